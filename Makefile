@@ -1,0 +1,30 @@
+# Two entry points: `make run` and `make test`. Both install what is missing first.
+JOBS       ?= $(shell nproc)
+RELEASE_DIR = build/release
+TEST_DIR    = build/test
+BENCH_DIR   = build/bench
+PROGRAM     = $(RELEASE_DIR)/app/KVLumoTS
+
+.PHONY: deps run test bench clean
+
+deps:
+	@scripts/install-deps.sh
+
+run: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@if [ -x $(PROGRAM) ]; then exec $(PROGRAM); \
+	else echo "Built everything; there is no program to start yet."; fi
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build

@@ -1,0 +1,166 @@
+#include "core/codepage.h"
+
+#include <cstring>
+
+namespace {
+// Windows-1252 0x80..0x9F; the undefined bytes keep their own value.
+const wchar_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool is_utf8(UINT cp) { return cp == CP_UTF8; }
+}  // namespace
+
+namespace kv {
+
+wchar_t ansi_to_wide(unsigned char byte) {
+    if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
+    return static_cast<wchar_t>(byte);
+}
+
+bool wide_to_ansi(wchar_t ch, unsigned char& byte) {
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
+        byte = static_cast<unsigned char>(ch);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] == ch) {
+            byte = static_cast<unsigned char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring ansi_to_wstring(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) out += ansi_to_wide(c);
+    return out;
+}
+
+std::string wstring_to_ansi(std::wstring_view text, char replacement, bool* usedReplacement) {
+    std::string out;
+    out.reserve(text.size());
+    if (usedReplacement) *usedReplacement = false;
+    for (wchar_t ch : text) {
+        unsigned char b;
+        if (wide_to_ansi(ch, b)) {
+            out += static_cast<char>(b);
+        } else {
+            out += replacement;
+            if (usedReplacement) *usedReplacement = true;
+        }
+    }
+    return out;
+}
+
+std::wstring utf8_to_wstring(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            out += static_cast<wchar_t>(c);
+            ++i;
+            continue;
+        }
+        int extra;
+        uint32_t cp;
+        uint32_t minimum;
+        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; minimum = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; minimum = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; minimum = 0x10000; }
+        else { out += L'\xFFFD'; ++i; continue; }
+        bool ok = true;
+        for (int k = 1; ok && k <= extra; ++k) {
+            if (i + k >= n) { ok = false; break; }
+            unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
+            if ((cc & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out += L'\xFFFD';
+            ++i;
+            continue;
+        }
+        out += static_cast<wchar_t>(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::string wstring_to_utf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        uint32_t cp = static_cast<uint32_t>(wc);
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace kv
+
+int MultiByteToWideChar(UINT codePage, DWORD, const char* src, int srcLength, wchar_t* dst, int dstSize) {
+    if (!src || dstSize < 0 || (dstSize > 0 && !dst)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    size_t n = srcLength < 0 ? std::strlen(src) + 1 : static_cast<size_t>(srcLength);
+    std::string_view in(src, n);
+    std::wstring out = is_utf8(codePage) ? kv::utf8_to_wstring(in) : kv::ansi_to_wstring(in);
+    if (dstSize == 0) return static_cast<int>(out.size());
+    if (out.size() > static_cast<size_t>(dstSize)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::wmemcpy(dst, out.data(), out.size());
+    return static_cast<int>(out.size());
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD, const wchar_t* src, int srcLength, char* dst, int dstSize,
+                        const char* defaultChar, BOOL* usedDefaultChar) {
+    if (!src || dstSize < 0 || (dstSize > 0 && !dst)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    size_t n = srcLength < 0 ? std::wcslen(src) + 1 : static_cast<size_t>(srcLength);
+    std::wstring_view in(src, n);
+    std::string out;
+    if (usedDefaultChar) *usedDefaultChar = FALSE;
+    if (is_utf8(codePage)) {
+        out = kv::wstring_to_utf8(in);
+    } else {
+        bool used = false;
+        out = kv::wstring_to_ansi(in, defaultChar ? *defaultChar : '?', &used);
+        if (usedDefaultChar) *usedDefaultChar = used ? TRUE : FALSE;
+    }
+    if (dstSize == 0) return static_cast<int>(out.size());
+    if (out.size() > static_cast<size_t>(dstSize)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(dst, out.data(), out.size());
+    return static_cast<int>(out.size());
+}

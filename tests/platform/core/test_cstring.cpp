@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+#include "core/CString.h"
+#include "core/codepage.h"
+#include "core/tformat.h"
+
+namespace {
+
+struct FormatCase {
+    const wchar_t* expected;
+    CString actual;
+};
+
+TEST(CStringFormat, WideBuildRules) {
+    const char* narrow = "caf\xE9";  // Windows-1252 e-acute
+    CString wide(L"Station");
+    std::vector<FormatCase> cases = {
+        {L"Station 12", kv::format_c(L"%s %d", wide.GetString(), 12)},
+        {L"caf\u00e9|caf\u00e9", kv::format_c(L"%S|%hs", narrow, narrow)},
+        {L"[  abc][abc  ][ab]", kv::format_c(L"[%5s][%-5s][%.2s]", L"abc", L"abc", L"abcdef")},
+        {L"x|y", kv::format_c(L"%c|%C", L'x', 'y')},
+        {L"-0042|+17|ff|FF|17|4294967295", kv::format_c(L"%05d|%+d|%x|%X|%o|%u", -42, 17, 255, 255, 15, 4294967295u)},
+        {L"1234567890123|-9", kv::format_c(L"%I64d|%ld", 1234567890123LL, -9L)},
+        {L"3.14159265|2.50|1.000000e+03|0.0001", kv::format_c(L"%.8lf|%.2f|%e|%g", 3.14159265358979, 2.5, 1000.0, 0.0001)},
+        {L"100%|(null)", kv::format_c(L"100%%|%s", static_cast<const wchar_t*>(nullptr))},
+        {L"  7.5|7.5  ", kv::format_c(L"%*.1f|%-*.1f", 5, 7.5, 5, 7.5)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CString(c.expected), c.actual);
+}
+
+TEST(CStringFormat, StringObjectsPassThroughAndAppend) {
+    CString name(L"P100"), s;
+    s.Format(L"Point %s at %.3f", name, 12.3456);
+    EXPECT_EQ(s, L"Point P100 at 12.346");
+    s.AppendFormat(L" (%d)", 3);
+    EXPECT_EQ(s, L"Point P100 at 12.346 (3)");
+}
+
+TEST(CStringFormat, NumbersIgnoreProcessLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma locale installed";
+    EXPECT_EQ(CString(kv::format_c(L"%.2f", 1.5)), L"1.50");
+    double d = 0;
+    EXPECT_EQ(_stscanf(L"2.25", L"%lf", &d), 1);
+    EXPECT_DOUBLE_EQ(d, 2.25);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(CStringFormat, BoundedBuffersAreAlwaysTerminated) {
+    wchar_t buf[6];
+    EXPECT_EQ(_snwprintf(buf, 6, L"%s", L"abc"), 3);
+    EXPECT_STREQ(buf, L"abc");
+    EXPECT_EQ(_snwprintf(buf, 6, L"%s", L"abcdefgh"), -1);
+    EXPECT_STREQ(buf, L"abcde");
+    EXPECT_EQ(_stprintf(buf, L"%d", 123456789), -1);
+    EXPECT_STREQ(buf, L"12345");
+}
+
+TEST(CStringScan, WideStringsAndNumbers) {
+    wchar_t word[16] = {};
+    int n = 0;
+    double v = 0;
+    EXPECT_EQ(_stscanf(L"ABC 12 3.5", L"%15s %d %lf", word, &n, &v), 3);
+    EXPECT_STREQ(word, L"ABC");
+    EXPECT_EQ(n, 12);
+    EXPECT_DOUBLE_EQ(v, 3.5);
+    EXPECT_EQ(CString(kv::widen_scan_format(L"%s %c %[^,] %ls %5s %%")), L"%ls %lc %l[^,] %ls %5ls %%");
+}
+
+TEST(CodePage, Windows1252RoundTripsEveryByte) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    std::wstring wide = kv::ansi_to_wstring(all);
+    ASSERT_EQ(wide.size(), all.size());
+    EXPECT_EQ(kv::wstring_to_ansi(wide), all);
+    // The 0x80..0x9F range is not Latin-1.
+    EXPECT_EQ(wide[0x80 - 1], L'\u20AC');
+    EXPECT_EQ(wide[0x92 - 1], L'\u2019');
+    EXPECT_EQ(wide[0x9F - 1], L'\u0178');
+    EXPECT_EQ(wide[0x81 - 1], L'\u0081');
+    EXPECT_EQ(CString("\x80 5\xB0").GetString(), std::wstring(L"\u20AC 5\u00B0"));
+}
+
+TEST(CodePage, UnmappableAndMalformedText) {
+    bool used = false;
+    EXPECT_EQ(kv::wstring_to_ansi(L"a\u4E2Db", '?', &used), "a?b");
+    EXPECT_TRUE(used);
+    EXPECT_EQ(kv::utf8_to_wstring("\xC3\xA9\xFF" "a\xE2\x82"), std::wstring(L"\u00E9\uFFFDa\uFFFD\uFFFD"));
+    EXPECT_EQ(kv::wstring_to_utf8(L"\u00B0\U0001F600"), "\xC2\xB0\xF0\x9F\x98\x80");
+    EXPECT_EQ(kv::utf8_to_wstring("\xC0\xAF"), std::wstring(L"\uFFFD\uFFFD"));  // overlong
+}
+
+TEST(CodePage, SystemConversionCalls) {
+    wchar_t wbuf[8];
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x80x", -1, nullptr, 0), 3);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x80x", -1, wbuf, 8), 3);
+    EXPECT_STREQ(wbuf, L"\u20ACx");
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abcdefghij", -1, wbuf, 8), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    char buf[8];
+    BOOL usedDefault = FALSE;
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"\u2122\u4E2D", 2, buf, 8, nullptr, &usedDefault), 2);
+    EXPECT_EQ(buf[0], '\x99');
+    EXPECT_EQ(buf[1], '?');
+    EXPECT_TRUE(usedDefault);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"\u00E9", -1, nullptr, 0, nullptr, nullptr), 3);
+}
+
+TEST(CStringOps, TokenizeEdgeCases) {
+    CString s(L",,a,,bc,");
+    std::vector<CString> tokens;
+    int pos = 0;
+    for (CString t = s.Tokenize(L",", pos); pos != -1; t = s.Tokenize(L",", pos)) tokens.push_back(t);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0], L"a");
+    EXPECT_EQ(tokens[1], L"bc");
+
+    pos = 0;
+    EXPECT_TRUE(CString(L",,,").Tokenize(L",", pos).IsEmpty());
+    EXPECT_EQ(pos, -1);
+
+    // Empty delimiters give the rest once and then finish, never loop.
+    pos = 1;
+    CString whole(L"abc");
+    EXPECT_EQ(whole.Tokenize(L"", pos), L"bc");
+    EXPECT_TRUE(whole.Tokenize(L"", pos).IsEmpty());
+    EXPECT_EQ(pos, -1);
+}
+
+TEST(CStringOps, TrimForms) {
+    struct Case {
+        const wchar_t* in;
+        CString (*op)(CString);
+        const wchar_t* out;
+    } cases[] = {
+        {L" \t a b \r\n", [](CString s) { return CString(s.Trim()); }, L"a b"},
+        {L"xxaxx", [](CString s) { return CString(s.Trim(L'x')); }, L"a"},
+        {L"-+a+-", [](CString s) { return CString(s.TrimLeft(L"+-")); }, L"a+-"},
+        {L"-+a+-", [](CString s) { return CString(s.TrimRight(L"+-")); }, L"-+a"},
+        {L"    ", [](CString s) { return CString(s.Trim()); }, L""},
+        {L"", [](CString s) { return CString(s.TrimLeft(L'x')); }, L""},
+        {L"\tab\t", [](CString s) { return CString(s.Trim(L' ')); }, L"\tab\t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.op(CString(c.in)), c.out) << c.in;
+}
+
+TEST(CStringOps, ExtractionClampsOutOfRange) {
+    CString s(L"abcdef");
+    EXPECT_EQ(s.Mid(2, 2), L"cd");
+    EXPECT_EQ(s.Mid(-3, 2), L"ab");
+    EXPECT_EQ(s.Mid(4, 100), L"ef");
+    EXPECT_TRUE(s.Mid(10).IsEmpty());
+    EXPECT_EQ(s.Left(100), L"abcdef");
+    EXPECT_TRUE(s.Left(-1).IsEmpty());
+    EXPECT_EQ(s.Right(2), L"ef");
+    EXPECT_EQ(s.GetAt(99), 0);
+    EXPECT_EQ(s.SpanIncluding(L"cba"), L"abc");
+    EXPECT_EQ(s.SpanExcluding(L"dx"), L"abc");
+}
+
+TEST(CStringOps, EditingAndSearching) {
+    CString s(L"a.b.c");
+    EXPECT_EQ(s.Find(L'.'), 1);
+    EXPECT_EQ(s.Find(L'.', 2), 3);
+    EXPECT_EQ(s.Find(L"b.c"), 2);
+    EXPECT_EQ(s.Find(L'.', 99), -1);
+    EXPECT_EQ(s.ReverseFind(L'.'), 3);
+    EXPECT_EQ(s.FindOneOf(L"xc"), 4);
+    EXPECT_EQ(s.Replace(L".", L"::"), 2);
+    EXPECT_EQ(s, L"a::b::c");
+    EXPECT_EQ(s.Replace(L"", L"x"), 0);
+    EXPECT_EQ(s.Remove(L':'), 4);
+    EXPECT_EQ(s.Insert(1, L"-"), 4);
+    EXPECT_EQ(s.Insert(99, L'!'), 5);
+    EXPECT_EQ(s, L"a-bc!");
+    EXPECT_EQ(s.Delete(1, 99), 1);
+    EXPECT_EQ(s, L"a");
+    EXPECT_EQ(CString(L"abc").MakeReverse(), L"cba");
+}
+
+TEST(CStringOps, CaseBeyondAscii) {
+    CString s(L"\u00e9cole Stra\u00dfe");
+    EXPECT_EQ(CString(s).MakeUpper().Left(5), L"\u00c9COLE");
+    EXPECT_EQ(CString(L"\u00c9COLE").CompareNoCase(L"\u00e9cole"), 0);
+    EXPECT_LT(CString(L"abc").CompareNoCase(L"ABD"), 0);
+    EXPECT_GT(CString(L"b").Compare(L"a"), 0);
+}
+
+TEST(CStringOps, BufferAccess) {
+    CString s;
+    wchar_t* p = s.GetBuffer(10);
+    wcscpy(p, L"hello");
+    s.ReleaseBuffer();
+    EXPECT_EQ(s.GetLength(), 5);
+    p = s.GetBuffer();
+    p[1] = L'a';
+    s.ReleaseBuffer(3);
+    EXPECT_EQ(s, L"hal");
+    s.ReleaseBuffer(99);  // longer than the buffer: ignored
+    EXPECT_EQ(s, L"hal");
+}
+
+TEST(CStringOps, SelfAssignmentAndConcatenation) {
+    CString s(L"abcdef");
+    s = s.GetString() + 2;
+    EXPECT_EQ(s, L"cdef");
+    CString t = L"x" + s + L'y' + CString("z");
+    EXPECT_EQ(t, L"xcdefyz");
+    EXPECT_TRUE(t > L"x");
+    EXPECT_TRUE(L"a" < t);
+}
+
+}  // namespace
