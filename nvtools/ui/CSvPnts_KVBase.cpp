@@ -1,0 +1,3 @@
+#include "ui/CSvPnts_KVBase.h"
+
+CgPoint* CSvPnts_KVBase::IdLookup(long) { return nullptr; }
