@@ -1,0 +1,877 @@
+// The table file: header and field descriptors, the current record, append,
+// update, delete and pack, and the movers in record or tag order.
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "nvdatabase/internal.h"
+
+namespace {
+
+constexpr unsigned kMaxFields = 255;
+constexpr unsigned kMaxRecordLen = 65535;
+constexpr long kMaxRecords = 0x7FFFFFFF;
+constexpr char kEof = 0x1A;
+
+bool readAt(int fd, void* buf, size_t n, off_t off) {
+  char* p = static_cast<char*>(buf);
+  while (n > 0) {
+    ssize_t r = pread(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+    off += r;
+  }
+  return true;
+}
+
+bool writeAt(int fd, const void* buf, size_t n, off_t off) {
+  const char* p = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t r = pwrite(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+    off += r;
+  }
+  return true;
+}
+
+uint32_t le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+unsigned le16(const unsigned char* p) { return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8; }
+void put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void put16(unsigned char* p, unsigned v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void putDate(unsigned char* p) {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  p[0] = static_cast<unsigned char>(t.tm_year % 256);
+  p[1] = static_cast<unsigned char>(t.tm_mon + 1);
+  p[2] = static_cast<unsigned char>(t.tm_mday);
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::string baseOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".dbf" for a name without extension; a file that exists under another case
+// of the same name (tables copied from the device) is found too.
+std::string resolvePath(const char* name) {
+  std::string path = name;
+  std::string base = baseOf(path);
+  if (base.find('.') == std::string::npos) path += ".dbf";
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+  std::string dir = folderOf(path);
+  base = baseOf(path);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return path;
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, base.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  if (found.empty()) return path;
+  return path.find('/') == std::string::npos ? found : dir + "/" + found;
+}
+
+void syncFolder(const std::string& path) {
+  int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// A new file in the table's folder, written whole and flushed before it takes
+// the table's name, so a crash leaves either the old table or the new one.
+int writeTempFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& tmp, mode_t mode) {
+  tmp = path + ".XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back(0);
+  int fd = mkstemp(name.data());
+  if (fd < 0) return -1;
+  tmp = name.data();
+  bool ok = fchmod(fd, mode) == 0 && writeAt(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+  ::close(fd);
+  if (!ok) {
+    unlink(tmp.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+bool validFieldName(const char* name) {
+  size_t n = std::strlen(name);
+  if (n == 0 || n > 10) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!std::isalnum(c) && c != '_') return false;
+  }
+  return true;
+}
+
+// Header, descriptors, terminator and end-of-file marker of an empty table.
+int buildHeader(const FIELD4INFO* info, std::vector<unsigned char>& out) {
+  if (!info) return e4parm;
+  std::vector<const FIELD4INFO*> fields;
+  for (const FIELD4INFO* f = info; f->name; ++f) {
+    if (fields.size() >= kMaxFields) return e4fieldName;
+    fields.push_back(f);
+  }
+  if (fields.empty()) return e4fieldName;
+  unsigned recordLen = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const FIELD4INFO* f = fields[i];
+    if (!validFieldName(f->name)) return e4fieldName;
+    for (size_t j = 0; j < i; ++j)
+      if (strcasecmp(fields[j]->name, f->name) == 0) return e4fieldName;
+    if (f->nulls != 0) return e4fieldType;
+    switch (std::toupper(f->type)) {
+      case 'C':
+        if (f->len < 1 || f->len > 254 || f->dec != 0) return e4fieldType;
+        break;
+      case 'N':
+        if (f->len < 1 || f->len > 20 || f->dec > 15 || (f->dec > 0 && f->dec + 2 > f->len)) return e4fieldType;
+        break;
+      case 'L':
+        if (f->len != 1 || f->dec != 0) return e4fieldType;
+        break;
+      default:
+        return e4fieldType;
+    }
+    recordLen += f->len;
+  }
+  if (recordLen > kMaxRecordLen) return e4recordLen;
+  unsigned headerLen = 32 + 32 * static_cast<unsigned>(fields.size()) + 1;
+  out.assign(headerLen + 1, 0);
+  out[0] = 0x03;
+  putDate(&out[1]);
+  put32(&out[4], 0);
+  put16(&out[8], headerLen);
+  put16(&out[10], recordLen);
+  out[29] = 0x03;  // language driver: Windows ANSI (code page 1252)
+  for (size_t i = 0; i < fields.size(); ++i) {
+    unsigned char* d = &out[32 + 32 * i];
+    for (size_t k = 0; k < 10 && fields[i]->name[k]; ++k)
+      d[k] = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(fields[i]->name[k])));
+    d[11] = static_cast<unsigned char>(std::toupper(fields[i]->type));
+    d[16] = static_cast<unsigned char>(fields[i]->len);
+    d[17] = static_cast<unsigned char>(fields[i]->dec);
+  }
+  out[headerLen - 1] = 0x0D;
+  out[headerLen] = kEof;
+  return 0;
+}
+
+}  // namespace
+
+// ---- DATA4 ----
+
+DATA4::~DATA4() {
+  if (fd >= 0) ::close(fd);
+}
+
+int DATA4::fail(int rc) {
+  if (code && rc < 0) code->errorCode = rc;
+  return rc;
+}
+
+int DATA4::openFile(Code4& c, const std::string& name) {
+  code = &c;
+  path = resolvePath(name.c_str());
+  readOnly = c.readOnly != 0;
+  fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? r4noOpen : e4open;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return e4open;
+  dev = st.st_dev;
+  ino = st.st_ino;
+  for (const auto& other : c.open_)
+    if (other->isOpen && other->dev == dev && other->ino == ino) return e4instance;
+  if (c.accessMode != OPEN4DENY_NONE && flock(fd, LOCK_EX | LOCK_NB) != 0) return e4open;
+  fileLen = st.st_size;
+
+  unsigned char head[32];
+  if (fileLen < 32 || !readAt(fd, head, 32, 0)) return e4data;
+  versionByte = head[0];
+  headerLen = le16(&head[8]);
+  recordLen = le16(&head[10]);
+  uint32_t headerCount = le32(&head[4]);
+  if (headerLen < 32 + 32 + 1 || recordLen < 1 || static_cast<off_t>(headerLen) > fileLen) return e4data;
+
+  std::vector<unsigned char> hdr(headerLen);
+  if (!readAt(fd, hdr.data(), headerLen, 0)) return e4data;
+  unsigned pos = 32;
+  unsigned offset = 1;
+  fields.clear();
+  fields.reserve((headerLen - 32) / 32);
+  bool terminated = false;
+  while (pos < headerLen) {
+    if (hdr[pos] == 0x0D) {
+      terminated = true;
+      break;
+    }
+    if (pos + 32 > headerLen || fields.size() >= 2046) return e4data;
+    FIELD4 f;
+    f.data = this;
+    f.number = static_cast<int>(fields.size()) + 1;
+    std::memcpy(f.name, &hdr[pos], 11);
+    f.name[11] = 0;
+    if (f.name[0] == 0) return e4data;
+    f.type = static_cast<char>(std::toupper(hdr[pos + 11]));
+    f.len = hdr[pos + 16];
+    f.dec = hdr[pos + 17];
+    f.offset = offset;
+    offset += f.len;
+    if (offset > recordLen) return e4data;
+    fields.push_back(f);
+    pos += 32;
+  }
+  if (!terminated || fields.empty()) return e4data;
+
+  // The records that are whole count, whatever the header says: a crash
+  // between writing a record and its count, or a cut-off copy, then opens
+  // with every complete record and nothing half-written.
+  long whole = static_cast<long>(std::min<off_t>((fileLen - headerLen) / recordLen, kMaxRecords));
+  long hc = static_cast<long>(std::min<uint32_t>(headerCount, kMaxRecords));
+  count = whole;
+  if (hc < whole) {
+    // Records after an end-of-file marker at the counted end are not records.
+    char mark = 0;
+    if (readAt(fd, &mark, 1, recordOffset(hc + 1)) && mark == kEof) count = hc;
+  }
+  headerDirty = count != hc;
+
+  rec.assign(recordLen, ' ');
+  disk = rec;
+  aliasName = baseOf(path);
+  size_t dot = aliasName.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) aliasName.resize(dot);
+  isOpen = true;
+  setEof();
+  return 0;
+}
+
+int DATA4::readRecord(long n, char* out) const {
+  if (n < 1 || n > count) return r4entry;
+  return readAt(fd, out, recordLen, recordOffset(n)) ? 0 : e4read;
+}
+
+int DATA4::forEachRecord(const std::function<bool(long, const char*)>& f) const {
+  const long perChunk = std::max<long>(1, (1 << 20) / static_cast<long>(recordLen));
+  std::vector<char> buf(static_cast<size_t>(perChunk) * recordLen);
+  for (long first = 1; first <= count; first += perChunk) {
+    long n = std::min(perChunk, count - first + 1);
+    if (!readAt(fd, buf.data(), static_cast<size_t>(n) * recordLen, recordOffset(first))) return e4read;
+    for (long i = 0; i < n; ++i)
+      if (!f(first + i, buf.data() + static_cast<size_t>(i) * recordLen)) return 0;
+  }
+  return 0;
+}
+
+int DATA4::writeHeaderCount() {
+  if (readOnly) return e4write;
+  unsigned char b[7];
+  putDate(b);
+  put32(b + 3, static_cast<uint32_t>(count));
+  if (!writeAt(fd, b, sizeof b, 1)) return e4write;
+  headerDirty = false;
+  return 0;
+}
+
+void DATA4::blankRecord(char* record) const { std::memset(record, ' ', recordLen); }
+
+int DATA4::setEof() {
+  recNo = count + 1;
+  blankRecord(rec.data());
+  disk = rec;
+  changed = false;
+  appending = false;
+  eofFlag = true;
+  bofFlag = false;
+  return r4eof;
+}
+
+int DATA4::goTo(long n) {
+  appending = false;
+  int rc = readRecord(n, rec.data());
+  if (rc != 0) {
+    setEof();
+    return rc;
+  }
+  disk = rec;
+  recNo = n;
+  changed = false;
+  eofFlag = bofFlag = false;
+  return 0;
+}
+
+int DATA4::checkUnique(const char* record, long self) const {
+  if (!index) return 0;
+  std::string k;
+  for (const auto& t : index->tags) {
+    if (t->unique != r4unique || !t->in(record)) continue;
+    t->key.key(record, k);
+    auto it = t->entries.lower_bound(nvdb::Entry{k, 0});
+    if (it != t->entries.end() && it->key == k && static_cast<long>(it->rec) != self) return r4unique;
+  }
+  return 0;
+}
+
+void DATA4::indexAdd(const char* record, long n) {
+  if (!index) return;
+  for (const auto& t : index->tags) {
+    if (!t->in(record)) continue;
+    nvdb::Entry e{std::string(), static_cast<uint32_t>(n)};
+    t->key.key(record, e.key);
+    if (t->unique != 0) {
+      auto it = t->entries.lower_bound(nvdb::Entry{e.key, 0});
+      if (it != t->entries.end() && it->key == e.key) continue;  // kept out: the first holder stays
+    }
+    t->entries.insert(std::move(e));
+  }
+}
+
+void DATA4::indexRemove(const char* record, long n) {
+  if (!index) return;
+  for (const auto& t : index->tags) {
+    if (!t->in(record)) continue;
+    nvdb::Entry e{std::string(), static_cast<uint32_t>(n)};
+    t->key.key(record, e.key);
+    t->entries.erase(e);
+  }
+}
+
+int DATA4::writeCurrent() {
+  if (appending || !changed) return 0;
+  if (recNo < 1 || recNo > count) {
+    changed = false;
+    return 0;
+  }
+  if (readOnly) return fail(e4write);
+  int rc = checkUnique(rec.data(), recNo);
+  if (rc != 0) return rc;
+  if (!writeAt(fd, rec.data(), recordLen, recordOffset(recNo))) return fail(e4write);
+  indexRemove(disk.data(), recNo);
+  indexAdd(rec.data(), recNo);
+  disk = rec;
+  changed = false;
+  headerDirty = true;
+  ++version;
+  return 0;
+}
+
+int DATA4::moveTag(TAG4* tag, long n) {
+  auto& set = tag->entries;
+  bool atEnd = recNo < 1 || recNo > count;
+  std::string k;
+  if (!atEnd) tag->key.key(disk.data(), k);
+  if (n >= 0) {
+    if (n == 0) return atEnd ? setEof() : goTo(recNo);
+    auto it = atEnd ? set.end() : set.upper_bound(nvdb::Entry{k, static_cast<uint32_t>(recNo)});
+    for (long i = 1; i < n && it != set.end(); ++i) ++it;
+    if (it == set.end()) return setEof();
+    return goTo(it->rec);
+  }
+  auto it = atEnd ? set.end() : set.lower_bound(nvdb::Entry{k, static_cast<uint32_t>(recNo)});
+  for (long i = 0; i < -n; ++i) {
+    if (it == set.begin()) {
+      if (set.empty()) return setEof();
+      int rc = goTo(set.begin()->rec);
+      if (rc != 0) return rc;
+      bofFlag = true;
+      return r4bof;
+    }
+    --it;
+  }
+  return goTo(it->rec);
+}
+
+int DATA4::closeTable() {
+  if (!isOpen) return 0;
+  int rc = 0;
+  if (!readOnly) {
+    int w = writeCurrent();
+    if (w != 0) rc = w;  // a record its unique tag refuses is dropped
+    if (headerDirty && writeHeaderCount() != 0 && rc == 0) rc = e4write;
+    if (fdatasync(fd) != 0 && rc == 0) rc = e4write;
+  }
+  if (index) {
+    for (auto& t : index->tags) t->live = false;
+    index.reset();
+  }
+  selected = nullptr;
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  isOpen = false;
+  locked = false;
+  if (code) {
+    auto self = shared_from_this();
+    auto& v = code->open_;
+    v.erase(std::remove(v.begin(), v.end(), self), v.end());
+  }
+  return rc;
+}
+
+// ---- Code4 ----
+
+Code4::Code4() = default;
+
+Code4::~Code4() {
+  closeAll();
+}
+
+int Code4::closeAll() {
+  int rc = 0;
+  auto tables = open_;
+  for (auto& d : tables) {
+    int r = d->closeTable();
+    if (r != 0 && rc == 0) rc = r;
+    d->code = nullptr;
+  }
+  open_.clear();
+  return rc;
+}
+
+Data4 Code4::data(const char* alias) {
+  if (!alias) return Data4();
+  for (auto& d : open_)
+    if (d->isOpen && strcasecmp(d->aliasName.c_str(), alias) == 0) return Data4(d.get());
+  return Data4();
+}
+
+// ---- Data4 ----
+
+Data4::Data4(DATA4* d) {
+  if (d) data_ = d->shared_from_this();
+}
+
+int Data4::open(Code4& code, const char* name) {
+  data_.reset();
+  if (!name || !*name) return code.errorCode = e4parm;
+  auto d = std::make_shared<DATA4>();
+  int rc = d->openFile(code, name);
+  if (rc != 0) {
+    code.errorCode = rc;
+    return rc;
+  }
+  code.open_.push_back(d);
+  data_ = d;
+  if (code.autoOpen) {
+    // A missing or damaged index leaves the table open without tags.
+    Index4 idx;
+    if (access(nvdb::indexPathFor(d->path).c_str(), F_OK) == 0) idx.open(*this);
+  }
+  return 0;
+}
+
+int Data4::create(Code4& code, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags) {
+  data_.reset();
+  if (!name || !*name) return code.errorCode = e4parm;
+  std::vector<unsigned char> header;
+  int rc = buildHeader(fields, header);
+  if (rc != 0) return code.errorCode = rc;
+  std::string path = name;
+  if (baseOf(path).find('.') == std::string::npos) path += ".dbf";
+
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (code.safety) return code.errorCode = r4noCreate;
+    for (const auto& other : code.open_)
+      if (other->isOpen && other->dev == st.st_dev && other->ino == st.st_ino) return code.errorCode = e4instance;
+  }
+  std::string tmp;
+  if (writeTempFile(path, header, tmp, 0644) != 0) return code.errorCode = e4create;
+  if (code.safety) {
+    // link() refuses an existing name, so a table made meanwhile is not replaced.
+    int r = link(tmp.c_str(), path.c_str());
+    int err = errno;
+    unlink(tmp.c_str());
+    if (r != 0) return code.errorCode = err == EEXIST ? r4noCreate : e4create;
+  } else if (rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return code.errorCode = e4create;
+  }
+  syncFolder(path);
+  // An index file left by an earlier table of this name is not this table's.
+  std::string idxPath = nvdb::indexPathFor(path);
+  unlink(idxPath.c_str());
+
+  int autoOpen = code.autoOpen;
+  code.autoOpen = 0;
+  rc = open(code, path.c_str());
+  code.autoOpen = autoOpen;
+  if (rc != 0) return rc;
+  if (tags) {
+    Index4 idx;
+    rc = idx.create(*this, tags);
+    if (rc != 0) {
+      data_->closeTable();
+      data_.reset();
+      unlink(path.c_str());
+      unlink(idxPath.c_str());
+      return code.errorCode = rc;
+    }
+  }
+  return 0;
+}
+
+int Data4::close() {
+  if (!data_) return 0;
+  auto keep = data_;
+  int rc = keep->closeTable();
+  data_.reset();
+  return rc;
+}
+
+int Data4::isValid() const { return data_ && data_->isOpen; }
+
+const char* Data4::alias() const { return isValid() ? data_->aliasName.c_str() : ""; }
+
+void Data4::alias(const char* name) {
+  if (isValid() && name) data_->aliasName = name;
+}
+
+const char* Data4::fileName() const { return isValid() ? data_->path.c_str() : ""; }
+
+int Data4::select(const char* tagName) {
+  if (!isValid()) return e4parm;
+  if (!tagName || !*tagName) {
+    data_->selected = nullptr;
+    return 0;
+  }
+  if (data_->index)
+    for (auto& t : data_->index->tags)
+      if (strcasecmp(t->name.c_str(), tagName) == 0) {
+        data_->selected = t.get();
+        return 0;
+      }
+  return data_->fail(e4tagName);
+}
+
+int Data4::select(const Tag4& tag) {
+  if (!isValid()) return e4parm;
+  if (!tag.tag_ || !tag.tag_->live || tag.tag_->data != data_.get()) return data_->fail(e4tagName);
+  data_->selected = tag.tag_.get();
+  return 0;
+}
+
+// Every mover first stores the changed current record; a pending append is dropped.
+#define NVDB_PREPARE(d)                \
+  if (!(d) || !(d)->isOpen) return e4parm; \
+  {                                    \
+    int prc = (d)->writeCurrent();     \
+    if (prc != 0) return prc;          \
+    (d)->appending = false;            \
+  }
+
+int Data4::top() {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  if (d->selected) {
+    if (d->selected->entries.empty()) return d->setEof();
+    return d->goTo(d->selected->entries.begin()->rec);
+  }
+  return d->count == 0 ? d->setEof() : d->goTo(1);
+}
+
+int Data4::bottom() {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  if (d->selected) {
+    if (d->selected->entries.empty()) return d->setEof();
+    return d->goTo(d->selected->entries.rbegin()->rec);
+  }
+  return d->count == 0 ? d->setEof() : d->goTo(d->count);
+}
+
+int Data4::skip(long n) {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  if (d->selected) return d->moveTag(d->selected, n);
+  long cur = d->recNo < 1 || d->recNo > d->count ? d->count + 1 : d->recNo;
+  long target = cur + n;
+  if (n > 0 && (target > d->count || target < cur)) return d->setEof();
+  if (target < 1) {
+    if (d->count == 0) return d->setEof();
+    int rc = d->goTo(1);
+    if (rc != 0) return rc;
+    d->bofFlag = true;
+    return r4bof;
+  }
+  if (target > d->count) return d->setEof();
+  return d->goTo(target);
+}
+
+int Data4::go(long n) {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  if (n < 1 || n > d->count) return r4entry;
+  return d->goTo(n);
+}
+
+int Data4::seek(const char* key) { return seek(key, key ? static_cast<int>(std::strlen(key)) : 0); }
+
+int Data4::seek(const char* key, int length) {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  TAG4* t = d->selected;
+  if (!t) return r4noTag;
+  if (!key || length < 0) return e4parm;
+  if (t->key.type() == nvdb::VType::Num) return seek(nvdb::parseNumber(key, static_cast<unsigned>(length)));
+  std::string k(key, static_cast<size_t>(length));
+  auto it = t->entries.lower_bound(nvdb::Entry{k, 0});
+  if (it == t->entries.end()) return d->setEof();
+  bool found = it->key.size() >= k.size() && it->key.compare(0, k.size(), k) == 0;
+  int rc = d->goTo(it->rec);
+  if (rc != 0) return rc;
+  return found ? 0 : r4after;
+}
+
+int Data4::seek(double key) {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  TAG4* t = d->selected;
+  if (!t) return r4noTag;
+  if (t->key.type() != nvdb::VType::Num) return e4parm;
+  std::string k;
+  nvdb::encodeNumber(key, k);
+  auto it = t->entries.lower_bound(nvdb::Entry{k, 0});
+  if (it == t->entries.end()) return d->setEof();
+  bool found = it->key == k;
+  int rc = d->goTo(it->rec);
+  if (rc != 0) return rc;
+  return found ? 0 : r4after;
+}
+
+int Data4::seekNext(const char* key) {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  TAG4* t = d->selected;
+  if (!t) return r4noTag;
+  if (!key) return e4parm;
+  if (t->key.type() == nvdb::VType::Num) return seek(key);
+  std::string k(key);
+  bool onRecord = d->recNo >= 1 && d->recNo <= d->count;
+  std::string cur;
+  if (onRecord) t->key.key(d->disk.data(), cur);
+  if (!onRecord || !t->in(d->disk.data()) || cur.compare(0, k.size(), k) != 0 || cur.size() < k.size())
+    return seek(key);
+  auto it = t->entries.upper_bound(nvdb::Entry{cur, static_cast<uint32_t>(d->recNo)});
+  if (it == t->entries.end()) return d->setEof();
+  bool found = it->key.compare(0, k.size(), k) == 0;
+  int rc = d->goTo(it->rec);
+  if (rc != 0) return rc;
+  return found ? 0 : r4after;
+}
+
+void Data4::blank() {
+  if (!isValid()) return;
+  data_->blankRecord(data_->rec.data());
+  if (!data_->appending) data_->changed = true;
+}
+
+int Data4::appendStart(int) {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  d->appendFrom = d->recNo;
+  d->blankRecord(d->rec.data());
+  d->appending = true;
+  d->changed = false;
+  return 0;
+}
+
+int Data4::append() {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen) return e4parm;
+  if (!d->appending) return d->fail(e4append);
+  if (d->readOnly) return d->fail(e4write);
+  if (d->count >= kMaxRecords) return d->fail(e4append);
+  if (d->checkUnique(d->rec.data(), 0) != 0) {
+    long back = d->appendFrom;
+    d->appending = false;
+    if (back >= 1 && back <= d->count)
+      d->goTo(back);
+    else
+      d->setEof();
+    return r4unique;
+  }
+  long n = d->count + 1;
+  std::vector<char> buf(d->rec);
+  buf.push_back(kEof);
+  // The record and the marker go first and the count after, so the count never
+  // names a record that is not in the file.
+  if (!writeAt(d->fd, buf.data(), buf.size(), d->recordOffset(n))) return d->fail(e4write);
+  off_t end = d->recordOffset(n + 1) + 1;
+  if (d->fileLen > end && ftruncate(d->fd, end) != 0) return d->fail(e4write);
+  d->fileLen = end;
+  d->count = n;
+  if (d->writeHeaderCount() != 0) return d->fail(e4write);
+  d->indexAdd(d->rec.data(), n);
+  d->disk = d->rec;
+  d->recNo = n;
+  d->appending = false;
+  d->changed = false;
+  d->eofFlag = d->bofFlag = false;
+  ++d->version;
+  return 0;
+}
+
+int Data4::flush() {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen) return e4parm;
+  if (d->readOnly) return 0;
+  int rc = d->writeCurrent();
+  if (rc != 0) return rc;
+  if (d->headerDirty && d->writeHeaderCount() != 0) return d->fail(e4write);
+  if (fdatasync(d->fd) != 0) return d->fail(e4write);
+  return 0;
+}
+
+int Data4::refreshRecord() {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen) return e4parm;
+  if (d->appending) {
+    long back = d->appendFrom;
+    d->appending = false;
+    return back >= 1 && back <= d->count ? d->goTo(back) : (d->setEof(), 0);
+  }
+  if (d->recNo >= 1 && d->recNo <= d->count) return d->goTo(d->recNo);
+  d->setEof();
+  return 0;
+}
+
+void Data4::deleteRec() {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen || (!d->appending && (d->recNo < 1 || d->recNo > d->count))) return;
+  d->rec[0] = '*';
+  if (!d->appending) d->changed = true;
+}
+
+void Data4::recall() {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen || (!d->appending && (d->recNo < 1 || d->recNo > d->count))) return;
+  d->rec[0] = ' ';
+  if (!d->appending) d->changed = true;
+}
+
+int Data4::deleted() const { return isValid() && data_->rec[0] == '*'; }
+
+int Data4::pack() {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  if (d->readOnly) return d->fail(e4write);
+  std::vector<unsigned char> bytes(d->headerLen);
+  if (!readAt(d->fd, bytes.data(), d->headerLen, 0)) return d->fail(e4read);
+  long kept = 0;
+  int rc = d->forEachRecord([&](long, const char* r) {
+    if (r[0] == '*') return true;
+    bytes.insert(bytes.end(), r, r + d->recordLen);
+    ++kept;
+    return true;
+  });
+  if (rc != 0) return d->fail(rc);
+  bytes.push_back(static_cast<unsigned char>(kEof));
+  putDate(&bytes[1]);
+  put32(&bytes[4], static_cast<uint32_t>(kept));
+  struct stat st {};
+  mode_t mode = fstat(d->fd, &st) == 0 ? (st.st_mode & 07777) : 0644;
+  std::string tmp;
+  if (writeTempFile(d->path, bytes, tmp, mode) != 0) return d->fail(e4write);
+  int nfd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
+  if (nfd < 0 || rename(tmp.c_str(), d->path.c_str()) != 0) {
+    if (nfd >= 0) ::close(nfd);
+    unlink(tmp.c_str());
+    return d->fail(e4rename);
+  }
+  syncFolder(d->path);
+  bool relock = d->locked || (d->code && d->code->accessMode != OPEN4DENY_NONE);
+  ::close(d->fd);
+  d->fd = nfd;
+  if (relock) flock(nfd, LOCK_EX | LOCK_NB);
+  if (fstat(nfd, &st) == 0) {
+    d->dev = st.st_dev;
+    d->ino = st.st_ino;
+  }
+  d->fileLen = static_cast<off_t>(bytes.size());
+  d->count = kept;
+  d->headerDirty = false;
+  ++d->version;
+  if (d->index) d->buildTags(d->index->tags);
+  top();
+  return 0;
+}
+
+int Data4::reindex() {
+  DATA4* d = data_.get();
+  NVDB_PREPARE(d);
+  if (!d->index) return 0;
+  int rc = d->buildTags(d->index->tags);
+  ++d->version;
+  if (d->recNo >= 1 && d->recNo <= d->count) d->goTo(d->recNo);
+  return rc;
+}
+
+int Data4::lockFile() {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen) return e4parm;
+  if (d->locked) return 0;
+  int attempts = d->code ? d->code->lockAttempts : 1;
+  // Waiting for ever is not an option: a negative count waits about a minute.
+  if (attempts < 0 || attempts > 600) attempts = 600;
+  if (attempts == 0) attempts = 1;
+  for (int i = 0; i < attempts; ++i) {
+    if (flock(d->fd, LOCK_EX | LOCK_NB) == 0) {
+      d->locked = true;
+      return 0;
+    }
+    if (errno != EWOULDBLOCK) return d->fail(e4lock);
+    if (i + 1 < attempts) usleep(100000);
+  }
+  return r4locked;
+}
+
+int Data4::unlock() {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen) return e4parm;
+  if (d->locked && !(d->code && d->code->accessMode != OPEN4DENY_NONE)) flock(d->fd, LOCK_UN);
+  d->locked = false;
+  return 0;
+}
+
+int Data4::numFields() const { return isValid() ? static_cast<int>(data_->fields.size()) : 0; }
+long Data4::recCount() const { return isValid() ? data_->count : 0; }
+long Data4::recNo() const { return isValid() ? data_->recNo : 0; }
+int Data4::eof() const { return isValid() ? data_->eofFlag : 1; }
+int Data4::bof() const { return isValid() ? data_->bofFlag : 1; }

@@ -1,0 +1,196 @@
+// Engine strings and fields of the current record: assignment and reading as
+// text, integer, double and logical.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "nvdatabase/internal.h"
+
+namespace {
+
+// Right-aligned in width; asterisks when it does not fit, as xBase writes an
+// overflowing number.
+void putNumber(char* dst, unsigned width, const char* text, int n) {
+  if (n < 0 || static_cast<unsigned>(n) > width) {
+    std::memset(dst, '*', width);
+    return;
+  }
+  std::memset(dst, ' ', width - static_cast<unsigned>(n));
+  std::memcpy(dst + (width - static_cast<unsigned>(n)), text, static_cast<size_t>(n));
+}
+
+void formatDouble(char* dst, unsigned width, unsigned dec, double value) {
+  if (!std::isfinite(value)) {
+    std::memset(dst, '*', width);
+    return;
+  }
+  if (value == 0) value = 0;  // no "-0.00"
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(dec), value);
+  if (n >= static_cast<int>(sizeof buf)) n = -1;
+  putNumber(dst, width, buf, n);
+}
+
+}  // namespace
+
+void Str4::assign(const char* text) { assign(text, text ? static_cast<unsigned>(std::strlen(text)) : 0u); }
+
+void Str4::assign(const char* text, unsigned length) {
+  char* p = ptr();
+  if (!p) return;
+  unsigned width = len();
+  unsigned n = length < width ? length : width;
+  if (n) std::memmove(p, text, n);
+  if (width > n) std::memset(p + n, ' ', width - n);
+  changed();
+}
+
+void Str4::assignLong(long value) {
+  char* p = ptr();
+  if (!p) return;
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "%ld", value);
+  putNumber(p, len(), buf, n);
+  changed();
+}
+
+void Str4::assignDouble(double value) {
+  char* p = ptr();
+  if (!p) return;
+  formatDouble(p, len(), 0, value);
+  changed();
+}
+
+void Str4::set(char ch) {
+  char* p = ptr();
+  if (!p) return;
+  std::memset(p, ch, len());
+  changed();
+}
+
+Str4::operator long() const { return nvdb::parseLong(ptr(), len()); }
+Str4::operator double() const { return nvdb::parseNumber(ptr(), len()); }
+
+int Str4::isTrue() const {
+  const char* p = ptr();
+  unsigned n = len();
+  for (unsigned i = 0; p && i < n; ++i) {
+    if (p[i] == ' ') continue;
+    return p[i] == 'T' || p[i] == 't' || p[i] == 'Y' || p[i] == 'y';
+  }
+  return 0;
+}
+
+void Str4large::setLen(unsigned length) {
+  if (length > kMax) length = kMax;
+  if (length > len_) std::memset(buf_ + len_, ' ', length - len_);
+  len_ = length;
+  buf_[len_] = 0;
+}
+
+Str4large::Str4large(const char* text) {
+  size_t n = text ? strnlen(text, kMax) : 0;
+  if (n) std::memcpy(buf_, text, n);
+  len_ = static_cast<unsigned>(n);
+  buf_[len_] = 0;
+}
+
+// ---- Field4 ----
+
+Field4::Field4(Data4& data, int number) { init(data, number); }
+Field4::Field4(Data4& data, const char* name) { init(data, name); }
+
+int Field4::init(Data4& data, const char* name) {
+  data_.reset();
+  index_ = -1;
+  DATA4* d = data.data_.get();
+  if (!d || !d->isOpen || !name) return e4fieldName;
+  for (size_t i = 0; i < d->fields.size(); ++i) {
+    if (strcasecmp(d->fields[i].name, name) == 0) {
+      data_ = data.data_;
+      index_ = static_cast<int>(i);
+      return 0;
+    }
+  }
+  if (d->code) d->code->errorCode = e4fieldName;
+  return e4fieldName;
+}
+
+int Field4::init(Data4& data, int number) {
+  data_.reset();
+  index_ = -1;
+  DATA4* d = data.data_.get();
+  if (!d || !d->isOpen || number < 1 || number > static_cast<int>(d->fields.size())) return e4fieldName;
+  data_ = data.data_;
+  index_ = number - 1;
+  return 0;
+}
+
+FIELD4* Field4::field() const {
+  if (!data_ || !data_->isOpen || index_ < 0 || index_ >= static_cast<int>(data_->fields.size())) return nullptr;
+  return &data_->fields[static_cast<size_t>(index_)];
+}
+
+int Field4::isValid() const { return field() != nullptr; }
+
+char* Field4::ptr() {
+  FIELD4* f = field();
+  return f ? data_->rec.data() + f->offset : nullptr;
+}
+
+const char* Field4::ptr() const {
+  FIELD4* f = field();
+  return f ? data_->rec.data() + f->offset : empty_;
+}
+
+unsigned Field4::len() const {
+  FIELD4* f = field();
+  return f ? f->len : 0;
+}
+
+void Field4::changed() {
+  if (field() && !data_->appending) data_->changed = true;
+}
+
+void Field4::assign(const char* text) { Str4::assign(text); }
+void Field4::assign(const char* text, unsigned length) {
+  if (!field()) return;
+  Str4::assign(text ? text : "", text ? length : 0);
+}
+
+void Field4::assignLong(long value) {
+  FIELD4* f = field();
+  if (!f) return;
+  if (f->dec > 0 && (f->type == 'N' || f->type == 'F')) {
+    formatDouble(ptr(), f->len, f->dec, static_cast<double>(value));
+    changed();
+    return;
+  }
+  Str4::assignLong(value);
+}
+
+void Field4::assignDouble(double value) {
+  FIELD4* f = field();
+  if (!f) return;
+  formatDouble(ptr(), f->len, f->dec, value);
+  changed();
+}
+
+const char* Field4::name() const {
+  FIELD4* f = field();
+  return f ? f->name : empty_;
+}
+char Field4::type() const {
+  FIELD4* f = field();
+  return f ? f->type : 0;
+}
+int Field4::decimals() const {
+  FIELD4* f = field();
+  return f ? static_cast<int>(f->dec) : 0;
+}
+int Field4::number() const {
+  FIELD4* f = field();
+  return f ? f->number : 0;
+}
+Data4 Field4::data() const { return data_ ? Data4(data_.get()) : Data4(); }

@@ -1,0 +1,154 @@
+// Inner state of the table engine: the open table, its fields, its tags and
+// the expressions that tag keys, filters and relation sorts are made of.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "nvdatabase/nvdatabase.h"
+
+struct FIELD4 {
+  DATA4* data = nullptr;
+  int number = 0;  // from 1
+  char name[12] = {};
+  char type = 0;
+  unsigned len = 0;
+  unsigned dec = 0;
+  unsigned offset = 0;  // in the record, after the deletion flag
+  std::string scratch;  // NUL-terminated copy handed out by f4str-style reads
+};
+
+namespace nvdb {
+
+enum class VType { Char, Num, Logical };
+
+struct Node;
+
+// A parsed expression bound to one table's fields. Only the forms the tables
+// use are accepted: field names (optionally "alias->"), number constants,
+// STR(n[,len[,dec]]), text concatenation with +, number comparison with =,
+// .NOT., .AND., .OR., DELETED(), ASCEND(x), DESCEND(x) and parentheses.
+class Expr {
+ public:
+  // 0, or the e4 code of the first thing that does not parse.
+  int parse(DATA4* data, const std::string& text);
+  bool valid() const { return root_ != nullptr; }
+  VType type() const { return type_; }
+  // Width of a key made from the expression, in bytes.
+  unsigned keyLength() const { return keyLen_; }
+  // The value as an order-preserving key: text as it stands, numbers as eight
+  // bytes that compare as the numbers do.
+  void key(const char* record, std::string& out) const;
+  bool truth(const char* record) const;
+  const std::string& source() const { return source_; }
+
+ private:
+  std::shared_ptr<Node> root_;
+  VType type_ = VType::Char;
+  unsigned keyLen_ = 0;
+  std::string source_;
+};
+
+// Eight bytes that compare bytewise as the numbers compare.
+void encodeNumber(double value, std::string& out);
+// A number field's text read as C-locale decimal; blank or unreadable reads 0.
+double parseNumber(const char* text, unsigned len);
+long parseLong(const char* text, unsigned len);
+
+struct Entry {
+  std::string key;
+  uint32_t rec;
+  bool operator<(const Entry& o) const {
+    int c = key.compare(o.key);
+    return c != 0 ? c < 0 : rec < o.rec;
+  }
+};
+
+}  // namespace nvdb
+
+struct TAG4 {
+  DATA4* data = nullptr;
+  bool live = true;
+  std::string name;
+  nvdb::Expr key;
+  nvdb::Expr filter;  // invalid when the tag has none
+  std::string filterText;
+  int unique = 0;
+  std::set<nvdb::Entry> entries;
+
+  bool in(const char* record) const { return !filter.valid() || filter.truth(record); }
+};
+
+struct INDEX4 {
+  std::string path;
+  std::vector<std::shared_ptr<TAG4>> tags;
+};
+
+struct DATA4 : std::enable_shared_from_this<DATA4> {
+  Code4* code = nullptr;
+  bool isOpen = false;
+  std::string path;
+  std::string aliasName;
+  int fd = -1;
+  bool readOnly = false;
+  bool locked = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+
+  unsigned char versionByte = 0x03;
+  unsigned headerLen = 0;
+  unsigned recordLen = 0;
+  long count = 0;
+  bool headerDirty = false;  // the header count on disk lags count
+  off_t fileLen = 0;
+  std::vector<FIELD4> fields;
+
+  std::vector<char> rec;   // the current record as the caller sees it
+  std::vector<char> disk;  // the current record as the file holds it
+  long recNo = 0;          // 1..count; count + 1 at the end of file
+  bool changed = false;
+  bool appending = false;
+  long appendFrom = 0;
+  bool eofFlag = true;
+  bool bofFlag = false;
+
+  std::unique_ptr<INDEX4> index;
+  TAG4* selected = nullptr;
+  unsigned long version = 1;  // grows with every change of the records or tags
+
+  ~DATA4();
+
+  int openFile(Code4& code, const std::string& name);
+  int closeTable();
+
+  off_t recordOffset(long n) const { return static_cast<off_t>(headerLen) + static_cast<off_t>(n - 1) * recordLen; }
+  int readRecord(long n, char* out) const;
+  // Calls f for every whole record in record order; stops early when f gives false.
+  int forEachRecord(const std::function<bool(long, const char*)>& f) const;
+  int writeHeaderCount();
+  int writeCurrent();  // writes rec when changed
+  int setEof();
+  int goTo(long n);
+  int checkUnique(const char* record, long self) const;
+  void indexAdd(const char* record, long n);
+  void indexRemove(const char* record, long n);
+  int buildTags(std::vector<std::shared_ptr<TAG4>>& tags) const;
+  int moveTag(TAG4* tag, long count);
+  void blankRecord(char* record) const;
+  int fail(int code);
+};
+
+namespace nvdb {
+// The production index file that belongs to a table file.
+std::string indexPathFor(const std::string& tablePath);
+// Parses one TAG4INFO list into tags bound to the table; 0 or an error code.
+int makeTags(DATA4* data, const TAG4INFO* info, std::vector<std::shared_ptr<TAG4>>& out);
+int writeIndexFile(const std::string& path, const std::vector<std::shared_ptr<TAG4>>& tags);
+int readIndexFile(DATA4* data, const std::string& path, std::vector<std::shared_ptr<TAG4>>& out);
+}  // namespace nvdb

@@ -1,0 +1,322 @@
+// Index tags: unique keys, seeks with partial keys, filters over deleted
+// records, pack, the index file and the expression forms.
+#include <cstdio>
+
+#include "TempDir.h"
+
+namespace {
+
+const FIELD4INFO kFigureFields[] = {{"FIG_NUM", 'N', 16, 0, 0},  {"NODE_NUM", 'N', 16, 0, 0},
+                                    {"NODE_TYPE", 'N', 2, 0, 0}, {"NODE_ID", 'C', 32, 0, 0},
+                                    {"CODE", 'C', 32, 0, 0},     {"DESC", 'C', 32, 0, 0},
+                                    {"GRP_NUM", 'N', 16, 0, 0},  {"FIG_TYPE", 'N', 2, 0, 0},
+                                    {"STATUS", 'N', 1, 0, 0},    {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kFigureTags[] = {
+    {"SEGMENT_TAG", "STR(FIG_NUM,16,0) + STR(NODE_NUM,16,0)", ".NOT. DELETED()", 0, 0},
+    {"PNTID_TAG", "NODE_ID", ".NOT. DELETED()", 0, 0},
+    {"RAD_TAG", "NODE_TYPE", "NODE_TYPE=1 .OR. NODE_TYPE=2 .AND. .NOT. DELETED()", 0, 0},
+    {nullptr, nullptr, nullptr, 0, 0}};
+
+std::string d16(long v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%16ld", v);
+  return b;
+}
+
+class Index : public NvdbTest {
+ protected:
+  int addPoint(Data4& d, const std::string& name, double north = 0) {
+    if (int rc = d.appendStart()) return rc;
+    Field4 n(d, "NAME"), north4(d, "NORTH");
+    n.assign(padded(name).c_str());
+    north4.assignDouble(north);
+    return d.append();
+  }
+  int addNode(Data4& d, long fig, long node, long type) {
+    if (int rc = d.appendStart()) return rc;
+    Field4(d, "FIG_NUM").assign(d16(fig).c_str());
+    Field4(d, "NODE_NUM").assign(d16(node).c_str());
+    Field4(d, "NODE_TYPE").assignLong(type);
+    Field4(d, "NODE_ID").assign(padded(std::to_string(fig * 100 + node)).c_str());
+    return d.append();
+  }
+  // Names of the records the selected order visits from the top.
+  std::vector<std::string> walk(Data4& d) {
+    std::vector<std::string> out;
+    Field4 n(d, "NAME");
+    for (int rc = d.top(); rc == 0; rc = d.skip()) out.push_back(trimmed(n));
+    return out;
+  }
+  Code4 cb;
+};
+
+TEST_F(Index, UniqueTagRefusesADuplicateWith20) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("p.dbf").c_str(), kPointFields, kPointTags), 0);
+  ASSERT_EQ(d.select("NAME_TAG"), 0);
+  ASSERT_EQ(addPoint(d, "7"), 0);
+  ASSERT_EQ(addPoint(d, "10"), 0);
+  EXPECT_EQ(addPoint(d, "7"), r4unique);
+  EXPECT_EQ(d.recCount(), 2);
+  ASSERT_EQ(d.flush(), 0);
+  EXPECT_EQ(readBytes(path("p.dbf"))[4], 2);
+
+  // A rewrite to a name already taken is refused and can be dropped.
+  Field4 name(d, "NAME");
+  ASSERT_EQ(d.seek(padded("10").c_str()), 0);
+  name.assign(padded("7").c_str());
+  EXPECT_EQ(d.flush(), r4unique);
+  ASSERT_EQ(d.refreshRecord(), 0);
+  EXPECT_EQ(trimmed(name), "10");
+
+  // A deleted record leaves the tag, and its name may be used again.
+  ASSERT_EQ(d.seek(padded("7").c_str()), 0);
+  d.deleteRec();
+  ASSERT_EQ(d.flush(), 0);
+  EXPECT_NE(d.seek(padded("7").c_str()), 0);
+  EXPECT_EQ(addPoint(d, "7"), 0);
+  EXPECT_EQ(walk(d), (std::vector<std::string>{"7", "10"}));  // right-aligned names sort as numbers
+}
+
+TEST_F(Index, ReindexReportsDuplicateNamesWith20) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("dup.dbf").c_str(), kPointFields), 0);
+  ASSERT_EQ(addPoint(d, "A"), 0);
+  ASSERT_EQ(addPoint(d, "A"), 0);
+  Index4 idx;
+  EXPECT_EQ(idx.create(d, kPointTags), r4unique);
+  EXPECT_FALSE(idx.isValid());
+  EXPECT_FALSE(std::filesystem::exists(path("dup.kvx")));
+
+  const TAG4INFO loose[] = {{"NAME_TAG", "NAME", ".NOT. DELETED()", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_EQ(idx.create(d, loose), 0);
+  Tag4 tag(d, "NAME_TAG");
+  ASSERT_TRUE(tag.isValid());
+  EXPECT_EQ(d.reindex(), 0);
+  ASSERT_EQ(tag.unique(r4unique), 0);
+  EXPECT_EQ(tag.unique(), r4unique);
+  EXPECT_EQ(d.reindex(), r4unique);
+  // Once one of them is deleted the names are unique again.
+  ASSERT_EQ(d.go(2), 0);
+  d.deleteRec();
+  ASSERT_EQ(d.flush(), 0);
+  EXPECT_EQ(d.reindex(), 0);
+}
+
+TEST_F(Index, SeekWithPartialKeysAndSeekNext) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("fig.dbf").c_str(), kFigureFields, kFigureTags), 0);
+  const long nodes[][2] = {{2, 3}, {1, 1}, {2, 1}, {3, 1}, {2, 2}, {1, 2}, {12, 1}};
+  for (auto& n : nodes) ASSERT_EQ(addNode(d, n[0], n[1], 0), 0);
+  ASSERT_EQ(d.select("SEGMENT_TAG"), 0);
+  Field4 fig(d, "FIG_NUM"), node(d, "NODE_NUM");
+
+  // The figure number alone finds the figure's first node, then the others in order.
+  std::vector<long> seen;
+  for (int rc = d.seek(d16(2).c_str()); rc == 0; rc = d.seekNext(d16(2).c_str())) {
+    EXPECT_EQ(static_cast<long>(fig), 2);
+    seen.push_back(static_cast<long>(node));
+  }
+  EXPECT_EQ(seen, (std::vector<long>{1, 2, 3}));
+
+  EXPECT_EQ(d.seek((d16(1) + d16(2)).c_str()), 0);  // the whole key
+  EXPECT_EQ(static_cast<long>(node), 2);
+  EXPECT_EQ(d.seek(d16(4).c_str()), r4after);  // stops on the next figure, 12
+  EXPECT_EQ(static_cast<long>(fig), 12);
+  EXPECT_EQ(d.seek(d16(13).c_str()), r4eof);
+  EXPECT_TRUE(d.eof());
+
+  // A deleted node is no longer found.
+  ASSERT_EQ(d.seek((d16(2) + d16(2)).c_str()), 0);
+  d.deleteRec();
+  ASSERT_EQ(d.flush(), 0);
+  seen.clear();
+  for (int rc = d.seek(d16(2).c_str()); rc == 0; rc = d.seekNext(d16(2).c_str())) seen.push_back(static_cast<long>(node));
+  EXPECT_EQ(seen, (std::vector<long>{1, 3}));
+
+  // A key longer than the tag's finds nothing rather than a shorter key.
+  ASSERT_EQ(d.select("PNTID_TAG"), 0);
+  EXPECT_EQ(d.seek(padded("101").c_str()), 0);
+  EXPECT_NE(d.seek((std::string("x") + padded("101")).c_str()), 0);
+  EXPECT_EQ(d.select(nullptr), 0);
+  EXPECT_EQ(d.seek("x"), r4noTag);
+}
+
+TEST_F(Index, SkipPassesOverDeletedRecordsThroughTheFilter) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("p.dbf").c_str(), kPointFields, kPointTags), 0);
+  for (const char* n : {"5", "1", "4", "2", "3"}) ASSERT_EQ(addPoint(d, n), 0);
+  ASSERT_EQ(d.select("NAME_TAG"), 0);
+  for (const char* n : {"2", "4"}) {
+    ASSERT_EQ(d.seek(padded(n).c_str()), 0);
+    d.deleteRec();  // written by the next move
+  }
+  EXPECT_EQ(walk(d), (std::vector<std::string>{"1", "3", "5"}));
+  Field4 name(d, "NAME");
+  ASSERT_EQ(d.bottom(), 0);
+  EXPECT_EQ(trimmed(name), "5");
+  EXPECT_EQ(d.skip(-1), 0);
+  EXPECT_EQ(trimmed(name), "3");
+  EXPECT_EQ(d.skip(-2), r4bof);
+  EXPECT_EQ(trimmed(name), "1");
+  // A deleted record that is current still moves on by its key.
+  ASSERT_EQ(d.go(4), 0);
+  EXPECT_EQ(trimmed(name), "2");
+  EXPECT_EQ(d.skip(), 0);
+  EXPECT_EQ(trimmed(name), "3");
+  // Record order visits every record.
+  ASSERT_EQ(d.select(), 0);
+  EXPECT_EQ(walk(d), (std::vector<std::string>{"5", "1", "4", "2", "3"}));
+}
+
+TEST_F(Index, PackRemovesDeletedRecordsAndRebuildsTheTags) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("p.dbf").c_str(), kPointFields, kPointTags), 0);
+  for (const char* n : {"5", "1", "4", "2", "3"}) ASSERT_EQ(addPoint(d, n), 0);
+  for (long r : {1, 4}) {
+    ASSERT_EQ(d.go(r), 0);
+    d.deleteRec();
+  }
+  ASSERT_EQ(d.pack(), 0);
+  EXPECT_EQ(d.recCount(), 3);
+  ASSERT_EQ(d.select("NAME_TAG"), 0);
+  EXPECT_EQ(walk(d), (std::vector<std::string>{"1", "3", "4"}));
+  ASSERT_EQ(d.seek(padded("3").c_str()), 0);
+  EXPECT_EQ(d.recNo(), 3);
+  EXPECT_EQ(addPoint(d, "5"), 0);  // the packed name is free
+  ASSERT_EQ(d.close(), 0);
+  auto bytes = readBytes(path("p.dbf"));
+  const size_t header = 32 + 19 * 32 + 1;
+  const size_t reclen = 1 + 32 * 6 + 16 * 3 + 4 * 6 + 10 + 2 * 3;
+  EXPECT_EQ(bytes.size(), header + 4 * reclen + 1);
+  EXPECT_EQ(bytes[4], 4);
+  ASSERT_EQ(d.open(cb, path("p.dbf").c_str()), 0);
+  ASSERT_EQ(d.select("NAME_TAG"), 0);  // the index came back with the table
+  EXPECT_EQ(walk(d), (std::vector<std::string>{"1", "3", "4", "5"}));
+}
+
+TEST_F(Index, AMissingOrDamagedIndexIsRefusedAndCanBeCreatedAgain) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("fig.dbf").c_str(), kFigureFields, kFigureTags), 0);
+  ASSERT_EQ(addNode(d, 1, 1, 0), 0);
+  ASSERT_EQ(d.close(), 0);
+  ASSERT_TRUE(std::filesystem::exists(path("fig.kvx")));
+
+  cb.autoOpen = 0;
+  for (const char* content : {"", "garbage\n", "nvdatabase index 1\nX\t0\tUPPER(NODE_ID)\t\n",
+                              "nvdatabase index 1\nSEGMENT_TAG\t0\tNODE_ID"}) {
+    std::FILE* f = std::fopen(path("fig.kvx").c_str(), "wb");
+    std::fputs(content, f);
+    std::fclose(f);
+    ASSERT_EQ(d.open(cb, path("fig.dbf").c_str()), 0);
+    Index4 idx;
+    EXPECT_EQ(idx.open(d), e4index) << content;
+    EXPECT_FALSE(idx.isValid());
+    d.close();
+  }
+  std::filesystem::remove(path("fig.kvx"));
+  ASSERT_EQ(d.open(cb, path("fig.dbf").c_str()), 0);
+  Index4 idx;
+  EXPECT_NE(idx.open(d), 0);
+  ASSERT_EQ(idx.create(d, kFigureTags), 0);
+  Tag4 seg(d, "SEGMENT_TAG");
+  ASSERT_EQ(d.select(seg), 0);
+  EXPECT_EQ(d.seek(d16(1).c_str()), 0);
+  ASSERT_EQ(idx.close(), 0);
+  EXPECT_FALSE(seg.isValid());
+  EXPECT_NE(d.select(seg), 0);
+  ASSERT_EQ(idx.open(d), 0);
+  EXPECT_EQ(d.select("RAD_TAG"), 0);
+}
+
+TEST_F(Index, OnlyTheUsedExpressionFormsAreAccepted) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("fig.dbf").c_str(), kFigureFields), 0);
+  struct Case {
+    const char* expr;
+    const char* filter;
+    bool ok;
+  } cases[] = {
+      {"NODE_ID", nullptr, true},
+      {"STR(FIG_NUM,16,0)+STR(NODE_NUM,16,0)", ".NOT. DELETED()", true},
+      {"node_type", "NODE_TYPE=1 .OR. NODE_TYPE=2 .AND. .NOT. DELETED()", true},
+      {"STR(FIG_NUM)", "(NODE_TYPE=1)", true},
+      {"UPPER(NODE_ID)", nullptr, false},
+      {"NODE_ID + FIG_NUM", nullptr, false},
+      {"NOSUCH", nullptr, false},
+      {"STR(FIG_NUM,16", nullptr, false},
+      {"STR(NODE_ID,16,0)", nullptr, false},
+      {"STR(FIG_NUM,16,15)", nullptr, false},
+      {"\"abc\"", nullptr, false},
+      {"NODE_ID", "NODE_ID", false},
+      {"NODE_ID", "FIG_NUM > 1", false},
+      {"NODE_ID", "NODE_ID = 'x'", false},
+      {"NODE_ID", ".NOT. DELETED() .XOR. DELETED()", false},
+      {"NODE_ID", "DELETED(1)", false},
+      {"Other->NODE_ID", nullptr, false},
+      {"fig->NODE_ID", nullptr, true},
+      {".NOT. DELETED()", nullptr, false},
+      {"NODE_ID)", nullptr, false},
+      {"", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    TAG4INFO tags[] = {{"T", c.expr, c.filter, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    Index4 idx;
+    int rc = idx.create(d, tags);
+    if (c.ok)
+      EXPECT_EQ(rc, 0) << c.expr << " / " << (c.filter ? c.filter : "");
+    else
+      EXPECT_LT(rc, 0) << c.expr << " / " << (c.filter ? c.filter : "");
+  }
+  TAG4INFO descending[] = {{"T", "NODE_ID", nullptr, 0, 1}, {nullptr, nullptr, nullptr, 0, 0}};
+  Index4 idx;
+  EXPECT_EQ(idx.create(d, descending), e4tagInfo);
+  // A table created with a tag that does not parse is not left behind.
+  TAG4INFO bad[] = {{"T", "UPPER(NODE_ID)", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  Data4 other;
+  EXPECT_LT(other.create(cb, path("other.dbf").c_str(), kFigureFields, bad), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("other.dbf")));
+}
+
+// .AND. binds tighter than .OR., so the radius tag keeps deleted arcs of type 1.
+TEST_F(Index, FiltersAndNumericKeys) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("fig.dbf").c_str(), kFigureFields, kFigureTags), 0);
+  const long types[] = {0, 1, 2, 2, 1, 6, 2};
+  for (long i = 0; i < 7; ++i) ASSERT_EQ(addNode(d, 1, i + 1, types[i]), 0);
+  for (long r : {4, 5}) {
+    ASSERT_EQ(d.go(r), 0);
+    d.deleteRec();
+  }
+  ASSERT_EQ(d.select("RAD_TAG"), 0);
+  std::vector<long> recs;
+  for (int rc = d.top(); rc == 0; rc = d.skip()) recs.push_back(d.recNo());
+  EXPECT_EQ(recs, (std::vector<long>{2, 5, 3, 7}));
+  EXPECT_EQ(d.seek(2.0), 0);
+  EXPECT_EQ(d.recNo(), 3);
+  EXPECT_EQ(d.seek("1"), 0);
+  EXPECT_EQ(d.recNo(), 2);
+  EXPECT_EQ(d.seek(1.5), r4after);
+}
+
+// The whole walk of a point table with a name tag sees each record once, in order.
+TEST_F(Index, LargeTableKeepsItsOrderThroughUpdates) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("p.dbf").c_str(), kPointFields, kPointTags), 0);
+  ASSERT_EQ(d.select("NAME_TAG"), 0);
+  for (int i = 2000; i >= 1; --i) ASSERT_EQ(addPoint(d, std::to_string(i), i), 0);
+  Field4 name(d, "NAME");
+  // Renaming every tenth point moves it in the order.
+  for (int i = 10; i <= 2000; i += 10) {
+    ASSERT_EQ(d.seek(padded(std::to_string(i)).c_str()), 0);
+    name.assign(padded(std::to_string(i + 100000)).c_str());
+  }
+  ASSERT_EQ(d.flush(), 0);
+  auto names = walk(d);
+  ASSERT_EQ(names.size(), 2000u);
+  for (size_t k = 1; k < names.size(); ++k)
+    EXPECT_LT(padded(names[k - 1]), padded(names[k]));
+  EXPECT_EQ(names.back(), "102000");
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+// Table files: create, append, reopen and read back, field conversions, the
+// movers' results, crash safety and damaged files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+
+#include "TempDir.h"
+
+namespace {
+
+const FIELD4INFO kKinds[] = {{"NAME", 'C', 8, 0, 0},
+                             {"COUNT", 'N', 6, 0, 0},
+                             {"VALUE", 'N', 10, 3, 0},
+                             {"FLAG", 'L', 1, 0, 0},
+                             {nullptr, 0, 0, 0, 0}};
+
+class Table : public NvdbTest {
+ protected:
+  // A table of n records: NAME "R<i>", COUNT i, VALUE i + 0.5, FLAG for odd i.
+  void makeTable(const std::string& file, int n) {
+    Data4 d;
+    ASSERT_EQ(d.create(cb, path(file).c_str(), kKinds), 0);
+    Field4 name(d, "NAME"), count(d, "COUNT"), value(d, "VALUE"), flag(d, "FLAG");
+    for (int i = 1; i <= n; ++i) {
+      ASSERT_EQ(d.appendStart(), 0);
+      name.assign(("R" + std::to_string(i)).c_str());
+      count.assignLong(i);
+      value.assignDouble(i + 0.5);
+      flag.assign(i % 2 ? "T" : "F");
+      ASSERT_EQ(d.append(), 0);
+    }
+    ASSERT_EQ(d.close(), 0);
+  }
+  Code4 cb;
+};
+
+TEST_F(Table, CreateAppendReopenReadsEveryFieldKind) {
+  makeTable("kinds.dbf", 3);
+  Data4 d;
+  ASSERT_EQ(d.open(cb, path("kinds").c_str()), 0);  // ".dbf" added
+  EXPECT_EQ(d.recCount(), 3);
+  ASSERT_EQ(d.numFields(), 4);
+  const char* names[] = {"NAME", "COUNT", "VALUE", "FLAG"};
+  const char types[] = {'C', 'N', 'N', 'L'};
+  const unsigned lens[] = {8, 6, 10, 1};
+  const int decs[] = {0, 0, 3, 0};
+  for (int j = 1; j <= 4; ++j) {
+    Field4 f(d, j);
+    EXPECT_STREQ(f.name(), names[j - 1]);
+    EXPECT_EQ(f.type(), types[j - 1]);
+    EXPECT_EQ(f.len(), lens[j - 1]);
+    EXPECT_EQ(f.decimals(), decs[j - 1]);
+  }
+  Field4 name(d, "name"), count(d, "COUNT"), value(d, "VALUE"), flag(d, "FLAG");
+  ASSERT_EQ(d.top(), 0);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(d.recNo(), i);
+    EXPECT_EQ(text(name), "R" + std::to_string(i) + std::string(6, ' '));
+    EXPECT_EQ(static_cast<long>(count), i);
+    EXPECT_EQ(text(count), "     " + std::to_string(i));
+    EXPECT_DOUBLE_EQ(static_cast<double>(value), i + 0.5);
+    EXPECT_EQ(text(value), "     " + std::to_string(i) + ".500");
+    EXPECT_EQ(flag.isTrue(), i % 2);
+    EXPECT_FALSE(d.deleted());
+    EXPECT_EQ(d.skip(), i < 3 ? 0 : r4eof);
+  }
+  EXPECT_TRUE(d.eof());
+}
+
+TEST_F(Table, FieldAssignmentCutsPadsAndFormats) {
+  const FIELD4INFO fields[] = {{"T", 'C', 4, 0, 0},  {"N62", 'N', 6, 2, 0},  {"N4", 'N', 4, 0, 0},
+                               {"N16", 'N', 16, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("f.dbf").c_str(), fields), 0);
+  ASSERT_EQ(d.appendStart(), 0);
+  Field4 t(d, "T"), n62(d, "N62"), n4(d, "N4"), n16(d, "N16");
+  struct Case {
+    Field4* f;
+    int op;  // 0 text, 1 long, 2 double
+    const char* text;
+    double num;
+    const char* stored;
+  } cases[] = {
+      {&t, 0, "ABCDEF", 0, "ABCD"},
+      {&t, 0, "AB", 0, "AB  "},
+      {&t, 0, "\xC5\xE9", 0, "\xC5\xE9  "},  // Windows-1252 bytes go in untouched
+      {&n62, 2, nullptr, 1.5, "  1.50"},
+      {&n62, 2, nullptr, -0.0, "  0.00"},
+      {&n62, 2, nullptr, -12.345, "-12.35"},
+      {&n62, 2, nullptr, 1234.5, "******"},
+      {&n62, 1, nullptr, 3, "  3.00"},
+      {&n4, 1, nullptr, 12345, "****"},
+      {&n4, 1, nullptr, -42, " -42"},
+      {&n16, 0, "               7", 0, "               7"},
+      {&n16, 1, nullptr, 7, "               7"},
+  };
+  for (const Case& c : cases) {
+    if (c.op == 0)
+      c.f->assign(c.text);
+    else if (c.op == 1)
+      c.f->assignLong(static_cast<long>(c.num));
+    else
+      c.f->assignDouble(c.num);
+    EXPECT_EQ(text(*c.f), c.stored) << c.f->name() << " " << (c.text ? c.text : "") << c.num;
+  }
+  // Reading: blank reads 0; reading stops at the first character that is no digit.
+  n62.assign("");
+  EXPECT_EQ(static_cast<double>(n62), 0.0);
+  EXPECT_EQ(static_cast<long>(n62), 0);
+  n62.assign(" 12.75");
+  EXPECT_EQ(static_cast<long>(n62), 12);
+  EXPECT_DOUBLE_EQ(static_cast<double>(n62), 12.75);
+  n4.assign("****");
+  EXPECT_EQ(static_cast<double>(n4), 0.0);
+  Str4large s("ABCDEF");
+  EXPECT_EQ(s.len(), 6u);
+  t.assign(s);
+  EXPECT_EQ(text(t), "ABCD");
+}
+
+TEST_F(Table, CreateNeverReplacesAnExistingTable) {
+  makeTable("keep.dbf", 2);
+  auto before = readBytes(path("keep.dbf"));
+  Data4 d;
+  EXPECT_EQ(d.create(cb, path("keep.dbf").c_str(), kKinds), r4noCreate);
+  EXPECT_FALSE(d.isValid());
+  EXPECT_EQ(readBytes(path("keep.dbf")), before);
+
+  // Switched off, the new empty table replaces the old one in one step.
+  cb.safety = 0;
+  ASSERT_EQ(d.create(cb, path("keep.dbf").c_str(), kKinds), 0);
+  EXPECT_EQ(d.recCount(), 0);
+  d.close();
+  EXPECT_EQ(readBytes(path("keep.dbf")).size(), 32u + 4 * 32 + 1 + 1);
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".dbf."), std::string::npos) << "temporary file left behind";
+}
+
+TEST_F(Table, CreateRefusesBadFieldLists) {
+  struct Case {
+    FIELD4INFO f;
+    int rc;
+  } cases[] = {
+      {{"MENU", 'C', 0, 0, 0}, e4fieldType},     // a menu without items
+      {{"WIDE", 'C', 255, 0, 0}, e4fieldType},   {{"N", 'N', 21, 0, 0}, e4fieldType},
+      {{"N", 'N', 4, 3, 0}, e4fieldType},        {{"L", 'L', 2, 0, 0}, e4fieldType},
+      {{"X", 'X', 4, 0, 0}, e4fieldType},        {{"1ST", 'C', 4, 0, 0}, e4fieldName},
+      {{"TOOLONGNAME", 'C', 4, 0, 0}, e4fieldName}, {{"A-B", 'C', 4, 0, 0}, e4fieldName},
+      {{"NUL", 'C', 4, 0, 1}, e4fieldType},
+  };
+  for (const Case& c : cases) {
+    FIELD4INFO fields[] = {{"OK", 'C', 4, 0, 0}, c.f, {nullptr, 0, 0, 0, 0}};
+    Data4 d;
+    EXPECT_EQ(d.create(cb, path("bad.dbf").c_str(), fields), c.rc) << c.f.name;
+    EXPECT_FALSE(std::filesystem::exists(path("bad.dbf")));
+  }
+  const FIELD4INFO dup[] = {{"A", 'C', 4, 0, 0}, {"a", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+  const FIELD4INFO none[] = {{nullptr, 0, 0, 0, 0}};
+  Data4 d;
+  EXPECT_EQ(d.create(cb, path("bad.dbf").c_str(), dup), e4fieldName);
+  EXPECT_EQ(d.create(cb, path("bad.dbf").c_str(), none), e4fieldName);
+  EXPECT_FALSE(std::filesystem::exists(path("bad.dbf")));
+}
+
+TEST_F(Table, MoversReportEndsAndMissingRecords) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("m.dbf").c_str(), kKinds), 0);
+  EXPECT_EQ(d.top(), r4eof);
+  EXPECT_EQ(d.bottom(), r4eof);
+  EXPECT_EQ(d.go(1), r4entry);
+  d.close();
+  makeTable("m3.dbf", 3);
+  ASSERT_EQ(d.open(cb, path("m3.dbf").c_str()), 0);
+  EXPECT_EQ(d.go(0), r4entry);
+  EXPECT_EQ(d.go(4), r4entry);
+  EXPECT_EQ(d.go(2), 0);
+  EXPECT_EQ(d.skip(5), r4eof);
+  EXPECT_TRUE(d.eof());
+  EXPECT_EQ(d.skip(-1), 0);
+  EXPECT_EQ(d.recNo(), 3);
+  EXPECT_EQ(d.skip(-5), r4bof);
+  EXPECT_TRUE(d.bof());
+  EXPECT_EQ(d.recNo(), 1);
+  EXPECT_EQ(d.bottom(), 0);
+  EXPECT_EQ(d.recNo(), 3);
+}
+
+TEST_F(Table, ChangesReachTheFileOnFlushMoveOrCloseAndRefreshDropsThem) {
+  makeTable("c.dbf", 3);
+  Data4 d;
+  ASSERT_EQ(d.open(cb, path("c.dbf").c_str()), 0);
+  Field4 name(d, "NAME");
+  const size_t rec2 = 32 + 4 * 32 + 1 + 26;  // record 2
+  ASSERT_EQ(d.go(2), 0);
+  name.assign("FLUSHED");
+  ASSERT_EQ(d.flush(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(readBytes(path("c.dbf")).data()) + rec2 + 1, 7), "FLUSHED");
+
+  name.assign("DROPPED");
+  ASSERT_EQ(d.refreshRecord(), 0);
+  EXPECT_EQ(text(name), "FLUSHED ");
+  name.assign("MOVED");
+  ASSERT_EQ(d.top(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(readBytes(path("c.dbf")).data()) + rec2 + 1, 5), "MOVED");
+  ASSERT_EQ(d.go(3), 0);
+  d.deleteRec();
+  EXPECT_TRUE(d.deleted());
+  ASSERT_EQ(d.close(), 0);
+  ASSERT_EQ(d.open(cb, path("c.dbf").c_str()), 0);
+  ASSERT_EQ(d.go(3), 0);
+  EXPECT_TRUE(d.deleted());
+  d.recall();
+  EXPECT_FALSE(d.deleted());
+}
+
+// A copy of the file taken while the table is still open stands for the disk
+// after a crash: once append and flush returned, the record and its count are there.
+TEST_F(Table, AFlushedAppendSurvivesACrash) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("crash.dbf").c_str(), kKinds), 0);
+  Field4 name(d, "NAME");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(d.appendStart(), 0);
+    name.assign(i ? "SECOND" : "FIRST");
+    ASSERT_EQ(d.append(), 0);
+  }
+  ASSERT_EQ(d.flush(), 0);
+  auto bytes = readBytes(path("crash.dbf"));
+  ASSERT_EQ(bytes.size(), 32u + 4 * 32 + 1 + 2 * 26 + 1);
+  EXPECT_EQ(bytes[4], 2);
+  EXPECT_EQ(bytes.back(), 0x1A);
+  writeBytes(path("copy.dbf"), bytes);
+  Code4 other;
+  Data4 copy;
+  ASSERT_EQ(copy.open(other, path("copy.dbf").c_str()), 0);
+  EXPECT_EQ(copy.recCount(), 2);
+  Field4 n(copy, "NAME");
+  ASSERT_EQ(copy.bottom(), 0);
+  EXPECT_EQ(trimmed(n), "SECOND");
+}
+
+TEST_F(Table, HeaderCountDisagreeingWithLengthOpensWithTheWholeRecords) {
+  makeTable("t.dbf", 5);
+  auto bytes = readBytes(path("t.dbf"));
+  const size_t header = 32 + 4 * 32 + 1, reclen = 26;
+
+  // Cut in the middle of record 4: records 1 to 3 remain.
+  std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + static_cast<long>(header + 3 * reclen + 7));
+  writeBytes(path("cut.dbf"), cut);
+  Data4 d;
+  ASSERT_EQ(d.open(cb, path("cut.dbf").c_str()), 0);
+  EXPECT_EQ(d.recCount(), 3);
+  Field4 name(d, "NAME");
+  ASSERT_EQ(d.bottom(), 0);
+  EXPECT_EQ(trimmed(name), "R3");
+  // An append goes after the whole records and leaves a proper file.
+  ASSERT_EQ(d.appendStart(), 0);
+  name.assign("NEW");
+  ASSERT_EQ(d.append(), 0);
+  ASSERT_EQ(d.close(), 0);
+  auto fixed = readBytes(path("cut.dbf"));
+  EXPECT_EQ(fixed.size(), header + 4 * reclen + 1);
+  EXPECT_EQ(fixed[4], 4);
+  EXPECT_EQ(fixed.back(), 0x1A);
+
+  // A count that lags the records (a crash before the count was written).
+  auto lag = bytes;
+  lag[4] = 2;
+  writeBytes(path("lag.dbf"), lag);
+  ASSERT_EQ(d.open(cb, path("lag.dbf").c_str()), 0);
+  EXPECT_EQ(d.recCount(), 5);
+  d.close();
+
+  // Bytes after the end-of-file marker are not records.
+  std::vector<unsigned char> tail(bytes.begin(), bytes.begin() + static_cast<long>(header + 2 * reclen));
+  tail.push_back(0x1A);
+  tail.insert(tail.end(), 40, 'x');
+  tail[4] = 2;
+  writeBytes(path("tail.dbf"), tail);
+  ASSERT_EQ(d.open(cb, path("tail.dbf").c_str()), 0);
+  EXPECT_EQ(d.recCount(), 2);
+}
+
+TEST_F(Table, DamagedTablesGiveAnErrorCode) {
+  makeTable("good.dbf", 3);
+  const auto good = readBytes(path("good.dbf"));
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> damage;
+  } cases[] = {
+      {"empty", [](auto& b) { b.clear(); }},
+      {"short header", [](auto& b) { b.resize(20); }},
+      {"header length 0", [](auto& b) { b[8] = b[9] = 0; }},
+      {"header past the end", [](auto& b) { b[9] = 0x40; }},
+      {"record length 0", [](auto& b) { b[10] = b[11] = 0; }},
+      {"record length shorter than the fields", [](auto& b) { b[10] = 10; }},
+      {"no terminator", [](auto& b) { b[32 + 4 * 32] = 'Z'; }},
+      {"empty field name", [](auto& b) { b[32] = 0; }},
+      {"cut in the descriptors", [](auto& b) { b.resize(70); }},
+  };
+  for (const Case& c : cases) {
+    auto b = good;
+    c.damage(b);
+    writeBytes(path("bad.dbf"), b);
+    Data4 d;
+    EXPECT_EQ(d.open(cb, path("bad.dbf").c_str()), e4data) << c.what;
+    EXPECT_FALSE(d.isValid());
+  }
+  Data4 d;
+  EXPECT_EQ(d.open(cb, path("missing.dbf").c_str()), r4noOpen);
+}
+
+// Every cut and random damage either opens or is refused; what opens reads to the end.
+TEST_F(Table, HostileFilesNeverCrash) {
+  makeTable("good.dbf", 4);
+  const auto good = readBytes(path("good.dbf"));
+  std::mt19937 rng(7);
+  for (size_t trial = 0; trial < good.size() + 300; ++trial) {
+    auto b = good;
+    if (trial < good.size()) {
+      b.resize(trial);
+    } else {
+      for (int k = 0; k < 3; ++k) b[rng() % b.size()] = static_cast<unsigned char>(rng());
+    }
+    writeBytes(path("h.dbf"), b);
+    Code4 c;
+    Data4 d;
+    int rc = d.open(c, path("h.dbf").c_str());
+    if (rc != 0) {
+      EXPECT_LT(rc, 0) << trial;
+      continue;
+    }
+    long visited = 0;
+    for (int r = d.top(); r == 0; r = d.skip()) {
+      for (int j = 1; j <= d.numFields(); ++j) {
+        Field4 f(d, j);
+        (void)static_cast<double>(f);
+        (void)f.isTrue();
+      }
+      ++visited;
+    }
+    EXPECT_EQ(visited, d.recCount());
+  }
+}
+
+TEST_F(Table, AliasesAndOpenTablesOfTheEngine) {
+  makeTable("Points.dbf", 1);
+  Data4 d;
+  ASSERT_EQ(d.open(cb, path("Points.dbf").c_str()), 0);
+  EXPECT_STREQ(d.alias(), "Points");
+  EXPECT_TRUE(cb.data("POINTS").isValid());
+  d.alias("Alias");
+  EXPECT_FALSE(cb.data("Points").isValid());
+  Data4 found = cb.data("alias");
+  ASSERT_TRUE(found.isValid());
+  EXPECT_EQ(found.dat(), d.dat());
+  EXPECT_EQ(std::string(found.fileName()), path("Points.dbf"));
+
+  Data4 twice;
+  EXPECT_EQ(twice.open(cb, path("Points.dbf").c_str()), e4instance);
+  ASSERT_EQ(found.close(), 0);
+  EXPECT_FALSE(d.isValid());  // every copy of the handle sees the close
+  EXPECT_FALSE(cb.data("Alias").isValid());
+  Field4 stale;
+  EXPECT_NE(stale.init(d, "NAME"), 0);
+  stale.assign("x");  // harmless on a closed table
+}
+
+TEST_F(Table, FileNamesAreFoundWithoutCase) {
+  makeTable("TREES.DBF", 2);
+  Data4 d;
+  ASSERT_EQ(d.open(cb, path("trees").c_str()), 0);
+  EXPECT_EQ(d.recCount(), 2);
+}
+
+TEST_F(Table, ExclusiveAccessAndLocks) {
+  makeTable("l.dbf", 1);
+  Code4 first, second;
+  first.accessMode = second.accessMode = OPEN4DENY_RW;
+  Data4 a, b;
+  ASSERT_EQ(a.open(first, path("l.dbf").c_str()), 0);
+  EXPECT_EQ(b.open(second, path("l.dbf").c_str()), e4open);
+  a.close();
+  first.accessMode = second.accessMode = OPEN4DENY_NONE;
+  ASSERT_EQ(a.open(first, path("l.dbf").c_str()), 0);
+  ASSERT_EQ(b.open(second, path("l.dbf").c_str()), 0);
+  EXPECT_EQ(a.lockFile(), 0);
+  EXPECT_EQ(b.lockFile(), r4locked);
+  EXPECT_EQ(a.unlock(), 0);
+  EXPECT_EQ(b.lockFile(), 0);
+}
+
+TEST_F(Table, FunctionCallsOnHandles) {
+  const FIELD4INFO fields[] = {{"NAME", 'C', 32, 0, 0}, {"H", 'N', 7, 2, 0}, {"OK", 'L', 1, 0, 0},
+                               {nullptr, 0, 0, 0, 0}};
+  DATA4* d = d4create(&cb, path("TREES.dbf").c_str(), fields, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4create(&cb, path("TREES.dbf").c_str(), fields, nullptr), nullptr);
+  FIELD4* name = d4field(d, "NAME");
+  FIELD4* h = d4field(d, "H");
+  FIELD4* ok = d4field(d, "OK");
+  ASSERT_TRUE(name && h && ok);
+  EXPECT_EQ(d4field(d, "NOPE"), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(d4appendStart(d, 0), 0);
+    f4assign(name, ("P" + std::to_string(i)).c_str());
+    f4assignDouble(h, 1.25 * i);
+    f4assign(ok, i == 1 ? "T" : "F");
+    ASSERT_EQ(d4append(d), 0);
+    ASSERT_EQ(d4flush(d), 0);
+  }
+  EXPECT_EQ(code4data(&cb, "trees"), d);
+  EXPECT_EQ(f4type(h), 'N');
+  EXPECT_EQ(f4decimals(h), 2);
+  EXPECT_EQ(f4len(name), 32u);
+  ASSERT_EQ(d4goLow(d, 2, 1), 0);
+  EXPECT_DOUBLE_EQ(f4double(h), 1.25);
+  EXPECT_EQ(f4true(ok), 1);
+  d4delete(d);
+  EXPECT_EQ(d4pack(d), 0);
+  EXPECT_EQ(d4recCount(d), 2);
+  int n = 0;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ++n;
+  EXPECT_EQ(n, 2);
+  std::string file = d4fileName(d);
+  EXPECT_EQ(file, path("TREES.dbf"));
+  EXPECT_EQ(d4close(d), 0);
+  EXPECT_EQ(code4data(&cb, "TREES"), nullptr);
+}
+
+}  // namespace
