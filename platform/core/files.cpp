@@ -159,7 +159,9 @@ void sync_folder(const std::string& folder) {
 // caller has checked the source and the target. errno on failure.
 bool copy_into_place(int in, const struct stat& srcStat, const std::string& target, bool replace) {
     const std::string folder = parent_of(target);
-    std::string tmpl = join(folder, ".~" + leaf_of(target) + ".XXXXXX");
+    // Part of the target's name shows whose copy a left-over file was, within
+    // the file system's name length.
+    std::string tmpl = join(folder, ".~" + leaf_of(target).substr(0, 100) + ".XXXXXX");
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     const int out = mkostemp(name.data(), O_CLOEXEC);

@@ -182,6 +182,10 @@ TEST_F(Files, CopyFileOfALargeFile) {
     write("big.bin", data);
     ASSERT_TRUE(CopyFile(win("big.bin").c_str(), win("copy.bin").c_str(), TRUE));
     EXPECT_TRUE(read("copy.bin") == data);
+    // A name near the file system's limit still has room for the temporary copy.
+    const std::string longName(250, 'n');
+    ASSERT_TRUE(CopyFile(win("big.bin").c_str(), win(longName).c_str(), FALSE));
+    EXPECT_TRUE(read(longName) == data);
 }
 
 TEST_F(Files, MoveFile) {
