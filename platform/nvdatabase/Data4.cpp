@@ -582,8 +582,9 @@ int Data4::select(const char* tagName) {
 
 int Data4::select(const Tag4& tag) {
   if (!isValid()) return e4parm;
-  if (!tag.tag_ || !tag.tag_->live || tag.tag_->data != data_.get()) return data_->fail(e4tagName);
-  data_->selected = tag.tag_.get();
+  TAG4* t = tag.current();
+  if (!t || t->data != data_.get()) return data_->fail(e4tagName);
+  data_->selected = t;
   return 0;
 }
 

@@ -234,25 +234,38 @@ Tag4::Tag4(Data4& data, const char* name) { init(data, name); }
 int Tag4::init(Data4& data, const char* name) {
   data_.reset();
   tag_.reset();
+  name_.clear();
   DATA4* d = data.data_.get();
-  if (!d || !d->isOpen || !d->index || !name) return e4tagName;
-  for (auto& t : d->index->tags)
-    if (strcasecmp(t->name.c_str(), name) == 0) {
-      data_ = data.data_;
-      tag_ = t;
-      return 0;
-    }
+  if (!d || !d->isOpen || !name) return e4tagName;
+  data_ = data.data_;
+  name_ = name;
+  if (current()) return 0;
+  data_.reset();
+  name_.clear();
   return d->fail(e4tagName);
 }
 
-int Tag4::isValid() const { return tag_ && tag_->live && data_ && data_->isOpen; }
-const char* Tag4::alias() const { return isValid() ? tag_->name.c_str() : ""; }
-int Tag4::unique() const { return isValid() ? tag_->unique : 0; }
+TAG4* Tag4::current() const {
+  if (!data_ || !data_->isOpen) return nullptr;
+  if (tag_ && tag_->live) return tag_.get();
+  tag_.reset();
+  if (!data_->index) return nullptr;
+  for (auto& t : data_->index->tags)
+    if (strcasecmp(t->name.c_str(), name_.c_str()) == 0) {
+      tag_ = t;
+      return t.get();
+    }
+  return nullptr;
+}
+
+int Tag4::isValid() const { return current() != nullptr; }
+const char* Tag4::alias() const { return current() ? tag_->name.c_str() : ""; }
+int Tag4::unique() const { return current() ? tag_->unique : 0; }
 int Tag4::unique(short code) {
-  if (!isValid()) return e4parm;
+  if (!current()) return e4parm;
   if (code != 0 && code != r4unique && code != r4uniqueContinue) return e4parm;
   tag_->unique = code;
   return 0;
 }
-const char* Tag4::expr() const { return isValid() ? tag_->key.source().c_str() : ""; }
-const char* Tag4::filter() const { return isValid() ? tag_->filterText.c_str() : ""; }
+const char* Tag4::expr() const { return current() ? tag_->key.source().c_str() : ""; }
+const char* Tag4::filter() const { return current() ? tag_->filterText.c_str() : ""; }

@@ -249,8 +249,12 @@ class Tag4 {
 
  private:
   friend class Data4;
+  // The tag of this name in the table's index as it is now: a handle bound
+  // before the index was closed and opened again finds the new tag.
+  TAG4* current() const;
   std::shared_ptr<DATA4> data_;
-  std::shared_ptr<TAG4> tag_;
+  std::string name_;
+  mutable std::shared_ptr<TAG4> tag_;
 };
 
 // The production index of a table: the tag definitions, kept in a small file

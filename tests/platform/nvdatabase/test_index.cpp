@@ -222,11 +222,15 @@ TEST_F(Index, AMissingOrDamagedIndexIsRefusedAndCanBeCreatedAgain) {
   Tag4 seg(d, "SEGMENT_TAG");
   ASSERT_EQ(d.select(seg), 0);
   EXPECT_EQ(d.seek(d16(1).c_str()), 0);
+  // Closed, the index has no tags; opened again, the handle finds its tag.
   ASSERT_EQ(idx.close(), 0);
   EXPECT_FALSE(seg.isValid());
   EXPECT_NE(d.select(seg), 0);
+  EXPECT_EQ(d.seek(d16(1).c_str()), r4noTag);
   ASSERT_EQ(idx.open(d), 0);
-  EXPECT_EQ(d.select("RAD_TAG"), 0);
+  EXPECT_TRUE(seg.isValid());
+  ASSERT_EQ(d.select(seg), 0);
+  EXPECT_EQ(d.seek(d16(1).c_str()), 0);
 }
 
 TEST_F(Index, OnlyTheUsedExpressionFormsAreAccepted) {
