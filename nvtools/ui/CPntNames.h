@@ -2,12 +2,12 @@
 // numeric names come first, and a name range includes both bounds.
 #pragma once
 
+#include "core/CObject.h"
 #include "core/CString.h"
 
-class CPntNames {
+class CPntNames : public CObject {
 public:
     CPntNames() = default;
-    virtual ~CPntNames() = default;
 
     // Width (characters) to which names are right-aligned for comparison.
     void SetMaxNameLen(int length) { m_maxNameLen = length; }
