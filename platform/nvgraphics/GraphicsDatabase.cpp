@@ -1,0 +1,426 @@
+#include "nvgraphics/GraphicsDatabase.h"
+
+#include <limits>
+
+#include "core/codepage.h"
+#include "nvgraphics/TextFold.h"
+
+namespace nvgraphics {
+
+struct GraphicsDatabase::Segment {
+    Key key = kNoKey;
+    Key parent = kNoKey;
+    std::string name;  // as first given; empty when unnamed
+    std::vector<Key> children;
+    std::unordered_map<std::string, Key> named;  // case-folded name -> key
+    VisibilitySetting visibility;
+    std::unordered_map<long, std::intptr_t> userData;
+};
+
+namespace {
+
+std::string KeyText(Key key) { return std::to_string(key); }
+
+}  // namespace
+
+GraphicsDatabase::GraphicsDatabase() { Reset(); }
+
+GraphicsDatabase::~GraphicsDatabase() = default;
+
+GraphicsDatabase& GraphicsDatabase::Default()
+{
+    static GraphicsDatabase instance;
+    return instance;
+}
+
+void GraphicsDatabase::Reset()
+{
+    m_segments.clear();
+    m_open.clear();
+    m_log.clear();
+    m_lastError = Error{};
+    m_root = kNoKey;
+    // A database that has used up its keys keeps no root; every later
+    // operation then fails with InvalidKey or KeysExhausted.
+    m_root = NewSegment(kNoKey, {});
+}
+
+GraphicsDatabase::Segment* GraphicsDatabase::Find(Key key)
+{
+    const auto it = m_segments.find(key);
+    return it == m_segments.end() ? nullptr : it->second.get();
+}
+
+const GraphicsDatabase::Segment* GraphicsDatabase::Find(Key key) const
+{
+    const auto it = m_segments.find(key);
+    return it == m_segments.end() ? nullptr : it->second.get();
+}
+
+Key GraphicsDatabase::NewSegment(Key parent, std::string_view name)
+{
+    if (m_nextKey < std::numeric_limits<Key>::min()) return kNoKey;
+    const Key key = static_cast<Key>(m_nextKey--);
+    auto seg = std::make_unique<Segment>();
+    seg->key = key;
+    seg->parent = parent;
+    seg->name = std::string(name);
+    if (Segment* p = Find(parent)) {
+        p->children.push_back(key);
+        if (!name.empty()) p->named.emplace(detail::FoldCase(name), key);
+    }
+    m_segments.emplace(key, std::move(seg));
+    return key;
+}
+
+Key GraphicsDatabase::Resolve(std::string_view path, bool create, Error& error)
+{
+    path = detail::Trim(path);
+    Key at;
+    if (!path.empty() && (path.front() == '/' || path.front() == '?')) {
+        const bool query = path.front() == '?';
+        path.remove_prefix(1);
+        if (path.empty()) {
+            if (query) {
+                error = {ErrorCode::BadPath, "\"?\" names no segment"};
+                return kNoKey;
+            }
+            return m_root;
+        }
+        at = m_root;
+    } else {
+        at = OpenKey();
+        if (at == kNoKey) {
+            error = {ErrorCode::NothingOpen, "relative path \"" + std::string(path) + "\" with no segment open"};
+            return kNoKey;
+        }
+    }
+    if (Find(at) == nullptr) {
+        error = {ErrorCode::InvalidKey, "the database has no root segment"};
+        return kNoKey;
+    }
+
+    // Every name is checked before anything is created, so a bad path
+    // leaves the tree as it was.
+    std::vector<std::string_view> names;
+    for (std::string_view rest = path;;) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = detail::Trim(rest.substr(0, slash));
+        if (name.empty()) {
+            error = {ErrorCode::BadPath, "empty segment name in \"" + std::string(path) + "\""};
+            return kNoKey;
+        }
+        if (name == "..") {
+            error = {ErrorCode::BadPath, "\"..\" is not a segment name: \"" + std::string(path) + "\""};
+            return kNoKey;
+        }
+        if (name != ".") names.push_back(name);
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+
+    std::size_t i = 0;
+    for (; i < names.size(); ++i) {
+        const Segment* seg = Find(at);
+        const auto it = seg->named.find(detail::FoldCase(names[i]));
+        if (it == seg->named.end()) break;
+        at = it->second;
+    }
+    if (i == names.size()) return at;
+    if (!create) return kNoKey;
+
+    const auto missing = static_cast<std::int64_t>(names.size() - i);
+    if (m_nextKey - missing + 1 < std::numeric_limits<Key>::min()) {
+        error = {ErrorCode::KeysExhausted, "no segment keys left"};
+        return kNoKey;
+    }
+    for (; i < names.size(); ++i) at = NewSegment(at, names[i]);
+    return at;
+}
+
+bool GraphicsDatabase::Fail(Error error)
+{
+    m_lastError = std::move(error);
+    if (m_errorHandler) m_errorHandler(m_lastError);
+    return false;
+}
+
+void GraphicsDatabase::Log(Call call)
+{
+    if (m_logCalls) m_log.push_back(std::move(call));
+}
+
+GraphicsDatabase::Segment* GraphicsDatabase::RequireOpen(Error& error)
+{
+    if (m_open.empty()) {
+        error = {ErrorCode::NothingOpen, "no segment is open"};
+        return nullptr;
+    }
+    return Find(m_open.back());
+}
+
+Key GraphicsDatabase::OpenSegment(std::string_view path)
+{
+    Error error;
+    Key key = kNoKey;
+    if (detail::Trim(path).empty()) {
+        if (m_open.empty()) {
+            error = {ErrorCode::NothingOpen, "a new unnamed segment needs an open segment to go in"};
+        } else {
+            key = NewSegment(m_open.back(), {});
+            if (key == kNoKey) error = {ErrorCode::KeysExhausted, "no segment keys left"};
+        }
+    } else {
+        key = Resolve(path, true, error);
+    }
+    if (key != kNoKey) m_open.push_back(key);
+    Log({CallKind::OpenByPath, key, std::string(path), 0, 0, key != kNoKey});
+    if (key == kNoKey) Fail(std::move(error));
+    return key;
+}
+
+Key GraphicsDatabase::OpenSegment(std::wstring_view path) { return OpenSegment(std::string_view(kv::wstring_to_utf8(path))); }
+
+bool GraphicsDatabase::OpenSegmentByKey(Key key)
+{
+    const bool ok = Find(key) != nullptr;
+    if (ok) m_open.push_back(key);
+    Log({CallKind::OpenByKey, key, {}, 0, 0, ok});
+    return ok || Fail({ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)});
+}
+
+bool GraphicsDatabase::CloseSegment()
+{
+    const Key key = OpenKey();
+    if (key != kNoKey) m_open.pop_back();
+    Log({CallKind::Close, key, {}, 0, 0, key != kNoKey});
+    return key != kNoKey || Fail({ErrorCode::NothingOpen, "close with no segment open"});
+}
+
+Key GraphicsDatabase::KeyByPath(std::string_view path)
+{
+    if (detail::Trim(path).empty()) return kNoKey;
+    Error error;
+    const Key key = Resolve(path, false, error);
+    if (error.code != ErrorCode::None) Fail(std::move(error));
+    return key;
+}
+
+Key GraphicsDatabase::KeyByPath(std::wstring_view path) { return KeyByPath(std::string_view(kv::wstring_to_utf8(path))); }
+
+bool GraphicsDatabase::IsValidKey(Key key) const { return Find(key) != nullptr; }
+
+Key GraphicsDatabase::ParentOf(Key key) const
+{
+    const Segment* seg = Find(key);
+    return seg ? seg->parent : kNoKey;
+}
+
+std::string GraphicsDatabase::NameOf(Key key) const
+{
+    const Segment* seg = Find(key);
+    return seg ? seg->name : std::string();
+}
+
+std::vector<Key> GraphicsDatabase::Subsegments(Key key) const
+{
+    const Segment* seg = Find(key);
+    return seg ? seg->children : std::vector<Key>();
+}
+
+bool GraphicsDatabase::IsOpenAtOrBelow(Key key) const
+{
+    for (Key open : m_open) {
+        for (Key k = open; k != kNoKey; k = ParentOf(k)) {
+            if (k == key) return true;
+        }
+    }
+    return false;
+}
+
+void GraphicsDatabase::EraseSubtree(Key key)
+{
+    Segment* seg = Find(key);
+    if (seg == nullptr) return;
+    if (Segment* parent = Find(seg->parent)) {
+        std::erase(parent->children, key);
+        if (!seg->name.empty()) parent->named.erase(detail::FoldCase(seg->name));
+    }
+    // Iterative, so a deep tree cannot exhaust the stack.
+    std::vector<Key> pending{key};
+    while (!pending.empty()) {
+        const Key k = pending.back();
+        pending.pop_back();
+        const auto it = m_segments.find(k);
+        if (it == m_segments.end()) continue;
+        pending.insert(pending.end(), it->second->children.begin(), it->second->children.end());
+        m_segments.erase(it);
+    }
+}
+
+bool GraphicsDatabase::DeleteByKey(Key key)
+{
+    Error error;
+    if (Find(key) == nullptr) {
+        error = {ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)};
+    } else if (key == m_root) {
+        error = {ErrorCode::RootSegment, "the root segment cannot be deleted"};
+    } else if (IsOpenAtOrBelow(key)) {
+        error = {ErrorCode::SegmentIsOpen, "segment " + KeyText(key) + " or one below it is open"};
+    }
+    const bool ok = error.code == ErrorCode::None;
+    if (ok) EraseSubtree(key);
+    Log({CallKind::Delete, key, {}, 0, 0, ok});
+    return ok || Fail(std::move(error));
+}
+
+bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
+{
+    bool subsegments = false;
+    bool attributes = false;
+    std::string message;
+    const bool parsed = detail::ForEachItem(filter, message, [&](std::string_view item) {
+        const std::string word = detail::FoldCase(item);
+        if (word == "everything") {
+            subsegments = attributes = true;
+        } else if (word == "subsegments") {
+            subsegments = true;
+        } else if (word == "attributes") {
+            attributes = true;
+        } else {
+            message = "unknown flush filter: " + std::string(item);
+            return false;
+        }
+        return true;
+    });
+
+    Error error;
+    Segment* seg = Find(key);
+    if (seg == nullptr) {
+        error = {ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)};
+    } else if (!parsed) {
+        error = {ErrorCode::BadOptions, message};
+    } else if (subsegments) {
+        for (Key child : seg->children) {
+            if (IsOpenAtOrBelow(child)) {
+                error = {ErrorCode::SegmentIsOpen, "segment " + KeyText(child) + " or one below it is open"};
+                break;
+            }
+        }
+    }
+    const bool ok = error.code == ErrorCode::None;
+    if (ok) {
+        if (attributes) seg->visibility = VisibilitySetting{};
+        if (subsegments) {
+            // EraseSubtree edits the child list, so work from a copy.
+            const std::vector<Key> children = seg->children;
+            for (Key child : children) EraseSubtree(child);
+        }
+    }
+    Log({CallKind::Flush, key, std::string(filter), 0, 0, ok});
+    return ok || Fail(std::move(error));
+}
+
+bool GraphicsDatabase::FlushContents(Key key, std::wstring_view filter)
+{
+    return FlushContents(key, std::string_view(kv::wstring_to_utf8(filter)));
+}
+
+bool GraphicsDatabase::SetUserData(long index, std::intptr_t value)
+{
+    Error error;
+    Segment* seg = RequireOpen(error);
+    if (seg) seg->userData[index] = value;
+    Log({CallKind::SetUserData, OpenKey(), {}, index, value, seg != nullptr});
+    return seg != nullptr || Fail(std::move(error));
+}
+
+std::optional<std::intptr_t> GraphicsDatabase::UserData(Key key, long index) const
+{
+    const Segment* seg = Find(key);
+    if (seg == nullptr) return std::nullopt;
+    const auto it = seg->userData.find(index);
+    if (it == seg->userData.end()) return std::nullopt;
+    return it->second;
+}
+
+bool GraphicsDatabase::SetVisibility(std::string_view options)
+{
+    Error error;
+    Segment* seg = RequireOpen(error);
+    VisibilitySetting setting;
+    std::string message;
+    if (seg && !ParseVisibilityOptions(options, setting, message)) {
+        error = {ErrorCode::BadOptions, message};
+        seg = nullptr;
+    }
+    if (seg) seg->visibility.Merge(setting);
+    Log({CallKind::SetVisibility, OpenKey(), std::string(options), 0, 0, seg != nullptr});
+    return seg != nullptr || Fail(std::move(error));
+}
+
+bool GraphicsDatabase::SetVisibility(std::wstring_view options)
+{
+    return SetVisibility(std::string_view(kv::wstring_to_utf8(options)));
+}
+
+bool GraphicsDatabase::UnSetVisibility()
+{
+    Error error;
+    Segment* seg = RequireOpen(error);
+    if (seg) seg->visibility = VisibilitySetting{};
+    Log({CallKind::UnSetVisibility, OpenKey(), {}, 0, 0, seg != nullptr});
+    return seg != nullptr || Fail(std::move(error));
+}
+
+bool GraphicsDatabase::UnSetOneVisibility(std::string_view parts)
+{
+    Error error;
+    Segment* seg = RequireOpen(error);
+    std::array<bool, kPartCount> which{};
+    std::string message;
+    if (seg && !ParsePartList(parts, which, message)) {
+        error = {ErrorCode::BadOptions, message};
+        seg = nullptr;
+    }
+    if (seg) {
+        for (std::size_t i = 0; i < kPartCount; ++i) {
+            if (which[i]) seg->visibility.parts[i].reset();
+        }
+    }
+    Log({CallKind::UnSetOneVisibility, OpenKey(), std::string(parts), 0, 0, seg != nullptr});
+    return seg != nullptr || Fail(std::move(error));
+}
+
+bool GraphicsDatabase::UnSetOneVisibility(std::wstring_view parts)
+{
+    return UnSetOneVisibility(std::string_view(kv::wstring_to_utf8(parts)));
+}
+
+std::optional<VisibilitySetting> GraphicsDatabase::OwnVisibility(Key key) const
+{
+    const Segment* seg = Find(key);
+    if (seg == nullptr) return std::nullopt;
+    return seg->visibility;
+}
+
+std::optional<Visibility> GraphicsDatabase::EffectiveVisibility(Key key) const
+{
+    const Segment* seg = Find(key);
+    if (seg == nullptr) return std::nullopt;
+    Visibility result;
+    std::array<bool, kPartCount> decided{};
+    std::size_t left = kPartCount;
+    for (; seg != nullptr && left > 0; seg = Find(seg->parent)) {
+        for (std::size_t i = 0; i < kPartCount; ++i) {
+            if (!decided[i] && seg->visibility.parts[i].has_value()) {
+                result.parts[i] = *seg->visibility.parts[i];
+                decided[i] = true;
+                --left;
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace nvgraphics
