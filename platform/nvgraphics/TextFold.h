@@ -39,12 +39,12 @@ bool ForEachItem(std::string_view text, std::string& error, F item)
     }
     for (;;) {
         const std::size_t comma = text.find(',');
-        const std::string_view piece = Trim(text.substr(0, comma));
-        if (piece.empty()) {
+        const std::string_view entry = Trim(text.substr(0, comma));
+        if (entry.empty()) {
             error = "empty item in list";
             return false;
         }
-        if (!item(piece)) return false;
+        if (!item(entry)) return false;
         if (comma == std::string_view::npos) return true;
         text.remove_prefix(comma + 1);
     }
