@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/codepage.h"
+#include "core/files.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ std::string TempName(const std::string& target) {
 FStream::FStream(const wchar_t* path) : m_uncaught(std::uncaught_exceptions()) {
     m_failed = true;
     if (!path || !*path) return;
-    m_target = kv::wstring_to_utf8(path);
+    // Backslashes and the letter case of existing folders as the device
+    // spelled them.
+    m_target = kv::resolve_path(path);
+    if (m_target.empty()) return;
 
     // The new file takes the old one's permissions. A file we may not write
     // is not replaced, as it could not be overwritten in place either.

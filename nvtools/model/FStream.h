@@ -25,7 +25,8 @@
 
 class FStream {
 public:
-    // path: the file to write ('/' separators). A stream that cannot create
+    // path: the file to write ('/' or '\\' separators; folders that exist
+    // in another letter case are found). A stream that cannot create
     // its temporary file (no folder, no permission, a read-only target) is
     // not good() from the start; its writes go nowhere and close() fails.
     explicit FStream(const wchar_t* path);

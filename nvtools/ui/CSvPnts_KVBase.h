@@ -1,17 +1,19 @@
-// The base of the program's point store, as the tools library sees it: point
-// look-up by key and the point-name rules.
+// The base of the program's point store, as the tools library sees it: an
+// element of the job with point look-up by key and the point-name rules.
 #pragma once
 
+#include "model/Object.h"
 #include "ui/CPntNames.h"
 
 class CgPoint;
 
-class CSvPnts_KVBase {
+class CSvPnts_KVBase : public Object {
 public:
-    CSvPnts_KVBase() = default;
+    // A store has no parent element.
+    CSvPnts_KVBase() : Object(nullptr) {}
     CSvPnts_KVBase(const CSvPnts_KVBase&) = delete;
     CSvPnts_KVBase& operator=(const CSvPnts_KVBase&) = delete;
-    virtual ~CSvPnts_KVBase() = default;
+    ~CSvPnts_KVBase() override = default;
 
     // The stored point with that key (owned by the store), null when none.
     virtual CgPoint* IdLookup(long key);

@@ -1,0 +1,106 @@
+#include "model/Object.h"
+
+#include "core/codepage.h"
+#include "model/FStream.h"
+#include "nvgraphics/GraphicsDatabase.h"
+
+static_assert(sizeof(XML_Char) == sizeof(char), "the reader hands UTF-8 attribute lists");
+
+Object::Object(Object* parent) {
+    setType(kLandXMLElemNone);
+    setParent(parent);
+}
+
+Object::Object(const Object& other) = default;
+
+Object& Object::operator=(const Object& other) {
+    if (this != &other) {
+        m_reserved = other.m_reserved;
+        m_current = other.m_current;
+        m_parent = other.m_parent;
+        m_loadFlags = other.m_loadFlags;
+        m_dirty = other.m_dirty;
+        m_type = other.m_type;
+        m_ndcKey = other.m_ndcKey;
+    }
+    return *this;
+}
+
+Object::~Object() = default;
+
+void Object::toXml(FStream&) {}
+
+int Object::IsValid() { return 1; }
+
+int Object::OnGridClick(CGridCtrl*, int, int) { return 0; }
+
+void Object::InputCallback(int, void*, LONG, DWORD) {}
+
+void Object::getHUDInfo(CString& info) {
+    if (m_parent) m_parent->getHUDInfo(info);
+}
+
+void Object::CreateNDCSegment(const wchar_t*) {
+    if (!m_parent || m_parent->getNDCkey() == 0) return;
+    nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+    // A parent whose segment is gone must not lead to a segment made inside
+    // whatever else happens to be open.
+    if (!db.OpenSegmentByKey(static_cast<nvgraphics::Key>(m_parent->getNDCkey()))) return;
+    nvgraphics::Key key = db.OpenSegment("");
+    if (key == nvgraphics::kNoKey) {
+        db.CloseSegment();
+        return;
+    }
+    setNDCkey(key);
+    db.SetUserData(0, reinterpret_cast<std::intptr_t>(this));
+    db.CloseSegment();
+    db.CloseSegment();
+    setFacesVisible();
+    setTextVisible();
+    setLinesVisible();
+    setMarkersVisible();
+}
+
+void Object::CacheLoad() { m_loadFlags |= kLoadNDC | kLoadCache; }
+
+void Object::CacheUnload() { m_loadFlags ^= kIsLoadedCache; }
+
+void Object::setVisible() {
+    m_loadFlags |= kIsVisible;
+    UpdateVisibility();
+}
+
+void Object::resetVisible() {
+    m_loadFlags ^= kIsVisible;
+    UpdateVisibility();
+}
+
+void Object::UpdateVisibility() {
+    if (m_ndcKey == 0) return;
+    nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+    if (!db.OpenSegmentByKey(static_cast<nvgraphics::Key>(m_ndcKey))) return;
+    if (isVisible()) {
+        db.UnSetVisibility();
+        if (!facesVisible()) db.SetVisibility("faces=off");
+        if (!linesVisible()) db.SetVisibility("lines=off");
+        if (!edgesVisible()) db.SetVisibility("edges=off");
+        if (!textVisible()) db.SetVisibility("text=off");
+        if (!markersVisible()) db.SetVisibility("markers=off");
+    } else {
+        db.SetVisibility("off");
+    }
+    db.CloseSegment();
+}
+
+int Object::xmlGetAttr(CString& value, const wchar_t* name, const XML_Char** atts) {
+    if (!name || !atts) return 0;
+    // A name without a value can only come from a malformed list: it ends
+    // the list rather than leading past its end.
+    for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
+        if (CString::FromUtf8(p[0]).CompareNoCase(name) == 0) {
+            value = CString::FromUtf8(p[1]);
+            return 1;
+        }
+    }
+    return 0;
+}
