@@ -1,0 +1,589 @@
+#include "core/sync.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+// One process-wide lock guards every kernel object's state, the handle table
+// and the names. A waiting thread registers itself on each object it waits
+// for; whoever changes an object's state hands it to the waiters that can
+// take it, in the order they came, and wakes them. So a wait never polls, an
+// auto-reset event goes to exactly one waiter, a pulse reaches exactly the
+// threads waiting at that moment and a wait-all takes its objects together.
+
+namespace {
+
+enum class Kind { Event, Mutex, Thread };
+
+constexpr DWORD kPending = 0xFFFFFFFEu;
+
+struct Object;
+
+struct Waiter {
+    std::vector<std::shared_ptr<Object>> objects;
+    bool all = false;
+    DWORD thread = 0;
+    DWORD result = kPending;
+    std::condition_variable wake;
+};
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    const Kind kind;
+    std::wstring name;
+    int handleCount = 0;
+    std::vector<Waiter*> waiters;
+};
+
+struct Event : Object {
+    Event() : Object(Kind::Event) {}
+    bool manualReset = false;
+    bool signalled = false;
+};
+
+struct Mutex : Object {
+    Mutex() : Object(Kind::Mutex) {}
+    DWORD owner = 0;
+    LONG recursion = 0;
+    bool abandoned = false;
+};
+
+struct Thread : Object {
+    Thread() : Object(Kind::Thread) {}
+    DWORD id = 0;
+    bool ended = false;
+    DWORD exitCode = STILL_ACTIVE;
+    DWORD suspendCount = 0;
+    int priority = THREAD_PRIORITY_NORMAL;
+    std::condition_variable resumed;
+};
+
+struct State {
+    std::mutex lock;
+    std::unordered_map<uintptr_t, std::shared_ptr<Object>> handles;
+    std::unordered_map<std::wstring, std::weak_ptr<Object>> names;
+    // Owned mutexes, so a thread's end can abandon what it still holds.
+    std::vector<std::shared_ptr<Mutex>> owned;
+    // Handle values are never reused, so a closed handle stays invalid.
+    uintptr_t nextHandle = 0x1000;
+};
+
+// Never destroyed: threads still running when the process exits may use it.
+State& state()
+{
+    static State* s = new State;
+    return *s;
+}
+
+std::atomic<DWORD> g_nextThreadId{1};
+thread_local DWORD t_threadId = 0;
+
+DWORD current_thread_id()
+{
+    if (t_threadId == 0)
+        t_threadId = g_nextThreadId.fetch_add(1);
+    return t_threadId;
+}
+
+// ---- under the lock -------------------------------------------------------
+
+HANDLE add_handle(State& s, const std::shared_ptr<Object>& obj)
+{
+    uintptr_t value = s.nextHandle;
+    s.nextHandle += 4;
+    s.handles.emplace(value, obj);
+    ++obj->handleCount;
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<Object> find_handle(State& s, HANDLE h)
+{
+    auto it = s.handles.find(reinterpret_cast<uintptr_t>(h));
+    return it == s.handles.end() ? nullptr : it->second;
+}
+
+bool is_signalled(const Object& o, DWORD thread)
+{
+    switch (o.kind) {
+    case Kind::Event:
+        return static_cast<const Event&>(o).signalled;
+    case Kind::Mutex: {
+        const auto& m = static_cast<const Mutex&>(o);
+        return m.owner == 0 || (m.owner == thread && m.recursion < 0x7FFFFFFF);
+    }
+    case Kind::Thread:
+        return static_cast<const Thread&>(o).ended;
+    }
+    return false;
+}
+
+// Takes a signalled object for the thread; true when it was an abandoned mutex.
+bool acquire(State& s, const std::shared_ptr<Object>& o, DWORD thread)
+{
+    if (o->kind == Kind::Event) {
+        auto& e = static_cast<Event&>(*o);
+        if (!e.manualReset)
+            e.signalled = false;
+        return false;
+    }
+    if (o->kind == Kind::Mutex) {
+        auto& m = static_cast<Mutex&>(*o);
+        bool wasAbandoned = m.abandoned;
+        m.abandoned = false;
+        if (m.owner == 0) {
+            m.owner = thread;
+            m.recursion = 1;
+            s.owned.push_back(std::static_pointer_cast<Mutex>(o));
+        } else {
+            ++m.recursion;
+        }
+        return wasAbandoned;
+    }
+    return false;
+}
+
+bool try_satisfy(State& s, Waiter& w)
+{
+    const size_t n = w.objects.size();
+    if (!w.all) {
+        for (size_t i = 0; i < n; ++i) {
+            if (is_signalled(*w.objects[i], w.thread)) {
+                bool ab = acquire(s, w.objects[i], w.thread);
+                w.result = (ab ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const auto& o : w.objects)
+        if (!is_signalled(*o, w.thread))
+            return false;
+    DWORD result = WAIT_OBJECT_0;
+    for (size_t i = 0; i < n; ++i)
+        if (acquire(s, w.objects[i], w.thread) && result == WAIT_OBJECT_0)
+            result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
+    w.result = result;
+    return true;
+}
+
+void unregister(Waiter& w)
+{
+    for (const auto& o : w.objects) {
+        auto& list = o->waiters;
+        list.erase(std::remove(list.begin(), list.end(), &w), list.end());
+    }
+}
+
+// After the object became signalled: serve its waiters in arrival order
+// while it can serve them.
+void wake_waiters(State& s, Object& o)
+{
+    std::vector<Waiter*> queue = o.waiters;
+    for (Waiter* w : queue) {
+        if (w->result != kPending)
+            continue;
+        if (try_satisfy(s, *w)) {
+            unregister(*w);
+            w->wake.notify_one();
+        }
+    }
+}
+
+void abandon_owned_by(State& s, DWORD thread)
+{
+    std::vector<std::shared_ptr<Mutex>> mine;
+    auto keep = std::partition(s.owned.begin(), s.owned.end(),
+                               [thread](const std::shared_ptr<Mutex>& m) { return m->owner != thread; });
+    mine.assign(keep, s.owned.end());
+    s.owned.erase(keep, s.owned.end());
+    for (auto& m : mine) {
+        m->owner = 0;
+        m->recursion = 0;
+        m->abandoned = true;
+        wake_waiters(s, *m);
+    }
+}
+
+// A thread this layer did not start still abandons its mutexes when it ends.
+struct ThreadExitGuard {
+    ~ThreadExitGuard()
+    {
+        if (t_threadId == 0)
+            return;
+        State& s = state();
+        std::lock_guard<std::mutex> lk(s.lock);
+        abandon_owned_by(s, t_threadId);
+    }
+};
+
+void ensure_exit_guard()
+{
+    thread_local ThreadExitGuard guard;
+    (void)guard;
+}
+
+bool valid_name(LPCTSTR name) { return name != nullptr && name[0] != L'\0'; }
+
+// Creates or finds the named object. NULL result: failure, error already set.
+template <class T, class Init>
+HANDLE create_object(Kind kind, LPCTSTR name, bool& existed, Init init)
+{
+    State& s = state();
+    existed = false;
+    std::shared_ptr<Object> obj;
+    if (valid_name(name)) {
+        auto it = s.names.find(name);
+        if (it != s.names.end())
+            obj = it->second.lock();
+        if (obj) {
+            if (obj->kind != kind) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return nullptr;
+            }
+            existed = true;
+            HANDLE h = add_handle(s, obj);
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return h;
+        }
+    }
+    auto created = std::make_shared<T>();
+    if (valid_name(name)) {
+        created->name = name;
+        s.names[created->name] = created;
+    }
+    init(*created);
+    HANDLE h = add_handle(s, created);
+    SetLastError(ERROR_SUCCESS);
+    return h;
+}
+
+HANDLE open_object(Kind kind, LPCTSTR name)
+{
+    if (!valid_name(name)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    std::shared_ptr<Object> obj;
+    auto it = s.names.find(name);
+    if (it != s.names.end())
+        obj = it->second.lock();
+    if (!obj) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    if (obj->kind != kind) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return add_handle(s, obj);
+}
+
+template <class T>
+T* find_kind(State& s, HANDLE h, Kind kind)
+{
+    auto obj = find_handle(s, h);
+    if (!obj || obj->kind != kind) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return static_cast<T*>(obj.get());
+}
+
+}  // namespace
+
+// ---- critical sections ----------------------------------------------------
+
+void InitializeCriticalSection(LPCRITICAL_SECTION cs)
+{
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&cs->mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_lock(&cs->mutex); }
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) { return pthread_mutex_trylock(&cs->mutex) == 0 ? TRUE : FALSE; }
+
+// A recursive mutex refuses an unlock by a thread that does not own it.
+void LeaveCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_unlock(&cs->mutex); }
+
+void DeleteCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_destroy(&cs->mutex); }
+
+// ---- mutexes and events ---------------------------------------------------
+
+HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCTSTR name)
+{
+    ensure_exit_guard();
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    const DWORD self = current_thread_id();
+    bool existed = false;
+    HANDLE h = create_object<Mutex>(Kind::Mutex, name, existed, [&](Mutex& m) {
+        if (initialOwner) {
+            m.owner = self;
+            m.recursion = 1;
+        }
+    });
+    if (h && !existed && initialOwner)
+        s.owned.push_back(std::static_pointer_cast<Mutex>(find_handle(s, h)));
+    return h;
+}
+
+HANDLE OpenMutex(DWORD, BOOL, LPCTSTR name) { return open_object(Kind::Mutex, name); }
+
+BOOL ReleaseMutex(HANDLE h)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    auto* m = find_kind<Mutex>(s, h, Kind::Mutex);
+    if (!m)
+        return FALSE;
+    if (m->owner != current_thread_id()) {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
+    if (--m->recursion == 0) {
+        m->owner = 0;
+        s.owned.erase(std::remove_if(s.owned.begin(), s.owned.end(),
+                                     [m](const std::shared_ptr<Mutex>& p) { return p.get() == m; }),
+                      s.owned.end());
+        wake_waiters(s, *m);
+    }
+    return TRUE;
+}
+
+HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCTSTR name)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    bool existed = false;
+    return create_object<Event>(Kind::Event, name, existed, [&](Event& e) {
+        e.manualReset = manualReset != FALSE;
+        e.signalled = initialState != FALSE;
+    });
+}
+
+HANDLE OpenEvent(DWORD, BOOL, LPCTSTR name) { return open_object(Kind::Event, name); }
+
+BOOL SetEvent(HANDLE h)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    auto* e = find_kind<Event>(s, h, Kind::Event);
+    if (!e)
+        return FALSE;
+    e->signalled = true;
+    wake_waiters(s, *e);
+    return TRUE;
+}
+
+BOOL ResetEvent(HANDLE h)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    auto* e = find_kind<Event>(s, h, Kind::Event);
+    if (!e)
+        return FALSE;
+    e->signalled = false;
+    return TRUE;
+}
+
+BOOL PulseEvent(HANDLE h)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    auto* e = find_kind<Event>(s, h, Kind::Event);
+    if (!e)
+        return FALSE;
+    e->signalled = true;
+    wake_waiters(s, *e);
+    e->signalled = false;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE h)
+{
+    State& s = state();
+    std::shared_ptr<Object> obj;
+    {
+        std::lock_guard<std::mutex> lk(s.lock);
+        auto it = s.handles.find(reinterpret_cast<uintptr_t>(h));
+        if (it == s.handles.end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        obj = std::move(it->second);
+        s.handles.erase(it);
+        if (--obj->handleCount == 0 && !obj->name.empty()) {
+            auto named = s.names.find(obj->name);
+            if (named != s.names.end() && named->second.lock() == obj)
+                s.names.erase(named);
+        }
+    }
+    return TRUE;
+}
+
+// ---- waits ----------------------------------------------------------------
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
+{
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || handles == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    ensure_exit_guard();
+    State& s = state();
+    std::unique_lock<std::mutex> lk(s.lock);
+
+    Waiter w;
+    w.all = waitAll != FALSE;
+    w.thread = current_thread_id();
+    w.objects.reserve(count);
+    for (DWORD i = 0; i < count; ++i) {
+        auto obj = find_handle(s, handles[i]);
+        if (!obj) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        if (w.all && std::find(w.objects.begin(), w.objects.end(), obj) != w.objects.end()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return WAIT_FAILED;
+        }
+        w.objects.push_back(std::move(obj));
+    }
+
+    if (try_satisfy(s, w))
+        return w.result;
+    if (milliseconds == 0)
+        return WAIT_TIMEOUT;
+
+    for (const auto& o : w.objects)
+        if (std::find(o->waiters.begin(), o->waiters.end(), &w) == o->waiters.end())
+            o->waiters.push_back(&w);
+
+    if (milliseconds == INFINITE) {
+        w.wake.wait(lk, [&] { return w.result != kPending; });
+        return w.result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    if (w.wake.wait_until(lk, deadline, [&] { return w.result != kPending; }))
+        return w.result;
+    unregister(w);
+    return WAIT_TIMEOUT;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
+}
+
+// ---- threads --------------------------------------------------------------
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD creationFlags, LPDWORD threadId)
+{
+    if (start == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    State& s = state();
+    auto t = std::make_shared<Thread>();
+    t->id = g_nextThreadId.fetch_add(1);
+    t->suspendCount = (creationFlags & CREATE_SUSPENDED) ? 1 : 0;
+
+    HANDLE h;
+    {
+        std::lock_guard<std::mutex> lk(s.lock);
+        h = add_handle(s, t);
+    }
+    try {
+        std::thread([t, start, parameter] {
+            t_threadId = t->id;
+            State& st = state();
+            {
+                std::unique_lock<std::mutex> lk(st.lock);
+                t->resumed.wait(lk, [&] { return t->suspendCount == 0; });
+            }
+            DWORD code = start(parameter);
+            std::lock_guard<std::mutex> lk(st.lock);
+            abandon_owned_by(st, t->id);
+            t->exitCode = code;
+            t->ended = true;
+            wake_waiters(st, *t);
+        }).detach();
+    } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> lk(s.lock);
+        s.handles.erase(reinterpret_cast<uintptr_t>(h));
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (threadId)
+        *threadId = t->id;
+    return h;
+}
+
+DWORD ResumeThread(HANDLE h)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    auto* t = find_kind<Thread>(s, h, Kind::Thread);
+    if (!t)
+        return static_cast<DWORD>(-1);
+    DWORD previous = t->suspendCount;
+    if (t->suspendCount > 0 && --t->suspendCount == 0)
+        t->resumed.notify_all();
+    return previous;
+}
+
+BOOL GetExitCodeThread(HANDLE h, LPDWORD exitCode)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    auto* t = find_kind<Thread>(s, h, Kind::Thread);
+    if (!t)
+        return FALSE;
+    if (exitCode == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *exitCode = t->ended ? t->exitCode : STILL_ACTIVE;
+    return TRUE;
+}
+
+DWORD GetCurrentThreadId() { return current_thread_id(); }
+
+BOOL SetThreadPriority(HANDLE h, int priority)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    auto* t = find_kind<Thread>(s, h, Kind::Thread);
+    if (!t)
+        return FALSE;
+    if (priority < THREAD_PRIORITY_TIME_CRITICAL || priority > THREAD_PRIORITY_IDLE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    t->priority = priority;
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE h)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    auto* t = find_kind<Thread>(s, h, Kind::Thread);
+    return t ? t->priority : THREAD_PRIORITY_ERROR_RETURN;
+}
