@@ -306,6 +306,13 @@ int DATA4::writeHeaderCount() {
   putDate(b);
   put32(b + 3, static_cast<uint32_t>(count));
   if (!writeAt(fd, b, sizeof b, 1)) return e4write;
+  // A table opened with a cut-off record or bytes past its end gets its
+  // proper end again, so other programs read what this one counts.
+  off_t end = recordOffset(count + 1) + 1;
+  if (fileLen != end) {
+    if (!writeAt(fd, &kEof, 1, end - 1) || ftruncate(fd, end) != 0) return e4write;
+    fileLen = end;
+  }
   headerDirty = false;
   return 0;
 }
@@ -620,10 +627,10 @@ int Data4::bottom() {
 int Data4::skip(long n) {
   DATA4* d = data_.get();
   NVDB_PREPARE(d);
-  if (d->selected) return d->moveTag(d->selected, n);
+  if (d->selected) return d->moveTag(d->selected, std::clamp(n, -kMaxRecords - 1, kMaxRecords + 1));
+  n = std::clamp(n, -kMaxRecords - 1, kMaxRecords + 1);  // no overflow below
   long cur = d->recNo < 1 || d->recNo > d->count ? d->count + 1 : d->recNo;
   long target = cur + n;
-  if (n > 0 && (target > d->count || target < cur)) return d->setEof();
   if (target < 1) {
     if (d->count == 0) return d->setEof();
     int rc = d->goTo(1);

@@ -130,20 +130,20 @@ int Relate4set::skip(long count) {
   if (!d || !d->isOpen || !built_) return e4parm;
   if (count < 0 && !skipEnabled_) return e4parm;
   long size = static_cast<long>(rows_.size());
-  long target = pos_ + count;
-  if (target >= size || (count > 0 && target < pos_)) {
+  long pos = std::clamp(pos_, 0L, size);
+  if (count >= size - pos) {
     int rc = d->writeCurrent();
     if (rc != 0) return rc;
     pos_ = size;
     d->setEof();
     return r4eof;
   }
-  if (target < 0) {
+  if (count < -pos) {
     if (size == 0) return r4eof;
     pos_ = 0;
     int rc = data_.go(rows_[0]);
     return rc != 0 ? rc : r4bof;
   }
-  pos_ = target;
-  return data_.go(rows_[static_cast<size_t>(target)]);
+  pos_ = pos + count;
+  return data_.go(rows_[static_cast<size_t>(pos_)]);
 }

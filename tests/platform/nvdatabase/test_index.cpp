@@ -1,5 +1,6 @@
 // Index tags: unique keys, seeks with partial keys, filters over deleted
 // records, pack, the index file and the expression forms.
+#include <climits>
 #include <cstdio>
 
 #include "TempDir.h"
@@ -158,6 +159,9 @@ TEST_F(Index, SkipPassesOverDeletedRecordsThroughTheFilter) {
   EXPECT_EQ(d.skip(-1), 0);
   EXPECT_EQ(trimmed(name), "3");
   EXPECT_EQ(d.skip(-2), r4bof);
+  EXPECT_EQ(trimmed(name), "1");
+  EXPECT_EQ(d.skip(LONG_MAX), r4eof);
+  EXPECT_EQ(d.skip(LONG_MIN), r4bof);
   EXPECT_EQ(trimmed(name), "1");
   // A deleted record that is current still moves on by its key.
   ASSERT_EQ(d.go(4), 0);

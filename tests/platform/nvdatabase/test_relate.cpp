@@ -1,5 +1,7 @@
 // Relation views: the name order, sorts ascending and descending on another
 // field, queries, moving by rows and the tables of the view.
+#include <climits>
+
 #include "TempDir.h"
 
 namespace {
@@ -66,6 +68,9 @@ TEST_F(Relate, MovesByRowsAndReportsTheEnds) {
   EXPECT_EQ(r.skip(-1), 0);
   EXPECT_EQ(trimmed(name), "10");
   EXPECT_EQ(r.rowCount(), 5);
+  EXPECT_EQ(r.skip(LONG_MIN), r4bof);
+  EXPECT_EQ(trimmed(name), "4");
+  EXPECT_EQ(r.skip(LONG_MAX), r4eof);
 }
 
 TEST_F(Relate, FollowsChangesOfTheTable) {

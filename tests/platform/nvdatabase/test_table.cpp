@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -185,6 +186,9 @@ TEST_F(Table, MoversReportEndsAndMissingRecords) {
   EXPECT_EQ(d.recNo(), 1);
   EXPECT_EQ(d.bottom(), 0);
   EXPECT_EQ(d.recNo(), 3);
+  EXPECT_EQ(d.skip(LONG_MAX), r4eof);
+  EXPECT_EQ(d.skip(LONG_MIN), r4bof);
+  EXPECT_EQ(d.recNo(), 1);
 }
 
 TEST_F(Table, ChangesReachTheFileOnFlushMoveOrCloseAndRefreshDropsThem) {
@@ -281,6 +285,16 @@ TEST_F(Table, HeaderCountDisagreeingWithLengthOpensWithTheWholeRecords) {
   writeBytes(path("tail.dbf"), tail);
   ASSERT_EQ(d.open(cb, path("tail.dbf").c_str()), 0);
   EXPECT_EQ(d.recCount(), 2);
+  d.close();
+
+  // Closing a cut table gives it its proper count and end.
+  writeBytes(path("cut2.dbf"), cut);
+  ASSERT_EQ(d.open(cb, path("cut2.dbf").c_str()), 0);
+  ASSERT_EQ(d.close(), 0);
+  auto closed = readBytes(path("cut2.dbf"));
+  EXPECT_EQ(closed.size(), header + 3 * reclen + 1);
+  EXPECT_EQ(closed[4], 3);
+  EXPECT_EQ(closed.back(), 0x1A);
 }
 
 TEST_F(Table, DamagedTablesGiveAnErrorCode) {
