@@ -1,0 +1,50 @@
+#include "compute/fcode.h"
+
+#include <cwchar>
+#include <string>
+
+#include "core/wcrt.h"
+
+namespace {
+void put(wchar_t* out, const std::wstring& text) {
+    if (out != nullptr) {
+        text.copy(out, text.size());
+        out[text.size()] = L'\0';
+    }
+}
+}  // namespace
+
+void fcode_brkDesc(const wchar_t* desc, wchar_t sep1, wchar_t sep2, wchar_t* code, int* number, wchar_t* rest) {
+    if (sep1 == 0) {
+        sep1 = L':';
+    }
+    if (sep2 == 0) {
+        sep2 = L'~';
+    }
+    std::wstring d;
+    if (desc != nullptr) {
+        d.assign(desc, wcsnlen(desc, FCODE_PART_MAX));
+    }
+    std::wstring codeText, numberText, restText;
+    const size_t s1 = d.find(sep1);
+    if (s1 == std::wstring::npos) {
+        restText = d;
+    } else if (s1 == 0) {
+        restText = d.substr(1);
+    } else {
+        const std::wstring codePart = d.substr(0, s1);
+        restText = d.substr(s1 + 1);
+        const size_t s2 = codePart.find(sep2);
+        if (s2 == std::wstring::npos) {
+            codeText = codePart;
+        } else {
+            codeText = codePart.substr(0, s2);
+            numberText = codePart.substr(s2 + 1);
+        }
+    }
+    put(code, codeText);
+    put(rest, restText);
+    if (number != nullptr) {
+        *number = numberText.empty() ? 0 : static_cast<int>(_wtol(numberText.c_str()));
+    }
+}
