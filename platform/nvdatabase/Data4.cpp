@@ -350,8 +350,8 @@ int DATA4::checkUnique(const char* record, long self) const {
   for (const auto& t : index->tags) {
     if (t->unique != r4unique || !t->in(record)) continue;
     t->key.key(record, k);
-    auto it = t->entries.lower_bound(nvdb::Entry{k, 0});
-    if (it != t->entries.end() && it->key == k && static_cast<long>(it->rec) != self) return r4unique;
+    for (auto it = t->entries.lower_bound(nvdb::Entry{k, 0}); it != t->entries.end() && it->key == k; ++it)
+      if (static_cast<long>(it->rec) != self) return r4unique;
   }
   return 0;
 }
