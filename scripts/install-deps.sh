@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libtinyxml2-dev
   python3
+  locales
 )
 
 missing=()
