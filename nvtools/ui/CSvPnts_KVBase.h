@@ -1,5 +1,5 @@
-// The base of the program's point store, as the tools library sees it: an
-// element of the job with point look-up by key and the point-name rules.
+// The base of the program's point store, as the tools library sees it: point
+// look-up by key and the point-name rules.
 #pragma once
 
 #include "model/Object.h"
@@ -9,7 +9,6 @@ class CgPoint;
 
 class CSvPnts_KVBase : public Object {
 public:
-    // A store has no parent element.
     CSvPnts_KVBase() : Object(nullptr) {}
     CSvPnts_KVBase(const CSvPnts_KVBase&) = delete;
     CSvPnts_KVBase& operator=(const CSvPnts_KVBase&) = delete;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "nvdatabase/nvdatabase.h"
+
 void DBUtils::ConvertString(const CString* text, char* buffer) {
     if (text == nullptr || buffer == nullptr) {
         return;
@@ -25,4 +27,13 @@ void DBUtils::ConvertString(const char* bytes, CString* text) {
         }
     }
     *text = std::move(wide);
+}
+
+void DBUtils::ConvertString(const Field4& field, CString* text) {
+    if (text == nullptr) {
+        return;
+    }
+    const char* bytes = field.ptr();
+    *text = bytes != nullptr ? CString::FromAnsi(std::string_view(bytes, field.len())) : CString();
+    text->TrimRight();
 }

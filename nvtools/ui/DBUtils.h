@@ -4,6 +4,8 @@
 
 #include "core/CString.h"
 
+class Field4;
+
 class DBUtils {
 public:
     // Each character's low 8 bits, then a terminating zero; buffer holds at
@@ -11,4 +13,6 @@ public:
     static void ConvertString(const CString* text, char* buffer);
     // One character per byte (values 0 to 255) of the zero-terminated bytes.
     static void ConvertString(const char* bytes, CString* text);
+    // The field's contents read as Windows-1252, trailing white space removed.
+    static void ConvertString(const Field4& field, CString* text);
 };

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "../support/TempDir.h"
 #include "core/codepage.h"
+#include "nvdatabase/nvdatabase.h"
 #include "ui/DBUtils.h"
 #include "ui/wce_utils.h"
 
@@ -82,4 +84,20 @@ TEST(WcePath, TmpNameCreatesANewEmptyFile) {
         EXPECT_EQ(st.st_size, 0);
         unlink(path.c_str());
     }
+}
+
+TEST(DBUtils, FieldToTextDropsTheBlankFill) {
+    TempDir dir;
+    Code4 code;
+    Data4 table;
+    const FIELD4INFO fields[] = {{"NAME", 'C', 32, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    ASSERT_EQ(table.create(code, dir.file("t.dbf").c_str(), fields), 0);
+    ASSERT_EQ(table.appendStart(), 0);
+    Field4 name(table, "NAME");
+    name.assign("AB\xe9");
+    ASSERT_EQ(table.append(), 0);
+    CString text(L"old");
+    DBUtils::ConvertString(name, &text);
+    EXPECT_EQ(text, CString(L"AB\u00e9"));
+    table.close();
 }
