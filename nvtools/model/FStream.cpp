@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include <fcntl.h>
@@ -62,6 +63,14 @@ FStream::FStream(const wchar_t* path) : m_uncaught(std::uncaught_exceptions()) {
     // spelled them.
     m_target = kv::resolve_path(path);
     if (m_target.empty()) return;
+    // A link stays a link: the file it leads to is the one replaced.
+    struct stat link {};
+    if (::lstat(m_target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(m_target.c_str(), nullptr)) {
+            m_target = real;
+            std::free(real);
+        }
+    }
 
     // The new file takes the old one's permissions. A file we may not write
     // is not replaced, as it could not be overwritten in place either.

@@ -72,6 +72,20 @@ TEST(FStream, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST(FStream, LinkedTargetReplacesTheFileBehindTheLink) {
+    ScratchDir dir;
+    ScratchDir::write(dir.path("real.xml"), "old");
+    std::filesystem::create_symlink("real.xml", dir.path("job.xml"));
+    {
+        FStream out(dir.wpath("job.xml"));
+        out.write(L"new");
+        ASSERT_TRUE(out.close());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path("job.xml")));
+    EXPECT_EQ(ScratchDir::read(dir.path("real.xml")), "new");
+    EXPECT_EQ(dir.listing(), "job.xml;real.xml;");
+}
+
 TEST(FStream, DestructorSavesACompleteDocument) {
     ScratchDir dir;
     ScratchDir::write(dir.path("job.xml"), "old");
