@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -91,7 +92,14 @@ FILETIME unix_to_filetime(int64_t seconds, long nanoseconds) {
 }
 }  // namespace kv
 
+namespace {
+std::atomic<kv::TickSource> g_tickSource{nullptr};
+}  // namespace
+
+kv::TickSource kv::set_tick_source(TickSource source) { return g_tickSource.exchange(source); }
+
 ULONGLONG GetTickCount64() {
+    if (const kv::TickSource source = g_tickSource.load(std::memory_order_acquire)) return source();
     const timespec ts = clock_now(CLOCK_MONOTONIC);
     return static_cast<ULONGLONG>(ts.tv_sec) * 1000u + static_cast<ULONGLONG>(ts.tv_nsec) / 1000000u;
 }

@@ -45,6 +45,11 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime);
 
 namespace kv {
+// Replaces the source of GetTickCount and GetTickCount64 (milliseconds), so a
+// virtual clock can stand in for the monotonic one; null puts the monotonic
+// clock back. Returns the previous source.
+using TickSource = ULONGLONG (*)();
+TickSource set_tick_source(TickSource source);
 // File time of a Unix time (seconds and nanoseconds since 1970, UTC).
 FILETIME unix_to_filetime(int64_t seconds, long nanoseconds);
 }  // namespace kv

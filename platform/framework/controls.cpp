@@ -1,0 +1,415 @@
+// The built-in controls the first dialogs need: static text, push button and
+// single-line edit, with the notifications the system sends.
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <string>
+
+#include "core/msgbox.h"
+#include "framework/winctrl.h"
+#include "framework/window_internal.h"
+
+namespace {
+
+void notify_parent(HWND h, int code) {
+    HWND parent = GetParent(h);
+    if (!parent || !(GetWindowLong(h, GWL_STYLE) & WS_CHILD)) return;
+    SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), reinterpret_cast<LPARAM>(h));
+}
+
+POINT point_of(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+bool inside(HWND h, POINT p) {
+    RECT r;
+    GetClientRect(h, &r);
+    return PtInRect(&r, p);
+}
+
+// ---------------------------------------------------------------------------
+LRESULT CALLBACK StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCHITTEST:
+        // A static without SS_NOTIFY lets taps through to its parent.
+        return (GetWindowLong(h, GWL_STYLE) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_LBUTTONDOWN:
+        if (GetWindowLong(h, GWL_STYLE) & SS_NOTIFY) notify_parent(h, STN_CLICKED);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (GetWindowLong(h, GWL_STYLE) & SS_NOTIFY) notify_parent(h, STN_DBLCLK);
+        return 0;
+    default:
+        return DefWindowProc(h, message, wParam, lParam);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Per-window state of buttons and edits, kept in the window's user-data slot
+// would collide with the program's own use; a map keyed by handle instead.
+struct ButtonState {
+    int check = BST_UNCHECKED;
+    bool pushed = false;
+    bool tracking = false;
+};
+struct EditState {
+    int selStart = 0;
+    int selEnd = 0;
+    int limit = 30000;
+    bool modified = false;
+    wchar_t passwordChar = 0;
+};
+
+template <class T>
+struct StateMap {
+    std::map<HWND, T> map;
+    T& of(HWND h) { return map[h]; }
+    void erase(HWND h) { map.erase(h); }
+};
+thread_local StateMap<ButtonState> t_buttons;
+thread_local StateMap<EditState> t_edits;
+
+DWORD button_type(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & BS_TYPEMASK; }
+
+void button_click(HWND h) {
+    const DWORD type = button_type(h);
+    ButtonState& s = t_buttons.of(h);
+    if (type == BS_AUTOCHECKBOX) {
+        s.check = s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+    } else if (type == BS_AUTO3STATE) {
+        s.check = (s.check + 1) % 3;
+    } else if (type == BS_AUTORADIOBUTTON) {
+        s.check = BST_CHECKED;
+    }
+    InvalidateRect(h, nullptr, FALSE);
+    notify_parent(h, BN_CLICKED);
+}
+
+LRESULT CALLBACK ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCDESTROY:
+        t_buttons.erase(h);
+        return DefWindowProc(h, message, wParam, lParam);
+    case WM_GETDLGCODE: {
+        const DWORD type = button_type(h);
+        if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        if (type == BS_PUSHBUTTON || type == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (type == BS_GROUPBOX) return DLGC_STATIC;
+        return DLGC_BUTTON;
+    }
+    case WM_NCHITTEST:
+        return button_type(h) == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (message == WM_LBUTTONDBLCLK && (GetWindowLong(h, GWL_STYLE) & BS_NOTIFY)) {
+            notify_parent(h, BN_DOUBLECLICKED);
+            return 0;
+        }
+        // The focus moves first, so a field's lose-focus check runs before
+        // the click.
+        SetFocus(h);
+        if (!IsWindow(h) || GetFocus() != h) return 0;
+        SetCapture(h);
+        ButtonState& s = t_buttons.of(h);
+        s.pushed = true;
+        s.tracking = true;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        ButtonState& s = t_buttons.of(h);
+        const bool click = s.tracking && inside(h, point_of(lParam));
+        s.tracking = false;
+        s.pushed = false;
+        if (GetCapture() == h) ReleaseCapture();
+        InvalidateRect(h, nullptr, FALSE);
+        if (click) button_click(h);
+        return 0;
+    }
+    case WM_CAPTURECHANGED: {
+        ButtonState& s = t_buttons.of(h);
+        if (reinterpret_cast<HWND>(lParam) != h) {
+            s.tracking = false;
+            s.pushed = false;
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) {
+            t_buttons.of(h).pushed = true;
+            return 0;
+        }
+        return DefWindowProc(h, message, wParam, lParam);
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && t_buttons.of(h).pushed) {
+            t_buttons.of(h).pushed = false;
+            button_click(h);
+            return 0;
+        }
+        return DefWindowProc(h, message, wParam, lParam);
+    case WM_SETFOCUS:
+        if (GetWindowLong(h, GWL_STYLE) & BS_NOTIFY) notify_parent(h, BN_SETFOCUS);
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        t_buttons.of(h).pushed = false;
+        if (GetWindowLong(h, GWL_STYLE) & BS_NOTIFY) notify_parent(h, BN_KILLFOCUS);
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case BM_CLICK:
+        if (IsWindowEnabled(h)) button_click(h);
+        return 0;
+    case BM_GETCHECK:
+        return t_buttons.of(h).check;
+    case BM_SETCHECK:
+        t_buttons.of(h).check = static_cast<int>(wParam) & 3;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case BM_GETSTATE: {
+        ButtonState& s = t_buttons.of(h);
+        return s.check | (s.pushed ? BST_PUSHED : 0) | (GetFocus() == h ? BST_FOCUS : 0);
+    }
+    case BM_SETSTATE:
+        t_buttons.of(h).pushed = wParam != 0;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case BM_SETSTYLE: {
+        const LONG_PTR style = GetWindowLong(h, GWL_STYLE);
+        SetWindowLong(h, GWL_STYLE, (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | (static_cast<LONG_PTR>(wParam) & 0xFFFF));
+        if (lParam) InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    }
+    default:
+        return DefWindowProc(h, message, wParam, lParam);
+    }
+}
+
+// ---------------------------------------------------------------------------
+std::wstring text_of(HWND h) {
+    const int n = GetWindowTextLength(h);
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    GetWindowText(h, s.data(), n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+void store_text(HWND h, const std::wstring& text) {
+    // Straight to the window's text, without the notifications of WM_SETTEXT.
+    DefWindowProc(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void clamp_selection(EditState& s, int length) {
+    s.selStart = std::clamp(s.selStart, 0, length);
+    s.selEnd = std::clamp(s.selEnd, 0, length);
+}
+
+// Replaces the selection as typing does; FALSE when nothing changed (limit,
+// read-only or refused character).
+bool replace_selection(HWND h, const std::wstring& insert, bool byUser) {
+    EditState& s = t_edits.of(h);
+    const DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+    if (byUser && (style & ES_READONLY)) return false;
+    std::wstring text = text_of(h);
+    clamp_selection(s, static_cast<int>(text.size()));
+    const int a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
+    std::wstring add = insert;
+    if (!(style & ES_MULTILINE)) {
+        const auto cut = add.find_first_of(L"\r\n");
+        if (cut != std::wstring::npos) add.resize(cut);
+    }
+    if (style & ES_UPPERCASE) std::transform(add.begin(), add.end(), add.begin(), ::towupper);
+    if (style & ES_LOWERCASE) std::transform(add.begin(), add.end(), add.begin(), ::towlower);
+    const int room = s.limit - (static_cast<int>(text.size()) - (b - a));
+    if (room <= 0 && !add.empty()) {
+        notify_parent(h, EN_MAXTEXT);
+        return false;
+    }
+    if (static_cast<int>(add.size()) > room) {
+        add.resize(static_cast<size_t>(room));
+        notify_parent(h, EN_MAXTEXT);
+        if (!IsWindow(h)) return false;
+    }
+    if (add.empty() && a == b) return false;
+    text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), add);
+    store_text(h, text);
+    EditState& s2 = t_edits.of(h);
+    s2.selStart = s2.selEnd = a + static_cast<int>(add.size());
+    s2.modified = true;
+    InvalidateRect(h, nullptr, TRUE);
+    notify_parent(h, EN_UPDATE);
+    if (IsWindow(h)) notify_parent(h, EN_CHANGE);
+    return true;
+}
+
+LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCDESTROY:
+        t_edits.erase(h);
+        return DefWindowProc(h, message, wParam, lParam);
+    case WM_CREATE:
+        if (GetWindowLong(h, GWL_STYLE) & ES_PASSWORD) t_edits.of(h).passwordChar = L'*';
+        return 0;
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        const DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+        if ((style & ES_MULTILINE) && (style & ES_WANTRETURN) && lParam) {
+            const MSG* m = reinterpret_cast<const MSG*>(lParam);
+            if (m->message == WM_KEYDOWN && m->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+        }
+        return code;
+    }
+    case WM_SETTEXT: {
+        // Setting the text in code notifies as typing does.
+        const wchar_t* t = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        std::wstring text(t);
+        if (static_cast<int>(text.size()) > t_edits.of(h).limit) text.resize(static_cast<size_t>(t_edits.of(h).limit));
+        store_text(h, text);
+        EditState& s = t_edits.of(h);
+        s.selStart = s.selEnd = 0;
+        s.modified = false;
+        InvalidateRect(h, nullptr, TRUE);
+        notify_parent(h, EN_UPDATE);
+        if (IsWindow(h)) notify_parent(h, EN_CHANGE);
+        return TRUE;
+    }
+    case WM_SETFOCUS:
+        InvalidateRect(h, nullptr, FALSE);
+        notify_parent(h, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateRect(h, nullptr, FALSE);
+        notify_parent(h, EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(h);
+        return 0;
+    case WM_CHAR: {
+        const wchar_t ch = static_cast<wchar_t>(wParam);
+        const DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+        if (ch == 8) {
+            EditState& s = t_edits.of(h);
+            if (style & ES_READONLY) return 0;
+            if (s.selStart == s.selEnd) {
+                if (s.selStart == 0) return 0;
+                s.selStart = std::min(s.selStart, s.selEnd) - 1;
+            }
+            replace_selection(h, L"", true);
+            return 0;
+        }
+        if (ch < L' ') return 0;  // Enter, Tab, Escape and control keys type nothing
+        if ((style & ES_NUMBER) && (ch < L'0' || ch > L'9')) {
+            MessageBeep(0xFFFFFFFFu);
+            return 0;
+        }
+        replace_selection(h, std::wstring(1, ch), true);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        EditState& s = t_edits.of(h);
+        const int length = GetWindowTextLength(h);
+        clamp_selection(s, length);
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        int caret = s.selEnd;
+        switch (wParam) {
+        case VK_LEFT:
+            caret = std::max(0, caret - 1);
+            break;
+        case VK_RIGHT:
+            caret = std::min(length, caret + 1);
+            break;
+        case VK_HOME:
+            caret = 0;
+            break;
+        case VK_END:
+            caret = length;
+            break;
+        case VK_DELETE:
+            if (GetWindowLong(h, GWL_STYLE) & ES_READONLY) return 0;
+            if (s.selStart == s.selEnd) {
+                if (s.selEnd >= length) return 0;
+                s.selEnd++;
+            }
+            replace_selection(h, L"", true);
+            return 0;
+        default:
+            return 0;
+        }
+        s.selEnd = caret;
+        if (!shift) s.selStart = caret;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    }
+    case EM_GETSEL: {
+        EditState& s = t_edits.of(h);
+        clamp_selection(s, GetWindowTextLength(h));
+        const int a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(a);
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(b);
+        return MAKELONG(a, b);
+    }
+    case EM_SETSEL: {
+        EditState& s = t_edits.of(h);
+        const int length = GetWindowTextLength(h);
+        int a = static_cast<int>(static_cast<INT_PTR>(wParam));
+        int b = static_cast<int>(lParam);
+        if (a < 0) {
+            // -1 start removes the selection.
+            s.selStart = s.selEnd;
+        } else {
+            if (b < 0 || b > length) b = length;
+            s.selStart = std::min(a, length);
+            s.selEnd = b;
+        }
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    }
+    case EM_REPLACESEL:
+        replace_selection(h, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", false);
+        return 0;
+    case EM_LIMITTEXT:
+        t_edits.of(h).limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
+        return 0;
+    case EM_GETLIMITTEXT:
+        return t_edits.of(h).limit;
+    case EM_GETMODIFY:
+        return t_edits.of(h).modified;
+    case EM_SETMODIFY:
+        t_edits.of(h).modified = wParam != 0;
+        return 0;
+    case EM_SETREADONLY: {
+        LONG_PTR style = GetWindowLong(h, GWL_STYLE);
+        style = wParam ? (style | ES_READONLY) : (style & ~static_cast<LONG_PTR>(ES_READONLY));
+        SetWindowLong(h, GWL_STYLE, style);
+        return TRUE;
+    }
+    case EM_SETPASSWORDCHAR:
+        t_edits.of(h).passwordChar = static_cast<wchar_t>(wParam);
+        return 0;
+    case EM_GETPASSWORDCHAR:
+        return t_edits.of(h).passwordChar;
+    case EM_GETLINECOUNT:
+        return 1;
+    default:
+        return DefWindowProc(h, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+namespace kv::ui::detail {
+
+void register_builtin_controls() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = StaticProc;
+    wc.lpszClassName = L"STATIC";
+    RegisterClass(&wc);
+    wc.lpfnWndProc = ButtonProc;
+    wc.lpszClassName = L"BUTTON";
+    RegisterClass(&wc);
+    wc.lpfnWndProc = EditProc;
+    wc.lpszClassName = L"EDIT";
+    RegisterClass(&wc);
+}
+
+}  // namespace kv::ui::detail

@@ -1,0 +1,113 @@
+// The window system's own records shared by its source files: windows, the
+// per-thread queues and the hooks through which the framework classes attach
+// their objects to windows.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/DialogTemplate.h"
+#include "framework/winuser.h"
+
+namespace kv::ui::detail {
+
+struct ThreadState;
+
+struct Window {
+    HWND hwnd = nullptr;
+    DWORD thread = 0;
+    std::shared_ptr<ThreadState> ts;
+    std::wstring className;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    std::wstring text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    // Z-order, topmost first; for dialog controls also the tab order.
+    std::vector<HWND> children;
+    // Relative to the parent's client area (the screen for a top-level window).
+    RECT rect{};
+    bool invalid = false;
+    RECT invalidRect{};
+    bool erase = false;
+    bool destroying = false;
+    LONG_PTR userData = 0;
+    // Dialogs.
+    bool isDialog = false;
+    DLGPROC dlgProc = nullptr;
+    LONG_PTR msgResult = 0;
+    LONG_PTR dlgUser = 0;
+    int defId = 0;
+    bool ended = false;
+    INT_PTR endResult = 0;
+    HWND lastFocus = nullptr;
+    // The framework object attached to the window (a CWnd), if any.
+    void* object = nullptr;
+};
+
+struct SentItem {
+    MSG msg{};
+    LRESULT result = 0;
+    bool done = false;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT period = 0;
+    ULONGLONG due = 0;
+    TIMERPROC proc = nullptr;
+};
+
+struct ThreadState {
+    DWORD threadId = 0;
+    // Guards posted, sent, quit and closed: other threads post here.
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentItem>> sent;
+    bool quitPosted = false;
+    int quitCode = 0;
+    bool closed = false;
+    // Owning thread only.
+    std::vector<Timer> timers;
+    std::vector<HWND> windows;  // creation order
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND active = nullptr;
+    BYTE keys[256] = {};
+    DWORD lastMessageTime = 0;
+    POINT lastPos{};
+    UINT_PTR nextTimerId = 1;
+};
+
+// The calling thread's state (made on first use).
+ThreadState& current_thread();
+// Null for NULL, a stale handle or a window that is gone.
+std::shared_ptr<Window> find(HWND hwnd);
+// Only on the window's own thread.
+Window* find_local(HWND hwnd);
+
+// Called right after a window is made, before WM_NCCREATE, on the creating
+// thread: the framework attaches the object being created to it.
+using CreateHook = void (*)(HWND hwnd);
+void set_create_hook(CreateHook hook);
+// Called when a window's handle is freed (after WM_NCDESTROY).
+using DestroyHook = void (*)(HWND hwnd, void* object);
+void set_destroy_hook(DestroyHook hook);
+
+void set_object(HWND hwnd, void* object);
+void* get_object(HWND hwnd);
+
+// Dialog records.
+bool dialog_ended(HWND dialog, INT_PTR* result);
+void register_builtin_controls();
+
+}  // namespace kv::ui::detail

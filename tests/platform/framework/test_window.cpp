@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/sync.h"
+#include "core/timeapi.h"
+#include "framework/canvas.h"
+#include "framework/clock.h"
+#include "framework/winctrl.h"
+#include "framework/winuser.h"
+
+namespace {
+
+// A window class whose procedure records what it receives and can be told to
+// act inside a handler.
+struct Log {
+    std::vector<std::pair<HWND, UINT>> messages;
+    std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> act;
+};
+Log* g_log = nullptr;
+
+LRESULT CALLBACK RecordingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (g_log) {
+        g_log->messages.emplace_back(h, m);
+        if (g_log->act) {
+            auto act = g_log->act;
+            if (LRESULT r = act(h, m, w, l)) return r;
+        }
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+void register_class() {
+    static bool done = false;
+    if (done) return;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = L"KvTestRecorder";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    done = true;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        register_class();
+        g_log = &log;
+        kv::ui::install_virtual_clock(100000);
+    }
+    void TearDown() override {
+        for (HWND h : made) DestroyWindow(h);
+        g_log = nullptr;
+        kv::ui::remove_virtual_clock();
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    HWND make(HWND parent = nullptr, DWORD style = WS_VISIBLE, int id = 0) {
+        HWND h = CreateWindowEx(0, L"KvTestRecorder", L"w", style | (parent ? WS_CHILD : WS_POPUP), 0, 0, 100, 50,
+                                parent, static_cast<UINT_PTR>(id), nullptr, nullptr);
+        if (!parent) made.push_back(h);
+        return h;
+    }
+    std::vector<UINT> drain() {
+        std::vector<UINT> got;
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            got.push_back(m.message);
+            DispatchMessage(&m);
+        }
+        return got;
+    }
+    Log log;
+    std::vector<HWND> made;
+};
+
+TEST_F(WindowTest, StaleHandlesAreRefusedAndNeverAliasANewWindow) {
+    HWND a = make();
+    ASSERT_TRUE(IsWindow(a));
+    ASSERT_TRUE(DestroyWindow(a));
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_FALSE(PostMessage(a, WM_USER, 0, 0));
+    EXPECT_EQ(SendMessage(a, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_FALSE(SetWindowText(a, L"x"));
+    EXPECT_FALSE(DestroyWindow(a));
+    HWND b = make();  // may reuse the slot
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_FALSE(IsWindow(nullptr));
+}
+
+TEST_F(WindowTest, CreationAndDestructionOrder) {
+    HWND parent = make();
+    HWND child = make(parent, WS_VISIBLE, 7);
+    log.messages.clear();
+    DestroyWindow(parent);
+    std::vector<std::pair<HWND, UINT>> want = {
+        {parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+    std::vector<std::pair<HWND, UINT>> got;
+    for (auto& e : log.messages)
+        if (e.second == WM_DESTROY || e.second == WM_NCDESTROY) got.push_back(e);
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(WindowTest, QueueGivesPostedThenPaintThenTimer) {
+    HWND h = make();
+    SetTimer(h, 5, 10, nullptr);
+    kv::ui::advance_virtual_clock(10);
+    PostMessage(h, WM_USER + 1, 0, 0);
+    PostMessage(h, WM_USER + 2, 0, 0);
+    std::vector<UINT> got = drain();
+    // The timer keeps firing only when the clock moves on.
+    std::vector<UINT> want = {WM_USER + 1, WM_USER + 2, WM_PAINT, WM_TIMER};
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(drain().empty());
+    kv::ui::advance_virtual_clock(9);
+    EXPECT_TRUE(drain().empty());
+    kv::ui::advance_virtual_clock(1);
+    EXPECT_EQ(drain(), std::vector<UINT>{WM_TIMER});
+    EXPECT_TRUE(KillTimer(h, 5));
+    EXPECT_FALSE(KillTimer(h, 5));
+    kv::ui::advance_virtual_clock(100);
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(WindowTest, TimersWithoutWindowGetFreshIdsAndCallTheirProc) {
+    static std::vector<UINT_PTR> fired;
+    fired.clear();
+    TIMERPROC proc = [](HWND, UINT, UINT_PTR id, DWORD) { fired.push_back(id); };
+    UINT_PTR a = SetTimer(nullptr, 0, 50, proc);
+    UINT_PTR b = SetTimer(nullptr, 0, 50, proc);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    kv::ui::advance_virtual_clock(50);
+    drain();
+    EXPECT_EQ(fired.size(), 2u);
+    KillTimer(nullptr, a);
+    KillTimer(nullptr, b);
+    // A window's timers go with the window.
+    HWND h = make();
+    SetTimer(h, 1, 10, nullptr);
+    DestroyWindow(h);
+    kv::ui::advance_virtual_clock(10);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(SetTimer(h, 1, 10, nullptr), 0u);
+}
+
+TEST_F(WindowTest, TickCountFollowsTheVirtualClock) {
+    const DWORD before = GetTickCount();
+    kv::ui::advance_virtual_clock(1234);
+    EXPECT_EQ(GetTickCount() - before, 1234u);
+}
+
+TEST_F(WindowTest, RegisteredMessagesAgreeByNameIgnoringCase) {
+    const UINT a = RegisterWindowMessage(L"T2_Message");
+    EXPECT_GE(a, KV_REGISTERED_MESSAGE_FIRST);
+    EXPECT_EQ(RegisterWindowMessage(L"t2_message"), a);
+    EXPECT_NE(RegisterWindowMessage(L"G2_Message"), a);
+    EXPECT_EQ(RegisterWindowMessage(L""), 0u);
+    EXPECT_EQ(RegisterWindowMessage(nullptr), 0u);
+}
+
+// Registered while static objects are constructed, in this file.
+const UINT g_staticMessage = RegisterWindowMessage(L"WaitUpdate");
+
+TEST_F(WindowTest, RegistrationDuringStaticInitialisationMatches) {
+    EXPECT_NE(g_staticMessage, 0u);
+    EXPECT_EQ(RegisterWindowMessage(L"WAITUPDATE"), g_staticMessage);
+}
+
+TEST_F(WindowTest, WindowDestroyedInsideItsOwnHandler) {
+    HWND h = make();
+    log.act = [](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER) {
+            DestroyWindow(w);
+            // Everything after this in the handler sees a dead handle.
+            EXPECT_FALSE(IsWindow(w));
+            return 1;
+        }
+        return 0;
+    };
+    PostMessage(h, WM_USER, 0, 0);
+    PostMessage(h, WM_USER + 1, 0, 0);  // arrives for a window that is gone
+    drain();
+    EXPECT_FALSE(IsWindow(h));
+    int after = 0;
+    for (auto& e : log.messages)
+        if (e.second == WM_USER + 1) ++after;
+    EXPECT_EQ(after, 0);
+}
+
+TEST_F(WindowTest, PaintOnlyForVisibleInvalidWindowsAndOncePerInvalidation) {
+    HWND shown = make();
+    HWND hidden = make(nullptr, 0);
+    drain();
+    InvalidateRect(hidden, nullptr, TRUE);
+    EXPECT_TRUE(drain().empty());
+    RECT r{10, 10, 20, 20};
+    InvalidateRect(shown, &r, FALSE);
+    RECT r2{30, 5, 40, 15};
+    InvalidateRect(shown, &r2, FALSE);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(shown, &u, FALSE));
+    EXPECT_EQ(u.left, 10);
+    EXPECT_EQ(u.top, 5);
+    EXPECT_EQ(u.right, 40);
+    EXPECT_EQ(u.bottom, 20);
+    EXPECT_EQ(drain(), std::vector<UINT>{WM_PAINT});
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(WindowTest, FocusMovesWithKillThenSetAndSkipsDisabledWindows) {
+    HWND top = make();
+    HWND a = make(top, WS_VISIBLE, 1);
+    HWND b = make(top, WS_VISIBLE, 2);
+    SetFocus(a);
+    log.messages.clear();
+    EXPECT_EQ(SetFocus(b), a);
+    ASSERT_GE(log.messages.size(), 2u);
+    EXPECT_EQ(log.messages[0], std::make_pair(a, static_cast<UINT>(WM_KILLFOCUS)));
+    EXPECT_EQ(log.messages[1], std::make_pair(b, static_cast<UINT>(WM_SETFOCUS)));
+    EnableWindow(b, FALSE);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(SetFocus(b), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    SetFocus(a);
+    DestroyWindow(a);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(WindowTest, GeometryParentsAndHitTesting) {
+    HWND top = CreateWindowEx(0, L"KvTestRecorder", L"top", WS_POPUP | WS_VISIBLE, 10, 20, 200, 100, nullptr, 0,
+                              nullptr, nullptr);
+    made.push_back(top);
+    HWND child = CreateWindowEx(0, L"KvTestRecorder", L"c", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, 3, nullptr,
+                                nullptr);
+    HWND label = CreateWindowEx(0, L"STATIC", L"label", WS_CHILD | WS_VISIBLE, 100, 6, 50, 40, top, 4, nullptr,
+                                nullptr);
+    RECT r;
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 15);
+    EXPECT_EQ(r.top, 26);
+    EXPECT_EQ(r.right, 65);
+    GetClientRect(child, &r);
+    EXPECT_EQ(r.right, 50);
+    EXPECT_EQ(r.bottom, 40);
+    POINT p{16, 27};
+    EXPECT_EQ(WindowFromPoint(p), child);
+    // A plain static lets the tap through to its parent.
+    POINT q{111, 27};
+    EXPECT_EQ(WindowFromPoint(q), top);
+    EXPECT_EQ(GetParent(child), top);
+    EXPECT_EQ(GetDlgItem(top, 3), child);
+    EXPECT_EQ(GetDlgCtrlID(label), 4);
+    ScreenToClient(child, &p);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 1);
+    MoveWindow(child, 0, 0, 10, 10, TRUE);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), child);
+    SetWindowPos(label, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), label);
+    ShowWindow(top, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_EQ(WindowFromPoint(POINT{16, 27}), nullptr);
+}
+
+TEST_F(WindowTest, PostsFromWorkerThreadsArriveInOrderAndToClosedWindowsHarmlessly) {
+    HWND h = make();
+    drain();
+    constexpr int kPerThread = 2000;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([h, t, &refused] {
+            for (int i = 0; i < kPerThread; ++i)
+                if (!PostMessage(h, WM_USER + 10, static_cast<WPARAM>(t), i)) refused++;
+        });
+    }
+    std::vector<int> last(4, -1);
+    int received = 0;
+    MSG m;
+    while (received < 4 * kPerThread) {
+        if (!GetMessage(&m, nullptr, 0, 0)) break;
+        if (m.message == WM_USER + 10) {
+            // Each thread's posts stay in its own order.
+            EXPECT_GT(m.lParam, last[m.wParam]);
+            last[m.wParam] = static_cast<int>(m.lParam);
+            ++received;
+        }
+        DispatchMessage(&m);
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(received, 4 * kPerThread);
+    EXPECT_EQ(refused.load(), 0);
+
+    // Posts racing with the window's end: refused or dropped, never a crash.
+    std::atomic<bool> stop{false};
+    std::thread poster([h, &stop] {
+        while (!stop.load()) PostMessage(h, WM_USER + 11, 0, 0);
+    });
+    for (int i = 0; i < 1000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
+    DestroyWindow(h);
+    for (int i = 0; i < 1000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
+    stop = true;
+    poster.join();
+    drain();
+    EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
+}
+
+TEST_F(WindowTest, SendFromAnotherThreadRunsOnTheWindowsThread) {
+    HWND h = make();
+    const DWORD uiThread = GetCurrentThreadId();
+    std::atomic<DWORD> ranOn{0};
+    log.act = [&ranOn](HWND, UINT m, WPARAM w, LPARAM) -> LRESULT {
+        if (m == WM_USER + 20) {
+            ranOn = GetCurrentThreadId();
+            return static_cast<LRESULT>(w * 2);
+        }
+        return 0;
+    };
+    std::atomic<LRESULT> result{0};
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        result = SendMessage(h, WM_USER + 20, 21, 0);
+        done = true;
+    });
+    MSG m;
+    for (int i = 0; i < 20000 && !done.load(); ++i) {
+        PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::yield();
+    }
+    sender.join();
+    EXPECT_EQ(result.load(), 42);
+    EXPECT_EQ(ranOn.load(), uiThread);
+}
+
+TEST_F(WindowTest, QuitComesAfterPostedMessages) {
+    PostQuitMessage(3);
+    PostMessage(nullptr, WM_USER + 30, 0, 0);
+    MSG m;
+    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 30));
+    EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.wParam, 3u);
+}
+
+}  // namespace
