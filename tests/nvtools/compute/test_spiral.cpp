@@ -249,6 +249,7 @@ TEST_F(Spiral, RefusedLandXmlSpirals) {
     EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, Ls, 0, 500, 0, Rc, 1, 1), 0);  // two arcs
     EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, Ls, 1, 0, 0, Rc, 1, 0), 0);   // not clothoid
     EXPECT_EQ(spiral_calcFromLxmlParams(&TS, nullptr, &SC, Ls, 1, 0, 0, Rc, 1, 1), 0);
+    EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, Ls, 1, 0, 0, 0.0, 1, 1), 0);    // no radius
     // The design step refuses a spiral of no length: no spiral, and result 0.
     EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, 0.0, 1, 0, 0, Rc, 1, 1), 0);
     Pnt p;
