@@ -39,7 +39,7 @@ double meanDirection(const Shot& face1, const Shot& face2)
     return normang(h1 + d / 2.0);
 }
 
-// 1 when the oriented angle between the sights to p and q equals, modulo a
+// True when the oriented angle between the sights to p and q equals, modulo a
 // half turn, the angle the chord p-q subtends at r: the station then lies on
 // the circle through p, q and r and its position is indeterminate.
 bool onDangerCircle(const Pnt* p, const Pnt* q, const Pnt* r, double dirP, double dirQ)
@@ -121,7 +121,7 @@ bool closedResection(const Pnt* const pts[3], const double dirDeg[3], double* e,
     return true;
 }
 
-// 1 when the station sees the three points at the observed directions up to
+// True when the station sees the three points at the observed directions up to
 // one common orientation.
 bool reproducesDirections(const Pnt* const pts[3], const double dirDeg[3], const Pnt& station)
 {
