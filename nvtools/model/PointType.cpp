@@ -1,0 +1,293 @@
+#include "model/PointType.h"
+
+#include "compute/Pnt.h"
+#include "core/tformat.h"
+#include "model/CgPoint.h"
+#include "model/EnumTypes.h"
+#include "model/FStream.h"
+#include "model/ValueObject.h"
+#include "ui/CKVBaseApp.h"
+
+namespace {
+constexpr double kUnset = -99999999.0;
+// An elevation read from a coordinate text at or below this is no value.
+constexpr double kNoElevationRead = -99999.0;
+
+void writeAttrName(FStream& out, const wchar_t* name) {
+    out.write(L" ");
+    out.write(name);
+    out.write(L"=\"");
+}
+}  // namespace
+
+PointType::PointType() : DoubleCollection() {}
+
+PointType::PointType(const PointType* other) : DoubleCollection() {
+    if (other) copyAttributesFrom(*other);
+}
+
+PointType::~PointType() = default;
+
+void PointType::copyAttributesFrom(const PointType& other) {
+    if (other.hasValue_Code()) setCode(other.getCode());
+    if (other.hasValue_Desc()) setDesc(other.getDesc());
+    if (other.hasValue_DTMAttribute()) setDTMAttribute(other.getDTMAttribute());
+    // A coordinate the other point only takes from its reference is not its
+    // own and is not copied; the reference itself is.
+    if (other.DoubleCollection::hasValue_Easting()) setEasting(other.DoubleCollection::getEasting());
+    if (other.DoubleCollection::hasValue_Elevation()) setElevation(other.DoubleCollection::getElevation());
+    if (other.hasValue_Name()) setName(other.getName());
+    if (other.DoubleCollection::hasValue_Northing()) setNorthing(other.DoubleCollection::getNorthing());
+    if (other.hasValue_PntRef()) setPntRef(other.getPntRef());
+    if (other.hasValue_PointGeometry()) setPointGeometry(other.getPointGeometry());
+    if (other.hasValue_Role()) setRole(other.getRole());
+    if (other.hasValue_State()) setState(other.getState());
+    if (other.hasValue_TimeStamp()) setTimeStamp(other.getTimeStamp());
+}
+
+void PointType::Copy(const PointType* other) {
+    m_name.Empty();
+    m_desc.Empty();
+    m_code.Empty();
+    m_timeStamp.Empty();
+    m_pntRef.Empty();
+    m_state = m_pointGeometry = m_role = m_DTMAttribute = 0;
+    m_hasName = m_hasDesc = m_hasCode = m_hasState = m_hasPntRef = false;
+    m_hasPointGeometry = m_hasDTMAttribute = m_hasTimeStamp = m_hasRole = false;
+    if (other && other != this) copyAttributesFrom(*other);
+}
+
+void PointType::setName(const CString& name) {
+    m_name = name;
+    if (!name.IsEmpty()) m_hasName = true;
+}
+
+void PointType::setDesc(const CString& desc) {
+    m_desc = desc;
+    if (!desc.IsEmpty()) m_hasDesc = true;
+}
+
+void PointType::setCode(const CString& code) {
+    m_code = code;
+    if (!code.IsEmpty()) m_hasCode = true;
+}
+
+void PointType::setState(int state) {
+    m_state = state;
+    m_hasState = true;
+}
+
+void PointType::setPntRef(const CString& name) {
+    m_pntRef = name;
+    m_hasPntRef = true;
+    if (DoubleCollection::hasValue_Northing()) DoubleCollection::resetValue_Northing();
+    if (DoubleCollection::hasValue_Easting()) DoubleCollection::resetValue_Easting();
+    if (DoubleCollection::hasValue_Elevation()) DoubleCollection::resetValue_Elevation();
+}
+
+void PointType::setPointGeometry(int geometry) {
+    m_pointGeometry = geometry;
+    m_hasPointGeometry = true;
+}
+
+void PointType::setDTMAttribute(int attribute) {
+    m_DTMAttribute = attribute;
+    m_hasDTMAttribute = true;
+}
+
+void PointType::setTimeStamp(const CString& timeStamp) {
+    if (timeStamp.IsEmpty()) return;
+    m_timeStamp = timeStamp;
+    m_hasTimeStamp = true;
+}
+
+void PointType::setRole(int role) {
+    m_role = role;
+    m_hasRole = true;
+}
+
+CgPoint* PointType::resolvePntRef() const {
+    if (!hasValue_PntRef()) return nullptr;
+    return KVGetApp()->LxDoc_ResolvePntRefBase(m_pntRef);
+}
+
+double PointType::getNorthing() const {
+    if (DoubleCollection::hasValue_Northing()) return DoubleCollection::getNorthing();
+    if (const CgPoint* ref = resolvePntRef()) return ref->getNorthing();
+    return kUnset;
+}
+
+double PointType::getEasting() const {
+    if (DoubleCollection::hasValue_Easting()) return DoubleCollection::getEasting();
+    if (const CgPoint* ref = resolvePntRef()) return ref->getEasting();
+    return kUnset;
+}
+
+double PointType::getElevation() const {
+    if (DoubleCollection::hasValue_Elevation()) return DoubleCollection::getElevation();
+    if (const CgPoint* ref = resolvePntRef()) return ref->getElevation();
+    return kUnset;
+}
+
+void PointType::setNorthing(double northing) {
+    if (northing != kUnset) resetValue_PntRef();
+    DoubleCollection::setNorthing(northing);
+}
+
+void PointType::setEasting(double easting) {
+    if (easting != kUnset) resetValue_PntRef();
+    DoubleCollection::setEasting(easting);
+}
+
+void PointType::setElevation(double elevation) {
+    if (elevation != kUnset) resetValue_PntRef();
+    DoubleCollection::setElevation(elevation);
+}
+
+void PointType::getPnt(Pnt& pnt) const {
+    pnt.easting = getEasting();
+    pnt.northing = getNorthing();
+    pnt.elevation = getElevation();
+}
+
+int PointType::IsPointStakable(int following) const {
+    if (following != 1) return 1;
+    const int role = getRole();
+    return (role == 2 || role == 4 || role == 6) ? 1 : 0;
+}
+
+int PointType::IsPointStaked(int following) const {
+    if (following != 1) return 0;
+    const int role = getRole();
+    return (role == 3 || role == 8) ? 1 : 0;
+}
+
+void PointType::getHUDInfo(CString& info) {
+    info = getName();
+    info += L"  ";
+    info += getDesc();
+}
+
+void PointType::writeAttributes(FStream& out) {
+    if (m_hasName) {
+        writeAttrName(out, L"name");
+        StringObject::streamOut(m_name, out);
+        out.write(L"\"");
+    }
+    if (m_hasDesc) {
+        writeAttrName(out, L"desc");
+        StringObject::streamOut(m_desc, out);
+        out.write(L"\"");
+    }
+    if (m_hasCode) {
+        writeAttrName(out, L"code");
+        StringObject::streamOut(m_code, out);
+        out.write(L"\"");
+    }
+    if (m_hasState) {
+        writeAttrName(out, L"state");
+        EnumStateType::streamOut(m_state, out);
+        out.write(L"\"");
+    }
+    if (m_hasPntRef) {
+        writeAttrName(out, L"pntRef");
+        StringObject::streamOut(m_pntRef, out);
+        out.write(L"\"");
+    }
+    if (m_hasPointGeometry) {
+        writeAttrName(out, L"pointGeometry");
+        EnumPointGeometryType::streamOut(m_pointGeometry, out);
+        out.write(L"\"");
+    }
+    if (m_hasDTMAttribute) {
+        writeAttrName(out, L"DTMAttribute");
+        EnumDTMAttributeType::streamOut(m_DTMAttribute, out);
+        out.write(L"\"");
+    }
+    if (m_hasTimeStamp) {
+        writeAttrName(out, L"timeStamp");
+        StringObject::streamOut(m_timeStamp, out);
+        out.write(L"\"");
+    }
+    if (m_hasRole) {
+        writeAttrName(out, L"role");
+        EnumSurveyRoleType::streamOut(m_role, out);
+        out.write(L"\"");
+    }
+    out.write(L">");
+    toStream(out);
+}
+
+void PointType::toXml(FStream& out) { writeAttributes(out); }
+
+void PointType::writeElement(FStream& out, const wchar_t* elementName) {
+    out.write(L"<");
+    out.write(elementName);
+    writeAttributes(out);
+    out.write(L"</");
+    out.write(elementName);
+    out.write(L">");
+}
+
+void PointType::OnStartElement(const XML_Char** atts) {
+    CString value;
+    if (xmlGetAttr(value, L"name", atts)) setName(value);
+    if (xmlGetAttr(value, L"desc", atts)) setDesc(value);
+    if (xmlGetAttr(value, L"code", atts)) setCode(value);
+    if (xmlGetAttr(value, L"pntRef", atts)) setPntRef(value);
+    if (xmlGetAttr(value, L"timeStamp", atts)) setTimeStamp(value);
+    if (xmlGetAttr(value, L"DTMAttribute", atts)) {
+        const int v = EnumDTMAttributeType::parseString(value);
+        if (v >= 0) setDTMAttribute(v);
+    }
+    if (xmlGetAttr(value, L"pointGeometry", atts)) {
+        const int v = EnumPointGeometryType::parseString(value);
+        if (v >= 0) setPointGeometry(v);
+    }
+    if (xmlGetAttr(value, L"role", atts)) {
+        const int v = EnumSurveyRoleType::parseString(value);
+        if (v >= 0) setRole(v);
+    }
+    if (xmlGetAttr(value, L"state", atts)) {
+        const int v = EnumStateType::parseString(value);
+        if (v >= 0) setState(v);
+    }
+}
+
+void PointType::OnEndElement(const wchar_t* text) {
+    if (!text) return;
+    double northing = 0.0, easting = 0.0, elevation = 0.0;
+    const int read = _stscanf(text, L"%lf %lf %lf", &northing, &easting, &elevation);
+    if (read < 2) return;
+    setEasting(easting);
+    setNorthing(northing);
+    if (read == 3 && elevation > kNoElevationRead) setElevation(elevation);
+}
+
+// ---- The defining points of the geometry elements.
+
+Start::Start() {
+    setType(13);
+    setLoadFlag(kLoadCache);
+}
+Start::Start(const Start* other) : PointType(other) {
+    setType(13);
+    setLoadFlag(kLoadCache);
+}
+Start::~Start() = default;
+void Start::toXml(FStream& out) { writeElement(out, L"Start"); }
+
+End::End() { setType(14); }
+End::End(const End* other) : PointType(other) { setType(14); }
+End::~End() = default;
+void End::toXml(FStream& out) { writeElement(out, L"End"); }
+
+Center::Center() { setType(15); }
+Center::Center(const Center* other) : PointType(other) { setType(15); }
+Center::~Center() = default;
+void Center::toXml(FStream& out) { writeElement(out, L"Center"); }
+
+POI::POI() { setType(16); }
+POI::POI(const POI* other) : PointType(other) { setType(16); }
+POI::~POI() = default;
+void POI::toXml(FStream& out) { writeElement(out, L"PI"); }
