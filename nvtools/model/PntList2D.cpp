@@ -1,0 +1,39 @@
+#include "model/PntList2D.h"
+
+#include "core/tformat.h"
+#include "model/XmlAttr.h"
+
+PntList2D::PntList2D(Object* parent) : Object(parent) {
+    setType(32);
+    setLoadFlag(kLoadNDC | kLoadCache);
+}
+
+PntList2D::~PntList2D() = default;
+
+void PntList2D::toXml(FStream& out) {
+    xmlattr::startTag(out, L"PntList2D");
+    out.write(L">");
+    for (int i = 0; i < m_values.GetSize(); ++i) {
+        if (i > 0) out.write(L" ");
+        DoubleObject::streamOut(m_values.GetAt(i), out);
+    }
+    xmlattr::endTag(out, L"PntList2D");
+}
+
+void PntList2D::OnEndElement(const wchar_t* text) {
+    if (!text) return;
+    // Tokens are taken whole, however long, so nothing is cut or overrun.
+    CString token;
+    for (const wchar_t* p = text;; ++p) {
+        if (*p != L' ' && *p != L'\0') {
+            token += *p;
+            continue;
+        }
+        if (!token.IsEmpty()) {
+            double value = 0.0;
+            if (_stscanf(token, L"%lf", &value) == 1) m_values.Add(value);
+            token.Empty();
+        }
+        if (*p == L'\0') break;
+    }
+}

@@ -1,0 +1,21 @@
+#include "model/Roadway.h"
+
+#include "model/XmlAttr.h"
+
+Roadway::Roadway(Object* parent) : Object(parent) { setLoadFlag(kLoadNDC | kLoadCache); }
+Roadway::~Roadway() = default;
+
+void Roadway::toXml(FStream& out) {
+    xmlattr::startTag(out, L"Roadway");
+    out.write(L">");
+    xmlattr::endTag(out, L"Roadway");
+}
+
+Roadways::Roadways(Object* parent) : Object(parent) { setLoadFlag(kLoadNDC | kLoadCache); }
+Roadways::~Roadways() = default;
+
+void Roadways::toXml(FStream& out) {
+    xmlattr::startTag(out, L"Roadways");
+    out.write(L">");
+    xmlattr::endTag(out, L"Roadways");
+}

@@ -1,0 +1,111 @@
+// The transition-spiral element of a coordinate geometry: its LandXML
+// attributes, its start, PI and end points and its features.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "model/AttributeKinds.h"
+#include "model/CoordGeomType.h"
+#include "model/ModelCollections.h"
+
+class POI;
+
+// Lengths, radii, chord, tangents and stations in job units; directions
+// (dirStart, dirEnd) azimuths in degrees; theta in degrees.
+class Spiral : public CoordGeomType {
+public:
+    // Element type 17; tangent at the start (start radius infinite), end
+    // radius finite, calculation method 369; no points, no attribute values.
+    explicit Spiral(Object* parent);
+    explicit Spiral(std::nullptr_t) : Spiral(static_cast<Object*>(nullptr)) {}
+    // A copy of other as Copy makes it.
+    explicit Spiral(const Spiral* other);
+    Spiral(const Spiral&) = delete;
+    Spiral& operator=(const Spiral&) = delete;
+    // Deletes the PI point and the feature list; the base deletes the start
+    // and end points.
+    ~Spiral() override;
+
+    // "<Spiral" with the attributes that have a value, the start, PI and end
+    // points, the features, end tag.
+    void toXml(FStream& out) override;
+
+    double getLength() const override { return m_length.value; }
+    void setLength(double length) override { m_length.set(length); }
+    bool hasValue_Length() const override { return m_length.has; }
+    void resetValue_Length() override { m_length.has = false; }
+
+    FeatureCollection& Feature() { return *m_features; }
+    const FeatureCollection& Feature() const { return *m_features; }
+    // The PI point, or null. The setter takes ownership; a point it replaces
+    // is not deleted.
+    virtual POI* getPI() const { return m_pi; }
+    virtual void setPI(POI* pi) { m_pi = pi; }
+
+    KV_ATTR_FLAGGED(RadiusEnd, double, m_radiusEnd)
+    KV_ATTR_FLAGGED(RadiusStart, double, m_radiusStart)
+    KV_ATTR_FLAGGED(Rot, int, m_rot)          // EnumClockwise
+    KV_ATTR_FLAGGED(SpiType, int, m_spiType)  // EnumSpiralType
+    KV_ATTR_FLAGGED(Chord, double, m_chord)
+    KV_ATTR_FLAGGED(Constant, double, m_constant)
+    KV_ATTR_FLAGGED(Desc, CString, m_desc)
+    KV_ATTR_FLAGGED(DirEnd, double, m_dirEnd)
+    KV_ATTR_FLAGGED(DirStart, double, m_dirStart)
+    KV_ATTR_FLAGGED(Name, CString, m_name)
+    KV_ATTR_FLAGGED(Theta, double, m_theta)
+    KV_ATTR_FLAGGED(TotalY, double, m_totalY)
+    KV_ATTR_FLAGGED(TotalX, double, m_totalX)
+    KV_ATTR_FLAGGED(StaStart, double, m_staStart)
+    KV_ATTR_FLAGGED(State, int, m_state)  // EnumStateType
+    KV_ATTR_FLAGGED(TanLong, double, m_tanLong)
+    KV_ATTR_FLAGGED(TanShort, double, m_tanShort)
+    KV_ATTR_FLAGGED(OID, CString, m_OID)
+
+    // The flag is stored and the radius counts as having a value.
+    virtual void setRadiusStartInfinite(bool infinite);
+    virtual void setRadiusEndInfinite(bool infinite);
+    virtual bool radiusStartIsInfinite() const { return m_radiusStartInfinite; }
+    virtual bool radiusEndIsInfinite() const { return m_radiusEndInfinite; }
+
+    // Which given values the spiral is completed from: 15 its start, PI and
+    // end points; 369 its start point, dirStart, length, finite radius and
+    // rotation.
+    void SetCalcMethod(unsigned int method) { m_calcMethod = method; }
+    unsigned int GetCalcMethod() const { return m_calcMethod; }
+
+    // Becomes a copy of other: its attributes that have a value, its
+    // calculation method and radius flags, its parent, and copies of its
+    // points placed at other's resolved positions; no 3D segment and an
+    // empty feature list. What this spiral held before is deleted.
+    void Copy(const Spiral* other);
+
+private:
+    void lowInit();
+    void lowCopy(const Spiral& other);
+
+    Flagged<double> m_length;
+    Flagged<double> m_radiusEnd;
+    Flagged<double> m_radiusStart;
+    Flagged<int> m_rot;
+    Flagged<int> m_spiType;
+    Flagged<double> m_chord;
+    Flagged<double> m_constant;
+    Flagged<CString> m_desc;
+    Flagged<double> m_dirEnd;
+    Flagged<double> m_dirStart;
+    Flagged<CString> m_name;
+    Flagged<double> m_theta;
+    Flagged<double> m_totalY;
+    Flagged<double> m_totalX;
+    Flagged<double> m_staStart;
+    Flagged<int> m_state;
+    Flagged<double> m_tanLong;
+    Flagged<double> m_tanShort;
+    Flagged<CString> m_OID;
+    bool m_radiusStartInfinite = true;
+    bool m_radiusEndInfinite = false;
+    unsigned int m_calcMethod = 369;
+    POI* m_pi = nullptr;
+    std::unique_ptr<FeatureCollection> m_features;
+};
