@@ -1,0 +1,386 @@
+#include "model/CCgPointDB.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/CgPoint.h"
+#include "ui/DBUtils.h"
+
+namespace {
+
+const char* const kFieldNames[CCgPointDB::kFieldCount] = {
+    "NAME",   "DESC",      "CODE",  "STATE",     "PNTREF",    "PNTGEO",    "DTMATTRIB", "TIMESTAMP", "ROLE",
+    "ID",     "SURVORDER", "PNTSURV", "ZONENUMBER", "SURVHORD", "SURVVORD", "NORTH",    "EAST",      "ELEVATION",
+    "LAT",    "LON",       "HGT",   "LATSTDDEV", "LONSTDDEV", "HGTSTDDEV", "NOTE"};
+
+// The fields a new table gets, in file order.
+const FIELD4INFO kCreateFields[] = {
+    {"NAME", 'C', CCgPointDB::kNameWidth, 0, 0},
+    {"DESC", 'C', 32, 0, 0},
+    {"NORTH", 'N', 16, 6, 0},
+    {"EAST", 'N', 16, 6, 0},
+    {"ELEVATION", 'N', 16, 6, 0},
+    {"CODE", 'C', 32, 0, 0},
+    {"STATE", 'N', 4, 0, 0},
+    {"PNTREF", 'C', 32, 0, 0},
+    {"PNTGEO", 'N', 4, 0, 0},
+    {"DTMATTRIB", 'N', 4, 0, 0},
+    {"TIMESTAMP", 'C', 32, 0, 0},
+    {"ROLE", 'N', 4, 0, 0},
+    {"ID", 'C', 10, 0, 0},
+    {"SURVORDER", 'C', 2, 0, 0},
+    {"PNTSURV", 'N', 4, 0, 0},
+    {"ZONENUMBER", 'N', 4, 0, 0},
+    {"SURVHORD", 'C', 2, 0, 0},
+    // Wide enough for stake orders up to 9999; older tables have 2.
+    {"SURVVORD", 'C', CCgPointDB::kStakeOrderWidth, 0, 0},
+    {"NOTE", 'C', 32, 0, 0},
+    {nullptr, 0, 0, 0, 0}};
+
+const TAG4INFO kTags[] = {{CCgPointDB::kTagName, "NAME", ".NOT. DELETED()", r4unique, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+// Keys and expressions go to the engine one low byte per character, as the
+// fields store text.
+std::string bytesOf(const CString& text) {
+    std::vector<char> buffer(static_cast<size_t>(text.GetLength()) + 1);
+    DBUtils::ConvertString(&text, buffer.data());
+    return std::string(buffer.data(), static_cast<size_t>(text.GetLength()));
+}
+
+// Paths are the system's: UTF-8.
+std::string pathOf(const CString& path) { return path.ToUtf8(); }
+
+}  // namespace
+
+CCgPointDB::CCgPointDB() = default;
+
+CCgPointDB::~CCgPointDB() = default;
+
+int CCgPointDB::DBCreate(const CString& path) {
+    if (!m_code) return 0;
+    const std::string file = pathOf(path);
+    if (m_data.isValid()) return 0;
+
+    // Safety stays on whatever the caller set: an existing table that could
+    // not be opened (locked, damaged, a duplicate name) is the user's data,
+    // never to be replaced by an empty one.
+    const int safety = m_code->safety;
+    const int autoOpen = m_code->autoOpen;
+    m_code->safety = 1;
+    m_code->autoOpen = 0;
+    m_code->errOpen = 0;
+    m_code->errFieldName = 0;
+    m_code->errTagName = 0;
+    const int rc = m_data.create(*m_code, file.c_str(), kCreateFields, kTags);
+    m_code->safety = safety;
+    m_code->autoOpen = autoOpen;
+    if (rc != 0) {
+        m_lastError = rc;
+        m_data = Data4();
+        return 0;
+    }
+    m_index.open(m_data);
+    m_layout = DBAssign();
+    if (m_layout == kLayoutMissing) return 0;
+    m_data.select(m_tag);
+    m_relateRow = -1;
+    m_lastError = 0;
+    return 1;
+}
+
+int CCgPointDB::DBOpen(const CString& path) {
+    if (!m_code) return 0;
+    // One point table per engine at a time.
+    Data4 previous = m_code->data(kAlias);
+    if (previous.isValid()) previous.close();
+    if (m_data.isValid()) DBClose();
+
+    const std::string file = pathOf(path);
+    m_code->autoOpen = 0;
+    m_code->errOpen = 0;
+    m_code->errFieldName = 0;
+    m_code->errTagName = 0;
+    m_code->errGo = 0;
+    m_code->errSkip = 0;
+    int rc = m_data.open(*m_code, file.c_str());
+    if (rc != 0) {
+        m_lastError = rc;
+        m_data = Data4();
+        return 0;
+    }
+    m_relateRow = -1;
+    if (!DBIndexOpen(0)) return 0;
+    m_layout = DBAssign();
+    if (m_layout == kLayoutMissing) {
+        m_lastError = e4fieldName;
+        return 0;
+    }
+    if (!DBReindex()) {
+        if (m_lastError == 0) m_lastError = e4index;
+        return 0;
+    }
+    m_data.select(m_tag);
+    m_data.alias(kAlias);
+    m_lastError = 0;
+    return 1;
+}
+
+int CCgPointDB::DBIndexOpen(int select) {
+    if (!m_data.isValid()) return 0;
+    int rc = m_index.open(m_data);
+    if (rc == 0) {
+        Tag4 probe;
+        if (probe.init(m_data, kTagName) != 0) rc = e4tagName;
+    }
+    if (rc != 0) {
+        rc = m_index.create(m_data, kTags);
+        if (rc != 0) {
+            m_lastError = rc;
+            return 0;
+        }
+    }
+    if (select == 1) {
+        m_tag.init(m_data, kTagName);
+        m_data.select(m_tag);
+    }
+    return 1;
+}
+
+void CCgPointDB::DBIndexClose() {
+    if (m_index.isValid()) m_index.close();
+}
+
+int CCgPointDB::DBAssign() {
+    if (!m_data.isValid()) return kLayoutMissing;
+    bool base = true;
+    int geodetic = 0;
+    for (int i = 0; i < kFieldCount; ++i) {
+        const bool bound = m_fields[i].init(m_data, kFieldNames[i]) == 0;
+        if (i >= fLAT && i <= fHGTSTDDEV) {
+            if (bound) ++geodetic;
+        } else if (!bound) {
+            base = false;
+        }
+    }
+    if (m_tag.init(m_data, kTagName) == 0) m_tag.unique(r4unique);
+    if (!base) return kLayoutMissing;
+    return geodetic == fHGTSTDDEV - fLAT + 1 ? kLayoutGeodetic : kLayoutBase;
+}
+
+void CCgPointDB::DBClose() {
+    m_relate.free();
+    m_relateRow = -1;
+    if (m_data.isValid()) m_data.close();
+    m_data = Data4();
+    m_index = Index4();
+}
+
+int CCgPointDB::DBFlush() {
+    const int rc = m_data.flush();
+    if (rc == 0) return 1;
+    m_lastError = rc;
+    m_data.refreshRecord();
+    return 0;
+}
+
+int CCgPointDB::DBReindex() { return 0; }
+
+bool CCgPointDB::StakeOrderFits(const CgPoint* point) {
+    if (!point || !point->hasValue_SurveyVerticalOrder()) return true;
+    const Field4& field = m_fields[fSURVVORD];
+    if (!field.isValid()) return true;
+    if (point->getSurveyVerticalOrder().GetLength() <= static_cast<int>(field.len())) return true;
+    m_lastError = kErrStakeOrderTooWide;
+    return false;
+}
+
+int CCgPointDB::RecAdd(CgPoint* point) {
+    m_relateRow = -1;
+    if (!m_data.isValid() || !point) return 0;
+    if (!StakeOrderFits(point)) return 0;
+    int rc = m_data.appendStart(0);
+    if (rc != 0) {
+        m_lastError = rc;
+        return 0;
+    }
+    RecAssign(point);
+    rc = m_data.append();
+    if (rc != 0) {
+        m_lastError = rc;
+        return 0;
+    }
+    return 1;
+}
+
+void CCgPointDB::RecAssign(CgPoint*) {}
+
+int CCgPointDB::RecUpdate(CgPoint* point, int flush) {
+    if (!StakeOrderFits(point)) return 0;
+    RecAssign(point);
+    return flush ? DBFlush() : 1;
+}
+
+int CCgPointDB::RecDel() {
+    m_relateRow = -1;
+    if (!m_data.isValid()) return 0;
+    const int rc = m_data.lockFile();
+    if (rc != 0) {
+        m_lastError = rc;
+        return 0;
+    }
+    m_data.deleteRec();
+    return m_data.deleted() ? 1 : 0;
+}
+
+long CCgPointDB::RecCount() {
+    m_relateRow = -1;
+    if (!m_data.isValid()) return 0;
+    long count = 0;
+    for (int rc = m_data.top(); rc == 0; rc = m_data.skip(1)) ++count;
+    return count;
+}
+
+CString CCgPointDB::CreatePaddedName(const CString& name) {
+    const int width = m_fields[fNAME].isValid() ? static_cast<int>(m_fields[fNAME].len()) : kNameWidth;
+    CString padded;
+    padded.Format(L"%*s", width, name.GetString());
+    return padded;
+}
+
+int CCgPointDB::RecFind(const CString& name) {
+    m_relateRow = -1;
+    if (!m_data.isValid()) return 0;
+    const CString padded = CreatePaddedName(name);
+    // A longer name cannot be in the table; seeking a part of it could land
+    // on another point.
+    const int width = m_fields[fNAME].isValid() ? static_cast<int>(m_fields[fNAME].len()) : kNameWidth;
+    if (padded.GetLength() > width) return 0;
+    const std::string key = bytesOf(padded);
+    return m_data.seek(key.c_str(), static_cast<int>(key.size())) == 0 ? 1 : 0;
+}
+
+int CCgPointDB::RecFirst() {
+    m_relateRow = -1;
+    return m_data.isValid() && m_data.top() == 0 ? 1 : 0;
+}
+
+int CCgPointDB::RecLast() {
+    m_relateRow = -1;
+    return m_data.isValid() && m_data.bottom() == 0 ? 1 : 0;
+}
+
+int CCgPointDB::RecNext() {
+    m_relateRow = -1;
+    return m_data.isValid() && m_data.skip(1) == 0 ? 1 : 0;
+}
+
+int CCgPointDB::RecPrev() {
+    m_relateRow = -1;
+    return m_data.isValid() && m_data.skip(-1) == 0 ? 1 : 0;
+}
+
+int CCgPointDB::RecGoto(long recNo) {
+    m_relateRow = -1;
+    if (recNo == 0 || !m_data.isValid()) return 0;
+    return m_data.go(recNo) == 0 ? 1 : 0;
+}
+
+int CCgPointDB::RelateCreate() {
+    if (!m_data.isValid() || m_relate.init(m_data) != 0 || !m_relate.isValid()) return 0;
+    m_relate.skipEnable(1);
+    RelateFirst();
+    return 1;
+}
+
+int CCgPointDB::RelateFirst() {
+    if (!m_relate.isValid() || m_relate.top() != 0) return 0;
+    m_relateRow = 1;
+    return 1;
+}
+
+int CCgPointDB::RelateGoto(long row) {
+    if (m_relateRow == -1 && !RelateFirst()) return 0;
+    if (m_relate.skip(row - m_relateRow) != 0) return 0;
+    m_relateRow = row;
+    return 1;
+}
+
+short CCgPointDB::RelateFieldCount() {
+    if (!m_relate.isValid()) return 0;
+    int count = 0;
+    int tables = 0;
+    Relate4iterator it(m_relate);
+    // Bounded: a view never has more tables than this.
+    for (int guard = 0; it.isValid() && guard < 256; ++guard) {
+        count += it.data().numFields();
+        ++tables;
+        if (!it.next()) break;
+    }
+    // The first field of each later table is the relation's key, not a
+    // column.
+    return static_cast<short>(count - (tables > 0 ? tables - 1 : 0));
+}
+
+namespace {
+
+// The field of the view's column; unbound when the column is outside it.
+Field4 columnField(Relate4set& relate, short column, Data4* table) {
+    Field4 field;
+    if (column < 1) return field;
+    Relate4iterator it(relate);
+    int passed = 0;
+    for (int i = 1; it.isValid() && i <= 256; ++i) {
+        Data4 data = it.data();
+        const int n = data.numFields();
+        if (passed + n - i + 1 >= column) {
+            field.init(data, column + i - passed - 1);
+            if (table) *table = data;
+            return field;
+        }
+        passed += n;
+        if (!it.next()) break;
+    }
+    return field;
+}
+
+}  // namespace
+
+CString CCgPointDB::RelateFieldName(short column, CString* alias) {
+    CString name;
+    if (!m_relate.isValid() || column < 1 || column > RelateFieldCount()) return name;
+    Data4 table;
+    Field4 field = columnField(m_relate, column, &table);
+    if (!field.isValid()) return name;
+    DBUtils::ConvertString(field.name(), &name);
+    if (alias) DBUtils::ConvertString(table.alias(), alias);
+    return name;
+}
+
+CString CCgPointDB::RelateFieldData(short column) {
+    CString text;
+    if (!m_relate.isValid() || column < 1 || column > RelateFieldCount()) return text;
+    Field4 field = columnField(m_relate, column, nullptr);
+    if (!field.isValid()) return text;
+    DBUtils::ConvertString(field, &text);
+    text.TrimLeft();
+    return text;
+}
+
+int CCgPointDB::RelateSort(short column) {
+    if (!m_relate.isValid()) return 0;
+    if (column == 1) {
+        m_relate.querySet(nullptr);
+        m_relate.sortSet(nullptr);
+        return RelateFirst();
+    }
+    CString alias;
+    const CString name = RelateFieldName(static_cast<short>(column < 0 ? -column : column), &alias);
+    if (name.IsEmpty()) return 0;
+    CString expression = column > 1 ? CString(L"ASCEND(") : CString(L"DESCEND(");
+    expression += alias + L"->" + name + L")";
+    m_relate.querySet(nullptr);
+    if (m_relate.sortSet(bytesOf(expression).c_str()) != 0) return 0;
+    return RelateFirst();
+}
