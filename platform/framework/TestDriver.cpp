@@ -1,0 +1,365 @@
+#include "framework/TestDriver.h"
+
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/CDialog.h"
+#include "framework/clock.h"
+#include "framework/window_internal.h"
+
+namespace kv::ui::test {
+
+namespace {
+std::string describe(const WindowDriver& w) {
+    std::string s = w.class_name() + " \"" + Session::narrow(w.title()) + "\"";
+    if (UINT id = w.template_id()) s += " (template " + std::to_string(id) + ")";
+    std::string texts;
+    for (const CString& t : w.visible_texts()) {
+        if (t.IsEmpty()) continue;
+        texts += texts.empty() ? "" : " | ";
+        texts += Session::narrow(t);
+    }
+    if (!texts.empty()) s += " showing: " + texts;
+    return s;
+}
+
+HWND find_item(HWND parent, int id) {
+    if (HWND h = ::GetDlgItem(parent, id)) return h;
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (HWND h = find_item(c, id)) return h;
+    return nullptr;
+}
+
+void collect_texts(HWND parent, std::vector<CString>& out) {
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(c)) continue;
+        CString t;
+        const int n = ::GetWindowTextLength(c);
+        ::GetWindowText(c, t.GetBufferSetLength(n), n + 1);
+        t.ReleaseBuffer();
+        out.push_back(t);
+        collect_texts(c, out);
+    }
+}
+
+void post_and_run(Session& s, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!::IsWindow(target)) return;
+    ::PostMessage(target, message, wParam, lParam);
+    s.pump();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+CString WindowDriver::title() const {
+    CString t;
+    if (CWnd* w = CWnd::FromHandle(m_hwnd)) w->GetWindowText(t);
+    return t;
+}
+
+std::string WindowDriver::class_name() const {
+    if (CWnd* w = CWnd::FromHandlePermanent(m_hwnd)) return Session::demangle(typeid(*w).name());
+    wchar_t buf[64] = {};
+    ::GetClassName(m_hwnd, buf, 64);
+    return Session::narrow(CString(buf));
+}
+
+UINT WindowDriver::template_id() const {
+    if (auto* d = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(m_hwnd))) return d->GetTemplateID();
+    return 0;
+}
+
+HWND WindowDriver::item(int id) const {
+    HWND h = find_item(m_hwnd, id);
+    if (!h) m_session.fail("no control " + std::to_string(id) + " in " + describe(*this));
+    return h;
+}
+
+CString WindowDriver::text(int id) const {
+    CString t;
+    if (HWND h = item(id)) CWnd::FromHandle(h)->GetWindowText(t);
+    return t;
+}
+
+bool WindowDriver::is_enabled(int id) const {
+    HWND h = item(id);
+    return h && ::IsWindowEnabled(h);
+}
+bool WindowDriver::is_visible(int id) const {
+    HWND h = item(id);
+    return h && ::IsWindowVisible(h);
+}
+bool WindowDriver::is_checked(int id) const {
+    HWND h = item(id);
+    return h && ::SendMessage(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+CRect WindowDriver::rect(int id) const {
+    CRect r;
+    if (HWND h = item(id)) {
+        ::GetWindowRect(h, &r);
+        ::MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<LPPOINT>(&r), 2);
+    }
+    return r;
+}
+
+int WindowDriver::focus_id() const {
+    HWND f = ::GetFocus();
+    return (f && (f == m_hwnd || ::IsChild(m_hwnd, f))) ? ::GetDlgCtrlID(f) : 0;
+}
+
+std::vector<CString> WindowDriver::visible_texts() const {
+    std::vector<CString> out;
+    if (::IsWindow(m_hwnd)) collect_texts(m_hwnd, out);
+    return out;
+}
+
+void WindowDriver::tap(int x, int y) {
+    if (!exists()) {
+        m_session.fail("tap on a window that is gone");
+        return;
+    }
+    POINT screen{x, y};
+    ::ClientToScreen(m_hwnd, &screen);
+    HWND target = ::WindowFromPoint(screen);
+    if (!target) return;
+    // A disabled window (the owner of a modal dialog) takes no taps.
+    HWND top = target;
+    while (top && (::GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = ::GetParent(top);
+    if (!::IsWindowEnabled(top)) return;
+    POINT p = screen;
+    ::ScreenToClient(target, &p);
+    post_and_run(m_session, target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    HWND up = ::GetCapture() ? ::GetCapture() : target;
+    if (!::IsWindow(up)) return;
+    p = screen;
+    ::ScreenToClient(up, &p);
+    post_and_run(m_session, up, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
+void WindowDriver::click(int id) {
+    HWND h = item(id);
+    if (!h) return;
+    if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) {
+        m_session.fail("control " + std::to_string(id) + " cannot be clicked (" +
+                       (::IsWindowVisible(h) ? "disabled" : "hidden") + ") in " + describe(*this));
+        return;
+    }
+    const CRect r = rect(id);
+    tap(r.CenterPoint().x, r.CenterPoint().y);
+}
+
+void WindowDriver::type(int id, const CString& text) {
+    HWND h = item(id);
+    if (!h) return;
+    if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) {
+        m_session.fail("field " + std::to_string(id) + " cannot be typed into in " + describe(*this));
+        return;
+    }
+    const CRect r = rect(id);
+    tap(r.CenterPoint().x, r.CenterPoint().y);
+    if (::GetFocus() != h) {
+        m_session.fail("field " + std::to_string(id) + " did not take the focus in " + describe(*this));
+        return;
+    }
+    ::SendMessage(h, EM_SETSEL, 0, -1);
+    type(text);
+}
+
+void WindowDriver::type(const CString& text) {
+    for (int i = 0; i < text.GetLength(); ++i) {
+        HWND f = ::GetFocus();
+        if (!f) {
+            m_session.fail("typing with no window to take the keys");
+            return;
+        }
+        post_and_run(m_session, f, WM_CHAR, static_cast<WPARAM>(text[i]), 1);
+    }
+}
+
+void WindowDriver::press(UINT vk, bool shift) {
+    HWND f = ::GetFocus();
+    if (!f) f = ::GetActiveWindow();
+    if (!f) f = m_hwnd;
+    if (shift) post_and_run(m_session, f, WM_KEYDOWN, VK_SHIFT, 1);
+    post_and_run(m_session, f, WM_KEYDOWN, vk, 1);
+    HWND g = ::GetFocus() ? ::GetFocus() : f;
+    post_and_run(m_session, g, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+    if (shift) {
+        HWND k = ::GetFocus() ? ::GetFocus() : g;
+        if (::IsWindow(k)) {
+            post_and_run(m_session, k, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC0000001u));
+        } else {
+            // The window went away: the key is released all the same.
+            ::PostMessage(nullptr, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC0000001u));
+            m_session.pump();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+Session::Session(int width, int height) : m_canvas(width, height) {
+    m_previousCanvas = set_canvas(&m_canvas);
+    m_clockWasVirtual = virtual_clock_installed();
+    install_virtual_clock(1000000);
+    m_previousIdle = set_modal_idle_hook([this](CWnd* modal) { return on_modal_idle(modal); });
+    m_previousBox = kv::msgbox::set_handler([this](const kv::msgbox::Request& r) { return on_box(r); });
+}
+
+Session::~Session() {
+    set_modal_idle_hook(std::move(m_previousIdle));
+    kv::msgbox::set_handler(std::move(m_previousBox));
+    if (!m_clockWasVirtual) remove_virtual_clock();
+    set_canvas(m_previousCanvas);
+    if (!m_queue.empty() && std::uncaught_exceptions() == 0) {
+        std::string what = "handlers never used:";
+        for (const Entry& e : m_queue) what += " [" + e.description + "]";
+        m_queue.clear();
+        if (m_reporter) {
+            m_reporter(what);
+        } else {
+            std::fprintf(stderr, "kv::ui::test::Session: %s\n", what.c_str());
+            std::abort();
+        }
+    }
+}
+
+std::string Session::demangle(const char* name) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string s = (status == 0 && d) ? d : name;
+    std::free(d);
+    return s;
+}
+
+void Session::fail(const std::string& what) {
+    if (m_reporter) {
+        m_reporter(what);
+        return;
+    }
+    throw Failure(what);
+}
+
+void Session::queue_dialog(std::string description, std::function<bool(CWnd*)> matches, DialogHandler handler) {
+    Entry e;
+    e.description = std::move(description);
+    e.matches = std::move(matches);
+    e.dialog = std::move(handler);
+    m_queue.push_back(std::move(e));
+}
+
+void Session::on_template(UINT id, DialogHandler handler) {
+    queue_dialog("template " + std::to_string(id),
+                 [id](CWnd* w) {
+                     auto* d = dynamic_cast<CDialog*>(w);
+                     return d && d->GetTemplateID() == id;
+                 },
+                 std::move(handler));
+}
+
+void Session::on_title(const CString& title, DialogHandler handler) {
+    queue_dialog("title \"" + narrow(title) + "\"",
+                 [title](CWnd* w) {
+                     CString t;
+                     w->GetWindowText(t);
+                     return t == title;
+                 },
+                 std::move(handler));
+}
+
+void Session::on_message_box(int answer, const CString& containing) {
+    on_message_box([answer](const kv::msgbox::Request&) { return answer; }, containing);
+}
+
+void Session::on_message_box(BoxHandler handler, const CString& containing) {
+    Entry e;
+    e.box = true;
+    e.description = "message box" + (containing.IsEmpty() ? std::string() : " containing \"" + narrow(containing) + "\"");
+    e.answer = std::move(handler);
+    e.containing = containing;
+    m_queue.push_back(std::move(e));
+}
+
+bool Session::on_modal_idle(CWnd* modal) {
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->box || !it->matches(modal)) continue;
+        DialogHandler handler = std::move(it->dialog);
+        m_queue.erase(it);
+        WindowDriver driver(*this, modal->m_hWnd);
+        handler(driver);
+        return true;
+    }
+    WindowDriver driver(*this, modal->m_hWnd);
+    const std::string what = "modal dialog " + describe(driver) + " left open with no handler";
+    fail(what);
+    // With a reporter that does not throw, the dialog is cancelled so the
+    // test can go on.
+    if (auto* d = dynamic_cast<CDialog*>(modal)) {
+        d->EndDialog(IDCANCEL);
+    } else {
+        modal->EndModalLoop(-1);
+    }
+    return true;
+}
+
+int Session::on_box(const kv::msgbox::Request& request) {
+    if (request.kind == kv::msgbox::Request::Kind::Beep) return 1;
+    const CString text(request.text);
+    m_boxes.push_back(text);
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (!it->box) continue;
+        if (!it->containing.IsEmpty() && text.Find(it->containing) < 0) continue;
+        BoxHandler handler = std::move(it->answer);
+        m_queue.erase(it);
+        return handler(request);
+    }
+    fail("message box \"" + narrow(text) + "\" shown with no handler");
+    return kv::msgbox::default_button(request.type);
+}
+
+void Session::pump() {
+    for (int guard = 0; guard < 1000000; ++guard) {
+        MSG m;
+        if (!::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) return;
+        if (m.message == WM_QUIT) {
+            // Left for the loop that owns it.
+            ::PostQuitMessage(static_cast<int>(m.wParam));
+            return;
+        }
+        if (m.message != WM_NULL && !AfxPreTranslateMessage(&m)) {
+            ::TranslateMessage(&m);
+            ::DispatchMessage(&m);
+        }
+    }
+    fail("messages keep coming: a window posts or repaints without end");
+}
+
+void Session::advance(ULONGLONG milliseconds) {
+    const ULONGLONG target = clock_now() + milliseconds;
+    auto& ts = kv::ui::detail::current_thread();
+    for (int guard = 0; guard < 10000000; ++guard) {
+        pump();
+        ULONGLONG next = ~0ull;
+        for (const auto& t : ts.timers) next = std::min(next, t.due);
+        if (next > target) break;
+        const ULONGLONG now = clock_now();
+        if (next > now) advance_virtual_clock(next - now);
+    }
+    const ULONGLONG now = clock_now();
+    if (target > now) advance_virtual_clock(target - now);
+    pump();
+}
+
+bool Session::wait_for(const std::function<bool()>& pred, DWORD timeoutMs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        pump();
+        if (pred()) return true;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) return false;
+        ::WaitMessage();
+    }
+}
+
+}  // namespace kv::ui::test
