@@ -97,20 +97,25 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLG
 
 namespace {
 
+// The control's own state, not its parents' (a dialog sets its focus
+// before it is shown).
+bool shown_and_enabled(HWND c) {
+    const auto style = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
+
 // Controls in tab order, descending into child dialogs that hold controls.
 void collect(HWND parent, std::vector<HWND>& out) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (GetWindowLong(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
-            if (IsWindowVisible(c) && IsWindowEnabled(c)) collect(c, out);
+            if (shown_and_enabled(c)) collect(c, out);
         } else {
             out.push_back(c);
         }
     }
 }
 
-bool is_tab_stop(HWND c) {
-    return (GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c);
-}
+bool is_tab_stop(HWND c) { return (GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && shown_and_enabled(c); }
 
 HWND default_button(HWND dialog) {
     const LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
