@@ -1,8 +1,40 @@
 #include "model/Spiral.h"
 
+#include <cmath>
+
+#include "compute/Pnt.h"
+#include "compute/cogo_angles.h"
+#include "compute/cogo_intersect.h"
+#include "compute/spiral.h"
 #include "model/EnumTypes.h"
 #include "model/PointType.h"
 #include "model/XmlAttr.h"
+#include "model/XmlAttrRead.h"
+#include "ui/CDoubleRect.h"
+
+namespace {
+// The value of pi the spiral formulas have always used; stored spirals were
+// completed with it.
+constexpr double kPi = 3.1415926535898;
+constexpr int kSeriesTerms = 8;
+constexpr double kZeroTol = 1e-12;
+// Beyond the end of the spiral a point is still placed but not accepted.
+constexpr double kEndTolerance = 0.001;
+// How far (degrees) a point may stray outside the fan of normals.
+constexpr double kFanTolerance = 2.0;
+// Sampling steps of the nearest-point search (job units), coarse to fine;
+// the last ones settle the distance well below a micrometre.
+constexpr double kSearchSteps[] = {100, 10, 1, 0.1, 0.01, 0.001, 0.0001, 1e-5, 1e-6, 1e-7, 1e-8};
+// The search may reach the tangent end itself, which is the point T.
+constexpr double kSearchStart = 0.0;
+
+bool isZero(double v) {
+    const double zero = 0.0;
+    return dblsWithinTol(&v, &zero, kZeroTol);
+}
+
+bool planDefined(const Pnt& p) { return defined(p.easting) && defined(p.northing); }
+}  // namespace
 
 Spiral::Spiral(Object* parent) {
     lowInit();
@@ -151,4 +183,305 @@ void Spiral::toXml(FStream& out) {
     if (End* end = getEnd()) end->toXml(out);
     m_features->toXml(out);
     xmlattr::endTag(out, L"Spiral");
+}
+
+// ---- Completing the spiral
+
+void Spiral::Init() {
+    delete getStart();
+    delete getEnd();
+    delete m_pi;
+    auto* start = new Start();
+    start->setNorthing(0.0);
+    start->setEasting(0.0);
+    auto* pi = new POI();
+    pi->setNorthing(0.0);
+    pi->setEasting(0.0);
+    auto* end = new End();
+    end->setNorthing(0.0);
+    end->setEasting(0.0);
+    setStart(start);
+    m_pi = pi;
+    setEnd(end);
+    setStaStart(0.0);
+    setRot(EnumClockwise::cw);
+    setSpiType(EnumSpiralType::clothoid);
+    setRadiusStart(0.0);
+    setRadiusEnd(0.0);
+    setLength(0.0);
+}
+
+double Spiral::Factorial(double n) {
+    double f = 1.0;
+    for (double i = 2.0; i <= std::floor(n); i += 1.0) f *= i;
+    return f;
+}
+
+double Spiral::SpiralStationX(double length, double theta, int terms) {
+    const double t = theta * kPi / 180.0;
+    double sum = 0.0;
+    for (int i = 1; i <= terms; ++i)
+        sum += std::pow(t, 2 * i - 2) / ((4 * i - 3) * Factorial(2 * i - 2) * std::pow(-1.0, i + 1));
+    return length * sum;
+}
+
+double Spiral::SpiralStationY(double length, double theta, int terms) {
+    const double t = theta * kPi / 180.0;
+    double sum = 0.0;
+    for (int i = 1; i <= terms; ++i)
+        sum += std::pow(t, 2 * i - 1) / ((4 * i - 1) * Factorial(2 * i - 1) * std::pow(-1.0, i + 1));
+    return length * sum;
+}
+
+int Spiral::CalcSpiral(int* status) {
+    if (m_radiusStartInfinite == m_radiusEndInfinite) return 0;
+    if (m_spiType.value != EnumSpiralType::clothoid) return 0;
+    Start* start = getStart();
+    End* end = getEnd();
+    if (!start || !end || !m_pi) return 0;
+    Pnt ps, pe, ppi;
+    start->getPnt(ps);
+    end->getPnt(pe);
+    m_pi->getPnt(ppi);
+    if (!planDefined(ps)) return 0;
+
+    if (m_calcMethod == 15) {
+        if (!planDefined(pe) || !planDefined(ppi)) return 0;
+        m_chord.value = dist(&ps, &pe, 1);
+        m_dirStart.value = azm(&ps, &ppi);
+        m_dirEnd.value = azm(&ppi, &pe);
+        m_theta.value = m_radiusStartInfinite ? difazm(m_dirStart.value, m_dirEnd.value)
+                                              : difazm(m_dirEnd.value, m_dirStart.value);
+    } else if (m_calcMethod == 369) {
+        const int rot = m_rot.value;
+        if (rot != EnumClockwise::cw && rot != EnumClockwise::ccw) return 0;
+        const double R = m_radiusStartInfinite ? m_radiusEnd.value : m_radiusStart.value;
+        const double length = m_length.value;
+        if (isZero(R) || isZero(length)) {
+            if (status) *status = 0;
+            return 0;
+        }
+        double theta = length * 90.0 / (kPi * R);
+        const double X = SpiralStationX(length, theta, kSeriesTerms);
+        const double Y = SpiralStationY(length, theta, kSeriesTerms);
+        double deflection = std::atan(Y / X) * 180.0 / kPi;
+        const double longTangent = X - Y / std::tan(theta * kPi / 180.0);
+        const double chord = std::sqrt(X * X + Y * Y);
+        if (!m_radiusStartInfinite) deflection = theta - deflection;
+
+        const double dirStart = m_dirStart.value;
+        double chordDir;
+        double dirEnd;
+        if (rot == EnumClockwise::cw) {
+            chordDir = dirStart + deflection;
+            dirEnd = dirStart + theta;
+            if (!m_radiusStartInfinite) theta = -theta;
+        } else {
+            chordDir = dirStart - deflection;
+            dirEnd = dirStart - theta;
+            if (m_radiusStartInfinite) theta = -theta;
+        }
+        Pnt newEnd = pe;
+        dcalc_trav(&ps, chordDir, chord, &newEnd, 1);
+        Pnt newPI = ppi;
+        if (m_radiusStartInfinite)
+            dcalc_trav(&ps, dirStart, longTangent, &newPI, 1);
+        else
+            dcalc_trav(&newEnd, dirEnd + 180.0, longTangent, &newPI, 1);
+
+        m_theta.value = theta;
+        m_chord.value = chord;
+        m_dirEnd.value = dirEnd;
+        end->setNorthing(newEnd.northing);
+        end->setEasting(newEnd.easting);
+        m_pi->setNorthing(newPI.northing);
+        m_pi->setEasting(newPI.easting);
+    } else {
+        return 0;
+    }
+    for (auto* flag : {&m_length.has, &m_radiusEnd.has, &m_radiusStart.has, &m_rot.has, &m_spiType.has,
+                       &m_chord.has, &m_dirEnd.has, &m_dirStart.has, &m_theta.has, &m_staStart.has})
+        *flag = true;
+    return 1;
+}
+
+void Spiral::Validate() {
+    const unsigned int method = m_calcMethod;
+    m_calcMethod = 15;
+    CalcSpiral(nullptr);
+    m_calcMethod = method;
+}
+
+void Spiral::UpdateStart(PointType* point, double direction, int flag) {
+    const unsigned int method = m_calcMethod;
+    if (point) {
+        if (!getStart()) setStart(new Start());
+        getStart()->setEasting(point->getEasting());
+        getStart()->setNorthing(point->getNorthing());
+        getStart()->setElevation(point->getElevation());
+    }
+    if (flag == 1) setDirStart(direction);
+    m_calcMethod = 369;
+    int status = 1;
+    CalcSpiral(&status);
+    m_calcMethod = method;
+}
+
+// ---- Points along the spiral and back
+
+int Spiral::getPntAtDistanceOffset(Pnt* pnt, double distance, double offset) {
+    if (!pnt || !getStart() || !getEnd() || !m_pi) return 0;
+    Pnt ps, pe, ppi;
+    getStart()->getPnt(ps);
+    getEnd()->getPnt(pe);
+    m_pi->getPnt(ppi);
+    if (spiral_calcFromLxmlParams(&ps, &ppi, &pe, m_length.value, m_radiusStartInfinite ? 1 : 0,
+                                  m_radiusStart.value, m_radiusEndInfinite ? 1 : 0, m_radiusEnd.value,
+                                  m_rot.value == EnumClockwise::cw ? 1 : 0,
+                                  m_spiType.value == EnumSpiralType::clothoid ? 1 : 0) <= 0)
+        return 0;
+    Pnt q;
+    if (!spiral_xy(distance, offset, &q)) return 0;
+    pnt->easting = q.easting;
+    pnt->northing = q.northing;
+    pnt->elevation = q.elevation;
+    return distance < m_length.value + kEndTolerance ? 1 : 0;
+}
+
+void Spiral::Iterate(const Pnt& T, double azT, double R, const Pnt& p, double lo, double hi, double step,
+                     Nearest& best, Pnt& q) const {
+    const double length = m_length.value;
+    // Bounded, whatever the range and step.
+    const long long samples = static_cast<long long>(std::ceil((hi - lo) / step));
+    for (long long k = 0; k < samples && k < 100000; ++k) {
+        const double t = lo + static_cast<double>(k) * step;
+        if (!(t < hi)) break;
+        // At t = 0 the sample is T itself (the formulas below divide by t).
+        Pnt Q = T;
+        if (t > 0.0) {
+            const double A = R * length / t;
+            const double thetaT = t * 90.0 / (kPi * A);
+            const double X = SpiralStationX(t, thetaT, kSeriesTerms);
+            const double Y = SpiralStationY(t, thetaT, kSeriesTerms);
+            double deflection = std::atan(Y / X) * 180.0 / kPi;
+            if (!m_radiusStartInfinite) deflection = -deflection;
+            double direction = deflection;
+            if (m_rot.value == EnumClockwise::cw)
+                direction = azT + deflection;
+            else if (m_rot.value == EnumClockwise::ccw)
+                direction = azT - deflection;
+            dcalc_trav(&T, direction, std::sqrt(X * X + Y * Y), &Q, 1);
+        }
+        const double d = dist(&p, &Q, 0);
+        if (!best.found || d < best.d) {
+            best.found = true;
+            best.d = d;
+            best.t = t;
+            q = Q;
+        }
+    }
+}
+
+int Spiral::getDistanceOffsetAtPnt(double& distance, double& offset, double easting, double northing) {
+    if (m_radiusStartInfinite == m_radiusEndInfinite) return 0;
+    const double length = m_length.value;
+    if (length == 0.0) return 0;
+    if (m_radiusStart.value == 0.0 && m_radiusEnd.value == 0.0) return 0;
+    if (!getStart() || !getEnd() || !m_pi) return 0;
+    const double R = m_radiusStartInfinite ? m_radiusEnd.value : m_radiusStart.value;
+    // A zero finite radius would put every sample at infinity.
+    if (isZero(R)) return 0;
+
+    Pnt ps, pe, ppi;
+    getStart()->getPnt(ps);
+    getEnd()->getPnt(pe);
+    m_pi->getPnt(ppi);
+    const Pnt& T = m_radiusStartInfinite ? ps : pe;
+    const Pnt& C = m_radiusStartInfinite ? pe : ps;
+    const double azT = azm(&T, &ppi);
+    const double azC = azm(&C, &ppi);
+    Pnt K;
+    if (intersect(&T, &C, 1, &K, nullptr, azT + 90.0, azC + 90.0) == 0) return 0;
+
+    Pnt P;
+    P.SetCoords(easting, northing, 0.0);
+    const double a1 = std::fabs(shrtang(&T, &K, &C));
+    const double a2 = std::fabs(shrtang(&T, &K, &P));
+    const double a3 = std::fabs(shrtang(&C, &K, &P));
+    if (!(std::fabs(a1 - (a2 + a3)) < kFanTolerance)) return 0;
+
+    double lo = kSearchStart;
+    double hi = length;
+    Nearest best;
+    Pnt q;
+    for (double step : kSearchSteps) {
+        best = Nearest();
+        Iterate(T, azT, R, P, lo, hi, step, best, q);
+        if (!best.found) return 0;
+        lo = best.t - step;
+        if (lo <= 0.0) lo = kSearchStart;
+        hi = best.t + step;
+        if (hi > length) hi = length;
+    }
+
+    const double D1 = dist(&K, &P, 1);
+    const double D2 = dist(&K, &q, 1);
+    double off = best.d;
+    if (m_rot.value == EnumClockwise::cw)
+        off = D1 > D2 ? -best.d : best.d;
+    else if (m_rot.value == EnumClockwise::ccw)
+        off = D1 > D2 ? best.d : -best.d;
+    offset = off;
+    distance = m_radiusStartInfinite ? best.t : length - best.t;
+    return 1;
+}
+
+int Spiral::getIntersect(Pnt*, double, Pnt*, Pnt*) { return 0; }
+
+// ---- Reading
+
+void Spiral::OnStartElement(const XML_Char** atts) {
+    CString text;
+    if (xmlread::text(atts, L"OID", text)) setOID(text);
+    if (xmlread::text(atts, L"name", text)) setName(text);
+    if (xmlread::text(atts, L"desc", text)) setDesc(text);
+    int code = 0;
+    if (xmlread::word<EnumClockwise>(atts, L"rot", code) && code > 0) setRot(code);
+    if (xmlread::word<EnumSpiralType>(atts, L"spiType", code) && code > 0) setSpiType(code);
+
+    struct Radius {
+        const wchar_t* name;
+        void (Spiral::*setInfinite)(bool);
+        void (Spiral::*setValue)(double);
+    };
+    const Radius radii[] = {{L"radiusStart", &Spiral::setRadiusStartInfinite, &Spiral::setRadiusStart},
+                            {L"radiusEnd", &Spiral::setRadiusEndInfinite, &Spiral::setRadiusEnd}};
+    for (const Radius& r : radii) {
+        if (!xmlread::text(atts, r.name, text)) continue;
+        if (text == L"INF" || text == L"-INF") {
+            (this->*r.setInfinite)(true);
+            continue;
+        }
+        (this->*r.setInfinite)(false);
+        double value = 0.0;
+        if (xmlread::real(atts, r.name, value)) (this->*r.setValue)(value);
+    }
+
+    struct Number {
+        const wchar_t* name;
+        Flagged<double> Spiral::*field;
+    };
+    const Number numbers[] = {{L"length", &Spiral::m_length},   {L"chord", &Spiral::m_chord},
+                              {L"constant", &Spiral::m_constant}, {L"dirEnd", &Spiral::m_dirEnd},
+                              {L"dirStart", &Spiral::m_dirStart}, {L"theta", &Spiral::m_theta},
+                              {L"totalY", &Spiral::m_totalY},     {L"totalX", &Spiral::m_totalX},
+                              {L"staStart", &Spiral::m_staStart}, {L"tanLong", &Spiral::m_tanLong},
+                              {L"tanShort", &Spiral::m_tanShort}};
+    for (const Number& n : numbers) {
+        double value = 0.0;
+        if (xmlread::real(atts, n.name, value)) (this->*n.field).set(value);
+    }
+    if (xmlread::word<EnumStateType>(atts, L"state", code) && code > 0) setState(code);
+
+    if (loadNDC() && !isLoadedNDC()) CreateNDCSegment(nullptr);
 }

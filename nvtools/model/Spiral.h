@@ -5,11 +5,15 @@
 #include <cstddef>
 #include <memory>
 
+#include <expat.h>
+
 #include "model/AttributeKinds.h"
 #include "model/CoordGeomType.h"
 #include "model/ModelCollections.h"
 
 class POI;
+class PointType;
+class Pnt;
 
 // Lengths, radii, chord, tangents and stations in job units; directions
 // (dirStart, dirEnd) azimuths in degrees; theta in degrees.
@@ -31,6 +35,8 @@ public:
     // points, the features, end tag.
     void toXml(FStream& out) override;
 
+    // The spiral's length answers its own flag through the base too, so a
+    // caller walking the geometry by the base sees a spiral's length.
     double getLength() const override { return m_length.value; }
     void setLength(double length) override { m_length.set(length); }
     bool hasValue_Length() const override { return m_length.has; }
@@ -74,11 +80,68 @@ public:
     void SetCalcMethod(unsigned int method) { m_calcMethod = method; }
     unsigned int GetCalcMethod() const { return m_calcMethod; }
 
+    // New start, PI and end points at northing and easting 0 (replacing any
+    // held), staStart 0, rot cw, clothoid, both radii and length 0, all set.
+    void Init();
+
+    // Completes the spiral from the values its calculation method names:
+    // 15 takes chord, dirStart, dirEnd and theta from the start, PI and end
+    // points; 369 computes theta, chord, dirEnd and the end and PI points
+    // from the start point, dirStart, length, the finite radius and rot.
+    // 1 done; 0 and nothing changed when both or neither radius is
+    // infinite, the type is not clothoid, a point is missing, rot is neither
+    // cw nor ccw or the method is unknown. status (may be null) is set to 0
+    // when method 369 meets a zero radius or length.
+    int CalcSpiral(int* status);
+    // CalcSpiral by method 15; the calculation method is kept.
+    void Validate();
+    // After the element before it moved: takes point's position (when
+    // given) as the start, dirStart = direction (degrees) when flag is 1,
+    // then CalcSpiral by method 369; the calculation method is kept.
+    void UpdateStart(PointType* point, double direction, int flag);
+
+    // The point at distance along the spiral (job units, from its start) and
+    // offset to its right. 1 when distance < length + 0.001; 0 beyond (the
+    // point is still written) or when the spiral cannot be set up (pnt
+    // untouched).
+    int getPntAtDistanceOffset(Pnt* pnt, double distance, double offset) override;
+    // Distance along the spiral and offset (positive to the right) of the
+    // point at easting, northing. 0 and nothing written when the spiral
+    // cannot be solved or the point lies outside the fan of normals the
+    // spiral spans.
+    int getDistanceOffsetAtPnt(double& distance, double& offset, double easting, double northing) override;
+    // A spiral offers no intersection: always 0.
+    virtual int getIntersect(Pnt* pnt, double value, Pnt* p1, Pnt* p2);
+
+    // Reads the attributes at the start of a Spiral element; the reader
+    // attaches its points and features.
+    virtual void OnStartElement(const XML_Char** atts);
+
     // Becomes a copy of other: its attributes that have a value, its
     // calculation method and radius flags, its parent, and copies of its
     // points placed at other's resolved positions; no 3D segment and an
     // empty feature list. What this spiral held before is deleted.
     void Copy(const Spiral* other);
+
+protected:
+    // Distance along the start tangent (X) and offset from it (Y) of the
+    // clothoid point at length (job units) where the deflection is theta
+    // (degrees), by the power series with terms terms.
+    static double SpiralStationX(double length, double theta, int terms);
+    static double SpiralStationY(double length, double theta, int terms);
+    // 1 x 2 x ... x floor(n); 1 for n below 2.
+    static double Factorial(double n);
+    // One pass of the nearest-point search: samples t = lo, lo + step, ...
+    // below hi from the tangent end T (azimuth azT towards the PI, finite
+    // radius R) and keeps the sample nearest to p in best (distance d, along
+    // t, point q). The first sample is always taken.
+    struct Nearest {
+        double d = 0.0;
+        double t = 0.0;
+        bool found = false;
+    };
+    void Iterate(const Pnt& T, double azT, double R, const Pnt& p, double lo, double hi, double step,
+                 Nearest& best, Pnt& q) const;
 
 private:
     void lowInit();
