@@ -133,13 +133,18 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle, CCreateContext* pContext) {
-    int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
+    int x, y, cx, cy;
     if (rect.left == CW_USEDEFAULT) {
         const SIZE s = kv::ui::canvas().screen_size();
         x = 0;
         y = 0;
         cx = s.cx;
         cy = s.cy;
+    } else {
+        x = rect.left;
+        y = rect.top;
+        cx = rect.right - rect.left;
+        cy = rect.bottom - rect.top;
     }
     m_pCreatingContext = pContext;
     const BOOL ok = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE, x, y, cx, cy,
