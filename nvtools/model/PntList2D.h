@@ -3,6 +3,8 @@
 // elevation in a profile; job units).
 #pragma once
 
+#include <expat.h>
+
 #include "core/CArray.h"
 #include "model/Object.h"
 
@@ -22,10 +24,17 @@ public:
     // ("%.8lf"), end tag.
     void toXml(FStream& out) override;
 
-    // Appends every blank-separated token of the element text that reads as
-    // a number ("%lf"); only the blank separates tokens, and a token that
-    // does not read adds nothing.
+    // The element has no attributes: nothing is read.
+    virtual void OnStartElement(const XML_Char** atts);
+    // Appends every token of the element text that reads as a finite number
+    // ("%lf"). Any XML white space (blank, tab, line feed, carriage return)
+    // separates tokens, so values on later lines are kept; a token that does
+    // not read adds nothing.
     virtual void OnEndElement(const wchar_t* text);
+
+    // Orders the pairs by their first coordinate, ascending; pairs with equal
+    // first coordinates keep their order. An unpaired last value stays last.
+    void Sort();
 
     Pnt2DCollection& getCollection() { return m_values; }
     const Pnt2DCollection& getCollection() const { return m_values; }

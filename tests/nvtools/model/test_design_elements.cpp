@@ -290,7 +290,7 @@ TEST(DesignPntList2D, ReadsBlankSeparatedNumbers) {
     } cases[] = {
         {L" 0.0 100.5  2.5 101.0 ", {0.0, 100.5, 2.5, 101.0}},
         {L"1.0 abc 2.0", {1.0, 2.0}},
-        {L"1.0\t9 2.0", {1.0, 2.0}},  // only the blank separates
+        {L"1.0\t9 2.0", {1.0, 9.0, 2.0}},  // any white space separates
         {L"", {}},
         {L"5e2 -7", {500, -7}},
     };
