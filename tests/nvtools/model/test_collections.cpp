@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "XmlCapture.h"
+#include "model/LXFeature.h"
 #include "model/ModelCollections.h"
+#include "model/Spiral.h"
 #include "model/Zone.h"
 #include "model/Zones.h"
 
@@ -125,6 +127,33 @@ TEST(Collections, ZoneListDeletesThroughTheElementDestructor) {
         side.zone().AddTail(new CountedZone(&side, deaths));
         EXPECT_EQ(side.zone().getParent(), &side);
         EXPECT_EQ(side.zonehinge().getParent(), &side);
+    }
+    EXPECT_EQ(deaths, 2);
+}
+
+// A feature that counts its destruction.
+class CountedFeature : public LXFeature {
+public:
+    CountedFeature(Object* parent, int& deaths) : LXFeature(parent), m_deaths(deaths) {}
+    ~CountedFeature() override { ++m_deaths; }
+
+private:
+    int& m_deaths;
+};
+
+TEST(Collections, AnElementsFeaturesAreWrittenWithItAndDeletedWithIt) {
+    int deaths = 0;
+    {
+        Spiral spiral(nullptr);
+        auto* f1 = new CountedFeature(&spiral, deaths);
+        f1->setCode(L"A&B");
+        spiral.Feature().AddTail(f1);
+        spiral.Feature().AddTail(new CountedFeature(&spiral, deaths));
+        EXPECT_EQ(CaptureXml([&](FStream& out) { spiral.toXml(out); }),
+                  "<Spiral><Feature code=\"A&amp;B\"></Feature><Feature></Feature></Spiral>");
+        // Copying gives the copy a feature list of its own, empty.
+        Spiral copy(&spiral);
+        EXPECT_EQ(copy.Feature().GetCount(), 0);
     }
     EXPECT_EQ(deaths, 2);
 }
