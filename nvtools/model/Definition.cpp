@@ -1,0 +1,83 @@
+#include "model/Definition.h"
+
+#include "core/tformat.h"
+#include "model/EnumTypes.h"
+#include "model/LXPnts.h"
+#include "model/XmlAttr.h"
+
+F::~F() = default;
+
+Faces::Faces() : Object(nullptr) { setLoadFlag(kLoadCache); }
+
+Faces::~Faces() = default;
+
+int Faces::FListStart() {
+    m_cursor = m_faces.GetHeadPosition();
+    return m_cursor ? 1 : 0;
+}
+
+int Faces::GetNextFList(int* a, int* b, int* c, int* d) {
+    while (m_cursor) {
+        const F* face = m_faces.GetNext(m_cursor);
+        if (!face || face->GetSize() < 3) continue;
+        if (a) *a = static_cast<int>(face->GetAt(0));
+        if (b) *b = static_cast<int>(face->GetAt(1));
+        if (c) *c = static_cast<int>(face->GetAt(2));
+        if (face->GetSize() > 3 && d) *d = static_cast<int>(face->GetAt(3));
+        return 1;
+    }
+    return 0;
+}
+
+Definition::Definition(Object* parent)
+    : Object(nullptr),
+      m_faces(std::make_unique<FacesCollection>()),
+      m_features(std::make_unique<FeatureCollection>()) {
+    setParent(parent);
+    setLoadFlag(kLoadScan);
+}
+
+Definition::~Definition() {
+    delete m_points;
+    m_points = nullptr;
+}
+
+void Definition::toXml(FStream& out) {
+    xmlattr::startTag(out, L"Definition");
+    if (m_surfType.has) xmlattr::word<EnumSurfTypeEnum>(out, L"surfType", m_surfType.value);
+    if (m_area2DSurf.has) xmlattr::real(out, L"area2DSurf", m_area2DSurf.value);
+    if (m_area3DSurf.has) xmlattr::real(out, L"area3DSurf", m_area3DSurf.value);
+    if (m_elevMax.has) xmlattr::real(out, L"elevMax", m_elevMax.value);
+    if (m_elevMin.has) xmlattr::real(out, L"elevMin", m_elevMin.value);
+    out.write(L">");
+    if (m_points) m_points->toXml(out);
+    m_faces->toXml(out);
+    m_features->toXml(out);
+    xmlattr::endTag(out, L"Definition");
+}
+
+void Definition::CacheUnload() {
+    if (!isLoadedCache()) return;
+    delete m_points;
+    m_points = nullptr;
+    resetCache();
+}
+
+void Definition::OnStartElement(const XML_Char** atts) {
+    CString text;
+    double value = 0.0;
+    if (xmlGetAttr(text, L"area2DSurf", atts) && _stscanf(text, L"%lf", &value) == 1) setArea2DSurf(value);
+    if (xmlGetAttr(text, L"area3DSurf", atts) && _stscanf(text, L"%lf", &value) == 1) setArea3DSurf(value);
+    if (xmlGetAttr(text, L"elevMax", atts) && _stscanf(text, L"%lf", &value) == 1) setElevMax(value);
+    if (xmlGetAttr(text, L"elevMin", atts) && _stscanf(text, L"%lf", &value) == 1) setElevMin(value);
+    if (xmlGetAttr(text, L"surfType", atts)) {
+        const int type = EnumSurfTypeEnum::parseString(text);
+        if (type >= 0) setSurfType(type);
+    }
+    if (loadNDC() && getNDCkey() == 0) CreateNDCSegment(L"definition");
+}
+
+void Definition::OnEndElement() {
+    if (loadCache()) setCache();
+    if (loadNDC()) setNDC();
+}
