@@ -1,0 +1,82 @@
+// A horizontal alignment of the job: its name, start station, length and start
+// point, its station equations, superelevations and features, and the
+// conversions between stations and distances along it.
+#pragma once
+
+#include <expat.h>
+
+#include "core/CString.h"
+#include "model/AttributeKinds.h"
+#include "model/ModelCollections.h"
+#include "model/Object.h"
+
+class Start;
+
+class Alignment : public Object {
+public:
+    // Element type 1, shown in 3D, cached and visible; no attributes, no
+    // start point, empty lists.
+    explicit Alignment(Object* parent);
+    // The alignment owns its start point and lists: a copy would delete
+    // them twice.
+    Alignment(const Alignment&) = delete;
+    Alignment& operator=(const Alignment&) = delete;
+    // Deletes the start point and the lists with their members.
+    ~Alignment() override;
+
+    // The start point, or null. The alignment owns the point it is given
+    // and deletes the one it replaces.
+    virtual Start* getStart() const { return m_start; }
+    void setStart(Start* start);
+
+    virtual const StaEquationCollection& staequation() const { return m_staEquations; }
+    virtual StaEquationCollection& staequation() { return m_staEquations; }
+    virtual const SuperelevationCollection& Superelevation() const { return m_superelevations; }
+    virtual SuperelevationCollection& Superelevation() { return m_superelevations; }
+    virtual const FeatureCollection& Feature() const { return m_features; }
+    virtual FeatureCollection& Feature() { return m_features; }
+
+    KV_ATTR_FLAGGED(Name, CString, m_name)
+    // The stored length attribute (job units), not computed from the
+    // geometry.
+    KV_ATTR_FLAGGED(Length, double, m_length)
+    // Station of the alignment's start (job units).
+    KV_ATTR_FLAGGED(StaStart, double, m_staStart)
+    KV_ATTR_FLAGGED(Desc, CString, m_desc)
+    KV_ATTR_FLAGGED(OID, CString, m_OID)
+    KV_ATTR_FLAGGED(State, int, m_state)  // EnumStateType
+
+    using Object::CreateNDCSegment;
+    // The program's subclass builds the alignment's 3D segment here, named
+    // after the alignment; the model has none to build.
+    virtual void CreateNDCSegment(CString name);
+
+    // Distance along the alignment from its start (job units) of a station,
+    // through the station equations. Negative before the start.
+    double StationToDistance(double station) const;
+    // The station at a distance along the alignment (job units).
+    double DistanceToStation(double distance) const;
+    // 1 when the station lies on the alignment (from its start, with a
+    // tolerance of 0.0001, up to its length attribute), else 0.
+    int StationInRange(double station) const;
+    // Reports no station equation in any range: answers 0 and leaves info
+    // and station as they are.
+    int GetStaEquationInfoInRange(CString& info, double& station, double fromStation, double toStation) const;
+
+    // The job reader's start of the Alignment element: name, desc, state,
+    // staStart and length (the OID is not read); then the 3D segment when
+    // the alignment is to be shown and has none yet.
+    void OnStartElement(const XML_Char** atts);
+
+private:
+    Flagged<CString> m_name;
+    Flagged<CString> m_desc;
+    Flagged<CString> m_OID;
+    Flagged<int> m_state;
+    Flagged<double> m_length;
+    Flagged<double> m_staStart;
+    Start* m_start = nullptr;
+    StaEquationCollection m_staEquations;
+    SuperelevationCollection m_superelevations;
+    FeatureCollection m_features;
+};

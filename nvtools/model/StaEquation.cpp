@@ -1,0 +1,5 @@
+#include "model/StaEquation.h"
+
+StaEquation::StaEquation() : Object(nullptr) {}
+
+StaEquation::~StaEquation() = default;

@@ -1,0 +1,31 @@
+// One station equation of a horizontal alignment: from the point where the
+// alignment's internal station reaches staInternal, stations run on from
+// staAhead instead of staBack.
+#pragma once
+
+#include "core/CString.h"
+#include "model/AttributeKinds.h"
+#include "model/Object.h"
+
+class StaEquation : public Object {
+public:
+    // No parent, no stations (each unset), no description.
+    StaEquation();
+    StaEquation(const StaEquation&) = default;
+    StaEquation& operator=(const StaEquation&) = default;
+    ~StaEquation() override;
+
+    // Stations (job units); each has a value above -99999999.0.
+    KV_ATTR_REAL(StaAhead, m_staAhead)
+    KV_ATTR_REAL(StaBack, m_staBack)
+    // The alignment's start station plus the distance along it at which the
+    // equation takes effect.
+    KV_ATTR_REAL(StaInternal, m_staInternal)
+    KV_ATTR_TEXT(Desc, m_desc)
+
+private:
+    double m_staInternal = kAttrUnset;
+    double m_staAhead = kAttrUnset;
+    double m_staBack = kAttrUnset;
+    CString m_desc;
+};

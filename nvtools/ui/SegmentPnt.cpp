@@ -1,0 +1,3 @@
+#include "ui/SegmentPnt.h"
+
+SegmentPnt::SegmentPnt() { pnt.InitPnt(); }
