@@ -339,6 +339,29 @@ TEST_F(PointDB, ExistingTableThatWillNotOpenIsNeverReplaced) {
         table.DBClose();
         EXPECT_EQ(ScratchDir::read(path(name)), before);
     }
+    // Locked by another program that opened it exclusively.
+    code.safety = 1;
+    Create({Point(L"1")}, "held.dbf");
+    table.DBClose();
+    const std::string before = ScratchDir::read(path("held.dbf"));
+    {
+        Code4 other;
+        other.accessMode = OPEN4DENY_RW;
+        Data4 holder(other, path("held.dbf").c_str());
+        ASSERT_TRUE(holder.isValid());
+        code.accessMode = OPEN4DENY_RW;
+        EXPECT_EQ(table.DBOpen(wpath("held.dbf")), 0);
+        EXPECT_EQ(table.DBLastError(), e4open);
+        EXPECT_EQ(table.DBCreate(wpath("held.dbf")), 0);
+        table.DBClose();
+        holder.close();
+    }
+    code.accessMode = OPEN4DENY_NONE;
+    EXPECT_EQ(ScratchDir::read(path("held.dbf")), before);
+    Reopen("held.dbf");
+    EXPECT_EQ(table.names(), (std::vector<std::string>{"1"}));
+    table.DBClose();
+
     // An absent table is made.
     EXPECT_EQ(table.DBOpen(wpath("new.dbf")), 0);
     EXPECT_EQ(table.DBLastError(), r4noOpen);
