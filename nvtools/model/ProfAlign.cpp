@@ -1,7 +1,11 @@
 #include "model/ProfAlign.h"
 
+#include <cmath>
+
+#include "core/tformat.h"
 #include "model/EnumTypes.h"
 #include "model/XmlAttr.h"
+#include "model/XmlAttrRead.h"
 
 namespace {
 // Station, then elevation after one blank, each only when present.
@@ -11,6 +15,23 @@ void writeStationElevation(FStream& out, const DoubleCollection& e) {
         if (e.hasValue_Northing()) out.write(L" ");
         DoubleObject::streamOut(e.getElevation(), out);
     }
+}
+
+// Station and elevation from the element text when it holds two finite
+// numbers; otherwise the element keeps what it had.
+void readStationElevation(DoubleCollection& e, const wchar_t* text) {
+    if (!text) return;
+    double station = 0.0, elevation = 0.0;
+    if (_stscanf(text, L"%lf %lf", &station, &elevation) != 2) return;
+    if (!std::isfinite(station) || !std::isfinite(elevation)) return;
+    e.setNorthing(station);
+    e.setElevation(elevation);
+}
+
+template <class E>
+void readDesc(E& e, const XML_Char** atts) {
+    CString text;
+    if (xmlread::text(atts, L"desc", text)) e.setDesc(text);
 }
 }  // namespace
 
@@ -30,6 +51,9 @@ void PVI::toXml(FStream& out) {
     writeStationElevation(out, *this);
     xmlattr::endTag(out, L"PVI");
 }
+
+void PVI::OnStartElement(const XML_Char** atts) { readDesc(*this, atts); }
+void PVI::OnEndElement(const wchar_t* text) { readStationElevation(*this, text); }
 
 void PVI::Copy(const PVI* other) {
     if (!other) return;
@@ -55,6 +79,13 @@ void ParaCurve::toXml(FStream& out) {
     writeStationElevation(out, *this);
     xmlattr::endTag(out, L"ParaCurve");
 }
+
+void ParaCurve::OnStartElement(const XML_Char** atts) {
+    readDesc(*this, atts);
+    double value = 0.0;
+    if (xmlread::real(atts, L"length", value)) setLength(value);
+}
+void ParaCurve::OnEndElement(const wchar_t* text) { readStationElevation(*this, text); }
 
 void ParaCurve::Copy(const ParaCurve* other) {
     if (!other) return;
@@ -82,6 +113,14 @@ void UnsymParaCurve::toXml(FStream& out) {
     writeStationElevation(out, *this);
     xmlattr::endTag(out, L"UnsymParaCurve");
 }
+
+void UnsymParaCurve::OnStartElement(const XML_Char** atts) {
+    readDesc(*this, atts);
+    double value = 0.0;
+    if (xmlread::real(atts, L"lengthIn", value)) setLengthIn(value);
+    if (xmlread::real(atts, L"lengthOut", value)) setLengthOut(value);
+}
+void UnsymParaCurve::OnEndElement(const wchar_t* text) { readStationElevation(*this, text); }
 
 void UnsymParaCurve::Copy(const UnsymParaCurve* other) {
     if (!other) return;
@@ -115,6 +154,42 @@ void ProfAlign::toXml(FStream& out) {
     out.write(L">");
     m_elements->toXml(out);
     xmlattr::endTag(out, L"ProfAlign");
+}
+
+void ProfAlign::OnStartElement(const XML_Char** atts) {
+    CString text;
+    if (xmlread::text(atts, L"name", text)) setName(text);
+    if (xmlread::text(atts, L"desc", text)) setDesc(text);
+    int state = 0;
+    if (xmlread::word<EnumStateType>(atts, L"state", state) && state > 0) setState(state);
+    if (loadNDC() && getNDCkey() == 0) CreateNDCSegment(m_name.value);
+}
+
+void ProfAlign::OnEndElement(const wchar_t*) {}
+
+namespace {
+// The vertical elements (PVI 40, ParaCurve 41, UnsymParaCurve 42, CircCurve
+// 43) all keep station and elevation in their coordinate triple.
+const DoubleCollection* verticalElement(const Object* element) {
+    if (!element) return nullptr;
+    const LandXMLElemType type = element->getType();
+    if (type < 40 || type > 43) return nullptr;
+    return dynamic_cast<const DoubleCollection*>(element);
+}
+}  // namespace
+
+double ProfAlign::GetStation(const Object* element) const {
+    const DoubleCollection* e = verticalElement(element);
+    return e ? e->getNorthing() : kAttrUnset;
+}
+
+double ProfAlign::GetElev(const Object* element) const {
+    const DoubleCollection* e = verticalElement(element);
+    return e ? e->getElevation() : kAttrUnset;
+}
+
+int ProfAlign::IsInRange(double station, double start, double length) const {
+    return (start <= station && station < start + length) ? 1 : 0;
 }
 
 namespace {

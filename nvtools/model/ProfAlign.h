@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <expat.h>
+
 #include "model/AttributeKinds.h"
 #include "model/DoubleCollection.h"
 #include "model/ModelCollections.h"
@@ -19,8 +21,15 @@ public:
     void toXml(FStream& out) override;
 
     KV_ATTR_FLAGGED(Desc, CString, m_desc)
-    double getStation() const { return getNorthing(); }
-    void setStation(double station) { setNorthing(station); }
+    // Station (job units) in the northing; -99999999.0 when unset.
+    virtual double getStation() const { return getNorthing(); }
+    virtual void setStation(double station) { setNorthing(station); }
+
+    // Reads desc.
+    virtual void OnStartElement(const XML_Char** atts);
+    // The element text "station elevation": both are taken when it holds two
+    // numbers, else nothing changes.
+    virtual void OnEndElement(const wchar_t* text);
 
     // Takes other's description when it has one, and its station and
     // elevation.
@@ -40,9 +49,17 @@ public:
 
     KV_ATTR_FLAGGED(Length, double, m_length)
     KV_ATTR_FLAGGED(Desc, CString, m_desc)
-    double getStation() const { return getNorthing(); }
-    void setStation(double station) { setNorthing(station); }
+    // Station (job units) in the northing; -99999999.0 when unset.
+    virtual double getStation() const { return getNorthing(); }
+    virtual void setStation(double station) { setNorthing(station); }
 
+    // Reads desc and length.
+    virtual void OnStartElement(const XML_Char** atts);
+    // As PVI::OnEndElement.
+    virtual void OnEndElement(const wchar_t* text);
+
+    // Takes other's description and length where it has them, and its
+    // station and elevation.
     void Copy(const ParaCurve* other);
 
 private:
@@ -61,8 +78,14 @@ public:
     KV_ATTR_FLAGGED(LengthIn, double, m_lengthIn)
     KV_ATTR_FLAGGED(LengthOut, double, m_lengthOut)
     KV_ATTR_FLAGGED(Desc, CString, m_desc)
-    double getStation() const { return getNorthing(); }
-    void setStation(double station) { setNorthing(station); }
+    // Station (job units) in the northing; -99999999.0 when unset.
+    virtual double getStation() const { return getNorthing(); }
+    virtual void setStation(double station) { setNorthing(station); }
+
+    // Reads desc, lengthIn and lengthOut.
+    virtual void OnStartElement(const XML_Char** atts);
+    // As PVI::OnEndElement.
+    virtual void OnEndElement(const wchar_t* text);
 
     // Takes other's description when it has one, then both lengths, station
     // and elevation as they stand.
@@ -99,6 +122,20 @@ public:
     // Factor the program's drawing multiplies elevations by.
     double getVertExaggeration() const { return m_vertExaggeration; }
     void setVertExaggeration(double factor) { m_vertExaggeration = factor; }
+
+    // Reads name, desc and state, then creates the 3D segment named after
+    // the profile when it is to be shown and has none.
+    virtual void OnStartElement(const XML_Char** atts);
+    // The element text; nothing to do here.
+    virtual void OnEndElement(const wchar_t* text);
+
+    // Station and elevation (job units) of a vertical element (PVI,
+    // ParaCurve, UnsymParaCurve, CircCurve); -99999999.0 for any other
+    // element.
+    double GetStation(const Object* element) const;
+    double GetElev(const Object* element) const;
+    // 1 when start <= station < start + length (stations in job units).
+    int IsInRange(double station, double start, double length) const;
 
     // Takes other's desc, name and state where it has them, and replaces
     // this profile's vertical elements by copies of other's PVI, ParaCurve

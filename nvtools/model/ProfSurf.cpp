@@ -2,6 +2,7 @@
 
 #include "model/EnumTypes.h"
 #include "model/XmlAttr.h"
+#include "model/XmlAttrRead.h"
 
 ProfSurf::ProfSurf(Object* parent)
     : Object(parent),
@@ -24,4 +25,18 @@ void ProfSurf::toXml(FStream& out) {
     m_lists->toXml(out);
     m_features->toXml(out);
     xmlattr::endTag(out, L"ProfSurf");
+}
+
+void ProfSurf::OnStartElement(const XML_Char** atts) {
+    if (loadNDC() && getNDCkey() == 0) CreateNDCSegment(m_name.value);
+    CString text;
+    if (xmlread::text(atts, L"name", text)) setName(text);
+    if (xmlread::text(atts, L"desc", text)) setDesc(text);
+    int state = 0;
+    if (xmlread::word<EnumStateType>(atts, L"state", state) && state > 0) setState(state);
+}
+
+void ProfSurf::OnEndElement() {
+    if (loadCache()) setCache();
+    if (loadNDC()) setNDC();
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <expat.h>
+
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
@@ -20,6 +22,12 @@ public:
     // "<ProfSurf" with name, desc and state, the point lists, the features,
     // end tag.
     void toXml(FStream& out) override;
+
+    // Creates the 3D segment (named after the name held so far) when the
+    // element is to be shown and has none, then reads name, desc and state.
+    virtual void OnStartElement(const XML_Char** atts);
+    // Marks the data cached and the 3D segment built, as the flags ask.
+    virtual void OnEndElement();
 
     PntList2DCollection& getPntList2D() { return *m_lists; }
     const PntList2DCollection& getPntList2D() const { return *m_lists; }
