@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cwctype>
 #include <map>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "core/sync.h"
@@ -25,7 +26,8 @@ struct Slot {
 };
 
 struct Table {
-    std::mutex m;
+    // Read on every message (from any thread), written when windows come and go.
+    std::shared_mutex m;
     std::vector<Slot> slots{1};  // slot 0 unused
     std::vector<uint32_t> freeSlots;
     // Top-level windows of every thread, topmost first.
@@ -77,6 +79,7 @@ struct ThreadHolder {
             for (auto& item : state->sent) item->done = true;
             state->sent.clear();
             state->posted.clear();
+            state->taken.clear();
         }
         state->cv.notify_all();
         std::lock_guard<std::mutex> lock(registry().m);
@@ -220,17 +223,35 @@ void run_sent(ThreadState& ts) {
 
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove) {
     run_sent(ts);
-    {
-        std::lock_guard<std::mutex> lock(ts.m);
-        for (auto it = ts.posted.begin(); it != ts.posted.end(); ++it) {
+    auto take_from = [&](std::deque<MSG>& q) {
+        for (auto it = q.begin(); it != q.end(); ++it) {
             if (!message_in_range(it->message, low, high)) continue;
             if (filter && !(it->hwnd && window_matches(filter, it->hwnd))) continue;
             *out = *it;
-            if (remove & PM_REMOVE) ts.posted.erase(it);
+            if (remove & PM_REMOVE) q.erase(it);
             note_message(ts, *out);
             return true;
         }
-        if (ts.quitPosted && !filter && message_in_range(WM_QUIT, low, high)) {
+        return false;
+    };
+    if (!ts.taken.empty() && take_from(ts.taken)) return true;
+    {
+        std::lock_guard<std::mutex> lock(ts.m);
+        if (ts.taken.empty() && !ts.posted.empty()) {
+            ts.taken.swap(ts.posted);
+        } else {
+            // A filtered look that found nothing among the older messages:
+            // the newer ones join them, in order.
+            while (!ts.posted.empty()) {
+                ts.taken.push_back(ts.posted.front());
+                ts.posted.pop_front();
+            }
+        }
+    }
+    if (!ts.taken.empty() && take_from(ts.taken)) return true;
+    {
+        std::lock_guard<std::mutex> lock(ts.m);
+        if (ts.quitPosted && !filter && message_in_range(WM_QUIT, low, high) && ts.taken.empty()) {
             *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(ts.quitCode), 0, GetTickCount(), {}};
             if (remove & PM_REMOVE) ts.quitPosted = false;
             return true;
@@ -273,6 +294,7 @@ void wait_for_work(ThreadState& ts) {
     } else if (ts.timers.empty() && !kv::ui::virtual_clock_installed()) {
         wait = 1000;
     }
+    if (!ts.taken.empty()) return;
     std::unique_lock<std::mutex> lock(ts.m);
     if (!ts.posted.empty() || !ts.sent.empty() || ts.quitPosted || wait == 0) return;
     ts.cv.wait_for(lock, std::chrono::milliseconds(wait));
@@ -292,7 +314,7 @@ void unlink(Window* w) {
             c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
         }
     } else {
-        std::lock_guard<std::mutex> lock(t.m);
+        std::lock_guard<std::shared_mutex> lock(t.m);
         t.topLevel.erase(std::remove(t.topLevel.begin(), t.topLevel.end(), w->hwnd), t.topLevel.end());
     }
 }
@@ -301,7 +323,7 @@ void free_handle(HWND h) {
     Table& t = table();
     std::shared_ptr<Window> keep;
     {
-        std::lock_guard<std::mutex> lock(t.m);
+        std::lock_guard<std::shared_mutex> lock(t.m);
         uint32_t index, generation;
         decode(h, index, generation);
         if (index == 0 || index >= t.slots.size() || t.slots[index].generation != generation) return;
@@ -359,7 +381,7 @@ ThreadState& current_thread() {
 std::shared_ptr<Window> find(HWND h) {
     if (!h) return nullptr;
     Table& t = table();
-    std::lock_guard<std::mutex> lock(t.m);
+    std::shared_lock<std::shared_mutex> lock(t.m);
     return lookup_locked(t, h);
 }
 
@@ -535,7 +557,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     HWND h;
     {
         Table& t = table();
-        std::lock_guard<std::mutex> lock(t.m);
+        std::lock_guard<std::shared_mutex> lock(t.m);
         uint32_t index;
         if (!t.freeSlots.empty()) {
             index = t.freeSlots.back();
@@ -774,7 +796,7 @@ BOOL PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         target = t_holder.state;
     } else {
         Table& t = table();
-        std::lock_guard<std::mutex> lock(t.m);
+        std::shared_lock<std::shared_mutex> lock(t.m);
         auto w = lookup_locked(t, h);
         if (!w) {
             SetLastError(1400);
@@ -898,10 +920,7 @@ BOOL TranslateMessage(const MSG* msg) {
     }
     if (!ch) return FALSE;
     ThreadState& ts = current_thread();
-    {
-        std::lock_guard<std::mutex> lock(ts.m);
-        ts.posted.push_front(MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt});
-    }
+    ts.taken.push_front(MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt});
     return TRUE;
 }
 
@@ -994,7 +1013,7 @@ HWND SetParent(HWND child, HWND newParent) {
         w->style &= ~WS_CHILD;
         w->parent = nullptr;
         Table& t = table();
-        std::lock_guard<std::mutex> lock(t.m);
+        std::lock_guard<std::shared_mutex> lock(t.m);
         t.topLevel.insert(t.topLevel.begin(), child);
     }
     if (visible_chain(w)) invalidate_tree(w);
@@ -1007,7 +1026,7 @@ static const std::vector<HWND>* sibling_list(Window* w, std::vector<HWND>& scrat
         return p ? &p->children : nullptr;
     }
     Table& t = table();
-    std::lock_guard<std::mutex> lock(t.m);
+    std::lock_guard<std::shared_mutex> lock(t.m);
     scratch = t.topLevel;
     return &scratch;
 }
@@ -1064,7 +1083,7 @@ HWND FindWindow(LPCTSTR className, LPCTSTR windowName) {
     std::vector<HWND> tops;
     {
         Table& t = table();
-        std::lock_guard<std::mutex> lock(t.m);
+        std::lock_guard<std::shared_mutex> lock(t.m);
         tops = t.topLevel;
     }
     for (HWND h : tops) {
@@ -1324,7 +1343,7 @@ static void restack(HWND h, HWND after) {
         if (Window* p = find_local(w->parent)) place(p->children);
     } else {
         Table& t = table();
-        std::lock_guard<std::mutex> lock(t.m);
+        std::lock_guard<std::shared_mutex> lock(t.m);
         place(t.topLevel);
     }
 }
@@ -1403,7 +1422,7 @@ HWND WindowFromPoint(POINT p) {
     std::vector<HWND> tops;
     {
         Table& t = table();
-        std::lock_guard<std::mutex> lock(t.m);
+        std::lock_guard<std::shared_mutex> lock(t.m);
         tops = t.topLevel;
     }
     const DWORD self = GetCurrentThreadId();

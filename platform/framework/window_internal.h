@@ -76,7 +76,9 @@ struct ThreadState {
     bool quitPosted = false;
     int quitCode = 0;
     bool closed = false;
-    // Owning thread only.
+    // Owning thread only. Posted messages move here in batches, so the
+    // owner takes the shared lock once per batch rather than per message.
+    std::deque<MSG> taken;
     std::vector<Timer> timers;
     std::vector<HWND> windows;  // creation order
     HWND focus = nullptr;
