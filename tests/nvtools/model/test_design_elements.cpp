@@ -16,7 +16,10 @@
 #include "model/ProfSurf.h"
 #include "model/Roadway.h"
 #include "model/Spiral.h"
+#include "model/Surface.h"
 #include "model/Surfaces.h"
+#include "model/Definition.h"
+#include "nvsurface/nvsurface.h"
 #include "model/Zone.h"
 #include "model/Zones.h"
 
@@ -342,6 +345,21 @@ TEST(DesignSurfaces, PointListAndVolumes) {
     EXPECT_FALSE(group.hasValue_Name());
     EXPECT_EQ(group.getName(), CString(L"g"));
     EXPECT_EQ(Xml(group), "");
+}
+
+TEST(DesignSurfaces, DeletingASurfaceClearsItFromTheLibraryAndDeletesItsDefinition) {
+    auto* surface = new Surface(nullptr);
+    EXPECT_EQ(surface->getType(), 9);
+    EXPECT_EQ(surface->initDM(), 1);
+    surface->setName(L"North Pad 2.5");
+    EXPECT_EQ(surface->getNameSafe(), CString(L"NorthPad25"));
+    surface->setDefinition(new Definition(surface));
+    ASSERT_EQ(dmAddXMLSurface(L"NorthPad25"), 1);
+    ASSERT_EQ(dmAddXMLSurface(L"Other"), 1);
+    delete surface;
+    EXPECT_EQ(dmGetSurfaceKind(L"NorthPad25"), dmSurfaceNone);
+    EXPECT_EQ(dmGetSurfaceKind(L"Other"), dmSurfaceXML);
+    dmClearSurface("Other");
 }
 
 }  // namespace
