@@ -223,11 +223,12 @@ bool Curve::setUpStationing(Pnt& start, Pnt& center, Pnt& end) const {
     m_center->getPnt(center);
     getEnd()->getPnt(end);
     const int rotSign = m_rot.value == EnumClockwise::cw ? 1 : -1;
-    int sense = crvdir(&start, &center, &end);
-    if (sense == 0) sense = rotSign;
+    const int sense = crvdir(&start, &center, &end);
     // The short way about the centre turns against the rotation: the arc is
-    // the long one.
-    const int longArc = sense != rotSign ? 1 : 0;
+    // the long one. A half circle has no short way; the stationing turns it
+    // left only when told it is the long one, so a left-turning half circle
+    // is passed as that.
+    const int longArc = sense == 0 ? (rotSign < 0 ? 1 : 0) : (sense != rotSign ? 1 : 0);
     return stacalc_initWithPnts(STACALC_ARC, longArc, 0.0, &start, nullptr, &center, nullptr, &end) == 1;
 }
 

@@ -157,6 +157,16 @@ TEST_F(CurveTest, StationingAlongTheArc) {
     EXPECT_NEAR(p.easting, 100.0, 1e-6);
     EXPECT_NEAR(p.northing, -100.0, 1e-6);
 
+    // A half circle turns the way its rotation says.
+    Pnt west(-100, 0, 0), centre(0, 0, 0), east(100, 0, 0);
+    for (auto [rot, north] : {std::pair{1, 100.0}, {0, -100.0}}) {
+        Curve half(nullptr);
+        half.Init(&west, &centre, &east, rot);
+        EXPECT_EQ(half.getPntAtDistanceOffset(&p, 50 * kPi, 0.0), 1);
+        EXPECT_NEAR(p.easting, 0.0, 1e-6);
+        EXPECT_NEAR(p.northing, north, 1e-6) << rot;
+    }
+
     Curve bare(nullptr);
     double d = 0, o = 0;
     EXPECT_EQ(bare.getPntAtDistanceOffset(&p, 1, 0), 0);
