@@ -736,10 +736,7 @@ int CWnd::RunModalLoop(DWORD) {
         if (self && !::IsWindow(self)) break;  // destroyed from inside
         MSG msg;
         if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!AfxPumpMessage()) {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
+            if (!AfxPumpMessage()) break;  // WM_QUIT, put back for the outer loop
             continue;
         }
         kv::ui::ModalIdleHook hook = idle_hook();

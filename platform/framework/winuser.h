@@ -456,7 +456,8 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point);
 BOOL ClientToScreen(HWND hwnd, LPPOINT point);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 // The deepest visible window at a screen point that does not answer
-// HTTRANSPARENT (disabled windows included, as the system does).
+// HTTRANSPARENT; hidden and disabled child windows are passed over, so a tap
+// on a disabled control reaches its parent.
 HWND WindowFromPoint(POINT point);
 HWND ChildWindowFromPoint(HWND parent, POINT point);
 

@@ -141,8 +141,18 @@ ON_REGISTERED_MESSAGE(g_workerMessage, OnWorkerPost)
 ON_EN_KILLFOCUS(IDC_NAME, OnNameKillFocus)
 END_MESSAGE_MAP()
 
-// The main window the dialogs belong to.
-class CMainWnd : public CWnd {};
+// The main window the dialogs belong to; it sees the keys of its dialogs
+// after their own windows have declined them.
+class CMainWnd : public CWnd {
+public:
+    std::vector<UINT> keys;
+    UINT swallow = 0;
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message != WM_KEYDOWN) return FALSE;
+        keys.push_back(static_cast<UINT>(pMsg->wParam));
+        return pMsg->wParam == swallow;
+    }
+};
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -248,6 +258,49 @@ TEST_F(DialogTest, KeyboardTabWrapsOverEnabledVisibleStopsAndEnterEscapeDefaults
         session.on<CSampleDlg>(c.act);
         EXPECT_EQ(dlg.DoModal(), c.want) << c.what;
     }
+}
+
+// A dialog that leaves the help key to whoever is above it.
+class CHelpKeyDlg : public CSampleDlg {
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F1) return FALSE;
+        return CSampleDlg::PreTranslateMessage(pMsg);
+    }
+};
+
+TEST_F(DialogTest, KeysReachTheMainWindowOnlyWhenTheDialogDeclinesThem) {
+    CHelpKeyDlg dlg;
+    main.swallow = VK_F1;
+    session.on<CHelpKeyDlg>([&](WindowDriver& d) {
+        d.press('A');     // the dialog handles it: the field takes the character
+        d.press(VK_F1);   // the dialog declines it: the main window takes it
+        d.press(VK_TAB);  // the dialog moves the focus; the main window never sees it
+        EXPECT_EQ(d.focus_id(), IDC_COUNT);
+        EXPECT_EQ(d.text(IDC_NAME), L"a");
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(main.keys, (std::vector<UINT>{VK_F1}));
+}
+
+TEST_F(DialogTest, AButtonClicksOnlyWhenReleasedOverIt) {
+    CSampleDlg dlg;
+    session.on<CSampleDlg>([&](WindowDriver& d) {
+        HWND apply = d.item(IDC_APPLY);
+        ::PostMessage(apply, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        session.pump();
+        EXPECT_EQ(::GetCapture(), apply);
+        EXPECT_EQ(d.focus_id(), IDC_APPLY);
+        ::PostMessage(apply, WM_LBUTTONUP, 0, MAKELPARAM(500, 5));  // dragged off
+        session.pump();
+        EXPECT_EQ(::GetCapture(), nullptr);
+        EXPECT_EQ(dlg.applies, 0);
+        d.click(IDC_APPLY);
+        EXPECT_EQ(dlg.applies, 1);
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
 }
 
 TEST_F(DialogTest, InitDialogReturningFalseKeepsTheDialogsOwnFocus) {
