@@ -1,6 +1,7 @@
 #include "compute/crds.h"
 
 #include "compute/Pnt.h"
+#include "model/CgPoint.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CPntNames.h"
 #include "ui/CSvPnts_KVBase.h"
@@ -38,6 +39,15 @@ int crds_pntExists(const int* key) {
         return 0;
     }
     return store->IdLookup(*key) != nullptr ? 1 : 0;
+}
+
+CString crds_idToStr(const int* key) {
+    CSvPnts_KVBase* store = KVGetApp()->GetPointsBase();
+    if (key == nullptr || store == nullptr) {
+        return CString();
+    }
+    const CgPoint* point = store->IdLookup(*key);
+    return point != nullptr ? point->getName() : CString();
 }
 
 int crds_nameIsInList(const wchar_t* name, const wchar_t* first, const wchar_t* last) {

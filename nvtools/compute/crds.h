@@ -20,6 +20,8 @@ int crds_distUnits();
 void crds_convDistUnits(int unit, double* dist);
 // 1 when the job's point store holds a point with that key.
 int crds_pntExists(const int* key);
+// The name of the job's stored point with that key; empty when none.
+CString crds_idToStr(const int* key);
 // 1 when name lies in the range first..last (both included, either order).
 int crds_nameIsInList(const wchar_t* name, const wchar_t* first, const wchar_t* last);
 // 1 when both easting and northing hold a value; the elevation does not count.

@@ -3,18 +3,25 @@
 #include "../support/TestApp.h"
 #include "compute/Pnt.h"
 #include "compute/crds.h"
+#include "model/CgPoint.h"
 #include "ui/CSvPnts_KVBase.h"
 
 namespace {
-// A point store holding keys 1 to 3.
+// A point store holding the points P1 to P3 under keys 1 to 3; like the
+// program's store it finds nothing for keys of 0 or less.
 class ThreePointStore : public CSvPnts_KVBase {
 public:
-    CgPoint* IdLookup(long key) override {
-        return key >= 1 && key <= 3 ? reinterpret_cast<CgPoint*>(&cells_[key - 1]) : nullptr;
+    ThreePointStore() {
+        for (int i = 0; i < 3; ++i) {
+            CString name;
+            name.Format(L"P%d", i + 1);
+            points_[i].setName(name);
+        }
     }
+    CgPoint* IdLookup(long key) override { return key >= 1 && key <= 3 ? &points_[key - 1] : nullptr; }
 
 private:
-    int cells_[3] = {};
+    CgPoint points_[3];
 };
 
 // Independent definitions: the international foot is exactly 0.3048 m, the
@@ -81,6 +88,15 @@ TEST_F(Crds, PointLookUpThroughTheStore) {
     EXPECT_EQ(crds_pntExists(&key0), 0);
     EXPECT_EQ(crds_pntExists(&key9), 0);
     EXPECT_EQ(crds_pntExists(nullptr), 0);
+    EXPECT_EQ(crds_idToStr(&key2), CString(L"P2"));
+    EXPECT_TRUE(crds_idToStr(&key0).IsEmpty());
+    EXPECT_TRUE(crds_idToStr(&key9).IsEmpty());
+    EXPECT_TRUE(crds_idToStr(nullptr).IsEmpty());
+}
+
+TEST_F(Crds, NoNameWithoutAJob) {
+    const int key = 1;
+    EXPECT_TRUE(crds_idToStr(&key).IsEmpty());
 }
 
 TEST_F(Crds, NameRangeWithAndWithoutAStore) {
