@@ -106,6 +106,22 @@ TEST_F(WindowTest, CreationAndDestructionOrder) {
     EXPECT_FALSE(IsWindow(child));
 }
 
+TEST_F(WindowTest, OwnedWindowsGoWithTheirOwnerAndParentsCannotFormACycle) {
+    HWND owner = make();
+    HWND child = make(owner, WS_VISIBLE, 1);
+    // A popup made with a child as its parent is owned by the top-level window.
+    HWND popup = CreateWindowEx(0, L"KvTestRecorder", L"p", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, child, 0, nullptr,
+                                nullptr);
+    ASSERT_TRUE(IsWindow(popup));
+    EXPECT_EQ(GetWindow(popup, GW_OWNER), owner);
+    EXPECT_EQ(GetParent(popup), owner);
+    EXPECT_FALSE(IsChild(owner, popup));
+    EXPECT_EQ(SetParent(owner, child), nullptr);  // would make the owner its own ancestor
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(popup));
+    EXPECT_FALSE(IsWindow(child));
+}
+
 TEST_F(WindowTest, QueueGivesPostedThenPaintThenTimer) {
     HWND h = make();
     SetTimer(h, 5, 10, nullptr);
