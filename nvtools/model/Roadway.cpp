@@ -19,3 +19,13 @@ void Roadways::toXml(FStream& out) {
     out.write(L">");
     xmlattr::endTag(out, L"Roadways");
 }
+
+void Roadway::OnStartElement(const XML_Char**) {
+    if (loadNDC() && getNDCkey() == 0) CreateNDCSegment(m_name);
+}
+void Roadway::OnEndElement() {}
+
+void Roadways::OnStartElement(const XML_Char**) {
+    if (loadNDC() && getNDCkey() == 0) CreateNDCSegment(m_name);
+}
+void Roadways::OnEndElement() {}

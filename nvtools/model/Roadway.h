@@ -2,6 +2,8 @@
 // group of roadways the job document keeps.
 #pragma once
 
+#include <expat.h>
+
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
@@ -13,6 +15,10 @@ public:
     ~Roadway() override;
     // "<Roadway></Roadway>": the element carries no attributes in the file.
     void toXml(FStream& out) override;
+    // Reads no attribute (the reader names the roadway); creates the 3D
+    // segment named after it when it is to be shown and has none.
+    virtual void OnStartElement(const XML_Char** atts);
+    virtual void OnEndElement();
 
     KV_ATTR_TEXT(Name, m_name)
     KV_ATTR_REAL(StaStart, m_staStart)  // station, job units
@@ -40,6 +46,10 @@ public:
     ~Roadways() override;
     // "<Roadways></Roadways>": no attributes and no children.
     void toXml(FStream& out) override;
+
+    // As Roadway::OnStartElement.
+    virtual void OnStartElement(const XML_Char** atts);
+    virtual void OnEndElement();
 
     // The roadways, keyed by name.
     RoadwayCollection& Roadway() { return m_roadways; }

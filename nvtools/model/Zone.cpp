@@ -2,6 +2,42 @@
 
 #include "model/EnumTypes.h"
 #include "model/XmlAttr.h"
+#include "model/XmlAttrRead.h"
+
+namespace {
+constexpr double kWidthTolerance = 0.0001;
+
+bool isSet(double v) { return v > kAttrUnset; }
+
+// Change per unit of station from v0 at s0 to v1 at s1; 0 over a range of
+// no length.
+double rate(double v0, double v1, double s0, double s1) { return (s1 - s0) > 0.0 ? (v1 - v0) / (s1 - s0) : 0.0; }
+
+// The two ends of a range's value, a missing end taking the other's value
+// (a zone given only its start width keeps that width); 0 when neither is
+// given.
+void ends(double& v0, double& v1) {
+    if (!isSet(v0) && !isSet(v1)) {
+        v0 = v1 = 0.0;
+    } else if (!isSet(v0)) {
+        v0 = v1;
+    } else if (!isSet(v1)) {
+        v1 = v0;
+    }
+}
+
+// The value at station from v0 at s0 to v1 at s1.
+double along(double v0, double v1, double s0, double s1, double station) {
+    ends(v0, v1);
+    return v0 + (station - s0) * rate(v0, v1, s0, s1);
+}
+
+bool holds(double s0, double s1, double station) { return s0 <= station && station <= s1; }
+
+// A vertical distance over a width as a cross slope in percent; a zero width
+// carries no slope.
+double percentOf(double distance, double width) { return width != 0.0 ? distance / width * 100.0 : 0.0; }
+}  // namespace
 
 // ---- Zone
 
@@ -39,6 +75,114 @@ void Zone::toXml(FStream& out) {
     xmlattr::endTag(out, L"Zone");
 }
 
+void Zone::OnStartElement(const XML_Char** atts) {
+    CString text;
+    if (xmlread::text(atts, L"name", text)) setName(text);
+    if (xmlread::text(atts, L"desc", text)) setDesc(text);
+    xmlread::word<EnumStateType>(atts, L"state", m_state);
+    xmlread::word<EnumZoneCategoryType>(atts, L"category", m_category);
+    xmlread::real(atts, L"staStart", m_staStart);
+    xmlread::real(atts, L"staEnd", m_staEnd);
+    xmlread::real(atts, L"startWidth", m_startWidth);
+    xmlread::real(atts, L"startVertValue", m_startVertValue);
+    xmlread::word<EnumZoneVertType>(atts, L"startVertType", m_startVertType);
+    xmlread::real(atts, L"endWidth", m_endWidth);
+    xmlread::real(atts, L"endVertValue", m_endVertValue);
+    xmlread::word<EnumZoneVertType>(atts, L"endVertType", m_endVertType);
+    xmlread::integer(atts, L"priority", m_priority);
+    if (loadNDC() && !isLoadedNDC()) CreateNDCSegment(m_name);
+}
+
+double Zone::getWidthAtSta(double station) const {
+    if (station < m_staStart - kWidthTolerance || station > m_staEnd + kWidthTolerance) return 0.0;
+    double width = along(m_startWidth, m_endWidth, m_staStart, m_staEnd, station);
+    for (POSITION pos = m_widths.GetHeadPosition(); pos;) {
+        const ZoneWidth* w = m_widths.GetNext(pos);
+        if (!w || !holds(w->getStaStart(), w->getStaEnd(), station)) continue;
+        width = along(w->getStartWidth(), w->getEndWidth(), w->getStaStart(), w->getStaEnd(), station);
+    }
+    return width;
+}
+
+int Zone::getCutFillAtSta(double station, double& cutSlope, double& fillSlope) const {
+    if (station < m_staStart - kWidthTolerance || station > m_staEnd + kWidthTolerance) return 0;
+    for (POSITION pos = m_cutFills.GetHeadPosition(); pos;) {
+        const ZoneCutFill* c = m_cutFills.GetNext(pos);
+        if (!c || !holds(c->getStaStart(), c->getStaEnd(), station)) continue;
+        cutSlope = c->getCutSlope();
+        fillSlope = c->getFillSlope();
+        return 1;
+    }
+    return 0;
+}
+
+double Zone::getSlopeAtSta(double station) const {
+    if (station < m_staStart || station > m_staEnd) return 0.0;
+    const double width = getWidthAtSta(station);
+    for (POSITION pos = m_slopes.GetHeadPosition(); pos;) {
+        ZoneSlope* r = m_slopes.GetNext(pos);
+        if (!r || !holds(r->getStaStart(), r->getStaEnd(), station)) continue;
+        r->CompleteTypes();
+        double v0 = r->getStartVertValue();
+        double v1 = r->getEndVertValue();
+        int t0 = r->getStartVertType();
+        int t1 = r->getEndVertType();
+        if (!isSet(v1)) t1 = t0;  // a missing end repeats the start, kind and all
+        if (!isSet(v0)) t0 = t1;
+        ends(v0, v1);
+        const double s0 = t0 == EnumZoneVertType::slope ? v0 : percentOf(v0, width);
+        const double s1 = t1 == EnumZoneVertType::slope ? v1 : percentOf(v1, width);
+        return s0 + (station - r->getStaStart()) * rate(s0, s1, r->getStaStart(), r->getStaEnd());
+    }
+    double v0 = m_startVertValue;
+    double v1 = m_endVertValue;
+    int t0 = m_startVertType;
+    int t1 = m_endVertType;
+    if (!isSet(v1)) t1 = t0;
+    if (!isSet(v0)) t0 = t1;
+    ends(v0, v1);
+    const double h0 = t0 == EnumZoneVertType::slope ? width * v0 / 100.0 : v0;
+    const double h1 = t1 == EnumZoneVertType::slope ? width * v1 / 100.0 : v1;
+    const double h = h0 + (station - m_staStart) * rate(h0, h1, m_staStart, m_staEnd);
+    if (width <= 0.0 || h == 0.0) return 0.0;
+    return h / width * 100.0;
+}
+
+double Zone::getVertValueAtSta(double station, int& type) const {
+    if (station < m_staStart || station > m_staEnd) return 0.0;
+    type = m_startVertType;
+    double value = along(m_startVertValue, m_endVertValue, m_staStart, m_staEnd, station);
+    for (POSITION pos = m_slopes.GetHeadPosition(); pos;) {
+        const ZoneSlope* r = m_slopes.GetNext(pos);
+        if (!r || !holds(r->getStaStart(), r->getStaEnd(), station)) continue;
+        const double w0 = getWidthAtSta(r->getStaStart());
+        const double w1 = getWidthAtSta(r->getStaEnd());
+        double v0 = r->getStartVertValue();
+        double v1 = r->getEndVertValue();
+        int t0 = r->getStartVertType();
+        int t1 = r->getEndVertType();
+        if (!isSet(v1)) t1 = t0;
+        if (!isSet(v0)) t0 = t1;
+        ends(v0, v1);
+        if (type == EnumZoneVertType::slope) {
+            if (t0 == EnumZoneVertType::vertDistance) v0 = percentOf(v0, w0);
+            if (t1 == EnumZoneVertType::vertDistance) v1 = percentOf(v1, w1);
+        } else if (type == EnumZoneVertType::vertDistance) {
+            if (t0 == EnumZoneVertType::slope) v0 = v0 / 100.0 * w0;
+            if (t1 == EnumZoneVertType::slope) v1 = v1 / 100.0 * w1;
+        }
+        value = v0 + (station - r->getStaStart()) * rate(v0, v1, r->getStaStart(), r->getStaEnd());
+    }
+    return value;
+}
+
+double Zone::getVertDistanceAtSta(double station) const {
+    int type = 0;
+    const double value = getVertValueAtSta(station, type);
+    if (type == EnumZoneVertType::slope) return getWidthAtSta(station) * value / 100.0;
+    return value;
+}
+
 void Zone::Copy(const Zone* other) {
     if (!other || other == this) return;
     if (other->hasValue_Category()) setCategory(other->getCategory());
@@ -54,9 +198,18 @@ void Zone::Copy(const Zone* other) {
     if (other->hasValue_StartWidth()) setStartWidth(other->getStartWidth());
     if (other->hasValue_StaStart()) setStaStart(other->getStaStart());
     if (other->hasValue_State()) setState(other->getState());
-    m_widths.CopyFrom(other->zonewidth());
-    m_slopes.CopyFrom(other->zoneslope());
-    m_cutFills.CopyFrom(other->zonecutfill());
+    if (!other->zonewidth().IsEmpty()) {
+        m_widths.DeleteAll();
+        m_widths.CopyFrom(other->zonewidth());
+    }
+    if (!other->zoneslope().IsEmpty()) {
+        m_slopes.DeleteAll();
+        m_slopes.CopyFrom(other->zoneslope());
+    }
+    if (!other->zonecutfill().IsEmpty()) {
+        m_cutFills.DeleteAll();
+        m_cutFills.CopyFrom(other->zonecutfill());
+    }
 }
 
 // ---- Copying the zone lists: new members in source order.
@@ -107,6 +260,13 @@ void ZoneWidth::toXml(FStream& out) {
     xmlattr::endTag(out, L"ZoneWidth");
 }
 
+void ZoneWidth::OnStartElement(const XML_Char** atts) {
+    xmlread::real(atts, L"staStart", m_staStart);
+    xmlread::real(atts, L"staEnd", m_staEnd);
+    xmlread::real(atts, L"startWidth", m_startWidth);
+    xmlread::real(atts, L"endWidth", m_endWidth);
+}
+
 void ZoneWidth::Copy(const ZoneWidth* other) {
     if (!other) return;
     if (other->hasValue_StaStart()) setStaStart(other->getStaStart());
@@ -126,6 +286,13 @@ void ZoneCutFill::toXml(FStream& out) {
     if (hasValue_FillSlope()) xmlattr::real(out, L"fillSlope", m_fillSlope);
     out.write(L">");
     xmlattr::endTag(out, L"ZoneCutFill");
+}
+
+void ZoneCutFill::OnStartElement(const XML_Char** atts) {
+    xmlread::real(atts, L"staStart", m_staStart);
+    xmlread::real(atts, L"staEnd", m_staEnd);
+    xmlread::real(atts, L"cutSlope", m_cutSlope);
+    xmlread::real(atts, L"fillSlope", m_fillSlope);
 }
 
 void ZoneCutFill::Copy(const ZoneCutFill* other) {
@@ -153,6 +320,27 @@ void ZoneSlope::toXml(FStream& out) {
     xmlattr::endTag(out, L"ZoneSlope");
 }
 
+void ZoneSlope::OnStartElement(const XML_Char** atts) {
+    xmlread::real(atts, L"staStart", m_staStart);
+    xmlread::real(atts, L"staEnd", m_staEnd);
+    xmlread::real(atts, L"startVertValue", m_startVertValue);
+    xmlread::real(atts, L"parabolicStartStation", m_parabolicStartStation);
+    xmlread::real(atts, L"parabolicEndStation", m_parabolicEndStation);
+    xmlread::real(atts, L"endVertValue", m_endVertValue);
+    xmlread::word<EnumZoneVertType>(atts, L"startVertType", m_startVertType);
+    xmlread::word<EnumZoneVertType>(atts, L"endVertType", m_endVertType);
+}
+
+void ZoneSlope::CompleteTypes() {
+    if (m_startVertType != EnumZoneVertType::null) return;
+    if (m_endVertType != EnumZoneVertType::null) {
+        m_startVertType = m_endVertType;
+    } else {
+        m_startVertType = EnumZoneVertType::slope;
+        m_endVertType = EnumZoneVertType::slope;
+    }
+}
+
 void ZoneSlope::Copy(const ZoneSlope* other) {
     if (!other) return;
     if (other->hasValue_StaStart()) setStaStart(other->getStaStart());
@@ -176,6 +364,13 @@ void ZoneHinge::toXml(FStream& out) {
     if (m_zonePriorityRef != 0) xmlattr::integer(out, L"zonePriorityRef", m_zonePriorityRef);
     out.write(L">");
     xmlattr::endTag(out, L"ZoneHinge");
+}
+
+void ZoneHinge::OnStartElement(const XML_Char** atts) {
+    xmlread::real(atts, L"staStart", m_staStart);
+    xmlread::real(atts, L"staEnd", m_staEnd);
+    xmlread::word<EnumZoneHingeType>(atts, L"hingeType", m_hingeType);
+    xmlread::integer(atts, L"zonePriorityRef", m_zonePriorityRef);
 }
 
 ZoneMaterial::ZoneMaterial(Object* parent) : Object(parent) {}

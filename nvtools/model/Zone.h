@@ -4,6 +4,8 @@
 // hinge records of a zone side.
 #pragma once
 
+#include <expat.h>
+
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
@@ -51,9 +53,44 @@ public:
     int GetClrIndex() const { return m_clrIndex; }
     void SetClrIndex(int index) { m_clrIndex = index; }
 
-    // Takes each attribute that other has, and appends copies of other's
-    // width, slope and cut-and-fill records to this zone's lists.
+    // Takes each attribute that other has. For its width, slope and
+    // cut-and-fill lists in turn: when other's list has records, this
+    // zone's list is replaced by copies of them (without parent); an empty
+    // list of other's leaves this zone's as it is. Materials, structures and
+    // the colour index are not copied.
     void Copy(const Zone* other);
+
+    // Reads the zone's attributes at the start of its element, then creates
+    // its 3D segment (named after the zone) when it is to be shown and has
+    // none.
+    virtual void OnStartElement(const XML_Char** atts);
+
+    // ---- Values at a station (job units). A record holds a station from
+    // its staStart to its staEnd inclusive; records are visited in list
+    // order. A value missing at one end of a range counts as the value at
+    // the other end.
+
+    // The zone's width: 0 outside [staStart - 0.0001, staEnd + 0.0001];
+    // otherwise interpolated along the zone, the last width record holding
+    // the station overriding.
+    double getWidthAtSta(double station) const;
+    // 1 with the cut and fill slopes of the first cut-and-fill record that
+    // holds the station (within the zone's range widened by 0.0001); 0 and
+    // the outputs untouched otherwise.
+    int getCutFillAtSta(double station, double& cutSlope, double& fillSlope) const;
+    // The cross slope in percent: 0 outside [staStart, staEnd]. The first
+    // slope record holding the station decides (a record without types is
+    // completed as slope/slope, or to its end type, and keeps that); else
+    // the zone's own vertical values. A vertical distance over a zero width
+    // gives slope 0.
+    double getSlopeAtSta(double station) const;
+    // The vertical value interpolated along the zone, in the kind of the
+    // zone's start type (written to type); the last slope record holding
+    // the station overrides, its values converted to that kind. 0 outside
+    // [staStart, staEnd], type then untouched.
+    double getVertValueAtSta(double station, int& type) const;
+    // The vertical change over the zone's width at the station.
+    double getVertDistanceAtSta(double station) const;
 
 private:
     CString m_name;
@@ -84,6 +121,8 @@ public:
     explicit ZoneWidth(Object* parent);
     ~ZoneWidth() override;
     void toXml(FStream& out) override;
+    // Reads the record's attributes at the start of its element.
+    virtual void OnStartElement(const XML_Char** atts);
 
     KV_ATTR_REAL(StaStart, m_staStart)
     KV_ATTR_REAL(StaEnd, m_staEnd)
@@ -106,6 +145,8 @@ public:
     explicit ZoneCutFill(Object* parent);
     ~ZoneCutFill() override;
     void toXml(FStream& out) override;
+    // Reads the record's attributes at the start of its element.
+    virtual void OnStartElement(const XML_Char** atts);
 
     KV_ATTR_REAL(StaStart, m_staStart)
     KV_ATTR_REAL(StaEnd, m_staEnd)
@@ -127,6 +168,8 @@ public:
     explicit ZoneSlope(Object* parent);
     ~ZoneSlope() override;
     void toXml(FStream& out) override;
+    // Reads the record's attributes at the start of its element.
+    virtual void OnStartElement(const XML_Char** atts);
 
     KV_ATTR_REAL(StaStart, m_staStart)
     KV_ATTR_REAL(StaEnd, m_staEnd)
@@ -138,6 +181,10 @@ public:
     KV_ATTR_REAL(ParabolicEndStation, m_parabolicEndStation)
 
     void Copy(const ZoneSlope* other);
+
+    // A record given without types is taken as slope to slope, or as its end
+    // type throughout; the record keeps the completion.
+    void CompleteTypes();
 
 private:
     double m_staStart = kAttrUnset;
@@ -156,6 +203,8 @@ public:
     explicit ZoneHinge(Object* parent);
     ~ZoneHinge() override;
     void toXml(FStream& out) override;
+    // Reads the record's attributes at the start of its element.
+    virtual void OnStartElement(const XML_Char** atts);
 
     KV_ATTR_REAL(StaStart, m_staStart)
     KV_ATTR_REAL(StaEnd, m_staEnd)

@@ -4,9 +4,13 @@
 
 #include <memory>
 
+#include <expat.h>
+
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
+
+class Zone;
 
 class Zones : public Object {
 public:
@@ -41,8 +45,33 @@ public:
     KV_ATTR_CODE(State, m_state)  // EnumStateType
 
     // Takes each attribute that other has and appends a copy of each of
-    // other's zones (children of this side). Hinges are not copied.
+    // other's zones (children of this side); when other has no zone, this
+    // side's zones are deleted. Hinges are not copied.
     void Copy(const Zones* other);
+
+    // Reads name, desc, state and side, then creates the 3D segment (named
+    // after the side) when it is to be shown and has none.
+    virtual void OnStartElement(const XML_Char** atts);
+
+    // Only zones with a priority (above 0) are ordered; among equal
+    // priorities the first in the list is taken.
+    // The zone with the smallest priority above priority (and below
+    // 99999999), or null.
+    Zone* getZoneByPriority(int priority) const;
+    // The zone with the largest priority below priority, or null.
+    Zone* getZoneByReversePriority(int priority) const;
+    // Horizontal offset (job units) of zone's outer edge: the widths of the
+    // zones from the alignment out to and including zone, at station when
+    // atStation is 1, else their start widths. A zone without a priority
+    // gets its own width only.
+    double getZoneOffset(const Zone* zone, double station, int atStation) const;
+    // Vertical offset (job units) at zone's outer edge relative to the
+    // alignment, adding each zone's slope times width from the alignment
+    // outwards; offsetBefore receives the offset at each zone's inner edge
+    // as it is added, so it ends with zone's. With atStation 0 the start
+    // values are used, and a zone without a start type takes the slope of
+    // the zone before it.
+    double getZoneVertOffset(const Zone* zone, double station, double& offsetBefore, int atStation) const;
 
 private:
     int m_side = 0;
