@@ -13,6 +13,7 @@
 
 class CDataExchange;
 class CFrameWnd;
+struct CCreateContext;
 
 // Flags in CWnd::m_nFlags.
 #define WF_CONTINUEMODAL 0x0001
@@ -48,7 +49,7 @@ public:
     // Creation. lpszClassName null: the framework's plain window class.
     // Rectangles in pixels of the parent's client area.
     virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                        CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
+                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
                   int nWidth, int nHeight, HWND hWndParent, UINT_PTR nIDorHMenu, LPVOID lpParam = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
