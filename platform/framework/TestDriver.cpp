@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "framework/CDialog.h"
+#include "framework/CWinApp.h"
 #include "framework/clock.h"
 #include "framework/window_internal.h"
 
@@ -334,6 +335,15 @@ void Session::pump() {
         }
     }
     fail("messages keep coming: a window posts or repaints without end");
+}
+
+void Session::idle() {
+    pump();
+    if (CWinApp* app = AfxGetApp()) {
+        for (LONG count = 0; count < 100 && app->OnIdle(count); ++count) {
+        }
+    }
+    pump();
 }
 
 void Session::advance(ULONGLONG milliseconds) {

@@ -111,6 +111,10 @@ public:
 
     // Runs the queued messages (posted, paint, due timers) until none is left.
     void pump();
+    // Runs the queued messages, then the application's idle processing as its
+    // message loop does when the queue runs dry (bars update their commands
+    // and lay out delayed shows).
+    void idle();
     // Moves the virtual clock on by `milliseconds`, firing every timer that
     // falls due on the way at its time, in order.
     void advance(ULONGLONG milliseconds);

@@ -213,7 +213,7 @@ TEST_F(FrameTest, BarsDockByEdgeInCreationOrderAndTheViewTakesTheRest) {
     frame->ShowControlBar(&frame->a, FALSE, TRUE);
     EXPECT_TRUE(frame->a.IsWindowVisible());
     EXPECT_FALSE(frame->a.IsVisible());
-    app.OnIdle(0);
+    session.idle();
     EXPECT_FALSE(frame->a.IsWindowVisible());
     EXPECT_EQ(rect_of(frame->b), CRect(0, 0, 480, 30));
     EXPECT_EQ(rect_of(*frame->GetActiveView()), CRect(50, 30, 480, 600));
