@@ -5,6 +5,7 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
@@ -149,13 +150,7 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     return FALSE;
 }
 
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        // Controls bound by data exchange are attached inside OnInitDialog.
-        return OnInitDialog();
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-}
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
 
 void CDialog::NextDlgCtrl() const {
     HWND next = ::GetNextDlgTabItem(m_hWnd, ::GetFocus(), FALSE);

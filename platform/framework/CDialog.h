@@ -33,7 +33,6 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void NextDlgCtrl() const;
     void PrevDlgCtrl() const;
@@ -57,6 +56,9 @@ protected:
     // The owner a modal run disables: the parent's top-level window, else
     // the application's main window.
     HWND PreModal();
+    // WM_INITDIALOG through the message map (so a class may map it itself):
+    // runs OnInitDialog.
+    afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -99,12 +99,29 @@ BEGIN_MESSAGE_MAP(CTestView, CView)
 ON_COMMAND(ID_VIEW_CMD, OnViewCmd)
 END_MESSAGE_MAP()
 
+// A bar that maps the dialog-initialisation message itself.
+class CInitBar : public CDialogBar {
+public:
+    int initialised = 0;
+
+protected:
+    afx_msg LRESULT OnInitDialog(WPARAM, LPARAM) {
+        ++initialised;
+        return 1;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CInitBar, CDialogBar)
+ON_MESSAGE(WM_INITDIALOG, OnInitDialog)
+END_MESSAGE_MAP()
+
 class CTestFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CTestFrame)
 public:
     CTestFrame() { ++g_frames; }
     ~CTestFrame() override { --g_frames; }
-    CDialogBar a, b, c, d;
+    CDialogBar a, b, c;
+    CInitBar d;
     BOOL enableUpdated = FALSE;
 
 protected:
@@ -220,6 +237,7 @@ TEST_F(FrameTest, BarsDockByEdgeInCreationOrderAndTheViewTakesTheRest) {
     frame->ShowControlBar(&frame->a, TRUE, FALSE);
     EXPECT_EQ(rect_of(frame->a), CRect(0, 0, 480, 30));
     EXPECT_EQ(frame->GetControlBar(ID_BAR_C), &frame->c);
+    EXPECT_EQ(frame->d.initialised, 1);
 }
 
 TEST_F(FrameTest, IdleUpdatesBarCommandsAndCommandsRouteThroughViewDocumentFrame) {
