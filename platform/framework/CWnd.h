@@ -118,6 +118,8 @@ public:
     void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const;
     void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const;
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
+    // dx, dy in pixels; see ::ScrollWindow.
+    void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
     static const CWnd wndTop;
     static const CWnd wndBottom;
     static const CWnd wndTopMost;

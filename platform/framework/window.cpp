@@ -1375,6 +1375,28 @@ BOOL BringWindowToTop(HWND h) {
     return TRUE;
 }
 
+BOOL ScrollWindow(HWND h, int dx, int dy, LPCRECT scroll, LPCRECT clip) {
+    Window* w = find_local(h);
+    if (!w) return FALSE;
+    const std::vector<HWND> kids = w->children;
+    for (HWND c : kids) {
+        Window* cw = find_local(c);
+        if (!cw) continue;
+        if (scroll) {
+            RECT overlap;
+            if (!IntersectRect(&overlap, scroll, &cw->rect)) continue;
+        }
+        RECT r = cw->rect;
+        OffsetRect(&r, dx, dy);
+        move_to(c, r, true);
+    }
+    RECT area = client_of(*w);
+    if (scroll) IntersectRect(&area, &area, scroll);
+    if (clip) IntersectRect(&area, &area, clip);
+    InvalidateRect(h, &area, TRUE);
+    return TRUE;
+}
+
 BOOL ScreenToClient(HWND h, LPPOINT p) {
     Window* w = find_local(h);
     if (!w || !p) return FALSE;

@@ -286,6 +286,24 @@ TEST_F(WindowTest, GeometryParentsAndHitTesting) {
     EXPECT_EQ(WindowFromPoint(POINT{16, 27}), nullptr);
 }
 
+TEST_F(WindowTest, ScrollingMovesChildrenAndRepaints) {
+    HWND top = make();
+    HWND a = CreateWindowEx(0, L"KvTestRecorder", L"a", WS_CHILD | WS_VISIBLE, 0, 10, 50, 20, top, 1, nullptr, nullptr);
+    HWND b = CreateWindowEx(0, L"KvTestRecorder", L"b", WS_CHILD | WS_VISIBLE, 0, 40, 50, 20, top, 2, nullptr, nullptr);
+    drain();
+    RECT only{0, 30, 100, 50};
+    ScrollWindow(top, 0, -5, &only, nullptr);
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(ra.top, 10);  // outside the scrolled area
+    EXPECT_EQ(rb.top, 35);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(top, &u, FALSE));
+    EXPECT_EQ(u.top, 30);
+    EXPECT_EQ(u.bottom, 50);
+}
+
 TEST_F(WindowTest, PostsFromWorkerThreadsArriveInOrderAndToClosedWindowsHarmlessly) {
     HWND h = make();
     drain();
