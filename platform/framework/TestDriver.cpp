@@ -214,7 +214,7 @@ Session::~Session() {
     kv::msgbox::set_handler(std::move(m_previousBox));
     if (!m_clockWasVirtual) remove_virtual_clock();
     set_canvas(m_previousCanvas);
-    if (!m_queue.empty() && std::uncaught_exceptions() == 0) {
+    if (!m_queue.empty() && !m_failed && std::uncaught_exceptions() == 0) {
         std::string what = "handlers never used:";
         for (const Entry& e : m_queue) what += " [" + e.description + "]";
         m_queue.clear();
@@ -236,6 +236,7 @@ std::string Session::demangle(const char* name) {
 }
 
 void Session::fail(const std::string& what) {
+    m_failed = true;
     if (m_reporter) {
         m_reporter(what);
         return;

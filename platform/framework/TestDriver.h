@@ -81,9 +81,9 @@ public:
     // width, height: the headless screen in pixels. Installs the virtual
     // clock (starting at 1 000 000 ms), the canvas and the handlers.
     explicit Session(int width = 480, int height = 640);
-    // Puts everything back. Handlers never used fail the test: through the
-    // reporter when one is set, else the program stops with their list (a
-    // destructor cannot throw).
+    // Puts everything back. Handlers never used fail the test (unless it
+    // already failed here): through the reporter when one is set, else the
+    // program stops with their list (a destructor cannot throw).
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -152,6 +152,9 @@ private:
     ModalIdleHook m_previousIdle;
     kv::msgbox::Handler m_previousBox;
     bool m_clockWasVirtual = false;
+    // Once the session has failed, handlers left over are a consequence, not
+    // news.
+    bool m_failed = false;
 };
 
 }  // namespace kv::ui::test

@@ -512,3 +512,18 @@ TEST_F(DialogTest, MessageBoxesAreAnsweredByTheirHandlersInOrder) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Session, HandlersNeverUsedAreReported) {
+    std::vector<std::string> reported;
+    {
+        Session s;
+        s.set_reporter([&](const std::string& what) { reported.push_back(what); });
+        s.on_template(77, [](WindowDriver&) {});
+        s.on_message_box(IDOK, L"Store");
+    }
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("template 77"), std::string::npos) << reported[0];
+    EXPECT_NE(reported[0].find("message box containing \"Store\""), std::string::npos) << reported[0];
+}
+}  // namespace
