@@ -1,5 +1,6 @@
 // The point list of a surface definition (LandXML "Pnts"): its points keyed
-// by their 16-bit point number.
+// by their point number, with a look-up by number and a walk over them that
+// feeds them to the surface library.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,19 @@ public:
     PCollection& getP() { return *m_points; }
     const PCollection& getP() const { return *m_points; }
 
+    // The point filed under id: 1 with its northing and easting (and its
+    // elevation when it has one; job units), 0 and nothing written when
+    // there is none.
+    int LookupP(int id, double& northing, double& easting, double& elevation) const;
+    // Starts a walk over the points in the map's order; 1 when there is at
+    // least one.
+    int PListStart();
+    // The next point of the walk: 1 with its own id and coordinates (the
+    // elevation only when it has one); 0 at the end, before PListStart, or
+    // for an entry without a point.
+    int GetNextP(int& id, double& northing, double& easting, double& elevation);
+
 private:
     std::unique_ptr<PCollection> m_points;
+    POSITION m_cursor = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "model/FStream.h"
 #include "model/Object.h"
 
+#include <cstdint>
 #include <type_traits>
 
 // An ordered list that owns its members. Members are kept as pointers to
@@ -311,5 +312,7 @@ class PntList2DCollection : public OwnedList<PntList2D> {};
 // The faces of a face group.
 class FCollection : public OwnedList<F, CObject> {};
 
-// The points of a surface definition, keyed by their 16-bit point number.
-class PCollection : public OwnedMap<CMapWordToPtr, WORD, WORD, LXP> {};
+// The points of a surface definition, keyed by their whole point number, so
+// that no two numbers share a key.
+class PCollection
+    : public OwnedMap<CMap<std::uint32_t, std::uint32_t, void*, void*>, std::uint32_t, std::uint32_t, LXP> {};

@@ -1,6 +1,8 @@
 #include "model/Surfaces.h"
 
+#include "model/EnumTypes.h"
 #include "model/XmlAttr.h"
+#include "model/XmlAttrRead.h"
 
 SurfVolume::SurfVolume(Object* parent) : Object(parent), m_features(std::make_unique<FeatureCollection>()) {}
 SurfVolume::~SurfVolume() { m_features.reset(); }
@@ -51,4 +53,18 @@ Surfaces::Surfaces(Object* parent)
 Surfaces::~Surfaces() {
     m_volumes.reset();
     m_features.reset();
+}
+
+void Surfaces::OnStartElement(const XML_Char** atts) {
+    CString text;
+    if (xmlread::text(atts, L"name", text)) setName(text);
+    if (xmlread::text(atts, L"desc", text)) setDesc(text);
+    int state = 0;
+    if (xmlread::word<EnumStateType>(atts, L"state", state)) setState(state);
+    if (loadNDC() && getNDCkey() == 0) CreateNDCSegment(m_name.value);
+}
+
+void Surfaces::OnEndElement() {
+    if (loadCache()) setCache();
+    if (loadNDC()) setNDC();
 }

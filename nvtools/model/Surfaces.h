@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <expat.h>
+
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
@@ -83,6 +85,12 @@ public:
     Surfaces& operator=(const Surfaces&) = delete;
     // Deletes its volume sets and its features.
     ~Surfaces() override;
+
+    // Reads name, desc and state, then creates the 3D segment named after
+    // the group when it is to be shown and has none.
+    virtual void OnStartElement(const XML_Char** atts);
+    // Marks the data cached and the segment built, as the flags ask.
+    virtual void OnEndElement();
 
     SurfVolumesCollection& surfvolumes() { return *m_volumes; }
     const SurfVolumesCollection& surfvolumes() const { return *m_volumes; }
