@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <expat.h>
+
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
@@ -19,6 +21,11 @@ public:
     Parcel& operator=(const Parcel&) = delete;
     // Deletes its centre point and its features.
     ~Parcel() override;
+
+    // Reads name and desc only (the other attributes are the program's
+    // parcel tools' to fill), then creates the 3D segment named after the
+    // parcel, made visible, when it is to be shown and has none.
+    virtual void OnStartElement(const XML_Char** atts);
 
     FeatureCollection& Feature() { return *m_features; }
     const FeatureCollection& Feature() const { return *m_features; }
@@ -69,6 +76,13 @@ public:
     Parcels& operator=(const Parcels&) = delete;
     // Deletes its features.
     ~Parcels() override;
+
+    using Object::CreateNDCSegment;
+    // Creates the 3D segment with that name.
+    virtual void CreateNDCSegment(const CString& name);
+    // Reads name, desc and state, then creates the 3D segment named after
+    // the group when it is to be shown and has none.
+    virtual void OnStartElement(const XML_Char** atts);
 
     FeatureCollection& Feature() { return *m_features; }
     const FeatureCollection& Feature() const { return *m_features; }
