@@ -1,5 +1,7 @@
 #include "model/PointType.h"
 
+#include <cmath>
+
 #include "compute/Pnt.h"
 #include "core/tformat.h"
 #include "model/CgPoint.h"
@@ -258,10 +260,12 @@ void PointType::OnEndElement(const wchar_t* text) {
     if (!text) return;
     double northing = 0.0, easting = 0.0, elevation = 0.0;
     const int read = _stscanf(text, L"%lf %lf %lf", &northing, &easting, &elevation);
-    if (read < 2) return;
+    // A coordinate that is not a finite number ("nan", "inf" in a damaged
+    // file) is no coordinate.
+    if (read < 2 || !std::isfinite(northing) || !std::isfinite(easting)) return;
     setEasting(easting);
     setNorthing(northing);
-    if (read == 3 && elevation > kNoElevationRead) setElevation(elevation);
+    if (read == 3 && std::isfinite(elevation) && elevation > kNoElevationRead) setElevation(elevation);
 }
 
 // ---- The defining points of the geometry elements.

@@ -189,6 +189,9 @@ TEST_F(Points, CoordinateText) {
         {L"  3.5\t4.5 ", 3.5, 4.5, kUnset},
         {L"abc 1 2", kUnset, kUnset, kUnset},
         {L"", kUnset, kUnset, kUnset},
+        {L"nan 2 3", kUnset, kUnset, kUnset},
+        {L"1 inf 3", kUnset, kUnset, kUnset},
+        {L"1 2 inf", 1, 2, kUnset},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
