@@ -9,6 +9,9 @@ PACKAGES=(
   libexpat1-dev libtinyxml2-dev
   python3
   locales
+  libcairo2-dev libfreetype-dev libfontconfig1-dev fonts-dejavu-core
+  libsdl2-dev
+  libpng-dev
 )
 
 missing=()

@@ -1,0 +1,291 @@
+// Drawing into pixels through Cairo: memory contexts, sections with direct
+// pixel access, copies, and a sample drawing against its reference picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "draw/CDC.h"
+#include "draw/Png.h"
+
+namespace {
+
+// A memory context over a fresh bitmap of w x h pixels filled white.
+struct MemoryDC {
+    CDC dc;
+    CBitmap bitmap;
+    MemoryDC(int w, int h) {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, w, h);
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+    }
+};
+
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+TEST(Pixels, RectangleOutlineAndFillCoverTheirPixels) {
+    MemoryDC m(20, 20);
+    CBrush red(kRed);
+    m.dc.SelectObject(&red);
+    m.dc.Rectangle(2, 2, 10, 10);  // outline 2..9, fill inside
+    EXPECT_EQ(m.dc.GetPixel(2, 2), kBlack);
+    EXPECT_EQ(m.dc.GetPixel(9, 9), kBlack);
+    EXPECT_EQ(m.dc.GetPixel(5, 5), kRed);
+    EXPECT_EQ(m.dc.GetPixel(10, 10), kWhite);
+    EXPECT_EQ(m.dc.GetPixel(1, 5), kWhite);
+    m.dc.MoveTo(0, 15);
+    m.dc.LineTo(20, 15);
+    EXPECT_EQ(m.dc.GetPixel(7, 15), kBlack);
+    EXPECT_EQ(m.dc.GetPixel(7, 14), kWhite);
+    EXPECT_EQ(m.dc.GetPixel(7, 16), kWhite);
+    EXPECT_EQ(m.dc.GetPixel(25, 5), CLR_INVALID);
+}
+
+TEST(Pixels, ClipKeepsDrawingInside) {
+    MemoryDC m(20, 20);
+    m.dc.IntersectClipRect(5, 5, 10, 10);
+    m.dc.FillSolidRect(0, 0, 20, 20, kRed);
+    m.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(m.dc.GetPixel(5, 5), kRed);
+    EXPECT_EQ(m.dc.GetPixel(9, 9), kRed);
+    EXPECT_EQ(m.dc.GetPixel(10, 9), kWhite);
+    EXPECT_EQ(m.dc.GetPixel(4, 5), kWhite);
+    CRgn disc;
+    disc.CreateEllipticRgn(0, 0, 20, 20);
+    m.dc.SelectClipRgn(&disc);
+    m.dc.FillSolidRect(0, 0, 20, 20, kBlack);
+    EXPECT_EQ(m.dc.GetPixel(10, 10), kBlack);
+    m.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(m.dc.GetPixel(0, 0), kWhite);
+    EXPECT_EQ(m.dc.GetPixel(19, 0), kWhite);
+}
+
+// A 24-bit bottom-up section: rows padded to 4 bytes, the top row last.
+TEST(Sections, PixelMemoryFollowsTheHeaderLayout) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = 8;  // a 5-pixel buffer rounded up to 8, as the screen buffer does
+    bi.bmiHeader.biHeight = 3;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(bits, nullptr);
+    auto* p = static_cast<uint8_t*>(bits);
+    const int stride = 24;
+    CBitmap bmp;
+    bmp.Attach(h);
+    BITMAP info;
+    ASSERT_EQ(bmp.GetBitmap(&info), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidthBytes, stride);
+
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&bmp);
+    // Drawing lands in the caller's memory: pixel (4, 0) is in the last row.
+    dc.SetPixel(4, 0, RGB(10, 20, 30));
+    const uint8_t* px = p + (4 + 8 * (3 - 1 - 0)) * 3;
+    EXPECT_EQ(px[0], 30);
+    EXPECT_EQ(px[1], 20);
+    EXPECT_EQ(px[2], 10);
+    dc.FillSolidRect(0, 2, 8, 1, RGB(1, 2, 3));
+    EXPECT_EQ(p[0], 3);  // bottom row first in memory
+    // Direct writes are seen by the next call.
+    p[stride * 1 + 0] = 0x33;
+    p[stride * 1 + 1] = 0x22;
+    p[stride * 1 + 2] = 0x11;
+    EXPECT_EQ(dc.GetPixel(0, 1), RGB(0x11, 0x22, 0x33));
+
+    // A bitmap belongs to one context at a time.
+    CDC other;
+    other.CreateCompatibleDC(nullptr);
+    EXPECT_EQ(other.SelectObject(&bmp), nullptr);
+
+    BITMAPINFO bad = bi;
+    bad.bmiHeader.biBitCount = 7;
+    EXPECT_EQ(CreateDIBSection(nullptr, &bad, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+}
+
+TEST(Copies, BlitStretchAndMirror) {
+    MemoryDC src(4, 2);
+    src.dc.SetPixel(0, 0, kRed);
+    src.dc.SetPixel(3, 1, kBlack);
+    MemoryDC dst(16, 8);
+    ASSERT_TRUE(dst.dc.BitBlt(1, 1, 4, 2, &src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.dc.GetPixel(1, 1), kRed);
+    EXPECT_EQ(dst.dc.GetPixel(4, 2), kBlack);
+    EXPECT_EQ(dst.dc.GetPixel(0, 0), kWhite);
+
+    // Twice the size: each source pixel covers 2 x 2.
+    ASSERT_TRUE(dst.dc.StretchBlt(8, 0, 8, 4, &src.dc, 0, 0, 4, 2, SRCCOPY));
+    EXPECT_EQ(dst.dc.GetPixel(8, 0), kRed);
+    EXPECT_EQ(dst.dc.GetPixel(9, 1), kRed);
+    EXPECT_EQ(dst.dc.GetPixel(10, 0), kWhite);
+    EXPECT_EQ(dst.dc.GetPixel(15, 3), kBlack);
+    EXPECT_EQ(dst.dc.GetPixel(14, 2), kBlack);
+
+    // A negative width mirrors.
+    MemoryDC mirror(4, 2);
+    mirror.dc.StretchBlt(3, 0, -4, 2, &src.dc, 0, 0, 4, 2, SRCCOPY);
+    EXPECT_EQ(mirror.dc.GetPixel(3, 0), kRed);
+    EXPECT_EQ(mirror.dc.GetPixel(0, 1), kBlack);
+
+    // Halving with HALFTONE averages.
+    MemoryDC checker(2, 2);
+    checker.dc.SetPixel(0, 0, kBlack);
+    checker.dc.SetPixel(1, 1, kBlack);
+    MemoryDC half(1, 1);
+    half.dc.SetStretchBltMode(HALFTONE);
+    half.dc.StretchBlt(0, 0, 1, 1, &checker.dc, 0, 0, 2, 2, SRCCOPY);
+    EXPECT_NEAR(GetRValue(half.dc.GetPixel(0, 0)), 128, 1);
+
+    // Raster operations.
+    dst.dc.PatBlt(0, 6, 2, 2, BLACKNESS);
+    EXPECT_EQ(dst.dc.GetPixel(1, 7), kBlack);
+    dst.dc.PatBlt(0, 6, 1, 1, DSTINVERT);
+    EXPECT_EQ(dst.dc.GetPixel(0, 6), kWhite);
+    dst.dc.BitBlt(0, 0, 4, 2, &src.dc, 0, 0, SRCAND);
+    EXPECT_EQ(dst.dc.GetPixel(0, 0), kRed);
+}
+
+TEST(Copies, GradientRunsFromFirstToSecondColour) {
+    MemoryDC m(100, 10);
+    TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {100, 10, 0xFF00, 0xFF00, 0xFF00, 0}};
+    GRADIENT_RECT g{0, 1};
+    ASSERT_TRUE(m.dc.GradientFill(v, 2, &g, 1, GRADIENT_FILL_RECT_H));
+    EXPECT_LT(GetRValue(m.dc.GetPixel(0, 5)), 10);
+    EXPECT_GT(GetRValue(m.dc.GetPixel(99, 5)), 245);
+    EXPECT_NEAR(GetRValue(m.dc.GetPixel(50, 5)), 128, 6);
+}
+
+TEST(Text, DrawsInsideItsRectangleWithRealMetrics) {
+    MemoryDC m(200, 60);
+    LOGFONT lf{};
+    lf.lfHeight = -20;
+    lf.lfWeight = FW_BOLD;
+    wcscpy(lf.lfFaceName, L"Tahoma");
+    CFont f;
+    f.CreateFontIndirect(&lf);
+    m.dc.SelectObject(&f);
+    const CSize wide = m.dc.GetTextExtent(CString(L"WWWW"));
+    const CSize narrow = m.dc.GetTextExtent(CString(L"iiii"));
+    EXPECT_GT(wide.cx, narrow.cx);
+    EXPECT_GE(wide.cy, 20);
+    wcscpy(lf.lfFaceName, L"Courier New");
+    CFont mono;
+    mono.CreateFontIndirect(&lf);
+    m.dc.SelectObject(&mono);
+    EXPECT_EQ(m.dc.GetTextExtent(CString(L"WWWW")).cx, m.dc.GetTextExtent(CString(L"iiii")).cx);
+
+    m.dc.SetBkMode(TRANSPARENT);
+    RECT r{50, 10, 150, 50};
+    m.dc.DrawText(CString(L"Hi"), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    int dark = 0, outside = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool isDark = GetRValue(m.dc.GetPixel(x, y)) < 128;
+            if (isDark && x >= 50 && x < 150 && y >= 10 && y < 50) ++dark;
+            if (isDark && !(x >= 50 && x < 150 && y >= 10 && y < 50)) ++outside;
+        }
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+// The sample: a header strip with a gradient, a sky-plot-like disc with
+// rings and a dashed mask ring, an arrow polygon, a pie, and text.
+void draw_sample(CDC& dc) {
+    dc.FillSolidRect(0, 0, 160, 120, GetSysColor(COLOR_WINDOW));
+    TRIVERTEX v[2] = {{0, 0, 0x0000, 0x4000, 0x8000, 0}, {160, 24, 0x8000, 0xC000, 0xFF00, 0}};
+    GRADIENT_RECT g{0, 1};
+    dc.GradientFill(v, 2, &g, 1, GRADIENT_FILL_RECT_V);
+    LOGFONT lf{};
+    lf.lfHeight = -14;
+    lf.lfWeight = FW_BOLD;
+    wcscpy(lf.lfFaceName, L"Tahoma");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(255, 255, 255));
+    RECT header{4, 0, 156, 24};
+    dc.DrawText(CString(L"Sample drawing with a long title"), &header, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+
+    CPen grey(PS_SOLID, 1, RGB(180, 180, 180));
+    CPen dashed(PS_DASH, 1, RGB(255, 0, 0));
+    CPen* oldPen = dc.SelectObject(&grey);
+    CBrush* oldBrush = static_cast<CBrush*>(dc.SelectStockObject(WHITE_BRUSH));
+    dc.Ellipse(10, 30, 90, 110);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Ellipse(30, 50, 70, 90);
+    dc.MoveTo(50, 30);
+    dc.LineTo(50, 110);
+    dc.MoveTo(10, 70);
+    dc.LineTo(90, 70);
+    dc.SelectObject(&dashed);
+    dc.Ellipse(20, 40, 80, 100);
+    CBrush green(RGB(0, 160, 0));
+    dc.SelectObject(&green);
+    CPen black(PS_SOLID, 2, RGB(0, 0, 0));
+    dc.SelectObject(&black);
+    const POINT arrow[] = {{130, 30}, {150, 50}, {140, 50}, {140, 70}, {120, 70}, {120, 50}, {110, 50}};
+    dc.Polygon(arrow, 7);
+    CBrush blue(RGB(0, 64, 160));
+    dc.SelectObject(&blue);
+    dc.Pie(105, 75, 155, 115, 155, 95, 130, 75);
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+    dc.SetTextColor(RGB(0, 0, 0));
+    lf.lfHeight = -11;
+    lf.lfWeight = FW_NORMAL;
+    CFont small;
+    small.CreateFontIndirect(&lf);
+    dc.SelectObject(&small);
+    RECT label{92, 96, 160, 120};
+    dc.DrawText(CString(L"N 12.5"), &label, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM);
+    dc.SelectObject(oldFont);
+}
+
+TEST(Pictures, SampleDrawingMatchesItsReference) {
+    MemoryDC m(160, 120);
+    draw_sample(m.dc);
+    const std::string reference = std::string(KV_TEST_DATA_DIR) + "/draw/sample.png";
+    const std::string written = (std::filesystem::temp_directory_path() / "kv_draw_sample.png").string();
+    ASSERT_TRUE(kv::draw::savePng(m.dc, written));
+    if (std::getenv("KV_UPDATE_PICTURES")) {
+        ASSERT_TRUE(kv::draw::savePng(m.dc, reference));
+    }
+
+    kv::draw::OwnedImage back, ref;
+    ASSERT_TRUE(kv::draw::loadPng(written, back));
+    ASSERT_TRUE(kv::draw::loadPng(reference, ref)) << "missing " << reference;
+    // What was written reads back exactly.
+    EXPECT_EQ(kv::draw::comparePictures(back.view(), *m.dc.GetCanvas()->image(), 0).differing, 0);
+    EXPECT_TRUE(kv::draw::comparePictures(back.view(), ref.view(), 255).sameSize);
+    // Text rasterising may differ a little between font library versions.
+    const kv::draw::PictureDifference d = kv::draw::comparePictures(back.view(), ref.view(), 40);
+    EXPECT_LE(d.differing, 160 * 120 / 100) << "max channel delta " << d.maxChannelDelta;
+    std::filesystem::remove(written);
+
+    // A clearly different picture is caught.
+    m.dc.FillSolidRect(0, 0, 40, 40, RGB(255, 0, 255));
+    ASSERT_TRUE(kv::draw::savePng(m.dc, written));
+    ASSERT_TRUE(kv::draw::loadPng(written, back));
+    EXPECT_GT(kv::draw::comparePictures(back.view(), ref.view(), 40).differing, 1000);
+    std::filesystem::remove(written);
+    EXPECT_FALSE(kv::draw::loadPng(reference + ".missing", back));
+}
+
+}  // namespace
+
+namespace {
+// Font caches live until the program ends; freeing them keeps the leak
+// checker to what the drawing layer itself allocates.
+struct FontCaches : ::testing::Environment {
+    void TearDown() override { kv::draw::release_font_caches(); }
+};
+const auto* const g_fontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
+}  // namespace
