@@ -38,6 +38,7 @@
 #include "model/Roadway.h"
 #include "model/Spiral.h"
 #include "model/StaEquation.h"
+#include "model/Surface.h"
 #include "model/Surfaces.h"
 #include "model/Units.h"
 #include "model/Zone.h"
@@ -59,7 +60,7 @@ constexpr bool kAllElements = (std::has_virtual_destructor_v<T> && ...);
 // Owners of children: a copy would delete them a second time.
 static_assert(kNoneCopied<Alignment, CoordGeom, CoordGeomType, Line, Curve, Spiral, LXPnts, Units, CrossSects,
                           CrossSect, CrossSectSurf, Parcels, Parcel, Definition, CgPoints, ProfAlign, ProfSurf,
-                          AutomapObject, Surfaces, Zones, GradeSurface, GradeModel, LXDoc>);
+                          AutomapObject, Surfaces, Surface, Zones, GradeSurface, GradeModel, LXDoc>);
 // Holders of a framework collection.
 static_assert(kNoneCopied<Zone, Faces, Chain, Roadways, PntList2D, F, FeatureCollection, FacesCollection,
                           FCollection, PntList2DCollection, UnitsCollection, ZoneCollection, PCollection>);
@@ -209,12 +210,17 @@ TEST_F(Copying, DeletingThroughTheBaseDeletesOwnedChildren) {
     face->Add(1);
     faces->Flist().AddTail(face);
     def->Faces().SetAt(L"main", faces);
+    auto* surface = new Surface(&parent);
+    surface->setName(L"copy test");
+    auto* held = new Definition(surface);
+    held->setPnts(new LXPnts(held));
+    surface->setDefinition(held);
     auto* grade = new GradeSurface(&parent);
     grade->setStart(new Start());
 
     Object* owners[] = {withFeature(surf), withFeature(def), withFeature(grade),
                         withFeature(new GradeModel(&parent)), withFeature(new CrossSect(&parent)),
-                        withFeature(new CrossSects(&parent))};
+                        withFeature(new CrossSects(&parent)), surface};
     for (Object* e : owners) delete e;
 }
 
