@@ -3,7 +3,7 @@ JOBS       ?= $(shell nproc)
 RELEASE_DIR = build/release
 TEST_DIR    = build/test
 BENCH_DIR   = build/bench
-PROGRAM     = $(RELEASE_DIR)/app/KVLumoTS
+PROGRAM     = $(RELEASE_DIR)/bin/KVLumoTS
 
 .PHONY: deps run test bench clean
 
