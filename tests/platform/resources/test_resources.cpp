@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/codepage.h"
+#include "core/files.h"
+#include "resources/ResFormat.h"
+#include "resources/ResScript.h"
+#include "resources/resources.h"
+
+namespace fs = std::filesystem;
+using namespace kv::res;
+
+namespace {
+
+std::vector<uint8_t> png() { return {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}; }
+std::vector<uint8_t> bmp() { return {'B', 'M', 30, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0}; }
+std::vector<uint8_t> ico() { return {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0}; }
+std::vector<uint8_t> wav() {
+    return {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+}
+
+void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+void write_text(const fs::path& path, const std::string& text) {
+    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+const char kScript[] = R"(# every kind of resource
+VERSION "3.1.4.15"
+STRINGTABLE
+100 "Plain"
+101 "Tab\there, \"quoted\", line\nend, back\\slash, \x41"
+102 "Grad \xC2\xB0 und Stra\xC3\x9F" # a comment after
+END
+
+DIALOG 3001 0 0 240 320
+  CAPTION "Sample dialog"
+  STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT
+  EXSTYLE WS_EX_CONTROLPARENT
+  FONT 8 "Tahoma"
+  CONTROL 1001 STATIC "Name:" SS_LEFT 4 4 60 14
+  CONTROL 1002 EDIT "" WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL|ES_NUMBER 66 4 100 14 EXSTYLE WS_EX_CLIENTEDGE
+  CONTROL 1003 COMBOBOX "" CBS_DROPDOWNLIST | WS_TABSTOP | NOT WS_VISIBLE 66 22 100 80
+  CONTROL -1 BUTTON "Group" BS_GROUPBOX 2 100 236 60
+  CONTROL 1 BUTTON "OK" BS_DEFPUSHBUTTON | WS_TABSTOP 4 290 50 16
+END
+
+MENU 200
+  POPUP "&File"
+    ITEM 32771 "&Open"
+    ITEM 32772 "&Save" MF_GRAYED
+    SEPARATOR
+    POPUP "Recent"
+      ITEM 32780 "One" MF_CHECKED | MF_GRAYED
+    END
+  END
+  ITEM 32790 "Help"
+END
+
+IMAGE 594 "images/ok.png"
+BITMAP 300 "bitmaps/grid.bmp"
+ICON 128 "icons/app.ico"
+SOUND 69 "sounds/beep.wav"
+)";
+
+class ResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kvres_test_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write_file(dir / "images/ok.png", png());
+        write_file(dir / "bitmaps/grid.bmp", bmp());
+        write_file(dir / "icons/app.ico", ico());
+        write_file(dir / "sounds/beep.wav", wav());
+    }
+    void TearDown() override {
+        for (HMODULE m : loaded) FreeLibrary(m);
+        fs::remove_all(dir);
+    }
+
+    // Parses, packs and writes a module; returns its bytes.
+    std::vector<uint8_t> pack_script(const std::string& script, const fs::path& module) {
+        ResourceSet set;
+        std::string error;
+        EXPECT_TRUE(parse_script(script, dir.string(), set, error)) << error;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(pack(set, bytes, error)) << error;
+        write_file(module, bytes);
+        return bytes;
+    }
+    HMODULE load(const fs::path& module) {
+        HMODULE m = LoadLibraryEx(module.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (m != nullptr) loaded.push_back(m);
+        return m;
+    }
+
+    fs::path dir;
+    std::vector<HMODULE> loaded;
+};
+
+TEST_F(ResourceTest, ScriptPacksAndLoadsEveryKind) {
+    pack_script(kScript, dir / "nvresources.dll");
+    HMODULE m = load(dir / "NVResources.DLL");  // letter case is ignored
+    ASSERT_NE(m, nullptr) << std::string(kv::wstring_to_utf8(last_load_error()));
+
+    CString text;
+    ASSERT_TRUE(find_string(m, 100, text));
+    EXPECT_EQ(text, CString(L"Plain"));
+    ASSERT_TRUE(find_string(m, 101, text));
+    EXPECT_EQ(text, CString(L"Tab\there, \"quoted\", line\nend, back\\slash, A"));
+    ASSERT_TRUE(find_string(m, 102, text));
+    EXPECT_EQ(text, CString(L"Grad \u00B0 und Stra\u00DF"));
+    EXPECT_FALSE(find_string(m, 103, text));
+
+    const kv::ui::DialogTemplate* d = find_dialog(m, 3001);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->caption, L"Sample dialog");
+    EXPECT_EQ(d->style, 0x80C000C0u);
+    EXPECT_EQ(d->exStyle, 0x00010000u);
+    EXPECT_EQ(d->fontFace, L"Tahoma");
+    EXPECT_EQ(d->pointSize, 8);
+    EXPECT_EQ(std::vector<int>({d->x, d->y, d->cx, d->cy}), std::vector<int>({0, 0, 240, 320}));
+    ASSERT_EQ(d->items.size(), 5u);
+    const kv::ui::DialogItem& edit = d->items[1];
+    EXPECT_EQ(edit.className, L"EDIT");
+    EXPECT_EQ(edit.id, 1002);
+    EXPECT_EQ(edit.style, 0x40000000u | 0x10000000u | 0x00800000u | 0x00010000u | 0x80u | 0x2000u);
+    EXPECT_EQ(edit.exStyle, 0x200u);
+    EXPECT_EQ(std::vector<int>({edit.x, edit.y, edit.cx, edit.cy}), std::vector<int>({66, 4, 100, 14}));
+    EXPECT_EQ(d->items[2].style, 0x40000000u | 0x3u | 0x00010000u);  // NOT WS_VISIBLE
+    EXPECT_EQ(d->items[3].id, -1);
+    EXPECT_EQ(d->items[3].text, L"Group");
+    EXPECT_EQ(d->items[4].style & 0xF, 1u);
+    EXPECT_EQ(find_dialog(m, 3002), nullptr);
+    // The framework finds the module's templates by number.
+    EXPECT_EQ(kv::ui::find_dialog_template(m, MAKEINTRESOURCE(3001)), d);
+
+    const Menu* menu = find_menu(m, 200);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items.size(), 2u);
+    const MenuItem& file = menu->items[0];
+    EXPECT_EQ(file.type, MenuItem::Popup);
+    EXPECT_EQ(file.text, L"&File");
+    ASSERT_EQ(file.children.size(), 4u);
+    EXPECT_EQ(file.children[0].id, 32771u);
+    EXPECT_EQ(file.children[1].flags, 1u);
+    EXPECT_EQ(file.children[2].type, MenuItem::Separator);
+    ASSERT_EQ(file.children[3].children.size(), 1u);
+    EXPECT_EQ(file.children[3].children[0].flags, 9u);
+    EXPECT_EQ(file.children[3].children[0].text, L"One");
+    EXPECT_EQ(menu->items[1].id, 32790u);
+    EXPECT_EQ(find_menu(m, 201), nullptr);
+
+    const struct {
+        Kind kind;
+        UINT id;
+        std::vector<uint8_t> bytes;
+    } files[] = {{Kind::Image, 594, png()}, {Kind::Bitmap, 300, bmp()}, {Kind::Icon, 128, ico()},
+                 {Kind::Sound, 69, wav()}};
+    for (const auto& f : files) {
+        const BYTE* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(find_file(m, f.kind, f.id, data, size)) << f.id;
+        EXPECT_EQ(std::vector<uint8_t>(data, data + size), f.bytes);
+        EXPECT_FALSE(find_file(m, f.kind, f.id + 1, data, size));
+    }
+    EXPECT_EQ(module_version(m), CString(L"3.1.4.15"));
+}
+
+TEST_F(ResourceTest, ScriptErrorsNameTheLine) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"STRINGTABLE\n1 \"a\"\n", "line 1: STRINGTABLE without END"},
+        {"STRINGTABLE\n1 \"a\"\n1 \"b\"\nEND\n", "line 3: string 1 given twice"},
+        {"STRINGTABLE\n1 \"a\\q\"\nEND\n", "line 2: unknown escape \\q"},
+        {"STRINGTABLE\n1 \"open\nEND\n", "line 2: text without its closing quote"},
+        {"STRINGTABLE\n-1 \"a\"\nEND\n", "line 2: expected a resource id"},
+        {"RCDATA 1 \"x\"\n", "line 1: unknown statement RCDATA"},
+        {"DIALOG 1 0 0 240 320\nSTYLE WS_BOGUS\nEND\n", "line 2: unknown style WS_BOGUS"},
+        {"DIALOG 1 0 0 240 99999\nEND\n", "line 1: expected a position or size"},
+        {"DIALOG 1 0 0 1 1\nCONTROL 5 EDIT \"\" 0 1 1 1 1\nCONTROL 5 EDIT \"\" 0 1 1 1 1\nEND\n",
+         "line 3: control id 5 used twice"},
+        {"MENU 1\nPOPUP \"a\"\nITEM 2 \"b\"\nEND\n", "line 1: MENU or POPUP without END"},
+        {"IMAGE 1 \"../secret.png\"\n", "line 1: file paths are relative"},
+        {"IMAGE 1 \"sounds/beep.wav\"\n", "is not a file of its kind"},
+        {"SOUND 1 \"missing.wav\"\n", "cannot read"},
+    };
+    for (const auto& c : cases) {
+        ResourceSet set;
+        std::string error;
+        EXPECT_FALSE(parse_script(c.script, dir.string(), set, error)) << c.script;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.script << " gave: " << error;
+    }
+}
+
+TEST_F(ResourceTest, DamagedModulesAreRefused) {
+    const std::vector<uint8_t> good = pack_script(kScript, dir / "good.dll");
+    ResourceSet set;
+    std::string error;
+    ASSERT_TRUE(unpack(good.data(), good.size(), set, error)) << error;
+
+    // Every truncation.
+    for (size_t n = 0; n < good.size(); ++n) {
+        EXPECT_FALSE(unpack(good.data(), n, set, error)) << n;
+    }
+    // Random damage: caught by the checksum, and with the checksum made to
+    // match, by the structure checks (or harmlessly read); never a crash.
+    std::mt19937 random(12345);
+    int refusedWithCrc = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::vector<uint8_t> bad = good;
+        const int hits = 1 + static_cast<int>(random() % 4);
+        for (int h = 0; h < hits; ++h) {
+            const size_t at = random() % bad.size();
+            bad[at] = static_cast<uint8_t>(bad[at] ^ (1 + random() % 255));
+        }
+        if (round % 2 == 1 && bad.size() > kHeaderSize) {
+            const uint32_t crc = crc32(bad.data() + kHeaderSize, bad.size() - kHeaderSize);
+            for (int k = 0; k < 4; ++k) bad[20 + k] = static_cast<uint8_t>(crc >> (8 * k));
+            if (!unpack(bad.data(), bad.size(), set, error)) ++refusedWithCrc;
+        } else {
+            bool changed = bad != good;
+            EXPECT_EQ(unpack(bad.data(), bad.size(), set, error), !changed) << round;
+        }
+    }
+    EXPECT_GT(refusedWithCrc, 0);
+
+    // Specific faults, checksum fixed so the structure check is what refuses.
+    auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> bad = good;
+        std::copy(bytes.begin(), bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(at));
+        const uint32_t crc = crc32(bad.data() + kHeaderSize, bad.size() - kHeaderSize);
+        for (int k = 0; k < 4; ++k) bad[20 + k] = static_cast<uint8_t>(crc >> (8 * k));
+        return bad;
+    };
+    const struct {
+        size_t at;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } faults[] = {
+        {0, {'X'}, "wrong magic"},
+        {8, {2, 0}, "format version 2"},
+        {12, {0xFF, 0xFF, 0xFF, 0x0F}, "entry table runs past the end"},
+        {24 + 8, {0xFF, 0xFF, 0xFF, 0x7F}, "payload outside the file"},  // first entry's offset
+        {24 + 4, {0xFF, 0xFF, 0xFF, 0xFF}, "out of order"},              // first entry's id
+        {24, {9, 0}, "unknown kind"},
+    };
+    for (const auto& f : faults) {
+        const std::vector<uint8_t> bad = patched(f.at, f.bytes);
+        EXPECT_FALSE(unpack(bad.data(), bad.size(), set, error)) << f.error;
+        EXPECT_NE(error.find(f.error), std::string::npos) << error;
+    }
+
+    // Through the loader: refused with a clear reason, nothing half-loaded.
+    std::vector<uint8_t> cut(good.begin(), good.end() - 1);
+    write_file(dir / "cut.dll", cut);
+    SetLastError(0);
+    EXPECT_EQ(load(dir / "cut.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
+    EXPECT_NE(last_load_error().find(L"damaged resource module"), std::wstring::npos);
+    write_text(dir / "text.dll", "MZ this is no module");
+    EXPECT_EQ(load(dir / "text.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
+    EXPECT_EQ(load(dir / "absent.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_NE(load(dir / "good.dll"), nullptr);
+    EXPECT_TRUE(last_load_error().empty());
+}
+
+TEST_F(ResourceTest, StringsFallBackFromLanguageToResourceModule) {
+    pack_script("STRINGTABLE\n1 \"One\"\n2 \"Two\"\n3 \"Three, a longer text\"\nEND\n", dir / "nvresources.dll");
+    pack_script("STRINGTABLE\n1 \"Eins\"\n3 \"\"\nEND\n", dir / "ResGerman.dll");
+    HMODULE english = load(dir / "nvresources.dll");
+    HMODULE language = load(dir / "ResGerman.dll");
+    ASSERT_NE(english, nullptr);
+    ASSERT_NE(language, nullptr);
+
+    EXPECT_EQ(load_string(language, english, 1), CString(L"Eins"));
+    EXPECT_EQ(load_string(language, english, 2), CString(L"Two"));  // only in English
+    EXPECT_EQ(load_string(language, english, 3), CString(L""));     // an empty text is a text
+    EXPECT_EQ(load_string(language, english, 4242), CString(L"Resource string id : 4242 unknown."));
+    EXPECT_EQ(load_string(english, english, 1), CString(L"One"));
+    EXPECT_EQ(load_string(nullptr, english, 1), CString(L"One"));
+    EXPECT_EQ(load_string(nullptr, nullptr, 7), CString(L"Resource string id : 7 unknown."));
+
+    wchar_t buffer[8];
+    EXPECT_EQ(LoadString(english, 3, buffer, 8), 7);
+    EXPECT_STREQ(buffer, L"Three, ");
+    EXPECT_EQ(LoadString(english, 9, buffer, 8), 0);
+    const wchar_t* direct = nullptr;
+    EXPECT_EQ(LoadString(english, 2, reinterpret_cast<LPTSTR>(&direct), 0), 3);
+    EXPECT_EQ(std::wstring(direct, 3), L"Two");
+
+    // A freed module's handle is refused, also by the framework's lookup.
+    ASSERT_TRUE(FreeLibrary(language));
+    loaded.erase(std::find(loaded.begin(), loaded.end(), language));
+    EXPECT_FALSE(is_module(language));
+    EXPECT_FALSE(FreeLibrary(language));
+    EXPECT_EQ(LoadString(language, 1, buffer, 8), 0);
+    EXPECT_EQ(load_string(language, english, 1), CString(L"One"));
+}
+
+// The modules the build packs land beside the program with its version.
+TEST(BuiltModules, ResourceLibraryHasTheUnitNames) {
+    HMODULE m = LoadLibraryEx(L"nvresources.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr) << std::string(kv::wstring_to_utf8(last_load_error()));
+    const std::pair<UINT, const wchar_t*> units[] = {{23595, L"Feet"},        {23596, L"US Survey Feet"},
+                                                     {15846, L"Inches"},      {15847, L"Miles"},
+                                                     {15843, L"Millimeters"}, {15844, L"Centimeters"},
+                                                     {23593, L"Meters"},      {15845, L"Kilometers"}};
+    for (const auto& [id, text] : units) EXPECT_EQ(load_string(m, nullptr, id), CString(text)) << id;
+    EXPECT_FALSE(module_version(m).IsEmpty());
+    FreeLibrary(m);
+}
+
+}  // namespace
