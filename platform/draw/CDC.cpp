@@ -360,9 +360,8 @@ BOOL CDC::RestoreDC(int nSavedDC) {
 
 Region CDC::effective_clip() const {
     const SIZE size = m_target.canvas->size();
-    RECT base{0, 0, size.cx, size.cy};
-    if (m_target.clip) base = intersect(base, *m_target.clip);
-    Region out(base);
+    Region out(RECT{0, 0, size.cx, size.cy});
+    if (m_target.clip) out = Region::combine(out, *m_target.clip, RGN_AND);
     if (m_state.clip) {
         Region user = *m_state.clip;
         user.offset(m_target.origin.x, m_target.origin.y);
@@ -374,7 +373,7 @@ Region CDC::effective_clip() const {
 RECT CDC::device_bounds() const {
     const SIZE size = m_target.canvas->size();
     RECT base{0, 0, size.cx, size.cy};
-    if (m_target.clip) base = intersect(base, *m_target.clip);
+    if (m_target.clip) base = intersect(base, m_target.clip->box());
     base.left -= m_target.origin.x;
     base.right -= m_target.origin.x;
     base.top -= m_target.origin.y;

@@ -22,7 +22,7 @@ namespace kv::draw {
 struct DcTarget {
     std::shared_ptr<Canvas> canvas;
     POINT origin{0, 0};
-    std::optional<RECT> clip;
+    std::optional<Region> clip;
 };
 
 // The window layer resolves the device-context handles it hands out

@@ -1,35 +1,12 @@
-// Device-context objects of the framework: the paint context of WM_PAINT and
-// the client-area context. The drawing operations come with the drawing
-// layer, which builds on these.
+// Device contexts of windows: the paint context of WM_PAINT and the
+// client-area context, over the drawing layer's CDC, which draws into the
+// window's surface when a screen (or a headless one) is attached.
 #pragma once
 
+#include "draw/CDC.h"
 #include "framework/winuser.h"
 
 class CWnd;
-
-class CDC {
-public:
-    HDC m_hDC = nullptr;
-
-    CDC() = default;
-    CDC(const CDC&) = delete;
-    CDC& operator=(const CDC&) = delete;
-    virtual ~CDC() = default;
-
-    HDC GetSafeHdc() const { return m_hDC; }
-    operator HDC() const { return m_hDC; }
-    BOOL Attach(HDC hDC) {
-        m_hDC = hDC;
-        return hDC != nullptr;
-    }
-    HDC Detach() {
-        HDC h = m_hDC;
-        m_hDC = nullptr;
-        return h;
-    }
-    // The window it draws into.
-    CWnd* GetWindow() const;
-};
 
 // BeginPaint on construction, EndPaint on destruction.
 class CPaintDC : public CDC {
@@ -50,4 +27,11 @@ public:
 
 protected:
     HWND m_hWnd = nullptr;
+};
+
+// The whole window; windows have no frame of their own, so it is the client
+// area.
+class CWindowDC : public CClientDC {
+public:
+    explicit CWindowDC(CWnd* pWnd) : CClientDC(pWnd) {}
 };

@@ -202,15 +202,15 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
 // Device contexts.
 CWnd* CDC::GetWindow() const { return CWnd::FromHandle(::WindowFromDC(m_hDC)); }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { m_hDC = ::BeginPaint(m_hWnd, &m_ps); }
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
 CPaintDC::~CPaintDC() {
     if (m_hDC) ::EndPaint(m_hWnd, &m_ps);
-    m_hDC = nullptr;
+    Detach();
 }
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { m_hDC = ::GetDC(m_hWnd); }
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { Attach(::GetDC(m_hWnd)); }
 CClientDC::~CClientDC() {
     if (m_hDC) ::ReleaseDC(m_hWnd, m_hDC);
-    m_hDC = nullptr;
+    Detach();
 }
 
 // ---------------------------------------------------------------------------
@@ -519,13 +519,12 @@ CDC* CWnd::GetDC() {
     HDC h = ::GetDC(m_hWnd);
     if (!h) return nullptr;
     auto* dc = new CDC;
-    dc->m_hDC = h;
+    dc->Attach(h);
     return dc;
 }
 int CWnd::ReleaseDC(CDC* pDC) {
     if (!pDC) return 0;
-    const int r = ::ReleaseDC(m_hWnd, pDC->m_hDC);
-    pDC->m_hDC = nullptr;
+    const int r = ::ReleaseDC(m_hWnd, pDC->Detach());
     delete pDC;
     return r;
 }

@@ -69,9 +69,9 @@ LRESULT activate(CCmdTarget* t, Call& c) {
 template <class T, auto F>
 LRESULT erase(CCmdTarget* t, Call& c) {
     CDC dc;
-    dc.m_hDC = reinterpret_cast<HDC>(c.wParam);
+    dc.Attach(reinterpret_cast<HDC>(c.wParam));
     const BOOL r = (static_cast<T*>(t)->*F)(&dc);
-    dc.m_hDC = nullptr;
+    dc.Detach();
     return r;
 }
 template <class T, auto F>

@@ -1,0 +1,250 @@
+#include "screen/Presenter.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <string>
+
+#include "draw/Image.h"
+
+namespace kv::screen {
+
+namespace {
+
+std::atomic<Presenter*> g_running{nullptr};
+
+void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
+    if (Presenter* p = g_running.load()) p->pump();
+}
+
+// The virtual key of an SDL key; 0 for keys the program does not use.
+UINT virtual_key(SDL_Keycode k, bool& keypad) {
+    keypad = false;
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<UINT>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<UINT>('0' + (k - SDLK_0));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) {
+        keypad = true;
+        return static_cast<UINT>('1' + (k - SDLK_KP_1));
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<UINT>(VK_F1 + (k - SDLK_F1));
+    switch (k) {
+    case SDLK_KP_0:
+        keypad = true;
+        return '0';
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_RETURN:
+        return VK_RETURN;
+    case SDLK_KP_ENTER:
+        keypad = true;
+        return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
+// Characters that the message loop's key translation already makes from
+// the key-down message; text input sends only the others.
+bool typed_by_translation(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U' ';
+}
+
+}  // namespace
+
+Presenter::Presenter(WindowSurfaces& surfaces) : m_surfaces(surfaces) {}
+
+Presenter::~Presenter() {
+    stop();
+    close();
+}
+
+bool Presenter::open(const char* title) {
+    if (m_window) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const SIZE size = m_surfaces.screen_size();
+    m_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.cx, size.cy,
+                                SDL_WINDOW_SHOWN);
+    if (!m_window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_StartTextInput();
+    m_shown = ~0ul;
+    return true;
+}
+
+void Presenter::close() {
+    if (!m_window) return;
+    SDL_StopTextInput();
+    SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Presenter::start(unsigned intervalMs) {
+    Presenter* expected = nullptr;
+    if (!g_running.compare_exchange_strong(expected, this)) return expected == this;
+    m_timer = SetTimer(nullptr, 0, intervalMs, on_timer);
+    if (!m_timer) {
+        g_running.store(nullptr);
+        return false;
+    }
+    return true;
+}
+
+void Presenter::stop() {
+    if (g_running.load() != this) return;
+    KillTimer(nullptr, m_timer);
+    m_timer = 0;
+    g_running.store(nullptr);
+}
+
+void Presenter::post_mouse(UINT message, WPARAM keys, int x, int y) {
+    POINT p{x, y};
+    HWND target = GetCapture();
+    if (!target) target = WindowFromPoint(p);
+    if (!target) return;
+    ScreenToClient(target, &p);
+    PostMessage(target, message, keys, MAKELPARAM(p.x, p.y));
+}
+
+void Presenter::post_key(UINT message, int sdlKey, bool) {
+    bool keypad = false;
+    const UINT vk = virtual_key(static_cast<SDL_Keycode>(sdlKey), keypad);
+    if (!vk) return;
+    HWND target = GetFocus();
+    if (!target) target = GetActiveWindow();
+    if (!target) return;
+    PostMessage(target, message, vk, keypad ? (1 << 24) : 0);
+}
+
+void Presenter::post_text(const char* utf8) {
+    HWND target = GetFocus();
+    if (!target) target = GetActiveWindow();
+    if (!target || !utf8) return;
+    // SDL hands over at most one event's worth of well-formed UTF-8; a
+    // malformed byte is skipped.
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    for (size_t i = 0; s[i] && i < SDL_TEXTINPUTEVENT_TEXT_SIZE;) {
+        char32_t c = s[i];
+        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0) {
+            ++i;
+            continue;
+        }
+        c &= extra == 0 ? 0x7F : extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        i += ok ? extra + 1 : 1;
+        if (ok && !typed_by_translation(c)) PostMessage(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+    }
+}
+
+bool Presenter::pump() {
+    if (!m_window) return false;
+    bool open = true;
+    SDL_Event e;
+    // Bounded, so a flood of input cannot keep the program from its own messages.
+    for (int n = 0; n < 256 && SDL_PollEvent(&e); ++n) {
+        switch (e.type) {
+        case SDL_QUIT: {
+            const HWND any = FindWindow(nullptr, nullptr);
+            const HWND main = any ? GetWindow(any, GW_HWNDLAST) : nullptr;
+            if (main) PostMessage(main, WM_CLOSE, 0, 0);
+            open = false;
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            const bool left = e.button.button == SDL_BUTTON_LEFT;
+            if (!left && e.button.button != SDL_BUTTON_RIGHT) break;
+            const WPARAM bit = left ? MK_LBUTTON : MK_RBUTTON;
+            m_buttons = down ? (m_buttons | bit) : (m_buttons & ~bit);
+            const UINT msg = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+            post_mouse(msg, m_buttons, e.button.x, e.button.y);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            post_mouse(WM_MOUSEMOVE, m_buttons, e.motion.x, e.motion.y);
+            break;
+        case SDL_KEYDOWN:
+            post_key(WM_KEYDOWN, e.key.keysym.sym, false);
+            break;
+        case SDL_KEYUP:
+            post_key(WM_KEYUP, e.key.keysym.sym, false);
+            break;
+        case SDL_TEXTINPUT:
+            post_text(e.text.text);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) m_shown = ~0ul;
+            break;
+        default:
+            // Touch arrives as mouse events too (SDL's default), so the
+            // finger events themselves are not needed.
+            break;
+        }
+    }
+    if (m_surfaces.generation() != m_shown) present();
+    return open;
+}
+
+void Presenter::present() {
+    if (!m_window) return;
+    SDL_Surface* target = SDL_GetWindowSurface(m_window);
+    if (!target) return;
+    const SIZE size = m_surfaces.screen_size();
+    kv::draw::OwnedImage screen(size.cx, size.cy);
+    m_shown = m_surfaces.generation();
+    m_surfaces.compose(screen.view());
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(screen.view().data, size.cx, size.cy, 32, screen.view().stride,
+                                                          SDL_PIXELFORMAT_RGB888);
+    if (!src) return;
+    SDL_BlitSurface(src, nullptr, target, nullptr);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(m_window);
+}
+
+}  // namespace kv::screen

@@ -1,0 +1,50 @@
+// Shows the program's windows on a real screen: one window of the screen's
+// size, redrawn from the window surfaces when they change, whose mouse,
+// touch and key input becomes the framework's input messages.
+#pragma once
+
+#include "screen/WindowSurfaces.h"
+
+struct SDL_Window;
+
+namespace kv::screen {
+
+class Presenter {
+public:
+    explicit Presenter(WindowSurfaces& surfaces);
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Opens the screen window; false when no display is available, and the
+    // program then runs headless.
+    bool open(const char* title);
+    bool is_open() const { return m_window != nullptr; }
+    void close();
+
+    // Turns the input waiting on the screen into posted messages and redraws
+    // the screen when a window painted since the last time. Returns false
+    // once the screen window was closed by the user (WM_CLOSE was posted to
+    // the lowest top-level window, the main one).
+    bool pump();
+    // Draws the windows now.
+    void present();
+    // Runs pump from a timer of the calling thread's message queue every
+    // `intervalMs` milliseconds, so the screen follows the program's own
+    // message loop while it is idle; one presenter at a time.
+    bool start(unsigned intervalMs = 15);
+    void stop();
+
+private:
+    void post_mouse(UINT message, WPARAM keys, int x, int y);
+    void post_key(UINT message, int sdlKey, bool keypad);
+    void post_text(const char* utf8);
+
+    WindowSurfaces& m_surfaces;
+    SDL_Window* m_window = nullptr;
+    unsigned long m_shown = ~0ul;
+    UINT_PTR m_timer = 0;
+    WPARAM m_buttons = 0;
+};
+
+}  // namespace kv::screen

@@ -1,0 +1,117 @@
+// The presenter on SDL's dummy video driver: input events become posted
+// window messages and the screen shows the composed windows.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "screen/Presenter.h"
+#include "screen_fixture.h"
+
+using namespace screen_test;
+
+namespace {
+
+std::vector<MSG> take_messages() {
+    std::vector<MSG> out;
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message != WM_PAINT && m.message != WM_TIMER) out.push_back(m);
+        if (m.message == WM_PAINT) DispatchMessage(&m);
+    }
+    return out;
+}
+
+struct PresenterTest : ScreenFixture {
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ScreenFixture::SetUp();
+    }
+};
+
+TEST_F(PresenterTest, InputBecomesMessagesAndTheScreenShowsTheWindows) {
+    kv::screen::Presenter presenter(surfaces);
+    ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
+    take_messages();
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 25;  // inside the child, which sits at (20, 30) on the screen
+    e.button.y = 35;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    SetFocus(child);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&k);
+    k.key.keysym.sym = SDLK_KP_5;
+    SDL_PushEvent(&k);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    SDL_strlcpy(t.text.text, "a.\xC2\xB0", sizeof(t.text.text));  // a, full stop, degree sign
+    SDL_PushEvent(&t);
+    ASSERT_TRUE(presenter.pump());
+
+    std::vector<MSG> got;
+    for (const MSG& m : take_messages())
+        if (m.message != WM_MOUSEMOVE && m.message != WM_SETFOCUS && m.message != WM_KILLFOCUS) got.push_back(m);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0].hwnd, child);
+    EXPECT_EQ(got[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(got[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(GET_X_LPARAM(got[0].lParam), 5);
+    EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), 5);
+    EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(got[1].wParam, 0u);
+    EXPECT_EQ(got[2].message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(got[2].wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(got[3].wParam, static_cast<WPARAM>('5'));
+    // Letters come from the key-down's translation; the rest from the text.
+    EXPECT_EQ(got[4].message, static_cast<UINT>(WM_CHAR));
+    EXPECT_EQ(got[4].wParam, static_cast<WPARAM>('.'));
+    EXPECT_EQ(got[5].wParam, static_cast<WPARAM>(0xB0));
+
+    // What is on the screen window.
+    presenter.present();
+    SDL_Window* w = SDL_GetWindowFromID(1);
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    ASSERT_NE(s, nullptr);
+    auto pixel = [&](int x, int y) {
+        Uint32 v = 0;
+        SDL_LockSurface(s);
+        std::memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
+        SDL_UnlockSurface(s);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, s->format, &r, &g, &b);
+        return RGB(r, g, b);
+    };
+    EXPECT_EQ(pixel(15, 25), kBlue);
+    EXPECT_EQ(pixel(25, 35), kYellow);
+
+    // Closing the screen asks the main window to close.
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    EXPECT_FALSE(presenter.pump());
+    bool closeAsked = false;
+    for (const MSG& m : take_messages()) closeAsked |= m.message == WM_CLOSE && m.hwnd == top;
+    EXPECT_TRUE(closeAsked);
+    presenter.close();
+}
+
+TEST(PresenterHeadless, NoDisplayMeansHeadless) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    kv::screen::WindowSurfaces surfaces(true);
+    EXPECT_EQ(surfaces.screen_size().cx, 640);
+    kv::screen::Presenter presenter(surfaces);
+    EXPECT_FALSE(presenter.open("test"));
+    EXPECT_FALSE(presenter.pump());
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+}  // namespace
