@@ -248,6 +248,10 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE || (w->style & WS_CHILD)) return 0;
+        if (HWND f = GetFocus(); f && (f == dialog || IsChild(dialog, f)) && f != dialog) return 0;
+        [[fallthrough]];
     case WM_SETFOCUS: {
         // Give the focus back to the control that last had it.
         HWND target = (w->lastFocus && IsChild(dialog, w->lastFocus) && IsWindowEnabled(w->lastFocus))

@@ -674,6 +674,13 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCHITTEST:
         return HTCLIENT;
+    case WM_ACTIVATE:
+        // A window made active takes the focus unless one of its own has it.
+        if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_CHILD)) {
+            HWND f = current_thread().focus;
+            if (!f || (f != h && !is_descendant(h, f))) SetFocus(h);
+        }
+        return 0;
     case WM_SETREDRAW:
         return 0;
     default:
@@ -1111,7 +1118,9 @@ BOOL ShowWindow(HWND h, int cmd) {
         w->style |= WS_VISIBLE;
         invalidate_tree(w);
         if (!(w->style & WS_CHILD) && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) {
+            // Showing a top-level window makes it the active one.
             BringWindowToTop(h);
+            SetActiveWindow(h);
         }
     } else {
         w->style &= ~WS_VISIBLE;
@@ -1176,16 +1185,17 @@ HWND GetForegroundWindow() { return current_thread().active; }
 
 HWND SetFocus(HWND h) {
     ThreadState& ts = current_thread();
-    const HWND old = ts.focus;
     if (h) {
         Window* w = find_local(h);
         if (!w || w->destroying || (w->style & WS_DISABLED)) return nullptr;
-        if (old == h) return old;
+        // Activating the window's top-level window may move the focus itself
+        // (a dialog gives it back to its last control).
         const HWND top = top_level_of(h);
         if (top && ts.active != top) SetActiveWindow(top);
-    } else if (!old) {
-        return nullptr;
+        if (!IsWindow(h)) return nullptr;
     }
+    const HWND old = ts.focus;
+    if (old == h) return old;
     ts.focus = h;
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
     // The lost-focus handler may have moved the focus elsewhere (or opened a

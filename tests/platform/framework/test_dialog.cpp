@@ -369,6 +369,7 @@ TEST_F(DialogTest, NestedModalLoopInsideAKillFocusHandler) {
         EXPECT_EQ(dlg.confirmAnswer, IDCANCEL);
         ASSERT_TRUE(d.exists());
         EXPECT_TRUE(d.wnd()->IsWindowEnabled()) << "enabled again after the inner dialog";
+        EXPECT_EQ(d.focus_id(), IDC_NAME) << "reactivated, the dialog gives the focus back to the field";
         d.click(IDOK);
     });
     session.on<CConfirmDlg>([&](WindowDriver& c) {
