@@ -294,9 +294,9 @@ void wait_for_work(ThreadState& ts) {
     } else if (ts.timers.empty() && !kv::ui::virtual_clock_installed()) {
         wait = 1000;
     }
-    if (!ts.taken.empty()) return;
+    if (!ts.taken.empty() || wait == 0) return;
     std::unique_lock<std::mutex> lock(ts.m);
-    if (!ts.posted.empty() || !ts.sent.empty() || ts.quitPosted || wait == 0) return;
+    if (!ts.posted.empty() || !ts.sent.empty() || ts.quitPosted) return;
     ts.cv.wait_for(lock, std::chrono::milliseconds(wait));
 }
 
@@ -329,6 +329,7 @@ void free_handle(HWND h) {
         if (index == 0 || index >= t.slots.size() || t.slots[index].generation != generation) return;
         keep = std::move(t.slots[index].window);
         t.slots[index].window.reset();
+        if (keep) keep->freed = true;
         t.slots[index].generation++;
         if (t.slots[index].generation == 0) t.slots[index].generation = 1;
         t.freeSlots.push_back(index);
@@ -378,11 +379,28 @@ ThreadState& current_thread() {
     return *t_holder.state;
 }
 
+// The last own window looked up: a message goes through several look-ups of
+// the same handle, and the thread's own windows change only on this thread.
+struct LookupCache {
+    HWND h = nullptr;
+    std::shared_ptr<Window> w;
+};
+thread_local LookupCache t_lookup;
+
 std::shared_ptr<Window> find(HWND h) {
     if (!h) return nullptr;
-    Table& t = table();
-    std::shared_lock<std::shared_mutex> lock(t.m);
-    return lookup_locked(t, h);
+    if (h == t_lookup.h && t_lookup.w && !t_lookup.w->freed) return t_lookup.w;
+    std::shared_ptr<Window> w;
+    {
+        Table& t = table();
+        std::shared_lock<std::shared_mutex> lock(t.m);
+        w = lookup_locked(t, h);
+    }
+    if (w && on_own_thread(*w)) {
+        t_lookup.h = h;
+        t_lookup.w = w;
+    }
+    return w;
 }
 
 Window* find_local(HWND h) {

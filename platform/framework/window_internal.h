@@ -38,6 +38,8 @@ struct Window {
     RECT invalidRect{};
     bool erase = false;
     bool destroying = false;
+    // Set (on the owning thread) when the handle is given up.
+    bool freed = false;
     LONG_PTR userData = 0;
     // Dialogs.
     bool isDialog = false;
