@@ -295,7 +295,9 @@ TEST(FrameTemplate, AFrameThatCannotBeMadeLeavesNothingBehind) {
     kv::ui::test::Session session;
     kv::ui::remove_dialog_template(IDD_BAR_TOP);  // the frame's bars fail
     CTestApp app;
-    EXPECT_FALSE(app.InitInstance());
+    // The program's start fails: the exit code is ExitInstance's.
+    EXPECT_EQ(AfxWinMain(), 40);
+    EXPECT_TRUE(app.exited);
     session.pump();
     EXPECT_EQ(g_docs, 0);
     EXPECT_EQ(g_views, 0);
