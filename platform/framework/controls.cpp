@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/msgbox.h"
+#include "draw/ControlLook.h"
+#include "framework/CDC.h"
 #include "framework/winctrl.h"
 #include "framework/window_internal.h"
 
@@ -25,6 +27,29 @@ bool inside(HWND h, POINT p) {
     return PtInRect(&r, p);
 }
 
+// A control's paint: the common part of what it shows, then the look draws it.
+kv::draw::ControlPaint paint_of(HWND h, kv::draw::ControlKind kind) {
+    kv::draw::ControlPaint c;
+    c.kind = kind;
+    GetClientRect(h, &c.rect);
+    const int n = GetWindowTextLength(h);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    text.resize(static_cast<size_t>(std::max(0, GetWindowText(h, text.data(), n + 1))));
+    c.text = text;
+    c.enabled = IsWindowEnabled(h) != FALSE;
+    c.focused = GetFocus() == h;
+    return c;
+}
+
+void paint_with(HWND h, const kv::draw::ControlPaint& c) {
+    PAINTSTRUCT ps;
+    CDC dc;
+    dc.Attach(BeginPaint(h, &ps));
+    kv::draw::paint_control(dc, c);
+    dc.Detach();
+    EndPaint(h, &ps);
+}
+
 // ---------------------------------------------------------------------------
 LRESULT CALLBACK StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -33,6 +58,13 @@ LRESULT CALLBACK StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) 
         return (GetWindowLong(h, GWL_STYLE) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_PAINT: {
+        kv::draw::ControlPaint c = paint_of(h, kv::draw::ControlKind::Static);
+        const DWORD align = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & 0x3;
+        c.align = align == SS_CENTER ? DT_CENTER : align == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+        paint_with(h, c);
+        return 0;
+    }
     case WM_LBUTTONDOWN:
         if (GetWindowLong(h, GWL_STYLE) & SS_NOTIFY) notify_parent(h, STN_CLICKED);
         return 0;
@@ -97,6 +129,23 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) 
         if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         if (type == BS_GROUPBOX) return DLGC_STATIC;
         return DLGC_BUTTON;
+    }
+    case WM_PAINT: {
+        const DWORD type = button_type(h);
+        if (type == BS_OWNERDRAW) return DefWindowProc(h, message, wParam, lParam);  // the owner draws it
+        using kv::draw::ControlKind;
+        const ControlKind kind = type == BS_DEFPUSHBUTTON                                     ? ControlKind::DefPushButton
+                                 : type == BS_GROUPBOX                                        ? ControlKind::GroupBox
+                                 : type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON       ? ControlKind::RadioButton
+                                 : type == BS_CHECKBOX || type == BS_AUTOCHECKBOX ||
+                                           type == BS_3STATE || type == BS_AUTO3STATE         ? ControlKind::CheckBox
+                                                                                              : ControlKind::PushButton;
+        kv::draw::ControlPaint c = paint_of(h, kind);
+        const ButtonState& s = t_buttons.of(h);
+        c.check = s.check;
+        c.pushed = s.pushed;
+        paint_with(h, c);
+        return 0;
     }
     case WM_NCHITTEST:
         return button_type(h) == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
@@ -250,6 +299,19 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         if (GetWindowLong(h, GWL_STYLE) & ES_PASSWORD) t_edits.of(h).passwordChar = L'*';
         return 0;
+    case WM_PAINT: {
+        kv::draw::ControlPaint c = paint_of(h, kv::draw::ControlKind::Edit);
+        const DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+        const EditState& s = t_edits.of(h);
+        c.align = (style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
+        c.multiline = (style & ES_MULTILINE) != 0;
+        c.readOnly = (style & ES_READONLY) != 0;
+        c.passwordChar = s.passwordChar;
+        c.selStart = s.selStart;
+        c.selEnd = s.selEnd;
+        paint_with(h, c);
+        return 0;
+    }
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         const DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));

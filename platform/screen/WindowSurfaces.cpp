@@ -77,7 +77,8 @@ std::shared_ptr<WindowSurfaces::Surface> WindowSurfaces::surface_for(HWND top) {
     auto& s = m_surfaces[top];
     if (!s || s->pixels.view().width != w || s->pixels.view().height != h) {
         auto fresh = std::make_shared<Surface>();
-        fresh->pixels = kv::draw::OwnedImage(w, h, kv::draw::pixel_of(GetSysColor(COLOR_WINDOW)));
+        // Until the window paints, the dialog face shows.
+        fresh->pixels = kv::draw::OwnedImage(w, h, kv::draw::pixel_of(GetSysColor(COLOR_BTNFACE)));
         fresh->canvas = kv::draw::make_cairo_canvas(fresh->pixels.view());
         if (!fresh->canvas) return nullptr;
         s = fresh;
