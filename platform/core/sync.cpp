@@ -73,6 +73,8 @@ struct State {
     std::unordered_map<std::wstring, std::weak_ptr<Object>> names;
     // Owned mutexes, so a thread's end can abandon what it still holds.
     std::vector<std::shared_ptr<Mutex>> owned;
+    // Other layers' handles, with what closes each.
+    std::unordered_map<uintptr_t, std::function<BOOL()>> foreign;
     // Handle values are never reused, so a closed handle stays invalid.
     uintptr_t nextHandle = 0x1000;
 };
@@ -414,25 +416,46 @@ BOOL PulseEvent(HANDLE h)
     return TRUE;
 }
 
+HANDLE kv::sync::add_foreign_handle(std::function<BOOL()> close)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    uintptr_t value = s.nextHandle;
+    s.nextHandle += 4;
+    s.foreign.emplace(value, std::move(close));
+    return reinterpret_cast<HANDLE>(value);
+}
+
 BOOL CloseHandle(HANDLE h)
 {
     State& s = state();
     std::shared_ptr<Object> obj;
+    std::function<BOOL()> closeForeign;
     {
         std::lock_guard<std::mutex> lk(s.lock);
-        auto it = s.handles.find(reinterpret_cast<uintptr_t>(h));
+        const auto key = reinterpret_cast<uintptr_t>(h);
+        auto it = s.handles.find(key);
         if (it == s.handles.end()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        obj = std::move(it->second);
-        s.handles.erase(it);
-        if (--obj->handleCount == 0 && !obj->name.empty()) {
-            auto named = s.names.find(obj->name);
-            if (named != s.names.end() && named->second.lock() == obj)
-                s.names.erase(named);
+            auto foreign = s.foreign.find(key);
+            if (foreign == s.foreign.end()) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return FALSE;
+            }
+            closeForeign = std::move(foreign->second);
+            s.foreign.erase(foreign);
+        } else {
+            obj = std::move(it->second);
+            s.handles.erase(it);
+            if (--obj->handleCount == 0 && !obj->name.empty()) {
+                auto named = s.names.find(obj->name);
+                if (named != s.names.end() && named->second.lock() == obj)
+                    s.names.erase(named);
+            }
         }
     }
+    // Another layer's closer may take its own locks or block on a device.
+    if (closeForeign)
+        return closeForeign();
     return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <functional>
 
 #include "core/wintypes.h"
 
@@ -101,6 +102,14 @@ BOOL ResetEvent(HANDLE event);
 BOOL PulseEvent(HANDLE event);
 
 BOOL CloseHandle(HANDLE handle);
+
+namespace kv::sync {
+// Handles of other layers (serial ports and the like) share this layer's
+// handle numbers and close through CloseHandle: `close` runs once, when the
+// handle is closed, outside this layer's lock, and its result is
+// CloseHandle's. Waits refuse such a handle (ERROR_INVALID_HANDLE).
+HANDLE add_foreign_handle(std::function<BOOL()> close);
+}  // namespace kv::sync
 
 // Waits (time-out in milliseconds, INFINITE for none; 0 tests and returns).
 // Results: WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i, WAIT_TIMEOUT, or

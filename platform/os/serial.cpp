@@ -1,0 +1,502 @@
+#include "os/serial.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "core/codepage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Port {
+    int fd = -1;
+    int wake = -1;  // eventfd signalled when the handle closes
+    int number = 0;
+    std::mutex lock;  // settings
+    DCB dcb{};
+    COMMTIMEOUTS timeouts{};
+    DWORD mask = 0;
+    ~Port() {
+        if (fd >= 0) ::close(fd);
+        if (wake >= 0) ::close(wake);
+    }
+};
+
+struct Ports {
+    std::mutex lock;
+    std::unordered_map<uintptr_t, std::shared_ptr<Port>> byHandle;
+    std::set<int> open;  // port numbers, so a port is opened once
+    std::map<int, std::string> devices;
+};
+
+Ports& ports() {
+    static Ports* p = new Ports;  // handles may be closed during exit
+    return *p;
+}
+
+std::shared_ptr<Port> find(HANDLE h) {
+    Ports& p = ports();
+    std::lock_guard<std::mutex> lk(p.lock);
+    auto it = p.byHandle.find(reinterpret_cast<uintptr_t>(h));
+    if (it == p.byHandle.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return it->second;
+}
+
+// n from "COMn:", "COMn" or "\\.\COMn"; 0 when the name is none of these.
+int com_number(const std::wstring& name) {
+    std::wstring s = name;
+    if (s.rfind(L"\\\\.\\", 0) == 0) s = s.substr(4);
+    if (s.size() < 4 || std::towupper(s[0]) != L'C' || std::towupper(s[1]) != L'O' || std::towupper(s[2]) != L'M')
+        return 0;
+    size_t i = 3;
+    int n = 0;
+    while (i < s.size() && s[i] >= L'0' && s[i] <= L'9' && n <= 255) n = n * 10 + (s[i++] - L'0');
+    if (i == 3 || n < 1 || n > 255) return 0;
+    if (i < s.size() && s[i] == L':') ++i;
+    return i == s.size() ? n : 0;
+}
+
+const std::pair<DWORD, speed_t> kSpeeds[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+};
+
+bool speed_of(DWORD baud, speed_t& speed) {
+    for (const auto& [b, s] : kSpeeds)
+        if (b == baud) {
+            speed = s;
+            return true;
+        }
+    return false;
+}
+
+DWORD baud_of(speed_t speed) {
+    for (const auto& [b, s] : kSpeeds)
+        if (s == speed) return b;
+    return 9600;
+}
+
+void set_line(int fd, int bit, bool on) {
+    // Not every device has modem lines (a pseudo-terminal has none).
+    ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+// Waits for the fd to become ready or the handle to close; milliseconds < 0
+// waits without a time-out. 1 ready, 0 timed out, -1 closed or gone.
+int wait_ready(const Port& port, short events, long long milliseconds) {
+    pollfd fds[2] = {{port.fd, events, 0}, {port.wake, POLLIN, 0}};
+    while (true) {
+        const int r = ::poll(fds, 2, milliseconds < 0 ? -1 : static_cast<int>(std::min(milliseconds, 1LL << 30)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 || (fds[1].revents & POLLIN)) return -1;
+        if (r == 0) return 0;
+        if (fds[0].revents & events) return 1;
+        return -1;  // POLLHUP, POLLERR, POLLNVAL without data: the device went away
+    }
+}
+
+// Raw bytes, no modem control. With the descriptor non-blocking, VMIN 1 makes
+// a read with nothing waiting fail with EAGAIN, so a read of 0 bytes means
+// the device hung up.
+void make_raw(termios& tio) {
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+}
+
+long long remaining(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : left;
+}
+
+}  // namespace
+
+void kv::os::set_com_device(int port, const std::string& devicePath) {
+    Ports& p = ports();
+    std::lock_guard<std::mutex> lk(p.lock);
+    if (devicePath.empty())
+        p.devices.erase(port);
+    else
+        p.devices[port] = devicePath;
+}
+
+std::string kv::os::com_device(int port) {
+    {
+        Ports& p = ports();
+        std::lock_guard<std::mutex> lk(p.lock);
+        auto it = p.devices.find(port);
+        if (it != p.devices.end()) return it->second;
+    }
+    const char* env = std::getenv(("KV_COM" + std::to_string(port)).c_str());
+    return env != nullptr ? std::string(env) : std::string();
+}
+
+HANDLE CreateFile(LPCTSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE) {
+    const int number = name != nullptr ? com_number(name) : 0;
+    const std::string device = number != 0 ? kv::os::com_device(number) : std::string();
+    if (device.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (disposition != OPEN_EXISTING || (access & (GENERIC_READ | GENERIC_WRITE)) == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    Ports& p = ports();
+    {
+        std::lock_guard<std::mutex> lk(p.lock);
+        if (!p.open.insert(number).second) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    auto release = [&p, number] {
+        std::lock_guard<std::mutex> lk(p.lock);
+        p.open.erase(number);
+    };
+    auto port = std::make_shared<Port>();
+    port->number = number;
+    port->fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (port->fd < 0) {
+        const int e = errno;
+        release();
+        SetLastError(e == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    termios tio{};
+    // Another program holding the device is a sharing violation, as on the
+    // system the program was written for.
+    if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(port->fd, &tio) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        release();
+        SetLastError(busy ? ERROR_ACCESS_DENIED : ERROR_GEN_FAILURE);
+        return INVALID_HANDLE_VALUE;
+    }
+    port->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    make_raw(tio);
+    if (port->wake < 0 || ::tcsetattr(port->fd, TCSANOW, &tio) != 0) {
+        release();
+        SetLastError(ERROR_GEN_FAILURE);
+        return INVALID_HANDLE_VALUE;
+    }
+    DCB& d = port->dcb;
+    d.DCBlength = sizeof(DCB);
+    d.BaudRate = baud_of(::cfgetospeed(&tio));
+    d.fBinary = 1;
+    d.ByteSize = 8;
+    d.Parity = NOPARITY;
+    d.StopBits = ONESTOPBIT;
+    d.fDtrControl = DTR_CONTROL_ENABLE;
+    d.fRtsControl = RTS_CONTROL_ENABLE;
+    d.XonChar = 0x11;
+    d.XoffChar = 0x13;
+
+    // The closer learns its handle's value once the handle exists; it cannot
+    // run before the caller has the handle.
+    auto key = std::make_shared<uintptr_t>(0);
+    HANDLE handle = kv::sync::add_foreign_handle([key, number]() -> BOOL {
+        Ports& ps = ports();
+        std::shared_ptr<Port> gone;
+        {
+            std::lock_guard<std::mutex> lk(ps.lock);
+            auto it = ps.byHandle.find(*key);
+            if (it != ps.byHandle.end()) {
+                gone = std::move(it->second);
+                ps.byHandle.erase(it);
+            }
+            ps.open.erase(number);
+        }
+        if (gone) {
+            const uint64_t one = 1;
+            // Wakes reads and writes still waiting; the device closes when the
+            // last of them lets go of the port.
+            [[maybe_unused]] ssize_t w = ::write(gone->wake, &one, sizeof one);
+        }
+        return TRUE;
+    });
+    *key = reinterpret_cast<uintptr_t>(handle);
+    std::lock_guard<std::mutex> lk(p.lock);
+    p.byHandle.emplace(*key, std::move(port));
+    return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+    if (read != nullptr) *read = 0;
+    auto port = find(file);
+    if (!port) return FALSE;
+    if (overlapped != nullptr || (buffer == nullptr && toRead > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    COMMTIMEOUTS t;
+    {
+        std::lock_guard<std::mutex> lk(port->lock);
+        t = port->timeouts;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    DWORD got = 0;
+    const bool immediate = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 &&
+                           t.ReadTotalTimeoutConstant == 0;
+    const bool firstByte = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == MAXDWORD &&
+                           t.ReadTotalTimeoutConstant > 0 && t.ReadTotalTimeoutConstant < MAXDWORD;
+    const unsigned long long total =
+        firstByte ? t.ReadTotalTimeoutConstant
+                  : static_cast<unsigned long long>(t.ReadTotalTimeoutMultiplier) * toRead + t.ReadTotalTimeoutConstant;
+    const bool hasTotal = firstByte || (!immediate && total > 0);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(hasTotal ? total : 0);
+    const bool hasInterval = !immediate && !firstByte && t.ReadIntervalTimeout > 0;
+
+    while (got < toRead) {
+        const ssize_t n = ::read(port->fd, out + got, toRead - got);
+        if (n > 0) {
+            got += static_cast<DWORD>(n);
+            if (firstByte) break;
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            // End of input on a terminal device: its other end is gone.
+            if (read != nullptr) *read = got;
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (immediate) break;
+        long long wait = -1;
+        if (hasTotal) wait = remaining(deadline);
+        if (hasInterval && got > 0) wait = wait < 0 ? t.ReadIntervalTimeout : std::min<long long>(wait, t.ReadIntervalTimeout);
+        if (wait == 0) break;
+        const int r = wait_ready(*port, POLLIN, wait);
+        if (r == 0) break;
+        if (r < 0) {
+            if (read != nullptr) *read = got;
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+    }
+    if (read != nullptr) *read = got;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
+    if (written != nullptr) *written = 0;
+    auto port = find(file);
+    if (!port) return FALSE;
+    if (overlapped != nullptr || (buffer == nullptr && toWrite > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    COMMTIMEOUTS t;
+    {
+        std::lock_guard<std::mutex> lk(port->lock);
+        t = port->timeouts;
+    }
+    const unsigned long long total =
+        static_cast<unsigned long long>(t.WriteTotalTimeoutMultiplier) * toWrite + t.WriteTotalTimeoutConstant;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(total);
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    DWORD put = 0;
+    while (put < toWrite) {
+        const ssize_t n = ::write(port->fd, in + put, toWrite - put);
+        if (n > 0) {
+            put += static_cast<DWORD>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            if (written != nullptr) *written = put;
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        const long long wait = total > 0 ? remaining(deadline) : -1;
+        const int r = wait == 0 ? 0 : wait_ready(*port, POLLOUT, wait);
+        if (r == 0) {
+            if (written != nullptr) *written = put;
+            SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        }
+        if (r < 0) {
+            if (written != nullptr) *written = put;
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+    }
+    if (written != nullptr) *written = put;
+    return TRUE;
+}
+
+BOOL GetCommState(HANDLE h, LPDCB dcb) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    if (dcb == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(port->lock);
+    *dcb = port->dcb;
+    return TRUE;
+}
+
+BOOL SetCommState(HANDLE h, LPDCB dcb) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    speed_t speed = 0;
+    if (dcb == nullptr || !speed_of(dcb->BaudRate, speed) || dcb->ByteSize < 5 || dcb->ByteSize > 8 ||
+        dcb->Parity > SPACEPARITY || dcb->StopBits > TWOSTOPBITS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(port->lock);
+    termios tio{};
+    if (::tcgetattr(port->fd, &tio) != 0) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    }
+    make_raw(tio);
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    tio.c_cflag |= sizes[dcb->ByteSize - 5];
+    switch (dcb->Parity) {
+    case ODDPARITY: tio.c_cflag |= PARENB | PARODD; break;
+    case EVENPARITY: tio.c_cflag |= PARENB; break;
+    case MARKPARITY: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case SPACEPARITY: tio.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+    }
+    // One and a half stop bits exist only with five data bits; Linux offers two.
+    if (dcb->StopBits != ONESTOPBIT) tio.c_cflag |= CSTOPB;
+    if (dcb->fOutxCtsFlow || dcb->fRtsControl == RTS_CONTROL_HANDSHAKE) tio.c_cflag |= CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (dcb->fOutX) tio.c_iflag |= IXON;
+    if (dcb->fInX) tio.c_iflag |= IXOFF;
+    tio.c_cc[VSTART] = static_cast<cc_t>(dcb->XonChar ? dcb->XonChar : 0x11);
+    tio.c_cc[VSTOP] = static_cast<cc_t>(dcb->XoffChar ? dcb->XoffChar : 0x13);
+    if (::tcsetattr(port->fd, TCSANOW, &tio) != 0) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    }
+    if (dcb->fDtrControl != DTR_CONTROL_HANDSHAKE) set_line(port->fd, TIOCM_DTR, dcb->fDtrControl == DTR_CONTROL_ENABLE);
+    if (dcb->fRtsControl == RTS_CONTROL_ENABLE || dcb->fRtsControl == RTS_CONTROL_DISABLE)
+        set_line(port->fd, TIOCM_RTS, dcb->fRtsControl == RTS_CONTROL_ENABLE);
+    port->dcb = *dcb;
+    port->dcb.DCBlength = sizeof(DCB);
+    return TRUE;
+}
+
+BOOL GetCommTimeouts(HANDLE h, LPCOMMTIMEOUTS timeouts) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    if (timeouts == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(port->lock);
+    *timeouts = port->timeouts;
+    return TRUE;
+}
+
+BOOL SetCommTimeouts(HANDLE h, LPCOMMTIMEOUTS timeouts) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    if (timeouts == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(port->lock);
+    port->timeouts = *timeouts;
+    return TRUE;
+}
+
+BOOL SetupComm(HANDLE h, DWORD, DWORD) { return find(h) ? TRUE : FALSE; }
+
+BOOL PurgeComm(HANDLE h, DWORD flags) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    const bool in = flags & (PURGE_RXABORT | PURGE_RXCLEAR);
+    const bool out = flags & (PURGE_TXABORT | PURGE_TXCLEAR);
+    if ((in || out) && ::tcflush(port->fd, in && out ? TCIOFLUSH : in ? TCIFLUSH : TCOFLUSH) != 0) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL EscapeCommFunction(HANDLE h, DWORD function) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    int r = -1;
+    int bit = 0;
+    switch (function) {
+    case SETXOFF: r = ::tcflow(port->fd, TCIOFF); break;
+    case SETXON: r = ::tcflow(port->fd, TCION); break;
+    case SETRTS: bit = TIOCM_RTS; r = ::ioctl(port->fd, TIOCMBIS, &bit); break;
+    case CLRRTS: bit = TIOCM_RTS; r = ::ioctl(port->fd, TIOCMBIC, &bit); break;
+    case SETDTR: bit = TIOCM_DTR; r = ::ioctl(port->fd, TIOCMBIS, &bit); break;
+    case CLRDTR: bit = TIOCM_DTR; r = ::ioctl(port->fd, TIOCMBIC, &bit); break;
+    case SETBREAK: r = ::ioctl(port->fd, TIOCSBRK); break;
+    case CLRBREAK: r = ::ioctl(port->fd, TIOCCBRK); break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (r != 0) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SetCommMask(HANDLE h, DWORD mask) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    std::lock_guard<std::mutex> lk(port->lock);
+    port->mask = mask;
+    return TRUE;
+}
+
+BOOL GetCommMask(HANDLE h, LPDWORD mask) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    if (mask == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(port->lock);
+    *mask = port->mask;
+    return TRUE;
+}
+
+BOOL ClearCommError(HANDLE h, LPDWORD errors, LPCOMSTAT stat) {
+    auto port = find(h);
+    if (!port) return FALSE;
+    if (errors != nullptr) *errors = 0;
+    if (stat != nullptr) {
+        std::memset(stat, 0, sizeof *stat);
+        int in = 0, out = 0;
+        if (::ioctl(port->fd, FIONREAD, &in) == 0 && in > 0) stat->cbInQue = static_cast<DWORD>(in);
+        if (::ioctl(port->fd, TIOCOUTQ, &out) == 0 && out > 0) stat->cbOutQue = static_cast<DWORD>(out);
+    }
+    return TRUE;
+}

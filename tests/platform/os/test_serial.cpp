@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/sync.h"
+#include "os/serial.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A pseudo-terminal pair: the program opens "COM7:" (the terminal side), the
+// test plays the instrument on the master side.
+class SerialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        kv::os::set_com_device(7, ptsname(master));
+        port = CreateFile(L"COM7:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(port, INVALID_HANDLE_VALUE) << GetLastError();
+    }
+    void TearDown() override {
+        if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+        if (master >= 0) close(master);
+        kv::os::set_com_device(7, "");
+    }
+    void instrument_sends(const std::string& bytes) {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // What the program sent, waiting up to 5 s for `count` bytes.
+    std::string instrument_receives(size_t count) {
+        std::string got;
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (got.size() < count && Clock::now() < end) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) == 1) {
+                char buf[256];
+                const ssize_t n = read(master, buf, sizeof buf);
+                if (n > 0) got.append(buf, static_cast<size_t>(n));
+            }
+        }
+        return got;
+    }
+    void set_timeouts(DWORD interval, DWORD multiplier, DWORD constant) {
+        COMMTIMEOUTS t{interval, multiplier, constant, 0, 0};
+        ASSERT_TRUE(SetCommTimeouts(port, &t));
+    }
+    // Waits (up to 5 s) until the port has `count` bytes queued.
+    void wait_queued(DWORD count) {
+        COMSTAT stat{};
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            DWORD errors = 1;
+            ASSERT_TRUE(ClearCommError(port, &errors, &stat));
+            EXPECT_EQ(errors, 0u);
+            if (stat.cbInQue >= count) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "only " << stat.cbInQue << " bytes arrived";
+    }
+
+    int master = -1;
+    HANDLE port = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(SerialTest, BytesTravelBothWays) {
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(port, "MEASURE\r", 8, &n, nullptr));
+    EXPECT_EQ(n, 8u);
+    EXPECT_EQ(instrument_receives(8), "MEASURE\r");
+
+    // Binary bytes pass unchanged (raw line: no CR/LF translation, no echo).
+    const std::string reply("\x02OK\r\n\x00\xff\x11\x13\x03", 10);
+    instrument_sends(reply);
+    set_timeouts(0, 0, 5000);
+    char buf[32] = {0};
+    ASSERT_TRUE(ReadFile(port, buf, 10, &n, nullptr));
+    EXPECT_EQ(std::string(buf, n), reply);
+}
+
+TEST_F(SerialTest, ReadsHonourTheTimeouts) {
+    char buf[64];
+    DWORD n = 99;
+    // Return at once with what has arrived (the device link's setting).
+    set_timeouts(MAXDWORD, 0, 0);
+    ASSERT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    instrument_sends("abc");
+    wait_queued(3);
+    ASSERT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(std::string(buf, n), "abc");
+
+    // A total time-out with nothing arriving: an empty, successful read after it.
+    set_timeouts(0, 0, 200);
+    auto start = Clock::now();
+    ASSERT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(190));
+
+    // The interval time-out ends a read once bytes stop coming.
+    instrument_sends("12345");
+    wait_queued(5);
+    set_timeouts(50, 0, 0);
+    ASSERT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(std::string(buf, n), "12345");
+
+    // Wait for the first byte only.
+    set_timeouts(MAXDWORD, MAXDWORD, 5000);
+    std::thread later([this] { instrument_sends("Z"); });
+    ASSERT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    later.join();
+    EXPECT_EQ(std::string(buf, n), "Z");
+
+    // Purged input is gone.
+    instrument_sends("stale");
+    wait_queued(5);
+    ASSERT_TRUE(PurgeComm(port, PURGE_RXCLEAR | PURGE_TXCLEAR));
+    set_timeouts(MAXDWORD, 0, 0);
+    ASSERT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+}
+
+TEST_F(SerialTest, ClosingOrLosingTheDeviceEndsAWaitingRead) {
+    set_timeouts(0, 0, 0);  // wait without a time-out
+    BOOL result = TRUE;
+    DWORD error = 0;
+    std::thread reader([&] {
+        char buf[16];
+        DWORD n = 0;
+        result = ReadFile(port, buf, sizeof buf, &n, nullptr);
+        error = GetLastError();
+    });
+    ASSERT_TRUE(CloseHandle(port));
+    reader.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(CloseHandle(port));
+    port = INVALID_HANDLE_VALUE;
+
+    // The instrument side going away ends a read too (the reader then stops).
+    port = CreateFile(L"COM7:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    set_timeouts(0, 0, 0);
+    std::thread reader2([&] {
+        char buf[16];
+        DWORD n = 0;
+        result = ReadFile(port, buf, sizeof buf, &n, nullptr);
+        error = GetLastError();
+    });
+    close(master);
+    master = -1;
+    reader2.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(SerialTest, LineSettingsAreAppliedAndReportedBack) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    EXPECT_EQ(dcb.ByteSize, 8);
+    const struct {
+        DWORD baud;
+        BYTE bits, parity, stop;
+        bool twoStop;
+        speed_t speed;
+    } cases[] = {
+        {9600, 8, NOPARITY, ONESTOPBIT, false, B9600},
+        {115200, 7, EVENPARITY, TWOSTOPBITS, true, B115200},
+        {1200, 8, ODDPARITY, ONESTOPBIT, false, B1200},
+    };
+    for (const auto& c : cases) {
+        dcb.BaudRate = c.baud;
+        dcb.ByteSize = c.bits;
+        dcb.Parity = c.parity;
+        dcb.StopBits = c.stop;
+        dcb.fBinary = 1;
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+        ASSERT_TRUE(SetCommState(port, &dcb)) << c.baud;
+        DCB back{};
+        ASSERT_TRUE(GetCommState(port, &back));
+        EXPECT_EQ(back.BaudRate, c.baud);
+        EXPECT_EQ(back.Parity, c.parity);
+        EXPECT_EQ(back.ByteSize, c.bits);
+        EXPECT_EQ(back.StopBits, c.stop);
+        // The terminal side carries the speed and stop bits (a pseudo-terminal
+        // always keeps 8 data bits without parity, so those are not seen).
+        termios tio{};
+        ASSERT_EQ(tcgetattr(master, &tio), 0);
+        EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.twoStop);
+        EXPECT_EQ(cfgetospeed(&tio), c.speed);
+    }
+    dcb.BaudRate = 12345;  // no such speed here
+    EXPECT_FALSE(SetCommState(port, &dcb));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    DCB back{};
+    ASSERT_TRUE(GetCommState(port, &back));
+    EXPECT_EQ(back.BaudRate, 1200u);
+
+    DWORD mask = 0;
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
+    ASSERT_TRUE(GetCommMask(port, &mask));
+    EXPECT_EQ(mask, static_cast<DWORD>(EV_RXCHAR));
+    EXPECT_FALSE(EscapeCommFunction(port, 77));
+}
+
+TEST_F(SerialTest, PortNamesHandlesAndSharing) {
+    // Not shared: a second open is refused until the first is closed.
+    SetLastError(0);
+    EXPECT_EQ(CreateFile(L"\\\\.\\com7", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // A port handle is no synchronisation object.
+    EXPECT_EQ(WaitForSingleObject(port, 0), WAIT_FAILED);
+    ASSERT_TRUE(CloseHandle(port));
+    port = CreateFile(L"COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+
+    for (const wchar_t* name : {L"COM9:", L"BTD0:", L"COM0:", L"COM256:", L"COM7x", L"/dev/null", L""}) {
+        SetLastError(0);
+        EXPECT_EQ(CreateFile(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << std::wstring(name).size();
+    }
+    // The environment names a device when no table entry does.
+    setenv("KV_COM12", "/dev/kv-no-such-device", 1);
+    EXPECT_EQ(kv::os::com_device(12), "/dev/kv-no-such-device");
+    EXPECT_EQ(CreateFile(L"COM12:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    unsetenv("KV_COM12");
+
+    char buf[4];
+    DWORD n = 0;
+    EXPECT_FALSE(ReadFile(reinterpret_cast<HANDLE>(0x12345), buf, 4, &n, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(ForeignHandles, CloseThroughCloseHandleOnce) {
+    int closed = 0;
+    HANDLE h = kv::sync::add_foreign_handle([&closed] {
+        ++closed;
+        return TRUE;
+    });
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_NE(h, event);
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(CloseHandle(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(CloseHandle(event));
+    // A closer's failure is CloseHandle's.
+    HANDLE failing = kv::sync::add_foreign_handle([] { return FALSE; });
+    EXPECT_FALSE(CloseHandle(failing));
+}
+
+}  // namespace
