@@ -2,6 +2,16 @@
 // a virtual clock, a headless canvas, and handlers queued for the modal
 // dialogs and message boxes the code under test opens. A modal dialog or box
 // that no handler answers fails the test instead of waiting for ever.
+//
+//     kv::ui::test::Session session;
+//     session.on<CPointDlg>([&](kv::ui::test::WindowDriver& d) {
+//         d.type(IDC_NAME, L"P7");          // tap the field, type over it
+//         session.advance(1000);            // timers fire on the virtual clock
+//         EXPECT_TRUE(d.is_enabled(IDOK));
+//         d.click(IDOK);                    // ends the dialog (or not)
+//     });
+//     session.on_message_box(IDYES, L"Overwrite");
+//     EXPECT_EQ(CPointDlg(nullptr).DoModal(), IDOK);  // the code under test
 #pragma once
 
 #include <deque>

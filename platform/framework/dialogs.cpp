@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "framework/DialogTemplate.h"
+#include "framework/canvas.h"
 #include "framework/winctrl.h"
 #include "framework/window_internal.h"
 
@@ -88,6 +89,13 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLG
             SetFocus(target);
             if (SendMessage(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(target, EM_SETSEL, 0, -1);
         }
+    }
+    if (IsWindow(dlg) && (t.style & DS_CENTER) && !child) {
+        // Centred over the owner, or the screen when there is none.
+        RECT area{0, 0, canvas().screen_size().cx, canvas().screen_size().cy};
+        if (parent) GetWindowRect(parent, &area);
+        MoveWindow(dlg, area.left + ((area.right - area.left) - t.cx) / 2,
+                   area.top + ((area.bottom - area.top) - t.cy) / 2, t.cx, t.cy, FALSE);
     }
     if (IsWindow(dlg) && (t.style & WS_VISIBLE)) ShowWindow(dlg, SW_SHOW);
     return IsWindow(dlg) ? dlg : nullptr;

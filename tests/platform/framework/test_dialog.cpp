@@ -314,6 +314,17 @@ TEST_F(DialogTest, InitDialogReturningFalseKeepsTheDialogsOwnFocus) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+TEST_F(DialogTest, CentredTemplateOpensOverItsOwner) {
+    DialogTemplate t = confirm_template();
+    t.style |= DS_CENTER;
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t, &main));
+    CRect r;
+    dlg.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(180, 290, 300, 350));  // 120 x 60 in the middle of 480 x 640
+    dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, MissingTemplateReturnsMinusOneWithoutTouchingTheOwner) {
     CDialog dlg(IDD_MISSING, &main);
     EXPECT_EQ(dlg.DoModal(), -1);
