@@ -15,9 +15,11 @@
 // Shell execute.
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040u
 #define SEE_MASK_FLAG_NO_UI 0x00000400u
+#ifndef SW_HIDE
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
+#endif
 
 typedef struct _SHELLEXECUTEINFO {
     DWORD cbSize;
