@@ -8,6 +8,7 @@
 
 class CgPoint;
 class Pnt;
+struct SYSTEMTIME;
 
 // Unit codes, plain integers throughout the program.
 enum : int {
@@ -145,6 +146,62 @@ public:
     // Label of displayed field 0, 1 or 2; kind 0 long, 1 short, 2 one letter;
     // colon 1 appends ":"; width other than -1 pads with blanks.
     void GetUnitName(CString& out, int field, int kind, int colon, int width) const;
+
+    // --- Values as text ---
+
+    // How FormatDistance writes a value: mode 1 a station, any other a
+    // distance; fromUnit and toUnit are length codes (0 the current unit);
+    // precision in decimals, -1 the current length precision.
+    struct DistanceOptions {
+        int mode = 0;
+        int fromUnit = 0;
+        int toUnit = 0;
+        int precision = -1;
+    };
+
+    // Every formatter empties out first and leaves it empty for the unset
+    // value -99999999.0 or a value that is not a finite number; each
+    // returns out.
+    CString& FormatDistance(CString& out, double value, DistanceOptions options) const;
+    // value in fromUnit (0: decimal degrees); direction 1: a direction
+    // (normalised, a quadrant bearing under direction reference 2); toUnit 0
+    // the current angle unit; precision -1 the default.
+    CString& FormatAngle(CString& out, double value, int direction, int fromUnit, int toUnit,
+                         int precision) const;
+    // Area and volume codes; 0 the stored area or volume unit.
+    CString& FormatArea(CString& out, double value, int fromUnit, int toUnit) const;
+    CString& FormatVolume(CString& out, double value, int fromUnit, int toUnit) const;
+    // Displayed coordinate field 0, 1 or 2 of the coordinate triple, as a
+    // distance.
+    CString& FormatCoordField(CString& out, int field, int fromUnit, int toUnit, int precision) const;
+    // "yyyy-mm-dd"; empty for an invalid date or one not after 1980-01-06.
+    static CString& FormatDate(CString& out, const SYSTEMTIME& time);
+    // degrees split into sign (1.0 or -1.0), whole degrees, minutes and
+    // seconds, the last component rounded to precision decimals with its
+    // carries; without a seconds output the minutes carry the fraction.
+    static void SplitDms(double degrees, int precision, double* sign, double* wholeDegrees, double* minutes,
+                         double* seconds);
+    // feet split into sign (1 or -1), feet, inches and the nearest fraction
+    // of an inch in sixteenths, reduced (numerator 0: no fraction).
+    static void SplitFeetInches(double feet, int* sign, int* wholeFeet, int* inches, int* numerator,
+                                int* denominator);
+    // 0 for an infinity or a NaN.
+    static int IsFiniteNumber(double value);
+
+    // --- Typed distances and directions ---
+
+    // The length typed in text (units, feet and inches, one operator, point
+    // recall "a..b" and "a..b..c" when pointPairs is 1), in outputUnit;
+    // inputUnit and outputUnit are length codes, 0 the current unit.
+    // operators 0 reads a station, "12+34.56". On failure: 0.0, a message
+    // when showMessage is 1, and the reason in error when given.
+    double EvalDistanceInput(const CString& text, int inputUnit, int outputUnit, int showMessage, CString* error,
+                             int pointPairs, int operators) const;
+    // The angle or direction typed in text; inputUnit 0 the current angle
+    // unit, outputUnit 0 decimal degrees. Under quadrant bearings and with
+    // noBearing not 1, a leading digit 1 to 4 names the quadrant.
+    double EvalDirectionInput(const CString& text, int inputUnit, int outputUnit, int showMessage, CString* error,
+                              int pointPairs, int operators, int noBearing) const;
 
     // --- Point look-ups, text, files, plane geometry, handheld type ---
 
