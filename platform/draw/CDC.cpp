@@ -920,6 +920,15 @@ COLORREF CDC::GetPixel(int x, int y) const {
     return op.canvas->get_pixel(p.x, p.y);
 }
 
+BOOL CDC::DrawPicture(const kv::draw::Image& picture, LPCRECT rect) {
+    if (!rect || picture.empty()) return FALSE;
+    const RECT r = to_canvas(*rect);
+    if (r.right <= r.left || r.bottom <= r.top) return FALSE;
+    Op op(*this);
+    op.canvas->picture(r, picture, &op.clip);
+    return TRUE;
+}
+
 int CDC::GetDeviceCaps(int nIndex) const {
     const ScreenMetrics m = screen_metrics();
     switch (nIndex) {

@@ -188,6 +188,11 @@ public:
 
     int GetDeviceCaps(int nIndex) const;
 
+    // The imaging service's drawing: a picture with transparency
+    // (premultiplied alpha, see kv::draw::PngPicture) stretched into the
+    // logical rectangle and blended over what is there.
+    BOOL DrawPicture(const kv::draw::Image& picture, LPCRECT rect);
+
 private:
     struct State {
         HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;

@@ -219,6 +219,26 @@ public:
         return static_cast<int>(std::lround(te.x_advance));
     }
 
+    void picture(const RECT& dst, const Image& argb, const Region*) override {
+        const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+        if (argb.empty() || dw <= 0 || dh <= 0) return;
+        cairo_surface_t* src = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(argb.data),
+                                                                   CAIRO_FORMAT_ARGB32, argb.width, argb.height,
+                                                                   argb.stride);
+        cairo_save(m_cr);
+        cairo_new_path(m_cr);
+        cairo_rectangle(m_cr, dst.left, dst.top, dw, dh);
+        cairo_clip(m_cr);
+        cairo_translate(m_cr, dst.left, dst.top);
+        cairo_scale(m_cr, double(dw) / argb.width, double(dh) / argb.height);
+        cairo_set_source_surface(m_cr, src, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+        cairo_paint(m_cr);
+        cairo_restore(m_cr);
+        cairo_surface_destroy(src);
+    }
+
     Image* image() override { return &m_image; }
     void flush() override { cairo_surface_flush(m_surface); }
     void mark_dirty() override { cairo_surface_mark_dirty(m_surface); }

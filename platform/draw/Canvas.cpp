@@ -126,6 +126,36 @@ void Canvas::blit(const RECT& dst, const Image* src, const RECT& srcRect, DWORD 
     mark_dirty();
 }
 
+void Canvas::picture(const RECT& dst, const Image& argb, const Region* clip) {
+    Image* img = image();
+    if (!img || argb.empty()) return;
+    const LONG dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+    if (dw <= 0 || dh <= 0) return;
+    flush();
+    const RECT area = intersect(dst, RECT{0, 0, img->width, img->height});
+    std::vector<RECT> parts;
+    if (clip)
+        for (const RECT& c : clip->rects()) parts.push_back(intersect(area, c));
+    else
+        parts.push_back(area);
+    for (const RECT& p : parts)
+        for (LONG y = p.top; y < p.bottom; ++y) {
+            const LONG sy = std::min<LONG>(argb.height - 1, (y - dst.top) * argb.height / dh);
+            for (LONG x = p.left; x < p.right; ++x) {
+                const LONG sx = std::min<LONG>(argb.width - 1, (x - dst.left) * argb.width / dw);
+                const uint32_t s = argb.at(sx, sy), a = s >> 24;
+                uint32_t& d = img->at(x, y);
+                uint32_t out = 0;
+                for (int shift : {0, 8, 16}) {
+                    const uint32_t c = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * (255 - a) + 127) / 255;
+                    out |= std::min<uint32_t>(c, 255) << shift;
+                }
+                d = out;
+            }
+        }
+    mark_dirty();
+}
+
 void Canvas::set_pixel(int x, int y, COLORREF color, const Region* clip) {
     Image* img = image();
     if (!img || x < 0 || y < 0 || x >= img->width || y >= img->height) return;
@@ -252,6 +282,12 @@ void RecordingCanvas::blit(const RECT& dst, const Image*, const RECT& srcRect, D
     r.rect = dst;
     r.srcRect = srcRect;
     r.rop = rop;
+}
+
+void RecordingCanvas::picture(const RECT& dst, const Image& argb, const Region*) {
+    Record& r = add(Record::Picture);
+    r.rect = dst;
+    r.srcRect = RECT{0, 0, argb.width, argb.height};
 }
 
 void RecordingCanvas::set_pixel(int x, int y, COLORREF color, const Region*) {

@@ -67,6 +67,9 @@ public:
     // no source. The default works on image().
     virtual void blit(const RECT& dst, const Image* src, const RECT& srcRect, DWORD rop, int stretchMode,
                       const Region* clip);
+    // Draws a picture with transparency (premultiplied alpha in the top byte
+    // of each pixel) scaled into dst, blended over what is there.
+    virtual void picture(const RECT& dst, const Image& argb, const Region* clip);
     virtual void set_pixel(int x, int y, COLORREF color, const Region* clip);
     // CLR_INVALID outside the canvas or without pixels.
     virtual COLORREF get_pixel(int x, int y);
@@ -83,7 +86,7 @@ std::shared_ptr<Canvas> make_cairo_canvas(const Image& image);
 
 // One recorded call of a recording canvas, in device pixels.
 struct Record {
-    enum Kind { Path, Ellipse, Arc, FillRect, Gradient, Text, DrawText, Blit, Pixel };
+    enum Kind { Path, Ellipse, Arc, FillRect, Gradient, Text, DrawText, Blit, Picture, Pixel };
     explicit Record(Kind k = Path) : kind(k) {}
     Kind kind;
     std::vector<POINT> points;  // Path; Arc: start, end
@@ -91,7 +94,7 @@ struct Record {
     int fillMode = ALTERNATE;
     ArcKind arcKind = ArcKind::Arc;
     RECT rect{};  // box, target rectangle, or text cell
-    RECT srcRect{};
+    RECT srcRect{};  // Blit: the source area; Picture: the picture's size
     PenSpec pen;
     BrushSpec brush;
     std::wstring text;
@@ -131,6 +134,7 @@ public:
     int text_width(const std::wstring& text, const LOGFONT& font) override;
     void blit(const RECT& dst, const Image* src, const RECT& srcRect, DWORD rop, int stretchMode,
               const Region* clip) override;
+    void picture(const RECT& dst, const Image& argb, const Region* clip) override;
     void set_pixel(int x, int y, COLORREF color, const Region* clip) override;
     COLORREF get_pixel(int x, int y) override;
 

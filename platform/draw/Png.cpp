@@ -101,6 +101,61 @@ HBITMAP loadPngBitmap(const std::string& path) {
     return h;
 }
 
+namespace {
+
+struct ByteSource {
+    const unsigned char* data;
+    size_t size;
+    size_t pos;
+};
+
+cairo_status_t read_bytes(void* closure, unsigned char* out, unsigned int length) {
+    auto* src = static_cast<ByteSource*>(closure);
+    if (length > src->size - src->pos) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(src->data + src->pos, length, out);
+    src->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Keeps a decoded surface's pixels, alpha included; false when decoding failed.
+bool take_argb(cairo_surface_t* s, OwnedImage& out) {
+    out = OwnedImage();
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return false;
+    }
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const bool opaque = cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24;
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    if (!data || w <= 0 || h <= 0) {
+        cairo_surface_destroy(s);
+        return false;
+    }
+    out = OwnedImage(w, h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        uint32_t* dst = out.view().row(y);
+        for (int x = 0; x < w; ++x) dst[x] = opaque ? (row[x] | 0xFF000000u) : row[x];
+    }
+    cairo_surface_destroy(s);
+    return true;
+}
+
+}  // namespace
+
+bool PngPicture::load(const std::string& path) { return take_argb(cairo_image_surface_create_from_png(path.c_str()), m_pixels); }
+
+bool PngPicture::load(const void* data, size_t size) {
+    if (!data || size < 8) {
+        m_pixels = OwnedImage();
+        return false;
+    }
+    ByteSource src{static_cast<const unsigned char*>(data), size, 0};
+    return take_argb(cairo_image_surface_create_from_png_stream(read_bytes, &src), m_pixels);
+}
+
 PictureDifference comparePictures(const Image& a, const Image& b, int channelTolerance) {
     PictureDifference d;
     d.sameSize = a.width == b.width && a.height == b.height;

@@ -23,6 +23,22 @@ bool loadPng(const std::string& path, OwnedImage& out);
 // A bitmap holding the picture (the caller deletes it), NULL on failure.
 HBITMAP loadPngBitmap(const std::string& path);
 
+// A decoded PNG keeping its transparency: pixels with premultiplied alpha in
+// the top byte, drawn with CDC::DrawPicture.
+class PngPicture {
+public:
+    // From a file (UTF-8 path) or from bytes in memory (a resource); false
+    // and empty when they are not a PNG.
+    bool load(const std::string& path);
+    bool load(const void* data, size_t size);
+    int width() const { return m_pixels.view().width; }
+    int height() const { return m_pixels.view().height; }
+    const Image& pixels() const { return m_pixels.view(); }
+
+private:
+    OwnedImage m_pixels;
+};
+
 struct PictureDifference {
     bool sameSize = false;
     int differing = 0;      // pixels whose channels differ by more than the tolerance

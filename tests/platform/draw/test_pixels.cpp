@@ -2,7 +2,9 @@
 // pixel access, copies, and a sample drawing against its reference picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 
 #include "draw/CDC.h"
@@ -193,6 +195,34 @@ TEST(Text, DrawsInsideItsRectangleWithRealMetrics) {
         }
     EXPECT_GT(dark, 20);
     EXPECT_EQ(outside, 0);
+}
+
+// A 4 x 4 picture: opaque red at the top left, half-transparent blue at
+// the bottom left, fully transparent on the right.
+TEST(Pictures, PngWithTransparencyIsBlendedWhenStretched) {
+    std::FILE* f = std::fopen(KV_TEST_DATA_DIR "/draw/alpha_4x4.png", "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned char> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    kv::draw::PngPicture pic;
+    ASSERT_TRUE(pic.load(bytes.data(), bytes.size()));
+    EXPECT_EQ(pic.width(), 4);
+    MemoryDC m(8, 8);
+    const RECT r{0, 0, 8, 8};
+    ASSERT_TRUE(m.dc.DrawPicture(pic.pixels(), &r));
+    EXPECT_EQ(m.dc.GetPixel(1, 1), kRed);
+    EXPECT_EQ(m.dc.GetPixel(6, 1), kWhite);
+    const COLORREF half = m.dc.GetPixel(1, 5);
+    EXPECT_NEAR(GetRValue(half), 127, 3);
+    EXPECT_NEAR(GetBValue(half), 255, 3);
+
+    // Not a PNG: refused, and nothing to draw.
+    const unsigned char junk[] = "\x89PNG but not really a picture";
+    EXPECT_FALSE(pic.load(junk, sizeof junk));
+    EXPECT_FALSE(m.dc.DrawPicture(pic.pixels(), &r));
+    bytes.resize(bytes.size() / 2);
+    EXPECT_FALSE(pic.load(bytes.data(), bytes.size()));
 }
 
 // The sample: a header strip with a gradient, a sky-plot-like disc with

@@ -275,6 +275,11 @@ TEST_F(RecordingDC, BlitsAndGradientsAreRecorded) {
     EXPECT_EQ(records().back().kind, Record::Gradient);
     EXPECT_EQ(records().back().color, RGB(255, 0, 0));
     EXPECT_EQ(records().back().background, RGB(0, 0, 255));
+    kv::draw::OwnedImage pic(3, 2, 0xFF000000u);
+    const RECT into{5, 5, 11, 9};
+    EXPECT_TRUE(dc.DrawPicture(pic.view(), &into));
+    EXPECT_EQ(records().back().kind, Record::Picture);
+    EXPECT_TRUE(same(records().back().srcRect, RECT{0, 0, 3, 2}));
     GRADIENT_RECT bad{0, 2};
     EXPECT_FALSE(dc.GradientFill(v, 2, &bad, 1, GRADIENT_FILL_RECT_H));
 }
