@@ -285,6 +285,11 @@ TEST_F(SettingsStore, FailedSaveLeavesTheOldFile) {
     ASSERT_EQ(a.store.SaveAs(path), 1);
     const std::string good = ReadAll(file);
     EXPECT_EQ(a.store.SaveAs(CString::FromUtf8(folder + "/missing/Settings.xml")), 0);
+    // A folder in the file's place cannot be replaced; nothing is left behind.
+    fs::create_directory(folder + "/Taken.xml");
+    EXPECT_EQ(a.store.SaveAs(CString::FromUtf8(folder + "/Taken.xml")), 0);
+    EXPECT_TRUE(fs::is_directory(folder + "/Taken.xml"));
+    fs::remove(folder + "/Taken.xml");
     if (geteuid() != 0) {
         chmod(folder.c_str(), 0500);
         a.targets->items = {L"new"};
