@@ -1,46 +1,67 @@
 #include "ui/CLoadStr.h"
 
-#include <atomic>
-
+#include "framework/CWinApp.h"
 #include "ui/CKVBaseApp.h"
 
 namespace {
-// Registered once at start-up and read by the user-interface thread.
-std::atomic<const CLoadStr::StringTable*> g_language{nullptr};
-std::atomic<const CLoadStr::StringTable*> g_english{nullptr};
+// Distinct addresses serve as the stand-in modules' handles.
+char g_languageModule;
+char g_englishModule;
 
-bool lookUp(const CLoadStr::StringTable* table, UINT id, CString& text) {
-    if (table == nullptr) {
-        return false;
-    }
-    auto it = table->find(id);
-    if (it == table->end()) {
-        return false;
-    }
-    text = it->second;
-    return true;
+HINSTANCE LanguageStandIn() { return reinterpret_cast<HINSTANCE>(&g_languageModule); }
+
+// The string from the English module, made the current resource module for
+// this one load only.
+BOOL LoadEnglish(CKVBaseApp* app, UINT id, CString& text) {
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(app->GetResourceHandleImage());
+    const BOOL loaded = kv::LoadModuleString(AfxGetResourceHandle(), id, text);
+    AfxSetResourceHandle(previous);
+    return loaded;
 }
 }  // namespace
 
+HINSTANCE CLoadStr::EnglishStandInModule() { return reinterpret_cast<HINSTANCE>(&g_englishModule); }
+
 void CLoadStr::SetStringTables(const StringTable* language, const StringTable* english) {
-    g_language.store(language);
-    g_english.store(english);
+    kv::RegisterModuleStrings(LanguageStandIn(), language != nullptr ? *language : StringTable());
+    kv::RegisterModuleStrings(EnglishStandInModule(), english != nullptr ? *english : StringTable());
+    AfxSetResourceHandle(language != nullptr ? LanguageStandIn() : nullptr);
 }
 
 CLoadStr::CLoadStr(UINT id) {
-    const StringTable* language = g_language.load();
-    if (language == nullptr) {
+    CKVBaseApp* app = KVGetApp();
+    if (app == nullptr || AfxGetResourceHandle() == nullptr) {
         CString::operator=(L"Language resource file not loaded correctly.");
         return;
     }
     CString text;
-    if (lookUp(language, id, text)) {
-        CString::operator=(text);
-        return;
-    }
-    if (KVGetApp()->IsLanguageEnglish() == 0 && lookUp(g_english.load(), id, text)) {
+    if (kv::LoadModuleString(AfxGetResourceHandle(), id, text) ||
+        (app->IsLanguageEnglish() == 0 && LoadEnglish(app, id, text))) {
         CString::operator=(text);
         return;
     }
     Format(L"Resource string id : %d unknown.", static_cast<int>(id));
+}
+
+CLoadStr::CLoadStr(UINT id, const CString& expected) {
+    CKVBaseApp* app = KVGetApp();
+    if (app == nullptr || AfxGetResourceHandle() == nullptr) {
+        CString::operator=(L"Corrupt Installation, missing nvresources.dll");
+        return;
+    }
+    CString text;
+    if (kv::LoadModuleString(AfxGetResourceHandle(), id, text)) {
+        CString::operator=(app->IsLanguageEnglish() == 1 && text != expected ? expected : text);
+        return;
+    }
+    if (app->IsLanguageEnglish() == 0 && LoadEnglish(app, id, text)) {
+        CString::operator=(text);
+        return;
+    }
+    if (!expected.IsEmpty()) {
+        CString::operator=(expected);
+        return;
+    }
+    Format(L"Unknown resource string id : %d\n", static_cast<int>(id));
 }

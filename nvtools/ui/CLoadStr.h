@@ -1,20 +1,25 @@
-// A text loaded by number from the program's string tables: the current
-// language's table, with the English table as fallback.
+// A text loaded by number from the string tables of the resource modules: the
+// current resource module (the language library when one is loaded), then the
+// English resource library, then a fixed text naming what is missing.
 #pragma once
-
-#include <map>
 
 #include "core/CString.h"
 #include "core/wintypes.h"
+#include "ui/ModuleStrings.h"
 
 class CLoadStr : public CString {
 public:
-    using StringTable = std::map<UINT, CString>;
+    using StringTable = kv::StringTable;
 
     explicit CLoadStr(UINT id);
+    // As CLoadStr(id), but in English the caller's expected text wins over a
+    // different loaded one, and a missing string yields expected.
+    CLoadStr(UINT id, const CString& expected);
 
-    // The program registers its tables at start-up: language is the current
-    // language's table (null: none loaded), english the English one (may be
-    // null). The tables stay owned by the caller and must outlive their use.
+    // For tools and tests that have no module loader: language becomes the
+    // table of a module of its own, made the framework's current resource
+    // module (none when language is null); english is the table of a second
+    // module, EnglishStandInModule(). The tables are copied.
     static void SetStringTables(const StringTable* language, const StringTable* english);
+    static HINSTANCE EnglishStandInModule();
 };

@@ -1,6 +1,7 @@
 #include "ui/CPntNames.h"
 
 #include <string>
+#include <cwchar>
 
 namespace {
 // A name longer than the width keeps all its characters.
@@ -30,4 +31,40 @@ int CPntNames::IsInList(const CString& name, const CString& first, const CString
     }
     const int c3 = CompareNames(first, second);
     return (c3 != 0 && c1 == c3 && c2 == c3) ? 1 : 0;
+}
+
+CString CPntNames::GetNumericFromRightSide(const CString& name) const {
+    const std::wstring& s = name.str();
+    size_t start = s.size();
+    while (start > 0 && s[start - 1] >= L'0' && s[start - 1] <= L'9') {
+        --start;
+    }
+    return CString(s.substr(start).c_str());
+}
+
+void CPntNames::IncrementName(CString& name) const {
+    const CString tail = GetNumericFromRightSide(name);
+    const std::wstring head = name.str().substr(0, name.str().size() - static_cast<size_t>(tail.GetLength()));
+    std::wstring next;
+    if (tail.IsEmpty()) {
+        next = L"1";
+    } else if (tail.GetLength() < 10) {
+        // At most nine digits: fits a long with room for the carry.
+        next = std::to_wstring(std::wcstol(tail.GetString(), nullptr, 10) + 1);
+    } else {
+        // Long tails count on in their last five digits only; a carry out of
+        // them lengthens the tail instead of running through all the digits.
+        // The five keep their width: dropping their leading zeros would make
+        // 12345678901234 followed by 1234567891235.
+        const std::wstring& digits = tail.str();
+        const size_t split = digits.size() - 5;
+        wchar_t last[16];
+        std::swprintf(last, 16, L"%05ld", std::wcstol(digits.c_str() + split, nullptr, 10) + 1);
+        next = digits.substr(0, split) + last;
+    }
+    std::wstring result = head + next;
+    if (result.size() > static_cast<size_t>(kMaxIncrementedLen)) {
+        result.resize(kMaxIncrementedLen);
+    }
+    name = CString(result.c_str());
 }

@@ -1,5 +1,6 @@
-// The ordering of point names: names compare right-aligned, so shorter
-// numeric names come first, and a name range includes both bounds.
+// The rules by which point names follow one another: the next name after a
+// given one, the order of two names (right-aligned, so shorter numeric names
+// come first) and whether a name lies within a range of names.
 #pragma once
 
 #include "core/CObject.h"
@@ -8,6 +9,15 @@
 class CPntNames : public CObject {
 public:
     CPntNames() = default;
+    ~CPntNames() override = default;
+
+    // Longest name IncrementName leaves, whatever the comparison width.
+    static constexpr int kMaxIncrementedLen = 32;
+
+    // The next name: the numeric tail plus one ("1" added when there is
+    // none); a tail of 10 or more digits counts on in its last 5 only. Cut to
+    // 32 characters.
+    void IncrementName(CString& name) const;
 
     // Width (characters) to which names are right-aligned for comparison.
     void SetMaxNameLen(int length) { m_maxNameLen = length; }
@@ -18,6 +28,11 @@ public:
     // 1 when name equals either bound or lies between them, whichever bound
     // is the larger; else 0.
     int IsInList(const CString& name, const CString& first, const CString& second) const;
+
+protected:
+    // The run of digits at the end of the name (the whole name when it is
+    // all digits); empty when the last character is not a digit.
+    CString GetNumericFromRightSide(const CString& name) const;
 
 private:
     int m_maxNameLen = 32;

@@ -1,12 +1,10 @@
 #include "ui/wce_utils.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 
 #include "core/codepage.h"
+#include "core/files.h"
 
 namespace {
 constexpr size_t kMaxPathChars = 259;
@@ -83,20 +81,41 @@ void wce_makePath(wchar_t* out, const wchar_t* drive, const wchar_t* dir, const 
 }
 
 wchar_t* wce_tmpName() {
-    static std::wstring name;
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = (folder != nullptr && folder[0] != '\0') ? folder : "/tmp";
-    if (pattern.back() != '/') {
-        pattern += '/';
-    }
-    pattern += "tmpXXXXXX";
-    // mkstemp creates the file exclusively, so no other process can slip a
-    // file (or a link) in under the name between choosing and creating it.
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
+    static wchar_t name[MAX_PATH];
+    wchar_t folder[MAX_PATH];
+    const DWORD length = GetTempPath(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH) {
         return nullptr;
     }
-    close(fd);
-    name = kv::utf8_to_wstring(pattern);
-    return name.data();
+    // The system creates the file exclusively, so no other process can slip
+    // a file (or a link) in under the name between choosing and creating it.
+    if (GetTempFileName(folder, L"tmp", 0, name) == 0) {
+        return nullptr;
+    }
+    return name;
+}
+
+wchar_t* wce_bytesToWideStr(wchar_t* dst, const char* src) {
+    if (dst == nullptr || src == nullptr) {
+        return dst;
+    }
+    size_t i = 0;
+    for (; src[i] != '\0'; ++i) {
+        dst[i] = kv::ansi_to_wide(static_cast<unsigned char>(src[i]));
+    }
+    dst[i] = L'\0';
+    return dst;
+}
+
+char* wce_wideToByteStr(char* dst, const wchar_t* src) {
+    if (dst == nullptr || src == nullptr) {
+        return dst;
+    }
+    size_t i = 0;
+    for (; src[i] != L'\0'; ++i) {
+        unsigned char byte = 0;
+        dst[i] = kv::wide_to_ansi(src[i], byte) ? static_cast<char>(byte) : '?';
+    }
+    dst[i] = '\0';
+    return dst;
 }

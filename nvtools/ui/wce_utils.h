@@ -1,8 +1,16 @@
-// Path splitting and joining in the system's conventions, and temporary file
-// names.
+// 8-bit and wide text of the portable C functions, path splitting and joining
+// with either separator, and temporary file names.
 #pragma once
 
 #include <cstddef>
+
+// The zero-terminated Windows-1252 bytes of src as wide text into dst, which
+// holds strlen(src) + 1 characters; returns dst (nothing when either is null).
+wchar_t* wce_bytesToWideStr(wchar_t* dst, const char* src);
+// The zero-terminated wide text of src as Windows-1252 bytes into dst, which
+// holds wcslen(src) + 1 bytes; a character the code page cannot hold becomes
+// "?". Returns dst (nothing when either is null).
+char* wce_wideToByteStr(char* dst, const wchar_t* src);
 
 // Length (characters, terminator included) of each output part of
 // wce_splitPath.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -48,8 +49,8 @@ BitmapData* bitmap_of(HGDIOBJ h) { return h && h->type == OBJ_BITMAP ? h->bitmap
 // and writes the pixels back afterwards.
 class CDC::Op {
 public:
-    explicit Op(const CDC& dc) : m_dc(dc), canvas(dc.m_target.canvas.get()), clip(dc.effective_clip()) {
-        if (BitmapData* b = m_dc.m_memory ? bitmap_of(m_dc.m_state.bitmap) : nullptr; b && b->dib && !b->aliased) {
+    explicit Op(const CDC& dc) : m_dc(dc), canvas(dc.m_sh->target.canvas.get()), clip(dc.effective_clip()) {
+        if (BitmapData* b = m_dc.m_sh->memory ? bitmap_of(m_dc.m_sh->state.bitmap) : nullptr; b && b->dib && !b->aliased) {
             m_dib = b;
             canvas->flush();
             b->dib_to_image();
@@ -75,15 +76,33 @@ public:
     Region clip;
 };
 
-CDC::CDC() {
-    m_target.canvas = null_canvas();
-    acquire_state(m_state);
+namespace {
+
+// Handles attached to contexts, with the state they share.
+std::mutex g_sharedMutex;
+std::map<HDC, std::weak_ptr<void>>& attached() {
+    static auto* m = new std::map<HDC, std::weak_ptr<void>>;
+    return *m;
 }
+
+}  // namespace
+
+CDC::Shared::Shared() {
+    target.canvas = null_canvas();
+    acquire_state(state);
+}
+
+CDC::Shared::~Shared() {
+    if (BitmapData* b = bitmap_of(state.bitmap); b && b->owner == this) b->owner = nullptr;
+    release_state(state);
+    for (State& s : saved) release_state(s);
+    ::DeleteObject(defaultBitmap);
+}
+
+CDC::CDC() : m_sh(std::make_shared<Shared>()) {}
 
 CDC::~CDC() {
     DeleteDC();
-    release_state(m_state);
-    for (State& s : m_saved) release_state(s);
     for (auto& t : m_temps) t->m_hObject = nullptr;
 }
 
@@ -96,8 +115,6 @@ void CDC::acquire_state(State& s) {
 }
 
 void CDC::release_state(State& s) {
-    if (&s == &m_state)
-        if (BitmapData* b = bitmap_of(s.bitmap); b && b->owner == this) b->owner = nullptr;
     for (HGDIOBJ* h : {&s.pen, &s.brush, &s.font, &s.bitmap}) {
         release(*h);
         *h = nullptr;
@@ -107,6 +124,19 @@ void CDC::release_state(State& s) {
 BOOL CDC::Attach(HDC hDC) {
     m_hDC = hDC;
     if (!hDC) return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(g_sharedMutex);
+        auto& slot = attached()[hDC];
+        if (auto existing = std::static_pointer_cast<Shared>(slot.lock())) {
+            m_sh = existing;
+            return TRUE;
+        }
+        m_sh = std::make_shared<Shared>();
+        slot = m_sh;
+        // Forget handles whose contexts are all gone; their numbers come back.
+        for (auto it = attached().begin(); it != attached().end();)
+            it = it->second.expired() ? attached().erase(it) : std::next(it);
+    }
     DcResolver resolver;
     {
         std::lock_guard<std::mutex> lock(g_resolverMutex);
@@ -120,42 +150,42 @@ BOOL CDC::Attach(HDC hDC) {
 HDC CDC::Detach() {
     HDC h = m_hDC;
     m_hDC = nullptr;
-    if (!m_memory) m_target = DcTarget{null_canvas(), {0, 0}, std::nullopt};
+    if (h) m_sh = std::make_shared<Shared>();
     return h;
 }
 
 void CDC::SetTarget(const DcTarget& target) {
-    m_target = target;
-    if (!m_target.canvas) m_target.canvas = null_canvas();
+    m_sh->target = target;
+    if (!m_sh->target.canvas) m_sh->target.canvas = null_canvas();
 }
 
 BOOL CDC::CreateCompatibleDC(CDC*) {
-    if (m_memory) return FALSE;
-    m_memory = true;
-    m_defaultBitmap = CreateBitmap(1, 1, 1, 32, nullptr);
-    set_selected(m_state.bitmap, m_defaultBitmap);
+    if (m_sh->memory) return FALSE;
+    m_sh->memory = true;
+    m_sh->defaultBitmap = CreateBitmap(1, 1, 1, 32, nullptr);
+    set_selected(m_sh->state.bitmap, m_sh->defaultBitmap);
     return TRUE;
 }
 
 BOOL CDC::DeleteDC() {
-    if (!m_memory) return FALSE;
-    for (State& s : m_saved) {
+    if (!m_sh->memory) return FALSE;
+    for (State& s : m_sh->saved) {
         release(s.bitmap);
         s.bitmap = nullptr;
     }
-    set_selected(m_state.bitmap, nullptr);
-    m_memory = false;
-    ::DeleteObject(m_defaultBitmap);
-    m_defaultBitmap = nullptr;
-    m_target = DcTarget{null_canvas(), {0, 0}, std::nullopt};
+    set_selected(m_sh->state.bitmap, nullptr);
+    m_sh->memory = false;
+    ::DeleteObject(m_sh->defaultBitmap);
+    m_sh->defaultBitmap = nullptr;
+    m_sh->target = DcTarget{null_canvas(), {0, 0}, std::nullopt};
     return TRUE;
 }
 
 void CDC::set_selected(HGDIOBJ& slot, HGDIOBJ h) {
     if (slot == h) return;
-    const bool isBitmap = &slot == &m_state.bitmap;
+    const bool isBitmap = &slot == &m_sh->state.bitmap;
     if (isBitmap)
-        if (BitmapData* old = bitmap_of(slot); old && old->owner == this) old->owner = nullptr;
+        if (BitmapData* old = bitmap_of(slot); old && old->owner == m_sh.get()) old->owner = nullptr;
     HGDIOBJ held = h ? acquire(h) : nullptr;
     release(slot);
     slot = held;
@@ -163,12 +193,12 @@ void CDC::set_selected(HGDIOBJ& slot, HGDIOBJ h) {
 }
 
 void CDC::bitmap_changed() {
-    BitmapData* b = bitmap_of(m_state.bitmap);
-    if (b) b->owner = this;
+    BitmapData* b = bitmap_of(m_sh->state.bitmap);
+    if (b) b->owner = m_sh.get();
     if (b && !b->image.empty())
-        m_target = DcTarget{make_cairo_canvas(b->image), {0, 0}, std::nullopt};
+        m_sh->target = DcTarget{make_cairo_canvas(b->image), {0, 0}, std::nullopt};
     else
-        m_target = DcTarget{null_canvas(), {0, 0}, std::nullopt};
+        m_sh->target = DcTarget{null_canvas(), {0, 0}, std::nullopt};
 }
 
 CGdiObject* CDC::wrapper(HGDIOBJ h, UINT type) const {
@@ -205,17 +235,17 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h) {
     HGDIOBJ* slot = nullptr;
     switch (o->type) {
     case OBJ_PEN:
-        slot = &m_state.pen;
+        slot = &m_sh->state.pen;
         break;
     case OBJ_BRUSH:
-        slot = &m_state.brush;
+        slot = &m_sh->state.brush;
         break;
     case OBJ_FONT:
-        slot = &m_state.font;
+        slot = &m_sh->state.font;
         break;
     case OBJ_BITMAP:
-        if (!m_memory) return nullptr;
-        slot = &m_state.bitmap;
+        if (!m_sh->memory) return nullptr;
+        slot = &m_sh->state.bitmap;
         break;
     case OBJ_REGION: {
         CRgn tmp;
@@ -230,7 +260,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h) {
     HGDIOBJ previous = *slot;
     if (previous == h) return previous;
     // One context at a time, as the bitmap's pixels have one owner.
-    if (o->type == OBJ_BITMAP && o->bitmap->owner && o->bitmap->owner != this) return nullptr;
+    if (o->type == OBJ_BITMAP && o->bitmap->owner && o->bitmap->owner != m_sh.get()) return nullptr;
     set_selected(*slot, h);
     return previous;
 }
@@ -266,61 +296,61 @@ CGdiObject* CDC::SelectStockObject(int nIndex) {
 HGDIOBJ CDC::GetCurrentObject(UINT type) const {
     switch (type) {
     case OBJ_PEN:
-        return m_state.pen;
+        return m_sh->state.pen;
     case OBJ_BRUSH:
-        return m_state.brush;
+        return m_sh->state.brush;
     case OBJ_FONT:
-        return m_state.font;
+        return m_sh->state.font;
     case OBJ_BITMAP:
-        return m_state.bitmap;
+        return m_sh->state.bitmap;
     default:
         return nullptr;
     }
 }
-CPen* CDC::GetCurrentPen() const { return static_cast<CPen*>(wrapper(m_state.pen, OBJ_PEN)); }
-CBrush* CDC::GetCurrentBrush() const { return static_cast<CBrush*>(wrapper(m_state.brush, OBJ_BRUSH)); }
-CFont* CDC::GetCurrentFont() const { return static_cast<CFont*>(wrapper(m_state.font, OBJ_FONT)); }
-CBitmap* CDC::GetCurrentBitmap() const { return static_cast<CBitmap*>(wrapper(m_state.bitmap, OBJ_BITMAP)); }
+CPen* CDC::GetCurrentPen() const { return static_cast<CPen*>(wrapper(m_sh->state.pen, OBJ_PEN)); }
+CBrush* CDC::GetCurrentBrush() const { return static_cast<CBrush*>(wrapper(m_sh->state.brush, OBJ_BRUSH)); }
+CFont* CDC::GetCurrentFont() const { return static_cast<CFont*>(wrapper(m_sh->state.font, OBJ_FONT)); }
+CBitmap* CDC::GetCurrentBitmap() const { return static_cast<CBitmap*>(wrapper(m_sh->state.bitmap, OBJ_BITMAP)); }
 
-COLORREF CDC::SetTextColor(COLORREF c) { return std::exchange(m_state.textColor, c); }
-COLORREF CDC::SetBkColor(COLORREF c) { return std::exchange(m_state.bkColor, c); }
+COLORREF CDC::SetTextColor(COLORREF c) { return std::exchange(m_sh->state.textColor, c); }
+COLORREF CDC::SetBkColor(COLORREF c) { return std::exchange(m_sh->state.bkColor, c); }
 int CDC::SetBkMode(int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-    return std::exchange(m_state.bkMode, mode);
+    return std::exchange(m_sh->state.bkMode, mode);
 }
-UINT CDC::SetTextAlign(UINT flags) { return std::exchange(m_state.textAlign, flags); }
+UINT CDC::SetTextAlign(UINT flags) { return std::exchange(m_sh->state.textAlign, flags); }
 int CDC::SetPolyFillMode(int mode) {
     if (mode != ALTERNATE && mode != WINDING) return 0;
-    return std::exchange(m_state.polyFillMode, mode);
+    return std::exchange(m_sh->state.polyFillMode, mode);
 }
 int CDC::SetStretchBltMode(int mode) {
     if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    return std::exchange(m_state.stretchMode, mode);
+    return std::exchange(m_sh->state.stretchMode, mode);
 }
 
-CPoint CDC::SetViewportOrg(int x, int y) { return std::exchange(m_state.viewportOrg, CPoint(x, y)); }
+CPoint CDC::SetViewportOrg(int x, int y) { return std::exchange(m_sh->state.viewportOrg, CPoint(x, y)); }
 CPoint CDC::OffsetViewportOrg(int dx, int dy) {
-    return SetViewportOrg(m_state.viewportOrg.x + dx, m_state.viewportOrg.y + dy);
+    return SetViewportOrg(m_sh->state.viewportOrg.x + dx, m_sh->state.viewportOrg.y + dy);
 }
-CPoint CDC::SetWindowOrg(int x, int y) { return std::exchange(m_state.windowOrg, CPoint(x, y)); }
+CPoint CDC::SetWindowOrg(int x, int y) { return std::exchange(m_sh->state.windowOrg, CPoint(x, y)); }
 
 void CDC::LPtoDP(LPPOINT pts, int count) const {
     for (int i = 0; pts && i < count; ++i) {
-        pts[i].x += m_state.viewportOrg.x - m_state.windowOrg.x;
-        pts[i].y += m_state.viewportOrg.y - m_state.windowOrg.y;
+        pts[i].x += m_sh->state.viewportOrg.x - m_sh->state.windowOrg.x;
+        pts[i].y += m_sh->state.viewportOrg.y - m_sh->state.windowOrg.y;
     }
 }
 
 void CDC::DPtoLP(LPPOINT pts, int count) const {
     for (int i = 0; pts && i < count; ++i) {
-        pts[i].x -= m_state.viewportOrg.x - m_state.windowOrg.x;
-        pts[i].y -= m_state.viewportOrg.y - m_state.windowOrg.y;
+        pts[i].x -= m_sh->state.viewportOrg.x - m_sh->state.windowOrg.x;
+        pts[i].y -= m_sh->state.viewportOrg.y - m_sh->state.windowOrg.y;
     }
 }
 
 POINT CDC::to_canvas(int x, int y) const {
-    return POINT{x + m_state.viewportOrg.x - m_state.windowOrg.x + m_target.origin.x,
-                 y + m_state.viewportOrg.y - m_state.windowOrg.y + m_target.origin.y};
+    return POINT{x + m_sh->state.viewportOrg.x - m_sh->state.windowOrg.x + m_sh->target.origin.x,
+                 y + m_sh->state.viewportOrg.y - m_sh->state.windowOrg.y + m_sh->target.origin.y};
 }
 
 RECT CDC::to_canvas(const RECT& r) const {
@@ -329,29 +359,29 @@ RECT CDC::to_canvas(const RECT& r) const {
 }
 
 int CDC::SaveDC() {
-    State copy = m_state;
+    State copy = m_sh->state;
     for (HGDIOBJ* h : {&copy.pen, &copy.brush, &copy.font, &copy.bitmap})
         if (*h) h[0]->refs.fetch_add(1);
-    m_saved.push_back(std::move(copy));
-    return static_cast<int>(m_saved.size());
+    m_sh->saved.push_back(std::move(copy));
+    return static_cast<int>(m_sh->saved.size());
 }
 
 BOOL CDC::RestoreDC(int nSavedDC) {
-    const int count = static_cast<int>(m_saved.size());
+    const int count = static_cast<int>(m_sh->saved.size());
     const int level = nSavedDC < 0 ? count + 1 + nSavedDC : nSavedDC;
     if (level < 1 || level > count) return FALSE;
-    while (static_cast<int>(m_saved.size()) > level) {
-        release_state(m_saved.back());
-        m_saved.pop_back();
+    while (static_cast<int>(m_sh->saved.size()) > level) {
+        release_state(m_sh->saved.back());
+        m_sh->saved.pop_back();
     }
-    State s = std::move(m_saved.back());
-    m_saved.pop_back();
-    const HGDIOBJ oldBitmap = m_state.bitmap;
-    if (BitmapData* b = bitmap_of(oldBitmap); b && b->owner == this) b->owner = nullptr;
-    for (HGDIOBJ* h : {&m_state.pen, &m_state.brush, &m_state.font, &m_state.bitmap}) release(*h);
-    m_state = std::move(s);
-    if (m_state.bitmap != oldBitmap) bitmap_changed();
-    else if (BitmapData* b = bitmap_of(m_state.bitmap)) b->owner = this;
+    State s = std::move(m_sh->saved.back());
+    m_sh->saved.pop_back();
+    const HGDIOBJ oldBitmap = m_sh->state.bitmap;
+    if (BitmapData* b = bitmap_of(oldBitmap); b && b->owner == m_sh.get()) b->owner = nullptr;
+    for (HGDIOBJ* h : {&m_sh->state.pen, &m_sh->state.brush, &m_sh->state.font, &m_sh->state.bitmap}) release(*h);
+    m_sh->state = std::move(s);
+    if (m_sh->state.bitmap != oldBitmap) bitmap_changed();
+    else if (BitmapData* b = bitmap_of(m_sh->state.bitmap)) b->owner = m_sh.get();
     return TRUE;
 }
 
@@ -359,68 +389,68 @@ BOOL CDC::RestoreDC(int nSavedDC) {
 // Clipping.
 
 Region CDC::effective_clip() const {
-    const SIZE size = m_target.canvas->size();
+    const SIZE size = m_sh->target.canvas->size();
     Region out(RECT{0, 0, size.cx, size.cy});
-    if (m_target.clip) out = Region::combine(out, *m_target.clip, RGN_AND);
-    if (m_state.clip) {
-        Region user = *m_state.clip;
-        user.offset(m_target.origin.x, m_target.origin.y);
+    if (m_sh->target.clip) out = Region::combine(out, *m_sh->target.clip, RGN_AND);
+    if (m_sh->state.clip) {
+        Region user = *m_sh->state.clip;
+        user.offset(m_sh->target.origin.x, m_sh->target.origin.y);
         out = Region::combine(out, user, RGN_AND);
     }
     return out;
 }
 
 RECT CDC::device_bounds() const {
-    const SIZE size = m_target.canvas->size();
+    const SIZE size = m_sh->target.canvas->size();
     RECT base{0, 0, size.cx, size.cy};
-    if (m_target.clip) base = intersect(base, m_target.clip->box());
-    base.left -= m_target.origin.x;
-    base.right -= m_target.origin.x;
-    base.top -= m_target.origin.y;
-    base.bottom -= m_target.origin.y;
+    if (m_sh->target.clip) base = intersect(base, m_sh->target.clip->box());
+    base.left -= m_sh->target.origin.x;
+    base.right -= m_sh->target.origin.x;
+    base.top -= m_sh->target.origin.y;
+    base.bottom -= m_sh->target.origin.y;
     return base;
 }
 
 int CDC::SelectClipRgn(CRgn* pRgn) {
     if (!pRgn) {
-        m_state.clip.reset();
+        m_sh->state.clip.reset();
         return SIMPLEREGION;
     }
     GdiObject* o = live(pRgn->m_hObject);
     if (!o || o->type != OBJ_REGION) return RGN_ERROR;
-    m_state.clip = o->region;
-    return Region::combine(*m_state.clip, Region(device_bounds()), RGN_AND).kind();
+    m_sh->state.clip = o->region;
+    return Region::combine(*m_sh->state.clip, Region(device_bounds()), RGN_AND).kind();
 }
 
 int CDC::SelectClipRgn(CRgn* pRgn, int nMode) {
     if (nMode == RGN_COPY) return SelectClipRgn(pRgn);
     GdiObject* o = pRgn ? live(pRgn->m_hObject) : nullptr;
     if (!o || o->type != OBJ_REGION || nMode < RGN_AND || nMode > RGN_DIFF) return RGN_ERROR;
-    const Region current = m_state.clip ? *m_state.clip : Region(device_bounds());
-    m_state.clip = Region::combine(current, o->region, nMode);
-    return m_state.clip->kind();
+    const Region current = m_sh->state.clip ? *m_sh->state.clip : Region(device_bounds());
+    m_sh->state.clip = Region::combine(current, o->region, nMode);
+    return m_sh->state.clip->kind();
 }
 
 int CDC::IntersectClipRect(int x1, int y1, int x2, int y2) {
     RECT r{x1, y1, x2, y2};
     LPtoDP(&r);
-    const Region current = m_state.clip ? *m_state.clip : Region(device_bounds());
-    m_state.clip = Region::combine(current, Region(r), RGN_AND);
-    return m_state.clip->kind();
+    const Region current = m_sh->state.clip ? *m_sh->state.clip : Region(device_bounds());
+    m_sh->state.clip = Region::combine(current, Region(r), RGN_AND);
+    return m_sh->state.clip->kind();
 }
 
 int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2) {
     RECT r{x1, y1, x2, y2};
     LPtoDP(&r);
-    const Region current = m_state.clip ? *m_state.clip : Region(device_bounds());
-    m_state.clip = Region::combine(current, Region(r), RGN_DIFF);
-    return m_state.clip->kind();
+    const Region current = m_sh->state.clip ? *m_sh->state.clip : Region(device_bounds());
+    m_sh->state.clip = Region::combine(current, Region(r), RGN_DIFF);
+    return m_sh->state.clip->kind();
 }
 
 int CDC::GetClipBox(LPRECT r) const {
     if (!r) return RGN_ERROR;
     Region clip = effective_clip();
-    clip.offset(-m_target.origin.x, -m_target.origin.y);
+    clip.offset(-m_sh->target.origin.x, -m_sh->target.origin.y);
     *r = clip.box();
     DPtoLP(r);
     return clip.kind();
@@ -443,7 +473,7 @@ BOOL CDC::RectVisible(LPCRECT r) const {
 
 PenSpec CDC::pen_spec() const {
     PenSpec p;
-    if (GdiObject* o = m_state.pen) {
+    if (GdiObject* o = m_sh->state.pen) {
         p.style = static_cast<int>(o->pen.lopnStyle & PS_STYLE_MASK);
         p.width = std::max<LONG>(1, o->pen.lopnWidth.x);
         p.color = o->pen.lopnColor;
@@ -464,17 +494,17 @@ BrushSpec CDC::brush_spec(HGDIOBJ brush) const {
 }
 
 LOGFONT CDC::font_spec() const {
-    if (GdiObject* o = m_state.font) return o->font;
+    if (GdiObject* o = m_sh->state.font) return o->font;
     return default_font();
 }
 
-CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_state.pos, CPoint(x, y)); }
+CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_sh->state.pos, CPoint(x, y)); }
 
 BOOL CDC::LineTo(int x, int y) {
     Op op(*this);
-    op.canvas->path({to_canvas(m_state.pos.x, m_state.pos.y), to_canvas(x, y)}, false, pen_spec(), BrushSpec{BS_NULL},
+    op.canvas->path({to_canvas(m_sh->state.pos.x, m_sh->state.pos.y), to_canvas(x, y)}, false, pen_spec(), BrushSpec{BS_NULL},
                     ALTERNATE);
-    m_state.pos = CPoint(x, y);
+    m_sh->state.pos = CPoint(x, y);
     return TRUE;
 }
 
@@ -492,14 +522,14 @@ BOOL CDC::Polygon(const POINT* pts, int nCount) {
     std::vector<POINT> v;
     for (int i = 0; i < nCount; ++i) v.push_back(to_canvas(pts[i].x, pts[i].y));
     Op op(*this);
-    op.canvas->path(v, true, pen_spec(), brush_spec(m_state.brush), m_state.polyFillMode);
+    op.canvas->path(v, true, pen_spec(), brush_spec(m_sh->state.brush), m_sh->state.polyFillMode);
     return TRUE;
 }
 
 BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
     const RECT r = to_canvas(normalized(x1, y1, x2, y2));
     const PenSpec pen = pen_spec();
-    const BrushSpec brush = brush_spec(m_state.brush);
+    const BrushSpec brush = brush_spec(m_sh->state.brush);
     Op op(*this);
     if (!pen.visible()) {
         // Without an outline the fill stops one pixel short, as the outline would have.
@@ -529,7 +559,7 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
                               static_cast<LONG>(std::lround(cy[q] - ry * std::sin(a)))});
         }
     Op op(*this);
-    op.canvas->path(v, true, pen_spec(), brush_spec(m_state.brush), ALTERNATE);
+    op.canvas->path(v, true, pen_spec(), brush_spec(m_sh->state.brush), ALTERNATE);
     return TRUE;
 }
 
@@ -537,12 +567,12 @@ BOOL CDC::shape(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4
     const RECT box = to_canvas(normalized(x1, y1, x2, y2));
     Op op(*this);
     if (kind == 0) {
-        op.canvas->ellipse(box, pen_spec(), brush_spec(m_state.brush));
+        op.canvas->ellipse(box, pen_spec(), brush_spec(m_sh->state.brush));
         return TRUE;
     }
     const ArcKind k = kind == 1 ? ArcKind::Arc : kind == 2 ? ArcKind::Pie : ArcKind::Chord;
     op.canvas->arc(box, to_canvas(x3, y3), to_canvas(x4, y4), k, pen_spec(),
-                   k == ArcKind::Arc ? BrushSpec{BS_NULL} : brush_spec(m_state.brush));
+                   k == ArcKind::Arc ? BrushSpec{BS_NULL} : brush_spec(m_sh->state.brush));
     return TRUE;
 }
 
@@ -568,7 +598,7 @@ void CDC::FillRect(LPCRECT r, CBrush* pBrush) {
 void CDC::FillSolidRect(LPCRECT r, COLORREF clr) {
     if (!r) return;
     // Like the original, the background colour becomes the fill colour.
-    m_state.bkColor = clr;
+    m_sh->state.bkColor = clr;
     Op op(*this);
     op.canvas->fill_rect(to_canvas(*r), BrushSpec{BS_SOLID, clr, 0});
 }
@@ -625,7 +655,7 @@ BOOL CDC::FillRgn(CRgn* pRgn, CBrush* pBrush) {
 BOOL CDC::PaintRgn(CRgn* pRgn) {
     GdiObject* rg = pRgn ? live(pRgn->m_hObject) : nullptr;
     if (!rg || rg->type != OBJ_REGION) return FALSE;
-    const BrushSpec s = brush_spec(m_state.brush);
+    const BrushSpec s = brush_spec(m_sh->state.brush);
     Op op(*this);
     for (const RECT& r : rg->region.rects()) op.canvas->fill_rect(to_canvas(r), s);
     return TRUE;
@@ -657,20 +687,20 @@ BOOL CDC::GradientFill(const TRIVERTEX* v, ULONG nVertices, const void* pMesh, U
 
 CSize CDC::GetTextExtent(LPCTSTR s, int nCount) const {
     const LOGFONT lf = font_spec();
-    const TEXTMETRIC tm = m_target.canvas->metrics(lf);
+    const TEXTMETRIC tm = m_sh->target.canvas->metrics(lf);
     if (!s || nCount <= 0) return CSize(0, tm.tmHeight);
-    return CSize(m_target.canvas->text_width(std::wstring(s, wcsnlen(s, static_cast<size_t>(nCount))), lf),
+    return CSize(m_sh->target.canvas->text_width(std::wstring(s, wcsnlen(s, static_cast<size_t>(nCount))), lf),
                  tm.tmHeight);
 }
 
 BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const {
     if (!tm) return FALSE;
-    *tm = m_target.canvas->metrics(font_spec());
+    *tm = m_sh->target.canvas->metrics(font_spec());
     return TRUE;
 }
 
 void CDC::text_line(int x, int y, const std::wstring& text) {
-    m_target.canvas->text(x, y, text, font_spec(), m_state.textColor, m_state.bkMode == OPAQUE, m_state.bkColor);
+    m_sh->target.canvas->text(x, y, text, font_spec(), m_sh->state.textColor, m_sh->state.bkMode == OPAQUE, m_sh->state.bkColor);
 }
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR s, int nCount) {
@@ -681,13 +711,13 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int nCount) {
 BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR s, UINT nCount, const int* lpDx) {
     const std::wstring text = s ? std::wstring(s, wcsnlen(s, nCount)) : std::wstring();
     const LOGFONT lf = font_spec();
-    const TEXTMETRIC tm = m_target.canvas->metrics(lf);
+    const TEXTMETRIC tm = m_sh->target.canvas->metrics(lf);
     int width = 0;
     if (lpDx)
         for (size_t i = 0; i < text.size(); ++i) width += lpDx[i];
     else
-        width = m_target.canvas->text_width(text, lf);
-    const UINT align = m_state.textAlign;
+        width = m_sh->target.canvas->text_width(text, lf);
+    const UINT align = m_sh->state.textAlign;
     if ((align & TA_CENTER) == TA_CENTER)
         x -= width / 2;
     else if (align & TA_RIGHT)
@@ -696,11 +726,11 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR s, UIN
         y -= tm.tmAscent;
     else if (align & TA_BOTTOM)
         y -= tm.tmHeight;
-    std::optional<Region> saved = m_state.clip;
+    std::optional<Region> saved = m_sh->state.clip;
     if (lpRect && (nOptions & ETO_CLIPPED)) IntersectClipRect(lpRect);
     {
         Op op(*this);
-        if (lpRect && (nOptions & ETO_OPAQUE)) op.canvas->fill_rect(to_canvas(*lpRect), BrushSpec{BS_SOLID, m_state.bkColor, 0});
+        if (lpRect && (nOptions & ETO_OPAQUE)) op.canvas->fill_rect(to_canvas(*lpRect), BrushSpec{BS_SOLID, m_sh->state.bkColor, 0});
         const POINT p = to_canvas(x, y);
         if (!lpDx) {
             text_line(p.x, p.y, text);
@@ -712,7 +742,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR s, UIN
             }
         }
     }
-    m_state.clip = std::move(saved);
+    m_sh->state.clip = std::move(saved);
     return TRUE;
 }
 
@@ -734,7 +764,7 @@ std::wstring strip_prefix(const std::wstring& s) {
 int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     if (!lpszString || !lpRect) return 0;
     std::wstring text = nCount < 0 ? std::wstring(lpszString) : std::wstring(lpszString, wcsnlen(lpszString, static_cast<size_t>(nCount)));
-    Canvas& canvas = *m_target.canvas;
+    Canvas& canvas = *m_sh->target.canvas;
     const LOGFONT lf = font_spec();
     const TEXTMETRIC tm = canvas.metrics(lf);
     const int lineHeight = tm.tmHeight + tm.tmExternalLeading;
@@ -834,7 +864,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
             y = lpRect->bottom - lineHeight;
     }
     const int result = y - lpRect->top + height;
-    std::optional<Region> saved = m_state.clip;
+    std::optional<Region> saved = m_sh->state.clip;
     if (!(nFormat & DT_NOCLIP)) IntersectClipRect(lpRect);
     {
         Op op(*this);
@@ -851,7 +881,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
             y += lineHeight;
         }
     }
-    m_state.clip = std::move(saved);
+    m_sh->state.clip = std::move(saved);
     return result;
 }
 
@@ -876,15 +906,15 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
         if (pSrcDC != this) {
             // Bring the source's section pixels in before reading them.
             Op srcOp(*pSrcDC);
-            src = pSrcDC->m_target.canvas->image();
-            pSrcDC->m_target.canvas->flush();
+            src = pSrcDC->m_sh->target.canvas->image();
+            pSrcDC->m_sh->target.canvas->flush();
         } else {
-            src = m_target.canvas->image();
+            src = m_sh->target.canvas->image();
         }
     }
     Op op(*this);
     if (src) op.canvas->flush();
-    op.canvas->blit(RECT{d0.x, d0.y, d1.x, d1.y}, src, srcRect, dwRop, m_state.stretchMode, &op.clip);
+    op.canvas->blit(RECT{d0.x, d0.y, d1.x, d1.y}, src, srcRect, dwRop, m_sh->state.stretchMode, &op.clip);
     return TRUE;
 }
 
@@ -893,12 +923,12 @@ BOOL CDC::PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) {
     Op op(*this);
     switch (dwRop) {
     case PATCOPY:
-        op.canvas->fill_rect(r, brush_spec(m_state.brush));
+        op.canvas->fill_rect(r, brush_spec(m_sh->state.brush));
         return TRUE;
     case BLACKNESS:
     case WHITENESS:
     case DSTINVERT:
-        op.canvas->blit(r, nullptr, RECT{}, dwRop, m_state.stretchMode, &op.clip);
+        op.canvas->blit(r, nullptr, RECT{}, dwRop, m_sh->state.stretchMode, &op.clip);
         return TRUE;
     default:
         return FALSE;

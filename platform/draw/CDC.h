@@ -53,13 +53,13 @@ public:
     // Draws on `target` from now on (the recording canvas of a test, a
     // window's surface); keeps the selections.
     void SetTarget(const kv::draw::DcTarget& target);
-    const std::shared_ptr<kv::draw::Canvas>& GetCanvas() const { return m_target.canvas; }
+    const std::shared_ptr<kv::draw::Canvas>& GetCanvas() const { return m_sh->target.canvas; }
 
     // A memory context drawing into the bitmap selected into it (a 1 x 1
     // bitmap until then).
     BOOL CreateCompatibleDC(CDC* pDC);
     BOOL DeleteDC();
-    bool IsMemoryDC() const { return m_memory; }
+    bool IsMemoryDC() const { return m_sh->memory; }
 
     // Selection; the previous object is returned (owned by the caller's
     // object when there is one, else by this context). NULL on failure: a
@@ -81,27 +81,27 @@ public:
     CBitmap* GetCurrentBitmap() const;
 
     COLORREF SetTextColor(COLORREF crColor);
-    COLORREF GetTextColor() const { return m_state.textColor; }
+    COLORREF GetTextColor() const { return m_sh->state.textColor; }
     COLORREF SetBkColor(COLORREF crColor);
-    COLORREF GetBkColor() const { return m_state.bkColor; }
+    COLORREF GetBkColor() const { return m_sh->state.bkColor; }
     int SetBkMode(int nBkMode);
-    int GetBkMode() const { return m_state.bkMode; }
+    int GetBkMode() const { return m_sh->state.bkMode; }
     UINT SetTextAlign(UINT nFlags);
-    UINT GetTextAlign() const { return m_state.textAlign; }
+    UINT GetTextAlign() const { return m_sh->state.textAlign; }
     int SetPolyFillMode(int nPolyFillMode);
-    int GetPolyFillMode() const { return m_state.polyFillMode; }
+    int GetPolyFillMode() const { return m_sh->state.polyFillMode; }
     int SetStretchBltMode(int nStretchMode);
-    int GetStretchBltMode() const { return m_state.stretchMode; }
+    int GetStretchBltMode() const { return m_sh->state.stretchMode; }
 
     // Origins in pixels: a logical point p lands at p - window origin +
     // viewport origin.
     CPoint SetViewportOrg(int x, int y);
     CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
     CPoint OffsetViewportOrg(int dx, int dy);
-    CPoint GetViewportOrg() const { return m_state.viewportOrg; }
+    CPoint GetViewportOrg() const { return m_sh->state.viewportOrg; }
     CPoint SetWindowOrg(int x, int y);
     CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
-    CPoint GetWindowOrg() const { return m_state.windowOrg; }
+    CPoint GetWindowOrg() const { return m_sh->state.windowOrg; }
     void LPtoDP(LPPOINT pts, int count = 1) const;
     void DPtoLP(LPPOINT pts, int count = 1) const;
     void LPtoDP(LPRECT r) const { LPtoDP(reinterpret_cast<LPPOINT>(r), 2); }
@@ -129,7 +129,7 @@ public:
     CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
     BOOL LineTo(int x, int y);
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
-    CPoint GetCurrentPosition() const { return m_state.pos; }
+    CPoint GetCurrentPosition() const { return m_sh->state.pos; }
     BOOL Polyline(const POINT* pts, int nCount);
     BOOL Polygon(const POINT* pts, int nCount);
     BOOL Rectangle(int x1, int y1, int x2, int y2);
@@ -208,8 +208,9 @@ private:
     class Op;
     friend class Op;
 
-    void acquire_state(State& s);
-    void release_state(State& s);
+    static void acquire_state(State& s);
+    static void release_state(State& s);
+
     void set_selected(HGDIOBJ& slot, HGDIOBJ h);
     void bitmap_changed();
     CGdiObject* wrapper(HGDIOBJ h, UINT type) const;
@@ -225,10 +226,20 @@ private:
     BOOL shape(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void text_line(int x, int y, const std::wstring& text);
 
-    kv::draw::DcTarget m_target;
-    State m_state;
-    std::vector<State> m_saved;
-    bool m_memory = false;
-    HGDIOBJ m_defaultBitmap = nullptr;
+    // What the original kept in the device context itself: contexts
+    // attached to the same handle share it, so colours and selections one
+    // makes (a parent answering a control-colour message) hold for the other.
+    struct Shared {
+        Shared();
+        ~Shared();
+        Shared(const Shared&) = delete;
+        Shared& operator=(const Shared&) = delete;
+        kv::draw::DcTarget target;
+        State state;
+        std::vector<State> saved;
+        bool memory = false;
+        HGDIOBJ defaultBitmap = nullptr;
+    };
+    std::shared_ptr<Shared> m_sh;
     mutable std::vector<std::unique_ptr<CGdiObject>> m_temps;
 };

@@ -10,6 +10,25 @@ constexpr int kPad = 6;  // pixels between a border and the text
 
 COLORREF text_colour(const ControlPaint& c) { return GetSysColor(c.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT); }
 
+// The background under a control's text: the parent's brush when it gave
+// one (keeping the colours it set), else the standard colour.
+void fill_background(CDC& dc, const ControlPaint& c, const RECT& r, int standard) {
+    if (!c.background) {
+        dc.FillSolidRect(&r, GetSysColor(standard));
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(text_colour(c));
+        return;
+    }
+    LOGBRUSH lb{};
+    if (GetObject(c.background, sizeof lb, &lb) && lb.lbStyle != BS_NULL) {
+        CBrush brush;
+        brush.Attach(c.background);
+        dc.FillRect(&r, &brush);
+        brush.Detach();
+    }
+    if (!c.enabled) dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+}
+
 void frame(CDC& dc, const RECT& r, int width, COLORREF colour) {
     for (int i = 0; i < width; ++i) {
         const RECT f{r.left + i, r.top + i, r.right - i, r.bottom - i};
@@ -28,9 +47,7 @@ CFont* bold_font(CDC& dc, CFont& holder) {
 
 void paint_static(CDC& dc, const ControlPaint& c) {
     RECT r = c.rect;
-    dc.FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(text_colour(c));
+    fill_background(dc, c, r, COLOR_BTNFACE);
     dc.DrawText(c.text.c_str(), -1, &r, c.align | DT_WORDBREAK);
 }
 
@@ -57,7 +74,9 @@ void paint_button(CDC& dc, const ControlPaint& c) {
 
 void paint_check(CDC& dc, const ControlPaint& c) {
     RECT r = c.rect;
-    dc.FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
+    fill_background(dc, c, r, COLOR_BTNFACE);
+    const COLORREF label = dc.GetTextColor();
+    const int labelMode = dc.GetBkMode();
     const int s = mark_size(r.bottom - r.top);
     const int top = r.top + (r.bottom - r.top - s) / 2;
     const RECT box{r.left + 2, top, r.left + 2 + s, top + s};
@@ -93,8 +112,8 @@ void paint_check(CDC& dc, const ControlPaint& c) {
     }
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(text_colour(c));
+    dc.SetBkMode(labelMode);
+    dc.SetTextColor(label);
     RECT t{box.right + kPad, r.top, r.right, r.bottom};
     RECT measured = t;
     dc.DrawText(c.text.c_str(), -1, &measured, DT_WORDBREAK | DT_CALCRECT);
@@ -115,23 +134,21 @@ void paint_group(CDC& dc, const ControlPaint& c) {
     const RECT box{r.left, mid, r.right, r.bottom};
     frame(dc, box, 1, GetSysColor(COLOR_BTNSHADOW));
     if (c.text.empty()) return;
-    dc.SetBkMode(OPAQUE);
-    dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
-    dc.SetTextColor(text_colour(c));
+    const CSize label = dc.GetTextExtent(c.text.c_str(), static_cast<int>(c.text.size()));
+    fill_background(dc, c, RECT{r.left + 6, r.top, r.left + 10 + label.cx, r.top + label.cy}, COLOR_BTNFACE);
     dc.TextOut(r.left + 8, r.top, c.text.c_str(), static_cast<int>(c.text.size()));
 }
 
 void paint_edit(CDC& dc, const ControlPaint& c) {
     RECT r = c.rect;
     const bool editable = c.enabled && !c.readOnly;
-    dc.FillSolidRect(&r, GetSysColor(editable ? COLOR_WINDOW : COLOR_BTNFACE));
+    fill_background(dc, c, r, editable ? COLOR_WINDOW : COLOR_BTNFACE);
     frame(dc, r, 2, c.focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(c.enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT));
     std::wstring shown = c.text;
     if (c.passwordChar) shown.assign(c.text.size(), c.passwordChar);
     RECT t{r.left + kPad, r.top + 2, r.right - kPad, r.bottom - 2};
     dc.IntersectClipRect(&t);
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(text_colour(c));
     if (c.multiline) {
         dc.DrawText(shown.c_str(), -1, &t, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
         return;

@@ -26,6 +26,11 @@ struct ControlPaint {
     int selEnd = 0;
     bool readOnly = false;
     wchar_t passwordChar = 0;
+    // The parent's answer to the control-colour message: the background
+    // brush (a hollow brush leaves the background as it is), with the text
+    // colour and background mode it set on the context. Null: the standard
+    // look. Push buttons keep their own colours.
+    HBRUSH background = nullptr;
 };
 
 // Draws the whole control into dc, covering all of its rectangle except a

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "../support/TempDir.h"
@@ -11,19 +12,42 @@
 #include "ui/DBUtils.h"
 #include "ui/wce_utils.h"
 
-TEST(DBUtils, TextToBytesTakesTheLowByte) {
-    const CString text(L"A\u0141\u00e9");
+// Written and read in one encoding: what goes in comes back, and a character
+// the code page cannot hold becomes "?" instead of a different letter.
+TEST(DBUtils, TextAndBytesRoundTripInWindows1252) {
+    const CString text(L"A\u00e9\u20ac\u0141");
     char buffer[8];
     DBUtils::ConvertString(&text, buffer);
-    EXPECT_EQ(std::string(buffer), std::string("A\x41\xe9"));
+    EXPECT_EQ(std::string(buffer), std::string("A\xe9\x80?"));
+    CString back(L"old");
+    DBUtils::ConvertString(buffer, &back);
+    EXPECT_EQ(back, CString(L"A\u00e9\u20ac?"));
+    DBUtils::ConvertString(static_cast<const char*>(nullptr), &back);
+    EXPECT_TRUE(back.IsEmpty());
 }
 
-TEST(DBUtils, BytesToTextOneCharacterPerByte) {
-    CString text(L"old");
-    DBUtils::ConvertString("a\xe9\x80", &text);
-    ASSERT_EQ(text.GetLength(), 3);
-    EXPECT_EQ(text[1], L'\u00e9');
-    EXPECT_EQ(text[2], static_cast<wchar_t>(0x80));
+TEST(DBUtils, ConvertInteger) {
+    struct Case { const wchar_t* text; int value; };
+    const Case cases[] = {
+        {L"42", 42}, {L"  -17x", -17}, {L"+5", 5}, {L"", 0}, {L"abc", 0}, {L"   ", 0},
+        {L"2147483647", 2147483647}, {L"-2147483648", -2147483647 - 1}, {L"99999999999", 2147483647},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DBUtils::ConvertInteger(c.text), c.value) << c.text;
+    }
+}
+
+TEST(WceText, BytesAndWideInWindows1252) {
+    wchar_t wide[8];
+    EXPECT_EQ(wce_bytesToWideStr(wide, "a\xe9\x80"), wide);
+    EXPECT_STREQ(wide, L"a\u00e9\u20ac");
+    char bytes[8];
+    EXPECT_EQ(wce_wideToByteStr(bytes, L"a\u00e9\u20ac\u0141"), bytes);
+    EXPECT_EQ(std::string(bytes), std::string("a\xe9\x80?"));
+    EXPECT_EQ(wce_wideToByteStr(nullptr, L"x"), nullptr);
+    bytes[0] = 'z';
+    wce_wideToByteStr(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 'z');
 }
 
 TEST(WcePath, Split) {
@@ -86,18 +110,61 @@ TEST(WcePath, TmpNameCreatesANewEmptyFile) {
     }
 }
 
-TEST(DBUtils, FieldToTextDropsTheBlankFill) {
+class FieldConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const FIELD4INFO fields[] = {{"NAME", 'C', 32, 0, 0}, {"SHORT", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        ASSERT_EQ(table.create(code, dir.file("t.dbf").c_str(), fields), 0);
+        ASSERT_EQ(table.appendStart(), 0);
+        name.init(table, "NAME");
+        shortField.init(table, "SHORT");
+    }
+    void TearDown() override { table.close(); }
     TempDir dir;
     Code4 code;
     Data4 table;
-    const FIELD4INFO fields[] = {{"NAME", 'C', 32, 0, 0}, {nullptr, 0, 0, 0, 0}};
-    ASSERT_EQ(table.create(code, dir.file("t.dbf").c_str(), fields), 0);
-    ASSERT_EQ(table.appendStart(), 0);
-    Field4 name(table, "NAME");
-    name.assign("AB\xe9");
+    Field4 name;
+    Field4 shortField;
+};
+
+TEST_F(FieldConversion, FieldToTextDropsTheBlankFill) {
+    name.assign("AB\xe9\x80");
     ASSERT_EQ(table.append(), 0);
     CString text(L"old");
     DBUtils::ConvertString(name, &text);
-    EXPECT_EQ(text, CString(L"AB\u00e9"));
-    table.close();
+    EXPECT_EQ(text, CString(L"AB\u00e9\u20ac"));
+    char buffer[33];
+    DBUtils::ConvertString(name, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), std::string("AB\xe9\x80"));
+}
+
+TEST_F(FieldConversion, TextIntoFieldsIsBlankFilledOrCut) {
+    DBUtils::ConvertString("ABCDEF", shortField);
+    EXPECT_EQ(std::string(shortField.ptr(), shortField.len()), "ABCD");
+    DBUtils::ConvertString(CString(L"x\u20ac"), name);
+    EXPECT_EQ(std::string(name.ptr(), name.len()), "x\x80" + std::string(30, ' '));
+    const CString polish(L"\u0141\u00f3d\u017a");
+    DBUtils::ConvertString(&polish, shortField);
+    EXPECT_EQ(std::string(shortField.ptr(), shortField.len()), "?\xf3" "d?");
+    CString back;
+    DBUtils::ConvertString(shortField, &back);
+    EXPECT_EQ(back, CString(L"?\u00f3d?"));
+}
+
+TEST_F(FieldConversion, FieldToBufferHonoursTheLength) {
+    DBUtils::ConvertString("ABCDEFGH  ", name);
+    char buffer[6];
+    std::memset(buffer, '#', sizeof buffer);
+    DBUtils::ConvertString(name, buffer, 4);
+    EXPECT_EQ(std::string(buffer), "ABC");
+    EXPECT_EQ(buffer[4], '#');  // nothing written past the length
+    DBUtils::ConvertString("AB  CD", name);
+    DBUtils::ConvertString(name, buffer, 5);
+    EXPECT_EQ(std::string(buffer), "AB");  // the cut leaves trailing blanks, removed
+    buffer[0] = '#';
+    DBUtils::ConvertString(name, buffer, 0);
+    EXPECT_EQ(buffer[0], '#');
+    DBUtils::ConvertString("", name);
+    DBUtils::ConvertString(name, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), "");
 }
