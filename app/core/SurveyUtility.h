@@ -222,7 +222,11 @@ public:
     static void FromAnsi(const char* bytes, CString& out, int count);
     static CString AnsiToString(const char* bytes, int count);
 
+    // 1 when path names a folder (letter case ignored); the found folder is
+    // then the path's parent, the name as stored and a closing '/'.
     int FindFolder(const CString& path);
+    // 1 when a file matches the pattern's '*' and '?' (letter case ignored);
+    // the found file is then the pattern's folder and the matched name.
     int FindFile(const CString& pattern);
     CString GetFoundFolder() const { return m_foundFolder; }
     CString GetFoundFile() const { return m_foundFile; }
