@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/files.h"
+#include "resources/ResFormat.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseMainFrame.h"
 #include "ui/ImagingFactory.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr size_t kVersionBlockMax = 4096;
 
-// The first line of a version block. Kept apart from its line end so that the
-// search text in this library's own code is never taken for a block.
-constexpr char kVersionSignature[] = "KVVERSIONINFO";
 
 // The value of name in a block's lines; false when absent.
 bool BlockValue(const std::string& block, const std::string& name, std::string& value) {
@@ -51,7 +49,9 @@ bool ReadVersionBlock(const std::string& path, std::string& block) {
     if (!in) {
         return false;
     }
-    const std::string signature = std::string(kVersionSignature) + '\n';
+    // Joined with its line end only here, so that this library's own copy of
+    // the first line is never taken for a block.
+    const std::string signature = std::string(kv::res::kVersionSignature) + '\n';
     const std::string translation = "\\VarFileInfo\\Translation";
     std::string window;
     char chunk[65536];
@@ -230,7 +230,7 @@ int CKVBaseApp::GetDllVersion(const CString& file, CString* out) {
         return 0;
     }
     std::string value;
-    if (!BlockValue(block, "\\StringFileInfo\\040904b0\\FileVersion", value)) {
+    if (!BlockValue(block, kv::res::kFileVersionKey, value)) {
         return 0;
     }
     if (out != nullptr) {

@@ -142,12 +142,13 @@ public:
     // The running program's version text: 1, or 0 (out unchanged).
     int GetExeVersion(CString* out);
     // The FileVersion value of the file's version block, spaces trimmed:
-    // 1, or 0 (out unchanged) when the file has no readable block, no
-    // translation entry or no such value. The block is a text in the file
-    // (at most 4096 bytes, ended by a zero byte) beginning with the line
-    // "KVVERSIONINFO" followed by lines "name=value", among them
-    // "\VarFileInfo\Translation=040904b0" and
-    // "\StringFileInfo\040904b0\FileVersion=<version>".
+    // 1, or 0 (out unchanged) when the file cannot be read or has no block
+    // with a translation line, or the block has no such value. The block is
+    // the one resource modules carry and the program's other files embed: a
+    // text (at most 4096 bytes, ended by a zero byte) of the line
+    // "KVVERSIONINFO" and lines "name=value", among them
+    // "\VarFileInfo\Translation=..." and
+    // "\StringFileInfo\040904b0\FileVersion=A.B.C.D".
     int GetDllVersion(const CString& file, CString* out);
     // Appends the companion libraries whose version must be the program's;
     // always 1.
