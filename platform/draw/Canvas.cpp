@@ -254,7 +254,7 @@ void RecordingCanvas::note_draw_text(const std::wstring& text, const RECT& rect,
 }
 
 TEXTMETRIC RecordingCanvas::metrics(const LOGFONT& font) {
-    const LONG h = font.lfHeight == 0 ? 16 : std::min<LONG>(std::abs(font.lfHeight), 4096);
+    const LONG h = font.lfHeight == 0 ? 16 : static_cast<LONG>(std::min<int64_t>(std::abs(int64_t{font.lfHeight}), 4096));
     TEXTMETRIC tm{};
     tm.tmHeight = h;
     tm.tmAscent = h - h / 5;

@@ -9,6 +9,11 @@ namespace {
 
 bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// Shapes are built a pixel row at a time; rows beyond any screen or bitmap
+// are not built, so a runaway coordinate cannot exhaust memory.
+constexpr LONG kRowLimit = 1 << 15;
+LONG clamp_row(LONG y) { return std::clamp<LONG>(y, -kRowLimit, kRowLimit); }
+
 struct Span {
     LONG a, b;
 };
@@ -75,10 +80,10 @@ Region::Region(const RECT& r) {
 
 Region Region::ellipse(const RECT& box) {
     Region out;
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-    const double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+    const double cx = (double(box.left) + box.right) / 2.0, cy = (double(box.top) + box.bottom) / 2.0;
+    const double rx = (double(box.right) - box.left) / 2.0, ry = (double(box.bottom) - box.top) / 2.0;
     if (rx <= 0 || ry <= 0) return out;
-    for (LONG y = box.top; y < box.bottom; ++y) {
+    for (LONG y = clamp_row(box.top); y < clamp_row(box.bottom); ++y) {
         const double dy = (y + 0.5 - cy) / ry;
         if (dy * dy > 1.0) continue;
         const double half = rx * std::sqrt(1.0 - dy * dy);
@@ -97,14 +102,14 @@ Region Region::polygon(const POINT* points, int count, int fillMode) {
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
     }
-    for (LONG y = top; y < bottom; ++y) {
+    for (LONG y = clamp_row(top); y < clamp_row(bottom); ++y) {
         const double sy = y + 0.5;
         std::vector<std::pair<double, int>> xs;  // crossing, direction
         for (int i = 0; i < count; ++i) {
             const POINT& p = points[i];
             const POINT& q = points[(i + 1) % count];
             if ((p.y <= sy) == (q.y <= sy)) continue;
-            const double x = p.x + (sy - p.y) * double(q.x - p.x) / double(q.y - p.y);
+            const double x = p.x + (sy - p.y) * (double(q.x) - p.x) / (double(q.y) - p.y);
             xs.push_back({x, q.y > p.y ? 1 : -1});
         }
         std::sort(xs.begin(), xs.end());

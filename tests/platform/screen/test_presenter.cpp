@@ -2,7 +2,9 @@
 // window messages and the screen shows the composed windows.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -102,6 +104,36 @@ TEST_F(PresenterTest, InputBecomesMessagesAndTheScreenShowsTheWindows) {
     for (const MSG& m : take_messages()) closeAsked |= m.message == WM_CLOSE && m.hwnd == top;
     EXPECT_TRUE(closeAsked);
     presenter.close();
+}
+
+TEST_F(PresenterTest, FollowsTheMessageLoopThroughItsTimer) {
+    kv::screen::Presenter presenter(surfaces);
+    ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
+    ASSERT_TRUE(presenter.start(1));
+    kv::screen::Presenter second(surfaces);
+    EXPECT_FALSE(second.start(1));  // one at a time
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 15;
+    e.button.y = 25;
+    SDL_PushEvent(&e);
+    // The program's own loop: dispatching runs the timer, which pumps the screen.
+    bool clicked = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!clicked && std::chrono::steady_clock::now() < deadline) {
+        MSG m;
+        if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        clicked |= m.message == WM_LBUTTONDOWN && m.hwnd == top;
+        DispatchMessage(&m);
+    }
+    EXPECT_TRUE(clicked);
+    presenter.stop();
+    EXPECT_TRUE(second.start(1));
+    second.stop();
 }
 
 TEST(PresenterHeadless, NoDisplayMeansHeadless) {
