@@ -176,6 +176,34 @@ TEST_F(FigureTable, UpdateOverwritesOrAppends) {
     EXPECT_EQ(db.UpdateSegment(&orphan), 0);
 }
 
+// An index made elsewhere with a unique identifier tag refuses a second node
+// on the same point: the node is not stored and the caller hears so.
+TEST_F(FigureTable, ANodeThatCannotBeAppendedIsReportedLost) {
+    ASSERT_EQ(db.DBCreate(&path), 1);
+    db.DBClose();
+    {
+        Code4 other;
+        Data4 table;
+        ASSERT_EQ(table.open(other, dir.file("job_figures.dbf").c_str()), 0);
+        const TAG4INFO tags[] = {
+            {"SEGMENT_TAG", "STR(FIG_NUM,16,0) + STR(NODE_NUM,16,0)", ".NOT. DELETED()", 0, 0},
+            {"PNTID_TAG", "NODE_ID", ".NOT. DELETED()", r4unique, 0},
+            {"RAD_TAG", "NODE_TYPE", "", 0, 0},
+            {nullptr, nullptr, nullptr, 0, 0},
+        };
+        Index4 index;
+        ASSERT_EQ(index.create(table, tags), 0);
+        table.close();
+    }
+    ASSERT_EQ(db.DBOpen(&path), 1);
+    Figure f(1, L"F", nullptr);
+    f.nodes[1].pnt.SetIdTxt(f.nodes[0].pnt.GetIdTxt());
+    EXPECT_EQ(db.UpdateSegment(&f.nodes[0]), 1);
+    EXPECT_EQ(db.UpdateSegment(&f.nodes[1]), 0);
+    EXPECT_EQ(db.RecCount(), 1);
+    EXPECT_EQ(db.RecFind(1, 2), 0);
+}
+
 TEST_F(FigureTable, DeletedNodesLeaveEveryTag) {
     ASSERT_EQ(db.DBCreate(&path), 1);
     Figure f(1, L"Arc", nullptr);
