@@ -8,6 +8,7 @@
 
 #include "../support/TempDir.h"
 #include "core/codepage.h"
+#include "core/files.h"
 #include "nvdatabase/nvdatabase.h"
 #include "ui/DBUtils.h"
 #include "ui/wce_utils.h"
@@ -95,6 +96,8 @@ TEST(WcePath, MakeMayWriteOverItsInput) {
 }
 
 TEST(WcePath, TmpNameCreatesANewEmptyFile) {
+    wchar_t folder[MAX_PATH];
+    ASSERT_GT(GetTempPath(MAX_PATH, folder), 0u);
     const wchar_t* first = wce_tmpName();
     ASSERT_NE(first, nullptr);
     const std::wstring a(first);
@@ -103,6 +106,7 @@ TEST(WcePath, TmpNameCreatesANewEmptyFile) {
     for (const std::wstring& w : {a, b}) {
         const std::string path = kv::wstring_to_utf8(w);
         EXPECT_EQ(path.substr(path.rfind('/') + 1, 3), "tmp") << path;
+        EXPECT_EQ(w.compare(0, wcslen(folder), folder), 0) << path;  // in the temporary folder
         struct stat st {};
         ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
         EXPECT_EQ(st.st_size, 0);
