@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "../../nvtools/support/TestApp.h"
+#include "app/core/ParseEngine.h"
+#include "app/core/SurveyUtility.h"
+#include "core/msgbox.h"
+#include "model/CgPoint.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+// Metres per unit from the published definitions.
+constexpr double kFt = 0.3048;
+constexpr double kUsFt = 1200.0 / 3937.0;
+constexpr double kIn = 0.0254;
+constexpr double kDms453020 = 45.0 + 30.0 / 60.0 + 20.0 / 3600.0;
+
+class StoredPoint : public CgPoint {
+public:
+    StoredPoint(const wchar_t* name, double n, double e) {
+        setName(name);
+        setNorthing(n);
+        setEasting(e);
+    }
+};
+
+class FakeStore : public ISurveyUtilityHost {
+public:
+    CgPoint* FindPoint(const CString& name) override {
+        auto it = points.find(name.ToUtf8());
+        return it == points.end() ? nullptr : it->second;
+    }
+    void ShowPointNotFound() override {}
+    std::map<std::string, CgPoint*> points;
+};
+
+class Evaluator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const CLoadStr::StringTable english = {
+            {15591, L"Not a bearing: %s."}, {15592, L"Not a station: "}, {15593, L"Not a value: "},
+            {15594, L"Distance"},           {15595, L"Direction"},
+        };
+        CLoadStr::SetStringTables(&english, &english);
+        kv::msgbox::clear();
+        // 1 to 2 runs 30 east, 2 to 3 runs 30 south.
+        for (StoredPoint* p : {&p1, &p2, &p3, &pa, &pb})
+            store.points[p->getName().ToUtf8()] = p;
+        u.SetHost(&store);
+    }
+    void TearDown() override {
+        CLoadStr::SetStringTables(nullptr, nullptr);
+        kv::msgbox::clear();
+    }
+
+    // The value, or NaN when the text was refused.
+    double Dist(const wchar_t* text, int in = 0, int out = 0, int pairs = 1, int ops = 1) {
+        CString error;
+        const double v = u.EvalDistanceInput(text, in, out, 0, &error, pairs, ops);
+        return error.IsEmpty() ? v : std::nan("");
+    }
+    double Dir(const wchar_t* text, int in = 0, int out = 0, int pairs = 1, int ops = 1, int noBearing = 0) {
+        CString error;
+        const double v = u.EvalDirectionInput(text, in, out, 0, &error, pairs, ops, noBearing);
+        return error.IsEmpty() ? v : std::nan("");
+    }
+
+    TestApp app;
+    StoredPoint p1{L"1", 1000.0, 1000.0};
+    StoredPoint p2{L"2", 1000.0, 1030.0};
+    StoredPoint p3{L"3", 970.0, 1030.0};
+    StoredPoint pa{L"A-1-1", 0.0, 0.0};
+    StoredPoint pb{L"B-2-2", 0.0, 40.0};
+    FakeStore store;
+    CSurveyUtility u;
+};
+
+struct Case {
+    const wchar_t* text;
+    int in, out;
+    double value;  // NaN: refused
+};
+const double kRefused = std::nan("");
+
+void Check(const Case& c, double got) {
+    if (std::isnan(c.value))
+        EXPECT_TRUE(std::isnan(got)) << CString(c.text).ToUtf8() << " gave " << got;
+    else
+        EXPECT_NEAR(got, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << CString(c.text).ToUtf8();
+}
+
+TEST_F(Evaluator, DistancesWithUnitsAndFractions) {
+    const Case cases[] = {
+        {L"12.5", 0, 0, 12.5},
+        {L" 7 ", 0, 0, 7.0},
+        {L"+5", 0, 0, 5.0},
+        {L"5ft", 0, 0, 5 * kFt},
+        {L"5FT", 0, 0, 5 * kFt},
+        {L"5'6", 0, 0, 5.5 * kFt},
+        {L"6 3/4\"", 0, 0, 6.75 * kIn},
+        {L"5 6 3/4", 0, 0, (5 + 6.75 / 12) * kFt},
+        {L"1500mm", 0, 0, 1.5},
+        {L"150cm", 0, 0, 1.5},
+        {L"2m", 0, 0, 2.0},
+        {L"10usft", 0, 0, 10 * kUsFt},
+        {L"10ftus", 0, 0, 10 * kUsFt},
+        {L"12in", 0, 0, 12 * kIn},
+        {L"1.5m", 23, 23, 1500.0},
+        {L"1.5", 23, 23, 1.5},
+        {L"2", 2, 1, 2 * kFt},
+        {L"1", 1, 2, 1 / kFt},
+        {L"5 6", 3, 3, 5.5},
+        {L"5'6 1/2", 3, 3, 5 + 6.5 / 12},
+        {L"5'6", 4, 4, 5.5},
+        {L"5'6", 5, 5, 5.5},
+        // Kept readings: the whole text is read before it is split.
+        {L"10/4", 0, 0, 10.0},        // a "/" in a distance is a fraction mark
+        {L"10/4", 2, 2, 10 + 4 / 12.0},  // 10 feet 4 inches
+        {L"-5-3", 0, 0, -53.0},       // every "-" after the leading one is dropped
+        {L"m", 0, 0, 0.0},            // a bare unit reads as nothing of it
+        // Refused.
+        {L"6 3/0\"", 0, 0, kRefused},  // a fraction over zero
+        {L"5 1/0", 3, 3, kRefused},
+        {L"1 2 3 4 5", 3, 3, kRefused},
+        {L"1.5/2", 0, 0, 0.75},  // no fraction with a point: a division
+        {L"1.2.3", 0, 0, kRefused},
+        {L"abc", 0, 0, kRefused},
+        {L"5x", 0, 0, kRefused},
+        {L"", 0, 0, kRefused},
+    };
+    for (const Case& c : cases)
+        Check(c, Dist(c.text, c.in, c.out));
+}
+
+TEST_F(Evaluator, OneOperator) {
+    const Case cases[] = {
+        {L"-5", 0, 0, -5.0},        {L"10-3", 0, 0, 7.0},        {L"10+3", 0, 0, 13.0},
+        {L"10*3", 0, 0, 30.0},      {L"10+3ft", 0, 0, 10 + 3 * kFt}, {L"5ft*2", 0, 0, 10 * kFt},
+        {L"1+2+3", 0, 0, kRefused},  // two operators
+        {L"10-5-2", 0, 0, kRefused},  // two hyphens: a name, never a subtraction
+        {L"10+", 0, 0, kRefused},    {L"*5", 0, 0, kRefused},
+    };
+    for (const Case& c : cases)
+        Check(c, Dist(c.text, c.in, c.out));
+    // Without operators a distance field reads stations.
+    EXPECT_TRUE(std::isnan(Dist(L"10-3", 0, 0, 1, 0)));
+}
+
+TEST_F(Evaluator, Stations) {
+    const Case cases[] = {
+        {L"12+34.56", 0, 0, 1234.56}, {L"1+234.56", 0, 0, 1234.56}, {L"1234.5", 0, 0, 1234.5},
+        {L"12.3+45", 0, 0, kRefused}, {L"12+34+56", 0, 0, kRefused}, {L"12+", 0, 0, kRefused},
+    };
+    for (const Case& c : cases)
+        Check(c, Dist(c.text, c.in, c.out, 1, 0));
+    // The same text in a distance field is a sum.
+    EXPECT_NEAR(Dist(L"12+34.56"), 46.56, 1e-12);
+    CString error;
+    u.EvalDistanceInput(L"12.3+45", 0, 0, 0, &error, 1, 0);
+    EXPECT_EQ(error, CString(L"Not a station: 12.3+45"));
+}
+
+TEST_F(Evaluator, DistancesFromPoints) {
+    const Case cases[] = {
+        {L"1..2", 0, 0, 30.0},
+        {L"1..2+5", 0, 0, 35.0},
+        {L"5+1..2", 0, 0, 35.0},
+        {L"1..2*2", 0, 0, 60.0},
+        {L"1..2..3", 0, 0, 60.0},
+        {L"1..2..3+1", 0, 0, 61.0},
+        {L"2-1..2..3", 0, 0, -58.0},
+        {L"1..2-2..3", 0, 0, 0.0},
+        {L"A-1-1..B-2-2", 0, 0, 40.0},  // two hyphens: names, not a subtraction
+        {L"1..9", 0, 0, kRefused},
+        {L"1..2/0", 0, 0, kRefused},
+        {L"1..2..3..1", 0, 0, kRefused},
+        {L"..2", 0, 0, kRefused},
+    };
+    for (const Case& c : cases)
+        Check(c, Dist(c.text, c.in, c.out));
+    EXPECT_TRUE(std::isnan(Dist(L"1..2", 0, 0, 0, 1)));  // point pairs not allowed
+
+    // The scale factor of the job divides ground distances.
+    app.scale = 2.0;
+    EXPECT_NEAR(Dist(L"1..2"), 15.0, 1e-12);
+}
+
+TEST_F(Evaluator, PointValuesAreDeliveredInTheUnitAskedFor) {
+    // The job is in feet; the caller wants metres: the recalled 30 feet mix
+    // with a typed 1 foot in metres.
+    u.SetLengthUnit(0, 2);
+    EXPECT_NEAR(Dist(L"1..2", 0, 1), 30 * kFt, 1e-12);
+    EXPECT_NEAR(Dist(L"1..2+1", 0, 1), 31 * kFt, 1e-12);
+    EXPECT_NEAR(Dist(L"1..2", 0, 0), 30.0, 1e-12);
+    // Directions in radians.
+    EXPECT_NEAR(Dir(L"1..2", 0, 11), 90 * 0.017453292519943334, 1e-12);
+    EXPECT_NEAR(Dir(L"1..2+0.1", 11, 11), 90 * 0.017453292519943334 + 0.1, 1e-12);
+}
+
+TEST_F(Evaluator, PointsFromTheApplicationWithoutAHost) {
+    u.SetHost(nullptr);
+    app.resolvePoint = [this](const wchar_t* name) -> CgPoint* {
+        auto it = store.points.find(CString(name).ToUtf8());
+        return it == store.points.end() ? nullptr : it->second;
+    };
+    EXPECT_NEAR(Dist(L"1..2..3"), 60.0, 1e-12);
+    EXPECT_NEAR(Dir(L"1..2"), 90.0, 1e-12);
+}
+
+TEST_F(Evaluator, AnglesInEveryNotation) {
+    const Case cases[] = {
+        {L"45.3020", 0, 0, kDms453020},
+        {L"45 30 20", 0, 0, kDms453020},
+        {L"45\u00B030'20\"", 0, 0, kDms453020},
+        {L"45^30'20", 0, 0, kDms453020},
+        {L"45-30", 0, 0, 45.5},
+        {L"45-30-20", 0, 0, kDms453020},
+        {L"+45 30", 0, 0, 45.5},
+        {L"-45.3020", 0, 0, -kDms453020},
+        {L"-0 30", 0, 0, -0.5},
+        {L".3", 0, 0, 0.5},
+        {L"45.5d", 0, 0, 45.5},
+        {L"45.3d", 0, 0, 45.3},
+        {L"45.30dm", 0, 0, 45.5},
+        {L"100g", 0, 0, 90.0},
+        {L"1.5707963267949r", 0, 0, 1.5707963267949 * 57.295779513082195},
+        {L"45.3020", 6, 0, 45.302},
+        {L"45.3020dms", 6, 0, kDms453020},
+        {L"45.30", 7, 0, 45.5},
+        {L"50", 12, 0, 45.0},
+        {L"90", 0, 11, 90 * 0.017453292519943334},
+        {L"90", 0, 12, 100.0},
+        {L"90/4", 0, 0, 22.5},
+        {L"45+30", 0, 0, 75.0},
+        // Compass letters and quadrants.
+        {L"e", 0, 0, 90.0},
+        {L"E", 12, 0, 90.0},
+        {L"e", 12, 12, 100.0},
+        {L"w", 0, 0, 270.0},
+        {L"N45.3020E", 0, 0, kDms453020},
+        {L"S45.3020E", 0, 0, 180 - kDms453020},
+        {L"S45W", 0, 0, 225.0},
+        {L"N45W", 0, 0, 315.0},
+        {L"n 50g w", 0, 0, 315.0},
+        // Latitudes and longitudes.
+        {L"33 30 00 S", 9, 0, -33.5},
+        {L"N33 30", 9, 0, 33.5},
+        {L"151 15 00 W", 10, 0, -151.25},
+        {L"151 15 00 E", 10, 0, 151.25},
+        // Refused.
+        {L"90/0", 0, 0, kRefused},
+        {L"abc", 0, 0, kRefused},
+        {L"xyzg", 0, 0, kRefused},  // no number before the unit letter
+        {L"r", 11, 0, kRefused},
+        {L"45 30 20 10", 0, 0, kRefused},
+        {L"1.2.3", 0, 0, kRefused},
+        {L"", 0, 0, kRefused},
+    };
+    for (const Case& c : cases)
+        Check(c, Dir(c.text, c.in, c.out));
+}
+
+TEST_F(Evaluator, DirectionsAndAnglesFromPoints) {
+    EXPECT_NEAR(Dir(L"1..2"), 90.0, 1e-9);
+    EXPECT_NEAR(Dir(L"2..1"), 270.0, 1e-9);
+    // Clockwise at 2 from 1 (west) to 3 (south).
+    EXPECT_NEAR(Dir(L"1..2..3"), 270.0, 1e-9);
+    EXPECT_NEAR(Dir(L"3..2..1"), 90.0, 1e-9);
+    EXPECT_NEAR(Dir(L"1..2+10"), 100.0, 1e-9);
+    EXPECT_TRUE(std::isnan(Dir(L"1..2/0")));
+    // Directions as the direction reference shows them.
+    u.SetDirection(0, 1);
+    EXPECT_NEAR(Dir(L"1..2"), 270.0, 1e-9);
+    EXPECT_NEAR(Dir(L"1..2..3"), 270.0, 1e-9);
+}
+
+TEST_F(Evaluator, BearingMode) {
+    u.SetDirection(0, 2);
+    const Case cases[] = {
+        {L"145", 0, 0, 45.0},
+        {L"245.3020", 0, 0, 180 - kDms453020},
+        {L"345", 0, 0, 225.0},
+        {L"445", 0, 0, 315.0},
+        {L"S45W", 0, 0, 225.0},  // letters: read as a plain direction
+        {L"245", 0, 12, 150.0},  // the quadrant turns in degrees, then gon
+        {L"-45", 0, 0, kRefused},
+        {L"545", 0, 0, kRefused},
+        {L"2", 0, 0, kRefused},
+        {L"2.", 0, 0, kRefused},
+        {L"1..2", 0, 0, 90.0},  // one-digit names are points
+    };
+    for (const Case& c : cases)
+        Check(c, Dir(c.text, c.in, c.out));
+    // The no-bearing flag reads the digits as an angle.
+    EXPECT_NEAR(Dir(L"245.3020", 0, 0, 1, 1, 1), 200 + kDms453020, 1e-9);
+    CString error;
+    u.EvalDirectionInput(L"-45", 0, 0, 0, &error, 1, 1, 0);
+    EXPECT_EQ(error, CString(L"Not a bearing: -45."));
+}
+
+TEST_F(Evaluator, FailuresTellTheUserAndTheCaller) {
+    CString error = L"untouched";
+    EXPECT_EQ(u.EvalDistanceInput(L"12", 0, 0, 1, &error, 1, 1), 12.0);
+    EXPECT_EQ(error, CString(L"untouched"));
+
+    EXPECT_EQ(u.EvalDistanceInput(L"abc", 0, 0, 1, &error, 1, 1), 0.0);
+    EXPECT_EQ(error, CString(L"Not a value: abc"));
+    auto shown = kv::msgbox::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, L"Distance");
+    EXPECT_EQ(shown[0].text, L"Not a value: abc");
+
+    EXPECT_EQ(u.EvalDirectionInput(L"zz", 0, 0, 1, nullptr, 1, 1, 0), 0.0);
+    shown = kv::msgbox::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].caption, L"Direction");
+
+    // An empty text fails quietly; no message without the flag either.
+    EXPECT_EQ(u.EvalDistanceInput(L"", 0, 0, 1, &error, 1, 1), 0.0);
+    EXPECT_EQ(error, CString(L"Not a value: "));
+    EXPECT_EQ(u.EvalDirectionInput(L"abc", 0, 0, 0, &error, 1, 1, 0), 0.0);
+    EXPECT_EQ(kv::msgbox::shown().size(), 2u);
+}
+
+TEST_F(Evaluator, HostileTextsAreRefusedInBoundedWork) {
+    CString longNumber(L'1', CParseEngine::kMaxTextLength + 1);
+    EXPECT_TRUE(std::isnan(Dist(longNumber)));
+    EXPECT_NEAR(Dist(CString(L'1', 20)), 11111111111111111111.0, 1e5);
+    // Many separators: the readings multiply until the cap refuses them.
+    CString pairs;
+    for (int i = 0; i < 80; ++i)
+        pairs += L"1..";
+    pairs += L"2";
+    EXPECT_TRUE(std::isnan(Dist(pairs)));
+    EXPECT_TRUE(std::isnan(Dir(pairs)));
+    for (const wchar_t* text : {L"....", L"..", L"+-*/", L"'\"", L"\u00B0", L"1..", L"n e", L"nsew", L"d", L"dms",
+                                L"_\u00B0"})
+        EXPECT_TRUE(std::isnan(Dist(text))) << CString(text).ToUtf8();
+    // Some of these read as a number (a bare sign or unit is 0); none may
+    // crash or hang.
+    for (const wchar_t* text : {L"....", L"..", L"+-*/", L"-", L"+", L"'\"", L"\u00B0", L"1/", L"/1", L"1..", L"n e",
+                                L"nsew", L"d", L"dms", L"_\u00B0", L"0..", L"-..-", L"..-..", L"g", L"1e5"})
+        Dir(text);
+}
+
+TEST(ParseChain, CloneAndEquality) {
+    CParseChain chain;
+    chain.Append(CParseWord(L"1", CParseWord::kDistance, nullptr, 1.0));
+    chain.Append(CParseWord(L"+", CParseWord::kPlus));
+    chain.Append(CParseWord(L"x", CParseWord::kNew));
+    auto copy = chain.Clone();
+    EXPECT_TRUE(*copy == chain);
+    EXPECT_EQ(copy->FindNew(), 2);
+    EXPECT_FALSE(copy->IsComplete());
+    copy->Replace(2, {CParseWord(L"2", CParseWord::kDistance, nullptr, 2.0)});
+    EXPECT_FALSE(*copy == chain);
+    EXPECT_TRUE(copy->IsComplete());
+    EXPECT_TRUE(copy->HasAcceptedShape());
+    CSurveyUtility u;
+    CParseEngine engine(u);
+    engine.SetOutputUnit(1);
+    double v = 0.0;
+    EXPECT_TRUE(copy->Evaluate(CParseEngine::kTypeDistance, engine, &v));
+    EXPECT_EQ(v, 3.0);
+}
+
+}  // namespace
