@@ -319,6 +319,10 @@ bool pack(const ResourceSet& set, std::vector<uint8_t>& out, std::string& error)
         entries.push_back(Entry{Kind::Version, 1, std::vector<uint8_t>(block.begin(), block.end())});
     }
     // Kinds were appended in ascending order and each map is ordered by id.
+    if (entries.size() > kMaxEntries) {
+        error = "more than 262144 resources in one module";
+        return false;
+    }
     size_t total = kHeaderSize + entries.size() * kEntrySize;
     for (const Entry& e : entries) total += e.payload.size();
     if (total > kMaxModuleSize) {
@@ -385,6 +389,10 @@ bool unpack(const uint8_t* data, size_t size, ResourceSet& set, std::string& err
         return false;
     }
     const uint64_t tableEnd = kHeaderSize + static_cast<uint64_t>(count) * kEntrySize;
+    if (count > kMaxEntries) {
+        error = "more entries than a module may hold";
+        return false;
+    }
     if (tableEnd > size) {
         error = "entry table runs past the end";
         return false;

@@ -35,6 +35,7 @@ constexpr size_t kEntrySize = 16;
 // Nothing the program ships comes near these; they bound what a damaged or
 // hostile file can make the loader allocate.
 constexpr size_t kMaxModuleSize = 64u * 1024 * 1024;
+constexpr size_t kMaxEntries = 262144;
 constexpr size_t kMaxText = 65535;  // bytes of UTF-8 in one text
 constexpr size_t kMaxDialogItems = 1000;
 constexpr size_t kMaxMenuItems = 10000;

@@ -252,7 +252,8 @@ TEST_F(ResourceTest, DamagedModulesAreRefused) {
     } faults[] = {
         {0, {'X'}, "wrong magic"},
         {8, {2, 0}, "format version 2"},
-        {12, {0xFF, 0xFF, 0xFF, 0x0F}, "entry table runs past the end"},
+        {12, {0xFF, 0xFF, 0xFF, 0x0F}, "more entries than a module may hold"},
+        {12, {0x00, 0x10, 0x00, 0x00}, "entry table runs past the end"},
         {24 + 8, {0xFF, 0xFF, 0xFF, 0x7F}, "payload outside the file"},  // first entry's offset
         {24 + 4, {0xFF, 0xFF, 0xFF, 0xFF}, "out of order"},              // first entry's id
         {24, {9, 0}, "unknown kind"},
