@@ -9,6 +9,7 @@
 
 #include "core/sync.h"
 #include "core/timeapi.h"
+#include "framework/CDC.h"
 #include "framework/canvas.h"
 #include "framework/clock.h"
 #include "framework/window_internal.h"
@@ -120,6 +121,8 @@ void ensure_builtin_classes() {
         WNDCLASS wc{};
         wc.lpfnWndProc = DefDlgProc;
         wc.lpszClassName = L"#32770";
+        // Dialogs erase to the dialog face (a system colour index plus one).
+        wc.hbrBackground = reinterpret_cast<void*>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
         RegisterClass(&wc);
         register_builtin_controls();
     });
@@ -659,6 +662,28 @@ LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT message, WPARAM wParam, LPARAM
     return proc ? proc(h, message, wParam, lParam) : 0;
 }
 
+// Fills the client area with the class's background brush: a brush handle
+// or a system colour index plus one; nothing when the class has none.
+static void erase_background(HWND h, HDC hdc) {
+    wchar_t name[256];
+    WNDCLASS wc{};
+    if (!hdc || !GetClassName(h, name, 256) || !GetClassInfo(nullptr, name, &wc) || !wc.hbrBackground) return;
+    const auto value = reinterpret_cast<intptr_t>(wc.hbrBackground);
+    CDC dc;
+    dc.Attach(hdc);
+    RECT r;
+    GetClientRect(h, &r);
+    if (value > 0 && value <= KV_SYSCOLOR_COUNT) {
+        dc.FillSolidRect(&r, GetSysColor(static_cast<int>(value - 1)));
+    } else if (GetObjectType(static_cast<HBRUSH>(wc.hbrBackground)) == OBJ_BRUSH) {
+        CBrush brush;
+        brush.Attach(static_cast<HBRUSH>(wc.hbrBackground));
+        dc.FillRect(&r, &brush);
+        brush.Detach();
+    }
+    dc.Detach();
+}
+
 LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = find_local(h);
     if (!w) return 0;
@@ -686,6 +711,7 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ERASEBKGND:
+        erase_background(h, reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_CLOSE:
         DestroyWindow(h);

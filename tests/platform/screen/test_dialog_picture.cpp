@@ -92,6 +92,32 @@ TEST(DialogPicture, EveryControlKindRendersLegibly) {
     DestroyWindow(dlg);
 }
 
+TEST(DialogPicture, DialogsEraseToTheirFaceWhenRepainted) {
+    kv::screen::WindowSurfaces surfaces;
+    kv::ui::DialogTemplate t;
+    t.style = WS_POPUP | WS_VISIBLE;
+    t.cx = 200;
+    t.cy = 100;
+    kv::ui::DialogItem edit;
+    edit.className = L"EDIT";
+    edit.id = 100;
+    edit.style = WS_VISIBLE;
+    edit.x = 10;
+    edit.y = 10;
+    edit.cx = 100;
+    edit.cy = 30;
+    t.items.push_back(edit);
+    HWND dlg = kv::ui::create_dialog(nullptr, t, nullptr, sample_proc, 0);
+    ASSERT_NE(dlg, nullptr);
+    paint_all();
+    EXPECT_EQ(kv::draw::colorref_of(surfaces.capture(dlg).view().at(50, 25)), GetSysColor(COLOR_WINDOW));
+    ShowWindow(GetDlgItem(dlg, 100), SW_HIDE);
+    InvalidateRect(dlg, nullptr, TRUE);
+    paint_all();
+    EXPECT_EQ(kv::draw::colorref_of(surfaces.capture(dlg).view().at(50, 25)), GetSysColor(COLOR_BTNFACE));
+    DestroyWindow(dlg);
+}
+
 }  // namespace
 
 namespace {
