@@ -135,6 +135,17 @@ TEST_F(SocketTest, ConnectGivesUpAfterItsTimeout) {
     EXPECT_EQ(fcntl(opened.back(), F_GETFL) & O_NONBLOCK, 0);
 }
 
+TEST(SocketLayer, NamesResolveOnThisMachine) {
+    const hostent* host = gethostbyname("localhost");
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->h_addrtype, AF_INET);
+    in_addr first;
+    std::memcpy(&first, host->h_addr_list[0], sizeof first);
+    EXPECT_EQ(std::string(inet_ntoa(first)).rfind("127.", 0), 0u);
+    EXPECT_EQ(inet_addr("127.0.0.1"), htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(inet_addr("not an address"), INADDR_NONE);
+}
+
 TEST(SocketLayer, StartsAreCountedAndErrorsMapped) {
     WSADATA data;
     EXPECT_EQ(WSAStartup(MAKEWORD(3, 0), &data), WSAVERNOTSUPPORTED);
