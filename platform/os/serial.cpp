@@ -330,11 +330,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
         }
         const long long wait = total > 0 ? remaining(deadline) : -1;
         const int r = wait == 0 ? 0 : wait_ready(*port, POLLOUT, wait);
-        if (r == 0) {
-            if (written != nullptr) *written = put;
-            SetLastError(ERROR_TIMEOUT);
-            return FALSE;
-        }
+        if (r == 0) break;  // timed out: a successful write of fewer bytes
         if (r < 0) {
             if (written != nullptr) *written = put;
             SetLastError(ERROR_INVALID_HANDLE);

@@ -93,7 +93,8 @@ typedef struct _DCB {
 // Otherwise a read ends when the buffer is full, the total (multiplier per
 // byte plus constant; 0 none) runs out, or, after the first byte, the
 // interval between bytes (0 none) passes. Writes end when written or after
-// their total (0 none).
+// their total (0 none). A time-out is no failure: the call succeeds with the
+// bytes it moved.
 typedef struct _COMMTIMEOUTS {
     DWORD ReadIntervalTimeout;
     DWORD ReadTotalTimeoutMultiplier;

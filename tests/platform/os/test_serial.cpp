@@ -131,6 +131,17 @@ TEST_F(SerialTest, ReadsHonourTheTimeouts) {
     EXPECT_EQ(n, 0u);
 }
 
+TEST_F(SerialTest, AWriteTheInstrumentDoesNotTakeEndsAtItsTimeout) {
+    COMMTIMEOUTS t{MAXDWORD, 0, 0, 0, 300};
+    ASSERT_TRUE(SetCommTimeouts(port, &t));
+    const std::string block(1 << 20, 'x');  // far more than the terminal buffers
+    DWORD n = 0;
+    const auto start = Clock::now();
+    EXPECT_TRUE(WriteFile(port, block.data(), static_cast<DWORD>(block.size()), &n, nullptr));
+    EXPECT_LT(n, block.size());
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+}
+
 TEST_F(SerialTest, ClosingOrLosingTheDeviceEndsAWaitingRead) {
     set_timeouts(0, 0, 0);  // wait without a time-out
     BOOL result = TRUE;
