@@ -349,15 +349,20 @@ int CParseEngine::Evaluate(int type, const CString& text, double* value, CString
                 m_chains.erase(m_chains.begin() + static_cast<std::ptrdiff_t>(cursor));
         }
 
+        // Only the first complete reading counts: a later one never stands in
+        // for it when it has no value.
         if (!refused) {
             for (const auto& chain : m_chains) {
+                if (!chain->IsComplete() || !chain->HasAcceptedShape())
+                    continue;
                 double result = 0.0;
-                if (chain->IsComplete() && chain->HasAcceptedShape() && chain->Evaluate(type, *this, &result)) {
+                if (chain->Evaluate(type, *this, &result)) {
                     m_chains.clear();
                     if (value)
                         *value = result;
                     return 1;
                 }
+                break;
             }
         }
     }
