@@ -1,5 +1,6 @@
 #include "resources/ResScript.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>

@@ -1,5 +1,6 @@
 #include "resources/resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
