@@ -1,0 +1,272 @@
+// The button keeps the built-in button's press tracking and notifications and
+// only takes over its painting.
+#include "kits/CCeButtonST.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "draw/GdiObjects.h"
+#include "framework/CDC.h"
+#include "framework/winctrl.h"
+#include "os/system.h"
+
+IMPLEMENT_DYNAMIC(CCeButtonST, CButton)
+
+BEGIN_MESSAGE_MAP(CCeButtonST, CButton)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
+END_MESSAGE_MAP()
+
+namespace {
+constexpr int kGap = 4;  // pixels between image and caption, and at the edges
+
+void copy_image(std::optional<kv::draw::OwnedImage>& to, const kv::draw::Image& from) {
+    if (from.empty()) {
+        to.reset();
+        return;
+    }
+    kv::draw::OwnedImage copy(from.width, from.height);
+    for (int y = 0; y < from.height; ++y) std::copy_n(from.row(y), from.width, copy.view().row(y));
+    to = std::move(copy);
+}
+}  // namespace
+
+CCeButtonST::CCeButtonST() { SetDefaultColors(FALSE); }
+
+CCeButtonST::~CCeButtonST() = default;
+
+BOOL CCeButtonST::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    const DWORD type = dwStyle & BS_TYPEMASK;
+    if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) m_bIsCheckBox = TRUE;
+    if (!CButton::Create(lpszCaption, (dwStyle & ~BS_TYPEMASK) | BS_OWNERDRAW, rect, pParentWnd, nID)) return FALSE;
+    return TRUE;
+}
+
+void CCeButtonST::PreSubclassWindow() {
+    CButton::PreSubclassWindow();
+    TakeOwnerDraw();
+}
+
+void CCeButtonST::TakeOwnerDraw() {
+    if (!m_hWnd) return;
+    const DWORD style = GetStyle();
+    const DWORD type = style & BS_TYPEMASK;
+    if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) m_bIsCheckBox = TRUE;
+    if (type != BS_OWNERDRAW) ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+}
+
+void CCeButtonST::Repaint(BOOL bRepaint) {
+    if (bRepaint && m_hWnd) Invalidate(FALSE);
+}
+
+DWORD CCeButtonST::SetIcon(const kv::draw::Image& image, int cx, int cy) {
+    copy_image(m_image, image);
+    m_imageSize = m_image ? CSize(std::max(0, cx), std::max(0, cy)) : CSize(0, 0);
+    Repaint(TRUE);
+    return BTNST_OK;
+}
+
+DWORD CCeButtonST::SetDisabledIcon(const kv::draw::Image& image, int cx, int cy) {
+    copy_image(m_disabledImage, image);
+    m_disabledSize = m_disabledImage ? CSize(std::max(0, cx), std::max(0, cy)) : CSize(0, 0);
+    Repaint(TRUE);
+    return BTNST_OK;
+}
+
+DWORD CCeButtonST::SetColor(BYTE byColorIndex, COLORREF crColor, BOOL bRepaint) {
+    if (byColorIndex >= BTNST_MAX_COLORS) return BTNST_INVALIDINDEX;
+    m_crColors[byColorIndex] = crColor;
+    Repaint(bRepaint);
+    return BTNST_OK;
+}
+
+DWORD CCeButtonST::GetColor(BYTE byColorIndex, COLORREF* crpColor) const {
+    if (byColorIndex >= BTNST_MAX_COLORS || !crpColor) return BTNST_INVALIDINDEX;
+    *crpColor = m_crColors[byColorIndex];
+    return BTNST_OK;
+}
+
+DWORD CCeButtonST::SetDefaultColors(BOOL bRepaint) {
+    m_crColors[BTNST_COLOR_BK_IN] = GetSysColor(COLOR_HIGHLIGHT);
+    m_crColors[BTNST_COLOR_FG_IN] = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    m_crColors[BTNST_COLOR_BK_OUT] = GetSysColor(COLOR_BTNFACE);
+    m_crColors[BTNST_COLOR_FG_OUT] = GetSysColor(COLOR_BTNTEXT);
+    m_crColors[BTNST_COLOR_BK_FOCUS] = GetSysColor(COLOR_BTNFACE);
+    m_crColors[BTNST_COLOR_FG_FOCUS] = GetSysColor(COLOR_BTNTEXT);
+    Repaint(bRepaint);
+    return BTNST_OK;
+}
+
+void CCeButtonST::SetCheck(int nCheck, BOOL bRepaint) {
+    if (!m_bIsCheckBox) return;
+    m_nCheck = nCheck ? 1 : 0;
+    Repaint(bRepaint);
+}
+
+DWORD CCeButtonST::SetAlign(BYTE byAlign, BOOL bRepaint) {
+    if (byAlign > ST_ALIGN_OVERLAP) return BTNST_INVALIDINDEX;
+    m_byAlign = byAlign;
+    Repaint(bRepaint);
+    return BTNST_OK;
+}
+
+DWORD CCeButtonST::SetFlat(BOOL bFlat, BOOL bRepaint) {
+    m_bIsFlat = bFlat;
+    Repaint(bRepaint);
+    return BTNST_OK;
+}
+
+DWORD CCeButtonST::DrawBorder(BOOL bDrawBorder, BOOL bRepaint) {
+    m_bDrawBorder = bDrawBorder;
+    Repaint(bRepaint);
+    return BTNST_OK;
+}
+
+void CCeButtonST::EnableLargeFont(BOOL bEnable) {
+    m_bLargeFont = bEnable;
+    Repaint(TRUE);
+}
+
+void CCeButtonST::SetTooltipText(LPCTSTR lpszText) { m_strTooltip = lpszText ? lpszText : L""; }
+
+DWORD CCeButtonST::SetSound(LPCTSTR lpszSound, HMODULE hMod, BOOL bPlayOnClick) {
+    m_strSound.Empty();
+    m_nSoundId = 0;
+    m_hSoundModule = hMod;
+    m_bPlayOnClick = lpszSound != nullptr && bPlayOnClick;
+    if (lpszSound && (reinterpret_cast<uintptr_t>(lpszSound) >> 16) == 0) {
+        m_nSoundId = static_cast<UINT>(reinterpret_cast<uintptr_t>(lpszSound));
+    } else if (lpszSound) {
+        m_strSound = lpszSound;
+    }
+    if (!lpszSound) m_hSoundModule = nullptr;
+    return BTNST_OK;
+}
+
+void CCeButtonST::PlayClickSound() {
+    if (m_nSoundId != 0) {
+        ::PlaySound(reinterpret_cast<LPCTSTR>(static_cast<uintptr_t>(m_nSoundId)), m_hSoundModule,
+                    SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
+    } else if (!m_strSound.IsEmpty()) {
+        ::PlaySound(m_strSound, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+    }
+}
+
+BOOL CCeButtonST::OnClicked() {
+    if (m_bIsCheckBox) {
+        m_nCheck = m_nCheck ? 0 : 1;
+        Invalidate(FALSE);
+    }
+    if (m_bPlayOnClick) PlayClickSound();
+    return FALSE;  // the parent hears of the click too
+}
+
+void CCeButtonST::OnSetFocus(CWnd* pOldWnd) {
+    Default();
+    (void)pOldWnd;
+    Invalidate(FALSE);
+}
+
+void CCeButtonST::OnKillFocus(CWnd* pNewWnd) {
+    Default();
+    (void)pNewWnd;
+    Invalidate(FALSE);
+}
+
+BOOL CCeButtonST::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CCeButtonST::OnPaint() {
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    const bool enabled = IsWindowEnabled() != FALSE;
+    const bool pushed = (GetState() & BST_PUSHED) != 0;
+    const bool in = pushed || (m_bIsCheckBox && m_nCheck);
+    const bool focus = GetFocus() == this;
+    COLORREF bk = m_crColors[BTNST_COLOR_BK_OUT], fg = m_crColors[BTNST_COLOR_FG_OUT];
+    if (in) {
+        bk = m_crColors[BTNST_COLOR_BK_IN];
+        fg = m_crColors[BTNST_COLOR_FG_IN];
+    } else if (focus) {
+        bk = m_crColors[BTNST_COLOR_BK_FOCUS];
+        fg = m_crColors[BTNST_COLOR_FG_FOCUS];
+    }
+    if (!enabled) fg = GetSysColor(COLOR_GRAYTEXT);
+    dc.FillSolidRect(&rc, bk);
+    if (!m_bIsFlat) {
+        const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_3DDKSHADOW);
+        dc.Draw3dRect(&rc, in ? dark : light, in ? light : dark);
+        CRect inner = rc;
+        inner.DeflateRect(1, 1);
+        dc.Draw3dRect(&inner, in ? GetSysColor(COLOR_BTNSHADOW) : bk, in ? bk : GetSysColor(COLOR_BTNSHADOW));
+    } else if (m_bDrawBorder) {
+        const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+        dc.Draw3dRect(&rc, frame, frame);
+    }
+
+    // Image and caption placed by the alignment, pressed ones nudged by a pixel.
+    CString caption;
+    GetWindowText(caption);
+    CFont font;
+    CFont* oldFont = nullptr;
+    if (m_bLargeFont) {
+        LOGFONT lf{};
+        lf.lfHeight = -20;
+        lf.lfWeight = FW_BOLD;
+        font.CreateFontIndirect(&lf);
+        oldFont = dc.SelectObject(&font);
+    }
+    const kv::draw::OwnedImage* image = m_image ? &*m_image : nullptr;
+    CSize isz = m_imageSize;
+    if (!enabled && m_disabledImage) {
+        image = &*m_disabledImage;
+        isz = m_disabledSize;
+    }
+    CRect area = rc;
+    area.DeflateRect(kGap, kGap);
+    if (pushed) area.OffsetRect(1, 1);
+    const CSize tsz = caption.IsEmpty() ? CSize(0, 0) : dc.GetTextExtent(caption);
+    CRect irc, trc = area;
+    if (image) {
+        int ix = area.left + (area.Width() - isz.cx) / 2, iy = area.top + (area.Height() - isz.cy) / 2;
+        if (!caption.IsEmpty()) {
+            switch (m_byAlign) {
+            case ST_ALIGN_VERT:
+                iy = area.top + std::max(0, (area.Height() - isz.cy - kGap - tsz.cy) / 2);
+                trc.top = iy + isz.cy + kGap;
+                break;
+            case ST_ALIGN_HORIZ:
+                ix = area.left;
+                trc.left = ix + isz.cx + kGap;
+                break;
+            case ST_ALIGN_HORIZ_RIGHT:
+                ix = area.right - isz.cx;
+                trc.right = ix - kGap;
+                break;
+            default:
+                break;
+            }
+        }
+        irc = CRect(ix, iy, ix + isz.cx, iy + isz.cy);
+        dc.DrawPicture(image->view(), &irc);
+    }
+    if (!caption.IsEmpty()) {
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(fg);
+        UINT fmt = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+        fmt |= (image && m_byAlign == ST_ALIGN_VERT) ? (DT_CENTER | DT_TOP)
+               : (image && m_byAlign == ST_ALIGN_HORIZ) ? (DT_LEFT | DT_VCENTER)
+               : (image && m_byAlign == ST_ALIGN_HORIZ_RIGHT) ? (DT_RIGHT | DT_VCENTER)
+                                                              : (DT_CENTER | DT_VCENTER);
+        dc.DrawText(caption, &trc, fmt);
+    }
+    if (focus && !m_bIsFlat) {
+        CRect f = rc;
+        f.DeflateRect(3, 3);
+        dc.DrawFocusRect(&f);
+    }
+    if (oldFont) dc.SelectObject(oldFont);
+}

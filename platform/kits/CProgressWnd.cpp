@@ -1,0 +1,209 @@
+// The progress window paints its own title band, since windows here have no
+// frame; the cancel button is an ordinary push button.
+#include "kits/CProgressWnd.h"
+
+#include <algorithm>
+
+#include "framework/CDC.h"
+#include "framework/CWinApp.h"
+#include "framework/canvas.h"
+#include "framework/winctrl.h"
+
+IMPLEMENT_DYNAMIC(CProgressWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CProgressWnd, CWnd)
+    ON_WM_PAINT()
+    ON_WM_CLOSE()
+    ON_WM_KEYDOWN()
+    ON_BN_CLICKED(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+namespace {
+constexpr int kTitleHeight = 32;
+constexpr int kMargin = 10;
+constexpr int kBarTop = 76;
+constexpr int kBarHeight = 22;
+}  // namespace
+
+CProgressWnd::CProgressWnd() = default;
+
+CProgressWnd::CProgressWnd(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth, BOOL bCancelButton) {
+    Create(pParent, pszTitle, bSmooth, bCancelButton);
+}
+
+CProgressWnd::~CProgressWnd() { CloseWindow(); }
+
+BOOL CProgressWnd::Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth, BOOL bCancelButton) {
+    if (m_hWnd) return FALSE;
+    m_bSmooth = bSmooth;
+    m_bCancelled = FALSE;
+    m_strTitle = pszTitle ? pszTitle : L"";
+    if (!pParent) pParent = AfxGetMainWnd();
+    HWND hParent = pParent ? pParent->GetSafeHwnd() : nullptr;
+    // Centred over the parent (or the screen).
+    const SIZE screen = kv::ui::canvas().screen_size();
+    RECT area{0, 0, screen.cx, screen.cy};
+    if (hParent) ::GetWindowRect(hParent, &area);
+    const int x = area.left + std::max(0, (area.right - area.left - kWidth) / 2);
+    const int y = area.top + std::max(0, (area.bottom - area.top - kHeight) / 2);
+    if (!CreateEx(0, nullptr, m_strTitle, WS_POPUP | WS_VISIBLE, x, y, kWidth, kHeight, hParent, 0)) return FALSE;
+    if (bCancelButton) {
+        const CRect rc(kWidth / 2 - 60, kHeight - 44, kWidth / 2 + 60, kHeight - 8);
+        m_wndCancel.Create(L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rc, this, IDCANCEL);
+    }
+    // The operation runs on this thread: the parent takes no input meanwhile.
+    if (hParent && ::IsWindowEnabled(hParent)) {
+        ::EnableWindow(hParent, FALSE);
+        m_hWndDisabled = hParent;
+    }
+    UpdateWindow();
+    return TRUE;
+}
+
+void CProgressWnd::CloseWindow() {
+    if (m_hWndDisabled && ::IsWindow(m_hWndDisabled)) ::EnableWindow(m_hWndDisabled, TRUE);
+    m_hWndDisabled = nullptr;
+    if (m_hWnd) DestroyWindow();
+}
+
+void CProgressWnd::PostNcDestroy() {
+    if (m_hWndDisabled && ::IsWindow(m_hWndDisabled)) ::EnableWindow(m_hWndDisabled, TRUE);
+    m_hWndDisabled = nullptr;
+}
+
+void CProgressWnd::Redraw() {
+    if (m_hWnd) {
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
+}
+
+void CProgressWnd::SetTitle(LPCTSTR pszTitle) {
+    m_strTitle = pszTitle ? pszTitle : L"";
+    if (m_hWnd) SetWindowText(m_strTitle);
+    Redraw();
+}
+
+CString CProgressWnd::SetText(LPCTSTR pszText) {
+    CString old = m_strText;
+    m_strText = pszText ? pszText : L"";
+    Redraw();
+    return old;
+}
+
+void CProgressWnd::SetRange(int nLower, int nUpper, int nStep) {
+    m_nLower = nLower;
+    m_nUpper = nUpper;
+    m_nStep = nStep;
+    m_nPos = std::clamp(m_nPos, nLower, std::max(nLower, nUpper));
+    Redraw();
+}
+
+void CProgressWnd::GetRange(int& nLower, int& nUpper) const {
+    nLower = m_nLower;
+    nUpper = m_nUpper;
+}
+
+int CProgressWnd::SetPos(int nPos) {
+    const int old = m_nPos;
+    m_nPos = std::clamp(nPos, m_nLower, std::max(m_nLower, m_nUpper));
+    if (m_nPos != old) Redraw();
+    return old;
+}
+
+int CProgressWnd::OffsetPos(int nPos) {
+    // In 64 bits, so a large offset clamps instead of wrapping.
+    const long long p = static_cast<long long>(m_nPos) + nPos;
+    return SetPos(static_cast<int>(std::clamp<long long>(p, m_nLower, std::max(m_nLower, m_nUpper))));
+}
+
+int CProgressWnd::SetStep(int nStep) {
+    const int old = m_nStep;
+    m_nStep = nStep;
+    return old;
+}
+
+int CProgressWnd::StepIt() { return OffsetPos(m_nStep); }
+
+void CProgressWnd::Clear() {
+    m_strText.Empty();
+    m_nPos = m_nLower;
+    m_bCancelled = FALSE;
+    Redraw();
+}
+
+void CProgressWnd::Show() {
+    if (m_hWnd) {
+        ShowWindow(SW_SHOW);
+        UpdateWindow();
+    }
+}
+
+void CProgressWnd::Hide() {
+    if (m_hWnd) ShowWindow(SW_HIDE);
+}
+
+BOOL CProgressWnd::PeekAndPump(BOOL bCancelOnESCkey) {
+    MSG msg;
+    for (int i = 0; i < 500 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            // The application's loop must still see it.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (bCancelOnESCkey && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            OnCancel();
+            continue;
+        }
+        if (!AfxPreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    }
+    return !m_bCancelled;
+}
+
+void CProgressWnd::OnCancel() { m_bCancelled = TRUE; }
+
+// Closing the window is a cancel: the operation owns the object and ends it.
+void CProgressWnd::OnClose() { m_bCancelled = TRUE; }
+
+void CProgressWnd::OnKeyDown(UINT nChar, UINT, UINT) {
+    if (nChar == VK_ESCAPE) OnCancel();
+}
+
+void CProgressWnd::OnPaint() {
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+    dc.Draw3dRect(&rc, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
+    CRect title(rc.left + 1, rc.top + 1, rc.right - 1, rc.top + kTitleHeight);
+    dc.FillSolidRect(&title, GetSysColor(COLOR_ACTIVECAPTION));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(COLOR_CAPTIONTEXT));
+    CRect tt = title;
+    tt.DeflateRect(kMargin, 0);
+    dc.DrawText(m_strTitle, &tt, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+
+    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+    CRect text(kMargin, kTitleHeight + 6, rc.right - kMargin, kBarTop - 4);
+    dc.DrawText(m_strText, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+
+    CRect bar(kMargin, kBarTop, rc.right - kMargin, kBarTop + kBarHeight);
+    dc.FillSolidRect(&bar, GetSysColor(COLOR_WINDOW));
+    dc.Draw3dRect(&bar, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+    const long long span = static_cast<long long>(m_nUpper) - m_nLower;
+    if (span > 0) {
+        const int inner = bar.Width() - 4;
+        const int filled = static_cast<int>(inner * (static_cast<long long>(m_nPos) - m_nLower) / span);
+        const COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
+        if (m_bSmooth) {
+            dc.FillSolidRect(bar.left + 2, bar.top + 2, filled, bar.Height() - 4, c);
+        } else {
+            const int block = 10;
+            for (int x = 0; x + block <= filled + block / 2 && x < inner; x += block + 2)
+                dc.FillSolidRect(bar.left + 2 + x, bar.top + 2, std::min(block, inner - x), bar.Height() - 4, c);
+        }
+    }
+}

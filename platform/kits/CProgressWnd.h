@@ -1,0 +1,73 @@
+// A modeless progress window for long operations: title, text line, bar and
+// an optional cancel button whose press the operation polls.
+#pragma once
+
+#include "core/CString.h"
+#include "framework/CWnd.h"
+#include "framework/controls.h"
+
+class CProgressWnd : public CWnd {
+    DECLARE_DYNAMIC(CProgressWnd)
+public:
+    CProgressWnd();
+    // Creates the window at once over pParent (null: the main window, or
+    // none). bSmooth draws a continuous bar instead of blocks; bCancelButton
+    // adds the cancel button.
+    CProgressWnd(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth = FALSE, BOOL bCancelButton = TRUE);
+    // Closes the window and gives the parent its input back.
+    ~CProgressWnd() override;
+
+    BOOL Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth = FALSE, BOOL bCancelButton = TRUE);
+
+    void SetTitle(LPCTSTR pszTitle);
+    // Returns the text shown before.
+    CString SetText(LPCTSTR pszText);
+    CString GetText() const { return m_strText; }
+    // The bar runs from nLower to nUpper; StepIt adds nStep. An empty or
+    // reversed range shows an empty bar.
+    void SetRange(int nLower, int nUpper, int nStep = 1);
+    void GetRange(int& nLower, int& nUpper) const;
+    // Positions are clamped to the range; each returns the previous one.
+    int SetPos(int nPos);
+    int GetPos() const { return m_nPos; }
+    int OffsetPos(int nPos);
+    int SetStep(int nStep);
+    int StepIt();
+    // Back to the lower end, cancel forgotten.
+    void Clear();
+    void Show();
+    void Hide();
+
+    // Runs the messages waiting on this thread (at most a few hundred, so a
+    // flood of posts cannot hold the operation); with bCancelOnESCkey an
+    // Escape press cancels. Returns FALSE once the user has cancelled.
+    BOOL PeekAndPump(BOOL bCancelOnESCkey = TRUE);
+    BOOL Cancelled() const { return m_bCancelled; }
+
+    // Pixels.
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 150;
+
+    BOOL m_bCancelled = FALSE;
+
+protected:
+    afx_msg void OnPaint();
+    afx_msg void OnCancel();
+    afx_msg void OnClose();
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void PostNcDestroy() override;
+    void Redraw();
+    void CloseWindow();
+
+    CString m_strTitle;
+    CString m_strText;
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nStep = 10;
+    int m_nPos = 0;
+    BOOL m_bSmooth = FALSE;
+    HWND m_hWndDisabled = nullptr;  // the parent this window disabled
+    CButton m_wndCancel;
+
+    DECLARE_MESSAGE_MAP()
+};

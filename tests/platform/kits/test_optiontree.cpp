@@ -1,0 +1,183 @@
+// The property tree driven as a person would: choice lists, entries with
+// their options, check boxes, taps on texts, hidden and read-only rows, the
+// update message, a parent that rebuilds the tree from its handler, and its
+// picture.
+#include "kits/COptionTree.h"
+#include "kits/KitsDriver.h"
+#include "kits_fixture.h"
+
+namespace {
+
+using kits_test::KitsFixture;
+namespace drv = kv::kits::test;
+
+struct TreeParent : CWnd {
+    COptionTree tree;
+    std::vector<std::pair<UINT, COptionTreeItem*>> heard;
+    bool rebuildOnClick = false;
+    void on_changed(NMHDR* h, LRESULT* r) {
+        heard.emplace_back(0xFBAF, reinterpret_cast<NMOPTIONTREE*>(h)->otiItem);
+        *r = 0;
+    }
+    void on_clicked(NMHDR* h, LRESULT* r) {
+        heard.emplace_back(0xFBA9, reinterpret_cast<NMOPTIONTREE*>(h)->otiItem);
+        if (rebuildOnClick) {
+            tree.DeleteAllItems();
+            tree.InsertItem(new COptionTreeItem())->SetLabelText(L"Rebuilt");
+        }
+        *r = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+// The 16-bit codes, as the settings dialog's map names them.
+BEGIN_MESSAGE_MAP(TreeParent, CWnd)
+    ON_NOTIFY(64431, 2578, on_changed)
+    ON_NOTIFY(64425, 2578, on_clicked)
+END_MESSAGE_MAP()
+
+struct OptionTree : KitsFixture {
+    TreeParent parent;
+    COptionTreeItem* root = nullptr;
+    COptionTreeItemComboBox* channel = nullptr;
+    COptionTreeItemEdit* frequency = nullptr;
+    COptionTreeItemEdit* mount = nullptr;
+    COptionTreeItemCheckBox* repeater = nullptr;
+    COptionTreeItemStatic* network = nullptr;
+    COptionTreeItemEdit* fec = nullptr;
+
+    void SetUp() override {
+        KitsFixture::SetUp();
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"p", WS_CHILD | WS_VISIBLE, 0, 0, 480, 640, host.m_hWnd, 5));
+        ASSERT_TRUE(parent.tree.Create(WS_VISIBLE | WS_BORDER, CRect(0, 0, 480, 400), &parent, 0, 2578));
+        root = parent.tree.InsertItem(new COptionTreeItem());
+        root->SetLabelText(L"Settings");
+        channel = static_cast<COptionTreeItemComboBox*>(parent.tree.InsertItem(new COptionTreeItemComboBox(), root));
+        channel->SetLabelText(L"Channel");
+        channel->CreateComboItem();
+        channel->AddString(L"Channel 1", 10);
+        channel->AddString(L"Channel 2", 20);
+        channel->AddString(L"Channel 3", 30);
+        channel->SelectByData(10);
+        frequency = static_cast<COptionTreeItemEdit*>(parent.tree.InsertItem(new COptionTreeItemEdit(), root));
+        frequency->SetLabelText(L"Frequency (MHz)");
+        frequency->CreateEditItem(OT_EDIT_NUMERICAL);
+        frequency->SetWindowText(L"1545.5000");
+        mount = static_cast<COptionTreeItemEdit*>(parent.tree.InsertItem(new COptionTreeItemEdit(), root));
+        mount->SetLabelText(L"Mount point");
+        mount->CreateEditItem(OT_EDIT_UPPERCASE);
+        repeater = static_cast<COptionTreeItemCheckBox*>(parent.tree.InsertItem(new COptionTreeItemCheckBox(), root));
+        repeater->SetLabelText(L"Repeater");
+        repeater->CreateCheckBoxItem();
+        network = static_cast<COptionTreeItemStatic*>(parent.tree.InsertItem(new COptionTreeItemStatic(), root));
+        network->SetLabelText(L"Network Settings");
+        network->CreateStaticItem();
+        network->SetStaticText(L"caster.example:2101");
+        fec = static_cast<COptionTreeItemEdit*>(parent.tree.InsertItem(new COptionTreeItemEdit(), root));
+        fec->SetLabelText(L"FEC");
+        fec->CreateEditItem();
+        fec->SetHidden(TRUE);
+        parent.tree.ExpandAllItems();
+        session.pump();
+    }
+    void TearDown() override {
+        parent.DestroyWindow();
+        KitsFixture::TearDown();
+    }
+};
+
+TEST_F(OptionTree, ValuesChangedThroughTapsAreCommittedAndReported) {
+    COptionTree& t = parent.tree;
+    drv::choose_item(session, t, channel, L"Channel 2");
+    EXPECT_EQ(channel->GetSelectedData(), 20u);
+    drv::edit_item(session, t, frequency, L"-1545.7x5");
+    EXPECT_EQ(frequency->GetText(), CString(L"-1545.75"));  // letters refused
+    double f = 0;
+    EXPECT_TRUE(frequency->GetEditDouble(f));
+    EXPECT_DOUBLE_EQ(f, -1545.75);
+    drv::edit_item(session, t, mount, L"rtcm3_near");
+    EXPECT_EQ(mount->GetText(), CString(L"RTCM3_NEAR"));
+    drv::toggle_item(session, t, repeater);
+    EXPECT_TRUE(repeater->GetCheck());
+    drv::click_item(session, t, network);
+
+    // Each tap is reported first, each committed value after it.
+    const std::vector<std::pair<UINT, COptionTreeItem*>> want = {
+        {0xFBA9, channel}, {0xFBAF, channel}, {0xFBA9, frequency}, {0xFBAF, frequency}, {0xFBA9, mount},
+        {0xFBAF, mount},   {0xFBA9, repeater}, {0xFBAF, repeater}, {0xFBA9, network}};
+    EXPECT_EQ(parent.heard, want);
+    EXPECT_EQ(t.GetFocusedItem(), network);
+    EXPECT_EQ(t.GetEditingItem(), nullptr);
+}
+
+TEST_F(OptionTree, ReadOnlyDisabledAndHiddenRows) {
+    COptionTree& t = parent.tree;
+    repeater->ReadOnly();
+    drv::toggle_item(session, t, repeater);
+    EXPECT_FALSE(repeater->GetCheck());
+    frequency->EnableItem(FALSE);
+    const CPoint v = t.GetValueRect(frequency).CenterPoint();
+    session.window(&t).tap(v.x, v.y);
+    EXPECT_EQ(t.GetEditingItem(), nullptr);  // no editor opens
+    parent.heard.clear();
+
+    const auto& rows = t.VisibleItems();
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), fec), rows.end());
+    fec->SetHidden(FALSE);
+    ::PostMessage(t.m_hWnd, RegisterWindowMessage(L"OptionTreeUpdate"), 0, 0);
+    session.pump();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), fec), rows.end());
+    root->SetHidden(TRUE);  // the children go with it
+    t.UpdateTree();
+    EXPECT_TRUE(t.VisibleItems().empty());
+}
+
+TEST_F(OptionTree, EscapeKeepsTheValueAndNumbersThatDoNotScanReadAsZero) {
+    COptionTree& t = parent.tree;
+    session.window(&t).tap(t.GetValueRect(mount).CenterPoint().x, t.GetValueRect(mount).CenterPoint().y);
+    ASSERT_EQ(t.GetEditingItem(), mount);
+    session.window(&t).type(L"xyz");
+    session.window(&t).press(VK_ESCAPE);
+    EXPECT_EQ(mount->GetText(), CString());
+    EXPECT_EQ(t.GetEditingItem(), nullptr);
+
+    int n = 7;
+    double d = 7;
+    mount->SetWindowText(L"abc");
+    EXPECT_FALSE(mount->GetEditInt(n));
+    EXPECT_FALSE(mount->GetEditDouble(d));
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(channel->SelectByData(99), CB_ERR);
+    EXPECT_EQ(channel->GetCurSel(), -1);
+    EXPECT_EQ(channel->GetSelectedData(5), 5u);
+}
+
+TEST_F(OptionTree, ParentMayRebuildTheTreeFromItsHandler) {
+    parent.rebuildOnClick = true;
+    drv::toggle_item(session, parent.tree, repeater);  // the item is gone after the click
+    ASSERT_EQ(parent.tree.GetRootItems().size(), 1u);
+    EXPECT_EQ(parent.tree.GetRootItems()[0]->GetLabelText(), CString(L"Rebuilt"));
+    EXPECT_EQ(parent.heard.size(), 1u);
+}
+
+TEST_F(OptionTree, EditorOpenWhenTheTreeIsClearedCommitsNothing) {
+    COptionTree& t = parent.tree;
+    session.window(&t).tap(t.GetValueRect(mount).CenterPoint().x, t.GetValueRect(mount).CenterPoint().y);
+    ASSERT_EQ(t.GetEditingItem(), mount);
+    parent.heard.clear();
+    t.DeleteAllItems();
+    session.pump();
+    EXPECT_TRUE(parent.heard.empty());
+}
+
+TEST_F(OptionTree, RendersLegibly) {
+    repeater->SetCheck(TRUE);
+    repeater->SetCheckText(L"On", L"Off");
+    network->ReadOnly();
+    parent.tree.SetFocusedItem(frequency);
+    session.window(&parent.tree).tap(300, parent.tree.GetValueRect(channel).CenterPoint().y);
+    ASSERT_EQ(parent.tree.GetDroppedItem(), channel);
+    expect_picture(parent.tree.m_hWnd, "optiontree");
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The progress window: range and steps, text, the parent's input held while
+// it shows, the cancel button seen through PeekAndPump, and its picture.
+#include "kits/CProgressWnd.h"
+#include "kits/KitsDriver.h"
+#include "kits_fixture.h"
+
+namespace {
+
+using kits_test::KitsFixture;
+using ProgressWnd = KitsFixture;
+
+TEST_F(ProgressWnd, PositionsStayInsideTheRange) {
+    CProgressWnd p(&host, L"Export", TRUE, TRUE);
+    ASSERT_NE(p.GetSafeHwnd(), nullptr);
+    p.SetRange(0, 10, 3);
+    EXPECT_EQ(p.StepIt(), 0);
+    EXPECT_EQ(p.StepIt(), 3);
+    EXPECT_EQ(p.StepIt(), 6);
+    EXPECT_EQ(p.StepIt(), 9);
+    EXPECT_EQ(p.GetPos(), 10);  // clamped, not 12
+    EXPECT_EQ(p.SetPos(-5), 10);
+    EXPECT_EQ(p.GetPos(), 0);
+    p.OffsetPos(0x7fffffff);  // no wrap-around
+    EXPECT_EQ(p.GetPos(), 10);
+    p.SetRange(5, 1);  // reversed: held at the lower end
+    EXPECT_EQ(p.GetPos(), 5);
+    EXPECT_EQ(p.SetText(L"first"), CString());
+    EXPECT_EQ(p.SetText(L"second"), CString(L"first"));
+    p.Clear();
+    EXPECT_EQ(p.GetText(), CString());
+    EXPECT_EQ(p.GetPos(), 5);
+}
+
+TEST_F(ProgressWnd, CancelButtonStopsTheOperationAndParentGetsInputBack) {
+    {
+        CProgressWnd p(&host, L"Deleting points", FALSE, TRUE);
+        EXPECT_FALSE(host.IsWindowEnabled());
+        p.SetRange(0, 100, 1);
+        int steps = 0;
+        for (int i = 0; i < 100; ++i) {
+            p.StepIt();
+            ++steps;
+            if (i == 4) kv::kits::test::press_cancel(session, p);
+            if (!p.PeekAndPump()) break;
+        }
+        EXPECT_EQ(steps, 5);
+        EXPECT_TRUE(p.Cancelled());
+        p.Clear();
+        EXPECT_FALSE(p.Cancelled());
+    }
+    EXPECT_TRUE(host.IsWindowEnabled());
+}
+
+TEST_F(ProgressWnd, EscapeCancelsWhilePumping) {
+    CProgressWnd p(&host, L"Import", FALSE, FALSE);
+    p.SetFocus();
+    p.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(p.PeekAndPump(TRUE));
+}
+
+TEST_F(ProgressWnd, RendersLegibly) {
+    CProgressWnd p(&host, L"Exporting points", FALSE, TRUE);
+    p.SetRange(0, 100, 1);
+    p.SetPos(40);
+    p.SetText(L"Record 400 of 1000");
+    expect_picture(p.GetSafeHwnd(), "progress");
+    // The bar is filled to 40 %, not beyond.
+    EXPECT_EQ(pixel(p.GetSafeHwnd(), 20, 86), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(pixel(p.GetSafeHwnd(), 250, 86), GetSysColor(COLOR_WINDOW));
+}
+
+}  // namespace
