@@ -1,0 +1,51 @@
+// The base of the program's tool bars: a dialog bar with the keypad keys of
+// hand-helds (Enter runs the bar's command or moves on, Escape cancels), a
+// layout-pending flag raised by every resize and a re-scaling hook.
+#pragma once
+
+#include "draw/GdiObjects.h"
+#include "framework/CFrameWnd.h"
+
+class CXGToolbar : public CDialogBar {
+    DECLARE_DYNCREATE(CXGToolbar)
+public:
+    CXGToolbar();
+    ~CXGToolbar() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Moves and sizes the bar's controls for the screen (CHiDpi); run when
+    // the bar's dialog is initialised. The base does nothing.
+    virtual void ApplyScaling();
+
+    // Enter in control sends command to the bar (IDOK unless set).
+    void SetFocusCmd(CWnd* control, int command) {
+        m_pFocusCtrl = control;
+        m_nFocusCmd = command;
+    }
+    // Escape sends command to the bar (IDCANCEL unless set).
+    void SetEscapeCmd(int command) { m_nEscapeCmd = command; }
+    // The key handling works only once the subclass has set up its controls.
+    void SetInitialized(int initialized) { m_bInitialized = initialized; }
+    int GetInitialized() const { return m_bInitialized; }
+    // 1: Enter moves the focus to the next control.
+    void SetTab(int tab) { m_bTab = tab; }
+    // 1 after a resize until the subclass has re-arranged its controls.
+    int GetLayoutPending() const { return m_bLayoutPending; }
+    void SetLayoutPending(int pending) { m_bLayoutPending = pending; }
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnMove(int x, int y);
+    afx_msg LRESULT OnInitDialog(WPARAM, LPARAM);
+
+    int m_bLayoutPending = 1;
+    int m_bInitialized = 0;
+    int m_bTab = 1;
+    CFont m_font;
+    CWnd* m_pFocusCtrl = nullptr;
+    int m_nFocusCmd = IDOK;
+    int m_nEscapeCmd = IDCANCEL;
+
+    DECLARE_MESSAGE_MAP()
+};
