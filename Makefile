@@ -3,7 +3,7 @@ JOBS       ?= $(shell nproc)
 RELEASE_DIR = build/release
 TEST_DIR    = build/test
 BENCH_DIR   = build/bench
-PROGRAM     = $(RELEASE_DIR)/bin/KVLumoTS
+PROGRAM     = $(RELEASE_DIR)/Programs/KVLumoTS
 
 .PHONY: deps run test bench clean
 

@@ -1,0 +1,402 @@
+#include "app/core/KestrovaApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "app/coordsys/LTPairsDlg.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/core/DlgStart.h"
+#include "app/core/InstanceLock.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/KestrovaView.h"
+#include "app/core/SettingsXML.h"
+#include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
+#include "app/mainframe/KeyMapDlg.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/InstProfDlg.h"
+#include "app/totalstation/T2.h"
+#include "core/files.h"
+#include "core/msgbox.h"
+#include "core/timeapi.h"
+#include "framework/CDocument.h"
+#include "nvgraphics/GraphicsDatabase.h"
+#include "os/registry.h"
+#include "resources/resources.h"
+#include "ui/CHiDpi.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT ID_APP_STARTUP = 46;
+constexpr UINT ID_FILE_NEW_CMD = 0xE100;
+constexpr UINT ID_FILE_OPEN_CMD = 0xE101;
+constexpr UINT IDR_MAINFRAME = 1;
+constexpr UINT IDS_ALREADY_RUNNING = 21985;
+constexpr UINT kInstTypeTotalStation = 2;
+constexpr UINT kModelZpsRobot = 65537;
+constexpr int kSearchModeStartup = 64;
+constexpr const wchar_t* kInstanceName = L"AppAlreadyRunningKV";
+constexpr const wchar_t* kRegistryKey = L"SOFTWARE\\Norvane Software, Inc.\\Kestrova";
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CKestrovaApp, CKVBaseApp)
+ON_COMMAND(ID_APP_STARTUP, OnStartup)
+ON_COMMAND(ID_FILE_NEW_CMD, OnFileNew)
+END_MESSAGE_MAP()
+
+CKestrovaApp::CKestrovaApp()
+{
+    ResetDefaults(0);
+    m_programPath.Empty();
+    m_settingsVersion.Empty();
+    m_startTick = ::GetTickCount();
+    m_pRawFile = new (std::nothrow) CTDSRaw();
+    m_pSurveyUtility = new (std::nothrow) CSurveyUtility();
+}
+
+CKestrovaApp::~CKestrovaApp()
+{
+    // Whatever ExitInstance did not get to (a start that never ran).
+    delete m_pT2;
+    delete m_pG2;
+    delete m_pKeyMap;
+    delete m_pLTParamDlg;
+    delete m_pLTPairsDlg;
+    delete m_pSetupManager;
+    delete m_pHDB;
+    delete m_pRawFile;
+    delete m_pSurveyUtility;
+    // The libraries go with this object: the framework must not keep
+    // loading from them.
+    const HINSTANCE current = AfxGetResourceHandle();
+    if (current && (current == m_libraries.GetResourceHandle() || current == m_libraries.GetResourceHandleImage()))
+        AfxSetResourceHandle(nullptr);
+    delete m_pUserCoordSys;
+    delete m_pSettingsXML;
+    delete m_pInstanceLock;
+}
+
+CString CKestrovaApp::GetModuleFilePath() const
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    ::GetModuleFileName(nullptr, path, MAX_PATH);
+    return CString(path);
+}
+
+BOOL CKestrovaApp::InitInstance()
+{
+    CKVBaseApp::InitInstance();
+
+    CString module = GetModuleFilePath();
+    const int slash = module.ReverseFind(L'/');
+    m_programPath = slash >= 0 ? module.Left(slash) : CString();
+
+    m_pT2 = new (std::nothrow) T2();
+
+    if (CHiDpi* hiDpi = GetHiDpi())
+        hiDpi->InitScaling();
+    InitButtonFonts();
+
+    if (!LoadResourceLibraries())
+        return FALSE;
+    if (!CheckDllVersions(1))
+        return FALSE;
+
+    m_hIcon = LoadIconNV(1);
+
+    // One program per user: the lock dies with the process that holds it,
+    // so a crashed run never blocks the next start.
+    m_pInstanceLock = new CInstanceLock(kInstanceName, GetInstanceLockFolder());
+    if (m_pInstanceLock->Acquire() == CInstanceLock::HeldElsewhere) {
+        AfxMessageBox(CLoadStr(IDS_ALREADY_RUNNING));
+        delete m_pInstanceLock;
+        m_pInstanceLock = nullptr;
+        return FALSE;
+    }
+
+    SetRunningStatus(1);
+
+    if (m_pSurveyUtility)
+        m_pSurveyUtility->DetectHandheldType();
+
+    m_pG2 = new (std::nothrow) G2();
+    m_pKeyMap = new (std::nothrow) CKeyMapDlg(nullptr);
+    m_pLTParamDlg = new (std::nothrow) CLTParamDlg(nullptr);
+    m_pLTPairsDlg = new (std::nothrow) CLTPairsDlg(nullptr);
+    m_pSetupManager = new (std::nothrow) CSetupManager();
+    m_pHDB = new (std::nothrow) nvgraphics::GraphicsDatabase();
+    if (m_pSetupManager)
+        m_pSetupManager->InitStatus();
+    if (m_pHDB)
+        m_pHDB->Reset();
+
+    if (CSettingsXML* store = GetSettingsXML())
+        store->Load(m_programPath + L"/Settings.xml");
+    LoadSettings(nullptr, GetSettingsXML());
+
+    if (m_observationFontSize > 18 || m_hudFontSize > 25) {
+        m_hudFontSize = 10;
+        m_observationFontSize = 11;
+    }
+    FillColours();
+
+    // The graphics system reports neither warnings nor errors.
+    if (m_pHDB)
+        m_pHDB->SetErrorHandler([](const nvgraphics::Error&) {});
+
+    m_pDocTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CKestrovaDoc), RUNTIME_CLASS(CMainFrame),
+                                            RUNTIME_CLASS(CKestrovaView));
+    AddDocTemplate(m_pDocTemplate);
+    OnFileNew();
+    if (!m_pMainWnd)
+        return FALSE;
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+
+    OnStartup();
+    return TRUE;
+}
+
+void CKestrovaApp::FillColours()
+{
+    m_displayTheme = 0;
+    m_colours = structAppColours();
+}
+
+void CKestrovaApp::SetRunningStatus(int running)
+{
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                       &key, &disposition) != ERROR_SUCCESS)
+        return;
+    const wchar_t* value = running ? L"YES" : L"NO";
+    RegSetValueEx(key, L"StatusRunning", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                  static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+void CKestrovaApp::OnStartup()
+{
+    m_redraw = 0;
+
+    CInstProfDlg profiles;
+    m_onboardMode = 1;
+    if (m_pT2) {
+        T2SearchSettings search;
+        m_pT2->GetSearchSettings(&search);
+        search.searchMode = kSearchModeStartup;
+        m_pT2->SetSearchSettings(search);
+    }
+    PortSettings port;
+    port.m_port = 1;
+    port.m_baud = 9600;
+    port.m_dataBits = 8;
+    port.m_stopBits = 1;
+    port.m_parity = 0;
+    port.SetBluetooth(CString(), CString(), CString(), CString(), CString(), nullptr);
+    m_instType = kInstTypeTotalStation;
+    if (m_pT2) {
+        m_pT2->SelectModel(kModelZpsRobot, 0);
+        m_pT2->SetPortSettings(port, 0);
+    }
+    profiles.ConnectSelected(1);
+
+    m_stkManager.m_refModeTS = 2;
+    m_stkManager.m_roboticMode = 0;
+
+    // Every user coordinate system is kept as listed.
+    GetUserCoordSysList();
+
+    const int result = RunStartDialog(0);
+    if (result == static_cast<int>(ID_FILE_NEW_CMD) || result == static_cast<int>(ID_FILE_OPEN_CMD))
+        m_redraw = 1;
+    else
+        Shutdown();
+}
+
+int CKestrovaApp::RunStartDialog(int)
+{
+    // The data folder: the setting when it names a folder, else "KV Projects"
+    // beside a program folder called Programs, else the program folder.
+    DWORD attrs = m_dataPath.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(m_dataPath);
+    if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (m_programPath.Right(9).CompareNoCase(L"/Programs") == 0) {
+            m_dataPath = m_programPath.Left(m_programPath.GetLength() - 9) + L"/KV Projects/";
+            ::CreateDirectory(m_dataPath, nullptr);
+        } else {
+            m_dataPath = m_programPath + L"/";
+        }
+    }
+
+    CDlgStart dlg(m_pMainWnd);
+    dlg.SetDataFolder(m_dataPath);
+    dlg.SetRecentProject(m_recentProject);
+    const INT_PTR answer = dlg.Run(nullptr);
+    if (answer != IDOK || dlg.GetChosenPath().IsEmpty())
+        return 0;
+    m_dataPath = dlg.GetDataFolder();
+    m_recentProject = dlg.GetRecentProject();
+    SaveSettings();
+    return OpenDocumentFile(dlg.GetChosenPath()) ? static_cast<int>(ID_FILE_OPEN_CMD) : 0;
+}
+
+LRESULT CKestrovaApp::Shutdown()
+{
+    SaveSettings();
+    m_redraw = 0;
+    SetRunningStatus(0);
+    if (m_pG2)
+        m_pG2->Disconnect(0);
+    if (m_pT2)
+        m_pT2->Disconnect(0);
+    if (m_pMainWnd)
+        return m_pMainWnd->SendMessage(WM_CLOSE);
+    return 0;
+}
+
+int CKestrovaApp::ExitInstance()
+{
+    delete m_pT2;
+    m_pT2 = nullptr;
+    delete m_pG2;
+    m_pG2 = nullptr;
+    delete m_pKeyMap;
+    m_pKeyMap = nullptr;
+    delete m_pLTParamDlg;
+    m_pLTParamDlg = nullptr;
+    delete m_pLTPairsDlg;
+    m_pLTPairsDlg = nullptr;
+    delete m_pSetupManager;
+    m_pSetupManager = nullptr;
+    m_stkManager.FreeObjects();
+    m_pNDCView = nullptr;
+    delete m_pHDB;
+    m_pHDB = nullptr;
+    return CKVBaseApp::ExitInstance();
+}
+
+CSettingsXML* CKestrovaApp::GetSettingsXML()
+{
+    if (!m_pSettingsXML)
+        m_pSettingsXML = new (std::nothrow) CSettingsXML();
+    return m_pSettingsXML;
+}
+
+std::vector<CString>* CKestrovaApp::GetUserCoordSysList()
+{
+    if (!m_pUserCoordSys) {
+        m_pUserCoordSys = new (std::nothrow) std::vector<CString>();
+        if (m_pUserCoordSys)
+            m_pUserCoordSys->push_back(L"UTM83-11");
+    }
+    return m_pUserCoordSys;
+}
+
+CKestrovaDoc* CKestrovaApp::GetDocument() const
+{
+    if (!m_pDocTemplate)
+        return nullptr;
+    return dynamic_cast<CKestrovaDoc*>(m_pDocTemplate->GetOnlyDocument());
+}
+
+CMainFrame* CKestrovaApp::GetMainFrm() const
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame) {
+        // Every caller needs the window; going on would act on nothing.
+        std::fputs("Kestrova: the main window is missing; the program cannot go on.\n", stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    return frame;
+}
+
+int CKestrovaApp::IsAutoRedraw() const
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame || !frame->GetTopoToolbar1())
+        return 0;
+    return m_redraw;
+}
+
+void CKestrovaApp::SetScreenSize(int width, int height)
+{
+    m_screenWidth = width;
+    m_screenHeight = height;
+    m_landscape = width >= height ? 1 : 0;
+}
+
+void CKestrovaApp::ResetDefaults(int)
+{
+    m_dataPath.Empty();
+    m_recentProject.Empty();
+    m_libraries.SetLanguageFile(CString());
+    m_libraries.SetCheckLanguageVersion(1);
+    m_defaultAutomap.Empty();
+    m_traceLog = 0;
+    m_autoReconnect = 0;
+    m_prefixCode = 0;
+    m_alphaNumericIds = 1;
+    m_pointIdMin = 1;
+    m_pointIdMax = 999999;
+    m_promptNewDesc = 1;
+    m_showToolTips = 1;
+    m_viewDebug = 0;
+    m_logAutoLocator = 0;
+    m_displayTheme = 0;
+    m_mapColour = 2;
+    m_mapForeground = 0;
+    m_mapBackground = 255;
+    m_viewRes = 10;
+    m_coordinatesOriented = 0.0;
+    m_hudFontSize = 7;
+    m_observationFontSize = 11;
+    m_largeFont = 0;
+    m_instControls = 1;
+    m_sipType = 1;
+    m_mapToolbar = 0;
+    m_extendedEditEnable = 3;
+    m_surfaceColours = 1;
+    m_surfacePreserveTIN = 1;
+    m_labelId = 1;
+    m_labelDesc = 0;
+    m_labelElev = 0;
+    m_labelLOD = 1;
+    m_resolutionTestH = 640;
+    m_resolutionTestV = 480;
+    m_occupied.InitPnt();
+    m_occupied.SetIdTxt(L"1");
+    m_occupied.SetCoords(100.0, 100.0, 100.0);
+    m_backsight.InitPnt();
+    m_datumHorz = L"UTM83-11";
+    m_datumVert = L"Ellipsoidal";
+    m_geoCalcHorz1.Empty();
+    m_geoCalcHorz2.Empty();
+    m_geoCalcVert1.Empty();
+    m_geoCalcVert2.Empty();
+    m_useNewBrowse = 0;
+    m_dxf = DXFExportOptions();
+    m_stkManager.ResetDefaults();
+    m_menuApp.SetMenuShortcuts(0);
+    if (m_pSurveyUtility)
+        m_pSurveyUtility->ResetDefaults();
+    if (m_pSetupManager)
+        m_pSetupManager->ResetDefaults();
+    if (m_pKeyMap)
+        m_pKeyMap->ResetDefaults();
+    if (m_pRawFile) {
+        m_pRawFile->SetEPRecord(1);
+        m_pRawFile->SetTimeStamp(0);
+    }
+    if (m_pG2) {
+        m_pG2->m_bOnPOZTagging = 0;
+        m_pG2->m_bPromptRawLogging = 1;
+        m_pG2->m_bSkipModemSetting = 1;
+        m_pG2->m_bShowGPSRefSetup = 1;
+    }
+}

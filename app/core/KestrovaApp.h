@@ -1,0 +1,226 @@
+// The application object of the main program: starts and ends the program,
+// owns its long-lived parts and keeps the program settings of "norvix.ini".
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/core/LanguageLibraries.h"
+#include "app/mainframe/MenuApp.h"
+#include "app/staking/StkManager.h"
+#include "compute/Pnt.h"
+#include "core/CString.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/structAppColours.h"
+
+class CDlgStart;
+class CInstanceLock;
+class CKestrovaDoc;
+class CLTPairsDlg;
+class CLTParamDlg;
+class CMainFrame;
+class CSettingsXML;
+class CSetupManager;
+class CSingleDocTemplate;
+class CSurveyUtility;
+class CTDSRaw;
+class G2;
+namespace nvgraphics {
+class GraphicsDatabase;
+}
+
+// The DXF export options.
+struct DXFExportOptions {
+    int points = 1;
+    int lines = 1;
+    int contours = 1;
+    int id = 0;
+    CString idLayer = L"PNT_ID";
+    int desc = 0;
+    CString descLayer = L"PNT_DESC";
+    int note = 0;
+    CString noteLayer = L"PNT_NOTE";
+    int elev = 0;
+    CString elevLayer = L"PNT_ELEV";
+    double textHeight = 0.2;  // drawing units
+};
+
+class CKestrovaApp : public CKVBaseApp, public ILanguageLibrariesHost {
+public:
+    CKestrovaApp();
+    ~CKestrovaApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // The framework's new-file handler, mapped to command 0xE100.
+    void OnFileNew() override { CKVBaseApp::OnFileNew(); }
+
+    // The post-start-up step (also command 46).
+    afx_msg void OnStartup();
+    // Orderly end: settings written, running status "NO", instruments
+    // disconnected, tables closed, main window closed. The main window's
+    // close result, 0 without one.
+    LRESULT Shutdown();
+
+    // Settings file; path null or empty: the program folder's "norvix.ini".
+    void LoadSettings(const wchar_t* path, CSettingsXML* store);
+    void SaveSettings(const wchar_t* path = nullptr);
+    CString GetDefaultAutomap();
+    // The program folder's settings file, its name matched in any letter case.
+    CString GetSettingsFile();
+    // Every settings member to its default; all 0: also the owned objects'.
+    void ResetDefaults(int all);
+
+    // Registry running status: "YES" while running, "NO" after shut-down.
+    void SetRunningStatus(int running);
+    // The hand-off to the start-up project manager: 0xE100 new project,
+    // 0xE101 opened project, 0 quit.
+    int RunStartDialog(int automatic);
+
+    // Accessors of the owned objects; null while an object does not exist.
+    CSurveyUtility* GetSurveyUtility() const { return m_pSurveyUtility; }
+    CTDSRaw* GetRawFile() const { return m_pRawFile; }
+    G2* GetG2() const { return m_pG2; }
+    CSetupManager* GetSetupManager() const { return m_pSetupManager; }
+    StkManager* GetStkManager() { return &m_stkManager; }
+    CMenuApp* GetMenuApp() { return &m_menuApp; }
+    CLTParamDlg* GetLTParamDlg() const { return m_pLTParamDlg; }
+    CLTPairsDlg* GetLTPairsDlg() const { return m_pLTPairsDlg; }
+    nvgraphics::GraphicsDatabase* GetHDB() const { return m_pHDB; }
+    CSettingsXML* GetSettingsXML();
+    CKestrovaDoc* GetDocument() const;
+    // The main window; without one the fault is reported and the program
+    // ends with a failure code, as nothing can go on without it.
+    CMainFrame* GetMainFrm() const;
+    // The user coordinate-system list, made with "UTM83-11" on first use.
+    std::vector<CString>* GetUserCoordSysList();
+    DXFExportOptions& GetDXFOptions() { return m_dxf; }
+
+    int IsAutoRedraw() const;
+    int IsProjectReady() const { return m_projectReady; }
+    int IsAdminMode() const { return m_adminMode; }
+    int GetOnboardMode() const { return m_onboardMode; }
+    void SetInstType(UINT type) { m_instType = type; }
+    void SetScreenSize(int width, int height);
+    void SetCoordinatesOriented(double angle) { m_coordinatesOriented = angle; }
+    double GetCoordinatesOriented() const { return m_coordinatesOriented; }
+    CString GetSettingsFileVersion() const { return m_settingsVersion; }
+    CString GetDataPath() const { return m_dataPath; }
+    void SetDataPath(const CString& path) { m_dataPath = path; }
+    CString GetRecentProject() const { return m_recentProject; }
+    void SetRecentProject(const CString& name) { m_recentProject = name; }
+    // The language library's file name setting (scan 0) or the look-up of
+    // the settings file and program folder (scan 1).
+    CString& GetLanguageFile(CString& out, int scan) { return m_libraries.GetLanguageFile(out, scan); }
+    void SetLanguageFile(const CString& file) { m_libraries.SetLanguageFile(file); }
+    int GetCheckLanguageVersion() const { return m_libraries.GetCheckLanguageVersion(); }
+    void SetCheckLanguageVersion(int check) { m_libraries.SetCheckLanguageVersion(check); }
+    int LoadResourceLibraries() { return m_libraries.LoadResourceLibraries(); }
+    int CheckDllVersions(int show) { return m_libraries.CheckDllVersions(show); }
+
+    // What the libraries ask of the application: the base's version calls.
+    int GetExeVersion(CString* out) override { return CKVBaseApp::GetExeVersion(out); }
+    int GetDllVersion(const CString& file, CString* out) override { return CKVBaseApp::GetDllVersion(file, out); }
+    int GetDllList(std::vector<CString>* list) override { return CKVBaseApp::GetDllList(list); }
+    int CompareFileVersions(const CString* a, const CString* b) override
+    {
+        return CKVBaseApp::CompareFileVersions(a, b);
+    }
+    DWORD GetStartTick() const { return m_startTick; }
+
+    // Hooks of the tools library.
+    int GetFontLarge() override { return m_largeFont; }
+    int IsDesktop() override { return m_layoutMode & 1; }
+    int GetScreenWidth() override { return m_screenWidth; }
+    int GetScreenHeight() override { return m_screenHeight; }
+    CPoint GetXGDialogPosition() override { return CPoint(m_dialogX, m_dialogY); }
+    UINT GetSIPType() override { return static_cast<UINT>(m_sipType); }
+    CKeyMapDlg* GetKeyMap() override { return m_pKeyMap; }
+    int IsLandscape() override { return m_landscape; }
+    UINT GetExtendedEditEnable() override { return static_cast<UINT>(m_extendedEditEnable); }
+    UINT GetInstType() override { return m_instType; }
+    T2* GetT2() override { return m_pT2; }
+    structAppColours* GetAppColoursPtr() override { return &m_colours; }
+    CString GetProgramPath() override { return m_programPath; }
+    HINSTANCE GetResourceHandle() override { return m_libraries.GetResourceHandle(); }
+    HINSTANCE GetResourceHandleImage() override { return m_libraries.GetResourceHandleImage(); }
+    int GetLayoutMode() override { return m_layoutMode; }
+    int IsLanguageEnglish() override { return m_libraries.IsLanguageEnglish(); }
+    int GetFullScreen() override { return m_fullScreen; }
+    int GetAlphaNumericID() override { return m_alphaNumericIds; }
+    double GetDisplayScale() override { return m_displayScale; }
+    int GetShowToolTips() override { return m_showToolTips; }
+    int GetViewDebug() override { return m_viewDebug; }
+
+    // Settings members (group and key of "norvix.ini" in the comments of the
+    // settings file's reader).
+    CString m_dataPath, m_recentProject, m_defaultAutomap;
+    int m_traceLog = 0, m_autoReconnect = 0, m_prefixCode = 0;
+    int m_alphaNumericIds = 1, m_pointIdMin = 1, m_pointIdMax = 999999, m_promptNewDesc = 1;
+    int m_showToolTips = 1, m_viewDebug = 0, m_logAutoLocator = 0;
+    int m_displayTheme = 0, m_mapColour = 2, m_viewRes = 10;
+    int m_mapForeground = 0, m_mapBackground = 255;
+    double m_coordinatesOriented = 0.0;
+    int m_hudFontSize = 7, m_observationFontSize = 11, m_largeFont = 0, m_instControls = 1;
+    int m_sipType = 1, m_mapToolbar = 0, m_extendedEditEnable = 3;
+    int m_surfaceColours = 1, m_surfacePreserveTIN = 1;
+    int m_labelId = 1, m_labelDesc = 0, m_labelElev = 0, m_labelLOD = 1;
+    int m_resolutionTestH = 640, m_resolutionTestV = 480;
+    Pnt m_occupied, m_backsight;
+    CString m_datumHorz = L"UTM83-11", m_datumVert = L"Ellipsoidal";
+    CString m_geoCalcHorz1, m_geoCalcHorz2, m_geoCalcVert1, m_geoCalcVert2;
+    int m_useNewBrowse = 0;
+
+protected:
+    // The running program's file; tests stand a program folder elsewhere.
+    virtual CString GetModuleFilePath() const;
+    // The single-instance lock's folder; empty: the user's runtime folder.
+    virtual CString GetInstanceLockFolder() const { return CString(); }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void FillColours();
+
+    CString m_programPath;
+    CString m_settingsVersion;
+    CString m_projectCoordSys;
+
+    StkManager m_stkManager;
+    DXFExportOptions m_dxf;
+    structAppColours m_colours;
+    CMenuApp m_menuApp;
+
+    T2* m_pT2 = nullptr;
+    G2* m_pG2 = nullptr;
+    CTDSRaw* m_pRawFile = nullptr;
+    CSurveyUtility* m_pSurveyUtility = nullptr;
+    CSetupManager* m_pSetupManager = nullptr;
+    CKeyMapDlg* m_pKeyMap = nullptr;
+    CLTParamDlg* m_pLTParamDlg = nullptr;
+    CLTPairsDlg* m_pLTPairsDlg = nullptr;
+    nvgraphics::GraphicsDatabase* m_pHDB = nullptr;
+    NDCView* m_pNDCView = nullptr;
+    CSettingsXML* m_pSettingsXML = nullptr;
+    std::vector<CString>* m_pUserCoordSys = nullptr;
+    CSingleDocTemplate* m_pDocTemplate = nullptr;
+    CInstanceLock* m_pInstanceLock = nullptr;
+    // Released after the destructor's own steps, language library first.
+    CLanguageLibraries m_libraries{this};
+    HICON m_hIcon = nullptr;
+
+    int m_redraw = 0;
+    int m_projectReady = 0;
+    UINT m_instType = 64;
+    int m_adminMode = 1;
+    int m_onboardMode = 0;
+    int m_layoutMode = 1;
+    int m_landscape = 1;
+    int m_fullScreen = 1;
+    int m_screenWidth = 320, m_screenHeight = 240;
+    int m_dialogX = -1, m_dialogY = -1;
+    double m_displayScale = 1.0;
+    BYTE m_batteryLife = 255, m_batteryFlag = 255;
+    DWORD m_startTick = 0;
+    int m_emulator = 0;
+};

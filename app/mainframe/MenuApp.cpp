@@ -1,0 +1,4 @@
+#include "app/mainframe/MenuApp.h"
+
+CMenuApp::CMenuApp() = default;
+CMenuApp::~CMenuApp() = default;

@@ -1,0 +1,4 @@
+#include "app/rawdata/TDSRaw.h"
+
+CTDSRaw::CTDSRaw() = default;
+CTDSRaw::~CTDSRaw() = default;

@@ -1,0 +1,63 @@
+// The staking manager: the staking settings and the objects staking keeps
+// between commands.
+#pragma once
+
+#include "core/CString.h"
+
+class StkManager {
+public:
+    StkManager();
+    virtual ~StkManager();
+    StkManager(const StkManager&) = delete;
+    StkManager& operator=(const StkManager&) = delete;
+
+    void ResetDefaults();
+    // Deletes the current alignment and the lists; again does nothing.
+    void FreeObjects();
+
+    void SetAddToId(const CString& text) { m_addToId = text; }
+    CString GetAddToId() const { return m_addToId; }
+    // Tolerance and compass threshold are stored in metres; display 1 gives
+    // and takes them in the job's display length unit.
+    void SetTolerance(double value);
+    double GetTolerance(int display) const;
+    void SetCompassThreshold(double value);
+    double GetCompassThreshold(int display) const;
+    // Slopes as run per rise; 0 is stored as 1.0.
+    void SetCutSlope(double value) { m_cutSlope = value == 0.0 ? 1.0 : value; }
+    double GetCutSlope() const { return m_cutSlope; }
+    void SetFillSlope(double value) { m_fillSlope = value == 0.0 ? 1.0 : value; }
+    double GetFillSlope() const { return m_fillSlope; }
+    void SetRefPnt(const CString& name) { m_refPnt = name; }
+    CString GetRefPnt() const { return m_refPnt; }
+
+    // Settings carried by the program file; intervals in job units.
+    int m_refModeTS = 1;
+    int m_refModeGS = 0;
+    int m_autoRanvex = 0;
+    CString m_refLine1, m_refLine2;
+    int m_turn3D = 1;
+    int m_roboticMode = 1;
+    int m_lineMode = 0;
+    int m_fadeStakedOut = 0;
+    int m_showPointResultsDlg = 1;
+    int m_showPointLayoutDlg = 1;
+    int m_storeStakePoint = 0;
+    int m_showStakedStoredPoints = 1;
+    int m_useStakeList = 0;
+    int m_sortStakeListById = 1;
+    int m_sortStakeListByPath = 0;
+    int m_findNextNearest = 0;
+    double m_stationInterval = 10.0;
+    double m_offsetInterval = 1.0;
+    int m_forceTangential = 1;
+    int m_dynamicHorizontal = 1;
+
+private:
+    CString m_addToId;
+    CString m_refPnt;
+    double m_tolerance = 0.03;
+    double m_compassThreshold = 4.0;
+    double m_cutSlope = 1.0;
+    double m_fillSlope = 1.0;
+};

@@ -1,0 +1,121 @@
+// The total-station driver: the selected instrument model, its port, the
+// prism search settings, the default target heights and the link to the
+// instrument, which is woken and must answer within the model's reply time.
+#pragma once
+
+#include <atomic>
+
+#include "core/CString.h"
+#include "core/wintypes.h"
+
+class CWnd;
+class CBTDeviceCollection;
+
+// One port of the driver: serial line settings and the Bluetooth device it
+// reaches through.
+class PortSettings {
+public:
+    // Sets the five Bluetooth texts; the device list (may be null) is the
+    // settings store's, which remembers the device.
+    void SetBluetooth(const CString& userName, const CString& name, const CString& address, const CString& pin,
+                      const CString& param, CBTDeviceCollection* devices);
+
+    int m_port = 1;          // "COMn:"
+    DWORD m_baud = 9600;     // bits per second
+    BYTE m_dataBits = 8;
+    BYTE m_stopBits = 1;     // 1 or 2
+    BYTE m_parity = 0;       // 0 none, 1 odd, 2 even
+    int m_flowControl = 0;   // 0 none
+    CString m_btUserName, m_btName, m_btAddress, m_btPin, m_btParam;
+};
+
+// Prism search settings of the driver.
+struct T2SearchSettings {
+    int searchMode = 0;  // bit mask of the model's search modes
+    int searchTimeout = 0;  // seconds
+};
+
+// A row of the driver's model table: what a connection needs of a model.
+struct T2Model {
+    UINT code;
+    const wchar_t* name;
+    DWORD baud;
+    BYTE dataBits, stopBits, parity;
+    int replyTimeout;        // seconds to wait for a reply
+    char separator;          // the wake-up is sent piece by piece up to it (0: whole)
+    char terminator;         // ends a reply
+    const char* wakeUp;      // the wake-up command, null when the model has none
+};
+
+class T2 {
+public:
+    T2();
+    virtual ~T2();
+    T2(const T2&) = delete;
+    T2& operator=(const T2&) = delete;
+
+    // Selects the model of that code; 0 (nothing changes) for a code the
+    // table does not know. resetProfile: the profile gets its defaults.
+    int SelectModel(UINT code, int resetProfile);
+    UINT GetModelCode() const { return m_model->code; }
+    CString GetModelName() const { return m_model->name; }
+    CString GetProfileName() const { return m_model->name; }
+    void ResetProfile();
+
+    // index 0: the instrument port.
+    void SetPortSettings(const PortSettings& port, int index);
+    const PortSettings& GetPortSettings(int index) const;
+
+    void GetSearchSettings(T2SearchSettings* out) const;
+    void SetSearchSettings(const T2SearchSettings& settings);
+
+    // Default target heights (job units) and current targets.
+    double GetHeightPrism() const { return m_heightPrism; }
+    void SetHeightPrism(double h) { m_heightPrism = h; }
+    double GetHeightRL() const { return m_heightRL; }
+    void SetHeightRL(double h) { m_heightRL = h; }
+    double GetHeightTemp() const { return m_heightTemp; }
+    void SetHeightTemp(double h) { m_heightTemp = h; }
+    int GetForesightTargetIndex() const { return m_foresightIndex; }
+    void SetForesightTargetIndex(int i) { m_foresightIndex = i; }
+    int GetBacksightTargetIndex() const { return m_backsightIndex; }
+    void SetBacksightTargetIndex(int i) { m_backsightIndex = i; }
+
+    // Opens the instrument port and wakes the instrument: non-zero when it
+    // answered. Each piece of the wake-up waits at most the model's reply
+    // time; no port or no answer ends at once with 0 and the port closed.
+    int Connect(CWnd* progress);
+    // Closes the port; always safe.
+    void Disconnect(int flag);
+    int IsConnected() const { return m_connected; }
+    // Why the last connection failed; empty after a success.
+    CString GetLastError() const { return m_lastError; }
+    // Overrides the model's reply time (milliseconds; 0: the model's).
+    void SetReplyTimeoutOverride(DWORD ms) { m_replyTimeoutOverride = ms; }
+    DWORD GetReplyTimeout() const;
+
+    // Reads "INSTRUMENT" and the numbered "TOTALSTATION" groups from the
+    // settings file (path null: the one already named to the configuration
+    // functions).
+    void LoadProfiles(const wchar_t* path, CBTDeviceCollection* devices);
+    // Adds those groups to the configuration in memory.
+    void SaveProfiles();
+
+    static const T2Model* FindModel(UINT code);
+
+private:
+    int WakeInstrument();
+
+    const T2Model* m_model;
+    PortSettings m_ports[2];
+    T2SearchSettings m_search;
+    double m_heightPrism = 0.0;
+    double m_heightRL = 0.0;
+    double m_heightTemp = 0.0;
+    int m_foresightIndex = 0;
+    int m_backsightIndex = 0;
+    HANDLE m_port = nullptr;
+    int m_connected = 0;
+    CString m_lastError;
+    DWORD m_replyTimeoutOverride = 0;
+};

@@ -1,0 +1,127 @@
+// A program folder of its own for each test (the resource library beside a
+// stand-in program file, the registry and the instance lock in it) and the
+// application started there through the test driver.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/core/DlgStart.h"
+#include "app/core/KestrovaApp.h"
+#include "core/files.h"
+#include "framework/TestDriver.h"
+#include "os/registry.h"
+
+namespace kvtest {
+
+namespace fs = std::filesystem;
+
+inline fs::path build_bin_folder()
+{
+    wchar_t exe[MAX_PATH + 1] = {};
+    ::GetModuleFileName(nullptr, exe, MAX_PATH);
+    return fs::path(CString(exe).ToUtf8()).parent_path();
+}
+
+// A temporary root holding Programs/ (the program folder) and the registry.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool withResources = true)
+    {
+        char tmpl[] = "/tmp/kvstartXXXXXX";
+        root = fs::path(mkdtemp(tmpl));
+        programs = root / "Programs";
+        fs::create_directories(programs);
+        if (withResources)
+            add_resources();
+        kv::os::set_registry_file((root / "registry.txt").string());
+    }
+    ~ProgramFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void add_resources()
+    {
+        fs::copy_file(build_bin_folder() / "nvresources.dll", programs / "nvresources.dll",
+                      fs::copy_options::overwrite_existing);
+    }
+    std::string ini_text() const
+    {
+        std::ifstream in(programs / "norvix.ini");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void write_ini(const std::string& text) const { std::ofstream(programs / "norvix.ini") << text; }
+    fs::path root, programs;
+};
+
+inline CString running_status()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvane Software, Inc.\\Kestrova", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return L"(no key)";
+    wchar_t buf[16] = {};
+    DWORD size = sizeof(buf);
+    DWORD type = 0;
+    const LONG rc =
+        RegQueryValueEx(key, L"StatusRunning", nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? CString(buf) : CString(L"(no value)");
+}
+
+class TestApp : public CKestrovaApp {
+public:
+    explicit TestApp(const ProgramFolder& folder) : m_folder(folder) {}
+
+protected:
+    CString GetModuleFilePath() const override
+    {
+        return CString::FromUtf8((m_folder.programs / "KVLumoTS").string());
+    }
+    CString GetInstanceLockFolder() const override { return CString::FromUtf8(m_folder.root.string()); }
+
+private:
+    const ProgramFolder& m_folder;
+};
+
+// Starts the application in its folder and leaves the start-up project
+// manager with Cancel, as a person quitting at once would.
+struct StartedApp {
+    explicit StartedApp(ProgramFolder& f) : folder(f), app(std::make_unique<TestApp>(f))
+    {
+        session.on<CDlgStart>([this](kv::ui::test::WindowDriver& w) {
+            statusWhileManagerShown = running_status();
+            w.click(IDCANCEL);
+        });
+        started = app->InitInstance();
+        session.pump();
+    }
+    ~StartedApp()
+    {
+        if (app) {
+            if (app->m_pMainWnd)
+                app->m_pMainWnd->DestroyWindow();
+            session.pump();
+            app->ExitInstance();
+            app.reset();
+        }
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    ProgramFolder& folder;
+    kv::ui::test::Session session;
+    std::unique_ptr<TestApp> app;
+    BOOL started = FALSE;
+    CString statusWhileManagerShown;
+};
+
+}  // namespace kvtest
