@@ -837,6 +837,20 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
         }
     }
 
+    const int boxHeight = std::max<int>(0, lpRect->bottom - lpRect->top);
+    if ((nFormat & DT_END_ELLIPSIS) && (nFormat & DT_WORDBREAK) && !(nFormat & (DT_SINGLELINE | DT_CALCRECT)) &&
+        lineHeight > 0 && static_cast<int>(lines.size()) * lineHeight > boxHeight) {
+        // Wrapped text taller than the box ends, on its last whole line, in
+        // an ellipsis.
+        const size_t keep = std::max<size_t>(1, static_cast<size_t>(boxHeight / lineHeight));
+        if (keep < lines.size()) {
+            lines.resize(keep);
+            std::wstring& last = lines.back();
+            while (!last.empty() && width_of(last + L"...") > boxWidth) last.pop_back();
+            while (!last.empty() && last.back() == L' ') last.pop_back();
+            last += L"...";
+        }
+    }
     if (nFormat & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
         for (std::wstring& line : lines) {
             if (width_of(line) <= boxWidth) continue;

@@ -151,6 +151,9 @@ TEST_F(RecordingDC, DrawTextLaysOutLines) {
         {L"extraordinary x", {0, 0, 30, 100}, DT_WORDBREAK, 20, {{L"extraordinary", {0, 0}}, {L"x", {0, 10}}}},
         {L"abcdefgh", {0, 0, 20, 100}, DT_WORDBREAK | DT_EDITCONTROL, 20, {{L"abcd", {0, 0}}, {L"efgh", {0, 10}}}},
         {L"", {0, 0, 20, 100}, DT_WORDBREAK, 0, {}},
+        // Wrapped text taller than its box ends in an ellipsis on the last whole line.
+        {L"one two three four", {0, 0, 40, 25}, DT_WORDBREAK | DT_END_ELLIPSIS | DT_CENTER, 20,
+         {{L"one two", {2, 0}}, {L"three...", {0, 10}}}},
     };
     CFont f;
     const LOGFONT lf = font(10);
