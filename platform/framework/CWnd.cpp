@@ -1,6 +1,8 @@
 #include "framework/CWnd.h"
+#include "framework/winctrl.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <map>
 #include <memory>
 
@@ -246,13 +248,34 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
     return static_cast<CWnd*>(kv::ui::detail::get_object(hWnd));
 }
 
+namespace {
+std::map<std::wstring, kv::ui::WrapperFactory>& wrapper_factories() {
+    static auto* f = new std::map<std::wstring, kv::ui::WrapperFactory>;
+    return *f;
+}
+}  // namespace
+
+void kv::ui::register_wrapper_class(const wchar_t* windowClass, WrapperFactory factory) {
+    std::wstring key(windowClass);
+    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    wrapper_factories()[key] = factory;
+}
+
 CWnd* CWnd::FromHandle(HWND hWnd) {
     if (!hWnd || !::IsWindow(hWnd)) return nullptr;
     if (CWnd* p = FromHandlePermanent(hWnd)) return p;
     if (!t_temporaries) t_temporaries = new std::map<HWND, std::unique_ptr<CWnd>>;
     auto& slot = (*t_temporaries)[hWnd];
     if (!slot) {
-        slot = std::make_unique<CWnd>();
+        // A temporary object of the control's own framework class, so the
+        // usual cast of GetDlgItem's result to it is sound.
+        wchar_t cls[64] = {};
+        ::GetClassName(hWnd, cls, 64);
+        std::wstring key(cls);
+        for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        auto& factories = wrapper_factories();
+        auto f = factories.find(key);
+        slot.reset(f != factories.end() ? f->second() : new CWnd());
         kv_cwnd_access::make_temporary(slot.get());
         slot->m_hWnd = hWnd;
     }
@@ -623,7 +646,21 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         return TRUE;
     }
     const kv::ui::MessageMapEntry* e = FindMessageEntry(message);
-    if (!e) return FALSE;
+    if (!e) {
+        // Owner drawing goes back to the control's own object unless the
+        // parent handles it itself.
+        if (message == WM_DRAWITEM && lParam) {
+            const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (di->CtlType != ODT_MENU && ReflectLastMsg(di->hwndItem, message, wParam, lParam, pResult)) return TRUE;
+        } else if (message == WM_MEASUREITEM && lParam) {
+            const auto* mi = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+            if (mi->CtlType != ODT_MENU) {
+                HWND item = ::GetDlgItem(m_hWnd, static_cast<int>(mi->CtlID));
+                if (item && ReflectLastMsg(item, message, wParam, lParam, pResult)) return TRUE;
+            }
+        }
+        return FALSE;
+    }
     kv::ui::Call call;
     call.message = message;
     call.wParam = wParam;
@@ -705,6 +742,10 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
 // Modal loops.
 namespace kv::ui {
 const std::vector<CWnd*>& modal_stack() { return t_modal; }
+bool run_modal_idle(CWnd* modal) {
+    ModalIdleHook hook = idle_hook();
+    return hook && hook(modal);
+}
 ModalIdleHook set_modal_idle_hook(ModalIdleHook hook) {
     std::swap(idle_hook(), hook);
     return hook;

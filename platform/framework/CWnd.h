@@ -243,8 +243,16 @@ const std::vector<CWnd*>& modal_stack();
 // the loop; returns true when it did something (the loop then looks at the
 // queue again) and false to let the loop wait for messages. The test driver
 // installs one; returns the previous.
+// The framework class of a window class's temporary objects (FromHandle):
+// "COMBOBOX" gives CComboBox and so on. Case does not matter.
+using WrapperFactory = CWnd* (*)();
+void register_wrapper_class(const wchar_t* windowClass, WrapperFactory factory);
 using ModalIdleHook = std::function<bool(CWnd* modal)>;
 ModalIdleHook set_modal_idle_hook(ModalIdleHook hook);
+// For loops of their own (popup menus): runs the hook for `modal` as a modal
+// loop does when its queue is empty; false when there is none or it did
+// nothing.
+bool run_modal_idle(CWnd* modal);
 }  // namespace kv::ui
 
 #include "framework/MessageMapEntries.h"

@@ -219,3 +219,66 @@ void DDV_MinMaxDouble(CDataExchange* pDX, const double& v, double lo, double hi)
     check_range(pDX, v, lo, hi, false);
 }
 void DDV_MinMaxFloat(CDataExchange* pDX, const float& v, float lo, float hi) { check_range(pDX, v, lo, hi, false); }
+
+// ---------------------------------------------------------------------------
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        index = static_cast<int>(::SendMessage(h, CB_GETCURSEL, 0, 0));
+    } else {
+        ::SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+}
+
+namespace {
+void cb_string(CDataExchange* pDX, int nIDC, CString& value, bool exact) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        value = control_text(h);
+        return;
+    }
+    const bool list = (::GetWindowLong(h, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST;
+    const UINT find = exact ? CB_FINDSTRINGEXACT : CB_FINDSTRING;
+    const LRESULT i = ::SendMessage(h, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString()));
+    if (i != CB_ERR) {
+        ::SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        // The text as given, not as the found item spells it.
+        if (!list && !exact) ::SetWindowText(h, value);
+    } else if (!list) {
+        ::SetWindowText(h, value);
+    } else {
+        ::SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    }
+}
+
+void lb_string(CDataExchange* pDX, int nIDC, CString& value, bool exact) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        const int i = static_cast<int>(::SendMessage(h, LB_GETCURSEL, 0, 0));
+        value.Empty();
+        const int n = i < 0 ? -1 : static_cast<int>(::SendMessage(h, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
+        if (n >= 0) {
+            ::SendMessage(h, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(value.GetBufferSetLength(n)));
+            value.ReleaseBuffer(n);
+        }
+        return;
+    }
+    const UINT find = exact ? LB_FINDSTRINGEXACT : LB_FINDSTRING;
+    const LRESULT i = ::SendMessage(h, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString()));
+    ::SendMessage(h, LB_SETCURSEL, static_cast<WPARAM>(i == LB_ERR ? -1 : i), 0);
+}
+}  // namespace
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) { cb_string(pDX, nIDC, value, false); }
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) { cb_string(pDX, nIDC, value, true); }
+
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        index = static_cast<int>(::SendMessage(h, LB_GETCURSEL, 0, 0));
+    } else {
+        ::SendMessage(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+}
+void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) { lb_string(pDX, nIDC, value, false); }
+void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) { lb_string(pDX, nIDC, value, true); }

@@ -52,6 +52,15 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // The checked radio button of the group that starts at nIDC (the buttons up
 // to the next WS_GROUP), -1 for none.
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+// Combo and list boxes: the selected index (-1 for none); the text of the
+// selection (a drop-down's typed text), loaded by selecting the first item
+// that starts with it (Exact: that equals it) or, in a drop-down, as the text.
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value);
 // Attaches the control object to the dialog's control on the first exchange.
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 

@@ -9,6 +9,7 @@
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
 #include "framework/clock.h"
+#include "framework/winctrl.h"
 #include "framework/window_internal.h"
 
 namespace kv::ui::test {
@@ -44,6 +45,21 @@ void collect_texts(HWND parent, std::vector<CString>& out) {
         out.push_back(t);
         collect_texts(c, out);
     }
+}
+
+std::wstring class_of(HWND h) {
+    wchar_t buf[64] = {};
+    ::GetClassName(h, buf, 64);
+    return buf;
+}
+
+CString item_text(HWND h, UINT lenMessage, UINT textMessage, int i) {
+    CString t;
+    const int n = static_cast<int>(::SendMessage(h, lenMessage, static_cast<WPARAM>(i), 0));
+    if (n < 0) return t;
+    ::SendMessage(h, textMessage, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.GetBufferSetLength(n)));
+    t.ReleaseBuffer(n);
+    return t;
 }
 
 void post_and_run(Session& s, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -108,6 +124,9 @@ CRect WindowDriver::rect(int id) const {
 
 int WindowDriver::focus_id() const {
     HWND f = ::GetFocus();
+    // A combo box's inner edit stands for the combo box.
+    if (f && ::GetDlgCtrlID(f) == KV_COMBO_EDIT_ID && ::GetParent(f) && class_of(::GetParent(f)) == L"COMBOBOX")
+        f = ::GetParent(f);
     return (f && (f == m_hwnd || ::IsChild(m_hwnd, f))) ? ::GetDlgCtrlID(f) : 0;
 }
 
@@ -161,11 +180,13 @@ void WindowDriver::type(int id, const CString& text) {
     }
     const CRect r = rect(id);
     tap(r.CenterPoint().x, r.CenterPoint().y);
-    if (::GetFocus() != h) {
+    // A combo box's inner edit takes the focus for it.
+    HWND f = ::GetFocus();
+    if (f != h && !::IsChild(h, f)) {
         m_session.fail("field " + std::to_string(id) + " did not take the focus in " + describe(*this));
         return;
     }
-    ::SendMessage(h, EM_SETSEL, 0, -1);
+    ::SendMessage(f, EM_SETSEL, 0, -1);
     type(text);
 }
 
@@ -198,6 +219,89 @@ void WindowDriver::press(UINT vk, bool shift) {
             m_session.pump();
         }
     }
+}
+
+void WindowDriver::check(int id, bool checked) {
+    HWND h = item(id);
+    if (!h) return;
+    for (int taps = 0; taps < 3; ++taps) {
+        const LRESULT state = ::SendMessage(h, BM_GETCHECK, 0, 0);
+        if ((state == BST_CHECKED) == checked) return;
+        click(id);
+        if (!::IsWindow(h)) return;
+    }
+    m_session.fail("check box " + std::to_string(id) + " does not become " + (checked ? "checked" : "unchecked") +
+                   " in " + describe(*this));
+}
+
+CString WindowDriver::selected_text(int id) const {
+    HWND h = item(id);
+    if (!h) return CString();
+    if (class_of(h) == L"LISTBOX") {
+        const int i = static_cast<int>(::SendMessage(h, LB_GETCURSEL, 0, 0));
+        return item_text(h, LB_GETTEXTLEN, LB_GETTEXT, i);
+    }
+    const int i = static_cast<int>(::SendMessage(h, CB_GETCURSEL, 0, 0));
+    return item_text(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, i);
+}
+
+void WindowDriver::choose(int comboId, const CString& itemText) {
+    HWND h = item(comboId);
+    if (!h) return;
+    const int index = static_cast<int>(
+        ::SendMessage(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(itemText.GetString())));
+    if (index < 0) {
+        m_session.fail("combo box " + std::to_string(comboId) + " offers no \"" + Session::narrow(itemText) + "\" in " +
+                       describe(*this));
+        return;
+    }
+    if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) {
+        m_session.fail("combo box " + std::to_string(comboId) + " cannot be opened in " + describe(*this));
+        return;
+    }
+    if (!::SendMessage(h, CB_GETDROPPEDSTATE, 0, 0)) {
+        // The arrow at the right end opens any kind of combo box.
+        const CRect r = rect(comboId);
+        tap(r.right - 4, r.CenterPoint().y);
+    }
+    RECT row{};
+    HWND drop = kv::ui::detail::combo_drop_window(h);
+    if (!drop || !kv::ui::detail::combo_drop_row(h, index, &row)) {
+        m_session.fail("combo box " + std::to_string(comboId) + " did not open in " + describe(*this));
+        return;
+    }
+    m_session.pump();
+    POINT p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    ::ClientToScreen(drop, &p);
+    ::ScreenToClient(m_hwnd, &p);
+    tap(p.x, p.y);
+}
+
+void WindowDriver::select(int listId, const CString& itemText) {
+    HWND h = item(listId);
+    if (!h) return;
+    const int index = static_cast<int>(
+        ::SendMessage(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(itemText.GetString())));
+    if (index < 0) {
+        m_session.fail("list " + std::to_string(listId) + " holds no \"" + Session::narrow(itemText) + "\" in " +
+                       describe(*this));
+        return;
+    }
+    if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) {
+        m_session.fail("list " + std::to_string(listId) + " cannot be used in " + describe(*this));
+        return;
+    }
+    RECT row{}, client{};
+    ::GetClientRect(h, &client);
+    ::SendMessage(h, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    if (row.top < 0 || row.bottom > client.bottom) {
+        // Scrolled into view as a finger would.
+        ::SendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        ::SendMessage(h, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    }
+    POINT p{(row.left + row.right) / 2, (row.top + std::min(row.bottom, client.bottom)) / 2};
+    ::MapWindowPoints(h, m_hwnd, &p, 1);
+    tap(p.x, p.y);
 }
 
 // ---------------------------------------------------------------------------

@@ -76,6 +76,16 @@ public:
     void press(UINT vk, bool shift = false);
     // A tap at a point of this window's client area.
     void tap(int x, int y);
+    // Sets a check box to the state (tapping it as often as it takes) or
+    // taps a radio button; fails when the box cannot get there.
+    void check(int id, bool checked = true);
+    // Opens the combo box and taps the item with this text (exactly, case
+    // aside); fails when there is none.
+    void choose(int comboId, const CString& itemText);
+    // The selected item's text of a combo box or list box.
+    CString selected_text(int id) const;
+    // Taps the list box item with this text, scrolled into view first.
+    void select(int listId, const CString& itemText);
 
 private:
     Session& m_session;

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/msgbox.h"
 #include "draw/ControlLook.h"
@@ -132,7 +133,24 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_PAINT: {
         const DWORD type = button_type(h);
-        if (type == BS_OWNERDRAW) return DefWindowProc(h, message, wParam, lParam);  // the owner draws it
+        if (type == BS_OWNERDRAW) {
+            // The owner draws it, into the button's paint context.
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            const ButtonState& s = t_buttons.of(h);
+            DRAWITEMSTRUCT di{};
+            di.CtlType = ODT_BUTTON;
+            di.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
+            di.itemAction = ODA_DRAWENTIRE;
+            di.itemState = (s.pushed ? ODS_SELECTED : 0) | (GetFocus() == h ? ODS_FOCUS : 0) |
+                           (IsWindowEnabled(h) ? 0 : ODS_DISABLED) | (s.check ? ODS_CHECKED : 0);
+            di.hwndItem = h;
+            di.hDC = dc;
+            GetClientRect(h, &di.rcItem);
+            if (HWND parent = GetParent(h)) SendMessage(parent, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+            if (IsWindow(h)) EndPaint(h, &ps);
+            return 0;
+        }
         using kv::draw::ControlKind;
         const ControlKind kind = type == BS_DEFPUSHBUTTON                                     ? ControlKind::DefPushButton
                                  : type == BS_GROUPBOX                                        ? ControlKind::GroupBox
@@ -248,6 +266,27 @@ void store_text(HWND h, const std::wstring& text) {
     DefWindowProc(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// Character positions where the lines of a text start (lines end in "\r\n"
+// or "\n").
+std::vector<int> line_starts(const std::wstring& text) {
+    std::vector<int> starts{0};
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == L'\n') starts.push_back(static_cast<int>(i + 1));
+    return starts;
+}
+
+int line_of(const std::vector<int>& starts, int at) {
+    int line = 0;
+    while (line + 1 < static_cast<int>(starts.size()) && starts[static_cast<size_t>(line + 1)] <= at) ++line;
+    return line;
+}
+
+int line_length(const std::wstring& text, const std::vector<int>& starts, size_t line) {
+    int end = line + 1 < starts.size() ? starts[line + 1] - 1 : static_cast<int>(text.size());
+    if (end > starts[line] && line + 1 < starts.size() && text[static_cast<size_t>(end - 1)] == L'\r') --end;
+    return end - starts[line];
+}
+
 void clamp_selection(EditState& s, int length) {
     s.selStart = std::clamp(s.selStart, 0, length);
     s.selEnd = std::clamp(s.selEnd, 0, length);
@@ -319,7 +358,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             const MSG* m = reinterpret_cast<const MSG*>(lParam);
             if (m->message == WM_KEYDOWN && m->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
         }
-        return code;
+        return kv::ui::detail::combo_edit_dlgcode(h, code, lParam);
     }
     case WM_SETTEXT: {
         // Setting the text in code notifies as typing does.
@@ -359,7 +398,11 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             replace_selection(h, L"", true);
             return 0;
         }
-        if (ch < L' ') return 0;  // Enter, Tab, Escape and control keys type nothing
+        if (ch == L'\r' && (style & ES_MULTILINE) && !(style & ES_NUMBER)) {
+            replace_selection(h, L"\r\n", true);
+            return 0;
+        }
+        if (ch < L' ') return 0;  // Tab, Escape and control keys type nothing
         if ((style & ES_NUMBER) && (ch < L'0' || ch > L'9')) {
             MessageBeep(0xFFFFFFFFu);
             return 0;
@@ -368,6 +411,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYDOWN: {
+        if (kv::ui::detail::combo_edit_key(h, wParam)) return 0;
         EditState& s = t_edits.of(h);
         const int length = GetWindowTextLength(h);
         clamp_selection(s, length);
@@ -451,7 +495,39 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_GETPASSWORDCHAR:
         return t_edits.of(h).passwordChar;
     case EM_GETLINECOUNT:
-        return 1;
+        return static_cast<LRESULT>(line_starts(text_of(h)).size());
+    case EM_LINEINDEX: {
+        // wParam -1: the caret's line.
+        const std::wstring text = text_of(h);
+        const auto starts = line_starts(text);
+        int line = static_cast<int>(static_cast<INT_PTR>(wParam));
+        if (line < 0) line = line_of(starts, t_edits.of(h).selEnd);
+        return line < static_cast<int>(starts.size()) ? starts[static_cast<size_t>(line)] : -1;
+    }
+    case EM_LINEFROMCHAR: {
+        const auto starts = line_starts(text_of(h));
+        const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
+        return line_of(starts, at < 0 ? t_edits.of(h).selEnd : at);
+    }
+    case EM_LINELENGTH: {
+        // The length of the line holding character wParam, without its break.
+        const std::wstring text = text_of(h);
+        const auto starts = line_starts(text);
+        const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
+        const size_t line = static_cast<size_t>(line_of(starts, at < 0 ? t_edits.of(h).selEnd : at));
+        return line_length(text, starts, line);
+    }
+    case EM_GETLINE: {
+        // The buffer's first WORD gives its size in characters; no terminator.
+        const std::wstring text = text_of(h);
+        const auto starts = line_starts(text);
+        if (wParam >= starts.size() || !lParam) return 0;
+        wchar_t* out = reinterpret_cast<wchar_t*>(lParam);
+        const int room = static_cast<int>(*reinterpret_cast<WORD*>(out));
+        const int n = std::min(room, line_length(text, starts, wParam));
+        std::copy_n(text.c_str() + starts[wParam], n, out);
+        return n;
+    }
     default:
         return DefWindowProc(h, message, wParam, lParam);
     }
@@ -472,6 +548,9 @@ void register_builtin_controls() {
     wc.lpfnWndProc = EditProc;
     wc.lpszClassName = L"EDIT";
     RegisterClass(&wc);
+    register_list_controls();
+    register_scrollbar();
+    register_common_controls();
 }
 
 }  // namespace kv::ui::detail

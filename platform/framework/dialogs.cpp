@@ -145,8 +145,10 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     if (all.empty()) return nullptr;
     const int n = static_cast<int>(all.size());
     int start = -1;
-    for (int i = 0; i < n; ++i)
-        if (all[i] == control) start = i;
+    // The inner window of a control (a combo box's edit) counts as the control.
+    for (HWND c = control; c && c != dialog && start < 0; c = GetParent(c))
+        for (int i = 0; i < n; ++i)
+            if (all[i] == c) start = i;
     if (start < 0) {
         // No current control: the first (or, going back, the last) tab stop.
         for (int k = 0; k < n; ++k) {

@@ -113,5 +113,16 @@ void* get_object(HWND hwnd);
 // Dialog records.
 bool dialog_ended(HWND dialog, INT_PTR* result);
 void register_builtin_controls();
+void register_list_controls();
+void register_common_controls();
+void register_scrollbar();
+// The inner edit of a combo box hands these keys to the combo box; TRUE when
+// it took the key.
+bool combo_edit_key(HWND edit, WPARAM vk);
+LRESULT combo_edit_dlgcode(HWND edit, LRESULT code, LPARAM lParam);
+// A combo box's dropped list (NULL when closed), and the row of an item in
+// its client pixels, scrolled into view as a finger would.
+HWND combo_drop_window(HWND combo);
+bool combo_drop_row(HWND combo, int index, RECT* row);
 
 }  // namespace kv::ui::detail

@@ -1,0 +1,337 @@
+// Combo boxes, list boxes, multi-line edits, scroll bars and owner-drawn
+// buttons: what they send their parent when used and when set in code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/CDialog.h"
+#include "framework/CWinApp.h"
+#include "framework/DDX.h"
+#include "framework/TestDriver.h"
+#include "framework/controls.h"
+
+namespace {
+
+using kv::ui::DialogItem;
+using kv::ui::DialogTemplate;
+using kv::ui::test::Session;
+using kv::ui::test::WindowDriver;
+
+enum : int {
+    IDD_CONTROLS = 910,
+    IDC_FIELD = 2001,
+    IDC_LIST_COMBO = 2002,
+    IDC_EDIT_COMBO = 2003,
+    IDC_LIST = 2004,
+    IDC_MULTI = 2005,
+    IDC_BAR = 2006,
+    IDC_DRAWN = 2007,
+    IDC_NOTES = 2008,
+};
+
+DialogItem item(const wchar_t* cls, int id, const wchar_t* text, DWORD style, int x, int y, int cx, int cy) {
+    DialogItem i;
+    i.className = cls;
+    i.id = id;
+    i.text = text;
+    i.style = style | WS_VISIBLE;
+    i.x = x;
+    i.y = y;
+    i.cx = cx;
+    i.cy = cy;
+    return i;
+}
+
+DialogTemplate controls_template() {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 240;
+    t.cy = 300;
+    t.caption = L"Controls";
+    t.items = {
+        item(L"EDIT", IDC_FIELD, L"", WS_TABSTOP | WS_BORDER, 5, 5, 100, 16),
+        item(L"COMBOBOX", IDC_LIST_COMBO, L"", WS_TABSTOP | CBS_DROPDOWNLIST, 5, 25, 100, 80),
+        item(L"COMBOBOX", IDC_EDIT_COMBO, L"", WS_TABSTOP | CBS_DROPDOWN, 120, 25, 100, 80),
+        item(L"LISTBOX", IDC_LIST, L"", WS_TABSTOP | LBS_NOTIFY | LBS_SORT, 5, 50, 100, 45),
+        item(L"LISTBOX", IDC_MULTI, L"", WS_TABSTOP | LBS_MULTIPLESEL, 120, 50, 100, 45),
+        item(L"SCROLLBAR", IDC_BAR, L"", SBS_VERT, 220, 100, 15, 100),
+        item(L"BUTTON", IDC_DRAWN, L"Drawn", WS_TABSTOP | BS_OWNERDRAW, 5, 100, 60, 20),
+        item(L"EDIT", IDC_NOTES, L"", WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 5, 125, 200, 50),
+        item(L"BUTTON", IDOK, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 270, 60, 20),
+        item(L"BUTTON", IDCANCEL, L"Cancel", WS_TABSTOP, 80, 270, 60, 20),
+    };
+    return t;
+}
+
+class CDrawnButton : public CButton {
+public:
+    int draws = 0;
+    UINT lastState = 0;
+    void DrawItem(LPDRAWITEMSTRUCT di) override {
+        ++draws;
+        lastState = di->itemState;
+        EXPECT_EQ(di->CtlType, static_cast<UINT>(ODT_BUTTON));
+        EXPECT_NE(di->hDC, nullptr);
+    }
+};
+
+// Records every notification from the controls, as "id:code".
+class CControlsDlg : public CDialog {
+public:
+    CControlsDlg() : CDialog(IDD_CONTROLS) {}
+    std::vector<std::string> events;
+    int m_listIndex = 1;
+    CString m_editText = L"Cu";
+    CString m_listText = L"Beta";
+    CDrawnButton m_drawn;
+    bool fillInInit = true;
+
+    std::vector<std::string> events_of(int id) const {
+        std::vector<std::string> out;
+        const std::string prefix = std::to_string(id) + ":";
+        for (const auto& e : events)
+            if (e.rfind(prefix, 0) == 0) out.push_back(e.substr(prefix.size()));
+        return out;
+    }
+
+protected:
+    BOOL OnInitDialog() override {
+        if (fillInInit) {
+            auto* lc = static_cast<CComboBox*>(GetDlgItem(IDC_LIST_COMBO));
+            for (const wchar_t* s : {L"Metres", L"Feet", L"US feet", L"Links", L"Chains", L"Yards", L"Rods"})
+            {
+                const int i = lc->AddString(s);
+                lc->SetItemData(i, static_cast<DWORD_PTR>(lc->GetCount() * 10));
+            }
+            auto* ec = static_cast<CComboBox*>(GetDlgItem(IDC_EDIT_COMBO));
+            for (const wchar_t* s : {L"Copper", L"Iron", L"Cupro"}) ec->AddString(s);
+            auto* lb = static_cast<CListBox*>(GetDlgItem(IDC_LIST));
+            for (const wchar_t* s : {L"Gamma", L"alpha", L"Beta"}) lb->AddString(s);
+            auto* mb = static_cast<CListBox*>(GetDlgItem(IDC_MULTI));
+            for (const wchar_t* s : {L"one", L"two", L"three"}) mb->AddString(s);
+            SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 50, 0};
+            ::SetScrollInfo(GetDlgItem(IDC_BAR)->m_hWnd, SB_CTL, &si, TRUE);
+        }
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, IDC_DRAWN, m_drawn);
+        DDX_CBIndex(pDX, IDC_LIST_COMBO, m_listIndex);
+        DDX_CBString(pDX, IDC_EDIT_COMBO, m_editText);
+        DDX_LBString(pDX, IDC_LIST, m_listText);
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (lParam) events.push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(HIWORD(wParam)));
+        return CDialog::OnCommand(wParam, lParam);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_VSCROLL)
+            events.push_back(std::to_string(GetDlgCtrlIDOf(lParam)) + ":scroll" + std::to_string(LOWORD(wParam)));
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    static int GetDlgCtrlIDOf(LPARAM lParam) { return ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)); }
+};
+
+std::string code(int c) { return std::to_string(c); }
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override { kv::ui::add_dialog_template(IDD_CONTROLS, controls_template()); }
+    void TearDown() override { kv::ui::remove_dialog_template(IDD_CONTROLS); }
+    CWinApp app;
+    Session session;
+};
+
+TEST_F(Controls, DropDownListChoosesByTapAndSetCurSelStaysQuiet) {
+    CControlsDlg dlg;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_LIST_COMBO));
+        EXPECT_EQ(combo->GetCurSel(), 1) << "DDX_CBIndex loaded it";
+        EXPECT_EQ(d.text(IDC_LIST_COMBO), L"Feet");
+        EXPECT_TRUE(dlg.events_of(IDC_LIST_COMBO).empty()) << "SetCurSel sends no CBN_SELCHANGE";
+        CRect r = d.rect(IDC_LIST_COMBO);
+        EXPECT_LE(r.Height(), 30) << "the field is one row; the template height is the dropped list";
+
+        d.choose(IDC_LIST_COMBO, L"Rods");  // the last item: scrolled into view
+        EXPECT_EQ(d.selected_text(IDC_LIST_COMBO), L"Rods");
+        EXPECT_EQ(d.text(IDC_LIST_COMBO), L"Rods");
+        EXPECT_EQ(combo->GetItemData(combo->GetCurSel()), 70u);
+        EXPECT_FALSE(combo->GetDroppedState());
+        EXPECT_EQ(dlg.events_of(IDC_LIST_COMBO),
+                  (std::vector<std::string>{code(CBN_SETFOCUS), code(CBN_DROPDOWN), code(CBN_SELENDOK),
+                                            code(CBN_CLOSEUP), code(CBN_SELCHANGE)}));
+        EXPECT_EQ(d.focus_id(), IDC_LIST_COMBO);
+
+        // Keys: Down moves to the next item and tells the parent.
+        dlg.events.clear();
+        combo->SetCurSel(0);
+        d.press(VK_DOWN);
+        EXPECT_EQ(combo->GetCurSel(), 1);
+        EXPECT_EQ(dlg.events_of(IDC_LIST_COMBO), std::vector<std::string>{code(CBN_SELCHANGE)});
+
+        // Opened, Escape closes without choosing and Enter does not end the dialog.
+        dlg.events.clear();
+        combo->ShowDropDown(TRUE);
+        d.press(VK_DOWN);
+        d.press(VK_ESCAPE);
+        EXPECT_TRUE(d.exists());
+        EXPECT_EQ(combo->GetCurSel(), 1);
+        EXPECT_EQ(dlg.events_of(IDC_LIST_COMBO),
+                  (std::vector<std::string>{code(CBN_DROPDOWN), code(CBN_SELENDCANCEL), code(CBN_CLOSEUP)}));
+        combo->ShowDropDown(TRUE);
+        d.press(VK_DOWN);
+        d.press(VK_RETURN);
+        EXPECT_TRUE(d.exists());
+        EXPECT_EQ(combo->GetCurSel(), 2);
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_listIndex, 2);
+}
+
+TEST_F(Controls, DropDownHasARealEditWhoseChangesComeFromTheCombo) {
+    CControlsDlg dlg;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_EDIT_COMBO));
+        CWnd* edit = combo->GetDlgItem(KV_COMBO_EDIT_ID);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(combo->GetCurSel(), 2) << "DDX_CBString found \"Cupro\" by its start";
+        EXPECT_EQ(d.text(IDC_EDIT_COMBO), L"Cu") << "the text stays as loaded";
+
+        d.type(IDC_EDIT_COMBO, L"Tin");
+        EXPECT_EQ(d.focus_id(), IDC_EDIT_COMBO);
+        EXPECT_EQ(::GetFocus(), edit->m_hWnd);
+        EXPECT_EQ(d.text(IDC_EDIT_COMBO), L"Tin");
+        const auto ev = dlg.events_of(IDC_EDIT_COMBO);
+        ASSERT_GE(ev.size(), 7u);
+        EXPECT_EQ(ev[0], code(CBN_SETFOCUS));
+        EXPECT_EQ(ev[1], code(CBN_EDITUPDATE));
+        EXPECT_EQ(ev[2], code(CBN_EDITCHANGE));
+
+        // Choosing an item puts its text in the edit, as no edit change.
+        dlg.events.clear();
+        d.choose(IDC_EDIT_COMBO, L"iron");
+        EXPECT_EQ(d.text(IDC_EDIT_COMBO), L"Iron");
+        EXPECT_EQ(dlg.events_of(IDC_EDIT_COMBO),
+                  (std::vector<std::string>{code(CBN_DROPDOWN), code(CBN_SELENDOK), code(CBN_CLOSEUP),
+                                            code(CBN_SELCHANGE)}));
+        // Tab leaves the combo box (from its inner edit) for the next control.
+        dlg.events.clear();
+        d.press(VK_TAB);
+        EXPECT_EQ(d.focus_id(), IDC_LIST);
+        EXPECT_EQ(dlg.events_of(IDC_EDIT_COMBO), std::vector<std::string>{code(CBN_KILLFOCUS)});
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_editText, L"Iron");
+}
+
+TEST_F(Controls, TheFieldLosesTheFocusBeforeTheComboOpens) {
+    CControlsDlg dlg;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        d.type(IDC_FIELD, L"x");
+        dlg.events.clear();
+        d.choose(IDC_LIST_COMBO, L"Links");
+        ASSERT_GE(dlg.events.size(), 3u);
+        EXPECT_EQ(dlg.events[0], std::to_string(IDC_FIELD) + ":" + code(EN_KILLFOCUS));
+        EXPECT_EQ(dlg.events[1], std::to_string(IDC_LIST_COMBO) + ":" + code(CBN_SETFOCUS));
+        EXPECT_EQ(dlg.events[2], std::to_string(IDC_LIST_COMBO) + ":" + code(CBN_DROPDOWN));
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(Controls, ListBoxesSortSelectAndNotify) {
+    CControlsDlg dlg;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        auto* list = static_cast<CListBox*>(dlg.GetDlgItem(IDC_LIST));
+        CString t;
+        list->GetText(0, t);
+        EXPECT_EQ(t, L"alpha") << "sorted without regard to case";
+        EXPECT_EQ(list->GetCurSel(), 1) << "DDX_LBString selected Beta";
+        EXPECT_TRUE(dlg.events_of(IDC_LIST).empty());
+
+        d.select(IDC_LIST, L"Gamma");
+        EXPECT_EQ(list->GetCurSel(), 2);
+        EXPECT_EQ(dlg.events_of(IDC_LIST), (std::vector<std::string>{code(LBN_SETFOCUS), code(LBN_SELCHANGE)}));
+        dlg.events.clear();
+        d.press(VK_UP);
+        EXPECT_EQ(d.selected_text(IDC_LIST), L"Beta");
+        EXPECT_EQ(dlg.events_of(IDC_LIST), std::vector<std::string>{code(LBN_SELCHANGE)});
+
+        // Search wraps after the start; deleting above the selection moves it.
+        EXPECT_EQ(list->FindString(1, L"AL"), 0);
+        EXPECT_EQ(list->FindStringExact(-1, L"gamma"), 2);
+        EXPECT_EQ(list->FindString(-1, L"zeta"), LB_ERR);
+        EXPECT_EQ(list->DeleteString(0), 2);
+        EXPECT_EQ(list->GetCurSel(), 0);
+        EXPECT_EQ(list->DeleteString(7), LB_ERR);
+
+        // Multiple selection: each tap toggles its item.
+        auto* multi = static_cast<CListBox*>(dlg.GetDlgItem(IDC_MULTI));
+        d.select(IDC_MULTI, L"two");
+        d.select(IDC_MULTI, L"one");
+        d.select(IDC_MULTI, L"two");
+        EXPECT_EQ(multi->GetSelCount(), 1);
+        int sel[4] = {};
+        EXPECT_EQ(multi->GetSelItems(4, sel), 1);
+        EXPECT_EQ(sel[0], multi->FindStringExact(-1, L"one"));
+        EXPECT_EQ(multi->SetCurSel(0), LB_ERR);
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_listText, L"Beta");
+}
+
+TEST_F(Controls, ScrollBarReportsTapsAndKeepsItsPositionInRange) {
+    CControlsDlg dlg;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        HWND bar = d.item(IDC_BAR);
+        EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 50);
+        const CRect r = d.rect(IDC_BAR);
+        d.tap(r.CenterPoint().x, r.bottom - 3);  // the down arrow
+        d.tap(r.CenterPoint().x, r.top + 3);     // the up arrow
+        EXPECT_EQ(dlg.events_of(IDC_BAR),
+                  (std::vector<std::string>{"scroll" + code(SB_LINEDOWN), "scroll" + code(SB_ENDSCROLL),
+                                            "scroll" + code(SB_LINEUP), "scroll" + code(SB_ENDSCROLL)}));
+        EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 50) << "the parent moves the bar, not the tap";
+        ::SetScrollPos(bar, SB_CTL, 500, TRUE);
+        EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 91) << "the last page starts at max - page + 1";
+        ::SetScrollPos(bar, SB_CTL, -5, TRUE);
+        EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 0);
+        EXPECT_EQ(::GetScrollPos(d.item(IDC_LIST), SB_CTL), 0) << "not a scroll bar";
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+TEST_F(Controls, OwnerDrawnButtonDrawsThroughItsObjectAndMultiLineEditsKeepLines) {
+    CControlsDlg dlg;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        EXPECT_GE(dlg.m_drawn.draws, 1) << "painted when the dialog was first painted";
+        const int before = dlg.m_drawn.draws;
+        d.click(IDC_DRAWN);
+        EXPECT_GT(dlg.m_drawn.draws, before);
+        EXPECT_EQ(dlg.events_of(IDC_DRAWN), std::vector<std::string>{code(BN_CLICKED)});
+
+        d.type(IDC_NOTES, L"ab");
+        d.press(VK_RETURN);  // the edit wants Enter: a new line, not OK
+        ASSERT_TRUE(d.exists());
+        d.type(L"cde");
+        auto* notes = static_cast<CEdit*>(dlg.GetDlgItem(IDC_NOTES));
+        EXPECT_EQ(d.text(IDC_NOTES), L"ab\r\ncde");
+        EXPECT_EQ(notes->GetLineCount(), 2);
+        EXPECT_EQ(notes->LineIndex(1), 4);
+        EXPECT_EQ(notes->LineFromChar(5), 1);
+        EXPECT_EQ(notes->LineLength(0), 2);
+        EXPECT_EQ(notes->LineLength(5), 3);
+        wchar_t line[8] = {};
+        EXPECT_EQ(notes->GetLine(1, line, 2), 2);
+        EXPECT_EQ(std::wstring(line, 2), L"cd");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+}  // namespace
