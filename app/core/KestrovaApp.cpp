@@ -37,6 +37,7 @@ constexpr UINT ID_FILE_OPEN_CMD = 0xE101;
 constexpr UINT IDR_MAINFRAME = 1;
 constexpr UINT IDS_ALREADY_RUNNING = 21985;
 constexpr UINT kInstTypeTotalStation = 2;
+constexpr WPARAM kIconBig = 1;
 constexpr UINT kModelZpsRobot = 65537;
 constexpr int kSearchModeStartup = 64;
 constexpr const wchar_t* kInstanceName = L"AppAlreadyRunningKV";
@@ -155,6 +156,7 @@ BOOL CKestrovaApp::InitInstance()
     OnFileNew();
     if (!m_pMainWnd)
         return FALSE;
+    m_pMainWnd->SendMessage(WM_SETICON, kIconBig, reinterpret_cast<LPARAM>(m_hIcon));
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
 
