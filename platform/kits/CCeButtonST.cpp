@@ -7,6 +7,8 @@
 
 #include "draw/GdiObjects.h"
 #include "framework/CDC.h"
+#include "framework/CWinApp.h"
+#include "framework/DialogTemplate.h"
 #include "framework/winctrl.h"
 #include "os/system.h"
 
@@ -36,7 +38,9 @@ void copy_image(std::optional<kv::draw::OwnedImage>& to, const kv::draw::Image& 
 
 CCeButtonST::CCeButtonST() { SetDefaultColors(FALSE); }
 
-CCeButtonST::~CCeButtonST() = default;
+CCeButtonST::~CCeButtonST() {
+    if (m_hMenu) ::DestroyMenu(m_hMenu);
+}
 
 BOOL CCeButtonST::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     const DWORD type = dwStyle & BS_TYPEMASK;
@@ -130,6 +134,21 @@ void CCeButtonST::EnableLargeFont(BOOL bEnable) {
     Repaint(TRUE);
 }
 
+BOOL CCeButtonST::SetMenu(UINT nMenu, CWnd* pParent, BOOL bRepaint) {
+    if (nMenu == 0) return SetMenu(static_cast<HMENU>(nullptr), pParent, bRepaint);
+    HMENU hMenu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(nMenu));
+    if (!hMenu) return FALSE;
+    return SetMenu(hMenu, pParent, bRepaint);
+}
+
+BOOL CCeButtonST::SetMenu(HMENU hMenu, CWnd* pParent, BOOL bRepaint) {
+    if (m_hMenu && m_hMenu != hMenu) ::DestroyMenu(m_hMenu);
+    m_hMenu = hMenu;
+    m_hMenuParent = pParent ? pParent->GetSafeHwnd() : nullptr;
+    Repaint(bRepaint);
+    return TRUE;
+}
+
 void CCeButtonST::SetTooltipText(LPCTSTR lpszText) { m_strTooltip = lpszText ? lpszText : L""; }
 
 DWORD CCeButtonST::SetSound(LPCTSTR lpszSound, HMODULE hMod, BOOL bPlayOnClick) {
@@ -161,6 +180,16 @@ BOOL CCeButtonST::OnClicked() {
         Invalidate(FALSE);
     }
     if (m_bPlayOnClick) PlayClickSound();
+    if (m_hMenu && ::IsMenu(m_hMenu)) {
+        // A menu resource holds its entries in its first popup.
+        HMENU popup = ::GetSubMenu(m_hMenu, 0);
+        if (!popup) popup = m_hMenu;
+        CRect rc;
+        GetWindowRect(&rc);
+        HWND owner = m_hMenuParent && ::IsWindow(m_hMenuParent) ? m_hMenuParent : ::GetParent(m_hWnd);
+        ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, rc.left, rc.bottom, 0, owner, nullptr);
+        return TRUE;  // the menu's command is the answer, not the click
+    }
     return FALSE;  // the parent hears of the click too
 }
 

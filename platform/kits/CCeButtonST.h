@@ -8,6 +8,7 @@
 #include "core/CString.h"
 #include "draw/Image.h"
 #include "framework/controls.h"
+#include "framework/menu.h"
 
 class CCeButtonST : public CButton {
     DECLARE_DYNAMIC(CCeButtonST)
@@ -61,6 +62,14 @@ public:
     void EnableLargeFont(BOOL bEnable = TRUE);
     BOOL IsLargeFont() const { return m_bLargeFont; }
 
+    // A drop-down menu: a tap opens the menu resource nMenu (its first popup)
+    // under the button instead of reporting the click, and the chosen
+    // command goes to pParent. 0 removes it. FALSE when the resource is missing.
+    BOOL SetMenu(UINT nMenu, CWnd* pParent, BOOL bRepaint = TRUE);
+    // The same with a menu built in code; the button takes ownership.
+    BOOL SetMenu(HMENU hMenu, CWnd* pParent, BOOL bRepaint = TRUE);
+    HMENU GetMenu() const { return m_hMenu; }
+
     void SetTooltipText(LPCTSTR lpszText);
     CString GetTooltipText() const { return m_strTooltip; }
 
@@ -96,6 +105,8 @@ protected:
     UINT m_nSoundId = 0;
     HMODULE m_hSoundModule = nullptr;
     BOOL m_bPlayOnClick = FALSE;
+    HMENU m_hMenu = nullptr;
+    HWND m_hMenuParent = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -7,6 +7,17 @@
 #include "core/CString.h"
 #include "framework/CWnd.h"
 
+// Codes of the list and combo controls the kits' lists answer with.
+#ifndef CB_ERR
+#define CB_ERR (-1)
+#endif
+#ifndef CBS_DROPDOWN
+#define CBS_DROPDOWN 0x0002L
+#endif
+#ifndef CBS_DROPDOWNLIST
+#define CBS_DROPDOWNLIST 0x0003L
+#endif
+
 #ifndef CLR_DEFAULT
 #define CLR_DEFAULT 0xFF000000u
 #endif

@@ -3,9 +3,13 @@
 #include "kits/KitsDriver.h"
 
 #include "kits/CCeButtonST.h"
+#include "kits/CGridCtrl.h"
 #include "kits/COptionTree.h"
 #include "kits/CProgressWnd.h"
 #include "framework/winctrl.h"
+
+#include <algorithm>
+#include <string>
 
 namespace kv::kits::test {
 
@@ -49,6 +53,80 @@ CRect shown_rect(Session& session, COptionTree& tree, COptionTreeItem* item, boo
     return rc;
 }
 }  // namespace
+
+namespace {
+CRect cell_rect(Session& session, CGridCtrl& grid, int row, int col) {
+    if (!grid.IsValid(row, col)) {
+        session.fail("no cell " + std::to_string(row) + "," + std::to_string(col) + " in the grid");
+        return CRect(0, 0, 0, 0);
+    }
+    CRect rc;
+    if (!grid.GetCellRect(row, col, &rc)) {
+        grid.EnsureVisible(row, col);
+        session.pump();
+        if (!grid.GetCellRect(row, col, &rc)) {
+            session.fail("cell " + std::to_string(row) + "," + std::to_string(col) + " cannot be shown");
+            return CRect(0, 0, 0, 0);
+        }
+    }
+    return rc;
+}
+}  // namespace
+
+void click_cell(Session& session, CGridCtrl& grid, int row, int col) {
+    const CRect rc = cell_rect(session, grid, row, col);
+    if (!rc.IsRectEmpty()) tap_at(session, grid, rc);
+}
+
+void double_click_cell(Session& session, CGridCtrl& grid, int row, int col) {
+    const CRect rc = cell_rect(session, grid, row, col);
+    if (rc.IsRectEmpty()) return;
+    const CPoint p = rc.CenterPoint();
+    const LPARAM at = MAKELPARAM(p.x, p.y);
+    // Down, up, the second down as a double-click, up: as the window layer
+    // reports two quick taps.
+    grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    grid.SendMessage(WM_LBUTTONUP, 0, at);
+    grid.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    grid.SendMessage(WM_LBUTTONUP, 0, at);
+    session.pump();
+}
+
+void edit_cell(Session& session, CGridCtrl& grid, int row, int col, const CString& text) {
+    const CRect rc = cell_rect(session, grid, row, col);
+    if (rc.IsRectEmpty()) return;
+    // The first tap selects, the second on the focus cell edits.
+    if (grid.GetFocusCell() != CCellID(row, col)) tap_at(session, grid, rc);
+    tap_at(session, grid, cell_rect(session, grid, row, col));
+    if (!grid.IsEditing()) {
+        session.fail("cell " + std::to_string(row) + "," + std::to_string(col) + " is not editable");
+        return;
+    }
+    type_over(session, grid, text);
+}
+
+void choose_combo_cell(Session& session, CGridCtrl& grid, int row, int col, const CString& entry) {
+    const CRect rc = cell_rect(session, grid, row, col);
+    if (rc.IsRectEmpty()) return;
+    tap_at(session, grid, rc);
+    auto* combo = dynamic_cast<CGridCellCombo*>(grid.GetCell(row, col));
+    if (!combo || grid.GetDroppedCell() != CCellID(row, col)) {
+        session.fail("no list opened on cell " + std::to_string(row) + "," + std::to_string(col));
+        return;
+    }
+    const auto& options = combo->GetOptions();
+    const auto it = std::find(options.begin(), options.end(), entry);
+    if (it == options.end()) {
+        session.fail("the cell's list does not offer " + Session::narrow(entry));
+        return;
+    }
+    tap_at(session, grid, grid.GetDropLineRect(static_cast<int>(it - options.begin())));
+}
+
+void toggle_check_cell(Session& session, CGridCtrl& grid, int row, int col) {
+    if (cell_rect(session, grid, row, col).IsRectEmpty()) return;
+    tap_at(session, grid, grid.GetCheckRect(row, col));
+}
 
 void click_item(Session& session, COptionTree& tree, COptionTreeItem* item) {
     CRect rc = shown_rect(session, tree, item, false);

@@ -20,11 +20,14 @@ kv::draw::OwnedImage symbol() {
 
 struct Clicks : CWnd {
     int clicks = 0;
+    std::vector<UINT> commands;
     void on_click() { ++clicks; }
+    void on_command(UINT id) { commands.push_back(id); }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(Clicks, CWnd)
     ON_BN_CLICKED(100, on_click)
+    ON_COMMAND_RANGE(4000, 4001, on_command)
 END_MESSAGE_MAP()
 
 TEST_F(ImageButton, CheckBehaviourTogglesBeforeTheParentHears) {
@@ -61,6 +64,24 @@ TEST_F(ImageButton, CheckBehaviourTogglesBeforeTheParentHears) {
     b.EnableWindow(FALSE);
     kv::kits::test::click_button(session, b);
     EXPECT_EQ(parent.clicks, 2);
+}
+
+TEST_F(ImageButton, DropDownMenuSendsItsCommandToTheParent) {
+    Clicks parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"p", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, host.m_hWnd, 5));
+    CCeButtonST b;
+    ASSERT_TRUE(b.Create(L"Zone", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 60), &parent, 100));
+    HMENU bar = CreateMenu();
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 4000, L"Insert zone");
+    AppendMenu(popup, MF_STRING, 4001, L"Delete zone");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"Zone");
+    ASSERT_TRUE(b.SetMenu(bar, &parent));
+    EXPECT_FALSE(b.SetMenu(65000u, &parent));  // no such resource: nothing changes
+    session.on_menu_command(4001);
+    kv::kits::test::click_button(session, b);
+    EXPECT_EQ(parent.commands, std::vector<UINT>{4001});
+    EXPECT_EQ(parent.clicks, 0);  // the menu answers the tap
 }
 
 TEST_F(ImageButton, ColoursFollowTheState) {

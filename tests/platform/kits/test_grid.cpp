@@ -1,0 +1,245 @@
+// The grid driven as a person would: taps and double taps reporting their
+// row, header sorting with its marks, in-place editing and its end report,
+// check and combo cells, the program editor's hook, virtual mode asking only
+// for what shows, and its picture.
+#include "kits/CGridCtrl.h"
+#include "kits/CInPlaceEdit.h"
+#include "kits/KitsDriver.h"
+#include "kits_fixture.h"
+
+namespace {
+
+using kits_test::KitsFixture;
+namespace drv = kv::kits::test;
+
+struct Heard {
+    UINT code;
+    int row;
+    int col;
+    CString text;
+    bool operator==(const Heard& o) const { return code == o.code && row == o.row && col == o.col && text == o.text; }
+};
+
+struct GridParent : CWnd {
+    CGridCtrl grid;
+    std::vector<Heard> heard;
+    void on_click(NMHDR* h, LRESULT*) {
+        auto* nm = reinterpret_cast<NM_GRIDVIEW*>(h);
+        heard.push_back({h->code, nm->iRow, nm->iColumn, CString()});
+    }
+    void on_end(NMHDR* h, LRESULT*) {
+        auto* di = reinterpret_cast<GV_DISPINFO*>(h);
+        EXPECT_EQ(di->item.mask, 5u);
+        heard.push_back({h->code, di->item.row, di->item.col, di->item.strText});
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(GridParent, CWnd)
+    ON_NOTIFY(NM_CLICK, 1150, on_click)
+    ON_NOTIFY(NM_DBLCLK, 1150, on_click)
+    ON_NOTIFY(static_cast<UINT>(-176), 1150, on_end)
+END_MESSAGE_MAP()
+
+struct Grid : KitsFixture {
+    GridParent parent;
+    CGridCtrl& grid = parent.grid;
+    void SetUp() override {
+        KitsFixture::SetUp();
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"p", WS_CHILD | WS_VISIBLE, 0, 0, 480, 640, host.m_hWnd, 5));
+        ASSERT_TRUE(grid.Create(CRect(0, 0, 460, 300), &parent, 1150));
+    }
+    void TearDown() override {
+        parent.DestroyWindow();
+        KitsFixture::TearDown();
+    }
+    void fill_points() {
+        grid.SetColumnCount(3);
+        grid.SetRowCount(6);
+        grid.SetFixedRowCount(1);
+        const wchar_t* names[] = {L"Name", L"10", L"9", L"100", L"2", L"25"};
+        for (int r = 0; r < 6; ++r) {
+            grid.SetItemText(r, 0, names[r]);
+            grid.SetItemText(r, 1, r == 0 ? CString(L"Code") : CString(L"TREE"));
+            grid.SetItemTextFmt(r, 2, L"%.3f", r * 1.5);
+        }
+        grid.SetItemText(0, 2, L"North");
+        session.pump();
+    }
+};
+
+TEST_F(Grid, TapsAndDoubleTapsReportTheirRow) {
+    fill_points();
+    grid.SetListMode(TRUE);
+    EXPECT_FALSE(grid.GetSelectedCellRange().IsValid());
+    EXPECT_GT(grid.GetSelectedCellRange().GetMinRow(), grid.GetSelectedCellRange().GetMaxRow());
+    drv::click_cell(session, grid, 3, 1);
+    drv::double_click_cell(session, grid, 4, 0);
+    drv::click_cell(session, grid, 0, 2);  // the header
+    const std::vector<Heard> want = {{NM_CLICK, 3, 1, L""}, {NM_CLICK, 4, 0, L""}, {NM_DBLCLK, 4, 0, L""}, {NM_CLICK, 0, 2, L""}};
+    EXPECT_EQ(parent.heard, want);
+    // List mode selects the whole row.
+    const CCellRange sel = grid.GetSelectedCellRange();
+    EXPECT_EQ(sel, CCellRange(4, 0, 4, 2));
+    EXPECT_TRUE(grid.GetItemState(4, 2) & GVIS_SELECTED);
+    EXPECT_FALSE(grid.GetItemState(3, 2) & GVIS_SELECTED);
+    // Selected one by one.
+    grid.SetItemState(1, 0, GVIS_SELECTED);
+    EXPECT_TRUE(grid.GetItemState(1, 0) & GVIS_SELECTED);
+    grid.ResetSelectedRange();
+    EXPECT_FALSE(grid.GetItemState(1, 0) & GVIS_SELECTED);
+}
+
+TEST_F(Grid, HeaderTapsSortNumericallyAndFlipTheDirection) {
+    fill_points();
+    grid.SetHeaderSort(TRUE);
+    grid.SetCompareFunction(CGridCtrl::pfnCellNumericCompare);
+    drv::click_cell(session, grid, 0, 0);
+    std::vector<CString> col;
+    for (int r = 1; r < 6; ++r) col.push_back(grid.GetItemText(r, 0));
+    EXPECT_EQ(col, (std::vector<CString>{L"2", L"9", L"10", L"25", L"100"}));
+    EXPECT_TRUE(grid.GetItemState(0, 0) & GVIS_SORTASC);
+    EXPECT_EQ(grid.GetItemText(1, 2), CString(L"6.000"));  // rows move whole
+    drv::click_cell(session, grid, 0, 0);
+    EXPECT_EQ(grid.GetItemText(1, 0), CString(L"100"));
+    EXPECT_TRUE(grid.GetItemState(0, 0) & GVIS_SORTDESC);
+    EXPECT_FALSE(grid.GetItemState(0, 1) & (GVIS_SORTASC | GVIS_SORTDESC));
+}
+
+TEST_F(Grid, EditingACellReportsTheEndWithTheRow) {
+    fill_points();
+    drv::edit_cell(session, grid, 2, 1, L"FENCE");
+    EXPECT_EQ(grid.GetItemText(2, 1), CString(L"FENCE"));
+    EXPECT_TRUE(grid.GetItemState(2, 1) & GVIS_MODIFIED);
+    ASSERT_FALSE(parent.heard.empty());
+    EXPECT_EQ(parent.heard.back(), (Heard{static_cast<UINT>(-176), 2, 1, L"FENCE"}));
+    EXPECT_FALSE(grid.IsEditing());
+
+    // Escape leaves the text as it was; read-only and fixed cells do not edit.
+    drv::click_cell(session, grid, 3, 1);
+    drv::click_cell(session, grid, 3, 1);
+    ASSERT_TRUE(grid.IsEditing());
+    session.window(&grid).type(L"X");
+    session.window(&grid).press(VK_ESCAPE);
+    EXPECT_EQ(grid.GetItemText(3, 1), CString(L"TREE"));
+    grid.SetCellReadOnly(4, 1, TRUE, RGB(220, 220, 220));
+    EXPECT_FALSE(grid.IsCellEditable(4, 1));
+    EXPECT_FALSE(grid.IsCellEditable(0, 1));
+    grid.SetCellReadOnly(4, 1, FALSE);
+    EXPECT_TRUE(grid.IsCellEditable(4, 1));
+    grid.SetEditable(FALSE);
+    EXPECT_FALSE(grid.IsCellEditable(4, 1));
+}
+
+TEST_F(Grid, TheProgramEditorPlugsInForCellsWithAnEntryMode) {
+    fill_points();
+    int modeSeen = 0;
+    CString textSeen;
+    auto old = kv::kits::set_inplace_edit_factory([&](CWnd* p, const CRect& rc, DWORD style, UINT id, int row, int col,
+                                                      const CString& text, UINT first, int mode) -> CWnd* {
+        modeSeen = mode;
+        textSeen = text;
+        return new CInPlaceEdit(p, rc, style, id, row, col, text, first);
+    });
+    grid.SetItemEditEx(2, 2, 256);
+    drv::edit_cell(session, grid, 2, 2, L"12.5");
+    EXPECT_EQ(modeSeen, 256);
+    EXPECT_EQ(textSeen, CString(L"3.000"));
+    EXPECT_EQ(grid.GetItemText(2, 2), CString(L"12.5"));
+    modeSeen = -1;
+    drv::edit_cell(session, grid, 3, 2, L"1");  // no entry mode: the plain editor
+    EXPECT_EQ(modeSeen, -1);
+    kv::kits::set_inplace_edit_factory(old);
+}
+
+TEST_F(Grid, CheckAndComboCells) {
+    fill_points();
+    auto* check = static_cast<CGridCellCheck*>(grid.SetCellType(1, 0, GridCellKind::Check));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(grid.GetItemText(1, 0), CString(L"10"));  // the text stays
+    drv::toggle_check_cell(session, grid, 1, 0);
+    EXPECT_TRUE(check->GetCheck());
+    drv::toggle_check_cell(session, grid, 1, 0);
+    EXPECT_FALSE(check->GetCheck());
+
+    auto* combo = static_cast<CGridCellCombo*>(grid.SetCellType(2, 1, GridCellKind::Combo));
+    combo->SetOptions({L"Left", L"Right"});
+    combo->SetStyle(CBS_DROPDOWNLIST);
+    parent.heard.clear();
+    drv::choose_combo_cell(session, grid, 2, 1, L"Right");
+    EXPECT_EQ(grid.GetItemText(2, 1), CString(L"Right"));
+    EXPECT_FALSE(grid.GetDroppedCell().IsValid());
+    EXPECT_EQ(parent.heard.back(), (Heard{static_cast<UINT>(-176), 2, 1, L"Right"}));
+    // A read-only combo offers nothing.
+    grid.SetCellReadOnly(2, 1, TRUE);
+    drv::click_cell(session, grid, 2, 1);
+    EXPECT_FALSE(grid.GetDroppedCell().IsValid());
+}
+
+// A point table the callback answers from, counting what it is asked.
+struct Table {
+    std::vector<int> order;  // row -> record
+    static BOOL CALLBACK cell(GV_DISPINFO* di, LPARAM lp) {
+        auto* t = reinterpret_cast<Table*>(lp);
+        if (di->item.row == 0) di->item.strText.Format(L"Col %d", di->item.col);
+        else di->item.strText.Format(L"P%d.%d", t->order[static_cast<size_t>(di->item.row - 1)], di->item.col);
+        di->item.nState |= GVIS_READONLY;
+        if (di->item.row > 0 && di->item.row % 2) di->item.crBkClr = RGB(240, 240, 240);
+        return TRUE;
+    }
+};
+
+TEST_F(Grid, VirtualModeAsksOnlyForTheCellsThatShow) {
+    Table table;
+    const int records = 100000;
+    table.order.resize(records);
+    for (int i = 0; i < records; ++i) table.order[static_cast<size_t>(i)] = i + 1;
+    grid.SetVirtualMode(TRUE);
+    grid.SetCallbackFunc(Table::cell, reinterpret_cast<LPARAM>(&table));
+    grid.SetColumnCount(4);
+    grid.SetRowCount(records + 1);
+    grid.SetFixedRowCount(1);
+    grid.SetListMode(TRUE);
+    grid.ResetCallbackCount();
+    session.pump();
+    const long long onScreen = static_cast<long long>(grid.GetVisibleDataRows() + 1) * 4;
+    EXPECT_GT(grid.CallbackCount(), 0);
+    EXPECT_LE(grid.CallbackCount(), onScreen * 2);
+
+    grid.ResetCallbackCount();
+    drv::click_cell(session, grid, 99990, 2);  // scrolls to the end, selects the row
+    EXPECT_EQ(parent.heard.back(), (Heard{NM_CLICK, 99990, 2, L""}));
+    EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(99990, 0, 99990, 3));
+    EXPECT_LE(grid.CallbackCount(), onScreen * 4);
+    EXPECT_EQ(grid.GetItemText(99990, 1), CString(L"P99990.1"));
+    EXPECT_FALSE(grid.IsCellEditable(99990, 1));  // the callback marks it read-only
+
+    grid.ResetCallbackCount();
+    for (int i = 0; i < 20; ++i) grid.SendMessage(WM_KEYDOWN, VK_PRIOR, 0);
+    session.pump();
+    EXPECT_LE(grid.CallbackCount(), onScreen * 4);
+    EXPECT_LT(grid.GetTopRow(), 99990);
+}
+
+TEST_F(Grid, RendersLegibly) {
+    fill_points();
+    grid.SetColumnWidth(0, 120);
+    grid.SetColumnWidth(1, 140);
+    grid.SetColumnWidth(2, 120);
+    grid.SetRowColors(RGB(255, 255, 255), RGB(240, 240, 240));
+    grid.SetItemFormat(1, 2, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    grid.SetSortColumn(0);
+    grid.SetSortAscending(TRUE);
+    CGridImageList images(16, 16);
+    images.Add(kv::draw::OwnedImage(16, 16, 0xFF00A000u).view());
+    grid.SetImageList(&images);
+    grid.SetItemImage(2, 0, 0);
+    static_cast<CGridCellCheck*>(grid.SetCellType(3, 0, GridCellKind::Check))->SetCheck(TRUE);
+    auto* combo = static_cast<CGridCellCombo*>(grid.SetCellType(4, 1, GridCellKind::Combo));
+    combo->SetOptions({L"TREE", L"FENCE", L"WALL"});
+    grid.GetCell(5, 1)->SetBottomClr(RGB(200, 0, 0));
+    drv::click_cell(session, grid, 1, 1);
+    expect_picture(grid.m_hWnd, "grid");
+    grid.SetImageList(nullptr);
+}
+
+}  // namespace
