@@ -30,6 +30,7 @@ public:
     std::vector<ToolCall> tools;
     std::vector<int> modesSet;
     std::vector<NMTAPHOLD> holds;
+    std::vector<UINT> commands;
 
     // Made on the heap: the frame deletes itself with its window.
     static RecordingFrame* Make() {
@@ -73,10 +74,18 @@ public:
     }
 
 protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.push_back(LOWORD(wParam));
+        return CKVBaseMainFrame::OnCommand(wParam, lParam);
+    }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
         if (wParam == TAPHOLD_ID && hdr && hdr->code == TAPHOLD_ID) {
             holds.push_back(*reinterpret_cast<NMTAPHOLD*>(lParam));
+            // As the program's frame does: the sender shows its tip.
+            if (::IsWindow(hdr->hwndFrom) && hdr->hwndFrom != m_hWnd) {
+                ::SendMessage(hdr->hwndFrom, WM_NOTIFY, wParam, lParam);
+            }
             return TRUE;
         }
         return CKVBaseMainFrame::OnNotify(wParam, lParam, pResult);
