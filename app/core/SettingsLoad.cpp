@@ -330,8 +330,11 @@ void CKestrovaApp::LoadSettings(const wchar_t* path, CSettingsXML* store)
     config_freeAll();
     config_closeFile();
 
-    if (m_pT2)
+    if (m_pT2) {
         m_pT2->LoadProfiles(file, nullptr);
+        if (const UINT type = m_pT2->GetLoadedInstType())
+            m_instType = type;
+    }
     (void)store;
 }
 

@@ -199,6 +199,7 @@ void T2::LoadProfiles(const wchar_t* path, CBTDeviceCollection* devices)
     if (config_openIniFile() != 1)
         return;
     config_loadAllGroups();
+    m_loadedInstType = static_cast<UINT>(config_getItemIntValue(kGroupInstrument, L"Type"));
     if (config_loadGroupTest(kGroupProfile) == 1) {
         const int code = config_getItemIntValue(kGroupProfile, L"Make&Model");
         SelectModel(static_cast<UINT>(code), 0);

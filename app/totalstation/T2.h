@@ -98,6 +98,8 @@ public:
     // settings file (path null: the one already named to the configuration
     // functions).
     void LoadProfiles(const wchar_t* path, CBTDeviceCollection* devices);
+    // The instrument type the file's INSTRUMENT group named (0: none).
+    UINT GetLoadedInstType() const { return m_loadedInstType; }
     // Adds those groups to the configuration in memory.
     void SaveProfiles();
 
@@ -118,4 +120,5 @@ private:
     int m_connected = 0;
     CString m_lastError;
     DWORD m_replyTimeoutOverride = 0;
+    UINT m_loadedInstType = 0;
 };

@@ -191,6 +191,9 @@ TEST(SettingsIni, ReadRules)
     EXPECT_EQ(a.GetStkManager()->m_sortStakeListById, 0);
     EXPECT_EQ(a.GetStkManager()->m_sortStakeListByPath, 1);
 
+    load_text(run, "[INSTRUMENT]\nType=4\n");
+    EXPECT_EQ(a.GetInstType(), 4u);
+
     load_text(run, "[SETTINGS]\nMemoryStatusCheck=5\nT2Test(seconds)=12\n");
     const CString out = path_in(folder, "after.ini");
     a.SaveSettings(out);
