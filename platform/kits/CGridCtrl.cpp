@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "framework/CDC.h"
+#include "framework/commctrl.h"
 #include "framework/winctrl.h"
 #include "kits/CInPlaceEdit.h"
 
@@ -227,7 +228,7 @@ void CGridCtrl::AutoSizeColumns() {
             item.col = c;
             FetchItem(item);
             int cw = dc.GetTextExtent(item.strText).cx + 12 + static_cast<int>(item.nMargin) * 2;
-            if (item.iImage >= 0 && m_pImageList) cw += m_pImageList->GetImageSize().cx + 4;
+            if (item.iImage >= 0 && ImageSize().cx > 0) cw += ImageSize().cx + 4;
             w = std::max(w, cw);
         };
         for (int r = 0; r < m_nFixedRows; ++r) measure(r);
@@ -1022,6 +1023,20 @@ void CGridCtrl::SetRedraw(BOOL bAllowDraw, BOOL) {
 
 BOOL CGridCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 
+CSize CGridCtrl::ImageSize() const {
+    if (m_pImageList) return m_pImageList->GetImageSize();
+    int cx = 0, cy = 0;
+    if (m_pFrameworkImages && m_pFrameworkImages->GetSafeHandle() &&
+        ImageList_GetIconSize(m_pFrameworkImages->GetSafeHandle(), &cx, &cy))
+        return CSize(cx, cy);
+    return CSize(0, 0);
+}
+
+void CGridCtrl::DrawImage(CDC& dc, int nImage, CPoint pt) const {
+    if (m_pImageList) m_pImageList->Draw(&dc, nImage, pt);
+    else if (m_pFrameworkImages) m_pFrameworkImages->Draw(&dc, nImage, pt, ILD_NORMAL);
+}
+
 void CGridCtrl::OnPaint() {
     CPaintDC dc(this);
     CRect rc;
@@ -1065,9 +1080,9 @@ void CGridCtrl::OnPaint() {
             }
             tr.left = box.right + 4;
         }
-        if (item.iImage >= 0 && m_pImageList) {
-            const CSize is = m_pImageList->GetImageSize();
-            m_pImageList->Draw(&dc, item.iImage, CPoint(tr.left, cr.top + (cr.Height() - is.cy) / 2));
+        if (item.iImage >= 0 && ImageSize().cx > 0) {
+            const CSize is = ImageSize();
+            DrawImage(dc, item.iImage, CPoint(tr.left, cr.top + (cr.Height() - is.cy) / 2));
             tr.left += is.cx + 4;
         }
         if (item.nState & (GVIS_SORTASC | GVIS_SORTDESC)) {

@@ -11,6 +11,7 @@
 #include "core/CString.h"
 #include "draw/Image.h"
 #include "framework/CWnd.h"
+#include "framework/commonctrls.h"
 #include "kits/GridDefs.h"
 
 #define GRIDCTRL_CLASSNAME L"MFCGridCtrl"
@@ -179,8 +180,20 @@ public:
     void SetHeaderSort(BOOL bSortOnClick = TRUE) { m_bSortOnClick = bSortOnClick; }
     BOOL GetHeaderSort() const { return m_bSortOnClick; }
     void SetRowColors(COLORREF crEven, COLORREF crOdd);
-    void SetImageList(CGridImageList* pList) { m_pImageList = pList; }
-    CGridImageList* GetImageList() const { return m_pImageList; }
+    // The images cells show by index: the framework's image list or the
+    // grid's own; setting one clears the other. Not owned.
+    void SetImageList(CImageList* pList) {
+        m_pFrameworkImages = pList;
+        m_pImageList = nullptr;
+        Refresh();
+    }
+    void SetImageList(CGridImageList* pList) {
+        m_pImageList = pList;
+        m_pFrameworkImages = nullptr;
+        Refresh();
+    }
+    CGridImageList* GetGridImageList() const { return m_pImageList; }
+    CImageList* GetImageList() const { return m_pFrameworkImages; }
 
     // Cells. In virtual mode the setters do nothing (the callback owns the
     // contents) and the getters ask the callback.
@@ -309,6 +322,10 @@ protected:
     BOOL m_bRowColors = FALSE;
     COLORREF m_crEven = RGB(255, 255, 255), m_crOdd = RGB(255, 255, 255);
     CGridImageList* m_pImageList = nullptr;
+    CImageList* m_pFrameworkImages = nullptr;
+    // Draws image nImage with its top-left at pt; its size, (0, 0) when none.
+    CSize ImageSize() const;
+    void DrawImage(CDC& dc, int nImage, CPoint pt) const;
     PFNLVCOMPARE m_pfnCompare = nullptr;
     int m_nSortColumn = -1;
     BOOL m_bAscending = TRUE;

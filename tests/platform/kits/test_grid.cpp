@@ -2,6 +2,7 @@
 // row, header sorting with its marks, in-place editing and its end report,
 // check and combo cells, the program editor's hook, virtual mode asking only
 // for what shows, and its picture.
+#include "framework/commctrl.h"
 #include "kits/CGridCtrl.h"
 #include "kits/CInPlaceEdit.h"
 #include "kits/KitsDriver.h"
@@ -220,6 +221,22 @@ TEST_F(Grid, VirtualModeAsksOnlyForTheCellsThatShow) {
     EXPECT_LT(grid.GetTopRow(), 99990);
 }
 
+TEST_F(Grid, CellsShowImagesOfTheFrameworkImageList) {
+    fill_points();
+    std::vector<uint32_t> bits(16 * 16, 0x000000C8u);  // blue
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateBitmap(16, 16, 1, 32, bits.data()));
+    CImageList list;
+    ASSERT_TRUE(list.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1));
+    ASSERT_EQ(list.Add(&bmp, RGB(255, 0, 255)), 0);
+    grid.SetImageList(&list);
+    grid.SetItemImage(2, 0, 0);
+    CRect rc;
+    ASSERT_TRUE(grid.GetCellRect(2, 0, &rc));
+    EXPECT_EQ(pixel(grid.m_hWnd, rc.left + 10, rc.CenterPoint().y), RGB(0, 0, 200));
+    grid.SetImageList(static_cast<CImageList*>(nullptr));
+}
+
 TEST_F(Grid, RendersLegibly) {
     fill_points();
     grid.SetColumnWidth(0, 120);
@@ -239,7 +256,7 @@ TEST_F(Grid, RendersLegibly) {
     grid.GetCell(5, 1)->SetBottomClr(RGB(200, 0, 0));
     drv::click_cell(session, grid, 1, 1);
     expect_picture(grid.m_hWnd, "grid");
-    grid.SetImageList(nullptr);
+    grid.SetImageList(static_cast<CGridImageList*>(nullptr));
 }
 
 }  // namespace
