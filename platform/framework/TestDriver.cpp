@@ -2,6 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,8 @@
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
 #include "framework/clock.h"
+#include "framework/commctrl.h"
+#include "framework/menu.h"
 #include "framework/winctrl.h"
 #include "framework/window_internal.h"
 
@@ -304,6 +309,189 @@ void WindowDriver::select(int listId, const CString& itemText) {
     tap(p.x, p.y);
 }
 
+void WindowDriver::select_row(int listViewId, const CString& text) {
+    HWND h = item(listViewId);
+    if (!h) return;
+    LVFINDINFO find{};
+    find.flags = LVFI_STRING;
+    find.psz = text.GetString();
+    const int i = static_cast<int>(::SendMessage(h, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    if (i < 0) {
+        m_session.fail("list " + std::to_string(listViewId) + " has no row \"" + Session::narrow(text) + "\" in " +
+                       describe(*this));
+        return;
+    }
+    if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) {
+        m_session.fail("list " + std::to_string(listViewId) + " cannot be used in " + describe(*this));
+        return;
+    }
+    ::SendMessage(h, LVM_ENSUREVISIBLE, static_cast<WPARAM>(i), FALSE);
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessage(h, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row));
+    // Right of any check box, on the row's text.
+    POINT p{std::min<LONG>(row.left + 60, (row.left + row.right) / 2), (row.top + row.bottom) / 2};
+    ::MapWindowPoints(h, m_hwnd, &p, 1);
+    tap(p.x, p.y);
+}
+
+void WindowDriver::select_tree_item(int treeId, const std::vector<CString>& path) {
+    HWND h = item(treeId);
+    if (!h || path.empty()) return;
+    HTREEITEM parent = nullptr;
+    HTREEITEM found = nullptr;
+    for (size_t level = 0; level < path.size(); ++level) {
+        found = nullptr;
+        HTREEITEM c = reinterpret_cast<HTREEITEM>(
+            ::SendMessage(h, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent ? parent : TVI_ROOT)));
+        for (; c; c = reinterpret_cast<HTREEITEM>(::SendMessage(h, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(c)))) {
+            wchar_t buf[512] = {};
+            TVITEM it{};
+            it.mask = TVIF_TEXT;
+            it.hItem = c;
+            it.pszText = buf;
+            it.cchTextMax = 512;
+            ::SendMessage(h, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+            if (path[level] == buf) {
+                found = c;
+                break;
+            }
+        }
+        if (!found) {
+            m_session.fail("tree " + std::to_string(treeId) + " has no item \"" + Session::narrow(path[level]) + "\" in " +
+                           describe(*this));
+            return;
+        }
+        if (level + 1 == path.size()) break;
+        TVITEM st{};
+        st.mask = TVIF_STATE;
+        st.hItem = found;
+        st.stateMask = TVIS_EXPANDED;
+        ::SendMessage(h, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&st));
+        if (!(st.state & TVIS_EXPANDED)) {
+            // Opens the branch with its button, left of the text.
+            ::SendMessage(h, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
+            RECT r{};
+            std::memcpy(&r, &found, sizeof(found));
+            ::SendMessage(h, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+            POINT p{r.left - 12, (r.top + r.bottom) / 2};
+            ::MapWindowPoints(h, m_hwnd, &p, 1);
+            tap(p.x, p.y);
+            if (!::IsWindow(h)) return;
+        }
+        parent = found;
+    }
+    ::SendMessage(h, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
+    RECT r{};
+    std::memcpy(&r, &found, sizeof(found));
+    if (!::SendMessage(h, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) {
+        m_session.fail("tree " + std::to_string(treeId) + " does not show \"" + Session::narrow(path.back()) + "\"");
+        return;
+    }
+    POINT p{r.left + 40, (r.top + r.bottom) / 2};
+    ::MapWindowPoints(h, m_hwnd, &p, 1);
+    tap(p.x, p.y);
+}
+
+void WindowDriver::choose_tab(int tabId, const CString& text) {
+    HWND h = item(tabId);
+    if (!h) return;
+    const int n = static_cast<int>(::SendMessage(h, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        wchar_t buf[256] = {};
+        TCITEM it{};
+        it.mask = TCIF_TEXT;
+        it.pszText = buf;
+        it.cchTextMax = 256;
+        ::SendMessage(h, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+        if (text != buf) continue;
+        RECT r{};
+        ::SendMessage(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::MapWindowPoints(h, m_hwnd, &p, 1);
+        tap(p.x, p.y);
+        return;
+    }
+    m_session.fail("tabs " + std::to_string(tabId) + " have no \"" + Session::narrow(text) + "\" in " + describe(*this));
+}
+
+void WindowDriver::slide(int sliderId, int pos) {
+    HWND h = item(sliderId);
+    if (!h) return;
+    if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) {
+        m_session.fail("slider " + std::to_string(sliderId) + " cannot be moved in " + describe(*this));
+        return;
+    }
+    const bool vert = (::GetWindowLong(h, GWL_STYLE) & TBS_VERT) != 0;
+    const int lo = static_cast<int>(::SendMessage(h, TBM_GETRANGEMIN, 0, 0));
+    const int hi = static_cast<int>(::SendMessage(h, TBM_GETRANGEMAX, 0, 0));
+    const int now = static_cast<int>(::SendMessage(h, TBM_GETPOS, 0, 0));
+    RECT c;
+    ::GetClientRect(h, &c);
+    // The thumb (24 pixels long) travels the length less its own.
+    const int len = std::max<int>(1, (vert ? c.bottom : c.right) - 24);
+    auto along = [&](int v) { return 12 + static_cast<int>(static_cast<long>(len) * (std::clamp(v, lo, hi) - lo) / std::max(1, hi - lo)); };
+    auto at = [&](int a) { return vert ? MAKELPARAM((c.right) / 2, a) : MAKELPARAM(a, (c.bottom) / 2); };
+    post_and_run(m_session, h, WM_LBUTTONDOWN, MK_LBUTTON, at(along(now)));
+    if (!::IsWindow(h)) return;
+    post_and_run(m_session, h, WM_MOUSEMOVE, MK_LBUTTON, at(along(pos)));
+    if (!::IsWindow(h)) return;
+    post_and_run(m_session, h, WM_LBUTTONUP, 0, at(along(pos)));
+}
+
+void WindowDriver::choose_command(UINT commandId) {
+    if (!kv::ui::is_menu_window(m_hwnd)) {
+        m_session.fail("no popup menu to choose " + std::to_string(commandId) + " from");
+        return;
+    }
+    HWND level = m_hwnd;
+    for (int depth = 0; depth < 16 && level; ++depth) {
+        RECT row{};
+        if (kv::ui::menu_item_row(level, commandId, &row)) {
+            POINT p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+            ::MapWindowPoints(level, m_hwnd, &p, 1);
+            tap(p.x, p.y);
+            if (!kv::ui::menu_choice_made())
+                m_session.fail("menu command " + std::to_string(commandId) + " is disabled in " + describe(*this));
+            return;
+        }
+        if (!kv::ui::menu_path_row(level, commandId, &row)) break;
+        POINT p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+        ::MapWindowPoints(level, m_hwnd, &p, 1);
+        tap(p.x, p.y);
+        level = kv::ui::innermost_menu_window();
+    }
+    m_session.fail("the menu has no command " + std::to_string(commandId) + ": " + describe(*this));
+}
+
+void WindowDriver::dismiss_menu() {
+    const SIZE size = kv::ui::canvas().screen_size();
+    const RECT screen{0, 0, size.cx, size.cy};
+    HWND target = nullptr;
+    POINT p{};
+    // A point of the screen outside every open level.
+    for (int y = screen.bottom - 1; y > screen.top && !target; y -= 16)
+        for (int x = screen.left + 1; x < screen.right && !target; x += 16) {
+            HWND w = ::WindowFromPoint(POINT{x, y});
+            if (w && !kv::ui::is_menu_window(w)) {
+                target = w;
+                p = POINT{x, y};
+            }
+        }
+    // Left for the menu's own loop to read once the handler returns.
+    if (!target) {
+        ::PostMessage(m_hwnd, WM_KEYDOWN, VK_ESCAPE, 1);
+        return;
+    }
+    ::ScreenToClient(target, &p);
+    ::PostMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+}
+
+std::vector<CString> WindowDriver::menu_texts() const {
+    std::vector<CString> out;
+    for (auto& [id, text] : kv::ui::menu_window_items(m_hwnd)) out.push_back(text);
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 Session::Session(int width, int height) : m_canvas(width, height) {
     m_previousCanvas = set_canvas(&m_canvas);
@@ -373,6 +561,17 @@ void Session::on_title(const CString& title, DialogHandler handler) {
                      return t == title;
                  },
                  std::move(handler));
+}
+
+void Session::on_menu(DialogHandler handler) {
+    queue_dialog("popup menu", [](CWnd* w) { return w && kv::ui::is_menu_window(w->m_hWnd); }, std::move(handler));
+}
+
+void Session::on_menu_command(UINT commandId) {
+    on_menu([commandId](WindowDriver& d) {
+        if (commandId) d.choose_command(commandId);
+        else d.dismiss_menu();
+    });
 }
 
 void Session::on_message_box(int answer, const CString& containing) {

@@ -86,6 +86,25 @@ public:
     CString selected_text(int id) const;
     // Taps the list box item with this text, scrolled into view first.
     void select(int listId, const CString& itemText);
+    // Taps the list view row whose first column reads this, scrolled into
+    // view first.
+    void select_row(int listViewId, const CString& firstColumnText);
+    // Taps the tree item found by its texts from the root down, opening the
+    // branches on the way with their buttons.
+    void select_tree_item(int treeId, const std::vector<CString>& path);
+    // Taps the tab with this text.
+    void choose_tab(int tabId, const CString& text);
+    // Drags a slider's thumb to the position.
+    void slide(int sliderId, int pos);
+
+    // On a popup menu being tracked: taps the command's item (opening the
+    // submenu that holds it first); fails when the menu has no such command
+    // or it is disabled.
+    void choose_command(UINT commandId);
+    // Taps outside the menu: nothing is chosen.
+    void dismiss_menu();
+    // The texts of the items the menu level shows.
+    std::vector<CString> menu_texts() const;
 
 private:
     Session& m_session;
@@ -117,6 +136,10 @@ public:
     }
     void on_template(UINT id, DialogHandler handler);
     void on_title(const CString& title, DialogHandler handler);
+    // Popup menus being tracked; the handler acts on the outermost level.
+    void on_menu(DialogHandler handler);
+    // Chooses the command in the next popup menu (0: dismisses it).
+    void on_menu_command(UINT commandId);
     // Message boxes: answered with `answer`; when `containing` is not empty
     // only a box whose text contains it matches.
     void on_message_box(int answer, const CString& containing = CString());

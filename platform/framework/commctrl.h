@@ -388,3 +388,10 @@ int ImageList_AddMasked(HIMAGELIST il, HBITMAP image, COLORREF mask);
 BOOL ImageList_Remove(HIMAGELIST il, int index);
 COLORREF ImageList_SetBkColor(HIMAGELIST il, COLORREF colour);
 BOOL ImageList_Draw(HIMAGELIST il, int index, HDC dc, int x, int y, UINT style);
+
+class CDC;
+namespace kv::ui {
+// Draws an image into any device context (memory ones included); false for
+// a bad list or index.
+bool draw_image(HIMAGELIST il, int index, CDC& dc, int x, int y, UINT style);
+}  // namespace kv::ui

@@ -91,11 +91,8 @@ COLORREF ImageList_SetBkColor(HIMAGELIST il, COLORREF colour) {
     return colour;
 }
 
-// x, y: the image's top-left corner in the context's pixels.
-BOOL ImageList_Draw(HIMAGELIST il, int index, HDC hdc, int x, int y, UINT style) {
-    if (!il || index < 0 || index >= static_cast<int>(il->images.size()) || !hdc) return FALSE;
-    CDC dc;
-    dc.Attach(hdc);
+bool kv::ui::draw_image(HIMAGELIST il, int index, CDC& dc, int x, int y, UINT style) {
+    if (!il || index < 0 || index >= static_cast<int>(il->images.size())) return false;
     const auto& img = il->images[static_cast<size_t>(index)];
     const bool blend = (style & ILD_SELECTED) != 0;
     const COLORREF hi = GetSysColor(COLOR_HIGHLIGHT);
@@ -110,8 +107,16 @@ BOOL ImageList_Draw(HIMAGELIST il, int index, HDC hdc, int x, int y, UINT style)
             if (blend && (px + py) % 2 == 0) c = hi;
             dc.SetPixel(x + px, y + py, c);
         }
+    return true;
+}
+
+BOOL ImageList_Draw(HIMAGELIST il, int index, HDC hdc, int x, int y, UINT style) {
+    if (!hdc) return FALSE;
+    CDC dc;
+    dc.Attach(hdc);
+    const bool ok = kv::ui::draw_image(il, index, dc, x, y, style);
     dc.Detach();
-    return TRUE;
+    return ok;
 }
 
 namespace {

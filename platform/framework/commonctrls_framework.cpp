@@ -34,7 +34,7 @@ int CImageList::Add(CBitmap* image, CBitmap*) { return image ? ImageList_Add(m_h
 BOOL CImageList::Remove(int i) { return ImageList_Remove(m_hImageList, i); }
 COLORREF CImageList::SetBkColor(COLORREF c) { return ImageList_SetBkColor(m_hImageList, c); }
 BOOL CImageList::Draw(CDC* dc, int i, POINT pt, UINT style) {
-    return dc ? ImageList_Draw(m_hImageList, i, dc->GetSafeHdc(), pt.x, pt.y, style) : FALSE;
+    return dc && kv::ui::draw_image(m_hImageList, i, *dc, pt.x, pt.y, style);
 }
 
 // ---------------------------------------------------------------------------

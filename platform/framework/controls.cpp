@@ -104,6 +104,28 @@ thread_local StateMap<EditState> t_edits;
 
 DWORD button_type(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & BS_TYPEMASK; }
 
+// An automatic radio button takes the check from the others of its group
+// (the siblings from the last WS_GROUP up to the next).
+void uncheck_group_others(HWND h) {
+    HWND first = h;
+    while (!(GetWindowLong(first, GWL_STYLE) & WS_GROUP)) {
+        HWND prev = GetWindow(first, GW_HWNDPREV);
+        if (!prev) break;
+        first = prev;
+    }
+    for (HWND c = first; c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c != first && (GetWindowLong(c, GWL_STYLE) & WS_GROUP)) break;
+        if (c == h || button_type(c) != BS_AUTORADIOBUTTON) continue;
+        wchar_t cls[16] = {};
+        GetClassName(c, cls, 16);
+        if (std::wstring(cls) != L"BUTTON") continue;
+        if (auto it = t_buttons.map.find(c); it != t_buttons.map.end() && it->second.check) {
+            it->second.check = BST_UNCHECKED;
+            InvalidateRect(c, nullptr, FALSE);
+        }
+    }
+}
+
 void button_click(HWND h) {
     const DWORD type = button_type(h);
     ButtonState& s = t_buttons.of(h);
@@ -113,6 +135,7 @@ void button_click(HWND h) {
         s.check = (s.check + 1) % 3;
     } else if (type == BS_AUTORADIOBUTTON) {
         s.check = BST_CHECKED;
+        uncheck_group_others(h);
     }
     InvalidateRect(h, nullptr, FALSE);
     notify_parent(h, BN_CLICKED);

@@ -192,7 +192,7 @@ void lv_paint(HWND h, CDC& dc, RECT r) {
             if (c == 0 && it.image >= 0 && s.images[LVSIL_SMALL]) {
                 int cx = 0, cy = 0;
                 ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
-                ImageList_Draw(s.images[LVSIL_SMALL], it.image, dc.GetSafeHdc(), cell.left + 2,
+                kv::ui::draw_image(s.images[LVSIL_SMALL], it.image, dc, cell.left + 2,
                                cell.top + (kRowHeight - cy) / 2, ILD_TRANSPARENT);
                 cell.left += cx + 4;
             }
@@ -651,7 +651,8 @@ void fill_item(const TreeState&, const TvNode& n, ULONG_PTR id, TVITEM& it) {
 // TVN_SELCHANGED. False when refused or gone.
 bool tv_select(HWND h, ULONG_PTR id, UINT action) {
     TreeState* s = t_trees.find(h);
-    if (!s || (id && !node(*s, id)) || s->selected == id) return s != nullptr;
+    if (!s || (id && !node(*s, id))) return false;
+    if (s->selected == id) return true;
     NMTREEVIEW nm{};
     nm.action = action;
     if (TvNode* old = node(*s, s->selected)) fill_item(*s, *old, s->selected, nm.itemOld);
@@ -766,7 +767,7 @@ void tv_paint(HWND h, CDC& dc, RECT r) {
         if (s.images[TVSIL_NORMAL]) {
             int cx = 0, cy = 0;
             ImageList_GetIconSize(s.images[TVSIL_NORMAL], &cx, &cy);
-            ImageList_Draw(s.images[TVSIL_NORMAL], (n.state & TVIS_SELECTED) ? n.selImage : n.image, dc.GetSafeHdc(), x + 2,
+            kv::ui::draw_image(s.images[TVSIL_NORMAL], (n.state & TVIS_SELECTED) ? n.selImage : n.image, dc, x + 2,
                            y + (kRowHeight - cy) / 2, ILD_TRANSPARENT);
             x += cx + 4;
         }

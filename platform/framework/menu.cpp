@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/CWinApp.h"
+#include "framework/canvas.h"
 #include "framework/control_util.h"
 #include "framework/window_internal.h"
 
@@ -442,8 +443,8 @@ CMenuPopupWnd* open_level(Tracking& t, HMENU menu, int x, int y, UINT align) {
         if (!(it.flags & (MF_SEPARATOR | MF_OWNERDRAW))) texts += (texts.empty() ? L"" : L" | ") + it.text;
     }
     width = std::max(width + 4, 4 * kMenuRow);
-    RECT screen;
-    ::GetWindowRect(::GetDesktopWindow(), &screen);
+    const SIZE size = kv::ui::canvas().screen_size();
+    const RECT screen{0, 0, size.cx, size.cy};
     if (align & TPM_RIGHTALIGN) x -= width;
     else if (align & TPM_CENTERALIGN) x -= width / 2;
     if (align & TPM_BOTTOMALIGN) y -= height;
@@ -558,6 +559,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRE
 
 bool kv::ui::is_menu_window(HWND h) {
     return t_tracking && level_of(*t_tracking, h) != nullptr;
+}
+
+bool kv::ui::menu_choice_made() { return t_tracking && t_tracking->done && t_tracking->chosen; }
+
+HWND kv::ui::innermost_menu_window() {
+    return t_tracking && !t_tracking->levels.empty() ? t_tracking->levels.back()->m_hWnd : nullptr;
 }
 
 bool kv::ui::menu_item_row(HWND menuWindow, UINT id, RECT* row) {

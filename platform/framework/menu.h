@@ -127,6 +127,10 @@ namespace kv::ui {
 // inside a submenu is found after the submenu's row was tapped open.
 bool is_menu_window(HWND hwnd);
 bool menu_item_row(HWND menuWindow, UINT commandId, RECT* row);
+// Whether the menu being tracked has its answer (a command was chosen).
+bool menu_choice_made();
+// The innermost open level of the menu being tracked, NULL when none is.
+HWND innermost_menu_window();
 // The command ids and texts of the items a menu window shows.
 std::vector<std::pair<UINT, CString>> menu_window_items(HWND menuWindow);
 // The submenu row leading to a command, in the given menu window; false when

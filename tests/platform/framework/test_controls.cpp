@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/Canvas.h"
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
 #include "framework/DDX.h"
@@ -138,7 +139,10 @@ std::string code(int c) { return std::to_string(c); }
 class Controls : public ::testing::Test {
 protected:
     void SetUp() override { kv::ui::add_dialog_template(IDD_CONTROLS, controls_template()); }
-    void TearDown() override { kv::ui::remove_dialog_template(IDD_CONTROLS); }
+    void TearDown() override {
+        kv::ui::remove_dialog_template(IDD_CONTROLS);
+        kv::draw::release_font_caches();
+    }
     CWinApp app;
     Session session;
 };
