@@ -10,6 +10,11 @@
 
 typedef struct HMENU__* HMENU;
 
+#ifndef MAKEINTRESOURCE
+#define MAKEINTRESOURCE(i) ((LPCTSTR)((ULONG_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
+#endif
+
 #define MF_BYCOMMAND 0x0000
 #define MF_BYPOSITION 0x0400
 #define MF_STRING 0x0000

@@ -379,6 +379,46 @@ TEST_F(CommonControls, PopupMenuReturnsTheChosenCommand) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
+// A menu that draws its own items in a larger size, with its texts as data.
+class CTouchMenu : public CMenu {
+public:
+    int measured = 0;
+    std::vector<std::wstring> drawn;
+    void MeasureItem(LPMEASUREITEMSTRUCT mi) override {
+        ++measured;
+        mi->itemHeight = 30;
+        mi->itemWidth = 10 * static_cast<UINT>(std::wcslen(reinterpret_cast<const wchar_t*>(mi->itemData)));
+    }
+    void DrawItem(LPDRAWITEMSTRUCT di) override {
+        EXPECT_EQ(di->rcItem.bottom - di->rcItem.top, 30);
+        CDC dc;
+        dc.Attach(di->hDC);
+        dc.FillSolidRect(&di->rcItem, GetSysColor((di->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        dc.Detach();
+        drawn.push_back(reinterpret_cast<const wchar_t*>(di->itemData));
+    }
+};
+
+TEST_F(CommonControls, OwnerDrawnMenuMeasuresAndDrawsThroughItsObject) {
+    CCommonDlg dlg;
+    session.on<CCommonDlg>([&](WindowDriver& d) {
+        CTouchMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        static const wchar_t* texts[] = {L"Station", L"Backsight"};
+        menu.AppendMenu(MF_OWNERDRAW, 7, reinterpret_cast<LPCTSTR>(texts[0]));
+        menu.AppendMenu(MF_OWNERDRAW, 8, reinterpret_cast<LPCTSTR>(texts[1]));
+        session.on_menu_command(8);
+        CRect r = d.rect(IDC_MENU);
+        ::ClientToScreen(d.hwnd(), reinterpret_cast<POINT*>(&r.left));
+        EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.top, &dlg), 8);
+        EXPECT_EQ(menu.measured, 2);
+        EXPECT_GE(menu.drawn.size(), 2u);
+        EXPECT_EQ(dlg.drawnMenuItems, 0) << "the menu object drew them, not the owner";
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 TEST(Menus, BuildFindAndOwnSubmenus) {
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
