@@ -6,8 +6,11 @@
 
 #include "../support/TestApp.h"
 #include "ui/CBitmapDC.h"
+#include "framework/menu.h"
 #include "ui/CMemDC2.h"
+#include "ui/CMenuOD.h"
 #include "ui/CSTScreenBuffer.h"
+#include "ui/CStaticTrans.h"
 
 namespace {
 
@@ -147,6 +150,44 @@ TEST(MemDC2, DrawingReachesTheTargetOnlyWhenTheBufferGoes) {
     // The rest was filled with the button face.
     EXPECT_EQ(target.GetPixel(8, 8), ::GetSysColor(COLOR_BTNFACE));
     CMemDC2 nothing(nullptr, nullptr);
+}
+
+TEST(MenuOD, ItemsWithTextBecomeTouchSizedSeparatorsStay) {
+    CMenuOD menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 8, L"Pick");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 256, L"Keypad");
+    menu.SetupOwnerDraw();
+    ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+    EXPECT_NE(menu.GetMenuState(0, MF_BYPOSITION) & MF_OWNERDRAW, 0u);
+    EXPECT_EQ(menu.GetMenuState(1, MF_BYPOSITION) & MF_OWNERDRAW, 0u);
+    EXPECT_NE(menu.GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    EXPECT_EQ(menu.GetMenuItemID(0), 8u);
+    EXPECT_EQ(menu.GetMenuItemID(2), 256u);
+
+    CString text(L"Keypad");
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemData = reinterpret_cast<ULONG_PTR>(&text);
+    menu.MeasureItem(&measure);
+    EXPECT_EQ(measure.itemHeight, 30u);
+    EXPECT_EQ(measure.itemWidth, 60u);
+}
+
+TEST(StaticTrans, PaintsNoBackgroundAndOwnsItsFont) {
+    CStaticTrans label;
+    label.SetTextColor(RGB(200, 10, 10));
+    CBitmapDC dc(4, 4, nullptr, RGB(0, 0, 0));
+    HBRUSH brush = label.CtlColor(&dc, 0);
+    EXPECT_EQ(brush, ::GetStockObject(HOLLOW_BRUSH));
+    EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+    EXPECT_EQ(dc.GetTextColor(), RGB(200, 10, 10));
+    auto* font = new CFont;
+    ASSERT_TRUE(font->CreatePointFont(80, L"Tahoma"));
+    label.ST_SetFont(font);
+    label.ST_SetFont(font);  // the same font again is kept, not deleted
+    EXPECT_EQ(label.GetFont(), font);
 }
 
 }  // namespace
