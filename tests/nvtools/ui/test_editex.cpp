@@ -12,6 +12,7 @@
 #include "framework/TestDriver.h"
 #include "framework/clock.h"
 #include "framework/menu.h"
+#include "kits/CGridCtrl.h"
 #include "model/CgPoint.h"
 #include "ui/CEditEx.h"
 #include "ui/CInPlaceEditEx.h"
@@ -400,6 +401,24 @@ TEST_F(EditExTest, EscapeInACellPutsTheTextBack) {
     EXPECT_EQ(grid.ends[0].item.lParam, VK_ESCAPE);
     session.pump();
     EXPECT_FALSE(::IsWindow(cellWnd));
+}
+
+TEST_F(EditExTest, GridCellsWithAnEntryModeAreEditedWithTheEntryField) {
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 300, 390, 390), &dlg, IDC_GRID));
+    grid.SetRowCount(2);
+    grid.SetColumnCount(2);
+    grid.SetItemText(1, 1, L"4.5");
+    grid.SetItemEditEx(1, 1, EDITEX_KEYPAD);
+    ASSERT_TRUE(grid.EditCell(1, 1, 1));
+    session.pump();
+    auto* editor = dynamic_cast<CInPlaceEditEx*>(CWnd::FromHandlePermanent(::GetFocus()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetMode(), static_cast<UINT>(EDITEX_KEYPAD));
+    session.window(&grid).type(L"7");
+    session.window(&grid).press(VK_RETURN);
+    session.pump();
+    EXPECT_EQ(grid.GetItemText(1, 1), L"4.57");
 }
 
 }  // namespace
