@@ -645,6 +645,32 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         if (pResult) *pResult = r;
         return TRUE;
     }
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+        // The control's reflected handler first, then this window's.
+        HWND child = reinterpret_cast<HWND>(lParam);
+        if (CWnd* c = child ? FromHandlePermanent(child) : nullptr) {
+            if (const kv::ui::MessageMapEntry* re = c->FindMessageEntry(KV_WM_REFLECT_CTLCOLOR)) {
+                kv::ui::Call call;
+                call.message = message;
+                call.wParam = wParam;
+                call.lParam = lParam;
+                if (LRESULT brush = re->thunk(c, call)) {
+                    if (pResult) *pResult = brush;
+                    return TRUE;
+                }
+            }
+        }
+        if (const kv::ui::MessageMapEntry* ce = FindMessageEntry(WM_CTLCOLOR)) {
+            kv::ui::Call call;
+            call.message = message;
+            call.wParam = wParam;
+            call.lParam = lParam;
+            r = ce->thunk(this, call);
+            if (pResult) *pResult = r;
+            return TRUE;
+        }
+        return FALSE;
+    }
     const kv::ui::MessageMapEntry* e = FindMessageEntry(message);
     if (!e) {
         // Owner drawing goes back to the control's own object unless the
@@ -671,6 +697,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (pResult) *pResult = r;
     return TRUE;
 }
+
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 
 BOOL CWnd::ReflectLastMsg(HWND hWndChild, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     CWnd* child = FromHandlePermanent(hWndChild);

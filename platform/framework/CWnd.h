@@ -206,6 +206,9 @@ public:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
     afx_msg void OnCancelMode();
+    // A control about to paint asks its parent for colours (WM_CTLCOLOR*):
+    // the control's own reflected CtlColor answers first, then this.
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     int m_nFlags = 0;
     int m_nModalResult = 0;

@@ -11,6 +11,26 @@ LRESULT v(CCmdTarget* t, Call&) {
     (static_cast<T*>(t)->*F)();
     return 0;
 }
+// Control colours: the device context the control paints with, the control
+// and the kind; the brush (or NULL) is the result.
+template <class T, auto F>
+LRESULT ctlcolor(CCmdTarget* t, Call& c) {
+    CDC dc;
+    dc.Attach(reinterpret_cast<HDC>(c.wParam));
+    const LRESULT r = reinterpret_cast<LRESULT>((static_cast<T*>(t)->*F)(
+        &dc, CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam)), static_cast<UINT>(c.message - WM_CTLCOLORMSGBOX)));
+    dc.Detach();
+    return r;
+}
+template <class T, auto F>
+LRESULT ctlcolor_reflect(CCmdTarget* t, Call& c) {
+    CDC dc;
+    dc.Attach(reinterpret_cast<HDC>(c.wParam));
+    const LRESULT r = reinterpret_cast<LRESULT>(
+        (static_cast<T*>(t)->*F)(&dc, static_cast<UINT>(c.message - WM_CTLCOLORMSGBOX)));
+    dc.Detach();
+    return r;
+}
 template <class T, auto F>
 LRESULT create(CCmdTarget* t, Call& c) {
     return (static_cast<T*>(t)->*F)(reinterpret_cast<LPCREATESTRUCT>(c.lParam));
@@ -180,6 +200,9 @@ LRESULT reflect_notify_ex(CCmdTarget* t, Call& c) {
 #define ON_WM_CAPTURECHANGED() KV_WM(WM_CAPTURECHANGED, capture, void (ThisClass::*)(CWnd*), OnCaptureChanged)
 #define ON_WM_SETTINGCHANGE() KV_WM(WM_SETTINGCHANGE, setting, void (ThisClass::*)(UINT, LPCTSTR), OnSettingChange)
 #define ON_WM_WININICHANGE() ON_WM_SETTINGCHANGE()
+#define ON_WM_CTLCOLOR() KV_WM(WM_CTLCOLOR, ctlcolor, HBRUSH (ThisClass::*)(CDC*, CWnd*, UINT), OnCtlColor)
+#define ON_WM_CTLCOLOR_REFLECT() \
+    KV_WM(KV_WM_REFLECT_CTLCOLOR, ctlcolor_reflect, HBRUSH (ThisClass::*)(CDC*, UINT), CtlColor)
 #define ON_WM_CANCELMODE() KV_WM(WM_CANCELMODE, v, void (ThisClass::*)(), OnCancelMode)
 
 // Any message, with a handler LRESULT (WPARAM, LPARAM).

@@ -189,6 +189,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         ListBoxState& s = t_lists.of(h);
         const bool od = (style_of(h) & LBS_OWNERDRAWFIXED) != 0;
         with_paint(h, [&](CDC& dc, RECT r) {
+            if (HWND parent = GetParent(h))
+                SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(h));
+            if (!IsWindow(h)) return;
             paint_rows(h, dc, r, s.list, s.top, s.itemHeight, s.cur, multi(h), od, h, ODT_LISTBOX);
             if (GetFocus() == h && s.list.valid(s.cur)) {
                 const int y = (s.cur - s.top) * s.itemHeight;

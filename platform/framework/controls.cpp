@@ -46,6 +46,18 @@ void paint_with(HWND h, const kv::draw::ControlPaint& c) {
     PAINTSTRUCT ps;
     CDC dc;
     dc.Attach(BeginPaint(h, &ps));
+    // The parent may set colours or take note of the control (WM_CTLCOLOR*).
+    using kv::draw::ControlKind;
+    const UINT ask = c.kind == ControlKind::Edit ? ((c.readOnly || !c.enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT)
+                     : c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton ? WM_CTLCOLORBTN
+                                                                                               : WM_CTLCOLORSTATIC;
+    if (HWND parent = GetParent(h)) {
+        SendMessage(parent, ask, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(h));
+        if (!IsWindow(h)) {
+            dc.Detach();
+            return;
+        }
+    }
     kv::draw::paint_control(dc, c);
     dc.Detach();
     EndPaint(h, &ps);

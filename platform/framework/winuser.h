@@ -117,6 +117,17 @@ typedef struct tagMSG {
 #define WM_CTLCOLORDLG 0x0136
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
+// The framework's single control-colour message (ON_WM_CTLCOLOR) and its
+// reflected form; nCtlColor is one of the CTLCOLOR_ kinds.
+#define WM_CTLCOLOR 0x0019
+#define KV_WM_REFLECT_CTLCOLOR (0xBC00 + WM_CTLCOLOR)
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
 #define WM_MOUSEFIRST 0x0200
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201

@@ -338,4 +338,58 @@ TEST_F(Controls, OwnerDrawnButtonDrawsThroughItsObjectAndMultiLineEditsKeepLines
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
+// A combo box that takes over its edit part when the edit first asks for its
+// colours, and a static that answers its own colour request.
+class CTakeOverCombo : public CComboBox {
+public:
+    CEdit m_entry;
+    int asks = 0;
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+        ++asks;
+        if (nCtlColor == CTLCOLOR_EDIT && !m_entry.m_hWnd) m_entry.SubclassWindow(pWnd->m_hWnd);
+        return CComboBox::OnCtlColor(pDC, pWnd, nCtlColor);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTakeOverCombo, CComboBox)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+class COwnColourStatic : public CStatic {
+public:
+    int asks = 0;
+    afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) {
+        ++asks;
+        EXPECT_EQ(nCtlColor, static_cast<UINT>(CTLCOLOR_STATIC));
+        pDC->SetBkMode(TRANSPARENT);
+        return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(COwnColourStatic, CStatic)
+ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+TEST_F(Controls, ControlsAskForTheirColoursWhenPainted) {
+    CControlsDlg dlg;
+    CTakeOverCombo combo;
+    COwnColourStatic label;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        ASSERT_TRUE(combo.SubclassDlgItem(IDC_EDIT_COMBO, &dlg));
+        ASSERT_TRUE(label.Create(L"Label", WS_VISIBLE, CRect(200, 500, 300, 530), &dlg, 2100));
+        combo.GetDlgItem(KV_COMBO_EDIT_ID)->Invalidate();
+        session.pump();
+        EXPECT_GE(combo.asks, 1);
+        EXPECT_EQ(combo.m_entry.m_hWnd, combo.GetDlgItem(KV_COMBO_EDIT_ID)->m_hWnd) << "the edit part was taken over";
+        EXPECT_GE(label.asks, 1) << "the static's reflected handler answered";
+        d.type(IDC_EDIT_COMBO, L"Lead");
+        EXPECT_EQ(d.text(IDC_EDIT_COMBO), L"Lead");
+        combo.m_entry.UnsubclassWindow();
+        combo.UnsubclassWindow();
+        label.DestroyWindow();
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 }  // namespace
