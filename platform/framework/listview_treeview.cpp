@@ -211,15 +211,10 @@ void lv_paint(HWND h, CDC& dc, RECT r) {
 
 LRESULT CALLBACK ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NCDESTROY: {
-        if (ListViewState* s = t_views.find(h); s && !s->items.empty()) {
-            NMLISTVIEW nm{};
-            nm.iItem = -1;
-            notify_parent(h, nm.hdr, LVN_DELETEALLITEMS);
-        }
+    case WM_NCDESTROY:
+        // Nothing is told to a parent that may be going away itself.
         t_views.erase(h);
         return DefWindowProc(h, message, wParam, lParam);
-    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_PAINT:
