@@ -41,7 +41,6 @@ constexpr WPARAM kIconBig = 1;
 constexpr UINT kModelZpsRobot = 65537;
 constexpr int kSearchModeStartup = 64;
 constexpr const wchar_t* kInstanceName = L"AppAlreadyRunningKV";
-constexpr const wchar_t* kRegistryKey = L"SOFTWARE\\Norvane Software, Inc.\\Kestrova";
 
 }  // namespace
 
@@ -170,19 +169,6 @@ void CKestrovaApp::FillColours()
     m_colours = structAppColours();
 }
 
-void CKestrovaApp::SetRunningStatus(int running)
-{
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                       &key, &disposition) != ERROR_SUCCESS)
-        return;
-    const wchar_t* value = running ? L"YES" : L"NO";
-    RegSetValueEx(key, L"StatusRunning", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                  static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
 void CKestrovaApp::OnStartup()
 {
     m_redraw = 0;
@@ -292,11 +278,11 @@ CSettingsXML* CKestrovaApp::GetSettingsXML()
 
 std::vector<CString>* CKestrovaApp::GetUserCoordSysList()
 {
-    if (!m_pUserCoordSys) {
+    if (!m_pUserCoordSys)
         m_pUserCoordSys = new (std::nothrow) std::vector<CString>();
-        if (m_pUserCoordSys)
-            m_pUserCoordSys->push_back(L"UTM83-11");
-    }
+    // Callers edit the list in place; one emptied gets the fallback again.
+    if (m_pUserCoordSys && m_pUserCoordSys->empty())
+        m_pUserCoordSys->push_back(L"UTM83-11");
     return m_pUserCoordSys;
 }
 
@@ -333,7 +319,7 @@ void CKestrovaApp::SetScreenSize(int width, int height)
     m_landscape = width >= height ? 1 : 0;
 }
 
-void CKestrovaApp::ResetDefaults(int)
+void CKestrovaApp::ResetDefaults(int all)
 {
     m_dataPath.Empty();
     m_recentProject.Empty();
@@ -383,8 +369,14 @@ void CKestrovaApp::ResetDefaults(int)
     m_geoCalcVert2.Empty();
     m_useNewBrowse = 0;
     m_dxf = DXFExportOptions();
-    m_stkManager.ResetDefaults();
     m_menuApp.SetMenuShortcuts(0);
+    m_instType = 64;
+    // Made again, with "UTM83-11", on first use.
+    delete m_pUserCoordSys;
+    m_pUserCoordSys = nullptr;
+    if (all != 1)
+        return;
+    m_stkManager.ResetDefaults();
     if (m_pSurveyUtility)
         m_pSurveyUtility->ResetDefaults();
     if (m_pSetupManager)

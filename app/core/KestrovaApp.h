@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/core/LanguageLibraries.h"
@@ -24,6 +25,8 @@ class CSetupManager;
 class CSingleDocTemplate;
 class CSurveyUtility;
 class CTDSRaw;
+class CWaitDlg;
+class CWaitState;
 class G2;
 namespace nvgraphics {
 class GraphicsDatabase;
@@ -68,14 +71,53 @@ public:
     CString GetDefaultAutomap();
     // The program folder's settings file, its name matched in any letter case.
     CString GetSettingsFile();
-    // Every settings member to its default; all 0: also the owned objects'.
+    // Every settings member to its default; all 1: the owned objects' first.
     void ResetDefaults(int all);
 
-    // Registry running status: "YES" while running, "NO" after shut-down.
-    void SetRunningStatus(int running);
+    // Registry running status: "YES" while running (1), "NO" for any other
+    // value, and the install location; always 1.
+    int SetRunningStatus(int running);
+    // The program folder up to and including the '/' in front of its first
+    // "Programs/" (letter case ignored); empty without one.
+    static CString InstallLocation(const CString& programFolder);
+    // The first "Help*" folder beside the program, else under "/Norvane/" or
+    // "/Norvane Kestrova Help/", with its closing '/'; searched again at
+    // every call until one is found. Empty when there is none.
+    CString GetHelpPath();
+    // The remembered coordinate-system key names; an empty horizontal one
+    // reads back as "UTM83-11".
+    void SetDatumHorz(const CString& name) { m_datumHorz = name; }
+    CString GetDefaultCoordSysName() { return CheckedCoordSys(m_datumHorz); }
+    void SetDatumVert(const CString& name) { m_datumVert = name; }
+    CString GetDatumVert() const { return m_datumVert; }
+    void SetGeoCalcHorz1(const CString& name) { m_geoCalcHorz1 = name; }
+    CString GetGeoCalcHorz1() { return CheckedCoordSys(m_geoCalcHorz1); }
+    void SetGeoCalcHorz2(const CString& name) { m_geoCalcHorz2 = name; }
+    CString GetGeoCalcHorz2() { return CheckedCoordSys(m_geoCalcHorz2); }
+    void SetGeoCalcVert1(const CString& name) { m_geoCalcVert1 = name; }
+    CString GetGeoCalcVert1() const { return m_geoCalcVert1; }
+    void SetGeoCalcVert2(const CString& name) { m_geoCalcVert2 = name; }
+    CString GetGeoCalcVert2() const { return m_geoCalcVert2; }
+    // The battery's flag (8 while charging) and, in out when given, its text
+    // for dialog headers; the last reading is kept when the system gives none.
+    int GetBatteryStatus(CString* out);
     // The hand-off to the start-up project manager: 0xE100 new project,
     // 0xE101 opened project, 0 quit.
     int RunStartDialog(int automatic);
+
+    // The wait dialog a worker thread drives. The caller opens the wait with
+    // BeginWaitDlg before it starts the worker, so nothing the worker says
+    // is lost, then runs the dialog: 1 when it ended with OK. The other four
+    // run on the worker and do nothing while no wait is open.
+    void BeginWaitDlg();
+    int RunWaitDlg(const CString& title, const CString& text);
+    void UpdateWaitText(const CString& text);
+    void SetWaitError(const CString& text);
+    void SetWaitWarning(const CString& text);
+    // Ends the wait, also one whose dialog is not up yet; text: the error,
+    // empty on success.
+    void EndWaitDlg(const CString& text);
+    CWaitDlg* GetWaitDlg() const { return m_pWaitDlg; }
 
     // Accessors of the owned objects; null while an object does not exist.
     CSurveyUtility* GetSurveyUtility() const { return m_pSurveyUtility; }
@@ -92,15 +134,26 @@ public:
     // The main window; without one the fault is reported and the program
     // ends with a failure code, as nothing can go on without it.
     CMainFrame* GetMainFrm() const;
-    // The user coordinate-system list, made with "UTM83-11" on first use.
+    // The user coordinate-system list, shared with its callers; "UTM83-11"
+    // whenever it would be empty.
     std::vector<CString>* GetUserCoordSysList();
+    std::vector<CString>* GetCoordSysList() { return GetUserCoordSysList(); }
+    // The open project's coordinate-system key, kept as applied; empty when
+    // none was.
+    void SetCoordSysName(const CString& name) { m_projectCoordSys = name; }
+    CString& GetCoordSysName(CString& out) const
+    {
+        out = m_projectCoordSys;
+        return out;
+    }
     DXFExportOptions& GetDXFOptions() { return m_dxf; }
 
     int IsAutoRedraw() const;
     int IsProjectReady() const { return m_projectReady; }
     int IsAdminMode() const { return m_adminMode; }
     int GetOnboardMode() const { return m_onboardMode; }
-    void SetInstType(UINT type) { m_instType = type; }
+    // A laser distance meter used as the instrument (256) is a total station.
+    void SetInstType(UINT type) { m_instType = type == 256 ? 2 : type; }
     void SetScreenSize(int width, int height);
     void SetCoordinatesOriented(double angle) { m_coordinatesOriented = angle; }
     double GetCoordinatesOriented() const { return m_coordinatesOriented; }
@@ -130,7 +183,7 @@ public:
 
     // Hooks of the tools library.
     int GetFontLarge() override { return m_largeFont; }
-    int IsDesktop() override { return m_layoutMode & 1; }
+    int IsDesktop() override { return m_layoutMode == 1947 ? 1 : 0; }
     int GetScreenWidth() override { return m_screenWidth; }
     int GetScreenHeight() override { return m_screenHeight; }
     CPoint GetXGDialogPosition() override { return CPoint(m_dialogX, m_dialogY); }
@@ -151,6 +204,36 @@ public:
     double GetDisplayScale() override { return m_displayScale; }
     int GetShowToolTips() override { return m_showToolTips; }
     int GetViewDebug() override { return m_viewDebug; }
+    NDCView* GetNDCView() override { return m_pNDCView; }
+    CString GetBuildProd() override;
+    CString GetBuildVer() override;
+    UINT GetProductType() override { return 0; }
+    UINT GetPlatformType() override { return 4; }
+    double Util_GetScale(int kind) override;
+    int Util_GetOldUnits(int kind) override;
+    // event 1-12: its sound from the resource library; any other: the
+    // exclamation beep.
+    void playSound(int event) override;
+    int CEditEx_CreateMenu(UINT modeBits, CMenu* menu) override;
+
+    // Application services.
+    // required: kilobytes of free physical memory; ask 1: tell the user of a
+    // shortage. 1 enough (or the check is off), 0 not.
+    int CheckFreeMemory(double required, int ask);
+    // Counted system socket start (version 2.2) and cleanup; 1 done, 0 not.
+    int SocketsStartup();
+    int SocketsCleanup();
+    void CheckFontSizes();
+    void SetHudFontSize(int size);
+    int IsHudFontSizeChanged() const { return m_hudFontSizeChanged; }
+    int IsEmulator() const { return m_emulator; }
+    void SetDefaultAutomap(const CString& name) { m_defaultAutomap = name; }
+    // Message texts of point attribute codes; empty for an unlisted code.
+    CString GetPointRoleText(int code);
+    CString GetDtmAttribText(int code);
+    CString GetPointStateText(int code);
+    CString GetPointGeometryText(int code);
+    int m_freeMemoryCheck = 1;
 
     // Settings members (group and key of "norvix.ini" in the comments of the
     // settings file's reader).
@@ -176,13 +259,22 @@ protected:
     virtual CString GetModuleFilePath() const;
     // The single-instance lock's folder; empty: the user's runtime folder.
     virtual CString GetInstanceLockFolder() const { return CString(); }
+    // The folder the help look-up takes as the device's root; empty: "/".
+    virtual CString GetSystemRoot() const { return CString(); }
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillColours();
+    static CString CheckedCoordSys(CString& name);
 
     CString m_programPath;
+    CString m_helpPath;
+
+    std::shared_ptr<CWaitState> CurrentWaitState();
+    std::mutex m_waitMutex;
+    std::shared_ptr<CWaitState> m_waitState;  // under m_waitMutex
+    CWaitDlg* m_pWaitDlg = nullptr;           // user-interface thread only
     CString m_settingsVersion;
     CString m_projectCoordSys;
 
@@ -223,4 +315,6 @@ private:
     BYTE m_batteryLife = 255, m_batteryFlag = 255;
     DWORD m_startTick = 0;
     int m_emulator = 0;
+    int m_hudFontSizeChanged = 0;
+    int m_socketUseCount = 0;
 };

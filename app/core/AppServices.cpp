@@ -1,0 +1,157 @@
+// The tools library's hooks the program answers and the small services that
+// live on the application.
+#include <iterator>
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "core/msgbox.h"
+#include "framework/menu.h"
+#include "os/system.h"
+#include "os/winsock.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+struct CodeText {
+    int code;
+    UINT text;
+};
+
+template <size_t N>
+CString code_text(const CodeText (&table)[N], int code)
+{
+    for (const CodeText& row : table)
+        if (row.code == code)
+            return CLoadStr(row.text);
+    return CString();
+}
+
+constexpr CodeText kPointRoles[] = {{0, 22030}, {1, 22031}, {2, 22032}, {3, 22033}, {4, 22034},
+                                    {5, 22035}, {6, 22036}, {7, 22037}, {8, 22058}};
+constexpr CodeText kDtmAttribs[] = {{0, 22030}, {1, 22038}, {2, 22039}, {12, 22041}};
+constexpr CodeText kPointStates[] = {{0, 22030}, {1, 22045}, {2, 22044}, {3, 22046}};
+constexpr CodeText kPointGeometries[] = {{0, 22030}, {1, 22048}, {2, 22049}};
+
+// Event number and the sound resource it plays.
+constexpr CodeText kSounds[] = {{1, 69},  {2, 72},   {3, 71},   {4, 74},   {5, 76},   {6, 65},
+                                {7, 614}, {8, 615}, {9, 616}, {10, 617}, {11, 618}, {12, 619}};
+constexpr DWORD kSoundFlags = SND_RESOURCE | SND_ASYNC | SND_NOWAIT | SND_NODEFAULT;
+constexpr UINT kExclamationBeep = 0x30;
+
+// The entry field's popup menu: the mode bit tested, the command the field
+// runs when the item is chosen, the item's text.
+struct MenuRow {
+    UINT bit;
+    UINT command;
+    UINT text;
+};
+constexpr MenuRow kMenuRows[] = {{1, 1, 21842},     {256, 256, 21849}, {512, 512, 21849}, {1024, 2, 21843},
+                                 {2048, 4, 21843},  {2, 2, 21843},     {4, 4, 21843},     {8, 8, 21845},
+                                 {16, 16, 21846},   {32, 32, 21854},   {64, 64, 21847}};
+constexpr UINT IDS_MENU_CANCEL = 21848;
+
+constexpr UINT IDS_MEMORY_TITLE = 22027;
+constexpr UINT IDS_MEMORY_LOW = 22026;
+constexpr UINT IDS_MEMORY_HINT = 22029;
+
+}  // namespace
+
+CString CKestrovaApp::GetBuildProd() { return L"Kestrova"; }
+
+CString CKestrovaApp::GetBuildVer()
+{
+    CString version = L" ";
+    version += L"7.1.";
+    version += L"11.";
+    version += L"2";
+    return version;
+}
+
+double CKestrovaApp::Util_GetScale(int kind)
+{
+    return m_pSurveyUtility ? m_pSurveyUtility->GetScaleFactor(kind) : 1.0;
+}
+
+int CKestrovaApp::Util_GetOldUnits(int kind) { return m_pSurveyUtility ? m_pSurveyUtility->GetOldUnits(kind) : 0; }
+
+void CKestrovaApp::playSound(int event)
+{
+    for (const CodeText& row : kSounds) {
+        if (row.code == event) {
+            ::PlaySound(MAKEINTRESOURCE(row.text), GetResourceHandleImage(), kSoundFlags);
+            return;
+        }
+    }
+    ::MessageBeep(kExclamationBeep);
+}
+
+int CKestrovaApp::CEditEx_CreateMenu(UINT modeBits, CMenu* menu)
+{
+    if (!menu)
+        return 1;
+    for (const MenuRow& row : kMenuRows)
+        if (modeBits & row.bit)
+            menu->AppendMenu(MF_STRING, row.command, CLoadStr(row.text));
+    menu->AppendMenu(MF_SEPARATOR, 0, nullptr);
+    menu->AppendMenu(MF_STRING, 0, CLoadStr(IDS_MENU_CANCEL));
+    return 1;
+}
+
+int CKestrovaApp::CheckFreeMemory(double required, int ask)
+{
+    if (m_freeMemoryCheck != 1)
+        return 1;
+    MEMORYSTATUS status{};
+    status.dwLength = sizeof(status);
+    ::GlobalMemoryStatus(&status);
+    const double available = static_cast<double>(status.dwAvailPhys) / 1024.0;
+    if (available >= required)
+        return 1;
+    if (ask == 1) {
+        CString message;
+        message.Format(CLoadStr(IDS_MEMORY_LOW), required);
+        message += L"\r\n\r\n";
+        message += CLoadStr(IDS_MEMORY_HINT);
+        ::MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, message, CLoadStr(IDS_MEMORY_TITLE), MB_OK);
+    }
+    return 0;
+}
+
+int CKestrovaApp::SocketsStartup()
+{
+    WSADATA data{};
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return 0;
+    ++m_socketUseCount;
+    return 1;
+}
+
+int CKestrovaApp::SocketsCleanup()
+{
+    if (m_socketUseCount == 0)
+        return 0;
+    --m_socketUseCount;
+    ::WSACleanup();
+    return 1;
+}
+
+void CKestrovaApp::CheckFontSizes()
+{
+    if (m_observationFontSize > 18 || m_hudFontSize > 25) {
+        m_hudFontSize = 10;
+        m_observationFontSize = 11;
+    }
+}
+
+void CKestrovaApp::SetHudFontSize(int size)
+{
+    if (size != m_hudFontSize) {
+        m_hudFontSize = size;
+        m_hudFontSizeChanged = 1;
+    }
+}
+
+CString CKestrovaApp::GetPointRoleText(int code) { return code_text(kPointRoles, code); }
+CString CKestrovaApp::GetDtmAttribText(int code) { return code_text(kDtmAttribs, code); }
+CString CKestrovaApp::GetPointStateText(int code) { return code_text(kPointStates, code); }
+CString CKestrovaApp::GetPointGeometryText(int code) { return code_text(kPointGeometries, code); }
