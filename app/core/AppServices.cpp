@@ -50,6 +50,9 @@ constexpr MenuRow kMenuRows[] = {{1, 1, 21842},     {256, 256, 21849}, {512, 512
                                  {16, 16, 21846},   {32, 32, 21854},   {64, 64, 21847}};
 constexpr UINT IDS_MENU_CANCEL = 21848;
 
+// A pressed button's light green.
+constexpr COLORREF kPressedBackground = 0x0028FFC0;
+
 constexpr UINT IDS_MEMORY_TITLE = 22027;
 constexpr UINT IDS_MEMORY_LOW = 22026;
 constexpr UINT IDS_MEMORY_HINT = 22029;
@@ -133,6 +136,23 @@ int CKestrovaApp::SocketsCleanup()
     --m_socketUseCount;
     ::WSACleanup();
     return 1;
+}
+
+void CKestrovaApp::InitColours()
+{
+    m_displayTheme = 0;
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const COLORREF text = ::GetSysColor(COLOR_BTNTEXT);
+    m_colours.crFace1 = face;
+    m_colours.crFace2 = m_mapColour == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    m_colours.crTextIn = text;
+    m_colours.crTextOut = text;
+    m_colours.crTextFocus = text;
+    m_colours.crBkIn = kPressedBackground;
+    m_colours.crBkOut = face;
+    m_colours.crBkFocus = face;
+    m_colours.crShadow = ::GetSysColor(COLOR_BTNSHADOW);
+    m_colours.crHighlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
 }
 
 void CKestrovaApp::CheckFontSizes()

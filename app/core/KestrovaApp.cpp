@@ -163,11 +163,7 @@ BOOL CKestrovaApp::InitInstance()
     return TRUE;
 }
 
-void CKestrovaApp::FillColours()
-{
-    m_displayTheme = 0;
-    m_colours = structAppColours();
-}
+void CKestrovaApp::FillColours() { InitColours(); }
 
 void CKestrovaApp::OnStartup()
 {

@@ -223,6 +223,9 @@ public:
     // Counted system socket start (version 2.2) and cleanup; 1 done, 0 not.
     int SocketsStartup();
     int SocketsCleanup();
+    // The button colour table from the system colours and the map colour
+    // setting; the display theme goes back to 0.
+    void InitColours();
     void CheckFontSizes();
     void SetHudFontSize(int size);
     int IsHudFontSizeChanged() const { return m_hudFontSizeChanged; }

@@ -142,3 +142,22 @@ TEST_F(Hooks, SocketsAreCountedAndMemoryCheckedOnlyWhenSwitchedOn)
     app().m_freeMemoryCheck = 0;
     EXPECT_EQ(app().CheckFreeMemory(huge, 1), 1);
 }
+
+TEST_F(Hooks, ColourTableFollowsTheSystemAndTheMapColour)
+{
+    for (int mapColour : {1, 2}) {
+        app().m_mapColour = mapColour;
+        app().m_displayTheme = 3;
+        app().InitColours();
+        const structAppColours& c = *base().GetAppColoursPtr();
+        EXPECT_EQ(app().m_displayTheme, 0);
+        EXPECT_EQ(c.crFace1, ::GetSysColor(COLOR_BTNFACE));
+        EXPECT_EQ(c.crFace2, mapColour == 1 ? 0x000000u : 0xFFFFFFu);
+        EXPECT_EQ(c.crTextIn, ::GetSysColor(COLOR_BTNTEXT));
+        EXPECT_EQ(c.crTextFocus, ::GetSysColor(COLOR_BTNTEXT));
+        EXPECT_EQ(c.crBkIn, 0x0028FFC0u);
+        EXPECT_EQ(c.crBkOut, ::GetSysColor(COLOR_BTNFACE));
+        EXPECT_EQ(c.crShadow, ::GetSysColor(COLOR_BTNSHADOW));
+        EXPECT_EQ(c.crHighlight, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
+}
