@@ -9,6 +9,7 @@
 #include "model/EnumTypes.h"
 #include "model/LXPnts.h"
 #include "model/XmlAttrRead.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "nvsurface/nvsurface.h"
 
 Surface::Surface(Object* parent) : Object(parent), m_features(std::make_unique<FeatureCollection>()) {
@@ -45,6 +46,14 @@ void Surface::OnEndElement() {
     const CString name = getNameSafe();
     dmAddXMLSurface(name);
     handDefinition(name);
+    // The segment is marked as one read from the job file.
+    if (getNDCkey() != 0) {
+        nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+        if (db.OpenSegmentByKey(static_cast<nvgraphics::Key>(getNDCkey()))) {
+            db.SetUserOptions("landxml=on");
+            db.CloseSegment();
+        }
+    }
     m_registered = 1;
 }
 

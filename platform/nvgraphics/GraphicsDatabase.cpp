@@ -15,6 +15,7 @@ struct GraphicsDatabase::Segment {
     std::unordered_map<std::string, Key> named;  // case-folded name -> key
     VisibilitySetting visibility;
     std::unordered_map<long, std::intptr_t> userData;
+    std::unordered_map<std::string, std::string> userOptions;  // case-folded name -> value
 };
 
 namespace {
@@ -333,6 +334,63 @@ bool GraphicsDatabase::SetUserData(long index, std::intptr_t value)
     if (seg) seg->userData[index] = value;
     Log({CallKind::SetUserData, OpenKey(), {}, index, value, seg != nullptr});
     return seg != nullptr || Fail(std::move(error));
+}
+
+namespace {
+
+std::string TrimmedLower(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    std::string out(text.substr(b, e - b));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// "a=1, b = x" into pairs; false when any part lacks a name or an "=".
+bool ParseUserOptions(std::string_view text, std::vector<std::pair<std::string, std::string>>& out) {
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string_view::npos) comma = text.size();
+        std::string_view part = text.substr(pos, comma - pos);
+        const size_t eq = part.find('=');
+        if (eq == std::string_view::npos) return false;
+        std::string name = TrimmedLower(part.substr(0, eq));
+        std::string value = TrimmedLower(part.substr(eq + 1));
+        if (name.empty()) return false;
+        out.emplace_back(std::move(name), std::move(value));
+        pos = comma + 1;
+    }
+    return !out.empty();
+}
+
+}  // namespace
+
+bool GraphicsDatabase::SetUserOptions(std::string_view options)
+{
+    Error error;
+    Segment* seg = RequireOpen(error);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    bool ok = seg != nullptr;
+    if (ok && !ParseUserOptions(options, pairs)) {
+        error = {ErrorCode::BadOptions, "bad user options \"" + std::string(options) + "\""};
+        ok = false;
+    }
+    if (ok)
+        for (auto& [name, value] : pairs) seg->userOptions[name] = value;
+    Log({CallKind::SetUserOptions, OpenKey(), std::string(options), 0, 0, ok});
+    return ok || Fail(std::move(error));
+}
+
+std::optional<std::string> GraphicsDatabase::UserOption(Key key, std::string_view name) const
+{
+    const Segment* seg = Find(key);
+    if (seg == nullptr) return std::nullopt;
+    const auto it = seg->userOptions.find(TrimmedLower(name));
+    if (it == seg->userOptions.end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<std::intptr_t> GraphicsDatabase::UserData(Key key, long index) const

@@ -49,6 +49,7 @@ enum class CallKind {
     OpenByPath,          // text: the path as given; key: the opened segment (0 on failure)
     Close,               // key: the segment closed (0 when nothing was open)
     SetUserData,         // key: the open segment; index, value
+    SetUserOptions,      // key: the open segment; text: the options as given
     SetVisibility,       // key: the open segment; text: the options as given
     UnSetVisibility,     // key: the open segment
     UnSetOneVisibility,  // key: the open segment; text: the parts as given
@@ -152,6 +153,14 @@ public:
     bool SetUserData(long index, std::intptr_t value);
     // The value under `index`; none when the key is bad or nothing is there.
     std::optional<std::intptr_t> UserData(Key key, long index) const;
+
+    // Merges "name=value" pairs, comma-separated ("landxml=on"), into the open
+    // segment's own options; a later value replaces an earlier one of the same
+    // name. Text without a name or an "=" changes nothing and fails.
+    bool SetUserOptions(std::string_view options);
+    // The value of a segment's own option; none for a bad key or an option it
+    // does not carry.
+    std::optional<std::string> UserOption(Key key, std::string_view name) const;
 
     // Merges option text (see ParseVisibilityOptions) into the open segment's
     // own setting. Bad text changes nothing.

@@ -220,3 +220,21 @@ TEST(SurfaceGroups, VolumesWritten) {
 }
 
 }  // namespace
+
+TEST_F(SurfaceTest, JobSurfaceSegmentIsMarkedAsReadFromTheJob) {
+    auto& db = nvgraphics::GraphicsDatabase::Default();
+    Surfaces group(nullptr);
+    const auto parentKey = db.OpenSegment("/job surfaces");
+    ASSERT_NE(parentKey, nvgraphics::kNoKey);
+    db.CloseSegment();
+    group.setNDCkey(parentKey);
+
+    const XML_Char* atts[] = {"name", "Marked", nullptr};
+    Surface s(&group);
+    s.OnStartElement(atts);
+    ASSERT_NE(s.getNDCkey(), 0);
+    EXPECT_FALSE(db.UserOption(s.getNDCkey(), "landxml").has_value());
+    s.OnEndElement();
+    EXPECT_EQ(db.UserOption(s.getNDCkey(), "landxml").value_or(""), "on");
+    db.DeleteByKey(parentKey);
+}
