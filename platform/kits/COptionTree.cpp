@@ -369,7 +369,7 @@ void COptionTree::OnMouseMove(UINT, CPoint point) {
     if (m_bDragging) ScrollTo(m_nScrollAtDown - (point.y - m_ptDown.y));
 }
 
-void COptionTree::OnLButtonUp(UINT, CPoint point) {
+void COptionTree::OnLButtonUp(UINT, CPoint) {
     if (GetCapture() == this) ReleaseCapture();
     const bool tap = m_bDown && !m_bDragging;
     m_bDown = false;
