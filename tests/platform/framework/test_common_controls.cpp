@@ -14,6 +14,8 @@
 #include "framework/controls.h"
 #include "framework/menu.h"
 
+#include "TemplateItem.h"
+
 namespace {
 
 using kv::ui::DialogItem;
@@ -36,18 +38,7 @@ enum : int {
     ID_CMD_OFF = 40004,
 };
 
-DialogItem item(const wchar_t* cls, int id, const wchar_t* text, DWORD style, int x, int y, int cx, int cy) {
-    DialogItem i;
-    i.className = cls;
-    i.id = id;
-    i.text = text;
-    i.style = style | WS_VISIBLE;
-    i.x = x;
-    i.y = y;
-    i.cx = cx;
-    i.cy = cy;
-    return i;
-}
+using kvtest::item;
 
 DialogTemplate common_template() {
     DialogTemplate t;

@@ -10,6 +10,8 @@
 #include "framework/TestDriver.h"
 #include "framework/controls.h"
 
+#include "TemplateItem.h"
+
 namespace {
 
 using kv::ui::DialogItem;
@@ -28,18 +30,7 @@ enum : int {
     IDC_LABEL = 1005,
 };
 
-DialogItem item(const wchar_t* cls, int id, const wchar_t* text, DWORD style, int x, int y, int cx, int cy) {
-    DialogItem i;
-    i.className = cls;
-    i.id = id;
-    i.text = text;
-    i.style = style | WS_VISIBLE;
-    i.x = x;
-    i.y = y;
-    i.cx = cx;
-    i.cy = cy;
-    return i;
-}
+using kvtest::item;
 
 // A small dialog: a name, a count, an Apply button and OK / Cancel.
 DialogTemplate sample_template() {
