@@ -9,6 +9,7 @@
 
 #include "core/codepage.h"
 #include "core/files.h"
+#include "framework/menu.h"
 
 namespace kv::res {
 namespace {
@@ -96,9 +97,34 @@ std::shared_ptr<Module> convert(ResourceSet&& set) {
     return m;
 }
 
+HMENU build_menu(const std::vector<MenuItem>& items, bool popup) {
+    HMENU m = popup ? ::CreatePopupMenu() : ::CreateMenu();
+    for (const MenuItem& it : items) {
+        if (it.type == MenuItem::Separator) {
+            ::AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+        } else if (it.type == MenuItem::Popup) {
+            ::AppendMenu(m, MF_POPUP | it.flags, reinterpret_cast<UINT_PTR>(build_menu(it.children, true)),
+                         it.text.c_str());
+        } else {
+            ::AppendMenu(m, MF_STRING | it.flags, it.id, it.text.c_str());
+        }
+    }
+    return m;
+}
+
 void install_resolver() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Menus by number come from the module, as dialogs do; anything else
+        // goes to whatever loader was there before.
+        auto previousLoader = std::make_shared<MenuLoader>();
+        *previousLoader = kv::ui::set_menu_loader([previousLoader](HINSTANCE module, LPCTSTR name) -> HMENU {
+            if (name != nullptr && IS_INTRESOURCE(name)) {
+                if (const Menu* m = find_menu(module, static_cast<UINT>(reinterpret_cast<uintptr_t>(name))))
+                    return build_menu(m->items, false);
+            }
+            return *previousLoader ? (*previousLoader)(module, name) : nullptr;
+        });
         auto previous = std::make_shared<kv::ui::TemplateResolver>();
         *previous = kv::ui::set_template_resolver(
             [previous](HINSTANCE module, const wchar_t* name) -> const kv::ui::DialogTemplate* {

@@ -61,21 +61,6 @@ MENU 5100
 END
 )";
 
-// Menus of the module, made into menus the framework tracks.
-HMENU build_menu(const std::vector<kv::res::MenuItem>& items, bool popup) {
-    HMENU m = popup ? ::CreatePopupMenu() : ::CreateMenu();
-    for (const auto& it : items) {
-        if (it.type == kv::res::MenuItem::Separator) {
-            ::AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-        } else if (it.type == kv::res::MenuItem::Popup) {
-            ::AppendMenu(m, MF_POPUP | it.flags, reinterpret_cast<UINT_PTR>(build_menu(it.children, true)), it.text.c_str());
-        } else {
-            ::AppendMenu(m, MF_STRING | it.flags, it.id, it.text.c_str());
-        }
-    }
-    return m;
-}
-
 class CEveryDlg : public CDialog {
 public:
     CEveryDlg() : CDialog(5001) {}
@@ -177,11 +162,6 @@ TEST(SampleFromModule, EveryControlKindIsDrivenByTheScript) {
     }
     HMODULE module = LoadLibraryEx((dir / "nvresources.dll").wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
-    auto previousLoader = kv::ui::set_menu_loader([](HINSTANCE inst, LPCTSTR name) -> HMENU {
-        if (!IS_INTRESOURCE(name)) return nullptr;
-        const kv::res::Menu* m = kv::res::find_menu(static_cast<HMODULE>(inst), static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
-        return m ? build_menu(m->items, false) : nullptr;
-    });
 
     CWinApp app;
     Session session;
@@ -232,7 +212,6 @@ TEST(SampleFromModule, EveryControlKindIsDrivenByTheScript) {
     EXPECT_EQ(firsts, order);
 
     AfxSetResourceHandle(previous);
-    kv::ui::set_menu_loader(std::move(previousLoader));
     FreeLibrary(module);
     fs::remove_all(dir);
     kv::draw::release_font_caches();  // menus measure their texts
