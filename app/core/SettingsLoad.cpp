@@ -1,4 +1,5 @@
 // Reading of the program settings file "norvix.ini".
+#include <algorithm>
 #include <dirent.h>
 #include <strings.h>
 
@@ -315,7 +316,10 @@ void CKestrovaApp::LoadSettings(const wchar_t* path, CSettingsXML* store)
         }
         t.flag(L"FindNextNearest", stk.m_findNextNearest);
 
-        const int count = config_getItemIntValue(L"COORDSYSLIST", L"CSListCount");
+        // The count comes from the file: a damaged one must not make start-up
+        // walk billions of keys.
+        constexpr int kMaxCoordSysList = 1000;
+        const int count = std::min(config_getItemIntValue(L"COORDSYSLIST", L"CSListCount"), kMaxCoordSysList);
         if (std::vector<CString>* list = GetUserCoordSysList(); list && count > 0) {
             list->clear();
             for (int i = 0; i < count; ++i) {

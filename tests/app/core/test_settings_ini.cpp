@@ -182,6 +182,10 @@ TEST(SettingsIni, ReadRules)
     load_text(run, "[COORDSYSLIST]\nCSListCount=2\nCSList00=\nCSList01=UTM83-10\n");
     ASSERT_EQ(a.GetUserCoordSysList()->size(), 1u);
     EXPECT_EQ(a.GetUserCoordSysList()->front(), L"UTM83-10");
+    // A damaged count is bounded instead of walking billions of keys.
+    load_text(run, "[COORDSYSLIST]\nCSListCount=2000000000\nCSList00=UTM83-11\n");
+    ASSERT_EQ(a.GetUserCoordSysList()->size(), 1u);
+    EXPECT_EQ(a.GetUserCoordSysList()->front(), L"UTM83-11");
 
     load_text(run, "[SHORTCUTS]\nMeasPnt=1B\nSideshot(Auto)=0x41\n");
     EXPECT_EQ(a.GetKeyMap()->GetItem(0)->key, 27);
