@@ -38,7 +38,9 @@ struct KitsFixture : ::testing::Test {
         const std::string reference = std::string(KV_TEST_DATA_DIR) + "/kits/" + name + ".png";
         const std::string written = (std::filesystem::temp_directory_path() / ("kv_kits_" + name + ".png")).string();
         ASSERT_TRUE(surfaces.savePng(hwnd, written));
-        if (std::getenv("KV_UPDATE_PICTURES")) ASSERT_TRUE(surfaces.savePng(hwnd, reference));
+        if (std::getenv("KV_UPDATE_PICTURES")) {
+            ASSERT_TRUE(surfaces.savePng(hwnd, reference));
+        }
         kv::draw::OwnedImage got, ref;
         ASSERT_TRUE(kv::draw::loadPng(written, got));
         ASSERT_TRUE(kv::draw::loadPng(reference, ref)) << "missing " << reference;
