@@ -1,37 +1,56 @@
 // Packs a resource script and the files it names into a module file:
-//   kvrespack SCRIPT OUTPUT [--version A.B.C.D]
-// The version given here wins over the script's VERSION line.
+//   kvrespack SCRIPT OUTPUT [--version A.B.C.D] [--part SCRIPT]...
+// The version given here wins over the script's VERSION line. Parts are
+// further scripts of the same module (one per area of the program, so that
+// areas keep their texts and dialogs apart); a number given twice anywhere
+// is an error.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "resources/ResFormat.h"
 #include "resources/ResScript.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--version")) {
-        std::fprintf(stderr, "usage: kvrespack SCRIPT OUTPUT [--version A.B.C.D]\n");
+    auto usage = [] {
+        std::fprintf(stderr, "usage: kvrespack SCRIPT OUTPUT [--version A.B.C.D] [--part SCRIPT]...\n");
         return 2;
-    }
-    const std::string script = argv[1];
+    };
+    if (argc < 3) return usage();
+    std::vector<std::string> scripts{argv[1]};
     const std::string output = argv[2];
-    std::ifstream in(script, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read\n", script.c_str());
-        return 1;
+    std::string version;
+    for (int i = 3; i < argc; i += 2) {
+        if (i + 1 >= argc) return usage();
+        const std::string option = argv[i];
+        if (option == "--version")
+            version = argv[i + 1];
+        else if (option == "--part")
+            scripts.emplace_back(argv[i + 1]);
+        else
+            return usage();
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t slash = script.find_last_of('/');
-    const std::string base = slash == std::string::npos ? "." : script.substr(0, slash);
 
     kv::res::ResourceSet set;
     std::string error;
-    if (!kv::res::parse_script(text, base, set, error)) {
-        std::fprintf(stderr, "%s: %s\n", script.c_str(), error.c_str());
-        return 1;
+    for (const std::string& script : scripts) {
+        std::ifstream in(script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "%s: cannot read\n", script.c_str());
+            return 1;
+        }
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t slash = script.find_last_of('/');
+        const std::string base = slash == std::string::npos ? "." : script.substr(0, slash);
+        if (!kv::res::parse_script(text, base, set, error)) {
+            std::fprintf(stderr, "%s: %s\n", script.c_str(), error.c_str());
+            return 1;
+        }
     }
-    if (argc == 5) set.version = argv[4];
+    if (!version.empty()) set.version = version;
+    const std::string& script = scripts.front();
     std::vector<uint8_t> bytes;
     if (!kv::res::pack(set, bytes, error)) {
         std::fprintf(stderr, "%s: %s\n", script.c_str(), error.c_str());
