@@ -1,0 +1,879 @@
+#include "app/mainframe/XGDialog.h"
+
+#include <filesystem>
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/KeyMapDlg.h"
+#include "app/mainframe/Prompt.h"
+#include "draw/Png.h"
+#include "framework/CDC.h"
+#include "framework/DDX.h"
+#include "framework/winuser.h"
+#include "os/system.h"
+#include "resources/resources.h"
+#include "ui/CBtn.h"
+#include "ui/CHiDpi.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/CKVBaseMainFrame.h"
+#include "ui/CLoadStr.h"
+#include "ui/InputPanel.h"
+#include "ui/WindowFont.h"
+
+namespace {
+
+constexpr UINT_PTR kBatteryTimer = 1;
+constexpr UINT kBatteryPeriod = 10000;  // milliseconds
+constexpr int kButtonImage = 32;        // design pixels
+// Commands of the key map the dialogs answer.
+constexpr int kCmdKeypad = 29;
+constexpr int kCmdPositive = 51;
+constexpr int kCmdNegative = 52;
+
+const CHiDpi* dpi() { return KVGetApp()->GetHiDpi(); }
+int sx(int n) { return dpi()->ScaleX(n); }
+int sy(int n) { return dpi()->ScaleY(n); }
+
+CKestrovaApp* kestrova() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+// The key map's key for a command; 0 when there is none or shortcuts are off.
+bool is_shortcut(CKeyMapDlg* map, int command, UINT vk)
+{
+    if (!map || map->GetShortcutsDisable())
+        return false;
+    for (int i = 0; i < CKeyMapDlg::GetShortcutCount(); ++i) {
+        const KeyMapItem* item = map->GetItem(i);
+        if (item && item->command == command)
+            return item->key != 0 && static_cast<UINT>(item->key) == vk;
+    }
+    return false;
+}
+
+bool load_png(int imageId, kv::draw::PngPicture& picture)
+{
+    if (imageId <= 0)
+        return false;
+    HINSTANCE module = KVGetApp()->GetResourceHandleImage();
+    const BYTE* data = nullptr;
+    size_t bytes = 0;
+    return module && kv::res::find_file(module, kv::res::Kind::Image, static_cast<UINT>(imageId), data, bytes) &&
+           picture.load(data, bytes);
+}
+
+bool file_exists(const CString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    if (CKestrovaApp* app = kestrova())
+        if (CSurveyUtility* util = app->GetSurveyUtility())
+            return util->FindFile(path) == 1;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(path.ToUtf8()), ec);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- header
+
+BEGIN_MESSAGE_MAP(CXGHeader, CStatic)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CXGHeader::CXGHeader() : m_start(RGB(146, 164, 176)), m_end(RGB(255, 255, 255)), m_text(RGB(0, 0, 0))
+{
+    LOGFONT lf{};
+    lf.lfHeight = dpi()->ScaleY2(100);  // tenths of a point
+    lf.lfWeight = 700;
+    wcsncpy(lf.lfFaceName, L"Tahoma", LF_FACESIZE - 1);
+    m_font.CreatePointFontIndirect(&lf);
+}
+
+CXGHeader::~CXGHeader() = default;
+
+void CXGHeader::SetColours(COLORREF start, COLORREF end, COLORREF text)
+{
+    m_start = start;
+    m_end = end;
+    m_text = text;
+}
+
+int CXGHeader::BatteryImageFor(int batteryFlag)
+{
+    switch (batteryFlag) {
+    case 1:
+        return 2796;
+    case 2:
+        return 3214;
+    case 8:
+        return 3216;
+    default:
+        return 3215;
+    }
+}
+
+void CXGHeader::SetBatteryState(int batteryFlag)
+{
+    const int image = BatteryImageFor(batteryFlag);
+    if (image == m_batteryImage)
+        return;
+    m_batteryImage = image;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+int CXGHeader::HitTest(int x, int y) const
+{
+    for (int i = 0; i < m_zoneCount; ++i) {
+        const CRect& r = m_zones[static_cast<size_t>(i)].rect;
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            return m_zones[static_cast<size_t>(i)].bit;
+    }
+    return 0;
+}
+
+CRect CXGHeader::GetZone(int i) const
+{
+    if (i < 0 || i >= m_zoneCount)
+        return CRect(0, 0, 0, 0);
+    return m_zones[static_cast<size_t>(i)].rect;
+}
+
+void CXGHeader::DrawPngImage(int imageId, CDC* dc, int x, int y, int width, int height, int zone)
+{
+    CRect rect(x, y, x + width, y + height);
+    kv::draw::PngPicture picture;
+    if (dc && load_png(imageId, picture))
+        dc->DrawPicture(picture.pixels(), &rect);
+    if (m_zoneCount < static_cast<int>(m_zones.size())) {
+        m_zones[static_cast<size_t>(m_zoneCount)] = Zone{zone, rect};
+        ++m_zoneCount;
+    }
+}
+
+void CXGHeader::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    TRIVERTEX v[2] = {};
+    v[0].x = client.left;
+    v[0].y = client.top;
+    v[0].Red = static_cast<COLOR16>(GetRValue(m_start) << 8);
+    v[0].Green = static_cast<COLOR16>(GetGValue(m_start) << 8);
+    v[0].Blue = static_cast<COLOR16>(GetBValue(m_start) << 8);
+    v[1].x = client.right;
+    v[1].y = client.bottom;
+    v[1].Red = static_cast<COLOR16>(GetRValue(m_end) << 8);
+    v[1].Green = static_cast<COLOR16>(GetGValue(m_end) << 8);
+    v[1].Blue = static_cast<COLOR16>(GetBValue(m_end) << 8);
+    GRADIENT_RECT mesh{0, 1};
+    dc.GradientFill(v, 2, &mesh, 1, GRADIENT_FILL_RECT_H);
+    dc.SetBkMode(TRANSPARENT);
+    m_zoneCount = 0;
+
+    int x = client.right;
+    static const int kOrder[] = {XGH_HELP, XGH_CALCULATOR, XGH_START, XGH_KEYBOARD, XGH_BATTERY};
+    for (int bit : kOrder) {
+        if (!(m_images & bit))
+            continue;
+        int image = 0;
+        switch (bit) {
+        case XGH_HELP:
+            image = 570;
+            break;
+        case XGH_CALCULATOR:
+            image = 2781;
+            break;
+        case XGH_START:
+            image = 2784;
+            break;
+        case XGH_KEYBOARD:
+            image = 2782;
+            break;
+        default:
+            image = m_batteryImage;
+            break;
+        }
+        x -= sx(17);
+        DrawPngImage(image, &dc, x, sy(2), sx(16), sy(16), bit);
+    }
+
+    CString text;
+    GetWindowText(text);
+    CFont* old = dc.SelectObject(&m_font);
+    dc.SetTextColor(m_text);
+    CRect textRect(sx(3), sy(1), x - sx(3), 40);
+    dc.DrawText(text, &textRect, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    dc.SelectObject(old);
+}
+
+// ---------------------------------------------------------------- dialog
+
+IMPLEMENT_DYNAMIC(CXGDialog, CDialog)
+
+BEGIN_MESSAGE_MAP(CXGDialog, CDialog)
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_MOVE()
+ON_WM_CLOSE()
+ON_WM_TIMER()
+ON_MESSAGE(WM_USER, OnSetKeypadTarget)
+ON_WM_LBUTTONDOWN()
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CXGDialog::CXGDialog(UINT nIDTemplate, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_nTemplate(nIDTemplate), m_pParent(pParent)
+{
+    m_strOkCaption = CLoadStr(2629);
+    m_strCancelCaption = CLoadStr(26291);
+    m_strTitle = GetAppTitle();
+    m_strDefault[0] = CLoadStr(2629);
+    m_strDefault[1] = CLoadStr(26291);
+    m_strDefault[2] = CLoadStr(26296);
+    m_strDefault[3] = CLoadStr(26297);
+}
+
+CXGDialog::~CXGDialog()
+{
+    if (m_nBatteryTimer && m_hWnd)
+        KillTimer(m_nBatteryTimer);
+    DeleteButtons();
+    delete m_pHeader;
+    m_pHeader = nullptr;
+}
+
+CString CXGDialog::GetAppTitle() { return CString(L"Kestrova"); }
+
+bool CXGDialog::PrepareTemplate()
+{
+    if (!KVGetApp()->IsHD())
+        return true;
+    const kv::ui::DialogTemplate* source =
+        kv::ui::find_dialog_template(AfxGetResourceHandle(), MAKEINTRESOURCE(m_nTemplate));
+    if (!source)
+        return false;
+    m_denseTemplate = *source;
+    m_denseTemplate.fontFace = L"Tahoma";
+    m_denseTemplate.pointSize = dpi()->ScaleY2(m_denseTemplate.pointSize);
+    InitModalIndirect(&m_denseTemplate, nullptr);
+    // The dense template is made without a parent window.
+    m_pParentWnd = nullptr;
+    return true;
+}
+
+INT_PTR CXGDialog::DoModal()
+{
+    if (!PrepareTemplate())
+        return -1;
+    struct ModalFlag {
+        int& flag;
+        explicit ModalFlag(int& f) : flag(f) { flag = 1; }
+        ~ModalFlag() { flag = 0; }
+    } modal(m_bModal);
+    return CDialog::DoModal();
+}
+
+int CXGDialog::Create()
+{
+    if (!PrepareTemplate())
+        return 0;
+    if (m_lpDialogTemplate)
+        return CreateIndirect(*m_lpDialogTemplate, nullptr) ? 1 : 0;
+    return CDialog::Create(m_nTemplate, m_pParent) ? 1 : 0;
+}
+
+int CXGDialog::ShowModeless(int show)
+{
+    CKVBaseMainFrame* frame = KVGetApp()->GetMainFrame();
+    if (frame)
+        frame->CurrentModelessDlg_Clear(nullptr);
+    if (!m_bModelessCreated || !m_hWnd) {
+        if (Create())
+            m_bModelessCreated = 1;
+    }
+    m_bLayoutDirty = 1;
+    if (show == 1) {
+        if (m_hWnd) {
+            ShowWindow(SW_SHOW);
+            SetFocus();
+            Invalidate();
+        }
+        StartBatteryTimer();
+    }
+    if (frame)
+        frame->CurrentModelessDlg_Set(m_hWnd ? this : nullptr);
+    return 1;
+}
+
+void CXGDialog::HideModeless()
+{
+    if (m_hWnd)
+        ShowWindow(SW_HIDE);
+    StopBatteryTimer();
+    if (CKVBaseMainFrame* frame = KVGetApp()->GetMainFrame()) {
+        frame->CurrentModelessDlg_Clear(this);
+        frame->CurrentModelessDlg_Set(nullptr);
+    }
+}
+
+void CXGDialog::CloseModeless()
+{
+    if (m_hWnd) {
+        m_bModelessCreated = 0;
+        DestroyWindow();
+    }
+}
+
+void CXGDialog::DeleteButtons()
+{
+    for (CBtn** b : {&m_pOkButton, &m_pCancelButton, &m_pExtraButton}) {
+        if (*b && (*b)->m_hWnd)
+            (*b)->DestroyWindow();
+        delete *b;
+        *b = nullptr;
+    }
+}
+
+BOOL CXGDialog::DestroyWindow()
+{
+    if (m_nBatteryTimer && m_hWnd)
+        KillTimer(m_nBatteryTimer);
+    m_nBatteryTimer = 0;
+    DeleteButtons();
+    if (m_pHeader && m_pHeader->m_hWnd)
+        m_pHeader->DestroyWindow();
+    m_bInitialised = 0;
+    return CDialog::DestroyWindow();
+}
+
+void CXGDialog::PreSubclassWindow()
+{
+    if (KVGetApp()->IsDesktop())
+        ModifyStyle(0, WS_CAPTION);
+    CDialog::PreSubclassWindow();
+}
+
+void CXGDialog::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+void CXGDialog::CreateBottomButton(CBtn*& button, UINT id, const CString& caption, int image, int disabledImage,
+                                   const CString& tooltip)
+{
+    if (button) {
+        if (button->m_hWnd)
+            button->DestroyWindow();
+        delete button;
+    }
+    button = new CBtn;
+    CRect empty(0, 0, 0, 0);
+    if (!button->AddButton(this, id, 0, empty, image, tooltip, 0, kButtonImage, 1)) {
+        delete button;
+        button = nullptr;
+        return;
+    }
+    button->EnableLargeFont(TRUE);
+    button->SetWindowText(caption);
+    button->SetFlat(FALSE, FALSE);
+    button->SetAlign(caption.IsEmpty() ? CCeButtonST::ST_ALIGN_VERT : CCeButtonST::ST_ALIGN_HORIZ, FALSE);
+    kv::draw::PngPicture picture;
+    if (load_png(disabledImage, picture))
+        button->SetDisabledIcon(picture.pixels(), sx(kButtonImage), sy(kButtonImage));
+}
+
+BOOL CXGDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (m_pGrid && !m_pGrid->m_hWnd && GetDlgItem(IDC_XG_GRID))
+        m_pGrid->SubclassDlgItem(IDC_XG_GRID, this);
+
+    int images = 0;
+    if (m_bShowHelpImage && !m_strHelpFile.IsEmpty())
+        images |= XGH_HELP;
+    if (m_bShowCalculatorImage)
+        images |= XGH_CALCULATOR;
+    if (m_bShowStartImage)
+        images |= XGH_START;
+    if (m_bShowKeyboardImage)
+        images |= XGH_KEYBOARD;
+    if (m_bShowBatteryImage)
+        images |= XGH_BATTERY;
+
+    if (m_pHeader) {
+        if (m_pHeader->m_hWnd)
+            m_pHeader->DestroyWindow();
+        delete m_pHeader;
+    }
+    m_pHeader = new CXGHeader;
+    CRect empty(0, 0, 0, 0);
+    m_pHeader->Create(m_strTitle, WS_CHILD | WS_VISIBLE | SS_LEFT | WS_DISABLED, empty, this, 0xFFFF);
+    m_pHeader->SetImages(images);
+    m_pHeader->SetColours(RGB(146, 164, 176), RGB(255, 255, 255), RGB(0, 0, 0));
+    if (m_bShowBatteryImage) {
+        CKestrovaApp* app = kestrova();
+        m_pHeader->SetBatteryState(app ? app->GetBatteryStatus(nullptr) : 255);
+    }
+
+    if (m_bExtraButton)
+        CreateBottomButton(m_pExtraButton, IDC_XG_EXTRA, m_strExtraCaption, m_nExtraImage, m_nExtraImageDisabled,
+                           m_strExtraTip);
+    switch (m_nButtonLayout) {
+    case 1:
+    case 3:
+    case 4:
+        CreateBottomButton(m_pOkButton, IDOK, m_strOkCaption, m_nOkImage, m_nOkImageDisabled, m_strOkTip);
+        CreateBottomButton(m_pCancelButton, IDCANCEL, m_strCancelCaption, m_nCancelImage, m_nCancelImageDisabled,
+                           m_strCancelTip);
+        break;
+    case 2:
+        CreateBottomButton(m_pCancelButton, IDCANCEL, m_strCancelCaption, m_nCancelImage, m_nCancelImageDisabled,
+                           m_strCancelTip);
+        break;
+    case 5:
+        CreateBottomButton(m_pOkButton, IDOK, m_strOkCaption, m_nOkImage, m_nOkImageDisabled, m_strOkTip);
+        break;
+    case 6:
+        CreateBottomButton(m_pCancelButton, IDCANCEL, CLoadStr(20490), 2744, 0, m_strOkTip);
+        break;
+    default:
+        break;
+    }
+    if (m_bModal)
+        StartBatteryTimer();
+    PositionWindow();
+    m_bInitialised = 1;
+    SetForegroundWindow();
+    return FALSE;
+}
+
+void CXGDialog::PositionWindow()
+{
+    CKVBaseApp* app = KVGetApp();
+    CRect main(0, 0, app->GetScreenWidth(), app->GetScreenHeight());
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd) {
+        frame->GetClientRect(&main);
+        frame->ClientToScreen(&main);
+    }
+    CRect r = main;
+    if (app->IsDesktop()) {
+        const int w = app->GetScreenWidth() + 2 * ::GetSystemMetrics(SM_CXDLGFRAME);
+        const int h = app->GetScreenHeight() + 2 * ::GetSystemMetrics(SM_CYDLGFRAME) +
+                      ::GetSystemMetrics(SM_CYCAPTION);
+        CPoint at = app->GetXGDialogPosition();
+        if (at.x == -1 && at.y == -1) {
+            at.x = (main.left + main.right) / 2 - w / 2;
+            at.y = (main.top + main.bottom) / 2 - h / 2;
+        }
+        r = CRect(at.x, at.y, at.x + w, at.y + h);
+    }
+    m_rcWindow = r;
+    if (m_pGrid && m_pGrid->m_hWnd) {
+        m_pGrid->MoveWindow(1, m_nGridTop, r.Width() - sx(3), r.Height() - m_nGridTop - sy(6) - sy(32));
+    } else if (CWnd* grid = GetDlgItem(IDC_XG_GRID)) {
+        grid->ShowWindow(SW_HIDE);
+    }
+    if (m_hWnd) {
+        // A child dialog is placed in its parent's client coordinates.
+        CRect place = r;
+        if (GetStyle() & WS_CHILD) {
+            if (CWnd* parent = GetParent())
+                parent->ScreenToClient(&place);
+        }
+        MoveWindow(&place, TRUE);
+        Invalidate();
+    }
+}
+
+int CXGDialog::GetHeaderHeight() const { return sy(20); }
+int CXGDialog::GetButtonBarHeight() const { return sy(32); }
+
+void CXGDialog::LayoutFrame(CRect& rect)
+{
+    rect.top = 0;
+    const int L = rect.left;
+    const int Rr = rect.right;
+    const int B = rect.bottom;
+    const int h = sy(32);
+    const int x0 = L + sx(1);
+    const int y = B - sy(1) - h;
+    const int W = Rr - L;
+    const int u = std::min(W / 6, sx(120));
+    const UINT flags = SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
+
+    if (m_pHeader && m_pHeader->m_hWnd)
+        m_pHeader->SetWindowPos(nullptr, L, 0, W, sy(20), SWP_NOZORDER | SWP_NOACTIVATE);
+
+    auto place = [&](CBtn* b, int x, int width) {
+        if (b && b->m_hWnd) {
+            b->SetWindowPos(nullptr, x, y, width, h, flags);
+            b->Invalidate();
+        }
+    };
+    auto showExtra = [&](bool show) {
+        if (m_pExtraButton && m_pExtraButton->m_hWnd)
+            m_pExtraButton->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    };
+    switch (m_nButtonLayout) {
+    case 1:
+        place(m_pOkButton, x0, 3 * u - 1);
+        place(m_pCancelButton, x0 + 3 * u, Rr - sx(1) - (x0 + 3 * u));
+        showExtra(false);
+        break;
+    case 2:
+    case 6:
+        place(m_pCancelButton, x0, W - 2 * sx(1));
+        showExtra(false);
+        break;
+    case 5:
+        place(m_pOkButton, x0, W - 2 * sx(1));
+        showExtra(false);
+        break;
+    case 3:
+        place(m_pOkButton, x0, 2 * u - sx(1));
+        place(m_pExtraButton, x0 + 2 * u, 2 * u - sx(1));
+        place(m_pCancelButton, x0 + 4 * u, Rr - sx(1) - (x0 + 4 * u));
+        showExtra(true);
+        break;
+    case 4: {
+        const int okW = static_cast<int>(0.4 * W);
+        const int thirdW = static_cast<int>(0.2 * W);
+        const int x1 = x0 + sx(1) + okW;
+        place(m_pOkButton, x0, okW);
+        place(m_pExtraButton, x1, thirdW);
+        const int cancelX = x1 + sx(1) + thirdW;
+        place(m_pCancelButton, cancelX, Rr - sx(1) - cancelX);
+        showExtra(true);
+        break;
+    }
+    default:
+        showExtra(false);
+        break;
+    }
+    // The buttons stay above the dialog's own controls.
+    for (CBtn* b : {m_pCancelButton, m_pExtraButton, m_pOkButton})
+        if (b && b->m_hWnd)
+            b->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+
+    rect.top += sy(20);
+    if (m_nButtonLayout != 0)
+        rect.bottom -= h;
+}
+
+void CXGDialog::SetTitle(const CString& title)
+{
+    m_strTitle = title;
+    if (m_pHeader && m_pHeader->m_hWnd) {
+        m_pHeader->SetWindowText(title);
+        m_pHeader->Invalidate();
+    }
+}
+
+void CXGDialog::SetButtonLayout(int layout)
+{
+    m_nButtonLayout = layout;
+    if (layout == 3 || layout == 4)
+        m_bExtraButton = 1;
+}
+
+void CXGDialog::SetOkButton(const CString& caption, int image, int disabledImage)
+{
+    m_strOkCaption = caption;
+    if (image != -1)
+        m_nOkImage = image;
+    if (disabledImage != -1)
+        m_nOkImageDisabled = disabledImage;
+}
+
+void CXGDialog::SetCancelButton(const CString& caption, int image, int disabledImage)
+{
+    m_strCancelCaption = caption;
+    if (image != -1)
+        m_nCancelImage = image;
+    if (disabledImage != -1)
+        m_nCancelImageDisabled = disabledImage;
+}
+
+void CXGDialog::SetExtraButton(const CString& caption, int image, int disabledImage)
+{
+    m_strExtraCaption = caption;
+    if (image != -1)
+        m_nExtraImage = image;
+    if (disabledImage != -1)
+        m_nExtraImageDisabled = disabledImage;
+}
+
+void CXGDialog::UpdateButtons()
+{
+    struct Spec {
+        CBtn* button;
+        const CString& caption;
+        int image;
+        int disabled;
+        const CString& tip;
+    };
+    const Spec specs[] = {
+        {m_pOkButton, m_strOkCaption, m_nOkImage, m_nOkImageDisabled, m_strOkTip},
+        {m_pCancelButton, m_strCancelCaption, m_nCancelImage, m_nCancelImageDisabled, m_strCancelTip},
+        {m_pExtraButton, m_strExtraCaption, m_nExtraImage, m_nExtraImageDisabled, m_strExtraTip},
+    };
+    for (const Spec& s : specs) {
+        if (!s.button || !s.button->m_hWnd)
+            continue;
+        s.button->SetWindowText(s.caption);
+        s.button->SetIcon(s.image, CSize(kButtonImage, kButtonImage));
+        s.button->SetTooltipText(s.tip);
+        s.button->SetAlign(s.caption.IsEmpty() ? CCeButtonST::ST_ALIGN_VERT : CCeButtonST::ST_ALIGN_HORIZ, FALSE);
+        kv::draw::PngPicture picture;
+        if (load_png(s.disabled, picture))
+            s.button->SetDisabledIcon(picture.pixels(), sx(kButtonImage), sy(kButtonImage));
+        else
+            s.button->SetDisabledIcon(kv::draw::Image{}, 0, 0);
+        s.button->Invalidate();
+    }
+}
+
+void CXGDialog::SetHelpFile(const CString& name)
+{
+    CString path = name;
+    CString folder;
+    if (CKestrovaApp* app = kestrova())
+        folder = app->GetHelpPath();
+    if (!folder.IsEmpty() && path.Find(folder) < 0)
+        path = folder + path;
+    m_strHelpFile = (!name.IsEmpty() && file_exists(path)) ? path : CString();
+}
+
+void CXGDialog::OpenHelp()
+{
+    if (CKVBaseMainFrame* frame = KVGetApp()->GetMainFrame())
+        frame->CurrentModelessDlg_Set(nullptr);
+    if (file_exists(m_strHelpFile)) {
+        SHELLEXECUTEINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = 0x400;
+        info.hwnd = m_hWnd;
+        info.lpVerb = L"open";
+        info.lpFile = m_strHelpFile;
+        info.nShow = 11;
+        ::ShellExecuteEx(&info);
+        return;
+    }
+    CPrompt prompt(GetAppTitle(), 4);
+    prompt.ShowMessage(CLoadStr(26298), CString(), nullptr, 594, 628);
+}
+
+void CXGDialog::ShowBatteryStatus()
+{
+    CString text;
+    if (CKestrovaApp* app = kestrova())
+        app->GetBatteryStatus(&text);
+    CPrompt prompt(L"Battery Status", 4);
+    prompt.m_bShowBatteryImage = 0;
+    prompt.ShowNotice(text, CString(), nullptr, 594, 628);
+}
+
+void CXGDialog::StartBatteryTimer()
+{
+    if (!m_bShowBatteryImage || m_nBatteryTimer || !m_hWnd)
+        return;
+    m_nBatteryTimer = SetTimer(kBatteryTimer, kBatteryPeriod);
+    if (!m_nBatteryTimer) {
+        m_bShowBatteryImage = 0;
+        return;
+    }
+    if (m_pHeader) {
+        CKestrovaApp* app = kestrova();
+        m_pHeader->SetBatteryState(app ? app->GetBatteryStatus(nullptr) : 255);
+    }
+}
+
+void CXGDialog::StopBatteryTimer()
+{
+    if (m_nBatteryTimer && m_hWnd && KillTimer(m_nBatteryTimer))
+        m_nBatteryTimer = 0;
+}
+
+void CXGDialog::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kBatteryTimer && m_pHeader) {
+        CKestrovaApp* app = kestrova();
+        m_pHeader->SetBatteryState(app ? app->GetBatteryStatus(nullptr) : 255);
+    }
+}
+
+CWnd* CXGDialog::GetKeypadTarget() const
+{
+    return (m_hKeypadTarget && ::IsWindow(m_hKeypadTarget)) ? CWnd::FromHandle(m_hKeypadTarget) : nullptr;
+}
+
+void CXGDialog::ToggleKeyboard()
+{
+    CKVBaseApp* app = KVGetApp();
+    const UINT type = app->GetSIPType();
+    if (type == 2 || type == 3 || SIP_GetState() == 1) {
+        SIP_SetState(SIP_GetState() == 1 ? 0 : 1);
+        return;
+    }
+    CWnd* target = GetKeypadTarget();
+    if (type == 1 && target) {
+        const int numeric = (target->GetStyle() & 0x2000) ? 1 : 0;
+        m_hKeypadTarget = nullptr;
+        app->KeyPad(target, numeric, 0);
+    }
+}
+
+LRESULT CXGDialog::OnSetKeypadTarget(WPARAM wParam, LPARAM)
+{
+    if (m_bShowKeyboardImage)
+        if (CWnd* control = GetDlgItem(static_cast<int>(wParam)))
+            m_hKeypadTarget = control->m_hWnd;
+    return 0;
+}
+
+BOOL CXGDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT code = HIWORD(wParam);
+    if (m_bShowKeyboardImage && lParam && (code == EN_KILLFOCUS || code == CBN_CLOSEUP))
+        m_hKeypadTarget = reinterpret_cast<HWND>(lParam);
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CXGDialog::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_HOTKEY)) {
+        const UINT vk = static_cast<UINT>(pMsg->wParam);
+        if (vk == VK_ESCAPE)
+            return TRUE;
+        if (vk == VK_RETURN && pMsg->message == WM_KEYDOWN) {
+            HWND focus = ::GetFocus();
+            const bool onClose = (m_pOkButton && focus == m_pOkButton->m_hWnd) ||
+                                 (m_pCancelButton && focus == m_pCancelButton->m_hWnd);
+            if (!onClose) {
+                NextDlgCtrl();
+                return TRUE;
+            }
+            const int id = ::GetDlgCtrlID(focus);
+            PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(focus));
+            return TRUE;
+        }
+        CKeyMapDlg* map = KVGetApp()->GetKeyMap();
+        if (is_shortcut(map, kCmdKeypad, vk)) {
+            if (m_bShowKeyboardImage) {
+                if (HWND focus = ::GetFocus())
+                    m_hKeypadTarget = focus;
+                ToggleKeyboard();
+            }
+            return TRUE;
+        }
+        if (is_shortcut(map, kCmdPositive, vk)) {
+            PostMessage(WM_COMMAND, IDOK, 0);
+            return TRUE;
+        }
+        if (is_shortcut(map, kCmdNegative, vk)) {
+            PostMessage(WM_COMMAND, IDCANCEL, 0);
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CXGDialog::OnOK()
+{
+    StopBatteryTimer();
+    if (m_bModal) {
+        CDialog::OnOK();
+    } else {
+        HideModeless();
+    }
+    SIP_SetState(0);
+}
+
+void CXGDialog::OnCancel()
+{
+    StopBatteryTimer();
+    if (m_bModal) {
+        CDialog::OnCancel();
+    } else {
+        HideModeless();
+    }
+    SIP_SetState(0);
+}
+
+void CXGDialog::OnClose()
+{
+    StopBatteryTimer();
+    SIP_SetState(0);
+    if (!m_bModal) {
+        if (CKVBaseMainFrame* frame = KVGetApp()->GetMainFrame()) {
+            frame->CurrentModelessDlg_Clear(this);
+            frame->CurrentModelessDlg_Set(nullptr);
+        }
+    }
+    Default();
+}
+
+void CXGDialog::OnPaint()
+{
+    CPaintDC dc(this);
+    if (m_bLayoutDirty && m_hWnd) {
+        CRect r;
+        GetClientRect(&r);
+        LayoutFrame(r);
+        m_bLayoutDirty = 0;
+    }
+}
+
+void CXGDialog::OnSize(UINT, int, int)
+{
+    m_bLayoutDirty = 1;
+    Invalidate();
+}
+
+void CXGDialog::OnMove(int, int)
+{
+    m_bLayoutDirty = 1;
+    Invalidate();
+}
+
+void CXGDialog::OnHeaderTap(int bit)
+{
+    switch (bit) {
+    case XGH_HELP:
+        OpenHelp();
+        break;
+    case XGH_CALCULATOR:
+        KVGetApp()->Calculator(CString(), 0);
+        break;
+    case XGH_START:
+        if (HWND tray = ::FindWindow(L"Shell_TrayWnd", nullptr))
+            if (HWND start = ::GetWindow(tray, GW_CHILD))
+                ::SendMessage(start, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        break;
+    case XGH_KEYBOARD:
+        if (HWND focus = ::GetFocus())
+            m_hKeypadTarget = focus;
+        ToggleKeyboard();
+        break;
+    case XGH_BATTERY:
+        ShowBatteryStatus();
+        break;
+    default:
+        break;
+    }
+}
+
+void CXGDialog::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_pHeader && m_pHeader->m_hWnd) {
+        CRect hr;
+        m_pHeader->GetWindowRect(&hr);
+        ScreenToClient(&hr);
+        if (hr.PtInRect(point) || (point.x == hr.right || point.y == hr.bottom)) {
+            const int bit = m_pHeader->HitTest(point.x - hr.left, point.y - hr.top);
+            if (bit)
+                OnHeaderTap(bit);
+        }
+    }
+    Default();
+}
+
