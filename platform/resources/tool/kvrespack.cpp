@@ -13,6 +13,37 @@
 #include "resources/ResFormat.h"
 #include "resources/ResScript.h"
 
+namespace {
+
+template <class Map>
+bool merge_map(Map& into, Map&& from, const char* kind, std::string& error) {
+    for (auto& entry : from) {
+        if (into.count(entry.first)) {
+            error = std::string(kind) + " given twice across the scripts";
+            return false;
+        }
+    }
+    for (auto& entry : from) into.emplace(entry.first, std::move(entry.second));
+    return true;
+}
+
+bool merge(kv::res::ResourceSet& into, kv::res::ResourceSet&& from, std::string& error) {
+    if (!merge_map(into.strings, std::move(from.strings), "a string number", error)) return false;
+    if (!merge_map(into.dialogs, std::move(from.dialogs), "a dialog number", error)) return false;
+    if (!merge_map(into.menus, std::move(from.menus), "a menu number", error)) return false;
+    if (!merge_map(into.files, std::move(from.files), "a file number", error)) return false;
+    if (!from.version.empty()) {
+        if (!into.version.empty() && into.version != from.version) {
+            error = "two different versions";
+            return false;
+        }
+        into.version = from.version;
+    }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     auto usage = [] {
         std::fprintf(stderr, "usage: kvrespack SCRIPT OUTPUT [--version A.B.C.D] [--part SCRIPT]...\n");
@@ -44,7 +75,10 @@ int main(int argc, char** argv) {
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const size_t slash = script.find_last_of('/');
         const std::string base = slash == std::string::npos ? "." : script.substr(0, slash);
-        if (!kv::res::parse_script(text, base, set, error)) {
+        // Each script is read on its own and then added, so a later part
+        // neither replaces the earlier ones nor repeats one of their numbers.
+        kv::res::ResourceSet part;
+        if (!kv::res::parse_script(text, base, part, error) || !merge(set, std::move(part), error)) {
             std::fprintf(stderr, "%s: %s\n", script.c_str(), error.c_str());
             return 1;
         }
