@@ -1,5 +1,6 @@
 #include "nvgraphics/GraphicsDatabase.h"
 
+#include <cmath>
 #include <limits>
 
 #include "core/codepage.h"
@@ -16,6 +17,7 @@ struct GraphicsDatabase::Segment {
     VisibilitySetting visibility;
     std::unordered_map<long, std::intptr_t> userData;
     std::unordered_map<std::string, std::string> userOptions;  // case-folded name -> value
+    std::vector<Geometry> geometry;
 };
 
 namespace {
@@ -279,11 +281,12 @@ bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
 {
     bool subsegments = false;
     bool attributes = false;
+    bool geometry = false;
     std::string message;
     const bool parsed = detail::ForEachItem(filter, message, [&](std::string_view item) {
         const std::string word = detail::FoldCase(item);
         if (word == "everything") {
-            subsegments = attributes = true;
+            subsegments = attributes = geometry = true;
         } else if (word == "subsegments") {
             subsegments = true;
         } else if (word == "attributes") {
@@ -312,6 +315,7 @@ bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
     const bool ok = error.code == ErrorCode::None;
     if (ok) {
         if (attributes) seg->visibility = VisibilitySetting{};
+        if (geometry) seg->geometry.clear();
         if (subsegments) {
             // EraseSubtree edits the child list, so work from a copy.
             const std::vector<Key> children = seg->children;
@@ -479,6 +483,85 @@ std::optional<Visibility> GraphicsDatabase::EffectiveVisibility(Key key) const
         }
     }
     return result;
+}
+
+// ---- Geometry: markers and polylines, and the box around a subtree's.
+
+namespace {
+
+bool FinitePoint(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+bool GraphicsDatabase::InsertMarker(float x, float y, float z) { return InsertPolyline({Point3{x, y, z}}); }
+
+// One entry point for both kinds: a single point is a marker.
+bool GraphicsDatabase::InsertPolyline(const std::vector<Point3>& points)
+{
+    Error error;
+    Segment* seg = RequireOpen(error);
+    if (seg != nullptr) {
+        if (points.empty()) {
+            error = {ErrorCode::BadOptions, "geometry needs at least one point"};
+        } else {
+            for (const Point3& p : points) {
+                if (!FinitePoint(p)) {
+                    error = {ErrorCode::BadOptions, "a coordinate is not a finite number"};
+                    break;
+                }
+            }
+        }
+    }
+    const bool ok = error.code == ErrorCode::None;
+    if (ok) seg->geometry.push_back({points.size() == 1 ? GeometryKind::Marker : GeometryKind::Polyline, points});
+    Log({CallKind::InsertGeometry, OpenKey(), std::string(), static_cast<long>(points.size()), 0, ok});
+    return ok || Fail(std::move(error));
+}
+
+bool GraphicsDatabase::FlushGeometry(Key key)
+{
+    Segment* seg = Find(key);
+    if (seg == nullptr) return Fail({ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)});
+    seg->geometry.clear();
+    return true;
+}
+
+std::vector<Geometry> GraphicsDatabase::GeometryOf(Key key) const
+{
+    const Segment* seg = Find(key);
+    return seg != nullptr ? seg->geometry : std::vector<Geometry>{};
+}
+
+bool GraphicsDatabase::ComputeCircumcuboid(Key key, Point3& min, Point3& max) const
+{
+    if (Find(key) == nullptr) return false;
+    bool any = false;
+    Point3 lo, hi;
+    // Depth-first over the subtree; the tree has no cycles, so a work list
+    // is enough.
+    std::vector<Key> pending{key};
+    while (!pending.empty()) {
+        const Segment* seg = Find(pending.back());
+        pending.pop_back();
+        if (seg == nullptr) continue;
+        for (const Geometry& g : seg->geometry) {
+            for (const Point3& p : g.points) {
+                if (!any) {
+                    lo = hi = p;
+                    any = true;
+                    continue;
+                }
+                lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
+                hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+            }
+        }
+        pending.insert(pending.end(), seg->children.begin(), seg->children.end());
+    }
+    if (any) {
+        min = lo;
+        max = hi;
+    }
+    return any;
 }
 
 }  // namespace nvgraphics

@@ -51,10 +51,21 @@ enum class CallKind {
     SetUserData,         // key: the open segment; index, value
     SetUserOptions,      // key: the open segment; text: the options as given
     SetVisibility,       // key: the open segment; text: the options as given
+    InsertGeometry,      // key: the open segment; index: the number of points
     UnSetVisibility,     // key: the open segment
     UnSetOneVisibility,  // key: the open segment; text: the parts as given
     Delete,              // key: the segment asked for
     Flush,               // key: the segment asked for; text: the filter as given
+};
+
+// Geometry a segment holds, in the segment's own (model) coordinates.
+struct Point3 {
+    float x = 0, y = 0, z = 0;
+};
+enum class GeometryKind { Marker, Polyline };
+struct Geometry {
+    GeometryKind kind = GeometryKind::Marker;
+    std::vector<Point3> points;  // one for a marker, two or more for a polyline
 };
 
 struct Call {
@@ -130,6 +141,20 @@ public:
     // The subsegments in the order they were made; empty for a bad key.
     std::vector<Key> Subsegments(Key key) const;
 
+    // ---- Geometry of the open segment. Each insert fails (false) when
+    // nothing is open or a coordinate is not a finite number.
+    bool InsertMarker(float x, float y, float z);
+    // A single point makes a marker.
+    bool InsertPolyline(const std::vector<Point3>& points);
+    // Removes the segment's own geometry (not that of its subsegments);
+    // false for a bad key.
+    bool FlushGeometry(Key key);
+    // The segment's own geometry, in insertion order; empty for a bad key.
+    std::vector<Geometry> GeometryOf(Key key) const;
+    // The box around the geometry of the segment and every segment below it;
+    // false (outputs untouched) when there is none or the key is bad.
+    bool ComputeCircumcuboid(Key key, Point3& min, Point3& max) const;
+
     // Deletes the segment and everything below it; their keys become invalid.
     // Refused (false, nothing deleted) for a bad key, the root, or when the
     // segment or one below it is open.
@@ -137,7 +162,8 @@ public:
 
     // Empties a segment. `filter` lists, comma-separated, what goes:
     // "subsegments" (deleted with everything below them), "attributes" (the
-    // segment's own visibility setting), or "everything" (both). User data
+    // segment's own visibility setting), or "everything" (both, and the
+    // segment's own geometry). User data
     // stays: it names the segment's owner, which a flush does not change.
     // Refused (false, nothing removed) for a bad key or filter, or when a
     // subsegment to be removed, or one below it, is open.
