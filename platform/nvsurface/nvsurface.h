@@ -48,3 +48,21 @@ int dmGetSurfacePoint(const wchar_t* name, int index, int* id, double* northing,
 int dmGetSurfaceFace(const wchar_t* name, int index, int* p1, int* p2, int* p3);
 // The point of that id. 1 found, 0 otherwise (outputs untouched).
 int dmFindSurfacePoint(const wchar_t* name, int id, double* northing, double* easting, double* elevation);
+
+// Settings the library builds and contours its surfaces with: contour
+// interval, lowest elevation taken, grid cell size and longest triangle
+// side (job units; 0.0 for the cell size and side means no limit), and
+// whether a grid (1) or a triangle network (0) is built. Values are kept
+// as given; what is not a finite number is refused and the old value kept.
+double dmGetContourInterval();
+void dmSetContourInterval(double interval);
+double dmGetMinZ();
+void dmSetMinZ(double elevation);
+double dmGetGridSize();
+void dmSetGridSize(double size);
+double dmGetMaxside();
+void dmSetMaxside(double side);
+// mode 0 triangle network, 1 grid (any other value is taken as 1); the
+// mode held before.
+int dmSetTinOrTgrid(int mode);
+int dmGetTinOrTgrid();

@@ -1,0 +1,470 @@
+// The dictionary files of the chosen folder and the look-ups over them and
+// the built-in set. Each dictionary file is its magic value followed by its
+// records in the file layout; a change rewrites the file through a
+// temporary file in the same folder, so a failed write leaves the old one.
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "nvmap/builtin.h"
+#include "nvmap/nvmap.h"
+
+cs_Cscache_* csCscachP = nullptr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// No honest dictionary of a handheld comes near this; a larger file is not
+// read.
+constexpr std::uintmax_t kMaxDictionaryBytes = 64u * 1024u * 1024u;
+
+std::string g_folder;
+std::string g_lastError;
+
+void fail(const std::string& text) { g_lastError = text; }
+
+bool same_key(const char* a, const char* b) { return ::strncasecmp(a, b, 24) == 0; }
+
+// A key as the library compares it: the field up to its zero.
+std::string key_of(const char (&field)[24]) { return std::string(field, ::strnlen(field, sizeof field)); }
+
+template <class Def>
+struct Dictionary {
+    const char* file;
+    unsigned long magic;
+    std::size_t recordSize;
+    bool (*read)(std::FILE*, Def&);
+    bool (*write)(std::FILE*, const Def&);
+};
+
+bool read_dt(std::FILE* f, cs_Dtdef_& d) { return nvmap::ReadDtdef(f, d, false); }
+
+const Dictionary<cs_Csdef_> kCoordsys{"Coordsys", cs_CSDEF_MAGIC, nvmap::kCsdefFileSize, nvmap::ReadCsdef,
+                                      nvmap::WriteCsdef};
+const Dictionary<cs_Dtdef_> kDatums{"Datums", cs_DTDEF_MAGIC, nvmap::kDtdefFileSize, read_dt, nvmap::WriteDtdef};
+const Dictionary<cs_Eldef_> kElipsoid{"Elipsoid", cs_ELDEF_MAGIC, nvmap::kEldefFileSize, nvmap::ReadEldef,
+                                      nvmap::WriteEldef};
+
+fs::path path_in(const std::string& folder, const char* name) { return fs::path(folder) / name; }
+
+bool read_magic(std::FILE* f, unsigned long expected)
+{
+    unsigned char m[4] = {};
+    if (std::fread(m, 1, 4, f) != 4)
+        return false;
+    const unsigned long value = m[0] | (m[1] << 8) | (m[2] << 16) | (static_cast<unsigned long>(m[3]) << 24);
+    return value == expected;
+}
+
+bool dictionary_ok(const std::string& folder, unsigned long magic, const char* name)
+{
+    std::error_code ec;
+    const fs::path p = path_in(folder, name);
+    if (!fs::is_regular_file(p, ec) || fs::file_size(p, ec) > kMaxDictionaryBytes)
+        return false;
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f)
+        return false;
+    const bool ok = read_magic(f, magic);
+    std::fclose(f);
+    return ok;
+}
+
+// Every record of a dictionary; a record cut short at the end is not one.
+template <class Def>
+bool load(const Dictionary<Def>& dict, std::vector<Def>& out)
+{
+    out.clear();
+    if (g_folder.empty()) {
+        fail("No dictionary folder is set.");
+        return false;
+    }
+    const fs::path p = path_in(g_folder, dict.file);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (ec || size > kMaxDictionaryBytes) {
+        fail("The dictionary " + p.string() + " cannot be read.");
+        return false;
+    }
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f || !read_magic(f, dict.magic)) {
+        if (f)
+            std::fclose(f);
+        fail("The dictionary " + p.string() + " is not a dictionary.");
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>((size - 4) / dict.recordSize);
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Def d{};
+        if (!dict.read(f, d))
+            break;
+        out.push_back(d);
+    }
+    std::fclose(f);
+    return true;
+}
+
+template <class Def>
+bool store(const Dictionary<Def>& dict, const std::vector<Def>& records)
+{
+    const fs::path p = path_in(g_folder, dict.file);
+    fs::path tmp = p;
+    tmp += ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) {
+        fail("The dictionary " + p.string() + " cannot be written.");
+        return false;
+    }
+    unsigned char m[4] = {static_cast<unsigned char>(dict.magic & 0xFF), static_cast<unsigned char>((dict.magic >> 8) & 0xFF),
+                          static_cast<unsigned char>((dict.magic >> 16) & 0xFF),
+                          static_cast<unsigned char>((dict.magic >> 24) & 0xFF)};
+    bool ok = std::fwrite(m, 1, 4, f) == 4;
+    for (const Def& d : records)
+        ok = ok && dict.write(f, d);
+    ok = (std::fclose(f) == 0) && ok;
+    std::error_code ec;
+    if (ok)
+        fs::rename(tmp, p, ec);
+    if (!ok || ec) {
+        fs::remove(tmp, ec);
+        fail("The dictionary " + p.string() + " cannot be written.");
+        return false;
+    }
+    return true;
+}
+
+template <class Def>
+bool find_filed(const Dictionary<Def>& dict, const char* key, Def& out)
+{
+    if (g_folder.empty())
+        return false;
+    std::vector<Def> all;
+    if (!load(dict, all))
+        return false;
+    for (const Def& d : all)
+        if (same_key(d.key_nm, key)) {
+            out = d;
+            return true;
+        }
+    return false;
+}
+
+bool find_csdef(const char* key, cs_Csdef_& out, short* code)
+{
+    if (find_filed(kCoordsys, key, out)) {
+        if (code) {
+            const std::string prj = key_of(out.prj_knm);
+            *code = ::strcasecmp(prj.c_str(), "LL") == 0   ? nvmap::kProjectionGeographic
+                    : ::strcasecmp(prj.c_str(), "TM") == 0 ? nvmap::kProjectionTransverseMercator
+                                                             : 0;
+        }
+        return true;
+    }
+    for (const nvmap::BuiltinSystem& b : nvmap::BuiltinSystems())
+        if (same_key(b.def.key_nm, key)) {
+            out = b.def;
+            if (code)
+                *code = b.projectionCode;
+            return true;
+        }
+    return false;
+}
+
+bool find_dtdef(const char* key, cs_Dtdef_& out)
+{
+    if (find_filed(kDatums, key, out))
+        return true;
+    for (const cs_Dtdef_& d : nvmap::BuiltinDatums())
+        if (same_key(d.key_nm, key)) {
+            out = d;
+            return true;
+        }
+    return false;
+}
+
+bool find_eldef(const char* key, cs_Eldef_& out)
+{
+    if (find_filed(kElipsoid, key, out))
+        return true;
+    for (const cs_Eldef_& e : nvmap::BuiltinEllipsoids())
+        if (same_key(e.key_nm, key)) {
+            out = e;
+            return true;
+        }
+    return false;
+}
+
+bool is_builtin_key(const char* key)
+{
+    for (const nvmap::BuiltinSystem& b : nvmap::BuiltinSystems())
+        if (same_key(b.def.key_nm, key))
+            return true;
+    for (const cs_Dtdef_& d : nvmap::BuiltinDatums())
+        if (same_key(d.key_nm, key))
+            return true;
+    for (const cs_Eldef_& e : nvmap::BuiltinEllipsoids())
+        if (same_key(e.key_nm, key))
+            return true;
+    return false;
+}
+
+bool usable_key(const char (&key)[24])
+{
+    const std::size_t n = ::strnlen(key, sizeof key);
+    return n > 0 && n < sizeof key;
+}
+
+template <class Def>
+int update(const Dictionary<Def>& dict, const Def& def)
+{
+    if (!usable_key(def.key_nm)) {
+        fail("A definition needs a key of 1 to 23 characters.");
+        return -1;
+    }
+    if (is_builtin_key(def.key_nm)) {
+        fail("The built-in definition " + key_of(def.key_nm) + " cannot be replaced.");
+        return -1;
+    }
+    std::vector<Def> all;
+    if (!load(dict, all))
+        return -1;
+    int result = 0;
+    bool replaced = false;
+    for (Def& d : all)
+        if (same_key(d.key_nm, def.key_nm)) {
+            d = def;
+            replaced = true;
+            result = 1;
+            break;
+        }
+    if (!replaced)
+        all.push_back(def);
+    return store(dict, all) ? result : -1;
+}
+
+template <class Def>
+int remove(const Dictionary<Def>& dict, const Def& def)
+{
+    std::vector<Def> all;
+    if (!load(dict, all))
+        return -1;
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (same_key(it->key_nm, def.key_nm)) {
+            all.erase(it);
+            return store(dict, all) ? 0 : -1;
+        }
+    fail("No definition " + key_of(def.key_nm) + " is filed.");
+    return -1;
+}
+
+template <class T>
+T* copy_out(const T& value)
+{
+    auto* p = static_cast<T*>(std::malloc(sizeof(T)));
+    if (p)
+        std::memcpy(p, &value, sizeof(T));
+    return p;
+}
+
+}  // namespace
+
+int CS_altdr(const char* folder)
+{
+    const std::string f = folder ? folder : "";
+    if (f.empty() || !dictionary_ok(f, cs_CSDEF_MAGIC, kCoordsys.file) ||
+        !dictionary_ok(f, cs_DTDEF_MAGIC, kDatums.file) || !dictionary_ok(f, cs_ELDEF_MAGIC, kElipsoid.file)) {
+        fail("The folder " + f + " holds no complete set of dictionaries.");
+        return -1;
+    }
+    g_folder = f;
+    return 0;
+}
+
+int CS_bswap(void* data, const char* format)
+{
+    auto* p = static_cast<unsigned char*>(data);
+    for (const char* c = format; p && c && *c; ++c) {
+        std::size_t width = *c == 's' ? 2 : *c == 'l' ? 4 : *c == 'd' ? 8 : 0;
+        if (width == 0)
+            continue;
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, width);  // the host's own order
+        for (std::size_t i = 0; i < width; ++i)
+            p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+        p += width;
+    }
+    return 0;
+}
+
+cs_Csprm_* CS_csloc(const char* key)
+{
+    if (!key || !*key) {
+        fail("No key was given.");
+        return nullptr;
+    }
+    cs_Csprm_ prm{};
+    if (!find_csdef(key, prm.csdef, &prm.prj_code)) {
+        fail(std::string("The coordinate system ") + key + " is not in the dictionaries.");
+        return nullptr;
+    }
+    if (::strnlen(prm.csdef.prj_knm, sizeof prm.csdef.prj_knm) == 0) {
+        fail(std::string("The coordinate system ") + key + " names no projection.");
+        return nullptr;
+    }
+    if (!find_dtdef(prm.csdef.dat_knm, prm.dtdef)) {
+        fail("The datum " + key_of(prm.csdef.dat_knm) + " is not in the dictionaries.");
+        return nullptr;
+    }
+    if (!find_eldef(prm.dtdef.ell_knm, prm.eldef)) {
+        fail("The ellipsoid " + key_of(prm.dtdef.ell_knm) + " is not in the dictionaries.");
+        return nullptr;
+    }
+    return copy_out(prm);
+}
+
+cs_Csprm_* CSbcclu(const char* key)
+{
+    if (!key)
+        return nullptr;
+    for (cs_Cscache_* c = csCscachP; c; c = c->next)
+        if (same_key(c->key_nm, key))
+            return c->cs_ptr;
+    cs_Csprm_* prm = CS_csloc(key);
+    if (!prm)
+        return nullptr;
+    auto* entry = static_cast<cs_Cscache_*>(std::calloc(1, sizeof(cs_Cscache_)));
+    if (!entry) {
+        CS_free(prm);
+        return nullptr;
+    }
+    entry->cs_ptr = prm;
+    nvmap::SetField(entry->key_nm, key);
+    entry->next = csCscachP;
+    if (csCscachP)
+        csCscachP->prev = entry;
+    csCscachP = entry;
+    return prm;
+}
+
+int CS_csupd(const cs_Csdef_* def, int crypt)
+{
+    if (!def || crypt != 0) {
+        fail("Nothing to file.");
+        return -1;
+    }
+    cs_Dtdef_ datum{};
+    if (!find_dtdef(def->dat_knm, datum)) {
+        fail("The datum " + key_of(def->dat_knm) + " of " + key_of(def->key_nm) + " is not in the dictionaries.");
+        return -1;
+    }
+    return update(kCoordsys, *def);
+}
+
+int CS_dtupd(const cs_Dtdef_* def, int crypt)
+{
+    if (!def || crypt != 0) {
+        fail("Nothing to file.");
+        return -1;
+    }
+    cs_Eldef_ ellipsoid{};
+    if (!find_eldef(def->ell_knm, ellipsoid)) {
+        fail("The ellipsoid " + key_of(def->ell_knm) + " of " + key_of(def->key_nm) + " is not in the dictionaries.");
+        return -1;
+    }
+    return update(kDatums, *def);
+}
+
+int CS_elupd(const cs_Eldef_* def, int crypt)
+{
+    if (!def || crypt != 0) {
+        fail("Nothing to file.");
+        return -1;
+    }
+    if (!(def->e_rad > 0.0) || !(def->p_rad > 0.0)) {
+        fail("The ellipsoid " + key_of(def->key_nm) + " has no usable radii.");
+        return -1;
+    }
+    return update(kElipsoid, *def);
+}
+
+cs_Csdef_* CS_csdef(const char* key)
+{
+    cs_Csdef_ d{};
+    if (!key || !find_csdef(key, d, nullptr)) {
+        fail(std::string("The coordinate system ") + (key ? key : "") + " is not in the dictionaries.");
+        return nullptr;
+    }
+    return copy_out(d);
+}
+
+cs_Dtdef_* CS_dtdef(const char* key)
+{
+    cs_Dtdef_ d{};
+    if (!key || !find_dtdef(key, d)) {
+        fail(std::string("The datum ") + (key ? key : "") + " is not in the dictionaries.");
+        return nullptr;
+    }
+    return copy_out(d);
+}
+
+cs_Eldef_* CS_eldef(const char* key)
+{
+    cs_Eldef_ e{};
+    if (!key || !find_eldef(key, e)) {
+        fail(std::string("The ellipsoid ") + (key ? key : "") + " is not in the dictionaries.");
+        return nullptr;
+    }
+    return copy_out(e);
+}
+
+int CS_csdel(const cs_Csdef_* def) { return def ? remove(kCoordsys, *def) : -1; }
+int CS_dtdel(const cs_Dtdef_* def) { return def ? remove(kDatums, *def) : -1; }
+int CS_eldel(const cs_Eldef_* def) { return def ? remove(kElipsoid, *def) : -1; }
+
+char* CS_errmsg(char* buffer, int size)
+{
+    if (buffer && size > 0)
+        nvmap::SetField(buffer, static_cast<std::size_t>(size), g_lastError.c_str());
+    return buffer;
+}
+
+int CS_csEnumByGroup(int index, const char* group, cs_Csgrplst_* entry)
+{
+    if (index < 0 || !group || !entry)
+        return -1;
+    std::vector<cs_Csdef_> members;
+    std::vector<cs_Csdef_> filed;
+    if (!g_folder.empty())
+        load(kCoordsys, filed);
+    for (const cs_Csdef_& d : filed)
+        if (::strncasecmp(d.group, group, sizeof d.group) == 0)
+            members.push_back(d);
+    for (const nvmap::BuiltinSystem& b : nvmap::BuiltinSystems())
+        if (::strncasecmp(b.def.group, group, sizeof b.def.group) == 0)
+            members.push_back(b.def);
+    if (static_cast<std::size_t>(index) >= members.size())
+        return 0;
+    const cs_Csdef_& d = members[static_cast<std::size_t>(index)];
+    *entry = cs_Csgrplst_{};
+    std::memcpy(entry->key_nm, d.key_nm, sizeof entry->key_nm);
+    std::memcpy(entry->group, d.group, sizeof entry->group);
+    std::memcpy(entry->descr, d.desc_nm, sizeof entry->descr);
+    entry->key_nm[sizeof entry->key_nm - 1] = '\0';
+    entry->group[sizeof entry->group - 1] = '\0';
+    entry->descr[sizeof entry->descr - 1] = '\0';
+    return 1;
+}
+
+void CS_free(void* ptr) { std::free(ptr); }
+
+namespace nvmap {
+const char* CurrentFolder() { return g_folder.c_str(); }
+}  // namespace nvmap
