@@ -12,6 +12,8 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev libfontconfig1-dev fonts-dejavu-core
   libsdl2-dev
   libpng-dev
+  libdbus-1-dev
+  libasound2-dev
 )
 
 missing=()

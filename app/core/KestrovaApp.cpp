@@ -6,7 +6,6 @@
 
 #include "app/coordsys/LTPairsDlg.h"
 #include "app/coordsys/LTParamDlg.h"
-#include "app/core/DlgStart.h"
 #include "app/core/InstanceLock.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/KestrovaView.h"
@@ -15,6 +14,7 @@
 #include "app/gnss/G2.h"
 #include "app/mainframe/KeyMapDlg.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mapview/NDCView.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/InstProfDlg.h"
@@ -62,6 +62,7 @@ CKestrovaApp::CKestrovaApp()
 CKestrovaApp::~CKestrovaApp()
 {
     // Whatever ExitInstance did not get to (a start that never ran).
+    DeleteToolDialogs();
     delete m_pT2;
     delete m_pG2;
     delete m_pKeyMap;
@@ -194,40 +195,13 @@ void CKestrovaApp::OnStartup()
     m_stkManager.m_refModeTS = 2;
     m_stkManager.m_roboticMode = 0;
 
-    // Every user coordinate system is kept as listed.
-    GetUserCoordSysList();
+    CheckUserCoordSysList();
 
     const int result = RunStartDialog(0);
     if (result == static_cast<int>(ID_FILE_NEW_CMD) || result == static_cast<int>(ID_FILE_OPEN_CMD))
         m_redraw = 1;
     else
         Shutdown();
-}
-
-int CKestrovaApp::RunStartDialog(int)
-{
-    // The data folder: the setting when it names a folder, else "KV Projects"
-    // beside a program folder called Programs, else the program folder.
-    DWORD attrs = m_dataPath.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(m_dataPath);
-    if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (m_programPath.Right(9).CompareNoCase(L"/Programs") == 0) {
-            m_dataPath = m_programPath.Left(m_programPath.GetLength() - 9) + L"/KV Projects/";
-            ::CreateDirectory(m_dataPath, nullptr);
-        } else {
-            m_dataPath = m_programPath + L"/";
-        }
-    }
-
-    CDlgStart dlg(m_pMainWnd);
-    dlg.SetDataFolder(m_dataPath);
-    dlg.SetRecentProject(m_recentProject);
-    const INT_PTR answer = dlg.Run(nullptr);
-    if (answer != IDOK || dlg.GetChosenPath().IsEmpty())
-        return 0;
-    m_dataPath = dlg.GetDataFolder();
-    m_recentProject = dlg.GetRecentProject();
-    SaveSettings();
-    return OpenDocumentFile(dlg.GetChosenPath()) ? static_cast<int>(ID_FILE_OPEN_CMD) : 0;
 }
 
 LRESULT CKestrovaApp::Shutdown()
@@ -258,7 +232,9 @@ int CKestrovaApp::ExitInstance()
     m_pLTPairsDlg = nullptr;
     delete m_pSetupManager;
     m_pSetupManager = nullptr;
+    DeleteToolDialogs();
     m_stkManager.FreeObjects();
+    delete m_pNDCView;
     m_pNDCView = nullptr;
     delete m_pHDB;
     m_pHDB = nullptr;

@@ -14,12 +14,32 @@
 #include "ui/CKVBaseApp.h"
 #include "ui/structAppColours.h"
 
+class CAreaCalcDlg;
+class CBackGndMgrDlg;
+class CCalculatorDlg;
+class CDlgAutomapList;
+class CEdFcfDoc;
+class CFeatureDB;
+class CFigures;
+class CFindDlg;
+class CKeyPadDlg;
+class CPageRotTrans;
+class CSettingsDlg;
+class CStakeHgtDlg;
+class CStakeListDlg;
+class CSurfaceMgrDlg;
+class CSurfaceVolumeDlg;
+class CTopoToolbar1;
+class CTriangleDlg;
 class CDlgStart;
+class CInstProfDlg;
+class CProgressWnd;
 class CInstanceLock;
 class CKestrovaDoc;
 class CLTPairsDlg;
 class CLTParamDlg;
 class CMainFrame;
+class CNewProjEngine;
 class CSettingsXML;
 class CSetupManager;
 class CSingleDocTemplate;
@@ -27,6 +47,7 @@ class CSurveyUtility;
 class CTDSRaw;
 class CWaitDlg;
 class CWaitState;
+class Surface;
 class G2;
 namespace nvgraphics {
 class GraphicsDatabase;
@@ -102,8 +123,16 @@ public:
     // for dialog headers; the last reading is kept when the system gives none.
     int GetBatteryStatus(CString* out);
     // The hand-off to the start-up project manager: 0xE100 new project,
-    // 0xE101 opened project, 0 quit.
+    // 0xE101 opened project, 0 quit (or no data folder).
     int RunStartDialog(int automatic);
+    // path: a project folder without a closing separator. 1 opened; 0 not,
+    // a new empty document is then in place.
+    int OpenProject(const CString& path);
+    // 1 created and opened; 0 not, a new empty document is then in place.
+    int OnNewProject(CNewProjEngine* engine);
+    // What follows every project becoming the open document; engine: the
+    // new project's, null for an opened one.
+    void OnProjectOpened(CNewProjEngine* engine);
 
     // The wait dialog a worker thread drives. The caller opens the wait with
     // BeginWaitDlg before it starts the worker, so nothing the worker says
@@ -141,6 +170,9 @@ public:
     // The open project's coordinate-system key, kept as applied; empty when
     // none was.
     void SetCoordSysName(const CString& name) { m_projectCoordSys = name; }
+    // The open project's geoid model name, kept as applied; empty when none was.
+    void SetGeoidName(const CString& name) { m_projectGeoid = name; }
+    CString GetGeoidName() const { return m_projectGeoid; }
     CString& GetCoordSysName(CString& out) const
     {
         out = m_projectCoordSys;
@@ -149,13 +181,31 @@ public:
     DXFExportOptions& GetDXFOptions() { return m_dxf; }
 
     int IsAutoRedraw() const;
+    // The redraw flag itself (CSuspendRedraw saves and restores it).
+    int GetRedraw() const { return m_redraw; }
+    void SetRedraw(int on) { m_redraw = on; }
+    // The map view, created once by the project view; owned from then on.
+    void SetNDCView(NDCView* view) { m_pNDCView = view; }
+
+    // Power events and instrument reconnect.
+    // type, flags: the power notification (a transition to suspend).
+    void OnPowerSuspend(UINT type, UINT flags);
+    void OnPowerResume();
+    // Reconnects the instrument of the current type, asking the user as
+    // needed; selection: the instrument dialog run when the user chooses
+    // another instrument; progress: the window the connection reports on.
+    void ReconnectInstrument(CInstProfDlg* selection, CProgressWnd* progress);
+    void CheckLastSetup();
+    // 1 when the instrument was connected at the last suspend.
+    int GetReconnectAfterResume() const { return m_reconnectAfterResume; }
     int IsProjectReady() const { return m_projectReady; }
     int IsAdminMode() const { return m_adminMode; }
     int GetOnboardMode() const { return m_onboardMode; }
     // A laser distance meter used as the instrument (256) is a total station.
     void SetInstType(UINT type) { m_instType = type == 256 ? 2 : type; }
     void SetScreenSize(int width, int height);
-    void SetCoordinatesOriented(double angle) { m_coordinatesOriented = angle; }
+    // angle: degrees added to the map view's azimuth; the view turns at once.
+    void SetCoordinatesOriented(double angle);
     double GetCoordinatesOriented() const { return m_coordinatesOriented; }
     CString GetSettingsFileVersion() const { return m_settingsVersion; }
     CString GetDataPath() const { return m_dataPath; }
@@ -215,6 +265,80 @@ public:
     // exclamation beep.
     void playSound(int event) override;
     int CEditEx_CreateMenu(UINT modeBits, CMenu* menu) override;
+    CString Calculator(CString text, int wantResult) override;
+    void KeyPad(CWnd* control, int numericOnly, int password) override;
+    CSvPnts_KVBase* GetPointsBase() override;
+    Code4* GetCodebase() override;
+    FeatureControl* EdFcfDoc_FindFeatNotDefault(const CString& code) override;
+    // out carries the found point (a CgPoint*); 0 found, 1 not (out untouched).
+    int crds_IsPntInUse(const wchar_t* name, long* out) override;
+    int crds_readPnt(Pnt* pnt) override;
+    CgPoint* LxDoc_ResolvePntRefBase(const wchar_t* name) override;
+    int CEditEx_OpenDialogBar(CWnd* bar) override;
+    int CEditEx_HideDialogBar(CWnd* bar) override;
+    int CEditEx_PopupEditPntsDlg(CString* name) override;
+    HBITMAP LoadBitmapNV(UINT id) override;
+    HICON LoadIconNV(UINT id) override;
+
+    // The open project's parts; call only while a project is open (null
+    // without a document).
+    CTopoToolbar1* GetTopoToolbar();
+    CFigures* GetFigures();
+    CFeatureDB* GetFeatureDB();
+    CEdFcfDoc* GetFeatureCodeDoc();
+    // The open project's folder with a closing '/'; empty without one.
+    CString GetProjectPath() const;
+    CString& ProgramFolder(CString& out)
+    {
+        out = GetProgramPath();
+        return out;
+    }
+    // Tool dialogs made on first use and kept; null when one cannot be made.
+    CPageRotTrans* GetRotTransPage();
+    CAreaCalcDlg* GetAreaCalcDlg();
+    CTriangleDlg* GetTriangleDlg();
+    CFindDlg* GetFindDlg();
+    CSurfaceMgrDlg* GetSurfaceMgrDlg();
+    CSurfaceVolumeDlg* GetSurfaceVolumeDlg();
+    CBackGndMgrDlg* GetBackGndMgrDlg();
+    CCalculatorDlg* GetCalculatorDlg() const { return m_pCalculatorDlg; }
+    CKeyPadDlg* GetKeyPadDlg() const { return m_pKeyPadDlg; }
+    CSettingsDlg* GetSettingsDlg() const { return m_pSettingsDlg; }
+    void ShowStakeList(CWnd* wnd, const CString& point);
+    void ShowStakeHeight(int mode);
+    // text: the code offered, the code picked when the result is 1.
+    int PickAutomapCode(CString& text);
+    // page: the settings dialog's first page (0 to 3).
+    void ShowSettingsDlg(int page);
+    void SetCurrentDescription(const CString& text);
+    int GetCurrentDescription(CString& out);
+    FeatureControl* GetCurrentFeature();
+    // command: 2332, 2333 or 2334 starts that linework command, anything
+    // else ends linework.
+    void SetLineCommand(int command);
+    int GetLineCommand() const { return m_lineCommand; }
+    void EditJobInfo();
+    void EditUnits();
+    // Surface-library settings, passed through unchanged (job units).
+    double GetContourInterval();
+    void SetContourInterval(double value);
+    double GetMinZ();
+    void SetMinZ(double value);
+    double GetGridSize();
+    void SetGridSize(double value);
+    double GetMaxside();
+    void SetMaxside(double value);
+    int SetTinOrTgrid(int tin);
+    void ResetSurfaceSettings();
+
+    // User coordinate systems: export to and import from a file the user
+    // chooses, the backup beside the dictionaries, and the start-up check
+    // that offers the backup when listed systems are missing.
+    void ExportUserCoordSys();
+    void ImportUserCoordSys();
+    void BackupUserCoordSys();
+    CString GetBackupUserCoordSysPath() const;
+    void CheckUserCoordSysList();
 
     // Application services.
     // required: kilobytes of free physical memory; ask 1: tell the user of a
@@ -236,6 +360,21 @@ public:
     CString GetDtmAttribText(int code);
     CString GetPointStateText(int code);
     CString GetPointGeometryText(int code);
+    // The open project's feature attribute tables were read.
+    void SetFeatureTablesLoaded(int loaded) { m_featureTablesLoaded = loaded ? 1 : 0; }
+    int IsFeatureTablesLoaded() const { return m_featureTablesLoaded; }
+    // The surface new points go to and staking works on; null when none.
+    void SetActiveSurface(Surface* surface)
+    {
+        m_pActiveSurface = surface;
+        m_surfaceInUse = surface ? 1 : 0;
+    }
+    Surface* GetActiveSurface() const { return m_pActiveSurface; }
+    int IsSurfaceInUse() const { return m_surfaceInUse; }
+    void ClearActiveSurface() { SetActiveSurface(nullptr); }
+    int m_featureTablesLoaded = 0;
+    Surface* m_pActiveSurface = nullptr;
+    int m_surfaceInUse = 0;
     int m_freeMemoryCheck = 1;
 
     // Settings members (group and key of "norvix.ini" in the comments of the
@@ -280,6 +419,7 @@ private:
     CWaitDlg* m_pWaitDlg = nullptr;           // user-interface thread only
     CString m_settingsVersion;
     CString m_projectCoordSys;
+    CString m_projectGeoid;
 
     StkManager m_stkManager;
     DXFExportOptions m_dxf;
@@ -304,6 +444,23 @@ private:
     CLanguageLibraries m_libraries{this};
     HICON m_hIcon = nullptr;
 
+    // Tool dialogs made on first use (deleted by DeleteToolDialogs).
+    void DeleteToolDialogs();
+    Code4* m_pCodebase = nullptr;
+    CCalculatorDlg* m_pCalculatorDlg = nullptr;
+    CKeyPadDlg* m_pKeyPadDlg = nullptr;
+    CDlgAutomapList* m_pAutomapListDlg = nullptr;
+    CPageRotTrans* m_pRotTransPage = nullptr;
+    CAreaCalcDlg* m_pAreaCalcDlg = nullptr;
+    CTriangleDlg* m_pTriangleDlg = nullptr;
+    CFindDlg* m_pFindDlg = nullptr;
+    CSurfaceMgrDlg* m_pSurfaceMgrDlg = nullptr;
+    CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
+    CBackGndMgrDlg* m_pBackGndMgrDlg = nullptr;
+    CStakeListDlg* m_pStakeListDlg = nullptr;
+    CStakeHgtDlg* m_pStakeHgtDlg = nullptr;
+    CSettingsDlg* m_pSettingsDlg = nullptr;
+    int m_lineCommand = 0;
     int m_redraw = 0;
     int m_projectReady = 0;
     UINT m_instType = 64;
@@ -320,4 +477,5 @@ private:
     int m_emulator = 0;
     int m_hudFontSizeChanged = 0;
     int m_socketUseCount = 0;
+    int m_reconnectAfterResume = 0;
 };

@@ -1,10 +1,394 @@
 #include "app/core/KestrovaDoc.h"
 
+#include <cstdio>
+
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/NewProjEngine.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/BackGndMgrDlg.h"
+#include "app/mapview/NDCView.h"
+#include "app/mapview/SuspendRedraw.h"
+#include "app/points/EdFcfDoc.h"
+#include "app/points/FeatureDB.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/ProjFilesDlg.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/roads/SurfaceMgrDlg.h"
+#include "app/setup/ScanParameters.h"
+#include "app/setup/SetupManager.h"
+#include "app/tsui/T2DialogBar.h"
+#include "compute/StatusRecords.h"
+#include "core/files.h"
+#include "framework/CWinApp.h"
+#include "model/Project.h"
+#include "ui/CLoadStr.h"
+
 IMPLEMENT_DYNCREATE(CKestrovaDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(CKestrovaDoc, CDocument)
 END_MESSAGE_MAP()
 
-CKestrovaDoc::CKestrovaDoc() = default;
+namespace {
 
-CKestrovaDoc::~CKestrovaDoc() = default;
+// The automap list of a new project starts with its column names.
+constexpr char kAutomapHeader[] =
+    "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,MOVE ELEV,MOVE NODE,"
+    "CONNECT,LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\n";
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+CMainFrame* Frame()
+{
+    CKestrovaApp* app = App();
+    return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+}
+
+// The folder without its closing separator.
+CString Unslashed(CString folder)
+{
+    if (!folder.IsEmpty() && CProjectFiles::IsSeparator(folder[folder.GetLength() - 1]))
+        folder = folder.Left(folder.GetLength() - 1);
+    return folder;
+}
+
+// Drawing of the main window off for a step, back on when it ends whatever
+// way it ends.
+class FrameRedrawOff {
+public:
+    FrameRedrawOff() : m_frame(Frame())
+    {
+        if (m_frame && m_frame->m_hWnd)
+            m_frame->SetRedraw(FALSE);
+    }
+    ~FrameRedrawOff()
+    {
+        if (m_frame && m_frame->m_hWnd)
+            m_frame->SetRedraw(TRUE);
+    }
+    FrameRedrawOff(const FrameRedrawOff&) = delete;
+    FrameRedrawOff& operator=(const FrameRedrawOff&) = delete;
+
+private:
+    CMainFrame* m_frame;
+};
+
+void InvalidateFrame(bool update = false)
+{
+    if (CMainFrame* frame = Frame(); frame && frame->m_hWnd) {
+        frame->Invalidate();
+        if (update)
+            frame->UpdateWindow();
+    }
+}
+
+}  // namespace
+
+void CKestrovaDoc::Tell(const CString& title, const CString& text)
+{
+    CPrompt prompt(title, 4);
+    prompt.ShowMessage(text);
+}
+
+CKestrovaDoc::CKestrovaDoc()
+    : m_pProjectFiles(new CProjectFiles), m_pFeatureCodes(new CEdFcfDoc), m_pPoints(new CSvPnts)
+{
+}
+
+CKestrovaDoc::~CKestrovaDoc()
+{
+    delete m_pProjectFiles;
+    delete m_pFeatureCodes;
+    delete m_pPoints;
+    // Normally gone with DeleteContents already.
+    delete m_pFeatureDB;
+    delete m_pScanParameters;
+}
+
+BOOL CKestrovaDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+BOOL CKestrovaDoc::OnSaveDocument(LPCTSTR) { return TRUE; }
+
+void CKestrovaDoc::OnCloseDocument()
+{
+    if (!m_pProjectFiles->GetFolder(1).IsEmpty())
+        SaveProjectSettings();
+    CDocument::OnCloseDocument();
+}
+
+CString& CKestrovaDoc::GetProjectFolder(CString& out) const { return out = m_pProjectFiles->GetFolder(1); }
+
+CString& CKestrovaDoc::GetProjectName(CString& out) const { return out = m_pProjectFiles->GetFolder(0); }
+
+void CKestrovaDoc::SetProjectFiles(const CProjectFiles* files)
+{
+    if (files)
+        *m_pProjectFiles = *files;
+}
+
+CScanParameters* CKestrovaDoc::GetScanParameters()
+{
+    if (!m_pScanParameters)
+        m_pScanParameters = new CScanParameters;
+    return m_pScanParameters;
+}
+
+CView* CKestrovaDoc::GetFirstView() const
+{
+    POSITION pos = GetFirstViewPosition();
+    return GetNextView(pos);
+}
+
+BOOL CKestrovaDoc::OnOpenDocument(LPCTSTR path)
+{
+    if (!path || !*path)
+        return FALSE;
+    m_pProjectFiles->SetProjectPath(path);
+    if (!LoadProjectSettings(0))
+        return FALSE;
+    m_rememberedRawFile = m_pProjectFiles->GetRawFile(1);
+    if (!CheckProjectFiles())
+        return FALSE;
+    if (!OpenProject())
+        return FALSE;
+    SaveProjectSettings();
+    return TRUE;
+}
+
+int CKestrovaDoc::CreateProject(CNewProjEngine* engine)
+{
+    if (!engine)
+        return 0;
+    CKestrovaApp* app = App();
+    if (TscStat* state = app ? app->GetState() : nullptr)
+        state->InitStatus();
+
+    CString message;
+    if (!engine->GetProjectFiles()->EnsureFolder(&message)) {
+        Tell(CLoadStr(22109), message);
+        return 0;
+    }
+    if (!engine->Apply())
+        return 0;
+    m_rememberedRawFile = m_pProjectFiles->GetRawFile(1);
+    return OpenProject();
+}
+
+int CKestrovaDoc::CheckProjectFiles()
+{
+    CProjFilesDlg dlg;
+    dlg.LoadFromProjectFiles(m_pProjectFiles, 0);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    dlg.SaveToProjectFiles(m_pProjectFiles);
+    if (CKestrovaApp* app = App())
+        app->SaveSettings();
+    return 1;
+}
+
+int CKestrovaDoc::PrepareAutomapFile()
+{
+    const CString automap = m_pProjectFiles->GetAutomapFile(1);
+    bool copied = false;
+    if (m_pProjectFiles->GetCopyAutomapTemplate() == 1) {
+        const CString source = m_pProjectFiles->GetAutomapTemplate(1);
+        copied = !source.IsEmpty() && ::CopyFile(source, automap, FALSE);
+    }
+    if (!copied && !CProjectFiles::FileExists(automap)) {
+        FILE* out = std::fopen(kv::resolve_path(automap).c_str(), "wb");
+        if (!out)
+            return 0;
+        const bool ok = std::fputs(kAutomapHeader, out) >= 0;
+        return std::fclose(out) == 0 && ok ? 1 : 0;
+    }
+    return 1;
+}
+
+void CKestrovaDoc::OpenFeatureTables()
+{
+    CKestrovaApp* app = App();
+    if (app)
+        app->SetFeatureTablesLoaded(0);
+    const CString list = m_pProjectFiles->GetFeatureFile(1);
+    if (!list.IsEmpty() && !CProjectFiles::FileExists(list))
+        m_pProjectFiles->SetFeatureFile(CString());
+    if (m_pProjectFiles->GetFeatureFile(1).IsEmpty())
+        return;
+    delete m_pFeatureDB;
+    m_pFeatureDB = new CFeatureDB;
+    if (m_pFeatureDB->Load(m_pProjectFiles->GetFeatureFile(1))) {
+        if (app)
+            app->SetFeatureTablesLoaded(1);
+    } else {
+        delete m_pFeatureDB;
+        m_pFeatureDB = nullptr;
+    }
+}
+
+int CKestrovaDoc::OpenProject()
+{
+    CKestrovaApp* app = App();
+    FrameRedrawOff redrawOff;
+    CSuspendRedraw suspend;
+
+    LXDocKV& job = TheLXDoc();
+    job.PrepareModel(0);
+
+    const CString name = m_pProjectFiles->GetFolder(0);
+    auto* points = new CgPointsKV(&job);
+    points->setName(name);
+    points->CreateNDCSegment(name);
+    points->setLoadFlag(points->loadAny() | 0xF028);
+    if (!points->isVisible())
+        points->setVisible();
+    points->SetFigures(&m_figures);
+    job.SetActivePoints(points);
+    m_pPoints->SetPoints(points);
+    m_pPoints->ClearRecentNames();
+
+    PrepareAutomapFile();
+    if (app)
+        app->SetDefaultAutomap(m_pProjectFiles->GetAutomapTemplate(0));
+    if (app)
+        app->SaveSettings();
+    m_pFeatureCodes->Load(m_pProjectFiles->GetAutomapFile(1));
+
+    OpenFeatureTables();
+
+    if (!points->OpenDatabase(m_pProjectFiles->MakeProjectFilePath(L".dbf")))
+        return 0;
+
+    points->setLoadFlag(points->loadAny() | 0x400);
+    job.SetCurrentPoints(points);
+    points->LoadAllPoints();
+    InvalidateFrame();
+
+    m_figures.setParent(&job.Figures());
+    m_figures.setLoadFlag(m_figures.loadAny() | 0x20);
+    m_figures.setNDCkey(points->getNDCkey());
+    m_figures.Open(m_pPoints);
+    InvalidateFrame(true);
+
+    ProjectCollection& projects = job.project();
+    if (projects.IsEmpty())
+        projects.SetAt(name, new Project);
+    {
+        POSITION pos = projects.GetStartPosition();
+        CString key;
+        Project* first = nullptr;
+        projects.GetNextAssoc(pos, key, first);
+        if (first)
+            first->setName(name);
+    }
+
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
+        setup->ClearNextPointId();
+
+    OpenRawData();
+    InvalidateFrame();
+
+    CheckCoordinateSystem();
+
+    if (CBackGndMgrDlg* backgrounds = app ? app->GetBackGndMgrDlg() : nullptr)
+        backgrounds->RemoveAllLayers();
+    LoadProjectSettings(1);
+    InvalidateFrame();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->ResetTarget();
+    return 1;
+}
+
+void CKestrovaDoc::OpenRawData()
+{
+    CKestrovaApp* app = App();
+    CSuspendRedraw suspend(1);
+    CProjectFiles& files = *m_pProjectFiles;
+    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
+
+    if (files.CopyRawFileExists()) {
+        const CString source = files.GetCopyRawFile(1);
+        const int cut = CProjectFiles::LastSeparator(source);
+        const CString sourceFolder = cut >= 0 ? source.Left(cut) : CString();
+        const CString projectFolder = Unslashed(files.GetFolder(1));
+        if (sourceFolder != projectFolder) {
+            const CString target = files.GetFolder(1) + source.Mid(cut + 1);
+            // A log that could not be copied is not bound: the project would
+            // go on with an empty log in place of the data asked for.
+            if (::CopyFile(source, target, TRUE)) {
+                files.SetRawFile(target);
+            } else {
+                CString text;
+                text.Format(CLoadStr(16072), static_cast<int>(::GetLastError()), static_cast<const wchar_t*>(target));
+                Tell(CLoadStr(22119), text);
+            }
+        }
+    } else if (m_rememberedRawFile.CompareNoCase(files.GetRawFile(1)) != 0 &&
+               CProjectFiles::FileExists(m_rememberedRawFile)) {
+        if (!raw || !raw->OpenAndProcess(m_rememberedRawFile, 1)) {
+            CString text;
+            text.Format(L"%s%s.", static_cast<const wchar_t*>(CLoadStr(22120)),
+                        static_cast<const wchar_t*>(m_rememberedRawFile));
+            Tell(CLoadStr(22119), text);
+            return;
+        }
+    }
+
+    int mode = 1;
+    if (files.GetReprocessOnOpen() == 1)
+        mode = files.GetReprocessOverwrite() == 1 ? 3 : 2;
+    if (raw)
+        raw->OpenAndProcess(files.GetRawFile(1), mode);
+
+    if (CMainFrame* frame = Frame(); frame && frame->GetT2DialogBar())
+        frame->GetT2DialogBar()->OnInstrumentChanged();
+}
+
+void CKestrovaDoc::CheckCoordinateSystem()
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return;
+    CString key;
+    app->GetCoordSysName(key);
+    if (key.IsEmpty())
+        key = app->GetDefaultCoordSysName();
+    std::vector<CString>* list = app->GetUserCoordSysList();
+    for (const CString& known : *list) {
+        if (known.CompareNoCase(key) == 0)
+            return;
+    }
+    CGeoCoordSys system;
+    system.SetName(key);
+    if (system.IsValid() == 1) {
+        list->push_back(key);
+        return;
+    }
+    CString text = CLoadStr(15404) + key + CLoadStr(15405) + CLoadStr(15403) + app->GetProgramPath() +
+                   L"/mapping/BackupUserCoordSys.csmap?";
+    CPrompt prompt(CLoadStr(15401), 4);
+    if (prompt.AskYesNo(text, 1) == 1)
+        app->ImportUserCoordSys();
+}
+
+void CKestrovaDoc::DeleteContents()
+{
+    CKestrovaApp* app = App();
+    if (app) {
+        if (CBackGndMgrDlg* backgrounds = app->GetBackGndMgrDlg())
+            backgrounds->RemoveAllLayers();
+        if (CSurfaceMgrDlg* surfaces = app->GetSurfaceMgrDlg())
+            surfaces->RemoveAllSurfaces();
+    }
+    m_pProjectFiles->Reset();
+    if (app)
+        app->ClearActiveSurface();
+    delete m_pFeatureDB;
+    m_pFeatureDB = nullptr;
+    delete m_pScanParameters;
+    m_pScanParameters = nullptr;
+    TheLXDoc().ResetCollections();
+}

@@ -1,15 +1,94 @@
 // The open project: the document of the single-document template, empty
-// until the start-up project manager opens or creates a project.
+// until the start-up project manager opens or creates a project; it owns the
+// project's file set, point store, figures, feature-code list, feature tables
+// and scan parameters, and reads and writes the project settings file.
 #pragma once
 
+#include "app/figures/Figures.h"
+#include "core/CString.h"
 #include "framework/CDocument.h"
+
+class CEdFcfDoc;
+class CFeatureDB;
+class CNewProjEngine;
+class CProjectFiles;
+class CScanParameters;
+class CSvPnts;
 
 class CKestrovaDoc : public CDocument {
     DECLARE_DYNCREATE(CKestrovaDoc)
 public:
     CKestrovaDoc();
     ~CKestrovaDoc() override;
+    CKestrovaDoc(const CKestrovaDoc&) = delete;
+    CKestrovaDoc& operator=(const CKestrovaDoc&) = delete;
+
+    BOOL IsModified() override { return m_bModified; }
+    void SetModifiedFlag(BOOL bModified = TRUE) override { m_bModified = bModified; }
+    // Empties the project; nothing in the project folder is written or deleted.
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    // path: the project folder. 1 when the project is open.
+    BOOL OnOpenDocument(LPCTSTR path) override;
+    // Every project file is written by its owner as it changes.
+    BOOL OnSaveDocument(LPCTSTR path) override;
+    void OnCloseDocument() override;
+
+    // Creates the engine's project folder, lets the engine apply its settings
+    // and opens the new project; 1 created and opened.
+    int CreateProject(CNewProjEngine* engine);
+    // layers 0: files, job texts and settings; 1: background layers and
+    // surfaces. 1 read, 0 failed (the user was told).
+    int LoadProjectSettings(int layers);
+    // 1 written, 0 failed (the user was told).
+    int SaveProjectSettings();
+    // The project files dialog; 1 confirmed, 0 cancelled.
+    int CheckProjectFiles();
+    // Opens the project data; 0 when the point table cannot be opened.
+    int OpenProject();
+    // Binds the raw-data log and processes it.
+    void OpenRawData();
+
+    // The project folder with a trailing '/', empty when none.
+    CString& GetProjectFolder(CString& out) const;
+    // The project folder's last component.
+    CString& GetProjectName(CString& out) const;
+    CProjectFiles* GetProjectFiles() const { return m_pProjectFiles; }
+    // Copies every field of files; nothing for null.
+    void SetProjectFiles(const CProjectFiles* files);
+    CEdFcfDoc* GetFeatureCodeDoc() const { return m_pFeatureCodes; }
+    // Created on the first call.
+    CScanParameters* GetScanParameters();
+    CView* GetFirstView() const;
+
+    // The parts the application hands out while a project is open.
+    CSvPnts* GetPointStore() const { return m_pPoints; }
+    CFigures* GetFigures() { return &m_figures; }
+    CFeatureDB* GetFeatureDB() const { return m_pFeatureDB; }
+
+    // Highest pair number of the settings file's LAYERS group, + 1: the
+    // writer numbers a background layer and a surface for each of 50 slots.
+    static constexpr int kMaxLayerPairs = 100;
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+private:
+    // A one-button message with the product's prompt.
+    static void Tell(const CString& title, const CString& text);
+    CString SettingsFilePath() const;
+    int PrepareAutomapFile();
+    void OpenFeatureTables();
+    void CheckCoordinateSystem();
+
+    // Made in this order by the constructor.
+    CFigures m_figures;
+    CProjectFiles* m_pProjectFiles = nullptr;
+    CEdFcfDoc* m_pFeatureCodes = nullptr;
+    CSvPnts* m_pPoints = nullptr;
+    CFeatureDB* m_pFeatureDB = nullptr;
+    CScanParameters* m_pScanParameters = nullptr;
+    // The raw file the settings file named, full path, taken before the
+    // project files dialog may change it.
+    CString m_rememberedRawFile;
 };

@@ -335,11 +335,10 @@ void CKestrovaApp::LoadSettings(const wchar_t* path, CSettingsXML* store)
     config_closeFile();
 
     if (m_pT2) {
-        m_pT2->LoadProfiles(file, nullptr);
+        m_pT2->LoadProfiles(file, store ? store->GetBTDevices() : nullptr);
         if (const UINT type = m_pT2->GetLoadedInstType())
             m_instType = type;
     }
-    (void)store;
 }
 
 CString CKestrovaApp::GetDefaultAutomap()

@@ -2,6 +2,8 @@
 // child-element value operations its sections share.
 #include "app/core/SettingsXML.h"
 
+#include "app/core/BTDevice.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 
 #include "core/codepage.h"
 #include "core/files.h"
+#include "ui/CKVBaseApp.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -186,6 +189,19 @@ void CSettingsXML::SetSection(Section section, CSettingsSection* owner, bool own
 
 CSettingsSection* CSettingsXML::GetSection(Section section) const { return m_slots[section].owner; }
 
+CBTDeviceCollection* CSettingsXML::GetBTDevices() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Slot& slot = m_slots[kBTDevices];
+    if (slot.owner)
+        return dynamic_cast<CBTDeviceCollection*>(slot.owner);
+    auto* devices = new CBTDeviceCollection(this);
+    // The file was read before anyone asked for the list: take its devices.
+    if (slot.kept)
+        devices->LoadXml(slot.kept, m_loadedVersion);
+    SetSection(kBTDevices, devices, true);
+    return devices;
+}
+
 void CSettingsXML::Keep(Section section, const XMLElement* element) {
     Slot& slot = m_slots[section];
     if (slot.kept) {
@@ -232,6 +248,7 @@ int CSettingsXML::Load(const CString& path) {
     double version = 0.0;
     if (root)
         version = root->DoubleAttribute(kVersionAttr, 0.0);
+    m_loadedVersion = version;
 
     XMLElement* targets = (root ? static_cast<tinyxml2::XMLNode*>(root) : &doc)
                               ->FirstChildElement(SectionName(kTargets));
@@ -266,7 +283,11 @@ int CSettingsXML::SaveAs(const CString& path) {
 }
 
 CString CSettingsXML::DefaultPath() {
-    CString folder = kv::program_folder();
+    // The application's program folder is where start-up read the file.
+    CKVBaseApp* app = KVGetApp();
+    CString folder = app ? app->GetProgramPath() : CString();
+    if (folder.IsEmpty())
+        folder = kv::program_folder();
     if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'/' && folder[folder.GetLength() - 1] != L'\\')
         folder += L"/";
     return folder + L"Settings.xml";

@@ -12,6 +12,7 @@
 #include "core/CString.h"
 
 class CSettingsXML;
+class CBTDeviceCollection;
 
 // A section owner: appends its element under the root and reads it back.
 class CSettingsSection {
@@ -65,6 +66,11 @@ public:
     // from the file and writes it back unchanged.
     void SetSection(Section section, CSettingsSection* owner, bool owned);
     CSettingsSection* GetSection(Section section) const;
+
+    // The remembered Bluetooth devices, created on the first call (from the
+    // section last read from the file, if any). Null only when a caller has
+    // made another kind of object the section's owner.
+    CBTDeviceCollection* GetBTDevices();
 
     // Reads every section from the file; the result of the last section load.
     // A file that exists but cannot be read as XML is first copied aside (see
@@ -127,6 +133,8 @@ private:
     // Saves come from the user-interface thread and the GNSS task thread.
     std::recursive_mutex m_lock;
     Slot m_slots[kSectionCount];
+    // The version of the file last loaded, handed to late-created owners.
+    double m_loadedVersion = 0.0;
     tinyxml2::XMLDocument m_kept;
     CString m_keptAside;
 };

@@ -1,23 +1,33 @@
 #include "app/mainframe/CWaitDlg.h"
 
 #include "core/msgbox.h"
+#include "framework/CDC.h"
 #include "framework/commctrl.h"
 #include "framework/winctrl.h"
 #include "framework/winuser.h"
+#include "ui/CHiDpi.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/WindowFont.h"
 
 namespace {
 constexpr int IDC_WAIT_TEXT = 1270;
 constexpr int IDC_WAIT_PROGRESS = 2931;
 constexpr int IDC_WAIT_TITLE = 2932;
 constexpr int IDC_WAIT_FRAME = 2933;
+constexpr UINT IDD_WAIT = 2896;
 constexpr UINT_PTR kStepTimer = 4;
 constexpr UINT kStepPeriod = 500;  // milliseconds
 constexpr int kSteps = 10;
 
 const UINT g_waitUpdate = ::RegisterWindowMessage(L"WaitUpdate");
 
+// The resource library's template; the one made here when the library has
+// none, so a wait can always be shown.
 kv::ui::DialogTemplate wait_template()
 {
+    if (const kv::ui::DialogTemplate* t =
+            kv::ui::find_dialog_template(AfxGetResourceHandle(), MAKEINTRESOURCE(IDD_WAIT)))
+        return *t;
     kv::ui::DialogTemplate t;
     t.style = WS_POPUP | WS_BORDER | DS_MODALFRAME;
     t.cx = 200;
@@ -129,6 +139,8 @@ void CWaitState::Detach(HWND window)
 
 BEGIN_MESSAGE_MAP(CWaitDlg, CDialog)
 ON_WM_TIMER()
+ON_WM_CTLCOLOR()
+ON_WM_PAINT()
 ON_REGISTERED_MESSAGE(g_waitUpdate, OnWaitUpdate)
 END_MESSAGE_MAP()
 
@@ -152,9 +164,54 @@ void CWaitDlg::FillControls()
     SetDlgItemText(IDC_WAIT_TEXT, m_state->GetText());
 }
 
+void CWaitDlg::EnlargeForDenseScreen()
+{
+    const CHiDpi* dpi = KVGetApp()->GetHiDpi();
+    CRect window;
+    GetWindowRect(&window);
+    const int a = dpi->ScaleX2(10);
+    const int W = dpi->ScaleX2(m_template.cx);
+    const int H = dpi->ScaleY2(m_template.cy);
+    MoveWindow(window.left, window.top, W, H, FALSE);
+    const int r = W - 2 * a;
+    auto height_of = [this](int id) {
+        for (const kv::ui::DialogItem& item : m_template.items)
+            if (item.id == id)
+                return item.cy;
+        return 0;
+    };
+    if (CWnd* frame = GetDlgItem(IDC_WAIT_FRAME))
+        frame->MoveWindow(a, a, W - 2 * a, H - 2 * a, FALSE);
+    const int t = dpi->ScaleY2(height_of(IDC_WAIT_TITLE));
+    const int p = dpi->ScaleY2(height_of(IDC_WAIT_PROGRESS));
+    if (CWnd* title = GetDlgItem(IDC_WAIT_TITLE))
+        title->MoveWindow(2 * a, 2 * a, r - 2 * a, t, FALSE);
+    if (CWnd* bar = GetDlgItem(IDC_WAIT_PROGRESS))
+        bar->MoveWindow(2 * a, t + 3 * a, r - 2 * a, p, FALSE);
+    if (CWnd* text = GetDlgItem(IDC_WAIT_TEXT)) {
+        CRect own;
+        text->GetWindowRect(&own);
+        text->MoveWindow(2 * a, t + p + 4 * a, r - 2 * a, own.Height(), FALSE);
+    }
+}
+
 BOOL CWaitDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CKVBaseApp* app = KVGetApp();
+    LOGFONT lf{};
+    lf.lfHeight = app->GetHiDpi()->ScaleY2(80);  // tenths of a point
+    wcsncpy(lf.lfFaceName, L"Tahoma", LF_FACESIZE - 1);
+    m_normalFont.CreatePointFontIndirect(&lf);
+    lf.lfWeight = 700;
+    m_boldFont.CreatePointFontIndirect(&lf);
+    if (GetDlgItem(IDC_WAIT_TITLE) && m_titleField.SubclassDlgItem(IDC_WAIT_TITLE, this))
+        kv::nvui::SetWindowFont(&m_titleField, static_cast<HFONT>(m_boldFont.GetSafeHandle()), FALSE);
+    if (GetDlgItem(IDC_WAIT_TEXT) && m_textField.SubclassDlgItem(IDC_WAIT_TEXT, this))
+        kv::nvui::SetWindowFont(&m_textField, static_cast<HFONT>(m_normalFont.GetSafeHandle()), FALSE);
+    if (app->IsHD())
+        EnlargeForDenseScreen();
+    m_background.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
     CenterWindow();
     FillControls();
     send_progress(this, PBM_SETRANGE, 0, MAKELPARAM(0, kSteps));
@@ -165,6 +222,23 @@ BOOL CWaitDlg::OnInitDialog()
         PostMessage(g_waitUpdate, 1, 0);
     return TRUE;
 }
+
+BOOL CWaitDlg::DestroyWindow()
+{
+    m_background.DeleteObject();
+    return CDialog::DestroyWindow();
+}
+
+HBRUSH CWaitDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    pDC->SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
+    pDC->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(m_background.GetSafeHandle());
+}
+
+// The controls draw themselves.
+void CWaitDlg::OnPaint() { ValidateRect(nullptr); }
 
 void CWaitDlg::OnTimer(UINT_PTR id)
 {

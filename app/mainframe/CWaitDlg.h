@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 
+#include "app/mainframe/StaticEx.h"
 #include "core/CString.h"
+#include "draw/GdiObjects.h"
 #include "framework/CDialog.h"
 #include "framework/DialogTemplate.h"
 
@@ -61,16 +63,25 @@ public:
     const std::shared_ptr<CWaitState>& GetState() const { return m_state; }
 
     BOOL OnInitDialog() override;
+    BOOL DestroyWindow() override;
 
 protected:
     afx_msg void OnTimer(UINT_PTR id);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnPaint();
     afx_msg LRESULT OnWaitUpdate(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillControls();
+    void EnlargeForDenseScreen();
 
     std::shared_ptr<CWaitState> m_state;
     kv::ui::DialogTemplate m_template;
     int m_step = 0;
+    CStaticEx m_titleField;
+    CStaticEx m_textField;
+    CFont m_boldFont;
+    CFont m_normalFont;
+    CBrush m_background;
 };

@@ -1,16 +1,24 @@
 #include "app/mainframe/MainFrame.h"
 
 #include "app/core/KestrovaApp.h"
+#include "app/tsui/T2DialogBar.h"
+#include "os/power.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CKVBaseMainFrame)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CKVBaseMainFrame)
 ON_WM_CREATE()
+ON_MESSAGE(CMainFrame::WM_POWER_NOTIFICATION, OnPowerMessage)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The listener posts to this window: it stops before the bars go.
+    m_powerThread.reset();
+    delete m_pT2DialogBar;
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
@@ -22,5 +30,29 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         GetWindowRect(&r);
         app->SetScreenSize(r.Width(), r.Height());
     }
+    // The instrument bar exists for the frame's whole life; it is shown by
+    // the measuring modes.
+    m_pT2DialogBar = new CT2DialogBar();
+    if (!m_pT2DialogBar->Create(this)) {
+        delete m_pT2DialogBar;
+        m_pT2DialogBar = nullptr;
+    }
+    // The listener only posts; suspend and resume run here, on the
+    // user-interface thread.
+    const HWND hwnd = m_hWnd;
+    m_powerThread = std::make_unique<kv::os::PowerNotifications>(
+        [hwnd](DWORD kind, DWORD flags) { ::PostMessage(hwnd, WM_POWER_NOTIFICATION, kind, flags); });
+    return 0;
+}
+
+LRESULT CMainFrame::OnPowerMessage(WPARAM kind, LPARAM flags)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    if (!app)
+        return 0;
+    if (kind == PBT_TRANSITION && static_cast<DWORD>(flags) == POWER_STATE_SUSPEND)
+        app->OnPowerSuspend(static_cast<UINT>(kind), static_cast<UINT>(flags));
+    else if (kind == PBT_RESUME && flags == 0)
+        app->OnPowerResume();
     return 0;
 }

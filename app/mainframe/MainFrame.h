@@ -2,9 +2,15 @@
 // command bars and tells the application its screen size.
 #pragma once
 
+#include <memory>
+
 #include "ui/CKVBaseMainFrame.h"
 
 class CTopoToolbar1;
+class CT2DialogBar;
+namespace kv::os {
+class PowerNotifications;
+}
 
 class CMainFrame : public CKVBaseMainFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -14,6 +20,26 @@ public:
 
     // The first topographic tool bar; null until the bars are made.
     CTopoToolbar1* GetTopoToolbar1() const { return m_pTopoToolbar1; }
+    // The total-station tool bar; null until the bars are made.
+    CT2DialogBar* GetT2DialogBar() const { return m_pT2DialogBar; }
+    // The staking view dialog (null while not created) and whether it shows.
+    CWnd* GetStakeViewDlg() const { return m_pStakeViewDlg; }
+    int IsStakeViewShown() const { return m_stakeViewShown; }
+    void SetStakeViewDlg(CWnd* dlg, int shown)
+    {
+        m_pStakeViewDlg = dlg;
+        m_stakeViewShown = dlg ? shown : 0;
+    }
+    // The power thread's notification: kind 1 with the suspend state calls
+    // the application's suspend step, kind 2 with flags 0 its resume step.
+    afx_msg LRESULT OnPowerMessage(WPARAM kind, LPARAM flags);
+    static constexpr UINT WM_POWER_NOTIFICATION = WM_USER + 2004;
+
+    // The map's horizontal grid (job units), kept with the project's
+    // settings; -99999999.0 while not set.
+    double m_gridHorzOriginX = -99999999.0, m_gridHorzOriginY = -99999999.0, m_gridHorzOriginZ = -99999999.0;
+    double m_gridHorzLengthX = -99999999.0, m_gridHorzLengthY = -99999999.0;
+    double m_gridHorzIntervalX = -99999999.0, m_gridHorzIntervalY = -99999999.0;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -21,4 +47,8 @@ protected:
 
 private:
     CTopoToolbar1* m_pTopoToolbar1 = nullptr;
+    CT2DialogBar* m_pT2DialogBar = nullptr;
+    CWnd* m_pStakeViewDlg = nullptr;
+    int m_stakeViewShown = 0;
+    std::unique_ptr<kv::os::PowerNotifications> m_powerThread;
 };

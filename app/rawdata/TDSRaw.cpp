@@ -1,4 +1,701 @@
 #include "app/rawdata/TDSRaw.h"
 
-CTDSRaw::CTDSRaw() = default;
-CTDSRaw::~CTDSRaw() = default;
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
+#include "app/project/CgPointsKV.h"
+#include "app/rawdata/Blowfish.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/setup/ScanParameters.h"
+#include "compute/StatusRecords.h"
+#include "core/wcrt.h"
+#include "framework/CWinApp.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_NO_DESCRIPTION = 22087;
+constexpr UINT IDS_PROGRESS_TITLE = 25721;
+constexpr UINT IDS_PROGRESS_PASS1 = 25724;
+constexpr double kMemoryKB = 1024.0;
+// Bytes of an enciphered block the reader accepts.
+constexpr unsigned kMaxBlock = 1024;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+CSurveyUtility* survey_utility()
+{
+    CKestrovaApp* app = app_object();
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+
+int angle_group()
+{
+    CSurveyUtility* util = survey_utility();
+    return util ? CSurveyUtility::GetAngleUnitGroup(util->GetAngleUnit(0)) : 8;
+}
+
+std::tm local_now(bool* ok)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    *ok = localtime_r(&now, &local) != nullptr;
+    return local;
+}
+
+CString date_of(const ScanDateTime& time, bool wantTime)
+{
+    CString out;
+    if (!time.valid) {
+        out = wantTime ? L"-1:-1:-1" : L"-1--1--1";
+        return out;
+    }
+    // Day count from 30 December 1899 to the civil date (Fliegel and Van
+    // Flandern's inverse of the Julian day number).
+    const double days = std::floor(time.days);
+    long jdn = static_cast<long>(days) + 2415019L;
+    long l = jdn + 68569;
+    const long n = 4 * l / 146097;
+    l = l - (146097 * n + 3) / 4;
+    const long i = 4000 * (l + 1) / 1461001;
+    l = l - 1461 * i / 4 + 31;
+    const long j = 80 * l / 2447;
+    const long day = l - 2447 * j / 80;
+    l = j / 11;
+    const long month = j + 2 - 12 * l;
+    const long year = 100 * (n - 49) + i + l;
+    long seconds = static_cast<long>(std::lround((time.days - days) * 86400.0));
+    if (seconds >= 86400)
+        seconds = 86399;
+    if (wantTime)
+        out.Format(L"%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        out.Format(L"%02ld-%02ld-%ld", month, day, year);
+    return out;
+}
+
+// Writes value converted from metres to the project's length unit.
+double metres_to_job(double metres)
+{
+    CSurveyUtility* util = survey_utility();
+    if (!util)
+        return metres;
+    return util->ConvertLength(metres, 1, util->GetLengthUnit(0));
+}
+
+}  // namespace
+
+CTDSRaw::CTDSRaw() { Reset(); }
+
+CTDSRaw::~CTDSRaw()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+void CTDSRaw::Reset()
+{
+    m_path.Empty();
+    m_file = nullptr;
+    m_storing = 0;
+    m_overwrite = 0;
+    m_occupied.InitPnt();
+    m_backsight.InitPnt();
+    m_lastHI = UNSET_VALUE;
+    m_lastHR = UNSET_VALUE;
+    m_lastPointName.Empty();
+    m_autoFlush = 1;
+}
+
+void CTDSRaw::Init()
+{
+    Close();
+    m_autoFlush = 1;
+    Reset();
+    m_enciphered = 0;
+    m_timeStamp = 0;
+    m_cipher.reset();
+}
+
+int CTDSRaw::Open(int mode)
+{
+    if (m_file)
+        return 1;
+    if (m_path.IsEmpty())
+        return 0;
+    const wchar_t* how = m_enciphered ? (mode == 1 ? L"ab+" : L"wb+") : (mode == 1 ? L"a+" : L"w+");
+    m_file = _wfopen(m_path, how);
+    if (!m_file)
+        return 0;
+    if (m_enciphered && !m_cipher)
+        m_cipher = std::make_unique<CBlowfish>(reinterpret_cast<const unsigned char*>(kCipherKey), 8);
+    return 1;
+}
+
+int CTDSRaw::Close()
+{
+    if (!m_file)
+        return 0;
+    std::fflush(m_file);
+    const int rc = std::fclose(m_file);
+    m_file = nullptr;
+    return rc == 0 ? 1 : 0;
+}
+
+void CTDSRaw::SetAutoFlush(int on)
+{
+    m_autoFlush = on ? 1 : 0;
+    if (m_autoFlush && m_file)
+        std::fflush(m_file);
+}
+
+void CTDSRaw::WriteLine(const CString& text)
+{
+    const bool openedHere = !m_file;
+    if (openedHere && !Open(1))
+        return;
+    const CString record = text.Left(kMaxLine);
+    // One byte per character, as the log has always stored it.
+    std::string bytes = record.ToAnsi();
+    if (!m_enciphered) {
+        bytes.push_back('\n');
+        std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+    } else {
+        const size_t length = bytes.size();
+        size_t block = (length / 8 + 1) * 8;
+        std::vector<unsigned char> plain(block, 0);
+        std::memcpy(plain.data(), bytes.data(), length);
+        if (length % 8 != 0) {
+            for (size_t i = length; i < block; ++i)
+                plain[i] = '~';
+        }
+        m_cipher->EncryptECB(plain.data(), block);
+        const unsigned char header[2] = {static_cast<unsigned char>(block & 0xFF),
+                                         static_cast<unsigned char>(block >> 8)};
+        std::fwrite(header, 1, 2, m_file);
+        std::fwrite(plain.data(), 1, block, m_file);
+    }
+    if (m_autoFlush)
+        std::fflush(m_file);
+    if (openedHere)
+        Close();
+}
+
+int CTDSRaw::Rewind() { return m_file && std::fseek(m_file, 0, SEEK_SET) == 0 ? 1 : 0; }
+
+int CTDSRaw::ReadLine(CString& out, long* position)
+{
+    out.Empty();
+    if (!m_file)
+        return 0;
+    if (position) {
+        *position = std::ftell(m_file);
+        if (*position < 0)
+            return 0;
+    }
+    if (m_enciphered) {
+        unsigned char header[2];
+        if (std::fread(header, 1, 2, m_file) != 2)
+            return 0;
+        const unsigned n = header[0] | (unsigned(header[1]) << 8);
+        if (n > kMaxBlock || n % 8 != 0)
+            return 0;
+        std::vector<unsigned char> block(n + 1, 0);
+        if (std::fread(block.data(), 1, n, m_file) != n)
+            return 0;
+        if (!m_cipher)
+            m_cipher = std::make_unique<CBlowfish>(reinterpret_cast<const unsigned char*>(kCipherKey), 8);
+        m_cipher->DecryptECB(block.data(), n);
+        size_t length = std::strlen(reinterpret_cast<const char*>(block.data()));
+        while (length > 0 && block[length - 1] == '~')
+            --length;
+        out = CString::FromAnsi(std::string_view(reinterpret_cast<const char*>(block.data()), length));
+        return 1;
+    }
+    std::string line;
+    int ch = 0;
+    bool any = false;
+    while ((ch = std::fgetc(m_file)) != EOF) {
+        any = true;
+        if (ch == '\n')
+            break;
+        // A longer line is cut; the rest of it is passed over.
+        if (static_cast<int>(line.size()) < kMaxLine)
+            line.push_back(static_cast<char>(ch));
+    }
+    if (!any)
+        return 0;
+    while (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    out = CString::FromAnsi(line);
+    return 1;
+}
+
+int CTDSRaw::GetField(const CString& line, int position, const CString& key, CString& out, int check)
+{
+    out.Empty();
+    if (line.IsEmpty() || line[0] == L'\n' || line[0] == L'\r')
+        return 1;
+    if (line.Left(2) == L"--") {
+        out = position == 0 ? CString(L"--") : line.Mid(2);
+        out.Remove(L'\r');
+        out.Remove(L'\n');
+        return 1;
+    }
+    const CString copy = line.Left(kMaxLine);
+    int start = 0;
+    int index = 0;
+    CString piece;
+    bool found = false;
+    while (start <= copy.GetLength()) {
+        int comma = copy.Find(L',', start);
+        if (comma < 0)
+            comma = copy.GetLength();
+        if (comma > start) {
+            if (index == position) {
+                piece = copy.Mid(start, comma - start);
+                found = true;
+                break;
+            }
+            ++index;
+        }
+        start = comma + 1;
+    }
+    if (!found)
+        return 0;
+    int result = 1;
+    if (check) {
+        if (!key.IsEmpty() && piece.Left(2) != key)
+            result = 0;
+        out = piece.Mid(2);
+    } else {
+        out = piece;
+    }
+    out.Remove(L'\r');
+    out.Remove(L'\n');
+    return result;
+}
+
+int CTDSRaw::GetFieldDouble(const CString& line, int position, const CString& key, double& out, int check)
+{
+    CString text;
+    const int result = GetField(line, position, key, text, check);
+    if (std::swscanf(text, L"%lf", &out) != 1)
+        return 0;
+    return result;
+}
+
+int CTDSRaw::GetFieldInt(const CString& line, int position, const CString& key, int& out, int check)
+{
+    CString text;
+    const int result = GetField(line, position, key, text, check);
+    if (std::swscanf(text, L"%d", &out) != 1)
+        return 0;
+    return result;
+}
+
+CString CTDSRaw::FormatAngle(double degrees, int precision) const
+{
+    CString out;
+    CSurveyUtility* util = survey_utility();
+    switch (angle_group()) {
+    case 8:
+        if (util)
+            util->FormatAngle(out, degrees, 0, 6, 22, precision < 0 ? 1 : precision);
+        break;
+    case 11:
+        out.Format(L"%.6f", degrees * kRadiansPerDegree);
+        break;
+    case 12:
+        out.Format(L"%.5f", degrees / 0.9);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+double CTDSRaw::ParseAngle(double value) const
+{
+    switch (angle_group()) {
+    case 8: {
+        CSurveyUtility* util = survey_utility();
+        if (!util)
+            return 0.0;
+        CString text;
+        text.Format(L"%.20f", value);
+        return util->EvalDirectionInput(text, 22, 6, 0, nullptr, 0, 0, 1);
+    }
+    case 11:
+        return value / kRadiansPerDegree;
+    case 12:
+        return value * 0.9;
+    default:
+        return 0.0;
+    }
+}
+
+CString CTDSRaw::DateText()
+{
+    bool ok = false;
+    const std::tm t = local_now(&ok);
+    CString out;
+    if (ok)
+        out.Format(L"%02d-%02d-%d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+    else
+        out = L"-1--1--1";
+    return out;
+}
+
+CString CTDSRaw::TimeText()
+{
+    bool ok = false;
+    const std::tm t = local_now(&ok);
+    CString out;
+    if (ok)
+        out.Format(L"%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    else
+        out = L"-1:-1:-1";
+    return out;
+}
+
+CString CTDSRaw::ProjectName() const
+{
+    CKestrovaApp* app = app_object();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CString name;
+    if (doc)
+        doc->GetProjectName(name);
+    return name;
+}
+
+void CTDSRaw::WriteModeRecord(int direction, int lengthUnit, int angleUnit, double scale, int correction)
+{
+    const int ad = direction == 1 || direction == 2 ? direction : 0;
+    int un = 1;
+    switch (CSurveyUtility::GetLengthUnitGroup(lengthUnit)) {
+    case 2:
+        un = 0;
+        break;
+    case 4:
+        un = 2;
+        break;
+    default:
+        un = 1;
+        break;
+    }
+    int au = 0;
+    switch (CSurveyUtility::GetAngleUnitGroup(angleUnit)) {
+    case 12:
+        au = 1;
+        break;
+    case 11:
+        au = 2;
+        break;
+    default:
+        au = 0;
+        break;
+    }
+    CString text;
+    text.Format(L"MO,AD%d,UN%d,SF%lf,EC%d,EO0.0,AU%d", ad, un, scale, correction, au);
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteJobHeader(int withProductNote)
+{
+    if (withProductNote == 1) {
+        CString note;
+        note.Format(L"%s v%s (%s)", L"Kestrova", CString(L" ") + L"7.1." + L"11." + L"2", L"2014-09-03");
+        WriteNote(note);
+    }
+    CString text;
+    text.Format(L"JB,NM%s,DT%s,TM%s", ProjectName(), DateText(), TimeText());
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteStorePoint(const Pnt& pnt)
+{
+    if (m_timeStamp)
+        WriteJobHeader(0);
+    CString text;
+    text.Format(L"SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", pnt.GetIdTxt(), pnt.northing, pnt.easting, pnt.elevation,
+                pnt.GetDesc());
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteAdjustedPoint(Pnt pnt)
+{
+    if (pnt.GetDesc() == CString(CLoadStr(IDS_NO_DESCRIPTION)))
+        pnt.SetDesc(CString());
+    CString text;
+    text.Format(L"AP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", pnt.GetIdTxt(), pnt.northing, pnt.easting, pnt.elevation,
+                pnt.GetDesc());
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteDeletePoint(const CString& name)
+{
+    CString text;
+    text.Format(L"DP,PN%s", name);
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteHeights(double instrumentHeight, double targetHeight, int force)
+{
+    if (std::fabs(instrumentHeight - m_lastHI) <= 0.0001 && std::fabs(targetHeight - m_lastHR) <= 0.0001 &&
+        force != 1)
+        return;
+    CString text;
+    text.Format(L"LS,HI%.3f,HR%.3f", instrumentHeight, targetHeight);
+    WriteLine(text);
+    m_lastHI = instrumentHeight;
+    m_lastHR = targetHeight;
+}
+
+void CTDSRaw::WriteNote(const CString& text) { WriteLine(L"--" + text); }
+
+void CTDSRaw::WriteCoordSystem(const CString& group, const CString& name)
+{
+    CString g = group;
+    CString n = name;
+    g.Remove(L',');
+    n.Remove(L',');
+    CString text;
+    text.Format(L"CS,CO3,ZG%s,ZN%s,DN", g, n);
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteVerticalAdjustment(const TscStat* status, const CString& geoid)
+{
+    if (!status)
+        return;
+    const CalibStat& c = status->calib;
+    CString text;
+    text.Format(L"VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", c.originN, c.originE, c.vertShift, c.vertSlopeO,
+                c.vertSlopeA, geoid);
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteScan(const CScanParameters& scan)
+{
+    if (!scan.IsComplete())
+        return;
+    CSurveyUtility* util = survey_utility();
+    const int angleUnit = util ? util->GetAngleUnit(0) : 6;
+    auto angle = [&](double degrees) {
+        return util ? util->ConvertAngle(degrees, 6, angleUnit) : degrees;
+    };
+    CString text;
+    text.Format(L"SC,TY%d,FI%s,NP-1,HS%.6f,VS%.6f", scan.GetRecordAreaType(), scan.GetDataFileName(1),
+                angle(scan.GetResolutionHz()), angle(scan.GetResolutionV()));
+    WriteLine(text);
+    if (!m_occupied.GetIdTxt().IsEmpty()) {
+        text.Format(L"--scan_setup,PN%s,N %.6f,E %.6f,EL%.6f", m_occupied.GetIdTxt(), m_occupied.northing,
+                    m_occupied.easting, m_occupied.elevation);
+        WriteLine(text);
+    }
+    if (!m_backsight.GetIdTxt().IsEmpty()) {
+        text.Format(L"--scan_backsight,PN%s,N %.6f,E %.6f,EL%.6f", m_backsight.GetIdTxt(), m_backsight.northing,
+                    m_backsight.easting, m_backsight.elevation);
+        WriteLine(text);
+    } else {
+        WriteLine(L"--scan_backsight,PN0,N 0.0,E 0.0,EL0.0");
+    }
+    text.Format(L"--scan_time,DT%s,TM%s,DT%s,TM%s", date_of(scan.GetStartTime(), false),
+                date_of(scan.GetStartTime(), true), date_of(scan.GetEndTime(), false),
+                date_of(scan.GetEndTime(), true));
+    WriteLine(text);
+    text.Format(L"--scan_mode_rate,MO%d,RA%d", scan.GetScanMode(), scan.GetScanRate());
+    WriteLine(text);
+    text.Format(L"--scan_dist_filter,FL%d,MN%.6f,MX%.6f", scan.GetDistanceFilter(),
+                metres_to_job(scan.GetMinDistance()), metres_to_job(scan.GetMaxDistance()));
+    WriteLine(text);
+    for (int i = 0; i < scan.GetPointCount(); ++i) {
+        double hz = 0.0;
+        double zenith = 0.0;
+        scan.GetPoint(i, &hz, &zenith);
+        text.Format(L"--scan_def_dir,HZ%.6f,ZE%.6f", angle(hz), angle(zenith));
+        WriteLine(text);
+    }
+}
+
+CSvPnts* CTDSRaw::PointStore() const
+{
+    if (m_store)
+        return m_store;
+    CKestrovaApp* app = app_object();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    return doc ? doc->GetPointStore() : nullptr;
+}
+
+int CTDSRaw::InterpretLine(const CString& line)
+{
+    CString code;
+    if (!GetField(line, 0, CString(), code, 0))
+        return 0;
+    if (code == L"--" || code.IsEmpty())
+        return 1;
+
+    auto read_point = [&](Pnt& pnt) {
+        CString name;
+        CString desc;
+        if (!GetField(line, 1, L"PN", name, 1) || !GetFieldDouble(line, 2, L"N ", pnt.northing, 1) ||
+            !GetFieldDouble(line, 3, L"E ", pnt.easting, 1) || !GetFieldDouble(line, 4, L"EL", pnt.elevation, 1))
+            return false;
+        GetField(line, 5, L"--", desc, 1);
+        pnt.SetIdTxt(name);
+        pnt.SetDesc(desc);
+        return !name.IsEmpty();
+    };
+
+    if (code == L"SP" || code == L"AP") {
+        Pnt pnt;
+        if (!read_point(pnt))
+            return 0;
+        m_lastPointName = pnt.GetIdTxt();
+        if (m_storing) {
+            if (CSvPnts* store = PointStore()) {
+                // An adjusted point replaces what was stored before it.
+                const int overwrite = code == L"AP" ? 1 : m_overwrite;
+                store->StorePoint(&pnt, overwrite, 0, 0, 0, 0, 1, 0, 0, 0);
+            }
+        }
+        return 1;
+    }
+    if (code == L"DP") {
+        CString name;
+        if (!GetField(line, 1, L"PN", name, 1))
+            return 0;
+        if (m_storing) {
+            if (CSvPnts* store = PointStore()) {
+                if (CgPointKV* point = store->FindPoint(name))
+                    store->DeletePoint(point, 0);
+            }
+        }
+        return 1;
+    }
+    if (code == L"OC") {
+        Pnt pnt;
+        CString name;
+        if (!GetField(line, 1, L"OP", name, 1) || !GetFieldDouble(line, 2, L"N ", pnt.northing, 1) ||
+            !GetFieldDouble(line, 3, L"E ", pnt.easting, 1) || !GetFieldDouble(line, 4, L"EL", pnt.elevation, 1))
+            return 0;
+        pnt.SetIdTxt(name);
+        m_occupied = pnt;
+        return 1;
+    }
+    if (code == L"BK") {
+        CString name;
+        if (!GetField(line, 2, L"BP", name, 1))
+            return 0;
+        m_backsight.InitPnt();
+        if (name != L"0") {
+            m_backsight.SetIdTxt(name);
+            if (CSvPnts* store = PointStore())
+                store->ReadPoint(&m_backsight, name);
+        }
+        return 1;
+    }
+    if (code == L"LS") {
+        double hi = 0.0;
+        double hr = 0.0;
+        if (!GetFieldDouble(line, 1, L"HI", hi, 1) || !GetFieldDouble(line, 2, L"HR", hr, 1))
+            return 0;
+        m_lastHI = hi;
+        m_lastHR = hr;
+        return 1;
+    }
+    // Records of observations, staking, GNSS and the rest are kept in the
+    // log as they are; reading them back does not change the project here.
+    return 1;
+}
+
+int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
+{
+    (void)output;
+    (void)reportKind;
+    // The conversions to other formats (cut sheet, QVR33) are not read here.
+    if (mode < kReplay || mode > kStoreOverwrite)
+        return 0;
+    const bool openedHere = !m_file;
+    if (openedHere && !Open(1))
+        return 0;
+    m_storing = mode == kStoreKeep || mode == kStoreOverwrite ? 1 : 0;
+    m_overwrite = mode == kStoreOverwrite ? 1 : 0;
+    m_skipped = 0;
+
+    std::fseek(m_file, 0, SEEK_END);
+    const long size = std::ftell(m_file);
+    std::fseek(m_file, 0, SEEK_SET);
+
+    CKestrovaApp* app = app_object();
+    std::unique_ptr<CProgressWnd> progress;
+    if (size > 0) {
+        progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, TRUE);
+        progress->SetText(CLoadStr(IDS_PROGRESS_PASS1));
+        progress->SetRange(0, 100, 5);
+        progress->PeekAndPump(FALSE);
+    }
+    int stepped = 0;
+    CString line;
+    long position = 0;
+    while (ReadLine(line, &position)) {
+        // A record that cannot be read is passed over: the records after it
+        // still hold the project's points.
+        if (!InterpretLine(line))
+            ++m_skipped;
+        if (progress && size > 0) {
+            const int percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
+            if (percent - stepped >= 5) {
+                if (app)
+                    app->CheckFreeMemory(kMemoryKB, 1);
+                progress->StepIt();
+                stepped = percent;
+            }
+        }
+    }
+    if (progress)
+        progress->Hide();
+    m_storing = 0;
+    m_overwrite = 0;
+    if (openedHere)
+        Close();
+    else
+        std::fseek(m_file, 0, SEEK_END);
+    return 1;
+}
+
+int CTDSRaw::OpenAndProcess(const CString& path, int mode)
+{
+    Close();
+    Reset();
+    m_path = path;
+    if (!Open(1)) {
+        m_path.Empty();
+        return 0;
+    }
+    ProcessFile(mode, CString(), 1);
+    Close();
+    return 1;
+}
+
+int CTDSRaw::Reprocess()
+{
+    const bool openedHere = !m_file;
+    if (openedHere && !Open(1))
+        return 0;
+    ProcessFile(kReplay, CString(), 1);
+    if (openedHere)
+        Close();
+    return 1;
+}

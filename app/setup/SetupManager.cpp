@@ -1,5 +1,10 @@
 #include "app/setup/SetupManager.h"
 
+#include <cmath>
+
+#include "app/core/KestrovaApp.h"
+#include "app/mapview/NDCView.h"
+
 namespace {
 CSetupManager* g_current = nullptr;
 }
@@ -22,6 +27,7 @@ void CSetupManager::ResetDefaults()
 
 void CSetupManager::InitStatus()
 {
+    m_orientate.Clear();
     m_initialised = 1;
     g_current = this;
 }
@@ -32,4 +38,42 @@ void CSetupManager::SetDefaultMeasureMode(int mode)
 {
     if (mode == 1 || mode == 2)
         m_defaultMeasureMode = mode;
+}
+
+void CSetupManager::DrawOrientation(NDCView* view)
+{
+    if (!view) {
+        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        view = app ? app->GetNDCView() : nullptr;
+    }
+    if (!view)
+        return;
+    nvgraphics::GraphicsDatabase* db = view->GetModel();
+    const nvgraphics::Key key = view->GetOrientationKey();
+    if (!db || key == nvgraphics::kNoKey || !db->IsValidKey(key))
+        return;
+    db->FlushGeometry(key);
+    const Pnt* station = m_orientate.GetStationPnt();
+    if (station && station->IsDefined() && db->OpenSegmentByKey(key)) {
+        const float x = static_cast<float>(station->easting), y = static_cast<float>(station->northing);
+        const float z = static_cast<float>(defined(station->elevation) ? station->elevation : 0.0);
+        db->InsertMarker(x, y, z);
+        const Pnt* backsight = m_orientate.GetBacksightPnt();
+        if (backsight && backsight->IsDefined()) {
+            const float bz = static_cast<float>(defined(backsight->elevation) ? backsight->elevation : 0.0);
+            db->InsertMarker(static_cast<float>(backsight->easting), static_cast<float>(backsight->northing), bz);
+            db->InsertPolyline({{x, y, z},
+                                {static_cast<float>(backsight->easting), static_cast<float>(backsight->northing), bz}});
+        } else if (m_orientate.stationSet) {
+            // Only a direction: a line along the backsight azimuth, as long
+            // as a tenth of the map's field.
+            const double length = view->Camera().width * 0.1;
+            const double a = m_orientate.backsightAzimuth * 0.01745329251994;
+            db->InsertPolyline({{x, y, z},
+                                {static_cast<float>(x + length * std::sin(a)),
+                                 static_cast<float>(y + length * std::cos(a)), z}});
+        }
+        db->CloseSegment();
+    }
+    view->UpdateDisplay(0);
 }

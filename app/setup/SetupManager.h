@@ -2,6 +2,11 @@
 // program file carries, and which manager is the current one.
 #pragma once
 
+#include "app/setup/Orientate.h"
+#include "core/CString.h"
+
+class NDCView;
+
 class CSetupManager {
 public:
     CSetupManager();
@@ -22,6 +27,20 @@ public:
     void SetDefaultMeasureMode(int mode);
     int GetDefaultMeasureMode() const { return m_defaultMeasureMode; }
 
+    // The current station and backsight.
+    COrientate* GetOrientate() { return &m_orientate; }
+    int GetSetupType() const { return m_setupType; }
+    void SetSetupType(int type) { m_setupType = type; }
+    // Draws the orientation on the map view (view null: the application's):
+    // the station, and the backsight with the line to it, or a line along
+    // the backsight azimuth when only a direction is known.
+    void DrawOrientation(NDCView* view);
+
+    // The identifier the next stored point takes; empty lets the project's
+    // raw-data log decide it.
+    CString GetNextPointId() const { return m_nextPointId; }
+    void ClearNextPointId() { m_nextPointId.Empty(); }
+
     int m_quickMeasureMode = 0;
     int m_traverseReciprocate = 0;
     int m_showUseLastSetup = 1;
@@ -29,4 +48,7 @@ public:
 private:
     int m_defaultMeasureMode = 2;
     int m_initialised = 0;
+    COrientate m_orientate;
+    int m_setupType = 0;
+    CString m_nextPointId;
 };

@@ -1,5 +1,8 @@
 #include "app/totalstation/T2.h"
 
+#include "app/core/BTDevice.h"
+#include "app/totalstation/GPSSerial.h"
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -13,6 +16,7 @@ namespace {
 
 constexpr UINT kModelManual = 0x1;
 constexpr UINT kModelZpsRobot = 0x10001;
+constexpr UINT kInstTypeDemo = 3;
 
 // Rows of the model table the program selects by code.
 const T2Model kModels[] = {
@@ -29,18 +33,44 @@ constexpr size_t kMaxReply = 1024;
 }  // namespace
 
 void PortSettings::SetBluetooth(const CString& userName, const CString& name, const CString& address,
-                                const CString& pin, const CString& param, CBTDeviceCollection*)
+                                const CString& pin, const CString& param, CBTDeviceCollection* devices)
 {
     m_btUserName = userName;
     m_btName = name;
     m_btAddress = address;
     m_btPin = pin;
     m_btParam = param;
+    if (!devices || address.IsEmpty())
+        return;
+    // A remembered device of that address and name keeps its PIN and parameter.
+    for (int i = 0; i < devices->GetCount(); ++i) {
+        const CBTDevice* known = devices->GetAt(i);
+        if (known && known->GetAddress() == address && known->GetUserName() == userName) {
+            m_btUserName = known->GetUserName();
+            m_btName = known->GetName();
+            m_btAddress = known->GetAddress();
+            m_btPin = known->GetPIN();
+            m_btParam = known->GetParam();
+            return;
+        }
+    }
+    auto* device = new CBTDevice;
+    if (device->Set(userName, name, address, pin, param) && devices->Add(device))
+        devices->SaveFile(CSettingsXML::DefaultPath());
+    else
+        delete device;
 }
 
 T2::T2() : m_model(&kModels[0]) {}
 
 T2::~T2() { Disconnect(0); }
+
+CGPSSerial* T2::GetPort()
+{
+    if (!m_link)
+        m_link = std::make_unique<CGPSSerial>();
+    return m_link.get();
+}
 
 const T2Model* T2::FindModel(UINT code)
 {
@@ -52,7 +82,8 @@ const T2Model* T2::FindModel(UINT code)
 
 int T2::SelectModel(UINT code, int resetProfile)
 {
-    const T2Model* model = FindModel(code);
+    // The demo instrument is always the table's first model.
+    const T2Model* model = KVGetApp() && KVGetApp()->GetInstType() == kInstTypeDemo ? &kModels[0] : FindModel(code);
     if (!model)
         return 0;
     m_model = model;
@@ -99,6 +130,11 @@ int T2::Connect(CWnd*)
 {
     Disconnect(0);
     m_lastError.Empty();
+    // The demo instrument has no link to open.
+    if (KVGetApp() && KVGetApp()->GetInstType() == kInstTypeDemo) {
+        m_connected = 1;
+        return 1;
+    }
     const PortSettings& ps = m_ports[0];
     CString name;
     name.Format(L"COM%d:", ps.m_port);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "core/CString.h"
 #include "core/wintypes.h"
 
 class CWnd;
 class CBTDeviceCollection;
+class CGPSSerial;
 
 // One port of the driver: serial line settings and the Bluetooth device it
 // reaches through.
@@ -85,6 +87,11 @@ public:
     // answered. Each piece of the wake-up waits at most the model's reply
     // time; no port or no answer ends at once with 0 and the port closed.
     int Connect(CWnd* progress);
+    // Re-establishes the link after the handheld resumed: opens the port and
+    // wakes the instrument again, stepping the progress window when it is
+    // one. 1 when the instrument answered, else 0 with the reason in error
+    // (when given).
+    int SetupLink(CWnd* progress, CString* error);
     // Closes the port; always safe.
     void Disconnect(int flag);
     int IsConnected() const { return m_connected; }
@@ -105,6 +112,9 @@ public:
 
     static const T2Model* FindModel(UINT code);
 
+    // The instrument's link, created on first use.
+    CGPSSerial* GetPort();
+
 private:
     int WakeInstrument();
 
@@ -121,4 +131,5 @@ private:
     CString m_lastError;
     DWORD m_replyTimeoutOverride = 0;
     UINT m_loadedInstType = 0;
+    std::unique_ptr<CGPSSerial> m_link;
 };

@@ -79,7 +79,7 @@ inline CString running_status()
 
 class TestApp : public CKestrovaApp {
 public:
-    explicit TestApp(const ProgramFolder& folder) : m_folder(folder) {}
+    explicit TestApp(const kvtest::ProgramFolder& folder) : m_folder(folder) {}
 
 protected:
     CString GetModuleFilePath() const override
@@ -89,7 +89,7 @@ protected:
     CString GetInstanceLockFolder() const override { return CString::FromUtf8(m_folder.root.string()); }
 
 private:
-    const ProgramFolder& m_folder;
+    const kvtest::ProgramFolder& m_folder;
 };
 
 // Starts the application in its folder and leaves the start-up project

@@ -1,0 +1,241 @@
+#include "app/coordsys/GeoSelectDlg.h"
+
+#include <cstring>
+
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
+#include "app/rawdata/TDSRaw.h"
+#include "framework/DDX.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+enum : int {
+    IDC_GEOID = 1278,
+    IDC_SYSTEM = 2787,
+    IDC_DESCRIPTION = 1346,
+    IDC_EXTRA = 2624,
+};
+
+constexpr UINT kTitle = 27222;
+constexpr UINT kSetDefault = 27223;
+constexpr UINT kDefaultStored = 27228;
+constexpr UINT kNoSystemTitle = 15480;
+constexpr UINT kNoSystem = 15481;
+// The two entries of the geoid list that mean "no geoid model".
+constexpr UINT kNoGeoid[] = {19029, 27030};
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+// A fixed-width text field of a dictionary record, which need not end in a
+// zero byte.
+template <size_t N>
+CString RecordText(const char (&field)[N])
+{
+    return CString(field, static_cast<int>(strnlen(field, N)));
+}
+
+// The system's descriptive texts and its dictionary group; empty when the
+// dictionaries cannot set the key up.
+void DescribeSystem(const CString& key, CString& description, CString& group)
+{
+    description.Empty();
+    group.Empty();
+    if (key.IsEmpty())
+        return;
+    CGeoCoordSys sys;
+    const cs_Csprm_* prm = sys.GetSystemParameters(key);
+    if (!prm)
+        return;
+    description = RecordText(prm->csdef.desc_nm);
+    const CString source = RecordText(prm->csdef.source);
+    if (!source.IsEmpty())
+        description += L"\r\n" + source;
+    group = RecordText(prm->csdef.group);
+}
+
+CString ComboText(const CComboBox& combo, int index)
+{
+    CString text;
+    if (index >= 0)
+        combo.GetLBText(index, text);
+    return text;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CGeoSelectDlg, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CGeoSelectDlg, CXGDialog)
+ON_CBN_SELCHANGE(IDC_SYSTEM, OnSystemChanged)
+ON_CBN_SELCHANGE(IDC_GEOID, OnGeoidChanged)
+ON_BN_CLICKED(IDC_EXTRA, OnSetDefault)
+END_MESSAGE_MAP()
+
+CGeoSelectDlg::CGeoSelectDlg(CWnd* parent)
+    : CXGDialog((App() && App()->IsLandscape()) ? IDD_LANDSCAPE : IDD, parent)
+{
+}
+
+CGeoSelectDlg::~CGeoSelectDlg() = default;
+
+void CGeoSelectDlg::Init(int mode, const CString& message, const std::vector<CString>* list, const CString& key,
+                         const CString& geoid)
+{
+    m_mode = mode;
+    m_message = message;
+    m_offered.clear();
+    if (!list) {
+        if (CKestrovaApp* app = App())
+            list = app->GetUserCoordSysList();
+    }
+    if (list)
+        m_offered = *list;
+    m_key = key;
+    m_geoid = geoid;
+}
+
+int CGeoSelectDlg::GetSelection(std::vector<CString>* list, CString* key, CString* geoid) const
+{
+    if (!list || !key || !geoid)
+        return 0;
+    list->clear();
+    for (const CString& k : m_offered)
+        list->push_back(k);
+    *key = m_key;
+    *geoid = m_geoid;
+    return 1;
+}
+
+void CGeoSelectDlg::ApplySelection()
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return;
+    if (std::vector<CString>* list = app->GetUserCoordSysList()) {
+        list->clear();
+        for (const CString& k : m_offered)
+            list->push_back(k);
+    }
+    app->SetCoordSysName(m_key);
+    app->SetGeoidName(m_geoid);
+    // These two records are how the project keeps its system: reading the
+    // log back sets key and geoid again.
+    if (CTDSRaw* raw = app->GetRawFile()) {
+        CString description, group;
+        DescribeSystem(m_key, description, group);
+        raw->WriteCoordSystem(group, m_key);
+        raw->WriteVerticalAdjustment(app->GetState(), m_geoid);
+    }
+    app->SaveSettings();
+    CGeoCoordSys::ClearDefinitionCache();
+}
+
+void CGeoSelectDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_GEOID, m_geoidList);
+    DDX_Control(pDX, IDC_SYSTEM, m_systemList);
+    DDX_Text(pDX, IDC_DESCRIPTION, m_description);
+}
+
+BOOL CGeoSelectDlg::OnInitDialog()
+{
+    SetTitle(CLoadStr(kTitle));
+    SetHelpFile(L"Coordinate_System.htm");
+    if (m_mode == 1) {
+        SetButtonLayout(3);
+        SetExtraButton(CLoadStr(kSetDefault), -1, -1);
+    } else {
+        SetButtonLayout(1);
+        SetCancelButton(CLoadStr(kSetDefault), 0, -1);
+        CPrompt prompt(GetAppTitle(), 4);
+        prompt.ShowNotice(m_message);
+    }
+    CXGDialog::OnInitDialog();
+    if (m_key.IsEmpty() && m_geoid.IsEmpty()) {
+        if (CKestrovaApp* app = App()) {
+            m_key = app->GetDefaultCoordSysName();
+            m_geoid = app->GetDatumVert();
+        }
+    }
+    Refresh();
+    return TRUE;
+}
+
+void CGeoSelectDlg::Refresh()
+{
+    bool offered = false;
+    for (const CString& k : m_offered)
+        offered = offered || k.CompareNoCase(m_key) == 0;
+    if (!offered)
+        m_key.Empty();
+
+    m_systemList.ResetContent();
+    int selected = -1;
+    for (const CString& k : m_offered) {
+        const int index = m_systemList.AddString(k);
+        if (selected < 0 && !m_key.IsEmpty() && k.CompareNoCase(m_key) == 0)
+            selected = index;
+    }
+    m_systemList.SetCurSel(selected);
+    m_key = ComboText(m_systemList, selected);
+    CString group;
+    DescribeSystem(m_key, m_description, group);
+
+    m_geoidList.ResetContent();
+    int geoidIndex = -1;
+    for (UINT id : kNoGeoid) {
+        const CString text = CLoadStr(id);
+        const int index = m_geoidList.AddString(text);
+        if (geoidIndex < 0 && !m_geoid.IsEmpty() && text.CompareNoCase(m_geoid) == 0)
+            geoidIndex = index;
+    }
+    if (geoidIndex < 0 && !m_geoid.IsEmpty())
+        geoidIndex = m_geoidList.AddString(m_geoid);
+    if (m_geoid.IsEmpty() || geoidIndex < 0) {
+        geoidIndex = 0;
+        m_geoid = ComboText(m_geoidList, 0);
+    }
+    m_geoidList.SetCurSel(geoidIndex);
+    UpdateData(FALSE);
+}
+
+void CGeoSelectDlg::OnSystemChanged()
+{
+    m_key = ComboText(m_systemList, m_systemList.GetCurSel());
+    Refresh();
+}
+
+void CGeoSelectDlg::OnGeoidChanged() { m_geoid = ComboText(m_geoidList, m_geoidList.GetCurSel()); }
+
+void CGeoSelectDlg::OnSetDefault()
+{
+    if (CKestrovaApp* app = App()) {
+        app->SetDatumHorz(m_key);
+        app->SetDatumVert(m_geoid);
+        app->SaveSettings();
+    }
+    CPrompt prompt(GetAppTitle(), 4);
+    prompt.ShowMessage(CLoadStr(kDefaultStored));
+}
+
+void CGeoSelectDlg::OnOK()
+{
+    if (!m_key.IsEmpty()) {
+        CXGDialog::OnOK();
+        return;
+    }
+    CPrompt prompt(CLoadStr(kNoSystemTitle), 4);
+    prompt.ShowMessage(CLoadStr(kNoSystem));
+}
+
+void CGeoSelectDlg::OnCancel()
+{
+    if (m_mode == 0) {
+        OnSetDefault();
+        return;
+    }
+    CXGDialog::OnCancel();
+}

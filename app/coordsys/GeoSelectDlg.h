@@ -1,0 +1,56 @@
+// The coordinate-system choice: the project's system out of the user list of
+// keys and its geoid, kept as the defaults for new projects when asked, and
+// made the application's own by ApplySelection.
+#pragma once
+
+#include <vector>
+
+#include "app/mainframe/XGDialog.h"
+#include "core/CString.h"
+#include "framework/controls.h"
+
+class CGeoSelectDlg : public CXGDialog {
+    DECLARE_DYNAMIC(CGeoSelectDlg)
+public:
+    enum { IDD = 2790, IDD_LANDSCAPE = 2791 };
+
+    explicit CGeoSelectDlg(CWnd* parent = nullptr);
+    ~CGeoSelectDlg() override;
+
+    // mode 1 may be cancelled, 0 asks for a choice (message says why); list
+    // null: the application's user list.
+    void Init(int mode, const CString& message, const std::vector<CString>* list, const CString& key,
+              const CString& geoid);
+    // The offered keys (list emptied first), key and geoid; 0 when an output
+    // is missing.
+    int GetSelection(std::vector<CString>* list, CString* key, CString* geoid) const;
+    // The list, key and geoid become the application's and the raw-data log
+    // records the system; the program settings are written.
+    void ApplySelection();
+
+    const std::vector<CString>& GetOfferedKeys() const { return m_offered; }
+    const CString& GetKey() const { return m_key; }
+    const CString& GetGeoid() const { return m_geoid; }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnSystemChanged();
+    afx_msg void OnGeoidChanged();
+    afx_msg void OnSetDefault();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Refresh();
+
+    CComboBox m_geoidList;
+    CComboBox m_systemList;
+    CString m_description;
+    CString m_key;
+    CString m_geoid;
+    int m_mode = 1;
+    std::vector<CString> m_offered;
+    CString m_message;
+};

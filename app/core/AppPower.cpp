@@ -1,0 +1,153 @@
+// Power events and instrument reconnect: what the application does when the
+// handheld suspends and resumes, reconnecting the instrument, and the offer
+// to reuse the last station setup.
+#include <memory>
+
+#include "app/core/DlgReconnect.h"
+#include "app/core/KestrovaApp.h"
+#include "app/gnss/G2.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/InstProfDlg.h"
+#include "app/totalstation/T2.h"
+#include "app/tsui/T2DialogBar.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_RESUME_TITLE = 15812;
+constexpr UINT IDS_RESUME_CHECKING = 15811;
+constexpr UINT IDS_LAST_SETUP_TITLE = 25954;
+constexpr UINT IDS_LAST_SETUP_ASK = 32116;
+constexpr UINT IDS_LAST_SETUP_DONT_ASK = 32119;
+constexpr int kModeStationSetup = 2;
+constexpr int kModeNone = 36;
+
+bool IsTotalStationType(UINT type) { return type == 2 || type == 3 || type == 256; }
+bool IsGnssType(UINT type) { return type == 4 || type == 16 || type == 32; }
+
+}  // namespace
+
+void CKestrovaApp::OnPowerSuspend(UINT, UINT)
+{
+    m_reconnectAfterResume = 0;
+    const UINT type = GetInstType();
+    if (IsTotalStationType(type))
+        m_reconnectAfterResume = m_pT2 ? m_pT2->IsConnected() : 0;
+    else if (IsGnssType(type))
+        m_reconnectAfterResume = m_pG2 ? m_pG2->IsConnected() : 0;
+}
+
+void CKestrovaApp::OnPowerResume()
+{
+    CProgressWnd progress(m_pMainWnd, CLoadStr(IDS_RESUME_TITLE), FALSE, FALSE);
+    CString error;
+    if (m_reconnectAfterResume == 1) {
+        const UINT type = GetInstType();
+        int still = 0;
+        if (IsGnssType(type)) {
+            progress.SetText(CLoadStr(IDS_RESUME_CHECKING));
+            G2Base* driver = m_pG2 ? m_pG2->GetDriver() : nullptr;
+            still = driver ? driver->Identify() : 0;
+        } else if (type == 2 || type == 3 || type == 256) {
+            progress.SetText(CLoadStr(IDS_RESUME_CHECKING));
+            still = m_pT2 ? m_pT2->SetupLink(&progress, &error) : 0;
+        }
+        // The driver shows its own messages; the error text stays unshown.
+        if (!still) {
+            CInstProfDlg selection(m_pMainWnd);
+            ReconnectInstrument(&selection, &progress);
+        }
+    }
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+        if (CT2DialogBar* bar = frame->GetT2DialogBar(); bar && bar->GetSafeHwnd())
+            bar->PostMessage(WM_MOVE, 0, 0);
+    }
+    if (progress.GetSafeHwnd())
+        progress.DestroyWindow();
+}
+
+void CKestrovaApp::ReconnectInstrument(CInstProfDlg* selection, CProgressWnd* progress)
+{
+    bool wantSelection = false;
+    const UINT firstType = GetInstType();
+    if (firstType == 1 || firstType == 64) {
+        wantSelection = true;
+    } else {
+        // Each failed try asks again; the user ends it by choosing OK or
+        // another instrument.
+        for (int pass = 0;; ++pass) {
+            if (!(pass == 0 && m_autoReconnect == 1)) {
+                CDlgReconnect prompt(m_pMainWnd);
+                prompt.DoModal();
+                const int result = prompt.GetResult();
+                if (result != IDC_RECONNECT_BUTTON) {
+                    if (result == IDC_RECONNECT_SELECT)
+                        wantSelection = true;
+                    break;
+                }
+            }
+            int connected = 0;
+            const UINT type = GetInstType();
+            if (type == 2 || type == 256) {
+                if (m_pT2) {
+                    m_pT2->Disconnect(0);
+                    connected = m_pT2->Connect(progress);
+                }
+            } else if (type == 3) {
+                if (m_pT2) {
+                    m_pT2->SelectModel(1, 0);
+                    connected = m_pT2->Connect(nullptr);
+                }
+            } else if (IsGnssType(type)) {
+                if (m_pG2) {
+                    m_pG2->Disconnect(0);
+                    m_pG2->GetConfig()->SelectProfileOfMode(static_cast<int>(type));
+                    connected = m_pG2->Connect();
+                }
+            } else if (type == 1 || type == 64) {
+                break;
+            }
+            if (connected)
+                break;
+        }
+    }
+    if (wantSelection && selection)
+        selection->DoModal();
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+        if (CT2DialogBar* bar = frame->GetT2DialogBar(); bar && bar->GetSafeHwnd())
+            bar->PostMessage(WM_MOVE, 0, 0);
+    }
+}
+
+void CKestrovaApp::CheckLastSetup()
+{
+    const UINT type = GetInstType();
+    CSetupManager* setup = m_pSetupManager;
+    if ((type == 2 || type == 3) && setup && setup->GetOrientate()->HasStation()) {
+        auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+        CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr;
+        int reuse = 1;
+        if (setup->m_showUseLastSetup == 1) {
+            CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
+            reuse = prompt.AskYesNo(CString(CLoadStr(IDS_LAST_SETUP_ASK)), 1,
+                                    CString(CLoadStr(IDS_LAST_SETUP_DONT_ASK)));
+            if (prompt.GetCheck())
+                setup->m_showUseLastSetup = 0;
+        }
+        // A prompt that could not be shown (-1) changes nothing: the
+        // setup is neither thrown away nor run.
+        if (reuse == 1) {
+            if (bar)
+                bar->OnMeasurementMode(kModeStationSetup);
+        } else if (reuse == 0) {
+            setup->GetOrientate()->Clear();
+            if (bar)
+                bar->SetMeasurementMode(kModeNone);
+        }
+    }
+    if (setup)
+        setup->DrawOrientation(nullptr);
+}

@@ -1,0 +1,196 @@
+// The hand-off between the start-up project manager and the rest of the
+// program: a data folder that exists, the chosen project opened or created
+// through the document template, and everything brought into line with it.
+#include <memory>
+
+#include "app/core/DlgStart.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/KestrovaView.h"
+#include "app/core/NewProjEngine.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mainframe/TopoToolbar1.h"
+#include "app/mapview/NDCView.h"
+#include "app/mapview/SuspendRedraw.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "core/files.h"
+#include "framework/CDocument.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr int kResultNew = CDlgStart::RESULT_NEW;
+constexpr int kResultOpen = CDlgStart::RESULT_OPEN;
+constexpr UINT IDS_NO_DATA_FOLDER = 22025;
+constexpr UINT IDS_NEW_PROJECT_TITLE = 21986;
+constexpr UINT IDS_ASK_OCCUPIED = 21987;
+constexpr const wchar_t* kProduct = L"Kestrova";
+constexpr int kEditNewOccupied = 20;
+// Commands the first topo tool bar takes once a project is open.
+constexpr UINT kTopoRefreshCode = 2343;
+constexpr UINT kTopoRefreshLine = 2268;
+constexpr UINT kTopoRefreshPoint = 1761;
+
+CString without_trailing_separator(const CString& folder)
+{
+    CString out = folder;
+    while (out.GetLength() > 1 && (out.Right(1) == L"/" || out.Right(1) == L"\\"))
+        out = out.Left(out.GetLength() - 1);
+    return out;
+}
+
+}  // namespace
+
+int CKestrovaApp::RunStartDialog(int automatic)
+{
+    CSuspendRedraw suspend;
+    const CString dataFolder = without_trailing_separator(m_dataPath);
+    const CString programFolder = without_trailing_separator(m_programPath);
+
+    const bool dataFolderFound =
+        !dataFolder.IsEmpty() && (m_pSurveyUtility ? m_pSurveyUtility->FindFolder(dataFolder) != 0
+                                                    : ::GetFileAttributes(dataFolder) != INVALID_FILE_ATTRIBUTES);
+    if (!dataFolderFound) {
+        if (programFolder.GetLength() >= 9 && programFolder.Right(9) == L"/Programs") {
+            // Where the program is installed the projects live beside it.
+            const CString projects = programFolder.Left(programFolder.GetLength() - 9) + L"/KV Projects";
+            ::CreateDirectory(projects, nullptr);
+            m_dataPath = projects + L"/";
+            SaveSettings();
+        } else {
+            CPrompt prompt(kProduct, 4);
+            prompt.ShowNotice(CLoadStr(IDS_NO_DATA_FOLDER));
+            const bool programFound =
+                !programFolder.IsEmpty() &&
+                (m_pSurveyUtility ? m_pSurveyUtility->FindFolder(programFolder) != 0
+                                  : ::GetFileAttributes(programFolder) != INVALID_FILE_ATTRIBUTES);
+            if (!programFound)
+                return 0;
+            m_dataPath = programFolder + L"/";
+            SaveSettings();
+        }
+    }
+
+    auto engine = std::make_unique<CNewProjEngine>();
+    for (;;) {
+        CDlgStart dlg(nullptr);
+        const CString remembered = GetDataPath();
+        dlg.SetDataFolder(remembered);
+        dlg.SetRecentProject(m_recentProject);
+        const int result = dlg.Run(engine.get(), automatic);
+        // A failed automatic open must not come round again unasked: the
+        // manager is shown from the second pass on.
+        automatic = 0;
+        if (result != kResultNew && result != kResultOpen)
+            return 0;
+
+        if (dlg.GetDataFolder() != remembered) {
+            m_dataPath = dlg.GetDataFolder();
+            SaveSettings();
+        }
+        m_recentProject = dlg.GetRecentProject();
+        if (m_pSetupManager)
+            m_pSetupManager->InitStatus();
+        SaveSettings();
+
+        if (result == kResultNew) {
+            if (OnNewProject(engine.get()))
+                return kResultNew;
+            continue;
+        }
+        CString path = dlg.GetChosenPath();
+        if (path.Right(1) == L"/" || path.Right(1) == L"\\")
+            path = path.Left(path.GetLength() - 1);
+        if (OpenProject(path))
+            return kResultOpen;
+    }
+}
+
+int CKestrovaApp::OpenProject(const CString& path)
+{
+    // A project whose own settings do not set them opens in the defaults.
+    if (CSurveyUtility* units = m_pSurveyUtility) {
+        units->SetCorrection(0, units->GetCorrection(1));
+        units->SetScaleFactor(0, units->GetScaleFactor(1));
+        units->SetDirection(0, units->GetDirection(1));
+        units->SetLengthUnit(0, units->GetLengthUnit(1));
+        units->SetAngleUnit(0, units->GetAngleUnit(1));
+    }
+    if (!m_pDocTemplate)
+        return 0;
+    if (!path.IsEmpty() && m_pDocTemplate->OpenDocumentFile(path, TRUE)) {
+        OnProjectOpened(nullptr);
+        return 1;
+    }
+    m_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+    return 0;
+}
+
+int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
+{
+    if (!m_pDocTemplate)
+        return 0;
+    m_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+    CKestrovaDoc* doc = GetDocument();
+    if (!engine || !doc || !doc->CreateProject(engine)) {
+        m_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+        return 0;
+    }
+    OnProjectOpened(engine);
+
+    const CString title = CString(kProduct) + CLoadStr(IDS_NEW_PROJECT_TITLE);
+    const UINT type = GetInstType();
+    if (type == 2 || type == 3 || type == 256) {
+        CPrompt ask(title, 4);
+        if (ask.AskYesNo(CLoadStr(IDS_ASK_OCCUPIED), 1) == 1) {
+            m_occupied.key = 0;
+            CDlgEditPnts editor(nullptr);
+            if (editor.EditPoint(&m_occupied, kEditNewOccupied, CString()) == 1) {
+                if (m_pRawFile)
+                    m_pRawFile->WriteStorePoint(editor.GetPoint());
+                SaveSettings();
+            }
+        }
+    }
+    return 1;
+}
+
+void CKestrovaApp::OnProjectOpened(CNewProjEngine* engine)
+{
+    CSuspendRedraw suspend;
+    if (m_pRawFile) {
+        m_pRawFile->WriteJobHeader(1);
+        if (m_pSurveyUtility)
+            m_pRawFile->WriteModeRecord(m_pSurveyUtility->GetDirection(0), m_pSurveyUtility->GetLengthUnit(0),
+                                        m_pSurveyUtility->GetAngleUnit(0), m_pSurveyUtility->GetScaleFactor(0),
+                                        m_pSurveyUtility->GetCorrection(0));
+    }
+    if (engine)
+        engine->ApplyCoordSys();
+    if (NDCView* view = GetNDCView()) {
+        view->ResetTarget();
+        view->ReplaceOperator(nullptr);
+    }
+    if (m_pSetupManager)
+        m_pSetupManager->DrawOrientation(nullptr);
+    SetLineCommand(0);
+    SetCurrentDescription(CString());
+    m_projectReady = 1;
+
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame)
+        return;
+    if (CTopoToolbar1* bar = frame->GetTopoToolbar1()) {
+        if (bar->m_hWnd) {
+            bar->PostMessage(WM_COMMAND, kTopoRefreshCode);
+            bar->PostMessage(WM_COMMAND, kTopoRefreshLine);
+        }
+        bar->InitButtons();
+        if (bar->m_hWnd)
+            bar->SendMessage(WM_COMMAND, kTopoRefreshPoint);
+    }
+}

@@ -1,0 +1,307 @@
+// The project settings file (the project name and ".ini" in the project
+// folder): the project's files, job texts, unit and grid settings and the
+// background layers and surfaces shown with it.
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mapview/BackGndMgrDlg.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "app/roads/SurfaceMgrDlg.h"
+#include "compute/StatusRecords.h"
+#include "compute/config.h"
+#include "framework/CWinApp.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr double kUnset = -99999999.0;
+
+constexpr const wchar_t* kJobKeys[8] = {L"CrewMembers", L"InstrumentName", L"InstrumentSN", L"Temperature",
+                                        L"Pressure",    L"PPM",            L"Note1",        L"Note2"};
+constexpr const wchar_t* kUnitKeys[4] = {L"LengthUnit", L"LengthPrec", L"AngleUnit", L"AnglePrec"};
+constexpr const wchar_t* kGridKeys[7] = {L"GridHorzOriginX", L"GridHorzOriginY",   L"GridHorzOriginZ",
+                                         L"GridHorzLengthX", L"GridHorzLengthY",   L"GridHorzIntervalX",
+                                         L"GridHorzIntervalY"};
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+CMainFrame* Frame()
+{
+    CKestrovaApp* app = App();
+    return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+}
+
+std::array<CString*, 8> JobTexts(TscStat& s)
+{
+    return {&s.crewMembers, &s.instrumentName, &s.instrumentSN, &s.temperature,
+            &s.pressure,    &s.ppm,            &s.note1,        &s.note2};
+}
+
+std::array<double*, 7> GridValues(CMainFrame& f)
+{
+    return {&f.m_gridHorzOriginX, &f.m_gridHorzOriginY,   &f.m_gridHorzOriginZ,  &f.m_gridHorzLengthX,
+            &f.m_gridHorzLengthY, &f.m_gridHorzIntervalX, &f.m_gridHorzIntervalY};
+}
+
+// Everything the file holds, read in one pass so that the file is closed
+// before anything is applied: applying loads layers and surfaces and writes
+// other settings files through the same one-file-at-a-time configuration
+// calls.
+struct SettingsText {
+    CString version;
+    CString fcf, featureList, raw, units;
+    int rawEncrypt = 0;
+    CString lxml, dxf;
+    CString job[8];
+    CString unitText[4];
+    int unitValue[4] = {};
+    double grid[7] = {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
+    std::vector<std::pair<CString, CString>> layers;  // file, configuration
+};
+
+CString Item(const wchar_t* group, const wchar_t* key) { return CString(config_getItemValue(group, key)); }
+
+CString PairKey(const wchar_t* stem, int n)
+{
+    CString key;
+    key.Format(L"%s%02d", stem, n);
+    return key;
+}
+
+void ReadAll(SettingsText& s)
+{
+    config_loadGroup(L"VERSION");
+    s.version = Item(L"VERSION", L"VersionNumber");
+    config_loadGroup(L"FILES");
+    s.fcf = Item(L"FILES", L"FCF");
+    s.featureList = Item(L"FILES", L"FEATURELIST");
+    s.raw = Item(L"FILES", L"RAW");
+    s.rawEncrypt = config_getItemIntValue(L"FILES", L"RAWEncrypt");
+    s.units = Item(L"FILES", L"Units");
+    s.lxml = Item(L"FILES", L"LXML");
+    if (s.lxml.IsEmpty())
+        s.lxml = Item(L"FILES", L"LandXML");
+    s.dxf = Item(L"FILES", L"DXF");
+
+    config_loadGroup(L"JOB");
+    for (int i = 0; i < 8; ++i)
+        s.job[i] = Item(L"JOB", kJobKeys[i]);
+
+    config_loadGroup(L"SETTINGS");
+    for (int i = 0; i < 4; ++i) {
+        s.unitText[i] = Item(L"SETTINGS", kUnitKeys[i]);
+        s.unitValue[i] = config_getItemIntValue(L"SETTINGS", kUnitKeys[i]);
+    }
+    for (int i = 0; i < 7; ++i)
+        s.grid[i] = config_getItemDblValue(L"SETTINGS", kGridKeys[i]);
+
+    // The writer gives each of its 50 slots up to two pairs, so numbers run
+    // to 99; every one is tried, gaps allowed.
+    config_loadGroup(L"LAYERS");
+    for (int n = 0; n < CKestrovaDoc::kMaxLayerPairs; ++n) {
+        CString file = Item(L"LAYERS", PairKey(L"File", n));
+        if (!file.IsEmpty())
+            s.layers.emplace_back(file, Item(L"LAYERS", PairKey(L"Conf", n)));
+    }
+}
+
+// The text after the last '.', as it stands.
+CString Extension(const CString& file)
+{
+    const int dot = file.ReverseFind(L'.');
+    return dot < 0 ? CString() : file.Mid(dot + 1);
+}
+
+}  // namespace
+
+CString CKestrovaDoc::SettingsFilePath() const { return m_pProjectFiles->MakeProjectFilePath(L".ini"); }
+
+int CKestrovaDoc::LoadProjectSettings(int layers)
+{
+    const CString title = CLoadStr(22111);
+    const CString folder = m_pProjectFiles->GetFolder(1);
+    CString message;
+    if (folder.IsEmpty() || !CProjectFiles::PathExists(folder.Left(folder.GetLength() - 1), &message)) {
+        Tell(title, CLoadStr(22118) + CLoadStr(22115));
+        return 0;
+    }
+    config_setIniFileName(SettingsFilePath());
+    if (!config_openIniFile()) {
+        config_freeAll();
+        Tell(title, CLoadStr(22118) + CLoadStr(22116));
+        return 0;
+    }
+    SettingsText s;
+    ReadAll(s);
+    config_freeAll();
+
+    CKestrovaApp* app = App();
+    if (layers) {
+        CBackGndMgrDlg* backgrounds = app ? app->GetBackGndMgrDlg() : nullptr;
+        CSurfaceMgrDlg* surfaces = app ? app->GetSurfaceMgrDlg() : nullptr;
+        if (backgrounds) {
+            if (!s.lxml.IsEmpty())
+                backgrounds->AddLayerFromFile(s.lxml, CString());
+            if (!s.dxf.IsEmpty())
+                backgrounds->AddLayerFromFile(s.dxf, CString());
+        }
+        for (const auto& [file, conf] : s.layers) {
+            // Only the lower-case extension names a surface file.
+            if (Extension(file) == L"dmb") {
+                if (surfaces) {
+                    surfaces->m_surfaceFile = file;
+                    surfaces->AddSurfaceFile(file, conf);
+                }
+            } else if (backgrounds) {
+                backgrounds->AddLayerFromFile(file, conf);
+            }
+        }
+        return 1;
+    }
+
+    CProjectFiles& files = *m_pProjectFiles;
+    if (!s.version.IsEmpty() && !s.fcf.IsEmpty())
+        files.SetAutomapFile(s.fcf);
+    files.SetFeatureFile(s.featureList);
+    files.SetRawFileMode(s.rawEncrypt);
+    if (!s.raw.IsEmpty()) {
+        // Only the name counts: the log always lies in the project folder.
+        files.SetRawFile(files.GetFolder(1) + CProjectFiles::ExtractFileName(s.raw));
+        if (s.rawEncrypt == 0)
+            files.SetRawFileMode(CProjectFiles::kRawModePlain);
+    } else {
+        files.SetRawFile(CString());
+        files.SetRawFileMode(CProjectFiles::kRawModeUnset);
+    }
+
+    CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr;
+    if (units) {
+        if (s.units == L"METERS")
+            units->SetLengthUnit(0, UNIT_METRE);
+        else if (s.units == L"FEET")
+            units->SetLengthUnit(0, UNIT_FOOT);
+        else if (s.units == L"USFEET")
+            units->SetLengthUnit(0, UNIT_US_FOOT);
+    }
+
+    if (TscStat* state = app ? app->GetState() : nullptr) {
+        auto texts = JobTexts(*state);
+        for (int i = 0; i < 8; ++i)
+            *texts[i] = s.job[i];
+    }
+
+    if (units) {
+        if (!s.unitText[0].IsEmpty())
+            units->SetLengthUnit(0, s.unitValue[0]);
+        if (!s.unitText[1].IsEmpty())
+            units->SetLengthPrec(0, s.unitValue[1]);
+        if (!s.unitText[2].IsEmpty())
+            units->SetAngleUnit(0, s.unitValue[2]);
+        if (!s.unitText[3].IsEmpty())
+            units->SetAnglePrec(0, s.unitValue[3]);
+    }
+    if (CMainFrame* frame = Frame()) {
+        auto grid = GridValues(*frame);
+        for (int i = 0; i < 7; ++i) {
+            if (s.grid[i] != kUnset)
+                *grid[i] = s.grid[i];
+        }
+    }
+    return 1;
+}
+
+int CKestrovaDoc::SaveProjectSettings()
+{
+    const CString title = CLoadStr(22111);
+    if (m_pProjectFiles->GetFolder(1).IsEmpty()) {
+        Tell(title, L"Project settings file not properly defined.");
+        return 0;
+    }
+
+    // What goes into the file is gathered before the file is taken, as the
+    // managers asked may use the configuration calls themselves.
+    CKestrovaApp* app = App();
+    std::vector<std::pair<CString, CString>> layers;
+    CBackGndMgrDlg* backgrounds = app ? app->GetBackGndMgrDlg() : nullptr;
+    CSurfaceMgrDlg* surfaces = app ? app->GetSurfaceMgrDlg() : nullptr;
+    for (int n = 0; n < kMaxLayerPairs / 2; ++n) {
+        const CString layer = backgrounds ? backgrounds->GetLayerFile(n) : CString();
+        if (!layer.IsEmpty())
+            layers.emplace_back(layer, backgrounds->GetLayerConf(n));
+        const CString surface = surfaces ? surfaces->GetSurfaceFile(n) : CString();
+        if (!surface.IsEmpty())
+            layers.emplace_back(surface, surfaces->GetSurfaceConf(n));
+        if (layer.IsEmpty() && surface.IsEmpty())
+            break;
+    }
+
+    const CString path = SettingsFilePath();
+    config_setIniFileName(path);
+    if (!config_openIniFile()) {
+        CString message;
+        if (!m_pProjectFiles->EnsureFolder(&message) || !CProjectFiles::CreateEmptyFile(path, &message)) {
+            config_freeAll();
+            Tell(title, message);
+            return 0;
+        }
+        if (!config_openIniFile() || !config_loadGroup(L"FILES")) {
+            config_freeAll();
+            Tell(title, CLoadStr(22112));
+            return 0;
+        }
+    }
+
+    const CProjectFiles& files = *m_pProjectFiles;
+    config_setItemValue(L"VERSION", L"VersionNumber", app ? app->GetBuildVer() : CString());
+    config_setItemValue(L"FILES", L"ProjectType", L"KV2004");
+    config_setItemValue(L"FILES", L"FCF", files.GetAutomapFile(0));
+    config_setItemValue(L"FILES", L"FEATURELIST", files.GetFeatureFile(1));
+    config_setItemValue(L"FILES", L"RAW", files.GetRawFile(0));
+    config_setItemIntValue(L"FILES", L"RAWEncrypt", files.GetRawFileMode());
+
+    bool job = false, settings = false;
+    if (TscStat* state = app ? app->GetState() : nullptr) {
+        auto texts = JobTexts(*state);
+        for (int i = 0; i < 8; ++i)
+            config_setItemValue(L"JOB", kJobKeys[i], *texts[i]);
+        job = true;
+    }
+    if (CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr) {
+        config_setItemIntValue(L"SETTINGS", kUnitKeys[0], units->GetLengthUnit(0));
+        config_setItemIntValue(L"SETTINGS", kUnitKeys[1], units->GetLengthPrec(0));
+        config_setItemIntValue(L"SETTINGS", kUnitKeys[2], units->GetAngleUnit(0));
+        config_setItemIntValue(L"SETTINGS", kUnitKeys[3], units->GetAnglePrec(0));
+        settings = true;
+    }
+    if (CMainFrame* frame = Frame(); frame && frame->m_gridHorzOriginX != kUnset) {
+        auto grid = GridValues(*frame);
+        for (int i = 0; i < 7; ++i)
+            config_setItemDblValue(L"SETTINGS", kGridKeys[i], *grid[i]);
+        settings = true;
+    }
+    for (size_t n = 0; n < layers.size(); ++n) {
+        config_setItemValue(L"LAYERS", PairKey(L"File", static_cast<int>(n)), layers[n].first);
+        config_setItemValue(L"LAYERS", PairKey(L"Conf", static_cast<int>(n)), layers[n].second);
+    }
+
+    // Written to a new file that replaces the old one only when whole.
+    bool written = config_openIniFileForWrite() != 0;
+    written = written && config_wrtGroupToIniFile(L"VERSION") && config_wrtGroupToIniFile(L"FILES");
+    if (written && job)
+        written = config_wrtGroupToIniFile(L"JOB") != 0;
+    if (written && settings)
+        written = config_wrtGroupToIniFile(L"SETTINGS") != 0;
+    if (written && !layers.empty())
+        written = config_wrtGroupToIniFile(L"LAYERS") != 0;
+    config_freeAll();
+    if (!written) {
+        Tell(title, CLoadStr(22112));
+        return 0;
+    }
+    return 1;
+}

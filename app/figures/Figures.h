@@ -1,0 +1,87 @@
+// The project's linework figures: chains of nodes on stored points, kept in
+// memory as a list of figure headers and persisted node by node in the
+// project's figure table.
+#pragma once
+
+#include "core/CString.h"
+#include "model/Object.h"
+#include "ui/FigureDB.h"
+
+class CSvPnts;
+class FeatureControl;
+class Pnt;
+
+class CFigures : public Object {
+public:
+    static constexpr int kMaxFigureNumber = 32766;
+
+    CFigures();
+    CFigures(const CFigures&) = delete;
+    CFigures& operator=(const CFigures&) = delete;
+    // Frees the figures; the table file stays (the engine closes it).
+    ~CFigures() override;
+
+    // Binds the figures to the project the point store belongs to: empties
+    // the list, then opens the project's figure table (the point table's name
+    // with "_figures.dbf") and loads it, or creates it when there is none.
+    // A table that exists but cannot be opened is reported and left alone.
+    // 1 when a table is open.
+    int Open(CSvPnts* pointStore);
+    // Rebuilds the list from the open table.
+    void LoadFigures();
+    // Frees every node and header; the table is not touched.
+    void DeleteAll();
+    void SetAutoFlush(int flag);
+
+    // A new empty header, not yet in the list.
+    FigInfo* NewFigInfo();
+    // A new node holding a copy of the point, linked after previous when
+    // given. Nothing is written.
+    SegmentPnt* NewNode(FigInfo* figure, const Pnt* point, int type, SegmentPnt* previous);
+    // Puts the figure at the head of the list; the caller writes its nodes.
+    FigInfo* InsertFigure(FigInfo* figure, int draw);
+    // Adds the point to the figure (a new figure without one) as a node of
+    // the line command's type (2332 line, 2333 spline, 2334 arc through a
+    // point, 2336 arc about a centre); the figure holding the point, the
+    // figure unchanged when the point is refused, null for command 0.
+    FigInfo* AddPoint(const Pnt* point, int command, FeatureControl* code, FigInfo* figure, int reserved,
+                      int longArc);
+
+    // Writes every node's record (and flushes with auto-flush on): 1, or 0
+    // when a record could not be written.
+    int WriteFigure(FigInfo* figure);
+    int WriteNode(SegmentPnt* node);
+
+    // The figure number a new figure of AddPoint starts its search from (the
+    // station status record's figure number).
+    void SetNextFigureStart(int number);
+    // Lowest free figure number not below start; 0 when none is left.
+    int GetNextFigureNumber(int start) const;
+    int GetNextSequence(const FeatureControl* code) const;
+    FigInfo* GetFirstFigure() const { return m_figures; }
+    FigInfo* FindFigure(int number) const;
+    int GetFigureCount() const;
+    SegmentPnt* GetLastNode(const FigInfo* figure) const;
+    int CountNodes(const FigInfo* figure) const;
+
+    // The figure of that number becomes the active one; 0 for none.
+    void SetActiveFigure(int number);
+    FigInfo* GetActiveFigure() const { return m_active; }
+
+    FigureDB& GetFigureDB() { return m_db; }
+    int IsTableOpen() const { return m_tableOpen; }
+
+private:
+    void FreeFigure(FigInfo* figure);
+    void EndFigure(FigInfo* figure);
+
+    SegmentPnt* m_selected = nullptr;
+    CSvPnts* m_pointStore = nullptr;
+    int m_inserted = 0;
+    FigInfo* m_figures = nullptr;
+    FigInfo* m_active = nullptr;
+    FigureDB m_db;
+    int m_autoFlush = 1;
+    int m_tableOpen = 0;
+    int m_nextStart = 1;
+};

@@ -1,0 +1,34 @@
+// The receiver drivers: the base every receiver make's driver builds on, and
+// the demo receiver that needs no hardware.
+#pragma once
+
+class G2Base {
+public:
+    G2Base() = default;
+    virtual ~G2Base() = default;
+    G2Base(const G2Base&) = delete;
+    G2Base& operator=(const G2Base&) = delete;
+
+    // The connect task: non-zero when the receiver is connected.
+    virtual int Connect() { return 0; }
+    // Powers off and closes the receiver; always safe.
+    virtual void Disconnect() { m_connected = 0; }
+    // Asks the receiver to identify itself: non-zero when it answered. The
+    // base has no receiver to ask.
+    virtual int Identify() { return 0; }
+    int IsConnected() const { return m_connected; }
+
+protected:
+    int m_connected = 0;
+};
+
+// The demo receiver: connected at once, always answers.
+class G2Demo : public G2Base {
+public:
+    int Connect() override
+    {
+        m_connected = 1;
+        return 1;
+    }
+    int Identify() override { return m_connected; }
+};

@@ -1,0 +1,37 @@
+// The first topographic tool bar: the description (feature code) and the
+// linework state that the next stored point takes.
+#pragma once
+
+#include "core/CString.h"
+#include "ui/CXGToolbar.h"
+
+class FeatureControl;
+
+constexpr UINT IDD_TOPO_TOOLBAR1 = 2029;
+constexpr int IDC_TOPO_DESCRIPTION = 1282;
+
+class CTopoToolbar1 : public CXGToolbar {
+    DECLARE_DYNAMIC(CTopoToolbar1)
+public:
+    CTopoToolbar1();
+    ~CTopoToolbar1() override;
+
+    // The first call of a run sets up the bar's buttons; later calls do
+    // nothing. 1 when this call set them up.
+    int InitButtons();
+    // Sets the description, shows it and the feature code it names.
+    void SetDescription(const CString& text);
+    // The description; the placeholder text reads as what it stands for.
+    CString& GetDescription(CString& out) const;
+    // The open project's feature-code entry of the description, or null.
+    FeatureControl* GetFeatureCode() const;
+    // Shows the application's linework command again; with none set and a
+    // figure active, the line command is taken up.
+    void RefreshLinework();
+
+private:
+    void UpdateControls();
+
+    CString m_strDescription;
+    int m_bButtonsReady = 0;
+};

@@ -1,0 +1,213 @@
+#include "app/points/EdFcfDoc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
+#include "compute/FeatureControl.h"
+#include "core/wcrt.h"
+#include "framework/CWinApp.h"
+#include "ui/CHiDpi.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_NO_CODE = 22087;
+constexpr UINT IDS_OPEN_TITLE = 21814;
+constexpr UINT IDS_OPEN_FAILED = 21815;
+// Lines after the header that one file may give; a file beyond it is not a
+// code list a surveyor keeps.
+constexpr int kMaxEntries = 100000;
+
+int to_int(const CString& text) { return static_cast<int>(std::wcstol(text, nullptr, 10)); }
+
+// Reads one line of at most max bytes without its line end; false at the end
+// of the file.
+bool read_line(FILE* file, std::string& line, int max)
+{
+    line.clear();
+    int ch = 0;
+    while (static_cast<int>(line.size()) < max && (ch = std::fgetc(file)) != EOF) {
+        if (ch == '\n')
+            return true;
+        line.push_back(static_cast<char>(ch));
+    }
+    return !(line.empty() && ch == EOF);
+}
+
+}  // namespace
+
+CEdFcfDoc::CEdFcfDoc() = default;
+
+CEdFcfDoc::~CEdFcfDoc() { Clear(); }
+
+void CEdFcfDoc::Clear()
+{
+    m_entries.clear();
+    m_owned.clear();
+    m_noCode.reset();
+    m_header.Empty();
+}
+
+FeatureControl* CEdFcfDoc::GetEntry(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_entries[static_cast<size_t>(index)] : nullptr;
+}
+
+float CEdFcfDoc::DefaultMarkerSize()
+{
+    CKVBaseApp* app = KVGetApp();
+    const double size = app && app->IsDesktop() ? 0.2 : 0.5;
+    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    return static_cast<float>(dpi ? dpi->ScaleX(size) : size);
+}
+
+int CEdFcfDoc::Load(const CString& path)
+{
+    CString upper = path;
+    upper.MakeUpper();
+    if (upper.Find(L".CSV") < 0)
+        return 0;
+    // The file is opened by the name given: on this system letter case
+    // matters, and the path look-up already finds a file whose name differs
+    // only in case.
+    FILE* file = _wfopen(path, L"rb");
+    if (!file) {
+        CPrompt prompt(CLoadStr(IDS_OPEN_TITLE), 4);
+        prompt.ShowMessage(CLoadStr(IDS_OPEN_FAILED));
+        return -1;
+    }
+    Clear();
+
+    m_noCode = std::make_unique<FeatureControl>();
+    FeatureControl& none = *m_noCode;
+    none.description = CLoadStr(IDS_NO_CODE);
+    none.b.markerSize = DefaultMarkerSize();
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    none.b.markerColour = static_cast<std::int16_t>(app ? app->m_mapForeground : 0);
+    none.c.lineFlag = L'N';
+    none.flag1 = 1;
+    none.slot4 = 0;
+    none.flag3 = 0;
+    none.slot5 = 1;
+    m_entries.push_back(m_noCode.get());
+
+    ReadEntries(file);
+    std::fclose(file);
+    return 1;
+}
+
+CString CEdFcfDoc::GetColumn(const CString& line, int k, int width)
+{
+    int start = 0;
+    for (int commas = 0; commas < k; ++commas) {
+        const int comma = line.Find(L',', start);
+        if (comma < 0)
+            return CString();
+        start = comma + 1;
+    }
+    int end = start;
+    while (end < line.GetLength() && line[end] != L',' && line[end] > 10)
+        ++end;
+    CString field = line.Mid(start, end - start).Left(width);
+    field.Trim(L' ');
+    if (!field.IsEmpty() && field[0] == L'"') {
+        field = field.GetLength() >= 2 ? field.Mid(1, field.GetLength() - 2) : CString();
+        field.Trim(L' ');
+    }
+    if (field == L"(null)")
+        field.Empty();
+    return field;
+}
+
+void CEdFcfDoc::ReadEntries(FILE* file)
+{
+    std::string raw;
+    if (!read_line(file, raw, kMaxLine))
+        return;
+    m_header = CString::FromAnsi(raw);
+
+    int n = 0;
+    while (n < kMaxEntries && read_line(file, raw, kMaxLine)) {
+        ++n;
+        CString line = CString::FromAnsi(raw);
+        line.TrimRight(L"\r");
+        int commas = 0;
+        for (int i = 0; i < line.GetLength(); ++i)
+            commas += line[i] == L',' ? 1 : 0;
+        auto present = [&](int k) { return commas >= k; };
+        auto value = [&](int k, int width, CString& out) {
+            if (!present(k))
+                return false;
+            out = GetColumn(line, k, width);
+            return !out.IsEmpty();
+        };
+
+        auto entry = std::make_unique<FeatureControl>();
+        FeatureControl& fc = *entry;
+        fc.numberText.Format(L"%d", n);
+        fc.code = GetColumn(line, 0, 64).Left(kMaxCode);
+        CString text;
+        if (value(1, 50, text))
+            fc.description = text;
+        const int connect = present(11) ? to_int(GetColumn(line, 11, 99)) : 0;
+        fc.c.lineFlag = connect == 1 ? L'y' : L'n';
+        fc.c.layer = value(12, 50, text) ? text : CString(L"0");
+        fc.c.lineColour = static_cast<std::int16_t>(value(14, 4, text) ? to_int(text) : 0);
+        if (connect == 1)
+            fc.c.spline = static_cast<std::int16_t>(present(16) && to_int(GetColumn(line, 16, 99)) == 1 ? 0 : 1);
+        else
+            fc.c.spline = 0;
+        fc.b.markerSymbol = static_cast<std::int16_t>(value(20, 4, text) ? to_int(text) : 2);
+        fc.b.markerSize = value(21, 4, text) ? static_cast<float>(std::wcstod(text, nullptr)) : DefaultMarkerSize();
+        fc.b.markerColour = static_cast<std::int16_t>(value(22, 4, text) ? to_int(text) : 0);
+        fc.slot4 = value(23, 4, text) ? to_int(text) : 0;
+        fc.flag3 = value(31, 4, text) ? to_int(text) : 0;
+        fc.flag1 = 1;
+        fc.slot5 = 0;
+        m_entries.push_back(entry.get());
+        m_owned.push_back(std::move(entry));
+    }
+}
+
+FeatureControl* CEdFcfDoc::FindCode(const CString& code) const
+{
+    if (m_entries.empty())
+        return nullptr;
+    if (code.IsEmpty())
+        return m_entries.front();
+    for (size_t i = 1; i < m_entries.size(); ++i) {
+        if (m_entries[i]->code.CompareNoCase(code) == 0)
+            return m_entries[i];
+    }
+    return nullptr;
+}
+
+FeatureControl* CEdFcfDoc::GetCodeOrDefault(const CString& code) const
+{
+    FeatureControl* found = FindCode(code);
+    return found ? found : (m_entries.empty() ? nullptr : m_entries.front());
+}
+
+FeatureControl* CEdFcfDoc::AddCode(const CString& code)
+{
+    auto entry = std::make_unique<FeatureControl>();
+    if (m_noCode)
+        *entry = *m_noCode;
+    entry->numberText = L"0";
+    entry->code = code;
+    entry->description = code;
+    entry->b.markerSize = 0.5f;
+    entry->flag1 = 1;
+    entry->c.lineFlag = L'n';
+    entry->c.layer = code;
+    entry->slot4 = 0;
+    entry->slot5 = 0;
+    FeatureControl* added = entry.get();
+    m_entries.push_back(added);
+    m_owned.push_back(std::move(entry));
+    return added;
+}

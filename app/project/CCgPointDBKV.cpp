@@ -1,0 +1,187 @@
+#include "app/project/CCgPointDBKV.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "app/mainframe/Prompt.h"
+#include "compute/Pnt.h"
+#include "model/CgPoint.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/CLoadStr.h"
+#include "ui/DBUtils.h"
+
+namespace {
+
+constexpr UINT IDS_NO_DESCRIPTION = 22087;
+constexpr UINT IDS_NO_DESCRIPTION_ALT = 22088;
+constexpr UINT IDS_REINDEX_TITLE = 27516;
+constexpr UINT IDS_REINDEX_DUPLICATE = 27517;
+constexpr int kEngineDuplicateKey = 20;
+
+}  // namespace
+
+CCgPointDBKV::CCgPointDBKV()
+{
+    if (CKVBaseApp* app = KVGetApp())
+        SetCode(app->GetCodebase());
+}
+
+int CCgPointDBKV::DBReindex()
+{
+    const int rc = m_data.reindex();
+    if (rc == 0)
+        return 1;
+    m_lastError = rc;
+    if (rc == kEngineDuplicateKey) {
+        CPrompt prompt(CLoadStr(IDS_REINDEX_TITLE), 4);
+        prompt.ShowMessage(CLoadStr(IDS_REINDEX_DUPLICATE));
+    }
+    return 0;
+}
+
+bool CCgPointDBKV::IsPlaceholder(const CString& text)
+{
+    return text == CString(CLoadStr(IDS_NO_DESCRIPTION)) || text == CString(CLoadStr(IDS_NO_DESCRIPTION_ALT));
+}
+
+CString CCgPointDBKV::FieldText(FieldId id)
+{
+    CString text;
+    DBUtils::ConvertString(m_fields[id], &text);
+    text.TrimRight(L' ');
+    return text;
+}
+
+void CCgPointDBKV::AssignText(FieldId id, const CString& value)
+{
+    std::vector<char> buffer(static_cast<size_t>(value.GetLength()) + 1);
+    DBUtils::ConvertString(&value, buffer.data());
+    m_fields[id].assign(buffer.data());
+}
+
+void CCgPointDBKV::RecAssign(CgPoint* p)
+{
+    if (!p)
+        return;
+    m_data.blank();
+    if (p->hasValue_Name())
+        AssignText(fNAME, CreatePaddedName(p->getName()));
+    if (p->hasValue_Desc()) {
+        if (IsPlaceholder(p->getDesc()))
+            p->setDesc(CString());
+        AssignText(fDESC, p->getDesc());
+    }
+    if (p->hasValue_Code()) {
+        if (IsPlaceholder(p->getCode()))
+            p->setCode(CString());
+        AssignText(fCODE, p->getCode());
+    }
+    if (p->hasValue_State())
+        m_fields[fSTATE].assignLong(p->getState());
+    if (p->hasValue_PntRef())
+        AssignText(fPNTREF, p->getPntRef());
+    if (p->hasValue_PointGeometry())
+        m_fields[fPNTGEO].assignLong(p->getPointGeometry());
+    if (p->hasValue_DTMAttribute())
+        m_fields[fDTMATTRIB].assignLong(p->getDTMAttribute());
+    if (p->hasValue_TimeStamp())
+        AssignText(fTIMESTAMP, p->getTimeStamp());
+    if (p->hasValue_Role())
+        m_fields[fROLE].assignLong(p->getRole());
+    if (p->hasValue_OID())
+        AssignText(fID, p->getOID());
+    if (p->hasValue_SurveyOrder())
+        AssignText(fSURVORDER, p->getSurveyOrder());
+    if (p->hasValue_PntSurv())
+        m_fields[fPNTSURV].assignLong(p->getPntSurv());
+    if (p->hasValue_ZoneNumber())
+        m_fields[fZONENUMBER].assignLong(static_cast<long>(p->getZoneNumber()));
+    if (p->hasValue_SurveyHorizontalOrder())
+        AssignText(fSURVHORD, p->getSurveyHorizontalOrder());
+    if (p->hasValue_SurveyVerticalOrder())
+        AssignText(fSURVVORD, p->getSurveyVerticalOrder());
+    if (p->hasValue_Northing())
+        m_fields[fNORTH].assignDouble(p->getNorthing());
+    if (p->hasValue_Easting())
+        m_fields[fEAST].assignDouble(p->getEasting());
+    if (p->hasValue_Elevation())
+        m_fields[fELEVATION].assignDouble(p->getElevation());
+    if (p->HasGeodetic() && m_layout == kLayoutGeodetic) {
+        m_fields[fLAT].assignDouble(p->GetLat());
+        m_fields[fLON].assignDouble(p->GetLon());
+        m_fields[fHGT].assignDouble(p->GetHgt());
+        m_fields[fLATSTDDEV].assignDouble(p->GetLatStdDev());
+        m_fields[fLONSTDDEV].assignDouble(p->GetLonStdDev());
+        m_fields[fHGTSTDDEV].assignDouble(p->GetHgtStdDev());
+    }
+    if (p->hasValue_Note())
+        AssignText(fNOTE, p->getNote());
+}
+
+CString CCgPointDBKV::ReadName()
+{
+    CString name = FieldText(fNAME);
+    if (name.GetLength() < static_cast<int>(m_fields[fNAME].len())) {
+        // An older table kept names left-aligned; the index finds them only
+        // right-aligned.
+        name.TrimLeft(L' ');
+        AssignText(fNAME, CreatePaddedName(name));
+        return name;
+    }
+    name.TrimLeft(L' ');
+    return name;
+}
+
+CString CCgPointDBKV::ReadDesc()
+{
+    const CString text = FieldText(fDESC);
+    return IsPlaceholder(text) ? CString() : text;
+}
+
+CString CCgPointDBKV::ReadCode()
+{
+    const CString text = FieldText(fCODE);
+    return IsPlaceholder(text) ? CString() : text;
+}
+
+CString CCgPointDBKV::ReadPntRef() { return FieldText(fPNTREF); }
+
+CString CCgPointDBKV::ReadTimeStamp() { return FieldText(fTIMESTAMP); }
+
+void CCgPointDBKV::RecToPoint(CgPoint* p)
+{
+    if (!p)
+        return;
+    p->setName(ReadName());
+    p->setDesc(ReadDesc());
+    p->setCode(ReadCode());
+    p->setPntRef(ReadPntRef());
+    p->setTimeStamp(ReadTimeStamp());
+    p->setOID(FieldText(fID).Trim());
+    p->setSurveyOrder(FieldText(fSURVORDER).Trim());
+    p->setSurveyHorizontalOrder(FieldText(fSURVHORD).Trim());
+    p->setSurveyVerticalOrder(FieldText(fSURVVORD).Trim());
+    p->setNote(FieldText(fNOTE).Trim());
+    p->setState(static_cast<int>(static_cast<long>(m_fields[fSTATE])));
+    const int geometry = static_cast<int>(static_cast<long>(m_fields[fPNTGEO]));
+    p->setPointGeometry(geometry == 0 ? 1 : geometry);
+    if (const long dtm = static_cast<long>(m_fields[fDTMATTRIB]))
+        p->setDTMAttribute(static_cast<int>(dtm));
+    if (const long role = static_cast<long>(m_fields[fROLE]))
+        p->setRole(static_cast<int>(role));
+    if (const long surv = static_cast<long>(m_fields[fPNTSURV]))
+        p->setPntSurv(static_cast<int>(surv));
+    p->setZoneNumber(static_cast<unsigned int>(static_cast<long>(m_fields[fZONENUMBER])));
+    p->setNorthing(static_cast<double>(m_fields[fNORTH]));
+    p->setEasting(static_cast<double>(m_fields[fEAST]));
+    if (FieldText(fELEVATION).Trim().IsEmpty())
+        p->setElevation(UNSET_VALUE);
+    else
+        p->setElevation(static_cast<double>(m_fields[fELEVATION]));
+    if (m_layout == kLayoutGeodetic && !FieldText(fLAT).Trim().IsEmpty()) {
+        p->SetGeodetic(static_cast<double>(m_fields[fLAT]), static_cast<double>(m_fields[fLON]), static_cast<double>(m_fields[fHGT]),
+                       static_cast<double>(m_fields[fLATSTDDEV]), static_cast<double>(m_fields[fLONSTDDEV]),
+                       static_cast<double>(m_fields[fHGTSTDDEV]));
+    }
+}

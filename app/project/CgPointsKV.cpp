@@ -1,0 +1,242 @@
+#include "app/project/CgPointsKV.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
+#include "framework/CWinApp.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_TABLE_TITLE = 27589;
+constexpr UINT IDS_TABLE_CANNOT_OPEN = 27590;
+constexpr UINT IDS_LOAD_TEXT = 27591;
+constexpr UINT IDS_LOAD_TITLE = 27592;
+constexpr UINT IDS_UPDATE_TITLE = 27593;
+constexpr UINT IDS_UPDATE_FAILED = 27594;
+constexpr double kLoadMemoryKB = 1024.0;
+
+}  // namespace
+
+CgPointsKV::CgPointsKV(Object* parent) : CgPoints(parent), m_table(std::make_unique<CCgPointDBKV>()) {}
+
+CgPointsKV::~CgPointsKV()
+{
+    for (auto& entry : m_points)
+        delete entry.second;
+    m_points.clear();
+    m_byKey.clear();
+    if (m_table)
+        m_table->DBClose();
+}
+
+int CgPointsKV::OpenDatabase(const CString& path)
+{
+    if (CKVBaseApp* app = KVGetApp())
+        m_store = app->GetPointsBase();
+    m_database = path;
+    setCache();
+    m_hasDatabase = 1;
+
+    m_table->DBClose();
+    int result = m_table->DBOpen(path);
+    // The table's create never replaces a file that is there, so a table
+    // that exists but does not open is left as it is.
+    if (!result && m_table->DBCreate(path)) {
+        m_table->DBClose();
+        result = m_table->DBOpen(path);
+    }
+    m_tableOpen = result;
+    if (result)
+        return 1;
+    CPrompt prompt(CLoadStr(IDS_TABLE_TITLE), 4);
+    prompt.ShowMessage(CLoadStr(IDS_TABLE_CANNOT_OPEN));
+    return result;
+}
+
+CString CgPointsKV::TimeStampNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    CString text;
+    text.Format(L"%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+void CgPointsKV::Insert(CgPointKV* point)
+{
+    const std::wstring name = point->getName().str();
+    auto it = m_points.find(name);
+    if (it != m_points.end() && it->second != point) {
+        m_byKey.erase(it->second->GetKey());
+        delete it->second;
+    }
+    m_points[name] = point;
+    if (point->GetKey() == 0)
+        point->SetKey(m_nextKey++);
+    m_byKey[point->GetKey()] = point;
+}
+
+int CgPointsKV::LoadAllPoints()
+{
+    if (!m_hasDatabase || !m_tableOpen)
+        return 0;
+    const long count = m_table->RecCount();
+    if (count <= 0)
+        return 1;
+
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CProgressWnd progress(nullptr, CLoadStr(IDS_LOAD_TITLE), FALSE, TRUE);
+    progress.SetRange(0, 100, 5);
+    CString text;
+    text.Format(CLoadStr(IDS_LOAD_TEXT), static_cast<int>(count));
+    progress.SetText(text);
+    progress.PeekAndPump(FALSE);
+
+    long n = 0;
+    int shown = 0;
+    for (int ok = m_table->RecFirst(); ok; ok = m_table->RecNext()) {
+        auto* point = new CgPointKV(this);
+        m_table->RecToPoint(point);
+        if (!point->hasValue_Code() || point->getCode().IsEmpty())
+            point->setCode(point->getDesc());
+        Insert(point);
+        ++n;
+        const int percent = static_cast<int>(static_cast<double>(n) / static_cast<double>(count) * 100.0);
+        if (percent - shown >= 5) {
+            if (app)
+                app->CheckFreeMemory(kLoadMemoryKB, 1);
+            progress.StepIt();
+            progress.PeekAndPump(FALSE);
+            shown = percent;
+        }
+        // A damaged table that walks in a circle ends with its record count.
+        if (n > count)
+            break;
+    }
+    progress.Hide();
+    return 1;
+}
+
+int CgPointsKV::StorePoint(CgPointKV* point)
+{
+    if (!point || !m_hasDatabase || !m_tableOpen)
+        return 0;
+    CgPointKV* held = FindPoint(point->getName());
+    if (held) {
+        if (!m_table->RecFind(point->getName()))
+            return 0;
+        if (!m_table->RecUpdate(point, m_autoFlush))
+            return 0;
+        if (held != point)
+            Insert(point);
+    } else {
+        point->setTimeStamp(TimeStampNow());
+        if (!m_table->RecAdd(point))
+            return 0;
+        Insert(point);
+    }
+    if (m_autoFlush == 1)
+        m_table->DBFlush();
+    point->DrawCoord();
+    return 1;
+}
+
+int CgPointsKV::UpdatePoint(CgPointKV* point)
+{
+    if (!point || !m_hasDatabase || !m_tableOpen)
+        return 0;
+    if (!m_table->RecFind(point->getName()))
+        return 0;
+    if (m_table->RecUpdate(point, m_autoFlush))
+        return 1;
+    CPrompt prompt(CLoadStr(IDS_UPDATE_TITLE), 4);
+    prompt.ShowMessage(L"\"" + getName() + CString(CLoadStr(IDS_UPDATE_FAILED)));
+    m_table->RecFirst();
+    return 0;
+}
+
+int CgPointsKV::RenamePoint(CgPointKV* point, const CString& name)
+{
+    if (!point || !m_hasDatabase || !m_tableOpen)
+        return 0;
+    if (!m_table->RecFind(point->getName()))
+        return 0;
+    point->setName(name);
+    return m_table->RecUpdate(point, m_autoFlush) ? 1 : 0;
+}
+
+void CgPointsKV::RekeyPoint(const CString& oldName, CgPointKV* point)
+{
+    if (!point)
+        return;
+    auto it = m_points.find(oldName.str());
+    if (it != m_points.end() && it->second == point)
+        m_points.erase(it);
+    Insert(point);
+}
+
+void CgPointsKV::DeletePoint(CgPointKV* point)
+{
+    if (!point)
+        return;
+    if (m_hasDatabase && m_tableOpen && m_table->RecFind(point->getName())) {
+        m_table->RecDel();
+        m_table->DBFlush();
+    }
+    auto it = m_points.find(point->getName().str());
+    if (it != m_points.end() && it->second == point)
+        m_points.erase(it);
+    m_byKey.erase(point->GetKey());
+    delete point;
+}
+
+CgPointKV* CgPointsKV::FindPoint(const CString& name) const
+{
+    auto it = m_points.find(name.str());
+    return it == m_points.end() ? nullptr : it->second;
+}
+
+CgPointKV* CgPointsKV::FindByKey(long key) const
+{
+    auto it = m_byKey.find(key);
+    return it == m_byKey.end() ? nullptr : it->second;
+}
+
+int CgPointsKV::FindPointAt(double easting, double northing, double elevation, CgPointKV** out) const
+{
+    for (const auto& entry : m_points) {
+        CgPointKV* p = entry.second;
+        if (std::fabs(p->getNorthing() - northing) <= m_matchTolerance &&
+            std::fabs(p->getEasting() - easting) <= m_matchTolerance &&
+            std::fabs(p->getElevation() - elevation) <= m_matchTolerance) {
+            if (out)
+                *out = p;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CgPointsKV::SetAutoFlush(int flush)
+{
+    m_autoFlush = flush;
+    if (flush == 1 && m_tableOpen)
+        m_table->DBFlush();
+}
+
+void CgPointsKV::CacheUnload()
+{
+    for (auto& entry : m_points)
+        delete entry.second;
+    m_points.clear();
+    m_byKey.clear();
+    setNDCkey(0);
+    setLoadFlag(loadAny() & ~(kIsLoadedCache | kIsLoadedNDC));
+}

@@ -1,0 +1,82 @@
+// The program's point group: its points by name in memory and, once bound,
+// one record per point in the project's point table.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/project/CCgPointDBKV.h"
+#include "app/project/CgPointKV.h"
+#include "core/CString.h"
+#include "model/CgPoints.h"
+
+class CSvPnts_KVBase;
+
+class CgPointsKV : public CgPoints {
+public:
+    // The group's points by name, owned; names compare exactly.
+    using PointMap = std::map<std::wstring, CgPointKV*>;
+
+    // parent: the job document (not owned).
+    explicit CgPointsKV(Object* parent);
+    CgPointsKV(const CgPointsKV&) = delete;
+    CgPointsKV& operator=(const CgPointsKV&) = delete;
+    // Deletes the points and the table object (the table file stays).
+    ~CgPointsKV() override;
+
+    void SetFigures(CFigures* figures) { setFigures(figures); }
+
+    // Binds the group to the table file: opens it, or creates and opens it
+    // when it cannot be opened. 1 open; else 0 after telling the user.
+    int OpenDatabase(const CString& path);
+    // Reads every record into a point of the group, with a progress window
+    // for larger tables. 1, or 0 when the group has no open table.
+    int LoadAllPoints();
+    int LoadPoints() { return LoadAllPoints(); }
+
+    // Adds the point's record, or rewrites it when the name is stored. The
+    // group owns a point it did not hold before once this gives 1; on 0 the
+    // caller keeps it.
+    int StorePoint(CgPointKV* point);
+    // Rewrites the existing record of a stored point: 1, or 0.
+    int UpdatePoint(CgPointKV* point);
+    // Gives the point the new name in its record: 1, or 0 when the record
+    // is not found. The caller renames the map entry.
+    int RenamePoint(CgPointKV* point, const CString& name);
+    // Deletes the point's record, removes it from the group and deletes it.
+    void DeletePoint(CgPointKV* point);
+    // Moves the map entry of a renamed point.
+    void RekeyPoint(const CString& oldName, CgPointKV* point);
+
+    // The point of that name, null when none.
+    CgPointKV* FindPoint(const CString& name) const;
+    // The point a field record's key names, null when none.
+    CgPointKV* FindByKey(long key) const;
+    // The first point whose three coordinates each lie within the match
+    // tolerance (job units): 1 and the point in out.
+    int FindPointAt(double easting, double northing, double elevation, CgPointKV** out) const;
+    int GetPointCount() const { return static_cast<int>(m_points.size()); }
+    const PointMap& GetPointCollection() const { return m_points; }
+
+    void SetAutoFlush(int flush);
+    int GetAutoFlush() const { return m_autoFlush; }
+    int IsTableOpen() const { return m_tableOpen; }
+    CCgPointDBKV* GetTable() { return m_table.get(); }
+
+    // Deletes every point and empties the group.
+    void CacheUnload() override;
+
+private:
+    // Files the point under its name (a point of that name already filed
+    // is deleted) and gives it a key.
+    void Insert(CgPointKV* point);
+    static CString TimeStampNow();
+
+    double m_matchTolerance = 0.0001;
+    std::unique_ptr<CCgPointDBKV> m_table;
+    CSvPnts_KVBase* m_store = nullptr;
+    PointMap m_points;
+    std::map<long, CgPointKV*> m_byKey;
+    long m_nextKey = 1;
+};

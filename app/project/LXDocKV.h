@@ -1,0 +1,66 @@
+// The job document of the program: the one job the open project fills, with
+// its point groups, the active group that the point store binds, the linework
+// figures and the surface groups.
+#pragma once
+
+#include <vector>
+
+#include "core/CString.h"
+#include "model/LXDoc.h"
+#include "model/ModelCollections.h"
+
+class CgPointKV;
+class CgPointsKV;
+class Surfaces;
+
+class LXDocKV : public LXDoc {
+public:
+    LXDocKV();
+    LXDocKV(const LXDocKV&) = delete;
+    LXDocKV& operator=(const LXDocKV&) = delete;
+    ~LXDocKV() override;
+
+    // Gives the job its collections and its Application element when it has
+    // none; flag 0 at start-up and when a project opens.
+    void PrepareModel(int flag);
+    // Forgets the 3D segments of the job's elements.
+    void DeleteModel();
+    // Deletes the program's collections (at exit).
+    void DeleteCollections();
+    // Deletes and recreates every collection: an empty job. The active point
+    // group belongs to the point store and is only forgotten here.
+    void ResetCollections();
+
+    // The point of that name: the active group first, then every group;
+    // null when none.
+    CgPointKV* FindPoint(const CString& name) const;
+
+    // The active point group (owned by the point store, not by the job).
+    void SetActivePoints(CgPointsKV* points);
+    CgPointsKV* GetActivePoints() const { return m_activePoints; }
+    // The current group of the point-group list.
+    void SetCurrentPoints(CgPointsKV* points) { m_currentPoints = points; }
+    CgPointsKV* GetCurrentPoints() const { return m_currentPoints; }
+    // Further point groups of the job (read from files), owned by the job.
+    void AddPointGroup(CgPointsKV* points);
+    const std::vector<CgPointsKV*>& PointGroups() const { return m_pointGroups; }
+
+    // The parent of the project's linework figures.
+    FiguresCollection& Figures() { return *m_figures; }
+    // The surface groups, keyed by name, owned by the job.
+    OwnedStringMap<Surfaces>& SurfaceGroups() { return *m_surfaceGroups; }
+
+private:
+    void MakeCollections();
+    void FreeCollections();
+
+    CgPointsKV* m_activePoints = nullptr;
+    CgPointsKV* m_currentPoints = nullptr;
+    std::vector<CgPointsKV*> m_pointGroups;
+    FiguresCollection* m_figures = nullptr;
+    OwnedStringMap<Surfaces>* m_surfaceGroups = nullptr;
+    int m_modelPrepared = 0;
+};
+
+// The program's one job document.
+LXDocKV& TheLXDoc();

@@ -1,0 +1,103 @@
+#include "app/roads/SurfaceMgrDlg.h"
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "framework/CWinApp.h"
+#include "model/Surfaces.h"
+
+namespace {
+
+CString project_folder()
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CString folder;
+    if (doc)
+        doc->GetProjectFolder(folder);
+    return folder;
+}
+
+}  // namespace
+
+CSurfaceMgrDlg::CSurfaceMgrDlg() : CXGDialog(IDD, nullptr) {}
+
+CSurfaceMgrDlg::~CSurfaceMgrDlg() = default;
+
+int CSurfaceMgrDlg::AddSurfaceFile(const CString& file, const CString&)
+{
+    if (file.IsEmpty())
+        return 0;
+    CString path = file;
+    if (path.Find(L'.') >= 0 && CProjectFiles::LastSeparator(path) < 0)
+        path = project_folder() + path;
+    const CString name = CProjectFiles::ExtractFileName(path);
+    OwnedStringMap<Surfaces>& sets = TheLXDoc().SurfaceGroups();
+    Surfaces* set = nullptr;
+    if (sets.Lookup(name, set))
+        return 1;
+    // A file that cannot be read gives no set.
+    if (!CProjectFiles::FileExists(path))
+        return 0;
+    set = new Surfaces(&TheLXDoc());
+    set->setName(name);
+    set->setCache();
+    sets.SetAt(name, set);
+    return 1;
+}
+
+int CSurfaceMgrDlg::GetSetCount() const { return static_cast<int>(TheLXDoc().SurfaceGroups().GetCount()); }
+
+Surfaces* CSurfaceMgrDlg::SetAt(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    OwnedStringMap<Surfaces>& sets = TheLXDoc().SurfaceGroups();
+    int n = 0;
+    for (POSITION pos = sets.GetStartPosition(); pos;) {
+        CString key;
+        Surfaces* set = nullptr;
+        sets.GetNextAssoc(pos, key, set);
+        if (!set)
+            continue;
+        if (n++ == index)
+            return set;
+    }
+    return nullptr;
+}
+
+CString CSurfaceMgrDlg::GetSurfaceFile(int index) const
+{
+    if (!SetAt(index))
+        return CString();
+    CString path = m_surfaceFile;
+    CString folder = project_folder();
+    CString lower = path;
+    lower.MakeLower();
+    folder.MakeLower();
+    if (!folder.IsEmpty() && lower.Find(folder) == 0)
+        path = path.Mid(folder.GetLength());
+    return path;
+}
+
+CString CSurfaceMgrDlg::GetSurfaceConf(int index) const
+{
+    Surfaces* set = SetAt(index);
+    if (!set)
+        return CString();
+    CString conf;
+    conf.Format(L"%d", set->textVisible());
+    for (int i = 0; Surfaces* each = SetAt(i); ++i) {
+        conf += L",";
+        conf += each->getName();
+    }
+    return conf;
+}
+
+void CSurfaceMgrDlg::RemoveAllSurfaces()
+{
+    TheLXDoc().SurfaceGroups().DeleteAll();
+    if (GetSafeHwnd())
+        CloseModeless();
+}

@@ -1,0 +1,34 @@
+// The orientation of one instrument station: the occupied point, the
+// backsight point (or only a direction) and the completion flags.
+#pragma once
+
+#include "compute/Pnt.h"
+
+class CgPoint;
+
+class COrientate {
+public:
+    COrientate() = default;
+    virtual ~COrientate() = default;
+    COrientate(const COrientate&) = default;
+    COrientate& operator=(const COrientate&) = default;
+
+    // Forgets both points and the three flags; the cached points, azimuth
+    // and height stay.
+    void Clear();
+    // 1 when a station point is held.
+    int HasStation() const { return stationPoint != nullptr ? 1 : 0; }
+    // The cached copies, refreshed from the points; null without the point.
+    const Pnt* GetStationPnt();
+    const Pnt* GetBacksightPnt();
+
+    CgPoint* stationPoint = nullptr;    // not owned
+    CgPoint* backsightPoint = nullptr;  // not owned; null for a direction only
+    Pnt stationPnt;
+    Pnt backsightPnt;
+    double backsightAzimuth = 0.0;  // degrees
+    double instrumentHeight = 0.0;  // job length units
+    int stationSet = 0;
+    int backsightObserved = 0;
+    int heightSet = 0;
+};

@@ -1,0 +1,48 @@
+// The instrument tool bar beside the map: follows the instrument's
+// connection, and holds the current and default measurement modes.
+#pragma once
+
+#include "ui/CXGToolbar.h"
+
+class CT2DialogBar : public CXGToolbar {
+    DECLARE_DYNCREATE(CT2DialogBar)
+public:
+    // Layouts by instrument state.
+    enum { LayoutNone = 0, LayoutNotConnected = 1, LayoutTotalStation = 2, LayoutGnss = 3 };
+
+    CT2DialogBar();
+    ~CT2DialogBar() override;
+
+    // Makes the bar's window, hidden, on the main frame.
+    BOOL Create(CWnd* parent);
+
+    // Sets the current mode (0-36); 0-2, 7-9 and 36 also become the default.
+    void SetMeasurementMode(int mode);
+    // Runs the measurement-mode command of that number (2: the station
+    // set-up): the mode becomes current and is counted as run.
+    void OnMeasurementMode(int mode);
+    // Rebinds to the application's current instrument and selects its start
+    // mode.
+    void OnInstrumentChanged();
+    // The layout the instrument's state calls for.
+    int GetLayoutKind() const;
+
+    int GetCurrentMode() const { return m_currentMode; }
+    int GetDefaultMode() const { return m_defaultMode; }
+    int GetLayout() const { return m_layoutKind; }
+    // The last mode OnMeasurementMode ran, -1 before the first.
+    int GetLastRunMode() const { return m_lastRunMode; }
+    // How often the bar laid itself out after a WM_MOVE.
+    int GetRefreshCount() const { return m_refreshCount; }
+
+protected:
+    afx_msg void OnMove(int x, int y);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_currentMode = 2;
+    int m_defaultMode = 2;
+    int m_layoutKind = LayoutNone;
+    int m_lastRunMode = -1;
+    int m_refreshCount = 0;
+};

@@ -1,0 +1,287 @@
+// Discovery through BlueZ's D-Bus interface (org.bluez, Adapter1 and Device1
+// objects found with org.freedesktop.DBus.ObjectManager).
+#include "bluetooth/bluetooth.h"
+
+#include <dbus/dbus.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+namespace kv::bluetooth {
+
+namespace {
+
+constexpr const char* kService = "org.bluez";
+constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
+constexpr const char* kDeviceInterface = "org.bluez.Device1";
+// A daemon that does not answer in this time is treated as absent.
+constexpr int kCallTimeoutMs = 3000;
+// Bounds on what the daemon's answer may make us walk.
+constexpr size_t kMaxObjects = 4096;
+constexpr size_t kMaxNameChars = 248;  // the longest name Bluetooth allows
+
+std::mutex g_lock;
+Searcher* g_installed = nullptr;
+
+std::wstring Utf8ToWide(const char* text)
+{
+    // D-Bus strings are valid UTF-8 (the library checks them).
+    std::wstring out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p && out.size() < kMaxNameChars) {
+        unsigned long code = *p;
+        int follow = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+        if (follow)
+            code &= 0x3F >> follow;
+        ++p;
+        for (; follow > 0 && (*p & 0xC0) == 0x80; --follow, ++p)
+            code = (code << 6) | (*p & 0x3F);
+        out += static_cast<wchar_t>(code);
+    }
+    return out;
+}
+
+struct Connection {
+    DBusConnection* bus = nullptr;
+    ~Connection()
+    {
+        if (bus) {
+            dbus_connection_close(bus);
+            dbus_connection_unref(bus);
+        }
+    }
+};
+
+struct Message {
+    DBusMessage* msg = nullptr;
+    explicit Message(DBusMessage* m = nullptr) : msg(m) {}
+    ~Message()
+    {
+        if (msg)
+            dbus_message_unref(msg);
+    }
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+};
+
+// Calls a method without arguments; the reply, or null with error set.
+DBusMessage* Call(DBusConnection* bus, const char* path, const char* interface, const char* method,
+                  std::string& error)
+{
+    Message call(dbus_message_new_method_call(kService, path, interface, method));
+    if (!call.msg) {
+        error = "out of memory";
+        return nullptr;
+    }
+    // Never start a daemon that is not running: absent means absent.
+    dbus_message_set_auto_start(call.msg, FALSE);
+    DBusError err;
+    dbus_error_init(&err);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call.msg, kCallTimeoutMs, &err);
+    if (!reply) {
+        error = dbus_error_is_set(&err) && err.message ? err.message : "no answer";
+        dbus_error_free(&err);
+    }
+    return reply;
+}
+
+struct ObjectScan {
+    std::string adapterPath;
+    std::vector<FoundDevice> devices;
+};
+
+// Reads one Device1 property dictionary (a{sv}).
+void ReadDevice(DBusMessageIter* props, ObjectScan& scan, size_t maxDevices)
+{
+    FoundDevice device;
+    bool haveAddress = false;
+    for (size_t n = 0; n < 256 && dbus_message_iter_get_arg_type(props) == DBUS_TYPE_DICT_ENTRY;
+         ++n, dbus_message_iter_next(props)) {
+        DBusMessageIter entry, variant;
+        dbus_message_iter_recurse(props, &entry);
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
+            continue;
+        const char* key = nullptr;
+        dbus_message_iter_get_basic(&entry, &key);
+        if (!dbus_message_iter_next(&entry) || dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT)
+            continue;
+        dbus_message_iter_recurse(&entry, &variant);
+        if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_STRING)
+            continue;
+        const char* value = nullptr;
+        dbus_message_iter_get_basic(&variant, &value);
+        if (!key || !value)
+            continue;
+        if (std::strcmp(key, "Address") == 0)
+            haveAddress = parse_address(value, device.address);
+        else if (std::strcmp(key, "Name") == 0)
+            device.name = Utf8ToWide(value);
+    }
+    // Alias is not read: the daemon makes one from the address for a
+    // nameless device, and the list shows such devices as nameless.
+    if (haveAddress && scan.devices.size() < maxDevices)
+        scan.devices.push_back(std::move(device));
+}
+
+// Walks GetManagedObjects' answer, a{oa{sa{sv}}}.
+bool ScanObjects(DBusMessage* reply, ObjectScan& scan, size_t maxDevices)
+{
+    DBusMessageIter top, objects;
+    if (!dbus_message_iter_init(reply, &top) || dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_ARRAY)
+        return false;
+    dbus_message_iter_recurse(&top, &objects);
+    for (size_t n = 0; n < kMaxObjects && dbus_message_iter_get_arg_type(&objects) == DBUS_TYPE_DICT_ENTRY;
+         ++n, dbus_message_iter_next(&objects)) {
+        DBusMessageIter object, interfaces;
+        dbus_message_iter_recurse(&objects, &object);
+        if (dbus_message_iter_get_arg_type(&object) != DBUS_TYPE_OBJECT_PATH)
+            continue;
+        const char* path = nullptr;
+        dbus_message_iter_get_basic(&object, &path);
+        if (!dbus_message_iter_next(&object) || dbus_message_iter_get_arg_type(&object) != DBUS_TYPE_ARRAY)
+            continue;
+        dbus_message_iter_recurse(&object, &interfaces);
+        for (size_t k = 0; k < 64 && dbus_message_iter_get_arg_type(&interfaces) == DBUS_TYPE_DICT_ENTRY;
+             ++k, dbus_message_iter_next(&interfaces)) {
+            DBusMessageIter entry, props;
+            dbus_message_iter_recurse(&interfaces, &entry);
+            if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
+                continue;
+            const char* name = nullptr;
+            dbus_message_iter_get_basic(&entry, &name);
+            if (!name || !dbus_message_iter_next(&entry) || dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_ARRAY)
+                continue;
+            dbus_message_iter_recurse(&entry, &props);
+            if (std::strcmp(name, kAdapterInterface) == 0 && scan.adapterPath.empty() && path)
+                scan.adapterPath = path;
+            else if (std::strcmp(name, kDeviceInterface) == 0)
+                ReadDevice(&props, scan, maxDevices);
+        }
+    }
+    return true;
+}
+
+class SystemSearcher : public Searcher {
+public:
+    SearchResult Search(int seconds, size_t maxDevices, const std::atomic<bool>* cancel) override
+    {
+        SearchResult result;
+        if (seconds < 1)
+            seconds = 1;
+        if (seconds > 60)
+            seconds = 60;
+
+        Connection conn;
+        DBusError err;
+        dbus_error_init(&err);
+        conn.bus = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
+        if (!conn.bus) {
+            result.status = SearchStatus::NoAdapter;
+            result.error = dbus_error_is_set(&err) && err.message ? err.message : "no system bus";
+            dbus_error_free(&err);
+            return result;
+        }
+        dbus_connection_set_exit_on_disconnect(conn.bus, FALSE);
+
+        ObjectScan scan;
+        {
+            Message reply(Call(conn.bus, "/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", result.error));
+            if (!reply.msg) {
+                result.status = SearchStatus::NoAdapter;
+                return result;
+            }
+            ScanObjects(reply.msg, scan, 0);
+        }
+        if (scan.adapterPath.empty()) {
+            result.status = SearchStatus::NoAdapter;
+            result.error = "no Bluetooth adapter";
+            return result;
+        }
+
+        std::string error;
+        Message started(Call(conn.bus, scan.adapterPath.c_str(), kAdapterInterface, "StartDiscovery", error));
+        if (!started.msg || dbus_message_get_type(started.msg) == DBUS_MESSAGE_TYPE_ERROR) {
+            result.status = SearchStatus::Failed;
+            result.error = error.empty() ? "the search could not start" : error;
+            return result;
+        }
+
+        // Devices appear as the daemon hears them; poll the bus until the time is up.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        bool cancelled = false;
+        while (std::chrono::steady_clock::now() < end) {
+            if (cancel && cancel->load()) {
+                cancelled = true;
+                break;
+            }
+            if (!dbus_connection_read_write_dispatch(conn.bus, 100))
+                break;
+        }
+        std::string ignored;
+        Message stopped(Call(conn.bus, scan.adapterPath.c_str(), kAdapterInterface, "StopDiscovery", ignored));
+        if (cancelled) {
+            result.status = SearchStatus::Cancelled;
+            return result;
+        }
+
+        Message reply(Call(conn.bus, "/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", result.error));
+        ObjectScan found;
+        if (!reply.msg || !ScanObjects(reply.msg, found, maxDevices)) {
+            result.status = SearchStatus::Failed;
+            if (result.error.empty())
+                result.error = "the daemon's answer could not be read";
+            return result;
+        }
+        result.status = SearchStatus::Found;
+        result.error.clear();
+        result.devices = std::move(found.devices);
+        return result;
+    }
+};
+
+}  // namespace
+
+bool parse_address(const std::string& text, std::uint64_t& address)
+{
+    if (text.size() != 17)
+        return false;
+    std::uint64_t value = 0;
+    for (size_t i = 0; i < 17; ++i) {
+        const char c = text[i];
+        if (i % 3 == 2) {
+            if (c != ':')
+                return false;
+            continue;
+        }
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        value = (value << 4) | static_cast<std::uint64_t>(digit);
+    }
+    address = value;
+    return true;
+}
+
+std::unique_ptr<Searcher> make_system_searcher() { return std::make_unique<SystemSearcher>(); }
+
+Searcher& current_searcher()
+{
+    static SystemSearcher system;
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_installed ? *g_installed : system;
+}
+
+void set_searcher(Searcher* searcher)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_installed = searcher;
+}
+
+}  // namespace kv::bluetooth

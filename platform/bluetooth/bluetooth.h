@@ -1,0 +1,53 @@
+// Bluetooth device discovery: the devices in range with their reported names
+// and 48-bit addresses, found through the system's Bluetooth daemon. Tests
+// put a searcher of their own in place of the system's.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv::bluetooth {
+
+struct FoundDevice {
+    std::uint64_t address = 0;  // the 48-bit device address
+    std::wstring name;          // as the device reported it; empty when it reported none
+};
+
+enum class SearchStatus {
+    Found,      // the search ran (the list may still be empty)
+    NoAdapter,  // no Bluetooth daemon or no adapter on this machine
+    Failed,     // the daemon refused or broke off the search
+    Cancelled,  // the caller's cancel flag was raised
+};
+
+struct SearchResult {
+    SearchStatus status = SearchStatus::Failed;
+    std::vector<FoundDevice> devices;
+    std::string error;  // why it failed, for the user; empty after a search
+};
+
+class Searcher {
+public:
+    virtual ~Searcher() = default;
+    // Searches for about seconds (1 to 60) and returns at most maxDevices
+    // devices, in the order found. cancel (may be null) ends the search early.
+    // Never blocks much longer than seconds.
+    virtual SearchResult Search(int seconds, size_t maxDevices, const std::atomic<bool>* cancel) = 0;
+};
+
+// The searcher over the system's Bluetooth daemon (BlueZ through D-Bus).
+// Without a system bus, daemon or adapter it answers NoAdapter at once.
+std::unique_ptr<Searcher> make_system_searcher();
+
+// The searcher the program uses: the one installed, else the system's.
+Searcher& current_searcher();
+// Installs searcher (not owned; null restores the system's). For tests.
+void set_searcher(Searcher* searcher);
+
+// "AA:BB:CC:DD:EE:FF" (any case) to the address; false when it does not parse.
+bool parse_address(const std::string& text, std::uint64_t& address);
+
+}  // namespace kv::bluetooth

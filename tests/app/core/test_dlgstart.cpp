@@ -1,0 +1,285 @@
+// The start-up project manager as a surveyor meets it when the program starts:
+// the projects of the data folder, sorted, opened, deleted.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <functional>
+
+#include "StartedApp.h"
+#include "app/core/DlgStart.h"
+#include "app/mainframe/FileBrowse.h"
+#include "app/mainframe/Prompt.h"
+#include "kits/KitsDriver.h"
+#include "ui/CLoadStr.h"
+
+using kvtest::ProgramFolder;
+using kvtest::TestApp;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Local time of a file's last change, as the list reads it.
+void set_mtime(const fs::path& file, int year, int month, int day, int hour, int minute)
+{
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    const time_t when = mktime(&t);
+    struct utimbuf times {
+        when, when
+    };
+    ASSERT_EQ(utime(file.c_str(), &times), 0) << file;
+}
+
+// The program folder with a data folder "KV Projects" beside it, which the
+// start takes as its projects root.
+struct ProjectsFixture : ::testing::Test {
+    ProgramFolder folder;
+    fs::path data = folder.root / "KV Projects";
+
+    void SetUp() override { fs::create_directories(data); }
+
+    fs::path add_project(const std::string& name, int y, int mo, int d, int h, int mi)
+    {
+        const fs::path dir = data / name;
+        fs::create_directories(dir);
+        const fs::path ini = dir / (name + ".ini");
+        std::ofstream(ini) << "[VERSION]\nVersionNumber=1.0\n[FILES]\nProjectType=KV2004\n";
+        set_mtime(ini, y, mo, d, h, mi);
+        return dir;
+    }
+
+    // Starts the program; the manager shown at start is handed to act, and
+    // whatever act leaves open is answered by quitting.
+    void start(const std::function<void(kv::ui::test::Session&, CDlgStart&, kv::ui::test::WindowDriver&)>& act,
+               const std::string& recent = std::string())
+    {
+        if (!recent.empty())
+            folder.write_ini("[SETTINGS]\nRecentProject=" + recent + "\n");
+        kv::ui::test::Session session;
+        session.on<CDlgStart>([&](kv::ui::test::WindowDriver& w) {
+            auto* dlg = dynamic_cast<CDlgStart*>(w.wnd());
+            ASSERT_NE(dlg, nullptr);
+            act(session, *dlg, w);
+            if (w.exists())
+                w.click(IDCANCEL);
+        });
+        TestApp app(folder);
+        ASSERT_TRUE(app.InitInstance());
+        session.pump();
+        EXPECT_EQ(session.pending_handlers(), 0u);
+        if (app.m_pMainWnd)
+            app.m_pMainWnd->DestroyWindow();
+        session.pump();
+        app.ExitInstance();
+    }
+};
+
+std::vector<CString> names(CDlgStart& dlg)
+{
+    std::vector<CString> out;
+    for (int row = 1; row < dlg.GetList().GetRowCount(); ++row)
+        out.push_back(dlg.GetList().GetItemText(row, 0));
+    return out;
+}
+
+std::vector<CString> list(std::initializer_list<const wchar_t*> texts)
+{
+    std::vector<CString> out;
+    for (const wchar_t* t : texts)
+        out.emplace_back(t);
+    return out;
+}
+
+}  // namespace
+
+TEST(DlgStartKeys, DateKeysOrderAsTheTimesDoAndNeedMoreThan32Bits)
+{
+    struct Case {
+        int a[5], b[5];
+    } cases[] = {
+        {{2025, 12, 31, 23, 59}, {2026, 1, 1, 0, 0}},   // year boundary
+        {{2026, 3, 4, 9, 5}, {2026, 3, 4, 9, 6}},       // same day, minute
+        {{2026, 3, 4, 9, 59}, {2026, 3, 4, 10, 0}},     // same day, hour
+        {{2026, 1, 31, 0, 0}, {2026, 2, 1, 0, 0}},      // month boundary
+        {{1999, 12, 31, 23, 59}, {2100, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const long long a = CDlgStart::DateKey(c.a[0], c.a[1], c.a[2], c.a[3], c.a[4]);
+        const long long b = CDlgStart::DateKey(c.b[0], c.b[1], c.b[2], c.b[3], c.b[4]);
+        EXPECT_LT(a, b) << c.a[0] << "-" << c.a[1] << "-" << c.a[2];
+        EXPECT_GT(a, 2147483647LL);
+    }
+    EXPECT_EQ(CDlgStart::DateKey(2026, 12, 12, 4, 40), 202612120440LL);
+}
+
+TEST_F(ProjectsFixture, ListsOnlyFoldersWithTheirOwnSettingsFileNewestFirst)
+{
+    add_project("Bridge", 2025, 12, 31, 23, 59);
+    add_project("Canal", 2026, 1, 1, 0, 1);
+    add_project("Avenue", 2026, 1, 1, 0, 0);
+    // Not projects: settings file of another name, no settings file, a file.
+    fs::create_directories(data / "Other");
+    std::ofstream(data / "Other" / "Different.ini") << "[VERSION]\n";
+    fs::create_directories(data / "Empty");
+    std::ofstream(data / "Loose.ini") << "[VERSION]\n";
+
+    start([&](kv::ui::test::Session& session, CDlgStart& dlg, kv::ui::test::WindowDriver& w) {
+        EXPECT_EQ(names(dlg), list({L"Canal", L"Avenue", L"Bridge"}));
+        EXPECT_EQ(dlg.GetList().GetItemText(0, 0), CString(CLoadStr(21722)));
+        EXPECT_EQ(dlg.GetList().GetItemText(0, 1), CString(CLoadStr(21723)));
+        EXPECT_FALSE(dlg.GetList().GetItemText(1, 1).IsEmpty());
+        // No recent project: nothing chosen, so opening does nothing.
+        EXPECT_TRUE(dlg.GetList().GetSelectedCellRange().IsValid() == false);
+        w.click(IDOK);
+        ASSERT_TRUE(w.exists()) << "OK without a chosen project ended the manager";
+
+        // Date header: oldest first; name header: by name, then reversed.
+        kv::kits::test::click_cell(session, dlg.GetList(), 0, 1);
+        EXPECT_EQ(names(dlg), list({L"Bridge", L"Avenue", L"Canal"}));
+        kv::kits::test::click_cell(session, dlg.GetList(), 0, 0);
+        EXPECT_EQ(names(dlg), list({L"Avenue", L"Bridge", L"Canal"}));
+        kv::kits::test::click_cell(session, dlg.GetList(), 0, 0);
+        EXPECT_EQ(names(dlg), list({L"Canal", L"Bridge", L"Avenue"}));
+        kv::kits::test::click_cell(session, dlg.GetList(), 0, 1);
+        EXPECT_EQ(names(dlg), list({L"Bridge", L"Avenue", L"Canal"}));
+    });
+}
+
+TEST_F(ProjectsFixture, AnEmptyDataFolderOffersOnlyNewAndQuit)
+{
+    start([&](kv::ui::test::Session&, CDlgStart& dlg, kv::ui::test::WindowDriver& w) {
+        EXPECT_EQ(dlg.GetList().GetRowCount(), 1);
+        EXPECT_FALSE(w.is_enabled(IDOK));
+        EXPECT_FALSE(w.is_enabled(CDlgStart::IDC_START_DELETE));
+        EXPECT_TRUE(w.is_enabled(CDlgStart::IDC_START_NEW));
+        EXPECT_TRUE(w.is_enabled(IDCANCEL));
+        // No project is open: the way out reads as leaving the program.
+        EXPECT_EQ(w.text(IDCANCEL), CString(CLoadStr(21737)));
+        EXPECT_EQ(w.text(CDlgStart::IDC_START_FOLDER), CString::FromUtf8(data.string()) + L"/");
+    });
+}
+
+TEST_F(ProjectsFixture, TheRecentProjectIsChosenAndTheFocusIsOnOpen)
+{
+    add_project("North", 2026, 2, 1, 8, 0);
+    add_project("South", 2026, 2, 2, 8, 0);
+    start(
+        [&](kv::ui::test::Session&, CDlgStart& dlg, kv::ui::test::WindowDriver& w) {
+            const CCellRange sel = dlg.GetList().GetSelectedCellRange();
+            ASSERT_TRUE(sel.IsValid());
+            EXPECT_EQ(dlg.GetList().GetItemText(sel.GetMinRow(), 0), L"North");
+            EXPECT_EQ(w.focus_id(), IDOK);
+        },
+        "North");
+}
+
+TEST_F(ProjectsFixture, DeletingRemovesTheProjectAndOnlyIt)
+{
+    const fs::path doomed = add_project("Doomed", 2026, 3, 1, 10, 0);
+    add_project("Keeper", 2026, 3, 2, 10, 0);
+    // Deep content, files first in name order included.
+    fs::create_directories(doomed / "photos" / "day1");
+    std::ofstream(doomed / "a_first.txt") << "x";
+    std::ofstream(doomed / "photos" / "day1" / "p1.jpg") << "x";
+    std::ofstream(doomed / "photos" / "notes.txt") << "x";
+    // Links out of the project: they go, what they point at stays.
+    const fs::path outside = folder.root / "outside";
+    fs::create_directories(outside / "keep");
+    std::ofstream(outside / "keep" / "precious.dbf") << "survey";
+    fs::create_directory_symlink(outside, doomed / "link_to_outside");
+    fs::create_symlink(outside / "keep" / "precious.dbf", doomed / "photos" / "link.dbf");
+
+    start([&](kv::ui::test::Session& session, CDlgStart& dlg, kv::ui::test::WindowDriver& w) {
+        ASSERT_EQ(names(dlg), list({L"Keeper", L"Doomed"}));
+        // Refusing the question keeps everything.
+        session.on<CPrompt>([](kv::ui::test::WindowDriver& p) {
+            EXPECT_NE(p.text(IDC_PROMPT_MESSAGE).Find(L"Doomed"), -1);
+            p.click(IDCANCEL);
+        });
+        kv::kits::test::click_cell(session, dlg.GetList(), 2, 0);
+        w.click(CDlgStart::IDC_START_DELETE);
+        EXPECT_TRUE(fs::exists(doomed / "Doomed.ini"));
+
+        session.on<CPrompt>([](kv::ui::test::WindowDriver& p) { p.click(IDOK); });
+        kv::kits::test::click_cell(session, dlg.GetList(), 2, 0);
+        w.click(CDlgStart::IDC_START_DELETE);
+        EXPECT_EQ(names(dlg), list({L"Keeper"}));
+    });
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(doomed)));
+    EXPECT_TRUE(fs::exists(data / "Keeper" / "Keeper.ini"));
+    EXPECT_TRUE(fs::exists(outside / "keep" / "precious.dbf"));
+    EXPECT_TRUE(fs::is_directory(outside / "keep"));
+}
+
+TEST(DlgStartDelete, AProjectFolderThatIsALinkLosesTheLinkNotItsTarget)
+{
+    ProgramFolder folder;
+    const fs::path target = folder.root / "elsewhere";
+    fs::create_directories(target);
+    std::ofstream(target / "Linked.ini") << "[VERSION]\n";
+    const fs::path link = folder.root / "Linked";
+    fs::create_directory_symlink(target, link);
+
+    CString failed;
+    EXPECT_EQ(CDlgStart::DeleteFolderTree(CString::FromUtf8(link.string()) + L"/", &failed), 1) << failed.ToUtf8();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_TRUE(fs::exists(target / "Linked.ini"));
+}
+
+TEST(DlgStartDelete, AFailureStopsAndNamesWhatCouldNotGo)
+{
+    ProgramFolder folder;
+    const fs::path project = folder.root / "Locked";
+    fs::create_directories(project / "sealed");
+    std::ofstream(project / "sealed" / "data.raw") << "x";
+    fs::permissions(project / "sealed", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((project / "sealed").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+
+    CString failed;
+    EXPECT_EQ(CDlgStart::DeleteFolderTree(CString::FromUtf8(project.string()), &failed), 0);
+    EXPECT_NE(failed.Find(L"data.raw"), -1) << failed.ToUtf8();
+    EXPECT_TRUE(fs::exists(project / "sealed" / "data.raw"));
+    fs::permissions(project / "sealed", fs::perms::owner_all);
+}
+
+TEST(DlgStartRun, TheAutomaticRunChoosesTheRecentProjectWithoutAWindow)
+{
+    kv::ui::test::Session session;  // any window shown would fail the test
+    CDlgStart dlg(nullptr);
+    dlg.SetDataFolder(L"/data/projects/");
+    dlg.SetRecentProject(L"Quarry");
+    EXPECT_EQ(dlg.Run(nullptr, 1), CDlgStart::RESULT_OPEN);
+    EXPECT_EQ(dlg.GetChosenPath(), L"/data/projects/Quarry/");
+}
+
+TEST_F(ProjectsFixture, AnotherDataFolderListsItsProjectsButIsNotKeptWhenTheUserQuits)
+{
+    add_project("Home", 2026, 4, 1, 9, 0);
+    const fs::path other = folder.root / "Survey 2026";
+    fs::create_directories(other / "Far");
+    std::ofstream(other / "Far" / "Far.ini") << "[VERSION]\n";
+
+    start([&](kv::ui::test::Session& session, CDlgStart& dlg, kv::ui::test::WindowDriver& w) {
+        EXPECT_EQ(names(dlg), list({L"Home"}));
+        session.on<CFileBrowseKV>([&](kv::ui::test::WindowDriver& b) {
+            b.select_tree_item(IDC_FB_TREE, {CString(CLoadStr(22338)), L"tmp",
+                                             CString::FromUtf8(folder.root.filename().string()), L"Survey 2026"});
+            b.click(IDOK);
+        });
+        w.click(CDlgStart::IDC_START_FOLDER);
+        const CString chosen = CString::FromUtf8(other.string()) + L"/";
+        EXPECT_EQ(dlg.GetDataFolder(), chosen);
+        EXPECT_EQ(w.text(CDlgStart::IDC_START_FOLDER), chosen);
+        EXPECT_EQ(names(dlg), list({L"Far"}));
+    });
+    // Only an open or a new project takes the folder into the settings.
+    EXPECT_EQ(folder.ini_text().find("Survey 2026"), std::string::npos);
+}

@@ -1,0 +1,126 @@
+// The coordinate-system page of a new project: the choice kept for a project
+// that does not exist yet, then made the program's once it is open.
+#include "StartedApp.h"
+#include "app/coordsys/GeoSelectDlg.h"
+#include "app/core/NewProjEngine.h"
+#include "app/mainframe/Prompt.h"
+
+using kvtest::ProgramFolder;
+using kvtest::StartedApp;
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+enum : int {
+    kSystem = 2787,
+    kGeoid = 1278,
+    kSetDefault = 2624,
+};
+
+struct CoordSysPage : ::testing::Test {
+    CoordSysPage() : run(folder)
+    {
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    ProgramFolder folder;
+    StartedApp run;
+    std::vector<CString> keys = {L"UTM83-11", L"CA83-V", L"NZGD2K"};
+};
+
+}  // namespace
+
+TEST_F(CoordSysPage, SelectionIsCopiedOutOnlyWhenEveryOutputIsThere)
+{
+    CGeoSelectDlg dlg;
+    dlg.Init(1, CString(), &keys, L"CA83-V", L"g2018.bin");
+    std::vector<CString> list = {L"stale"};
+    CString key = L"k", geoid = L"g";
+    EXPECT_EQ(dlg.GetSelection(nullptr, &key, &geoid), 0);
+    EXPECT_EQ(dlg.GetSelection(&list, nullptr, &geoid), 0);
+    EXPECT_EQ(dlg.GetSelection(&list, &key, nullptr), 0);
+    EXPECT_EQ(list, std::vector<CString>{L"stale"});
+    EXPECT_EQ(key, L"k");
+    EXPECT_EQ(dlg.GetSelection(&list, &key, &geoid), 1);
+    EXPECT_EQ(list, keys);
+    EXPECT_EQ(key, L"CA83-V");
+    EXPECT_EQ(geoid, L"g2018.bin");
+}
+
+TEST_F(CoordSysPage, AKeyNotOfferedComesBackEmptyAndOkWaitsForAChoice)
+{
+    CGeoSelectDlg dlg;
+    dlg.Init(1, CString(), &keys, L"NOT-LISTED", L"");
+    std::vector<CString> prompts;
+    run.session.on<CGeoSelectDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(d.selected_text(kSystem), L"");
+        EXPECT_EQ(d.selected_text(kGeoid), L"None");
+        d.click(IDOK);
+        EXPECT_TRUE(d.exists());
+        d.choose(kSystem, L"NZGD2K");
+        d.choose(kGeoid, L"Ellipsoidal");
+        d.click(IDOK);
+    });
+    run.session.on<CPrompt>([&](WindowDriver& p) {
+        prompts.push_back(p.text(IDC_PROMPT_MESSAGE));
+        p.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], L"Please choose a coordinate system.");
+    EXPECT_EQ(dlg.GetKey(), L"NZGD2K");
+    EXPECT_EQ(dlg.GetGeoid(), L"Ellipsoidal");
+}
+
+TEST_F(CoordSysPage, TheEnginesPageKeepsTheChoiceForTheNewProjectOnly)
+{
+    CNewProjEngine engine;
+    CString error;
+    const CString data = CString::FromUtf8(folder.root.string());
+    ASSERT_EQ(engine.Init(data, run.app->GetSurveyUtility(), nullptr, error), 1) << error.ToUtf8();
+    engine.GetCoordSysList()->push_back(L"CA83-V");
+    CString before;
+    run.app->GetCoordSysName(before);
+
+    run.session.on<CGeoSelectDlg>([](WindowDriver& d) {
+        d.choose(kSystem, L"CA83-V");
+        d.click(IDCANCEL);
+    });
+    engine.RunCoordSysPage();
+    EXPECT_EQ(engine.GetCoordSysKey(), run.app->GetDefaultCoordSysName());
+
+    run.session.on<CGeoSelectDlg>([](WindowDriver& d) {
+        d.choose(kSystem, L"CA83-V");
+        d.click(IDOK);
+    });
+    engine.RunCoordSysPage();
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    EXPECT_EQ(engine.GetCoordSysKey(), L"CA83-V");
+    CString now;
+    EXPECT_EQ(run.app->GetCoordSysName(now), before);  // nothing applied yet
+
+    // Once the project is open the choice becomes the program's.
+    engine.ApplyCoordSys();
+    EXPECT_EQ(run.app->GetCoordSysName(now), L"CA83-V");
+    EXPECT_EQ(run.app->GetGeoidName(), engine.GetGeoid());
+    const std::vector<CString>& list = *run.app->GetCoordSysList();
+    EXPECT_NE(std::find(list.begin(), list.end(), CString(L"CA83-V")), list.end());
+}
+
+TEST_F(CoordSysPage, SetDefaultStoresTheChoiceForNewProjectsAndStaysOpen)
+{
+    CGeoSelectDlg dlg;
+    dlg.Init(1, CString(), &keys, L"UTM83-11", L"None");
+    run.session.on<CGeoSelectDlg>([&](WindowDriver& d) {
+        d.choose(kSystem, L"CA83-V");
+        d.click(kSetDefault);
+        EXPECT_TRUE(d.exists());
+        d.click(IDCANCEL);
+    });
+    run.session.on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    EXPECT_NE(folder.ini_text().find("CA83-V"), std::string::npos);
+}

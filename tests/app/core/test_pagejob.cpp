@@ -1,0 +1,149 @@
+// The job information page: the eight job texts loaded, edited and saved,
+// and the notes a change leaves in the raw-data log.
+#include "StartedApp.h"
+#include "app/core/PageProjJob.h"
+#include "compute/StatusRecords.h"
+
+using kvtest::ProgramFolder;
+using kvtest::StartedApp;
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+enum : int {
+    kCrew = 2627,
+    kInstrument = 2628,
+    kSerial = 2629,
+    kTemperature = 2630,
+    kPressure = 2631,
+    kPpm = 2632,
+    kNote1 = 805,
+    kNote2 = 806,
+};
+
+TscStat filled_record()
+{
+    TscStat r;
+    r.crewMembers = L"Ana, Ben";
+    r.instrumentName = L"R-500";
+    r.instrumentSN = L"SN 4411";
+    r.temperature = L"21 C";
+    r.pressure = L"1013";
+    r.ppm = L"2.5";
+    r.note1 = L"Boundary";
+    r.note2 = L"Lot 7";
+    return r;
+}
+
+struct JobPage : ::testing::Test {
+    JobPage() : run(folder)
+    {
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    INT_PTR show(CPageProjJob& page, const std::function<void(WindowDriver&)>& act)
+    {
+        run.session.on<CPageProjJob>([&](WindowDriver& d) { act(d); });
+        const INT_PTR result = page.DoModal();
+        EXPECT_EQ(run.session.pending_handlers(), 0u);
+        return result;
+    }
+    ProgramFolder folder;
+    StartedApp run;
+};
+
+}  // namespace
+
+TEST_F(JobPage, LoadsEditsAndSavesTheEightTexts)
+{
+    TscStat record = filled_record();
+    CPageProjJob page;
+    page.LoadFrom(&record);
+    EXPECT_EQ(show(page,
+                   [](WindowDriver& d) {
+                       EXPECT_EQ(d.text(kCrew), L"Ana, Ben");
+                       EXPECT_EQ(d.text(kInstrument), L"R-500");
+                       EXPECT_EQ(d.text(kSerial), L"SN 4411");
+                       EXPECT_EQ(d.text(kTemperature), L"21 C");
+                       EXPECT_EQ(d.text(kPressure), L"1013");
+                       EXPECT_EQ(d.text(kPpm), L"2.5");
+                       EXPECT_EQ(d.text(kNote1), L"Boundary");
+                       EXPECT_EQ(d.text(kNote2), L"Lot 7");
+                       // Temperature and the rest are plain texts.
+                       d.type(kTemperature, L"warm");
+                       d.type(kNote2, L"Lot 8");
+                       d.click(IDOK);
+                   }),
+              IDOK);
+    const std::vector<CString> notes = page.GetJobNotes(&record);
+    ASSERT_EQ(notes.size(), 8u);
+    EXPECT_EQ(page.SaveTo(&record), 1);
+    EXPECT_EQ(record.temperature, L"warm");
+    EXPECT_EQ(record.note2, L"Lot 8");
+    EXPECT_EQ(record.crewMembers, L"Ana, Ben");
+    EXPECT_EQ(page.SaveTo(nullptr), 0);
+}
+
+TEST_F(JobPage, NotesAreWrittenOnlyForAChangeAndThenAllEightInOrder)
+{
+    const TscStat record = filled_record();
+    CPageProjJob page;
+    page.LoadFrom(&record);
+    EXPECT_TRUE(page.GetJobNotes(&record).empty());
+
+    page.m_note2 = L"Lot 8";
+    const std::vector<CString> notes = page.GetJobNotes(&record);
+    const std::vector<CString> expected = {
+        L"Crew: Ana, Ben", L"Instrument: R-500", L"Instrument SN: SN 4411", L"Temperature: 21 C",
+        L"Pressure: 1013", L"PPM: 2.5",         L"Note 1: Boundary",       L"Note 2: Lot 8",
+    };
+    EXPECT_EQ(notes, expected);
+
+    // A text that reads as a format is written as it stands.
+    page.m_note1 = L"100%s %d";
+    EXPECT_EQ(page.GetJobNotes(&record)[6], L"Note 1: 100%s %d");
+
+    EXPECT_EQ(page.WriteJobNotes(nullptr, nullptr), 0);
+    EXPECT_EQ(page.WriteJobNotes(&record, nullptr), 0);
+    EXPECT_TRUE(page.GetJobNotes(nullptr).empty());
+}
+
+TEST_F(JobPage, ATextOverSixtyFourCharactersIsRefusedAndThePageStays)
+{
+    TscStat record = filled_record();
+    CPageProjJob page;
+    page.LoadFrom(&record);
+    const CString longText(L'x', 65);
+    int boxes = 0;
+    run.session.on_message_box([&](const kv::msgbox::Request&) {
+        ++boxes;
+        return IDOK;
+    });
+    EXPECT_EQ(show(page,
+                   [&](WindowDriver& d) {
+                       d.type(kNote1, longText);
+                       d.click(IDOK);
+                       EXPECT_TRUE(d.exists());
+                       EXPECT_GE(boxes, 1);
+                       d.type(kNote1, CString(L'y', 64));
+                       d.click(IDOK);
+                   }),
+              IDOK);
+    EXPECT_EQ(page.m_note1, CString(L'y', 64));
+}
+
+TEST_F(JobPage, CancelLeavesTheRecordUntouched)
+{
+    TscStat record = filled_record();
+    CPageProjJob page;
+    page.LoadFrom(&record);
+    EXPECT_EQ(show(page,
+                   [](WindowDriver& d) {
+                       d.type(kCrew, L"Someone else");
+                       d.click(IDCANCEL);
+                   }),
+              IDCANCEL);
+    // The caller saves only after OK.
+    EXPECT_EQ(record.crewMembers, L"Ana, Ben");
+}

@@ -1,0 +1,305 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "ViewedApp.h"
+#include "app/core/DlgReconnect.h"
+#include "app/gnss/G2.h"
+#include "app/mainframe/Prompt.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/InstProfDlg.h"
+#include "app/totalstation/T2.h"
+#include "app/tsui/T2DialogBar.h"
+#include "model/CgPoint.h"
+#include "os/power.h"
+#include "os/serial.h"
+#include "ui/CLoadStr.h"
+
+using kvtest::ProgramFolder;
+using kvtest::ViewedApp;
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
+
+// A pseudo-terminal standing in for the instrument's port "COM1:".
+struct FakePort {
+    FakePort()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        termios t{};
+        tcgetattr(master, &t);
+        cfmakeraw(&t);
+        tcsetattr(master, TCSANOW, &t);
+        kv::os::set_com_device(1, ptsname(master));
+    }
+    ~FakePort()
+    {
+        kv::os::set_com_device(1, "");
+        close(master);
+    }
+    int master = -1;
+};
+
+// The instrument selection dialog, counting the times it is run.
+struct CountingSelection : CInstProfDlg {
+    INT_PTR DoModal() override
+    {
+        ++runs;
+        return IDCANCEL;
+    }
+    int runs = 0;
+};
+
+struct Power : ::testing::Test {
+    Power() : app(folder) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.run.started);
+        ASSERT_NE(app.frame, nullptr);
+        ASSERT_NE(bar(), nullptr);
+        kv::os::set_com_device(1, "");
+        a().m_autoReconnect = 0;
+    }
+    CKestrovaApp& a() { return *app.run.app; }
+    CT2DialogBar* bar() { return app.frame->GetT2DialogBar(); }
+    void Notify(DWORD kind, DWORD flags)
+    {
+        app.frame->PostMessage(CMainFrame::WM_POWER_NOTIFICATION, kind, flags);
+        app.run.session.pump();
+    }
+    void Suspend() { Notify(PBT_TRANSITION, POWER_STATE_SUSPEND); }
+    void Resume() { Notify(PBT_RESUME, 0); }
+    // A total station of the manual model connected through the fake port.
+    void ConnectTotalStation(FakePort&)
+    {
+        a().SetInstType(2);
+        ASSERT_TRUE(a().GetT2()->SelectModel(kModelManual, 1));
+        ASSERT_EQ(a().GetT2()->Connect(nullptr), 1);
+    }
+    ProgramFolder folder;
+    ViewedApp app;
+};
+
+}  // namespace
+
+TEST_F(Power, ResumeWithTheTotalStationStillThereReconnectsWithoutAsking)
+{
+    FakePort port;
+    ConnectTotalStation(port);
+    Suspend();
+    EXPECT_EQ(a().GetReconnectAfterResume(), 1);
+    const int refreshes = bar()->GetRefreshCount();
+    // No handler is queued: a reconnect prompt would fail the test.
+    Resume();
+    EXPECT_EQ(a().GetT2()->IsConnected(), 1);
+    EXPECT_EQ(bar()->GetRefreshCount(), refreshes + 1);
+}
+
+TEST_F(Power, OtherNotificationsAreIgnored)
+{
+    FakePort port;
+    ConnectTotalStation(port);
+    Notify(PBT_TRANSITION, POWER_STATE_SUSPEND | 1);  // not the suspend state alone
+    EXPECT_EQ(a().GetReconnectAfterResume(), 0);
+    Suspend();
+    const int refreshes = bar()->GetRefreshCount();
+    Notify(PBT_RESUME, 4);
+    EXPECT_EQ(bar()->GetRefreshCount(), refreshes);
+}
+
+TEST_F(Power, ResumeOfANoInstrumentTypeOnlyRefreshesTheBar)
+{
+    a().SetInstType(64);
+    Suspend();
+    EXPECT_EQ(a().GetReconnectAfterResume(), 0);
+    const int refreshes = bar()->GetRefreshCount();
+    Resume();
+    EXPECT_EQ(bar()->GetRefreshCount(), refreshes + 1);
+    EXPECT_TRUE(app.run.session.message_boxes().empty());
+}
+
+TEST_F(Power, LostTotalStationAsksAndOkEndsTheReconnect)
+{
+    {
+        FakePort port;
+        ConnectTotalStation(port);
+        Suspend();
+    }  // the instrument went away during the suspend
+    int prompts = 0;
+    app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+        ++prompts;
+        EXPECT_EQ(d.template_id(), a().IsLandscape() ? IDD_RECONNECT_WIDE : IDD_RECONNECT);
+        EXPECT_EQ(d.text(IDC_RECONNECT_BUTTON), CString(CLoadStr(15892)) + L" <Total Station> Manual");
+        d.click(IDOK);
+    });
+    Resume();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(a().GetT2()->IsConnected(), 0);
+}
+
+TEST_F(Power, AutomaticReconnectTriesFirstAndAsksFromTheSecondPass)
+{
+    a().SetInstType(2);
+    a().GetT2()->SelectModel(kModelManual, 1);
+    CountingSelection selection;
+    struct Case {
+        int automatic;
+    };
+    for (const Case c : {Case{1}, Case{0}}) {
+        a().m_autoReconnect = c.automatic;
+        // The first prompt retries (the port is still missing), the second
+        // gives up.
+        int prompts = 0;
+        auto handler = [&](WindowDriver& d) {
+            ++prompts;
+            d.click(prompts == 1 ? IDC_RECONNECT_BUTTON : IDOK);
+        };
+        app.run.session.on<CDlgReconnect>(handler);
+        app.run.session.on<CDlgReconnect>(handler);
+        a().ReconnectInstrument(&selection, nullptr);
+        EXPECT_EQ(prompts, 2) << c.automatic;
+        EXPECT_EQ(app.run.session.pending_handlers(), 0u);
+    }
+    EXPECT_EQ(selection.runs, 0);
+}
+
+TEST_F(Power, DemoTotalStationIsNamedWithoutAProfileAndConnectsOnRetry)
+{
+    a().SetInstType(3);
+    CountingSelection selection;
+    app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+        EXPECT_EQ(d.text(IDC_RECONNECT_BUTTON), CString(CLoadStr(15892)) + L" <Total Station Demo>");
+        d.click(IDC_RECONNECT_BUTTON);
+    });
+    a().ReconnectInstrument(&selection, nullptr);
+    EXPECT_EQ(a().GetT2()->IsConnected(), 1);
+    EXPECT_EQ(selection.runs, 0);
+}
+
+TEST_F(Power, SelectWithTheBoxUntickedStoresItAndOpensTheSelection)
+{
+    a().SetInstType(2);
+    a().m_autoReconnect = 1;
+    CountingSelection selection;
+    app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+        EXPECT_TRUE(d.is_checked(IDC_RECONNECT_AUTO));
+        d.check(IDC_RECONNECT_AUTO, false);
+        d.click(IDC_RECONNECT_SELECT);
+    });
+    a().ReconnectInstrument(&selection, nullptr);
+    EXPECT_EQ(a().m_autoReconnect, 0);
+    EXPECT_EQ(selection.runs, 1);
+}
+
+TEST_F(Power, InstrumentNamesByType)
+{
+    struct Case {
+        UINT type;
+        const wchar_t* name;
+    };
+    const Case cases[] = {{2, L"Total Station"}, {3, L"Total Station Demo"}, {4, L"GNSS Rover"},
+                          {16, L"GNSS Reference"}, {32, L"GNSS Demo"},       {256, L"Ranvex"},
+                          {1, L"???"},           {64, L"???"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CDlgReconnect::InstrumentName(c.type), CString(c.name)) << c.type;
+}
+
+TEST_F(Power, GnssDemoStillAnsweringAfterResumeNeedsNothing)
+{
+    G2* g2 = a().GetG2();
+    const int demo = g2->GetConfig()->AddProfile(L"Demo receiver", CGPSConfig::ModeDemo);
+    g2->GetConfig()->SetProfileOfMode(CGPSConfig::ModeDemo, demo);
+    g2->GetConfig()->SelectProfileOfMode(CGPSConfig::ModeDemo);
+    a().SetInstType(32);
+    ASSERT_EQ(g2->Connect(), 1);
+    Suspend();
+    EXPECT_EQ(a().GetReconnectAfterResume(), 1);
+    Resume();  // a prompt here would fail: no handler is queued
+    EXPECT_EQ(g2->IsConnected(), 1);
+}
+
+TEST_F(Power, GnssRoverWithoutADriverFailsAndAsks)
+{
+    G2* g2 = a().GetG2();
+    const int rover = g2->GetConfig()->AddProfile(L"Base rover", CGPSConfig::ModeRover);
+    g2->GetConfig()->SetProfileOfMode(CGPSConfig::ModeRover, rover);
+    a().SetInstType(4);
+    CountingSelection selection;
+    app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+        EXPECT_EQ(d.text(IDC_RECONNECT_BUTTON), CString(CLoadStr(15892)) + L" <GNSS Rover> Base rover");
+        d.click(IDOK);
+    });
+    a().m_autoReconnect = 1;
+    a().ReconnectInstrument(&selection, nullptr);
+    EXPECT_EQ(g2->GetConfig()->GetCurrentIndex(), rover);
+    EXPECT_EQ(g2->IsConnected(), 0);
+}
+
+namespace {
+
+struct LastSetup : Power {
+    void HoldStation()
+    {
+        station.setEasting(500);
+        station.setNorthing(1000);
+        station.setElevation(20);
+        a().GetSetupManager()->GetOrientate()->stationPoint = &station;
+        a().GetSetupManager()->GetOrientate()->stationSet = 1;
+    }
+    CgPoint station;
+};
+
+}  // namespace
+
+TEST_F(LastSetup, NoClearsTheSetupAndYesRunsTheStationSetup)
+{
+    CSetupManager* setup = a().GetSetupManager();
+    a().SetInstType(2);
+    struct Case {
+        int answer;  // IDOK yes, IDCANCEL no
+        bool tick;
+    };
+    for (const Case c : {Case{IDCANCEL, false}, Case{IDOK, true}}) {
+        HoldStation();
+        setup->m_showUseLastSetup = 1;
+        bar()->SetMeasurementMode(5);
+        app.run.session.on<CPrompt>([&](WindowDriver& d) {
+            if (c.tick)
+                d.check(1402, true);
+            d.click(c.answer);
+        });
+        a().CheckLastSetup();
+        if (c.answer == IDCANCEL) {
+            EXPECT_EQ(setup->GetOrientate()->HasStation(), 0);
+            EXPECT_EQ(bar()->GetCurrentMode(), 36);
+            EXPECT_EQ(setup->m_showUseLastSetup, 1);
+        } else {
+            EXPECT_EQ(setup->GetOrientate()->HasStation(), 1);
+            EXPECT_EQ(bar()->GetLastRunMode(), 2);
+            EXPECT_EQ(setup->m_showUseLastSetup, 0);
+        }
+    }
+    // Not asked any more: the setup is reused at once.
+    bar()->SetMeasurementMode(5);
+    a().CheckLastSetup();
+    EXPECT_EQ(bar()->GetCurrentMode(), 2);
+}
+
+TEST_F(LastSetup, GnssOnlyRedrawsTheOrientation)
+{
+    HoldStation();
+    a().SetInstType(4);
+    a().CheckLastSetup();  // a prompt would fail: none is queued
+    EXPECT_EQ(a().GetSetupManager()->GetOrientate()->HasStation(), 1);
+    const auto key = app.map->GetOrientationKey();
+    ASSERT_NE(key, nvgraphics::kNoKey);
+    const auto drawn = nvgraphics::GraphicsDatabase::Default().GeometryOf(key);
+    ASSERT_EQ(drawn.size(), 1u);  // the station, no backsight
+    EXPECT_FLOAT_EQ(drawn[0].points[0].x, 500.0f);
+    EXPECT_FLOAT_EQ(drawn[0].points[0].y, 1000.0f);
+}

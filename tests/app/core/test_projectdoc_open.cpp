@@ -1,0 +1,241 @@
+// Opening and closing a project through the document: the files it binds,
+// what it writes, and what an empty document holds again.
+#include <functional>
+
+#include "StartedApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/FeatureDB.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/ProjFilesDlg.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/SvPnts.h"
+#include "model/Project.h"
+#include "ui/CLoadStr.h"
+
+using kvtest::ProgramFolder;
+using kvtest::TestApp;
+using kv::ui::test::Session;
+using kv::ui::test::WindowDriver;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kAutomapHeader[] =
+    "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,MOVE ELEV,MOVE NODE,"
+    "CONNECT,LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\n";
+
+std::string read_text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
+
+// The started program while the start-up project manager is shown; the
+// manager is left with Cancel afterwards, which closes the document.
+struct OpenFixture : ::testing::Test {
+    ProgramFolder folder;
+    fs::path data = folder.root / "KV Projects";
+
+    void SetUp() override { fs::create_directories(data); }
+
+    fs::path make_project(const std::string& name, const std::string& ini)
+    {
+        const fs::path dir = data / name;
+        fs::create_directories(dir);
+        write_text(dir / (name + ".ini"), ini);
+        return dir;
+    }
+
+    void run(const std::function<void(Session&, CKestrovaApp&, CKestrovaDoc&)>& body)
+    {
+        Session session;
+        TestApp app(folder);
+        session.on<CDlgStart>([&](WindowDriver& w) {
+            CKestrovaDoc* doc = app.GetDocument();
+            ASSERT_NE(doc, nullptr);
+            body(session, app, *doc);
+            if (w.exists())
+                w.click(IDCANCEL);
+        });
+        ASSERT_TRUE(app.InitInstance());
+        session.pump();
+        EXPECT_EQ(session.pending_handlers(), 0u);
+        if (app.m_pMainWnd)
+            app.m_pMainWnd->DestroyWindow();
+        session.pump();
+        app.ExitInstance();
+    }
+};
+
+void confirm_files(Session& session)
+{
+    session.on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+}
+
+}  // namespace
+
+TEST_F(OpenFixture, OpeningBindsTheProjectFilesAndRewritesItsSettings)
+{
+    const fs::path dir = make_project("Site", "[VERSION]\nVersionNumber= 7.0\n[FILES]\nProjectType=KV2004\n"
+                                              "Units=FEET\nRAW=Site.raw\nRAWEncrypt=3\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_NE(app.OpenDocumentFile(W(dir)), nullptr);
+
+        CString text;
+        EXPECT_EQ(doc.GetProjectName(text), L"Site");
+        EXPECT_EQ(doc.GetProjectFolder(text), W(dir) + L"/");
+        for (const char* file : {"Site.dbf", "Site_figures.dbf", "Site.raw", "Site_automap.csv"})
+            EXPECT_TRUE(fs::is_regular_file(dir / file)) << file;
+        EXPECT_EQ(read_text(dir / "Site_automap.csv"), kAutomapHeader);
+
+        // The settings file holds what the open established, without the
+        // old key.
+        const std::string ini = read_text(dir / "Site.ini");
+        EXPECT_EQ(ini.find("Units="), std::string::npos) << ini;
+        EXPECT_NE(ini.find("RAW=Site.raw"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("VersionNumber=" + app.GetBuildVer().ToUtf8()), std::string::npos);
+
+        // The job is the project's: its point group and project element.
+        LXDocKV& job = TheLXDoc();
+        ASSERT_NE(job.GetActivePoints(), nullptr);
+        EXPECT_EQ(job.GetActivePoints(), doc.GetPointStore()->GetPoints());
+        EXPECT_EQ(job.GetCurrentPoints(), job.GetActivePoints());
+        EXPECT_EQ(job.GetActivePoints()->getName(), L"Site");
+        EXPECT_NE(job.GetActivePoints()->loadAny() & 0xF428, 0);
+        ASSERT_EQ(job.project().GetCount(), 1);
+        POSITION pos = job.project().GetStartPosition();
+        CString key;
+        Project* project = nullptr;
+        job.project().GetNextAssoc(pos, key, project);
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->getName(), L"Site");
+    });
+    // Leaving the program wrote the settings file once more.
+    EXPECT_NE(read_text(dir / "Site.ini").find("[FILES]"), std::string::npos);
+}
+
+TEST_F(OpenFixture, CancelledProjectFilesDialogFailsTheOpen)
+{
+    const fs::path dir = make_project("Kept", "[FILES]\nRAW=Kept.raw\nRAWEncrypt=3\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc&) {
+        session.on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
+        EXPECT_EQ(app.OpenDocumentFile(W(dir)), nullptr);
+        EXPECT_FALSE(fs::exists(dir / "Kept.dbf"));
+        EXPECT_FALSE(fs::exists(dir / "Kept.raw"));
+    });
+}
+
+TEST_F(OpenFixture, MissingSettingsFileFailsTheOpenWithAMessage)
+{
+    const fs::path dir = data / "Bare";
+    fs::create_directories(dir);
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc&) {
+        CString shown;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            shown = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(app.OpenDocumentFile(W(dir)), nullptr);
+        EXPECT_EQ(shown, CLoadStr(22118) + CLoadStr(22116));
+        EXPECT_FALSE(fs::exists(dir / "Bare.dbf"));
+    });
+}
+
+// An automap template asked for but missing: a fresh list with its header;
+// an existing list is never replaced by the header.
+TEST_F(OpenFixture, AutomapListFromTemplateOrHeader)
+{
+    const fs::path dir = make_project("Auto", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Auto.raw\n");
+    const fs::path other = make_project("Other", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Other.raw\n");
+    write_text(other / "Other_automap.csv", "KEY,DESC TEXT\nFH,fire hydrant\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_EQ(app.OpenDocumentFile(W(other)), &doc);
+        EXPECT_EQ(read_text(other / "Other_automap.csv"), "KEY,DESC TEXT\nFH,fire hydrant\n");
+
+        // A new project from a template that is not there.
+        app.OnFileNew();
+        CProjectFiles* files = doc.GetProjectFiles();
+        files->SetProjectPath(W(dir));
+        files->SetAutomapTemplate(W(data / "nowhere.csv"));
+        files->SetCopyAutomapTemplate(1);
+        ASSERT_EQ(doc.OpenProject(), 1);
+        EXPECT_EQ(read_text(dir / "Auto_automap.csv"), kAutomapHeader);
+
+        // A template that is there replaces the list.
+        app.OnFileNew();
+        files->SetProjectPath(W(dir));
+        files->SetAutomapTemplate(W(other / "Other_automap.csv"));
+        files->SetCopyAutomapTemplate(1);
+        ASSERT_EQ(doc.OpenProject(), 1);
+        EXPECT_EQ(read_text(dir / "Auto_automap.csv"), "KEY,DESC TEXT\nFH,fire hydrant\n");
+        EXPECT_EQ(app.m_defaultAutomap, L"Other_automap.csv");
+    });
+}
+
+// A raw-data log to take into the project that cannot be copied is reported;
+// the project keeps its own log rather than binding a file that is not the
+// one asked for.
+TEST_F(OpenFixture, RawLogThatCannotBeCopiedIsReportedNotBound)
+{
+    const fs::path dir = make_project("Copy", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Copy.raw\nRAWEncrypt=3\n");
+    const fs::path elsewhere = folder.root / "field";
+    fs::create_directories(elsewhere);
+    write_text(elsewhere / "day1.raw", "JB,NMday1\n");
+    write_text(dir / "day1.raw", "JB,NMsomething else\n");  // in the way
+    write_text(elsewhere / "day2.raw", "JB,NMday2\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_EQ(app.OpenDocumentFile(W(dir)), &doc);
+        CProjectFiles* files = doc.GetProjectFiles();
+
+        files->SetCopyRawFile(W(elsewhere / "day1.raw"));
+        CString shown;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            shown = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        doc.OpenRawData();
+        EXPECT_NE(shown.Find(W(dir / "day1.raw")), -1) << shown.ToUtf8();
+        EXPECT_EQ(files->GetRawFile(1), W(dir / "Copy.raw"));
+        EXPECT_EQ(read_text(dir / "day1.raw"), "JB,NMsomething else\n");
+
+        // A copy that works becomes the project's log.
+        files->SetCopyRawFile(W(elsewhere / "day2.raw"));
+        doc.OpenRawData();
+        EXPECT_EQ(files->GetRawFile(1), W(dir / "day2.raw"));
+        EXPECT_EQ(read_text(dir / "day2.raw").rfind("JB,NMday2\n", 0), 0u);
+    });
+}
+
+TEST_F(OpenFixture, EmptyDocumentHoldsNoProject)
+{
+    const fs::path dir = make_project("Gone", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Gone.raw\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_EQ(app.OpenDocumentFile(W(dir)), &doc);
+        ASSERT_NE(doc.GetScanParameters(), nullptr);
+        const std::string before = read_text(dir / "Gone.ini");
+
+        app.OnFileNew();
+        CString text;
+        EXPECT_EQ(doc.GetProjectFolder(text), L"");
+        EXPECT_EQ(doc.GetProjectFiles()->GetRawFileMode(), CProjectFiles::kRawModeUnset);
+        EXPECT_EQ(doc.GetFeatureDB(), nullptr);
+        EXPECT_EQ(TheLXDoc().project().GetCount(), 0);
+        EXPECT_EQ(app.GetActiveSurface(), nullptr);
+        EXPECT_EQ(app.IsSurfaceInUse(), 0);
+        // Nothing in the folder was touched.
+        EXPECT_EQ(read_text(dir / "Gone.ini"), before);
+        EXPECT_TRUE(fs::is_regular_file(dir / "Gone.dbf"));
+    });
+}

@@ -1,0 +1,220 @@
+#include <typeinfo>
+
+#include "ViewedApp.h"
+#include "app/mapview/NDCOpCamera.h"
+#include "app/mapview/NDCOpSelect.h"
+#include "ui/CLoadStr.h"
+
+using kvtest::ProgramFolder;
+using kvtest::ViewedApp;
+
+namespace {
+
+struct ProjectView : ::testing::Test {
+    ProjectView() : app(folder) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.run.started);
+        ASSERT_NE(app.view, nullptr);
+        ASSERT_NE(app.map, nullptr);
+        ASSERT_EQ(app.map->GetWindow(), app.view);
+    }
+    // Camera i: every value distinct, so a restore shows which was taken.
+    static void SetCameraNumber(NDCView* map, int i)
+    {
+        const float f = static_cast<float>(i);
+        map->SetCamera(f, f + 0.1f, 100 + f, f, f + 0.2f, 0, 10 + f, 20 + f);
+    }
+    static float CameraNumber(NDCView* map)
+    {
+        float c[8];
+        map->GetCamera(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+        return c[0];
+    }
+    void AddScene()
+    {
+        auto& db = nvgraphics::GraphicsDatabase::Default();
+        ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+        db.SetUserData(0, reinterpret_cast<std::intptr_t>(&owner));
+        ASSERT_TRUE(db.InsertMarker(1000, 2000, 10));
+        ASSERT_TRUE(db.InsertPolyline({{1000, 2000, 10}, {1100, 2050, 12}}));
+        db.CloseSegment();
+    }
+    LRESULT Mouse(UINT message, UINT flags, CPoint p)
+    {
+        return app.view->SendMessage(message, flags, MAKELPARAM(p.x, p.y));
+    }
+    int owner = 0;
+    ProgramFolder folder;
+    ViewedApp app;
+};
+
+}  // namespace
+
+TEST_F(ProjectView, CameraStackKeepsTheTenNewest)
+{
+    NDCView* map = app.map;
+    for (int i = 1; i <= 11; ++i) {
+        SetCameraNumber(map, i);
+        app.view->SaveRestoreCamera(1);
+    }
+    EXPECT_EQ(app.view->GetCameraStackCount(), 9);
+    SetCameraNumber(map, 99);
+    for (int expected = 11; expected >= 2; --expected) {
+        app.view->SaveRestoreCamera(0);
+        EXPECT_FLOAT_EQ(CameraNumber(map), static_cast<float>(expected));
+    }
+    EXPECT_EQ(app.view->GetCameraStackCount(), -1);
+    SetCameraNumber(map, 42);
+    app.view->SaveRestoreCamera(0);  // empty: nothing happens
+    EXPECT_FLOAT_EQ(CameraNumber(map), 42.0f);
+    EXPECT_EQ(app.view->GetCameraStackCount(), -1);
+}
+
+TEST_F(ProjectView, RestoreBringsBackTheWholeCamera)
+{
+    app.map->SetCamera(1, 2, 3, 4, 5, 6, 7, 8);
+    app.view->SaveRestoreCamera(1);
+    app.map->SetCamera(0, 0, 0, 0, 0, 0, 1, 1);
+    app.view->SaveRestoreCamera(0);
+    float c[8];
+    app.map->GetCamera(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(c[i], static_cast<float>(i + 1)) << i;
+}
+
+TEST_F(ProjectView, FitToExtentsShowsThePlanAndSavesFromTheSecondCallOn)
+{
+    AddScene();
+    app.view->FitToExtents();
+    EXPECT_EQ(app.view->GetCameraStackCount(), -1);
+    EXPECT_EQ(app.map->GetViewMode(), 2);
+    EXPECT_EQ(app.map->GetProjection(), NDCView::ProjectionOrthographic);
+    const NDCCamera& cam = app.map->Camera();
+    // The scene's middle, 1050 / 2025, is the target; the field holds it all.
+    EXPECT_NEAR(cam.target[0], 1050.0f, 1e-3);
+    EXPECT_NEAR(cam.target[1], 2025.0f, 1e-3);
+    EXPECT_GE(cam.width, 110.0f - 1e-3f);
+    EXPECT_GE(cam.height, 55.0f - 1e-3f);
+    // Back to the selection of the current mode (1 at construction).
+    EXPECT_EQ(app.view->GetOperatorKind(), CKestrovaView::KindSelect);
+    EXPECT_NE(dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator()), nullptr);
+
+    app.view->FitToExtents();
+    EXPECT_EQ(app.view->GetCameraStackCount(), 0);
+
+    // In the plan the box zoom keeps the previous view.
+    app.view->SetBoxMode(1);
+    ASSERT_NE(app.map->GetOperator(), nullptr);
+    EXPECT_EQ(typeid(*app.map->GetOperator()), typeid(NDCOpCameraZoomBox));
+    EXPECT_EQ(app.map->GetHudMessage(), CString(CLoadStr(22158)));
+    EXPECT_EQ(app.map->GetOperatorKind(), NDCView::KindBox);
+}
+
+TEST_F(ProjectView, SelectionOperatorByMode)
+{
+    for (int mode = 0; mode <= 8; ++mode) {
+        app.view->SetSelectOperator(mode);
+        EXPECT_EQ(app.view->GetOperatorKind(), CKestrovaView::KindSelect);
+        EXPECT_EQ(app.view->GetSelectionMode(), mode);
+        if (mode <= 5) {
+            auto* op = dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator());
+            ASSERT_NE(op, nullptr) << mode;
+            EXPECT_EQ(op->GetMode(), mode);
+        } else {
+            auto* op = dynamic_cast<NDCOpSelectArea*>(app.map->GetOperator());
+            ASSERT_NE(op, nullptr) << mode;
+            EXPECT_EQ(op->GetMode(), mode);
+        }
+    }
+    // An unknown mode is recorded but the operator stays.
+    HBaseOperator* before = app.map->GetOperator();
+    app.view->SetSelectOperator(9);
+    EXPECT_EQ(app.map->GetOperator(), before);
+    EXPECT_EQ(app.view->GetSelectionMode(), 9);
+    EXPECT_EQ(app.view->GetOperatorKind(), CKestrovaView::KindSelect);
+    app.view->SendMessage(WM_SETCURSOR, 0, 0);
+    EXPECT_EQ(app.view->GetCursorId(), 32515);
+
+    app.view->SetSelectOperator(0);
+    app.view->SendMessage(WM_SETCURSOR, 0, 0);
+    EXPECT_EQ(app.view->GetCursorId(), 0);
+}
+
+TEST_F(ProjectView, CameraModesInstallTheirOperatorsAndSwitchOffToTheSelection)
+{
+    struct Case {
+        void (CKestrovaView::*set)(int);
+        const std::type_info& op;
+        int mapKind, viewKind, cursor;
+        UINT hud;
+    };
+    const Case cases[] = {
+        {&CKestrovaView::SetPanMode, typeid(NDCOpCameraPan), 6, 6, 32646, 22156},
+        {&CKestrovaView::SetMagnifyMode, typeid(NDCOpCameraZoom), 1, 1, 32515, 22157},
+        // Not the plan view yet: the graphics system's own box zoom.
+        {&CKestrovaView::SetBoxMode, typeid(HOpCameraZoomBox), 2, 2, 32515, 22159},
+    };
+    app.view->SetSelectOperator(3);
+    for (const Case& c : cases) {
+        (app.view->*c.set)(1);
+        ASSERT_NE(app.map->GetOperator(), nullptr);
+        EXPECT_EQ(typeid(*app.map->GetOperator()), c.op);
+        EXPECT_EQ(app.map->GetOperatorKind(), c.mapKind);
+        EXPECT_EQ(app.view->GetOperatorKind(), c.viewKind);
+        EXPECT_EQ(app.map->GetHudMessage(), CString(CLoadStr(c.hud)));
+        app.view->SendMessage(WM_SETCURSOR, 0, 0);
+        EXPECT_EQ(app.view->GetCursorId(), c.cursor);
+
+        (app.view->*c.set)(0);
+        auto* op = dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator());
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->GetMode(), 3);
+        EXPECT_EQ(app.map->GetOperatorKind(), NDCView::KindDefault);
+        EXPECT_TRUE(app.map->GetHudMessage().IsEmpty());
+    }
+
+    app.view->SetOrbitMode(1);
+    EXPECT_EQ(typeid(*app.map->GetOperator()), typeid(NDCOpCameraOrbit));
+    EXPECT_EQ(app.map->GetOperatorKind(), NDCView::KindOrbit);
+    EXPECT_EQ(app.view->GetOperatorKind(), CKestrovaView::KindSelect);  // unchanged
+    EXPECT_EQ(app.map->GetProjection(), NDCView::ProjectionPerspective);
+    EXPECT_EQ(app.map->GetHudMessage(), CString(CLoadStr(22162)));
+    app.view->SetOrbitMode(0);
+    EXPECT_NE(dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator()), nullptr);
+    EXPECT_TRUE(app.map->GetHudMessage().IsEmpty());
+}
+
+TEST_F(ProjectView, DragWithThePanOperatorMovesTheMapAndSavesTheCamera)
+{
+    AddScene();
+    app.view->FitToExtents();
+    const float before = app.map->Camera().target[0];
+    app.view->SetPanMode(1);
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, CPoint(100, 100));
+    EXPECT_EQ(app.view->GetCameraStackCount(), 0);
+    Mouse(WM_MOUSEMOVE, MK_LBUTTON, CPoint(150, 100));
+    Mouse(WM_LBUTTONUP, 0, CPoint(150, 100));
+    // Dragging right moves the map right: the camera goes west.
+    EXPECT_LT(app.map->Camera().target[0], before);
+    app.view->SaveRestoreCamera(0);
+    EXPECT_FLOAT_EQ(app.map->Camera().target[0], before);
+}
+
+TEST_F(ProjectView, TapReportsThePointAndTheObjectUnderIt)
+{
+    AddScene();
+    app.view->FitToExtents();
+    CPoint p;
+    ASSERT_TRUE(app.map->ProjectToWindow({1000, 2000, 10}, p));
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
+    Mouse(WM_LBUTTONUP, 0, p);
+    EXPECT_EQ(app.view->GetTapPoint(), p);
+    EXPECT_EQ(app.view->GetPickedObject(), &owner);
+
+    // A tap on nothing keeps the last pick (null is not stored).
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, CPoint(1, 1));
+    Mouse(WM_LBUTTONUP, 0, CPoint(1, 1));
+    EXPECT_EQ(app.view->GetTapPoint(), CPoint(1, 1));
+    EXPECT_EQ(app.view->GetPickedObject(), &owner);
+}

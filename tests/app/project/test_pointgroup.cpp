@@ -1,0 +1,178 @@
+// The project's point group bound to its point table: create, store, reopen
+// and load; records written in the table's own form and read back; the
+// point store on top of it.
+#include <gtest/gtest.h>
+
+#include "../../nvtools/support/TempDir.h"
+#include "ProjectTestApp.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "compute/Pnt.h"
+
+namespace {
+
+CString W(const std::string& s) { return CString::FromUtf8(s); }
+
+class PointGroup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.ok());
+        app.points = &store;
+        path = W(dir.file("Job1.dbf"));
+    }
+    // A group bound to the table at path, held by the store.
+    CgPointsKV* Bind()
+    {
+        auto* group = new CgPointsKV(&TheLXDoc());
+        store.SetPoints(group);
+        EXPECT_EQ(group->OpenDatabase(path), 1);
+        return group;
+    }
+    Pnt Field(const wchar_t* name, double n, double e, double z, const wchar_t* desc)
+    {
+        Pnt p;
+        p.SetIdTxt(name);
+        p.northing = n;
+        p.easting = e;
+        p.elevation = z;
+        p.SetDesc(desc);
+        return p;
+    }
+
+    TempDir dir;
+    ProjectTestApp app;
+    CSvPnts store;
+    CString path;
+};
+
+TEST_F(PointGroup, MissingTableIsCreatedAndPointsComeBackAfterReopen)
+{
+    ASSERT_FALSE(TempDir::exists(dir.file("Job1.dbf")));
+    CgPointsKV* group = Bind();
+    EXPECT_TRUE(TempDir::exists(dir.file("Job1.dbf")));
+    EXPECT_EQ(group->LoadAllPoints(), 1);  // an empty table loads at once
+    EXPECT_EQ(store.GetPointCount(), 0);
+
+    Pnt a = Field(L"1", 1000.0, 2000.0, 50.25, L"IP");
+    Pnt b = Field(L"BM7", 1010.5, 1990.125, UNSET_VALUE, L"FENCE");
+    EXPECT_EQ(store.StorePoint(&a, 1, 0, 0, 0, 0, 1, 0, 0, 1), 1);
+    EXPECT_EQ(store.StorePoint(&b, 1, 0, 0, 0, 0, 1, 0, 2333, 1), 1);
+    EXPECT_NE(a.key, 0);
+    EXPECT_EQ(store.IdLookup(a.key), store.FindPoint(L"1"));
+    EXPECT_EQ(store.GetRecentName(0), CString(L"BM7"));
+    EXPECT_EQ(store.GetRecentName(1), CString(L"1"));
+
+    // A stored name with overwrite 0 is refused and nothing changes.
+    Pnt moved = Field(L"1", 5.0, 5.0, 5.0, L"X");
+    EXPECT_EQ(store.StorePoint(&moved, 0, 0, 0, 0, 0, 1, 0, 0, 1), 0);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"1")->getNorthing(), 1000.0);
+
+    // Reopen: a new group on the same file reads both points back.
+    group = Bind();
+    EXPECT_EQ(group->LoadAllPoints(), 1);
+    ASSERT_EQ(store.GetPointCount(), 2);
+    CgPointKV* p1 = store.FindPoint(L"1");
+    CgPointKV* p2 = store.FindPoint(L"BM7");
+    ASSERT_TRUE(p1 && p2);
+    EXPECT_DOUBLE_EQ(p1->getNorthing(), 1000.0);
+    EXPECT_DOUBLE_EQ(p1->getEasting(), 2000.0);
+    EXPECT_DOUBLE_EQ(p1->getElevation(), 50.25);
+    EXPECT_EQ(p1->getCode(), CString(L"IP"));
+    EXPECT_EQ(p1->getPointGeometry(), 1);
+    EXPECT_FALSE(p1->getTimeStamp().IsEmpty());
+    // A blank elevation reads back unset; a line command 2333 stored a curve
+    // point.
+    EXPECT_DOUBLE_EQ(p2->getElevation(), UNSET_VALUE);
+    EXPECT_EQ(p2->getPointGeometry(), 2);
+
+    Pnt out;
+    EXPECT_EQ(store.ReadPoint(&out, L"BM7"), 1);
+    EXPECT_EQ(out.GetIdTxt(), CString(L"BM7"));
+    EXPECT_EQ(out.GetDesc(), CString(L"FENCE"));
+    EXPECT_DOUBLE_EQ(out.easting, 1990.125);
+    EXPECT_EQ(store.ReadPoint(&out, L"nope"), 0);
+    EXPECT_EQ(store.FindPoint(CString()), nullptr);
+}
+
+TEST_F(PointGroup, DeletedPointStaysGoneAndRewrittenPointKeepsOneRecord)
+{
+    Bind();
+    Pnt a = Field(L"10", 1.0, 2.0, 3.0, L"A");
+    Pnt b = Field(L"11", 4.0, 5.0, 6.0, L"B");
+    ASSERT_EQ(store.StorePoint(&a, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+    ASSERT_EQ(store.StorePoint(&b, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+    Pnt again = Field(L"10", 7.0, 8.0, 9.0, L"C");
+    ASSERT_EQ(store.StorePoint(&again, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+    ASSERT_EQ(store.DeletePoint(store.FindPoint(L"11"), 0), 1);
+    EXPECT_EQ(store.FindPoint(L"11"), nullptr);
+
+    CgPointsKV* group = Bind();
+    group->LoadAllPoints();
+    EXPECT_EQ(store.GetPointCount(), 1);
+    EXPECT_EQ(group->GetTable()->RecCount(), 1);
+    ASSERT_NE(store.FindPoint(L"10"), nullptr);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"10")->getElevation(), 9.0);
+    EXPECT_EQ(store.FindPoint(L"10")->getCode(), CString(L"C"));
+}
+
+TEST_F(PointGroup, OldLeftAlignedNamesAreReadAndRightAligned)
+{
+    CgPointsKV* group = Bind();
+    Pnt a = Field(L"7", 1.0, 2.0, 3.0, L"");
+    ASSERT_EQ(store.StorePoint(&a, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+    // Write the name the way older tables held it.
+    CCgPointDBKV* table = group->GetTable();
+    ASSERT_EQ(table->RecFirst(), 1);
+    table->GetField(CCgPointDB::fNAME).assign("7");
+    ASSERT_EQ(table->DBFlush(), 1);
+
+    group = Bind();
+    group->LoadAllPoints();
+    ASSERT_NE(store.FindPoint(L"7"), nullptr);
+    table = group->GetTable();
+    ASSERT_EQ(table->RecFirst(), 1);
+    const std::string raw = table->GetField(CCgPointDB::fNAME).str();
+    EXPECT_EQ(raw, std::string(31, ' ') + "7");
+}
+
+TEST_F(PointGroup, UnusedNamesAndRecentNames)
+{
+    Bind();
+    for (const wchar_t* name : {L"P1", L"P2", L"P4"}) {
+        Pnt p = Field(name, 1.0, 1.0, 1.0, L"");
+        ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 1), 1);
+    }
+    EXPECT_EQ(store.GetUnusedName(L"P1"), CString(L"P3"));
+    EXPECT_EQ(store.GetUnusedName(L"Q"), CString(L"Q"));
+    store.ClearRecentNames();
+    EXPECT_EQ(store.GetRecentName(0), CString());
+    for (int i = 0; i < 12; ++i)
+        store.PushRecentName(CString(std::to_wstring(i).c_str()));
+    EXPECT_EQ(store.GetRecentName(0), CString(L"11"));
+    EXPECT_EQ(store.GetRecentName(9), CString(L"2"));
+    EXPECT_EQ(store.GetRecentName(10), CString());
+}
+
+TEST_F(PointGroup, JobDocumentFindsActiveGroupPointsAndForgetsThemOnReset)
+{
+    CgPointsKV* group = Bind();
+    LXDocKV& job = TheLXDoc();
+    job.PrepareModel(0);
+    EXPECT_FALSE(job.application().IsEmpty());
+    job.SetActivePoints(group);
+    Pnt a = Field(L"A1", 1.0, 1.0, 1.0, L"");
+    ASSERT_EQ(store.StorePoint(&a, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+    EXPECT_EQ(job.FindPoint(L"A1"), store.FindPoint(L"A1"));
+    EXPECT_EQ(job.FindPoint(L"zz"), nullptr);
+
+    job.ResetCollections();
+    EXPECT_EQ(job.GetActivePoints(), nullptr);
+    EXPECT_EQ(job.FindPoint(L"A1"), nullptr);
+    // The store still owns its group.
+    EXPECT_NE(store.FindPoint(L"A1"), nullptr);
+    store.ReleasePoints();
+}
+
+}  // namespace
