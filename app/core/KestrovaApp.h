@@ -319,6 +319,10 @@ public:
     int GetLineCommand() const { return m_lineCommand; }
     void EditJobInfo();
     void EditUnits();
+    // The scan job: capability check, readying the instrument, the wizard,
+    // the raw record and the download of a complete scan; the document
+    // keeps the scan definition for the next scan.
+    void RunScan();
     // Surface-library settings, passed through unchanged (job units).
     double GetContourInterval();
     void SetContourInterval(double value);

@@ -6,9 +6,12 @@
 
 IMPLEMENT_DYNCREATE(CMainFrame, CKVBaseMainFrame)
 
+static const UINT WM_T2_SCANPROGRESS = RegisterWindowMessage(L"T2_ScanProgress");
+
 BEGIN_MESSAGE_MAP(CMainFrame, CKVBaseMainFrame)
 ON_WM_CREATE()
 ON_MESSAGE(CMainFrame::WM_POWER_NOTIFICATION, OnPowerMessage)
+ON_REGISTERED_MESSAGE(WM_T2_SCANPROGRESS, OnScanProgress)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -54,5 +57,11 @@ LRESULT CMainFrame::OnPowerMessage(WPARAM kind, LPARAM flags)
         app->OnPowerSuspend(static_cast<UINT>(kind), static_cast<UINT>(flags));
     else if (kind == PBT_RESUME && flags == 0)
         app->OnPowerResume();
+    return 0;
+}
+
+LRESULT CMainFrame::OnScanProgress(WPARAM, LPARAM)
+{
+    m_scanSubject.Notify();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/CKVBaseMainFrame.h"
+#include "ui/CSubject.h"
 
 class CTopoToolbar1;
 class CT2DialogBar;
@@ -34,6 +35,10 @@ public:
     // the application's suspend step, kind 2 with flags 0 its resume step.
     afx_msg LRESULT OnPowerMessage(WPARAM kind, LPARAM flags);
     static constexpr UINT WM_POWER_NOTIFICATION = WM_USER + 2004;
+    // Told of every change of a scan's progress ("T2_ScanProgress"), on the
+    // user-interface thread.
+    CSubject* GetScanSubject() { return &m_scanSubject; }
+    afx_msg LRESULT OnScanProgress(WPARAM, LPARAM);
 
     // The map's horizontal grid (job units), kept with the project's
     // settings; -99999999.0 while not set.
@@ -51,4 +56,5 @@ private:
     CWnd* m_pStakeViewDlg = nullptr;
     int m_stakeViewShown = 0;
     std::unique_ptr<kv::os::PowerNotifications> m_powerThread;
+    CSubject m_scanSubject;
 };

@@ -12,6 +12,10 @@
 class CWnd;
 class CBTDeviceCollection;
 class CGPSSerial;
+class COrientate;
+class CProgressWnd;
+class CScanDriver;
+struct T2ScanLink;
 
 // One port of the driver: serial line settings and the Bluetooth device it
 // reaches through.
@@ -115,6 +119,37 @@ public:
     // The instrument's link, created on first use.
     CGPSSerial* GetPort();
 
+    // Scanning (T2Scan.cpp).
+    // The driver's progress window (cancellable 1 or 0, each kind made once
+    // and kept), cleared to 0 of 0..range with the title and text, shown.
+    CProgressWnd* ShowProgress(int cancellable, int range, const CString& title, const CString& text);
+    void HideProgress();
+    // Asks the instrument for its scan features: first := option 23 or 25,
+    // second := option 23 or 34. 0 only when a flag pointer is missing.
+    int QueryScanSupport(int* first, int* second, CWnd* progress);
+    // Readies the instrument for a scan: the station goes to the instrument
+    // and, for setup types 1 and 2, the horizontal circle is oriented. 1 on
+    // success; else 0 and error := text 16080 (station) or 16081 (circle).
+    int OrientForScan(COrientate* orientation, int setupType, CString* error);
+    // Undoes the circle orientation for setup types 1 and 2; 1 on success.
+    int RestoreAfterScan(COrientate* orientation, int setupType);
+    // The one scan driver, made with the driver.
+    CScanDriver* GetScanDriver();
+    // Sends one remote-procedure-call request line (length bytes) and waits
+    // at most timeoutSeconds (0: the model's reply time) for its reply,
+    // which is parsed before it returns; 1 when it came in time.
+    int SendAndWait(const char* request, int length, int timeoutSeconds, CWnd* progress);
+    // The instrument's return code of the last reply.
+    int GetLastReturnCode() const;
+    // The error status of the last request (0 fine, 1 no link, 2 no reply
+    // in time, 3 busy).
+    int GetErrorStatus() const;
+    // Angles-only measurement of the current pointing: horizontal and
+    // zenith angle in degrees. 1 measured.
+    int MeasureScanDirection(double* hzDegrees, double* zenithDegrees);
+    // Angles and distance: the slope distance in metres. 1 measured.
+    int MeasureScanDistance(double* slopeMetres, CWnd* progress);
+
 private:
     int WakeInstrument();
 
@@ -132,4 +167,8 @@ private:
     DWORD m_replyTimeoutOverride = 0;
     UINT m_loadedInstType = 0;
     std::unique_ptr<CGPSSerial> m_link;
+    // Scanning state of the link, made on first use; shared, not unique:
+    // its type is complete only in T2Scan.cpp.
+    T2ScanLink& ScanLink();
+    std::shared_ptr<T2ScanLink> m_scanLink;
 };
