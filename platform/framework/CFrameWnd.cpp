@@ -202,14 +202,22 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
 CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
 
 void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
+    CView* first = nullptr;
     if (!m_pViewActive) {
-        if (auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))))
+        if (auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)))) {
+            first = view;
             SetActiveView(view, FALSE);
+        }
     }
     SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
     if (!m_hWnd) return;
     RecalcLayout();
-    if (bMakeVisible) ActivateFrame();
+    if (bMakeVisible) {
+        ActivateFrame();
+        // The pane made active here learns it once the frame shows, as views
+        // expect of a new frame.
+        if (m_hWnd && first && m_pViewActive == first) first->OnActivateView(TRUE, first, first);
+    }
 }
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
