@@ -11,11 +11,25 @@ void COrientate::Clear()
     heightSet = 0;
 }
 
+namespace {
+
+// The record takes what the point's own class fills in, then the resolved
+// coordinates, which every point class answers even where its record copy
+// leaves them out.
+void Refresh(CgPoint& point, Pnt& out)
+{
+    out.InitPnt();
+    point.getPnt(out);
+    out.SetCoords(point.getEasting(), point.getNorthing(), point.getElevation());
+}
+
+}  // namespace
+
 const Pnt* COrientate::GetStationPnt()
 {
     if (!stationPoint)
         return nullptr;
-    stationPoint->getPnt(stationPnt);
+    Refresh(*stationPoint, stationPnt);
     return &stationPnt;
 }
 
@@ -23,6 +37,6 @@ const Pnt* COrientate::GetBacksightPnt()
 {
     if (!backsightPoint)
         return nullptr;
-    backsightPoint->getPnt(backsightPnt);
+    Refresh(*backsightPoint, backsightPnt);
     return &backsightPnt;
 }

@@ -27,6 +27,7 @@ void CSetupManager::ResetDefaults()
 
 void CSetupManager::InitStatus()
 {
+    m_status.InitStatus();
     m_orientate.Clear();
     m_initialised = 1;
     g_current = this;
@@ -54,19 +55,21 @@ void CSetupManager::DrawOrientation(NDCView* view)
         return;
     db->FlushGeometry(key);
     const Pnt* station = m_orientate.GetStationPnt();
-    if (station && station->IsDefined() && db->OpenSegmentByKey(key)) {
+    // A station without an elevation is still drawn, on the plan.
+    if (station && defined(station->easting) && defined(station->northing) && db->OpenSegmentByKey(key)) {
         const float x = static_cast<float>(station->easting), y = static_cast<float>(station->northing);
         const float z = static_cast<float>(defined(station->elevation) ? station->elevation : 0.0);
         db->InsertMarker(x, y, z);
         const Pnt* backsight = m_orientate.GetBacksightPnt();
-        if (backsight && backsight->IsDefined()) {
+        if (backsight && defined(backsight->easting) && defined(backsight->northing)) {
             const float bz = static_cast<float>(defined(backsight->elevation) ? backsight->elevation : 0.0);
             db->InsertMarker(static_cast<float>(backsight->easting), static_cast<float>(backsight->northing), bz);
             db->InsertPolyline({{x, y, z},
                                 {static_cast<float>(backsight->easting), static_cast<float>(backsight->northing), bz}});
-        } else if (m_orientate.stationSet) {
+        } else if (m_orientate.backsightObserved) {
             // Only a direction: a line along the backsight azimuth, as long
-            // as a tenth of the map's field.
+            // as a tenth of the map's field. Before the backsight is taken
+            // the azimuth means nothing and no line is drawn.
             const double length = view->Camera().width * 0.1;
             const double a = m_orientate.backsightAzimuth * 0.01745329251994;
             db->InsertPolyline({{x, y, z},

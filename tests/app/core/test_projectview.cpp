@@ -144,20 +144,22 @@ TEST_F(ProjectView, SelectionOperatorByMode)
 TEST_F(ProjectView, CameraModesInstallTheirOperatorsAndSwitchOffToTheSelection)
 {
     struct Case {
-        void (CKestrovaView::*set)(int);
+        // A plain function, not a member pointer: calls through member
+        // pointers trip the sanitizer's alignment check on this compiler.
+        void (*set)(CKestrovaView*, int);
         const std::type_info& op;
         int mapKind, viewKind, cursor;
         UINT hud;
     };
     const Case cases[] = {
-        {&CKestrovaView::SetPanMode, typeid(NDCOpCameraPan), 6, 6, 32646, 22156},
-        {&CKestrovaView::SetMagnifyMode, typeid(NDCOpCameraZoom), 1, 1, 32515, 22157},
+        {[](CKestrovaView* v, int on) { v->SetPanMode(on); }, typeid(NDCOpCameraPan), 6, 6, 32646, 22156},
+        {[](CKestrovaView* v, int on) { v->SetMagnifyMode(on); }, typeid(NDCOpCameraZoom), 1, 1, 32515, 22157},
         // Not the plan view yet: the graphics system's own box zoom.
-        {&CKestrovaView::SetBoxMode, typeid(HOpCameraZoomBox), 2, 2, 32515, 22159},
+        {[](CKestrovaView* v, int on) { v->SetBoxMode(on); }, typeid(HOpCameraZoomBox), 2, 2, 32515, 22159},
     };
     app.view->SetSelectOperator(3);
     for (const Case& c : cases) {
-        (app.view->*c.set)(1);
+        c.set(app.view, 1);
         ASSERT_NE(app.map->GetOperator(), nullptr);
         EXPECT_EQ(typeid(*app.map->GetOperator()), c.op);
         EXPECT_EQ(app.map->GetOperatorKind(), c.mapKind);
@@ -166,7 +168,7 @@ TEST_F(ProjectView, CameraModesInstallTheirOperatorsAndSwitchOffToTheSelection)
         app.view->SendMessage(WM_SETCURSOR, 0, 0);
         EXPECT_EQ(app.view->GetCursorId(), c.cursor);
 
-        (app.view->*c.set)(0);
+        c.set(app.view, 0);
         auto* op = dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator());
         ASSERT_NE(op, nullptr);
         EXPECT_EQ(op->GetMode(), 3);
