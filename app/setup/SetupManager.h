@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/setup/Orientate.h"
+#include "compute/StatusRecords.h"
 #include "core/CString.h"
 
 class NDCView;
@@ -27,6 +28,8 @@ public:
     void SetDefaultMeasureMode(int mode);
     int GetDefaultMeasureMode() const { return m_defaultMeasureMode; }
 
+    // The survey status record (job header texts, measurement mode).
+    TscStat* GetStatus() { return &m_status; }
     // The current station and backsight.
     COrientate* GetOrientate() { return &m_orientate; }
     int GetSetupType() const { return m_setupType; }
@@ -49,6 +52,7 @@ private:
     int m_defaultMeasureMode = 2;
     int m_initialised = 0;
     COrientate m_orientate;
+    TscStat m_status;
     int m_setupType = 0;
     CString m_nextPointId;
 };
