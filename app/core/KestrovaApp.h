@@ -344,6 +344,23 @@ public:
     CString GetBackupUserCoordSysPath() const;
     void CheckUserCoordSysList();
 
+    // Import and export commands: each asks for its file, hands the work to
+    // the format's engine and reports the outcome.
+    void ImportAscii();
+    void ExportAscii();
+    void ExportDXF();
+    void ExportLandXML();
+    void ExportFieldBook();
+    void ExportQVR33();
+    void ExportShapefile();
+    void ImportShapefile();
+    // The COGO history "CogoCalcs.txt" of the project folder: one block per
+    // result appended (silently nothing without a project or file), and
+    // its view; title empty: the default title.
+    void AppendCogoHistory(const CString& text);
+    void ViewCogoHistory(const CString& title);
+    CString GetCogoHistoryPath() const;
+
     // Application services.
     // required: kilobytes of free physical memory; ask 1: tell the user of a
     // shortage. 1 enough (or the check is off), 0 not.

@@ -13,6 +13,8 @@
 
 class CSettingsXML;
 class CBTDeviceCollection;
+class CAsciiOutFormatCollection;
+class CAsciiOutSpec;
 
 // A section owner: appends its element under the root and reads it back.
 class CSettingsSection {
@@ -71,6 +73,12 @@ public:
     // section last read from the file, if any). Null only when a caller has
     // made another kind of object the section's owner.
     CBTDeviceCollection* GetBTDevices();
+    // The ASCII output formats and export specification, made on the first
+    // call like the devices; the specification always refers to the store's
+    // own formats. SetAsciiOutputSpec copies the values of spec into it.
+    CAsciiOutFormatCollection* GetAsciiOutputFormats();
+    CAsciiOutSpec* GetAsciiOutputSpec();
+    void SetAsciiOutputSpec(const CAsciiOutSpec& spec);
 
     // Reads every section from the file; the result of the last section load.
     // A file that exists but cannot be read as XML is first copied aside (see

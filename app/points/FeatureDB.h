@@ -83,6 +83,15 @@ public:
     // Field width of a numeric attribute's column (characters).
     static int NumericWidth(const structNUMERIC& numeric);
 
+    // Writes the project's points (layer "CgPoints", on the point table) and
+    // figures (layer "Figures", with its own table) as PointZ and PolyLineZ
+    // shapefiles beside the project files, and tells the user where: 1 when
+    // both layers were written.
+    int ExportShapefiles();
+    // The same into folder for the project name, without a message.
+    static int WriteShapefiles(const CString& folder, const CString& projectName, class CSvPnts* store,
+                               class CFigures* figures);
+
 private:
     void AddAttributeLine(structFEAT& feature, const std::vector<CString>& columns);
 

@@ -31,6 +31,13 @@ public:
     // group belongs to the point store and is only forgotten here.
     void ResetCollections();
 
+    // Writes the job as a LandXML 1.2 file: units, project, application and
+    // the active group's points. A non-empty path shows no file dialog; the
+    // option values are kept for the callers' sake. 1 when the file was
+    // written whole (an old file is replaced only then), else 0.
+    int ExportLandXML(const CString& path, int option1, int option2, int option3, int option4, int option5,
+                      int option6);
+
     // The point of that name: the active group first, then every group;
     // null when none.
     CgPointKV* FindPoint(const CString& name) const;

@@ -1,0 +1,222 @@
+// The import and export commands of the application and the COGO history.
+#include <cstdio>
+#include <memory>
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/KestrovaView.h"
+#include "app/core/SettingsXML.h"
+#include "app/figures/ImportShape.h"
+#include "app/mainframe/FileBrowse.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/AsciiOutEngine.h"
+#include "app/points/AsciiOutFormat.h"
+#include "app/points/AsciiOutSpec.h"
+#include "app/points/AsciiOutSpecDlg.h"
+#include "app/points/DlgExportDXF.h"
+#include "app/points/DlgImportXYZ.h"
+#include "app/points/DlgResults.h"
+#include "app/points/FeatureDB.h"
+#include "app/points/FieldBookExport.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/TDSRaw.h"
+#include "compute/file_utils.h"
+#include "core/wcrt.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT kAsciiFileTitle = 16054;
+constexpr UINT kAsciiExportTitle = 16055;
+constexpr UINT kLandXMLTitle = 22011;
+constexpr UINT kFieldBookTitle = 22013;
+constexpr UINT kQVR33Title = 22050;
+constexpr UINT kShapefileImportTitle = 15596;
+constexpr UINT kCogoHistoryTitle = 22024;
+constexpr int kFlagsSave = 20;
+constexpr int kFlagsOpen = 2;
+
+// The map view of the main window: its active view, else the open
+// document's first one.
+CKestrovaView* MapView(CKestrovaApp& app)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    if (frame)
+        if (auto* view = dynamic_cast<CKestrovaView*>(frame->GetActiveView()))
+            return view;
+    CKestrovaDoc* doc = app.GetDocument();
+    return doc ? dynamic_cast<CKestrovaView*>(doc->GetFirstView()) : nullptr;
+}
+
+// One modal file question; 1 when a file was chosen.
+int AskForFile(CFileBrowse& browse, UINT title, const wchar_t* help, int flags, const wchar_t* filter,
+               const wchar_t* pattern, const CString& folder)
+{
+    browse.SetTitle(CString(CLoadStr(title)));
+    if (help)
+        browse.SetHelpFile(help);
+    browse.SetFlags(flags);
+    browse.SetFilter(pattern, filter);
+    browse.SetFolder(folder);
+    return browse.DoModal() == 1 ? 1 : 0;
+}
+
+void ShowResult(UINT title, const CString& text)
+{
+    CPrompt prompt(CString(CLoadStr(title)), 4);
+    prompt.ShowMessage(text, CString(), nullptr, 594, 628);
+}
+
+}  // namespace
+
+void CKestrovaApp::ImportAscii()
+{
+    {
+        CDlgImportXYZ dialog(nullptr);
+        dialog.SetFolder(GetDataPath());
+        dialog.DoModal();
+    }
+    if (CKestrovaView* view = MapView(*this))
+        view->FitToExtents();
+}
+
+void CKestrovaApp::ExportAscii()
+{
+    CSettingsXML* store = GetSettingsXML();
+    CKestrovaDoc* doc = GetDocument();
+    if (!store || !doc)
+        return;
+    CAsciiOutFormatCollection formats(store);
+    formats = *store->GetAsciiOutputFormats();
+    CAsciiOutSpec spec(&formats);
+    spec = *store->GetAsciiOutputSpec();
+
+    CString error;
+    {
+        CAsciiOutSpecDlg dialog(nullptr);
+        dialog.LoadFromSpec(&spec, &formats);
+        if (dialog.DoModal() != IDOK)
+            return;
+        // The verdict of the check stays in error for the failure message.
+        dialog.StoreToSpec(&spec, &error);
+    }
+    *store->GetAsciiOutputFormats() = formats;
+    store->SetAsciiOutputSpec(spec);
+    // The program folder's "Settings.xml".
+    store->SaveAs(CSettingsXML::DefaultPath());
+
+    CFileBrowse browse;
+    if (!AskForFile(browse, kAsciiFileTitle, nullptr, kFlagsSave, L"Text Files (*.txt)|*.txt||", L"*.txt",
+                    GetProjectPath()))
+        return;
+    CProgressWnd progress(m_pMainWnd, CString(CLoadStr(kAsciiExportTitle)), FALSE, TRUE);
+    CProjectFiles* files = doc->GetProjectFiles();
+    CAsciiOutEngine engine;
+    CString message;
+    const int ok = engine.Export(browse.GetPathName(), files ? files->GetRawFile(1) : CString(), &spec,
+                                 doc->GetPointStore(), &message, &error, &progress);
+    ShowResult(kAsciiExportTitle, ok == 1 ? message : error);
+}
+
+void CKestrovaApp::ExportDXF()
+{
+    CDlgExportDXF dialog(nullptr);
+    dialog.SetFolder(GetProjectPath());
+    dialog.DoModal();
+}
+
+void CKestrovaApp::ExportLandXML()
+{
+    CFileBrowse browse;
+    if (!AskForFile(browse, kLandXMLTitle, L"LandXML_Export.htm", kFlagsSave, L"LandXML (*.xml)|*.xml||", L"*.xml",
+                    GetProjectPath()))
+        return;
+    // The job document is rebuilt from the log so that nothing logged since
+    // the project opened is missing from the file.
+    if (m_pRawFile)
+        m_pRawFile->Reprocess();
+    if (TheLXDoc().ExportLandXML(browse.GetPathName(), 0, 1, 1, 0, 0, 0) == 1)
+        browse.ShowPathMessage();
+}
+
+void CKestrovaApp::ExportFieldBook()
+{
+    CKestrovaDoc* doc = GetDocument();
+    CFileBrowse browse;
+    if (!AskForFile(browse, kFieldBookTitle, L"FBK_Export.htm", kFlagsSave, L"Fieldbook (*.fbk)|*.fbk||", L"*.fbk",
+                    GetProjectPath()))
+        return;
+    CString name;
+    if (doc)
+        doc->GetProjectName(name);
+    ::ExportFieldBook(browse.GetPathName(), name);
+    browse.ShowPathMessage();
+}
+
+void CKestrovaApp::ExportQVR33()
+{
+    CFileBrowse browse;
+    if (!AskForFile(browse, kQVR33Title, L"QVR_File_Export.htm", kFlagsSave, L" QVR (*.qvr)|*.qvr||", L"*.qvr",
+                    GetProjectPath()))
+        return;
+    if (m_pRawFile)
+        m_pRawFile->ProcessFile(CTDSRaw::kQVR33, browse.GetPathName(), 1);
+    browse.ShowPathMessage();
+}
+
+void CKestrovaApp::ExportShapefile()
+{
+    if (CFeatureDB* tables = GetFeatureDB()) {
+        tables->ExportShapefiles();
+        return;
+    }
+    // Without attribute definitions the points and figures still go out.
+    CFeatureDB empty;
+    empty.ExportShapefiles();
+}
+
+void CKestrovaApp::ImportShapefile()
+{
+    CImportShape importer;
+    CFileBrowse browse;
+    if (!AskForFile(browse, kShapefileImportTitle, nullptr, kFlagsOpen, L"Shapefile (*.shp)|*.shp||", L"*.shp",
+                    GetDataPath()))
+        return;
+    CString message, error;
+    int ok = 0;
+    {
+        CProgressWnd progress(m_pMainWnd, CString(CLoadStr(kShapefileImportTitle)), FALSE, TRUE);
+        ok = importer.Import(browse.GetPathName(), &message, &error, &progress);
+    }
+    ShowResult(kShapefileImportTitle, ok == 1 ? message : error);
+}
+
+CString CKestrovaApp::GetCogoHistoryPath() const
+{
+    const CString folder = GetProjectPath();
+    return folder.IsEmpty() ? CString() : folder + L"CogoCalcs.txt";
+}
+
+void CKestrovaApp::AppendCogoHistory(const CString& text)
+{
+    const CString path = GetCogoHistoryPath();
+    if (path.IsEmpty() || text.IsEmpty())
+        return;
+    FILE* file = _wfopen(path, L"a+c");
+    if (!file)
+        return;
+    fldrpt_cogoResults(text.GetString(), file);
+    std::fclose(file);
+}
+
+void CKestrovaApp::ViewCogoHistory(const CString& title)
+{
+    CDlgResults viewer(nullptr, CDlgResults::IDD);
+    viewer.SetTitle(title.IsEmpty() ? CString(CLoadStr(kCogoHistoryTitle)) : title);
+    viewer.SetFileName(GetCogoHistoryPath());
+    viewer.SetHelpFile(L"COGO_History.htm");
+    viewer.DoModal();
+}

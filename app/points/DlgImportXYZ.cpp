@@ -1,0 +1,351 @@
+// The ASCII coordinate import.
+#include "app/points/DlgImportXYZ.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/mainframe/FileBrowse.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/core/SurveyUtility.h"
+#include "compute/Pnt.h"
+#include "compute/crds.h"
+#include "compute/fcode.h"
+#include "core/codepage.h"
+#include "core/wcrt.h"
+#include "framework/DDX.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT kTitle = 21401;
+constexpr UINT kOkCaption = 21409;
+constexpr UINT kLayouts[] = {21402, 21403, 21404, 21405};
+constexpr UINT kDelimiters[] = {21406, 21407};
+constexpr UINT kStoredCount = 22006;
+constexpr UINT kSkipQuestion = 25110;
+constexpr UINT kSkipTitle = 25111;
+const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
+
+double ToNumber(const CString& field)
+{
+    const std::string bytes = kv::wstring_to_ansi(field.GetString());
+    double value = 0.0;
+    return std::sscanf(bytes.c_str(), "%lf", &value) == 1 ? value : 0.0;
+}
+
+// Splits at the delimiter; runs of it count as one.
+std::vector<CString> Tokens(const CString& line, wchar_t delimiter)
+{
+    std::vector<CString> tokens;
+    std::vector<int> starts;
+    int i = 0;
+    const int n = line.GetLength();
+    while (i < n) {
+        while (i < n && line[i] == delimiter)
+            ++i;
+        if (i >= n)
+            break;
+        const int start = i;
+        while (i < n && line[i] != delimiter)
+            ++i;
+        tokens.push_back(line.Mid(start, i - start));
+    }
+    return tokens;
+}
+
+// Where token k starts in line (for the rest of a layout 2 or 3 line).
+int TokenStart(const CString& line, wchar_t delimiter, int k)
+{
+    int i = 0, index = -1;
+    const int n = line.GetLength();
+    while (i < n) {
+        while (i < n && line[i] == delimiter)
+            ++i;
+        if (i >= n)
+            break;
+        if (++index == k)
+            return i;
+        while (i < n && line[i] != delimiter)
+            ++i;
+    }
+    return n;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CDlgImportXYZ, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CDlgImportXYZ, CXGDialog)
+ON_BN_CLICKED(CDlgImportXYZ::IDC_IX_BROWSE, OnBrowse)
+END_MESSAGE_MAP()
+
+CDlgImportXYZ::CDlgImportXYZ(CWnd* pParent) : CXGDialog(IDD, pParent) {}
+
+CDlgImportXYZ::~CDlgImportXYZ() = default;
+
+CString CDlgImportXYZ::KeepEmptyFields(const CString& line)
+{
+    CString out = line;
+    for (int i = out.GetLength() - 1; i >= 1; --i)
+        if (out[i] == L',' && out[i - 1] == L',')
+            out.Insert(i, L' ');
+    return out;
+}
+
+int CDlgImportXYZ::IsNumber(const CString& field)
+{
+    static const wchar_t kNumberChars[] = L"-1234567890. ";
+    for (int i = 0; i < field.GetLength(); ++i)
+        if (!std::wcschr(kNumberChars, field[i]))
+            return 0;
+    return 1;
+}
+
+void CDlgImportXYZ::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_IX_ROLE, m_role);
+    DDX_Control(pDX, IDC_IX_DELIMITER, m_delimiterCombo);
+    DDX_Control(pDX, IDC_IX_FORMAT, m_format);
+    DDX_Control(pDX, IDC_IX_FILE, m_file);
+    DDX_Text(pDX, IDC_IX_FILE, m_strPath);
+    DDX_Check(pDX, IDC_IX_OVERWRITE, m_nOverwrite);
+    DDX_Check(pDX, IDC_IX_RAW, m_nRawRecord);
+}
+
+BOOL CDlgImportXYZ::OnInitDialog()
+{
+    SetOkButton(CString(CLoadStr(kOkCaption)));
+    CXGDialog::OnInitDialog();
+    SetTitle(CString(CLoadStr(kTitle)));
+    SetHelpFile(L"ascii_coordinate_file_import.htm");
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    for (int role : kRoles)
+        m_role.AddItem(app ? app->GetPointRoleText(role) : CString(), static_cast<UINT>(role));
+    m_role.SelectData(6);
+    for (int i = 0; i < 2; ++i)
+        m_delimiterCombo.AddItem(CString(CLoadStr(kDelimiters[i])), static_cast<UINT>(i));
+    m_delimiterCombo.SelectData(0);
+    for (int i = 0; i < 4; ++i)
+        m_format.AddItem(CString(CLoadStr(kLayouts[i])), static_cast<UINT>(i));
+    m_format.SelectData(3);
+    m_nOverwrite = 0;
+    m_nRawRecord = 1;
+    m_file.SetReadOnly(TRUE);
+    m_file.EnableWindow(FALSE);
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(m_strPath.IsEmpty() ? FALSE : TRUE);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDlgImportXYZ::OnBrowse()
+{
+    if (!UpdateData(TRUE))
+        return;
+    CFileBrowse browse;
+    browse.SetTitle(GetAppTitle());
+    browse.SetFlags(34);
+    browse.SetFilter(L"*.*,*.txt,*.asc,*.csv,*.xyz", L"All Files(*.*)|*.*| Text Files(*.txt)|*.txt| Text "
+                                                     L"Files(*.asc)|*.asc| Text Files(*.csv)|*.csv| Text "
+                                                     L"Files(*.xyz)|*.xyz||");
+    browse.SetFolder(m_strFolder);
+    if (browse.DoModal() != 1)
+        return;
+    m_strFolder = browse.GetFolder();
+    m_strPath = browse.GetPathName();
+    UpdateData(FALSE);
+    const int end = m_strPath.GetLength();
+    m_file.SetSel(end, end);
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(TRUE);
+}
+
+void CDlgImportXYZ::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (m_format.GetSelData() >= 0)
+        m_nFormat = m_format.GetSelData();
+    m_delimiter = m_delimiterCombo.GetSelData() == 1 ? L' ' : L',';
+    if (m_role.GetSelData() >= 0)
+        m_nRole = m_role.GetSelData();
+    const int stored = ImportFile();
+    CString text;
+    text.Format(CLoadStr(kStoredCount), stored);
+    CPrompt prompt(GetAppTitle());
+    prompt.ShowMessage(text);
+    CXGDialog::OnOK();
+}
+
+int CDlgImportXYZ::AskSkipLine(int lineNumber)
+{
+    CString text;
+    text.Format(CLoadStr(kSkipQuestion), lineNumber);
+    CPrompt prompt{CString(CLoadStr(kSkipTitle))};
+    return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
+}
+
+int CDlgImportXYZ::ImportFile()
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    CgPointsKV* group = store ? store->GetPoints() : nullptr;
+    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
+    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    if (!store || !group)
+        return 0;
+    FILE* file = m_strPath.IsEmpty() ? nullptr : _wfopen(m_strPath, L"rt");
+    if (!file)
+        return 0;
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+
+    group->SetAutoFlush(0);
+    const int rawWasOpen = raw && raw->IsOpen();
+    if (raw) {
+        if (!rawWasOpen)
+            raw->Open(1);
+        raw->SetAutoFlush(0);
+        raw->WriteNote(L"Import Coordinate File: " + m_strPath);
+    }
+    CProgressWnd progress(nullptr, GetAppTitle(), FALSE, TRUE);
+    progress.SetRange(0, length > 0 ? static_cast<int>(length) : 1, 1);
+
+    const bool twelve = m_nFormat == 0 || m_nFormat == 1;
+    const int limit = twelve ? 12 : 5;
+    const int order = utility ? utility->GetCoordinateOrder() : 1;
+    char buffer[kMaxLine + 1];
+    if (m_nFormat == 0 || m_nFormat == 2)
+        std::fgets(buffer, sizeof(buffer), file);
+
+    int stored = 0;
+    int lineNumber = 0;
+    long charsRead = 0, sinceUpdate = 0;
+    CString lastUnused;
+    while (std::fgets(buffer, sizeof(buffer), file)) {
+        CString line(kv::ansi_to_wstring(buffer).c_str());
+        const long got = static_cast<long>(std::strlen(buffer));
+        charsRead += got - 1;
+        sinceUpdate += got - 1;
+        if (!line.IsEmpty() && line[line.GetLength() - 1] == L'\n')
+            line.Delete(line.GetLength() - 1);
+        if (!line.IsEmpty() && line[line.GetLength() - 1] == L'\r')
+            line.Delete(line.GetLength() - 1);
+        if (line.IsEmpty())
+            continue;
+        if (twelve)
+            line = KeepEmptyFields(line);
+        const CString untouched = line;
+
+        Pnt pnt;
+        double geo[6] = {UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE};
+        bool error = false;
+        const std::vector<CString> tokens = Tokens(line, m_delimiter);
+        int taken = 0;
+        for (const CString& raw_token : tokens) {
+            if (taken >= limit)
+                break;
+            CString token = raw_token;
+            int position = taken++;
+            if (position == 3 && !IsNumber(token))
+                position = 4;
+            switch (position) {
+            case 0:
+                pnt.SetIdTxt(CString(token).Trim());
+                break;
+            case 1:
+            case 2: {
+                const bool north = (position == 1) == (order == 1);
+                if (IsNumber(token))
+                    (north ? pnt.northing : pnt.easting) = ToNumber(token);
+                else if (!twelve)
+                    error = true;
+                break;
+            }
+            case 3:
+                if (CString(token).Trim() != L".")
+                    pnt.elevation = ToNumber(token);
+                break;
+            case 4:
+                if (twelve) {
+                    pnt.SetDesc(CString(token).Trim());
+                } else {
+                    CString rest = untouched.Mid(TokenStart(untouched, m_delimiter, taken - 1));
+                    rest.Trim(L" \t");
+                    rest = rest.Left(Pnt::DESC_MAX);
+                    if (rest.Find(L':') >= 0) {
+                        wchar_t code[FCODE_PART_MAX + 1] = {};
+                        wchar_t note[FCODE_PART_MAX + 1] = {};
+                        fcode_brkDesc(rest.GetString(), 0, 0, code, nullptr, note);
+                        pnt.SetDesc(CString(code));
+                        pnt.SetNote(CString(note));
+                    } else {
+                        pnt.SetDesc(rest);
+                    }
+                    taken = limit;  // the rest of the line is used up
+                }
+                break;
+            case 5:
+                pnt.SetNote(CString(token).Trim());
+                break;
+            default:
+                if (position >= 6 && position <= 11 && IsNumber(token))
+                    geo[position - 6] = ToNumber(token);
+                break;
+            }
+        }
+        ++lineNumber;
+        const bool hasGeodetic = defined(geo[0]) && defined(geo[1]) && defined(geo[2]);
+        if (taken < 3 || error) {
+            if (!AskSkipLine(lineNumber))
+                break;
+            continue;
+        }
+        if (defined(pnt.northing) && defined(pnt.easting) && !defined(pnt.elevation))
+            pnt.elevation = 0.0;
+        if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
+            if (!AskSkipLine(lineNumber))
+                break;
+            continue;
+        }
+        CgPointKV* point = hasGeodetic ? store->FindPoint(pnt.GetIdTxt()) : nullptr;
+        if (point) {
+            auto metres = [utility](double v) {
+                return defined(v) && utility ? utility->ConvertLength(v, utility->GetLengthUnit(0), 1) : v;
+            };
+            point->SetGeodetic(geo[0], geo[1], metres(geo[2]), metres(geo[3]), metres(geo[4]), metres(geo[5]));
+        }
+        if (m_nRawRecord == 1 && raw)
+            raw->WriteStorePoint(pnt);
+        ++stored;
+        if (length > 0 && sinceUpdate > length / 20) {
+            progress.SetPos(static_cast<int>(charsRead));
+            progress.PeekAndPump();
+            if (progress.Cancelled())
+                break;
+            sinceUpdate = 0;
+        }
+        lastUnused = store->GetUnusedName(pnt.GetIdTxt());
+    }
+    std::fclose(file);
+    if (raw) {
+        raw->SetAutoFlush(1);
+        if (!rawWasOpen)
+            raw->Close();
+    }
+    group->SetAutoFlush(1);
+    return stored;
+}

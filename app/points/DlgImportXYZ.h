@@ -1,0 +1,67 @@
+// The ASCII coordinate import: reads a text file of points, one a line, and
+// stores each as if keyed in, through the point store and the raw-data log.
+#pragma once
+
+#include "app/mainframe/ComboEx.h"
+#include "app/mainframe/XGDialog.h"
+#include "core/CString.h"
+#include "ui/CEditEx.h"
+
+class CDlgImportXYZ : public CXGDialog {
+    DECLARE_DYNAMIC(CDlgImportXYZ)
+public:
+    enum { IDD = 3341 };
+    enum : int {
+        IDC_IX_ROLE = 2779,
+        IDC_IX_DELIMITER = 2649,
+        IDC_IX_FILE = 2648,
+        IDC_IX_FORMAT = 2650,
+        IDC_IX_OVERWRITE = 1383,
+        IDC_IX_RAW = 1402,
+        IDC_IX_BROWSE = 1384,
+    };
+    // Characters of a line read at once.
+    static constexpr int kMaxLine = 999;
+
+    explicit CDlgImportXYZ(CWnd* pParent = nullptr);
+    ~CDlgImportXYZ() override;
+
+    void SetFolder(const CString& folder) { m_strFolder = folder; }
+    CString GetFolder() const { return m_strFolder; }
+
+    // Reads m_strPath in layout m_nFormat (0 name line and 12 fields,
+    // 1 12 fields, 2 name line and 5 fields with a "code:note" rest, 3 that
+    // without a name line); the number of points stored, 0 when the file
+    // cannot be opened.
+    int ImportFile();
+    // Puts a blank between two adjacent commas, so an empty field survives
+    // the splitting as a single blank.
+    static CString KeepEmptyFields(const CString& line);
+    // Every character one of "-1234567890. ".
+    static int IsNumber(const CString& field);
+
+    CString m_strPath;
+    int m_nFormat = 3;
+    wchar_t m_delimiter = L',';
+    int m_nOverwrite = 0;
+    int m_nRawRecord = 1;
+    int m_nRole = 6;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnBrowse();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // 1 goes on with the next line, 0 ends the import.
+    int AskSkipLine(int lineNumber);
+
+    CComboEx m_role;
+    CComboEx m_delimiterCombo;
+    CComboEx m_format;
+    CEditEx m_file;
+    CString m_strFolder;
+};

@@ -1,0 +1,204 @@
+// The field-book export.
+#include "app/points/FieldBookExport.h"
+
+#include <string>
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
+#include "app/figures/Figures.h"
+#include "app/points/PointTableWalk.h"
+#include "app/project/CCgPointDBKV.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "compute/FeatureControl.h"
+#include "compute/Pnt.h"
+#include "core/codepage.h"
+#include "core/wcrt.h"
+#include "ui/FigureDB.h"
+#include "ui/SegmentPnt.h"
+
+namespace {
+
+void Line(FILE* file, const CString& text)
+{
+    const std::string bytes = kv::wstring_to_ansi(text.GetString());
+    std::fprintf(file, "%s\n", bytes.c_str());
+}
+
+}  // namespace
+
+int ExportFieldBook(const CString& path, const CString& jobName)
+{
+    CFieldBookExport writer;
+    return writer.ExportFieldBook(path, jobName);
+}
+
+int CFieldBookExport::ExportFieldBook(const CString& path, const CString& jobName)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return Write(path, jobName, utility ? utility->GetOldUnits(0) : -1, utility ? utility->GetScaleFactor(0) : 1.0,
+                 doc ? doc->GetPointStore() : nullptr, app ? app->GetFigures() : nullptr, local);
+}
+
+int CFieldBookExport::Write(const CString& path, const CString& jobName, int unitCode, double scale,
+                            CSvPnts* store, CFigures* figures, const std::tm& when)
+{
+    // Written beside the target and renamed into place, so a failed export
+    // never leaves half a field book where a good one was.
+    const CString temporary = path + L".tmp";
+    FILE* file = _wfopen(temporary, L"w+c");
+    if (!file)
+        return 0;
+    CString text;
+    text.Format(L"JOB %s ! DT%02d-%02d-%04d TM%02d:%02d:%02d", jobName.GetString(), when.tm_mon + 1, when.tm_mday,
+                when.tm_year + 1900, when.tm_hour, when.tm_min, when.tm_sec);
+    Line(file, text);
+    static const wchar_t* const kUnits[] = {L"UNIT FOOT DMS", L"UNIT USFOOT DMS", L"UNIT METER DMS"};
+    if (unitCode >= 0 && unitCode <= 2)
+        Line(file, kUnits[unitCode]);
+    text.Format(L"SCALE FACTOR %.6lf", scale);
+    Line(file, text);
+    Line(file, L"EDM OFFSET 0.0000");
+    Line(file, L"HORIZ ANGLE RIGHT");
+    Line(file, L"VERT ANGLE ZENITH");
+    WriteFieldBookPoints(file, store);
+    WriteFieldBookFigures(file, figures);
+    const bool written = std::fflush(file) == 0 && !std::ferror(file);
+    std::fclose(file);
+    if (!written) {
+        _wremove(temporary);
+        return 0;
+    }
+    _wremove(path);
+    if (_wrename(temporary, path) != 0) {
+        _wremove(temporary);
+        return 0;
+    }
+    return 1;
+}
+
+void CFieldBookExport::WriteFieldBookPoints(FILE* file, CSvPnts* store)
+{
+    if (!file)
+        return;
+    ForEachTablePoint(store, false, [file](CgPointKV* point) {
+        Pnt pnt;
+        point->getPnt(&pnt);
+        WriteFieldBookPoint(file, pnt);
+    });
+}
+
+void CFieldBookExport::WriteFieldBookPoint(FILE* file, const Pnt& pnt)
+{
+    if (!file || pnt.key == 0 || !defined(pnt.northing) || !defined(pnt.easting))
+        return;
+    CString text;
+    text.Format(L"NE SS %s %lf %lf %lf \"%s", pnt.GetIdTxt().GetString(), pnt.northing, pnt.easting, pnt.elevation,
+                pnt.GetDesc().GetString());
+    if (!pnt.GetNote().IsEmpty())
+        text += L" " + pnt.GetNote();
+    text += L"\"";
+    Line(file, text);
+}
+
+void CFieldBookExport::WriteFieldBookFigures(FILE* file, CFigures* figures)
+{
+    if (!file || !figures)
+        return;
+    for (const FigInfo* figure = figures->GetFirstFigure(); figure; figure = figure->next)
+        WriteFieldBookFigure(file, figure);
+}
+
+void CFieldBookExport::WriteFieldBookFigureLine(FILE* file, const wchar_t* what, const FigInfo* figure)
+{
+    CString text;
+    text.Format(L"%s %s", what, figure->fc ? figure->fc->code.GetString() : L"");
+    if (figure->num != 0)
+        text.AppendFormat(L"%d", static_cast<int>(figure->num));
+    Line(file, text);
+}
+
+void CFieldBookExport::WriteFieldBookNode(FILE* file, const Pnt& pnt) { Line(file, L"PT " + pnt.GetIdTxt()); }
+
+void CFieldBookExport::WriteFieldBookFigure(FILE* file, const FigInfo* figure)
+{
+    if (!file || !figure || !figure->first)
+        return;
+    WriteFieldBookFigureLine(file, L"BEG", figure);
+    bool curve = false;
+    const SegmentPnt* n = figure->first;
+    while (n) {
+        const SegmentPnt* m = n->next;
+        if (n->type != SegmentPnt::kLine && n->type != SegmentPnt::kSpline) {
+            n = m;
+            continue;
+        }
+        if (!m) {
+            if (curve)
+                WriteFieldBookNode(file, n->pnt);
+            break;
+        }
+        if (n->type == SegmentPnt::kSpline && m->type != SegmentPnt::kSpline) {
+            WriteFieldBookNode(file, n->pnt);
+            WriteFieldBookNode(file, m->pnt);
+            Line(file, L"MCE");
+            curve = false;
+        }
+        if (m->type == SegmentPnt::kSpline) {
+            if (n->type != SegmentPnt::kSpline) {
+                Line(file, L"MCS");
+                curve = true;
+            }
+            WriteFieldBookNode(file, n->pnt);
+            n = m;
+            continue;
+        }
+        const SegmentPnt* e = m->next;
+        switch (m->type) {
+        case SegmentPnt::kLine:
+            if (n->type != SegmentPnt::kSpline) {
+                WriteFieldBookNode(file, n->pnt);
+                WriteFieldBookNode(file, m->pnt);
+            }
+            n = m;
+            break;
+        case SegmentPnt::kArc1:
+        case SegmentPnt::kArc2:
+            WriteFieldBookNode(file, n->pnt);
+            WriteFieldBookNode(file, m->pnt);
+            if (e) {
+                WriteFieldBookNode(file, e->pnt);
+                n = e->next;
+            } else {
+                n = m->next;
+            }
+            break;
+        case SegmentPnt::kArc3Point:
+            if (e) {
+                Line(file, L"C3");
+                WriteFieldBookNode(file, n->pnt);
+                WriteFieldBookNode(file, m->pnt);
+                WriteFieldBookNode(file, e->pnt);
+                n = m;
+            } else {
+                WriteFieldBookNode(file, n->pnt);
+                WriteFieldBookNode(file, m->pnt);
+                n = m->next;
+            }
+            break;
+        default:
+            n = m;
+            break;
+        }
+    }
+    if (curve)
+        Line(file, L"MCE");
+    WriteFieldBookFigureLine(file, L"END", figure);
+}

@@ -1,0 +1,227 @@
+// The import and export commands and the COGO history, run as the surveyor
+// runs them from the menu of an open project.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ExchangeProject.h"
+#include "app/core/SettingsXML.h"
+#include "app/mainframe/FileBrowse.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/AsciiOutFormat.h"
+#include "app/points/AsciiOutSpec.h"
+#include "app/points/AsciiOutSpecDlg.h"
+#include "app/points/DlgResults.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+using kvtest::ExchangeProject;
+using kvtest::read_bytes;
+using kvtest::write_bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRule = std::string(31, '-');
+
+struct Commands : ::testing::Test {
+    ExchangeProject project;
+    void SetUp() override { ASSERT_TRUE(project.opened); }
+    fs::path history() const { return project.dir / "CogoCalcs.txt"; }
+    // Answers the next file browser with a name typed in the project folder.
+    void save_as(const CString& name, CString* pattern = nullptr)
+    {
+        project.session().on<CFileBrowseKV>([name, pattern](WindowDriver& d) {
+            if (pattern)
+                *pattern = d.title();
+            d.type(IDC_FB_NAME, name);
+            d.click(IDOK);
+        });
+    }
+    void cancel_browser()
+    {
+        project.session().on<CFileBrowseKV>([](WindowDriver& d) { d.click(IDCANCEL); });
+    }
+    // The next one-button prompt's message.
+    void read_prompt(CString& out)
+    {
+        project.session().on<CPrompt>([&out](WindowDriver& d) {
+            out = d.text(IDC_PROMPT_MESSAGE);
+            if (out.IsEmpty())
+                out = d.text(IDC_PROMPT_LONG_MESSAGE);
+            d.click(IDCANCEL);
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(Commands, CogoHistoryAppendsOneBlockPerResult)
+{
+    const struct {
+        const wchar_t* text;
+        std::string added;
+    } cases[] = {
+        {L"Inverse", "\n" + kRule + "\n Inverse\n" + kRule + "\n"},
+        {L"Inverse\nAz 45 Dist 10", "\n" + kRule + "\n Inverse\n" + kRule + "\nAz 45 Dist 10\n"},
+        {L"", ""},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        project.app().AppendCogoHistory(c.text);
+        expected += c.added;
+        // The history only grows.
+        EXPECT_EQ(read_bytes(history()), expected);
+    }
+}
+
+TEST(CommandsWithoutProject, CogoHistoryIsSilentWithoutAProjectFolder)
+{
+    kvtest::ProgramFolder folder;
+    kvtest::ViewedApp viewed(folder);
+    ASSERT_TRUE(viewed.run.app->GetProjectPath().IsEmpty());
+    viewed.run.app->AppendCogoHistory(L"Area\n10 m2");
+    EXPECT_FALSE(fs::exists("CogoCalcs.txt"));
+    EXPECT_FALSE(fs::exists(folder.programs / "CogoCalcs.txt"));
+}
+
+TEST_F(Commands, ViewingTheHistoryChangesNothing)
+{
+    // Missing: the viewer shows nothing and makes no file.
+    CString title, shown;
+    project.session().on<CDlgResults>([&](WindowDriver& d) {
+        auto* viewer = dynamic_cast<CDlgResults*>(d.wnd());
+        ASSERT_NE(viewer, nullptr);
+        title = viewer->GetTitle();
+        shown = viewer->GetShownText();
+        EXPECT_EQ(viewer->GetHelpFile().IsEmpty() || viewer->GetHelpFile().Find(L"COGO_History.htm") >= 0, true);
+        d.click(IDCANCEL);
+    });
+    project.app().ViewCogoHistory(L"");
+    EXPECT_EQ(title, CLoadStr(22024));
+    EXPECT_TRUE(shown.IsEmpty());
+    EXPECT_FALSE(fs::exists(history()));
+
+    // Present: shown whole under the caller's title, left as it was.
+    project.app().AppendCogoHistory(L"Traverse\nclosure 1:20000");
+    const std::string before = read_bytes(history());
+    project.session().on<CDlgResults>([&](WindowDriver& d) {
+        auto* viewer = dynamic_cast<CDlgResults*>(d.wnd());
+        title = viewer->GetTitle();
+        shown = viewer->GetShownText();
+        d.click(IDCANCEL);
+    });
+    project.app().ViewCogoHistory(L"Traverse");
+    EXPECT_EQ(title, L"Traverse");
+    EXPECT_EQ(shown, CString::FromUtf8(before));
+    EXPECT_EQ(read_bytes(history()), before);
+}
+
+TEST_F(Commands, AsciiExportKeepsTheLayoutWhenTheFileQuestionIsCancelled)
+{
+    project.session().on<CAsciiOutSpecDlg>([](WindowDriver& d) {
+        d.choose(CAsciiOutSpecDlg::IDC_AO_PRECISION, L"12");
+        d.choose(CAsciiOutSpecDlg::IDC_AO_DELIMITER, CLoadStr(21407));
+        d.check(CAsciiOutSpecDlg::IDC_AO_HEADER, false);
+        d.click(IDOK);
+    });
+    cancel_browser();
+    project.app().ExportAscii();
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+
+    const std::string settings = read_bytes(project.folder.programs / "Settings.xml");
+    EXPECT_NE(settings.find("PrecDef=\"7\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("DelimType=\"1\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("IncludeHeader=\"0\""), std::string::npos) << settings;
+    CAsciiOutSpec* spec = project.app().GetSettingsXML()->GetAsciiOutputSpec();
+    EXPECT_EQ(spec->GetPrecDef(), 7u);
+    EXPECT_EQ(spec->GetFormats(), project.app().GetSettingsXML()->GetAsciiOutputFormats());
+}
+
+TEST_F(Commands, AsciiExportCancelledInTheDialogSavesNothing)
+{
+    project.session().on<CAsciiOutSpecDlg>([](WindowDriver& d) {
+        d.choose(CAsciiOutSpecDlg::IDC_AO_PRECISION, L"1");
+        d.click(IDCANCEL);
+    });
+    project.app().ExportAscii();
+    EXPECT_FALSE(fs::exists(project.folder.programs / "Settings.xml") &&
+                 read_bytes(project.folder.programs / "Settings.xml").find("PrecDef=\"1\"") != std::string::npos);
+    EXPECT_EQ(project.app().GetSettingsXML()->GetAsciiOutputSpec()->GetPrecDef(), 3u);
+}
+
+TEST_F(Commands, AsciiExportWritesThePointsAndReportsTheCount)
+{
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 100, L"EP"), 1);
+    ASSERT_EQ(project.store_point(L"2", 5010, 1020, 101, L"CL"), 1);
+    project.session().on<CAsciiOutSpecDlg>([](WindowDriver& d) { d.click(IDOK); });
+    save_as(L"points");
+    CString shown;
+    read_prompt(shown);
+    project.app().ExportAscii();
+    CString expected;
+    expected.Format(CLoadStr(16105), 2);
+    EXPECT_EQ(shown, expected);
+    const std::string text = read_bytes(project.dir / "points.txt");
+    EXPECT_NE(text.find("1,5000.000,1000.000,100.000,EP\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("2,5010.000,1020.000,101.000,CL\r\n"), std::string::npos) << text;
+}
+
+TEST_F(Commands, FieldBookExportWritesTheFileAndTellsWhere)
+{
+    ASSERT_EQ(project.store_point(L"12", 5000, 1000, 100, L"EP"), 1);
+    save_as(L"site");
+    CString shown;
+    read_prompt(shown);
+    project.app().ExportFieldBook();
+    const fs::path file = project.dir / "site.fbk";
+    ASSERT_TRUE(fs::exists(file));
+    const std::string text = read_bytes(file);
+    EXPECT_EQ(text.rfind("JOB Site ! DT", 0), 0u) << text;
+    EXPECT_NE(text.find("NE SS 12 5000.000000 1000.000000 100.000000 \"EP\"\n"), std::string::npos) << text;
+    EXPECT_NE(shown.Find(L"site.fbk"), -1);
+}
+
+TEST_F(Commands, QVR33ExportOffersQvrFilesOnly)
+{
+    write_bytes(project.dir / "old.qvr", "x");
+    write_bytes(project.dir / "notes.txt", "x");
+    std::vector<CString> listed;
+    project.session().on<CFileBrowseKV>([&](WindowDriver& d) {
+        auto* list = static_cast<CListCtrl*>(CWnd::FromHandle(d.item(IDC_FB_LIST)));
+        for (int i = 0; list && i < list->GetItemCount(); ++i)
+            listed.push_back(list->GetItemText(i, 0));
+        d.click(IDCANCEL);
+    });
+    project.app().ExportQVR33();
+    EXPECT_EQ(listed, std::vector<CString>{L"old.qvr"});
+}
+
+TEST_F(Commands, LandXMLExportTakesTheLoggedPointsAndTellsWhere)
+{
+    ASSERT_EQ(project.store_point(L"7", 100.5, 200.25, 3, L"MH"), 1);
+    save_as(L"job");
+    CString shown;
+    read_prompt(shown);
+    project.app().ExportLandXML();
+    const std::string text = read_bytes(project.dir / "job.xml");
+    EXPECT_NE(text.find("<LandXML"), std::string::npos) << text;
+    EXPECT_NE(text.find("<CgPoint name=\"7\" desc=\"MH\">100.50000000 200.25000000 3.00000000</CgPoint>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(shown.Find(L"job.xml"), -1);
+}
+
+TEST_F(Commands, ShapefileImportReportsAnUnreadableFile)
+{
+    write_bytes(project.data / "bad.shp", std::string(100, '\0'));
+    project.session().on<CFileBrowseKV>([&](WindowDriver& d) {
+        d.select_row(IDC_FB_LIST, L"bad.shp");
+        d.click(IDOK);
+    });
+    CString shown;
+    read_prompt(shown);
+    project.app().ImportShapefile();
+    EXPECT_EQ(shown, CLoadStr(15646));
+}
