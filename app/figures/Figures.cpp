@@ -6,6 +6,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCView.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/ProjectFiles.h"
@@ -56,7 +57,13 @@ bool is_arc_middle(int type)
 
 CFigures::CFigures() : Object(nullptr) { setType(kFiguresElemType); }
 
-CFigures::~CFigures() { DeleteAll(); }
+CFigures::~CFigures()
+{
+    DeleteAll();
+    // A created table carries no alias, so nothing else could close it: left
+    // open it would refuse every later open of the same file.
+    m_db.DBClose();
+}
 
 void CFigures::FreeFigure(FigInfo* figure)
 {
@@ -392,4 +399,96 @@ void CFigures::SetNextFigureStart(int number) { m_nextStart = number; }
 void CFigures::SetActiveFigure(int number)
 {
     m_active = number == 0 ? nullptr : FindFigure(number);
+}
+
+void CFigures::RemovePoint(const CString& name)
+{
+    if (name.IsEmpty())
+        return;
+    FigInfo** link = &m_figures;
+    while (FigInfo* figure = *link) {
+        SegmentPnt* node = figure->first;
+        while (node) {
+            SegmentPnt* next = node->next;
+            if (node->pnt.GetIdTxt() == name) {
+                if (m_tableOpen)
+                    m_db.DeleteSegment(node);
+                if (node->prev)
+                    node->prev->next = node->next;
+                else
+                    figure->first = node->next;
+                if (node->next)
+                    node->next->prev = node->prev;
+                if (m_selected == node)
+                    m_selected = nullptr;
+                delete node;
+                if (figure->count > 0)
+                    --figure->count;
+            }
+            node = next;
+        }
+        if (!figure->first) {
+            *link = figure->next;
+            if (m_active == figure)
+                m_active = nullptr;
+            delete figure;
+            continue;
+        }
+        SegmentPnt* last = GetLastNode(figure);
+        figure->closed = last != figure->first && last->pnt.GetIdTxt() == figure->first->pnt.GetIdTxt() ? 1 : 0;
+        link = &figure->next;
+    }
+    if (m_tableOpen)
+        m_db.DBFlush();
+}
+
+void CFigures::RenamePoint(const CString& oldName, const CString& newName, const Pnt* point)
+{
+    if (oldName.IsEmpty() || newName.IsEmpty())
+        return;
+    bool changed = false;
+    for (FigInfo* figure = m_figures; figure; figure = figure->next) {
+        for (SegmentPnt* node = figure->first; node; node = node->next) {
+            if (node->pnt.GetIdTxt() != oldName)
+                continue;
+            if (point) {
+                node->pnt.easting = point->easting;
+                node->pnt.northing = point->northing;
+                node->pnt.elevation = point->elevation;
+            }
+            node->pnt.SetIdTxt(newName);
+            if (m_tableOpen && m_db.UpdateSegment(node))
+                changed = true;
+            break;
+        }
+    }
+    if (changed && m_autoFlush == 1)
+        m_db.DBFlush();
+}
+
+void CFigures::DrawAll()
+{
+    CKestrovaApp* app = app_object();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateDisplay(0);
+}
+
+int CFigures::ShowPendingPointError(int result)
+{
+    if (m_errorMessage.IsEmpty() && m_errorDetail.IsEmpty() && m_errorThird.IsEmpty())
+        return result;
+    CString text = m_errorMessage;
+    for (const CString* line : {&m_errorDetail, &m_errorThird}) {
+        if (line->IsEmpty())
+            continue;
+        if (!text.IsEmpty())
+            text += L"\n";
+        text += *line;
+    }
+    m_errorMessage.Empty();
+    m_errorDetail.Empty();
+    m_errorThird.Empty();
+    CPrompt prompt(CXGDialog::GetAppTitle(), 4);
+    prompt.ShowMessage(text);
+    return result;
 }

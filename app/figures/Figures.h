@@ -18,7 +18,7 @@ public:
     CFigures();
     CFigures(const CFigures&) = delete;
     CFigures& operator=(const CFigures&) = delete;
-    // Frees the figures; the table file stays (the engine closes it).
+    // Frees the figures and closes the table.
     ~CFigures() override;
 
     // Binds the figures to the project the point store belongs to: empties
@@ -68,6 +68,24 @@ public:
     void SetActiveFigure(int number);
     FigInfo* GetActiveFigure() const { return m_active; }
 
+    // Takes the stored point out of every figure (its node records deleted);
+    // a figure left without nodes is dropped. Flushes the table.
+    void RemovePoint(const CString& name);
+    // In every figure the first node of oldName takes newName and the
+    // point's coordinates; the node's record is rewritten.
+    void RenamePoint(const CString& oldName, const CString& newName, const Pnt* point);
+    // Redraws the linework in the map view.
+    void DrawAll();
+
+    // The point error the figure builder reports: message, detail and a
+    // third line, as the point store's GetErrorText fills them.
+    CString& ErrorMessage() { return m_errorMessage; }
+    CString& ErrorDetail() { return m_errorDetail; }
+    CString& ErrorThird() { return m_errorThird; }
+    // Shows the pending point error when there is one (and forgets it);
+    // gives result back.
+    int ShowPendingPointError(int result);
+
     FigureDB& GetFigureDB() { return m_db; }
     int IsTableOpen() const { return m_tableOpen; }
 
@@ -84,4 +102,7 @@ private:
     int m_autoFlush = 1;
     int m_tableOpen = 0;
     int m_nextStart = 1;
+    CString m_errorMessage;
+    CString m_errorDetail;
+    CString m_errorThird;
 };

@@ -3,11 +3,22 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/Sound.h"
+#include "app/figures/Figures.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
+#include "app/tsui/T2DialogBar.h"
 #include "compute/Pnt.h"
+#include "compute/crds.h"
+#include "compute/str_utils.h"
 #include "core/files.h"
 #include "framework/CWinApp.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
@@ -15,10 +26,33 @@ constexpr int kLineCommandCurve = 2333;
 constexpr int kLineCommandSpline = 2334;
 // Names tried before GetUnusedName gives up on finding a free one.
 constexpr int kMaxNameTries = 100000;
+// Roles that count as staked.
+constexpr int kRoleStaked = 3;
+constexpr int kRoleStakedToo = 8;
+// The measurement mode the instrument bar falls back to once the station is
+// gone.
+constexpr int kModeAfterStationLost = 36;
+
+constexpr UINT IDS_DELETE_TITLE = 23839;
+constexpr UINT IDS_DELETE_STATION = 15301;
+constexpr UINT IDS_DELETE_STATION_CODE = 15302;
+constexpr UINT IDS_DELETE_BACKSIGHT = 15303;
+constexpr UINT IDS_DELETE_BACKSIGHT_CODE = 15304;
+constexpr UINT IDS_UNDO_TITLE = 25088;
+constexpr UINT IDS_UNDO_NOTHING = 25089;
+constexpr UINT IDS_UNDO_ASK = 25091;
+constexpr UINT IDS_VERTEX_TITLE = 25119;
+constexpr UINT IDS_VERTEX_ASK = 25120;
+constexpr UINT IDS_ERROR_FIRST = 15081;     // codes 1, 2
+constexpr UINT IDS_ERROR_DETAIL = 15083;    // codes 4 to 8
+constexpr UINT IDS_ERROR_NAMED = 15088;     // codes 10 to 17
+constexpr UINT IDS_ERROR_OTHER = 15096;
+
+CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 CString project_folder()
 {
-    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CKestrovaApp* app = app_object();
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
     CString folder;
     if (doc)
@@ -26,7 +60,35 @@ CString project_folder()
     return folder;
 }
 
+CFigures* figures()
+{
+    CKestrovaApp* app = app_object();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    return doc ? doc->GetFigures() : nullptr;
+}
+
+COrientate* orientation()
+{
+    CKestrovaApp* app = app_object();
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    return setup ? setup->GetOrientate() : nullptr;
+}
+
+bool same_point(const CgPoint* setupPoint, const CgPointKV* point)
+{
+    return setupPoint && point && (setupPoint == point || setupPoint->getName() == point->getName());
+}
+
+CTDSRaw* raw_log()
+{
+    CKestrovaApp* app = app_object();
+    return app ? app->GetRawFile() : nullptr;
+}
+
 }  // namespace
+
+int CSvPnts::s_askVertex = 1;
+int CSvPnts::s_useExistingVertex = 0;
 
 CSvPnts::CSvPnts() { m_PntNames.SetMaxNameLen(kMaxNameLength); }
 
@@ -80,11 +142,72 @@ CgPoint* CSvPnts::IdLookup(long key)
     return key > 0 && m_points ? m_points->FindByKey(key) : nullptr;
 }
 
+int CSvPnts::ValidatePointName(const wchar_t* name)
+{
+    if (!name || !*name)
+        return 0;
+    CKVBaseApp* app = KVGetApp();
+    const int alphanumeric = app ? app->GetAlphaNumericID() : 1;
+    if (alphanumeric != 0 || str_isIntStr(name)) {
+        if (CString(name).GetLength() > kMaxNameLength) {
+            m_errorCode = kErrorNameTooLong;
+            m_errorName = name;
+            return 0;
+        }
+        return 1;
+    }
+    m_errorCode = kErrorNotNumeric;
+    m_errorName = name;
+    return 0;
+}
+
+int CSvPnts::GetErrorText(CString& message, CString& detail, CString& third, int* code)
+{
+    message.Empty();
+    detail.Empty();
+    third.Empty();
+    if (code)
+        *code = m_errorCode;
+    const int pending = m_errorCode;
+    if (pending != 0) {
+        detail.Format(L"\"%s\"", m_errorName);
+        UINT id = IDS_ERROR_OTHER;
+        if (pending == 1 || pending == 2)
+            id = IDS_ERROR_FIRST + static_cast<UINT>(pending - 1);
+        else if (pending >= 4 && pending <= 8)
+            id = IDS_ERROR_DETAIL + static_cast<UINT>(pending - 4);
+        else if (pending >= 10 && pending <= 17)
+            id = IDS_ERROR_NAMED + static_cast<UINT>(pending - 10);
+        message = CLoadStr(id);
+        if (pending >= 4 && pending <= 8)
+            detail = m_errorDetail;
+    }
+    m_errorCode = 0;
+    m_errorDetail.Empty();
+    m_errorName.Empty();
+    return pending != 0 ? 1 : 0;
+}
+
 CgPointKV* CSvPnts::FindPoint(const CString& name) const
 {
     if (name.IsEmpty() || !m_points)
         return nullptr;
     return m_points->FindPoint(name);
+}
+
+CgPointKV* CSvPnts::LookupPoint(const wchar_t* name) const
+{
+    if (!name || !*name)
+        return nullptr;
+    return FindPoint(CString(name));
+}
+
+CgPointKV* CSvPnts::FindDocPoint(const CString& name)
+{
+    CgPointsKV* group = TheLXDoc().GetActivePoints();
+    if (name.IsEmpty() || !group)
+        return nullptr;
+    return group->FindPoint(name);
 }
 
 int CSvPnts::GetPointCount() const { return m_points ? m_points->GetPointCount() : 0; }
@@ -110,6 +233,107 @@ int CSvPnts::ReadPoint(Pnt* out, const CString& name) const
     point->getPnt(out);
     return 1;
 }
+
+CgPointKV* CSvPnts::PointOfCurrentRecord() const
+{
+    CCgPointDBKV* table = m_points ? m_points->GetTable() : nullptr;
+    return table ? FindPoint(table->ReadName()) : nullptr;
+}
+
+CgPointKV* CSvPnts::FindNearestPoint(double northing, double easting, const CString& excludedName, int roleFilter,
+                                     int skipStaked)
+{
+    CCgPointDBKV* table = m_points && m_points->IsTableOpen() ? m_points->GetTable() : nullptr;
+    if (!table)
+        return nullptr;
+    CgPointKV reference;
+    reference.setNorthing(northing);
+    reference.setEasting(easting);
+    reference.setElevation(0.0);
+
+    // The occupied station is left out only while the instrument is there
+    // to measure from it.
+    CString station;
+    CKestrovaApp* app = app_object();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (t2 && t2->IsConnected()) {
+        if (COrientate* o = orientation()) {
+            if (o->stationPoint)
+                station = o->stationPoint->getName();
+        }
+    }
+
+    CString best;
+    double bestDistance = 0.0;
+    bool found = false;
+    const long count = table->RecCount();
+    long visited = 0;
+    for (int ok = table->RecFirst(); ok && visited <= count; ok = table->RecNext()) {
+        ++visited;
+        CgPointKV record;
+        table->RecToPoint(&record);
+        const CString name = record.getName();
+        if (name.IsEmpty() || name == excludedName)
+            continue;
+        if (!station.IsEmpty() && name == station)
+            continue;
+        if (roleFilter != 0 && record.getRole() != roleFilter)
+            continue;
+        if (skipStaked != 0 && (record.getRole() == kRoleStaked || record.getRole() == kRoleStakedToo))
+            continue;
+        const double distance = record.Distance(&reference, 0);
+        if (!found || distance < bestDistance) {
+            found = true;
+            bestDistance = distance;
+            best = name;
+        }
+    }
+    return found ? FindPoint(best) : nullptr;
+}
+
+CgPointKV* CSvPnts::GetFirstPoint()
+{
+    CCgPointDBKV* table = m_points && m_points->IsTableOpen() ? m_points->GetTable() : nullptr;
+    return table && table->RecFirst() ? PointOfCurrentRecord() : nullptr;
+}
+
+CgPointKV* CSvPnts::GetLastPoint()
+{
+    CCgPointDBKV* table = m_points && m_points->IsTableOpen() ? m_points->GetTable() : nullptr;
+    return table && table->RecLast() ? PointOfCurrentRecord() : nullptr;
+}
+
+int CSvPnts::StepPoint(Pnt* pnt, bool forward)
+{
+    if (!pnt)
+        return 0;
+    if (pnt->GetIdTxt().IsEmpty()) {
+        CgPointKV* first = GetFirstPoint();
+        if (!first)
+            return 0;
+        first->getPnt(pnt);
+        return 1;
+    }
+    if (!PointExists(pnt->GetIdTxt()))
+        return 0;
+    CCgPointDBKV* table = m_points->IsTableOpen() ? m_points->GetTable() : nullptr;
+    if (!table || !table->RecFind(pnt->GetIdTxt()))
+        return 0;
+    if (!(forward ? table->RecNext() : table->RecPrev()))
+        return 0;
+    CgPointKV record;
+    table->RecToPoint(&record);
+    // Past either end the engine leaves no record with a name.
+    if (record.getName().IsEmpty())
+        return 0;
+    record.getPnt(pnt);
+    pnt->status = 1;
+    return 1;
+}
+
+int CSvPnts::GetNextPoint(Pnt* pnt) { return StepPoint(pnt, true); }
+
+int CSvPnts::GetPreviousPoint(Pnt* pnt) { return StepPoint(pnt, false); }
 
 int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
                         int geometry, int zoneNumber, int lineCommand, int addToRecent)
@@ -157,15 +381,117 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     return 1;
 }
 
+int CSvPnts::StoreVertexPoint(Pnt* pnt, const wchar_t* note)
+{
+    if (!pnt || !m_points)
+        return 0;
+    CgPointKV* existing = nullptr;
+    if (m_points->FindPointAt(pnt->easting, pnt->northing, pnt->elevation, &existing)) {
+        pnt->key = static_cast<int>(existing->GetKey());
+        if (s_askVertex) {
+            s_askVertex = 0;
+            CPrompt prompt(CLoadStr(IDS_VERTEX_TITLE), 4);
+            s_useExistingVertex = prompt.AskYesNo(CLoadStr(IDS_VERTEX_ASK), 1) == 1 ? 1 : 0;
+        }
+        if (s_useExistingVertex == 1)
+            return 1;
+    }
+
+    pnt->key = 0;
+    CString name;
+    CKestrovaApp* app = app_object();
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
+        name = setup->GetNextPointId();
+    // A vertex never takes the name of a point that is stored already: that
+    // point would be overwritten by the vertex.
+    if (name.IsEmpty())
+        name = L"1";
+    name = GetUnusedName(name);
+    if (PointExists(name))
+        return 0;
+    pnt->SetIdTxt(name);
+    if (note)
+        pnt->SetNote(note);
+    if (!StorePoint(pnt, 1, 1, crds_roleNull(), crds_dtmNull(), 0, 1, 0, 0, 1)) {
+        if (CFigures* f = figures()) {
+            GetErrorText(f->ErrorMessage(), f->ErrorDetail(), f->ErrorThird());
+            f->ShowPendingPointError(0);
+        }
+        return 0;
+    }
+    return 1;
+}
+
+int CSvPnts::RenamePoint(const CString& oldName, const CString& newName)
+{
+    if (newName.IsEmpty() || PointExists(newName))
+        return 0;
+    CgPointKV* point = FindPoint(oldName);
+    if (!point)
+        return 0;
+    if (!m_points->RenamePoint(point, newName))
+        return 0;
+    if (CFigures* f = figures()) {
+        Pnt moved;
+        point->getPnt(&moved);
+        f->RenamePoint(oldName, newName, &moved);
+    }
+    m_points->RekeyPoint(oldName, point);
+    return 1;
+}
+
+void CSvPnts::ClearStationOrientation(bool setMeasurementMode)
+{
+    CKestrovaApp* app = app_object();
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    if (!setup)
+        return;
+    setup->GetOrientate()->Clear();
+    setup->DrawOrientation(nullptr);
+    if (!setMeasurementMode)
+        return;
+    // The frame may be gone at exit; no bar, nothing to set.
+    if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd)) {
+        if (CT2DialogBar* bar = frame->GetT2DialogBar())
+            bar->SetMeasurementMode(kModeAfterStationLost);
+    }
+}
+
 int CSvPnts::DeletePoint(CgPointKV* point, int confirm)
 {
-    (void)confirm;
     if (!point)
         return 0;
     const CString name = point->getName();
+    const CString code = point->getCode();
+    COrientate* o = orientation();
+    const bool isStation = o && same_point(o->stationPoint, point);
+    const bool isBacksight = o && same_point(o->backsightPoint, point);
+
+    if (confirm == 1 && (isStation || isBacksight)) {
+        CString warning;
+        if (isBacksight) {
+            if (code.IsEmpty())
+                warning.Format(CLoadStr(IDS_DELETE_BACKSIGHT), name);
+            else
+                warning.Format(CLoadStr(IDS_DELETE_BACKSIGHT_CODE), name, code);
+        } else if (code.IsEmpty()) {
+            warning.Format(CLoadStr(IDS_DELETE_STATION), name);
+        } else {
+            warning.Format(CLoadStr(IDS_DELETE_STATION_CODE), name, code);
+        }
+        CPrompt prompt(CLoadStr(IDS_DELETE_TITLE), 4);
+        if (prompt.AskYesNo(warning, 1) != 1)
+            return 0;
+    }
+
+    if (CFigures* f = figures())
+        f->RemovePoint(name);
     DeleteAttachments(name);
     if (!m_points)
         return 0;
+    // The setup refers to the point object, which is about to go.
+    if (isStation || isBacksight)
+        ClearStationOrientation(true);
     m_points->DeletePoint(point);
     return 1;
 }
@@ -182,4 +508,26 @@ void CSvPnts::DeleteAttachments(const CString& name)
     CString photo;
     photo.Format(L"%s%s.jpg", folder, name);
     ::DeleteFile(photo);
+}
+
+void CSvPnts::UndoLastPoint()
+{
+    CPrompt prompt(CLoadStr(IDS_UNDO_TITLE), 4);
+    prompt.SetHelpFile(L"Undo_Point.htm");
+    if (m_recent[0].IsEmpty()) {
+        prompt.ShowNotice(CLoadStr(IDS_UNDO_NOTHING), CString(), nullptr, 594, 628);
+        return;
+    }
+    CString question;
+    question.Format(CLoadStr(IDS_UNDO_ASK), m_recent[0]);
+    if (prompt.AskYesNo(question, 1) != 1)
+        return;
+    if (CgPointKV* point = FindPoint(m_recent[0])) {
+        if (CTDSRaw* raw = raw_log())
+            raw->WriteDeletePoint(point->getName());
+        DeletePoint(point, 0);
+    }
+    for (int i = 0; i < kRecentCount - 1; ++i)
+        m_recent[i] = m_recent[i + 1];
+    m_recent[kRecentCount - 1].Empty();
 }

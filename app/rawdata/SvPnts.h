@@ -3,6 +3,9 @@
 // point table through it.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "core/CString.h"
 #include "ui/CSvPnts_KVBase.h"
 
@@ -14,6 +17,8 @@ class CSvPnts : public CSvPnts_KVBase {
 public:
     static constexpr int kRecentCount = 10;
     static constexpr int kMaxNameLength = 32;
+    // Pending point-name errors the store raises itself.
+    enum { kErrorNameTooLong = 5, kErrorNotNumeric = 17 };
 
     CSvPnts();
     CSvPnts(const CSvPnts&) = delete;
@@ -34,30 +39,98 @@ public:
     void PushRecentName(const CString& name);
 
     CgPoint* IdLookup(long key) override;
-    // The stored point of that name (owned by the store), null when the name
-    // is empty or unknown.
-    CgPointKV* FindPoint(const CString& name) const;
-    int PointExists(const CString& name) const { return FindPoint(name) ? 1 : 0; }
-    int GetPointCount() const;
+
+    // Point names. 1 when the name may be stored; otherwise 0, and an empty
+    // or null name raises nothing while any other raises the pending error
+    // (5 longer than 32 characters, 17 not a whole number while names must
+    // be numeric).
+    int ValidatePointName(const wchar_t* name);
+    // The pending error as texts, then cleared: 1 when there was one; 0 with
+    // the texts empty.
+    int GetErrorText(CString& message, CString& detail, CString& third, int* code = nullptr);
     // start, or the first name after it in increment order that no stored
     // point bears.
     CString GetUnusedName(const CString& start);
-    // Fills the field point from the stored point: 1, or 0 when not stored.
+    int PointExists(const CString& name) const { return FindPoint(name) ? 1 : 0; }
+    int GetPointCount() const;
+
+    // The stored point of that name (owned by the store), null when the name
+    // is empty or unknown.
+    CgPointKV* FindPoint(const CString& name) const;
+    CgPointKV* LookupPoint(const wchar_t* name) const;
+    // The point of that name in the job's active point group, without a
+    // store object.
+    static CgPointKV* FindDocPoint(const CString& name);
+    // Fills the field point from the stored point: 1, or 0 (out untouched)
+    // when not stored.
     int ReadPoint(Pnt* out, const CString& name) const;
+    // The stored point nearest in plan to northing, easting (job units),
+    // passing over excludedName, the occupied station while the instrument
+    // is connected, points of another role when roleFilter is not 0, and
+    // staked points when skipStaked is not 0. Equal distances keep the point
+    // met first in table order. Null when none is left.
+    CgPointKV* FindNearestPoint(double northing, double easting, const CString& excludedName, int roleFilter,
+                                int skipStaked);
+    // The points of the table's first and last records.
+    CgPointKV* GetFirstPoint();
+    CgPointKV* GetLastPoint();
+    // The field point becomes the point after (before) the one it names in
+    // table order; an empty name gives the first point. 1 when it moved.
+    int GetNextPoint(Pnt* pnt);
+    int GetPreviousPoint(Pnt* pnt);
+    // Removes the name from a name-keyed map of the model.
+    template <typename Map>
+    static void RemoveMapKey(Map& map, const CString& name)
+    {
+        map.erase(name.str());
+    }
 
     // Stores the field point as a job point (overwrite 1 replaces a stored
     // point of that name, 0 refuses it). role and dtmAttribute 0 keep a
     // stored point's own. The record's key then names the stored point.
     int StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
                    int geometry, int zoneNumber, int lineCommand, int addToRecent);
-    // Deletes the point from the table and the group, and its voice note and
-    // photo; confirm is accepted for the callers' sake (nothing is asked
-    // without a station setup to protect). 1 when deleted.
+    // Stores a point at a vertex of a drawing unless a stored point lies
+    // there already (the surveyor is asked once a run whether such points
+    // are used as they are). 1 when the vertex has a stored point.
+    int StoreVertexPoint(Pnt* pnt, const wchar_t* note);
+    // Renames the point in the table, the figures and the name map: 1, or 0
+    // with nothing changed when the new name is taken or the old one unknown.
+    int RenamePoint(const CString& oldName, const CString& newName);
+    // Deletes the point from the figures, the table and the group, with its
+    // voice note and photo. With confirm 1 deleting the occupied station or
+    // the backsight point is asked first. 1 when deleted; the pointer is
+    // invalid afterwards.
     int DeletePoint(CgPointKV* point, int confirm);
     // Deletes the point's voice note and photo in the project folder.
     void DeleteAttachments(const CString& name);
+    // The undo command: after asking, deletes the most recent stored point
+    // (logging the delete) and drops its name from the recent list.
+    void UndoLastPoint();
+
+    // The program-wide answer to the coincident-vertex question: asked
+    // (ask flag cleared) and the answer (use existing).
+    static int GetVertexAskFlag() { return s_askVertex; }
+    static int GetVertexUseExisting() { return s_useExistingVertex; }
+    static void ResetVertexQuestion()
+    {
+        s_askVertex = 1;
+        s_useExistingVertex = 0;
+    }
 
 private:
+    // The point a table record names (the current record of the group's
+    // table), null when the record holds no stored name.
+    CgPointKV* PointOfCurrentRecord() const;
+    int StepPoint(Pnt* pnt, bool forward);
+    void ClearStationOrientation(bool setMeasurementMode);
+
+    CString m_errorDetail;
+    CString m_errorName;
+    int m_errorCode = 0;
     CgPointsKV* m_points = nullptr;
     CString m_recent[kRecentCount];
+
+    static int s_askVertex;
+    static int s_useExistingVertex;
 };

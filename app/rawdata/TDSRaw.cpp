@@ -175,7 +175,11 @@ void CTDSRaw::WriteLine(const CString& text)
         size_t block = (length / 8 + 1) * 8;
         std::vector<unsigned char> plain(block, 0);
         std::memcpy(plain.data(), bytes.data(), length);
-        if (length % 8 != 0) {
+        // The "~" filler is stripped from the end when the block is read
+        // back, and would take a text's own closing "~" with it; such a text
+        // keeps its zero and is filled with zeros, which every reader stops
+        // at.
+        if (length % 8 != 0 && (length == 0 || bytes[length - 1] != '~')) {
             for (size_t i = length; i < block; ++i)
                 plain[i] = '~';
         }
@@ -216,9 +220,12 @@ int CTDSRaw::ReadLine(CString& out, long* position)
         if (!m_cipher)
             m_cipher = std::make_unique<CBlowfish>(reinterpret_cast<const unsigned char*>(kCipherKey), 8);
         m_cipher->DecryptECB(block.data(), n);
-        size_t length = std::strlen(reinterpret_cast<const char*>(block.data()));
-        while (length > 0 && block[length - 1] == '~')
-            --length;
+        // Only a filler that runs to the block's end is stripped; a block with
+        // room for its zero holds the text whole up to that zero.
+        size_t end = n;
+        while (end > 0 && block[end - 1] == '~')
+            block[--end] = 0;
+        const size_t length = std::strlen(reinterpret_cast<const char*>(block.data()));
         out = CString::FromAnsi(std::string_view(reinterpret_cast<const char*>(block.data()), length));
         return 1;
     }

@@ -8,5 +8,7 @@
 class ProjectTestApp : public TestApp {
 public:
     Code4 code;
+    int alphaNumeric = 1;  // SETTINGS/AlphaNumericIds
     Code4* GetCodebase() override { return &code; }
+    int GetAlphaNumericID() override { return alphaNumeric; }
 };

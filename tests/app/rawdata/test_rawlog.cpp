@@ -53,7 +53,7 @@ TEST(Blowfish, PublishedTestVectors)
     }
 }
 
-TEST(RawLog, FieldAccess)
+TEST(RawLogFields, SplitByCommasAndCheckTheKey)
 {
     CString out;
     EXPECT_EQ(CTDSRaw::GetField(L"SP,PN12,N 100.0000", 5, L"", out, 1), 0);
@@ -162,17 +162,34 @@ TEST_F(RawLog, EncipheredBlocksAreSizedByTheRecordAndReadBack)
     }
     EXPECT_EQ(at, bytes.size());
 
-    // The first block deciphers to the text, its zero and the "~" filler.
+    // A text short of a whole block is filled with "~" (its zero falls
+    // outside); a whole block of text is followed by a block of zeros.
     CBlowfish fish(reinterpret_cast<const unsigned char*>("Pumpkins"), 8);
-    unsigned char block[8];
+    unsigned char block[16];
     std::memcpy(block, bytes.data() + 2, 8);
     fish.DecryptECB(block, 8);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 8), std::string("1234567") + '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 8), std::string("1234567~"));
+    std::memcpy(block, bytes.data() + 2 + 8 + 2, 16);
+    fish.DecryptECB(block, 16);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 16), std::string("12345678") + std::string(8, '\0'));
 
     const std::vector<CString> lines = ReadAll(path, 1);
     ASSERT_EQ(lines.size(), 4u);
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], CString(cases[i].text));
+
+    // A text of its own ending in "~" comes back whole: the block is filled
+    // with zeros, not with the "~" that reading strips.
+    const CString tildes = W(dir.file("tilde.rae"));
+    CTDSRaw notes;
+    notes.SetFileName(tildes);
+    notes.SetEnciphered(1);
+    notes.WriteNote(L"wave ~~");
+    notes.WriteNote(L"12345~~~");
+    const std::vector<CString> back = ReadAll(tildes, 1);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0], CString(L"--wave ~~"));
+    EXPECT_EQ(back[1], CString(L"--12345~~~"));
 
     // A block that claims more than a record can hold ends the reading.
     TempDir::write(dir.file("bad.rae"), std::string("\xF8\x07", 2) + std::string(16, 'x'));
