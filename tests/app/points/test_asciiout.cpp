@@ -1,0 +1,357 @@
+// ASCII output formats, the export specification in "Settings.xml", and the
+// export engine's merge of raw data and point table into lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <tinyxml2.h>
+
+#include "../core/ExchangeProject.h"
+#include "app/core/SurveyUtility.h"
+#include "app/points/AsciiOutEngine.h"
+#include "app/points/AsciiOutFormat.h"
+#include "app/points/AsciiOutSpec.h"
+#include "app/project/CgPointKV.h"
+#include "ui/CLoadStr.h"
+
+using kvtest::ExchangeProject;
+using kvtest::read_bytes;
+using kvtest::W;
+using kvtest::write_bytes;
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program started, so texts come from its resource library.
+struct Formats : ::testing::Test {
+    kvtest::ProgramFolder folder;
+    kvtest::StartedApp run{folder};
+};
+
+std::unique_ptr<XMLDocument> Parse(const char* xml)
+{
+    auto doc = std::make_unique<XMLDocument>();
+    doc->Parse(xml);
+    return doc;
+}
+
+std::string Print(XMLDocument& doc)
+{
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    doc.Print(&printer);
+    return printer.CStr();
+}
+
+CAsciiOutFormat* UserFormat(const CString& name, std::vector<int> fields)
+{
+    auto* f = new CAsciiOutFormat;
+    f->Set(name, &fields, 0);
+    return f;
+}
+
+}  // namespace
+
+TEST_F(Formats, NameRulesInTheirOrder)
+{
+    CAsciiOutFormatCollection formats;
+    ASSERT_EQ(formats.Add(UserFormat(L"topo shots", {1})), 1);
+    const struct {
+        const wchar_t* name;
+        bool withCollection;
+        UINT message;  // 0: valid
+    } cases[] = {
+        {L"Road 12 TOPO", false, 0},          {L"", false, 16090},
+        {L"abcdefghijklmnopqrstuvwxy", false, 0},  // 25 characters
+        {L"abcdefghijklmnopqrstuvwxyz", false, 16091},
+        {L"road-side", false, 16092},         {L"caf\u00e9", false, 16092},
+        {L"TOPO Shots", true, 16093},         {L"TOPO Shots", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        CString error = L"old";
+        const int ok = CAsciiOutFormat::CheckName(c.name, c.withCollection ? &formats : nullptr, &error);
+        EXPECT_EQ(ok, c.message == 0 ? 1 : 0);
+        EXPECT_EQ(error, c.message ? CString(CLoadStr(c.message)) : CString());
+    }
+}
+
+TEST_F(Formats, CollectionStartsWithTheBuiltInsAndCopiesDeeply)
+{
+    CAsciiOutFormatCollection formats;
+    ASSERT_EQ(formats.GetCount(), 2);
+    EXPECT_EQ(formats.GetAt(0)->GetName(), CLoadStr(21405));
+    EXPECT_EQ(formats.GetAt(0)->GetFields(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(formats.GetAt(1)->GetFieldCount(), 12);
+    EXPECT_EQ(formats.CountUserFormats(), 0);
+    EXPECT_EQ(formats.GetAt(2), nullptr);
+
+    // A format whose name breaks the rules is not taken.
+    std::unique_ptr<CAsciiOutFormat> bad(UserFormat(L"x,y", {1}));
+    EXPECT_EQ(formats.Add(bad.get()), 0);
+    formats.Add(UserFormat(L"Mine", {1, 4}));
+
+    CAsciiOutFormatCollection copy;
+    copy = formats;
+    ASSERT_EQ(copy.GetCount(), 3);
+    EXPECT_NE(copy.GetAt(2), formats.GetAt(2));
+    std::vector<int> other = {9};
+    copy.GetAt(2)->Set(L"Mine", &other, 0);
+    EXPECT_EQ(formats.GetAt(2)->GetFields(), (std::vector<int>{1, 4}));
+    int index = 0;
+    EXPECT_EQ(copy.FindByName(L"MINE", &index), copy.GetAt(2));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(copy.FindByName(L"none", &index), nullptr);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(copy.RemoveAt(5), 0);
+}
+
+TEST_F(Formats, FormatsSectionReadAsWritten)
+{
+    const struct {
+        const char* fieldDefines;  // null: no attribute
+        std::vector<int> fields;
+    } cases[] = {{"1,,2", {1, 2}}, {"1,x,2", {1, 0, 2}}, {nullptr, {}}, {"", {}}, {"40,-1", {40, -1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fieldDefines ? c.fieldDefines : "(none)");
+        std::string xml = "<AsciiOutputFormats><AsciiOutputFormat FormatName=\"mine\"";
+        if (c.fieldDefines)
+            xml += std::string(" FieldDefines=\"") + c.fieldDefines + "\"";
+        xml += "/><AsciiOutputFormat FormatName=\"bad-name\" FieldDefines=\"1\"/></AsciiOutputFormats>";
+        auto doc = Parse(xml.c_str());
+        CAsciiOutFormatCollection formats;
+        ASSERT_EQ(formats.LoadXml(doc->RootElement(), 2.1), 1);
+        // The built-ins come first even though the file lists none; the
+        // badly named format is dropped.
+        ASSERT_EQ(formats.GetCount(), 3);
+        EXPECT_TRUE(formats.GetAt(0)->IsBuiltIn());
+        EXPECT_EQ(formats.GetAt(2)->GetName(), L"mine");
+        EXPECT_EQ(formats.GetAt(2)->GetFields(), c.fields);
+    }
+}
+
+TEST_F(Formats, OnlyUserFormatsAreWrittenAndReadBack)
+{
+    CAsciiOutFormatCollection formats;
+    XMLDocument empty;
+    XMLElement* root = empty.NewElement("VSettings");
+    empty.InsertEndChild(root);
+    EXPECT_EQ(formats.SaveXml(root), 0);
+    EXPECT_EQ(Print(empty), "<VSettings/>");
+
+    formats.Add(UserFormat(L"Stake Out", {1, 0, 2}));
+    formats.Add(UserFormat(L"bare", {}));
+    XMLDocument doc;
+    root = doc.NewElement("VSettings");
+    doc.InsertEndChild(root);
+    EXPECT_EQ(formats.SaveXml(root), 1);
+    EXPECT_EQ(Print(doc), "<VSettings><AsciiOutputFormats><AsciiOutputFormat FormatName=\"Stake Out\" "
+                          "FieldDefines=\"1,0,2\"/><AsciiOutputFormat FormatName=\"bare\" FieldDefines=\"\"/>"
+                          "</AsciiOutputFormats></VSettings>");
+
+    CAsciiOutFormatCollection back;
+    back.LoadXml(root->FirstChildElement("AsciiOutputFormats"), 2.1);
+    ASSERT_EQ(back.GetCount(), 4);
+    EXPECT_EQ(back.GetAt(2)->GetFields(), (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(back.GetAt(3)->GetFieldCount(), 0);
+}
+
+TEST_F(Formats, SpecificationKeepsItsValueWhenTheFileHoldsABadOne)
+{
+    CAsciiOutFormatCollection formats;
+    formats.Add(UserFormat(L"road", {1}));
+    const struct {
+        const char* attributes;
+        unsigned precDef;
+        int delim, angle, header;
+        const wchar_t* format;
+    } cases[] = {
+        {"PrecDef=\"7\" DelimType=\"1\" AngularFormat=\"0\" IncludeHeader=\"0\" OutputFormat=\"ROAD\"", 7, 1, 0, 0,
+         L"ROAD"},
+        {"PrecDef=\"8\" DelimType=\"2\" AngularFormat=\"-1\" IncludeHeader=\"2\" OutputFormat=\"gone\"", 3, 0, 1, 2,
+         nullptr},
+        {"", 3, 0, 1, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto doc = Parse((std::string("<AsciiOutputSpec ") + c.attributes + "/>").c_str());
+        CAsciiOutSpec spec(&formats);
+        spec.LoadXml(doc->RootElement(), 2.1);
+        EXPECT_EQ(spec.GetPrecDef(), c.precDef);
+        EXPECT_EQ(spec.GetDelimType(), c.delim);
+        EXPECT_EQ(spec.GetAngularFormat(), c.angle);
+        EXPECT_EQ(spec.GetIncludeHeader(), c.header);
+        EXPECT_EQ(spec.GetOutputFormat(), c.format ? CString(c.format) : CString(CLoadStr(21328)));
+    }
+    CAsciiOutSpec twelve(&formats);
+    twelve.SetPrecision(7, nullptr);
+    EXPECT_EQ(twelve.GetDecimals(), 12);
+    CString error;
+    EXPECT_EQ(twelve.SetPrecision(8, &error), 0);
+    EXPECT_EQ(error, CLoadStr(16094));
+    EXPECT_EQ(twelve.GetDecimals(), 12);
+}
+
+TEST_F(Formats, SpecificationWritesEveryValueButTheRange)
+{
+    CAsciiOutFormatCollection formats;
+    CAsciiOutSpec spec(&formats);
+    CString error;
+    EXPECT_EQ(spec.Set(L"1-20", 5, 1, 0, 1, formats.GetAt(1)->GetName(), &formats, &error), 1);
+    EXPECT_TRUE(error.IsEmpty());
+    XMLDocument doc;
+    XMLElement* root = doc.NewElement("VSettings");
+    doc.InsertEndChild(root);
+    spec.SaveXml(root);
+    EXPECT_EQ(Print(doc), "<VSettings><AsciiOutputSpec PrecDef=\"5\" DelimType=\"1\" AngularFormat=\"0\" "
+                          "IncludeHeader=\"1\" OutputFormat=\"" +
+                              formats.GetAt(1)->GetName().ToUtf8() + "\"/></VSettings>");
+    EXPECT_EQ(spec.Set(L"All", 1, 0, 1, 1, L"", &formats, &error), 0);
+    EXPECT_EQ(error, CLoadStr(16097));
+    EXPECT_EQ(spec.Set(L"All", 1, 0, 1, 1, L"nothing", &formats, &error), 0);
+    EXPECT_EQ(error, CLoadStr(16098));
+}
+
+TEST_F(Formats, PackedDegreesMinutesSeconds)
+{
+    const struct {
+        double degrees;
+        const wchar_t* text;
+    } cases[] = {{49.0 + 15.0 / 60 + 30.12345 / 3600, L"49.153012345"},
+                 {-0.5, L"-0.300000000"},
+                 {-(122.0 + 59.0 / 60 + 59.999999 / 3600), L"-123.000000000"},
+                 {0.0, L"0.000000000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CAsciiOutEngine::PackedDms(c.degrees), c.text) << c.degrees;
+}
+
+// ------------------------------------------------------------ export runs
+
+namespace {
+
+struct AsciiRun : ::testing::Test {
+    ExchangeProject project;
+    CAsciiOutFormatCollection formats;
+    CAsciiOutSpec spec{&formats};
+    fs::path raw = project.dir / "log.raw";
+    fs::path out = project.dir / "out.txt";
+    CString result, error;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        write_bytes(raw, "");
+    }
+    void use(const CString& name, std::vector<int> fields, int delim = 0)
+    {
+        if (!formats.FindByName(name))
+            formats.Add(UserFormat(name, fields));
+        CString e;
+        ASSERT_EQ(spec.Set(L"All", 3, delim, 0, 1, name, &formats, &e), 1) << e.ToUtf8();
+    }
+    std::string run(int expectOk = 1)
+    {
+        CAsciiOutEngine engine;
+        EXPECT_EQ(engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, nullptr), expectOk)
+            << error.ToUtf8();
+        return read_bytes(out);
+    }
+};
+
+}  // namespace
+
+TEST_F(AsciiRun, NothingToExportGivesTheHeaderOrNothing)
+{
+    write_bytes(raw, "JB,NMSite,DT01-02-2026,TM10:00:00\n--just a note\n");
+    use(L"cols", {1, 2});
+    EXPECT_EQ(run(), "Point,Northing\r\n");
+    CString expected;
+    expected.Format(CLoadStr(16105), 0);
+    EXPECT_EQ(result, expected);
+    spec.SetIncludeHeader(2);
+    EXPECT_EQ(run(), "");
+}
+
+TEST_F(AsciiRun, BlankColumnsAndDelimiters)
+{
+    ASSERT_EQ(project.store_point(L"P1", 5000, 1000, 10, L"edge of pavement"), 1);
+    use(L"gap", {1, 0, 2});
+    EXPECT_EQ(run(), "Point,,Northing\r\nP1,,5000.000\r\n");
+    use(L"lead", {0, 1});
+    EXPECT_EQ(run(), "Point\r\n,P1\r\n");
+    use(L"blank", {1, 9, 5}, 1);
+    EXPECT_EQ(run(), "Point EllipsoidHeight Description\r\nP1  edge of pavement\r\n");
+}
+
+TEST_F(AsciiRun, RawAndTableMergePerPoint)
+{
+    write_bytes(raw,
+                "JB,NMSite,DT05-06-2026,TM08:00:00\n"
+                "EP,LA49.258366,LN-123.1,HT100.5,TM08:10:00,RN0.012,RE0.013,RV0.020\n"
+                "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--first\n"
+                "EP,LA49.3,LN-123.2,HT101.0,TM08:20:00,RH0.05\n"
+                "GS,PN2,N 6000.0000,E 2000.0000,EL20.0000,--gnss\n"
+                "SP,PN3,N 7000.0000,E 3000.0000,EL30.0000,--only raw\n"
+                "EP,LA49.4,LN-123.3,HT102.0,TM08:30:00,RN0.001,RE0.002,RV0.003\n"
+                "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--again\n");
+    // 1: measured twice, unchanged in the table; 2: moved since; 4: keyed in.
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"again"), 1);
+    ASSERT_EQ(project.store_point(L"2", 6000.5, 2000, 20, L"gnss"), 1);
+    ASSERT_EQ(project.store_point(L"4", 8000, 4000, 40, L"keyed", L"a note"), 1);
+    use(L"all", {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 32, 33, 38});
+    spec.SetPrecision(1, nullptr);
+    const std::string text = run();
+    EXPECT_EQ(text,
+              "Point,Northing,Description,Note,Latitude,Longitude,Ellipsoid Height,Quality North,Quality East,"
+              "Quality Vertical,Time,Date,Record\r\n"
+              "2,6000.5,gnss,,,,,,,,08:20:00,05-06-2026,GNSS Side Shot\r\n"
+              "3,7000.0,only raw,,,,,,,,,,Stored Point\r\n"
+              "1,5000.0,again,,49.40000000000,-123.30000000000,102.0,0.001,0.002,0.003,08:30:00,05-06-2026,"
+              "GNSS Side Shot\r\n"
+              "4,8000.0,keyed,a note,,,,,,,,,\r\n");
+}
+
+TEST_F(AsciiRun, PrecisionAndAngleFormats)
+{
+    write_bytes(raw, "EP,LA49.258366,LN-0.5,HT1.25,TM09:00:00,RN0.0123456\nGS,PN9,N 1.0,E 2.0,EL3.0,--x\n");
+    use(L"geo", {1, 7, 8, 9, 10});
+    spec.SetPrecision(7, nullptr);
+    EXPECT_EQ(run(), "Point,Latitude,Longitude,Ellipsoid Height,Quality North\r\n"
+                     "9,49.25836600000,-0.50000000000,1.250000000000,0.0123456\r\n");
+    spec.SetAngularFormat(1, nullptr);
+    EXPECT_EQ(run(), "Point,Latitude,Longitude,Ellipsoid Height,Quality North\r\n"
+                     "9,49.153011760,-0.300000000,1.250000000000,0.0123456\r\n");
+}
+
+TEST_F(AsciiRun, BuiltInFormatFollowsTheCoordinateOrderAndRangeFilters)
+{
+    ASSERT_EQ(project.store_point(L"10", 5000, 1000, 1, L"a"), 1);
+    ASSERT_EQ(project.store_point(L"20", 5001, 1001, 2, L"b"), 1);
+    project.app().GetSurveyUtility()->SetCoordinateOrder(2);
+    CString e;
+    ASSERT_EQ(spec.Set(L"20", 3, 0, 1, 0, formats.GetAt(0)->GetName(), &formats, &e), 1);
+    EXPECT_EQ(run(), "20,1001.000,5001.000,2.000,b\r\n");
+    project.app().GetSurveyUtility()->SetCoordinateOrder(1);
+}
+
+TEST_F(AsciiRun, FailuresLeaveNoFileAndSayWhy)
+{
+    use(L"cols", {1});
+    CAsciiOutEngine engine;
+    EXPECT_EQ(engine.Run(W(out), W(project.dir / "missing.raw"), &spec, project.store(), &result, &error, nullptr),
+              0);
+    CString expected;
+    expected.Format(CLoadStr(16104), L"missing.raw");
+    EXPECT_EQ(error, expected);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(engine.Run(W(project.dir / "no" / "out.txt"), W(raw), &spec, project.store(), &result, &error,
+                         nullptr),
+              0);
+    EXPECT_EQ(error, CLoadStr(16103));
+    CAsciiOutSpec unknown(&formats);
+    unknown.Set(L"All", 3, 0, 1, 1, L"nothing", &formats, nullptr);
+    error = L"kept";
+    EXPECT_EQ(engine.Run(W(out), W(raw), &unknown, project.store(), &result, &error, nullptr), 0);
+    EXPECT_EQ(error, L"kept");
+}

@@ -1,0 +1,143 @@
+// The field book: header lines by unit, point lines, and the linework walk
+// of each figure's nodes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../core/ExchangeProject.h"
+#include "app/points/FieldBookExport.h"
+#include "compute/FeatureControl.h"
+#include "compute/Pnt.h"
+#include "ui/FigureDB.h"
+#include "ui/SegmentPnt.h"
+
+using kvtest::read_bytes;
+using kvtest::W;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Captured(const std::function<void(FILE*)>& write)
+{
+    FILE* file = std::tmpfile();
+    write(file);
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[256];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+// A figure of nodes of the given types on points named 1, 2, 3, ...
+struct Figure {
+    Figure(const wchar_t* code, int number, std::vector<int> types)
+    {
+        fc.code = code;
+        info.fc = &fc;
+        info.num = static_cast<std::int16_t>(number);
+        SegmentPnt* previous = nullptr;
+        for (size_t i = 0; i < types.size(); ++i) {
+            auto node = std::make_unique<SegmentPnt>();
+            node->type = static_cast<std::int16_t>(types[i]);
+            node->pnt.SetIdTxt(CString(std::to_wstring(i + 1).c_str()));
+            node->prev = previous;
+            if (previous)
+                previous->next = node.get();
+            else
+                info.first = node.get();
+            previous = node.get();
+            nodes.push_back(std::move(node));
+        }
+    }
+    FeatureControl fc;
+    FigInfo info;
+    std::vector<std::unique_ptr<SegmentPnt>> nodes;
+};
+
+}  // namespace
+
+TEST(FieldBook, LineworkOfAFigure)
+{
+    const struct {
+        const char* what;
+        const wchar_t* code;
+        int number;
+        std::vector<int> types;
+        std::string lines;
+    } cases[] = {
+        {"lines", L"EP", 3, {0, 0, 0}, "BEG EP3\nPT 1\nPT 2\nPT 2\nPT 3\nEND EP3\n"},
+        {"number 0", L"EP", 0, {0, 0}, "BEG EP\nPT 1\nPT 2\nEND EP\n"},
+        {"no code", L"", 7, {0, 0}, "BEG 7\nPT 1\nPT 2\nEND 7\n"},
+        {"spline", L"CL", 1, {0, 6, 6, 6}, "BEG CL1\nMCS\nPT 1\nPT 2\nPT 3\nPT 4\nMCE\nEND CL1\n"},
+        {"three-point arc", L"BC", 2, {0, 3, 0}, "BEG BC2\nC3\nPT 1\nPT 2\nPT 3\nEND BC2\n"},
+        {"spline then line", L"X", 1, {0, 6, 0}, "BEG X1\nMCS\nPT 1\nPT 2\nPT 3\nMCE\nEND X1\n"},
+        {"arc by centre", L"A", 1, {0, 1, 0}, "BEG A1\nPT 1\nPT 2\nPT 3\nEND A1\n"},
+        {"one node", L"P", 1, {0}, "BEG P1\nEND P1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Figure figure(c.code, c.number, c.types);
+        EXPECT_EQ(Captured([&](FILE* f) { CFieldBookExport::WriteFieldBookFigure(f, &figure.info); }), c.lines);
+    }
+    FigInfo empty;
+    EXPECT_EQ(Captured([&](FILE* f) { CFieldBookExport::WriteFieldBookFigure(f, &empty); }), "");
+}
+
+TEST(FieldBook, PointLines)
+{
+    Pnt p;
+    p.key = 4;
+    p.SetIdTxt(L"12");
+    p.northing = 5000;
+    p.easting = 1000;
+    p.elevation = 100;
+    p.SetDesc(L"EP");
+    EXPECT_EQ(Captured([&](FILE* f) { CFieldBookExport::WriteFieldBookPoint(f, p); }),
+              "NE SS 12 5000.000000 1000.000000 100.000000 \"EP\"\n");
+    p.SetNote(L"at kerb");
+    p.elevation = UNSET_VALUE;
+    EXPECT_EQ(Captured([&](FILE* f) { CFieldBookExport::WriteFieldBookPoint(f, p); }),
+              "NE SS 12 5000.000000 1000.000000 -99999999.000000 \"EP at kerb\"\n");
+    p.easting = UNSET_VALUE;
+    EXPECT_EQ(Captured([&](FILE* f) { CFieldBookExport::WriteFieldBookPoint(f, p); }), "");
+    p.easting = 1;
+    p.key = 0;
+    EXPECT_EQ(Captured([&](FILE* f) { CFieldBookExport::WriteFieldBookPoint(f, p); }), "");
+}
+
+TEST(FieldBook, HeaderByUnitAndReplacementOnlyWhenWritten)
+{
+    char tmpl[] = "/tmp/kvfbkXXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const fs::path file = dir / "job.fbk";
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 2;
+    when.tm_mday = 7;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_sec = 3;
+    const struct {
+        int unit;
+        const char* line;
+    } cases[] = {{0, "UNIT FOOT DMS\n"}, {1, "UNIT USFOOT DMS\n"}, {2, "UNIT METER DMS\n"}, {-1, ""}};
+    for (const auto& c : cases) {
+        CFieldBookExport writer;
+        ASSERT_EQ(writer.Write(W(file), L"Site", c.unit, 0.9996, nullptr, nullptr, when), 1);
+        EXPECT_EQ(read_bytes(file), std::string("JOB Site ! DT03-07-2026 TM09:05:03\n") + c.line +
+                                        "SCALE FACTOR 0.999600\nEDM OFFSET 0.0000\nHORIZ ANGLE RIGHT\n"
+                                        "VERT ANGLE ZENITH\n");
+    }
+    // A folder that is not there: nothing written, 0.
+    CFieldBookExport writer;
+    EXPECT_EQ(writer.Write(W(dir / "none" / "x.fbk"), L"Site", 2, 1.0, nullptr, nullptr, when), 0);
+    fs::remove_all(dir);
+}
