@@ -28,6 +28,88 @@ constexpr int kModeNone = 36;
 bool IsTotalStationType(UINT type) { return type == 2 || type == 3 || type == 256; }
 bool IsGnssType(UINT type) { return type == 4 || type == 16 || type == 32; }
 
+// The reconnect prompts run modal loops that go on dispatching the power
+// thread's notifications; one reconnect at a time serves them all. There is
+// one application and all of this runs on its user-interface thread.
+bool g_reconnecting = false;
+
+class ReconnectScope {
+public:
+    ReconnectScope() : m_entered(!g_reconnecting) { g_reconnecting = true; }
+    ~ReconnectScope()
+    {
+        if (m_entered)
+            g_reconnecting = false;
+    }
+    ReconnectScope(const ReconnectScope&) = delete;
+    ReconnectScope& operator=(const ReconnectScope&) = delete;
+    // false when another reconnect was already running.
+    bool Entered() const { return m_entered; }
+
+private:
+    bool m_entered;
+};
+
+void RefreshToolbar(CWnd* mainWnd)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(mainWnd)) {
+        if (CT2DialogBar* bar = frame->GetT2DialogBar(); bar && bar->GetSafeHwnd())
+            bar->PostMessage(WM_MOVE, 0, 0);
+    }
+}
+
+// The passes of the reconnect: try, ask, try again, until a try succeeds or
+// the user ends it (OK, another instrument, or a prompt that cannot show).
+void RunReconnect(CKestrovaApp& app, CInstProfDlg* selection, CProgressWnd* progress)
+{
+    bool wantSelection = false;
+    const UINT firstType = app.GetInstType();
+    if (firstType == 1 || firstType == 64) {
+        wantSelection = true;
+    } else {
+        for (int pass = 0;; ++pass) {
+            if (!(pass == 0 && app.m_autoReconnect == 1)) {
+                CDlgReconnect prompt(app.m_pMainWnd);
+                prompt.DoModal();
+                const int result = prompt.GetResult();
+                if (result != IDC_RECONNECT_BUTTON) {
+                    if (result == IDC_RECONNECT_SELECT)
+                        wantSelection = true;
+                    break;
+                }
+            }
+            int connected = 0;
+            const UINT type = app.GetInstType();
+            T2* t2 = app.GetT2();
+            G2* g2 = app.GetG2();
+            if (type == 2 || type == 256) {
+                if (t2) {
+                    t2->Disconnect(0);
+                    connected = t2->Connect(progress);
+                }
+            } else if (type == 3) {
+                if (t2) {
+                    t2->SelectModel(1, 0);
+                    connected = t2->Connect(nullptr);
+                }
+            } else if (IsGnssType(type)) {
+                if (g2) {
+                    g2->Disconnect(0);
+                    g2->GetConfig()->SelectProfileOfMode(static_cast<int>(type));
+                    connected = g2->Connect();
+                }
+            } else if (type == 1 || type == 64) {
+                break;
+            }
+            if (connected)
+                break;
+        }
+    }
+    if (wantSelection && selection)
+        selection->DoModal();
+    RefreshToolbar(app.m_pMainWnd);
+}
+
 }  // namespace
 
 void CKestrovaApp::OnPowerSuspend(UINT, UINT)
@@ -42,9 +124,21 @@ void CKestrovaApp::OnPowerSuspend(UINT, UINT)
 
 void CKestrovaApp::OnPowerResume()
 {
+    // A resume arriving while a reconnect prompt is up is served by that
+    // prompt: a second, nested reconnect would stack prompts and connect the
+    // same port twice.
+    ReconnectScope scope;
+    if (!scope.Entered()) {
+        RefreshToolbar(m_pMainWnd);
+        return;
+    }
+    // Taken once: a repeated resume notification without a suspend before
+    // it must not reconnect (and prompt) again.
+    const int reconnect = m_reconnectAfterResume;
+    m_reconnectAfterResume = 0;
     CProgressWnd progress(m_pMainWnd, CLoadStr(IDS_RESUME_TITLE), FALSE, FALSE);
     CString error;
-    if (m_reconnectAfterResume == 1) {
+    if (reconnect == 1) {
         const UINT type = GetInstType();
         int still = 0;
         if (IsGnssType(type)) {
@@ -58,68 +152,21 @@ void CKestrovaApp::OnPowerResume()
         // The driver shows its own messages; the error text stays unshown.
         if (!still) {
             CInstProfDlg selection(m_pMainWnd);
-            ReconnectInstrument(&selection, &progress);
+            RunReconnect(*this, &selection, &progress);
         }
     }
-    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
-        if (CT2DialogBar* bar = frame->GetT2DialogBar(); bar && bar->GetSafeHwnd())
-            bar->PostMessage(WM_MOVE, 0, 0);
-    }
+    RefreshToolbar(m_pMainWnd);
     if (progress.GetSafeHwnd())
         progress.DestroyWindow();
 }
 
 void CKestrovaApp::ReconnectInstrument(CInstProfDlg* selection, CProgressWnd* progress)
 {
-    bool wantSelection = false;
-    const UINT firstType = GetInstType();
-    if (firstType == 1 || firstType == 64) {
-        wantSelection = true;
-    } else {
-        // Each failed try asks again; the user ends it by choosing OK or
-        // another instrument.
-        for (int pass = 0;; ++pass) {
-            if (!(pass == 0 && m_autoReconnect == 1)) {
-                CDlgReconnect prompt(m_pMainWnd);
-                prompt.DoModal();
-                const int result = prompt.GetResult();
-                if (result != IDC_RECONNECT_BUTTON) {
-                    if (result == IDC_RECONNECT_SELECT)
-                        wantSelection = true;
-                    break;
-                }
-            }
-            int connected = 0;
-            const UINT type = GetInstType();
-            if (type == 2 || type == 256) {
-                if (m_pT2) {
-                    m_pT2->Disconnect(0);
-                    connected = m_pT2->Connect(progress);
-                }
-            } else if (type == 3) {
-                if (m_pT2) {
-                    m_pT2->SelectModel(1, 0);
-                    connected = m_pT2->Connect(nullptr);
-                }
-            } else if (IsGnssType(type)) {
-                if (m_pG2) {
-                    m_pG2->Disconnect(0);
-                    m_pG2->GetConfig()->SelectProfileOfMode(static_cast<int>(type));
-                    connected = m_pG2->Connect();
-                }
-            } else if (type == 1 || type == 64) {
-                break;
-            }
-            if (connected)
-                break;
-        }
-    }
-    if (wantSelection && selection)
-        selection->DoModal();
-    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
-        if (CT2DialogBar* bar = frame->GetT2DialogBar(); bar && bar->GetSafeHwnd())
-            bar->PostMessage(WM_MOVE, 0, 0);
-    }
+    ReconnectScope scope;
+    if (scope.Entered())
+        RunReconnect(*this, selection, progress);
+    else
+        RefreshToolbar(m_pMainWnd);
 }
 
 void CKestrovaApp::CheckLastSetup()

@@ -53,7 +53,10 @@ LRESULT CMainFrame::OnPowerMessage(WPARAM kind, LPARAM flags)
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     if (!app)
         return 0;
-    if (kind == PBT_TRANSITION && static_cast<DWORD>(flags) == POWER_STATE_SUSPEND)
+    // The new state's flags may carry further state bits beside the suspend
+    // one (a password on wake, say); such a suspend is still a suspend, and
+    // missing it would leave the instrument unconnected after the resume.
+    if (kind == PBT_TRANSITION && (static_cast<DWORD>(flags) & POWER_STATE_SUSPEND) != 0)
         app->OnPowerSuspend(static_cast<UINT>(kind), static_cast<UINT>(flags));
     else if (kind == PBT_RESUME && flags == 0)
         app->OnPowerResume();

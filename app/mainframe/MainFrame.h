@@ -31,7 +31,7 @@ public:
         m_pStakeViewDlg = dlg;
         m_stakeViewShown = dlg ? shown : 0;
     }
-    // The power thread's notification: kind 1 with the suspend state calls
+    // The power thread's notification: kind 1 with the suspend state bit calls
     // the application's suspend step, kind 2 with flags 0 its resume step.
     afx_msg LRESULT OnPowerMessage(WPARAM kind, LPARAM flags);
     static constexpr UINT WM_POWER_NOTIFICATION = WM_USER + 2004;

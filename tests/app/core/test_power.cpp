@@ -102,14 +102,79 @@ TEST_F(Power, ResumeWithTheTotalStationStillThereReconnectsWithoutAsking)
 
 TEST_F(Power, OtherNotificationsAreIgnored)
 {
+    constexpr DWORD kStateOn = 0x00010000;
     FakePort port;
     ConnectTotalStation(port);
-    Notify(PBT_TRANSITION, POWER_STATE_SUSPEND | 1);  // not the suspend state alone
+    Notify(PBT_TRANSITION, kStateOn);  // a transition, but not to suspend
+    EXPECT_EQ(a().GetReconnectAfterResume(), 0);
+    Notify(4, POWER_STATE_SUSPEND);  // not a transition
     EXPECT_EQ(a().GetReconnectAfterResume(), 0);
     Suspend();
     const int refreshes = bar()->GetRefreshCount();
     Notify(PBT_RESUME, 4);
     EXPECT_EQ(bar()->GetRefreshCount(), refreshes);
+}
+
+TEST_F(Power, SuspendWithFurtherStateBitsIsStillASuspend)
+{
+    constexpr DWORD kStatePassword = 0x10000000;
+    FakePort port;
+    ConnectTotalStation(port);
+    Notify(PBT_TRANSITION, POWER_STATE_SUSPEND | kStatePassword);
+    EXPECT_EQ(a().GetReconnectAfterResume(), 1);
+}
+
+TEST_F(Power, ARepeatedResumeDoesNotReconnectAgain)
+{
+    {
+        FakePort port;
+        ConnectTotalStation(port);
+        Suspend();
+    }  // the instrument went away during the suspend
+    int prompts = 0;
+    app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+        ++prompts;
+        d.click(IDOK);
+    });
+    Resume();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(a().GetReconnectAfterResume(), 0);
+    // No suspend came before this one: nothing to reconnect, no prompt.
+    const int refreshes = bar()->GetRefreshCount();
+    Resume();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(bar()->GetRefreshCount(), refreshes + 1);
+}
+
+TEST_F(Power, ResumeDuringTheReconnectPromptIsServedByThatPrompt)
+{
+    {
+        FakePort port;
+        ConnectTotalStation(port);
+        Suspend();
+    }
+    // While the prompt is up the handheld sleeps and wakes again; its modal
+    // loop dispatches both notifications.
+    int prompts = 0;
+    app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+        ++prompts;
+        app.frame->SendMessage(CMainFrame::WM_POWER_NOTIFICATION, PBT_TRANSITION, POWER_STATE_SUSPEND);
+        app.frame->SendMessage(CMainFrame::WM_POWER_NOTIFICATION, PBT_RESUME, 0);
+        d.click(IDOK);
+    });
+    Resume();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(app.run.session.pending_handlers(), 0u);
+    // Nor does a reconnect asked for meanwhile (from a menu) nest.
+    CountingSelection selection;
+    app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+        ++prompts;
+        a().ReconnectInstrument(&selection, nullptr);
+        d.click(IDC_RECONNECT_SELECT);
+    });
+    a().ReconnectInstrument(&selection, nullptr);
+    EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(selection.runs, 1);
 }
 
 TEST_F(Power, ResumeOfANoInstrumentTypeOnlyRefreshesTheBar)
