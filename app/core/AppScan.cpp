@@ -11,8 +11,10 @@
 #include "app/setup/ScanExtentsDlg.h"
 #include "app/setup/ScanParameters.h"
 #include "app/setup/ScanSettingsDlg.h"
+#include "app/setup/ScanWizard.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
+#include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -21,8 +23,6 @@ constexpr UINT IDS_SCAN_NOT_READY = 16080;
 constexpr UINT IDS_SCAN_NOT_SUPPORTED = 15975;
 constexpr UINT IDS_SCAN_RESULT_TITLE = 16094;
 constexpr UINT IDS_PROGRESS_TITLE = 15812;
-// A wizard page's result that steps back.
-constexpr INT_PTR kBack = IDOK;
 
 void ShowScanMessage(const CString& title, const CString& text)
 {
@@ -62,43 +62,7 @@ void CKestrovaApp::RunScan()
         return;
     }
 
-    int page = 0;
-    bool inWizard = true;
-    while (inWizard) {
-        INT_PTR result = kBack;
-        switch (page) {
-        case 0:
-            settings->SetParameters(working.get());
-            result = settings->DoModal();
-            if (result == kBack)
-                inWizard = false;
-            else
-                page = 1;
-            break;
-        case 1:
-            // The area type may have changed on the settings page.
-            if (working->GetAreaType() == CScanParameters::kPartialDome) {
-                manual->SetParameters(working.get());
-                result = manual->DoModal();
-            } else {
-                extents->SetParameters(working.get());
-                result = extents->DoModal();
-            }
-            page = result == kBack ? 0 : 2;
-            break;
-        default:
-            control->SetParameters(working.get());
-            result = control->DoModal();
-            if (result == kBack)
-                page = 1;
-            else
-                inWizard = false;
-            break;
-        }
-        // A page that cannot be shown must not hold the surveyor in a loop.
-        if (result == -1)
-            inWizard = false;
-    }
+    RunScanWizard(working.get(), *settings, *extents, *manual, *control);
 
     if (working->IsComplete()) {
         if (CTDSRaw* raw = GetRawFile())

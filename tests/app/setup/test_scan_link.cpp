@@ -1,0 +1,287 @@
+// The scan side of the total-station driver and the scan driver against a
+// simulated instrument on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "../core/ViewedApp.h"
+#include "FakeScanner.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/mainframe/Prompt.h"
+#include "app/setup/ScanDriver.h"
+#include "app/setup/ScanParameters.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
+
+struct ScanLink : ::testing::Test {
+    ScanLink() : app(folder) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.run.started);
+        a().SetInstType(2);
+        ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
+        ASSERT_EQ(t2().Connect(nullptr), 1);
+    }
+    void TearDown() override { t2().Disconnect(0); }
+    CKestrovaApp& a() { return *app.run.app; }
+    T2& t2() { return *a().GetT2(); }
+    kv::ui::test::Session& session() { return app.run.session; }
+
+    kvtest::ProgramFolder folder;
+    kvtest::FakeScanner scanner;  // before the application: the port outlives the link
+    kvtest::ViewedApp app;
+};
+
+}  // namespace
+
+TEST_F(ScanLink, CapabilityFlagsComeFromTheThreeFeatureQueries)
+{
+    // Which of the options 23, 25 and 34 the instrument has, and the two
+    // flags that follow: first = 23 or 25, second = 23 or 34.
+    const struct {
+        bool has23, has25, has34;
+        int first, second;
+    } cases[] = {
+        {true, false, false, 1, 1}, {false, true, true, 1, 1}, {false, true, false, 1, 0},
+        {false, false, true, 0, 1}, {false, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.has23 << c.has25 << c.has34);
+        scanner.AnswerLine("%R1Q,5139,5139:23", c.has23 ? "%R1P,0,5139:0,1" : "%R1P,0,5139:0,0");
+        scanner.AnswerLine("%R1Q,5139,5139:25", c.has25 ? "%R1P,0,5139:0,1" : "%R1P,0,5139:0,0");
+        scanner.AnswerLine("%R1Q,5139,5139:34", c.has34 ? "%R1P,0,5139:0,1" : "%R1P,0,5139:0,0");
+        int first = -1;
+        int second = -1;
+        EXPECT_EQ(t2().QueryScanSupport(&first, &second, nullptr), 1);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+    }
+    scanner.ClearRequests();
+    int first = 0;
+    int second = 0;
+    t2().QueryScanSupport(&first, &second, nullptr);
+    EXPECT_EQ(scanner.Requests(),
+              (std::vector<std::string>{"%R1Q,5139,5139:23", "%R1Q,5139,5139:25", "%R1Q,5139,5139:34"}));
+    EXPECT_EQ(t2().QueryScanSupport(nullptr, &second, nullptr), 0);
+}
+
+TEST_F(ScanLink, AFeatureAnsweredWithAnErrorOrNotAtAllIsMissing)
+{
+    // A 1 under a non-zero return code is no feature.
+    scanner.Answer(5139, "%R1P,0,5139:1,1");
+    int first = -1;
+    int second = -1;
+    t2().QueryScanSupport(&first, &second, nullptr);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    // Silence: each request gives up after the reply time, and nothing hangs.
+    scanner.Silence(5139);
+    t2().SetReplyTimeoutOverride(200);
+    const auto start = std::chrono::steady_clock::now();
+    t2().QueryScanSupport(&first, &second, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(t2().GetErrorStatus(), 2);
+}
+
+TEST_F(ScanLink, ProgressRepliesReachTheBoundRecordAndHostileOnesDoNot)
+{
+    CScanParameters record;
+    CScanDriver* driver = t2().GetScanDriver();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver, t2().GetScanDriver());
+    driver->SetParameters(&record);
+    const struct {
+        const char* reply;
+        int sent;       // what PollStatus answers
+        int progress;   // the record's progress afterwards
+    } cases[] = {
+        {"%R1P,0,23816:0,42", 1, 42},
+        // A late reply of another request comes first: it is passed over.
+        {"%R1P,0,2107:0,1.0,1.5\r\n%R1P,0,23816:0,43", 1, 43},
+        // Garbage between frames.
+        {"\x01\x02zz\r\n%R1P,0,23816:0,44", 1, 44},
+        // An instrument error keeps the progress.
+        {"%R1P,0,23816:3,99", 1, 44},
+        // Not a number, or a count nobody means: kept.
+        {"%R1P,0,23816:0,4x5", 1, 44},
+        {"%R1P,0,23816:0,99999999999999999999", 1, 44},
+        {"%R1P,0,23816:0,-5", 1, 44},
+        {"%R1P,0,23816:0,100", 1, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        scanner.Answer(23816, c.reply);
+        EXPECT_EQ(driver->PollStatus(&t2()), c.sent);
+        EXPECT_EQ(record.GetProgress(), c.progress);
+    }
+    // The poll tells the user nothing, even when the instrument is silent.
+    scanner.Silence(23816);
+    t2().SetReplyTimeoutOverride(200);
+    EXPECT_EQ(driver->PollStatus(&t2()), 0);
+    EXPECT_EQ(record.GetProgress(), 100);
+    EXPECT_TRUE(session().message_boxes().empty());
+    EXPECT_EQ(driver->PollStatus(nullptr), 0);
+    driver->SetParameters(nullptr);
+}
+
+TEST_F(ScanLink, AnOverlongReplyLineIsDroppedAndTheNextOneTaken)
+{
+    CScanParameters record;
+    t2().GetScanDriver()->SetParameters(&record);
+    scanner.Answer(23816, "%R1P,0,23816:0," + std::string(5000, '7') + "\r\n%R1P,0,23816:0,12");
+    EXPECT_EQ(t2().GetScanDriver()->PollStatus(&t2()), 1);
+    EXPECT_EQ(record.GetProgress(), 12);
+    t2().GetScanDriver()->SetParameters(nullptr);
+}
+
+TEST_F(ScanLink, WithoutTheScanningModelEveryUserOperationRefusesAndSendsNothing)
+{
+    CScanParameters record;
+    record.SetProgress(0);
+    CScanDriver* driver = t2().GetScanDriver();
+    driver->SetParameters(&record);
+    scanner.ClearRequests();
+    const CString noScanner = CLoadStr(15748);
+    int prompts = 0;
+    for (int i = 0; i < 6; ++i)
+        session().on<CPrompt>([&](WindowDriver& d) {
+            EXPECT_EQ(d.text(IDC_PROMPT_MESSAGE), noScanner);
+            ++prompts;
+            d.click(IDCANCEL);
+        });
+    double distance = 0.0;
+    EXPECT_EQ(driver->StartScan(), 0);
+    EXPECT_EQ(driver->PauseScan(), 0);
+    EXPECT_EQ(driver->ResumeScan(), 0);
+    EXPECT_EQ(driver->AbortScan(), 0);
+    EXPECT_EQ(driver->MeasurePoint(), 0);
+    EXPECT_EQ(driver->MeasureDistance(&distance), 0);
+    EXPECT_EQ(distance, -99999999.0);
+    EXPECT_EQ(prompts, 6);
+    EXPECT_EQ(driver->GetState(), CScanDriver::kIdle);
+    EXPECT_EQ(record.GetPointCount(), 0);
+    EXPECT_TRUE(scanner.Requests().empty());
+    driver->SetParameters(nullptr);
+}
+
+TEST_F(ScanLink, StatusTextOfAnIdleDriver)
+{
+    CScanParameters record;
+    CScanDriver* driver = t2().GetScanDriver();
+    driver->SetParameters(&record);
+    CString text = L"unchanged";
+    EXPECT_EQ(driver->GetStatusText(nullptr), 0);
+    EXPECT_EQ(driver->GetStatusText(&text), 0);
+    EXPECT_EQ(text, CString(CLoadStr(15759)));
+    // A progress of 100 does not make an idle scan complete.
+    record.SetProgress(100);
+    EXPECT_EQ(driver->GetResult(&text), 0);
+    EXPECT_EQ(driver->GetState(), CScanDriver::kIdle);
+    driver->SetParameters(nullptr);
+}
+
+TEST_F(ScanLink, ReadyingFailsWithoutAStationAndTheCircleIsLeftAlone)
+{
+    CSetupManager* setup = a().GetSetupManager();
+    ASSERT_NE(setup, nullptr);
+    scanner.ClearRequests();
+    CString error;
+    // Only the scanning model takes the station; without a station nothing
+    // can be sent either way.
+    EXPECT_EQ(t2().OrientForScan(setup->GetOrientate(), 1, &error), 0);
+    EXPECT_EQ(error, CString(CLoadStr(16080)));
+    EXPECT_EQ(t2().OrientForScan(nullptr, 0, &error), 0);
+    EXPECT_TRUE(scanner.Requests().empty());
+    // Types other than 1 and 2 have no circle to give back.
+    EXPECT_EQ(t2().RestoreAfterScan(setup->GetOrientate(), 0), 1);
+    EXPECT_EQ(t2().RestoreAfterScan(nullptr, 3), 1);
+    EXPECT_TRUE(scanner.Requests().empty());
+}
+
+TEST_F(ScanLink, RestoringTheCircleTurnsItBackByTheBacksightAzimuth)
+{
+    COrientate orientation;
+    orientation.backsightAzimuth = 30.0;
+    // The instrument reads 100 degrees (1.745329... radians) now.
+    scanner.Answer(2107, "%R1P,0,2107:0,1.7453292519943295,1.5707963267948966");
+    scanner.Answer(2008, "%R1P,0,2008:0");
+    scanner.Answer(2113, "%R1P,0,2113:0");
+    scanner.ClearRequests();
+    EXPECT_EQ(t2().RestoreAfterScan(&orientation, 2), 1);
+    const auto sent = scanner.Requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], "%R1Q,2107,2107:1");
+    EXPECT_EQ(sent[1], "%R1Q,2008,2008:3");
+    // 0 - 30 + 100 = 70 degrees, in radians.
+    EXPECT_EQ(sent[2], "%R1Q,2113,2113:1.221730");
+    // A refused circle is a failure.
+    scanner.Answer(2113, "%R1P,0,2113:1");
+    EXPECT_EQ(t2().RestoreAfterScan(&orientation, 1), 0);
+}
+
+TEST_F(ScanLink, TheScanCommandStopsBeforeTheWizardWhenTheInstrumentCannotScan)
+{
+    CKestrovaDoc* doc = a().GetDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->GetScanParameters()->SetAreaType(CScanParameters::kFullDome);
+    doc->GetScanParameters()->SetProgress(7);
+    scanner.Answer(5139, "%R1P,0,5139:0,0");
+    CString shown;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        shown = d.text(IDC_PROMPT_MESSAGE);
+        auto* prompt = dynamic_cast<CPrompt*>(d.wnd());
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->GetTitle(), CString(L"Kestrova"));
+        d.click(IDCANCEL);
+    });
+    a().RunScan();
+    EXPECT_EQ(shown, CString(CLoadStr(15975)));
+    // Nothing else was shown (no page handler was queued) and nothing changed.
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(doc->GetScanParameters()->GetAreaType(), CScanParameters::kFullDome);
+    EXPECT_EQ(doc->GetScanParameters()->GetProgress(), 7);
+}
+
+TEST_F(ScanLink, TheScanCommandStopsWhenTheInstrumentCannotBeReadied)
+{
+    CKestrovaDoc* doc = a().GetDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->GetScanParameters()->SetProgress(7);
+    scanner.Answer(5139, "%R1P,0,5139:0,1");
+    CString shown;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        shown = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    a().RunScan();
+    EXPECT_EQ(shown, CString(CLoadStr(16080)));
+    EXPECT_EQ(doc->GetScanParameters()->GetProgress(), 7);
+}
+
+TEST_F(ScanLink, TheDataFileNameIsTakenWholeAndShownBare)
+{
+    CScanParameters record;
+    t2().GetScanDriver()->SetParameters(&record);
+    // A quoted name with a folder, and a comma of its own.
+    scanner.Answer(23817, "%R1P,0,23817:0,\"\\\\Data\\\\Scans\\\\North wall,2.xyz\"");
+    const char request[] = "%R1Q,23817,23817:\r\n";
+    ASSERT_EQ(t2().SendAndWait(request, static_cast<int>(sizeof(request) - 1), 1, nullptr), 1);
+    EXPECT_EQ(record.GetDataFileName(1), CString(L"\"\\\\Data\\\\Scans\\\\North wall,2.xyz\""));
+    EXPECT_EQ(record.GetDataFileName(0), CString(L"North wall,2.xyz"));
+    // An error reply leaves the name as it was.
+    scanner.Answer(23817, "%R1P,0,23817:5,\"other\"");
+    ASSERT_EQ(t2().SendAndWait(request, static_cast<int>(sizeof(request) - 1), 1, nullptr), 1);
+    EXPECT_EQ(t2().GetLastReturnCode(), 5);
+    EXPECT_EQ(record.GetDataFileName(0), CString(L"North wall,2.xyz"));
+    t2().GetScanDriver()->SetParameters(nullptr);
+}
