@@ -1,0 +1,163 @@
+// The ASCII coordinate import: file layouts, fields, questions on bad lines
+// and the dialog as the surveyor runs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../core/ExchangeProject.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/FileBrowse.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/DlgImportXYZ.h"
+#include "app/project/CgPointKV.h"
+#include "app/rawdata/TDSRaw.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+using kvtest::ExchangeProject;
+using kvtest::read_bytes;
+using kvtest::W;
+using kvtest::write_bytes;
+namespace fs = std::filesystem;
+
+TEST(ImportXYZText, EmptyFieldsSurviveAndNumbersAreRecognised)
+{
+    const struct {
+        const wchar_t *line, *kept;
+    } kept[] = {{L"1,,2", L"1, ,2"}, {L"a,,,b", L"a, , ,b"}, {L",,x", L", ,x"}, {L"1,2", L"1,2"}, {L"", L""}};
+    for (const auto& c : kept)
+        EXPECT_EQ(CDlgImportXYZ::KeepEmptyFields(c.line), c.kept);
+    const struct {
+        const wchar_t* field;
+        int number;
+    } numbers[] = {{L"-12.5", 1}, {L" ", 1}, {L"+3", 0}, {L"1e5", 0}, {L"EP", 0}, {L"100.000", 1}};
+    for (const auto& c : numbers)
+        EXPECT_EQ(CDlgImportXYZ::IsNumber(c.field), c.number);
+}
+
+namespace {
+
+struct Import : ::testing::Test {
+    ExchangeProject project;
+    fs::path file = project.data / "points.txt";
+    void SetUp() override { ASSERT_TRUE(project.opened); }
+    int import(const std::string& text, int layout, wchar_t delimiter = L',', int overwrite = 0)
+    {
+        write_bytes(file, text);
+        CDlgImportXYZ dialog;
+        dialog.m_strPath = W(file);
+        dialog.m_nFormat = layout;
+        dialog.m_delimiter = delimiter;
+        dialog.m_nOverwrite = overwrite;
+        return dialog.ImportFile();
+    }
+    Pnt point(const wchar_t* name)
+    {
+        Pnt p;
+        if (CgPointKV* stored = project.store()->FindPoint(name))
+            stored->getPnt(&p);
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(Import, CodeAndNoteLayout)
+{
+    EXPECT_EQ(import("5,1000.5,2000.25,10.0,EP:edge of pavement\n6 , 1, 2, 3, curb face\n", 3), 2);
+    const Pnt p = point(L"5");
+    EXPECT_DOUBLE_EQ(p.northing, 1000.5);
+    EXPECT_DOUBLE_EQ(p.easting, 2000.25);
+    EXPECT_DOUBLE_EQ(p.elevation, 10.0);
+    EXPECT_EQ(p.GetDesc(), L"EP");
+    EXPECT_EQ(p.GetNote(), L"edge of pavement");
+    EXPECT_EQ(point(L"6").GetDesc(), L"curb face");
+    // Every stored point has its store record in the raw-data log.
+    const std::string raw = read_bytes(project.dir / "Site.raw");
+    EXPECT_NE(raw.find("SP,PN5,N 1000.5000,E 2000.2500,EL10.0000,--EP"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("--Import Coordinate File: "), std::string::npos);
+}
+
+TEST_F(Import, ElevationFieldsOfTheFullLayout)
+{
+    EXPECT_EQ(import("6,1,2,,A\n7,3,4,.,B\n8,5,6,text\n", 1), 3);
+    EXPECT_DOUBLE_EQ(point(L"6").elevation, 0.0);
+    EXPECT_EQ(point(L"6").GetDesc(), L"A");
+    EXPECT_DOUBLE_EQ(point(L"7").elevation, 0.0);
+    EXPECT_EQ(point(L"8").GetDesc(), L"text");
+    EXPECT_DOUBLE_EQ(point(L"8").elevation, 0.0);
+}
+
+TEST_F(Import, FirstLineSkippedByLayoutAndCoordinateOrder)
+{
+    project.app().GetSurveyUtility()->SetCoordinateOrder(2);
+    EXPECT_EQ(import("1 10 20 5 first\n2 30 40 6 second\n", 2, L' '), 1);
+    EXPECT_EQ(project.store()->FindPoint(L"1"), nullptr);
+    EXPECT_DOUBLE_EQ(point(L"2").easting, 30.0);
+    EXPECT_DOUBLE_EQ(point(L"2").northing, 40.0);
+    project.app().GetSurveyUtility()->SetCoordinateOrder(1);
+}
+
+TEST_F(Import, BadLinesAskAndCountOnlyRealLines)
+{
+    ASSERT_EQ(project.store_point(L"1", 1, 1, 1), 1);
+    std::vector<CString> asked;
+    auto answer = [&](int yes) {
+        project.session().on<CPrompt>([&asked, yes](WindowDriver& d) {
+            asked.push_back(d.text(IDC_PROMPT_MESSAGE));
+            d.click(yes ? IDOK : IDCANCEL);
+        });
+    };
+    // Line 2 (the blank line is not counted) holds a point that exists;
+    // line 3 has too few fields; line 4 a northing that is not a number.
+    answer(1);
+    answer(1);
+    answer(0);
+    EXPECT_EQ(import("9,1,2,3,A\n\n1,5,5,5,B\n10,1\n11,x,2,3,C\n12,1,2,3,D\n", 3), 1);
+    CString expected;
+    std::vector<CString> lines;
+    for (int n : {2, 3, 4}) {
+        expected.Format(CLoadStr(25110), n);
+        lines.push_back(expected);
+    }
+    EXPECT_EQ(asked, lines);
+    EXPECT_EQ(project.store()->FindPoint(L"12"), nullptr);
+    EXPECT_DOUBLE_EQ(point(L"1").northing, 1.0);
+
+    // With replacing on, the same line stores.
+    EXPECT_EQ(import("1,5,5,5,B\n", 3, L',', 1), 1);
+    EXPECT_DOUBLE_EQ(point(L"1").northing, 5.0);
+}
+
+TEST_F(Import, MissingFileStoresNothing)
+{
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = W(project.data / "none.txt");
+    EXPECT_EQ(dialog.ImportFile(), 0);
+}
+
+TEST_F(Import, DialogWaitsForAFileThenReportsTheCount)
+{
+    write_bytes(file, "21,1,2,3,A\n22,4,5,6,B\n");
+    CString shown;
+    project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
+        EXPECT_FALSE(d.is_enabled(IDOK));
+        EXPECT_EQ(d.selected_text(CDlgImportXYZ::IDC_IX_FORMAT), CLoadStr(21405));
+        project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"points.txt");
+            b.click(IDOK);
+        });
+        d.click(CDlgImportXYZ::IDC_IX_BROWSE);
+        EXPECT_TRUE(d.is_enabled(IDOK));
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            shown = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+    });
+    project.app().ImportAscii();
+    CString expected;
+    expected.Format(CLoadStr(22006), 2);
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(project.store()->FindPoint(L"22"), nullptr);
+}
