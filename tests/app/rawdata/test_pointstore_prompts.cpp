@@ -1,0 +1,187 @@
+// The point store's commands that ask the surveyor: undoing the last stored
+// points, deleting the occupied station or the backsight point, and storing
+// drawing vertices where a stored point lies already.
+#include <filesystem>
+
+#include "../core/StartedApp.h"
+#include "../../nvtools/support/TempDir.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "app/tsui/T2DialogBar.h"
+#include "compute/Pnt.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+CString W(const std::string& s) { return CString::FromUtf8(s); }
+
+struct PointStorePrompts : ::testing::Test {
+    PointStorePrompts() : run(folder)
+    {
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        auto* group = new CgPointsKV(&TheLXDoc());
+        store.SetPoints(group);
+        EXPECT_EQ(group->OpenDatabase(W(dir.file("Job1.dbf"))), 1);
+        run.app->GetRawFile()->SetFileName(W(dir.file("Job1.raw")));
+        CSvPnts::ResetVertexQuestion();
+    }
+    ~PointStorePrompts() override
+    {
+        if (CSetupManager* setup = run.app->GetSetupManager())
+            setup->GetOrientate()->Clear();
+        run.app->GetRawFile()->SetFileName(CString());
+    }
+    void TearDown() override { EXPECT_EQ(run.session.pending_handlers(), 0u); }
+
+    void Store(const CString& name, double n, double e, double z, const wchar_t* desc = L"")
+    {
+        Pnt p;
+        p.SetIdTxt(name);
+        p.northing = n;
+        p.easting = e;
+        p.elevation = z;
+        p.SetDesc(desc);
+        ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 1), 1);
+    }
+    void answer(int button, CString* shown = nullptr)
+    {
+        run.session.on<CPrompt>([button, shown](WindowDriver& d) {
+            if (shown)
+                *shown = d.text(IDC_PROMPT_MESSAGE).IsEmpty() ? d.text(IDC_PROMPT_LONG_MESSAGE)
+                                                              : d.text(IDC_PROMPT_MESSAGE);
+            d.click(button);
+        });
+    }
+
+    kvtest::ProgramFolder folder;
+    kvtest::StartedApp run;
+    TempDir dir;
+    CSvPnts store;
+};
+
+TEST_F(PointStorePrompts, UndoDeletesTheLastTenStoredPointsOneByOne)
+{
+    for (int i = 1; i <= 11; ++i)
+        Store(CString(std::to_wstring(i).c_str()), i, i, 0.0);
+
+    // No: nothing changes.
+    CString asked;
+    answer(IDCANCEL, &asked);
+    store.UndoLastPoint();
+    CString expected;
+    expected.Format(CLoadStr(25091), L"11");
+    EXPECT_EQ(asked, expected);
+    EXPECT_NE(store.FindPoint(L"11"), nullptr);
+
+    for (int i = 11; i >= 2; --i) {
+        answer(IDOK);
+        store.UndoLastPoint();
+        EXPECT_EQ(store.FindPoint(CString(std::to_wstring(i).c_str())), nullptr) << i;
+    }
+    EXPECT_EQ(store.GetPointCount(), 1);
+    // The eleventh command finds nothing left to undo.
+    answer(IDCANCEL, &asked);
+    store.UndoLastPoint();
+    EXPECT_EQ(asked, CString(CLoadStr(25089)));
+    EXPECT_NE(store.FindPoint(L"1"), nullptr);
+
+    // Each undo wrote its delete record.
+    const std::string log = TempDir::read(dir.file("Job1.raw"));
+    EXPECT_EQ(log.rfind("DP,PN11\n", 0), 0u);
+    EXPECT_NE(log.find("DP,PN2\n"), std::string::npos);
+    EXPECT_EQ(log.find("DP,PN1\n"), std::string::npos);
+}
+
+TEST_F(PointStorePrompts, UndoOfAPointDeletedMeanwhileOnlyDropsTheName)
+{
+    Store(L"A", 1.0, 1.0, 0.0);
+    Store(L"B", 2.0, 2.0, 0.0);
+    ASSERT_EQ(store.DeletePoint(store.FindPoint(L"B"), 0), 1);
+    answer(IDOK);
+    store.UndoLastPoint();
+    EXPECT_FALSE(TempDir::exists(dir.file("Job1.raw")));
+    EXPECT_EQ(store.GetRecentName(0), CString(L"A"));
+    EXPECT_NE(store.FindPoint(L"A"), nullptr);
+}
+
+TEST_F(PointStorePrompts, DeletingTheStationAsksAndClearsTheSetup)
+{
+    Store(L"STN", 100.0, 100.0, 10.0, L"CP");
+    Store(L"BS", 200.0, 100.0, 10.0);
+    Store(L"X", 150.0, 150.0, 10.0);
+    COrientate* o = run.app->GetSetupManager()->GetOrientate();
+    o->stationPoint = store.FindPoint(L"STN");
+    o->backsightPoint = store.FindPoint(L"BS");
+
+    // Any other point goes without a question.
+    ASSERT_EQ(store.DeletePoint(store.FindPoint(L"X"), 1), 1);
+
+    CString asked;
+    answer(IDCANCEL, &asked);
+    EXPECT_EQ(store.DeletePoint(store.FindPoint(L"STN"), 1), 0);
+    CString expected;
+    expected.Format(CLoadStr(15302), L"STN", L"CP");
+    EXPECT_EQ(asked, expected);
+    ASSERT_NE(store.FindPoint(L"STN"), nullptr);
+    EXPECT_EQ(o->stationPoint, store.FindPoint(L"STN"));
+
+    answer(IDOK, &asked);
+    ASSERT_EQ(store.DeletePoint(store.FindPoint(L"BS"), 1), 1);
+    expected.Format(CLoadStr(15303), L"BS");
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(store.FindPoint(L"BS"), nullptr);
+    // The setup no longer points at deleted points.
+    EXPECT_EQ(o->stationPoint, nullptr);
+    EXPECT_EQ(o->backsightPoint, nullptr);
+    if (auto* frame = dynamic_cast<CMainFrame*>(run.app->m_pMainWnd)) {
+        if (CT2DialogBar* bar = frame->GetT2DialogBar())
+            EXPECT_EQ(bar->GetCurrentMode(), 36);
+    }
+}
+
+TEST_F(PointStorePrompts, CoincidentVertexIsAskedOncePerRun)
+{
+    Store(L"1", 10.0, 20.0, 30.0);
+    Pnt vertex;
+    vertex.northing = 10.0;
+    vertex.easting = 20.0;
+    vertex.elevation = 30.00005;
+
+    // No: a new point is stored at the vertex, never over the stored one.
+    answer(IDCANCEL);
+    ASSERT_EQ(store.StoreVertexPoint(&vertex, L"corner"), 1);
+    EXPECT_EQ(CSvPnts::GetVertexAskFlag(), 0);
+    EXPECT_EQ(store.GetPointCount(), 2);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"1")->getElevation(), 30.0);
+    CgPointKV* stored = store.FindPoint(vertex.GetIdTxt());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(vertex.GetIdTxt(), CString(L"1"));
+    EXPECT_EQ(stored->getNote(), CString(L"corner"));
+
+    // Later coincident vertices are not asked about again in this run.
+    Pnt again = vertex;
+    again.key = 0;
+    ASSERT_EQ(store.StoreVertexPoint(&again, nullptr), 1);
+    EXPECT_EQ(store.GetPointCount(), 3);
+
+    // Yes: stored points at vertices are used as they are.
+    CSvPnts::ResetVertexQuestion();
+    answer(IDOK);
+    Pnt used = vertex;
+    used.key = 0;
+    ASSERT_EQ(store.StoreVertexPoint(&used, nullptr), 1);
+    ASSERT_EQ(store.StoreVertexPoint(&used, nullptr), 1);
+    EXPECT_EQ(store.GetPointCount(), 3);
+    EXPECT_NE(store.IdLookup(used.key), nullptr);
+}
+
+}  // namespace
