@@ -51,6 +51,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 LRESULT CMainFrame::OnPowerMessage(WPARAM kind, LPARAM flags)
 {
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    // The system holds its sleep until the suspend was noted here.
+    struct Release {
+        kv::os::PowerNotifications* thread;
+        ~Release()
+        {
+            if (thread)
+                thread->SuspendHandled();
+        }
+    } release{kind == PBT_TRANSITION ? m_powerThread.get() : nullptr};
     if (!app)
         return 0;
     // The new state's flags may carry further state bits beside the suspend

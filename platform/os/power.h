@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "core/wintypes.h"
@@ -15,30 +16,48 @@
 namespace kv::os {
 
 // Listens on its own thread to the login manager's sleep signal on the
-// system message bus, where there is one; without a bus (or without bus
-// support in the build) the listener ends at once and the program simply
-// gets no power events. The callback runs on the listener's thread: it must
-// only post.
+// system message bus, where there is one. While listening it holds a delay
+// lock on sleep, so the system waits (as long as the login manager allows,
+// a few seconds) until the program has noted what was connected; the lock
+// is let go once the program says it is done (SuspendHandled) and taken
+// again after the resume. When the bus is not there, or goes away, the
+// listener tries again every second until it is stopped, so no later
+// notification is missed for good. Built without bus support it ends at
+// once and the program simply gets no power events. The callback runs on
+// the listener's thread: it must only post.
 class PowerNotifications {
 public:
     // kind PBT_TRANSITION with flags POWER_STATE_SUSPEND, or PBT_RESUME with 0.
     using Callback = std::function<void(DWORD kind, DWORD flags)>;
 
-    explicit PowerNotifications(Callback callback);
-    // Stops the listener; returns within about a quarter of a second.
+    // busAddress: empty for the system bus; another bus's address (a private
+    // one in tests) otherwise.
+    explicit PowerNotifications(Callback callback, std::string busAddress = {});
+    // Stops the listener and lets go of a held lock; returns within about a
+    // second (a bus call under way is waited for).
     ~PowerNotifications();
     PowerNotifications(const PowerNotifications&) = delete;
     PowerNotifications& operator=(const PowerNotifications&) = delete;
 
     // true while the listener is connected to the bus and waiting.
     bool IsListening() const { return m_listening.load(); }
+    // true while the delay lock on sleep is held.
+    bool IsHoldingSleep() const { return m_sleepLock.load() >= 0; }
+    // The program has done what it does before the system sleeps: the lock
+    // goes, and the system may sleep. Safe from any thread; nothing when no
+    // lock is held.
+    void SuspendHandled();
 
 private:
     void Run();
+    // Keeps fd as the held lock, letting go of an older one.
+    void HoldSleep(int fd);
 
     Callback m_callback;
+    std::string m_address;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_listening{false};
+    std::atomic<int> m_sleepLock{-1};
     std::thread m_thread;
 };
 
