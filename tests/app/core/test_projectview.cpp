@@ -1,6 +1,7 @@
 #include <typeinfo>
 
 #include "ViewedApp.h"
+#include "app/mainframe/ViewControlDlg.h"
 #include "app/mapview/NDCOpCamera.h"
 #include "app/mapview/NDCOpSelect.h"
 #include "ui/CLoadStr.h"
@@ -219,4 +220,52 @@ TEST_F(ProjectView, TapReportsThePointAndTheObjectUnderIt)
     Mouse(WM_LBUTTONUP, 0, CPoint(1, 1));
     EXPECT_EQ(app.view->GetTapPoint(), CPoint(1, 1));
     EXPECT_EQ(app.view->GetPickedObject(), &owner);
+}
+
+TEST_F(ProjectView, ViewControlBarSwitchesTheNavigationModes)
+{
+    AddScene();
+    CViewControlDlg bar;
+    ASSERT_TRUE(bar.Create(app.frame));
+    auto press = [&](UINT id) { bar.SendMessage(WM_COMMAND, id, 0); };
+    auto opIs = [&](const std::type_info& t) {
+        return app.map->GetOperator() && typeid(*app.map->GetOperator()) == t;
+    };
+
+    press(ID_VIEW_FIT);
+    EXPECT_EQ(app.map->GetViewMode(), 2);
+    press(ID_VIEW_ZOOM);
+    EXPECT_EQ(bar.GetNavigationMode(), 1);
+    EXPECT_TRUE(opIs(typeid(NDCOpCameraZoom)));
+    // Another mode's button switches straight over.
+    press(ID_VIEW_PAN);
+    EXPECT_EQ(bar.GetNavigationMode(), 6);
+    EXPECT_TRUE(opIs(typeid(NDCOpCameraPan)));
+    press(ID_VIEW_PAN);
+    EXPECT_EQ(bar.GetNavigationMode(), 0);
+    EXPECT_TRUE(opIs(typeid(NDCOpSelectAperture)));
+    EXPECT_EQ(app.map->GetOperatorKind(), NDCView::KindDefault);
+
+    // With the orbit option on, leaving a mode orbits again.
+    bar.SetOrbit(1);
+    press(ID_VIEW_ZOOM_WINDOW);
+    EXPECT_TRUE(opIs(typeid(NDCOpCameraZoomBox)));  // the plan view's box zoom
+    press(ID_VIEW_ZOOM_WINDOW);
+    EXPECT_TRUE(opIs(typeid(NDCOpCameraOrbit)));
+    EXPECT_EQ(app.map->GetOperatorKind(), NDCView::KindOrbit);
+    EXPECT_EQ(app.map->GetHudMessage(), CString(CLoadStr(22162)));
+
+    // Fitting again saves the camera the previous-view button brings back,
+    // and ends the modes.
+    app.view->SetPanMode(1);
+    SetCameraNumber(app.map, 7);
+    press(ID_VIEW_FIT);
+    EXPECT_EQ(bar.GetNavigationMode(), 0);
+    EXPECT_EQ(bar.GetOrbit(), 0);
+    EXPECT_EQ(app.map->GetProjection(), NDCView::ProjectionOrthographic);
+    press(ID_VIEW_PREVIOUS);
+    EXPECT_FLOAT_EQ(CameraNumber(app.map), 7.0f);
+    EXPECT_EQ(app.view->GetCameraStackCount(), -1);
+    press(ID_VIEW_PREVIOUS);  // nothing left: the camera stays
+    EXPECT_FLOAT_EQ(CameraNumber(app.map), 7.0f);
 }
