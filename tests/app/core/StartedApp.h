@@ -77,6 +77,15 @@ inline CString running_status()
     return rc == ERROR_SUCCESS ? CString(buf) : CString(L"(no value)");
 }
 
+// Messages the last program left behind, its WM_QUIT included, so that the
+// next program started on this thread is not ended by them.
+inline void drain_messages()
+{
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
 class TestApp : public CKestrovaApp {
 public:
     explicit TestApp(const kvtest::ProgramFolder& folder) : m_folder(folder) {}
@@ -113,9 +122,7 @@ struct StartedApp {
             app->ExitInstance();
             app.reset();
         }
-        MSG m;
-        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        drain_messages();
     }
     ProgramFolder& folder;
     kv::ui::test::Session session;

@@ -77,6 +77,7 @@ struct ProjectsFixture : ::testing::Test {
             app.m_pMainWnd->DestroyWindow();
         session.pump();
         app.ExitInstance();
+        kvtest::drain_messages();
     }
 };
 

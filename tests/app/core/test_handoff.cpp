@@ -30,6 +30,7 @@ struct RunningApp {
             app->ExitInstance();
             app.reset();
         }
+        kvtest::drain_messages();
     }
     // Queues act for the next start-up project manager.
     void on_manager(const std::function<void(CDlgStart&, Driver&)>& act)
@@ -119,7 +120,8 @@ TEST(Handoff, AMissingDataFolderBesideProgramsBecomesKVProjectsBeforeTheManagerS
     });
     ASSERT_TRUE(run.start());
     EXPECT_TRUE(fs::is_directory(folder.root / "KV Projects"));
-    EXPECT_NE(iniWhileShown.find("DataPath=" + (folder.root / "KV Projects").string() + "/"), std::string::npos);
+    EXPECT_NE(iniWhileShown.find("DataPath=" + (folder.root / "KV Projects").string() + "/"), std::string::npos)
+        << iniWhileShown;
     // Quitting the manager at start ends the program.
     EXPECT_EQ(run.app->m_pMainWnd, nullptr);
 }

@@ -62,8 +62,12 @@ struct OpenFixture : ::testing::Test {
             CKestrovaDoc* doc = app.GetDocument();
             ASSERT_NE(doc, nullptr);
             body(session, app, *doc);
-            if (w.exists())
+            // A project opened from here brought the main window up, over
+            // the manager that is still waiting for an answer.
+            if (w.exists()) {
+                w.wnd()->BringWindowToTop();
                 w.click(IDCANCEL);
+            }
         });
         ASSERT_TRUE(app.InitInstance());
         session.pump();
@@ -72,6 +76,7 @@ struct OpenFixture : ::testing::Test {
             app.m_pMainWnd->DestroyWindow();
         session.pump();
         app.ExitInstance();
+        kvtest::drain_messages();
     }
 };
 

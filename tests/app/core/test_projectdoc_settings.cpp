@@ -69,6 +69,7 @@ struct SettingsFixture : ::testing::Test {
             app.m_pMainWnd->DestroyWindow();
         session.pump();
         app.ExitInstance();
+        kvtest::drain_messages();
     }
 };
 
@@ -305,6 +306,8 @@ TEST_F(SettingsFixture, FailuresAreReported)
         EXPECT_EQ(doc.SaveProjectSettings(), 0);
         EXPECT_FALSE(shown.IsEmpty());
         EXPECT_TRUE(fs::is_directory(blocked / "Blocked.ini"));
+        // Not left as the open project: leaving the program would try it again.
+        doc.GetProjectFiles()->Reset();
     });
 }
 
