@@ -219,9 +219,10 @@ CString& CNewProjEngine::GetSummary(CString& out) const
         out += line;
     }
     {
-        // The default name of a file set without its own is the project's.
+        // The default name of a file set without its own is the project's;
+        // before a name is typed there is no file to speak of.
         const CString automap = files.GetAutomapFile(0);
-        if (automap.CompareNoCase(project + L"_automap.csv") != 0) {
+        if (!automap.IsEmpty() && automap.CompareNoCase(project + L"_automap.csv") != 0) {
             line.Format(CLoadStr(15961), static_cast<const wchar_t*>(automap));
             out += line;
         }

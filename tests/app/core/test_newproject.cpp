@@ -156,6 +156,8 @@ TEST_F(NewProject, TheSummaryNamesUnitsScaleDirectionSystemAndTheFilesThatDiffer
     CString error;
     ASSERT_EQ(init(engine, error), 1);
     engine.SetCoordSys(L"UTM83-11", L"Ellipsoidal");
+    // Before a name is typed the file set names no automap list.
+    EXPECT_EQ(summary_of(engine).Find(L"AutoMap File:"), -1) << summary_of(engine).ToUtf8();
     engine.SetProjectName(L"Road A");
     CString name;
     EXPECT_EQ(engine.GetProjectName(name), L"Road A");
@@ -168,6 +170,11 @@ TEST_F(NewProject, TheSummaryNamesUnitsScaleDirectionSystemAndTheFilesThatDiffer
     EXPECT_EQ(summary_of(engine).Find(L"Raw File:"), -1);
     engine.GetProjectFiles()->SetRawFile(data_folder() + L"Road A/older.RAW");
     EXPECT_NE(summary_of(engine).Find(L"Raw File: older.RAW\r\n"), -1);
+    // Likewise an automap list of another name than the project's.
+    engine.GetProjectFiles()->SetAutomapFile(L"Road A_AUTOMAP.csv");
+    EXPECT_EQ(summary_of(engine).Find(L"AutoMap File:"), -1);
+    engine.GetProjectFiles()->SetAutomapFile(L"shared codes.csv");
+    EXPECT_NE(summary_of(engine).Find(L"AutoMap File: shared codes.csv\r\n"), -1);
 
     // The dialog asks for the automap template to be copied.
     engine.GetProjectFiles()->SetAutomapTemplate(L"/templates/codes.csv");
@@ -290,7 +297,7 @@ TEST_F(NewProject, SettingsMenuChangesAreKeptOnlyWhenTheMenuIsConfirmed)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(run.session.pending_handlers(), 0u);
     EXPECT_EQ(before.Find(L"Units: Meters"), 0) << before.ToUtf8();
-    EXPECT_EQ(afterCancel, before);
+    EXPECT_EQ(afterCancel, before) << before.ToUtf8() << "\n---\n" << afterCancel.ToUtf8();
     EXPECT_EQ(afterOk.Find(L"Units: Feet"), 0) << afterOk.ToUtf8();
     EXPECT_EQ(engine.GetUnits()->GetLengthUnit(0), 2);
     // The typed name survived the menu.

@@ -50,9 +50,14 @@ struct NewProjectFlow : ::testing::Test {
     }
 
     // Queues a new project of that name from the next start-up project
-    // manager, its crew typed on the job information page on the way.
+    // manager, its crew typed on the job information page on the way; the
+    // occupied-point question that follows the creation is declined.
     void queue_new_project(const CString& name, const CString& crew)
     {
+        session.on<CPrompt>([this](Driver& p) {
+            questions.push_back(p.text(IDC_PROMPT_MESSAGE));
+            p.click(IDCANCEL);
+        });
         session.on<CDlgStart>([this, name, crew](Driver& w) {
             session.on<CNewProjNameDlg>([this, name, crew](Driver& d) {
                 d.type(kName, name);
@@ -76,6 +81,7 @@ struct NewProjectFlow : ::testing::Test {
         return name;
     }
 
+    std::vector<CString> questions;
     ProgramFolder folder;
     fs::path data = folder.root / "KV Projects";
     kv::ui::test::Session session;
@@ -86,9 +92,6 @@ struct NewProjectFlow : ::testing::Test {
 
 TEST_F(NewProjectFlow, JobNotesGoToTheNewProjectsLogOnly)
 {
-    // Questions after the creation (occupied point, setup) are declined.
-    for (int i = 0; i < 4; ++i)
-        session.on<CPrompt>([](Driver& p) { p.click(IDCANCEL); });
     queue_new_project(L"First", L"Ana");
     ASSERT_TRUE(app->InitInstance());
     session.pump();
@@ -106,4 +109,7 @@ TEST_F(NewProjectFlow, JobNotesGoToTheNewProjectsLogOnly)
     const std::string secondLog = read_text(data / "Second" / "Second.raw");
     EXPECT_NE(secondLog.find("--Crew: Ben"), std::string::npos) << secondLog;
     EXPECT_EQ(read_text(first / "First.raw").find("Ben"), std::string::npos);
+    ASSERT_EQ(questions.size(), 2u);
+    for (const CString& q : questions)
+        EXPECT_NE(q.Find(L"occupied point"), -1) << q.ToUtf8();
 }

@@ -250,16 +250,38 @@ TEST_F(UnitsPage, TheScaleFactorIsReadWhenTheFieldIsLeftAndAUselessOneIsRefused)
 
 TEST_F(UnitsPage, AScaleTypedAndConfirmedAtOnceIsNotLost)
 {
-    CSurveyUtility engineUnits;
-    CPageSettingsMisc page;
-    page.Init(1, 0, &engineUnits);
-    EXPECT_EQ(show(page,
-                   [](WindowDriver& d) {
-                       d.type(kScale, L"0.9999");
-                       d.press(VK_RETURN);
-                   }),
-              IDOK);
-    EXPECT_DOUBLE_EQ(page.m_scaleFactor, 0.9999);
+    // Enter in the field moves on to the next field, which reads the factor.
+    {
+        CSurveyUtility engineUnits;
+        CPageSettingsMisc page;
+        page.Init(1, 0, &engineUnits);
+        EXPECT_EQ(show(page,
+                       [](WindowDriver& d) {
+                           d.type(kScale, L"0.9999");
+                           d.press(VK_RETURN);
+                           EXPECT_TRUE(d.exists());
+                           EXPECT_NE(d.focus_id(), kScale);
+                           EXPECT_EQ(d.text(kScale), L"0.999900");
+                           d.click(IDOK);
+                       }),
+                  IDOK);
+        EXPECT_DOUBLE_EQ(page.m_scaleFactor, 0.9999);
+    }
+    // The keypad's OK key ends the page while the field still has the
+    // focus: the typed factor counts all the same.
+    {
+        CSurveyUtility engineUnits;
+        CPageSettingsMisc page;
+        page.Init(1, 0, &engineUnits);
+        EXPECT_EQ(show(page,
+                       [](WindowDriver& d) {
+                           d.type(kScale, L"1.0003");
+                           ASSERT_EQ(d.focus_id(), kScale);
+                           d.wnd()->SendMessage(WM_COMMAND, IDOK, 0);
+                       }),
+                  IDOK);
+        EXPECT_DOUBLE_EQ(page.m_scaleFactor, 1.0003);
+    }
 }
 
 TEST_F(UnitsPage, CancelLeavesTheProgramsUnitsAlone)
