@@ -444,7 +444,9 @@ void CFileBrowseKV::OnTreeDblClk(NMHDR*, LRESULT* pResult)
 
 void CFileBrowseKV::OnNameChange()
 {
-    if (!m_nameField.m_hWnd)
+    // Only a name to save is typed; the hidden field of the other requests
+    // (emptied when the dialog shows its data) must not disable OK.
+    if (!m_nameField.m_hWnd || !(m_nFlags & FB_SAVE))
         return;
     m_nameField.GetWindowText(m_strTyped);
     EnableAccept(m_strTyped.IsEmpty() ? FALSE : TRUE);

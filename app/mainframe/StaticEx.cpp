@@ -31,15 +31,25 @@ HBRUSH CStaticEx::CtlColor(CDC* pDC, UINT)
 {
     pDC->SetTextColor(m_textColour);
     pDC->SetBkColor(m_bkColour);
+    // A window layer that keeps no font per control draws with the device
+    // context's font, so the font set here must be in it.
+    if (m_font.GetSafeHandle())
+        pDC->SelectObject(const_cast<CFont*>(&m_font));
     return static_cast<HBRUSH>(m_brush.GetSafeHandle());
 }
 
 bool CStaticEx::ReadFont(LOGFONT& out) const
 {
-    HFONT font = kv::nvui::GetWindowFont(this);
-    if (!font)
+    if (!m_hWnd)
         return false;
-    return ::GetObject(font, sizeof(LOGFONT), &out) == static_cast<int>(sizeof(LOGFONT));
+    // A control that reports no font of its own draws with the one set here,
+    // or else with the system's default font.
+    HGDIOBJ font = kv::nvui::GetWindowFont(this);
+    if (!font)
+        font = m_font.GetSafeHandle();
+    if (!font)
+        font = ::GetStockObject(DEFAULT_GUI_FONT);
+    return font && ::GetObject(font, sizeof(LOGFONT), &out) == static_cast<int>(sizeof(LOGFONT));
 }
 
 int CStaticEx::ReplaceFont(const LOGFONT& font)

@@ -58,6 +58,8 @@ BOOL CTextDlg::OnInitDialog()
         SetCancelButton(GetDefaultText3());
     }
     CXGDialog::OnInitDialog();
+    // The whole text is shown: an edit's typing limit would cut it short.
+    m_textField.SetLimitText(0);
     UpdateData(FALSE);
     m_textField.SetFontName(L"Courier New");
     m_textField.SetSel(-1, 0);

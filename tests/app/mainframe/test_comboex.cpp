@@ -153,14 +153,20 @@ TEST_F(ComboExTest, PlacingKeepsTheDropHeight)
     with_dialog([&](KitDialog& dlg, WindowDriver& d) {
         const int drop = dlg.combo.GetDropHeight();
         EXPECT_GT(drop, 0);
+        // The closed combo box shows one row; the height it is placed with
+        // is the height it drops down to.
         dlg.combo.SetWindowPos(nullptr, 5, 40, 100, 12, SWP_NOZORDER);
         CRect r;
-        dlg.combo.GetWindowRect(&r);
+        dlg.combo.GetDroppedControlRect(&r);
         EXPECT_EQ(r.Height(), drop);
-        CRect move(5, 40, 105, 52);
+        EXPECT_EQ(d.rect(kCombo).TopLeft(), CPoint(5, 40));
+        dlg.combo.SetDropHeight(drop + 40);
+        CRect move(5, 60, 105, 72);
         dlg.combo.MoveWindow(move);
-        EXPECT_EQ(move.Height(), drop);
-        (void)d;
+        EXPECT_EQ(move.Height(), drop + 40);
+        dlg.combo.GetDroppedControlRect(&r);
+        EXPECT_EQ(r.Height(), drop + 40);
+        EXPECT_EQ(d.rect(kCombo).TopLeft(), CPoint(5, 60));
     });
 }
 

@@ -89,9 +89,10 @@ TEST_F(XGDialogTest, ButtonLayoutsPlaceTheBottomRow)
             } else {
                 EXPECT_EQ(d.rect(IDCANCEL), CRect(x0, y, x0 + W - 2 * sx(1), y + h));
             }
-            d.click(IDCANCEL);
+            // Layout 5 has no Cancel button: OK is the only way out.
+            d.click(c.cancel ? IDCANCEL : IDOK);
         });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.DoModal(), c.cancel ? IDCANCEL : IDOK);
     }
 }
 
@@ -204,7 +205,14 @@ TEST_F(XGDialogTest, HeaderTapOnTheBatteryEdgeOpensTheBatteryStatus)
         const CRect zone = header->GetZone(0);
         EXPECT_EQ(header->HitTest(zone.right, zone.bottom), XGH_BATTERY);
         EXPECT_EQ(header->HitTest(zone.left - 1, zone.top), 0);
-        run.session.on_title(L"Battery Status", [](WindowDriver& box) { box.click(IDCANCEL); });
+        // The prompt carries its title in its header strip.
+        run.session.on<CPrompt>([](WindowDriver& box) {
+            auto* prompt = dynamic_cast<CPrompt*>(box.wnd());
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(prompt->GetHeaderCaption(), L"Battery Status");
+            EXPECT_EQ(prompt->m_bShowBatteryImage, 0);
+            box.click(IDCANCEL);
+        });
         d.tap(zone.right, zone.bottom);
         EXPECT_EQ(run.session.pending_handlers(), 0u);
         d.click(IDCANCEL);
@@ -229,6 +237,8 @@ TEST_F(XGDialogTest, ModelessDialogIsMadeOnceHiddenByOkAndMadeAgainAfterClosing)
     const HWND first = dlg.m_hWnd;
     EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(dlg.IsBatteryTimerRunning(), 1);
+    // The bottom buttons are placed when the dialog first paints.
+    run.session.pump();
     run.session.window(&dlg).click(IDOK);
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_EQ(dlg.IsBatteryTimerRunning(), 0);
