@@ -1,5 +1,7 @@
 #include "app/core/KestrovaView.h"
 
+#include <new>
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/MainFrame.h"
@@ -72,8 +74,10 @@ void CKestrovaView::CreateMapView(nvgraphics::GraphicsDatabase* model)
     CKestrovaApp* app = App();
     if (!app || !m_mapViewPending || app->GetNDCView())
         return;
+    auto* view = new (std::nothrow) NDCView(model, L"?project", L"msw", nullptr, this, nullptr);
+    if (!view)
+        return;
     m_mapViewPending = false;
-    auto* view = new NDCView(model, L"?project", L"msw", nullptr, this, nullptr);
     app->SetNDCView(view);
     view->Init();
 }
@@ -214,10 +218,14 @@ void CKestrovaView::SetSelectOperator(int mode)
     NDCView* view = MapView();
     if (!view)
         return;
+    // An operator that cannot be made leaves the previous one working.
+    HBaseOperator* op = nullptr;
     if (mode >= 0 && mode <= 5)
-        view->ReplaceOperator(new NDCOpSelectAperture(view, mode, 0, 1));
+        op = new (std::nothrow) NDCOpSelectAperture(view, mode, 0, 1);
     else if (mode >= 6 && mode <= 8)
-        view->ReplaceOperator(new NDCOpSelectArea(view, mode, 0, 1));
+        op = new (std::nothrow) NDCOpSelectArea(view, mode, 0, 1);
+    if (op)
+        view->ReplaceOperator(op);
 }
 
 void CKestrovaView::RestoreDefaultOperator()
@@ -241,7 +249,10 @@ void CKestrovaView::SetPanMode(int on)
     NDCView* view = MapView();
     if (!view)
         return;
-    view->ReplaceOperator(new NDCOpCameraPan(view, 0, 1));
+    auto* op = new (std::nothrow) NDCOpCameraPan(view, 0, 1);
+    if (!op)
+        return;
+    view->ReplaceOperator(op);
     view->SetOperatorKind(NDCView::KindPan);
     m_operatorKind = KindPan;
     view->SetHudMessage(CString(CLoadStr(IDS_HUD_PAN)), 1);
@@ -256,7 +267,10 @@ void CKestrovaView::SetMagnifyMode(int on)
     NDCView* view = MapView();
     if (!view)
         return;
-    view->ReplaceOperator(new NDCOpCameraZoom(view, 0, 1));
+    auto* op = new (std::nothrow) NDCOpCameraZoom(view, 0, 1);
+    if (!op)
+        return;
+    view->ReplaceOperator(op);
     view->SetOperatorKind(NDCView::KindMagnify);
     m_operatorKind = KindMagnify;
     view->SetHudMessage(CString(CLoadStr(IDS_HUD_MAGNIFY)), 1);
@@ -273,10 +287,11 @@ void CKestrovaView::SetBoxMode(int on)
         return;
     // Only the plan view keeps the previous camera for the box zoom.
     const bool plan = view->GetViewMode() == kStandardViewTop;
-    if (plan)
-        view->ReplaceOperator(new NDCOpCameraZoomBox(view, 0, 1));
-    else
-        view->ReplaceOperator(new HOpCameraZoomBox(view, 0, 1));
+    HBaseOperator* op = plan ? new (std::nothrow) NDCOpCameraZoomBox(view, 0, 1)
+                             : new (std::nothrow) HOpCameraZoomBox(view, 0, 1);
+    if (!op)
+        return;
+    view->ReplaceOperator(op);
     view->SetOperatorKind(NDCView::KindBox);
     m_operatorKind = KindBox;
     view->SetHudMessage(CString(CLoadStr(plan ? IDS_HUD_BOX_PLAN : IDS_HUD_BOX)), 1);
@@ -291,7 +306,10 @@ void CKestrovaView::SetOrbitMode(int on)
     NDCView* view = MapView();
     if (!view)
         return;
-    view->ReplaceOperator(new NDCOpCameraOrbit(view, 0, 1));
+    auto* op = new (std::nothrow) NDCOpCameraOrbit(view, 0, 1);
+    if (!op)
+        return;
+    view->ReplaceOperator(op);
     view->SetOperatorKind(NDCView::KindOrbit);
     view->SetHudMessage(CString(CLoadStr(IDS_HUD_ORBIT)), 1);
     view->SetProjection(NDCView::ProjectionPerspective);

@@ -269,3 +269,77 @@ TEST_F(ProjectView, ViewControlBarSwitchesTheNavigationModes)
     press(ID_VIEW_PREVIOUS);  // nothing left: the camera stays
     EXPECT_FLOAT_EQ(CameraNumber(app.map), 7.0f);
 }
+
+TEST_F(ProjectView, WithoutAMapViewEveryOperationIsLeftAlone)
+{
+    NDCView* map = app.map;
+    app.view->SetSelectOperator(3);
+    HBaseOperator* before = map->GetOperator();
+    SetCameraNumber(map, 5);
+    app.run.app->SetNDCView(nullptr);
+
+    app.view->SetPanMode(1);
+    app.view->SetMagnifyMode(1);
+    app.view->SetBoxMode(1);
+    app.view->SetOrbitMode(1);
+    app.view->SetOrbitMode(0);
+    app.view->SaveRestoreCamera(1);
+    app.view->SaveRestoreCamera(0);
+    app.view->FitToExtents();
+    EXPECT_EQ(app.view->GetCameraStackCount(), -1);
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, CPoint(10, 10));
+    Mouse(WM_MOUSEMOVE, MK_LBUTTON, CPoint(20, 10));
+    Mouse(WM_LBUTTONUP, 0, CPoint(20, 10));
+    app.view->Invalidate();
+    app.run.session.pump();
+    // The selection mode is still taken, for when there is a map again.
+    app.view->SetSelectOperator(7);
+    EXPECT_EQ(app.view->GetSelectionMode(), 7);
+    EXPECT_EQ(app.view->GetOperatorKind(), CKestrovaView::KindSelect);
+    // The one map view of the run was made: none is made again.
+    app.view->CreateMapView(&nvgraphics::GraphicsDatabase::Default());
+    EXPECT_EQ(app.run.app->GetNDCView(), nullptr);
+
+    app.run.app->SetNDCView(map);
+    EXPECT_EQ(map->GetOperator(), before);
+    EXPECT_FLOAT_EQ(CameraNumber(map), 5.0f);
+    // The first fit of the run is still to come: it saves nothing.
+    app.view->FitToExtents();
+    EXPECT_EQ(app.view->GetCameraStackCount(), -1);
+}
+
+namespace {
+
+// Stands in for the staking view dialog: counts its repaint requests.
+struct StakeViewStandIn : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == ::RegisterWindowMessage(L"StakeViewDlgUpdate_Message"))
+            ++updates;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int updates = 0;
+};
+
+}  // namespace
+
+TEST_F(ProjectView, ResizingTellsAShownStakeViewToRepaint)
+{
+    StakeViewStandIn stake;
+    ASSERT_TRUE(stake.CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 10, 10), app.frame, 0));
+    struct Case {
+        int shown;
+        int updates;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}}) {
+        stake.updates = 0;
+        app.frame->SetStakeViewDlg(&stake, c.shown);
+        app.view->SendMessage(WM_SIZE, 0, MAKELPARAM(200, 300));
+        app.run.session.pump();
+        EXPECT_EQ(stake.updates, c.updates) << c.shown;
+    }
+    app.frame->SetStakeViewDlg(nullptr, 0);
+    app.view->SendMessage(WM_MOVE, 0, 0);  // no stake view: nothing to tell
+    app.run.session.pump();
+    stake.DestroyWindow();
+}
