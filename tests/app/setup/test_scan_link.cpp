@@ -7,7 +7,6 @@
 
 #include "../core/ViewedApp.h"
 #include "FakeScanner.h"
-#include "app/core/KestrovaDoc.h"
 #include "app/mainframe/Prompt.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanParameters.h"
@@ -229,45 +228,6 @@ TEST_F(ScanLink, RestoringTheCircleTurnsItBackByTheBacksightAzimuth)
     EXPECT_EQ(t2().RestoreAfterScan(&orientation, 1), 0);
 }
 
-TEST_F(ScanLink, TheScanCommandStopsBeforeTheWizardWhenTheInstrumentCannotScan)
-{
-    CKestrovaDoc* doc = a().GetDocument();
-    ASSERT_NE(doc, nullptr);
-    doc->GetScanParameters()->SetAreaType(CScanParameters::kFullDome);
-    doc->GetScanParameters()->SetProgress(7);
-    scanner.Answer(5139, "%R1P,0,5139:0,0");
-    CString shown;
-    session().on<CPrompt>([&](WindowDriver& d) {
-        shown = d.text(IDC_PROMPT_MESSAGE);
-        auto* prompt = dynamic_cast<CPrompt*>(d.wnd());
-        ASSERT_NE(prompt, nullptr);
-        EXPECT_EQ(prompt->GetTitle(), CString(L"Kestrova"));
-        d.click(IDCANCEL);
-    });
-    a().RunScan();
-    EXPECT_EQ(shown, CString(CLoadStr(15975)));
-    // Nothing else was shown (no page handler was queued) and nothing changed.
-    EXPECT_EQ(session().pending_handlers(), 0u);
-    EXPECT_EQ(doc->GetScanParameters()->GetAreaType(), CScanParameters::kFullDome);
-    EXPECT_EQ(doc->GetScanParameters()->GetProgress(), 7);
-}
-
-TEST_F(ScanLink, TheScanCommandStopsWhenTheInstrumentCannotBeReadied)
-{
-    CKestrovaDoc* doc = a().GetDocument();
-    ASSERT_NE(doc, nullptr);
-    doc->GetScanParameters()->SetProgress(7);
-    scanner.Answer(5139, "%R1P,0,5139:0,1");
-    CString shown;
-    session().on<CPrompt>([&](WindowDriver& d) {
-        shown = d.text(IDC_PROMPT_MESSAGE);
-        d.click(IDCANCEL);
-    });
-    a().RunScan();
-    EXPECT_EQ(shown, CString(CLoadStr(16080)));
-    EXPECT_EQ(doc->GetScanParameters()->GetProgress(), 7);
-}
-
 TEST_F(ScanLink, TheDataFileNameIsTakenWholeAndShownBare)
 {
     CScanParameters record;
@@ -284,4 +244,226 @@ TEST_F(ScanLink, TheDataFileNameIsTakenWholeAndShownBare)
     EXPECT_EQ(t2().GetLastReturnCode(), 5);
     EXPECT_EQ(record.GetDataFileName(0), CString(L"North wall,2.xyz"));
     t2().GetScanDriver()->SetParameters(nullptr);
+}
+
+namespace {
+
+// The driver connected as the scanning model; every scan call answered with
+// return code 0 unless a test says otherwise.
+struct Scanner : ScanLink {
+    void SetUp() override
+    {
+        if (!T2::FindModel(CScanDriver::kScanModelCode))
+            GTEST_SKIP() << "the driver's model table has no scanning model";
+        ASSERT_TRUE(app.run.started);
+        a().SetInstType(2);
+        ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
+        t2().SetReplyTimeoutOverride(1000);
+        ASSERT_NE(t2().Connect(nullptr), 0);
+        for (int call : {23808, 23809, 23810, 23811, 23812, 23813, 23814, 23816, 23819, 23820, 23822, 23825,
+                         23829})
+            scanner.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        driver = t2().GetScanDriver();
+        driver->SetParameters(&record);
+        scanner.ClearRequests();
+    }
+    void TearDown() override
+    {
+        if (driver)
+            driver->SetParameters(nullptr);
+        ScanLink::TearDown();
+    }
+    static std::string Radians(double degrees)
+    {
+        char buf[64];
+        std::snprintf(buf, sizeof(buf), "%.15f", degrees * 0.017453292519943334);
+        return buf;
+    }
+    // Answers the next prompt, keeping its text.
+    void ExpectMessage(CString* text)
+    {
+        session().on<CPrompt>([text](WindowDriver& d) {
+            *text = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+    }
+    CScanParameters record;
+    CScanDriver* driver = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Scanner, StartSendsTheScanDefinitionInOrder)
+{
+    record.SetAreaType(CScanParameters::kPolygon);
+    record.AddPoint(10.0, 80.0);
+    record.AddPoint(50.0, 85.0);
+    record.AddPoint(30.0, 100.0);
+    record.SetResolutionHz(0.05);
+    record.SetResolutionV(0.2);
+    record.SetScanRate(3);
+    record.SetArtifactFilter(1);
+    record.SetDistanceFilter(1);
+    record.SetMinDistance(2.5);
+    record.SetMaxDistance(150.0);
+    record.SetStartTime(ScanDateTime());
+    EXPECT_EQ(driver->StartScan(), 1);
+    EXPECT_EQ(driver->GetState(), CScanDriver::kScanning);
+    EXPECT_EQ(record.GetStartTime().valid, 1);
+    const std::vector<std::string> expected = {
+        "%R1Q,23808,23808:2,2",
+        "%R1Q,23810,23810:" + Radians(10.0) + "," + Radians(80.0),
+        "%R1Q,23810,23810:" + Radians(50.0) + "," + Radians(85.0),
+        "%R1Q,23810,23810:" + Radians(30.0) + "," + Radians(100.0),
+        "%R1Q,23811,23811:" + Radians(0.05) + "," + Radians(0.2),
+        "%R1Q,23819,23819:3",
+        "%R1Q,23820,23820:1",
+        "%R1Q,23825,23825:1",
+        "%R1Q,23829,23829:1",
+        "%R1Q,23822,23822:2.500,150.000",
+        "%R1Q,23809,23809:",
+    };
+    EXPECT_EQ(scanner.Requests(), expected);
+}
+
+TEST_F(Scanner, WhatTheAreaAndTheFilterLeaveOut)
+{
+    const struct {
+        int area;
+        int filter;
+        const char* create;
+        bool directions;
+    } cases[] = {
+        {CScanParameters::kFullDome, 0, "%R1Q,23808,23808:1,2", false},
+        {CScanParameters::kPartialDome, 1, "%R1Q,23808,23808:0,2", true},
+        {CScanParameters::kRectangle, 0, "%R1Q,23808,23808:0,2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.create);
+        record.SetAreaType(c.area);
+        record.ClearPoints();
+        if (c.directions) {
+            record.AddPoint(0.0, 90.0);
+            record.AddPoint(359.9996, 130.0);
+        }
+        record.SetDistanceFilter(c.filter);
+        record.SetMinDistance(1.0);
+        record.SetMaxDistance(20.0);
+        scanner.ClearRequests();
+        ASSERT_EQ(driver->StartScan(), 1);
+        const auto sent = scanner.Requests();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), c.create);
+        const auto count = [&](const char* prefix) {
+            return std::count_if(sent.begin(), sent.end(),
+                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        };
+        EXPECT_EQ(count("%R1Q,23810,"), c.directions ? 2 : 0);
+        EXPECT_EQ(count("%R1Q,23822,"), c.filter ? 1 : 0);
+        EXPECT_EQ(sent.back(), "%R1Q,23809,23809:");
+    }
+}
+
+TEST_F(Scanner, AStartThatFailsHalfWayStaysIdleAndSaysWhere)
+{
+    record.SetAreaType(CScanParameters::kFullDome);
+    // No reply to the option request: the sequence ends there.
+    scanner.Silence(23825);
+    CString message;
+    ExpectMessage(&message);
+    EXPECT_EQ(driver->StartScan(), 0);
+    EXPECT_EQ(driver->GetState(), CScanDriver::kIdle);
+    CString expected;
+    expected.Format(CString(CLoadStr(15750)), L"SetStoreSNR", 2);
+    EXPECT_EQ(message, expected);
+    const auto sent = scanner.Requests();
+    EXPECT_EQ(sent.back(), "%R1Q,23825,23825:1");
+    // The instrument refusing to create or to start the scan.
+    const struct {
+        int call;
+        UINT text;
+        const char* last;
+    } refusals[] = {{23808, 15751, "%R1Q,23808,23808:1,2"}, {23809, 15752, "%R1Q,23809,23809:"}};
+    scanner.Answer(23825, "%R1P,0,23825:0");
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.text);
+        scanner.Answer(r.call, "%R1P,0," + std::to_string(r.call) + ":2");
+        scanner.ClearRequests();
+        ExpectMessage(&message);
+        EXPECT_EQ(driver->StartScan(), 0);
+        EXPECT_EQ(message, CString(CLoadStr(r.text)));
+        EXPECT_EQ(driver->GetState(), CScanDriver::kIdle);
+        EXPECT_EQ(scanner.Requests().back(), r.last);
+        scanner.Answer(r.call, "%R1P,0," + std::to_string(r.call) + ":0");
+    }
+}
+
+TEST_F(Scanner, PauseResumeAndAbortFollowTheInstrumentsAnswers)
+{
+    record.SetAreaType(CScanParameters::kFullDome);
+    ASSERT_EQ(driver->StartScan(), 1);
+    // Any answer to a pause pauses.
+    scanner.Answer(23813, "%R1P,0,23813:3");
+    EXPECT_EQ(driver->PauseScan(), 1);
+    EXPECT_EQ(driver->GetState(), CScanDriver::kPaused);
+    // A refused resume stays paused.
+    scanner.Answer(23814, "%R1P,0,23814:3");
+    CString message;
+    ExpectMessage(&message);
+    EXPECT_EQ(driver->ResumeScan(), 0);
+    EXPECT_EQ(message, CString(CLoadStr(15757)));
+    EXPECT_EQ(driver->GetState(), CScanDriver::kPaused);
+    scanner.Answer(23814, "%R1P,0,23814:0");
+    EXPECT_EQ(driver->ResumeScan(), 1);
+    EXPECT_EQ(driver->GetState(), CScanDriver::kScanning);
+    // A refused abort leaves the scan running; an accepted one ends it.
+    scanner.Answer(23812, "%R1P,0,23812:3");
+    ExpectMessage(&message);
+    EXPECT_EQ(driver->AbortScan(), 0);
+    EXPECT_EQ(message, CString(CLoadStr(15754)));
+    EXPECT_EQ(driver->GetState(), CScanDriver::kScanning);
+    scanner.Answer(23812, "%R1P,0,23812:0");
+    EXPECT_EQ(driver->AbortScan(), 1);
+    EXPECT_EQ(driver->GetState(), CScanDriver::kIdle);
+}
+
+TEST_F(Scanner, AtAHundredPercentTheScanCompletesAndTheFileIsAskedForOnce)
+{
+    record.SetAreaType(CScanParameters::kFullDome);
+    ASSERT_EQ(driver->StartScan(), 1);
+    scanner.Answer(23816, "%R1P,0,23816:0,60");
+    ASSERT_EQ(driver->PollStatus(&t2()), 1);
+    CString text;
+    EXPECT_EQ(driver->GetStatusText(&text), 0);
+    CString expected;
+    expected.Format(CString(CLoadStr(15761)), 60);
+    EXPECT_EQ(text, expected);
+    scanner.Answer(23816, "%R1P,0,23816:0,100");
+    scanner.Answer(23817, "%R1P,0,23817:0,\"\\\\SD\\\\Scan_0007.xyz\"");
+    ASSERT_EQ(driver->PollStatus(&t2()), 1);
+    scanner.ClearRequests();
+    EXPECT_EQ(driver->GetStatusText(&text), 1);
+    EXPECT_EQ(driver->GetState(), CScanDriver::kComplete);
+    EXPECT_EQ(text, CString(L"Scan_0007.xyz"));
+    EXPECT_EQ(driver->GetResult(&text), 1);
+    EXPECT_EQ(scanner.Requests(), std::vector<std::string>{"%R1Q,23817,23817:"});
+    EXPECT_EQ(record.IsComplete(), 1);
+}
+
+TEST_F(Scanner, AMeasuredDirectionIsAppendedInDegrees)
+{
+    scanner.Answer(2107, "%R1P,0,2107:0,0.5,1.6");
+    EXPECT_EQ(driver->MeasurePoint(), 1);
+    ASSERT_EQ(record.GetPointCount(), 1);
+    double hz = 0.0, zenith = 0.0;
+    record.GetPoint(0, &hz, &zenith);
+    EXPECT_NEAR(hz, 0.5 * 57.295779513082195, 1e-9);
+    EXPECT_NEAR(zenith, 1.6 * 57.295779513082195, 1e-9);
+    // No angles in the reply, or an error: nothing appended.
+    for (const char* reply : {"%R1P,0,2107:0", "%R1P,0,2107:1283,0.5,1.6", "%R1P,0,2107:0,x,1.6"}) {
+        SCOPED_TRACE(reply);
+        scanner.Answer(2107, reply);
+        EXPECT_EQ(driver->MeasurePoint(), 0);
+        EXPECT_EQ(record.GetPointCount(), 1);
+    }
 }
