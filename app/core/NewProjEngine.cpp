@@ -26,9 +26,16 @@ CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-// Whether the folder holds an entry of that name in any letter case: projects
-// are copied to and from devices whose file system ignores case, where two
-// such names would be one folder.
+// A name as a device's file system stores it: trailing blanks are dropped.
+CString StoredName(CString name)
+{
+    name.TrimRight(L' ');
+    return name;
+}
+
+// Whether the folder holds an entry of that name in any letter case or with
+// trailing blanks: projects are copied to and from devices whose file system
+// ignores both, where two such names would be one folder.
 bool EntryExists(const CString& folder, const CString& name)
 {
     namespace fs = std::filesystem;
@@ -36,15 +43,25 @@ bool EntryExists(const CString& folder, const CString& name)
     const fs::path dir(folder.ToUtf8());
     if (fs::exists(dir / name.ToUtf8(), ec))
         return true;
+    const CString stored = StoredName(name);
     fs::directory_iterator it(dir, ec);
     if (ec)
         return false;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
             break;
-        if (CString::FromUtf8(it->path().filename().string()).CompareNoCase(name) == 0)
+        if (StoredName(CString::FromUtf8(it->path().filename().string())).CompareNoCase(stored) == 0)
             return true;
     }
+    return false;
+}
+
+// Control characters cannot stand in a file name on the device.
+bool HasControlCharacter(const CString& name)
+{
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (name[i] < L' ' || name[i] == 0x7F)
+            return true;
     return false;
 }
 
@@ -140,12 +157,13 @@ int CNewProjEngine::ValidateName(const CString& name, CString* error) const
 {
     if (error)
         error->Empty();
-    if (name.IsEmpty()) {
+    // Blanks alone would make a folder without a visible name.
+    if (StoredName(name).IsEmpty()) {
         if (error)
             *error = CLoadStr(kNameEmpty);
         return 0;
     }
-    if (name.FindOneOf(L",.*?\\/:;\"'<>|") >= 0) {
+    if (name.FindOneOf(L",.*?\\/:;\"'<>|") >= 0 || HasControlCharacter(name)) {
         if (error) {
             *error = CLoadStr(kNameCharacters);
             for (const wchar_t* c = InvalidNameCharacters(); *c; ++c) {

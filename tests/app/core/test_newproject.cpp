@@ -90,6 +90,11 @@ TEST_F(NewProject, NamesAreCheckedAgainstTheRulesAndTheDataFolder)
         {L"notes txt", 1, L""},
         // A device's file system would take these as the same folder.
         {L"JOB1", 0, L"A file or project named 'JOB1' already exists in the data folder."},
+        {L"Job1  ", 0, L"A file or project named 'Job1  ' already exists in the data folder."},
+        {L"   ", 0, L"Please enter a project name."},
+        {L"tab\there", 0, kBadCharacters},
+        {L"line\nbreak", 0, kBadCharacters},
+        {L" Job1", 1, L""},
     };
     for (const Case& c : cases) {
         CString message = L"(unset)";

@@ -1,11 +1,15 @@
 // The units and scale page as a surveyor uses it: for the open project (the
 // families fixed), for a new project, and to store the defaults.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "StartedApp.h"
 #include "app/core/PageSettingsMisc.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
+#include "app/rawdata/TDSRaw.h"
 
 using kvtest::ProgramFolder;
 using kvtest::StartedApp;
@@ -328,4 +332,41 @@ TEST_F(UnitsPage, SaveAsDefaultStoresTheDefaultsWritesTheSettingsFileAndEndsAsOk
     EXPECT_EQ(units->GetDirection(0), 0);
     page.Apply();
     EXPECT_EQ(units->GetDirection(0), 1);
+}
+
+TEST_F(UnitsPage, OnlyTheOpenProjectsUnitsAreRecordedInTheRawDataLog)
+{
+    const std::filesystem::path log = folder.root / "units.raw";
+    CTDSRaw* raw = run.app->GetRawFile();
+    ASSERT_NE(raw, nullptr);
+    raw->SetFileName(CString::FromUtf8(log.string()));
+    auto logged = [&] {
+        std::ifstream in(log);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+
+    // A new project's units are not the open project's: nothing is logged.
+    CPageSettingsMisc newProject;
+    newProject.Init(1, 0, nullptr);
+    newProject.m_lengthUnit = 2;
+    newProject.Apply();
+    EXPECT_EQ(units->GetLengthUnit(0), 2);
+    EXPECT_EQ(logged().find("MO,"), std::string::npos) << logged();
+
+    CPageSettingsMisc project;
+    project.Init(0, 0, nullptr);
+    project.m_direction = 2;
+    project.m_scaleFactor = 0.9996;
+    project.Apply();
+    const std::string text = logged();
+    // The log names international feet 0 (its own unit numbers).
+    EXPECT_NE(text.find("MO,AD2,UN0,SF0.999600"), std::string::npos) << text;
+
+    // ApplyTo another set of units never writes to the log.
+    CSurveyUtility other;
+    project.ApplyTo(&other);
+    EXPECT_EQ(logged(), text);
+    raw->SetFileName(CString());
 }
