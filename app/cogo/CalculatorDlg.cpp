@@ -194,7 +194,9 @@ void CCalculatorDlg::Refresh()
 
 void CCalculatorDlg::OnDone()
 {
-    SaveStack();
+    // The number still on the entry line is pushed before the stack is
+    // kept, so the next opening finds it.
     EnterPending();
+    SaveStack();
     CXGDialog::OnOK();
 }

@@ -20,6 +20,7 @@ constexpr UINT IDS_EXPORTED = 15398;
 constexpr UINT IDS_CHECK_TITLE = 15401;
 constexpr UINT IDS_CHECK_MISSING = 15402;
 constexpr UINT IDS_CHECK_RESTORE = 15403;
+constexpr UINT IDS_DEFAULT_MISSING = 15392;
 constexpr int kFlagsOpen = FB_OPEN;
 constexpr int kFlagsSave = FB_SAVE | FB_ASK_OVERWRITE;
 constexpr int kMissingNamesShown = 4;
@@ -136,7 +137,9 @@ void CKestrovaApp::CheckUserCoordSysList()
     // The default system of new projects stays as the user chose it, even
     // when the dictionaries have lost it; the user is told once here.
     if (!m_datumHorz.IsEmpty() && !dictionaries_know(m_datumHorz)) {
+        CString text;
+        text.Format(CLoadStr(IDS_DEFAULT_MISSING), m_datumHorz);
         CPrompt prompt(CLoadStr(IDS_CHECK_TITLE), 4);
-        prompt.ShowMessage(CString(CLoadStr(IDS_CHECK_MISSING)) + m_datumHorz, CString(), nullptr, 594, 628);
+        prompt.ShowMessage(text, CString(), nullptr, 594, 628);
     }
 }

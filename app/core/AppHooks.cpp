@@ -2,6 +2,7 @@
 // instruments and the tool dialogs, and the application's accessors and
 // services built on them.
 #include <new>
+#include <string>
 
 #include "app/cogo/AreaCalcDlg.h"
 #include "app/cogo/CalculatorDlg.h"
@@ -191,6 +192,48 @@ HICON CKestrovaApp::LoadIconNV(UINT id)
     return kv::app::DecodeIcon(data, size);
 }
 
+TscStat* CKestrovaApp::GetState() { return m_pSetupManager ? m_pSetupManager->GetStatus() : nullptr; }
+
+int CKestrovaApp::CEditEx_IsValidRanvex()
+{
+    // A rangefinder that is itself the connected instrument is measured
+    // with, not read from entry fields.
+    if (m_instType == kInstTypeTotalStation && m_pT2 && m_pT2->IsRangefinder() && m_pT2->IsConnected())
+        return 0;
+    return 1;
+}
+
+int CKestrovaApp::CEditEx_GetRanvexDist(CString* out)
+{
+    if (!out || !m_pT2 || !m_pSurveyUtility)
+        return 0;
+    m_pSurveyUtility->FormatDistance(*out, m_pT2->GetRanvexReading().distance,
+                                     CSurveyUtility::DistanceOptions{0, 0, 0, -1});
+    return 1;
+}
+
+void CKestrovaApp::CEditEx_SetRanvexPost(CWnd* wnd)
+{
+    if (m_pT2)
+        m_pT2->SetRanvexPost(wnd);
+}
+
+int CKestrovaApp::CEditEx_GetRanvexDeviceStr(CString* out)
+{
+    if (!out || !m_pT2)
+        return 0;
+    *out = m_pT2->GetRanvexReading().text + L"...";
+    return 1;
+}
+
+void CKestrovaApp::PrintTrace(CString text)
+{
+    if (!m_pT2 || !m_pT2->IsConnected())
+        return;
+    const std::string bytes = text.ToAnsi();
+    m_pT2->GetPort()->WriteTrace(bytes.c_str(), static_cast<int>(bytes.size()), kTraceUser);
+}
+
 CString CKestrovaApp::Calculator(CString text, int wantResult)
 {
     if (!m_pCalculatorDlg)
@@ -214,11 +257,12 @@ void CKestrovaApp::KeyPad(CWnd* control, int numericOnly, int password)
     CWnd* parent = control->m_hWnd ? control->GetParent() : nullptr;
     const CString controlClass = class_name(control);
     const CString parentClass = class_name(parent);
-    const bool controlIsGrid = controlClass == GRIDCTRL_CLASSNAME;
-    const bool parentIsGrid = parentClass == GRIDCTRL_CLASSNAME;
+    // Window class names are compared as the system does, ignoring case.
+    const bool controlIsGrid = controlClass.CompareNoCase(GRIDCTRL_CLASSNAME) == 0;
+    const bool parentIsGrid = parentClass.CompareNoCase(GRIDCTRL_CLASSNAME) == 0;
 
     if (!controlIsGrid && !parentIsGrid) {
-        if (controlClass != L"Edit" && controlClass != L"WCE_EDIT")
+        if (controlClass.CompareNoCase(L"Edit") != 0 && controlClass.CompareNoCase(L"WCE_EDIT") != 0)
             return;
         if (!control->IsWindowEnabled() || (control->GetStyle() & kReadOnlyStyle))
             return;

@@ -4,6 +4,8 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
+#include "app/totalstation/T2.h"
 #include "core/msgbox.h"
 #include "framework/menu.h"
 #include "os/system.h"
@@ -49,6 +51,8 @@ constexpr MenuRow kMenuRows[] = {{1, 1, 21842},     {256, 256, 21849}, {512, 512
                                  {2048, 4, 21843},  {2, 2, 21843},     {4, 4, 21843},     {8, 8, 21845},
                                  {16, 16, 21846},   {32, 32, 21854},   {64, 64, 21847}};
 constexpr UINT IDS_MENU_CANCEL = 21848;
+constexpr UINT kMenuDistanceMeter = 128;
+constexpr UINT IDS_MENU_DISTANCE_METER = 15030;
 
 // A pressed button's light green.
 constexpr COLORREF kPressedBackground = 0x0028FFC0;
@@ -95,6 +99,10 @@ int CKestrovaApp::CEditEx_CreateMenu(UINT modeBits, CMenu* menu)
     for (const MenuRow& row : kMenuRows)
         if (modeBits & row.bit)
             menu->AppendMenu(MF_STRING, row.command, CLoadStr(row.text));
+    // The distance meter's item shows what it last measured.
+    if ((modeBits & kMenuDistanceMeter) && m_pT2)
+        menu->AppendMenu(MF_STRING, kMenuDistanceMeter,
+                         m_pT2->GetRanvexReading().text + CString(CLoadStr(IDS_MENU_DISTANCE_METER)));
     menu->AppendMenu(MF_SEPARATOR, 0, nullptr);
     menu->AppendMenu(MF_STRING, 0, CLoadStr(IDS_MENU_CANCEL));
     return 1;
@@ -113,9 +121,11 @@ int CKestrovaApp::CheckFreeMemory(double required, int ask)
     if (ask == 1) {
         CString message;
         message.Format(CLoadStr(IDS_MEMORY_LOW), required);
-        message += L"\r\n\r\n";
-        message += CLoadStr(IDS_MEMORY_HINT);
-        ::MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, message, CLoadStr(IDS_MEMORY_TITLE), MB_OK);
+        // The box under the message lets the user stop these warnings.
+        CPrompt prompt(CLoadStr(IDS_MEMORY_TITLE), 4);
+        prompt.SetCheck(m_freeMemoryCheck);
+        prompt.ShowMessage(message, CLoadStr(IDS_MEMORY_HINT), nullptr, 594, 628);
+        m_freeMemoryCheck = prompt.GetCheck();
     }
     return 0;
 }

@@ -293,6 +293,29 @@ void CKestrovaApp::SetScreenSize(int width, int height)
 
 void CKestrovaApp::ResetDefaults(int all)
 {
+    if (all == 1) {
+        if (m_pSurveyUtility)
+            m_pSurveyUtility->ResetDefaults();
+        m_stkManager.ResetDefaults();
+        if (m_pSetupManager)
+            m_pSetupManager->ResetDefaults();
+        // The log's own settings only: an open project keeps writing its log.
+        if (m_pRawFile) {
+            m_pRawFile->SetEPRecord(1);
+            m_pRawFile->SetTimeStamp(0);
+        }
+        if (m_pG2) {
+            m_pG2->ResetState();
+            m_pG2->m_bOnPOZTagging = 0;
+            m_pG2->m_bPromptRawLogging = 1;
+            m_pG2->m_bSkipModemSetting = 1;
+            m_pG2->m_bShowGPSRefSetup = 1;
+        }
+        if (m_pT2)
+            m_pT2->ResetProfile();
+        if (m_pKeyMap)
+            m_pKeyMap->ResetDefaults();
+    }
     m_dataPath.Empty();
     m_recentProject.Empty();
     m_libraries.SetLanguageFile(CString());
@@ -342,27 +365,9 @@ void CKestrovaApp::ResetDefaults(int all)
     m_useNewBrowse = 0;
     m_dxf = DXFExportOptions();
     m_menuApp.SetMenuShortcuts(0);
+    m_hudFontSizeChanged = 1;
     m_instType = 64;
     // Made again, with "UTM83-11", on first use.
     delete m_pUserCoordSys;
     m_pUserCoordSys = nullptr;
-    if (all != 1)
-        return;
-    m_stkManager.ResetDefaults();
-    if (m_pSurveyUtility)
-        m_pSurveyUtility->ResetDefaults();
-    if (m_pSetupManager)
-        m_pSetupManager->ResetDefaults();
-    if (m_pKeyMap)
-        m_pKeyMap->ResetDefaults();
-    if (m_pRawFile) {
-        m_pRawFile->SetEPRecord(1);
-        m_pRawFile->SetTimeStamp(0);
-    }
-    if (m_pG2) {
-        m_pG2->m_bOnPOZTagging = 0;
-        m_pG2->m_bPromptRawLogging = 1;
-        m_pG2->m_bSkipModemSetting = 1;
-        m_pG2->m_bShowGPSRefSetup = 1;
-    }
 }

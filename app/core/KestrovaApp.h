@@ -199,7 +199,12 @@ public:
     // 1 when the instrument was connected at the last suspend.
     int GetReconnectAfterResume() const { return m_reconnectAfterResume; }
     int IsProjectReady() const { return m_projectReady; }
-    int IsAdminMode() const { return m_adminMode; }
+    // ask: not used; administrator mode is on for the whole run.
+    int IsAdminMode(int ask = 0) const
+    {
+        (void)ask;
+        return m_adminMode;
+    }
     int GetOnboardMode() const { return m_onboardMode; }
     // A laser distance meter used as the instrument (256) is a total station.
     void SetInstType(UINT type) { m_instType = type == 256 ? 2 : type; }
@@ -279,6 +284,14 @@ public:
     int CEditEx_PopupEditPntsDlg(CString* name) override;
     HBITMAP LoadBitmapNV(UINT id) override;
     HICON LoadIconNV(UINT id) override;
+    // The station-setup manager's status record; null before it exists.
+    TscStat* GetState() override;
+    int CEditEx_IsValidRanvex() override;
+    int CEditEx_GetRanvexDist(CString* out) override;
+    void CEditEx_SetRanvexPost(CWnd* wnd) override;
+    int CEditEx_GetRanvexDeviceStr(CString* out) override;
+    // A user line in the instrument link's trace while the driver is connected.
+    void PrintTrace(CString text) override;
 
     // The open project's parts; call only while a project is open (null
     // without a document).

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "core/CString.h"
 #include "core/wintypes.h"
@@ -51,6 +52,15 @@ struct T2Model {
     char separator;          // the wake-up is sent piece by piece up to it (0: whole)
     char terminator;         // ends a reply
     const char* wakeUp;      // the wake-up command, null when the model has none
+    int rangefinder = 0;     // 1: a laser rangefinder (distance only)
+};
+
+// The latest reading of the laser distance meter.
+struct RanvexReading {
+    double distance = 0.0;   // metres
+    double direction = 0.0;  // degrees
+    int directionCode = 0;   // 1 to 8; 0 before any reading
+    CString text;            // as the meter reported it
 };
 
 class T2 {
@@ -116,6 +126,18 @@ public:
 
     static const T2Model* FindModel(UINT code);
 
+    // Laser distance meter (T2Ranvex.cpp).
+    // 1 when the selected model is a laser rangefinder.
+    int IsRangefinder() const;
+    // A copy of the latest reading.
+    RanvexReading GetRanvexReading() const;
+    // Link side, any thread: keeps the reading and posts "T2_Message"
+    // (wParam 0) to the receiver window when one is set.
+    void SetRanvexReading(const RanvexReading& reading);
+    // The window told of new readings; null stops the telling.
+    void SetRanvexPost(CWnd* wnd);
+    HWND GetRanvexPost() const;
+
     // The instrument's link, created on first use.
     CGPSSerial* GetPort();
 
@@ -171,4 +193,8 @@ private:
     // its type is complete only in T2Scan.cpp.
     T2ScanLink& ScanLink();
     std::shared_ptr<T2ScanLink> m_scanLink;
+    // The distance meter's reading and receiver, shared with the link thread.
+    mutable std::mutex m_ranvexMutex;
+    RanvexReading m_ranvex;
+    HWND m_ranvexPost = nullptr;
 };

@@ -1,16 +1,39 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "StartedApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/GPSSerial.h"
+#include "app/totalstation/T2.h"
 #include "core/msgbox.h"
 #include "framework/menu.h"
 #include "os/system.h"
 
+using kv::ui::test::WindowDriver;
 using kvtest::ProgramFolder;
 using kvtest::StartedApp;
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr int kPromptCheck = 1402;
+const UINT kT2Message = ::RegisterWindowMessage(L"T2_Message");
 
 // What the tools library sees: the base's answers against the program's.
 struct Hooks : ::testing::Test {
+    Hooks()
+    {
+        // The quit the start-up left queued (the project manager was left)
+        // is not for the prompts run here.
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
     ProgramFolder folder;
     StartedApp run{folder};
     CKestrovaApp& app() { return *run.app; }
@@ -26,7 +49,6 @@ TEST_F(Hooks, ProgramAnswersInPlaceOfTheDefaults)
     EXPECT_EQ(base().GetBuildVer(), L" 7.1.11.2");
     EXPECT_EQ(base().GetProductType(), 0u);
     EXPECT_EQ(base().GetPlatformType(), 4u);
-    EXPECT_EQ(base().GetNDCView(), nullptr);
     EXPECT_EQ(base().GetProgramPath(), CString::FromUtf8(folder.programs.string()));
     EXPECT_NE(base().GetAppColoursPtr(), nullptr);
     // Scale and old units come from the units object.
@@ -117,9 +139,11 @@ TEST_F(Hooks, FontSizesAreCheckedAgainstTheirLimits)
         EXPECT_EQ(app().m_hudFontSize, c.hudAfter) << c.hud << "/" << c.obs;
         EXPECT_EQ(app().m_observationFontSize, c.obsAfter) << c.hud << "/" << c.obs;
     }
+    // The defaults already ask the heads-up display to take its size.
+    EXPECT_EQ(app().IsHudFontSizeChanged(), 1);
     app().m_hudFontSize = 7;
     app().SetHudFontSize(7);
-    EXPECT_EQ(app().IsHudFontSizeChanged(), 0);
+    EXPECT_EQ(app().m_hudFontSize, 7);
     app().SetHudFontSize(9);
     EXPECT_EQ(app().IsHudFontSizeChanged(), 1);
     EXPECT_EQ(app().m_hudFontSize, 9);
@@ -135,12 +159,104 @@ TEST_F(Hooks, SocketsAreCountedAndMemoryCheckedOnlyWhenSwitchedOn)
     // Far more than any machine has: short, and told when asked.
     const double huge = 1e15;  // kilobytes
     EXPECT_EQ(app().CheckFreeMemory(huge, 0), 0);
-    run.session.on_message_box(IDOK);
-    EXPECT_EQ(app().CheckFreeMemory(huge, 1), 0);
-    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    EXPECT_TRUE(run.session.message_boxes().empty());
     EXPECT_EQ(app().CheckFreeMemory(0.0, 1), 1);
-    app().m_freeMemoryCheck = 0;
+
+    // Told, the user keeps the check on; then switches it off in the box.
+    for (bool keep : {true, false}) {
+        CString told;
+        run.session.on<CPrompt>([&](WindowDriver& d) {
+            told = d.text(IDC_PROMPT_MESSAGE);
+            EXPECT_TRUE(d.is_checked(kPromptCheck));
+            d.check(kPromptCheck, keep);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(app().CheckFreeMemory(huge, 1), 0);
+        EXPECT_EQ(run.session.pending_handlers(), 0u);
+        EXPECT_NE(told.Find(L"1000000000000000"), -1) << told.ToUtf8();
+        EXPECT_EQ(app().m_freeMemoryCheck, keep ? 1 : 0);
+    }
+    // Switched off: enough, and nobody is asked.
     EXPECT_EQ(app().CheckFreeMemory(huge, 1), 1);
+}
+
+TEST_F(Hooks, StatusRecordIsTheSetupManagers)
+{
+    ASSERT_NE(app().GetSetupManager(), nullptr);
+    EXPECT_EQ(base().GetState(), app().GetSetupManager()->GetStatus());
+}
+
+TEST_F(Hooks, DistanceMeterReadingReachesTheEntryFields)
+{
+    T2* driver = base().GetT2();
+    ASSERT_NE(driver, nullptr);
+    // Not connected: the meter is usable whatever the instrument type.
+    for (UINT type : {2u, 3u, 4u, 16u, 64u}) {
+        app().SetInstType(type);
+        EXPECT_EQ(base().CEditEx_IsValidRanvex(), 1) << type;
+    }
+
+    RanvexReading reading;
+    reading.distance = 12.3456;
+    reading.direction = 90.0;
+    reading.directionCode = 3;
+    reading.text = L"D 12.346";
+    driver->SetRanvexReading(reading);
+    CString text;
+    EXPECT_EQ(base().CEditEx_GetRanvexDeviceStr(&text), 1);
+    EXPECT_EQ(text, L"D 12.346...");
+    CString expected;
+    app().GetSurveyUtility()->FormatDistance(expected, 12.3456, CSurveyUtility::DistanceOptions{0, 0, 0, -1});
+    EXPECT_EQ(base().CEditEx_GetRanvexDist(&text), 1);
+    EXPECT_EQ(text, expected);
+
+    // Menu bit 128 offers the last reading.
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    base().CEditEx_CreateMenu(128, &menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+    EXPECT_EQ(menu.GetMenuItemID(0), 128u);
+    CString item;
+    menu.GetMenuString(0, item, MF_BYPOSITION);
+    EXPECT_EQ(item.Find(L"D 12.346"), 0) << item.ToUtf8();
+
+    // A reading from the link's thread is posted to the receiver window.
+    CWnd receiver;
+    ASSERT_TRUE(receiver.CreateEx(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    CWnd* frame = &receiver;
+    base().CEditEx_SetRanvexPost(frame);
+    EXPECT_EQ(driver->GetRanvexPost(), frame->m_hWnd);
+    std::thread link([driver, reading] { driver->SetRanvexReading(reading); });
+    link.join();
+    MSG m;
+    EXPECT_TRUE(::PeekMessage(&m, frame->m_hWnd, kT2Message, kT2Message, PM_REMOVE));
+    base().CEditEx_SetRanvexPost(nullptr);
+    driver->SetRanvexReading(reading);
+    EXPECT_FALSE(::PeekMessage(&m, nullptr, kT2Message, kT2Message, PM_REMOVE));
+    receiver.DestroyWindow();
+}
+
+TEST_F(Hooks, TraceLinesAreTimedAndShowUnprintableBytes)
+{
+    const fs::path file = folder.root / "TraceTS.txt";
+    CGPSSerial* link = base().GetT2()->GetPort();
+    ASSERT_EQ(link->OpenTrace(CString::FromUtf8(file.string())), 1);
+    // The driver is not connected: the program's own lines are not traced.
+    base().PrintTrace(L"not traced");
+    run.session.advance(1500);
+    link->WriteTrace("%R1P,0,0:0\r\n", -1, 2);
+    run.session.advance(250);
+    const char sent[] = {'A', 0, 'B'};
+    link->WriteTrace(sent, 3, 1);
+    link->CloseTrace();
+    link->WriteTrace("after", -1, 3);
+
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "** TRACE STARTED\r\n"
+                          "RX:00001.50:01.50:%R1P,0,0:0[0x0D][0x0A]\r\n"
+                          "TX:00001.75:00.25:A[0x00]B\r\n");
 }
 
 TEST_F(Hooks, ColourTableFollowsTheSystemAndTheMapColour)

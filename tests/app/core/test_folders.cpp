@@ -3,6 +3,7 @@
 
 #include "StartedApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/totalstation/T2.h"
 #include "os/system.h"
 #include "ui/CLoadStr.h"
 
@@ -113,11 +114,17 @@ TEST(Folders, ResetDefaultsTouchesOwnedObjectsOnlyWhenAsked)
     ASSERT_NE(app.GetSurveyUtility(), nullptr);
 
     app.GetSurveyUtility()->SetLengthUnit(0, 4);
+    PortSettings port = app.GetT2()->GetPortSettings(0);
+    port.m_port = 7;
+    app.GetT2()->SetPortSettings(port, 0);
     app.m_mapColour = 1;
     app.SetDatumHorz(L"CA83-III");
     app.GetUserCoordSysList()->push_back(L"LL84");
     app.ResetDefaults(0);
     EXPECT_EQ(app.GetSurveyUtility()->GetLengthUnit(0), 4);
+    EXPECT_EQ(app.GetT2()->GetPortSettings(0).m_port, 7);
+    // The heads-up display is made to take its font size again.
+    EXPECT_EQ(app.IsHudFontSizeChanged(), 1);
     EXPECT_EQ(app.m_mapColour, 2);
     EXPECT_EQ(app.m_datumHorz, L"UTM83-11");
     EXPECT_EQ(app.GetInstType(), 64u);
@@ -126,6 +133,7 @@ TEST(Folders, ResetDefaultsTouchesOwnedObjectsOnlyWhenAsked)
 
     app.ResetDefaults(1);
     EXPECT_EQ(app.GetSurveyUtility()->GetLengthUnit(0), 1);
+    EXPECT_EQ(app.GetT2()->GetPortSettings(0).m_port, 1);
 }
 
 class Battery : public ::testing::Test {

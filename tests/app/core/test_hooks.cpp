@@ -21,9 +21,20 @@ using kvtest::ProgramFolder;
 using kvtest::StartedApp;
 namespace fs = std::filesystem;
 
+// Texts in failure messages.
+void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }
+
 namespace {
 
 struct Hooks : ::testing::Test {
+    Hooks()
+    {
+        // The quit the start-up left queued (the project manager was left)
+        // would end the first dialog run here at once.
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
     ProgramFolder folder;
     StartedApp run{folder};
     CKestrovaApp& app() { return *run.app; }
@@ -133,8 +144,14 @@ TEST_F(Hooks, CalculatorPushesWhatIsTypedAndKeepsItsStackBesideTheProgram)
     EXPECT_EQ(base().Calculator(CString(), 1), CString(L"12.5"));
     const fs::path stack = folder.programs / "CalcStack.bin";
     ASSERT_TRUE(fs::exists(stack));
-    // Done saves before the typed number is pushed.
-    EXPECT_EQ(fs::file_size(stack), 240u);
+    // Twenty levels of a value and its unit code; the typed number is kept.
+    ASSERT_EQ(fs::file_size(stack), 240u);
+    {
+        std::ifstream in(stack, std::ios::binary);
+        double first = 0.0;
+        in.read(reinterpret_cast<char*>(&first), sizeof first);
+        EXPECT_EQ(first, 12.5);
+    }
 
     // A station handed in is pushed as a number; the stack survives.
     run.session.on<CCalculatorDlg>([](WindowDriver& d) { d.click(IDC_CALC_DONE); });
@@ -231,7 +248,7 @@ TEST_F(KeyPadHook, AcceptedEntryGoesIntoTheFieldAndCancelLeavesIt)
         base().KeyPad(dlg.GetDlgItem(kReadOnly), 1, 0);
         dlg.entry.EnableWindow(FALSE);
         base().KeyPad(&dlg.entry, 1, 0);
-        d.click(IDCANCEL);
+        dlg.EndDialog(IDCANCEL);  // the test's dialog has no buttons
     });
     dlg.DoModal();
 }

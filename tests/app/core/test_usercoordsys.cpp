@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr UINT IDS_CHECK_MISSING = 15402;
+constexpr UINT IDS_DEFAULT_MISSING = 15392;
 constexpr UINT IDS_IMPORTED = 15397;
 constexpr UINT IDS_EXPORTED = 15398;
 
@@ -39,12 +40,21 @@ struct UserCoordSys : ::testing::Test {
             app.reset();
         }
         CGeoCoordSys::ClearDefinitionCache();
+        drain();
+    }
+    // Messages left queued, the start-up's quit among them (the project
+    // manager was left), are not for the dialogs that follow.
+    static void drain()
+    {
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
     }
     void write_list(const std::vector<std::string>& names, const std::string& extra = std::string())
     {
         std::string ini = "[COORDSYSLIST]\nCSListCount=" + std::to_string(names.size()) + "\n";
         for (size_t i = 0; i < names.size(); ++i) {
-            char key[16];
+            char key[32];
             std::snprintf(key, sizeof key, "CSList%02zu", i);
             ini += std::string(key) + "=" + names[i] + "\n";
         }
@@ -57,6 +67,7 @@ struct UserCoordSys : ::testing::Test {
         app = std::make_unique<kvtest::TestApp>(folder);
         app->InitInstance();
         session.pump();
+        drain();
     }
     std::vector<CString> list() const { return *app->GetCoordSysList(); }
     CString backup() const { return mapping + L"/BackupUserCoordSys.csmap"; }
@@ -75,6 +86,12 @@ struct UserCoordSys : ::testing::Test {
     std::unique_ptr<kvtest::TestApp> app;
 };
 
+// The prompt shows its message in one of two fields, by its length.
+CString shown_message(WindowDriver& d)
+{
+    return d.is_visible(IDC_PROMPT_LONG_MESSAGE) ? d.text(IDC_PROMPT_LONG_MESSAGE) : d.text(IDC_PROMPT_MESSAGE);
+}
+
 CString count_text(UINT format, int count)
 {
     CString text;
@@ -89,7 +106,7 @@ TEST_F(UserCoordSys, MissingSystemsAreShownFourAtATimeAndLeaveTheListWhateverThe
     write_list({"GONE:1", "UTM83-11", "gone:2", "GONE:3", "GONE:4", "GONE:5", "GONE:6", "GONE:2"});
     CString asked;
     session.on<CPrompt>([&](WindowDriver& d) {
-        asked = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+        asked = shown_message(d);
         d.click(IDCANCEL);  // No
     });
     start();
@@ -129,7 +146,7 @@ TEST_F(UserCoordSys, RestoredSystemsStayInTheListAndOnlyTheStillMissingGo)
         d.click(IDOK);
     });
     session.on<CPrompt>([&](WindowDriver& d) {
-        result = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+        result = shown_message(d);
         d.click(IDCANCEL);
     });
     start();
@@ -146,11 +163,13 @@ TEST_F(UserCoordSys, UnknownDefaultSystemIsKeptAndTheUserIsTold)
     write_list({"UTM83-11"}, "[DEFAULTS]\nDatumHorz=LOST:9\n");
     CString told;
     session.on<CPrompt>([&](WindowDriver& d) {
-        told = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+        told = shown_message(d);
         d.click(IDCANCEL);
     });
     start();
-    EXPECT_EQ(told, CString(CLoadStr(IDS_CHECK_MISSING)) + L"LOST:9");
+    CString expected;
+    expected.Format(CLoadStr(IDS_DEFAULT_MISSING), L"LOST:9");
+    EXPECT_EQ(told, expected);
     EXPECT_EQ(app->GetDefaultCoordSysName(), CString(L"LOST:9"));
     app->SaveSettings();
     EXPECT_NE(folder.ini_text().find("DatumHorz=LOST:9"), std::string::npos);
@@ -170,7 +189,7 @@ TEST_F(UserCoordSys, ExportThenImportBringsTheSystemsBackAndWritesTheBackup)
         d.click(IDOK);
     });
     session.on<CPrompt>([&](WindowDriver& d) {
-        message = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+        message = shown_message(d);
         d.click(IDCANCEL);
     });
     app->ExportUserCoordSys();
@@ -190,7 +209,7 @@ TEST_F(UserCoordSys, ExportThenImportBringsTheSystemsBackAndWritesTheBackup)
         d.click(IDOK);
     });
     session.on<CPrompt>([&](WindowDriver& d) {
-        message = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+        message = shown_message(d);
         d.click(IDCANCEL);
     });
     app->ImportUserCoordSys();
