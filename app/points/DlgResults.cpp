@@ -25,7 +25,11 @@ IMPLEMENT_DYNAMIC(CDlgResults, CXGDialog)
 BEGIN_MESSAGE_MAP(CDlgResults, CXGDialog)
 END_MESSAGE_MAP()
 
-CDlgResults::CDlgResults(CWnd* pParent, UINT nIDTemplate) : CXGDialog(nIDTemplate, pParent) {}
+CDlgResults::CDlgResults(CWnd* pParent, UINT nIDTemplate) : CXGDialog(nIDTemplate, pParent)
+{
+    // Empty, so a caller that gives none gets the viewer's own.
+    SetTitle(CString());
+}
 
 CDlgResults::~CDlgResults() = default;
 
