@@ -15,6 +15,7 @@
 #include "app/mapview/NDCView.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "core/files.h"
@@ -28,12 +29,22 @@ constexpr int kResultOpen = CDlgStart::RESULT_OPEN;
 constexpr UINT IDS_NO_DATA_FOLDER = 22025;
 constexpr UINT IDS_NEW_PROJECT_TITLE = 21986;
 constexpr UINT IDS_ASK_OCCUPIED = 21987;
+constexpr UINT IDS_ASK_SETUP = 21989;
 constexpr const wchar_t* kProduct = L"Kestrova";
 constexpr int kEditNewOccupied = 20;
 // Commands the first topo tool bar takes once a project is open.
 constexpr UINT kTopoRefreshCode = 2343;
 constexpr UINT kTopoRefreshLine = 2268;
 constexpr UINT kTopoRefreshPoint = 1761;
+
+CMainFrame* main_frame(CWnd* wnd) { return dynamic_cast<CMainFrame*>(wnd); }
+
+// The plan view of the whole project on the frame's map view.
+void reset_map_view(CMainFrame* frame)
+{
+    if (auto* view = frame ? dynamic_cast<CKestrovaView*>(frame->GetMapView()) : nullptr)
+        view->FitToExtents();
+}
 
 CString without_trailing_separator(const CString& folder)
 {
@@ -82,6 +93,8 @@ int CKestrovaApp::RunStartDialog(int automatic)
         dlg.SetDataFolder(remembered);
         dlg.SetRecentProject(m_recentProject);
         const int result = dlg.Run(engine.get(), automatic);
+        if (CMainFrame* frame = main_frame(m_pMainWnd))
+            frame->RefitWindow();
         // A failed automatic open must not come round again unasked: the
         // manager is shown from the second pass on.
         automatic = 0;
@@ -150,12 +163,20 @@ int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
             m_occupied.key = 0;
             CDlgEditPnts editor(nullptr);
             if (editor.EditPoint(&m_occupied, kEditNewOccupied, CString()) == 1) {
+                const Pnt stored = editor.GetPoint();
                 if (m_pRawFile)
-                    m_pRawFile->WriteStorePoint(editor.GetPoint());
+                    m_pRawFile->WriteStorePoint(stored);
                 SaveSettings();
+                CPrompt setup(title, 4);
+                if (setup.AskYesNo(CLoadStr(IDS_ASK_SETUP), 1) == 1 && m_pSetupManager) {
+                    m_pSetupManager->m_newProjectSetup = 1;
+                    CSvPnts* points = doc->GetPointStore();
+                    m_pSetupManager->RunBacksightSetup(0, points ? points->FindPoint(stored.GetIdTxt()) : nullptr);
+                }
             }
         }
     }
+    reset_map_view(main_frame(m_pMainWnd));
     return 1;
 }
 
@@ -181,9 +202,10 @@ void CKestrovaApp::OnProjectOpened(CNewProjEngine* engine)
     SetCurrentDescription(CString());
     m_projectReady = 1;
 
-    CMainFrame* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    CMainFrame* frame = main_frame(m_pMainWnd);
     if (!frame)
         return;
+    frame->SetCmdMenu();
     if (CTopoToolbar1* bar = frame->GetTopoToolbar1()) {
         if (bar->m_hWnd) {
             bar->PostMessage(WM_COMMAND, kTopoRefreshCode);
@@ -193,4 +215,5 @@ void CKestrovaApp::OnProjectOpened(CNewProjEngine* engine)
         if (bar->m_hWnd)
             bar->SendMessage(WM_COMMAND, kTopoRefreshPoint);
     }
+    reset_map_view(frame);
 }

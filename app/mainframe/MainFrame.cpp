@@ -1,6 +1,7 @@
 #include "app/mainframe/MainFrame.h"
 
 #include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
 #include "app/tsui/T2DialogBar.h"
 #include "os/power.h"
 
@@ -46,6 +47,28 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_powerThread = std::make_unique<kv::os::PowerNotifications>(
         [hwnd](DWORD kind, DWORD flags) { ::PostMessage(hwnd, WM_POWER_NOTIFICATION, kind, flags); });
     return 0;
+}
+
+void CMainFrame::RefitWindow()
+{
+    if (!m_hWnd)
+        return;
+    CRect r;
+    GetWindowRect(&r);
+    MoveWindow(&r, TRUE);
+    SetWindowPos(&CWnd::wndTop, r.left, r.top, r.Width(), r.Height(), SWP_NOMOVE);
+}
+
+CView* CMainFrame::GetMapView() const
+{
+    if (CView* view = GetActiveView())
+        return view;
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CDocument* doc = app ? app->GetDocument() : nullptr;
+    if (!doc)
+        return nullptr;
+    POSITION pos = doc->GetFirstViewPosition();
+    return pos ? doc->GetNextView(pos) : nullptr;
 }
 
 LRESULT CMainFrame::OnPowerMessage(WPARAM kind, LPARAM flags)

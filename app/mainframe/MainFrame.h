@@ -19,6 +19,12 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
+    // Re-applies the window's own rectangle and puts it on top, so that the
+    // bars and the view are laid out again once a dialog has closed.
+    virtual void RefitWindow();
+    // The active view, else the open document's first view; null when none.
+    CView* GetMapView() const;
+
     // The first topographic tool bar; null until the bars are made.
     CTopoToolbar1* GetTopoToolbar1() const { return m_pTopoToolbar1; }
     // The total-station tool bar; null until the bars are made.

@@ -29,6 +29,7 @@ void CSetupManager::InitStatus()
 {
     m_status.InitStatus();
     m_orientate.Clear();
+    m_newProjectSetup = 0;
     m_initialised = 1;
     g_current = this;
 }
@@ -39,6 +40,17 @@ void CSetupManager::SetDefaultMeasureMode(int mode)
 {
     if (mode == 1 || mode == 2)
         m_defaultMeasureMode = mode;
+}
+
+void CSetupManager::RunBacksightSetup(int type, CgPoint* occupied)
+{
+    if (!occupied)
+        return;
+    m_orientate.Clear();
+    m_orientate.stationPoint = occupied;
+    m_orientate.stationSet = 1;
+    m_setupType = type;
+    DrawOrientation(nullptr);
 }
 
 void CSetupManager::DrawOrientation(NDCView* view)

@@ -39,6 +39,13 @@ public:
     // the backsight azimuth when only a direction is known.
     void DrawOrientation(NDCView* view);
 
+    // Starts the station setup of a new project on its stored occupied point
+    // (type 0): the point becomes the orientation's station, the backsight
+    // is still to be measured. Nothing for a null point.
+    void RunBacksightSetup(int type, CgPoint* occupied);
+    // Raised by the new-project step before its setup; InitStatus clears it.
+    int m_newProjectSetup = 0;
+
     // The identifier the next stored point takes; empty lets the project's
     // raw-data log decide it.
     CString GetNextPointId() const { return m_nextPointId; }

@@ -6,7 +6,10 @@
 #include "StartedApp.h"
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/core/NewProjNameDlg.h"
 #include "app/mainframe/Prompt.h"
+#include "app/rawdata/ProjFilesDlg.h"
+#include "app/mainframe/FileBrowse.h"
 #include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
 
@@ -79,6 +82,25 @@ std::string read_text(const fs::path& file)
     return s.str();
 }
 
+constexpr int kNameEdit = 744;  // the new-project dialog's name field
+
+fs::path make_project(const fs::path& data, const std::string& name)
+{
+    const fs::path dir = data / name;
+    fs::create_directories(dir);
+    std::ofstream(dir / (name + ".ini")) << "[VERSION]\nVersionNumber=1\n[FILES]\nProjectType=KV2004\n"
+                                             "RAW=" << name << ".raw\nRAWEncrypt=3\n";
+    return dir;
+}
+
+// The files that make a project: settings, point table, figures, raw-data
+// log and automap list.
+void expect_project_files(const fs::path& dir, const std::string& name)
+{
+    for (const std::string suffix : {".ini", ".dbf", "_figures.dbf", ".raw", "_automap.csv"})
+        EXPECT_TRUE(fs::is_regular_file(dir / (name + suffix))) << name + suffix;
+}
+
 }  // namespace
 
 TEST(Handoff, ProgramOutsideAProgramsFolderKeepsItsProjectsInItsOwnFolderAfterANotice)
@@ -124,4 +146,159 @@ TEST(Handoff, AMissingDataFolderBesideProgramsBecomesKVProjectsBeforeTheManagerS
         << iniWhileShown;
     // Quitting the manager at start ends the program.
     EXPECT_EQ(run.app->m_pMainWnd, nullptr);
+}
+
+// A surveyor's first day: start, new, type a name, OK, decline the occupied
+// point; the project exists with its files, and the next start opens it from
+// the list with the project files confirmed.
+TEST(Handoff, ANewProjectTypedInTheManagerIsCreatedAndOpensAgainNextStart)
+{
+    ProgramFolder folder;
+    const fs::path data = folder.root / "KV Projects";
+    {
+        RunningApp run(folder);
+        run.on_manager([&](CDlgStart&, Driver& w) {
+            run.session.on<CNewProjNameDlg>([](Driver& d) {
+                d.type(kNameEdit, L"Boundary 12");
+                d.click(IDOK);
+            });
+            // The instrument is a total station: the occupied point is asked.
+            run.session.on<CPrompt>([](Driver& p) {
+                EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(21987)));
+                p.click(IDCANCEL);
+            });
+            w.click(CDlgStart::IDC_START_NEW);
+        });
+        ASSERT_TRUE(run.start());
+        EXPECT_EQ(run.session.pending_handlers(), 0u);
+        ASSERT_NE(run.app->m_pMainWnd, nullptr) << "the program ended after the new project";
+        EXPECT_EQ(run.project_name(), L"Boundary 12");
+        EXPECT_EQ(run.app->IsProjectReady(), 1);
+        expect_project_files(data / "Boundary 12", "Boundary 12");
+        const std::string ini = read_text(data / "Boundary 12" / "Boundary 12.ini");
+        EXPECT_NE(ini.find("RAW=Boundary 12.raw"), std::string::npos) << ini;
+        // The log holds the job and the units it is measured in.
+        const std::string log = read_text(data / "Boundary 12" / "Boundary 12.raw");
+        EXPECT_NE(log.find("JB,NMBoundary 12,"), std::string::npos) << log;
+        EXPECT_NE(log.find("\nMO,"), std::string::npos) << log;
+        EXPECT_NE(folder.ini_text().find("RecentProject=Boundary 12"), std::string::npos);
+    }
+
+    RunningApp again(folder);
+    bool confirmed = false;
+    again.on_manager([&](CDlgStart& dlg, Driver& w) {
+        // The project made last time is the one chosen.
+        const CCellRange sel = dlg.GetList().GetSelectedCellRange();
+        ASSERT_TRUE(sel.IsValid());
+        EXPECT_EQ(dlg.GetList().GetItemText(sel.GetMinRow(), 0), L"Boundary 12");
+        again.session.on<CProjFilesDlg>([&](Driver& d) {
+            confirmed = true;
+            d.click(IDOK);
+        });
+        w.click(IDOK);
+    });
+    ASSERT_TRUE(again.start());
+    EXPECT_EQ(again.session.pending_handlers(), 0u);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(again.project_name(), L"Boundary 12");
+}
+
+// Opening from the list, and changing project later: the project open
+// before is emptied, the one chosen is opened, and choosing the open one
+// again is refused with the manager left up.
+TEST(Handoff, AnExistingProjectIsOpenedFromTheListAndAnotherLater)
+{
+    ProgramFolder folder;
+    const fs::path data = folder.root / "KV Projects";
+    make_project(data, "Quarry");
+    make_project(data, "Ridge");
+    RunningApp run(folder);
+    run.on_manager([&](CDlgStart& dlg, Driver& w) {
+        run.choose(dlg, L"Quarry");
+        run.session.on<CProjFilesDlg>([](Driver& d) { d.click(IDOK); });
+        w.click(IDOK);
+    });
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(run.project_name(), L"Quarry");
+    expect_project_files(data / "Quarry", "Quarry");
+    EXPECT_NE(read_text(data / "Quarry" / "Quarry.raw").find("JB,NMQuarry,"), std::string::npos);
+    EXPECT_NE(folder.ini_text().find("RecentProject=Quarry"), std::string::npos);
+
+    run.on_manager([&](CDlgStart& dlg, Driver& w) {
+        // Project open: Cancel goes back to it rather than leaving.
+        EXPECT_NE(w.text(IDCANCEL), CString(CLoadStr(21737)));
+        run.choose(dlg, L"Quarry");
+        run.session.on<CPrompt>([](Driver& p) {
+            EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(21734)));
+            p.click(IDCANCEL);
+        });
+        w.click(IDOK);
+        ASSERT_TRUE(w.exists());
+        run.choose(dlg, L"Ridge");
+        run.session.on<CProjFilesDlg>([](Driver& d) { d.click(IDOK); });
+        w.click(IDOK);
+    });
+    EXPECT_EQ(run.app->RunStartDialog(0), 0xE101);
+    run.session.pump();
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    EXPECT_EQ(run.project_name(), L"Ridge");
+    EXPECT_NE(folder.ini_text().find("RecentProject=Ridge"), std::string::npos);
+    expect_project_files(data / "Ridge", "Ridge");
+}
+
+// An open that fails (the project files not confirmed) leaves an empty
+// document and the manager comes back; quitting it then ends the hand-off.
+TEST(Handoff, AFailedOpenShowsTheManagerAgain)
+{
+    ProgramFolder folder;
+    const fs::path data = folder.root / "KV Projects";
+    make_project(data, "Shaky");
+    RunningApp run(folder);
+    int shown = 0;
+    run.on_manager([&](CDlgStart& dlg, Driver& w) {
+        ++shown;
+        run.choose(dlg, L"Shaky");
+        run.session.on<CProjFilesDlg>([](Driver& d) { d.click(IDCANCEL); });
+        w.click(IDOK);
+    });
+    run.on_manager([&](CDlgStart&, Driver& w) {
+        ++shown;
+        // Nothing is open again: the way out leaves the program.
+        EXPECT_EQ(w.text(IDCANCEL), CString(CLoadStr(21737)));
+        w.click(IDCANCEL);
+    });
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(run.app->IsProjectReady(), 0);
+    EXPECT_FALSE(fs::exists(data / "Shaky" / "Shaky.dbf"));
+    // The choice was kept although the open failed.
+    EXPECT_NE(folder.ini_text().find("RecentProject=Shaky"), std::string::npos);
+}
+
+// Another data folder chosen in the manager is kept once a project opens
+// from it.
+TEST(Handoff, AnotherDataFolderIsKeptWhenAProjectOpensFromIt)
+{
+    ProgramFolder folder;
+    fs::create_directories(folder.root / "KV Projects");
+    const fs::path other = folder.root / "Survey 2026";
+    make_project(other, "Far");
+    RunningApp run(folder);
+    run.on_manager([&](CDlgStart& dlg, Driver& w) {
+        run.session.on<CFileBrowseKV>([&](Driver& b) {
+            b.select_tree_item(IDC_FB_TREE, {CString(CLoadStr(22338)), L"tmp",
+                                             CString::FromUtf8(folder.root.filename().string()), L"Survey 2026"});
+            b.click(IDOK);
+        });
+        w.click(CDlgStart::IDC_START_FOLDER);
+        run.choose(dlg, L"Far");
+        run.session.on<CProjFilesDlg>([](Driver& d) { d.click(IDOK); });
+        w.click(IDOK);
+    });
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    EXPECT_EQ(run.project_name(), L"Far");
+    EXPECT_EQ(run.app->GetDataPath(), CString::FromUtf8(other.string()) + L"/");
+    EXPECT_NE(folder.ini_text().find("DataPath=" + other.string() + "/"), std::string::npos);
 }
