@@ -217,4 +217,11 @@ TEST(Folders, EmptiedCoordinateSystemListGetsTheFallbackAgain)
     EXPECT_EQ(run.app->GetCoordSysName(key), L"");
     run.app->SetCoordSysName(L"CA83-III");
     EXPECT_EQ(run.app->GetCoordSysName(key), L"CA83-III");
+    // A project system the dictionaries have lost is kept as applied, never
+    // swapped for another one.
+    run.app->SetCoordSysName(L"LOST:1");
+    EXPECT_EQ(run.app->GetCoordSysName(key), L"LOST:1");
+    EXPECT_EQ(run.app->GetCoordSysName(key), L"LOST:1");
+    run.app->SetDatumHorz(L"LOST:2");
+    EXPECT_EQ(run.app->GetDefaultCoordSysName(), L"LOST:2");
 }
