@@ -94,9 +94,10 @@ BOOL CNoteDlg::OnInitDialog()
 {
     CString title;
     title.Format(CLoadStr(kTitleFormat), m_strPointId.GetString());
-    CXGDialog::OnInitDialog();
     SetTitle(title);
+    // Known before the header is made, so that it offers the page.
     SetHelpFile(L"notes.htm");
+    CXGDialog::OnInitDialog();
 
     CBtn* buttons[] = {&m_btnRecord, &m_btnPlay, &m_btnStop, &m_btnDelete};
     for (size_t i = 0; i < 4; ++i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StartedApp.h"
+#include "app/core/KestrovaApp.h"
 #include "app/core/NoteDlg.h"
 #include "app/mainframe/Prompt.h"
 #include "audio/audio.h"
@@ -157,4 +158,25 @@ TEST_F(NoteDialog, AFailedRecordingLeavesNothing)
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_FALSE(fs::exists(VoiceFile()));
+}
+
+TEST_F(NoteDialog, HeaderOffersTheNotesHelpPage)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    ASSERT_NE(app, nullptr);
+    // The help folder is the one beside the program whose name starts with "Help".
+    fs::create_directories(folder.programs / "Help");
+    const CString helpFolder = app->GetHelpPath();
+    ASSERT_FALSE(helpFolder.IsEmpty());
+    std::ofstream(fs::path(helpFolder.ToUtf8()) / "notes.htm") << "<html></html>";
+
+    CNoteDlg dlg;
+    dlg.SetFolder(ProjectFolder());
+    dlg.SetPoint(&point);
+    session().on<CNoteDlg>([&](WindowDriver& d) {
+        EXPECT_FALSE(dlg.GetHelpFile().IsEmpty());
+        EXPECT_NE(dlg.GetHeader()->GetImages() & XGH_HELP, 0);
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
