@@ -11,6 +11,7 @@
 #include "app/figures/Figures.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CgPointsKV.h"
+#include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/SetupManager.h"
 #include "compute/FeatureControl.h"
@@ -473,6 +474,7 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
 
     int shapes = 0;
     int contentWords = 0;
+    std::vector<FeatureControl*> created;
     for (size_t record = 0; ReadRecordHeader(file, &contentWords, progress); ++record) {
         const long recordStart = m_mainRead;
         const CString text = record < texts.size() ? texts[record] : CString();
@@ -480,8 +482,11 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
         if (!text.IsEmpty() && text.FindOneOf(L",\"") < 0 && codes) {
             const CString key = text.Left(kCodeChars);
             code = codes->FindCode(key);
-            if (!code)
+            if (!code) {
                 code = codes->AddCode(key);
+                code->description = text.Left(kCodeChars);
+                created.push_back(code);
+            }
         }
         if (!code && app)
             code = app->GetCurrentFeature();
@@ -503,11 +508,29 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
     }
     std::fclose(file);
     flushOn();
+    if (!created.empty() && doc)
+        AppendCodes(doc, created);
     if (message) {
         message->Format(CLoadStr(kSummary), m_cancelled ? CString(CLoadStr(kCancelledNote)).GetString() : L"",
                         shapes, ShapeTypeName(m_shapeType).GetString(), m_points);
     }
     return 1;
+}
+
+void CImportShape::AppendCodes(CKestrovaDoc* doc, const std::vector<FeatureControl*>& codes)
+{
+    CProjectFiles* files = doc->GetProjectFiles();
+    const CString path = files ? files->GetAutomapFile(1) : CString();
+    // Appended, so the list the surveyor keeps is never rewritten; the new
+    // codes are there when the project opens again.
+    FILE* list = path.IsEmpty() ? nullptr : _wfopen(path, L"a");
+    if (!list)
+        return;
+    for (const FeatureControl* code : codes) {
+        const std::string line = kv::wstring_to_ansi((code->code + L"," + code->description).GetString());
+        std::fprintf(list, "%s\n", line.c_str());
+    }
+    std::fclose(list);
 }
 
 // ---------------------------------------------------------------- column dialog

@@ -11,6 +11,7 @@
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
 
+class CKestrovaDoc;
 class CProgressWnd;
 class FeatureControl;
 class FigInfo;
@@ -68,6 +69,8 @@ private:
     int ReadTableHeader(FILE* file, std::vector<CShapeDBFRecordInfo*>& columns);
     // The chosen column's value of the next record; 0 at the end.
     int ReadTableRecord(FILE* file, const std::vector<CShapeDBFRecordInfo*>& columns, int chosen, CString& value);
+    // Adds the codes made for the shapes' texts to the project's automap list.
+    static void AppendCodes(CKestrovaDoc* doc, const std::vector<FeatureControl*>& codes);
 
     int m_shapeType = 0;
     int m_fileCode = 0;

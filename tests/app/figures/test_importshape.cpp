@@ -286,6 +286,9 @@ TEST_F(ImportShape, MultiPartPolylineIsOneFigureAndNullShapesKeepTheirRow)
     ASSERT_EQ(codesUsed.size(), 2u);
     EXPECT_EQ(codesUsed[0], codesUsed[1]);
     EXPECT_EQ(project.app().GetFeatureCodeDoc()->FindCode(L"A"), codesUsed[0]);
+    // The codes made are in the project's list once, after its header.
+    const std::string list = kvtest::read_bytes(project.dir / "Site_automap.csv");
+    EXPECT_EQ(list.substr(list.find('\n') + 1), "A,A\nB,B\n");
 }
 
 TEST_F(ImportShape, TextsThatCannotBeCodesAndLongTexts)
@@ -303,6 +306,18 @@ TEST_F(ImportShape, TextsThatCannotBeCodesAndLongTexts)
         if (p.GetDesc().GetLength() == 60)
             sawLong = true;
     EXPECT_TRUE(sawLong);
+}
+
+TEST_F(ImportShape, PointsOfTheJobAreNeverReplaced)
+{
+    ASSERT_EQ(project.store_point(L"1", 7, 7, 7, L"control"), 1);
+    ShapeFile f{1, {}};
+    f.point(1, 1);
+    ASSERT_EQ(import(f, 0), 1);
+    Pnt kept;
+    ASSERT_EQ(project.store()->ReadPoint(&kept, L"1"), 1);
+    EXPECT_DOUBLE_EQ(kept.northing, 7.0);
+    EXPECT_EQ(points().size(), 2u);
 }
 
 TEST_F(ImportShape, NoTableMeansNoQuestion)

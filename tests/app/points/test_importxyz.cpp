@@ -129,6 +129,13 @@ TEST_F(Import, BadLinesAskAndCountOnlyRealLines)
     EXPECT_DOUBLE_EQ(point(L"1").northing, 5.0);
 }
 
+TEST_F(Import, LinesEndingInCarriageReturnsKeepTheirLastField)
+{
+    EXPECT_EQ(import("31,1,2,3,EP,kerb\r\n32,4,5,6,CL,\r\n", 1), 2);
+    EXPECT_EQ(point(L"31").GetNote(), L"kerb");
+    EXPECT_EQ(point(L"32").GetDesc(), L"CL");
+}
+
 TEST_F(Import, MissingFileStoresNothing)
 {
     CDlgImportXYZ dialog;
