@@ -23,6 +23,8 @@ constexpr UINT kSetDefault = 27223;
 constexpr UINT kDefaultStored = 27228;
 constexpr UINT kNoSystemTitle = 15480;
 constexpr UINT kNoSystem = 15481;
+constexpr UINT kTurnDisplay = 27224;
+constexpr UINT kNormalDisplay = 27225;
 // The two entries of the geoid list that mean "no geoid model".
 constexpr UINT kNoGeoid[] = {19029, 27030};
 
@@ -53,6 +55,17 @@ void DescribeSystem(const CString& key, CString& description, CString& group)
     if (!source.IsEmpty())
         description += L"\r\n" + source;
     group = RecordText(prm->csdef.group);
+}
+
+// The transverse Mercator with reversed axes ("SOTM"): its grid reads
+// upside down unless the display is turned by 180 degrees.
+bool IsSouthOriented(const CString& key)
+{
+    if (key.IsEmpty())
+        return false;
+    CGeoCoordSys sys;
+    const cs_Csprm_* prm = sys.GetSystemParameters(key);
+    return prm && RecordText(prm->csdef.prj_knm).CompareNoCase(L"SOTM") == 0;
 }
 
 CString ComboText(const CComboBox& combo, int index)
@@ -200,6 +213,22 @@ void CGeoSelectDlg::Refresh()
     }
     m_geoidList.SetCurSel(geoidIndex);
     UpdateData(FALSE);
+    CheckOrientation();
+}
+
+void CGeoSelectDlg::CheckOrientation()
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return;
+    const double wanted = IsSouthOriented(m_key) ? 180.0 : 0.0;
+    if (app->GetCoordinatesOriented() == wanted)
+        return;
+    CPrompt prompt(GetAppTitle(), 4);
+    if (prompt.AskYesNo(CLoadStr(wanted == 180.0 ? kTurnDisplay : kNormalDisplay), 1) != 1)
+        return;
+    app->SetCoordinatesOriented(wanted);
+    app->SaveSettings();
 }
 
 void CGeoSelectDlg::OnSystemChanged()

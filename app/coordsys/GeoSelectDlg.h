@@ -44,6 +44,9 @@ protected:
 
 private:
     void Refresh();
+    // Offers to turn the map display for a south-oriented system, or back
+    // to normal for any other.
+    void CheckOrientation();
 
     CComboBox m_geoidList;
     CComboBox m_systemList;

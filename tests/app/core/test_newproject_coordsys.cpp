@@ -1,6 +1,10 @@
 // The coordinate-system page of a new project: the choice kept for a project
 // that does not exist yet, then made the program's once it is open.
+#include <filesystem>
+
+#include "../coordsys/UserSystems.h"
 #include "StartedApp.h"
+#include "app/coordsys/GeoCoordSys.h"
 #include "app/coordsys/GeoSelectDlg.h"
 #include "app/core/NewProjEngine.h"
 #include "app/mainframe/Prompt.h"
@@ -123,4 +127,50 @@ TEST_F(CoordSysPage, SetDefaultStoresTheChoiceForNewProjectsAndStaysOpen)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(run.session.pending_handlers(), 0u);
     EXPECT_NE(folder.ini_text().find("CA83-V"), std::string::npos);
+}
+
+TEST_F(CoordSysPage, ASouthOrientedSystemOffersToTurnTheDisplayAndANormalOneToTurnItBack)
+{
+    std::filesystem::create_directories(folder.programs / "mapping");
+    kvtest::UserRecords r = kvtest::user_records("SITE:SOUTH");
+    nvmap::SetField(r.cs.prj_knm, "SOTM");
+    {
+        CGeoCoordSys sys;
+        sys.SetDictionaryFolder(CString());
+        sys.SetDefinition(r.cs, r.dt, r.el);
+        ASSERT_EQ(sys.SaveToDictionaries(nullptr), 1);
+    }
+    run.app->SetCoordinatesOriented(0.0);
+    keys.push_back(L"SITE:SOUTH");
+
+    std::vector<CString> questions;
+    auto answer = [&](int button) {
+        run.session.on<CPrompt>([&questions, button](WindowDriver& p) {
+            questions.push_back(p.text(IDC_PROMPT_MESSAGE));
+            p.click(button);
+        });
+    };
+    CGeoSelectDlg dlg;
+    dlg.Init(1, CString(), &keys, L"SITE:SOUTH", L"");
+    answer(IDCANCEL);  // asked on opening: declined
+    answer(IDOK);      // asked again after choosing it once more: turned
+    answer(IDOK);      // a normal system: turned back
+    run.session.on<CGeoSelectDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(run.app->GetCoordinatesOriented(), 0.0);
+        d.choose(kSystem, L"UTM83-11");  // already normal: nothing asked
+        d.choose(kSystem, L"SITE:SOUTH");
+        EXPECT_EQ(run.app->GetCoordinatesOriented(), 180.0);
+        // The turned display is stored with the program settings at once.
+        EXPECT_NE(folder.ini_text().find("CoordinatesOriented=180"), std::string::npos);
+        d.choose(kSystem, L"CA83-V");
+        EXPECT_EQ(run.app->GetCoordinatesOriented(), 0.0);
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_NE(questions[0].Find(L"180 degrees"), -1) << questions[0].ToUtf8();
+    EXPECT_EQ(questions[1], questions[0]);
+    EXPECT_NE(questions[2].Find(L"normal orientation"), -1) << questions[2].ToUtf8();
+    CGeoCoordSys::ClearDefinitionCache();
 }
