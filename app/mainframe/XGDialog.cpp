@@ -5,6 +5,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/KeyMapDlg.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "draw/Png.h"
 #include "framework/CDC.h"
@@ -312,6 +313,9 @@ void CXGDialog::HideModeless()
     if (m_hWnd)
         ShowWindow(SW_HIDE);
     StopBatteryTimer();
+    // The main window takes back the screen the dialog covered.
+    if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        main->RefitWindow();
     if (CKVBaseMainFrame* frame = KVGetApp()->GetMainFrame()) {
         frame->CurrentModelessDlg_Clear(this);
         frame->CurrentModelessDlg_Set(nullptr);
