@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
+#include "app/project/CgPointKV.h"
 #include "core/CString.h"
 #include "ui/CSvPnts_KVBase.h"
 
-class CgPointKV;
 class CgPointsKV;
 class Pnt;
 

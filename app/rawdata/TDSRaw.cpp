@@ -101,6 +101,8 @@ CTDSRaw::~CTDSRaw()
 {
     if (m_file)
         std::fclose(m_file);
+    if (m_output)
+        std::fclose(m_output);
 }
 
 void CTDSRaw::Reset()
@@ -339,9 +341,12 @@ double CTDSRaw::ParseAngle(double value) const
         CSurveyUtility* util = survey_utility();
         if (!util)
             return 0.0;
+        // Twenty decimals would show the binary value's error: 45.3 printed
+        // so reads 45.29999..., that is 45 degrees 29 minutes 99.99 seconds.
+        // Ten keep every digit a record writes and round the error away.
         CString text;
-        text.Format(L"%.20f", value);
-        return util->EvalDirectionInput(text, 22, 6, 0, nullptr, 0, 0, 1);
+        text.Format(L"%.10f", value);
+        return util->EvalDirectionInput(text, 8, 6, 0, nullptr, 0, 0, 1);
     }
     case 11:
         return value / kRadiansPerDegree;
@@ -629,14 +634,27 @@ int CTDSRaw::InterpretLine(const CString& line)
 
 int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
 {
-    (void)output;
     (void)reportKind;
-    // The conversions to other formats (cut sheet, QVR33) are not read here.
-    if (mode < kReplay || mode > kStoreOverwrite)
+    // The cut-sheet conversion is not read here.
+    const bool qvr = mode == kQVR33;
+    if (!qvr && (mode < kReplay || mode > kStoreOverwrite))
         return 0;
     const bool openedHere = !m_file;
     if (openedHere && !Open(1))
         return 0;
+    // The export goes to a file beside the chosen one and takes its name
+    // only once it is whole: a run that fails leaves an earlier export be.
+    const CString partial = output + L".part";
+    if (qvr) {
+        m_output = output.IsEmpty() ? nullptr : _wfopen(partial, L"w");
+        if (!m_output) {
+            if (openedHere)
+                Close();
+            return 0;
+        }
+        m_outputHeader = 0;
+        m_qvr = Qvr33Carry();
+    }
     m_storing = mode == kStoreKeep || mode == kStoreOverwrite ? 1 : 0;
     m_overwrite = mode == kStoreOverwrite ? 1 : 0;
     m_skipped = 0;
@@ -659,7 +677,9 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     while (ReadLine(line, &position)) {
         // A record that cannot be read is passed over: the records after it
         // still hold the project's points.
-        if (!InterpretLine(line))
+        if (qvr)
+            ConvertLineToQvr33(line);
+        else if (!InterpretLine(line))
             ++m_skipped;
         if (progress && size > 0) {
             const int percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
@@ -679,6 +699,17 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
         Close();
     else
         std::fseek(m_file, 0, SEEK_END);
+    if (qvr) {
+        const bool written = std::ferror(m_output) == 0 && std::fclose(m_output) == 0;
+        m_output = nullptr;
+        // The chooser asked before an existing export is replaced.
+        if (written && CProjectFiles::FileExists(output))
+            _wremove(output);
+        if (!written || _wrename(partial, output) != 0) {
+            _wremove(partial);
+            return 0;
+        }
+    }
     return 1;
 }
 

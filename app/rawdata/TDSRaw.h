@@ -109,6 +109,11 @@ public:
     int ProcessFile(int mode, const CString& output, int reportKind);
     // Reads the open log again from its start into the project.
     int Reprocess();
+    // Writes the QVR33 record of one raw line to the export file that
+    // ProcessFile holds open in mode 7 (the header and job records before the
+    // first line of a run); a line without every field its record needs
+    // writes nothing. 1.
+    int ConvertLineToQvr33(const CString& line);
 
     // What the last reading left behind.
     CString GetLastPointName() const { return m_lastPointName; }
@@ -147,4 +152,16 @@ private:
     int m_autoFlush = 1;
     int m_skipped = 0;
     CSvPnts* m_store = nullptr;
+
+    // The QVR33 export run: its file, whether its header is out, and what
+    // earlier lines of the log leave for later records.
+    FILE* m_output = nullptr;
+    int m_outputHeader = 0;
+    struct Qvr33Carry {
+        double instrumentHeight = UNSET_VALUE;
+        double targetHeight = UNSET_VALUE;
+        int precisionClass = 0;
+        int solutionMode = 0;
+        double east = 0.0;  // job units
+    } m_qvr;
 };
