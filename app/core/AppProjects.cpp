@@ -153,6 +153,9 @@ int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
         m_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
         return 0;
     }
+    // The new project's own log decides the next point identifier.
+    if (m_pSetupManager)
+        m_pSetupManager->ClearNextPointId();
     OnProjectOpened(engine);
 
     const CString title = CString(kProduct) + CLoadStr(IDS_NEW_PROJECT_TITLE);

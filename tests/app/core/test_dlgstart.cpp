@@ -8,6 +8,7 @@
 
 #include "StartedApp.h"
 #include "app/core/DlgStart.h"
+#include "app/core/NewProjNameDlg.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
 #include "kits/KitsDriver.h"
@@ -283,4 +284,22 @@ TEST_F(ProjectsFixture, AnotherDataFolderListsItsProjectsButIsNotKeptWhenTheUser
     });
     // Only an open or a new project takes the folder into the settings.
     EXPECT_EQ(folder.ini_text().find("Survey 2026"), std::string::npos);
+}
+
+// Giving up on the new project's name leaves the manager up, its way out now
+// reading as such; nothing is made in the data folder.
+TEST_F(ProjectsFixture, CancellingTheNewProjectDialogKeepsTheManager)
+{
+    add_project("Site", 2026, 5, 1, 7, 30);
+    start([&](kv::ui::test::Session& session, CDlgStart& dlg, kv::ui::test::WindowDriver& w) {
+        session.on<CNewProjNameDlg>([](kv::ui::test::WindowDriver& d) {
+            d.type(744, L"Never");
+            d.click(IDCANCEL);
+        });
+        w.click(CDlgStart::IDC_START_NEW);
+        ASSERT_TRUE(w.exists());
+        EXPECT_EQ(w.text(IDCANCEL), CString(CLoadStr(15026)));
+        EXPECT_EQ(names(dlg), list({L"Site"}));
+    });
+    EXPECT_FALSE(fs::exists(data / "Never"));
 }

@@ -227,6 +227,14 @@ TEST(Handoff, AnExistingProjectIsOpenedFromTheListAndAnotherLater)
     run.on_manager([&](CDlgStart& dlg, Driver& w) {
         // Project open: Cancel goes back to it rather than leaving.
         EXPECT_NE(w.text(IDCANCEL), CString(CLoadStr(21737)));
+        // The open project cannot be deleted.
+        run.choose(dlg, L"Quarry");
+        run.session.on<CPrompt>([](Driver& p) {
+            EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(21733)));
+            p.click(IDCANCEL);
+        });
+        w.click(CDlgStart::IDC_START_DELETE);
+        EXPECT_TRUE(fs::is_regular_file(data / "Quarry" / "Quarry.ini"));
         run.choose(dlg, L"Quarry");
         run.session.on<CPrompt>([](Driver& p) {
             EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(21734)));
@@ -301,4 +309,38 @@ TEST(Handoff, AnotherDataFolderIsKeptWhenAProjectOpensFromIt)
     EXPECT_EQ(run.project_name(), L"Far");
     EXPECT_EQ(run.app->GetDataPath(), CString::FromUtf8(other.string()) + L"/");
     EXPECT_NE(folder.ini_text().find("DataPath=" + other.string() + "/"), std::string::npos);
+}
+
+// The automatic open of the recent project that fails falls back to the
+// manager once, rather than trying the same project again and again.
+TEST(Handoff, AFailedAutomaticOpenFallsBackToTheManager)
+{
+    ProgramFolder folder;
+    const fs::path data = folder.root / "KV Projects";
+    make_project(data, "Quarry");
+    fs::create_directories(data / "Hollow");  // no settings file
+    RunningApp run(folder);
+    run.on_manager([&](CDlgStart& dlg, Driver& w) {
+        run.choose(dlg, L"Quarry");
+        run.session.on<CProjFilesDlg>([](Driver& d) { d.click(IDOK); });
+        w.click(IDOK);
+    });
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(run.project_name(), L"Quarry");
+
+    run.app->SetRecentProject(L"Hollow");
+    run.session.on<CPrompt>([](Driver& p) {
+        EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(22118)) + CString(CLoadStr(22116)));
+        p.click(IDCANCEL);
+    });
+    int shown = 0;
+    run.on_manager([&](CDlgStart&, Driver& w) {
+        ++shown;
+        w.click(IDCANCEL);
+    });
+    EXPECT_EQ(run.app->RunStartDialog(1), 0);
+    run.session.pump();
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(run.project_name(), L"");
 }
