@@ -268,10 +268,17 @@ BOOL CScanSetPage_Res::OnCommand(WPARAM wParam, LPARAM lParam)
     for (int i = 0; i < kFields; ++i) {
         if (id != kIds[i])
             continue;
-        if (code == EN_CHANGE && !m_loading)
+        if (code == EN_CHANGE && !m_loading) {
             m_changed[i] = 1;
-        else if (code == EN_KILLFOCUS)
+        } else if (code == EN_KILLFOCUS) {
+            m_refused = 0;
             OnEditDone();
+            if (m_refused) {
+                CPrompt prompt(CString(CLoadStr(15715)), 4);
+                prompt.ShowMessage(CString(CLoadStr(m_refused)));
+                m_refused = 0;
+            }
+        }
         return TRUE;
     }
     if (id == IDC_LIST1 && code == CBN_SELCHANGE) {
@@ -337,15 +344,20 @@ int CScanSetPage_Res::SaveToParameters()
     if (m_changed[kRef] && EvalDistance(m_texts[kRef], &v, nullptr))
         m_pRecord->SetReferenceDistance(v);
     const double ref = m_pRecord->GetReferenceDistance();
-    if (m_changed[kSpacingHz] && EvalDistance(m_texts[kSpacingHz], &v, nullptr)) {
+    for (int field : {kSpacingHz, kSpacingV}) {
+        if (!m_changed[field] || !EvalDistance(m_texts[field], &v, nullptr))
+            continue;
         const double angle = AngleFromSpacing(ref, v);
-        if (angle != kUnset)
+        if (angle == kUnset) {
+            // No angle spans a spacing as long as the distance: refused and
+            // said so, the resolution stays.
+            m_refused = field == kSpacingHz ? 15717 : 15718;
+            m_refusedField = kIds[field];
+        } else if (field == kSpacingHz) {
             m_pRecord->SetResolutionHz(angle);
-    }
-    if (m_changed[kSpacingV] && EvalDistance(m_texts[kSpacingV], &v, nullptr)) {
-        const double angle = AngleFromSpacing(ref, v);
-        if (angle != kUnset)
+        } else {
             m_pRecord->SetResolutionV(angle);
+        }
     }
     return 1;
 }
@@ -354,22 +366,7 @@ int CScanSetPage_Res::Validate(int* focus, CString* caption, CString* message)
 {
     if (caption)
         *caption = CLoadStr(15715);
-    // A spacing with no angle (as large as the reference distance or more)
-    // is refused here rather than silently kept at the old resolution.
-    double typed = 0.0;
-    if (m_method == 0) {
-        for (int field : {kSpacingHz, kSpacingV}) {
-            if (m_changed[field] && EvalDistance(m_texts[field], &typed, nullptr) &&
-                AngleFromSpacing(m_pRecord ? m_pRecord->GetReferenceDistance() : 0.0, typed) == kUnset &&
-                !(m_changed[kRef])) {
-                if (focus)
-                    *focus = kIds[field];
-                if (message)
-                    *message = CLoadStr(field == kSpacingHz ? 15717 : 15718);
-                return 0;
-            }
-        }
-    }
+    m_refused = 0;
     if (!SaveToParameters())
         return 0;
     auto fail = [&](int id, UINT text) {
@@ -379,6 +376,8 @@ int CScanSetPage_Res::Validate(int* focus, CString* caption, CString* message)
             *message = CLoadStr(text);
         return 0;
     };
+    if (m_refused)
+        return fail(m_refusedField, m_refused);
     if (m_method == 1) {
         if (std::fabs(m_pRecord->GetResolutionHz()) < 0.0001)
             return fail(744, 15719);

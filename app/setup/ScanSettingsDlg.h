@@ -89,6 +89,9 @@ private:
     std::array<CString, kFields> m_texts;
     std::array<int, kFields> m_changed{};
     int m_loading = 0;
+    // The text of a spacing refused by the last save and its field.
+    UINT m_refused = 0;
+    int m_refusedField = 0;
 };
 
 // The distance filter.

@@ -279,7 +279,13 @@ int T2::SendAndWait(const char* request, int length, int timeoutSeconds, CWnd*)
                     CString name = Widen(reply.substr(at));
                     if (name.GetLength() > kMaxFileName)
                         name = name.Left(kMaxFileName);
-                    record->SetDataFileName(name);
+                    // A name that is only quotes names no file: a scan with
+                    // it would count as complete with nothing to download.
+                    CString bare = name;
+                    bare.Remove(L'"');
+                    bare.Trim();
+                    if (!bare.IsEmpty())
+                        record->SetDataFileName(name);
                 }
                 break;
             }

@@ -178,6 +178,8 @@ TEST_F(ScanJob, ACompleteScanIsRecordedOfferedForDownloadAndTheDefinitionKept)
     EXPECT_TRUE(remembered().GetDataFileName(1).IsEmpty());
     EXPECT_EQ(remembered().GetAreaType(), CScanParameters::kFullDome);
     EXPECT_DOUBLE_EQ(remembered().GetResolutionHz(), 0.25);
+    // The working copy is gone: the scan driver no longer points at it.
+    EXPECT_EQ(t2().GetScanDriver()->GetParameters(), nullptr);
     // The station went to the instrument before the wizard.
     const auto sent = scanner.Requests();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "%R1Q,2010,2010:2000.00000,5000.00000,100.00000,0.00000"),

@@ -292,3 +292,47 @@ TEST_F(ScanWizard, TheCompletionDialogChecksAndCompletesTheExportName)
     EXPECT_NE(message.Find(L"/ "), -1);
     EXPECT_EQ(dlg.GetExportFileName(), CString(L"northwall.xml"));
 }
+
+TEST_F(ScanWizard, ASpacingAsLongAsTheReferenceDistanceIsRefusedAloud)
+{
+    CString message;
+    session().on<CScanSettingsDlg>([&](WindowDriver& d) {
+        d.choose_tab(IDC_TAB, CString(CLoadStr(15710)));
+        WindowDriver page = session().window(settings.GetTabCtrl()->GetPage(1));
+        page.type(746, L"25");
+        ExpectMessage(&message);
+        page.press(VK_TAB);
+        EXPECT_EQ(message, CString(CLoadStr(15717)));
+        EXPECT_DOUBLE_EQ(record.GetResolutionHz(), 0.1);
+        d.click(IDOK);
+    });
+    settings.SetParameters(&record);
+    EXPECT_EQ(settings.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(record.GetResolutionHz(), 0.1);
+}
+
+TEST_F(ScanWizard, APartialDomeAngleThatDoesNotReadKeepsTheDialogOpen)
+{
+    record.SetAreaType(CScanParameters::kPartialDome);
+    session().on<CScanManualDlg>([](WindowDriver& d) {
+        d.check(1401, false);
+        d.type(744, L"north-ish");
+        d.click(IDCANCEL);
+        EXPECT_TRUE(d.exists());
+        // A good angle goes on.
+        d.type(744, L"15");
+        d.type(747, L"200");
+        d.click(IDCANCEL);
+    });
+    manual.SetParameters(&record);
+    EXPECT_EQ(manual.DoModal(), IDCANCEL);
+    double hz1 = 0.0, hz2 = 0.0, zenith = 0.0;
+    record.GetPoint(0, &hz1, &zenith);
+    EXPECT_NEAR(zenith, 90.0, 1e-9);
+    record.GetPoint(1, &hz2, &zenith);
+    EXPECT_NEAR(zenith, 130.0, 1e-9);
+    // The angles read in the job's angle unit; whatever it is, 15 and 200
+    // are not the defaults any more.
+    EXPECT_GT(std::fabs(hz1), 1e-6);
+    EXPECT_GT(std::fabs(hz2 - 359.9996), 1e-6);
+}

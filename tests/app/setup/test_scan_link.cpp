@@ -467,3 +467,16 @@ TEST_F(Scanner, AMeasuredDirectionIsAppendedInDegrees)
         EXPECT_EQ(record.GetPointCount(), 1);
     }
 }
+
+TEST_F(Scanner, AHundredPercentWithoutADataFileIsNoResult)
+{
+    record.SetAreaType(CScanParameters::kFullDome);
+    ASSERT_EQ(driver->StartScan(), 1);
+    scanner.Answer(23816, "%R1P,0,23816:0,100");
+    ASSERT_EQ(driver->PollStatus(&t2()), 1);
+    scanner.Answer(23817, "%R1P,0,23817:0,\"\"");
+    CString text = L"x";
+    EXPECT_EQ(driver->GetResult(&text), 0);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(record.IsComplete(), 0);
+}
