@@ -11,7 +11,9 @@
 #include "app/points/AsciiOutEngine.h"
 #include "app/points/AsciiOutFormat.h"
 #include "app/points/AsciiOutSpec.h"
+#include "app/core/SettingsXML.h"
 #include "app/project/CgPointKV.h"
+#include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
 using kvtest::ExchangeProject;
@@ -213,6 +215,31 @@ TEST_F(Formats, SpecificationWritesEveryValueButTheRange)
     EXPECT_EQ(error, CLoadStr(16098));
 }
 
+TEST_F(Formats, SettingsFileKeepsUserFormatsAndTheChoice)
+{
+    const CString path = W(folder.root / "Settings.xml");
+    {
+        CSettingsXML store;
+        store.GetAsciiOutputFormats()->Add(UserFormat(L"Stake", {1, 4}));
+        CAsciiOutSpec chosen(nullptr);
+        chosen.Set(L"1-5", 2, 1, 0, 1, L"STAKE", nullptr, nullptr);
+        store.SetAsciiOutputSpec(chosen);
+        ASSERT_EQ(store.SaveAs(path), 1);
+    }
+    CSettingsXML store;
+    store.Load(path);
+    CAsciiOutFormatCollection* formats = store.GetAsciiOutputFormats();
+    ASSERT_EQ(formats->GetCount(), 3);
+    EXPECT_EQ(formats->GetAt(2)->GetFields(), (std::vector<int>{1, 4}));
+    CAsciiOutSpec* spec = store.GetAsciiOutputSpec();
+    EXPECT_EQ(spec->GetFormats(), formats);
+    EXPECT_EQ(spec->GetOutputFormat(), L"STAKE");
+    EXPECT_EQ(spec->GetPrecDef(), 2u);
+    EXPECT_EQ(spec->GetDelimType(), 1);
+    // The range is never kept in the file.
+    EXPECT_EQ(spec->GetPointRange(), L"All");
+}
+
 TEST_F(Formats, PackedDegreesMinutesSeconds)
 {
     const struct {
@@ -333,6 +360,21 @@ TEST_F(AsciiRun, BuiltInFormatFollowsTheCoordinateOrderAndRangeFilters)
     ASSERT_EQ(spec.Set(L"20", 3, 0, 1, 0, formats.GetAt(0)->GetName(), &formats, &e), 1);
     EXPECT_EQ(run(), "20,1001.000,5001.000,2.000,b\r\n");
     project.app().GetSurveyUtility()->SetCoordinateOrder(1);
+}
+
+TEST_F(AsciiRun, CancelInTheProgressWindowStopsTheRun)
+{
+    ASSERT_EQ(project.store_point(L"1", 1, 2, 3), 1);
+    use(L"cols", {1});
+    CProgressWnd progress(nullptr, L"Export", FALSE, TRUE);
+    progress.m_bCancelled = TRUE;
+    CAsciiOutEngine engine;
+    EXPECT_EQ(engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, &progress), 0);
+    EXPECT_EQ(error, CLoadStr(16102));
+    CString none;
+    none.Format(CLoadStr(16105), 0);
+    EXPECT_EQ(result, none);
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(AsciiRun, FailuresLeaveNoFileAndSayWhy)
