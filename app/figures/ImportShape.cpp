@@ -494,6 +494,9 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
             int recordType = 0;
             if (!ReadShapeRecord(file, text, code, &recordType)) {
                 flushOn();
+                // What was stored stays, and so do the codes it uses.
+                if (!created.empty() && doc)
+                    AppendCodes(doc, created);
                 std::fclose(file);
                 return setError(CString(CLoadStr(kBadRecord)));
             }
