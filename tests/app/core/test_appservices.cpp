@@ -12,6 +12,7 @@
 #include "core/msgbox.h"
 #include "framework/menu.h"
 #include "os/system.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
 using kvtest::ProgramFolder;
@@ -276,4 +277,45 @@ TEST_F(Hooks, ColourTableFollowsTheSystemAndTheMapColour)
         EXPECT_EQ(c.crShadow, ::GetSysColor(COLOR_BTNSHADOW));
         EXPECT_EQ(c.crHighlight, ::GetSysColor(COLOR_BTNHIGHLIGHT));
     }
+}
+
+TEST_F(Hooks, PointAttributeCodesHaveTheirTextsAndOthersNone)
+{
+    using Getter = CString (CKestrovaApp::*)(int);
+    const struct {
+        const char* what;
+        Getter get;
+        std::vector<std::pair<int, UINT>> listed;
+        std::vector<int> unlisted;
+    } tables[] = {
+        {"role",
+         &CKestrovaApp::GetPointRoleText,
+         {{0, 22030}, {1, 22031}, {2, 22032}, {3, 22033}, {4, 22034}, {5, 22035}, {6, 22036}, {7, 22037}, {8, 22058}},
+         {-1, 9}},
+        {"terrain", &CKestrovaApp::GetDtmAttribText, {{0, 22030}, {1, 22038}, {2, 22039}, {12, 22041}}, {3, 11, 13}},
+        {"state", &CKestrovaApp::GetPointStateText, {{0, 22030}, {1, 22045}, {2, 22044}, {3, 22046}}, {4}},
+        {"geometry", &CKestrovaApp::GetPointGeometryText, {{0, 22030}, {1, 22048}, {2, 22049}}, {3}},
+    };
+    for (const auto& t : tables) {
+        for (const auto& [code, text] : t.listed) {
+            const CString got = (app().*t.get)(code);
+            EXPECT_FALSE(got.IsEmpty()) << t.what << " " << code;
+            EXPECT_EQ(got, CString(CLoadStr(text))) << t.what << " " << code;
+        }
+        for (int code : t.unlisted)
+            EXPECT_TRUE((app().*t.get)(code).IsEmpty()) << t.what << " " << code;
+    }
+}
+
+TEST_F(Hooks, DescriptionAndLineworkWithoutAMainWindowChangeOnlyTheApplication)
+{
+    // The start-up was left, so the main window is gone.
+    ASSERT_EQ(app().m_pMainWnd, nullptr);
+    app().SetCurrentDescription(L"TREE");
+    CString out = L"kept";
+    EXPECT_EQ(app().GetCurrentDescription(out), 0);
+    EXPECT_EQ(out, L"kept");
+    EXPECT_EQ(app().GetCurrentFeature(), nullptr);
+    app().SetLineCommand(2333);
+    EXPECT_EQ(app().GetLineCommand(), 2333);
 }
