@@ -4,6 +4,7 @@
 
 #include "StartedApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/core/NewProjEngine.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/FeatureDB.h"
 #include "app/project/CgPointsKV.h"
@@ -242,5 +243,33 @@ TEST_F(OpenFixture, EmptyDocumentHoldsNoProject)
         // Nothing in the folder was touched.
         EXPECT_EQ(read_text(dir / "Gone.ini"), before);
         EXPECT_TRUE(fs::is_regular_file(dir / "Gone.dbf"));
+    });
+}
+
+// A new project whose folder cannot be made is refused with the reason; the
+// document stays empty and nothing is bound.
+TEST_F(OpenFixture, NewProjectWhoseFolderCannotBeMadeIsRefused)
+{
+    const fs::path blocker = folder.root / "not a folder";
+    write_text(blocker, "x");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        CNewProjEngine engine;
+        CString error;
+        ASSERT_EQ(engine.Init(W(data) + L"/", app.GetSurveyUtility(), app.GetState(), error), 1)
+            << error.ToUtf8();
+        engine.SetProjectName(L"Walled");
+        engine.GetProjectFiles()->SetProjectPath(W(blocker / "Walled"));
+        CString shown;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            shown = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(app.OnNewProject(&engine), 0);
+        EXPECT_EQ(shown.Find(CLoadStr(22110)), 0) << shown.ToUtf8();
+        EXPECT_NE(shown.Find(W(blocker / "Walled")), -1) << shown.ToUtf8();
+        CString name;
+        EXPECT_EQ(doc.GetProjectName(name), L"");
+        EXPECT_EQ(app.IsProjectReady(), 0);
+        EXPECT_EQ(TheLXDoc().GetActivePoints() ? TheLXDoc().GetActivePoints()->getName() : CString(), L"");
     });
 }
