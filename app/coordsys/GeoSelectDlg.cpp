@@ -1,6 +1,10 @@
 #include "app/coordsys/GeoSelectDlg.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/core/KestrovaApp.h"
@@ -66,6 +70,46 @@ bool IsSouthOriented(const CString& key)
     CGeoCoordSys sys;
     const cs_Csprm_* prm = sys.GetSystemParameters(key);
     return prm && RecordText(prm->csdef.prj_knm).CompareNoCase(L"SOTM") == 0;
+}
+
+// Whether name matches a file pattern of one '*' (letters in any case, as
+// the device's file system takes them).
+bool MatchesPattern(const CString& name, const CString& prefix, const CString& suffix)
+{
+    const int n = name.GetLength();
+    return n >= prefix.GetLength() + suffix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0 &&
+           name.Right(suffix.GetLength()).CompareNoCase(suffix) == 0;
+}
+
+// The geoid model files of the mapping folder, pattern by pattern in their
+// order, each pattern's files by name.
+std::vector<CString> GeoidModels()
+{
+    struct Pattern {
+        const wchar_t* prefix;
+        const wchar_t* suffix;
+    };
+    static constexpr Pattern kPatterns[] = {{L"", L".byn"}, {L"", L".bin"}, {L"", L".geo"}, {L"osgm", L".bos"}};
+    std::vector<CString> files;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(CGeoCoordSys::DefaultFolder().ToUtf8()), ec);
+    if (!ec) {
+        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+            if (ec)
+                break;
+            if (it->is_regular_file(ec))
+                files.push_back(CString::FromUtf8(it->path().filename().string()));
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
+    std::vector<CString> models;
+    for (const Pattern& p : kPatterns)
+        for (const CString& f : files)
+            if (MatchesPattern(f, p.prefix, p.suffix) &&
+                std::find(models.begin(), models.end(), f) == models.end())
+                models.push_back(f);
+    return models;
 }
 
 CString ComboText(const CComboBox& combo, int index)
@@ -197,20 +241,27 @@ void CGeoSelectDlg::Refresh()
     CString group;
     DescribeSystem(m_key, m_description, group);
 
+    m_geoid.Remove(L'\r');
+    m_geoid.Remove(L'\n');
     m_geoidList.ResetContent();
+    std::vector<CString> entries;
+    for (UINT id : kNoGeoid)
+        entries.push_back(CString(CLoadStr(id)));
+    for (const CString& model : GeoidModels())
+        entries.push_back(model);
     int geoidIndex = -1;
-    for (UINT id : kNoGeoid) {
-        const CString text = CLoadStr(id);
-        const int index = m_geoidList.AddString(text);
-        if (geoidIndex < 0 && !m_geoid.IsEmpty() && text.CompareNoCase(m_geoid) == 0)
+    for (const CString& entry : entries) {
+        const int index = m_geoidList.AddString(entry);
+        if (geoidIndex < 0 && !m_geoid.IsEmpty() && entry.CompareNoCase(m_geoid) == 0)
             geoidIndex = index;
     }
-    if (geoidIndex < 0 && !m_geoid.IsEmpty())
-        geoidIndex = m_geoidList.AddString(m_geoid);
-    if (m_geoid.IsEmpty() || geoidIndex < 0) {
+    // A model that is not in the mapping folder cannot be used: the list
+    // shows what will be used instead.
+    if (m_geoid.IsEmpty() || geoidIndex < 0)
         geoidIndex = 0;
-        m_geoid = ComboText(m_geoidList, 0);
-    }
+    // The file's own spelling, so that the model is found where letter
+    // case counts.
+    m_geoid = ComboText(m_geoidList, geoidIndex);
     m_geoidList.SetCurSel(geoidIndex);
     UpdateData(FALSE);
     CheckOrientation();

@@ -1,6 +1,7 @@
 // The coordinate-system page of a new project: the choice kept for a project
 // that does not exist yet, then made the program's once it is open.
 #include <filesystem>
+#include <fstream>
 
 #include "../coordsys/UserSystems.h"
 #include "StartedApp.h"
@@ -173,4 +174,47 @@ TEST_F(CoordSysPage, ASouthOrientedSystemOffersToTurnTheDisplayAndANormalOneToTu
     EXPECT_EQ(questions[1], questions[0]);
     EXPECT_NE(questions[2].Find(L"normal orientation"), -1) << questions[2].ToUtf8();
     CGeoCoordSys::ClearDefinitionCache();
+}
+
+TEST_F(CoordSysPage, TheGeoidListOffersTheModelsOfTheMappingFolder)
+{
+    const std::filesystem::path mapping = folder.programs / "mapping";
+    std::filesystem::create_directories(mapping);
+    for (const char* name : {"g2018u0.bin", "EGM08.BYN", "osgm15.bos", "other.bos", "readme.txt", "x.geo", "b.bin"})
+        std::ofstream(mapping / name) << "model";
+    std::filesystem::create_directories(mapping / "folder.bin");
+
+    struct Case {
+        const wchar_t* geoid;
+        const wchar_t* selected;
+    } cases[] = {
+        {L"G2018U0.BIN", L"g2018u0.bin"},
+        {L"x.geo\r\n", L"x.geo"},
+        // A model that is not there gives way to the first entry.
+        {L"gone.bin", L"None"},
+        {L"Ellipsoidal", L"Ellipsoidal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.geoid)));
+        CGeoSelectDlg dlg;
+        dlg.Init(1, CString(), &keys, L"UTM83-11", c.geoid);
+        std::vector<CString> items;
+        run.session.on<CGeoSelectDlg>([&](WindowDriver& d) {
+            auto* combo = dynamic_cast<CComboBox*>(CWnd::FromHandle(d.item(kGeoid)));
+            ASSERT_NE(combo, nullptr);
+            for (int i = 0; i < combo->GetCount(); ++i) {
+                CString text;
+                combo->GetLBText(i, text);
+                items.push_back(text);
+            }
+            EXPECT_EQ(d.selected_text(kGeoid), c.selected);
+            d.click(IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.GetGeoid(), c.selected);
+        const std::vector<CString> expected = {L"None",  L"Ellipsoidal", L"EGM08.BYN",
+                                               L"b.bin", L"g2018u0.bin", L"x.geo",
+                                               L"osgm15.bos"};
+        EXPECT_EQ(items, expected);
+    }
 }
