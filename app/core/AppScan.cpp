@@ -40,6 +40,9 @@ void CKestrovaApp::RunScan()
         return;
     // The wizard works on a copy; the document gets it back at the end.
     auto working = std::make_unique<CScanParameters>(*doc->GetScanParameters());
+    // Only a scan run in this wizard may be recorded: a progress and file
+    // left in the remembered definition are not this run's.
+    working->ResetProgress();
     auto settings = std::make_unique<CScanSettingsDlg>();
     auto extents = std::make_unique<CScanExtentsDlg>();
     auto manual = std::make_unique<CScanManualDlg>();
