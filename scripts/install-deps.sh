@@ -12,7 +12,7 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev libfontconfig1-dev fonts-dejavu-core
   libsdl2-dev
   libpng-dev
-  libdbus-1-dev
+  libdbus-1-dev dbus-daemon
   libasound2-dev
 )
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace kv::bluetooth {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* kService = "org.bluez";
 constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 constexpr const char* kDeviceInterface = "org.bluez.Device1";
+constexpr const char* kInProgress = "org.bluez.Error.InProgress";
 // A daemon that does not answer in this time is treated as absent.
 constexpr int kCallTimeoutMs = 3000;
 // Bounds on what the daemon's answer may make us walk.
@@ -65,9 +67,10 @@ struct Message {
     Message& operator=(const Message&) = delete;
 };
 
-// Calls a method without arguments; the reply, or null with error set.
+// Calls a method without arguments; the reply, or null with error set (and
+// errorName, when given, to the D-Bus error's name).
 DBusMessage* Call(DBusConnection* bus, const char* path, const char* interface, const char* method,
-                  std::string& error)
+                  std::string& error, std::string* errorName = nullptr)
 {
     Message call(dbus_message_new_method_call(kService, path, interface, method));
     if (!call.msg) {
@@ -81,6 +84,8 @@ DBusMessage* Call(DBusConnection* bus, const char* path, const char* interface, 
     DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call.msg, kCallTimeoutMs, &err);
     if (!reply) {
         error = dbus_error_is_set(&err) && err.message ? err.message : "no answer";
+        if (errorName)
+            *errorName = dbus_error_is_set(&err) && err.name ? err.name : "";
         dbus_error_free(&err);
     }
     return reply;
@@ -164,6 +169,8 @@ bool ScanObjects(DBusMessage* reply, ObjectScan& scan, size_t maxDevices)
 
 class SystemSearcher : public Searcher {
 public:
+    explicit SystemSearcher(std::string busAddress = std::string()) : m_busAddress(std::move(busAddress)) {}
+
     SearchResult Search(int seconds, size_t maxDevices, const std::atomic<bool>* cancel) override
     {
         SearchResult result;
@@ -175,7 +182,16 @@ public:
         Connection conn;
         DBusError err;
         dbus_error_init(&err);
-        conn.bus = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
+        if (m_busAddress.empty()) {
+            conn.bus = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
+        } else {
+            conn.bus = dbus_connection_open_private(m_busAddress.c_str(), &err);
+            if (conn.bus && !dbus_bus_register(conn.bus, &err)) {
+                dbus_connection_close(conn.bus);
+                dbus_connection_unref(conn.bus);
+                conn.bus = nullptr;
+            }
+        }
         if (!conn.bus) {
             result.status = SearchStatus::NoAdapter;
             result.error = dbus_error_is_set(&err) && err.message ? err.message : "no system bus";
@@ -199,9 +215,12 @@ public:
             return result;
         }
 
-        std::string error;
-        Message started(Call(conn.bus, scan.adapterPath.c_str(), kAdapterInterface, "StartDiscovery", error));
-        if (!started.msg || dbus_message_get_type(started.msg) == DBUS_MESSAGE_TYPE_ERROR) {
+        std::string error, errorName;
+        Message started(
+            Call(conn.bus, scan.adapterPath.c_str(), kAdapterInterface, "StartDiscovery", error, &errorName));
+        // Another program searching already is as good as our own search.
+        const bool alreadySearching = !started.msg && errorName == kInProgress;
+        if (!alreadySearching && (!started.msg || dbus_message_get_type(started.msg) == DBUS_MESSAGE_TYPE_ERROR)) {
             result.status = SearchStatus::Failed;
             result.error = error.empty() ? "the search could not start" : error;
             return result;
@@ -218,8 +237,11 @@ public:
             if (!dbus_connection_read_write_dispatch(conn.bus, 100))
                 break;
         }
+        // A search another program started is left to it.
         std::string ignored;
-        Message stopped(Call(conn.bus, scan.adapterPath.c_str(), kAdapterInterface, "StopDiscovery", ignored));
+        Message stopped(alreadySearching ? nullptr
+                                         : Call(conn.bus, scan.adapterPath.c_str(), kAdapterInterface,
+                                                "StopDiscovery", ignored));
         if (cancelled) {
             result.status = SearchStatus::Cancelled;
             return result;
@@ -238,6 +260,9 @@ public:
         result.devices = std::move(found.devices);
         return result;
     }
+
+private:
+    std::string m_busAddress;
 };
 
 }  // namespace
@@ -269,7 +294,10 @@ bool parse_address(const std::string& text, std::uint64_t& address)
     return true;
 }
 
-std::unique_ptr<Searcher> make_system_searcher() { return std::make_unique<SystemSearcher>(); }
+std::unique_ptr<Searcher> make_system_searcher(const std::string& busAddress)
+{
+    return std::make_unique<SystemSearcher>(busAddress);
+}
 
 Searcher& current_searcher()
 {

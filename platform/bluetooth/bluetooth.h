@@ -40,7 +40,9 @@ public:
 
 // The searcher over the system's Bluetooth daemon (BlueZ through D-Bus).
 // Without a system bus, daemon or adapter it answers NoAdapter at once.
-std::unique_ptr<Searcher> make_system_searcher();
+// busAddress (a D-Bus address such as "unix:path=/run/x"): the bus to find
+// the daemon on instead of the system bus; for tests.
+std::unique_ptr<Searcher> make_system_searcher(const std::string& busAddress = std::string());
 
 // The searcher the program uses: the one installed, else the system's.
 Searcher& current_searcher();

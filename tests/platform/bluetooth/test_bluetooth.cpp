@@ -50,14 +50,14 @@ TEST(Bluetooth, InstalledSearcherReplacesTheSystems)
     EXPECT_NE(&current_searcher(), static_cast<Searcher*>(&fake));
 }
 
-// Build machines have no Bluetooth: the search must come back, and say so.
+// Without a bus to find the daemon on, the search comes back at once and
+// says so. (The machine's own system bus is never searched by the tests.)
 TEST(Bluetooth, SystemSearchWithoutAnAdapterEndsCleanly)
 {
-    auto searcher = make_system_searcher();
+    auto searcher = make_system_searcher("unix:path=/nonexistent/kv_bluetooth/bus");
     std::atomic<bool> cancel{false};
     const SearchResult r = searcher->Search(1, 50, &cancel);
-    if (r.status == SearchStatus::NoAdapter || r.status == SearchStatus::Failed) {
-        EXPECT_FALSE(r.error.empty());
-    }
-    EXPECT_LE(r.devices.size(), 50u);
+    EXPECT_EQ(r.status, SearchStatus::NoAdapter);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(r.devices.empty());
 }
