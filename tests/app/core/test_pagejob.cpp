@@ -147,3 +147,34 @@ TEST_F(JobPage, CancelLeavesTheRecordUntouched)
     // The caller saves only after OK.
     EXPECT_EQ(record.crewMembers, L"Ana, Ben");
 }
+
+TEST_F(JobPage, FieldsReachAcrossThePageOnceAndDoNotGrowWithEveryResize)
+{
+    TscStat record = filled_record();
+    CPageProjJob page;
+    page.LoadFrom(&record);
+    EXPECT_EQ(show(page,
+                   [&](WindowDriver& d) {
+                       CRect client;
+                       d.wnd()->GetClientRect(&client);
+                       CRect area = client;
+                       page.LayoutFrame(area);
+                       std::vector<CRect> first;
+                       for (int id : {kCrew, kInstrument, kSerial, kTemperature, kPressure, kPpm, kNote1, kNote2}) {
+                           const CRect r = d.rect(id);
+                           EXPECT_EQ(r.right, area.right - 10) << id;
+                           first.push_back(r);
+                       }
+                       // Two more size changes, each followed by a paint.
+                       for (int i = 0; i < 2; ++i) {
+                           d.wnd()->SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
+                           d.wnd()->Invalidate();
+                           run.session.pump();
+                       }
+                       int i = 0;
+                       for (int id : {kCrew, kInstrument, kSerial, kTemperature, kPressure, kPpm, kNote1, kNote2})
+                           EXPECT_EQ(d.rect(id), first[i++]) << id;
+                       d.click(IDCANCEL);
+                   }),
+              IDCANCEL);
+}
