@@ -26,15 +26,23 @@ namespace {
 // a device that is always ready, so no sound card is needed or touched.
 struct SoundFiles {
     fs::path folder, played, heard;
+    // The folder goes when the test program ends.
+    ~SoundFiles()
+    {
+        std::error_code ec;
+        if (!folder.empty())
+            fs::remove_all(folder, ec);
+    }
 };
 
 const SoundFiles& sound_files()
 {
-    static const SoundFiles files = [] {
-        SoundFiles f;
+    static SoundFiles files;
+    static const bool ready = [](SoundFiles& f) {
         char pattern[] = "/tmp/kv_alsa_XXXXXX";
-        if (mkdtemp(pattern))
-            f.folder = pattern;
+        if (!mkdtemp(pattern))
+            return false;
+        f.folder = pattern;
         f.played = f.folder / "played.raw";
         f.heard = f.folder / "heard.raw";
         std::ofstream(f.heard, std::ios::binary);
@@ -42,20 +50,11 @@ const SoundFiles& sound_files()
         std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" << f.played.string()
                               << "\"\n  infile \"" << f.heard.string() << "\"\n  format \"raw\"\n}\n";
         setenv("ALSA_CONFIG_PATH", config.string().c_str(), 1);
-        return f;
-    }();
+        return true;
+    }(files);
+    EXPECT_TRUE(ready);
     return files;
 }
-
-// Removes the folder when the test program ends.
-struct SoundFilesCleanup {
-    ~SoundFilesCleanup()
-    {
-        std::error_code ec;
-        if (!sound_files().folder.empty())
-            fs::remove_all(sound_files().folder, ec);
-    }
-} g_cleanup;
 
 std::vector<std::uint8_t> read_file(const fs::path& path)
 {
