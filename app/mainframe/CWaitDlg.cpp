@@ -225,6 +225,9 @@ BOOL CWaitDlg::OnInitDialog()
 
 BOOL CWaitDlg::DestroyWindow()
 {
+    // However the window goes, the worker posts to it no more.
+    if (m_hWnd)
+        m_state->Detach(m_hWnd);
     m_background.DeleteObject();
     return CDialog::DestroyWindow();
 }

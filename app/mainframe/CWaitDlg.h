@@ -64,6 +64,10 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL DestroyWindow() override;
+    // Enter and Escape do not end the wait: only the worker knows whether
+    // its job is done, and an early end would report it as done.
+    void OnOK() override {}
+    void OnCancel() override {}
 
 protected:
     afx_msg void OnTimer(UINT_PTR id);

@@ -152,3 +152,25 @@ TEST_F(WaitDialog, EndOfAFinishedWaitDoesNotEndTheNextOne)
     });
     EXPECT_EQ(app.RunWaitDlg(L"Second", L""), 1);
 }
+
+TEST_F(WaitDialog, EnterAndEscapeDoNotEndAWaitTheWorkerHasNotEnded)
+{
+    CKestrovaApp& app = *run.app;
+    std::promise<void> keysPressed;
+    app.BeginWaitDlg();
+    worker = std::thread([&app, pressed = keysPressed.get_future()] {
+        if (pressed.wait_for(kGenerous) != std::future_status::ready)
+            return;
+        app.EndWaitDlg(L"");
+    });
+    run.session.on<CWaitDlg>([&](WindowDriver& d) {
+        d.press(VK_RETURN);
+        d.press(VK_ESCAPE);
+        EXPECT_TRUE(d.exists());
+        EXPECT_NE(app.GetWaitDlg(), nullptr);
+        keysPressed.set_value();
+        worker.join();
+    });
+    EXPECT_EQ(app.RunWaitDlg(L"Connecting", L"Please wait"), 1);
+    EXPECT_TRUE(run.session.message_boxes().empty());
+}
