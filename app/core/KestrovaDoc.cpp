@@ -357,6 +357,8 @@ void CKestrovaDoc::CheckCoordinateSystem()
     if (key.IsEmpty())
         key = app->GetDefaultCoordSysName();
     std::vector<CString>* list = app->GetUserCoordSysList();
+    if (!list)
+        return;
     for (const CString& known : *list) {
         if (known.CompareNoCase(key) == 0)
             return;

@@ -273,3 +273,36 @@ TEST_F(OpenFixture, NewProjectWhoseFolderCannotBeMadeIsRefused)
         EXPECT_EQ(TheLXDoc().GetActivePoints() ? TheLXDoc().GetActivePoints()->getName() : CString(), L"");
     });
 }
+
+// The project's coordinate system joins the user list when the dictionaries
+// know it; one they do not know offers the backup, and No changes nothing.
+TEST_F(OpenFixture, TheProjectsCoordinateSystemIsCheckedAgainstTheUserList)
+{
+    const fs::path dir = make_project("Grid", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Grid.raw\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        auto listed = [&](const wchar_t* key) {
+            for (const CString& k : *app.GetUserCoordSysList())
+                if (k.CompareNoCase(key) == 0)
+                    return true;
+            return false;
+        };
+        app.SetCoordSysName(L"utm83-12");
+        ASSERT_FALSE(listed(L"UTM83-12"));
+        confirm_files(session);
+        ASSERT_EQ(app.OpenDocumentFile(W(dir)), &doc);
+        EXPECT_TRUE(listed(L"utm83-12"));
+
+        app.OnFileNew();
+        doc.GetProjectFiles()->SetProjectPath(W(dir));
+        app.SetCoordSysName(L"NOWHERE-99");
+        CString shown;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            shown = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        ASSERT_EQ(doc.OpenProject(), 1);
+        EXPECT_EQ(shown.Find(CString(CLoadStr(15404)) + L"NOWHERE-99"), 0) << shown.ToUtf8();
+        EXPECT_NE(shown.Find(L"BackupUserCoordSys.csmap?"), -1) << shown.ToUtf8();
+        EXPECT_FALSE(listed(L"NOWHERE-99"));
+    });
+}
