@@ -73,9 +73,10 @@ void CNoteDlg::SetPoint(Pnt* point)
     CString folder = m_strFolder;
     if (folder.IsEmpty()) {
         auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-        // The open project's document is named by its project folder.
+        // The project folder as the point store knows it, so that deleting
+        // the point finds the same file.
         if (CKestrovaDoc* doc = app ? app->GetDocument() : nullptr)
-            folder = doc->GetPathName();
+            doc->GetProjectFolder(folder);
     }
     m_sound.SetFolder(folder);
     // The point store finds the same file through the same naming.
