@@ -3,7 +3,10 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/LXDocKV.h"
 #include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/FileTransferTessel.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanParameters.h"
 #include "app/totalstation/T2.h"
@@ -23,6 +26,9 @@ constexpr int IDC_EXPORT = 1417;
 constexpr int IDC_EXPORT_NAME = 744;
 constexpr UINT_PTR kPollTimerId = 3337;
 constexpr UINT kKeypadMode = 256;
+// Where the instrument keeps scan data, and the kind of file it is.
+constexpr int kScanDevice = 4;
+constexpr int kScanFileType = 175;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
@@ -235,6 +241,7 @@ CScanCompleteDlg::~CScanCompleteDlg() = default;
 void CScanCompleteDlg::Init(T2* driver, const CString& folder, const CString& name)
 {
     m_pDriver = driver;
+    m_pTransfer = std::make_unique<CFileTransferTessel>(driver);
     m_folder = folder;
     m_dataFile = name;
     CString bare = folder;
@@ -336,5 +343,26 @@ void CScanCompleteDlg::OnOK()
 {
     if (!Validate(m_export))
         return;
+    if (m_download) {
+        CString error;
+        if (!m_pTransfer ||
+            !m_pTransfer->Download(kScanDevice, m_dataFile, kScanFileType, m_folder + L"Scans", &error)) {
+            // The export is still worth having without the download.
+            CPrompt prompt(CString(CLoadStr(16084)), 4);
+            prompt.ShowMessage(error);
+        }
+    }
+    if (m_export) {
+        // The job is read back from the log so that it holds the scan record
+        // just written.
+        if (CTDSRaw* raw = App() ? App()->GetRawFile() : nullptr)
+            raw->Reprocess();
+        if (!TheLXDoc().ExportLandXML(m_folder + m_exportName, 0, 1, 1, 0, 0, 0)) {
+            CString text;
+            text.Format(CString(CLoadStr(16116)), static_cast<LPCTSTR>(m_folder + m_exportName));
+            CPrompt prompt(CString(CLoadStr(16083)), 4);
+            prompt.ShowMessage(text);
+        }
+    }
     EndDialog(IDOK);
 }

@@ -11,6 +11,7 @@
 #include "ui/CEditEx.h"
 #include "ui/CObserver.h"
 
+class CFileTransferTessel;
 class CScanControlDlg;
 class CScanDriver;
 class CScanParameters;
@@ -100,6 +101,7 @@ protected:
 
 private:
     T2* m_pDriver = nullptr;
+    std::unique_ptr<CFileTransferTessel> m_pTransfer;
     CString m_folder;
     CString m_dataFile;
     CString m_exportName;

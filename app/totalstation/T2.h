@@ -17,6 +17,7 @@ class COrientate;
 class CProgressWnd;
 class CScanDriver;
 struct T2ScanLink;
+struct TesselBlockBuffer;
 
 // One port of the driver: serial line settings and the Bluetooth device it
 // reaches through.
@@ -171,6 +172,11 @@ public:
     int MeasureScanDirection(double* hzDegrees, double* zenithDegrees);
     // Angles and distance: the slope distance in metres. 1 measured.
     int MeasureScanDistance(double* slopeMetres, CWnd* progress);
+    // File download: the block count the open request was answered with,
+    // and the last block's bytes (null before the first block came).
+    int GetDownloadBlockCount() const;
+    const TesselBlockBuffer* GetBlockBuffer() const;
+    void ClearBlockBuffer();
 
 private:
     int WakeInstrument();

@@ -13,6 +13,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/setup/FileTransferTessel.h"
 #include "app/setup/Orientate.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanParameters.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr double kRadiansToDegrees = 57.295779513082195;
 constexpr double kDegreesToRadians = 0.017453292519943334;
 // Longest reply line kept; anything longer is garbage and dropped.
-constexpr size_t kMaxReplyLine = 1024;
+constexpr size_t kMaxReplyLine = 8192;
 // Longest data file name taken from the instrument (characters).
 constexpr int kMaxFileName = 260;
 constexpr unsigned kQueryText = 15978;
@@ -101,6 +102,8 @@ struct T2ScanLink {
     double hz = 0.0, v = 0.0, slope = 0.0;
     bool anglesValid = false, distanceValid = false;
     int setAngleAccepted = 0;
+    int blockCount = 0;
+    std::unique_ptr<TesselBlockBuffer> block;  // made on the first block reply
     std::unique_ptr<CScanDriver> scanDriver;
     std::unique_ptr<CProgressWnd> progress[2];
 };
@@ -119,6 +122,16 @@ CScanDriver* T2::GetScanDriver() { return ScanLink().scanDriver.get(); }
 int T2::GetLastReturnCode() const { return m_scanLink ? m_scanLink->lastReturnCode : 0; }
 
 int T2::GetErrorStatus() const { return m_scanLink ? m_scanLink->errorStatus : kFine; }
+
+int T2::GetDownloadBlockCount() const { return m_scanLink ? m_scanLink->blockCount : 0; }
+
+const TesselBlockBuffer* T2::GetBlockBuffer() const { return m_scanLink ? m_scanLink->block.get() : nullptr; }
+
+void T2::ClearBlockBuffer()
+{
+    if (m_scanLink && m_scanLink->block)
+        m_scanLink->block->Clear();
+}
 
 CProgressWnd* T2::ShowProgress(int cancellable, int range, const CString& title, const CString& text)
 {
@@ -261,6 +274,27 @@ int T2::SendAndWait(const char* request, int length, int timeoutSeconds, CWnd*)
                 break;
             case 5139:
                 link.featureAvailable = returnCode == 0 && first == "1" ? 1 : 0;
+                break;
+            case 23313: {
+                long blocks = 0;
+                // More blocks than any instrument memory holds is garbage.
+                if (returnCode == 0)
+                    link.blockCount = ToInteger(first, &blocks) && blocks > 0 && blocks <= 10000000
+                                          ? static_cast<int>(blocks)
+                                          : 0;
+                break;
+            }
+            case 23314:
+                if (returnCode == 0) {
+                    std::string hex = first;
+                    if (hex.size() >= 2 && hex.front() == '"' && hex.back() == '"')
+                        hex = hex.substr(1, hex.size() - 2);
+                    if (!link.block)
+                        link.block = std::make_unique<TesselBlockBuffer>();
+                    // A block longer than the buffer is not taken at all.
+                    if (!link.block->Decode(hex.data(), hex.size()))
+                        link.block->Clear();
+                }
                 break;
             case 23816: {
                 long percent = 0;
