@@ -303,3 +303,32 @@ TEST_F(ProjectsFixture, CancellingTheNewProjectDialogKeepsTheManager)
     });
     EXPECT_FALSE(fs::exists(data / "Never"));
 }
+
+// A data folder that has gone is told, with the folder named; declining
+// another one leaves an empty list where only new and quit act.
+TEST_F(ProjectsFixture, AMissingDataFolderIsToldAndNothingIsListed)
+{
+    add_project("Site", 2026, 5, 1, 7, 30);
+    start([&](kv::ui::test::Session& session, CDlgStart&, kv::ui::test::WindowDriver&) {
+        const CString gone = CString::FromUtf8((folder.root / "vanished").string()) + L"/";
+        CDlgStart second(nullptr);
+        second.SetDataFolder(gone);
+        CString asked;
+        session.on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+            asked = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        session.on<CDlgStart>([&](kv::ui::test::WindowDriver& w2) {
+            EXPECT_EQ(second.GetList().GetRowCount(), 1);
+            EXPECT_FALSE(w2.is_enabled(IDOK));
+            EXPECT_FALSE(w2.is_enabled(CDlgStart::IDC_START_DELETE));
+            w2.click(IDCANCEL);
+        });
+        EXPECT_EQ(second.Run(nullptr, 0), IDCANCEL);
+        CString expected;
+        expected.Format(L"%s %s. %s", static_cast<const wchar_t*>(CString(CLoadStr(21725))),
+                        static_cast<const wchar_t*>(gone), static_cast<const wchar_t*>(CString(CLoadStr(21726))));
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(second.GetDataFolder(), gone);
+    });
+}
