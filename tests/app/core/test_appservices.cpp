@@ -319,3 +319,17 @@ TEST_F(Hooks, DescriptionAndLineworkWithoutAMainWindowChangeOnlyTheApplication)
     app().SetLineCommand(2333);
     EXPECT_EQ(app().GetLineCommand(), 2333);
 }
+
+TEST(MainWindowAccess, WithoutAMainWindowTheProgramEndsReportingAFailure)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramFolder folder;
+    // Nothing can go on without the window; ending with success would hide
+    // the fault from whatever started the program.
+    EXPECT_EXIT(
+        {
+            kvtest::TestApp app(folder);
+            app.GetMainFrm();
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "main window is missing");
+}
