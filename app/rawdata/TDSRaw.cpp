@@ -13,6 +13,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/Blowfish.h"
 #include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/ScanParameters.h"
 #include "compute/StatusRecords.h"
@@ -637,7 +638,8 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     (void)reportKind;
     // The cut-sheet conversion is not read here.
     const bool qvr = mode == kQVR33;
-    if (!qvr && (mode < kReplay || mode > kStoreOverwrite))
+    const bool editor = mode == kEditor;
+    if (!qvr && !editor && (mode < kReplay || mode > kStoreOverwrite))
         return 0;
     const bool openedHere = !m_file;
     if (openedHere && !Open(1))
@@ -677,10 +679,14 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     while (ReadLine(line, &position)) {
         // A record that cannot be read is passed over: the records after it
         // still hold the project's points.
-        if (qvr)
+        if (editor) {
+            if (m_editor)
+                m_editor->AddLine(line);
+        } else if (qvr) {
             ConvertLineToQvr33(line);
-        else if (!InterpretLine(line))
+        } else if (!InterpretLine(line)) {
             ++m_skipped;
+        }
         if (progress && size > 0) {
             const int percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
             if (percent - stepped >= 5) {

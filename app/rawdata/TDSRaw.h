@@ -11,6 +11,7 @@
 #include "core/CString.h"
 
 class CBlowfish;
+class CRawToolbar;
 class CScanParameters;
 class CSvPnts;
 class TscStat;
@@ -20,7 +21,7 @@ public:
     // Characters of one record line.
     static constexpr int kMaxLine = 1023;
     // Processing modes.
-    enum { kReplay = 1, kStoreKeep = 2, kStoreOverwrite = 3, kQVR33 = 7 };
+    enum { kReplay = 1, kStoreKeep = 2, kStoreOverwrite = 3, kEditor = 5, kQVR33 = 7 };
 
     CTDSRaw();
     virtual ~CTDSRaw();
@@ -104,8 +105,10 @@ public:
     // points keeping those that exist, 3 stores them overwriting. 1 when the
     // file opened (it is created when missing); else 0 and no file.
     int OpenAndProcess(const CString& path, int mode);
-    // Reads the whole log in mode 1, 2 or 3: 1 when it was read; 0 when it
-    // cannot be opened or for another mode.
+    // Reads the whole log in mode 1, 2 or 3 into the project, in mode 5 into
+    // the raw-data editor, or in mode 7 into the QVR33 file output: 1 when it
+    // was read; 0 when it cannot be opened (nor the output created) or for
+    // another mode.
     int ProcessFile(int mode, const CString& output, int reportKind);
     // Reads the open log again from its start into the project.
     int Reprocess();
@@ -125,6 +128,8 @@ public:
     int GetSkippedLines() const { return m_skipped; }
     // The point store points go to; null: the open project's.
     void SetPointStore(CSvPnts* store) { m_store = store; }
+    // The editor that a reading in mode 5 hands every line to.
+    void SetRawEditor(CRawToolbar* editor) { m_editor = editor; }
 
     // Blowfish key of the enciphered form.
     static constexpr const char* kCipherKey = "Pumpkins";
@@ -152,6 +157,7 @@ private:
     int m_autoFlush = 1;
     int m_skipped = 0;
     CSvPnts* m_store = nullptr;
+    CRawToolbar* m_editor = nullptr;
 
     // The QVR33 export run: its file, whether its header is out, and what
     // earlier lines of the log leave for later records.
