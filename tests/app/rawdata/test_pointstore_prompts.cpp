@@ -143,8 +143,9 @@ TEST_F(PointStorePrompts, DeletingTheStationAsksAndClearsTheSetup)
     EXPECT_EQ(o->stationPoint, nullptr);
     EXPECT_EQ(o->backsightPoint, nullptr);
     if (auto* frame = dynamic_cast<CMainFrame*>(run.app->m_pMainWnd)) {
-        if (CT2DialogBar* bar = frame->GetT2DialogBar())
+        if (CT2DialogBar* bar = frame->GetT2DialogBar()) {
             EXPECT_EQ(bar->GetCurrentMode(), 36);
+        }
     }
 }
 
