@@ -333,6 +333,12 @@ void CKestrovaDoc::OpenRawData()
             text.Format(L"%s%s.", static_cast<const wchar_t*>(CLoadStr(22120)),
                         static_cast<const wchar_t*>(m_rememberedRawFile));
             Tell(CLoadStr(22119), text);
+            // The chosen log is not read, but it is still the project's log:
+            // left unbound, what is measured next would be written nowhere.
+            if (raw)
+                raw->SetFileName(files.GetRawFile(1));
+            if (CMainFrame* frame = Frame(); frame && frame->GetT2DialogBar())
+                frame->GetT2DialogBar()->OnInstrumentChanged();
             return;
         }
     }

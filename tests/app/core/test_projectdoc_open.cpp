@@ -12,6 +12,7 @@
 #include "app/rawdata/ProjFilesDlg.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
 #include "model/Project.h"
 #include "ui/CLoadStr.h"
 
@@ -304,5 +305,45 @@ TEST_F(OpenFixture, TheProjectsCoordinateSystemIsCheckedAgainstTheUserList)
         EXPECT_EQ(shown.Find(CString(CLoadStr(15404)) + L"NOWHERE-99"), 0) << shown.ToUtf8();
         EXPECT_NE(shown.Find(L"BackupUserCoordSys.csmap?"), -1) << shown.ToUtf8();
         EXPECT_FALSE(listed(L"NOWHERE-99"));
+    });
+}
+
+// The raw file renamed in the project files dialog: the log named before is
+// read first to restore the running state, then the new one becomes the
+// project's log. When the old one cannot be read that is told, and the new
+// log is still the one written to.
+TEST_F(OpenFixture, RenamedRawLogReadsTheOldOneFirstAndAlwaysBindsTheNewOne)
+{
+    const fs::path ok = make_project("Renamed", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=old.raw\nRAWEncrypt=3\n");
+    write_text(ok / "old.raw", "JB,NMRenamed\n");
+    const fs::path bad = make_project("Broken", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=old.raw\nRAWEncrypt=3\n");
+    fs::create_directories(bad / "old.raw");  // exists, cannot be read as a log
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        auto rename_log = [&session] {
+            session.on<CProjFilesDlg>([](WindowDriver& d) {
+                d.type(IDC_PROJFILES_RAW, L"new.raw");
+                d.click(IDOK);
+            });
+        };
+        rename_log();
+        ASSERT_EQ(app.OpenDocumentFile(W(ok)), &doc);
+        EXPECT_EQ(doc.GetProjectFiles()->GetRawFile(1), W(ok / "new.raw"));
+        EXPECT_EQ(app.GetRawFile()->GetFileName(), W(ok / "new.raw"));
+        EXPECT_EQ(read_text(ok / "old.raw"), "JB,NMRenamed\n");
+        EXPECT_TRUE(fs::is_regular_file(ok / "new.raw"));
+        EXPECT_NE(read_text(ok / "Renamed.ini").find("RAW=new.raw"), std::string::npos);
+
+        app.OnFileNew();
+        rename_log();
+        CString shown;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            shown = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        ASSERT_EQ(app.OpenDocumentFile(W(bad)), &doc);
+        EXPECT_EQ(shown, CString(CLoadStr(22120)) + W(bad / "old.raw") + L".");
+        EXPECT_EQ(app.GetRawFile()->GetFileName(), W(bad / "new.raw"));
+        app.GetRawFile()->WriteNote(L"after the open");
+        EXPECT_NE(read_text(bad / "new.raw").find("--after the open"), std::string::npos);
     });
 }
