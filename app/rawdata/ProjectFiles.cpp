@@ -16,6 +16,7 @@ constexpr UINT IDS_AUTOMAP_EXTENSION = 16074;
 constexpr UINT IDS_RAW_NAME_EMPTY = 16075;
 constexpr UINT IDS_RAW_PLAIN_EXTENSION = 16076;
 constexpr UINT IDS_RAW_ENCIPHERED_EXTENSION = 16077;
+constexpr UINT IDS_NAME_HAS_FOLDER = 16078;
 constexpr UINT IDS_NO_EXPECTED_EXTENSION = 16087;
 constexpr UINT IDS_REMOVE_EXTENSION_EMPTY = 16088;
 constexpr UINT IDS_FOLDER_CANNOT_CREATE = 22110;
@@ -236,8 +237,14 @@ int CProjectFiles::ValidateName(CString* name, const wchar_t* extension, UINT em
         set_message(message, CLoadStr(emptyId));
         return 0;
     }
-    // Only the file name's own extension counts, not a dot in a folder.
-    const CString fileName = ExtractFileName(*name);
+    // These files lie in the project folder, and only their names are kept
+    // in the project's settings: a name reaching into another folder would
+    // be written there now and looked for in the project folder next time.
+    if (LastSeparator(*name) >= 0) {
+        set_message(message, CLoadStr(IDS_NAME_HAS_FOLDER));
+        return 0;
+    }
+    const CString fileName = *name;
     if (fileName.Find(L'.') < 0) {
         *name += L".";
         *name += extension;

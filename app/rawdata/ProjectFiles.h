@@ -95,7 +95,8 @@ public:
     static int FileExists(const CString& path);
     static int PathExists(const CString& path, CString* message);
     // Appends the missing extension (".rae" enciphered, ".raw" plain) or
-    // refuses a wrong one.
+    // refuses a wrong one; a name with a folder in it is refused too, as the
+    // file lies in the project folder (so for the automap name).
     static int ValidateRawFileName(CString* name, int enciphered, CString* message);
     static int ValidateAutomapFileName(CString* name, CString* message);
     static int ValidateXmlFileName(CString* name, const CString& expected, CString* message);

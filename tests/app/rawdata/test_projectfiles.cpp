@@ -89,6 +89,8 @@ TEST(ProjectFiles, NameValidation)
     const Case raw[] = {
         {L"Job", 1, 1, L"Job.rae"}, {L"Job", 0, 1, L"Job.raw"},   {L"Job.RAW", 0, 1, L"Job.RAW"},
         {L"Job.raw", 1, 0, L"Job.raw"}, {L"Job.rae", 0, 0, L"Job.rae"}, {L"", 0, 0, L""},
+        // A name reaching out of the project folder is refused.
+        {L"../Job.raw", 0, 0, L"../Job.raw"}, {L"sub\\Job", 0, 0, L"sub\\Job"},
     };
     for (const Case& c : raw) {
         CString name = c.name;
@@ -97,11 +99,14 @@ TEST(ProjectFiles, NameValidation)
         EXPECT_EQ(name, CString(c.result)) << c.name;
         if (c.ok)
             EXPECT_TRUE(message.IsEmpty()) << c.name;
+        else
+            EXPECT_FALSE(message.IsEmpty()) << c.name;
     }
     EXPECT_EQ(CProjectFiles::ValidateRawFileName(nullptr, 0, nullptr), 0);
 
     const Case automap[] = {{L"codes", 0, 1, L"codes.csv"}, {L"codes.CSV", 0, 1, L"codes.CSV"},
-                            {L"codes.txt", 0, 0, L"codes.txt"}, {L"", 0, 0, L""}};
+                            {L"codes.txt", 0, 0, L"codes.txt"}, {L"", 0, 0, L""},
+                            {L"/tmp/codes.csv", 0, 0, L"/tmp/codes.csv"}};
     for (const Case& c : automap) {
         CString name = c.name;
         EXPECT_EQ(CProjectFiles::ValidateAutomapFileName(&name, nullptr), c.ok) << c.name;
