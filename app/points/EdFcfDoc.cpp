@@ -24,18 +24,22 @@ constexpr int kMaxEntries = 100000;
 
 int to_int(const CString& text) { return static_cast<int>(std::wcstol(text, nullptr, 10)); }
 
-// Reads one line of at most max bytes without its line end; false at the end
-// of the file.
+// Reads one line without its line end, keeping at most max bytes of it: the
+// rest of a longer line is passed over, not taken for a line of its own.
+// False at the end of the file.
 bool read_line(FILE* file, std::string& line, int max)
 {
     line.clear();
     int ch = 0;
-    while (static_cast<int>(line.size()) < max && (ch = std::fgetc(file)) != EOF) {
+    bool any = false;
+    while ((ch = std::fgetc(file)) != EOF) {
+        any = true;
         if (ch == '\n')
             return true;
-        line.push_back(static_cast<char>(ch));
+        if (static_cast<int>(line.size()) < max)
+            line.push_back(static_cast<char>(ch));
     }
-    return !(line.empty() && ch == EOF);
+    return any;
 }
 
 }  // namespace
@@ -78,7 +82,7 @@ int CEdFcfDoc::Load(const CString& path)
     if (!file) {
         CPrompt prompt(CLoadStr(IDS_OPEN_TITLE), 4);
         prompt.ShowMessage(CLoadStr(IDS_OPEN_FAILED));
-        return -1;
+        return 0;
     }
     Clear();
 

@@ -21,8 +21,8 @@ public:
     CEdFcfDoc& operator=(const CEdFcfDoc&) = delete;
     virtual ~CEdFcfDoc();
 
-    // 1 when read; 0 when the path does not name a ".CSV" file (any case);
-    // -1 when it cannot be opened (after a message). The table stays as it
+    // 1 when read; 0 when the path does not name a ".CSV" file (any case)
+    // or when it cannot be opened (after a message). The table stays as it
     // was unless 1.
     int Load(const CString& path);
     // The entry of the code (letter case ignored, the first of equal codes);

@@ -32,13 +32,17 @@ TEST_F(FeatureCodes, ListLoadsCodesWithTheirAttributes)
     text += "\n";                                                     // a blank line is an entry
     text += "BLDG,Building,,,,,,,,,,0,,,,,1,,,,5,0.12345,7,1,,,,,,,,12\n";
     text += std::string(60, 'L') + ",long code\n";
+    // A line longer than a code line is cut, not split into two entries.
+    text += "WALL,Wall" + std::string(700, ',') + "tail\n";
     const std::string path = dir.file("Job1_automap.csv");
     TempDir::write(path, text);
 
     CEdFcfDoc codes;
     EXPECT_EQ(codes.FindCode(L""), nullptr);  // empty until loaded
     ASSERT_EQ(codes.Load(W(path)), 1);
-    EXPECT_EQ(codes.GetCount(), 7);
+    EXPECT_EQ(codes.GetCount(), 8);
+    EXPECT_NE(codes.FindCode(L"WALL"), nullptr);
+    EXPECT_EQ(codes.FindCode(L"tail"), nullptr);
     EXPECT_EQ(codes.GetHeader() + L"\n", CString::FromAnsi(kHeader));
 
     FeatureControl* none = codes.FindCode(L"");
@@ -85,7 +89,8 @@ TEST_F(FeatureCodes, ListLoadsCodesWithTheirAttributes)
 
     // A path that is no CSV file changes nothing; a missing file neither.
     EXPECT_EQ(codes.Load(W(dir.file("codes.txt"))), 0);
-    EXPECT_EQ(codes.GetCount(), 7);
+    EXPECT_EQ(codes.Load(W(dir.file("missing.csv"))), 0);
+    EXPECT_EQ(codes.GetCount(), 8);
 }
 
 TEST_F(FeatureCodes, HeaderOnlyListHasTheNoCodeEntryAlone)
