@@ -347,3 +347,20 @@ TEST_F(OpenFixture, RenamedRawLogReadsTheOldOneFirstAndAlwaysBindsTheNewOne)
         EXPECT_NE(read_text(bad / "new.raw").find("--after the open"), std::string::npos);
     });
 }
+
+// A feature list that is no longer there is forgotten rather than failing
+// the open; the project has no feature tables then.
+TEST_F(OpenFixture, AMissingFeatureListIsForgotten)
+{
+    const fs::path dir = make_project("Attr", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Attr.raw\n"
+                                              "FEATURELIST=/nowhere/attributes.fea\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        // The project files dialog asks whether to go on without it.
+        session.on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        ASSERT_EQ(app.OpenDocumentFile(W(dir)), &doc);
+        EXPECT_EQ(doc.GetProjectFiles()->GetFeatureFile(1), L"");
+        EXPECT_EQ(doc.GetFeatureDB(), nullptr);
+        EXPECT_NE(read_text(dir / "Attr.ini").find("FEATURELIST=\n"), std::string::npos);
+    });
+}
