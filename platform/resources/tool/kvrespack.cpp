@@ -15,11 +15,15 @@
 
 namespace {
 
+std::string number_text(uint32_t number) { return std::to_string(number); }
+template <class K>
+std::string number_text(const std::pair<K, uint32_t>& key) { return std::to_string(key.second); }
+
 template <class Map>
 bool merge_map(Map& into, Map&& from, const char* kind, std::string& error) {
     for (auto& entry : from) {
         if (into.count(entry.first)) {
-            error = std::string(kind) + " given twice across the scripts";
+            error = std::string(kind) + " (" + number_text(entry.first) + ") given twice across the scripts";
             return false;
         }
     }
