@@ -6,6 +6,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/TopoToolbar1.h"
 #include "app/mapview/NDCView.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CgPointsKV.h"
@@ -399,6 +400,10 @@ void CFigures::SetNextFigureStart(int number) { m_nextStart = number; }
 void CFigures::SetActiveFigure(int number)
 {
     m_active = number == 0 ? nullptr : FindFigure(number);
+    // The bar shows the linework state that the next stored point takes.
+    CKestrovaApp* app = app_object();
+    if (CTopoToolbar1* bar = app ? app->GetTopoToolbar() : nullptr)
+        bar->RefreshLinework();
 }
 
 void CFigures::RemovePoint(const CString& name)
