@@ -68,7 +68,11 @@ CScanControlDlg::CScanControlDlg(CWnd* pParent)
         m_pDriver = app->GetT2()->GetScanDriver();
 }
 
-CScanControlDlg::~CScanControlDlg() { Detach(); }
+CScanControlDlg::~CScanControlDlg()
+{
+    if (m_pObserver)
+        m_pObserver->SetWindow(nullptr);
+}
 
 void CScanControlDlg::SetParameters(CScanParameters* record)
 {
@@ -93,8 +97,9 @@ BOOL CScanControlDlg::OnInitDialog()
     if (CWnd* cancel = GetCancelButton())
         cancel->EnableWindow(FALSE);
     m_pObserver->SetWindow(this);
-    if (CSubject* subject = ScanSubject())
-        subject->Attach(m_pObserver.get());
+    m_pSubject = ScanSubject();
+    if (m_pSubject)
+        m_pSubject->Attach(m_pObserver.get());
     // The instrument is asked for the progress of a running scan from here,
     // on the user-interface thread, so that no request ever crosses another
     // on the link.
@@ -214,8 +219,11 @@ void CScanControlDlg::Detach()
     m_nPollTimer = 0;
     if (m_pObserver)
         m_pObserver->SetWindow(nullptr);
-    if (CSubject* subject = ScanSubject())
-        subject->RemoveAll();
+    // Only the subject this dialog joined, and only while its window is
+    // closing: the main window may be gone by the time this object is.
+    if (m_pSubject && GetSafeHwnd())
+        m_pSubject->RemoveAll();
+    m_pSubject = nullptr;
 }
 
 void CScanControlDlg::OnDestroy()

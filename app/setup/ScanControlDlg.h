@@ -15,6 +15,7 @@ class CFileTransferTessel;
 class CScanControlDlg;
 class CScanDriver;
 class CScanParameters;
+class CSubject;
 class T2;
 
 // Refreshes the control dialog whenever the main window is told of a new
@@ -65,6 +66,7 @@ private:
     CScanDriver* m_pDriver = nullptr;
     CScanParameters* m_pRecord = nullptr;
     std::unique_ptr<CScanProgressObserver> m_pObserver;
+    CSubject* m_pSubject = nullptr;  // the main window's, while joined
     UINT_PTR m_nPollTimer = 0;
     int m_bEnded = 0;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "../core/ViewedApp.h"
 #include "app/core/SurveyUtility.h"
@@ -269,8 +270,11 @@ TEST_F(ScanWizard, VideoIsOffForDomesWhateverItsFlagSays)
 
 TEST_F(ScanWizard, TheCompletionDialogChecksAndCompletesTheExportName)
 {
+    const auto project = folder.root / "Job 7";
+    std::filesystem::create_directories(project);
     CScanCompleteDlg dlg;
-    dlg.Init(a().GetT2(), L"/data/KV Projects/Job 7/", L"north.xyz");
+    dlg.Init(a().GetT2(), CString::FromUtf8(project.string() + "/"), L"north.xyz");
+    dlg.m_download = 0;  // no instrument here
     EXPECT_EQ(dlg.GetExportFileName(), CString(L"Job 7_Scan.xml"));
     CString message;
     session().on<CScanCompleteDlg>([&](WindowDriver& d) {
@@ -291,6 +295,7 @@ TEST_F(ScanWizard, TheCompletionDialogChecksAndCompletesTheExportName)
     EXPECT_EQ(message.Find(CString(CLoadStr(16086))), 0);
     EXPECT_NE(message.Find(L"/ "), -1);
     EXPECT_EQ(dlg.GetExportFileName(), CString(L"northwall.xml"));
+    EXPECT_TRUE(std::filesystem::exists(project / "northwall.xml"));
 }
 
 TEST_F(ScanWizard, ASpacingAsLongAsTheReferenceDistanceIsRefusedAloud)
@@ -335,4 +340,20 @@ TEST_F(ScanWizard, APartialDomeAngleThatDoesNotReadKeepsTheDialogOpen)
     // are not the defaults any more.
     EXPECT_GT(std::fabs(hz1), 1e-6);
     EXPECT_GT(std::fabs(hz2 - 359.9996), 1e-6);
+}
+
+TEST_F(ScanWizard, EnterInAPageFieldMovesOnInsteadOfClosing)
+{
+    session().on<CScanSettingsDlg>([&](WindowDriver& d) {
+        d.choose_tab(IDC_TAB, CString(CLoadStr(15710)));
+        WindowDriver page = session().window(settings.GetTabCtrl()->GetPage(1));
+        page.type(772, L"25");
+        page.press(VK_RETURN);
+        EXPECT_TRUE(d.exists());
+        EXPECT_NE(page.focus_id(), 772);
+        EXPECT_DOUBLE_EQ(record.GetReferenceDistance(), 25.0);
+        d.click(IDOK);
+    });
+    settings.SetParameters(&record);
+    EXPECT_EQ(settings.DoModal(), IDOK);
 }

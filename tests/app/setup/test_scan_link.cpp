@@ -9,6 +9,7 @@
 #include "FakeScanner.h"
 #include "app/mainframe/Prompt.h"
 #include "app/setup/ScanDriver.h"
+#include "app/setup/ScanExtentsDlg.h"
 #include "app/setup/ScanParameters.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
@@ -137,7 +138,7 @@ TEST_F(ScanLink, AnOverlongReplyLineIsDroppedAndTheNextOneTaken)
 {
     CScanParameters record;
     t2().GetScanDriver()->SetParameters(&record);
-    scanner.Answer(23816, "%R1P,0,23816:0," + std::string(5000, '7') + "\r\n%R1P,0,23816:0,12");
+    scanner.Answer(23816, "%R1P,0,23816:0," + std::string(9000, '7') + "\r\n%R1P,0,23816:0,12");
     EXPECT_EQ(t2().GetScanDriver()->PollStatus(&t2()), 1);
     EXPECT_EQ(record.GetProgress(), 12);
     t2().GetScanDriver()->SetParameters(nullptr);
@@ -479,4 +480,45 @@ TEST_F(Scanner, AHundredPercentWithoutADataFileIsNoResult)
     EXPECT_EQ(driver->GetResult(&text), 0);
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(record.IsComplete(), 0);
+}
+
+TEST_F(Scanner, ExtentsAreMeasuredAndARectangleBecomesAPolygonOnlyWhenAsked)
+{
+    record.SetAreaType(CScanParameters::kRectangle);
+    scanner.Answer(2107, "%R1P,0,2107:0,0.5,1.6");
+    scanner.Answer(1004, "%R1P,0,1004:0");
+    CScanExtentsDlg dlg;
+    dlg.SetParameters(&record);
+    int questions = 0;
+    session().on<CScanExtentsDlg>([&](WindowDriver& d) {
+        d.click(1151);
+        EXPECT_FALSE(d.is_enabled(IDCANCEL));
+        d.click(1151);
+        EXPECT_TRUE(d.is_enabled(IDCANCEL));
+        // A third corner: the rectangle is offered as a polygon. No keeps it.
+        session().on<CPrompt>([&](WindowDriver& p) {
+            ++questions;
+            p.click(IDCANCEL);
+        });
+        d.click(1151);
+        EXPECT_EQ(record.GetPointCount(), 2);
+        EXPECT_EQ(record.GetAreaType(), CScanParameters::kRectangle);
+        // Yes turns it into a polygon with the third corner.
+        session().on<CPrompt>([&](WindowDriver& p) {
+            ++questions;
+            p.click(IDOK);
+        });
+        d.click(1151);
+        EXPECT_EQ(record.GetPointCount(), 3);
+        EXPECT_EQ(record.GetAreaType(), CScanParameters::kPolygon);
+        d.click(2935);
+        d.click(3367);
+        EXPECT_EQ(record.GetPointCount(), 0);
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(questions, 2);
+    const auto sent = scanner.Requests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "%R1Q,2107,2107:1"), 3);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "%R1Q,1004,1004:1"), 1);
 }
