@@ -209,6 +209,18 @@ TEST_F(RawLog, PlainLinesReadBackWithoutTheirLineEnds)
     EXPECT_TRUE(lines[2].IsEmpty());
     EXPECT_EQ(lines[3], CString(L"SP,PN1"));
     EXPECT_TRUE(ReadAll(W(dir.file("empty.raw")), 0).empty());
+
+    // A line longer than a record is cut to one; its rest is not a line.
+    TempDir::write(dir.file("long.raw"), "--" + std::string(1500, 'x') + "\nSP,PN2\n");
+    const std::vector<CString> cut = ReadAll(W(dir.file("long.raw")), 0);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].GetLength(), CTDSRaw::kMaxLine);
+    EXPECT_EQ(cut[1], CString(L"SP,PN2"));
+    // And a record written longer than that is cut as it is written.
+    CTDSRaw writer;
+    writer.SetFileName(W(dir.file("written.raw")));
+    writer.WriteNote(CString(std::wstring(2000, L'y').c_str()));
+    EXPECT_EQ(TempDir::read(dir.file("written.raw")).size(), static_cast<size_t>(CTDSRaw::kMaxLine) + 1);
 }
 
 // A small log of a day's work, read back in each mode.
