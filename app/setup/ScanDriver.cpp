@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string>
 
 #include "app/mainframe/Prompt.h"
 #include "app/setup/ScanParameters.h"

@@ -1,6 +1,7 @@
 // The total-station driver's scanning side: its progress windows, the
 // request and reply exchange of the remote-procedure-call instruments, the
 // scan capability query and the circle orientation around a scan.
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cmath>
