@@ -17,6 +17,8 @@
 #include "app/points/DlgResults.h"
 #include "app/points/FeatureDB.h"
 #include "compute/Pnt.h"
+#include "kits/CGridCtrl.h"
+#include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -157,6 +159,32 @@ TEST_F(ExportDialogs, AsciiFormatsAreMadeEditedAndDeletedInTheExportDialog)
     CString error;
     EXPECT_EQ(dialog.StoreToSpec(&spec, &error), 1) << error.ToUtf8();
     EXPECT_EQ(spec.GetOutputFormat(), formats.GetAt(0)->GetName());
+}
+
+TEST_F(ExportDialogs, FormatGridRowsChooseTheColumns)
+{
+    CAsciiOutFormatCollection formats;
+    auto* format = new CAsciiOutFormat;
+    project.session().on<CAsciiOutFormatDlg>([&](WindowDriver& d) {
+        auto* grid = dynamic_cast<CGridCtrl*>(CWnd::FromHandle(d.item(CAsciiOutFormatDlg::IDC_AOF_GRID)));
+        ASSERT_NE(grid, nullptr);
+        d.type(CAsciiOutFormatDlg::IDC_AOF_NAME, L"Pts");
+        ASSERT_EQ(grid->GetRowCount(), 1);
+        kv::kits::test::choose_combo_cell(project.session(), *grid, 0, 1, CLoadStr(16001));
+        ASSERT_EQ(grid->GetRowCount(), 2);
+        kv::kits::test::choose_combo_cell(project.session(), *grid, 1, 1, CLoadStr(16002));
+        EXPECT_EQ(grid->GetItemText(1, 1), CLoadStr(16002));
+        // The empty choice in a row that is not the last leaves a blank column.
+        kv::kits::test::choose_combo_cell(project.session(), *grid, 0, 1, CString());
+        EXPECT_EQ(grid->GetRowCount(), 3);
+        d.click(IDOK);
+    });
+    CAsciiOutFormatDlg dialog;
+    dialog.Init(1, format, &formats);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(dialog.ApplyToFormat(format), 1);
+    EXPECT_EQ(formats.FindByName(L"pts"), format);
+    EXPECT_EQ(format->GetFields(), (std::vector<int>{0, 2}));
 }
 
 TEST(AsciiFormatGrid, ChoicesEditTheFieldList)
