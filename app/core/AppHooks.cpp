@@ -28,6 +28,7 @@
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/roads/SurfaceMgrDlg.h"
@@ -510,6 +511,16 @@ void CKestrovaApp::SetLineCommand(int command)
     }
     if (CTopoToolbar1* bar = GetTopoToolbar())
         bar->RefreshLinework();
+}
+
+void CKestrovaApp::OpenRawEditor()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    CRawToolbar* editor = frame ? frame->GetRawEditorBar() : nullptr;
+    if (!editor)
+        return;
+    editor->ShowModeless(1);
+    editor->LoadLines();
 }
 
 void CKestrovaApp::EditJobInfo()

@@ -330,6 +330,9 @@ public:
     // else ends linework.
     void SetLineCommand(int command);
     int GetLineCommand() const { return m_lineCommand; }
+    // Shows the raw-data editor bar with the project's log loaded; nothing
+    // without a main window.
+    void OpenRawEditor();
     void EditJobInfo();
     void EditUnits();
     // The scan job: capability check, readying the instrument, the wizard,

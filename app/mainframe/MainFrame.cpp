@@ -1,7 +1,10 @@
 #include "app/mainframe/MainFrame.h"
 
+#include <new>
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/rawdata/RawToolbar.h"
 #include "app/tsui/T2DialogBar.h"
 #include "os/power.h"
 
@@ -22,6 +25,16 @@ CMainFrame::~CMainFrame()
     // The listener posts to this window: it stops before the bars go.
     m_powerThread.reset();
     delete m_pT2DialogBar;
+    if (m_pRawEditorBar && m_pRawEditorBar->m_hWnd)
+        m_pRawEditorBar->DestroyWindow();
+    delete m_pRawEditorBar;
+}
+
+CRawToolbar* CMainFrame::GetRawEditorBar()
+{
+    if (!m_pRawEditorBar)
+        m_pRawEditorBar = new (std::nothrow) CRawToolbar();
+    return m_pRawEditorBar;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)

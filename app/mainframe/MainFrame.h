@@ -7,6 +7,7 @@
 #include "ui/CKVBaseMainFrame.h"
 #include "ui/CSubject.h"
 
+class CRawToolbar;
 class CTopoToolbar1;
 class CT2DialogBar;
 namespace kv::os {
@@ -29,6 +30,9 @@ public:
     CTopoToolbar1* GetTopoToolbar1() const { return m_pTopoToolbar1; }
     // The total-station tool bar; null until the bars are made.
     CT2DialogBar* GetT2DialogBar() const { return m_pT2DialogBar; }
+    // The raw-data editor bar, made on first use and kept; null when it
+    // cannot be made.
+    CRawToolbar* GetRawEditorBar();
     // The staking view dialog (null while not created) and whether it shows.
     CWnd* GetStakeViewDlg() const { return m_pStakeViewDlg; }
     int IsStakeViewShown() const { return m_stakeViewShown; }
@@ -59,6 +63,7 @@ protected:
 private:
     CTopoToolbar1* m_pTopoToolbar1 = nullptr;
     CT2DialogBar* m_pT2DialogBar = nullptr;
+    CRawToolbar* m_pRawEditorBar = nullptr;
     CWnd* m_pStakeViewDlg = nullptr;
     int m_stakeViewShown = 0;
     std::unique_ptr<kv::os::PowerNotifications> m_powerThread;

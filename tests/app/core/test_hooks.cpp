@@ -5,12 +5,18 @@
 #include <fstream>
 
 #include "StartedApp.h"
+#include "ViewedApp.h"
 #include "app/cogo/CalculatorDlg.h"
 #include "app/cogo/FindDlg.h"
 #include "app/coordsys/PageRotTrans.h"
+#include "app/core/PageProjJob.h"
 #include "app/core/ResourceImages.h"
 #include "app/mainframe/KeyPadDlg.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/SettingsDlg.h"
+#include "app/rawdata/RawToolbar.h"
+#include "app/rawdata/TDSRaw.h"
+#include "compute/StatusRecords.h"
 #include "draw/wingdi.h"
 #include "framework/DialogTemplate.h"
 #include "nvsurface/nvsurface.h"
@@ -176,6 +182,29 @@ TEST_F(Hooks, DamagedCalculatorStackReadsAsEmptyLevels)
     }
     run.session.on<CCalculatorDlg>([](WindowDriver& d) { d.click(IDC_CALC_DONE); });
     EXPECT_EQ(base().Calculator(CString(), 1), CString());
+}
+
+TEST_F(Hooks, JobPageEditsTheStatusRecordOnlyWhenConfirmed)
+{
+    TscStat* status = base().GetState();
+    ASSERT_NE(status, nullptr);
+    status->crewMembers = L"Ann";
+    constexpr int kCrewField = 2627;
+    run.session.on<CPageProjJob>([](WindowDriver& d) {
+        EXPECT_EQ(d.text(kCrewField), L"Ann");
+        d.type(kCrewField, L"Bea");
+        d.click(IDCANCEL);
+    });
+    app().EditJobInfo();
+    EXPECT_EQ(status->crewMembers, L"Ann");
+
+    run.session.on<CPageProjJob>([](WindowDriver& d) {
+        d.type(kCrewField, L"Bea");
+        d.click(IDOK);
+    });
+    app().EditJobInfo();
+    EXPECT_EQ(status->crewMembers, L"Bea");
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
 }
 
 namespace {
@@ -348,4 +377,32 @@ TEST(ResourceImages, IconTakesItsFirstPictureWithoutTheMask)
     EXPECT_EQ(info.bmWidth, 2);
     EXPECT_EQ(info.bmHeight, 2);
     ::DeleteObject(icon);
+}
+
+TEST(RawEditorCommand, ShowsTheBarWithTheProjectsLogAndKeepsIt)
+{
+    ProgramFolder folder;
+    kvtest::ViewedApp viewed(folder);
+    ASSERT_NE(viewed.frame, nullptr);
+    CKestrovaApp& app = *viewed.run.app;
+    CTDSRaw* raw = app.GetRawFile();
+    ASSERT_NE(raw, nullptr);
+    raw->SetFileName(CString::FromUtf8((folder.root / "Job1.raw").string()));
+    raw->WriteLine(L"JB,NMJob1");
+    raw->WriteLine(L"--first note");
+
+    app.OpenRawEditor();
+    CRawToolbar* bar = viewed.frame->GetRawEditorBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->m_hWnd, nullptr);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    EXPECT_EQ(bar->GetLineCount(), 2);
+
+    // Opened again, the same bar reads the log as it is now.
+    raw->WriteLine(L"--second note");
+    app.OpenRawEditor();
+    EXPECT_EQ(viewed.frame->GetRawEditorBar(), bar);
+    EXPECT_EQ(bar->GetLineCount(), 3);
+    EXPECT_EQ(bar->GetLine(2), CString(L"--second note"));
+    raw->SetFileName(CString());
 }
