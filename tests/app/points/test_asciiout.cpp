@@ -366,6 +366,7 @@ TEST_F(AsciiRun, CancelInTheProgressWindowStopsTheRun)
 {
     ASSERT_EQ(project.store_point(L"1", 1, 2, 3), 1);
     use(L"cols", {1});
+    write_bytes(out, "the last export\r\n");
     CProgressWnd progress(nullptr, L"Export", FALSE, TRUE);
     progress.m_bCancelled = TRUE;
     CAsciiOutEngine engine;
@@ -374,7 +375,8 @@ TEST_F(AsciiRun, CancelInTheProgressWindowStopsTheRun)
     CString none;
     none.Format(CLoadStr(16105), 0);
     EXPECT_EQ(result, none);
-    EXPECT_FALSE(fs::exists(out));
+    // The file of the last export is still whole.
+    EXPECT_EQ(read_bytes(out), "the last export\r\n");
 }
 
 TEST_F(AsciiRun, FailuresLeaveNoFileAndSayWhy)
