@@ -344,3 +344,42 @@ TEST(Handoff, AFailedAutomaticOpenFallsBackToTheManager)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(run.project_name(), L"");
 }
+
+// With a GNSS receiver as the instrument no occupied point is asked for; with
+// a total station, No leaves the occupied-point default as it was.
+TEST(Handoff, TheOccupiedPointIsAskedOnlyWithATotalStation)
+{
+    ProgramFolder folder;
+    RunningApp run(folder);
+    const auto new_project = [&run](const wchar_t* name, UINT instrument) {
+        run.on_manager([&run, name, instrument](CDlgStart&, Driver& w) {
+            run.app->SetInstType(instrument);
+            run.session.on<CNewProjNameDlg>([name](Driver& d) {
+                d.type(kNameEdit, name);
+                d.click(IDOK);
+            });
+            w.click(CDlgStart::IDC_START_NEW);
+        });
+    };
+    // No prompt is queued: a question would fail the test.
+    new_project(L"Gnss", 1);
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    ASSERT_EQ(run.project_name(), L"Gnss");
+
+    const Pnt before = run.app->m_occupied;
+    new_project(L"Total", 2);
+    bool asked = false;
+    run.session.on<CPrompt>([&](Driver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE) == CString(CLoadStr(21987));
+        p.click(IDCANCEL);
+    });
+    EXPECT_EQ(run.app->RunStartDialog(0), 0xE100);
+    run.session.pump();
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(run.project_name(), L"Total");
+    EXPECT_EQ(run.app->m_occupied.GetIdTxt(), before.GetIdTxt());
+    EXPECT_EQ(run.app->m_occupied.key, before.key);
+    EXPECT_EQ(run.app->m_occupied.northing, before.northing);
+}
