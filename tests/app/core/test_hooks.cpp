@@ -10,7 +10,9 @@
 #include "app/cogo/FindDlg.h"
 #include "app/coordsys/PageRotTrans.h"
 #include "app/core/PageProjJob.h"
+#include "app/core/PageSettingsMisc.h"
 #include "app/core/ResourceImages.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/KeyPadDlg.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/SettingsDlg.h"
@@ -204,6 +206,28 @@ TEST_F(Hooks, JobPageEditsTheStatusRecordOnlyWhenConfirmed)
     });
     app().EditJobInfo();
     EXPECT_EQ(status->crewMembers, L"Bea");
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
+}
+
+TEST_F(Hooks, UnitsPageAppliesToTheProgramOnlyWhenConfirmed)
+{
+    CSurveyUtility* units = app().GetSurveyUtility();
+    ASSERT_NE(units, nullptr);
+    units->SetLengthUnit(0, 2);
+    constexpr int kLengthUnit = 2802;
+    run.session.on<CPageSettingsMisc>([](WindowDriver& d) {
+        d.choose(kLengthUnit, L"Feet and Inches");
+        d.click(IDCANCEL);
+    });
+    app().EditUnits();
+    EXPECT_EQ(units->GetLengthUnit(0), 2);
+
+    run.session.on<CPageSettingsMisc>([](WindowDriver& d) {
+        d.choose(kLengthUnit, L"Feet and Inches");
+        d.click(IDOK);
+    });
+    app().EditUnits();
+    EXPECT_EQ(units->GetLengthUnit(0), 3);
     EXPECT_EQ(run.session.pending_handlers(), 0u);
 }
 
