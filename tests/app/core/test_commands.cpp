@@ -104,7 +104,7 @@ TEST_F(Commands, ViewingTheHistoryChangesNothing)
     EXPECT_FALSE(fs::exists(history()));
 
     // Present: shown whole under the caller's title, left as it was.
-    project.app().AppendCogoHistory(L"Traverse\nclosure 1:20000");
+    project.app().AppendCogoHistory(L"Traverse\nAz 45\u00b030'00\"");
     const std::string before = read_bytes(history());
     project.session().on<CDlgResults>([&](WindowDriver& d) {
         auto* viewer = dynamic_cast<CDlgResults*>(d.wnd());
@@ -114,7 +114,9 @@ TEST_F(Commands, ViewingTheHistoryChangesNothing)
     });
     project.app().ViewCogoHistory(L"Traverse");
     EXPECT_EQ(title, L"Traverse");
-    EXPECT_EQ(shown, CString::FromUtf8(before));
+    // The viewer reads the file in the code page it was written in.
+    EXPECT_EQ(shown, CString(L"\n-------------------------------\n Traverse\n-------------------------------\n"
+                             L"Az 45\u00b030'00\"\n"));
     EXPECT_EQ(read_bytes(history()), before);
 }
 
