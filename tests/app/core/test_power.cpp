@@ -233,6 +233,33 @@ TEST_F(Power, AutomaticReconnectTriesFirstAndAsksFromTheSecondPass)
     EXPECT_EQ(selection.runs, 0);
 }
 
+TEST_F(Power, AutomaticReconnectConnectsAThereInstrumentWithoutAsking)
+{
+    FakePort port;
+    a().SetInstType(2);
+    ASSERT_TRUE(a().GetT2()->SelectModel(kModelManual, 1));
+    CountingSelection selection;
+    struct Case {
+        int automatic;
+        int prompts;  // before the instrument is connected
+    };
+    for (const Case c : {Case{1, 0}, Case{0, 1}}) {
+        a().GetT2()->Disconnect(0);
+        a().m_autoReconnect = c.automatic;
+        int prompts = 0;
+        if (c.prompts)
+            app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+                ++prompts;
+                d.click(IDC_RECONNECT_BUTTON);
+            });
+        a().ReconnectInstrument(&selection, nullptr);
+        EXPECT_EQ(prompts, c.prompts) << c.automatic;
+        EXPECT_EQ(a().GetT2()->IsConnected(), 1) << c.automatic;
+        EXPECT_EQ(app.run.session.pending_handlers(), 0u);
+    }
+    EXPECT_EQ(selection.runs, 0);
+}
+
 TEST_F(Power, DemoTotalStationIsNamedWithoutAProfileAndConnectsOnRetry)
 {
     a().SetInstType(3);
