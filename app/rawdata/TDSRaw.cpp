@@ -136,7 +136,9 @@ int CTDSRaw::Open(int mode)
         return 1;
     if (m_path.IsEmpty())
         return 0;
-    const wchar_t* how = m_enciphered ? (mode == 1 ? L"ab+" : L"wb+") : (mode == 1 ? L"a+" : L"w+");
+    // "c": every flush reaches the storage, so a record written survives a
+    // power loss in the field.
+    const wchar_t* how = m_enciphered ? (mode == 1 ? L"ab+c" : L"wb+c") : (mode == 1 ? L"a+c" : L"w+c");
     m_file = _wfopen(m_path, how);
     if (!m_file)
         return 0;
