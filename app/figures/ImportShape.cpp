@@ -212,8 +212,12 @@ int CImportShape::ReadTableHeader(FILE* file, std::vector<CShapeDBFRecordInfo*>&
         unsigned char first = 0;
         if (!ReadBytes(file, &first, 1, &m_tableRead))
             return 0;
-        if (first == 0x0D)
-            return 1;
+        if (first == 0x0D) {
+            // Some writers keep more after the terminator (a FoxPro table's
+            // back link); the records start where the header says.
+            const long headerLength = static_cast<long>(std::uint32_t(header[8]) | (std::uint32_t(header[9]) << 8));
+            return headerLength > m_tableRead ? (Skip(file, headerLength - m_tableRead, &m_tableRead) ? 1 : 0) : 1;
+        }
         unsigned char rest[31];
         if (!ReadBytes(file, rest, sizeof(rest), &m_tableRead))
             return 0;

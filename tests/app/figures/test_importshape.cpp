@@ -126,9 +126,10 @@ struct ShapeFile {
     }
 };
 
-// A dBASE table of character columns.
+// A dBASE table of character columns; extra: bytes kept between the
+// column terminator and the records, counted in the header length.
 std::string Table(const std::vector<std::pair<std::string, int>>& columns,
-                  const std::vector<std::vector<std::string>>& rows)
+                  const std::vector<std::vector<std::string>>& rows, int extra = 0)
 {
     std::string t(1, '\x03');
     t += std::string("\x7E\x01\x01", 3);
@@ -136,7 +137,7 @@ std::string Table(const std::vector<std::pair<std::string, int>>& columns,
     int width = 1;
     for (const auto& c : columns)
         width += c.second;
-    const int header = 32 + 32 * static_cast<int>(columns.size()) + 1;
+    const int header = 32 + 32 * static_cast<int>(columns.size()) + 1 + extra;
     t += static_cast<char>(header & 0xFF);
     t += static_cast<char>(header >> 8);
     t += static_cast<char>(width & 0xFF);
@@ -150,6 +151,7 @@ std::string Table(const std::vector<std::pair<std::string, int>>& columns,
         t += d;
     }
     t += '\x0D';
+    t.append(static_cast<size_t>(extra), '\0');
     for (const auto& row : rows) {
         t += ' ';
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -318,6 +320,14 @@ TEST_F(ImportShape, PointsOfTheJobAreNeverReplaced)
     ASSERT_EQ(project.store()->ReadPoint(&kept, L"1"), 1);
     EXPECT_DOUBLE_EQ(kept.northing, 7.0);
     EXPECT_EQ(points().size(), 2u);
+}
+
+TEST_F(ImportShape, RecordsStartWhereTheTableHeaderSays)
+{
+    ShapeFile f{1, {}};
+    f.point(1, 1);
+    ASSERT_EQ(import(f, 0, Table({{"NAME", 8}}, {{"valve"}}, 263)), 1);
+    EXPECT_EQ(points().at(0).GetDesc(), L"valve");
 }
 
 TEST_F(ImportShape, NoTableMeansNoQuestion)
