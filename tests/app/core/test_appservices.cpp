@@ -59,6 +59,63 @@ TEST_F(Hooks, ProgramAnswersInPlaceOfTheDefaults)
     EXPECT_EQ(base().Util_GetOldUnits(1), app().GetSurveyUtility()->GetOldUnits(1));
 }
 
+namespace {
+
+// The library's own answers, from a base that is not the current program.
+struct LibraryDefaults : CKVBaseApp {
+    LibraryDefaults() : CKVBaseApp(DetachedTag{}) {}
+};
+
+}  // namespace
+
+TEST_F(Hooks, EveryOverriddenHookAnswersOtherwiseThanTheLibrarysDefault)
+{
+    LibraryDefaults defaults;
+    CKVBaseApp& library = defaults;
+    app().SetInstType(2);
+    app().SetScreenSize(320, 240);
+    // The program's own values for the hooks whose defaults say "nothing".
+    const struct {
+        const char* hook;
+        long long library, program;
+    } answers[] = {
+        {"GetSIPType", library.GetSIPType(), base().GetSIPType()},
+        {"GetExtendedEditEnable", library.GetExtendedEditEnable(), base().GetExtendedEditEnable()},
+        {"GetInstType", library.GetInstType(), base().GetInstType()},
+        {"GetLayoutMode", library.GetLayoutMode(), base().GetLayoutMode()},
+        {"GetFullScreen", library.GetFullScreen(), base().GetFullScreen()},
+        {"GetAlphaNumericID", library.GetAlphaNumericID(), base().GetAlphaNumericID()},
+        {"IsLandscape", library.IsLandscape(), base().IsLandscape()},
+        {"GetPlatformType", library.GetPlatformType(), base().GetPlatformType()},
+        {"CEditEx_IsValidRanvex", library.CEditEx_IsValidRanvex(), base().CEditEx_IsValidRanvex()},
+        {"CEditEx_OpenDialogBar", library.CEditEx_OpenDialogBar(nullptr), base().CEditEx_OpenDialogBar(nullptr)},
+        {"CEditEx_HideDialogBar", library.CEditEx_HideDialogBar(nullptr), base().CEditEx_HideDialogBar(nullptr)},
+        {"crds_IsPntInUse", library.crds_IsPntInUse(L"NOSUCH", nullptr), base().crds_IsPntInUse(L"NOSUCH", nullptr)},
+    };
+    for (const auto& a : answers)
+        EXPECT_NE(a.library, a.program) << a.hook;
+    const struct {
+        const char* hook;
+        const void *library, *program;
+    } objects[] = {
+        {"GetState", library.GetState(), base().GetState()},
+        {"GetCodebase", library.GetCodebase(), base().GetCodebase()},
+        {"GetT2", library.GetT2(), base().GetT2()},
+        {"GetKeyMap", library.GetKeyMap(), base().GetKeyMap()},
+        {"GetAppColoursPtr", library.GetAppColoursPtr(), base().GetAppColoursPtr()},
+        {"GetResourceHandleImage", library.GetResourceHandleImage(), base().GetResourceHandleImage()},
+    };
+    for (const auto& o : objects) {
+        EXPECT_EQ(o.library, nullptr) << o.hook;
+        EXPECT_NE(o.program, nullptr) << o.hook;
+    }
+    EXPECT_TRUE(library.GetBuildProd().IsEmpty());
+    EXPECT_EQ(base().GetBuildProd(), L"Kestrova");
+    // English: no language library, so both handles are the resource library.
+    EXPECT_EQ(base().IsLanguageEnglish(), 1);
+    EXPECT_EQ(base().GetResourceHandle(), base().GetResourceHandleImage());
+}
+
 TEST_F(Hooks, InstrumentTypeStoresTheDistanceMeterAsTotalStation)
 {
     const struct {
