@@ -118,6 +118,7 @@ void CImportShape::Reset()
         m_bounds[i + 4] = FLT_MIN;
     }
     m_mainRead = m_lastProgress = m_tableRead = 0;
+    m_fileSize = 0;
     m_tableRecords = 0;
     m_points = 0;
     m_cancelled = 0;
@@ -285,6 +286,8 @@ int CImportShape::StoreShapePoint(double x, double y, double z, const CString& t
     return 1;
 }
 
+int CImportShape::Fits(long long bytes) const { return bytes <= m_fileSize - m_mainRead ? 1 : 0; }
+
 int CImportShape::ReadPoint(FILE* file, int type, const CString& text)
 {
     double x = 0, y = 0, z = 0.0, m = 0;
@@ -304,7 +307,7 @@ int CImportShape::ReadPoly(FILE* file, int type, const CString& text, FeatureCon
     if (!Skip(file, 32, &m_mainRead) || !ReadLittle32(file, parts, &m_mainRead) ||
         !ReadLittle32(file, count, &m_mainRead))
         return 0;
-    if (parts < 0 || parts > kMaxCount || count > kMaxCount)
+    if (parts < 0 || parts > kMaxCount || count > kMaxCount || !Fits(4LL * parts + 16LL * count))
         return 0;
     if (!Skip(file, 4L * parts, &m_mainRead))
         return 0;
@@ -350,7 +353,7 @@ int CImportShape::ReadMultiPoint(FILE* file, int type, const CString& text)
     std::int32_t count = 0;
     if (!Skip(file, 32, &m_mainRead) || !ReadLittle32(file, count, &m_mainRead))
         return 0;
-    if (count > kMaxCount)
+    if (count > kMaxCount || !Fits(16LL * count))
         return 0;
     if (count <= 0)
         return 1;
@@ -415,10 +418,11 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
         std::fclose(file);
         return setError(CString(CLoadStr(kBadHeader)));
     }
+    std::fseek(file, 0, SEEK_END);
+    m_fileSize = std::ftell(file);
+    std::fseek(file, m_mainRead, SEEK_SET);
     if (progress) {
-        std::fseek(file, 0, SEEK_END);
-        const long size = std::ftell(file);
-        std::fseek(file, m_mainRead, SEEK_SET);
+        const long size = m_fileSize;
         progress->SetPos(0);
         progress->SetRange(0, size > 0 ? static_cast<int>(size) : 1, 1);
         progress->SetText(CLoadStr(kReading));

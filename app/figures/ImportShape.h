@@ -56,6 +56,9 @@ protected:
 
 private:
     void Reset();
+    // 1 when that many bytes are left in the main file: a count no file
+    // could hold is refused before anything is made for it.
+    int Fits(long long bytes) const;
     int ReadHeader(FILE* file);
     // The content length of the next record (16-bit words); 0 at the end
     // or when the surveyor cancelled.
@@ -77,6 +80,7 @@ private:
     int m_version = 0;
     double m_bounds[8];
     long m_mainRead = 0;
+    long m_fileSize = 0;
     long m_lastProgress = 0;
     long m_tableRead = 0;
     int m_tableRecords = 0;

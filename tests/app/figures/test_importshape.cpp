@@ -382,6 +382,15 @@ TEST_F(ImportShape, DamagedRecordsStopWithWhatWasStoredKept)
              b[second + 4 + 32 + 4] = '\x7F';
              b[second + 4 + 32 + 7] = '\x7F';
              return b;
+         }(), [&] {
+             // A count below the limit that the file cannot hold either.
+             std::string b = bytes;
+             const size_t second = 100 + 8 + f.records[0].size() + 8;
+             b[second + 4 + 32 + 4] = '\x00';
+             b[second + 4 + 32 + 5] = '\x00';
+             b[second + 4 + 32 + 6] = '\x10';
+             b[second + 4 + 32 + 7] = '\x00';
+             return b;
          }()}) {
         write_bytes(shp, damaged);
         Importer importer(-1);
