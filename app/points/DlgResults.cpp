@@ -33,13 +33,19 @@ CDlgResults::CDlgResults(CWnd* pParent, UINT nIDTemplate) : CXGDialog(nIDTemplat
 
 CDlgResults::~CDlgResults() = default;
 
-CString CDlgResults::ReadFileText(const CString& path)
+CString CDlgResults::ReadFileText(const CString& path, long tailBytes)
 {
     CString text;
     // Viewing never creates or changes the file: a missing one reads empty.
     FILE* file = path.IsEmpty() ? nullptr : _wfopen(path, L"rb");
     if (!file)
         return text;
+    // One byte a character: the end of a history that only grows is all
+    // the view can hold, so only that is read.
+    if (tailBytes > 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::fseek(file, size > tailBytes ? size - tailBytes : 0, SEEK_SET);
+    }
     std::string bytes;
     char block[kBlock];
     size_t got = 0;
@@ -73,7 +79,7 @@ BOOL CDlgResults::OnInitDialog()
     CXGDialog::OnInitDialog();
 
     if (!m_strFile.IsEmpty())
-        m_strText = ReadFileText(m_strFile);
+        m_strText = ReadFileText(m_strFile, kMaxShown + 1);
     m_edit.SetFontName(L"Courier New");
     CRect client;
     GetClientRect(&client);

@@ -24,8 +24,9 @@ public:
     CString GetShownText() const { return m_strShown; }
 
     // The file's text as the view reads it (8-bit characters of the system
-    // code page); empty for a missing file.
-    static CString ReadFileText(const CString& path);
+    // code page), its last tailBytes only when that is above 0; empty for a
+    // missing file.
+    static CString ReadFileText(const CString& path, long tailBytes = 0);
     // The text cut to the view's size, behind the marker when it was cut.
     static CString ShownText(const CString& text);
 

@@ -247,8 +247,7 @@ TEST(ResultsViewer, LongTextShowsItsEndAfterTheMarker)
     }
     const CString exact(std::wstring(CDlgResults::kMaxShown, L'a').c_str());
     EXPECT_EQ(CDlgResults::ShownText(exact), exact);
-    const CString longer = L"b" + exact;
-    EXPECT_EQ(CDlgResults::ShownText(longer), CString(CLoadStr(21656)) + exact);
+    EXPECT_EQ(CDlgResults::ShownText(L"b" + exact), CString(CLoadStr(21656)) + exact);
     EXPECT_TRUE(CDlgResults::ReadFileText(W(folder.root / "none.txt")).IsEmpty());
     EXPECT_FALSE(fs::exists(folder.root / "none.txt"));
 
@@ -265,4 +264,15 @@ TEST(ResultsViewer, LongTextShowsItsEndAfterTheMarker)
     viewer.DoModal();
     EXPECT_EQ(title, CLoadStr(21654)) << title.ToUtf8();
     EXPECT_EQ(shown, L"line 1\r\nline 2\r\n");
+
+    // A long history shows its end behind the marker.
+    write_bytes(folder.root / "long.txt", std::string(70000, 'x') + std::string(64512, 'y'));
+    run.session.on<CDlgResults>([&](WindowDriver& d) {
+        shown = dynamic_cast<CDlgResults*>(d.wnd())->GetShownText();
+        d.click(IDCANCEL);
+    });
+    CDlgResults longer;
+    longer.SetFile(W(folder.root / "long.txt"));
+    longer.DoModal();
+    EXPECT_EQ(shown, CString(CLoadStr(21656)) + CString(std::wstring(64512, L'y').c_str()));
 }
