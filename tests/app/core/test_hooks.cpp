@@ -134,6 +134,10 @@ TEST_F(Hooks, UnknownPointLeavesTheOutputAlone)
     EXPECT_EQ(base().crds_readPnt(&pnt), 0);
     EXPECT_EQ(base().LxDoc_ResolvePntRefBase(L"NOSUCH"), nullptr);
     EXPECT_EQ(base().EdFcfDoc_FindFeatNotDefault(L"TREE"), nullptr);
+    // No point stored: no name handed back.
+    CString name = L"kept";
+    EXPECT_EQ(base().CEditEx_PopupEditPntsDlg(&name), 0);
+    EXPECT_EQ(name, L"kept");
 }
 
 TEST_F(Hooks, AutomapPickWithoutAChoiceKeepsTheCode)
