@@ -169,6 +169,7 @@ void CKestrovaApp::FillColours() { InitColours(); }
 void CKestrovaApp::OnStartup()
 {
     m_redraw = 0;
+    ResetSurfaceSettings();
 
     CInstProfDlg profiles;
     m_onboardMode = 1;

@@ -11,6 +11,7 @@
 #include "app/totalstation/T2.h"
 #include "core/msgbox.h"
 #include "framework/menu.h"
+#include "nvsurface/nvsurface.h"
 #include "os/system.h"
 #include "ui/CLoadStr.h"
 
@@ -389,4 +390,20 @@ TEST(MainWindowAccess, WithoutAMainWindowTheProgramEndsReportingAFailure)
             app.GetMainFrm();
         },
         ::testing::ExitedWithCode(EXIT_FAILURE), "main window is missing");
+}
+
+TEST(StartUp, SurfaceSettingsStartFromTheirDefaults)
+{
+    dmSetContourInterval(7.5);
+    dmSetMinZ(3.0);
+    dmSetGridSize(4.0);
+    dmSetMaxside(50.0);
+    dmSetTinOrTgrid(1);
+    ProgramFolder folder;
+    StartedApp run(folder);
+    EXPECT_EQ(dmGetContourInterval(), 2.0);
+    EXPECT_EQ(dmGetMinZ(), -100.0);
+    EXPECT_EQ(dmGetGridSize(), 0.0);
+    EXPECT_EQ(dmGetMaxside(), 0.0);
+    EXPECT_EQ(dmGetTinOrTgrid(), 0);
 }
