@@ -12,6 +12,7 @@
 #include "app/core/PageProjJob.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
+#include "compute/StatusRecords.h"
 
 using kvtest::ProgramFolder;
 using kvtest::TestApp;
@@ -98,6 +99,8 @@ TEST_F(NewProjectFlow, JobNotesGoToTheNewProjectsLogOnly)
     ASSERT_EQ(open_project(), L"First");
     const fs::path first = data / "First";
     EXPECT_TRUE(fs::exists(first / "First.ini"));
+    // The job texts are the project's own, kept with its settings.
+    EXPECT_NE(read_text(first / "First.ini").find("CrewMembers=Ana"), std::string::npos);
     const std::string firstLog = read_text(first / "First.raw");
     EXPECT_NE(firstLog.find("--Crew: Ana"), std::string::npos) << firstLog;
 
@@ -108,6 +111,8 @@ TEST_F(NewProjectFlow, JobNotesGoToTheNewProjectsLogOnly)
     ASSERT_EQ(open_project(), L"Second");
     const std::string secondLog = read_text(data / "Second" / "Second.raw");
     EXPECT_NE(secondLog.find("--Crew: Ben"), std::string::npos) << secondLog;
+    EXPECT_NE(read_text(data / "Second" / "Second.ini").find("CrewMembers=Ben"), std::string::npos);
+    EXPECT_EQ(app->GetState()->crewMembers, L"Ben");
     EXPECT_EQ(read_text(first / "First.raw").find("Ben"), std::string::npos);
     ASSERT_EQ(questions.size(), 2u);
     for (const CString& q : questions)
