@@ -643,6 +643,9 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     const bool editor = mode == kEditor;
     if (!qvr && !editor && (mode < kReplay || mode > kStoreOverwrite))
         return 0;
+    // An export chosen over the log itself would replace the log.
+    if (qvr && output.CompareNoCase(m_path) == 0)
+        return 0;
     const bool openedHere = !m_file;
     if (openedHere && !Open(1))
         return 0;

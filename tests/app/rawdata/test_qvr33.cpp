@@ -119,6 +119,11 @@ TEST_F(Qvr33Export, PrecisionClassesAndEmptyLog)
     EXPECT_TRUE(TempDir::exists(dir.file("empty.qvr")));
     EXPECT_TRUE(TempDir::read(dir.file("empty.qvr")).empty());
 
+    // The log itself is never the export's file.
+    TempDir::write(dir.file("Job1.raw"), "--keep\n");
+    EXPECT_EQ(raw.ProcessFile(CTDSRaw::kQVR33, W(dir.file("Job1.raw")), 1), 0);
+    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), "--keep\n");
+
     // An export that cannot be written reports failure and leaves nothing.
     EXPECT_EQ(raw.ProcessFile(CTDSRaw::kQVR33, W(dir.file("no/such/x.qvr")), 1), 0);
     EXPECT_FALSE(TempDir::exists(dir.file("no/such/x.qvr")));
