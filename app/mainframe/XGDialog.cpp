@@ -7,6 +7,7 @@
 #include "app/mainframe/KeyMapDlg.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/SuspendRedraw.h"
 #include "draw/Png.h"
 #include "framework/CDC.h"
 #include "framework/DDX.h"
@@ -273,6 +274,9 @@ INT_PTR CXGDialog::DoModal()
         explicit ModalFlag(int& f) : flag(f) { flag = 1; }
         ~ModalFlag() { flag = 0; }
     } modal(m_bModal);
+    // The map under the dialog is not drawn while the dialog is up; it is
+    // drawn once when the dialog has gone.
+    CSuspendRedraw suspend;
     return CDialog::DoModal();
 }
 

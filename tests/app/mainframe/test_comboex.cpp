@@ -9,6 +9,14 @@
 using kv::ui::test::WindowDriver;
 using kvtest::DialogKitTest;
 
+// Measuring text makes the text renderer load the font library's
+// configuration and patterns, which that library keeps for the life of the
+// process; the leak check is told to pass over them, and only them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 constexpr UINT kTemplate = 39002;  // made in code for these tests only

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "DialogKitApp.h"
+#include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/XGDialog.h"
 #include "framework/DialogTemplate.h"
@@ -161,7 +162,11 @@ TEST_F(XGDialogTest, TitleCaptionsAndModalFlagAsSet)
     dlg.SetExtraButton(L"Skip", 0, 0);
     dlg.SetButtonLayout(4);
     EXPECT_EQ(dlg.IsModal(), 0);
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    ASSERT_NE(app, nullptr);
+    app->SetRedraw(1);
     run.session.on<CXGDialog>([&](WindowDriver& d) {
+        EXPECT_EQ(app->GetRedraw(), 0) << "the map waits while the dialog is up";
         EXPECT_EQ(dlg.IsModal(), 1);
         EXPECT_EQ(dlg.IsInitialised(), 1);
         EXPECT_EQ(dlg.GetHeaderCaption(), L"Stake Point");
@@ -179,6 +184,7 @@ TEST_F(XGDialogTest, TitleCaptionsAndModalFlagAsSet)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.IsModal(), 0);
     EXPECT_EQ(dlg.IsBatteryTimerRunning(), 0);
+    EXPECT_EQ(app->GetRedraw(), 1);
 }
 
 TEST_F(XGDialogTest, MissingHelpPageIsDroppedAndShowsNoHelpImage)
