@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <ctime>
 #include <filesystem>
@@ -519,26 +520,30 @@ void CDlgStart::LayoutControls()
     CKestrovaApp* app = the_app();
     CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
     auto sx = [dpi](int v) { return dpi ? dpi->ScaleX(v) : v; };
+    auto sy = [dpi](int v) { return dpi ? dpi->ScaleY(v) : v; };
     CRect rect;
     GetClientRect(&rect);
     LayoutFrame(rect);
 
+    CRect client;
+    GetClientRect(&client);
     const int buttonHeight = GetButtonBarHeight();
+    // The bottom row: the base's strip, which reaches a pixel into the area
+    // it leaves; the list ends above it.
+    const int y = client.bottom - sy(1) - buttonHeight;
+
     if (m_folderButton.m_hWnd)
         m_folderButton.MoveWindow(rect.left + 1, rect.top, rect.Width() - sx(2), buttonHeight);
     const int listTop = rect.top + buttonHeight + 1;
     if (m_list.m_hWnd) {
-        m_list.MoveWindow(rect.left + 1, listTop, rect.Width() - sx(2), rect.bottom - listTop);
+        m_list.MoveWindow(rect.left + 1, listTop, rect.Width() - sx(2), std::min<int>(rect.bottom, y) - listTop);
         const int nameWidth = static_cast<int>(rect.Width() * 0.55);
         m_list.SetColumnWidth(0, nameWidth);
         m_list.SetColumnWidth(1, rect.Width() - sx(2) - nameWidth - 2);
     }
 
     // OK, new, delete and Cancel share the bottom row.
-    CRect client;
-    GetClientRect(&client);
     const int width = client.Width();
-    const int y = client.bottom - sx(1) - buttonHeight;
     const int landscape = app ? app->IsLandscape() : 0;
     const double shares[4] = {landscape ? 0.25 : 0.30, landscape ? 0.25 : 0.20, landscape ? 0.25 : 0.20, 0.0};
     CWnd* buttons[4] = {GetOkButton(), &m_newButton, &m_deleteButton, GetCancelButton()};

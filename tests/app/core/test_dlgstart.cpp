@@ -332,3 +332,42 @@ TEST_F(ProjectsFixture, AMissingDataFolderIsToldAndNothingIsListed)
         EXPECT_EQ(second.GetDataFolder(), gone);
     });
 }
+
+// The layout once painted: the data folder across the top, the list below
+// it, and OK, new, delete and Cancel sharing one bottom row (quarters in the
+// landscape layout this system uses).
+TEST_F(ProjectsFixture, TheButtonsShareTheBottomRowUnderTheList)
+{
+    add_project("Site", 2026, 5, 1, 7, 30);
+    start([&](kv::ui::test::Session& session, CDlgStart& dlg, kv::ui::test::WindowDriver& w) {
+        dlg.Invalidate();
+        dlg.UpdateWindow();
+        session.pump();
+        const CRect folderButton = w.rect(CDlgStart::IDC_START_FOLDER);
+        const CRect grid = w.rect(CDlgStart::IDC_START_LIST);
+        EXPECT_LE(folderButton.bottom, grid.top);
+        EXPECT_GT(grid.Height(), folderButton.Height());
+        const int ids[4] = {IDOK, CDlgStart::IDC_START_NEW, CDlgStart::IDC_START_DELETE, IDCANCEL};
+        CRect row[4];
+        for (int i = 0; i < 4; ++i)
+            row[i] = w.rect(ids[i]);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(row[i].IsRectEmpty());
+            EXPECT_EQ(row[i].top, row[0].top);
+            EXPECT_GE(row[i].top, grid.bottom);
+            if (i > 0)
+                EXPECT_GE(row[i].left, row[i - 1].right);
+        }
+        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        ASSERT_NE(app, nullptr);
+        if (app->IsLandscape()) {
+            for (int i = 1; i < 3; ++i)
+                EXPECT_NEAR(row[i].Width(), row[0].Width(), 2) << i;
+        } else {
+            EXPECT_GT(row[0].Width(), row[1].Width());
+        }
+        // The name column takes a little over half the list.
+        EXPECT_GT(dlg.GetList().GetColumnWidth(0), dlg.GetList().GetColumnWidth(1));
+    });
+}
