@@ -457,7 +457,7 @@ void CSvPnts::ClearStationOrientation(bool setMeasurementMode)
     }
 }
 
-int CSvPnts::DeletePoint(CgPointKV* point, int confirm)
+int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int keepAttachments)
 {
     if (!point)
         return 0;
@@ -486,7 +486,8 @@ int CSvPnts::DeletePoint(CgPointKV* point, int confirm)
 
     if (CFigures* f = figures())
         f->RemovePoint(name);
-    DeleteAttachments(name);
+    if (keepAttachments != 1)
+        DeleteAttachments(name);
     if (!m_points)
         return 0;
     // The setup refers to the point object, which is about to go.

@@ -593,8 +593,10 @@ int CTDSRaw::InterpretLine(const CString& line)
             return 0;
         if (m_storing) {
             if (CSvPnts* store = PointStore()) {
+                // The files were deleted with the point when it was; a name
+                // stored again later may have files of its own by now.
                 if (CgPointKV* point = store->FindPoint(name))
-                    store->DeletePoint(point, 0);
+                    store->DeletePoint(point, 0, 1);
             }
         }
         return 1;

@@ -1,0 +1,80 @@
+// A deleted point's photo goes with it, but reading the raw log again does
+// not delete the files of a point stored again under the same name.
+#include <functional>
+
+#include "../core/StartedApp.h"
+#include "../../nvtools/support/TempDir.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "compute/Pnt.h"
+
+using kv::ui::test::Session;
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+CString W(const std::string& s) { return CString::FromUtf8(s); }
+
+// The document exists while the start-up project manager is shown; the
+// body runs then, and the manager is left with Cancel.
+void with_document(const std::function<void(CKestrovaDoc&)>& body)
+{
+    kvtest::ProgramFolder folder;
+    Session session;
+    kvtest::TestApp app(folder);
+    session.on<CDlgStart>([&](WindowDriver& w) {
+        CKestrovaDoc* doc = app.GetDocument();
+        ASSERT_NE(doc, nullptr);
+        body(*doc);
+        if (w.exists())
+            w.click(IDCANCEL);
+    });
+    ASSERT_TRUE(app.InitInstance());
+    session.pump();
+    EXPECT_EQ(session.pending_handlers(), 0u);
+    if (app.m_pMainWnd)
+        app.m_pMainWnd->DestroyWindow();
+    session.pump();
+    app.ExitInstance();
+}
+
+TEST(PointStoreFiles, DeleteTakesThePhotoReprocessingLeavesALaterPointsPhoto)
+{
+    with_document([](CKestrovaDoc& doc) {
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        doc.GetProjectFiles()->SetProjectPath(W(dir.path()));
+        CSvPnts store;
+        auto* group = new CgPointsKV(&TheLXDoc());
+        store.SetPoints(group);
+        ASSERT_EQ(group->OpenDatabase(W(dir.file("Job1.dbf"))), 1);
+
+        Pnt p;
+        p.SetIdTxt(L"7");
+        p.northing = p.easting = p.elevation = 1.0;
+        ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        TempDir::write(dir.file("7.jpg"), "photo");
+        ASSERT_EQ(store.DeletePoint(store.FindPoint(L"7"), 0), 1);
+        EXPECT_FALSE(TempDir::exists(dir.file("7.jpg")));
+
+        // Point 8 was stored, deleted and stored again, and has a photo now.
+        TempDir::write(dir.file("day.raw"),
+                       "SP,PN8,N 1.0000,E 1.0000,EL0.0000,--OLD\n"
+                       "DP,PN8\n"
+                       "SP,PN8,N 2.0000,E 2.0000,EL0.0000,--NEW\n");
+        TempDir::write(dir.file("8.jpg"), "photo");
+        CTDSRaw reader;
+        reader.SetPointStore(&store);
+        ASSERT_EQ(reader.OpenAndProcess(W(dir.file("day.raw")), 3), 1);
+        ASSERT_NE(store.FindPoint(L"8"), nullptr);
+        EXPECT_EQ(store.FindPoint(L"8")->getCode(), CString(L"NEW"));
+        EXPECT_TRUE(TempDir::exists(dir.file("8.jpg")));
+        doc.GetProjectFiles()->SetProjectPath(CString());
+    });
+}
+
+}  // namespace
