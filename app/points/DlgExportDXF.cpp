@@ -10,6 +10,7 @@
 #include "app/figures/Figures.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/FigureVertices.h"
 #include "app/points/PointTableWalk.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
@@ -254,19 +255,20 @@ int CDlgExportDXF::WriteDxf(const CString& path, int lines, int points, int id, 
     }
     if (lines && figures) {
         for (const FigInfo* figure = figures->GetFirstFigure(); figure; figure = figure->next) {
-            if (!figure->first || !figure->first->next)
+            const std::vector<Pnt> vertices = FigureVertices(figure);
+            if (vertices.size() < 2)
                 continue;
             CString layer = figure->fc && !figure->fc->code.IsEmpty() ? figure->fc->code : CString(L"LINES");
             out.Pair(0, CString(L"POLYLINE"));
             out.Pair(8, LayerName(layer, L"LINES"));
             out.Pair(66, 1);
             out.Pair(70, figure->closed ? 9 : 8);
-            for (const SegmentPnt* node = figure->first; node; node = node->next) {
+            for (const Pnt& vertex : vertices) {
                 out.Pair(0, CString(L"VERTEX"));
                 out.Pair(8, LayerName(layer, L"LINES"));
-                out.Pair(10, node->pnt.easting);
-                out.Pair(20, node->pnt.northing);
-                out.Pair(30, Z(node->pnt.elevation));
+                out.Pair(10, vertex.easting);
+                out.Pair(20, vertex.northing);
+                out.Pair(30, Z(vertex.elevation));
                 out.Pair(70, 32);
             }
             out.Pair(0, CString(L"SEQEND"));

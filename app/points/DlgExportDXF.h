@@ -39,7 +39,7 @@ public:
 
     // Writes the drawing (R12 ASCII DXF): points as POINT entities, labels
     // as TEXT on their layers (textHeight in job units, as typed), figures
-    // as polylines through their nodes. 1 when the file was written.
+    // as polylines through their nodes and arcs. 1 when the file was written.
     // Contours need a surface model the export does not hold; none are
     // written.
     static int WriteDxf(const CString& path, int lines, int points, int id, const CString& idLayer, int elev,

@@ -12,6 +12,7 @@
 #include "app/figures/Figures.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/FeatureDB.h"
+#include "app/points/FigureVertices.h"
 #include "app/points/PointTableWalk.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
@@ -192,10 +193,10 @@ int CFeatureDB::WriteShapefiles(const CString& folder, const CString& projectNam
     Layer lines(13);
     std::vector<CString> names;
     for (const FigInfo* figure = figures ? figures->GetFirstFigure() : nullptr; figure; figure = figure->next) {
+        const std::vector<Pnt> vertices = FigureVertices(figure);
         std::vector<const Pnt*> nodes;
-        for (const SegmentPnt* node = figure->first; node; node = node->next)
-            if (defined(node->pnt.easting) && defined(node->pnt.northing))
-                nodes.push_back(&node->pnt);
+        for (const Pnt& vertex : vertices)
+            nodes.push_back(&vertex);
         if (nodes.size() < 2)
             continue;
         std::string content;

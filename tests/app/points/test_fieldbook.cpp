@@ -2,6 +2,7 @@
 // of each figure's nodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "../core/ExchangeProject.h"
 #include "app/points/FieldBookExport.h"
+#include "app/points/FigureVertices.h"
 #include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
 #include "ui/FigureDB.h"
@@ -140,4 +142,32 @@ TEST(FieldBook, HeaderByUnitAndReplacementOnlyWhenWritten)
     CFieldBookExport writer;
     EXPECT_EQ(writer.Write(W(dir / "none" / "x.fbk"), L"Site", 2, 1.0, nullptr, nullptr, when), 0);
     fs::remove_all(dir);
+}
+
+TEST(FigureLine, ThreePointArcsAreFollowedInSixDegreeSteps)
+{
+    // A half circle of radius 10 about the origin, from east through north
+    // to west, then a straight line on.
+    Figure figure(L"BC", 1, {0, 3, 0, 0});
+    const double at[4][3] = {{0, 10, 100}, {10, 0, 0}, {0, -10, 130}, {-20, -10, 130}};  // N, E, Z
+    for (int i = 0; i < 4; ++i) {
+        figure.nodes[static_cast<size_t>(i)]->pnt.northing = at[i][0];
+        figure.nodes[static_cast<size_t>(i)]->pnt.easting = at[i][1];
+        figure.nodes[static_cast<size_t>(i)]->pnt.elevation = at[i][2];
+    }
+    const std::vector<Pnt> line = FigureVertices(&figure.info);
+    ASSERT_EQ(line.size(), 1u + 30u + 1u);
+    for (size_t i = 0; i <= 30; ++i) {
+        EXPECT_NEAR(std::hypot(line[i].easting, line[i].northing), 10.0, 1e-9) << i;
+        EXPECT_NEAR(line[i].elevation, 100.0 + i, 1e-9) << i;
+    }
+    EXPECT_NEAR(line[15].northing, 10.0, 1e-9);  // through the middle point
+    EXPECT_DOUBLE_EQ(line[30].easting, -10.0);
+    EXPECT_DOUBLE_EQ(line[31].northing, -20.0);
+
+    // Three points on a line are no arc.
+    std::vector<Pnt> out;
+    AppendArcVertices(Pnt(0, 0, 0), Pnt(1, 1, 0), Pnt(2, 2, 0), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_DOUBLE_EQ(out[0].easting, 1.0);
 }
