@@ -457,7 +457,7 @@ void CSvPnts::ClearStationOrientation(bool setMeasurementMode)
     }
 }
 
-int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int keepAttachments)
+int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int fromLog)
 {
     if (!point)
         return 0;
@@ -484,10 +484,11 @@ int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int keepAttachments)
             return 0;
     }
 
-    if (CFigures* f = figures())
-        f->RemovePoint(name);
-    if (keepAttachments != 1)
+    if (fromLog != 1) {
+        if (CFigures* f = figures())
+            f->RemovePoint(name);
         DeleteAttachments(name);
+    }
     if (!m_points)
         return 0;
     // The setup refers to the point object, which is about to go.

@@ -98,10 +98,12 @@ public:
     // with nothing changed when the new name is taken or the old one unknown.
     int RenamePoint(const CString& oldName, const CString& newName);
     // Deletes the point from the figures, the table and the group, with its
-    // voice note and photo unless keepAttachments is 1. With confirm 1
-    // deleting the occupied station or the backsight point is asked first.
+    // voice note and photo. With confirm 1 deleting the occupied station or
+    // the backsight point is asked first. fromLog 1 (the raw log read again)
+    // leaves figures and files alone: they were dealt with when the point
+    // was deleted, and a point stored again under the name may own them now.
     // 1 when deleted; the pointer is invalid afterwards.
-    int DeletePoint(CgPointKV* point, int confirm, int keepAttachments = 0);
+    int DeletePoint(CgPointKV* point, int confirm, int fromLog = 0);
     // Deletes the point's voice note and photo in the project folder.
     void DeleteAttachments(const CString& name);
     // The undo command: after asking, deletes the most recent stored point

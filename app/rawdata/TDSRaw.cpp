@@ -593,8 +593,8 @@ int CTDSRaw::InterpretLine(const CString& line)
             return 0;
         if (m_storing) {
             if (CSvPnts* store = PointStore()) {
-                // The files were deleted with the point when it was; a name
-                // stored again later may have files of its own by now.
+                // Figures and files were dealt with when the point was
+                // deleted; a name stored again later may own them by now.
                 if (CgPointKV* point = store->FindPoint(name))
                     store->DeletePoint(point, 0, 1);
             }

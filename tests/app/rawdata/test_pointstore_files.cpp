@@ -1,10 +1,11 @@
-// A deleted point's photo goes with it, but reading the raw log again does
-// not delete the files of a point stored again under the same name.
+// A deleted point's photo and figure nodes go with it, but reading the raw
+// log again does not take them from a point stored again under the name.
 #include <functional>
 
 #include "../core/StartedApp.h"
 #include "../../nvtools/support/TempDir.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/figures/Figures.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/ProjectFiles.h"
@@ -61,7 +62,22 @@ TEST(PointStoreFiles, DeleteTakesThePhotoReprocessingLeavesALaterPointsPhoto)
         ASSERT_EQ(store.DeletePoint(store.FindPoint(L"7"), 0), 1);
         EXPECT_FALSE(TempDir::exists(dir.file("7.jpg")));
 
-        // Point 8 was stored, deleted and stored again, and has a photo now.
+        // Point 8 was stored, deleted and stored again, and has a photo and
+        // a line to point 9 now.
+        for (const wchar_t* name : {L"8", L"9"}) {
+            Pnt q;
+            q.SetIdTxt(name);
+            q.northing = q.easting = q.elevation = 2.0 + name[0];
+            ASSERT_EQ(store.StorePoint(&q, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
+        CFigures& figures = *doc.GetFigures();
+        ASSERT_EQ(figures.Open(&store), 1);
+        Pnt p8, p9;
+        store.ReadPoint(&p8, L"8");
+        store.ReadPoint(&p9, L"9");
+        FigInfo* line = figures.AddPoint(&p8, 2332, nullptr, nullptr, 0, 0);
+        figures.AddPoint(&p9, 2332, nullptr, line, 0, 0);
+        ASSERT_EQ(figures.CountNodes(line), 2);
         TempDir::write(dir.file("day.raw"),
                        "SP,PN8,N 1.0000,E 1.0000,EL0.0000,--OLD\n"
                        "DP,PN8\n"
@@ -73,6 +89,13 @@ TEST(PointStoreFiles, DeleteTakesThePhotoReprocessingLeavesALaterPointsPhoto)
         ASSERT_NE(store.FindPoint(L"8"), nullptr);
         EXPECT_EQ(store.FindPoint(L"8")->getCode(), CString(L"NEW"));
         EXPECT_TRUE(TempDir::exists(dir.file("8.jpg")));
+        EXPECT_EQ(figures.CountNodes(figures.FindFigure(line->num)), 2);
+        // Nor in the figure table: the figures come back whole.
+        ASSERT_EQ(figures.Open(&store), 1);
+        ASSERT_EQ(figures.GetFigureCount(), 1);
+        EXPECT_EQ(figures.CountNodes(figures.GetFirstFigure()), 2);
+        figures.DeleteAll();
+        figures.GetFigureDB().DBClose();
         doc.GetProjectFiles()->SetProjectPath(CString());
     });
 }
