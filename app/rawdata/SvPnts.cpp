@@ -8,6 +8,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
@@ -16,6 +17,7 @@
 #include "compute/crds.h"
 #include "compute/str_utils.h"
 #include "core/files.h"
+#include "core/wcrt.h"
 #include "framework/CWinApp.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
@@ -77,6 +79,28 @@ COrientate* orientation()
 bool same_point(const CgPoint* setupPoint, const CgPointKV* point)
 {
     return setupPoint && point && (setupPoint == point || setupPoint->getName() == point->getName());
+}
+
+// The point's photo in the project folder. A point name is not a path: its
+// separators would reach other folders, so they are read as '_', as the
+// voice notes read them.
+CString photo_path(const CString& folder, const CString& name)
+{
+    CString id = name;
+    id.Replace(L'/', L'_');
+    id.Replace(L'\\', L'_');
+    CString path;
+    path.Format(L"%s%s.jpg", folder, id);
+    return path;
+}
+
+// Moves a point's file to the file of its new name, unless that name has a
+// file already (which stays the other point's).
+void move_attachment(const CString& from, const CString& to)
+{
+    if (from == to || !CProjectFiles::FileExists(from) || CProjectFiles::FileExists(to))
+        return;
+    _wrename(from, to);
 }
 
 CTDSRaw* raw_log()
@@ -437,6 +461,18 @@ int CSvPnts::RenamePoint(const CString& oldName, const CString& newName)
         f->RenamePoint(oldName, newName, &moved);
     }
     m_points->RekeyPoint(oldName, point);
+    // The voice note and photo follow the point: left under the old name
+    // they would belong to whichever point takes that name next.
+    const CString folder = project_folder();
+    if (!folder.IsEmpty()) {
+        CSound from;
+        CSound to;
+        from.SetFolder(folder);
+        to.SetFolder(folder);
+        if (from.SetPointName(oldName) && !to.SetPointName(newName))
+            move_attachment(from.GetPath(), to.GetPath());
+        move_attachment(photo_path(folder, oldName), photo_path(folder, newName));
+    }
     return 1;
 }
 
@@ -507,9 +543,7 @@ void CSvPnts::DeleteAttachments(const CString& name)
     sound.SetFolder(folder);
     if (sound.SetPointName(name) && sound.FileExists())
         sound.DeleteFile();
-    CString photo;
-    photo.Format(L"%s%s.jpg", folder, name);
-    ::DeleteFile(photo);
+    ::DeleteFile(photo_path(folder, name));
 }
 
 void CSvPnts::UndoLastPoint()

@@ -94,8 +94,9 @@ public:
     // there already (the surveyor is asked once a run whether such points
     // are used as they are). 1 when the vertex has a stored point.
     int StoreVertexPoint(Pnt* pnt, const wchar_t* note);
-    // Renames the point in the table, the figures and the name map: 1, or 0
-    // with nothing changed when the new name is taken or the old one unknown.
+    // Renames the point in the table, the figures and the name map, and its
+    // voice note and photo: 1, or 0 with nothing changed when the new name
+    // is taken or the old one unknown.
     int RenamePoint(const CString& oldName, const CString& newName);
     // Deletes the point from the figures, the table and the group, with its
     // voice note and photo. With confirm 1 deleting the occupied station or

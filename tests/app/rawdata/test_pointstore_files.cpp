@@ -1,5 +1,6 @@
 // A deleted point's photo and figure nodes go with it, but reading the raw
 // log again does not take them from a point stored again under the name.
+#include <filesystem>
 #include <functional>
 
 #include "../core/StartedApp.h"
@@ -41,6 +42,10 @@ void with_document(const std::function<void(CKestrovaDoc&)>& body)
         app.m_pMainWnd->DestroyWindow();
     session.pump();
     app.ExitInstance();
+    // The quit request of leaving the manager is not for the next test.
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
 }
 
 TEST(PointStoreFiles, DeleteTakesThePhotoReprocessingLeavesALaterPointsPhoto)
@@ -96,6 +101,44 @@ TEST(PointStoreFiles, DeleteTakesThePhotoReprocessingLeavesALaterPointsPhoto)
         EXPECT_EQ(figures.CountNodes(figures.GetFirstFigure()), 2);
         figures.DeleteAll();
         figures.GetFigureDB().DBClose();
+        doc.GetProjectFiles()->SetProjectPath(CString());
+    });
+}
+
+TEST(PointStoreFiles, PhotoFollowsARenameAndANameNeverReachesAnotherFolder)
+{
+    with_document([](CKestrovaDoc& doc) {
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        const std::string project = dir.file("Job1");
+        std::filesystem::create_directories(project);
+        doc.GetProjectFiles()->SetProjectPath(W(project));
+        CSvPnts store;
+        auto* group = new CgPointsKV(&TheLXDoc());
+        store.SetPoints(group);
+        ASSERT_EQ(group->OpenDatabase(W(project + "/Job1.dbf")), 1);
+        for (const wchar_t* name : {L"A", L"B", L"../outside"}) {
+            Pnt p;
+            p.SetIdTxt(name);
+            p.northing = p.easting = p.elevation = 1.0;
+            ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
+        TempDir::write(project + "/A.jpg", "photo of A");
+        TempDir::write(project + "/B.jpg", "photo of B");
+        ASSERT_EQ(store.RenamePoint(L"A", L"C"), 1);
+        EXPECT_FALSE(TempDir::exists(project + "/A.jpg"));
+        EXPECT_EQ(TempDir::read(project + "/C.jpg"), "photo of A");
+        // A name whose old photo is still there does not take another's.
+        TempDir::write(project + "/D.jpg", "left behind");
+        ASSERT_EQ(store.RenamePoint(L"B", L"D"), 1);
+        EXPECT_EQ(TempDir::read(project + "/D.jpg"), "left behind");
+        EXPECT_EQ(TempDir::read(project + "/B.jpg"), "photo of B");
+
+        // Deleting the point named ../outside leaves the file above the
+        // project folder alone.
+        TempDir::write(dir.file("outside.jpg"), "not the project's");
+        ASSERT_EQ(store.DeletePoint(store.FindPoint(L"../outside"), 0), 1);
+        EXPECT_TRUE(TempDir::exists(dir.file("outside.jpg")));
         doc.GetProjectFiles()->SetProjectPath(CString());
     });
 }
