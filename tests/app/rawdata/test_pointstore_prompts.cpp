@@ -5,6 +5,7 @@
 
 #include "../core/StartedApp.h"
 #include "../../nvtools/support/TempDir.h"
+#include "app/figures/Figures.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
@@ -52,6 +53,7 @@ struct PointStorePrompts : ::testing::Test {
         p.SetDesc(desc);
         ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 1), 1);
     }
+    void app_alpha(int on) { run.app->m_alphaNumericIds = on; }
     void answer(int button, CString* shown = nullptr)
     {
         run.session.on<CPrompt>([button, shown](WindowDriver& d) {
@@ -183,6 +185,22 @@ TEST_F(PointStorePrompts, CoincidentVertexIsAskedOncePerRun)
     ASSERT_EQ(store.StoreVertexPoint(&used, nullptr), 1);
     EXPECT_EQ(store.GetPointCount(), 3);
     EXPECT_NE(store.IdLookup(used.key), nullptr);
+}
+
+TEST_F(PointStorePrompts, PendingPointErrorIsShownOnceThroughTheFigureBuilder)
+{
+    app_alpha(0);
+    EXPECT_EQ(store.ValidatePointName(L"12A"), 0);
+    CFigures figures;
+    ASSERT_EQ(store.GetErrorText(figures.ErrorMessage(), figures.ErrorDetail(), figures.ErrorThird()), 1);
+    CString shown;
+    answer(IDCANCEL, &shown);
+    EXPECT_EQ(figures.ShowPendingPointError(5), 5);
+    EXPECT_NE(shown.Find(CString(CLoadStr(15095))), -1);
+    EXPECT_NE(shown.Find(L"\"12A\""), -1);
+    // Shown once: nothing is pending afterwards.
+    EXPECT_EQ(figures.ShowPendingPointError(7), 7);
+    app_alpha(1);
 }
 
 }  // namespace
