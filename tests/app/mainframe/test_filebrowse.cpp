@@ -20,6 +20,16 @@ void write_file(const fs::path& path, size_t bytes)
     out << std::string(bytes, 'x');
 }
 
+// A text file of that many bytes in lines of 80 (the last one shorter).
+void write_text(const fs::path& path, size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() < bytes)
+        text += text.size() % 80 == 78 ? '\r' : text.size() % 80 == 79 ? '\n' : 'x';
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 // A folder of survey files beside the program folder.
 struct FileBrowseTest : DialogKitTest {
     FileBrowseTest()
@@ -30,8 +40,8 @@ struct FileBrowseTest : DialogKitTest {
         write_file(data / "a.tif", 1023);
         write_file(data / "c.jpg", 1536);
         write_file(data / "notes.txt", 5);
-        write_file(data / "view.txt", 500000);
-        write_file(data / "big.txt", 500001);
+        write_text(data / "view.txt", 500000);
+        write_text(data / "big.txt", 500001);
     }
     CString data_folder() const { return CString::FromUtf8(data.string()) + L"/"; }
     // The tree's texts from its root down to the data folder.
