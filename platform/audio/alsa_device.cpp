@@ -23,6 +23,8 @@ constexpr unsigned kLatencyUs = 500000;
 constexpr int kWaitMs = 100;
 // Frames moved per read or write.
 constexpr snd_pcm_uframes_t kChunkFrames = 1024;
+// Time allowed beyond the playing time of what the device still holds.
+constexpr int kPlayOutSlackMs = 1000;
 
 bool ToAlsaFormat(const Format& format, snd_pcm_format_t& out)
 {
@@ -41,8 +43,8 @@ bool ToAlsaFormat(const Format& format, snd_pcm_format_t& out)
 
 class AlsaStream : public Stream {
 public:
-    AlsaStream(snd_pcm_t* pcm, bool input, std::uint16_t blockAlign, Done done)
-        : m_pcm(pcm), m_input(input), m_blockAlign(blockAlign), m_done(std::move(done))
+    AlsaStream(snd_pcm_t* pcm, bool input, std::uint16_t blockAlign, unsigned rate, Done done)
+        : m_pcm(pcm), m_input(input), m_blockAlign(blockAlign), m_rate(rate), m_done(std::move(done))
     {
         m_thread = std::thread([this] { Run(); });
     }
@@ -51,8 +53,16 @@ public:
     {
         if (!m_input) {
             // Let what was handed over finish playing before the device closes.
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_pending.empty() || m_reset; });
+            bool playOut;
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_pending.empty() || m_reset; });
+                playOut = m_pending.empty() && !m_reset && !m_failed;
+            }
+            // The stream's thread is idle now (nothing pending), so the
+            // device is ours until the reset below.
+            if (playOut)
+                PlayOut();
         }
         Reset();
         {
@@ -61,10 +71,6 @@ public:
         }
         m_changed.notify_all();
         m_thread.join();
-        if (!m_input && !m_failed) {
-            snd_pcm_nonblock(m_pcm, 0);
-            snd_pcm_drain(m_pcm);
-        }
         snd_pcm_close(m_pcm);
     }
 
@@ -101,6 +107,26 @@ public:
     }
 
 private:
+    // Waits until the device has played what it holds. A piece shorter than
+    // the device's buffer has not made it start yet: it is started here, or
+    // it would never be heard. The wait is bounded by the time the samples
+    // take to play, and a little more.
+    void PlayOut()
+    {
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay(m_pcm, &delay) < 0 || delay <= 0)
+            return;
+        if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && snd_pcm_start(m_pcm) < 0)
+            return;
+        const auto playing = std::chrono::milliseconds(1000LL * delay / std::max(1u, m_rate));
+        const auto end = std::chrono::steady_clock::now() + playing + std::chrono::milliseconds(kPlayOutSlackMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (snd_pcm_state(m_pcm) != SND_PCM_STATE_RUNNING || snd_pcm_delay(m_pcm, &delay) < 0 || delay <= 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     void Run()
     {
         if (m_input)
@@ -191,6 +217,7 @@ private:
     snd_pcm_t* m_pcm;
     const bool m_input;
     const std::uint16_t m_blockAlign;
+    const unsigned m_rate;  // frames per second
     Done m_done;
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -237,7 +264,7 @@ private:
             return nullptr;
         }
         return std::make_unique<AlsaStream>(pcm, direction == SND_PCM_STREAM_CAPTURE, format.blockAlign,
-                                            std::move(done));
+                                            format.sampleRate, std::move(done));
     }
 };
 
