@@ -127,6 +127,25 @@ private:
         }
     }
 
+    // Reads what the capture device holds into the buffers, in order,
+    // without waiting. Submits after a reset come back at once, so the
+    // buffers held cannot change meanwhile.
+    void CollectInput(const std::deque<Buffer*>& held)
+    {
+        for (Buffer* buffer : held) {
+            for (int n = 0; n < 64 && buffer->used + m_blockAlign <= buffer->size; ++n) {
+                const snd_pcm_uframes_t frames =
+                    std::min<snd_pcm_uframes_t>(kChunkFrames, (buffer->size - buffer->used) / m_blockAlign);
+                const snd_pcm_sframes_t got = snd_pcm_readi(m_pcm, buffer->data + buffer->used, frames);
+                if (got <= 0)
+                    return;
+                buffer->used += static_cast<std::uint32_t>(got) * m_blockAlign;
+            }
+            if (buffer->used + m_blockAlign <= buffer->size)
+                return;
+        }
+    }
+
     void Run()
     {
         if (m_input)
@@ -136,6 +155,14 @@ private:
             m_changed.wait(lock, [this] { return m_closing || m_reset || !m_pending.empty(); });
             if (m_reset || m_closing) {
                 if (!m_dropped) {
+                    // The last moments of a recording are still in the
+                    // device: they go into the buffers before it is stopped.
+                    if (m_input && !m_failed) {
+                        std::deque<Buffer*> held = m_pending;
+                        lock.unlock();
+                        CollectInput(held);
+                        lock.lock();
+                    }
                     snd_pcm_drop(m_pcm);
                     m_dropped = true;
                 }
