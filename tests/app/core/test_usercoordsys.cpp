@@ -118,6 +118,14 @@ TEST_F(UserCoordSys, MissingSystemsAreShownFourAtATimeAndLeaveTheListWhateverThe
     EXPECT_EQ(list(), std::vector<CString>{L"UTM83-11"});
 }
 
+TEST_F(UserCoordSys, SettingsWithoutAListGiveTheFallbackAlone)
+{
+    folder.write_ini("[SETTINGS]\nTraceLog=0\n");
+    start();
+    EXPECT_EQ(list(), std::vector<CString>{L"UTM83-11"});
+    EXPECT_TRUE(session.message_boxes().empty());
+}
+
 TEST_F(UserCoordSys, ListOfKnownSystemsIsNotQuestioned)
 {
     write_list({"UTM83-11", "LL84"});
