@@ -24,7 +24,8 @@ int CKestrovaApp::RunWaitDlg(const CString& title, const CString& text)
         state = m_waitState;
     }
     state->SetTitle(title);
-    state->SetText(text);
+    // A worker started before the dialog may already have moved on.
+    state->SetInitialText(text);
     INT_PTR result = 0;
     {
         CWaitDlg dlg(nullptr, state);

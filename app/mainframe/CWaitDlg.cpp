@@ -61,6 +61,13 @@ void CWaitState::SetText(const CString& text)
     m_text = text;
 }
 
+void CWaitState::SetInitialText(const CString& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_updated)
+        m_text = text;
+}
+
 void CWaitState::SetErrorText(const CString& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -109,6 +116,7 @@ void CWaitState::Update(const CString& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_text = text;
+    m_updated = true;
     if (m_window)
         ::PostMessage(m_window, g_waitUpdate, 0, 0);
 }

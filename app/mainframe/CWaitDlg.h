@@ -20,6 +20,9 @@ class CWaitState {
 public:
     void SetTitle(const CString& text);
     void SetText(const CString& text);
+    // The text the wait opens with, unless the worker has already said
+    // something newer.
+    void SetInitialText(const CString& text);
     // The first error and the first warning stay; later ones are dropped.
     void SetErrorText(const CString& text);
     void SetWarningText(const CString& text);
@@ -45,6 +48,7 @@ private:
     CString m_title, m_text, m_error, m_warning;
     HWND m_window = nullptr;
     bool m_ended = false;
+    bool m_updated = false;  // the worker has set a text
 };
 
 class CWaitDlg : public CDialog {

@@ -174,3 +174,23 @@ TEST_F(WaitDialog, EnterAndEscapeDoNotEndAWaitTheWorkerHasNotEnded)
     EXPECT_EQ(app.RunWaitDlg(L"Connecting", L"Please wait"), 1);
     EXPECT_TRUE(run.session.message_boxes().empty());
 }
+
+TEST_F(WaitDialog, TextTheWorkerSetBeforeTheDialogCameUpIsShown)
+{
+    CKestrovaApp& app = *run.app;
+    std::promise<void> shown;
+    app.BeginWaitDlg();
+    app.UpdateWaitText(L"Stage 2");  // the worker was quicker than the dialog
+    worker = std::thread([&app, shownFuture = shown.get_future()] {
+        if (shownFuture.wait_for(kGenerous) != std::future_status::ready)
+            return;
+        app.EndWaitDlg(L"");
+    });
+    run.session.on<CWaitDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(d.text(kTitleField), L"Connecting");
+        EXPECT_EQ(d.text(kTextField), L"Stage 2");
+        shown.set_value();
+        worker.join();
+    });
+    EXPECT_EQ(app.RunWaitDlg(L"Connecting", L"Please wait"), 1);
+}
