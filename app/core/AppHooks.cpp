@@ -269,7 +269,12 @@ void CKestrovaApp::KeyPad(CWnd* control, int numericOnly, int password)
             return;
         CString text;
         control->GetWindowText(text);
-        if (m_pKeyPadDlg->Run(text, numericOnly, 0, -1, password) != 1) {
+        const HWND field = control->m_hWnd;
+        const int accepted = m_pKeyPadDlg->Run(text, numericOnly, 0, -1, password);
+        // A field whose window went while the keypad was up takes nothing.
+        if (!::IsWindow(field))
+            return;
+        if (accepted != 1) {
             control->ShowWindow(kShowNormal);
             control->SetFocus();
             return;
@@ -299,10 +304,25 @@ void CKestrovaApp::KeyPad(CWnd* control, int numericOnly, int password)
     const CCellID cell = grid->GetFocusCell();
     if (!grid->IsCellEditable(cell.row, cell.col))
         return;
+    const HWND field = control->m_hWnd;
+    const HWND gridWindow = grid->m_hWnd;
     if (m_pKeyPadDlg->Run(grid->GetItemText(cell.row, cell.col), numericOnly, 0, -1, password) != 1)
         return;
+    if (!::IsWindow(gridWindow))
+        return;
+    CWnd* target = control;
+    if (!::IsWindow(field)) {
+        // The cell's entry field ended its edit when the keypad took the
+        // focus, and is gone: the cell is opened again, so the number goes
+        // in the way a typed one would and the grid's owner is told.
+        if (!grid->EditCell(cell.row, cell.col, 1))
+            return;
+        target = CWnd::GetFocus();
+        if (!target || target->GetParent() != grid)
+            return;
+    }
     // The grid itself has no change notices to hold.
-    give_text(control, m_pKeyPadDlg->GetResult(), true);
+    give_text(target, m_pKeyPadDlg->GetResult(), true);
 }
 
 // --- Accessors -----------------------------------------------------------

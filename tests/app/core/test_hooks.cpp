@@ -21,6 +21,7 @@
 #include "compute/StatusRecords.h"
 #include "draw/wingdi.h"
 #include "framework/DialogTemplate.h"
+#include "kits/CGridCtrl.h"
 #include "nvsurface/nvsurface.h"
 #include "ui/CEditEx.h"
 
@@ -308,6 +309,58 @@ TEST_F(KeyPadHook, AcceptedEntryGoesIntoTheFieldAndCancelLeavesIt)
         dlg.EndDialog(IDCANCEL);  // the test's dialog has no buttons
     });
     dlg.DoModal();
+}
+
+namespace {
+
+constexpr int kGrid = 3103;
+
+class GridDialog : public CDialog {
+public:
+    GridDialog() : CDialog(kEntryTemplate) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        grid.Create(CRect(10, 100, 230, 200), this, kGrid);
+        grid.SetRowCount(2);
+        grid.SetColumnCount(2);
+        grid.SetItemText(1, 1, L"4.5");
+        grid.SetItemText(1, 0, L"fixed");
+        grid.SetItemState(1, 0, grid.GetItemState(1, 0) | GVIS_READONLY);
+        return TRUE;
+    }
+    CGridCtrl grid;
+};
+
+}  // namespace
+
+TEST_F(KeyPadHook, GridCellTakesTheKeypadsNumberThroughItsEntryField)
+{
+    GridDialog dlg;
+    run.session.on<GridDialog>([&](WindowDriver&) {
+        dlg.grid.SetFocusCell(1, 1);
+        ASSERT_TRUE(dlg.grid.EditCell(1, 1, 1));
+        run.session.pump();
+        CWnd* field = CWnd::GetFocus();
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->GetParent(), &dlg.grid);
+        run.session.on<CKeyPadDlg>([](WindowDriver& k) {
+            EXPECT_EQ(k.text(IDC_KEYPAD_EDIT), CString(L"4.5"));
+            k.type(IDC_KEYPAD_EDIT, L"7.25");
+            k.click(IDC_KEYPAD_OK);
+        });
+        base().KeyPad(field, 1, 0);
+        run.session.pump();  // the posted Enter ends the cell's edit
+        EXPECT_EQ(dlg.grid.GetItemText(1, 1), CString(L"7.25"));
+
+        // A cell that cannot be edited gets no keypad (none is answered).
+        dlg.grid.SetFocusCell(1, 0);
+        base().KeyPad(&dlg.grid, 1, 0);
+        EXPECT_EQ(dlg.grid.GetItemText(1, 0), CString(L"fixed"));
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(run.session.pending_handlers(), 0u);
 }
 
 namespace {
