@@ -107,8 +107,15 @@ int CFileTransferTessel::Download(int device, const CString& fileName, int fileT
     std::snprintf(open, sizeof(open), "%%R1Q,23313,23313:%d,%d,\"%s\",%d\r\n", device, fileType,
                   Narrow(fileName).c_str(), kBlockSize);
     int result = 0;
-    const int blocks = Send(m_driver, open, kOpenWaitSeconds) ? m_driver->GetDownloadBlockCount() : 0;
-    if (blocks <= 0) {
+    // The instrument may take long to prepare a large file: the wait shows
+    // the cancellable window, so the surveyor is never held without a way out.
+    CProgressWnd* bar = m_driver->ShowProgress(1, 1, CString(CLoadStr(kProgressTitle)),
+                                               CString(CLoadStr(kProgressText)));
+    const int answered = m_driver->SendAndWait(open, static_cast<int>(std::strlen(open)), kOpenWaitSeconds, bar);
+    const int blocks = answered ? m_driver->GetDownloadBlockCount() : 0;
+    if (bar && bar->Cancelled()) {
+        result = 1;
+    } else if (blocks <= 0) {
         if (error)
             *error = CLoadStr(kOpenFailed);
     } else if (FILE* out = std::fopen(path.ToUtf8().c_str(), "wb"); !out) {
@@ -116,8 +123,8 @@ int CFileTransferTessel::Download(int device, const CString& fileName, int fileT
             *error = CLoadStr(kWriteFailed);
     } else {
         const int step = ProgressStep(blocks);
-        CProgressWnd* bar = m_driver->ShowProgress(1, blocks / step, CString(CLoadStr(kProgressTitle)),
-                                                   CString(CLoadStr(kProgressText)));
+        bar = m_driver->ShowProgress(1, blocks / step, CString(CLoadStr(kProgressTitle)),
+                                     CString(CLoadStr(kProgressText)));
         result = 1;
         bool keep = true;
         for (int i = 1; i <= blocks; ++i) {
@@ -150,11 +157,11 @@ int CFileTransferTessel::Download(int device, const CString& fileName, int fileT
                 }
             }
         }
-        m_driver->HideProgress();
         std::fclose(out);
         if (!keep)
             std::remove(path.ToUtf8().c_str());
     }
+    m_driver->HideProgress();
     // The transfer is closed on the instrument whatever came of it; the
     // close needs no preparing, so the usual reply wait will do.
     Send(m_driver, "%R1Q,23305,23305:0\r\n", 0);

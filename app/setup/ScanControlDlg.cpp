@@ -351,6 +351,11 @@ void CScanCompleteDlg::OnOK()
 {
     if (!Validate(m_export))
         return;
+    // Without a project folder there is nowhere to put either file.
+    if (m_folder.IsEmpty()) {
+        EndDialog(IDOK);
+        return;
+    }
     if (m_download) {
         CString error;
         if (!m_pTransfer ||

@@ -163,7 +163,7 @@ void T2::HideProgress()
             window->Hide();
 }
 
-int T2::SendAndWait(const char* request, int length, int timeoutSeconds, CWnd*)
+int T2::SendAndWait(const char* request, int length, int timeoutSeconds, CWnd* progress)
 {
     T2ScanLink& link = ScanLink();
     if (!request || length <= 0 || length > 1999) {
@@ -206,7 +206,16 @@ int T2::SendAndWait(const char* request, int length, int timeoutSeconds, CWnd*)
     // Real time: the instrument answers in real time.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     std::string pending;
+    // A long wait behind a cancellable window can be given up by the user.
+    auto* bar = dynamic_cast<CProgressWnd*>(progress);
     while (std::chrono::steady_clock::now() < deadline) {
+        if (bar) {
+            bar->PeekAndPump(FALSE);
+            if (bar->Cancelled()) {
+                link.errorStatus = kNoReply;
+                return 0;
+            }
+        }
         char buf[128];
         DWORD got = 0;
         if (!::ReadFile(m_port, buf, sizeof(buf), &got, nullptr)) {

@@ -166,6 +166,7 @@ TEST_F(ScanJob, ACompleteScanIsRecordedOfferedForDownloadAndTheDefinitionKept)
     CString shownName;
     session().on<CScanCompleteDlg>([&](WindowDriver& d) {
         shownName = d.text(821);
+        // No project is open here: nothing to download into.
         d.click(IDOK);
     });
     a().RunScan();
@@ -212,4 +213,20 @@ TEST_F(ScanJob, AScanAbortedAndLeftIsNotRecorded)
     a().RunScan();
     EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_EQ(RawText().find("SC,"), std::string::npos);
+}
+
+TEST_F(ScanJob, AScanAtAHundredWithoutADataFileIsNotRecorded)
+{
+    scanner.Answer(23817, "%R1P,0,23817:0,\"\"");
+    Forward();
+    session().on<CScanControlDlg>([this](WindowDriver& d) {
+        d.click(1151);
+        session().advance(CScanControlDlg::kPollInterval);
+        session().pump();
+    });
+    // No download is offered and no message shown: no handler is queued.
+    a().RunScan();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(RawText().find("SC,"), std::string::npos);
+    EXPECT_EQ(remembered().GetProgress(), 0);
 }
