@@ -357,3 +357,32 @@ TEST_F(ScanWizard, EnterInAPageFieldMovesOnInsteadOfClosing)
     settings.SetParameters(&record);
     EXPECT_EQ(settings.DoModal(), IDOK);
 }
+
+TEST_F(ScanWizard, TheResolutionIsTypedAsSpacingsOrAsAngles)
+{
+    session().on<CScanSettingsDlg>([&](WindowDriver& d) {
+        d.choose_tab(IDC_TAB, CString(CLoadStr(15710)));
+        WindowDriver page = session().window(settings.GetTabCtrl()->GetPage(1));
+        EXPECT_TRUE(page.is_visible(772));
+        EXPECT_TRUE(page.is_visible(1151));
+        EXPECT_FALSE(page.is_visible(744));
+        page.choose(IDC_LIST1, CString(CLoadStr(15714)));
+        EXPECT_TRUE(page.is_visible(744));
+        EXPECT_TRUE(page.is_visible(747));
+        EXPECT_FALSE(page.is_visible(772));
+        EXPECT_FALSE(page.is_visible(1151));
+        // A zero angle is refused on Next with the field named.
+        page.type(747, L"0");
+        page.press(VK_TAB);
+        CString message;
+        ExpectMessage(&message);
+        d.click(IDCANCEL);
+        EXPECT_EQ(message, CString(CLoadStr(15720)));
+        EXPECT_EQ(page.focus_id(), 747);
+        d.click(IDOK);
+    });
+    settings.SetParameters(&record);
+    EXPECT_EQ(settings.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(record.GetResolutionHz(), 0.1);
+    EXPECT_DOUBLE_EQ(record.GetResolutionV(), 0.0);
+}
