@@ -16,12 +16,16 @@ namespace {
 
 constexpr UINT kModelManual = 0x1;
 constexpr UINT kModelZpsRobot = 0x10001;
+// The robot that also scans: same link rules as the ZPS robot.
+constexpr UINT kModelScanner = 0x10040;
 constexpr UINT kInstTypeDemo = 3;
 
 // Rows of the model table the program selects by code.
 const T2Model kModels[] = {
     {kModelManual, L"Manual", 1200, 8, 1, 0, 1, 0, '\r', nullptr},
     {kModelZpsRobot, L"ZPS Robot (Tessel)", 19200, 8, 1, 0, 7, '\n', '\r',
+     "%R1Q,111,111:1\r\n%R1Q,0,0:\r\n%R1Q,2024,2024:0\r\n"},
+    {kModelScanner, L"Quilo KR50", 19200, 8, 1, 0, 7, '\n', '\r',
      "%R1Q,111,111:1\r\n%R1Q,0,0:\r\n%R1Q,2024,2024:0\r\n"},
 };
 
