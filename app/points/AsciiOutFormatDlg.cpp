@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr UINT kOkCaption = 16109;
-constexpr UINT kTitleNew = 16110;
-constexpr UINT kTitleEdit = 16111;
-constexpr UINT kRowTitle = 16112;
-constexpr UINT kInvalidName = 16113;
+constexpr UINT kOkCaption = 16309;
+constexpr UINT kTitleNew = 16310;
+constexpr UINT kTitleEdit = 16311;
+constexpr UINT kRowTitle = 16312;
+constexpr UINT kInvalidName = 16313;
 constexpr int kMaxName = 256;
 constexpr int kLastType = 38;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT kHelpTips[] = {16106, 16107, 16108};
+constexpr UINT kHelpTips[] = {16306, 16307, 16308};
 
 }  // namespace
 

@@ -14,23 +14,23 @@ constexpr UINT kStrAngleDecimal = 16061;
 constexpr UINT kStrAngleDms = 23602;
 
 // Checks of a format name and of an export specification.
-constexpr UINT kStrFormatNameMissing = 16090;
-constexpr UINT kStrFormatNameLong = 16091;
-constexpr UINT kStrFormatNameChars = 16092;
-constexpr UINT kStrFormatNameUsed = 16093;
-constexpr UINT kStrBadPrecision = 16094;
-constexpr UINT kStrBadDelimiter = 16095;
-constexpr UINT kStrBadAngleFormat = 16096;
-constexpr UINT kStrNoOutputFormat = 16097;
-constexpr UINT kStrUnknownOutputFormat = 16098;
+constexpr UINT kStrFormatNameMissing = 16290;
+constexpr UINT kStrFormatNameLong = 16291;
+constexpr UINT kStrFormatNameChars = 16292;
+constexpr UINT kStrFormatNameUsed = 16293;
+constexpr UINT kStrBadPrecision = 16294;
+constexpr UINT kStrBadDelimiter = 16295;
+constexpr UINT kStrBadAngleFormat = 16296;
+constexpr UINT kStrNoOutputFormat = 16297;
+constexpr UINT kStrUnknownOutputFormat = 16298;
 
 // The export run.
-constexpr UINT kStrReadingRaw = 16099;
-constexpr UINT kStrCollectingPoints = 16100;
-constexpr UINT kStrWritingFile = 16101;
-constexpr UINT kStrExportCancelled = 16102;
-constexpr UINT kStrOutputNotCreated = 16103;
-constexpr UINT kStrRawNotOpened = 16104;
-constexpr UINT kStrExportResult = 16105;
+constexpr UINT kStrReadingRaw = 16299;
+constexpr UINT kStrCollectingPoints = 16300;
+constexpr UINT kStrWritingFile = 16301;
+constexpr UINT kStrExportCancelled = 16302;
+constexpr UINT kStrOutputNotCreated = 16303;
+constexpr UINT kStrRawNotOpened = 16304;
+constexpr UINT kStrExportResult = 16305;
 constexpr UINT kStrAsciiExportTitle = 16055;
 constexpr UINT kStrAsciiFileTitle = 16054;

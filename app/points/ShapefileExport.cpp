@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr UINT kWritten = 16114;
-constexpr UINT kNotWritten = 16115;
+constexpr UINT kWritten = 16314;
+constexpr UINT kNotWritten = 16315;
 constexpr UINT kTitle = 20425;
 // Characters of the figure table's name column.
 constexpr int kNameWidth = 32;

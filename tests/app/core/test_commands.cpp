@@ -163,7 +163,7 @@ TEST_F(Commands, AsciiExportWritesThePointsAndReportsTheCount)
     read_prompt(shown);
     project.app().ExportAscii();
     CString expected;
-    expected.Format(CLoadStr(16105), 2);
+    expected.Format(CLoadStr(16305), 2);
     EXPECT_EQ(shown, expected);
     const std::string text = read_bytes(project.dir / "points.txt");
     EXPECT_NE(text.find("1,5000.000,1000.000,100.000,EP\r\n"), std::string::npos) << text;

@@ -64,11 +64,11 @@ TEST_F(Formats, NameRulesInTheirOrder)
         bool withCollection;
         UINT message;  // 0: valid
     } cases[] = {
-        {L"Road 12 TOPO", false, 0},          {L"", false, 16090},
+        {L"Road 12 TOPO", false, 0},          {L"", false, 16290},
         {L"abcdefghijklmnopqrstuvwxy", false, 0},  // 25 characters
-        {L"abcdefghijklmnopqrstuvwxyz", false, 16091},
-        {L"road-side", false, 16092},         {L"caf\u00e9", false, 16092},
-        {L"TOPO Shots", true, 16093},         {L"TOPO Shots", false, 0},
+        {L"abcdefghijklmnopqrstuvwxyz", false, 16291},
+        {L"road-side", false, 16292},         {L"caf\u00e9", false, 16292},
+        {L"TOPO Shots", true, 16293},         {L"TOPO Shots", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
@@ -191,7 +191,7 @@ TEST_F(Formats, SpecificationKeepsItsValueWhenTheFileHoldsABadOne)
     EXPECT_EQ(twelve.GetDecimals(), 12);
     CString error;
     EXPECT_EQ(twelve.SetPrecision(8, &error), 0);
-    EXPECT_EQ(error, CLoadStr(16094));
+    EXPECT_EQ(error, CLoadStr(16294));
     EXPECT_EQ(twelve.GetDecimals(), 12);
 }
 
@@ -210,9 +210,9 @@ TEST_F(Formats, SpecificationWritesEveryValueButTheRange)
                           "IncludeHeader=\"1\" OutputFormat=\"" +
                               formats.GetAt(1)->GetName().ToUtf8() + "\"/></VSettings>");
     EXPECT_EQ(spec.Set(L"All", 1, 0, 1, 1, L"", &formats, &error), 0);
-    EXPECT_EQ(error, CLoadStr(16097));
+    EXPECT_EQ(error, CLoadStr(16297));
     EXPECT_EQ(spec.Set(L"All", 1, 0, 1, 1, L"nothing", &formats, &error), 0);
-    EXPECT_EQ(error, CLoadStr(16098));
+    EXPECT_EQ(error, CLoadStr(16298));
 }
 
 TEST_F(Formats, SettingsFileKeepsUserFormatsAndTheChoice)
@@ -294,7 +294,7 @@ TEST_F(AsciiRun, NothingToExportGivesTheHeaderOrNothing)
     use(L"cols", {1, 2});
     EXPECT_EQ(run(), "Point,Northing\r\n");
     CString expected;
-    expected.Format(CLoadStr(16105), 0);
+    expected.Format(CLoadStr(16305), 0);
     EXPECT_EQ(result, expected);
     spec.SetIncludeHeader(2);
     EXPECT_EQ(run(), "");
@@ -371,9 +371,9 @@ TEST_F(AsciiRun, CancelInTheProgressWindowStopsTheRun)
     progress.m_bCancelled = TRUE;
     CAsciiOutEngine engine;
     EXPECT_EQ(engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, &progress), 0);
-    EXPECT_EQ(error, CLoadStr(16102));
+    EXPECT_EQ(error, CLoadStr(16302));
     CString none;
-    none.Format(CLoadStr(16105), 0);
+    none.Format(CLoadStr(16305), 0);
     EXPECT_EQ(result, none);
     // The file of the last export is still whole.
     EXPECT_EQ(read_bytes(out), "the last export\r\n");
@@ -386,13 +386,13 @@ TEST_F(AsciiRun, FailuresLeaveNoFileAndSayWhy)
     EXPECT_EQ(engine.Run(W(out), W(project.dir / "missing.raw"), &spec, project.store(), &result, &error, nullptr),
               0);
     CString expected;
-    expected.Format(CLoadStr(16104), L"missing.raw");
+    expected.Format(CLoadStr(16304), L"missing.raw");
     EXPECT_EQ(error, expected);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(engine.Run(W(project.dir / "no" / "out.txt"), W(raw), &spec, project.store(), &result, &error,
                          nullptr),
               0);
-    EXPECT_EQ(error, CLoadStr(16103));
+    EXPECT_EQ(error, CLoadStr(16303));
     CAsciiOutSpec unknown(&formats);
     unknown.Set(L"All", 3, 0, 1, 1, L"nothing", &formats, nullptr);
     error = L"kept";

@@ -137,7 +137,7 @@ TEST_F(ExportDialogs, AsciiFormatsAreMadeEditedAndDeletedInTheExportDialog)
         project.session().on<CAsciiOutFormatDlg>([&](WindowDriver& f) {
             f.type(CAsciiOutFormatDlg::IDC_AOF_NAME, formats.GetAt(0)->GetName().MakeUpper());
             project.session().on<CPrompt>([](WindowDriver& p) {
-                EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CLoadStr(16093));
+                EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CLoadStr(16293));
                 p.click(IDCANCEL);
             });
             f.click(IDOK);
