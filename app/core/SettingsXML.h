@@ -74,7 +74,7 @@ public:
     // made another kind of object the section's owner.
     CBTDeviceCollection* GetBTDevices();
     // The ASCII output formats and export specification, made on the first
-    // call like the devices; the specification always refers to the store's
+    // call like the devices; the export settings always refer to the store's
     // own formats. SetAsciiOutputSpec copies the values of spec into it.
     CAsciiOutFormatCollection* GetAsciiOutputFormats();
     CAsciiOutSpec* GetAsciiOutputSpec();

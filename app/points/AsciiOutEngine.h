@@ -59,7 +59,7 @@ public:
     int WriteHeader(FILE* file, CAsciiOutSpec* spec);
     int WriteRecords(FILE* file, Records* records, CAsciiOutSpec* spec, CSvPnts* store, int* count);
     int IsInRange(const CString& range, const CString& name, CSvPnts* store);
-    // The column's value text in the specification's decimals and angle
+    // The column's value text in the export settings' decimals and angle
     // format.
     static CString FieldValue(const CAsciiOutRecord& record, int type, const CAsciiOutSpec& spec);
     // The column title of a field type; empty for 0 and unknown types.

@@ -32,7 +32,7 @@ public:
     explicit CAsciiOutSpecDlg(CWnd* pParent = nullptr);
     ~CAsciiOutSpecDlg() override;
 
-    // Copies the specification's values and keeps the collection (not owned).
+    // Copies the export settings' values and keeps the collection (not owned).
     void LoadFromSpec(const CAsciiOutSpec* spec, CAsciiOutFormatCollection* formats);
     // The dialog's values into spec, then its check: 1 passed.
     int StoreToSpec(CAsciiOutSpec* spec, CString* error) const;
