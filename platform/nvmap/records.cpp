@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 #include "nvmap/nvmap.h"
@@ -74,24 +75,32 @@ private:
     bool m_ok = false;
 };
 
-template <class Codec, class Def>
-void cs_fields(Codec& c, Def& d)
+// One list of fields serves both directions: each accessor writes the field
+// when encoding and fills it in when decoding.
+template <class Codec>
+auto field_ops(Codec& c)
 {
-    // One list of fields serves both directions.
     constexpr bool writing = std::is_same_v<Codec, Encoder>;
-    auto t = [&](auto& field) { c.text(field, sizeof field); };
-    auto f = [&](auto& value) {
+    auto t = [&c](auto& field) { c.text(field, sizeof field); };
+    auto f = [&c](auto& value) {
         if constexpr (writing)
             c.f64(value);
         else
             value = c.f64();
     };
-    auto s = [&](auto& value) {
+    auto s = [&c](auto& value) {
         if constexpr (writing)
             c.i16(value);
         else
             value = c.i16();
     };
+    return std::tuple{t, f, s};
+}
+
+template <class Codec, class Def>
+void cs_fields(Codec& c, Def& d)
+{
+    auto [t, f, s] = field_ops(c);
     t(d.key_nm);
     t(d.dat_knm);
     t(d.elp_knm);
@@ -137,19 +146,7 @@ template <class Codec, class Def>
 void dt_fields(Codec& c, Def& d, bool oldLayout)
 {
     constexpr bool writing = std::is_same_v<Codec, Encoder>;
-    auto t = [&](auto& field) { c.text(field, sizeof field); };
-    auto f = [&](auto& value) {
-        if constexpr (writing)
-            c.f64(value);
-        else
-            value = c.f64();
-    };
-    auto s = [&](auto& value) {
-        if constexpr (writing)
-            c.i16(value);
-        else
-            value = c.i16();
-    };
+    auto [t, f, s] = field_ops(c);
     t(d.key_nm);
     t(d.ell_knm);
     t(d.carried48);
@@ -181,20 +178,7 @@ void dt_fields(Codec& c, Def& d, bool oldLayout)
 template <class Codec, class Def>
 void el_fields(Codec& c, Def& d)
 {
-    constexpr bool writing = std::is_same_v<Codec, Encoder>;
-    auto t = [&](auto& field) { c.text(field, sizeof field); };
-    auto f = [&](auto& value) {
-        if constexpr (writing)
-            c.f64(value);
-        else
-            value = c.f64();
-    };
-    auto s = [&](auto& value) {
-        if constexpr (writing)
-            c.i16(value);
-        else
-            value = c.i16();
-    };
+    auto [t, f, s] = field_ops(c);
     t(d.key_nm);
     t(d.carried24);
     t(d.reserved30);
