@@ -40,6 +40,27 @@ CMainFrame* MainFrameOrNull()
     return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
 }
 
+// A camera mode switched off goes back to the default operator, and one whose
+// operator cannot be made leaves the current operator in place; the map view
+// comes back only once the new operator is installed.
+template <class Make>
+NDCView* StartCameraMode(CKestrovaView& owner, int on, int kind, Make make)
+{
+    if (on != 1) {
+        owner.RestoreDefaultOperator();
+        return nullptr;
+    }
+    NDCView* view = MapView();
+    if (!view)
+        return nullptr;
+    HBaseOperator* op = make(view);
+    if (!op)
+        return nullptr;
+    view->ReplaceOperator(op);
+    view->SetOperatorKind(kind);
+    return view;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CKestrovaView, CView)
@@ -242,75 +263,48 @@ void CKestrovaView::RestoreDefaultOperator()
 
 void CKestrovaView::SetPanMode(int on)
 {
-    if (on != 1) {
-        RestoreDefaultOperator();
-        return;
-    }
-    NDCView* view = MapView();
+    NDCView* view = StartCameraMode(*this, on, NDCView::KindPan, [](NDCView* v) {
+        return new (std::nothrow) NDCOpCameraPan(v, 0, 1);
+    });
     if (!view)
         return;
-    auto* op = new (std::nothrow) NDCOpCameraPan(view, 0, 1);
-    if (!op)
-        return;
-    view->ReplaceOperator(op);
-    view->SetOperatorKind(NDCView::KindPan);
     m_operatorKind = KindPan;
     view->SetHudMessage(CString(CLoadStr(IDS_HUD_PAN)), 1);
 }
 
 void CKestrovaView::SetMagnifyMode(int on)
 {
-    if (on != 1) {
-        RestoreDefaultOperator();
-        return;
-    }
-    NDCView* view = MapView();
+    NDCView* view = StartCameraMode(*this, on, NDCView::KindMagnify, [](NDCView* v) {
+        return new (std::nothrow) NDCOpCameraZoom(v, 0, 1);
+    });
     if (!view)
         return;
-    auto* op = new (std::nothrow) NDCOpCameraZoom(view, 0, 1);
-    if (!op)
-        return;
-    view->ReplaceOperator(op);
-    view->SetOperatorKind(NDCView::KindMagnify);
     m_operatorKind = KindMagnify;
     view->SetHudMessage(CString(CLoadStr(IDS_HUD_MAGNIFY)), 1);
 }
 
 void CKestrovaView::SetBoxMode(int on)
 {
-    if (on != 1) {
-        RestoreDefaultOperator();
-        return;
-    }
-    NDCView* view = MapView();
+    bool plan = false;
+    NDCView* view = StartCameraMode(*this, on, NDCView::KindBox, [&plan](NDCView* v) {
+        // Only the plan view keeps the previous camera for the box zoom.
+        plan = v->GetViewMode() == kStandardViewTop;
+        return plan ? static_cast<HBaseOperator*>(new (std::nothrow) NDCOpCameraZoomBox(v, 0, 1))
+                    : new (std::nothrow) HOpCameraZoomBox(v, 0, 1);
+    });
     if (!view)
         return;
-    // Only the plan view keeps the previous camera for the box zoom.
-    const bool plan = view->GetViewMode() == kStandardViewTop;
-    HBaseOperator* op = plan ? new (std::nothrow) NDCOpCameraZoomBox(view, 0, 1)
-                             : new (std::nothrow) HOpCameraZoomBox(view, 0, 1);
-    if (!op)
-        return;
-    view->ReplaceOperator(op);
-    view->SetOperatorKind(NDCView::KindBox);
     m_operatorKind = KindBox;
     view->SetHudMessage(CString(CLoadStr(plan ? IDS_HUD_BOX_PLAN : IDS_HUD_BOX)), 1);
 }
 
 void CKestrovaView::SetOrbitMode(int on)
 {
-    if (on != 1) {
-        RestoreDefaultOperator();
-        return;
-    }
-    NDCView* view = MapView();
+    NDCView* view = StartCameraMode(*this, on, NDCView::KindOrbit, [](NDCView* v) {
+        return new (std::nothrow) NDCOpCameraOrbit(v, 0, 1);
+    });
     if (!view)
         return;
-    auto* op = new (std::nothrow) NDCOpCameraOrbit(view, 0, 1);
-    if (!op)
-        return;
-    view->ReplaceOperator(op);
-    view->SetOperatorKind(NDCView::KindOrbit);
     view->SetHudMessage(CString(CLoadStr(IDS_HUD_ORBIT)), 1);
     view->SetProjection(NDCView::ProjectionPerspective);
 }
