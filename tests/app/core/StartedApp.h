@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
 #include "core/files.h"
 #include "framework/TestDriver.h"
 #include "os/registry.h"
@@ -100,6 +102,54 @@ protected:
 private:
     const kvtest::ProgramFolder& m_folder;
 };
+
+// Project files are compared byte for byte, so no line endings are translated.
+inline std::string read_text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Starts the program with the session's handlers waiting, lets them all run,
+// and shuts it down again so that the next test starts on an empty queue.
+inline void run_program(kv::ui::test::Session& session, TestApp& app)
+{
+    ASSERT_TRUE(app.InitInstance());
+    session.pump();
+    EXPECT_EQ(session.pending_handlers(), 0u);
+    if (app.m_pMainWnd)
+        app.m_pMainWnd->DestroyWindow();
+    session.pump();
+    app.ExitInstance();
+    drain_messages();
+}
+
+using DocumentBody = std::function<void(kv::ui::test::Session&, CKestrovaApp&, CKestrovaDoc&)>;
+
+// The document exists while the start-up project manager is shown, so the body
+// runs then; the manager is left with Cancel afterwards. A project opened by
+// the body brings the main window up over the manager, which raiseManager
+// puts back on top before it is answered.
+inline void run_with_document(const ProgramFolder& folder, const DocumentBody& body, bool raiseManager = false)
+{
+    kv::ui::test::Session session;
+    TestApp app(folder);
+    session.on<CDlgStart>([&](kv::ui::test::WindowDriver& w) {
+        CKestrovaDoc* doc = app.GetDocument();
+        ASSERT_NE(doc, nullptr);
+        body(session, app, *doc);
+        if (w.exists()) {
+            if (raiseManager)
+                w.wnd()->BringWindowToTop();
+            w.click(IDCANCEL);
+        }
+    });
+    run_program(session, app);
+}
 
 // Starts the application in its folder and leaves the start-up project
 // manager with Cancel, as a person quitting at once would.

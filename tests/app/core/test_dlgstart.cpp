@@ -71,14 +71,7 @@ struct ProjectsFixture : ::testing::Test {
                 w.click(IDCANCEL);
         });
         TestApp app(folder);
-        ASSERT_TRUE(app.InitInstance());
-        session.pump();
-        EXPECT_EQ(session.pending_handlers(), 0u);
-        if (app.m_pMainWnd)
-            app.m_pMainWnd->DestroyWindow();
-        session.pump();
-        app.ExitInstance();
-        kvtest::drain_messages();
+        kvtest::run_program(session, app);
     }
 };
 

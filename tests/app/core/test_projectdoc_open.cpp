@@ -17,7 +17,9 @@
 #include "ui/CLoadStr.h"
 
 using kvtest::ProgramFolder;
+using kvtest::read_text;
 using kvtest::TestApp;
+using kvtest::write_text;
 using kv::ui::test::Session;
 using kv::ui::test::WindowDriver;
 namespace fs = std::filesystem;
@@ -27,16 +29,6 @@ namespace {
 const char kAutomapHeader[] =
     "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,MOVE ELEV,MOVE NODE,"
     "CONNECT,LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\n";
-
-std::string read_text(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
 
@@ -56,30 +48,7 @@ struct OpenFixture : ::testing::Test {
         return dir;
     }
 
-    void run(const std::function<void(Session&, CKestrovaApp&, CKestrovaDoc&)>& body)
-    {
-        Session session;
-        TestApp app(folder);
-        session.on<CDlgStart>([&](WindowDriver& w) {
-            CKestrovaDoc* doc = app.GetDocument();
-            ASSERT_NE(doc, nullptr);
-            body(session, app, *doc);
-            // A project opened from here brought the main window up, over
-            // the manager that is still waiting for an answer.
-            if (w.exists()) {
-                w.wnd()->BringWindowToTop();
-                w.click(IDCANCEL);
-            }
-        });
-        ASSERT_TRUE(app.InitInstance());
-        session.pump();
-        EXPECT_EQ(session.pending_handlers(), 0u);
-        if (app.m_pMainWnd)
-            app.m_pMainWnd->DestroyWindow();
-        session.pump();
-        app.ExitInstance();
-        kvtest::drain_messages();
-    }
+    void run(const kvtest::DocumentBody& body) { kvtest::run_with_document(folder, body, true); }
 };
 
 void confirm_files(Session& session)

@@ -15,22 +15,14 @@
 #include "compute/StatusRecords.h"
 
 using kvtest::ProgramFolder;
+using kvtest::read_text;
 using kvtest::TestApp;
+using kvtest::write_text;
 using kv::ui::test::Session;
 using kv::ui::test::WindowDriver;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_text(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
 
@@ -51,26 +43,7 @@ struct SettingsFixture : ::testing::Test {
         return dir;
     }
 
-    void run(const std::function<void(Session&, CKestrovaApp&, CKestrovaDoc&)>& body)
-    {
-        Session session;
-        TestApp app(folder);
-        session.on<CDlgStart>([&](WindowDriver& w) {
-            CKestrovaDoc* doc = app.GetDocument();
-            ASSERT_NE(doc, nullptr);
-            body(session, app, *doc);
-            if (w.exists())
-                w.click(IDCANCEL);
-        });
-        ASSERT_TRUE(app.InitInstance());
-        session.pump();
-        EXPECT_EQ(session.pending_handlers(), 0u);
-        if (app.m_pMainWnd)
-            app.m_pMainWnd->DestroyWindow();
-        session.pump();
-        app.ExitInstance();
-        kvtest::drain_messages();
-    }
+    void run(const kvtest::DocumentBody& body) { kvtest::run_with_document(folder, body); }
 };
 
 // The lines of one group of an INI text, in order.

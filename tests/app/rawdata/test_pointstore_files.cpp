@@ -15,7 +15,6 @@
 #include "compute/Pnt.h"
 
 using kv::ui::test::Session;
-using kv::ui::test::WindowDriver;
 
 namespace {
 
@@ -26,26 +25,7 @@ CString W(const std::string& s) { return CString::FromUtf8(s); }
 void with_document(const std::function<void(CKestrovaDoc&)>& body)
 {
     kvtest::ProgramFolder folder;
-    Session session;
-    kvtest::TestApp app(folder);
-    session.on<CDlgStart>([&](WindowDriver& w) {
-        CKestrovaDoc* doc = app.GetDocument();
-        ASSERT_NE(doc, nullptr);
-        body(*doc);
-        if (w.exists())
-            w.click(IDCANCEL);
-    });
-    ASSERT_TRUE(app.InitInstance());
-    session.pump();
-    EXPECT_EQ(session.pending_handlers(), 0u);
-    if (app.m_pMainWnd)
-        app.m_pMainWnd->DestroyWindow();
-    session.pump();
-    app.ExitInstance();
-    // The quit request of leaving the manager is not for the next test.
-    MSG m;
-    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    kvtest::run_with_document(folder, [&](Session&, CKestrovaApp&, CKestrovaDoc& doc) { body(doc); });
 }
 
 TEST(PointStoreFiles, DeleteTakesThePhotoReprocessingLeavesALaterPointsPhoto)
