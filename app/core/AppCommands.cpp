@@ -36,6 +36,7 @@ constexpr UINT kFieldBookTitle = 22013;
 constexpr UINT kQVR33Title = 22050;
 constexpr UINT kShapefileImportTitle = 15596;
 constexpr UINT kCogoHistoryTitle = 22024;
+constexpr UINT kExportFailed = 16316;
 constexpr int kFlagsSave = 20;
 constexpr int kFlagsOpen = 2;
 
@@ -68,6 +69,19 @@ void ShowResult(UINT title, const CString& text)
 {
     CPrompt prompt(CString(CLoadStr(title)), 4);
     prompt.ShowMessage(text, CString(), nullptr, 594, 628);
+}
+
+// "Written to" only for a file that was written: a surveyor who reads it
+// leaves the field believing the export is there.
+void ReportExport(int written, CFileBrowse& browse, UINT title)
+{
+    if (written) {
+        browse.ShowPathMessage();
+        return;
+    }
+    CString text;
+    text.Format(CString(CLoadStr(kExportFailed)), browse.GetPathName().GetString());
+    ShowResult(title, text);
 }
 
 }  // namespace
@@ -152,8 +166,7 @@ void CKestrovaApp::ExportFieldBook()
     CString name;
     if (doc)
         doc->GetProjectName(name);
-    ::ExportFieldBook(browse.GetPathName(), name);
-    browse.ShowPathMessage();
+    ReportExport(::ExportFieldBook(browse.GetPathName(), name), browse, kFieldBookTitle);
 }
 
 void CKestrovaApp::ExportQVR33()
@@ -162,9 +175,8 @@ void CKestrovaApp::ExportQVR33()
     if (!AskForFile(browse, kQVR33Title, L"QVR_File_Export.htm", kFlagsSave, L" QVR (*.qvr)|*.qvr||", L"*.qvr",
                     GetProjectPath()))
         return;
-    if (m_pRawFile)
-        m_pRawFile->ProcessFile(CTDSRaw::kQVR33, browse.GetPathName(), 1);
-    browse.ShowPathMessage();
+    const int written = m_pRawFile ? m_pRawFile->ProcessFile(CTDSRaw::kQVR33, browse.GetPathName(), 1) : 0;
+    ReportExport(written, browse, kQVR33Title);
 }
 
 void CKestrovaApp::ExportShapefile()

@@ -185,6 +185,32 @@ TEST_F(Commands, FieldBookExportWritesTheFileAndTellsWhere)
     EXPECT_NE(shown.Find(L"site.fbk"), -1);
 }
 
+TEST_F(Commands, ExportsThatCannotWriteSayNotWrittenTo)
+{
+    ASSERT_EQ(project.store_point(L"12", 5000, 1000, 100, L"EP"), 1);
+    // A folder where the export's working file must go makes both writers fail.
+    fs::create_directory(project.dir / "site.fbk.tmp");
+    fs::create_directory(project.dir / "site.qvr.part");
+    struct Case {
+        const char* what;
+        void (CKestrovaApp::*run)();
+        const wchar_t* file;
+    } cases[] = {
+        {"field book", &CKestrovaApp::ExportFieldBook, L"site.fbk"},
+        {"QVR33", &CKestrovaApp::ExportQVR33, L"site.qvr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        save_as(L"site");
+        CString shown;
+        read_prompt(shown);
+        (project.app().*c.run)();
+        EXPECT_NE(shown.Find(L"could not be written"), -1) << testing::PrintToString(std::wstring(shown.GetString()));
+        EXPECT_NE(shown.Find(c.file), -1);
+        EXPECT_FALSE(fs::exists(project.dir / c.file));
+    }
+}
+
 TEST_F(Commands, QVR33ExportOffersQvrFilesOnly)
 {
     write_bytes(project.dir / "old.qvr", "x");
