@@ -405,20 +405,33 @@ void CDlgStart::OnListDblClick(NMHDR* pNMHDR, LRESULT* pResult)
     OnOK();
 }
 
-void CDlgStart::OnOK()
+CString CDlgStart::SelectedOtherProject(UINT refusalId)
 {
     const CString name = SelectedName();
     if (name.IsEmpty())
-        return;
+        return name;
     m_selectedProject = name;
     if (name == OpenProjectName()) {
         CPrompt prompt(GetAppTitle(), 4);
-        prompt.ShowMessage(CLoadStr(IDS_ALREADY_OPEN));
-        return;
+        prompt.ShowMessage(CLoadStr(refusalId));
+        return CString();
     }
+    return name;
+}
+
+void CDlgStart::OnOK()
+{
+    const CString name = SelectedOtherProject(IDS_ALREADY_OPEN);
+    if (name.IsEmpty())
+        return;
+    EndWithProject(name, RESULT_OPEN);
+}
+
+void CDlgStart::EndWithProject(const CString& name, int result)
+{
     m_chosenPath = with_trailing_separator(m_dataFolder) + name + L"/";
     m_recentProject = name;
-    EndWithChoice(RESULT_OPEN);
+    EndWithChoice(result);
 }
 
 void CDlgStart::EndWithChoice(int result)
@@ -450,9 +463,7 @@ void CDlgStart::OnNewProject()
     if (dlg.DoModal() == IDOK) {
         CString name;
         m_pEngine->GetProjectName(name);
-        m_chosenPath = with_trailing_separator(m_dataFolder) + name + L"/";
-        m_recentProject = name;
-        EndWithChoice(RESULT_NEW);
+        EndWithProject(name, RESULT_NEW);
         return;
     }
     SetCancelButton(CLoadStr(IDS_EXIT_AFTER_NEW));
@@ -461,15 +472,9 @@ void CDlgStart::OnNewProject()
 
 void CDlgStart::OnDeleteProject()
 {
-    const CString name = SelectedName();
+    const CString name = SelectedOtherProject(IDS_DELETE_OPEN);
     if (name.IsEmpty())
         return;
-    m_selectedProject = name;
-    if (name == OpenProjectName()) {
-        CPrompt prompt(GetAppTitle(), 4);
-        prompt.ShowMessage(CLoadStr(IDS_DELETE_OPEN));
-        return;
-    }
     // The list only holds names of entries of the data folder; anything else
     // would reach beyond it.
     if (name == L"." || name == L".." || name.Find(L'/') >= 0 || name.Find(L'\\') >= 0)

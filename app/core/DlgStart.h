@@ -85,9 +85,15 @@ private:
     // The name in the selected row; empty when no row is selected.
     CString SelectedName() const;
     CString OpenProjectName() const;
+    // The selected name, remembered as the selection; empty when no row is
+    // selected or when it names the project still open, which refusalId then
+    // tells the person.
+    CString SelectedOtherProject(UINT refusalId);
     void ChooseDataFolder();
     // Ends with result after the choice; a project still open is emptied.
     void EndWithChoice(int result);
+    // Ends with result on the project name in the data folder.
+    void EndWithProject(const CString& name, int result);
     void LayoutControls();
 
     CBtn m_deleteButton;
