@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "app/core/CurrentProject.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/rawdata/ProjectFiles.h"
@@ -10,16 +11,6 @@
 namespace {
 
 constexpr const wchar_t* kDatabasePath = L"Database";
-
-CString project_folder()
-{
-    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CString folder;
-    if (doc)
-        doc->GetProjectFolder(folder);
-    return folder;
-}
 
 }  // namespace
 
@@ -65,7 +56,7 @@ void CBackGndMgrDlg::AddLayerFromFile(const CString& file, const CString& conf)
     CString path = file;
     const CString extension = CProjectFiles::GetFileExtension(path);
     if (path.Find(L'.') >= 0 && CProjectFiles::LastSeparator(path) < 0)
-        path = project_folder() + path;
+        path = CurrentProjectFolder() + path;
 
     int kind = -1;
     if (path == kDatabasePath)
@@ -122,7 +113,7 @@ CString CBackGndMgrDlg::GetLayerFile(int index) const
     if (!layer)
         return CString();
     CString path = layer->path;
-    CString folder = project_folder();
+    CString folder = CurrentProjectFolder();
     CString lowerPath = path;
     lowerPath.MakeLower();
     folder.MakeLower();

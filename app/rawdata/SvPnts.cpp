@@ -1,5 +1,6 @@
 #include "app/rawdata/SvPnts.h"
 
+#include "app/core/CurrentProject.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/Sound.h"
@@ -51,16 +52,6 @@ constexpr UINT IDS_ERROR_NAMED = 15088;     // codes 10 to 17
 constexpr UINT IDS_ERROR_OTHER = 15096;
 
 CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-CString project_folder()
-{
-    CKestrovaApp* app = app_object();
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CString folder;
-    if (doc)
-        doc->GetProjectFolder(folder);
-    return folder;
-}
 
 CFigures* figures()
 {
@@ -463,7 +454,7 @@ int CSvPnts::RenamePoint(const CString& oldName, const CString& newName)
     m_points->RekeyPoint(oldName, point);
     // The voice note and photo follow the point: left under the old name
     // they would belong to whichever point takes that name next.
-    const CString folder = project_folder();
+    const CString folder = CurrentProjectFolder();
     if (!folder.IsEmpty()) {
         CSound from;
         CSound to;
@@ -536,7 +527,7 @@ int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int fromLog)
 
 void CSvPnts::DeleteAttachments(const CString& name)
 {
-    const CString folder = project_folder();
+    const CString folder = CurrentProjectFolder();
     if (folder.IsEmpty() || name.IsEmpty())
         return;
     CSound sound;

@@ -1,25 +1,12 @@
 #include "app/roads/SurfaceMgrDlg.h"
 
+#include "app/core/CurrentProject.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "framework/CWinApp.h"
 #include "model/Surfaces.h"
-
-namespace {
-
-CString project_folder()
-{
-    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CString folder;
-    if (doc)
-        doc->GetProjectFolder(folder);
-    return folder;
-}
-
-}  // namespace
 
 CSurfaceMgrDlg::CSurfaceMgrDlg() : CXGDialog(IDD, nullptr) {}
 
@@ -31,7 +18,7 @@ int CSurfaceMgrDlg::AddSurfaceFile(const CString& file, const CString&)
         return 0;
     CString path = file;
     if (path.Find(L'.') >= 0 && CProjectFiles::LastSeparator(path) < 0)
-        path = project_folder() + path;
+        path = CurrentProjectFolder() + path;
     const CString name = CProjectFiles::ExtractFileName(path);
     OwnedStringMap<Surfaces>& sets = TheLXDoc().SurfaceGroups();
     Surfaces* set = nullptr;
@@ -72,7 +59,7 @@ CString CSurfaceMgrDlg::GetSurfaceFile(int index) const
     if (!SetAt(index))
         return CString();
     CString path = m_surfaceFile;
-    CString folder = project_folder();
+    CString folder = CurrentProjectFolder();
     CString lower = path;
     lower.MakeLower();
     folder.MakeLower();
