@@ -12,6 +12,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/points/FigureVertices.h"
 #include "app/points/PointTableWalk.h"
+#include "app/points/TemporaryExport.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
@@ -277,16 +278,5 @@ int CDlgExportDXF::WriteDxf(const CString& path, int lines, int points, int id, 
     }
     out.Pair(0, CString(L"ENDSEC"));
     out.Pair(0, CString(L"EOF"));
-    const bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    std::fclose(file);
-    if (!ok) {
-        _wremove(temporary);
-        return 0;
-    }
-    _wremove(path);
-    if (_wrename(temporary, path) != 0) {
-        _wremove(temporary);
-        return 0;
-    }
-    return 1;
+    return FinishTemporaryExport(file, temporary, path);
 }

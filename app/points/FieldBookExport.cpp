@@ -8,6 +8,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
 #include "app/points/PointTableWalk.h"
+#include "app/points/TemporaryExport.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
@@ -70,18 +71,7 @@ int CFieldBookExport::Write(const CString& path, const CString& jobName, int uni
     Line(file, L"VERT ANGLE ZENITH");
     WriteFieldBookPoints(file, store);
     WriteFieldBookFigures(file, figures);
-    const bool written = std::fflush(file) == 0 && !std::ferror(file);
-    std::fclose(file);
-    if (!written) {
-        _wremove(temporary);
-        return 0;
-    }
-    _wremove(path);
-    if (_wrename(temporary, path) != 0) {
-        _wremove(temporary);
-        return 0;
-    }
-    return 1;
+    return FinishTemporaryExport(file, temporary, path);
 }
 
 void CFieldBookExport::WriteFieldBookPoints(FILE* file, CSvPnts* store)
