@@ -181,4 +181,16 @@ struct StartedApp {
     CString statusWhileManagerShown;
 };
 
+
+// The application started for each test, with what its start-up left queued
+// cleared: the quit of leaving the project manager would otherwise end the
+// first dialog the test runs at once.
+struct StartedAppTest : ::testing::Test {
+    StartedAppTest() { drain_messages(); }
+    ProgramFolder folder;
+    StartedApp run{folder};
+    CKestrovaApp& app() { return *run.app; }
+    CKVBaseApp& base() { return *run.app; }
+};
+
 }  // namespace kvtest

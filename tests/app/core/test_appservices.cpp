@@ -27,20 +27,7 @@ constexpr int kPromptCheck = 1402;
 const UINT kT2Message = ::RegisterWindowMessage(L"T2_Message");
 
 // What the tools library sees: the base's answers against the program's.
-struct Hooks : ::testing::Test {
-    Hooks()
-    {
-        // The quit the start-up left queued (the project manager was left)
-        // is not for the prompts run here.
-        MSG m;
-        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-    ProgramFolder folder;
-    StartedApp run{folder};
-    CKestrovaApp& app() { return *run.app; }
-    CKVBaseApp& base() { return *run.app; }
-};
+struct Hooks : kvtest::StartedAppTest {};
 
 }  // namespace
 

@@ -35,20 +35,7 @@ void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '
 
 namespace {
 
-struct Hooks : ::testing::Test {
-    Hooks()
-    {
-        // The quit the start-up left queued (the project manager was left)
-        // would end the first dialog run here at once.
-        MSG m;
-        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-    ProgramFolder folder;
-    StartedApp run{folder};
-    CKestrovaApp& app() { return *run.app; }
-    CKVBaseApp& base() { return *run.app; }
-};
+struct Hooks : kvtest::StartedAppTest {};
 
 }  // namespace
 
