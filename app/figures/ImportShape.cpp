@@ -104,6 +104,26 @@ bool Skip(FILE* file, long bytes, long* counter)
 
 bool IsZType(int type) { return type == 11 || type == 13 || type == 15 || type == 18; }
 
+// Line, ring and point-set records lay out their coordinates alike; they only
+// differ in what a point without a stored elevation gets (noZ).
+bool ReadCoordinates(FILE* file, int type, int count, double noZ, std::vector<double>& xy, std::vector<double>& z,
+                     long* counter)
+{
+    xy.assign(static_cast<size_t>(count) * 2, 0.0);
+    for (double& v : xy)
+        if (!ReadDouble(file, v, counter))
+            return false;
+    z.assign(static_cast<size_t>(count), noZ);
+    if (IsZType(type)) {
+        if (!Skip(file, 16, counter))
+            return false;
+        for (double& v : z)
+            if (!ReadDouble(file, v, counter))
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CImportShape::CImportShape() { Reset(); }
@@ -313,18 +333,9 @@ int CImportShape::ReadPoly(FILE* file, int type, const CString& text, FeatureCon
         return 0;
     if (count <= 0)
         return 1;
-    std::vector<double> xy(static_cast<size_t>(count) * 2);
-    for (double& v : xy)
-        if (!ReadDouble(file, v, &m_mainRead))
-            return 0;
-    std::vector<double> z(static_cast<size_t>(count), 0.0);
-    if (IsZType(type)) {
-        if (!Skip(file, 16, &m_mainRead))
-            return 0;
-        for (double& v : z)
-            if (!ReadDouble(file, v, &m_mainRead))
-                return 0;
-    }
+    std::vector<double> xy, z;
+    if (!ReadCoordinates(file, type, count, 0.0, xy, z, &m_mainRead))
+        return 0;
     FigInfo* figure = nullptr;
     const int stored = polygon ? count - 1 : count;
     for (int i = 0; i < count; ++i) {
@@ -357,18 +368,9 @@ int CImportShape::ReadMultiPoint(FILE* file, int type, const CString& text)
         return 0;
     if (count <= 0)
         return 1;
-    std::vector<double> xy(static_cast<size_t>(count) * 2);
-    for (double& v : xy)
-        if (!ReadDouble(file, v, &m_mainRead))
-            return 0;
-    std::vector<double> z(static_cast<size_t>(count), UNSET_VALUE);
-    if (IsZType(type)) {
-        if (!Skip(file, 16, &m_mainRead))
-            return 0;
-        for (double& v : z)
-            if (!ReadDouble(file, v, &m_mainRead))
-                return 0;
-    }
+    std::vector<double> xy, z;
+    if (!ReadCoordinates(file, type, count, UNSET_VALUE, xy, z, &m_mainRead))
+        return 0;
     for (int i = 0; i < count; ++i) {
         if (!StoreShapePoint(xy[2 * i], xy[2 * i + 1], z[i], text, nullptr, nullptr))
             return 0;
