@@ -547,6 +547,26 @@ void* OwnerOf(const nvgraphics::GraphicsDatabase& db, nvgraphics::Key key, nvgra
     return nullptr;
 }
 
+// Picking and window selection look only at the project's drawing: the
+// heads-up display and the work area sit in the same scene but are nobody's
+// objects. visit(key, geometry) for every geometry of the scene's segments.
+template <class Visit>
+void ForEachObjectGeometry(nvgraphics::GraphicsDatabase& model, nvgraphics::Key scene, nvgraphics::Key hud,
+                           nvgraphics::Key workarea, Visit visit)
+{
+    std::vector<nvgraphics::Key> pending{scene};
+    while (!pending.empty()) {
+        const nvgraphics::Key key = pending.back();
+        pending.pop_back();
+        if (key == hud || key == workarea)
+            continue;
+        for (const nvgraphics::Geometry& g : model.GeometryOf(key))
+            visit(key, g);
+        const auto children = model.Subsegments(key);
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+}
+
 }  // namespace
 
 void* NDCView::PickObject(CPoint pixel, int aperture) const
@@ -555,35 +575,27 @@ void* NDCView::PickObject(CPoint pixel, int aperture) const
         return nullptr;
     double best = aperture + 0.5;
     void* found = nullptr;
-    std::vector<nvgraphics::Key> pending{m_sceneKey};
-    while (!pending.empty()) {
-        const nvgraphics::Key key = pending.back();
-        pending.pop_back();
-        if (key == m_hudKey || key == m_workareaKey)
-            continue;
-        for (const nvgraphics::Geometry& g : m_model->GeometryOf(key)) {
-            CPoint previous;
-            bool have = false;
-            for (const nvgraphics::Point3& q : g.points) {
-                CPoint p;
-                if (!ProjectToWindow(q, p)) {
-                    have = false;
-                    continue;
-                }
-                const double d = have ? PixelDistance(pixel, previous, p) : PixelDistance(pixel, p, p);
-                if (d < best) {
-                    if (void* owner = OwnerOf(*m_model, key, m_sceneKey)) {
-                        best = d;
-                        found = owner;
-                    }
-                }
-                previous = p;
-                have = true;
+    ForEachObjectGeometry(*m_model, m_sceneKey, m_hudKey, m_workareaKey,
+                          [&](nvgraphics::Key key, const nvgraphics::Geometry& g) {
+        CPoint previous;
+        bool have = false;
+        for (const nvgraphics::Point3& q : g.points) {
+            CPoint p;
+            if (!ProjectToWindow(q, p)) {
+                have = false;
+                continue;
             }
+            const double d = have ? PixelDistance(pixel, previous, p) : PixelDistance(pixel, p, p);
+            if (d < best) {
+                if (void* owner = OwnerOf(*m_model, key, m_sceneKey)) {
+                    best = d;
+                    found = owner;
+                }
+            }
+            previous = p;
+            have = true;
         }
-        const auto children = m_model->Subsegments(key);
-        pending.insert(pending.end(), children.begin(), children.end());
-    }
+    });
     return found;
 }
 
@@ -594,25 +606,17 @@ std::vector<void*> NDCView::ObjectsInRect(const CRect& rect) const
         return out;
     CRect r = rect;
     r.NormalizeRect();
-    std::vector<nvgraphics::Key> pending{m_sceneKey};
-    while (!pending.empty()) {
-        const nvgraphics::Key key = pending.back();
-        pending.pop_back();
-        if (key == m_hudKey || key == m_workareaKey)
-            continue;
-        for (const nvgraphics::Geometry& g : m_model->GeometryOf(key)) {
-            const bool inside = std::all_of(g.points.begin(), g.points.end(), [&](const nvgraphics::Point3& q) {
-                CPoint p;
-                return ProjectToWindow(q, p) && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-            });
-            if (!inside)
-                continue;
-            void* owner = OwnerOf(*m_model, key, m_sceneKey);
-            if (owner && std::find(out.begin(), out.end(), owner) == out.end())
-                out.push_back(owner);
-        }
-        const auto children = m_model->Subsegments(key);
-        pending.insert(pending.end(), children.begin(), children.end());
-    }
+    ForEachObjectGeometry(*m_model, m_sceneKey, m_hudKey, m_workareaKey,
+                          [&](nvgraphics::Key key, const nvgraphics::Geometry& g) {
+        const bool inside = std::all_of(g.points.begin(), g.points.end(), [&](const nvgraphics::Point3& q) {
+            CPoint p;
+            return ProjectToWindow(q, p) && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+        });
+        if (!inside)
+            return;
+        void* owner = OwnerOf(*m_model, key, m_sceneKey);
+        if (owner && std::find(out.begin(), out.end(), owner) == out.end())
+            out.push_back(owner);
+    });
     return out;
 }
