@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../setup/FakeScanner.h"
+#include "../setup/ScanAppTest.h"
 #include "ViewedApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/Prompt.h"
@@ -26,27 +26,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
-
-struct ScanCommand : ::testing::Test {
-    ScanCommand() : app(folder) {}
+struct ScanCommand : kvtest::ScanAppTest {
     void SetUp() override
     {
         ASSERT_TRUE(app.run.started);
         ASSERT_NE(a().GetDocument(), nullptr);
-        a().SetInstType(2);
-        ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
-        ASSERT_EQ(t2().Connect(nullptr), 1);
+        ScanAppTest::SetUp();
     }
-    void TearDown() override { t2().Disconnect(0); }
-    CKestrovaApp& a() { return *app.run.app; }
-    T2& t2() { return *a().GetT2(); }
     CScanParameters& remembered() { return *a().GetDocument()->GetScanParameters(); }
-    kv::ui::test::Session& session() { return app.run.session; }
-
-    kvtest::ProgramFolder folder;
-    kvtest::FakeScanner scanner;  // before the application: the port outlives the link
-    kvtest::ViewedApp app;
 };
 
 }  // namespace
@@ -97,17 +84,11 @@ namespace {
 struct ScanJob : ScanCommand {
     void SetUp() override
     {
-        if (!T2::FindModel(CScanDriver::kScanModelCode))
-            GTEST_SKIP() << "the driver's model table has no scanning model";
-        ASSERT_TRUE(app.run.started);
-        a().SetInstType(2);
-        ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
-        t2().SetReplyTimeoutOverride(1000);
-        ASSERT_NE(t2().Connect(nullptr), 0);
+        ConnectScanningModel({23808, 23809, 23810, 23811, 23812, 23813, 23814, 23819, 23820, 23822, 23825, 23829});
+        if (IsSkipped() || HasFatalFailure())
+            return;
         scanner.Answer(5139, "%R1P,0,5139:0,1");
         scanner.Answer(2010, "%R1P,0,2010:0");
-        for (int call : {23808, 23809, 23810, 23811, 23812, 23813, 23814, 23819, 23820, 23822, 23825, 23829})
-            scanner.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         scanner.Answer(23816, "%R1P,0,23816:0,100");
         scanner.Answer(23817, "%R1P,0,23817:0,\"\\\\SD\\\\Scan_0012.xyz\"");
         station.setName(L"100");

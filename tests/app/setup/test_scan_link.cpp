@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "../core/ViewedApp.h"
-#include "FakeScanner.h"
+#include "ScanAppTest.h"
 #include "app/mainframe/Prompt.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanExtentsDlg.h"
@@ -19,26 +18,7 @@ using kv::ui::test::WindowDriver;
 
 namespace {
 
-constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
-
-struct ScanLink : ::testing::Test {
-    ScanLink() : app(folder) {}
-    void SetUp() override
-    {
-        ASSERT_TRUE(app.run.started);
-        a().SetInstType(2);
-        ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-    }
-    void TearDown() override { t2().Disconnect(0); }
-    CKestrovaApp& a() { return *app.run.app; }
-    T2& t2() { return *a().GetT2(); }
-    kv::ui::test::Session& session() { return app.run.session; }
-
-    kvtest::ProgramFolder folder;
-    kvtest::FakeScanner scanner;  // before the application: the port outlives the link
-    kvtest::ViewedApp app;
-};
+struct ScanLink : kvtest::ScanAppTest {};
 
 }  // namespace
 
@@ -254,16 +234,10 @@ namespace {
 struct Scanner : ScanLink {
     void SetUp() override
     {
-        if (!T2::FindModel(CScanDriver::kScanModelCode))
-            GTEST_SKIP() << "the driver's model table has no scanning model";
-        ASSERT_TRUE(app.run.started);
-        a().SetInstType(2);
-        ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
-        t2().SetReplyTimeoutOverride(1000);
-        ASSERT_NE(t2().Connect(nullptr), 0);
-        for (int call : {23808, 23809, 23810, 23811, 23812, 23813, 23814, 23816, 23819, 23820, 23822, 23825,
-                         23829})
-            scanner.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        ConnectScanningModel(
+            {23808, 23809, 23810, 23811, 23812, 23813, 23814, 23816, 23819, 23820, 23822, 23825, 23829});
+        if (IsSkipped() || HasFatalFailure())
+            return;
         driver = t2().GetScanDriver();
         driver->SetParameters(&record);
         scanner.ClearRequests();

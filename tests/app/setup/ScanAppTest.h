@@ -1,0 +1,54 @@
+// The started, viewed program with the fake instrument on its port, shared by
+// the scan command tests and the scan link tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "../core/ViewedApp.h"
+#include "FakeScanner.h"
+#include "app/setup/ScanDriver.h"
+#include "app/totalstation/T2.h"
+
+namespace kvtest {
+
+struct ScanAppTest : ::testing::Test {
+    static constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
+
+    ScanAppTest() : app(folder) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.run.started);
+        a().SetInstType(2);
+        ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
+        ASSERT_EQ(t2().Connect(nullptr), 1);
+    }
+    void TearDown() override { t2().Disconnect(0); }
+    CKestrovaApp& a() { return *app.run.app; }
+    T2& t2() { return *a().GetT2(); }
+    kv::ui::test::Session& session() { return app.run.session; }
+
+    // The scan tests need the instrument that scans, which wakes up as such;
+    // calls are answered with return code 0. Without that model in the
+    // table the test is skipped, so callers stop when IsSkipped().
+    void ConnectScanningModel(std::initializer_list<int> calls)
+    {
+        if (!T2::FindModel(CScanDriver::kScanModelCode))
+            GTEST_SKIP() << "the driver's model table has no scanning model";
+        ASSERT_TRUE(app.run.started);
+        a().SetInstType(2);
+        ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
+        t2().SetReplyTimeoutOverride(1000);
+        ASSERT_NE(t2().Connect(nullptr), 0);
+        for (int call : calls)
+            scanner.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    }
+
+    ProgramFolder folder;
+    FakeScanner scanner;  // before the application: the port outlives the link
+    ViewedApp app;
+};
+
+}  // namespace kvtest
