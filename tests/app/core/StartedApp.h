@@ -151,6 +151,28 @@ inline void run_with_document(const ProgramFolder& folder, const DocumentBody& b
     run_program(session, app);
 }
 
+// A program folder with the data folder "KV Projects" beside it, which the
+// start takes as its projects root, for tests on the document the start-up
+// project manager holds.
+struct DocumentTest : ::testing::Test {
+    ProgramFolder folder;
+    fs::path data = folder.root / "KV Projects";
+
+    void SetUp() override { fs::create_directories(data); }
+
+    // An empty ini leaves the project without a settings file.
+    fs::path make_project(const std::string& name, const std::string& ini)
+    {
+        const fs::path dir = data / name;
+        fs::create_directories(dir);
+        if (!ini.empty())
+            write_text(dir / (name + ".ini"), ini);
+        return dir;
+    }
+
+    void run(const DocumentBody& body, bool raiseManager = false) { run_with_document(folder, body, raiseManager); }
+};
+
 // Starts the application in its folder and leaves the start-up project
 // manager with Cancel, as a person quitting at once would.
 struct StartedApp {

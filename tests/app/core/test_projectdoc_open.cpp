@@ -32,23 +32,10 @@ const char kAutomapHeader[] =
 
 CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
 
-// The started program while the start-up project manager is shown; the
-// manager is left with Cancel afterwards, which closes the document.
-struct OpenFixture : ::testing::Test {
-    ProgramFolder folder;
-    fs::path data = folder.root / "KV Projects";
-
-    void SetUp() override { fs::create_directories(data); }
-
-    fs::path make_project(const std::string& name, const std::string& ini)
-    {
-        const fs::path dir = data / name;
-        fs::create_directories(dir);
-        write_text(dir / (name + ".ini"), ini);
-        return dir;
-    }
-
-    void run(const kvtest::DocumentBody& body) { kvtest::run_with_document(folder, body, true); }
+// The manager is left with Cancel afterwards, which closes the document; a
+// project opened by the test has put the main window over it first.
+struct OpenFixture : kvtest::DocumentTest {
+    void run(const kvtest::DocumentBody& body) { DocumentTest::run(body, true); }
 };
 
 void confirm_files(Session& session)

@@ -28,23 +28,7 @@ CString W(const fs::path& p) { return CString::FromUtf8(p.string()); }
 
 // The started program with its document and main window, while the start-up
 // project manager is shown; the manager is left with Cancel afterwards.
-struct SettingsFixture : ::testing::Test {
-    ProgramFolder folder;
-    fs::path data = folder.root / "KV Projects";
-
-    void SetUp() override { fs::create_directories(data); }
-
-    fs::path make_project(const std::string& name, const std::string& ini)
-    {
-        const fs::path dir = data / name;
-        fs::create_directories(dir);
-        if (!ini.empty())
-            write_text(dir / (name + ".ini"), ini);
-        return dir;
-    }
-
-    void run(const kvtest::DocumentBody& body) { kvtest::run_with_document(folder, body); }
-};
+struct SettingsFixture : kvtest::DocumentTest {};
 
 // The lines of one group of an INI text, in order.
 std::vector<std::string> group_lines(const std::string& ini, const std::string& group)
