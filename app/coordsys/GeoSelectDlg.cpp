@@ -131,7 +131,7 @@ ON_BN_CLICKED(IDC_EXTRA, OnSetDefault)
 END_MESSAGE_MAP()
 
 CGeoSelectDlg::CGeoSelectDlg(CWnd* parent)
-    : CXGDialog((App() && App()->IsLandscape()) ? IDD_LANDSCAPE : IDD, parent)
+    : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent)
 {
 }
 

@@ -19,11 +19,6 @@ constexpr int kImageSide = 32;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
-UINT ChooseTemplate()
-{
-    CKestrovaApp* app = App();
-    return app && app->IsLandscape() ? IDD_RECONNECT_WIDE : IDD_RECONNECT;
-}
 
 }  // namespace
 
@@ -36,7 +31,7 @@ ON_BN_CLICKED(IDC_RECONNECT_AUTO, OnAutoReconnect)
 END_MESSAGE_MAP()
 
 CDlgReconnect::CDlgReconnect(CWnd* pParent)
-    : CXGDialog(ChooseTemplate(), pParent), m_pReconnectButton(new CBtn()), m_pSelectButton(new CBtn())
+    : CXGDialog(OrientedTemplate(IDD_RECONNECT, IDD_RECONNECT_WIDE), pParent), m_pReconnectButton(new CBtn()), m_pSelectButton(new CBtn())
 {
 }
 

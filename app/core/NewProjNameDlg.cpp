@@ -36,8 +36,6 @@ constexpr SettingsEntry kSettingsMenu[] = {
     {23386, 3, 3054},  // job information
 };
 
-CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CNewProjNameDlg, CXGDialog)
@@ -48,7 +46,7 @@ ON_EN_KILLFOCUS(IDC_NAME, OnNameKillFocus)
 END_MESSAGE_MAP()
 
 CNewProjNameDlg::CNewProjNameDlg(CWnd* parent)
-    : CXGDialog((App() && App()->IsLandscape()) ? IDD_LANDSCAPE : IDD, parent)
+    : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent)
 {
 }
 

@@ -61,7 +61,7 @@ ON_BN_CLICKED(IDC_CORRECTION, OnCorrection)
 END_MESSAGE_MAP()
 
 CPageSettingsMisc::CPageSettingsMisc(CWnd* parent)
-    : CXGDialog((App() && App()->IsLandscape()) ? IDD_LANDSCAPE : IDD, parent)
+    : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent)
 {
 }
 

@@ -248,6 +248,12 @@ CXGDialog::~CXGDialog()
 
 CString CXGDialog::GetAppTitle() { return CString(L"Kestrova"); }
 
+UINT CXGDialog::OrientedTemplate(UINT portrait, UINT landscape)
+{
+    CKVBaseApp* app = KVGetApp();
+    return app && app->IsLandscape() ? landscape : portrait;
+}
+
 bool CXGDialog::PrepareTemplate()
 {
     if (!KVGetApp()->IsHD())

@@ -108,6 +108,8 @@ public:
     CString GetHeaderCaption() const { return m_strTitle; }
     // The product name, the title of messages that have no dialog of their own.
     static CString GetAppTitle();
+    // The layout of a dialog that has one for each screen orientation.
+    static UINT OrientedTemplate(UINT portrait, UINT landscape);
 
     // 0 none, 1 OK+Cancel, 2 Cancel, 3 OK+third+Cancel (equal units),
     // 4 OK 40 % + third 20 % + Cancel, 5 OK, 6 one closing button.

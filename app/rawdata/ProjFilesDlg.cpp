@@ -44,12 +44,6 @@ constexpr int kImageCancelOff = 3153;
 constexpr int kBrowseOpen = 2;
 constexpr int kBrowseOpenNavigate = 34;
 
-UINT dialog_template()
-{
-    CKVBaseApp* app = KVGetApp();
-    return app && app->IsLandscape() ? IDD_PROJFILES_LANDSCAPE : IDD_PROJFILES;
-}
-
 CString file_name_of(const CString& path) { return CProjectFiles::ExtractFileName(path); }
 
 }  // namespace
@@ -67,7 +61,7 @@ ON_BN_CLICKED(IDC_PROJFILES_NEW_RAW, OnNewRawName)
 END_MESSAGE_MAP()
 
 CProjFilesDlg::CProjFilesDlg()
-    : CXGDialog(dialog_template(), nullptr),
+    : CXGDialog(OrientedTemplate(IDD_PROJFILES, IDD_PROJFILES_LANDSCAPE), nullptr),
       m_pNewRawButton(new CBtn),
       m_pRawBrowseButton(new CBtn),
       m_pTemplateBrowseButton(new CBtn),

@@ -349,8 +349,9 @@ TEST_F(ProjectsFixture, TheButtonsShareTheBottomRowUnderTheList)
             EXPECT_FALSE(row[i].IsRectEmpty());
             EXPECT_EQ(row[i].top, row[0].top);
             EXPECT_GE(row[i].top, grid.bottom);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(row[i].left, row[i - 1].right);
+            }
         }
         auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
         ASSERT_NE(app, nullptr);

@@ -241,9 +241,11 @@ TEST_F(ImportShape, PointTypesAndTheirElevations)
     ASSERT_EQ(import(multi), 1);
     EXPECT_EQ(message, summary(1, L"MULTIPOINT", 2));
     EXPECT_EQ(points().size(), 4u);
-    for (const Pnt& p : points())
-        if (p.easting < 10)
+    for (const Pnt& p : points()) {
+        if (p.easting < 10) {
             EXPECT_FALSE(defined(p.elevation));
+        }
+    }
 }
 
 TEST_F(ImportShape, PolygonClosesOnItsFirstVertexAndTakesItsText)
