@@ -1,8 +1,8 @@
 // A point's note text and voice note.
 #include "app/core/NoteDlg.h"
 
+#include "app/core/CurrentProject.h"
 #include "app/core/KestrovaApp.h"
-#include "app/core/KestrovaDoc.h"
 #include "app/mainframe/Prompt.h"
 #include "compute/Pnt.h"
 #include "draw/Png.h"
@@ -71,13 +71,10 @@ void CNoteDlg::SetPoint(Pnt* point)
     m_strPointId = point->GetIdTxt();
     m_strNote = point->GetNote();
     CString folder = m_strFolder;
-    if (folder.IsEmpty()) {
-        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-        // The project folder as the point store knows it, so that deleting
-        // the point finds the same file.
-        if (CKestrovaDoc* doc = app ? app->GetDocument() : nullptr)
-            doc->GetProjectFolder(folder);
-    }
+    // The project folder as the point store knows it, so that deleting the
+    // point finds the same file.
+    if (folder.IsEmpty())
+        folder = CurrentProjectFolder();
     m_sound.SetFolder(folder);
     // The point store finds the same file through the same naming.
     m_bVoiceExists = m_sound.SetPointName(m_strPointId);
