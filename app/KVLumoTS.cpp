@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/core/KestrovaApp.h"
+#include "core/screen.h"
 #include "screen/Presenter.h"
 #include "screen/WindowSurfaces.h"
 
@@ -23,7 +24,14 @@ bool display_named()
 
 int main()
 {
-    kv::screen::WindowSurfaces surfaces(true);
+    // The handheld's landscape screen unless $KV_SCREEN names another; every
+    // layer lays out for this one size, and the screen window has it.
+    kv::ScreenGeometry screen;
+    screen.width = 640;
+    screen.height = 480;
+    kv::parse_screen_size(std::getenv("KV_SCREEN"), screen);
+    kv::set_screen_geometry(screen);
+    kv::screen::WindowSurfaces surfaces;
     kv::screen::Presenter presenter(surfaces);
     // A screen window is what the program is for: without a display it
     // would wait behind a dialog no one can see.

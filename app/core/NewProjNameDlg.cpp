@@ -138,7 +138,7 @@ void CNewProjNameDlg::OnSettings()
     menu.SetTitle(CLoadStr(kSettingsCaption));
     menu.SetButtonLayout(1);
     for (const SettingsEntry& e : kSettingsMenu)
-        menu.AddItem(CLoadStr(e.caption), e.command, e.image, 0);
+        menu.AddItem(CLoadStr(e.caption), e.command, e.image);
     for (;;) {
         const int result = menu.ShowMenu(1);
         if (result == 8) {

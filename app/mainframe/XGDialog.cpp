@@ -265,6 +265,18 @@ bool CXGDialog::PrepareTemplate()
     m_denseTemplate = *source;
     m_denseTemplate.fontFace = L"Tahoma";
     m_denseTemplate.pointSize = dpi()->ScaleY2(m_denseTemplate.pointSize);
+    // Templates are written in design pixels; on a dense screen the layout
+    // grows with its font, so the controls keep their places relative to
+    // the header strip and the button row, which are scaled the same way.
+    auto scale = [](auto& r) {
+        r.x = sx(r.x);
+        r.y = sy(r.y);
+        r.cx = sx(r.cx);
+        r.cy = sy(r.cy);
+    };
+    scale(m_denseTemplate);
+    for (kv::ui::DialogItem& item : m_denseTemplate.items)
+        scale(item);
     InitModalIndirect(&m_denseTemplate, nullptr);
     // The dense template is made without a parent window.
     m_pParentWnd = nullptr;

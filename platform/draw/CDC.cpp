@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/screen.h"
 #include "draw/GdiObject.h"
 
 using namespace kv::draw;
@@ -974,7 +975,7 @@ BOOL CDC::DrawPicture(const kv::draw::Image& picture, LPCRECT rect) {
 }
 
 int CDC::GetDeviceCaps(int nIndex) const {
-    const ScreenMetrics m = screen_metrics();
+    const kv::ScreenGeometry m = kv::screen_geometry();
     switch (nIndex) {
     case HORZRES:
         return m.width;

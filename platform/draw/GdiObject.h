@@ -55,13 +55,4 @@ const char* face_family(const LOGFONT& font);
 // The font used when a context has none selected.
 LOGFONT default_font();
 
-// The system's screen as the drawing calls report it (GetDeviceCaps).
-struct ScreenMetrics {
-    int width = 480;   // pixels
-    int height = 640;  // pixels
-    int dpi = 96;      // pixels per inch
-};
-ScreenMetrics screen_metrics();
-void set_screen_metrics(const ScreenMetrics& m);
-
 }  // namespace kv::draw

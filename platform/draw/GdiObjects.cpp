@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "core/screen.h"
 #include "draw/CDC.h"
 #include "draw/GdiObject.h"
 
@@ -82,7 +83,7 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC) {
 BOOL CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC* pDC) {
     if (!lf) return FALSE;
     LOGFONT copy = *lf;
-    const int dpi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : kv::draw::screen_metrics().dpi;
+    const int dpi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : kv::screen_geometry().dpi;
     // Tenths of a point to a character height in pixels, rounded.
     const long tenths = copy.lfHeight;
     copy.lfHeight = -static_cast<LONG>((tenths * dpi + 360) / 720);

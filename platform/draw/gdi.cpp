@@ -20,8 +20,6 @@ std::unordered_set<GdiObject*>& registry() {
     static auto* s = new std::unordered_set<GdiObject*>;
     return *s;
 }
-std::mutex g_metrics_mutex;
-ScreenMetrics g_metrics;
 
 }  // namespace
 
@@ -100,16 +98,6 @@ LOGFONT default_font() {
     lf.lfWeight = FW_NORMAL;
     wcscpy(lf.lfFaceName, L"Tahoma");
     return lf;
-}
-
-ScreenMetrics screen_metrics() {
-    std::lock_guard<std::mutex> lock(g_metrics_mutex);
-    return g_metrics;
-}
-
-void set_screen_metrics(const ScreenMetrics& m) {
-    std::lock_guard<std::mutex> lock(g_metrics_mutex);
-    g_metrics = m;
 }
 
 }  // namespace kv::draw

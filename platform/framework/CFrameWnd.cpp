@@ -135,7 +135,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
                        CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle, CCreateContext* pContext) {
     int x, y, cx, cy;
     if (rect.left == CW_USEDEFAULT) {
-        const SIZE s = kv::ui::canvas().screen_size();
+        const SIZE s = kv::ui::screen_size();
         x = 0;
         y = 0;
         cx = s.cx;

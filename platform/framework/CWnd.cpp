@@ -522,7 +522,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     if (around) {
         ::GetWindowRect(around, &area);
     } else {
-        const SIZE s = kv::ui::canvas().screen_size();
+        const SIZE s = kv::ui::screen_size();
         area.SetRect(0, 0, s.cx, s.cy);
     }
     CPoint at(area.left + (area.Width() - mine.Width()) / 2, area.top + (area.Height() - mine.Height()) / 2);

@@ -464,7 +464,7 @@ void WindowDriver::choose_command(UINT commandId) {
 }
 
 void WindowDriver::dismiss_menu() {
-    const SIZE size = kv::ui::canvas().screen_size();
+    const SIZE size = kv::ui::screen_size();
     const RECT screen{0, 0, size.cx, size.cy};
     HWND target = nullptr;
     POINT p{};
@@ -493,7 +493,11 @@ std::vector<CString> WindowDriver::menu_texts() const {
 }
 
 // ---------------------------------------------------------------------------
-Session::Session(int width, int height) : m_canvas(width, height) {
+Session::Session(int width, int height) : m_previousScreen(kv::screen_geometry()) {
+    kv::ScreenGeometry screen = m_previousScreen;
+    screen.width = width;
+    screen.height = height;
+    kv::set_screen_geometry(screen);
     m_previousCanvas = set_canvas(&m_canvas);
     m_clockWasVirtual = virtual_clock_installed();
     install_virtual_clock(1000000);
@@ -506,6 +510,7 @@ Session::~Session() {
     kv::msgbox::set_handler(std::move(m_previousBox));
     if (!m_clockWasVirtual) remove_virtual_clock();
     set_canvas(m_previousCanvas);
+    kv::set_screen_geometry(m_previousScreen);
     if (!m_queue.empty() && !m_failed && std::uncaught_exceptions() == 0) {
         std::string what = "handlers never used:";
         for (const Entry& e : m_queue) what += " [" + e.description + "]";

@@ -23,6 +23,7 @@
 
 #include "core/CString.h"
 #include "core/msgbox.h"
+#include "core/screen.h"
 #include "framework/CWnd.h"
 #include "framework/canvas.h"
 
@@ -117,8 +118,9 @@ public:
     // Returns the button id the user chose.
     using BoxHandler = std::function<int(const kv::msgbox::Request&)>;
 
-    // width, height: the headless screen in pixels. Installs the virtual
-    // clock (starting at 1 000 000 ms), the canvas and the handlers.
+    // width, height: the headless screen in pixels, made the process's
+    // screen geometry for the session. Installs the virtual clock (starting
+    // at 1 000 000 ms), the canvas and the handlers.
     explicit Session(int width = 480, int height = 640);
     // Puts everything back. Handlers never used fail the test (unless it
     // already failed here): through the reporter when one is set, else the
@@ -189,6 +191,7 @@ private:
 
     HeadlessCanvas m_canvas;
     Canvas* m_previousCanvas = nullptr;
+    kv::ScreenGeometry m_previousScreen;
     std::deque<Entry> m_queue;
     std::vector<CString> m_boxes;
     std::function<void(const std::string&)> m_reporter;

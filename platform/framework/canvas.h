@@ -21,8 +21,6 @@ namespace kv::ui {
 class Canvas {
 public:
     virtual ~Canvas() = default;
-    // The screen size in pixels.
-    virtual SIZE screen_size() const = 0;
     // Around each WM_PAINT's BeginPaint and EndPaint.
     virtual void begin_paint(HWND hwnd, const RECT& clip) = 0;
     virtual void end_paint(HWND hwnd) = 0;
@@ -32,9 +30,6 @@ public:
 // that a window was painted.
 class HeadlessCanvas : public Canvas {
 public:
-    // width, height: the screen in pixels.
-    HeadlessCanvas(int width = 480, int height = 640) : m_size{width, height} {}
-    SIZE screen_size() const override { return m_size; }
     void begin_paint(HWND hwnd, const RECT& clip) override;
     void end_paint(HWND) override {}
     int paint_count(HWND hwnd) const;
@@ -42,10 +37,12 @@ public:
     RECT last_paint(HWND hwnd) const;
 
 private:
-    SIZE m_size;
     mutable std::mutex m_mutex;
     std::map<HWND, std::pair<int, RECT>> m_paints;
 };
+
+// The screen in pixels, from the one screen geometry of the process.
+SIZE screen_size();
 
 // The canvas in use; a default headless one until set_canvas installs
 // another. Returns the previous one; null puts the default back.

@@ -92,7 +92,7 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLG
     }
     if (IsWindow(dlg) && (t.style & DS_CENTER) && !child) {
         // Centred over the owner, or the screen when there is none.
-        RECT area{0, 0, canvas().screen_size().cx, canvas().screen_size().cy};
+        RECT area{0, 0, screen_size().cx, screen_size().cy};
         if (parent) GetWindowRect(parent, &area);
         MoveWindow(dlg, area.left + ((area.right - area.left) - t.cx) / 2,
                    area.top + ((area.bottom - area.top) - t.cy) / 2, t.cx, t.cy, FALSE);

@@ -443,7 +443,7 @@ CMenuPopupWnd* open_level(Tracking& t, HMENU menu, int x, int y, UINT align) {
         if (!(it.flags & (MF_SEPARATOR | MF_OWNERDRAW))) texts += (texts.empty() ? L"" : L" | ") + it.text;
     }
     width = std::max(width + 4, 4 * kMenuRow);
-    const SIZE size = kv::ui::canvas().screen_size();
+    const SIZE size = kv::ui::screen_size();
     const RECT screen{0, 0, size.cx, size.cy};
     if (align & TPM_RIGHTALIGN) x -= width;
     else if (align & TPM_CENTERALIGN) x -= width / 2;

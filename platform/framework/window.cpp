@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "core/screen.h"
 #include "core/sync.h"
 #include "core/timeapi.h"
 #include "framework/CDC.h"
@@ -551,8 +552,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
         SetLastError(1406);  // a child needs a parent
         return nullptr;
     }
-    if (width == CW_USEDEFAULT) width = kv::ui::canvas().screen_size().cx;
-    if (height == CW_USEDEFAULT) height = kv::ui::canvas().screen_size().cy;
+    if (width == CW_USEDEFAULT) width = kv::ui::screen_size().cx;
+    if (height == CW_USEDEFAULT) height = kv::ui::screen_size().cy;
     if (x == CW_USEDEFAULT) x = 0;
     if (y == CW_USEDEFAULT) y = 0;
 
@@ -1606,7 +1607,7 @@ HDC GetDC(HWND h) {
     if (w) {
         dc->clip = client_of(*w);
     } else {
-        const SIZE s = kv::ui::canvas().screen_size();
+        const SIZE s = kv::ui::screen_size();
         dc->clip = RECT{0, 0, s.cx, s.cy};
     }
     return dc;
@@ -1657,6 +1658,11 @@ Canvas& canvas() {
 }
 
 Canvas* set_canvas(Canvas* c) { return g_canvas.exchange(c); }
+
+SIZE screen_size() {
+    const kv::ScreenGeometry g = kv::screen_geometry();
+    return SIZE{g.width, g.height};
+}
 
 // ---------------------------------------------------------------------------
 // Clock.

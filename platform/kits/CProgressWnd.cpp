@@ -41,7 +41,7 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth, BOOL bC
     if (!pParent) pParent = AfxGetMainWnd();
     HWND hParent = pParent ? pParent->GetSafeHwnd() : nullptr;
     // Centred over the parent (or the screen).
-    const SIZE screen = kv::ui::canvas().screen_size();
+    const SIZE screen = kv::ui::screen_size();
     RECT area{0, 0, screen.cx, screen.cy};
     if (hParent) ::GetWindowRect(hParent, &area);
     const int x = area.left + std::max(0, (area.right - area.left - kWidth) / 2);

@@ -1,5 +1,7 @@
 #include "os/system.h"
 
+#include "core/screen.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -24,8 +26,6 @@ struct State {
     kv::os::SoundHandler sound;
     std::vector<kv::os::ShellRequest> shellLog;
     std::vector<kv::os::SoundRequest> soundLog;
-    bool screenSet = false;
-    kv::os::Screen screen;
     std::string powerFolder;
     std::string meminfo;
 };
@@ -117,32 +117,6 @@ void clear_recorded() {
     s.soundLog.clear();
 }
 
-void set_screen(const Screen& screen) {
-    State& s = state();
-    std::lock_guard<std::mutex> lk(s.lock);
-    s.screen = screen;
-    s.screenSet = true;
-}
-
-Screen screen() {
-    State& s = state();
-    {
-        std::lock_guard<std::mutex> lk(s.lock);
-        if (s.screenSet) return s.screen;
-    }
-    Screen result;
-    if (const char* env = std::getenv("KV_SCREEN")) {
-        int w = 0, h = 0;
-        char x = 0, rest = 0;
-        if (std::sscanf(env, "%d%c%d%c", &w, &x, &h, &rest) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0 &&
-            w <= 16384 && h <= 16384) {
-            result.width = w;
-            result.height = h;
-        }
-    }
-    return result;
-}
-
 void set_power_supply_folder(const std::string& folder) {
     State& s = state();
     std::lock_guard<std::mutex> lk(s.lock);
@@ -192,7 +166,7 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
 }
 
 int GetSystemMetrics(int index) {
-    const kv::os::Screen s = kv::os::screen();
+    const kv::ScreenGeometry s = kv::screen_geometry();
     // Frame parts at the design size of a 96 dpi screen, scaled to this one.
     auto scaled = [&s](int pixels) { return (pixels * s.dpi + 48) / 96; };
     switch (index) {

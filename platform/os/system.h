@@ -177,15 +177,6 @@ std::vector<ShellRequest> recorded_shell_requests();
 std::vector<SoundRequest> recorded_sounds();
 void clear_recorded();
 
-// The screen GetSystemMetrics reports (pixels, dots per inch). Unless set:
-// $KV_SCREEN as WIDTHxHEIGHT, else 480x640 at 96 dpi.
-struct Screen {
-    int width = 480;
-    int height = 640;
-    int dpi = 96;
-};
-void set_screen(const Screen& screen);
-Screen screen();
 
 // Where the status is read from, for tests: "/sys/class/power_supply" and
 // "/proc/meminfo" unless set; an empty text puts the default back.

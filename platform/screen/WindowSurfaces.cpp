@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/screen.h"
 #include "draw/CDC.h"
 #include "draw/GdiObject.h"
 #include "draw/Png.h"
@@ -36,15 +37,17 @@ HWND top_level_window(HWND hwnd) {
     return nullptr;
 }
 
-WindowSurfaces::WindowSurfaces(bool landscape) : WindowSurfaces(landscape ? 640 : 480, landscape ? 480 : 640) {}
+WindowSurfaces::WindowSurfaces() { install(); }
 
-WindowSurfaces::WindowSurfaces(int width, int height) : m_size{std::max(width, 1), std::max(height, 1)} { install(); }
+WindowSurfaces::WindowSurfaces(int width, int height) {
+    kv::ScreenGeometry g = kv::screen_geometry();
+    g.width = width;
+    g.height = height;
+    kv::set_screen_geometry(g);
+    install();
+}
 
 void WindowSurfaces::install() {
-    kv::draw::ScreenMetrics m = kv::draw::screen_metrics();
-    m.width = m_size.cx;
-    m.height = m_size.cy;
-    kv::draw::set_screen_metrics(m);
     m_previous = kv::ui::set_canvas(this);
     kv::draw::set_dc_resolver([this](HDC dc, kv::draw::DcTarget& target) { return resolve(dc, target); });
 }

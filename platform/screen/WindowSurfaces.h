@@ -19,8 +19,9 @@ namespace kv::screen {
 
 class WindowSurfaces : public kv::ui::Canvas {
 public:
-    // The screen in pixels: 480 x 640 upright, 640 x 480 when landscape.
-    explicit WindowSurfaces(bool landscape = false);
+    // Surfaces for the screen the process's screen geometry describes.
+    WindowSurfaces();
+    // Sets the process's screen geometry to width x height pixels first.
     WindowSurfaces(int width, int height);
     // Installs itself as the framework's canvas and as the drawing layer's
     // resolver of window device contexts; the destructor puts back what was
@@ -29,7 +30,7 @@ public:
     WindowSurfaces(const WindowSurfaces&) = delete;
     WindowSurfaces& operator=(const WindowSurfaces&) = delete;
 
-    SIZE screen_size() const override { return m_size; }
+    SIZE screen_size() const { return kv::ui::screen_size(); }
     void begin_paint(HWND hwnd, const RECT& clip) override;
     void end_paint(HWND hwnd) override;
 
@@ -51,7 +52,6 @@ private:
     bool resolve(HDC dc, kv::draw::DcTarget& target);
     std::shared_ptr<Surface> surface_for(HWND top);
 
-    SIZE m_size;
     kv::ui::Canvas* m_previous = nullptr;
     mutable std::mutex m_mutex;
     std::map<HWND, std::shared_ptr<Surface>> m_surfaces;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../support/TempDir.h"
+#include "core/screen.h"
 #include "draw/GdiObject.h"
 #include "framework/CWinApp.h"
 #include "resources/ResFormat.h"
@@ -70,13 +71,13 @@ TEST(HiDpi, ScalingRoundValues) {
 
 TEST(HiDpi, InitialisationMeasuresTheScreen) {
     ScaleApp app;
-    const kv::draw::ScreenMetrics saved = kv::draw::screen_metrics();
-    kv::draw::ScreenMetrics dense = saved;
+    const kv::ScreenGeometry saved = kv::screen_geometry();
+    kv::ScreenGeometry dense = saved;
     dense.dpi = 120;
-    kv::draw::set_screen_metrics(dense);
+    kv::set_screen_geometry(dense);
     CHiDpi dpi;
     dpi.InitScaling();
-    kv::draw::set_screen_metrics(saved);
+    kv::set_screen_geometry(saved);
     EXPECT_EQ(dpi.GetLogPixelsX(), 240);
     EXPECT_EQ(dpi.ScaleX(15), 38);   // (15 * 240 + 48) / 96
     EXPECT_EQ(dpi.ScaleX2(15), 30);  // the second family ignores the density

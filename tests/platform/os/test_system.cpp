@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/screen.h"
 #include "os/system.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ TEST(SystemMetrics, ReportTheConfiguredScreen) {
     setenv("KV_SCREEN", "nonsense", 1);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 480);
     unsetenv("KV_SCREEN");
-    kv::os::set_screen({800, 480, 192});
+    kv::set_screen_geometry({800, 480, 192});
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), 480);
     EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 26);  // 13 design pixels at twice the density

@@ -138,7 +138,7 @@ TEST_F(PresenterTest, FollowsTheMessageLoopThroughItsTimer) {
 
 TEST(PresenterHeadless, NoDisplayMeansHeadless) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    kv::screen::WindowSurfaces surfaces(true);
+    kv::screen::WindowSurfaces surfaces(640, 480);
     EXPECT_EQ(surfaces.screen_size().cx, 640);
     kv::screen::Presenter presenter(surfaces);
     EXPECT_FALSE(presenter.open("test"));
