@@ -58,7 +58,12 @@ void paint_with(HWND h, const kv::draw::ControlPaint& c) {
             return;
         }
     }
+    // The font the control was given; the context's own font otherwise.
+    HGDIOBJ oldFont = nullptr;
+    if (HFONT font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0)))
+        oldFont = dc.SelectObject(static_cast<HGDIOBJ>(font));
     kv::draw::paint_control(dc, c);
+    if (oldFont) dc.SelectObject(oldFont);
     dc.Detach();
     EndPaint(h, &ps);
 }

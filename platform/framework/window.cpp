@@ -697,6 +697,12 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(w->text.size());
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HGDIOBJ>(wParam);
+        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(w->font);
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
         if (!buffer || wParam == 0) return 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/wingdi.h"
 #include "framework/DialogTemplate.h"
 #include "framework/winuser.h"
 
@@ -41,6 +42,8 @@ struct Window {
     // Set (on the owning thread) when the handle is given up.
     bool freed = false;
     LONG_PTR userData = 0;
+    // The font WM_SETFONT gave (not owned); null for the default one.
+    HFONT font = nullptr;
     // Dialogs.
     bool isDialog = false;
     DLGPROC dlgProc = nullptr;
