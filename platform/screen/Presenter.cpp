@@ -40,6 +40,32 @@ UINT virtual_key(SDL_Keycode k, bool& keypad) {
     case SDLK_KP_ENTER:
         keypad = true;
         return VK_RETURN;
+    // The rest of the number pad and the main keyboard's punctuation: the
+    // characters themselves arrive as text input.
+    case SDLK_KP_PERIOD:
+        keypad = true;
+        return VK_DECIMAL;
+    case SDLK_KP_PLUS:
+        keypad = true;
+        return VK_ADD;
+    case SDLK_KP_MINUS:
+        keypad = true;
+        return VK_SUBTRACT;
+    case SDLK_KP_MULTIPLY:
+        keypad = true;
+        return VK_MULTIPLY;
+    case SDLK_KP_DIVIDE:
+        keypad = true;
+        return VK_DIVIDE;
+    case SDLK_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDLK_MINUS:
+        return VK_OEM_MINUS;
+    case SDLK_COMMA:
+        return VK_OEM_COMMA;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+        return VK_OEM_PLUS;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
         return VK_SHIFT;

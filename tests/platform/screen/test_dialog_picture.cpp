@@ -118,6 +118,48 @@ TEST(DialogPicture, DialogsEraseToTheirFaceWhenRepainted) {
     DestroyWindow(dlg);
 }
 
+// The rows that hold dark text pixels inside a control's frame.
+std::pair<int, int> ink_rows(const kv::draw::Image& img) {
+    constexpr int kFrame = 6;
+    int top = -1, bottom = -1;
+    for (int y = kFrame; y < img.height - kFrame; ++y)
+        for (int x = kFrame; x < img.width - kFrame; ++x)
+            if ((kv::draw::colorref_of(img.at(x, y)) & 0xFF) < 0x60) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return {top, bottom};
+}
+
+TEST(DialogPicture, ControlsPaintWithTheFontTheyAreGiven) {
+    kv::screen::WindowSurfaces surfaces;
+    for (const wchar_t* cls : {L"STATIC", L"EDIT", L"BUTTON"}) {
+        SCOPED_TRACE(std::string(cls, cls + wcslen(cls)));
+        HWND w = CreateWindowEx(0, cls, L"Hg 12", WS_POPUP | WS_VISIBLE, 0, 0, 200, 80, nullptr, 0, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        paint_all();
+        const auto plain = ink_rows(surfaces.capture(w).view());
+        LOGFONT lf{};
+        lf.lfHeight = -40;
+        lf.lfWeight = FW_BOLD;
+        wcscpy(lf.lfFaceName, L"Courier New");
+        CFont large;
+        large.CreateFontIndirect(&lf);
+        SendMessage(w, WM_SETFONT, reinterpret_cast<WPARAM>(large.GetSafeHandle()), TRUE);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(w, WM_GETFONT, 0, 0)), large.GetSafeHandle());
+        paint_all();
+        const auto big = ink_rows(surfaces.capture(w).view());
+        ASSERT_GE(plain.first, 0);
+        ASSERT_GE(big.first, 0);
+        EXPECT_GT(big.second - big.first, (plain.second - plain.first) * 3 / 2);
+        // The control forgets a font it is told to drop.
+        SendMessage(w, WM_SETFONT, 0, TRUE);
+        EXPECT_EQ(SendMessage(w, WM_GETFONT, 0, 0), 0);
+        DestroyWindow(w);
+    }
+}
+
 }  // namespace
 
 namespace {

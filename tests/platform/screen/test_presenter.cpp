@@ -106,6 +106,42 @@ TEST_F(PresenterTest, InputBecomesMessagesAndTheScreenShowsTheWindows) {
     presenter.close();
 }
 
+TEST_F(PresenterTest, KeysBecomeTheHandheldsVirtualKeys) {
+    kv::screen::Presenter presenter(surfaces);
+    ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
+    SetFocus(child);
+    take_messages();
+    const struct {
+        SDL_Keycode key;
+        WPARAM vk;
+        bool numberPad;
+    } cases[] = {
+        {SDLK_RETURN, VK_RETURN, false},     {SDLK_KP_ENTER, VK_RETURN, true}, {SDLK_ESCAPE, VK_ESCAPE, false},
+        {SDLK_TAB, VK_TAB, false},           {SDLK_KP_0, '0', true},           {SDLK_KP_9, '9', true},
+        {SDLK_KP_PERIOD, VK_DECIMAL, true},  {SDLK_KP_PLUS, VK_ADD, true},     {SDLK_KP_MINUS, VK_SUBTRACT, true},
+        {SDLK_KP_MULTIPLY, VK_MULTIPLY, true}, {SDLK_KP_DIVIDE, VK_DIVIDE, true}, {SDLK_PERIOD, VK_OEM_PERIOD, false},
+        {SDLK_MINUS, VK_OEM_MINUS, false},   {SDLK_F3, VK_F1 + 2, false},      {SDLK_DOWN, VK_DOWN, false},
+    };
+    for (const auto& c : cases) {
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.keysym.sym = c.key;
+        SDL_PushEvent(&k);
+    }
+    ASSERT_TRUE(presenter.pump());
+    std::vector<MSG> keys;
+    for (const MSG& m : take_messages())
+        if (m.message == WM_KEYDOWN) keys.push_back(m);
+    ASSERT_EQ(keys.size(), std::size(cases));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(SDL_GetKeyName(cases[i].key));
+        EXPECT_EQ(keys[i].hwnd, child);
+        EXPECT_EQ(keys[i].wParam, cases[i].vk);
+        EXPECT_EQ((keys[i].lParam & (1 << 24)) != 0, cases[i].numberPad);
+    }
+    presenter.close();
+}
+
 TEST_F(PresenterTest, FollowsTheMessageLoopThroughItsTimer) {
     kv::screen::Presenter presenter(surfaces);
     ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
