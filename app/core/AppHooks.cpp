@@ -43,8 +43,8 @@
 #include "kits/CGridCtrl.h"
 #include "nvdatabase/nvdatabase.h"
 #include "nvsurface/nvsurface.h"
-#include "resources/resources.h"
 #include "ui/CEditEx.h"
+#include "ui/ResourceImage.h"
 
 namespace {
 
@@ -173,24 +173,22 @@ int CKestrovaApp::CEditEx_PopupEditPntsDlg(CString* name)
 
 HBITMAP CKestrovaApp::LoadBitmapNV(UINT id)
 {
-    // Pictures are not translated: both handles are the resource library
-    // whatever the language.
-    const HINSTANCE module = IsLanguageEnglish() == 1 ? GetResourceHandle() : GetResourceHandleImage();
-    const BYTE* data = nullptr;
-    size_t size = 0;
-    if (!module || !kv::res::find_file(module, kv::res::Kind::Bitmap, id, data, size))
-        return nullptr;
-    return kv::app::DecodeBitmap(data, size);
+    HBITMAP bitmap = nullptr;
+    kv::nvui::LoadResourceImage(kv::res::Kind::Bitmap, static_cast<int>(id), [&bitmap](const BYTE* data, size_t size) {
+        bitmap = kv::app::DecodeBitmap(data, size);
+        return bitmap != nullptr;
+    });
+    return bitmap;
 }
 
 HICON CKestrovaApp::LoadIconNV(UINT id)
 {
-    const BYTE* data = nullptr;
-    size_t size = 0;
-    const HINSTANCE module = GetResourceHandleImage();
-    if (!module || !kv::res::find_file(module, kv::res::Kind::Icon, id, data, size))
-        return nullptr;
-    return kv::app::DecodeIcon(data, size);
+    HICON icon = nullptr;
+    kv::nvui::LoadResourceImage(kv::res::Kind::Icon, static_cast<int>(id), [&icon](const BYTE* data, size_t size) {
+        icon = kv::app::DecodeIcon(data, size);
+        return icon != nullptr;
+    });
+    return icon;
 }
 
 TscStat* CKestrovaApp::GetState() { return m_pSetupManager ? m_pSetupManager->GetStatus() : nullptr; }

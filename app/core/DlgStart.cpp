@@ -20,9 +20,9 @@
 #include "core/tformat.h"
 #include "draw/Png.h"
 #include "kits/GridDefs.h"
-#include "resources/resources.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
+#include "ui/ResourceImage.h"
 
 namespace {
 
@@ -92,12 +92,8 @@ void set_disabled_image(CBtn& button, int imageId, int side)
     CKVBaseApp* app = KVGetApp();
     if (!app || !app->GetHiDpi())
         return;
-    const BYTE* data = nullptr;
-    size_t bytes = 0;
     kv::draw::PngPicture picture;
-    HINSTANCE module = app->GetResourceHandleImage();
-    if (!module || !kv::res::find_file(module, kv::res::Kind::Image, static_cast<UINT>(imageId), data, bytes) ||
-        !picture.load(data, bytes))
+    if (!kv::nvui::LoadResourceImage(imageId, picture))
         return;
     button.SetDisabledIcon(picture.pixels(), app->GetHiDpi()->ScaleX(side), app->GetHiDpi()->ScaleY(side));
 }

@@ -7,9 +7,9 @@
 #include "compute/Pnt.h"
 #include "draw/Png.h"
 #include "framework/DDX.h"
-#include "resources/resources.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
+#include "ui/ResourceImage.h"
 
 namespace {
 
@@ -35,15 +35,10 @@ const ButtonSpec kButtons[] = {
 
 void SetDisabledImage(CBtn& button, int imageId, int side)
 {
-    CKVBaseApp* app = KVGetApp();
-    HINSTANCE module = app ? app->GetResourceHandleImage() : nullptr;
-    const BYTE* data = nullptr;
-    size_t bytes = 0;
     kv::draw::PngPicture picture;
-    if (!module || !kv::res::find_file(module, kv::res::Kind::Image, static_cast<UINT>(imageId), data, bytes) ||
-        !picture.load(data, bytes))
+    if (!kv::nvui::LoadResourceImage(imageId, picture))
         return;
-    CHiDpi* dpi = app->GetHiDpi();
+    CHiDpi* dpi = KVGetApp()->GetHiDpi();
     button.SetDisabledIcon(picture.pixels(), dpi ? dpi->ScaleX(side) : side, dpi ? dpi->ScaleY(side) : side);
 }
 

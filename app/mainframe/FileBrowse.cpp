@@ -17,11 +17,11 @@
 #include "framework/DDX.h"
 #include "framework/commctrl.h"
 #include "framework/winuser.h"
-#include "resources/resources.h"
 #include "ui/CBtn.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
+#include "ui/ResourceImage.h"
 
 #ifndef TVIS_DROPHILITED
 #define TVIS_DROPHILITED 0x0008
@@ -94,12 +94,8 @@ CString date_text(const FILETIME& ft)
 
 bool add_png(CImageList& list, int imageId, int cx, int cy)
 {
-    HINSTANCE module = KVGetApp()->GetResourceHandleImage();
-    const BYTE* data = nullptr;
-    size_t bytes = 0;
     kv::draw::PngPicture picture;
-    if (!module || !kv::res::find_file(module, kv::res::Kind::Image, static_cast<UINT>(imageId), data, bytes) ||
-        !picture.load(data, bytes))
+    if (!kv::nvui::LoadResourceImage(imageId, picture))
         return false;
     CClientDC screen(nullptr);
     CDC dc;

@@ -5,12 +5,12 @@
 #include "framework/DDX.h"
 #include "framework/winctrl.h"
 #include "framework/winuser.h"
-#include "resources/resources.h"
 #include "ui/CBtn.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
 #include "ui/CMemDC2.h"
+#include "ui/ResourceImage.h"
 #include "ui/WindowFont.h"
 
 namespace {
@@ -244,11 +244,7 @@ void CKeyPadDlg::OnPaint()
     CMemDC2 mem(&dc, &client);
     mem.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
     kv::draw::PngPicture picture;
-    HINSTANCE module = KVGetApp()->GetResourceHandleImage();
-    const BYTE* data = nullptr;
-    size_t bytes = 0;
-    if (module && kv::res::find_file(module, kv::res::Kind::Image, static_cast<UINT>(m_nPicture), data, bytes) &&
-        picture.load(data, bytes)) {
+    if (kv::nvui::LoadResourceImage(m_nPicture, picture)) {
         const int top = GetHeaderHeight();
         CRect r(0, top, picture.width(), top + picture.height());
         mem.DrawPicture(picture.pixels(), &r);

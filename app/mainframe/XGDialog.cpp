@@ -20,6 +20,7 @@
 #include "ui/CKVBaseMainFrame.h"
 #include "ui/CLoadStr.h"
 #include "ui/InputPanel.h"
+#include "ui/ResourceImage.h"
 #include "ui/WindowFont.h"
 
 namespace {
@@ -51,16 +52,7 @@ bool is_shortcut(CKeyMapDlg* map, int command, UINT vk)
     return false;
 }
 
-bool load_png(int imageId, kv::draw::PngPicture& picture)
-{
-    if (imageId <= 0)
-        return false;
-    HINSTANCE module = KVGetApp()->GetResourceHandleImage();
-    const BYTE* data = nullptr;
-    size_t bytes = 0;
-    return module && kv::res::find_file(module, kv::res::Kind::Image, static_cast<UINT>(imageId), data, bytes) &&
-           picture.load(data, bytes);
-}
+bool load_png(int imageId, kv::draw::PngPicture& picture) { return kv::nvui::LoadResourceImage(imageId, picture); }
 
 bool file_exists(const CString& path)
 {

@@ -1,9 +1,9 @@
 #include "ui/CBtn.h"
 
 #include "draw/Png.h"
-#include "resources/resources.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
+#include "ui/ResourceImage.h"
 #include "ui/TapAndHold.h"
 #include "ui/WindowFont.h"
 #include "ui/structAppColours.h"
@@ -96,14 +96,9 @@ UINT CBtn::SetIcon(int imageId, CSize size) {
     if (imageId == 0) {
         return CCeButtonST::SetIcon(kv::draw::Image{}, kEmptyImageSide, kEmptyImageSide);
     }
-    CKVBaseApp* app = KVGetApp();
-    const CHiDpi* dpi = app->GetHiDpi();
-    const BYTE* data = nullptr;
-    size_t bytes = 0;
+    const CHiDpi* dpi = KVGetApp()->GetHiDpi();
     kv::draw::PngPicture picture;
-    HINSTANCE module = app->GetResourceHandleImage();
-    if (!module || !kv::res::find_file(module, kv::res::Kind::Image, static_cast<UINT>(imageId), data, bytes) ||
-        !picture.load(data, bytes)) {
+    if (!kv::nvui::LoadResourceImage(imageId, picture)) {
         return BTNST_INVALIDRESOURCE;
     }
     return CCeButtonST::SetIcon(picture.pixels(), dpi->ScaleX(static_cast<int>(size.cx)),

@@ -2,6 +2,7 @@
 
 #include "framework/CWinApp.h"
 #include "ui/CKVBaseApp.h"
+#include "ui/ResourceMisses.h"
 
 namespace {
 // Distinct addresses serve as the stand-in modules' handles.
@@ -32,6 +33,7 @@ void CLoadStr::SetStringTables(const StringTable* language, const StringTable* e
 CLoadStr::CLoadStr(UINT id) {
     CKVBaseApp* app = KVGetApp();
     if (app == nullptr || AfxGetResourceHandle() == nullptr) {
+        kv::nvui::RecordMissingString(id);
         CString::operator=(L"Language resource file not loaded correctly.");
         return;
     }
@@ -41,12 +43,14 @@ CLoadStr::CLoadStr(UINT id) {
         CString::operator=(text);
         return;
     }
+    kv::nvui::RecordMissingString(id);
     Format(L"Resource string id : %d unknown.", static_cast<int>(id));
 }
 
 CLoadStr::CLoadStr(UINT id, const CString& expected) {
     CKVBaseApp* app = KVGetApp();
     if (app == nullptr || AfxGetResourceHandle() == nullptr) {
+        kv::nvui::RecordMissingString(id);
         CString::operator=(L"Corrupt Installation, missing nvresources.dll");
         return;
     }
@@ -63,5 +67,6 @@ CLoadStr::CLoadStr(UINT id, const CString& expected) {
         CString::operator=(expected);
         return;
     }
+    kv::nvui::RecordMissingString(id);
     Format(L"Unknown resource string id : %d\n", static_cast<int>(id));
 }

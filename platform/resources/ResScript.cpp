@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "resources/ResFileCheck.h"
+
 namespace kv::res {
 namespace {
 
@@ -395,7 +397,8 @@ private:
         if (!in) return fail("cannot read " + full);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.size() > kMaxModuleSize) return fail(full + " is too large");
-        if (!file_signature_ok(kind, bytes.data(), bytes.size())) return fail(full + " is not a file of its kind");
+        std::string why;
+        if (!file_well_formed(kind, bytes.data(), bytes.size(), why)) return fail(full + ": " + why);
         if (!m_set.files.emplace(std::make_pair(kind, fid), std::move(bytes)).second)
             return fail(m_tokens[0].text + " " + std::to_string(fid) + " given twice");
         return true;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "core/codepage.h"
@@ -17,11 +21,73 @@ using namespace kv::res;
 
 namespace {
 
-std::vector<uint8_t> png() { return {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}; }
-std::vector<uint8_t> bmp() { return {'B', 'M', 30, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0}; }
-std::vector<uint8_t> ico() { return {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0}; }
+void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+// Small whole files of each kind, which the packer decodes before it packs.
+// A 1x1 RGBA PNG.
+std::vector<uint8_t> png() {
+    return {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+            0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x68, 0x60, 0xF8, 0x0F, 0x00, 0x02, 0x84, 0x01, 0x80,
+            0xFA, 0x05, 0x56, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+}
+// The 40-byte header of a device-independent bitmap of 32 bits a pixel.
+void dib_header(std::vector<uint8_t>& b, size_t at, uint32_t width, uint32_t height) {
+    put32(b, at, 40);
+    put32(b, at + 4, width);
+    put32(b, at + 8, height);
+    put16(b, at + 12, 1);
+    put16(b, at + 14, 32);
+}
+// A 2x2 bitmap file of 32 bits a pixel.
+std::vector<uint8_t> bmp() {
+    std::vector<uint8_t> b(14 + 40 + 2 * 2 * 4, 0x40);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, static_cast<uint32_t>(b.size()));
+    put32(b, 6, 0);
+    put32(b, 10, 54);
+    std::fill(b.begin() + 14, b.begin() + 54, 0);
+    dib_header(b, 14, 2, 2);
+    return b;
+}
+// An icon of one 1x1 bitmap picture with its mask.
+std::vector<uint8_t> ico() {
+    std::vector<uint8_t> b(6 + 16 + 40 + 4 + 4, 0);
+    put16(b, 2, 1);
+    put16(b, 4, 1);
+    b[6] = 1;
+    b[7] = 1;
+    put16(b, 6 + 4, 1);
+    put16(b, 6 + 6, 32);
+    put32(b, 6 + 8, 40 + 4 + 4);
+    put32(b, 6 + 12, 22);
+    dib_header(b, 22, 1, 2);
+    return b;
+}
+// Two samples of 8-bit mono PCM.
 std::vector<uint8_t> wav() {
-    return {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    std::vector<uint8_t> b(12 + 8 + 16 + 8 + 2, 0x80);
+    std::memcpy(b.data(), "RIFF", 4);
+    put32(b, 4, static_cast<uint32_t>(b.size() - 8));
+    std::memcpy(b.data() + 8, "WAVEfmt ", 8);
+    put32(b, 16, 16);
+    put16(b, 20, 1);        // PCM
+    put16(b, 22, 1);        // channels
+    put32(b, 24, 8000);     // samples a second
+    put32(b, 28, 8000);     // bytes a second
+    put16(b, 32, 1);        // block
+    put16(b, 34, 8);        // bits
+    std::memcpy(b.data() + 36, "data", 4);
+    put32(b, 40, 2);
+    return b;
 }
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -194,7 +260,7 @@ TEST_F(ResourceTest, ScriptErrorsNameTheLine) {
          "line 3: control id 5 used twice"},
         {"MENU 1\nPOPUP \"a\"\nITEM 2 \"b\"\nEND\n", "line 1: MENU or POPUP without END"},
         {"IMAGE 1 \"../secret.png\"\n", "line 1: file paths are relative"},
-        {"IMAGE 1 \"sounds/beep.wav\"\n", "is not a file of its kind"},
+        {"IMAGE 1 \"sounds/beep.wav\"\n", "no PNG signature"},
         {"SOUND 1 \"missing.wav\"\n", "cannot read"},
     };
     for (const auto& c : cases) {
@@ -202,6 +268,105 @@ TEST_F(ResourceTest, ScriptErrorsNameTheLine) {
         std::string error;
         EXPECT_FALSE(parse_script(c.script, dir.string(), set, error)) << c.script;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.script << " gave: " << error;
+    }
+}
+
+// A picture or sound that is missing or would not decode stops the pack at
+// its line, so no build ships a blank where the program draws it.
+TEST_F(ResourceTest, DamagedPicturesAndSoundsStopThePack) {
+    auto cut = [](std::vector<uint8_t> b, size_t keep) {
+        b.resize(keep);
+        return b;
+    };
+    auto patched = [](std::vector<uint8_t> b, size_t at, std::vector<uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    // A PNG chunk's checksum made to match its changed content, so that the
+    // content is what is refused.
+    auto rechecked = [](std::vector<uint8_t> b, size_t chunkAt) {
+        const size_t length = static_cast<size_t>(b[chunkAt + 2]) << 8 | b[chunkAt + 3];
+        const uint32_t crc = crc32(b.data() + chunkAt + 4, 4 + length);
+        for (int k = 0; k < 4; ++k) b[chunkAt + 8 + length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+        return b;
+    };
+    const size_t ihdr = 8, idat = 33;
+    std::vector<uint8_t> riffTooLong = wav();
+    put32(riffTooLong, 4, 4000);
+    std::vector<uint8_t> noData = wav();
+    std::memcpy(noData.data() + 36, "junk", 4);
+
+    const struct {
+        const char* statement;
+        const char* name;
+        std::vector<uint8_t> bytes;  // empty: the file is not there
+        const char* reason;
+    } cases[] = {
+        {"IMAGE", "absent.png", {}, "cannot read"},
+        {"IMAGE", "empty.png", std::vector<uint8_t>{0}, "no PNG signature"},
+        {"IMAGE", "cut.png", cut(png(), 50), "runs past the end"},
+        {"IMAGE", "badcrc.png", patched(png(), 45, {0x00}), "PNG chunk IDAT is damaged"},
+        {"IMAGE", "zerowide.png", rechecked(patched(png(), ihdr + 8, {0, 0, 0, 0}), ihdr), "not a readable PNG"},
+        {"IMAGE", "stream.png", rechecked(patched(png(), idat + 10, {0xFF, 0xFF}), idat), "does not decode"},
+        {"IMAGE", "noend.png", cut(png(), png().size() - 12), "no end chunk"},
+        {"IMAGE", "tail.png", patched(cut(png(), png().size() + 3), png().size(), {1, 2, 3}), "after the PNG's end"},
+        {"BITMAP", "absent.bmp", {}, "cannot read"},
+        {"BITMAP", "cut.bmp", cut(bmp(), bmp().size() - 4), "pixel rows run past the end"},
+        {"BITMAP", "bits16.bmp", patched(bmp(), 28, {16}), "16 bits a pixel"},
+        {"BITMAP", "packed.bmp", patched(bmp(), 30, {1}), "compressed"},
+        {"BITMAP", "offset.bmp", patched(bmp(), 10, {0xFF, 0xFF}), "pixel offset lies outside"},
+        {"BITMAP", "header.bmp", patched(bmp(), 14, {12}), "OS/2"},
+        {"ICON", "absent.ico", {}, "cannot read"},
+        {"ICON", "outside.ico", patched(ico(), 18, {0xFF}), "icon picture 1: lies outside"},
+        {"ICON", "count.ico", patched(ico(), 4, {9}), "directory runs past the end"},
+        {"ICON", "cut.ico", patched(cut(ico(), ico().size() - 4), 14, {44}), "icon picture 1: the bitmap's pixel rows"},
+        {"SOUND", "absent.wav", {}, "cannot read"},
+        {"SOUND", "riff.wav", riffTooLong, "RIFF size"},
+        {"SOUND", "nodata.wav", noData, "no sound data"},
+        {"SOUND", "float.wav", patched(wav(), 20, {3}), "PCM"},
+        {"SOUND", "chunk.wav", patched(wav(), 40, {0xFF}), "runs past the end"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir / "bad" / c.name;
+        if (!c.bytes.empty()) write_file(file, c.bytes);
+        const std::string script = std::string("# a damaged file\n") + c.statement + " 7 \"bad/" + c.name + "\"\n";
+        ResourceSet set;
+        std::string error;
+        EXPECT_FALSE(parse_script(script, dir.string(), set, error)) << c.name;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << c.name << " gave: " << error;
+        EXPECT_NE(error.find(file.string()), std::string::npos) << c.name << " gave: " << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << " gave: " << error;
+    }
+    // The whole files pack.
+    ResourceSet set;
+    std::string error;
+    EXPECT_TRUE(parse_script(kScript, dir.string(), set, error)) << error;
+}
+
+// The build's packer stops with the script, the line and the file.
+TEST_F(ResourceTest, PackerToolFailsOnAMissingOrDamagedFile) {
+    std::vector<uint8_t> cut = png();
+    cut.resize(40);
+    write_file(dir / "images" / "cut.png", cut);
+    const struct {
+        const char* line;
+        const char* file;
+    } cases[] = {{"IMAGE 9 \"images/absent.png\"", "images/absent.png"}, {"IMAGE 9 \"images/cut.png\"", "images/cut.png"}};
+    for (const auto& c : cases) {
+        const fs::path script = dir / "tool.rc";
+        write_text(script, std::string("# one good, one bad\nIMAGE 8 \"images/ok.png\"\n") + c.line + "\n");
+        const fs::path output = dir / "tool.dll";
+        const fs::path log = dir / "tool.log";
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KV_RESPACK + "' '" +
+                                    script.string() + "' '" + output.string() + "' > '" + log.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.file;
+        std::ifstream in(log);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find(script.string() + ": line 3: "), std::string::npos) << said;
+        EXPECT_NE(said.find(c.file), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(output)) << c.file;
     }
 }
 
