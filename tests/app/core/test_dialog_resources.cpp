@@ -28,7 +28,6 @@
 #include "audio/audio.h"
 #include "compute/Pnt.h"
 #include "compute/StatusRecords.h"
-#include "draw/GdiObject.h"
 #include "framework/DialogTemplate.h"
 #include "ui/ResourceMisses.h"
 
@@ -231,11 +230,7 @@ struct DialogResources : ::testing::Test {
     void walk(int width, int height, const char* screen)
     {
         kv::nvui::ClearResourceMisses();
-        const kv::draw::ScreenMetrics saved = kv::draw::screen_metrics();
-        kv::draw::ScreenMetrics metrics = saved;
-        metrics.width = width;
-        metrics.height = height;
-        kv::draw::set_screen_metrics(metrics);
+        // The session makes its size the process's one screen geometry.
         Session session(width, height);
         kvtest::TestApp app(folder);
         session.on<CDlgStart>([&](WindowDriver& w) {
@@ -248,7 +243,6 @@ struct DialogResources : ::testing::Test {
         });
         kvtest::run_program(session, app);
         EXPECT_EQ(app.IsLandscape(), width > height ? 1 : 0) << "the program did not take the " << screen << " screen";
-        kv::draw::set_screen_metrics(saved);
     }
 
     ProgramFolder folder;
