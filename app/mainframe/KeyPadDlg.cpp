@@ -15,13 +15,9 @@
 
 namespace {
 
-// Keys of the numeric pad, which not every key table of the platform names.
-constexpr UINT kVkNumpad0 = 0x60;
-constexpr UINT kVkNumpad9 = 0x69;
-constexpr UINT kVkMultiply = 0x6A;
-constexpr UINT kVkDivide = 0x6F;
 constexpr COLORREF kKeyColour = 6539263;  // red 255, green 200, blue 99
 constexpr int kClickSound = 1;
+constexpr UINT kShiftCaption = 15037;
 
 const CHiDpi* dpi() { return KVGetApp()->GetHiDpi(); }
 
@@ -61,13 +57,13 @@ wchar_t key_char(UINT vk)
 {
     if (vk >= '0' && vk <= '9')
         return static_cast<wchar_t>(vk);
-    if (vk >= kVkNumpad0 && vk <= kVkNumpad9)
-        return static_cast<wchar_t>(L'0' + (vk - kVkNumpad0));
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return static_cast<wchar_t>(L'0' + (vk - VK_NUMPAD0));
     if (vk >= 'A' && vk <= 'Z')
         return static_cast<wchar_t>(vk);
     if (vk == VK_SPACE)
         return L' ';
-    if ((vk >= 0xBA && vk <= 0xC0) || (vk >= 0xDB && vk <= 0xDF) || (vk >= kVkMultiply && vk <= kVkDivide))
+    if ((vk >= 0xBA && vk <= 0xC0) || (vk >= 0xDB && vk <= 0xDF) || (vk >= VK_MULTIPLY && vk <= VK_DIVIDE))
         return L'?';
     return 0;
 }
@@ -170,7 +166,15 @@ BOOL CKeyPadDlg::OnInitDialog()
         m_pBackspace->SetIcon(3097, CSize(24, 15));
         m_pBackspace->SetAlign(CCeButtonST::ST_ALIGN_OVERLAP, FALSE);
     }
-    if (m_pCalculator && !KVGetApp()->IsLandscape())
+    // Keys that are solid colour with no caption cannot be told apart: each
+    // says what it does.
+    if (m_pOk)
+        m_pOk->SetWindowText(GetDefaultText1());
+    if (m_pCancel)
+        m_pCancel->SetWindowText(GetDefaultText2());
+    if (m_pShift)
+        m_pShift->SetWindowText(CLoadStr(kShiftCaption));
+    if (m_pCalculator)
         m_pCalculator->SetWindowText(CLoadStr(15036));
     const HFONT font = static_cast<HFONT>(m_pFont->GetSafeHandle());
     for (CWnd* w : {static_cast<CWnd*>(m_pOk), static_cast<CWnd*>(m_pCancel), static_cast<CWnd*>(m_pCalculator),

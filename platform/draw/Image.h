@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "draw/wingdi.h"
@@ -32,10 +33,35 @@ public:
     OwnedImage() = default;
     // width, height in pixels; filled with fill.
     OwnedImage(int width, int height, uint32_t fill = 0);
+    // A copy has pixels of its own; a moved-from image is empty.
+    OwnedImage(const OwnedImage& other) : m_pixels(other.m_pixels), m_view(other.m_view) { rebind(); }
+    OwnedImage(OwnedImage&& other) noexcept : m_pixels(std::move(other.m_pixels)), m_view(other.m_view) {
+        other.m_view = Image{};
+        rebind();
+    }
+    OwnedImage& operator=(const OwnedImage& other) {
+        if (this != &other) {
+            m_pixels = other.m_pixels;
+            m_view = other.m_view;
+            rebind();
+        }
+        return *this;
+    }
+    OwnedImage& operator=(OwnedImage&& other) noexcept {
+        if (this != &other) {
+            m_pixels = std::move(other.m_pixels);
+            m_view = other.m_view;
+            other.m_view = Image{};
+            rebind();
+        }
+        return *this;
+    }
     const Image& view() const { return m_view; }
     Image& view() { return m_view; }
 
 private:
+    void rebind() { m_view.data = m_pixels.empty() ? nullptr : m_pixels.data(); }
+
     std::vector<uint32_t> m_pixels;
     Image m_view;
 };

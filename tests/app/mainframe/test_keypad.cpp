@@ -1,5 +1,6 @@
 #include "DialogKitApp.h"
 #include "app/mainframe/KeyPadDlg.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
 using kvtest::DialogKitTest;
@@ -135,4 +136,17 @@ TEST_F(KeyPadTest, KeyEdgesHitAndTheEarlierKeyWinsWhereTheyTouch)
     EXPECT_EQ(pad.KeyAt(sx(r[0]), sy(r[1])), 0);
     EXPECT_EQ(pad.KeyAt(sx(r[0]) + sx(r[2]), sy(r[1]) + sy(r[3])), 0);
     EXPECT_EQ(pad.KeyAt(0, 0), -1);
+}
+
+TEST_F(KeyPadTest, EveryButtonSaysWhatItDoes)
+{
+    CKeyPadDlg pad;
+    run.session.on<CKeyPadDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(d.text(IDC_KEYPAD_OK), CString(CLoadStr(2629)));
+        EXPECT_EQ(d.text(IDC_KEYPAD_CANCEL), CString(CLoadStr(26291)));
+        EXPECT_EQ(d.text(IDC_KEYPAD_CALCULATOR), CString(CLoadStr(15036)));
+        EXPECT_FALSE(d.text(IDC_KEYPAD_SHIFT).IsEmpty());
+        d.click(IDC_KEYPAD_CANCEL);
+    });
+    EXPECT_EQ(pad.Run(L"", 0, 0, -1, 0), IDCANCEL);
 }

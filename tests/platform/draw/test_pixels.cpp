@@ -112,6 +112,25 @@ TEST(Sections, PixelMemoryFollowsTheHeaderLayout) {
     EXPECT_EQ(bits, nullptr);
 }
 
+TEST(Copies, OwnedImagesCopyTheirPixelsAndMoveThemAway) {
+    kv::draw::OwnedImage a(3, 2, 0x112233);
+    kv::draw::OwnedImage b = a;
+    b.view().at(1, 1) = 0xABCDEF;
+    EXPECT_EQ(a.view().at(1, 1), 0x112233u);
+    EXPECT_NE(a.view().data, b.view().data);
+    kv::draw::OwnedImage c;
+    c = b;
+    EXPECT_EQ(c.view().at(1, 1), 0xABCDEFu);
+    EXPECT_NE(c.view().data, b.view().data);
+    const uint32_t* pixels = c.view().data;
+    kv::draw::OwnedImage d = std::move(c);
+    EXPECT_EQ(d.view().data, pixels);
+    EXPECT_TRUE(c.view().empty());  // NOLINT(bugprone-use-after-move): what is left is checked on purpose
+    d = std::move(b);
+    EXPECT_EQ(d.view().at(1, 1), 0xABCDEFu);
+    EXPECT_EQ(d.view().width, 3);
+}
+
 TEST(Copies, BlitStretchAndMirror) {
     MemoryDC src(4, 2);
     src.dc.SetPixel(0, 0, kRed);
