@@ -14,6 +14,7 @@ PACKAGES=(
   libpng-dev
   libdbus-1-dev dbus-daemon
   libasound2-dev
+  xvfb libx11-dev libxtst-dev
 )
 
 missing=()
