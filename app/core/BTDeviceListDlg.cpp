@@ -134,6 +134,10 @@ void CBTDeviceListDlg::Refresh()
         m_grid.SetItemText(i + 1, 1, device->GetName());
         m_grid.SetItemText(i + 1, 2, device->GetPIN());
     }
+    // The columns were fitted to the headers alone; the names come only now,
+    // and a long one would be cut short.
+    m_grid.AutoSizeColumns();
+    m_grid.ExpandLastColumn();
     if (m_nSelected >= 0 && m_nSelected < count) {
         m_grid.SetSelectedRange(m_nSelected + 1, 0, m_nSelected + 1, 2, TRUE);
         m_grid.EnsureVisible(m_nSelected + 1, 0);

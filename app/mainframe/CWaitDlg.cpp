@@ -31,14 +31,14 @@ kv::ui::DialogTemplate wait_template()
     kv::ui::DialogTemplate t;
     t.style = WS_POPUP | WS_BORDER | DS_MODALFRAME;
     t.cx = 200;
-    t.cy = 90;
+    t.cy = 110;
     t.fontFace = L"Tahoma";
     t.pointSize = 8;
     t.items = {
-        {L"BUTTON", IDC_WAIT_FRAME, L"", BS_GROUPBOX | WS_VISIBLE, 0, 5, 5, 190, 80},
+        {L"BUTTON", IDC_WAIT_FRAME, L"", BS_GROUPBOX | WS_VISIBLE, 0, 5, 5, 190, 100},
         {L"STATIC", IDC_WAIT_TITLE, L"", SS_LEFT | WS_VISIBLE, 0, 10, 12, 180, 16},
         {PROGRESS_CLASS, IDC_WAIT_PROGRESS, L"", WS_VISIBLE, 0, 10, 32, 180, 14},
-        {L"STATIC", IDC_WAIT_TEXT, L"", SS_LEFT | WS_VISIBLE, 0, 10, 52, 180, 28},
+        {L"STATIC", IDC_WAIT_TEXT, L"", SS_LEFT | WS_VISIBLE, 0, 10, 52, 180, 48},
     };
     return t;
 }

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "framework/CWnd.h"
 #include "framework/TestDriver.h"
 #include "screen/WindowSurfaces.h"
+#include "../../support/PictureReference.h"
 
 namespace kits_test {
 
@@ -32,23 +31,11 @@ struct KitsFixture : ::testing::Test {
     }
 
     // Paints what is due and compares hwnd's pixels with the reference
-    // picture `name`.png; tolerant of small differences in text rasterising.
+    // picture `name`.png.
     void expect_picture(HWND hwnd, const std::string& name) {
         session.pump();
         const std::string reference = std::string(KV_TEST_DATA_DIR) + "/kits/" + name + ".png";
-        const std::string written = (std::filesystem::temp_directory_path() / ("kv_kits_" + name + ".png")).string();
-        ASSERT_TRUE(surfaces.savePng(hwnd, written));
-        if (std::getenv("KV_UPDATE_PICTURES")) {
-            ASSERT_TRUE(surfaces.savePng(hwnd, reference));
-        }
-        kv::draw::OwnedImage got, ref;
-        ASSERT_TRUE(kv::draw::loadPng(written, got));
-        ASSERT_TRUE(kv::draw::loadPng(reference, ref)) << "missing " << reference;
-        const kv::draw::PictureDifference d = kv::draw::comparePictures(got.view(), ref.view(), 40);
-        EXPECT_TRUE(d.sameSize) << name;
-        EXPECT_LE(d.differing, got.view().width * got.view().height / 100)
-            << name << ": max channel delta " << d.maxChannelDelta;
-        std::filesystem::remove(written);
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(hwnd).view(), reference));
     }
     COLORREF pixel(HWND hwnd, int x, int y) {
         session.pump();

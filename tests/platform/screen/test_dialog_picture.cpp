@@ -3,13 +3,11 @@
 // KV_UPDATE_PICTURES=1 writes it anew, to be looked at before committing).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "draw/Png.h"
 #include "framework/DialogTemplate.h"
 #include "framework/winctrl.h"
 #include "screen/WindowSurfaces.h"
+#include "../../support/PictureReference.h"
 
 namespace {
 
@@ -69,19 +67,8 @@ TEST(DialogPicture, EveryControlKindRendersLegibly) {
     paint_all();
 
     const std::string reference = std::string(KV_TEST_DATA_DIR) + "/draw/sample_dialog.png";
-    const std::string written = (std::filesystem::temp_directory_path() / "kv_sample_dialog.png").string();
-    ASSERT_TRUE(surfaces.savePng(dlg, written));
-    if (std::getenv("KV_UPDATE_PICTURES")) {
-        ASSERT_TRUE(surfaces.savePng(dlg, reference));
-    }
-    kv::draw::OwnedImage got, ref;
-    ASSERT_TRUE(kv::draw::loadPng(written, got));
-    ASSERT_TRUE(kv::draw::loadPng(reference, ref)) << "missing " << reference;
-    const kv::draw::PictureDifference d = kv::draw::comparePictures(got.view(), ref.view(), 40);
-    EXPECT_TRUE(d.sameSize);
-    // Text rasterising may differ a little between font library versions.
-    EXPECT_LE(d.differing, 480 * 400 / 100) << "max channel delta " << d.maxChannelDelta;
-    std::filesystem::remove(written);
+    const kv::draw::OwnedImage got = surfaces.capture(dlg);
+    EXPECT_TRUE(kvtest::matches_reference(got.view(), reference));
 
     // The default button's frame is dark and thick; the pushed state shows.
     const kv::draw::Image& v = got.view();
