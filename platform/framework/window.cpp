@@ -948,9 +948,12 @@ LRESULT DispatchMessage(const MSG* msg) {
     }
     auto w = find(msg->hwnd);
     if (!w || !on_own_thread(*w)) return 0;
+    const unsigned paintsBefore = w->paints;
     const LRESULT r = call_proc(w, msg->message, msg->wParam, msg->lParam);
-    if (msg->message == WM_PAINT && !w->destroying && w->invalid && find(msg->hwnd)) {
-        // A handler that did not paint must not make the queue paint forever.
+    if (msg->message == WM_PAINT && !w->destroying && w->invalid && w->paints == paintsBefore && find(msg->hwnd)) {
+        // A handler that did not paint must not make the queue paint forever;
+        // what a handler invalidated while it painted (a control it moved)
+        // is painted next.
         ValidateRect(msg->hwnd, nullptr);
     }
     return r;
@@ -1585,6 +1588,7 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
     *ps = PAINTSTRUCT{};
     ps->rcPaint = w->invalid ? w->invalidRect : client_of(*w);
     const bool erase = w->erase;
+    ++w->paints;
     w->invalid = false;
     w->erase = false;
     SetRectEmpty(&w->invalidRect);

@@ -37,6 +37,9 @@ struct Window {
     RECT rect{};
     bool invalid = false;
     RECT invalidRect{};
+    // Counts BeginPaint calls, so a paint handler that never began painting
+    // can be told from one that invalidated again while painting.
+    unsigned paints = 0;
     bool erase = false;
     bool destroying = false;
     // Set (on the owning thread) when the handle is given up.

@@ -258,6 +258,12 @@ void CCeButtonST::OnPaint() {
     area.DeflateRect(kGap, kGap);
     if (pushed) area.OffsetRect(1, 1);
     const CSize tsz = caption.IsEmpty() ? CSize(0, 0) : dc.GetTextExtent(caption);
+    // A caption that cannot stand beside the picture stands alone when it
+    // fits the button by itself: the words tell more than half a word and a
+    // picture.
+    const bool beside = m_byAlign == ST_ALIGN_HORIZ || m_byAlign == ST_ALIGN_HORIZ_RIGHT;
+    if (image && !caption.IsEmpty() && beside && tsz.cx > area.Width() - isz.cx - kGap && tsz.cx <= area.Width())
+        image = nullptr;
     CRect irc, trc = area;
     if (image) {
         int ix = area.left + (area.Width() - isz.cx) / 2, iy = area.top + (area.Height() - isz.cy) / 2;
@@ -285,12 +291,28 @@ void CCeButtonST::OnPaint() {
     if (!caption.IsEmpty()) {
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(fg);
-        UINT fmt = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-        fmt |= (image && m_byAlign == ST_ALIGN_VERT) ? (DT_CENTER | DT_TOP)
-               : (image && m_byAlign == ST_ALIGN_HORIZ) ? (DT_LEFT | DT_VCENTER)
-               : (image && m_byAlign == ST_ALIGN_HORIZ_RIGHT) ? (DT_RIGHT | DT_VCENTER)
-                                                              : (DT_CENTER | DT_VCENTER);
-        dc.DrawText(caption, &trc, fmt);
+        const UINT horizontal = (image && m_byAlign == ST_ALIGN_VERT)      ? DT_CENTER
+                                : (image && m_byAlign == ST_ALIGN_HORIZ)    ? DT_LEFT
+                                : (image && m_byAlign == ST_ALIGN_HORIZ_RIGHT) ? DT_RIGHT
+                                                                             : DT_CENTER;
+        const bool top = image && m_byAlign == ST_ALIGN_VERT;
+        // A long caption on a button tall enough for more lines wraps at its
+        // words instead of ending in an ellipsis.
+        CRect wrapped = trc;
+        bool wrap = false;
+        if (tsz.cx > trc.Width() && trc.Height() >= 2 * tsz.cy) {
+            dc.DrawText(caption, &wrapped, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | horizontal);
+            wrap = wrapped.Height() > tsz.cy && wrapped.Height() <= trc.Height();
+        }
+        if (wrap) {
+            CRect box = trc;
+            if (!top) box.top += (trc.Height() - wrapped.Height()) / 2;
+            box.bottom = box.top + wrapped.Height();
+            dc.DrawText(caption, &box, DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS | horizontal);
+        } else {
+            dc.DrawText(caption, &trc,
+                        DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | horizontal | (top ? DT_TOP : DT_VCENTER));
+        }
     }
     if (focus && !m_bIsFlat) {
         CRect f = rc;

@@ -103,6 +103,21 @@ bool WindowSurfaces::resolve(HDC dc, kv::draw::DcTarget& target) {
     target.origin = POINT{origin.x - topRect.left, origin.y - topRect.top};
     RECT clip = dc->clip;
     OffsetRect(&clip, target.origin.x, target.origin.y);
+    // A child shows only inside its parents: one scrolled or moved past a
+    // parent's edge is cut there, as on the device.
+    for (HWND h = dc->hwnd; h && h != top && (GetWindowLong(h, GWL_STYLE) & WS_CHILD);) {
+        h = GetParent(h);
+        if (!h) break;
+        RECT pr{};
+        GetClientRect(h, &pr);
+        POINT po{0, 0};
+        ClientToScreen(h, &po);
+        OffsetRect(&pr, po.x - topRect.left, po.y - topRect.top);
+        if (!IntersectRect(&clip, &clip, &pr)) {
+            clip = RECT{0, 0, 0, 0};
+            break;
+        }
+    }
     // Children paint themselves: the parent's drawing leaves them alone.
     kv::draw::Region area(clip);
     for (HWND c = GetWindow(dc->hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

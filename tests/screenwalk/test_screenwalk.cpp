@@ -85,7 +85,7 @@ constexpr Box kNewButton{163, 415, 155, 62};
 // The name field of New Project (name_typed.png): the typed name, and then
 // its focus frame going on Tab, are small changes of the whole window, so
 // the field is compared on its own as well.
-constexpr Box kNameField{86, 30, 232, 24};
+constexpr Box kNameField{172, 64, 460, 40};
 // The data-folder button of the start-up project manager (start.png): it
 // shows the temporary folder's name, which differs from run to run.
 constexpr Box kFolderButton{0, 40, 636, 62};

@@ -78,3 +78,82 @@ TEST_F(ScreenFixture, ClientContextsDrawOutsidePaintAndResizingStartsAfresh) {
     EXPECT_EQ(at(pic.view(), 119, 89), kBlue);
     EXPECT_EQ(at(pic.view(), 10, 10), kYellow);
 }
+
+namespace {
+HWND g_moved = nullptr;
+bool g_layoutDone = false;
+
+// A parent that places its child in its first paint, as the dialogs lay out
+// their controls.
+LRESULT CALLBACK laying_out_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        CDC dc;
+        dc.Attach(BeginPaint(h, &ps));
+        if (!g_layoutDone) {
+            g_layoutDone = true;
+            MoveWindow(g_moved, 60, 40, 30, 20, TRUE);
+        }
+        RECT r;
+        GetClientRect(h, &r);
+        dc.FillSolidRect(&r, colours()[h]);
+        dc.Detach();
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProc(h, msg, w, l);
+}
+}  // namespace
+
+TEST(WindowSurfacesLayout, AChildMovedWhileItsParentPaintsLeavesNothingBehind) {
+    kv::screen::WindowSurfaces surfaces;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = laying_out_proc;
+    wc.lpszClassName = L"KvLayingOutWindow";
+    RegisterClass(&wc);
+    wc.lpfnWndProc = paint_proc;
+    wc.lpszClassName = L"KvScreenTestWindow";
+    RegisterClass(&wc);
+    g_layoutDone = false;
+    HWND top = CreateWindowEx(0, L"KvLayingOutWindow", L"", WS_POPUP, 0, 0, 100, 80, nullptr, 0, nullptr, nullptr);
+    g_moved = CreateWindowEx(0, L"KvScreenTestWindow", L"", WS_CHILD | WS_VISIBLE, 5, 5, 30, 20, top, 1, nullptr,
+                             nullptr);
+    ASSERT_NE(g_moved, nullptr);
+    colours()[top] = kBlue;
+    colours()[g_moved] = kYellow;
+    // The child paints first, at its first place; then the parent moves it.
+    ShowWindow(top, SW_SHOW);
+    UpdateWindow(g_moved);
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
+    const kv::draw::OwnedImage pic = surfaces.capture(top);
+    EXPECT_EQ(ScreenFixture::at(pic.view(), 10, 10), kBlue);
+    EXPECT_EQ(ScreenFixture::at(pic.view(), 70, 50), kYellow);
+    DestroyWindow(top);
+    colours().clear();
+}
+
+TEST(WindowSurfacesLayout, ChildrenShowOnlyInsideTheirParents) {
+    kv::screen::WindowSurfaces surfaces;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = paint_proc;
+    wc.lpszClassName = L"KvScreenTestWindow";
+    RegisterClass(&wc);
+    HWND top = CreateWindowEx(0, L"KvScreenTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, 0, nullptr,
+                              nullptr);
+    HWND page = CreateWindowEx(0, L"KvScreenTestWindow", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, top, 1, nullptr,
+                               nullptr);
+    // A button scrolled half out of its page.
+    HWND item = CreateWindowEx(0, L"KvScreenTestWindow", L"", WS_CHILD | WS_VISIBLE, 20, 20, 20, 30, page, 2,
+                               nullptr, nullptr);
+    colours()[top] = kBlue;
+    colours()[page] = RGB(0, 200, 0);
+    colours()[item] = kYellow;
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
+    const kv::draw::OwnedImage pic = surfaces.capture(top);
+    EXPECT_EQ(ScreenFixture::at(pic.view(), 35, 35), kYellow);  // inside the page
+    EXPECT_EQ(ScreenFixture::at(pic.view(), 35, 45), kBlue);    // below the page: cut
+    DestroyWindow(top);
+    colours().clear();
+}
