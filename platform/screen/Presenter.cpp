@@ -121,6 +121,10 @@ Presenter::~Presenter() {
 
 bool Presenter::open(const char* title) {
     if (m_window) return true;
+    // The screen is a picture the program composes itself: plain window
+    // memory shows it, with no graphics driver (and its threads and caches)
+    // behind the window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const SIZE size = m_surfaces.screen_size();
     m_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.cx, size.cy,

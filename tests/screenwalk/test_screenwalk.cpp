@@ -400,7 +400,7 @@ protected:
         static const std::set<std::string> replaced = {
             "DISPLAY",        "WAYLAND_DISPLAY", "HOME",          "KV_REGISTRY",     "KV_SCREEN",
             "XDG_CONFIG_HOME", "XDG_DATA_HOME",  "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
-            "TMPDIR",         "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS"};
+            "TMPDIR",         "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS", "LSAN_OPTIONS"};
         std::vector<std::string> env;
         for (const std::string& e : current_environment())
             if (!replaced.count(e.substr(0, e.find('=')))) env.push_back(e);
@@ -410,17 +410,9 @@ protected:
         env.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
         env.push_back("TMPDIR=" + (root / "tmp").string());
         env.push_back("SDL_VIDEODRIVER=x11");
-        // Leaks stay unchecked in the program: the font library's caches live
-        // as long as the process (static font objects outlive main), so every
-        // sanitized run would end on a leak report. Other sanitizer errors
-        // still end it with a failing exit code.
-        bool asan = false;
-        for (std::string& e : env)
-            if (e.rfind("ASAN_OPTIONS=", 0) == 0) {
-                e += ":detect_leaks=0";
-                asan = true;
-            }
-        if (!asan) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        // Leaks are checked in the program too, less the caches that the
+        // font and message-bus libraries keep for the whole process.
+        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + KV_LSAN_SUPPRESSIONS);
         // No session bus: nothing may be launched on the walk's behalf.
         env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "run" / "no-bus").string());
 
