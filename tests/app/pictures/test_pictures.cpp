@@ -505,6 +505,41 @@ void wait(PictureRun& run)
     app.RunWaitDlg(L"Connecting", L"Please wait");
 }
 
+// The dialog base alone in one of its bottom-button layouts, with every
+// header image it can show, over a plain template made here.
+constexpr UINT kPlainTemplate = 39003;
+
+class FramedDialog : public CXGDialog {
+public:
+    FramedDialog() : CXGDialog(kPlainTemplate) { m_bShowStartImage = 1; }
+};
+
+void frame(PictureRun& run, const std::string& name, int layout)
+{
+    kv::ui::DialogTemplate t;
+    t.style = WS_POPUP | DS_MODALFRAME;
+    t.cx = 240;
+    t.cy = 320;
+    t.fontFace = L"Tahoma";
+    t.pointSize = 8;
+    kv::ui::add_dialog_template(kPlainTemplate, t);
+    run.start();
+    FramedDialog dlg;
+    dlg.SetTitle(L"Button Layout");
+    dlg.SetButtonLayout(layout);
+    if (layout == 3 || layout == 4)
+        dlg.SetExtraButton(L"Skip", 0, 0);
+    run.session.on<CXGDialog>([&](WindowDriver& d) {
+        run.look(d, name);
+        if (layout == 0)
+            dlg.EndDialog(IDCANCEL);
+        else
+            d.click(layout == 5 ? IDOK : IDCANCEL);
+    });
+    dlg.DoModal();
+    kv::ui::remove_dialog_template(kPlainTemplate);
+}
+
 // A prompt run by ask, looked at and answered with the button.
 void prompt(PictureRun& run, const std::string& name, int answer, const std::function<void(CPrompt&)>& ask)
 {
@@ -618,6 +653,9 @@ const Case kCases[] = {
     {"bt_device", kLandscape, bt_device_dlg},
     {"bt_device_list", kLandscape, bt_device_list},
     {"wait", kLandscape, wait},
+    {"frame_layout0", kLandscape, [](PictureRun& r) { frame(r, "frame_layout0", 0); }},
+    {"frame_layout4", kLandscape, [](PictureRun& r) { frame(r, "frame_layout4", 4); }},
+    {"frame_layout6", kLandscape, [](PictureRun& r) { frame(r, "frame_layout6", 6); }},
     {"prompt_message", kLandscape,
      [](PictureRun& r) {
          prompt(r, "prompt_message", IDCANCEL, [](CPrompt& p) { p.ShowMessage(L"Point 2001 stored."); });
