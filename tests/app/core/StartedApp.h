@@ -4,18 +4,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <ctime>
 #include <string>
 
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "core/files.h"
+#include "framework/DialogTemplate.h"
 #include "framework/TestDriver.h"
 #include "os/registry.h"
 
@@ -114,6 +118,37 @@ inline std::string read_text(const fs::path& p)
 
 inline void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
+// Sets a file's last change to that local time, as lists of projects and
+// files read it.
+inline void set_mtime(const fs::path& file, int year, int month, int day, int hour, int minute)
+{
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    const time_t when = mktime(&t);
+    struct utimbuf times {
+        when, when
+    };
+    ASSERT_EQ(utime(file.c_str(), &times), 0) << file;
+}
+
+// An empty dialog template made in code, of the quarter-VGA design screen;
+// tests add their controls and register it under a number of their own.
+inline kv::ui::DialogTemplate plain_template()
+{
+    kv::ui::DialogTemplate t;
+    t.style = WS_POPUP | DS_MODALFRAME;
+    t.cx = 240;
+    t.cy = 320;
+    t.fontFace = L"Tahoma";
+    t.pointSize = 8;
+    return t;
+}
+
 // Starts the program with the session's handlers waiting, lets them all run,
 // and shuts it down again so that the next test starts on an empty queue.
 inline void run_program(kv::ui::test::Session& session, TestApp& app)
@@ -173,6 +208,20 @@ struct DocumentTest : ::testing::Test {
     void run(const DocumentBody& body, bool raiseManager = false) { run_with_document(folder, body, raiseManager); }
 };
 
+// Shuts a started application down as the framework does at exit: the main
+// window goes, what that queued runs, then the application's own exit.
+template <class App>
+void shut_down(kv::ui::test::Session& session, std::unique_ptr<App>& app)
+{
+    if (!app)
+        return;
+    if (app->m_pMainWnd)
+        app->m_pMainWnd->DestroyWindow();
+    session.pump();
+    app->ExitInstance();
+    app.reset();
+}
+
 // Starts the application in its folder and leaves the start-up project
 // manager with Cancel, as a person quitting at once would.
 struct StartedApp {
@@ -187,13 +236,7 @@ struct StartedApp {
     }
     ~StartedApp()
     {
-        if (app) {
-            if (app->m_pMainWnd)
-                app->m_pMainWnd->DestroyWindow();
-            session.pump();
-            app->ExitInstance();
-            app.reset();
-        }
+        shut_down(session, app);
         drain_messages();
     }
     ProgramFolder& folder;

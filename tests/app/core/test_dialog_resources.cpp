@@ -75,12 +75,7 @@ void expect_nothing_missing(const std::string& what)
 struct DialogResources : ::testing::Test {
     void SetUp() override
     {
-        kv::ui::DialogTemplate t;
-        t.style = WS_POPUP | DS_MODALFRAME;
-        t.cx = 240;
-        t.cy = 320;
-        t.fontFace = L"Tahoma";
-        t.pointSize = 8;
+        kv::ui::DialogTemplate t = kvtest::plain_template();
         kv::ui::add_dialog_template(kPlainTemplate, t);
         fs::create_directories(data / "Lot 7");
         kv::audio::set_device(&sound);

@@ -20,23 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Local time of a file's last change, as the list reads it.
-void set_mtime(const fs::path& file, int year, int month, int day, int hour, int minute)
-{
-    struct tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    const time_t when = mktime(&t);
-    struct utimbuf times {
-        when, when
-    };
-    ASSERT_EQ(utime(file.c_str(), &times), 0) << file;
-}
-
 // The program folder with a data folder "KV Projects" beside it, which the
 // start takes as its projects root.
 struct ProjectsFixture : ::testing::Test {
@@ -51,7 +34,7 @@ struct ProjectsFixture : ::testing::Test {
         fs::create_directories(dir);
         const fs::path ini = dir / (name + ".ini");
         std::ofstream(ini) << "[VERSION]\nVersionNumber=1.0\n[FILES]\nProjectType=KV2004\n";
-        set_mtime(ini, y, mo, d, h, mi);
+        kvtest::set_mtime(ini, y, mo, d, h, mi);
         return dir;
     }
 

@@ -26,13 +26,7 @@ struct RunningApp {
     explicit RunningApp(ProgramFolder& f) : folder(f), app(std::make_unique<TestApp>(f)) {}
     ~RunningApp()
     {
-        if (app) {
-            if (app->m_pMainWnd)
-                app->m_pMainWnd->DestroyWindow();
-            session.pump();
-            app->ExitInstance();
-            app.reset();
-        }
+        kvtest::shut_down(session, app);
         kvtest::drain_messages();
     }
     // Queues act for the next start-up project manager.

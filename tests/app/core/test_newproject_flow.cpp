@@ -41,13 +41,7 @@ struct NewProjectFlow : ::testing::Test {
     NewProjectFlow() { fs::create_directories(data); }
     ~NewProjectFlow() override
     {
-        if (app) {
-            if (app->m_pMainWnd)
-                app->m_pMainWnd->DestroyWindow();
-            session.pump();
-            app->ExitInstance();
-            app.reset();
-        }
+        kvtest::shut_down(session, app);
     }
 
     // Queues a new project of that name from the next start-up project

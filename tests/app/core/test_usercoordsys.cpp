@@ -32,13 +32,7 @@ struct UserCoordSys : ::testing::Test {
     }
     ~UserCoordSys() override
     {
-        if (app) {
-            if (app->m_pMainWnd)
-                app->m_pMainWnd->DestroyWindow();
-            session.pump();
-            app->ExitInstance();
-            app.reset();
-        }
+        kvtest::shut_down(session, app);
         CGeoCoordSys::ClearDefinitionCache();
         drain();
     }

@@ -58,12 +58,7 @@ public:
 struct ComboExTest : DialogKitTest {
     ComboExTest()
     {
-        kv::ui::DialogTemplate t;
-        t.style = WS_POPUP | DS_MODALFRAME;
-        t.cx = 240;
-        t.cy = 320;
-        t.fontFace = L"Tahoma";
-        t.pointSize = 8;
+        kv::ui::DialogTemplate t = kvtest::plain_template();
         auto item = [](const wchar_t* cls, int id, const wchar_t* text, DWORD style, int y) {
             kv::ui::DialogItem i;
             i.className = cls;

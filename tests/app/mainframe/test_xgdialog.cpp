@@ -18,12 +18,7 @@ constexpr int kSecondEdit = 1002;
 
 void add_test_template()
 {
-    kv::ui::DialogTemplate t;
-    t.style = WS_POPUP | DS_MODALFRAME;
-    t.cx = 240;
-    t.cy = 320;
-    t.fontFace = L"Tahoma";
-    t.pointSize = 8;
+    kv::ui::DialogTemplate t = kvtest::plain_template();
     kv::ui::DialogItem a;
     a.className = L"EDIT";
     a.id = kFirstEdit;

@@ -259,22 +259,6 @@ void check_layout(HWND dlg, const kv::draw::Image& picture, const Allow& allow)
 
 // ------------------------------------------------------------ the program
 
-void set_mtime(const fs::path& file, int year, int month, int day, int hour, int minute)
-{
-    struct tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    const time_t when = mktime(&t);
-    struct utimbuf times {
-        when, when
-    };
-    ASSERT_EQ(utime(file.c_str(), &times), 0) << file;
-}
-
 // The program started in a folder of its own on a screen of that size, its
 // windows painting into the surfaces the screen shows.
 class PictureRun {
@@ -282,13 +266,7 @@ public:
     explicit PictureRun(Screen screen) : session(screen.width, screen.height) { fs::create_directories(data); }
     ~PictureRun()
     {
-        if (app) {
-            if (app->m_pMainWnd)
-                app->m_pMainWnd->DestroyWindow();
-            session.pump();
-            app->ExitInstance();
-            app.reset();
-        }
+        kvtest::shut_down(session, app);
         kvtest::drain_messages();
     }
 
@@ -338,7 +316,7 @@ public:
         fs::create_directories(dir);
         const fs::path ini = dir / (name + ".ini");
         std::ofstream(ini) << "[VERSION]\nVersionNumber=1.0\n[FILES]\nProjectType=KV2004\n";
-        set_mtime(ini, y, mo, d, h, mi);
+        kvtest::set_mtime(ini, y, mo, d, h, mi);
         return dir;
     }
 
@@ -516,12 +494,7 @@ public:
 
 void frame(PictureRun& run, const std::string& name, int layout)
 {
-    kv::ui::DialogTemplate t;
-    t.style = WS_POPUP | DS_MODALFRAME;
-    t.cx = 240;
-    t.cy = 320;
-    t.fontFace = L"Tahoma";
-    t.pointSize = 8;
+    kv::ui::DialogTemplate t = kvtest::plain_template();
     kv::ui::add_dialog_template(kPlainTemplate, t);
     run.start();
     FramedDialog dlg;
@@ -582,7 +555,7 @@ void file_browse(PictureRun& run, const std::string& name, int flags, const CStr
     int minute = 0;
     for (const char* file : {"topo.xml", "stake.xml", "control.csv", "site.jpg", "north.tif"}) {
         std::ofstream(folder / file) << std::string(700 + 300 * minute, 'x');
-        set_mtime(folder / file, 2026, 3, 4, 9, minute += 7);
+        kvtest::set_mtime(folder / file, 2026, 3, 4, 9, minute += 7);
     }
     CFileBrowse browse;
     browse.SetTitle(title);
