@@ -130,7 +130,10 @@ std::wstring vformat(const wchar_t* fmt, va_list argsIn) {
 
         std::string spec = "%" + flags;
         if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        if (precision >= 0) {
+            spec += '.';
+            spec += std::to_string(precision);
+        }
 
         switch (conv) {
         case L'd':
