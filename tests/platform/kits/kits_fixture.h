@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -36,7 +38,10 @@ struct KitsFixture : ::testing::Test {
     void expect_picture(HWND hwnd, const std::string& name) {
         session.pump();
         const std::string reference = std::string(KV_TEST_DATA_DIR) + "/kits/" + name + ".png";
-        const std::string written = (std::filesystem::temp_directory_path() / ("kv_kits_" + name + ".png")).string();
+        // Named for this process: another test run may be writing its own.
+        const std::string written = (std::filesystem::temp_directory_path() /
+                                     ("kv_kits_" + name + "_" + std::to_string(getpid()) + ".png"))
+                                        .string();
         ASSERT_TRUE(surfaces.savePng(hwnd, written));
         if (std::getenv("KV_UPDATE_PICTURES")) {
             ASSERT_TRUE(surfaces.savePng(hwnd, reference));

@@ -3,6 +3,8 @@
 // KV_UPDATE_PICTURES=1 writes it anew, to be looked at before committing).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -69,7 +71,9 @@ TEST(DialogPicture, EveryControlKindRendersLegibly) {
     paint_all();
 
     const std::string reference = std::string(KV_TEST_DATA_DIR) + "/draw/sample_dialog.png";
-    const std::string written = (std::filesystem::temp_directory_path() / "kv_sample_dialog.png").string();
+    // Named for this process: another test run may be writing its own.
+    const std::string written =
+        (std::filesystem::temp_directory_path() / ("kv_sample_dialog_" + std::to_string(getpid()) + ".png")).string();
     ASSERT_TRUE(surfaces.savePng(dlg, written));
     if (std::getenv("KV_UPDATE_PICTURES")) {
         ASSERT_TRUE(surfaces.savePng(dlg, reference));
