@@ -112,7 +112,9 @@ public:
     int IsConnected() const { return m_connected; }
     // Why the last connection failed; empty after a success.
     CString GetLastError() const { return m_lastError; }
-    // Overrides the model's reply time (milliseconds; 0: the model's).
+    // Overrides the model's reply time and a request's own (milliseconds;
+    // 0: theirs), so a test can give a simulated instrument time to answer
+    // on a loaded machine.
     void SetReplyTimeoutOverride(DWORD ms) { m_replyTimeoutOverride = ms; }
     DWORD GetReplyTimeout() const;
 

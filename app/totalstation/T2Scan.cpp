@@ -202,7 +202,11 @@ int T2::SendAndWait(const char* request, int length, int timeoutSeconds, CWnd* p
         return 0;
     }
 
-    const DWORD waitMs = timeoutSeconds > 0 ? static_cast<DWORD>(timeoutSeconds) * 1000u : GetReplyTimeout();
+    // The override (set by tests only) stands for every reply time, the
+    // call's own included.
+    const DWORD waitMs = m_replyTimeoutOverride ? m_replyTimeoutOverride
+                         : timeoutSeconds > 0   ? static_cast<DWORD>(timeoutSeconds) * 1000u
+                                                : GetReplyTimeout();
     // Real time: the instrument answers in real time.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     std::string pending;

@@ -234,10 +234,14 @@ private:
         std::deque<Buffer*> held;
         held.swap(m_pending);
         m_written = 0;
+        // Busy until every buffer is back: a Reset waiting for the queue to
+        // empty must not return while they are still on their way.
+        m_busy = true;
         lock.unlock();
         for (Buffer* b : held)
             m_done(b);
         lock.lock();
+        m_busy = false;
         m_changed.notify_all();
     }
 

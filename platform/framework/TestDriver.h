@@ -165,7 +165,9 @@ public:
     void advance(ULONGLONG milliseconds);
     // Waits (in real time, at most timeoutMs milliseconds) for posts from
     // other threads, running messages until pred holds; false on time-out.
-    bool wait_for(const std::function<bool()>& pred, DWORD timeoutMs = 10000);
+    // The time-out only ends a wait that would never succeed: a loaded
+    // machine may take seconds to schedule the other thread.
+    bool wait_for(const std::function<bool()>& pred, DWORD timeoutMs = 60000);
     HeadlessCanvas& canvas() { return m_canvas; }
 
     // Replaces throwing Failure: the reporter gets the text and the session

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,8 +64,10 @@ inline ::testing::AssertionResult matches_reference(const kv::draw::Image& got, 
     const int allowed = static_cast<int>(tolerance.share * got.width * got.height);
     if (d.differing <= allowed)
         return ::testing::AssertionSuccess();
+    // Named for this process: another test run may keep its own.
     const std::string kept = (std::filesystem::temp_directory_path() /
-                              ("kv_picture_" + std::filesystem::path(reference).filename().string()))
+                              ("kv_picture_" + std::to_string(getpid()) + "_" +
+                               std::filesystem::path(reference).filename().string()))
                                  .string();
     kv::draw::savePng(got, kept);
     return ::testing::AssertionFailure() << reference << ": " << d.differing << " pixels differ (at most " << allowed

@@ -20,6 +20,13 @@
 
 namespace kvtest {
 
+// Reply times the tests give the driver, in milliseconds. The fake answers at
+// once, but a loaded machine may take seconds to run its thread, so a request
+// the test expects answered gets a generous time. A short time only where
+// every request of the operation goes unanswered: nothing then races it.
+constexpr DWORD kReplyTimeAnswered = 20000;
+constexpr DWORD kReplyTimeSilent = 200;
+
 class FakeScanner {
 public:
     FakeScanner()

@@ -24,6 +24,7 @@ struct ScanAppTest : ::testing::Test {
         a().SetInstType(2);
         ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
         ASSERT_EQ(t2().Connect(nullptr), 1);
+        t2().SetReplyTimeoutOverride(kReplyTimeAnswered);
     }
     void TearDown() override { t2().Disconnect(0); }
     CKestrovaApp& a() { return *app.run.app; }
@@ -40,7 +41,7 @@ struct ScanAppTest : ::testing::Test {
         ASSERT_TRUE(app.run.started);
         a().SetInstType(2);
         ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
-        t2().SetReplyTimeoutOverride(1000);
+        t2().SetReplyTimeoutOverride(kReplyTimeAnswered);
         ASSERT_NE(t2().Connect(nullptr), 0);
         for (int call : calls)
             scanner.Answer(call, "%R1P,0," + std::to_string(call) + ":0");

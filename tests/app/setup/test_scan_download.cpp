@@ -36,7 +36,7 @@ struct Download : ::testing::Test {
         a().SetInstType(2);
         ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
         ASSERT_EQ(t2().Connect(nullptr), 1);
-        t2().SetReplyTimeoutOverride(300);
+        t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
         target = folder.root / "Job 7" / "Scans";
         fs::create_directories(target.parent_path());
         scanner.Answer(23305, "%R1P,0,23305:0");
@@ -125,6 +125,8 @@ TEST_F(Download, AMissingBlockLeavesNoFileBehindAndSaysSo)
         const char* name;
         std::function<void(kvtest::FakeScanner&)> spoil;
     } cases[] = {
+        // The blocks before it are answered: the wait for it is the
+        // generous one.
         {"unanswered", [](kvtest::FakeScanner& s) { s.AnswerLine(Block(2), "%R1P,0,9999:0"); }},
         {"error", [](kvtest::FakeScanner& s) { s.AnswerLine(Block(2), "%R1P,0,23314:1285"); }},
         {"empty", [](kvtest::FakeScanner& s) { s.AnswerLine(Block(2), "%R1P,0,23314:0,\"\""); }},

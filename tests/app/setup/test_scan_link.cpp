@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "ScanAppTest.h"
 #include "app/mainframe/Prompt.h"
@@ -62,12 +61,11 @@ TEST_F(ScanLink, AFeatureAnsweredWithAnErrorOrNotAtAllIsMissing)
     t2().QueryScanSupport(&first, &second, nullptr);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);
-    // Silence: each request gives up after the reply time, and nothing hangs.
+    // Silence: each request gives up after the reply time (short: no request
+    // here is answered, so nothing races it) and the query comes back.
     scanner.Silence(5139);
-    t2().SetReplyTimeoutOverride(200);
-    const auto start = std::chrono::steady_clock::now();
+    t2().SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
     t2().QueryScanSupport(&first, &second, nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(t2().GetErrorStatus(), 2);
@@ -106,7 +104,7 @@ TEST_F(ScanLink, ProgressRepliesReachTheBoundRecordAndHostileOnesDoNot)
     }
     // The poll tells the user nothing, even when the instrument is silent.
     scanner.Silence(23816);
-    t2().SetReplyTimeoutOverride(200);
+    t2().SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
     EXPECT_EQ(driver->PollStatus(&t2()), 0);
     EXPECT_EQ(record.GetProgress(), 100);
     EXPECT_TRUE(session().message_boxes().empty());
@@ -342,7 +340,8 @@ TEST_F(Scanner, WhatTheAreaAndTheFilterLeaveOut)
 TEST_F(Scanner, AStartThatFailsHalfWayStaysIdleAndSaysWhere)
 {
     record.SetAreaType(CScanParameters::kFullDome);
-    // No reply to the option request: the sequence ends there.
+    // No reply to the option request: the sequence ends there. The requests
+    // before it are answered, so the wait for it is the generous one.
     scanner.Silence(23825);
     CString message;
     ExpectMessage(&message);

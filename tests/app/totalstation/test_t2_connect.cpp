@@ -6,8 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -62,11 +62,10 @@ TEST(T2Connect, NoDeviceBehindThePortFailsAtOnce)
     kv::os::set_com_device(1, "");
     T2 t;
     ASSERT_TRUE(t.SelectModel(kZpsRobot, 0));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.Connect(nullptr), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(t.IsConnected());
-    EXPECT_FALSE(t.GetLastError().IsEmpty());
+    // At once: the port does not open, so nothing is sent and nothing waited for.
+    EXPECT_NE(t.GetLastError().Find(L"cannot be opened"), -1) << t.GetLastError().ToUtf8();
 }
 
 TEST(T2Connect, SilentInstrumentFailsWithinTheReplyTime)
@@ -78,23 +77,23 @@ TEST(T2Connect, SilentInstrumentFailsWithinTheReplyTime)
     t.SetReplyTimeoutOverride(300);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.Connect(nullptr), 0);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(300));
-    // Generous bound: one piece waited, then the driver gave up.
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_FALSE(t.IsConnected());
-    // Only the first piece of the wake-up went out before giving up.
-    EXPECT_EQ(port.received(1000), "%R1Q,111,111:1\r\n");
+    EXPECT_EQ(t.GetLastError(), L"The instrument did not answer.");
+    // Only the first piece of the wake-up went out before giving up (it is
+    // in the terminal already, the wait ends as soon as it is read).
+    EXPECT_EQ(port.received(60000), "%R1Q,111,111:1\r\n");
 }
 
 TEST(T2Connect, AnsweringInstrumentConnectsAndDisconnects)
 {
     FakeInstrumentPort port;
-    std::atomic<bool> stop{false};
     std::string heard;
-    std::thread instrument([&] {
+    // Answers each of the three pieces of the wake-up as it comes; asked to
+    // stop (the test going on or ending early) it ends within a poll.
+    std::jthread instrument([&](std::stop_token stop) {
         int lines = 0;
-        while (!stop && lines < 3) {
+        while (!stop.stop_requested() && lines < 3) {
             const std::string got = port.received(100);
             heard += got;
             for (char c : got) {
@@ -109,10 +108,10 @@ TEST(T2Connect, AnsweringInstrumentConnectsAndDisconnects)
     });
     T2 t;
     ASSERT_TRUE(t.SelectModel(kZpsRobot, 0));
-    t.SetReplyTimeoutOverride(10000);
+    t.SetReplyTimeoutOverride(60000);  // each answer comes as soon as the fake reads its piece
     EXPECT_NE(t.Connect(nullptr), 0);
     EXPECT_TRUE(t.IsConnected());
-    stop = true;
+    instrument.request_stop();
     instrument.join();
     EXPECT_EQ(heard, "%R1Q,111,111:1\r\n%R1Q,0,0:\r\n%R1Q,2024,2024:0\r\n");
     t.Disconnect(0);

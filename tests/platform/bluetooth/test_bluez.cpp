@@ -6,11 +6,14 @@
 #include <dbus/dbus.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +31,27 @@ using namespace kv::bluetooth;
 namespace {
 
 constexpr const char* kDaemonBinary = "/usr/bin/dbus-daemon";
+
+// True once something listens on the Unix socket: the bus takes clients
+// only from then on, a little after its socket file appears.
+bool Listening(const fs::path& socket)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    if (path.size() >= sizeof address.sun_path) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool up = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return up;
+}
+
 
 // A message bus of the test's own in a temporary folder.
 class PrivateBus {
@@ -51,10 +75,11 @@ public:
             m_pid = 0;
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+        // Generous: a loaded machine may take seconds to start the daemon.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!Listening(socket) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!fs::exists(socket))
+        if (!Listening(socket))
             return;
         m_address = "unix:path=" + socket.string();
     }

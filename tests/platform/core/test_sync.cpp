@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr DWORD kLong = 10000;  // ms; only a broken build ever waits this long
+// ms; only a broken build ever waits this long, but a loaded machine may
+// take seconds to start a thread.
+constexpr DWORD kLong = 60000;
 
 HANDLE run(std::function<DWORD()> fn)
 {
@@ -66,7 +68,7 @@ TEST(Wait, IsReleasedBySetEventFromAnotherThread)
                          run([ev] { return WaitForSingleObject(ev, INFINITE); })};
     // One set per waiter: a second set before the first is taken would be lost.
     EXPECT_TRUE(SetEvent(ev));
-    ASSERT_LT(WaitForMultipleObjects(2, threads, FALSE, kLong), WAIT_OBJECT_0 + 2);
+    EXPECT_LT(WaitForMultipleObjects(2, threads, FALSE, kLong), WAIT_OBJECT_0 + 2);
     EXPECT_TRUE(SetEvent(ev));
     EXPECT_EQ(join(threads[0]), WAIT_OBJECT_0);
     EXPECT_EQ(join(threads[1]), WAIT_OBJECT_0);
@@ -116,7 +118,8 @@ TEST(Wait, PulseReleasesOnlyThreadsAlreadyWaitingAndLeavesTheEventClear)
         HANDLE t = run([ev] { return WaitForSingleObject(ev, kLong); });
         // The waiter may not be waiting at the first pulses; one reaches it.
         DWORD r = WAIT_TIMEOUT;
-        for (int i = 0; i < 500 && r == WAIT_TIMEOUT; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLong);
+        while (r == WAIT_TIMEOUT && std::chrono::steady_clock::now() < deadline) {
             PulseEvent(ev);
             r = WaitForSingleObject(t, 20);
         }
@@ -364,7 +367,7 @@ TEST(Mutex, OwnerThreadEndingAbandonsIt)
         WaitForSingleObject(go, kLong);
         return r;
     });
-    ASSERT_EQ(WaitForSingleObject(taken, kLong), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(taken, kLong), WAIT_OBJECT_0);
     HANDLE waiter = run([m, idle] {
         HANDLE both[2] = {idle, m};
         DWORD r = WaitForMultipleObjects(2, both, FALSE, kLong);

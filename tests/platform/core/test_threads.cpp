@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr DWORD kLong = 10000;  // ms; only a broken build ever waits this long
+// ms; only a broken build ever waits this long, but a loaded machine may
+// take seconds to start a thread.
+constexpr DWORD kLong = 60000;
 
 struct Job {
     HANDLE release = nullptr;  // the routine waits for this before returning

@@ -38,10 +38,13 @@ TEST(Ticks, MonotonicAndSleepLastsAtLeastItsTime) {
         ASSERT_GE(now, previous);
         previous = now;
     }
+    // The 32-bit count is the low part of the 64-bit one, read between two
+    // readings of it (however long the thread is kept waiting in between).
+    const ULONGLONG first64 = GetTickCount64();
     const DWORD t32 = GetTickCount();
-    const ULONGLONG t64 = GetTickCount64();
-    // The 32-bit count is the low part of the 64-bit one (taken a moment earlier).
-    EXPECT_LE(static_cast<DWORD>(static_cast<DWORD>(t64) - t32), 1000u);
+    const ULONGLONG second64 = GetTickCount64();
+    EXPECT_LE(static_cast<DWORD>(t32 - static_cast<DWORD>(first64)),
+              static_cast<DWORD>(static_cast<DWORD>(second64) - static_cast<DWORD>(first64)));
 
     const ULONGLONG before = GetTickCount64();
     const DWORD before32 = GetTickCount();
@@ -165,15 +168,19 @@ TEST_F(TimeZone, LocalTimeIsUtcPlusTheZoneOffset) {
     ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
     EXPECT_EQ(ticks_of(local) - ticks_of(utc), 3ull * 3600 * 10000000);
 
-    // The clock runs between the two readings; compare within a minute.
-    SYSTEMTIME sys{}, loc{};
-    GetSystemTime(&sys);
+    // The clock runs on between readings: the local time, less the offset,
+    // lies between two readings of the system time around it.
+    SYSTEMTIME before{}, loc{}, after{};
+    GetSystemTime(&before);
     GetLocalTime(&loc);
-    FILETIME a{}, b{};
-    ASSERT_TRUE(SystemTimeToFileTime(&sys, &a));
+    GetSystemTime(&after);
+    FILETIME a{}, b{}, c{};
+    ASSERT_TRUE(SystemTimeToFileTime(&before, &a));
     ASSERT_TRUE(SystemTimeToFileTime(&loc, &b));
-    const int64_t diff = static_cast<int64_t>(ticks_of(b) - ticks_of(a)) - 3LL * 3600 * 10000000;
-    EXPECT_LT(std::llabs(diff), 60LL * 10000000);
+    ASSERT_TRUE(SystemTimeToFileTime(&after, &c));
+    const uint64_t localAsUtc = ticks_of(b) - 3ull * 3600 * 10000000;
+    EXPECT_GE(localAsUtc, ticks_of(a));
+    EXPECT_LE(localAsUtc, ticks_of(c));
 
     use("KVT+5");  // west: the offset is subtracted
     ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));

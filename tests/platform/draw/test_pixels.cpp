@@ -2,6 +2,8 @@
 // pixel access, copies, and a sample drawing against its reference picture.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -302,7 +304,9 @@ TEST(Pictures, SampleDrawingMatchesItsReference) {
     MemoryDC m(160, 120);
     draw_sample(m.dc);
     const std::string reference = std::string(KV_TEST_DATA_DIR) + "/draw/sample.png";
-    const std::string written = (std::filesystem::temp_directory_path() / "kv_draw_sample.png").string();
+    // Named for this process: another test run may be writing its own.
+    const std::string written =
+        (std::filesystem::temp_directory_path() / ("kv_draw_sample_" + std::to_string(getpid()) + ".png")).string();
     ASSERT_TRUE(kv::draw::savePng(m.dc, written));
     if (std::getenv("KV_UPDATE_PICTURES")) {
         ASSERT_TRUE(kv::draw::savePng(m.dc, reference));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "core/timeapi.h"
@@ -383,32 +387,76 @@ TEST_F(DialogTest, NestedModalLoopInsideAKillFocusHandler) {
     EXPECT_EQ(dlg.m_name, L"Q");
 }
 
-TEST_F(DialogTest, PostsFromAWorkerArriveAndPostsAfterCloseAreHarmless) {
-    CSampleDlg dlg;
-    std::atomic<HWND> target{nullptr};
-    std::atomic<bool> stop{false};
-    std::atomic<int> refused{0};
-    std::thread worker([&] {
-        while (!stop.load()) {
-            if (HWND h = target.load()) {
-                if (!::PostMessage(h, g_workerMessage, 0, 0)) refused++;
-            }
-            std::this_thread::yield();
+// The test and a worker thread take turns: each step is the go-ahead for the
+// other side's next move. The worker's waits end when its thread is asked to
+// stop, so the thread always comes back, whatever path the test takes.
+class Turns {
+public:
+    void reach(int step) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_step = step;
         }
+        m_changed.notify_all();
+    }
+    bool wait(std::stop_token stop, int step) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait(lock, stop, [&] { return m_step >= step; });
+    }
+    bool wait(int step) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_step >= step; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    int m_step = 0;
+};
+
+TEST_F(DialogTest, PostsFromAWorkerArriveAndPostsAfterCloseAreHarmless) {
+    constexpr int kWhileOpen = 200;
+    constexpr int kQueuedAtClose = 50;
+    constexpr int kAfterClose = 100;
+    enum Step { kOpen = 1, kArrived, kQueued, kClosed };
+    CSampleDlg dlg;
+    HWND target = nullptr;  // written before kOpen is reached, read after
+    std::atomic<int> accepted{0};
+    std::atomic<int> refused{0};
+    Turns turns;
+    auto post = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (::PostMessage(target, g_workerMessage, 0, 0)) accepted++;
+            else refused++;
+        }
+    };
+    std::jthread worker([&](std::stop_token stop) {
+        if (!turns.wait(stop, kOpen)) return;
+        post(kWhileOpen);
+        if (!turns.wait(stop, kArrived)) return;
+        post(kQueuedAtClose);
+        turns.reach(kQueued);
+        if (!turns.wait(stop, kClosed)) return;
+        post(kAfterClose);
     });
     session.on<CSampleDlg>([&](WindowDriver& d) {
         target = d.hwnd();
-        EXPECT_TRUE(session.wait_for([&] { return dlg.posts >= 100; }));
-        d.click(IDOK);
+        turns.reach(kOpen);
+        EXPECT_TRUE(session.wait_for([&] { return dlg.posts >= kWhileOpen; }));
+        turns.reach(kArrived);
+        EXPECT_TRUE(turns.wait(kQueued));
+        // The program ends the dialog itself while the last posts still wait
+        // in the queue.
+        dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    // The worker goes on posting to the closed dialog for a while.
-    const int before = refused.load();
-    while (refused.load() < before + 100) std::this_thread::yield();
-    stop = true;
+    EXPECT_EQ(dlg.posts, kWhileOpen);
+    session.pump();  // the queued posts find no window
+    EXPECT_EQ(dlg.posts, kWhileOpen);
+    turns.reach(kClosed);
     worker.join();
-    session.pump();
-    EXPECT_GE(dlg.posts, 100);
+    EXPECT_EQ(accepted.load(), kWhileOpen + kQueuedAtClose);
+    EXPECT_EQ(refused.load(), kAfterClose) << "a closed dialog's handle takes no posts";
 }
 
 // A modeless dialog that deletes itself when closed.

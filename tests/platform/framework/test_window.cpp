@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -309,7 +311,7 @@ TEST_F(WindowTest, PostsFromWorkerThreadsArriveInOrderAndToClosedWindowsHarmless
     drain();
     constexpr int kPerThread = 2000;
     std::atomic<int> refused{0};
-    std::vector<std::thread> workers;
+    std::vector<std::jthread> workers;
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([h, t, &refused] {
             for (int i = 0; i < kPerThread; ++i)
@@ -329,21 +331,39 @@ TEST_F(WindowTest, PostsFromWorkerThreadsArriveInOrderAndToClosedWindowsHarmless
         }
         DispatchMessage(&m);
     }
-    for (auto& w : workers) w.join();
+    workers.clear();  // joins them
     EXPECT_EQ(received, 4 * kPerThread);
     EXPECT_EQ(refused.load(), 0);
 
-    // Posts racing with the window's end: refused or dropped, never a crash.
-    std::atomic<bool> stop{false};
-    std::thread poster([h, &stop] {
-        while (!stop.load()) PostMessage(h, WM_USER + 11, 0, 0);
+    // Posts racing with the window's end: taken, dropped or refused, never a
+    // crash. A bounded poster: half its posts go out before the window ends
+    // (the test waits for that), the rest race with the end; once the end is
+    // over every post is refused.
+    constexpr int kRacing = 4000;
+    constexpr int kLate = 100;
+    std::atomic<int> sent{0};
+    std::atomic<bool> destroyed{false};
+    std::atomic<int> lateRefused{0};
+    std::jthread poster([&](std::stop_token stop) {
+        for (int i = 0; i < kRacing; ++i) {
+            PostMessage(h, WM_USER + 11, 0, 0);
+            sent++;
+        }
+        while (!destroyed.load() && !stop.stop_requested()) std::this_thread::yield();
+        if (stop.stop_requested()) return;
+        for (int i = 0; i < kLate; ++i)
+            if (!PostMessage(h, WM_USER + 11, 0, 0)) lateRefused++;
     });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sent.load() < kRacing / 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     for (int i = 0; i < 1000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
     DestroyWindow(h);
     for (int i = 0; i < 1000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
-    stop = true;
+    destroyed = true;
     poster.join();
     drain();
+    EXPECT_EQ(sent.load(), kRacing);
+    EXPECT_EQ(lateRefused.load(), kLate);
     EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
 }
 
@@ -360,15 +380,20 @@ TEST_F(WindowTest, SendFromAnotherThreadRunsOnTheWindowsThread) {
     };
     std::atomic<LRESULT> result{0};
     std::atomic<bool> done{false};
-    std::thread sender([&] {
+    std::jthread sender([&] {
         result = SendMessage(h, WM_USER + 20, 21, 0);
         done = true;
     });
+    // The sent message runs when this thread next reads its queue; reading
+    // until the sender is answered, however long the machine takes to run it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     MSG m;
-    for (int i = 0; i < 20000 && !done.load(); ++i) {
+    while (!done.load() && std::chrono::steady_clock::now() < deadline) {
         PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
-        std::this_thread::yield();
+        WaitMessage();
     }
+    // Never answered: the window's end releases the sender.
+    if (!done.load()) DestroyWindow(h);
     sender.join();
     EXPECT_EQ(result.load(), 42);
     EXPECT_EQ(ranOn.load(), uiThread);

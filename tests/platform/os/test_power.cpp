@@ -9,11 +9,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,10 +34,32 @@ namespace {
 
 constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
 
-// Waits (at most ten seconds) for the condition.
+// True once something listens on the Unix socket: the bus takes clients
+// only from then on, a little after its socket file appears.
+bool Listening(const fs::path& socket)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    if (path.size() >= sizeof address.sun_path) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool up = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return up;
+}
+
+
+// Waits for the condition; the limit (a minute) only ends a wait that would
+// never succeed, a loaded machine may take seconds.
 bool Eventually(const std::function<bool()>& condition)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         if (condition())
             return true;
@@ -65,7 +90,7 @@ public:
             ::execl(kDaemon, kDaemon, arg.c_str(), "--nofork", "--nopidfile", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        Eventually([&] { return fs::exists(m_socket); });
+        Eventually([&] { return Listening(m_socket); });
     }
     ~PrivateBus() { Stop(); }
     void Stop()
@@ -78,7 +103,7 @@ public:
         std::error_code ec;
         fs::remove(m_socket, ec);
     }
-    bool Up() const { return m_pid > 0 && fs::exists(m_socket); }
+    bool Up() const { return m_pid > 0 && Listening(m_socket); }
     std::string Address() const { return "unix:path=" + m_socket.string(); }
 
 private:

@@ -189,30 +189,44 @@ TEST_F(RegistryTest, AKilledWriterLeavesAWholeFile) {
     ASSERT_EQ(set_text(key, L"Counter", L"0"), ERROR_SUCCESS);
     RegCloseKey(key);
 
+    // Whatever way the round ends, the writer is killed and reaped.
+    struct Writer {
+        pid_t pid = -1;
+        ~Writer() { stop(); }
+        void stop() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    };
     for (int round = 0; round < 5; ++round) {
         int pipefd[2];
         ASSERT_EQ(pipe(pipefd), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        Writer writer;
+        writer.pid = fork();
+        ASSERT_GE(writer.pid, 0);
+        if (writer.pid == 0) {
             close(pipefd[0]);
             HKEY k = nullptr;
             RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, 0, 0, &k);
-            for (int i = 1;; ++i) {
+            // Writes on until killed; the bound only ends a writer whose
+            // test is gone.
+            for (int i = 1; i < 1000000; ++i) {
                 set_text(k, L"Counter", std::to_wstring(i) + std::wstring(static_cast<size_t>(i % 97), L'.'));
                 if (i == 20 + round * 7) {
                     const char go = 'g';
                     if (write(pipefd[1], &go, 1) != 1) _exit(1);
                 }
             }
+            _exit(0);
         }
         close(pipefd[1]);
         char go = 0;
-        ASSERT_EQ(read(pipefd[0], &go, 1), 1);  // the child is writing now
+        const ssize_t got = read(pipefd[0], &go, 1);  // the child is writing now
         close(pipefd[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        writer.stop();
+        ASSERT_EQ(got, 1);
 
         kv::os::set_registry_file(file);
         ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProgramKey, 0, 0, &key), ERROR_SUCCESS);

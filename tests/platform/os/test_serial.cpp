@@ -16,6 +16,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// How long a wait for something that will happen may take; only a broken
+// build ever waits this long.
+constexpr auto kGenerous = std::chrono::seconds(60);
 
 // A pseudo-terminal pair: the program opens "COM7:" (the terminal side), the
 // test plays the instrument on the master side.
@@ -38,10 +41,11 @@ protected:
     void instrument_sends(const std::string& bytes) {
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-    // What the program sent, waiting up to 5 s for `count` bytes.
+    // What the program sent, waiting (generously: a loaded machine is slow)
+    // for `count` bytes.
     std::string instrument_receives(size_t count) {
         std::string got;
-        const auto end = Clock::now() + std::chrono::seconds(5);
+        const auto end = Clock::now() + kGenerous;
         while (got.size() < count && Clock::now() < end) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 100) == 1) {
@@ -56,10 +60,10 @@ protected:
         COMMTIMEOUTS t{interval, multiplier, constant, 0, 0};
         ASSERT_TRUE(SetCommTimeouts(port, &t));
     }
-    // Waits (up to 5 s) until the port has `count` bytes queued.
+    // Waits (generously) until the port has `count` bytes queued.
     void wait_queued(DWORD count) {
         COMSTAT stat{};
-        const auto end = Clock::now() + std::chrono::seconds(5);
+        const auto end = Clock::now() + kGenerous;
         while (Clock::now() < end) {
             DWORD errors = 1;
             ASSERT_TRUE(ClearCommError(port, &errors, &stat));
@@ -83,7 +87,7 @@ TEST_F(SerialTest, BytesTravelBothWays) {
     // Binary bytes pass unchanged (raw line: no CR/LF translation, no echo).
     const std::string reply("\x02OK\r\n\x00\xff\x11\x13\x03", 10);
     instrument_sends(reply);
-    set_timeouts(0, 0, 5000);
+    set_timeouts(0, 0, 60000);  // returns once the ten bytes are in
     char buf[32] = {0};
     ASSERT_TRUE(ReadFile(port, buf, 10, &n, nullptr));
     EXPECT_EQ(std::string(buf, n), reply);
@@ -115,11 +119,12 @@ TEST_F(SerialTest, ReadsHonourTheTimeouts) {
     ASSERT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
     EXPECT_EQ(std::string(buf, n), "12345");
 
-    // Wait for the first byte only.
-    set_timeouts(MAXDWORD, MAXDWORD, 5000);
-    std::thread later([this] { instrument_sends("Z"); });
-    ASSERT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
-    later.join();
+    // Wait for the first byte only (which comes long before the time-out).
+    set_timeouts(MAXDWORD, MAXDWORD, 60000);
+    {
+        std::jthread later([this] { instrument_sends("Z"); });
+        EXPECT_TRUE(ReadFile(port, buf, sizeof buf, &n, nullptr));
+    }
     EXPECT_EQ(std::string(buf, n), "Z");
 
     // Purged input is gone.
@@ -146,13 +151,17 @@ TEST_F(SerialTest, ClosingOrLosingTheDeviceEndsAWaitingRead) {
     set_timeouts(0, 0, 0);  // wait without a time-out
     BOOL result = TRUE;
     DWORD error = 0;
-    std::thread reader([&] {
+    std::jthread reader([&] {
         char buf[16];
         DWORD n = 0;
         result = ReadFile(port, buf, sizeof buf, &n, nullptr);
         error = GetLastError();
     });
-    ASSERT_TRUE(CloseHandle(port));
+    if (!CloseHandle(port)) {
+        ADD_FAILURE() << "the port did not close";
+        close(master);  // the hang-up ends the read, so the reader comes back
+        master = -1;
+    }
     reader.join();
     EXPECT_FALSE(result);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_HANDLE));
@@ -163,7 +172,7 @@ TEST_F(SerialTest, ClosingOrLosingTheDeviceEndsAWaitingRead) {
     port = CreateFile(L"COM7:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
     set_timeouts(0, 0, 0);
-    std::thread reader2([&] {
+    std::jthread reader2([&] {
         char buf[16];
         DWORD n = 0;
         result = ReadFile(port, buf, sizeof buf, &n, nullptr);

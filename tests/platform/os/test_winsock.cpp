@@ -78,7 +78,7 @@ TEST_F(SocketTest, ConnectSendReceiveAndSelect) {
     fd_set writable;
     FD_ZERO(&writable);
     FD_SET(c, &writable);
-    timeval generous{5, 0};
+    timeval generous{60, 0};  // returns as soon as the bytes are in
     EXPECT_EQ(select(0, &readable, &writable, nullptr, &generous), 2);
     EXPECT_TRUE(FD_ISSET(c, &readable));
     EXPECT_TRUE(FD_ISSET(c, &writable));
@@ -98,8 +98,10 @@ TEST_F(SocketTest, ConnectSendReceiveAndSelect) {
     closesocket(server);
     opened.pop_back();
     EXPECT_EQ(recv(c, buf, sizeof buf, 0), 0);
+    // The first write may still go out; the peer's reset then fails the next.
     int result = 0;
-    for (int i = 0; i < 50 && result != SOCKET_ERROR; ++i) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (result != SOCKET_ERROR && Clock::now() < deadline) {
         result = send(c, "x", 1, 0);
         if (result != SOCKET_ERROR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -156,7 +156,8 @@ TEST_F(PresenterTest, FollowsTheMessageLoopThroughItsTimer) {
     SDL_PushEvent(&e);
     // The program's own loop: dispatching runs the timer, which pumps the screen.
     bool clicked = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Generous: only a broken build waits this long; a loaded machine may be slow.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!clicked && std::chrono::steady_clock::now() < deadline) {
         MSG m;
         if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {

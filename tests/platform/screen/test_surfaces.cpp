@@ -1,5 +1,7 @@
 // Windows paint into the surface of their top-level window; the surfaces
 // are composed into the screen picture and saved as PNG.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "draw/Png.h"
@@ -46,7 +48,9 @@ TEST_F(ScreenFixture, ComposedScreenPlacesWindowsAndSavesPictures) {
     surfaces.compose(screen.view());
     EXPECT_EQ(at(screen.view(), 10, 20), GetSysColor(COLOR_APPWORKSPACE));
 
-    const std::string path = (std::filesystem::temp_directory_path() / "kv_screen_child.png").string();
+    // Named for this process: another test run may be writing its own.
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("kv_screen_child_" + std::to_string(getpid()) + ".png")).string();
     ASSERT_TRUE(surfaces.savePng(child, path));
     kv::draw::OwnedImage back;
     ASSERT_TRUE(kv::draw::loadPng(path, back));
