@@ -146,11 +146,19 @@ void paint_edit(CDC& dc, const ControlPaint& c) {
     frame(dc, r, 2, c.focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(c.enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT));
     std::wstring shown = c.text;
     if (c.passwordChar) shown.assign(c.text.size(), c.passwordChar);
-    RECT t{r.left + kPad, r.top + 2, r.right - kPad, r.bottom - 2};
+    if (c.multiline && c.bar) paint_scroll_bar(dc, *c.bar);
+    const RECT t = c.multiline ? edit_text_rect(r, c.bar ? c.bar->rect.right - c.bar->rect.left : 0)
+                               : RECT{r.left + kPad, r.top + 2, r.right - kPad, r.bottom - 2};
     dc.IntersectClipRect(&t);
     dc.SetBkMode(TRANSPARENT);
     if (c.multiline) {
-        dc.DrawText(shown.c_str(), -1, &t, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+        const auto lines = edit_lines(dc, shown, t.right - t.left);
+        const int lineHeight = std::max(1, edit_line_height(dc));
+        int y = t.top;
+        for (size_t i = static_cast<size_t>(std::max(0, c.firstLine)); i < lines.size() && y < t.bottom; ++i) {
+            if (lines[i].second > 0) dc.TextOut(t.left, y, shown.c_str() + lines[i].first, lines[i].second);
+            y += lineHeight;
+        }
         return;
     }
     const int n = static_cast<int>(shown.size());
@@ -184,6 +192,158 @@ void paint_edit(CDC& dc, const ControlPaint& c) {
 }
 
 }  // namespace
+
+void paint_arrow(CDC& dc, const RECT& r, Arrow dir, COLORREF colour) {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int s = std::max(3, std::min<int>(r.right - r.left, r.bottom - r.top) / 4);
+    POINT p[3];
+    switch (dir) {
+    case Arrow::Down: p[0] = {cx - s, cy - s / 2}; p[1] = {cx + s, cy - s / 2}; p[2] = {cx, cy + s / 2 + 1}; break;
+    case Arrow::Up: p[0] = {cx - s, cy + s / 2}; p[1] = {cx + s, cy + s / 2}; p[2] = {cx, cy - s / 2 - 1}; break;
+    case Arrow::Left: p[0] = {cx + s / 2, cy - s}; p[1] = {cx + s / 2, cy + s}; p[2] = {cx - s / 2 - 1, cy}; break;
+    case Arrow::Right: p[0] = {cx - s / 2, cy - s}; p[1] = {cx - s / 2, cy + s}; p[2] = {cx + s / 2 + 1, cy}; break;
+    }
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush brush(colour);
+    CPen* op = dc.SelectObject(&pen);
+    CBrush* ob = dc.SelectObject(&brush);
+    dc.Polygon(p, 3);
+    dc.SelectObject(op);
+    dc.SelectObject(ob);
+}
+
+namespace {
+
+// The last position the thumb's start can take: a page shown whole ends
+// the range.
+int last_pos(const ScrollBarLook& b) { return std::max(b.min, b.max - std::max(b.page - 1, 0)); }
+
+int across(const ScrollBarLook& b) {
+    return b.vertical ? b.rect.right - b.rect.left : b.rect.bottom - b.rect.top;
+}
+
+}  // namespace
+
+ScrollBarParts scroll_bar_parts(const ScrollBarLook& b) {
+    ScrollBarParts g;
+    const int thick = across(b);
+    g.length = b.vertical ? b.rect.bottom - b.rect.top : b.rect.right - b.rect.left;
+    g.arrow = std::max(0, std::min(thick, g.length / 3));
+    const int track = std::max(0, g.length - 2 * g.arrow);
+    const long span = std::max(1L, static_cast<long>(b.max) - b.min + 1);
+    // The thumb is as long as its share of the range, never shorter than
+    // the bar is wide, so a finger can still take it.
+    g.thumbSize = b.page > 0 ? std::max<long>(std::min(track, thick), track * static_cast<long>(b.page) / span)
+                             : std::min(track, thick);
+    g.thumbSize = std::min(g.thumbSize, track);
+    const long range = std::max(1L, static_cast<long>(last_pos(b)) - b.min);
+    const int pos = std::clamp(b.pos, b.min, last_pos(b));
+    g.thumbStart = g.arrow + static_cast<int>(static_cast<long>(track - g.thumbSize) * (pos - b.min) / range);
+    return g;
+}
+
+ScrollPart scroll_bar_hit(const ScrollBarLook& b, POINT p) {
+    if (p.x < b.rect.left || p.x >= b.rect.right || p.y < b.rect.top || p.y >= b.rect.bottom) return ScrollPart::None;
+    const ScrollBarParts g = scroll_bar_parts(b);
+    const int along = b.vertical ? p.y - b.rect.top : p.x - b.rect.left;
+    if (along < g.arrow) return ScrollPart::LineUp;
+    if (along >= g.length - g.arrow) return ScrollPart::LineDown;
+    if (!b.enabled) return ScrollPart::None;
+    if (along < g.thumbStart) return ScrollPart::PageUp;
+    if (along < g.thumbStart + g.thumbSize) return ScrollPart::Thumb;
+    return ScrollPart::PageDown;
+}
+
+int scroll_bar_pos_at(const ScrollBarLook& b, int along, int grab) {
+    const ScrollBarParts g = scroll_bar_parts(b);
+    const long travel = std::max(1, g.length - 2 * g.arrow - g.thumbSize);
+    const long range = static_cast<long>(last_pos(b)) - b.min;
+    const long moved = static_cast<long>(along - grab - g.arrow) * range;
+    // Rounded to the nearest position, so the thumb lands where the finger
+    // left it.
+    const long pos = b.min + (moved >= 0 ? (moved + travel / 2) / travel : -((-moved + travel / 2) / travel));
+    return static_cast<int>(std::clamp<long>(pos, b.min, last_pos(b)));
+}
+
+void paint_scroll_bar(CDC& dc, const ScrollBarLook& b) {
+    const RECT& r = b.rect;
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const ScrollBarParts g = scroll_bar_parts(b);
+    auto along = [&](int from, int to) {
+        return b.vertical ? RECT{r.left, r.top + from, r.right, r.top + to} : RECT{r.left + from, r.top, r.left + to, r.bottom};
+    };
+    dc.FillSolidRect(&r, GetSysColor(COLOR_3DLIGHT));
+    const COLORREF ink = GetSysColor(b.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    auto button = [&](const RECT& a, Arrow dir, ScrollPart part) {
+        const bool held = b.enabled && b.pressed == part;
+        dc.FillSolidRect(&a, GetSysColor(held ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        paint_arrow(dc, a, dir, held ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
+        frame(dc, a, 1, ink);
+    };
+    button(along(0, g.arrow), b.vertical ? Arrow::Up : Arrow::Left, ScrollPart::LineUp);
+    button(along(g.length - g.arrow, g.length), b.vertical ? Arrow::Down : Arrow::Right, ScrollPart::LineDown);
+    if (b.enabled && g.thumbSize > 0) {
+        const RECT thumb = along(g.thumbStart, g.thumbStart + g.thumbSize);
+        dc.FillSolidRect(&thumb, GetSysColor(b.pressed == ScrollPart::Thumb ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+    }
+    frame(dc, r, 1, ink);
+}
+
+std::vector<std::pair<int, int>> edit_lines(CDC& dc, const std::wstring& text, int width) {
+    std::vector<std::pair<int, int>> lines;
+    auto width_of = [&](size_t from, size_t to) {
+        return to > from ? static_cast<int>(dc.GetTextExtent(text.c_str() + from, static_cast<int>(to - from)).cx) : 0;
+    };
+    const size_t n = text.size();
+    size_t start = 0;
+    while (true) {
+        // One paragraph: up to the next line break.
+        size_t end = start;
+        while (end < n && text[end] != L'\r' && text[end] != L'\n') ++end;
+        if (width_of(start, end) <= width) {
+            lines.emplace_back(static_cast<int>(start), static_cast<int>(end - start));
+        } else {
+            size_t pos = start;
+            while (pos < end) {
+                // The longest run of whole words from pos that fits.
+                size_t fit = std::wstring::npos;
+                for (size_t from = pos;;) {
+                    size_t next = text.find(L' ', from);
+                    if (next == std::wstring::npos || next > end) next = end;
+                    if (width_of(pos, next) > width) break;
+                    fit = next;
+                    if (next == end) break;
+                    from = next + 1;
+                }
+                if (fit == std::wstring::npos) {
+                    // A word wider than the line is broken where it overflows.
+                    size_t next = text.find(L' ', pos);
+                    if (next == std::wstring::npos || next > end) next = end;
+                    size_t k = 1;
+                    while (pos + k < next && width_of(pos, pos + k + 1) <= width) ++k;
+                    fit = pos + k;
+                }
+                lines.emplace_back(static_cast<int>(pos), static_cast<int>(fit - pos));
+                pos = fit;
+                while (pos < end && text[pos] == L' ') ++pos;
+            }
+        }
+        if (end >= n) break;
+        start = end + 1;
+        if (text[end] == L'\r' && start < n && text[start] == L'\n') ++start;
+    }
+    return lines;
+}
+
+int edit_line_height(CDC& dc) {
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    return tm.tmHeight + tm.tmExternalLeading;
+}
+
+RECT edit_text_rect(const RECT& client, int barWidth) {
+    return RECT{client.left + kPad, client.top + 2, client.right - kPad - std::max(0, barWidth), client.bottom - 2};
+}
 
 int mark_size(int height) { return std::clamp(height - 8, 14, 28); }
 

@@ -13,6 +13,7 @@
 #include "framework/CWinApp.h"
 #include "framework/clock.h"
 #include "framework/commctrl.h"
+#include "framework/control_bars.h"
 #include "framework/menu.h"
 #include "framework/winctrl.h"
 #include "framework/window_internal.h"
@@ -162,6 +163,65 @@ void WindowDriver::tap(int x, int y) {
     p = screen;
     ::ScreenToClient(up, &p);
     post_and_run(m_session, up, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
+namespace {
+// The window a finger at a screen point lands on; null when a disabled
+// window (the owner of a modal dialog) would take it.
+HWND finger_target(POINT screen) {
+    HWND target = ::WindowFromPoint(screen);
+    HWND top = target;
+    while (top && (::GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = ::GetParent(top);
+    return target && ::IsWindowEnabled(top) ? target : nullptr;
+}
+
+LPARAM client_point(HWND h, POINT screen) {
+    ::ScreenToClient(h, &screen);
+    return MAKELPARAM(screen.x, screen.y);
+}
+}  // namespace
+
+void WindowDriver::drag(int x0, int y0, int x1, int y1) {
+    if (!exists()) {
+        m_session.fail("drag on a window that is gone");
+        return;
+    }
+    POINT from{x0, y0}, to{x1, y1};
+    ::ClientToScreen(m_hwnd, &from);
+    ::ClientToScreen(m_hwnd, &to);
+    HWND target = finger_target(from);
+    if (!target) return;
+    post_and_run(m_session, target, WM_LBUTTONDOWN, MK_LBUTTON, client_point(target, from));
+    HWND moved = ::GetCapture() ? ::GetCapture() : target;
+    post_and_run(m_session, moved, WM_MOUSEMOVE, MK_LBUTTON, client_point(moved, to));
+    HWND up = ::GetCapture() ? ::GetCapture() : target;
+    post_and_run(m_session, up, WM_LBUTTONUP, 0, client_point(up, to));
+}
+
+void WindowDriver::hold(int x, int y, ULONGLONG milliseconds) {
+    if (!exists()) {
+        m_session.fail("hold on a window that is gone");
+        return;
+    }
+    POINT at{x, y};
+    ::ClientToScreen(m_hwnd, &at);
+    HWND target = finger_target(at);
+    if (!target) return;
+    post_and_run(m_session, target, WM_LBUTTONDOWN, MK_LBUTTON, client_point(target, at));
+    m_session.advance(milliseconds);
+    HWND up = ::GetCapture() ? ::GetCapture() : target;
+    post_and_run(m_session, up, WM_LBUTTONUP, 0, client_point(up, at));
+}
+
+CRect WindowDriver::scroll_bar(int id, int bar) const {
+    HWND h = item(id);
+    if (!h) return CRect();
+    if (HWND drop = kv::ui::detail::combo_drop_window(h)) h = drop;
+    kv::draw::ScrollBarLook look;
+    if (!kv::ui::ctl::bar_look(h, bar, look)) return CRect();
+    POINT corners[2] = {{look.rect.left, look.rect.top}, {look.rect.right, look.rect.bottom}};
+    ::MapWindowPoints(h, m_hwnd, corners, 2);
+    return CRect(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
 }
 
 void WindowDriver::click(int id) {

@@ -77,6 +77,16 @@ public:
     void press(UINT vk, bool shift = false);
     // A tap at a point of this window's client area.
     void tap(int x, int y);
+    // A finger put down at one point of this window's client area, moved
+    // to the other and lifted there.
+    void drag(int x0, int y0, int x1, int y1);
+    // A finger put down at a point and lifted `milliseconds` of the virtual
+    // clock later (timers fire meanwhile).
+    void hold(int x, int y, ULONGLONG milliseconds);
+    // The scroll bar (SB_VERT or SB_HORZ) a list, tree or edit draws inside
+    // itself, in this window's client pixels; empty when it shows none. A
+    // combo box's is its dropped list's.
+    CRect scroll_bar(int id, int bar) const;
     // Sets a check box to the state (tapping it as often as it takes) or
     // taps a radio button; fails when the box cannot get there.
     void check(int id, bool checked = true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "framework/control_bars.h"
 #include "framework/control_util.h"
 #include "framework/window_internal.h"
 
@@ -22,25 +23,6 @@ void paint_row(CDC& dc, const RECT& r, const std::wstring& text, bool selected, 
     dc.SetTextColor(GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT t{r.left + 6, r.top, r.right - 6, r.bottom};
     dc.DrawText(text.c_str(), -1, &t, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-}
-
-void paint_arrow(CDC& dc, const RECT& r, Arrow dir, COLORREF colour) {
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const int s = std::max(3, std::min(r.right - r.left, r.bottom - r.top) / 4);
-    POINT p[3];
-    switch (dir) {
-    case Arrow::Down: p[0] = {cx - s, cy - s / 2}; p[1] = {cx + s, cy - s / 2}; p[2] = {cx, cy + s / 2 + 1}; break;
-    case Arrow::Up: p[0] = {cx - s, cy + s / 2}; p[1] = {cx + s, cy + s / 2}; p[2] = {cx, cy - s / 2 - 1}; break;
-    case Arrow::Left: p[0] = {cx + s / 2, cy - s}; p[1] = {cx + s / 2, cy + s}; p[2] = {cx - s / 2 - 1, cy}; break;
-    case Arrow::Right: p[0] = {cx - s / 2, cy - s}; p[1] = {cx - s / 2, cy + s}; p[2] = {cx + s / 2 + 1, cy}; break;
-    }
-    CPen pen(PS_SOLID, 1, colour);
-    CBrush brush(colour);
-    CPen* op = dc.SelectObject(&pen);
-    CBrush* ob = dc.SelectObject(&brush);
-    dc.Polygon(p, 3);
-    dc.SelectObject(op);
-    dc.SelectObject(ob);
 }
 
 namespace {
@@ -113,10 +95,37 @@ thread_local StateMap<ListBoxState> t_lists;
 bool multi(HWND h) { return (style_of(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 bool lb_notify(HWND h) { return (style_of(h) & LBS_NOTIFY) != 0; }
 
-int visible_rows(HWND h, const ListBoxState& s) {
-    RECT r;
-    GetClientRect(h, &r);
-    return std::max(1, static_cast<int>(r.bottom - r.top) / s.itemHeight);
+constexpr int kListFrame = 2;  // the frame of lists and drop-downs, pixels
+
+// Rows a view shows whole (at least one).
+int rows_in(const RECT& view, int itemHeight) { return std::max(1, static_cast<int>(view.bottom - view.top) / itemHeight); }
+
+// A list's vertical bar: none without WS_VSCROLL; with it, when the rows do
+// not fit, or always (greyed) when the style asks for that.
+BarRule list_bar_rule(HWND h, DWORD keepStyle) {
+    const DWORD style = style_of(h);
+    if (!(style & WS_VSCROLL)) return BarRule::Never;
+    return (style & keepStyle) ? BarRule::Always : BarRule::WhenNeeded;
+}
+
+BarsLayout lb_layout(HWND h, const ListBoxState& s) {
+    return lay_out_bars(h, list_bar_rule(h, LBS_DISABLENOSCROLL), BarRule::Never, kListFrame,
+                        [&](const RECT& view, bool vertical) { return vertical && s.list.count() > rows_in(view, s.itemHeight); });
+}
+
+int visible_rows(HWND h, const ListBoxState& s) { return rows_in(lb_layout(h, s).view, s.itemHeight); }
+
+ScrollExtent lb_extent(HWND h, const ListBoxState& s) { return ScrollExtent{s.list.count(), visible_rows(h, s), s.top}; }
+
+// Keeps the first row within the list (no empty space under the last row)
+// and the bar's values with it.
+void lb_sync(HWND h) {
+    ListBoxState* s = t_lists.find(h);
+    if (!s) return;
+    const BarsLayout l = lb_layout(h, *s);
+    ScrollExtent e{s->list.count(), rows_in(l.view, s->itemHeight), s->top};
+    s->top = e.pos = std::clamp(s->top, 0, e.last());
+    set_bars(h, l, e, ScrollExtent{});
 }
 
 void ensure_visible(HWND h, ListBoxState& s, int i) {
@@ -128,15 +137,14 @@ void ensure_visible(HWND h, ListBoxState& s, int i) {
 }
 
 int lb_item_at(HWND h, const ListBoxState& s, POINT p) {
-    RECT r;
-    GetClientRect(h, &r);
-    if (!PtInRect(&r, p)) return -1;
+    const RECT view = lb_layout(h, s).view;
+    if (!PtInRect(&view, p)) return -1;
     const int i = s.top + p.y / s.itemHeight;
     return s.list.valid(i) ? i : -1;
 }
 
-// Paints a list of rows (list boxes and combo drop-downs); owner-drawn rows
-// go to the owner as WM_DRAWITEM.
+// Paints a list of rows (list boxes and combo drop-downs) into the view;
+// owner-drawn rows go to the owner as WM_DRAWITEM.
 void paint_rows(HWND h, CDC& dc, const RECT& r, const ItemList& list, int top, int itemHeight, int cur, bool multiSel,
                 bool ownerDraw, HWND control, UINT ctlType) {
     dc.FillSolidRect(&r, GetSysColor(COLOR_WINDOW));
@@ -162,7 +170,12 @@ void paint_rows(HWND h, CDC& dc, const RECT& r, const ItemList& list, int top, i
             paint_row(dc, row, it.text, sel, enabled);
         }
     }
-    paint_frame(dc, r, 2, GetSysColor(enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT));
+}
+
+// The bars and the frame over a list's client area, after its rows.
+void paint_list_edge(HWND h, CDC& dc, const RECT& client, HWND control) {
+    paint_bars(h, dc);
+    paint_frame(dc, client, kListFrame, GetSysColor(IsWindowEnabled(control) ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT));
 }
 
 // A pick made by the user: LBN_SELCHANGE when the list asks for notifications.
@@ -178,26 +191,40 @@ void lb_user_select(HWND h, int i) {
     if (lb_notify(h)) command_parent(h, LBN_SELCHANGE);
 }
 
-LRESULT CALLBACK ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT list_box_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
         t_lists.erase(h);
+        forget_bars(h);
         return DefWindowProc(h, message, wParam, lParam);
+    case WM_VSCROLL: {
+        ListBoxState& s = t_lists.of(h);
+        const int top = scroll_request(lb_extent(h, s), wParam, 1);
+        if (top != s.top) {
+            s.top = top;
+            InvalidateRect(h, nullptr, FALSE);
+        }
+        return 0;
+    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT: {
+        lb_sync(h);
         ListBoxState& s = t_lists.of(h);
         const bool od = (style_of(h) & LBS_OWNERDRAWFIXED) != 0;
         with_paint(h, [&](CDC& dc, RECT r) {
             if (HWND parent = GetParent(h))
                 SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(h));
             if (!IsWindow(h)) return;
-            paint_rows(h, dc, r, s.list, s.top, s.itemHeight, s.cur, multi(h), od, h, ODT_LISTBOX);
+            const RECT view = lb_layout(h, s).view;
+            paint_rows(h, dc, view, s.list, s.top, s.itemHeight, s.cur, multi(h), od, h, ODT_LISTBOX);
+            if (!IsWindow(h)) return;
             if (GetFocus() == h && s.list.valid(s.cur)) {
                 const int y = (s.cur - s.top) * s.itemHeight;
-                RECT f{r.left + 3, y + 3, r.right - 3, y + s.itemHeight + 1};
-                if (y >= 0 && y < r.bottom) dc.DrawFocusRect(&f);
+                RECT f{view.left + 3, y + 3, view.right - 3, y + s.itemHeight + 1};
+                if (y >= 0 && y < view.bottom) dc.DrawFocusRect(&f);
             }
+            paint_list_edge(h, dc, r, h);
         });
         return 0;
     }
@@ -398,23 +425,29 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         const ListBoxState& s = t_lists.of(h);
         const int i = static_cast<int>(wParam);
         if (!s.list.valid(i) || !lParam) return LB_ERR;
-        RECT c;
-        GetClientRect(h, &c);
-        *reinterpret_cast<RECT*>(lParam) = RECT{0, (i - s.top) * s.itemHeight, c.right, (i - s.top + 1) * s.itemHeight};
+        const RECT view = lb_layout(h, s).view;
+        *reinterpret_cast<RECT*>(lParam) = RECT{0, (i - s.top) * s.itemHeight, view.right, (i - s.top + 1) * s.itemHeight};
         return 0;
     }
     case LB_ITEMFROMPOINT: {
         const ListBoxState& s = t_lists.of(h);
         const POINT p = point_of(lParam);
         const int i = s.top + std::max(0, static_cast<int>(p.y)) / s.itemHeight;
-        RECT c;
-        GetClientRect(h, &c);
-        const bool outside = !PtInRect(&c, p) || !s.list.valid(i);
+        const RECT view = lb_layout(h, s).view;
+        const bool outside = !PtInRect(&view, p) || !s.list.valid(i);
         return MAKELONG(s.list.valid(i) ? i : std::max(0, s.list.count() - 1), outside ? 1 : 0);
     }
     default:
         return DefWindowProc(h, message, wParam, lParam);
     }
+}
+
+// The bars take their taps first; whatever changed, they follow.
+LRESULT CALLBACK ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (bars_mouse(h, message, wParam, lParam)) return 0;
+    const LRESULT result = list_box_message(h, message, wParam, lParam);
+    if (may_change_bars(message) && IsWindow(h)) lb_sync(h);
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -473,6 +506,21 @@ RECT button_rect(HWND h) {
 
 void close_drop(HWND h, bool accept);
 
+// The dropped list's bar follows the combo box's style, as a list box's
+// follows its own.
+BarsLayout drop_layout(HWND drop, HWND combo, const ComboState& s) {
+    return lay_out_bars(drop, list_bar_rule(combo, CBS_DISABLENOSCROLL), BarRule::Never, kListFrame,
+                        [&](const RECT&, bool vertical) { return vertical && s.list.count() > s.dropRows; });
+}
+
+void drop_sync(HWND combo) {
+    ComboState* s = t_combos.find(combo);
+    if (!s || !s->drop) return;
+    ScrollExtent e{s->list.count(), s->dropRows, s->dropTop};
+    s->dropTop = e.pos = std::clamp(s->dropTop, 0, e.last());
+    set_bars(s->drop, drop_layout(s->drop, combo, *s), e, ScrollExtent{});
+}
+
 void open_drop(HWND h) {
     ComboState& s = t_combos.of(h);
     if (s.dropped || combo_type(h) == CBS_SIMPLE) return;
@@ -496,6 +544,7 @@ void open_drop(HWND h) {
     s2.hot = s2.cur;
     s2.dropRows = rows;
     s2.dropTop = std::clamp(s2.cur - rows + 1, 0, std::max(0, s2.list.count() - rows));
+    drop_sync(h);
     ShowWindow(drop, SW_SHOWNOACTIVATE);
     InvalidateRect(h, nullptr, FALSE);
 }
@@ -889,18 +938,32 @@ LRESULT CALLBACK ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The dropped list: rows of its combo box; a tap chooses one.
-LRESULT CALLBACK ComboListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT combo_list_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     auto owner = t_dropOwner.find(h);
     HWND combo = owner == t_dropOwner.end() ? nullptr : owner->second;
     ComboState* s = combo ? t_combos.find(combo) : nullptr;
     switch (message) {
     case WM_NCHITTEST:
         return HTCLIENT;
+    case WM_NCDESTROY:
+        forget_bars(h);
+        return DefWindowProc(h, message, wParam, lParam);
+    case WM_VSCROLL:
+        if (s) {
+            const int top = scroll_request(ScrollExtent{s->list.count(), s->dropRows, s->dropTop}, wParam, 1);
+            if (top != s->dropTop) {
+                s->dropTop = top;
+                InvalidateRect(h, nullptr, FALSE);
+            }
+        }
+        return 0;
     case WM_PAINT:
         if (!s) return DefWindowProc(h, message, wParam, lParam);
+        drop_sync(combo);
         with_paint(h, [&](CDC& dc, RECT r) {
-            paint_rows(h, dc, r, s->list, s->dropTop, s->itemHeight, s->hot, false,
+            paint_rows(h, dc, drop_layout(h, combo, *s).view, s->list, s->dropTop, s->itemHeight, s->hot, false,
                        (style_of(combo) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0, combo, ODT_COMBOBOX);
+            if (IsWindow(h)) paint_list_edge(h, dc, r, combo);
         });
         return 0;
     case WM_LBUTTONDOWN:
@@ -926,6 +989,15 @@ LRESULT CALLBACK ComboListProc(HWND h, UINT message, WPARAM wParam, LPARAM lPara
     default:
         return DefWindowProc(h, message, wParam, lParam);
     }
+}
+
+LRESULT CALLBACK ComboListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (bars_mouse(h, message, wParam, lParam)) return 0;
+    const LRESULT result = combo_list_message(h, message, wParam, lParam);
+    if (may_change_bars(message) && IsWindow(h)) {
+        if (auto owner = t_dropOwner.find(h); owner != t_dropOwner.end()) drop_sync(owner->second);
+    }
+    return result;
 }
 
 }  // namespace
@@ -956,8 +1028,7 @@ bool combo_drop_row(HWND combo, int index, RECT* row) {
     if (!s || !s->dropped || !s->list.valid(index)) return false;
     show_row(*s, index);
     InvalidateRect(s->drop, nullptr, FALSE);
-    RECT c;
-    GetClientRect(s->drop, &c);
+    const RECT c = drop_layout(s->drop, combo, *s).view;
     const int y = 2 + (index - s->dropTop) * s->itemHeight;
     *row = RECT{c.left, y, c.right, y + s->itemHeight};
     return true;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "draw/ControlLook.h"
 #include "framework/CDC.h"
 #include "framework/winctrl.h"
 
@@ -59,8 +60,8 @@ void paint_frame(CDC& dc, const RECT& r, int width, COLORREF colour);
 // A row of text: highlighted when selected, the text vertically centred.
 void paint_row(CDC& dc, const RECT& r, const std::wstring& text, bool selected, bool enabled, UINT align = DT_LEFT);
 // A filled triangle pointing down (or up, left, right) centred in r.
-enum class Arrow { Down, Up, Left, Right };
-void paint_arrow(CDC& dc, const RECT& r, Arrow dir, COLORREF colour);
+using Arrow = kv::draw::Arrow;
+using kv::draw::paint_arrow;
 
 // Runs `paint` between BeginPaint and EndPaint with the window's client
 // rectangle.

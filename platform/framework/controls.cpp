@@ -9,8 +9,10 @@
 #include "core/msgbox.h"
 #include "draw/ControlLook.h"
 #include "framework/CDC.h"
+#include "framework/control_bars.h"
 #include "framework/winctrl.h"
 #include "framework/window_internal.h"
+#include "os/system.h"
 
 namespace {
 
@@ -108,6 +110,7 @@ struct EditState {
     int limit = 30000;
     bool modified = false;
     wchar_t passwordChar = 0;
+    int top = 0;  // multi-line: the first line shown (of the lines it shows)
 };
 
 template <class T>
@@ -332,6 +335,82 @@ void clamp_selection(EditState& s, int length) {
     s.selEnd = std::clamp(s.selEnd, 0, length);
 }
 
+// ---------------------------------------------------------------------------
+// Multi-line edits show their text in lines wrapped to their width and
+// scroll by those lines.
+bool is_multiline(HWND h) { return (GetWindowLong(h, GWL_STYLE) & ES_MULTILINE) != 0; }
+
+struct EditView {
+    kv::ui::ctl::BarsLayout bars;
+    std::vector<std::pair<int, int>> lines;  // as kv::draw::edit_lines makes them
+    int page = 1;                            // lines the text area shows whole
+};
+
+// Measured with the edit's font, as it paints.
+EditView edit_view(HWND h) {
+    using namespace kv::ui::ctl;
+    const std::wstring text = text_of(h);
+    EditView v;
+    HDC hdc = GetDC(h);
+    CDC dc;
+    dc.Attach(hdc);
+    if (HFONT font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0))) dc.SelectObject(static_cast<HGDIOBJ>(font));
+    const int lineHeight = std::max(1, kv::draw::edit_line_height(dc));
+    const int barWidth = std::max(0, GetSystemMetrics(SM_CXVSCROLL));
+    std::map<int, std::vector<std::pair<int, int>>> wrapped;  // by width: a layout asks again
+    auto lines_for = [&](const RECT& client, bool bar) -> const std::vector<std::pair<int, int>>& {
+        const RECT t = kv::draw::edit_text_rect(client, bar ? barWidth : 0);
+        const int width = std::max<int>(1, t.right - t.left);
+        auto it = wrapped.find(width);
+        if (it == wrapped.end()) it = wrapped.emplace(width, kv::draw::edit_lines(dc, text, width)).first;
+        return it->second;
+    };
+    auto page_of = [&](const RECT& client) {
+        const RECT t = kv::draw::edit_text_rect(client, 0);
+        return std::max(1, static_cast<int>(t.bottom - t.top) / lineHeight);
+    };
+    RECT client;
+    GetClientRect(h, &client);
+    const BarRule rule = (GetWindowLong(h, GWL_STYLE) & WS_VSCROLL) ? BarRule::WhenNeeded : BarRule::Never;
+    v.bars = lay_out_bars(h, rule, BarRule::Never, 2, [&](const RECT& view, bool vertical) {
+        return vertical && static_cast<int>(lines_for(client, view.right < client.right).size()) > page_of(client);
+    });
+    v.lines = lines_for(client, v.bars.vert);
+    v.page = page_of(client);
+    dc.Detach();
+    ReleaseDC(h, hdc);
+    return v;
+}
+
+int line_of_char(const std::vector<std::pair<int, int>>& lines, int at) {
+    int line = 0;
+    while (line + 1 < static_cast<int>(lines.size()) && lines[static_cast<size_t>(line + 1)].first <= at) ++line;
+    return line;
+}
+
+// Keeps the first line within the text and the bar's values with it.
+void edit_sync(HWND h) {
+    EditState& s = t_edits.of(h);
+    const EditView v = edit_view(h);
+    kv::ui::ctl::ScrollExtent e{static_cast<int>(v.lines.size()), v.page, s.top};
+    t_edits.of(h).top = e.pos = std::clamp(s.top, 0, e.last());
+    kv::ui::ctl::set_bars(h, v.bars, e, kv::ui::ctl::ScrollExtent{});
+}
+
+// An edit that scrolls (ES_AUTOVSCROLL or its own bar) brings the caret's
+// line into view.
+void show_caret_line(HWND h) {
+    if (!is_multiline(h) || !(GetWindowLong(h, GWL_STYLE) & (ES_AUTOVSCROLL | WS_VSCROLL))) return;
+    const EditView v = edit_view(h);
+    EditState& s = t_edits.of(h);
+    const int line = line_of_char(v.lines, s.selEnd);
+    const int top = std::clamp(s.top, line - v.page + 1, line);
+    if (top != s.top) {
+        s.top = top;
+        InvalidateRect(h, nullptr, FALSE);
+    }
+}
+
 // Replaces the selection as typing does; FALSE when nothing changed (limit,
 // read-only or refused character).
 bool replace_selection(HWND h, const std::wstring& insert, bool byUser) {
@@ -365,23 +444,43 @@ bool replace_selection(HWND h, const std::wstring& insert, bool byUser) {
     s2.selStart = s2.selEnd = a + static_cast<int>(add.size());
     s2.modified = true;
     InvalidateRect(h, nullptr, TRUE);
+    show_caret_line(h);
     notify_parent(h, EN_UPDATE);
     if (IsWindow(h)) notify_parent(h, EN_CHANGE);
     return true;
 }
 
-LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT edit_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
         t_edits.erase(h);
+        kv::ui::ctl::forget_bars(h);
         return DefWindowProc(h, message, wParam, lParam);
+    case WM_VSCROLL: {
+        if (!is_multiline(h)) return 0;
+        const EditView v = edit_view(h);
+        EditState& s = t_edits.of(h);
+        const int top = kv::ui::ctl::scroll_request(
+            kv::ui::ctl::ScrollExtent{static_cast<int>(v.lines.size()), v.page, s.top}, wParam, 1);
+        if (top != s.top) {
+            s.top = top;
+            InvalidateRect(h, nullptr, FALSE);
+        }
+        return 0;
+    }
     case WM_CREATE:
         if (GetWindowLong(h, GWL_STYLE) & ES_PASSWORD) t_edits.of(h).passwordChar = L'*';
         return 0;
     case WM_PAINT: {
+        if (is_multiline(h)) edit_sync(h);
         kv::draw::ControlPaint c = paint_of(h, kv::draw::ControlKind::Edit);
         const DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
         const EditState& s = t_edits.of(h);
+        kv::draw::ScrollBarLook bar;
+        if (style & ES_MULTILINE) {
+            c.firstLine = s.top;
+            if (kv::ui::ctl::bar_look(h, SB_VERT, bar)) c.bar = &bar;
+        }
         c.align = (style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
         c.multiline = (style & ES_MULTILINE) != 0;
         c.readOnly = (style & ES_READONLY) != 0;
@@ -409,6 +508,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         EditState& s = t_edits.of(h);
         s.selStart = s.selEnd = 0;
         s.modified = false;
+        s.top = 0;
         InvalidateRect(h, nullptr, TRUE);
         notify_parent(h, EN_UPDATE);
         if (IsWindow(h)) notify_parent(h, EN_CHANGE);
@@ -457,7 +557,30 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         clamp_selection(s, length);
         const bool shift = GetKeyState(VK_SHIFT) < 0;
         int caret = s.selEnd;
+        const bool lines = wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT;
+        if (lines && !is_multiline(h)) return 0;
+        if (lines && (GetWindowLong(h, GWL_STYLE) & ES_READONLY)) {
+            // Nothing to edit: the keys scroll what there is to read.
+            const int code = wParam == VK_UP ? SB_LINEUP : wParam == VK_DOWN ? SB_LINEDOWN : wParam == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN;
+            SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+            return 0;
+        }
+        if (lines) {
+            // The caret goes up or down by shown lines, keeping its column.
+            const EditView v = edit_view(h);
+            const int line = line_of_char(v.lines, caret);
+            const int step = wParam == VK_UP ? -1 : wParam == VK_DOWN ? 1 : wParam == VK_PRIOR ? -v.page : v.page;
+            const int to = std::clamp(line + step, 0, static_cast<int>(v.lines.size()) - 1);
+            const auto& from = v.lines[static_cast<size_t>(line)];
+            const auto& dest = v.lines[static_cast<size_t>(to)];
+            caret = dest.first + std::min(caret - from.first, dest.second);
+        }
         switch (wParam) {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+            break;
         case VK_LEFT:
             caret = std::max(0, caret - 1);
             break;
@@ -484,6 +607,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         s.selEnd = caret;
         if (!shift) s.selStart = caret;
         InvalidateRect(h, nullptr, FALSE);
+        show_caret_line(h);
         return 0;
     }
     case EM_GETSEL: {
@@ -571,6 +695,15 @@ LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return DefWindowProc(h, message, wParam, lParam);
     }
+}
+
+// A multi-line edit's bar takes its taps first; whatever changed, it
+// follows.
+LRESULT CALLBACK EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (kv::ui::ctl::bars_mouse(h, message, wParam, lParam)) return 0;
+    const LRESULT result = edit_message(h, message, wParam, lParam);
+    if (kv::ui::ctl::may_change_bars(message) && IsWindow(h) && is_multiline(h)) edit_sync(h);
+    return result;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/commctrl.h"
+#include "framework/control_bars.h"
 #include "framework/control_util.h"
 #include "framework/window_internal.h"
 
@@ -42,31 +43,66 @@ struct ListViewState {
     std::vector<LvColumn> columns;
     std::vector<LvItem> items;
     int top = 0;
+    int scrollX = 0;  // pixels of the columns scrolled off to the left
     DWORD exStyle = 0;
     HIMAGELIST images[3] = {};
     int pressed = -1;
 };
 thread_local StateMap<ListViewState> t_views;
 
+constexpr int kViewFrame = 1;  // the frame of list views and trees, pixels
+
 bool has_header(HWND h) { return !(style_of(h) & LVS_NOCOLUMNHEADER) && (style_of(h) & LVS_TYPEMASK) == LVS_REPORT; }
 int header_height(HWND h) { return has_header(h) ? kRowHeight : 0; }
 
-int rows_per_page(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    return std::max(1, static_cast<int>(r.bottom - r.top - header_height(h)) / kRowHeight);
+int columns_width(const ListViewState& s) {
+    int w = 0;
+    for (const LvColumn& c : s.columns) w += c.width;
+    return w;
+}
+
+// Rows a view shows whole under the header (at least one).
+int rows_in_view(HWND h, const RECT& view) {
+    return std::max(1, static_cast<int>(view.bottom - view.top - header_height(h)) / kRowHeight);
+}
+
+// A bar for rows below the view, another for columns past its right edge.
+BarsLayout lv_layout(HWND h, const ListViewState& s) {
+    return lay_out_bars(h, BarRule::WhenNeeded, BarRule::WhenNeeded, kViewFrame, [&](const RECT& view, bool vertical) {
+        if (vertical) return static_cast<int>(s.items.size()) > rows_in_view(h, view);
+        return columns_width(s) > view.right - view.left;
+    });
+}
+
+int rows_per_page(HWND h) { return rows_in_view(h, lv_layout(h, t_views.of(h)).view); }
+
+ScrollExtent lv_vert(HWND h, const ListViewState& s, const RECT& view) {
+    return ScrollExtent{static_cast<int>(s.items.size()), rows_in_view(h, view), s.top};
+}
+ScrollExtent lv_horz(const ListViewState& s, const RECT& view) {
+    return ScrollExtent{columns_width(s), static_cast<int>(view.right - view.left), s.scrollX};
+}
+
+// Keeps the first row and the scrolled columns within the content, and the
+// bars' values with them.
+void lv_sync(HWND h) {
+    ListViewState* s = t_views.find(h);
+    if (!s) return;
+    const BarsLayout l = lv_layout(h, *s);
+    ScrollExtent v = lv_vert(h, *s, l.view), hz = lv_horz(*s, l.view);
+    s->top = v.pos = std::clamp(s->top, 0, v.last());
+    s->scrollX = hz.pos = std::clamp(s->scrollX, 0, hz.last());
+    set_bars(h, l, v, hz);
 }
 
 RECT row_rect(HWND h, const ListViewState& s, int i) {
-    RECT r;
-    GetClientRect(h, &r);
+    const RECT r = lv_layout(h, s).view;
     const int y = header_height(h) + (i - s.top) * kRowHeight;
     return RECT{r.left, y, r.right, y + kRowHeight};
 }
 
 int row_at(HWND h, const ListViewState& s, POINT p) {
-    RECT r;
-    GetClientRect(h, &r);
+    const RECT r = lv_layout(h, s).view;
     if (!PtInRect(&r, p) || p.y < header_height(h)) return -1;
     const int i = s.top + (p.y - header_height(h)) / kRowHeight;
     return i < static_cast<int>(s.items.size()) ? i : -1;
@@ -139,18 +175,24 @@ int lv_insert(HWND h, ListViewState& s, const LVITEM& it) {
     return at;
 }
 
-void lv_paint(HWND h, CDC& dc, RECT r) {
+void lv_paint(HWND h, CDC& dc, RECT client) {
     const ListViewState& s = t_views.of(h);
     const bool enabled = IsWindowEnabled(h) != FALSE;
     const bool focused = GetFocus() == h;
-    dc.FillSolidRect(&r, GetSysColor(COLOR_WINDOW));
+    dc.FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
+    const int saved = dc.SaveDC();
+    // The rows and the header in the view, the columns moved by the
+    // horizontal scroll.
+    const RECT r = lv_layout(h, s).view;
+    dc.IntersectClipRect(&r);
+    const int left = r.left - s.scrollX;
     const bool checks = (s.exStyle & LVS_EX_CHECKBOXES) != 0;
     std::vector<LvColumn> cols = s.columns;
     if (cols.empty()) cols.push_back(LvColumn{L"", r.right - r.left, LVCFMT_LEFT});
     if (has_header(h)) {
         RECT hr{r.left, r.top, r.right, r.top + kRowHeight};
         dc.FillSolidRect(&hr, GetSysColor(COLOR_BTNFACE));
-        int x = r.left;
+        int x = left;
         for (const LvColumn& c : cols) {
             RECT cr{x, hr.top, x + c.width, hr.bottom};
             CFont bold;
@@ -174,7 +216,7 @@ void lv_paint(HWND h, CDC& dc, RECT r) {
         if (row.top >= r.bottom) break;
         const LvItem& it = s.items[static_cast<size_t>(i)];
         const bool sel = (it.state & LVIS_SELECTED) && (focused || (style_of(h) & LVS_SHOWSELALWAYS));
-        int x = r.left;
+        int x = left;
         for (size_t c = 0; c < cols.size(); ++c) {
             RECT cell{x, row.top, x + cols[c].width, row.bottom};
             if (c == 0 && checks) {
@@ -206,20 +248,37 @@ void lv_paint(HWND h, CDC& dc, RECT r) {
         }
         if (s.exStyle & LVS_EX_GRIDLINES) dc.FillSolidRect(r.left, row.bottom - 1, r.right - r.left, 1, GetSysColor(COLOR_BTNSHADOW));
     }
-    paint_frame(dc, r, 1, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_WINDOWFRAME));
+    dc.RestoreDC(saved);
+    paint_bars(h, dc);
+    paint_frame(dc, client, kViewFrame, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_WINDOWFRAME));
 }
 
-LRESULT CALLBACK ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT list_view_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
         // Nothing is told to a parent that may be going away itself.
         t_views.erase(h);
+        forget_bars(h);
         return DefWindowProc(h, message, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_PAINT:
+        lv_sync(h);
         with_paint(h, [&](CDC& dc, RECT r) { lv_paint(h, dc, r); });
         return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        ListViewState& s = t_views.of(h);
+        const RECT view = lv_layout(h, s).view;
+        int& pos = message == WM_VSCROLL ? s.top : s.scrollX;
+        const int to = message == WM_VSCROLL ? scroll_request(lv_vert(h, s, view), wParam, 1)
+                                             : scroll_request(lv_horz(s, view), wParam, kRowHeight);
+        if (to != pos) {
+            pos = to;
+            InvalidateRect(h, nullptr, FALSE);
+        }
+        return 0;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         InvalidateRect(h, nullptr, FALSE);
@@ -236,7 +295,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam
         ListViewState& s = t_views.of(h);
         const POINT p = point_of(lParam);
         if (p.y < header_height(h)) {
-            int x = 0;
+            int x = -s.scrollX;
             for (int c = 0; c < static_cast<int>(s.columns.size()); ++c) {
                 if (p.x >= x && p.x < x + s.columns[static_cast<size_t>(c)].width) {
                     NMLISTVIEW nm{};
@@ -251,7 +310,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam
         }
         s.pressed = row_at(h, s, p);
         const int i = s.pressed;
-        if (i >= 0 && (s.exStyle & LVS_EX_CHECKBOXES) && p.x < kRowHeight) {
+        if (i >= 0 && (s.exStyle & LVS_EX_CHECKBOXES) && p.x + s.scrollX < kRowHeight) {
             const UINT st = s.items[static_cast<size_t>(i)].state & LVIS_STATEIMAGEMASK;
             lv_set_state(h, i, st == kStateCheckedImage ? kStateUncheckedImage : kStateCheckedImage, LVIS_STATEIMAGEMASK);
         }
@@ -509,7 +568,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam
         hit->iItem = row_at(h, s, hit->pt);
         hit->iSubItem = 0;
         hit->flags = hit->iItem < 0 ? LVHT_NOWHERE
-                                    : ((s.exStyle & LVS_EX_CHECKBOXES) && hit->pt.x < kRowHeight ? LVHT_ONITEMSTATEICON
+                                    : ((s.exStyle & LVS_EX_CHECKBOXES) && hit->pt.x + s.scrollX < kRowHeight ? LVHT_ONITEMSTATEICON
                                                                                                   : LVHT_ONITEMLABEL);
         return hit->iItem;
     }
@@ -568,6 +627,14 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
+// The bars take their taps first; whatever changed, they follow.
+LRESULT CALLBACK ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (bars_mouse(h, message, wParam, lParam)) return 0;
+    const LRESULT result = list_view_message(h, message, wParam, lParam);
+    if (may_change_bars(message) && IsWindow(h)) lv_sync(h);
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // Tree view. Item handles are numbers that are never reused, so a handle of
 // a deleted item is refused rather than followed.
@@ -586,6 +653,7 @@ struct TreeState {
     ULONG_PTR next = 1;
     ULONG_PTR selected = 0;
     int top = 0;  // the first visible row shown
+    int scrollX = 0;  // pixels of the rows scrolled off to the left
     HIMAGELIST images[3] = {};
 };
 thread_local StateMap<TreeState> t_trees;
@@ -620,15 +688,79 @@ std::vector<std::pair<ULONG_PTR, int>> rows_of(TreeState& s) {
     return out;
 }
 
-int tree_rows_per_page(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    return std::max(1, static_cast<int>(r.bottom - r.top) / kRowHeight);
-}
-
 bool root_buttons(HWND h) { return (style_of(h) & TVS_LINESATROOT) != 0; }
 int indent_of(HWND h, int depth) { return (depth + (root_buttons(h) ? 1 : 0)) * kIndent; }
 bool has_children(const TvNode& n) { return !n.children.empty() || n.cChildren > 0; }
+
+// Where a row's label starts, pixels from the unscrolled left edge: its
+// indent, then the check box and the image.
+int label_left(HWND h, const TreeState& s, int depth) {
+    int x = indent_of(h, depth);
+    if (style_of(h) & TVS_CHECKBOXES) x += kRowHeight - 2;
+    if (s.images[TVSIL_NORMAL]) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(s.images[TVSIL_NORMAL], &cx, &cy);
+        x += cx + 4;
+    }
+    return x;
+}
+
+constexpr int kLabelPad = 6;  // pixels each side of a label's text (as paint_row leaves)
+
+// How wide the shown rows are, labels whole, measured as the tree paints.
+int tree_content_width(HWND h, TreeState& s, const std::vector<std::pair<ULONG_PTR, int>>& rows) {
+    HDC hdc = GetDC(h);
+    CDC dc;
+    dc.Attach(hdc);
+    int width = 0;
+    for (const auto& [id, depth] : rows) {
+        const std::wstring& text = s.nodes[id].text;
+        const int w = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
+        width = std::max(width, label_left(h, s, depth) + w + 2 * kLabelPad);
+    }
+    dc.Detach();
+    ReleaseDC(h, hdc);
+    return width;
+}
+
+struct TreeLayout {
+    BarsLayout bars;
+    int rows = 0;   // shown rows in all
+    int width = 0;  // pixels
+    int page = 1;   // rows the view shows whole
+};
+
+TreeLayout tv_layout(HWND h, TreeState& s) {
+    TreeLayout t;
+    const auto rows = rows_of(s);
+    t.rows = static_cast<int>(rows.size());
+    t.width = tree_content_width(h, s, rows);
+    auto page_of = [](const RECT& view) { return std::max(1, static_cast<int>(view.bottom - view.top) / kRowHeight); };
+    t.bars = lay_out_bars(h, BarRule::WhenNeeded, BarRule::WhenNeeded, kViewFrame, [&](const RECT& view, bool vertical) {
+        return vertical ? t.rows > page_of(view) : t.width > view.right - view.left;
+    });
+    t.page = page_of(t.bars.view);
+    return t;
+}
+
+int tree_rows_per_page(HWND h) { return tv_layout(h, t_trees.of(h)).page; }
+
+ScrollExtent tv_vert(const TreeState& s, const TreeLayout& t) { return ScrollExtent{t.rows, t.page, s.top}; }
+ScrollExtent tv_horz(const TreeState& s, const TreeLayout& t) {
+    return ScrollExtent{t.width, static_cast<int>(t.bars.view.right - t.bars.view.left), s.scrollX};
+}
+
+// Keeps the first row and the horizontal scroll within the content, and the
+// bars' values with them.
+void tv_sync(HWND h) {
+    TreeState* s = t_trees.find(h);
+    if (!s) return;
+    const TreeLayout t = tv_layout(h, *s);
+    ScrollExtent v = tv_vert(*s, t), hz = tv_horz(*s, t);
+    s->top = v.pos = std::clamp(s->top, 0, v.last());
+    s->scrollX = hz.pos = std::clamp(s->scrollX, 0, hz.last());
+    set_bars(h, t.bars, v, hz);
+}
 
 void fill_item(const TreeState&, const TvNode& n, ULONG_PTR id, TVITEM& it) {
     it.hItem = handle_of(id);
@@ -729,19 +861,22 @@ void tv_delete(HWND h, ULONG_PTR id) {
     notify_parent(h, nm.hdr, TVN_DELETEITEM);
 }
 
-void tv_paint(HWND h, CDC& dc, RECT r) {
+void tv_paint(HWND h, CDC& dc, RECT client) {
     TreeState& s = t_trees.of(h);
     const bool enabled = IsWindowEnabled(h) != FALSE;
     const bool focused = GetFocus() == h;
     const bool checks = (style_of(h) & TVS_CHECKBOXES) != 0;
     const bool buttons = (style_of(h) & TVS_HASBUTTONS) != 0;
-    dc.FillSolidRect(&r, GetSysColor(COLOR_WINDOW));
+    dc.FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
+    const int saved = dc.SaveDC();
+    const RECT r = tv_layout(h, s).bars.view;
+    dc.IntersectClipRect(&r);
     const auto rows = rows_of(s);
     for (int i = s.top; i < static_cast<int>(rows.size()); ++i) {
-        const int y = (i - s.top) * kRowHeight;
+        const int y = r.top + (i - s.top) * kRowHeight;
         if (y >= r.bottom) break;
         const TvNode& n = s.nodes[rows[static_cast<size_t>(i)].first];
-        int x = r.left + indent_of(h, rows[static_cast<size_t>(i)].second);
+        int x = r.left - s.scrollX + indent_of(h, rows[static_cast<size_t>(i)].second);
         if (buttons && has_children(n) && (rows[static_cast<size_t>(i)].second > 0 || root_buttons(h))) {
             RECT b{x - kIndent + 4, y + 6, x - 4, y + kRowHeight - 6};
             paint_frame(dc, b, 1, GetSysColor(COLOR_WINDOWTEXT));
@@ -767,22 +902,41 @@ void tv_paint(HWND h, CDC& dc, RECT r) {
             x += cx + 4;
         }
         const bool sel = (n.state & TVIS_SELECTED) && (focused || (style_of(h) & TVS_SHOWSELALWAYS));
-        RECT row{x, y, (style_of(h) & TVS_FULLROWSELECT) ? r.right : r.right, y + kRowHeight};
+        // The label whole: scrolled sideways rather than cut short.
+        const int textWidth = dc.GetTextExtent(n.text.c_str(), static_cast<int>(n.text.size())).cx;
+        RECT row{x, y, std::max<LONG>(r.right, x + textWidth + 2 * kLabelPad), y + kRowHeight};
         paint_row(dc, row, n.text, sel, enabled);
     }
-    paint_frame(dc, r, 1, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_WINDOWFRAME));
+    dc.RestoreDC(saved);
+    paint_bars(h, dc);
+    paint_frame(dc, client, kViewFrame, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_WINDOWFRAME));
 }
 
-LRESULT CALLBACK TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT tree_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
         t_trees.erase(h);
+        forget_bars(h);
         return DefWindowProc(h, message, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT:
+        tv_sync(h);
         with_paint(h, [&](CDC& dc, RECT r) { tv_paint(h, dc, r); });
         return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        TreeState& s = t_trees.of(h);
+        const TreeLayout t = tv_layout(h, s);
+        int& pos = message == WM_VSCROLL ? s.top : s.scrollX;
+        const int to = message == WM_VSCROLL ? scroll_request(tv_vert(s, t), wParam, 1)
+                                             : scroll_request(tv_horz(s, t), wParam, kRowHeight);
+        if (to != pos) {
+            pos = to;
+            InvalidateRect(h, nullptr, FALSE);
+        }
+        return 0;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         InvalidateRect(h, nullptr, FALSE);
@@ -832,6 +986,8 @@ LRESULT CALLBACK TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_DOWN: at = std::min(static_cast<int>(rows.size()) - 1, at + 1); break;
         case VK_HOME: at = 0; break;
         case VK_END: at = static_cast<int>(rows.size()) - 1; break;
+        case VK_PRIOR: at = std::max(0, at - tree_rows_per_page(h)); break;
+        case VK_NEXT: at = std::min(static_cast<int>(rows.size()) - 1, std::max(0, at) + tree_rows_per_page(h)); break;
         case VK_RIGHT:
             if (sel) tv_expand(h, sel, TVE_EXPAND, true);
             return 0;
@@ -992,11 +1148,11 @@ LRESULT CALLBACK TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         const auto rows = rows_of(s);
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
             if (rows[static_cast<size_t>(i)].first != id_of(item)) continue;
-            if (i < s.top || i >= s.top + tree_rows_per_page(h)) return FALSE;
-            RECT c;
-            GetClientRect(h, &c);
+            const TreeLayout t = tv_layout(h, s);
+            if (i < s.top || i >= s.top + t.page) return FALSE;
+            const RECT c = t.bars.view;
             const int y = (i - s.top) * kRowHeight;
-            const int x = wParam ? indent_of(h, rows[static_cast<size_t>(i)].second) : 0;
+            const int x = wParam ? indent_of(h, rows[static_cast<size_t>(i)].second) - s.scrollX : 0;
             *r = RECT{x, y, c.right, y + kRowHeight};
             return TRUE;
         }
@@ -1008,14 +1164,13 @@ LRESULT CALLBACK TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!hit) return 0;
         hit->hItem = nullptr;
         hit->flags = TVHT_NOWHERE;
-        RECT c;
-        GetClientRect(h, &c);
+        const RECT c = tv_layout(h, s).bars.view;
         if (!PtInRect(&c, hit->pt)) return 0;
         const auto rows = rows_of(s);
         const int i = s.top + hit->pt.y / kRowHeight;
         if (i >= static_cast<int>(rows.size())) return 0;
         const ULONG_PTR id = rows[static_cast<size_t>(i)].first;
-        const int x = indent_of(h, rows[static_cast<size_t>(i)].second);
+        const int x = indent_of(h, rows[static_cast<size_t>(i)].second) - s.scrollX;
         hit->hItem = handle_of(id);
         const TvNode& n = s.nodes[id];
         const bool button = (style_of(h) & TVS_HASBUTTONS) && has_children(n) &&
@@ -1053,6 +1208,14 @@ LRESULT CALLBACK TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return DefWindowProc(h, message, wParam, lParam);
     }
+}
+
+// The bars take their taps first; whatever changed, they follow.
+LRESULT CALLBACK TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (bars_mouse(h, message, wParam, lParam)) return 0;
+    const LRESULT result = tree_message(h, message, wParam, lParam);
+    if (may_change_bars(message) && IsWindow(h)) tv_sync(h);
+    return result;
 }
 
 }  // namespace

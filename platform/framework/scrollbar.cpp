@@ -1,12 +1,20 @@
-// Scroll bar controls and the scroll values windows keep for their own bars.
+// Scroll bar controls, the scroll values windows keep for their own bars,
+// and the bars lists, trees and edits draw inside themselves. Both kinds
+// look and answer a finger the same way: the look and the hit test are the
+// drawing layer's, the press and its repeat are here.
 #include <algorithm>
+#include <map>
 
+#include "framework/control_bars.h"
 #include "framework/control_util.h"
 #include "framework/window_internal.h"
+#include "os/system.h"
 
 namespace {
 
 using namespace kv::ui::ctl;
+using kv::draw::ScrollBarLook;
+using kv::draw::ScrollPart;
 
 struct ScrollValues {
     int min = 0;
@@ -16,138 +24,232 @@ struct ScrollValues {
     int track = 0;
 };
 
-struct ScrollBarState {
+thread_local StateMap<ScrollValues> t_bars;  // scroll bar controls
+
+// A window's own bars: SB_HORZ (0) and SB_VERT (1).
+struct OwnBar {
     ScrollValues v;
-    bool dragging = false;
-    int grab = 0;  // pixels from the thumb's start to the finger
+    bool shown = false;
+    bool enabled = true;  // false while a bar the style keeps has nothing to scroll
+    RECT rect{};
 };
-thread_local StateMap<ScrollBarState> t_bars;
-// The values of windows' own bars, by window and bar.
-thread_local std::map<std::pair<HWND, int>, ScrollValues> t_windowBars;
+struct WindowBars {
+    OwnBar bar[2];
+    RECT corner{};  // between two shown bars
+};
+thread_local std::map<HWND, WindowBars> t_windowBars;
+
+// The finger holding a part of a bar, one window at a time.
+struct Press {
+    int bar = -1;  // SB_HORZ, SB_VERT or SB_CTL
+    ScrollPart part = ScrollPart::None;
+    int grab = 0;  // pixels from the thumb's start to the finger
+    POINT finger{};
+};
+thread_local std::map<HWND, Press> t_presses;
+
+// The control's own timer that repeats a held arrow or track.
+constexpr UINT_PTR kRepeatTimer = 0x5C0B;
+constexpr UINT kFirstRepeat = 400;  // milliseconds before a held part repeats
+constexpr UINT kRepeat = 80;        // milliseconds between repeats
 
 int clamp_pos(const ScrollValues& v, int pos) {
     const int top = v.max - std::max(static_cast<int>(v.page) - 1, 0);
     return std::clamp(pos, v.min, std::max(v.min, top));
 }
 
+bool is_scroll_bar_control(HWND h) {
+    wchar_t cls[32] = {};
+    GetClassName(h, cls, 32);
+    return std::wstring(cls) == L"SCROLLBAR";
+}
+
 ScrollValues* values_of(HWND h, int bar) {
     if (!IsWindow(h)) return nullptr;
-    if (bar == SB_CTL) {
-        wchar_t cls[32] = {};
-        GetClassName(h, cls, 32);
-        if (std::wstring(cls) != L"SCROLLBAR") return nullptr;
-        return &t_bars.of(h).v;
-    }
+    if (bar == SB_CTL) return is_scroll_bar_control(h) ? &t_bars.of(h) : nullptr;
     if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
-    return &t_windowBars[{h, bar}];
+    return &t_windowBars[h].bar[bar].v;
 }
 
-bool vertical(HWND h) { return (style_of(h) & SBS_VERT) != 0; }
+bool control_vertical(HWND h) { return (style_of(h) & SBS_VERT) != 0; }
 
-// Lengths along the bar, pixels: the arrow buttons are square.
-struct Geometry {
-    int length = 0, arrow = 0, thumbStart = 0, thumbSize = 0;
-};
-Geometry geometry(HWND h, const ScrollValues& v) {
-    RECT r;
-    GetClientRect(h, &r);
-    Geometry g;
-    const int across = vertical(h) ? r.right - r.left : r.bottom - r.top;
-    g.length = vertical(h) ? r.bottom - r.top : r.right - r.left;
-    g.arrow = std::min(across, g.length / 3);
-    const int track = std::max(0, g.length - 2 * g.arrow);
-    const int span = std::max(1, v.max - v.min + 1);
-    g.thumbSize = v.page ? std::max(std::min(track, across), static_cast<int>(track * static_cast<long>(v.page) / span))
-                         : std::min(track, across);
-    g.thumbSize = std::min(g.thumbSize, track);
-    const int range = std::max(1, (v.max - std::max(static_cast<int>(v.page) - 1, 0)) - v.min);
-    g.thumbStart = g.arrow + static_cast<int>(static_cast<long>(track - g.thumbSize) * (v.pos - v.min) / range);
-    return g;
+// How a bar looks now, with the part a finger holds; false when the window
+// shows no such bar.
+bool look_of(HWND h, int bar, ScrollBarLook& look) {
+    const ScrollValues* v = nullptr;
+    look = ScrollBarLook{};
+    if (bar == SB_CTL) {
+        if (!is_scroll_bar_control(h)) return false;
+        v = &t_bars.of(h);
+        GetClientRect(h, &look.rect);
+        look.vertical = control_vertical(h);
+        look.enabled = IsWindowEnabled(h) != FALSE;
+    } else {
+        auto it = t_windowBars.find(h);
+        if (it == t_windowBars.end() || (bar != SB_HORZ && bar != SB_VERT) || !it->second.bar[bar].shown) return false;
+        const OwnBar& b = it->second.bar[bar];
+        v = &b.v;
+        look.rect = b.rect;
+        look.vertical = bar == SB_VERT;
+        look.enabled = b.enabled && IsWindowEnabled(h);
+    }
+    look.min = v->min;
+    look.max = v->max;
+    look.page = static_cast<int>(v->page);
+    look.pos = v->pos;
+    if (auto p = t_presses.find(h); p != t_presses.end() && p->second.bar == bar) {
+        look.pressed = p->second.part;
+        if (p->second.part == ScrollPart::Thumb) look.pos = v->track;
+    }
+    return true;
 }
 
-int pos_at(HWND h, const ScrollValues& v, int along, int grab) {
-    const Geometry g = geometry(h, v);
-    const int track = std::max(1, g.length - 2 * g.arrow - g.thumbSize);
-    const int range = (v.max - std::max(static_cast<int>(v.page) - 1, 0)) - v.min;
-    return clamp_pos(v, v.min + static_cast<int>(static_cast<long>(along - grab - g.arrow) * range / track));
+// What a bar says when worked: a control tells its parent, a window's own
+// bar tells the window.
+void send_scroll(HWND h, int bar, int code, int pos) {
+    const WPARAM w = MAKEWPARAM(code, pos);
+    if (bar == SB_CTL) {
+        if (HWND parent = GetParent(h))
+            SendMessage(parent, control_vertical(h) ? WM_VSCROLL : WM_HSCROLL, w, reinterpret_cast<LPARAM>(h));
+        return;
+    }
+    SendMessage(h, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, w, 0);
 }
 
-void scroll_parent(HWND h, int code, int pos) {
-    HWND parent = GetParent(h);
-    if (!parent) return;
-    SendMessage(parent, vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(h));
+int code_of(ScrollPart part) {
+    switch (part) {
+    case ScrollPart::LineUp: return SB_LINEUP;
+    case ScrollPart::LineDown: return SB_LINEDOWN;
+    case ScrollPart::PageUp: return SB_PAGEUP;
+    case ScrollPart::PageDown: return SB_PAGEDOWN;
+    default: return SB_ENDSCROLL;
+    }
+}
+
+void repaint_bar(HWND h, int bar) {
+    if (bar == SB_CTL) {
+        InvalidateRect(h, nullptr, FALSE);
+        return;
+    }
+    auto it = t_windowBars.find(h);
+    if (it != t_windowBars.end()) InvalidateRect(h, &it->second.bar[bar].rect, FALSE);
+}
+
+// Starts a press when p is on the bar; true when the bar took the tap.
+bool press_at(HWND h, int bar, POINT p) {
+    ScrollBarLook look;
+    if (!look_of(h, bar, look) || !PtInRect(&look.rect, p)) return false;
+    const ScrollPart part = kv::draw::scroll_bar_hit(look, p);
+    if (part == ScrollPart::None) return true;  // a greyed bar takes the tap and does nothing
+    Press press;
+    press.bar = bar;
+    press.part = part;
+    press.finger = p;
+    const int along = look.vertical ? p.y - look.rect.top : p.x - look.rect.left;
+    if (part == ScrollPart::Thumb) {
+        press.grab = along - kv::draw::scroll_bar_parts(look).thumbStart;
+        if (ScrollValues* v = values_of(h, bar)) v->track = v->pos;
+    }
+    t_presses[h] = press;
+    SetCapture(h);
+    repaint_bar(h, bar);
+    if (part != ScrollPart::Thumb) {
+        send_scroll(h, bar, code_of(part), 0);
+        if (IsWindow(h) && t_presses.count(h)) SetTimer(h, kRepeatTimer, kFirstRepeat, nullptr);
+    }
+    return true;
+}
+
+void end_press(HWND h) {
+    auto it = t_presses.find(h);
+    if (it == t_presses.end()) return;
+    const int bar = it->second.bar;
+    t_presses.erase(it);
+    KillTimer(h, kRepeatTimer);
+    if (GetCapture() == h) ReleaseCapture();
+    repaint_bar(h, bar);
+}
+
+// The messages of a press under way; true when they were its.
+bool press_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto it = t_presses.find(h);
+    if (it == t_presses.end()) return message == WM_TIMER && wParam == kRepeatTimer && KillTimer(h, kRepeatTimer);
+    Press& press = it->second;
+    const int bar = press.bar;
+    ScrollBarLook look;
+    if (!look_of(h, bar, look)) {
+        end_press(h);
+        return message != WM_CAPTURECHANGED;
+    }
+    auto along = [&](POINT p) { return look.vertical ? p.y - look.rect.top : p.x - look.rect.left; };
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        press.finger = point_of(lParam);
+        if (press.part != ScrollPart::Thumb) return true;
+        ScrollValues* v = values_of(h, bar);
+        const int pos = kv::draw::scroll_bar_pos_at(look, along(press.finger), press.grab);
+        if (!v || pos == v->track) return true;
+        v->track = pos;
+        repaint_bar(h, bar);
+        send_scroll(h, bar, SB_THUMBTRACK, pos);
+        return true;
+    }
+    case WM_LBUTTONUP: {
+        const POINT p = point_of(lParam);
+        const bool thumb = press.part == ScrollPart::Thumb;
+        const int pos = kv::draw::scroll_bar_pos_at(look, along(p), press.grab);
+        end_press(h);
+        if (thumb) send_scroll(h, bar, SB_THUMBPOSITION, pos);
+        if (IsWindow(h)) send_scroll(h, bar, SB_ENDSCROLL, 0);
+        return true;
+    }
+    case WM_TIMER: {
+        if (wParam != kRepeatTimer) return false;
+        // Repeats while the finger stays on the part it pressed: a held
+        // track pages until the thumb reaches the finger.
+        if (press.part == ScrollPart::Thumb) {
+            KillTimer(h, kRepeatTimer);
+            return true;
+        }
+        const ScrollPart part = press.part;
+        if (kv::draw::scroll_bar_hit(look, press.finger) == part) send_scroll(h, bar, code_of(part), 0);
+        if (IsWindow(h) && t_presses.count(h)) SetTimer(h, kRepeatTimer, kRepeat, nullptr);
+        return true;
+    }
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != h) end_press(h);
+        return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
         t_bars.erase(h);
+        t_presses.erase(h);
         return DefWindowProc(h, message, wParam, lParam);
     case WM_PAINT: {
-        const ScrollValues v = t_bars.of(h).v;
-        const Geometry g = geometry(h, v);
-        const bool vert = vertical(h);
-        const bool enabled = IsWindowEnabled(h) != FALSE;
-        with_paint(h, [&](CDC& dc, RECT r) {
-            dc.FillSolidRect(&r, GetSysColor(COLOR_3DLIGHT));
-            auto along = [&](int a, int b) {
-                return vert ? RECT{r.left, a, r.right, b} : RECT{a, r.top, b, r.bottom};
-            };
-            const COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-            RECT a1 = along(0, g.arrow), a2 = along(g.length - g.arrow, g.length);
-            dc.FillSolidRect(&a1, GetSysColor(COLOR_BTNFACE));
-            dc.FillSolidRect(&a2, GetSysColor(COLOR_BTNFACE));
-            paint_arrow(dc, a1, vert ? Arrow::Up : Arrow::Left, ink);
-            paint_arrow(dc, a2, vert ? Arrow::Down : Arrow::Right, ink);
-            paint_frame(dc, a1, 1, ink);
-            paint_frame(dc, a2, 1, ink);
-            RECT thumb = along(g.thumbStart, g.thumbStart + g.thumbSize);
-            if (enabled) dc.FillSolidRect(&thumb, GetSysColor(COLOR_BTNSHADOW));
-            paint_frame(dc, r, 1, ink);
-        });
+        ScrollBarLook look;
+        look_of(h, SB_CTL, look);
+        with_paint(h, [&](CDC& dc, RECT) { kv::draw::paint_scroll_bar(dc, look); });
         return 0;
     }
-    case WM_LBUTTONDOWN: {
-        ScrollBarState& s = t_bars.of(h);
-        const Geometry g = geometry(h, s.v);
-        const POINT p = point_of(lParam);
-        const int along = vertical(h) ? p.y : p.x;
-        if (along >= g.thumbStart && along < g.thumbStart + g.thumbSize) {
-            s.dragging = true;
-            s.grab = along - g.thumbStart;
-            s.v.track = s.v.pos;
-            SetCapture(h);
-            return 0;
-        }
-        const int code = along < g.arrow                ? SB_LINEUP
-                         : along >= g.length - g.arrow ? SB_LINEDOWN
-                         : along < g.thumbStart         ? SB_PAGEUP
-                                                        : SB_PAGEDOWN;
-        scroll_parent(h, code, 0);
-        if (IsWindow(h)) scroll_parent(h, SB_ENDSCROLL, 0);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (!t_presses.count(h)) press_at(h, SB_CTL, point_of(lParam));
         return 0;
-    }
-    case WM_MOUSEMOVE: {
-        ScrollBarState& s = t_bars.of(h);
-        if (!s.dragging) return 0;
-        const POINT p = point_of(lParam);
-        s.v.track = pos_at(h, s.v, vertical(h) ? p.y : p.x, s.grab);
-        scroll_parent(h, SB_THUMBTRACK, s.v.track);
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        ScrollBarState& s = t_bars.of(h);
-        if (!s.dragging) return 0;
-        s.dragging = false;
-        const POINT p = point_of(lParam);
-        const int pos = pos_at(h, s.v, vertical(h) ? p.y : p.x, s.grab);
-        if (GetCapture() == h) ReleaseCapture();
-        scroll_parent(h, SB_THUMBPOSITION, pos);
-        if (IsWindow(h)) scroll_parent(h, SB_ENDSCROLL, 0);
-        return 0;
-    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_TIMER:
     case WM_CAPTURECHANGED:
-        t_bars.of(h).dragging = false;
+        press_message(h, message, wParam, lParam);
         return 0;
     case WM_KEYDOWN: {
         int code = -1;
@@ -160,8 +262,8 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lPara
         case VK_END: code = SB_BOTTOM; break;
         default: return 0;
         }
-        scroll_parent(h, code, 0);
-        if (IsWindow(h)) scroll_parent(h, SB_ENDSCROLL, 0);
+        send_scroll(h, SB_CTL, code, 0);
+        if (IsWindow(h)) send_scroll(h, SB_CTL, SB_ENDSCROLL, 0);
         return 0;
     }
     case WM_GETDLGCODE:
@@ -185,6 +287,16 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+// A shown bar of the window repaints when its values change.
+void values_changed(HWND h, int bar) {
+    if (bar == SB_CTL) {
+        InvalidateRect(h, nullptr, FALSE);
+        return;
+    }
+    auto it = t_windowBars.find(h);
+    if (it != t_windowBars.end() && it->second.bar[bar].shown) InvalidateRect(h, &it->second.bar[bar].rect, FALSE);
+}
+
 }  // namespace
 
 int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO info, BOOL redraw) {
@@ -197,7 +309,7 @@ int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO info, BOOL redraw) {
     if (info->fMask & SIF_PAGE) v->page = std::min<UINT>(info->nPage, static_cast<UINT>(v->max - v->min + 1));
     if (info->fMask & SIF_POS) v->pos = info->nPos;
     v->pos = clamp_pos(*v, v->pos);
-    if (redraw && bar == SB_CTL) InvalidateRect(h, nullptr, FALSE);
+    if (redraw) values_changed(h, bar);
     return v->pos;
 }
 
@@ -219,7 +331,7 @@ int SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
     if (!v) return 0;
     const int old = v->pos;
     v->pos = clamp_pos(*v, pos);
-    if (redraw && bar == SB_CTL) InvalidateRect(h, nullptr, FALSE);
+    if (redraw) values_changed(h, bar);
     return old;
 }
 
@@ -242,6 +354,113 @@ BOOL GetScrollRange(HWND h, int bar, int* minPos, int* maxPos) {
     if (maxPos) *maxPos = v->max;
     return TRUE;
 }
+
+namespace kv::ui::ctl {
+
+BarsLayout lay_out_bars(HWND h, BarRule vert, BarRule horz, int inset,
+                        const std::function<bool(const RECT& view, bool vertical)>& overflows) {
+    BarsLayout l;
+    GetClientRect(h, &l.client);
+    const RECT& c = l.client;
+    const int across = std::max(0, GetSystemMetrics(SM_CXVSCROLL));
+    const int high = std::max(0, GetSystemMetrics(SM_CYHSCROLL));
+    auto place = [&] {
+        l.view = c;
+        if (l.vert) l.view.right = std::max<LONG>(c.left, c.right - inset - across);
+        if (l.horz) l.view.bottom = std::max<LONG>(c.top, c.bottom - inset - high);
+    };
+    l.vert = vert == BarRule::Always;
+    l.horz = horz == BarRule::Always;
+    place();
+    // A bar that shows narrows the view, which may make the other one
+    // needed; bars only ever come, so this settles within three rounds.
+    for (int round = 0; round < 3; ++round) {
+        const bool v = l.vert || (vert == BarRule::WhenNeeded && overflows(l.view, true));
+        const bool hz = l.horz || (horz == BarRule::WhenNeeded && overflows(l.view, false));
+        if (v == l.vert && hz == l.horz) break;
+        l.vert = v;
+        l.horz = hz;
+        place();
+    }
+    if (l.vert) l.vbar = RECT{l.view.right, c.top + inset, c.right - inset, l.horz ? l.view.bottom : c.bottom - inset};
+    if (l.horz) l.hbar = RECT{c.left + inset, l.view.bottom, l.vert ? l.view.right : c.right - inset, c.bottom - inset};
+    return l;
+}
+
+void set_bars(HWND h, const BarsLayout& layout, const ScrollExtent& vert, const ScrollExtent& horz) {
+    WindowBars& w = t_windowBars[h];
+    bool changed = false;
+    auto set = [&](int bar, bool shown, const RECT& rect, const ScrollExtent& e) {
+        OwnBar& b = w.bar[bar];
+        ScrollValues v = b.v;
+        v.min = 0;
+        v.max = std::max(0, e.total - 1);
+        v.page = static_cast<UINT>(std::clamp(e.page, 0, v.max + 1));
+        v.pos = std::clamp(e.pos, 0, e.last());
+        const bool enabled = e.total > e.page;
+        if (shown != b.shown || (shown && !EqualRect(&rect, &b.rect)) || enabled != b.enabled ||
+            (shown && (v.max != b.v.max || v.page != b.v.page || v.pos != b.v.pos)))
+            changed = true;
+        // A dragged thumb stays where the finger has it.
+        auto press = t_presses.find(h);
+        if (press == t_presses.end() || press->second.bar != bar || press->second.part != ScrollPart::Thumb)
+            v.track = v.pos;
+        b.v = v;
+        b.shown = shown;
+        b.enabled = enabled;
+        b.rect = shown ? rect : RECT{};
+    };
+    set(SB_VERT, layout.vert, layout.vbar, vert);
+    set(SB_HORZ, layout.horz, layout.hbar, horz);
+    w.corner = layout.vert && layout.horz ? RECT{layout.vbar.left, layout.hbar.top, layout.vbar.right, layout.hbar.bottom}
+                                          : RECT{};
+    if (changed) InvalidateRect(h, nullptr, FALSE);
+}
+
+void paint_bars(HWND h, CDC& dc) {
+    for (int bar : {SB_VERT, SB_HORZ}) {
+        ScrollBarLook look;
+        if (look_of(h, bar, look)) kv::draw::paint_scroll_bar(dc, look);
+    }
+    auto it = t_windowBars.find(h);
+    if (it != t_windowBars.end() && !IsRectEmpty(&it->second.corner))
+        dc.FillSolidRect(&it->second.corner, GetSysColor(COLOR_BTNFACE));
+}
+
+bool bar_look(HWND h, int bar, ScrollBarLook& look) { return look_of(h, bar, look); }
+
+bool bars_mouse(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return press_message(h, message, wParam, lParam);
+    if (t_presses.count(h)) return true;
+    const POINT p = point_of(lParam);
+    if (press_at(h, SB_VERT, p) || press_at(h, SB_HORZ, p)) return true;
+    auto it = t_windowBars.find(h);
+    return it != t_windowBars.end() && PtInRect(&it->second.corner, p);
+}
+
+int scroll_request(const ScrollExtent& e, WPARAM wParam, int line) {
+    const int page = std::max(1, e.page);
+    int pos = e.pos;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = HIWORD(wParam); break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = e.last(); break;
+    default: break;
+    }
+    return std::clamp(pos, 0, e.last());
+}
+
+void forget_bars(HWND h) {
+    t_windowBars.erase(h);
+    t_presses.erase(h);
+}
+
+}  // namespace kv::ui::ctl
 
 namespace kv::ui::detail {
 void register_scrollbar() {
