@@ -577,9 +577,11 @@ int CKestrovaApp::SetTinOrTgrid(int tin) { return dmSetTinOrTgrid(tin); }
 
 void CKestrovaApp::ResetSurfaceSettings()
 {
+    // Triangles first: the library refuses a grid size of 0 while it builds
+    // grids.
+    dmSetTinOrTgrid(0);
     dmSetContourInterval(2.0);
     dmSetMinZ(-100.0);
     dmSetGridSize(0.0);
     dmSetMaxside(0.0);
-    dmSetTinOrTgrid(0);
 }

@@ -19,11 +19,13 @@
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
+#include "core/codepage.h"
 #include "core/files.h"
 #include "core/msgbox.h"
 #include "core/timeapi.h"
 #include "framework/CDocument.h"
 #include "nvgraphics/GraphicsDatabase.h"
+#include "nvsurface/nvsurface.h"
 #include "os/registry.h"
 #include "resources/resources.h"
 #include "ui/CHiDpi.h"
@@ -169,6 +171,8 @@ void CKestrovaApp::FillColours() { InitColours(); }
 void CKestrovaApp::OnStartup()
 {
     m_redraw = 0;
+    const CString folder = GetProgramPath();
+    dmLoadDm(kv::wstring_to_ansi(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength()))).c_str());
     ResetSurfaceSettings();
 
     CInstProfDlg profiles;

@@ -210,6 +210,47 @@ bool copy_into_place(int in, const struct stat& srcStat, const std::string& targ
     return ok;
 }
 
+}  // namespace
+
+namespace kv {
+
+bool replace_file_contents(const std::string& target, std::string_view bytes) {
+    if (target.empty()) return false;
+    const std::string folder = parent_of(target);
+    std::string tmpl = join(folder, ".~" + leaf_of(target).substr(0, 100) + ".XXXXXX");
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    const int out = mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) return false;
+    struct stat old {};
+    mode_t mode = 0;
+    if (stat(target.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = write_all(out, bytes.data(), bytes.size()) && fchmod(out, mode) == 0 && fsync(out) == 0;
+    int saved = errno;
+    if (close(out) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok) {
+        ok = rename(name.data(), target.c_str()) == 0;
+        saved = errno;
+    }
+    if (!ok) unlink(name.data());
+    if (ok) sync_folder(folder);
+    errno = saved;
+    return ok;
+}
+
+}  // namespace kv
+
+namespace {
+
 struct FindEntry {
     std::wstring name;
     std::wstring key;  // folded, for ordering

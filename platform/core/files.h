@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/CString.h"
 #include "core/timeapi.h"
@@ -63,6 +64,12 @@ CString program_folder();
 
 // Whether a path names an existing file or folder (after resolve_path).
 bool path_exists(const wchar_t* path);
+
+// Replaces the file at the on-disk path target with bytes: they are written
+// to a new file in the same folder, committed to storage and renamed into
+// place, so a failed write leaves the old file whole. An existing file's
+// permissions are kept. false (errno set) on failure.
+bool replace_file_contents(const std::string& target, std::string_view bytes);
 }  // namespace kv
 
 // INVALID_FILE_ATTRIBUTES when the path does not exist. Files report

@@ -1,36 +1,64 @@
-#include "nvsurface/nvsurface.h"
-
-#include <array>
+// The surfaces held, the job file's hand-over, and building networks from
+// point lists and break lines.
 #include <cmath>
-#include <map>
-#include <mutex>
-#include <string>
-#include <unordered_map>
-#include <vector>
+#include <filesystem>
 
 #include "core/codepage.h"
+#include "core/files.h"
+#include "nvsurface/nvsurface.h"
+#include "nvsurface/store.h"
+#include "nvsurface/settings.h"
+
+namespace nvsurface {
 
 namespace {
 
-struct SurfacePoint {
-    int id;
-    double northing;
-    double easting;
-    double elevation;
-};
+// A grid finer than this is refused rather than filling the memory.
+constexpr std::size_t kMaxGridNodes = 16'000'000;
 
-struct Surface {
-    dmSurfaceKind kind = dmSurfaceNone;
-    std::vector<SurfacePoint> points;
-    std::unordered_map<int, std::size_t> pointIndex;  // id -> index in points
-    std::vector<std::array<int, 3>> faces;
-};
+bool taken(double e, double n, double z) {
+    return std::isfinite(e) && std::isfinite(n) && std::isfinite(z) && z >= dmGetMinZ();
+}
 
-std::mutex g_lock;
-// Ordered by name so that listings are the same every run.
-std::map<std::wstring, Surface>& surfaces() {
-    static std::map<std::wstring, Surface> held;
-    return held;
+Surface* current() {
+    State& st = state();
+    return st.current.empty() ? nullptr : find(st.current);
+}
+
+// A break line of one vertex is no line.
+void endPendingLine(State& st) {
+    Surface* s = current();
+    if (s && st.pendingLine.size() >= 2) {
+        if (s->tin) s->tin->addBreakLine(st.pendingLine);
+        s->breakLines.push_back(st.pendingLine);
+        s->netStale = true;
+    }
+    st.pendingLine.clear();
+}
+
+void closeOpenSets(State& st) {
+    st.listOpen = false;
+    st.breakOpen = false;
+    st.pendingLine.clear();
+}
+
+int add(const wchar_t* name, dmSurfaceKind kind) {
+    const std::wstring key = libraryName(name);
+    if (key.empty()) return 0;
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    if (key == st.current) closeOpenSets(st);
+    Surface fresh;
+    fresh.kind = kind;
+    st.surfaces[key] = std::move(fresh);
+    return 1;
+}
+
+}  // namespace
+
+State& state() {
+    static State s;
+    return s;
 }
 
 std::wstring libraryName(const wchar_t* name) {
@@ -41,52 +69,94 @@ std::wstring libraryName(const wchar_t* name) {
     return out;
 }
 
-Surface* find(const wchar_t* name) {
-    auto it = surfaces().find(libraryName(name));
-    return it == surfaces().end() ? nullptr : &it->second;
+std::wstring libraryName(const char* ansiName) {
+    if (!ansiName) return {};
+    const std::wstring wide = kv::ansi_to_wstring(ansiName);
+    return libraryName(wide.c_str());
 }
 
-int add(const wchar_t* name, dmSurfaceKind kind) {
-    const std::wstring key = libraryName(name);
-    if (key.empty()) return 0;
-    std::lock_guard<std::mutex> guard(g_lock);
-    Surface fresh;
-    fresh.kind = kind;
-    surfaces()[key] = std::move(fresh);
-    return 1;
+std::string filePath(const char* ansiPath) {
+    if (!ansiPath) return {};
+    const std::wstring wide = kv::ansi_to_wstring(ansiPath);
+    return kv::resolve_path(wide.c_str());
 }
 
-}  // namespace
+Surface* find(const std::wstring& key) {
+    auto& held = state().surfaces;
+    auto it = held.find(key);
+    return it == held.end() ? nullptr : &it->second;
+}
+
+void triangulate(Surface& s) {
+    if (!s.tin) {
+        s.tin = std::make_unique<Tin>();
+        s.tin->build(s.list);
+        for (const auto& line : s.breakLines) s.tin->addBreakLine(line);
+    }
+    s.netStale = true;
+}
+
+const Network& network(Surface& s) {
+    if (!s.netStale || !s.tin) return s.net;
+    s.maxSide = dmGetMaxside();
+    s.grid = dmGetTinOrTgrid();
+    Network tin = s.tin->network(s.maxSide);
+    if (s.grid) {
+        tin.index();
+        if (!resampleToGrid(tin, dmGetGridSize(), kMaxGridNodes, s.net)) s.net = Network{};
+    } else {
+        s.net = std::move(tin);
+    }
+    s.netStale = false;
+    s.indexed = false;
+    return s.net;
+}
+
+const Network& indexedNetwork(Surface& s) {
+    network(s);
+    if (!s.indexed) {
+        s.net.index();
+        s.indexed = true;
+    }
+    return s.net;
+}
+
+}  // namespace nvsurface
+
+using namespace nvsurface;
 
 int dmAddXMLSurface(const wchar_t* name) { return add(name, dmSurfaceXML); }
 
 int dmAddUserSurface(const wchar_t* name) { return add(name, dmSurfaceUser); }
 
 int dmClearSurface(const char* name) {
-    if (!name) return 0;
-    const std::wstring wide = kv::ansi_to_wstring(name);
-    const std::wstring key = libraryName(wide.c_str());
-    std::lock_guard<std::mutex> guard(g_lock);
-    return surfaces().erase(key) > 0 ? 1 : 0;
+    const std::wstring key = libraryName(name);
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    if (key == st.current) {
+        closeOpenSets(st);
+        st.current.clear();
+    }
+    return st.surfaces.erase(key) > 0 ? 1 : 0;
 }
 
 int dmGetSurfaceKind(const wchar_t* name) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    const Surface* s = find(name);
+    std::lock_guard<std::mutex> guard(state().lock);
+    const Surface* s = find(libraryName(name));
     return s ? s->kind : dmSurfaceNone;
 }
 
 int dmGetSurfaceCount() {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return static_cast<int>(surfaces().size());
+    std::lock_guard<std::mutex> guard(state().lock);
+    return static_cast<int>(state().surfaces.size());
 }
 
 int dmAddSurfacePoint(const wchar_t* name, int id, double northing, double easting, double elevation) {
     if (!std::isfinite(northing) || !std::isfinite(easting) || !std::isfinite(elevation)) return 0;
-    std::lock_guard<std::mutex> guard(g_lock);
-    Surface* s = find(name);
+    std::lock_guard<std::mutex> guard(state().lock);
+    Surface* s = find(libraryName(name));
     if (!s) return 0;
-    const SurfacePoint point{id, northing, easting, elevation};
+    const RegisteredPoint point{id, northing, easting, elevation};
     auto it = s->pointIndex.find(id);
     if (it != s->pointIndex.end()) {
         s->points[it->second] = point;
@@ -98,31 +168,31 @@ int dmAddSurfacePoint(const wchar_t* name, int id, double northing, double easti
 }
 
 int dmAddSurfaceFace(const wchar_t* name, int p1, int p2, int p3) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    Surface* s = find(name);
+    std::lock_guard<std::mutex> guard(state().lock);
+    Surface* s = find(libraryName(name));
     if (!s) return 0;
     s->faces.push_back({p1, p2, p3});
     return 1;
 }
 
 int dmGetSurfacePointCount(const wchar_t* name) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    const Surface* s = find(name);
+    std::lock_guard<std::mutex> guard(state().lock);
+    const Surface* s = find(libraryName(name));
     return s ? static_cast<int>(s->points.size()) : -1;
 }
 
 int dmGetSurfaceFaceCount(const wchar_t* name) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    const Surface* s = find(name);
+    std::lock_guard<std::mutex> guard(state().lock);
+    const Surface* s = find(libraryName(name));
     return s ? static_cast<int>(s->faces.size()) : -1;
 }
 
 int dmGetSurfacePoint(const wchar_t* name, int index, int* id, double* northing, double* easting,
                       double* elevation) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    const Surface* s = find(name);
+    std::lock_guard<std::mutex> guard(state().lock);
+    const Surface* s = find(libraryName(name));
     if (!s || index < 0 || static_cast<std::size_t>(index) >= s->points.size()) return 0;
-    const SurfacePoint& p = s->points[static_cast<std::size_t>(index)];
+    const RegisteredPoint& p = s->points[static_cast<std::size_t>(index)];
     if (id) *id = p.id;
     if (northing) *northing = p.northing;
     if (easting) *easting = p.easting;
@@ -131,8 +201,8 @@ int dmGetSurfacePoint(const wchar_t* name, int index, int* id, double* northing,
 }
 
 int dmGetSurfaceFace(const wchar_t* name, int index, int* p1, int* p2, int* p3) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    const Surface* s = find(name);
+    std::lock_guard<std::mutex> guard(state().lock);
+    const Surface* s = find(libraryName(name));
     if (!s || index < 0 || static_cast<std::size_t>(index) >= s->faces.size()) return 0;
     const auto& f = s->faces[static_cast<std::size_t>(index)];
     if (p1) *p1 = f[0];
@@ -142,14 +212,138 @@ int dmGetSurfaceFace(const wchar_t* name, int index, int* p1, int* p2, int* p3) 
 }
 
 int dmFindSurfacePoint(const wchar_t* name, int id, double* northing, double* easting, double* elevation) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    const Surface* s = find(name);
+    std::lock_guard<std::mutex> guard(state().lock);
+    const Surface* s = find(libraryName(name));
     if (!s) return 0;
     auto it = s->pointIndex.find(id);
     if (it == s->pointIndex.end()) return 0;
-    const SurfacePoint& p = s->points[it->second];
+    const RegisteredPoint& p = s->points[it->second];
     if (northing) *northing = p.northing;
     if (easting) *easting = p.easting;
     if (elevation) *elevation = p.elevation;
+    return 1;
+}
+
+int dmLoadDm(const char* folder) {
+    {
+        State& st = state();
+        std::lock_guard<std::mutex> guard(st.lock);
+        st.surfaces.clear();
+        st.current.clear();
+        closeOpenSets(st);
+        st.volumeStarted = false;
+        st.boundary.clear();
+    }
+    resetSettings();
+    std::error_code ec;
+    const std::string path = filePath(folder);
+    return !path.empty() && std::filesystem::is_directory(path, ec) ? 1 : 0;
+}
+
+void dmClearManager() {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    std::erase_if(st.surfaces, [](const auto& entry) { return entry.second.kind != dmSurfaceFile; });
+    st.current.clear();
+    closeOpenSets(st);
+}
+
+int dmAddListStart(const char* name) {
+    const std::wstring key = libraryName(name);
+    if (key.empty()) return 0;
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    closeOpenSets(st);
+    Surface& s = st.surfaces[key];
+    if (s.kind == dmSurfaceNone || s.kind == dmSurfaceFile) s.kind = dmSurfaceList;
+    s.list.clear();
+    s.breakLines.clear();
+    s.tin.reset();
+    s.net = Network{};
+    s.netStale = false;
+    s.indexed = false;
+    st.current = key;
+    st.listOpen = true;
+    return 1;
+}
+
+int dmAddListPnt(double easting, double northing, double elevation) {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    Surface* s = current();
+    if (!st.listOpen || !s || !taken(easting, northing, elevation)) return 0;
+    s->list.push_back({easting, northing, elevation});
+    return 1;
+}
+
+int dmAddListEnd() {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    Surface* s = current();
+    if (!st.listOpen || !s) return 0;
+    st.listOpen = false;
+    s->tin.reset();
+    triangulate(*s);
+    return 1;
+}
+
+bool dmCallTri() {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    Surface* s = current();
+    if (!s) return false;
+    if (!s->tin && s->kind != dmSurfaceFile) triangulate(*s);
+    return !network(*s).empty();
+}
+
+int dmAddPntToSurface(const char* name, double easting, double northing, double elevation) {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    Surface* s = find(libraryName(name));
+    // A surface read from a file has no list to add to: its network is all
+    // there is of it.
+    if (!s || s->kind == dmSurfaceFile || !taken(easting, northing, elevation)) return 0;
+    const XYZ p{easting, northing, elevation};
+    s->list.push_back(p);
+    if (s->tin) {
+        s->tin->addPoint(p);
+        s->netStale = true;
+    }
+    return 1;
+}
+
+int dmAddBrkListStart_multiple(const char* name, int /*count*/) {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    const std::wstring key = libraryName(name);
+    Surface* s = find(key);
+    if (!s || s->kind == dmSurfaceFile) return 0;
+    closeOpenSets(st);
+    st.current = key;
+    st.breakOpen = true;
+    return 1;
+}
+
+int dmAddBrkListPnt_multiple(int start, double easting, double northing, double elevation, int /*count*/) {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    if (!st.breakOpen || !current()) return 1;
+    if (!taken(easting, northing, elevation)) {
+        endPendingLine(st);
+        return 1;
+    }
+    if (start) endPendingLine(st);
+    st.pendingLine.push_back({easting, northing, elevation});
+    return 0;
+}
+
+int dmAddBrkListEnd_multiple() {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    Surface* s = current();
+    if (!st.breakOpen || !s) return 0;
+    endPendingLine(st);
+    st.breakOpen = false;
+    triangulate(*s);
     return 1;
 }

@@ -379,8 +379,9 @@ TEST(MainWindowAccess, WithoutAMainWindowTheProgramEndsReportingAFailure)
         ::testing::ExitedWithCode(EXIT_FAILURE), "main window is missing");
 }
 
-TEST(StartUp, SurfaceSettingsStartFromTheirDefaults)
+TEST(StartUp, SurfaceLibraryStartsEmptyWithItsDefaults)
 {
+    ASSERT_EQ(dmAddListStart("left from before"), 1);
     dmSetContourInterval(7.5);
     dmSetMinZ(3.0);
     dmSetGridSize(4.0);
@@ -393,4 +394,5 @@ TEST(StartUp, SurfaceSettingsStartFromTheirDefaults)
     EXPECT_EQ(dmGetGridSize(), 0.0);
     EXPECT_EQ(dmGetMaxside(), 0.0);
     EXPECT_EQ(dmGetTinOrTgrid(), 0);
+    EXPECT_EQ(dmGetSurfaceKind(L"left from before"), dmSurfaceNone);
 }

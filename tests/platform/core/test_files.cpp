@@ -161,6 +161,24 @@ TEST_F(Files, CopyFileNeverLeavesAHalfWrittenTarget) {
     EXPECT_EQ(listing(), (std::set<std::string>{"src.txt", "dst.txt", "fresh.txt", "folder"}));
 }
 
+TEST_F(Files, ReplaceFileContentsKeepsTheOldFileUntilTheNewIsWhole) {
+    write("a.bin", "old");
+    ASSERT_EQ(chmod(path("a.bin").c_str(), 0640), 0);
+    EXPECT_TRUE(kv::replace_file_contents(path("a.bin"), std::string("new\0bytes", 9)));
+    EXPECT_EQ(read("a.bin"), std::string("new\0bytes", 9));
+    struct stat st {};
+    ASSERT_EQ(stat(path("a.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(kv::replace_file_contents(path("b.bin"), ""));
+    EXPECT_EQ(read("b.bin"), "");
+    // A folder in the way, or no folder to write in: nothing changes.
+    make_dir("c.bin");
+    EXPECT_FALSE(kv::replace_file_contents(path("c.bin"), "x"));
+    EXPECT_FALSE(kv::replace_file_contents(path("none/d.bin"), "x"));
+    EXPECT_FALSE(kv::replace_file_contents("", "x"));
+    EXPECT_EQ(listing(), (std::set<std::string>{"a.bin", "b.bin", "c.bin"}));
+}
+
 TEST_F(Files, CopyFileThatFailsWhileReadingKeepsTheOldTarget) {
     // Reading this process's memory file from offset 0 fails part-way, as a
     // damaged medium would.
