@@ -3,9 +3,11 @@ JOBS       ?= $(shell nproc)
 RELEASE_DIR = build/release
 TEST_DIR    = build/test
 BENCH_DIR   = build/bench
+FUZZ_DIR    = build/fuzz
+FUZZ_SECONDS ?= 60
 PROGRAM     = $(RELEASE_DIR)/Programs/KVLumoTS
 
-.PHONY: deps run test bench clean
+.PHONY: deps run test bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -25,6 +27,12 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# Each fuzz target runs FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600 for a long run).
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+	scripts/run-fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -40,6 +40,7 @@ struct Reader {
     FILE* stream = nullptr;
     std::wstring line;
     bool held = false;
+    std::vector<wchar_t> buffer;  // for reading lines
 };
 
 // A file being written: the new text goes to `temp`, which replaces
@@ -79,7 +80,10 @@ bool readLine(Reader& r, std::wstring& out) {
     if (r.stream == nullptr) {
         return false;
     }
-    std::vector<wchar_t> buffer(kLineChars + 1);
+    // One buffer for the whole file: a fresh one per line cost more than
+    // the reading.
+    std::vector<wchar_t>& buffer = r.buffer;
+    buffer.resize(kLineChars + 1);
     for (;;) {
         if (kv_fgetws(buffer.data(), kLineChars + 1, r.stream) == nullptr) {
             return false;

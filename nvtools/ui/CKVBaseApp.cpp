@@ -268,6 +268,6 @@ CKVBaseApp* KVGetApp() {
     if (auto* app = dynamic_cast<CKVBaseApp*>(AfxGetApp())) {
         return app;
     }
-    static CKVBaseApp standIn{CWinApp::DetachedTag{}};
+    static CKVBaseApp standIn{CKVBaseApp::DetachedTag{}};
     return &standIn;
 }
