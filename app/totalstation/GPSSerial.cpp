@@ -1,4 +1,5 @@
-// Bluetooth search and pick of the device link.
+// The device link's Bluetooth side: the connection to a device's serial port
+// service, and the search and pick of a device.
 #include "app/totalstation/GPSSerial.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "app/core/SettingsXML.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
+#include "app/totalstation/LinkEnvironment.h"
 #include "bluetooth/bluetooth.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
@@ -27,6 +29,47 @@ constexpr UINT kCaptionSearchAgain = 27091;
 constexpr int kFirstDeviceCommand = 1000;
 // A user who keeps asking to search again is let go after this many.
 constexpr int kMaxSearches = 100;
+// A pairing and connection that takes longer has failed.
+constexpr int kConnectTimeoutMs = 30000;
+// What OpenBluetooth reports for the owner's Open: the first port number
+// the system the program was written for gave a Bluetooth device, at the
+// speed of its virtual port.
+constexpr int kBluetoothPort = 4;
+constexpr int kBluetoothBaud = 115200;
+
+// A device address: hexadecimal digits with or without "0x", or the
+// "AA:BB:CC:DD:EE:FF" form.
+bool ParseDeviceAddress(const CString& text, std::uint64_t* address)
+{
+    std::string s = text.ToAnsi();
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.pop_back();
+    size_t start = s.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return false;
+    s = s.substr(start);
+    if (kv::bluetooth::parse_address(s, *address))
+        return true;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        s = s.substr(2);
+    if (s.empty() || s.size() > 16)
+        return false;
+    std::uint64_t value = 0;
+    for (char c : s) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        value = (value << 4) | static_cast<std::uint64_t>(digit);
+    }
+    *address = value;
+    return true;
+}
 
 void ShowMessage(UINT title, UINT text)
 {
@@ -36,8 +79,72 @@ void ShowMessage(UINT title, UINT text)
 
 }  // namespace
 
+int CGPSSerial::OpenBluetooth(int* port, int* baud, const CString& address, const CString& pin, const CString&,
+                              CWnd* progress)
+{
+    m_bluetoothUsed = true;
+    std::uint64_t device = 0;
+    if (!ParseDeviceAddress(address, &device))
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_port || m_socket >= 0 || m_replayFile || m_thread.joinable())
+            return 0;
+    }
+    CLinkEnvironment& env = Env();
+    if (!env.SocketsStartup())
+        return 0;
+    // The PIN as single bytes: the low byte of each character.
+    std::string pinBytes;
+    for (int i = 0; i < pin.GetLength(); ++i)
+        pinBytes.push_back(static_cast<char>(pin[i] & 0xFF));
+    auto* window = dynamic_cast<CProgressWnd*>(progress);
+    // Pairing and connecting run beside the user-interface thread, which
+    // keeps the progress window painted.
+    auto connecting = std::async(std::launch::async, [&] {
+        std::string error;
+        return kv::bluetooth::current_connector().Connect(device & 0xFFFFFFFFFFFFull, pinBytes, kConnectTimeoutMs,
+                                                           &error);
+    });
+    while (connecting.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (window)
+            window->PeekAndPump();
+    }
+    const int socket = connecting.get();
+    if (socket < 0) {
+        env.SocketsCleanup();
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_socket = socket;
+        m_socketBroken = false;
+        m_socketsStarted = true;
+        m_bluetooth = true;
+    }
+    if (port)
+        *port = kBluetoothPort;
+    if (baud)
+        *baud = kBluetoothBaud;
+    return 1;
+}
+
+void CGPSSerial::CloseBluetooth()
+{
+    bool reading = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        reading = m_thread.joinable() && m_socket >= 0;
+    }
+    // The reader polls the socket: it ends before the socket closes.
+    if (reading)
+        StopThread();
+    CloseSocket();
+}
+
 int CGPSSerial::DiscoverBluetooth(std::vector<DiscoveredDevice>& list, int seconds, CWnd* progress)
 {
+    m_bluetoothUsed = true;
     ClearDeviceList(list);
     auto* window = dynamic_cast<CProgressWnd*>(progress);
     std::atomic<bool> cancel{false};
