@@ -547,7 +547,9 @@ int CGPSSerial::CheckInactivity()
 {
     const ULONGLONG now = Env().Now();
     if (m_inactivityCheck.load() != 1) {
+        // Switched on again, the count starts afresh.
         m_lastData = now;
+        m_lastReport = 0;
         return 0;
     }
     const ULONGLONG silence = now > m_lastData ? now - m_lastData : 0;
