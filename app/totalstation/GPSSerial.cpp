@@ -31,45 +31,11 @@ constexpr int kFirstDeviceCommand = 1000;
 constexpr int kMaxSearches = 100;
 // A pairing and connection that takes longer has failed.
 constexpr int kConnectTimeoutMs = 30000;
-// What OpenBluetooth reports for the owner's Open: the first port number
-// the system the program was written for gave a Bluetooth device, at the
-// speed of its virtual port.
+// The port and speed OpenBluetooth reports for the owner's Open. The link
+// reads the connection as a socket; these keep the owner's record in step
+// with what a Bluetooth serial port has always been given.
 constexpr int kBluetoothPort = 4;
 constexpr int kBluetoothBaud = 115200;
-
-// A device address: hexadecimal digits with or without "0x", or the
-// "AA:BB:CC:DD:EE:FF" form.
-bool ParseDeviceAddress(const CString& text, std::uint64_t* address)
-{
-    std::string s = text.ToAnsi();
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
-    size_t start = s.find_first_not_of(" \t");
-    if (start == std::string::npos)
-        return false;
-    s = s.substr(start);
-    if (kv::bluetooth::parse_address(s, *address))
-        return true;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        s = s.substr(2);
-    if (s.empty() || s.size() > 16)
-        return false;
-    std::uint64_t value = 0;
-    for (char c : s) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        value = (value << 4) | static_cast<std::uint64_t>(digit);
-    }
-    *address = value;
-    return true;
-}
 
 void ShowMessage(UINT title, UINT text)
 {
@@ -84,7 +50,7 @@ int CGPSSerial::OpenBluetooth(int* port, int* baud, const CString& address, cons
 {
     m_bluetoothUsed = true;
     std::uint64_t device = 0;
-    if (!ParseDeviceAddress(address, &device))
+    if (!kv::bluetooth::parse_stored_address(address.ToAnsi(), device))
         return 0;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -115,13 +81,7 @@ int CGPSSerial::OpenBluetooth(int* port, int* baud, const CString& address, cons
         env.SocketsCleanup();
         return 0;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_socket = socket;
-        m_socketBroken = false;
-        m_socketsStarted = true;
-        m_bluetooth = true;
-    }
+    AdoptSocket(socket, true);
     if (port)
         *port = kBluetoothPort;
     if (baud)

@@ -196,6 +196,10 @@ private:
     void Signal();
     ULONGLONG InactivityDeadline() const;
     bool Stopping() const;
+    // A connected TCP socket with the socket layer started for it, or -1.
+    int StartedSocket(const CString& host, int port);
+    // The link reads and writes socket from now on (its layer started).
+    void AdoptSocket(int socket, bool bluetooth);
     void CloseSocket();
     std::string TraceHeader();
 

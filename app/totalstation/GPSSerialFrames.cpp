@@ -58,6 +58,16 @@ bool EndsWith(const char* f, int len, unsigned a, unsigned b)
     return len >= 2 && U(f, len - 2) == a && U(f, len - 1) == b;
 }
 
+// "$$" after other bytes starts the frame again.
+bool RestartAtDollars(char* f, int& len)
+{
+    if (len <= 2 || !EndsWith(f, len, '$', '$'))
+        return false;
+    f[0] = f[1] = '$';
+    len = 2;
+    return true;
+}
+
 bool StartsAA4412(const char* f, int len) { return len >= 3 && U(f, 0) == 0xAA && U(f, 1) == 0x44 && U(f, 2) == 0x12; }
 
 // A 0xAA 0x44 0x12 packet: header length at byte 3, message length at bytes
@@ -194,11 +204,8 @@ bool Mode256(unsigned char b, char* f, int& len, Detection& d)
 bool Mode512(unsigned char b, char* f, int& len, Detection&)
 {
     Append(f, len, b);
-    if (len > 2 && EndsWith(f, len, '$', '$')) {
-        f[0] = f[1] = '$';
-        len = 2;
+    if (RestartAtDollars(f, len))
         return false;
-    }
     if (b != '\n')
         return false;
     if (len >= 2 && f[0] == '$' && f[1] == '$')
@@ -260,11 +267,8 @@ bool Mode4096(unsigned char b, char* f, int& len, Detection& d)
 bool Mode8192(unsigned char b, char* f, int& len, Detection&)
 {
     Append(f, len, b);
-    if (len > 2 && EndsWith(f, len, '$', '$')) {
-        f[0] = f[1] = '$';
-        len = 2;
+    if (RestartAtDollars(f, len))
         return false;
-    }
     return b == '\n' && len >= 7 && f[0] == '$' && f[1] == '$' && static_cast<unsigned>(len) >= U(f, 5) + 7;
 }
 

@@ -54,6 +54,12 @@ void CloseFd(int& fd)
     fd = -1;
 }
 
+// Bytes to send: length, or with 0 the text up to its zero byte.
+size_t WriteLength(const char* bytes, int length)
+{
+    return length > 0 ? static_cast<size_t>(length) : std::strlen(bytes);
+}
+
 UINT FrameMessage()
 {
     static const UINT message = ::RegisterWindowMessage(L"CGPSSerial_Message");
@@ -288,25 +294,34 @@ int CGPSSerial::ConnectTcp(int port, const CString& host, int messageParam)
         if (m_port || m_socket >= 0 || m_replayFile || m_thread.joinable())
             return 0;
     }
-    CLinkEnvironment& env = Env();
-    if (!env.SocketsStartup())
+    const int s = StartedSocket(host, port);
+    if (s < 0)
         return 0;
-    const int s = ConnectSocket(host, port);
-    if (s < 0) {
-        env.SocketsCleanup();
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_socket = s;
-        m_socketBroken = false;
-        m_socketsStarted = true;
-        m_bluetooth = false;
-    }
+    AdoptSocket(s, false);
     if (Open(0, 0, 0, 0, 0, 0, messageParam, 0) == kOpened)
         return 1;
     CloseSocket();
     return 0;
+}
+
+int CGPSSerial::StartedSocket(const CString& host, int port)
+{
+    CLinkEnvironment& env = Env();
+    if (!env.SocketsStartup())
+        return -1;
+    const int s = ConnectSocket(host, port);
+    if (s < 0)
+        env.SocketsCleanup();
+    return s;
+}
+
+void CGPSSerial::AdoptSocket(int socket, bool bluetooth)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_socket = socket;
+    m_socketBroken = false;
+    m_socketsStarted = true;
+    m_bluetooth = bluetooth;
 }
 
 void CGPSSerial::StopThread()
@@ -385,7 +400,7 @@ int CGPSSerial::Write(const char* bytes, int length)
 {
     if (!bytes)
         return 0;
-    const size_t count = length > 0 ? static_cast<size_t>(length) : std::strlen(bytes);
+    const size_t count = WriteLength(bytes, length);
     std::lock_guard<std::mutex> writeLock(m_writeMutex);
     HANDLE port = nullptr;
     int socket = -1;
@@ -744,14 +759,9 @@ void CGPSSerial::GetPortNumbers(std::vector<int>& list)
 int CGPSSerial::ConnectAuxSocket(const CString& host, int port)
 {
     CloseAuxSocket();
-    CLinkEnvironment& env = Env();
-    if (!env.SocketsStartup())
+    const int s = StartedSocket(host, port);
+    if (s < 0)
         return 0;
-    const int s = ConnectSocket(host, port);
-    if (s < 0) {
-        env.SocketsCleanup();
-        return 0;
-    }
     std::lock_guard<std::mutex> lock(m_auxMutex);
     m_auxSocket = s;
     return 1;
@@ -761,7 +771,7 @@ int CGPSSerial::SendAuxSocket(const char* bytes, int length)
 {
     if (!bytes)
         return 0;
-    const size_t count = length > 0 ? static_cast<size_t>(length) : std::strlen(bytes);
+    const size_t count = WriteLength(bytes, length);
     bool failed = false;
     {
         std::lock_guard<std::mutex> lock(m_auxMutex);

@@ -71,5 +71,9 @@ void set_connector(SerialConnector* connector);
 
 // "AA:BB:CC:DD:EE:FF" (any case) to the address; false when it does not parse.
 bool parse_address(const std::string& text, std::uint64_t& address);
+// A remembered device's address: that form, or up to 16 hexadecimal digits
+// with or without "0x"; blanks around it are ignored. false for anything
+// else.
+bool parse_stored_address(const std::string& text, std::uint64_t& address);
 
 }  // namespace kv::bluetooth

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bluetooth/bluetooth.h"
+#include "bluetooth/bluez_internal.h"
 
 namespace kv::bluetooth {
 
@@ -24,24 +25,12 @@ constexpr const char* kService = "org.bluez";
 constexpr const char* kSerialPortUuid = "00001101-0000-1000-8000-00805f9b34fb";
 constexpr const char* kAlreadyExists = "org.bluez.Error.AlreadyExists";
 constexpr const char* kRejected = "org.bluez.Error.Rejected";
-constexpr size_t kMaxObjects = 4096;
 
 std::mutex g_connectorLock;
 SerialConnector* g_connector = nullptr;
 std::atomic<int> g_objectNumber{0};
 
 using Clock = std::chrono::steady_clock;
-
-struct Bus {
-    DBusConnection* bus = nullptr;
-    ~Bus()
-    {
-        if (bus) {
-            dbus_connection_close(bus);
-            dbus_connection_unref(bus);
-        }
-    }
-};
 
 struct Reply {
     DBusMessage* msg = nullptr;
@@ -121,64 +110,30 @@ DBusMessage* NewCall(const char* path, const char* interface, const char* method
 // The device object of that address, and whether it is paired.
 bool FindDevice(DBusMessage* objectsReply, const std::string& address, std::string& path, bool& paired)
 {
-    DBusMessageIter top, objects;
-    if (!dbus_message_iter_init(objectsReply, &top) || dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_ARRAY)
-        return false;
-    dbus_message_iter_recurse(&top, &objects);
-    for (size_t n = 0; n < kMaxObjects && dbus_message_iter_get_arg_type(&objects) == DBUS_TYPE_DICT_ENTRY;
-         ++n, dbus_message_iter_next(&objects)) {
-        DBusMessageIter object, interfaces;
-        dbus_message_iter_recurse(&objects, &object);
-        if (dbus_message_iter_get_arg_type(&object) != DBUS_TYPE_OBJECT_PATH)
-            continue;
-        const char* objectPath = nullptr;
-        dbus_message_iter_get_basic(&object, &objectPath);
-        if (!dbus_message_iter_next(&object) || dbus_message_iter_get_arg_type(&object) != DBUS_TYPE_ARRAY)
-            continue;
-        dbus_message_iter_recurse(&object, &interfaces);
-        for (size_t i = 0; i < 64 && dbus_message_iter_get_arg_type(&interfaces) == DBUS_TYPE_DICT_ENTRY;
-             ++i, dbus_message_iter_next(&interfaces)) {
-            DBusMessageIter entry, props;
-            dbus_message_iter_recurse(&interfaces, &entry);
-            const char* name = nullptr;
-            if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
-                continue;
-            dbus_message_iter_get_basic(&entry, &name);
-            if (!name || std::strcmp(name, "org.bluez.Device1") != 0 || !dbus_message_iter_next(&entry) ||
-                dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_ARRAY)
-                continue;
-            dbus_message_iter_recurse(&entry, &props);
-            bool match = false, isPaired = false;
-            for (size_t p = 0; p < 256 && dbus_message_iter_get_arg_type(&props) == DBUS_TYPE_DICT_ENTRY;
-                 ++p, dbus_message_iter_next(&props)) {
-                DBusMessageIter prop, variant;
-                dbus_message_iter_recurse(&props, &prop);
-                const char* key = nullptr;
-                if (dbus_message_iter_get_arg_type(&prop) != DBUS_TYPE_STRING)
-                    continue;
-                dbus_message_iter_get_basic(&prop, &key);
-                if (!key || !dbus_message_iter_next(&prop) || dbus_message_iter_get_arg_type(&prop) != DBUS_TYPE_VARIANT)
-                    continue;
-                dbus_message_iter_recurse(&prop, &variant);
-                const int type = dbus_message_iter_get_arg_type(&variant);
-                if (std::strcmp(key, "Address") == 0 && type == DBUS_TYPE_STRING) {
-                    const char* value = nullptr;
-                    dbus_message_iter_get_basic(&variant, &value);
-                    match = value && strcasecmp(value, address.c_str()) == 0;
-                } else if (std::strcmp(key, "Paired") == 0 && type == DBUS_TYPE_BOOLEAN) {
-                    dbus_bool_t value = FALSE;
-                    dbus_message_iter_get_basic(&variant, &value);
-                    isPaired = value;
-                }
+    bool found = false;
+    detail::WalkObjects(objectsReply, [&](const char* objectPath, const char* interface, DBusMessageIter* props) {
+        if (found || std::strcmp(interface, "org.bluez.Device1") != 0)
+            return;
+        bool match = false, isPaired = false;
+        detail::WalkProperties(props, [&](const char* key, DBusMessageIter* variant) {
+            const int type = dbus_message_iter_get_arg_type(variant);
+            if (std::strcmp(key, "Address") == 0 && type == DBUS_TYPE_STRING) {
+                const char* value = nullptr;
+                dbus_message_iter_get_basic(variant, &value);
+                match = value && strcasecmp(value, address.c_str()) == 0;
+            } else if (std::strcmp(key, "Paired") == 0 && type == DBUS_TYPE_BOOLEAN) {
+                dbus_bool_t value = FALSE;
+                dbus_message_iter_get_basic(variant, &value);
+                isPaired = value;
             }
-            if (match && objectPath) {
-                path = objectPath;
-                paired = isPaired;
-                return true;
-            }
+        });
+        if (match) {
+            path = objectPath;
+            paired = isPaired;
+            found = true;
         }
-    }
-    return false;
+    });
+    return found;
 }
 
 void Answer(DBusConnection* bus, DBusMessage* reply)
@@ -373,26 +328,11 @@ private:
     int Run(std::uint64_t address, const std::string& pin, int timeoutMs, std::string& error)
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 1);
-        Bus conn;
-        DBusError err;
-        dbus_error_init(&err);
-        if (m_busAddress.empty()) {
-            conn.bus = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
-        } else {
-            conn.bus = dbus_connection_open_private(m_busAddress.c_str(), &err);
-            if (conn.bus && !dbus_bus_register(conn.bus, &err)) {
-                dbus_connection_close(conn.bus);
-                dbus_connection_unref(conn.bus);
-                conn.bus = nullptr;
-            }
-        }
+        detail::Bus conn(m_busAddress);
         if (!conn.bus) {
-            error = dbus_error_is_set(&err) && err.message ? err.message : "no system bus";
-            dbus_error_free(&err);
+            error = conn.error;
             return -1;
         }
-        dbus_error_free(&err);
-        dbus_connection_set_exit_on_disconnect(conn.bus, FALSE);
         if (!dbus_connection_can_send_type(conn.bus, DBUS_TYPE_UNIX_FD)) {
             error = "the bus cannot hand over connections";
             return -1;

@@ -42,10 +42,8 @@ TEST(FrameModes, EveryModeHasItsEntryAndNoOtherValueIsStored)
     std::set<int> covered;
     for (const FrameCase& c : kvtest::FrameCases())
         covered.insert(c.mode);
-    for (int mode : powers) {
-        if (mode != 1)
-            EXPECT_TRUE(covered.count(mode)) << "no case for mode " << mode;
-    }
+    for (int mode : powers)
+        EXPECT_TRUE(mode == 1 || covered.count(mode)) << "no case for mode " << mode;
 
     CGPSSerial link;
     EXPECT_EQ(link.GetFrameMode(), 2);

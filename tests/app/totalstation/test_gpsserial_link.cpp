@@ -26,6 +26,12 @@ namespace {
 
 int OpenOnPty(CGPSSerial& link) { return link.Open(1, 9600, 8, 1, 0, 0, 0); }
 
+// Opens the link on the device's terminal or connects it to its socket.
+int OpenOn(Transport transport, FakeInstrument& device, CGPSSerial& link)
+{
+    return transport == Transport::Pty ? OpenOnPty(link) : link.ConnectTcp(device.Port(), L"127.0.0.1", 0);
+}
+
 // Waits (real time, bounded) until the condition holds.
 template <class Condition>
 bool Eventually(Condition condition)
@@ -79,10 +85,7 @@ TEST(GPSSerialLink, FramesComeInOrderOneSignalEachAndModeOneTakesWholeReads)
         ASSERT_TRUE(device.Ready());
         LinkFixture f;
         f.link.SetTerminators("\r\n");
-        if (transport == Transport::Pty)
-            ASSERT_EQ(OpenOnPty(f.link), 1);
-        else
-            ASSERT_EQ(f.link.ConnectTcp(device.Port(), L"127.0.0.1", 0), 1);
+        ASSERT_EQ(OpenOn(transport, device, f.link), 1);
         EXPECT_EQ(f.link.IsOpen(), 1);
         device.Reply("$GPGGA,1\r\n$GPGSA,2\r\n$GPRMC,3\r\n");
         EXPECT_EQ(f.Next(), "$GPGGA,1");
@@ -214,10 +217,7 @@ TEST(GPSSerialLink, CloseEndsTheReaderWhileTheOwnerNeverTakesAFrame)
         FakeInstrument device(transport);
         ASSERT_TRUE(device.Ready());
         LinkFixture f;
-        if (transport == Transport::Pty)
-            ASSERT_EQ(OpenOnPty(f.link), 1);
-        else
-            ASSERT_EQ(f.link.ConnectTcp(device.Port(), L"127.0.0.1", 0), 1);
+        ASSERT_EQ(OpenOn(transport, device, f.link), 1);
         device.Reply("A\rB\rC\r");
         // Told, never taken: the reader waits for the owner on a clock that
         // never moves; only Close can end that wait.
@@ -268,10 +268,7 @@ TEST(GPSSerialLink, WritesFromTwoThreadsNeverInterleave)
         FakeInstrument device(transport);
         ASSERT_TRUE(device.Ready());
         LinkFixture f;
-        if (transport == Transport::Pty)
-            ASSERT_EQ(OpenOnPty(f.link), 1);
-        else
-            ASSERT_EQ(f.link.ConnectTcp(device.Port(), L"127.0.0.1", 0), 1);
+        ASSERT_EQ(OpenOn(transport, device, f.link), 1);
         constexpr int kWrites = 200;
         const std::string a = std::string(300, 'a') + "\n";
         const std::string b = std::string(300, 'b') + "\n";

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -111,5 +112,57 @@ inline DBusConnection* OwnBluezName(const std::string& address)
     dbus_error_free(&err);
     return conn;
 }
+
+// The daemon's side of the bus: owns "org.bluez" and answers each message on
+// a thread of its own with what Handle returns (null: no answer). A subclass
+// calls Start at the end of its constructor and Stop first in its destructor.
+class FakeBluezDaemon {
+public:
+    virtual ~FakeBluezDaemon()
+    {
+        Stop();
+        if (m_conn) {
+            dbus_connection_close(m_conn);
+            dbus_connection_unref(m_conn);
+        }
+    }
+    bool ready() const { return m_conn != nullptr; }
+
+protected:
+    void Start(const std::string& address)
+    {
+        m_conn = OwnBluezName(address);
+        if (m_conn)
+            m_thread = std::thread([this] { Serve(); });
+    }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    virtual DBusMessage* Handle(DBusMessage* m) = 0;
+
+    DBusConnection* m_conn = nullptr;
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            dbus_connection_read_write(m_conn, 20);
+            while (DBusMessage* m = dbus_connection_pop_message(m_conn)) {
+                if (DBusMessage* reply = Handle(m)) {
+                    dbus_connection_send(m_conn, reply, nullptr);
+                    dbus_connection_flush(m_conn);
+                    dbus_message_unref(reply);
+                }
+                dbus_message_unref(m);
+            }
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 }  // namespace kvtest

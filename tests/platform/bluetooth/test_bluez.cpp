@@ -45,42 +45,19 @@ struct FakeObject {
 
 // The daemon's side: owns "org.bluez" and answers the object list and the
 // start and stop of a search.
-class FakeDaemon {
+class FakeDaemon : public kvtest::FakeBluezDaemon {
 public:
     FakeDaemon(const std::string& address, std::vector<FakeObject> objects, std::string startError = {})
         : m_objects(std::move(objects)), m_startError(std::move(startError))
     {
-        m_conn = OwnBluezName(address);
-        if (m_conn)
-            m_thread = std::thread([this] { Serve(); });
+        Start(address);
     }
-    ~FakeDaemon()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_conn) {
-            dbus_connection_close(m_conn);
-            dbus_connection_unref(m_conn);
-        }
-    }
-    bool ready() const { return m_conn != nullptr; }
+    ~FakeDaemon() override { Stop(); }
     int starts() const { return m_starts; }
     int stops() const { return m_stops; }
 
 private:
-    void Serve()
-    {
-        while (!m_stop) {
-            dbus_connection_read_write(m_conn, 20);
-            while (DBusMessage* m = dbus_connection_pop_message(m_conn)) {
-                Answer(m);
-                dbus_message_unref(m);
-            }
-        }
-    }
-
-    void Answer(DBusMessage* m)
+    DBusMessage* Handle(DBusMessage* m) override
     {
         DBusMessage* reply = nullptr;
         if (dbus_message_is_method_call(m, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects")) {
@@ -96,11 +73,7 @@ private:
         } else if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
             reply = dbus_message_new_error(m, DBUS_ERROR_UNKNOWN_METHOD, "not here");
         }
-        if (reply) {
-            dbus_connection_send(m_conn, reply, nullptr);
-            dbus_connection_flush(m_conn);
-            dbus_message_unref(reply);
-        }
+        return reply;
     }
 
     // a{oa{sa{sv}}}
@@ -144,12 +117,9 @@ private:
         dbus_message_iter_close_container(&top, &objects);
     }
 
-    DBusConnection* m_conn = nullptr;
     std::vector<FakeObject> m_objects;
     std::string m_startError;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_starts{0}, m_stops{0};
-    std::thread m_thread;
 };
 
 FakeObject Adapter() { return {"/org/bluez/hci0", "org.bluez.Adapter1", {{"Address", std::string("00:11:22:33:44:55")}}}; }

@@ -23,28 +23,19 @@ constexpr const char* kDevicePath = "/org/bluez/hci0/dev_00_A0_F1_23_45_67";
 
 // The daemon's side: one device, which pairs when the agent gives the PIN it
 // expects and connects its serial port service to a socket pair.
-class FakeSerialDaemon {
+class FakeSerialDaemon : public kvtest::FakeBluezDaemon {
 public:
     FakeSerialDaemon(const std::string& address, bool paired, std::string pin, bool refuseConnect = false)
         : m_paired(paired), m_pin(std::move(pin)), m_refuseConnect(refuseConnect)
     {
-        m_conn = kvtest::OwnBluezName(address);
-        if (m_conn)
-            m_thread = std::thread([this] { Serve(); });
+        Start(address);
     }
-    ~FakeSerialDaemon()
+    ~FakeSerialDaemon() override
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_conn) {
-            dbus_connection_close(m_conn);
-            dbus_connection_unref(m_conn);
-        }
+        Stop();
         if (m_deviceEnd >= 0)
             ::close(m_deviceEnd);
     }
-    bool ready() const { return m_conn != nullptr; }
 
     std::mutex lock;
     int agentsRegistered = 0, agentsUnregistered = 0, pinsAsked = 0;
@@ -53,23 +44,7 @@ public:
     int DeviceEnd() const { return m_deviceEnd; }
 
 private:
-    void Serve()
-    {
-        while (!m_stop) {
-            dbus_connection_read_write(m_conn, 20);
-            while (DBusMessage* m = dbus_connection_pop_message(m_conn)) {
-                DBusMessage* reply = Handle(m);
-                if (reply) {
-                    dbus_connection_send(m_conn, reply, nullptr);
-                    dbus_connection_flush(m_conn);
-                    dbus_message_unref(reply);
-                }
-                dbus_message_unref(m);
-            }
-        }
-    }
-
-    DBusMessage* Handle(DBusMessage* m)
+    DBusMessage* Handle(DBusMessage* m) override
     {
         if (dbus_message_get_type(m) != DBUS_MESSAGE_TYPE_METHOD_CALL)
             return nullptr;
@@ -253,14 +228,11 @@ private:
         dbus_message_iter_close_container(props, &entry);
     }
 
-    DBusConnection* m_conn = nullptr;
     bool m_paired;
     std::string m_pin;
     bool m_refuseConnect;
     std::string m_agentOwner, m_agentPath, m_profileOwner, m_profilePath;
     std::atomic<int> m_deviceEnd{-1};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };
 
 class BlueZSerial : public ::testing::Test {
