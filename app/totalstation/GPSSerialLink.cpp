@@ -709,7 +709,7 @@ void CGPSSerial::SocketReader()
                 break;
         }
         const ssize_t n = r < 0 ? -1 : ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        if (r > 0 && n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (n <= 0) {
             std::lock_guard<std::mutex> lock(m_stateMutex);
