@@ -1,4 +1,5 @@
-// Bluetooth search and pick of the device link.
+// The device link's Bluetooth side: the connection to a device's serial port
+// service, and the search and pick of a device.
 #include "app/totalstation/GPSSerial.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "app/core/SettingsXML.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
+#include "app/totalstation/LinkEnvironment.h"
 #include "bluetooth/bluetooth.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
@@ -27,6 +29,13 @@ constexpr UINT kCaptionSearchAgain = 27091;
 constexpr int kFirstDeviceCommand = 1000;
 // A user who keeps asking to search again is let go after this many.
 constexpr int kMaxSearches = 100;
+// A pairing and connection that takes longer has failed.
+constexpr int kConnectTimeoutMs = 30000;
+// The port and speed OpenBluetooth reports for the owner's Open. The link
+// reads the connection as a socket; these keep the owner's record in step
+// with what a Bluetooth serial port has always been given.
+constexpr int kBluetoothPort = 4;
+constexpr int kBluetoothBaud = 115200;
 
 void ShowMessage(UINT title, UINT text)
 {
@@ -36,8 +45,66 @@ void ShowMessage(UINT title, UINT text)
 
 }  // namespace
 
+int CGPSSerial::OpenBluetooth(int* port, int* baud, const CString& address, const CString& pin, const CString&,
+                              CWnd* progress)
+{
+    m_bluetoothUsed = true;
+    std::uint64_t device = 0;
+    if (!kv::bluetooth::parse_stored_address(address.ToAnsi(), device))
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_port || m_socket >= 0 || m_replayFile || m_thread.joinable())
+            return 0;
+    }
+    CLinkEnvironment& env = Env();
+    if (!env.SocketsStartup())
+        return 0;
+    // The PIN as single bytes: the low byte of each character.
+    std::string pinBytes;
+    for (int i = 0; i < pin.GetLength(); ++i)
+        pinBytes.push_back(static_cast<char>(pin[i] & 0xFF));
+    auto* window = dynamic_cast<CProgressWnd*>(progress);
+    // Pairing and connecting run beside the user-interface thread, which
+    // keeps the progress window painted.
+    auto connecting = std::async(std::launch::async, [&] {
+        std::string error;
+        return kv::bluetooth::current_connector().Connect(device & 0xFFFFFFFFFFFFull, pinBytes, kConnectTimeoutMs,
+                                                           &error);
+    });
+    while (connecting.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (window)
+            window->PeekAndPump();
+    }
+    const int socket = connecting.get();
+    if (socket < 0) {
+        env.SocketsCleanup();
+        return 0;
+    }
+    AdoptSocket(socket, true);
+    if (port)
+        *port = kBluetoothPort;
+    if (baud)
+        *baud = kBluetoothBaud;
+    return 1;
+}
+
+void CGPSSerial::CloseBluetooth()
+{
+    bool reading = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        reading = m_thread.joinable() && m_socket >= 0;
+    }
+    // The reader polls the socket: it ends before the socket closes.
+    if (reading)
+        StopThread();
+    CloseSocket();
+}
+
 int CGPSSerial::DiscoverBluetooth(std::vector<DiscoveredDevice>& list, int seconds, CWnd* progress)
 {
+    m_bluetoothUsed = true;
     ClearDeviceList(list);
     auto* window = dynamic_cast<CProgressWnd*>(progress);
     std::atomic<bool> cancel{false};

@@ -1,21 +1,47 @@
-// The byte link of the instrument drivers; here its Bluetooth search: the
-// devices in range found and one picked and named by the user.
+// The byte link of every instrument driver: a serial port, a TCP socket, a
+// Bluetooth serial port service or the replay of a recorded NMEA file. A
+// reader thread cuts the incoming bytes into frames by the frame mode and
+// hands them to the owner in order, one signal per frame; the owner writes
+// commands through the same object from any thread. Traffic can be traced to
+// a text file. Also the Bluetooth search and pick of a device.
+//
+// Besides the instrument's own frames the owner gets three in-band ones:
+// "COM_DEAD" (the port failed; the reader has ended), "COM_INACTIVE %d" (no
+// frame for that many seconds) and "COM_OVERRUN_MESSAGE" (a frame of 2000
+// bytes or more was dropped).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/CString.h"
+#include "core/wintypes.h"
 
 class CBTDevice;
+class CLinkEnvironment;
 class CWnd;
 
 class CGPSSerial {
 public:
+    // Frame buffer bytes; ReadFrame's buffer needs one more for the zero.
+    static constexpr int kFrameSize = 2000;
+    // Frames the owner has not taken yet that the link holds; more are
+    // dropped and counted.
+    static constexpr int kMaxQueuedFrames = 32;
     // Most devices one search lists.
     static constexpr int kMaxDevices = 50;
+    // Seconds a reader waits for the owner to take a frame before it beeps.
+    static constexpr int kAcknowledgeSeconds = 30;
+
+    // Open's results.
+    static constexpr int kOpened = 1;
+    static constexpr int kCannotOpen = 4;
+    static constexpr int kCannotConfigure = 8;
 
     // One device a search found.
     struct DiscoveredDevice {
@@ -23,8 +49,118 @@ public:
         std::uint64_t address = 0;  // 48-bit Bluetooth address
     };
 
-    CGPSSerial() = default;
+    CGPSSerial();
+    // Closes what is still open (joining every thread).
     virtual ~CGPSSerial();
+    CGPSSerial(const CGPSSerial&) = delete;
+    CGPSSerial& operator=(const CGPSSerial&) = delete;
+
+    // Connects a TCP socket to host (dotted IPv4) and port, then opens the
+    // link on it; 1 connected.
+    virtual int ConnectTcp(int port, const CString& host, int messageParam);
+    // Replays a recorded NMEA file at the pace of its ZDA sentences; 1 when
+    // the replay runs, 0 when a port, socket or replay is open already or the
+    // file does not open.
+    virtual int StartReplay(const CString& path, int messageParam);
+    // Opens "COMn:" at the line settings (stopBits 1 or 2; parity 0 none,
+    // 1 odd, 2 even); keepSettings 1 leaves the port's other settings alone.
+    // With a socket open (ConnectTcp, OpenBluetooth) the port is skipped and
+    // the socket read. radioConnection: the profile radio's effective
+    // connection kind (8, the handheld's radio cap, opens no port).
+    // messageParam goes with every "CGPSSerial_Message". Without a data-ready
+    // event or owner window no reader starts. 1 opened, 4 the port cannot be
+    // opened, 8 it cannot be configured.
+    virtual int Open(int port, int baud, int dataBits, int stopBits, int parity, int keepSettings, int messageParam,
+                     int radioConnection = 0);
+    // Stops and joins the reader or replay, then closes the port, socket,
+    // replay file and trace; the terminators go back to CR. Always 1: every
+    // thread has ended when it returns.
+    virtual int Close();
+    // One write of length bytes (0: the text up to its zero byte), never
+    // interleaved with another thread's; nonzero when written.
+    virtual int Write(const char* bytes, int length);
+    // The oldest frame not yet taken, into buffer (kFrameSize + 1 bytes) with
+    // a zero byte after it; length (may be null) gets its length, 0 when
+    // there was none. Call once per signal. 0 when nothing is open (the
+    // buffer is left alone).
+    virtual int ReadFrame(char* buffer, int* length = nullptr);
+    // Pairs with the device (when pin is not empty) and connects to its
+    // serial port service; the link then reads it like a socket: the owner
+    // calls Open with the port and baud returned. address: hexadecimal, with
+    // or without "0x", or "AA:BB:CC:DD:EE:FF". 1 connected.
+    virtual int OpenBluetooth(int* port, int* baud, const CString& address, const CString& pin, const CString& param,
+                              CWnd* progress);
+    // Closes the Bluetooth connection and the socket, if open.
+    virtual void CloseBluetooth();
+
+    // Frame detection: one of 1, 2, 4, ... 16384 (any other value stores
+    // nothing) and the pause before each read in milliseconds. 1 when a port
+    // or socket is open.
+    int SetFrameMode(int mode, int interReadDelayMs);
+    int GetFrameMode() const { return m_frameMode.load(); }
+    // Feeds one byte to the current mode's detector: true when frame (room
+    // for kFrameSize + 1 bytes, length below kFrameSize) is now complete.
+    bool DetectFrame(char byte, char* frame, int* length);
+    // Every frame mode the detector knows, in table order.
+    static std::vector<int> FrameModes();
+    // End-of-frame bytes of the text modes: up to 4, ended by a zero byte.
+    void SetTerminators(const char* terminators);
+    // out: room for 5 bytes.
+    void GetTerminators(char* out) const;
+    // 1 sets the line's break state, anything else clears it.
+    void SetBreak(int on);
+    // New line settings for the open port, without reopening it; 1 applied.
+    int Reconfigure(int baud, int dataBits, int stopBits, int parity);
+    int IsOpen() const;
+
+    // Owner's settings, before Open.
+    // The owner's event set once per frame; null: none.
+    void SetDataReadyEvent(HANDLE event) { m_dataReady.store(event); }
+    // Frames are announced by posting "CGPSSerial_Message" to this window
+    // instead of the event; null: none.
+    void SetOwnerWindow(CWnd* window);
+    // 1 reports silence as "COM_INACTIVE" frames.
+    void SetInactivityCheck(int on) { m_inactivityCheck.store(on); }
+    int GetInactivityCheck() const { return m_inactivityCheck.load(); }
+    // Seconds of silence per report (at least 1).
+    void SetInactivityPeriod(int seconds) { m_inactivityPeriod.store(seconds < 1 ? 1 : seconds); }
+    // The port's read interval time-out, milliseconds.
+    void SetReadIntervalTimeout(DWORD ms) { m_readIntervalTimeout = ms; }
+    // A pause after each Write (seconds) while on is 1.
+    void SetPostWriteDelay(double seconds, int on);
+    // The clock and settings the link uses (not owned; null: the program's).
+    // Only while nothing is open.
+    void SetEnvironment(CLinkEnvironment* environment);
+    // Frames dropped because the owner left kMaxQueuedFrames untaken.
+    int GetDroppedFrames() const { return m_droppedFrames.load(); }
+
+    // A second, send-only TCP connection beside the link.
+    int ConnectAuxSocket(const CString& host, int port);
+    // 1 sent; a failed send closes the connection.
+    int SendAuxSocket(const char* bytes, int length);
+    void CloseAuxSocket();
+    // Tries three times to reach the receiver's network interface; 1 at the
+    // first success (that connection is closed again).
+    int ProbeAuxSocket();
+    int GetAuxProbeResult() const { return m_auxProbeResult; }
+    // The receiver's own address ProbeAuxSocket tries (dotted IPv4) and its
+    // port.
+    static constexpr const wchar_t* kAuxProbeHost = L"192.168.1.1";
+    static constexpr int kAuxProbePort = 48888;
+    void SetAuxProbeAddress(const CString& host, int port);
+
+    // Trace of the link's traffic (GPSSerialTrace.cpp), safe from any thread.
+    // Full path of the trace file.
+    void SetTraceFile(const CString& path);
+    // Opens the trace when the trace setting is on and writes its header;
+    // 1 when the trace is open. A setting of 0 closes it.
+    int StartTrace();
+    int IsTraceOpen() const;
+    // One line when the trace is open: "TX", "RX" or "US" (kind 1, 2,
+    // other), the seconds since the trace started and since the line before,
+    // then the bytes, unprintable ones as "[0xHH]". length -1: bytes is a
+    // text ended by a zero byte.
+    void WriteTrace(const char* bytes, int length, int kind);
 
     // Fills list with the devices in range after searching for seconds; 1
     // when the search ended normally (the list may be empty), else 0.
@@ -34,21 +170,90 @@ public:
     // Searches, lets the user pick a device (or search again) and name it;
     // 1 with a new device the caller owns, else 0 and null.
     int SelectBluetoothDevice(CBTDevice** device, int seconds, CWnd* progress);
-
-    // Trace of the link's traffic (GPSSerialTrace.cpp), safe from any thread.
-    // Opens path for appending and writes the "** TRACE STARTED" line; 1
-    // when the trace is open.
-    int OpenTrace(const CString& path);
-    void CloseTrace();
-    int IsTraceOpen() const;
-    // One line while the trace is open: "TX", "RX" or "US" (kind 1, 2,
-    // other), the seconds since the trace started and since the line before,
-    // then the bytes, unprintable ones as "[0xHH]". length -1: bytes is a
-    // text ended by a zero byte.
-    void WriteTrace(const char* bytes, int length, int kind);
+    // The serial port numbers offered for choice: 1 to 10.
+    static void GetPortNumbers(std::vector<int>& list);
 
 private:
+    struct FrameQueue;
+
+    CLinkEnvironment& Env() const;
+    int ConfigurePort(int port, int baud, int dataBits, int stopBits, int parity, int keepSettings, bool open);
+    void ResetQueue();
+    // Stops the reader or replay and joins it.
+    void StopThread();
+    void ComReader();
+    void SocketReader();
+    void ReplayThread(std::FILE* file);
+    // The reader's frame cutting of n received bytes; false when stopped.
+    bool ProcessBytes(const char* bytes, int n, char* building, int& length, int& previousMode);
+    // false when the link is stopping.
+    bool QueueFrame(char* building, int& length);
+    // 1 delivered a "COM_INACTIVE" frame, 0 nothing, -1 stopping.
+    int CheckInactivity();
+    // Traces, queues and announces one frame, then waits for the owner to
+    // take it; false when the link is stopping.
+    bool DeliverFrame(const char* frame, int length);
+    void Signal();
+    ULONGLONG InactivityDeadline() const;
+    bool Stopping() const;
+    // A connected TCP socket with the socket layer started for it, or -1.
+    int StartedSocket(const CString& host, int port);
+    // The link reads and writes socket from now on (its layer started).
+    void AdoptSocket(int socket, bool bluetooth);
+    void CloseSocket();
+    std::string TraceHeader();
+
+    CLinkEnvironment* m_environment = nullptr;
+
+    // Open state, guarded by m_stateMutex (the readers only read it).
+    mutable std::mutex m_stateMutex;
+    HANDLE m_port = nullptr;
+    int m_portFd = -1;  // the port's descriptor the COM reader polls
+    int m_socket = -1;
+    bool m_socketBroken = false;  // a send failed: the socket counts as closed
+    bool m_socketsStarted = false;
+    bool m_bluetooth = false;        // the socket is a Bluetooth connection
+    std::atomic<bool> m_bluetoothUsed{false};
+    std::FILE* m_replayFile = nullptr;
+    int m_stopFd = -1;  // eventfd: the reader or replay ends
+    int m_ackFd = -1;   // eventfd: the owner took a frame
+    std::thread m_thread;  // the COM or socket reader, or the replay
+    std::atomic<bool> m_stopping{false};
+    HWND m_stopWindow = nullptr;  // told "CGPSSerial_T2_STOPTS"
+    int m_messageParam = 0;
+    int m_portNumber = 0, m_baud = 0, m_dataBits = 0, m_stopBits = 0, m_parity = 0, m_keepSettings = 0;
+
+    // Frame handling.
+    std::atomic<int> m_frameMode{2};
+    std::atomic<int> m_interReadDelay{0};  // milliseconds
+    std::atomic<std::uint32_t> m_terminators{'\r'};  // up to 4 bytes, low byte first
+    bool m_binaryBlock = false;  // mode 32: a "$@" block is being collected
+    std::atomic<HANDLE> m_dataReady{nullptr};
+    std::atomic<HWND> m_ownerWindow{nullptr};
+    std::atomic<int> m_inactivityCheck{1};
+    std::atomic<int> m_inactivityPeriod{4};  // seconds
+    DWORD m_readIntervalTimeout = 0xFFFFFFFFu;
+    ULONGLONG m_lastData = 0, m_lastReport = 0;  // reader thread's, milliseconds
+    FrameQueue* m_queue;
+    std::atomic<int> m_droppedFrames{0};
+
+    // Writing.
+    std::mutex m_writeMutex;
+    std::atomic<double> m_postWriteDelay{0.0};
+    std::atomic<int> m_postWriteDelayOn{0};
+
+    // Auxiliary socket.
+    std::mutex m_auxMutex;
+    int m_auxSocket = -1;
+    int m_auxProbeResult = 0;
+    CString m_auxProbeHost = kAuxProbeHost;
+    int m_auxProbePort = kAuxProbePort;
+
+    // Trace.
     mutable std::mutex m_traceMutex;
+    CString m_traceFile;
     std::FILE* m_trace = nullptr;
-    unsigned long long m_traceStart = 0, m_traceLast = 0;  // milliseconds
+    HANDLE m_traceMutexHandle = nullptr;  // "MutexForTrace", shared by every link
+    bool m_traceBinary = false;           // frame mode 16: lines end without CR
+    ULONGLONG m_traceStart = 0, m_traceLast = 0;  // milliseconds
 };

@@ -36,35 +36,6 @@ constexpr size_t kMaxReply = 1024;
 
 }  // namespace
 
-void PortSettings::SetBluetooth(const CString& userName, const CString& name, const CString& address,
-                                const CString& pin, const CString& param, CBTDeviceCollection* devices)
-{
-    m_btUserName = userName;
-    m_btName = name;
-    m_btAddress = address;
-    m_btPin = pin;
-    m_btParam = param;
-    if (!devices || address.IsEmpty())
-        return;
-    // A remembered device of that address and name keeps its PIN and parameter.
-    for (int i = 0; i < devices->GetCount(); ++i) {
-        const CBTDevice* known = devices->GetAt(i);
-        if (known && known->GetAddress() == address && known->GetUserName() == userName) {
-            m_btUserName = known->GetUserName();
-            m_btName = known->GetName();
-            m_btAddress = known->GetAddress();
-            m_btPin = known->GetPIN();
-            m_btParam = known->GetParam();
-            return;
-        }
-    }
-    auto* device = new CBTDevice;
-    if (device->Set(userName, name, address, pin, param) && devices->Add(device))
-        devices->SaveFile(CSettingsXML::DefaultPath());
-    else
-        delete device;
-}
-
 T2::T2() : m_model(&kModels[0]) {}
 
 T2::~T2() { Disconnect(0); }

@@ -11,6 +11,7 @@
 #include "core/wintypes.h"
 
 class CWnd;
+class CBTDevice;
 class CBTDeviceCollection;
 class CGPSSerial;
 class COrientate;
@@ -19,16 +20,29 @@ class CScanDriver;
 struct T2ScanLink;
 struct TesselBlockBuffer;
 
-// One port of the driver: serial line settings and the Bluetooth device it
-// reaches through.
+// One port of an instrument: serial line settings and the remembered
+// Bluetooth device it reaches through (PortSettings.cpp).
 class PortSettings {
 public:
-    // Sets the five Bluetooth texts; the device list (may be null) is the
-    // settings store's, which remembers the device.
-    void SetBluetooth(const CString& userName, const CString& name, const CString& address, const CString& pin,
-                      const CString& param, CBTDeviceCollection* devices);
+    PortSettings() { SetDefaults(); }
+    // Port 1 at 9600 baud, 8 data bits, 1 stop bit, no parity, no flow
+    // control, no Bluetooth device.
+    void SetDefaults();
 
-    int m_port = 1;          // "COMn:"
+    CString GetBluetoothUserName() const { return m_btUserName; }
+    CString GetBluetoothPIN() const { return m_btPin; }
+    CString GetBluetoothParameter() const { return m_btParam; }
+    // Sets the five Bluetooth texts; with a device list (may be null; the
+    // settings store's) a device of that address and user name already
+    // listed gives its texts instead, and a new one is added and the list
+    // saved. Returns 1.
+    int SetBluetooth(const CString& userName, const CString& name, const CString& address, const CString& pin,
+                     const CString& param, CBTDeviceCollection* devices);
+    // The texts of device through SetBluetooth; without a device the five
+    // texts are emptied and the list left alone.
+    void SetBluetoothDevice(const CBTDevice* device, CBTDeviceCollection* devices);
+
+    int m_port = 1;          // "COMn:"; -1 marks an unused second port
     DWORD m_baud = 9600;     // bits per second
     BYTE m_dataBits = 8;
     BYTE m_stopBits = 1;     // 1 or 2

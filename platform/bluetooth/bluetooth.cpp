@@ -9,6 +9,8 @@
 #include <mutex>
 #include <utility>
 
+#include "bluetooth/bluez_internal.h"
+
 namespace kv::bluetooth {
 
 namespace {
@@ -19,12 +21,26 @@ constexpr const char* kDeviceInterface = "org.bluez.Device1";
 constexpr const char* kInProgress = "org.bluez.Error.InProgress";
 // A daemon that does not answer in this time is treated as absent.
 constexpr int kCallTimeoutMs = 3000;
-// Bounds on what the daemon's answer may make us walk.
-constexpr size_t kMaxObjects = 4096;
 constexpr size_t kMaxNameChars = 248;  // the longest name Bluetooth allows
 
 std::mutex g_lock;
 Searcher* g_installed = nullptr;
+
+// Shifts one hexadecimal digit into value; false for any other character.
+bool AddHexDigit(std::uint64_t& value, char c)
+{
+    int digit = -1;
+    if (c >= '0' && c <= '9')
+        digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+    if (digit < 0)
+        return false;
+    value = (value << 4) | static_cast<std::uint64_t>(digit);
+    return true;
+}
 
 std::wstring Utf8ToWide(const char* text)
 {
@@ -43,17 +59,6 @@ std::wstring Utf8ToWide(const char* text)
     }
     return out;
 }
-
-struct Connection {
-    DBusConnection* bus = nullptr;
-    ~Connection()
-    {
-        if (bus) {
-            dbus_connection_close(bus);
-            dbus_connection_unref(bus);
-        }
-    }
-};
 
 struct Message {
     DBusMessage* msg = nullptr;
@@ -96,75 +101,37 @@ struct ObjectScan {
     std::vector<FoundDevice> devices;
 };
 
-// Reads one Device1 property dictionary (a{sv}).
+// Reads one Device1 property map.
 void ReadDevice(DBusMessageIter* props, ObjectScan& scan, size_t maxDevices)
 {
     FoundDevice device;
     bool haveAddress = false;
-    for (size_t n = 0; n < 256 && dbus_message_iter_get_arg_type(props) == DBUS_TYPE_DICT_ENTRY;
-         ++n, dbus_message_iter_next(props)) {
-        DBusMessageIter entry, variant;
-        dbus_message_iter_recurse(props, &entry);
-        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
-            continue;
-        const char* key = nullptr;
-        dbus_message_iter_get_basic(&entry, &key);
-        if (!dbus_message_iter_next(&entry) || dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT)
-            continue;
-        dbus_message_iter_recurse(&entry, &variant);
-        if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_STRING)
-            continue;
+    detail::WalkProperties(props, [&](const char* key, DBusMessageIter* variant) {
+        if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_STRING)
+            return;
         const char* value = nullptr;
-        dbus_message_iter_get_basic(&variant, &value);
-        if (!key || !value)
-            continue;
+        dbus_message_iter_get_basic(variant, &value);
+        if (!value)
+            return;
         if (std::strcmp(key, "Address") == 0)
             haveAddress = parse_address(value, device.address);
         else if (std::strcmp(key, "Name") == 0)
             device.name = Utf8ToWide(value);
-    }
+    });
     // Alias is not read: the daemon makes one from the address for a
     // nameless device, and the list shows such devices as nameless.
     if (haveAddress && scan.devices.size() < maxDevices)
         scan.devices.push_back(std::move(device));
 }
 
-// Walks GetManagedObjects' answer, a{oa{sa{sv}}}.
 bool ScanObjects(DBusMessage* reply, ObjectScan& scan, size_t maxDevices)
 {
-    DBusMessageIter top, objects;
-    if (!dbus_message_iter_init(reply, &top) || dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_ARRAY)
-        return false;
-    dbus_message_iter_recurse(&top, &objects);
-    for (size_t n = 0; n < kMaxObjects && dbus_message_iter_get_arg_type(&objects) == DBUS_TYPE_DICT_ENTRY;
-         ++n, dbus_message_iter_next(&objects)) {
-        DBusMessageIter object, interfaces;
-        dbus_message_iter_recurse(&objects, &object);
-        if (dbus_message_iter_get_arg_type(&object) != DBUS_TYPE_OBJECT_PATH)
-            continue;
-        const char* path = nullptr;
-        dbus_message_iter_get_basic(&object, &path);
-        if (!dbus_message_iter_next(&object) || dbus_message_iter_get_arg_type(&object) != DBUS_TYPE_ARRAY)
-            continue;
-        dbus_message_iter_recurse(&object, &interfaces);
-        for (size_t k = 0; k < 64 && dbus_message_iter_get_arg_type(&interfaces) == DBUS_TYPE_DICT_ENTRY;
-             ++k, dbus_message_iter_next(&interfaces)) {
-            DBusMessageIter entry, props;
-            dbus_message_iter_recurse(&interfaces, &entry);
-            if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
-                continue;
-            const char* name = nullptr;
-            dbus_message_iter_get_basic(&entry, &name);
-            if (!name || !dbus_message_iter_next(&entry) || dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_ARRAY)
-                continue;
-            dbus_message_iter_recurse(&entry, &props);
-            if (std::strcmp(name, kAdapterInterface) == 0 && scan.adapterPath.empty() && path)
-                scan.adapterPath = path;
-            else if (std::strcmp(name, kDeviceInterface) == 0)
-                ReadDevice(&props, scan, maxDevices);
-        }
-    }
-    return true;
+    return detail::WalkObjects(reply, [&](const char* path, const char* name, DBusMessageIter* props) {
+        if (std::strcmp(name, kAdapterInterface) == 0 && scan.adapterPath.empty())
+            scan.adapterPath = path;
+        else if (std::strcmp(name, kDeviceInterface) == 0)
+            ReadDevice(props, scan, maxDevices);
+    });
 }
 
 class SystemSearcher : public Searcher {
@@ -179,26 +146,12 @@ public:
         if (seconds > 60)
             seconds = 60;
 
-        Connection conn;
-        DBusError err;
-        dbus_error_init(&err);
-        if (m_busAddress.empty()) {
-            conn.bus = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
-        } else {
-            conn.bus = dbus_connection_open_private(m_busAddress.c_str(), &err);
-            if (conn.bus && !dbus_bus_register(conn.bus, &err)) {
-                dbus_connection_close(conn.bus);
-                dbus_connection_unref(conn.bus);
-                conn.bus = nullptr;
-            }
-        }
+        detail::Bus conn(m_busAddress);
         if (!conn.bus) {
             result.status = SearchStatus::NoAdapter;
-            result.error = dbus_error_is_set(&err) && err.message ? err.message : "no system bus";
-            dbus_error_free(&err);
+            result.error = conn.error;
             return result;
         }
-        dbus_connection_set_exit_on_disconnect(conn.bus, FALSE);
 
         ObjectScan scan;
         {
@@ -279,17 +232,29 @@ bool parse_address(const std::string& text, std::uint64_t& address)
                 return false;
             continue;
         }
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+        if (!AddHexDigit(value, c))
             return false;
-        value = (value << 4) | static_cast<std::uint64_t>(digit);
     }
+    address = value;
+    return true;
+}
+
+bool parse_stored_address(const std::string& text, std::uint64_t& address)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    std::string s = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (parse_address(s, address))
+        return true;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        s = s.substr(2);
+    if (s.empty() || s.size() > 16)
+        return false;
+    std::uint64_t value = 0;
+    for (char c : s)
+        if (!AddHexDigit(value, c))
+            return false;
     address = value;
     return true;
 }

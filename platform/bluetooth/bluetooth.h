@@ -49,7 +49,31 @@ Searcher& current_searcher();
 // Installs searcher (not owned; null restores the system's). For tests.
 void set_searcher(Searcher* searcher);
 
+// A connection to a device's serial port service (RFCOMM), for a link that
+// then reads and writes it as a stream socket.
+class SerialConnector {
+public:
+    virtual ~SerialConnector() = default;
+    // Pairs with the device first when pin is not empty (the daemon's pairing
+    // agent is handed the PIN), then connects to the device's serial port
+    // service. The connected socket, which the caller closes, or -1 with the
+    // reason in error. Gives up after about timeoutMs (milliseconds).
+    virtual int Connect(std::uint64_t address, const std::string& pin, int timeoutMs, std::string* error) = 0;
+};
+
+// The connector over the system's Bluetooth daemon (BlueZ through D-Bus: its
+// agent and profile interfaces). busAddress as for make_system_searcher.
+std::unique_ptr<SerialConnector> make_system_connector(const std::string& busAddress = std::string());
+// The connector the program uses: the one installed, else the system's.
+SerialConnector& current_connector();
+// Installs connector (not owned; null restores the system's). For tests.
+void set_connector(SerialConnector* connector);
+
 // "AA:BB:CC:DD:EE:FF" (any case) to the address; false when it does not parse.
 bool parse_address(const std::string& text, std::uint64_t& address);
+// A remembered device's address: that form, or up to 16 hexadecimal digits
+// with or without "0x"; blanks around it are ignored. false for anything
+// else.
+bool parse_stored_address(const std::string& text, std::uint64_t& address);
 
 }  // namespace kv::bluetooth

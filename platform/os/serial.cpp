@@ -155,6 +155,30 @@ std::string kv::os::com_device(int port) {
     return env != nullptr ? std::string(env) : std::string();
 }
 
+int kv::os::com_descriptor(HANDLE port) {
+    const std::shared_ptr<Port> open = find(port);
+    return open ? open->fd : -1;
+}
+
+BOOL kv::os::read_available(HANDLE port, void* buffer, DWORD size, DWORD* read) {
+    if (read != nullptr) *read = 0;
+    const std::shared_ptr<Port> open = find(port);
+    if (!open) return FALSE;
+    if (buffer == nullptr || size == 0) return TRUE;
+    while (true) {
+        const ssize_t n = ::read(open->fd, buffer, size);
+        if (n > 0) {
+            if (read != nullptr) *read = static_cast<DWORD>(n);
+            return TRUE;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return TRUE;
+        // End of input or EIO on a terminal device: its other end is gone.
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+}
+
 HANDLE CreateFile(LPCTSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE) {
     const int number = name != nullptr ? com_number(name) : 0;
     const std::string device = number != 0 ? kv::os::com_device(number) : std::string();

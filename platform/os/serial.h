@@ -175,4 +175,13 @@ namespace kv::os {
 void set_com_device(int port, const std::string& devicePath);
 // The device path for a port, empty when none is configured.
 std::string com_device(int port);
+// The descriptor of an open port, for a reader that waits in poll beside
+// descriptors of its own (POLLIN; POLLHUP or POLLERR once the device went
+// away); -1 for a handle that is no open port. It stays valid until the
+// handle closes, so the reader must have ended by then.
+int com_descriptor(HANDLE port);
+// One read of what has arrived, whatever the port's time-outs: TRUE with
+// *read bytes (0 when nothing has), FALSE with ERROR_INVALID_HANDLE when the
+// device went away or the handle is no open port.
+BOOL read_available(HANDLE port, void* buffer, DWORD size, DWORD* read);
 }  // namespace kv::os

@@ -1,8 +1,10 @@
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
+#include "FakeInstrument.h"
 #include "StartedApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -285,23 +287,35 @@ TEST_F(Hooks, DistanceMeterReadingReachesTheEntryFields)
 TEST_F(Hooks, TraceLinesAreTimedAndShowUnprintableBytes)
 {
     const fs::path file = folder.root / "TraceTS.txt";
+    kvtest::FakeInstrument instrument(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_TRUE(instrument.Ready());
     CGPSSerial* link = base().GetT2()->GetPort();
-    ASSERT_EQ(link->OpenTrace(CString::FromUtf8(file.string())), 1);
+    link->SetTraceFile(CString::FromUtf8(file.string()));
+    ASSERT_EQ(link->Open(7, 9600, 8, 1, 0, 0, 0), 1);
+    app().m_traceLog = 1;
     // The driver is not connected: the program's own lines are not traced.
     base().PrintTrace(L"not traced");
+    ASSERT_EQ(link->StartTrace(), 1);
     run.session.advance(1500);
     link->WriteTrace("%R1P,0,0:0\r\n", -1, 2);
     run.session.advance(250);
     const char sent[] = {'A', 0, 'B'};
     link->WriteTrace(sent, 3, 1);
-    link->CloseTrace();
+    // The setting switched off closes the trace.
+    app().m_traceLog = 0;
     link->WriteTrace("after", -1, 3);
+    EXPECT_EQ(link->IsTraceOpen(), 0);
+    link->Close();
 
     std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "** TRACE STARTED\r\n"
-                          "RX:00001.50:01.50:%R1P,0,0:0[0x0D][0x0A]\r\n"
+    std::string header;
+    std::getline(in, header);
+    EXPECT_TRUE(std::regex_match(header, std::regex(R"(\*\* TRACE STARTED \d{4}-\d\d-\d\d \d\d:\d\d \*\* )"
+                                                    R"(COM7-9600-8-N-1 \*\* Kestrova v 7\.1\.11\.2 \(\d{4}-\d\d-\d\d\) \*\*\r)")))
+        << header;
+    std::stringstream rest;
+    rest << in.rdbuf();
+    EXPECT_EQ(rest.str(), "RX:00001.50:01.50:%R1P,0,0:0[0x0D][0x0A]\r\n"
                           "TX:00001.75:00.25:A[0x00]B\r\n");
 }
 

@@ -8,11 +8,22 @@
 #include <string>
 
 #include "../core/ViewedApp.h"
-#include "FakeScanner.h"
+#include "FakeInstrument.h"
 #include "app/setup/ScanDriver.h"
 #include "app/totalstation/T2.h"
 
 namespace kvtest {
+
+// The instrument on "COM1:", awake as an instrument of its make wakes: the
+// three calls of the wake-up are answered with return code 0.
+struct TesselInstrument : FakeInstrument {
+    TesselInstrument()
+    {
+        Answer(111, "%R1P,0,111:0");
+        Answer(0, "%R1P,0,0:0");
+        Answer(2024, "%R1P,0,2024:0");
+    }
+};
 
 struct ScanAppTest : ::testing::Test {
     static constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
@@ -48,7 +59,7 @@ struct ScanAppTest : ::testing::Test {
     }
 
     ProgramFolder folder;
-    FakeScanner scanner;  // before the application: the port outlives the link
+    TesselInstrument scanner;  // before the application: the port outlives the link
     ViewedApp app;
 };
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "../core/ViewedApp.h"
-#include "FakeScanner.h"
+#include "ScanAppTest.h"
 #include "app/mainframe/Prompt.h"
 #include "app/setup/FileTransferTessel.h"
 #include "app/setup/ScanControlDlg.h"
@@ -66,7 +66,7 @@ struct Download : ::testing::Test {
     }
 
     kvtest::ProgramFolder folder;
-    kvtest::FakeScanner scanner;
+    kvtest::TesselInstrument scanner;
     kvtest::ViewedApp app;
     fs::path target;
 };
@@ -123,15 +123,15 @@ TEST_F(Download, AMissingBlockLeavesNoFileBehindAndSaysSo)
 {
     const struct {
         const char* name;
-        std::function<void(kvtest::FakeScanner&)> spoil;
+        std::function<void(kvtest::FakeInstrument&)> spoil;
     } cases[] = {
         // The blocks before it are answered: the wait for it is the
         // generous one.
-        {"unanswered", [](kvtest::FakeScanner& s) { s.AnswerLine(Block(2), "%R1P,0,9999:0"); }},
-        {"error", [](kvtest::FakeScanner& s) { s.AnswerLine(Block(2), "%R1P,0,23314:1285"); }},
-        {"empty", [](kvtest::FakeScanner& s) { s.AnswerLine(Block(2), "%R1P,0,23314:0,\"\""); }},
+        {"unanswered", [](kvtest::FakeInstrument& s) { s.AnswerLine(Block(2), "%R1P,0,9999:0"); }},
+        {"error", [](kvtest::FakeInstrument& s) { s.AnswerLine(Block(2), "%R1P,0,23314:1285"); }},
+        {"empty", [](kvtest::FakeInstrument& s) { s.AnswerLine(Block(2), "%R1P,0,23314:0,\"\""); }},
         {"overlong",
-         [](kvtest::FakeScanner& s) {
+         [](kvtest::FakeInstrument& s) {
              s.AnswerLine(Block(2), "%R1P,0,23314:0,\"" + std::string(7300, 'A') + "\"");
          }},
     };

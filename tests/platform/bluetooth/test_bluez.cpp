@@ -21,87 +21,15 @@
 #include <variant>
 #include <vector>
 
+#include "PrivateBus.h"
 #include "bluetooth/bluetooth.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace kv::bluetooth;
+using kvtest::OwnBluezName;
+using kvtest::PrivateBus;
 
 namespace {
-
-constexpr const char* kDaemonBinary = "/usr/bin/dbus-daemon";
-
-// True once something listens on the Unix socket: the bus takes clients
-// only from then on, a little after its socket file appears.
-bool Listening(const fs::path& socket)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = socket.string();
-    if (path.size() >= sizeof address.sun_path) {
-        ::close(fd);
-        return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const bool up = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return up;
-}
-
-
-// A message bus of the test's own in a temporary folder.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        char pattern[] = "/tmp/kv_bluez_XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        m_folder = pattern;
-        const fs::path socket = m_folder / "bus";
-        const fs::path config = m_folder / "bus.conf";
-        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket.string()
-                              << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                 "<allow own=\"*\"/></policy></busconfig>\n";
-        const std::string configArg = "--config-file=" + config.string();
-        char* argv[] = {const_cast<char*>(kDaemonBinary), const_cast<char*>(configArg.c_str()),
-                        const_cast<char*>("--nofork"), const_cast<char*>("--nopidfile"), nullptr};
-        if (posix_spawn(&m_pid, kDaemonBinary, nullptr, nullptr, argv, environ) != 0) {
-            m_pid = 0;
-            return;
-        }
-        // Generous: a loaded machine may take seconds to start the daemon.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!Listening(socket) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!Listening(socket))
-            return;
-        m_address = "unix:path=" + socket.string();
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        std::error_code ec;
-        if (!m_folder.empty())
-            fs::remove_all(m_folder, ec);
-    }
-    bool ready() const { return !m_address.empty(); }
-    const std::string& address() const { return m_address; }
-
-private:
-    fs::path m_folder;
-    pid_t m_pid = 0;
-    std::string m_address;
-};
 
 // One property of a fake object: a text, or a number where a text belongs.
 using Value = std::variant<std::string, std::int16_t>;
@@ -117,57 +45,19 @@ struct FakeObject {
 
 // The daemon's side: owns "org.bluez" and answers the object list and the
 // start and stop of a search.
-class FakeDaemon {
+class FakeDaemon : public kvtest::FakeBluezDaemon {
 public:
     FakeDaemon(const std::string& address, std::vector<FakeObject> objects, std::string startError = {})
         : m_objects(std::move(objects)), m_startError(std::move(startError))
     {
-        DBusError err;
-        dbus_error_init(&err);
-        m_conn = dbus_connection_open_private(address.c_str(), &err);
-        if (m_conn && !dbus_bus_register(m_conn, &err)) {
-            dbus_connection_close(m_conn);
-            dbus_connection_unref(m_conn);
-            m_conn = nullptr;
-        }
-        if (m_conn &&
-            dbus_bus_request_name(m_conn, "org.bluez", DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) !=
-                DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-            dbus_connection_close(m_conn);
-            dbus_connection_unref(m_conn);
-            m_conn = nullptr;
-        }
-        dbus_error_free(&err);
-        if (m_conn)
-            m_thread = std::thread([this] { Serve(); });
+        Start(address);
     }
-    ~FakeDaemon()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_conn) {
-            dbus_connection_close(m_conn);
-            dbus_connection_unref(m_conn);
-        }
-    }
-    bool ready() const { return m_conn != nullptr; }
+    ~FakeDaemon() override { Stop(); }
     int starts() const { return m_starts; }
     int stops() const { return m_stops; }
 
 private:
-    void Serve()
-    {
-        while (!m_stop) {
-            dbus_connection_read_write(m_conn, 20);
-            while (DBusMessage* m = dbus_connection_pop_message(m_conn)) {
-                Answer(m);
-                dbus_message_unref(m);
-            }
-        }
-    }
-
-    void Answer(DBusMessage* m)
+    DBusMessage* Handle(DBusMessage* m) override
     {
         DBusMessage* reply = nullptr;
         if (dbus_message_is_method_call(m, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects")) {
@@ -183,11 +73,7 @@ private:
         } else if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
             reply = dbus_message_new_error(m, DBUS_ERROR_UNKNOWN_METHOD, "not here");
         }
-        if (reply) {
-            dbus_connection_send(m_conn, reply, nullptr);
-            dbus_connection_flush(m_conn);
-            dbus_message_unref(reply);
-        }
+        return reply;
     }
 
     // a{oa{sa{sv}}}
@@ -231,12 +117,9 @@ private:
         dbus_message_iter_close_container(&top, &objects);
     }
 
-    DBusConnection* m_conn = nullptr;
     std::vector<FakeObject> m_objects;
     std::string m_startError;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_starts{0}, m_stops{0};
-    std::thread m_thread;
 };
 
 FakeObject Adapter() { return {"/org/bluez/hci0", "org.bluez.Adapter1", {{"Address", std::string("00:11:22:33:44:55")}}}; }
@@ -268,7 +151,7 @@ class BlueZSearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(kDaemonBinary))
+        if (!fs::exists(kvtest::kDaemonBinary))
             GTEST_SKIP() << "no message bus daemon on this machine";
         bus = std::make_unique<PrivateBus>();
         ASSERT_TRUE(bus->ready());

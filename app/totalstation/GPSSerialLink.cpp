@@ -1,0 +1,832 @@
+// The device link's connections (serial port, TCP socket, auxiliary socket),
+// its reader threads and the hand-over of frames to the owner.
+#include "app/totalstation/GPSSerial.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/totalstation/LinkEnvironment.h"
+#include "core/msgbox.h"
+#include "core/sync.h"
+#include "framework/CWnd.h"
+#include "framework/winuser.h"
+#include "os/serial.h"
+#include "os/winsock.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr int kReadChunk = 1999;   // bytes per serial read
+constexpr int kSocketChunk = 512;  // bytes per socket receive
+// The frame being built: a full frame, the zero byte some modes keep after
+// it, and slack.
+constexpr int kBuildSize = CGPSSerial::kFrameSize + 16;
+constexpr int kBeeps = 15;
+constexpr ULONGLONG kBeepSpacingMs = 200;
+constexpr DWORD kSettleMs = 500;
+constexpr DWORD kSlowSettleMs = 3000;  // one handheld family's ports at 1200 baud or less
+constexpr UINT kTextTraceOn = 27087;
+constexpr int kRadioCapConnection = 8;
+constexpr int kProbeAttempts = 3;
+constexpr char kDead[] = "COM_DEAD";
+constexpr char kOverrun[] = "COM_OVERRUN_MESSAGE";
+
+void Notify(int fd)
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+void Drain(int fd)
+{
+    uint64_t value = 0;
+    [[maybe_unused]] const ssize_t n = ::read(fd, &value, sizeof value);
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Bytes to send: length, or with 0 the text up to its zero byte.
+size_t WriteLength(const char* bytes, int length)
+{
+    return length > 0 ? static_cast<size_t>(length) : std::strlen(bytes);
+}
+
+UINT FrameMessage()
+{
+    static const UINT message = ::RegisterWindowMessage(L"CGPSSerial_Message");
+    return message;
+}
+
+UINT StopMessage()
+{
+    static const UINT message = ::RegisterWindowMessage(L"CGPSSerial_T2_STOPTS");
+    return message;
+}
+
+// A connected TCP socket to host:port, or -1.
+int ConnectSocket(const CString& host, int port)
+{
+    if (port <= 0 || port > 65535)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, host.ToAnsi().c_str(), &address.sin_addr) != 1)
+        return -1;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+}  // namespace
+
+struct CGPSSerial::FrameQueue {
+    std::mutex mutex;
+    char frames[kMaxQueuedFrames][kFrameSize + 1];
+    int lengths[kMaxQueuedFrames] = {};
+    int head = 0, count = 0;
+    bool ownerStalled = false;  // the owner let a frame wait past the acknowledgement time
+};
+
+CGPSSerial::CGPSSerial() : m_queue(new FrameQueue) {}
+
+CGPSSerial::~CGPSSerial()
+{
+    Close();
+    CloseAuxSocket();
+    if (m_traceMutexHandle)
+        ::CloseHandle(m_traceMutexHandle);
+    delete m_queue;
+}
+
+void CGPSSerial::ResetQueue()
+{
+    std::lock_guard<std::mutex> queueLock(m_queue->mutex);
+    m_queue->head = m_queue->count = 0;
+    m_queue->ownerStalled = false;
+}
+
+CLinkEnvironment& CGPSSerial::Env() const
+{
+    return m_environment ? *m_environment : CLinkEnvironment::System();
+}
+
+void CGPSSerial::SetEnvironment(CLinkEnvironment* environment)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (!m_thread.joinable())
+        m_environment = environment;
+}
+
+void CGPSSerial::SetOwnerWindow(CWnd* window) { m_ownerWindow.store(window ? window->m_hWnd : nullptr); }
+
+void CGPSSerial::SetPostWriteDelay(double seconds, int on)
+{
+    m_postWriteDelay.store(seconds);
+    m_postWriteDelayOn.store(on);
+}
+
+int CGPSSerial::IsOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_port || (m_socket >= 0 && !m_socketBroken) ? 1 : 0;
+}
+
+bool CGPSSerial::Stopping() const { return m_stopping.load(); }
+
+int CGPSSerial::ConfigurePort(int port, int baud, int dataBits, int stopBits, int parity, int keepSettings, bool open)
+{
+    HANDLE handle = nullptr;
+    if (open) {
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            if (m_replayFile || m_port)
+                return kCannotOpen;
+        }
+        CString name;
+        name.Format(L"COM%d:", port);
+        handle = ::CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE || !handle)
+            return kCannotOpen;
+    } else {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        handle = m_port;
+        if (!handle)
+            return kCannotConfigure;
+    }
+    auto fail = [&] {
+        if (open)
+            ::CloseHandle(handle);
+        return kCannotConfigure;
+    };
+
+    CLinkEnvironment& env = Env();
+    const DWORD settle = kSettleMs + (env.HandheldType() == 1 && baud <= 1200 ? kSlowSettleMs : 0);
+    env.Pause(settle);
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(handle, &dcb))
+        return fail();
+    dcb.BaudRate = static_cast<DWORD>(baud);
+    dcb.ByteSize = static_cast<BYTE>(dataBits);
+    dcb.Parity = static_cast<BYTE>(parity);
+    dcb.StopBits = stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
+    if (!keepSettings) {
+        dcb.fBinary = 1;
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+        dcb.fOutxCtsFlow = 0;
+        dcb.fOutxDsrFlow = 0;
+        dcb.fDsrSensitivity = 0;
+        dcb.fTXContinueOnXoff = 1;
+        dcb.fOutX = 0;
+        dcb.fInX = 0;
+        dcb.fNull = 0;
+        dcb.fAbortOnError = 0;
+    }
+    if (!::SetCommState(handle, &dcb))
+        return fail();
+    if (!keepSettings) {
+        if (!::PurgeComm(handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR) ||
+            !::SetCommMask(handle, EV_RXCHAR))
+            return fail();
+        COMMTIMEOUTS timeouts{};
+        timeouts.ReadIntervalTimeout = m_readIntervalTimeout;
+        if (!::SetCommTimeouts(handle, &timeouts))
+            return fail();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (open) {
+            m_port = handle;
+            m_portFd = kv::os::com_descriptor(handle);
+        }
+        m_portNumber = port;
+        m_baud = baud;
+        m_dataBits = dataBits;
+        m_stopBits = stopBits;
+        m_parity = parity;
+        m_keepSettings = keepSettings;
+    }
+    env.Pause(settle);
+    return kOpened;
+}
+
+int CGPSSerial::Open(int port, int baud, int dataBits, int stopBits, int parity, int keepSettings, int messageParam,
+                     int radioConnection)
+{
+    bool socketOpen = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        // One reader per link: a second Open needs a Close first.
+        if (m_thread.joinable() || m_replayFile)
+            return kCannotOpen;
+        socketOpen = m_socket >= 0 && !m_socketBroken;
+    }
+    if (!socketOpen && radioConnection != kRadioCapConnection) {
+        const int result = ConfigurePort(port, baud, dataBits, stopBits, parity, keepSettings, true);
+        if (result != kOpened)
+            return result;
+    }
+    if (!m_traceMutexHandle)
+        m_traceMutexHandle = ::CreateMutex(nullptr, FALSE, L"MutexForTrace");
+
+    CLinkEnvironment& env = Env();
+    if (env.TraceSetting() == 1) {
+        const UINT type = env.InstrumentType();
+        if (type == 4 || type == 16) {
+            env.UpdateWaitText(CString(CLoadStr(kTextTraceOn)));
+            StartTrace();
+            env.Pause(2000);
+        } else {
+            StartTrace();
+            ::MessageBox(nullptr, CString(CLoadStr(kTextTraceOn)), L"Kestrova", MB_OK);
+        }
+    }
+
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_messageParam = messageParam;
+    if (!m_dataReady.load() && !m_ownerWindow.load())
+        return kOpened;
+    const bool readSocket = m_socket >= 0 && !m_socketBroken;
+    if (!readSocket && !m_port)
+        return kOpened;  // the radio cap: nothing of ours to read
+    ResetQueue();
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_ackFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stopFd < 0 || m_ackFd < 0) {
+        CloseFd(m_stopFd);
+        CloseFd(m_ackFd);
+        return kOpened;
+    }
+    m_stopping = false;
+    // Set here, not in the thread, so silence is counted from the open
+    // whenever the thread gets to run.
+    m_lastData = env.Now();
+    m_lastReport = 0;
+    if (readSocket) {
+        m_stopWindow = env.MainWindow();
+        m_thread = std::thread([this] { SocketReader(); });
+    } else {
+        m_thread = std::thread([this] { ComReader(); });
+    }
+    return kOpened;
+}
+
+int CGPSSerial::ConnectTcp(int port, const CString& host, int messageParam)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_port || m_socket >= 0 || m_replayFile || m_thread.joinable())
+            return 0;
+    }
+    const int s = StartedSocket(host, port);
+    if (s < 0)
+        return 0;
+    AdoptSocket(s, false);
+    if (Open(0, 0, 0, 0, 0, 0, messageParam, 0) == kOpened)
+        return 1;
+    CloseSocket();
+    return 0;
+}
+
+int CGPSSerial::StartedSocket(const CString& host, int port)
+{
+    CLinkEnvironment& env = Env();
+    if (!env.SocketsStartup())
+        return -1;
+    const int s = ConnectSocket(host, port);
+    if (s < 0)
+        env.SocketsCleanup();
+    return s;
+}
+
+void CGPSSerial::AdoptSocket(int socket, bool bluetooth)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_socket = socket;
+    m_socketBroken = false;
+    m_socketsStarted = true;
+    m_bluetooth = bluetooth;
+}
+
+void CGPSSerial::StopThread()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        thread = std::move(m_thread);
+        m_stopping = true;
+        if (m_stopFd >= 0)
+            Notify(m_stopFd);
+        // Wakes a send waiting for room.
+        if (m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
+    // The reader waits only in poll on the stop event, so this is prompt.
+    if (thread.joinable())
+        thread.join();
+}
+
+void CGPSSerial::CloseSocket()
+{
+    // No write may be under way on the descriptor that is closed.
+    std::lock_guard<std::mutex> writeLock(m_writeMutex);
+    bool cleanup = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        CloseFd(m_socket);
+        m_socketBroken = false;
+        m_bluetooth = false;
+        cleanup = m_socketsStarted;
+        m_socketsStarted = false;
+    }
+    if (cleanup)
+        Env().SocketsCleanup();
+}
+
+int CGPSSerial::Close()
+{
+    SetTerminators("\r");
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (!m_port && m_socket < 0 && !m_replayFile && !m_thread.joinable() && m_stopFd < 0)
+            return 1;
+    }
+    StopThread();
+    HANDLE port = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        port = m_port;
+        m_port = nullptr;
+        m_portFd = -1;
+    }
+    // Wakes a write waiting on the device.
+    if (port)
+        ::CloseHandle(port);
+    CloseSocket();
+    {
+        std::lock_guard<std::mutex> writeLock(m_writeMutex);
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_replayFile)
+            std::fclose(m_replayFile);
+        m_replayFile = nullptr;
+        CloseFd(m_stopFd);
+        CloseFd(m_ackFd);
+    }
+    ResetQueue();
+    std::lock_guard<std::mutex> traceLock(m_traceMutex);
+    if (m_trace)
+        std::fclose(m_trace);
+    m_trace = nullptr;
+    return 1;
+}
+
+int CGPSSerial::Write(const char* bytes, int length)
+{
+    if (!bytes)
+        return 0;
+    const size_t count = WriteLength(bytes, length);
+    std::lock_guard<std::mutex> writeLock(m_writeMutex);
+    HANDLE port = nullptr;
+    int socket = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        port = m_port;
+        if (m_socket >= 0 && !m_socketBroken)
+            socket = m_socket;
+    }
+    int result = 0;
+    if (socket >= 0) {
+        const ssize_t sent = ::send(socket, bytes, count, MSG_NOSIGNAL);
+        if (sent < 0 || static_cast<size_t>(sent) != count) {
+            // The reader still polls the descriptor: it is shut, not closed,
+            // and closed by Close once the reader has ended.
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            m_socketBroken = true;
+            ::shutdown(socket, SHUT_RDWR);
+        } else {
+            WriteTrace(bytes, static_cast<int>(count), 1);
+            result = 1;
+        }
+    } else if (port) {
+        if (count == 0)
+            return 0;
+        DWORD written = 0;
+        const BOOL ok = ::WriteFile(port, bytes, static_cast<DWORD>(count), &written, nullptr);
+        if (!ok && ::GetLastError() == ERROR_OPERATION_ABORTED) {
+            DWORD errors = 0;
+            ::ClearCommError(port, &errors, nullptr);
+        }
+        WriteTrace(bytes, static_cast<int>(count), 1);
+        result = ok && written == count ? 1 : 0;
+    } else {
+        return 0;
+    }
+    const double delay = m_postWriteDelay.load();
+    if (delay > 0.0 && m_postWriteDelayOn.load() == 1)
+        Env().Pause(static_cast<DWORD>(delay * 1000.0));
+    return result;
+}
+
+int CGPSSerial::ReadFrame(char* buffer, int* length)
+{
+    if (!buffer)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (!m_port && m_socket < 0 && !m_replayFile)
+        return 0;
+    int taken = 0;
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> queueLock(m_queue->mutex);
+        if (m_queue->count > 0) {
+            taken = m_queue->lengths[m_queue->head];
+            std::memcpy(buffer, m_queue->frames[m_queue->head], static_cast<size_t>(taken));
+            m_queue->head = (m_queue->head + 1) % kMaxQueuedFrames;
+            --m_queue->count;
+            more = m_queue->count > 0;
+        }
+    }
+    buffer[taken] = 0;
+    if (length)
+        *length = taken;
+    // One signal per frame: the next one is announced once this is taken.
+    if (more)
+        Signal();
+    if (m_ackFd >= 0)
+        Notify(m_ackFd);
+    return 1;
+}
+
+void CGPSSerial::Signal()
+{
+    if (HWND window = m_ownerWindow.load())
+        ::PostMessage(window, FrameMessage(), static_cast<WPARAM>(m_messageParam), 0);
+    else if (HANDLE event = m_dataReady.load())
+        ::SetEvent(event);
+}
+
+bool CGPSSerial::DeliverFrame(const char* frame, int length)
+{
+    WriteTrace(frame, length, 2);
+    FrameQueue& q = *m_queue;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> queueLock(q.mutex);
+        if (q.count == 0)
+            q.ownerStalled = false;
+        if (q.count >= kMaxQueuedFrames) {
+            ++m_droppedFrames;
+            return !Stopping();
+        }
+        const int slot = (q.head + q.count) % kMaxQueuedFrames;
+        std::memcpy(q.frames[slot], frame, static_cast<size_t>(length));
+        q.frames[slot][length] = 0;
+        q.lengths[slot] = length;
+        first = ++q.count == 1;
+        if (q.ownerStalled)
+            return !Stopping();
+    }
+    if (first)
+        Signal();
+    if (!m_dataReady.load() && !m_ownerWindow.load())
+        return !Stopping();
+
+    CLinkEnvironment& env = Env();
+    const ULONGLONG deadline = env.Now() + static_cast<ULONGLONG>(kAcknowledgeSeconds) * 1000u;
+    while (true) {
+        {
+            std::lock_guard<std::mutex> queueLock(q.mutex);
+            if (q.count == 0)
+                return !Stopping();
+        }
+        pollfd fds[2] = {{m_ackFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        const int r = env.PollUntil(fds, 2, deadline);
+        if (r < 0 || (fds[1].revents & POLLIN))
+            return false;
+        if (r == 0)
+            break;
+        if (fds[0].revents & POLLIN)
+            Drain(m_ackFd);
+    }
+    // The owner has not taken the frame: tell the user, then read on. The
+    // frame stays queued; further frames queue without waiting until the
+    // owner catches up, and beyond the queue they are dropped and counted.
+    {
+        std::lock_guard<std::mutex> queueLock(q.mutex);
+        q.ownerStalled = true;
+    }
+    const ULONGLONG start = env.Now();
+    for (int i = 0; i < kBeeps; ++i) {
+        if (i > 0) {
+            pollfd stop{m_stopFd, POLLIN, 0};
+            if (env.PollUntil(&stop, 1, start + kBeepSpacingMs * static_cast<ULONGLONG>(i)) != 0)
+                return false;
+        }
+        ::MessageBeep(0xFFFFFFFFu);
+    }
+    return !Stopping();
+}
+
+bool CGPSSerial::QueueFrame(char* building, int& length)
+{
+    bool going = true;
+    if (length >= kFrameSize)
+        going = DeliverFrame(kOverrun, static_cast<int>(sizeof kOverrun - 1));
+    else if (length > 0)
+        going = DeliverFrame(building, length);
+    m_lastData = Env().Now();
+    m_lastReport = 0;
+    length = 0;
+    building[0] = 0;
+    m_binaryBlock = false;
+    return going;
+}
+
+int CGPSSerial::CheckInactivity()
+{
+    const ULONGLONG now = Env().Now();
+    if (m_inactivityCheck.load() != 1) {
+        // Switched on again, the count starts afresh.
+        m_lastData = now;
+        m_lastReport = 0;
+        return 0;
+    }
+    const ULONGLONG silence = now > m_lastData ? now - m_lastData : 0;
+    const ULONGLONG period = static_cast<ULONGLONG>(m_inactivityPeriod.load()) * 1000u;
+    if (silence < m_lastReport || silence - m_lastReport < period)
+        return 0;
+    m_lastReport = silence;
+    char text[40];
+    const int n = std::snprintf(text, sizeof text, "COM_INACTIVE %d", static_cast<int>(silence / 1000u));
+    return DeliverFrame(text, n) ? 1 : -1;
+}
+
+ULONGLONG CGPSSerial::InactivityDeadline() const
+{
+    const ULONGLONG period = static_cast<ULONGLONG>(m_inactivityPeriod.load()) * 1000u;
+    // With the check off the reader still looks again each period, so an
+    // owner that switches it on is heard.
+    if (m_inactivityCheck.load() != 1)
+        return Env().Now() + period;
+    return m_lastData + m_lastReport + period;
+}
+
+bool CGPSSerial::ProcessBytes(const char* bytes, int n, char* building, int& length, int& previousMode)
+{
+    const int mode = m_frameMode.load();
+    if (mode != previousMode) {
+        length = 0;
+        m_binaryBlock = false;
+        previousMode = mode;
+    }
+    if (mode == 1) {
+        std::memcpy(building, bytes, static_cast<size_t>(n));
+        length = n;
+        if (!QueueFrame(building, length))
+            return false;
+        const int inactive = CheckInactivity();
+        return inactive >= 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        // The bound holds on every byte: a frame that fills the buffer
+        // without completing is reported and dropped.
+        if (DetectFrame(bytes[i], building, &length) || length >= kFrameSize) {
+            if (!QueueFrame(building, length))
+                return false;
+        }
+        const int inactive = CheckInactivity();
+        if (inactive < 0)
+            return false;
+        if (inactive > 0) {
+            length = 0;
+            m_binaryBlock = false;
+        }
+    }
+    return true;
+}
+
+void CGPSSerial::ComReader()
+{
+    char building[kBuildSize] = {};
+    char buffer[kReadChunk];
+    int length = 0;
+    int previousMode = m_frameMode.load();
+    HANDLE port = nullptr;
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        port = m_port;
+        fd = m_portFd;
+    }
+    CLinkEnvironment& env = Env();
+    bool dead = fd < 0;
+    while (!dead && !Stopping()) {
+        const int delay = m_interReadDelay.load();
+        if (delay > 0 && m_frameMode.load() == 1) {
+            pollfd stop{m_stopFd, POLLIN, 0};
+            if (::poll(&stop, 1, delay) > 0)
+                break;
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        const int r = env.PollUntil(fds, 2, InactivityDeadline());
+        if (fds[1].revents & POLLIN)
+            break;
+        if (r < 0) {
+            dead = true;
+            break;
+        }
+        if (r == 0) {
+            if (CheckInactivity() > 0) {
+                length = 0;
+                m_binaryBlock = false;
+            }
+            continue;
+        }
+        DWORD got = 0;
+        if (!kv::os::read_available(port, buffer, sizeof buffer, &got)) {
+            dead = true;
+            break;
+        }
+        if (got == 0) {
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                dead = true;
+            continue;
+        }
+        if (!ProcessBytes(buffer, static_cast<int>(got), building, length, previousMode))
+            break;
+    }
+    if (dead && !Stopping())
+        DeliverFrame(kDead, static_cast<int>(sizeof kDead - 1));
+}
+
+void CGPSSerial::SocketReader()
+{
+    char building[kBuildSize] = {};
+    char buffer[kSocketChunk];
+    int length = 0;
+    int previousMode = m_frameMode.load();
+    int socket = -1;
+    bool bluetooth = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        socket = m_socket;
+        bluetooth = m_bluetooth;
+    }
+    CLinkEnvironment& env = Env();
+    bool peerGone = false;
+    while (!Stopping()) {
+        pollfd fds[2] = {{socket, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        const int r = env.PollUntil(fds, 2, InactivityDeadline());
+        if (fds[1].revents & POLLIN)
+            break;
+        if (r == 0) {
+            if (CheckInactivity() > 0) {
+                length = 0;
+                m_binaryBlock = false;
+            }
+            continue;
+        }
+        const int delay = m_interReadDelay.load();
+        if (delay > 0) {
+            pollfd stop{m_stopFd, POLLIN, 0};
+            if (::poll(&stop, 1, delay) > 0)
+                break;
+        }
+        const ssize_t n = r < 0 ? -1 : ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (r > 0 && n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0) {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            // A socket our own failed write shut is no news to anyone.
+            peerGone = !m_socketBroken;
+            break;
+        }
+        if (!ProcessBytes(buffer, static_cast<int>(n), building, length, previousMode))
+            break;
+    }
+    if (!peerGone || Stopping())
+        return;
+    // A Bluetooth connection stands for a serial port: its loss is a dead
+    // port. The instrument's own socket closing stops the total station.
+    if (bluetooth)
+        DeliverFrame(kDead, static_cast<int>(sizeof kDead - 1));
+    else if (m_stopWindow)
+        ::PostMessage(m_stopWindow, StopMessage(), 0, 0);
+}
+
+void CGPSSerial::SetBreak(int on)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_port)
+        ::EscapeCommFunction(m_port, on == 1 ? SETBREAK : CLRBREAK);
+}
+
+int CGPSSerial::Reconfigure(int baud, int dataBits, int stopBits, int parity)
+{
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (!m_port)
+            return 0;
+        port = m_portNumber;
+    }
+    return ConfigurePort(port, baud, dataBits, stopBits, parity, 0, false) == kOpened ? 1 : 0;
+}
+
+void CGPSSerial::GetPortNumbers(std::vector<int>& list)
+{
+    list.clear();
+    for (int port = 1; port <= 10; ++port)
+        list.push_back(port);
+}
+
+int CGPSSerial::ConnectAuxSocket(const CString& host, int port)
+{
+    CloseAuxSocket();
+    const int s = StartedSocket(host, port);
+    if (s < 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_auxMutex);
+    m_auxSocket = s;
+    return 1;
+}
+
+int CGPSSerial::SendAuxSocket(const char* bytes, int length)
+{
+    if (!bytes)
+        return 0;
+    const size_t count = WriteLength(bytes, length);
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_auxMutex);
+        if (m_auxSocket < 0)
+            return 0;
+        const ssize_t sent = ::send(m_auxSocket, bytes, count, MSG_NOSIGNAL);
+        failed = sent < 0 || static_cast<size_t>(sent) != count;
+    }
+    if (failed) {
+        CloseAuxSocket();
+        return 0;
+    }
+    return 1;
+}
+
+void CGPSSerial::CloseAuxSocket()
+{
+    bool was = false;
+    {
+        std::lock_guard<std::mutex> lock(m_auxMutex);
+        was = m_auxSocket >= 0;
+        CloseFd(m_auxSocket);
+    }
+    if (was)
+        Env().SocketsCleanup();
+}
+
+void CGPSSerial::SetAuxProbeAddress(const CString& host, int port)
+{
+    std::lock_guard<std::mutex> lock(m_auxMutex);
+    m_auxProbeHost = host;
+    m_auxProbePort = port;
+}
+
+int CGPSSerial::ProbeAuxSocket()
+{
+    CString host;
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_auxMutex);
+        host = m_auxProbeHost;
+        port = m_auxProbePort;
+    }
+    CLinkEnvironment& env = Env();
+    int result = 0;
+    if (env.SocketsStartup()) {
+        for (int attempt = 0; attempt < kProbeAttempts && !result; ++attempt) {
+            const int s = ConnectSocket(host, port);
+            if (s >= 0) {
+                ::close(s);
+                result = 1;
+            }
+        }
+        env.SocketsCleanup();
+    }
+    m_auxProbeResult = result;
+    return result;
+}

@@ -1,0 +1,357 @@
+// The device link over a pseudo-terminal and a loopback socket against the
+// scripted fake instrument: framing, the hand-over to the owner, silence,
+// overruns, a pulled cable, closing, and writes from several threads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FrameCases.h"
+#include "LinkFixture.h"
+#include "core/msgbox.h"
+#include "framework/CWinApp.h"
+#include "framework/CWnd.h"
+#include "framework/TestDriver.h"
+#include "framework/winuser.h"
+#include "os/serial.h"
+
+using kvtest::FakeInstrument;
+using kvtest::LinkFixture;
+using Transport = kvtest::FakeInstrument::Transport;
+
+namespace {
+
+int OpenOnPty(CGPSSerial& link) { return link.Open(1, 9600, 8, 1, 0, 0, 0); }
+
+// Opens the link on the device's terminal or connects it to its socket.
+int OpenOn(Transport transport, FakeInstrument& device, CGPSSerial& link)
+{
+    return transport == Transport::Pty ? OpenOnPty(link) : link.ConnectTcp(device.Port(), L"127.0.0.1", 0);
+}
+
+// Waits (real time, bounded) until the condition holds.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::kGenerousMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(GPSSerialLink, ReadersCutEveryCaseWholeByteByByteAndInPieces)
+{
+    std::mt19937 random(39);
+    for (int style = 0; style < 3; ++style) {
+        for (const kvtest::FrameCase& c : kvtest::FrameCases()) {
+            if (c.frames.empty())
+                continue;
+            FakeInstrument device;
+            ASSERT_TRUE(device.Ready());
+            LinkFixture f;
+            f.link.SetInactivityCheck(0);
+            f.link.SetFrameMode(c.mode, 0);
+            f.link.SetTerminators(c.terminators);
+            ASSERT_EQ(OpenOnPty(f.link), 1);
+            if (style == 0) {
+                device.Reply(c.bytes);
+            } else {
+                // Pauses between pieces make the reader see them apart.
+                for (size_t at = 0; at < c.bytes.size();) {
+                    const size_t n = style == 1 ? 1 : 1 + random() % 7;
+                    device.Reply(c.bytes.substr(at, n)).Pause(2);
+                    at += n;
+                }
+            }
+            for (const std::string& expected : c.frames)
+                EXPECT_EQ(f.Next(), expected) << "mode " << c.mode << ", " << c.name << ", style " << style;
+            EXPECT_TRUE(device.WaitScriptDone());
+        }
+    }
+}
+
+TEST(GPSSerialLink, FramesComeInOrderOneSignalEachAndModeOneTakesWholeReads)
+{
+    for (Transport transport : {Transport::Pty, Transport::Tcp}) {
+        FakeInstrument device(transport);
+        ASSERT_TRUE(device.Ready());
+        LinkFixture f;
+        f.link.SetTerminators("\r\n");
+        ASSERT_EQ(OpenOn(transport, device, f.link), 1);
+        EXPECT_EQ(f.link.IsOpen(), 1);
+        device.Reply("$GPGGA,1\r\n$GPGSA,2\r\n$GPRMC,3\r\n");
+        EXPECT_EQ(f.Next(), "$GPGGA,1");
+        EXPECT_EQ(f.Next(), "$GPGSA,2");
+        EXPECT_EQ(f.Next(), "$GPRMC,3");
+        // Asked once more than told: nothing, and nothing breaks.
+        char buffer[CGPSSerial::kFrameSize + 1] = {'x'};
+        int length = -1;
+        EXPECT_EQ(f.link.ReadFrame(buffer, &length), 1);
+        EXPECT_EQ(length, 0);
+
+        // Mode 1: what one read brought is one frame, whatever it holds.
+        f.link.SetFrameMode(1, 0);
+        device.Reply("A\rB");
+        std::string whole = f.Next();
+        while (whole.size() < 3 && whole != "<no frame>")
+            whole += f.Next();
+        EXPECT_EQ(whole, "A\rB");
+
+        // Commands go out as written.
+        EXPECT_EQ(f.link.Write("GET/M/WI11\r\n", 0), 1);
+        EXPECT_TRUE(device.WaitReceived("GET/M/WI11\r\n"));
+        EXPECT_EQ(f.link.Close(), 1);
+        EXPECT_EQ(f.link.IsOpen(), 0);
+    }
+}
+
+TEST(GPSSerialLink, SilenceIsReportedEachPeriodUntilDataComes)
+{
+    FakeInstrument device;
+    ASSERT_TRUE(device.Ready());
+    LinkFixture f;
+    const ULONGLONG opened = f.env.Now();
+    ASSERT_EQ(OpenOnPty(f.link), 1);
+    ASSERT_TRUE(f.env.WaitForWaiter(opened + 4000));
+    f.env.Advance(4000);
+    EXPECT_EQ(f.Next(), "COM_INACTIVE 4");
+    ASSERT_TRUE(f.env.WaitForWaiter(opened + 8000));
+    EXPECT_TRUE(f.Quiet());
+    f.env.Advance(4000);
+    EXPECT_EQ(f.Next(), "COM_INACTIVE 8");
+
+    // Data start the count again: the next report is a period after them.
+    device.Reply("$GPZDA\r");
+    EXPECT_EQ(f.Next(), "$GPZDA");
+    ASSERT_TRUE(f.env.WaitForWaiter(opened + 12000));
+    f.env.Advance(4000);
+    EXPECT_EQ(f.Next(), "COM_INACTIVE 4");
+
+    // Switched off, silence is nobody's news; switched on again, it is.
+    f.link.SetInactivityCheck(0);
+    ASSERT_TRUE(f.env.WaitForWaiter(opened + 16000));
+    f.env.Advance(20000);
+    ASSERT_TRUE(f.env.WaitForWaiter(opened + 36000));
+    EXPECT_TRUE(f.Quiet());
+    f.link.SetInactivityCheck(1);
+    f.env.Advance(4000);
+    EXPECT_EQ(f.Next(), "COM_INACTIVE 4");
+}
+
+TEST(GPSSerialLink, FramesAreBoundedOnEveryByte)
+{
+    FakeInstrument device;
+    ASSERT_TRUE(device.Ready());
+    LinkFixture f;
+    f.link.SetInactivityCheck(0);
+    ASSERT_EQ(OpenOnPty(f.link), 1);
+    const std::string longest(CGPSSerial::kFrameSize - 1, 'a');
+    device.Reply(longest + "\r");
+    EXPECT_EQ(f.Next(), longest);
+    // 2500 bytes in one go: dropped as an overrun at 2000, never past the
+    // buffer; the rest of the line comes as the frame it is.
+    device.Reply(std::string(2500, 'b') + "\rOK\r");
+    EXPECT_EQ(f.Next(), "COM_OVERRUN_MESSAGE");
+    EXPECT_EQ(f.Next(), std::string(500, 'b'));
+    EXPECT_EQ(f.Next(), "OK");
+    // Mode 4 keeps every byte: a binary stream without terminator.
+    f.link.SetFrameMode(4, 0);
+    device.Reply(std::string(4100, '\x01'));
+    EXPECT_EQ(f.Next(), "COM_OVERRUN_MESSAGE");
+    EXPECT_EQ(f.Next(), "COM_OVERRUN_MESSAGE");
+}
+
+TEST(GPSSerialLink, APulledCableIsADeadPortAndAClosedSocketStopsTheTotalStation)
+{
+    {
+        FakeInstrument device;
+        ASSERT_TRUE(device.Ready());
+        LinkFixture f;
+        f.link.SetInactivityCheck(0);
+        ASSERT_EQ(OpenOnPty(f.link), 1);
+        // A terminal that hangs up drops what its other end has not read:
+        // the cable is pulled once the first sentence is through.
+        device.Reply("$GPGGA,1\r$GPGGA,").Hold("pull").HangUp();
+        EXPECT_EQ(f.Next(), "$GPGGA,1");
+        device.Release("pull");
+        EXPECT_EQ(f.Next(), "COM_DEAD");
+        EXPECT_EQ(f.link.Write("x", 1), 0);
+        EXPECT_EQ(f.link.Close(), 1);
+    }
+    {
+        CWinApp app;
+        kv::ui::test::Session session;
+        CWnd main;
+        ASSERT_TRUE(main.CreateEx(0, nullptr, L"Main", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0));
+        const UINT stop = ::RegisterWindowMessage(L"CGPSSerial_T2_STOPTS");
+        FakeInstrument device(Transport::Tcp);
+        ASSERT_TRUE(device.Ready());
+        {
+            LinkFixture f;
+            f.link.SetInactivityCheck(0);
+            f.env.mainWindow = main.m_hWnd;
+            ASSERT_EQ(f.link.ConnectTcp(device.Port(), L"127.0.0.1", 0), 1);
+            device.Reply("%R1P,0,0:0\r").HangUp();
+            EXPECT_EQ(f.Next(), "%R1P,0,0:0");
+            MSG m{};
+            EXPECT_TRUE(Eventually([&] { return ::PeekMessage(&m, main.m_hWnd, stop, stop, PM_REMOVE) != 0; }));
+            EXPECT_EQ(m.wParam, 0u);
+            EXPECT_EQ(m.lParam, 0);
+            EXPECT_TRUE(f.Quiet()) << "no frame for a closed socket";
+        }
+        main.DestroyWindow();
+    }
+}
+
+TEST(GPSSerialLink, CloseEndsTheReaderWhileTheOwnerNeverTakesAFrame)
+{
+    for (Transport transport : {Transport::Pty, Transport::Tcp}) {
+        FakeInstrument device(transport);
+        ASSERT_TRUE(device.Ready());
+        LinkFixture f;
+        ASSERT_EQ(OpenOn(transport, device, f.link), 1);
+        device.Reply("A\rB\rC\r");
+        // Told, never taken: the reader waits for the owner on a clock that
+        // never moves; only Close can end that wait.
+        ASSERT_EQ(::WaitForSingleObject(f.ready, kvtest::kGenerousMs), WAIT_OBJECT_0);
+        EXPECT_EQ(f.link.Close(), 1);
+        EXPECT_EQ(f.link.IsOpen(), 0);
+        char buffer[CGPSSerial::kFrameSize + 1] = {'u', 0};
+        EXPECT_EQ(f.link.ReadFrame(buffer, nullptr), 0);
+        EXPECT_EQ(buffer[0], 'u') << "a closed link leaves the buffer alone";
+    }
+}
+
+TEST(GPSSerialLink, AnOwnerThatStallsIsBeepedAtAndNothingIsOverwritten)
+{
+    kv::msgbox::clear();
+    FakeInstrument device;
+    ASSERT_TRUE(device.Ready());
+    LinkFixture f;
+    f.link.SetInactivityCheck(0);
+    const ULONGLONG start = f.env.Now();
+    ASSERT_EQ(OpenOnPty(f.link), 1);
+    const int sent = CGPSSerial::kMaxQueuedFrames + 8;
+    std::string lines;
+    for (int i = 1; i <= sent; ++i)
+        lines += "L" + std::to_string(i) + "\r";
+    device.Reply(lines);
+    ASSERT_EQ(::WaitForSingleObject(f.ready, kvtest::kGenerousMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(f.env.WaitForWaiter(start + CGPSSerial::kAcknowledgeSeconds * 1000));
+    f.env.Advance(CGPSSerial::kAcknowledgeSeconds * 1000);
+    ASSERT_TRUE(f.env.WaitForWaiter(start + CGPSSerial::kAcknowledgeSeconds * 1000 + 200));
+    f.env.Advance(3000);
+    ASSERT_TRUE(Eventually([&] { return f.link.GetDroppedFrames() == 8; }));
+    EXPECT_EQ(kv::msgbox::beeps().size(), 15u);
+    // The owner is back: every frame the queue held, in order.
+    char buffer[CGPSSerial::kFrameSize + 1];
+    int length = 0;
+    ASSERT_EQ(f.link.ReadFrame(buffer, &length), 1);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), "L1");
+    for (int i = 2; i <= CGPSSerial::kMaxQueuedFrames; ++i)
+        EXPECT_EQ(f.Next(), "L" + std::to_string(i));
+    EXPECT_TRUE(f.Quiet());
+    kv::msgbox::clear();
+}
+
+TEST(GPSSerialLink, WritesFromTwoThreadsNeverInterleave)
+{
+    for (Transport transport : {Transport::Pty, Transport::Tcp}) {
+        FakeInstrument device(transport);
+        ASSERT_TRUE(device.Ready());
+        LinkFixture f;
+        ASSERT_EQ(OpenOn(transport, device, f.link), 1);
+        constexpr int kWrites = 200;
+        const std::string a = std::string(300, 'a') + "\n";
+        const std::string b = std::string(300, 'b') + "\n";
+        {
+            std::jthread first([&] {
+                for (int i = 0; i < kWrites; ++i)
+                    f.link.Write(a.c_str(), static_cast<int>(a.size()));
+            });
+            std::jthread second([&] {
+                for (int i = 0; i < kWrites; ++i)
+                    f.link.Write(b.c_str(), static_cast<int>(b.size()));
+            });
+        }
+        ASSERT_TRUE(Eventually([&] { return device.Received().size() >= 2 * kWrites * a.size(); }));
+        const std::vector<std::string> lines = device.Requests();
+        ASSERT_EQ(lines.size(), static_cast<size_t>(2 * kWrites));
+        int as = 0;
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(line == a.substr(0, 300) || line == b.substr(0, 300)) << line.substr(0, 40);
+            as += line[0] == 'a';
+        }
+        EXPECT_EQ(as, kWrites);
+    }
+}
+
+TEST(GPSSerialLink, ClosedLinksRefuseAndOpenLinksCheckTheirState)
+{
+    LinkFixture f;
+    EXPECT_EQ(f.link.Close(), 1) << "never opened";
+    EXPECT_EQ(f.link.Write("x", 0), 0);
+    kv::os::set_com_device(1, "");
+    EXPECT_EQ(OpenOnPty(f.link), CGPSSerial::kCannotOpen);
+    EXPECT_EQ(f.link.Reconfigure(19200, 8, 1, 0), 0);
+
+    FakeInstrument device;
+    ASSERT_TRUE(device.Ready());
+    ASSERT_EQ(OpenOnPty(f.link), 1);
+    EXPECT_EQ(OpenOnPty(f.link), CGPSSerial::kCannotOpen) << "one connection at a time";
+    EXPECT_EQ(f.link.StartReplay(L"/nonexistent", 0), 0);
+    EXPECT_EQ(f.link.Reconfigure(19200, 7, 2, 2), 1);
+    EXPECT_EQ(f.link.SetFrameMode(4, 0), 1);
+    // Length 0: the text up to its zero byte; an empty text writes nothing.
+    EXPECT_EQ(f.link.Write("AB\0CD", 0), 1);
+    EXPECT_EQ(f.link.Write("", 0), 0);
+    f.link.SetBreak(1);
+    f.link.SetBreak(0);
+    EXPECT_TRUE(device.WaitReceived("AB"));
+    EXPECT_EQ(f.link.Close(), 1);
+    EXPECT_EQ(device.Received(), "AB");
+
+    // A socket nobody listens on.
+    FakeInstrument listener(Transport::Tcp);
+    ASSERT_TRUE(listener.Ready());
+    const int port = listener.Port();
+    {
+        FakeInstrument gone(Transport::Tcp);
+        EXPECT_EQ(f.link.ConnectTcp(gone.Port(), L"not an address", 0), 0);
+    }
+    EXPECT_EQ(f.link.ConnectTcp(port, L"127.0.0.1", 0), 1);
+    EXPECT_EQ(f.link.ConnectTcp(port, L"127.0.0.1", 0), 0) << "already connected";
+}
+
+TEST(GPSSerialLink, TheAuxiliarySocketSendsAndTheProbeFindsTheReceiver)
+{
+    FakeInstrument receiver(Transport::Tcp);
+    ASSERT_TRUE(receiver.Ready());
+    LinkFixture f;
+    EXPECT_EQ(f.link.SendAuxSocket("x", 1), 0);
+    ASSERT_EQ(f.link.ConnectAuxSocket(L"127.0.0.1", receiver.Port()), 1);
+    EXPECT_EQ(f.link.SendAuxSocket("$PASHS,NME,ALL,A,OFF\r\n", 0), 1);
+    EXPECT_TRUE(receiver.WaitReceived("$PASHS,NME,ALL,A,OFF\r\n"));
+    f.link.CloseAuxSocket();
+    EXPECT_EQ(f.link.SendAuxSocket("x", 1), 0);
+
+    f.link.SetAuxProbeAddress(L"127.0.0.1", receiver.Port());
+    EXPECT_EQ(f.link.ProbeAuxSocket(), 1);
+    EXPECT_EQ(f.link.GetAuxProbeResult(), 1);
+    int closed = 0;
+    {
+        FakeInstrument gone(Transport::Tcp);
+        closed = gone.Port();
+    }
+    f.link.SetAuxProbeAddress(L"127.0.0.1", closed);
+    EXPECT_EQ(f.link.ProbeAuxSocket(), 0);
+    EXPECT_EQ(f.link.GetAuxProbeResult(), 0);
+}
