@@ -7,6 +7,7 @@ PACKAGES=(
   cmake g++ make ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libtinyxml2-dev
+  libxml2-utils
   python3
   locales
   libcairo2-dev libfreetype-dev libfontconfig1-dev fonts-dejavu-core

@@ -126,7 +126,7 @@ const Family kFamilies[] = {
      L"JPS", 8},
     {0x00100000, {L"Port 1", L"Port 2", L"Port 3"}, {L"Battery A", L"Battery B", L"Battery Ext"},
      {L"Hardware", L"Serial Number", L"System Version", L"Measure Version", L"Boot Version"}, "000", 6, 8,
-     0x8000000, 0x8000000, 0xC028, L"", 8},
+     0x8000000, 0x8000000, 0x8028, L"", 8},
     {0x00200000, {L"Serial A", L"Serial B", L"Bluetooth"}, {L"Battery"},
      {L"Serial Number", L"Firmware Version", L"Radio Model", L"GPRS Model"}, "000", 6, 1, kRadioGeneric, 0,
      kSolutionsCommon, L"ATM", 8},
@@ -435,12 +435,18 @@ void Specialise(structModelG2& m)
         Copy(m.flowChoices, "10100000");
         Copy(m.serviceGroups[1].names[2], L"zRTK");
         m.serviceGroups[1].rawQuality[2] = 3;
+        m.solutionTypes = 0xC028;
         m.logFileNameLength = 30;
         break;
-    case 0x20000002:
+    case 0x20000002: {
+        // The smaller sibling reports the same services.
+        structModelG2 ht440 {};
+        CompleteHelTra440(ht440);
+        std::copy(ht440.serviceGroups, ht440.serviceGroups + 3, m.serviceGroups);
         m.autoBaud = 115200;
         m.optionFlag = 1;
         break;
+    }
     case 0x80080001:
         m.autoBaud = 115200;
         break;
