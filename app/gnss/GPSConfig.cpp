@@ -428,7 +428,10 @@ CString CGPSConfig::ToleranceNotePostProcess() const
     const structToleranceG2& t = m_active.CurrentTolerance();
     if (t.PostProcess != 1)
         return L"GNSS Profile Tolerance PP: Not Active";
-    const wchar_t* usage = t.PPUsage == 0 ? L"Always" : t.PPUsage == 1 ? L"Auto Start" : t.PPUsage == 2 ? L"Manual Start" : L"";
+    const wchar_t* usage = t.PPUsage == 0   ? L"Always"
+                           : t.PPUsage == 1 ? L"Auto Start"
+                           : t.PPUsage == 2 ? L"Manual Start"
+                                            : L"";
     CString text;
     text.Format(L"GNSS Profile Tolerance PP: Usage=%s,TimeLessThan5SV=%d,TimeLessThan6SV=%d,TimeLessThan7SV=%d,"
                 L"TimeLessThan8SV=%d,Time8OrMoreSV=%d",

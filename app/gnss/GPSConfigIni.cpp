@@ -97,11 +97,20 @@ void ReadTolerance(const IniGroup& g, int n, structToleranceG2& t)
     g.Flag(key(L"ToleranceOverride"), t.Override);
 }
 
-CString ServerName(int number)
+// A correction server made of an old profile's caster or network group,
+// which takes the server's generated name.
+template <class Group>
+G2CorrectionServer OldServer(int type, int number, Group& group)
 {
-    CString name;
-    name.Format(L"User%02d", number);
-    return name;
+    G2CorrectionServer server;
+    server.type = type;
+    server.description.Format(L"User%02d", number);
+    SetChars(group.Description, server.description.ToAnsi().c_str());
+    server.address = CString(group.IPAddress);
+    server.port = group.Port;
+    server.username = CString(group.Username);
+    server.password = CString(group.Password);
+    return server;
 }
 
 }  // namespace
@@ -289,30 +298,14 @@ void CGPSConfig::MigrateIni(const wchar_t* path, CBTDeviceCollection* devices, G
             if (m_active.Mode == ModeRover && !haveServerList) {
                 auto& ntrip = m_active.NTRIP;
                 if (*ntrip.IPAddress) {
-                    const CString name = ServerName(serverNumber++);
-                    SetChars(ntrip.Description, name.ToAnsi().c_str());
-                    G2CorrectionServer server;
-                    server.type = G2CorrectionServer::TypeNtrip;
-                    server.description = name;
-                    server.address = CString(ntrip.IPAddress);
-                    server.port = ntrip.Port;
-                    server.username = CString(ntrip.Username);
-                    server.password = CString(ntrip.Password);
+                    G2CorrectionServer server = OldServer(G2CorrectionServer::TypeNtrip, serverNumber++, ntrip);
                     server.mountpoint = CString(ntrip.CasterMountpoint);
                     if (servers)
                         servers->AddCopy(server);
                 }
                 auto& net = m_active.Network;
                 if (*net.IPAddress) {
-                    const CString name = ServerName(serverNumber++);
-                    SetChars(net.Description, name.ToAnsi().c_str());
-                    G2CorrectionServer server;
-                    server.type = G2CorrectionServer::TypeNetwork;
-                    server.description = name;
-                    server.address = CString(net.IPAddress);
-                    server.port = net.Port;
-                    server.username = CString(net.Username);
-                    server.password = CString(net.Password);
+                    G2CorrectionServer server = OldServer(G2CorrectionServer::TypeNetwork, serverNumber++, net);
                     server.gga = net.NMEA;
                     server.messageFormat = m_active.Correction.Message;
                     if (servers)

@@ -106,7 +106,8 @@ void CGPSConfig::ShowConfigurationMenu()
             menu.AddItem(CLoadStr(kReceiver), kCmdReceiver, kImageInstrument);
         if (roverLike) {
             for (int set = 0; set < 3; ++set)
-                menu.AddItem(CString(CLoadStr(kTolerances)) + L"\n[" + m_active.Tolerances.Tolerance[set].Description + L"]",
+                menu.AddItem(CString(CLoadStr(kTolerances)) + L"\n[" + m_active.Tolerances.Tolerance[set].Description +
+                                 L"]",
                              kCmdTolerance1 + set, kImageSettings);
             CString inForce;
             inForce.Format(CLoadStr(kToleranceMode), m_active.CurrentTolerance().Description);
