@@ -407,8 +407,10 @@ CString CGPSConfig::ToleranceNoteRealTime() const
     CString horz, vert;
     CKestrovaApp* app = App();
     if (CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr) {
-        units->FormatDistance(horz, t.StdDevHorz, {});
-        units->FormatDistance(vert, t.StdDevVert, {});
+        CSurveyUtility::DistanceOptions metres;
+        metres.fromUnit = UNIT_METRE;
+        units->FormatDistance(horz, t.StdDevHorz, metres);
+        units->FormatDistance(vert, t.StdDevVert, metres);
     } else {
         if (t.StdDevHorz != -99999999.0)
             horz.Format(L"%.3f", t.StdDevHorz);

@@ -98,7 +98,7 @@ double CPageGPSCfg::Distance(int id) const
 {
     const CString text = Text(id);
     if (CSurveyUtility* units = Units())
-        return units->EvalDistanceInput(text, 0, 1, 1, nullptr, 0, 1);
+        return units->EvalDistanceInput(text, 0, UNIT_METRE, 1, nullptr, 0, 1);
     return CSurveyUtility::ParseNumber(text);
 }
 
@@ -107,7 +107,7 @@ void CPageGPSCfg::SetDistance(int id, double metres)
     CString text;
     if (CSurveyUtility* units = Units()) {
         CSurveyUtility::DistanceOptions options;
-        options.fromUnit = 1;
+        options.fromUnit = UNIT_METRE;
         units->FormatDistance(text, metres, options);
     } else {
         text.Format(L"%.3f", metres);

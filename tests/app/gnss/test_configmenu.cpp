@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../core/StartedApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgRadio.h"
 #include "app/gnssui/PageGPSCfgAnt.h"
@@ -405,4 +406,15 @@ TEST_F(ConfigMenu, ValidationAnyStationForARoverWithoutStationChoice)
     app().SetInstType(4);
     config().ValidateProfile();
     EXPECT_EQ(active().Reference.ID, -1);
+}
+
+TEST_F(ConfigMenu, ToleranceNotesShowTheLimitsInTheJobsUnit)
+{
+    Profile(4, 0x00100040);
+    active().Tolerances.Tolerance[0].StdDevHorz = 0.3048;
+    app().GetSurveyUtility()->SetLengthUnit(0, 2);
+    app().GetSurveyUtility()->SetLengthPrec(0, 2);
+    const CString note = config().ToleranceNoteRealTime();
+    EXPECT_NE(note.Find(L",StdDevH=1.00"), -1) << note.ToUtf8();
+    app().GetSurveyUtility()->SetLengthUnit(0, 1);
 }
