@@ -418,3 +418,21 @@ TEST_F(ConfigMenu, ToleranceNotesShowTheLimitsInTheJobsUnit)
     EXPECT_NE(note.Find(L",StdDevH=1.00"), -1) << note.ToUtf8();
     app().GetSurveyUtility()->SetLengthUnit(0, 1);
 }
+
+TEST_F(ConfigMenu, MigrationAppliesTheInstrumentTypeEvenWithoutProfiles)
+{
+    const auto ini = folder.root / "old.ini";
+    kvtest::write_text(ini, "[INSTRUMENT]\nType=16\n");
+    const int before = config().GetProfileCount();
+    app().SetInstType(2);
+    config().MigrateIni(CString::FromUtf8(ini.string()), nullptr);
+    EXPECT_EQ(app().GetInstType(), 16u);
+    EXPECT_EQ(config().GetProfileCount(), before);
+
+    kvtest::write_text(ini, "[INSTRUMENT]\nType=0\nGNSSProfileRef=1\n[GNSS01]\nGNSSProfile=Old base\nGNSSMode=16\n");
+    config().MigrateIni(CString::FromUtf8(ini.string()), nullptr);
+    EXPECT_EQ(app().GetInstType(), 16u) << "type 0 is not applied";
+    ASSERT_EQ(config().GetProfileCount(), 1);
+    EXPECT_EQ(config().GetProfileIndexOfMode(16), 0);
+    EXPECT_NE(SettingsFile().find("<Description>Old base</Description>"), std::string::npos) << "saved at once";
+}
