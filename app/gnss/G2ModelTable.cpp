@@ -9,8 +9,8 @@
 
 namespace {
 
-// What the spec-level row table gives of each model.
-struct RowSpec {
+// What sets each model apart; the rest comes from its brand.
+struct ModelRow {
     UINT code;
     const wchar_t* name;
     UINT modes;
@@ -18,7 +18,7 @@ struct RowSpec {
     UINT links, formats, rawLog;
 };
 
-const RowSpec kRows[] = {
+const ModelRow kRows[] = {
     {0x00010002, L"APS-3 Rev 2", 0x14, {101, 185, 102, 100}, 0x40E, 7, 1},  // Altus
     {0x00010001, L"APS-3", 0x14, {101, 102, 100}, 0x40E, 7, 1},  // Altus
     {0x40000008, L"U410", 0x14, {189, 100}, 0x40E, 0xF, 0},  // Ulvard
@@ -269,26 +269,26 @@ void ApplyFamily(structModelG2& m, const Family& f)
     m.nmeaPorts = 1;
 }
 
-structModelG2 Build(const RowSpec& spec)
+structModelG2 Build(const ModelRow& row)
 {
     structModelG2 m {};
-    m.code = spec.code;
-    Copy(m.name, spec.name);
-    m.modes = spec.modes;
+    m.code = row.code;
+    Copy(m.name, row.name);
+    m.modes = row.modes;
     int i = 0;
-    for (int id : spec.antennas)
+    for (int id : row.antennas)
         if (i < 4)
             m.antennaIds[i++] = id;
-    m.linkModes = spec.links;
-    m.formats = spec.formats;
-    m.rawLogFormats = spec.rawLog;
+    m.linkModes = row.links;
+    m.formats = row.formats;
+    m.rawLogFormats = row.rawLog;
     Copy(m.receiverPorts, "000000000");
     Copy(m.baudChoices, "00000001110001000000000000000000");
     Copy(m.flowChoices, "10000000");
     m.parityChoice = m.dataBitsChoice = m.stopBitsChoice = 1;
-    m.rtcm2Kinds = (spec.formats & 1) ? 7 : 0;
+    m.rtcm2Kinds = (row.formats & 1) ? 7 : 0;
     m.lbandOptions = 1;
-    if (const Family* family = FamilyOf(spec.code))
+    if (const Family* family = FamilyOf(row.code))
         ApplyFamily(m, *family);
     return m;
 }
@@ -460,8 +460,8 @@ std::vector<structModelG2>& Table()
     static std::vector<structModelG2> table = [] {
         std::vector<structModelG2> rows;
         rows.reserve(std::size(kRows));
-        for (const RowSpec& spec : kRows) {
-            rows.push_back(Build(spec));
+        for (const ModelRow& row : kRows) {
+            rows.push_back(Build(row));
             Specialise(rows.back());
         }
         return rows;
