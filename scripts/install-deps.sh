@@ -7,7 +7,6 @@ PACKAGES=(
   cmake g++ make ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libtinyxml2-dev
-  libxml2-utils
   python3
   locales
   libcairo2-dev libfreetype-dev libfontconfig1-dev fonts-dejavu-core
@@ -16,6 +15,7 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libasound2-dev
   xvfb libx11-dev libxtst-dev
+  libxml2-utils
 )
 
 missing=()
