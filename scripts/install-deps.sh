@@ -17,6 +17,7 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libasound2-dev
   xvfb libx11-dev libxtst-dev
+  libxml2-utils
 )
 
 missing=()
