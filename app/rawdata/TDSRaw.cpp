@@ -326,8 +326,8 @@ void CTDSRaw::ReportWriteFailure()
     if (m_writeFailed)
         return;
     m_writeFailed = 1;
-    CKestrovaApp* app = app_object();
-    if (!app || !app->m_pMainWnd)
+    // Without the program around it (a tool run) there is no one to tell.
+    if (!app_object())
         return;
     CString message;
     message.Format(CString(CLoadStr(IDS_RAW_WRITE_FAILED)), static_cast<const wchar_t*>(m_path));
