@@ -136,8 +136,11 @@ BOOL CKestrovaApp::InitInstance()
     if (m_pHDB)
         m_pHDB->Reset();
 
-    if (CSettingsXML* store = GetSettingsXML())
+    if (CSettingsXML* store = GetSettingsXML()) {
+        if (m_pG2)
+            m_pG2->AttachSettings(store);
         store->Load(m_programPath + L"/Settings.xml");
+    }
     LoadSettings(nullptr, GetSettingsXML());
 
     if (m_observationFontSize > 18 || m_hudFontSize > 25) {

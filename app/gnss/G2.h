@@ -1,13 +1,17 @@
 // The GNSS manager: the GNSS settings the program file carries, the profile
-// set, and the receiver connection, of which there is none until one is
-// connected.
+// set, the correction servers, and the receiver connection, of which there is
+// none until one is connected.
 #pragma once
 
 #include <memory>
 
 #include "app/gnss/G2Base.h"
+#include "app/gnss/G2CorrectionServer.h"
 #include "app/gnss/GPSConfig.h"
 #include "core/CString.h"
+
+class CSettingsXML;
+struct structModelG2;
 
 class G2 {
 public:
@@ -24,14 +28,27 @@ public:
     // Ends the receiver connection when there is one and deletes the
     // driver; always safe.
     void Disconnect(int flag);
+    // The manager's settings back to their first values and the default
+    // profiles in place of the profile set.
     void ResetState();
     // 1 while a receiver is connected (the driver's flag; 0 without one).
     int IsConnected() const { return m_driver ? m_driver->IsConnected() : 0; }
+    int IsReceiverActive() const { return IsConnected(); }
     // The current receiver driver; null when none exists.
     G2Base* GetDriver() const { return m_driver.get(); }
     CGPSConfig* GetConfig() { return &m_config; }
+    G2CorrectionServerList* GetCorrectionServers() { return &m_servers; }
     // The name of the profile in use; empty when none is.
     CString GetProfileName() const;
+
+    // The display text of a solution-type code; form 1 the second of its two
+    // texts. Receiver services take their names from the active model.
+    CString GetSolutionTypeText(UINT type, int form) const;
+    static CString SolutionTypeText(const structModelG2& model, UINT type, int form);
+
+    // Makes the profile set and the correction servers sections of store,
+    // which then loads and saves them with "Settings.xml"; null detaches.
+    void AttachSettings(CSettingsXML* store);
 
     int m_bOnPOZTagging = 0;
     int m_bPromptRawLogging = 1;
@@ -39,6 +56,13 @@ public:
     int m_bShowGPSRefSetup = 1;
 
 private:
+    class ProfileSection;
+    class ServerSection;
+
     CGPSConfig m_config;
+    G2CorrectionServerList m_servers;
     std::unique_ptr<G2Base> m_driver;
+    CSettingsXML* m_pStore = nullptr;
+    std::unique_ptr<ProfileSection> m_profileSection;
+    std::unique_ptr<ServerSection> m_serverSection;
 };
