@@ -65,7 +65,7 @@ void CTDSRaw::WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimu
 
 void CTDSRaw::WriteCurrentSetup()
 {
-    COrientate* setup = m_currentSetup;
+    COrientate* setup = GetCurrentSetup();
     const Pnt* station = setup ? setup->GetStationPnt() : nullptr;
     if (!station)
         return;

@@ -21,6 +21,7 @@
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/setup/Orientate.h"
 #include "app/setup/ScanParameters.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
@@ -117,6 +118,8 @@ CTDSRaw::~CTDSRaw()
 
 void CTDSRaw::Reset()
 {
+    // A file left open would be lost with its handle.
+    Close();
     SettleHeldBack();
     m_path.Empty();
     m_file = nullptr;
@@ -134,9 +137,9 @@ void CTDSRaw::Reset()
     m_lastGeodetic.Clear();
     m_epochPrecision = 1;
     m_lastPointName.Empty();
-    CKestrovaApp* app = app_object();
-    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
-    m_currentSetup = setup ? setup->GetOrientate() : nullptr;
+    // The setup manager's record is looked up when it is needed: the manager
+    // comes and goes with the program's start and exit.
+    m_currentSetup = nullptr;
     m_autoFlush = 1;
     m_unflushed = 0;
 }
@@ -810,14 +813,18 @@ void CTDSRaw::WriteScan(const CScanParameters& scan)
     text.Format(L"SC,TY%d,FI%s,NP-1,HS%.6f,VS%.6f", scan.GetRecordAreaType(), scan.GetDataFileName(1),
                 angle(scan.GetResolutionHz()), angle(scan.GetResolutionV()));
     WriteLine(text);
-    if (!m_occupied.GetIdTxt().IsEmpty()) {
-        text.Format(L"--scan_setup,PN%s,N %.6f,E %.6f,EL%.6f", m_occupied.GetIdTxt(), m_occupied.northing,
-                    m_occupied.easting, m_occupied.elevation);
+    // The station setup the scan was run from.
+    COrientate* setup = GetCurrentSetup();
+    const Pnt* station = setup ? setup->GetStationPnt() : nullptr;
+    const Pnt* backsight = setup ? setup->GetBacksightPnt() : nullptr;
+    if (station) {
+        text.Format(L"--scan_setup,PN%s,N %.6f,E %.6f,EL%.6f", station->GetIdTxt(), station->northing,
+                    station->easting, station->elevation);
         WriteLine(text);
     }
-    if (!m_backsight.GetIdTxt().IsEmpty()) {
-        text.Format(L"--scan_backsight,PN%s,N %.6f,E %.6f,EL%.6f", m_backsight.GetIdTxt(), m_backsight.northing,
-                    m_backsight.easting, m_backsight.elevation);
+    if (backsight) {
+        text.Format(L"--scan_backsight,PN%s,N %.6f,E %.6f,EL%.6f", backsight->GetIdTxt(), backsight->northing,
+                    backsight->easting, backsight->elevation);
         WriteLine(text);
     } else {
         WriteLine(L"--scan_backsight,PN0,N 0.0,E 0.0,EL0.0");
@@ -838,6 +845,15 @@ void CTDSRaw::WriteScan(const CScanParameters& scan)
         text.Format(L"--scan_def_dir,HZ%.6f,ZE%.6f", angle(hz), angle(zenith));
         WriteLine(text);
     }
+}
+
+COrientate* CTDSRaw::GetCurrentSetup() const
+{
+    if (m_currentSetup)
+        return m_currentSetup;
+    CKestrovaApp* app = app_object();
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    return setup ? setup->GetOrientate() : nullptr;
 }
 
 double CTDSRaw::DriverInstrumentHeight() const

@@ -231,10 +231,10 @@ public:
     // value (0).
     int GetEpochPrecision() const { return m_epochPrecision; }
     void SetEpochPrecision(int on) { m_epochPrecision = on ? 1 : 0; }
-    // The station setup WriteCurrentSetup writes; Reset points it at the
-    // station-setup manager's.
+    // The station setup WriteCurrentSetup and WriteScan write: the one set,
+    // or after Reset the station-setup manager's current one.
     void SetCurrentSetup(COrientate* setup) { m_currentSetup = setup; }
-    COrientate* GetCurrentSetup() const { return m_currentSetup; }
+    COrientate* GetCurrentSetup() const;
 
     // Makes path the log's file and reads it through: mode 1 restores the
     // state the log records without storing points, 2 stores the logged

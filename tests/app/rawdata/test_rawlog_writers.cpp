@@ -9,9 +9,13 @@
 #include "../../nvtools/support/TempDir.h"
 #include "app/coordsys/CtrlPnt.h"
 #include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
+#include "app/gnss/G2Antenna.h"
+#include "app/gnss/G2Data.h"
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/setup/ScanParameters.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "compute/StatusRecords.h"
@@ -544,6 +548,186 @@ TEST_F(RawLogWriters, BackupCopiesToTheNextFreeNameAndReplacesTheLog)
 
     EXPECT_EQ(CTDSRaw::BackupName(L"/a.b/job", 2), CString(L"/a.b/job_bak2"));
     EXPECT_EQ(CTDSRaw::BackupName(L"/a/job.x.raw", 1), CString(L"/a/job.x_bak1.raw"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RawLogWriters, GnssPointWritesItsNotesAntennaEpochAndPoint)
+{
+    CTDSRaw& r = Fresh(kDegrees, kMetres);
+    G2* g2 = run.app->GetG2();
+    ASSERT_NE(g2, nullptr);
+    structProfileG2& profile = g2->GetConfig()->GetActiveProfile();
+    profile.Antenna.Model = 114;
+    profile.Antenna.ModelOffset = 2;
+    const G2Antenna* antenna = g2->GetConfig()->GetAntennaList()->GetCurrentAntenna();
+    ASSERT_NE(antenna, nullptr);
+    const G2AntennaOffset* entry = antenna->GetCurrentOffset();
+    ASSERT_NE(entry, nullptr);
+
+    G2DataStatistics stats;
+    stats.observations = 5;
+    stats.solutionType = 0x8000;
+    stats.realTime = 1;
+    stats.pdop = 1.234;
+    stats.hdop = 0.9;
+    stats.vdop = 1.4;
+    stats.satellites = 7;
+    stats.position.latitude = 45.25;
+    stats.position.longitude = -75.75;
+    stats.position.height = 80.5;
+    stats.position.sdNorth = 0.003;
+    stats.position.sdEast = 0.004;
+    stats.position.sdHeight = 0.008;
+    stats.vector[0] = 100.0;
+    stats.vector[1] = -50.0;
+    stats.vector[2] = 2.5;
+    stats.covariance[0] = 1e-6;
+    stats.covariance[4] = 2e-6;
+    stats.covariance[8] = 3e-6;
+    stats.referenceId = L"0012";
+    stats.referencePosition.latitude = 45.0;
+    stats.referencePosition.longitude = -75.0;
+    stats.referencePosition.height = 70.0;
+    stats.correctionFormat = L"RTCM3";
+    const Pnt point = Field(L"G1", 5000.0, 1000.0, 100.0, L"MON");
+    CTDSRaw::GnssOffset none;
+    r.WriteGnssPoint(point, 1.8, 1.7, 120503.25, stats, none, 0, 1);
+    const std::string first = Text();
+
+    CString lat;
+    CString lon;
+    util->FormatAngle(lat, 45.0, 0, 6, 9, -1);
+    util->FormatAngle(lon, -75.0, 0, 6, 10, -1);
+    CString antennaNote;
+    antennaNote.Format(L"--Antenna: Desc=%s,True=1.800m,Meas=1.700m,ARP_V=%.1fmm,ARP_H=%.1fmm,NGS_ID=\"%s\","
+                       L"NGS_L1=%.1fmm,NGS_L2=%.1fmm\n",
+                       static_cast<const wchar_t*>(antenna->name), entry->vertical, entry->horizontal,
+                       static_cast<const wchar_t*>(antenna->GetNgsId()), antenna->phaseCentreL1,
+                       antenna->phaseCentreL2);
+    const std::string notes = "--GNSS Statistics RT: Obs=5,Solution=" +
+                              g2->GetSolutionTypeText(0x8000, 1).ToUtf8() +
+                              ",PDOPMax=1.23,SVMin=7,StdDevH=0.005m,StdDevV=0.008m,RefID=0012,RefLat=" + lat.ToAnsi() +
+                              ",RefLon=" + lon.ToAnsi() + ",RefHgt=70.000m,RefFormat=RTCM3\n"
+                              "--GNSS Statistics PP: Not Active\n"
+                              "--GNSS stored point exceeds tolerance - user overrode tolerance control\n";
+    const std::string records =
+        "EP,TM12:05:03.2500,LA45.25000000000,LN-75.75000000000,HT80.5000,RN0.0030,RE0.0040,RV0.0080,DH0.9,DV1.4,"
+        "GM4,CL1\n"
+        "BL,DCROVER,PNG1,DX100.0000,DY-50.0000,DZ2.5000,--MON,GM4,CL1,HP0.004,VP0.008\n"
+        "CV,DCROVER,SV7,SC1,XX0.00000100000,XY0.00000000000,XZ0.00000000000,YY0.00000200000,YZ0.00000000000,"
+        "ZZ0.00000300000\n"
+        "GS,PNG1,N 5000.0000,E 1000.0000,EL100.0000,--MON\n";
+    // The profile's tolerance notes open the point.
+    ASSERT_EQ(first.rfind("--GNSS Profile Tolerance RT", 0), 0u) << first;
+    const size_t at = first.find("--GNSS Statistics RT");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(first.substr(at), notes + antennaNote.ToUtf8() + "AH,DC2,MA1.700,ME2,RA1.800\n" + records);
+
+    // The same antenna and height: no new antenna lines; another height: one.
+    stats.realTime = 0;
+    stats.postProcessing = 1;
+    stats.file = L"G1.tps";
+    stats.ppDuration = 150000;
+    stats.ppSatellites = 6;
+    stats.startTime = G2DataStatistics::kGpsEpoch + 8.0 + 1.0 / 24.0;  // week 1, 90000 s
+    stats.endTime = stats.startTime + 150.0 / 86400.0;
+    std::filesystem::remove(dir.file("Job1.raw"));
+    r.WriteGnssPoint(point, 1.8, 1.7, 120503.25, stats, none, 1, 0);
+    std::string second = Text();
+    EXPECT_EQ(second.find("AH,"), std::string::npos) << second;
+    EXPECT_EQ(second.rfind("--GNSS Statistics RT: Not Active\n"
+                           "--GNSS Statistics PP: File=G1.tps,Time=2.5min,SVMin=6\n"
+                           "--PP Time: StartWeek=1,StartSec=90000.0,StopWeek=1,StopSec=90150.0\n"
+                           "EP,",
+                           0),
+              0u)
+        << second;
+    EXPECT_NE(second.find("\nGK,PNG1,"), std::string::npos);
+    std::filesystem::remove(dir.file("Job1.raw"));
+    r.WriteGnssPoint(point, 1.801, 1.7, 120503.25, stats, none, 0, 0);
+    EXPECT_NE(Text().find("AH,DC2,MA1.700,ME2,RA1.801\n"), std::string::npos);
+
+    // A base always writes its antenna and leaves the rover's last values.
+    std::filesystem::remove(dir.file("Job1.raw"));
+    r.WriteGnssBase(&point, 2.0, 1.9, 45.0, -75.0, 100.0);
+    r.WriteGnssBase(nullptr, 2.0, 1.9, 45.0, -75.0, 100.0);
+    const std::string base = Text();
+    EXPECT_NE(base.find("AH,DC1,MA1.900,ME2,RA2.000\nBP,PNG1,LA45.00000000000,LN-75.00000000000,HT100.0000,SG0\n"
+                        "GS,PNG1,N 5000.0000,E 1000.0000,EL100.0000,--MON\n"),
+              std::string::npos)
+        << base;
+    EXPECT_NE(base.find("AH,DC1,MA1.900,ME2,RA2.000\nBP,PN0,"), std::string::npos) << base;
+    EXPECT_DOUBLE_EQ(r.GetLastRoverAntennaHeight(), 1.801);
+
+    // Without an antenna in the list the note says so.
+    profile.Antenna.Model = 99;
+    std::filesystem::remove(dir.file("Job1.raw"));
+    r.WriteAntenna(1.0, 1.0, 0);
+    EXPECT_EQ(Text(), "--Antenna: No information\nAH,DC1,MA1.000,ME2,RA1.000\n");
+}
+
+TEST(GnssTime, WeekAndSecondsOfAFrameworkDate)
+{
+    struct Case {
+        double date;
+        int week;
+        double seconds;
+    } cases[] = {
+        {G2DataStatistics::kGpsEpoch, 0, 0.0},
+        {G2DataStatistics::kGpsEpoch + 6.9999999, 1, 0.0},  // half a second short rounds up
+        {G2DataStatistics::kGpsEpoch + 7.5, 1, 43200.0},
+        // 3 September 2014 14:05:09: GPS week 1808, Wednesday.
+        {41885.0 + (14 * 3600 + 5 * 60 + 9) / 86400.0, 1808, 3 * 86400.0 + 14 * 3600 + 5 * 60 + 9},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(G2::GetGpsWeek(c.date), c.week) << c.date;
+        EXPECT_DOUBLE_EQ(G2::GetGpsSecondsOfWeek(c.date), c.seconds) << c.date;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RawLogWriters, ScanNotesCarryTheCurrentSetup)
+{
+    CTDSRaw& r = Fresh(kDegrees, kMetres);
+    COrientate* setup = r.GetCurrentSetup();
+    ASSERT_EQ(setup, run.app->GetSetupManager()->GetOrientate());
+    CgPointKV station;
+    station.setName(L"1");
+    station.setNorthing(5000.0);
+    station.setEasting(1000.0);
+    station.setElevation(100.0);
+    CgPointKV backsight;
+    backsight.setName(L"2");
+    backsight.setNorthing(5100.0);
+    backsight.setEasting(1000.0);
+    backsight.setElevation(101.5);
+    setup->stationPoint = &station;
+    setup->backsightPoint = &backsight;
+    CScanParameters scan;
+    scan.SetProgress(100);
+    scan.SetDataFileName(L"scan01.sdf");
+    for (int i = 0; i < 4; ++i)
+        scan.AddPoint(10.0 * i, 90.0);
+    r.WriteScan(scan);
+    setup->Clear();
+    const std::string text = Text();
+    EXPECT_NE(text.find("\n--scan_setup,PN1,N 5000.000000,E 1000.000000,EL100.000000\n"
+                        "--scan_backsight,PN2,N 5100.000000,E 1000.000000,EL101.500000\n"),
+              std::string::npos)
+        << text;
+    const size_t filter = text.find("--scan_dist_filter,");
+    ASSERT_NE(filter, std::string::npos);
+    EXPECT_NE(text.find("\n--scan_def_dir,HZ0.000000,ZE90.000000\n--scan_def_dir,HZ10.000000,ZE90.000000\n"
+                        "--scan_def_dir,HZ20.000000,ZE90.000000\n--scan_def_dir,HZ30.000000,ZE90.000000\n",
+                        filter),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace
