@@ -75,31 +75,29 @@ void CTDSRaw::WriteCurrentSetup()
     WriteSetup(&occupied, backsight, setup->backsightAzimuth, setup->backsightShot, 0);
 }
 
-void CTDSRaw::WriteSideShot(const Pnt& occupied, Pnt foresight, const Shot& observation)
+void CTDSRaw::WriteShot(const wchar_t* code, const Pnt& occupied, Pnt foresight, const Shot& observation,
+                        int heights)
 {
-    WriteHeights(DriverInstrumentHeight(), observation.targetHt, 0);
-    ClearDefaultDescription(foresight);
-    if (m_timeStamp)
-        WriteJobHeader(0);
-    CString text;
-    text.Format(L"SS,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", S(occupied.GetIdTxt()), S(foresight.GetIdTxt()),
-                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)), observation.slopeDist,
-                S(foresight.GetDesc()));
-    WriteLine(text);
-}
-
-void CTDSRaw::WriteTraverseShot(const Pnt& occupied, Pnt foresight, const Shot& observation, int heights)
-{
-    if (heights == 1)
+    if (heights)
         WriteHeights(DriverInstrumentHeight(), observation.targetHt, 0);
     ClearDefaultDescription(foresight);
     if (m_timeStamp)
         WriteJobHeader(0);
     CString text;
-    text.Format(L"TR,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", S(occupied.GetIdTxt()), S(foresight.GetIdTxt()),
+    text.Format(L"%s,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", code, S(occupied.GetIdTxt()), S(foresight.GetIdTxt()),
                 S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)), observation.slopeDist,
                 S(foresight.GetDesc()));
     WriteLine(text);
+}
+
+void CTDSRaw::WriteSideShot(const Pnt& occupied, Pnt foresight, const Shot& observation)
+{
+    WriteShot(L"SS", occupied, foresight, observation, 1);
+}
+
+void CTDSRaw::WriteTraverseShot(const Pnt& occupied, Pnt foresight, const Shot& observation, int heights)
+{
+    WriteShot(L"TR", occupied, foresight, observation, heights == 1 ? 1 : 0);
 }
 
 void CTDSRaw::WriteResectionObs(const CString& name, const Shot& observation)

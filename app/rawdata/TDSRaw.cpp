@@ -46,8 +46,6 @@ constexpr UINT IDS_RAW_FILE = 22119;
 constexpr UINT IDS_RAW_WRITE_FAILED = 22121;
 // Records held back while the log cannot be written.
 constexpr size_t kMaxHeldBack = 20000;
-// The stream's buffer: a bulk run's records leave in writes of this size.
-constexpr size_t kStreamBuffer = 64 * 1024;
 // Backup copies looked for beside a log.
 constexpr int kMaxBackups = 9999;
 
@@ -141,7 +139,6 @@ void CTDSRaw::Reset()
     // comes and goes with the program's start and exit.
     m_currentSetup = nullptr;
     m_autoFlush = 1;
-    m_unflushed = 0;
 }
 
 void CTDSRaw::Init()
@@ -162,7 +159,7 @@ void CTDSRaw::SetFileName(const CString& path)
     m_path = path;
 }
 
-CBlowfish& CTDSRaw::Cipher()
+CBlowfish& CTDSRaw::Cipher() const
 {
     if (!m_cipher)
         m_cipher = std::make_unique<CBlowfish>(reinterpret_cast<const unsigned char*>(kCipherKey), 8);
@@ -189,10 +186,6 @@ int CTDSRaw::Open(int mode)
         return 0;
     if (mode != 1)
         m_mendedPath = m_path;
-    // A buffer larger than any bulk flush needs, so that each write to the
-    // file ends on a record boundary (see AppendBytes).
-    std::setvbuf(m_file, nullptr, _IOFBF, kStreamBuffer);
-    m_unflushed = 0;
     if (m_enciphered)
         Cipher();
     return 1;
@@ -211,7 +204,6 @@ int CTDSRaw::Close()
     if (std::fclose(m_file) != 0)
         ok = 0;
     m_file = nullptr;
-    m_unflushed = 0;
     return ok;
 }
 
@@ -221,7 +213,6 @@ void CTDSRaw::SetAutoFlush(int on)
     if (m_autoFlush && m_file) {
         if (std::fflush(m_file) == 0)
             ::fsync(fileno(m_file));
-        m_unflushed = 0;
     }
 }
 
@@ -244,7 +235,7 @@ std::string CTDSRaw::EncodeRecord(const CString& record) const
         for (size_t i = length; i < block; ++i)
             plain[i] = '~';
     }
-    const_cast<CTDSRaw*>(this)->Cipher().EncryptECB(plain.data(), block);
+    Cipher().EncryptECB(plain.data(), block);
     std::string out;
     out.reserve(block + 2);
     out.push_back(static_cast<char>(block & 0xFF));
@@ -261,29 +252,20 @@ int CTDSRaw::AppendBytes(const std::string& bytes, int sync)
     if (std::fseek(m_file, 0, SEEK_END) != 0)
         return 0;
     const long before = std::ftell(m_file);
-    // Each record leaves in one write: a bulk run flushes what it holds
-    // first when the record would not fit beside it.
-    if (m_unflushed > 0 && m_unflushed + bytes.size() > kStreamBuffer) {
-        if (std::fflush(m_file) != 0)
-            return 0;
-        m_unflushed = 0;
-    }
+    // Each record leaves the stream in one write of its own, so a crash cuts
+    // at most the record being written; a bulk run only spares the sync.
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
-    m_unflushed += bytes.size();
-    if (ok && sync) {
-        ok = std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0;
-        m_unflushed = 0;
-    }
+    ok = std::fflush(m_file) == 0 && ok;
+    if (ok && sync)
+        ok = ::fsync(fileno(m_file)) == 0;
     if (!ok) {
         // Nothing of a failed record may stay to run into the next one.
         std::clearerr(m_file);
-        std::fflush(m_file);
-        if (before >= 0 && ::ftruncate(fileno(m_file), before) != 0)
+        if (before < 0 || ::ftruncate(fileno(m_file), before) != 0)
             m_mendedPath.Empty();
-        m_unflushed = 0;
     }
-    if (readAt >= 0 && readAt != before)
-        std::fseek(m_file, readAt, SEEK_SET);
+    if (readAt >= 0)
+        std::fseek(m_file, readAt == before ? 0 : readAt, readAt == before ? SEEK_END : SEEK_SET);
     return ok ? 1 : 0;
 }
 

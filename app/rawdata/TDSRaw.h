@@ -68,8 +68,9 @@ public:
     // when it returns.
     int Close();
     // On: every record is on the storage before its writer returns. Off (a
-    // bulk run): records are buffered, and reach the storage when it is
-    // switched on again or the file is closed.
+    // bulk run): each record is still handed to the system whole, but the
+    // run reaches the storage when this is switched on again or the file is
+    // closed.
     void SetAutoFlush(int on);
     int GetAutoFlush() const { return m_autoFlush; }
     // Appends one record (opening and closing the file around it when it is
@@ -285,7 +286,7 @@ private:
     void Now(CString& date, CString& time) const;
     // The bytes of one record in the log's form.
     std::string EncodeRecord(const CString& record) const;
-    CBlowfish& Cipher();
+    CBlowfish& Cipher() const;
     // Appends the bytes at the end of the open file; 1 when they are all
     // there (on the storage with sync 1). A failed write is undone.
     int AppendBytes(const std::string& bytes, int sync);
@@ -296,6 +297,8 @@ private:
     // Leaves held-back records of another file in it, or drops them.
     void SettleHeldBack();
     int MendTail();
+    // "SS" or "TR", after "LS" when heights is 1 and a height changed.
+    void WriteShot(const wchar_t* code, const Pnt& occupied, Pnt foresight, const Shot& observation, int heights);
     // The instrument height the driver holds, in job units.
     double DriverInstrumentHeight() const;
 
@@ -304,7 +307,8 @@ private:
     int m_storing = 0;
     int m_overwrite = 0;
     int m_enciphered = 0;
-    std::unique_ptr<CBlowfish> m_cipher;
+    // Made on first use, also by the const encoder.
+    mutable std::unique_ptr<CBlowfish> m_cipher;
     Pnt m_occupied;
     Pnt m_backsight;
     double m_lastHI = UNSET_VALUE;
@@ -313,8 +317,6 @@ private:
     int m_epRecord = 1;
     CString m_lastPointName;
     int m_autoFlush = 1;
-    // Bytes handed to the stream since it was last flushed.
-    size_t m_unflushed = 0;
     int m_skipped = 0;
     double m_lastRoverRA = UNSET_VALUE;
     double m_lastPrismConstant = UNSET_VALUE;
