@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ CTDSRaw::CTDSRaw() { Reset(); }
 CTDSRaw::~CTDSRaw()
 {
     Close();
+    // Records still held back get a last chance at their log.
+    SettleHeldBack();
     if (m_output)
         std::fclose(m_output);
 }
@@ -184,6 +187,7 @@ int CTDSRaw::Open(int mode)
     m_file = _wfopen(m_path, how);
     if (!m_file)
         return 0;
+    m_unsynced = 0;
     if (mode != 1)
         m_mendedPath = m_path;
     if (m_enciphered)
@@ -199,20 +203,21 @@ int CTDSRaw::Close()
     if (!m_heldBack.empty() && m_heldBackPath == m_path)
         WriteHeldBack();
     int ok = std::fflush(m_file) == 0 ? 1 : 0;
-    if (ok && ::fsync(fileno(m_file)) != 0)
+    if (ok && m_unsynced && ::fsync(fileno(m_file)) != 0)
         ok = 0;
     if (std::fclose(m_file) != 0)
         ok = 0;
     m_file = nullptr;
+    m_unsynced = 0;
     return ok;
 }
 
 void CTDSRaw::SetAutoFlush(int on)
 {
     m_autoFlush = on ? 1 : 0;
-    if (m_autoFlush && m_file) {
-        if (std::fflush(m_file) == 0)
-            ::fsync(fileno(m_file));
+    if (m_autoFlush && m_file && m_unsynced) {
+        if (std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0)
+            m_unsynced = 0;
     }
 }
 
@@ -256,8 +261,11 @@ int CTDSRaw::AppendBytes(const std::string& bytes, int sync)
     // at most the record being written; a bulk run only spares the sync.
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
     ok = std::fflush(m_file) == 0 && ok;
-    if (ok && sync)
+    m_unsynced = 1;
+    if (ok && sync) {
         ok = ::fsync(fileno(m_file)) == 0;
+        m_unsynced = ok ? 0 : 1;
+    }
     if (!ok) {
         // Nothing of a failed record may stay to run into the next one.
         std::clearerr(m_file);
@@ -265,7 +273,7 @@ int CTDSRaw::AppendBytes(const std::string& bytes, int sync)
             m_mendedPath.Empty();
     }
     if (readAt >= 0)
-        std::fseek(m_file, readAt == before ? 0 : readAt, readAt == before ? SEEK_END : SEEK_SET);
+        std::fseek(m_file, readAt, SEEK_SET);
     return ok ? 1 : 0;
 }
 
@@ -478,9 +486,16 @@ int CTDSRaw::MakeBackup(const CGridCtrl* grid)
         return 0;
     }
     // rename replaces the log in one step: a crash leaves the old or the new.
-    if (::rename(kv::resolve_path(partial).c_str(), kv::resolve_path(m_path).c_str()) != 0) {
+    const std::string target = kv::resolve_path(m_path);
+    if (::rename(kv::resolve_path(partial).c_str(), target.c_str()) != 0) {
         _wremove(partial);
         return 0;
+    }
+    // The new name itself is on the storage once its folder is.
+    const int folder = ::open(std::filesystem::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     // The new file is whole; its tail needs no mending.
     m_mendedPath = m_path;

@@ -317,6 +317,8 @@ private:
     int m_epRecord = 1;
     CString m_lastPointName;
     int m_autoFlush = 1;
+    // Written since the file was last synced to the storage.
+    int m_unsynced = 0;
     int m_skipped = 0;
     double m_lastRoverRA = UNSET_VALUE;
     double m_lastPrismConstant = UNSET_VALUE;

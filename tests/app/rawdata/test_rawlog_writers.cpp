@@ -731,3 +731,41 @@ TEST_F(RawLogWriters, ScanNotesCarryTheCurrentSetup)
 }
 
 }  // namespace
+
+namespace {
+
+// The reader that rebuilds a project writes records as it goes: a record
+// appended in the middle of a reading leaves the reader where it was, and
+// the reading reaches the new record in turn.
+TEST(RawLogReadWrite, RecordAppendedWhileReadingIsReadInTurn)
+{
+    TempDir dir;
+    for (int enciphered = 0; enciphered <= 1; ++enciphered) {
+        const std::string path = dir.file(enciphered ? "a.rae" : "a.raw");
+        CTDSRaw raw;
+        raw.SetEnciphered(enciphered);
+        raw.SetFileName(W(path));
+        raw.WriteLine(L"--one");
+        raw.WriteLine(L"--two");
+        ASSERT_EQ(raw.Open(1), 1);
+        ASSERT_EQ(raw.Rewind(), 1);
+        CString line;
+        long at = -1;
+        ASSERT_EQ(raw.ReadLine(line, &at), 1);
+        EXPECT_EQ(at, 0);
+        EXPECT_EQ(raw.WriteLine(L"--three"), 1);
+        std::vector<CString> rest;
+        while (raw.ReadLine(line, nullptr))
+            rest.push_back(line);
+        ASSERT_EQ(rest.size(), 2u) << enciphered;
+        EXPECT_EQ(rest[0], CString(L"--two"));
+        EXPECT_EQ(rest[1], CString(L"--three"));
+        // At the end, a record written is the next one read.
+        EXPECT_EQ(raw.WriteLine(L"--four"), 1);
+        ASSERT_EQ(raw.ReadLine(line, nullptr), 1) << enciphered;
+        EXPECT_EQ(line, CString(L"--four"));
+        raw.Close();
+    }
+}
+
+}  // namespace
