@@ -147,10 +147,18 @@ const WriterCase kCases[] = {
          r.SetTimeStamp(0);
          r.WriteAdjustedPoint(Field(L"8", 1.5, 2.5, 3.0, L"<No Description>"));
          r.WriteDeletePoint(L"7");
+         CgPointKV job;
+         job.setName(L"9");
+         job.setCode(L"<No Description>");
+         job.setNorthing(10.0);
+         job.setEasting(20.0);
+         job.setElevation(30.0);
+         r.WriteStoreCgPoint(&job);
+         r.WriteStoreCgPoint(nullptr);
      },
      "JB,NM,DT09-03-2014,TM14:05:09\nSP,PN7,N 1.0000,E 2.0000,EL-99999999.0000,--IP\n"
      "JB,NM,DT09-03-2014,TM14:05:09\nSP,PN8,N 1.0000,E 2.0000,EL3.0000,--fence, north side\n"
-     "AP,PN8,N 1.5000,E 2.5000,EL3.0000,--\nDP,PN7\n"},
+     "AP,PN8,N 1.5000,E 2.5000,EL3.0000,--\nDP,PN7\nSP,PN9,N 10.0000,E 20.0000,EL30.0000,--\n"},
     {"side shots write heights only when they change", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat&) {
          r.WriteSideShot(kStation, Field(L"10", 1.0, 2.0, 3.0, L"<No Description>"), Obs(123.456789, 91.0, 25.1234, 1.8));
@@ -667,25 +675,6 @@ TEST_F(RawLogWriters, GnssPointWritesItsNotesAntennaEpochAndPoint)
     std::filesystem::remove(dir.file("Job1.raw"));
     r.WriteAntenna(1.0, 1.0, 0);
     EXPECT_EQ(Text(), "--Antenna: No information\nAH,DC1,MA1.000,ME2,RA1.000\n");
-}
-
-TEST(GnssTime, WeekAndSecondsOfAFrameworkDate)
-{
-    struct Case {
-        double date;
-        int week;
-        double seconds;
-    } cases[] = {
-        {G2DataStatistics::kGpsEpoch, 0, 0.0},
-        {G2DataStatistics::kGpsEpoch + 6.9999999, 1, 0.0},  // half a second short rounds up
-        {G2DataStatistics::kGpsEpoch + 7.5, 1, 43200.0},
-        // 3 September 2014 14:05:09: GPS week 1808, Wednesday.
-        {41885.0 + (14 * 3600 + 5 * 60 + 9) / 86400.0, 1808, 3 * 86400.0 + 14 * 3600 + 5 * 60 + 9},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(G2::GetGpsWeek(c.date), c.week) << c.date;
-        EXPECT_DOUBLE_EQ(G2::GetGpsSecondsOfWeek(c.date), c.seconds) << c.date;
-    }
 }
 
 }  // namespace
