@@ -46,8 +46,9 @@ public:
     int GetTimeStamp() const { return m_timeStamp; }
     void SetTimeStamp(int on) { m_timeStamp = on ? 1 : 0; }
 
-    // No file, reader state cleared; the enciphered flag and the settings
-    // stay.
+    // Closes and forgets the file; the reader state and the last heights,
+    // rover antenna and prism note are cleared, so the next ones are always
+    // written. The enciphered flag, the time stamps and the cipher stay.
     void Reset();
     // Reset, plain form, time stamps off: the defaults.
     void Init();
