@@ -15,6 +15,8 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libasound2-dev
   xvfb libx11-dev libxtst-dev
+  libproj-dev proj-data
+  proj-bin geographiclib-tools
 )
 
 missing=()

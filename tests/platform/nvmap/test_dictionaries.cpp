@@ -61,6 +61,7 @@ void file_user(const char* key)
     nvmap::SetField(cs.elp_knm, key);
     nvmap::SetField(cs.prj_knm, "TM");
     nvmap::SetField(cs.group, "UDS");
+    cs.scl_red = 1.0;
     ASSERT_NE(CS_csupd(&cs, 0), -1);
 }
 
