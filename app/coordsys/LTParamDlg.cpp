@@ -144,16 +144,23 @@ void CLTParamDlg::SetPairReference(const CString& name, double north, double eas
     m_pairs.push_back(std::move(pair));
 }
 
-void CLTParamDlg::UpdateResiduals()
+bool CLTParamDlg::FindControlPoint(const CString& name, Pnt& point) const
 {
     CSvPnts* store = point_store();
+    CgPointKV* stored = store ? store->FindPoint(name) : nullptr;
+    if (!stored)
+        return false;
+    stored->getPnt(point);
+    return true;
+}
+
+void CLTParamDlg::UpdateResiduals()
+{
     for (auto& pair : m_pairs) {
-        CgPointKV* stored = store ? store->FindPoint(pair->controlPoint.GetIdTxt()) : nullptr;
-        if (stored) {
-            Pnt p;
-            stored->getPnt(p);
+        Pnt p;
+        const bool stored = FindControlPoint(pair->controlPoint.GetIdTxt(), p);
+        if (stored)
             pair->controlPoint = p;
-        }
         if (stored && set(pair->refNorth) && set(pair->refEast) && set(pair->refElevation)) {
             double e = pair->refEast;
             double n = pair->refNorth;

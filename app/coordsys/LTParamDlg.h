@@ -65,6 +65,11 @@ public:
     void SetChanged(int changed) { m_changed = changed; }
     CString GetPendingNote() const { return m_pendingNote; }
 
+protected:
+    // The stored control point of name from the project's point store:
+    // true and point filled when found.
+    virtual bool FindControlPoint(const CString& name, Pnt& point) const;
+
 private:
     // The status record's parameters, or the dialog's own.
     CalibStat* CurrentParameters();
