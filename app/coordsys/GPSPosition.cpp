@@ -480,10 +480,8 @@ int CGPSPosition::InitCoordSys(int show, int prompt)
     }
     CGeoSelectDlg dlg;
     dlg.Init(0, reason, app->GetUserCoordSysList(), key, geoid);
-    if (dlg.DoModal() == IDOK) {
-        dlg.ApplySelection();
-        InitCoordSys(0, 0);
-    }
+    if (dlg.DoModal() == IDOK)
+        dlg.ApplySelection();  // which loads the choice into this service
     return 1;
 }
 

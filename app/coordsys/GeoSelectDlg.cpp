@@ -9,6 +9,7 @@
 #include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/core/KestrovaApp.h"
+#include "app/gnss/G2.h"
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/TDSRaw.h"
 #include "framework/DDX.h"
@@ -152,6 +153,9 @@ void CGeoSelectDlg::ApplySelection()
     }
     app->SaveSettings();
     CGeoCoordSys::ClearDefinitionCache();
+    // The conversion service takes the new choice at once.
+    if (G2* gnss = app->GetG2())
+        gnss->GetGPSPosition()->InitCoordSys(0, 0);
 }
 
 void CGeoSelectDlg::DoDataExchange(CDataExchange* pDX)
