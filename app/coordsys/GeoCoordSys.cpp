@@ -248,17 +248,9 @@ void CGeoCoordSys::SetDefinition(const cs_Csdef_& cs, const cs_Dtdef_& dt, const
 
 int CGeoCoordSys::ClearDefinitionCache()
 {
-    // Receiver threads convert through the same cache.
-    nvmap::LockLibrary();
-    while (csCscachP) {
-        cs_Cscache_* entry = csCscachP;
-        csCscachP = entry->next;
-        if (csCscachP)
-            csCscachP->prev = nullptr;
-        CS_free(entry->cs_ptr);
-        CS_free(entry);
-    }
-    nvmap::UnlockLibrary();
+    // Each cached block goes with CS_free, under the lock that receiver
+    // threads convert under too.
+    nvmap::ClearSystemCache();
     return 1;
 }
 

@@ -423,7 +423,7 @@ int CS_cschk(const cs_Csdef_* def, int flags, int errors[], int size)
     return count;
 }
 
-void CS_recvr()
+void nvmap::ClearSystemCache()
 {
     Guard g(nvmap::detail::Mutex());
     while (csCscachP) {
@@ -434,6 +434,12 @@ void CS_recvr()
         CS_free(entry->cs_ptr);
         CS_free(entry);
     }
+}
+
+void CS_recvr()
+{
+    Guard g(nvmap::detail::Mutex());
+    nvmap::ClearSystemCache();
     release_geocentric();
     nvmap::detail::ReleaseContextWhenUnused();
 }

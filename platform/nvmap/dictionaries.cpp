@@ -38,10 +38,6 @@ std::string FieldText(const char* field, std::size_t width) { return std::string
 
 }  // namespace nvmap::detail
 
-namespace nvmap {
-void LockLibrary() { detail::Mutex().lock(); }
-void UnlockLibrary() { detail::Mutex().unlock(); }
-}  // namespace nvmap
 
 namespace {
 

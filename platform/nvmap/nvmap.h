@@ -270,10 +270,9 @@ constexpr short kDatumFourParameter = 13;
 constexpr short kDatumGridFile = 26;  // a grid of the projection data, built-in datums only
 constexpr short kDatumMolodenskyBadekas = 29;
 
-// The lock of the library's process-wide state; conversions from several
-// threads are safe under it, and callers that walk csCscachP take it.
-void LockLibrary();
-void UnlockLibrary();
+// Releases every cached system (csCscachP emptied) under the library's lock.
+void ClearSystemCache();
+
 
 constexpr std::size_t kCsdefFileSize = 728;
 constexpr std::size_t kDtdefFileSize = 364;

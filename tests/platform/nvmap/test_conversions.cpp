@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "NvmapFolder.h"
 #include "NvmapOracle.h"
 #include "nvmap/nvmap.h"
 
@@ -17,31 +18,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Dictionaries of a folder of their own, the library's caches released
+// after.
 struct Dictionaries {
     Dictionaries()
     {
-        char tmpl[] = "/tmp/kvconvXXXXXX";
-        path = mkdtemp(tmpl);
-        const struct {
-            const char* name;
-            unsigned long magic;
-        } files[] = {{"Coordsys", cs_CSDEF_MAGIC}, {"Datums", cs_DTDEF_MAGIC}, {"Elipsoid", cs_ELDEF_MAGIC}};
-        for (const auto& f : files) {
-            std::ofstream out(path + "/" + f.name, std::ios::binary);
-            const unsigned char m[4] = {static_cast<unsigned char>(f.magic), static_cast<unsigned char>(f.magic >> 8),
-                                        static_cast<unsigned char>(f.magic >> 16),
-                                        static_cast<unsigned char>(f.magic >> 24)};
-            out.write(reinterpret_cast<const char*>(m), 4);
-        }
-        EXPECT_EQ(CS_altdr(path.c_str()), 0);
+        folder.make_dictionaries();
+        EXPECT_EQ(CS_altdr(folder.path.c_str()), 0);
     }
-    ~Dictionaries()
-    {
-        CS_recvr();
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
+    ~Dictionaries() { CS_recvr(); }
+    nvtest::Folder folder;
 };
 
 // A user system: its own ellipsoid and datum under its key.
@@ -177,8 +163,9 @@ TEST(NvmapConic, LambertAndAlbersMatchGeographicLib)
             EXPECT_NEAR(xyz[1], o[1] - origin[1] + 200000.0, 1e-4);
             const double ll[2] = {p.second, p.first};
             EXPECT_NEAR(CS_cnvrg(s.key, ll), o[2], 1e-8);
-            if (std::string(s.option) == "-c")
+            if (std::string(s.option) == "-c") {
                 EXPECT_NEAR(CS_scale(s.key, ll), o[3], 1e-10);
+            }
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "NvmapFolder.h"
 #include "NvmapOracle.h"
 #include "nvmap/nvmap.h"
 
@@ -22,20 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    Folder()
-    {
-        char tmpl[] = "/tmp/kvgeoidXXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using nvtest::Folder;
 
 class Writer {
 public:
