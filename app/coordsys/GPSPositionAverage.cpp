@@ -346,11 +346,14 @@ int CGPSPosition::AddEpoch(const G2Data* epoch, G2DataStatistics* statistics, in
                 double n = 0.0;
                 double e = 0.0;
                 double h = 0.0;
-                if (!AverageInto(*epoch, m_realTimeEpochs)) {
+                const bool averaged = AverageInto(*epoch, m_realTimeEpochs);
+                if (averaged)
+                    ++st.observations;
+                if (!averaged) {
                     st.realTimeText = CLoadStr(IDS_AVERAGE_FAILED);
-                } else if (++st.observations,
-                           GeodeticToGrid(st.position.latitude, st.position.longitude, st.position.height, &n, &e,
+                } else if (GeodeticToGrid(st.position.latitude, st.position.longitude, st.position.height, &n, &e,
                                           &h) == 4) {
+                    // The average and its count stay; this epoch's summary does not.
                     st.realTimeText = CLoadStr(IDS_GRID_FAILED);
                 } else {
                     st.firstCartesian[0] = e;

@@ -338,3 +338,21 @@ TEST_F(Epochs, AutomaticRecordsBySpacingOfDistanceOrTime)
     g_now += 5000;
     EXPECT_EQ(gps.CheckAutoRecord(&at0, &n, &e, &h, &text), 1);
 }
+
+TEST_F(Epochs, AnEpochThatCannotBeAveragedOrGriddedSaysSo)
+{
+    G2DataStatistics st;
+    G2Data flat = epoch_at(gps, 0, 0, 0);
+    flat.position.position.sdHeight = 0.0;  // no weight
+    EXPECT_EQ(gps.AddEpoch(&flat, &st, 0), 4);
+    EXPECT_EQ(st.realTimeText, CString(CLoadStr(27052)));
+    EXPECT_EQ(st.observations, 0);
+
+    CGPSPosition unset;  // no system: the average has no grid position
+    unset.ResetAveraging(CGPSTolerance());
+    const G2Data e = epoch_at(gps, 0, 0, 0);
+    EXPECT_EQ(unset.AddEpoch(&e, &st, 0), 4);
+    EXPECT_EQ(st.realTimeText, CString(CLoadStr(27051)));
+    EXPECT_EQ(st.observations, 1);
+    EXPECT_EQ(st.satellites, 0);  // the summary of that epoch is skipped
+}
