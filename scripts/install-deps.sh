@@ -17,6 +17,8 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libasound2-dev
   xvfb libx11-dev libxtst-dev
+  libproj-dev proj-data
+  proj-bin geographiclib-tools
   libxml2-utils
 )
 
