@@ -57,10 +57,13 @@ int G2::Connect()
     Disconnect(0);
     m_config.RefreshModelRecord();
     if (m_config.GetActiveProfile().Mode == CGPSConfig::ModeDemo)
-        m_driver = std::make_unique<G2Demo>();
+        m_driver = G2BasePtr(new G2Demo(&m_config));
     if (!m_driver)
         return 0;
-    if (m_driver->Connect())
+    m_driver->SetConfig(&m_config);
+    m_driver->SetHost(m_driverHost);
+    m_driver->SetEnvironment(m_driverEnvironment);
+    if (m_driver->RunTask(1, CString()) == 1 && m_driver->IsConnected())
         return 1;
     Disconnect(0);
     return 0;
@@ -69,7 +72,8 @@ int G2::Connect()
 void G2::Disconnect(int)
 {
     if (m_driver) {
-        m_driver->Disconnect();
+        if (m_driver->IsConnected())
+            m_driver->PowerOff();
         m_driver.reset();
     }
 }

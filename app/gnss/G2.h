@@ -11,6 +11,7 @@
 #include "app/gnss/GPSConfig.h"
 #include "core/CString.h"
 
+class CLinkEnvironment;
 class CSettingsXML;
 struct structModelG2;
 
@@ -22,9 +23,9 @@ public:
     G2& operator=(const G2&) = delete;
 
     // Creates the receiver driver for the profile in use and runs its
-    // connect task: non-zero when connected. On failure it disconnects
-    // again. Only the demo receiver has a driver in this build; rover and
-    // reference profiles fail to connect.
+    // connect task behind the wait dialog: 1 when connected. On failure it
+    // disconnects again. Only demo profiles have a driver in this build;
+    // rover and reference profiles fail to connect.
     int Connect();
     // Ends the receiver connection when there is one and deletes the
     // driver; always safe.
@@ -57,6 +58,11 @@ public:
     static int GetGpsWeek(double date);
     static double GetGpsSecondsOfWeek(double date);
 
+    // The program and the clock the next driver works with (not owned;
+    // null: the running program's).
+    void SetDriverHost(G2BaseHost* host) { m_driverHost = host; }
+    void SetDriverEnvironment(CLinkEnvironment* environment) { m_driverEnvironment = environment; }
+
     // Makes the profile set and the correction servers sections of store,
     // which then loads and saves them with "Settings.xml"; null detaches.
     void AttachSettings(CSettingsXML* store);
@@ -76,7 +82,9 @@ private:
     CGPSConfig m_config;
     G2CorrectionServerList m_servers;
     CGPSPosition m_position;
-    std::unique_ptr<G2Base> m_driver;
+    G2BasePtr m_driver;
+    G2BaseHost* m_driverHost = nullptr;
+    CLinkEnvironment* m_driverEnvironment = nullptr;
     CSettingsXML* m_pStore = nullptr;
     std::unique_ptr<ProfileSection> m_profileSection;
     std::unique_ptr<ServerSection> m_serverSection;

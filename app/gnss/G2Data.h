@@ -1,9 +1,15 @@
-// The GNSS data records that the raw-data log and the averaging read: a
-// geodetic position with its precision, and the summary of one stored
-// position.
+// The GNSS data records: the snapshot a receiver driver fills and publishes
+// (position, corrections, receiver texts, satellites, L-band and radio
+// status), the summary of one stored position, and the lists drivers fill on
+// request (log files, L-band beams, radio and modem choices, NTRIP source
+// tables). Plain values: copies share nothing, lists own their entries.
 #pragma once
 
+#include <vector>
+
 #include "core/CString.h"
+
+class G2DataCorrection;
 
 // A geodetic position with its precision.
 class G2DataPosGeod {
@@ -80,10 +86,12 @@ public:
     CString timerText;
 };
 
+
 // An earth-centred cartesian position (metres) with its precision.
 class G2DataPosCart {
 public:
     void Clear() { *this = G2DataPosCart(); }
+    void Assign(const G2DataPosCart& source) { *this = source; }
     double x = 0.0, y = 0.0, z = 0.0;
     double sdX = 0.0, sdY = 0.0, sdZ = 0.0;
 };
@@ -92,6 +100,7 @@ public:
 class G2DataPosition {
 public:
     void Clear() { *this = G2DataPosition(); }
+    void Assign(const G2DataPosition& source) { *this = source; }
     double time = G2DataStatistics::kGpsEpoch;  // framework date of the epoch
     G2DataPosGeod position;
     double antennaHeight = 0.0;  // metres subtracted from the height
@@ -108,6 +117,15 @@ public:
 class G2DataCorrection {
 public:
     void Clear() { *this = G2DataCorrection(); }
+    void Assign(const G2DataCorrection& source) { *this = source; }
+    // 1 when the receiver reported where its reference station is.
+    int HasReferencePosition() const
+    {
+        return referencePosition.latitude != 0.0 || referencePosition.longitude != 0.0 ||
+                       referencePosition.height != 0.0
+                   ? 1
+                   : 0;
+    }
     CString referenceStation;
     G2DataPosGeod referencePosition;
     CString format;
@@ -118,24 +136,74 @@ public:
     CString sourceText;
 };
 
-// The satellites of one epoch with the dilution figures (the per-satellite
-// list is the receiver drivers' business).
+// Receiver identification and power texts; what each slot means comes from
+// the receiver model's labels.
+class G2DataHardware {
+public:
+    void Clear() { *this = G2DataHardware(); }
+    void Assign(const G2DataHardware& source) { *this = source; }
+    // "GPS", "GLONASS", "Galileo", "BDS", "SBAS" for the system codes 2, 4,
+    // 8, 16, 32; "Unknown" for any other.
+    static CString GetConstellationName(int system);
+
+    int powerState = 0;  // 1 first battery, 2 second battery, 0 external
+    CString powerTexts[3];
+    CString infoTexts[10];
+    CString extraTexts[15];
+};
+
+// One tracked satellite.
+class G2DataSatellite {
+public:
+    int id = 0;         // PRN or slot (SBAS 120-151)
+    int azimuth = 0;    // degrees
+    int elevation = 0;  // degrees
+    double snr[6] = {};  // dB-Hz per signal; 0 not tracked
+    int used = 0;
+    int system = 1;     // satellite-system code
+};
+
+// The satellites of one epoch with the dilution figures.
 class G2DataSatelliteList {
 public:
+    // More satellites than any receiver tracks; further ones are dropped so
+    // that a receiver that never starts a new cycle cannot grow the list.
+    static constexpr int kMaxSatellites = 256;
+
     void Clear() { *this = G2DataSatelliteList(); }
+    // keepHeader 0: everything of source; 1: only the satellites, this
+    // list's dilutions and counts stay. The new count.
+    int Assign(const G2DataSatelliteList& source, int keepHeader = 0);
+    int GetCount() const { return static_cast<int>(entries.size()); }
+    // null outside 0 .. GetCount() - 1.
+    G2DataSatellite* GetAt(int index);
+    const G2DataSatellite* GetAt(int index) const;
+    void AddSatellite(const G2DataSatellite& satellite);
+    void RemoveAll() { entries.clear(); }
+    void ClearUsed();
+    // system 1 matches every system.
+    void SetUsed(int id, int value, int system);
+    // Systems (and SBAS and GLONASS numbers) from NMEA satellite ids.
+    void AssignSystemsFromIds();
+    // By system code, then by id; the count.
+    int Sort();
+
     double pdop = 0.0;
     double hdop = 0.0;
     double vdop = 0.0;
     int satellitesUsed = 0;
     int satellitesReported = 0;
-    int signalMask = 1;
+    int signalMask = 1;  // bit i: signal level i filled
+    std::vector<G2DataSatellite> entries;
 };
 
-// The L-band correction service's status, as far as the epoch acceptance
-// reads it: the reference stations in use are the first table.
+// The L-band correction service's status. The tables: the first holds the
+// reference stations in use (0 none); the four satellite tables one row per
+// L-band satellite.
 class G2DataLBand {
 public:
     void Clear() { *this = G2DataLBand(); }
+    void Assign(const G2DataLBand& source) { *this = source; }
     double frequency = 0.0;  // hertz; 0 automatic
     double secondFrequency = 0.0;
     int dataRate = 0;
@@ -147,6 +215,44 @@ public:
     CString service;
     int count = 0;
     int tables[3][12] = {};  // the first: reference stations in use, 0 none
+    CString identifierTexts[3];
+    double firstServiceDate = G2DataStatistics::kGpsEpoch;
+    CString text;
+    double secondDate = G2DataStatistics::kGpsEpoch;
+    CString statusTexts[2];
+    CString secondText;
+    int values[3] = {};
+    int satelliteTables[4][12] = {};
+    int satelliteCount = 0;
+    int value = 0;
+    CString accuracyText;      // "Precise" or "Good"
+    CString subscriptionKind;  // "Run-time" or "Calendar"
+    int flag = 0;
+    CString thirdText;
+    double subscriptionDates[2] = {G2DataStatistics::kGpsEpoch, G2DataStatistics::kGpsEpoch};
+    CString regionText;
+    CString netsText;
+    double reals[2] = {};
+    CString fourthText;
+    double moreReals[2] = {};
+};
+
+// The receiver's radio-modem status.
+class G2DataRadio {
+public:
+    void Clear() { *this = G2DataRadio(); }
+    void Assign(const G2DataRadio& source) { *this = source; }
+    CString firstLabel;
+    CString firstValue;
+    CString secondLabel;
+    CString secondValue;
+    double frequency = 0.0;       // hertz
+    double channelSpacing = 0.0;  // hertz
+    double signalLevel = 0.0;     // dBm
+    double secondLevel = 0.0;     // dBm
+    double transmitPower = 0.0;   // milliwatts
+    int statusNumber = 0;
+    CString protocol;
 };
 
 // One GNSS snapshot as a receiver driver publishes it.
@@ -154,9 +260,317 @@ class G2Data {
 public:
     void Clear() { *this = G2Data(); }
     void Assign(const G2Data& source) { *this = source; }
+    // No solution: type 2, no receiver code, dilutions and counts 0; the
+    // satellites and the signal mask stay.
+    void ResetSolution();
+    // A one-epoch summary of this snapshot; returns out.
+    G2DataStatistics& MakeStatistics(G2DataStatistics& out) const;
+    // 1 when the correction age is above maxAge (seconds). A precise or
+    // differential solution required (32, 2048, 32768) and corrections too
+    // old lower the solution type to 16, except the model's services
+    // 256/512/1024 with exemptFirst 1 and the further services with
+    // exemptSecond 1.
+    int ApplyCorrectionAgeLimit(int requiredType, double maxAge, int exemptFirst, int exemptSecond);
+
     int valid = 1;
     G2DataPosition position;
     G2DataCorrection correction;
     G2DataSatelliteList satellites;
     G2DataLBand lband;
+    G2DataHardware hardware;
+    G2DataRadio radio;
+};
+
+// One log file in the receiver's memory.
+class G2DataFile {
+public:
+    void Clear() { *this = G2DataFile(); }
+    CString name;
+    double time = G2DataStatistics::kGpsEpoch;  // creation, framework date
+    int size = 0;   // as the receiver lists it; -1 none reported
+    int current = 0;
+};
+
+// The receiver's log files and its memory figures. The memory figures are
+// written by the monitor thread and read by the dialogs: every file list of
+// the process shares one lock for them ("MutexForData"), waited for at most
+// 100 milliseconds.
+class G2DataFileList {
+public:
+    static constexpr int kMaxFiles = 4096;
+
+    int GetCount() const { return static_cast<int>(m_files.size()); }
+    G2DataFile* GetAt(int index);
+    // Appends a copy; beyond kMaxFiles nothing is added.
+    void AddFile(const G2DataFile& file);
+    void RemoveAll() { m_files.clear(); }
+    // Marks the files named name current; when none is (or name is empty)
+    // the name is kept as the current name instead.
+    void SetCurrentFile(const CString& name);
+    // The last file marked current, else the kept name.
+    void GetCurrentFile(CString& out) const;
+    void SetMemorySize(int value);
+    void SetMemoryFree(int value);
+    // 1 with the value when the receiver reported it.
+    int GetMemorySize(int& out) const;
+    int GetMemoryFree(int& out) const;
+    void ClearMemorySize();
+    void ClearMemoryFree();
+
+private:
+    CString m_currentName;
+    int m_memorySize = 0;
+    int m_memorySizeKnown = 0;
+    int m_memoryFree = 0;
+    int m_memoryFreeKnown = 0;
+    std::vector<G2DataFile> m_files;
+};
+
+// One STR record of an NTRIP source table.
+class G2DataNTRIPMountpoint {
+public:
+    // The format code from the format text: 1 RTCM 2, 2 RTCM 3, 4 CMR, 16
+    // the receiver maker's own, 512 its 4G form; 0 none of these.
+    void DeriveFormatCode();
+
+    CString mountpoint;
+    CString identifier;
+    CString format;
+    CString formatDetails;
+    int formatCode = 0;
+    int carrier = 0;
+    CString navSystem;
+    CString network;
+    CString country;
+    double latitude = 0.0;   // degrees
+    double longitude = 0.0;  // degrees
+    int nmea = 0;      // 1: the caster wants the rover's GGA
+    int solution = 1;  // 0 single base, 1 network
+    CString generator;
+    CString compression = L"none";
+    CString authentication;
+    CString fee;
+    CString bitrate;
+    CString misc;
+};
+
+// The mount points of one caster.
+class G2DataNTRIPSourcetable {
+public:
+    // More than any caster lists; a hostile one cannot grow the table beyond.
+    static constexpr int kMaxMountpoints = 5000;
+
+    void Clear()
+    {
+        text.Empty();
+        RemoveAll();
+    }
+    // Appends a copy with its format code derived; beyond kMaxMountpoints
+    // nothing is added.
+    void AddMountpoint(const G2DataNTRIPMountpoint& mountpoint);
+    // The first entry of exactly that name; null when none.
+    G2DataNTRIPMountpoint* FindMountpoint(const char* name);
+    // Every entry of the same name takes the other fields of mountpoint.
+    void UpdateMountpoint(const G2DataNTRIPMountpoint& mountpoint);
+    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    G2DataNTRIPMountpoint* GetAt(int index);
+    void RemoveAll() { m_entries.clear(); }
+
+    CString text;
+
+private:
+    std::vector<G2DataNTRIPMountpoint> m_entries;
+};
+
+// One selectable L-band beam.
+class G2DataLBandBeamConfig {
+public:
+    CString name;
+    double frequency = 0.0;  // hertz
+    int dataRate = 0;
+    CString beamText;  // "LBAS1|..." listed beams, "User" user-defined bands
+};
+
+// The L-band service settings the receiver reports and the L-band dialog
+// edits.
+class G2DataLBandConfig {
+public:
+    static constexpr int kMaxBeams = 256;
+
+    // Every field to its first value except the two kept settings; the
+    // beams removed.
+    void Clear();
+    void AddBeam(const G2DataLBandBeamConfig& beam);
+    void AddBeam(const CString& name, double frequency, int dataRate, const CString& beamText);
+    G2DataLBandBeamConfig* GetBeam(int index);
+    int GetBeamCount() const { return static_cast<int>(m_beams.size()); }
+    void RemoveAllBeams() { m_beams.clear(); }
+
+    CString texts[3];
+    int firstSetting = 0;
+    int source = 0;  // 0 satellite broadcast, 1 internet
+    int value1 = 0;
+    int options[3] = {};
+    int qualitySetting = 7;
+    int primaryCaster = 0;
+    int backupCaster = 0;
+    double beamValue = 0.0;
+    int rate = 0;  // 600 or 1200 when set
+    int values2[2] = {};
+    int keptValue = 0;  // not reset by Clear
+    double userFrequency = 0.0;  // hertz
+    int dataRateChoice = 0;
+    int keptChoice = 0;  // not reset by Clear
+    int value3 = 0;
+    int value4 = 2000;
+    int settings[28] = {};
+
+private:
+    std::vector<G2DataLBandBeamConfig> m_beams;
+};
+
+// The entries of the radio and modem choices.
+struct G2DataRadioDeviceConfig {
+    int present = 0;
+    int selected = 0;
+    CString name;
+    int deviceType = 0;
+    int deviceNumber = 0;  // above 0: the active device
+};
+struct G2DataRadioChannelConfig {
+    int selected = 0;
+    int number = 0;
+    CString name;  // "%02d - %.5f MHz" and the like
+    double frequency = 0.0;  // hertz
+};
+// Protocols, link rates, powers (milliwatts) and bandwidths (hertz): a code
+// and its name.
+struct G2DataRadioChoiceConfig {
+    int selected = 0;
+    int code = 0;
+    CString name;
+};
+using G2DataRadioProtocolConfig = G2DataRadioChoiceConfig;
+using G2DataRadioLinkRateConfig = G2DataRadioChoiceConfig;
+using G2DataRadioPowerConfig = G2DataRadioChoiceConfig;
+using G2DataRadioBandwidthConfig = G2DataRadioChoiceConfig;
+using G2DataMobileDeviceConfig = G2DataRadioDeviceConfig;
+
+// A list of codes with names and a selection.
+class G2DataRadioChoiceList {
+public:
+    static constexpr int kMaxEntries = 10000;
+
+    void Add(int code, const CString& name, int selected);
+    G2DataRadioChoiceConfig* GetAt(int index);
+    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    void RemoveAll() { m_entries.clear(); }
+    // Selects exactly the entries of that code; 0 (and nothing changed) for
+    // an empty list.
+    int Select(int code);
+    // The code of the last selected entry; none when none is.
+    int GetSelected(int none) const;
+
+private:
+    std::vector<G2DataRadioChoiceConfig> m_entries;
+};
+
+// The radio modem's settings and the choices it offers.
+class G2DataRadioConfig {
+public:
+    static constexpr int kMaxChannels = 10000;  // a scan reaches 9601
+
+    // The settings to their first values and every list but the devices
+    // emptied.
+    void Clear();
+
+    void AddDevice(const G2DataRadioDeviceConfig& device);
+    G2DataRadioDeviceConfig* GetDevice(int index);
+    int GetDeviceCount() const { return static_cast<int>(m_devices.size()); }
+    void RemoveAllDevices() { m_devices.clear(); }
+    int SelectDevice(int index);
+    int GetSelectedDevice() const;
+
+    void AddChannel(int number, const CString& name, double frequency, int selected);
+    void AddChannel(const G2DataRadioChannelConfig& channel);
+    G2DataRadioChannelConfig* GetChannel(int index);
+    int GetChannelCount() const { return static_cast<int>(m_channels.size()); }
+    void RemoveAllChannels() { m_channels.clear(); }
+    // By channel number; 1 when one matched.
+    int SelectChannel(int number);
+    int GetSelectedChannel() const;
+    double GetSelectedChannelFrequency() const;
+    // Selection, frequency and name into every channel of that number; 1
+    // when one matched.
+    int UpdateChannel(const G2DataRadioChannelConfig& channel);
+
+    void AddProtocol(int code, const CString& name, int selected) { protocols.Add(code, name, selected); }
+    G2DataRadioProtocolConfig* GetProtocol(int index) { return protocols.GetAt(index); }
+    int GetProtocolCount() const { return protocols.GetCount(); }
+    void RemoveAllProtocols() { protocols.RemoveAll(); }
+    int SelectProtocol(int code) { return protocols.Select(code); }
+    int GetSelectedProtocol() const { return protocols.GetSelected(-1); }
+
+    void AddLinkRate(int code, const CString& name, int selected) { linkRates.Add(code, name, selected); }
+    G2DataRadioLinkRateConfig* GetLinkRate(int index) { return linkRates.GetAt(index); }
+    int GetLinkRateCount() const { return linkRates.GetCount(); }
+    void RemoveAllLinkRates() { linkRates.RemoveAll(); }
+    int SelectLinkRate(int code) { return linkRates.Select(code); }
+    int GetSelectedLinkRate() const { return linkRates.GetSelected(-1); }
+
+    void AddPower(int code, const CString& name, int selected) { powers.Add(code, name, selected); }
+    G2DataRadioPowerConfig* GetPower(int index) { return powers.GetAt(index); }
+    int GetPowerCount() const { return powers.GetCount(); }
+    void RemoveAllPowers() { powers.RemoveAll(); }
+    int SelectPower(int code) { return powers.Select(code); }
+    int GetSelectedPower() const { return powers.GetSelected(0); }
+
+    void AddBandwidth(int code, const CString& name, int selected) { bandwidths.Add(code, name, selected); }
+    G2DataRadioBandwidthConfig* GetBandwidth(int index) { return bandwidths.GetAt(index); }
+    int GetBandwidthCount() const { return bandwidths.GetCount(); }
+    void RemoveAllBandwidths() { bandwidths.RemoveAll(); }
+    int SelectBandwidth(int code) { return bandwidths.Select(code); }
+    int GetSelectedBandwidth() const { return bandwidths.GetSelected(0); }
+
+    CString title = L"Radio Setup";
+    int tuningKind = 0;  // 1 by frequency, 2 by channel
+    // The two identification pairs: "Model" and the model name, "Firmware"
+    // (or "Version") and the firmware text.
+    CString modelLabel;
+    CString model;
+    CString firmwareLabel;
+    CString firmware;
+    double frequency = 0.0;  // hertz
+    int scrambling = 0;
+    int squelch = 0;
+    int repeater = 0;
+    int keptValue = 0;  // not reset by Clear
+    int valueAA = 0;    // the binary radios' settings read with 0x2A and 0x59
+    int flagD9 = 0;
+    int powerSetting = 0;
+    G2DataRadioChoiceList protocols;
+    G2DataRadioChoiceList linkRates;
+    G2DataRadioChoiceList powers;
+    G2DataRadioChoiceList bandwidths;
+    int fec = 0;
+    int fecKnown = 0;
+    int antenna = 0;
+    int antennaKnown = 0;
+
+private:
+    std::vector<G2DataRadioDeviceConfig> m_devices;
+    std::vector<G2DataRadioChannelConfig> m_channels;
+};
+
+// The cellular modems the receiver offers.
+class G2DataMobileConfig {
+public:
+    void AddDevice(const G2DataMobileDeviceConfig& device);
+    G2DataMobileDeviceConfig* GetDevice(int index);
+    int GetCount() const { return static_cast<int>(m_devices.size()); }
+    int SelectDevice(int index);
+    int GetSelectedDevice() const;
+
+private:
+    std::vector<G2DataMobileDeviceConfig> m_devices;
 };

@@ -98,6 +98,7 @@ public:
     // or socket is open.
     int SetFrameMode(int mode, int interReadDelayMs);
     int GetFrameMode() const { return m_frameMode.load(); }
+    int GetInterReadDelay() const { return m_interReadDelay.load(); }
     // Feeds one byte to the current mode's detector: true when frame (room
     // for kFrameSize + 1 bytes, length below kFrameSize) is now complete.
     bool DetectFrame(char byte, char* frame, int* length);
@@ -124,6 +125,7 @@ public:
     int GetInactivityCheck() const { return m_inactivityCheck.load(); }
     // Seconds of silence per report (at least 1).
     void SetInactivityPeriod(int seconds) { m_inactivityPeriod.store(seconds < 1 ? 1 : seconds); }
+    int GetInactivityPeriod() const { return m_inactivityPeriod.load(); }
     // The port's read interval time-out, milliseconds.
     void SetReadIntervalTimeout(DWORD ms) { m_readIntervalTimeout = ms; }
     // A pause after each Write (seconds) while on is 1.

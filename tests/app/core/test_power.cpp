@@ -6,6 +6,7 @@
 #include "ViewedApp.h"
 #include "app/core/DlgReconnect.h"
 #include "app/gnss/G2.h"
+#include "tests/app/gnss/DemoDriverHost.h"
 #include "app/mainframe/Prompt.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/InstProfDlg.h"
@@ -304,6 +305,8 @@ TEST_F(Power, InstrumentNamesByType)
 TEST_F(Power, GnssDemoStillAnsweringAfterResumeNeedsNothing)
 {
     G2* g2 = a().GetG2();
+    kvtest::DemoDriverHost host(folder.programs);
+    g2->SetDriverHost(&host);
     const int demo = g2->GetConfig()->AddProfile(L"Demo receiver", CGPSConfig::ModeDemo);
     g2->GetConfig()->SetProfileOfMode(CGPSConfig::ModeDemo, demo);
     g2->GetConfig()->SelectProfileOfMode(CGPSConfig::ModeDemo);
@@ -313,6 +316,8 @@ TEST_F(Power, GnssDemoStillAnsweringAfterResumeNeedsNothing)
     EXPECT_EQ(a().GetReconnectAfterResume(), 1);
     Resume();  // a prompt here would fail: no handler is queued
     EXPECT_EQ(g2->IsConnected(), 1);
+    g2->Disconnect(0);
+    g2->SetDriverHost(nullptr);
 }
 
 TEST_F(Power, GnssRoverWithoutADriverFailsAndAsks)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../core/StartedApp.h"
+#include "DemoDriverHost.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgRadio.h"
@@ -47,6 +48,13 @@ std::vector<int> Commands(const CMenu1Dlg& menu)
 }
 
 struct ConfigMenu : kvtest::StartedAppTest {
+    ConfigMenu() { g2().SetDriverHost(&driverHost); }
+    ~ConfigMenu() override
+    {
+        g2().Disconnect(0);
+        g2().SetDriverHost(nullptr);
+    }
+    kvtest::DemoDriverHost driverHost{folder.programs};
     G2& g2() { return *app().GetG2(); }
     CGPSConfig& config() { return *g2().GetConfig(); }
     structProfileG2& active() { return config().GetActiveProfile(); }

@@ -1,0 +1,327 @@
+// The task runner and the connection sequence: the baud scan against a
+// receiver that answers at one rate only, the rate stored, a fixed rate, a
+// Bluetooth pairing that fails, the demo replay feeding the driver, and the
+// long tasks' texts, pauses and errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "DriverFixture.h"
+#include "app/core/SurveyUtility.h"
+#include "ui/CLoadStr.h"
+
+using kvtest::DriverFixture;
+using kvtest::LineDriver;
+
+namespace {
+
+constexpr int kAnswering = 9600;
+
+// The receiver's port as the scan sees it: every open and close recorded,
+// and what is written at any rate but the receiver's own lost on the line.
+class ScanPort : public CGPSSerial {
+public:
+    int Open(int port, int baud, int dataBits, int stopBits, int parity, int keep, int param, int radio) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            opens.push_back(baud);
+            rate = baud;
+        }
+        return failOpen ? kCannotOpen : CGPSSerial::Open(port, baud, dataBits, stopBits, parity, keep, param, radio);
+    }
+    int Close() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (IsOpen())
+                ++closes;
+        }
+        return CGPSSerial::Close();
+    }
+    int Write(const char* bytes, int length) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (rate != kAnswering && !answerAll)
+                return 1;
+        }
+        return CGPSSerial::Write(bytes, length);
+    }
+    int OpenBluetooth(int*, int*, const CString&, const CString&, const CString&, CWnd*) override
+    {
+        return bluetooth;
+    }
+    std::mutex m;
+    std::vector<int> opens;
+    int closes = 0;
+    int rate = 0;
+    bool failOpen = false;
+    bool answerAll = false;
+    int bluetooth = 0;
+};
+
+class ConnectDriver : public LineDriver {
+public:
+    using LineDriver::LineDriver;
+    ~ConnectDriver() override { Shutdown(); }
+    int Identify() override { return SendCommand("ID?\r\n", 0, 1) == 0 ? 1 : 0; }
+    int Initialize() override
+    {
+        ++initialized;
+        return 1;
+    }
+    int StartOutputs() override { return ++outputs; }
+    int SetRoverMode(int format) override
+    {
+        roverFormat = format;
+        return 1;
+    }
+    int SetBaudRate(int rate) override
+    {
+        asked = rate;
+        return acceptRate;
+    }
+    int ParseMessage(const char* frame, int length, int& status) override
+    {
+        const std::string f(frame, static_cast<size_t>(length));
+        if (f.rfind("$GPGGA", 0) == 0) {
+            CString s;
+            CSurveyUtility::FromAnsi(f.c_str(), s, 0);
+            CString lat, hemisphere;
+            GetField(s, 3, lat);
+            GetField(s, 4, hemisphere);
+            Work().position.position.latitude = ParseNmeaAngle(lat, hemisphere);
+            PublishData(1);
+            return 0;
+        }
+        return LineDriver::ParseMessage(frame, length, status);
+    }
+    std::atomic<int> initialized{0};
+    std::atomic<int> outputs{0};
+    int roverFormat = 0;
+    int asked = 0;
+    int acceptRate = 0;
+};
+
+struct Connect : ::testing::Test {
+    Connect()
+    {
+        auto owned = std::make_unique<ScanPort>();
+        port = owned.get();
+        f.driver.SetPort(std::move(owned));
+        f.device.AnswerLine("ID?", "OK");
+        structProfileG2& p = f.profiles.GetActiveProfile();
+        p.Mode = 4;
+        p.Port.m_port = 1;
+    }
+    structProfileG2& Profile() { return f.profiles.GetActiveProfile(); }
+    // Runs task 1; with scan, the clock passes each identification at a
+    // rate the receiver does not hear.
+    int RunConnect(bool scan)
+    {
+        std::future<int> run = std::async(std::launch::async, [&] { return f.driver.RunTask(1, CString()); });
+        while (run.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            bool silent = false;
+            {
+                std::lock_guard<std::mutex> lock(port->m);
+                silent = scan && port->rate != kAnswering && !port->answerAll;
+            }
+            if (!silent || !f.env.WaitForWaiter(f.env.Now() + 1000, 20))
+                continue;
+            // The rate is set before its identification waits: still silent
+            // now means the waiter found is the silent rate's.
+            std::lock_guard<std::mutex> lock(port->m);
+            if (port->rate != kAnswering && !port->answerAll)
+                f.env.Advance(1000);
+        }
+        return run.get();
+    }
+
+    DriverFixture<ConnectDriver> f;
+    ScanPort* port = nullptr;
+};
+
+CString Trying(int rate)
+{
+    CString text;
+    text.Format(CString(CLoadStr(26491)), rate);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(Connect, ScanFindsTheOnlyAnsweringRateAndStoresIt)
+{
+    Profile().Port.m_baud = 0;
+    EXPECT_EQ(RunConnect(true), 1);
+    EXPECT_EQ(f.driver.IsConnected(), 1);
+    EXPECT_EQ(port->opens, (std::vector<int>{115200, 57600, 38400, 19200, 9600}));
+    EXPECT_EQ(port->closes, 4) << "each silent rate closed again";
+    EXPECT_EQ(Profile().Port.m_baud, 9600u);
+    EXPECT_EQ(f.host.saves, 1);
+    for (const int rate : {115200, 57600, 38400, 19200, 9600})
+        EXPECT_NE(std::find(f.host.texts.begin(), f.host.texts.end(), Trying(rate)), f.host.texts.end()) << rate;
+    EXPECT_EQ(f.driver.initialized.load(), 1);
+    EXPECT_EQ(f.driver.outputs.load(), 1);
+    EXPECT_EQ(f.driver.roverFormat, -1) << "a rover gets the profile's correction format";
+    EXPECT_TRUE(f.host.errors.empty());
+
+    // The next connection opens at the stored rate without scanning.
+    f.driver.GetPort().Close();
+    port->opens.clear();
+    EXPECT_EQ(RunConnect(false), 1);
+    EXPECT_EQ(port->opens, (std::vector<int>{9600}));
+}
+
+TEST_F(Connect, AutomaticRateStoresThePreferredRateOnlyWhenTheReceiverMoved)
+{
+    f.profiles.GetModel().autoBaud = 115200;
+    Profile().Port.m_baud = 1;
+    f.driver.acceptRate = 0;
+    EXPECT_EQ(RunConnect(true), 1);
+    EXPECT_EQ(f.driver.asked, 115200);
+    EXPECT_EQ(Profile().Port.m_baud, 9600u) << "the receiver refused the change: the rate in use is stored";
+
+    f.driver.GetPort().Close();
+    Profile().Port.m_baud = 1;
+    f.driver.acceptRate = 1;
+    port->answerAll = true;  // after the change the receiver answers at its new rate
+    port->opens.clear();
+    EXPECT_EQ(RunConnect(false), 1);
+    EXPECT_EQ(Profile().Port.m_baud, 115200u);
+}
+
+TEST_F(Connect, ScanWithoutAnswerAndPortsThatDoNotOpen)
+{
+    Profile().Port.m_baud = 0;
+    f.device.AnswerLine("ID?", "BAD");
+    EXPECT_EQ(RunConnect(true), 0);
+    EXPECT_EQ(port->opens.size(), 6u) << "every rate tried";
+    EXPECT_EQ(f.host.errors.front(), CString(CLoadStr(35503)));
+    EXPECT_EQ(f.driver.IsConnected(), 0);
+    EXPECT_EQ(f.driver.initialized.load(), 0);
+
+    f.host.errors.clear();
+    Profile().Port.m_baud = 9600;
+    port->failOpen = true;
+    EXPECT_EQ(RunConnect(false), 0);
+    ASSERT_FALSE(f.host.errors.empty());
+    EXPECT_EQ(f.host.errors.front(), CString(CLoadStr(26490)));
+    EXPECT_EQ(f.host.endError, CString(CLoadStr(15153)));
+}
+
+TEST_F(Connect, BluetoothThatDoesNotPairNeverScans)
+{
+    Profile().Port.m_port = -1;
+    Profile().Port.m_baud = 0;
+    port->bluetooth = 0;
+    EXPECT_EQ(RunConnect(false), 0);
+    EXPECT_TRUE(port->opens.empty());
+    ASSERT_FALSE(f.host.errors.empty());
+    EXPECT_EQ(f.host.errors.front(), CString(CLoadStr(34911)));
+}
+
+TEST_F(Connect, DemoReplaysTheProgramFoldersNmeaFile)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("g2demo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt", folder / "DemoNMEA.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    f.host.folder = CString(folder.wstring().c_str());
+    Profile().Mode = 32;
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<double> positions;
+    f.driver.SetNewDataHook([&](const G2Data& d) {
+        std::lock_guard<std::mutex> lock(m);
+        positions.push_back(d.position.position.latitude);
+        cv.notify_all();
+    });
+    EXPECT_EQ(RunConnect(false), 1);
+    EXPECT_TRUE(port->opens.empty()) << "no port for the demo";
+    EXPECT_EQ(f.driver.initialized.load(), 1);
+    EXPECT_EQ(f.driver.outputs.load(), 1);
+    auto arrived = [&](size_t n) {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::milliseconds(kvtest::kGenerousMs), [&] { return positions.size() >= n; });
+    };
+    ASSERT_TRUE(arrived(1));
+    EXPECT_NEAR(positions[0], 48.1173, 1e-9);
+    // The next epoch comes a second later on the replay's clock.
+    f.env.Advance(1000);
+    ASSERT_TRUE(arrived(2));
+    G2Data data;
+    ASSERT_EQ(f.driver.GetData(data), 1);
+    EXPECT_NEAR(data.position.position.latitude, 48.0 + 7.0381 / 60.0, 1e-9);
+    f.driver.Shutdown();
+    std::filesystem::remove_all(folder);
+
+    // Without the file the demo does not connect.
+    DriverFixture<ConnectDriver> g;
+    g.host.folder = L"/nonexistent-folder";
+    g.profiles.GetActiveProfile().Mode = 32;
+    EXPECT_EQ(g.driver.RunTask(1, CString()), 0);
+    ASSERT_FALSE(g.host.errors.empty());
+    EXPECT_EQ(g.host.errors.front(), CString(CLoadStr(15152)));
+}
+
+namespace {
+
+class TaskDriver : public LineDriver {
+public:
+    using LineDriver::LineDriver;
+    int StartCorrections(int kind, int argument, const int values[7]) override
+    {
+        linkKind = kind;
+        arg = argument;
+        last = values[6];
+        return startResult;
+    }
+    int StopCorrections() override { return ++stops; }
+    int FormatMemory() override { return 0; }
+    int linkKind = 0, arg = 0, last = 0, stops = 0, startResult = 1;
+};
+
+}  // namespace
+
+TEST(G2Tasks, CorrectionsTasksTextsPausesAndErrors)
+{
+    DriverFixture<TaskDriver> f;
+    structProfileG2& p = f.profiles.GetActiveProfile();
+    p.Correction.Port.m_port = 3;
+    p.Correction.Mode = 1024;
+    f.driver.Work().correction.age = 4.0;
+    f.driver.SetCorrectionArguments(2, 7);
+    EXPECT_EQ(f.driver.RunTask(2, CString()), 1);
+    EXPECT_EQ(f.host.title, CString(CLoadStr(26462)));
+    EXPECT_EQ(f.driver.linkKind, 2);
+    EXPECT_EQ(f.driver.arg, 7);
+    EXPECT_EQ(f.driver.last, 3) << "the link's first value goes last";
+    EXPECT_EQ(f.driver.Work().correction.age, -1.0) << "the correction part is cleared";
+    EXPECT_EQ(f.env.Pauses(), (std::vector<DWORD>{1000})) << "internet corrections need no settling";
+
+    p.Correction.Mode = 8;
+    EXPECT_EQ(f.driver.RunTask(4, L"Mine"), 1);
+    EXPECT_EQ(f.host.title, CString(L"Mine"));
+    EXPECT_EQ(f.env.Pauses(), (std::vector<DWORD>{1000, 1000, 5000}));
+
+    f.driver.startResult = 0;
+    EXPECT_EQ(f.driver.RunTask(2, CString()), 0);
+    EXPECT_EQ(f.driver.stops, 1);
+    EXPECT_EQ(f.host.texts.back(), CString(L"Modem initialization failed."));
+    EXPECT_EQ(f.host.endError, CString(CLoadStr(26487)));
+
+    EXPECT_EQ(f.driver.RunTask(7, CString()), 0);
+    EXPECT_EQ(f.host.endError, CString(CLoadStr(35577)));
+    EXPECT_EQ(f.driver.RunTask(9, L"L-band"), 0);
+    EXPECT_EQ(f.host.endError, CString(L"Configuration problem."));
+    for (const int code : {0, 10}) {
+        EXPECT_EQ(f.driver.RunTask(code, CString()), 1) << "unknown tasks end the wait at once";
+        EXPECT_TRUE(f.host.endError.IsEmpty());
+    }
+}
