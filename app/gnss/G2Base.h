@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -456,6 +457,14 @@ protected:
     void RestorePort(const PortState& state);
     int RadioCommand(const char* command, int timeoutSeconds = -1);
     int RadioBinary(const unsigned char* bytes, int length, int timeoutSeconds = -1);
+    // A Pacific Crest binary request: 01, code, data and its check byte.
+    int PcCommand(unsigned char code, std::initializer_list<unsigned char> data = {});
+    // The "+" escape of the Satel radios and their "-" exit.
+    void SatelEscape();
+    void SatelExit();
+    // The text radio's "+++" escape (a "datamode" when unanswered) and its
+    // temperature check; false when the radio did not answer.
+    bool EnterTextRadio();
     // Up to eight tries of escape, each refused one followed by "datamode";
     // 1 when the radio answered.
     int TextRadioEscape(const char* escape, int sleepBeforeFifth);

@@ -157,7 +157,9 @@ int G2Base::ConnectSequence()
     int baud = static_cast<int>(settings.m_baud);
     const int dataBits = settings.m_dataBits, stopBits = settings.m_stopBits, parity = settings.m_parity;
 
-    if (portNumber == -1) {
+    // A Bluetooth link opens at the rate its pairing gives: never a scan.
+    const bool bluetooth = portNumber == -1;
+    if (bluetooth) {
         host.UpdateWaitText(Load(26440));
         host.SaveSettings();
         const int r = port.OpenBluetooth(&portNumber, &baud, settings.m_btAddress, settings.m_btPin,
@@ -178,7 +180,7 @@ int G2Base::ConnectSequence()
     } else {
         port.SetInactivityCheck(0);
         int result = 0;
-        if ((baud == 0 || baud == 1) && portNumber != -1) {
+        if ((baud == 0 || baud == 1) && !bluetooth) {
             result = BaudScan(portNumber, dataBits, stopBits, parity, baud);
         } else if (port.Open(portNumber, baud, dataBits, stopBits, parity, 0, 0) == CGPSSerial::kOpened) {
             host.UpdateWaitText(Load(26428));

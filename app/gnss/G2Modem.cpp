@@ -35,6 +35,15 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// The check byte of both modem framings.
+unsigned char XorOf(const unsigned char* bytes, int count)
+{
+    unsigned char x = 0;
+    for (int i = 0; i < count; ++i)
+        x ^= bytes[i];
+    return x;
+}
+
 std::string Narrow(const CString& text)
 {
     std::string out(static_cast<size_t>(text.GetLength()) + 1, '\0');
@@ -77,10 +86,7 @@ int G2Base::SendModemPacket(int code, const unsigned char* data, int length, int
     packet[3] = static_cast<unsigned char>(length);
     if (length > 0)
         std::memcpy(packet + 4, data, static_cast<size_t>(length));
-    unsigned char x = 0;
-    for (int i = 0; i < 4 + length; ++i)
-        x ^= packet[i];
-    packet[4 + length] = x;
+    packet[4 + length] = XorOf(packet, 4 + length);
 
     const PortState saved = SavePort();
     int timeout = timeoutSeconds;
@@ -155,10 +161,7 @@ int G2Base::SendModemFrame(char code, const unsigned char* data, int length)
     frame[4] = 0;
     if (length > 0)
         std::memcpy(frame + 5, data, static_cast<size_t>(length));
-    unsigned char x = 0;
-    for (int i = 0; i < 5 + length; ++i)
-        x ^= frame[i];
-    frame[5 + length] = x;
+    frame[5 + length] = XorOf(frame, 5 + length);
     const int result = SendCommand(reinterpret_cast<const char*>(frame), length + 6, -1, 1, 1000);
     if (code == ';')
         Sleep(750);

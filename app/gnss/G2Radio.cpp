@@ -179,6 +179,40 @@ int G2Base::TextRadioEscape(const char* escape, int sleepBeforeFifth)
     return 0;
 }
 
+int G2Base::PcCommand(unsigned char code, std::initializer_list<unsigned char> data)
+{
+    const std::vector<unsigned char> f = PcFrame(code, data);
+    return RadioBinary(f.data(), static_cast<int>(f.size()));
+}
+
+void G2Base::SatelEscape()
+{
+    for (const int pause : {100, 100, 1000, 100, 100, 1000}) {
+        WriteLocked("+", 1);
+        Sleep(static_cast<DWORD>(pause));
+    }
+}
+
+void G2Base::SatelExit()
+{
+    Sleep(1000);
+    for (const int pause : {100, 100, 1000}) {
+        WriteLocked("-", 1);
+        Sleep(static_cast<DWORD>(pause));
+    }
+}
+
+bool G2Base::EnterTextRadio()
+{
+    Sleep(2000);
+    if (!TextRadioEscape("+++", 1)) {
+        WriteLocked("datamode\r\n", 10);
+        return false;
+    }
+    RadioCommand("state temp", 1);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Direct dialogues.
 
@@ -249,10 +283,6 @@ void G2Base::FillPowerList(int lowest, int highest, int current)
 
 void G2Base::DirectQuery(int kind, int& result)
 {
-    auto pc = [this](unsigned char code, std::initializer_list<unsigned char> data = {}) {
-        const std::vector<unsigned char> f = PcFrame(code, data);
-        return RadioBinary(f.data(), static_cast<int>(f.size()));
-    };
     auto config = [this](auto&& use) {
         std::lock_guard<std::recursive_mutex> work(m_workMutex);
         return use(m_radioConfig);
@@ -264,12 +294,12 @@ void G2Base::DirectQuery(int kind, int& result)
         Sleep(2000);
         SendCommand("+++", 3, 2, 1, 1000);
         int sum = 0;
-        const int protocol = pc(0x08);
+        const int protocol = PcCommand(0x08);
         sum += protocol;
         if (protocol == 0) {
             if (kind == 0x2000000) {
-                sum += pc(0x34);
-                sum += pc(0x33);
+                sum += PcCommand(0x34);
+                sum += PcCommand(0x33);
             }
             config([](G2DataRadioConfig& c) {
                 c.RemoveAllChannels();
@@ -277,17 +307,17 @@ void G2Base::DirectQuery(int kind, int& result)
             });
             if (kind == 0x2000000)
                 for (unsigned char n = 1; n <= 32; ++n)
-                    sum += pc(0x38, {n});
-            sum += pc(0x04);
+                    sum += PcCommand(0x38, {n});
+            sum += PcCommand(0x04);
             if (kind == 0x2000000)
-                sum += pc(0x36);
-            sum += pc(0x0C);
-            sum += pc(0x2A);
-            sum += pc(0x59);
+                sum += PcCommand(0x36);
+            sum += PcCommand(0x0C);
+            sum += PcCommand(0x2A);
+            sum += PcCommand(0x59);
             if (kind == 0x2000000)
-                sum += pc(0x06);
+                sum += PcCommand(0x06);
         }
-        sum += pc(0x1D, {0x00});
+        sum += PcCommand(0x1D, {0x00});
         result = sum == 0 ? 1 : 0;
         return;
     }
@@ -304,11 +334,7 @@ void G2Base::DirectQuery(int kind, int& result)
     }
     case 0x4000000: {
         m_port->SetFrameMode(1, 500);
-        static const int kPauses[] = {100, 100, 1000, 100, 100, 1000};
-        for (const int pause : kPauses) {
-            WriteLocked("+", 1);
-            Sleep(static_cast<DWORD>(pause));
-        }
+        SatelEscape();
         RadioCommand("SL%D?");
         RadioCommand("SL%V?");
         const int counted = RadioCommand("SL$C?");
@@ -326,22 +352,15 @@ void G2Base::DirectQuery(int kind, int& result)
         const int power = RadioCommand("SL@P?");
         RadioCommand("SL&W?");
         RadioCommand("SL%F?");
-        Sleep(1000);
-        for (const int pause : {100, 100, 1000}) {
-            WriteLocked("-", 1);
-            Sleep(static_cast<DWORD>(pause));
-        }
+        SatelExit();
         result = power == 0 && frequency == 0 ? 1 : 0;
         return;
     }
     case 2048: {
-        Sleep(2000);
-        if (!TextRadioEscape("+++", 1)) {
-            WriteLocked("datamode\r\n", 10);
+        if (!EnterTextRadio()) {
             result = 0;
             return;
         }
-        RadioCommand("state temp", 1);
         RadioCommand("info sw");
         if (RadioCommand("link pwrw") == 0) {
             const int current = config([](G2DataRadioConfig& c) { return c.powerSetting; });
@@ -402,10 +421,6 @@ void G2Base::DirectQuery(int kind, int& result)
 
 void G2Base::DirectConfigure(int kind, int& result)
 {
-    auto pc = [this](unsigned char code, std::initializer_list<unsigned char> data = {}) {
-        const std::vector<unsigned char> f = PcFrame(code, data);
-        return RadioBinary(f.data(), static_cast<int>(f.size()));
-    };
     // The selections, read once: the dialogue does not change them.
     G2DataRadioConfig c;
     {
@@ -419,34 +434,29 @@ void G2Base::DirectConfigure(int kind, int& result)
         m_port->SetFrameMode(1, 500);
         Sleep(2000);
         SendCommand("+++", 3, 2, 1, 1000);
-        int sum = pc(0x07, {u8(c.GetSelectedProtocol())});
+        int sum = PcCommand(0x07, {u8(c.GetSelectedProtocol())});
         if (kind == 2) {
             Sleep(2000);
             SendCommand("+++", 3, 2, 1, 1000);
         }
-        sum += pc(0x03, {u8(c.GetSelectedChannel())});
+        sum += PcCommand(0x03, {u8(c.GetSelectedChannel())});
         if (kind == 0x2000000)
-            sum += pc(0x70, {0x04, u8(c.GetSelectedBandwidth())});
-        sum += pc(0x0B, {u8(c.scrambling)});
-        sum += pc(0x29, {u8(c.valueAA)});
-        sum += pc(0x58, {u8(c.flagD9)});
+            sum += PcCommand(0x70, {0x04, u8(c.GetSelectedBandwidth())});
+        sum += PcCommand(0x0B, {u8(c.scrambling)});
+        sum += PcCommand(0x29, {u8(c.valueAA)});
+        sum += PcCommand(0x58, {u8(c.flagD9)});
         if (kind == 0x2000000)
-            sum += pc(0x05, {u8(c.GetSelectedLinkRate())});
-        sum += pc(0x1E);
-        sum += pc(0x1D, {0x00});
+            sum += PcCommand(0x05, {u8(c.GetSelectedLinkRate())});
+        sum += PcCommand(0x1E);
+        sum += PcCommand(0x1D, {0x00});
         result = sum == 0 ? 1 : 0;
         return;
     }
     case 8:
     case 0x4000000: {
         m_port->SetFrameMode(1, 500);
-        if (kind == 0x4000000) {
-            static const int kPauses[] = {100, 100, 1000, 100, 100, 1000};
-            for (const int pause : kPauses) {
-                WriteLocked("+", 1);
-                Sleep(static_cast<DWORD>(pause));
-            }
-        }
+        if (kind == 0x4000000)
+            SatelEscape();
         int sum = 0;
         bool refused = false;
         if (kind == 8 || c.GetChannelCount() == 0) {
@@ -481,24 +491,16 @@ void G2Base::DirectConfigure(int kind, int& result)
                 sum += RadioCommand(Command("SL%%F=%d", c.fec).c_str());
             sum += RadioCommand("SL**>");
         }
-        if (kind == 0x4000000) {
-            Sleep(1000);
-            for (const int pause : {100, 100, 1000}) {
-                WriteLocked("-", 1);
-                Sleep(static_cast<DWORD>(pause));
-            }
-        }
+        if (kind == 0x4000000)
+            SatelExit();
         result = !refused && sum == 0 ? 1 : 0;
         return;
     }
     case 2048: {
-        Sleep(2000);
-        if (!TextRadioEscape("+++", 1)) {
-            WriteLocked("datamode\r\n", 10);
+        if (!EnterTextRadio()) {
             result = 0;
             return;
         }
-        RadioCommand("state temp", 1);
         int sum = 0;
         std::string last = Command("link chan %d", c.GetSelectedChannel());
         sum += RadioCommand(last.c_str());

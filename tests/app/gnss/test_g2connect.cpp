@@ -51,8 +51,13 @@ public:
         }
         return CGPSSerial::Write(bytes, length);
     }
-    int OpenBluetooth(int*, int*, const CString&, const CString&, const CString&, CWnd*) override
+    // The pairing gives the virtual port (the fake's terminal) and its rate.
+    int OpenBluetooth(int* port, int* baud, const CString&, const CString&, const CString&, CWnd*) override
     {
+        if (bluetooth == 1) {
+            *port = 1;
+            *baud = 38400;
+        }
         return bluetooth;
     }
     std::mutex m;
@@ -223,6 +228,13 @@ TEST_F(Connect, BluetoothThatDoesNotPairNeverScans)
     EXPECT_TRUE(port->opens.empty());
     ASSERT_FALSE(f.host.errors.empty());
     EXPECT_EQ(f.host.errors.front(), CString(CLoadStr(34911)));
+
+    // Paired: the link opens once at the rate the pairing gave.
+    port->bluetooth = 1;
+    port->answerAll = true;
+    f.host.errors.clear();
+    EXPECT_EQ(RunConnect(false), 1);
+    EXPECT_EQ(port->opens, (std::vector<int>{38400}));
 }
 
 TEST_F(Connect, DemoReplaysTheProgramFoldersNmeaFile)

@@ -31,7 +31,7 @@ TEST(G2Exchange, StatusesOfGoodBadAndMissingReplies)
     f.device.AnswerLine("WRONG?", "BAD");
     EXPECT_EQ(f.driver.SendCommand("GOOD?\r\n", 0, 20), 0);
     EXPECT_EQ(f.driver.SendCommand("WRONG?\r\n", 0, 20), 1);
-    EXPECT_EQ(f.host.BarMessages(), 2) << "each completed reply tells the bar";
+    EXPECT_TRUE(f.host.WaitBarMessages(2)) << "each completed reply tells the bar";
 
     // No answer: 2 once the time-out passes on the driver's clock; -1 is the
     // driver's five seconds.
@@ -192,9 +192,9 @@ public:
 
 TEST(G2Exchange, PublishedSnapshotReachesReadersAndTheHook)
 {
-    DriverFixture<PositionDriver> f;
     std::mutex m;
     std::vector<double> hooked;
+    DriverFixture<PositionDriver> f;
     f.driver.SetNewDataHook([&](const G2Data& d) {
         std::lock_guard<std::mutex> lock(m);
         hooked.push_back(d.position.position.latitude);
@@ -213,13 +213,15 @@ TEST(G2Exchange, PublishedSnapshotReachesReadersAndTheHook)
 
 TEST(G2Exchange, TheHookRunsWithTheSnapshotLockFree)
 {
-    DriverFixture<PositionDriver> f;
+    // Declared before the driver, so that they outlive its threads.
     std::promise<void> inHook, release;
+    std::future<void> released = release.get_future();
     std::atomic<bool> first{true};
+    DriverFixture<PositionDriver> f;
     f.driver.SetNewDataHook([&](const G2Data&) {
         if (first.exchange(false)) {
             inHook.set_value();
-            release.get_future().wait();
+            released.wait();
         }
     });
     ASSERT_TRUE(f.Open());

@@ -223,3 +223,31 @@ TEST(G2Modem, PauseOfTheInternalLinkOnlyForItsModel)
     EXPECT_FALSE(f.driver.GetInternet().IsPaused());
     EXPECT_TRUE(f.device.Received().empty());
 }
+
+TEST(G2Modem, CasterSourceTableThroughTheCellularModemEndsOnlyWithItsEnd)
+{
+    Fixture f;
+    ASSERT_TRUE(f.Open());
+    structProfileG2& p = f.profiles.GetActiveProfile();
+    SetChars(p.NTRIP.IPAddress, "10.0.0.9");
+    p.NTRIP.Port = 2101;
+    const std::string on = Frame('5', std::string("\x02", 1));
+    const std::string off = Frame('5', std::string("\x00", 1));
+    f.device.Expect(on).Reply(on);
+    f.device.Expect("BREVIK,CLOSE\r\n").Reply("BREVIK,CLOSE,OK\r\n");
+    f.device.Expect("BREVIK,IPSET,10.0.0.9,2101,,\r\n").Reply("BREVIK,IPSET,OK\r\n");
+    f.device.Expect("BREVIK,SAVECONFIG\r\n").Reply("BREVIK,SAVECONFIG,OK\r\n");
+    f.device.Expect("BREVIK,OPEN\r\n")
+        .Reply("BREVIK,OPEN,OK\r\n")
+        .Reply("SOURCETABLE 200 OK\r\n")
+        .Reply("STR;NEAR;Near;RTCM 3.2;1004;2;GPS;NET;DEU;52.1;13.1;0;0;gen;none;B;N;9600;\r\n")
+        .Reply("STR;FAR;Far;CMR;;2;GPS;NET;DEU;53.1;14.1;0;0;gen;none;B;N;9600;\r\n")
+        .Reply("ENDSOURCETABLE\r\n");
+    f.device.Expect("BREVIK,CLOSE\r\n").Reply("BREVIK,CLOSE,OK\r\n");
+    f.device.Expect(off).Reply(off);
+    EXPECT_EQ(f.driver.SetBrevikModemServer(), 1);
+    EXPECT_TRUE(f.device.WaitScriptDone());
+    auto lock = f.driver.WorkLock();
+    ASSERT_EQ(f.driver.GetSourcetable().GetCount(), 2);
+    EXPECT_EQ(f.driver.GetSourcetable().GetAt(1)->formatCode, 4);
+}

@@ -6,6 +6,7 @@
 
 #include <future>
 #include <random>
+#include <thread>
 #include <string>
 
 #include "DriverFixture.h"
@@ -75,7 +76,9 @@ TEST(G2Radio, SilentBinaryRadioGetsOnlyTheEscapeTheQueryAndTheExit)
     ASSERT_TRUE(f.TimeOut(kStart + 2000, 5000));
     ASSERT_TRUE(f.TimeOut(kStart + 7000, 5000));
     EXPECT_EQ(r.get(), 0);
-    EXPECT_EQ(f.device.Received(), "+++" + Bytes({0x01, 0x08, 0xF7, 0x01, 0x1D, 0x00, 0xE2}));
+    const std::string sent = "+++" + Bytes({0x01, 0x08, 0xF7, 0x01, 0x1D, 0x00, 0xE2});
+    ASSERT_TRUE(f.device.WaitReceived(sent));
+    EXPECT_EQ(f.device.Received(), sent);
     EXPECT_EQ(f.driver.QueryRadio(4), 0) << "not a direct radio: nothing sent";
 }
 
@@ -275,4 +278,101 @@ TEST(G2Radio, HostileRadioRepliesUnderEveryKind)
         EXPECT_LE(settings.protocolCount, RadioSettings::kMaxProtocols);
         EXPECT_EQ(d.GetParseMode(), 0);
     }
+}
+
+TEST(G2Radio, TextRadioConfigurationRepeatsACommandForAnUnknownSpacing)
+{
+    Fixture f;
+    ASSERT_TRUE(f.Open());
+    {
+        auto lock = f.driver.WorkLock();
+        G2DataRadioConfig& c = f.driver.GetRadioConfig();
+        c.AddChannel(4, L"4", 450e6, 1);
+        c.AddProtocol(14, L"Satel Rx", 1);
+        c.AddPower(500, L"500 mW", 1);
+        c.AddBandwidth(15000, L"15 kHz", 1);
+        c.fec = 1;
+    }
+    f.device.Expect("+++").Reply("@00\r\n");
+    f.device.Expect("state temp\r\n").Reply("30 C\r\n");
+    for (const char* command :
+         {"link chan 4", "link prot 14", "link scram 0", "link fec 1", "link fec 1", "link pwrw 500", "save"})
+        f.device.Expect(std::string(command) + "\r\n").Reply("@00\r\n");
+    f.device.Expect("datamode\r\n");
+    EXPECT_EQ(f.driver.ConfigureRadio(2048), 1);
+    EXPECT_TRUE(f.device.WaitScriptDone());
+    EXPECT_EQ(f.device.Received().find("link space"), std::string::npos);
+}
+
+TEST(G2Radio, PassThroughTextRadioKeepsItsTablesWithinBounds)
+{
+    // The dialogue on a closed link; each reply is handed to the parser once
+    // its command is pending, and the listings end on the test's clock.
+    kvtest::RecordingEnvironment env;
+    kvtest::FakeDriverHost host;
+    CGPSConfig profiles;
+    kvtest::LineDriver d(&profiles);
+    d.SetHost(&host);
+    d.SetEnvironment(&env);
+    RadioSettings settings;
+    std::future<int> r =
+        std::async(std::launch::async, [&] { return d.QueryRadioPassThrough(4096, "$PCMD,", &settings); });
+    auto pending = [&](const std::string& command) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::kGenerousMs);
+        while (d.PendingCommand() != command) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    auto answer = [&](const std::string& command, const std::vector<std::string>& replies) {
+        ASSERT_TRUE(pending("$PCMD," + command)) << command;
+        for (const std::string& reply : replies)
+            d.HandleFrame(reply.data(), static_cast<int>(reply.size()));
+    };
+    // A listing completes nothing: its command ends by the time-out.
+    auto listing = [&](const std::string& command, const std::vector<std::string>& lines) {
+        answer(command + "\r\n", lines);
+        ASSERT_TRUE(env.WaitForWaiter(env.Now() + 5000));
+        env.Advance(5000);
+    };
+    answer("++++", {"@00"});
+    answer("state temp\r\n", {"25 C"});
+    answer("link pwrw\r\n", {"1000"});
+    answer("link pwrw 30\r\n", {"@00"});
+    answer("link pwrw\r\n", {"100"});
+    answer("link pwrw 35000\r\n", {"@00"});
+    answer("link pwrw\r\n", {"2000"});
+    answer("state freq\r\n", {"450.125"});
+    answer("link chan\r\n", {"3"});
+    std::vector<std::string> map;
+    for (int n = 1; n <= 70; ++n)
+        map.push_back(std::to_string(n) + " 4" + std::to_string(n) + " x");
+    listing("link map", map);
+    std::vector<std::string> help = {"USAGE : link <cmd>", "PROT : 0 - transparent"};
+    for (int n = 1; n <= 60; ++n)
+        help.push_back(std::to_string(n) + " - protocol");
+    help.push_back("MOD : modulation");
+    help.push_back("99 - not a protocol");
+    listing("link /?", help);
+    answer("link prot\r\n", {"5"});
+    answer("link mod\r\n", {"2"});
+    answer("link scram\r\n", {"1"});
+    answer("link pwrw 1000\r\n", {"@00"});
+    EXPECT_EQ(r.get(), 1);
+    EXPECT_EQ(settings.channelCount, RadioSettings::kMaxChannels) << "the table stops at 60";
+    EXPECT_EQ(settings.protocolCount, RadioSettings::kMaxProtocols) << "the list stops at 48";
+    EXPECT_EQ(settings.protocols[0], 0);
+    EXPECT_EQ(settings.protocols[47], 47);
+    EXPECT_EQ(settings.protocols[48], 0);
+    EXPECT_EQ(settings.currentChannel, 2) << "the index of the entry labelled 3";
+    EXPECT_EQ(settings.channels[2].label, CString(L"2"));
+    EXPECT_EQ(settings.channels[0].frequency, 410000000.0);
+    EXPECT_EQ(settings.frequency, 450.125e6);
+    EXPECT_EQ(settings.minPower, 100);
+    EXPECT_EQ(settings.maxPower, 2000);
+    EXPECT_EQ(settings.power, 1000);
+    EXPECT_EQ(settings.protocol, 5);
+    EXPECT_EQ(settings.modulation, 2);
 }
