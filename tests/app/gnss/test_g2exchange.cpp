@@ -346,3 +346,29 @@ TEST(G2Exchange, EveryReceiverOperationDefaultsToNotDone)
         EXPECT_EQ(r, 0);
     EXPECT_EQ(base.GetLinkInfoItems(), 127);
 }
+
+TEST(G2Exchange, TheLinksSilenceReportsReachTheBarOnce)
+{
+    Fixture f;
+    ASSERT_TRUE(f.Open());
+    CGPSSerial& port = f.driver.GetPort();
+    port.SetInactivityPeriod(4);
+    port.SetInactivityCheck(1);
+    // Four silent seconds on the link's clock, twice: one message.
+    ASSERT_TRUE(f.env.WaitForWaiter(kStart + 4000));
+    f.env.Advance(4000);
+    ASSERT_TRUE(f.host.WaitBarMessages(1));
+    EXPECT_EQ(f.driver.IsLinkAlive(), 0);
+    ASSERT_TRUE(f.env.WaitForWaiter(kStart + 8000));
+    f.env.Advance(4000);
+    ASSERT_TRUE(f.env.WaitForWaiter(kStart + 12000)) << "the second report is out";
+    // Data again, then a reply: frames are handled in order, so the reply's
+    // message comes after everything the silence caused.
+    f.device.Send("$GPZDA,120000.00,01,01,2020,00,00*00\r\n");
+    f.device.AnswerLine("SYNC", "OK");
+    port.SetInactivityCheck(0);
+    EXPECT_EQ(f.driver.SendCommand("SYNC\r\n", 0, 20), 0);
+    ASSERT_TRUE(f.host.WaitBarMessages(3));
+    EXPECT_EQ(f.host.BarMessages(), 3) << "lost once, back once, one reply";
+    EXPECT_EQ(f.driver.IsLinkAlive(), 1);
+}

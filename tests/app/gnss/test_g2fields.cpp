@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -392,4 +393,27 @@ TEST(G2Parsers, HostileInputWholeTruncatedAndRandom)
         }
     }
     d.SetParseMode(0);
+}
+
+TEST(G2Satellites, ACycleArrivingByteByByteOverTheLink)
+{
+    kvtest::DriverFixture<SentenceDriver> f;
+    ASSERT_TRUE(f.Open());
+    const std::string cycle =
+        "$GPGSA,A,3,05,12,33,,,,,,,,,,2.1,1.2,1.7*00\r\n"
+        "$GPGSV,2,1,05,05,45,120,44,12,30,200,40,33,20,250,35,70,10,300,*00\r\n"
+        "garbage between frames\x01\x02\r\n"
+        "$GPGSV,2,2,05,01,05,010,*00\r\n";
+    f.device.ReplyInChunks(cycle, 1, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::kGenerousMs);
+    G2Data data;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (f.driver.GetData(data) && data.satellites.GetCount() == 5)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(data.satellites.GetCount(), 5);
+    EXPECT_EQ(data.satellites.satellitesUsed, 3);
+    EXPECT_EQ(data.satellites.GetAt(2)->id, 120);
+    EXPECT_EQ(data.satellites.GetAt(2)->used, 1);
 }
