@@ -15,6 +15,9 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libasound2-dev
   xvfb libx11-dev libxtst-dev
+  # Independent readers of the exports in the tests: xBase tables,
+  # shapefiles (and shapelib's shpdump), DXF drawings.
+  python3-dbfread python3-pyshp shapelib python3-ezdxf
 )
 
 missing=()

@@ -13,6 +13,8 @@
 #include "app/points/AsciiOutSpec.h"
 #include "app/core/SettingsXML.h"
 #include "app/project/CgPointKV.h"
+#include "app/rawdata/RawRecord.h"
+#include "app/rawdata/TDSRaw.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
@@ -250,7 +252,7 @@ TEST_F(Formats, PackedDegreesMinutesSeconds)
                  {-(122.0 + 59.0 / 60 + 59.999999 / 3600), L"-123.000000000"},
                  {0.0, L"0.000000000"}};
     for (const auto& c : cases)
-        EXPECT_EQ(CAsciiOutEngine::PackedDms(c.degrees), c.text) << c.degrees;
+        EXPECT_EQ(CRawRecord::PackedDms(c.degrees), c.text) << c.degrees;
 }
 
 // ------------------------------------------------------------ export runs
@@ -305,8 +307,9 @@ TEST_F(AsciiRun, BlankColumnsAndDelimiters)
     ASSERT_EQ(project.store_point(L"P1", 5000, 1000, 10, L"edge of pavement"), 1);
     use(L"gap", {1, 0, 2});
     EXPECT_EQ(run(), "Point,,Northing\r\nP1,,5000.000\r\n");
+    // Every column has its title, an empty one too, so the header lines up.
     use(L"lead", {0, 1});
-    EXPECT_EQ(run(), "Point\r\n,P1\r\n");
+    EXPECT_EQ(run(), ",Point\r\n,P1\r\n");
     use(L"blank", {1, 9, 5}, 1);
     EXPECT_EQ(run(), "Point EllipsoidHeight Description\r\nP1  edge of pavement\r\n");
 }
@@ -315,12 +318,12 @@ TEST_F(AsciiRun, RawAndTableMergePerPoint)
 {
     write_bytes(raw,
                 "JB,NMSite,DT05-06-2026,TM08:00:00\n"
-                "EP,LA49.258366,LN-123.1,HT100.5,TM08:10:00,RN0.012,RE0.013,RV0.020\n"
+                "EP,TM08:10:00,LA49.258366,LN-123.1,HT100.5,RN0.012,RE0.013,RV0.020\n"
                 "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--first\n"
-                "EP,LA49.3,LN-123.2,HT101.0,TM08:20:00,RH0.05\n"
+                "EP,TM08:20:00,LA49.3,LN-123.2,HT101.0,RH0.05,RV0.07\n"
                 "GS,PN2,N 6000.0000,E 2000.0000,EL20.0000,--gnss\n"
                 "SP,PN3,N 7000.0000,E 3000.0000,EL30.0000,--only raw\n"
-                "EP,LA49.4,LN-123.3,HT102.0,TM08:30:00,RN0.001,RE0.002,RV0.003\n"
+                "EP,TM08:30:00,LA49.4,LN-123.3,HT102.0,RN0.001,RE0.002,RV0.003\n"
                 "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--again\n");
     // 1: measured twice, unchanged in the table; 2: moved since; 4: keyed in.
     ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"again"), 1);
@@ -341,7 +344,7 @@ TEST_F(AsciiRun, RawAndTableMergePerPoint)
 
 TEST_F(AsciiRun, PrecisionAndAngleFormats)
 {
-    write_bytes(raw, "EP,LA49.258366,LN-0.5,HT1.25,TM09:00:00,RN0.0123456\nGS,PN9,N 1.0,E 2.0,EL3.0,--x\n");
+    write_bytes(raw, "EP,TM09:00:00,LA49.258366,LN-0.5,HT1.25,RN0.0123456\nGS,PN9,N 1.0,E 2.0,EL3.0,--x\n");
     use(L"geo", {1, 7, 8, 9, 10});
     spec.SetPrecision(7, nullptr);
     EXPECT_EQ(run(), "Point,Latitude,Longitude,Ellipsoid Height,Quality North\r\n"
@@ -398,4 +401,195 @@ TEST_F(AsciiRun, FailuresLeaveNoFileAndSayWhy)
     error = L"kept";
     EXPECT_EQ(engine.Run(W(out), W(raw), &unknown, project.store(), &result, &error, nullptr), 0);
     EXPECT_EQ(error, L"kept");
+}
+
+// ------------------------------------------------------------ raw records
+
+TEST_F(Formats, RawLinesFillTheirFieldsByPositionAndKey)
+{
+    CAsciiOutFormatCollection formats;
+    CAsciiOutSpec spec(&formats);
+    spec.SetPrecision(4, nullptr);
+    spec.SetAngularFormat(0, nullptr);
+    const struct {
+        const wchar_t* line;
+        int parsed, found;
+        const wchar_t* name;
+        std::vector<std::pair<int, const wchar_t*>> texts;
+    } cases[] = {
+        {L"GS,PN101,N 5000.1234,E 2000.5678,EL100.0000,--TREE", 1, 1, L"101",
+         {{2, L"5000.1234"}, {3, L"2000.5678"}, {4, L"100.0000"}, {5, L"TREE"}, {38, L"GNSS Side Shot"}}},
+        // An empty field moves the later ones forward: no coordinates.
+        {L"GS,PN7,,E 1.0,EL2.0,--X", 1, 1, L"7", {{2, L""}, {3, L""}, {4, L""}, {5, L""}}},
+        // A stored or adjusted point's record carries its coordinates too.
+        {L"AP,PN13,N 5.5,E 6.5,EL7.5,--moved", 1, 1, L"13", {{3, L"6.5000"}, {5, L"moved"}, {38, L"Adjusted Point"}}},
+        // A description runs to the end of the line, commas and all.
+        {L"GK,PN8,N 1,E 2,EL3,--EP, left side", 1, 1, L"8", {{5, L"EP, left side"}, {38, L"GNSS Known Point"}}},
+        {L"GK,PN,N 1,E 2,EL3,--", 1, 1, L"", {{2, L"1.0000"}}},
+        {L"SP,PN12,N 1,E 2,EL3,--X", 1, 1, L"12", {{2, L"1.0000"}, {38, L"Stored Point"}}},
+        {L"SP,PN14", 1, 1, L"14", {{2, L""}, {5, L""}}},
+        {L"SS,OP1,FP44,AR0,ZE90,SD10", 1, 1, L"44", {{38, L"Side Shot"}}},
+        {L"TR,OP1,FP45", 1, 1, L"45", {{38, L"Traverse"}}},
+        {L"EP,TM10:00:00,LA49.5,LN-123.25,HT12.5,RH1.2000,RV2.3000", 1, 0, L"",
+         {{32, L"10:00:00"}, {7, L"49.50000000000"}, {9, L"12.5000"}, {10, L"1.2000"}, {11, L"1.2000"},
+          {12, L"2.3000"}}},
+        // Without RE the vertical precision is not read either.
+        {L"EP,TM1,LA1,LN2,HT3,RN0.1,XX,RV0.3", 1, 0, L"", {{10, L"0.1"}, {11, L""}, {12, L""}}},
+        {L"EP,TM1,LA text,LN2,HT3", 1, 0, L"", {{7, L""}, {8, L"2.00000000000"}}},
+        {L"--Antenna: Desc=Pole 2m,True=2.000,Meas=1.980,ARP_V=0.0mm,ARP_H=0.0mm,NGS_ID=\"ABC\",NGS_L1=1.1mm,"
+         L"NGS_L2=2.2mm",
+         1, 0, L"", {{24, L"Pole 2m"}, {29, L"\"ABC\""}, {31, L"2.2mm"}}},
+        // The optional second solution code moves the later values along;
+        // they are found by their names all the same.
+        {L"--GNSS Statistics RT: Obs=5,Solution=Fixed,SolutionHelTra=3,PDOPMax=1.50,SVMin=9,StdDevH=0.010,"
+         L"StdDevV=0.020",
+         1, 0, L"", {{13, L"5"}, {14, L"Fixed"}, {15, L"1.50"}, {16, L"9"}, {18, L"0.020"}}},
+        {L"--PP Time: StartWeek=2300,StartSec=1.0,StopWeek=2300,StopSec=61.0", 1, 0, L"",
+         {{34, L"2300"}, {37, L"61.0"}}},
+        {L"--GNSS Statistics RT: Not Active", 1, 0, L"", {{13, L""}}},
+        {L"--gnss statistics rt: Obs=a=b,solution=Float", 1, 0, L"", {{13, L""}, {14, L"Float"}}},
+        {L"JB,NMSite,DT05-06-2026,TM08:00:00", 1, 0, L"", {{33, L""}}},
+        {L"X", 0, 0, L"", {}},
+        {L"", 0, 0, L"", {}},
+        {L"gs,PN1,N 1,E 2,EL 3,--x", 1, 0, L"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.line).ToUtf8());
+        CRawRecord record;
+        EXPECT_EQ(record.ParseLine(c.line), c.parsed);
+        EXPECT_EQ(record.GetFound(), c.found);
+        EXPECT_EQ(record.GetName(), c.name);
+        for (const auto& [type, text] : c.texts)
+            EXPECT_EQ(record.GetFieldText(type, &spec), text) << "type " << type;
+    }
+}
+
+TEST_F(Formats, RawRecordsCarryTheAntennaAndDateAndFollowThePoint)
+{
+    CAsciiOutFormatCollection formats;
+    CAsciiOutSpec spec(&formats);
+    CRawRecord first;
+    first.ParseLine(L"JB,NMSite,DT05-06-2026");
+    first.ParseLine(L"--Antenna: Desc=Pole,True=2.000");
+    first.ParseLine(L"EP,TM08:00:00,LA49,LN-123,HT10,RN0.01,RE0.02,RV0.03");
+    first.ParseLine(L"GS,PN1,N 100.0000,E 200.0000,EL10.0000,--A");
+    EXPECT_EQ(first.GetFieldText(33, &spec), L"05-06-2026");
+    CRawRecord next;
+    next.CopyCarriedFields(first);
+    EXPECT_EQ(next.GetFieldText(24, &spec), L"Pole");
+    // The date shows only on rows that have their own epoch time.
+    EXPECT_EQ(next.GetFieldText(33, &spec), L"");
+    EXPECT_EQ(next.GetFieldText(32, &spec), L"");
+    EXPECT_EQ(next.GetFieldText(10, &spec), L"");
+
+    CAsciiOutFormatCollection none;
+    EXPECT_EQ(first.GetFieldText(1, nullptr), L"");
+    EXPECT_EQ(first.GetFieldText(39, &spec), L"");
+    EXPECT_EQ(first.GetFieldText(-1, &spec), L"");
+    EXPECT_EQ(first.UpdateFromPoint(nullptr), 0);
+
+    CRawRecordCollection rows;
+    rows.Add(new CRawRecord);
+    rows.Add(nullptr);
+    auto* named = new CRawRecord;
+    named->ParseLine(L"SP,PN Kerb");
+    rows.Add(named);
+    EXPECT_EQ(rows.GetSize(), 2);
+    int index = -1;
+    EXPECT_EQ(rows.FindByName(L"KERB", &index), named);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(rows.GetAt(2), nullptr);
+    EXPECT_EQ(rows.RemoveAt(2), 0);
+    EXPECT_EQ(rows.RemoveAt(0), 1);
+    EXPECT_EQ(rows.GetAt(0), named);
+    rows.DeleteAll();
+    EXPECT_EQ(rows.GetSize(), 0);
+}
+
+namespace {
+
+// The output of a shell command; "(failed)" appended when it failed.
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return "(failed)";
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    if (pclose(p) != 0)
+        out += "(failed)";
+    return out;
+}
+
+}  // namespace
+
+TEST_F(AsciiRun, MovedPointsLoseTheirGnssValues)
+{
+    write_bytes(raw, "EP,TM08:00:00,LA49,LN-123,HT10,RN0.01,RE0.02,RV0.03\n"
+                     "GS,PN1,N 100.0000,E 200.0000,EL10.0000,--A\n"
+                     "EP,TM08:01:00,LA49,LN-123,HT10,RN0.01,RE0.02,RV0.03\n"
+                     "GS,PN2,N 300.0000,E 400.0000,EL10.0000,--B\n");
+    ASSERT_EQ(project.store_point(L"1", 100.002, 200, 10, L"A"), 1);
+    ASSERT_EQ(project.store_point(L"2", 300.0005, 400, 10, L"B"), 1);
+    use(L"geo", {1, 7, 10, 12});
+    spec.SetAngularFormat(0, nullptr);
+    EXPECT_EQ(run(), "Point,Latitude,Quality North,Quality Vertical\r\n1,,,\r\n2,49.00000000000,0.01,0.03\r\n");
+}
+
+TEST_F(AsciiRun, ValuesHoldingTheDelimiterAreQuotedAndReadBackWhole)
+{
+    if (std::system("python3 -c pass >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"EP", L"kerb, \"new\" line"), 1);
+    ASSERT_EQ(project.store_point(L"2", 5001, 1001, 11, L"CL", L""), 1);
+    use(L"notes", {1, 0, 5, 6, 2});
+    const std::string text = run();
+    EXPECT_EQ(text, "Point,,Description,Note,Northing\r\n1,,EP,\"kerb, \"\"new\"\" line\",5000.000\r\n2,,CL,,5001.000\r\n")
+        << text;
+    EXPECT_EQ(Shell("python3 -c 'import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline=\"\")): "
+                    "print(len(r), \"|\".join(r))' '" +
+                    out.string() + "'"),
+              "5 Point||Description|Note|Northing\n5 1||EP|kerb, \"new\" line|5000.000\n5 2||CL||5001.000\n");
+    // With the blank delimiter nothing is quoted: blanks are the columns.
+    use(L"blank notes", {1, 6}, 1);
+    EXPECT_EQ(run(), "Point Note\r\n1 kerb, \"new\" line\r\n2 \r\n");
+}
+
+TEST_F(AsciiRun, AnEncipheredLogExportsAsItsPlainTwin)
+{
+    const char* lines[] = {"JB,NMSite,DT05-06-2026,TM08:00:00",
+                           "--Antenna: Desc=Pole,True=2.000,Meas=1.980",
+                           "EP,TM08:10:00,LA49.258366,LN-123.1,HT100.5,RN0.012,RE0.013,RV0.020",
+                           "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--first",
+                           "SP,PN2,N 7000.0000,E 3000.0000,EL30.0000,--keyed"};
+    std::string plain;
+    for (const char* line : lines)
+        plain += std::string(line) + "\n";
+    write_bytes(raw, plain);
+    const fs::path rae = project.dir / "log.rae";
+    {
+        CTDSRaw log;
+        log.SetFileName(W(rae));
+        log.SetEnciphered(1);
+        ASSERT_EQ(log.Open(0), 1);
+        for (const char* line : lines)
+            log.WriteLine(CString::FromAnsi(line));
+        log.Close();
+    }
+    ASSERT_EQ(read_bytes(rae).find("GS,PN1"), std::string::npos);
+    use(L"all", {1, 2, 7, 10, 24, 32, 33, 38});
+    const std::string fromPlain = run();
+    EXPECT_NE(fromPlain.find("1,5000.000,49.25836600000,0.012,Pole,08:10:00,05-06-2026,"), std::string::npos) << fromPlain;
+    raw = rae;
+    EXPECT_EQ(run(), fromPlain);
+    // A missing enciphered log is refused and not created by the reading.
+    raw = project.dir / "gone.rae";
+    CAsciiOutEngine engine;
+    EXPECT_EQ(engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, nullptr), 0);
+    CString expected;
+    expected.Format(CLoadStr(16304), L"gone.rae");
+    EXPECT_EQ(error, expected);
+    EXPECT_FALSE(fs::exists(raw));
 }

@@ -79,8 +79,10 @@ TEST_F(ExportDialogs, DxfLabelControlsFollowTheirChecks)
         d.click(IDCANCEL);
     });
     project.app().ExportDXF();
-    EXPECT_EQ(project.app().GetDXFOptions().points, 1);
-    EXPECT_EQ(project.app().GetDXFOptions().id, 0);
+    DXFExportSettings kept;
+    project.app().GetDXFExportSettings(kept);
+    EXPECT_EQ(kept.points, 1);
+    EXPECT_EQ(kept.id, 0);
 }
 
 TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
@@ -115,7 +117,8 @@ TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
     EXPECT_NE(dxf.find("POLYLINE"), std::string::npos);
     EXPECT_EQ(dxf.find("PNT_ID"), std::string::npos);
     EXPECT_NE(dxf.rfind("  0\r\nEOF\r\n"), std::string::npos);
-    const DXFExportOptions& o = project.app().GetDXFOptions();
+    DXFExportSettings o;
+    project.app().GetDXFExportSettings(o);
     EXPECT_EQ(o.desc, 1);
     EXPECT_EQ(o.descLayer, L"CODES");
     EXPECT_DOUBLE_EQ(o.textHeight, 0.5);
@@ -218,7 +221,9 @@ TEST_F(ExportDialogs, ShapefilesOfPointsAndFigures)
     });
     // The project has no attribute definitions: a temporary set exports.
     project.app().ExportShapefile();
-    EXPECT_NE(shown.Find(W(project.dir)), -1) << shown.ToUtf8();
+    CString closing;
+    closing.Format(CLoadStr(21899), L"CgPoints, Figures", CLoadStr(21934).GetString());
+    EXPECT_EQ(shown, closing);
     const std::string shp = read_bytes(project.dir / "Site.shp");
     const std::string shx = read_bytes(project.dir / "Site.shx");
     ASSERT_EQ(shp.size(), 100u + 2 * (8 + 36));
