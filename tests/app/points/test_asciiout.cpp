@@ -7,6 +7,7 @@
 #include <tinyxml2.h>
 
 #include "../core/ExchangeProject.h"
+#include "Readers.h"
 #include "app/core/SurveyUtility.h"
 #include "app/points/AsciiOutEngine.h"
 #include "app/points/AsciiOutFormat.h"
@@ -506,24 +507,6 @@ TEST_F(Formats, RawRecordsCarryTheAntennaAndDateAndFollowThePoint)
     EXPECT_EQ(rows.GetSize(), 0);
 }
 
-namespace {
-
-// The output of a shell command; "(failed)" appended when it failed.
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return "(failed)";
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-        out.append(buffer, n);
-    if (pclose(p) != 0)
-        out += "(failed)";
-    return out;
-}
-
-}  // namespace
 
 TEST_F(AsciiRun, MovedPointsLoseTheirGnssValues)
 {
@@ -540,7 +523,7 @@ TEST_F(AsciiRun, MovedPointsLoseTheirGnssValues)
 
 TEST_F(AsciiRun, ValuesHoldingTheDelimiterAreQuotedAndReadBackWhole)
 {
-    if (std::system("python3 -c pass >/dev/null 2>&1") != 0)
+    if (!kvtest::has_python_module("csv"))
         GTEST_SKIP() << "python3 is not installed";
     ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"EP", L"kerb, \"new\" line"), 1);
     ASSERT_EQ(project.store_point(L"2", 5001, 1001, 11, L"CL", L""), 1);
@@ -548,9 +531,9 @@ TEST_F(AsciiRun, ValuesHoldingTheDelimiterAreQuotedAndReadBackWhole)
     const std::string text = run();
     EXPECT_EQ(text, "Point,,Description,Note,Northing\r\n1,,EP,\"kerb, \"\"new\"\" line\",5000.000\r\n2,,CL,,5001.000\r\n")
         << text;
-    EXPECT_EQ(Shell("python3 -c 'import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline=\"\")): "
-                    "print(len(r), \"|\".join(r))' '" +
-                    out.string() + "'"),
+    EXPECT_EQ(kvtest::python("csv", "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline=\"\")): "
+                             "print(len(r), \"|\".join(r))",
+                             kvtest::quoted(out.string())),
               "5 Point||Description|Note|Northing\n5 1||EP|kerb, \"new\" line|5000.000\n5 2||CL||5001.000\n");
     // With the blank delimiter nothing is quoted: blanks are the columns.
     use(L"blank notes", {1, 6}, 1);
