@@ -522,6 +522,16 @@ void CFeatureDB::CloseTable(structFEAT& feature)
     feature.table = nullptr;
 }
 
+FIELD4* CFeatureDB::AttributeField(DATA4* data, const structATTR& attr)
+{
+    static const char kTypes[] = {'N', 'C', 'C', 'L'};
+    if (attr.kind < structATTR::kNumeric || attr.kind > structATTR::kLogical)
+        return nullptr;
+    const char* name = NarrowText(attr.fieldName);
+    FIELD4* field = name && data ? d4field(data, name) : nullptr;
+    return field && f4type(field) == kTypes[attr.kind] ? field : nullptr;
+}
+
 int CFeatureDB::FillRow(structFEAT& feature, const CString& pointId)
 {
     DATA4* data = feature.table;
@@ -533,27 +543,21 @@ int CFeatureDB::FillRow(structFEAT& feature, const CString& pointId)
     if (!feature.attributes)
         return 1;
     for (const structATTR& attr : *feature.attributes) {
-        const char* fieldName = NarrowText(attr.fieldName);
-        FIELD4* field = fieldName ? d4field(data, fieldName) : nullptr;
+        FIELD4* field = AttributeField(data, attr);
         if (!field)
             return 0;
-        const int type = f4type(field);
         switch (attr.kind) {
         case structATTR::kNumeric:
-            if (type != 'N')
-                return 0;
             f4assignDouble(field, attr.numeric.value);
             break;
         case structATTR::kText: {
-            const char* value = type == 'C' ? NarrowText(attr.text.value) : nullptr;
+            const char* value = NarrowText(attr.text.value);
             if (!value)
                 return 0;
             f4assign(field, value);
             break;
         }
         case structATTR::kMenu: {
-            if (type != 'C')
-                return 0;
             f4assign(field, "");
             for (const structMENU& item : attr.menu) {
                 if (!item.selected)
@@ -565,13 +569,9 @@ int CFeatureDB::FillRow(structFEAT& feature, const CString& pointId)
             }
             break;
         }
-        case structATTR::kLogical:
-            if (type != 'L')
-                return 0;
+        default:
             f4assign(field, attr.logical.value == 1 ? "T" : "F");
             break;
-        default:
-            return 0;
         }
     }
     return 1;
@@ -645,37 +645,25 @@ int CFeatureDB::ReadRow(structFEAT& feature)
     if (!feature.attributes)
         return 1;
     for (structATTR& attr : *feature.attributes) {
-        const char* fieldName = NarrowText(attr.fieldName);
-        FIELD4* field = fieldName ? d4field(data, fieldName) : nullptr;
+        FIELD4* field = AttributeField(data, attr);
         if (!field)
             return 0;
-        const int type = f4type(field);
         switch (attr.kind) {
         case structATTR::kNumeric:
-            if (type != 'N')
-                return 0;
             attr.numeric.value = f4double(field);
             break;
         case structATTR::kText:
-            if (type != 'C')
-                return 0;
             attr.text.value = WidenText(f4ptr(field), static_cast<int>(f4len(field)));
             break;
         case structATTR::kMenu: {
-            if (type != 'C')
-                return 0;
             const CString value = WidenText(f4ptr(field), static_cast<int>(f4len(field)));
             for (structMENU& item : attr.menu)
                 item.selected = item.text.Compare(value) == 0 ? 1 : 0;
             break;
         }
-        case structATTR::kLogical:
-            if (type != 'L')
-                return 0;
+        default:
             attr.logical.value = f4true(field) ? 1 : 0;
             break;
-        default:
-            return 0;
         }
     }
     return 1;

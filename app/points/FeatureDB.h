@@ -15,6 +15,7 @@ class Code4;
 class FigInfo;
 class SegmentPnt;
 struct DATA4;
+struct FIELD4;
 
 struct structNUMERIC {
     double minimum = 0.0;
@@ -177,6 +178,9 @@ private:
     const char* NarrowText(const CString& text);
     static CString WidenText(const char* bytes, int length);
     CString TablePath(const structFEAT& feature) const;
+    // The attribute's field in the table when it has the type the
+    // attribute's kind needs; null otherwise.
+    FIELD4* AttributeField(DATA4* data, const structATTR& attr);
     // The table's row of the remembered record, checked to be the point's
     // row (tables are packed on every open): 1 when current.
     int GoToRememberedRow(structFEAT& feature);

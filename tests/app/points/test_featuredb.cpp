@@ -66,6 +66,29 @@ struct FeatureTables : ::testing::Test {
         db->ResetPointState();
         db->FindPoint(point);
     }
+    // P1 stored as a Maple tree, then the definitions changed: the new set
+    // with P1's row found, as the point edit dialog leaves it.
+    std::unique_ptr<CFeatureDB> maple_then(const std::string& definitions)
+    {
+        db->ResetPointState();
+        tree(L"Maple", 12.25, L"Poor", 1);
+        store(L"P1", kTree);
+        const fs::path file = project.dir / "changed.fea";
+        write_bytes(file, definitions);
+        auto later = std::make_unique<CFeatureDB>();
+        EXPECT_EQ(later->LoadDefinitions(W(file)), 1);
+        later->ResetPointState();
+        EXPECT_TRUE(later->FindPoint(L"P1"));
+        return later;
+    }
+    // The next message's text goes into told.
+    void tell(CString& told)
+    {
+        project.session().on<CPrompt>([&told](WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+    }
     std::string table(const char* file)
     {
         const fs::path path = project.dir / file;
@@ -134,36 +157,24 @@ TEST_F(FeatureTables, AHalfFilledRowNeverReachesTheFile)
 {
     if (!kvtest::has_python_module("dbfread"))
         GTEST_SKIP() << "python3-dbfread is not installed";
-    db->ResetPointState();
-    tree(L"Maple", 12.25, L"Poor", 1);
-    store(L"P1", kTree);
-
     // The definitions gained an attribute the table does not have.
-    const fs::path changed = project.dir / "changed.fea";
     std::string text = kvtest::read_bytes(kFixture);
     text.insert(text.find("$F2"), "1,Extra,5,\n");
-    write_bytes(changed, text);
-    CFeatureDB later;
-    ASSERT_EQ(later.LoadDefinitions(W(changed)), 1);
-    later.ResetPointState();
-    ASSERT_TRUE(later.FindPoint(L"P1"));
-    (*later.GetFeature(kTree).attributes)[0].text.value = L"Changed";
+    std::unique_ptr<CFeatureDB> later = maple_then(text);
+    (*later->GetFeature(kTree).attributes)[0].text.value = L"Changed";
     CString told;
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        told = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
-    later.SetCurrentFeature(kTree);
-    later.StorePointAttributes(L"P1");
+    tell(told);
+    later->SetCurrentFeature(kTree);
+    later->StorePointAttributes(L"P1");
     CString expected;
     expected.Format(CLoadStr(21933), L"P1");
     EXPECT_EQ(told, expected);
     EXPECT_EQ(table("TREES.dbf"), std::string(kTreeFields) + "row P1|Maple|12.25|Poor||True\n");
     // A new point is not added half either.
-    later.ResetPointState();
-    project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
-    later.SetCurrentFeature(kTree);
-    later.StorePointAttributes(L"P9");
+    later->ResetPointState();
+    tell(told);
+    later->SetCurrentFeature(kTree);
+    later->StorePointAttributes(L"P9");
     EXPECT_EQ(table("TREES.dbf"), std::string(kTreeFields) + "row P1|Maple|12.25|Poor||True\n");
 }
 
@@ -171,24 +182,14 @@ TEST_F(FeatureTables, AFailedMoveKeepsTheOldRow)
 {
     if (!kvtest::has_python_module("dbfread"))
         GTEST_SKIP() << "python3-dbfread is not installed";
-    db->ResetPointState();
-    tree(L"Maple", 12.25, L"Poor", 1);
-    store(L"P1", kTree);
     // A menu without items makes a field of no width: its table cannot be
     // made, so the point stays where it was.
-    const fs::path menus = project.dir / "menus.fea";
-    write_bytes(menus, kvtest::read_bytes(kFixture) + "$F5,\nSign,,1,,,,SIGNS,\n3,Shape,0,0,\n");
-    CFeatureDB later;
-    ASSERT_EQ(later.LoadDefinitions(W(menus)), 1);
-    later.ResetPointState();
-    ASSERT_TRUE(later.FindPoint(L"P1"));
+    std::unique_ptr<CFeatureDB> later =
+        maple_then(kvtest::read_bytes(kFixture) + "$F5,\nSign,,1,,,,SIGNS,\n3,Shape,0,0,\n");
     CString told;
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        told = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
-    later.SetCurrentFeature(4);
-    later.StorePointAttributes(L"P1");
+    tell(told);
+    later->SetCurrentFeature(4);
+    later->StorePointAttributes(L"P1");
     EXPECT_FALSE(told.IsEmpty());
     EXPECT_FALSE(fs::exists(project.dir / "SIGNS.dbf"));
     EXPECT_EQ(table("TREES.dbf"), std::string(kTreeFields) + "row P1|Maple|12.25|Poor||True\n");
@@ -213,10 +214,7 @@ TEST_F(FeatureTables, LinesPassedOverAreNamedInOneMessage)
     EXPECT_EQ(db->GetFeature(0).AttributeCount(), 1);
     EXPECT_EQ(db->GetSkippedLines(), (std::vector<int>{1, 2, 3, 6, 8, 11}));
     CString told;
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        told = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
+    tell(told);
     db->ReportSkippedLines();
     CString expected;
     expected.Format(CLoadStr(21932), L"1, 2, 3, 6, 8, 11");
