@@ -9,7 +9,9 @@
 
 #include "../core/ExchangeProject.h"
 #include "Readers.h"
+#include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/rawdata/ProjFilesDlg.h"
 #include "app/points/FeatureDB.h"
 #include "ui/CLoadStr.h"
 
@@ -234,4 +236,26 @@ TEST_F(FeatureTables, TextsTooLongForTheEngineFailWhole)
     // An identifier the engine cannot take is not cut into another one.
     store(CString(std::wstring(1200, L'7').c_str()), kPole);
     EXPECT_FALSE(fs::exists(project.dir / "Pole.dbf") && db->FindPoint(CString(std::wstring(1200, L'7').c_str())));
+}
+
+TEST_F(FeatureTables, OpeningAProjectLoadsItsDefinitionsAndNamesBadLines)
+{
+    const fs::path dir = project.data / "Trees";
+    fs::create_directories(dir);
+    std::string text = kvtest::read_bytes(kFixture);
+    text.insert(text.find("$F2"), "9,Unknown,\n");
+    write_bytes(dir / "trees.fea", text);
+    write_bytes(dir / "Trees.ini", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Trees.raw\nRAWEncrypt=3\nFEATURELIST=" +
+                                       (dir / "trees.fea").string() + "\n");
+    CString told;
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    tell(told);
+    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    project.session().pump();
+    CFeatureDB* opened = project.app().GetFeatureDB();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetFeatureCount(), 4);
+    CString expected;
+    expected.Format(CLoadStr(21932), L"9");
+    EXPECT_EQ(told, expected) << told.ToUtf8();
 }
