@@ -16,6 +16,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
 #include "app/core/SurveyUtility.h"
 #include "compute/Pnt.h"
 #include "compute/crds.h"
@@ -414,6 +415,9 @@ int CDlgImportXYZ::ImportFile()
         }
         lastUnused = store->GetUnusedName(pnt.GetIdTxt());
     }
+    // The next point measured follows the last one imported.
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
+        setup->SetNextPointId(lastUnused);
     std::fclose(file);
     if (raw) {
         raw->SetAutoFlush(1);

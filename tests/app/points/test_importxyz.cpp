@@ -11,6 +11,7 @@
 #include "app/points/DlgImportXYZ.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -72,6 +73,8 @@ TEST_F(Import, CodeAndNoteLayout)
     EXPECT_EQ(p.GetDesc(), L"EP");
     EXPECT_EQ(p.GetNote(), L"edge of pavement");
     EXPECT_EQ(point(L"6").GetDesc(), L"curb face");
+    // The next point measured takes the name after the last one imported.
+    EXPECT_EQ(project.app().GetSetupManager()->GetNextPointId(), L"7");
     // Every stored point has its store record in the raw-data log.
     const std::string raw = read_bytes(project.dir / "Site.raw");
     EXPECT_NE(raw.find("SP,PN5,N 1000.5000,E 2000.2500,EL10.0000,--EP"), std::string::npos) << raw;
