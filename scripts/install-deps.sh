@@ -17,7 +17,10 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libasound2-dev
   xvfb libx11-dev libxtst-dev
+  # Independent readers of what the program writes, for the tests: XML
+  # (xmllint), xBase tables, shapefiles (and shapelib's shpdump), DXF.
   libxml2-utils
+  python3-dbfread python3-pyshp shapelib python3-ezdxf
 )
 
 missing=()
