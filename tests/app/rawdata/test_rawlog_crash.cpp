@@ -50,6 +50,9 @@ std::vector<CString> ReferenceRun(const std::string& folder, int run, int count)
     fs::remove(path);
     CTDSRaw raw;
     raw.SetFileName(W(path));
+    // A bulk run: the reference needs no sync per record.
+    raw.Open(1);
+    raw.SetAutoFlush(0);
     const Pnt station = rawlog_crash::Station();
     for (int i = 0; i < count; ++i) {
         const Pnt p = rawlog_crash::Point(run, i);
