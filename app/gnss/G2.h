@@ -45,6 +45,14 @@ public:
     // texts. Receiver services take their names from the active model.
     CString GetSolutionTypeText(UINT type, int form) const;
     static CString SolutionTypeText(const structModelG2& model, UINT type, int form);
+    // The number the raw-data log's GNSS records carry for a solution type
+    // (G2Solution.cpp); receiver services take it from the active model.
+    int GetRawSolutionCode(UINT type) const;
+    static int RawSolutionCode(const structModelG2& model, UINT type);
+    // GPS week and seconds of that week of a framework date (days from 30
+    // December 1899).
+    static int GetGpsWeek(double date);
+    static double GetGpsSecondsOfWeek(double date);
 
     // Makes the profile set and the correction servers sections of store,
     // which then loads and saves them with "Settings.xml"; null detaches.
@@ -54,6 +62,9 @@ public:
     int m_bPromptRawLogging = 1;
     int m_bSkipModemSetting = 1;
     int m_bShowGPSRefSetup = 1;
+    // The GNSS point record logs the post-processing times even without a
+    // post-processing summary.
+    int m_bLogPPTimes = 0;
 
 private:
     class ProfileSection;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compute/Pnt.h"
+#include "compute/Shot.h"
 
 class CgPoint;
 
@@ -27,6 +28,7 @@ public:
     Pnt stationPnt;
     Pnt backsightPnt;
     double backsightAzimuth = 0.0;  // degrees
+    Shot backsightShot;             // the backsight observation
     double instrumentHeight = 0.0;  // job length units
     int stationSet = 0;
     int backsightObserved = 0;

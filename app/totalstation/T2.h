@@ -194,6 +194,24 @@ public:
     const TesselBlockBuffer* GetBlockBuffer() const;
     void ClearBlockBuffer();
 
+    // Targets and heights the raw-data log records (T2Targets.cpp).
+    // kind 4: the instrument height the driver holds, metres.
+    double GetTargetHeight(int kind) const;
+    void SetTargetHeight(double value, int kind);
+    // kind 1 the foresight, 2 the backsight prism constant, 3 the one in use
+    // by the target side; metres.
+    double GetPrismConstant(int kind) const;
+    void SetPrismConstant(double metres, int kind);
+    // The profile's "PrismOffsetApply".
+    int GetPrismOffsetApply() const { return m_prismOffsetApply; }
+    void SetPrismOffsetApply(int on) { m_prismOffsetApply = on ? 1 : 0; }
+    // The model's prism-note flag; 0 while no instrument make is chosen.
+    int GetPrismFlag() const;
+    void SetPrismFlag(int on) { m_prismFlag = on ? 1 : 0; }
+    // 1 foresight, 2 backsight.
+    int GetTargetSide() const { return m_targetSide; }
+    void SetTargetSide(int side) { m_targetSide = side; }
+
 private:
     int WakeInstrument();
 
@@ -219,4 +237,11 @@ private:
     mutable std::mutex m_ranvexMutex;
     RanvexReading m_ranvex;
     HWND m_ranvexPost = nullptr;
+    // Targets (T2Targets.cpp).
+    double m_instrumentHeight = 0.0;  // metres
+    double m_prismForesight = 0.0;    // metres
+    double m_prismBacksight = 0.0;
+    int m_prismOffsetApply = 0;
+    int m_prismFlag = 0;
+    int m_targetSide = 1;
 };
