@@ -29,7 +29,8 @@ constexpr UINT IDS_GEOID_NOT_LOADABLE = 35600;
 constexpr UINT IDS_GEOID_MISSING_AFTER = 35601;
 constexpr UINT IDS_GEOID_MISSING = 35603;
 constexpr UINT IDS_NOT_CHOSEN = 26557;
-constexpr DWORD kLockWait = 200;  // milliseconds
+constexpr DWORD kLockWait = 200;    // milliseconds
+constexpr DWORD kStateWait = 5000;  // milliseconds
 constexpr const char* kPivot = "LL84";
 
 std::string ansi(const CString& text)
@@ -96,9 +97,9 @@ std::vector<CString> GeoidModelFiles(const CString& folder)
 // conversion gives 4 without a text.
 class CGPSPosition::Lock {
 public:
-    explicit Lock(HANDLE mutex) : m_mutex(mutex)
+    explicit Lock(HANDLE mutex, DWORD wait = kLockWait) : m_mutex(mutex)
     {
-        const DWORD r = m_mutex ? ::WaitForSingleObject(m_mutex, kLockWait) : WAIT_FAILED;
+        const DWORD r = m_mutex ? ::WaitForSingleObject(m_mutex, wait) : WAIT_FAILED;
         m_owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0;
     }
     ~Lock()
@@ -431,6 +432,10 @@ int CGPSPosition::SetCoordSysAndGeoid(const CString& key, const CString& geoid, 
         error = CString(CLoadStr(IDS_KEY_NOT_VALID)) + key;
         return 0;
     }
+    // Receiver threads convert with these members: they change while no
+    // conversion runs (conversions hold the mutex for microseconds; after
+    // the wait the change is made regardless, as it always was).
+    Lock lock(m_convertMutex, kStateWait);
     m_coordSysKey = key;
     m_coordSysKeyAnsi = ansi(key);
     if (const cs_Csprm_* prm = CSbcclu(m_coordSysKeyAnsi.c_str())) {
