@@ -40,7 +40,11 @@ private:
     G2& m_owner;
 };
 
-G2::G2() { ResetState(); }
+G2::G2()
+{
+    m_position.SetOwner(this);
+    ResetState();
+}
 
 G2::~G2()
 {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/coordsys/GPSPosition.h"
 #include "app/gnss/G2Base.h"
 #include "app/gnss/G2CorrectionServer.h"
 #include "app/gnss/GPSConfig.h"
@@ -37,6 +38,8 @@ public:
     // The current receiver driver; null when none exists.
     G2Base* GetDriver() const { return m_driver.get(); }
     CGPSConfig* GetConfig() { return &m_config; }
+    // The conversion service and epoch averaging.
+    CGPSPosition* GetGPSPosition() { return &m_position; }
     G2CorrectionServerList* GetCorrectionServers() { return &m_servers; }
     // The name of the profile in use; empty when none is.
     CString GetProfileName() const;
@@ -72,6 +75,7 @@ private:
 
     CGPSConfig m_config;
     G2CorrectionServerList m_servers;
+    CGPSPosition m_position;
     std::unique_ptr<G2Base> m_driver;
     CSettingsXML* m_pStore = nullptr;
     std::unique_ptr<ProfileSection> m_profileSection;
