@@ -31,6 +31,14 @@ int CTopoToolbar1::InitButtons()
     return 1;
 }
 
+bool CTopoToolbar1::IsPointIdEditFocused() const
+{
+    if (!m_hWnd)
+        return false;
+    const HWND focus = ::GetFocus();
+    return focus && focus == ::GetDlgItem(m_hWnd, IDC_TOPO_POINT_ID);
+}
+
 void CTopoToolbar1::SetDescription(const CString& text)
 {
     m_strDescription = text;

@@ -8,7 +8,10 @@
 class FeatureControl;
 
 constexpr UINT IDD_TOPO_TOOLBAR1 = 2029;
-constexpr int IDC_TOPO_DESCRIPTION = 1282;
+// The code button, whose caption is the description, and the identifier
+// field of the next point.
+constexpr int IDC_TOPO_DESCRIPTION = 2780;
+constexpr int IDC_TOPO_POINT_ID = 1282;
 
 class CTopoToolbar1 : public CXGToolbar {
     DECLARE_DYNAMIC(CTopoToolbar1)
@@ -19,6 +22,9 @@ public:
     // The first call of a run sets up the bar's buttons; later calls do
     // nothing. 1 when this call set them up.
     int InitButtons();
+    // True while the point-identifier field has the keyboard focus: keys
+    // typed there are not shortcuts.
+    bool IsPointIdEditFocused() const;
     // Sets the description, shows it and the feature code it names.
     void SetDescription(const CString& text);
     // The description; the placeholder text reads as what it stands for.

@@ -40,17 +40,7 @@ int sy(int n) { return dpi()->ScaleY(n); }
 CKestrovaApp* kestrova() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 // The key map's key for a command; 0 when there is none or shortcuts are off.
-bool is_shortcut(CKeyMapDlg* map, int command, UINT vk)
-{
-    if (!map || map->GetShortcutsDisable())
-        return false;
-    for (int i = 0; i < CKeyMapDlg::GetShortcutCount(); ++i) {
-        const KeyMapItem* item = map->GetItem(i);
-        if (item && item->command == command)
-            return item->key != 0 && static_cast<UINT>(item->key) == vk;
-    }
-    return false;
-}
+bool is_shortcut(CKeyMapDlg* map, int command, UINT vk) { return map && map->IsCommandKey(command, vk) == 1; }
 
 bool load_png(int imageId, kv::draw::PngPicture& picture) { return kv::nvui::LoadResourceImage(imageId, picture); }
 
@@ -237,6 +227,8 @@ CXGDialog::~CXGDialog()
     delete m_pHeader;
     m_pHeader = nullptr;
 }
+
+bool CXGDialog::FileExists(const CString& path) { return file_exists(path); }
 
 CString CXGDialog::GetAppTitle() { return CString(L"Kestrova"); }
 

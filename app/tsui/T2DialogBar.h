@@ -2,6 +2,7 @@
 // connection, and holds the current and default measurement modes.
 #pragma once
 
+#include "compute/Shot.h"
 #include "ui/CXGToolbar.h"
 
 class CT2DialogBar : public CXGToolbar {
@@ -27,6 +28,11 @@ public:
     // The layout the instrument's state calls for.
     int GetLayoutKind() const;
 
+    // The distance meter's latest observation, handed over by the main
+    // window on the user-interface thread.
+    void OnLiveObservation(const Shot& shot) { m_liveShot = shot; }
+    const Shot& GetLiveObservation() const { return m_liveShot; }
+
     int GetCurrentMode() const { return m_currentMode; }
     int GetDefaultMode() const { return m_defaultMode; }
     int GetLayout() const { return m_layoutKind; }
@@ -45,4 +51,5 @@ private:
     int m_layoutKind = LayoutNone;
     int m_lastRunMode = -1;
     int m_refreshCount = 0;
+    Shot m_liveShot;
 };
