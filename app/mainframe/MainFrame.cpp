@@ -768,6 +768,17 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
             }
             return TRUE;
         }
+        // While a navigation mode is on, the view control bar takes the keys
+        // of the main window's own windows (Escape leaves the mode), wherever
+        // the focus is among them.
+        CViewControlDlg* view = GetViewControlDlg();
+        const bool ours = pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd);
+        if (msg == WM_KEYDOWN && ours && view && view->GetNavigationMode() != CViewControlDlg::NavNone &&
+            !::IsChild(view->m_hWnd, pMsg->hwnd)) {
+            MSG copy = *pMsg;
+            if (view->PreTranslateMessage(&copy))
+                return TRUE;
+        }
         if (msg == WM_KEYDOWN && (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN))
             NavigateMap(key);
     }

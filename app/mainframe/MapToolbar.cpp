@@ -127,9 +127,9 @@ void CMapToolbar::Activate(const Pnt* point)
     if (units && m_current.easting != -99999999.0 && m_current.northing != -99999999.0) {
         units->SetCoordValuesFromPnt(m_current);
         CString name0, value0, name1, value1;
-        units->GetUnitName(name0, 0, 0, 0, -1);
+        units->GetUnitName(name0, 0, 1, 0, -1);
         units->FormatCoordField(value0, 0, 0, 0, -1);
-        units->GetUnitName(name1, 1, 0, 0, -1);
+        units->GetUnitName(name1, 1, 1, 0, -1);
         units->FormatCoordField(value1, 1, 0, 0, -1);
         m_positionText.Format(CLoadStr(IDS_POSITION), name0.GetString(), value0.GetString(), name1.GetString(),
                               value1.GetString());

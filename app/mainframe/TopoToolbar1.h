@@ -2,7 +2,10 @@
 // linework state that the next stored point takes.
 #pragma once
 
+#include <array>
+
 #include "core/CString.h"
+#include "ui/CBtn.h"
 #include "ui/CXGToolbar.h"
 
 class FeatureControl;
@@ -35,9 +38,24 @@ public:
     // figure active, the line command is taken up.
     void RefreshLinework();
 
+protected:
+    // The linework buttons switch the application's linework command on and
+    // off; the code button picks the description from the feature codes;
+    // the next-bar button opens the second topographic bar.
+    afx_msg void OnLinework(UINT id);
+    afx_msg void OnPickCode();
+    afx_msg void OnNextBar();
+    afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
+    // Lays the controls out after every resize, in at most 400 design
+    // pixels of the bar's width.
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
 private:
     void UpdateControls();
 
+    static constexpr int kButtonCount = 8;
+    std::array<CBtn, kButtonCount> m_buttons;
     CString m_strDescription;
     int m_bButtonsReady = 0;
 };

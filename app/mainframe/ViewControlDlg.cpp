@@ -149,6 +149,15 @@ void CViewControlDlg::ShowPage()
     for (int i = 0; i < kButtonCount; ++i)
         if (kButtons[i].page >= 0 && m_buttons[i].m_hWnd)
             m_buttons[i].ShowWindow(kButtons[i].page == m_page ? SW_SHOW : SW_HIDE);
+    // The mode buttons show the mode at once, not only at the next idle
+    // update.
+    const struct {
+        UINT id;
+        int mode;
+    } modes[] = {{ID_VIEW_ZOOM, NavZoom}, {ID_VIEW_ZOOM_WINDOW, NavZoomWindow}, {ID_VIEW_PAN, NavPan}};
+    for (const auto& m : modes)
+        if (CBtn* button = Button(m.id))
+            button->SetCheck(m_navigationMode == m.mode ? 1 : 0);
 }
 
 void CViewControlDlg::OnPage()
@@ -175,7 +184,7 @@ void CViewControlDlg::Layout()
         const int place = kButtons[i].place;
         // The last place takes what is left of the bar.
         const int w = place == 6 ? client.right - 1 - x[place] : width;
-        m_buttons[i].MoveWindow(x[place], 0, w, client.Height(), FALSE);
+        m_buttons[i].MoveWindow(x[place], 0, w, client.Height(), TRUE);
     }
     Invalidate(FALSE);
 }

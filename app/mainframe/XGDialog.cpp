@@ -10,6 +10,7 @@
 #include "app/mapview/SuspendRedraw.h"
 #include "draw/Png.h"
 #include "framework/CDC.h"
+#include "framework/CDocument.h"
 #include "framework/DDX.h"
 #include "framework/winuser.h"
 #include "os/system.h"
@@ -279,7 +280,17 @@ INT_PTR CXGDialog::DoModal()
     // The map under the dialog is not drawn while the dialog is up; it is
     // drawn once when the dialog has gone.
     CSuspendRedraw suspend;
-    return CDialog::DoModal();
+    const INT_PTR result = CDialog::DoModal();
+    // A dialog without an owner hands the keyboard to nobody when it ends:
+    // the main window takes it back, so that keys reach the map again.
+    if (!::GetActiveWindow())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); frame && ::IsWindowVisible(frame->m_hWnd)) {
+            ::SetActiveWindow(frame->m_hWnd);
+            CWnd* view = frame->GetActiveView();
+            if (!::GetFocus())
+                (view && view->m_hWnd ? view : static_cast<CWnd*>(frame))->SetFocus();
+        }
+    return result;
 }
 
 int CXGDialog::Create()

@@ -648,3 +648,55 @@ TEST_F(MainFrameTest, TheChosenLineGoesBackToTheOffsetTool)
     frame()->ShowOffsetToolbar(0, nullptr, 0, nullptr, 0);
     EXPECT_EQ(frame()->GetUIMode(), 3);
 }
+
+TEST_F(MainFrameTest, ViewControlModesToggleAndEscapeLeavesThem)
+{
+    CViewControlDlg* bar = frame()->GetViewControlDlg();
+    ASSERT_NE(bar, nullptr);
+    frame()->OnIdleUpdateCmdUI();
+    WindowDriver d(session(), bar->m_hWnd);
+    auto* view = dynamic_cast<CKestrovaView*>(frame()->GetMapView());
+    ASSERT_NE(view, nullptr);
+
+    d.click(ID_VIEW_ZOOM);
+    EXPECT_EQ(bar->GetNavigationMode(), CViewControlDlg::NavZoom);
+    // Another mode's button switches straight over; its own button leaves it.
+    d.click(ID_VIEW_PAN);
+    EXPECT_EQ(bar->GetNavigationMode(), CViewControlDlg::NavPan);
+    EXPECT_EQ(view->GetOperatorKind(), CKestrovaView::KindPan);
+    d.click(ID_VIEW_PAN);
+    EXPECT_EQ(bar->GetNavigationMode(), CViewControlDlg::NavNone);
+
+    // Escape leaves a mode wherever the focus is in the main window, and is
+    // left alone without one.
+    d.click(ID_VIEW_ZOOM_WINDOW);
+    view->SetFocus();
+    WindowDriver(session(), frame()->m_hWnd).press(VK_ESCAPE);
+    EXPECT_EQ(bar->GetNavigationMode(), CViewControlDlg::NavNone);
+    MSG escape{};
+    escape.hwnd = view->m_hWnd;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    EXPECT_FALSE(bar->PreTranslateMessage(&escape));
+
+    // Arrow keys in pan mode move the map by a tenth of the view.
+    d.click(ID_VIEW_PAN);
+    NDCView* map = app().GetNDCView();
+    float before[8], after[8];
+    map->GetCamera(&before[0], &before[1], &before[2], &before[3], &before[4], &before[5], &before[6], &before[7]);
+    view->SetFocus();
+    WindowDriver(session(), frame()->m_hWnd).press(VK_LEFT);
+    map->GetCamera(&after[0], &after[1], &after[2], &after[3], &after[4], &after[5], &after[6], &after[7]);
+    EXPECT_NEAR(after[3], before[3] - 0.1f * before[6], 1e-3);
+    EXPECT_EQ(bar->GetNavigationMode(), CViewControlDlg::NavPan);
+    d.click(ID_VIEW_PAN);
+
+    // The pages: six buttons each behind the page button.
+    EXPECT_TRUE(d.is_visible(ID_VIEW_FIT));
+    EXPECT_FALSE(d.is_visible(ID_VIEW_HELP));
+    d.click(ID_VIEW_PAGE);
+    EXPECT_FALSE(d.is_visible(ID_VIEW_FIT));
+    EXPECT_TRUE(d.is_visible(ID_VIEW_HELP));
+    d.click(ID_VIEW_PAGE);
+    EXPECT_TRUE(d.is_visible(ID_VIEW_FIT));
+}
