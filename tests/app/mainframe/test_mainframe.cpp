@@ -18,7 +18,9 @@
 #include "app/cogo/PointTool.h"
 #include "app/core/KestrovaView.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MapToolbar.h"
 #include "app/mainframe/MapViewBar.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/SelectLineToolbar.h"
 #include "app/mainframe/SelectPointToolbar.h"
@@ -34,6 +36,7 @@
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
 #include "model/Object.h"
+#include "ui/CObserver.h"
 #include "ui/CEditEx.h"
 #include "ui/CLoadStr.h"
 
@@ -699,4 +702,137 @@ TEST_F(MainFrameTest, ViewControlModesToggleAndEscapeLeavesThem)
     EXPECT_TRUE(d.is_visible(ID_VIEW_HELP));
     d.click(ID_VIEW_PAGE);
     EXPECT_TRUE(d.is_visible(ID_VIEW_FIT));
+}
+
+TEST_F(MainFrameTest, ViewControlColoursHelpAndObservationButton)
+{
+    CViewControlDlg* bar = frame()->GetViewControlDlg();
+    NDCView* map = app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    // The same value again tells the map nothing.
+    map->ShowModelColours(0, 1);
+    frame()->SetMapColors(1);
+    EXPECT_EQ(map->GetModelColours(), 0);
+    frame()->SetMapColors(0);
+    frame()->SetMapColors(1);
+    EXPECT_EQ(map->GetModelColours(), 1);
+    EXPECT_EQ(bar->GetMapColors(), 1);
+
+    // Only the pages that exist are offered; with none the button is off.
+    frame()->OnIdleUpdateCmdUI();
+    WindowDriver d(session(), bar->m_hWnd);
+    d.click(ID_VIEW_PAGE);
+    EXPECT_TRUE(bar->HelpEntries().empty());
+    EXPECT_FALSE(d.is_enabled(ID_VIEW_HELP));
+    namespace fs = std::filesystem;
+    const fs::path help = project.folder.programs / "Help";
+    fs::create_directories(help);
+    std::ofstream(help / "Draw_Tool.htm") << "<html></html>";
+    frame()->ShowDrawToolbar(1, nullptr, nullptr);
+    const std::vector<CViewControlDlg::HelpEntry> entries = bar->HelpEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].entry, 3);
+    EXPECT_EQ(entries[0].page, 16);
+    frame()->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(d.is_enabled(ID_VIEW_HELP));
+    frame()->ShowDrawToolbar(0, nullptr, nullptr);
+    d.click(ID_VIEW_PAGE);
+
+    // Without an instrument the observation bar cannot be had: an open one
+    // closes.
+    app().SetInstType(2);
+    d.click(ID_VIEW_OBSERVATION);
+    EXPECT_EQ(frame()->IsObservationToolbarShown(), 1);
+    app().SetInstType(64);
+    frame()->OnIdleUpdateCmdUI();
+    EXPECT_EQ(frame()->IsObservationToolbarShown(), 0);
+    EXPECT_FALSE(d.is_enabled(ID_VIEW_OBSERVATION));
+}
+
+TEST_F(MainFrameTest, MapToolbarRunsTheDistanceFromPickToPick)
+{
+    // A, B, C picked in turn with measuring on from B: |AB| + |BC| = 50 +
+    // 60, and the direction from B to C due north.
+    const Pnt a(1000.0, 1000.0, 0.0), b(1030.0, 1040.0, 0.0), c(1030.0, 1100.0, 0.0);
+    frame()->ShowMapToolbar(1, &a);
+    CMapToolbar* bar = frame()->GetMapToolbar();
+    ASSERT_NE(bar, nullptr);
+    frame()->OnIdleUpdateCmdUI();
+    WindowDriver d(session(), bar->m_hWnd);
+    EXPECT_NE(d.text(IDC_MAPTB_POSITION).Find(L"1000.000"), -1);
+    EXPECT_TRUE(d.text(IDC_MAPTB_DISTANCE).IsEmpty());
+    d.click(IDC_MAPTB_MEASURE);
+    ASSERT_EQ(bar->IsMeasuring(), 1);
+    frame()->ShowMapToolbar(1, &b);
+    frame()->ShowMapToolbar(1, &c);
+    EXPECT_NEAR(bar->GetRunningDistance(), 110.0, 1e-9);
+    CSurveyUtility* units = app().GetSurveyUtility();
+    CString distance, direction, expected;
+    units->FormatDistance(distance, 110.0, CSurveyUtility::DistanceOptions{});
+    units->FormatAngle(direction, units->ToDisplayDirection(0.0), 1, 0, 0, -1);
+    expected.Format(CLoadStr(23109), distance.GetString(), direction.GetString());
+    EXPECT_EQ(d.text(IDC_MAPTB_DISTANCE), expected);
+
+    // A picked stored point is not stored again; a position is.
+    Pnt stored(c);
+    stored.key = 17;
+    frame()->ShowMapToolbar(1, &stored);
+    frame()->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(d.is_enabled(IDC_MAPTB_STORE));
+    frame()->ShowMapToolbar(1, &a);
+    frame()->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(d.is_enabled(IDC_MAPTB_STORE));
+    // Nothing turns an instrument yet.
+    EXPECT_FALSE(d.is_enabled(IDC_MAPTB_TURN));
+
+    // Releasing the toggle ends the measurement.
+    d.click(IDC_MAPTB_MEASURE);
+    EXPECT_EQ(bar->GetRunningDistance(), 0.0);
+    EXPECT_TRUE(d.text(IDC_MAPTB_DISTANCE).IsEmpty());
+    // Escape closes the bar like its close button.
+    d.press(VK_ESCAPE);
+    EXPECT_EQ(frame()->GetUIMode(), 3);
+}
+
+TEST_F(MainFrameTest, DriverMessagesReachTheirHandlers)
+{
+    struct Counter : CObserver {
+        void Update() override { ++updates; }
+        int updates = 0;
+    } observer;
+    frame()->GetScanSubject()->Attach(&observer);
+    frame()->PostMessage(::RegisterWindowMessage(L"T2_ScanProgress"), 0, 0);
+    // Without a receiver the GNSS messages change nothing.
+    for (const wchar_t* name : {L"G2_AutoRecord", L"G2_Pan", L"G2_SetTrack"})
+        frame()->PostMessage(::RegisterWindowMessage(name), 0, 0);
+    session().pump();
+    EXPECT_EQ(observer.updates, 1);
+    frame()->GetScanSubject()->RemoveAll();
+
+    // The device link's stop request disconnects the total station.
+    FakePort port;
+    kvtest::connect_total_station(app(), port);
+    ASSERT_EQ(app().GetT2()->IsConnected(), 1);
+    frame()->PostMessage(::RegisterWindowMessage(L"CGPSSerial_T2_STOPTS"), 0, 0);
+    session().pump();
+    EXPECT_EQ(app().GetT2()->IsConnected(), 0);
+}
+
+TEST_F(MainFrameTest, AModelessDialogKeepsTheFocusFromMousePresses)
+{
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    CWnd* view = frame()->GetMapView();
+    ASSERT_NE(view, nullptr);
+    MSG press{};
+    press.hwnd = view->m_hWnd;
+    press.message = WM_LBUTTONDOWN;
+    // No modeless dialog: the press goes on.
+    EXPECT_FALSE(frame()->PreTranslateMessage(&press));
+    frame()->CurrentModelessDlg_Set(&dialog);
+    view->SetFocus();
+    EXPECT_TRUE(frame()->PreTranslateMessage(&press));
+    EXPECT_EQ(::GetFocus(), dialog.m_hWnd);
+    frame()->CurrentModelessDlg_Clear(&dialog);
+    dialog.DestroyWindow();
 }
