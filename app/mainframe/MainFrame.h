@@ -289,6 +289,9 @@ private:
     void SetSelection(int mode);
     void ClearHud();
     bool IsStationPointRefused(const Pnt* point);
+    // Point and station staking: the occupied station refused, the map
+    // colours locked while staking.
+    void StakeWithRefusal(Tool tool, int show, const Pnt* point, const std::function<void()>& start);
     // The bar shows or hides at the next idle layout.
     void ShowBar(Bar bar, bool show);
     // Arrow keys by the view control bar's navigation mode; true when moved.

@@ -477,45 +477,35 @@ bool CMainFrame::IsStationPointRefused(const Pnt* point)
     return true;
 }
 
-void CMainFrame::ShowStakePoint(int show, const Pnt* point)
+void CMainFrame::StakeWithRefusal(Tool tool, int show, const Pnt* point, const std::function<void()>& start)
 {
-    CStakeBar* bar = GetStakeBar();
-    if (!bar)
+    if (!GetStakeBar())
         return;
     if (show == 1 && point) {
         if (IsStationPointRefused(point))
             return;
-        OpenTool(ToolStakePoint, [&] {
+        OpenTool(tool, [&] {
             SetMapColors(0);
-            bar->StakePoint(*point);
+            start();
         });
         return;
     }
     SetMapColors(1);
-    CloseTool(ToolStakePoint, nullptr);
+    CloseTool(tool, nullptr);
     if (m_surfaceStaking == 1)
         ShowStakeSurface(0);
+}
+
+void CMainFrame::ShowStakePoint(int show, const Pnt* point)
+{
+    StakeWithRefusal(ToolStakePoint, show, point, [&] { GetStakeBar()->StakePoint(*point); });
 }
 
 void CMainFrame::ShowStakeStation(int show, Alignment* alignment, const Pnt* point, int flag, double station,
                                   double offset)
 {
-    CStakeBar* bar = GetStakeBar();
-    if (!bar)
-        return;
-    if (show == 1 && point) {
-        if (IsStationPointRefused(point))
-            return;
-        OpenTool(ToolStakeStation, [&] {
-            SetMapColors(0);
-            bar->StakeStation(alignment, point, flag, station, offset);
-        });
-        return;
-    }
-    SetMapColors(1);
-    CloseTool(ToolStakeStation, nullptr);
-    if (m_surfaceStaking == 1)
-        ShowStakeSurface(0);
+    StakeWithRefusal(ToolStakeStation, show, point,
+                     [&] { GetStakeBar()->StakeStation(alignment, point, flag, station, offset); });
 }
 
 void CMainFrame::ShowStakeAlignment(int show, Alignment* alignment, double value)
