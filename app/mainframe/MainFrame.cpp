@@ -754,11 +754,12 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
     }
     if (msg == WM_KEYDOWN || (msg == WM_HOTKEY && IsWindowEnabled())) {
         CKestrovaApp* app = App();
-        CTopoToolbar1* topo = GetTopoToolbar1();
-        const bool inPointId = topo && topo->IsPointIdEditFocused();
         CKeyMapDlg* keys = app ? app->GetKeyMap() : nullptr;
         const UINT key = msg == WM_HOTKEY ? HIWORD(pMsg->lParam) : static_cast<UINT>(pMsg->wParam);
-        if (!inPointId && keys && keys->GetShortcutsDisable() == 0 && keys->IsCommandKey(kKeypadCommand, key)) {
+        // The key map's commands of the current mode come with the key map
+        // itself; the keypad key works everywhere, in the point-identifier
+        // field of topo bar 1 too.
+        if (keys && keys->IsCommandKey(kKeypadCommand, key)) {
             const UINT sip = app->GetSIPType();
             if (sip == 1) {
                 if (CWnd* focus = CWnd::GetFocus())

@@ -17,7 +17,10 @@
 #include "app/cogo/OffsetToolbar.h"
 #include "app/cogo/PointTool.h"
 #include "app/core/KestrovaView.h"
+#include "app/mainframe/KeyMapDlg.h"
+#include "app/mainframe/KeyPadDlg.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/TopoToolbar1.h"
 #include "app/mainframe/MapToolbar.h"
 #include "app/mainframe/MapViewBar.h"
 #include "app/core/SurveyUtility.h"
@@ -835,4 +838,43 @@ TEST_F(MainFrameTest, AModelessDialogKeepsTheFocusFromMousePresses)
     EXPECT_EQ(::GetFocus(), dialog.m_hWnd);
     frame()->CurrentModelessDlg_Clear(&dialog);
     dialog.DestroyWindow();
+}
+
+TEST_F(MainFrameTest, TheKeypadKeyOpensTheKeypadForTheFocusedField)
+{
+    CKeyMapDlg* keys = app().GetKeyMap();
+    ASSERT_NE(keys, nullptr);
+    for (int i = 0; i < CKeyMapDlg::GetShortcutCount(); ++i)
+        if (KeyMapItem* item = keys->GetItem(i); item && item->command == 29)
+            item->key = VK_F1;
+    frame()->OnIdleUpdateCmdUI();
+    CWnd* field = frame()->GetTopoToolbar1()->GetDlgItem(IDC_TOPO_POINT_ID);
+    ASSERT_NE(field, nullptr);
+    field->SetFocus();
+    ASSERT_TRUE(frame()->GetTopoToolbar1()->IsPointIdEditFocused());
+    int opened = 0;
+    session().on<CKeyPadDlg>([&](WindowDriver& d) {
+        ++opened;
+        d.click(IDC_KEYPAD_CANCEL);
+    });
+    WindowDriver(session(), frame()->m_hWnd).press(VK_F1);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainFrameTest, TapAndHoldGoesBackToItsControl)
+{
+    struct HoldCounter : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == 2341)
+                ++holds;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        int holds = 0;
+    } control;
+    ASSERT_TRUE(control.CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 10, 10), frame(), 77));
+    NMHDR hold{control.m_hWnd, 77, 2341};
+    EXPECT_EQ(frame()->SendMessage(WM_NOTIFY, 77, reinterpret_cast<LPARAM>(&hold)), 1);
+    EXPECT_EQ(control.holds, 1);
+    control.DestroyWindow();
 }
