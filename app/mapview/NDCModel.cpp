@@ -318,3 +318,23 @@ nvgraphics::Key NDCModel::ResetSketch(const CString& name)
     m_db->FlushContents(key, "everything");
     return key;
 }
+
+nvgraphics::Key NDCModel::InsertSketchMarkerCg(nvgraphics::Key sketch, CgPoint* point, int, const CString&, double,
+                                               double, int)
+{
+    if (!m_db || !point || sketch == nvgraphics::kNoKey || !m_db->OpenSegmentByKey(sketch))
+        return nvgraphics::kNoKey;
+    // Each marker in a segment of its own, so that it can be removed alone.
+    nvgraphics::Key key = m_db->OpenSegment("");
+    if (key != nvgraphics::kNoKey) {
+        if (InsertMarker(point->getEasting(), point->getNorthing(), point->getElevation(), 1) == nvgraphics::kNoKey) {
+            m_db->CloseSegment();
+            m_db->DeleteByKey(key);
+            key = nvgraphics::kNoKey;
+        } else {
+            m_db->CloseSegment();
+        }
+    }
+    m_db->CloseSegment();
+    return key;
+}

@@ -60,6 +60,11 @@ public:
                                     int counterClockwise, int colour, int pattern, int weight, int arrow);
     nvgraphics::Key InsertStyled3PtArc(nvgraphics::Key key, const Pnt& start, const Pnt& end, const Pnt& middle,
                                        int colour, int pattern, int weight, int arrow);
+    // A marker at the point in the sketch segment (symbol, size and colours
+    // are not kept by the graphics layer yet); 0 for a point without plan
+    // coordinates.
+    nvgraphics::Key InsertSketchMarkerCg(nvgraphics::Key sketch, CgPoint* point, int colour, const CString& symbol,
+                                         double size, double inset, int contrast);
     // Opens or creates the sketch of that name under "workarea/sketch",
     // empties it and returns its key.
     nvgraphics::Key ResetSketch(const CString& name);

@@ -35,6 +35,7 @@
 #include "app/project/LXDocKV.h"
 #include "app/setup/SetupManager.h"
 #include "app/staking/StakeBar.h"
+#include "app/staking/StakeViewDlg.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
@@ -877,4 +878,32 @@ TEST_F(MainFrameTest, TapAndHoldGoesBackToItsControl)
     EXPECT_EQ(frame()->SendMessage(WM_NOTIFY, 77, reinterpret_cast<LPARAM>(&hold)), 1);
     EXPECT_EQ(control.holds, 1);
     control.DestroyWindow();
+}
+
+TEST_F(MainFrameTest, DialogsOverTheMapHideTheTopoBarAndTheStakeViewTakesItsValues)
+{
+    auto* view = dynamic_cast<CKestrovaView*>(frame()->GetMapView());
+    ASSERT_NE(view, nullptr);
+    ShownInMode(3);
+    frame()->ShowTopoBar(0);
+    EXPECT_FALSE(frame()->GetBar(B::BarTopo1)->IsVisible());
+    EXPECT_EQ(view->GetSelectionMode(), 0);
+    frame()->ShowTopoBar(1);
+    EXPECT_TRUE(frame()->GetBar(B::BarTopo1)->IsVisible());
+    EXPECT_EQ(view->GetSelectionMode(), 1);
+
+    // The stake view takes values only while it is shown.
+    StakeViewValues values;
+    values.alongToGo = 1.25;
+    frame()->ShowStakeView(1, L"Stake");
+    frame()->UpdateStakeView(values);
+    ASSERT_NE(frame()->GetStakeViewDlg(), nullptr);
+    EXPECT_DOUBLE_EQ(frame()->GetStakeViewDlg()->GetValues().alongToGo, 1.25);
+    EXPECT_EQ(frame()->GetStakeViewDlg()->GetText(), CString(L"Stake"));
+    EXPECT_EQ(app().GetT2()->IsContinuousEdm(), 1);
+    frame()->ShowStakeView(0, L"Stake");
+    values.alongToGo = 9.0;
+    frame()->UpdateStakeView(values);
+    EXPECT_DOUBLE_EQ(frame()->GetStakeViewDlg()->GetValues().alongToGo, 1.25);
+    EXPECT_EQ(app().GetT2()->IsContinuousEdm(), 0);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/mapview/NDCModel.h"
+#include "model/CgPoint.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
 namespace {
@@ -107,6 +108,15 @@ TEST_F(DrawingModel, SketchesAreEmptiedAndDeletedByName)
     model.DeleteSketch(L"selectline");
     EXPECT_FALSE(db.IsValidKey(a));
     EXPECT_TRUE(db.IsValidKey(b));
+    // A sketch marker per point with plan coordinates.
+    CgPoint point, nowhere;
+    point.setEasting(12.0);
+    point.setNorthing(34.0);
+    const nvgraphics::Key marker = model.InsertSketchMarkerCg(b, &point, 1, L"+", 8, 0, 0);
+    ASSERT_NE(marker, nvgraphics::kNoKey);
+    EXPECT_EQ(db.ParentOf(marker), b);
+    EXPECT_EQ(model.InsertSketchMarkerCg(b, &nowhere, 1, L"+", 8, 0, 0), nvgraphics::kNoKey);
+    EXPECT_EQ(db.Subsegments(b).size(), 1u);
     model.DeleteSketch(L"*");
     EXPECT_FALSE(db.IsValidKey(b));
 }
