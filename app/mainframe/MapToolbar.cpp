@@ -31,16 +31,6 @@ constexpr int kStoreFlags = 4;
 constexpr int kMaxWidth = 400;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-int SX(int v)
-{
-    CKVBaseApp* app = KVGetApp();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-int SY(int v)
-{
-    CKVBaseApp* app = KVGetApp();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
-}
 
 }  // namespace
 
@@ -216,26 +206,26 @@ void CMapToolbar::OnPaint()
         return;
     CRect client;
     GetClientRect(&client);
-    const int usable = std::min(client.Width(), SX(kMaxWidth));
-    const int height = client.Height() / 2 - SY(1);
+    const int usable = std::min(client.Width(), AppScaleX(kMaxWidth));
+    const int height = client.Height() / 2 - AppScaleY(1);
     const int width = (2 * usable) / 7;
     const int top = client.bottom - height;
     CBtn* row[] = {&m_btnMeasure, &m_btnTurn, &m_btnStore, &m_btnClose};
     int x = 0;
     for (CBtn* b : row) {
-        const int w = b == &m_btnClose ? usable - x - SX(1) : width;
+        const int w = b == &m_btnClose ? usable - x - AppScaleX(1) : width;
         if (b->m_hWnd)
             b->MoveWindow(x, top, w, height);
-        x += width + SX(1);
+        x += width + AppScaleX(1);
     }
     if (CWnd* first = GetDlgItem(IDC_MAPTB_POSITION)) {
         CRect r;
         first->GetWindowRect(&r);
-        first->MoveWindow(SX(2), SY(2), r.Width(), r.Height());
+        first->MoveWindow(AppScaleX(2), AppScaleY(2), r.Width(), r.Height());
         if (CWnd* second = GetDlgItem(IDC_MAPTB_DISTANCE)) {
             CRect r2;
             second->GetWindowRect(&r2);
-            second->MoveWindow(SX(2), SY(2) + r.Height() + SY(2), r2.Width(), r2.Height());
+            second->MoveWindow(AppScaleX(2), AppScaleY(2) + r.Height() + AppScaleY(2), r2.Width(), r2.Height());
         }
     }
     m_relayout = 0;

@@ -16,13 +16,6 @@ constexpr int kImageSize = 32;
 // Tool bars lay out in at most this many design pixels of their width.
 constexpr int kMaxWidth = 400;
 
-CHiDpi* Dpi()
-{
-    CKVBaseApp* app = KVGetApp();
-    return app ? app->GetHiDpi() : nullptr;
-}
-int SX(int v) { return Dpi() ? Dpi()->ScaleX(v) : v; }
-int SY(int v) { return Dpi() ? Dpi()->ScaleY(v) : v; }
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CMapViewBar, CXGToolbar)
@@ -59,8 +52,8 @@ void CMapViewBar::OnPaint()
         return;
     CRect client;
     GetClientRect(&client);
-    const int width = std::min(client.Width(), SX(kMaxWidth));
-    m_btnClose.MoveWindow(SX(1), SY(1), width - 2 * SX(1), client.Height() - 2 * SY(1));
+    const int width = std::min(client.Width(), AppScaleX(kMaxWidth));
+    m_btnClose.MoveWindow(AppScaleX(1), AppScaleY(1), width - 2 * AppScaleX(1), client.Height() - 2 * AppScaleY(1));
     m_relayout = 0;
     SetLayoutPending(0);
 }

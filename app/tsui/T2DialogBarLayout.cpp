@@ -10,16 +10,6 @@ constexpr int kImageSelect = 3051;
 constexpr int kImageReconnect = 2998;
 constexpr int kImageSize = 32;
 
-int SX(int v)
-{
-    CKVBaseApp* app = KVGetApp();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-int SY(int v)
-{
-    CKVBaseApp* app = KVGetApp();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
-}
 }  // namespace
 
 void CT2DialogBar::CreateButtons()
@@ -65,9 +55,9 @@ void CT2DialogBar::OnPaint()
     const int w = client.Width(), h = client.Height();
     if (m_btnSelect && m_btnReconnect) {
         const int half = h / 2;
-        m_btnSelect->MoveWindow(SX(1), SY(1), w - SX(2), half, TRUE);
-        const int y = SY(1) + half + SY(1);
-        m_btnReconnect->MoveWindow(SX(1), y, w - SX(2), h - SY(1) - y, TRUE);
+        m_btnSelect->MoveWindow(AppScaleX(1), AppScaleY(1), w - AppScaleX(2), half, TRUE);
+        const int y = AppScaleY(1) + half + AppScaleY(1);
+        m_btnReconnect->MoveWindow(AppScaleX(1), y, w - AppScaleX(2), h - AppScaleY(1) - y, TRUE);
     }
     SetLayoutPending(0);
 }
