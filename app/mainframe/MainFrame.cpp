@@ -75,7 +75,6 @@ constexpr UINT ID_PARCELS = 1913;
 constexpr UINT ID_BAR_FIRST = 2413;
 constexpr UINT ID_BAR_LAST = 2428;
 constexpr UINT IDS_NO_HELP = 26298;
-constexpr UINT IDS_STATION_STAKE_REFUSED = 15291;
 constexpr int kImageOk = 594;
 constexpr int kImageOkOff = 628;
 constexpr UINT kTapAndHold = 2341;
@@ -292,13 +291,11 @@ constexpr UINT kMouseWheel = 0x020A;
 
 }  // namespace
 
-namespace {
-using R = unsigned;
-constexpr R kSave = 1, kOwn = 2, kKeep = 4, kMenu = 8, kSel = 16, kSelClose = 32, kHud = 64;
-}  // namespace
-
 const CMainFrame::ToolRule& CMainFrame::Rule(Tool tool)
 {
+    constexpr unsigned kSave = ToolRule::SavesMode, kOwn = ToolRule::OwnWorker, kKeep = ToolRule::KeepsWorker,
+                       kMenu = ToolRule::PostsMenu, kSel = ToolRule::SelectionOff,
+                       kSelClose = ToolRule::SelectionOnClose, kHud = ToolRule::ClearsHud;
     static const ToolRule kRules[ToolCount] = {
         {ToolPointTool, 5, BarPointTool, kSave | kOwn, 3},
         {ToolLineCmd, 6, BarLineCmd, kSave | kSelClose | kHud, 3},

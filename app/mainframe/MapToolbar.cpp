@@ -52,7 +52,6 @@ CMapToolbar::CMapToolbar()
 {
     m_previous.InitPnt();
     m_current.InitPnt();
-    m_shot.InitShot();
 }
 
 CMapToolbar::~CMapToolbar() = default;

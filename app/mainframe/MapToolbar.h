@@ -4,7 +4,6 @@
 #pragma once
 
 #include "compute/Pnt.h"
-#include "compute/Shot.h"
 #include "core/CString.h"
 #include "ui/CBtn.h"
 #include "ui/CXGToolbar.h"
@@ -52,7 +51,6 @@ private:
     CBtn m_btnTurn, m_btnClose, m_btnMeasure, m_btnStore;
     CString m_positionText, m_distanceText;
     Pnt m_previous, m_current;
-    Shot m_shot;
     double m_runningDistance = 0.0;
     int m_relayout = 0;
     int m_buttonsReady = 0;
