@@ -9,8 +9,6 @@
 #include "app/gnss/GPSConfig.h"
 #include "core/CString.h"
 
-struct G2Data;
-
 class G2 {
 public:
     G2();
@@ -34,18 +32,6 @@ public:
     CGPSConfig* GetConfig() { return &m_config; }
     // The name of the profile in use; empty when none is.
     CString GetProfileName() const;
-
-    // What the monitor thread's messages ask of the manager on the
-    // user-interface thread (G2Track.cpp).
-    // Copies the active driver's data; 0 when no driver is active.
-    int GetData(G2Data& out) const;
-    // Draws the tracked receiver position on the map.
-    void OnSetTrack(const G2Data& data);
-    // Centres the map on the receiver's position when there is one; 1 moved.
-    int PanToPosition();
-    // Records a point at the receiver's position when there is one; 1
-    // recorded.
-    int AutoRecord();
 
     int m_bOnPOZTagging = 0;
     int m_bPromptRawLogging = 1;

@@ -41,7 +41,7 @@ const Pnt* COrientate::GetBacksightPnt()
     return &backsightPnt;
 }
 
-int COrientate::IsStationPoint(const CString& name, UINT instType) const
+int COrientate::IsStationPoint(const CString& name, unsigned instType) const
 {
     if (instType != 2 && instType != 3 && instType != 256)
         return 0;

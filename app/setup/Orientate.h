@@ -3,7 +3,6 @@
 #pragma once
 
 #include "compute/Pnt.h"
-#include "core/wintypes.h"
 
 class CgPoint;
 
@@ -21,7 +20,7 @@ public:
     int HasStation() const { return stationPoint != nullptr ? 1 : 0; }
     // 1 when name is, in any letter case, the station's or the backsight's
     // identifier; only total stations (types 2, 3, 256) stand on a point.
-    int IsStationPoint(const CString& name, UINT instType) const;
+    int IsStationPoint(const CString& name, unsigned instType) const;
     // The cached copies, refreshed from the points; null without the point.
     const Pnt* GetStationPnt();
     const Pnt* GetBacksightPnt();
