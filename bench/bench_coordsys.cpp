@@ -6,25 +6,56 @@
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
-#include <chrono>
+#include <cstdio>
+
+#include <time.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/coordsys/GPSPosition.h"
+#include "framework/CWinApp.h"
 #include "nvmap/internal.h"
+#include "resources/resources.h"
 
 namespace {
 
 constexpr int kPoints = 1000000;
 
+// The texts of the no-geoid entries come from the resource library, built
+// beside the programs.
+void load_resources()
+{
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::filesystem::path exe(std::string(self, n > 0 ? static_cast<size_t>(n) : 0));
+    for (const auto& dll : {exe.parent_path() / "nvresources.dll", exe.parent_path().parent_path() / "bin" / "nvresources.dll"})
+        if (HMODULE module = LoadLibraryEx(CString::FromUtf8(dll.string()), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+            AfxSetResourceHandle(module);
+            return;
+        }
+}
+
+// Processor time of this thread: other work on the machine does not count.
+double thread_seconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct Fixture {
     Fixture()
     {
+        load_resources();
         char tmpl[] = "/tmp/kvbenchXXXXXX";
         folder = mkdtemp(tmpl);
         service.SetMappingFolder(CString::FromUtf8(folder));
         CString error;
-        service.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error);
+        if (service.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error) != 1)
+            std::fprintf(stderr, "The system cannot be set: %s\n", error.ToUtf8().c_str());
         pipeline = CSbcclu("UTM84-11N")->setup->toSystem;
         lat.resize(kPoints);
         lon.resize(kPoints);
@@ -33,7 +64,8 @@ struct Fixture {
         for (int i = 0; i < kPoints; ++i) {
             lat[i] = 32.0 + 4.0 * (i % 1000) / 1000.0;
             lon[i] = -119.5 + 5.0 * (i / 1000) / 1000.0;
-            service.GeodeticToGrid(lat[i], lon[i], 0.0, &north[i], &east[i], nullptr);
+            if (service.GeodeticToGrid(lat[i], lon[i], 0.0, &north[i], &east[i], nullptr) != 1)
+                std::fprintf(stderr, "The point %d does not convert.\n", i);
         }
     }
     ~Fixture()
@@ -110,13 +142,13 @@ void BM_Ratio(benchmark::State& state)
     double bare = 0.0;
     double service = 0.0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = thread_seconds();
         benchmark::DoNotOptimize(Bare(f));
-        auto t1 = std::chrono::steady_clock::now();
+        const double t1 = thread_seconds();
         benchmark::DoNotOptimize(Service(f));
-        auto t2 = std::chrono::steady_clock::now();
-        bare += std::chrono::duration<double>(t1 - t0).count();
-        service += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = thread_seconds();
+        bare += t1 - t0;
+        service += t2 - t1;
     }
     state.counters["ratio"] = service / bare;
 }

@@ -29,7 +29,8 @@ constexpr UINT IDS_GEOID_NOT_LOADABLE = 35600;
 constexpr UINT IDS_GEOID_MISSING_AFTER = 35601;
 constexpr UINT IDS_GEOID_MISSING = 35603;
 constexpr UINT IDS_NOT_CHOSEN = 26557;
-constexpr DWORD kLockWait = 200;  // milliseconds
+constexpr DWORD kLockWait = 200;    // milliseconds
+constexpr DWORD kStateWait = 5000;  // milliseconds
 constexpr const char* kPivot = "LL84";
 
 std::string ansi(const CString& text)
@@ -96,9 +97,9 @@ std::vector<CString> GeoidModelFiles(const CString& folder)
 // conversion gives 4 without a text.
 class CGPSPosition::Lock {
 public:
-    explicit Lock(HANDLE mutex) : m_mutex(mutex)
+    explicit Lock(HANDLE mutex, DWORD wait = kLockWait) : m_mutex(mutex)
     {
-        const DWORD r = m_mutex ? ::WaitForSingleObject(m_mutex, kLockWait) : WAIT_FAILED;
+        const DWORD r = m_mutex ? ::WaitForSingleObject(m_mutex, wait) : WAIT_FAILED;
         m_owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0;
     }
     ~Lock()
@@ -218,14 +219,14 @@ int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, doub
 {
     double triple[3] = {longitude, latitude, height};
     double separation = 0.0;
-    if (!IsNoGeoid(m_geoidName)) {
+    if (m_geoidKind == GeoidKind::Model) {
         // The separation is taken at the WGS84 position, before conversion.
         if (!m_geoidHandle || CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) {
             m_errorText = CLoadStr(IDS_NO_SEPARATION);
             return 4;
         }
     }
-    const std::string key = ansi(m_coordSysKey);
+    const std::string& key = m_coordSysKeyAnsi;
     if (CS_cnvrt(kPivot, key.c_str(), triple) != 0) {
         LibraryFailure();
         return 4;
@@ -235,15 +236,13 @@ int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, doub
     if (east)
         *east = triple[0];
     if (elevation)
-        *elevation = IsLibraryHeight(m_geoidName) ? triple[2] : height - separation;
-    if (const cs_Csprm_* prm = CSbcclu(key.c_str())) {
-        m_reversedAxes = std::strncmp(prm->csdef.prj_knm, "SOTM", sizeof prm->csdef.prj_knm) == 0 ? 1 : 0;
-        // The useful range is checked on the geodetic side, which the
-        // position already has: no second conversion for every fix.
-        const double ll[1][3] = {{longitude, latitude, height}};
-        if (!user_group(*prm) && CS_llchk(prm, 1, ll) != 0)
-            return 2;
-    }
+        *elevation = m_geoidKind == GeoidKind::LibraryHeight ? triple[2] : height - separation;
+    m_reversedAxes = std::strncmp(m_rangeSystem.csdef.prj_knm, "SOTM", sizeof m_rangeSystem.csdef.prj_knm) == 0 ? 1 : 0;
+    // The useful range is checked on the geodetic side, which the position
+    // already has: no second conversion for every fix.
+    const double ll[1][3] = {{longitude, latitude, height}};
+    if (m_checkRange && CS_llchk(&m_rangeSystem, 1, ll) != 0)
+        return 2;
     return 1;
 }
 
@@ -258,13 +257,13 @@ int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double eleva
                                          double* longitude, double* height)
 {
     double triple[3] = {east, north, elevation};
-    const std::string key = ansi(m_coordSysKey);
+    const std::string& key = m_coordSysKeyAnsi;
     if (CS_cnvrt(key.c_str(), kPivot, triple) != 0) {
         LibraryFailure();
         return 4;
     }
     double separation = 0.0;
-    if (m_geoidHandle && !IsNoGeoid(m_geoidName) && CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) {
+    if (m_geoidHandle && m_geoidKind == GeoidKind::Model && CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) {
         m_errorText = CLoadStr(IDS_NO_SEPARATION_INVERSE);
         return 4;
     }
@@ -274,11 +273,9 @@ int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double eleva
         *longitude = triple[0];
     if (height)
         *height = elevation + separation;
-    if (const cs_Csprm_* prm = CSbcclu(key.c_str())) {
-        const double ll[1][3] = {{triple[0], triple[1], triple[2]}};
-        if (!user_group(*prm) && CS_llchk(prm, 1, ll) != 0)
-            return 2;
-    }
+    const double ll[1][3] = {{triple[0], triple[1], triple[2]}};
+    if (m_checkRange && CS_llchk(&m_rangeSystem, 1, ll) != 0)
+        return 2;
     return 1;
 }
 
@@ -387,9 +384,8 @@ int CGPSPosition::GetScaleFactorUnlocked(const CString& key, double north, doubl
 
 int CGPSPosition::GetInverseScaleFactor(double latitude, double longitude, double* factor)
 {
-    const std::string key = ansi(m_coordSysKey);
     const double ll[2] = {longitude, latitude};
-    const double scale = CS_scale(key.c_str(), ll);
+    const double scale = CS_scale(m_coordSysKeyAnsi.c_str(), ll);
     // The library's failure value is no scale: dividing by it would hand
     // the localisation a factor of -1/360.
     if (scale == -360.0 || !(scale > 0.0))
@@ -436,7 +432,17 @@ int CGPSPosition::SetCoordSysAndGeoid(const CString& key, const CString& geoid, 
         error = CString(CLoadStr(IDS_KEY_NOT_VALID)) + key;
         return 0;
     }
+    // Receiver threads convert with these members: they change while no
+    // conversion runs (conversions hold the mutex for microseconds; after
+    // the wait the change is made regardless, as it always was).
+    Lock lock(m_convertMutex, kStateWait);
     m_coordSysKey = key;
+    m_coordSysKeyAnsi = ansi(key);
+    if (const cs_Csprm_* prm = CSbcclu(m_coordSysKeyAnsi.c_str())) {
+        m_rangeSystem = *prm;
+        m_rangeSystem.setup = nullptr;  // the library's: not kept
+        m_checkRange = !user_group(*prm);
+    }
     if (geoid.IsEmpty())
         return 0;
     if (m_geoidHandle)
@@ -447,6 +453,9 @@ int CGPSPosition::SetCoordSysAndGeoid(const CString& key, const CString& geoid, 
         m_geoidHandle = CSnewGeoidHeight(path.ToUtf8().c_str());
     if (m_geoidHandle || IsNoGeoid(geoid)) {
         m_geoidName = geoid;
+        m_geoidKind = IsEllipsoidal(geoid)     ? GeoidKind::Ellipsoidal
+                      : IsLibraryHeight(geoid) ? GeoidKind::LibraryHeight
+                                               : GeoidKind::Model;
         return 1;
     }
     std::error_code ec;

@@ -15,12 +15,14 @@
 
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/gnss/G2Data.h"
 #include "app/gnss/G2Profile.h"
 #include "core/CObject.h"
 #include "core/CString.h"
+#include "nvmap/nvmap.h"
 
 class G2;
 struct structModelG2;
@@ -170,7 +172,16 @@ private:
     unsigned long m_calcGeoidTarget = 0;
     HANDLE m_convertMutex = nullptr;
     CString m_coordSysKey;
+    std::string m_coordSysKeyAnsi;  // the key as the library takes it
     CString m_geoidName;
+    // What m_geoidName stands for, decided when it is set: every conversion
+    // asks.
+    enum class GeoidKind { Model, Ellipsoidal, LibraryHeight } m_geoidKind = GeoidKind::Model;
+    // The key's definition as set up when the key was taken, for the range
+    // check of every conversion (no set-up behind it); group "UDS" has no
+    // range to leave.
+    cs_Csprm_ m_rangeSystem{};
+    bool m_checkRange = false;
     CString m_errorText;
     unsigned int m_occupationStart = 0;
     int m_autoRecordMode = 0;

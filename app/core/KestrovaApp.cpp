@@ -371,7 +371,7 @@ void CKestrovaApp::ResetDefaults(int all)
     m_geoCalcVert1.Empty();
     m_geoCalcVert2.Empty();
     m_useNewBrowse = 0;
-    m_dxf = DXFExportOptions();
+    m_dxf = DXFExportSettings();
     m_menuApp.SetMenuShortcuts(0);
     m_hudFontSizeChanged = 1;
     m_instType = 64;

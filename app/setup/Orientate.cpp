@@ -40,3 +40,13 @@ const Pnt* COrientate::GetBacksightPnt()
     Refresh(*backsightPoint, backsightPnt);
     return &backsightPnt;
 }
+
+int COrientate::IsStationPoint(const CString& name, unsigned instType) const
+{
+    if (instType != 2 && instType != 3 && instType != 256)
+        return 0;
+    for (const CgPoint* point : {stationPoint, backsightPoint})
+        if (point && point->getName().CompareNoCase(name) == 0)
+            return 1;
+    return 0;
+}

@@ -19,6 +19,9 @@ public:
     void Clear();
     // 1 when a station point is held.
     int HasStation() const { return stationPoint != nullptr ? 1 : 0; }
+    // 1 when name is, in any letter case, the station's or the backsight's
+    // identifier; only total stations (types 2, 3, 256) stand on a point.
+    int IsStationPoint(const CString& name, unsigned instType) const;
     // The cached copies, refreshed from the points; null without the point.
     const Pnt* GetStationPnt();
     const Pnt* GetBacksightPnt();

@@ -124,6 +124,10 @@ public:
     // Closes the port; always safe.
     void Disconnect(int flag);
     int IsConnected() const { return m_connected; }
+    // 1 while the distance meter already measures continuously (the
+    // observation bar and the stake view keep it running).
+    void SetContinuousEdm(int on) { m_continuousEdm = on ? 1 : 0; }
+    int IsContinuousEdm() const { return m_continuousEdm; }
     // Why the last connection failed; empty after a success.
     CString GetLastError() const { return m_lastError; }
     // Overrides the model's reply time and a request's own (milliseconds;
@@ -225,6 +229,7 @@ private:
     int m_backsightIndex = 0;
     HANDLE m_port = nullptr;
     int m_connected = 0;
+    int m_continuousEdm = 0;
     CString m_lastError;
     DWORD m_replyTimeoutOverride = 0;
     UINT m_loadedInstType = 0;

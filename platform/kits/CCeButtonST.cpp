@@ -20,6 +20,8 @@ BEGIN_MESSAGE_MAP(CCeButtonST, CButton)
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
     ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
+    ON_MESSAGE(BM_SETCHECK, OnSetCheckMessage)
+    ON_MESSAGE(BM_GETCHECK, OnGetCheckMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -103,6 +105,15 @@ DWORD CCeButtonST::SetDefaultColors(BOOL bRepaint) {
     Repaint(bRepaint);
     return BTNST_OK;
 }
+
+LRESULT CCeButtonST::OnSetCheckMessage(WPARAM wParam, LPARAM) {
+    // Updates come at every idle moment: only a change repaints.
+    const int check = wParam == BST_CHECKED ? 1 : 0;
+    if (m_bIsCheckBox && check != m_nCheck) SetCheck(check, TRUE);
+    return 0;
+}
+
+LRESULT CCeButtonST::OnGetCheckMessage(WPARAM, LPARAM) { return m_nCheck ? BST_CHECKED : BST_UNCHECKED; }
 
 void CCeButtonST::SetCheck(int nCheck, BOOL bRepaint) {
     if (!m_bIsCheckBox) return;

@@ -41,6 +41,8 @@ std::string proj_reason(PJconsts* pj)
     return s ? s : "the point lies where the system is not defined";
 }
 
+bool is_pivot(const char* key) { return key && std::strcmp(key, "LL84") == 0; }
+
 int convert(const char* src, const char* dst, double coord[3])
 {
     Guard g(nvmap::detail::Mutex());
@@ -48,14 +50,16 @@ int convert(const char* src, const char* dst, double coord[3])
         Fail("No coordinates were given.");
         return -1;
     }
-    cs_Csprm_* s = CSbcclu(src);
-    if (!s)
+    // "LL84" is the pivot itself and built in (no dictionary replaces it):
+    // the side that names it needs no look-up.
+    cs_Csprm_* s = is_pivot(src) ? nullptr : CSbcclu(src);
+    if (!s && !is_pivot(src))
         return -1;
-    cs_Csprm_* d = CSbcclu(dst);
-    if (!d)
+    cs_Csprm_* d = is_pivot(dst) ? nullptr : CSbcclu(dst);
+    if (!d && !is_pivot(dst))
         return -1;
     PJ_COORD c = proj_coord(coord[0], coord[1], coord[2], 0.0);
-    if (s->setup->toSystem) {
+    if (s && s->setup->toSystem) {
         c = proj_trans(s->setup->toSystem, PJ_INV, c);
         if (!finite3(c)) {
             Fail("The point cannot be converted from " + FieldText(s->csdef.key_nm) + ": " +
@@ -63,7 +67,7 @@ int convert(const char* src, const char* dst, double coord[3])
             return -1;
         }
     }
-    if (d->setup->toSystem) {
+    if (d && d->setup->toSystem) {
         c = proj_trans(d->setup->toSystem, PJ_FWD, c);
         if (!finite3(c)) {
             Fail("The point cannot be converted to " + FieldText(d->csdef.key_nm) + ": " +

@@ -134,7 +134,6 @@ bool datum_steps(const cs_Dtdef_& d, const cs_Eldef_& e, std::string& steps)
 PJ* create(const std::string& text, std::string& why)
 {
     PJ_CONTEXT* ctx = context();
-    proj_context_errno(ctx);
     PJ* pj = proj_create(ctx, text.c_str());
     if (!pj) {
         const char* s = proj_context_errno_string(ctx, proj_context_errno(ctx));

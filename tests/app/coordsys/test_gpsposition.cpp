@@ -97,7 +97,7 @@ TEST_F(Service, ResultsInsideOutsideAndForUserSystems)
 TEST_F(Service, KeysTheDictionariesLackAreKeptAsTheyWereAndReported)
 {
     ASSERT_EQ(gps.SetCoordSysAndGeoid(L"UTM84-11N", kEllipsoidal, error), 1);
-    for (const CString key : {CString(L"NO-SUCH"), CString(L"UTM27-11")}) {
+    for (const CString& key : {CString(L"NO-SUCH"), CString(L"UTM27-11")}) {
         error.Empty();
         EXPECT_EQ(gps.SetCoordSysAndGeoid(key, kEllipsoidal, error), 0);
         EXPECT_EQ(error, CString(CLoadStr(35598)) + key);

@@ -7,6 +7,7 @@
 
 #include "../../nvtools/support/TempDir.h"
 #include "../project/ProjectTestApp.h"
+#include "RawLogTesting.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/Blowfish.h"
@@ -16,18 +17,8 @@
 
 namespace {
 
-CString W(const std::string& s) { return CString::FromUtf8(s); }
-
-Pnt Field(const wchar_t* name, double n, double e, double z, const wchar_t* desc)
-{
-    Pnt p;
-    p.SetIdTxt(name);
-    p.northing = n;
-    p.easting = e;
-    p.elevation = z;
-    p.SetDesc(desc);
-    return p;
-}
+using rawlog_test::Field;
+using rawlog_test::W;
 
 TEST(Blowfish, PublishedTestVectors)
 {
@@ -98,16 +89,7 @@ protected:
     }
     static std::vector<CString> ReadAll(const CString& path, int enciphered)
     {
-        CTDSRaw reader;
-        reader.SetEnciphered(enciphered);
-        reader.SetFileName(path);
-        std::vector<CString> lines;
-        if (!reader.Open(1) || !reader.Rewind())
-            return lines;
-        CString line;
-        while (reader.ReadLine(line, nullptr))
-            lines.push_back(line);
-        return lines;
+        return rawlog_test::ReadLog(path, enciphered);
     }
 
     TempDir dir;

@@ -15,6 +15,7 @@
 #include "../../nvtools/support/TempDir.h"
 #include "../project/ProjectTestApp.h"
 #include "RawLogCrashRecords.h"
+#include "RawLogTesting.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -24,24 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CString W(const std::string& s) { return CString::FromUtf8(s); }
+using rawlog_test::W;
 
 std::string LogName(int enciphered) { return enciphered ? "Job.rae" : "Job.raw"; }
 
-std::vector<CString> ReadLog(const std::string& path, int enciphered)
-{
-    CTDSRaw reader;
-    reader.SetEnciphered(enciphered);
-    reader.SetFileName(W(path));
-    std::vector<CString> lines;
-    if (!reader.Open(1) || !reader.Rewind())
-        return lines;
-    CString line;
-    while (reader.ReadLine(line, nullptr))
-        lines.push_back(line);
-    reader.Close();
-    return lines;
-}
+std::vector<CString> ReadLog(const std::string& path, int enciphered) { return rawlog_test::ReadLog(W(path), enciphered); }
 
 // The lines one whole run of the child writes, by the same writer calls.
 std::vector<CString> ReferenceRun(const std::string& folder, int run, int count)
@@ -50,6 +38,9 @@ std::vector<CString> ReferenceRun(const std::string& folder, int run, int count)
     fs::remove(path);
     CTDSRaw raw;
     raw.SetFileName(W(path));
+    // A bulk run: the reference needs no sync per record.
+    raw.Open(1);
+    raw.SetAutoFlush(0);
     const Pnt station = rawlog_crash::Station();
     for (int i = 0; i < count; ++i) {
         const Pnt p = rawlog_crash::Point(run, i);

@@ -7,6 +7,7 @@
 
 #include "../core/StartedApp.h"
 #include "../../nvtools/support/TempDir.h"
+#include "RawLogTesting.h"
 #include "app/coordsys/CtrlPnt.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
@@ -25,18 +26,8 @@ using kv::ui::test::WindowDriver;
 
 namespace {
 
-CString W(const std::string& s) { return CString::FromUtf8(s); }
-
-Pnt Field(const wchar_t* name, double n, double e, double z, const wchar_t* desc)
-{
-    Pnt p;
-    p.SetIdTxt(name);
-    p.northing = n;
-    p.easting = e;
-    p.elevation = z;
-    p.SetDesc(desc);
-    return p;
-}
+using rawlog_test::Field;
+using rawlog_test::W;
 
 Shot Obs(double hz, double zenith, double sd, double ht)
 {
@@ -363,16 +354,7 @@ TEST_F(RawLogWriters, EachWriterWritesItsLines)
         e.SetFileName(W(enc));
         for (const CString& line : golden)
             ASSERT_EQ(e.WriteLine(line), 1);
-        ASSERT_EQ(e.Open(1), 1);
-        ASSERT_EQ(e.Rewind(), 1);
-        CString line;
-        size_t i = 0;
-        while (e.ReadLine(line, nullptr)) {
-            ASSERT_LT(i, golden.size()) << c.name;
-            EXPECT_EQ(line, golden[i]) << c.name;
-            ++i;
-        }
-        EXPECT_EQ(i, golden.size()) << c.name;
+        EXPECT_EQ(rawlog_test::ReadLog(W(enc), 1), golden) << c.name;
     }
 }
 
