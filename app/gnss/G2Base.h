@@ -455,6 +455,8 @@ protected:
     // Radio dialogue parts (G2Radio.cpp).
     PortState SavePort();
     void RestorePort(const PortState& state);
+    // Runs body with the port given to the radio of kind, then gives it back.
+    int RadioDialogue(int kind, const std::function<void(int&)>& body);
     int RadioCommand(const char* command, int timeoutSeconds = -1);
     int RadioBinary(const unsigned char* bytes, int length, int timeoutSeconds = -1);
     // A Pacific Crest binary request: 01, code, data and its check byte.

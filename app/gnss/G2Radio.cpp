@@ -216,42 +216,51 @@ bool G2Base::EnterTextRadio()
 // ---------------------------------------------------------------------------
 // Direct dialogues.
 
-int G2Base::QueryRadio(int kind)
+int G2Base::RadioDialogue(int kind, const std::function<void(int&)>& body)
 {
-    if (kind != 2 && kind != 0x2000000 && kind != 8 && kind != 0x4000000 && kind != 2048)
-        return 0;
+    // The radio's replies must not be taken for the receiver's, and a radio
+    // in command mode is silent long enough to look like a lost link.
     const PortState saved = SavePort();
     m_port->SetInactivityCheck(0);
     SetParseMode(1);
     m_radioKind.store(kind);
-    {
-        std::lock_guard<std::recursive_mutex> work(m_workMutex);
-        m_radioConfig.Clear();
-        if (kind == 2 || kind == 0x2000000 || kind == 2048)
-            m_radioConfig.title = Wide(RadioName(kind));
-    }
     int result = 0;
-    DirectQuery(kind, result);
+    body(result);
     m_radioKind.store(1);
     SetParseMode(0);
     RestorePort(saved);
     return result;
 }
 
+namespace {
+
+bool IsDirectRadio(int kind)
+{
+    return kind == 2 || kind == 0x2000000 || kind == 8 || kind == 0x4000000 || kind == 2048;
+}
+
+}  // namespace
+
+int G2Base::QueryRadio(int kind)
+{
+    if (!IsDirectRadio(kind))
+        return 0;
+    return RadioDialogue(kind, [this, kind](int& result) {
+        {
+            std::lock_guard<std::recursive_mutex> work(m_workMutex);
+            m_radioConfig.Clear();
+            if (kind == 2 || kind == 0x2000000 || kind == 2048)
+                m_radioConfig.title = Wide(RadioName(kind));
+        }
+        DirectQuery(kind, result);
+    });
+}
+
 int G2Base::ConfigureRadio(int kind)
 {
-    if (kind != 2 && kind != 0x2000000 && kind != 8 && kind != 0x4000000 && kind != 2048)
+    if (!IsDirectRadio(kind))
         return 0;
-    const PortState saved = SavePort();
-    m_port->SetInactivityCheck(0);
-    SetParseMode(1);
-    m_radioKind.store(kind);
-    int result = 0;
-    DirectConfigure(kind, result);
-    m_radioKind.store(1);
-    SetParseMode(0);
-    RestorePort(saved);
-    return result;
+    return RadioDialogue(kind, [this, kind](int& result) { DirectConfigure(kind, result); });
 }
 
 void G2Base::FillPowerList(int lowest, int highest, int current)
@@ -542,23 +551,17 @@ void G2Base::DirectConfigure(int kind, int& result)
 
 int G2Base::QueryRadioPassThrough(int kind, const char* prefix, RadioSettings* out)
 {
-    const PortState saved = SavePort();
-    m_port->SetInactivityCheck(0);
-    SetParseMode(1);
-    m_radioKind.store(kind);
-    {
-        std::lock_guard<std::recursive_mutex> work(m_workMutex);
-        m_radioConfig.Clear();
-        ResetRadioSettings(m_radioSettings);
-        m_radioSettings.kind = kind;
-        m_passThroughText.clear();
-        m_protocolSection = false;
-    }
-    int result = 0;
-    PassThroughQuery(kind, prefix ? prefix : "", result);
-    m_radioKind.store(1);
-    SetParseMode(0);
-    RestorePort(saved);
+    const int result = RadioDialogue(kind, [&](int& r) {
+        {
+            std::lock_guard<std::recursive_mutex> work(m_workMutex);
+            m_radioConfig.Clear();
+            ResetRadioSettings(m_radioSettings);
+            m_radioSettings.kind = kind;
+            m_passThroughText.clear();
+            m_protocolSection = false;
+        }
+        PassThroughQuery(kind, prefix ? prefix : "", r);
+    });
     if (out) {
         std::lock_guard<std::recursive_mutex> work(m_workMutex);
         out->Assign(m_radioSettings);
@@ -569,21 +572,15 @@ int G2Base::QueryRadioPassThrough(int kind, const char* prefix, RadioSettings* o
 int G2Base::ConfigureRadioPassThrough(int kind, const char* prefix, int mode, int value, int protocol, int power,
                                       RadioSettings* settings)
 {
-    const PortState saved = SavePort();
-    m_port->SetInactivityCheck(0);
-    SetParseMode(1);
-    m_radioKind.store(kind);
-    {
-        std::lock_guard<std::recursive_mutex> work(m_workMutex);
-        if (settings)
-            m_radioSettings.Assign(*settings);
-        m_passThroughText.clear();
-    }
-    int result = 0;
-    PassThroughConfigure(kind, prefix ? prefix : "", mode, value, protocol, power, result);
-    m_radioKind.store(1);
-    SetParseMode(0);
-    RestorePort(saved);
+    const int result = RadioDialogue(kind, [&](int& r) {
+        {
+            std::lock_guard<std::recursive_mutex> work(m_workMutex);
+            if (settings)
+                m_radioSettings.Assign(*settings);
+            m_passThroughText.clear();
+        }
+        PassThroughConfigure(kind, prefix ? prefix : "", mode, value, protocol, power, r);
+    });
     if (settings) {
         std::lock_guard<std::recursive_mutex> work(m_workMutex);
         settings->Assign(m_radioSettings);
@@ -1293,29 +1290,20 @@ int G2Base::ParseLinkRadio(const std::string& replyIn, const std::string& comman
         }
         return 0;
     }
-    if (Contains(command, "link chan")) {
-        s.currentChannel = value;
-        return done(0);
-    }
-    if (Contains(command, "link prot")) {
-        s.protocol = value;
-        return done(0);
-    }
-    if (Contains(command, "link mod")) {
-        s.modulation = value;
-        return done(0);
-    }
-    if (Contains(command, "link scram")) {
-        s.scrambling = value;
-        return done(0);
+    static const std::pair<const char*, int RadioSettings::*> kLinkValues[] = {
+        {"link chan", &RadioSettings::currentChannel}, {"link prot", &RadioSettings::protocol},
+        {"link mod", &RadioSettings::modulation},       {"link scram", &RadioSettings::scrambling},
+        {"link pwrw", &RadioSettings::power},
+    };
+    for (const auto& [name, member] : kLinkValues) {
+        if (Contains(command, name)) {
+            s.*member = value;
+            return done(0);
+        }
     }
     if (Contains(command, "link space")) {
         static const int kSpacing[] = {25000, 12500, 6250, 20000};
         s.channelSpacing = value >= 0 && value <= 3 ? kSpacing[value] : 0;
-        return done(0);
-    }
-    if (Contains(command, "link pwrw")) {
-        s.power = value;
         return done(0);
     }
     if (Contains(command, "state chan")) {
