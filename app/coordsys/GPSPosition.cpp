@@ -237,7 +237,7 @@ int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, doub
         *east = triple[0];
     if (elevation)
         *elevation = m_geoidKind == GeoidKind::LibraryHeight ? triple[2] : height - separation;
-    m_reversedAxes = std::strncmp(m_rangeSystem.csdef.prj_knm, "SOTM", sizeof m_rangeSystem.csdef.prj_knm) == 0 ? 1 : 0;
+    m_reversedAxes = m_southOriented ? 1 : 0;
     // The useful range is checked on the geodetic side, which the position
     // already has: no second conversion for every fix.
     const double ll[1][3] = {{longitude, latitude, height}};
@@ -442,6 +442,7 @@ int CGPSPosition::SetCoordSysAndGeoid(const CString& key, const CString& geoid, 
         m_rangeSystem = *prm;
         m_rangeSystem.setup = nullptr;  // the library's: not kept
         m_checkRange = !user_group(*prm);
+        m_southOriented = std::strncmp(prm->csdef.prj_knm, "SOTM", sizeof prm->csdef.prj_knm) == 0;
     }
     if (geoid.IsEmpty())
         return 0;

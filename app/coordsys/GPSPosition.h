@@ -182,6 +182,8 @@ private:
     // range to leave.
     cs_Csprm_ m_rangeSystem{};
     bool m_checkRange = false;
+    // The key's projection is south-oriented ("SOTM"): its axes are reversed.
+    bool m_southOriented = false;
     CString m_errorText;
     unsigned int m_occupationStart = 0;
     int m_autoRecordMode = 0;

@@ -55,6 +55,7 @@ struct Mutex : Object {
     DWORD owner = 0;
     LONG recursion = 0;
     bool abandoned = false;
+    bool listed = false;  // in State::owned
 };
 
 struct Thread : Object {
@@ -71,12 +72,29 @@ struct State {
     std::mutex lock;
     std::unordered_map<uintptr_t, std::shared_ptr<Object>> handles;
     std::unordered_map<std::wstring, std::weak_ptr<Object>> names;
-    // Owned mutexes, so a thread's end can abandon what it still holds.
+    // Mutexes that have had an owner, so a thread's end can abandon what it
+    // still holds. A released mutex stays listed until it is abandoned or its
+    // last handle is closed: a conversion takes and releases one for every
+    // position, and the list's reference counting cost more than the wait.
     std::vector<std::shared_ptr<Mutex>> owned;
     // Other layers' handles, with what closes each.
     std::unordered_map<uintptr_t, std::function<BOOL()>> foreign;
     // Handle values are never reused, so a closed handle stays invalid.
     uintptr_t nextHandle = 0x1000;
+    // The last handle looked up and its table entry (entries do not move
+    // when the table grows): a thread that waits and releases one mutex for
+    // every conversion finds it without hashing. Forgotten when its entry
+    // is erased.
+    uintptr_t lastHandle = 0;
+    const std::shared_ptr<Object>* lastObject = nullptr;
+    void erase_handle(std::unordered_map<uintptr_t, std::shared_ptr<Object>>::iterator it)
+    {
+        if (it->first == lastHandle) {
+            lastHandle = 0;
+            lastObject = nullptr;
+        }
+        handles.erase(it);
+    }
 };
 
 // Never destroyed: threads still running when the process exits may use it.
@@ -89,10 +107,17 @@ State& state()
 std::atomic<DWORD> g_nextThreadId{1};
 thread_local DWORD t_threadId = 0;
 
+void ensure_exit_guard();
+
+// A thread this layer did not start gets its number here, and with it the
+// guard that abandons its mutexes at its end: only a numbered thread can own
+// one, and the waits and releases pay for one thread-local look-up, not two.
 DWORD current_thread_id()
 {
-    if (t_threadId == 0)
+    if (t_threadId == 0) {
         t_threadId = g_nextThreadId.fetch_add(1);
+        ensure_exit_guard();
+    }
     return t_threadId;
 }
 
@@ -107,10 +132,20 @@ HANDLE add_handle(State& s, const std::shared_ptr<Object>& obj)
     return reinterpret_cast<HANDLE>(value);
 }
 
-std::shared_ptr<Object> find_handle(State& s, HANDLE h)
+// A reference into the table, valid while the lock is held and the handle
+// stays open: the look-ups of every wait and release copy no shared pointer.
+const std::shared_ptr<Object>& find_handle(State& s, HANDLE h)
 {
-    auto it = s.handles.find(reinterpret_cast<uintptr_t>(h));
-    return it == s.handles.end() ? nullptr : it->second;
+    static const std::shared_ptr<Object> none;
+    const auto key = reinterpret_cast<uintptr_t>(h);
+    if (key != 0 && key == s.lastHandle)
+        return *s.lastObject;
+    auto it = s.handles.find(key);
+    if (it == s.handles.end())
+        return none;
+    s.lastHandle = key;
+    s.lastObject = &it->second;
+    return it->second;
 }
 
 bool is_signalled(const Object& o, DWORD thread)
@@ -144,7 +179,10 @@ bool acquire(State& s, const std::shared_ptr<Object>& o, DWORD thread)
         if (m.owner == 0) {
             m.owner = thread;
             m.recursion = 1;
-            s.owned.push_back(std::static_pointer_cast<Mutex>(o));
+            if (!m.listed) {
+                s.owned.push_back(std::static_pointer_cast<Mutex>(o));
+                m.listed = true;
+            }
         } else {
             ++m.recursion;
         }
@@ -211,6 +249,7 @@ void abandon_owned_by(State& s, DWORD thread)
         m->owner = 0;
         m->recursion = 0;
         m->abandoned = true;
+        m->listed = false;
         wake_waiters(s, *m);
     }
 }
@@ -294,7 +333,7 @@ HANDLE open_object(Kind kind, LPCTSTR name)
 template <class T>
 T* find_kind(State& s, HANDLE h, Kind kind)
 {
-    auto obj = find_handle(s, h);
+    const auto& obj = find_handle(s, h);
     if (!obj || obj->kind != kind) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -328,7 +367,6 @@ void DeleteCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_destroy(&cs->m
 
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCTSTR name)
 {
-    ensure_exit_guard();
     State& s = state();
     std::lock_guard<std::mutex> lk(s.lock);
     const DWORD self = current_thread_id();
@@ -339,8 +377,11 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCTSTR name)
             m.recursion = 1;
         }
     });
-    if (h && !existed && initialOwner)
-        s.owned.push_back(std::static_pointer_cast<Mutex>(find_handle(s, h)));
+    if (h && !existed && initialOwner) {
+        auto m = std::static_pointer_cast<Mutex>(find_handle(s, h));
+        m->listed = true;
+        s.owned.push_back(std::move(m));
+    }
     return h;
 }
 
@@ -359,9 +400,6 @@ BOOL ReleaseMutex(HANDLE h)
     }
     if (--m->recursion == 0) {
         m->owner = 0;
-        s.owned.erase(std::remove_if(s.owned.begin(), s.owned.end(),
-                                     [m](const std::shared_ptr<Mutex>& p) { return p.get() == m; }),
-                      s.owned.end());
         wake_waiters(s, *m);
     }
     return TRUE;
@@ -445,11 +483,20 @@ BOOL CloseHandle(HANDLE h)
             s.foreign.erase(foreign);
         } else {
             obj = std::move(it->second);
-            s.handles.erase(it);
+            s.erase_handle(it);
             if (--obj->handleCount == 0 && !obj->name.empty()) {
                 auto named = s.names.find(obj->name);
                 if (named != s.names.end() && named->second.lock() == obj)
                     s.names.erase(named);
+            }
+            // A free mutex nobody can name any more leaves the list; a held
+            // one stays until its owner's end abandons it.
+            if (obj->handleCount == 0 && obj->kind == Kind::Mutex) {
+                auto& m = static_cast<Mutex&>(*obj);
+                if (m.listed && m.owner == 0) {
+                    s.owned.erase(std::remove(s.owned.begin(), s.owned.end(), obj), s.owned.end());
+                    m.listed = false;
+                }
             }
         }
     }
@@ -467,7 +514,6 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    ensure_exit_guard();
     State& s = state();
     std::unique_lock<std::mutex> lk(s.lock);
 
@@ -513,10 +559,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     // An object that is free already is taken without making a waiter: the
     // conversions take their mutex for every position a receiver reports.
     {
-        ensure_exit_guard();
         State& s = state();
         std::lock_guard<std::mutex> lk(s.lock);
-        const std::shared_ptr<Object> obj = find_handle(s, handle);
+        const std::shared_ptr<Object>& obj = find_handle(s, handle);
         const DWORD thread = current_thread_id();
         if (obj && is_signalled(*obj, thread))
             return acquire(s, obj, thread) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
@@ -560,7 +605,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
         }).detach();
     } catch (const std::system_error&) {
         std::lock_guard<std::mutex> lk(s.lock);
-        s.handles.erase(reinterpret_cast<uintptr_t>(h));
+        if (auto it = s.handles.find(reinterpret_cast<uintptr_t>(h)); it != s.handles.end())
+            s.erase_handle(it);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

@@ -43,6 +43,64 @@ std::string proj_reason(PJconsts* pj)
 
 bool is_pivot(const char* key) { return key && std::strcmp(key, "LL84") == 0; }
 
+// The systems of the last conversion, by the keys as they were spelled. A
+// receiver converts every fix between the same two keys, and the cache's
+// letter-case-blind walk costs a fair part of a short projection. Only the
+// library's lock touches it; it is emptied with the system cache, whose
+// entries it points into.
+struct LastPair {
+    char src[24];
+    char dst[24];
+    cs_Csprm_* s;
+    cs_Csprm_* d;
+    bool valid;
+};
+LastPair g_lastPair{};
+
+// strncmp over 24 bytes, written out: the keys are a dozen characters, and
+// the library call's set-up outweighs them.
+bool same_spelling(const char* key, const char (&memo)[24])
+{
+    for (std::size_t i = 0; i < sizeof memo; ++i) {
+        if (key[i] != memo[i])
+            return false;
+        if (key[i] == '\0')
+            return true;
+    }
+    return true;
+}
+
+void remember(char (&memo)[24], const char* key)
+{
+    std::memset(memo, 0, sizeof memo);
+    std::memcpy(memo, key, ::strnlen(key, sizeof memo));
+}
+
+// The pivot side is null. False when a key is not a usable system (the
+// reason given by the look-up).
+bool resolve(const char* src, const char* dst, cs_Csprm_*& s, cs_Csprm_*& d)
+{
+    if (g_lastPair.valid && src && dst && same_spelling(src, g_lastPair.src) && same_spelling(dst, g_lastPair.dst)) {
+        s = g_lastPair.s;
+        d = g_lastPair.d;
+        return true;
+    }
+    // "LL84" is the pivot itself and built in (no dictionary replaces it):
+    // the side that names it needs no look-up.
+    s = is_pivot(src) ? nullptr : CSbcclu(src);
+    if (!s && !is_pivot(src))
+        return false;
+    d = is_pivot(dst) ? nullptr : CSbcclu(dst);
+    if (!d && !is_pivot(dst))
+        return false;
+    remember(g_lastPair.src, src);
+    remember(g_lastPair.dst, dst);
+    g_lastPair.s = s;
+    g_lastPair.d = d;
+    g_lastPair.valid = true;
+    return true;
+}
+
 int convert(const char* src, const char* dst, double coord[3])
 {
     Guard g(nvmap::detail::Mutex());
@@ -50,13 +108,9 @@ int convert(const char* src, const char* dst, double coord[3])
         Fail("No coordinates were given.");
         return -1;
     }
-    // "LL84" is the pivot itself and built in (no dictionary replaces it):
-    // the side that names it needs no look-up.
-    cs_Csprm_* s = is_pivot(src) ? nullptr : CSbcclu(src);
-    if (!s && !is_pivot(src))
-        return -1;
-    cs_Csprm_* d = is_pivot(dst) ? nullptr : CSbcclu(dst);
-    if (!d && !is_pivot(dst))
+    cs_Csprm_* s = nullptr;
+    cs_Csprm_* d = nullptr;
+    if (!resolve(src, dst, s, d))
         return -1;
     PJ_COORD c = proj_coord(coord[0], coord[1], coord[2], 0.0);
     if (s && s->setup->toSystem) {
@@ -430,6 +484,7 @@ int CS_cschk(const cs_Csdef_* def, int flags, int errors[], int size)
 void nvmap::ClearSystemCache()
 {
     Guard g(nvmap::detail::Mutex());
+    g_lastPair = LastPair{};
     while (csCscachP) {
         cs_Cscache_* entry = csCscachP;
         csCscachP = entry->next;

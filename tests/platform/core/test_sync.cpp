@@ -392,6 +392,38 @@ TEST(Mutex, ThreadNotStartedHereAlsoAbandonsIt)
     CloseHandle(m);
 }
 
+TEST(Mutex, TakenReleasedAndTakenAgainItIsStillAbandonedAndClosedItIsGone)
+{
+    // A thread not started here takes it twice over with a release between:
+    // its end still abandons what it holds at that moment.
+    HANDLE m = CreateMutex(nullptr, FALSE, L"kv-test-retaken");
+    std::thread([m] {
+        EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(m));
+        EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+    }).join();
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED_0);
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_FALSE(ReleaseMutex(m));
+
+    // The last handle closed, the name makes a new, free mutex, and the old
+    // handle, looked up a moment ago, is invalid.
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_TRUE(CloseHandle(m));
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_FAILED);
+    EXPECT_FALSE(ReleaseMutex(m));
+    HANDLE again = CreateMutex(nullptr, FALSE, L"kv-test-retaken");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(join(run([again] {
+                  const DWORD r = WaitForSingleObject(again, 0);
+                  ReleaseMutex(again);
+                  return r;
+              })),
+              WAIT_OBJECT_0);
+    CloseHandle(again);
+}
+
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
 {
     CRITICAL_SECTION cs;

@@ -413,3 +413,37 @@ TEST(NvmapGroups, GroupsEnumerateWithCutTexts)
     EXPECT_EQ(std::strlen(description), 4u);
     EXPECT_EQ(CS_csGrpEnum(-1, name, sizeof name, description, sizeof description), -1);
 }
+
+TEST(NvmapCache, ConversionsFollowTheCacheAndTheKeysSpelling)
+{
+    Dictionaries d;
+    UserSystem site("SITE:TM", "TM", kGrs80A, kGrs80B);
+    site.cs.prj_prm[0] = -117.0;
+    site.cs.x_off = 500000.0;
+    site.file();
+    double first[3] = {-117.5, 34.0, 0.0};
+    ASSERT_EQ(CS_cnvrt("LL84", "SITE:TM", first), 0) << error_text();
+    // The key in another letter case is the same system.
+    double other[3] = {-117.5, 34.0, 0.0};
+    ASSERT_EQ(CS_cnvrt("LL84", "site:tm", other), 0) << error_text();
+    EXPECT_EQ(other[0], first[0]);
+    EXPECT_EQ(other[1], first[1]);
+    // Redefined and the cache emptied, the next conversion takes the new
+    // definition, not the one the last conversion used.
+    site.cs.x_off = 600000.0;
+    ASSERT_NE(CS_csupd(&site.cs, 0), -1);
+    nvmap::ClearSystemCache();
+    double moved[3] = {-117.5, 34.0, 0.0};
+    ASSERT_EQ(CS_cnvrt("LL84", "SITE:TM", moved), 0) << error_text();
+    EXPECT_NEAR(moved[0] - first[0], 100000.0, 1e-6);
+    EXPECT_NEAR(moved[1], first[1], 1e-6);
+    // After the library is released the key is looked up again; an unknown
+    // one still fails.
+    CS_recvr();
+    double back[3] = {moved[0], moved[1], 0.0};
+    ASSERT_EQ(CS_cnvrt("SITE:TM", "LL84", back), 0) << error_text();
+    EXPECT_NEAR(back[0], -117.5, 1e-9);
+    EXPECT_NEAR(back[1], 34.0, 1e-9);
+    double none[3] = {-117.5, 34.0, 0.0};
+    EXPECT_NE(CS_cnvrt("LL84", "NO:SUCH", none), 0);
+}
