@@ -122,7 +122,7 @@ void CSplashDlg::OnPaint()
     CRect window;
     GetWindowRect(&window);
     if (window.left != 0 || window.top != 0 || window.Width() != width || window.Height() != height)
-        SetWindowPos(&CWnd::wndTop, 0, 0, width, height, SWP_SHOWWINDOW);
+        SetWindowPos(&CWnd::wndTop, 0, 0, width, height, 0);
 
     POINT version{};
     POINT overlay{};
