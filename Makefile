@@ -6,6 +6,7 @@ BENCH_DIR   = build/bench
 FUZZ_DIR    = build/fuzz
 FUZZ_SECONDS ?= 60
 PROGRAM     = $(RELEASE_DIR)/Programs/KVLumoTS
+LAUNCHER    = $(RELEASE_DIR)/Programs/SplashLumoTS
 
 .PHONY: deps run test bench fuzz clean
 
@@ -15,7 +16,8 @@ deps:
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	@if [ -x $(PROGRAM) ]; then exec $(PROGRAM); \
+	@if [ -x $(LAUNCHER) ]; then exec $(LAUNCHER); \
+	elif [ -x $(PROGRAM) ]; then exec $(PROGRAM); \
 	else echo "Built everything; there is no program to start yet."; fi
 
 test: deps

@@ -24,6 +24,8 @@ PACKAGES=(
   libxml2-utils
   python3-dbfread python3-pyshp shapelib python3-ezdxf
   proj-bin geographiclib-tools
+  # The launcher's shortcuts (freedesktop entries) are checked by its validator.
+  desktop-file-utils
 )
 
 missing=()

@@ -1,18 +1,13 @@
-// Bitmaps and icons of the resource library made into drawable bitmaps.
+// Bitmaps and icons of the resource library made into drawable bitmaps (the
+// drawing layer decodes them; the launcher, which links no app library,
+// shares the decoders).
 #pragma once
 
-#include <cstddef>
-
-#include "core/wintypes.h"
-#include "draw/GdiObjects.h"
+#include "draw/BitmapFile.h"
 
 namespace kv::app {
 
-// A Windows bitmap file (BMP: uncompressed 1, 4, 8, 24 or 32 bits a pixel);
-// null when the bytes are not one. The caller deletes the bitmap.
-HBITMAP DecodeBitmap(const BYTE* data, size_t size);
-// The first picture of an icon file (ICO: PNG or bitmap pictures); null when
-// the bytes are not one.
-HBITMAP DecodeIcon(const BYTE* data, size_t size);
+using kv::draw::DecodeBitmap;
+using kv::draw::DecodeIcon;
 
 }  // namespace kv::app

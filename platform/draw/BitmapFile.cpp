@@ -1,4 +1,4 @@
-#include "app/core/ResourceImages.h"
+#include "draw/BitmapFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "draw/Png.h"
 
-namespace kv::app {
+namespace kv::draw {
 namespace {
 
 // Larger pictures are no resource of this program.
@@ -117,10 +117,10 @@ HBITMAP DecodeIcon(const BYTE* data, size_t size)
     const BYTE* picture = data + offset;
     static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (std::equal(kPng, kPng + 8, picture)) {
-        kv::draw::PngPicture png;
+        PngPicture png;
         if (!png.load(picture, length))
             return nullptr;
-        const kv::draw::Image& img = png.pixels();
+        const Image& img = png.pixels();
         std::vector<uint8_t> out(static_cast<size_t>(img.width) * img.height * 4);
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x) {
@@ -136,4 +136,4 @@ HBITMAP DecodeIcon(const BYTE* data, size_t size)
     return decode_dib(picture, length, 0, true);
 }
 
-}  // namespace kv::app
+}  // namespace kv::draw
