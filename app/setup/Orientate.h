@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compute/Pnt.h"
+#include "compute/Shot.h"
 
 class CgPoint;
 
@@ -18,6 +19,10 @@ public:
     void Clear();
     // 1 when a station point is held.
     int HasStation() const { return stationPoint != nullptr ? 1 : 0; }
+    // 1 when the station point is known and the station and height are set
+    // (and, with backsightRequired 1, the backsight observed); a backsight
+    // point then gives the backsight azimuth.
+    int IsReady(int backsightRequired);
     // The cached copies, refreshed from the points; null without the point.
     const Pnt* GetStationPnt();
     const Pnt* GetBacksightPnt();
@@ -27,6 +32,7 @@ public:
     Pnt stationPnt;
     Pnt backsightPnt;
     double backsightAzimuth = 0.0;  // degrees
+    Shot backsightReading;           // the observation of the backsight
     double instrumentHeight = 0.0;  // job length units
     int stationSet = 0;
     int backsightObserved = 0;

@@ -7,6 +7,7 @@
 #include "app/core/DlgReconnect.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/Prompt.h"
+#include "app/setup/ProfileT2.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
@@ -79,7 +80,17 @@ struct Power : ::testing::Test {
     {
         a().SetInstType(2);
         ASSERT_TRUE(a().GetT2()->SelectModel(kModelManual, 1));
+        UseFakePort();
         ASSERT_EQ(a().GetT2()->Connect(nullptr), 1);
+    }
+    // The profile reaches the instrument on "COM1:" and bears the model's
+    // name.
+    void UseFakePort()
+    {
+        PortSettings port = a().GetT2()->GetPortSettings(0);
+        port.m_port = 1;
+        a().GetT2()->SetPortSettings(port, 0);
+        a().GetT2()->GetProfile()->m_name = L"Manual";
     }
     ProgramFolder folder;
     ViewedApp app;
@@ -97,7 +108,9 @@ TEST_F(Power, ResumeWithTheTotalStationStillThereReconnectsWithoutAsking)
     // No handler is queued: a reconnect prompt would fail the test.
     Resume();
     EXPECT_EQ(a().GetT2()->IsConnected(), 1);
-    EXPECT_EQ(bar()->GetRefreshCount(), refreshes + 1);
+    // The bar is refreshed (the driver also tells it of the link closing
+    // and opening again).
+    EXPECT_GT(bar()->GetRefreshCount(), refreshes);
 }
 
 TEST_F(Power, OtherNotificationsAreIgnored)
@@ -238,6 +251,7 @@ TEST_F(Power, AutomaticReconnectConnectsAThereInstrumentWithoutAsking)
     FakePort port;
     a().SetInstType(2);
     ASSERT_TRUE(a().GetT2()->SelectModel(kModelManual, 1));
+    UseFakePort();
     CountingSelection selection;
     struct Case {
         int automatic;
