@@ -15,6 +15,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/setup/ProfileT2.h"
 #include "app/setup/ScanDriver.h"
+#include "app/setup/SetupManager.h"
 #include "app/setup/TargetCollection.h"
 #include "app/totalstation/GPSSerial.h"
 #include "framework/CWnd.h"
@@ -348,6 +349,13 @@ int T2::GetOnboardLinkType() const
     if (code == 0x10000004)
         return 4;
     return 0;
+}
+
+int T2::IsStationOriented() const
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    return setup && setup->GetOrientate()->IsReady(1) ? 1 : 0;
 }
 
 // --- EDM modes ---

@@ -198,6 +198,9 @@ public:
     int IsFlaggedModelIdle() const;
     // 1 to 4 by the robot make the instrument type 2 runs on, else 0.
     int GetOnboardLinkType() const;
+    // 1 when the station setup's orientation is complete, backsight
+    // observed.
+    int IsStationOriented() const;
 
     // --- EDM modes (T2.cpp) ---
     CString GetEdmModeName(int index) const;
@@ -439,8 +442,6 @@ public:
     void ClearBlockBuffer();
 
 private:
-    friend struct T2Threads;
-
     // Connecting steps (T2Link.cpp).
     int OpenInstrumentLink(CWnd* progress);
     int WakeInstrument(CWnd* progress, CString* error);
@@ -520,7 +521,6 @@ private:
     double m_softwareVersion = 0.0;
     double m_trackHz = kUnset, m_trackZenith = kUnset, m_trackSlope = kUnset;  // under m_trackMutex
     int m_trackNew = 0;
-    ULONGLONG m_trackTick = 0;
     std::atomic<int> m_featureAvailable{0};
     std::atomic<int> m_replyValue{0};
     std::atomic<int> m_downloadBlockCount{0};
@@ -531,19 +531,13 @@ private:
     std::atomic<int> m_linkWasLost{0};
     std::atomic<int> m_pausePolling{0};
     std::atomic<int> m_locked{0};  // 0 not locked, 1 locked, 2 being regained
-    std::atomic<int> m_searchRunning{0};
     std::atomic<int> m_guideLightOn{0};
     std::atomic<int> m_atrOn{0};
     std::atomic<int> m_trackingActive{0};
     std::atomic<int> m_continuousEdm{0};
     std::atomic<int> m_levelModeOn{0};
-    std::atomic<int> m_pulseModeOn{0};
-    std::atomic<int> m_pulsePaused{0};
-    std::atomic<int> m_edmChangePending{1};
     std::atomic<int> m_onboardFeature{0};
     std::atomic<int> m_onboardFeatureConfirmed{0};
-    std::atomic<double> m_turnSpeedHz{0.0}, m_turnSpeedV{0.0};
-    int m_defaultMeasureMode = 1;
     int m_targetSide = 1;
     int m_targetType = 1, m_previousTargetType = 1;
 

@@ -176,7 +176,8 @@ int T2::SendPieces(const char* text, int length, char separator, int waitSeconds
 {
     if (timedOut)
         *timedOut = 0;
-    if (!text || !m_response)
+    // Length 0 is an absent command.
+    if (!text || !m_response || length == 0)
         return 0;
     CGPSSerial* link = port == 1 ? m_laserLink.get() : m_link.get();
     if (!link)

@@ -7,7 +7,6 @@
 #include "app/core/DlgReconnect.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/Prompt.h"
-#include "app/setup/ProfileT2.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
@@ -83,14 +82,12 @@ struct Power : ::testing::Test {
         UseFakePort();
         ASSERT_EQ(a().GetT2()->Connect(nullptr), 1);
     }
-    // The profile reaches the instrument on "COM1:" and bears the model's
-    // name.
+    // The profile reaches the instrument on "COM1:".
     void UseFakePort()
     {
         PortSettings port = a().GetT2()->GetPortSettings(0);
         port.m_port = 1;
         a().GetT2()->SetPortSettings(port, 0);
-        a().GetT2()->GetProfile()->m_name = L"Manual";
     }
     ProgramFolder folder;
     ViewedApp app;
@@ -212,7 +209,9 @@ TEST_F(Power, LostTotalStationAsksAndOkEndsTheReconnect)
     app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
         ++prompts;
         EXPECT_EQ(d.template_id(), a().IsLandscape() ? IDD_RECONNECT_WIDE : IDD_RECONNECT);
-        EXPECT_EQ(d.text(IDC_RECONNECT_BUTTON), CString(CLoadStr(15892)) + L" <Total Station> Manual");
+        // The instrument goes by its profile's name.
+        EXPECT_EQ(d.text(IDC_RECONNECT_BUTTON),
+                  CString(CLoadStr(15892)) + L" <Total Station> " + a().GetT2()->GetProfileName());
         d.click(IDOK);
     });
     Resume();
