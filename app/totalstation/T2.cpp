@@ -10,15 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <iterator>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
 #include "app/setup/ProfileT2.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/SetupManager.h"
 #include "app/setup/TargetCollection.h"
 #include "app/totalstation/GPSSerial.h"
 #include "framework/CWnd.h"
+#include "framework/controls.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
 
@@ -773,4 +776,102 @@ double T2::ParseUnitAngle(const std::string& label, const std::string& text)
     default:
         return 0.0;
     }
+}
+
+// --- Angles for the instruments and the surveyor's choices ---
+
+void T2::SplitAngleDms(double angle, int precision, int* degrees, int* minutes, double* seconds)
+{
+    double a = std::isfinite(angle) ? std::fmod(angle, 360.0) : 0.0;
+    if (a < 0.0)
+        a += 360.0;
+    double sign = 1.0, d = 0.0, m = 0.0, s = 0.0;
+    CSurveyUtility::SplitDms(a, precision < 0 ? 0 : precision, &sign, &d, &m, &s);
+    // Seconds rounded up to a full circle wrap to 0.
+    if (d >= 360.0)
+        d -= 360.0;
+    if (degrees)
+        *degrees = static_cast<int>(d);
+    if (minutes)
+        *minutes = static_cast<int>(m);
+    if (seconds)
+        *seconds = s;
+}
+
+int T2::CheckTolerances(const CString& title, double horizontal, double vertical, double distance)
+{
+    const CProfileT2& p = *m_profile;
+    CSurveyUtility* util = SurveyUtility();
+    CString text;
+    CString line;
+    if (std::fabs(horizontal) > p.m_toleranceHorzAngle) {
+        line.Format(CString(CLoadStr(34907)), p.m_toleranceHorzAngle);
+        text += line + L"\").\n";
+    }
+    if (std::fabs(vertical) > p.m_toleranceVertAngle) {
+        line.Format(CString(CLoadStr(34908)), p.m_toleranceVertAngle);
+        text += line + L"\").\n";
+    }
+    const double tolerance = util ? util->ConvertLength(p.m_toleranceDistance, 1, 0) : p.m_toleranceDistance;
+    if (std::fabs(distance) > tolerance) {
+        CString shown;
+        if (util)
+            util->FormatDistance(shown, tolerance, {});
+        else
+            shown.Format(L"%.3f", tolerance);
+        line.Format(CString(CLoadStr(34909)), static_cast<LPCTSTR>(shown));
+        text += line;
+    }
+    if (text.IsEmpty())
+        return 1;
+    text += CString(CLoadStr(35511));
+    CPrompt prompt(title);
+    return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
+}
+
+void T2::FillLaserPointerIntensities(CComboBox* list) const
+{
+    if (!list)
+        return;
+    list->ResetContent();
+    struct Choice {
+        const wchar_t* text;
+        int value;
+    };
+    static const Choice kPercent[] = {{L"100%", 100}, {L"80%", 80}, {L"60%", 60},
+                                      {L"40%", 40},   {L"20%", 20}, {L"Off", 0}};
+    static const Choice kSteps[] = {{L"100%", 4}, {L"75%", 3}, {L"50%", 2}, {L"25%", 1}};
+    const UINT code = GetModelCode();
+    auto add = [list](const Choice* choices, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            list->SetItemData(list->AddString(choices[i].text), static_cast<DWORD_PTR>(choices[i].value));
+    };
+    if (OneOf(code, {0x10001, 0x10010, 0x10040, 0x10080}))
+        add(kPercent, std::size(kPercent));
+    else if (code == 0x10000004)
+        add(kSteps, std::size(kSteps));
+}
+
+int T2::FillProfileList(CComboBox* list, UINT kind)
+{
+    if (!list)
+        return -1;
+    list->ResetContent();
+    if (kind == kInstTypeTotalStation)
+        for (int i = 0; i < GetProfileCount(); ++i)
+            list->SetItemData(list->AddString(m_profiles[static_cast<size_t>(i)]->m_name), static_cast<DWORD_PTR>(i));
+    int& current = kind == kInstTypeLaserMeter ? m_laserProfileIndex : m_profileIndex;
+    const int count = list->GetCount();
+    if (count <= 0)
+        return current;
+    // The entry of the current index, or the nearest one.
+    int best = 0;
+    for (int i = 0; i < count; ++i) {
+        const int data = static_cast<int>(list->GetItemData(i));
+        if (std::abs(data - current) < std::abs(static_cast<int>(list->GetItemData(best)) - current))
+            best = i;
+    }
+    list->SetCurSel(best);
+    current = static_cast<int>(list->GetItemData(best));
+    return current;
 }

@@ -18,6 +18,7 @@
 #include "core/CString.h"
 #include "core/wintypes.h"
 
+class CComboBox;
 class CWnd;
 class CBTDevice;
 class CBTDeviceCollection;
@@ -273,6 +274,21 @@ public:
     void GetTiltReading(CTiltReading* out) const;
     // The open level dialog (null: none).
     void SetLevelDialog(CWnd* wnd);
+    // angle (degrees) in [0, 360) as whole degrees, minutes and seconds to
+    // precision decimals, carried; 360 wraps to 0.
+    static void SplitAngleDms(double angle, int precision, int* degrees, int* minutes, double* seconds);
+    // Differences beyond the profile's tolerances (horizontal and vertical
+    // in seconds of arc, distance in job units) are listed and the surveyor
+    // asked whether to go on under title; 1 when none is beyond them or
+    // the answer was yes.
+    int CheckTolerances(const CString& title, double horizontal, double vertical, double distance);
+    // The laser plummet brightness choices of the model, with their values
+    // as item data.
+    void FillLaserPointerIntensities(CComboBox* list) const;
+    // The profiles for an instrument type (2 total stations; 256 laser
+    // meters have none listed), the current one selected; the selection
+    // becomes the current index, which is returned.
+    int FillProfileList(CComboBox* list, UINT kind);
     // The prism targets (not owned; null: none known).
     CTargetCollection* GetTargets() const { return m_targets; }
     void SetTargets(CTargetCollection* targets) { m_targets = targets; }
