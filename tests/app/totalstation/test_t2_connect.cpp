@@ -7,6 +7,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -306,5 +308,39 @@ TEST(T2Link, CommandsWithoutAConnectionSendNothing)
     EXPECT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n"), 0);
     EXPECT_EQ(t.GetErrorStatus(), 1);
     EXPECT_EQ(t.IsConnected(), 0);
+    t.Disconnect(1);
+}
+
+TEST(T2Link, ASilenceReportDropsTheConnectionUntilTheNextFrame)
+{
+    kvtest::FakeLinkEnvironment env;
+    FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
+    ASSERT_TRUE(fake.Ready());
+    T2 t;
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(0x10008, 1), 1);  // nothing polled: only the test's frames come
+    PortSettings port = t.GetPortSettings(0);
+    port.m_port = fake.ComPort();
+    t.SetPortSettings(port, 0);
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+    fake.Answer(111, "%R1P,0,111:0");
+    fake.Answer(0, "%R1P,0,0:0");
+    fake.Answer(2024, "%R1P,0,2024:0");
+    fake.Answer(109, "%R1P,0,109:0");
+    fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    ASSERT_EQ(t.Connect(nullptr), 1);
+    // Waits on the receive thread, bounded only against a failure.
+    auto waitFor = [&t](int connected) {
+        for (int i = 0; i < kvtest::kGenerousMs / 10 && t.IsConnected() != connected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return t.IsConnected() == connected;
+    };
+    // The link's report of silence, as it hands it over.
+    fake.Send("COM_INACTIVE 4\r");
+    EXPECT_TRUE(waitFor(0));
+    // The next frame of the instrument brings the connection back, even one
+    // that answers nothing.
+    fake.Send("%R1P,0,1:0\r");
+    EXPECT_TRUE(waitFor(1));
     t.Disconnect(1);
 }
