@@ -18,7 +18,6 @@
 #include "app/setup/ProfileT2.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/SetupManager.h"
-#include "app/setup/TargetCollection.h"
 #include "app/totalstation/GPSSerial.h"
 #include "framework/CWnd.h"
 #include "framework/controls.h"
@@ -469,15 +468,6 @@ void T2::GetSearchSettings(CSearchSettings* out) const
 
 void T2::SetSearchSettings(const CSearchSettings& settings) { m_profile->GetSearchSettings() = settings; }
 
-void T2::SetPrismConstant(double value, int kind)
-{
-    if (kind == 1)
-        m_profile->m_prismOffsetFS = value;
-    else if (kind == 2)
-        m_profile->m_prismOffsetBS = value;
-}
-
-void T2::SetPrismOffsetApply(int apply) { m_profile->m_prismOffsetApply = apply; }
 void T2::SetUserAtInstrument(int flag) { m_profile->m_userAtInstrument = flag; }
 int T2::GetUserAtInstrument() const { return m_profile->m_userAtInstrument; }
 double T2::GetHorizontalTolerance() const { return m_profile->m_toleranceHorzAngle; }
@@ -513,27 +503,6 @@ void T2::SetTargetType(int type)
 }
 
 void T2::RestoreTargetType() { m_targetType = m_previousTargetType; }
-
-void T2::SetTargetHeight(double value, int kind)
-{
-    if (UsesHeightPresets() && kind != 4) {
-        CTH_Data& presets = m_profile->GetHeightPresets();
-        presets.SetHeight(presets.GetMode(), value);
-        return;
-    }
-    switch (kind) {
-    case 3: m_profile->m_targetHeightTemp = value; return;
-    case 4: m_instrumentHeight = value; return;
-    default: break;
-    }
-    // Target heights live in the target library; without it nothing holds
-    // them.
-    if (!m_targets)
-        return;
-    const int side = kind == 2 ? CTargetCollection::kBacksight : CTargetCollection::kForesight;
-    if (auto* target = const_cast<CTarget*>(m_targets->GetCurrentTarget(side)))
-        target->m_height = value;
-}
 
 int T2::GetForesightTargetIndex() const { return m_profile->GetForesightIndex(); }
 void T2::SetForesightTargetIndex(int i) { m_profile->SetForesightIndex(i); }

@@ -229,9 +229,6 @@ public:
     int GetGuideLightLevel() const;
     void GetSearchSettings(CSearchSettings* out) const;
     void SetSearchSettings(const CSearchSettings& settings);
-    // kind 1 foresight, 2 backsight (metres); other kinds are ignored.
-    void SetPrismConstant(double value, int kind);
-    void SetPrismOffsetApply(int apply);
     void SetUserAtInstrument(int flag);
     int GetUserAtInstrument() const;
     double GetHorizontalTolerance() const;
@@ -254,10 +251,6 @@ public:
     void SetTargetType(int type);
     void RestoreTargetType();
     int GetTargetType() const { return m_targetType; }
-    // kind 1 foresight, 2 backsight target, 3 the profile's temporary
-    // height, 4 the driver's own instrument height (metres); with height
-    // presets kinds 1 to 3 set the preset in use.
-    void SetTargetHeight(double value, int kind);
     // The DEFAULTS heights the application keeps in the settings file.
     double GetHeightPrism() const { return m_heightPrism; }
     void SetHeightPrism(double h) { m_heightPrism = h; }

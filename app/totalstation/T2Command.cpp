@@ -304,14 +304,17 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
         return;
     }
     if (length == 8 && std::strncmp(frame, "COM_DEAD", 8) == 0) {
-        // The port failed and its reader ended: nothing more will come, so
-        // a waiting command ends now.
+        // The instrument's port failed and its reader ended: nothing more
+        // will come, so a waiting command ends now. (The radio remote's
+        // port failing leaves the instrument's link as it is.)
+        if (fromSecondLink)
+            return;
         if (m_connected.exchange(0) == 1) {
             m_locked = 0;
             m_linkWasLost = 1;
             tellBar();
         }
-        if (!fromSecondLink && m_linkLost)
+        if (m_linkLost)
             ::SetEvent(m_linkLost);
         return;
     }

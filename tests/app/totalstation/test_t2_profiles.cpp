@@ -142,7 +142,7 @@ TEST(Profiles, SavedByteForByteAndReadBackTheSame)
     t.LoadProfiles(Fixture("profiles_new.ini").wstring().c_str(), nullptr);
     ASSERT_EQ(t.GetProfileCount(), 2);
     // A change to the current profile is stored back before saving.
-    t.SetTargetHeight(1.8, 3);
+    t.GetProfile()->m_targetHeightTemp = 1.8;
     // The settings writer keeps the version beside the profiles.
     config_setItemValue(L"VERSION", L"VersionNumber", L"3.0.1");
     t.SaveProfiles();
