@@ -196,8 +196,10 @@ void T2::ResetProfile()
     CProfileT2& p = *m_profile;
     p.ResetPort(0);
     p.ResetPort(1);
-    // The model's proposed line settings for the instrument port.
-    if (PortSettings* port = p.GetPort(0); port && FindModel(p.m_modelCode)) {
+    // The model's proposed line settings for the instrument port, where the
+    // profile has no settings of its own for the model.
+    const bool ownDefaults = p.m_modelCode == 0x20008 || p.m_modelCode == kModelRanvex3D;
+    if (PortSettings* port = p.GetPort(0); port && !ownDefaults && FindModel(p.m_modelCode)) {
         port->m_baud = static_cast<DWORD>(m_row.baud);
         port->m_dataBits = static_cast<BYTE>(m_row.dataBits);
         port->m_stopBits = static_cast<BYTE>(m_row.stopBits);

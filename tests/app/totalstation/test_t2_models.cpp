@@ -279,6 +279,14 @@ TEST(ModelTable, SelectingAModelCopiesItsRow)
     }
     ASSERT_EQ(t.SelectModel(0x10001, 1), 1);
     EXPECT_EQ(t.GetPortSettings(0).m_baud, 19200u);
+    EXPECT_EQ(t.GetPortSettings(0).m_port, -1);  // none chosen yet
+    // The radio robot's own port defaults.
+    ASSERT_EQ(t.SelectModel(0x20008, 1), 1);
+    EXPECT_EQ(t.GetPortSettings(0).m_port, 1);
+    EXPECT_EQ(t.GetPortSettings(0).m_baud, 1200u);
+    EXPECT_EQ(t.GetPortSettings(0).m_dataBits, 7);
+    EXPECT_EQ(t.GetPortSettings(0).m_parity, 2);
+    ASSERT_EQ(t.SelectModel(0x10001, 1), 1);
     CSearchSettings search;
     t.GetSearchSettings(&search);
     EXPECT_EQ(search.searchMode, 64);

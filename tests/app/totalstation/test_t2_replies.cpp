@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FakeInstrument.h"
 #include "FakeLinkEnvironment.h"
@@ -70,7 +71,12 @@ TEST(TesselReplies, MeasurementsStatusesAndTheirPendingRequest)
         {0x10001, "%R1Q,17008,17008:3\r\n", "%R1P,0,17008:1", 0, 2, 1, U, U, U},
         {0x10001, "%R1Q,9013,9013:\r\n", "%R1P,0,9013:8710", 1, 512, 8710, U, U, U},
     };
-    for (const Reply& c : cases) {
+    // A frame as long as the link's buffer is no reply.
+    const std::string overlong = "%R1P,0,2107:0,1.0," + std::string(2000, '1');
+    const Reply hostile = {0x10001, "%R1Q,2107,2107:1\r\n", overlong.c_str(), 0, 0, 0, U, U, U};
+    std::vector<Reply> all(std::begin(cases), std::end(cases));
+    all.push_back(hostile);
+    for (const Reply& c : all) {
         SCOPED_TRACE(testing::Message() << c.pending << " <- " << c.frame);
         T2 t;
         ASSERT_EQ(t.SelectModel(c.model, 0), 1);
