@@ -75,7 +75,7 @@ CString CDlgReconnect::PromptText()
         if (T2* t2 = app->GetT2()) {
             profile = t2->GetProfileName();
             // A profile not yet named (none loaded) goes by its model.
-            if (profile.IsEmpty())
+            if (profile.IsEmpty() && t2->GetModelCode() != T2::kNoModel)
                 profile = t2->GetModelName();
         }
         named = true;
