@@ -17,6 +17,13 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libasound2-dev
   xvfb libx11-dev libxtst-dev
+  libproj-dev proj-data
+  # Independent readers of what the program writes, for the tests: XML
+  # (xmllint), xBase tables, shapefiles (and shapelib's shpdump), DXF; and
+  # the coordinate oracles.
+  libxml2-utils
+  python3-dbfread python3-pyshp shapelib python3-ezdxf
+  proj-bin geographiclib-tools
 )
 
 missing=()

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "core/codepage.h"
 #include "ui/CKVBaseApp.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
@@ -246,13 +248,320 @@ void CGeoCoordSys::SetDefinition(const cs_Csdef_& cs, const cs_Dtdef_& dt, const
 
 int CGeoCoordSys::ClearDefinitionCache()
 {
-    while (csCscachP) {
-        cs_Cscache_* entry = csCscachP;
-        csCscachP = entry->next;
-        if (csCscachP)
-            csCscachP->prev = nullptr;
-        CS_free(entry->cs_ptr);
-        CS_free(entry);
-    }
+    // Each cached block goes with CS_free, under the lock that receiver
+    // threads convert under too.
+    nvmap::ClearSystemCache();
     return 1;
+}
+
+// ---- New user definitions, tables and checks --------------------------------
+
+namespace {
+
+constexpr UINT IDS_KEY_TOO_LONG = 15449;
+constexpr UINT IDS_KEY_NEEDED = 15450;
+constexpr UINT IDS_DESCRIPTION_TOO_LONG = 15451;
+constexpr UINT IDS_KEY_NOT_ACCEPTABLE = 15452;
+constexpr int kFieldKey = 11;
+constexpr int kFieldDescription = 13;
+
+void set_text(char* field, std::size_t width, const CString& text) { nvmap::SetField(field, width, to_ansi(text).c_str()); }
+
+}  // namespace
+
+int CGeoCoordSys::NewUserDefinition(const CString& key, const CString& description, CString* error, int* field)
+{
+    m_cs = std::make_unique<cs_Csdef_>();
+    m_dt = std::make_unique<cs_Dtdef_>();
+    m_el = std::make_unique<cs_Eldef_>();
+    cs_Csdef_& cs = *m_cs;
+    nvmap::SetField(cs.group, kUserGroup);
+    set_text(cs.desc_nm, sizeof cs.desc_nm, description);
+    nvmap::SetField(cs.source, "User-Defined");
+    nvmap::SetField(cs.unit, "METER");
+    cs.scl_red = 1.0;
+    cs.carried456 = 1.0;
+    cs.ll_min[0] = -359.0;
+    cs.ll_min[1] = -90.0;
+    cs.ll_max[0] = 359.0;
+    cs.ll_max[1] = 90.0;
+    cs.quad = 1;
+    nvmap::SetField(m_dt->source, "User-Defined");
+    nvmap::SetField(m_el->source, "User-Defined");
+
+    UINT refusal = 0;
+    int refusedField = 0;
+    const CString cut = key.Left(23);
+    if (key.GetLength() >= 24) {
+        refusal = IDS_KEY_TOO_LONG;
+        refusedField = kFieldKey;
+    } else if (key.IsEmpty()) {
+        refusal = IDS_KEY_NEEDED;
+        refusedField = kFieldKey;
+    } else if (description.GetLength() >= 64) {
+        refusal = IDS_DESCRIPTION_TOO_LONG;
+        refusedField = kFieldDescription;
+    } else if (cut.Find(L':') < 0) {
+        // A colon keeps user keys apart from every predefined key.
+        refusal = IDS_KEY_NOT_ACCEPTABLE;
+        refusedField = kFieldKey;
+    }
+    if (refusal) {
+        if (error)
+            *error = CLoadStr(refusal);
+        if (field)
+            *field = refusedField;
+        return 0;
+    }
+    set_text(cs.key_nm, sizeof cs.key_nm, cut);
+    set_text(cs.dat_knm, sizeof cs.dat_knm, cut);
+    set_text(cs.elp_knm, sizeof cs.elp_knm, cut);
+    set_text(m_dt->key_nm, sizeof m_dt->key_nm, cut);
+    set_text(m_dt->ell_knm, sizeof m_dt->ell_knm, cut);
+    set_text(m_el->key_nm, sizeof m_el->key_nm, cut);
+    return 1;
+}
+
+int CGeoCoordSys::GetProjectionDescription(int code, CString& text)
+{
+    for (const cs_Prjtab_* p = cs_Prjtab; p->setup; ++p)
+        if (p->code == code) {
+            text = from_field(p->descr, sizeof p->descr);
+            return 1;
+        }
+    return 0;
+}
+
+int CGeoCoordSys::GetProjectionKey(int code, CString& text)
+{
+    for (const cs_Prjtab_* p = cs_Prjtab; p->setup; ++p)
+        if (p->code == code) {
+            text = from_field(p->key_nm, sizeof p->key_nm);
+            return 1;
+        }
+    return 0;
+}
+
+int CGeoCoordSys::GetDatumTechniqueName(int technique, CString& text)
+{
+    text = L"NONE";
+    for (const cs_DtTypeT_* t = cs_DtTypeT; t->code != 0; ++t)
+        if (t->code == technique) {
+            text = from_field(t->key_nm, sizeof t->key_nm);
+            break;
+        }
+    return 1;
+}
+
+int CGeoCoordSys::IsSupportedProjection(int code)
+{
+    static constexpr int kCodes[] = {3, 4, 6, 7, 11, 13, 17, 20, 22, 23, 24, 33, 34, 36, 37, 44, 47, 49, 1285};
+    for (int c : kCodes)
+        if (c == code)
+            return 1;
+    return 0;
+}
+
+int CGeoCoordSys::IsSupportedDatumTechnique(int technique)
+{
+    static constexpr int kTechniques[] = {0, 1, 3, 9, 11, 12, 13, 29};
+    for (int t : kTechniques)
+        if (t == technique)
+            return 1;
+    return 0;
+}
+
+int CGeoCoordSys::CheckDatumParameters(int technique, std::vector<int>& ids) const
+{
+    if (!m_dt)
+        return 0;
+    const cs_Dtdef_& d = *m_dt;
+    bool shifts = false, rotations = false, scale = false, extra = false;
+    switch (technique) {
+    case 1:
+    case 11:
+        shifts = true;
+        break;
+    case 13:
+        shifts = scale = true;
+        break;
+    case 12:
+        shifts = rotations = true;
+        break;
+    case 3:
+    case 9:
+        shifts = rotations = scale = true;
+        break;
+    case 29:
+        shifts = rotations = scale = extra = true;
+        break;
+    default:
+        return 0;
+    }
+    int count = 0;
+    auto test = [&](double value, double bound, int id) {
+        if (std::fabs(value) > bound && count < 10) {
+            ids.push_back(id);
+            ++count;
+        }
+    };
+    if (shifts) {
+        test(d.delta_X, 50000.0, 106);
+        test(d.delta_Y, 50000.0, 107);
+        test(d.delta_Z, 50000.0, 108);
+    }
+    if (rotations) {
+        test(d.rot_X, 50000.0, 109);
+        test(d.rot_Y, 50000.0, 110);
+        test(d.rot_Z, 50000.0, 111);
+    }
+    if (scale)
+        test(d.bwscale, 2000.0, 112);
+    if (extra) {
+        test(d.extra[0], 1.0e10, 115);
+        test(d.extra[1], 1.0e10, 116);
+        test(d.extra[2], 1.0e10, 117);
+    }
+    return count;
+}
+
+int CGeoCoordSys::CheckEllipsoid(int* field) const
+{
+    if (!m_el)
+        return 0;
+    const double a = std::fabs(m_el->e_rad);
+    const double b = std::fabs(m_el->p_rad);
+    int id = 0;
+    if (!(a >= 1.0 && a <= 1.0e8))
+        id = 204;
+    else if (!(b >= 0.75 && b <= 1.0e8))
+        id = 205;
+    else if (1.0 - m_el->p_rad / m_el->e_rad < 0.0)
+        id = 207;
+    if (id && field)
+        *field = id;
+    return id ? 1 : 0;
+}
+
+int CGeoCoordSys::GetCheckField(int code, int* field)
+{
+    int id = 0;
+    if (field)
+        *field = 0;
+    if (code < 201 || code > 255)
+        return 0;
+    switch (code) {
+    case 201:
+    case 202:
+        id = 25;
+        break;
+    case 203:
+    case 215:
+    case 244:
+        id = 21;
+        break;
+    case 205:
+    case 216:
+    case 249:
+        id = 20;
+        break;
+    case 213:
+    case 217:
+    case 218:
+    case 219:
+    case 220:
+    case 221:
+    case 228:
+    case 229:
+    case 231:
+    case 232:
+    case 243:
+        id = 23;
+        break;
+    case 227:
+        id = 22;
+        break;
+    case 235:
+        id = 11;
+        break;
+    case 236:
+        id = 101;
+        break;
+    case 237:
+        id = 201;
+        break;
+    case 238:
+        id = 32;
+        break;
+    case 239:
+        id = 31;
+        break;
+    case 241:
+    case 242:
+        id = 35;
+        break;
+    case 246:
+        id = 39;
+        break;
+    case 247:
+        id = 54;
+        break;
+    case 252:
+        id = 113;
+        break;
+    case 254:
+        id = 207;
+        break;
+    default:
+        id = 53;
+        break;
+    }
+    if (field)
+        *field = id;
+    return 1;
+}
+
+// ---- Readers of the set-up system ------------------------------------------
+
+int CGeoCoordSys::GetDescriptions(CString& description, CString& datum, CString& ellipsoid)
+{
+    const cs_Csprm_* prm = GetSystemParameters(GetName());
+    if (!prm)
+        return 0;
+    description = from_field(prm->csdef.desc_nm, sizeof prm->csdef.desc_nm);
+    datum = from_field(prm->dtdef.name, sizeof prm->dtdef.name);
+    ellipsoid = from_field(prm->eldef.name, sizeof prm->eldef.name);
+    return 1;
+}
+
+CString CGeoCoordSys::GetDescriptionText()
+{
+    CString description, datum, ellipsoid;
+    if (!GetDescriptions(description, datum, ellipsoid))
+        return CString();
+    return description + L"\r\n" + datum + L"\r\n" + ellipsoid;
+}
+
+CString CGeoCoordSys::GetDescription()
+{
+    CString description, datum, ellipsoid;
+    return GetDescriptions(description, datum, ellipsoid) ? description : CString();
+}
+
+int CGeoCoordSys::GetProjectionCode()
+{
+    const cs_Csprm_* prm = GetSystemParameters(GetName());
+    return prm ? prm->prj_code : -1;
+}
+
+int CGeoCoordSys::GetDatumTechnique()
+{
+    const cs_Csprm_* prm = GetSystemParameters(GetName());
+    return prm ? prm->dtdef.to84_via : -1;
+}
+
+int CGeoCoordSys::IsSotmProjection()
+{
+    const cs_Csprm_* prm = GetSystemParameters(GetName());
+    return prm && std::strncmp(prm->csdef.prj_knm, "SOTM", sizeof prm->csdef.prj_knm) == 0 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "core/CString.h"
 #include "nvmap/nvmap.h"
@@ -15,6 +16,9 @@ public:
     virtual ~CGeoCoordSys();
     CGeoCoordSys(const CGeoCoordSys&) = delete;
     CGeoCoordSys& operator=(const CGeoCoordSys&) = delete;
+
+    // A new, empty object of the same kind.
+    virtual CGeoCoordSys* CreateInstance() const { return new CGeoCoordSys(); }
 
     // The key of the held definition when there is one, else the key set.
     CString GetName() const;
@@ -53,6 +57,42 @@ public:
     const cs_Eldef_* GetEldef() const { return m_el.get(); }
     // Takes the three records of a user-defined system (copies).
     void SetDefinition(const cs_Csdef_& cs, const cs_Dtdef_& dt, const cs_Eldef_& el);
+
+    // Replaces the held records by a new user definition of key: group
+    // "UDS", unit "METER", source "User-Defined" and the other defaults,
+    // key in all three records. 0 when the key (1 to 23 characters, with a
+    // colon) or the description (below 64 characters) is refused: error
+    // and field (ids 11 key, 13 description) say which; either may be null.
+    int NewUserDefinition(const CString& key, const CString& description, CString* error, int* field);
+
+    // The projection table's description or key of a projection code: 1, or
+    // 0 with text untouched when the table lacks the code.
+    static int GetProjectionDescription(int code, CString& text);
+    static int GetProjectionKey(int code, CString& text);
+    // The technique table's name of a datum technique, "NONE" when it lacks
+    // it; 1.
+    static int GetDatumTechniqueName(int technique, CString& text);
+    // What user definitions may use.
+    static int IsSupportedProjection(int code);
+    static int IsSupportedDatumTechnique(int technique);
+    // The held datum's parameters that the technique uses and that are out
+    // of bounds, as field ids (at most 10) appended to ids; their number.
+    int CheckDatumParameters(int technique, std::vector<int>& ids) const;
+    // 1 with the field id of the held ellipsoid's first problem, or 0.
+    int CheckEllipsoid(int* field) const;
+    // The field id of a check code of the library's definition check: 1 for
+    // codes 201 to 255, else 0 (field 0).
+    static int GetCheckField(int code, int* field);
+
+    // Readers of the set-up system of the key: 0, -1 or empty when it
+    // cannot be set up.
+    int GetDescriptions(CString& description, CString& datum, CString& ellipsoid);
+    // The three descriptions joined by CR LF.
+    CString GetDescriptionText();
+    CString GetDescription();
+    int GetProjectionCode();
+    int GetDatumTechnique();
+    int IsSotmProjection();
 
     // Empties the dictionaries' cache of set-up systems; 1.
     static int ClearDefinitionCache();

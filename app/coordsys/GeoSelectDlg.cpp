@@ -6,8 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/core/KestrovaApp.h"
+#include "app/gnss/G2.h"
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/TDSRaw.h"
 #include "framework/DDX.h"
@@ -72,45 +74,9 @@ bool IsSouthOriented(const CString& key)
     return prm && RecordText(prm->csdef.prj_knm).CompareNoCase(L"SOTM") == 0;
 }
 
-// Whether name matches a file pattern of one '*' (letters in any case, as
-// the device's file system takes them).
-bool MatchesPattern(const CString& name, const CString& prefix, const CString& suffix)
-{
-    const int n = name.GetLength();
-    return n >= prefix.GetLength() + suffix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0 &&
-           name.Right(suffix.GetLength()).CompareNoCase(suffix) == 0;
-}
-
 // The geoid model files of the mapping folder, pattern by pattern in their
 // order, each pattern's files by name.
-std::vector<CString> GeoidModels()
-{
-    struct Pattern {
-        const wchar_t* prefix;
-        const wchar_t* suffix;
-    };
-    static constexpr Pattern kPatterns[] = {{L"", L".byn"}, {L"", L".bin"}, {L"", L".geo"}, {L"osgm", L".bos"}};
-    std::vector<CString> files;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(CGeoCoordSys::DefaultFolder().ToUtf8()), ec);
-    if (!ec) {
-        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-            if (ec)
-                break;
-            if (it->is_regular_file(ec))
-                files.push_back(CString::FromUtf8(it->path().filename().string()));
-        }
-    }
-    std::sort(files.begin(), files.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
-    std::vector<CString> models;
-    for (const Pattern& p : kPatterns)
-        for (const CString& f : files)
-            if (MatchesPattern(f, p.prefix, p.suffix) &&
-                std::find(models.begin(), models.end(), f) == models.end())
-                models.push_back(f);
-    return models;
-}
+std::vector<CString> GeoidModels() { return GeoidModelFiles(CGeoCoordSys::DefaultFolder()); }
 
 CString ComboText(const CComboBox& combo, int index)
 {
@@ -187,6 +153,9 @@ void CGeoSelectDlg::ApplySelection()
     }
     app->SaveSettings();
     CGeoCoordSys::ClearDefinitionCache();
+    // The conversion service takes the new choice at once.
+    if (G2* gnss = app->GetG2())
+        gnss->GetGPSPosition()->InitCoordSys(0, 0);
 }
 
 void CGeoSelectDlg::DoDataExchange(CDataExchange* pDX)

@@ -40,6 +40,12 @@ int CGeocsCollection::Find(const CString& name) const
 
 bool CGeocsCollection::Add(const CString& name)
 {
+    // The name is wanted again: it is no longer to be deleted.
+    for (auto it = m_removedNames.begin(); it != m_removedNames.end(); ++it)
+        if (it->CompareNoCase(name) == 0) {
+            m_removedNames.erase(it);
+            break;
+        }
     if (Find(name) >= 0)
         return true;
     auto* system = new CGeoCoordSys();
@@ -64,6 +70,45 @@ int CGeocsCollection::AddNames(const std::vector<CString>& names, std::vector<CS
             failures->push_back(name);
     }
     return all;
+}
+
+int CGeocsCollection::ReplaceAt(int index, CGeoCoordSys* system)
+{
+    if (!GetAt(index))
+        return 0;
+    delete m_systems[static_cast<size_t>(index)];
+    m_systems[static_cast<size_t>(index)] = system;
+    return 1;
+}
+
+bool CGeocsCollection::RemoveAt(int index, int deleteRequest)
+{
+    CGeoCoordSys* system = GetAt(index);
+    if (!system)
+        return false;
+    if (deleteRequest == 1 && system->IsValid()) {
+        const CString name = system->GetName();
+        bool known = false;
+        for (const CString& n : m_removedNames)
+            known = known || n.CompareNoCase(name) == 0;
+        if (!known)
+            m_removedNames.push_back(name);
+    }
+    delete system;
+    m_systems.erase(m_systems.begin() + index);
+    return true;
+}
+
+int CGeocsCollection::GetRemovedNames(std::vector<CString>& names) const
+{
+    for (const CString& removed : m_removedNames) {
+        bool there = false;
+        for (const CString& n : names)
+            there = there || n.CompareNoCase(removed) == 0;
+        if (!there)
+            names.push_back(removed);
+    }
+    return 1;
 }
 
 void CGeocsCollection::DeleteAll()

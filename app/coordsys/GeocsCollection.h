@@ -27,6 +27,16 @@ public:
     // Adds each name; those that fail go to failures when given. 1 when all
     // were added.
     int AddNames(const std::vector<CString>& names, std::vector<CString>* failures);
+    // The system takes index's place (the old one is deleted); ownership
+    // passes to the collection. 0 when there is no system at index (the new
+    // one is then not taken).
+    int ReplaceAt(int index, CGeoCoordSys* system);
+    // Removes and deletes the system at index; with deleteRequest 1 a system
+    // the dictionaries can set up is remembered among the removed names, to
+    // be deleted from the dictionaries later. false for a bad index.
+    bool RemoveAt(int index, int deleteRequest);
+    // The removed names appended to names, none twice; 1.
+    int GetRemovedNames(std::vector<CString>& names) const;
     void DeleteAll();
 
     // names: emptied, then the user-defined systems that can be set up.
@@ -50,4 +60,5 @@ protected:
 private:
     std::vector<CGeoCoordSys*> m_systems;
     CString m_dictionaryFolder;
+    std::vector<CString> m_removedNames;
 };

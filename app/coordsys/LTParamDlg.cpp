@@ -1,5 +1,372 @@
 #include "app/coordsys/LTParamDlg.h"
 
-CLTParamDlg::CLTParamDlg(CWnd* parent) : CDialog() { m_pParentWnd = parent; }
+#include <cmath>
 
-CLTParamDlg::~CLTParamDlg() = default;
+#include "app/coordsys/GPSPosition.h"
+#include "app/core/KestrovaApp.h"
+#include "app/gnss/G2.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "compute/cogo_angles.h"
+#include "compute/matrix.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_SCALE_KEPT = 23032;
+constexpr UINT IDS_SCALE_NOTE = 23035;
+// Degrees and radians with pi taken as 3.1415926535898, as the computation
+// library converts.
+constexpr double kRadian = 0.017453292519943334;
+constexpr double kDegree = 57.295779513082195;
+constexpr int kIterations = 10;
+
+bool set(double v) { return v != UNSET_VALUE; }
+
+void identity(CalibStat& p)
+{
+    p.originE = p.originN = 0.0;
+    p.transE = p.transN = 0.0;
+    p.rotation = 0.0;
+    p.scale = 1.0;
+    p.vertShift = p.vertSlopeA = p.vertSlopeO = 0.0;
+}
+
+bool horizontal(const CtrlPnt& p) { return p.valid == 1 && (p.useMode == 3 || p.useMode == 4); }
+
+// A vertical pair needs a control elevation: an unset one would enter the
+// fit as -99999999.
+bool vertical(const CtrlPnt& p)
+{
+    return p.valid == 1 && (p.useMode == 2 || p.useMode == 4) && set(p.controlPoint.elevation) && set(p.refElevation);
+}
+
+CSvPnts* point_store()
+{
+    CKVBaseApp* app = KVGetApp();
+    return app ? dynamic_cast<CSvPnts*>(app->GetPointsBase()) : nullptr;
+}
+
+}  // namespace
+
+CLTParamDlg::CLTParamDlg(CWnd* parent) : CDialog()
+{
+    m_pParentWnd = parent;
+    m_params = CurrentParameters();
+}
+
+CLTParamDlg::~CLTParamDlg() { ClearPairs(); }
+
+CalibStat* CLTParamDlg::CurrentParameters()
+{
+    CKVBaseApp* app = KVGetApp();
+    TscStat* state = app ? app->GetState() : nullptr;
+    return state ? &state->calib : &m_ownParams;
+}
+
+void CLTParamDlg::TransformPoint(double* east, double* north, double* elevation, double* outEast, double* outNorth,
+                                 double* outElevation) const
+{
+    if (!east || !north || !elevation)
+        return;
+    const CalibStat& p = *m_params;
+    const double dE = *east - p.originE;
+    const double dN = *north - p.originN;
+    const double a = -p.rotation * kRadian;
+    const double e = p.scale * (std::cos(a) * dE - std::sin(a) * dN) + p.transE;
+    const double n = p.scale * (std::sin(a) * dE + std::cos(a) * dN) + p.transN;
+    const double z = set(*elevation) ? p.vertSlopeO * dN + p.vertSlopeA * dE + p.vertShift + *elevation : *elevation;
+    if (outEast && outNorth && outElevation) {
+        *outEast = e;
+        *outNorth = n;
+        *outElevation = z;
+    } else {
+        *east = e;
+        *north = n;
+        *elevation = z;
+    }
+}
+
+int CLTParamDlg::HasParameters() const
+{
+    const CalibStat& p = *m_params;
+    return p.transE != 0.0 || p.transN != 0.0 || p.vertShift != 0.0 || p.originE != 0.0 || p.originN != 0.0 ||
+                   p.rotation != 0.0 || p.vertSlopeA != 0.0 || p.vertSlopeO != 0.0 || p.scale != 1.0
+               ? 1
+               : 0;
+}
+
+void CLTParamDlg::ClearPairs() { m_pairs.clear(); }
+
+void CLTParamDlg::ResetParameters()
+{
+    ClearPairs();
+    m_params = CurrentParameters();
+    identity(*m_params);
+}
+
+void CLTParamDlg::SetPairUse(const CString& name, int useMode)
+{
+    bool found = false;
+    for (auto& pair : m_pairs)
+        if (pair->controlPoint.GetIdTxt() == name) {
+            pair->useMode = useMode;
+            found = true;
+        }
+    if (found)
+        return;
+    auto pair = std::make_unique<CtrlPnt>();
+    pair->controlPoint.SetIdTxt(name);
+    pair->useMode = useMode;
+    m_pairs.push_back(std::move(pair));
+}
+
+void CLTParamDlg::SetPairReference(const CString& name, double north, double east, double elevation)
+{
+    bool found = false;
+    for (auto& pair : m_pairs)
+        if (pair->controlPoint.GetIdTxt() == name) {
+            pair->refNorth = north;
+            pair->refEast = east;
+            pair->refElevation = elevation;
+            found = true;
+        }
+    if (found)
+        return;
+    auto pair = std::make_unique<CtrlPnt>();
+    pair->controlPoint.SetIdTxt(name);
+    pair->refNorth = north;
+    pair->refEast = east;
+    pair->refElevation = elevation;
+    pair->useMode = 4;
+    m_pairs.push_back(std::move(pair));
+}
+
+bool CLTParamDlg::FindControlPoint(const CString& name, Pnt& point) const
+{
+    CSvPnts* store = point_store();
+    CgPointKV* stored = store ? store->FindPoint(name) : nullptr;
+    if (!stored)
+        return false;
+    stored->getPnt(point);
+    return true;
+}
+
+void CLTParamDlg::UpdateResiduals()
+{
+    for (auto& pair : m_pairs) {
+        Pnt p;
+        const bool stored = FindControlPoint(pair->controlPoint.GetIdTxt(), p);
+        if (stored)
+            pair->controlPoint = p;
+        if (stored && set(pair->refNorth) && set(pair->refEast) && set(pair->refElevation)) {
+            double e = pair->refEast;
+            double n = pair->refNorth;
+            double z = pair->refElevation;
+            double te = 0.0, tn = 0.0, tz = 0.0;
+            TransformPoint(&e, &n, &z, &te, &tn, &tz);
+            pair->residualHorizontal = std::hypot(te - pair->controlPoint.easting, tn - pair->controlPoint.northing);
+            pair->residualVertical = set(pair->controlPoint.elevation) ? tz - pair->controlPoint.elevation : 0.0;
+            pair->valid = 1;
+        } else {
+            pair->residualHorizontal = 0.0;
+            pair->residualVertical = 0.0;
+            pair->valid = 0;
+        }
+    }
+}
+
+Pnt& CLTParamDlg::FindNearestPoint(Pnt& result, const Pnt& target, double maximum) const
+{
+    result = Pnt();
+    CSvPnts* store = point_store();
+    CgPointsKV* group = store ? store->GetPoints() : nullptr;
+    if (!group)
+        return result;
+    bool have = false;
+    double best = 0.0;
+    for (const auto& [name, point] : group->GetPointCollection()) {
+        if (!point || CString(name.c_str()) == target.GetIdTxt())
+            continue;
+        Pnt candidate;
+        point->getPnt(candidate);
+        const double d = dist(&candidate, &target, 1);
+        if (!have || d < best) {
+            result = candidate;
+            best = d;
+            have = true;
+        }
+    }
+    if (have && best > maximum)
+        result = Pnt();
+    return result;
+}
+
+CString CLTParamDlg::ScaleFromPosition(double latitude, double longitude, double height)
+{
+    CKVBaseApp* base = KVGetApp();
+    auto* app = dynamic_cast<CKestrovaApp*>(base);
+    G2* gnss = app ? app->GetG2() : nullptr;
+    if (!gnss)
+        return CString(CLoadStr(IDS_SCALE_KEPT));
+    return ScaleFromPosition(*gnss->GetGPSPosition(), latitude, longitude, height);
+}
+
+CString CLTParamDlg::ScaleFromPosition(CGPSPosition& service, double latitude, double longitude, double height)
+{
+    double elevationFactor = 0.0;
+    double inverseScale = 0.0;
+    if (service.GetElevationFactor(latitude, longitude, height, &elevationFactor) != 1 ||
+        service.GetInverseScaleFactor(latitude, longitude, &inverseScale) != 1)
+        return CString(CLoadStr(IDS_SCALE_KEPT));
+    m_params->scale = inverseScale * elevationFactor;
+    CString note;
+    note.Format(CLoadStr(IDS_SCALE_NOTE), elevationFactor, inverseScale);
+    return note;
+}
+
+int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
+{
+    UpdateResiduals();
+    CalibStat fitted = *m_params;
+    if (m_pairs.empty()) {
+        identity(fitted);
+        *m_params = fitted;
+        m_changed = 1;
+        return 1;
+    }
+    // The origin: the centroid of the observed horizontal positions.
+    unsigned m = 0;
+    double sumE = 0.0;
+    double sumN = 0.0;
+    for (const auto& p : m_pairs)
+        if (horizontal(*p)) {
+            ++m;
+            sumE += p->refEast;
+            sumN += p->refNorth;
+        }
+    fitted.originE = m ? sumE * (1.0 / m) : 0.0;
+    fitted.originN = m ? sumN * (1.0 / m) : 0.0;
+
+    // Height: a mean difference, or an inclined plane z = c + aE x + aN y.
+    double k = 0, Sx = 0, Sy = 0, Sz = 0, Sxx = 0, Syy = 0, Sxy = 0, Sxz = 0, Syz = 0;
+    for (const auto& p : m_pairs)
+        if (vertical(*p)) {
+            const double x = p->refEast - fitted.originE;
+            const double y = p->refNorth - fitted.originN;
+            const double z = p->controlPoint.elevation - p->refElevation;
+            k += 1;
+            Sx += x;
+            Sy += y;
+            Sz += z;
+            Sxx += x * x;
+            Syy += y * y;
+            Sxy += x * y;
+            Sxz += x * z;
+            Syz += y * z;
+        }
+    fitted.vertShift = fitted.vertSlopeA = fitted.vertSlopeO = 0.0;
+    if (k > 0) {
+        fitted.vertShift = Sz / k;
+        if (k >= 3 && verticalMethod == 0) {
+            const double q = 1.0 / Sxx;
+            const double Syz1 = Syz - q * Sxz * Sxy;
+            const double Sy1 = Sy - q * Sxy * Sx;
+            const double Syy1 = Syy - q * Sxy * Sxy;
+            const double Sz1 = Sz - q * Sxz * Sx;
+            const double n1 = k - q * Sx * Sx;
+            const double Sz2 = Sz1 - Sy1 * Syz1 / Syy1;
+            const double n2 = n1 - Sy1 * Sy1 / Syy1;
+            const double c = Sz2 / n2;
+            if (std::isfinite(c)) {
+                const double aN = (Syz1 - Sy1 * c) / Syy1;
+                const double aE = (Sxz - Sxy * aN - Sx * c) * q;
+                if (std::isfinite(aN) && std::isfinite(aE)) {
+                    fitted.vertShift = c;
+                    fitted.vertSlopeO = aN;
+                    fitted.vertSlopeA = aE;
+                }
+            }
+        }
+    }
+
+    // Plan: Gauss-Newton on E = s (cos t x - sin t y) + tE,
+    // N = s (sin t x + cos t y) + tN.
+    fitted.transE = fitted.transN = fitted.rotation = 0.0;
+    fitted.scale = 1.0;
+    if (m == 1) {
+        for (const auto& p : m_pairs)
+            if (horizontal(*p)) {
+                fitted.transE = p->controlPoint.easting - (p->refEast - fitted.originE);
+                fitted.transN = p->controlPoint.northing - (p->refNorth - fitted.originN);
+            }
+    } else if (m >= 2) {
+        const bool similarity = horizontalMethod == 0;
+        const unsigned u = similarity ? 4 : 3;
+        const unsigned rows = 2 * m;
+        double** A = dalloc2d(rows, u);
+        double* w = dalloc1d(rows);
+        double** N = dalloc2d(u, u);
+        double** NAt = dalloc2d(u, rows);
+        double* d = dalloc1d(u);
+        double t = 0.0, tE = 0.0, tN = 0.0, s = 1.0;
+        bool singular = false;
+        for (int iteration = 0; iteration < kIterations && !singular; ++iteration) {
+            unsigned i = 0;
+            const double c = std::cos(t);
+            const double sn = std::sin(t);
+            for (const auto& p : m_pairs) {
+                if (!horizontal(*p))
+                    continue;
+                const double x = p->refEast - fitted.originE;
+                const double y = p->refNorth - fitted.originN;
+                double* r0 = A[2 * i];
+                double* r1 = A[2 * i + 1];
+                r0[0] = s * (-sn * x - c * y);
+                r0[1] = 1.0;
+                r0[2] = 0.0;
+                r1[0] = s * (c * x - sn * y);
+                r1[1] = 0.0;
+                r1[2] = 1.0;
+                if (similarity) {
+                    r0[3] = c * x - sn * y;
+                    r1[3] = sn * x + c * y;
+                }
+                w[2 * i] = p->controlPoint.easting - (s * (c * x - sn * y) + tE);
+                w[2 * i + 1] = p->controlPoint.northing - (s * (sn * x + c * y) + tN);
+                ++i;
+            }
+            dmult2d(A, rows, u, A, rows, u, N, 1);
+            if (dinvert2d(N, u) != 0) {
+                singular = true;
+                break;
+            }
+            dmult2d(N, u, u, A, rows, u, NAt, 2);
+            dmult2d1d(NAt, u, rows, w, rows, d);
+            t += d[0];
+            tE += d[1];
+            tN += d[2];
+            if (similarity)
+                s += d[3];
+        }
+        dfree2d(A);
+        dfree1d(w);
+        dfree2d(N);
+        dfree2d(NAt);
+        dfree1d(d);
+        if (singular)
+            return 0;
+        double rotation = t * -kDegree;
+        if (rotation < 0.0)
+            rotation += 360.0;
+        fitted.rotation = rotation;
+        fitted.transE = tE;
+        fitted.transN = tN;
+        fitted.scale = similarity ? s : 1.0;
+    }
+    *m_params = fitted;
+    m_changed = 1;
+    return 1;
+}

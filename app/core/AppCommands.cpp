@@ -130,8 +130,8 @@ void CKestrovaApp::ExportAscii()
     CProjectFiles* files = doc->GetProjectFiles();
     CAsciiOutEngine engine;
     CString message;
-    const int ok = engine.Export(browse.GetPathName(), files ? files->GetRawFile(1) : CString(), &spec,
-                                 doc->GetPointStore(), &message, &error, &progress);
+    const int ok = engine.Run(browse.GetPathName(), files ? files->GetRawFile(1) : CString(), &spec,
+                              doc->GetPointStore(), &message, &error, &progress);
     ShowResult(kAsciiExportTitle, ok == 1 ? message : error);
 }
 

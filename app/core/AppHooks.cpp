@@ -534,7 +534,7 @@ void CKestrovaApp::SetLineCommand(int command)
 void CKestrovaApp::OpenRawEditor()
 {
     auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
-    CRawToolbar* editor = frame ? frame->GetRawEditorBar() : nullptr;
+    CRawToolbar* editor = frame ? frame->GetRawToolbar() : nullptr;
     if (!editor)
         return;
     editor->ShowModeless(1);

@@ -138,8 +138,11 @@ BOOL CKestrovaApp::InitInstance()
     if (m_pHDB)
         m_pHDB->Reset();
 
-    if (CSettingsXML* store = GetSettingsXML())
+    if (CSettingsXML* store = GetSettingsXML()) {
+        if (m_pG2)
+            m_pG2->AttachSettings(store);
         store->Load(m_programPath + L"/Settings.xml");
+    }
     LoadSettings(nullptr, GetSettingsXML());
 
     if (m_observationFontSize > 18 || m_hudFontSize > 25) {
@@ -368,7 +371,7 @@ void CKestrovaApp::ResetDefaults(int all)
     m_geoCalcVert1.Empty();
     m_geoCalcVert2.Empty();
     m_useNewBrowse = 0;
-    m_dxf = DXFExportOptions();
+    m_dxf = DXFExportSettings();
     m_menuApp.SetMenuShortcuts(0);
     m_hudFontSizeChanged = 1;
     m_instType = 64;

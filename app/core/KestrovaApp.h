@@ -53,8 +53,8 @@ namespace nvgraphics {
 class GraphicsDatabase;
 }
 
-// The DXF export options.
-struct DXFExportOptions {
+// The DXF export's choices, kept in the group DXF of the program settings.
+struct DXFExportSettings {
     int points = 1;
     int lines = 1;
     int contours = 1;
@@ -178,7 +178,9 @@ public:
         out = m_projectCoordSys;
         return out;
     }
-    DXFExportOptions& GetDXFOptions() { return m_dxf; }
+    // Copies the DXF export's choices out of and into the application.
+    void GetDXFExportSettings(DXFExportSettings& out) const { out = m_dxf; }
+    void SetDXFExportSettings(const DXFExportSettings& settings) { m_dxf = settings; }
 
     int IsAutoRedraw() const;
     // The redraw flag itself (CSuspendRedraw saves and restores it).
@@ -459,7 +461,7 @@ private:
     CString m_projectGeoid;
 
     StkManager m_stkManager;
-    DXFExportOptions m_dxf;
+    DXFExportSettings m_dxf;
     structAppColours m_colours;
     CMenuApp m_menuApp;
 

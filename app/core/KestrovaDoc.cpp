@@ -220,9 +220,10 @@ void CKestrovaDoc::OpenFeatureTables()
         return;
     delete m_pFeatureDB;
     m_pFeatureDB = new CFeatureDB;
-    if (m_pFeatureDB->Load(m_pProjectFiles->GetFeatureFile(1))) {
+    if (m_pFeatureDB->LoadDefinitions(m_pProjectFiles->GetFeatureFile(1))) {
         if (app)
             app->SetFeatureTablesLoaded(1);
+        m_pFeatureDB->ReportSkippedLines();
     } else {
         delete m_pFeatureDB;
         m_pFeatureDB = nullptr;

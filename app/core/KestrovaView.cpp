@@ -5,6 +5,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/staking/StakeViewDlg.h"
 #include "app/mapview/NDCOpCamera.h"
 #include "app/mapview/NDCOpSelect.h"
 #include "app/mapview/NDCView.h"

@@ -339,6 +339,9 @@ void CKestrovaApp::LoadSettings(const wchar_t* path, CSettingsXML* store)
         if (const UINT type = m_pT2->GetLoadedInstType())
             m_instType = type;
     }
+    // Older files kept the GNSS profiles here; they move to Settings.xml.
+    if (m_pG2)
+        m_pG2->GetConfig()->MigrateIni(file, store ? store->GetBTDevices() : nullptr);
 }
 
 CString CKestrovaApp::GetDefaultAutomap()

@@ -1,16 +1,62 @@
 #include "app/gnss/G2.h"
 
-G2::G2() = default;
+#include <tinyxml2.h>
 
-G2::~G2() { Disconnect(0); }
+#include "app/core/SettingsXML.h"
+#include "ui/CLoadStr.h"
+
+// The profile set and the server list as sections of the settings store; both
+// are handed the file's root.
+class G2::ProfileSection : public CSettingsSection {
+public:
+    ProfileSection(G2& owner, CSettingsXML& store) : m_owner(owner), m_store(store) {}
+    int SaveXml(tinyxml2::XMLElement* root) override
+    {
+        m_owner.m_config.Save(root);
+        return 1;
+    }
+    int LoadXml(tinyxml2::XMLElement* root, double) override
+    {
+        m_owner.m_config.Load(root, m_store.GetBTDevices());
+        return 1;
+    }
+
+private:
+    G2& m_owner;
+    CSettingsXML& m_store;
+};
+
+class G2::ServerSection : public CSettingsSection {
+public:
+    explicit ServerSection(G2& owner) : m_owner(owner) {}
+    int SaveXml(tinyxml2::XMLElement* root) override { return m_owner.m_servers.Save(root); }
+    int LoadXml(tinyxml2::XMLElement* root, double) override
+    {
+        m_owner.m_servers.Load(root);
+        return 1;
+    }
+
+private:
+    G2& m_owner;
+};
+
+G2::G2()
+{
+    m_position.SetOwner(this);
+    ResetState();
+}
+
+G2::~G2()
+{
+    Disconnect(0);
+    AttachSettings(nullptr);
+}
 
 int G2::Connect()
 {
     Disconnect(0);
-    const CGPSConfig::Profile* profile = m_config.GetCurrentProfile();
-    if (!profile)
-        return 0;
-    if (profile->mode == CGPSConfig::ModeDemo)
+    m_config.RefreshModelRecord();
+    if (m_config.GetActiveProfile().Mode == CGPSConfig::ModeDemo)
         m_driver = std::make_unique<G2Demo>();
     if (!m_driver)
         return 0;
@@ -26,13 +72,70 @@ void G2::Disconnect(int)
         m_driver->Disconnect();
         m_driver.reset();
     }
-    ResetState();
 }
 
-void G2::ResetState() {}
-
-CString G2::GetProfileName() const
+void G2::ResetState()
 {
-    const CGPSConfig::Profile* profile = m_config.GetCurrentProfile();
-    return profile ? profile->name : CString();
+    m_bOnPOZTagging = 0;
+    m_bPromptRawLogging = 1;
+    m_bSkipModemSetting = 1;
+    m_bShowGPSRefSetup = 1;
+    m_config.Clear();
+    m_config.SetDefaults();
+}
+
+CString G2::GetProfileName() const { return m_config.GetActiveProfile().Description; }
+
+void G2::AttachSettings(CSettingsXML* store)
+{
+    if (m_pStore) {
+        if (m_pStore->GetSection(CSettingsXML::kGnssProfiles) == m_profileSection.get())
+            m_pStore->SetSection(CSettingsXML::kGnssProfiles, nullptr, false);
+        if (m_pStore->GetSection(CSettingsXML::kGnssServers) == m_serverSection.get())
+            m_pStore->SetSection(CSettingsXML::kGnssServers, nullptr, false);
+    }
+    m_profileSection.reset();
+    m_serverSection.reset();
+    m_pStore = store;
+    if (!store)
+        return;
+    m_profileSection = std::make_unique<ProfileSection>(*this, *store);
+    m_serverSection = std::make_unique<ServerSection>(*this);
+    store->SetSection(CSettingsXML::kGnssProfiles, m_profileSection.get(), false);
+    store->SetSection(CSettingsXML::kGnssServers, m_serverSection.get(), false);
+}
+
+CString G2::GetSolutionTypeText(UINT type, int form) const
+{
+    return SolutionTypeText(m_config.GetModel(), type, form);
+}
+
+CString G2::SolutionTypeText(const structModelG2& model, UINT type, int form)
+{
+    // Receiver services: group g, position i of the model's service names.
+    static const UINT kServices[3][3] = {{256, 512, 1024}, {4096, 8192, 16384}, {65536, 131072, 262144}};
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i < 3; ++i)
+            if (kServices[g][i] == type)
+                return CString(model.serviceGroups[g].names[i]);
+    switch (type) {
+    case 2:
+        return CLoadStr(form ? 26447 : 26449);
+    case 4:
+        return L"Manual";
+    case 8:
+        return CLoadStr(form ? 26444 : 26450);
+    case 16:
+        return CLoadStr(26451);
+    case 32:
+        return CLoadStr(26457);
+    case 64:
+        return CLoadStr(26452);
+    case 2048:
+        return CLoadStr(26458);
+    case 32768:
+        return CLoadStr(26459);
+    default:
+        return CLoadStr(26448);
+    }
 }

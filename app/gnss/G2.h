@@ -1,13 +1,18 @@
 // The GNSS manager: the GNSS settings the program file carries, the profile
-// set, and the receiver connection, of which there is none until one is
-// connected.
+// set, the correction servers, and the receiver connection, of which there is
+// none until one is connected.
 #pragma once
 
 #include <memory>
 
+#include "app/coordsys/GPSPosition.h"
 #include "app/gnss/G2Base.h"
+#include "app/gnss/G2CorrectionServer.h"
 #include "app/gnss/GPSConfig.h"
 #include "core/CString.h"
+
+class CSettingsXML;
+struct structModelG2;
 
 class G2 {
 public:
@@ -24,21 +29,55 @@ public:
     // Ends the receiver connection when there is one and deletes the
     // driver; always safe.
     void Disconnect(int flag);
+    // The manager's settings back to their first values and the default
+    // profiles in place of the profile set.
     void ResetState();
     // 1 while a receiver is connected (the driver's flag; 0 without one).
     int IsConnected() const { return m_driver ? m_driver->IsConnected() : 0; }
+    int IsReceiverActive() const { return IsConnected(); }
     // The current receiver driver; null when none exists.
     G2Base* GetDriver() const { return m_driver.get(); }
     CGPSConfig* GetConfig() { return &m_config; }
+    // The conversion service and epoch averaging.
+    CGPSPosition* GetGPSPosition() { return &m_position; }
+    G2CorrectionServerList* GetCorrectionServers() { return &m_servers; }
     // The name of the profile in use; empty when none is.
     CString GetProfileName() const;
+
+    // The display text of a solution-type code; form 1 the second of its two
+    // texts. Receiver services take their names from the active model.
+    CString GetSolutionTypeText(UINT type, int form) const;
+    static CString SolutionTypeText(const structModelG2& model, UINT type, int form);
+    // The number the raw-data log's GNSS records carry for a solution type
+    // (G2Solution.cpp); receiver services take it from the active model.
+    int GetRawSolutionCode(UINT type) const;
+    static int RawSolutionCode(const structModelG2& model, UINT type);
+    // GPS week and seconds of that week of a framework date (days from 30
+    // December 1899).
+    static int GetGpsWeek(double date);
+    static double GetGpsSecondsOfWeek(double date);
+
+    // Makes the profile set and the correction servers sections of store,
+    // which then loads and saves them with "Settings.xml"; null detaches.
+    void AttachSettings(CSettingsXML* store);
 
     int m_bOnPOZTagging = 0;
     int m_bPromptRawLogging = 1;
     int m_bSkipModemSetting = 1;
     int m_bShowGPSRefSetup = 1;
+    // The GNSS point record logs the post-processing times even without a
+    // post-processing summary.
+    int m_bLogPPTimes = 0;
 
 private:
+    class ProfileSection;
+    class ServerSection;
+
     CGPSConfig m_config;
+    G2CorrectionServerList m_servers;
+    CGPSPosition m_position;
     std::unique_ptr<G2Base> m_driver;
+    CSettingsXML* m_pStore = nullptr;
+    std::unique_ptr<ProfileSection> m_profileSection;
+    std::unique_ptr<ServerSection> m_serverSection;
 };

@@ -17,9 +17,18 @@ public:
     // base has no receiver to ask.
     virtual int Identify() { return 0; }
     int IsConnected() const { return m_connected; }
+    // Sends the elevation mask (whole degrees) to the receiver and remembers
+    // it: 1 when the receiver took it. The base reaches no receiver.
+    virtual int SetElevationMask(int degrees)
+    {
+        m_elevationMask = degrees;
+        return 0;
+    }
+    int GetElevationMask() const { return m_elevationMask; }
 
 protected:
     int m_connected = 0;
+    int m_elevationMask = 0;  // degrees
 };
 
 // The demo receiver: connected at once, always answers.

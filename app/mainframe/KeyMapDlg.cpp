@@ -69,3 +69,14 @@ KeyMapItem* CKeyMapDlg::GetItem(int i)
         return nullptr;
     return &m_items[static_cast<size_t>(i)];
 }
+
+int CKeyMapDlg::IsCommandKey(int command, UINT key) const
+{
+    if (m_shortcutsDisable)
+        return 0;
+    // The first entry of the command decides.
+    for (const KeyMapItem& item : m_items)
+        if (item.command == command)
+            return item.key != 0 && static_cast<UINT>(item.key) == key ? 1 : 0;
+    return 0;
+}

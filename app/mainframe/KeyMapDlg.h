@@ -30,6 +30,9 @@ public:
     KeyMapItem* GetItem(int i);
     int GetShortcutsDisable() const { return m_shortcutsDisable; }
     void SetShortcutsDisable(int off) { m_shortcutsDisable = off ? 1 : 0; }
+    // 1 when key (a virtual-key code) is the one assigned to command and
+    // shortcuts are on.
+    int IsCommandKey(int command, UINT key) const;
     int GetUserButton() const { return m_userButton; }
     void SetUserButton(int command) { m_userButton = command; }
 

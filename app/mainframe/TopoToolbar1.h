@@ -2,13 +2,19 @@
 // linework state that the next stored point takes.
 #pragma once
 
+#include <array>
+
 #include "core/CString.h"
+#include "ui/CBtn.h"
 #include "ui/CXGToolbar.h"
 
 class FeatureControl;
 
 constexpr UINT IDD_TOPO_TOOLBAR1 = 2029;
-constexpr int IDC_TOPO_DESCRIPTION = 1282;
+// The code button, whose caption is the description, and the identifier
+// field of the next point.
+constexpr int IDC_TOPO_DESCRIPTION = 2780;
+constexpr int IDC_TOPO_POINT_ID = 1282;
 
 class CTopoToolbar1 : public CXGToolbar {
     DECLARE_DYNAMIC(CTopoToolbar1)
@@ -19,6 +25,9 @@ public:
     // The first call of a run sets up the bar's buttons; later calls do
     // nothing. 1 when this call set them up.
     int InitButtons();
+    // True while the point-identifier field has the keyboard focus: keys
+    // typed there are not shortcuts.
+    bool IsPointIdEditFocused() const;
     // Sets the description, shows it and the feature code it names.
     void SetDescription(const CString& text);
     // The description; the placeholder text reads as what it stands for.
@@ -29,9 +38,24 @@ public:
     // figure active, the line command is taken up.
     void RefreshLinework();
 
+protected:
+    // The linework buttons switch the application's linework command on and
+    // off; the code button picks the description from the feature codes;
+    // the next-bar button opens the second topographic bar.
+    afx_msg void OnLinework(UINT id);
+    afx_msg void OnPickCode();
+    afx_msg void OnNextBar();
+    afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
+    // Lays the controls out after every resize, in at most 400 design
+    // pixels of the bar's width.
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
 private:
     void UpdateControls();
 
+    static constexpr int kButtonCount = 8;
+    std::array<CBtn, kButtonCount> m_buttons;
     CString m_strDescription;
     int m_bButtonsReady = 0;
 };

@@ -10,6 +10,7 @@
 #include "app/mapview/SuspendRedraw.h"
 #include "draw/Png.h"
 #include "framework/CDC.h"
+#include "framework/CDocument.h"
 #include "framework/DDX.h"
 #include "framework/winuser.h"
 #include "os/system.h"
@@ -40,17 +41,7 @@ int sy(int n) { return dpi()->ScaleY(n); }
 CKestrovaApp* kestrova() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 // The key map's key for a command; 0 when there is none or shortcuts are off.
-bool is_shortcut(CKeyMapDlg* map, int command, UINT vk)
-{
-    if (!map || map->GetShortcutsDisable())
-        return false;
-    for (int i = 0; i < CKeyMapDlg::GetShortcutCount(); ++i) {
-        const KeyMapItem* item = map->GetItem(i);
-        if (item && item->command == command)
-            return item->key != 0 && static_cast<UINT>(item->key) == vk;
-    }
-    return false;
-}
+bool is_shortcut(CKeyMapDlg* map, int command, UINT vk) { return map && map->IsCommandKey(command, vk) == 1; }
 
 bool load_png(int imageId, kv::draw::PngPicture& picture) { return kv::nvui::LoadResourceImage(imageId, picture); }
 
@@ -238,6 +229,8 @@ CXGDialog::~CXGDialog()
     m_pHeader = nullptr;
 }
 
+bool CXGDialog::FileExists(const CString& path) { return file_exists(path); }
+
 CString CXGDialog::GetAppTitle() { return CString(L"Kestrova"); }
 
 UINT CXGDialog::OrientedTemplate(UINT portrait, UINT landscape)
@@ -287,7 +280,17 @@ INT_PTR CXGDialog::DoModal()
     // The map under the dialog is not drawn while the dialog is up; it is
     // drawn once when the dialog has gone.
     CSuspendRedraw suspend;
-    return CDialog::DoModal();
+    const INT_PTR result = CDialog::DoModal();
+    // A dialog without an owner hands the keyboard to nobody when it ends:
+    // the main window takes it back, so that keys reach the map again.
+    if (!::GetActiveWindow())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); frame && ::IsWindowVisible(frame->m_hWnd)) {
+            ::SetActiveWindow(frame->m_hWnd);
+            CWnd* view = frame->GetActiveView();
+            if (!::GetFocus())
+                (view && view->m_hWnd ? view : static_cast<CWnd*>(frame))->SetFocus();
+        }
+    return result;
 }
 
 int CXGDialog::Create()

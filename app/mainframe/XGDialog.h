@@ -108,6 +108,9 @@ public:
     CString GetHeaderCaption() const { return m_strTitle; }
     // The product name, the title of messages that have no dialog of their own.
     static CString GetAppTitle();
+    // Whether a file (a help page) exists, its name matched in any letter
+    // case.
+    static bool FileExists(const CString& path);
     // The layout of a dialog that has one for each screen orientation.
     static UINT OrientedTemplate(UINT portrait, UINT landscape);
 

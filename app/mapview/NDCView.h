@@ -94,6 +94,25 @@ public:
     void RefreshMapRotation();
     double GetMapRotation() const { return m_mapRotation; }
 
+    // Camera steps of the arrow keys and the frame's mouse, each followed by
+    // a redraw (NDCViewSteps.cpp). Pan: tenths of the field (the target goes
+    // to elevation 0, the camera keeps its height above it); zoom: in by
+    // 1.25 for a direction above 0, else out by 0.75; orbit: 5 degrees a
+    // step about the target.
+    void PanSteps(int stepsX, int stepsY);
+    void ZoomStep(int direction);
+    void OrbitSteps(int stepsHorizontal, int stepsVertical);
+    // Puts the plan position (job units) in the middle of the view.
+    void CenterOn(double east, double north);
+    // own 1: the model shows its elements' own colours; 0 (with apply 1):
+    // one locked colour. Remembered for the drawing.
+    void ShowModelColours(int own, int apply);
+    int GetModelColours() const { return m_modelColours; }
+    // A new tracked position from an instrument (job units, job units a
+    // second, azimuth in degrees); the target is drawn again when it moved
+    // by more than 0.001 or was not shown.
+    void UpdateTrackedPosition(double north, double east, double elevation, double speed, double heading);
+
     // The tracked target: its last position (model coordinates).
     void SetTrackedTarget(double x, double y, double z);
     // Draws the tracked target again at its last position; data null: no
@@ -102,6 +121,13 @@ public:
     // Clears the target arrow.
     void ResetTarget();
     int IsTargetShown() const { return m_targetShown; }
+    // The target's last position (model coordinates).
+    void GetTrackedTarget(double& x, double& y, double& z) const
+    {
+        x = m_target[0];
+        y = m_target[1];
+        z = m_target[2];
+    }
 
     nvgraphics::GraphicsDatabase* GetModel() const { return m_model; }
     nvgraphics::Key GetSceneKey() const { return m_sceneKey; }
@@ -144,6 +170,7 @@ private:
     double m_scaleLength = 0.0;  // model units
     int m_scalePixels = 0;
     int m_targetShown = 0;
+    int m_modelColours = 1;
     double m_target[3] = {0, 0, 0};
     nvgraphics::Key m_sceneKey = nvgraphics::kNoKey;
     nvgraphics::Key m_workareaKey = nvgraphics::kNoKey;

@@ -4,39 +4,12 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
-#include <vector>
-
 #include "core/CString.h"
 
 class CAsciiOutSpec;
 class CProgressWnd;
+class CRawRecordCollection;
 class CSvPnts;
-class CgPoint;
-
-// The per-point values of an export: coordinates and the geodetic position
-// as numbers (job units; degrees), every other catalogue value as the text
-// the raw data held.
-struct CAsciiOutRecord {
-    static constexpr int kTypeCount = 39;
-    int found = 0;
-    CString name;
-    double northing, easting, elevation;
-    double latitude, longitude, height;
-    CString text[kTypeCount];
-
-    CAsciiOutRecord();
-    // Takes a raw-data line; 1 when it was a point record that completes
-    // this record.
-    int ParseLine(const CString& line);
-    // Refreshes name, coordinates, description and note from the stored
-    // point; a move of 0.001 or more drops the GNSS values that no longer
-    // describe it.
-    void SetFromPoint(CgPoint& point);
-    // The record that follows a completed one keeps its antenna notes and
-    // the job date.
-    void CarryOver(const CAsciiOutRecord& previous);
-};
 
 class CAsciiOutEngine {
 public:
@@ -47,23 +20,16 @@ public:
     // number of lines written, error the reason of a failure.
     int Run(const CString& outputPath, const CString& rawPath, CAsciiOutSpec* spec, CSvPnts* store,
             CString* result, CString* error, CProgressWnd* progress);
-    int Export(const CString& outputPath, const CString& rawPath, CAsciiOutSpec* spec, CSvPnts* store,
-               CString* result, CString* error, CProgressWnd* progress)
-    {
-        return Run(outputPath, rawPath, spec, store, result, error, progress);
-    }
 
-    using Records = std::vector<std::unique_ptr<CAsciiOutRecord>>;
-    int ReadRawFile(const CString& rawPath, CAsciiOutSpec* spec, Records& records, CString* error);
-    int AddTablePoints(Records& records, CSvPnts* store, CAsciiOutSpec* spec);
+    // Fills records from the raw-data log; an enciphered log (".rae") is
+    // read through the log's own deciphering reader. 0 when it cannot be
+    // opened.
+    int ReadRawFile(const CString& rawPath, CAsciiOutSpec* spec, CRawRecordCollection& records, CString* error);
+    int AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* spec);
+    // One title per column, so the header lines up with the point lines.
     int WriteHeader(FILE* file, CAsciiOutSpec* spec);
-    int WriteRecords(FILE* file, Records* records, CAsciiOutSpec* spec, CSvPnts* store, int* count);
+    int WriteRecords(FILE* file, CRawRecordCollection* records, CAsciiOutSpec* spec, CSvPnts* store, int* count);
     int IsInRange(const CString& range, const CString& name, CSvPnts* store);
-    // The column's value text in the export settings' decimals and angle
-    // format.
-    static CString FieldValue(const CAsciiOutRecord& record, int type, const CAsciiOutSpec& spec);
     // The column title of a field type; empty for 0 and unknown types.
     static CString GetFieldName(int type);
-    // Packed degrees, minutes and seconds: 49.153012345 for 49 15 30.12345.
-    static CString PackedDms(double degrees);
 };

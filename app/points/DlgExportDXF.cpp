@@ -10,7 +10,7 @@
 #include "app/figures/Figures.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
-#include "app/points/FigureVertices.h"
+#include "app/points/FeatureDB.h"
 #include "app/points/PointTableWalk.h"
 #include "app/points/TemporaryExport.h"
 #include "app/project/CCgPointDBKV.h"
@@ -123,7 +123,8 @@ BOOL CDlgExportDXF::OnInitDialog()
     for (CEditEx& edit : m_edits)
         edit.SetLimitText(kMaxText);
     if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp())) {
-        const DXFExportOptions& o = app->GetDXFOptions();
+        DXFExportSettings o;
+        app->GetDXFExportSettings(o);
         m_points = o.points;
         m_lines = o.lines;
         m_contours = o.contours;
@@ -194,7 +195,7 @@ void CDlgExportDXF::OnOK()
         prompt.ShowMessage(CString(CLoadStr(kNotWritten)));
     }
     if (app) {
-        DXFExportOptions& o = app->GetDXFOptions();
+        DXFExportSettings o;
         o.points = m_points;
         o.lines = m_lines;
         o.contours = m_contours;
@@ -207,6 +208,7 @@ void CDlgExportDXF::OnOK()
         o.elev = m_elev;
         o.elevLayer = m_elevLayer;
         o.textHeight = CSurveyUtility::ParseNumber(m_textHeight);
+        app->SetDXFExportSettings(o);
         app->SaveSettings();
     }
     CXGDialog::OnOK();
@@ -255,8 +257,9 @@ int CDlgExportDXF::WriteDxf(const CString& path, int lines, int points, int id, 
         });
     }
     if (lines && figures) {
+        CFeatureDB arcs;
         for (const FigInfo* figure = figures->GetFirstFigure(); figure; figure = figure->next) {
-            const std::vector<Pnt> vertices = FigureVertices(figure);
+            const std::vector<Pnt> vertices = arcs.FigureVertices(figure);
             if (vertices.size() < 2)
                 continue;
             CString layer = figure->fc && !figure->fc->code.IsEmpty() ? figure->fc->code : CString(L"LINES");

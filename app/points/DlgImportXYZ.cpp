@@ -1,6 +1,7 @@
 // The ASCII coordinate import.
 #include "app/points/DlgImportXYZ.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -15,6 +16,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
 #include "app/core/SurveyUtility.h"
 #include "compute/Pnt.h"
 #include "compute/crds.h"
@@ -32,6 +34,8 @@ constexpr UINT kOkCaption = 21409;
 constexpr UINT kLayouts[] = {21402, 21403, 21404, 21405};
 constexpr UINT kDelimiters[] = {21406, 21407};
 constexpr UINT kStoredCount = 22006;
+constexpr UINT kLinesSkipped = 21935;
+constexpr UINT kEndedEarly = 21936;
 constexpr UINT kSkipQuestion = 25110;
 constexpr UINT kSkipTitle = 25111;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
@@ -183,6 +187,13 @@ void CDlgImportXYZ::OnOK()
     const int stored = ImportFile();
     CString text;
     text.Format(CLoadStr(kStoredCount), stored);
+    if (m_nSkipped > 0) {
+        CString skipped;
+        skipped.Format(CLoadStr(kLinesSkipped), m_nSkipped);
+        text += L"\r\n" + skipped;
+    }
+    if (m_bEndedEarly)
+        text += L"\r\n" + CString(CLoadStr(kEndedEarly));
     CPrompt prompt(GetAppTitle());
     prompt.ShowMessage(text);
     CXGDialog::OnOK();
@@ -196,8 +207,46 @@ int CDlgImportXYZ::AskSkipLine(int lineNumber)
     return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
 }
 
+namespace {
+
+// One physical line of the file, its line end removed; longer than max
+// characters: overlong (the rest is read and dropped, so it stays one line).
+bool ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes)
+{
+    line.clear();
+    overlong = false;
+    bytes = 0;
+    int ch = 0;
+    bool any = false;
+    while ((ch = std::fgetc(file)) != EOF) {
+        any = true;
+        ++bytes;
+        if (ch == '\n')
+            break;
+        if (line.size() < max)
+            line.push_back(static_cast<char>(ch));
+        else
+            overlong = true;
+    }
+    if (!overlong && !line.empty() && line.back() == '\r')
+        line.pop_back();
+    return any;
+}
+
+bool Blank(const CString& field)
+{
+    for (int i = 0; i < field.GetLength(); ++i)
+        if (field[i] != L' ' && field[i] != L'\t')
+            return false;
+    return true;
+}
+
+}  // namespace
+
 int CDlgImportXYZ::ImportFile()
 {
+    m_nSkipped = 0;
+    m_bEndedEarly = 0;
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
     CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
@@ -206,7 +255,7 @@ int CDlgImportXYZ::ImportFile()
     CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
     if (!store || !group)
         return 0;
-    FILE* file = m_strPath.IsEmpty() ? nullptr : _wfopen(m_strPath, L"rt");
+    FILE* file = m_strPath.IsEmpty() ? nullptr : _wfopen(m_strPath, L"rb");
     if (!file)
         return 0;
     std::fseek(file, 0, SEEK_END);
@@ -222,32 +271,52 @@ int CDlgImportXYZ::ImportFile()
         raw->WriteNote(L"Import Coordinate File: " + m_strPath);
     }
     CProgressWnd progress(nullptr, GetAppTitle(), FALSE, TRUE);
-    progress.SetRange(0, length > 0 ? static_cast<int>(length) : 1, 1);
+    progress.SetRange(0, length > 0 ? static_cast<int>(std::min<long>(length, 0x7FFFFFFF)) : 1, 1);
 
     const bool twelve = m_nFormat == 0 || m_nFormat == 1;
     const int limit = twelve ? 12 : 5;
     const int order = utility ? utility->GetCoordinateOrder() : 1;
-    char buffer[kMaxLine + 1];
-    if (m_nFormat == 0 || m_nFormat == 2)
-        std::fgets(buffer, sizeof(buffer), file);
+    std::string bytes;
+    bool overlong = false;
+    long got = 0;
+    // The file's own line numbers, so the surveyor finds the line asked
+    // about.
+    int lineNumber = 0;
+    if (m_nFormat == 0 || m_nFormat == 2) {
+        if (ReadFileLine(file, bytes, kMaxLine, overlong, got))
+            ++lineNumber;
+    }
 
     int stored = 0;
-    int lineNumber = 0;
     long charsRead = 0, sinceUpdate = 0;
     CString lastUnused;
-    while (std::fgets(buffer, sizeof(buffer), file)) {
-        CString line(kv::ansi_to_wstring(buffer).c_str());
-        const long got = static_cast<long>(std::strlen(buffer));
-        charsRead += got - 1;
-        sinceUpdate += got - 1;
-        if (!line.IsEmpty() && line[line.GetLength() - 1] == L'\n')
-            line.Delete(line.GetLength() - 1);
-        if (!line.IsEmpty() && line[line.GetLength() - 1] == L'\r')
-            line.Delete(line.GetLength() - 1);
-        if (line.IsEmpty())
+    auto skip = [&](int number) {
+        if (!AskSkipLine(number)) {
+            m_bEndedEarly = 1;
+            return false;
+        }
+        ++m_nSkipped;
+        return true;
+    };
+    while (ReadFileLine(file, bytes, kMaxLine, overlong, got)) {
+        ++lineNumber;
+        charsRead += got;
+        sinceUpdate += got;
+        if (overlong) {
+            if (!skip(lineNumber))
+                break;
             continue;
-        if (twelve)
+        }
+        CString line(kv::ansi_to_wstring(bytes).c_str());
+        if (Blank(line))
+            continue;
+        // Every field keeps its place: an empty one between two commas is a
+        // blank, which reads as missing, never as 0.
+        if (m_delimiter == L',') {
             line = KeepEmptyFields(line);
+            if (line[0] == L',')
+                line.Insert(0, L' ');
+        }
         const CString untouched = line;
 
         Pnt pnt;
@@ -255,12 +324,12 @@ int CDlgImportXYZ::ImportFile()
         bool error = false;
         const std::vector<CString> tokens = Tokens(line, m_delimiter);
         int taken = 0;
-        for (const CString& raw_token : tokens) {
+        for (const CString& token : tokens) {
             if (taken >= limit)
                 break;
-            CString token = raw_token;
             int position = taken++;
-            if (position == 3 && !IsNumber(token))
+            const bool blank = Blank(token);
+            if (position == 3 && !blank && !IsNumber(token))
                 position = 4;
             switch (position) {
             case 0:
@@ -269,6 +338,8 @@ int CDlgImportXYZ::ImportFile()
             case 1:
             case 2: {
                 const bool north = (position == 1) == (order == 1);
+                if (blank)
+                    break;
                 if (IsNumber(token))
                     (north ? pnt.northing : pnt.easting) = ToNumber(token);
                 else if (!twelve)
@@ -276,7 +347,7 @@ int CDlgImportXYZ::ImportFile()
                 break;
             }
             case 3:
-                if (CString(token).Trim() != L".")
+                if (!blank && CString(token).Trim() != L".")
                     pnt.elevation = ToNumber(token);
                 break;
             case 4:
@@ -302,22 +373,24 @@ int CDlgImportXYZ::ImportFile()
                 pnt.SetNote(CString(token).Trim());
                 break;
             default:
-                if (position >= 6 && position <= 11 && IsNumber(token))
+                if (position >= 6 && position <= 11 && !blank && IsNumber(token))
                     geo[position - 6] = ToNumber(token);
                 break;
             }
         }
-        ++lineNumber;
         const bool hasGeodetic = defined(geo[0]) && defined(geo[1]) && defined(geo[2]);
-        if (taken < 3 || error) {
-            if (!AskSkipLine(lineNumber))
+        // A point needs its place: a northing and an easting, or a geodetic
+        // position to be placed by.
+        const bool placed = defined(pnt.northing) && defined(pnt.easting);
+        if (taken < 3 || error || pnt.GetIdTxt().IsEmpty() || (!placed && !hasGeodetic)) {
+            if (!skip(lineNumber))
                 break;
             continue;
         }
-        if (defined(pnt.northing) && defined(pnt.easting) && !defined(pnt.elevation))
+        if (placed && !defined(pnt.elevation))
             pnt.elevation = 0.0;
         if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
-            if (!AskSkipLine(lineNumber))
+            if (!skip(lineNumber))
                 break;
             continue;
         }
@@ -332,14 +405,19 @@ int CDlgImportXYZ::ImportFile()
             raw->WriteStorePoint(pnt);
         ++stored;
         if (length > 0 && sinceUpdate > length / 20) {
-            progress.SetPos(static_cast<int>(charsRead));
+            progress.SetPos(static_cast<int>(std::min<long>(charsRead, 0x7FFFFFFF)));
             progress.PeekAndPump();
-            if (progress.Cancelled())
+            if (progress.Cancelled()) {
+                m_bEndedEarly = 1;
                 break;
+            }
             sinceUpdate = 0;
         }
         lastUnused = store->GetUnusedName(pnt.GetIdTxt());
     }
+    // The next point measured follows the last one imported.
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
+        setup->SetNextPointId(lastUnused);
     std::fclose(file);
     if (raw) {
         raw->SetAutoFlush(1);

@@ -32,8 +32,14 @@ public:
     // Reads m_strPath in layout m_nFormat (0 name line and 12 fields,
     // 1 12 fields, 2 name line and 5 fields with a "code:note" rest, 3 that
     // without a name line); the number of points stored, 0 when the file
-    // cannot be opened.
+    // cannot be opened. An empty field is missing; a line without a name,
+    // or without a northing and an easting (nor a geodetic position), is
+    // asked about by its line number in the file.
     int ImportFile();
+    // After ImportFile: lines passed over, and 1 when the import ended
+    // before the end of the file.
+    int GetSkippedLines() const { return m_nSkipped; }
+    int GetEndedEarly() const { return m_bEndedEarly; }
     // Puts a blank between two adjacent commas, so an empty field survives
     // the splitting as a single blank.
     static CString KeepEmptyFields(const CString& line);
@@ -64,4 +70,6 @@ private:
     CComboEx m_format;
     CEditEx m_file;
     CString m_strFolder;
+    int m_nSkipped = 0;
+    int m_bEndedEarly = 0;
 };

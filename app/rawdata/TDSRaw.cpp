@@ -1,24 +1,36 @@
 #include "app/rawdata/TDSRaw.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/Blowfish.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/setup/Orientate.h"
 #include "app/setup/ScanParameters.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
 #include "compute/StatusRecords.h"
+#include "core/files.h"
 #include "core/wcrt.h"
 #include "framework/CWinApp.h"
+#include "kits/CGridCtrl.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
@@ -31,6 +43,12 @@ constexpr double kMemoryKB = 1024.0;
 // Bytes of an enciphered block the reader accepts.
 constexpr unsigned kMaxBlock = 1024;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr UINT IDS_RAW_FILE = 22119;
+constexpr UINT IDS_RAW_WRITE_FAILED = 22121;
+// Records held back while the log cannot be written.
+constexpr size_t kMaxHeldBack = 20000;
+// Backup copies looked for beside a log.
+constexpr int kMaxBackups = 9999;
 
 CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
@@ -44,14 +62,6 @@ int angle_group()
 {
     CSurveyUtility* util = survey_utility();
     return util ? CSurveyUtility::GetAngleUnitGroup(util->GetAngleUnit(0)) : 8;
-}
-
-std::tm local_now(bool* ok)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    *ok = localtime_r(&now, &local) != nullptr;
-    return local;
 }
 
 CString date_of(const ScanDateTime& time, bool wantTime)
@@ -100,14 +110,18 @@ CTDSRaw::CTDSRaw() { Reset(); }
 
 CTDSRaw::~CTDSRaw()
 {
-    if (m_file)
-        std::fclose(m_file);
+    Close();
+    // Records still held back get a last chance at their log.
+    SettleHeldBack();
     if (m_output)
         std::fclose(m_output);
 }
 
 void CTDSRaw::Reset()
 {
+    // A file left open would be lost with its handle.
+    Close();
+    SettleHeldBack();
     m_path.Empty();
     m_file = nullptr;
     m_storing = 0;
@@ -116,7 +130,17 @@ void CTDSRaw::Reset()
     m_backsight.InitPnt();
     m_lastHI = UNSET_VALUE;
     m_lastHR = UNSET_VALUE;
+    m_lastRoverRA = UNSET_VALUE;
+    m_lastPrismConstant = UNSET_VALUE;
+    m_lastPrismApply = 1;
+    m_lastRoverAntenna.Empty();
+    m_gnssPoint.InitPnt();
+    m_lastGeodetic.Clear();
+    m_epochPrecision = 1;
     m_lastPointName.Empty();
+    // The setup manager's record is looked up when it is needed: the manager
+    // comes and goes with the program's start and exit.
+    m_currentSetup = nullptr;
     m_autoFlush = 1;
 }
 
@@ -130,20 +154,44 @@ void CTDSRaw::Init()
     m_cipher.reset();
 }
 
+void CTDSRaw::SetFileName(const CString& path)
+{
+    if (path == m_path)
+        return;
+    SettleHeldBack();
+    m_path = path;
+}
+
+CBlowfish& CTDSRaw::Cipher() const
+{
+    if (!m_cipher)
+        m_cipher = std::make_unique<CBlowfish>(reinterpret_cast<const unsigned char*>(kCipherKey), 8);
+    return *m_cipher;
+}
+
 int CTDSRaw::Open(int mode)
 {
     if (m_file)
         return 1;
     if (m_path.IsEmpty())
         return 0;
-    // "c": every flush reaches the storage, so a record written survives a
-    // power loss in the field.
+    // A record cut by a crash must not swallow the first record of this run.
+    if (mode == 1 && m_mendedPath != m_path) {
+        if (!MendTail())
+            return 0;
+        m_mendedPath = m_path;
+    }
+    // "c" asks for every flush to reach the storage; the writers also sync
+    // explicitly, so a platform that ignores the letter loses nothing.
     const wchar_t* how = m_enciphered ? (mode == 1 ? L"ab+c" : L"wb+c") : (mode == 1 ? L"a+c" : L"w+c");
     m_file = _wfopen(m_path, how);
     if (!m_file)
         return 0;
-    if (m_enciphered && !m_cipher)
-        m_cipher = std::make_unique<CBlowfish>(reinterpret_cast<const unsigned char*>(kCipherKey), 8);
+    m_unsynced = 0;
+    if (mode != 1)
+        m_mendedPath = m_path;
+    if (m_enciphered)
+        Cipher();
     return 1;
 }
 
@@ -151,53 +199,307 @@ int CTDSRaw::Close()
 {
     if (!m_file)
         return 0;
-    std::fflush(m_file);
-    const int rc = std::fclose(m_file);
+    // What could not be written so far gets its chance before the file goes.
+    if (!m_heldBack.empty() && m_heldBackPath == m_path)
+        WriteHeldBack();
+    int ok = std::fflush(m_file) == 0 ? 1 : 0;
+    if (ok && m_unsynced && ::fsync(fileno(m_file)) != 0)
+        ok = 0;
+    if (std::fclose(m_file) != 0)
+        ok = 0;
     m_file = nullptr;
-    return rc == 0 ? 1 : 0;
+    m_unsynced = 0;
+    return ok;
 }
 
 void CTDSRaw::SetAutoFlush(int on)
 {
     m_autoFlush = on ? 1 : 0;
-    if (m_autoFlush && m_file)
-        std::fflush(m_file);
+    if (m_autoFlush && m_file && m_unsynced) {
+        if (std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0)
+            m_unsynced = 0;
+    }
 }
 
-void CTDSRaw::WriteLine(const CString& text)
+std::string CTDSRaw::EncodeRecord(const CString& record) const
 {
-    const bool openedHere = !m_file;
-    if (openedHere && !Open(1))
-        return;
-    const CString record = text.Left(kMaxLine);
     // One byte per character, as the log has always stored it.
     std::string bytes = record.ToAnsi();
     if (!m_enciphered) {
         bytes.push_back('\n');
-        std::fwrite(bytes.data(), 1, bytes.size(), m_file);
-    } else {
-        const size_t length = bytes.size();
-        size_t block = (length / 8 + 1) * 8;
-        std::vector<unsigned char> plain(block, 0);
-        std::memcpy(plain.data(), bytes.data(), length);
-        // The "~" filler is stripped from the end when the block is read
-        // back, and would take a text's own closing "~" with it; such a text
-        // keeps its zero and is filled with zeros, which every reader stops
-        // at.
-        if (length % 8 != 0 && (length == 0 || bytes[length - 1] != '~')) {
-            for (size_t i = length; i < block; ++i)
-                plain[i] = '~';
-        }
-        m_cipher->EncryptECB(plain.data(), block);
-        const unsigned char header[2] = {static_cast<unsigned char>(block & 0xFF),
-                                         static_cast<unsigned char>(block >> 8)};
-        std::fwrite(header, 1, 2, m_file);
-        std::fwrite(plain.data(), 1, block, m_file);
+        return bytes;
     }
-    if (m_autoFlush)
-        std::fflush(m_file);
-    if (openedHere)
-        Close();
+    const size_t length = bytes.size();
+    const size_t block = (length / 8 + 1) * 8;
+    std::vector<unsigned char> plain(block, 0);
+    std::memcpy(plain.data(), bytes.data(), length);
+    // The "~" filler is stripped from the end when the block is read back,
+    // and would take a text's own closing "~" with it; such a text keeps its
+    // zero and is filled with zeros, which every reader stops at.
+    if (length % 8 != 0 && (length == 0 || bytes[length - 1] != '~')) {
+        for (size_t i = length; i < block; ++i)
+            plain[i] = '~';
+    }
+    Cipher().EncryptECB(plain.data(), block);
+    std::string out;
+    out.reserve(block + 2);
+    out.push_back(static_cast<char>(block & 0xFF));
+    out.push_back(static_cast<char>(block >> 8));
+    out.append(reinterpret_cast<const char*>(plain.data()), block);
+    return out;
+}
+
+int CTDSRaw::AppendBytes(const std::string& bytes, int sync)
+{
+    // A reader may stand anywhere in the file; the record goes to the end
+    // (the file is opened for appending) and the reader is put back.
+    const long readAt = std::ftell(m_file);
+    if (std::fseek(m_file, 0, SEEK_END) != 0)
+        return 0;
+    const long before = std::ftell(m_file);
+    // Each record leaves the stream in one write of its own, so a crash cuts
+    // at most the record being written; a bulk run only spares the sync.
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    ok = std::fflush(m_file) == 0 && ok;
+    m_unsynced = 1;
+    if (ok && sync) {
+        ok = ::fsync(fileno(m_file)) == 0;
+        m_unsynced = ok ? 0 : 1;
+    }
+    if (!ok) {
+        // Nothing of a failed record may stay to run into the next one.
+        std::clearerr(m_file);
+        if (before < 0 || ::ftruncate(fileno(m_file), before) != 0)
+            m_mendedPath.Empty();
+    }
+    if (readAt >= 0)
+        std::fseek(m_file, readAt, SEEK_SET);
+    return ok ? 1 : 0;
+}
+
+void CTDSRaw::HoldBack(const CString& record)
+{
+    if (m_heldBack.empty())
+        m_heldBackPath = m_path;
+    // Bounded: a log that stays unwritable for this long has long been
+    // reported, and the surveyor keeps the records the store holds.
+    if (m_heldBack.size() < kMaxHeldBack)
+        m_heldBack.push_back(record);
+}
+
+int CTDSRaw::WriteHeldBack()
+{
+    while (!m_heldBack.empty()) {
+        if (!AppendBytes(EncodeRecord(m_heldBack.front()), m_autoFlush))
+            return 0;
+        m_heldBack.pop_front();
+    }
+    return 1;
+}
+
+void CTDSRaw::SettleHeldBack()
+{
+    if (m_heldBack.empty())
+        return;
+    if (m_heldBackPath == m_path && !m_path.IsEmpty()) {
+        const bool openedHere = !m_file;
+        if (openedHere && !Open(1)) {
+            m_heldBack.clear();
+            return;
+        }
+        WriteHeldBack();
+        if (openedHere)
+            Close();
+    }
+    m_heldBack.clear();
+}
+
+void CTDSRaw::ReportWriteFailure()
+{
+    if (m_writeFailed)
+        return;
+    m_writeFailed = 1;
+    // Without the program around it (a tool run) there is no one to tell.
+    if (!app_object())
+        return;
+    CString message;
+    message.Format(CString(CLoadStr(IDS_RAW_WRITE_FAILED)), static_cast<const wchar_t*>(m_path));
+    CPrompt prompt(CString(CLoadStr(IDS_RAW_FILE)), 4);
+    prompt.ShowMessage(message);
+}
+
+int CTDSRaw::WriteLine(const CString& text)
+{
+    if (m_path.IsEmpty())
+        return 0;
+    const CString record = text.Left(kMaxLine);
+    const bool openedHere = !m_file;
+    int ok = 0;
+    if (!openedHere || Open(1)) {
+        ok = m_heldBack.empty() || WriteHeldBack();
+        // A record of its own is on the storage before the file closes.
+        if (ok)
+            ok = AppendBytes(EncodeRecord(record), m_autoFlush || openedHere);
+        if (openedHere)
+            Close();
+    }
+    if (!ok) {
+        HoldBack(record);
+        ReportWriteFailure();
+        return 0;
+    }
+    m_writeFailed = 0;
+    return 1;
+}
+
+int CTDSRaw::MendTail()
+{
+    FILE* f = _wfopen(m_path, L"rb+");
+    if (!f) {
+        // No file yet: nothing to mend.
+        return errno == ENOENT ? 1 : 0;
+    }
+    int ok = 1;
+    if (std::fseek(f, 0, SEEK_END) != 0) {
+        std::fclose(f);
+        return 0;
+    }
+    const long size = std::ftell(f);
+    if (size > 0 && !m_enciphered) {
+        std::fseek(f, size - 1, SEEK_SET);
+        if (std::fgetc(f) != '\n') {
+            std::fseek(f, 0, SEEK_END);
+            ok = std::fputc('\n', f) != EOF && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+        }
+    } else if (size > 0) {
+        // Walk the blocks; a block the file ends inside was cut by a crash.
+        std::fseek(f, 0, SEEK_SET);
+        long at = 0;
+        unsigned char header[2];
+        while (at < size) {
+            if (size - at < 2) {
+                break;
+            }
+            if (std::fread(header, 1, 2, f) != 2) {
+                ok = 0;
+                break;
+            }
+            const long n = header[0] | (long(header[1]) << 8);
+            // A bad length within the file is not a torn tail: what follows
+            // is left as it is for the reader to stop at.
+            if (n > static_cast<long>(kMaxBlock) || n % 8 != 0 || n == 0) {
+                at = size;
+                break;
+            }
+            if (size - at - 2 < n)
+                break;
+            at += 2 + n;
+            std::fseek(f, at, SEEK_SET);
+        }
+        if (ok && at < size)
+            ok = std::fflush(f) == 0 && ::ftruncate(fileno(f), at) == 0 && ::fsync(fileno(f)) == 0;
+    }
+    if (std::fclose(f) != 0)
+        ok = 0;
+    return ok;
+}
+
+CString CTDSRaw::BackupName(const CString& path, int n)
+{
+    // The last "." of the file's own name, not of a folder before it.
+    const int slash = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
+    int dot = path.ReverseFind(L'.');
+    if (dot <= slash)
+        dot = path.GetLength();
+    CString out;
+    out.Format(L"%s_bak%d%s", static_cast<const wchar_t*>(path.Left(dot)), n,
+               static_cast<const wchar_t*>(path.Mid(dot)));
+    return out;
+}
+
+namespace {
+
+bool read_whole(const CString& path, std::string& out)
+{
+    out.clear();
+    FILE* f = _wfopen(path, L"rb");
+    if (!f)
+        return false;
+    char buffer[64 * 1024];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, got);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+// Writes the bytes to path, on the storage before it returns.
+bool write_whole(const CString& path, const std::string& bytes)
+{
+    FILE* f = _wfopen(path, L"wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+int CTDSRaw::MakeBackup(const CGridCtrl* grid)
+{
+    Close();
+    if (m_path.IsEmpty())
+        return 0;
+    // The new content first: nothing is touched unless all of it is at hand.
+    std::string content;
+    if (grid) {
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            content += EncodeRecord(grid->GetItemText(row, 0).Left(kMaxLine));
+    } else if (m_editor) {
+        for (int i = 0; i < m_editor->GetLineCount(); ++i)
+            content += EncodeRecord(m_editor->GetLine(i).Left(kMaxLine));
+    }
+    if (CProjectFiles::FileExists(m_path)) {
+        std::string old;
+        if (!read_whole(m_path, old))
+            return 0;
+        CString backup;
+        for (int n = 1; n <= kMaxBackups; ++n) {
+            const CString candidate = BackupName(m_path, n);
+            if (!kv::path_exists(candidate)) {
+                backup = candidate;
+                break;
+            }
+        }
+        // The copy is read back: a backup that does not hold the log is none.
+        std::string copied;
+        if (backup.IsEmpty() || !write_whole(backup, old) || !read_whole(backup, copied) || copied != old)
+            return 0;
+    }
+    const CString partial = m_path + L".part";
+    if (!write_whole(partial, content)) {
+        _wremove(partial);
+        return 0;
+    }
+    // rename replaces the log in one step: a crash leaves the old or the new.
+    const std::string target = kv::resolve_path(m_path);
+    if (::rename(kv::resolve_path(partial).c_str(), target.c_str()) != 0) {
+        _wremove(partial);
+        return 0;
+    }
+    // The new name itself is on the storage once its folder is.
+    const int folder = ::open(std::filesystem::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    // The new file is whole; its tail needs no mending.
+    m_mendedPath = m_path;
+    return 1;
 }
 
 int CTDSRaw::Rewind() { return m_file && std::fseek(m_file, 0, SEEK_SET) == 0 ? 1 : 0; }
@@ -222,9 +524,7 @@ int CTDSRaw::ReadLine(CString& out, long* position)
         std::vector<unsigned char> block(n + 1, 0);
         if (std::fread(block.data(), 1, n, m_file) != n)
             return 0;
-        if (!m_cipher)
-            m_cipher = std::make_unique<CBlowfish>(reinterpret_cast<const unsigned char*>(kCipherKey), 8);
-        m_cipher->DecryptECB(block.data(), n);
+        Cipher().DecryptECB(block.data(), n);
         // Only a filler that runs to the block's end is stripped; a block with
         // room for its zero holds the text whole up to that zero.
         size_t end = n;
@@ -265,26 +565,33 @@ int CTDSRaw::GetField(const CString& line, int position, const CString& key, CSt
         return 1;
     }
     const CString copy = line.Left(kMaxLine);
-    int start = 0;
-    int index = 0;
-    CString piece;
-    bool found = false;
-    while (start <= copy.GetLength()) {
+    // The pieces between commas; runs of commas count as one.
+    std::vector<std::pair<int, int>> pieces;
+    for (int start = 0; start <= copy.GetLength();) {
         int comma = copy.Find(L',', start);
         if (comma < 0)
             comma = copy.GetLength();
-        if (comma > start) {
-            if (index == position) {
-                piece = copy.Mid(start, comma - start);
-                found = true;
-                break;
-            }
-            ++index;
-        }
+        if (comma > start)
+            pieces.emplace_back(start, comma);
         start = comma + 1;
     }
-    if (!found)
+    // The comment is a description written as it was typed, commas and all:
+    // it runs to the end of the line, short of the fields that a record
+    // writes after it.
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        if (copy.Mid(pieces[i].first, 2) != L"--")
+            continue;
+        const size_t trailing = copy.Mid(pieces[0].first, pieces[0].second - pieces[0].first) == L"BL" ? 4 : 0;
+        if (pieces.size() > i + trailing) {
+            const size_t last = pieces.size() - 1 - trailing;
+            pieces[i].second = pieces[last].second;
+            pieces.erase(pieces.begin() + static_cast<long>(i) + 1, pieces.begin() + static_cast<long>(last) + 1);
+        }
+        break;
+    }
+    if (position < 0 || static_cast<size_t>(position) >= pieces.size())
         return 0;
+    const CString piece = copy.Mid(pieces[position].first, pieces[position].second - pieces[position].first);
     int result = 1;
     if (check) {
         if (!key.IsEmpty() && piece.Left(2) != key)
@@ -360,28 +667,37 @@ double CTDSRaw::ParseAngle(double value) const
     }
 }
 
-CString CTDSRaw::DateText()
+void CTDSRaw::Now(CString& date, CString& time) const
 {
+    std::tm t{};
     bool ok = false;
-    const std::tm t = local_now(&ok);
+    if (m_clock) {
+        ok = m_clock(t);
+    } else {
+        const std::time_t now = std::time(nullptr);
+        ok = localtime_r(&now, &t) != nullptr;
+    }
+    if (ok) {
+        date.Format(L"%02d-%02d-%d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+        time.Format(L"%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    } else {
+        date = L"-1--1--1";
+        time = L"-1:-1:-1";
+    }
+}
+
+CString CTDSRaw::FormatIsoTime(const CString& date, const CString& time)
+{
     CString out;
-    if (ok)
-        out.Format(L"%02d-%02d-%d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
-    else
-        out = L"-1--1--1";
+    out.Format(L"%s-%s-%sT%s", static_cast<const wchar_t*>(date.Right(4)), static_cast<const wchar_t*>(date.Left(2)),
+               static_cast<const wchar_t*>(date.Mid(3, 2)), static_cast<const wchar_t*>(time));
     return out;
 }
 
-CString CTDSRaw::TimeText()
+void CTDSRaw::ClearDefaultDescription(Pnt& pnt)
 {
-    bool ok = false;
-    const std::tm t = local_now(&ok);
-    CString out;
-    if (ok)
-        out.Format(L"%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-    else
-        out = L"-1:-1:-1";
-    return out;
+    if (pnt.GetDesc() == CString(CLoadStr(IDS_NO_DESCRIPTION)))
+        pnt.SetDesc(CString());
 }
 
 CString CTDSRaw::ProjectName() const
@@ -433,8 +749,11 @@ void CTDSRaw::WriteJobHeader(int withProductNote)
         note.Format(L"%s v%s (%s)", L"Kestrova", CString(L" ") + L"7.1." + L"11." + L"2", L"2014-09-03");
         WriteNote(note);
     }
+    CString date;
+    CString time;
+    Now(date, time);
     CString text;
-    text.Format(L"JB,NM%s,DT%s,TM%s", ProjectName(), DateText(), TimeText());
+    text.Format(L"JB,NM%s,DT%s,TM%s", ProjectName(), date, time);
     WriteLine(text);
 }
 
@@ -450,8 +769,7 @@ void CTDSRaw::WriteStorePoint(const Pnt& pnt)
 
 void CTDSRaw::WriteAdjustedPoint(Pnt pnt)
 {
-    if (pnt.GetDesc() == CString(CLoadStr(IDS_NO_DESCRIPTION)))
-        pnt.SetDesc(CString());
+    ClearDefaultDescription(pnt);
     CString text;
     text.Format(L"AP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", pnt.GetIdTxt(), pnt.northing, pnt.easting, pnt.elevation,
                 pnt.GetDesc());
@@ -479,28 +797,6 @@ void CTDSRaw::WriteHeights(double instrumentHeight, double targetHeight, int for
 
 void CTDSRaw::WriteNote(const CString& text) { WriteLine(L"--" + text); }
 
-void CTDSRaw::WriteCoordSystem(const CString& group, const CString& name)
-{
-    CString g = group;
-    CString n = name;
-    g.Remove(L',');
-    n.Remove(L',');
-    CString text;
-    text.Format(L"CS,CO3,ZG%s,ZN%s,DN", g, n);
-    WriteLine(text);
-}
-
-void CTDSRaw::WriteVerticalAdjustment(const TscStat* status, const CString& geoid)
-{
-    if (!status)
-        return;
-    const CalibStat& c = status->calib;
-    CString text;
-    text.Format(L"VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", c.originN, c.originE, c.vertShift, c.vertSlopeO,
-                c.vertSlopeA, geoid);
-    WriteLine(text);
-}
-
 void CTDSRaw::WriteScan(const CScanParameters& scan)
 {
     if (!scan.IsComplete())
@@ -514,14 +810,18 @@ void CTDSRaw::WriteScan(const CScanParameters& scan)
     text.Format(L"SC,TY%d,FI%s,NP-1,HS%.6f,VS%.6f", scan.GetRecordAreaType(), scan.GetDataFileName(1),
                 angle(scan.GetResolutionHz()), angle(scan.GetResolutionV()));
     WriteLine(text);
-    if (!m_occupied.GetIdTxt().IsEmpty()) {
-        text.Format(L"--scan_setup,PN%s,N %.6f,E %.6f,EL%.6f", m_occupied.GetIdTxt(), m_occupied.northing,
-                    m_occupied.easting, m_occupied.elevation);
+    // The station setup the scan was run from.
+    COrientate* setup = GetCurrentSetup();
+    const Pnt* station = setup ? setup->GetStationPnt() : nullptr;
+    const Pnt* backsight = setup ? setup->GetBacksightPnt() : nullptr;
+    if (station) {
+        text.Format(L"--scan_setup,PN%s,N %.6f,E %.6f,EL%.6f", station->GetIdTxt(), station->northing,
+                    station->easting, station->elevation);
         WriteLine(text);
     }
-    if (!m_backsight.GetIdTxt().IsEmpty()) {
-        text.Format(L"--scan_backsight,PN%s,N %.6f,E %.6f,EL%.6f", m_backsight.GetIdTxt(), m_backsight.northing,
-                    m_backsight.easting, m_backsight.elevation);
+    if (backsight) {
+        text.Format(L"--scan_backsight,PN%s,N %.6f,E %.6f,EL%.6f", backsight->GetIdTxt(), backsight->northing,
+                    backsight->easting, backsight->elevation);
         WriteLine(text);
     } else {
         WriteLine(L"--scan_backsight,PN0,N 0.0,E 0.0,EL0.0");
@@ -542,6 +842,22 @@ void CTDSRaw::WriteScan(const CScanParameters& scan)
         text.Format(L"--scan_def_dir,HZ%.6f,ZE%.6f", angle(hz), angle(zenith));
         WriteLine(text);
     }
+}
+
+COrientate* CTDSRaw::GetCurrentSetup() const
+{
+    if (m_currentSetup)
+        return m_currentSetup;
+    CKestrovaApp* app = app_object();
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    return setup ? setup->GetOrientate() : nullptr;
+}
+
+double CTDSRaw::DriverInstrumentHeight() const
+{
+    CKestrovaApp* app = app_object();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    return metres_to_job(t2 ? t2->GetTargetHeight(4) : 0.0);
 }
 
 CSvPnts* CTDSRaw::PointStore() const

@@ -5,15 +5,25 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "app/gnss/G2Data.h"
 #include "compute/Pnt.h"
+#include "compute/Shot.h"
 #include "core/CString.h"
 
 class CBlowfish;
+class CGridCtrl;
+class CgPoint;
+class COrientate;
 class CRawToolbar;
 class CScanParameters;
 class CSvPnts;
+class CtrlPnt;
 class TscStat;
 
 class CTDSRaw {
@@ -36,28 +46,53 @@ public:
     int GetTimeStamp() const { return m_timeStamp; }
     void SetTimeStamp(int on) { m_timeStamp = on ? 1 : 0; }
 
-    // No file, reader state cleared; the enciphered flag and the settings
-    // stay.
+    // Closes and forgets the file; the reader state and the last heights,
+    // rover antenna and prism note are cleared, so the next ones are always
+    // written. The enciphered flag, the time stamps and the cipher stay.
     void Reset();
     // Reset, plain form, time stamps off: the defaults.
     void Init();
 
     // The log's file (full path); empty: the project has none and every
     // writer writes nothing.
-    void SetFileName(const CString& path) { m_path = path; }
+    void SetFileName(const CString& path);
     CString GetFileName() const { return m_path; }
     void SetEnciphered(int on) { m_enciphered = on ? 1 : 0; }
     int GetEnciphered() const { return m_enciphered; }
 
-    // mode 1 appends, any other rewrites. 1 when open.
+    // mode 1 appends, any other rewrites. 1 when open. The first open of a
+    // file in a run mends a tail a crash left torn: a plain log gets the
+    // line end its last line lacks, an enciphered one loses its cut block.
     int Open(int mode);
     int IsOpen() const { return m_file != nullptr; }
-    // 0 when no file was open.
+    // 0 when no file was open. Whatever a bulk run wrote is on the storage
+    // when it returns.
     int Close();
+    // On: every record is on the storage before its writer returns. Off (a
+    // bulk run): each record is still handed to the system whole, but the
+    // run reaches the storage when this is switched on again or the file is
+    // closed.
     void SetAutoFlush(int on);
+    int GetAutoFlush() const { return m_autoFlush; }
     // Appends one record (opening and closing the file around it when it is
-    // closed); a text longer than a record line is cut.
-    void WriteLine(const CString& text);
+    // closed); a text longer than a record line is cut. 1 when the record
+    // is in the log. A record that cannot be written is held back and
+    // written, before any later one, as soon as the log can be written; the
+    // surveyor is told once until a write succeeds again. Without a file
+    // (no project) the record is dropped.
+    int WriteLine(const CString& text);
+    // Records held back because the log could not be written.
+    int GetHeldBackCount() const { return static_cast<int>(m_heldBack.size()); }
+    // 1 from a failed write until a write succeeds again.
+    int GetWriteFailed() const { return m_writeFailed; }
+    // The raw editor saves its lines: the log is copied to the first free
+    // "<name>_bakN.<ext>" beside it, then replaced whole by the lines (the
+    // grid's first column, or without a grid the editor's lines), enciphered
+    // again in that form. 1 done; 0 when the copy or the new log could not
+    // be written, the log then as it was.
+    int MakeBackup(const CGridCtrl* grid);
+    // The backup name of a log: "_bak<n>" before the last "." of its name.
+    static CString BackupName(const CString& path, int n);
     // Back to the first line of the open file: 1, or 0 when none is open.
     int Rewind();
     // The next line, without its line end: 1, or 0 at the end or on a bad
@@ -75,6 +110,15 @@ public:
     CString FormatAngle(double degrees, int precision) const;
     // The inverse of FormatAngle: decimal degrees.
     double ParseAngle(double value) const;
+    // "YYYY-MM-DDThh:mm:ss" of a date "MM-DD-YYYY" and a time.
+    static CString FormatIsoTime(const CString& date, const CString& time);
+    // Empties the description when it is the default one (text 22087).
+    static void ClearDefaultDescription(Pnt& pnt);
+
+    // The clock the date and time fields are taken from: fills the local
+    // time, false when there is none. Empty: the system's.
+    using Clock = std::function<bool(std::tm&)>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
 
     // "MO": direction reference, length unit code, angle unit code, scale
     // factor (ratio), curvature and refraction flag.
@@ -85,20 +129,114 @@ public:
     // "SP": the point's name, northing, easting, elevation (job units) and
     // description.
     void WriteStorePoint(const Pnt& pnt);
+    // "SP" of a job point's field record.
+    void WriteStoreCgPoint(CgPoint* point);
     // "AP", as SP, for a point whose coordinates were adjusted.
     void WriteAdjustedPoint(Pnt pnt);
     void WriteDeletePoint(const CString& name);
     // "LS" when a height changed by more than 0.0001 (job units) or force.
     void WriteHeights(double instrumentHeight, double targetHeight, int force);
+    // "OC" with the setup time note, "BK" and "BR" of a station setup
+    // (backsightOnly: "BK" alone); backsight may be null. Azimuth in
+    // degrees, the observation's lengths in job units.
+    void WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimuth, const Shot& observation,
+                    int backsightOnly);
+    // "LS" (forced) and the setup of the station-setup manager's current
+    // orientation; nothing without a station.
+    void WriteCurrentSetup();
     // A note line ("--" and the text).
     void WriteNote(const CString& text);
     void WriteNoteText(const CString& text) { WriteNote(text); }
-    // "SC" and its notes, only for a complete scan.
-    void WriteScan(const CScanParameters& scan);
+
+    // Observations (lengths in job units, angles in degrees).
+    // "SS" of a stored side shot, after "LS" when a height changed.
+    void WriteSideShot(const Pnt& occupied, Pnt foresight, const Shot& observation);
+    // "TR"; heights 1: "LS" first when a height changed.
+    void WriteTraverseShot(const Pnt& occupied, Pnt foresight, const Shot& observation, int heights);
+    // "RS"; an observation without a distance gives the angle alone.
+    void WriteResectionObs(const CString& name, const Shot& observation);
+    // "OB": the observation's horizontal value is an azimuth.
+    void WriteAzimuthObs(const Pnt& from, Pnt to, const Shot& observation);
+    // "RB", "RF": readings of multiple sets; backsight may be null.
+    void WriteRoundBacksight(const Pnt& occupied, const Pnt* backsight, const Shot& observation);
+    void WriteRoundForesight(const Pnt& occupied, const Pnt& foresight, const Shot& observation);
+    // "RE": elevation in job units.
+    void WriteRemoteElevation(const Pnt& occupied, const Shot& observation, double elevation);
+    // The "OF" records of an offset measurement.
+    void WriteOffsetObs(const Shot& observation);
+    void WriteVertAngleOffset(double degrees);
+    void WriteRightAngleOffset(double degrees);
+
+    // Staking.
+    // "SK"; stored may be null.
+    void WriteStakeShot(const Pnt& occupied, const Pnt* stored, const Shot& observation);
+    // The records of the status record's measurement mode.
+    void WriteMeasureModeRecords(const TscStat& status);
+    // "CF": station, side and offset all given (long form) or none of them.
+    void WriteCutFill(const Pnt& design, const Pnt& staked, const double* station, const int* side,
+                      const double* offset);
+    void WriteDesignPoint(Pnt design);
+    void WriteStakeDeltas(const Pnt& design, const Pnt& staked);
+    void WriteSlopeStakeLeft(const TscStat& status);
+    void WriteSlopeStakeRight(const TscStat& status);
+    void WriteOffsetElevation(const TscStat& status);
+
+    // GNSS (heights and lengths in job units unless said otherwise).
+    // The quality notes, antenna, epoch, baseline, covariance, offset and
+    // the stored ("GS") or staked ("GK") point. time: hhmmss.ssss. The
+    // offset: azimuth and zenith in degrees, slope distance, instrument and
+    // target height.
+    struct GnssOffset {
+        double azimuth = 0.0;
+        double zenith = 0.0;
+        double slopeDist = 0.0;
+        double instrumentHeight = 0.0;
+        double targetHeight = 0.0;
+    };
+    void WriteGnssPoint(Pnt point, double trueHeight, double measuredHeight, double time,
+                        const G2DataStatistics& stats, const GnssOffset& offset, int stake, int overrode);
+    // "AH", "BP" and, with a point, "GS" of a reference receiver set-up.
+    void WriteGnssBase(const Pnt* point, double trueHeight, double measuredHeight, double latitude,
+                       double longitude, double height);
+    // The antenna note and "AH"; a rover's only when its height or antenna
+    // changed.
+    void WriteAntenna(double trueHeight, double measuredHeight, int rover);
+    // "EP": latitude and longitude in degrees, the rest as written.
+    void WriteEpoch(double time, double latitude, double longitude, double height, double sdNorth, double sdEast,
+                    double sdVertical, double dh, double dv, int solutionCode);
+    void WriteBaseline(const Pnt& point, double dx, double dy, double dz, double sdNorth, double sdEast,
+                       double sdVertical, int solutionCode);
+    void WriteCovariance(double xx, double xy, double xz, double yy, double yz, double zz, int satellites);
+    void WriteGnssOffset(const Pnt& point, double azimuth, double zenith, double slopeDist, double instrumentHeight,
+                         double targetHeight);
+    void WriteGnssStake(Pnt point);
+    void WriteGnssStore(Pnt point);
+    // "BP"; point may be null.
+    void WriteBasePoint(const Pnt* point, double latitude, double longitude, double height);
     // "CS": the coordinate system's group and key.
     void WriteCoordSystem(const CString& group, const CString& name);
+    // "HA": the horizontal adjustment of the status record.
+    void WriteHorizontalAdjustment(const TscStat* status);
     // "VA": the vertical adjustment of the status record and the geoid.
     void WriteVerticalAdjustment(const TscStat* status, const CString& geoid);
+    // "CT" and "RP" of a localisation pair.
+    void WriteControlPoint(const CtrlPnt& pair);
+    void WriteReferencePoint(const CtrlPnt& pair);
+
+    // "SC" and its notes, only for a complete scan.
+    void WriteScan(const CScanParameters& scan);
+    // A note of the prism constant in use, when it or its application
+    // changed since the last one.
+    void WritePrismNote();
+
+    // "EP" records carry the north and east precisions (1) or their larger
+    // value (0).
+    int GetEpochPrecision() const { return m_epochPrecision; }
+    void SetEpochPrecision(int on) { m_epochPrecision = on ? 1 : 0; }
+    // The station setup WriteCurrentSetup and WriteScan write: the one set,
+    // or after Reset the station-setup manager's current one.
+    void SetCurrentSetup(COrientate* setup) { m_currentSetup = setup; }
+    COrientate* GetCurrentSetup() const;
 
     // Makes path the log's file and reads it through: mode 1 restores the
     // state the log records without storing points, 2 stores the logged
@@ -124,6 +262,12 @@ public:
     const Pnt& GetBacksightPoint() const { return m_backsight; }
     double GetLastInstrumentHeight() const { return m_lastHI; }
     double GetLastTargetHeight() const { return m_lastHR; }
+    double GetLastRoverAntennaHeight() const { return m_lastRoverRA; }
+    CString GetLastRoverAntenna() const { return m_lastRoverAntenna; }
+    double GetLastPrismConstant() const { return m_lastPrismConstant; }
+    int GetLastPrismOffsetApply() const { return m_lastPrismApply; }
+    const Pnt& GetGnssPoint() const { return m_gnssPoint; }
+    const G2DataPosGeod& GetLastGeodetic() const { return m_lastGeodetic; }
     // Record lines the last reading could not take and passed over.
     int GetSkippedLines() const { return m_skipped; }
     // The point store points go to; null: the open project's.
@@ -138,15 +282,34 @@ private:
     int InterpretLine(const CString& line);
     CSvPnts* PointStore() const;
     CString ProjectName() const;
-    static CString DateText();
-    static CString TimeText();
+    // "MM-DD-YYYY" and "hh:mm:ss" of one reading of the clock; -1 for what
+    // it cannot give.
+    void Now(CString& date, CString& time) const;
+    // The bytes of one record in the log's form.
+    std::string EncodeRecord(const CString& record) const;
+    CBlowfish& Cipher() const;
+    // Appends the bytes at the end of the open file; 1 when they are all
+    // there (on the storage with sync 1). A failed write is undone.
+    int AppendBytes(const std::string& bytes, int sync);
+    // Writes the held-back records in order; 1 when none is left.
+    int WriteHeldBack();
+    void HoldBack(const CString& record);
+    void ReportWriteFailure();
+    // Leaves held-back records of another file in it, or drops them.
+    void SettleHeldBack();
+    int MendTail();
+    // "SS" or "TR", after "LS" when heights is 1 and a height changed.
+    void WriteShot(const wchar_t* code, const Pnt& occupied, Pnt foresight, const Shot& observation, int heights);
+    // The instrument height the driver holds, in job units.
+    double DriverInstrumentHeight() const;
 
     FILE* m_file = nullptr;
     CString m_path;
     int m_storing = 0;
     int m_overwrite = 0;
     int m_enciphered = 0;
-    std::unique_ptr<CBlowfish> m_cipher;
+    // Made on first use, also by the const encoder.
+    mutable std::unique_ptr<CBlowfish> m_cipher;
     Pnt m_occupied;
     Pnt m_backsight;
     double m_lastHI = UNSET_VALUE;
@@ -155,7 +318,25 @@ private:
     int m_epRecord = 1;
     CString m_lastPointName;
     int m_autoFlush = 1;
+    // Written since the file was last synced to the storage.
+    int m_unsynced = 0;
     int m_skipped = 0;
+    double m_lastRoverRA = UNSET_VALUE;
+    double m_lastPrismConstant = UNSET_VALUE;
+    CString m_lastRoverAntenna;
+    int m_lastPrismApply = 1;
+    Pnt m_gnssPoint;
+    G2DataPosGeod m_lastGeodetic;
+    int m_epochPrecision = 1;
+    COrientate* m_currentSetup = nullptr;
+    Clock m_clock;
+    // Records that could not be written, oldest first, and the file they
+    // belong to.
+    std::deque<CString> m_heldBack;
+    CString m_heldBackPath;
+    int m_writeFailed = 0;
+    // The file whose tail this run has mended.
+    CString m_mendedPath;
     CSvPnts* m_store = nullptr;
     CRawToolbar* m_editor = nullptr;
 

@@ -65,3 +65,13 @@ int COrientate::IsReady(int backsightRequired)
     }
     return 1;
 }
+
+int COrientate::IsStationPoint(const CString& name, unsigned instType) const
+{
+    if (instType != 2 && instType != 3 && instType != 256)
+        return 0;
+    for (const CgPoint* point : {stationPoint, backsightPoint})
+        if (point && point->getName().CompareNoCase(name) == 0)
+            return 1;
+    return 0;
+}

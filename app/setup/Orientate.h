@@ -23,6 +23,9 @@ public:
     // (and, with backsightRequired 1, the backsight observed); a backsight
     // point then gives the backsight azimuth.
     int IsReady(int backsightRequired);
+    // 1 when name is, in any letter case, the station's or the backsight's
+    // identifier; only total stations (types 2, 3, 256) stand on a point.
+    int IsStationPoint(const CString& name, unsigned instType) const;
     // The cached copies, refreshed from the points; null without the point.
     const Pnt* GetStationPnt();
     const Pnt* GetBacksightPnt();
@@ -32,7 +35,7 @@ public:
     Pnt stationPnt;
     Pnt backsightPnt;
     double backsightAzimuth = 0.0;  // degrees
-    Shot backsightReading;           // the observation of the backsight
+    Shot backsightShot;             // the backsight observation
     double instrumentHeight = 0.0;  // job length units
     int stationSet = 0;
     int backsightObserved = 0;

@@ -49,6 +49,7 @@ public:
     // The identifier the next stored point takes; empty lets the project's
     // raw-data log decide it.
     CString GetNextPointId() const { return m_nextPointId; }
+    void SetNextPointId(const CString& id) { m_nextPointId = id; }
     void ClearNextPointId() { m_nextPointId.Empty(); }
 
     int m_quickMeasureMode = 0;

@@ -1,5 +1,7 @@
 #include "app/setup/TargetCollection.h"
 
+#include <utility>
+
 #include "app/setup/ProfileT2.h"
 
 int CTargetCollection::Add(const CTarget* target)
@@ -21,6 +23,11 @@ const CTarget* CTargetCollection::GetAt(int index) const
 const CTarget* CTargetCollection::GetCurrentTarget(int side) const
 {
     return GetAt(side == kForesight ? m_foresight : m_backsight);
+}
+
+CTarget* CTargetCollection::GetCurrentTarget(int side)
+{
+    return const_cast<CTarget*>(std::as_const(*this).GetCurrentTarget(side));
 }
 
 int CTargetCollection::GetCurrentTargetType(int side) const

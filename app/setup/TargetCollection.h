@@ -37,6 +37,7 @@ public:
     const CTarget* GetAt(int index) const;
     // The current target of side (1 foresight, 0 backsight), or null.
     const CTarget* GetCurrentTarget(int side) const;
+    CTarget* GetCurrentTarget(int side);
     // Its kind; 1 without a current target.
     int GetCurrentTargetType(int side) const;
     // The current indexes from the profile.

@@ -4,6 +4,10 @@
 
 #include "core/CString.h"
 
+class Alignment;
+class Object;
+class Pnt;
+
 class StkManager {
 public:
     StkManager();
@@ -31,6 +35,31 @@ public:
     void SetRefPnt(const CString& name) { m_refPnt = name; }
     CString GetRefPnt() const { return m_refPnt; }
 
+    // Starting staking from the main window (StkManagerStart.cpp).
+    // Point staking of point: needs a connected instrument and a set-up
+    // station; 1 when the staking was handed to the stake bar. Without a
+    // point nothing is chosen yet: 0.
+    int StakePoints(const Pnt* point, int continuing);
+    // Line staking of a chosen figure or line; 0 while there is no stake
+    // line dialog to take it.
+    int StakeLine(Object* line, int select);
+    // Who asked the main window's line selection for a line to stake; null
+    // while nobody waits.
+    const void* GetLineStakeRequester() const { return m_lineStakeRequester; }
+    void SetLineStakeRequester(const void* requester) { m_lineStakeRequester = requester; }
+    // The road list for the job's LandXML file and the road settings of an
+    // alignment; the file asked for last is kept for those dialogs.
+    void ShowRoadList(const CString& file) { m_roadListFile = file; }
+    CString GetRoadListFile() const { return m_roadListFile; }
+    void ShowAlignSettings(Alignment* alignment, const CString& file)
+    {
+        m_settingsAlignment = alignment;
+        m_settingsFile = file;
+    }
+    Alignment* GetSettingsAlignment() const { return m_settingsAlignment; }
+    // 1 while staking works against the active surface.
+    int m_stakeToSurface = 0;
+
     // Settings carried by the program file; intervals in job units.
     int m_refModeTS = 1;
     int m_refModeGS = 0;
@@ -54,6 +83,9 @@ public:
     int m_dynamicHorizontal = 1;
 
 private:
+    const void* m_lineStakeRequester = nullptr;
+    CString m_roadListFile, m_settingsFile;
+    Alignment* m_settingsAlignment = nullptr;
     CString m_addToId;
     CString m_refPnt;
     double m_tolerance = 0.03;

@@ -450,6 +450,25 @@ public:
     const TesselBlockBuffer* GetBlockBuffer() const;
     void ClearBlockBuffer();
 
+    // Target heights and prism constants (T2Targets.cpp). Height kinds: 1
+    // the current foresight target's, 2 the backsight target's (0 without
+    // one), 3 the profile's temporary one, 4 the driver's instrument height,
+    // any other as 1; with height presets in use every kind but 4 is the
+    // preset in use. Metres.
+    double GetTargetHeight(int kind) const;
+    void SetTargetHeight(double value, int kind);
+    // kind 1 the foresight, 2 the backsight prism constant, 3 the one in use
+    // (0 for the manual instrument, the reflectorless one in a reflectorless
+    // mode, else by target side); metres.
+    double GetPrismConstant(int kind) const;
+    void SetPrismConstant(double metres, int kind);
+    // The profile's "PrismOffsetApply".
+    int GetPrismOffsetApply() const;
+    void SetPrismOffsetApply(int on);
+    // 1 foresight, 2 backsight.
+    int GetTargetSide() const { return m_targetSide; }
+    void SetTargetSide(int side) { m_targetSide = side; }
+
 private:
     // Connecting steps (T2Link.cpp).
     int OpenInstrumentLink(CWnd* progress);

@@ -376,7 +376,7 @@ int T2::ComputeShotCoordinates(double hz, double zenith, double slope, double ta
     const int correct = util && util->GetCorrection(0) == 1 ? 1 : 0;
     ReduceShot(zenith, slope, correct, util ? util->ConvertLength(6370000.0, 1, 0) : 6370000.0, &hd, &vd);
     const double backsightCircle =
-        orientation->backsightReading.hz == kUnset ? 0.0 : orientation->backsightReading.hz;
+        orientation->backsightShot.hz == kUnset ? 0.0 : orientation->backsightShot.hz;
     double direction = orientation->backsightAzimuth - backsightCircle + hz;
     if (util && util->GetDirection(0) == 1)
         direction += 180.0;

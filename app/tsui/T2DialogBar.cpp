@@ -18,6 +18,11 @@ IMPLEMENT_DYNCREATE(CT2DialogBar, CXGToolbar)
 
 BEGIN_MESSAGE_MAP(CT2DialogBar, CXGToolbar)
 ON_WM_MOVE()
+ON_WM_PAINT()
+ON_COMMAND(IDC_T2_SELECT_INSTRUMENT, OnSelectInstrument)
+ON_COMMAND(IDC_T2_RECONNECT, OnReconnect)
+ON_UPDATE_COMMAND_UI(IDC_T2_SELECT_INSTRUMENT, OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(IDC_T2_RECONNECT, OnUpdateAlways)
 END_MESSAGE_MAP()
 
 CT2DialogBar::CT2DialogBar() = default;
@@ -75,6 +80,7 @@ void CT2DialogBar::OnInstrumentChanged()
     else if (type == 16)
         mode = kModeGnssReference;
     SetMeasurementMode(mode);
+    CreateButtons();
     m_layoutKind = GetLayoutKind();
 }
 

@@ -2,7 +2,14 @@
 // connection, and holds the current and default measurement modes.
 #pragma once
 
+#include <memory>
+
+#include "compute/Shot.h"
+#include "ui/CBtn.h"
 #include "ui/CXGToolbar.h"
+
+constexpr int IDC_T2_SELECT_INSTRUMENT = 220;
+constexpr int IDC_T2_RECONNECT = 221;
 
 class CT2DialogBar : public CXGToolbar {
     DECLARE_DYNCREATE(CT2DialogBar)
@@ -26,6 +33,15 @@ public:
     void OnInstrumentChanged();
     // The layout the instrument's state calls for.
     int GetLayoutKind() const;
+    // Makes the buttons of the layout the instrument's state calls for (so
+    // far the not-connected one: select instrument and reconnect) and lays
+    // them out at the next paint (T2DialogBarLayout.cpp).
+    void CreateButtons();
+
+    // The distance meter's latest observation, handed over by the main
+    // window on the user-interface thread.
+    void OnLiveObservation(const Shot& shot) { m_liveShot = shot; }
+    const Shot& GetLiveObservation() const { return m_liveShot; }
 
     int GetCurrentMode() const { return m_currentMode; }
     int GetDefaultMode() const { return m_defaultMode; }
@@ -37,6 +53,10 @@ public:
 
 protected:
     afx_msg void OnMove(int x, int y);
+    afx_msg void OnPaint();
+    afx_msg void OnSelectInstrument();
+    afx_msg void OnReconnect();
+    afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -45,4 +65,7 @@ private:
     int m_layoutKind = LayoutNone;
     int m_lastRunMode = -1;
     int m_refreshCount = 0;
+    Shot m_liveShot;
+    // The buttons of the current layout.
+    std::unique_ptr<CBtn> m_btnSelect, m_btnReconnect;
 };

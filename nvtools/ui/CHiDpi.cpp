@@ -69,3 +69,15 @@ void CHiDpi::TestCodeOnly_OutputInfo() const {
     text.Format(L"logX=%d, logY=%d, resX=%d, resY=%d", m_logPixelsX, m_logPixelsY, m_resFactorX, m_resFactorY);
     AfxMessageBox(text);
 }
+
+int AppScaleX(int v)
+{
+    CKVBaseApp* app = KVGetApp();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
+}
+
+int AppScaleY(int v)
+{
+    CKVBaseApp* app = KVGetApp();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
+}

@@ -46,3 +46,8 @@ private:
     int m_resFactorX = 1;
     int m_resFactorY = 1;
 };
+
+// A design size scaled for the application's screen; unchanged while there is
+// no application (pixels).
+int AppScaleX(int v);
+int AppScaleY(int v);

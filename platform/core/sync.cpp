@@ -510,6 +510,17 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
+    // An object that is free already is taken without making a waiter: the
+    // conversions take their mutex for every position a receiver reports.
+    {
+        ensure_exit_guard();
+        State& s = state();
+        std::lock_guard<std::mutex> lk(s.lock);
+        const std::shared_ptr<Object> obj = find_handle(s, handle);
+        const DWORD thread = current_thread_id();
+        if (obj && is_signalled(*obj, thread))
+            return acquire(s, obj, thread) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+    }
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }
 

@@ -75,7 +75,26 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle,
 
 CSize CDialogBar::CalcFixedLayout(BOOL, BOOL) { return m_sizeDefault; }
 
-void CDialogBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+namespace {
+// The bar's own handlers first, then the frame's: a bar that handles a
+// command of its controls also keeps its button states.
+class BarThenFrame : public CCmdTarget {
+public:
+    BarThenFrame(CDialogBar* bar, CCmdTarget* frame) : m_bar(bar), m_frame(frame) {}
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override {
+        if (m_bar->CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+        return m_frame ? m_frame->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
+    }
+
+private:
+    CDialogBar* m_bar;
+    CCmdTarget* m_frame;
+};
+}  // namespace
+
+void CDialogBar::OnUpdateCmdUI(CFrameWnd* pFrame, BOOL bDisableIfNoHndler) {
+    BarThenFrame target(this, pFrame);
+    CCmdTarget* pTarget = &target;
     std::vector<HWND> kids;
     for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
     for (HWND c : kids) {

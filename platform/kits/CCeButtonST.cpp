@@ -20,6 +20,8 @@ BEGIN_MESSAGE_MAP(CCeButtonST, CButton)
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
     ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
+    ON_MESSAGE(BM_SETCHECK, OnSetCheckMessage)
+    ON_MESSAGE(BM_GETCHECK, OnGetCheckMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -103,6 +105,15 @@ DWORD CCeButtonST::SetDefaultColors(BOOL bRepaint) {
     Repaint(bRepaint);
     return BTNST_OK;
 }
+
+LRESULT CCeButtonST::OnSetCheckMessage(WPARAM wParam, LPARAM) {
+    // Updates come at every idle moment: only a change repaints.
+    const int check = wParam == BST_CHECKED ? 1 : 0;
+    if (m_bIsCheckBox && check != m_nCheck) SetCheck(check, TRUE);
+    return 0;
+}
+
+LRESULT CCeButtonST::OnGetCheckMessage(WPARAM, LPARAM) { return m_nCheck ? BST_CHECKED : BST_UNCHECKED; }
 
 void CCeButtonST::SetCheck(int nCheck, BOOL bRepaint) {
     if (!m_bIsCheckBox) return;
@@ -257,7 +268,14 @@ void CCeButtonST::OnPaint() {
     CRect area = rc;
     area.DeflateRect(kGap, kGap);
     if (pushed) area.OffsetRect(1, 1);
-    const CSize tsz = caption.IsEmpty() ? CSize(0, 0) : dc.GetTextExtent(caption);
+    CSize tsz = caption.IsEmpty() ? CSize(0, 0) : dc.GetTextExtent(caption);
+    // A caption with line breaks of its own is as wide as its widest line.
+    const bool lines = caption.Find(L'\n') >= 0;
+    if (lines) {
+        CRect calc(0, 0, 10000, 0);
+        dc.DrawText(caption, &calc, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        tsz = CSize(calc.Width(), calc.Height());
+    }
     // A caption that cannot stand beside the picture stands alone when it
     // fits the button by itself: the words tell more than half a word and a
     // picture.
@@ -300,7 +318,10 @@ void CCeButtonST::OnPaint() {
         // words instead of ending in an ellipsis.
         CRect wrapped = trc;
         bool wrap = false;
-        if (tsz.cx > trc.Width() && trc.Height() >= 2 * tsz.cy) {
+        if (lines) {
+            dc.DrawText(caption, &wrapped, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | horizontal);
+            wrap = wrapped.Height() <= trc.Height();
+        } else if (tsz.cx > trc.Width() && trc.Height() >= 2 * tsz.cy) {
             dc.DrawText(caption, &wrapped, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | horizontal);
             wrap = wrapped.Height() > tsz.cy && wrapped.Height() <= trc.Height();
         }

@@ -85,6 +85,10 @@ protected:
     afx_msg BOOL OnClicked();
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
+    // A check-box button answers the system's check messages with its own
+    // state, so that command updates can press and release it.
+    afx_msg LRESULT OnSetCheckMessage(WPARAM wParam, LPARAM);
+    afx_msg LRESULT OnGetCheckMessage(WPARAM, LPARAM);
     void PreSubclassWindow() override;
     void Repaint(BOOL bRepaint);
     void TakeOwnerDraw();

@@ -1,4 +1,4 @@
-// The built-in systems, datums and ellipsoids of the dictionaries.
+// The built-in systems, datums, ellipsoids and groups of the dictionaries.
 #pragma once
 
 #include <vector>
@@ -15,8 +15,21 @@ struct BuiltinSystem {
     short projectionCode;
 };
 
+struct BuiltinGroup {
+    const char* name;
+    const char* description;
+};
+
+// A built-in datum that shifts to WGS84 by a grid of the projection data.
+struct BuiltinDatumGridFile {
+    const char* datum;
+    const char* grid;
+};
+
 const std::vector<cs_Eldef_>& BuiltinEllipsoids();
 const std::vector<cs_Dtdef_>& BuiltinDatums();
 const std::vector<BuiltinSystem>& BuiltinSystems();
+const std::vector<BuiltinGroup>& BuiltinGroups();
+const std::vector<BuiltinDatumGridFile>& BuiltinDatumGrids();
 
 }  // namespace nvmap

@@ -12,10 +12,32 @@
 #include <system_error>
 #include <vector>
 
+#include <unordered_set>
+
 #include "nvmap/builtin.h"
+#include "nvmap/internal.h"
 #include "nvmap/nvmap.h"
 
 cs_Cscache_* csCscachP = nullptr;
+
+namespace nvmap::detail {
+namespace {
+std::string g_lastError;
+}  // namespace
+
+std::recursive_mutex& Mutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+void Fail(const std::string& text) { g_lastError = text; }
+const std::string& LastError() { return g_lastError; }
+bool SameKey(const char* a, const char* b) { return ::strncasecmp(a, b, 24) == 0; }
+std::string FieldText(const char* field, std::size_t width) { return std::string(field, ::strnlen(field, width)); }
+
+}  // namespace nvmap::detail
+
 
 namespace {
 
@@ -25,12 +47,15 @@ namespace fs = std::filesystem;
 // read.
 constexpr std::uintmax_t kMaxDictionaryBytes = 64u * 1024u * 1024u;
 
+using nvmap::detail::Guard;
+
 std::string g_folder;
-std::string g_lastError;
+// The system blocks handed out with a set-up: CS_free releases the set-up too.
+std::unordered_set<const void*> g_systems;
 
-void fail(const std::string& text) { g_lastError = text; }
+void fail(const std::string& text) { nvmap::detail::Fail(text); }
 
-bool same_key(const char* a, const char* b) { return ::strncasecmp(a, b, 24) == 0; }
+bool same_key(const char* a, const char* b) { return nvmap::detail::SameKey(a, b); }
 
 // A key as the library compares it: the field up to its zero.
 std::string key_of(const char (&field)[24]) { return std::string(field, ::strnlen(field, sizeof field)); }
@@ -161,10 +186,8 @@ bool find_csdef(const char* key, cs_Csdef_& out, short* code)
 {
     if (find_filed(kCoordsys, key, out)) {
         if (code) {
-            const std::string prj = key_of(out.prj_knm);
-            *code = ::strcasecmp(prj.c_str(), "LL") == 0   ? nvmap::kProjectionGeographic
-                    : ::strcasecmp(prj.c_str(), "TM") == 0 ? nvmap::kProjectionTransverseMercator
-                                                             : 0;
+            const cs_Prjtab_* prj = nvmap::detail::FindProjection(out.prj_knm);
+            *code = prj ? prj->code : 0;
         }
         return true;
     }
@@ -278,6 +301,7 @@ T* copy_out(const T& value)
 
 int CS_altdr(const char* folder)
 {
+    Guard g(nvmap::detail::Mutex());
     const std::string f = folder ? folder : "";
     if (f.empty() || !dictionary_ok(f, cs_CSDEF_MAGIC, kCoordsys.file) ||
         !dictionary_ok(f, cs_DTDEF_MAGIC, kDatums.file) || !dictionary_ok(f, cs_ELDEF_MAGIC, kElipsoid.file)) {
@@ -306,6 +330,7 @@ int CS_bswap(void* data, const char* format)
 
 cs_Csprm_* CS_csloc(const char* key)
 {
+    Guard g(nvmap::detail::Mutex());
     if (!key || !*key) {
         fail("No key was given.");
         return nullptr;
@@ -327,11 +352,22 @@ cs_Csprm_* CS_csloc(const char* key)
         fail("The ellipsoid " + key_of(prm.dtdef.ell_knm) + " is not in the dictionaries.");
         return nullptr;
     }
-    return copy_out(prm);
+    prm.setup = nvmap::detail::CreateSetup(prm);
+    if (!prm.setup)
+        return nullptr;
+    cs_Csprm_* out = copy_out(prm);
+    if (!out) {
+        nvmap::detail::DestroySetup(prm.setup);
+        fail("No memory is left for the coordinate system.");
+        return nullptr;
+    }
+    g_systems.insert(out);
+    return out;
 }
 
 cs_Csprm_* CSbcclu(const char* key)
 {
+    Guard g(nvmap::detail::Mutex());
     if (!key)
         return nullptr;
     for (cs_Cscache_* c = csCscachP; c; c = c->next)
@@ -356,6 +392,7 @@ cs_Csprm_* CSbcclu(const char* key)
 
 int CS_csupd(const cs_Csdef_* def, int crypt)
 {
+    Guard g(nvmap::detail::Mutex());
     if (!def || crypt != 0) {
         fail("Nothing to file.");
         return -1;
@@ -370,6 +407,7 @@ int CS_csupd(const cs_Csdef_* def, int crypt)
 
 int CS_dtupd(const cs_Dtdef_* def, int crypt)
 {
+    Guard g(nvmap::detail::Mutex());
     if (!def || crypt != 0) {
         fail("Nothing to file.");
         return -1;
@@ -384,6 +422,7 @@ int CS_dtupd(const cs_Dtdef_* def, int crypt)
 
 int CS_elupd(const cs_Eldef_* def, int crypt)
 {
+    Guard g(nvmap::detail::Mutex());
     if (!def || crypt != 0) {
         fail("Nothing to file.");
         return -1;
@@ -397,6 +436,7 @@ int CS_elupd(const cs_Eldef_* def, int crypt)
 
 cs_Csdef_* CS_csdef(const char* key)
 {
+    Guard g(nvmap::detail::Mutex());
     cs_Csdef_ d{};
     if (!key || !find_csdef(key, d, nullptr)) {
         fail(std::string("The coordinate system ") + (key ? key : "") + " is not in the dictionaries.");
@@ -407,6 +447,7 @@ cs_Csdef_* CS_csdef(const char* key)
 
 cs_Dtdef_* CS_dtdef(const char* key)
 {
+    Guard g(nvmap::detail::Mutex());
     cs_Dtdef_ d{};
     if (!key || !find_dtdef(key, d)) {
         fail(std::string("The datum ") + (key ? key : "") + " is not in the dictionaries.");
@@ -417,6 +458,7 @@ cs_Dtdef_* CS_dtdef(const char* key)
 
 cs_Eldef_* CS_eldef(const char* key)
 {
+    Guard g(nvmap::detail::Mutex());
     cs_Eldef_ e{};
     if (!key || !find_eldef(key, e)) {
         fail(std::string("The ellipsoid ") + (key ? key : "") + " is not in the dictionaries.");
@@ -425,19 +467,33 @@ cs_Eldef_* CS_eldef(const char* key)
     return copy_out(e);
 }
 
-int CS_csdel(const cs_Csdef_* def) { return def ? remove(kCoordsys, *def) : -1; }
-int CS_dtdel(const cs_Dtdef_* def) { return def ? remove(kDatums, *def) : -1; }
-int CS_eldel(const cs_Eldef_* def) { return def ? remove(kElipsoid, *def) : -1; }
+int CS_csdel(const cs_Csdef_* def)
+{
+    Guard g(nvmap::detail::Mutex());
+    return def ? remove(kCoordsys, *def) : -1;
+}
+int CS_dtdel(const cs_Dtdef_* def)
+{
+    Guard g(nvmap::detail::Mutex());
+    return def ? remove(kDatums, *def) : -1;
+}
+int CS_eldel(const cs_Eldef_* def)
+{
+    Guard g(nvmap::detail::Mutex());
+    return def ? remove(kElipsoid, *def) : -1;
+}
 
 char* CS_errmsg(char* buffer, int size)
 {
+    Guard g(nvmap::detail::Mutex());
     if (buffer && size > 0)
-        nvmap::SetField(buffer, static_cast<std::size_t>(size), g_lastError.c_str());
+        nvmap::SetField(buffer, static_cast<std::size_t>(size), nvmap::detail::LastError().c_str());
     return buffer;
 }
 
 int CS_csEnumByGroup(int index, const char* group, cs_Csgrplst_* entry)
 {
+    Guard g(nvmap::detail::Mutex());
     if (index < 0 || !group || !entry)
         return -1;
     std::vector<cs_Csdef_> members;
@@ -463,7 +519,17 @@ int CS_csEnumByGroup(int index, const char* group, cs_Csgrplst_* entry)
     return 1;
 }
 
-void CS_free(void* ptr) { std::free(ptr); }
+void CS_free(void* ptr)
+{
+    if (!ptr)
+        return;
+    {
+        Guard g(nvmap::detail::Mutex());
+        if (g_systems.erase(ptr) == 1)
+            nvmap::detail::DestroySetup(static_cast<cs_Csprm_*>(ptr)->setup);
+    }
+    std::free(ptr);
+}
 
 namespace nvmap {
 const char* CurrentFolder() { return g_folder.c_str(); }

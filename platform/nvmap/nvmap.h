@@ -88,12 +88,17 @@ struct cs_Eldef_ {
     short carried194[7];
 };
 
-// A system ready for use: its three definitions and its projection code.
+struct cs_Setup_;
+
+// A system ready for use: its three definitions, its projection code and
+// the conversion set up for it (owned by the library, released by CS_free
+// of this block).
 struct cs_Csprm_ {
     cs_Csdef_ csdef;
     cs_Dtdef_ dtdef;
     cs_Eldef_ eldef;
     short prj_code;
+    cs_Setup_* setup;
 };
 
 // One entry of the cache of systems set up through CSbcclu, newest first.
@@ -153,7 +158,121 @@ int CS_csEnumByGroup(int index, const char* group, cs_Csgrplst_* entry);
 // Releases what the library handed out; null allowed.
 void CS_free(void* ptr);
 
+// ---- Conversions ----------------------------------------------------------
+// Triples are in the library's order: (longitude, latitude, height) in
+// degrees and metres for geographic systems, (x, y, z) in the system's unit
+// for projected ones. Every conversion pivots on WGS84 geographic
+// coordinates; datum shifts use the datum's technique (Helmert or Molodensky
+// variants, or a grid file installed with the projection data; the network
+// is never asked, and a missing grid fails with its name).
+
+// Converts coord in place from system src to system dst: 0 done, -1 failed
+// (coord untouched; CS_errmsg tells why). The height passes through the
+// datum shifts: geocentric techniques change it, grids do not.
+int CS_cnvrt(const char* src, const char* dst, double coord[3]);
+// As CS_cnvrt; kept apart for callers that mean the height to count.
+int CS_cnvrt3D(const char* src, const char* dst, double coord[3]);
+// Useful-range checks of count triples of the set-up system: 0 when all lie
+// inside, cs_CNVRT_RNG when one does not, -1 on failure.
+constexpr int cs_CNVRT_RNG = 2;
+int CS_xychk(const cs_Csprm_* csprm, int count, const double xy[][3]);
+int CS_llchk(const cs_Csprm_* csprm, int count, const double ll[][3]);
+// Grid convergence (degrees, grid north clockwise from true north) and grid
+// scale factor of the system of key at ll (longitude, latitude in degrees of
+// the system's own datum); -360.0 when they cannot be had.
+double CS_cnvrg(const char* key, const double ll[2]);
+double CS_scale(const char* key, const double ll[2]);
+// Geocentric conversions on the ellipsoid of key: CS_geoctrSetUp first, then
+// llh (longitude, latitude degrees, height metres) to and from xyz (metres).
+// 0 done, -1 failed.
+int CS_geoctrSetUp(const char* ellipsoidKey);
+int CS_geoctrGetLlh(double llh[3], const double xyz[3]);
+int CS_geoctrGetXyz(double xyz[3], const double llh[3]);
+
+// 1 when the system of key can be set up in full, 0 otherwise.
+int CS_csIsValid(const char* key);
+// The index-th (from 0) group: 1 filled (name and description cut to their
+// sizes), 0 past the end, -1 on failure.
+int CS_csGrpEnum(int index, char* name, int nameSize, char* description, int descriptionSize);
+// Checks a definition (flags: cs_CSCHK_*): the number of problems found;
+// their codes (201 .. 255) go to errors, as many as size allows.
+constexpr int cs_CSCHK_DATUM = 1;
+constexpr int cs_CSCHK_ELLIPS = 2;
+constexpr int cs_CSCHK_REPORT = 4;
+int CS_cschk(const cs_Csdef_* def, int flags, int errors[], int size);
+// Checks a key name: 0 acceptable, -1 not (CS_errmsg tells why).
+int CS_nampp(char* key);
+// Makes the text of a check code the library's last message.
+void CS_erpt(int code);
+// Releases every cached system, the geocentric set-up and the projection
+// context; the next call sets them up again.
+void CS_recvr();
+
+// Check codes of CS_cschk.
+constexpr int cs_CSQ_AZM = 201;      // azimuth out of range
+constexpr int cs_CSQ_LAT = 203;      // origin latitude out of range
+constexpr int cs_CSQ_LNG = 205;      // origin longitude out of range
+constexpr int cs_CSQ_STDLAT = 213;   // standard parallel out of range
+constexpr int cs_CSQ_STDSOU = 217;   // standard parallels equal or opposite
+constexpr int cs_CSQ_SCLRED = 227;   // scale reduction factor out of range
+constexpr int cs_CSQ_INVPRJ = 230;   // unknown projection
+constexpr int cs_CSQ_UNIT = 233;     // unknown unit
+constexpr int cs_CSQ_NAME = 235;     // key name not acceptable
+constexpr int cs_CSQ_DTKEY = 236;    // datum not found
+constexpr int cs_CSQ_ELKEY = 237;    // ellipsoid not found
+constexpr int cs_CSQ_MAXLNG = 238;   // useful range longitude wrong
+constexpr int cs_CSQ_MAXLAT = 239;   // useful range latitude wrong
+constexpr int cs_CSQ_XYRNG = 241;    // useful range X, Y wrong
+constexpr int cs_CSQ_ZONE = 246;     // UTM zone out of range
+constexpr int cs_CSQ_HEMIS = 247;    // hemisphere neither 1 nor -1
+
+// ---- Geoid models ---------------------------------------------------------
+// Opens the geoid model file at path (UTF-8): NGS ".bin" grids and NRCan
+// ".byn" grids are read by their published layouts. A handle, 0 when the
+// file is missing or not a model this library reads.
+unsigned long CSnewGeoidHeight(const char* path);
+void CSdeleteGeoidHeight(unsigned long handle);
+// Separation N (metres, geoid above the ellipsoid) at ll (longitude,
+// latitude degrees; a third value is ignored), interpolated bilinearly:
+// 0 done, -1 outside the model or at a cell without a value.
+int CScalcGeoidHeight(unsigned long handle, double* separation, const double ll[3]);
+
+// ---- Tables ---------------------------------------------------------------
+struct cs_PrjBuild_;
+// One projection the library knows; the table ends at the entry whose
+// setup is null.
+struct cs_Prjtab_ {
+    char key_nm[24];
+    const cs_PrjBuild_* setup;
+    short code;
+    char descr[64];
+};
+extern const cs_Prjtab_ cs_Prjtab[];
+// One datum conversion technique; the table ends at code 0.
+struct cs_DtTypeT_ {
+    char key_nm[16];
+    int code;
+};
+extern const cs_DtTypeT_ cs_DtTypeT[];
+
 namespace nvmap {
+
+// Datum techniques of cs_Dtdef_::to84_via. Rotations are in arc seconds of
+// the coordinate-frame convention except for Bursa-Wolf, which uses the
+// position-vector convention; scale in parts per million.
+constexpr short kDatumNone = 0;
+constexpr short kDatumMolodensky = 1;
+constexpr short kDatumBursaWolf = 3;
+constexpr short kDatumSevenParameter = 9;
+constexpr short kDatumThreeParameter = 11;
+constexpr short kDatumSixParameter = 12;
+constexpr short kDatumFourParameter = 13;
+constexpr short kDatumGridFile = 26;  // a grid of the projection data, built-in datums only
+constexpr short kDatumMolodenskyBadekas = 29;
+
+// Releases every cached system (csCscachP emptied) under the library's lock.
+void ClearSystemCache();
+
 
 constexpr std::size_t kCsdefFileSize = 728;
 constexpr std::size_t kDtdefFileSize = 364;

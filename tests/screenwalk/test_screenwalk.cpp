@@ -2,9 +2,11 @@
 // runs on its own Xvfb and is driven by real X input events (XTest) along the
 // main road: start-up project manager -> New (mouse) -> name typed -> OK
 // (Tab, Enter) -> the project on disk and the question about its occupied
-// point -> No (Tab, Enter) -> main window -> closed as a window manager
-// closes a window -> the program ends with exit code 0. At every step the
-// "Kestrova" window is read back (XGetImage) and compared with the step's
+// point -> No (Tab, Enter) -> main window with its bars -> the view control
+// bar's second page, the 3D control bar opened from it and closed, the first
+// page again, realtime zoom on (tap) and off (Escape) ->
+// closed as a window manager closes a window -> the program ends with exit
+// code 0. At every step the "Kestrova" window is read back (XGetImage) and compared with the step's
 // reference in tests/data/screenwalk/ with the tolerance the dialog pictures
 // use.
 //
@@ -91,6 +93,13 @@ constexpr Box kNameField{172, 64, 460, 40};
 constexpr Box kFolderButton{0, 40, 636, 62};
 // Tabs from the name field to the OK button.
 constexpr int kTabsToOk = 1;
+// The view control bar's page button and its zoom button (main_window.png).
+constexpr Box kPageButton{1, 0, 90, 96};
+constexpr Box kZoomButton{274, 0, 90, 96};
+// The 3D button on the bar's second page (view_second_page.png) and the
+// Close button of the 3D control bar it opens (view_3d_bar.png).
+constexpr Box k3DButton{183, 0, 90, 96};
+constexpr Box k3DBarClose{344, 424, 132, 52};
 
 // The comparison the dialog and kit pictures use: a channel may be off by 40,
 // and up to 1 % of the pixels may differ (text rasterising varies a little).
@@ -711,6 +720,23 @@ TEST_F(ScreenWalk, NewProjectFromStartToExit) {
     ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
     ASSERT_NO_FATAL_FAILURE(key(XK_Return));
     ASSERT_NO_FATAL_FAILURE(expect_screen("main_window"));
+
+    // The view control bar: its second page and back, then realtime zoom
+    // switched on by a tap and off again by Escape.
+    click(kPageButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_second_page"));
+    // A tool in and out: the 3D control bar takes topo bar 1's place and
+    // its Close button brings topo bar 1 back.
+    click(k3DButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_3d_bar"));
+    click(k3DBarClose);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_3d_closed"));
+    click(kPageButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_first_page"));
+    click(kZoomButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("zoom_on"));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Escape));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("zoom_off"));
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());

@@ -33,8 +33,11 @@ inline void write_bytes(const std::filesystem::path& p, const std::string& text)
 inline CString W(const std::filesystem::path& p) { return CString::FromUtf8(p.string()); }
 
 struct ExchangeProject {
-    explicit ExchangeProject(const std::string& name = "Site", const std::string& raw = std::string())
-        : data(folder.root / "KV Projects"), dir(data / name), viewed(std::make_unique<ViewedApp>(folder))
+    // width, height: the screen in pixels (portrait unless told).
+    explicit ExchangeProject(const std::string& name = "Site", const std::string& raw = std::string(),
+                             int width = 480, int height = 640)
+        : data(folder.root / "KV Projects"), dir(data / name),
+          viewed(std::make_unique<ViewedApp>(folder, width, height))
     {
         std::filesystem::create_directories(dir);
         write_bytes(dir / (name + ".ini"),

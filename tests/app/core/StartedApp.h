@@ -225,7 +225,9 @@ void shut_down(kv::ui::test::Session& session, std::unique_ptr<App>& app)
 // Starts the application in its folder and leaves the start-up project
 // manager with Cancel, as a person quitting at once would.
 struct StartedApp {
-    explicit StartedApp(ProgramFolder& f) : folder(f), app(std::make_unique<TestApp>(f))
+    // width, height: the screen in pixels (portrait unless told).
+    explicit StartedApp(ProgramFolder& f, int width = 480, int height = 640)
+        : folder(f), session(width, height), app(std::make_unique<TestApp>(f))
     {
         session.on<CDlgStart>([this](kv::ui::test::WindowDriver& w) {
             statusWhileManagerShown = running_status();

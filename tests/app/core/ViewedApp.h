@@ -12,7 +12,7 @@
 namespace kvtest {
 
 struct ViewedApp {
-    explicit ViewedApp(ProgramFolder& f) : run(f)
+    explicit ViewedApp(ProgramFolder& f, int width = 480, int height = 640) : run(f, width, height)
     {
         // The start-up's quit request is not for what the tests run.
         MSG m;

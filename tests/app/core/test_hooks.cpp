@@ -460,7 +460,7 @@ TEST(RawEditorCommand, ShowsTheBarWithTheProjectsLogAndKeepsIt)
     raw->WriteLine(L"--first note");
 
     app.OpenRawEditor();
-    CRawToolbar* bar = viewed.frame->GetRawEditorBar();
+    CRawToolbar* bar = viewed.frame->GetRawToolbar();
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->m_hWnd, nullptr);
     EXPECT_TRUE(bar->IsWindowVisible());
@@ -469,7 +469,7 @@ TEST(RawEditorCommand, ShowsTheBarWithTheProjectsLogAndKeepsIt)
     // Opened again, the same bar reads the log as it is now.
     raw->WriteLine(L"--second note");
     app.OpenRawEditor();
-    EXPECT_EQ(viewed.frame->GetRawEditorBar(), bar);
+    EXPECT_EQ(viewed.frame->GetRawToolbar(), bar);
     EXPECT_EQ(bar->GetLineCount(), 3);
     EXPECT_EQ(bar->GetLine(2), CString(L"--second note"));
     raw->SetFileName(CString());

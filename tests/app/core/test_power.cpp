@@ -1,8 +1,4 @@
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
+#include "FakePort.h"
 #include "ViewedApp.h"
 #include "app/core/DlgReconnect.h"
 #include "app/gnss/G2.h"
@@ -16,34 +12,12 @@
 #include "os/serial.h"
 #include "ui/CLoadStr.h"
 
+using kvtest::FakePort;
 using kvtest::ProgramFolder;
 using kvtest::ViewedApp;
 using kv::ui::test::WindowDriver;
 
 namespace {
-
-constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
-
-// A pseudo-terminal standing in for the instrument's port "COM1:".
-struct FakePort {
-    FakePort()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master);
-        unlockpt(master);
-        termios t{};
-        tcgetattr(master, &t);
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-        kv::os::set_com_device(1, ptsname(master));
-    }
-    ~FakePort()
-    {
-        kv::os::set_com_device(1, "");
-        close(master);
-    }
-    int master = -1;
-};
 
 // The instrument selection dialog, counting the times it is run.
 struct CountingSelection : CInstProfDlg {
@@ -75,20 +49,7 @@ struct Power : ::testing::Test {
     void Suspend() { Notify(PBT_TRANSITION, POWER_STATE_SUSPEND); }
     void Resume() { Notify(PBT_RESUME, 0); }
     // A total station of the manual model connected through the fake port.
-    void ConnectTotalStation(FakePort&)
-    {
-        a().SetInstType(2);
-        ASSERT_TRUE(a().GetT2()->SelectModel(kModelManual, 1));
-        UseFakePort();
-        ASSERT_EQ(a().GetT2()->Connect(nullptr), 1);
-    }
-    // The profile reaches the instrument on "COM1:".
-    void UseFakePort()
-    {
-        PortSettings port = a().GetT2()->GetPortSettings(0);
-        port.m_port = 1;
-        a().GetT2()->SetPortSettings(port, 0);
-    }
+    void ConnectTotalStation(FakePort& port) { kvtest::connect_total_station(a(), port); }
     ProgramFolder folder;
     ViewedApp app;
 };
@@ -222,7 +183,7 @@ TEST_F(Power, LostTotalStationAsksAndOkEndsTheReconnect)
 TEST_F(Power, AutomaticReconnectTriesFirstAndAsksFromTheSecondPass)
 {
     a().SetInstType(2);
-    a().GetT2()->SelectModel(kModelManual, 1);
+    a().GetT2()->SelectModel(kvtest::kModelManual, 1);
     CountingSelection selection;
     struct Case {
         int automatic;
@@ -249,8 +210,8 @@ TEST_F(Power, AutomaticReconnectConnectsAThereInstrumentWithoutAsking)
 {
     FakePort port;
     a().SetInstType(2);
-    ASSERT_TRUE(a().GetT2()->SelectModel(kModelManual, 1));
-    UseFakePort();
+    ASSERT_TRUE(a().GetT2()->SelectModel(kvtest::kModelManual, 1));
+    kvtest::use_fake_port(a());
     CountingSelection selection;
     struct Case {
         int automatic;

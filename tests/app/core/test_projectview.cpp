@@ -2,6 +2,7 @@
 
 #include "ViewedApp.h"
 #include "app/mainframe/ViewControlDlg.h"
+#include "app/staking/StakeViewDlg.h"
 #include "app/mapview/NDCOpCamera.h"
 #include "app/mapview/NDCOpSelect.h"
 #include "ui/CLoadStr.h"
@@ -225,8 +226,8 @@ TEST_F(ProjectView, TapReportsThePointAndTheObjectUnderIt)
 TEST_F(ProjectView, ViewControlBarSwitchesTheNavigationModes)
 {
     AddScene();
-    CViewControlDlg bar;
-    ASSERT_TRUE(bar.Create(app.frame));
+    ASSERT_NE(app.frame->GetViewControlDlg(), nullptr);
+    CViewControlDlg& bar = *app.frame->GetViewControlDlg();
     auto press = [&](UINT id) { bar.SendMessage(WM_COMMAND, id, 0); };
     auto opIs = [&](const std::type_info& t) {
         return app.map->GetOperator() && typeid(*app.map->GetOperator()) == t;
@@ -308,38 +309,22 @@ TEST_F(ProjectView, WithoutAMapViewEveryOperationIsLeftAlone)
     EXPECT_EQ(app.view->GetCameraStackCount(), -1);
 }
 
-namespace {
-
-// Stands in for the staking view dialog: counts its repaint requests.
-struct StakeViewStandIn : CWnd {
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == ::RegisterWindowMessage(L"StakeViewDlgUpdate_Message"))
-            ++updates;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-    int updates = 0;
-};
-
-}  // namespace
-
 TEST_F(ProjectView, ResizingTellsAShownStakeViewToRepaint)
 {
-    StakeViewStandIn stake;
-    ASSERT_TRUE(stake.CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 10, 10), app.frame, 0));
+    // No stake view yet: nothing to tell.
+    app.view->SendMessage(WM_MOVE, 0, 0);
+    app.run.session.pump();
     struct Case {
         int shown;
         int updates;
     };
     for (const Case c : {Case{0, 0}, Case{1, 1}}) {
-        stake.updates = 0;
-        app.frame->SetStakeViewDlg(&stake, c.shown);
+        app.frame->ShowStakeView(c.shown, L"Stake");
+        CStakeViewDlg* stake = app.frame->GetStakeViewDlg();
+        ASSERT_NE(stake, nullptr);
+        const int before = stake->GetRepaintRequests();
         app.view->SendMessage(WM_SIZE, 0, MAKELPARAM(200, 300));
         app.run.session.pump();
-        EXPECT_EQ(stake.updates, c.updates) << c.shown;
+        EXPECT_EQ(stake->GetRepaintRequests() - before, c.updates) << c.shown;
     }
-    app.frame->SetStakeViewDlg(nullptr, 0);
-    app.view->SendMessage(WM_MOVE, 0, 0);  // no stake view: nothing to tell
-    app.run.session.pump();
-    stake.DestroyWindow();
 }

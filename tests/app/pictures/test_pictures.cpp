@@ -36,6 +36,16 @@
 #include "app/core/PageProjJob.h"
 #include "app/core/PageSettingsMisc.h"
 #include "app/core/SettingsXML.h"
+#include "app/gnss/G2.h"
+#include "app/gnssui/GPSDlgRadio.h"
+#include "app/gnssui/PageGPSCfgAnt.h"
+#include "app/gnssui/PageGPSCfgAuto.h"
+#include "app/gnssui/PageGPSCfgLnk.h"
+#include "app/gnssui/PageGPSCfgMod.h"
+#include "app/gnssui/PageGPSCfgRad.h"
+#include "app/gnssui/PageGPSCfgRef.h"
+#include "app/gnssui/PageGPSCfgSen.h"
+#include "app/gnssui/PageGPSCfgTol.h"
 #include "app/mainframe/CWaitDlg.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/KeyPadDlg.h"
@@ -604,6 +614,43 @@ void menu(PictureRun& run, const std::string& name, int count, int numberKeys)
     m.ShowMenu(0);
 }
 
+// The GNSS manager's active profile made one of the mode on the receiver model.
+CGPSConfig& gnss_profile(PictureRun& run, int mode, UINT model, int correction = 1)
+{
+    CGPSConfig& config = *run.app->GetG2()->GetConfig();
+    config.ResetActiveProfile();
+    config.GetActiveProfile().Model = model;
+    config.GetActiveProfile().Correction.Mode = correction;
+    config.AddProfile(L"Site rover", mode);
+    config.ValidateProfile();
+    return config;
+}
+
+// A page of the GNSS profile, looked at as it opens.
+template <class Page, class... Args>
+void gnss_page(PictureRun& run, const std::string& name, int mode, UINT model, int correction, Args... args)
+{
+    run.start();
+    CGPSConfig& config = gnss_profile(run, mode, model, correction);
+    Page page(args..., &config, nullptr);
+    run.session.on<Page>([&](WindowDriver& d) {
+        run.look(d, name);
+        d.click(IDOK);
+    });
+    page.DoModal();
+}
+
+void gnss_menu(PictureRun& run)
+{
+    run.start();
+    CGPSConfig& config = gnss_profile(run, 4, 0x00100040);
+    run.session.on<CMenu1Dlg>([&](WindowDriver& d) {
+        run.look(d, "gnss_menu", {{}, true});
+        d.click(IDCANCEL);
+    });
+    config.ShowConfigurationMenu();
+}
+
 struct Case {
     const char* name;
     Screen screen;
@@ -689,6 +736,27 @@ const Case kCases[] = {
     {"menu_one_column", kLandscape, [](PictureRun& r) { menu(r, "menu_one_column", 5, 1); }},
     {"menu_two_columns", kLandscape, [](PictureRun& r) { menu(r, "menu_two_columns", 10, 0); }},
     {"menu_scrolling", kLandscape, [](PictureRun& r) { menu(r, "menu_scrolling", 30, 0); }},
+    {"gnss_menu", kLandscape, gnss_menu},
+    {"gnss_receiver", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgSen>(r, "gnss_receiver", 4, 0x20000001, 1); }},
+    {"gnss_tolerances", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgTol>(r, "gnss_tolerances", 4, 0x00100040, 1, 1); }},
+    {"gnss_reference", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgRef>(r, "gnss_reference", 16, 0x00100040, 1); }},
+    {"gnss_antenna", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgAnt>(r, "gnss_antenna", 4, 0x00100080, 1); }},
+    {"gnss_auto_record", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgAuto>(r, "gnss_auto_record", 4, 0x00100040, 1); }},
+    {"gnss_link", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgLnk>(r, "gnss_link", 4, 0x00100040, 1024); }},
+    {"gnss_modem", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgMod>(r, "gnss_modem", 4, 0x00400001, 1024); }},
+    {"gnss_radio", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgRad>(r, "gnss_radio", 4, 0x80010001, 4, 4); }},
+    {"gnss_lband", kLandscape,
+     [](PictureRun& r) { gnss_page<CPageGPSCfgRad>(r, "gnss_lband", 4, 0x00800008, 1, 32); }},
+    {"gnss_radio_dialog", kLandscape,
+     [](PictureRun& r) { gnss_page<CGPSDlgRadio>(r, "gnss_radio_dialog", 4, 0x00100040, 4); }},
 };
 
 // Test names and failure messages name the case, not its bytes.

@@ -7,12 +7,14 @@
 #include <tinyxml2.h>
 
 #include "../core/ExchangeProject.h"
+#include "Readers.h"
 #include "app/core/SurveyUtility.h"
 #include "app/points/AsciiOutEngine.h"
 #include "app/points/AsciiOutFormat.h"
 #include "app/points/AsciiOutSpec.h"
 #include "app/core/SettingsXML.h"
 #include "app/project/CgPointKV.h"
+#include "app/rawdata/TDSRaw.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
@@ -240,19 +242,6 @@ TEST_F(Formats, SettingsFileKeepsUserFormatsAndTheChoice)
     EXPECT_EQ(spec->GetPointRange(), L"All");
 }
 
-TEST_F(Formats, PackedDegreesMinutesSeconds)
-{
-    const struct {
-        double degrees;
-        const wchar_t* text;
-    } cases[] = {{49.0 + 15.0 / 60 + 30.12345 / 3600, L"49.153012345"},
-                 {-0.5, L"-0.300000000"},
-                 {-(122.0 + 59.0 / 60 + 59.999999 / 3600), L"-123.000000000"},
-                 {0.0, L"0.000000000"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(CAsciiOutEngine::PackedDms(c.degrees), c.text) << c.degrees;
-}
-
 // ------------------------------------------------------------ export runs
 
 namespace {
@@ -305,8 +294,9 @@ TEST_F(AsciiRun, BlankColumnsAndDelimiters)
     ASSERT_EQ(project.store_point(L"P1", 5000, 1000, 10, L"edge of pavement"), 1);
     use(L"gap", {1, 0, 2});
     EXPECT_EQ(run(), "Point,,Northing\r\nP1,,5000.000\r\n");
+    // Every column has its title, an empty one too, so the header lines up.
     use(L"lead", {0, 1});
-    EXPECT_EQ(run(), "Point\r\n,P1\r\n");
+    EXPECT_EQ(run(), ",Point\r\n,P1\r\n");
     use(L"blank", {1, 9, 5}, 1);
     EXPECT_EQ(run(), "Point EllipsoidHeight Description\r\nP1  edge of pavement\r\n");
 }
@@ -315,12 +305,12 @@ TEST_F(AsciiRun, RawAndTableMergePerPoint)
 {
     write_bytes(raw,
                 "JB,NMSite,DT05-06-2026,TM08:00:00\n"
-                "EP,LA49.258366,LN-123.1,HT100.5,TM08:10:00,RN0.012,RE0.013,RV0.020\n"
+                "EP,TM08:10:00,LA49.258366,LN-123.1,HT100.5,RN0.012,RE0.013,RV0.020\n"
                 "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--first\n"
-                "EP,LA49.3,LN-123.2,HT101.0,TM08:20:00,RH0.05\n"
+                "EP,TM08:20:00,LA49.3,LN-123.2,HT101.0,RH0.05,RV0.07\n"
                 "GS,PN2,N 6000.0000,E 2000.0000,EL20.0000,--gnss\n"
                 "SP,PN3,N 7000.0000,E 3000.0000,EL30.0000,--only raw\n"
-                "EP,LA49.4,LN-123.3,HT102.0,TM08:30:00,RN0.001,RE0.002,RV0.003\n"
+                "EP,TM08:30:00,LA49.4,LN-123.3,HT102.0,RN0.001,RE0.002,RV0.003\n"
                 "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--again\n");
     // 1: measured twice, unchanged in the table; 2: moved since; 4: keyed in.
     ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"again"), 1);
@@ -341,7 +331,7 @@ TEST_F(AsciiRun, RawAndTableMergePerPoint)
 
 TEST_F(AsciiRun, PrecisionAndAngleFormats)
 {
-    write_bytes(raw, "EP,LA49.258366,LN-0.5,HT1.25,TM09:00:00,RN0.0123456\nGS,PN9,N 1.0,E 2.0,EL3.0,--x\n");
+    write_bytes(raw, "EP,TM09:00:00,LA49.258366,LN-0.5,HT1.25,RN0.0123456\nGS,PN9,N 1.0,E 2.0,EL3.0,--x\n");
     use(L"geo", {1, 7, 8, 9, 10});
     spec.SetPrecision(7, nullptr);
     EXPECT_EQ(run(), "Point,Latitude,Longitude,Ellipsoid Height,Quality North\r\n"
@@ -398,4 +388,73 @@ TEST_F(AsciiRun, FailuresLeaveNoFileAndSayWhy)
     error = L"kept";
     EXPECT_EQ(engine.Run(W(out), W(raw), &unknown, project.store(), &result, &error, nullptr), 0);
     EXPECT_EQ(error, L"kept");
+}
+
+TEST_F(AsciiRun, MovedPointsLoseTheirGnssValues)
+{
+    write_bytes(raw, "EP,TM08:00:00,LA49,LN-123,HT10,RN0.01,RE0.02,RV0.03\n"
+                     "GS,PN1,N 100.0000,E 200.0000,EL10.0000,--A\n"
+                     "EP,TM08:01:00,LA49,LN-123,HT10,RN0.01,RE0.02,RV0.03\n"
+                     "GS,PN2,N 300.0000,E 400.0000,EL10.0000,--B\n");
+    ASSERT_EQ(project.store_point(L"1", 100.002, 200, 10, L"A"), 1);
+    ASSERT_EQ(project.store_point(L"2", 300.0005, 400, 10, L"B"), 1);
+    use(L"geo", {1, 7, 10, 12});
+    spec.SetAngularFormat(0, nullptr);
+    EXPECT_EQ(run(), "Point,Latitude,Quality North,Quality Vertical\r\n1,,,\r\n2,49.00000000000,0.01,0.03\r\n");
+}
+
+TEST_F(AsciiRun, ValuesHoldingTheDelimiterAreQuotedAndReadBackWhole)
+{
+    if (!kvtest::has_python_module("csv"))
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"EP", L"kerb, \"new\" line"), 1);
+    ASSERT_EQ(project.store_point(L"2", 5001, 1001, 11, L"CL", L""), 1);
+    use(L"notes", {1, 0, 5, 6, 2});
+    const std::string text = run();
+    EXPECT_EQ(text, "Point,,Description,Note,Northing\r\n1,,EP,\"kerb, \"\"new\"\" line\",5000.000\r\n2,,CL,,5001.000\r\n")
+        << text;
+    EXPECT_EQ(kvtest::python("csv", "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline=\"\")): "
+                             "print(len(r), \"|\".join(r))",
+                             kvtest::quoted(out.string())),
+              "5 Point||Description|Note|Northing\n5 1||EP|kerb, \"new\" line|5000.000\n5 2||CL||5001.000\n");
+    // With the blank delimiter nothing is quoted: blanks are the columns.
+    use(L"blank notes", {1, 6}, 1);
+    EXPECT_EQ(run(), "Point Note\r\n1 kerb, \"new\" line\r\n2 \r\n");
+}
+
+TEST_F(AsciiRun, AnEncipheredLogExportsAsItsPlainTwin)
+{
+    const char* lines[] = {"JB,NMSite,DT05-06-2026,TM08:00:00",
+                           "--Antenna: Desc=Pole,True=2.000,Meas=1.980",
+                           "EP,TM08:10:00,LA49.258366,LN-123.1,HT100.5,RN0.012,RE0.013,RV0.020",
+                           "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--first",
+                           "SP,PN2,N 7000.0000,E 3000.0000,EL30.0000,--keyed"};
+    std::string plain;
+    for (const char* line : lines)
+        plain += std::string(line) + "\n";
+    write_bytes(raw, plain);
+    const fs::path rae = project.dir / "log.rae";
+    {
+        CTDSRaw log;
+        log.SetFileName(W(rae));
+        log.SetEnciphered(1);
+        ASSERT_EQ(log.Open(0), 1);
+        for (const char* line : lines)
+            log.WriteLine(CString::FromAnsi(line));
+        log.Close();
+    }
+    ASSERT_EQ(read_bytes(rae).find("GS,PN1"), std::string::npos);
+    use(L"all", {1, 2, 7, 10, 24, 32, 33, 38});
+    const std::string fromPlain = run();
+    EXPECT_NE(fromPlain.find("1,5000.000,49.25836600000,0.012,Pole,08:10:00,05-06-2026,"), std::string::npos) << fromPlain;
+    raw = rae;
+    EXPECT_EQ(run(), fromPlain);
+    // A missing enciphered log is refused and not created by the reading.
+    raw = project.dir / "gone.rae";
+    CAsciiOutEngine engine;
+    EXPECT_EQ(engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, nullptr), 0);
+    CString expected;
+    expected.Format(CLoadStr(16304), L"gone.rae");
+    EXPECT_EQ(error, expected);
+    EXPECT_FALSE(fs::exists(raw));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "../core/ExchangeProject.h"
+#include "Readers.h"
 #include "app/figures/Figures.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
@@ -79,8 +80,10 @@ TEST_F(ExportDialogs, DxfLabelControlsFollowTheirChecks)
         d.click(IDCANCEL);
     });
     project.app().ExportDXF();
-    EXPECT_EQ(project.app().GetDXFOptions().points, 1);
-    EXPECT_EQ(project.app().GetDXFOptions().id, 0);
+    DXFExportSettings kept;
+    project.app().GetDXFExportSettings(kept);
+    EXPECT_EQ(kept.points, 1);
+    EXPECT_EQ(kept.id, 0);
 }
 
 TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
@@ -115,12 +118,53 @@ TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
     EXPECT_NE(dxf.find("POLYLINE"), std::string::npos);
     EXPECT_EQ(dxf.find("PNT_ID"), std::string::npos);
     EXPECT_NE(dxf.rfind("  0\r\nEOF\r\n"), std::string::npos);
-    const DXFExportOptions& o = project.app().GetDXFOptions();
+    DXFExportSettings o;
+    project.app().GetDXFExportSettings(o);
     EXPECT_EQ(o.desc, 1);
     EXPECT_EQ(o.descLayer, L"CODES");
     EXPECT_DOUBLE_EQ(o.textHeight, 0.5);
     EXPECT_NE(project.folder.ini_text().find("DXFExportDescLayer=CODES"), std::string::npos)
         << project.folder.ini_text();
+}
+
+TEST_F(ExportDialogs, DxfDrawingReadByAnIndependentReader)
+{
+    if (!kvtest::has_python_module("ezdxf"))
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"EP", L"kerb"), 1);
+    ASSERT_EQ(project.store_point(L"2", 5010, 1000, 11, L"EP"), 1);
+    ASSERT_EQ(project.store_point(L"3", 5000, 1010, 12), 1);
+    // A line, then an arc by centre from 2 about 1 to 3: 90 degrees.
+    FigInfo* fig = nullptr;
+    for (const auto& [name, command] : {std::pair{L"3", 2332}, {L"2", 2332}, {L"1", 2336}, {L"3", 2332}}) {
+        Pnt p;
+        project.store()->ReadPoint(&p, name);
+        fig = project.app().GetFigures()->AddPoint(&p, command, nullptr, fig, 0, 0);
+    }
+    const fs::path path = project.dir / "plan.dxf";
+    ASSERT_EQ(CDlgExportDXF::WriteDxf(W(path), 1, 1, 1, L"IDS", 1, L"ELEV", 0, L"", 1, L"NOTES", L"0.25", 1,
+                                      project.store(), project.app().GetFigures()),
+              1);
+    const std::string read = kvtest::python("ezdxf", R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    t = e.dxftype()
+    if t == "POINT":
+        print(t, e.dxf.layer, "%.1f %.1f %.1f" % tuple(e.dxf.location))
+    elif t == "TEXT":
+        print(t, e.dxf.layer, e.dxf.text, e.dxf.height)
+    elif t == "POLYLINE":
+        v = [tuple(x.dxf.location) for x in e.vertices]
+        print(t, e.dxf.layer, len(v), "%.1f %.1f" % v[0][:2], "%.1f %.1f" % v[-1][:2])
+)",
+                                            kvtest::quoted(path.string()));
+    EXPECT_EQ(read, "POINT POINTS 1000.0 5000.0 10.0\n"
+                    "TEXT IDS 1 0.25\nTEXT NOTES kerb 0.25\nTEXT ELEV 10.000 0.25\n"
+                    "POINT POINTS 1000.0 5010.0 11.0\n"
+                    "TEXT IDS 2 0.25\nTEXT ELEV 11.000 0.25\n"
+                    "POINT POINTS 1010.0 5000.0 12.0\n"
+                    "TEXT IDS 3 0.25\nTEXT ELEV 12.000 0.25\n"
+                    "POLYLINE LINES 17 1010.0 5000.0 1010.0 5000.0\n");
 }
 
 TEST_F(ExportDialogs, AsciiFormatsAreMadeEditedAndDeletedInTheExportDialog)
@@ -218,7 +262,9 @@ TEST_F(ExportDialogs, ShapefilesOfPointsAndFigures)
     });
     // The project has no attribute definitions: a temporary set exports.
     project.app().ExportShapefile();
-    EXPECT_NE(shown.Find(W(project.dir)), -1) << shown.ToUtf8();
+    CString closing;
+    closing.Format(CLoadStr(21899), L"CgPoints, Figures", CLoadStr(21934).GetString());
+    EXPECT_EQ(shown, closing);
     const std::string shp = read_bytes(project.dir / "Site.shp");
     const std::string shx = read_bytes(project.dir / "Site.shx");
     ASSERT_EQ(shp.size(), 100u + 2 * (8 + 36));

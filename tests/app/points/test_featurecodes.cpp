@@ -143,28 +143,28 @@ TEST_F(FeatureCodes, AttributeDefinitionsOfTheWorkedExample)
     EXPECT_EQ(tree.name, CString(L"Tree"));
     EXPECT_EQ(tree.label, CString(L"TREES"));
     EXPECT_EQ(tree.shapeType, structFEAT::kPoint);
-    ASSERT_EQ(tree.attributes.size(), 5u);
-    const structATTR& species = tree.attributes[0];
+    ASSERT_EQ(tree.AttributeCount(), 5);
+    const structATTR& species = (*tree.attributes)[0];
     EXPECT_EQ(species.fieldName, CString(L"SPECIES_1"));
     EXPECT_EQ(species.mode, 1);
     EXPECT_EQ(species.text.maxLength, 20);
     EXPECT_EQ(species.text.defaultValue, CString(L"Oak"));
-    const structATTR& height = tree.attributes[1];
+    const structATTR& height = (*tree.attributes)[1];
     EXPECT_EQ(height.fieldName, CString(L"HEIGHT"));
     EXPECT_DOUBLE_EQ(height.numeric.maximum, 50.0);
     EXPECT_DOUBLE_EQ(height.numeric.minimum, 0.0);
     EXPECT_DOUBLE_EQ(height.numeric.defaultValue, 1.5);
     EXPECT_EQ(CFeatureDB::NumericWidth(height.numeric), 6);
-    const structATTR& condition = tree.attributes[2];
+    const structATTR& condition = (*tree.attributes)[2];
     ASSERT_EQ(condition.menu.size(), 2u);
     EXPECT_EQ(condition.menu[0].text, CString(L"Good"));
     EXPECT_EQ(condition.menu[0].isDefault, 1);
-    const structATTR& type = tree.attributes[3];
+    const structATTR& type = (*tree.attributes)[3];
     ASSERT_EQ(type.menu.size(), 3u);
     EXPECT_EQ(type.menu[1].text, CString(L"Pine - Red"));
     EXPECT_EQ(type.menu[1].isDefault, 1);
     EXPECT_EQ(type.menu[2].text, CString(L"Pine - White"));
-    const structATTR& surveyed = tree.attributes[4];
+    const structATTR& surveyed = (*tree.attributes)[4];
     EXPECT_EQ(surveyed.kind, structATTR::kLogical);
     EXPECT_EQ(surveyed.logical.defaultValue, 1);
 
@@ -172,10 +172,13 @@ TEST_F(FeatureCodes, AttributeDefinitionsOfTheWorkedExample)
     EXPECT_EQ(pole.name, CString(L"Pole"));
     EXPECT_EQ(pole.label, CString(L"Pole"));
     EXPECT_EQ(pole.shapeType, structFEAT::kArea);
-    ASSERT_EQ(pole.attributes.size(), 1u);
-    EXPECT_EQ(pole.attributes[0].text.maxLength, 0);  // no comma after 12
+    ASSERT_EQ(pole.AttributeCount(), 1);
+    EXPECT_EQ((*pole.attributes)[0].text.maxLength, 0);  // no comma after 12
 
+    // The marker out of sequence and the line after it were passed over.
+    EXPECT_EQ(db.GetSkippedLines(), (std::vector<int>{9, 10}));
     EXPECT_EQ(db.GetFeature(5).name, CString());
+    EXPECT_EQ(db.GetFeature(5).attributes, nullptr);
     EXPECT_EQ(CFeatureDB::MakeFieldName(L"1st Tree-Height (m)"), CString(L"ST_TREEHEI"));
     EXPECT_EQ(db.LoadDefinitions(W(dir.file("missing.fea"))), 0);
     EXPECT_EQ(db.GetFeatureCount(), 0);

@@ -2,6 +2,7 @@
 // of each figure's nodes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,7 @@
 
 #include "../core/ExchangeProject.h"
 #include "app/points/FieldBookExport.h"
-#include "app/points/FigureVertices.h"
+#include "app/points/FeatureDB.h"
 #include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
 #include "ui/FigureDB.h"
@@ -144,19 +145,30 @@ TEST(FieldBook, HeaderByUnitAndReplacementOnlyWhenWritten)
     fs::remove_all(dir);
 }
 
+namespace {
+
+void place(Figure& figure, std::initializer_list<std::array<double, 3>> at)  // N, E, Z per node
+{
+    size_t i = 0;
+    for (const auto& p : at) {
+        Pnt& pnt = figure.nodes[i++]->pnt;
+        pnt.northing = p[0];
+        pnt.easting = p[1];
+        pnt.elevation = p[2];
+    }
+}
+
+}  // namespace
+
 TEST(FigureLine, ThreePointArcsAreFollowedInSixDegreeSteps)
 {
     // A half circle of radius 10 about the origin, from east through north
     // to west, then a straight line on.
     Figure figure(L"BC", 1, {0, 3, 0, 0});
-    const double at[4][3] = {{0, 10, 100}, {10, 0, 0}, {0, -10, 130}, {-20, -10, 130}};  // N, E, Z
-    for (int i = 0; i < 4; ++i) {
-        figure.nodes[static_cast<size_t>(i)]->pnt.northing = at[i][0];
-        figure.nodes[static_cast<size_t>(i)]->pnt.easting = at[i][1];
-        figure.nodes[static_cast<size_t>(i)]->pnt.elevation = at[i][2];
-    }
-    const std::vector<Pnt> line = FigureVertices(&figure.info);
-    ASSERT_EQ(line.size(), 1u + 30u + 1u);
+    place(figure, {{0, 10, 100}, {10, 0, 0}, {0, -10, 130}, {-20, -10, 130}});
+    CFeatureDB arcs;
+    const std::vector<Pnt> line = arcs.FigureVertices(&figure.info);
+    ASSERT_EQ(line.size(), 1u + 29u + 1u + 1u);
     for (size_t i = 0; i <= 30; ++i) {
         EXPECT_NEAR(std::hypot(line[i].easting, line[i].northing), 10.0, 1e-9) << i;
         EXPECT_NEAR(line[i].elevation, 100.0 + i, 1e-9) << i;
@@ -165,9 +177,65 @@ TEST(FigureLine, ThreePointArcsAreFollowedInSixDegreeSteps)
     EXPECT_DOUBLE_EQ(line[30].easting, -10.0);
     EXPECT_DOUBLE_EQ(line[31].northing, -20.0);
 
-    // Three points on a line are no arc.
-    std::vector<Pnt> out;
-    AppendArcVertices(Pnt(0, 0, 0), Pnt(1, 1, 0), Pnt(2, 2, 0), out);
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_DOUBLE_EQ(out[0].easting, 1.0);
+    // Three points on a line are no arc: the middle one is a vertex.
+    Figure straight(L"BC", 2, {0, 3, 0});
+    place(straight, {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}});
+    const std::vector<Pnt> three = arcs.FigureVertices(&straight.info);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_DOUBLE_EQ(three[1].easting, 1.0);
+    // So is an arc node at either end of its figure.
+    Figure ends(L"BC", 3, {1, 0, 2});
+    place(ends, {{0, 0, 0}, {5, 5, 1}, {9, 9, 2}});
+    EXPECT_EQ(arcs.FigureVertices(&ends.info).size(), 3u);
+    EXPECT_EQ(arcs.CountArcChords(ends.nodes[0].get(), CFeatureDB::kArcStep), 0);
+}
+
+TEST(FigureLine, ArcsByCentreInSixDegreeChords)
+{
+    CFeatureDB arcs;
+    const struct {
+        const char* what;
+        int type;                          // 1 the short way, 2 the long way round
+        std::array<double, 3> start, centre, end;  // N, E, Z
+        int chords;
+        std::vector<double> azimuths;     // of the first interior vertices
+        double firstZ;
+    } cases[] = {
+        // Clockwise from north to east about the origin.
+        {"90 degrees", 1, {10, 0, 100}, {0, 0, 0}, {0, 10, 109}, 15, {6, 12, 18}, 100.6},
+        {"3 degrees", 1, {10, 0, 5}, {0, 0, 0}, {9.986295347545738, 0.5233595624294383, 5}, 1, {}, 0},
+        // Counter-clockwise from azimuth 10 to azimuth 300.
+        {"70 degrees back", 1,
+         {10 * std::cos(10 * M_PI / 180), 10 * std::sin(10 * M_PI / 180), 0},
+         {0, 0, 0},
+         {10 * std::cos(300 * M_PI / 180), 10 * std::sin(300 * M_PI / 180), 70},
+         12, {4, 358, 352}, 6},
+        // The long way round: 270 degrees.
+        {"270 degrees", 2, {10, 0, 0}, {0, 0, 0}, {0, 10, 0}, 45, {354}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Figure figure(L"EP", 1, {0, c.type, 0});
+        place(figure, {c.start, c.centre, c.end});
+        const SegmentPnt* arc = figure.nodes[1].get();
+        ASSERT_EQ(arcs.CountArcChords(arc, CFeatureDB::kArcStep), c.chords);
+        for (size_t j = 0; j < c.azimuths.size(); ++j) {
+            double e = 0, n = 0, z = 0;
+            arcs.GetArcVertex(arc, static_cast<int>(j), CFeatureDB::kArcStep, &e, &n, &z);
+            EXPECT_NEAR(std::hypot(e, n), 10.0, 1e-9) << j;
+            double azimuth = std::atan2(e, n) * 180 / M_PI;
+            if (azimuth < 0)
+                azimuth += 360;
+            EXPECT_NEAR(azimuth, c.azimuths[j], 1e-9) << j;
+            if (j == 0) {
+                EXPECT_NEAR(z, c.firstZ, 1e-9);
+            }
+        }
+        // A vertex past the last interior one is left alone.
+        double e = -1, n = -1, z = -1;
+        arcs.GetArcVertex(arc, c.chords - 1, CFeatureDB::kArcStep, &e, &n, &z);
+        EXPECT_EQ(e, -1);
+        // start + interior vertices + end; the centre is no vertex.
+        EXPECT_EQ(arcs.FigureVertices(&figure.info).size(), static_cast<size_t>(c.chords + 1));
+    }
 }

@@ -11,6 +11,7 @@
 #include "app/points/DlgImportXYZ.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -72,6 +73,8 @@ TEST_F(Import, CodeAndNoteLayout)
     EXPECT_EQ(p.GetDesc(), L"EP");
     EXPECT_EQ(p.GetNote(), L"edge of pavement");
     EXPECT_EQ(point(L"6").GetDesc(), L"curb face");
+    // The next point measured takes the name after the last one imported.
+    EXPECT_EQ(project.app().GetSetupManager()->GetNextPointId(), L"7");
     // Every stored point has its store record in the raw-data log.
     const std::string raw = read_bytes(project.dir / "Site.raw");
     EXPECT_NE(raw.find("SP,PN5,N 1000.5000,E 2000.2500,EL10.0000,--EP"), std::string::npos) << raw;
@@ -108,15 +111,16 @@ TEST_F(Import, BadLinesAskAndCountOnlyRealLines)
             d.click(yes ? IDOK : IDCANCEL);
         });
     };
-    // Line 2 (the blank line is not counted) holds a point that exists;
-    // line 3 has too few fields; line 4 a northing that is not a number.
+    // Lines are named as the file numbers them: line 3 holds a point that
+    // exists; line 4 has too few fields; line 5 a northing that is not a
+    // number.
     answer(1);
     answer(1);
     answer(0);
     EXPECT_EQ(import("9,1,2,3,A\n\n1,5,5,5,B\n10,1\n11,x,2,3,C\n12,1,2,3,D\n", 3), 1);
     CString expected;
     std::vector<CString> lines;
-    for (int n : {2, 3, 4}) {
+    for (int n : {3, 4, 5}) {
         expected.Format(CLoadStr(25110), n);
         lines.push_back(expected);
     }
@@ -167,4 +171,87 @@ TEST_F(Import, DialogWaitsForAFileThenReportsTheCount)
     expected.Format(CLoadStr(22006), 2);
     EXPECT_EQ(shown, expected);
     EXPECT_NE(project.store()->FindPoint(L"22"), nullptr);
+}
+
+TEST_F(Import, HostileLinesAreAskedAboutByTheirLineInTheFile)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        int layout;
+        int stored;
+        std::vector<int> asked;  // every question answered Yes
+    } cases[] = {
+        {"an empty coordinate is missing, not 0", "1,,200,5,EP\n2,100,200,,EP\n", 1, 1, {1}},
+        {"layout 3 keeps its columns", "3,100,,5,EP:kerb\n4,100,200,,EP:kerb\n", 3, 1, {1}},
+        {"a skipped first line still counts", "Name,N,E\n5,1,2,3,A\n6,,,,\n", 2, 1, {3}},
+        {"text in a coordinate", "7,1a,200,3,X\n8,1,2,3\n", 1, 1, {1}},
+        {"no name", ",1,2,3,X\n9,1,2,3\n", 3, 1, {1}},
+        {"an overlong line is one line", std::string("10,1,2,3,") + std::string(1500, 'x') + "\n11,1,2,3\n", 3, 1,
+         {1}},
+        {"blank lines are nothing", "\n   \n\r\n12,1,2,3\n", 3, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CString> asked;
+        for (size_t i = 0; i < c.asked.size(); ++i)
+            project.session().on<CPrompt>([&asked](WindowDriver& d) {
+                asked.push_back(d.text(IDC_PROMPT_MESSAGE));
+                d.click(IDOK);
+            });
+        CDlgImportXYZ dialog;
+        write_bytes(file, c.text);
+        dialog.m_strPath = W(file);
+        dialog.m_nFormat = c.layout;
+        dialog.m_nOverwrite = 1;
+        EXPECT_EQ(dialog.ImportFile(), c.stored);
+        std::vector<CString> expected;
+        for (int n : c.asked) {
+            CString text;
+            text.Format(CLoadStr(25110), n);
+            expected.push_back(text);
+        }
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(dialog.GetSkippedLines(), static_cast<int>(c.asked.size()));
+        EXPECT_EQ(dialog.GetEndedEarly(), 0);
+        EXPECT_EQ(project.session().pending_handlers(), 0u);
+    }
+    EXPECT_DOUBLE_EQ(point(L"2").elevation, 0.0);
+    EXPECT_FALSE(project.store()->FindPoint(L"3"));
+    EXPECT_EQ(point(L"4").GetNote(), L"kerb");
+    EXPECT_DOUBLE_EQ(point(L"4").easting, 200.0);
+    EXPECT_DOUBLE_EQ(point(L"11").northing, 1.0);
+}
+
+TEST_F(Import, Latin1TextIsKept)
+{
+    EXPECT_EQ(import("21,1,2,3,Caf\xE9 \xB0" "5\r\n", 1), 1);
+    EXPECT_EQ(point(L"21").GetDesc(), L"Caf\u00e9 \u00b05");
+}
+
+TEST_F(Import, TheClosingMessageTellsWhatWasLeftOut)
+{
+    write_bytes(file, "21,1,2,3,A\n22,,2,3,B\n23,4,5,6,C\n24,x\n25,7,8,9,D\n");
+    CString shown;
+    project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
+        project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"points.txt");
+            b.click(IDOK);
+        });
+        d.click(CDlgImportXYZ::IDC_IX_BROWSE);
+        // Line 2 is skipped; at line 4 the surveyor stops.
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            shown = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+    });
+    project.app().ImportAscii();
+    CString count, skipped;
+    count.Format(CLoadStr(22006), 2);
+    skipped.Format(CLoadStr(21935), 1);
+    EXPECT_EQ(shown, count + L"\r\n" + skipped + L"\r\n" + CLoadStr(21936));
+    EXPECT_EQ(project.store()->FindPoint(L"25"), nullptr);
 }

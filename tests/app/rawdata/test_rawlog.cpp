@@ -7,6 +7,7 @@
 
 #include "../../nvtools/support/TempDir.h"
 #include "../project/ProjectTestApp.h"
+#include "RawLogTesting.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/Blowfish.h"
@@ -16,18 +17,8 @@
 
 namespace {
 
-CString W(const std::string& s) { return CString::FromUtf8(s); }
-
-Pnt Field(const wchar_t* name, double n, double e, double z, const wchar_t* desc)
-{
-    Pnt p;
-    p.SetIdTxt(name);
-    p.northing = n;
-    p.easting = e;
-    p.elevation = z;
-    p.SetDesc(desc);
-    return p;
-}
+using rawlog_test::Field;
+using rawlog_test::W;
 
 TEST(Blowfish, PublishedTestVectors)
 {
@@ -39,6 +30,11 @@ TEST(Blowfish, PublishedTestVectors)
         {{0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, 0x4EF99745, 0x6198DD78},
         {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF, 0xFFFFFFFF, 0x51866FD5, 0xB85ECB8A},
         {{0x30, 0, 0, 0, 0, 0, 0, 0}, 0x10000000, 0x00000001, 0x7D856F9A, 0x613063F2},
+        {{0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11}, 0x11111111, 0x11111111, 0x2466DD87, 0x8B963C9D},
+        {{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, 0x11111111, 0x11111111, 0x61F9C380, 0x2281B096},
+        {{0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11}, 0x01234567, 0x89ABCDEF, 0x7D0CC630, 0xAFDA1EC7},
+        {{0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}, 0x01234567, 0x89ABCDEF, 0x0ACEAB0F, 0xC6A0A28D},
+        {{0x7C, 0xA1, 0x10, 0x45, 0x4A, 0x1A, 0x6E, 0x57}, 0x01A1D6D0, 0x39776742, 0x59C68245, 0xEB05282B},
     };
     for (const Case& c : cases) {
         CBlowfish fish(c.key, 8);
@@ -93,16 +89,7 @@ protected:
     }
     static std::vector<CString> ReadAll(const CString& path, int enciphered)
     {
-        CTDSRaw reader;
-        reader.SetEnciphered(enciphered);
-        reader.SetFileName(path);
-        std::vector<CString> lines;
-        if (!reader.Open(1) || !reader.Rewind())
-            return lines;
-        CString line;
-        while (reader.ReadLine(line, nullptr))
-            lines.push_back(line);
-        return lines;
+        return rawlog_test::ReadLog(path, enciphered);
     }
 
     TempDir dir;

@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "PrivateBus.h"
+#include "FakeBluez.h"
 #include "bluetooth/bluetooth.h"
 
 namespace fs = std::filesystem;
@@ -151,7 +151,7 @@ class BlueZSearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(kvtest::kDaemonBinary))
+        if (!fs::exists(kvtest::kBusDaemon))
             GTEST_SKIP() << "no message bus daemon on this machine";
         bus = std::make_unique<PrivateBus>();
         ASSERT_TRUE(bus->ready());

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "PrivateBus.h"
+#include "FakeBluez.h"
 #include "bluetooth/bluetooth.h"
 
 namespace {
@@ -239,7 +239,7 @@ class BlueZSerial : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kvtest::kDaemonBinary))
+        if (!std::filesystem::exists(kvtest::kBusDaemon))
             GTEST_SKIP() << "no message bus daemon on this machine";
         bus = std::make_unique<kvtest::PrivateBus>();
         ASSERT_TRUE(bus->ready());

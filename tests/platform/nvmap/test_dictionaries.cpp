@@ -10,39 +10,14 @@
 #include <iterator>
 #include <string>
 
+#include "NvmapFolder.h"
 #include "nvmap/nvmap.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    Folder()
-    {
-        char tmpl[] = "/tmp/kvnvmapXXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    void make_dictionaries() const
-    {
-        const struct {
-            const char* name;
-            unsigned long magic;
-        } files[] = {{"Coordsys", cs_CSDEF_MAGIC}, {"Datums", cs_DTDEF_MAGIC}, {"Elipsoid", cs_ELDEF_MAGIC}};
-        for (const auto& f : files) {
-            std::ofstream out(path + "/" + f.name, std::ios::binary);
-            const unsigned char m[4] = {static_cast<unsigned char>(f.magic), static_cast<unsigned char>(f.magic >> 8),
-                                        static_cast<unsigned char>(f.magic >> 16),
-                                        static_cast<unsigned char>(f.magic >> 24)};
-            out.write(reinterpret_cast<const char*>(m), 4);
-        }
-    }
-    std::string path;
-};
+using nvtest::Folder;
 
 void file_user(const char* key)
 {
@@ -61,6 +36,7 @@ void file_user(const char* key)
     nvmap::SetField(cs.elp_knm, key);
     nvmap::SetField(cs.prj_knm, "TM");
     nvmap::SetField(cs.group, "UDS");
+    cs.scl_red = 1.0;
     ASSERT_NE(CS_csupd(&cs, 0), -1);
 }
 

@@ -25,35 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "PrivateBus.h"
 #include "os/power.h"
 
 namespace fs = std::filesystem;
 using kv::os::PowerNotifications;
+using kvtest::PrivateBus;
 
 namespace {
-
-constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
-
-// True once something listens on the Unix socket: the bus takes clients
-// only from then on, a little after its socket file appears.
-bool Listening(const fs::path& socket)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = socket.string();
-    if (path.size() >= sizeof address.sun_path) {
-        ::close(fd);
-        return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const bool up = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return up;
-}
-
 
 // Waits for the condition; the limit (a minute) only ends a wait that would
 // never succeed, a loaded machine may take seconds.
@@ -67,49 +46,6 @@ bool Eventually(const std::function<bool()>& condition)
     }
     return condition();
 }
-
-// A message bus of the test's own, in a temporary folder.
-class PrivateBus {
-public:
-    explicit PrivateBus(const fs::path& folder) : m_socket(folder / "bus")
-    {
-        const fs::path config = folder / "bus.conf";
-        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                 "<busconfig><type>session</type><listen>unix:path="
-                              << m_socket.string()
-                              << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                 "<allow own=\"*\"/></policy></busconfig>\n";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            // Its complaints about resource limits are not the test's.
-            if (const int null = ::open("/dev/null", O_WRONLY); null >= 0)
-                ::dup2(null, 2);
-            const std::string arg = "--config-file=" + config.string();
-            ::execl(kDaemon, kDaemon, arg.c_str(), "--nofork", "--nopidfile", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        Eventually([&] { return Listening(m_socket); });
-    }
-    ~PrivateBus() { Stop(); }
-    void Stop()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        std::error_code ec;
-        fs::remove(m_socket, ec);
-    }
-    bool Up() const { return m_pid > 0 && Listening(m_socket); }
-    std::string Address() const { return "unix:path=" + m_socket.string(); }
-
-private:
-    fs::path m_socket;
-    pid_t m_pid = -1;
-};
 
 // The login manager as far as the listener uses it: Inhibit hands out the
 // writing end of a pipe and keeps the reading end, which hangs up once every
@@ -212,13 +148,13 @@ struct Event {
 struct SleepListener : ::testing::Test {
     void SetUp() override
     {
-        if (::access(kDaemon, X_OK) != 0)
+        if (::access(kvtest::kBusDaemon, X_OK) != 0)
             GTEST_SKIP() << "no message bus daemon on this machine";
         char tmpl[] = "/tmp/kvpowerXXXXXX";
         folder = fs::path(::mkdtemp(tmpl));
         bus = std::make_unique<PrivateBus>(folder);
-        ASSERT_TRUE(bus->Up());
-        login = std::make_unique<FakeLoginManager>(bus->Address());
+        ASSERT_TRUE(bus->ready());
+        login = std::make_unique<FakeLoginManager>(bus->address());
         ASSERT_TRUE(login->Ready());
     }
     void TearDown() override
@@ -237,7 +173,7 @@ struct SleepListener : ::testing::Test {
                 std::lock_guard<std::mutex> lock(mutex);
                 events.push_back({kind, flags});
             },
-            bus->Address());
+            bus->address());
     }
     size_t EventCount()
     {
@@ -299,8 +235,8 @@ TEST_F(SleepListener, ABusThatComesBackIsListenedToAgain)
     ASSERT_TRUE(Eventually([&] { return !listener->IsListening(); }));
 
     bus = std::make_unique<PrivateBus>(folder);
-    ASSERT_TRUE(bus->Up());
-    login = std::make_unique<FakeLoginManager>(bus->Address());
+    ASSERT_TRUE(bus->ready());
+    login = std::make_unique<FakeLoginManager>(bus->address());
     ASSERT_TRUE(login->Ready());
     ASSERT_TRUE(Eventually([&] { return listener->IsListening() && login->LockCount() == 1; }));
     login->AnnounceSleep(true);

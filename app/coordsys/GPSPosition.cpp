@@ -1,0 +1,643 @@
+#include "app/coordsys/GPSPosition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/coordsys/GeoSelectDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
+#include "core/codepage.h"
+#include "core/sync.h"
+#include "nvmap/nvmap.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_GEOID_LIBRARY = 19029;     // no model: the library's height
+constexpr UINT IDS_GEOID_ELLIPSOIDAL = 27030; // no model: ellipsoidal heights
+constexpr UINT IDS_NO_SEPARATION = 27037;
+constexpr UINT IDS_CONVERSION_FAILED = 27039;
+constexpr UINT IDS_NO_SEPARATION_INVERSE = 27041;
+constexpr UINT IDS_FOLDER_REFUSED = 27065;
+constexpr UINT IDS_KEY_NOT_VALID = 35598;
+constexpr UINT IDS_CHOOSE_AGAIN = 35599;
+constexpr UINT IDS_GEOID_NOT_LOADABLE = 35600;
+constexpr UINT IDS_GEOID_MISSING_AFTER = 35601;
+constexpr UINT IDS_GEOID_MISSING = 35603;
+constexpr UINT IDS_NOT_CHOSEN = 26557;
+constexpr DWORD kLockWait = 200;    // milliseconds
+constexpr DWORD kStateWait = 5000;  // milliseconds
+constexpr const char* kPivot = "LL84";
+
+std::string ansi(const CString& text)
+{
+    return kv::wstring_to_ansi(std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())));
+}
+
+CString wide(const char* text, std::size_t width)
+{
+    return CString(kv::ansi_to_wstring(std::string_view(text, ::strnlen(text, width))));
+}
+
+CString library_message()
+{
+    char buffer[800] = {};
+    CS_errmsg(buffer, sizeof buffer);
+    return wide(buffer, sizeof buffer);
+}
+
+bool user_group(const cs_Csprm_& prm) { return std::strncmp(prm.csdef.group, "UDS", 3) == 0; }
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+bool matches(const CString& name, const wchar_t* prefix, const wchar_t* suffix)
+{
+    const int n = name.GetLength();
+    const CString p(prefix);
+    const CString s(suffix);
+    return n >= p.GetLength() + s.GetLength() && name.Left(p.GetLength()).CompareNoCase(p) == 0 &&
+           name.Right(s.GetLength()).CompareNoCase(s) == 0;
+}
+
+}  // namespace
+
+std::vector<CString> GeoidModelFiles(const CString& folder)
+{
+    struct Pattern {
+        const wchar_t* prefix;
+        const wchar_t* suffix;
+    };
+    static constexpr Pattern kPatterns[] = {{L"", L".byn"}, {L"", L".bin"}, {L"", L".geo"}, {L"osgm", L".bos"}};
+    namespace fs = std::filesystem;
+    std::vector<CString> files;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(folder.ToUtf8()), ec);
+    if (!ec) {
+        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+            if (ec)
+                break;
+            if (it->is_regular_file(ec))
+                files.push_back(CString::FromUtf8(it->path().filename().string()));
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
+    std::vector<CString> models;
+    for (const Pattern& p : kPatterns)
+        for (const CString& f : files)
+            if (matches(f, p.prefix, p.suffix) && std::find(models.begin(), models.end(), f) == models.end())
+                models.push_back(f);
+    return models;
+}
+
+// Holds "ConvertMutex" for one conversion; not taken within the wait, the
+// conversion gives 4 without a text.
+class CGPSPosition::Lock {
+public:
+    explicit Lock(HANDLE mutex, DWORD wait = kLockWait) : m_mutex(mutex)
+    {
+        const DWORD r = m_mutex ? ::WaitForSingleObject(m_mutex, wait) : WAIT_FAILED;
+        m_owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0;
+    }
+    ~Lock()
+    {
+        if (m_owned)
+            ::ReleaseMutex(m_mutex);
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    bool owned() const { return m_owned; }
+
+private:
+    HANDLE m_mutex;
+    bool m_owned = false;
+};
+
+CGPSPosition::CGPSPosition() : m_convertMutex(::CreateMutex(nullptr, FALSE, L"ConvertMutex")) {}
+
+CGPSPosition::~CGPSPosition()
+{
+    if (m_geoidHandle)
+        CSdeleteGeoidHeight(m_geoidHandle);
+    ReleaseCalculatorGeoids();
+    if (m_convertMutex)
+        ::CloseHandle(m_convertMutex);
+    CS_recvr();
+    ResetAveraging(CGPSTolerance());
+}
+
+CString CGPSPosition::MappingFolder() const
+{
+    if (!m_mappingFolder.IsEmpty()) {
+        CString f = m_mappingFolder;
+        if (f.Right(1) != L"/")
+            f += L"/";
+        return f;
+    }
+    return CGeoCoordSys::DefaultFolder();
+}
+
+bool CGPSPosition::IsLibraryHeight(const CString& name) const
+{
+    return name.CompareNoCase(CString(CLoadStr(IDS_GEOID_LIBRARY))) == 0;
+}
+
+bool CGPSPosition::IsEllipsoidal(const CString& name) const
+{
+    return name.CompareNoCase(CString(CLoadStr(IDS_GEOID_ELLIPSOIDAL))) == 0;
+}
+
+bool CGPSPosition::IsNoGeoid(const CString& name) const { return IsLibraryHeight(name) || IsEllipsoidal(name); }
+
+void CGPSPosition::LibraryFailure()
+{
+    m_errorText.Format(CLoadStr(IDS_CONVERSION_FAILED), library_message().GetString());
+}
+
+// ---- Geocentric ----------------------------------------------------------
+
+int CGPSPosition::CartesianToGeodeticUnlocked(double x, double y, double z, double* latitude, double* longitude,
+                                              double* height)
+{
+    double llh[3];
+    const double xyz[3] = {x, y, z};
+    if (CS_geoctrSetUp("WGS84") != 0 || CS_geoctrGetLlh(llh, xyz) != 0)
+        return 4;
+    if (latitude)
+        *latitude = llh[1];
+    if (longitude)
+        *longitude = llh[0];
+    if (height)
+        *height = llh[2];
+    return 1;
+}
+
+int CGPSPosition::GeodeticToCartesianUnlocked(double latitude, double longitude, double height, double* x, double* y,
+                                              double* z)
+{
+    double xyz[3];
+    const double llh[3] = {longitude, latitude, height};
+    if (CS_geoctrSetUp("WGS84") != 0 || CS_geoctrGetXyz(xyz, llh) != 0)
+        return 4;
+    if (x)
+        *x = xyz[0];
+    if (y)
+        *y = xyz[1];
+    if (z)
+        *z = xyz[2];
+    return 1;
+}
+
+int CGPSPosition::CartesianToGeodetic(double x, double y, double z, double* latitude, double* longitude,
+                                      double* height)
+{
+    Lock lock(m_convertMutex);
+    return lock.owned() ? CartesianToGeodeticUnlocked(x, y, z, latitude, longitude, height) : 4;
+}
+
+int CGPSPosition::GeodeticToCartesian(double latitude, double longitude, double height, double* x, double* y,
+                                      double* z)
+{
+    Lock lock(m_convertMutex);
+    return lock.owned() ? GeodeticToCartesianUnlocked(latitude, longitude, height, x, y, z) : 4;
+}
+
+// ---- Project grid ----------------------------------------------------------
+
+int CGPSPosition::GeodeticToGrid(double latitude, double longitude, double height, double* north, double* east,
+                                 double* elevation)
+{
+    Lock lock(m_convertMutex);
+    return lock.owned() ? GeodeticToGridUnlocked(latitude, longitude, height, north, east, elevation) : 4;
+}
+
+int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, double height, double* north,
+                                         double* east, double* elevation)
+{
+    double triple[3] = {longitude, latitude, height};
+    double separation = 0.0;
+    if (m_geoidKind == GeoidKind::Model) {
+        // The separation is taken at the WGS84 position, before conversion.
+        if (!m_geoidHandle || CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) {
+            m_errorText = CLoadStr(IDS_NO_SEPARATION);
+            return 4;
+        }
+    }
+    const std::string& key = m_coordSysKeyAnsi;
+    if (CS_cnvrt(kPivot, key.c_str(), triple) != 0) {
+        LibraryFailure();
+        return 4;
+    }
+    if (north)
+        *north = triple[1];
+    if (east)
+        *east = triple[0];
+    if (elevation)
+        *elevation = m_geoidKind == GeoidKind::LibraryHeight ? triple[2] : height - separation;
+    m_reversedAxes = std::strncmp(m_rangeSystem.csdef.prj_knm, "SOTM", sizeof m_rangeSystem.csdef.prj_knm) == 0 ? 1 : 0;
+    // The useful range is checked on the geodetic side, which the position
+    // already has: no second conversion for every fix.
+    const double ll[1][3] = {{longitude, latitude, height}};
+    if (m_checkRange && CS_llchk(&m_rangeSystem, 1, ll) != 0)
+        return 2;
+    return 1;
+}
+
+int CGPSPosition::GridToGeodetic(double north, double east, double elevation, double* latitude, double* longitude,
+                                 double* height)
+{
+    Lock lock(m_convertMutex);
+    return lock.owned() ? GridToGeodeticUnlocked(north, east, elevation, latitude, longitude, height) : 4;
+}
+
+int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double elevation, double* latitude,
+                                         double* longitude, double* height)
+{
+    double triple[3] = {east, north, elevation};
+    const std::string& key = m_coordSysKeyAnsi;
+    if (CS_cnvrt(key.c_str(), kPivot, triple) != 0) {
+        LibraryFailure();
+        return 4;
+    }
+    double separation = 0.0;
+    if (m_geoidHandle && m_geoidKind == GeoidKind::Model && CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) {
+        m_errorText = CLoadStr(IDS_NO_SEPARATION_INVERSE);
+        return 4;
+    }
+    if (latitude)
+        *latitude = triple[1];
+    if (longitude)
+        *longitude = triple[0];
+    if (height)
+        *height = elevation + separation;
+    const double ll[1][3] = {{triple[0], triple[1], triple[2]}};
+    if (m_checkRange && CS_llchk(&m_rangeSystem, 1, ll) != 0)
+        return 2;
+    return 1;
+}
+
+// ---- Between two systems -------------------------------------------------
+
+int CGPSPosition::Transform(const CString& key1, double* north1, double* east1, double* height1, const CString& key2,
+                            double* north2, double* east2, double* height2, int direction)
+{
+    Lock lock(m_convertMutex);
+    return lock.owned() ? TransformUnlocked(key1, north1, east1, height1, key2, north2, east2, height2, direction) : 4;
+}
+
+bool CGPSPosition::CalculatorSeparation(unsigned long handle, const std::string& key, double east, double north,
+                                        double& n)
+{
+    n = 0.0;
+    if (!handle)
+        return true;
+    double triple[3] = {east, north, 0.0};
+    return CS_cnvrt(key.c_str(), kPivot, triple) == 0 && CScalcGeoidHeight(handle, &n, triple) == 0;
+}
+
+int CGPSPosition::TransformUnlocked(const CString& key1, double* north1, double* east1, double* height1,
+                                    const CString& key2, double* north2, double* east2, double* height2,
+                                    int direction)
+{
+    if (!north1 || !east1 || !height1 || !north2 || !east2 || !height2)
+        return 4;
+    const bool forward = direction == 1;
+    const std::string k1 = ansi(key1);
+    const std::string k2 = ansi(key2);
+    const std::string& source = forward ? k1 : k2;
+    const std::string& target = forward ? k2 : k1;
+    double* sn = forward ? north1 : north2;
+    double* se = forward ? east1 : east2;
+    double* sh = forward ? height1 : height2;
+    double* tn = forward ? north2 : north1;
+    double* te = forward ? east2 : east1;
+    double* th = forward ? height2 : height1;
+    double triple[3] = {*se, *sn, *sh};
+    if (CS_cnvrt3D(source.c_str(), target.c_str(), triple) != 0) {
+        LibraryFailure();
+        return 4;
+    }
+    *tn = triple[1];
+    *te = triple[0];
+    int result = 1;
+    double n1 = 0.0;
+    double n2 = 0.0;
+    if (!CalculatorSeparation(m_calcGeoidSource, k1, *east1, *north1, n1) ||
+        !CalculatorSeparation(m_calcGeoidTarget, k2, *east2, *north2, n2)) {
+        m_errorText = CLoadStr(IDS_NO_SEPARATION);
+        result = 4;
+    }
+    if (result == 1)
+        *th = forward ? *sh + n1 - n2 : *sh + n2 - n1;
+    if (const cs_Csprm_* prm = CSbcclu(target.c_str())) {
+        const double xy[1][3] = {{triple[0], triple[1], triple[2]}};
+        if (result == 1 && !user_group(*prm) && CS_xychk(prm, 1, xy) != 0)
+            result = 2;
+    }
+    return result;
+}
+
+// ---- Convergence and scale -------------------------------------------------
+
+int CGPSPosition::GetConvergence(const CString& key, double north, double east, double* angle)
+{
+    Lock lock(m_convertMutex);
+    return lock.owned() ? GetConvergenceUnlocked(key, north, east, angle) : 4;
+}
+
+int CGPSPosition::GetConvergenceUnlocked(const CString& key, double north, double east, double* angle)
+{
+    const std::string k = ansi(key);
+    double triple[3] = {east, north, 0.0};
+    if (CS_cnvrt(k.c_str(), kPivot, triple) != 0)
+        return 4;
+    const double value = CS_cnvrg(k.c_str(), triple);
+    if (value == -360.0)
+        return 4;
+    if (angle)
+        *angle = value;
+    return 1;
+}
+
+int CGPSPosition::GetScaleFactor(const CString& key, double north, double east, double* factor)
+{
+    Lock lock(m_convertMutex);
+    return lock.owned() ? GetScaleFactorUnlocked(key, north, east, factor) : 4;
+}
+
+int CGPSPosition::GetScaleFactorUnlocked(const CString& key, double north, double east, double* factor)
+{
+    const std::string k = ansi(key);
+    double triple[3] = {east, north, 0.0};
+    if (CS_cnvrt(k.c_str(), kPivot, triple) != 0)
+        return 4;
+    const double value = CS_scale(k.c_str(), triple);
+    if (value == -360.0)
+        return 4;
+    if (factor)
+        *factor = value;
+    return 1;
+}
+
+int CGPSPosition::GetInverseScaleFactor(double latitude, double longitude, double* factor)
+{
+    const double ll[2] = {longitude, latitude};
+    const double scale = CS_scale(m_coordSysKeyAnsi.c_str(), ll);
+    // The library's failure value is no scale: dividing by it would hand
+    // the localisation a factor of -1/360.
+    if (scale == -360.0 || !(scale > 0.0))
+        return 4;
+    if (factor)
+        *factor = 1.0 / scale;
+    return 1;
+}
+
+int CGPSPosition::GetElevationFactor(double latitude, double longitude, double height, double* factor)
+{
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    if (GeodeticToCartesian(latitude, longitude, 0.0, &x, &y, &z) != 1)
+        return 4;
+    const double r = std::sqrt(x * x + y * y + z * z);
+    if (!(r > 0.0))
+        return 4;
+    if (factor)
+        *factor = (r + height) / r;
+    return 1;
+}
+
+// ---- The project's system and geoid ---------------------------------------
+
+int CGPSPosition::SetDictionaryFolder(const CString& title)
+{
+    if (CS_altdr(MappingFolder().ToUtf8().c_str()) < 0) {
+        CPrompt prompt(title, 4);
+        prompt.ShowMessage(CString(CLoadStr(IDS_FOLDER_REFUSED)));
+        return 0;
+    }
+    return 1;
+}
+
+int CGPSPosition::SetCoordSysAndGeoid(const CString& key, const CString& geoid, CString& error)
+{
+    if (key.IsEmpty())
+        return 0;
+    if (CS_csIsValid(ansi(key).c_str()) != 1) {
+        // The key is kept as the project has it and reported; it is never
+        // swapped for another system.
+        error = CString(CLoadStr(IDS_KEY_NOT_VALID)) + key;
+        return 0;
+    }
+    // Receiver threads convert with these members: they change while no
+    // conversion runs (conversions hold the mutex for microseconds; after
+    // the wait the change is made regardless, as it always was).
+    Lock lock(m_convertMutex, kStateWait);
+    m_coordSysKey = key;
+    m_coordSysKeyAnsi = ansi(key);
+    if (const cs_Csprm_* prm = CSbcclu(m_coordSysKeyAnsi.c_str())) {
+        m_rangeSystem = *prm;
+        m_rangeSystem.setup = nullptr;  // the library's: not kept
+        m_checkRange = !user_group(*prm);
+    }
+    if (geoid.IsEmpty())
+        return 0;
+    if (m_geoidHandle)
+        CSdeleteGeoidHeight(m_geoidHandle);
+    m_geoidHandle = 0;
+    const CString path = MappingFolder() + geoid;
+    if (!IsNoGeoid(geoid))
+        m_geoidHandle = CSnewGeoidHeight(path.ToUtf8().c_str());
+    if (m_geoidHandle || IsNoGeoid(geoid)) {
+        m_geoidName = geoid;
+        m_geoidKind = IsEllipsoidal(geoid)     ? GeoidKind::Ellipsoidal
+                      : IsLibraryHeight(geoid) ? GeoidKind::LibraryHeight
+                                               : GeoidKind::Model;
+        return 1;
+    }
+    std::error_code ec;
+    const std::filesystem::path p(path.ToUtf8());
+    if (!std::filesystem::exists(p, ec) || std::filesystem::is_directory(p, ec))
+        error = CString(CLoadStr(IDS_GEOID_MISSING)) + geoid + CString(CLoadStr(IDS_GEOID_MISSING_AFTER));
+    else
+        error = geoid + CString(CLoadStr(IDS_GEOID_NOT_LOADABLE));
+    return 0;
+}
+
+int CGPSPosition::InitCoordSys(int show, int prompt)
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return 0;
+    CString key;
+    app->GetCoordSysName(key);
+    const CString geoid = app->GetGeoidName();
+    CString reason;
+    if (key.IsEmpty() || geoid.IsEmpty())
+        reason = CLoadStr(IDS_NOT_CHOSEN);
+    else if (SetCoordSysAndGeoid(key, geoid, reason) == 1)
+        return 1;
+    if (show != 1 || reason.IsEmpty())
+        return 0;
+    if (prompt == 1) {
+        CPrompt message(L"Localization", 4);
+        message.ShowMessage(reason + CString(CLoadStr(IDS_CHOOSE_AGAIN)), CString(), nullptr, 594, 628);
+        return 0;
+    }
+    CGeoSelectDlg dlg;
+    dlg.Init(0, reason, app->GetUserCoordSysList(), key, geoid);
+    if (dlg.DoModal() == IDOK)
+        dlg.ApplySelection();  // which loads the choice into this service
+    return 1;
+}
+
+void CGPSPosition::ReleaseCalculatorGeoids()
+{
+    if (m_calcGeoidSource)
+        CSdeleteGeoidHeight(m_calcGeoidSource);
+    if (m_calcGeoidTarget)
+        CSdeleteGeoidHeight(m_calcGeoidTarget);
+    m_calcGeoidSource = 0;
+    m_calcGeoidTarget = 0;
+}
+
+void CGPSPosition::SetCalculatorGeoids(const CString& first, const CString& second)
+{
+    ReleaseCalculatorGeoids();
+    const CString folder = MappingFolder();
+    if (!first.IsEmpty() && !IsNoGeoid(first))
+        m_calcGeoidSource = CSnewGeoidHeight((folder + first).ToUtf8().c_str());
+    if (!second.IsEmpty() && !IsNoGeoid(second))
+        m_calcGeoidTarget = CSnewGeoidHeight((folder + second).ToUtf8().c_str());
+}
+
+// ---- Pick lists ------------------------------------------------------------
+
+void CGPSPosition::FillGroupList(CPickList& list, const CString& selectedDescription, int leaveOutLL)
+{
+    list.ResetContent();
+    int selected = -1;
+    char name[24];
+    char description[64];
+    for (int index = 0; CS_csGrpEnum(index, name, sizeof name, description, sizeof description) > 0; ++index) {
+        if (leaveOutLL && std::strcmp(name, "LL") == 0)
+            continue;
+        const CString text = wide(description, sizeof description);
+        const int item = list.AddString(text);
+        list.SetItemData(item, static_cast<DWORD_PTR>(index));
+        if (text == selectedDescription)
+            selected = item;
+    }
+    list.SetCurSel(selected);
+}
+
+void CGPSPosition::GetGroupDescription(int group, CString& description)
+{
+    char name[24];
+    char text[64];
+    if (CS_csGrpEnum(group, name, sizeof name, text, sizeof text) > 0)
+        description = wide(text, sizeof text);
+}
+
+void CGPSPosition::GetGroupSystem(int group, int system, CString& key, int* reversed)
+{
+    char name[24];
+    char text[64];
+    if (system < 0 || CS_csGrpEnum(group, name, sizeof name, text, sizeof text) <= 0)
+        return;
+    cs_Csgrplst_ entry{};
+    if (CS_csEnumByGroup(system, name, &entry) != 1)
+        return;
+    key = wide(entry.key_nm, sizeof entry.key_nm);
+    if (reversed) {
+        cs_Csprm_* prm = CS_csloc(entry.key_nm);
+        *reversed = prm && std::strncmp(prm->csdef.prj_knm, "SOTM", sizeof prm->csdef.prj_knm) == 0 ? 1 : 0;
+        CS_free(prm);
+    }
+}
+
+int CGPSPosition::GetKeyGroup(const CString& key, CString* text, int mode)
+{
+    if (key.IsEmpty() || !text)
+        return 0;
+    text->Empty();
+    cs_Csdef_* def = CS_csdef(ansi(key).c_str());
+    if (!def)
+        return 0;
+    const std::string group(def->group, ::strnlen(def->group, sizeof def->group));
+    CS_free(def);
+    char name[24];
+    char description[64];
+    for (int index = 0; CS_csGrpEnum(index, name, sizeof name, description, sizeof description) > 0; ++index)
+        if (group == name) {
+            *text = mode == 1 ? wide(name, sizeof name) : wide(description, sizeof description);
+            return 1;
+        }
+    return 0;
+}
+
+int CGPSPosition::IsGeographicKey(const CString& key)
+{
+    CString group;
+    return GetKeyGroup(key, &group, 1) == 1 && group == L"LL" ? 1 : 0;
+}
+
+void CGPSPosition::FillSystemList(CPickList& list, int group, const CString& selectedKey,
+                                  const std::vector<CString>* leaveOut)
+{
+    list.ResetContent();
+    char name[24];
+    char description[64];
+    if (CS_csGrpEnum(group, name, sizeof name, description, sizeof description) <= 0) {
+        list.SetCurSel(-1);
+        return;
+    }
+    int selected = -1;
+    CGeoCoordSys check;
+    cs_Csgrplst_ entry{};
+    // Bounded: no dictionary holds more systems than this.
+    for (int index = 0; index < 100000 && CS_csEnumByGroup(index, name, &entry) == 1; ++index) {
+        cs_Csdef_* def = CS_csdef(entry.key_nm);
+        const std::string unit = def ? std::string(def->unit, ::strnlen(def->unit, sizeof def->unit)) : std::string();
+        CS_free(def);
+        if (unit != "METER" && unit != "DEGREE")
+            continue;
+        const CString key = wide(entry.key_nm, sizeof entry.key_nm);
+        if (leaveOut && std::find_if(leaveOut->begin(), leaveOut->end(),
+                                     [&](const CString& k) { return k.CompareNoCase(key) == 0; }) != leaveOut->end())
+            continue;
+        check.SetName(key);
+        if (!check.IsValid())
+            continue;
+        const int item = list.AddString(key);
+        list.SetItemData(item, static_cast<DWORD_PTR>(index));
+        if (key.CompareNoCase(selectedKey) == 0)
+            selected = item;
+    }
+    list.SetCurSel(selected);
+}
+
+void CGPSPosition::FillGeoidList(CPickList& list, const CString& selectedGeoid, int flag)
+{
+    list.ResetContent();
+    CString selected = selectedGeoid;
+    selected.Remove(L'\r');
+    selected.Remove(L'\n');
+    int selectedItem = -1;
+    int index = 0;
+    auto add = [&](const CString& text) {
+        const int item = list.AddString(text);
+        list.SetItemData(item, static_cast<DWORD_PTR>(index++));
+        if (text.CompareNoCase(selected) == 0)
+            selectedItem = item;
+    };
+    if (flag == 0)
+        add(CString(CLoadStr(IDS_GEOID_LIBRARY)));
+    add(CString(CLoadStr(IDS_GEOID_ELLIPSOIDAL)));
+    for (const CString& file : GeoidModelFiles(MappingFolder()))
+        add(file);
+    list.SetCurSel(selectedItem);
+}

@@ -1,0 +1,104 @@
+// Camera steps of the map view and the tracked position from the instruments.
+#include <cmath>
+
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+
+namespace {
+constexpr double kStepDegrees = 5.0;
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kTrackThreshold = 0.001;
+
+// The last tracked position (job units), for the movement test.
+double g_lastTracked[3] = {0.0, 0.0, 0.0};
+}  // namespace
+
+void NDCView::PanSteps(int stepsX, int stepsY)
+{
+    NDCCamera& c = m_camera;
+    const float dx = 0.1f * c.width * static_cast<float>(stepsX);
+    const float dy = 0.1f * c.height * static_cast<float>(stepsY);
+    const float height = c.position[2] - c.target[2];
+    c.target[0] -= dx;
+    c.target[1] -= dy;
+    c.target[2] = 0.0f;
+    c.position[0] -= dx;
+    c.position[1] -= dy;
+    c.position[2] = height;
+    UpdateDisplay(0);
+}
+
+void NDCView::ZoomStep(int direction)
+{
+    // A zoom in shows a field smaller by the factor.
+    const float factor = direction > 0 ? 1.25f : 0.75f;
+    m_camera.width /= factor;
+    m_camera.height /= factor;
+    UpdateDisplay(1);
+}
+
+void NDCView::OrbitSteps(int stepsHorizontal, int stepsVertical)
+{
+    NDCCamera& c = m_camera;
+    double v[3] = {c.position[0] - c.target[0], c.position[1] - c.target[1], c.position[2] - c.target[2]};
+    // Horizontal steps turn the camera about the vertical through the target.
+    const double a = stepsHorizontal * kStepDegrees * kDegToRad;
+    const double x = v[0] * std::cos(a) - v[1] * std::sin(a);
+    const double y = v[0] * std::sin(a) + v[1] * std::cos(a);
+    v[0] = x;
+    v[1] = y;
+    // Vertical steps tilt it, never past the zenith or the horizon.
+    const double plan = std::hypot(v[0], v[1]);
+    const double range = std::sqrt(plan * plan + v[2] * v[2]);
+    if (range > 0.0) {
+        double elevation = std::atan2(v[2], plan) + stepsVertical * kStepDegrees * kDegToRad;
+        elevation = std::fmax(0.0, std::fmin(elevation, 89.0 * kDegToRad));
+        const double azimuth = plan > 0.0 ? std::atan2(v[1], v[0]) : 0.0;
+        v[0] = range * std::cos(elevation) * std::cos(azimuth);
+        v[1] = range * std::cos(elevation) * std::sin(azimuth);
+        v[2] = range * std::sin(elevation);
+    }
+    for (int i = 0; i < 3; ++i)
+        c.position[i] = c.target[i] + static_cast<float>(v[i]);
+    UpdateDisplay(0);
+}
+
+void NDCView::CenterOn(double east, double north)
+{
+    NDCModel* model = NDCModel::Get();
+    const float x = static_cast<float>(model ? model->OffsetX(east) : east);
+    const float y = static_cast<float>(model ? model->OffsetY(north) : north);
+    const float dx = x - m_camera.target[0], dy = y - m_camera.target[1];
+    m_camera.target[0] += dx;
+    m_camera.target[1] += dy;
+    m_camera.position[0] += dx;
+    m_camera.position[1] += dy;
+    UpdateDisplay(0);
+}
+
+void NDCView::UpdateTrackedPosition(double north, double east, double elevation, double, double)
+{
+    if (!std::isfinite(north) || !std::isfinite(east) || !std::isfinite(elevation))
+        return;
+    const bool moved = std::fabs(north - g_lastTracked[0]) > kTrackThreshold ||
+                       std::fabs(east - g_lastTracked[1]) > kTrackThreshold ||
+                       std::fabs(elevation - g_lastTracked[2]) > kTrackThreshold;
+    g_lastTracked[0] = north;
+    g_lastTracked[1] = east;
+    g_lastTracked[2] = elevation;
+    if (m_targetShown && !moved)
+        return;
+    NDCModel* model = NDCModel::Get();
+    SetTrackedTarget(model ? model->OffsetX(east) : east, model ? model->OffsetY(north) : north,
+                     model ? model->OffsetZ(elevation) : elevation);
+    DrawTarget(1, nullptr);
+    UpdateDisplay(0);
+}
+
+void NDCView::ShowModelColours(int own, int apply)
+{
+    if (own == 1)
+        m_modelColours = 1;
+    else if (apply == 1)
+        m_modelColours = 0;
+}

@@ -1,0 +1,324 @@
+// Writers of the raw-data log's setup, observation, staking and
+// measurement-mode records.
+#include "app/rawdata/TDSRaw.h"
+
+#include "app/setup/Orientate.h"
+#include "compute/StatusRecords.h"
+#include "model/CgPoint.h"
+
+namespace {
+
+const wchar_t* S(const CString& s) { return static_cast<const wchar_t*>(s); }
+
+// The name a record gives a point that may be missing: "0" for none.
+CString NameOrZero(const Pnt* pnt)
+{
+    if (!pnt || pnt->GetIdTxt().IsEmpty())
+        return L"0";
+    return pnt->GetIdTxt();
+}
+
+}  // namespace
+
+void CTDSRaw::WriteStoreCgPoint(CgPoint* point)
+{
+    if (!point)
+        return;
+    Pnt pnt;
+    point->getPnt(pnt);
+    ClearDefaultDescription(pnt);
+    WriteStorePoint(pnt);
+}
+
+void CTDSRaw::WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimuth, const Shot& observation,
+                         int backsightOnly)
+{
+    if (!occupied)
+        return;
+    CString text;
+    if (!backsightOnly) {
+        text.Format(L"OC,OP%s,N %.4f,E %.4f,EL%.4f,--%s", S(occupied->GetIdTxt()), occupied->northing,
+                    occupied->easting, occupied->elevation, S(occupied->GetDesc()));
+        WriteLine(text);
+        CString date;
+        CString time;
+        Now(date, time);
+        text.Format(L"--setup_time,DT%s,TM%s", S(date), S(time));
+        WriteLine(text);
+    }
+    const CString bp = NameOrZero(backsight);
+    text.Format(L"BK,OP%s,BP%s,BS%s,BC%s", S(occupied->GetIdTxt()), S(bp), S(FormatAngle(azimuth, -1)),
+                S(FormatAngle(observation.hz, -1)));
+    WriteLine(text);
+    if (!backsightOnly) {
+        text.Format(L"BR,OP%s,BP%s,AR%s,ZE%s,SD%.4f", S(occupied->GetIdTxt()), S(bp),
+                    S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
+                    observation.slopeDist);
+        WriteLine(text);
+    }
+    m_occupied = *occupied;
+    if (backsight && !backsight->GetIdTxt().IsEmpty())
+        m_backsight = *backsight;
+    else
+        m_backsight.InitPnt();
+}
+
+void CTDSRaw::WriteCurrentSetup()
+{
+    COrientate* setup = GetCurrentSetup();
+    const Pnt* station = setup ? setup->GetStationPnt() : nullptr;
+    if (!station)
+        return;
+    const Pnt occupied = *station;
+    WriteHeights(DriverInstrumentHeight(), setup->backsightShot.targetHt, 1);
+    const Pnt* backsight = setup->GetBacksightPnt();
+    WriteSetup(&occupied, backsight, setup->backsightAzimuth, setup->backsightShot, 0);
+}
+
+void CTDSRaw::WriteShot(const wchar_t* code, const Pnt& occupied, Pnt foresight, const Shot& observation,
+                        int heights)
+{
+    if (heights)
+        WriteHeights(DriverInstrumentHeight(), observation.targetHt, 0);
+    ClearDefaultDescription(foresight);
+    if (m_timeStamp)
+        WriteJobHeader(0);
+    CString text;
+    text.Format(L"%s,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", code, S(occupied.GetIdTxt()), S(foresight.GetIdTxt()),
+                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)), observation.slopeDist,
+                S(foresight.GetDesc()));
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteSideShot(const Pnt& occupied, Pnt foresight, const Shot& observation)
+{
+    WriteShot(L"SS", occupied, foresight, observation, 1);
+}
+
+void CTDSRaw::WriteTraverseShot(const Pnt& occupied, Pnt foresight, const Shot& observation, int heights)
+{
+    WriteShot(L"TR", occupied, foresight, observation, heights == 1 ? 1 : 0);
+}
+
+void CTDSRaw::WriteResectionObs(const CString& name, const Shot& observation)
+{
+    CString text;
+    if (defined(observation.slopeDist))
+        text.Format(L"RS,PN%s,CR%s,ZE%s,SD%.4f", S(name), S(FormatAngle(observation.hz, -1)),
+                    S(FormatAngle(observation.zenith, -1)), observation.slopeDist);
+    else
+        text.Format(L"RS,PN%s,CR%s", S(name), S(FormatAngle(observation.hz, -1)));
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteAzimuthObs(const Pnt& from, Pnt to, const Shot& observation)
+{
+    ClearDefaultDescription(to);
+    CString text;
+    text.Format(L"OB,OP%s,FP%s,AZ%s,ZE%s,SD%.4f,--%s", S(from.GetIdTxt()), S(to.GetIdTxt()),
+                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)), observation.slopeDist,
+                S(to.GetDesc()));
+    WriteLine(text);
+}
+
+namespace {
+
+// The slope distance of a multiple-sets reading: empty for an angle-only one.
+CString RoundDistance(const Shot& observation)
+{
+    CString out;
+    if (defined(observation.slopeDist))
+        out.Format(L"%.4f", observation.slopeDist);
+    return out;
+}
+
+}  // namespace
+
+void CTDSRaw::WriteRoundBacksight(const Pnt& occupied, const Pnt* backsight, const Shot& observation)
+{
+    const bool has = backsight && !backsight->GetIdTxt().IsEmpty();
+    CString text;
+    text.Format(L"RB,OP%s,BP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", S(occupied.GetIdTxt()), S(NameOrZero(backsight)),
+                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
+                S(RoundDistance(observation)), observation.targetHt, has ? S(backsight->GetDesc()) : L"");
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteRoundForesight(const Pnt& occupied, const Pnt& foresight, const Shot& observation)
+{
+    CString text;
+    text.Format(L"RF,OP%s,FP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", S(occupied.GetIdTxt()), S(foresight.GetIdTxt()),
+                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
+                S(RoundDistance(observation)), observation.targetHt, S(foresight.GetDesc()));
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteRemoteElevation(const Pnt& occupied, const Shot& observation, double elevation)
+{
+    CString text;
+    text.Format(L"RE,OP%s,FE%.3f,ZE%s,SD%.4f,--Remote elev", S(occupied.GetIdTxt()), elevation,
+                S(FormatAngle(observation.zenith, -1)), observation.slopeDist);
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteOffsetObs(const Shot& observation)
+{
+    CString text;
+    text.Format(L"OF,AR%s,ZE%s,SD%.4f", S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
+                observation.slopeDist);
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteVertAngleOffset(double degrees)
+{
+    CString text;
+    text.Format(L"OF,ZE%s,--Vert Angle Offset", S(FormatAngle(degrees, -1)));
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteRightAngleOffset(double degrees)
+{
+    CString text;
+    text.Format(L"OF,OL%s,--Right Angle Offset", S(FormatAngle(degrees, -1)));
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteStakeShot(const Pnt& occupied, const Pnt* stored, const Shot& observation)
+{
+    WriteHeights(DriverInstrumentHeight(), observation.targetHt, 0);
+    if (m_timeStamp)
+        WriteJobHeader(0);
+    CString text;
+    if (stored) {
+        Pnt pnt = *stored;
+        ClearDefaultDescription(pnt);
+        text.Format(L"SK,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", S(occupied.GetIdTxt()), S(pnt.GetIdTxt()),
+                    S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
+                    observation.slopeDist, S(pnt.GetDesc()));
+    } else {
+        text.Format(L"SK,OP%s,FP,AR%s,ZE%s,SD%.4f,--", S(occupied.GetIdTxt()), S(FormatAngle(observation.hz, -1)),
+                    S(FormatAngle(observation.zenith, -1)), observation.slopeDist);
+    }
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteMeasureModeRecords(const TscStat& status)
+{
+    const StakeStat& stake = status.stake;
+    CString text;
+    switch (status.measureMode) {
+    case 2006:
+        WriteOffsetObs(status.offsetShot);
+        WriteRightAngleOffset(status.rightAngleOffset);
+        break;
+    case 2007:
+        WriteOffsetObs(status.offsetShot);
+        WriteVertAngleOffset(status.vertAngleOffset);
+        break;
+    case 2008:
+        WriteOffsetObs(status.offsetShot);
+        text.Format(L"OF,HD%.4f,--Horizontal Distance Offset", status.horizDistanceOffset);
+        WriteLine(text);
+        text.Format(L"OF,LR%.4f,--Left / Right Offset", status.leftRightOffset);
+        WriteLine(text);
+        text.Format(L"OF,VD%.4f,--Elevation Offset", status.elevOffset);
+        WriteLine(text);
+        break;
+    case 2009:
+        text.Format(L"VS,PA%s,PB%s", S(status.pntA.GetIdTxt()), S(status.pntB.GetIdTxt()));
+        WriteNote(text);
+        break;
+    case 2011:
+        WriteCutFill(stake.designPnt, stake.stakedPnt, nullptr, nullptr, nullptr);
+        WriteDesignPoint(stake.designPnt);
+        WriteStakeDeltas(stake.designPnt, stake.stakedPnt);
+        break;
+    case 2013:
+        WriteCutFill(stake.designPnt, stake.stakedPnt, &stake.station, &stake.offsetDir, &stake.offset);
+        WriteOffsetElevation(status);
+        WriteDesignPoint(stake.designPnt);
+        WriteStakeDeltas(stake.designPnt, stake.stakedPnt);
+        break;
+    case 2014:
+        if (stake.offset == 0.0) {
+            WriteSlopeStakeLeft(status);
+        } else {
+            WriteSlopeStakeRight(status);
+            WriteDesignPoint(stake.designPnt);
+            WriteStakeDeltas(stake.designPnt, stake.stakedPnt);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CTDSRaw::WriteCutFill(const Pnt& design, const Pnt& staked, const double* station, const int* side,
+                           const double* offset)
+{
+    const double gd = defined(design.elevation) ? design.elevation : 0.0;
+    if (!defined(staked.elevation))
+        return;
+    CString text;
+    if (station && side && offset)
+        text.Format(L"CF,ST%.3f,OD%d,OL%.3f,EL%.4f,GD%.4f", *station, *side, *offset, staked.elevation, gd);
+    else if (!station && !side && !offset)
+        text.Format(L"CF,EL%.4f,GD%.4f", staked.elevation, gd);
+    else
+        return;
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteDesignPoint(Pnt design)
+{
+    ClearDefaultDescription(design);
+    const double el = defined(design.elevation) ? design.elevation : 0.0;
+    CString text;
+    text.Format(L"DE,PN%s,N %.3f,E %.3f,EL%.3f,--%s", S(design.GetIdTxt()), design.northing, design.easting, el,
+                S(design.GetDesc()));
+    WriteLine(text);
+}
+
+void CTDSRaw::WriteStakeDeltas(const Pnt& design, const Pnt& staked)
+{
+    double nd = UNSET_VALUE;
+    double ed = UNSET_VALUE;
+    // A difference with an unset coordinate would be a number of no meaning.
+    if (defined(design.northing) && defined(design.easting)) {
+        nd = design.northing - staked.northing;
+        ed = design.easting - staked.easting;
+    }
+    const double ld =
+        defined(design.elevation) && defined(staked.elevation) ? design.elevation - staked.elevation : 0.0;
+    CString text;
+    text.Format(L"SD,ND%.3f,ED%.3f,LD%.3f", nd, ed, ld);
+    WriteLine(text);
+}
+
+namespace {
+
+CString SlopeStakeText(const wchar_t* code, const StakeStat& s)
+{
+    CString text;
+    text.Format(L"%s,ST%.3f,OD%d,EL%.3f,GD%.3f,AS%.3f,HH%.3f,VH%.3f,HC%.3f,VC%.3f,CF%d,DS%.6f,OB%.6f", code,
+                s.station, s.offsetDir, s.el, s.gd, s.as, s.hh, s.vh, s.hc, s.vc, s.cf, s.ds, s.ob);
+    return text;
+}
+
+}  // namespace
+
+void CTDSRaw::WriteSlopeStakeLeft(const TscStat& status) { WriteLine(SlopeStakeText(L"SL", status.stake)); }
+
+void CTDSRaw::WriteSlopeStakeRight(const TscStat& status)
+{
+    CString offset;
+    offset.Format(L",OL%.3f", status.stake.offset);
+    WriteLine(SlopeStakeText(L"SR", status.stake) + offset);
+}
+
+void CTDSRaw::WriteOffsetElevation(const TscStat& status)
+{
+    CString text;
+    text.Format(L"OE,ST%.3f,OE%.3f", status.stake.station, status.stake.offsetElev);
+    WriteLine(text);
+}

@@ -1,0 +1,93 @@
+// One point's row of export values gathered from the raw-data log (GNSS
+// epoch, quality, statistics, antenna and post-processing notes, job date,
+// the record that stored it) and completed from the point table, and the
+// rows of one export run.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/CString.h"
+
+class CAsciiOutSpec;
+class CgPoint;
+
+class CRawRecord {
+public:
+    // Export field types 0..38; 0 is a blank column.
+    static constexpr int kTypeCount = 39;
+
+    CRawRecord();
+    virtual ~CRawRecord() = default;
+
+    // Takes one raw-data line into the fields it carries; a point record
+    // ("GS", "GK", "SP", "AP", "SS", "TR") completes the row and sets the
+    // found flag. 0 for a line of fewer than two characters, else 1.
+    int ParseLine(const CString& line);
+
+    int GetFound() const { return m_found; }
+    void SetFound(int found) { m_found = found; }
+    const CString& GetName() const { return m_name; }
+
+    // The antenna values (types 24 to 31) and the job date (type 33) reach
+    // every later point; nothing else is carried.
+    void CopyCarriedFields(const CRawRecord& previous);
+    // Name, coordinates, description and note from the stored point; a
+    // coordinate moved by 0.001 or more since the measurement drops the
+    // geodetic position and the precisions that no longer describe it.
+    // 0 without a point.
+    int UpdateFromPoint(CgPoint* point);
+
+    // The value text of a field type in the specification's decimals and
+    // angle format; empty without a specification.
+    CString GetFieldText(int type, const CAsciiOutSpec* spec) const;
+    // The output line of the specification's format: 0 when the
+    // specification, its delimiter kind or its format is missing. With the
+    // comma delimiter a value that holds a comma, a quote or a line break
+    // is quoted (RFC 4180), so every line keeps its columns.
+    int FormatLine(const CAsciiOutSpec* spec, CString& line) const;
+
+    // Packed degrees, minutes and seconds: 49.153012345 for 49 15 30.12345.
+    static CString PackedDms(double degrees);
+    // A value as a column of the delimiter's file: quoted (RFC 4180) when a
+    // comma-delimited value holds a comma, a quote or a line break.
+    static CString Column(const CString& value, int delimType);
+
+    // Coordinates (job units) and the geodetic position (degrees, metres);
+    // unset -99999999.0.
+    double m_northing;
+    double m_easting;
+    double m_elevation;
+    double m_latitude;
+    double m_longitude;
+    double m_height;
+
+private:
+    int m_found = 0;
+    CString m_name;
+    // Types 5, 6 and 10 to 38 as the raw data or the point wrote them.
+    CString m_text[kTypeCount];
+};
+
+// The rows of one export run, owned.
+class CRawRecordCollection {
+public:
+    CRawRecordCollection() = default;
+    virtual ~CRawRecordCollection() { DeleteAll(); }
+    CRawRecordCollection(const CRawRecordCollection&) = delete;
+    CRawRecordCollection& operator=(const CRawRecordCollection&) = delete;
+
+    // Takes ownership of a record that is not null.
+    void Add(CRawRecord* record);
+    int GetSize() const { return static_cast<int>(m_records.size()); }
+    // Null past the end.
+    CRawRecord* GetAt(int index) const;
+    // The first record of that name, compared without case; null when none.
+    CRawRecord* FindByName(const CString& name, int* index = nullptr) const;
+    // Deletes the record at index: 0 when there is none there.
+    int RemoveAt(int index);
+    void DeleteAll();
+
+private:
+    std::vector<std::unique_ptr<CRawRecord>> m_records;
+};

@@ -1,0 +1,165 @@
+// Grid <-> geodetic conversions of the conversion service (ConvertMutex,
+// the library's cache, the useful-range check) against proj_trans on the
+// very pipeline the service uses, 1M points each, in the same run. The
+// target: the service at most 1.2 times the bare pipeline; the "ratio"
+// benchmarks report it as a counter.
+#include <benchmark/benchmark.h>
+#include <proj.h>
+
+#include <cstdio>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/coordsys/GPSPosition.h"
+#include "framework/CWinApp.h"
+#include "nvmap/internal.h"
+#include "resources/resources.h"
+
+namespace {
+
+constexpr int kPoints = 1000000;
+
+// The texts of the no-geoid entries come from the resource library, built
+// beside the programs.
+void load_resources()
+{
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::filesystem::path exe(std::string(self, n > 0 ? static_cast<size_t>(n) : 0));
+    for (const auto& dll : {exe.parent_path() / "nvresources.dll", exe.parent_path().parent_path() / "bin" / "nvresources.dll"})
+        if (HMODULE module = LoadLibraryEx(CString::FromUtf8(dll.string()), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+            AfxSetResourceHandle(module);
+            return;
+        }
+}
+
+// Processor time of this thread: other work on the machine does not count.
+double thread_seconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct Fixture {
+    Fixture()
+    {
+        load_resources();
+        char tmpl[] = "/tmp/kvbenchXXXXXX";
+        folder = mkdtemp(tmpl);
+        service.SetMappingFolder(CString::FromUtf8(folder));
+        CString error;
+        if (service.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error) != 1)
+            std::fprintf(stderr, "The system cannot be set: %s\n", error.ToUtf8().c_str());
+        pipeline = CSbcclu("UTM84-11N")->setup->toSystem;
+        lat.resize(kPoints);
+        lon.resize(kPoints);
+        north.resize(kPoints);
+        east.resize(kPoints);
+        for (int i = 0; i < kPoints; ++i) {
+            lat[i] = 32.0 + 4.0 * (i % 1000) / 1000.0;
+            lon[i] = -119.5 + 5.0 * (i / 1000) / 1000.0;
+            if (service.GeodeticToGrid(lat[i], lon[i], 0.0, &north[i], &east[i], nullptr) != 1)
+                std::fprintf(stderr, "The point %d does not convert.\n", i);
+        }
+    }
+    ~Fixture()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    CGPSPosition service;
+    PJ* pipeline = nullptr;
+    std::string folder;
+    std::vector<double> lat, lon, north, east;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+double bare_forward(Fixture& f)
+{
+    double sum = 0.0;
+    for (int i = 0; i < kPoints; ++i) {
+        const PJ_COORD c = proj_trans(f.pipeline, PJ_FWD, proj_coord(f.lon[i], f.lat[i], 0.0, 0.0));
+        sum += c.xy.x;
+    }
+    return sum;
+}
+
+double service_forward(Fixture& f)
+{
+    double sum = 0.0;
+    double n = 0.0, e = 0.0, h = 0.0;
+    for (int i = 0; i < kPoints; ++i) {
+        f.service.GeodeticToGrid(f.lat[i], f.lon[i], 0.0, &n, &e, &h);
+        sum += e;
+    }
+    return sum;
+}
+
+double bare_inverse(Fixture& f)
+{
+    double sum = 0.0;
+    for (int i = 0; i < kPoints; ++i) {
+        const PJ_COORD c = proj_trans(f.pipeline, PJ_INV, proj_coord(f.east[i], f.north[i], 0.0, 0.0));
+        sum += c.lp.lam;
+    }
+    return sum;
+}
+
+double service_inverse(Fixture& f)
+{
+    double sum = 0.0;
+    double lat = 0.0, lon = 0.0, h = 0.0;
+    for (int i = 0; i < kPoints; ++i) {
+        f.service.GridToGeodetic(f.north[i], f.east[i], 0.0, &lat, &lon, &h);
+        sum += lon;
+    }
+    return sum;
+}
+
+template <double (*Run)(Fixture&)>
+void BM_Million(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Run(f));
+}
+
+template <double (*Bare)(Fixture&), double (*Service)(Fixture&)>
+void BM_Ratio(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    double bare = 0.0;
+    double service = 0.0;
+    for (auto _ : state) {
+        const double t0 = thread_seconds();
+        benchmark::DoNotOptimize(Bare(f));
+        const double t1 = thread_seconds();
+        benchmark::DoNotOptimize(Service(f));
+        const double t2 = thread_seconds();
+        bare += t1 - t0;
+        service += t2 - t1;
+    }
+    state.counters["ratio"] = service / bare;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Million<bare_forward>)->Name("ProjTrans/GeodeticToGrid/1M")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Million<service_forward>)->Name("Service/GeodeticToGrid/1M")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Million<bare_inverse>)->Name("ProjTrans/GridToGeodetic/1M")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Million<service_inverse>)->Name("Service/GridToGeodetic/1M")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ratio<bare_forward, service_forward>)->Name("Ratio/GeodeticToGrid")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ratio<bare_inverse, service_inverse>)->Name("Ratio/GridToGeodetic")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,453 @@
+// Conversions between systems, their useful ranges, grid convergence and
+// scale, geocentric coordinates, and the checks and tables of definitions.
+#include <proj.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "nvmap/builtin.h"
+#include "nvmap/internal.h"
+#include "nvmap/projection_steps.h"
+
+const cs_DtTypeT_ cs_DtTypeT[] = {
+    {"MOLODENSKY", nvmap::kDatumMolodensky},
+    {"BURSAWOLF", nvmap::kDatumBursaWolf},
+    {"7PARAMETER", nvmap::kDatumSevenParameter},
+    {"3PARAMETER", nvmap::kDatumThreeParameter},
+    {"6PARAMETER", nvmap::kDatumSixParameter},
+    {"4PARAMETER", nvmap::kDatumFourParameter},
+    {"GRIDFILE", nvmap::kDatumGridFile},
+    {"MOLOBADEKAS", nvmap::kDatumMolodenskyBadekas},
+    {"", 0},
+};
+
+namespace {
+
+using nvmap::detail::Fail;
+using nvmap::detail::FieldText;
+using nvmap::detail::Guard;
+
+constexpr double kDegree = 0.017453292519943295;
+
+bool finite3(const PJ_COORD& c) { return std::isfinite(c.v[0]) && std::isfinite(c.v[1]) && std::isfinite(c.v[2]); }
+
+std::string proj_reason(PJconsts* pj)
+{
+    const int e = proj_errno(pj);
+    proj_errno_reset(pj);
+    const char* s = e ? proj_context_errno_string(nvmap::detail::Context(), e) : nullptr;
+    return s ? s : "the point lies where the system is not defined";
+}
+
+bool is_pivot(const char* key) { return key && std::strcmp(key, "LL84") == 0; }
+
+int convert(const char* src, const char* dst, double coord[3])
+{
+    Guard g(nvmap::detail::Mutex());
+    if (!coord) {
+        Fail("No coordinates were given.");
+        return -1;
+    }
+    // "LL84" is the pivot itself and built in (no dictionary replaces it):
+    // the side that names it needs no look-up.
+    cs_Csprm_* s = is_pivot(src) ? nullptr : CSbcclu(src);
+    if (!s && !is_pivot(src))
+        return -1;
+    cs_Csprm_* d = is_pivot(dst) ? nullptr : CSbcclu(dst);
+    if (!d && !is_pivot(dst))
+        return -1;
+    PJ_COORD c = proj_coord(coord[0], coord[1], coord[2], 0.0);
+    if (s && s->setup->toSystem) {
+        c = proj_trans(s->setup->toSystem, PJ_INV, c);
+        if (!finite3(c)) {
+            Fail("The point cannot be converted from " + FieldText(s->csdef.key_nm) + ": " +
+                 proj_reason(s->setup->toSystem) + ".");
+            return -1;
+        }
+    }
+    if (d && d->setup->toSystem) {
+        c = proj_trans(d->setup->toSystem, PJ_FWD, c);
+        if (!finite3(c)) {
+            Fail("The point cannot be converted to " + FieldText(d->csdef.key_nm) + ": " +
+                 proj_reason(d->setup->toSystem) + ".");
+            return -1;
+        }
+    }
+    coord[0] = c.v[0];
+    coord[1] = c.v[1];
+    coord[2] = c.v[2];
+    return 0;
+}
+
+// Inside [low, high]; a longitude also one turn either way.
+bool within(double value, double low, double high, bool longitude)
+{
+    if (value >= low && value <= high)
+        return true;
+    if (!longitude)
+        return false;
+    return (value + 360.0 >= low && value + 360.0 <= high) || (value - 360.0 >= low && value - 360.0 <= high);
+}
+
+bool ll_inside(const cs_Csdef_& def, double lng, double lat)
+{
+    const bool lngSet = def.ll_min[0] != 0.0 || def.ll_max[0] != 0.0;
+    const bool latSet = def.ll_min[1] != 0.0 || def.ll_max[1] != 0.0;
+    if (lngSet && !within(lng, def.ll_min[0], def.ll_max[0], true))
+        return false;
+    return !latSet || within(lat, def.ll_min[1], def.ll_max[1], false);
+}
+
+PJ* g_geocentric = nullptr;
+std::string g_geocentricKey;
+
+void release_geocentric()
+{
+    if (g_geocentric)
+        proj_destroy(g_geocentric);
+    g_geocentric = nullptr;
+    g_geocentricKey.clear();
+}
+
+struct CheckText {
+    int code;
+    const char* text;
+};
+
+constexpr CheckText kCheckTexts[] = {
+    {cs_CSQ_AZM, "The azimuth is out of range."},
+    {cs_CSQ_LAT, "The origin latitude is out of range."},
+    {cs_CSQ_LNG, "The origin longitude or central meridian is out of range."},
+    {cs_CSQ_STDLAT, "A standard parallel is out of range."},
+    {cs_CSQ_STDSOU, "The standard parallels are equal and opposite."},
+    {cs_CSQ_SCLRED, "The scale reduction factor is out of range."},
+    {cs_CSQ_INVPRJ, "The projection is not known."},
+    {cs_CSQ_UNIT, "The unit is not known."},
+    {cs_CSQ_NAME, "The key name is not acceptable."},
+    {cs_CSQ_DTKEY, "The datum is not in the dictionaries."},
+    {cs_CSQ_ELKEY, "The ellipsoid is not in the dictionaries."},
+    {cs_CSQ_MAXLNG, "The longitudes of the useful range are wrong."},
+    {cs_CSQ_MAXLAT, "The latitudes of the useful range are wrong."},
+    {cs_CSQ_XYRNG, "The X and Y of the useful range are wrong."},
+    {cs_CSQ_ZONE, "The UTM zone must be 1 to 60."},
+    {cs_CSQ_HEMIS, "The hemisphere must be 1 (north) or -1 (south)."},
+};
+
+bool key_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._-$:;#@+", c) != nullptr; }
+
+}  // namespace
+
+int CS_cnvrt(const char* src, const char* dst, double coord[3]) { return convert(src, dst, coord); }
+int CS_cnvrt3D(const char* src, const char* dst, double coord[3]) { return convert(src, dst, coord); }
+
+int CS_llchk(const cs_Csprm_* csprm, int count, const double ll[][3])
+{
+    if (!csprm || count < 0 || (count > 0 && !ll))
+        return -1;
+    for (int i = 0; i < count; ++i)
+        if (!ll_inside(csprm->csdef, ll[i][0], ll[i][1]))
+            return cs_CNVRT_RNG;
+    return 0;
+}
+
+int CS_xychk(const cs_Csprm_* csprm, int count, const double xy[][3])
+{
+    Guard g(nvmap::detail::Mutex());
+    if (!csprm || !csprm->setup || count < 0 || (count > 0 && !xy))
+        return -1;
+    const cs_Setup_& s = *csprm->setup;
+    const bool xyRange = s.xyMin[0] != 0.0 || s.xyMin[1] != 0.0 || s.xyMax[0] != 0.0 || s.xyMax[1] != 0.0;
+    for (int i = 0; i < count; ++i) {
+        if (xyRange && (xy[i][0] < s.xyMin[0] || xy[i][0] > s.xyMax[0] || xy[i][1] < s.xyMin[1] || xy[i][1] > s.xyMax[1]))
+            return cs_CNVRT_RNG;
+        PJ_COORD c = proj_coord(xy[i][0], xy[i][1], xy[i][2], 0.0);
+        if (s.toSystem && !s.geographic) {
+            c = proj_trans(s.toSystem, PJ_INV, c);
+            if (!finite3(c))
+                return cs_CNVRT_RNG;  // not even on the projection's sheet
+        }
+        if (!ll_inside(csprm->csdef, c.v[0], c.v[1]))
+            return cs_CNVRT_RNG;
+    }
+    return 0;
+}
+
+namespace {
+
+bool factors(const char* key, const double ll[2], PJ_FACTORS& out, bool& geographic)
+{
+    Guard g(nvmap::detail::Mutex());
+    if (!ll)
+        return false;
+    cs_Csprm_* prm = CSbcclu(key);
+    if (!prm)
+        return false;
+    geographic = prm->setup->geographic;
+    if (geographic)
+        return true;
+    PJ* pj = prm->setup->projection;
+    out = proj_factors(pj, proj_coord(ll[0] * kDegree, ll[1] * kDegree, 0.0, 0.0));
+    if (proj_errno(pj)) {
+        proj_errno_reset(pj);
+        Fail("The grid factors of " + FieldText(prm->csdef.key_nm) + " cannot be had there.");
+        return false;
+    }
+    return std::isfinite(out.meridian_convergence) && std::isfinite(out.meridional_scale);
+}
+
+}  // namespace
+
+double CS_cnvrg(const char* key, const double ll[2])
+{
+    PJ_FACTORS f{};
+    bool geographic = false;
+    if (!factors(key, ll, f, geographic))
+        return -360.0;
+    if (geographic)
+        return 0.0;
+    // Grid north seen from true north, clockwise positive: east of a
+    // transverse Mercator's meridian in the north it is positive.
+    return f.meridian_convergence / kDegree;
+}
+
+double CS_scale(const char* key, const double ll[2])
+{
+    PJ_FACTORS f{};
+    bool geographic = false;
+    if (!factors(key, ll, f, geographic))
+        return -360.0;
+    return geographic ? 1.0 : f.parallel_scale;
+}
+
+int CS_geoctrSetUp(const char* ellipsoidKey)
+{
+    Guard g(nvmap::detail::Mutex());
+    if (!ellipsoidKey) {
+        Fail("No ellipsoid was given.");
+        return -1;
+    }
+    if (g_geocentric && nvmap::detail::SameKey(g_geocentricKey.c_str(), ellipsoidKey))
+        return 0;
+    cs_Eldef_* e = CS_eldef(ellipsoidKey);
+    if (!e)
+        return -1;
+    const std::string text = "+proj=cart +a=" + nvmap::detail::Num(e->e_rad) + " +b=" + nvmap::detail::Num(e->p_rad);
+    const bool usable = e->e_rad > 0.0 && e->p_rad > 0.0 && e->p_rad <= e->e_rad;
+    CS_free(e);
+    if (!usable) {
+        Fail(std::string("The ellipsoid ") + ellipsoidKey + " has no usable radii.");
+        return -1;
+    }
+    release_geocentric();
+    g_geocentric = proj_create(nvmap::detail::Context(), text.c_str());
+    if (!g_geocentric) {
+        Fail(std::string("The geocentric conversion on ") + ellipsoidKey + " cannot be set up.");
+        return -1;
+    }
+    g_geocentricKey = ellipsoidKey;
+    return 0;
+}
+
+int CS_geoctrGetLlh(double llh[3], const double xyz[3])
+{
+    Guard g(nvmap::detail::Mutex());
+    if (!g_geocentric || !llh || !xyz) {
+        Fail("No geocentric conversion is set up.");
+        return -1;
+    }
+    PJ_COORD c = proj_trans(g_geocentric, PJ_INV, proj_coord(xyz[0], xyz[1], xyz[2], 0.0));
+    if (!finite3(c)) {
+        proj_errno_reset(g_geocentric);
+        Fail("The geocentric position cannot be converted.");
+        return -1;
+    }
+    llh[0] = c.lpz.lam / kDegree;
+    llh[1] = c.lpz.phi / kDegree;
+    llh[2] = c.lpz.z;
+    return 0;
+}
+
+int CS_geoctrGetXyz(double xyz[3], const double llh[3])
+{
+    Guard g(nvmap::detail::Mutex());
+    if (!g_geocentric || !llh || !xyz) {
+        Fail("No geocentric conversion is set up.");
+        return -1;
+    }
+    if (!(std::fabs(llh[1]) <= 90.0) || !std::isfinite(llh[0]) || !std::isfinite(llh[2])) {
+        Fail("The geodetic position is not on the earth.");
+        return -1;
+    }
+    PJ_COORD c = proj_trans(g_geocentric, PJ_FWD, proj_coord(llh[0] * kDegree, llh[1] * kDegree, llh[2], 0.0));
+    if (!finite3(c)) {
+        proj_errno_reset(g_geocentric);
+        Fail("The geodetic position cannot be converted.");
+        return -1;
+    }
+    xyz[0] = c.xyz.x;
+    xyz[1] = c.xyz.y;
+    xyz[2] = c.xyz.z;
+    return 0;
+}
+
+int CS_csIsValid(const char* key)
+{
+    Guard g(nvmap::detail::Mutex());
+    return key && *key && CSbcclu(key) ? 1 : 0;
+}
+
+int CS_csGrpEnum(int index, char* name, int nameSize, char* description, int descriptionSize)
+{
+    if (index < 0 || !name || nameSize <= 0 || !description || descriptionSize <= 0)
+        return -1;
+    const auto& groups = nvmap::BuiltinGroups();
+    if (static_cast<std::size_t>(index) >= groups.size())
+        return 0;
+    nvmap::SetField(name, static_cast<std::size_t>(nameSize), groups[static_cast<std::size_t>(index)].name);
+    nvmap::SetField(description, static_cast<std::size_t>(descriptionSize),
+                    groups[static_cast<std::size_t>(index)].description);
+    return 1;
+}
+
+int CS_nampp(char* key)
+{
+    if (!key) {
+        Fail("No key name was given.");
+        return -1;
+    }
+    // Leading and trailing blanks are not part of a key.
+    std::string k(key, ::strnlen(key, 24));
+    const auto first = k.find_first_not_of(' ');
+    const auto last = k.find_last_not_of(' ');
+    k = first == std::string::npos ? std::string() : k.substr(first, last - first + 1);
+    if (k.empty() || k.size() > 23) {
+        Fail("A key name has 1 to 23 characters.");
+        return -1;
+    }
+    for (char c : k)
+        if (!key_char(c)) {
+            Fail("The key name " + k + " holds a character other than letters, digits and . _ - $ : ; # @ +.");
+            return -1;
+        }
+    std::memcpy(key, k.c_str(), k.size() + 1);
+    return 0;
+}
+
+void CS_erpt(int code)
+{
+    for (const CheckText& t : kCheckTexts)
+        if (t.code == code) {
+            Fail(t.text);
+            return;
+        }
+    Fail("The definition has a problem (" + std::to_string(code) + ").");
+}
+
+int CS_cschk(const cs_Csdef_* def, int flags, int errors[], int size)
+{
+    if (!def)
+        return -1;
+    int count = 0;
+    auto report = [&](int code) {
+        if (errors && count < size)
+            errors[count] = code;
+        ++count;
+    };
+    char key[24];
+    std::memcpy(key, def->key_nm, sizeof key);
+    key[23] = '\0';
+    if (CS_nampp(key) != 0)
+        report(cs_CSQ_NAME);
+    const cs_Prjtab_* prj = nvmap::detail::FindProjection(def->prj_knm);
+    if (!prj) {
+        report(cs_CSQ_INVPRJ);
+        return count;
+    }
+    const std::string projection = FieldText(prj->key_nm);
+    const std::string unit = FieldText(def->unit);
+    const bool geographic = nvmap::detail::IsGeographicProjection(*prj);
+    if (geographic ? !(unit.empty() || nvmap::detail::SameKey(unit.c_str(), "DEGREE"))
+                   : !(unit.empty() || unit == "METER" || unit == "FOOT" || unit == "USSFOOT" || unit == "KILOMETER"))
+        report(cs_CSQ_UNIT);
+    if (flags & cs_CSCHK_DATUM) {
+        cs_Dtdef_* d = CS_dtdef(def->dat_knm);
+        if (!d)
+            report(cs_CSQ_DTKEY);
+        CS_free(d);
+    }
+    if (flags & cs_CSCHK_ELLIPS) {
+        cs_Eldef_* e = CS_eldef(def->elp_knm);
+        if (!e)
+            report(cs_CSQ_ELKEY);
+        CS_free(e);
+    }
+    if (!geographic) {
+        auto bad_lat = [](double v) { return !(std::fabs(v) <= 90.0); };
+        auto bad_lng = [](double v) { return !(std::fabs(v) <= 180.0); };
+        if (bad_lat(def->org_lat))
+            report(cs_CSQ_LAT);
+        if (bad_lng(def->org_lng))
+            report(cs_CSQ_LNG);
+        const bool meridianInParameter = projection == "TM" || projection == "SOTM" || projection == "MRCAT" ||
+                                         projection == "MRCATK" || projection == "MILLER" || projection == "CSINI" ||
+                                         projection == "OBLQM";
+        if (meridianInParameter && bad_lng(def->prj_prm[0]))
+            report(cs_CSQ_LNG);
+        const bool scaled = projection == "TM" || projection == "SOTM" || projection == "PSTRO" ||
+                            projection == "OSTRO" || projection == "LM1SP" || projection == "KROVAK" ||
+                            projection == "MRCATK" || projection == "OBLQM" || projection == "SWISS";
+        if (scaled && !(def->scl_red > 0.0 && def->scl_red <= 2.0))
+            report(cs_CSQ_SCLRED);
+        if (projection == "AE" || projection == "LM") {
+            if (bad_lat(def->prj_prm[0]) || bad_lat(def->prj_prm[1]))
+                report(cs_CSQ_STDLAT);
+            else if (def->prj_prm[0] == -def->prj_prm[1])
+                report(cs_CSQ_STDSOU);
+        }
+        if ((projection == "AZMED" || projection == "AZMEA") && !(std::fabs(def->prj_prm[0]) <= 360.0))
+            report(cs_CSQ_AZM);
+        if (projection == "OBLQM" && !(std::fabs(def->prj_prm[2]) <= 360.0))
+            report(cs_CSQ_AZM);
+        if (projection == "UTM") {
+            const double zone = def->prj_prm[0];
+            if (!(zone >= 1.0 && zone <= 60.0 && zone == std::floor(zone)))
+                report(cs_CSQ_ZONE);
+            if (def->prj_prm[1] != 1.0 && def->prj_prm[1] != -1.0)
+                report(cs_CSQ_HEMIS);
+        }
+    }
+    if (def->ll_min[0] > def->ll_max[0] || std::fabs(def->ll_min[0]) > 360.0 || std::fabs(def->ll_max[0]) > 360.0)
+        report(cs_CSQ_MAXLNG);
+    if (def->ll_min[1] > def->ll_max[1] || std::fabs(def->ll_min[1]) > 90.0 || std::fabs(def->ll_max[1]) > 90.0)
+        report(cs_CSQ_MAXLAT);
+    if (def->xy_min[0] > def->xy_max[0] || def->xy_min[1] > def->xy_max[1])
+        report(cs_CSQ_XYRNG);
+    return count;
+}
+
+void nvmap::ClearSystemCache()
+{
+    Guard g(nvmap::detail::Mutex());
+    while (csCscachP) {
+        cs_Cscache_* entry = csCscachP;
+        csCscachP = entry->next;
+        if (csCscachP)
+            csCscachP->prev = nullptr;
+        CS_free(entry->cs_ptr);
+        CS_free(entry);
+    }
+}
+
+void CS_recvr()
+{
+    Guard g(nvmap::detail::Mutex());
+    nvmap::ClearSystemCache();
+    release_geocentric();
+    nvmap::detail::ReleaseContextWhenUnused();
+}
+
+namespace nvmap::detail {
+void ReleaseGeocentric() { release_geocentric(); }
+}

@@ -1,0 +1,91 @@
+// Regenerate the references: KV_UPDATE_PICTURES=1 ctest -R MainFramePicture (in build/test), then look at
+// every one.
+//
+// The main window with a project open, painted through the window surfaces
+// the screen shows: the bars of the measuring mode, the view control bar's
+// second page and the map tool bar, on the landscape and portrait screens.
+#include <functional>
+#include <string>
+
+#include "../../support/PictureReference.h"
+#include "../core/ExchangeProject.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/ViewControlDlg.h"
+#include "app/tsui/T2DialogBar.h"
+#include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    int width, height;
+    std::function<void(CMainFrame&)> show;
+};
+
+void Measuring(CMainFrame&) {}
+
+void SecondPage(CMainFrame& frame) { frame.GetViewControlDlg()->SendMessage(WM_COMMAND, ID_VIEW_PAGE); }
+
+void MapToolbar(CMainFrame& frame)
+{
+    const Pnt point(2000.0, 5000.0, 10.0);
+    frame.ShowMapToolbar(1, &point);
+}
+
+const Case kCases[] = {
+    {"main_window_landscape", 640, 480, Measuring},
+    {"main_window_portrait", 480, 640, Measuring},
+    {"view_control_second_page", 640, 480, SecondPage},
+    {"map_toolbar", 640, 480, MapToolbar},
+};
+
+// Everything paints anew.
+void InvalidateAll(HWND w)
+{
+    ::InvalidateRect(w, nullptr, TRUE);
+    for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        InvalidateAll(c);
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class MainFramePicture : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MainFramePicture, LooksRight)
+{
+    const Case& c = GetParam();
+    kvtest::ExchangeProject project("Site", std::string(), c.width, c.height);
+    ASSERT_TRUE(project.opened);
+    CKestrovaApp& app = project.app();
+    app.OnProjectOpened(nullptr);
+    // A total station chosen but not answering: the instrument bar offers to
+    // choose or reconnect it.
+    app.SetInstType(2);
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    frame->GetT2DialogBar()->OnInstrumentChanged();
+    c.show(*frame);
+    frame->SetCmdMenu();
+    // The map draws as it does once the program is idle.
+    app.SetRedraw(1);
+    // The screen's surfaces from here on: everything paints anew into them.
+    kv::screen::WindowSurfaces surfaces;
+    frame->OnIdleUpdateCmdUI();
+    InvalidateAll(frame->m_hWnd);
+    project.session().pump();
+    const kv::draw::OwnedImage picture = surfaces.capture(frame->m_hWnd);
+    ASSERT_FALSE(picture.view().empty()) << c.name << " painted nothing";
+    EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/" + c.name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, MainFramePicture, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+struct FontCaches : ::testing::Environment {
+    void TearDown() override { kv::draw::release_font_caches(); }
+};
+const auto* const g_fontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The shapefile export read back by independent readers (pyshp and
+// shapelib's shpdump): file lengths, record counts and types, boxes that
+// hold every vertex, Z values, index offsets, the tables beside them and the
+// closing message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "../core/ExchangeProject.h"
+#include "Readers.h"
+#include "app/figures/Figures.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/FeatureDB.h"
+#include "app/project/CgPointKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "compute/Pnt.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+using kvtest::ExchangeProject;
+using kvtest::read_bytes;
+using kvtest::W;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixture = fs::path(KV_TEST_DATA_DIR) / "points" / "trees.fea";
+
+std::uint32_t big32(const std::string& b, size_t at)
+{
+    return (std::uint32_t(static_cast<unsigned char>(b[at])) << 24) |
+           (std::uint32_t(static_cast<unsigned char>(b[at + 1])) << 16) |
+           (std::uint32_t(static_cast<unsigned char>(b[at + 2])) << 8) | static_cast<unsigned char>(b[at + 3]);
+}
+
+std::int32_t little32(const std::string& b, size_t at)
+{
+    std::int32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+double dbl(const std::string& b, size_t at)
+{
+    double v = 0;
+    std::memcpy(&v, b.data() + at, 8);
+    return v;
+}
+
+// What pyshp makes of a layer: its type and boxes, then each shape's type,
+// vertex count, its box holding every vertex, and its Z values; the table's
+// rows beside it.
+const char* kReadLayer = R"(import sys, shapefile
+r = shapefile.Reader(sys.argv[1])
+print("type", r.shapeType, "shapes", len(r), "records", len(r.records()))
+print("bbox", " ".join("%.3f" % v for v in r.bbox), "z", " ".join("%.3f" % v for v in r.zbox))
+for s in r.shapes():
+    pts = s.points
+    line = "shape %d n %d" % (s.shapeType, len(pts))
+    if pts:
+        b = getattr(s, "bbox", None) or [pts[0][0], pts[0][1], pts[0][0], pts[0][1]]
+        inside = all(b[0] - 1e-9 <= x <= b[2] + 1e-9 and b[1] - 1e-9 <= y <= b[3] + 1e-9 for x, y in pts)
+        inside = inside and all(r.bbox[0] - 1e-9 <= x <= r.bbox[2] + 1e-9 and r.bbox[1] - 1e-9 <= y <= r.bbox[3] + 1e-9 for x, y in pts)
+        line += " inside %d z %s" % (inside, " ".join("%.3f" % z for z in s.z[:3]))
+    print(line)
+for rec in r.records():
+    print("row", rec[0])
+)";
+
+struct Shapefiles : ::testing::Test {
+    ExchangeProject project;
+    CString closing;
+
+    void SetUp() override { ASSERT_TRUE(project.opened); }
+    // Runs the export on the definitions (none: a temporary set), keeping
+    // its closing message.
+    void run(CFeatureDB* definitions = nullptr)
+    {
+        project.session().on<CPrompt>([this](WindowDriver& p) {
+            closing = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        if (definitions) {
+            definitions->ExportShapefiles();
+        } else {
+            CFeatureDB none;
+            none.ExportShapefiles();
+        }
+    }
+    CString message(const wchar_t* written, const wchar_t* skipped)
+    {
+        CString text;
+        text.Format(CLoadStr(21899), written, skipped);
+        return text;
+    }
+    std::string layer(const char* base)
+    {
+        return kvtest::python("shapefile", kReadLayer, kvtest::quoted((project.dir / base).string()));
+    }
+    FigInfo* add(FigInfo* figure, const wchar_t* name, int command)
+    {
+        Pnt p;
+        project.store()->ReadPoint(&p, name);
+        return project.app().GetFigures()->AddPoint(&p, command, nullptr, figure, 0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(Shapefiles, ThreePointsMakeThePointLayerAlone)
+{
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10), 1);
+    ASSERT_EQ(project.store_point(L"2", 5010, 1020, 11), 1);
+    ASSERT_EQ(project.store_point(L"3", 4990, 990, 9), 1);
+    run();
+    EXPECT_EQ(closing, message(L"CgPoints", L"Figures"));
+    const std::string shp = read_bytes(project.dir / "Site.shp");
+    const std::string shx = read_bytes(project.dir / "Site.shx");
+    ASSERT_EQ(shp.size(), 2u * 116);
+    ASSERT_EQ(shx.size(), 2u * 62);
+    EXPECT_EQ(big32(shp, 0), 9994u);
+    EXPECT_EQ(big32(shp, 24), 116u);
+    EXPECT_EQ(big32(shx, 24), 62u);
+    EXPECT_EQ(little32(shp, 28), 1000);
+    EXPECT_EQ(little32(shp, 32), 11);
+    // X is the easting; the box and the Z range hold every point.
+    EXPECT_DOUBLE_EQ(dbl(shp, 36), 990.0);
+    EXPECT_DOUBLE_EQ(dbl(shp, 44), 4990.0);
+    EXPECT_DOUBLE_EQ(dbl(shp, 52), 1020.0);
+    EXPECT_DOUBLE_EQ(dbl(shp, 60), 5010.0);
+    EXPECT_DOUBLE_EQ(dbl(shp, 68), 9.0);
+    EXPECT_DOUBLE_EQ(dbl(shp, 76), 11.0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(big32(shx, 100 + 8 * i), 50u + 22u * i);
+        EXPECT_EQ(big32(shx, 104 + 8 * i), 18u);
+        EXPECT_EQ(big32(shp, 100 + 44 * i), static_cast<std::uint32_t>(i + 1));
+    }
+    EXPECT_FALSE(fs::exists(project.dir / "Site_PolyLine.dbf"));
+    if (!kvtest::has_python_module("shapefile"))
+        GTEST_SKIP() << "python3-pyshp is not installed";
+    EXPECT_EQ(layer("Site"), "type 11 shapes 3 records 3\n"
+                             "bbox 990.000 4990.000 1020.000 5010.000 z 9.000 11.000\n"
+                             "shape 11 n 1 inside 1 z 10.000\nshape 11 n 1 inside 1 z 11.000\n"
+                             "shape 11 n 1 inside 1 z 9.000\n"
+                             "row 1\nrow 2\nrow 3\n");
+}
+
+TEST_F(Shapefiles, RowsWhosePointsAreGoneKeepTheirPlaceAndValues)
+{
+    if (!kvtest::has_python_module("shapefile"))
+        GTEST_SKIP() << "python3-pyshp is not installed";
+    for (const wchar_t* name : {L"1", L"2", L"3", L"4"})
+        ASSERT_EQ(project.store_point(name, 100, 200, 5), 1);
+    Pnt noElevation;
+    noElevation.SetIdTxt(L"5");
+    noElevation.northing = 101;
+    noElevation.easting = 201;
+    ASSERT_EQ(project.store()->StorePoint(&noElevation, 1, 0, 6, 0, 0, 0, 0, 0, 0), 1);
+    CFeatureDB db;
+    ASSERT_EQ(db.LoadDefinitions(W(kFixture)), 1);
+    for (const wchar_t* name : {L"2", L"3"}) {
+        db.ResetPointState();
+        (*db.GetFeature(0).attributes)[0].text.value = name;
+        db.SetCurrentFeature(0);
+        db.StorePointAttributes(name);
+    }
+    ASSERT_EQ(project.store()->DeletePoint(project.store()->FindPoint(L"3"), 0), 1);
+    run(&db);
+    // The line feature has no layer; the area-less Pole has no table.
+    EXPECT_EQ(closing, message(L"Tree, CgPoints", L"Pole, Hydrant, Kerb line, Figures"));
+    const std::string points = layer("Site");
+    // The deleted row is in the table still, marked deleted, which the
+    // reader does not list.
+    EXPECT_NE(points.find("type 11 shapes 5 records 4\n"), std::string::npos) << points;
+    EXPECT_NE(points.find("shape 11 n 1 inside 1 z 5.000\nshape 0 n 0\nshape 11 n 1 inside 1 z 5.000\n"
+                          "shape 11 n 1 inside 1 z -99999999.000\n"),
+              std::string::npos)
+        << points;
+    // The feature's row of the deleted point stays, with a null shape.
+    EXPECT_EQ(layer("TREES"), "type 11 shapes 2 records 2\n"
+                              "bbox 200.000 100.000 200.000 100.000 z 5.000 5.000\n"
+                              "shape 11 n 1 inside 1 z 5.000\nshape 0 n 0\n"
+                              "row 2\nrow 3\n");
+    EXPECT_FALSE(fs::exists(project.dir / "KERBS.shp"));
+}
+
+TEST_F(Shapefiles, FiguresWithLinesAndArcs)
+{
+    ASSERT_EQ(project.store_point(L"1", 0, 0, 100), 1);
+    ASSERT_EQ(project.store_point(L"2", 10, 0, 101), 1);
+    // An arc by centre from north to east about the origin, 90 degrees.
+    ASSERT_EQ(project.store_point(L"10", 10, 0, 100), 1);
+    ASSERT_EQ(project.store_point(L"11", 0, 0, 0), 1);
+    ASSERT_EQ(project.store_point(L"12", 0, 10, 109), 1);
+    add(add(add(nullptr, L"10", 2332), L"11", 2336), L"12", 2332);
+    add(add(nullptr, L"1", 2332), L"2", 2332);
+    ASSERT_EQ(project.app().GetFigures()->GetFirstFigure()->first->next->type, 0);
+    run();
+    EXPECT_EQ(closing, message(L"CgPoints, Figures", CLoadStr(21934).GetString()));
+    const std::string shp = read_bytes(project.dir / "Site_PolyLine.shp");
+    const std::string shx = read_bytes(project.dir / "Site_PolyLine.shx");
+    ASSERT_GE(shp.size(), 100u + 8 + 144);
+    EXPECT_EQ(little32(shp, 32), 13);
+    // Two vertices: (80 + 64) / 2 words; the arc: 1 + 14 + 1 vertices.
+    EXPECT_EQ(big32(shp, 104), 72u);
+    EXPECT_EQ(big32(shx, 100), 50u);
+    EXPECT_EQ(big32(shx, 108), 50u + 4 + 72);
+    EXPECT_EQ(big32(shx, 112), (80u + 32 * 16) / 2);
+    EXPECT_EQ(big32(shp, 24), 50u + 4 + 72 + 4 + (80 + 32 * 16) / 2);
+    if (!kvtest::has_python_module("shapefile"))
+        GTEST_SKIP() << "python3-pyshp is not installed";
+    // The centre (0, 0, 0) is no vertex but lies in the box, and so does
+    // every interior vertex of the arc.
+    EXPECT_EQ(layer("Site_PolyLine"), "type 13 shapes 2 records 2\n"
+                                      "bbox 0.000 0.000 10.000 10.000 z 0.000 109.000\n"
+                                      "shape 13 n 2 inside 1 z 100.000 101.000\n"
+                                      "shape 13 n 16 inside 1 z 100.000 100.600 101.200\n"
+                                      "row \nrow \n");
+}
+
+TEST_F(Shapefiles, ShapelibReadsWhatWasWritten)
+{
+    if (!kvtest::has_program("shpdump"))
+        GTEST_SKIP() << "shapelib's shpdump is not installed";
+    ASSERT_EQ(project.store_point(L"1", 0, 0, 100), 1);
+    ASSERT_EQ(project.store_point(L"2", 10, 5, 101), 1);
+    add(add(nullptr, L"1", 2332), L"2", 2332);
+    run();
+    const std::string points = kvtest::shell("shpdump " + kvtest::quoted((project.dir / "Site.shp").string()));
+    EXPECT_NE(points.find("Shapefile Type: PointZ   # of Shapes: 2"), std::string::npos) << points;
+    const std::string lines =
+        kvtest::shell("shpdump " + kvtest::quoted((project.dir / "Site_PolyLine.shp").string()));
+    EXPECT_NE(lines.find("Shapefile Type: ArcZ   # of Shapes: 1"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("(ArcZ)  nVertices=2, nParts=1"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("(failed)"), std::string::npos) << lines;
+}

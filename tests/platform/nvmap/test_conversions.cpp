@@ -1,0 +1,415 @@
+// Conversions through the projection library checked against independent
+// oracles: GeographicLib's transverse Mercator, conic and cartesian tools,
+// the IOGP worked examples of the datum techniques, and cs2cs with the
+// national systems' EPSG definitions for the grid shifts and axis order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "NvmapFolder.h"
+#include "NvmapOracle.h"
+#include "nvmap/nvmap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Dictionaries of a folder of their own, the library's caches released
+// after.
+struct Dictionaries {
+    Dictionaries()
+    {
+        folder.make_dictionaries();
+        EXPECT_EQ(CS_altdr(folder.path.c_str()), 0);
+    }
+    ~Dictionaries() { CS_recvr(); }
+    nvtest::Folder folder;
+};
+
+// A user system: its own ellipsoid and datum under its key.
+struct UserSystem {
+    UserSystem(const char* key, const char* projection, double a, double b)
+    {
+        nvmap::SetField(el.key_nm, key);
+        el.e_rad = a;
+        el.p_rad = b;
+        nvmap::SetField(dt.key_nm, key);
+        nvmap::SetField(dt.ell_knm, key);
+        nvmap::SetField(cs.key_nm, key);
+        nvmap::SetField(cs.dat_knm, key);
+        nvmap::SetField(cs.elp_knm, key);
+        nvmap::SetField(cs.prj_knm, projection);
+        nvmap::SetField(cs.group, "UDS");
+        nvmap::SetField(cs.unit, std::strcmp(projection, "LL") == 0 ? "DEGREE" : "METER");
+        cs.scl_red = 1.0;
+    }
+    void file() const
+    {
+        ASSERT_NE(CS_elupd(&el, 0), -1);
+        ASSERT_NE(CS_dtupd(&dt, 0), -1);
+        ASSERT_NE(CS_csupd(&cs, 0), -1);
+    }
+    cs_Csdef_ cs{};
+    cs_Dtdef_ dt{};
+    cs_Eldef_ el{};
+};
+
+constexpr double kGrs80A = 6378137.0;
+constexpr double kGrs80B = 6356752.314140347;
+
+std::string error_text()
+{
+    char text[260];
+    return CS_errmsg(text, sizeof text);
+}
+
+std::string fmt(double v)
+{
+    char b[40];
+    std::snprintf(b, sizeof b, "%.12f", v);
+    return b;
+}
+
+}  // namespace
+
+TEST(NvmapTransverseMercator, GridConvergenceAndScaleMatchGeographicLib)
+{
+    KV_NEED_TOOL("TransverseMercatorProj");
+    const struct {
+        const char* key;
+        double lat, lon, lon0, falseNorthing;
+        const char* ellipsoid;  // GeographicLib's -e a 1/f
+    } cases[] = {
+        {"UTM84-11N", 34.5, -116.2, -117.0, 0.0, "6378137 1/298.257223563"},
+        {"UTM84-11N", 60.25, -119.9, -117.0, 0.0, "6378137 1/298.257223563"},  // west of the meridian, far north
+        {"UTM84-33S", -33.9, 18.4, 15.0, 10000000.0, "6378137 1/298.257223563"},
+        {"UTM83-10", 47.6, -122.3, -123.0, 0.0, "6378137 1/298.257222101"},
+        {"UTM83-12", 0.0, -111.0, -111.0, 0.0, "6378137 1/298.257222101"},  // on the meridian and the equator
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto o = nvtest::run_tool(std::string("TransverseMercatorProj -p 9 -k 0.9996 -l ") + fmt(c.lon0) +
+                                            " -e " + c.ellipsoid,
+                                        fmt(c.lat) + " " + fmt(c.lon));
+        ASSERT_EQ(o.size(), 4u);
+        double xyz[3] = {c.lon, c.lat, 100.0};
+        ASSERT_EQ(CS_cnvrt("LL84", c.key, xyz), 0) << error_text();
+        EXPECT_NEAR(xyz[0], o[0] + 500000.0, 1e-4);
+        EXPECT_NEAR(xyz[1], o[1] + c.falseNorthing, 1e-4);
+        EXPECT_DOUBLE_EQ(xyz[2], 100.0);  // no datum shift: the height stays
+        const double ll[2] = {c.lon, c.lat};
+        EXPECT_NEAR(CS_cnvrg(c.key, ll), o[2], 1e-8);
+        EXPECT_NEAR(CS_scale(c.key, ll), o[3], 1e-10);
+        ASSERT_EQ(CS_cnvrt(c.key, "LL84", xyz), 0);
+        EXPECT_NEAR(xyz[0], c.lon, 1e-10);
+        EXPECT_NEAR(xyz[1], c.lat, 1e-10);
+    }
+}
+
+TEST(NvmapTransverseMercator, SouthOrientedAxesRunWestAndSouth)
+{
+    KV_NEED_TOOL("TransverseMercatorProj");
+    Dictionaries d;
+    UserSystem lo("LO:29", "SOTM", 6378137.0, 6356752.314245179);
+    lo.cs.prj_prm[0] = 29.0;
+    lo.cs.x_off = 1000.0;
+    lo.file();
+    const auto o = nvtest::run_tool("TransverseMercatorProj -p 9 -k 1 -l 29", "-25.7 28.2");
+    ASSERT_EQ(o.size(), 4u);
+    double xyz[3] = {28.2, -25.7, 0.0};
+    ASSERT_EQ(CS_cnvrt("LL84", "LO:29", xyz), 0) << error_text();
+    EXPECT_NEAR(xyz[0], 1000.0 - o[0], 1e-4);
+    EXPECT_NEAR(xyz[1], -o[1], 1e-4);
+}
+
+TEST(NvmapConic, LambertAndAlbersMatchGeographicLib)
+{
+    KV_NEED_TOOL("ConicProj");
+    Dictionaries d;
+    UserSystem lcc("SITE:LCC", "LM", kGrs80A, kGrs80B);
+    lcc.cs.prj_prm[0] = 33.0;
+    lcc.cs.prj_prm[1] = 45.0;
+    lcc.cs.org_lng = -96.0;
+    lcc.cs.org_lat = 23.0;
+    lcc.cs.x_off = 1000000.0;
+    lcc.cs.y_off = 200000.0;
+    lcc.file();
+    UserSystem aea("SITE:AEA", "AE", kGrs80A, kGrs80B);
+    aea.cs = lcc.cs;
+    nvmap::SetField(aea.cs.key_nm, "SITE:AEA");
+    nvmap::SetField(aea.cs.prj_knm, "AE");
+    aea.file();
+    const struct {
+        const char* key;
+        const char* option;
+    } systems[] = {{"SITE:LCC", "-c"}, {"SITE:AEA", "-a"}};
+    for (const auto& s : systems) {
+        SCOPED_TRACE(s.key);
+        const std::string tool = std::string("ConicProj -p 9 ") + s.option + " 33 45 -l -96 -e 6378137 1/298.257222101";
+        // GeographicLib counts northings from its own origin latitude: the
+        // difference to the system's origin is measured the same way.
+        const auto origin = nvtest::run_tool(tool, "23 -96");
+        for (const auto& p : {std::pair{40.0, -105.5}, std::pair{30.2, -81.0}, std::pair{48.9, -96.0}}) {
+            const auto o = nvtest::run_tool(tool, fmt(p.first) + " " + fmt(p.second));
+            ASSERT_EQ(o.size(), 4u);
+            ASSERT_EQ(origin.size(), 4u);
+            double xyz[3] = {p.second, p.first, 0.0};
+            ASSERT_EQ(CS_cnvrt("LL84", s.key, xyz), 0) << error_text();
+            EXPECT_NEAR(xyz[0], o[0] + 1000000.0, 1e-4);
+            EXPECT_NEAR(xyz[1], o[1] - origin[1] + 200000.0, 1e-4);
+            const double ll[2] = {p.second, p.first};
+            EXPECT_NEAR(CS_cnvrg(s.key, ll), o[2], 1e-8);
+            if (std::string(s.option) == "-c") {
+                EXPECT_NEAR(CS_scale(s.key, ll), o[3], 1e-10);
+            }
+        }
+    }
+}
+
+TEST(NvmapGeocentric, MatchesCartConvertBothWays)
+{
+    KV_NEED_TOOL("CartConvert");
+    ASSERT_EQ(CS_geoctrSetUp("WGS84"), 0);
+    for (const auto& p : {std::array<double, 3>{55.0, 4.0, 0.0}, std::array<double, 3>{-33.9, 151.2, 1520.5},
+                          std::array<double, 3>{89.999, -179.0, -30.0}}) {
+        const auto o = nvtest::run_tool("CartConvert -p 9", fmt(p[0]) + " " + fmt(p[1]) + " " + fmt(p[2]));
+        ASSERT_EQ(o.size(), 3u);
+        const double llh[3] = {p[1], p[0], p[2]};
+        double xyz[3];
+        ASSERT_EQ(CS_geoctrGetXyz(xyz, llh), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(xyz[i], o[i], 1e-6);
+        double back[3];
+        ASSERT_EQ(CS_geoctrGetLlh(back, xyz), 0);
+        EXPECT_NEAR(back[0], p[1], 1e-11);
+        EXPECT_NEAR(back[1], p[0], 1e-11);
+        EXPECT_NEAR(back[2], p[2], 1e-6);
+    }
+    EXPECT_EQ(CS_geoctrSetUp("NOSUCH"), -1);
+}
+
+// IOGP Guidance Note 7-2, the WGS 72 to WGS 84 examples of the position
+// vector and coordinate frame Helmert methods: 55N 4E on WGS 72 comes out at
+// X 3657660.78, Y 255778.43, Z 5201387.75 on WGS 84.
+TEST(NvmapDatums, HelmertConventionsGiveTheIogpWorkedExample)
+{
+    Dictionaries d;
+    const struct {
+        const char* key;
+        short technique;
+        double rz;
+    } cases[] = {{"WGS72:PV", nvmap::kDatumBursaWolf, 0.554}, {"WGS72:CF", nvmap::kDatumSevenParameter, -0.554}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        UserSystem s(c.key, "LL", 6378135.0, 6378135.0 * (1.0 - 1.0 / 298.26));
+        s.dt.to84_via = c.technique;
+        s.dt.delta_Z = 4.5;
+        s.dt.rot_Z = c.rz;
+        s.dt.bwscale = 0.219;
+        s.file();
+        double ll[3] = {4.0, 55.0, 0.0};
+        ASSERT_EQ(CS_cnvrt(c.key, "LL84", ll), 0) << error_text();
+        ASSERT_EQ(CS_geoctrSetUp("WGS84"), 0);
+        double xyz[3];
+        ASSERT_EQ(CS_geoctrGetXyz(xyz, ll), 0);
+        EXPECT_NEAR(xyz[0], 3657660.78, 0.006);
+        EXPECT_NEAR(xyz[1], 255778.43, 0.006);
+        EXPECT_NEAR(xyz[2], 5201387.75, 0.006);
+        // And back onto the datum.
+        ASSERT_EQ(CS_cnvrt("LL84", c.key, ll), 0);
+        EXPECT_NEAR(ll[0], 4.0, 1e-9);
+        EXPECT_NEAR(ll[1], 55.0, 1e-9);
+        EXPECT_NEAR(ll[2], 0.0, 1e-3);
+    }
+}
+
+// Every technique's parameters against cs2cs running the same Helmert
+// through its own EPSG method codes would only test the library against
+// itself; the Molodensky case is checked against IOGP Guidance Note 7-2's
+// example instead (WGS 84 to ED50, 53d48'33.82"N 2d07'46.38"E 73 m gives
+// 53d48'36.565"N 2d07'51.477"E 28.02 m).
+TEST(NvmapDatums, MolodenskyGivesTheIogpWorkedExample)
+{
+    Dictionaries d;
+    UserSystem ed("ED50:MOLO", "LL", 6378388.0, 6378388.0 * (1.0 - 1.0 / 297.0));
+    ed.dt.to84_via = nvmap::kDatumMolodensky;
+    ed.dt.delta_X = -84.87;
+    ed.dt.delta_Y = -96.49;
+    ed.dt.delta_Z = -116.95;
+    ed.file();
+    double ll[3] = {2.0 + 7.0 / 60 + 46.38 / 3600, 53.0 + 48.0 / 60 + 33.82 / 3600, 73.0};
+    ASSERT_EQ(CS_cnvrt("LL84", "ED50:MOLO", ll), 0) << error_text();
+    EXPECT_NEAR(ll[1], 53.0 + 48.0 / 60 + 36.565 / 3600, 0.002 / 3600);
+    EXPECT_NEAR(ll[0], 2.0 + 7.0 / 60 + 51.477 / 3600, 0.002 / 3600);
+    EXPECT_NEAR(ll[2], 28.02, 0.05);
+}
+
+TEST(NvmapDatums, NationalGridsAgreeWithTheirEpsgDefinitions)
+{
+    KV_NEED_TOOL("cs2cs");
+    KV_NEED_TOOL("projinfo");
+    // Each national system against its EPSG projection definition, as
+    // projinfo gives it, shifted by the same grid of the projection data
+    // (cs2cs on its own may pick a coarser Helmert for some of them).
+    const struct {
+        const char* key;
+        const char* epsg;
+        const char* grid;
+        double lat, lon;
+    } cases[] = {
+        {"DHDN.GK3", "EPSG:31467", "BETA2007.gsb", 49.0, 8.5},
+        {"NTF.LAMB2E", "EPSG:27572", "ntf_r93.gsb", 48.85, 2.35},
+        {"NZGD49.NZMG", "EPSG:27200", "nzgd2kgrid0005.gsb", -41.3, 174.8},
+        {"CH1903.LV03", "EPSG:21781", "CHENYX06_etrs.gsb", 46.95, 7.44},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string target = std::string("$(projinfo -q -o PROJ ") + c.epsg +
+                                   " | sed -e 's/+towgs84=[^ ]*//' -e 's/+type=crs//') +nadgrids=" + c.grid;
+        const auto o = nvtest::run_tool("cs2cs -f %.6f +proj=longlat +datum=WGS84 +to " + target,
+                                        fmt(c.lon) + " " + fmt(c.lat));
+        ASSERT_GE(o.size(), 2u);
+        double xyz[3] = {c.lon, c.lat, 0.0};
+        ASSERT_EQ(CS_cnvrt("LL84", c.key, xyz), 0) << error_text();
+        EXPECT_NEAR(xyz[0], o[0], 0.002);
+        EXPECT_NEAR(xyz[1], o[1], 0.002);
+        // And back through the grid.
+        ASSERT_EQ(CS_cnvrt(c.key, "LL84", xyz), 0);
+        EXPECT_NEAR(xyz[0], c.lon, 1e-8);
+        EXPECT_NEAR(xyz[1], c.lat, 1e-8);
+    }
+}
+
+TEST(NvmapDatums, MissingGridFailsByItsName)
+{
+    EXPECT_EQ(CS_csIsValid("UTM27-11"), 0);
+    EXPECT_NE(error_text().find("us_noaa_conus.tif"), std::string::npos) << error_text();
+    double xyz[3] = {-117.0, 34.0, 0.0};
+    EXPECT_EQ(CS_cnvrt("LL84", "UTM27-11", xyz), -1);
+    EXPECT_EQ(xyz[0], -117.0);
+    EXPECT_NE(error_text().find("us_noaa_conus.tif"), std::string::npos);
+    EXPECT_EQ(CS_cnvrt("LL84", "NO-SUCH-KEY", xyz), -1);
+    EXPECT_NE(error_text().find("NO-SUCH-KEY"), std::string::npos);
+}
+
+TEST(NvmapRange, OutsideTheUsefulRangeIsReportedOnBothSides)
+{
+    cs_Csprm_* utm = CSbcclu("UTM84-11N");
+    ASSERT_NE(utm, nullptr);
+    const double inside[1][3] = {{-116.0, 34.0, 0.0}};
+    const double outside[1][3] = {{-110.0, 34.0, 0.0}};
+    EXPECT_EQ(CS_llchk(utm, 1, inside), 0);
+    EXPECT_EQ(CS_llchk(utm, 1, outside), cs_CNVRT_RNG);
+    double xy[1][3] = {{-110.0, 34.0, 0.0}};
+    ASSERT_EQ(CS_cnvrt("LL84", "UTM84-11N", xy[0]), 0);
+    EXPECT_EQ(CS_xychk(utm, 1, xy), cs_CNVRT_RNG);
+    double xyIn[1][3] = {{-116.5, 34.0, 0.0}};
+    ASSERT_EQ(CS_cnvrt("LL84", "UTM84-11N", xyIn[0]), 0);
+    EXPECT_EQ(CS_xychk(utm, 1, xyIn), 0);
+}
+
+TEST(NvmapTables, EveryProjectionOfTheTableSetsUpAndRoundTrips)
+{
+    Dictionaries d;
+    int count = 0;
+    for (const cs_Prjtab_* p = cs_Prjtab; p->setup; ++p, ++count) {
+        SCOPED_TRACE(p->key_nm);
+        const std::string key = std::string("T:") + p->key_nm;
+        const std::string prj = p->key_nm;
+        // Krovak is defined on Bessel's ellipsoid only.
+        UserSystem s(key.c_str(), p->key_nm, prj == "KROVAK" ? 6377397.155 : kGrs80A,
+                     prj == "KROVAK" ? 6377397.155 * (1.0 - 1.0 / 299.1528128) : kGrs80B);
+        s.cs.org_lat = 45.0;
+        s.cs.org_lng = 10.0;
+        s.cs.prj_prm[0] = 10.0;
+        s.cs.prj_prm[1] = 44.0;
+        s.cs.prj_prm[2] = 30.0;
+        s.cs.x_off = 500000.0;
+        s.cs.y_off = 100000.0;
+        if (prj == "AE" || prj == "LM") {
+            s.cs.prj_prm[0] = 43.0;
+            s.cs.prj_prm[1] = 47.0;
+        } else if (prj == "UTM") {
+            s.cs.prj_prm[0] = 32.0;
+            s.cs.prj_prm[1] = 1.0;
+        } else if (prj == "PSTRO") {
+            s.cs.org_lat = 90.0;
+        } else if (prj == "KROVAK") {
+            s.cs.org_lat = 49.5;
+            s.cs.org_lng = 24.8333333;
+            s.cs.prj_prm[0] = 59.7118602;
+            s.cs.prj_prm[2] = 78.5;
+            s.cs.scl_red = 0.9999;
+        } else if (prj == "NZEALAND") {
+            s.cs.org_lat = -41.0;
+            s.cs.org_lng = 173.0;
+        } else if (prj == "OBLQM") {
+            s.cs.prj_prm[1] = 45.0;
+        }
+        s.file();
+        const double lat = prj == "NZEALAND" ? -41.2 : prj == "KROVAK" ? 49.8 : prj == "PSTRO" ? 80.0 : 45.3;
+        const double lng = prj == "NZEALAND" ? 173.4 : prj == "KROVAK" ? 15.0 : 10.4;
+        double xyz[3] = {lng, lat, 12.0};
+        ASSERT_EQ(CS_cnvrt("LL84", key.c_str(), xyz), 0) << error_text();
+        EXPECT_TRUE(std::isfinite(xyz[0]) && std::isfinite(xyz[1]));
+        ASSERT_EQ(CS_cnvrt(key.c_str(), "LL84", xyz), 0) << error_text();
+        EXPECT_NEAR(xyz[0], lng, 1e-8);
+        EXPECT_NEAR(xyz[1], lat, 1e-8);
+        int errors[12];
+        EXPECT_EQ(CS_cschk(&s.cs, cs_CSCHK_REPORT, errors, 12), 0) << (errors[0]);
+    }
+    EXPECT_EQ(count, 23);
+    for (const cs_DtTypeT_* t = cs_DtTypeT; t->code; ++t)
+        EXPECT_GT(std::strlen(t->key_nm), 0u);
+}
+
+TEST(NvmapChecks, DefinitionProblemsHaveTheirCodesAndTexts)
+{
+    UserSystem s("BAD KEY", "UTM", kGrs80A, kGrs80B);
+    s.cs.prj_prm[0] = 61.0;
+    s.cs.prj_prm[1] = 0.0;
+    s.cs.ll_min[1] = 10.0;
+    s.cs.ll_max[1] = -10.0;
+    int errors[12] = {};
+    const int n = CS_cschk(&s.cs, cs_CSCHK_REPORT | cs_CSCHK_DATUM, errors, 12);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(errors[0], cs_CSQ_NAME);
+    EXPECT_EQ(errors[1], cs_CSQ_DTKEY);
+    EXPECT_EQ(errors[2], cs_CSQ_ZONE);
+    EXPECT_EQ(errors[3], cs_CSQ_HEMIS);
+    EXPECT_EQ(errors[4], cs_CSQ_MAXLAT);
+    CS_erpt(cs_CSQ_ZONE);
+    EXPECT_NE(error_text().find("zone"), std::string::npos);
+    // Only as many codes as there is room for; the count is all of them.
+    EXPECT_EQ(CS_cschk(&s.cs, cs_CSCHK_REPORT, errors, 1), 4);
+
+    char good[24] = "  SITE:A1 ";
+    EXPECT_EQ(CS_nampp(good), 0);
+    EXPECT_STREQ(good, "SITE:A1");
+    for (const char* bad : {"", "A B", "TWENTY-FOUR-CHARACTERS!", "ÄB"}) {
+        char k[24] = {};
+        std::strncpy(k, bad, 23);
+        EXPECT_EQ(CS_nampp(k), -1) << bad;
+    }
+}
+
+TEST(NvmapGroups, GroupsEnumerateWithCutTexts)
+{
+    char name[24];
+    char description[64];
+    int index = 0;
+    bool user = false;
+    for (; CS_csGrpEnum(index, name, sizeof name, description, sizeof description) == 1; ++index)
+        user = user || std::strcmp(name, "UDS") == 0;
+    EXPECT_TRUE(user);
+    EXPECT_EQ(CS_csGrpEnum(index, name, sizeof name, description, sizeof description), 0);
+    char shortName[3];
+    ASSERT_EQ(CS_csGrpEnum(1, shortName, sizeof shortName, description, 5), 1);
+    EXPECT_EQ(std::strlen(shortName), 2u);
+    EXPECT_EQ(std::strlen(description), 4u);
+    EXPECT_EQ(CS_csGrpEnum(-1, name, sizeof name, description, sizeof description), -1);
+}
