@@ -348,7 +348,7 @@ void T2::ReduceShot(double zenith, double slope, int correct, double earthRadius
         *vertical = vd;
 }
 
-int T2::ComputeShotCoordinates(double hz, double zenith, double slope, double targetHeight, Pnt* out, int,
+int T2::ComputeShotCoordinates(double hz, double zenith, double slope, double targetHeight, Pnt* out, int keep,
                                COrientate* orientation)
 {
     if (!out)
@@ -389,5 +389,11 @@ int T2::ComputeShotCoordinates(double hz, double zenith, double slope, double ta
     if (station->elevation != kUnset)
         out->elevation = station->elevation + orientation->instrumentHeight + vd - targetHeight;
     m_computedPoint = *out;
+    if (keep == 1 && app) {
+        app->m_lastObservation.hz = hz;
+        app->m_lastObservation.zenith = zenith;
+        app->m_lastObservation.slopeDist = slope;
+        app->m_lastObservation.targetHt = targetHeight;
+    }
     return 1;
 }

@@ -5,6 +5,9 @@
 
 #include "../core/ViewedApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/CgPointKV.h"
+#include "app/setup/Orientate.h"
+#include "app/setup/SetupManager.h"
 #include "app/setup/ProfileT2.h"
 #include "app/totalstation/T2.h"
 #include "framework/controls.h"
@@ -103,4 +106,35 @@ TEST_F(Choices, PlummetBrightnessAndProfileLists)
     t2().FillProfileList(&list, 256);
     EXPECT_EQ(list.GetCount(), 0);
     list.DestroyWindow();
+}
+
+TEST_F(Choices, AShotFromTheStationSetupIsKeptWhenAsked)
+{
+    CgPointKV station;
+    station.setName(L"1");
+    station.setEasting(1000.0);
+    station.setNorthing(5000.0);
+    station.setElevation(100.0);
+    COrientate& setup = *app.run.app->GetSetupManager()->GetOrientate();
+    setup.stationPoint = &station;
+    setup.backsightPoint = nullptr;
+    setup.backsightAzimuth = 0.0;
+    setup.backsightShot.hz = 0.0;
+    setup.stationSet = setup.heightSet = setup.backsightObserved = 1;
+    t2().SetTargetHeight(1.5, 4);  // the driver's instrument height, not the setup's
+
+    Shot& kept = app.run.app->m_lastObservation;
+    kept.hz = kept.zenith = kept.slopeDist = kept.targetHt = 0.0;
+    Pnt p;
+    ASSERT_EQ(t2().ComputeShotCoordinates(90.0, 90.0, 10.0, 1.7, &p, 0, nullptr), 1);
+    EXPECT_NEAR(p.easting, 1010.0, 1e-6);
+    EXPECT_NEAR(p.northing, 5000.0, 1e-6);
+    EXPECT_NEAR(p.elevation, 99.8, 1e-4);  // curvature over 10 m is below 0.01 mm
+    EXPECT_EQ(kept.slopeDist, 0.0);
+    ASSERT_EQ(t2().ComputeShotCoordinates(90.0, 90.0, 10.0, 1.7, &p, 1, nullptr), 1);
+    EXPECT_EQ(kept.hz, 90.0);
+    EXPECT_EQ(kept.zenith, 90.0);
+    EXPECT_EQ(kept.slopeDist, 10.0);
+    EXPECT_EQ(kept.targetHt, 1.7);
+    setup.Clear();
 }

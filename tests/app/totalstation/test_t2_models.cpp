@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/project/CgPointKV.h"
+#include "app/setup/Orientate.h"
 #include "app/setup/ProfileT2.h"
 #include "app/totalstation/T2.h"
 
@@ -479,6 +481,54 @@ TEST(ShotReduction, HorizontalAndVerticalDistances)
         T2::ReduceShot(c.zenith, c.slope, c.correct, 6370000.0, &hd, &vd);
         EXPECT_NEAR(hd, c.hd, 1e-9) << c.zenith << " " << c.correct;
         EXPECT_NEAR(vd, c.vd, 1e-9) << c.zenith << " " << c.correct;
+    }
+}
+
+// Station at E 1000, N 5000, elevation 100, instrument 1.5 high; the
+// backsight due east, read at 30 degrees on the circle.
+TEST(ShotReduction, PointsFromTheStationAndItsBacksight)
+{
+    CgPointKV station;
+    station.setName(L"1");
+    station.setEasting(1000.0);
+    station.setNorthing(5000.0);
+    station.setElevation(100.0);
+    CgPointKV backsight;
+    backsight.setName(L"2");
+    backsight.setEasting(1100.0);
+    backsight.setNorthing(5000.0);
+    COrientate orientation;
+    orientation.stationPoint = &station;
+    orientation.backsightPoint = &backsight;
+    orientation.stationSet = 1;
+    orientation.heightSet = 1;
+    orientation.instrumentHeight = 1.5;
+    orientation.backsightShot.hz = 30.0;
+
+    T2 t;
+    Pnt p;
+    // The backsight not yet observed: nothing is computed.
+    EXPECT_EQ(t.ComputeShotCoordinates(30.0, 90.0, 100.0, 1.7, &p, 0, &orientation), 0);
+    orientation.backsightObserved = 1;
+    EXPECT_EQ(t.ComputeShotCoordinates(30.0, 90.0, 100.0, 1.7, nullptr, 0, &orientation), 0);
+
+    const struct {
+        double hz, zenith, slope, easting, northing, elevation;
+    } cases[] = {
+        {30.0, 90.0, 100.0, 1100.0, 5000.0, 99.8},     // along the backsight line
+        {120.0, 90.0, 100.0, 1000.0, 4900.0, 99.8},    // a right angle clockwise: south
+        {300.0, 60.0, 200.0, 1000.0, 5000.0 + 100.0 * std::sqrt(3.0), 199.8},  // full circle: north
+        {75.0, 90.0, 50.0, 1000.0 + 25.0 * std::sqrt(2.0), 5000.0 - 25.0 * std::sqrt(2.0), 99.8},
+    };
+    for (const auto& c : cases) {
+        Pnt out;
+        ASSERT_EQ(t.ComputeShotCoordinates(c.hz, c.zenith, c.slope, 1.7, &out, 0, &orientation), 1) << c.hz;
+        EXPECT_NEAR(out.easting, c.easting, 1e-9) << c.hz;
+        EXPECT_NEAR(out.northing, c.northing, 1e-9) << c.hz;
+        EXPECT_NEAR(out.elevation, c.elevation, 1e-9) << c.hz;
+        Pnt kept;
+        ASSERT_EQ(t.GetComputedPoint(&kept), 1);
+        EXPECT_DOUBLE_EQ(kept.easting, out.easting);
     }
 }
 
