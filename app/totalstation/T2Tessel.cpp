@@ -149,6 +149,18 @@ int T2::ParseTesselReply(char* frame)
         *out = v * kRadiansToDegrees;
         return true;
     };
+    // Fields 3 and 4, stored as they are read; the caller holds the data
+    // mutex.
+    auto storeAngles = [&] {
+        double hz = 0.0, v = 0.0;
+        if (!angle(3, &hz))
+            return false;
+        m_hz = hz;
+        if (!angle(4, &v))
+            return false;
+        m_zenith = v;
+        return true;
+    };
     auto text3 = [&] {
         std::string f;
         GetField(reply, ',', 3, &f);
@@ -177,15 +189,11 @@ int T2::ParseTesselReply(char* frame)
         }
         return 1;
     case 2003: {
-        double hz = 0.0, v = 0.0, flag = 0.0;
+        double flag = 0.0;
         {
             std::lock_guard<std::mutex> lock(m_dataMutex);
-            if (!angle(3, &hz))
+            if (!storeAngles())
                 return 0;
-            m_hz = hz;
-            if (!angle(4, &v))
-                return 0;
-            m_zenith = v;
             if (!GetFieldNumber(reply, ',', 9, &flag))
                 return 0;
             if (std::fabs(flag) < 1e-12 || returnCode == 1283) {
@@ -202,15 +210,10 @@ int T2::ParseTesselReply(char* frame)
         return 1;
     }
     case 2107: {
-        double hz = 0.0, v = 0.0;
         {
             std::lock_guard<std::mutex> lock(m_dataMutex);
-            if (!angle(3, &hz))
+            if (!storeAngles())
                 return 0;
-            m_hz = hz;
-            if (!angle(4, &v))
-                return 0;
-            m_zenith = v;
         }
         CopyToTrack(false);
         return 1;
@@ -218,14 +221,10 @@ int T2::ParseTesselReply(char* frame)
     case 2108: {
         std::unique_lock<std::timed_mutex> pulse(m_pulseMutex, std::chrono::milliseconds(500));
         if (pulse.owns_lock()) {
-            double hz = 0.0, v = 0.0, d = 0.0;
+            double d = 0.0;
             std::lock_guard<std::mutex> lock(m_dataMutex);
-            if (!angle(3, &hz))
+            if (!storeAngles())
                 return 0;
-            m_hz = hz;
-            if (!angle(4, &v))
-                return 0;
-            m_zenith = v;
             if (!GetFieldNumber(reply, ',', 5, &d))
                 return 0;
             m_slope = d;

@@ -41,6 +41,24 @@ int ThreadCount()
     return n;
 }
 
+// The model 0x10008, whose status thread has nothing to poll, so only the
+// test's frames come, connected through the fake's pseudo-terminal.
+void ConnectUnpolledRobot(T2& t, kvtest::FakeLinkEnvironment& env, FakeInstrument& fake)
+{
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
+    PortSettings port = t.GetPortSettings(0);
+    port.m_port = fake.ComPort();
+    t.SetPortSettings(port, 0);
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+    fake.Answer(111, "%R1P,0,111:0");
+    fake.Answer(0, "%R1P,0,0:0");
+    fake.Answer(2024, "%R1P,0,2024:0");
+    fake.Answer(109, "%R1P,0,109:0");
+    fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+}
+
 // A robot of row 6 on the fake: it wakes, identifies itself and answers
 // the status query; calls the test does not name go unanswered.
 struct RobotTest : ::testing::TestWithParam<FakeInstrument::Transport> {
@@ -254,18 +272,7 @@ TEST(T2Link, PulledCableMidCommandEndsTheExchangeAndTheConnection)
     ASSERT_TRUE(fake.Ready());
     const int before = ThreadCount();
     T2 t;
-    t.SetLinkEnvironment(&env);
-    ASSERT_EQ(t.SelectModel(0x10008, 1), 1);  // its status thread has nothing to poll
-    PortSettings port = t.GetPortSettings(0);
-    port.m_port = fake.ComPort();
-    t.SetPortSettings(port, 0);
-    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
-    fake.Answer(111, "%R1P,0,111:0");
-    fake.Answer(0, "%R1P,0,0:0");
-    fake.Answer(2024, "%R1P,0,2024:0");
-    fake.Answer(109, "%R1P,0,109:0");
-    fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
-    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+    ASSERT_NO_FATAL_FAILURE(ConnectUnpolledRobot(t, env, fake));
     fake.Expect("%R1Q,2108,2108:30000,1\r\n").HangUp();
     EXPECT_EQ(t.SendAndWait("%R1Q,2108,2108:30000,1\r\n"), 0);
     EXPECT_EQ(t.IsConnected(), 0);
@@ -317,18 +324,7 @@ TEST(T2Link, ASilenceReportDropsTheConnectionUntilTheNextFrame)
     FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
     ASSERT_TRUE(fake.Ready());
     T2 t;
-    t.SetLinkEnvironment(&env);
-    ASSERT_EQ(t.SelectModel(0x10008, 1), 1);  // nothing polled: only the test's frames come
-    PortSettings port = t.GetPortSettings(0);
-    port.m_port = fake.ComPort();
-    t.SetPortSettings(port, 0);
-    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
-    fake.Answer(111, "%R1P,0,111:0");
-    fake.Answer(0, "%R1P,0,0:0");
-    fake.Answer(2024, "%R1P,0,2024:0");
-    fake.Answer(109, "%R1P,0,109:0");
-    fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
-    ASSERT_EQ(t.Connect(nullptr), 1);
+    ASSERT_NO_FATAL_FAILURE(ConnectUnpolledRobot(t, env, fake));
     // Waits on the receive thread, bounded only against a failure.
     auto waitFor = [&t](int connected) {
         for (int i = 0; i < kvtest::kGenerousMs / 10 && t.IsConnected() != connected; ++i)
