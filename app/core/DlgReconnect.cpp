@@ -72,8 +72,12 @@ CString CDlgReconnect::PromptText()
     CString profile;
     bool named = false;
     if (type == 2 || type == 256) {
-        if (T2* t2 = app->GetT2())
+        if (T2* t2 = app->GetT2()) {
             profile = t2->GetProfileName();
+            // A profile not yet named (none loaded) goes by its model.
+            if (profile.IsEmpty() && t2->GetModelCode() != T2::kNoModel)
+                profile = t2->GetModelName();
+        }
         named = true;
     } else if (type == 4 || type == 16) {
         if (G2* g2 = app->GetG2())

@@ -181,7 +181,7 @@ void CKestrovaApp::OnStartup()
     CInstProfDlg profiles;
     m_onboardMode = 1;
     if (m_pT2) {
-        T2SearchSettings search;
+        CSearchSettings search;
         m_pT2->GetSearchSettings(&search);
         search.searchMode = kSearchModeStartup;
         m_pT2->SetSearchSettings(search);

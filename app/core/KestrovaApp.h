@@ -10,6 +10,7 @@
 #include "app/mainframe/MenuApp.h"
 #include "app/staking/StkManager.h"
 #include "compute/Pnt.h"
+#include "compute/Shot.h"
 #include "core/CString.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/structAppColours.h"
@@ -415,6 +416,8 @@ public:
     Surface* m_pActiveSurface = nullptr;
     int m_surfaceInUse = 0;
     int m_freeMemoryCheck = 1;
+    // The last observation a shot reduction was asked to keep.
+    Shot m_lastObservation;
 
     // Settings members (group and key of "norvix.ini" in the comments of the
     // settings file's reader).

@@ -316,7 +316,7 @@ void CTDSRaw::WritePrismNote()
     m_lastPrismApply = apply;
     CString text;
     text.Format(CString(CLoadStr(IDS_PRISM_CONSTANT)), constant * 1000.0);
-    if (t2->GetPrismFlag() == 1 && apply == 1)
+    if (t2->GetPrismNoteFlag() == 1 && apply == 1)
         text += L"0.0mm";
     else
         text += CString(CLoadStr(IDS_PRISM_NO_TARGET));

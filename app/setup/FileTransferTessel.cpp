@@ -32,7 +32,8 @@ std::string Narrow(const CString& text)
 
 int Send(T2* driver, const std::string& line, int waitSeconds)
 {
-    return driver->SendAndWait(line.c_str(), static_cast<int>(line.size()), waitSeconds, nullptr);
+    return driver->SendAndWait(line.c_str(), static_cast<int>(line.size()), driver->GetRow().separator, waitSeconds,
+                               nullptr, CString(), nullptr, 1, nullptr);
 }
 
 }  // namespace
@@ -111,7 +112,8 @@ int CFileTransferTessel::Download(int device, const CString& fileName, int fileT
     // the cancellable window, so the surveyor is never held without a way out.
     CProgressWnd* bar = m_driver->ShowProgress(1, 1, CString(CLoadStr(kProgressTitle)),
                                                CString(CLoadStr(kProgressText)));
-    const int answered = m_driver->SendAndWait(open, static_cast<int>(std::strlen(open)), kOpenWaitSeconds, bar);
+    const int answered = m_driver->SendAndWait(open, static_cast<int>(std::strlen(open)), m_driver->GetRow().separator,
+                                               kOpenWaitSeconds, bar, CString(), nullptr, 1, nullptr);
     const int blocks = answered ? m_driver->GetDownloadBlockCount() : 0;
     if (bar && bar->Cancelled()) {
         result = 1;
@@ -133,7 +135,7 @@ int CFileTransferTessel::Download(int device, const CString& fileName, int fileT
             const TesselBlockBuffer* buffer = m_driver->GetBlockBuffer();
             // A block that did not come would leave a hole in the file: the
             // file is not kept and the transfer reports the failure.
-            if (!got || m_driver->GetLastReturnCode() != 0 || !buffer || buffer->length == 0) {
+            if (!got || m_driver->GetReturnCode() != 0 || !buffer || buffer->length == 0) {
                 if (error)
                     *error = CLoadStr(kOpenFailed);
                 result = 0;

@@ -2,6 +2,8 @@
 
 #include "model/CgPoint.h"
 
+#include <cmath>
+
 void COrientate::Clear()
 {
     stationPoint = nullptr;
@@ -39,6 +41,29 @@ const Pnt* COrientate::GetBacksightPnt()
         return nullptr;
     Refresh(*backsightPoint, backsightPnt);
     return &backsightPnt;
+}
+
+int COrientate::IsReady(int backsightRequired)
+{
+    if (!stationPoint || !stationSet || !heightSet)
+        return 0;
+    if (backsightRequired == 1 && !backsightObserved)
+        return 0;
+    const Pnt* station = GetStationPnt();
+    const Pnt* backsight = GetBacksightPnt();
+    constexpr double kUnset = -99999999.0;
+    if (station && backsight && station->easting != kUnset && station->northing != kUnset &&
+        backsight->easting != kUnset && backsight->northing != kUnset) {
+        const double de = backsight->easting - station->easting;
+        const double dn = backsight->northing - station->northing;
+        if (de != 0.0 || dn != 0.0) {
+            double azimuth = std::atan2(de, dn) * 180.0 / M_PI;
+            if (azimuth < 0.0)
+                azimuth += 360.0;
+            backsightAzimuth = azimuth;
+        }
+    }
+    return 1;
 }
 
 int COrientate::IsStationPoint(const CString& name, unsigned instType) const

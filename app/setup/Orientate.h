@@ -19,6 +19,10 @@ public:
     void Clear();
     // 1 when a station point is held.
     int HasStation() const { return stationPoint != nullptr ? 1 : 0; }
+    // 1 when the station point is known and the station and height are set
+    // (and, with backsightRequired 1, the backsight observed); a backsight
+    // point then gives the backsight azimuth.
+    int IsReady(int backsightRequired);
     // 1 when name is, in any letter case, the station's or the backsight's
     // identifier; only total stations (types 2, 3, 256) stand on a point.
     int IsStationPoint(const CString& name, unsigned instType) const;

@@ -107,7 +107,8 @@ T2* CScanDriver::CheckInstrument()
 
 int CScanDriver::Request(T2* driver, const char* line, int call, int timeoutSeconds, unsigned caption, bool quiet)
 {
-    if (driver->SendAndWait(line, static_cast<int>(std::char_traits<char>::length(line)), timeoutSeconds, nullptr))
+    if (driver->SendAndWait(line, static_cast<int>(std::char_traits<char>::length(line)), driver->GetRow().separator,
+                          timeoutSeconds, nullptr, CString(), nullptr, 1, nullptr))
         return 1;
     if (!quiet) {
         CString text;
@@ -163,7 +164,7 @@ int CScanDriver::StartScan()
     if (!Request(driver, RequestLine("%%R1Q,23808,23808:%d,%d", p.GetRequestAreaType(), 2).c_str(), kCreateScan,
                  kReplySeconds, kStartCaption, false))
         return 0;
-    if (driver->GetLastReturnCode() == 2) {
+    if (driver->GetReturnCode() == 2) {
         ShowMessage(kStartCaption, CString(CLoadStr(kCreateRefused)));
         return 0;
     }
@@ -201,7 +202,7 @@ int CScanDriver::StartScan()
         return 0;
     if (!Request(driver, "%R1Q,23809,23809:\r\n", kStartScan, kReplySeconds, kStartCaption, false))
         return 0;
-    if (driver->GetLastReturnCode() == 2) {
+    if (driver->GetReturnCode() == 2) {
         ShowMessage(kStartCaption, CString(CLoadStr(kStartRefused)));
         return 0;
     }
@@ -217,7 +218,7 @@ int CScanDriver::AbortScan()
         return 0;
     if (!Request(driver, "%R1Q,23812,23812:\r\n", kAbortScan, kAbortReplySeconds, kAbortCaption, false))
         return 0;
-    if (driver->GetLastReturnCode() == 3) {
+    if (driver->GetReturnCode() == 3) {
         ShowMessage(kAbortCaption, CString(CLoadStr(kAbortRefused)));
         return 0;
     }
@@ -243,7 +244,7 @@ int CScanDriver::ResumeScan()
         return 0;
     if (!Request(driver, "%R1Q,23814,23814:\r\n", kResumeScan, kReplySeconds, kResumeCaption, false))
         return 0;
-    if (driver->GetLastReturnCode() == 3) {
+    if (driver->GetReturnCode() == 3) {
         ShowMessage(kResumeCaption, CString(CLoadStr(kResumeRefused)));
         return 0;
     }

@@ -158,8 +158,7 @@ void CScanExtentsDlg::OnLaserPointer()
         return;
     // The laser pointer shows the surveyor where the instrument points.
     if (T2* t2 = Driver(); t2 && t2->IsConnected()) {
-        static const char kLaserOn[] = "%R1Q,1004,1004:1\r\n";
-        t2->SendAndWait(kLaserOn, static_cast<int>(sizeof(kLaserOn) - 1), 0, nullptr);
+        t2->SendAndWait("%R1Q,1004,1004:1\r\n");
     }
     UpdateDisplay();
 }

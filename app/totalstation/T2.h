@@ -1,22 +1,37 @@
-// The total-station driver: the selected instrument model, its port, the
-// prism search settings, the default target heights and the link to the
-// instrument, which is woken and must answer within the model's reply time.
+// The total-station driver: one object for every supported total station,
+// rangefinder and laser distance meter. The model table gives each model's
+// serial settings, frame rules, time-outs and commands; the driver works on a
+// copy of the selected row, keeps the instrument profiles, connects the
+// instrument, runs the receive and status threads while it is connected and
+// sends every command through one send-and-wait path.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "app/totalstation/T2Model.h"
+#include "compute/Pnt.h"
 #include "core/CString.h"
 #include "core/wintypes.h"
 
+class CComboBox;
 class CWnd;
 class CBTDevice;
 class CBTDeviceCollection;
 class CGPSSerial;
+class CLinkEnvironment;
 class COrientate;
+class CProfileT2;
 class CProgressWnd;
+class CRadio;
+class CRadio_CTR16Cap;
+class CRadio_PS236EXT;
 class CScanDriver;
+class CTargetCollection;
 struct T2ScanLink;
 struct TesselBlockBuffer;
 
@@ -42,7 +57,7 @@ public:
     // texts are emptied and the list left alone.
     void SetBluetoothDevice(const CBTDevice* device, CBTDeviceCollection* devices);
 
-    int m_port = 1;          // "COMn:"; -1 marks an unused second port
+    int m_port = 1;          // "COMn:" 1 to 10; -1 Bluetooth or none chosen; 0 none
     DWORD m_baud = 9600;     // bits per second
     BYTE m_dataBits = 8;
     BYTE m_stopBits = 1;     // 1 or 2
@@ -51,120 +66,368 @@ public:
     CString m_btUserName, m_btName, m_btAddress, m_btPin, m_btParam;
 };
 
-// Prism search settings of the driver.
-struct T2SearchSettings {
-    int searchMode = 0;  // bit mask of the model's search modes
-    int searchTimeout = 0;  // seconds
+// The prism search window of a profile.
+struct CSearchSettings {
+    int searchMode = 0;         // one search mode bit, or 0
+    double rangeHorz = 30.0;    // degrees
+    double rangeVert = 30.0;    // degrees
+    double centerHorz = 0.0;    // degrees
+    double centerVert = 90.0;   // degrees
+    int autoSearch = 0;
 };
 
-// A row of the driver's model table: what a connection needs of a model.
-struct T2Model {
-    UINT code;
-    const wchar_t* name;
-    DWORD baud;
-    BYTE dataBits, stopBits, parity;
-    int replyTimeout;        // seconds to wait for a reply
-    char separator;          // the wake-up is sent piece by piece up to it (0: whole)
-    char terminator;         // ends a reply
-    const char* wakeUp;      // the wake-up command, null when the model has none
-    int rangefinder = 0;     // 1: a laser rangefinder (distance only)
+// The instrument's tilt as the level read-out last reported it.
+struct CTiltReading {
+    int status = 0;                     // 4096: outside the compensator range
+    double crossTilt = -99999999.0;     // degrees, unset when not reported
+    double lengthTilt = -99999999.0;    // degrees
+    double scale = 1.0;
+    int IsValid() const { return crossTilt != -99999999.0 && lengthTilt != -99999999.0 ? 1 : 0; }
+};
+
+// The three rod-height presets of a profile and which is in use.
+class CTH_Data {
+public:
+    virtual ~CTH_Data() = default;
+    // 0 none, 1 to 3; other values are ignored.
+    void SetMode(int mode);
+    int GetMode() const { return m_mode; }
+    // 0 or 1; other values are ignored.
+    void SetAutoLocation(int on);
+    // forStaking 1: 0 while a preset is in use or the point staking type is
+    // not 2 to 5.
+    int GetAutoLocation(int forStaking) const;
+    // Height of preset 1 to 3 (job units); 0.0 for any other index.
+    double GetHeight(int index) const;
+    // Stores the height of preset 1 to 3 and returns 0; the unset value
+    // (within 0.001) stores nothing and returns 1; another index stores
+    // nothing and returns 0.
+    int SetHeight(int index, double height);
+    // The bar's menu text of preset index (1 to 3), or of the automatic
+    // choice for any other index.
+    CString& Describe(CString& out, int index) const;
+
+private:
+    int m_mode = 0;
+    int m_autoLocation = 1;
+    double m_heights[3] = {0.1, 0.25, 0.5};
 };
 
 // The latest reading of the laser distance meter.
 struct RanvexReading {
-    double distance = 0.0;   // metres
-    double direction = 0.0;  // degrees
-    int directionCode = 0;   // 1 to 8; 0 before any reading
-    CString text;            // as the meter reported it
+    double distance = -99999999.0;   // metres
+    double direction = -99999999.0;  // degrees
+    int directionCode = 0;           // 1 to 8; 0 before any reading
+    CString text;                    // as the meter reported it
 };
 
 class T2 {
 public:
+    // Model code of no make at all: every capability is missing.
+    static constexpr UINT kNoModel = 0x88880000u;
+    static constexpr UINT kModelManual = 0x1;
+    // Status words of a reply (Status and the last error).
+    static constexpr int kStatusOk = 0;
+    static constexpr int kStatusError = 2;
+    static constexpr int kStatusNoDistance = 64;
+    static constexpr int kStatusPartial = 256;
+    static constexpr int kStatusNoTarget = 512;
+    static constexpr int kStatusNoAngles = 4096;
+    static constexpr int kStatusZqi100 = 8192;
+    static constexpr int kStatusZqi182 = 16384;
+    static constexpr double kUnset = -99999999.0;
+    // Longest command text and frame, bytes.
+    static constexpr int kMaxCommand = 2000;
+
     T2();
+    // Joins the threads of a connection still open.
     virtual ~T2();
     T2(const T2&) = delete;
     T2& operator=(const T2&) = delete;
 
-    // Selects the model of that code; 0 (nothing changes) for a code the
-    // table does not know. resetProfile: the profile gets its defaults.
+    // --- Model table (T2.cpp) ---
+    // Makes the row of code current (its copy replaces the driver's) and
+    // stores the code in the current profile; resetProfile 1 also gives the
+    // profile the model's port, EDM, guide-light and search defaults. 0 and
+    // nothing changes for a code without a row. The manual instrument type
+    // always selects row 0 and leaves the profile alone.
     int SelectModel(UINT code, int resetProfile);
-    UINT GetModelCode() const { return m_model->code; }
-    CString GetModelName() const { return m_model->name; }
-    CString GetProfileName() const { return m_model->name; }
+    // The model code of the current profile.
+    UINT GetModelCode() const;
+    // The row of the model table with that code, or null.
+    static const T2ModelRow* FindModel(UINT code);
+    // Among the models of the same make, the smallest code above code;
+    // 0xFFFFFFFF when there is none.
+    static UINT GetNextModelCode(UINT code);
+    // The row's name; empty for a code without a row.
+    static CString GetModelName(UINT code);
+    CString GetModelName() const { return GetModelName(GetModelCode()); }
+    // The make's name by its make bit(s).
+    static CString GetMakeName(UINT make);
+    // The driver's working copy of the current row.
+    const T2ModelRow& GetRow() const { return m_row; }
+    T2ModelRow& GetRow() { return m_row; }
+    int GetModelIndex() const { return m_rowIndex; }
+    // A new profile with its defaults and that name, appended and made
+    // current; laserMeter 1 gives it the 3D laser device's defaults.
+    int AddProfile(const CString& name, int laserMeter);
+    // The driver's state back to no model, no profiles, nothing measured.
+    void ResetState();
+    // The current profile's defaults for the current model.
     void ResetProfile();
 
-    // index 0: the instrument port.
+    // --- Capabilities of the current row (T2.cpp) ---
+    int HasLevelCommand() const;
+    int HasLevelCheck() const;
+    int HasLevelPrepare() const;
+    int HasSearch() const;
+    int SupportsSearchModes(int bits) const;
+    int UsesSearchModeLock() const;
+    int HasTargetRecognition() const;
+    int HasGuideLight() const;
+    int HasLaserPointer() const;
+    int HasPositioning() const;
+    int CanSetHorizontalAngle() const;
+    int HasTrackingCommand() const;
+    int HasInstrumentInfo() const;
+    int HasJoystick() const;
+    int IsRangefinder() const;
+    int GetPrismNoteFlag() const;
+    int HasLaserPointerIntensity() const;
+    int IsIntegratedModel(int strict) const;
+    int UsesHeightPresets() const;
+    int IsFlaggedModelIdle() const;
+    // 1 to 4 by the robot make the instrument type 2 runs on, else 0.
+    int GetOnboardLinkType() const;
+    // 1 when the station setup's orientation is complete, backsight
+    // observed.
+    int IsStationOriented() const;
+
+    // --- EDM modes (T2.cpp) ---
+    CString GetEdmModeName(int index) const;
+    CString GetEdmModeShortName(int index) const;
+    int GetEdmModeIndex() const;
+    static int IsValidEdmModeIndex(int index) { return index >= 0 && index < T2ModelRow::kEdmModes ? 1 : 0; }
+    int IsTrackingEdmMode(int index) const;
+    int IsTapeEdmMode(int index) const;
+    int IsReflectorlessMode(int index) const;
+    int IsUnpolledTrackingMode() const;
+    int GetEdmTimeOut() const;
+    void SetEdmTimeOut(int seconds);
+    // The wait of the model's measure command (seconds), or of its distance
+    // command when it has none.
+    int GetModelEdmTimeOut() const;
+
+    // --- Profile settings (T2.cpp) ---
+    // Kinds: 1 EDMDistMin, 2 EDMDistMax, 3 EDMDistStdDev, 4
+    // ToleranceHorzAngle, 5 ToleranceVertAngle, 6 ToleranceDistance (4 to 6
+    // kept as absolute values); other kinds store nothing and read 0.
+    void SetLimitValue(double value, int kind);
+    double GetLimitValue(int kind) const;
+    // 1 stored; 0 when the model has no command of that intensity (1 to 3).
+    int SetGuideLightLevel(int level);
+    int GetGuideLightLevel() const;
+    void GetSearchSettings(CSearchSettings* out) const;
+    void SetSearchSettings(const CSearchSettings& settings);
+    void SetUserAtInstrument(int flag);
+    int GetUserAtInstrument() const;
+    double GetHorizontalTolerance() const;
+    CString GetProfileName() const;
+    CProfileT2* GetProfile() { return m_profile.get(); }
+    const CProfileT2* GetProfile() const { return m_profile.get(); }
+    CRadio* GetRadio();
+    CRadio_PS236EXT* GetRadioPS236EXT() { return m_radioExtension.get(); }
+    CRadio_CTR16Cap* GetRadioCTR16Cap() { return m_radioCap.get(); }
+    // index 0: the instrument port, 1: the laser meter's.
     void SetPortSettings(const PortSettings& port, int index);
     const PortSettings& GetPortSettings(int index) const;
-
-    void GetSearchSettings(T2SearchSettings* out) const;
-    void SetSearchSettings(const T2SearchSettings& settings);
-
-    // Default target heights (job units) and current targets.
+    // The status word of the last failed operation and its instrument code.
+    int GetLastError(int* code = nullptr) const;
+    void SetLastError(int status, int code);
+    void SetContinuousEdm(int on) { m_continuousEdm = on ? 1 : 0; }
+    int GetContinuousEdm() const { return m_continuousEdm.load(); }
+    // 1 foresight, 2 backsight, 3 temporary; the type before a temporary
+    // one is what RestoreTargetType returns to.
+    void SetTargetType(int type);
+    void RestoreTargetType();
+    int GetTargetType() const { return m_targetType; }
+    // The DEFAULTS heights the application keeps in the settings file.
     double GetHeightPrism() const { return m_heightPrism; }
     void SetHeightPrism(double h) { m_heightPrism = h; }
     double GetHeightRL() const { return m_heightRL; }
     void SetHeightRL(double h) { m_heightRL = h; }
     double GetHeightTemp() const { return m_heightTemp; }
     void SetHeightTemp(double h) { m_heightTemp = h; }
-    int GetForesightTargetIndex() const { return m_foresightIndex; }
-    void SetForesightTargetIndex(int i) { m_foresightIndex = i; }
-    int GetBacksightTargetIndex() const { return m_backsightIndex; }
-    void SetBacksightTargetIndex(int i) { m_backsightIndex = i; }
+    int GetForesightTargetIndex() const;
+    void SetForesightTargetIndex(int i);
+    int GetBacksightTargetIndex() const;
+    void SetBacksightTargetIndex(int i);
+    // 1 and the last computed point when it is wholly set.
+    int GetComputedPoint(Pnt* out) const;
+    void GetTiltReading(CTiltReading* out) const;
+    // The open level dialog (null: none).
+    void SetLevelDialog(CWnd* wnd);
+    // angle (degrees) in [0, 360) as whole degrees, minutes and seconds to
+    // precision decimals, carried; 360 wraps to 0.
+    static void SplitAngleDms(double angle, int precision, int* degrees, int* minutes, double* seconds);
+    // Differences beyond the profile's tolerances (horizontal and vertical
+    // in seconds of arc, distance in job units) are listed and the surveyor
+    // asked whether to go on under title; 1 when none is beyond them or
+    // the answer was yes.
+    int CheckTolerances(const CString& title, double horizontal, double vertical, double distance);
+    // The laser plummet brightness choices of the model, with their values
+    // as item data.
+    void FillLaserPointerIntensities(CComboBox* list) const;
+    // The profiles for an instrument type (2 total stations; 256 laser
+    // meters have none listed), the current one selected; the selection
+    // becomes the current index, which is returned.
+    int FillProfileList(CComboBox* list, UINT kind);
+    // The prism targets (not owned; null: none known).
+    CTargetCollection* GetTargets() const { return m_targets; }
+    void SetTargets(CTargetCollection* targets) { m_targets = targets; }
 
-    // Opens the instrument port and wakes the instrument: non-zero when it
-    // answered. Each piece of the wake-up waits at most the model's reply
-    // time; no port or no answer ends at once with 0 and the port closed.
-    int Connect(CWnd* progress);
-    // Re-establishes the link after the handheld resumed: opens the port and
-    // wakes the instrument again, stepping the progress window when it is
-    // one. 1 when the instrument answered, else 0 with the reason in error
-    // (when given).
-    int SetupLink(CWnd* progress, CString* error);
-    // Closes the port; always safe.
-    void Disconnect(int flag);
-    int IsConnected() const { return m_connected; }
-    // 1 while the distance meter already measures continuously (the
-    // observation bar and the stake view keep it running).
-    void SetContinuousEdm(int on) { m_continuousEdm = on ? 1 : 0; }
-    int IsContinuousEdm() const { return m_continuousEdm; }
-    // Why the last connection failed; empty after a success.
-    CString GetLastError() const { return m_lastError; }
-    // Overrides the model's reply time and a request's own (milliseconds;
-    // 0: theirs), so a test can give a simulated instrument time to answer
-    // on a loaded machine.
-    void SetReplyTimeoutOverride(DWORD ms) { m_replyTimeoutOverride = ms; }
-    DWORD GetReplyTimeout() const;
-
-    // Reads "INSTRUMENT" and the numbered "TOTALSTATION" groups from the
-    // settings file (path null: the one already named to the configuration
-    // functions).
+    // --- Profiles in the settings file (T2Profiles.cpp) ---
+    // Reads one TOTALSTATIONnn group into profile.
+    void ReadProfile(CProfileT2& profile, const wchar_t* group, CBTDeviceCollection* devices);
+    // Reads INSTRUMENT and the TOTALSTATIONnn groups (path null: the
+    // program folder's "Norvix.ini").
     void LoadProfiles(const wchar_t* path, CBTDeviceCollection* devices);
     // The instrument type the file's INSTRUMENT group named (0: none).
     UINT GetLoadedInstType() const { return m_loadedInstType; }
-    // Adds those groups to the configuration in memory.
+    // Adds the profile groups to the configuration in memory.
     void SaveProfiles();
+    int SelectProfile(int index);
+    void StoreCurrentProfile();
+    void DeleteProfile(int index);
+    void DeleteAllProfiles();
+    int GetProfileCount() const { return static_cast<int>(m_profiles.size()); }
+    const CProfileT2* GetProfileAt(int index) const;
+    int GetProfileIndex() const { return m_profileIndex; }
+    int GetLaserProfileIndex() const { return m_laserProfileIndex; }
+    // Reduces an observation (degrees, degrees, job length units) from the
+    // station to the point out; orientation null: the station setup's.
+    // keep 1 makes it the application's last observation. 1 computed.
+    int ComputeShotCoordinates(double hz, double zenith, double slope, double targetHeight, Pnt* out, int keep,
+                               COrientate* orientation);
+    // Horizontal and vertical distance of a slope distance at a zenith angle
+    // (degrees); correct 1 applies earth curvature and refraction (0.14)
+    // with the earth's radius in the same unit as slope.
+    static void ReduceShot(double zenith, double slope, int correct, double earthRadius, double* horizontal,
+                           double* vertical);
 
-    static const T2Model* FindModel(UINT code);
+    // --- Command texts and reply fields (T2.cpp) ---
+    // Appends the exclusive-or of the text's bytes as "%03d" and ETX.
+    static void AppendXorChecksum(std::string& text);
+    // Appends the byte sum modulo 256 less 100 while above 99, as "%02d",
+    // and ETX.
+    static void AppendSumChecksum(std::string& text);
+    // Overwrites the first search in text with replacement of the same
+    // length: its length, 0 when search does not occur.
+    static int ReplaceText(std::string& text, const std::string& search, const std::string& replacement);
+    static int CountFields(const std::string& text, char separator);
+    static int GetField(const std::string& text, char separator, int index, std::string* out);
+    static int GetFieldNumber(const std::string& text, char separator, int index, double* out);
+    static int GetFieldInt(const std::string& text, char separator, int index, int* out);
+    static int GetSlice(const std::string& text, int start, int end, std::string* out);
+    static int GetSliceNumber(const std::string& text, int start, int end, double* out);
+    // Only "0123456789.-+", not empty.
+    static bool IsNumberField(const std::string& field);
+    // A distance whose unit the tag's third letter names (M metres, F feet)
+    // in the job's length unit; 0 for any other letter.
+    static double ParseDistanceField(const std::string& tag, const std::string& value);
+    // An angle whose unit the label's third letter names (D d.m.s, C
+    // degrees, G gon, M mils), in degrees; 0 for any other letter.
+    static double ParseUnitAngle(const std::string& label, const std::string& text);
 
-    // Laser distance meter (T2Ranvex.cpp).
-    // 1 when the selected model is a laser rangefinder.
-    int IsRangefinder() const;
-    // A copy of the latest reading.
+    // --- Command path (T2Command.cpp) ---
+    // Sends text on the instrument link and waits for its replies, up to the
+    // model's retries, one exchange at a time in the program. length: bytes
+    // of a single piece; separator: cuts the text into pieces each awaited
+    // (0: one piece); waitSeconds 0: the model's reply time; progress (may
+    // be null) shows progressText and can be cancelled; send 0 only waits.
+    // 1 when the reply came.
+    int SendAndWait(const char* text, int length, char separator, int waitSeconds, CWnd* progress,
+                    const CString& progressText, int* cancelled, int send, int* timedOut);
+    // Whole text, the model's separator and reply time, no progress.
+    int SendAndWait(const std::string& text);
+    // The same on the laser meter's link.
+    int SendAndWaitLaser(const char* text, int length, char separator, int waitSeconds, CWnd* progress,
+                         const CString& progressText, int* cancelled, int send, int* timedOut);
+    // One exchange (no mutex, no retries); port 0 the instrument, 1 the
+    // laser meter.
+    int SendPieces(const char* text, int length, char separator, int waitSeconds, CWnd* progress, int* cancelled,
+                   int send, int port, int* timedOut);
+    // Hands a frame to the current model's reply parser; 1 when it
+    // completes the awaited command.
+    int DispatchReply(char* frame, int length, int fromSecondLink);
+    // Reply families of the dispatch table: which parser serves a code.
+    enum class ReplyFamily {
+        None, Tessel, Zqi, Zqi8, Path, E, Star, Slash, Triple, Label, LabelRobot, LabelBasic, FramedRobot,
+        Framed, FramedInfo, Ct, K, Ranvex, Hv, HvId, Tagged
+    };
+    static ReplyFamily GetReplyFamily(UINT code);
+    // Tessel replies (T2Tessel.cpp).
+    int ParseTesselReply(char* frame);
+    // Sends the status query (none with length -1); 1 answered.
+    int PollStatus();
+    // One tracked sample when tracking runs; 1 processed.
+    int ReadTrackingSample();
+    // The status word and instrument code the last reply gave.
+    int GetStatus() const { return m_status.load(); }
+    int GetReturnCode() const { return m_returnCode.load(); }
+    // What the last SendAndWait came to: 0 answered, 1 no link or nothing
+    // to send, 2 no reply in time or cancelled, 3 the link was busy.
+    int GetErrorStatus() const { return m_sendStatus.load(); }
+    // The piece awaiting its reply; empty when none.
+    std::string GetLastCommand() const;
+    void SetLastCommand(const std::string& piece);
+    // The last observation: degrees, degrees, metres (unset when none).
+    void GetObservation(double* hz, double* zenith, double* slope) const;
+    // The tracking copy; *isNew gets and clears its new flag.
+    void GetTrackObservation(double* hz, double* zenith, double* slope, int* isNew);
+    CString GetInfoText(int which) const;  // 0 model, 1 serial, 2 version, 3 extra, 4 power
+    int GetLockState() const { return m_locked.load(); }
+    int GetFeatureAvailable() const { return m_featureAvailable.load(); }
+    void SetFeatureAvailable(int v) { m_featureAvailable = v; }
+    int GetReplyValue() const { return m_replyValue.load(); }
+    double GetSoftwareVersion() const;
+    void SetPausePolling(int on) { m_pausePolling = on ? 1 : 0; }
+
+    // --- Connecting (T2Link.cpp) ---
+    // Opens the link, wakes the instrument, sets it up and starts the
+    // threads; 1 connected. A failure or cancel leaves nothing running.
+    virtual int Connect(CWnd* progress);
+    // Stops the threads (always joined) and closes the links.
+    virtual void Disconnect(int silent);
+    // Reconnects after a resume; 1 answered, else 0 and the reason.
+    int SetupLink(CWnd* progress, CString* error);
+    int IsConnected() const { return m_connected.load(); }
+    // Why the last connection failed; empty after a success.
+    CString GetConnectError() const;
+    // The link's clock and settings (not owned; null: the program's).
+    void SetLinkEnvironment(CLinkEnvironment* environment) { m_environment = environment; }
+    // The instrument service's address (dotted IPv4, port).
+    void SetInstrumentAddress(const CString& host, int port);
+    // Overrides every reply wait (milliseconds; 0: the model's and the
+    // call's own), so a test can give a simulated instrument time to answer
+    // on a loaded machine.
+    void SetReplyTimeoutOverride(DWORD ms) { m_replyTimeoutOverride = ms; }
+    DWORD GetReplyTimeout() const;
+    // The instrument's link and the laser meter's, created on first use.
+    CGPSSerial* GetPort();
+    CGPSSerial* GetLaserPort();
+
+    // --- Laser distance meter (T2Ranvex.cpp) ---
     RanvexReading GetRanvexReading() const;
     // Link side, any thread: keeps the reading and posts "T2_Message"
     // (wParam 0) to the receiver window when one is set.
     void SetRanvexReading(const RanvexReading& reading);
-    // The window told of new readings; null stops the telling.
     void SetRanvexPost(CWnd* wnd);
     HWND GetRanvexPost() const;
 
-    // The instrument's link, created on first use.
-    CGPSSerial* GetPort();
-
-    // Scanning (T2Scan.cpp).
-    // The driver's progress window (cancellable 1 or 0, each kind made once
-    // and kept), cleared to 0 of 0..range with the title and text, shown.
+    // --- Progress windows and scanning (T2Scan.cpp) ---
+    // The driver's progress window (cancellable 1 or 0, each made once and
+    // kept), cleared to 0 of 0..range with the title and text, shown.
     CProgressWnd* ShowProgress(int cancellable, int range, const CString& title, const CString& text);
     void HideProgress();
     // Asks the instrument for its scan features: first := option 23 or 25,
@@ -176,77 +439,150 @@ public:
     int OrientForScan(COrientate* orientation, int setupType, CString* error);
     // Undoes the circle orientation for setup types 1 and 2; 1 on success.
     int RestoreAfterScan(COrientate* orientation, int setupType);
-    // The one scan driver, made with the driver.
     CScanDriver* GetScanDriver();
-    // Sends one remote-procedure-call request line (length bytes) and waits
-    // at most timeoutSeconds (0: the model's reply time) for its reply,
-    // which is parsed before it returns; 1 when it came in time.
-    int SendAndWait(const char* request, int length, int timeoutSeconds, CWnd* progress);
-    // The instrument's return code of the last reply.
-    int GetLastReturnCode() const;
-    // The error status of the last request (0 fine, 1 no link, 2 no reply
-    // in time, 3 busy).
-    int GetErrorStatus() const;
-    // Angles-only measurement of the current pointing: horizontal and
-    // zenith angle in degrees. 1 measured.
+    // Angles-only measurement of the current pointing (degrees). 1 measured.
     int MeasureScanDirection(double* hzDegrees, double* zenithDegrees);
     // Angles and distance: the slope distance in metres. 1 measured.
     int MeasureScanDistance(double* slopeMetres, CWnd* progress);
     // File download: the block count the open request was answered with,
     // and the last block's bytes (null before the first block came).
-    int GetDownloadBlockCount() const;
+    int GetDownloadBlockCount() const { return m_downloadBlockCount.load(); }
     const TesselBlockBuffer* GetBlockBuffer() const;
     void ClearBlockBuffer();
 
-    // Targets and heights the raw-data log records (T2Targets.cpp).
-    // kind 4: the instrument height the driver holds, metres.
+    // Target heights and prism constants (T2Targets.cpp). Height kinds: 1
+    // the current foresight target's, 2 the backsight target's (0 without
+    // one), 3 the profile's temporary one, 4 the driver's instrument height,
+    // any other as 1; with height presets in use every kind but 4 is the
+    // preset in use. Metres.
     double GetTargetHeight(int kind) const;
     void SetTargetHeight(double value, int kind);
     // kind 1 the foresight, 2 the backsight prism constant, 3 the one in use
-    // by the target side; metres.
+    // (0 for the manual instrument, the reflectorless one in a reflectorless
+    // mode, else by target side); metres.
     double GetPrismConstant(int kind) const;
     void SetPrismConstant(double metres, int kind);
     // The profile's "PrismOffsetApply".
-    int GetPrismOffsetApply() const { return m_prismOffsetApply; }
-    void SetPrismOffsetApply(int on) { m_prismOffsetApply = on ? 1 : 0; }
-    // The model's prism-note flag; 0 while no instrument make is chosen.
-    int GetPrismFlag() const;
-    void SetPrismFlag(int on) { m_prismFlag = on ? 1 : 0; }
+    int GetPrismOffsetApply() const;
+    void SetPrismOffsetApply(int on);
     // 1 foresight, 2 backsight.
     int GetTargetSide() const { return m_targetSide; }
     void SetTargetSide(int side) { m_targetSide = side; }
 
 private:
-    int WakeInstrument();
+    // Connecting steps (T2Link.cpp).
+    int OpenInstrumentLink(CWnd* progress);
+    int WakeInstrument(CWnd* progress, CString* error);
+    int PrepareRadioLink(CWnd* progress);
+    int AfterWake();
+    int AfterConnect(CWnd* progress);
+    int WakeSecondPort();
+    void IdentifySecondPort();
+    void SendDisconnectCommands();
+    void StartStatusThread();
+    void StopThreads();
+    CLinkEnvironment& Env() const;
+    // Reply time of one piece in milliseconds for waitSeconds (0: the
+    // model's).
+    DWORD WaitMilliseconds(int waitSeconds) const;
+    // Thread bodies (T2Command.cpp).
+    void ReceiveThread();
+    void StatusThread();
+    void ProcessFrame(char* frame, int length, int fromSecondLink);
+    // Tessel helpers (T2Tessel.cpp).
+    void CopyToTrack(bool isNew);
+    void RewriteForOlderSeries();
+    TesselBlockBuffer& BlockBuffer();
+    T2ScanLink& ScanLink();
 
-    const T2Model* m_model;
-    PortSettings m_ports[2];
-    T2SearchSettings m_search;
+    // Model.
+    int m_rowIndex = 0;
+    T2ModelRow m_row;
+
+    // Profiles.
+    std::unique_ptr<CProfileT2> m_profile;
+    std::vector<std::unique_ptr<CProfileT2>> m_profiles;
+    int m_profileIndex = 0;
+    int m_laserProfileIndex = 0;
+    UINT m_loadedInstType = 0;
+    std::unique_ptr<CRadio_CTR16Cap> m_radioCap;
+    std::unique_ptr<CRadio_PS236EXT> m_radioExtension;
+    CTargetCollection* m_targets = nullptr;
+
+    // Links and what connecting uses.
+    std::unique_ptr<CGPSSerial> m_link;
+    std::unique_ptr<CGPSSerial> m_laserLink;
+    CLinkEnvironment* m_environment = nullptr;
+    CString m_instrumentHost = L"127.0.0.1";
+    int m_instrumentPort = 50000;
+    DWORD m_replyTimeoutOverride = 0;
+    mutable std::mutex m_errorMutex;
+    CString m_connectError;
+
+    // Threads and their signals (handles null when not connected).
+    std::thread m_receiveThread;
+    std::thread m_statusThread;
+    HANDLE m_stopEvent = nullptr;        // "TSThreadStop"
+    HANDLE m_statusStopEvent = nullptr;  // "TSThreadStatusStop"
+    HANDLE m_response = nullptr;         // "TSResponse"
+    HANDLE m_linkLost = nullptr;         // the port died: waits end at once
+    HANDLE m_dataReady[2] = {nullptr, nullptr};
+    HANDLE m_sendMutex = nullptr;        // "MutexForSendingData"
+    std::atomic<HWND> m_barWindow{nullptr};  // the total-station bar, told of link changes
+    std::timed_mutex m_trackMutex;       // "MutexForTrackData"
+    std::timed_mutex m_pulseMutex;       // "MutexForRanvexPulse"
+
+    // Command state shared with the receive thread.
+    mutable std::mutex m_commandMutex;
+    std::string m_lastCommand;
+    std::atomic<int> m_status{0};
+    std::atomic<int> m_returnCode{0};
+    std::atomic<int> m_sendStatus{0};
+    std::atomic<int> m_errorStatus{0};
+    std::atomic<int> m_errorCode{0};
+
+    // Observation and instrument reports, written by the parsers.
+    mutable std::mutex m_dataMutex;
+    double m_hz = kUnset, m_zenith = kUnset, m_slope = kUnset;
+    double m_crossTilt = kUnset, m_lengthTilt = kUnset;
+    CString m_info[5];
+    double m_softwareVersion = 0.0;
+    double m_trackHz = kUnset, m_trackZenith = kUnset, m_trackSlope = kUnset;  // under m_trackMutex
+    int m_trackNew = 0;
+    std::atomic<int> m_featureAvailable{0};
+    std::atomic<int> m_replyValue{0};
+    std::atomic<int> m_downloadBlockCount{0};
+    std::atomic<int> m_guideLightLevelReported{0};
+
+    // State flags, shared by the threads.
+    std::atomic<int> m_connected{0};
+    std::atomic<int> m_linkWasLost{0};
+    std::atomic<int> m_pausePolling{0};
+    std::atomic<int> m_locked{0};  // 0 not locked, 1 locked, 2 being regained
+    std::atomic<int> m_guideLightOn{0};
+    std::atomic<int> m_atrOn{0};
+    std::atomic<int> m_trackingActive{0};
+    std::atomic<int> m_continuousEdm{0};
+    std::atomic<int> m_levelModeOn{0};
+    std::atomic<int> m_onboardFeature{0};
+    std::atomic<int> m_onboardFeatureConfirmed{0};
+    int m_targetSide = 1;
+    int m_targetType = 1, m_previousTargetType = 1;
+
+    // Heights and the last reduction.
     double m_heightPrism = 0.0;
     double m_heightRL = 0.0;
     double m_heightTemp = 0.0;
-    int m_foresightIndex = 0;
-    int m_backsightIndex = 0;
-    HANDLE m_port = nullptr;
-    int m_connected = 0;
-    int m_continuousEdm = 0;
-    CString m_lastError;
-    DWORD m_replyTimeoutOverride = 0;
-    UINT m_loadedInstType = 0;
-    std::unique_ptr<CGPSSerial> m_link;
-    // Scanning state of the link, made on first use; shared, not unique:
-    // its type is complete only in T2Scan.cpp.
-    T2ScanLink& ScanLink();
+    double m_instrumentHeight = 0.0;  // metres
+    Pnt m_computedPoint;
+    HWND m_levelDialog = nullptr;
+
+    // Scanning state, progress windows and download buffer, made on first
+    // use; shared, not unique: its type is complete only in T2Scan.cpp.
     std::shared_ptr<T2ScanLink> m_scanLink;
+
     // The distance meter's reading and receiver, shared with the link thread.
     mutable std::mutex m_ranvexMutex;
     RanvexReading m_ranvex;
     HWND m_ranvexPost = nullptr;
-    // Targets (T2Targets.cpp).
-    double m_instrumentHeight = 0.0;  // metres
-    double m_prismForesight = 0.0;    // metres
-    double m_prismBacksight = 0.0;
-    int m_prismOffsetApply = 0;
-    int m_prismFlag = 0;
-    int m_targetSide = 1;
 };

@@ -1,17 +1,527 @@
-// Re-establishing the instrument link after a suspend.
-#include "app/totalstation/T2.h"
+// Connecting and disconnecting the instrument: the link opened by the
+// profile's port record, the wake-up, the radio preparation, the set-up after
+// connecting, and the threads started and always joined again.
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "app/mainframe/MainFrame.h"
+#include "app/setup/ProfileT2.h"
+#include "app/setup/TargetCollection.h"
+#include "app/totalstation/GPSSerial.h"
+#include "app/totalstation/LinkEnvironment.h"
+#include "app/totalstation/T2.h"
+#include "app/tsui/T2DialogBar.h"
+#include "core/sync.h"
+#include "framework/CWnd.h"
+#include "framework/winuser.h"
 #include "kits/CProgressWnd.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT kInstTypeManual = 3;
+constexpr UINT kModelRanvex3D = 0x20000001;
+constexpr UINT kModelRadioRobot = 0x20001;
+constexpr UINT kModelVK = 0x20008;
+constexpr UINT kModelRegisterRobot = 0x80001;
+constexpr DWORD kStatusStopMutexMs = 12000;
+
+// Texts of the connect sequence.
+constexpr unsigned kTitleConnecting = 35515;
+constexpr unsigned kTextWaking = 35400;
+constexpr unsigned kTextSettingUp = 35380;
+constexpr unsigned kTextBluetooth = 35516;
+constexpr unsigned kNoBluetooth = 34911;
+constexpr unsigned kNoLink = 35501;
+constexpr unsigned kNoAnswer = 35503;
+constexpr unsigned kNoSecondPort = 34913;
+constexpr unsigned kNoRadio = 15810;
+
+// The wake-up's error text that asks for no connection-failure notice.
+constexpr wchar_t kQuietError[] = L"DONT_DISPLAY_ERROR_MESSAGE";
+
+CProgressWnd* Bar(CWnd* progress) { return dynamic_cast<CProgressWnd*>(progress); }
+
+bool Cancelled(CWnd* progress)
+{
+    CProgressWnd* bar = Bar(progress);
+    if (!bar)
+        return false;
+    bar->PeekAndPump(FALSE);
+    return bar->Cancelled() != FALSE;
+}
+
+void Step(CWnd* progress)
+{
+    if (CProgressWnd* bar = Bar(progress))
+        bar->StepIt();
+}
+
+void Text(CWnd* progress, unsigned text)
+{
+    if (CProgressWnd* bar = Bar(progress))
+        bar->SetText(CString(CLoadStr(text)));
+}
+
+void CloseHandleOnce(HANDLE& h)
+{
+    if (h) {
+        ::CloseHandle(h);
+        h = nullptr;
+    }
+}
+
+}  // namespace
+
+CLinkEnvironment& T2::Env() const { return m_environment ? *m_environment : CLinkEnvironment::System(); }
+
+CGPSSerial* T2::GetPort()
+{
+    if (!m_link) {
+        m_link = std::make_unique<CGPSSerial>();
+        m_link->SetEnvironment(m_environment);
+    }
+    return m_link.get();
+}
+
+CGPSSerial* T2::GetLaserPort()
+{
+    if (!m_laserLink) {
+        m_laserLink = std::make_unique<CGPSSerial>();
+        m_laserLink->SetEnvironment(m_environment);
+    }
+    return m_laserLink.get();
+}
+
+void T2::SetInstrumentAddress(const CString& host, int port)
+{
+    m_instrumentHost = host;
+    m_instrumentPort = port;
+}
+
+CString T2::GetConnectError() const
+{
+    std::lock_guard<std::mutex> lock(m_errorMutex);
+    return m_connectError;
+}
+
+int T2::Connect(CWnd* progress)
+{
+    // A connection still open is ended first: its threads never run twice.
+    if (m_receiveThread.joinable() || m_statusThread.joinable())
+        Disconnect(1);
+    m_connected = 0;
+    m_linkWasLost = 0;
+    m_row = T2ModelTable()[m_rowIndex];
+    {
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        m_connectError.Empty();
+    }
+    auto fail = [this](const CString& text) {
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        m_connectError = text;
+    };
+    if (m_targets)
+        m_targets->SetLinkType(GetOnboardLinkType());
+
+    CKVBaseApp* app = KVGetApp();
+    if (app && app->GetInstType() == kInstTypeManual) {
+        m_connected = 1;
+        return 1;
+    }
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (CT2DialogBar* bar = frame->GetT2DialogBar())
+            m_barWindow = bar->GetSafeHwnd();
+
+    // The caller's progress window, or a cancellable one of our own.
+    std::unique_ptr<CProgressWnd> own;
+    if (!progress && AfxGetMainWnd()) {
+        own = std::make_unique<CProgressWnd>();
+        if (own->Create(AfxGetMainWnd(), CString(CLoadStr(kTitleConnecting)), FALSE, TRUE))
+            progress = own.get();
+        else
+            own.reset();
+    }
+    if (CProgressWnd* bar = Bar(progress)) {
+        bar->SetRange(0, 4, 1);
+        bar->PeekAndPump(FALSE);
+    }
+
+    int result = 0;
+    // The 3D laser device has no link of its own here.
+    if (GetModelCode() != kModelRanvex3D && OpenInstrumentLink(progress)) {
+        Step(progress);
+        Text(progress, kTextWaking);
+        CString error;
+        if (WakeInstrument(progress, &error)) {
+            Step(progress);
+            result = Cancelled(progress) ? 0 : 1;
+        } else if (!Cancelled(progress) && error != kQuietError) {
+            fail(error.IsEmpty() ? CString(CLoadStr(kNoAnswer)) : error);
+        }
+    }
+
+    // The radio remote's second port.
+    if (result == 1 && m_row.code == kModelRadioRobot) {
+        const PortSettings& first = *m_profile->GetPort(0);
+        const PortSettings& second = *m_profile->GetPort(1);
+        if (second.m_port > 0 && second.m_port != first.m_port) {
+            const int mode = m_profile->GetSearchSettings().searchMode;
+            const int baud = mode == 4096 ? 9600 : 4800;
+            CGPSSerial* link = GetLaserPort();
+            link->SetTerminators(m_row.terminators);
+            link->SetPostWriteDelay(m_row.postWriteDelay, 1);
+            link->SetInactivityCheck(0);
+            if (link->Open(second.m_port, baud, 8, 1, 0, 0, 1) != CGPSSerial::kOpened) {
+                fail(CString(CLoadStr(kNoSecondPort)));
+                result = 0;
+            } else {
+                link->SetFrameMode(4, 0);
+                Step(progress);
+                WakeSecondPort();
+                Step(progress);
+            }
+        }
+    }
+
+    if (result == 1) {
+        m_connected = 1;
+        Text(progress, kTextSettingUp);
+        AfterConnect(progress);
+        IdentifySecondPort();
+        Step(progress);
+        result = Cancelled(progress) ? 0 : 1;
+        if (result == 1 && (m_row.statusQuery.Present() || m_row.needsStatusPoll == 1 ||
+                            m_row.levelRead.Present() || m_row.trackingPoll.Present()))
+            StartStatusThread();
+    }
+
+    if (CProgressWnd* bar = Bar(progress))
+        bar->Hide();
+    if (result != 1)
+        Disconnect(0);
+    if (own && own->GetSafeHwnd())
+        own->DestroyWindow();
+    return result;
+}
+
+int T2::OpenInstrumentLink(CWnd* progress)
+{
+    auto fail = [this](const CString& text) {
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        m_connectError = text;
+        return 0;
+    };
+    // Signals and the receive thread come first, so that the wake-up's
+    // replies reach it.
+    if (!m_receiveThread.joinable()) {
+        m_sendMutex = ::CreateMutex(nullptr, FALSE, L"MutexForSendingData");
+        m_response = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        m_linkLost = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        m_stopEvent = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        m_dataReady[0] = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        m_dataReady[1] = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        if (!m_sendMutex || !m_response || !m_linkLost || !m_stopEvent || !m_dataReady[0] || !m_dataReady[1])
+            return fail(CString(CLoadStr(kNoLink)));
+        CGPSSerial* link = GetPort();
+        CGPSSerial* laser = GetLaserPort();
+        link->Close();
+        laser->Close();
+        link->SetEnvironment(m_environment);
+        laser->SetEnvironment(m_environment);
+        link->SetDataReadyEvent(m_dataReady[0]);
+        laser->SetDataReadyEvent(m_dataReady[1]);
+        m_receiveThread = std::thread([this] { ReceiveThread(); });
+    }
+
+    CGPSSerial* link = GetPort();
+    if (CKVBaseApp* app = KVGetApp()) {
+        link->SetTraceFile(app->GetProgramPath() + L"/TraceTS.txt");
+        link->StartTrace();
+    }
+    const PortSettings& port = *m_profile->GetPort(0);
+    link->SetTerminators(m_row.terminators);
+    link->SetPostWriteDelay(m_row.postWriteDelay, 1);
+    link->SetInactivityPeriod(m_row.replyTimeout + 2);
+    link->SetInactivityCheck(0);
+    const int delay = m_row.code == kModelRanvex3D || m_row.code == 0x10002 ? 50 : 0;
+    const int radio = m_profile->GetRadio().GetEffectiveConnection(GetModelCode());
+
+    int opened = 0;
+    if (port.m_port == -1 && !port.m_btAddress.IsEmpty()) {
+        Text(progress, kTextBluetooth);
+        int btPort = port.m_port;
+        int baud = static_cast<int>(port.m_baud);
+        if (!link->OpenBluetooth(&btPort, &baud, port.m_btAddress, port.m_btPin, port.m_btParam, progress))
+            return fail(CString(CLoadStr(kNoBluetooth)));
+        opened = link->Open(btPort, baud, port.m_dataBits, port.m_stopBits, port.m_parity, 0, 0, radio) ==
+                 CGPSSerial::kOpened;
+        if (!opened)
+            return fail(CString(CLoadStr(kNoBluetooth)));
+    } else if (port.m_port >= 1 && port.m_port <= 10) {
+        // A serial port: the instrument on a cable.
+        opened = link->Open(port.m_port, static_cast<int>(port.m_baud), port.m_dataBits, port.m_stopBits,
+                            port.m_parity, 0, 0, radio) == CGPSSerial::kOpened;
+        if (!opened) {
+            CString text;
+            text.Format(L"The instrument port COM%d: cannot be opened.", port.m_port);
+            return fail(text);
+        }
+    } else if (port.m_port == 0 && radio == CRadio::kInternalRadio) {
+        return fail(CString(CLoadStr(kNoRadio)));
+    } else {
+        // The instrument's own service on the local link.
+        opened = link->ConnectTcp(m_instrumentPort, m_instrumentHost, 0) == 1;
+        if (!opened)
+            return fail(CString(CLoadStr(kNoLink)));
+    }
+    link->SetFrameMode(m_row.frameMode, delay);
+    return 1;
+}
+
+int T2::WakeInstrument(CWnd* progress, CString* error)
+{
+    CLinkEnvironment& env = Env();
+    if (m_row.initDelay > 0)
+        env.Pause(static_cast<DWORD>(m_row.initDelay) * 1000u);
+    if (m_row.breakSeconds > 0) {
+        m_link->SetBreak(1);
+        env.Pause(static_cast<DWORD>(m_row.breakSeconds) * 1000u);
+        m_link->SetBreak(0);
+        env.Pause(500);
+    }
+    if (!PrepareRadioLink(progress)) {
+        if (error && error->IsEmpty())
+            *error = CLoadStr(kNoRadio);
+        return 0;
+    }
+    if (!m_row.init.Present())
+        return AfterWake();
+    const int attempts = m_row.initAttempts > 0 ? m_row.initAttempts : 1;
+    int busyRepeats = 0;
+    for (int attempt = 0; attempt < attempts;) {
+        m_status = 0;
+        m_returnCode = 0;
+        int cancelled = 0;
+        const int answered = SendAndWait(m_row.init.text.c_str(), m_row.init.length, m_row.separator, 0, progress,
+                                         CString(), &cancelled, 1, nullptr);
+        if (cancelled)
+            return 0;
+        // "Busy" is the instrument still starting: asked again, at most
+        // three times, without counting as an attempt.
+        if (m_status.load() == kStatusError && m_returnCode.load() == 13 && busyRepeats < 3) {
+            ++busyRepeats;
+            continue;
+        }
+        if (answered && !(m_status.load() == kStatusError && m_returnCode.load() == 13))
+            return AfterWake();
+        // A dead port will not answer the next attempt either.
+        if (m_linkLost && ::WaitForSingleObject(m_linkLost, 0) == WAIT_OBJECT_0)
+            return 0;
+        ++attempt;
+        Step(progress);
+        if (Cancelled(progress))
+            return 0;
+    }
+    return 0;
+}
+
+int T2::PrepareRadioLink(CWnd*)
+{
+    const UINT code = m_row.code;
+    const int kind = m_profile->GetRadio().GetEffectiveConnection(GetModelCode());
+    CLinkEnvironment& env = Env();
+    if (code == kModelRadioRobot && kind == 7) {
+        std::string first = "\x02V4";
+        AppendSumChecksum(first);
+        if (!SendAndWait(first.c_str(), static_cast<int>(first.size()), '\x03', 0, nullptr, CString(), nullptr, 1,
+                         nullptr))
+            return 0;
+        char channel[16];
+        std::snprintf(channel, sizeof channel, "\x02V3%02d", m_profile->GetRadio().GetChannel());
+        std::string second = channel;
+        AppendSumChecksum(second);
+        if (!SendAndWait(second.c_str(), static_cast<int>(second.size()), '\x03', 0, nullptr, CString(), nullptr, 1,
+                         nullptr))
+            return 0;
+        env.Pause(3000);
+        return 1;
+    }
+    if (code == kModelRadioRobot && kind == 6) {
+        // The handheld's internal radio cannot be switched on here.
+        return 0;
+    }
+    if (code == kModelVK && kind == 2) {
+        const int channel = m_profile->GetRadio().GetChannel();
+        char c = ' ';
+        if (channel >= 0 && channel <= 9)
+            c = static_cast<char>('0' + channel);
+        else if (channel >= 10 && channel <= 15)
+            c = static_cast<char>('A' + channel - 10);
+        char line[8];
+        std::snprintf(line, sizeof line, "SLC0%c", c);
+        m_link->SetTerminators("K");
+        SendAndWait(line, static_cast<int>(std::strlen(line)), 0, 3, nullptr, CString(), nullptr, 1, nullptr);
+        m_link->SetTerminators(m_row.terminators);
+        return 1;
+    }
+    if (code == kModelRegisterRobot) {
+        if (kind == 2) {
+            env.Pause(500);
+            SendAndWait("+++", 3, 0, 0, nullptr, CString(), nullptr, 1, nullptr);
+            env.Pause(500);
+        } else {
+            const char setup[] = "PV,17=2\x04PV,17=2\x04";
+            SendAndWait(setup, static_cast<int>(sizeof setup - 1), '\x04', 0, nullptr, CString(), nullptr, 1,
+                        nullptr);
+        }
+        m_link->SetTerminators("\r");
+        return 1;
+    }
+    return 1;
+}
+
+int T2::AfterWake() { return 1; }
+
+int T2::AfterConnect(CWnd*)
+{
+    const UINT code = m_row.code;
+    const bool confirmed = code == 0x10001 || code == 0x10040 || code == 0x10080 || code == 0x10100;
+    const bool onboard = confirmed || code == 0x10010 || code == 0x10000002;
+    m_onboardFeature = onboard ? 1 : 0;
+    m_onboardFeatureConfirmed = confirmed ? 1 : 0;
+    if (m_row.identify.Present()) {
+        const T2Command identify = m_row.identify;
+        SendAndWait(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
+                    nullptr);
+    }
+    return 1;
+}
+
+int T2::WakeSecondPort()
+{
+    const T2Command init = m_row.secondPortInit;
+    if (!init.Present() || !m_laserLink || !m_laserLink->IsOpen())
+        return 1;
+    CLinkEnvironment& env = Env();
+    if (m_row.secondPortInitDelay > 0)
+        env.Pause(static_cast<DWORD>(m_row.secondPortInitDelay) * 1000u);
+    if (m_row.secondPortBreakSeconds > 0) {
+        m_laserLink->SetBreak(1);
+        env.Pause(static_cast<DWORD>(m_row.secondPortBreakSeconds) * 1000u);
+        m_laserLink->SetBreak(0);
+        env.Pause(500);
+    }
+    const int attempts = m_row.secondPortInitAttempts > 0 ? m_row.secondPortInitAttempts : 1;
+    for (int i = 0; i < attempts; ++i)
+        if (SendAndWaitLaser(init.text.c_str(), init.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
+                             nullptr))
+            return 1;
+    return 0;
+}
+
+void T2::IdentifySecondPort()
+{
+    const T2Command identify = m_row.secondPortIdentify;
+    if (identify.Present() && m_laserLink && m_laserLink->IsOpen())
+        SendAndWaitLaser(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
+                         nullptr);
+}
+
+void T2::SendDisconnectCommands()
+{
+    const T2Command first = m_row.disconnectCommand;
+    if (first.Present() && m_link && m_link->IsOpen())
+        SendAndWait(first.text.c_str(), first.length, m_row.separator, 0, nullptr, CString(), nullptr, 1, nullptr);
+    const T2Command second = m_row.secondPortDisconnect;
+    if (second.Present() && m_laserLink && m_laserLink->IsOpen())
+        SendAndWaitLaser(second.text.c_str(), second.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
+                         nullptr);
+}
+
+void T2::StartStatusThread()
+{
+    if (m_statusThread.joinable())
+        return;
+    m_statusStopEvent = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    if (!m_statusStopEvent)
+        return;
+    m_statusThread = std::thread([this] { StatusThread(); });
+    if (m_row.code != 0x40020 && m_row.statusQuery.Present() && m_link)
+        m_link->SetInactivityCheck(1);
+}
+
+void T2::Disconnect(int silent)
+{
+    if (const HWND bar = m_barWindow.load())
+        ::PostMessage(bar, WM_MOVE, 0, 0);
+    if (m_connected.load())
+        SendDisconnectCommands();
+    (void)silent;
+    StopThreads();
+}
+
+void T2::StopThreads()
+{
+    // The status thread ends between two exchanges: the command mutex is
+    // taken first (bounded), but the thread is stopped and joined whether
+    // or not it was obtained; its own waits are bounded.
+    if (m_statusThread.joinable()) {
+        const DWORD r = m_sendMutex ? ::WaitForSingleObject(m_sendMutex, kStatusStopMutexMs) : WAIT_FAILED;
+        const bool held = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0;
+        ::SetEvent(m_statusStopEvent);
+        // A command of the thread still waiting ends at once.
+        if (m_linkLost)
+            ::SetEvent(m_linkLost);
+        m_statusThread.join();
+        if (held)
+            ::ReleaseMutex(m_sendMutex);
+    }
+    if (m_radioCap)
+        m_radioCap->Close();
+    if (m_radioExtension)
+        m_radioExtension->Close();
+    // Closing the links joins their readers; the receive thread, which reads
+    // their frames, ends after them.
+    if (m_link) {
+        m_link->Close();
+        m_link->CloseBluetooth();
+    }
+    if (m_laserLink) {
+        m_laserLink->Close();
+        m_laserLink->CloseBluetooth();
+    }
+    if (m_receiveThread.joinable()) {
+        ::SetEvent(m_stopEvent);
+        m_receiveThread.join();
+    }
+    CloseHandleOnce(m_statusStopEvent);
+    CloseHandleOnce(m_stopEvent);
+    CloseHandleOnce(m_dataReady[0]);
+    CloseHandleOnce(m_dataReady[1]);
+    CloseHandleOnce(m_response);
+    CloseHandleOnce(m_linkLost);
+    CloseHandleOnce(m_sendMutex);
+    if (m_link)
+        m_link->SetDataReadyEvent(nullptr);
+    if (m_laserLink)
+        m_laserLink->SetDataReadyEvent(nullptr);
+    m_connected = 0;
+    m_locked = 0;
+    m_linkWasLost = 0;
+    SetLastCommand(std::string());
+}
 
 int T2::SetupLink(CWnd* progress, CString* error)
 {
-    auto* bar = dynamic_cast<CProgressWnd*>(progress);
-    if (bar)
+    if (CProgressWnd* bar = Bar(progress))
         bar->StepIt();
     const int answered = Connect(progress);
-    if (bar)
+    if (CProgressWnd* bar = Bar(progress))
         bar->StepIt();
     if (!answered && error)
-        *error = m_lastError;
+        *error = GetConnectError();
     return answered ? 1 : 0;
 }

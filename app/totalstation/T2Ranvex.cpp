@@ -11,8 +11,6 @@ const UINT g_t2Message = ::RegisterWindowMessage(L"T2_Message");
 
 }  // namespace
 
-int T2::IsRangefinder() const { return m_model && m_model->rangefinder ? 1 : 0; }
-
 RanvexReading T2::GetRanvexReading() const
 {
     std::lock_guard<std::mutex> lock(m_ranvexMutex);

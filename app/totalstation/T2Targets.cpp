@@ -1,36 +1,74 @@
-// The driver's instrument height and prism constants, as the raw-data log
-// and the shot reduction read them.
+// The driver's target heights and prism constants, as the raw-data log and
+// the shot reduction read them: the profile holds the constants, the target
+// library the targets' heights.
+#include "app/setup/ProfileT2.h"
+#include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
+#include "ui/CKVBaseApp.h"
 
 namespace {
 
-// Model code of the descriptor when no instrument make is chosen.
-constexpr UINT kNoMake = 0x88880000;
+constexpr UINT kInstTypeManual = 3;
+
+int SideOfKind(int kind) { return kind == 2 ? CTargetCollection::kBacksight : CTargetCollection::kForesight; }
 
 }  // namespace
 
 double T2::GetTargetHeight(int kind) const
 {
-    // Only the instrument height is held by the driver itself; the target
-    // heights of kinds 1 to 3 belong to the target collection and the profile.
-    return kind == 4 ? m_instrumentHeight : 0.0;
+    if (UsesHeightPresets() && kind != 4) {
+        const CTH_Data& presets = m_profile->GetHeightPresets();
+        return presets.GetHeight(presets.GetMode());
+    }
+    if (kind == 3)
+        return m_profile->m_targetHeightTemp;
+    if (kind == 4)
+        return m_instrumentHeight;
+    if (!m_targets)
+        return 0.0;
+    const CTarget* target = m_targets->GetCurrentTarget(SideOfKind(kind));
+    return target ? target->m_height : 0.0;
 }
 
 void T2::SetTargetHeight(double value, int kind)
 {
-    if (kind == 4)
+    if (UsesHeightPresets() && kind != 4) {
+        CTH_Data& presets = m_profile->GetHeightPresets();
+        presets.SetHeight(presets.GetMode(), value);
+        return;
+    }
+    if (kind == 3) {
+        m_profile->m_targetHeightTemp = value;
+        return;
+    }
+    if (kind == 4) {
         m_instrumentHeight = value;
+        return;
+    }
+    // The targets' heights live in the target library; without it nothing
+    // holds them.
+    if (!m_targets)
+        return;
+    if (CTarget* target = m_targets->GetCurrentTarget(SideOfKind(kind)))
+        target->m_height = value;
 }
 
 double T2::GetPrismConstant(int kind) const
 {
     switch (kind) {
     case 1:
-        return m_prismForesight;
+        return m_profile->m_prismOffsetFS;
     case 2:
-        return m_prismBacksight;
-    case 3:
-        return m_targetSide == 1 ? m_prismForesight : m_targetSide == 2 ? m_prismBacksight : 0.0;
+        return m_profile->m_prismOffsetBS;
+    case 3: {
+        CKVBaseApp* app = KVGetApp();
+        if (app && app->GetInstType() == kInstTypeManual)
+            return 0.0;
+        if (IsReflectorlessMode(GetEdmModeIndex()))
+            return m_profile->m_prismOffsetRL;
+        return m_targetSide == 1 ? m_profile->m_prismOffsetFS
+                                 : m_targetSide == 2 ? m_profile->m_prismOffsetBS : 0.0;
+    }
     default:
         return 0.0;
     }
@@ -39,9 +77,11 @@ double T2::GetPrismConstant(int kind) const
 void T2::SetPrismConstant(double metres, int kind)
 {
     if (kind == 1)
-        m_prismForesight = metres;
+        m_profile->m_prismOffsetFS = metres;
     else if (kind == 2)
-        m_prismBacksight = metres;
+        m_profile->m_prismOffsetBS = metres;
 }
 
-int T2::GetPrismFlag() const { return m_model && m_model->code != kNoMake ? m_prismFlag : 0; }
+int T2::GetPrismOffsetApply() const { return m_profile->m_prismOffsetApply; }
+
+void T2::SetPrismOffsetApply(int on) { m_profile->m_prismOffsetApply = on ? 1 : 0; }

@@ -165,6 +165,12 @@ void FakeInstrument::Silence(int call)
     m_replies.erase(call);
 }
 
+void FakeInstrument::Unlist(int call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_unlisted.insert(call);
+}
+
 std::vector<std::string> FakeInstrument::Requests()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -217,8 +223,9 @@ void FakeInstrument::Receive(const char* bytes, size_t n)
             m_line.push_back(c);
             continue;
         }
-        m_requests.push_back(m_line);
         const int call = m_line.compare(0, 5, "%R1Q,") == 0 ? std::atoi(m_line.c_str() + 5) : -1;
+        if (!m_unlisted.count(call))
+            m_requests.push_back(m_line);
         const auto exact = m_lineReplies.find(m_line);
         const auto byCall = m_replies.find(call);
         if (exact != m_lineReplies.end())

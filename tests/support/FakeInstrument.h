@@ -68,6 +68,9 @@ public:
     void Answer(int call, const std::string& reply);
     void AnswerLine(const std::string& request, const std::string& reply);
     void Silence(int call);
+    // Requests of this call are answered by their rule but left out of
+    // Requests(): a connected driver's status polls.
+    void Unlist(int call);
     // Every request line received.
     std::vector<std::string> Requests();
     void ClearRequests();
@@ -119,6 +122,7 @@ private:
     long long m_pauseUntil = -1;  // steady clock, milliseconds
     std::set<std::string> m_released;
     std::map<int, std::string> m_replies;
+    std::set<int> m_unlisted;
     std::map<std::string, std::string> m_lineReplies;
     std::vector<std::string> m_requests;
     std::thread m_thread;

@@ -38,10 +38,19 @@ struct FakePort {
 
 constexpr UINT kModelManual = 1;
 
+// The current profile reaches the instrument on "COM1:".
+inline void use_fake_port(CKestrovaApp& app)
+{
+    PortSettings port = app.GetT2()->GetPortSettings(0);
+    port.m_port = 1;
+    app.GetT2()->SetPortSettings(port, 0);
+}
+
 inline void connect_total_station(CKestrovaApp& app, FakePort&)
 {
     app.SetInstType(2);
     ASSERT_TRUE(app.GetT2()->SelectModel(kModelManual, 1));
+    use_fake_port(app);
     ASSERT_EQ(app.GetT2()->Connect(nullptr), 1);
 }
 

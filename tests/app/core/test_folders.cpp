@@ -133,7 +133,8 @@ TEST(Folders, ResetDefaultsTouchesOwnedObjectsOnlyWhenAsked)
 
     app.ResetDefaults(1);
     EXPECT_EQ(app.GetSurveyUtility()->GetLengthUnit(0), 1);
-    EXPECT_EQ(app.GetT2()->GetPortSettings(0).m_port, 1);
+    // The profile's instrument port back to "none chosen".
+    EXPECT_EQ(app.GetT2()->GetPortSettings(0).m_port, -1);
 }
 
 class Battery : public ::testing::Test {

@@ -900,10 +900,10 @@ TEST_F(MainFrameTest, DialogsOverTheMapHideTheTopoBarAndTheStakeViewTakesItsValu
     ASSERT_NE(frame()->GetStakeViewDlg(), nullptr);
     EXPECT_DOUBLE_EQ(frame()->GetStakeViewDlg()->GetValues().alongToGo, 1.25);
     EXPECT_EQ(frame()->GetStakeViewDlg()->GetText(), CString(L"Stake"));
-    EXPECT_EQ(app().GetT2()->IsContinuousEdm(), 1);
+    EXPECT_EQ(app().GetT2()->GetContinuousEdm(), 1);
     frame()->ShowStakeView(0, L"Stake");
     values.alongToGo = 9.0;
     frame()->UpdateStakeView(values);
     EXPECT_DOUBLE_EQ(frame()->GetStakeViewDlg()->GetValues().alongToGo, 1.25);
-    EXPECT_EQ(app().GetT2()->IsContinuousEdm(), 0);
+    EXPECT_EQ(app().GetT2()->GetContinuousEdm(), 0);
 }

@@ -391,7 +391,7 @@ TEST_F(RawLogWriters, OnePrismNotePerChange)
     t2->SetTargetSide(1);
     t2->SetPrismConstant(-0.0344, 1);
     t2->SetPrismOffsetApply(1);
-    t2->SetPrismFlag(1);
+    ASSERT_EQ(t2->SelectModel(0x40001, 0), 1);  // a model whose prism notes give the offset
     r.WritePrismNote();
     r.WritePrismNote();
     t2->SetPrismOffsetApply(0);

@@ -15,27 +15,30 @@
 namespace kvtest {
 
 // The instrument on "COM1:", awake as an instrument of its make wakes: the
-// three calls of the wake-up are answered with return code 0.
+// three calls of the wake-up and the identification are answered with
+// return code 0, and the lock state the driver polls while connected is
+// answered but not listed among the requests.
 struct TesselInstrument : FakeInstrument {
     TesselInstrument()
     {
         Answer(111, "%R1P,0,111:0");
         Answer(0, "%R1P,0,0:0");
         Answer(2024, "%R1P,0,2024:0");
+        Answer(109, "%R1P,0,109:0");
+        Answer(5004, "%R1P,0,5004:0,\"KR50\"");
+        Answer(5035, "%R1P,0,5035:0,1,4095");
+        Answer(5003, "%R1P,0,5003:0,1001");
+        Answer(6021, "%R1P,0,6021:0,0");
+        Unlist(6021);
     }
 };
 
 struct ScanAppTest : ::testing::Test {
-    static constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
-
     ScanAppTest() : app(folder) {}
     void SetUp() override
     {
-        ASSERT_TRUE(app.run.started);
-        a().SetInstType(2);
-        ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-        t2().SetReplyTimeoutOverride(kReplyTimeAnswered);
+        ConnectScanningModel({});
+        scanner.ClearRequests();  // the wake-up and identification are not the test's
     }
     void TearDown() override { t2().Disconnect(0); }
     CKestrovaApp& a() { return *app.run.app; }
@@ -52,6 +55,9 @@ struct ScanAppTest : ::testing::Test {
         ASSERT_TRUE(app.run.started);
         a().SetInstType(2);
         ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
+        PortSettings port = t2().GetPortSettings(0);
+        port.m_port = scanner.ComPort();
+        t2().SetPortSettings(port, 0);
         t2().SetReplyTimeoutOverride(kReplyTimeAnswered);
         ASSERT_NE(t2().Connect(nullptr), 0);
         for (int call : calls)

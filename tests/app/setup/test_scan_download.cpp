@@ -22,7 +22,6 @@ using kv::ui::test::WindowDriver;
 
 namespace {
 
-constexpr UINT kModelManual = 1;  // no wake-up: the open port is the link
 const std::string kOpen = "%R1Q,23313,23313:4,175,\"Scan_0012.xyz\",1800";
 const std::string kClose = "%R1Q,23305,23305:0";
 
@@ -34,13 +33,16 @@ struct Download : ::testing::Test {
     {
         ASSERT_TRUE(app.run.started);
         a().SetInstType(2);
-        ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
-        ASSERT_EQ(t2().Connect(nullptr), 1);
+        ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
+        PortSettings port = t2().GetPortSettings(0);
+        port.m_port = scanner.ComPort();
+        t2().SetPortSettings(port, 0);
         t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        ASSERT_EQ(t2().Connect(nullptr), 1);
         target = folder.root / "Job 7" / "Scans";
         fs::create_directories(target.parent_path());
         scanner.Answer(23305, "%R1P,0,23305:0");
-        scanner.ClearRequests();  // the start-up's wake-up is not the transfer's
+        scanner.ClearRequests();  // the wake-up and identification are not the transfer's
     }
     void TearDown() override { t2().Disconnect(0); }
     CKestrovaApp& a() { return *app.run.app; }

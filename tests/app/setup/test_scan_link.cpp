@@ -124,6 +124,9 @@ TEST_F(ScanLink, AnOverlongReplyLineIsDroppedAndTheNextOneTaken)
 
 TEST_F(ScanLink, WithoutTheScanningModelEveryUserOperationRefusesAndSendsNothing)
 {
+    t2().Disconnect(0);
+    ASSERT_TRUE(t2().SelectModel(0x10001, 0));
+    ASSERT_EQ(t2().Connect(nullptr), 1);
     CScanParameters record;
     record.SetProgress(0);
     CScanDriver* driver = t2().GetScanDriver();
@@ -214,13 +217,13 @@ TEST_F(ScanLink, TheDataFileNameIsTakenWholeAndShownBare)
     // A quoted name with a folder, and a comma of its own.
     scanner.Answer(23817, "%R1P,0,23817:0,\"\\\\Data\\\\Scans\\\\North wall,2.xyz\"");
     const char request[] = "%R1Q,23817,23817:\r\n";
-    ASSERT_EQ(t2().SendAndWait(request, static_cast<int>(sizeof(request) - 1), 1, nullptr), 1);
+    ASSERT_EQ(t2().SendAndWait(request), 1);
     EXPECT_EQ(record.GetDataFileName(1), CString(L"\"\\\\Data\\\\Scans\\\\North wall,2.xyz\""));
     EXPECT_EQ(record.GetDataFileName(0), CString(L"North wall,2.xyz"));
     // An error reply leaves the name as it was.
     scanner.Answer(23817, "%R1P,0,23817:5,\"other\"");
-    ASSERT_EQ(t2().SendAndWait(request, static_cast<int>(sizeof(request) - 1), 1, nullptr), 1);
-    EXPECT_EQ(t2().GetLastReturnCode(), 5);
+    ASSERT_EQ(t2().SendAndWait(request), 1);
+    EXPECT_EQ(t2().GetReturnCode(), 5);
     EXPECT_EQ(record.GetDataFileName(0), CString(L"North wall,2.xyz"));
     t2().GetScanDriver()->SetParameters(nullptr);
 }

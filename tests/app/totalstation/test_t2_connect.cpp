@@ -1,74 +1,342 @@
+// Connecting the instrument and the one command path, against the scripted
+// fake instrument over a pseudo-terminal and over a loopback socket. The
+// link runs on a clock the test holds still, so no silence report decides
+// anything; reply times only bound failures.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <chrono>
+#include <thread>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "FakeInstrument.h"
+#include "FakeLinkEnvironment.h"
+#include "app/setup/ProfileT2.h"
 #include "app/totalstation/T2.h"
+#include "kits/CProgressWnd.h"
 #include "os/serial.h"
 
 using kvtest::FakeInstrument;
 
 namespace {
 
-constexpr UINT kZpsRobot = 65537;
+constexpr UINT kRobot = 0x10001;
+constexpr char kWake1[] = "%R1Q,111,111:1\r\n";
+constexpr char kWake2[] = "%R1Q,0,0:\r\n";
+constexpr char kWake3[] = "%R1Q,2024,2024:0\r\n";
+
+int ThreadCount()
+{
+    int n = 0;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.')
+                ++n;
+        ::closedir(dir);
+    }
+    return n;
+}
+
+// The model 0x10008, whose status thread has nothing to poll, so only the
+// test's frames come, connected through the fake's pseudo-terminal.
+void ConnectUnpolledRobot(T2& t, kvtest::FakeLinkEnvironment& env, FakeInstrument& fake)
+{
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
+    PortSettings port = t.GetPortSettings(0);
+    port.m_port = fake.ComPort();
+    t.SetPortSettings(port, 0);
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+    fake.Answer(111, "%R1P,0,111:0");
+    fake.Answer(0, "%R1P,0,0:0");
+    fake.Answer(2024, "%R1P,0,2024:0");
+    fake.Answer(109, "%R1P,0,109:0");
+    fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+}
+
+// A robot of row 6 on the fake: it wakes, identifies itself and answers
+// the status query; calls the test does not name go unanswered.
+struct RobotTest : ::testing::TestWithParam<FakeInstrument::Transport> {
+    RobotTest() : fake(GetParam(), 7) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.Ready());
+        threadsBefore = ThreadCount();
+        t.SetLinkEnvironment(&env);
+        ASSERT_EQ(t.SelectModel(kRobot, 1), 1);
+        PortSettings port = t.GetPortSettings(0);
+        if (GetParam() == FakeInstrument::Transport::Pty) {
+            port.m_port = fake.ComPort();
+        } else {
+            // Port 0: the instrument's own service on the local link.
+            port.m_port = 0;
+            t.SetInstrumentAddress(L"127.0.0.1", fake.Port());
+        }
+        t.SetPortSettings(port, 0);
+        t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        fake.Answer(109, "%R1P,0,109:0");
+        fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        fake.Answer(5035, "%R1P,0,5035:0,1,2576");
+        fake.Answer(5003, "%R1P,0,5003:0,123456");
+        fake.Answer(6021, "%R1P,0,6021:0,1");
+    }
+    void AnswerWakeUp()
+    {
+        fake.Answer(111, "%R1P,0,111:0");
+        fake.Answer(0, "%R1P,0,0:0");
+        fake.Answer(2024, "%R1P,0,2024:0");
+    }
+    // Nothing of the driver may run once it is disconnected.
+    void ExpectNoThreadLeft() { EXPECT_EQ(ThreadCount(), threadsBefore); }
+    void TearDown() override
+    {
+        t.Disconnect(1);
+        ExpectNoThreadLeft();
+    }
+    std::vector<std::string> RequestsWithout(int call)
+    {
+        std::vector<std::string> out;
+        const std::string skip = "%R1Q," + std::to_string(call) + ",";
+        for (const std::string& r : fake.Requests())
+            if (r.compare(0, skip.size(), skip) != 0)
+                out.push_back(r);
+        return out;
+    }
+
+    kvtest::FakeLinkEnvironment env;
+    FakeInstrument fake;
+    int threadsBefore = 0;
+    T2 t;
+};
 
 }  // namespace
 
-TEST(T2Connect, NoDeviceBehindThePortFailsAtOnce)
+TEST_P(RobotTest, ConnectsWakesIdentifiesAndDisconnects)
 {
-    kv::os::set_com_device(1, "");
-    T2 t;
-    ASSERT_TRUE(t.SelectModel(kZpsRobot, 0));
-    EXPECT_EQ(t.Connect(nullptr), 0);
-    EXPECT_FALSE(t.IsConnected());
-    // At once: the port does not open, so nothing is sent and nothing waited for.
-    EXPECT_NE(t.GetLastError().Find(L"cannot be opened"), -1) << t.GetLastError().ToUtf8();
-}
+    AnswerWakeUp();
+    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+    EXPECT_EQ(t.IsConnected(), 1);
+    EXPECT_EQ(t.GetConnectError(), L"");
+    // Wake-up piece by piece, then the identification, in order; the
+    // status thread's polls may come between them.
+    const std::vector<std::string> expected = {
+        "%R1Q,111,111:1", "%R1Q,0,0:",         "%R1Q,2024,2024:0", "%R1Q,109,109:0",
+        "%R1Q,5004,5004:", "%R1Q,5035,5035:", "%R1Q,5003,5003:",
+    };
+    EXPECT_EQ(RequestsWithout(6021), expected);
+    // The identification adapted the driver: no bit 0x400, so the
+    // reflectorless modes went; the name and serial were kept.
+    EXPECT_FALSE(t.GetRow().edmModes[5].command.Present());
+    EXPECT_FALSE(t.GetRow().edmModes[6].command.Present());
+    EXPECT_TRUE(t.GetRow().edmModes[0].command.Present());
+    EXPECT_NE(t.GetInfoText(0).Find(L"TS16 R500"), -1);
+    // The status thread polls the lock state.
+    ASSERT_TRUE(fake.WaitReceived("%R1Q,6021,6021:\r\n"));
 
-TEST(T2Connect, SilentInstrumentFailsWithinTheReplyTime)
-{
-    FakeInstrument port;
-    ASSERT_TRUE(port.Ready());
-    T2 t;
-    ASSERT_TRUE(t.SelectModel(kZpsRobot, 0));
-    EXPECT_EQ(t.GetReplyTimeout(), 7000u);
-    t.SetReplyTimeoutOverride(300);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(t.Connect(nullptr), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-    EXPECT_FALSE(t.IsConnected());
-    EXPECT_EQ(t.GetLastError(), L"The instrument did not answer.");
-    // Only the first piece of the wake-up went out before giving up (it is
-    // in the terminal already, the wait ends as soon as it is read).
-    ASSERT_TRUE(port.WaitReceived("%R1Q,111,111:1\r\n"));
-    EXPECT_EQ(port.Received(), "%R1Q,111,111:1\r\n");
-}
+    // One exchange through the one path.
+    fake.Answer(2108, "%R1P,0,2108:0,1.5707963268,1.5707963268,12.345");
+    ASSERT_EQ(t.SendAndWait("%R1Q,2108,2108:30000,1\r\n"), 1);
+    double hz = 0, v = 0, d = 0;
+    t.GetObservation(&hz, &v, &d);
+    EXPECT_NEAR(hz, 90.0, 1e-8);
+    EXPECT_NEAR(v, 90.0, 1e-8);
+    EXPECT_DOUBLE_EQ(d, 12.345);
+    EXPECT_EQ(t.GetStatus(), 0);
+    int isNew = 0;
+    t.GetTrackObservation(nullptr, nullptr, nullptr, &isNew);
+    EXPECT_EQ(isNew, 1);
 
-TEST(T2Connect, AnsweringInstrumentConnectsAndDisconnects)
-{
-    FakeInstrument port;
-    ASSERT_TRUE(port.Ready());
-    // Each piece of the wake-up is answered as it comes.
-    const char reply[] = "%R1P,0,0:0\r\n";
-    port.Expect("%R1Q,111,111:1\r\n").Reply(reply);
-    port.Expect("%R1Q,0,0:\r\n").Reply(reply);
-    port.Expect("%R1Q,2024,2024:0\r\n").Reply(reply);
-    T2 t;
-    ASSERT_TRUE(t.SelectModel(kZpsRobot, 0));
-    t.SetReplyTimeoutOverride(60000);  // each answer comes as soon as the fake reads its piece
-    EXPECT_NE(t.Connect(nullptr), 0);
-    EXPECT_TRUE(t.IsConnected());
-    EXPECT_TRUE(port.WaitScriptDone());
-    EXPECT_EQ(port.Received(), "%R1Q,111,111:1\r\n%R1Q,0,0:\r\n%R1Q,2024,2024:0\r\n");
     t.Disconnect(0);
-    EXPECT_FALSE(t.IsConnected());
+    EXPECT_EQ(t.IsConnected(), 0);
+    ExpectNoThreadLeft();
+    // The row is copied again at the next connect.
+    AnswerWakeUp();
+    fake.Answer(5035, "%R1P,0,5035:0,1,4095");
+    ASSERT_EQ(t.Connect(nullptr), 1);
+    EXPECT_TRUE(t.GetRow().edmModes[5].command.Present());
 }
 
-TEST(T2Connect, UnknownModelCodeChangesNothing)
+TEST_P(RobotTest, BusyWakeUpIsAskedAgainWithoutCountingAnAttempt)
+{
+    // The last piece answers "busy" (return code 13) twice, then fine.
+    fake.Answer(111, "%R1P,0,111:0");
+    fake.Answer(0, "%R1P,0,0:0");
+    fake.Expect(kWake3).Reply("%R1P,0,2024:13\r\n");
+    fake.Expect(kWake3).Reply("%R1P,0,2024:13\r\n");
+    fake.Expect(kWake3).Reply("%R1P,0,2024:0\r\n");
+    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+    EXPECT_TRUE(fake.WaitScriptDone());
+    const std::vector<std::string> requests = fake.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "%R1Q,111,111:1"), 3);
+}
+
+TEST_P(RobotTest, BusyBeyondThreeRepeatsFails)
+{
+    fake.Answer(111, "%R1P,0,111:0");
+    fake.Answer(0, "%R1P,0,0:0");
+    fake.Answer(2024, "%R1P,0,2024:13");
+    EXPECT_EQ(t.Connect(nullptr), 0);
+    EXPECT_EQ(t.IsConnected(), 0);
+    // One attempt (row 6 makes one) and three repeats for "busy".
+    const std::vector<std::string> requests = fake.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "%R1Q,2024,2024:0"), 4);
+    EXPECT_FALSE(t.GetConnectError().IsEmpty());
+    ExpectNoThreadLeft();
+}
+
+TEST_P(RobotTest, SilentInstrumentFailsAfterTheReplyTime)
+{
+    // Nothing is answered, so nothing races the short reply time.
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
+    EXPECT_EQ(t.Connect(nullptr), 0);
+    EXPECT_EQ(t.IsConnected(), 0);
+    EXPECT_FALSE(t.GetConnectError().IsEmpty());
+    // Each piece was sent and waited for; nothing after the wake-up.
+    ASSERT_TRUE(fake.WaitReceived(std::string(kWake1) + kWake2 + kWake3));
+    EXPECT_EQ(fake.Received(), std::string(kWake1) + kWake2 + kWake3);
+    EXPECT_EQ(t.GetErrorStatus(), 2);
+    ExpectNoThreadLeft();
+}
+
+TEST_P(RobotTest, GarbageChunksAndLateRepliesAroundAnExchange)
+{
+    AnswerWakeUp();
+    ASSERT_EQ(t.Connect(nullptr), 1);
+    t.SetPausePolling(1);
+    // Garbage and a reply of another transaction before the right one.
+    fake.Expect("%R1Q,2107,2107:1\r\n")
+        .Reply("\x07\x15noise\r\n%R1P,0,9999:0\r\n%R1P\r\n,,,\r\n")
+        .Reply("%R1P,0,2107:0,0.5,1.0\r\n");
+    ASSERT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n"), 1);
+    double hz = 0, v = 0;
+    t.GetObservation(&hz, &v, nullptr);
+    EXPECT_NEAR(hz, 0.5 * 57.295779513082195, 1e-9);
+    EXPECT_NEAR(v, 1.0 * 57.295779513082195, 1e-9);
+
+    // A reply in chunks of three bytes.
+    fake.Expect("%R1Q,2107,2107:1\r\n").ReplyInChunks("%R1P,0,2107:0,0.25,1.25\r\n", 3, 2);
+    ASSERT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n"), 1);
+    t.GetObservation(&hz, nullptr, nullptr);
+    EXPECT_NEAR(hz, 0.25 * 57.295779513082195, 1e-9);
+    ASSERT_TRUE(fake.WaitScriptDone());
+
+    // A request that goes unanswered, its reply coming only after the wait
+    // ended: unsolicited, it changes nothing.
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
+    fake.Silence(2107);
+    EXPECT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n"), 0);
+    EXPECT_EQ(t.GetErrorStatus(), 2);
+    fake.Send("%R1P,0,2107:1284,2.0,2.0\r\n");
+    // A stale reply while another call is pending changes nothing either.
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+    fake.Expect("%R1Q,5003,5003:\r\n").Reply("%R1P,0,2107:1284,3.0,3.0\r\n%R1P,0,5003:0,42\r\n");
+    ASSERT_EQ(t.SendAndWait("%R1Q,5003,5003:\r\n"), 1);
+    t.GetObservation(&hz, &v, nullptr);
+    EXPECT_NEAR(hz, 0.25 * 57.295779513082195, 1e-9);
+    EXPECT_EQ(t.GetStatus(), 0);
+    EXPECT_EQ(t.GetReturnCode(), 0);
+}
+
+TEST_P(RobotTest, ACancelDuringTheWakeUpLeavesNothingRunning)
+{
+    AnswerWakeUp();
+    CProgressWnd progress;
+    progress.m_bCancelled = TRUE;
+    EXPECT_EQ(t.Connect(&progress), 0);
+    EXPECT_EQ(t.IsConnected(), 0);
+    // A cancel shows no failure.
+    EXPECT_EQ(t.GetConnectError(), L"");
+    ExpectNoThreadLeft();
+    // Only the first piece went out before the cancel was seen.
+    const std::vector<std::string> requests = fake.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "%R1Q,0,0:"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, RobotTest,
+                         ::testing::Values(FakeInstrument::Transport::Pty, FakeInstrument::Transport::Tcp),
+                         [](const auto& info) {
+                             return info.param == FakeInstrument::Transport::Pty ? std::string("Pty")
+                                                                                 : std::string("Tcp");
+                         });
+
+TEST(T2Link, PulledCableMidCommandEndsTheExchangeAndTheConnection)
+{
+    kvtest::FakeLinkEnvironment env;
+    FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
+    ASSERT_TRUE(fake.Ready());
+    const int before = ThreadCount();
+    T2 t;
+    ASSERT_NO_FATAL_FAILURE(ConnectUnpolledRobot(t, env, fake));
+    fake.Expect("%R1Q,2108,2108:30000,1\r\n").HangUp();
+    EXPECT_EQ(t.SendAndWait("%R1Q,2108,2108:30000,1\r\n"), 0);
+    EXPECT_EQ(t.IsConnected(), 0);
+    t.Disconnect(0);
+    EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(T2Link, RetriesOfTheModelAndNoPortBehindTheRecord)
+{
+    kvtest::FakeLinkEnvironment env;
+    FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
+    ASSERT_TRUE(fake.Ready());
+    T2 t;
+    t.SetLinkEnvironment(&env);
+    // Row 25 makes five attempts of every command.
+    ASSERT_EQ(t.SelectModel(0x20008, 1), 1);
+    PortSettings port = t.GetPortSettings(0);
+    port.m_port = fake.ComPort();
+    t.SetPortSettings(port, 0);
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
+    EXPECT_EQ(t.Connect(nullptr), 0);
+    ASSERT_TRUE(fake.WaitReceived("C51071\x03"));
+    std::string all = fake.Received();
+    size_t n = 0;
+    for (size_t at = all.find("C51071\x03"); at != std::string::npos; at = all.find("C51071\x03", at + 1))
+        ++n;
+    EXPECT_EQ(n, 5u);
+
+    kv::os::set_com_device(8, "");
+    port.m_port = 8;
+    t.SetPortSettings(port, 0);
+    EXPECT_EQ(t.Connect(nullptr), 0);
+    EXPECT_NE(t.GetConnectError().Find(L"cannot be opened"), -1) << t.GetConnectError().ToUtf8();
+}
+
+TEST(T2Link, CommandsWithoutAConnectionSendNothing)
 {
     T2 t;
-    ASSERT_TRUE(t.SelectModel(kZpsRobot, 0));
-    EXPECT_EQ(t.SelectModel(0x12345, 1), 0);
-    EXPECT_EQ(t.GetModelCode(), kZpsRobot);
-    EXPECT_EQ(t.GetModelName(), L"ZPS Robot (Tessel)");
+    ASSERT_EQ(t.SelectModel(kRobot, 0), 1);
+    EXPECT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n"), 0);
+    EXPECT_EQ(t.GetErrorStatus(), 1);
+    EXPECT_EQ(t.IsConnected(), 0);
+    t.Disconnect(1);
+}
+
+TEST(T2Link, ASilenceReportDropsTheConnectionUntilTheNextFrame)
+{
+    kvtest::FakeLinkEnvironment env;
+    FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
+    ASSERT_TRUE(fake.Ready());
+    T2 t;
+    ASSERT_NO_FATAL_FAILURE(ConnectUnpolledRobot(t, env, fake));
+    // Waits on the receive thread, bounded only against a failure.
+    auto waitFor = [&t](int connected) {
+        for (int i = 0; i < kvtest::kGenerousMs / 10 && t.IsConnected() != connected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return t.IsConnected() == connected;
+    };
+    // The link's report of silence, as it hands it over.
+    fake.Send("COM_INACTIVE 4\r");
+    EXPECT_TRUE(waitFor(0));
+    // The next frame of the instrument brings the connection back, even one
+    // that answers nothing.
+    fake.Send("%R1P,0,1:0\r");
+    EXPECT_TRUE(waitFor(1));
+    t.Disconnect(1);
 }
