@@ -182,8 +182,10 @@ void CFindDlg::ShowPage()
 {
     if (!m_hWnd)
         return;
+    // The page buttons lie across the top of the area below the header.
     CRect client;
     GetClientRect(&client);
+    LayoutFrame(client);
     const int third = client.Width() / 3;
     for (int i = 0; i < 3; ++i) {
         if (m_btnPage[i].m_hWnd) {

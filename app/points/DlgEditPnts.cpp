@@ -172,7 +172,9 @@ void CDlgEditPnts::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_EP_COORD1, m_strCoord[1]);
     DDX_Text(pDX, IDC_EP_COORD2, m_strCoord[2]);
     DDX_Text(pDX, IDC_EP_ID, m_strId);
-    DDX_Text(pDX, IDC_EP_HEIGHT, m_strHeight);
+    // While the surveyor types a height the field keeps what is typed.
+    if (pDX->m_bSaveAndValidate || !m_bKeepHeightText)
+        DDX_Text(pDX, IDC_EP_HEIGHT, m_strHeight);
     DDX_Text(pDX, IDC_EP_HEIGHT_LABEL, m_strHeightLabel);
     DDX_Text(pDX, IDC_EP_LABEL0, m_strLabel[0]);
     DDX_Text(pDX, IDC_EP_LABEL1, m_strLabel[1]);
@@ -484,7 +486,9 @@ void CDlgEditPnts::FillFields(int rewriteHeight)
     if (!m_hWnd)
         return;
     ++m_bWritingFields;
+    m_bKeepHeightText = rewriteHeight == 1 ? 0 : 1;
     UpdateData(FALSE);
+    m_bKeepHeightText = 0;
     m_desc.SetWindowText(m_strDesc);
     --m_bWritingFields;
 }

@@ -175,6 +175,7 @@ private:
     UINT_PTR m_nTimer = 0;
     // Guards the change handlers against the dialog's own writes.
     int m_bWritingFields = 0;
+    int m_bKeepHeightText = 0;
     CString m_strIdBefore;
     CString m_strNoteCaption;
 };

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
+#include "../points/PictureProject.h"
 #include "app/cogo/CoordAverager.h"
 #include "app/cogo/CoordAveragerDlg.h"
 #include "app/points/DlgEditPnts.h"
@@ -13,6 +15,7 @@
 #include "kits/CGridCtrl.h"
 #include "kits/KitsDriver.h"
 #include "model/CgPoint.h"
+#include "screen/WindowSurfaces.h"
 
 using kv::kits::test::toggle_check_cell;
 using kv::ui::test::WindowDriver;
@@ -147,4 +150,28 @@ TEST_F(Averaging, TheDialogStoresTheMeanOfTheCheckedPointsAndLogsIt)
     EXPECT_LT(third, store);
     EXPECT_EQ(added.find("--Point 4"), std::string::npos);
     EXPECT_NE(store, std::string::npos);
+}
+
+using AveragingPicture = kvtest::PictureProject;
+
+TEST_F(AveragingPicture, LooksRight)
+{
+    ASSERT_EQ(project->store_point(L"1", 100.0, 200.0, 10.0, L"CP"), 1);
+    ASSERT_EQ(project->store_point(L"2", 100.3, 200.4, 10.1, L"CP"), 1);
+    kv::screen::WindowSurfaces surfaces;
+    CCoordAveragerDlg dlg;
+    dlg.GetAverager().Add(project->store()->FindPoint(L"1"));
+    dlg.GetAverager().Add(project->store()->FindPoint(L"2"));
+    int looked = 0;
+    project->session().on<CCoordAveragerDlg>([&](WindowDriver& d) {
+        project->session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/coordinate_averaging.png"));
+        ++looked;
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(looked, 1);
 }

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
+#include "../points/PictureProject.h"
 #include "app/cogo/FindDlg.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "model/CgPoint.h"
+#include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -225,4 +228,34 @@ TEST_F(FindPoints, TheStakingListGetsConsecutiveOrdersAndTheDialogRemembers)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(asked);
     EXPECT_EQ(dlg.GetFound(), 0);
+}
+
+using FindPicture = kvtest::PictureProject;
+
+TEST_F(FindPicture, LooksRight)
+{
+    kv::screen::WindowSurfaces surfaces;
+    CFindDlg dlg(kPortrait);
+    dlg.SetSearchTarget(CFindDlg::TargetStakeList, nullptr, 1);
+    int looked = 0;
+    project->session().on<CFindDlg>([&](WindowDriver& d) {
+        const struct {
+            int page;
+            const char* file;
+        } pages[] = {{CFindDlg::IDC_FIND_PAGE_IDS, "find_ids.png"},
+                     {CFindDlg::IDC_FIND_PAGE_COORDS, "find_coordinates.png"},
+                     {CFindDlg::IDC_FIND_PAGE_CODE, "find_code.png"}};
+        for (const auto& p : pages) {
+            d.click(p.page);
+            project->session().pump();
+            const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+            ASSERT_FALSE(picture.view().empty());
+            EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                                  std::string(KV_TEST_DATA_DIR) + "/pictures/" + p.file));
+            ++looked;
+        }
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(looked, 3);
 }

@@ -8,16 +8,20 @@
 #include <functional>
 #include <vector>
 
+#include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
+#include "PictureProject.h"
 #include "app/gnss/G2Data.h"
 #include "app/gnss/GPSConfig.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/XGDialog.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/points/EdFcfDoc.h"
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/LXDocKV.h"
 #include "compute/crds.h"
 #include "model/CgPoint.h"
+#include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -295,4 +299,116 @@ TEST_F(EditPointDialog, AnArcPointFallsBackToTheLineCommandAndKeyInCounts)
     EXPECT_NE(project.store()->FindPoint(L"71"), nullptr);
     // KeyInPoints writes the store records itself.
     EXPECT_NE(raw().find("71"), std::string::npos);
+}
+
+namespace {
+
+// The project's code list: SIGN, STA, STB, TREE.
+void LoadCodes(ExchangeProject& project)
+{
+    const auto path = project.dir / "Site_codes.csv";
+    kvtest::write_bytes(path, "KEY,DESC TEXT\nSIGN,Sign\nSTA,Station\nSTB,Bench\nTREE,Tree\n");
+    ASSERT_NE(project.app().GetFeatureCodeDoc(), nullptr);
+    ASSERT_EQ(project.app().GetFeatureCodeDoc()->Load(W(path)), 1);
+}
+
+}  // namespace
+
+TEST_F(EditPointDialog, TheDescriptionCompletesFromTheAutomapCodes)
+{
+    LoadCodes(project);
+    Pnt pnt = MakePnt(L"90", 1.0, 2.0, 3.0);
+    CDlgEditPnts dlg;
+    constexpr int desc = CDlgEditPnts::IDC_EP_DESC, list = CDlgEditPnts::IDC_EP_CODE_LIST;
+    run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, [&](WindowDriver& d) {
+        EXPECT_FALSE(d.is_visible(list));
+        d.type(desc, L"S");
+        EXPECT_EQ(d.text(desc), L"SIGN");
+        EXPECT_TRUE(d.is_visible(list));
+        EXPECT_FALSE(d.is_visible(CDlgEditPnts::IDC_EP_COORD0));
+        // The completed tail is selected: the next letter replaces it.
+        d.type(L"t");
+        EXPECT_EQ(d.text(desc), L"STA");
+        EXPECT_EQ(d.selected_text(list), L"STA");
+        // Backspace takes the tail away and does not complete again.
+        d.press(VK_BACK);
+        EXPECT_EQ(d.text(desc), L"ST");
+        EXPECT_EQ(d.selected_text(list), L"");
+        d.type(L"A");
+        EXPECT_EQ(d.text(desc), L"STA");
+        // Up and Down walk the list and stop at its ends.
+        for (const wchar_t* expected : {L"STB", L"TREE", L"TREE"}) {
+            d.press(VK_DOWN);
+            EXPECT_EQ(d.text(desc), expected);
+        }
+        for (const wchar_t* expected : {L"STB", L"STA", L"SIGN", L"SIGN"}) {
+            d.press(VK_UP);
+            EXPECT_EQ(d.text(desc), expected);
+        }
+        // Leaving the description hides the list 250 ms later.
+        d.click(CDlgEditPnts::IDC_EP_ID);
+        EXPECT_TRUE(d.is_visible(list));
+        project.session().advance(CDlgEditPnts::kHideDelay - 1);
+        EXPECT_TRUE(d.is_visible(list));
+        project.session().advance(1);
+        EXPECT_FALSE(d.is_visible(list));
+        EXPECT_TRUE(d.is_visible(CDlgEditPnts::IDC_EP_COORD0));
+        d.click(IDOK);
+    });
+    EXPECT_EQ(pnt.GetDesc(), L"SIGN");
+}
+
+TEST_F(EditPointDialog, TheAntennaHeightMovesTheOccupationOnce)
+{
+    CGPSConfig* config = CGPSConfig::GetManagerConfig();
+    if (!config)
+        GTEST_SKIP() << "no GNSS manager in this program";
+    config->GetActiveProfile().Antenna.Height = 1.8;
+    G2DataStatistics stats;
+    stats.antennaHeightKind = CGPSConfig::HeightMeasured;
+    stats.firstCartesian[2] = 100.0;
+    stats.position.height = 50.0;
+    Pnt pnt = MakePnt(L"95", 10.0, 20.0, 100.0);
+    CDlgEditPnts dlg;
+    project.session().on<CDlgEditPnts>([&](WindowDriver& d) {
+        EXPECT_TRUE(d.is_visible(CDlgEditPnts::IDC_EP_HEIGHT));
+        EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_HEIGHT_LABEL), CLoadStr(29119));
+        EXPECT_EQ(std::wcstod(d.text(CDlgEditPnts::IDC_EP_HEIGHT), nullptr), 1.8);
+        d.type(CDlgEditPnts::IDC_EP_HEIGHT, L"2.000");
+        d.click(CDlgEditPnts::IDC_EP_ID);
+        EXPECT_NEAR(std::wcstod(d.text(CDlgEditPnts::IDC_EP_COORD2), nullptr), 99.8, 1e-6);
+        // The same height again changes nothing.
+        d.type(CDlgEditPnts::IDC_EP_HEIGHT, L"2.000");
+        d.click(CDlgEditPnts::IDC_EP_ID);
+        d.click(IDOK);
+    });
+    ASSERT_EQ(dlg.EditPoint(&pnt, EDITPNT_ROLE_MEASURED | EDITPNT_KEEP_ID | EDITPNT_NO_STORE, nullptr, &stats,
+                            CString()),
+              1);
+    EXPECT_NEAR(pnt.elevation, 99.8, 1e-9);
+    EXPECT_NEAR(stats.firstCartesian[2], 99.8, 1e-9);
+    EXPECT_NEAR(stats.position.height, 49.8, 1e-9);
+    EXPECT_DOUBLE_EQ(config->GetActiveProfile().Antenna.Height, 2.0);
+}
+
+using StorePointPicture = kvtest::PictureProject;
+
+TEST_F(StorePointPicture, LooksRight)
+{
+    kv::screen::WindowSurfaces surfaces;
+    Pnt pnt = MakePnt(L"17", 1234.567, 4321.123, 98.765, L"FENCE");
+    CDlgEditPnts dlg;
+    int looked = 0;
+    project->app().m_promptNewDesc = 0;
+    project->session().on<CDlgEditPnts>([&](WindowDriver& d) {
+        project->session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/store_point.png"));
+        ++looked;
+        d.click(IDCANCEL);
+    });
+    dlg.EditPoint(&pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, nullptr, nullptr, CString());
+    EXPECT_EQ(looked, 1);
 }
