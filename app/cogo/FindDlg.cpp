@@ -354,6 +354,9 @@ int CFindDlg::SearchGrid(CString& error)
         return 0;
     int count = 0, first = -1;
     const int columns = m_pGrid->GetColumnCount();
+    // The selection becomes the matching rows alone: the range the surveyor
+    // dragged goes too.
+    m_pGrid->ResetSelectedRange();
     for (int row = 1; row < m_pGrid->GetRowCount() && error.IsEmpty(); ++row) {
         CgPoint* point = nullptr;
         if (table->RelateGoto(row))

@@ -13,6 +13,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
+#include "kits/CGridCtrl.h"
 #include "app/rawdata/SvPnts.h"
 #include "model/CgPoint.h"
 #include "screen/WindowSurfaces.h"
@@ -228,6 +229,45 @@ TEST_F(FindPoints, TheStakingListGetsConsecutiveOrdersAndTheDialogRemembers)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(asked);
     EXPECT_EQ(dlg.GetFound(), 0);
+}
+
+TEST_F(FindPoints, AGridHasItsMatchingRowsSelected)
+{
+    // A browser's grid: row r shows record r of the point table.
+    CCgPointDBKV* table = project.store()->GetPoints()->GetTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->RelateCreate(), 1);
+    const int count = project.store()->GetPointCount();
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 300, 300), project.viewed->frame, 4242));
+    grid.SetRowCount(count + 1);
+    grid.SetColumnCount(3);
+    grid.SetFixedRowCount(1);
+    for (int row = 1; row <= count; ++row) {
+        ASSERT_TRUE(table->RelateGoto(row));
+        grid.SetItemText(row, 1, table->ReadName());
+    }
+    grid.SetSelectedRange(1, 1, 1, 2);  // a stale selection is cleared
+
+    CFindDlg dlg(kPortrait);
+    dlg.SetSearchTarget(CFindDlg::TargetGrid, &grid, 0);
+    project.session().on<CFindDlg>([&](WindowDriver& d) {
+        d.type(CFindDlg::IDC_FIND_LIST, L"2-3 12");
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    int selected = 0;
+    for (int row = 1; row <= count; ++row) {
+        const CString name = grid.GetItemText(row, 1);
+        const bool wanted = name == L"2" || name == L"3" || name == L"12";
+        EXPECT_EQ(grid.IsCellSelected(row, 1) != FALSE, wanted) << name.ToUtf8();
+        EXPECT_EQ(grid.IsCellSelected(row, 2) != FALSE, wanted) << name.ToUtf8();
+        EXPECT_FALSE(grid.IsCellSelected(row, 0));
+        selected += wanted ? 1 : 0;
+    }
+    EXPECT_EQ(selected, 3);
+    grid.DestroyWindow();
 }
 
 using FindPicture = kvtest::PictureProject;
