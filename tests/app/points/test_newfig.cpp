@@ -5,6 +5,7 @@
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
 #include "PictureProject.h"
+#include "app/points/DlgAutomapList.h"
 #include "app/points/DlgNewFig.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
@@ -34,11 +35,13 @@ TEST_F(NewFigure, CodeNumberAndName)
         EXPECT_EQ(d.text(CDlgNewFig::IDC_NF_LABEL), L":0");
         EXPECT_EQ(d.text(CDlgNewFig::IDC_NF_CODE), none);
         // A picker that ends without a code changes nothing.
+        project.session().on<CDlgAutomapList>([](WindowDriver& list) { list.click(IDCANCEL); });
         d.click(CDlgNewFig::IDC_NF_CODE);
         EXPECT_EQ(dlg.GetCode(), none);
         EXPECT_EQ(dlg.GetNumber(), 0);
         // Leaving the name shows the values again.
         d.type(CDlgNewFig::IDC_NF_NAME, L"Kerb");
+        project.session().on<CDlgAutomapList>([](WindowDriver& list) { list.click(IDCANCEL); });
         d.click(CDlgNewFig::IDC_NF_CODE);
         EXPECT_EQ(d.text(CDlgNewFig::IDC_NF_LABEL), none + L":0");
 
