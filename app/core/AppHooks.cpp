@@ -162,7 +162,7 @@ int CKestrovaApp::CEditEx_PopupEditPntsDlg(CString* name)
     Pnt pnt;
     pnt.InitPnt();
     CDlgEditPnts dlg(nullptr);
-    if (dlg.EditPoint(&pnt, kStorePointFlags, CString()) != 1)
+    if (dlg.EditPoint(&pnt, kStorePointFlags, nullptr, nullptr, CString()) != 1)
         return 0;
     if (m_pRawFile)
         m_pRawFile->WriteStorePoint(dlg.GetPoint());

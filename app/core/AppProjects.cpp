@@ -165,7 +165,7 @@ int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
         if (ask.AskYesNo(CLoadStr(IDS_ASK_OCCUPIED), 1) == 1) {
             m_occupied.key = 0;
             CDlgEditPnts editor(nullptr);
-            if (editor.EditPoint(&m_occupied, kEditNewOccupied, CString()) == 1) {
+            if (editor.EditPoint(&m_occupied, kEditNewOccupied, nullptr, nullptr, CString()) == 1) {
                 const Pnt stored = editor.GetPoint();
                 if (m_pRawFile)
                     m_pRawFile->WriteStorePoint(stored);

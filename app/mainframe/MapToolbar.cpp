@@ -185,7 +185,7 @@ void CMapToolbar::OnStorePoint()
     pnt.key = 0;
     pnt.desc.Empty();
     CDlgEditPnts dialog(nullptr);
-    if (dialog.EditPoint(&pnt, kStoreFlags, CString()) != 1)
+    if (dialog.EditPoint(&pnt, kStoreFlags, nullptr, nullptr, CString()) != 1)
         return;
     CKestrovaApp* app = App();
     if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)

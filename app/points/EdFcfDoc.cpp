@@ -6,9 +6,12 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/AutomapCollectionKV.h"
+#include "app/project/LXDocKV.h"
 #include "compute/FeatureControl.h"
 #include "core/wcrt.h"
 #include "framework/CWinApp.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
@@ -50,6 +53,11 @@ CEdFcfDoc::~CEdFcfDoc() { Clear(); }
 
 void CEdFcfDoc::Clear()
 {
+    // The automap entries point at these records: they go first. Entries
+    // of another table (a second document) are not ours to drop.
+    if (m_pAutomap)
+        m_pAutomap->RemoveEntriesOf(m_entries);
+    m_pAutomap = nullptr;
     m_entries.clear();
     m_owned.clear();
     m_noCode.reset();
@@ -82,9 +90,14 @@ int CEdFcfDoc::Load(const CString& path)
     if (!file) {
         CPrompt prompt(CLoadStr(IDS_OPEN_TITLE), 4);
         prompt.ShowMessage(CLoadStr(IDS_OPEN_FAILED));
-        return 0;
+        return -1;
     }
     Clear();
+    m_pAutomap = &TheLXDoc().Automap();
+    m_pAutomap->Clear();
+    // The path as given: on this system the upper-cased name may be another
+    // file.
+    m_pAutomap->SetFilePath(path);
 
     m_noCode = std::make_unique<FeatureControl>();
     FeatureControl& none = *m_noCode;
@@ -97,11 +110,31 @@ int CEdFcfDoc::Load(const CString& path)
     none.slot4 = 0;
     none.flag3 = 0;
     none.slot5 = 1;
+    BuildNoCodeStyle(none);
     m_entries.push_back(m_noCode.get());
 
+    m_pAutomap->SetAutoWrite(0);
     ReadEntries(file);
+    m_pAutomap->SetAutoWrite(1);
     std::fclose(file);
     return 1;
+}
+
+void CEdFcfDoc::BuildNoCodeStyle(FeatureControl& none)
+{
+    auto& g = nvgraphics::GraphicsDatabase::Default();
+    const auto key = g.OpenSegment("?style library/featurecodes/nocode");
+    if (!key)
+        return;
+    char options[160];
+    std::snprintf(options, sizeof options, "marker symbol=+,marker size=%.3f,text alignment=**|",
+                  static_cast<double>(none.b.markerSize));
+    g.SetUserOptions(options);
+    std::snprintf(options, sizeof options, "line colour=%d,marker colour=%d,face colour=127", none.b.markerColour,
+                  none.b.markerColour);
+    g.SetUserOptions(options);
+    g.CloseSegment();
+    none.slot2 = static_cast<long>(key);
 }
 
 CString CEdFcfDoc::GetColumn(const CString& line, int k, int width)
@@ -133,6 +166,8 @@ void CEdFcfDoc::ReadEntries(FILE* file)
     if (!read_line(file, raw, kMaxLine))
         return;
     m_header = CString::FromAnsi(raw);
+    if (m_pAutomap)
+        m_pAutomap->SetHeader(m_header + L"\n");
 
     int n = 0;
     while (n < kMaxEntries && read_line(file, raw, kMaxLine)) {
@@ -173,6 +208,8 @@ void CEdFcfDoc::ReadEntries(FILE* file)
         fc.flag1 = 1;
         fc.slot5 = 0;
         m_entries.push_back(entry.get());
+        if (m_pAutomap)
+            m_pAutomap->Add(entry.get(), line)->BuildStyle();
         m_owned.push_back(std::move(entry));
     }
 }

@@ -8,6 +8,7 @@
 
 #include "core/CString.h"
 
+class AutomapCollectionKV;
 class FeatureControl;
 
 class CEdFcfDoc {
@@ -21,9 +22,9 @@ public:
     CEdFcfDoc& operator=(const CEdFcfDoc&) = delete;
     virtual ~CEdFcfDoc();
 
-    // 1 when read; 0 when the path does not name a ".CSV" file (any case)
-    // or when it cannot be opened (after a message). The table stays as it
-    // was unless 1.
+    // 1 when read (every line also handed to the job's automap list); 0
+    // when the path does not name a ".CSV" file (any case); -1 when it
+    // cannot be opened (after a message). The table stays as it was unless 1.
     int Load(const CString& path);
     // The entry of the code (letter case ignored, the first of equal codes);
     // the no-code entry for an empty code; null when none.
@@ -48,9 +49,11 @@ public:
 private:
     void ReadEntries(FILE* file);
     static float DefaultMarkerSize();
+    static void BuildNoCodeStyle(FeatureControl& none);
 
     std::unique_ptr<FeatureControl> m_noCode;
     std::vector<std::unique_ptr<FeatureControl>> m_owned;
     std::vector<FeatureControl*> m_entries;
     CString m_header;
+    AutomapCollectionKV* m_pAutomap = nullptr;
 };

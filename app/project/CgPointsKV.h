@@ -56,6 +56,11 @@ public:
     // The first point whose three coordinates each lie within the match
     // tolerance (job units): 1 and the point in out.
     int FindPointAt(double easting, double northing, double elevation, CgPointKV** out) const;
+    // The named point nearest to the position (job units; 3D distance with
+    // threeD 1, else plan) when it lies within tolerance (a point exactly at
+    // the tolerance counts); null otherwise.
+    CgPointKV* FindNearestPoint(double tolerance, double northing, double easting, double elevation,
+                                int threeD) const;
     int GetPointCount() const { return static_cast<int>(m_points.size()); }
     const PointMap& GetPointCollection() const { return m_points; }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/project/AutomapCollectionKV.h"
 #include "core/CString.h"
 #include "model/LXDoc.h"
 #include "model/ModelCollections.h"
@@ -56,6 +57,8 @@ public:
     FiguresCollection& Figures() { return *m_figures; }
     // The surface groups, keyed by name, owned by the job.
     OwnedStringMap<Surfaces>& SurfaceGroups() { return *m_surfaceGroups; }
+    // The automap list read with the project's feature-code file.
+    AutomapCollectionKV& Automap() { return m_automap; }
 
 private:
     void MakeCollections();
@@ -66,6 +69,7 @@ private:
     std::vector<CgPointsKV*> m_pointGroups;
     FiguresCollection* m_figures = nullptr;
     OwnedStringMap<Surfaces>* m_surfaceGroups = nullptr;
+    AutomapCollectionKV m_automap;
     int m_modelPrepared = 0;
 };
 

@@ -1,0 +1,117 @@
+// The job's automap list: one entry per line of the project's feature-code
+// file, each keeping its line whole (32 comma-separated fields) so that the
+// file is written back as it was read, with the attributes the surveyor
+// changed.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/CString.h"
+
+class AutomapCollectionKV;
+class FeatureControl;
+
+class AutomapObjectKV {
+public:
+    // Fields of a written line.
+    static constexpr int kFieldCount = 32;
+    enum Field : int {
+        kCode = 0,
+        kDescription = 1,
+        kConnect = 11,
+        kLineLayer = 12,
+        kLineColour = 14,
+        kLines = 16,
+        kMarkerSymbol = 20,
+        kMarkerSize = 21,
+        kMarkerColour = 22,
+        kExcludeSurface = 23,
+        kZoneNumber = 31,
+    };
+    static constexpr int kSymbolCount = 27;
+    static constexpr int kFallbackSymbol = 10;
+
+    // feature: the code's table entry (not owned: the table keeps it while
+    // this entry refers to it). line: the file line, without its line end.
+    AutomapObjectKV(AutomapCollectionKV* owner, FeatureControl* feature, const CString& line);
+
+    CString getName() const;
+    FeatureControl* getFeature() const { return m_feature; }
+    const CString& GetLine() const { return m_line; }
+    // Field k of the line as written (no trimming), empty when missing.
+    CString GetField(int k) const;
+    void SetField(int k, const CString& value);
+
+    // The entry's attributes written into its line.
+    void CopyFromFeatureCode();
+    // Each setter changes the record and its line, rebuilds the style and
+    // writes the list's file. The size is refused (false) outside (0, 9.99];
+    // a colour above 255 is refused; a symbol outside 0..26 is stored as 10.
+    void SetDescription(const CString& text);
+    void SetLayer(const CString& layer);
+    bool SetMarkerSize(double size);
+    void SetMarkerSymbol(int symbol);
+    bool SetMarkerColour(int colour);
+    bool SetLineColour(int colour);
+    void SetLinework(bool joined);
+    void SetExcludeFromSurface(int exclude);
+
+    // The code's style segment under "?style library/featurecodes"; its key
+    // goes into the record.
+    void BuildStyle();
+    // The segment name of a code: '/' and '\'' become '-', '=' and '"' '+'.
+    static CString StyleName(const CString& code);
+
+private:
+    void Changed();
+
+    AutomapCollectionKV* m_owner;
+    FeatureControl* m_feature;
+    CString m_line;
+};
+
+class AutomapCollectionKV {
+public:
+    AutomapCollectionKV();
+    ~AutomapCollectionKV();
+    AutomapCollectionKV(const AutomapCollectionKV&) = delete;
+    AutomapCollectionKV& operator=(const AutomapCollectionKV&) = delete;
+
+    // Forgets every entry, the header and the path.
+    void Clear();
+    void SetHeader(const CString& header) { m_header = header; }
+    const CString& GetHeader() const { return m_header; }
+    void SetFilePath(const CString& path) { m_path = path; }
+    const CString& GetFilePath() const { return m_path; }
+
+    // A new entry for a line read from the file, kept in file order (a code
+    // standing on two lines keeps both).
+    AutomapObjectKV* Add(FeatureControl* feature, const CString& line);
+    int GetCount() const { return static_cast<int>(m_objects.size()); }
+    AutomapObjectKV* GetAt(int index) const;
+    // The first entry of the code (letter case ignored); null when none.
+    AutomapObjectKV* Find(const CString& code) const;
+    // Find, else a new entry (and feature-code record) for a code without
+    // ',' or '"'; null for such a code or without a feature-code table.
+    AutomapObjectKV* FindOrAdd(const CString& code);
+    // Deletes the entry.
+    void Remove(AutomapObjectKV* object);
+    // Deletes every entry that refers to one of the records (their table is
+    // going away).
+    void RemoveEntriesOf(const std::vector<FeatureControl*>& features);
+
+    // Rewrites the file: the header as read, then each line, in order,
+    // through a temporary file in the same folder. 1 written; 0 after a
+    // message.
+    int WriteFile();
+    // Writes with every setter (off while a file is read).
+    void SetAutoWrite(int on) { m_autoWrite = on; }
+    int GetAutoWrite() const { return m_autoWrite; }
+
+private:
+    std::vector<std::unique_ptr<AutomapObjectKV>> m_objects;
+    CString m_header;
+    CString m_path;
+    int m_autoWrite = 1;
+};

@@ -1,0 +1,301 @@
+// The find dialog: the identifier list, the distance from a reference
+// point, the coordinate ranges and the code text, and the staking list that
+// it fills.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "../../support/PictureReference.h"
+#include "../core/ExchangeProject.h"
+#include "../points/PictureProject.h"
+#include "app/cogo/FindDlg.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/CgPointsKV.h"
+#include "kits/CGridCtrl.h"
+#include "app/rawdata/SvPnts.h"
+#include "model/CgPoint.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+using kvtest::ExchangeProject;
+
+namespace {
+
+constexpr UINT kPortrait = 2785;
+
+struct FindPoints : ::testing::Test {
+    ExchangeProject project;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        // Points 1 to 12 on a line running north, 10 m apart.
+        for (int i = 1; i <= 12; ++i) {
+            CString name;
+            name.Format(L"%d", i);
+            ASSERT_EQ(project.store_point(name, 1000.0 + 10.0 * i, 5000.0, 100.0 + i, L"PT"), 1);
+        }
+        ASSERT_EQ(project.store_point(L"20", 0.0, 0.0, 0.0, L"AB1"), 1);
+        ASSERT_EQ(project.store_point(L"21", 0.0, 0.0, 0.0, L"cab"), 1);
+        ASSERT_EQ(project.store_point(L"22", 0.0, 0.0, 0.0, L"ab"), 1);
+        ASSERT_EQ(project.store_point(L"23", 0.0, 0.0, 0.0, L"AB"), 1);
+    }
+    CgPoint* point(const wchar_t* name) { return project.store()->FindPoint(name); }
+    std::vector<CString> matching(CFindDlg& dlg)
+    {
+        dlg.PrepareSearch();
+        std::vector<CString> names;
+        CString error;
+        for (const auto& [name, p] : project.store()->GetPoints()->GetPointCollection())
+            if (dlg.MatchPoint(p, error))
+                names.push_back(p->getName());
+        std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) {
+            return std::wcstol(a, nullptr, 10) < std::wcstol(b, nullptr, 10);
+        });
+        return names;
+    }
+};
+
+std::vector<CString> Names(std::initializer_list<const wchar_t*> names)
+{
+    std::vector<CString> out;
+    for (const wchar_t* n : names)
+        out.emplace_back(n);
+    return out;
+}
+
+}  // namespace
+
+TEST(FindTolerances, DifferencesAgainstATolerance)
+{
+    EXPECT_EQ(DoubleDiffLess(1.0, 1.0, 0.001), 1);
+    EXPECT_EQ(DoubleDiffLess(1.0011, 1.0, 0.001), 0);
+    EXPECT_EQ(DoubleDiffLess(1.0009, 1.0, 0.001), 1);
+    EXPECT_EQ(DoubleDiffGreater(1.0, 1.0, 0.001), 1);
+    EXPECT_EQ(DoubleDiffGreater(0.9989, 1.0, 0.001), 0);
+    EXPECT_EQ(DoubleDiffGreater(0.9991, 1.0, 0.001), 1);
+}
+
+TEST_F(FindPoints, CriteriaTable)
+{
+    const struct {
+        const wchar_t* list;
+        const wchar_t* minN;
+        const wchar_t* maxN;
+        const wchar_t* minZ;
+        const wchar_t* maxZ;
+        std::vector<CString> expected;
+    } cases[] = {
+        // Commas separate like blanks; a range and a single identifier.
+        {L"1-5,9", L"", L"", L"", L"", Names({L"1", L"2", L"3", L"4", L"5", L"9"})},
+        {L"3..4 11", L"", L"", L"", L"", Names({L"3", L"4", L"11"})},
+        // Bounds are inclusive.
+        {L"", L"1030", L"1050", L"", L"", Names({L"3", L"4", L"5"})},
+        // One side alone does not apply.
+        {L"1-4", L"1030", L"", L"", L"", Names({L"1", L"2", L"3", L"4"})},
+        {L"1-12", L"", L"", L"110", L"112", Names({L"10", L"11", L"12"})},
+    };
+    for (const auto& c : cases) {
+        CFindDlg dlg(kPortrait);
+        dlg.m_strList = c.list;
+        // The northing range goes into whichever field shows the northing.
+        CSurveyUtility* util = project.app().GetSurveyUtility();
+        Pnt probe;
+        probe.InitPnt();
+        util->SetCoordField1(1.0, &probe, nullptr, nullptr);
+        const bool firstIsNorthing = probe.northing == 1.0;
+        (firstIsNorthing ? dlg.m_strMin1 : dlg.m_strMin2) = c.minN;
+        (firstIsNorthing ? dlg.m_strMax1 : dlg.m_strMax2) = c.maxN;
+        dlg.m_strMinZ = c.minZ;
+        dlg.m_strMaxZ = c.maxZ;
+        EXPECT_EQ(matching(dlg), c.expected) << CString(c.list).ToUtf8() << " " << CString(c.minN).ToUtf8();
+    }
+}
+
+TEST_F(FindPoints, DistanceFromAReferencePoint)
+{
+    CFindDlg dlg(kPortrait);
+    dlg.m_bByList = 0;
+    dlg.m_bByDistance = 1;
+    dlg.m_strReference = L"1";
+    // 20 m reaches point 3: up to 0.001 beyond the radius still counts.
+    dlg.m_strRadius = L"20";
+    dlg.m_strList = L"1-12";  // ignored under the distance criterion
+    EXPECT_EQ(matching(dlg), Names({L"1", L"2", L"3"}));
+    dlg.m_strRadius = L"19.9995";
+    EXPECT_EQ(matching(dlg), Names({L"1", L"2", L"3"}));
+    dlg.m_strRadius = L"19.998";
+    EXPECT_EQ(matching(dlg), Names({L"1", L"2"}));
+
+    Pnt a, b;
+    a.InitPnt();
+    b.InitPnt();
+    a.SetCoords(0.0, 0.0, 0.0);
+    b.SetCoords(0.0, 5.0, 0.0);
+    int flag = 0;
+    CString error;
+    EXPECT_EQ(dlg.IsWithinDistance(&a, &b, 5.0, &flag, error), 1);
+    EXPECT_EQ(dlg.IsWithinDistance(&a, &b, 0.0005, &flag, error), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(error, CLoadStr(15508));
+    EXPECT_EQ(dlg.IsWithinDistance(nullptr, &b, 5.0, &flag, error), 0);
+
+    dlg.m_strReference = L"404";
+    dlg.PrepareSearch();
+    error.Empty();
+    EXPECT_EQ(dlg.MatchPoint(point(L"2"), error), 0);
+    EXPECT_EQ(error, CLoadStr(15509));
+}
+
+TEST_F(FindPoints, CodeTextWithCaseAndWholeText)
+{
+    const struct {
+        int matchCase, whole;
+        std::vector<CString> expected;
+    } cases[] = {
+        {0, 0, Names({L"20", L"21", L"22", L"23"})},
+        {0, 1, Names({L"22", L"23"})},
+        {1, 1, Names({L"22"})},
+        {1, 0, Names({L"21", L"22"})},
+    };
+    for (const auto& c : cases) {
+        CFindDlg dlg(kPortrait);
+        dlg.m_strCode = L"ab";
+        dlg.m_bMatchCase = c.matchCase;
+        dlg.m_bWholeText = c.whole;
+        EXPECT_EQ(matching(dlg), c.expected) << c.matchCase << c.whole;
+    }
+}
+
+TEST_F(FindPoints, TheStakingListGetsConsecutiveOrdersAndTheDialogRemembers)
+{
+    CgPoint* staked = point(L"3");
+    staked->SetStakeOrder(4);
+    project.store()->GetPoints()->UpdatePoint(project.store()->FindPoint(L"3"));
+
+    CFindDlg dlg(kPortrait);
+    dlg.SetSearchTarget(CFindDlg::TargetStakeList, nullptr, 10);
+    CString notice;
+    project.session().on<CFindDlg>([&](WindowDriver& d) {
+        EXPECT_TRUE(d.is_checked(CFindDlg::IDC_FIND_BY_LIST));
+        EXPECT_TRUE(d.is_visible(CFindDlg::IDC_FIND_LIST));
+        EXPECT_FALSE(d.is_visible(CFindDlg::IDC_FIND_CODE));
+        d.type(CFindDlg::IDC_FIND_LIST, L"1-5,9");
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            notice = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    CString expected;
+    expected.Format(CLoadStr(28986), 5);
+    EXPECT_EQ(notice, expected);
+    EXPECT_EQ(dlg.m_strList, L"1-5 9");
+    EXPECT_EQ(dlg.GetNextStakeOrder(), 15);
+    EXPECT_EQ(staked->GetStakeOrder(), 4);
+    std::vector<long> orders;
+    for (const wchar_t* n : {L"1", L"2", L"4", L"5", L"9"}) {
+        orders.push_back(point(n)->GetStakeOrder());
+        EXPECT_EQ(point(n)->getRole(), 2) << CString(n).ToUtf8();
+    }
+    std::sort(orders.begin(), orders.end());
+    EXPECT_EQ(orders, (std::vector<long>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(point(L"6")->GetStakeOrder(), 0);
+
+    // The next opening asks whether to clear; No keeps the criteria; the
+    // code page shows its own controls only.
+    bool asked = false;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        asked = true;
+        p.click(IDCANCEL);
+    });
+    project.session().on<CFindDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(d.text(CFindDlg::IDC_FIND_LIST), L"1-5 9");
+        d.click(CFindDlg::IDC_FIND_PAGE_CODE);
+        EXPECT_TRUE(d.is_visible(CFindDlg::IDC_FIND_CODE));
+        EXPECT_FALSE(d.is_visible(CFindDlg::IDC_FIND_LIST));
+        // Nothing new to add: the count 0 keeps the dialog open.
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        d.click(IDOK);
+        EXPECT_TRUE(d.exists());
+        d.click(CFindDlg::IDC_FIND_PAGE_IDS);
+        d.wnd()->SetDlgItemText(CFindDlg::IDC_FIND_LIST, L"");
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(dlg.GetFound(), 0);
+}
+
+TEST_F(FindPoints, AGridHasItsMatchingRowsSelected)
+{
+    // A browser's grid: row r shows record r of the point table.
+    CCgPointDBKV* table = project.store()->GetPoints()->GetTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->RelateCreate(), 1);
+    const int count = project.store()->GetPointCount();
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 300, 300), project.viewed->frame, 4242));
+    grid.SetRowCount(count + 1);
+    grid.SetColumnCount(3);
+    grid.SetFixedRowCount(1);
+    for (int row = 1; row <= count; ++row) {
+        ASSERT_TRUE(table->RelateGoto(row));
+        grid.SetItemText(row, 1, table->ReadName());
+    }
+    grid.SetSelectedRange(1, 1, 1, 2);  // a stale selection is cleared
+
+    CFindDlg dlg(kPortrait);
+    dlg.SetSearchTarget(CFindDlg::TargetGrid, &grid, 0);
+    project.session().on<CFindDlg>([&](WindowDriver& d) {
+        d.type(CFindDlg::IDC_FIND_LIST, L"2-3 12");
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    int selected = 0;
+    for (int row = 1; row <= count; ++row) {
+        const CString name = grid.GetItemText(row, 1);
+        const bool wanted = name == L"2" || name == L"3" || name == L"12";
+        EXPECT_EQ(grid.IsCellSelected(row, 1) != FALSE, wanted) << name.ToUtf8();
+        EXPECT_EQ(grid.IsCellSelected(row, 2) != FALSE, wanted) << name.ToUtf8();
+        EXPECT_FALSE(grid.IsCellSelected(row, 0));
+        selected += wanted ? 1 : 0;
+    }
+    EXPECT_EQ(selected, 3);
+    grid.DestroyWindow();
+}
+
+using FindPicture = kvtest::PictureProject;
+
+TEST_F(FindPicture, LooksRight)
+{
+    kv::screen::WindowSurfaces surfaces;
+    CFindDlg dlg(kPortrait);
+    dlg.SetSearchTarget(CFindDlg::TargetStakeList, nullptr, 1);
+    int looked = 0;
+    project->session().on<CFindDlg>([&](WindowDriver& d) {
+        const struct {
+            int page;
+            const char* file;
+        } pages[] = {{CFindDlg::IDC_FIND_PAGE_IDS, "find_ids.png"},
+                     {CFindDlg::IDC_FIND_PAGE_COORDS, "find_coordinates.png"},
+                     {CFindDlg::IDC_FIND_PAGE_CODE, "find_code.png"}};
+        for (const auto& p : pages) {
+            d.click(p.page);
+            project->session().pump();
+            const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+            ASSERT_FALSE(picture.view().empty());
+            EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                                  std::string(KV_TEST_DATA_DIR) + "/pictures/" + p.file));
+            ++looked;
+        }
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(looked, 3);
+}

@@ -1,0 +1,414 @@
+// The store and edit point dialog as the tools run it: what it prepares from
+// the caller's point, the identifier checks, the store sequence, the
+// completion of the description from the automap codes and the antenna
+// height that moves a GNSS occupation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "../../support/PictureReference.h"
+#include "../core/ExchangeProject.h"
+#include "PictureProject.h"
+#include "app/gnss/G2Data.h"
+#include "app/gnss/GPSConfig.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mainframe/XGDialog.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/points/EdFcfDoc.h"
+#include "app/project/AutomapCollectionKV.h"
+#include "app/project/LXDocKV.h"
+#include "compute/crds.h"
+#include "model/CgPoint.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+using kvtest::ExchangeProject;
+using kvtest::read_bytes;
+using kvtest::W;
+
+namespace {
+
+constexpr int kLine = 2332, kArc = 2334;
+
+Pnt MakePnt(const wchar_t* id, double n, double e, double z, const wchar_t* desc = L"")
+{
+    Pnt p;
+    p.InitPnt();
+    p.SetIdTxt(id);
+    p.northing = n;
+    p.easting = e;
+    p.elevation = z;
+    p.SetDesc(desc);
+    return p;
+}
+
+struct EditPointDialog : ::testing::Test {
+    ExchangeProject project;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        // No question about codes that the empty automap list does not know.
+        project.app().m_promptNewDesc = 0;
+        project.app().SetLineCommand(0);
+    }
+    std::string raw() { return read_bytes(project.dir / "Site.raw"); }
+    // Runs EditPoint with the dialog acted on by act; the result.
+    int run(CDlgEditPnts& dlg, Pnt& pnt, unsigned options, const std::function<void(WindowDriver&)>& act)
+    {
+        project.session().on<CDlgEditPnts>([&](WindowDriver& d) { act(d); });
+        return dlg.EditPoint(&pnt, options, nullptr, nullptr, CString());
+    }
+    // Presses OK, which must refuse: the message shown.
+    CString refused(WindowDriver& d)
+    {
+        CString told;
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+        EXPECT_TRUE(d.exists());
+        return told;
+    }
+};
+
+}  // namespace
+
+TEST_F(EditPointDialog, WhatTheDialogPreparesFromTheCallersPoint)
+{
+    CDlgEditPnts dlg;
+    EXPECT_EQ(dlg.EditPoint(nullptr, 0, nullptr, nullptr, CString()), 2);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+
+    const struct {
+        const wchar_t* desc;
+        const wchar_t* shownDesc;
+        const wchar_t* note;
+    } cases[] = {
+        {L"FENCE:north side", L"FENCE", L"north side"},
+        {L":north side", L"north side", L""},
+        {L"TREE", L"TREE", L""},
+    };
+    for (const auto& c : cases) {
+        Pnt pnt = MakePnt(L"700", 100.0, 200.0, 10.0, c.desc);
+        CDlgEditPnts edit;
+        EXPECT_EQ(run(edit, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID | EDITPNT_NO_STORE,
+                      [&](WindowDriver& d) {
+                          EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_DESC), c.shownDesc);
+                          d.click(IDOK);
+                      }),
+                  1);
+        EXPECT_EQ(pnt.GetDesc(), c.shownDesc);
+        EXPECT_EQ(pnt.GetNote(), c.note) << CString(c.desc).ToUtf8();
+        EXPECT_EQ(pnt.status, 1);
+    }
+
+    // Easting and northing without an elevation: the elevation is 0.0.
+    Pnt flat = MakePnt(L"701", 100.0, 200.0, UNSET_VALUE);
+    CDlgEditPnts store;
+    ASSERT_EQ(run(store, flat, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, [](WindowDriver& d) { d.click(IDOK); }), 1);
+    ASSERT_NE(project.store()->FindPoint(L"701"), nullptr);
+    EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"701")->getElevation(), 0.0);
+}
+
+TEST_F(EditPointDialog, APointWithoutAPositionOpensEmptyAndIsNotStoredAtTheOrigin)
+{
+    Pnt pnt = MakePnt(L"800", UNSET_VALUE, 200.0, 5.0);
+    CDlgEditPnts dlg;
+    CString told;
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      // Both horizontal fields are empty whatever the job's order.
+                      int empty = 0;
+                      for (int id : {CDlgEditPnts::IDC_EP_COORD0, CDlgEditPnts::IDC_EP_COORD1})
+                          empty += d.text(id).IsEmpty() ? 1 : 0;
+                      EXPECT_EQ(empty, 1);
+                      told = refused(d);
+                      d.click(IDCANCEL);
+                  }),
+              2);
+    EXPECT_EQ(told, CLoadStr(29115));
+    EXPECT_EQ(project.store()->FindPoint(L"800"), nullptr);
+
+    // Under option 0x4000 no position is needed and nothing is stored.
+    Pnt mark = MakePnt(L"801", UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, L"BEGIN");
+    CDlgEditPnts only;
+    EXPECT_EQ(run(only, mark, EDITPNT_KEEP_ID | EDITPNT_HIDE_EXTRAS | EDITPNT_COORDS_READONLY | EDITPNT_NO_STORE,
+                  [](WindowDriver& d) { d.click(IDOK); }),
+              1);
+    EXPECT_EQ(mark.status, 1);
+    EXPECT_EQ(mark.GetIdTxt(), L"801");
+    EXPECT_EQ(project.store()->FindPoint(L"801"), nullptr);
+}
+
+TEST_F(EditPointDialog, IdentifierChecks)
+{
+    project.app().m_alphaNumericIds = 0;
+    project.app().m_pointIdMin = 1;
+    project.app().m_pointIdMax = 9999;
+    const CString id32(L'7', 32), id33(L'7', 33);
+    const struct {
+        bool alphanumeric;
+        CString id;
+        bool accepted;
+    } cases[] = {
+        {true, id32, true},   {true, id33, false},   {false, L"9999", true},  {false, L"10000", false},
+        {false, L"0", false}, {false, L"A12", false}, {true, L"A12", true},    {true, L" 12", false},
+    };
+    for (const auto& c : cases) {
+        project.app().m_alphaNumericIds = c.alphanumeric ? 1 : 0;
+        Pnt pnt = MakePnt(L"1", 10.0, 20.0, 1.0);
+        CDlgEditPnts dlg;
+        CString told;
+        const int result = run(dlg, pnt, EDITPNT_ROLE_ENTERED, [&](WindowDriver& d) {
+            d.type(CDlgEditPnts::IDC_EP_ID, c.id);
+            if (c.accepted) {
+                d.click(IDOK);
+                return;
+            }
+            told = refused(d);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(result, c.accepted ? 1 : 2) << c.id.ToUtf8();
+        EXPECT_EQ(told.IsEmpty(), c.accepted) << c.id.ToUtf8();
+        EXPECT_EQ(project.store()->FindPoint(c.id) != nullptr, c.accepted) << c.id.ToUtf8();
+    }
+
+    // The range holds for new points only: a stored 10000 is edited.
+    project.app().m_alphaNumericIds = 1;
+    ASSERT_EQ(project.store_point(L"10000", 1.0, 2.0, 3.0), 1);
+    project.app().m_alphaNumericIds = 0;
+    Pnt stored;
+    project.store()->FindPoint(L"10000")->getPnt(&stored);
+    ASSERT_NE(stored.key, 0);
+    CDlgEditPnts edit;
+    EXPECT_EQ(run(edit, stored, 0, [](WindowDriver& d) { d.click(IDOK); }), 1);
+    project.app().m_alphaNumericIds = 1;
+}
+
+TEST_F(EditPointDialog, AnIdentifierInUseIsOverwrittenOrRenumbered)
+{
+    ASSERT_EQ(project.store_point(L"5", 1.0, 1.0, 1.0), 1);
+    const std::string before = raw();
+
+    Pnt over = MakePnt(L"5", 50.0, 60.0, 7.0);
+    CDlgEditPnts dlg;
+    CString question;
+    ASSERT_EQ(run(dlg, over, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      project.session().on<CPrompt>([&](WindowDriver& p) {
+                          question = p.text(IDC_PROMPT_MESSAGE);
+                          p.click(IDOK);
+                      });
+                      d.click(IDOK);
+                  }),
+              1);
+    EXPECT_NE(question.Find(L"6"), -1);
+    EXPECT_EQ(dlg.GetStoredCount(), 0);
+    EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"5")->getNorthing(), 50.0);
+
+    Pnt next = MakePnt(L"5", 80.0, 90.0, 7.0);
+    ASSERT_EQ(run(dlg, next, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDC_XG_EXTRA); });
+                      d.click(IDOK);
+                  }),
+              1);
+    EXPECT_EQ(next.GetIdTxt(), L"6");
+    EXPECT_EQ(dlg.GetStoredCount(), 1);
+    EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"5")->getNorthing(), 50.0);
+    EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"6")->getNorthing(), 80.0);
+    // The caller writes the record, not the dialog.
+    EXPECT_EQ(raw(), before);
+}
+
+TEST_F(EditPointDialog, ADescriptionWithACommaIsRefused)
+{
+    Pnt pnt = MakePnt(L"20", 1.0, 2.0, 3.0, L"A");
+    CDlgEditPnts dlg;
+    CString told;
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      d.type(CDlgEditPnts::IDC_EP_DESC, L"FENCE,POST");
+                      told = refused(d);
+                      d.click(IDCANCEL);
+                  }),
+              2);
+    EXPECT_EQ(told, CLoadStr(29116));
+    EXPECT_EQ(project.store()->FindPoint(L"20"), nullptr);
+}
+
+TEST_F(EditPointDialog, AStoredPointWithinOneMillimetreIsOffered)
+{
+    ASSERT_EQ(project.store_point(L"40", 1000.0, 2000.0, 100.0, L"CP"), 1);
+    const struct {
+        double offset;
+        bool offered;
+    } cases[] = {{0.0008, true}, {0.0012, false}};
+    for (const auto& c : cases) {
+        Pnt pnt = MakePnt(L"41", 1000.0 + c.offset, 2000.0, 100.0);
+        bool asked = false, opened = false;
+        if (c.offered) {
+            project.session().on<CPrompt>([&](WindowDriver& p) {
+                asked = true;
+                p.click(IDOK);
+            });
+        } else {
+            project.session().on<CDlgEditPnts>([&](WindowDriver& d) {
+                opened = true;
+                d.click(IDCANCEL);
+            });
+        }
+        CDlgEditPnts dlg;
+        const int result = dlg.EditPoint(&pnt, EDITPNT_ROLE_ENTERED | EDITPNT_SNAP, nullptr, nullptr, CString());
+        EXPECT_EQ(project.session().pending_handlers(), 0u) << c.offset;
+        EXPECT_EQ(asked, c.offered) << c.offset;
+        EXPECT_EQ(opened, !c.offered) << c.offset;
+        EXPECT_EQ(result, c.offered ? 1 : 2);
+        if (c.offered) {
+            EXPECT_EQ(pnt.GetIdTxt(), L"40");
+            EXPECT_DOUBLE_EQ(pnt.northing, 1000.0);
+        }
+    }
+}
+
+TEST_F(EditPointDialog, AnArcPointFallsBackToTheLineCommandAndKeyInCounts)
+{
+    project.app().SetLineCommand(kArc);
+    Pnt pnt = MakePnt(L"60", 10.0, 10.0, 1.0);
+    CDlgEditPnts dlg;
+    ASSERT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, [](WindowDriver& d) { d.click(IDOK); }), 1);
+    EXPECT_EQ(project.app().GetLineCommand(), kLine);
+    project.app().SetLineCommand(0);
+
+    // Keyed-in points: two stored, then the surveyor cancels.
+    CDlgEditPnts keyIn;
+    for (const wchar_t* id : {L"70", L"71"}) {
+        project.session().on<CDlgEditPnts>([id](WindowDriver& d) {
+            d.type(CDlgEditPnts::IDC_EP_ID, id);
+            d.click(IDOK);
+        });
+    }
+    project.session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDCANCEL); });
+    EXPECT_EQ(keyIn.KeyInPoints(), 2);
+    EXPECT_NE(project.store()->FindPoint(L"70"), nullptr);
+    EXPECT_NE(project.store()->FindPoint(L"71"), nullptr);
+    // KeyInPoints writes the store records itself.
+    EXPECT_NE(raw().find("71"), std::string::npos);
+}
+
+namespace {
+
+// The project's code list: SIGN, STA, STB, TREE.
+void LoadCodes(ExchangeProject& project)
+{
+    const auto path = project.dir / "Site_codes.csv";
+    kvtest::write_bytes(path, "KEY,DESC TEXT\nSIGN,Sign\nSTA,Station\nSTB,Bench\nTREE,Tree\n");
+    ASSERT_NE(project.app().GetFeatureCodeDoc(), nullptr);
+    ASSERT_EQ(project.app().GetFeatureCodeDoc()->Load(W(path)), 1);
+}
+
+}  // namespace
+
+TEST_F(EditPointDialog, TheDescriptionCompletesFromTheAutomapCodes)
+{
+    LoadCodes(project);
+    Pnt pnt = MakePnt(L"90", 1.0, 2.0, 3.0);
+    CDlgEditPnts dlg;
+    constexpr int desc = CDlgEditPnts::IDC_EP_DESC, list = CDlgEditPnts::IDC_EP_CODE_LIST;
+    run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, [&](WindowDriver& d) {
+        EXPECT_FALSE(d.is_visible(list));
+        d.type(desc, L"S");
+        EXPECT_EQ(d.text(desc), L"SIGN");
+        EXPECT_TRUE(d.is_visible(list));
+        EXPECT_FALSE(d.is_visible(CDlgEditPnts::IDC_EP_COORD0));
+        // The completed tail is selected: the next letter replaces it.
+        d.type(L"t");
+        EXPECT_EQ(d.text(desc), L"STA");
+        EXPECT_EQ(d.selected_text(list), L"STA");
+        // Backspace takes the tail away and does not complete again.
+        d.press(VK_BACK);
+        EXPECT_EQ(d.text(desc), L"ST");
+        EXPECT_EQ(d.selected_text(list), L"");
+        d.type(L"A");
+        EXPECT_EQ(d.text(desc), L"STA");
+        // Up and Down walk the list and stop at its ends.
+        for (const wchar_t* expected : {L"STB", L"TREE", L"TREE"}) {
+            d.press(VK_DOWN);
+            EXPECT_EQ(d.text(desc), expected);
+        }
+        for (const wchar_t* expected : {L"STB", L"STA", L"SIGN", L"SIGN"}) {
+            d.press(VK_UP);
+            EXPECT_EQ(d.text(desc), expected);
+        }
+        // Leaving the description hides the list 250 ms later.
+        d.click(CDlgEditPnts::IDC_EP_ID);
+        EXPECT_TRUE(d.is_visible(list));
+        project.session().advance(CDlgEditPnts::kHideDelay - 1);
+        EXPECT_TRUE(d.is_visible(list));
+        project.session().advance(1);
+        EXPECT_FALSE(d.is_visible(list));
+        EXPECT_TRUE(d.is_visible(CDlgEditPnts::IDC_EP_COORD0));
+        d.click(IDOK);
+    });
+    EXPECT_EQ(pnt.GetDesc(), L"SIGN");
+}
+
+TEST_F(EditPointDialog, TheAntennaHeightMovesTheOccupationOnce)
+{
+    CGPSConfig* config = CGPSConfig::GetManagerConfig();
+    if (!config)
+        GTEST_SKIP() << "no GNSS manager in this program";
+    config->GetActiveProfile().Antenna.Height = 1.8;
+    G2DataStatistics stats;
+    stats.antennaHeightKind = CGPSConfig::HeightMeasured;
+    stats.firstCartesian[2] = 100.0;
+    stats.position.height = 50.0;
+    Pnt pnt = MakePnt(L"95", 10.0, 20.0, 100.0);
+    CDlgEditPnts dlg;
+    project.session().on<CDlgEditPnts>([&](WindowDriver& d) {
+        EXPECT_TRUE(d.is_visible(CDlgEditPnts::IDC_EP_HEIGHT));
+        EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_HEIGHT_LABEL), CLoadStr(29119));
+        EXPECT_EQ(std::wcstod(d.text(CDlgEditPnts::IDC_EP_HEIGHT), nullptr), 1.8);
+        d.type(CDlgEditPnts::IDC_EP_HEIGHT, L"2.000");
+        d.click(CDlgEditPnts::IDC_EP_ID);
+        EXPECT_NEAR(std::wcstod(d.text(CDlgEditPnts::IDC_EP_COORD2), nullptr), 99.8, 1e-6);
+        // The same height again changes nothing.
+        d.type(CDlgEditPnts::IDC_EP_HEIGHT, L"2.000");
+        d.click(CDlgEditPnts::IDC_EP_ID);
+        d.click(IDOK);
+    });
+    ASSERT_EQ(dlg.EditPoint(&pnt, EDITPNT_ROLE_MEASURED | EDITPNT_KEEP_ID | EDITPNT_NO_STORE, nullptr, &stats,
+                            CString()),
+              1);
+    EXPECT_NEAR(pnt.elevation, 99.8, 1e-9);
+    EXPECT_NEAR(stats.firstCartesian[2], 99.8, 1e-9);
+    EXPECT_NEAR(stats.position.height, 49.8, 1e-9);
+    EXPECT_DOUBLE_EQ(config->GetActiveProfile().Antenna.Height, 2.0);
+}
+
+using StorePointPicture = kvtest::PictureProject;
+
+TEST_F(StorePointPicture, LooksRight)
+{
+    kv::screen::WindowSurfaces surfaces;
+    Pnt pnt = MakePnt(L"17", 1234.567, 4321.123, 98.765, L"FENCE");
+    CDlgEditPnts dlg;
+    int looked = 0;
+    project->app().m_promptNewDesc = 0;
+    project->session().on<CDlgEditPnts>([&](WindowDriver& d) {
+        project->session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/store_point.png"));
+        ++looked;
+        d.click(IDCANCEL);
+    });
+    dlg.EditPoint(&pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, nullptr, nullptr, CString());
+    EXPECT_EQ(looked, 1);
+}
