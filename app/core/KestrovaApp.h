@@ -69,6 +69,8 @@ struct DXFExportSettings {
     double textHeight = 0.2;  // drawing units
 };
 
+class AlignmentKV;
+
 class CKestrovaApp : public CKVBaseApp, public ILanguageLibrariesHost {
 public:
     CKestrovaApp();
@@ -414,6 +416,8 @@ public:
     int m_featureTablesLoaded = 0;
     Surface* m_pActiveSurface = nullptr;
     int m_surfaceInUse = 0;
+    // The alignment the road tools start from: the first one read.
+    AlignmentKV* m_pRememberedAlignment = nullptr;
     int m_freeMemoryCheck = 1;
 
     // Settings members (group and key of "norvix.ini" in the comments of the

@@ -9,6 +9,8 @@
 #include "model/LXDoc.h"
 #include "model/ModelCollections.h"
 
+class AlignmentKV;
+class AlignmentsCollectionKV;
 class CgPointKV;
 class CgPointsKV;
 class Surfaces;
@@ -54,6 +56,10 @@ public:
 
     // The parent of the project's linework figures.
     FiguresCollection& Figures() { return *m_figures; }
+    // The alignment groups, keyed by name, owned by the job.
+    AlignmentsCollectionKV& AlignmentGroups() { return *m_alignmentGroups; }
+    // The alignment of that name in any group; null when none.
+    AlignmentKV* FindAlignment(const CString& name) const;
     // The surface groups, keyed by name, owned by the job.
     OwnedStringMap<Surfaces>& SurfaceGroups() { return *m_surfaceGroups; }
 
@@ -66,6 +72,7 @@ private:
     std::vector<CgPointsKV*> m_pointGroups;
     FiguresCollection* m_figures = nullptr;
     OwnedStringMap<Surfaces>* m_surfaceGroups = nullptr;
+    AlignmentsCollectionKV* m_alignmentGroups = nullptr;
     int m_modelPrepared = 0;
 };
 
