@@ -100,6 +100,10 @@ void LineKV::CalcEndPoint()
 
 void LineKV::SetStartAndDirection(const PointType* point, double direction, int setDirection)
 {
+    // Taken before anything moves: without a length or direction attribute
+    // they follow the points.
+    const double length = getLength();
+    const double dir = setDirection == 1 ? direction : getDir();
     if (!getStart())
         setStart(new Start);
     if (point) {
@@ -114,17 +118,12 @@ void LineKV::SetStartAndDirection(const PointType* point, double direction, int 
                 getStart()->setElevation(point->getElevation());
         }
     }
-    if (setDirection == 1)
-        setDir(direction);
+    setDir(dir);
     if (!getEnd())
         setEnd(new End);
     Pnt s, e;
     getStart()->getPnt(s);
     getEnd()->getPnt(e);
-    // Taken before the end moves: without a length attribute the length
-    // follows the points.
-    const double length = getLength();
-    const double dir = getDir();
     dcalc_trav(&s, dir, length, &e, 0);
     getEnd()->setEasting(e.easting);
     getEnd()->setNorthing(e.northing);
