@@ -7,6 +7,7 @@
 #include "app/project/ChainKV.h"
 #include "app/project/CoordGeomKV.h"
 #include "app/project/CrossSectsKV.h"
+#include "app/project/DesignAttributes.h"
 #include "app/project/CurveKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LineKV.h"
@@ -30,16 +31,6 @@ namespace {
 constexpr double kRounding = 1e-9;
 
 CoordGeomType* GeometryElement(Object* element) { return element ? dynamic_cast<CoordGeomType*>(element) : nullptr; }
-
-CString SurfaceLabel(const CrossSectSurf* surface)
-{
-    CString label;
-    if (surface->hasValue_Desc() && !surface->getDesc().IsEmpty())
-        label.Format(L"%s (%s)", surface->getName().GetString(), surface->getDesc().GetString());
-    else
-        label = surface->getName();
-    return label;
-}
 
 CString StationText(double station)
 {
@@ -127,31 +118,38 @@ void AlignmentKV::DrawGeometry()
     ObjectCollection* elements = Elements();
     if (!elements)
         return;
-    for (POSITION pos = elements->GetHeadPosition(); pos;) {
-        Object* element = elements->GetNext(pos);
-        if (!element)
+    for (POSITION pos = elements->GetHeadPosition(); pos;)
+        DrawDesignElement(elements->GetNext(pos), true);
+}
+
+int AlignmentKV::ElementCount() const
+{
+    ObjectCollection* elements = Elements();
+    int count = 0;
+    if (elements)
+        for (POSITION pos = elements->GetHeadPosition(); pos;)
+            if (GeometryElement(elements->GetNext(pos)))
+                ++count;
+    return count;
+}
+
+ProfAlignKV* AlignmentKV::FirstGradeLine(CString* key)
+{
+    for (POSITION pos = m_profiles->GetStartPosition(); pos;) {
+        CString profileKey;
+        Profile* profile = nullptr;
+        m_profiles->GetNextAssoc(pos, profileKey, profile);
+        if (!profile || profile->ProfAligns().IsEmpty())
             continue;
-        switch (element->getType()) {
-        case kLandXMLElemChain:
-            if (auto* chain = dynamic_cast<ChainKV*>(element))
-                chain->DrawGeometry();
-            break;
-        case kLandXMLElemSpiral:
-            if (auto* spiral = dynamic_cast<SpiralKV*>(element))
-                spiral->DrawGeometry();
-            break;
-        case kLandXMLElemCurve:
-            if (auto* curve = dynamic_cast<CurveKV*>(element))
-                curve->DrawGeometry();
-            break;
-        case kLandXMLElemLine:
-            if (auto* line = dynamic_cast<LineKV*>(element))
-                line->DrawGeometry();
-            break;
-        default:
-            break;
-        }
+        POSITION first = profile->ProfAligns().GetStartPosition();
+        CString name;
+        ProfAlignKV* line = nullptr;
+        profile->ProfAligns().GetNextAssoc(first, name, line);
+        if (key)
+            *key = name;
+        return line;
     }
+    return nullptr;
 }
 
 int AlignmentKV::StaOffsetToPoint(Pnt* out, double station, double offset, int insideOnly)
@@ -159,10 +157,7 @@ int AlignmentKV::StaOffsetToPoint(Pnt* out, double station, double offset, int i
     ObjectCollection* elements = Elements();
     if (!elements || !out)
         return 0;
-    int count = 0;
-    for (POSITION pos = elements->GetHeadPosition(); pos;)
-        if (GeometryElement(elements->GetNext(pos)))
-            ++count;
+    const int count = ElementCount();
     const double d = StationToDistance(station);
     double s = 0.0;
     int i = 0;
@@ -192,10 +187,7 @@ int AlignmentKV::PointToStaOffset(double* station, double* offset, const Pnt& po
     ObjectCollection* elements = Elements();
     if (!elements)
         return 0;
-    int count = 0;
-    for (POSITION pos = elements->GetHeadPosition(); pos;)
-        if (GeometryElement(elements->GetNext(pos)))
-            ++count;
+    const int count = ElementCount();
     const double nearDistance = nearStation ? StationToDistance(*nearStation) : 0.0;
     bool found = false;
     double bestDistance = 0.0, bestOffset = 0.0, bestGap = 0.0;
@@ -302,7 +294,7 @@ void AlignmentKV::FillSectionStations(CComboBox* combo, const CString* label)
         CrossSectSurfCollectionKV& surfaces = section->getSurfaces();
         for (POSITION sp = surfaces.GetHeadPosition(); sp;) {
             CrossSectSurfKV* surface = surfaces.GetNext(sp);
-            if (!surface || (label && SurfaceLabel(surface) != *label))
+            if (!surface || (label && surface->Label() != *label))
                 continue;
             const int index = combo->AddString(StationText(section->getSta()));
             if (index >= 0)
@@ -326,7 +318,7 @@ int AlignmentKV::CollectSurfaceLabels(CStringList& list)
             CrossSectSurfKV* surface = surfaces.GetNext(sp);
             if (!surface)
                 continue;
-            const CString label = SurfaceLabel(surface);
+            const CString label = surface->Label();
             if (!list.Find(label))
                 list.AddTail(label);
         }
@@ -453,16 +445,7 @@ Alignments::~Alignments() = default;
 
 void Alignments::OnStartElement(const XML_Char** atts)
 {
-    CString text;
-    if (xmlread::text(atts, L"name", text))
-        setName(text);
-    if (xmlread::text(atts, L"desc", text))
-        setDesc(text);
-    if (xmlread::text(atts, L"state", text)) {
-        const int state = EnumStateType::parseString(text);
-        if (state >= 0)
-            setState(state);
-    }
+    ReadNameDescState(*this, atts);
     if (loadNDC() && !isLoadedNDC() && !getNDCkey())
         CreateNDCSegment(getName().GetString());
 }

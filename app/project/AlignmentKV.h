@@ -41,6 +41,11 @@ public:
     const CoordGeomCollectionKV& getCoordGeoms() const { return *m_coordGeoms; }
     // The first group's element list; null without a group.
     ObjectCollection* Elements() const;
+    // The number of geometry elements in it.
+    int ElementCount() const;
+    // The first grade line of the first profile that has one (its key in
+    // key), or null.
+    ProfAlignKV* FirstGradeLine(CString* key);
 
     // What staking and the road tools work with; not owned.
     ProfAlignKV* activeProfile = nullptr;

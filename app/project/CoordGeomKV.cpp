@@ -1,5 +1,9 @@
 #include "app/project/CoordGeomKV.h"
 
+#include <cmath>
+
+#include "app/core/KestrovaApp.h"
+#include "app/figures/Figures.h"
 #include "app/project/AlignmentCollectionsKV.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/ChainKV.h"
@@ -7,7 +11,9 @@
 #include "app/project/LineKV.h"
 #include "app/project/SpiralKV.h"
 #include "compute/cogo_angles.h"
+#include "app/rawdata/SvPnts.h"
 #include "compute/tsc3ptc.h"
+#include "framework/CWinApp.h"
 #include "model/EnumTypes.h"
 #include "ui/SegmentPnt.h"
 
@@ -176,27 +182,80 @@ void CoordGeomKV::CopyFrom(const CoordGeom& other)
     }
 }
 
+void DrawDesignElement(Object* element, bool withChains)
+{
+    if (!element)
+        return;
+    switch (element->getType()) {
+    case kLandXMLElemChain:
+        if (auto* chain = dynamic_cast<ChainKV*>(element); chain && withChains)
+            chain->DrawGeometry();
+        break;
+    case kLandXMLElemSpiral:
+        if (auto* spiral = dynamic_cast<SpiralKV*>(element))
+            spiral->DrawGeometry();
+        break;
+    case kLandXMLElemCurve:
+        if (auto* curve = dynamic_cast<CurveKV*>(element))
+            curve->DrawGeometry();
+        break;
+    case kLandXMLElemLine:
+        if (auto* line = dynamic_cast<LineKV*>(element))
+            line->DrawGeometry();
+        break;
+    default:
+        break;
+    }
+}
+
 void CoordGeomKV::DrawGeometry()
 {
+    for (POSITION pos = GeomList().GetHeadPosition(); pos;)
+        DrawDesignElement(GeomList().GetNext(pos), false);
+}
+
+void CoordGeomKV::StoreVertices(int noFigure)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    auto* store = app ? dynamic_cast<CSvPnts*>(app->GetPointsBase()) : nullptr;
+    if (!store)
+        return;
+    CFigures* figures = noFigure ? nullptr : app->GetFigures();
+    FigInfo* figure = nullptr;
+    bool first = true;
+    Pnt last;
+    auto keep = [&](const SegmentPnt& node, int command) {
+        Pnt p = node.pnt;
+        store->StoreVertexPoint(&p, L"");
+        if (figures)
+            figure = figures->AddPoint(&p, command, nullptr, figure, 0, 0);
+        last = node.pnt;
+    };
     for (POSITION pos = GeomList().GetHeadPosition(); pos;) {
         Object* element = GeomList().GetNext(pos);
-        if (!element)
+        SegmentPnt* nodes = nullptr;
+        if (auto* curve = dynamic_cast<Curve*>(element))
+            nodes = curve->getSegment();
+        else if (auto* line = dynamic_cast<LineKV*>(element))
+            nodes = line->ToSegmentPoints();
+        if (!nodes)
             continue;
-        switch (element->getType()) {
-        case kLandXMLElemSpiral:
-            if (auto* spiral = dynamic_cast<SpiralKV*>(element))
-                spiral->DrawGeometry();
-            break;
-        case kLandXMLElemCurve:
-            if (auto* curve = dynamic_cast<CurveKV*>(element))
-                curve->DrawGeometry();
-            break;
-        case kLandXMLElemLine:
-            if (auto* line = dynamic_cast<LineKV*>(element))
-                line->DrawGeometry();
-            break;
-        default:
-            break;
+        SegmentPnt* second = nodes->next;
+        SegmentPnt* third = second ? second->next : nullptr;
+        // A joint is stored once: the start of an element where the one
+        // before ended is passed over.
+        if (first || std::fabs(nodes->pnt.easting - last.easting) > 1e-5 ||
+            std::fabs(nodes->pnt.northing - last.northing) > 1e-5)
+            keep(*nodes, 2332);
+        if (second)
+            keep(*second, second->type != 0 ? 2336 : 2332);
+        if (third)
+            keep(*third, 2332);
+        first = false;
+        for (SegmentPnt* node = nodes; node;) {
+            SegmentPnt* next = node->next;
+            delete node;
+            node = next;
         }
     }
 }

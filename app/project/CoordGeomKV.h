@@ -8,6 +8,10 @@
 class Pnt;
 class SegmentPnt;
 
+// Draws one element of a geometry group into the open segment: spirals,
+// curves and lines, and chains when withChains.
+void DrawDesignElement(Object* element, bool withChains);
+
 class CoordGeomKV : public CoordGeom {
 public:
     explicit CoordGeomKV(Object* parent);
@@ -35,6 +39,10 @@ public:
     // by copies of other's (of the program's classes, parented here). The
     // elements it had are deleted.
     void CopyFrom(const CoordGeom& other);
+    // Stores the vertices of the lines and curves (start, arc centre, end) as
+    // job points, a shared joint once, and unless noFigure adds them to the
+    // current linework figure (centres as arc-centre nodes).
+    void StoreVertices(int noFigure);
     // The spirals, curves and lines into the open segment.
     void DrawGeometry();
 };

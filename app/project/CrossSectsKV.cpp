@@ -19,15 +19,6 @@ namespace {
 constexpr double kNoStationAbove = 99999999.0;
 constexpr double kNoStationBelow = -9999999.0;
 
-void DrawPolyline(const std::vector<Pnt>& points)
-{
-    NDCModel* model = NDCModel::Get();
-    if (!model)
-        return;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        model->InsertLine(points[i - 1], points[i], 1);
-}
-
 }  // namespace
 
 // ---- CrossSectsKV

@@ -23,3 +23,12 @@ DesignSegment::~DesignSegment()
     if (m_open)
         m_model->GetDatabase()->CloseSegment();
 }
+
+void DrawPolyline(const std::vector<Pnt>& points)
+{
+    NDCModel* model = NDCModel::Get();
+    if (!model)
+        return;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        model->InsertLine(points[i - 1], points[i], 1);
+}

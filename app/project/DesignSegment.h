@@ -3,8 +3,16 @@
 // closed when the scope ends.
 #pragma once
 
+#include <vector>
+
+#include "compute/Pnt.h"
+
 class Object;
 class NDCModel;
+
+// The points as one line of straight pieces into the open segment; nothing
+// without a drawing model.
+void DrawPolyline(const std::vector<Pnt>& points);
 
 class DesignSegment {
 public:

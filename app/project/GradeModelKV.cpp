@@ -114,23 +114,8 @@ void GradeSurfaceKV::DrawAt(double station)
     AlignmentKV* alignment = Alignment();
     if (!alignment)
         return;
-    if (!alignment->activeProfile) {
-        ProfileCollection& profiles = alignment->getProfiles();
-        for (POSITION pos = profiles.GetStartPosition(); pos;) {
-            CString key;
-            Profile* profile = nullptr;
-            profiles.GetNextAssoc(pos, key, profile);
-            if (!profile || profile->ProfAligns().IsEmpty())
-                continue;
-            POSITION first = profile->ProfAligns().GetStartPosition();
-            CString name;
-            ProfAlignKV* line = nullptr;
-            profile->ProfAligns().GetNextAssoc(first, name, line);
-            alignment->activeProfile = line;
-            alignment->activeProfileName = name;
-            break;
-        }
-    }
+    if (!alignment->activeProfile)
+        alignment->activeProfile = alignment->FirstGradeLine(&alignment->activeProfileName);
     (void)station;
     for (POSITION pos = m_zones->GetHeadPosition(); pos;) {
         ZonesKV* side = m_zones->GetNext(pos);

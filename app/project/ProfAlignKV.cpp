@@ -4,6 +4,7 @@
 
 #include "app/mapview/NDCModel.h"
 #include "app/project/AlignmentKV.h"
+#include "app/project/DesignAttributes.h"
 #include "app/project/DesignSegment.h"
 #include "app/project/DesignSettings.h"
 #include "app/project/ProjectStrings.h"
@@ -18,15 +19,6 @@
 namespace {
 
 bool Unset(double v) { return v == UNSET_VALUE; }
-
-void DrawPolyline(const std::vector<Pnt>& points)
-{
-    NDCModel* model = NDCModel::Get();
-    if (!model)
-        return;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        model->InsertLine(points[i - 1], points[i], 1);
-}
 
 }  // namespace
 
@@ -392,16 +384,7 @@ Profile::~Profile() = default;
 
 void Profile::OnStartElement(const XML_Char** atts)
 {
-    CString text;
-    if (xmlread::text(atts, L"name", text))
-        setName(text);
-    if (xmlread::text(atts, L"desc", text))
-        setDesc(text);
-    if (xmlread::text(atts, L"state", text)) {
-        const int state = EnumStateType::parseString(text);
-        if (state >= 0)
-            setState(state);
-    }
+    ReadNameDescState(*this, atts);
     double value = 0.0;
     if (xmlread::real(atts, L"staStart", value))
         setStaStart(value);

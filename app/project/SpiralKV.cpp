@@ -105,12 +105,7 @@ std::vector<Pnt> SpiralKV::SeriesPolyline(int n) const
 
 void SpiralKV::DrawGeometry()
 {
-    NDCModel* model = NDCModel::Get();
-    if (!model)
-        return;
-    const std::vector<Pnt> line = SeriesPolyline(DesignViewRes());
-    for (std::size_t i = 1; i < line.size(); ++i)
-        model->InsertLine(line[i - 1], line[i], 1);
+    DrawPolyline(SeriesPolyline(DesignViewRes()));
 }
 
 void SpiralKV::DrawInSegment()

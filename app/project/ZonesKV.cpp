@@ -10,10 +10,10 @@
 #include "app/project/ProfAlignKV.h"
 #include "compute/Pnt.h"
 #include "framework/CWinApp.h"
-#include "ui/CKVBaseApp.h"
 #include "model/CrossSectSurf.h"
 #include "model/PntList2D.h"
 #include "model/Zone.h"
+#include "ui/CKVBaseApp.h"
 
 ZonesKV::ZonesKV(Object* parent) : Zones(parent) {}
 
@@ -21,23 +21,7 @@ ZonesKV::~ZonesKV() = default;
 
 ProfAlignKV* ZonesKV::GradeLineOf(AlignmentKV& alignment)
 {
-    if (alignment.activeProfile)
-        return alignment.activeProfile;
-    ProfileCollection& profiles = alignment.getProfiles();
-    for (POSITION pos = profiles.GetStartPosition(); pos;) {
-        CString key;
-        Profile* profile = nullptr;
-        profiles.GetNextAssoc(pos, key, profile);
-        if (!profile || profile->ProfAligns().IsEmpty())
-            continue;
-        POSITION first = profile->ProfAligns().GetStartPosition();
-        CString name;
-        ProfAlignKV* line = nullptr;
-        profile->ProfAligns().GetNextAssoc(first, name, line);
-        if (line)
-            return line;
-    }
-    return nullptr;
+    return alignment.activeProfile ? alignment.activeProfile : alignment.FirstGradeLine(nullptr);
 }
 
 int ZonesKV::ZonePoint(AlignmentKV& alignment, double station, double offset, Pnt* out)

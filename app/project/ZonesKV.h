@@ -3,6 +3,7 @@
 // two-dimensional section and the section it feeds into a cross-section.
 #pragma once
 
+#include "model/Zone.h"
 #include "model/Zones.h"
 
 class AlignmentKV;

@@ -292,3 +292,27 @@ TEST_F(AlignmentStations, CollectionsCountAndFind)
     ASSERT_NE(a1->Elements(), nullptr);
     EXPECT_TRUE(a1->Elements()->IsEmpty());
 }
+
+TEST_F(AlignmentStations, BearingsMeetTheFirstElementTheyCross)
+{
+    Built a(0.0);
+    a.AddLine(Pnt(0, 0, 0), Pnt(0, 100, 0));
+    a.AddCurve(Pnt(0, 100, 0), 0.0, 50.0, 50.0 * kPi / 2, EnumClockwise::cw);
+    Pnt p1, p2;
+    // Across the line.
+    ASSERT_EQ(a.alignment.Intersect(Pnt(-10, 40, 0), 90.0, &p1, &p2), 1);
+    EXPECT_NEAR(p1.easting, 0.0, 1e-9);
+    EXPECT_NEAR(p1.northing, 40.0, 1e-9);
+    // Past the line's end: the curve's circle, both points.
+    ASSERT_EQ(a.alignment.Intersect(Pnt(25, 200, 0), 180.0, &p1, &p2), 2);
+    EXPECT_NEAR(std::hypot(p1.easting - 50.0, p1.northing - 100.0), 50.0, 1e-9);
+
+    EXPECT_EQ(a.alignment.HasValidStart(), 0);  // no start point yet
+    auto* start = new Start;
+    start->setEasting(0.0);
+    start->setNorthing(0.0);
+    a.alignment.setStart(start);
+    EXPECT_EQ(a.alignment.HasValidStart(), 1);
+    a.alignment.resetValue_StaStart();
+    EXPECT_EQ(a.alignment.HasValidStart(), 0);
+}
