@@ -70,6 +70,8 @@ struct DXFExportSettings {
     double textHeight = 0.2;  // drawing units
 };
 
+class AlignmentKV;
+
 class CKestrovaApp : public CKVBaseApp, public ILanguageLibrariesHost {
 public:
     CKestrovaApp();
@@ -415,6 +417,8 @@ public:
     int m_featureTablesLoaded = 0;
     Surface* m_pActiveSurface = nullptr;
     int m_surfaceInUse = 0;
+    // The alignment the road tools start from: the first one read.
+    AlignmentKV* m_pRememberedAlignment = nullptr;
     int m_freeMemoryCheck = 1;
     // The last observation a shot reduction was asked to keep.
     Shot m_lastObservation;

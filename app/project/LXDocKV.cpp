@@ -1,5 +1,6 @@
 #include "app/project/LXDocKV.h"
 
+#include "app/project/AlignmentKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
 #include "model/HeaderElements.h"
@@ -15,6 +16,8 @@ void LXDocKV::MakeCollections()
         m_figures = new FiguresCollection;
     if (!m_surfaceGroups)
         m_surfaceGroups = new OwnedStringMap<Surfaces>;
+    if (!m_alignmentGroups)
+        m_alignmentGroups = new AlignmentsCollectionKV;
 }
 
 void LXDocKV::FreeCollections()
@@ -30,6 +33,8 @@ void LXDocKV::FreeCollections()
     m_figures = nullptr;
     delete m_surfaceGroups;
     m_surfaceGroups = nullptr;
+    delete m_alignmentGroups;
+    m_alignmentGroups = nullptr;
 }
 
 void LXDocKV::PrepareModel(int)

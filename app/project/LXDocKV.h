@@ -10,6 +10,8 @@
 #include "model/LXDoc.h"
 #include "model/ModelCollections.h"
 
+class AlignmentKV;
+class AlignmentsCollectionKV;
 class CgPointKV;
 class CgPointsKV;
 class Surfaces;
@@ -55,6 +57,10 @@ public:
 
     // The parent of the project's linework figures.
     FiguresCollection& Figures() { return *m_figures; }
+    // The alignment groups, keyed by name, owned by the job.
+    AlignmentsCollectionKV& AlignmentGroups() { return *m_alignmentGroups; }
+    // The alignment of that name in any group; null when none.
+    AlignmentKV* FindAlignment(const CString& name) const;
     // The surface groups, keyed by name, owned by the job.
     OwnedStringMap<Surfaces>& SurfaceGroups() { return *m_surfaceGroups; }
     // The automap list read with the project's feature-code file.
@@ -70,6 +76,7 @@ private:
     FiguresCollection* m_figures = nullptr;
     OwnedStringMap<Surfaces>* m_surfaceGroups = nullptr;
     AutomapCollectionKV m_automap;
+    AlignmentsCollectionKV* m_alignmentGroups = nullptr;
     int m_modelPrepared = 0;
 };
 

@@ -1,0 +1,30 @@
+// The program's circular-curve element: the model's curve with its drawing as
+// an arc through start, middle and end, and its heads-up text.
+#pragma once
+
+#include "model/Curve.h"
+
+class CurveKV : public Curve {
+public:
+    explicit CurveKV(Object* parent);
+    // A copy of other as the model copies a curve.
+    explicit CurveKV(const Curve* other);
+    CurveKV(const CurveKV&) = delete;
+    CurveKV& operator=(const CurveKV&) = delete;
+    ~CurveKV() override;
+
+    void getHUDInfo(CString& info) override;
+    // The middle of the arc (job units): on the chord's bisector at the
+    // arc's own distance from the start. False without start, centre and
+    // end, or with a rotation that is neither cw nor ccw (the middle then
+    // lies half the chord due north of the start, as the drawing puts it).
+    bool MiddlePoint(Pnt& start, Pnt& middle, Pnt& end) const;
+    // The arc through start, middle and end into the open segment; nothing
+    // when the end lies on the centre, the middle on the start, or the end
+    // has no plan position.
+    void DrawGeometry();
+    // Redraws the arc in its own segment (only with start, centre and end).
+    void Redraw();
+    // End of reading: cache flag, solve from the three points, first drawing.
+    void OnEndElement();
+};

@@ -1,0 +1,134 @@
+// The vertical design of an alignment: the "Profile" container, the design
+// grade line that gives the elevation at any distance along the alignment
+// (tangents, symmetric and unsymmetric parabolas), its high and low points,
+// extents and checks, and its drawings; and the PVI with its heads-up text.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <expat.h>
+
+#include "app/project/AlignmentCollectionsKV.h"
+#include "model/ProfAlign.h"
+
+class AlignmentKV;
+class Pnt;
+
+// Vertical element type codes of a grade line's PVI list.
+inline constexpr LandXMLElemType kLandXMLElemPVI = 40;
+inline constexpr LandXMLElemType kLandXMLElemParaCurve = 41;
+inline constexpr LandXMLElemType kLandXMLElemUnsymParaCurve = 42;
+inline constexpr LandXMLElemType kLandXMLElemCircCurve = 43;
+inline constexpr LandXMLElemType kLandXMLElemProfile = 37;
+
+// Stations, distances and elevations in job units; grades are ratios (rise
+// over run).
+class ProfAlignKV : public ProfAlign {
+public:
+    explicit ProfAlignKV(Object* parent);
+    ProfAlignKV(const ProfAlignKV&) = delete;
+    ProfAlignKV& operator=(const ProfAlignKV&) = delete;
+    ~ProfAlignKV() override;
+
+    // The alignment the grade line belongs to (grade line -> collection ->
+    // profile -> collection -> alignment), or null.
+    AlignmentKV* ParentAlignment() const;
+    // Distance along the parent alignment; the station itself without one.
+    double StationToDistance(double station) const;
+    // (elev(b) - elev(a)) / (dist(b) - dist(a)); unset when the distances
+    // are within 0.00001.
+    double GradeBetween(const Object* a, const Object* b) const;
+    // 1 and the design elevation at distance; 0 outside the PVIs (0.01
+    // allowed), where a curve needs a missing neighbour, or with unset
+    // grades or a zero curve length.
+    int GetVerticalCurveAt(double* elevation, double distance) const;
+    // The alignment point at distance (offset 0) with the design elevation.
+    int PointAtDistance(double distance, Pnt* out) const;
+    // The next end point, high or low point of the grade line from the
+    // cursor: 1 with its station, elevation and whether it is high; 0 when
+    // there is none left.
+    int NextKeyPoint(double* station, double* elevation, int* high);
+    // Extents of every key point.
+    void ComputeExtents();
+    double MinStation() const { return m_minStation; }
+    double MaxStation() const { return m_maxStation; }
+    double MinElevation() const { return m_minElevation; }
+    double MaxElevation() const { return m_maxElevation; }
+    // The first PVI whose neighbours are out of station order or whose
+    // curve overlaps a neighbour's; null when there is none.
+    Object* FindInvalidPVI() const;
+    // The grade line in the open profile-view segment, elevations times
+    // exaggeration, with two axis lines.
+    void DrawProfileView(double exaggeration);
+    // The grade line draped over the alignment in its own segment.
+    void DrawDraped();
+
+    void getHUDInfo(CString& info) override;
+    void OnEndElement(const wchar_t* text) override;
+
+private:
+    struct Vertex {
+        const Object* element = nullptr;
+        LandXMLElemType type = 0;
+        double station = 0.0;  // job units
+        double distance = 0.0;
+        double elevation = 0.0;
+        double in = 0.0;   // curve length before the PVI (0 without one)
+        double out = 0.0;  // after it
+    };
+    std::vector<Vertex> Vertices() const;
+    // Elevation at distance of the symmetric curve at (D, E) of length L.
+    static bool Symmetric(double D, double E, double L, double g1, double g2, double x, double* elevation);
+    static bool Unsymmetric(double D, double E, double L1, double L2, double g1, double g2, double x,
+                            double* elevation);
+    // High or low point of the curve at v between grades g1 and g2.
+    bool TurningPoint(const Vertex& v, double g1, double g2, double* station, double* elevation) const;
+    // Stations a to c sampled for drawing; empty when too short.
+    static std::vector<double> Samples(double a, double c, int n, double minimum);
+
+    int m_cursor = 0;
+    double m_minElevation = 99999999.0, m_maxElevation = -99999999.0;
+    double m_minStation = 99999999.0, m_maxStation = -99999999.0;
+};
+
+// The "Profile" element: an alignment's profile surfaces and grade lines.
+class Profile : public Object {
+public:
+    explicit Profile(Object* parent);
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+    ~Profile() override;
+
+    ProfSurfCollection& ProfSurfs() { return *m_surfaces; }
+    ProfAlignCollectionKV& ProfAligns() { return *m_alignments; }
+    const ProfAlignCollectionKV& ProfAligns() const { return *m_alignments; }
+    FeatureCollection& Feature() { return m_features; }
+
+    KV_ATTR_FLAGGED(Desc, CString, m_desc)
+    KV_ATTR_FLAGGED(Name, CString, m_name)
+    KV_ATTR_FLAGGED(StaStart, double, m_staStart)
+    KV_ATTR_FLAGGED(State, int, m_state)  // EnumStateType
+
+    void OnStartElement(const XML_Char** atts);
+    virtual void CreateNDCSegment(CString name);
+    // "Profile" with desc, name, staStart and state, the surfaces, then the
+    // grade lines.
+    void toXml(FStream& out) override;
+
+private:
+    Flagged<CString> m_desc;
+    Flagged<CString> m_name;
+    Flagged<double> m_staStart;
+    Flagged<int> m_state;
+    std::unique_ptr<ProfSurfCollection> m_surfaces;
+    std::unique_ptr<ProfAlignCollectionKV> m_alignments;
+    FeatureCollection m_features;
+};
+
+class PVIKV : public PVI {
+public:
+    explicit PVIKV(Object* parent);
+    ~PVIKV() override;
+    void getHUDInfo(CString& info) override;
+};

@@ -1,0 +1,25 @@
+// String numbers of the alignment and design-model texts (resources/
+// nvresources/alignments.rc).
+#pragma once
+
+#include "core/wintypes.h"
+
+inline constexpr UINT IDS_CHAIN_TOO_LONG_TITLE = 15113;
+inline constexpr UINT IDS_CHAIN_TOO_LONG = 15114;
+inline constexpr UINT IDS_TANGENCY_TITLE = 15837;
+inline constexpr UINT IDS_TANGENCY_TEXT = 15838;
+inline constexpr UINT IDS_TANGENCY_LINE = 15839;
+inline constexpr UINT IDS_TANGENCY_CURVE = 15840;
+inline constexpr UINT IDS_TANGENCY_SPIRAL = 15841;
+inline constexpr UINT IDS_HUD_ALIGNMENT = 27417;
+inline constexpr UINT IDS_HUD_ALIGNMENT_START = 27418;
+inline constexpr UINT IDS_HUD_ALIGNMENT_END = 27419;
+inline constexpr UINT IDS_HUD_ALIGNMENT_LENGTH = 27420;
+inline constexpr UINT IDS_HUD_CROSS_SECTION = 27663;
+inline constexpr UINT IDS_HUD_SECTION_SURFACE = 27710;
+inline constexpr UINT IDS_HUD_CURVE = 27732;
+inline constexpr UINT IDS_HUD_LINE = 27895;
+inline constexpr UINT IDS_HUD_SPIRAL = 27949;
+inline constexpr UINT IDS_HUD_GRADE_LINE = 28024;
+inline constexpr UINT IDS_HUD_PVI = 28046;
+inline constexpr UINT IDS_SOURCE_DATA_SEGMENT = 28071;

@@ -1,0 +1,129 @@
+#include "app/project/SpiralKV.h"
+
+#include <cmath>
+
+#include "app/mapview/NDCModel.h"
+#include "app/project/DesignSegment.h"
+#include "app/project/DesignSettings.h"
+#include "app/project/ProjectStrings.h"
+#include "compute/cogo_angles.h"
+#include "model/EnumTypes.h"
+#include "model/PointType.h"
+#include "ui/CLoadStr.h"
+
+SpiralKV::SpiralKV(Object* parent) : Spiral(parent) {}
+
+SpiralKV::SpiralKV(const Spiral* other) : Spiral(other) {}
+
+SpiralKV::~SpiralKV() = default;
+
+void SpiralKV::getHUDInfo(CString& info)
+{
+    Object::getHUDInfo(info);
+    info += CString(CLoadStr(IDS_HUD_SPIRAL));
+}
+
+int SpiralKV::getDistanceOffsetAtPnt(double& distance, double& offset, double easting, double northing)
+{
+    const double length = getLength();
+    if (radiusStartIsInfinite() == radiusEndIsInfinite() || length <= 0.0 || !getStart() || !getEnd() ||
+        !getPI())
+        return 0;
+    Pnt s, e;
+    getStart()->getPnt(s);
+    getEnd()->getPnt(e);
+    const double chord = std::hypot(e.easting - s.easting, e.northing - s.northing);
+    if (chord <= 0.0)
+        return 0;
+    // Start on the chord, then move along the spiral by the point's distance
+    // along the tangent until that distance vanishes. Each step shrinks the
+    // error by about offset x curvature, far below 1 for any offset a road
+    // meets.
+    double t = ((easting - s.easting) * (e.easting - s.easting) + (northing - s.northing) * (e.northing - s.northing)) /
+               chord * (length / chord);
+    Pnt p, q;
+    for (int i = 0; i < 60; ++i) {
+        if (t < -length || t > 2.0 * length)
+            return 0;
+        if (!Spiral::getPntAtDistanceOffset(&p, t, 0.0) && t < length)
+            return 0;
+        Spiral::getPntAtDistanceOffset(&q, t, 1.0);
+        // Right-hand normal (unit, as the offset is 1) and the tangent.
+        const double ne = q.easting - p.easting, nn = q.northing - p.northing;
+        const double te = -nn, tn = ne;
+        const double de = easting - p.easting, dn = northing - p.northing;
+        const double along = de * te + dn * tn;
+        if (std::fabs(along) < 1e-11) {
+            distance = t;
+            offset = de * ne + dn * nn;
+            return 1;
+        }
+        t += along;
+    }
+    return 0;
+}
+
+std::vector<Pnt> SpiralKV::SeriesPolyline(int n) const
+{
+    std::vector<Pnt> out;
+    const double length = getLength();
+    if (radiusStartIsInfinite() == radiusEndIsInfinite() || length == 0.0 ||
+        (getRadiusStart() == 0.0 && getRadiusEnd() == 0.0))
+        return out;
+    if (!getStart() || !getEnd() || !getPI() || n < 1)
+        return out;
+    Pnt s, e, pi;
+    getStart()->getPnt(s);
+    getEnd()->getPnt(e);
+    getPI()->getPnt(pi);
+    const bool fromStart = radiusStartIsInfinite();
+    const Pnt& tangentEnd = fromStart ? s : e;
+    const double R = fromStart ? getRadiusEnd() : getRadiusStart();
+    const double T = azm(&tangentEnd, &pi);
+    constexpr double kPi = 3.1415926535898;
+    const double step = length / n;
+    out.push_back(tangentEnd);
+    for (int i = 1; i < n + 1; ++i) {
+        const double l = step * i;
+        if (!(l < length - step / 2.0))
+            break;
+        const double theta = 90.0 * l * l / (kPi * R * length);
+        const double x = SpiralStationX(l, theta, 8);
+        const double y = SpiralStationY(l, theta, 8);
+        double deflection = std::atan(y / x) * 180.0 / kPi;
+        if (!fromStart)
+            deflection = -deflection;
+        const double chord = std::sqrt(x * x + y * y);
+        const double az = getRot() == EnumClockwise::cw ? T + deflection : T - deflection;
+        Pnt v = tangentEnd;
+        dcalc_trav(&tangentEnd, az, chord, &v, 0);
+        out.push_back(v);
+    }
+    out.push_back(fromStart ? e : s);
+    return out;
+}
+
+void SpiralKV::DrawGeometry()
+{
+    DrawPolyline(SeriesPolyline(DesignViewRes()));
+}
+
+void SpiralKV::DrawInSegment()
+{
+    if (!getStart() || !getPI() || !getEnd())
+        return;
+    DesignSegment segment(*this, true);
+    if (segment.IsOpen())
+        DrawGeometry();
+}
+
+void SpiralKV::OnEndElement()
+{
+    if (loadCache())
+        setCache();
+    Validate();
+    if (loadNDC() && !isLoadedNDC()) {
+        DrawInSegment();
+        setNDC();
+    }
+}

@@ -1,0 +1,91 @@
+// The tangency repair of an alignment: kinks turned with everything after
+// them and reported once, directions compared across north, the setting that
+// switches it off, and the element turning on its own.
+#include <gtest/gtest.h>
+
+#include "../../nvtools/support/TestApp.h"
+#include "AlignmentFixture.h"
+#include "../coordsys/CoordsysResources.h"
+#include "compute/config.h"
+
+using namespace fixture;
+
+class AlignmentTangency : public WithTestApp {
+protected:
+    void TearDown() override { config_freeAll(); }
+};
+
+TEST_F(AlignmentTangency, AKinkIsTurnedWithEverythingAfterItAndReportedOnce)
+{
+    Built a(1000.0);
+    LineKV* first = a.AddLine(Pnt(0, 0, 0), Pnt(0, 100, 0));
+    // The curve leaves the line 0.5 degrees off its direction.
+    CurveKV* curve = a.AddCurve(Pnt(0, 100, 0), 0.5, 100.0, 50.0, EnumClockwise::cw);
+    LineKV* last = a.AddLine(EndOf(curve), Along(EndOf(curve), curve->getDirEnd(), 40.0));
+    curve->setStaStart(1234.0);  // as it was before the repair
+    const double lastDir = last->getDir();
+
+    CString report;
+    EXPECT_EQ(a.alignment.CheckTangency(0, &report), 1);
+    EXPECT_EQ(report.ToUtf8(), "Curve at 12+34.00\r\n");
+    EXPECT_NEAR(curve->getDirStart(), 0.0, 1e-9);
+    EXPECT_NEAR(last->getDir(), lastDir - 0.5, 1e-9);
+    EXPECT_NEAR(last->getStart()->getEasting(), EndOf(curve).easting, 1e-9);
+    EXPECT_NEAR(last->getStart()->getNorthing(), EndOf(curve).northing, 1e-9);
+    EXPECT_NEAR(last->getLength(), 40.0, 1e-9);
+    // The start stations follow one another.
+    EXPECT_DOUBLE_EQ(first->getStaStart(), 1000.0);
+    EXPECT_DOUBLE_EQ(curve->getStaStart(), 1100.0);
+    EXPECT_NEAR(last->getStaStart(), 1150.0, 1e-9);
+
+    // Now tangent throughout: nothing more to do.
+    EXPECT_EQ(a.alignment.CheckTangency(0, &report), 0);
+    EXPECT_TRUE(report.IsEmpty());
+}
+
+TEST_F(AlignmentTangency, DirectionsAcrossNorthAndLinesInARowAreTangent)
+{
+    // 359.9999999 against 0.0 is a tangent joint, not a turn of 360.
+    Built a(0.0);
+    a.AddLine(Pnt(0, -100, 0), Pnt(0, 0, 0))->setDir(359.9999999);
+    CurveKV* curve = a.AddCurve(Pnt(0, 0, 0), 0.0, 100.0, 50.0, EnumClockwise::cw);
+    const Pnt end = EndOf(curve);
+    CString report;
+    EXPECT_EQ(a.alignment.CheckTangency(0, &report), 0);
+    EXPECT_NEAR(EndOf(curve).easting, end.easting, 1e-12);
+
+    // Two lines at an angle are never compared.
+    Built lines(0.0);
+    lines.AddLine(Pnt(0, 0, 0), Pnt(0, 100, 0));
+    lines.AddLine(Pnt(0, 100, 0), Pnt(100, 100, 0));
+    EXPECT_EQ(lines.alignment.CheckTangency(0, &report), 0);
+}
+
+TEST_F(AlignmentTangency, SwitchedOffNothingChanges)
+{
+    config_setItemValue(L"SETTINGS", L"ForceTangential", L"NO");
+    Built a(0.0);
+    a.AddLine(Pnt(0, 0, 0), Pnt(0, 100, 0));
+    CurveKV* curve = a.AddCurve(Pnt(0, 100, 0), 3.0, 100.0, 50.0, EnumClockwise::cw);
+    curve->setStaStart(7.0);
+    CString report;
+    EXPECT_EQ(a.alignment.CheckTangency(1, &report), 0);
+    EXPECT_NEAR(curve->getDirStart(), 3.0, 1e-12);
+    EXPECT_DOUBLE_EQ(curve->getStaStart(), 7.0);
+}
+
+TEST_F(AlignmentTangency, TurningElements)
+{
+    Built a(0.0);
+    LineKV* first = a.AddLine(Pnt(0, 0, 0), Pnt(0, 100, 0));
+    LineKV* second = a.AddLine(Pnt(0, 100, 0), Pnt(0, 200, 0));
+    // From after the last element: nothing to turn, still done.
+    EXPECT_EQ(a.alignment.TurnElementsFrom(second, 10.0, 0, 1), 1);
+    EXPECT_NEAR(second->getDir(), 0.0, 1e-12);
+    // Everything after the first turns 90 degrees about the joint.
+    EXPECT_EQ(a.alignment.TurnElementsFrom(first, 90.0, 0, 1), 1);
+    EXPECT_NEAR(second->getEnd()->getEasting(), 100.0, 1e-9);
+    EXPECT_NEAR(second->getEnd()->getNorthing(), 100.0, 1e-9);
+    LineKV stranger(nullptr);
+    EXPECT_EQ(a.alignment.TurnElementsFrom(&stranger, 1.0, 1, 1), 0);
+}

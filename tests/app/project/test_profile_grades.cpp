@@ -1,0 +1,257 @@
+// The design grade line: tangents and parabolic vertical curves (symmetric and
+// unsymmetric) against their closed forms, high and low points, extents, the
+// PVI checks, and the grade line draped on its alignment.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "../../nvtools/support/TestApp.h"
+#include "AlignmentFixture.h"
+#include "app/project/ProfAlignKV.h"
+#include "model/CircCurve.h"
+
+using namespace fixture;
+
+namespace {
+
+// A grade line built from (station, elevation, kind, lengths) rows.
+struct Row {
+    double station, elevation;
+    int kind;  // 40 PVI, 41 ParaCurve, 42 UnsymParaCurve, 43 CircCurve
+    double l1 = 0, l2 = 0;
+};
+
+void Fill(ProfAlignKV& line, std::initializer_list<Row> rows)
+{
+    for (const Row& r : rows) {
+        Object* e = nullptr;
+        switch (r.kind) {
+        case 41: {
+            auto* c = new ParaCurve(&line);
+            c->setLength(r.l1);
+            c->setStation(r.station);
+            c->setElevation(r.elevation);
+            e = c;
+            break;
+        }
+        case 42: {
+            auto* c = new UnsymParaCurve(&line);
+            c->setLengthIn(r.l1);
+            c->setLengthOut(r.l2);
+            c->setStation(r.station);
+            c->setElevation(r.elevation);
+            e = c;
+            break;
+        }
+        case 43: {
+            auto* c = new CircCurve(&line);
+            c->setStation(r.station);
+            c->setElevation(r.elevation);
+            e = c;
+            break;
+        }
+        default: {
+            auto* p = new PVIKV(&line);
+            p->setStation(r.station);
+            p->setElevation(r.elevation);
+            e = p;
+            break;
+        }
+        }
+        line.PVIElements().AddTail(e);
+    }
+}
+
+}  // namespace
+
+class ProfileGrades : public WithTestApp {};
+
+TEST_F(ProfileGrades, SymmetricCurveAgainstTheClosedForm)
+{
+    ProfAlignKV line(nullptr);
+    Fill(line, {{0, 100, 40}, {100, 102, 41, 50}, {200, 100, 40}});
+    // g1 0.02, g2 -0.02, L 50: y = 101.5 + 0.02 t - 0.0004 t^2 from 75.
+    auto parabola = [](double x) {
+        const double t = x - 75.0;
+        return 101.5 + 0.02 * t + (-0.04) / (2 * 50.0) * t * t;
+    };
+    struct Case {
+        double x, elevation;
+    } cases[] = {
+        {100.0, 101.75}, {75.0, 101.5}, {74.99, 101.4998}, {90.0, parabola(90.0)}, {124.0, parabola(124.0)},
+        {125.0, 101.5},  {150.0, 101.0}, {0.0, 100.0},      {-0.005, 99.9999},      {200.005, 99.9999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        double e = 0;
+        ASSERT_EQ(line.GetVerticalCurveAt(&e, c.x), 1);
+        EXPECT_NEAR(e, c.elevation, 1e-9);
+    }
+    double e = 0;
+    EXPECT_EQ(line.GetVerticalCurveAt(&e, -0.02), 0);
+    EXPECT_EQ(line.GetVerticalCurveAt(&e, 200.02), 0);
+    EXPECT_NEAR(line.GradeBetween(line.PVIElements().GetHead(), line.PVIElements().GetTail()), 0.0, 1e-12);
+
+    // The crest at -g1 L / (g2 - g1) from the curve's start.
+    line.ComputeExtents();
+    EXPECT_NEAR(line.MinStation(), 0.0, 1e-12);
+    EXPECT_NEAR(line.MaxStation(), 200.0, 1e-12);
+    EXPECT_NEAR(line.MinElevation(), 100.0, 1e-12);
+    EXPECT_NEAR(line.MaxElevation(), 101.75, 1e-12);
+}
+
+TEST_F(ProfileGrades, HighAndLowPointsOfUnequalGrades)
+{
+    // g1 +0.04 over 0..200, g2 -0.01 after: the crest lies at
+    // -g1 L / (g2 - g1) = 0.04 x 100 / 0.05 = 80 from the curve's start.
+    ProfAlignKV crest(nullptr);
+    Fill(crest, {{0, 10, 40}, {200, 18, 41, 100}, {400, 16, 40}});
+    double s = 0, e = 0;
+    int high = -1;
+    ASSERT_EQ(crest.NextKeyPoint(&s, &e, &high), 1);
+    EXPECT_EQ(high, 0);
+    ASSERT_EQ(crest.NextKeyPoint(&s, &e, &high), 1);
+    EXPECT_EQ(high, 1);
+    EXPECT_NEAR(s, 150.0 + 80.0, 1e-9);
+    double onCurve = 0;
+    ASSERT_EQ(crest.GetVerticalCurveAt(&onCurve, 230.0), 1);
+    EXPECT_NEAR(e, onCurve, 1e-9);
+    EXPECT_NEAR(e, 16.0 + 0.04 * 80 - 0.05 / 200 * 80 * 80, 1e-9);
+    ASSERT_EQ(crest.NextKeyPoint(&s, &e, &high), 1);
+    EXPECT_NEAR(s, 400.0, 1e-12);
+    EXPECT_EQ(crest.NextKeyPoint(&s, &e, &high), 0);
+
+    // A sag: the mirror image.
+    ProfAlignKV sag(nullptr);
+    Fill(sag, {{0, -10, 40}, {200, -18, 41, 100}, {400, -16, 40}});
+    sag.ComputeExtents();
+    EXPECT_NEAR(sag.MinElevation(), -(16.0 + 0.04 * 80 - 0.05 / 200 * 80 * 80), 1e-9);
+
+    // A PVI between a lower and a higher one is no key point.
+    ProfAlignKV rising(nullptr);
+    Fill(rising, {{0, 0, 40}, {100, 1, 40}, {200, 3, 40}});
+    int count = 0;
+    while (rising.NextKeyPoint(&s, &e, &high))
+        ++count;
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(ProfileGrades, UnsymmetricCurveAgainstTheClosedForm)
+{
+    // g1 +0.03, g2 -0.02, L1 60, L2 120: under the PVI the curve lies
+    // L1 L2 (g2 - g1) / 2 (L1 + L2) = -1.0 from it; the tangents are met at
+    // both ends of the curve with their own grades.
+    ProfAlignKV line(nullptr);
+    Fill(line, {{300, 44, 40}, {500, 50, 42, 60, 120}, {800, 44, 40}});
+    struct Case {
+        double x, elevation;
+    } cases[] = {{500.0, 49.0}, {440.0, 48.2}, {620.0, 47.6}, {439.0, 48.17}, {700.0, 46.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        double e = 0;
+        ASSERT_EQ(line.GetVerticalCurveAt(&e, c.x), 1);
+        EXPECT_NEAR(e, c.elevation, 1e-9);
+    }
+    // The slopes at the curve's ends are the tangents' (central differences).
+    double a = 0, b = 0;
+    line.GetVerticalCurveAt(&a, 440.0 + 1e-4);
+    line.GetVerticalCurveAt(&b, 440.0 + 2e-4);
+    EXPECT_NEAR((b - a) / 1e-4, 0.03, 1e-5);
+    line.GetVerticalCurveAt(&a, 620.0 - 2e-4);
+    line.GetVerticalCurveAt(&b, 620.0 - 1e-4);
+    EXPECT_NEAR((b - a) / 1e-4, -0.02, 1e-5);
+
+    // The crest: the first half's turning point (494, 49.01) is above the
+    // second half's, which is limited to the PVI.
+    double s = 0, e = 0;
+    int high = 0;
+    ASSERT_EQ(line.NextKeyPoint(&s, &e, &high), 1);
+    ASSERT_EQ(line.NextKeyPoint(&s, &e, &high), 1);
+    EXPECT_EQ(high, 1);
+    EXPECT_NEAR(s, 494.0, 1e-9);
+    EXPECT_NEAR(e, 49.01, 1e-9);
+
+    // The sag of the mirrored grades takes the lower point.
+    ProfAlignKV sag(nullptr);
+    Fill(sag, {{300, -44, 40}, {500, -50, 42, 60, 120}, {800, -44, 40}});
+    ASSERT_EQ(sag.NextKeyPoint(&s, &e, &high), 1);
+    ASSERT_EQ(sag.NextKeyPoint(&s, &e, &high), 1);
+    EXPECT_EQ(high, 0);
+    EXPECT_NEAR(e, -49.01, 1e-9);
+}
+
+TEST_F(ProfileGrades, CurvesNeedTheirNeighboursAndCircularCurvesArePlainPVIs)
+{
+    ProfAlignKV first(nullptr);
+    Fill(first, {{0, 100, 41, 40}, {100, 102, 40}});
+    double e = 0;
+    EXPECT_EQ(first.GetVerticalCurveAt(&e, 10.0), 0);
+    ASSERT_EQ(first.GetVerticalCurveAt(&e, 20.0), 1);  // L/2 from the PVI: on the tangent
+    EXPECT_NEAR(e, 100.4, 1e-12);
+
+    ProfAlignKV circular(nullptr), plain(nullptr);
+    Fill(circular, {{0, 100, 40}, {100, 102, 43}, {200, 100, 40}});
+    Fill(plain, {{0, 100, 40}, {100, 102, 40}, {200, 100, 40}});
+    for (double x : {0.0, 50.0, 99.0, 100.0, 150.0}) {
+        double c = 0, p = 0;
+        ASSERT_EQ(circular.GetVerticalCurveAt(&c, x), 1);
+        ASSERT_EQ(plain.GetVerticalCurveAt(&p, x), 1);
+        EXPECT_DOUBLE_EQ(c, p);
+    }
+    circular.ComputeExtents();
+    EXPECT_DOUBLE_EQ(circular.MaxElevation(), 102.0);
+}
+
+TEST_F(ProfileGrades, InvalidPVIs)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<Row> rows;
+        int invalid;  // index of the PVI found, -1 none
+    };
+    const Case cases[] = {
+        {"in order", {{0, 1, 40}, {100, 2, 40}, {200, 1, 40}}, -1},
+        {"not increasing", {{0, 1, 40}, {100, 2, 40}, {90, 1, 40}}, 1},
+        {"same station", {{0, 1, 40}, {0, 2, 40}, {90, 1, 40}}, 1},
+        {"touching curves", {{0, 1, 40}, {100, 2, 41, 100}, {200, 1, 41, 100}, {300, 1, 40}}, -1},
+        {"overlapping curves", {{0, 1, 40}, {100, 2, 41, 100}, {200, 1, 42, 50.001, 10}, {300, 1, 40}}, 1},
+        {"too few", {{0, 1, 40}, {0, 1, 40}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfAlignKV line(nullptr);
+        Fill(line, c.rows);
+        Object* found = line.FindInvalidPVI();
+        if (c.invalid < 0) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            POSITION pos = line.PVIElements().FindIndex(c.invalid);
+            EXPECT_EQ(found, line.PVIElements().GetAt(pos));
+        }
+    }
+}
+
+TEST_F(ProfileGrades, DrapedOnItsAlignment)
+{
+    // Alignment from station 1000 along a line heading east; the grade line
+    // under it through its profile.
+    Built a(1000.0);
+    a.AddLine(Pnt(0, 0, 0), Pnt(300, 0, 0));
+    a.alignment.setLength(300.0);
+    auto* profile = new Profile(&a.alignment.getProfiles());
+    a.alignment.getProfiles().SetAt(L"P", profile);
+    auto* line = new ProfAlignKV(&profile->ProfAligns());
+    profile->ProfAligns().SetAt(L"FG", line);
+    Fill(*line, {{1000, 100, 40}, {1100, 102, 41, 50}, {1200, 100, 40}});
+    EXPECT_EQ(line->ParentAlignment(), &a.alignment);
+    double e = 0;
+    ASSERT_EQ(line->GetVerticalCurveAt(&e, 100.0), 1);  // distances, not stations
+    EXPECT_NEAR(e, 101.75, 1e-12);
+    Pnt p;
+    ASSERT_EQ(line->PointAtDistance(100.0, &p), 1);
+    EXPECT_NEAR(p.easting, 100.0, 1e-12);
+    EXPECT_NEAR(p.elevation, 101.75, 1e-12);
+    EXPECT_EQ(line->PointAtDistance(-1.0, &p), 0);
+    EXPECT_EQ(line->PointAtDistance(250.0, &p), 0);  // beyond the grade line
+    EXPECT_EQ(line->PointAtDistance(300.5, &p), 0);  // beyond the alignment
+}
