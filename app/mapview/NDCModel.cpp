@@ -1,10 +1,12 @@
 #include "app/mapview/NDCModel.h"
 
 #include <cmath>
+#include <cwchar>
 #include <string>
 
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/NDCView.h"
+#include "ui/CHiDpi.h"
 #include "model/CgPoint.h"
 
 namespace {
@@ -12,6 +14,8 @@ namespace {
 constexpr double kUnset = -99999999.0;
 // The scene segment of the map view.
 constexpr const char* kScene = "?project";
+// The job's own geometry.
+constexpr const char* kModel = "?project/model";
 // User-data slot of a marker segment holding its label text.
 constexpr double kPi = 3.14159265358979323846;
 // Arcs are drawn in steps of at most this many degrees.
@@ -43,6 +47,96 @@ void NDCModel::Reset()
 {
     m_originSet = 0;
     m_originX = m_originY = m_originZ = 0.0;
+    m_breakLineMode = 0;
+    BuildStyleLibrary();
+}
+
+nvgraphics::Key NDCModel::GetModelKey()
+{
+    if (!m_db)
+        return nvgraphics::kNoKey;
+    const nvgraphics::Key key = m_db->OpenSegment(kModel);
+    if (key != nvgraphics::kNoKey)
+        m_db->CloseSegment();
+    return key;
+}
+
+void NDCModel::Flush()
+{
+    // The double-precision store hears of every item that goes, so no exact
+    // coordinates outlive their items.
+    const nvgraphics::Key key = GetModelKey();
+    if (key != nvgraphics::kNoKey)
+        m_db->FlushContents(key, "everything");
+}
+
+void NDCModel::BuildStyleLibrary()
+{
+    if (!m_db)
+        return;
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    auto style = [&](const char* path, auto set) {
+        if (m_db->OpenSegment(path) == nvgraphics::kNoKey)
+            return;
+        set();
+        m_db->CloseSegment();
+    };
+    style("?style library/fcode/nocode", [&] {
+        m_db->SetMarkerSymbol(".");
+        m_db->SetColourByIndex("markers,lines,edges", 255);
+        m_db->SetMarkerSize(0.5);
+    });
+    style("?style library/layers/0", [&] {
+        m_db->SetMarkerSymbol("x");
+        m_db->SetColourByIndex("markers,lines,edges", 255);
+        m_db->SetMarkerSize(0.5);
+    });
+    auto font = [](int size) {
+        wchar_t text[80];
+        std::swprintf(text, 80, L"name = tahoma, size=%dpx, transforms=off", AppScaleY(size));
+        return CString(text).ToUtf8();
+    };
+    style("?style library/mapfont", [&] { m_db->SetTextFont(font(9)); });
+    style("?style library/hudfont", [&] {
+        m_db->SetTextAlignment("<^");
+        m_db->SetColourByIndex("text", app ? app->GetMapForeground() : 0);
+        m_db->SetTextFont(font(12));
+    });
+}
+
+void NDCModel::ShiftToModel(double* p)
+{
+    if (!p)
+        return;
+    if (!m_originSet && p[0] != kUnset && p[1] != kUnset) {
+        m_originSet = 1;
+        m_originX = p[0];
+        m_originY = p[1];
+        if (p[2] != kUnset)
+            m_originZ = p[2];
+    }
+    p[0] -= m_originX;
+    p[1] -= m_originY;
+    p[2] = p[2] != kUnset ? p[2] - m_originZ : m_originZ;
+}
+
+void NDCModel::ShiftToModelF(float* p)
+{
+    if (!p)
+        return;
+    double d[3] = {p[0], p[1], p[2]};
+    ShiftToModel(d);
+    for (int i = 0; i < 3; ++i)
+        p[i] = static_cast<float>(d[i]);
+}
+
+void NDCModel::ShiftPntToModel(Pnt& p)
+{
+    double d[3] = {p.easting, p.northing, p.elevation};
+    ShiftToModel(d);
+    p.easting = d[0];
+    p.northing = d[1];
+    p.elevation = d[2];
 }
 
 double NDCModel::OffsetX(double easting)

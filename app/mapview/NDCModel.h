@@ -21,8 +21,41 @@ public:
     NDCModel(const NDCModel&) = delete;
     NDCModel& operator=(const NDCModel&) = delete;
 
-    // Forgets the origin (the next placed point fixes it again).
+    // Forgets the origin (the next placed point fixes it again), leaves
+    // break-line mode and builds the style library again.
     void Reset();
+    // Empties the model segment (the job's own geometry); the origin and the
+    // style library stay until Reset.
+    void Flush();
+    // The segment the job's own geometry hangs under ("?project/model");
+    // created on first use, 0 without a database.
+    nvgraphics::Key GetModelKey();
+    // The segments others take their look from: fcode/nocode, layers/0,
+    // mapfont and hudfont under "?style library".
+    void BuildStyleLibrary();
+
+    // World to model coordinates in place: the first point with a plan
+    // position fixes the origin (its elevation only when it has one).
+    // Unset coordinates are shifted too, except an unset elevation, which
+    // becomes the origin's elevation. A null point is ignored.
+    void ShiftToModel(double* p);
+    void ShiftToModelF(float* p);
+    void ShiftPntToModel(Pnt& p);
+    // The value less the origin; never takes the origin, never tests for
+    // unset values.
+    double ModelX(double x) const { return x - m_originX; }
+    double ModelY(double y) const { return y - m_originY; }
+    double ModelZ(double z) const { return z - m_originZ; }
+    double GetOriginX() const { return m_originX; }
+    double GetOriginY() const { return m_originY; }
+    double GetOriginZ() const { return m_originZ; }
+
+    // 1 while inked points go to the surface library's break-line list
+    // instead of the graphics.
+    int GetBreakLineMode() const { return m_breakLineMode; }
+    void SetBreakLineMode(int on) { m_breakLineMode = on; }
+    int GetBreakLineStart() const { return m_breakLineStart; }
+    void SetBreakLineStart(int on) { m_breakLineStart = on; }
     nvgraphics::GraphicsDatabase* GetDatabase() const { return m_db; }
     void SetDatabase(nvgraphics::GraphicsDatabase* database) { m_db = database; }
 
@@ -102,5 +135,7 @@ private:
     nvgraphics::GraphicsDatabase* m_db;
     int m_originSet = 0;
     double m_originX = 0.0, m_originY = 0.0, m_originZ = 0.0;
+    int m_breakLineMode = 0;
+    int m_breakLineStart = 1;
     std::size_t m_depth = 0;
 };
