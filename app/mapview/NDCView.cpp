@@ -164,7 +164,7 @@ void NDCView::BuildWorkareaSegments()
     m_model->SetColourByIndex("geometry", 5);
     m_model->SetColourByIndex("text", app ? app->GetMapForeground() : 0);
     m_model->SetMarkerSymbol("()");
-    m_model->SetMarkerSize(AppScaleY(app && app->IsDesktop() ? 0.2 : 0.5));
+    m_model->SetMarkerSize((app && app->IsDesktop() ? 0.2 : 0.5) * AppScaleY(1000) / 1000.0);
     m_model->SetVisibility("text=off");
     m_orientationKey = m_model->OpenSegment("orientation");
     m_model->CloseSegment();
