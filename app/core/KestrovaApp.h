@@ -188,6 +188,13 @@ public:
     int IsAutoRedraw() const;
     // The redraw flag itself (CSuspendRedraw saves and restores it).
     int GetRedraw() const { return m_redraw; }
+    // Colour-table indices of the map's foreground and background.
+    int GetMapForeground() const { return m_mapForeground; }
+    int GetMapBackground() const { return m_mapBackground; }
+    // The map's colour scheme: 1 dark, 2 light.
+    int GetMapColourScheme() const { return m_mapColour; }
+    // Steps a curve is drawn in (the "ViewRes" display setting).
+    int GetViewRes() const { return m_viewRes; }
     void SetRedraw(int on) { m_redraw = on; }
     // The map view, created once by the project view; owned from then on.
     void SetNDCView(NDCView* view) { m_pNDCView = view; }

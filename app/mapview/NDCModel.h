@@ -3,6 +3,9 @@
 // relative to an origin fixed by the first point it places.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "compute/Pnt.h"
@@ -21,10 +24,44 @@ public:
     NDCModel(const NDCModel&) = delete;
     NDCModel& operator=(const NDCModel&) = delete;
 
-    // Forgets the origin (the next placed point fixes it again).
+    // Forgets the origin (the next placed point fixes it again), leaves
+    // break-line mode and builds the style library again.
     void Reset();
+    // Empties the model segment (the job's own geometry); the origin and the
+    // style library stay until Reset.
+    void Flush();
+    // The segment the job's own geometry hangs under ("?project/model");
+    // created on first use, 0 without a database.
+    nvgraphics::Key GetModelKey();
+    // The segments others take their look from: fcode/nocode, layers/0,
+    // mapfont and hudfont under "?style library".
+    void BuildStyleLibrary();
+
+    // World to model coordinates in place: the first point with a plan
+    // position fixes the origin (its elevation only when it has one).
+    // Unset coordinates are shifted too, except an unset elevation, which
+    // becomes the origin's elevation. A null point is ignored.
+    void ShiftToModel(double* p);
+    void ShiftToModelF(float* p);
+    void ShiftPntToModel(Pnt& p);
+    // The value less the origin; never takes the origin, never tests for
+    // unset values.
+    double ModelX(double x) const { return x - m_originX; }
+    double ModelY(double y) const { return y - m_originY; }
+    double ModelZ(double z) const { return z - m_originZ; }
+    double GetOriginX() const { return m_originX; }
+    double GetOriginY() const { return m_originY; }
+    double GetOriginZ() const { return m_originZ; }
+
+    // 1 while inked points go to the surface library's break-line list
+    // instead of the graphics.
+    int GetBreakLineMode() const { return m_breakLineMode; }
+    void SetBreakLineMode(int on) { m_breakLineMode = on; }
+    int GetBreakLineStart() const { return m_breakLineStart; }
+    void SetBreakLineStart(int on) { m_breakLineStart = on; }
     nvgraphics::GraphicsDatabase* GetDatabase() const { return m_db; }
-    void SetDatabase(nvgraphics::GraphicsDatabase* database) { m_db = database; }
+    // The database to draw into; the double-precision store follows it.
+    void SetDatabase(nvgraphics::GraphicsDatabase* database);
 
     // Job coordinates (job units) less the origin; the first call with no
     // origin set fixes it.
@@ -33,23 +70,90 @@ public:
     double OffsetZ(double elevation);
     int IsOriginSet() const { return m_originSet; }
 
-    // Geometry into the segment the caller has open. The graphics layer
-    // keeps no colours, patterns, weights or arrows yet: the styled
-    // operations draw the geometry only. Each returns the key of the segment
-    // drawn into, 0 when nothing was drawn.
-    // A marker at easting x, northing y, elevation z (job units); shift 1:
-    // less the origin (an unset elevation counts as 0).
+    // ---- Markers, symbols and texts into the segment the caller has open.
+    // shift 1: world coordinates, shifted to model ones. Each returns the
+    // item's key, 0 when nothing was drawn.
     nvgraphics::Key InsertMarker(double x, double y, double z, int shift);
     nvgraphics::Key InsertPntMarker(const Pnt& point) { return InsertMarker(point.easting, point.northing, point.elevation, 1); }
-    nvgraphics::Key InsertLine(const Pnt& from, const Pnt& to, int shift);
-    // The circular arc from start through middle to end, as a polyline of
-    // steps of at most 5 degrees; a straight line when the three points are
-    // (nearly) on one line.
-    nvgraphics::Key InsertArc3Pnt(const Pnt& start, const Pnt& middle, const Pnt& end);
-    nvgraphics::Key InsertArc(const Pnt& start, const Pnt& middle, const Pnt& end) { return InsertArc3Pnt(start, middle, end); }
-    // A new unnamed subsegment of parent for styled geometry; 0 without a
-    // parent.
+    // As InsertMarker, keeping the exact coordinates in the double-precision
+    // store.
+    nvgraphics::Key InsertMarkerDP(double x, double y, double z, int shift);
+    // Text at the point less the origin (never takes it); null text: nothing.
+    nvgraphics::Key InsertText(double x, double y, double z, const char* text);
+    // An "rgb" image (3 bytes a pixel, rows from the top) centred on the point.
+    nvgraphics::Key InsertImage(const Pnt& point, const std::vector<std::uint8_t>& rgb, int width, int height,
+                                int shift);
+    // A bitmap resource as a symbol (cached per bitmap for the model's
+    // life), with the point's identifier as a label when it has one.
+    nvgraphics::Key InsertSymbolPnt(const Pnt& point, int bitmapId, int shift);
+    nvgraphics::Key InsertSymbolPoint(CgPoint* point, int bitmapId, int shift);
+    nvgraphics::Key InsertSymbolXYZ(double x, double y, double z, int bitmapId, int shift);
+    // The symbol's size in pixels; (0, 0) when it was never drawn.
+    void GetSymbolSize(int bitmapId, int& width, int& height) const;
+    // A bitmap resource as RGB bytes (the map's foreground colour turned
+    // into its background colour); empty when it cannot be loaded.
+    static std::vector<std::uint8_t> BitmapToRGB(int bitmapId, int& width, int& height);
+
+    // Image markers of a marker class (0..13) under "workarea/markers/
+    // <class>/<bitmap>", with the point's identifier as a label when label
+    // is 1 (hidden by the work area's text look) and a title when given.
+    nvgraphics::Key InsertImageMarker(const Pnt& point, int bitmapId, int markerClass, int label,
+                                      const CString& title, int shift);
+    // Removes the image markers of a class; a negative class: of every class.
+    void ClearMarkers(int markerClass);
+
+    // ---- Sketches and styled segments.
+    // Opens or creates the sketch of that name under "workarea/sketch",
+    // empties it and returns its key.
+    nvgraphics::Key ResetSketch(const CString& name);
+    // Deletes the sketch of that name under "workarea/sketch" ("*": empties
+    // every sketch).
+    void DeleteSketch(const CString& name);
+    // A marker drawn by the sketch-marker callback at the point (world
+    // coordinates) in a new subsegment of key; step > 0 adds a contrast ring
+    // size - step in the contrast colour. The marker's key; 0 without a key
+    // or a plan position.
+    nvgraphics::Key InsertSketchMarker(nvgraphics::Key key, const Pnt& point, int colour, const CString& symbol,
+                                       double size, double step, int contrastColour);
+    nvgraphics::Key InsertSketchMarkerCg(nvgraphics::Key key, CgPoint* point, int colour, const CString& symbol,
+                                         double size, double step, int contrastColour);
+    // A new unnamed subsegment of parent with the colour (index, for
+    // "geometry"), line pattern and weight; 0 without a parent.
     nvgraphics::Key OpenStyledSegment(nvgraphics::Key parent, int colour, int pattern, int weight);
+    void SetSelectability(nvgraphics::Key key, int markers, int lines);
+
+    // ---- Lines, arcs and curves.
+    // Ends the ink line being built.
+    void RestartInk();
+    // Extends the ink line by the point (or, in break-line mode, hands it to
+    // the surface library's break-line list); a point within 0.001 of the
+    // previous one on every axis is skipped. The line's key; 0 when nothing
+    // was inked.
+    nvgraphics::Key AddInkPoint(double x, double y, double z, int shift);
+    nvgraphics::Key InkLine(double x1, double y1, double z1, double x2, double y2, double z2, int shift);
+    nvgraphics::Key InsertLine(const Pnt& from, const Pnt& to, int shift);
+    nvgraphics::Key InsertPolylineDP(int count, const double* points, int shift);
+    // Through three points: a circular arc, or three inked points when the
+    // azimuths start-middle and middle-end agree within 0.001 degrees (no
+    // wrap at 360).
+    nvgraphics::Key InsertArc3(const Pnt& start, const Pnt& middle, const Pnt& end);
+    nvgraphics::Key InsertArc3Pnt(const Pnt& start, const Pnt& middle, const Pnt& end) { return InsertArc3(start, middle, end); }
+    nvgraphics::Key InsertArc(const Pnt& start, const Pnt& middle, const Pnt& end) { return InsertArc3(start, middle, end); }
+    nvgraphics::Key InsertArcDP(const double* start, const double* middle, const double* end, int shift);
+    // A circle through three points; nothing when they lie on one line.
+    nvgraphics::Key InsertCircleF(float* a, float* b, float* c, int shift);
+    nvgraphics::Key InsertCircle3(const Pnt& a, const Pnt& b, const Pnt& c, int shift);
+    // 1 when the arc from start through middle to end turns
+    // counter-clockwise.
+    static int IsCounterClockwise(const Pnt& start, const Pnt& end, const Pnt& middle);
+    // The stationing element set with stacalc_initWithPnts, inked from s0 to
+    // s1 in ViewRes steps.
+    nvgraphics::Key InkAlongElement(double s0, double s1);
+
+    // Styled linework in a new unnamed subsegment of key (its key is
+    // returned; 0 without a key): colour index, line pattern (0 solid, 1
+    // dashed, 2 dotted, 3 dash-dot), weight; arrow 1 adds an arrow head by
+    // the map's draw callbacks.
     nvgraphics::Key InsertStyledLine(nvgraphics::Key key, const Pnt& from, const Pnt& to, int colour, int pattern,
                                      int weight, int arrow);
     nvgraphics::Key InsertStyledLineCg(nvgraphics::Key key, CgPoint* from, CgPoint* to, int colour, int pattern,
@@ -58,49 +162,50 @@ public:
     // or counter-clockwise (1).
     nvgraphics::Key InsertStyledArc(nvgraphics::Key key, const Pnt& start, const Pnt& end, const Pnt& centre,
                                     int counterClockwise, int colour, int pattern, int weight, int arrow);
+    // Through start, middle and end; a straight line when they lie on one.
+    nvgraphics::Key InsertStyledCurve(nvgraphics::Key key, const Pnt& start, const Pnt& end, const Pnt& middle,
+                                      int colour, int pattern, int weight, int arrow);
     nvgraphics::Key InsertStyled3PtArc(nvgraphics::Key key, const Pnt& start, const Pnt& end, const Pnt& middle,
-                                       int colour, int pattern, int weight, int arrow);
-    // A marker at the point in the sketch segment (symbol, size and colours
-    // are not kept by the graphics layer yet); 0 for a point without plan
-    // coordinates.
-    nvgraphics::Key InsertSketchMarkerCg(nvgraphics::Key sketch, CgPoint* point, int colour, const CString& symbol,
-                                         double size, double inset, int contrast);
-    // Opens or creates the sketch of that name under "workarea/sketch",
-    // empties it and returns its key.
-    nvgraphics::Key ResetSketch(const CString& name);
-    // The points of an arc about centre from angle a0 over sweep (radians,
-    // positive counter-clockwise), at most 5 degrees apart, in job units.
-    static std::vector<Pnt> ArcPoints(double cx, double cy, double radius, double a0, double sweep, double z0,
-                                      double z1);
+                                       int colour, int pattern, int weight, int arrow)
+    {
+        return InsertStyledCurve(key, start, end, middle, colour, pattern, weight, arrow);
+    }
+    nvgraphics::Key InsertStyledCircle(nvgraphics::Key key, const Pnt& centre, double radius, int colour, int pattern,
+                                       int weight, int filled, int faceColour);
 
-    // Image markers of a marker class (0..13) under "workarea/markers/<class>/
-    // <bitmap>": a marker at point. The graphics layer draws no text yet, so
-    // the label is not shown. The key of the marker's segment; 0 when it
-    // cannot be placed (no plan position).
-    nvgraphics::Key InsertImageMarker(const Pnt& point, int bitmapId, int markerClass, int unused,
-                                      const CString& label, int labelShown);
-    // Removes every image marker of the class.
-    void ClearMarkers(int markerClass);
     // A construction line between two points under "workarea/
     // constructionlines" (id 0 there, a numbered child otherwise).
     nvgraphics::Key InsertConstructionLine(const Pnt& from, const Pnt& to, int id);
-    // Removes every construction line.
-    void ClearConstructionLines();
-    // Deletes the sketch of that name under "workarea/sketch" ("*": all).
-    void DeleteSketch(const CString& name);
+    // id 0: every construction line; else those of the id.
+    void ClearConstructionLines(int id = 0);
+    // The line pattern text of a pattern number.
+    static const char* PatternText(int pattern);
 
 private:
     // Opens "workarea/<path>" under the scene, creating what is missing;
     // 0 when the scene does not exist.
     nvgraphics::Key OpenWorkarea(const std::string& path);
     void CloseWorkarea();
-    nvgraphics::Point3 ModelPoint(const Pnt& p);
-    // Draws points as one polyline into the open segment (or key, when
-    // given); the segment's key.
-    nvgraphics::Key Polyline(nvgraphics::Key key, const std::vector<Pnt>& points);
+    // Opens key and a new unnamed subsegment styled for linework; 0 (nothing
+    // open) without key.
+    nvgraphics::Key OpenStyled(nvgraphics::Key key, int colour, int pattern, int weight);
+    // Model floats of a world point: unset elevation 0, then shifted.
+    nvgraphics::Point3 ShiftedPoint(const Pnt& p);
+
+    struct Symbol {
+        std::vector<std::uint8_t> rgb;
+        int width = 0, height = 0;
+    };
 
     nvgraphics::GraphicsDatabase* m_db;
     int m_originSet = 0;
     double m_originX = 0.0, m_originY = 0.0, m_originZ = 0.0;
+    int m_breakLineMode = 0;
+    int m_breakLineStart = 1;
+    // The ink line being built and the point last given to it.
+    bool m_havePrevious = false;
+    double m_previous[3] = {0, 0, 0};
+    nvgraphics::Key m_lastInk = nvgraphics::kNoKey;
+    std::map<int, Symbol> m_imageCache;  // symbols by bitmap id
     std::size_t m_depth = 0;
 };

@@ -1,10 +1,14 @@
 #include "app/mapview/NDCView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "app/core/KestrovaApp.h"
+#include "app/mapview/DPStore.h"
+#include "app/mapview/NDCModel.h"
+#include "ui/CHiDpi.h"
 #include "core/sync.h"
 #include "framework/CDC.h"
 #include "framework/CWnd.h"
@@ -13,10 +17,9 @@ namespace {
 
 constexpr double kDegToRad = 0.01745329251994;
 constexpr DWORD kUpdateLockWaitMs = 10;
-constexpr COLORREF kBackground = RGB(255, 255, 255);
-constexpr COLORREF kGeometry = RGB(0, 0, 0);
-constexpr COLORREF kHudText = RGB(0, 0, 255);
-constexpr COLORREF kTargetColour = RGB(255, 0, 0);
+// A tracked position closer than this to the last one (each coordinate, job
+// units) redraws nothing.
+constexpr double kTrackThreshold = 0.001;
 
 struct Vec {
     double x, y, z;
@@ -71,22 +74,156 @@ void NDCView::Init()
 {
     if (!m_model)
         return;
+    CKestrovaApp* app = App();
+    const int lineColour = app ? app->GetMapForeground() : 0;
+    const int windowColour = app ? app->GetMapBackground() : 255;
+    m_model->SetErrorHandler([](const nvgraphics::Error&) {
+        // The map shows and logs nothing; drawing goes on.
+    });
+    RegisterDrawCallbacks();
+    // Exact coordinates are kept for the graphics this view shows.
+    DPSetDatabase(m_model);
+    LoadColourMap(1);
+
+    // The view segment: the driver window's top segment.
+    if (m_model->OpenSegment("/driver/msw/window0") != nvgraphics::kNoKey) {
+        m_model->SetSystemOptions("font directory = windows");
+        m_model->SetHeuristics("related selection limit=5");
+        m_model->SetHandedness("right");
+        m_model->SetDriverOptions("selection proximity=0." + std::to_string(AppScaleX(15)));
+        const CSize screen = GetWindowSize();
+        char size[96];
+        std::snprintf(size, sizeof size, "physical size = (%f, %f)", screen.cx / 41.0, screen.cy / 41.0);
+        m_model->SetDriverOptions(size);
+        m_model->SetDriverOptions("no double-buffering, debug=80, disable input");
+        m_model->SetRenderingOptions("no lighting interpolation, hsra = software z buffer, technology = sfb");
+        m_model->SetHeuristics("no backplane culls, no concave polygons, hidden surfaces=on");
+        m_model->SetVisibility("lines=on, faces=on, text=on, edges=on, markers=on");
+        m_model->SetColourByIndex("windows", windowColour);
+        m_model->SetColourByIndex("lines,edges,markers,text", lineColour);
+        m_model->SetSelectability("everything=off,geometry=on");
+        m_viewKey = m_model->OpenKey();
+        m_model->CloseSegment();
+    }
+
     m_sceneKey = m_model->OpenSegment(m_alias.GetString());
     if (m_sceneKey == nvgraphics::kNoKey)
         return;
+    m_model->SetColour("ambient=white");
+    m_camera = NDCCamera{};
+    StoreCamera();
+    m_model->SetRenderingOptions("no color interpolation, no color index interpolation");
+    m_model->SetVisibility("lights=off, markers=on, faces=on, edges=on, lines=on, text=on, images=on");
+    m_model->SetSelectability("everything = off");
     m_workareaKey = m_model->OpenSegment("workarea");
-    if (m_workareaKey != nvgraphics::kNoKey) {
-        m_orientationKey = m_model->OpenSegment("orientation");
-        m_model->CloseSegment();
-        m_targetKey = m_model->OpenSegment("target");
-        m_model->CloseSegment();
+    m_model->CloseSegment();
+    BuildWorkareaSegments();
+    m_hudKey = m_model->OpenSegment("hud");
+    if (m_hudKey != nvgraphics::kNoKey) {
+        m_model->SetHandedness("left");
+        m_model->SetCameraByVolume(nvgraphics::Projection::Stretched, -1, 1, -1, 1);
+        m_model->SetSelectability("everything=off");
+        m_model->SetVisibility("text=on,faces=on,lines=on,edges=on,markers=on,images=on");
+        m_model->StyleSegment("?style library/hudfont");
+        m_model->SetColourByIndex("text", lineColour);
+        m_model->SetColourByIndex("geometry", lineColour);
         m_model->CloseSegment();
     }
-    m_hudKey = m_model->OpenSegment("hud");
-    if (m_hudKey != nvgraphics::kNoKey)
-        m_model->CloseSegment();
+    m_modelKey = m_model->OpenSegment("model");
     m_model->CloseSegment();
-    m_camera = NDCCamera{};
+    m_model->CloseSegment();
+
+    // The window-space segment, for rubber bands.
+    if (m_model->OpenSegment("/driver/msw/window0/windowspace") != nvgraphics::kNoKey) {
+        m_model->SetColourByIndex("geometry", app && app->GetMapColourScheme() == 2 ? 5 : 2);
+        m_model->SetMarkerSymbol("+");
+        m_model->CloseSegment();
+    }
+    m_sectionKey = m_model->OpenSegment("?include library/section");
+    if (m_sectionKey != nvgraphics::kNoKey) {
+        m_model->StyleSegment("?style library/mapfont");
+        m_model->SetColourByIndex("geometry", 5);
+        m_model->CloseSegment();
+    }
+    m_modelColours = 1;
+    if (m_model->OpenSegmentByKey(m_modelKey)) {
+        m_model->UnSetColour();
+        m_model->CloseSegment();
+    }
+    SetMapRotation(m_mapRotation);
+}
+
+void NDCView::BuildWorkareaSegments()
+{
+    if (!m_model || !m_model->OpenSegmentByKey(m_workareaKey))
+        return;
+    DPFlushContents(".", "everything");
+    CKestrovaApp* app = App();
+    m_model->StyleSegment("?style library/mapfont");
+    m_model->SetTextAlignment("<v");
+    m_model->SetColourByIndex("geometry", 5);
+    m_model->SetColourByIndex("text", app ? app->GetMapForeground() : 0);
+    m_model->SetMarkerSymbol("()");
+    m_model->SetMarkerSize((app && app->IsDesktop() ? 0.2 : 0.5) * AppScaleY(1000) / 1000.0);
+    m_model->SetVisibility("text=off");
+    m_orientationKey = m_model->OpenSegment("orientation");
+    m_model->CloseSegment();
+    m_targetKey = m_model->OpenSegment("target");
+    m_model->SetVisibility("off");
+    m_model->SetColourByIndex("geometry", 5);
+    // A unit arrow along +y; the target scales and turns it.
+    if (m_model->OpenSegment("arrow") != nvgraphics::kNoKey) {
+        m_model->InsertShell({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 1, 0}}, {3, 0, 1, 2});
+        m_model->CloseSegment();
+    }
+    m_model->CloseSegment();
+    m_model->CloseSegment();
+}
+
+void NDCView::LoadCamera() const
+{
+    if (!m_model || m_sceneKey == nvgraphics::kNoKey)
+        return;
+    const auto own = m_model->OwnAttributes(m_sceneKey);
+    if (!own || !own->camera)
+        return;
+    const nvgraphics::Camera& c = *own->camera;
+    for (int i = 0; i < 3; ++i) {
+        m_camera.position[i] = static_cast<float>(c.position[static_cast<std::size_t>(i)]);
+        m_camera.target[i] = static_cast<float>(c.target[static_cast<std::size_t>(i)]);
+        m_camera.up[i] = static_cast<float>(c.up[static_cast<std::size_t>(i)]);
+    }
+    m_camera.width = static_cast<float>(c.width);
+    m_camera.height = static_cast<float>(c.height);
+    m_camera.projection = c.projection == nvgraphics::Projection::Perspective ? ProjectionPerspective
+                          : c.projection == nvgraphics::Projection::Stretched ? ProjectionStretched
+                                                                                : ProjectionOrthographic;
+}
+
+void NDCView::StoreCamera()
+{
+    if (!m_model || m_sceneKey == nvgraphics::kNoKey || !m_model->OpenSegmentByKey(m_sceneKey))
+        return;
+    nvgraphics::Camera c;
+    Vec forward, right, up;
+    // The graphics keep only cameras with a usable up vector.
+    ScreenAxes(m_camera, forward, right, up);
+    for (std::size_t i = 0; i < 3; ++i) {
+        c.position[i] = m_camera.position[i];
+        c.target[i] = m_camera.target[i];
+    }
+    const Vec given = FromFloats(m_camera.up);
+    c.up = Length(Cross(forward, given)) > 0 ? std::array<double, 3>{given.x, given.y, given.z}
+                                             : std::array<double, 3>{up.x, up.y, up.z};
+    if (Length(Sub(FromFloats(m_camera.target), FromFloats(m_camera.position))) == 0)
+        c.position[2] = c.target[2] + 1.0;
+    c.width = m_camera.width > 0 && std::isfinite(m_camera.width) ? m_camera.width : 1.0;
+    c.height = m_camera.height > 0 && std::isfinite(m_camera.height) ? m_camera.height : 1.0;
+    c.projection = m_camera.projection == ProjectionPerspective ? nvgraphics::Projection::Perspective
+                   : m_camera.projection == ProjectionStretched ? nvgraphics::Projection::Stretched
+                                                                : nvgraphics::Projection::Orthographic;
+    m_model->SetCamera(c);
+    m_model->CloseSegment();
 }
 
 CWnd* NDCView::GetWindow() const
@@ -97,6 +234,8 @@ CWnd* NDCView::GetWindow() const
 
 CSize NDCView::GetWindowSize() const
 {
+    if (m_renderSize.cx > 0 && m_renderSize.cy > 0)
+        return m_renderSize;
     CWnd* window = GetWindow();
     if (!window)
         return CSize(1, 1);
@@ -175,99 +314,6 @@ nvgraphics::Point3 NDCView::WindowToModel(CPoint pixel) const
             static_cast<float>(t.z + sx * right.z + sy * up.z)};
 }
 
-void NDCView::Draw(CDC& dc, int withScaleBar)
-{
-    const CSize s = GetWindowSize();
-    dc.FillSolidRect(0, 0, s.cx, s.cy, kBackground);
-    if (m_model && m_sceneKey != nvgraphics::kNoKey && m_model->IsValidKey(m_sceneKey)) {
-        CPen pen(PS_SOLID, 1, kGeometry);
-        CPen* oldPen = dc.SelectObject(&pen);
-        std::vector<nvgraphics::Key> pending{m_sceneKey};
-        while (!pending.empty()) {
-            const nvgraphics::Key key = pending.back();
-            pending.pop_back();
-            if (key == m_hudKey)
-                continue;
-            const auto shown = m_model->EffectiveVisibility(key);
-            for (const nvgraphics::Geometry& g : m_model->GeometryOf(key)) {
-                if (g.kind == nvgraphics::GeometryKind::Marker) {
-                    if (shown && !shown->Shows(nvgraphics::Part::Markers))
-                        continue;
-                    CPoint p;
-                    if (ProjectToWindow(g.points.front(), p)) {
-                        dc.MoveTo(p.x - 2, p.y);
-                        dc.LineTo(p.x + 3, p.y);
-                        dc.MoveTo(p.x, p.y - 2);
-                        dc.LineTo(p.x, p.y + 3);
-                    }
-                    continue;
-                }
-                if (shown && !shown->Shows(nvgraphics::Part::Lines))
-                    continue;
-                bool drawing = false;
-                for (const nvgraphics::Point3& q : g.points) {
-                    CPoint p;
-                    if (!ProjectToWindow(q, p)) {
-                        drawing = false;
-                        continue;
-                    }
-                    if (drawing)
-                        dc.LineTo(p.x, p.y);
-                    else
-                        dc.MoveTo(p.x, p.y);
-                    drawing = true;
-                }
-            }
-            const auto children = m_model->Subsegments(key);
-            pending.insert(pending.end(), children.begin(), children.end());
-        }
-        dc.SelectObject(oldPen);
-    }
-    if (m_targetShown) {
-        CPoint p;
-        if (ProjectToWindow({static_cast<float>(m_target[0]), static_cast<float>(m_target[1]),
-                             static_cast<float>(m_target[2])},
-                            p)) {
-            CPen pen(PS_SOLID, 2, kTargetColour);
-            CPen* oldPen = dc.SelectObject(&pen);
-            dc.Ellipse(p.x - 5, p.y - 5, p.x + 6, p.y + 6);
-            dc.SelectObject(oldPen);
-        }
-    }
-    if (!m_hudMessage.IsEmpty()) {
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(kHudText);
-        int y = 2;
-        int start = 0;
-        // One line of text per line feed.
-        while (start <= m_hudMessage.GetLength()) {
-            int end = m_hudMessage.Find(L'\n', start);
-            if (end < 0)
-                end = m_hudMessage.GetLength();
-            const CString line = m_hudMessage.Mid(start, end - start);
-            dc.TextOut(2, y, line);
-            y += std::max(10, static_cast<int>(dc.GetTextExtent(L"X", 1).cy));
-            start = end + 1;
-        }
-    }
-    if (withScaleBar) {
-        ComputeScaleBar();
-    }
-    if (m_scalePixels > 0) {
-        const int y = s.cy - 8;
-        const int x0 = 8;
-        dc.MoveTo(x0, y);
-        dc.LineTo(x0 + m_scalePixels, y);
-        dc.MoveTo(x0, y - 3);
-        dc.LineTo(x0, y + 1);
-        dc.MoveTo(x0 + m_scalePixels, y - 3);
-        dc.LineTo(x0 + m_scalePixels, y + 1);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(kGeometry);
-        dc.TextOut(x0 + m_scalePixels + 4, y - 10, m_scaleLabel);
-    }
-}
-
 void NDCView::ReplaceOperator(HBaseOperator* op) { m_operator.reset(op); }
 
 UINT NDCView::MapMouseFlags(UINT keyFlags)
@@ -296,47 +342,84 @@ void NDCView::SetHudMessage(const CString& text, int mode)
     }
 }
 
+double NDCView::ScaleBarLength(double e, int* decimals)
+{
+    int places = 0;
+    double step;
+    if (!(e > 0) || !std::isfinite(e))
+        return 0.0;
+    if (e < 1) {
+        const double power = std::floor(std::log10(e));
+        step = std::pow(10.0, power);
+        places = static_cast<int>(std::fabs(power));
+    } else if (e < 10) {
+        step = 2;
+    } else if (e < 100) {
+        step = 10;
+    } else {
+        step = 5 * std::pow(10.0, std::floor(std::log10(e)) - 1);
+    }
+    // Rounded through the step's decimals, so 0.37 / 0.1 does not become
+    // 3.7000000000000006 and grow a step.
+    const double steps = std::ceil(std::round(e / step * 1e9) / 1e9);
+    const double length = steps * step;
+    if (e < 1 && length == 1.0)
+        places = 0;
+    if (decimals)
+        *decimals = places;
+    return length;
+}
+
 void NDCView::ComputeScaleBar()
 {
+    LoadCamera();
     const CSize s = GetWindowSize();
-    const double unitsPerPixel = m_camera.width / s.cx;
     m_scaleLabel.Empty();
     m_scaleLength = 0;
     m_scalePixels = 0;
-    if (!(unitsPerPixel > 0) || !std::isfinite(unitsPerPixel))
-        return;
-    // A round length (1, 2 or 5 times a power of ten) near a quarter of the
-    // window.
-    const double wanted = unitsPerPixel * s.cx / 4.0;
-    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
-    double length = power;
-    for (double step : {1.0, 2.0, 5.0, 10.0}) {
-        if (step * power <= wanted)
-            length = step * power;
+    m_scaleLabelX = 0;
+    const bool haveHud = m_model && m_model->IsValidKey(m_hudKey);
+    nvgraphics::Key bar = nvgraphics::kNoKey;
+    if (haveHud && m_model->OpenSegmentByKey(m_hudKey)) {
+        bar = m_model->OpenSegment("scalebar");
+        if (bar != nvgraphics::kNoKey) {
+            m_model->FlushContents(bar, "everything");
+            m_model->SetColourByIndex("geometry", 5);
+            CKestrovaApp* app = App();
+            m_model->SetLineWeight(AppScaleY(app && app->IsDesktop() ? 4 : 2));
+        }
     }
-    m_scaleLength = length;
-    m_scalePixels = static_cast<int>(std::lround(length / unitsPerPixel));
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%g", length);
-    m_scaleLabel = text;
+    // World units per window unit: the field spans the window's -1..1.
+    const double a = m_camera.width / 2.0;
+    const double e = 0.35 * a;
+    int decimals = 0;
+    const double length = m_viewMode == 2 ? ScaleBarLength(e, &decimals) : 0.0;
+    if (length > 0 && a > 0) {
+        CKestrovaApp* app = App();
+        const double y = app && app->IsDesktop() ? -0.97 : -0.95;
+        const double x0 = 0.95, x1 = 0.95 - length / a;
+        if (bar != nvgraphics::kNoKey)
+            m_model->InsertPolyline({{static_cast<float>(x0), static_cast<float>(y), -1000.0f},
+                                     {static_cast<float>(x1), static_cast<float>(y), -1000.0f}});
+        m_scaleLength = length;
+        m_scalePixels = static_cast<int>(std::lround(length / a * s.cx / 2.0));
+        // The bar's middle in window pixels.
+        m_scaleLabelX = static_cast<int>(((x0 + x1) / 2.0 + 1.0) / 2.0 * s.cx);
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%.*f", decimals, length);
+        m_scaleLabel = text;
+    }
+    if (bar != nvgraphics::kNoKey)
+        m_model->CloseSegment();
+    if (haveHud && m_model->OpenKey() == m_hudKey)
+        m_model->CloseSegment();
 }
 
-void NDCView::DrawScaleBar()
-{
-    CWnd* window = GetWindow();
-    if (m_scalePixels <= 0 || !window)
-        return;
-    CClientDC dc(window);
-    const CSize s = GetWindowSize();
-    const int y = s.cy - 8;
-    dc.MoveTo(8, y);
-    dc.LineTo(8 + m_scalePixels, y);
-    dc.SetBkMode(TRANSPARENT);
-    dc.TextOut(12 + m_scalePixels, y - 10, m_scaleLabel);
-}
+void NDCView::DrawScaleBar() { ComputeScaleBar(); }
 
 void NDCView::GetCamera(float* px, float* py, float* pz, float* tx, float* ty, float* tz, float* w, float* h) const
 {
+    LoadCamera();
     *px = m_camera.position[0];
     *py = m_camera.position[1];
     *pz = m_camera.position[2];
@@ -349,6 +432,7 @@ void NDCView::GetCamera(float* px, float* py, float* pz, float* tx, float* ty, f
 
 void NDCView::SetCamera(float px, float py, float pz, float tx, float ty, float tz, float w, float h)
 {
+    LoadCamera();
     m_camera.position[0] = px;
     m_camera.position[1] = py;
     m_camera.position[2] = pz;
@@ -357,23 +441,30 @@ void NDCView::SetCamera(float px, float py, float pz, float tx, float ty, float 
     m_camera.target[2] = tz;
     m_camera.width = w;
     m_camera.height = h;
+    StoreCamera();
 }
 
 void NDCView::SetProjection(int mode)
 {
-    if (mode == ProjectionPerspective || mode == ProjectionOrthographic)
-        m_camera.projection = mode;
+    if (mode != ProjectionPerspective && mode != ProjectionOrthographic && mode != ProjectionStretched)
+        return;
+    LoadCamera();
+    m_camera.projection = mode;
+    StoreCamera();
 }
 
-void NDCView::FitScene()
+void NDCView::FitScene(double* centre)
 {
     if (!m_model || m_sceneKey == nvgraphics::kNoKey)
         return;
+    LoadCamera();
     nvgraphics::Point3 lo, hi;
-    if (!m_model->ComputeCircumcuboid(m_sceneKey, lo, hi))
+    const bool any = m_model->ComputeCircumcuboid(m_sceneKey, lo, hi);
+    if (!any)
         return;
     const double aspect = AspectRatio();
-    double x0 = lo.x, x1 = hi.x, y0 = lo.y, y1 = hi.y;
+    double x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x);
+    double y0 = std::min(lo.y, hi.y), y1 = std::max(lo.y, hi.y);
     const double w = x1 - x0, h = y1 - y0;
     // A tiny scene (a point or two) is framed with room around it.
     const double s = (w <= 2.0 && h <= 2.0) ? 500.0 : 1.0;
@@ -384,9 +475,14 @@ void NDCView::FitScene()
     y1 += my;
     const double bw = x1 - x0, bh = y1 - y0;
     const double d = std::sqrt(bw * bw + bh * bh);
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    if (centre) {
+        centre[0] = cx;
+        centre[1] = cy;
+        centre[2] = 0;
+    }
     if (d == 0)
         return;
-    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     Vec v = Normalised(Sub(FromFloats(m_camera.position), FromFloats(m_camera.target)));
     if (Length(v) == 0)
         v = {0, 0, 1};
@@ -403,6 +499,7 @@ void NDCView::FitScene()
         m_camera.height = static_cast<float>(bh);
         m_camera.width = static_cast<float>(bh * aspect);
     }
+    StoreCamera();
 }
 
 void NDCView::SetStandardView(int type)
@@ -411,6 +508,7 @@ void NDCView::SetStandardView(int type)
     if (type == 1)
         return;
     FitScene();
+    LoadCamera();
     const Vec t = FromFloats(m_camera.target);
     const double d = Length(Sub(FromFloats(m_camera.position), t));
     const double side = m_handedness == 1 ? 1.0 : -1.0;
@@ -449,6 +547,7 @@ void NDCView::SetStandardView(int type)
     m_camera.up[0] = static_cast<float>(up.x);
     m_camera.up[1] = static_cast<float>(up.y);
     m_camera.up[2] = static_cast<float>(up.z);
+    StoreCamera();
 }
 
 void NDCView::ZoomToItem(nvgraphics::Key key)
@@ -456,8 +555,16 @@ void NDCView::ZoomToItem(nvgraphics::Key key)
     if (!m_model)
         return;
     nvgraphics::Point3 lo, hi;
-    if (!m_model->ComputeCircumcuboid(key, lo, hi))
+    if (const nvgraphics::Geometry* g = m_model->FindGeometry(key)) {
+        lo = hi = g->points.front();
+        for (const nvgraphics::Point3& p : g->points) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    } else if (!m_model->ComputeCircumcuboid(key, lo, hi)) {
         return;
+    }
+    LoadCamera();
     const Vec m{(lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0, (lo.z + hi.z) / 2.0};
     const Vec e{std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y), std::fabs(hi.z - lo.z)};
     double l = Length(e);
@@ -489,38 +596,141 @@ void NDCView::RefreshMapRotation()
         return;
     CKestrovaApp* app = App();
     const double angle = (m_mapRotation + (app ? app->GetCoordinatesOriented() : 0.0)) * kDegToRad;
+    LoadCamera();
     m_camera.up[0] = static_cast<float>(std::sin(angle));
     m_camera.up[1] = static_cast<float>(std::cos(angle));
     m_camera.up[2] = 0;
+    StoreCamera();
 }
 
 void NDCView::SetTrackedTarget(double x, double y, double z)
 {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         return;
+    NDCModel* model = NDCModel::Get();
+    m_track[0] = y + (model ? model->GetOriginY() : 0.0);
+    m_track[1] = x + (model ? model->GetOriginX() : 0.0);
+    m_track[2] = z + (model ? model->GetOriginZ() : 0.0);
     m_target[0] = x;
     m_target[1] = y;
     m_target[2] = z;
     m_targetShown = 1;
 }
 
-void NDCView::DrawTarget(int show, const void*)
+void NDCView::DrawTarget(int refresh, const void*)
 {
-    if (!m_model || m_targetKey == nvgraphics::kNoKey || !m_model->IsValidKey(m_targetKey))
-        return;
-    m_model->FlushGeometry(m_targetKey);
-    if (show && m_targetShown && m_model->OpenSegmentByKey(m_targetKey)) {
-        m_model->InsertMarker(static_cast<float>(m_target[0]), static_cast<float>(m_target[1]),
-                              static_cast<float>(m_target[2]));
+    DrawTarget(refresh, m_track[0], m_track[1], m_track[2], m_track[3], m_track[4]);
+}
+
+bool NDCView::DrawTarget(int refresh, double north, double east, double elevation, double speed, double heading)
+{
+    if (refresh == 1 && !m_targetShown)
+        return false;
+    const bool wasShown = m_targetShown != 0;
+    if (refresh != 1) {
+        m_track[0] = north;
+        m_track[1] = east;
+        m_track[2] = elevation;
+        m_track[3] = speed;
+        m_track[4] = heading;
+        m_targetShown = 1;
+    } else {
+        north = m_track[0];
+        east = m_track[1];
+        elevation = m_track[2];
+        speed = m_track[3];
+        heading = m_track[4];
+    }
+    float width = 0, height = 0;
+    GetFieldAndTarget(&width, &height, nullptr);
+    const double m = std::min(width, height);
+    // A target that moved less than a hundredth of the field, slowly, is
+    // not worth rebuilding.
+    if (refresh != 1 && wasShown && std::fabs(north - m_lastDrawn[0]) < 0.01 * m &&
+        std::fabs(east - m_lastDrawn[1]) < 0.01 * m && speed < 0.1 && m_lastDrawn[3] < 0.1)
+        return false;
+    m_lastDrawn[0] = north;
+    m_lastDrawn[1] = east;
+    m_lastDrawn[2] = elevation;
+    m_lastDrawn[3] = speed;
+    if (!m_model || !m_model->OpenSegmentByKey(m_targetKey))
+        return false;
+    const nvgraphics::Key arrow = m_model->OpenSegment("arrow");
+    m_model->UnSetModellingMatrix();
+    m_model->CloseSegment();
+    DPFlushContents(".", "geometry");
+    m_model->SetMarkerSymbol(".");
+    m_model->SetVisibility("edges=on,lines=on,markers=on");
+    m_model->SetLinePattern("....");
+    m_model->SetColourByIndex("edges", 5);
+    CKestrovaApp* app = App();
+    m_model->SetColourByIndex("lines", app ? app->GetMapForeground() : 0);
+    NDCModel* model = NDCModel::Get();
+    m_target[0] = east - (model ? model->GetOriginX() : 0.0);
+    m_target[1] = north - (model ? model->GetOriginY() : 0.0);
+    m_target[2] = elevation - (model ? model->GetOriginZ() : 0.0);
+    DPInsertMarker(".", m_target[0], m_target[1], m_target[2]);
+    if (m_model->OpenSegmentByKey(arrow)) {
+        // Moving: filled and along the heading; standing: hollow.
+        if (speed > 0.1) {
+            m_model->SetVisibility("faces=on");
+            m_model->RotateObject(0, 0, -heading);
+        } else {
+            m_model->SetVisibility("faces=off");
+        }
+        // One arrow unit is 15 pixels whatever the zoom.
+        const double scale = height / std::max(1, static_cast<int>(GetWindowSize().cy)) * 15.0;
+        m_model->ScaleObject(scale, scale, 0);
+        m_model->TranslateObject(m_target[0], m_target[1], m_target[2]);
         m_model->CloseSegment();
     }
+    m_model->CloseSegment();
+    return true;
+}
+
+void NDCView::UpdateTrackedPosition(double north, double east, double elevation, double speed, double heading)
+{
+    if (!std::isfinite(north) || !std::isfinite(east) || !std::isfinite(elevation))
+        return;
+    const bool moved = std::fabs(north - m_lastTracked[0]) > kTrackThreshold ||
+                       std::fabs(east - m_lastTracked[1]) > kTrackThreshold ||
+                       std::fabs(elevation - m_lastTracked[2]) > kTrackThreshold;
+    if (m_targetShown && !moved && !m_forceTrackedRedraw) {
+        m_lastTracked[0] = north;
+        m_lastTracked[1] = east;
+        m_lastTracked[2] = elevation;
+        return;
+    }
+    m_forceTrackedRedraw = 0;
+    DrawTarget(0, north, east, elevation, speed, heading);
+    m_lastTracked[0] = north;
+    m_lastTracked[1] = east;
+    m_lastTracked[2] = elevation;
+    UpdateDisplay(0);
+}
+
+int NDCView::ClearTargetArrow()
+{
+    const int was = m_targetShown;
+    m_targetShown = 0;
+    for (double& v : m_track)
+        v = 0.0;
+    if (m_model && m_model->OpenSegmentByKey(m_targetKey)) {
+        if (m_model->OpenSegment("arrow") != nvgraphics::kNoKey) {
+            m_model->UnSetModellingMatrix();
+            m_model->CloseSegment();
+        }
+        DPFlushContents(".", "geometry");
+        m_model->SetVisibility("geometry=off");
+        m_model->CloseSegment();
+    }
+    return was;
 }
 
 void NDCView::ResetTarget()
 {
-    m_targetShown = 0;
-    if (m_model && m_targetKey != nvgraphics::kNoKey && m_model->IsValidKey(m_targetKey))
-        m_model->FlushGeometry(m_targetKey);
+    ClearTargetArrow();
+    BuildWorkareaSegments();
 }
 
 namespace {

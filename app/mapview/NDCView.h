@@ -10,26 +10,31 @@
 #include "app/mapview/NDCOperator.h"
 #include "core/CString.h"
 #include "core/wintypes.h"
+#include "draw/wingdi.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
 class CWnd;
 class CDC;
 
 // The map camera in model coordinates (metres of the job, relative to the
-// model's origin).
+// model's origin). The scene segment holds it; the view keeps this copy for
+// drawing.
 struct NDCCamera {
     float position[3] = {0, 0, 1000};
     float target[3] = {0, 0, 0};
     float up[3] = {0, 1, 0};
     float width = 100, height = 100;  // the field at the target
-    int projection = 2;               // 1 perspective, 2 orthographic
+    int projection = 2;               // 1 perspective, 2 orthographic, 3 stretched
 };
+
+class CgPoint;
+class Pnt;
 
 class NDCView {
 public:
     // Operator kinds the view's own drawing reads.
     enum { KindDefault = 0, KindMagnify = 1, KindBox = 2, KindPan = 6, KindOrbit = 12 };
-    enum { ProjectionPerspective = 1, ProjectionOrthographic = 2 };
+    enum { ProjectionPerspective = 1, ProjectionOrthographic = 2, ProjectionStretched = 3 };
 
     // model: the graphics database; alias: the scene segment's path
     // ("?project"); driver: the output kind ("msw", a window); window: where
@@ -49,6 +54,35 @@ public:
     void UpdateDisplay(int flags);
     // Redraws done since construction (skipped ones not counted).
     int GetRedrawCount() const { return m_redrawCount; }
+    // Marks the segment (0: the whole tree) to be drawn again, then
+    // UpdateDisplay(0).
+    void RedrawEverything(nvgraphics::Key key);
+    // A driver segment "/driver/msw/window0+<n>" for another window (n counts
+    // from 1 over the run); 0 without a window.
+    nvgraphics::Key CreateDriverWindow(CWnd* window);
+
+    // ---- The model's look and the job objects behind graphics keys.
+    void SetMarkersSelectable(int on);
+    void SetLinesSelectable(int on);
+    int GetMarkersSelectable() const { return m_markersSelectable; }
+    int GetLinesSelectable() const { return m_linesSelectable; }
+    // The 256 colours of the map's colour table as the graphics colour map;
+    // openRoot 1: set on the root segment, else on the open one.
+    void LoadColourMap(int openRoot);
+    // Includes the segment in "workarea"; the include's key.
+    nvgraphics::Key IncludeInWorkarea(nvgraphics::Key key);
+    // Deletes through the double-precision store.
+    void DeleteByKey(nvgraphics::Key key);
+    // The job object behind a graphics key: the object in user index 0 of the
+    // key's segment; for a marker of a point group, the group's point drawn
+    // with that key. Null when no object is attached.
+    void* FindObjectByKey(nvgraphics::Key key) const;
+    // The model segment ("?project/model").
+    nvgraphics::Key GetModelKey() const { return m_modelKey; }
+    nvgraphics::Key GetHudKey() const { return m_hudKey; }
+    nvgraphics::Key GetWorkareaKey() const { return m_workareaKey; }
+    nvgraphics::Key GetSectionKey() const { return m_sectionKey; }
+    nvgraphics::Key GetTargetKey() const { return m_targetKey; }
 
     // The operator that gets the mouse; null for none. The view owns it.
     HBaseOperator* GetOperator() const { return m_operator.get(); }
@@ -66,16 +100,59 @@ public:
 
     // The scale bar for the current camera: a round length (model units)
     // about a quarter of the window wide.
+    // In plan only: the bar in "hud/scalebar" from the window's right, a
+    // round length near 0.35 window units (see ScaleBarLength), and its label.
     void ComputeScaleBar();
     void DrawScaleBar();
+    // The round bar length for a wanted world length e, and its decimals.
+    static double ScaleBarLength(double e, int* decimals);
+    int GetScaleLabelX() const { return m_scaleLabelX; }
     CString GetScaleLabel() const { return m_scaleLabel; }
     double GetScaleLength() const { return m_scaleLength; }
+
+    // ---- Camera operations on the scene camera (model coordinates).
+    // Puts the camera target on the point (job coordinates), the position
+    // straight above it at 5 field widths; mark 1: the point also gets the
+    // current-point marker (marker class 0).
+    void CenterOnPoint(const Pnt& point, int mark);
+    void CenterOnCgPoint(CgPoint* point, int mark);
+    // Frames two points in the rotated plan, the field grown by margin
+    // (a factor); points closer than 0.01 are centred on instead.
+    void ZoomToPoints(const Pnt& a, const Pnt& b, double margin);
+    // Target at the rectangle's middle, camera by volume grown by each
+    // axis' extent times margin; stretched 1: "stretched" projection. Works
+    // on segment (0: the scene); no redraw.
+    void SetViewExtents(double xmin, double xmax, double ymin, double ymax, nvgraphics::Key segment, double margin,
+                        int stretched);
+    // The 3D bar's view from the instrument at p3 towards p1 and p2 (job
+    // coordinates), h high.
+    void SetPerspectiveView(const Pnt& p1, const Pnt& p2, const Pnt& p3, double height);
+    void QueryCamera(float* px, float* py, float* pz, float* tx, float* ty, float* tz, float* w, float* h) const
+    {
+        GetCamera(px, py, pz, tx, ty, tz, w, h);
+    }
+    void ApplyCamera(float px, float py, float pz, float tx, float ty, float tz, float w, float h)
+    {
+        SetCamera(px, py, pz, tx, ty, tz, w, h);
+    }
+    // The field and the target in job coordinates (the model's origin added).
+    void GetFieldAndTarget(float* width, float* height, float* target) const;
+    // A vertical grid of 10 x 10 cells standing on a-b, h high, into the
+    // open segment, unless a and b coincide.
+    void ShowVerticalGrid(const double* a, const double* b, double height);
+    nvgraphics::Key InsertVerticalGrid(const float* a, const float* b, float height);
+    nvgraphics::Key GetVerticalGridKey() const { return m_gridKey; }
+    const float* GetGridPlane() const { return m_gridPlane; }
 
     // Camera: position x, y, z; target x, y, z; field width, height. The up
     // direction and the projection are not part of it.
     void GetCamera(float* px, float* py, float* pz, float* tx, float* ty, float* tz, float* w, float* h) const;
     void SetCamera(float px, float py, float pz, float tx, float ty, float tz, float w, float h);
-    const NDCCamera& Camera() const { return m_camera; }
+    const NDCCamera& Camera() const
+    {
+        LoadCamera();
+        return m_camera;
+    }
     void SetProjection(int mode);
     int GetProjection() const { return m_camera.projection; }
 
@@ -84,7 +161,8 @@ public:
     void SetStandardView(int type);
     int GetViewMode() const { return m_viewMode; }
     // Frames the scene's geometry; the camera stays for an empty scene.
-    void FitScene();
+    // centre: receives the framed middle (model coordinates) when given.
+    void FitScene(double* centre = nullptr);
     // Fits the camera to the box of a segment's geometry (and below it).
     void ZoomToItem(nvgraphics::Key key);
 
@@ -99,8 +177,8 @@ public:
     // to elevation 0, the camera keeps its height above it); zoom: in by
     // 1.25 for a direction above 0, else out by 0.75; orbit: 5 degrees a
     // step about the target.
-    void PanSteps(int stepsX, int stepsY);
-    void ZoomStep(int direction);
+    void PanSteps(int stepsX, int stepsY, nvgraphics::Key segment = nvgraphics::kNoKey);
+    void ZoomStep(int direction, nvgraphics::Key segment = nvgraphics::kNoKey);
     void OrbitSteps(int stepsHorizontal, int stepsVertical);
     // Puts the plan position (job units) in the middle of the view.
     void CenterOn(double east, double north);
@@ -118,7 +196,17 @@ public:
     // Draws the tracked target again at its last position; data null: no
     // new position.
     void DrawTarget(int show, const void* data);
-    // Clears the target arrow.
+    // The tracked target (job coordinates) in "workarea/target": a marker, a
+    // line to the station and the arrow, 15 pixels a unit. refresh 1: from
+    // the stored values, only while shown. A slow target that moved less
+    // than 1 % of the smaller field dimension is not rebuilt. True when it
+    // was drawn.
+    bool DrawTarget(int refresh, double north, double east, double elevation, double speed, double heading);
+    // Hides and empties the target; whether it was shown.
+    int ClearTargetArrow();
+    // The next tracked position redraws whatever it moved.
+    void ForceTrackedRedraw() { m_forceTrackedRedraw = 1; }
+    // Clears the target and builds the work area's segments again.
     void ResetTarget();
     int IsTargetShown() const { return m_targetShown; }
     // The target's last position (model coordinates).
@@ -152,15 +240,34 @@ public:
     // Set by CKestrovaView; read by the view's own drawing.
     int ActiveOperatorCode = 0;
 
+    // Draws the map into any device context of the given size (an image
+    // surface for pictures and measurements) as UpdateDisplay draws it into
+    // the window; the view measures by that surface from then on (see
+    // SetSurfaceSize).
+    void RenderTo(CDC& dc, CSize size);
+    // The size the view measures by instead of its window's (an image
+    // surface); 0 x 0: the window's again.
+    void SetSurfaceSize(CSize size) { m_renderSize = size; }
+
 private:
+    struct Projector;
     void Draw(CDC& dc, int withScaleBar);
+    void DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key top, COLORREF background,
+                         COLORREF foreground) const;
     double AspectRatio() const;
+    // The scene camera into m_camera, and back.
+    void LoadCamera() const;
+    void StoreCamera();
+    // Empties nothing: makes "orientation" and "target" under "workarea".
+    void BuildWorkareaSegments();
+    // Defines the named draw callbacks of the map with the graphics layer.
+    static void RegisterDrawCallbacks();
 
     nvgraphics::GraphicsDatabase* m_model;
     CString m_alias;
     CString m_driver;
     HWND m_hwnd;
-    NDCCamera m_camera;
+    mutable NDCCamera m_camera;
     int m_viewMode = 0;
     int m_handedness = 1;  // right-handed
     std::unique_ptr<HBaseOperator> m_operator;
@@ -169,9 +276,22 @@ private:
     CString m_scaleLabel;
     double m_scaleLength = 0.0;  // model units
     int m_scalePixels = 0;
+    int m_scaleLabelX = 0;
     int m_targetShown = 0;
     int m_modelColours = 1;
-    double m_target[3] = {0, 0, 0};
+    int m_markersSelectable = 1;
+    int m_linesSelectable = 1;
+    nvgraphics::Key m_modelKey = nvgraphics::kNoKey;
+    nvgraphics::Key m_viewKey = nvgraphics::kNoKey;
+    nvgraphics::Key m_sectionKey = nvgraphics::kNoKey;
+    nvgraphics::Key m_gridKey = nvgraphics::kNoKey;
+    float m_gridStart[3] = {0, 0, 0}, m_gridEnd[3] = {0, 0, 0};
+    float m_gridPlane[4] = {0, 0, 0, 0};
+    double m_target[3] = {0, 0, 0};  // model coordinates
+    double m_track[5] = {0, 0, 0, 0, 0};  // north, east, elevation, speed, heading
+    double m_lastDrawn[4] = {0, 0, 0, 0};
+    double m_lastTracked[3] = {0, 0, 0};
+    int m_forceTrackedRedraw = 0;
     nvgraphics::Key m_sceneKey = nvgraphics::kNoKey;
     nvgraphics::Key m_workareaKey = nvgraphics::kNoKey;
     nvgraphics::Key m_targetKey = nvgraphics::kNoKey;
@@ -179,4 +299,9 @@ private:
     nvgraphics::Key m_hudKey = nvgraphics::kNoKey;
     HANDLE m_updateMutex = nullptr;
     int m_redrawCount = 0;
+    CSize m_renderSize{0, 0};  // an image surface's size; 0 x 0: the window's
 };
+
+// The two barb points of an arrow head at head pointing away from tail
+// (window pixels).
+void ArrowHeadPoints(CPoint head, CPoint tail, CPoint out[2]);

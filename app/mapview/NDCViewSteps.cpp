@@ -7,14 +7,27 @@
 namespace {
 constexpr double kStepDegrees = 5.0;
 constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kTrackThreshold = 0.001;
-
-// The last tracked position (job units), for the movement test.
-double g_lastTracked[3] = {0.0, 0.0, 0.0};
 }  // namespace
 
-void NDCView::PanSteps(int stepsX, int stepsY)
+void NDCView::PanSteps(int stepsX, int stepsY, nvgraphics::Key segment)
 {
+    if (segment != nvgraphics::kNoKey && segment != m_sceneKey) {
+        // Another segment's camera (a preview's) moves the same way.
+        if (m_model && m_model->OpenSegmentByKey(segment)) {
+            if (const auto r = m_model->EffectiveAttributes(segment); r && r->camera) {
+                nvgraphics::Camera c = *r->camera;
+                const double dx = 0.1 * c.width * stepsX, dy = 0.1 * c.height * stepsY;
+                const double height = c.position[2] - c.target[2];
+                c.target = {c.target[0] - dx, c.target[1] - dy, 0.0};
+                c.position = {c.position[0] - dx, c.position[1] - dy, height};
+                m_model->SetCamera(c);
+            }
+            m_model->CloseSegment();
+        }
+        UpdateDisplay(0);
+        return;
+    }
+    LoadCamera();
     NDCCamera& c = m_camera;
     const float dx = 0.1f * c.width * static_cast<float>(stepsX);
     const float dy = 0.1f * c.height * static_cast<float>(stepsY);
@@ -25,20 +38,32 @@ void NDCView::PanSteps(int stepsX, int stepsY)
     c.position[0] -= dx;
     c.position[1] -= dy;
     c.position[2] = height;
+    StoreCamera();
     UpdateDisplay(0);
 }
 
-void NDCView::ZoomStep(int direction)
+void NDCView::ZoomStep(int direction, nvgraphics::Key segment)
 {
     // A zoom in shows a field smaller by the factor.
     const float factor = direction > 0 ? 1.25f : 0.75f;
+    if (segment != nvgraphics::kNoKey && segment != m_sceneKey) {
+        if (m_model && m_model->OpenSegmentByKey(segment)) {
+            m_model->ZoomCamera(factor);
+            m_model->CloseSegment();
+        }
+        UpdateDisplay(0);
+        return;
+    }
+    LoadCamera();
     m_camera.width /= factor;
     m_camera.height /= factor;
+    StoreCamera();
     UpdateDisplay(1);
 }
 
 void NDCView::OrbitSteps(int stepsHorizontal, int stepsVertical)
 {
+    LoadCamera();
     NDCCamera& c = m_camera;
     double v[3] = {c.position[0] - c.target[0], c.position[1] - c.target[1], c.position[2] - c.target[2]};
     // Horizontal steps turn the camera about the vertical through the target.
@@ -60,6 +85,7 @@ void NDCView::OrbitSteps(int stepsHorizontal, int stepsVertical)
     }
     for (int i = 0; i < 3; ++i)
         c.position[i] = c.target[i] + static_cast<float>(v[i]);
+    StoreCamera();
     UpdateDisplay(0);
 }
 
@@ -68,37 +94,12 @@ void NDCView::CenterOn(double east, double north)
     NDCModel* model = NDCModel::Get();
     const float x = static_cast<float>(model ? model->OffsetX(east) : east);
     const float y = static_cast<float>(model ? model->OffsetY(north) : north);
+    LoadCamera();
     const float dx = x - m_camera.target[0], dy = y - m_camera.target[1];
     m_camera.target[0] += dx;
     m_camera.target[1] += dy;
     m_camera.position[0] += dx;
     m_camera.position[1] += dy;
+    StoreCamera();
     UpdateDisplay(0);
-}
-
-void NDCView::UpdateTrackedPosition(double north, double east, double elevation, double, double)
-{
-    if (!std::isfinite(north) || !std::isfinite(east) || !std::isfinite(elevation))
-        return;
-    const bool moved = std::fabs(north - g_lastTracked[0]) > kTrackThreshold ||
-                       std::fabs(east - g_lastTracked[1]) > kTrackThreshold ||
-                       std::fabs(elevation - g_lastTracked[2]) > kTrackThreshold;
-    g_lastTracked[0] = north;
-    g_lastTracked[1] = east;
-    g_lastTracked[2] = elevation;
-    if (m_targetShown && !moved)
-        return;
-    NDCModel* model = NDCModel::Get();
-    SetTrackedTarget(model ? model->OffsetX(east) : east, model ? model->OffsetY(north) : north,
-                     model ? model->OffsetZ(elevation) : elevation);
-    DrawTarget(1, nullptr);
-    UpdateDisplay(0);
-}
-
-void NDCView::ShowModelColours(int own, int apply)
-{
-    if (own == 1)
-        m_modelColours = 1;
-    else if (apply == 1)
-        m_modelColours = 0;
 }

@@ -7,10 +7,10 @@ namespace {
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 }  // namespace
 
-CSuspendRedraw::CSuspendRedraw(int skipUpdate) : m_skipUpdate(skipUpdate)
+CSuspendRedraw::CSuspendRedraw(int noUpdate) : m_noUpdate(noUpdate)
 {
     if (CKestrovaApp* app = App()) {
-        m_saved = app->GetRedraw();
+        m_savedRedraw = app->IsAutoRedraw();
         app->SetRedraw(0);
     }
 }
@@ -20,9 +20,9 @@ CSuspendRedraw::~CSuspendRedraw()
     CKestrovaApp* app = App();
     if (!app)
         return;
-    app->SetRedraw(m_saved);
-    if (m_saved && !m_skipUpdate) {
+    app->SetRedraw(m_savedRedraw);
+    if (m_savedRedraw == 1 && !m_noUpdate) {
         if (NDCView* view = app->GetNDCView())
-            view->UpdateDisplay(0);
+            view->UpdateDisplay(1);
     }
 }

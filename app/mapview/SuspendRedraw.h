@@ -1,18 +1,21 @@
 // Holds the map's redraws off while a batch of drawing changes is made, then
-// redraws once.
+// redraws once. Nested guards redraw once, when the outermost one ends: an
+// inner guard finds redraws off already and leaves them off.
 #pragma once
 
 class CSuspendRedraw {
 public:
-    // skipUpdate 1: no redraw at the end even when redraws were on.
-    explicit CSuspendRedraw(int skipUpdate = 0);
+    // noUpdate 1: no redraw at the end even when redraws were on.
+    explicit CSuspendRedraw(int noUpdate = 0);
     ~CSuspendRedraw();
     CSuspendRedraw(const CSuspendRedraw&) = delete;
     CSuspendRedraw& operator=(const CSuspendRedraw&) = delete;
 
-    void SetSkipUpdate(int skip) { m_skipUpdate = skip; }
+    void SetSkipUpdate(int noUpdate) { m_noUpdate = noUpdate; }
 
 private:
-    int m_saved = 0;
-    int m_skipUpdate;
+    // The application's redraw state as the map saw it (off while the first
+    // topographic tool bar does not exist).
+    int m_savedRedraw = 0;
+    int m_noUpdate;
 };

@@ -1,24 +1,16 @@
 #include "nvgraphics/GraphicsDatabase.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "core/codepage.h"
+#include "nvgraphics/SegmentRecord.h"
 #include "nvgraphics/TextFold.h"
 
 namespace nvgraphics {
 
-struct GraphicsDatabase::Segment {
-    Key key = kNoKey;
-    Key parent = kNoKey;
-    std::string name;  // as first given; empty when unnamed
-    std::vector<Key> children;
-    std::unordered_map<std::string, Key> named;  // case-folded name -> key
-    VisibilitySetting visibility;
-    std::unordered_map<long, std::intptr_t> userData;
-    std::unordered_map<std::string, std::string> userOptions;  // case-folded name -> value
-    std::vector<Geometry> geometry;
-};
 
 namespace {
 
@@ -28,7 +20,10 @@ std::string KeyText(Key key) { return std::to_string(key); }
 
 GraphicsDatabase::GraphicsDatabase() { Reset(); }
 
-GraphicsDatabase::~GraphicsDatabase() = default;
+GraphicsDatabase::~GraphicsDatabase()
+{
+    for (auto& [id, listener] : m_removalListeners) listener(kNoKey);
+}
 
 GraphicsDatabase& GraphicsDatabase::Default()
 {
@@ -38,7 +33,14 @@ GraphicsDatabase& GraphicsDatabase::Default()
 
 void GraphicsDatabase::Reset()
 {
+    if (!m_removalListeners.empty()) {
+        for (auto& [key, seg] : m_segments) {
+            NotifyGeometryRemoved(seg->geometry);
+            NotifyRemoved(key);
+        }
+    }
     m_segments.clear();
+    m_items.clear();
     m_open.clear();
     m_log.clear();
     m_lastError = Error{};
@@ -60,10 +62,16 @@ const GraphicsDatabase::Segment* GraphicsDatabase::Find(Key key) const
     return it == m_segments.end() ? nullptr : it->second.get();
 }
 
-Key GraphicsDatabase::NewSegment(Key parent, std::string_view name)
+Key GraphicsDatabase::NewKey()
 {
     if (m_nextKey < std::numeric_limits<Key>::min()) return kNoKey;
-    const Key key = static_cast<Key>(m_nextKey--);
+    return static_cast<Key>(m_nextKey--);
+}
+
+Key GraphicsDatabase::NewSegment(Key parent, std::string_view name)
+{
+    const Key key = NewKey();
+    if (key == kNoKey) return kNoKey;
     auto seg = std::make_unique<Segment>();
     seg->key = key;
     seg->parent = parent;
@@ -257,13 +265,29 @@ void GraphicsDatabase::EraseSubtree(Key key)
         const auto it = m_segments.find(k);
         if (it == m_segments.end()) continue;
         pending.insert(pending.end(), it->second->children.begin(), it->second->children.end());
+        for (const Geometry& g : it->second->geometry) m_items.erase(g.key);
+        for (const auto& inc : it->second->includes) m_items.erase(inc.first);
+        NotifyGeometryRemoved(it->second->geometry);
         m_segments.erase(it);
+        NotifyRemoved(k);
     }
 }
 
 bool GraphicsDatabase::DeleteByKey(Key key)
 {
     Error error;
+    if (const auto item = m_items.find(key); item != m_items.end()) {
+        Segment* seg = Find(item->second);
+        std::erase_if(seg->includes, [key](const auto& inc) { return inc.first == key; });
+        const auto it = std::find_if(seg->geometry.begin(), seg->geometry.end(),
+                                     [key](const Geometry& g) { return g.key == key; });
+        if (it != seg->geometry.end()) seg->geometry.erase(it);
+        if (seg->ink == key) seg->ink = kNoKey;
+        m_items.erase(item);
+        NotifyRemoved(key);
+        Log({CallKind::Delete, key, {}, 0, 0, true});
+        return true;
+    }
     if (Find(key) == nullptr) {
         error = {ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)};
     } else if (key == m_root) {
@@ -287,10 +311,12 @@ bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
         const std::string word = detail::FoldCase(item);
         if (word == "everything") {
             subsegments = attributes = geometry = true;
-        } else if (word == "subsegments") {
+        } else if (word == "subsegments" || word == "segments") {
             subsegments = true;
         } else if (word == "attributes") {
             attributes = true;
+        } else if (word == "geometry") {
+            geometry = true;
         } else {
             message = "unknown flush filter: " + std::string(item);
             return false;
@@ -314,8 +340,17 @@ bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
     }
     const bool ok = error.code == ErrorCode::None;
     if (ok) {
-        if (attributes) seg->visibility = VisibilitySetting{};
-        if (geometry) seg->geometry.clear();
+        if (attributes) {
+            seg->visibility = VisibilitySetting{};
+            seg->attributes = Attributes{};
+        }
+        if (geometry) {
+            std::vector<Geometry> gone;
+            gone.swap(seg->geometry);
+            for (const Geometry& g : gone) m_items.erase(g.key);
+            seg->ink = kNoKey;
+            NotifyGeometryRemoved(gone);
+        }
         if (subsegments) {
             // EraseSubtree edits the child list, so work from a copy.
             const std::vector<Key> children = seg->children;
@@ -491,39 +526,335 @@ namespace {
 
 bool FinitePoint(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+Geometry Shape(GeometryKind kind, std::vector<Point3> points)
+{
+    Geometry g;
+    g.kind = kind;
+    g.points = std::move(points);
+    return g;
+}
+
 }  // namespace
 
-bool GraphicsDatabase::InsertMarker(float x, float y, float z) { return InsertPolyline({Point3{x, y, z}}); }
+Key GraphicsDatabase::InsertMarker(float x, float y, float z)
+{
+    return AddGeometry(Shape(GeometryKind::Marker, {Point3{x, y, z}}));
+}
 
-// One entry point for both kinds: a single point is a marker.
-bool GraphicsDatabase::InsertPolyline(const std::vector<Point3>& points)
+// A single point makes a marker.
+Key GraphicsDatabase::InsertPolyline(const std::vector<Point3>& points)
+{
+    return AddGeometry(Shape(points.size() == 1 ? GeometryKind::Marker : GeometryKind::Polyline, points));
+}
+
+Key GraphicsDatabase::AddGeometry(Geometry geometry, bool endsInk)
 {
     Error error;
     Segment* seg = RequireOpen(error);
+    const std::vector<Point3>& points = geometry.points;
     if (seg != nullptr) {
         if (points.empty()) {
             error = {ErrorCode::BadOptions, "geometry needs at least one point"};
-        } else {
-            for (const Point3& p : points) {
-                if (!FinitePoint(p)) {
-                    error = {ErrorCode::BadOptions, "a coordinate is not a finite number"};
+        } else if (!std::all_of(points.begin(), points.end(), FinitePoint)) {
+            error = {ErrorCode::BadOptions, "a coordinate is not a finite number"};
+        } else if ((geometry.kind == GeometryKind::Circle || geometry.kind == GeometryKind::CircularArc) &&
+                   points.size() != 3) {
+            error = {ErrorCode::BadOptions, "a circle or an arc takes three points"};
+        } else if (geometry.kind == GeometryKind::Image) {
+            const std::size_t depth = geometry.format == "rgb" ? 3 : geometry.format == "rgba" ? 4 : 0;
+            if (depth == 0)
+                error = {ErrorCode::BadOptions, "unknown image format \"" + geometry.format + "\""};
+            else if (geometry.width <= 0 || geometry.height <= 0 ||
+                     geometry.pixels.size() != depth * static_cast<std::size_t>(geometry.width) *
+                                                   static_cast<std::size_t>(geometry.height))
+                error = {ErrorCode::BadOptions, "image size and pixel count do not agree"};
+        } else if (geometry.kind == GeometryKind::Mesh) {
+            if (geometry.width < 2 || geometry.height < 2 ||
+                points.size() != static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height))
+                error = {ErrorCode::BadOptions, "a mesh takes rows x columns points, each at least 2"};
+        } else if (geometry.kind == GeometryKind::Shell) {
+            const std::vector<int>& f = geometry.faces;
+            for (std::size_t i = 0; i < f.size() && error.code == ErrorCode::None;) {
+                const int n = f[i];
+                if (n < 3 || f.size() - i - 1 < static_cast<std::size_t>(n)) {
+                    error = {ErrorCode::BadOptions, "a face list entry is short or its count below 3"};
                     break;
                 }
+                for (int j = 1; j <= n; ++j) {
+                    if (f[i + j] < 0 || static_cast<std::size_t>(f[i + j]) >= points.size()) {
+                        error = {ErrorCode::BadOptions, "a face refers to a vertex that is not there"};
+                        break;
+                    }
+                }
+                i += static_cast<std::size_t>(n) + 1;
             }
         }
     }
+    Key key = kNoKey;
+    if (error.code == ErrorCode::None) {
+        key = NewKey();
+        if (key == kNoKey) error = {ErrorCode::KeysExhausted, "no keys left"};
+    }
     const bool ok = error.code == ErrorCode::None;
-    if (ok) seg->geometry.push_back({points.size() == 1 ? GeometryKind::Marker : GeometryKind::Polyline, points});
+    if (ok) {
+        geometry.key = key;
+        m_items.emplace(key, seg->key);
+        seg->geometry.push_back(std::move(geometry));
+        if (endsInk) seg->ink = kNoKey;
+    }
     Log({CallKind::InsertGeometry, OpenKey(), std::string(), static_cast<long>(points.size()), 0, ok});
-    return ok || Fail(std::move(error));
+    if (!ok) Fail(std::move(error));
+    return key;
+}
+
+Key GraphicsDatabase::InsertInk(float x, float y, float z)
+{
+    Error error;
+    Segment* seg = RequireOpen(error);
+    if (seg == nullptr) {
+        Fail(std::move(error));
+        return kNoKey;
+    }
+    const Point3 p{x, y, z};
+    if (seg->ink != kNoKey) {
+        if (!FinitePoint(p)) {
+            Fail({ErrorCode::BadOptions, "a coordinate is not a finite number"});
+            return kNoKey;
+        }
+        for (Geometry& g : seg->geometry) {
+            if (g.key == seg->ink) {
+                g.points.push_back(p);
+                Log({CallKind::InsertGeometry, seg->key, std::string("ink"), 1, 0, true});
+                return g.key;
+            }
+        }
+    }
+    const Key key = AddGeometry(Shape(GeometryKind::Polyline, {p}));
+    if (key != kNoKey) seg->ink = key;
+    return key;
+}
+
+bool GraphicsDatabase::RestartInk()
+{
+    Error error;
+    Segment* seg = RequireOpen(error);
+    if (seg == nullptr) return Fail(std::move(error));
+    seg->ink = kNoKey;
+    return true;
+}
+
+Key GraphicsDatabase::InsertText(float x, float y, float z, std::string_view text)
+{
+    Geometry g = Shape(GeometryKind::Text, {Point3{x, y, z}});
+    g.text = std::string(text);
+    return AddGeometry(std::move(g));
+}
+
+Key GraphicsDatabase::InsertText(float x, float y, float z, std::wstring_view text)
+{
+    return InsertText(x, y, z, std::string_view(kv::wstring_to_utf8(text)));
+}
+
+Key GraphicsDatabase::InsertImage(float x, float y, float z, std::string_view format, int width, int height,
+                                  const std::vector<std::uint8_t>& pixels)
+{
+    Geometry g = Shape(GeometryKind::Image, {Point3{x, y, z}});
+    g.format = detail::FoldCase(detail::Trim(format));
+    g.width = width;
+    g.height = height;
+    g.pixels = pixels;
+    return AddGeometry(std::move(g));
+}
+
+Key GraphicsDatabase::InsertCircle(const Point3& a, const Point3& b, const Point3& c)
+{
+    return AddGeometry(Shape(GeometryKind::Circle, {a, b, c}));
+}
+
+Key GraphicsDatabase::InsertCircularArc(const Point3& a, const Point3& b, const Point3& c)
+{
+    return AddGeometry(Shape(GeometryKind::CircularArc, {a, b, c}));
+}
+
+Key GraphicsDatabase::InsertShell(const std::vector<Point3>& points, const std::vector<int>& faces)
+{
+    Geometry g = Shape(GeometryKind::Shell, points);
+    g.faces = faces;
+    return AddGeometry(std::move(g));
+}
+
+Key GraphicsDatabase::InsertMesh(int rows, int columns, const std::vector<Point3>& points)
+{
+    Geometry g = Shape(GeometryKind::Mesh, points);
+    g.width = columns;
+    g.height = rows;
+    return AddGeometry(std::move(g));
 }
 
 bool GraphicsDatabase::FlushGeometry(Key key)
 {
     Segment* seg = Find(key);
     if (seg == nullptr) return Fail({ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)});
-    seg->geometry.clear();
+    std::vector<Geometry> gone;
+    gone.swap(seg->geometry);
+    for (const Geometry& g : gone) m_items.erase(g.key);
+    seg->ink = kNoKey;
+    NotifyGeometryRemoved(gone);
     return true;
+}
+
+const Geometry* GraphicsDatabase::FindGeometry(Key key) const
+{
+    const auto it = m_items.find(key);
+    if (it == m_items.end()) return nullptr;
+    const Segment* seg = Find(it->second);
+    for (const Geometry& g : seg->geometry)
+        if (g.key == key) return &g;
+    return nullptr;
+}
+
+std::string GraphicsDatabase::KeyType(Key key) const
+{
+    if (Find(key) != nullptr) return "segment";
+    if (const Geometry* g = FindGeometry(key)) return GeometryTypeName(g->kind);
+    if (m_items.count(key)) return "include";
+    return {};
+}
+
+Key GraphicsDatabase::OwnerOf(Key key) const
+{
+    if (const Segment* seg = Find(key)) return seg->parent;
+    const auto it = m_items.find(key);
+    return it == m_items.end() ? kNoKey : it->second;
+}
+
+int GraphicsDatabase::PolylineCount(Key key) const
+{
+    const Geometry* g = FindGeometry(key);
+    return g && g->kind == GeometryKind::Polyline ? static_cast<int>(g->points.size()) : 0;
+}
+
+const char* GeometryTypeName(GeometryKind kind)
+{
+    switch (kind) {
+    case GeometryKind::Marker: return "marker";
+    case GeometryKind::Polyline: return "polyline";
+    case GeometryKind::Text: return "text";
+    case GeometryKind::Image: return "image";
+    case GeometryKind::Circle: return "circle";
+    case GeometryKind::CircularArc: return "circular arc";
+    case GeometryKind::Shell: return "shell";
+    case GeometryKind::Mesh: return "mesh";
+    }
+    return "";
+}
+
+std::vector<FoundItem> GraphicsDatabase::SearchContents(Key segment, std::string_view filter)
+{
+    constexpr std::size_t kKinds = 8;
+    std::array<bool, kKinds> kinds{};
+    bool segments = false;
+    std::string message;
+    const bool parsed = detail::ForEachItem(filter, message, [&](std::string_view item) {
+        const std::string word = detail::FoldCase(item);
+        if (word == "everything") {
+            kinds.fill(true);
+            segments = true;
+            return true;
+        }
+        if (word == "geometry") {
+            kinds.fill(true);
+            return true;
+        }
+        if (word == "segment" || word == "segments") {
+            segments = true;
+            return true;
+        }
+        static const char* const plural[kKinds] = {"markers", "polylines", "text", "images",
+                                                    "circles", "circular arcs", "shells", "meshes"};
+        for (std::size_t k = 0; k < kKinds; ++k) {
+            if (word == plural[k] || word == GeometryTypeName(static_cast<GeometryKind>(k))) {
+                kinds[k] = true;
+                return true;
+            }
+        }
+        message = "unknown search filter: " + std::string(item);
+        return false;
+    });
+    std::vector<FoundItem> found;
+    if (!parsed) {
+        Fail({ErrorCode::BadOptions, message});
+        return found;
+    }
+    const Segment* seg = Find(segment);
+    if (seg == nullptr) return found;
+    for (const Geometry& g : seg->geometry)
+        if (kinds[static_cast<std::size_t>(g.kind)]) found.push_back({g.key, GeometryTypeName(g.kind)});
+    if (segments)
+        for (Key child : seg->children) found.push_back({child, "segment"});
+    return found;
+}
+
+namespace {
+
+bool Matches(std::string_view pattern, std::string_view name)
+{
+    // Iterative wildcard match with one back-track point for the last "*".
+    std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+std::vector<Key> GraphicsDatabase::SearchSubsegments(Key segment, std::string_view pattern) const
+{
+    std::vector<Key> found;
+    const Segment* seg = Find(segment);
+    if (seg == nullptr) return found;
+    const std::string folded = detail::FoldCase(detail::Trim(pattern));
+    for (Key child : seg->children) {
+        const Segment* c = Find(child);
+        if (Matches(folded, detail::FoldCase(c->name))) found.push_back(child);
+    }
+    return found;
+}
+
+int GraphicsDatabase::AddRemovalListener(RemovalListener listener)
+{
+    const int id = m_nextListener++;
+    m_removalListeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void GraphicsDatabase::RemoveRemovalListener(int id)
+{
+    std::erase_if(m_removalListeners, [id](const auto& l) { return l.first == id; });
+}
+
+void GraphicsDatabase::NotifyRemoved(Key key)
+{
+    for (auto& [id, listener] : m_removalListeners) listener(key);
+}
+
+void GraphicsDatabase::NotifyGeometryRemoved(const std::vector<Geometry>& geometry)
+{
+    if (m_removalListeners.empty()) return;
+    for (const Geometry& g : geometry) NotifyRemoved(g.key);
 }
 
 std::vector<Geometry> GraphicsDatabase::GeometryOf(Key key) const
@@ -531,6 +862,23 @@ std::vector<Geometry> GraphicsDatabase::GeometryOf(Key key) const
     const Segment* seg = Find(key);
     return seg != nullptr ? seg->geometry : std::vector<Geometry>{};
 }
+
+namespace {
+
+// Whether the visibility shows a kind of geometry.
+bool Shows(const Visibility& v, GeometryKind kind)
+{
+    switch (kind) {
+    case GeometryKind::Marker: return v.Shows(Part::Markers);
+    case GeometryKind::Text: return v.Shows(Part::Text);
+    case GeometryKind::Image: return v.Shows(Part::Images);
+    case GeometryKind::Shell:
+    case GeometryKind::Mesh: return v.Shows(Part::Faces) || v.Shows(Part::Edges);
+    default: return v.Shows(Part::Lines);
+    }
+}
+
+}  // namespace
 
 bool GraphicsDatabase::ComputeCircumcuboid(Key key, Point3& min, Point3& max) const
 {
@@ -544,7 +892,12 @@ bool GraphicsDatabase::ComputeCircumcuboid(Key key, Point3& min, Point3& max) co
         const Segment* seg = Find(pending.back());
         pending.pop_back();
         if (seg == nullptr) continue;
+        // A subsegment with a camera of its own (a heads-up display) is
+        // drawn in another space.
+        if (seg->key != key && seg->attributes.camera) continue;
+        const std::optional<Visibility> shown = EffectiveVisibility(seg->key);
         for (const Geometry& g : seg->geometry) {
+            if (!Shows(*shown, g.kind)) continue;
             for (const Point3& p : g.points) {
                 if (!any) {
                     lo = hi = p;

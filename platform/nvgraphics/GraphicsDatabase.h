@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "nvgraphics/GraphicsAttributes.h"
 #include "nvgraphics/Visibility.h"
 
 namespace nvgraphics {
@@ -24,7 +25,6 @@ namespace nvgraphics {
 // whole life (a deleted segment's key is never handed out again), so a stale
 // key fails cleanly instead of reaching another segment. Keys are handed out
 // counting down from -1. 0 means "no segment".
-using Key = std::int32_t;
 inline constexpr Key kNoKey = 0;
 
 enum class ErrorCode {
@@ -39,8 +39,14 @@ enum class ErrorCode {
 };
 
 struct Error {
+    Error(ErrorCode c = ErrorCode::None, std::string text = {}) : code(c), message(std::move(text)) {}
     ErrorCode code = ErrorCode::None;
     std::string message;
+    // Set by callers that report their own errors through the database
+    // (ReportError): category, specific code, severity, and the lines of the
+    // message and of the call stack as they gave them.
+    int category = 0, specific = 0, severity = 0;
+    std::vector<std::string> messageLines, stackLines;
 };
 
 // One recorded call, for the optional call log.
@@ -62,10 +68,32 @@ enum class CallKind {
 struct Point3 {
     float x = 0, y = 0, z = 0;
 };
-enum class GeometryKind { Marker, Polyline };
+enum class GeometryKind { Marker, Polyline, Text, Image, Circle, CircularArc, Shell, Mesh };
+// The type word of a kind as searches report it ("marker", "polyline",
+// "text", "image", "circle", "circular arc", "shell", "mesh").
+const char* GeometryTypeName(GeometryKind kind);
+
 struct Geometry {
     GeometryKind kind = GeometryKind::Marker;
-    std::vector<Point3> points;  // one for a marker, two or more for a polyline
+    // Marker, text, image: one point (the image's centre). Polyline: two or
+    // more (one while an ink line has just begun). Circle and arc: the three
+    // points they pass through, an arc from the first to the last. Shell:
+    // the vertices. Mesh: rows x columns vertices, row after row.
+    std::vector<Point3> points;
+    Key key = kNoKey;
+    std::string text;                   // text: the string (UTF-8)
+    std::string format;                 // image: "rgb" (3 bytes a pixel) or "rgba"
+    int width = 0, height = 0;          // image: pixels; mesh: columns, rows
+    std::vector<std::uint8_t> pixels;   // image: rows from the top
+    std::vector<int> faces;             // shell: per face its vertex count, then the indices
+};
+
+// One item a contents search found: a geometry item or a subsegment
+// (type "segment").
+struct FoundItem {
+    Key key = kNoKey;
+    std::string type;
+    bool operator==(const FoundItem&) const = default;
 };
 
 struct Call {
@@ -141,29 +169,80 @@ public:
     // The subsegments in the order they were made; empty for a bad key.
     std::vector<Key> Subsegments(Key key) const;
 
-    // ---- Geometry of the open segment. Each insert fails (false) when
-    // nothing is open or a coordinate is not a finite number.
-    bool InsertMarker(float x, float y, float z);
+    // ---- Geometry of the open segment. Each insert returns the new item's
+    // key, taken from the same range as segment keys, and fails (0) when
+    // nothing is open, a coordinate is not a finite number or the shape's
+    // counts do not fit together.
+    Key InsertMarker(float x, float y, float z);
     // A single point makes a marker.
-    bool InsertPolyline(const std::vector<Point3>& points);
+    Key InsertPolyline(const std::vector<Point3>& points);
+    // Extends the open segment's current ink line by one point, starting a
+    // new line when it has none; returns the line's key. Any other insert
+    // into the segment, or RestartInk, ends the current line.
+    Key InsertInk(float x, float y, float z);
+    bool RestartInk();
+    Key InsertText(float x, float y, float z, std::string_view text);
+    Key InsertText(float x, float y, float z, std::wstring_view text);
+    // An image centred on the point, `format` "rgb" or "rgba", width x
+    // height pixels given row after row from the top.
+    Key InsertImage(float x, float y, float z, std::string_view format, int width, int height,
+                    const std::vector<std::uint8_t>& pixels);
+    // The circle, and the arc from a to c, through the three points.
+    Key InsertCircle(const Point3& a, const Point3& b, const Point3& c);
+    Key InsertCircularArc(const Point3& a, const Point3& b, const Point3& c);
+    // faces: for each face its vertex count followed by that many indices.
+    Key InsertShell(const std::vector<Point3>& points, const std::vector<int>& faces);
+    // A quadrilateral grid of rows x columns vertices (each at least 2).
+    Key InsertMesh(int rows, int columns, const std::vector<Point3>& points);
     // Removes the segment's own geometry (not that of its subsegments);
     // false for a bad key.
     bool FlushGeometry(Key key);
     // The segment's own geometry, in insertion order; empty for a bad key.
     std::vector<Geometry> GeometryOf(Key key) const;
-    // The box around the geometry of the segment and every segment below it;
-    // false (outputs untouched) when there is none or the key is bad.
+    // A geometry item by its key; null for any other key. Valid until the
+    // next change of the database.
+    const Geometry* FindGeometry(Key key) const;
+    // "segment" for a segment, the geometry's type word for an item, empty
+    // for a key that is neither.
+    std::string KeyType(Key key) const;
+    // The segment holding an item, the parent of a segment; 0 otherwise.
+    Key OwnerOf(Key key) const;
+    // The number of points of a polyline item; 0 for any other key.
+    int PolylineCount(Key key) const;
+    // The contents of a segment, geometry first in insertion order, then the
+    // subsegments. `filter` lists, comma-separated: "everything", "geometry",
+    // "segment"/"segments", or geometry kinds ("markers", "polylines",
+    // "text", "images", "circles", "circular arcs", "shells", "meshes";
+    // singular forms too). Empty for a bad key; bad filter text fails with
+    // BadOptions and finds nothing.
+    std::vector<FoundItem> SearchContents(Key segment, std::string_view filter);
+    // The subsegments whose names match `pattern` ("*" any run of
+    // characters, "?" one; case folded as for paths); "*" also finds unnamed
+    // ones.
+    std::vector<Key> SearchSubsegments(Key segment, std::string_view pattern) const;
+
+    // ---- Removals. A listener hears the key of every segment and item that
+    // leaves the database, however it goes (delete, flush, Reset), and 0
+    // once when the database itself is destroyed. Listeners must not change
+    // the database.
+    using RemovalListener = std::function<void(Key)>;
+    int AddRemovalListener(RemovalListener listener);
+    void RemoveRemovalListener(int id);
+    // The box around the shown geometry of the segment and every segment
+    // below it, leaving out subsegments with a camera of their own; false
+    // (outputs untouched) when there is none or the key is bad.
     bool ComputeCircumcuboid(Key key, Point3& min, Point3& max) const;
 
-    // Deletes the segment and everything below it; their keys become invalid.
-    // Refused (false, nothing deleted) for a bad key, the root, or when the
-    // segment or one below it is open.
+    // Deletes the segment and everything below it, or one geometry item;
+    // their keys become invalid. Refused (false, nothing deleted) for a bad
+    // key, the root, or when the segment or one below it is open.
     bool DeleteByKey(Key key);
 
     // Empties a segment. `filter` lists, comma-separated, what goes:
     // "subsegments" (deleted with everything below them), "attributes" (the
-    // segment's own visibility setting), or "everything" (both, and the
-    // segment's own geometry). User data
+    // segment's own attributes: visibility, selectability, colours, styles,
+    // options), "geometry" (its own geometry), or "everything" (all of
+    // these). User data
     // stays: it names the segment's owner, which a flush does not change.
     // Refused (false, nothing removed) for a bad key or filter, or when a
     // subsegment to be removed, or one below it, is open.
@@ -171,6 +250,72 @@ public:
     bool FlushContents(Key key, std::wstring_view filter);
     bool FlushContents(Key key, const char* filter) { return FlushContents(key, std::string_view(filter ? filter : "")); }
     bool FlushContents(Key key, const wchar_t* filter) { return FlushContents(key, std::wstring_view(filter ? filter : L"")); }
+
+    // ---- Looks of the open segment, inherited by what is below it. Each
+    // fails (false) when nothing is open or the text does not parse; bad
+    // text changes nothing.
+
+    // "ambient=white", "lines=red, faces=blue": colours by name.
+    bool SetColour(std::string_view spec);
+    // parts as for ParseColourParts; index into the colour map in force.
+    bool SetColourByIndex(std::string_view parts, int index);
+    // Removes the segment's own colours (all parts).
+    bool UnSetColour();
+    // The colour map that indices refer to; "RGB" values 0..1.
+    bool SetColourMap(const std::vector<Rgb>& map);
+    // As SetVisibility, for what picking may find.
+    bool SetSelectability(std::string_view options);
+    bool SetMarkerSymbol(std::string_view symbol);
+    bool SetMarkerSize(double size);
+    // "---" solid, "- -" dashed, "...." dotted, "-." dash-dot.
+    bool SetLinePattern(std::string_view pattern);
+    bool SetLineWeight(double weight);
+    // "name = tahoma, size=12px, transforms=off".
+    bool SetTextFont(std::string_view options);
+    // Two characters, horizontal then vertical: "<" left, ">" right, "*"
+    // centre; "^" top, "v" bottom, "*" middle.
+    bool SetTextAlignment(std::string_view alignment);
+    bool SetHandedness(std::string_view handedness);  // "left" or "right"
+    // Takes the look of the segment at `path` (created when missing); the
+    // style's key, 0 on failure.
+    Key StyleSegment(std::string_view path);
+    bool StyleSegmentByKey(Key style);
+    // Shows the segment `target` inside the open one as well; returns the
+    // include's key (type "include"), 0 on failure.
+    Key IncludeSegmentByKey(Key target);
+    // The segments the open one includes (targets), and its includes' keys.
+    std::vector<Key> IncludedSegments(Key segment) const;
+    // "draw dc marker = sketch_marker": a named draw callback for a kind of
+    // primitive; the name is looked up when drawing.
+    bool SetCallback(std::string_view spec);
+    bool UnSetCallback();
+    bool SetModellingMatrix(const Matrix4& matrix);
+    bool TranslateObject(double x, double y, double z);
+    bool ScaleObject(double x, double y, double z);
+    bool RotateObject(double x, double y, double z);
+    bool UnSetModellingMatrix();
+    bool SetRenderingOptions(std::string_view options);
+    bool SetHeuristics(std::string_view options);
+    bool SetDriverOptions(std::string_view options);
+    bool SetSystemOptions(std::string_view options);
+
+    // ---- The camera of the open segment (usually a scene's).
+    bool SetCamera(const Camera& camera);
+    // A camera looking down the z axis at the box (xmin..xmax, ymin..ymax).
+    bool SetCameraByVolume(Projection projection, double xmin, double xmax, double ymin, double ymax);
+    // Turns the position about the target: theta to the right about the
+    // up vector, phi up about the camera's right axis, degrees.
+    bool OrbitCamera(double theta, double phi);
+    // Turns the up vector about the viewing direction, degrees.
+    bool RollCamera(double degrees);
+    // Field width and height divided by factor (> 0).
+    bool ZoomCamera(double factor);
+    // Moves position and target together along the camera's right, up and
+    // viewing directions, in field units.
+    bool DollyCamera(double right, double up, double in);
+
+    std::optional<Attributes> OwnAttributes(Key segment) const;
+    std::optional<ResolvedAttributes> EffectiveAttributes(Key segment) const;
 
     // ---- Attributes of the open segment. Each fails (false) when nothing is
     // open.
@@ -214,6 +359,8 @@ public:
     // handler, if one is set; successful operations leave the last error as
     // it was.
     const Error& LastError() const { return m_lastError; }
+    // Records a caller's error as the last one and hands it to the handler.
+    void ReportError(Error error) { Fail(std::move(error)); }
     void ClearError() { m_lastError = Error{}; }
     void SetErrorHandler(std::function<void(const Error&)> handler) { m_errorHandler = std::move(handler); }
 
@@ -226,6 +373,7 @@ public:
 
 private:
     struct Segment;
+    friend struct Renderer;
 
     Segment* Find(Key key);
     const Segment* Find(Key key) const;
@@ -236,6 +384,11 @@ private:
     Key Resolve(std::string_view path, bool create, Error& error);
     bool IsOpenAtOrBelow(Key key) const;
     void EraseSubtree(Key key);
+    void NotifyRemoved(Key key);
+    void NotifyGeometryRemoved(const std::vector<Geometry>& geometry);
+    Key AddGeometry(Geometry geometry, bool endsInk = true);
+    Key NewKey();
+    bool SetAttribute(std::string_view what, std::string_view text, const std::function<bool(Segment&, Error&)>& apply);
     Segment* RequireOpen(Error& error);
     bool Fail(Error error);
     void Log(Call call);
@@ -248,6 +401,9 @@ private:
     std::function<void(const Error&)> m_errorHandler;
     bool m_logCalls = false;
     std::vector<Call> m_log;
+    std::unordered_map<Key, Key> m_items;  // geometry item -> its segment
+    std::vector<std::pair<int, RemovalListener>> m_removalListeners;
+    int m_nextListener = 1;
 };
 
 }  // namespace nvgraphics

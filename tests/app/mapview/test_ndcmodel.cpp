@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/mapview/NDCModel.h"
+#include "compute/stacalc.h"
 #include "model/CgPoint.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
@@ -35,9 +36,9 @@ TEST_F(DrawingModel, TheFirstPointFixesTheOrigin)
     EXPECT_DOUBLE_EQ(model.OffsetX(500010.25), 10.0);
     EXPECT_DOUBLE_EQ(model.OffsetY(4100000.5), 0.0);
     EXPECT_DOUBLE_EQ(model.OffsetZ(-99999999.0), 0.0);
-    const auto geometry = db.GeometryOf(key);
-    ASSERT_EQ(geometry.size(), 1u);
-    EXPECT_FLOAT_EQ(geometry[0].points[0].x, 0.0f);
+    ASSERT_NE(db.FindGeometry(key), nullptr);
+    EXPECT_FLOAT_EQ(db.FindGeometry(key)->points[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(db.FindGeometry(key)->points[0].z, 0.0f);
     // No plan position, no marker.
     EXPECT_EQ(model.InsertMarker(-99999999.0, 1.0, 0.0, 1), nvgraphics::kNoKey);
     db.CloseSegment();
@@ -45,52 +46,134 @@ TEST_F(DrawingModel, TheFirstPointFixesTheOrigin)
     EXPECT_EQ(model.InsertLine(Pnt(0, 0, 0), Pnt(1, 1, 0), 1), nvgraphics::kNoKey);
 }
 
-TEST_F(DrawingModel, ArcsPassThroughTheirPointsInStepsOfFiveDegrees)
+TEST_F(DrawingModel, ShiftToModelTakesTheOriginFromThePlanPosition)
+{
+    struct Case {
+        double in[3];
+        double out[3];
+    };
+    // The first point without elevation fixes the plan origin only; an
+    // unset elevation becomes the origin's elevation.
+    const Case cases[] = {
+        {{-99999999.0, 5, 5}, {-99999999.0, 5, 5}},     // no plan position: shifted by nothing yet
+        {{1000, 2000, -99999999.0}, {0, 0, 0}},
+        {{1010, 2020, 7}, {10, 20, 7}},
+        {{1000, 2000, -99999999.0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double p[3] = {c.in[0], c.in[1], c.in[2]};
+        model.ShiftToModel(p);
+        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(p[i], c.out[i]) << i;
+    }
+    model.ShiftToModel(nullptr);
+    EXPECT_DOUBLE_EQ(model.ModelX(1500), 500);
+    model.Reset();
+    EXPECT_DOUBLE_EQ(model.ModelX(1500), 1500);
+    // Reset builds the style library.
+    const auto nocode = db.EffectiveAttributes(db.KeyByPath("?style library/fcode/nocode"));
+    ASSERT_TRUE(nocode);
+    EXPECT_EQ(nocode->markerSymbol, ".");
+    EXPECT_EQ(nocode->ColourOf(nvgraphics::ColourPart::Lines).index, 255);
+    const auto hud = db.EffectiveAttributes(db.KeyByPath("?style library/hudfont"));
+    EXPECT_EQ(hud->textAlignment, "<^");
+    EXPECT_EQ(hud->Option(nvgraphics::OptionGroup::TextFont, "name"), "tahoma");
+}
+
+TEST_F(DrawingModel, InkSkipsRepeatsAndArcsTestForStraightness)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    model.RestartInk();
+    const nvgraphics::Key line = model.AddInkPoint(100, 100, 0, 1);
+    EXPECT_EQ(model.AddInkPoint(100, 100, 0, 1), nvgraphics::kNoKey);          // the same point
+    EXPECT_EQ(model.AddInkPoint(100.0005, 100, 0, 1), nvgraphics::kNoKey);     // within 0.001
+    EXPECT_EQ(model.AddInkPoint(100.0025, 100, 0, 1), line);                   // 0.002 from the last given
+    EXPECT_EQ(db.PolylineCount(line), 2);
+
+    struct Case {
+        Pnt s, m, e;
+        const char* type;
+    };
+    // Azimuths 359.9995 and 0.0004: no wrap at north, so not straight.
+    const double a1 = 359.9995 * 0.017453292519943295, a2 = 0.0004 * 0.017453292519943295;
+    const Pnt m(100 + 1000 * std::sin(a1), 100 + 1000 * std::cos(a1), 0);
+    const Case cases[] = {
+        {Pnt(0, 0, 0), Pnt(10, 0, 0), Pnt(20, 0, 0), "polyline"},
+        {Pnt(10, 0, 0), Pnt(0, 10, 0), Pnt(-10, 0, 0), "circular arc"},
+        {Pnt(100, 100, 0), m, Pnt(m.easting + 1000 * std::sin(a2), m.northing + 1000 * std::cos(a2), 0),
+         "circular arc"},
+    };
+    for (const Case& c : cases) {
+        const nvgraphics::Key key = model.InsertArc3(c.s, c.m, c.e);
+        ASSERT_NE(key, nvgraphics::kNoKey);
+        EXPECT_EQ(db.KeyType(key), c.type);
+        EXPECT_EQ(db.FindGeometry(key)->points.size(), 3u);
+    }
+    EXPECT_EQ(NDCModel::IsCounterClockwise(Pnt(10, 0, 0), Pnt(-10, 0, 0), Pnt(0, 10, 0)), 1);
+    EXPECT_EQ(NDCModel::IsCounterClockwise(Pnt(10, 0, 0), Pnt(-10, 0, 0), Pnt(0, -10, 0)), 0);
+    db.CloseSegment();
+}
+
+TEST_F(DrawingModel, InkAlongAnElementTakesViewResSteps)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    const Pnt a(0, 0, 0), b(10, 0, 0);
+    ASSERT_EQ(stacalc_initWithPnts(STACALC_LINE, 0, 0.0, &a, nullptr, nullptr, nullptr, &b), 1);
+    // No application: ten steps.
+    const nvgraphics::Key key = model.InkAlongElement(0, 10);
+    ASSERT_NE(key, nvgraphics::kNoKey);
+    const auto& points = db.FindGeometry(key)->points;
+    ASSERT_EQ(points.size(), 11u);
+    for (std::size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(points[i].x, static_cast<float>(i), 1e-4);
+    EXPECT_EQ(model.InkAlongElement(3, 3.0005), nvgraphics::kNoKey);
+    db.CloseSegment();
+}
+
+TEST_F(DrawingModel, StyledLineworkGoesIntoItsOwnSegment)
 {
     const nvgraphics::Key parent = db.KeyByPath("?project");
     const nvgraphics::Key key = model.OpenStyledSegment(parent, 3, 1, 2);
     ASSERT_NE(key, nvgraphics::kNoKey);
     EXPECT_EQ(db.ParentOf(key), parent);
-    // The origin, away from the arcs.
-    ASSERT_TRUE(db.OpenSegmentByKey(key));
-    ASSERT_NE(model.InsertMarker(1000.0, 2000.0, 0.0, 1), nvgraphics::kNoKey);
-    db.CloseSegment();
+    auto looks = db.EffectiveAttributes(key);
+    EXPECT_EQ(looks->ColourOf(nvgraphics::ColourPart::Lines).index, 3);
+    EXPECT_EQ(looks->linePattern, "- -");
+    EXPECT_DOUBLE_EQ(looks->lineWeight, 2);
 
+    const Pnt s(1010, 2000, 0), m(1000, 2010, 0), e(990, 2000, 0), c(1000, 2000, 0);
     struct Case {
         const char* name;
         std::function<nvgraphics::Key()> draw;
-        Pnt through;     // a point the arc passes
-        size_t points;   // 180 or 270 degrees in 5-degree steps, plus one
+        const char* callback;
+        Pnt through;
     };
-    const Pnt s(1010, 2000, 0), m(1000, 2010, 0), e(990, 2000, 0), c(1000, 2000, 0);
     const Case cases[] = {
-        {"three points", [&] { return model.InsertStyled3PtArc(key, s, e, m, 1, 0, 1, 0); }, Pnt(1000, 2010, 0), 37},
-        {"three points backwards", [&] { return model.InsertStyled3PtArc(key, e, s, m, 1, 0, 1, 0); },
-         Pnt(1000, 2010, 0), 37},
-        {"clockwise about the centre", [&] { return model.InsertStyledArc(key, s, m, c, 0, 1, 0, 1, 0); },
-         Pnt(1000, 1990, 0), 55},
-        {"counter-clockwise about the centre", [&] { return model.InsertStyledArc(key, s, m, c, 1, 1, 0, 1, 0); },
-         Pnt(1007.0710678, 2007.0710678, 0), 19},
+        {"line", [&] { return model.InsertStyledLine(key, s, e, 1, 0, 1, 1); }, "arrow_line", Pnt(990, 2000, 0)},
+        {"clockwise about the centre", [&] { return model.InsertStyledArc(key, s, m, c, 0, 1, 0, 1, 1); },
+         "arrow_cw", Pnt(1000 - 7.0710678, 2000 - 7.0710678, 0)},  // by the south-west
+        {"counter-clockwise about the centre", [&] { return model.InsertStyledArc(key, s, m, c, 1, 1, 0, 1, 1); },
+         "arrow_ccw", Pnt(1007.0710678, 2007.0710678, 0)},
+        {"curve", [&] { return model.InsertStyledCurve(key, s, e, m, 1, 0, 1, 1); }, "arrow_ccw", m},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
-        ASSERT_EQ(t.draw(), key);
-        const auto geometry = db.GeometryOf(key);
-        ASSERT_FALSE(geometry.empty());
-        const auto& points = geometry.back().points;
-        EXPECT_EQ(points.size(), t.points);
+        const nvgraphics::Key styled = t.draw();
+        ASSERT_NE(styled, nvgraphics::kNoKey);
+        EXPECT_EQ(db.ParentOf(styled), key);
+        EXPECT_EQ(db.OwnAttributes(styled)->callbacks.at("draw dc polyline"), t.callback);
+        const auto geometry = db.GeometryOf(styled);
+        ASSERT_EQ(geometry.size(), 1u);
         double nearest = 1e9;
-        for (const nvgraphics::Point3& p : points) {
-            const double x = p.x + 1000.0, y = p.y + 2000.0;
-            EXPECT_NEAR(std::hypot(x - 1000.0, y - 2000.0), 10.0, 1e-4);
-            nearest = std::min(nearest, std::hypot(x - t.through.easting, y - t.through.northing));
-        }
-        EXPECT_LT(nearest, 1e-4);
+        for (const nvgraphics::Point3& p : geometry[0].points)
+            nearest = std::min(nearest, std::hypot(model.GetOriginX() + p.x - t.through.easting,
+                                                   model.GetOriginY() + p.y - t.through.northing));
+        EXPECT_LT(nearest, 1e-3);
     }
-    // Three points on a line draw the straight line.
-    ASSERT_EQ(model.InsertStyled3PtArc(key, Pnt(1000, 2000, 0), Pnt(1020, 2000, 0), Pnt(1010, 2000, 0), 1, 0, 1, 0),
-              key);
-    EXPECT_EQ(db.GeometryOf(key).back().points.size(), 2u);
+    EXPECT_EQ(model.InsertStyledLine(nvgraphics::kNoKey, s, e, 1, 0, 1, 0), nvgraphics::kNoKey);
+    EXPECT_EQ(model.InsertStyledCircle(key, c, 0, 1, 0, 1, 1, 3), nvgraphics::kNoKey);
+    const nvgraphics::Key circle = model.InsertStyledCircle(key, c, 5, 1, 0, 1, 1, 3);
+    ASSERT_EQ(db.GeometryOf(circle).size(), 1u);
+    EXPECT_EQ(db.GeometryOf(circle)[0].kind, nvgraphics::GeometryKind::Circle);
+    EXPECT_EQ(db.OpenDepth(), 0u);
 }
 
 TEST_F(DrawingModel, SketchesAreEmptiedAndDeletedByName)
@@ -99,11 +182,11 @@ TEST_F(DrawingModel, SketchesAreEmptiedAndDeletedByName)
     db.CloseSegment();
     const nvgraphics::Key a = model.ResetSketch(L"selectline");
     ASSERT_NE(a, nvgraphics::kNoKey);
-    EXPECT_EQ(model.InsertStyledLine(a, Pnt(0, 0, 0), Pnt(5, 5, 0), 1, 0, 1, 0), a);
-    EXPECT_EQ(db.GeometryOf(a).size(), 1u);
+    EXPECT_EQ(db.ParentOf(model.InsertStyledLine(a, Pnt(0, 0, 0), Pnt(5, 5, 0), 1, 0, 1, 0)), a);
+    EXPECT_EQ(db.Subsegments(a).size(), 1u);
     // Reset again: the same segment, empty.
     EXPECT_EQ(model.ResetSketch(L"selectline"), a);
-    EXPECT_TRUE(db.GeometryOf(a).empty());
+    EXPECT_TRUE(db.Subsegments(a).empty());
     const nvgraphics::Key b = model.ResetSketch(L"templatetoolbar");
     model.DeleteSketch(L"selectline");
     EXPECT_FALSE(db.IsValidKey(a));
@@ -114,9 +197,22 @@ TEST_F(DrawingModel, SketchesAreEmptiedAndDeletedByName)
     point.setNorthing(34.0);
     const nvgraphics::Key marker = model.InsertSketchMarkerCg(b, &point, 1, L"+", 8, 0, 0);
     ASSERT_NE(marker, nvgraphics::kNoKey);
-    EXPECT_EQ(db.ParentOf(marker), b);
+    EXPECT_EQ(db.KeyType(marker), "marker");
+    const nvgraphics::Key own = db.OwnerOf(marker);
+    EXPECT_EQ(db.ParentOf(db.ParentOf(own)), b);
+    EXPECT_EQ(db.OwnAttributes(own)->callbacks.at("draw dc marker"), "sketch_marker");
+    EXPECT_DOUBLE_EQ(*db.OwnAttributes(own)->markerSize, 8);
+    // With a contrast step a second, smaller marker in the contrast colour.
+    const nvgraphics::Key ringed = model.InsertSketchMarkerCg(b, &point, 1, L"+", 10, 2, 7);
+    const nvgraphics::Key group = db.ParentOf(db.OwnerOf(ringed));
+    ASSERT_EQ(db.Subsegments(group).size(), 2u);
+    const auto contrast = db.OwnAttributes(db.Subsegments(group)[1]);
+    EXPECT_DOUBLE_EQ(*contrast->markerSize, 8);
+    EXPECT_EQ(contrast->callbacks.at("draw dc marker"), "sketch_marker_contrast");
     EXPECT_EQ(model.InsertSketchMarkerCg(b, &nowhere, 1, L"+", 8, 0, 0), nvgraphics::kNoKey);
-    EXPECT_EQ(db.Subsegments(b).size(), 1u);
+    EXPECT_EQ(db.Subsegments(b).size(), 2u);
+    model.DeleteSketch(L"nothing by this name");
+    EXPECT_TRUE(db.IsValidKey(b));
     model.DeleteSketch(L"*");
     EXPECT_FALSE(db.IsValidKey(b));
 }

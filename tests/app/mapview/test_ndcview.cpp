@@ -121,12 +121,31 @@ TEST_F(MapView, TemporaryHudMessageFallsBackToThePersistentOne)
 
 TEST_F(MapView, ScaleBarIsARoundLength)
 {
-    // One pixel wide without a window: a quarter of 1000 units is 250, the
-    // round length below it 200.
+    // Only the plan has a scale bar.
+    view.SetCamera(0, 0, 100, 0, 0, 0, 1000, 1000);
+    view.ComputeScaleBar();
+    EXPECT_EQ(view.GetScaleLabel(), L"");
+    // 1000 wide: 500 a window unit, 0.35 of it 175, in steps of 50: 200.
+    view.SetStandardView(2);
     view.SetCamera(0, 0, 100, 0, 0, 0, 1000, 1000);
     view.ComputeScaleBar();
     EXPECT_DOUBLE_EQ(view.GetScaleLength(), 200.0);
     EXPECT_EQ(view.GetScaleLabel(), L"200");
+    const auto bar = db.GeometryOf(db.KeyByPath("?project/hud/scalebar"));
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_FLOAT_EQ(bar[0].points[0].x, 0.95f);
+    EXPECT_FLOAT_EQ(bar[0].points[1].x, 0.95f - 0.4f);
+    struct Case {
+        double e, length;
+        int decimals;
+    };
+    const Case cases[] = {{0.37, 0.4, 1}, {0.95, 1, 0}, {3, 4, 0}, {37, 40, 0}, {370, 400, 0}, {1000, 1000, 0},
+                          {0.042, 0.05, 2}};
+    for (const Case& c : cases) {
+        int decimals = -1;
+        EXPECT_NEAR(NDCView::ScaleBarLength(c.e, &decimals), c.length, 1e-12) << c.e;
+        EXPECT_EQ(decimals, c.decimals) << c.e;
+    }
 }
 
 TEST_F(MapView, TrackedTargetIsDrawnInItsSegmentAndCleared)

@@ -392,7 +392,7 @@ TEST_F(Segments, FlushEmptiesWhatTheFilterNames)
 
     // Bad filters remove nothing.
     const Key f = build();
-    for (const char* filter : {"", "geometry", "everything,", "all"}) {
+    for (const char* filter : {"", "teapots", "everything,", "all"}) {
         db.ClearError();
         EXPECT_FALSE(db.FlushContents(f, filter)) << filter;
         EXPECT_EQ(db.LastError().code, ErrorCode::BadOptions) << filter;

@@ -1,0 +1,594 @@
+// The map view's renderer: the scene's segments drawn through the window's
+// device context with their inherited looks (colours, marker symbols, line
+// patterns and weights, text alignment), the named draw callbacks of the
+// map (arrow heads, sketch markers), then the heads-up display over them.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "app/core/KestrovaApp.h"
+#include "app/mapview/MapColours.h"
+#include "app/mapview/NDCView.h"
+#include "framework/CDC.h"
+#include "ui/CHiDpi.h"
+
+namespace {
+
+constexpr COLORREF kHudText = RGB(0, 0, 255);
+constexpr COLORREF kTargetColour = RGB(255, 0, 0);
+// Pixels of a marker of size 1.
+constexpr double kMarkerPixels = 6.0;
+// Segments nested deeper than this (through includes) are not drawn: a
+// segment that includes its own parent would never end.
+constexpr int kMaxIncludeDepth = 8;
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+}  // namespace
+
+// Model to window pixels for one camera, worked out once per redraw.
+struct NDCView::Projector {
+    double t[3], p[3], r[3], u[3], f[3];
+    double sx, sy, cx, cy, focus;
+    bool perspective;
+
+    Projector(const NDCCamera& c, CSize window)
+    {
+        for (int i = 0; i < 3; ++i) {
+            t[i] = c.target[i];
+            p[i] = c.position[i];
+            f[i] = c.target[i] - c.position[i];
+        }
+        const double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+        if (fl > 0)
+            for (double& v : f)
+                v /= fl;
+        else
+            f[0] = f[1] = 0, f[2] = -1;
+        double up[3] = {c.up[0], c.up[1], c.up[2]};
+        Cross(f, up, r);
+        if (Normalise(r) == 0) {
+            const double alt[3] = {0, std::fabs(f[2]) < 0.9 ? 0.0 : 1.0, std::fabs(f[2]) < 0.9 ? 1.0 : 0.0};
+            Cross(f, alt, r);
+            Normalise(r);
+        }
+        Cross(r, f, u);
+        focus = fl;
+        perspective = c.projection == ProjectionPerspective;
+        const double w = c.width > 0 ? c.width : 1.0, h = c.height > 0 ? c.height : 1.0;
+        sx = window.cx / w;
+        sy = window.cy / h;
+        cx = window.cx / 2.0;
+        cy = window.cy / 2.0;
+    }
+    static void Cross(const double* a, const double* b, double* out)
+    {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    }
+    static double Normalise(double* v)
+    {
+        const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (l > 0)
+            for (int i = 0; i < 3; ++i)
+                v[i] /= l;
+        return l;
+    }
+    // False for a point behind the camera or far outside any window.
+    bool operator()(const nvgraphics::Point3& q, double& x, double& y) const
+    {
+        const double d[3] = {q.x - t[0], q.y - t[1], q.z - t[2]};
+        double scale = 1.0;
+        if (perspective) {
+            const double depth = (q.x - p[0]) * f[0] + (q.y - p[1]) * f[1] + (q.z - p[2]) * f[2];
+            if (depth <= 1e-9)
+                return false;
+            scale = focus / depth;
+        }
+        x = cx + (d[0] * r[0] + d[1] * r[1] + d[2] * r[2]) * scale * sx;
+        y = cy - (d[0] * u[0] + d[1] * u[1] + d[2] * u[2]) * scale * sy;
+        return std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 1e7 && std::fabs(y) < 1e7;
+    }
+    bool operator()(const nvgraphics::Point3& q, CPoint& out) const
+    {
+        double x, y;
+        if (!(*this)(q, x, y))
+            return false;
+        out = CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        return true;
+    }
+};
+
+// ---- The named draw callbacks.
+
+namespace {
+
+using PolylineHook = int (*)(CDC& dc, CSize device, const std::vector<CPoint>& points);
+using MarkerHook = void (*)(CDC& dc, CPoint at, int size, int contrast);
+
+std::map<std::string, PolylineHook>& PolylineHooks()
+{
+    static std::map<std::string, PolylineHook> hooks;
+    return hooks;
+}
+std::map<std::string, std::pair<MarkerHook, int>>& MarkerHooks()
+{
+    static std::map<std::string, std::pair<MarkerHook, int>> hooks;
+    return hooks;
+}
+
+void DrawPolylinePixels(CDC& dc, const std::vector<CPoint>& points)
+{
+    if (points.size() >= 2)
+        dc.Polyline(points.data(), static_cast<int>(points.size()));
+}
+
+}  // namespace
+
+void ArrowHeadPoints(CPoint head, CPoint tail, CPoint out[2])
+{
+    const double a = -std::atan2(static_cast<double>(head.y - tail.y), static_cast<double>(head.x - tail.x));
+    const double along = -AppScaleX(12);
+    const double across[2] = {static_cast<double>(AppScaleY(4)), -static_cast<double>(AppScaleY(4))};
+    for (int i = 0; i < 2; ++i)
+        out[i] = CPoint(static_cast<int>(std::lround(head.x + across[i] * std::sin(a) + along * std::cos(a))),
+                        static_cast<int>(std::lround(head.y + across[i] * std::cos(a) - along * std::sin(a))));
+}
+
+namespace {
+
+// The arrow hooks draw the line first, so the line shows also when the head
+// does not.
+int ArrowHead(CDC& dc, CSize device, const std::vector<CPoint>& p, std::size_t minimum, std::size_t head,
+              std::size_t tail)
+{
+    DrawPolylinePixels(dc, p);
+    if (p.size() < minimum)
+        return 0;
+    const CPoint h = p[head], t = p[tail];
+    if (!(h.x > 0 && h.x < device.cx && h.y > 0 && h.y < device.cy))
+        return 0;
+    CPoint barbs[2];
+    ArrowHeadPoints(h, t, barbs);
+    const POINT triangle[3] = {h, barbs[0], barbs[1]};
+    return dc.Polygon(triangle, 3);
+}
+
+int DrawArrowLine(CDC& dc, CSize device, const std::vector<CPoint>& p)
+{
+    return ArrowHead(dc, device, p, 2, p.size() - 1, p.size() >= 2 ? p.size() - 2 : 0);
+}
+int DrawArrowCcw(CDC& dc, CSize device, const std::vector<CPoint>& p)
+{
+    return ArrowHead(dc, device, p, 3, p.size() - 1, p.size() >= 3 ? p.size() - 3 : 0);
+}
+int DrawArrowCw(CDC& dc, CSize device, const std::vector<CPoint>& p)
+{
+    return ArrowHead(dc, device, p, 3, 0, 2);
+}
+
+// A sketch marker is a filled disc of the segment's marker size; the
+// contrast form draws a ring of the background colour round it, so it stays
+// visible on any line it sits on.
+void DrawSketchMarker(CDC& dc, CPoint at, int size, int contrast)
+{
+    const int r = std::max(2, size / 2);
+    if (contrast) {
+        CPen ring(PS_SOLID, 3, dc.GetBkColor());
+        CPen* old = dc.SelectObject(&ring);
+        dc.Ellipse(at.x - r - 1, at.y - r - 1, at.x + r + 2, at.y + r + 2);
+        dc.SelectObject(old);
+    }
+    dc.Ellipse(at.x - r, at.y - r, at.x + r + 1, at.y + r + 1);
+}
+
+void DrawSketchMarkerPlain(CDC& dc, CPoint at, int size, int) { DrawSketchMarker(dc, at, size, 0); }
+void DrawSketchMarkerContrast(CDC& dc, CPoint at, int size, int) { DrawSketchMarker(dc, at, size, 1); }
+
+}  // namespace
+
+void NDCView::RegisterDrawCallbacks()
+{
+    PolylineHooks()["arrow_line"] = DrawArrowLine;
+    PolylineHooks()["arrow_ccw"] = DrawArrowCcw;
+    PolylineHooks()["arrow_cw"] = DrawArrowCw;
+    MarkerHooks()["sketch_marker"] = {DrawSketchMarkerPlain, 0};
+    MarkerHooks()["sketch_marker_contrast"] = {DrawSketchMarkerContrast, 1};
+}
+
+// ---- Drawing.
+
+namespace {
+
+COLORREF Resolve(const nvgraphics::Colour& c, const std::vector<nvgraphics::Rgb>& map, COLORREF fallback)
+{
+    if (c.index >= 0) {
+        if (c.index < static_cast<int>(map.size())) {
+            const nvgraphics::Rgb& m = map[static_cast<std::size_t>(c.index)];
+            return RGB(std::lround(m.r * 255), std::lround(m.g * 255), std::lround(m.b * 255));
+        }
+        return c.index < 256 ? MapColour(c.index) : fallback;
+    }
+    if (c.index == -1 && c.rgb == nvgraphics::Rgb{} && fallback != RGB(0, 0, 0))
+        return fallback;
+    return RGB(std::lround(c.rgb.r * 255), std::lround(c.rgb.g * 255), std::lround(c.rgb.b * 255));
+}
+
+// Dash lengths in pixels, on then off, for a pattern; empty for solid.
+std::vector<int> DashesOf(const std::string& pattern, int weight)
+{
+    const int w = std::max(1, weight);
+    if (pattern == "- -" || pattern == "----")
+        return {6 * w, 4 * w};
+    if (pattern == "....")
+        return {w, 2 * w};
+    if (pattern == "-.")
+        return {6 * w, 3 * w, w, 3 * w};
+    if (pattern == "-..")
+        return {6 * w, 3 * w, w, 3 * w, w, 3 * w};
+    return {};
+}
+
+void DrawDashed(CDC& dc, const std::vector<CPoint>& points, const std::vector<int>& dashes)
+{
+    std::size_t dash = 0;
+    double left = dashes[0];
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        double x0 = points[i - 1].x, y0 = points[i - 1].y;
+        const double dx = points[i].x - x0, dy = points[i].y - y0;
+        double length = std::hypot(dx, dy);
+        if (length == 0)
+            continue;
+        const double ux = dx / length, uy = dy / length;
+        while (length > 0) {
+            const double step = std::min(left, length);
+            const double x1 = x0 + ux * step, y1 = y0 + uy * step;
+            if (dash % 2 == 0) {
+                dc.MoveTo(static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)));
+                dc.LineTo(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
+            }
+            x0 = x1;
+            y0 = y1;
+            length -= step;
+            left -= step;
+            if (left <= 0) {
+                dash = (dash + 1) % dashes.size();
+                left = dashes[dash];
+            }
+        }
+    }
+}
+
+void DrawMarkerSymbol(CDC& dc, CPoint p, const std::string& symbol, int size, COLORREF colour)
+{
+    const int h = std::max(1, size / 2);
+    if (symbol == "." || size <= 1) {
+        dc.FillSolidRect(p.x - 1, p.y - 1, 3, 3, colour);
+    } else if (symbol == "x" || symbol == "X") {
+        dc.MoveTo(p.x - h, p.y - h);
+        dc.LineTo(p.x + h + 1, p.y + h + 1);
+        dc.MoveTo(p.x - h, p.y + h);
+        dc.LineTo(p.x + h + 1, p.y - h - 1);
+    } else if (symbol == "*") {
+        dc.MoveTo(p.x - h, p.y);
+        dc.LineTo(p.x + h + 1, p.y);
+        dc.MoveTo(p.x, p.y - h);
+        dc.LineTo(p.x, p.y + h + 1);
+        dc.MoveTo(p.x - h, p.y - h);
+        dc.LineTo(p.x + h + 1, p.y + h + 1);
+        dc.MoveTo(p.x - h, p.y + h);
+        dc.LineTo(p.x + h + 1, p.y - h - 1);
+    } else if (symbol == "o" || symbol == "()") {
+        dc.Arc(p.x - h, p.y - h, p.x + h + 1, p.y + h + 1, p.x + h, p.y, p.x + h, p.y);
+    } else if (symbol == "(*)" || symbol == "@") {
+        CBrush brush(colour);
+        CBrush* old = dc.SelectObject(&brush);
+        dc.Ellipse(p.x - h, p.y - h, p.x + h + 1, p.y + h + 1);
+        dc.SelectObject(old);
+    } else if (symbol == "[]") {
+        const POINT box[5] = {{p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}, {p.x - h, p.y + h},
+                              {p.x - h, p.y - h}};
+        dc.Polyline(box, 5);
+    } else if (symbol == "[*]") {
+        dc.FillSolidRect(p.x - h, p.y - h, 2 * h + 1, 2 * h + 1, colour);
+    } else {  // "+" and anything unknown
+        dc.MoveTo(p.x - h, p.y);
+        dc.LineTo(p.x + h + 1, p.y);
+        dc.MoveTo(p.x, p.y - h);
+        dc.LineTo(p.x, p.y + h + 1);
+    }
+}
+
+// The points of the circle (full 1, else the arc from a to c) through three
+// points, in steps of at most 5 degrees; the straight line a-c when they lie
+// on one line.
+std::vector<nvgraphics::Point3> CirclePoints(const nvgraphics::Geometry& g, bool full)
+{
+    const nvgraphics::Point3 &a = g.points[0], &b = g.points[1], &c = g.points[2];
+    const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - a.x, by = c.y - a.y;
+    const double d = 2.0 * (ax * by - ay * bx);
+    const double scale = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)});
+    if (scale == 0.0 || std::fabs(d) <= 1e-12 * scale * scale)
+        return {a, c};
+    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
+    const double ux = (by * a2 - ay * b2) / d, uy = (ax * b2 - bx * a2) / d;
+    const double cx = a.x + ux, cy = a.y + uy, r = std::hypot(ux, uy);
+    const double kPi = 3.14159265358979323846;
+    const double a0 = std::atan2(a.y - cy, a.x - cx);
+    auto ccw = [&](double v) {
+        double w = std::fmod(v - a0, 2 * kPi);
+        return w < 0 ? w + 2 * kPi : w;
+    };
+    const double toB = ccw(std::atan2(b.y - cy, b.x - cx)), toC = ccw(std::atan2(c.y - cy, c.x - cx));
+    const double sweep = full ? 2 * kPi : (toB < toC ? toC : toC - 2 * kPi);
+    const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / (5.0 * kPi / 180.0))));
+    std::vector<nvgraphics::Point3> out;
+    out.reserve(static_cast<std::size_t>(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double an = a0 + sweep * t;
+        out.push_back({static_cast<float>(cx + r * std::cos(an)), static_cast<float>(cy + r * std::sin(an)),
+                       static_cast<float>(a.z + (c.z - a.z) * t)});
+    }
+    return out;
+}
+
+}  // namespace
+
+void NDCView::DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key top, COLORREF background,
+                              COLORREF foreground) const
+{
+    const CSize device = GetWindowSize();
+    std::vector<std::pair<nvgraphics::Key, int>> pending{{top, 0}};
+    std::vector<CPoint> pixels;
+    while (!pending.empty()) {
+        const auto [key, depth] = pending.back();
+        pending.pop_back();
+        if (key == m_hudKey && top != m_hudKey)
+            continue;
+        const auto shown = m_model->EffectiveVisibility(key);
+        const auto looks = m_model->EffectiveAttributes(key);
+        if (!shown || !looks)
+            continue;
+        const std::vector<nvgraphics::Geometry>& geometry = m_model->GeometryOf(key);
+        if (!geometry.empty()) {
+            auto colour = [&](nvgraphics::ColourPart part) {
+                const COLORREF c = Resolve(looks->ColourOf(part), looks->colourMap, foreground);
+                // Drawing in the background colour would hide the item.
+                return c == background ? foreground : c;
+            };
+            const COLORREF lineColour = colour(nvgraphics::ColourPart::Lines);
+            const COLORREF markerColour = colour(nvgraphics::ColourPart::Markers);
+            const COLORREF textColour = colour(nvgraphics::ColourPart::Text);
+            const COLORREF faceColour = colour(nvgraphics::ColourPart::Faces);
+            const int weight = std::max(1, static_cast<int>(std::lround(looks->lineWeight)));
+            const std::vector<int> dashes = DashesOf(looks->linePattern, weight);
+            const int markerSize = std::max(1, static_cast<int>(std::lround(looks->markerSize * kMarkerPixels)));
+            const auto polylineHook = looks->callbacks.find("draw dc polyline");
+            const PolylineHook lineHook =
+                polylineHook != looks->callbacks.end() && PolylineHooks().count(polylineHook->second)
+                    ? PolylineHooks()[polylineHook->second]
+                    : nullptr;
+            const auto markerHookName = looks->callbacks.find("draw dc marker");
+            const MarkerHook markerHook =
+                markerHookName != looks->callbacks.end() && MarkerHooks().count(markerHookName->second)
+                    ? MarkerHooks()[markerHookName->second].first
+                    : nullptr;
+
+            CPen linePen(PS_SOLID, weight, lineColour);
+            CPen markerPen(PS_SOLID, 1, markerColour);
+            CBrush lineBrush(lineColour);
+            CPen* oldPen = dc.SelectObject(&linePen);
+            CBrush* oldBrush = dc.SelectObject(&lineBrush);
+            dc.SetBkColor(background);
+            for (const nvgraphics::Geometry& g : geometry) {
+                using nvgraphics::GeometryKind;
+                switch (g.kind) {
+                case GeometryKind::Marker: {
+                    if (!shown->Shows(nvgraphics::Part::Markers))
+                        break;
+                    CPoint p;
+                    if (!project(g.points.front(), p))
+                        break;
+                    dc.SelectObject(&markerPen);
+                    if (markerHook) {
+                        CBrush fill(markerColour);
+                        CBrush* was = dc.SelectObject(&fill);
+                        markerHook(dc, p, markerSize, 0);
+                        dc.SelectObject(was);
+                    } else {
+                        DrawMarkerSymbol(dc, p, looks->markerSymbol, markerSize, markerColour);
+                    }
+                    dc.SelectObject(&linePen);
+                    break;
+                }
+                case GeometryKind::Polyline:
+                case GeometryKind::Circle:
+                case GeometryKind::CircularArc: {
+                    if (!shown->Shows(nvgraphics::Part::Lines))
+                        break;
+                    const std::vector<nvgraphics::Point3> curve =
+                        g.kind == GeometryKind::Polyline ? std::vector<nvgraphics::Point3>{}
+                                                         : CirclePoints(g, g.kind == GeometryKind::Circle);
+                    const std::vector<nvgraphics::Point3>& points = g.kind == GeometryKind::Polyline ? g.points : curve;
+                    pixels.clear();
+                    // A point behind the camera breaks the line.
+                    auto flush = [&] {
+                        if (pixels.size() >= 2) {
+                            if (lineHook)
+                                lineHook(dc, device, pixels);
+                            else if (!dashes.empty())
+                                DrawDashed(dc, pixels, dashes);
+                            else
+                                DrawPolylinePixels(dc, pixels);
+                        }
+                        pixels.clear();
+                    };
+                    for (const nvgraphics::Point3& q : points) {
+                        CPoint p;
+                        if (project(q, p))
+                            pixels.push_back(p);
+                        else
+                            flush();
+                    }
+                    flush();
+                    break;
+                }
+                case GeometryKind::Text: {
+                    if (!shown->Shows(nvgraphics::Part::Text))
+                        break;
+                    CPoint p;
+                    if (!project(g.points.front(), p))
+                        break;
+                    const CString text = CString::FromUtf8(g.text);
+                    const CSize extent = dc.GetTextExtent(text, text.GetLength());
+                    const char h = looks->textAlignment.size() > 0 ? looks->textAlignment[0] : '*';
+                    const char v = looks->textAlignment.size() > 1 ? looks->textAlignment[1] : '*';
+                    const int x = h == '<' ? p.x : h == '>' ? p.x - extent.cx : p.x - extent.cx / 2;
+                    const int y = v == '^' ? p.y : v == 'v' ? p.y - extent.cy : p.y - extent.cy / 2;
+                    dc.SetBkMode(TRANSPARENT);
+                    dc.SetTextColor(textColour);
+                    dc.TextOut(x, y, text);
+                    break;
+                }
+                case GeometryKind::Image: {
+                    if (!shown->Shows(nvgraphics::Part::Images))
+                        break;
+                    CPoint p;
+                    if (!project(g.points.front(), p))
+                        break;
+                    const int depth = g.format == "rgba" ? 4 : 3;
+                    const int x0 = p.x - g.width / 2, y0 = p.y - g.height / 2;
+                    for (int row = 0; row < g.height; ++row)
+                        for (int col = 0; col < g.width; ++col) {
+                            const std::size_t at = (static_cast<std::size_t>(row) * g.width + col) * depth;
+                            if (depth == 4 && g.pixels[at + 3] < 128)
+                                continue;
+                            dc.SetPixel(x0 + col, y0 + row, RGB(g.pixels[at], g.pixels[at + 1], g.pixels[at + 2]));
+                        }
+                    break;
+                }
+                case GeometryKind::Shell:
+                case GeometryKind::Mesh: {
+                    // Faces filled (when shown), edges over them.
+                    std::vector<std::vector<int>> faces;
+                    if (g.kind == GeometryKind::Shell) {
+                        for (std::size_t i = 0; i < g.faces.size();) {
+                            const int n = g.faces[i];
+                            faces.emplace_back(g.faces.begin() + static_cast<long>(i) + 1,
+                                               g.faces.begin() + static_cast<long>(i) + 1 + n);
+                            i += static_cast<std::size_t>(n) + 1;
+                        }
+                    } else {
+                        for (int row = 0; row + 1 < g.height; ++row)
+                            for (int col = 0; col + 1 < g.width; ++col) {
+                                const int a = row * g.width + col;
+                                faces.push_back({a, a + 1, a + 1 + g.width, a + g.width});
+                            }
+                    }
+                    CBrush faceBrush(faceColour);
+                    CPen edgePen(PS_SOLID, 1, colour(nvgraphics::ColourPart::Edges));
+                    dc.SelectObject(&edgePen);
+                    dc.SelectObject(shown->Shows(nvgraphics::Part::Faces) ? static_cast<CGdiObject*>(&faceBrush)
+                                                                         : dc.SelectStockObject(NULL_BRUSH));
+                    for (const std::vector<int>& face : faces) {
+                        std::vector<CPoint> ring;
+                        bool ok = true;
+                        for (int index : face) {
+                            CPoint p;
+                            ok = ok && project(g.points[static_cast<std::size_t>(index)], p);
+                            ring.push_back(p);
+                        }
+                        if (!ok)
+                            continue;
+                        if (shown->Shows(nvgraphics::Part::Faces))
+                            dc.Polygon(ring.data(), static_cast<int>(ring.size()));
+                        if (shown->Shows(nvgraphics::Part::Edges)) {
+                            ring.push_back(ring.front());
+                            dc.Polyline(ring.data(), static_cast<int>(ring.size()));
+                        }
+                    }
+                    dc.SelectObject(&linePen);
+                    dc.SelectObject(&lineBrush);
+                    break;
+                }
+                }
+            }
+            dc.SelectObject(oldBrush);
+            dc.SelectObject(oldPen);
+        }
+        const auto children = m_model->Subsegments(key);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back({*it, depth});
+        if (depth < kMaxIncludeDepth)
+            for (nvgraphics::Key included : m_model->IncludedSegments(key))
+                pending.push_back({included, depth + 1});
+    }
+}
+
+void NDCView::Draw(CDC& dc, int withScaleBar)
+{
+    LoadCamera();
+    const CSize s = GetWindowSize();
+    CKestrovaApp* app = App();
+    const COLORREF background = MapColour(app ? app->GetMapBackground() : 255);
+    const COLORREF foreground = MapColour(app ? app->GetMapForeground() : 0);
+    dc.FillSolidRect(0, 0, s.cx, s.cy, background);
+    if (m_model && m_sceneKey != nvgraphics::kNoKey && m_model->IsValidKey(m_sceneKey))
+        DrawSegmentTree(dc, Projector(m_camera, s), m_sceneKey, background, foreground);
+    // The heads-up display's own geometry, in window coordinates -1..1.
+    if (m_model && m_model->IsValidKey(m_hudKey)) {
+        NDCCamera hud;
+        hud.position[2] = 10;
+        hud.width = 2;
+        hud.height = 2;
+        DrawSegmentTree(dc, Projector(hud, s), m_hudKey, background, foreground);
+    }
+    if (m_targetShown) {
+        CPoint p;
+        if (ProjectToWindow({static_cast<float>(m_target[0]), static_cast<float>(m_target[1]),
+                             static_cast<float>(m_target[2])},
+                            p)) {
+            CPen pen(PS_SOLID, 2, kTargetColour);
+            CPen* oldPen = dc.SelectObject(&pen);
+            dc.Ellipse(p.x - 5, p.y - 5, p.x + 6, p.y + 6);
+            dc.SelectObject(oldPen);
+        }
+    }
+    if (!m_hudMessage.IsEmpty()) {
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(kHudText);
+        int y = 2;
+        int start = 0;
+        // One line of text per line feed.
+        while (start <= m_hudMessage.GetLength()) {
+            int end = m_hudMessage.Find(L'\n', start);
+            if (end < 0)
+                end = m_hudMessage.GetLength();
+            const CString line = m_hudMessage.Mid(start, end - start);
+            dc.TextOut(2, y, line);
+            y += std::max(10, static_cast<int>(dc.GetTextExtent(L"X", 1).cy));
+            start = end + 1;
+        }
+    }
+    if (withScaleBar)
+        ComputeScaleBar();
+    if (m_scalePixels > 0 && !m_scaleLabel.IsEmpty()) {
+        // The label under the bar, kept inside the window.
+        const CSize extent = dc.GetTextExtent(m_scaleLabel, m_scaleLabel.GetLength());
+        int left = m_scaleLabelX - static_cast<int>(extent.cx) / 2;
+        if (left + extent.cx > s.cx)
+            left = s.cx - static_cast<int>(extent.cx);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(kHudText);
+        dc.TextOut(left, s.cy - AppScaleY(20), m_scaleLabel);
+    }
+}
+
+void NDCView::RenderTo(CDC& dc, CSize size)
+{
+    m_renderSize = size;
+    Draw(dc, 0);
+}

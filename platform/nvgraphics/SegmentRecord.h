@@ -1,0 +1,28 @@
+// The record of one segment (internal to the graphics layer).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "nvgraphics/GraphicsDatabase.h"
+
+namespace nvgraphics {
+
+struct GraphicsDatabase::Segment {
+    Key key = kNoKey;
+    Key parent = kNoKey;
+    std::string name;  // as first given; empty when unnamed
+    std::vector<Key> children;
+    std::unordered_map<std::string, Key> named;  // case-folded name -> key
+    VisibilitySetting visibility;
+    std::unordered_map<long, std::intptr_t> userData;
+    std::unordered_map<std::string, std::string> userOptions;  // case-folded name -> value
+    std::vector<Geometry> geometry;
+    Attributes attributes;
+    Key ink = kNoKey;                                // the line InsertInk extends
+    std::vector<std::pair<Key, Key>> includes;       // include key -> included segment
+};
+
+}  // namespace nvgraphics

@@ -1,0 +1,142 @@
+// Small scenes of the map drawn headless into an image and compared with
+// reference pictures; pixel and model positions round-trip.
+#include <gtest/gtest.h>
+
+#include "../../support/PictureReference.h"
+#include "app/mapview/NDCView.h"
+#include "draw/CDC.h"
+#include "draw/Canvas.h"
+#include "nvgraphics/GraphicsDatabase.h"
+
+namespace {
+
+constexpr int kWidth = 240, kHeight = 180;
+
+struct MapPicture : ::testing::Test {
+    MapPicture() : view(&db, L"?project", L"msw", nullptr, nullptr, nullptr)
+    {
+        view.Init();
+        // One model unit a pixel, the origin in the middle.
+        view.SetSurfaceSize(CSize(kWidth, kHeight));
+        view.SetCamera(0, 0, 100, 0, 0, 0, kWidth, kHeight);
+    }
+    void TearDown() override { kv::draw::release_font_caches(); }
+    kv::draw::OwnedImage Render()
+    {
+        kv::draw::OwnedImage image(kWidth, kHeight);
+        auto canvas = kv::draw::make_cairo_canvas(image.view());
+        CDC dc;
+        dc.SetTarget({canvas, {0, 0}, std::nullopt});
+        view.RenderTo(dc, CSize(kWidth, kHeight));
+        canvas->flush();
+        return image;
+    }
+    std::string Reference(const char* name) { return std::string(KV_TEST_DATA_DIR) + "/mapview/" + name + ".png"; }
+    nvgraphics::GraphicsDatabase db;
+    NDCView view;
+};
+
+}  // namespace
+
+TEST_F(MapPicture, MarkerSymbolsLinesAndArrows)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    const char* symbols[] = {"+", "x", "*", "o", "[]", "(*)", "[*]", "."};
+    for (int i = 0; i < 8; ++i) {
+        db.OpenSegment("");
+        db.SetMarkerSymbol(symbols[i]);
+        db.SetMarkerSize(2);
+        db.SetColourByIndex("markers", 1 + i % 6);
+        db.InsertMarker(-100.0f + 28.0f * static_cast<float>(i), 70, 0);
+        db.CloseSegment();
+    }
+    struct Line {
+        const char* pattern;
+        double weight;
+        int colour;
+    };
+    const Line lines[] = {{"---", 1, 5}, {"- -", 1, 1}, {"....", 2, 3}, {"-.", 3, 6}, {"---", 4, 250}};
+    for (int i = 0; i < 5; ++i) {
+        db.OpenSegment("");
+        db.SetLinePattern(lines[i].pattern);
+        db.SetLineWeight(lines[i].weight);
+        db.SetColourByIndex("lines", lines[i].colour);
+        const float y = 45.0f - 16.0f * static_cast<float>(i);
+        db.InsertPolyline({{-110, y, 0}, {-10, y, 0}});
+        db.CloseSegment();
+    }
+    const char* arrows[] = {"arrow_line", "arrow_ccw", "arrow_cw"};
+    for (int i = 0; i < 3; ++i) {
+        db.OpenSegment("");
+        db.SetCallback(std::string("draw dc polyline = ") + arrows[i]);
+        db.SetColourByIndex("lines", 5);
+        const float y = 45.0f - 25.0f * static_cast<float>(i);
+        db.InsertPolyline({{10, y, 0}, {50, y - 10, 0}, {90, y, 0}});
+        db.CloseSegment();
+    }
+    db.OpenSegment("");
+    db.SetColourByIndex("lines", 1);
+    db.InsertCircularArc({10, -60, 0}, {40, -30, 0}, {70, -60, 0});
+    db.InsertCircle({80, -60, 0}, {95, -45, 0}, {110, -60, 0});
+    db.CloseSegment();
+    db.CloseSegment();
+    EXPECT_TRUE(kvtest::matches_reference(Render().view(), Reference("markers_lines")));
+}
+
+TEST_F(MapPicture, TextAlignmentsHudMeshAndImage)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    const char* alignments[] = {"<^", "**", ">v"};
+    for (int i = 0; i < 3; ++i) {
+        db.OpenSegment("");
+        db.SetTextAlignment(alignments[i]);
+        db.SetColourByIndex("markers,text", 5);
+        const float y = 10.0f - 30.0f * static_cast<float>(i);
+        db.InsertMarker(-40, y, 0);
+        db.InsertText(-40, y, 0, alignments[i]);
+        db.CloseSegment();
+    }
+    db.OpenSegment("quad");
+    db.SetColourByIndex("faces", 3);
+    db.SetColourByIndex("edges", 0);
+    db.InsertMesh(3, 3, {{20, -60, 0}, {60, -60, 0}, {100, -60, 0}, {20, -20, 0}, {60, -20, 0}, {100, -20, 0},
+                         {20, 20, 0}, {60, 20, 0}, {100, 20, 0}});
+    db.CloseSegment();
+    // A 16-pixel picture of 4-pixel checks.
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool dark = (x / 4 + y / 4) % 2;
+            rgb.insert(rgb.end(), {static_cast<std::uint8_t>(dark ? 200 : 255), 0,
+                                   static_cast<std::uint8_t>(dark ? 0 : 255)});
+        }
+    db.InsertImage(60, 45, 0, "rgb", 16, 16, rgb);
+    db.CloseSegment();
+    view.SetHudMessage(L"Pick the first point\nthen the second", 0);
+    view.SetStandardView(2);
+    view.SetCamera(0, 0, 100, 0, 0, 0, kWidth, kHeight);
+    view.ComputeScaleBar();
+    EXPECT_TRUE(kvtest::matches_reference(Render().view(), Reference("text_hud_mesh")));
+}
+
+TEST_F(MapPicture, PixelsAndModelPointsRoundTrip)
+{
+    // Five pixels a model unit, away from the model's origin.
+    view.SetSurfaceSize(CSize(kWidth, kHeight));
+    view.SetCamera(500, 300, 100, 500, 300, 0, 48, 36);
+    for (const CPoint pixel : {CPoint(0, 0), CPoint(120, 90), CPoint(239, 179), CPoint(17, 151)}) {
+        CPoint again;
+        ASSERT_TRUE(view.ProjectToWindow(view.WindowToModel(pixel), again));
+        EXPECT_EQ(again, pixel);
+    }
+    const nvgraphics::Point3 corner = view.WindowToModel(CPoint(0, 0));
+    EXPECT_NEAR(corner.x, 476, 1e-3);
+    EXPECT_NEAR(corner.y, 318, 1e-3);
+    for (const nvgraphics::Point3 q : {nvgraphics::Point3{500, 300, 0}, nvgraphics::Point3{510.3f, 291.7f, 0}}) {
+        CPoint p;
+        ASSERT_TRUE(view.ProjectToWindow(q, p));
+        const nvgraphics::Point3 back = view.WindowToModel(p);
+        EXPECT_NEAR(back.x, q.x, 0.1);  // within half a pixel
+        EXPECT_NEAR(back.y, q.y, 0.1);
+    }
+}

@@ -1,0 +1,132 @@
+// Geometry items: keys, kinds, ink lines, searches and removal.
+#include <gtest/gtest.h>
+
+#include "nvgraphics/GraphicsDatabase.h"
+
+using nvgraphics::FoundItem;
+using nvgraphics::GraphicsDatabase;
+using nvgraphics::Key;
+using nvgraphics::kNoKey;
+using nvgraphics::Point3;
+
+TEST(Items, EveryInsertHasItsOwnKeyAndType)
+{
+    GraphicsDatabase db;
+    const Key seg = db.OpenSegment("/scene");
+    const std::vector<std::uint8_t> rgb(2 * 2 * 3, 128);
+    struct Case {
+        Key key;
+        const char* type;
+    };
+    const Case cases[] = {
+        {db.InsertMarker(1, 2, 3), "marker"},
+        {db.InsertPolyline({{0, 0, 0}, {1, 1, 0}}), "polyline"},
+        {db.InsertText(0, 0, 0, "P100"), "text"},
+        {db.InsertImage(0, 0, 0, "rgb", 2, 2, rgb), "image"},
+        {db.InsertCircle({0, 0, 0}, {1, 1, 0}, {2, 0, 0}), "circle"},
+        {db.InsertCircularArc({0, 0, 0}, {1, 1, 0}, {2, 0, 0}), "circular arc"},
+        {db.InsertShell({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {3, 0, 1, 2}), "shell"},
+        {db.InsertMesh(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), "mesh"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.key, kNoKey) << c.type;
+        EXPECT_LT(c.key, 0);
+        EXPECT_NE(c.key, seg);
+        EXPECT_EQ(db.KeyType(c.key), c.type);
+        EXPECT_EQ(db.OwnerOf(c.key), seg);
+    }
+    EXPECT_EQ(db.KeyType(seg), "segment");
+    EXPECT_EQ(db.KeyType(12345), "");
+    EXPECT_EQ(db.PolylineCount(cases[1].key), 2);
+    EXPECT_EQ(db.PolylineCount(cases[0].key), 0);
+    EXPECT_EQ(db.FindGeometry(cases[2].key)->text, "P100");
+}
+
+TEST(Items, ShapesWhoseCountsDoNotFitAreRefused)
+{
+    GraphicsDatabase db;
+    db.OpenSegment("/s");
+    EXPECT_EQ(db.InsertImage(0, 0, 0, "rgb", 2, 2, std::vector<std::uint8_t>(11)), kNoKey);
+    EXPECT_EQ(db.InsertImage(0, 0, 0, "jpeg", 1, 1, std::vector<std::uint8_t>(3)), kNoKey);
+    EXPECT_EQ(db.InsertShell({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {3, 0, 1, 5}), kNoKey);
+    EXPECT_EQ(db.InsertShell({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {4, 0, 1, 2}), kNoKey);
+    EXPECT_EQ(db.InsertMesh(2, 3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), kNoKey);
+    EXPECT_TRUE(db.GeometryOf(db.OpenKey()).empty());
+}
+
+TEST(Items, InkExtendsOneLineUntilSomethingElseIsInserted)
+{
+    GraphicsDatabase db;
+    const Key seg = db.OpenSegment("/s");
+    const Key a = db.InsertInk(0, 0, 0);
+    EXPECT_EQ(db.InsertInk(1, 0, 0), a);
+    EXPECT_EQ(db.InsertInk(2, 0, 0), a);
+    EXPECT_EQ(db.PolylineCount(a), 3);
+    db.InsertMarker(5, 5, 5);
+    const Key b = db.InsertInk(3, 0, 0);
+    EXPECT_NE(b, a);
+    ASSERT_TRUE(db.RestartInk());
+    const Key c = db.InsertInk(4, 0, 0);
+    EXPECT_NE(c, b);
+    // Each segment has its own ink line.
+    db.OpenSegment("other");
+    const Key d = db.InsertInk(0, 0, 0);
+    db.CloseSegment();
+    EXPECT_EQ(db.InsertInk(5, 0, 0), c);
+    EXPECT_NE(d, c);
+    EXPECT_EQ(db.GeometryOf(seg).size(), 4u);
+}
+
+TEST(Items, SearchesFilterByKindAndNamePattern)
+{
+    GraphicsDatabase db;
+    const Key seg = db.OpenSegment("/s");
+    const Key m = db.InsertMarker(0, 0, 0);
+    const Key l = db.InsertPolyline({{0, 0, 0}, {1, 0, 0}});
+    const Key roads = db.OpenSegment("Roads");
+    db.CloseSegment();
+    const Key rails = db.OpenSegment("rails");
+    db.CloseSegment();
+    const Key anon = db.OpenSegment("");
+    db.CloseSegment();
+    EXPECT_EQ(db.SearchContents(seg, "everything"),
+              (std::vector<FoundItem>{{m, "marker"}, {l, "polyline"}, {roads, "segment"}, {rails, "segment"},
+                                      {anon, "segment"}}));
+    EXPECT_EQ(db.SearchContents(seg, "markers"), (std::vector<FoundItem>{{m, "marker"}}));
+    EXPECT_EQ(db.SearchContents(seg, "geometry").size(), 2u);
+    EXPECT_TRUE(db.SearchContents(seg, "teapots").empty());
+    EXPECT_EQ(db.LastError().code, nvgraphics::ErrorCode::BadOptions);
+    EXPECT_EQ(db.SearchSubsegments(seg, "r*"), (std::vector<Key>{roads, rails}));
+    EXPECT_EQ(db.SearchSubsegments(seg, "?ails"), (std::vector<Key>{rails}));
+    EXPECT_EQ(db.SearchSubsegments(seg, "*").size(), 3u);
+}
+
+TEST(Items, RemovalsAreHeardHoweverTheyHappen)
+{
+    std::vector<Key> heard;
+    auto db = std::make_unique<GraphicsDatabase>();
+    db->AddRemovalListener([&](Key k) { heard.push_back(k); });
+    const Key seg = db->OpenSegment("/s");
+    const Key a = db->InsertMarker(0, 0, 0);
+    const Key b = db->InsertMarker(1, 0, 0);
+    const Key child = db->OpenSegment("c");
+    const Key c = db->InsertMarker(2, 0, 0);
+    db->CloseSegment();
+    db->CloseSegment();
+
+    ASSERT_TRUE(db->DeleteByKey(a));
+    EXPECT_EQ(heard, (std::vector<Key>{a}));
+    EXPECT_EQ(db->KeyType(a), "");
+    EXPECT_FALSE(db->DeleteByKey(a));
+    heard.clear();
+    ASSERT_TRUE(db->FlushContents(seg, "geometry"));
+    EXPECT_EQ(heard, (std::vector<Key>{b}));
+    EXPECT_TRUE(db->IsValidKey(child));
+    heard.clear();
+    ASSERT_TRUE(db->FlushContents(seg, "everything"));
+    EXPECT_EQ(heard, (std::vector<Key>{c, child}));
+    heard.clear();
+    db.reset();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), kNoKey);
+}
