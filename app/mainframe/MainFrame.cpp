@@ -474,7 +474,7 @@ int CMainFrame::CreateBars()
     if (CViewControlDlg* bar = GetViewControlDlg())
         bar->CreateButtons();
     if (CTopoToolbar1* bar = GetTopoToolbar1())
-        bar->InitButtons();
+        bar->InitBar();
     if (auto* bar = static_cast<CTopoToolbar3*>(m_bars[BarTopo3]))
         bar->InitBar();
     return 1;
@@ -754,7 +754,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
         // The key map's commands of the current mode come with the key map
         // itself; the keypad key works everywhere, in the point-identifier
         // field of topo bar 1 too.
-        if (keys && keys->IsCommandKey(kKeypadCommand, key)) {
+        if (keys && keys->IsShortcut(kKeypadCommand, key)) {
             const UINT sip = app->GetSIPType();
             if (sip == 1) {
                 if (CWnd* focus = CWnd::GetFocus())

@@ -1,5 +1,9 @@
 #include "app/points/DlgEditPnts.h"
 
+#include "app/core/KestrovaApp.h"
+#include "app/mapview/NDCView.h"
+#include "app/rawdata/TDSRaw.h"
+
 IMPLEMENT_DYNAMIC(CDlgEditPnts, CXGDialog)
 
 // Its layout is the points subsystem's; none is packed yet, so nothing is
@@ -20,4 +24,22 @@ int CDlgEditPnts::EditPoint(Pnt* pnt, int flags, const CString& title)
         return 0;
     *pnt = m_pnt;
     return 1;
+}
+
+int CDlgEditPnts::KeyInPoints()
+{
+    int stored = 0;
+    for (;;) {
+        Pnt point;
+        if (EditPoint(&point, 4, CString()) != 1)
+            break;
+        ++stored;
+        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+            raw->WriteStorePoint(point);
+    }
+    if (stored > 0)
+        if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp()); app && app->GetNDCView())
+            app->GetNDCView()->UpdateDisplay(0);
+    return stored;
 }

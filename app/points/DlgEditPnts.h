@@ -17,6 +17,10 @@ public:
     // which GetPoint then holds.
     virtual int EditPoint(Pnt* pnt, int flags, const CString& title);
     const Pnt& GetPoint() const { return m_pnt; }
+    // Keyed-in points one after another until the surveyor cancels; each
+    // stored point goes to the raw-data log, then the map is redrawn.
+    // The number of points stored.
+    int KeyInPoints();
 
 protected:
     Pnt m_pnt;

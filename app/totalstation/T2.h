@@ -216,10 +216,41 @@ public:
     int GetTargetSide() const { return m_targetSide; }
     void SetTargetSide(int side) { m_targetSide = side; }
 
+    // Instrument functions the key map and the menus switch (T2Functions.cpp).
+    // Whether the connected model has the command; 0 with no model chosen.
+    virtual int HasTargetRecognition() const;
+    virtual int HasLaserPointer() const;
+    virtual int HasGuideLight() const;
+    virtual int HasTrackingCommand() const;
+    virtual int HasLevelCommand() const;
+    virtual int SupportsJoystick() const;
+    // The model can turn to given angles.
+    virtual int HasPositioning() const;
+    // Target heights come from presets (the 3D laser-meter device).
+    virtual int UsesHeightPresets() const;
+    // The link type of the instrument the program runs on; 0 when none.
+    virtual int GetOnboardLinkType() const;
+    // 1 when the current station setup is complete.
+    virtual int IsStationOriented() const;
+    // on 1 or 0; the state is kept for the next switch. 1 when sent.
+    virtual int SetTargetRecognition(int on, CWnd* progress);
+    virtual int SetLaserPointer(int on, CWnd* progress);
+    virtual int SetGuideLight(int on, CWnd* progress);
+    virtual int SetTrackingMode(int on, int flag, CWnd* progress);
+    int GetTargetRecognition() const { return m_targetRecognition; }
+    int GetLaserPointer() const { return m_laserPointer; }
+    int GetGuideLight() const { return m_guideLight; }
+    int GetTrackingMode() const { return m_trackingMode; }
+    // The open level dialog, told of level readings; null: none.
+    void SetLevelDialog(CWnd* wnd) { m_levelDialog = wnd; }
+    CWnd* GetLevelDialog() const { return m_levelDialog; }
+
 private:
     int WakeInstrument();
 
     const T2Model* m_model;
+    int m_targetRecognition = 0, m_laserPointer = 0, m_guideLight = 0, m_trackingMode = 0;
+    CWnd* m_levelDialog = nullptr;
     PortSettings m_ports[2];
     T2SearchSettings m_search;
     double m_heightPrism = 0.0;
