@@ -217,7 +217,21 @@ public:
     void SetTargetSide(int side) { m_targetSide = side; }
 
     // Instrument functions the key map and the menus switch (T2Functions.cpp).
-    // Whether the connected model has the command; 0 with no model chosen.
+    // What the connected model offers, as its driver learned it on
+    // connecting; none until then.
+    enum Capability : unsigned {
+        CapTargetRecognition = 1u << 0,
+        CapLaserPointer = 1u << 1,
+        CapGuideLight = 1u << 2,
+        CapTracking = 1u << 3,
+        CapLevel = 1u << 4,
+        CapJoystick = 1u << 5,
+        CapPositioning = 1u << 6,
+        CapHeightPresets = 1u << 7,
+    };
+    void SetCapabilities(unsigned capabilities) { m_capabilities = capabilities; }
+    unsigned GetCapabilities() const { return m_capabilities; }
+    // Whether the connected model has the command.
     virtual int HasTargetRecognition() const;
     virtual int HasLaserPointer() const;
     virtual int HasGuideLight() const;
@@ -249,6 +263,7 @@ private:
     int WakeInstrument();
 
     const T2Model* m_model;
+    unsigned m_capabilities = 0;
     int m_targetRecognition = 0, m_laserPointer = 0, m_guideLight = 0, m_trackingMode = 0;
     CWnd* m_levelDialog = nullptr;
     PortSettings m_ports[2];

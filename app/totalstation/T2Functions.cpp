@@ -1,19 +1,17 @@
-// The instrument functions the key map and the menus switch. The model
-// table carries no capability columns yet, so no model offers them; a
-// driver that knows its model answers through these operations.
+// The instrument functions the key map and the menus switch.
 #include "app/core/KestrovaApp.h"
 #include "app/setup/Orientate.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 
-int T2::HasTargetRecognition() const { return 0; }
-int T2::HasLaserPointer() const { return 0; }
-int T2::HasGuideLight() const { return 0; }
-int T2::HasTrackingCommand() const { return 0; }
-int T2::HasLevelCommand() const { return 0; }
-int T2::SupportsJoystick() const { return 0; }
-int T2::HasPositioning() const { return 0; }
-int T2::UsesHeightPresets() const { return 0; }
+int T2::HasTargetRecognition() const { return (m_capabilities & CapTargetRecognition) ? 1 : 0; }
+int T2::HasLaserPointer() const { return (m_capabilities & CapLaserPointer) ? 1 : 0; }
+int T2::HasGuideLight() const { return (m_capabilities & CapGuideLight) ? 1 : 0; }
+int T2::HasTrackingCommand() const { return (m_capabilities & CapTracking) ? 1 : 0; }
+int T2::HasLevelCommand() const { return (m_capabilities & CapLevel) ? 1 : 0; }
+int T2::SupportsJoystick() const { return (m_capabilities & CapJoystick) ? 1 : 0; }
+int T2::HasPositioning() const { return (m_capabilities & CapPositioning) ? 1 : 0; }
+int T2::UsesHeightPresets() const { return (m_capabilities & CapHeightPresets) ? 1 : 0; }
 int T2::GetOnboardLinkType() const { return 0; }
 
 int T2::IsStationOriented() const
