@@ -40,7 +40,7 @@ BOOL CFigureListDlg::OnInitDialog()
 
 void CFigureListDlg::OnPaint()
 {
-    CXGDialog::OnPaint();
+    CPaintDC dc(this);
     if (!m_bLayoutDirty || !m_list.m_hWnd)
         return;
     CRect r;

@@ -446,6 +446,8 @@ BOOL CKeyMapDlg::OnInitDialog()
     m_edited = m_items;
     m_editedUserButton = m_userButton;
     m_captureIndex = -1;
+    // The one object is the dialog of every opening: each is laid out anew.
+    m_bLayoutDirty = 1;
 
     const struct {
         CBtn* button;
@@ -540,7 +542,7 @@ int CKeyMapDlg::SelectedIndex() const
 
 void CKeyMapDlg::OnPaint()
 {
-    CXGDialog::OnPaint();
+    CPaintDC dc(this);
     if (!m_bLayoutDirty || !m_grid.m_hWnd)
         return;
     CKVBaseApp* base = KVGetApp();

@@ -471,7 +471,7 @@ int CMenuApp::RunMenu(const Frame& frame, const CString& title, std::span<const 
     CMenu1Dlg menu(nullptr);
     menu.SetTitle(title);
     menu.SetHelpFile(frame.help);
-    menu.SetButtonLayout(frame.layout == 6 ? 6 : frame.layout);
+    menu.SetButtonLayout(frame.layout);
     if (frame.layout == 1) {
         menu.SetOkButton(CString(CLoadStr(IDS_MAIN_MENU_OK)), kImageMainMenuOk);
         menu.SetCancelButton(CString(CLoadStr(IDS_MAIN_MENU_EXIT)), 595, 3153);

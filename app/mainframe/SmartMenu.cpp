@@ -85,7 +85,7 @@ void CSmartMenu::FitColumns()
 
 void CSmartMenu::OnPaint()
 {
-    CXGDialog::OnPaint();
+    CPaintDC dc(this);
     if (!m_bLayoutDirty || !m_grid || !m_grid->m_hWnd)
         return;
     CRect r;

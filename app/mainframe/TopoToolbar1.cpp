@@ -130,12 +130,11 @@ void CTopoToolbar1::InitBar()
         if (m_editId.SubclassDlgItem(IDC_TOPO_POINT_ID, this))
             m_editId.Init(kKeypadEntry, this);
         m_caption.SubclassDlgItem(IDC_TOPO_CAPTION, this);
-        if (hd) {
-            // The captions and the field share the bar's font, so that the
-            // field's caption is no larger than the buttons'.
-            auto* font = dynamic_cast<CFont*>(CGdiObject::FromHandlePermanent(kv::nvui::GetWindowFont(&m_buttons[Figure])));
-            m_fit.SetBaseFont(font && font->GetSafeHandle() ? font : nullptr);
-        }
+        // The field and its caption read in the buttons' own font, not the
+        // larger one of the bar's template.
+        const HFONT buttons = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+        kv::nvui::SetWindowFont(&m_caption, buttons, FALSE);
+        kv::nvui::SetWindowFont(&m_editId, buttons, FALSE);
     }
     SetTab(0);
     if (CKestrovaApp* app = App())
@@ -419,14 +418,6 @@ void CTopoToolbar1::UpdateControls()
     for (const auto& t : toggles)
         if (m_buttons[t.index].m_hWnd)
             m_buttons[t.index].SendMessage(BM_SETCHECK, command == t.command ? BST_CHECKED : BST_UNCHECKED, 0);
-    // A new caption may need another font to read whole.
-    if (!GetLayoutPending())
-        for (int i : {Figure, Code})
-            if (CWnd* w = m_buttons[i].m_hWnd ? &m_buttons[i] : nullptr) {
-                CRect r;
-                w->GetClientRect(&r);
-                m_fit.Fit(w, r.Width() - 8);
-            }
 }
 
 void CTopoToolbar1::OnPaint()
@@ -452,15 +443,9 @@ void CTopoToolbar1::Layout()
     const int left = sx(58);
     const int small = sx(32);
     const int half = h / 2;
-    // Room a caption needs besides the button's frame.
-    const int frame = sx(4);
     auto place = [this](int id, int x, int y, int cx, int cy) {
         if (CWnd* c = GetDlgItem(id))
             c->SetWindowPos(nullptr, x, y, std::max(cx, 0), std::max(cy, 0), SWP_NOZORDER);
-    };
-    auto fit = [this](int id, int width) {
-        if (CWnd* c = GetDlgItem(id))
-            m_fit.Fit(c, width);
     };
     place(IDC_TOPO_MENU, 0, 0, left, 3 * h / 4 - sy(1));
     place(IDC_TOPO_NEXT_BAR, 0, 3 * h / 4, left, h - 3 * h / 4);
@@ -472,30 +457,18 @@ void CTopoToolbar1::Layout()
     place(IDC_TOPO_FIGURE, figure, 0, w - figure, half - sy(1));
     place(IDC_TOPO_ACTION, x1, half, small, h - half);
     const int span = x1 + small + gap;
-    // The caption stands at mid-height with the height of its font; the
-    // field below it, 18 high with its top 20 above the bottom.
+    // The caption stands at mid-height, as high as its text; the field
+    // below it, 18 high with its top 20 above the bottom.
     int captionHeight = sy(10);
-    if (CWnd* caption = GetDlgItem(IDC_TOPO_CAPTION)) {
-        fit(IDC_TOPO_CAPTION, figure - gap - span);
-        if (HFONT font = m_fit.GetFontFor(caption)) {
-            LOGFONT lf{};
-            ::GetObject(font, sizeof lf, &lf);
-            captionHeight = std::abs(static_cast<int>(lf.lfHeight)) + sy(1);
-        }
+    if (m_caption.m_hWnd) {
+        // A context's own font is the buttons' font.
+        CClientDC dc(&m_caption);
+        captionHeight = static_cast<int>(dc.GetTextExtent(CString(L"Ag")).cy) + sy(1);
     }
     const int fieldTop = std::max(h - sy(20), half + captionHeight);
     place(IDC_TOPO_CAPTION, span, half, figure - gap - span, fieldTop - half);
     place(IDC_TOPO_POINT_ID, span, fieldTop, figure - gap - span, std::min(sy(18), h - fieldTop));
     place(IDC_TOPO_DESCRIPTION, figure, half, w - figure, h - half);
-    for (int id : {IDC_TOPO_MENU, IDC_TOPO_NEXT_BAR})
-        fit(id, left - frame);
-    for (int id : {IDC_TOPO_LINE, IDC_TOPO_SPLINE, IDC_TOPO_ARC, IDC_TOPO_ACTION})
-        fit(id, small - frame);
-    for (int id : {IDC_TOPO_FIGURE, IDC_TOPO_DESCRIPTION})
-        fit(id, w - figure - frame);
-    if (m_editId.m_hWnd)
-        if (HFONT font = m_fit.GetFontFor(GetDlgItem(IDC_TOPO_CAPTION)))
-            kv::nvui::SetWindowFont(&m_editId, font, TRUE);
     SetLayoutPending(0);
     Invalidate(FALSE);
 }

@@ -6,7 +6,6 @@
 
 #include <array>
 
-#include "app/mainframe/CaptionFit.h"
 #include "core/CString.h"
 #include "framework/controls.h"
 #include "ui/CBtn.h"
@@ -110,5 +109,4 @@ private:
     CString m_figureLabel;
     CStatic m_caption;
     SegmentPnt* m_activeNode = nullptr;
-    CCaptionFit m_fit;
 };

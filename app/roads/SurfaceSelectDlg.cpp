@@ -2,6 +2,7 @@
 
 #include "app/project/LXDocKV.h"
 #include "model/Surfaces.h"
+#include "framework/CDC.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -40,7 +41,7 @@ BOOL CSurfaceSelectDlg::OnInitDialog()
 
 void CSurfaceSelectDlg::OnPaint()
 {
-    CXGDialog::OnPaint();
+    CPaintDC dc(this);
     if (!m_bLayoutDirty || !m_list.m_hWnd)
         return;
     CRect r;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "../core/ExchangeProject.h"
+#include "ProjectFrame.h"
 #include "../core/FakePort.h"
 #include "app/coordsys/GeoCalcDlg.h"
 #include "app/mainframe/FileBrowse.h"
@@ -21,7 +21,6 @@
 #include "ui/CBtn.h"
 #include "ui/CLoadStr.h"
 
-using kvtest::ExchangeProject;
 using kv::ui::test::WindowDriver;
 
 namespace {
@@ -59,19 +58,7 @@ void tap_item(kv::ui::test::Session& session, WindowDriver& d, UINT caption)
     ADD_FAILURE() << "no menu button reads " << text.ToUtf8();
 }
 
-struct MenuTest : ::testing::Test {
-    MenuTest() : project("Site") {}
-    void SetUp() override
-    {
-        ASSERT_TRUE(project.opened);
-        app().OnProjectOpened(nullptr);
-        session().pump();
-        ASSERT_NE(frame(), nullptr);
-        ASSERT_EQ(app().IsProjectReady(), 1);
-    }
-    CKestrovaApp& app() { return project.app(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    kv::ui::test::Session& session() { return project.session(); }
+struct MenuTest : kvtest::ProjectFrameTest {
     CMenuApp* menus() { return app().GetMenuApp(); }
 
     // The main menu, shown next: chooses the sub-menu of caption.
@@ -92,7 +79,6 @@ struct MenuTest : ::testing::Test {
             d.click(IDOK);
         });
     }
-    ExchangeProject project;
 };
 
 }  // namespace
