@@ -278,3 +278,12 @@ TEST_F(MenuTest, AShortcutKeyAndTheUserButtonRunTheirCommands)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
+
+TEST(MenuItems, AnItemNoButtonCouldShowIsRefused)
+{
+    CMenu1Dlg menu;
+    for (int i = 0; i < CMenu2Dlg::kMaxButtons; ++i)
+        ASSERT_EQ(menu.AddItem(L"Item", i, 0), i);
+    EXPECT_EQ(menu.AddItem(L"One too many", 99, 0), -1);
+    EXPECT_EQ(menu.GetItemCount(), CMenu2Dlg::kMaxButtons);
+}
