@@ -32,6 +32,8 @@ public:
                         double* outNorth = nullptr, double* outElevation = nullptr) const;
     // 1 when any parameter differs from its identity value.
     int HasParameters() const;
+    // Before the dialog is shown: the residuals follow the current pairs.
+    void PrepareShow() { UpdateResiduals(); }
     // Pairs cleared, parameters bound to the current status record and set
     // to their identity values; the changed flag is kept.
     void ResetParameters();

@@ -498,7 +498,7 @@ void CKestrovaApp::SetCoordinatesOriented(double angle)
 void CKestrovaApp::SetCurrentDescription(const CString& text)
 {
     if (CTopoToolbar1* bar = GetTopoToolbar())
-        bar->SetDescription(text);
+        bar->SetCurrentDescription(text);
 }
 
 int CKestrovaApp::GetCurrentDescription(CString& out)
@@ -506,7 +506,7 @@ int CKestrovaApp::GetCurrentDescription(CString& out)
     CTopoToolbar1* bar = GetTopoToolbar();
     if (!bar)
         return 0;
-    bar->GetDescription(out);
+    bar->GetCurrentDescription(&out);
     return 1;
 }
 
@@ -528,7 +528,7 @@ void CKestrovaApp::SetLineCommand(int command)
             figures->SetActiveFigure(0);
     }
     if (CTopoToolbar1* bar = GetTopoToolbar())
-        bar->RefreshLinework();
+        bar->UpdateLineState();
 }
 
 void CKestrovaApp::OpenRawEditor()

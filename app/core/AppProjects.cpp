@@ -214,7 +214,7 @@ void CKestrovaApp::OnProjectOpened(CNewProjEngine* engine)
             bar->PostMessage(WM_COMMAND, kTopoRefreshCode);
             bar->PostMessage(WM_COMMAND, kTopoRefreshLine);
         }
-        bar->InitButtons();
+        bar->InitBar();
         if (bar->m_hWnd)
             bar->SendMessage(WM_COMMAND, kTopoRefreshPoint);
     }

@@ -322,7 +322,7 @@ void CKestrovaApp::ResetDefaults(int all)
         if (m_pT2)
             m_pT2->ResetProfile();
         if (m_pKeyMap)
-            m_pKeyMap->ResetDefaults();
+            m_pKeyMap->LoadDefaults();
     }
     m_dataPath.Empty();
     m_recentProject.Empty();

@@ -345,6 +345,8 @@ public:
     // Shows the raw-data editor bar with the project's log loaded; nothing
     // without a main window.
     void OpenRawEditor();
+    // Asks for a comment and writes it to the raw-data log as a note.
+    void AddRawComment();
     void EditJobInfo();
     void EditUnits();
     // The scan job: capability check, readying the instrument, the wizard,

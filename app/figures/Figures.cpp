@@ -400,10 +400,10 @@ void CFigures::SetNextFigureStart(int number) { m_nextStart = number; }
 void CFigures::SetActiveFigure(int number)
 {
     m_active = number == 0 ? nullptr : FindFigure(number);
-    // The bar shows the linework state that the next stored point takes.
+    // The bar continues the figure from its last node.
     CKestrovaApp* app = app_object();
     if (CTopoToolbar1* bar = app ? app->GetTopoToolbar() : nullptr)
-        bar->RefreshLinework();
+        bar->SetActiveFigure(m_active ? GetLastNode(m_active) : nullptr);
 }
 
 void CFigures::RemovePoint(const CString& name)

@@ -68,6 +68,21 @@ public:
     void SetActiveFigure(int number);
     FigInfo* GetActiveFigure() const { return m_active; }
 
+    // The operations of the topo bar and the menus (FiguresMenu.cpp).
+    // "%s:%d" with the figure's code (its name without one) and number;
+    // empty for null.
+    static CString GetFigureLabel(const FigInfo* figure);
+    // Draws the figure of node (its nodes marked) in the map's "activefig"
+    // sketch; null clears it.
+    void ShowActiveFigure(SegmentPnt* node);
+    // The figure list: 1 and the chosen figure in chosen when the surveyor
+    // chose one, else 0.
+    int PickFigure(FigInfo** chosen);
+    // The type of the node after node, -1 when none.
+    static int GetNextNodeType(const SegmentPnt* node);
+    // 1 when a node of the figure is a spline node.
+    static int HasSpline(const FigInfo* figure);
+
     // Takes the stored point out of every figure (its node records deleted);
     // a figure left without nodes is dropped. Flushes the table.
     void RemovePoint(const CString& name);

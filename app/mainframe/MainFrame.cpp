@@ -474,7 +474,7 @@ int CMainFrame::CreateBars()
     if (CViewControlDlg* bar = GetViewControlDlg())
         bar->CreateButtons();
     if (CTopoToolbar1* bar = GetTopoToolbar1())
-        bar->InitButtons();
+        bar->InitBar();
     if (auto* bar = static_cast<CTopoToolbar3*>(m_bars[BarTopo3]))
         bar->InitBar();
     return 1;
@@ -701,10 +701,13 @@ void CMainFrame::OnToolClosed()
     if (!app)
         return;
     CMenuApp* menu = app->GetMenuApp();
-    // The button menus reopen themselves from the return flag once they
-    // exist; the frame only settles the two flags.
-    if (menu->GetReturnToMenu() == 1 && menu->GetSkipReturn() == 0)
-        menu->SetReturnToMenu(0);
+    // A tool opened from outside the menus (the skip flag) leaves a pending
+    // return for the next tool that closes.
+    if (menu->GetReturnToMenu() == 1 && menu->GetSkipReturn() == 0) {
+        menu->SetSkipReturn(0);
+        menu->OpenMainMenu();
+        return;
+    }
     menu->SetSkipReturn(0);
 }
 
@@ -751,10 +754,13 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
         CKestrovaApp* app = App();
         CKeyMapDlg* keys = app ? app->GetKeyMap() : nullptr;
         const UINT key = msg == WM_HOTKEY ? HIWORD(pMsg->lParam) : static_cast<UINT>(pMsg->wParam);
-        // The key map's commands of the current mode come with the key map
-        // itself; the keypad key works everywhere, in the point-identifier
-        // field of topo bar 1 too.
-        if (keys && keys->IsCommandKey(kKeypadCommand, key)) {
+        // Keys typed into the next point's identifier are text, not
+        // commands; the keypad key works there too.
+        CTopoToolbar1* bar1 = GetTopoToolbar1();
+        const bool typing = bar1 && bar1->m_hWnd && bar1->IsPointIdEditFocused();
+        if (keys && !typing && keys->DispatchKey(key, GetUIMode()) == 1)
+            return TRUE;
+        if (keys && keys->IsShortcut(kKeypadCommand, key)) {
             const UINT sip = app->GetSIPType();
             if (sip == 1) {
                 if (CWnd* focus = CWnd::GetFocus())

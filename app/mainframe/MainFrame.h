@@ -167,6 +167,8 @@ public:
     int IsObservationToolbarShown() const { return m_observationBar; }
     void SetTopo2ViewControl(int on);
     void SetTopo2InstrumentBar(int on);
+    int GetTopo2ViewControl() const { return m_topo2ViewControl; }
+    int GetTopo2InstrumentBar() const { return m_topo2InstrumentBar; }
     void ShowStakeView(int show, const CString& text);
     void UpdateStakeView(const StakeViewValues& values);
     void BringStakeViewToTop();

@@ -167,7 +167,7 @@ void CMainFrame::ShowTopoToolbar2(int show)
     if (show == 1) {
         m_pWorkerToolbar = bar;
         m_uiMode = 4;
-        As<CTopoToolbar2>(bar)->Start();
+        As<CTopoToolbar2>(bar)->InitBar();
     } else {
         m_uiMode = 3;
         m_pWorkerToolbar = nullptr;

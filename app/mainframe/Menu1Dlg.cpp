@@ -279,6 +279,9 @@ CMenu1Dlg::~CMenu1Dlg() { DestroyPage(); }
 
 int CMenu1Dlg::AddItem(const CString& caption, int command, int image, UINT colour)
 {
+    // The page has no button for more: an item it cannot show is refused.
+    if (static_cast<int>(m_commands.size()) >= CMenu2Dlg::kMaxButtons)
+        return -1;
     m_captions.push_back(caption);
     m_commands.push_back(command);
     m_images.push_back(image);

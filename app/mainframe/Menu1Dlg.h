@@ -66,7 +66,8 @@ public:
     explicit CMenu1Dlg(CWnd* pParent = nullptr);
     ~CMenu1Dlg() override;
 
-    // colour: the button's colour, (UINT)-1 the default. The item's index.
+    // colour: the button's colour, (UINT)-1 the default. The item's index;
+    // -1 once the page's 50 buttons are taken.
     int AddItem(const CString& caption, int command, int image, UINT colour = static_cast<UINT>(-1));
     int AddItem(UINT captionId, int command, int image, UINT colour = static_cast<UINT>(-1));
     // showButtons 0: only a Cancel button. 1 OK, 2 Cancel, 8 an item (or the

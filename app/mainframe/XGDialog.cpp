@@ -40,8 +40,7 @@ int sy(int n) { return dpi()->ScaleY(n); }
 
 CKestrovaApp* kestrova() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
-// The key map's key for a command; 0 when there is none or shortcuts are off.
-bool is_shortcut(CKeyMapDlg* map, int command, UINT vk) { return map && map->IsCommandKey(command, vk) == 1; }
+bool is_shortcut(CKeyMapDlg* map, int command, UINT vk) { return map && map->IsShortcut(command, vk) == 1; }
 
 bool load_png(int imageId, kv::draw::PngPicture& picture) { return kv::nvui::LoadResourceImage(imageId, picture); }
 

@@ -45,6 +45,10 @@ public:
     CBackGndMgrDlg();
     ~CBackGndMgrDlg() override;
 
+    // Shows the manager modeless (refresh: its layers redrawn first); with
+    // addFile the surveyor then picks a file of kind (1 DXF, 2 LandXML, 3
+    // images) to add as a layer.
+    void ShowManager(int refresh, int addFile, int kind);
     // Removes every background layer.
     void RemoveAllLayers();
     // Adds the layer a project settings entry names: "Database" the project's

@@ -88,3 +88,9 @@ void CSurfaceMgrDlg::RemoveAllSurfaces()
     if (GetSafeHwnd())
         CloseModeless();
 }
+
+void CSurfaceMgrDlg::RefreshSurfaceList()
+{
+    if (m_hWnd)
+        Invalidate(FALSE);
+}

@@ -31,6 +31,8 @@ public:
     void RemoveAllSurfaces();
     void RemoveAllSets() { RemoveAllSurfaces(); }
     int GetSetCount() const;
+    // The manager shows the sets as they are now.
+    void RefreshSurfaceList();
 
     // The surface file last opened or restored (full path).
     CString m_surfaceFile;

@@ -29,6 +29,12 @@ public:
     // The cached copies, refreshed from the points; null without the point.
     const Pnt* GetStationPnt();
     const Pnt* GetBacksightPnt();
+    // 1 when the station and the heights are set and, when required, the
+    // backsight observed.
+    int IsReady(int backsightRequired) const
+    {
+        return stationSet == 1 && heightSet == 1 && (!backsightRequired || backsightObserved == 1) ? 1 : 0;
+    }
 
     CgPoint* stationPoint = nullptr;    // not owned
     CgPoint* backsightPoint = nullptr;  // not owned; null for a direction only

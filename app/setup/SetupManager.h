@@ -51,6 +51,20 @@ public:
     CString GetNextPointId() const { return m_nextPointId; }
     void SetNextPointId(const CString& id) { m_nextPointId = id; }
     void ClearNextPointId() { m_nextPointId.Empty(); }
+    // The next identifier becomes text, or the first identifier after it
+    // that no stored point uses; updateBar 1 shows the result on topo bar 1
+    // (viaCommand: through the bar's own field command).
+    void SetNextPointId(const CString& text, int viaCommand, int updateBar);
+
+    // Commands of the menus and the key map (SetupManagerCommands.cpp).
+    // The station setup; when it ends without a map pick the main window
+    // hears that the tool closed.
+    void RunStationSetup();
+    // Starts the map pick of a check point: the map says what to pick.
+    void PickCheckPoint();
+    // Turns the instrument to the backsight when the station is oriented;
+    // 1 when a turn was asked for.
+    int TurnToBacksight();
 
     int m_quickMeasureMode = 0;
     int m_traverseReciprocate = 0;

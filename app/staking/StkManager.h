@@ -57,6 +57,19 @@ public:
         m_settingsFile = file;
     }
     Alignment* GetSettingsAlignment() const { return m_settingsAlignment; }
+
+    // Commands of the menus and the key map (StkManagerMenus.cpp).
+    // The point-staking method: 1 points, 2-5 the height-preset methods.
+    void SetStakeType(int type) { m_stakeType = type; }
+    int GetStakeType() const { return m_stakeType; }
+    // With an instrument whose heights come from presets the surveyor picks
+    // the method; otherwise points are staked as points.
+    void ChooseStakeType();
+    // Alignment staking; without an alignment the job's road list is shown.
+    void StakeAlignment(Alignment* alignment, int flag);
+    // The alignment editor and the cut-sheet report; 1 when one was shown.
+    int ShowAlignEditor();
+    int ShowCutSheetReport();
     // 1 while staking works against the active surface.
     int m_stakeToSurface = 0;
 
@@ -88,6 +101,7 @@ private:
     Alignment* m_settingsAlignment = nullptr;
     CString m_addToId;
     CString m_refPnt;
+    int m_stakeType = 1;
     double m_tolerance = 0.03;
     double m_compassThreshold = 4.0;
     double m_cutSlope = 1.0;

@@ -334,7 +334,7 @@ int T2::IsIntegratedModel(int strict) const
 
 int T2::UsesHeightPresets() const
 {
-    return CurrentInstType() == kInstTypeLaserMeter && GetModelCode() == kModelRanvex3D ? 1 : 0;
+    return (CurrentInstType() == kInstTypeLaserMeter && GetModelCode() == kModelRanvex3D) || m_heightPresetFlag ? 1 : 0;
 }
 
 int T2::IsFlaggedModelIdle() const { return m_row.levelCheck == 1 && !m_trackingActive.load() ? 1 : 0; }

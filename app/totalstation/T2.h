@@ -469,6 +469,21 @@ public:
     int GetTargetSide() const { return m_targetSide; }
     void SetTargetSide(int side) { m_targetSide = side; }
 
+    // Instrument functions the key map and the menus switch (T2Functions.cpp):
+    // on 1 or 0, refused (0) when the model has no such command or nothing
+    // is connected; the state is kept for the next switch. 1 when taken.
+    int SetTargetRecognition(int on, CWnd* progress);
+    int SetLaserPointer(int on, CWnd* progress);
+    int SetGuideLight(int on, CWnd* progress);
+    int SetTrackingMode(int on, int flag, CWnd* progress);
+    int GetTargetRecognition() const { return m_targetRecognitionOn; }
+    int GetLaserPointer() const { return m_laserPointerOn; }
+    int GetGuideLight() const { return m_guideLightSwitch; }
+    int GetTrackingMode() const { return m_trackingModeOn; }
+    // The driver's own preset flag: target heights come from presets
+    // whatever the instrument type.
+    void SetHeightPresetFlag(int on) { m_heightPresetFlag = on ? 1 : 0; }
+
 private:
     // Connecting steps (T2Link.cpp).
     int OpenInstrumentLink(CWnd* progress);
@@ -570,6 +585,8 @@ private:
     int m_targetType = 1, m_previousTargetType = 1;
 
     // Heights and the last reduction.
+    int m_targetRecognitionOn = 0, m_laserPointerOn = 0, m_guideLightSwitch = 0, m_trackingModeOn = 0;
+    int m_heightPresetFlag = 0;
     double m_heightPrism = 0.0;
     double m_heightRL = 0.0;
     double m_heightTemp = 0.0;

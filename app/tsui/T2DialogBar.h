@@ -43,6 +43,13 @@ public:
     void OnLiveObservation(const Shot& shot) { m_liveShot = shot; }
     const Shot& GetLiveObservation() const { return m_liveShot; }
 
+    // Menus and keys (T2DialogBarModes.cpp).
+    // 1 for the running measurement modes (3-6, 11-15, 17-19, 21-24).
+    static int IsModeBusy(int mode);
+    // The measurement modes that suit the instrument type, as a button
+    // menu; 1 when the surveyor chose one and the bar switched to it.
+    int ShowMeasurementModeMenu();
+
     int GetCurrentMode() const { return m_currentMode; }
     int GetDefaultMode() const { return m_defaultMode; }
     int GetLayout() const { return m_layoutKind; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "draw/GdiObject.h"
 #include "draw/GdiObjects.h"
 #include "framework/CDC.h"
 #include "framework/CWinApp.h"
@@ -26,6 +27,8 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kGap = 4;  // pixels between image and caption, and at the edges
+// The smallest caption font (pixels) that still reads on the devices' screens.
+constexpr int kSmallestCaption = 11;
 
 void copy_image(std::optional<kv::draw::OwnedImage>& to, const kv::draw::Image& from) {
     if (from.empty()) {
@@ -331,8 +334,44 @@ void CCeButtonST::OnPaint() {
             box.bottom = box.top + wrapped.Height();
             dc.DrawText(caption, &box, DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS | horizontal);
         } else {
+            // A caption too wide for its line reads whole in a smaller font,
+            // down to the smallest that still reads; only then is it cut.
+            CFont smaller;
+            CFont* beforeSmaller = nullptr;
+            if (!lines && tsz.cx > trc.Width() && horizontal == DT_CENTER) {
+                // A centred caption may take the button's whole width
+                // inside its frame.
+                trc.left = rc.left + 2;
+                trc.right = rc.right - 2;
+                if (pushed)
+                    trc.OffsetRect(1, 0);
+            }
+            if (!lines && tsz.cx > trc.Width()) {
+                LOGFONT lf = kv::draw::default_font();
+                if (CFont* current = dc.GetCurrentFont(); current && current->GetSafeHandle())
+                    current->GetLogFont(&lf);
+                const int height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+                for (int h = height - 1; h >= kSmallestCaption; --h) {
+                    LOGFONT trial = lf;
+                    trial.lfHeight = lf.lfHeight < 0 ? -h : h;
+                    trial.lfWidth = 0;
+                    CFont candidate;
+                    if (!candidate.CreateFontIndirect(&trial))
+                        break;
+                    CFont* previous = dc.SelectObject(&candidate);
+                    const bool fits = dc.GetTextExtent(caption).cx <= trc.Width();
+                    dc.SelectObject(previous);
+                    if (fits || h == kSmallestCaption) {
+                        smaller.CreateFontIndirect(&trial);
+                        beforeSmaller = dc.SelectObject(&smaller);
+                        break;
+                    }
+                }
+            }
             dc.DrawText(caption, &trc,
                         DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | horizontal | (top ? DT_TOP : DT_VCENTER));
+            if (beforeSmaller)
+                dc.SelectObject(beforeSmaller);
         }
     }
     if (focus && !m_bIsFlat) {

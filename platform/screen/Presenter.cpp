@@ -27,6 +27,10 @@ UINT virtual_key(SDL_Keycode k, bool& keypad) {
         return static_cast<UINT>('1' + (k - SDLK_KP_1));
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<UINT>(VK_F1 + (k - SDLK_F1));
+    // The handheld's own keys: F13-F17 stand for codes 193-197, F18-F21
+    // for 203-206, where desktop keyboards can reach them.
+    if (k >= SDLK_F13 && k <= SDLK_F17) return static_cast<UINT>(193 + (k - SDLK_F13));
+    if (k >= SDLK_F18 && k <= SDLK_F21) return static_cast<UINT>(203 + (k - SDLK_F18));
     switch (k) {
     case SDLK_KP_0:
         keypad = true;

@@ -22,6 +22,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/TopoToolbar1.h"
 #include "app/mainframe/MapToolbar.h"
+#include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/MapViewBar.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -544,9 +545,15 @@ TEST_F(MainFrameTest, ToolsFromAMenuLetItReopen)
 {
     CMenuApp* menu = app().GetMenuApp();
     menu->SetReturnToMenu(1);
+    int reopened = 0;
+    session().on<CMenu1Dlg>([&](WindowDriver& d) {
+        ++reopened;
+        d.click(IDOK);
+    });
     frame()->ShowDrawToolbar(1, nullptr, nullptr);
     frame()->ShowDrawToolbar(0, nullptr, nullptr);
     session().pump();
+    EXPECT_EQ(reopened, 1);
     EXPECT_EQ(menu->GetReturnToMenu(), 0);
 
     // A skip request keeps the menu closed once.
