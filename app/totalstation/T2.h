@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/CString.h"
 #include "core/wintypes.h"
@@ -182,6 +183,11 @@ public:
     // at most timeoutSeconds (0: the model's reply time) for its reply,
     // which is parsed before it returns; 1 when it came in time.
     int SendAndWait(const char* request, int length, int timeoutSeconds, CWnd* progress);
+    // The reply side of SendAndWait: bytes received (length of them) are cut
+    // into lines, pending holding the unfinished one between calls; the
+    // first reply line to request call and transaction is taken into the
+    // driver's state. 1 when it came, 0 when the bytes held none.
+    int TakeScanReplyBytes(const char* bytes, size_t length, std::string& pending, long call, long transaction);
     // The instrument's return code of the last reply.
     int GetLastReturnCode() const;
     // The error status of the last request (0 fine, 1 no link, 2 no reply

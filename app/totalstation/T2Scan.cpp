@@ -226,124 +226,132 @@ int T2::SendAndWait(const char* request, int length, int timeoutSeconds, CWnd* p
             link.errorStatus = kNoLink;
             return 0;
         }
-        for (DWORD i = 0; i < got; ++i) {
-            const char c = buf[i];
-            if (c != '\r' && c != '\n') {
-                if (pending.size() < kMaxReplyLine)
-                    pending.push_back(c);
-                else
-                    pending.clear();  // an overlong line is garbage
-                continue;
-            }
-            if (pending.empty())
-                continue;
-            std::string reply;
-            reply.swap(pending);
-            // "%R1P,<communication code>,<transaction>:<return code>[,<results>]"
-            if (reply.compare(0, 5, "%R1P,") != 0)
-                continue;
-            std::vector<std::string> fields;
-            size_t start = 0;
-            while (start <= reply.size() && fields.size() < 64) {
-                size_t comma = reply.find(',', start);
-                if (comma == std::string::npos)
-                    comma = reply.size();
-                fields.push_back(reply.substr(start, comma - start));
-                start = comma + 1;
-            }
-            if (fields.size() < 3)
-                continue;
-            const size_t colon = fields[2].find(':');
-            long replyTransaction = 0;
-            long returnCode = 0;
-            if (colon == std::string::npos || !ToInteger(fields[2].substr(0, colon), &replyTransaction) ||
-                !ToInteger(fields[2].substr(colon + 1), &returnCode) || replyTransaction != transaction)
-                continue;
-            link.lastReturnCode = static_cast<int>(returnCode);
-            link.errorStatus = kFine;
-            const std::string first = fields.size() > 3 ? fields[3] : std::string();
-            double a = 0.0;
-            double b = 0.0;
-            double d = 0.0;
-            switch (call) {
-            case 2107:
-                link.anglesValid = fields.size() > 4 && ToNumber(fields[3], &a) && ToNumber(fields[4], &b);
-                if (link.anglesValid) {
-                    link.hz = a;
-                    link.v = b;
-                }
-                break;
-            case 2108:
-                link.anglesValid = fields.size() > 5 && ToNumber(fields[3], &a) && ToNumber(fields[4], &b);
-                link.distanceValid = link.anglesValid && ToNumber(fields[5], &d) && d >= 0.0;
-                if (link.anglesValid) {
-                    link.hz = a;
-                    link.v = b;
-                }
-                if (link.distanceValid)
-                    link.slope = d;
-                break;
-            case 2113:
-                link.setAngleAccepted = returnCode == 0 ? 1 : 0;
-                break;
-            case 5139:
-                link.featureAvailable = returnCode == 0 && first == "1" ? 1 : 0;
-                break;
-            case 23313: {
-                long blocks = 0;
-                // More blocks than any instrument memory holds is garbage.
-                if (returnCode == 0)
-                    link.blockCount = ToInteger(first, &blocks) && blocks > 0 && blocks <= 10000000
-                                          ? static_cast<int>(blocks)
-                                          : 0;
-                break;
-            }
-            case 23314:
-                if (returnCode == 0) {
-                    std::string hex = first;
-                    if (hex.size() >= 2 && hex.front() == '"' && hex.back() == '"')
-                        hex = hex.substr(1, hex.size() - 2);
-                    if (!link.block)
-                        link.block = std::make_unique<TesselBlockBuffer>();
-                    // A block longer than the buffer is not taken at all.
-                    if (!link.block->Decode(hex.data(), hex.size()))
-                        link.block->Clear();
-                }
-                break;
-            case 23816: {
-                long percent = 0;
-                CScanParameters* record = link.scanDriver ? link.scanDriver->GetParameters() : nullptr;
-                // A count the instrument cannot mean is not taken.
-                if (returnCode == 0 && record && ToInteger(first, &percent) && percent >= 0 && percent <= 1000)
-                    record->SetProgress(static_cast<int>(percent));
-                break;
-            }
-            case 23817: {
-                CScanParameters* record = link.scanDriver ? link.scanDriver->GetParameters() : nullptr;
-                if (returnCode == 0 && record && fields.size() > 3) {
-                    // The name is everything after the return code: a quoted
-                    // name may hold commas of its own.
-                    const size_t at = reply.find(',', reply.find(':')) + 1;
-                    CString name = Widen(reply.substr(at));
-                    if (name.GetLength() > kMaxFileName)
-                        name = name.Left(kMaxFileName);
-                    // A name that is only quotes names no file: a scan with
-                    // it would count as complete with nothing to download.
-                    CString bare = name;
-                    bare.Remove(L'"');
-                    bare.Trim();
-                    if (!bare.IsEmpty())
-                        record->SetDataFileName(name);
-                }
-                break;
-            }
-            default:
-                break;
-            }
+        if (TakeScanReplyBytes(buf, got, pending, call, transaction))
             return 1;
-        }
     }
     link.errorStatus = kNoReply;
+    return 0;
+}
+
+int T2::TakeScanReplyBytes(const char* bytes, size_t length, std::string& pending, long call, long transaction)
+{
+    T2ScanLink& link = ScanLink();
+    for (size_t i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            if (pending.size() < kMaxReplyLine)
+                pending.push_back(c);
+            else
+                pending.clear();  // an overlong line is garbage
+            continue;
+        }
+        if (pending.empty())
+            continue;
+        std::string reply;
+        reply.swap(pending);
+        // "%R1P,<communication code>,<transaction>:<return code>[,<results>]"
+        if (reply.compare(0, 5, "%R1P,") != 0)
+            continue;
+        std::vector<std::string> fields;
+        size_t start = 0;
+        while (start <= reply.size() && fields.size() < 64) {
+            size_t comma = reply.find(',', start);
+            if (comma == std::string::npos)
+                comma = reply.size();
+            fields.push_back(reply.substr(start, comma - start));
+            start = comma + 1;
+        }
+        if (fields.size() < 3)
+            continue;
+        const size_t colon = fields[2].find(':');
+        long replyTransaction = 0;
+        long returnCode = 0;
+        if (colon == std::string::npos || !ToInteger(fields[2].substr(0, colon), &replyTransaction) ||
+            !ToInteger(fields[2].substr(colon + 1), &returnCode) || replyTransaction != transaction)
+            continue;
+        link.lastReturnCode = static_cast<int>(returnCode);
+        link.errorStatus = kFine;
+        const std::string first = fields.size() > 3 ? fields[3] : std::string();
+        double a = 0.0;
+        double b = 0.0;
+        double d = 0.0;
+        switch (call) {
+        case 2107:
+            link.anglesValid = fields.size() > 4 && ToNumber(fields[3], &a) && ToNumber(fields[4], &b);
+            if (link.anglesValid) {
+                link.hz = a;
+                link.v = b;
+            }
+            break;
+        case 2108:
+            link.anglesValid = fields.size() > 5 && ToNumber(fields[3], &a) && ToNumber(fields[4], &b);
+            link.distanceValid = link.anglesValid && ToNumber(fields[5], &d) && d >= 0.0;
+            if (link.anglesValid) {
+                link.hz = a;
+                link.v = b;
+            }
+            if (link.distanceValid)
+                link.slope = d;
+            break;
+        case 2113:
+            link.setAngleAccepted = returnCode == 0 ? 1 : 0;
+            break;
+        case 5139:
+            link.featureAvailable = returnCode == 0 && first == "1" ? 1 : 0;
+            break;
+        case 23313: {
+            long blocks = 0;
+            // More blocks than any instrument memory holds is garbage.
+            if (returnCode == 0)
+                link.blockCount = ToInteger(first, &blocks) && blocks > 0 && blocks <= 10000000
+                                      ? static_cast<int>(blocks)
+                                      : 0;
+            break;
+        }
+        case 23314:
+            if (returnCode == 0) {
+                std::string hex = first;
+                if (hex.size() >= 2 && hex.front() == '"' && hex.back() == '"')
+                    hex = hex.substr(1, hex.size() - 2);
+                if (!link.block)
+                    link.block = std::make_unique<TesselBlockBuffer>();
+                // A block longer than the buffer is not taken at all.
+                if (!link.block->Decode(hex.data(), hex.size()))
+                    link.block->Clear();
+            }
+            break;
+        case 23816: {
+            long percent = 0;
+            CScanParameters* record = link.scanDriver ? link.scanDriver->GetParameters() : nullptr;
+            // A count the instrument cannot mean is not taken.
+            if (returnCode == 0 && record && ToInteger(first, &percent) && percent >= 0 && percent <= 1000)
+                record->SetProgress(static_cast<int>(percent));
+            break;
+        }
+        case 23817: {
+            CScanParameters* record = link.scanDriver ? link.scanDriver->GetParameters() : nullptr;
+            if (returnCode == 0 && record && fields.size() > 3) {
+                // The name is everything after the return code: a quoted
+                // name may hold commas of its own.
+                const size_t at = reply.find(',', reply.find(':')) + 1;
+                CString name = Widen(reply.substr(at));
+                if (name.GetLength() > kMaxFileName)
+                    name = name.Left(kMaxFileName);
+                // A name that is only quotes names no file: a scan with
+                // it would count as complete with nothing to download.
+                CString bare = name;
+                bare.Remove(L'"');
+                bare.Trim();
+                if (!bare.IsEmpty())
+                    record->SetDataFileName(name);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return 1;
+    }
     return 0;
 }
 
