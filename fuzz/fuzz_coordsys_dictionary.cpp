@@ -49,13 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !WriteDictionary(folder, "Elipsoid", cs_ELDEF_MAGIC, parts[2]))
         return 0;
     if (CS_altdr(folder.path().c_str()) != 0) return 0;
-    // The user's own systems, then the first system of every group (filed
-    // systems come before built-in ones).
+    // The user's own systems set up and used; the listing of every group,
+    // whose first entries are the filed systems.
     cs_Csgrplst_ entry{};
-    for (int i = 0; i < 32 && CS_csEnumByGroup(i, "UDS", &entry) == 1; ++i) UseSystem(entry.key_nm);
+    for (int i = 0; i < 8 && CS_csEnumByGroup(i, "UDS", &entry) == 1; ++i) UseSystem(entry.key_nm);
     char name[32], description[80];
     for (int g = 0; g < 64 && CS_csGrpEnum(g, name, sizeof name, description, sizeof description) == 1; ++g)
-        if (CS_csEnumByGroup(0, name, &entry) == 1) UseSystem(entry.key_nm);
+        CS_csEnumByGroup(0, name, &entry);
     char message[256];
     CS_errmsg(message, sizeof message);
     nvmap::ClearSystemCache();

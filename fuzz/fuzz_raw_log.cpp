@@ -12,6 +12,7 @@
 #include "FuzzFile.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/rawdata/Blowfish.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "core/codepage.h"
@@ -31,6 +32,14 @@ public:
 };
 
 }  // namespace
+
+// The cipher makes its initial tables from the digits of pi on first use,
+// which takes seconds under the sanitizers: made here, before the first
+// input's time starts.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const CBlowfish warm(reinterpret_cast<const unsigned char*>(CTDSRaw::kCipherKey), 8);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzApp app;
