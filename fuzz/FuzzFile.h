@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
@@ -33,5 +36,59 @@ public:
 private:
     std::string m_path;
 };
+
+// A folder in the temporary folder unique to this process, for readers
+// that take several files or write beside what they read; removed with all
+// it holds at exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = "/tmp/kvfuzz-" + std::to_string(getpid()) + "-XXXXXX";
+        if (mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    bool ok() const { return !m_path.empty(); }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    bool write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
+        std::FILE* f = std::fopen(file(name).c_str(), "wb");
+        if (!f) return false;
+        const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+        return std::fclose(f) == 0 && ok;
+    }
+    // Leaves the folder empty, so nothing of one input reaches the next.
+    void clear() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path, ec))
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+
+private:
+    std::string m_path;
+};
+
+// Splits an input into parts at a separator line that no seed holds, for
+// readers of several files at once: part i goes to the i-th file.
+inline std::vector<std::string> SplitParts(const std::uint8_t* data, std::size_t size, std::size_t count) {
+    static const std::string kSeparator = "\n--KVFUZZ-PART--\n";
+    std::vector<std::string> parts;
+    const std::string all(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (parts.size() + 1 < count) {
+        const std::size_t at = all.find(kSeparator, start);
+        if (at == std::string::npos) break;
+        parts.push_back(all.substr(start, at - start));
+        start = at + kSeparator.size();
+    }
+    parts.push_back(all.substr(start));
+    parts.resize(count);
+    return parts;
+}
 
 }  // namespace fuzz

@@ -96,13 +96,8 @@ DBusMessage* Call(DBusConnection* bus, const char* path, const char* interface, 
     return reply;
 }
 
-struct ObjectScan {
-    std::string adapterPath;
-    std::vector<FoundDevice> devices;
-};
-
 // Reads one Device1 property map.
-void ReadDevice(DBusMessageIter* props, ObjectScan& scan, size_t maxDevices)
+void ReadDevice(DBusMessageIter* props, detail::ObjectScan& scan, size_t maxDevices)
 {
     FoundDevice device;
     bool haveAddress = false;
@@ -124,7 +119,9 @@ void ReadDevice(DBusMessageIter* props, ObjectScan& scan, size_t maxDevices)
         scan.devices.push_back(std::move(device));
 }
 
-bool ScanObjects(DBusMessage* reply, ObjectScan& scan, size_t maxDevices)
+}  // namespace
+
+bool detail::ScanObjects(DBusMessage* reply, ObjectScan& scan, size_t maxDevices)
 {
     return detail::WalkObjects(reply, [&](const char* path, const char* name, DBusMessageIter* props) {
         if (std::strcmp(name, kAdapterInterface) == 0 && scan.adapterPath.empty())
@@ -133,6 +130,8 @@ bool ScanObjects(DBusMessage* reply, ObjectScan& scan, size_t maxDevices)
             ReadDevice(props, scan, maxDevices);
     });
 }
+
+namespace {
 
 class SystemSearcher : public Searcher {
 public:
@@ -153,14 +152,14 @@ public:
             return result;
         }
 
-        ObjectScan scan;
+        detail::ObjectScan scan;
         {
             Message reply(Call(conn.bus, "/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", result.error));
             if (!reply.msg) {
                 result.status = SearchStatus::NoAdapter;
                 return result;
             }
-            ScanObjects(reply.msg, scan, 0);
+            detail::ScanObjects(reply.msg, scan, 0);
         }
         if (scan.adapterPath.empty()) {
             result.status = SearchStatus::NoAdapter;
@@ -201,8 +200,8 @@ public:
         }
 
         Message reply(Call(conn.bus, "/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", result.error));
-        ObjectScan found;
-        if (!reply.msg || !ScanObjects(reply.msg, found, maxDevices)) {
+        detail::ObjectScan found;
+        if (!reply.msg || !detail::ScanObjects(reply.msg, found, maxDevices)) {
             result.status = SearchStatus::Failed;
             if (result.error.empty())
                 result.error = "the daemon's answer could not be read";

@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "bluetooth/bluetooth.h"
 
 namespace kv::bluetooth::detail {
 
@@ -27,5 +30,14 @@ bool WalkObjects(DBusMessage* reply,
                  const std::function<void(const char* path, const char* interface, DBusMessageIter* props)>& visit);
 // Walks a property map, a{sv}: visit is given each key and its variant.
 void WalkProperties(DBusMessageIter* props, const std::function<void(const char* key, DBusMessageIter* value)>& visit);
+
+// What a search reads of the daemon's object list: the first adapter and
+// the devices with an address, at most maxDevices of them.
+struct ObjectScan {
+    std::string adapterPath;
+    std::vector<FoundDevice> devices;
+};
+// false when the answer does not have the object list's shape.
+bool ScanObjects(DBusMessage* reply, ObjectScan& scan, size_t maxDevices);
 
 }  // namespace kv::bluetooth::detail

@@ -289,7 +289,9 @@ int DATA4::readRecord(long n, char* out) const {
 }
 
 int DATA4::forEachRecord(const std::function<bool(long, const char*)>& f) const {
-  const long perChunk = std::max<long>(1, (1 << 20) / static_cast<long>(recordLen));
+  // Chunks of up to a megabyte, but never more than the table holds: a
+  // small table is opened often and needs no megabyte cleared for it.
+  const long perChunk = std::max<long>(1, std::min<long>(count, (1 << 20) / static_cast<long>(recordLen)));
   std::vector<char> buf(static_cast<size_t>(perChunk) * recordLen);
   for (long first = 1; first <= count; first += perChunk) {
     long n = std::min(perChunk, count - first + 1);
