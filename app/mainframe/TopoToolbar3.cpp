@@ -97,7 +97,9 @@ void CTopoToolbar3::OnDraw()
         return;
     CDlgEditPnts dialog(nullptr);
     Pnt point;
-    if (dialog.EditPoint(&point, 4, CString()) != 1)
+    point.InitPnt();
+    point.SetCoords(0.0, 0.0, 0.0);
+    if (dialog.EditPoint(&point, EDITPNT_ROLE_ENTERED, nullptr, nullptr, CString()) != 1)
         return;
     if (CTDSRaw* raw = app->GetRawFile())
         raw->WriteStorePoint(point);
