@@ -87,9 +87,10 @@ TEST_F(FeatureCodes, ListLoadsCodesWithTheirAttributes)
     EXPECT_EQ(codes.FindCode(L"NOPE"), nullptr);
     EXPECT_EQ(codes.GetCodeOrDefault(L"NOPE"), none);
 
-    // A path that is no CSV file changes nothing; a missing file neither.
+    // A path that is no CSV file changes nothing; a file that cannot be
+    // opened answers -1 and changes nothing either.
     EXPECT_EQ(codes.Load(W(dir.file("codes.txt"))), 0);
-    EXPECT_EQ(codes.Load(W(dir.file("missing.csv"))), 0);
+    EXPECT_EQ(codes.Load(W(dir.file("missing.csv"))), -1);
     EXPECT_EQ(codes.GetCount(), 8);
 }
 
