@@ -64,7 +64,11 @@ void InvalidateAll(HWND w)
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class MenusPicture : public ::testing::TestWithParam<Case> {};
+class MenusPicture : public ::testing::TestWithParam<Case> {
+protected:
+    // The pictures' texts went through the font library.
+    void TearDown() override { kv::draw::release_font_caches(); }
+};
 
 TEST_P(MenusPicture, LooksRight)
 {
