@@ -10,7 +10,8 @@ CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CSuspendRedraw::CSuspendRedraw(int noUpdate) : m_noUpdate(noUpdate)
 {
     if (CKestrovaApp* app = App()) {
-        m_savedRedraw = app->IsAutoRedraw();
+        m_savedRedraw = app->GetRedraw();
+        m_savedAutoRedraw = app->IsAutoRedraw();
         app->SetRedraw(0);
     }
 }
@@ -21,7 +22,7 @@ CSuspendRedraw::~CSuspendRedraw()
     if (!app)
         return;
     app->SetRedraw(m_savedRedraw);
-    if (m_savedRedraw == 1 && !m_noUpdate) {
+    if (m_savedAutoRedraw == 1 && !m_noUpdate) {
         if (NDCView* view = app->GetNDCView())
             view->UpdateDisplay(1);
     }

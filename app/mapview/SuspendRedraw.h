@@ -14,8 +14,12 @@ public:
     void SetSkipUpdate(int noUpdate) { m_noUpdate = noUpdate; }
 
 private:
-    // The application's redraw state as the map saw it (off while the first
-    // topographic tool bar does not exist).
+    // The application's own redraw flag, given back as it was: restoring the
+    // map's view of it would switch redraws off for good when the guard ran
+    // before the first topographic tool bar existed.
     int m_savedRedraw = 0;
+    // Whether the map was redrawing (off while the first topographic tool
+    // bar does not exist): only then does the guard redraw at its end.
+    int m_savedAutoRedraw = 0;
     int m_noUpdate;
 };

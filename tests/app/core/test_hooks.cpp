@@ -16,6 +16,8 @@
 #include "app/mainframe/KeyPadDlg.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/SettingsDlg.h"
+#include "app/points/DlgAutomapList.h"
+#include "app/points/DlgEditPnts.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/TDSRaw.h"
 #include "compute/StatusRecords.h"
@@ -123,6 +125,7 @@ TEST_F(Hooks, UnknownPointLeavesTheOutputAlone)
     EXPECT_EQ(base().LxDoc_ResolvePntRefBase(L"NOSUCH"), nullptr);
     EXPECT_EQ(base().EdFcfDoc_FindFeatNotDefault(L"TREE"), nullptr);
     // No point stored: no name handed back.
+    run.session.on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDCANCEL); });
     CString name = L"kept";
     EXPECT_EQ(base().CEditEx_PopupEditPntsDlg(&name), 0);
     EXPECT_EQ(name, L"kept");
@@ -131,6 +134,7 @@ TEST_F(Hooks, UnknownPointLeavesTheOutputAlone)
 TEST_F(Hooks, AutomapPickWithoutAChoiceKeepsTheCode)
 {
     CString code = L"FENCE";
+    run.session.on<CDlgAutomapList>([](WindowDriver& d) { d.click(IDCANCEL); });
     EXPECT_NE(app().PickAutomapCode(code), 1);
     EXPECT_EQ(code, CString(L"FENCE"));
 }

@@ -31,8 +31,8 @@ TEST_F(NewFigure, CodeNumberAndName)
     CDlgNewFig dlg;
     const CString none = CLoadStr(22087);
     project.session().on<CDlgNewFig>([&](WindowDriver& d) {
-        // The label was made before the empty code got its name.
-        EXPECT_EQ(d.text(CDlgNewFig::IDC_NF_LABEL), L":0");
+        // The topo bar hands an empty description over as the no-code name.
+        EXPECT_EQ(d.text(CDlgNewFig::IDC_NF_LABEL), none + L":0");
         EXPECT_EQ(d.text(CDlgNewFig::IDC_NF_CODE), none);
         // A picker that ends without a code changes nothing.
         project.session().on<CDlgAutomapList>([](WindowDriver& list) { list.click(IDCANCEL); });
