@@ -94,7 +94,7 @@ void surfaceSeeds(const std::filesystem::path& corpus, const std::filesystem::pa
 }
 
 // The settings store as the program writes it: two remembered devices, a
-// user ASCII format and the specification, the GNSS defaults.
+// user ASCII format and its output settings, the GNSS defaults.
 void settingsSeeds(const std::filesystem::path& corpus, const std::filesystem::path& work) {
     const CString file = CString::FromUtf8((work / "Settings.xml").string());
     CSettingsXML store;

@@ -38,11 +38,11 @@ public:
     // 0 without a point.
     int UpdateFromPoint(CgPoint* point);
 
-    // The value text of a field type in the specification's decimals and
-    // angle format; empty without a specification.
+    // The value text of a field type in the output settings' decimals and
+    // angle format; empty without output settings.
     CString GetFieldText(int type, const CAsciiOutSpec* spec) const;
-    // The output line of the specification's format: 0 when the
-    // specification, its delimiter kind or its format is missing. With the
+    // The output line of the output settings' format: 0 when the
+    // settings, their delimiter kind or their format are missing. With the
     // comma delimiter a value that holds a comma, a quote or a line break
     // is quoted (RFC 4180), so every line keeps its columns.
     int FormatLine(const CAsciiOutSpec* spec, CString& line) const;
