@@ -109,6 +109,17 @@ const Pnt kStation = Field(L"1", 5000.0, 1000.0, 100.0, L"CP");
 const Pnt kBacksight = Field(L"2", 5100.0, 1000.0, 101.5, L"CP");
 
 const WriterCase kCases[] = {
+    {"job header with the program's note, mode records, a clock that gives nothing", kDegrees, kMetres,
+     [](CTDSRaw& r, TscStat&) {
+         r.WriteJobHeader(1);
+         r.WriteModeRecord(7, kFeet, kRadians, 0.9996, 0);
+         r.WriteModeRecord(2, kMetres, kDegrees, 1.0, 1);
+         r.SetClock([](std::tm&) { return false; });
+         r.WriteJobHeader(0);
+     },
+     "--Kestrova v 7.1.11.2 (2014-09-03)\nJB,NM,DT09-03-2014,TM14:05:09\n"
+     "MO,AD0,UN0,SF0.999600,EC0,EO0.0,AU2\nMO,AD2,UN1,SF1.000000,EC1,EO0.0,AU0\n"
+     "JB,NM,DT-1--1--1,TM-1:-1:-1\n"},
     {"heights change by more than 0.0001 or are forced", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat&) {
          r.WriteHeights(1.5, 1.8, 0);
