@@ -401,6 +401,9 @@ TEST_F(RawLogWriters, CurrentSetupWritesForcedHeightsAndTheSetup)
 TEST_F(RawLogWriters, OnePrismNotePerChange)
 {
     CTDSRaw& r = Fresh(kDegrees, kMetres);
+    // No target library: the notes say no prism target.
+    CTargetCollection* library = t2->GetTargets();
+    t2->SetTargets(nullptr);
     t2->SetTargetSide(1);
     t2->SetPrismConstant(-0.0344, 1);
     t2->SetPrismOffsetApply(1);
@@ -420,6 +423,7 @@ TEST_F(RawLogWriters, OnePrismNotePerChange)
     r.SetFileName(W(dir.file("Job1.raw")));
     r.WritePrismNote();
     EXPECT_NE(Text().find("0.0mm, offset (no prism target)\n--Prism constant 0.0mm"), std::string::npos);
+    t2->SetTargets(library);
 }
 
 // Without the offset applied by the instrument, the note names the target
