@@ -8,6 +8,7 @@
 #include "app/gnss/G2.h"
 #include "app/gnss/G2Antenna.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
 #include "compute/StatusRecords.h"
 #include "framework/CWinApp.h"
@@ -17,6 +18,12 @@ namespace {
 
 constexpr UINT IDS_PRISM_CONSTANT = 25750;
 constexpr UINT IDS_PRISM_NO_TARGET = 25751;
+constexpr UINT IDS_PRISM_TARGET = 15869;
+// The constant's label by the target's make group: the instrument maker's
+// own convention, or that of the edition brands.
+constexpr UINT IDS_PRISM_MAKER_CONSTANT = 28847;
+constexpr UINT IDS_PRISM_BRAND_CONSTANT = 28867;
+constexpr int kMillimetres = 23;
 
 const wchar_t* S(const CString& s) { return static_cast<const wchar_t*>(s); }
 
@@ -316,9 +323,26 @@ void CTDSRaw::WritePrismNote()
     m_lastPrismApply = apply;
     CString text;
     text.Format(CString(CLoadStr(IDS_PRISM_CONSTANT)), constant * 1000.0);
-    if (t2->GetPrismNoteFlag() == 1 && apply == 1)
+    const CTargetCollection* targets = t2->GetTargets();
+    const CTarget* target = targets ? targets->GetCurrentTarget(t2->GetTargetSide() == 2
+                                                                    ? CTargetCollection::kBacksight
+                                                                    : CTargetCollection::kForesight)
+                                    : nullptr;
+    if (t2->GetPrismNoteFlag() == 1 && apply == 1) {
         text += L"0.0mm";
-    else
+    } else if (target && target->m_manufacturer >= 1 && target->m_manufacturer <= 3) {
+        CSurveyUtility::DistanceOptions mm;
+        mm.fromUnit = kMillimetres;
+        mm.toUnit = kMillimetres;
+        mm.precision = 1;
+        CString constant;
+        if (CSurveyUtility* util = survey_utility())
+            util->FormatDistance(constant, target->m_prismConstant, mm);
+        text += CString(CLoadStr(IDS_PRISM_TARGET)) + target->m_name + L"  " +
+                CString(CLoadStr(target->m_manufacturer == 1 ? IDS_PRISM_MAKER_CONSTANT : IDS_PRISM_BRAND_CONSTANT)) +
+                constant;
+    } else {
         text += CString(CLoadStr(IDS_PRISM_NO_TARGET));
+    }
     WriteNote(text);
 }

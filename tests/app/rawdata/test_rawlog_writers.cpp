@@ -18,8 +18,10 @@
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/ScanParameters.h"
 #include "app/setup/SetupManager.h"
+#include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
 #include "compute/StatusRecords.h"
+#include "ui/CLoadStr.h"
 #include "app/project/CgPointKV.h"
 
 using kv::ui::test::WindowDriver;
@@ -107,6 +109,17 @@ const Pnt kStation = Field(L"1", 5000.0, 1000.0, 100.0, L"CP");
 const Pnt kBacksight = Field(L"2", 5100.0, 1000.0, 101.5, L"CP");
 
 const WriterCase kCases[] = {
+    {"job header with the program's note, mode records, a clock that gives nothing", kDegrees, kMetres,
+     [](CTDSRaw& r, TscStat&) {
+         r.WriteJobHeader(1);
+         r.WriteModeRecord(7, kFeet, kRadians, 0.9996, 0);
+         r.WriteModeRecord(2, kMetres, kDegrees, 1.0, 1);
+         r.SetClock([](std::tm&) { return false; });
+         r.WriteJobHeader(0);
+     },
+     "--Kestrova v 7.1.11.2 (2014-09-03)\nJB,NM,DT09-03-2014,TM14:05:09\n"
+     "MO,AD0,UN0,SF0.999600,EC0,EO0.0,AU2\nMO,AD2,UN1,SF1.000000,EC1,EO0.0,AU0\n"
+     "JB,NM,DT-1--1--1,TM-1:-1:-1\n"},
     {"heights change by more than 0.0001 or are forced", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat&) {
          r.WriteHeights(1.5, 1.8, 0);
@@ -388,6 +401,9 @@ TEST_F(RawLogWriters, CurrentSetupWritesForcedHeightsAndTheSetup)
 TEST_F(RawLogWriters, OnePrismNotePerChange)
 {
     CTDSRaw& r = Fresh(kDegrees, kMetres);
+    // No target library: the notes say no prism target.
+    CTargetCollection* library = t2->GetTargets();
+    t2->SetTargets(nullptr);
     t2->SetTargetSide(1);
     t2->SetPrismConstant(-0.0344, 1);
     t2->SetPrismOffsetApply(1);
@@ -407,6 +423,51 @@ TEST_F(RawLogWriters, OnePrismNotePerChange)
     r.SetFileName(W(dir.file("Job1.raw")));
     r.WritePrismNote();
     EXPECT_NE(Text().find("0.0mm, offset (no prism target)\n--Prism constant 0.0mm"), std::string::npos);
+    t2->SetTargets(library);
+}
+
+// Without the offset applied by the instrument, the note names the target
+// in use and its own constant with the label of its make group; a generic
+// target is no prism target.
+TEST_F(RawLogWriters, PrismNoteNamesTheTargetInUse)
+{
+    CTDSRaw& r = Fresh(kDegrees, kFeet);
+    CTargetCollection* before = t2->GetTargets();
+    t2->SetTargetSide(1);
+    t2->SetPrismOffsetApply(0);
+    const CString maker(CLoadStr(28847));
+    const CString brand(CLoadStr(28867));
+    const CString byTarget(CLoadStr(15869));
+    struct Case {
+        int make;
+        const wchar_t* name;
+        double constantMm;
+        double driverMetres;
+        CString tail;
+    } cases[] = {
+        {1, L"Round", 0.0, -0.0344, byTarget + L"Round  " + maker + L"0.0mm"},
+        {2, L"Mini", -17.5, -0.0175, byTarget + L"Mini  " + brand + L"-17.5mm"},
+        {3, L"Tape", 34.4, 0.0, byTarget + L"Tape  " + brand + L"34.4mm"},
+        {0, L"Own", 12.0, 0.012, CString(CLoadStr(25751))},
+        {4, L"Group four", 5.0, 0.005, CString(CLoadStr(25751))},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        CTarget target;
+        target.m_name = c.name;
+        target.m_manufacturer = c.make;
+        target.m_prismConstant = c.constantMm;
+        CTargetCollection library;
+        ASSERT_EQ(library.Add(&target), 1);
+        t2->SetTargets(&library);
+        t2->SetPrismConstant(c.driverMetres, 1);
+        r.WritePrismNote();
+        t2->SetTargets(before);
+        CString line;
+        line.Format(CString(CLoadStr(25750)), c.driverMetres * 1000.0);
+        expected += (L"--" + line + c.tail + L"\n").ToUtf8();
+    }
+    EXPECT_EQ(Text(), expected);
 }
 
 TEST_F(RawLogWriters, DescriptionWithACommaReadsBackWhole)
