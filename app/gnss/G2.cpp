@@ -56,17 +56,11 @@ int G2::Connect()
 {
     Disconnect(0);
     m_config.RefreshModelRecord();
-    if (m_config.GetActiveProfile().Mode == CGPSConfig::ModeDemo)
-        m_driver = G2BasePtr(new G2Demo(&m_config));
-    if (!m_driver)
-        return 0;
-    m_driver->SetConfig(&m_config);
-    m_driver->SetHost(m_driverHost);
-    m_driver->SetEnvironment(m_driverEnvironment);
-    if (m_driver->RunTask(1, CString()) == 1 && m_driver->IsConnected())
-        return 1;
-    Disconnect(0);
-    return 0;
+    const int result = CreateDriver();
+    Host().NotifyBar();
+    if (result != 1)
+        Disconnect(0);
+    return result;
 }
 
 void G2::Disconnect(int)

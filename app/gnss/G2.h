@@ -8,6 +8,7 @@
 #include "app/coordsys/GPSPosition.h"
 #include "app/gnss/G2Base.h"
 #include "app/gnss/G2CorrectionServer.h"
+#include "app/gnss/G2Host.h"
 #include "app/gnss/GPSConfig.h"
 #include "core/CString.h"
 
@@ -24,9 +25,18 @@ public:
 
     // Creates the receiver driver for the profile in use and runs its
     // connect task behind the wait dialog: 1 when connected. On failure it
-    // disconnects again. Only demo profiles have a driver in this build;
-    // rover and reference profiles fail to connect.
+    // disconnects again.
     int Connect();
+    // The driver factory (G2Factory.cpp): makes the driver of the active
+    // model record's code and runs its connection task; 1 connected. On 0
+    // no driver is left; a driver that already existed is deleted and 0
+    // returned.
+    int CreateDriver();
+    // The driver of a model code with the profile set and flow control set;
+    // null for a code no driver speaks.
+    static G2BasePtr NewDriver(UINT code, CGPSConfig* profiles);
+    // Deletes the driver, when there is one.
+    void ReleaseDriver();
     // Ends the receiver connection when there is one and deletes the
     // driver; always safe.
     void Disconnect(int flag);
@@ -36,6 +46,9 @@ public:
     // 1 while a receiver is connected (the driver's flag; 0 without one).
     int IsConnected() const { return m_driver ? m_driver->IsConnected() : 0; }
     int IsReceiverActive() const { return IsConnected(); }
+    // A copy of the driver's published snapshot; 0 without a driver or when
+    // the snapshot lock was busy.
+    int GetData(G2Data& out) const { return m_driver ? m_driver->GetData(out) : 0; }
     // The current receiver driver; null when none exists.
     G2Base* GetDriver() const { return m_driver.get(); }
     CGPSConfig* GetConfig() { return &m_config; }
@@ -62,6 +75,9 @@ public:
     // null: the running program's).
     void SetDriverHost(G2BaseHost* host) { m_driverHost = host; }
     void SetDriverEnvironment(CLinkEnvironment* environment) { m_driverEnvironment = environment; }
+    // The program around the manager (not owned; null: the running one).
+    void SetHost(G2Host* host) { m_host = host; }
+    G2Host& Host() const { return m_host ? *m_host : G2Host::System(); }
 
     // Makes the profile set and the correction servers sections of store,
     // which then loads and saves them with "Settings.xml"; null detaches.
@@ -85,6 +101,7 @@ private:
     G2BasePtr m_driver;
     G2BaseHost* m_driverHost = nullptr;
     CLinkEnvironment* m_driverEnvironment = nullptr;
+    G2Host* m_host = nullptr;
     CSettingsXML* m_pStore = nullptr;
     std::unique_ptr<ProfileSection> m_profileSection;
     std::unique_ptr<ServerSection> m_serverSection;

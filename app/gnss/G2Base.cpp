@@ -215,6 +215,8 @@ void G2Base::CreateEvents()
 void G2Base::Shutdown()
 {
     m_shutdown->Set();
+    // The correction worker forwards into this driver: it ends first.
+    m_internet.Stop();
     StopPeriodicThread();
     m_port->SetInactivityCheck(0);
     m_port->Close();
