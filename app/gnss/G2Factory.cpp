@@ -143,6 +143,18 @@ G2BasePtr G2::NewDriver(UINT code, CGPSConfig* profiles)
 
 void G2::ReleaseDriver() { m_driver.reset(); }
 
+void G2::AdoptDriver(G2BasePtr driver, int connected)
+{
+    ReleaseDriver();
+    m_driver = std::move(driver);
+    if (m_driver)
+        m_driver->SetNewDataHook([this](const G2Data& data) { OnNewData(data); });
+    m_connected.store(m_driver && connected == 1 ? 1 : 0);
+    m_csChecked.store(0);
+    m_lastExpectedStation.store(-1);
+    m_lastReceivedStation.store(-1);
+}
+
 int G2::CreateDriver()
 {
     // A driver left from before means a connect that was never undone: the
@@ -156,6 +168,7 @@ int G2::CreateDriver()
         return 0;
     m_driver->SetHost(m_driverHost);
     m_driver->SetEnvironment(m_driverEnvironment);
+    m_driver->SetNewDataHook([this](const G2Data& data) { OnNewData(data); });
 
     PortSettings& port = m_config.GetActiveProfile().Port;
     if (port.m_port == -1 && port.m_btAddress.IsEmpty()) {

@@ -1,6 +1,13 @@
 #include "app/gnss/G2Host.h"
 
+#include "app/coordsys/LTParamDlg.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/gnss/G2Data.h"
+#include "app/mapview/NDCView.h"
+#include "compute/Pnt.h"
+#include "core/msgbox.h"
+#include "ui/CLoadStr.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/tsui/T2DialogBar.h"
 #include "core/timeapi.h"
@@ -57,6 +64,66 @@ UINT G2Host::InstrumentType()
 {
     CKestrovaApp* app = App();
     return app ? app->GetInstType() : 0;
+}
+
+void G2Host::ToJobGrid(double& north, double& east, double& elevation)
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return;
+    if (const CSurveyUtility* units = app->GetSurveyUtility()) {
+        north = units->ConvertLength(north, 1, 0);
+        east = units->ConvertLength(east, 1, 0);
+        elevation = units->ConvertLength(elevation, 1, 0);
+    }
+    if (const CLTParamDlg* localisation = app->GetLTParamDlg())
+        localisation->TransformPoint(&east, &north, &elevation);
+}
+
+double G2Host::JobToMetres(double value)
+{
+    CKestrovaApp* app = App();
+    const CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr;
+    return units ? units->ConvertLength(value, units->GetLengthUnit(0), 1) : value;
+}
+
+void G2Host::ShowTrack(double north, double east, double elevation, double speed, double course)
+{
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateTrackedPosition(north, east, elevation, speed, course);
+}
+
+void G2Host::CenterMap(double north, double east, double elevation)
+{
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+        view->CenterOnPoint(Pnt(east, north, elevation), 0);
+    }
+}
+
+void G2Host::RefreshMap() { RedrawMap(); }
+
+void G2Host::RedrawMap()
+{
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateDisplay(0);
+}
+
+// The observation tool bar has no GNSS readout yet.
+void G2Host::ShowReadout(const G2Data&) {}
+
+int G2Host::IsSkyPlotShown() { return 0; }
+
+void G2Host::SetFollowButton(int) {}
+
+// The GNSS measuring and reference dialogs are not part of this build yet.
+void G2Host::RunGnssDialog(int) {}
+
+void G2Host::ShowNoPositionMessage()
+{
+    ::MessageBox(nullptr, CLoadStr(15620), CLoadStr(15606), MB_OK | MB_ICONEXCLAMATION);
 }
 
 G2Host& G2Host::System()

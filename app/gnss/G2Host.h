@@ -27,5 +27,27 @@ public:
     // The application's instrument type (4 GNSS rover).
     virtual UINT InstrumentType();
 
+    // Grid metres to the job's length unit, through the site localisation.
+    virtual void ToJobGrid(double& north, double& east, double& elevation);
+    // A job length back to metres.
+    virtual double JobToMetres(double value);
+    // The map view: the tracked position (job units, m/s, degrees), centring,
+    // a redraw of its text and geometry, a plain redraw.
+    virtual void ShowTrack(double north, double east, double elevation, double speed, double course);
+    virtual void CenterMap(double north, double east, double elevation);
+    virtual void RefreshMap();
+    virtual void RedrawMap();
+    // The observation tool bar's GNSS readout.
+    virtual void ShowReadout(const class G2Data& data);
+    // The instrument bar: its sky-plot button is checked; the follow button
+    // shown pressed or released.
+    virtual int IsSkyPlotShown();
+    virtual void SetFollowButton(int pressed);
+    // The GNSS dialogs the measure modes open (occupations 17, 23, 29, 31,
+    // 32; reference positions 33 to 35).
+    virtual void RunGnssDialog(int mode);
+    // The message that a position is needed before upload.
+    virtual void ShowNoPositionMessage();
+
     static G2Host& System();
 };
