@@ -18,6 +18,7 @@
 #include "app/gnss/G2.h"
 #include "app/gnss/G2Base.h"
 #include "app/gnss/G2Data.h"
+#include "app/gnss/G2EventFd.h"
 #include "app/gnss/G2Host.h"
 #include "app/gnss/drivers/MD5Context.h"
 #include "app/totalstation/GPSSerial.h"
@@ -26,38 +27,8 @@
 #include "os/winsock.h"
 #include "ui/CLoadStr.h"
 
-// An auto-reset event that poll can wait on together with a socket.
-class G2Internet::Signal {
-public:
-    Signal() : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-    ~Signal()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Signal(const Signal&) = delete;
-    Signal& operator=(const Signal&) = delete;
-    void Set()
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
-    }
-    // Takes the signal: true when it was set.
-    bool Take()
-    {
-        std::uint64_t value = 0;
-        return ::read(m_fd, &value, sizeof value) == static_cast<ssize_t>(sizeof value);
-    }
-    bool IsSet() const
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        return ::poll(&p, 1, 0) == 1;
-    }
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+// The worker's events, watched by poll beside the socket.
+class G2Internet::Signal : public G2EventFd {};
 
 namespace {
 
@@ -965,16 +936,21 @@ int G2Internet::RunNetworkClient()
     }
     DWORD lastGga = 0;
     bool first = true;
-    if (m_network.sendGGA == 1) {
+    // -1 a send failed, 1 a sentence went out.
+    auto upload = [&] {
         const int sent = UploadGGA(timeout);
-        if (sent < 0)
-            return 0;
         if (sent == 1) {
             lastGga = Host().TickCount();
             first = false;
-            if (!Pause(2000))
-                return 1;
         }
+        return sent;
+    };
+    if (m_network.sendGGA == 1) {
+        const int sent = upload();
+        if (sent < 0)
+            return 0;
+        if (sent == 1 && !Pause(2000))
+            return 1;
     }
     m_data->Set();
     char buffer[kReceiveSize];
@@ -989,15 +965,8 @@ int G2Internet::RunNetworkClient()
         if (n <= 0)
             return 0;
         Forward(buffer, static_cast<size_t>(n));
-        if (m_network.sendGGA == 1 && (first || Host().TickCount() - lastGga >= kGgaIntervalMs)) {
-            const int sent = UploadGGA(timeout);
-            if (sent < 0)
-                return 0;
-            if (sent == 1) {
-                lastGga = Host().TickCount();
-                first = false;
-            }
-        }
+        if (m_network.sendGGA == 1 && (first || Host().TickCount() - lastGga >= kGgaIntervalMs) && upload() < 0)
+            return 0;
     }
 }
 

@@ -144,6 +144,9 @@ public:
     // Another serial port in place of the transport's own (tests).
     void SetSerialDevice(std::unique_ptr<CGPSSerial> port);
     CGPSSerial& GetSerial() { return *m_serial; }
+    // The event the transport's serial port sets for each frame; null while
+    // the port is closed.
+    HANDLE GetPortDataEvent() const { return m_portData; }
     // A null text leaves that field unchanged.
     void SetServer(const char* address, unsigned short port, const char* mountpoint, const char* password);
     void SetNetworkClient(const char* address, unsigned short port, const char* user, const char* password,

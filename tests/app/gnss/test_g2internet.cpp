@@ -20,6 +20,8 @@
 #include "app/gnss/G2Base.h"
 #include "app/gnss/G2Data.h"
 #include "app/gnss/G2Internet.h"
+#include "app/totalstation/GPSSerial.h"
+#include "core/sync.h"
 #include "ui/CLoadStr.h"
 
 using kvtest::ScriptedCaster;
@@ -457,6 +459,65 @@ TEST(G2Internet, ServerLogin)
         ASSERT_EQ(caster.Received().size(), 1u);
         EXPECT_EQ(caster.Received()[0], "SOURCE pw /BASE\r\nSource-Agent: NTRIP Norvane\r\n\r\n");
     }
+}
+
+// The reference receiver's port: frames the test queues.
+class FramePort : public CGPSSerial {
+public:
+    int Open(int, int, int, int, int, int, int, int) override { return kOpened; }
+    int ReadFrame(char* buffer, int* length) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (frames.empty()) {
+            if (length)
+                *length = 0;
+            return 1;
+        }
+        const std::string frame = frames.front();
+        frames.erase(frames.begin());
+        std::memcpy(buffer, frame.c_str(), frame.size() + 1);
+        if (length)
+            *length = static_cast<int>(frame.size());
+        return 1;
+    }
+    void Queue(const std::string& frame)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        frames.push_back(frame);
+    }
+    std::mutex m;
+    std::vector<std::string> frames;
+};
+
+// The caster drops the server; the next frames bring a new login, and the
+// corrections flow again.
+TEST(G2Internet, ServerLogsInAgainAfterADrop)
+{
+    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send("OK\r\n"), ScriptedCaster::ReadLine()},
+                           {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n"), ScriptedCaster::ReadLine(),
+                            ScriptedCaster::Hold()}});
+    SinkDriver driver;
+    auto owned = std::make_unique<FramePort>();
+    FramePort* port = owned.get();
+    driver.Net().SetSerialDevice(std::move(owned));
+    driver.Net().SetForwarding(G2Internet::ForwardSerial);
+    driver.Net().SetServer("127.0.0.1", caster.Port(), "BASE", "pw");
+    ASSERT_EQ(driver.Net().StartCorrections(16), 1);
+    // Frames until the second connection carries one; the count lost while
+    // the drop goes unnoticed does not matter.
+    for (int k = 1; k <= 100 && caster.Received().size() < 4; ++k) {
+        const size_t before = caster.Received().size();
+        port->Queue("F" + std::to_string(k) + "\n");
+        ::SetEvent(driver.Net().GetPortDataEvent());
+        for (int i = 0; i < 50 && caster.Received().size() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    driver.Net().Stop();
+    const auto received = caster.Received();
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[1], "F1\n");
+    EXPECT_EQ(received[2], received[0]);  // the same login again
+    EXPECT_EQ(received[3].front(), 'F');
 }
 
 TEST(G2Internet, RecordedSourcetable)
