@@ -18,6 +18,8 @@ PACKAGES=(
   libasound2-dev
   xvfb libx11-dev libxtst-dev
   libproj-dev proj-data
+  # MD5 of the NTRIP Digest authorisation.
+  nettle-dev
   # Independent readers of what the program writes, for the tests: XML
   # (xmllint), xBase tables, shapefiles (and shapelib's shpdump), DXF; and
   # the coordinate oracles.

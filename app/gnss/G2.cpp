@@ -55,31 +55,49 @@ G2::~G2()
 int G2::Connect()
 {
     Disconnect(0);
+    m_connected.store(0);
+    m_nDisplayCounter = 0;
+    m_csChecked.store(0);
+    m_lastExpectedStation.store(-1);
+    m_lastReceivedStation.store(-1);
     m_config.RefreshModelRecord();
-    if (m_config.GetActiveProfile().Mode == CGPSConfig::ModeDemo)
-        m_driver = G2BasePtr(new G2Demo(&m_config));
-    if (!m_driver)
-        return 0;
-    m_driver->SetConfig(&m_config);
-    m_driver->SetHost(m_driverHost);
-    m_driver->SetEnvironment(m_driverEnvironment);
-    if (m_driver->RunTask(1, CString()) == 1 && m_driver->IsConnected())
-        return 1;
-    Disconnect(0);
-    return 0;
+    const int result = CreateDriver();
+    m_connected.store(result == 1 ? 1 : 0);
+    Host().NotifyBar();
+    if (result != 1)
+        Disconnect(0);
+    return result;
 }
 
-void G2::Disconnect(int)
+int G2::Disconnect(int powerOff)
 {
-    if (m_driver) {
-        if (m_driver->IsConnected())
-            m_driver->PowerOff();
-        m_driver.reset();
-    }
+    if (m_connected.load() != 1 && !m_driver)
+        return 1;
+    if (m_driver && m_driver->IsLinkAlive() == 1 && m_driver->IsConnected())
+        m_driver->PowerOff();
+    (void)powerOff;
+    m_measuring = 0;
+    m_autoRecordActive.store(0);
+    m_connected.store(0);
+    ReleaseDriver();
+    Host().NotifyBar();
+    return 1;
 }
 
 void G2::ResetState()
 {
+    m_nDisplayCounter = 0;
+    m_follow.store(0);
+    m_lastFollowPress = 0;
+    m_measureWantsData.store(0);
+    m_referenceWantsData.store(0);
+    m_measuring = 0;
+    m_autoRecordActive.store(0);
+    m_csChecked.store(0);
+    m_lastTrackTime = 0;
+    m_bStaticInit = 1;
+    m_lastSolutionType.store(2);
+    m_referenceQueryCounter = 0;
     m_bOnPOZTagging = 0;
     m_bPromptRawLogging = 1;
     m_bSkipModemSetting = 1;

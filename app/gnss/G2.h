@@ -3,11 +3,13 @@
 // none until one is connected.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "app/coordsys/GPSPosition.h"
 #include "app/gnss/G2Base.h"
 #include "app/gnss/G2CorrectionServer.h"
+#include "app/gnss/G2Host.h"
 #include "app/gnss/GPSConfig.h"
 #include "core/CString.h"
 
@@ -24,18 +26,60 @@ public:
 
     // Creates the receiver driver for the profile in use and runs its
     // connect task behind the wait dialog: 1 when connected. On failure it
-    // disconnects again. Only demo profiles have a driver in this build;
-    // rover and reference profiles fail to connect.
+    // disconnects again.
     int Connect();
-    // Ends the receiver connection when there is one and deletes the
-    // driver; always safe.
-    void Disconnect(int flag);
+    // The driver factory (G2Factory.cpp): makes the driver of the active
+    // model record's code and runs its connection task; 1 connected. On 0
+    // no driver is left; a driver that already existed is deleted and 0
+    // returned.
+    int CreateDriver();
+    // The driver of a model code with the profile set and flow control set;
+    // null for a code no driver speaks.
+    static G2BasePtr NewDriver(UINT code, CGPSConfig* profiles);
+    // Deletes the driver, when there is one.
+    void ReleaseDriver();
+    // Installs a driver made elsewhere (a replay, a test) with the manager's
+    // hook; connected 1 counts it as connected.
+    void AdoptDriver(G2BasePtr driver, int connected);
+    // Ends the receiver connection when there is one (powering the receiver
+    // off while its link lives) and deletes the driver; always safe, 1.
+    int Disconnect(int flag);
     // The manager's settings back to their first values and the default
     // profiles in place of the profile set.
     void ResetState();
     // 1 while a receiver is connected (the driver's flag; 0 without one).
     int IsConnected() const { return m_driver ? m_driver->IsConnected() : 0; }
-    int IsReceiverActive() const { return IsConnected(); }
+    // 1 while a driver exists and its link is alive.
+    int IsReceiverActive() const { return m_driver && m_driver->IsLinkAlive() == 1 ? 1 : 0; }
+
+    // --- Publication (G2Manager.cpp) ---
+    // The driver's new-data hook, on its monitor thread: the coordinate
+    // system once per connection, the reference station, then the posted
+    // messages "G2_Message", "G2_AutoRecord", "G2_Pan", "G2_SetTrack".
+    void OnNewData(const G2Data& data);
+    // The reference-station gate: 1 accepted. notify 1 accepts a mismatch
+    // already reported; data null reads a snapshot.
+    int CheckReferenceStation(int notify, const G2Data* data);
+    // The handlers of "G2_SetTrack" and "G2_Pan".
+    int OnSetTrack(G2Data& data);
+    void PanToPosition();
+    // The follow button: a second press within 750 ms turns following on,
+    // a single one pans once and turns it off.
+    void OnTick();
+    // The GNSS branch of the instrument bar's measure button.
+    void Measure(int mode);
+    void SetTracking(int on);
+    // 1 when the position may be uploaded (or upload is off).
+    int CheckPositionForUpload(int upload);
+    int GetFollow() const { return m_follow; }
+    int IsMeasuring() const { return m_measuring; }
+    int IsAutoRecording() const { return m_autoRecordActive; }
+    // The wants-data flags of the measure and reference-position dialogs.
+    void SetMeasureWantsData(int on) { m_measureWantsData.store(on); }
+    void SetReferenceWantsData(int on) { m_referenceWantsData.store(on); }
+    // A copy of the driver's published snapshot; 0 without a driver or when
+    // the snapshot lock was busy.
+    int GetData(G2Data& out) const { return m_driver ? m_driver->GetData(out) : 0; }
     // The current receiver driver; null when none exists.
     G2Base* GetDriver() const { return m_driver.get(); }
     CGPSConfig* GetConfig() { return &m_config; }
@@ -62,11 +106,16 @@ public:
     // null: the running program's).
     void SetDriverHost(G2BaseHost* host) { m_driverHost = host; }
     void SetDriverEnvironment(CLinkEnvironment* environment) { m_driverEnvironment = environment; }
+    // The program around the manager (not owned; null: the running one).
+    void SetHost(G2Host* host) { m_host = host; }
+    G2Host& Host() const { return m_host ? *m_host : G2Host::System(); }
 
     // Makes the profile set and the correction servers sections of store,
     // which then loads and saves them with "Settings.xml"; null detaches.
     void AttachSettings(CSettingsXML* store);
 
+    int m_bStaticInit = 1;
+    int m_nDisplayCounter = 0;
     int m_bOnPOZTagging = 0;
     int m_bPromptRawLogging = 1;
     int m_bSkipModemSetting = 1;
@@ -85,7 +134,27 @@ private:
     G2BasePtr m_driver;
     G2BaseHost* m_driverHost = nullptr;
     CLinkEnvironment* m_driverEnvironment = nullptr;
+    G2Host* m_host = nullptr;
     CSettingsXML* m_pStore = nullptr;
+
+    // Connection and publication state; the atomics are also touched by the
+    // monitor thread.
+    std::atomic<int> m_connected{0};
+    std::atomic<int> m_measureWantsData{0};
+    std::atomic<int> m_referenceWantsData{0};
+    std::atomic<int> m_follow{0};
+    std::atomic<int> m_autoRecordActive{0};
+    std::atomic<int> m_csChecked{0};
+    std::atomic<int> m_lastExpectedStation{-1};
+    std::atomic<int> m_lastReceivedStation{-1};
+    std::atomic<int> m_lastSolutionType{2};
+    int m_measuring = 0;
+    int m_autoRecordFirst = 0;
+    DWORD m_lastFollowPress = 0;
+    DWORD m_lastTrackTime = 0;  // 0: none
+    double m_lastTrackNorth = 0.0, m_lastTrackEast = 0.0;  // metres
+    double m_lastSpeed = 0.0, m_lastCourse = 0.0;  // metres per second, degrees
+    int m_referenceQueryCounter = 0;
     std::unique_ptr<ProfileSection> m_profileSection;
     std::unique_ptr<ServerSection> m_serverSection;
 };

@@ -11,6 +11,7 @@
 #include "app/core/SettingsXML.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
+#include "app/gnss/G2EventFd.h"
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/InstrumentSendLock.h"
 #include "app/mainframe/MainFrame.h"
@@ -23,33 +24,8 @@
 
 // An auto-reset signal whose waits run on the driver's clock: an eventfd the
 // environment's poll watches, so that a test's clock decides every time-out.
-class G2Base::Signal {
+class G2Base::Signal : public G2EventFd {
 public:
-    Signal() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~Signal()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Signal(const Signal&) = delete;
-    Signal& operator=(const Signal&) = delete;
-
-    void Set()
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
-    }
-    void Reset()
-    {
-        std::uint64_t value = 0;
-        [[maybe_unused]] const ssize_t n = ::read(m_fd, &value, sizeof value);
-    }
-    // Set, without consuming it.
-    bool IsSet() const
-    {
-        pollfd fd{m_fd, POLLIN, 0};
-        return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
-    }
     // true when this signal came (and is consumed) within ms; false at the
     // deadline or as soon as `also` is set.
     bool Wait(CLinkEnvironment& env, ULONGLONG ms, const Signal* also)
@@ -72,9 +48,6 @@ public:
                 return false;
         }
     }
-
-private:
-    int m_fd;
 };
 
 // ---------------------------------------------------------------------------
@@ -215,6 +188,8 @@ void G2Base::CreateEvents()
 void G2Base::Shutdown()
 {
     m_shutdown->Set();
+    // The correction worker forwards into this driver: it ends first.
+    m_internet.Stop();
     StopPeriodicThread();
     m_port->SetInactivityCheck(0);
     m_port->Close();

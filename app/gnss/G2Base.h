@@ -409,6 +409,7 @@ public:
     CGPSConfig* GetConfig() const { return m_config; }
     structProfileG2* GetProfile() const { return m_profile; }
     void SetHardwareFlowControl(int on) { m_hardwareFlowControl = on; }
+    int GetHardwareFlowControl() const { return m_hardwareFlowControl; }
     // The clock every time-out and pause is measured on, also the link's
     // (not owned; null: the program's). Only while nothing is open.
     void SetEnvironment(CLinkEnvironment* environment);
@@ -575,14 +576,4 @@ private:
     std::string m_passThroughText;  // a pass-through radio's answer across frames
     bool m_protocolSection = false;  // a radio's help listing is in its protocol part
 
-};
-
-// The driver of demo profiles until the driver factory gives them the NMEA
-// driver: it connects through the demo replay like any driver, and a replay
-// needs no receiver set-up.
-class G2Demo : public G2Base {
-public:
-    using G2Base::G2Base;
-    int Identify() override { return 1; }
-    int Initialize() override { return 1; }
 };

@@ -54,10 +54,10 @@ int G2Base::RunTask(int code, const CString& title)
     G2BaseHost& host = Host();
     // The wait is open before the thread starts, so nothing it says is lost.
     host.BeginWait();
-    std::thread task([this] { TaskThread(); });
-    const int result = host.RunWait(title.IsEmpty() ? Load(texts.title) : title, Load(texts.text));
-    task.join();
-    return result;
+    // Joined also when the wait ends by an exception: the task ends on its
+    // own, every step of it being bounded.
+    std::jthread task([this] { TaskThread(); });
+    return host.RunWait(title.IsEmpty() ? Load(texts.title) : title, Load(texts.text));
 }
 
 void G2Base::TaskThread()

@@ -1,48 +1,321 @@
-// The internet correction transport of a receiver driver: NTRIP caster and
-// TCP server corrections forwarded to the receiver. This file holds the part
-// the driver base uses: the pause of forwarding while the driver talks to
-// the receiver's own modem, the STR record of a source table and the GGA
-// sentence uploaded to casters.
+// The internet correction transport of a receiver driver: an NTRIP client
+// (HTTP/1.0 request, Basic or Digest authorisation, chunked transfer, GGA
+// upload, fail-over over a ring of casters), an NTRIP server (NTRIP 1
+// "SOURCE" login, corrections read from the reference receiver's port) and a
+// plain TCP network client ("$GPUID" login), each on a worker thread of its
+// own that forwards the received corrections to the receiver. Also the
+// source table, the request builders and the GGA upload sentence that the
+// drivers send through a receiver's own modem.
+//
+// Threads: the worker owns the socket while it runs; other threads configure
+// the transport only before StartCorrections and end it with Stop, which
+// always joins the worker. Every wait of the worker also ends on Stop.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/CString.h"
+#include "core/wintypes.h"
 
+class CGPSSerial;
 class G2Base;
+class G2Data;
 class G2DataNTRIPMountpoint;
+class G2DataNTRIPSourcetable;
+
+// One caster entry of the fail-over ring.
+class G2InternetNTRIPClient {
+public:
+    virtual ~G2InternetNTRIPClient() = default;
+    std::string address;  // host name or dotted IPv4 address
+    unsigned short port = 0;
+    std::string user;
+    std::string password;
+    std::string mountpoint;  // without the leading "/"
+    int sendGGA = 1;
+    double dataInterval = 1.0;  // seconds between the caster's blocks; widens every time-out
+    int authorization = 1;      // 0 none, 1 Basic, 2 Digest
+    int attempts = 3;           // connection attempts per try of the entry
+    int enabled = 1;
+};
+
+class G2InternetNTRIPServer {
+public:
+    virtual ~G2InternetNTRIPServer() = default;
+    std::string address;
+    unsigned short port = 0;
+    std::string mountpoint;
+    std::string password;
+    int retries = 3;  // failed re-logins tolerated before the server gives up
+    int unnamed = 1;
+};
+
+class G2InternetNetworkClient {
+public:
+    virtual ~G2InternetNetworkClient() = default;
+    std::string address;
+    unsigned short port = 0;
+    std::string user;
+    std::string password;
+    int sendGGA = 1;
+};
+
+// Incremental decoder of HTTP/1.1 chunked transfer coding: size lines and
+// chunks may be split or merged across receives in any way.
+class G2ChunkDecoder {
+public:
+    // Longest size line accepted (digits, extensions, CR LF), bytes.
+    static constexpr size_t kMaxSizeLine = 256;
+    enum Result { More = 0, End = 1, Error = -1 };
+
+    void Reset();
+    // Appends the chunk data of bytes to out. End after the last (zero)
+    // chunk; Error for a size line that does not read, is too long or a
+    // chunk not followed by CR LF. Nothing is fed after End or Error.
+    Result Feed(const char* bytes, size_t count, std::string& out);
+
+private:
+    enum State { Size, Data, DataEnd, Trailer, Done, Failed };
+    State m_state = Size;
+    std::string m_line;
+    unsigned long long m_remaining = 0;
+    int m_endBytes = 0;  // CR LF bytes seen after a chunk
+};
+
+// What the transport asks of the program around it. Tests put their own in
+// place; the default is the running program's.
+class G2InternetHost {
+public:
+    virtual ~G2InternetHost() = default;
+    // The GNSS manager's published snapshot; 0 when there is none.
+    virtual int GetData(G2Data& out);
+    // The wait dialog's error text (the first one set is shown); id the
+    // language-file number of its text.
+    virtual void SetWaitError(UINT id, const CString& text);
+    // A message box queued on the instrument bar; the numbers of its title
+    // and text in the language file (0 for a text of its own).
+    virtual void PostMessageBox(UINT titleId, UINT textId, const CString& title, const CString& text);
+    // Milliseconds of a monotonic clock.
+    virtual DWORD TickCount();
+    // The UTC time written into GGA sentences.
+    virtual std::time_t Now();
+
+    static G2InternetHost& System();
+};
 
 class G2Internet {
 public:
     // Room every sentence and request builder writes into, bytes.
     static constexpr size_t kBufferSize = 1000;
+    // Bytes of one receive.
+    static constexpr int kReceiveSize = 1000;
+    // Capacity of a Digest challenge value, bytes with the zero.
+    static constexpr size_t kChallengeSize = 500;
+    // Longest reply header accepted from a caster, bytes.
+    static constexpr size_t kMaxHeader = 8192;
+    // Milliseconds between GGA uploads.
+    static constexpr DWORD kGgaIntervalMs = 10000;
+
+    enum Mode { ModeNetworkClient = 4, ModeNTRIPClient = 8, ModeServer = 16 };
+    enum Forwarding { ForwardNone = 0, ForwardSerial = 1, ForwardWrite = 2, ForwardDriver = 4, ForwardDriverAlt = 8 };
+
+    G2Internet();
+    ~G2Internet();
+    G2Internet(const G2Internet&) = delete;
+    G2Internet& operator=(const G2Internet&) = delete;
 
     void SetOwner(G2Base* owner) { m_owner = owner; }
     G2Base* GetOwner() const { return m_owner; }
+    // The program around the transport (not owned; null: the running one).
+    void SetHost(G2InternetHost* host) { m_host = host; }
+    G2InternetHost& Host() const { return m_host ? *m_host : G2InternetHost::System(); }
 
-    // 1 pauses the forwarding of corrections to the receiver, 0 resumes it.
-    void SetPaused(int paused) { m_paused.store(paused ? 1 : 0); }
+    // --- Configuration (before starting) ---
+    void SetForwarding(int kind) { m_forwarding = kind; }
+    int GetForwarding() const { return m_forwarding; }
+    void SetSerialPort(int port, int baud, int dataBits, int stopBits, int parity);
+    // Another serial port in place of the transport's own (tests).
+    void SetSerialDevice(std::unique_ptr<CGPSSerial> port);
+    CGPSSerial& GetSerial() { return *m_serial; }
+    // The event the transport's serial port sets for each frame; null while
+    // the port is closed.
+    HANDLE GetPortDataEvent() const { return m_portData; }
+    // A null text leaves that field unchanged.
+    void SetServer(const char* address, unsigned short port, const char* mountpoint, const char* password);
+    void SetNetworkClient(const char* address, unsigned short port, const char* user, const char* password,
+                          int sendGGA);
+    void AddNTRIPClient(const char* address, unsigned short port, const char* mountpoint, const char* user,
+                        const char* password, int sendGGA, double dataInterval, int authorization, int attempts,
+                        int enabled);
+    void RemoveAllNTRIPClients();
+    G2InternetNTRIPClient* GetNTRIPClient(int index);
+    int GetNTRIPClientCount() const { return static_cast<int>(m_casters.size()); }
+    void SetCurrentCaster(int index) { m_currentCaster = index; }
+    int GetCurrentCaster() const { return m_currentCaster; }
+    int GetLastCaster() const { return m_lastCaster.load(); }
+    void SetBackground(int background) { m_background = background; }
+    G2InternetNTRIPServer& GetServerSettings() { return m_server; }
+    G2InternetNetworkClient& GetNetworkClientSettings() { return m_network; }
+    // The fixed parts of the time-outs: of a reply to a request (20 s) and
+    // of the data that follows (15 s); tests shorten them to see a silent
+    // peer fail.
+    void SetTimeoutGrace(DWORD replyMs, DWORD dataMs)
+    {
+        m_grace = replyMs;
+        m_dataGrace = dataMs;
+    }
+    // The pause between connection attempts (3 s).
+    void SetRetryPause(DWORD milliseconds) { m_retryPause = milliseconds; }
+    // The wait for the reference receiver's corrections before the server
+    // warns (20 s).
+    void SetServerWarning(DWORD milliseconds) { m_serverWarning = milliseconds; }
+
+    // 1 pauses the forwarding of corrections to the receiver, 0 resumes it;
+    // pausing a running worker returns 500 ms later.
+    void SetPaused(int paused);
     int IsPaused() const { return m_paused.load(); }
     // 1 while a caster or server socket is open.
     int IsConnected() const { return m_socket.load() >= 0 ? 1 : 0; }
 
-    // One "STR;" line into out (fields numbered as the NTRIP standard does;
-    // a missing field leaves out's value). 1 when the mount point and the
-    // format are present.
+    // --- Running ---
+    // Tests the route, starts the worker in mode and waits for its first
+    // report: 1 when it runs.
+    int StartCorrections(int mode);
+    // Opens the forwarding port (openPort 1) and connects the socket; 1
+    // connected, else everything stopped and 0.
+    int Connect(const char* address, unsigned short port, int openPort);
+    // Stops and joins the worker, closes the socket and the serial port; 1
+    // when both closed cleanly.
+    int Stop();
+    // The first enabled entry at start, start + 1, ... wrapping once; null
+    // (index -1) when none or start is outside the list.
+    G2InternetNTRIPClient* FindEnabledNTRIPClient(int start, int& index);
+    // The first enabled entry after lastTried, wrapping, that is not yet
+    // tried in the cycle that began at current; null when the cycle is over.
+    G2InternetNTRIPClient* FindNextNTRIPClient(int current, int lastTried, int& index);
+    // The worker bodies (on the worker thread).
+    int RunNTRIPClient();
+    int RunNetworkClient();
+    int RunServer();
+    // One request to one entry on the connected socket: 1 when the caster
+    // accepted (or, for the first Digest request, sent its challenge).
+    int SendClientRequest(G2InternetNTRIPClient& entry, int authorization);
+    // Every attempt of one entry; 1 connected and accepted. reuse 1: the
+    // first attempt takes the socket already open to the entry.
+    int ConnectToCaster(G2InternetNTRIPClient& entry, int reuse = 0);
+    // The NTRIP 1 login of the server on the connected socket.
+    int ServerLogin();
+
+    // --- Services ---
+    // Reads a caster's source table into table: 1 when read to its end and
+    // every record parsed; else 0 and the table empty.
+    int GetSourcetable(const char* address, unsigned short port, G2DataNTRIPSourcetable& table);
     static int ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& out);
-    // The GGA sentence uploaded to a caster, with checksum and CR LF, into
-    // out (kBufferSize bytes): latitude and longitude in degrees, height the
-    // ellipsoidal height in metres, the solution-type code, the correction
-    // age in seconds (-1 none) and the reference station's identifier.
-    static void BuildGGA(double latitude, double longitude, double height, int solutionType, double age,
-                         const CString& station, char* out);
+    // The builders write at most kBufferSize bytes into out and nothing when
+    // an argument is missing or the request would not fit; 1 when written.
+    static int BuildSourcetableRequest(char* out);
+    int BuildClientRequest(int authorization, const char* mountpoint, const char* user, const char* password,
+                           char* out) const;
+    static int BuildServerRequest(int kind, const char* mountpoint, const char* password, char* out);
+    static int BuildNetworkLogin(const char* user, const char* password, char* out);
+    static int BuildFixedSourceRequest(const char* mountpoint, char* out);
+    static int BuildFixedBasicRequest(const char* mountpoint, char* out);
     // Appends "*hh" and CR LF to the zero-ended sentence in buffer (size
     // bytes); nothing when it would not fit.
     static void AddNmeaChecksum(char* buffer, size_t size);
+    // The GGA sentence uploaded to casters (kBufferSize bytes): latitude and
+    // longitude in degrees, height the ellipsoidal height in metres, the
+    // solution-type code, the correction age in seconds (-1 none), the
+    // reference station's identifier; the time is UTC, as NMEA wants it.
+    static void BuildGGA(double latitude, double longitude, double height, int solutionType, double age,
+                         const CString& station, char* out);
+    static void BuildGGA(double latitude, double longitude, double height, int solutionType, double age,
+                         const CString& station, char* out, std::time_t utc);
+    static int IsDottedAddress(const char* host);
+    static int GetAddressByte(const char* host, int index);
+
+    // --- Authorisation (RFC 2617) ---
+    // Value of parameter name in a challenge's comma-separated list (blanks
+    // and quotes removed); 1 when found, out (size bytes) unchanged else.
+    static int GetDigestParameter(const char* challenge, const char* name, char* out, size_t size);
+    // Reads realm, qop, nonce, algorithm and opaque from a challenge (the
+    // text after "WWW-Authenticate: Digest "); 1 when realm, qop, nonce and
+    // algorithm are all known. Over-long values are refused (0, unchanged).
+    int ReadChallenge(const char* challenge);
+    static void DigestCalcHA1(const char* algorithm, const char* user, const char* realm, const char* password,
+                              const char* nonce, const char* clientNonce, char out[33]);
+    static void DigestCalcResponse(const char* ha1, const char* nonce, const char* nonceCount,
+                                   const char* clientNonce, const char* qop, const char* method,
+                                   const char* digestUri, const unsigned char* entityHash, char out[33]);
+    static void DigestToHex(const unsigned char digest[16], char out[33]);
+    // The client nonce every Digest request carries.
+    static constexpr const char* kClientNonce = "0a4f113b";
+    const char* GetRealm() const { return m_realm; }
+    const char* GetNonce() const { return m_nonce; }
+    const char* GetQop() const { return m_qop; }
+    const char* GetOpaque() const { return m_opaque; }
+    const char* GetAlgorithm() const { return m_algorithm; }
 
 private:
+    class Signal;
+    void ThreadProc();
+    int StartWorker();
+    int ResolveAndConnect(const char* address, unsigned short port);
+    void CloseSocket();
+    // Waits until the socket is readable (write 0) or writable (1) or stop;
+    // 1 ready, 0 time-out or error, -1 stopped.
+    int WaitSocket(int write, DWORD milliseconds);
+    int SendAll(const char* bytes, size_t count, DWORD timeoutMs);
+    // Waits milliseconds unless stopped first; false when stopped.
+    bool Pause(DWORD milliseconds);
+    void Forward(const char* bytes, size_t count);
+    // The bytes of a received block after the reply header go through here.
+    bool Deliver(const char* bytes, size_t count);
+    int UploadGGA(DWORD timeoutMs);
+    void Message(UINT title, UINT id, const CString& text);
+    void WaitError(UINT id);
+    bool Stopping() const;
+    int ReadServerReply(std::string& reply);
+
     G2Base* m_owner = nullptr;
-    std::atomic<int> m_paused{0};
+    G2InternetHost* m_host = nullptr;
+    std::atomic<int> m_mode{8};
+    int m_forwarding = 0;
+    int m_serialPort = 1, m_serialBaud = 38400, m_serialDataBits = 8, m_serialStopBits = 1, m_serialParity = 0;
+    std::unique_ptr<CGPSSerial> m_serial;
+    HANDLE m_portData = nullptr;
+    HANDLE m_stopHandle = nullptr;  // the stop event as the serial port's waits see it
+    std::unique_ptr<Signal> m_stop;
+    std::unique_ptr<Signal> m_data;
+    std::unique_ptr<Signal> m_failed;
+    std::thread m_worker;
     std::atomic<int> m_socket{-1};
+    std::atomic<int> m_paused{0};
+    int m_chunked = 0;
+    int m_icyBlank = 0;  // 2: a CR LF after "ICY 200 OK" is still to be skipped, 1: its LF
+    G2ChunkDecoder m_chunks;
+    std::string m_early;  // data that came with the reply header
+    int m_background = 0;
+    DWORD m_grace = 20000;
+    DWORD m_dataGrace = 15000;
+    DWORD m_retryPause = 3000;
+    DWORD m_serverWarning = 20000;
+    char m_realm[kChallengeSize] = {};
+    char m_qop[kChallengeSize] = {};
+    char m_nonce[kChallengeSize] = {};
+    char m_opaque[kChallengeSize] = {};
+    char m_algorithm[kChallengeSize] = {};
+    int m_currentCaster = 0;
+    std::atomic<int> m_lastCaster{0};
+    std::vector<std::unique_ptr<G2InternetNTRIPClient>> m_casters;
+    G2InternetNTRIPServer m_server;
+    G2InternetNetworkClient m_network;
+    std::string m_forwarded;  // chunk data of one block
 };

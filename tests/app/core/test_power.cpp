@@ -294,9 +294,11 @@ TEST_F(Power, GnssDemoStillAnsweringAfterResumeNeedsNothing)
     g2->SetDriverHost(nullptr);
 }
 
-TEST_F(Power, GnssRoverWithoutADriverFailsAndAsks)
+TEST_F(Power, GnssRoverThatCannotConnectFailsAndAsks)
 {
     G2* g2 = a().GetG2();
+    kvtest::DemoDriverHost host(folder.programs);
+    g2->SetDriverHost(&host);
     const int rover = g2->GetConfig()->AddProfile(L"Base rover", CGPSConfig::ModeRover);
     g2->GetConfig()->SetProfileOfMode(CGPSConfig::ModeRover, rover);
     a().SetInstType(4);
@@ -309,6 +311,7 @@ TEST_F(Power, GnssRoverWithoutADriverFailsAndAsks)
     a().ReconnectInstrument(&selection, nullptr);
     EXPECT_EQ(g2->GetConfig()->GetCurrentIndex(), rover);
     EXPECT_EQ(g2->IsConnected(), 0);
+    g2->SetDriverHost(nullptr);
 }
 
 namespace {

@@ -1,0 +1,133 @@
+#include "app/gnss/G2Host.h"
+
+#include "app/coordsys/LTParamDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/gnss/G2Data.h"
+#include "app/mapview/NDCView.h"
+#include "compute/Pnt.h"
+#include "core/msgbox.h"
+#include "ui/CLoadStr.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/tsui/T2DialogBar.h"
+#include "core/timeapi.h"
+
+namespace {
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(KVGetApp()); }
+
+CT2DialogBar* Bar()
+{
+    CKestrovaApp* app = App();
+    CMainFrame* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    return frame ? frame->GetT2DialogBar() : nullptr;
+}
+
+}  // namespace
+
+void G2Host::InstrumentChanged()
+{
+    if (CT2DialogBar* bar = Bar())
+        bar->OnInstrumentChanged();
+}
+
+void G2Host::NotifyBar()
+{
+    CT2DialogBar* bar = Bar();
+    if (bar && bar->GetSafeHwnd())
+        ::PostMessage(bar->GetSafeHwnd(), 3, 0, 0);
+}
+
+// The instrument bar has no message queue of its own yet: the box is left
+// unshown rather than shown from a driver thread.
+void G2Host::PostMessageBox(const CString&, const CString&, int, int) {}
+
+void G2Host::PostRegistered(Target target, const char* name)
+{
+    if (target != MainWindow || !name)
+        return;
+    CKestrovaApp* app = App();
+    CWnd* frame = app ? app->m_pMainWnd : nullptr;
+    if (frame && frame->GetSafeHwnd())
+        ::PostMessage(frame->GetSafeHwnd(), ::RegisterWindowMessage(CString(name)), 0, 0);
+}
+
+void G2Host::PlaySound(int event)
+{
+    if (CKestrovaApp* app = App())
+        app->playSound(event);
+}
+
+DWORD G2Host::TickCount() { return ::GetTickCount(); }
+
+UINT G2Host::InstrumentType()
+{
+    CKestrovaApp* app = App();
+    return app ? app->GetInstType() : 0;
+}
+
+void G2Host::ToJobGrid(double& north, double& east, double& elevation)
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return;
+    if (const CSurveyUtility* units = app->GetSurveyUtility()) {
+        north = units->ConvertLength(north, 1, 0);
+        east = units->ConvertLength(east, 1, 0);
+        elevation = units->ConvertLength(elevation, 1, 0);
+    }
+    if (const CLTParamDlg* localisation = app->GetLTParamDlg())
+        localisation->TransformPoint(&east, &north, &elevation);
+}
+
+double G2Host::JobToMetres(double value)
+{
+    CKestrovaApp* app = App();
+    const CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr;
+    return units ? units->ConvertLength(value, units->GetLengthUnit(0), 1) : value;
+}
+
+void G2Host::ShowTrack(double north, double east, double elevation, double speed, double course)
+{
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateTrackedPosition(north, east, elevation, speed, course);
+}
+
+void G2Host::CenterMap(double north, double east, double elevation)
+{
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+        view->CenterOnPoint(Pnt(east, north, elevation), 0);
+    }
+}
+
+void G2Host::RefreshMap() { RedrawMap(); }
+
+void G2Host::RedrawMap()
+{
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateDisplay(0);
+}
+
+// The observation tool bar has no GNSS readout yet.
+void G2Host::ShowReadout(const G2Data&) {}
+
+int G2Host::IsSkyPlotShown() { return 0; }
+
+void G2Host::SetFollowButton(int) {}
+
+// The GNSS measuring and reference dialogs are not part of this build yet.
+void G2Host::RunGnssDialog(int) {}
+
+void G2Host::ShowNoPositionMessage()
+{
+    ::MessageBox(nullptr, CLoadStr(15620), CLoadStr(15606), MB_OK | MB_ICONEXCLAMATION);
+}
+
+G2Host& G2Host::System()
+{
+    static G2Host host;
+    return host;
+}

@@ -1,0 +1,53 @@
+// What the GNSS manager asks of the program around it: the instrument bar,
+// the windows its posted messages go to, sounds and the tick clock. Tests
+// put their own in place; System() is the running program's.
+#pragma once
+
+#include "core/CString.h"
+#include "core/wintypes.h"
+
+class G2Host {
+public:
+    // Where a registered message goes.
+    enum Target { MainWindow = 0, MeasureDialog = 1, ReferenceDialog = 2 };
+
+    virtual ~G2Host() = default;
+    // The instrument bar rebinds to the current instrument.
+    virtual void InstrumentChanged();
+    // WM_MOVE to the instrument bar, so it lays itself out for the state.
+    virtual void NotifyBar();
+    // A message box queued on the instrument bar (never shown from the
+    // caller's thread); the two flags choose its follow-up dialog.
+    virtual void PostMessageBox(const CString& title, const CString& text, int openCoordSys, int openProfile);
+    // Posts the registered message name, without parameters.
+    virtual void PostRegistered(Target target, const char* name);
+    virtual void PlaySound(int event);
+    // Milliseconds of a monotonic clock.
+    virtual DWORD TickCount();
+    // The application's instrument type (4 GNSS rover).
+    virtual UINT InstrumentType();
+
+    // Grid metres to the job's length unit, through the site localisation.
+    virtual void ToJobGrid(double& north, double& east, double& elevation);
+    // A job length back to metres.
+    virtual double JobToMetres(double value);
+    // The map view: the tracked position (job units, m/s, degrees), centring,
+    // a redraw of its text and geometry, a plain redraw.
+    virtual void ShowTrack(double north, double east, double elevation, double speed, double course);
+    virtual void CenterMap(double north, double east, double elevation);
+    virtual void RefreshMap();
+    virtual void RedrawMap();
+    // The observation tool bar's GNSS readout.
+    virtual void ShowReadout(const class G2Data& data);
+    // The instrument bar: its sky-plot button is checked; the follow button
+    // shown pressed or released.
+    virtual int IsSkyPlotShown();
+    virtual void SetFollowButton(int pressed);
+    // The GNSS dialogs the measure modes open (occupations 17, 23, 29, 31,
+    // 32; reference positions 33 to 35).
+    virtual void RunGnssDialog(int mode);
+    // The message that a position is needed before upload.
+    virtual void ShowNoPositionMessage();
+
+    static G2Host& System();
+};

@@ -1,0 +1,258 @@
+// The GNSS manager with a fake driver that publishes on a thread of its own:
+// the order of the posted messages, the reference-station gate reported once
+// per pair, the fixed-lost alert, the follow button's double press, the
+// reference query of every fifteenth measure, and the track's speed.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/gnss/G2.h"
+#include "app/gnss/G2Profile.h"
+
+namespace {
+
+class ManagerHost : public G2Host {
+public:
+    void InstrumentChanged() override {}
+    void NotifyBar() override {}
+    // Only the station boxes (those that lead to the profile editor) are
+    // kept; the coordinate-system check's lead to the system selection.
+    void PostMessageBox(const CString& title, const CString& text, int, int openProfile) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (openProfile)
+            boxes.emplace_back(title, text);
+    }
+    void PostRegistered(Target target, const char* name) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        posted.emplace_back(target, name);
+    }
+    void PlaySound(int event) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        sounds.push_back(event);
+    }
+    DWORD TickCount() override { return tick; }
+    UINT InstrumentType() override { return 4; }
+    void ToJobGrid(double& north, double& east, double& elevation) override
+    {
+        north = grid.first;
+        east = grid.second;
+        elevation = 0.0;
+    }
+    double JobToMetres(double value) override { return value; }
+    void ShowTrack(double, double, double, double, double) override {}
+    void CenterMap(double, double, double) override { ++centred; }
+    void RefreshMap() override {}
+    void RedrawMap() override {}
+    void ShowReadout(const G2Data&) override {}
+    int IsSkyPlotShown() override { return 0; }
+    void SetFollowButton(int) override {}
+    void RunGnssDialog(int mode) override { dialogs.push_back(mode); }
+    void ShowNoPositionMessage() override { ++noPosition; }
+
+    std::mutex m;
+    std::vector<std::pair<CString, CString>> boxes;
+    std::vector<std::pair<Target, std::string>> posted;
+    std::vector<int> sounds;
+    std::vector<int> dialogs;
+    DWORD tick = 1000;
+    std::pair<double, double> grid{0.0, 0.0};
+    int centred = 0;
+    int noPosition = 0;
+};
+
+class FakeDriver : public G2Base {
+public:
+    explicit FakeDriver(CGPSConfig* profiles) : G2Base(profiles) {}
+    int QueryReferenceStation() override { return ++queries; }
+    // Publishes data the way the monitor thread does, on a thread of its own.
+    void Publish(const G2Data& data)
+    {
+        std::thread monitor([&] {
+            {
+                auto lock = WorkLock();
+                Work() = data;
+            }
+            PublishData(1);
+        });
+        monitor.join();
+    }
+    int queries = 0;
+};
+
+struct Manager {
+    Manager()
+    {
+        g2.SetHost(&host);
+        auto made = G2BasePtr(new FakeDriver(g2.GetConfig()));
+        driver = static_cast<FakeDriver*>(made.get());
+        g2.AdoptDriver(std::move(made), 1);
+    }
+    ~Manager() { g2.Disconnect(0); }
+    G2Data Fix(int solution, const char* station = "")
+    {
+        G2Data data;
+        data.Clear();
+        data.valid = 1;
+        data.position.solutionType = static_cast<UINT>(solution);
+        data.correction.referenceStation = CString(station);
+        return data;
+    }
+    ManagerHost host;
+    G2 g2;
+    FakeDriver* driver = nullptr;
+};
+
+TEST(G2Manager, PostsInOrder)
+{
+    Manager f;
+    f.g2.SetMeasureWantsData(1);
+    f.g2.SetReferenceWantsData(1);
+    f.g2.SetTracking(1);
+    f.host.tick = 5000;
+    f.g2.OnTick();
+    f.host.tick = 5100;
+    f.g2.OnTick();
+    ASSERT_EQ(f.g2.GetFollow(), 1);
+    f.driver->Publish(f.Fix(8));
+    const std::vector<std::pair<G2Host::Target, std::string>> expected = {
+        {G2Host::MeasureDialog, "G2_Message"}, {G2Host::ReferenceDialog, "G2_Message"},
+        {G2Host::MainWindow, "G2_AutoRecord"}, {G2Host::MainWindow, "G2_Pan"},
+        {G2Host::MainWindow, "G2_SetTrack"}};
+    EXPECT_EQ(f.host.posted, expected);
+
+    // Not valid: only the alert of valid word 16, nothing posted.
+    f.host.posted.clear();
+    G2Data alert = f.Fix(8);
+    alert.valid = 16;
+    f.driver->Publish(alert);
+    EXPECT_TRUE(f.host.posted.empty());
+    EXPECT_EQ(f.host.sounds, std::vector<int>{0});
+}
+
+TEST(G2Manager, ReferenceStationReportedOncePerPair)
+{
+    Manager f;
+    structProfileG2& profile = f.g2.GetConfig()->GetActiveProfile();
+    profile.Correction.Mode = 8;
+    profile.Reference.ID = 12;
+    f.driver->SetCorrectionState(1);
+    f.driver->Publish(f.Fix(2048, "7"));
+    f.driver->Publish(f.Fix(2048, "7"));
+    EXPECT_EQ(f.host.boxes.size(), 1u);
+    f.driver->Publish(f.Fix(2048, "8"));
+    EXPECT_EQ(f.host.boxes.size(), 2u);
+    f.driver->Publish(f.Fix(2048, "12"));
+    f.driver->Publish(f.Fix(2048, ""));
+    EXPECT_EQ(f.host.boxes.size(), 2u);
+    // Any station is welcome when none is expected.
+    profile.Reference.ID = -1;
+    f.driver->Publish(f.Fix(2048, "99"));
+    EXPECT_EQ(f.host.boxes.size(), 2u);
+    // Without running corrections nothing is checked.
+    profile.Reference.ID = 12;
+    f.driver->SetCorrectionState(0);
+    f.driver->Publish(f.Fix(2048, "3"));
+    EXPECT_EQ(f.host.boxes.size(), 2u);
+}
+
+TEST(G2Manager, FixedLostAlert)
+{
+    const struct {
+        UINT model;
+        std::vector<int> solutions;
+        std::vector<int> sounds;
+    } cases[] = {
+        {0x400001, {32768, 2048}, {1}},
+        {0x400001, {2048, 32768}, {}},
+        {0x400001, {32768, 32768, 8}, {1}},
+        {0x20000001, {32768, 65536}, {}},
+        {0x20000001, {65536, 2048}, {1}},
+    };
+    for (const auto& c : cases) {
+        Manager f;
+        f.g2.GetConfig()->GetActiveProfile().Model = c.model;
+        for (const int s : c.solutions)
+            f.driver->Publish(f.Fix(s));
+        EXPECT_EQ(f.host.sounds, c.sounds) << std::hex << c.model;
+    }
+}
+
+TEST(G2Manager, FollowNeedsTwoPressesWithin750Ms)
+{
+    for (const auto& [gap, follow] : {std::pair<DWORD, int>{749, 1}, {750, 0}}) {
+        Manager f;
+        f.host.tick = 10000;
+        f.g2.OnTick();
+        EXPECT_EQ(f.g2.GetFollow(), 0);
+        f.host.tick = 10000 + gap;
+        f.g2.OnTick();
+        EXPECT_EQ(f.g2.GetFollow(), follow) << gap;
+    }
+}
+
+TEST(G2Manager, ReferenceQueryEveryFifteenthMeasure)
+{
+    Manager f;
+    for (int i = 0; i < 31; ++i)
+        f.g2.Measure(99);
+    EXPECT_EQ(f.driver->queries, 3);  // the 1st, 16th and 31st
+}
+
+TEST(G2Manager, MeasureWhileRecordingOnlyStops)
+{
+    Manager f;
+    f.g2.Measure(30);
+    EXPECT_EQ(f.g2.IsAutoRecording(), 1);
+    f.g2.Measure(17);
+    EXPECT_EQ(f.g2.IsAutoRecording(), 0);
+    EXPECT_TRUE(f.host.dialogs.empty());
+    f.g2.Measure(17);
+    EXPECT_EQ(f.host.dialogs, std::vector<int>{17});
+}
+
+TEST(G2Manager, TrackSpeedAndCourse)
+{
+    Manager f;
+    G2Data data = f.Fix(32768);
+    f.host.tick = 1000;
+    f.g2.OnSetTrack(data);
+    EXPECT_DOUBLE_EQ(data.position.speed, 0.0);
+    data = f.Fix(32768);
+    f.host.tick = 3000;
+    f.host.grid = {20.0, 0.0};
+    f.g2.OnSetTrack(data);
+    EXPECT_NEAR(data.position.speed, 10.0, 1e-9);
+    EXPECT_NEAR(data.position.course, 0.0, 1e-9);
+    // A second position within the same tick keeps speed and course.
+    data = f.Fix(32768);
+    f.host.grid = {40.0, 40.0};
+    f.g2.OnSetTrack(data);
+    EXPECT_NEAR(data.position.speed, 10.0, 1e-9);
+    EXPECT_NEAR(data.position.course, 0.0, 1e-9);
+    // A receiver's own speed is kept.
+    data = f.Fix(32768);
+    data.position.speed = 1.5;
+    data.position.course = 45.0;
+    f.host.tick = 4000;
+    f.g2.OnSetTrack(data);
+    EXPECT_DOUBLE_EQ(data.position.speed, 1.5);
+}
+
+TEST(G2Manager, UploadNeedsAPosition)
+{
+    Manager f;
+    EXPECT_EQ(f.g2.CheckPositionForUpload(0), 1);
+    EXPECT_EQ(f.g2.CheckPositionForUpload(1), 0);  // nothing published yet
+    EXPECT_EQ(f.host.noPosition, 1);
+    f.driver->Publish(f.Fix(8));
+    EXPECT_EQ(f.g2.CheckPositionForUpload(1), 1);
+}
+
+}  // namespace
