@@ -5,13 +5,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "core/CString.h"
 #include "model/CgPoints.h"
+#include "model/Object.h"
 
 class CSvPnts_KVBase;
+class NDCModel;
 
 class CgPointsKV : public CgPoints {
 public:
@@ -61,6 +64,48 @@ public:
     // the tolerance counts); null otherwise.
     CgPointKV* FindNearestPoint(double tolerance, double northing, double easting, double elevation,
                                 int threeD) const;
+    // The nearest point of another name than point (ground distance; mode 1
+    // adds the elevation difference) when no farther than maxDistance (job
+    // units); of equal distances the first in name order. Null otherwise.
+    CgPointKV* FindNearestPoint(double maxDistance, const CgPoint* point, int mode) const;
+    // As FindNearestPoint from an unnamed position.
+    CgPointKV* FindNearestToCoordinate(double maxDistance, double northing, double easting, double elevation,
+                                       int mode) const;
+    // The point whose map marker has that key; null when none.
+    CgPointKV* FindPointByKey(long markerKey) const;
+    // Looks every point's feature code up again and redraws its marker.
+    void RefreshAll();
+
+    // The drawing model the markers go through: the map view's when it
+    // draws into the graphics the group segments live in.
+    static NDCModel& DrawingModel();
+    // Creates the group's segment under its parent's (the job's model
+    // segment when the parent has none) and makes it visible,
+    // with the point colour, texts off and the map font.
+    void CreateSegment(const CString& name);
+    // The group's part of a "CgPoints" start tag; then, when shown in 3D,
+    // leaves the group's segment open for the points that follow.
+    void ReadAttributes(const XML_Char** atts);
+    // The end of the "CgPoints" element: closes what ReadAttributes opened.
+    void OnEndElement();
+    // The "CgPoints" element: desc and name, every point in name order,
+    // the group's features.
+    void toXml(FStream& out) override;
+
+    // The style subsegment recorded under a style key (a feature code, the
+    // no-code text or "KVC_FadeStake"); 0 when none.
+    long StyleKey(const CString& key) const;
+    void SetStyleKey(const CString& key, long segment);
+
+    // The summary the coordinate browser shows: the number of project
+    // points, the smallest and largest coordinates, and the numeric names
+    // used and free, from the active group's table.
+    CString PointSummary();
+    // The used and free lists of the summary for numeric names in ascending
+    // order (each a "  n-m," range per line; the free list ends with the
+    // open range after the highest).
+    static void NumberRanges(const std::vector<long>& numbers, CString& used, CString& free);
+
     int GetPointCount() const { return static_cast<int>(m_points.size()); }
     const PointMap& GetPointCollection() const { return m_points; }
 
@@ -84,4 +129,7 @@ private:
     PointMap m_points;
     std::map<long, CgPointKV*> m_byKey;
     long m_nextKey = 1;
+    std::map<std::wstring, long> m_styleMap;
+    // The segment ReadAttributes left open.
+    bool m_segmentOpen = false;
 };
