@@ -284,19 +284,21 @@ void AutomapObjectKV::CacheUnload()
     m_feature->slot2 = 0;
 }
 
+bool AutomapObjectKV::Written() { return m_owner ? m_owner->WriteFile() == 1 : true; }
+
 bool AutomapObjectKV::ChangeLineWeight(double weight)
 {
     if (!SetLineWeight(weight))
         return false;
     SetFieldFloat(kMarkerSize, weight);
-    return m_owner ? m_owner->WriteFile() == 1 : true;
+    return Written();
 }
 
 bool AutomapObjectKV::ChangeMarkerSymbol(int symbol)
 {
     SetMarkerSymbol(symbol);
     SetFieldInt(kMarkerSymbol, symbol);
-    return m_owner ? m_owner->WriteFile() == 1 : true;
+    return Written();
 }
 
 bool AutomapObjectKV::ChangeMarkerColour(int colour)
@@ -304,7 +306,7 @@ bool AutomapObjectKV::ChangeMarkerColour(int colour)
     if (!SetMarkerColour(colour))
         return false;
     SetFieldInt(kMarkerColour, colour);
-    return m_owner ? m_owner->WriteFile() == 1 : true;
+    return Written();
 }
 
 bool AutomapObjectKV::ChangeLineColour(int colour)
@@ -312,35 +314,33 @@ bool AutomapObjectKV::ChangeLineColour(int colour)
     if (!SetLineColour(colour))
         return false;
     SetFieldInt(kLineColour, colour);
-    return m_owner ? m_owner->WriteFile() == 1 : true;
+    return Written();
 }
 
 bool AutomapObjectKV::ChangeDescription(const CString& text)
 {
     if (!SetDescription(text))
         return false;
-    return m_owner ? m_owner->WriteFile() == 1 : true;
+    return Written();
 }
 
 bool AutomapObjectKV::ChangeLayer(const CString& layer)
 {
     if (!SetLayer(layer))
         return false;
-    return m_owner ? m_owner->WriteFile() == 1 : true;
+    return Written();
 }
 
 void AutomapObjectKV::ChangeLineFlag(bool joined)
 {
     SetField(kConnect, joined ? L"1" : L"0");
-    if (m_owner)
-        m_owner->WriteFile();
+    Written();
 }
 
 void AutomapObjectKV::ChangeSurfaceFlag(bool excluded)
 {
     SetField(kExcludeSurface, excluded ? L"1" : L"0");
-    if (m_owner)
-        m_owner->WriteFile();
+    Written();
 }
 
 AutomapCollectionKV::AutomapCollectionKV() = default;

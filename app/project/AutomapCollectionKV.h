@@ -97,6 +97,8 @@ public:
 
 private:
     void Changed();
+    // Writes the owner's list: true when written (or there is no list).
+    bool Written();
 
     AutomapCollectionKV* m_owner;
     FeatureControl* m_feature;

@@ -292,29 +292,8 @@ void CgPointKV::CopyFrom(const CgPoint* s)
         SetGeodetic(s->GetLat(), s->GetLon(), s->GetHgt(), s->GetLatStdDev(), s->GetLonStdDev(), s->GetHgtStdDev());
 }
 
-void CgPointKV::SetFromAzimuthDistance(double distance, double azimuth, CgPoint* target)
+void CgPointKV::MoveBy(double dN, double dE, double dZ, CgPoint* target)
 {
-    const CSurveyUtility& u = Utility();
-    const double az = u.ConvertAngle(azimuth, UNIT_DEG_DECIMAL, UNIT_RADIAN);
-    const double s = u.GetScaleFactor(0);
-    const double dN = s * std::cos(az) * distance;
-    const double dE = s * std::sin(az) * distance;
-    const double n = getNorthing(), e = getEasting(), z = getElevation();
-    CgPoint* t = target ? target : this;
-    if (auto* kv = dynamic_cast<CgPointKV*>(target))
-        kv->CopyFrom(this);
-    t->setNorthing(n + dN);
-    t->setEasting(e + dE);
-    t->setElevation(z);
-}
-
-void CgPointKV::SetFromAzimuthZenithDistance(double slope, double azimuth, double zenith, CgPoint* target)
-{
-    constexpr double kRad = 3.14159265358979323846 / 180.0;
-    const double h = std::sin(zenith * kRad) * slope;
-    const double dN = std::cos(azimuth * kRad) * h;
-    const double dE = std::sin(azimuth * kRad) * h;
-    const double dZ = std::cos(zenith * kRad) * slope;
     const double n = getNorthing(), e = getEasting(), z = getElevation();
     CgPoint* t = target ? target : this;
     if (auto* kv = dynamic_cast<CgPointKV*>(target))
@@ -322,6 +301,21 @@ void CgPointKV::SetFromAzimuthZenithDistance(double slope, double azimuth, doubl
     t->setNorthing(n + dN);
     t->setEasting(e + dE);
     t->setElevation(z + dZ);
+}
+
+void CgPointKV::SetFromAzimuthDistance(double distance, double azimuth, CgPoint* target)
+{
+    const CSurveyUtility& u = Utility();
+    const double az = u.ConvertAngle(azimuth, UNIT_DEG_DECIMAL, UNIT_RADIAN);
+    const double s = u.GetScaleFactor(0);
+    MoveBy(s * std::cos(az) * distance, s * std::sin(az) * distance, 0.0, target);
+}
+
+void CgPointKV::SetFromAzimuthZenithDistance(double slope, double azimuth, double zenith, CgPoint* target)
+{
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    const double h = std::sin(zenith * kRad) * slope;
+    MoveBy(std::cos(azimuth * kRad) * h, std::sin(azimuth * kRad) * h, std::cos(zenith * kRad) * slope, target);
 }
 
 int CgPointKV::IsShown() const

@@ -70,6 +70,9 @@ private:
     // open segment; 0 without a map.
     long InsertMarker();
     void DeleteMarker();
+    // Sets target (this point when null; a program point takes this point's
+    // attributes first) to this point's position plus the differences.
+    void MoveBy(double dN, double dE, double dZ, CgPoint* target);
 
     long m_key = 0;
 };

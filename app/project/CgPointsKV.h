@@ -13,8 +13,10 @@
 #include "model/CgPoints.h"
 #include "model/Object.h"
 
+class CGridCtrl;
 class CSvPnts_KVBase;
 class NDCModel;
+struct GV_DISPINFO;
 
 class CgPointsKV : public CgPoints {
 public:
@@ -106,6 +108,45 @@ public:
     // open range after the highest).
     static void NumberRanges(const std::vector<long>& numbers, CString& used, CString& free);
 
+    // ---- The coordinate browser's grid over the table's sorted view.
+
+    // One column of the browser: the table field it shows (numbered from 1,
+    // NAME 1 .. NOTE 19), whether it is shown, its title, the display
+    // coordinate (0..2) it shows or -1, and its width in unscaled pixels
+    // (-1: the grid's).
+    struct GridColumn {
+        int field;
+        int visible;
+        CString header;
+        int coordSlot;
+        int width;
+    };
+    // The 19 columns, visible ones first; built on first use.
+    static const std::vector<GridColumn>& GetColumnTable();
+    static int VisibleColumnCount();
+    // The table field a grid column shows: for a coordinate column the
+    // field of that display coordinate in the user's order.
+    static int ColumnField(int column);
+
+    // Makes this group the one the grid shows and sets the grid up in
+    // virtual mode, sorted by name; option 0 or 1 makes the grid editable or
+    // not (other values leave it).
+    void AttachGrid(CGridCtrl* grid, int option);
+    // The grid's cell callback: the text and look of a cell from the record
+    // under it. Always 1.
+    static BOOL OnGridCell(GV_DISPINFO* info, LPARAM param);
+    // A header click: sorts by the column's field, a second click on the
+    // same field the other way (flag must be 0).
+    void SortByColumn(CGridCtrl* grid, int flag, int column);
+    // Deletes the points of the selected rows through the point store, with
+    // its confirmations, writing each deletion to the raw-data log.
+    void DeleteSelected(CGridCtrl* grid);
+    // The project point of the first selected row; null when none.
+    CgPointKV* GetSelectedPoint(CGridCtrl* grid);
+    // Opens the point editor on the selected point.
+    void EditSelected(CGridCtrl* grid);
+    int GetSortField() const { return m_sortField; }
+
     int GetPointCount() const { return static_cast<int>(m_points.size()); }
     const PointMap& GetPointCollection() const { return m_points; }
 
@@ -132,4 +173,9 @@ private:
     std::map<std::wstring, long> m_styleMap;
     // The segment ReadAttributes left open.
     bool m_segmentOpen = false;
+    // The browser grid's state.
+    int m_gridReady = 1;
+    long m_recordCount = 0;
+    short m_fieldCount = 0;
+    short m_sortField = 1;
 };

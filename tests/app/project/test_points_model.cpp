@@ -9,15 +9,18 @@
 
 #include "../core/ExchangeProject.h"
 #include "../points/Readers.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/PointCollectionsKV.h"
 #include "app/setup/SetupManager.h"
 #include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
+#include "kits/CGridCtrl.h"
 #include "model/FStream.h"
 #include "ui/CLoadStr.h"
 
@@ -304,4 +307,88 @@ TEST_F(ProjectPoints, NearestPointsAndMarkers)
     }
     EXPECT_NE(g->StyleKey(CString(CLoadStr(22087))), 0);
     EXPECT_EQ(g->FindPointByKey(0), nullptr);
+}
+
+TEST_F(ProjectPoints, JobPointGroupsAreKeyedAndUnloadedWhenCached)
+{
+    LXDocKV& job = TheLXDoc();
+    auto make = [&](const wchar_t* name) {
+        auto* g = new CgPointsKV(&job);
+        g->setName(name);
+        g->CreateSegment(name);
+        return g;
+    };
+    job.AddPointGroup(make(L"Background"));
+    job.AddPointGroup(make(L"Other"));
+    // A second group of one name replaces the first.
+    job.AddPointGroup(make(L"Background"));
+    EXPECT_EQ(job.PointGroups().GetCount(), 2);
+
+    CgPointsKV* held = nullptr;
+    ASSERT_TRUE(job.PointGroups().Lookup(L"Background", held));
+    EXPECT_NE(held->getNDCkey(), 0);
+    held->setCache();
+    CgPointsKV* other = nullptr;
+    ASSERT_TRUE(job.PointGroups().Lookup(L"Other", other));
+    job.PointGroups().UnloadCachedGroups();
+    EXPECT_FALSE(held->isLoadedCache());
+    EXPECT_EQ(held->getNDCkey(), 0);
+    EXPECT_NE(other->getNDCkey(), 0);  // never loaded: left as it is
+}
+
+namespace {
+
+GV_ITEM Cell(int row, int col, UINT state = 0)
+{
+    GV_DISPINFO info;
+    info.item.row = row;
+    info.item.col = col;
+    info.item.nState = state;
+    CgPointsKV::OnGridCell(&info, 0);
+    return info.item;
+}
+
+}  // namespace
+
+TEST_F(ProjectPoints, BrowserGridReadsTheSortedTable)
+{
+    ASSERT_EQ(project.store_point(L"20", 300.0, 10.0, 1.0, L"B"), 1);
+    ASSERT_EQ(project.store_point(L"3", 100.0, 30.0, 2.0, L"A"), 1);
+    ASSERT_EQ(project.store_point(L"100", 200.0, 20.0, 3.0, L"C"), 1);
+    EXPECT_EQ(CgPointsKV::VisibleColumnCount(), 10);
+
+    CGridCtrl grid;
+    group()->AttachGrid(&grid, 0);
+    EXPECT_EQ(grid.GetRowCount(), 4);
+    // Name order by the right-aligned names: 3, 20, 100.
+    EXPECT_EQ(Cell(1, 0).strText, CString(L"3"));
+    EXPECT_EQ(Cell(3, 0).strText, CString(L"100"));
+    EXPECT_EQ(Cell(1, 4).strText, CString(L"A"));
+    EXPECT_TRUE(Cell(0, 0).nState & GVIS_SORTASC);
+    EXPECT_EQ(Cell(1, 1).crBkClr, RGB(240, 240, 240));
+    EXPECT_EQ(Cell(2, 1).crBkClr, RGB(255, 255, 255));
+    EXPECT_EQ(Cell(1, 1, GVIS_FIXED).crBkClr, CLR_DEFAULT);
+    EXPECT_TRUE(Cell(2, 3).nState & GVIS_READONLY);
+
+    // Column 1 shows the first display coordinate: northing here.
+    EXPECT_EQ(CgPointsKV::ColumnField(1), 3);
+    group()->SortByColumn(&grid, 0, 1);
+    EXPECT_EQ(Cell(1, 0).strText, CString(L"3"));   // northing 100
+    EXPECT_EQ(Cell(3, 0).strText, CString(L"20"));  // northing 300
+    EXPECT_TRUE(Cell(0, 1).nState & GVIS_SORTASC);
+    group()->SortByColumn(&grid, 0, 1);
+    EXPECT_EQ(Cell(1, 0).strText, CString(L"20"));
+    EXPECT_TRUE(Cell(0, 1).nState & GVIS_SORTDESC);
+    EXPECT_FALSE(Cell(0, 0).nState & (GVIS_SORTASC | GVIS_SORTDESC));
+
+    // The selected row's point is the project's point of that name.
+    grid.SetSelectedRange(2, 0, 2, 9);
+    EXPECT_EQ(group()->GetSelectedPoint(&grid), group()->FindPoint(L"100"));
+
+    // With easting first, column 1 shows and sorts by the easting.
+    project.app().GetSurveyUtility()->SetCoordinateOrder(2);
+    EXPECT_EQ(CgPointsKV::ColumnField(1), 4);
+    group()->SortByColumn(&grid, 0, 1);
+    EXPECT_EQ(Cell(1, 0).strText, CString(L"20"));  // easting 10
+    project.app().GetSurveyUtility()->SetCoordinateOrder(1);
 }
