@@ -242,7 +242,7 @@ int CKestrovaDoc::OpenProject()
     const CString name = m_pProjectFiles->GetFolder(0);
     auto* points = new CgPointsKV(&job);
     points->setName(name);
-    points->CreateNDCSegment(name);
+    points->CreateSegment(name);
     points->setLoadFlag(points->loadAny() | 0xF028);
     if (!points->isVisible())
         points->setVisible();

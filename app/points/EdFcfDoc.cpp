@@ -209,7 +209,7 @@ void CEdFcfDoc::ReadEntries(FILE* file)
         fc.slot5 = 0;
         m_entries.push_back(entry.get());
         if (m_pAutomap)
-            m_pAutomap->Add(entry.get(), line)->BuildStyle();
+            m_pAutomap->Add(entry.get(), line)->CreateStyle();
         m_owned.push_back(std::move(entry));
     }
 }

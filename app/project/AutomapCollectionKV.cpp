@@ -2,16 +2,19 @@
 #include "app/project/AutomapCollectionKV.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/TopoToolbar1.h"
 #include "app/points/EdFcfDoc.h"
 #include "compute/FeatureControl.h"
 #include "core/wcrt.h"
 #include "framework/CWinApp.h"
 #include "nvgraphics/GraphicsDatabase.h"
+#include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -34,13 +37,35 @@ CString Number(int value)
 }  // namespace
 
 AutomapObjectKV::AutomapObjectKV(AutomapCollectionKV* owner, FeatureControl* feature, const CString& line)
-    : m_owner(owner), m_feature(feature), m_line(line)
+    : m_owner(owner), m_feature(feature)
+{
+    SetRow(line);
+}
+
+void AutomapObjectKV::SetRow(const CString& row)
+{
+    m_line = row;
+    while (!m_line.IsEmpty() && (m_line[m_line.GetLength() - 1] == L'\n' || m_line[m_line.GetLength() - 1] == L'\r'))
+        m_line.Truncate(m_line.GetLength() - 1);
+    for (int fields = CountFields(); fields < kFieldCount; ++fields)
+        m_line += L',';
+}
+
+int AutomapObjectKV::CountFields() const
 {
     int commas = 0;
     for (int i = 0; i < m_line.GetLength(); ++i)
         commas += m_line[i] == L',' ? 1 : 0;
-    for (; commas < kFieldCount - 1; ++commas)
-        m_line += L',';
+    return commas + 1;
+}
+
+void AutomapObjectKV::SetFieldInt(int k, int value) { SetField(k, Number(value)); }
+
+void AutomapObjectKV::SetFieldFloat(int k, double value)
+{
+    CString text;
+    text.Format(L"%f", value);
+    SetField(k, text);
 }
 
 CString AutomapObjectKV::getName() const { return m_feature ? m_feature->code : GetField(kCode); }
@@ -92,10 +117,13 @@ void AutomapObjectKV::CopyFromFeatureCode()
     SetField(kLineColour, Number(f.c.lineColour));
     // LINES 1 draws straight lines; anything else a smooth curve.
     SetField(kLines, joined ? CString(f.c.spline ? L"0" : L"1") : CString());
-    SetField(kMarkerSymbol, Number(f.b.markerSymbol));
-    CString size;
-    size.Format(L"%.2f", static_cast<double>(f.b.markerSize));
-    SetField(kMarkerSize, size);
+    // A symbol the list gives outside the table is drawn as the fallback and
+    // kept in the row as given.
+    const CString given = GetField(kMarkerSymbol);
+    const int givenSymbol = given.IsEmpty() ? 0 : std::wcstol(given.GetString(), nullptr, 10);
+    if (!(f.b.markerSymbol == kFallbackSymbol && !given.IsEmpty() && (givenSymbol < 0 || givenSymbol >= kSymbolCount)))
+        SetField(kMarkerSymbol, Number(f.b.markerSymbol));
+    SetFieldFloat(kMarkerSize, static_cast<double>(f.b.markerSize));
     SetField(kMarkerColour, Number(f.b.markerColour));
     SetField(kExcludeSurface, Number(f.slot4));
     SetField(kZoneNumber, Number(f.flag3));
@@ -104,30 +132,40 @@ void AutomapObjectKV::CopyFromFeatureCode()
 void AutomapObjectKV::Changed()
 {
     CopyFromFeatureCode();
-    BuildStyle();
+    CreateStyle();
     if (m_owner && m_owner->GetAutoWrite())
         m_owner->WriteFile();
 }
 
-void AutomapObjectKV::SetDescription(const CString& text)
+namespace {
+
+// The list is read field by field at every comma, and a double quote starts
+// a quoted field: a text holding either would shift the row's columns.
+bool FitsARow(const CString& text) { return text.Find(L',') < 0 && text.Find(L'"') < 0; }
+
+}  // namespace
+
+bool AutomapObjectKV::SetDescription(const CString& text)
 {
-    if (!m_feature)
-        return;
+    if (!m_feature || !FitsARow(text))
+        return false;
     m_feature->description = text;
     Changed();
+    return true;
 }
 
-void AutomapObjectKV::SetLayer(const CString& layer)
+bool AutomapObjectKV::SetLayer(const CString& layer)
 {
-    if (!m_feature)
-        return;
+    if (!m_feature || !FitsARow(layer))
+        return false;
     m_feature->c.layer = layer.IsEmpty() ? CString(L"0") : layer;
     Changed();
+    return true;
 }
 
 bool AutomapObjectKV::SetMarkerSize(double size)
 {
-    if (!m_feature || !(size > 0.0 && size <= 9.99))
+    if (!m_feature || !std::isfinite(size) || !(size > 0.0 && size <= 9.99))
         return false;
     m_feature->b.markerSize = static_cast<float>(size);
     Changed();
@@ -178,44 +216,131 @@ void AutomapObjectKV::SetExcludeFromSurface(int exclude)
 
 CString AutomapObjectKV::StyleName(const CString& code)
 {
-    CString name = code;
-    name.Replace(L"/", L"-");
-    name.Replace(L"'", L"-");
-    name.Replace(L"=", L"+");
-    name.Replace(L"\"", L"+");
+    CString name;
+    for (int i = 0; i < code.GetLength(); ++i) {
+        const wchar_t c = code[i];
+        if (c == L'/' || c == L'\\' || c == L'\'' || c == L'=' || c == L'"' || c == L'%' || c == L'?' || c < 0x20) {
+            CString escaped;
+            escaped.Format(L"%%%02X", static_cast<unsigned>(c) & 0xFFu);
+            name += escaped;
+        } else {
+            name += c;
+        }
+    }
+    // Blanks around a segment name are not part of it.
+    if (!name.IsEmpty() && name[0] == L' ')
+        name = L"%20" + name.Mid(1);
+    if (!name.IsEmpty() && name[name.GetLength() - 1] == L' ')
+        name = name.Left(name.GetLength() - 1) + L"%20";
     return name;
 }
 
-void AutomapObjectKV::BuildStyle()
+const char* AutomapObjectKV::SymbolName(int symbol)
+{
+    static const char* const kSymbols[kSymbolCount] = {
+        "*",  "X",   "+",   ".",   "()",  "(*)", "(.)", "(+)", "(x)", "(())", "[]",  "[*]", "[.]", "[x]",
+        "<>", "<*>", "<.>", "<+>", "/\\", "/*\\", "/.\\", "|>",  "|*>", "<|",  "<*|", "\\/",  "\\*/"};
+    return kSymbols[symbol >= 0 && symbol < kSymbolCount ? symbol : kFallbackSymbol];
+}
+
+void AutomapObjectKV::CreateStyle()
 {
     if (!m_feature || m_feature->code.IsEmpty())
         return;
     CKestrovaApp* app = App();
     const int foreground = app ? app->m_mapForeground : 0;
     const int background = app ? app->m_mapBackground : 255;
+    const int scheme = app ? app->GetMapColourScheme() : 2;
     // A colour that would vanish into the map's background is drawn in the
     // foreground colour.
     auto visible = [&](int colour) {
-        return colour == background || (background == 255 && colour == kWhiteIndex) ? foreground : colour;
+        if (colour == background)
+            colour = foreground;
+        if (scheme == 2 && colour == kWhiteIndex)
+            colour = foreground;
+        return colour;
     };
-    const int symbol = m_feature->b.markerSymbol >= 0 && m_feature->b.markerSymbol < kSymbolCount
-                           ? m_feature->b.markerSymbol
-                           : kFallbackSymbol;
     auto& g = nvgraphics::GraphicsDatabase::Default();
     const CString path = L"?style library/featurecodes/" + StyleName(m_feature->code);
     const auto key = g.OpenSegment(std::wstring_view(path.GetString()));
     if (!key)
         return;
-    char options[160];
-    std::snprintf(options, sizeof options, "text alignment=**|,marker symbol=%d,marker size=%.3f", symbol,
-                  static_cast<double>(m_feature->b.markerSize));
-    g.SetUserOptions(options);
-    std::snprintf(options, sizeof options, "marker colour=%d,line colour=%d,face colour=%d",
-                  visible(m_feature->b.markerColour), visible(m_feature->c.lineColour),
-                  visible(m_feature->c.lineColour));
-    g.SetUserOptions(options);
+    g.SetTextAlignment("**|");
+    g.SetMarkerSymbol(SymbolName(m_feature->b.markerSymbol));
+    const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    const double weight = static_cast<double>(m_feature->b.markerSize);
+    g.SetLineWeight(dpi ? dpi->ScaleX(weight) : weight);
+    g.SetColourByIndex("markers", visible(m_feature->b.markerColour));
+    g.SetColourByIndex("edges,lines,faces", visible(m_feature->c.lineColour));
     g.CloseSegment();
     m_feature->slot2 = static_cast<long>(key);
+}
+
+void AutomapObjectKV::CacheUnload()
+{
+    if (!m_feature || m_feature->slot2 == 0)
+        return;
+    nvgraphics::GraphicsDatabase::Default().DeleteByKey(static_cast<nvgraphics::Key>(m_feature->slot2));
+    m_feature->slot2 = 0;
+}
+
+bool AutomapObjectKV::Written() { return m_owner ? m_owner->WriteFile() == 1 : true; }
+
+bool AutomapObjectKV::ChangeLineWeight(double weight)
+{
+    if (!SetLineWeight(weight))
+        return false;
+    SetFieldFloat(kMarkerSize, weight);
+    return Written();
+}
+
+bool AutomapObjectKV::ChangeMarkerSymbol(int symbol)
+{
+    SetMarkerSymbol(symbol);
+    SetFieldInt(kMarkerSymbol, symbol);
+    return Written();
+}
+
+bool AutomapObjectKV::ChangeMarkerColour(int colour)
+{
+    if (!SetMarkerColour(colour))
+        return false;
+    SetFieldInt(kMarkerColour, colour);
+    return Written();
+}
+
+bool AutomapObjectKV::ChangeLineColour(int colour)
+{
+    if (!SetLineColour(colour))
+        return false;
+    SetFieldInt(kLineColour, colour);
+    return Written();
+}
+
+bool AutomapObjectKV::ChangeDescription(const CString& text)
+{
+    if (!SetDescription(text))
+        return false;
+    return Written();
+}
+
+bool AutomapObjectKV::ChangeLayer(const CString& layer)
+{
+    if (!SetLayer(layer))
+        return false;
+    return Written();
+}
+
+void AutomapObjectKV::ChangeLineFlag(bool joined)
+{
+    SetField(kConnect, joined ? L"1" : L"0");
+    Written();
+}
+
+void AutomapObjectKV::ChangeSurfaceFlag(bool excluded)
+{
+    SetField(kExcludeSurface, excluded ? L"1" : L"0");
+    Written();
 }
 
 AutomapCollectionKV::AutomapCollectionKV() = default;
@@ -248,27 +373,30 @@ AutomapObjectKV* AutomapCollectionKV::Find(const CString& code) const
     return nullptr;
 }
 
-AutomapObjectKV* AutomapCollectionKV::FindOrAdd(const CString& code)
+AutomapObjectKV* AutomapCollectionKV::FindOrAdd(const CString& code, int* added)
 {
-    if (AutomapObjectKV* found = Find(code))
-        return found;
     if (code.IsEmpty() || code.Find(L',') >= 0 || code.Find(L'"') >= 0)
         return nullptr;
     CKestrovaApp* app = App();
-    CEdFcfDoc* codes = app && app->GetDocument() ? app->GetFeatureCodeDoc() : nullptr;
-    if (!codes)
-        return nullptr;
-    FeatureControl* feature = codes->FindCode(code);
-    if (!feature)
-        feature = codes->AddCode(code);
-    if (!feature)
-        return nullptr;
-    AutomapObjectKV* object = Add(feature, feature->code);
-    object->CopyFromFeatureCode();
-    object->BuildStyle();
-    if (CWnd* frame = app->m_pMainWnd)
-        if (frame->m_hWnd)
-            frame->PostMessage(WM_COMMAND, kTopoRefreshCode);
+    AutomapObjectKV* object = Find(code);
+    if (!object) {
+        CEdFcfDoc* codes = app && app->GetDocument() ? app->GetFeatureCodeDoc() : nullptr;
+        if (!codes)
+            return nullptr;
+        FeatureControl* feature = codes->FindCode(code);
+        if (!feature)
+            feature = codes->AddCode(code);
+        if (!feature)
+            return nullptr;
+        object = Add(feature, feature->code);
+        object->CopyFromFeatureCode();
+        object->CreateStyle();
+        if (added)
+            *added = 1;
+    }
+    if (CTopoToolbar1* bar = app ? app->GetTopoToolbar() : nullptr)
+        if (bar->m_hWnd)
+            bar->SendMessage(WM_COMMAND, kTopoRefreshCode);
     return object;
 }
 
@@ -289,11 +417,19 @@ void AutomapCollectionKV::RemoveEntriesOf(const std::vector<FeatureControl*>& fe
     });
 }
 
-int AutomapCollectionKV::WriteFile()
+void AutomapCollectionKV::CacheUnload()
 {
-    if (m_path.IsEmpty())
+    for (const auto& object : m_objects)
+        object->CacheUnload();
+    DeleteAll();
+}
+
+int AutomapCollectionKV::WriteFile(const CString& path)
+{
+    const CString target = path.IsEmpty() ? m_path : path;
+    if (target.IsEmpty())
         return 0;
-    const CString temporary = m_path + L".tmp";
+    const CString temporary = target + L".tmp";
     bool ok = false;
     if (FILE* out = _wfopen(temporary, L"wb")) {
         std::string text = m_header.ToAnsi();
@@ -306,8 +442,8 @@ int AutomapCollectionKV::WriteFile()
         ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         ok = std::fclose(out) == 0 && ok;
         if (ok) {
-            _wremove(m_path);
-            ok = _wrename(temporary, m_path) == 0;
+            // rename replaces the old list in one step: no moment without it.
+            ok = std::rename(temporary.ToUtf8().c_str(), target.ToUtf8().c_str()) == 0;
         }
         if (!ok)
             _wremove(temporary);

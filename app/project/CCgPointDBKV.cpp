@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
+#include "framework/CWinApp.h"
+#include "model/EnumTypes.h"
 #include "compute/Pnt.h"
 #include "model/CgPoint.h"
 #include "ui/CKVBaseApp.h"
@@ -17,7 +21,22 @@ constexpr UINT IDS_NO_DESCRIPTION = 22087;
 constexpr UINT IDS_NO_DESCRIPTION_ALT = 22088;
 constexpr UINT IDS_REINDEX_TITLE = 27516;
 constexpr UINT IDS_REINDEX_DUPLICATE = 27517;
+constexpr UINT IDS_TEXT_NOT_STORABLE = 27595;
 constexpr int kEngineDuplicateKey = 20;
+
+// Windows-1252 holds 256 characters; a text keeps its meaning in the table
+// only when it comes back from the code page unchanged.
+bool Storable(const CString& text)
+{
+    return CString::FromAnsi(text.ToAnsi()) == text;
+}
+
+const CSurveyUtility& Utility()
+{
+    static const CSurveyUtility fallback;
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    return app && app->GetSurveyUtility() ? *app->GetSurveyUtility() : fallback;
+}
 
 }  // namespace
 
@@ -184,4 +203,85 @@ void CCgPointDBKV::RecToPoint(CgPoint* p)
                        static_cast<double>(m_fields[fLATSTDDEV]), static_cast<double>(m_fields[fLONSTDDEV]),
                        static_cast<double>(m_fields[fHGTSTDDEV]));
     }
+}
+
+CString CCgPointDBKV::UnstorableText(const CgPoint* p)
+{
+    if (!p)
+        return CString();
+    const std::pair<bool, CString> texts[] = {
+        {p->hasValue_Name(), p->getName()},
+        {p->hasValue_Desc(), p->getDesc()},
+        {p->hasValue_Code(), p->getCode()},
+        {p->hasValue_PntRef(), p->getPntRef()},
+        {p->hasValue_TimeStamp(), p->getTimeStamp()},
+        {p->hasValue_OID(), p->getOID()},
+        {p->hasValue_SurveyOrder(), p->getSurveyOrder()},
+        {p->hasValue_SurveyHorizontalOrder(), p->getSurveyHorizontalOrder()},
+        {p->hasValue_SurveyVerticalOrder(), p->getSurveyVerticalOrder()},
+        {p->hasValue_Note(), p->getNote()},
+    };
+    for (const auto& [present, text] : texts)
+        if (present && !Storable(text))
+            return text;
+    return CString();
+}
+
+bool CCgPointDBKV::RecValuesFit(const CgPoint* point)
+{
+    if (!CCgPointDB::RecValuesFit(point))
+        return false;
+    const CString bad = UnstorableText(point);
+    if (bad.IsEmpty())
+        return true;
+    m_lastError = kErrTextNotStorable;
+    CString message;
+    message.Format(CLoadStr(IDS_TEXT_NOT_STORABLE), bad.GetString());
+    CPrompt prompt(CLoadStr(IDS_REINDEX_TITLE), 4);
+    prompt.ShowMessage(message);
+    return false;
+}
+
+CString CCgPointDBKV::FieldDisplayText(CString field, CString value)
+{
+    const CSurveyUtility& u = Utility();
+    CString out;
+    const auto distance = [&](const CString& text) {
+        const CString trimmed = CString(text).Trim();
+        if (trimmed.IsEmpty())
+            return CString();
+        u.FormatDistance(out, CSurveyUtility::ParseNumber(trimmed), {});
+        return out;
+    };
+    if (field == L"NORTH" || field == L"EAST" || field == L"ELEVATION" || field == L"HGT" ||
+        field == L"LATSTDDEV" || field == L"LONSTDDEV" || field == L"HGTSTDDEV")
+        return distance(value);
+    if (field == L"LAT" || field == L"LON") {
+        if (CString(value).Trim().IsEmpty())
+            return CString();
+        return u.FormatAngle(out, CSurveyUtility::ParseNumber(value), 0, UNIT_DEG_DECIMAL,
+                             field == L"LAT" ? UNIT_LATITUDE : UNIT_LONGITUDE, -1);
+    }
+    if (field == L"STATE") {
+        const int code = DBUtils::ConvertInteger(value);
+        const wchar_t* word = EnumStateType::String(code);
+        return word ? CString(word) : value;
+    }
+    if (field == L"PNTGEO") {
+        const int code = DBUtils::ConvertInteger(value);
+        const wchar_t* word = EnumPointGeometryType::String(code);
+        return word ? CString(word) : value;
+    }
+    if (field == L"DTMATTRIB" || field == L"ROLE") {
+        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        if (!app)
+            return value;
+        const int code = DBUtils::ConvertInteger(value);
+        return field == L"ROLE" ? app->GetPointRoleText(code) : app->GetDtmAttribText(code);
+    }
+    if (field == L"TIMESTAMP") {
+        value.Replace(L"T", L" ");
+        return value;
+    }
+    return value;
 }

@@ -14,6 +14,11 @@ public:
     // name, or on any other engine failure.
     int DBReindex() override;
     void RecAssign(CgPoint* point) override;
+    // The text a grid shows for a stored value of the field (field names in
+    // upper case): coordinates as distances in job units, latitude and
+    // longitude as angles, enumeration codes by name, time stamps with a
+    // blank between date and time; other fields as stored.
+    CString FieldDisplayText(CString field, CString value);
     // Fills the point from the current record.
     void RecToPoint(CgPoint* point);
 
@@ -24,6 +29,18 @@ public:
     CString ReadCode();
     CString ReadPntRef();
     CString ReadTimeStamp();
+
+    // DBLastError when a text of the point holds a character the table's
+    // 8-bit code page cannot keep: stored, it would read back as another
+    // name (two such names would collide in the unique index).
+    static constexpr int kErrTextNotStorable = -2002;
+    // The first text attribute of the point that the code page cannot keep
+    // whole; empty when all can be stored.
+    static CString UnstorableText(const CgPoint* point);
+
+protected:
+    // Refuses, with a message, a point whose texts cannot be stored whole.
+    bool RecValuesFit(const CgPoint* point) override;
 
 private:
     CString FieldText(FieldId id);

@@ -5,6 +5,8 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/EdFcfDoc.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "framework/CWinApp.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CKVBaseApp.h"
@@ -107,6 +109,9 @@ int CgPointsKV::LoadAllPoints()
         if (!point->hasValue_Code() || point->getCode().IsEmpty())
             point->setCode(point->getDesc());
         Insert(point);
+        if (CEdFcfDoc* codes = app ? app->GetFeatureCodeDoc() : nullptr)
+            point->SetFeature(codes->GetCodeOrDefault(point->getCode()));
+        point->DrawCoord();
         ++n;
         const int percent = static_cast<int>(static_cast<double>(n) / static_cast<double>(count) * 100.0);
         if (percent - shown >= 5) {
@@ -237,6 +242,9 @@ void CgPointsKV::CacheUnload()
         delete entry.second;
     m_points.clear();
     m_byKey.clear();
+    m_styleMap.clear();
+    if (getNDCkey() != 0)
+        nvgraphics::GraphicsDatabase::Default().DeleteByKey(static_cast<nvgraphics::Key>(getNDCkey()));
     setNDCkey(0);
     setLoadFlag(loadAny() & ~(kIsLoadedCache | kIsLoadedNDC));
 }

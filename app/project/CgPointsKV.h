@@ -5,13 +5,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "core/CString.h"
 #include "model/CgPoints.h"
+#include "model/Object.h"
 
+class CGridCtrl;
 class CSvPnts_KVBase;
+class NDCModel;
+struct GV_DISPINFO;
 
 class CgPointsKV : public CgPoints {
 public:
@@ -61,6 +66,87 @@ public:
     // the tolerance counts); null otherwise.
     CgPointKV* FindNearestPoint(double tolerance, double northing, double easting, double elevation,
                                 int threeD) const;
+    // The nearest point of another name than point (ground distance; mode 1
+    // adds the elevation difference) when no farther than maxDistance (job
+    // units); of equal distances the first in name order. Null otherwise.
+    CgPointKV* FindNearestPoint(double maxDistance, const CgPoint* point, int mode) const;
+    // As FindNearestPoint from an unnamed position.
+    CgPointKV* FindNearestToCoordinate(double maxDistance, double northing, double easting, double elevation,
+                                       int mode) const;
+    // The point whose map marker has that key; null when none.
+    CgPointKV* FindPointByKey(long markerKey) const;
+    // Looks every point's feature code up again and redraws its marker.
+    void RefreshAll();
+
+    // The drawing model the markers go through: the map view's when it
+    // draws into the graphics the group segments live in.
+    static NDCModel& DrawingModel();
+    // Creates the group's segment under its parent's (the job's model
+    // segment when the parent has none) and makes it visible,
+    // with the point colour, texts off and the map font.
+    void CreateSegment(const CString& name);
+    // The group's part of a "CgPoints" start tag; then, when shown in 3D,
+    // leaves the group's segment open for the points that follow.
+    void ReadAttributes(const XML_Char** atts);
+    // The end of the "CgPoints" element: closes what ReadAttributes opened.
+    void OnEndElement();
+    // The "CgPoints" element: desc and name, every point in name order,
+    // the group's features.
+    void toXml(FStream& out) override;
+
+    // The style subsegment recorded under a style key (a feature code, the
+    // no-code text or "KVC_FadeStake"); 0 when none.
+    long StyleKey(const CString& key) const;
+    void SetStyleKey(const CString& key, long segment);
+
+    // The summary the coordinate browser shows: the number of project
+    // points, the smallest and largest coordinates, and the numeric names
+    // used and free, from the active group's table.
+    CString PointSummary();
+    // The used and free lists of the summary for numeric names in ascending
+    // order (each a "  n-m," range per line; the free list ends with the
+    // open range after the highest).
+    static void NumberRanges(const std::vector<long>& numbers, CString& used, CString& free);
+
+    // ---- The coordinate browser's grid over the table's sorted view.
+
+    // One column of the browser: the table field it shows (numbered from 1,
+    // NAME 1 .. NOTE 19), whether it is shown, its title, the display
+    // coordinate (0..2) it shows or -1, and its width in unscaled pixels
+    // (-1: the grid's).
+    struct GridColumn {
+        int field;
+        int visible;
+        CString header;
+        int coordSlot;
+        int width;
+    };
+    // The 19 columns, visible ones first; built on first use.
+    static const std::vector<GridColumn>& GetColumnTable();
+    static int VisibleColumnCount();
+    // The table field a grid column shows: for a coordinate column the
+    // field of that display coordinate in the user's order.
+    static int ColumnField(int column);
+
+    // Makes this group the one the grid shows and sets the grid up in
+    // virtual mode, sorted by name; option 0 or 1 makes the grid editable or
+    // not (other values leave it).
+    void AttachGrid(CGridCtrl* grid, int option);
+    // The grid's cell callback: the text and look of a cell from the record
+    // under it. Always 1.
+    static BOOL OnGridCell(GV_DISPINFO* info, LPARAM param);
+    // A header click: sorts by the column's field, a second click on the
+    // same field the other way (flag must be 0).
+    void SortByColumn(CGridCtrl* grid, int flag, int column);
+    // Deletes the points of the selected rows through the point store, with
+    // its confirmations, writing each deletion to the raw-data log.
+    void DeleteSelected(CGridCtrl* grid);
+    // The project point of the first selected row; null when none.
+    CgPointKV* GetSelectedPoint(CGridCtrl* grid);
+    // Opens the point editor on the selected point.
+    void EditSelected(CGridCtrl* grid);
+    int GetSortField() const { return m_sortField; }
+
     int GetPointCount() const { return static_cast<int>(m_points.size()); }
     const PointMap& GetPointCollection() const { return m_points; }
 
@@ -84,4 +170,12 @@ private:
     PointMap m_points;
     std::map<long, CgPointKV*> m_byKey;
     long m_nextKey = 1;
+    std::map<std::wstring, long> m_styleMap;
+    // The segment ReadAttributes left open.
+    bool m_segmentOpen = false;
+    // The browser grid's state.
+    int m_gridReady = 1;
+    long m_recordCount = 0;
+    short m_fieldCount = 0;
+    short m_sortField = 1;
 };

@@ -3,6 +3,7 @@
 #include "app/project/AlignmentKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
+#include "app/project/PointCollectionsKV.h"
 #include "model/HeaderElements.h"
 #include "model/Surfaces.h"
 
@@ -18,15 +19,16 @@ void LXDocKV::MakeCollections()
         m_surfaceGroups = new OwnedStringMap<Surfaces>;
     if (!m_alignmentGroups)
         m_alignmentGroups = new AlignmentsCollectionKV;
+    if (!m_pointGroups)
+        m_pointGroups = new CgPointsCollectionKV;
 }
 
 void LXDocKV::FreeCollections()
 {
     m_activePoints = nullptr;
     m_currentPoints = nullptr;
-    for (CgPointsKV* group : m_pointGroups)
-        delete group;
-    m_pointGroups.clear();
+    delete m_pointGroups;
+    m_pointGroups = nullptr;
     // The figures are the project document's own elements: the collection
     // only parents them and never holds them.
     delete m_figures;
@@ -71,8 +73,8 @@ void LXDocKV::SetActivePoints(CgPointsKV* points)
 
 void LXDocKV::AddPointGroup(CgPointsKV* points)
 {
-    if (points)
-        m_pointGroups.push_back(points);
+    MakeCollections();
+    m_pointGroups->AddGroup(points);
 }
 
 CgPointKV* LXDocKV::FindPoint(const CString& name) const
@@ -83,8 +85,13 @@ CgPointKV* LXDocKV::FindPoint(const CString& name) const
         if (CgPointKV* p = m_activePoints->FindPoint(name))
             return p;
     }
-    for (CgPointsKV* group : m_pointGroups) {
-        if (CgPointKV* p = group->FindPoint(name))
+    if (!m_pointGroups)
+        return nullptr;
+    for (POSITION pos = m_pointGroups->GetStartPosition(); pos;) {
+        CString key;
+        CgPointsKV* group = nullptr;
+        m_pointGroups->GetNextAssoc(pos, key, group);
+        if (CgPointKV* p = group ? group->FindPoint(name) : nullptr)
             return p;
     }
     return nullptr;

@@ -14,6 +14,7 @@ class AlignmentKV;
 class AlignmentsCollectionKV;
 class CgPointKV;
 class CgPointsKV;
+class CgPointsCollectionKV;
 class Surfaces;
 
 class LXDocKV : public LXDoc {
@@ -51,9 +52,10 @@ public:
     // The current group of the point-group list.
     void SetCurrentPoints(CgPointsKV* points) { m_currentPoints = points; }
     CgPointsKV* GetCurrentPoints() const { return m_currentPoints; }
-    // Further point groups of the job (read from files), owned by the job.
+    // Further point groups of the job (read from files), owned by the job
+    // and keyed by name: a group of the same name is replaced.
     void AddPointGroup(CgPointsKV* points);
-    const std::vector<CgPointsKV*>& PointGroups() const { return m_pointGroups; }
+    CgPointsCollectionKV& PointGroups() { return *m_pointGroups; }
 
     // The parent of the project's linework figures.
     FiguresCollection& Figures() { return *m_figures; }
@@ -72,7 +74,7 @@ private:
 
     CgPointsKV* m_activePoints = nullptr;
     CgPointsKV* m_currentPoints = nullptr;
-    std::vector<CgPointsKV*> m_pointGroups;
+    CgPointsCollectionKV* m_pointGroups = nullptr;
     FiguresCollection* m_figures = nullptr;
     OwnedStringMap<Surfaces>* m_surfaceGroups = nullptr;
     AutomapCollectionKV m_automap;

@@ -199,7 +199,7 @@ bool CCgPointDB::StakeOrderFits(const CgPoint* point) {
 int CCgPointDB::RecAdd(CgPoint* point) {
     m_relateRow = -1;
     if (!m_data.isValid() || !point) return 0;
-    if (!StakeOrderFits(point)) return 0;
+    if (!RecValuesFit(point)) return 0;
     int rc = m_data.appendStart(0);
     if (rc != 0) {
         m_lastError = rc;
@@ -217,7 +217,7 @@ int CCgPointDB::RecAdd(CgPoint* point) {
 void CCgPointDB::RecAssign(CgPoint*) {}
 
 int CCgPointDB::RecUpdate(CgPoint* point, int flush) {
-    if (!StakeOrderFits(point)) return 0;
+    if (!RecValuesFit(point)) return 0;
     RecAssign(point);
     return flush ? DBFlush() : 1;
 }

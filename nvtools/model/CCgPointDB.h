@@ -158,6 +158,10 @@ protected:
     // False (and DBLastError set) when the point carries a stake order wider
     // than the table's stake-order field.
     bool StakeOrderFits(const CgPoint* point);
+    // False (and DBLastError set) when a value of the point cannot be stored
+    // as it stands; RecAdd and RecUpdate then write nothing. This class
+    // checks the stake order.
+    virtual bool RecValuesFit(const CgPoint* point) { return StakeOrderFits(point); }
 
     Field4 m_fields[kFieldCount];
     Tag4 m_tag;

@@ -103,6 +103,7 @@ public:
     // The feature-code entry of the point's code (owned by the table), or
     // null.
     FeatureControl* GetFeature() const { return m_feature; }
+    void SetFeature(FeatureControl* feature) { m_feature = feature; }
 
     // Ground distance to other (job units): the plan distance divided by the
     // job's scale factor; slope 1 adds the elevation difference (unscaled).

@@ -1,0 +1,394 @@
+// The project's points as the program keeps them: the table re-read by an
+// independent xBase reader, the job-file form re-read by an XML parser, the
+// field record a point gives, offsets, images, the summary of the
+// coordinate browser and the searches of a group.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../core/ExchangeProject.h"
+#include "../points/Readers.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/EdFcfDoc.h"
+#include "app/project/CCgPointDBKV.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/PointCollectionsKV.h"
+#include "app/setup/SetupManager.h"
+#include "compute/FeatureControl.h"
+#include "compute/Pnt.h"
+#include "kits/CGridCtrl.h"
+#include "model/FStream.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+using kvtest::ExchangeProject;
+using kvtest::W;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kDumpTable = R"(import sys, dbfread
+t = dbfread.DBF(sys.argv[1], encoding="latin-1")
+for f in t.fields:
+    print("field", f.name, f.type, f.length, f.decimal_count)
+for r in t:
+    print("row", "|".join(repr(v) for v in r.values()))
+)";
+
+const char* kDumpXml = R"(import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for p in root.iter("CgPoint"):
+    print(";".join(k + "=" + v for k, v in p.attrib.items()), "|", p.text)
+)";
+
+struct ProjectPoints : ::testing::Test {
+    ExchangeProject project;
+    std::vector<CString> told;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+    }
+    // Answers the next message prompt, keeping its text.
+    void expect_prompt()
+    {
+        project.session().on<CPrompt>([this](WindowDriver& p) {
+            told.push_back(p.text(IDC_PROMPT_MESSAGE));
+            p.click(IDCANCEL);
+        });
+    }
+    CgPointsKV* group() { return TheLXDoc().GetActivePoints(); }
+    std::string dump(const char* modules, const char* script, const fs::path& file)
+    {
+        return kvtest::python(modules, script, kvtest::quoted(file.string()));
+    }
+    // Writes the active group through its job-file form into a small
+    // LandXML document.
+    fs::path write_group()
+    {
+        const fs::path file = project.dir / "group.xml";
+        FStream out(W(file).GetString());
+        out.write(L"<LandXML>");
+        group()->toXml(out);
+        out.write(L"</LandXML>");
+        EXPECT_TRUE(out.close());
+        return file;
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectPoints, TableReadByAnIndependentReader)
+{
+    if (!kvtest::has_python_module("dbfread"))
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    ASSERT_EQ(project.store_point(L"7", 1000.5, 2000.25, 12.125, L"IP"), 1);
+    ASSERT_EQ(project.store_point(L"BM12", 10.0, 20.0, UNSET_VALUE, CString(CLoadStr(22087)).GetString()), 1);
+    const std::string out = dump("dbfread", kDumpTable, project.dir / "Site.dbf");
+    EXPECT_NE(out.find("field NAME C 32 0\nfield DESC C 32 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("field NORTH N 16 6\nfield EAST N 16 6\nfield ELEVATION N 16 6\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("field NOTE C 32 0\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n') - 2, 19) << out;  // 19 fields, two rows
+    // Names stand right-aligned in the whole field; the placeholder text and
+    // the missing elevation leave their fields blank.
+    EXPECT_NE(out.find("row '" + std::string(31, ' ') + "7'|''|1000.5|2000.25|12.125|'IP'"), std::string::npos) << out;
+    EXPECT_NE(out.find("row '" + std::string(28, ' ') + "BM12'|''|10.0|20.0|None|''"), std::string::npos) << out;
+}
+
+TEST_F(ProjectPoints, TextsTheCodePageCannotHoldAreRefused)
+{
+    // Stored as "?" both names would be one name in the unique index.
+    expect_prompt();
+    expect_prompt();
+    EXPECT_EQ(project.store_point(L"P\u0101", 1.0, 2.0, 3.0), 0);
+    EXPECT_EQ(project.store_point(L"P\u0107", 1.0, 2.0, 3.0), 0);
+    EXPECT_EQ(group()->GetTable()->RecCount(), 0);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().Find(L"P\u0101"), -1);
+    // What Windows-1252 holds is stored and read back unchanged.
+    ASSERT_EQ(project.store_point(L"\u00C9T\u20AC", 1.0, 2.0, 3.0, L"caf\u00E9"), 1);
+    CgPointKV read;
+    ASSERT_TRUE(group()->GetTable()->RecFind(L"\u00C9T\u20AC"));
+    group()->GetTable()->RecToPoint(&read);
+    EXPECT_EQ(read.getName(), CString(L"\u00C9T\u20AC"));
+}
+
+TEST_F(ProjectPoints, JobFileFormReadByAnXmlParser)
+{
+    CEdFcfDoc* codes = project.doc()->GetFeatureCodeDoc();
+    ASSERT_NE(codes, nullptr);
+    FeatureControl* tree = codes->AddCode(L"TREE");
+    ASSERT_NE(tree, nullptr);
+    tree->slot4 = 1;  // kept out of surfaces
+    ASSERT_EQ(project.store_point(L"1", 100.0, 200.0, 5.5, L"TREE"), 1);
+    ASSERT_EQ(project.store_point(L"2", 110.0, 210.0, UNSET_VALUE, L"", L"by the gate"), 1);
+    ASSERT_EQ(project.store_point(L"3", 120.0, 220.0, 7.0, L"FENCE & \"A\""), 1);
+    group()->FindPoint(L"2")->resetValue_Code();
+    group()->FindPoint(L"2")->resetValue_Desc();
+    group()->FindPoint(L"3")->setRole(8);
+
+    project.app().m_prefixCode = 1;
+    std::string out = dump("xml", kDumpXml, write_group());
+    EXPECT_NE(out.find("name=TREE1;code=TREE;pointGeometry=point;DTMAttribute=donotinclude"), std::string::npos) << out;
+    EXPECT_NE(out.find("name=NODESC2;desc=by the gate;pointGeometry=point;DTMAttribute=ground"), std::string::npos) << out;
+    EXPECT_NE(out.find("name=FENCE & \"A\"3;code=FENCE & \"A\";pointGeometry=point;DTMAttribute=ground"), std::string::npos) << out;
+    EXPECT_NE(out.find("role=staked out"), std::string::npos) << out;
+    EXPECT_NE(out.find("| 110.00000000 210.00000000\n"), std::string::npos) << out;
+
+    project.app().m_prefixCode = 0;
+    group()->FindPoint(L"1")->setDTMAttribute(4);
+    out = dump("xml", kDumpXml, write_group());
+    EXPECT_NE(out.find("name=1;code=TREE;pointGeometry=point;DTMAttribute=spotandbreak"), std::string::npos) << out;
+}
+
+TEST_F(ProjectPoints, FieldRecordKeyAndStatusFollowWhereThePointBelongs)
+{
+    ASSERT_EQ(project.store_point(L"1", 100.0, 200.0, 5.0, L"IP"), 1);
+    CgPointKV* own = group()->FindPoint(L"1");
+    Pnt pnt;
+    own->getPnt(&pnt);
+    EXPECT_EQ(pnt.status, 1);
+    EXPECT_EQ(pnt.key, static_cast<int>(own->GetKey()));
+    EXPECT_EQ(pnt.GetDesc(), CString(L"IP"));
+
+    CgPointsKV other(&TheLXDoc());
+    struct Case {
+        Object* parent;
+        int type;
+        int status;
+    } cases[] = {{&other, 6, 3}, {&other, CgPointKV::kTypeDxfPoint, 2}, {nullptr, CgPointKV::kTypeDxfPoint, 2},
+                 {nullptr, 6, 0}};
+    for (const Case& c : cases) {
+        CgPointKV p(c.parent);
+        p.setType(c.type);
+        p.SetKey(99);
+        p.setName(L"X");
+        p.setDesc(L"D");
+        Pnt r;
+        r.key = 5;
+        p.getPnt(&r);
+        EXPECT_EQ(r.status, c.status) << c.type;
+        EXPECT_EQ(r.key, 0) << c.type;
+        EXPECT_EQ(r.GetDesc(), CString(L"D"));
+    }
+}
+
+TEST_F(ProjectPoints, CopiesAndOffsets)
+{
+    CgPointKV from;
+    from.setName(L"A");
+    from.setNorthing(1000.0);
+    from.setEasting(500.0);
+    from.setElevation(10.0);
+    from.setCode(L"CP");
+    from.setRole(7);
+
+    CgPointKV to;
+    to.SetGeodetic(45.0, -75.0, 100.0, 0.01, 0.02, 0.03);
+    from.SetFromAzimuthDistance(25.0, 90.0, &to);
+    EXPECT_NEAR(to.getEasting(), 525.0, 1e-9);
+    EXPECT_NEAR(to.getNorthing(), 1000.0, 1e-9);
+    EXPECT_DOUBLE_EQ(to.getElevation(), 10.0);
+    EXPECT_EQ(to.getCode(), CString(L"CP"));
+    EXPECT_EQ(to.getRole(), 7);
+    EXPECT_DOUBLE_EQ(to.GetLat(), 45.0);  // a source without geodetic values leaves them
+    EXPECT_FALSE(to.hasValue_Note());
+    EXPECT_DOUBLE_EQ(from.getEasting(), 500.0);
+
+    // Slope distance 10 at zenith 60 degrees to the south-west.
+    from.SetFromAzimuthZenithDistance(10.0, 225.0, 60.0, &to);
+    const double h = 10.0 * std::sin(M_PI / 3.0);
+    EXPECT_NEAR(to.getNorthing(), 1000.0 - h / std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(to.getEasting(), 500.0 - h / std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(to.getElevation(), 15.0, 1e-9);
+
+    // Without a target the point itself moves.
+    from.SetFromAzimuthDistance(3.0, 0.0);
+    EXPECT_NEAR(from.getNorthing(), 1003.0, 1e-9);
+}
+
+TEST_F(ProjectPoints, ImagesByRoleAndByStation)
+{
+    const int expected[][2] = {{0, -1}, {1, 39}, {2, 16}, {3, 35}, {4, 38}, {5, -1}, {6, 40}, {7, 36}, {8, 34}};
+    for (const auto& [role, image] : expected) {
+        CgPointKV p;
+        p.setRole(role);
+        EXPECT_EQ(p.GetPointImage(nullptr), image) << role;
+    }
+    ASSERT_EQ(project.store_point(L"STN", 0.0, 0.0, 0.0), 1);
+    ASSERT_EQ(project.store_point(L"BS", 10.0, 0.0, 0.0), 1);
+    CSetupManager* setup = project.app().GetSetupManager();
+    ASSERT_NE(setup, nullptr);
+    COrientate* o = setup->GetOrientate();
+    o->stationPoint = group()->FindPoint(L"STN");
+    o->backsightPoint = group()->FindPoint(L"BS");
+    EXPECT_EQ(group()->FindPoint(L"STN")->GetPointImage(setup), 40);  // keyed in, not yet oriented
+    o->stationSet = o->heightSet = o->backsightObserved = 1;
+    EXPECT_EQ(group()->FindPoint(L"STN")->GetPointImage(setup), 10);
+    EXPECT_EQ(group()->FindPoint(L"BS")->GetPointImage(setup), 11);
+    o->Clear();
+}
+
+TEST_F(ProjectPoints, DisplayTextsOfStoredValues)
+{
+    CCgPointDBKV* table = group()->GetTable();
+    EXPECT_EQ(table->FieldDisplayText(L"TIMESTAMP", L"2026-03-01T08:15:00"), CString(L"2026-03-01 08:15:00"));
+    EXPECT_EQ(table->FieldDisplayText(L"ELEVATION", L""), CString());
+    EXPECT_EQ(table->FieldDisplayText(L"STATE", L"3"), CString(L"existing"));
+    EXPECT_EQ(table->FieldDisplayText(L"PNTGEO", L"1"), CString(L"point"));
+    EXPECT_EQ(table->FieldDisplayText(L"NAME", L"7"), CString(L"7"));
+    EXPECT_FALSE(table->FieldDisplayText(L"NORTH", L"1234.5").IsEmpty());
+    EXPECT_NE(table->FieldDisplayText(L"LAT", L"-33.5").Find(L"33"), -1);
+}
+
+TEST(PointNumberRanges, UsedAndFreeLists)
+{
+    struct Case {
+        std::vector<long> numbers;
+        const wchar_t* used;
+        const wchar_t* free;
+    } cases[] = {
+        {{1, 2, 3, 5, 6, 10, 11, 12}, L"  1-3,\r\n  5-6,\r\n  10-12", L"  4,\r\n  7-9,\r\n  13-"},
+        {{7, 8, 9}, L"  7-9", L"  1-6,\r\n  10-"},
+        {{1}, L"  1", L"  2-"},
+        {{2, 4}, L"  2,\r\n  4", L"  1,\r\n  3,\r\n  5-"},
+        {{10, 1, 2, 2}, L"  1-2,\r\n  10", L"  3-9,\r\n  11-"},
+    };
+    for (const Case& c : cases) {
+        CString used, free;
+        CgPointsKV::NumberRanges(c.numbers, used, free);
+        EXPECT_EQ(used, CString(c.used));
+        EXPECT_EQ(free, CString(c.free));
+    }
+}
+
+TEST_F(ProjectPoints, SummaryOfTheProject)
+{
+    EXPECT_EQ(group()->PointSummary(), CString(CLoadStr(27614)));
+    for (const wchar_t* name : {L"1", L"2", L"3", L"5", L"6", L"10", L"11", L"12"})
+        ASSERT_EQ(project.store_point(name, 100.0 + std::wcstol(name, nullptr, 10), 200.0, 50.0 - std::wcstol(name, nullptr, 10)), 1);
+    // Names that are no plain numbers count but stay out of the lists; the
+    // last of them in the table closes nothing early.
+    ASSERT_EQ(project.store_point(L"007", 5.0, 300.0, UNSET_VALUE), 1);
+    ASSERT_EQ(project.store_point(L"ZZ", 150.0, 150.0, UNSET_VALUE), 1);
+    const CString text = group()->PointSummary();
+    EXPECT_NE(text.Find(L"10"), -1);
+    EXPECT_NE(text.Find(L"  1-3,\r\n  5-6,\r\n  10-12"), -1) << text.ToUtf8();
+    EXPECT_NE(text.Find(L"  4,\r\n  7-9,\r\n  13-"), -1) << text.ToUtf8();
+    // The smallest elevation is a real one, not the unset value.
+    EXPECT_EQ(text.Find(L"-99999999"), -1) << text.ToUtf8();
+    EXPECT_NE(text.Find(L"38.0"), -1) << text.ToUtf8();
+}
+
+TEST_F(ProjectPoints, NearestPointsAndMarkers)
+{
+    ASSERT_EQ(project.store_point(L"A", 0.0, 0.0, 0.0), 1);
+    ASSERT_EQ(project.store_point(L"B", 0.0, 0.002, 0.0), 1);
+    ASSERT_EQ(project.store_point(L"C", 3.0, 4.0, 12.0), 1);
+    CgPointsKV* g = group();
+    CgPointKV* a = g->FindPoint(L"A");
+    EXPECT_EQ(g->FindNearestPoint(0.001, a, 0), nullptr);
+    EXPECT_EQ(g->FindNearestPoint(0.0021, a, 0), g->FindPoint(L"B"));
+    EXPECT_EQ(g->FindNearestToCoordinate(5.0, 3.0, 4.0, 0.0, 0), g->FindPoint(L"C"));
+    EXPECT_EQ(g->FindNearestToCoordinate(5.0, 0.0, 0.0, 0.0, 1), g->FindPoint(L"A"));
+    EXPECT_EQ(g->FindNearestToCoordinate(5.0, 3.0, 4.0, 11.0, 1), g->FindPoint(L"C"));
+    EXPECT_EQ(g->FindNearestToCoordinate(12.9, 0.0, 100.0, 0.0, 1), nullptr);
+
+    // Stored points have markers in the group's segment; unknown codes share
+    // the no-code style.
+    for (const wchar_t* name : {L"A", L"B", L"C"}) {
+        CgPointKV* p = g->FindPoint(name);
+        ASSERT_NE(p->getNDCkey(), 0) << CString(name).ToUtf8();
+        EXPECT_EQ(g->FindPointByKey(p->getNDCkey()), p);
+    }
+    EXPECT_NE(g->StyleKey(CString(CLoadStr(22087))), 0);
+    EXPECT_EQ(g->FindPointByKey(0), nullptr);
+}
+
+TEST_F(ProjectPoints, JobPointGroupsAreKeyedAndUnloadedWhenCached)
+{
+    LXDocKV& job = TheLXDoc();
+    auto make = [&](const wchar_t* name) {
+        auto* g = new CgPointsKV(&job);
+        g->setName(name);
+        g->CreateSegment(name);
+        return g;
+    };
+    job.AddPointGroup(make(L"Background"));
+    job.AddPointGroup(make(L"Other"));
+    // A second group of one name replaces the first.
+    job.AddPointGroup(make(L"Background"));
+    EXPECT_EQ(job.PointGroups().GetCount(), 2);
+
+    CgPointsKV* held = nullptr;
+    ASSERT_TRUE(job.PointGroups().Lookup(L"Background", held));
+    EXPECT_NE(held->getNDCkey(), 0);
+    held->setCache();
+    CgPointsKV* other = nullptr;
+    ASSERT_TRUE(job.PointGroups().Lookup(L"Other", other));
+    job.PointGroups().UnloadCachedGroups();
+    EXPECT_FALSE(held->isLoadedCache());
+    EXPECT_EQ(held->getNDCkey(), 0);
+    EXPECT_NE(other->getNDCkey(), 0);  // never loaded: left as it is
+}
+
+namespace {
+
+GV_ITEM Cell(int row, int col, UINT state = 0)
+{
+    GV_DISPINFO info;
+    info.item.row = row;
+    info.item.col = col;
+    info.item.nState = state;
+    CgPointsKV::OnGridCell(&info, 0);
+    return info.item;
+}
+
+}  // namespace
+
+TEST_F(ProjectPoints, BrowserGridReadsTheSortedTable)
+{
+    ASSERT_EQ(project.store_point(L"20", 300.0, 10.0, 1.0, L"B"), 1);
+    ASSERT_EQ(project.store_point(L"3", 100.0, 30.0, 2.0, L"A"), 1);
+    ASSERT_EQ(project.store_point(L"100", 200.0, 20.0, 3.0, L"C"), 1);
+    EXPECT_EQ(CgPointsKV::VisibleColumnCount(), 10);
+
+    CGridCtrl grid;
+    group()->AttachGrid(&grid, 0);
+    EXPECT_EQ(grid.GetRowCount(), 4);
+    // Name order by the right-aligned names: 3, 20, 100.
+    EXPECT_EQ(Cell(1, 0).strText, CString(L"3"));
+    EXPECT_EQ(Cell(3, 0).strText, CString(L"100"));
+    EXPECT_EQ(Cell(1, 4).strText, CString(L"A"));
+    EXPECT_TRUE(Cell(0, 0).nState & GVIS_SORTASC);
+    EXPECT_EQ(Cell(1, 1).crBkClr, RGB(240, 240, 240));
+    EXPECT_EQ(Cell(2, 1).crBkClr, RGB(255, 255, 255));
+    EXPECT_EQ(Cell(1, 1, GVIS_FIXED).crBkClr, CLR_DEFAULT);
+    EXPECT_TRUE(Cell(2, 3).nState & GVIS_READONLY);
+
+    // Column 1 shows the first display coordinate: northing here.
+    EXPECT_EQ(CgPointsKV::ColumnField(1), 3);
+    group()->SortByColumn(&grid, 0, 1);
+    EXPECT_EQ(Cell(1, 0).strText, CString(L"3"));   // northing 100
+    EXPECT_EQ(Cell(3, 0).strText, CString(L"20"));  // northing 300
+    EXPECT_TRUE(Cell(0, 1).nState & GVIS_SORTASC);
+    group()->SortByColumn(&grid, 0, 1);
+    EXPECT_EQ(Cell(1, 0).strText, CString(L"20"));
+    EXPECT_TRUE(Cell(0, 1).nState & GVIS_SORTDESC);
+    EXPECT_FALSE(Cell(0, 0).nState & (GVIS_SORTASC | GVIS_SORTDESC));
+
+    // The selected row's point is the project's point of that name.
+    grid.SetSelectedRange(2, 0, 2, 9);
+    EXPECT_EQ(group()->GetSelectedPoint(&grid), group()->FindPoint(L"100"));
+
+    // With easting first, column 1 shows and sorts by the easting.
+    project.app().GetSurveyUtility()->SetCoordinateOrder(2);
+    EXPECT_EQ(CgPointsKV::ColumnField(1), 4);
+    group()->SortByColumn(&grid, 0, 1);
+    EXPECT_EQ(Cell(1, 0).strText, CString(L"20"));  // easting 10
+    project.app().GetSurveyUtility()->SetCoordinateOrder(1);
+}
