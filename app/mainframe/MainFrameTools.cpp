@@ -625,10 +625,10 @@ CSelectPointToolbar* CMainFrame::ActivateSelectPointTool(int show, const wchar_t
         const CString caption = title ? title : L"";
         const CString offered = text ? text : L"";
         if (callback || target) {
-            bar->Start(caption, offered, callback, option);
+            bar->Activate(caption, offered, callback, option);
             SetPickMode(2, bar);
         } else {
-            bar->Start(caption, offered, &ClosePointTool, option);
+            bar->Activate(caption, offered, &ClosePointTool, option);
         }
         m_pWorkerToolbar = bar;
         m_savedModes[ToolSelectPoint] = m_uiMode;
@@ -648,9 +648,9 @@ CSelectPointToolbar* CMainFrame::ActivateSelectPointTool(int show, const wchar_t
     m_uiMode = m_savedModes[ToolSelectPoint];
     ResetPickMode();
     if (m_pRequestEdit && m_waitingMode == 9) {
-        CgPointKV* chosen = bar->GetChosenPoint();
+        CgPoint* chosen = bar->GetSelectedPoint();
         m_pRequestEdit->SetPoint(chosen);
-        CString result = bar->GetChosenText();
+        CString result = bar->GetResultText();
         if (m_pRequestEdit->GetElevationMode() && chosen)
             result.Format(L"%f", chosen->getElevation());
         m_pRequestEdit->ModeReturn(result, 0.0);

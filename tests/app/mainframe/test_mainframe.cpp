@@ -636,10 +636,9 @@ TEST_F(MainFrameTest, BorrowedToolsHandTheirResultToTheEntryField)
     }
 
     // The select-point tool hands over the chosen text.
-    CSelectPointToolbar* select = frame()->ActivateSelectPointTool(1, L"Point", L"", nullptr, 0, &edit);
+    CSelectPointToolbar* select = frame()->ActivateSelectPointTool(1, L"Point", L"P12", nullptr, 0, &edit);
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(frame()->GetUIMode(), 9);
-    select->SetChoice(nullptr, L"P12");
     frame()->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 0, nullptr);
     session().pump();
     CString text;
