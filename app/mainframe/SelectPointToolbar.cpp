@@ -233,6 +233,10 @@ void CSelectPointToolbar::Refresh()
         found = m_selected;
     else if (util && !m_idText.IsEmpty() && util->ResolvePointRef(m_idText, &found, 0) != 1)
         found = nullptr;
+    // The survey utility answers only once it has been given a point host.
+    if (!found && !m_idText.IsEmpty())
+        if (CSvPnts* store = PointStore())
+            found = store->FindPoint(m_idText);
     if (found) {
         m_selected = found;
         ShowMarker(found);

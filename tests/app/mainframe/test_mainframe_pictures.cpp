@@ -9,7 +9,9 @@
 
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
+#include "app/core/KestrovaDoc.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/mainframe/ViewControlDlg.h"
 #include "app/tsui/T2DialogBar.h"
 #include "draw/Canvas.h"
@@ -33,11 +35,29 @@ void MapToolbar(CMainFrame& frame)
     frame.ShowMapToolbar(1, &point);
 }
 
+void NoAnswer(int, CgPointKV*) {}
+
+// The select-point bar over a stored point, its coordinates and code shown.
+void SelectPoint(CMainFrame& frame)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CSvPnts* store = app && app->GetDocument() ? app->GetDocument()->GetPointStore() : nullptr;
+    if (store) {
+        Pnt p(2000.0, 5000.0, 10.0);
+        p.SetIdTxt(L"P1");
+        p.SetDesc(L"FENCE");
+        store->StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0);
+    }
+    frame.ActivateSelectPointTool(1, L"Backsight point", L"P1", &NoAnswer, 1, nullptr);
+}
+
 const Case kCases[] = {
     {"main_window_landscape", 640, 480, Measuring},
     {"main_window_portrait", 480, 640, Measuring},
     {"view_control_second_page", 640, 480, SecondPage},
     {"map_toolbar", 640, 480, MapToolbar},
+    {"select_point_toolbar", 640, 480, SelectPoint},
+    {"select_point_toolbar_portrait", 480, 640, SelectPoint},
 };
 
 // Everything paints anew.
