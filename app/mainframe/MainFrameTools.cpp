@@ -444,18 +444,18 @@ void CMainFrame::ShowTemplateSaveToolbar(int show)
 {
     auto* bar = As<CTemplateSaveToolbar>(m_bars[BarTemplateSave]);
     if (show == 1)
-        OpenTool(ToolTemplateSave, [&] { bar->Start(); });
+        OpenTool(ToolTemplateSave, [&] { bar->Activate(); });
     else
-        CloseTool(ToolTemplateSave, [&] { bar->End(1); });
+        CloseTool(ToolTemplateSave, [&] { bar->RedrawMarkers(1); });
 }
 
 void CMainFrame::ShowTemplateOpenToolbar(int show)
 {
     auto* bar = As<CTemplateOpenToolbar>(m_bars[BarTemplateOpen]);
     if (show == 1)
-        OpenTool(ToolTemplateOpen, [&] { bar->Start(); });
+        OpenTool(ToolTemplateOpen, [&] { bar->Activate(); });
     else
-        CloseTool(ToolTemplateOpen, [&] { bar->End(1); });
+        CloseTool(ToolTemplateOpen, [&] { bar->RedrawMarkers(1); });
 }
 
 // ---------------------------------------------------------------- staking
