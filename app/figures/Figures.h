@@ -101,6 +101,17 @@ public:
     // arcs about a centre, three-point arcs; spline nodes as chords), with a
     // direction arrow on each segment when arrow is 1.
     static void DrawFigure(const FigInfo* figure, nvgraphics::Key key, int arrow);
+    // Draws the segment that starts at the node; the node where it ends
+    // (the one after an arc's middle node), null at the figure's end.
+    static const SegmentPnt* DrawSegment(const SegmentPnt* start, nvgraphics::Key key, int arrow);
+    static const SegmentPnt* GetSegmentEndNode(const SegmentPnt* node);
+    // Plan length of the segment starting at the node, or of the whole
+    // figure (job units); horizontal 1: as a ground distance.
+    static double GetSegmentLength(const SegmentPnt* node, int horizontal);
+    static double GetFigureLength(const FigInfo* figure, int horizontal);
+    // Turns the figure's direction, rewrites its records and redraws it; the
+    // node that now starts the segment that started at node (null without).
+    SegmentPnt* ReverseFigure(FigInfo* figure, SegmentPnt* node);
 
     // Takes the stored point out of every figure (its node records deleted);
     // a figure left without nodes is dropped. Flushes the table.

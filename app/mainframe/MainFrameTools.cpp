@@ -253,7 +253,8 @@ void CMainFrame::ShowSelectLineToolbar(int show, const void* requester, int opti
     if (show == 1) {
         OpenTool(ToolSelectLine, [&] {
             m_pSelectLineRequester = requester;
-            bar->Start(option);
+            (void)option;
+            bar->Activate();
         });
         return;
     }

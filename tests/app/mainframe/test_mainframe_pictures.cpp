@@ -12,6 +12,7 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/SelectLineToolbar.h"
 #include "app/mainframe/TemplateOpenToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/mainframe/ViewControlDlg.h"
@@ -71,6 +72,28 @@ void TemplateOpen(CMainFrame& frame)
             target->SetWindowText(L"T1");
 }
 
+void SelectLine(CMainFrame& frame) { frame.ShowSelectLineToolbar(1, nullptr, 0); }
+
+// By points, with a line from a stored point.
+void SelectLineByPoints(CMainFrame& frame)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CSvPnts* store = app && app->GetDocument() ? app->GetDocument()->GetPointStore() : nullptr;
+    if (store) {
+        Pnt p(2000.0, 5000.0, 10.0);
+        p.SetIdTxt(L"P1");
+        store->StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0);
+    }
+    frame.ShowSelectLineToolbar(1, nullptr, 0);
+    CSelectLineToolbar* bar = frame.GetSelectLineToolbar();
+    if (auto* kinds = dynamic_cast<CComboBox*>(bar->GetDlgItem(1246))) {
+        kinds->SetCurSel(2);
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(1246, CBN_SELCHANGE), reinterpret_cast<LPARAM>(kinds->m_hWnd));
+    }
+    if (CWnd* first = bar->GetDlgItem(2939))
+        first->SetWindowText(L"P1");
+}
+
 const Case kCases[] = {
     {"main_window_landscape", 640, 480, Measuring},
     {"main_window_portrait", 480, 640, Measuring},
@@ -78,6 +101,8 @@ const Case kCases[] = {
     {"map_toolbar", 640, 480, MapToolbar},
     {"select_point_toolbar", 640, 480, SelectPoint},
     {"select_point_toolbar_portrait", 480, 640, SelectPoint},
+    {"select_line_toolbar", 640, 480, SelectLine},
+    {"select_line_toolbar_points", 640, 480, SelectLineByPoints},
     {"template_save_toolbar", 640, 480, TemplateSave},
     {"template_open_toolbar", 640, 480, TemplateOpen},
 };
