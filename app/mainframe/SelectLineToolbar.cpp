@@ -7,6 +7,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/PickBars.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/rawdata/SvPnts.h"
@@ -72,41 +73,14 @@ constexpr const wchar_t* kSketch = L"selectline";
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
-void SetHud(const CString& text)
-{
-    CKestrovaApp* app = App();
-    if (NDCView* view = app ? app->GetNDCView() : nullptr)
-        view->SetHudMessage(text, 0);
-}
-
-void RedrawView()
-{
-    CKestrovaApp* app = App();
-    if (NDCView* view = app ? app->GetNDCView() : nullptr)
-        view->UpdateDisplay(0);
-}
+using pickbars::FindJobPoint;
+using pickbars::RedrawView;
+using pickbars::SetHud;
 
 CFigures* Figures()
 {
     CKestrovaApp* app = App();
     return app && app->GetDocument() ? app->GetFigures() : nullptr;
-}
-
-CgPoint* FindJobPoint(const CString& name, int message)
-{
-    if (name.IsEmpty())
-        return nullptr;
-    CKestrovaApp* app = App();
-    CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
-    CgPoint* found = nullptr;
-    if (util && util->ResolvePointRef(name, &found, 0) == 1)
-        return found;
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
-    found = store ? store->FindPoint(name) : nullptr;
-    if (!found && message == 1 && util)
-        util->ResolvePointRef(name, &found, 1);
-    return found;
 }
 
 CString Distance(double value)
@@ -574,32 +548,23 @@ void CSelectLineToolbar::OnPaint()
 
 void CSelectLineToolbar::Layout()
 {
-    CKVBaseApp* base = KVGetApp();
-    CHiDpi* dpi = base ? base->GetHiDpi() : nullptr;
-    auto sx = [dpi](int v) { return dpi ? dpi->ScaleX(v) : v; };
-    auto sy = [dpi](int v) { return dpi ? dpi->ScaleY(v) : v; };
-    CRect client;
-    GetClientRect(&client);
-    const int w = std::min(client.Width(), sx(400));
-    const int c = sx(100), r = sy(21), gap = sx(1);
-    const int bottom = client.Height() - sy(1);
-    auto place = [this](int id, int x, int y, int cx, int cy) {
-        if (CWnd* ctl = GetDlgItem(id))
-            ctl->SetWindowPos(nullptr, x, y, std::max(cx, 0), std::max(cy, 0), SWP_NOZORDER);
-    };
-    const int x0 = sx(1), y0 = sy(1);
-    place(IDC_SL_KIND_LABEL, x0, y0 + sy(3), c, r - sy(3));
-    place(IDC_SL_KIND, x0, y0 + r + gap, c, r);
-    place(IDC_SL_REVERSE, x0, y0 + 2 * (r + gap), c, r);
+    const pickbars::BarLayout l(this);
+    const int w = l.Width();
+    const int c = l.sx(100), r = l.sy(21), gap = l.sx(1);
+    const int bottom = l.Height() - l.sy(1);
+    const int x0 = l.sx(1), y0 = l.sy(1);
+    l.Place(IDC_SL_KIND_LABEL, x0, y0 + l.sy(3), c, r - l.sy(3));
+    l.Place(IDC_SL_KIND, x0, y0 + r + gap, c, r);
+    l.Place(IDC_SL_REVERSE, x0, y0 + 2 * (r + gap), c, r);
     const int buttonsY = y0 + 3 * (r + gap);
     const int a = static_cast<int>(0.43 * c) - gap;
-    place(IDC_SL_ACCEPT, x0, buttonsY, a, bottom - buttonsY);
-    place(IDC_SL_CANCEL, x0 + a + gap, buttonsY, c - gap - a, bottom - buttonsY);
+    l.Place(IDC_SL_ACCEPT, x0, buttonsY, a, bottom - buttonsY);
+    l.Place(IDC_SL_CANCEL, x0 + a + gap, buttonsY, c - gap - a, bottom - buttonsY);
 
     CKVBaseApp* app = KVGetApp();
-    const int x1 = x0 + c + (app && app->IsLandscape() ? sx(20) : gap);
-    place(IDC_SL_DESCRIPTION, x1, y0, w - gap - x1, bottom - y0);
-    const int labelW = sx(60);
+    const int x1 = x0 + c + (app && app->IsLandscape() ? l.sx(20) : gap);
+    l.Place(IDC_SL_DESCRIPTION, x1, y0, w - gap - x1, bottom - y0);
+    const int labelW = l.sx(60);
     const int x2 = x1 + labelW + gap;
     const int rows[4][2] = {{IDC_SL_ARC_LABEL, IDC_SL_ARC_TYPE},
                             {IDC_SL_POINT1_LABEL, IDC_SL_POINT1},
@@ -608,7 +573,7 @@ void CSelectLineToolbar::Layout()
     for (int i = 0; i < 4; ++i) {
         const int y = y0 + i * (r + gap);
         const int h = i == 3 ? bottom - y : r;
-        place(rows[i][0], x1, y + sy(3), labelW, std::max(h - sy(3), 0));
-        place(rows[i][1], x2, y, w - gap - x2, h);
+        l.Place(rows[i][0], x1, y + l.sy(3), labelW, std::max(h - l.sy(3), 0));
+        l.Place(rows[i][1], x2, y, w - gap - x2, h);
     }
 }

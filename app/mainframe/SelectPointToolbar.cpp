@@ -6,6 +6,7 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/PickBars.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/ViewControlDlg.h"
 #include "app/mapview/NDCModel.h"
@@ -70,23 +71,8 @@ constexpr UINT kEditKillFocus = 0x200;
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
-NDCView* View()
-{
-    CKestrovaApp* app = App();
-    return app ? app->GetNDCView() : nullptr;
-}
-
-void Redraw()
-{
-    if (NDCView* view = View())
-        view->UpdateDisplay(0);
-}
-
-void SetHud(const CString& text)
-{
-    if (NDCView* view = View())
-        view->SetHudMessage(text, 0);
-}
+using pickbars::SetHud;
+void Redraw() { pickbars::RedrawView(); }
 
 CSvPnts* PointStore()
 {
@@ -231,12 +217,8 @@ void CSelectPointToolbar::Refresh()
     CgPoint* found = nullptr;
     if (m_selected && !m_idText.IsEmpty() && m_selected->getName() == m_idText)
         found = m_selected;
-    else if (util && !m_idText.IsEmpty() && util->ResolvePointRef(m_idText, &found, 0) != 1)
-        found = nullptr;
-    // The survey utility answers only once it has been given a point host.
-    if (!found && !m_idText.IsEmpty())
-        if (CSvPnts* store = PointStore())
-            found = store->FindPoint(m_idText);
+    else
+        found = pickbars::FindJobPoint(m_idText, 0);
     if (found) {
         m_selected = found;
         ShowMarker(found);
@@ -442,51 +424,36 @@ void CSelectPointToolbar::Layout()
 {
     if (!m_hWnd)
         return;
-    CKVBaseApp* base = KVGetApp();
-    CHiDpi* dpi = base ? base->GetHiDpi() : nullptr;
-    auto sx = [dpi](int v) { return dpi ? dpi->ScaleX(v) : v; };
-    auto sy = [dpi](int v) { return dpi ? dpi->ScaleY(v) : v; };
-    CRect client;
-    GetClientRect(&client);
-    const int w = std::min(client.Width(), sx(400));
-    auto size_of = [this](int id) {
-        CRect r(0, 0, 0, 0);
-        if (CWnd* c = GetDlgItem(id))
-            c->GetWindowRect(&r);
-        return CSize(r.Width(), r.Height());
-    };
-    auto place = [this](int id, int x, int y, int cx, int cy) {
-        if (CWnd* c = GetDlgItem(id))
-            c->SetWindowPos(nullptr, x, y, std::max(cx, 0), std::max(cy, 0), SWP_NOZORDER);
-    };
-    const int buttonH = sy(32);
-    const int rowY = client.Height() - sy(1) - buttonH;
-    const int third = w / 4 - sx(1);
-    int x = sx(1);
+    const pickbars::BarLayout l(this);
+    const int w = l.Width();
+    const int buttonH = l.sy(32);
+    const int rowY = l.Height() - l.sy(1) - buttonH;
+    const int quarter = w / 4 - l.sx(1);
+    int x = l.sx(1);
     for (int id : {IDC_SP_ACCEPT, IDC_SP_LIST, IDC_SP_NEW}) {
-        place(id, x, rowY, third, buttonH);
-        x += third + sx(1);
+        l.Place(id, x, rowY, quarter, buttonH);
+        x += quarter + l.sx(1);
     }
-    place(IDC_SP_CANCEL, x, rowY, w - sx(1) - x, buttonH);
+    l.Place(IDC_SP_CANCEL, x, rowY, w - l.sx(1) - x, buttonH);
 
-    const CSize idLabel = size_of(IDC_SP_ID_LABEL);
-    const CSize entry = size_of(IDC_SP_ID);
-    place(IDC_SP_ID_LABEL, sx(2), sy(2), idLabel.cx, idLabel.cy);
-    const int entryX = sx(2) + idLabel.cx + sx(2);
-    place(IDC_SP_ID, entryX, sy(2), entry.cx, entry.cy);
-    const int labelX = entryX + entry.cx + sx(2);
-    const int labelW = size_of(IDC_SP_LABEL0).cx;
-    const int valueX = labelX + labelW + sx(2);
-    const int valueW = size_of(IDC_SP_VALUE0).cx;
+    const CSize idLabel = l.SizeOf(IDC_SP_ID_LABEL);
+    const CSize entry = l.SizeOf(IDC_SP_ID);
+    l.Place(IDC_SP_ID_LABEL, l.sx(2), l.sy(2), idLabel.cx, idLabel.cy);
+    const int entryX = l.sx(2) + idLabel.cx + l.sx(2);
+    l.Place(IDC_SP_ID, entryX, l.sy(2), entry.cx, entry.cy);
+    const int labelX = entryX + entry.cx + l.sx(2);
+    const int labelW = l.SizeOf(IDC_SP_LABEL0).cx;
+    const int valueX = labelX + labelW + l.sx(2);
+    const int valueW = l.SizeOf(IDC_SP_VALUE0).cx;
     const int rows[4][2] = {{IDC_SP_LABEL0, IDC_SP_VALUE0},
                             {IDC_SP_LABEL1, IDC_SP_VALUE1},
                             {IDC_SP_LABEL2, IDC_SP_VALUE2},
                             {IDC_SP_CODE_LABEL, IDC_SP_CODE}};
     for (int i = 0; i < 4; ++i) {
-        const int y = sy(1) + i * (idLabel.cy + sy(1));
-        place(rows[i][0], labelX, y, labelW, idLabel.cy);
-        place(rows[i][1], valueX, y, valueW, idLabel.cy);
+        const int y = l.sy(1) + i * (idLabel.cy + l.sy(1));
+        l.Place(rows[i][0], labelX, y, labelW, idLabel.cy);
+        l.Place(rows[i][1], valueX, y, valueW, idLabel.cy);
     }
-    const CSize check = size_of(IDC_SP_CHECK);
-    place(IDC_SP_CHECK, sx(5), sy(30), check.cx, check.cy);
+    const CSize check = l.SizeOf(IDC_SP_CHECK);
+    l.Place(IDC_SP_CHECK, l.sx(5), l.sy(30), check.cx, check.cy);
 }

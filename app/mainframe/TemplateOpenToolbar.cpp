@@ -7,7 +7,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/TemplateBars.h"
+#include "app/mainframe/PickBars.h"
 #include "app/mainframe/TemplateFile.h"
 #include "app/mapview/NDCModel.h"
 #include "app/project/CgPointKV.h"
@@ -53,20 +53,6 @@ CSurveyUtility* Util()
     return app ? app->GetSurveyUtility() : nullptr;
 }
 
-CgPoint* FindJobPoint(const CString& name)
-{
-    if (name.IsEmpty())
-        return nullptr;
-    CgPoint* found = nullptr;
-    if (CSurveyUtility* util = Util())
-        if (util->ResolvePointRef(name, &found, 0) == 1)
-            return found;
-    CKestrovaApp* app = App();
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
-    return store ? store->FindPoint(name) : nullptr;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CTemplateOpenToolbar, CXGToolbar)
@@ -97,8 +83,8 @@ void CTemplateOpenToolbar::DoDataExchange(CDataExchange* pDX)
 
 void CTemplateOpenToolbar::SetUpControls()
 {
-    templatebars::SetUpButton(this, m_btnNext, IDC_TO_NEXT, kImageNext, 16, kImageNextOff);
-    templatebars::SetUpButton(this, m_btnCancel, IDC_TO_CANCEL, kImageCancel, 16, 0);
+    pickbars::SetUpButton(this, m_btnNext, IDC_TO_NEXT, kImageNext, 16, kImageNextOff);
+    pickbars::SetUpButton(this, m_btnCancel, IDC_TO_CANCEL, kImageCancel, 16, 0);
     m_rotationLabel.SubclassDlgItem(IDC_TO_ROTATION_LABEL, this);
     m_targetLabel.SubclassDlgItem(IDC_TO_TARGET_LABEL, this);
     if (m_editTarget.SubclassDlgItem(IDC_TO_TARGET, this))
@@ -120,8 +106,8 @@ void CTemplateOpenToolbar::Activate()
     CFileBrowse browse;
     browse.SetTitle(CString(CLoadStr(IDS_TO_OPEN_TITLE)));
     browse.SetFlags(kBrowseOpen);
-    browse.SetFilter(templatebars::kPattern, templatebars::kFilter);
-    browse.SetFolder(templatebars::ProjectFolder());
+    browse.SetFilter(pickbars::kTemplatePattern, pickbars::kTemplateFilter);
+    browse.SetFolder(pickbars::ProjectFolder());
     if (browse.DoModal() != 1 || m_template->Read(browse.GetPathName()) != 1) {
         // The frame is still opening the bar: closing in the middle of that
         // would leave its bars out of step, so the close comes right after.
@@ -139,7 +125,7 @@ void CTemplateOpenToolbar::SetStep(int step)
     m_step = step;
     CMainFrame* frame = Frame();
     if (step == 1) {
-        templatebars::SetHud(CString(CLoadStr(IDS_TO_STEP1)));
+        pickbars::SetHud(CString(CLoadStr(IDS_TO_STEP1)));
         if (frame)
             frame->SetPickMode(kPickPoints, this);
         Refresh();
@@ -148,8 +134,8 @@ void CTemplateOpenToolbar::SetStep(int step)
             m_editTarget.SetFocus();
         }
     } else {
-        templatebars::EndMapPick();
-        templatebars::SetHud(CString(CLoadStr(IDS_TO_STEP2)));
+        pickbars::EndMapPick();
+        pickbars::SetHud(CString(CLoadStr(IDS_TO_STEP2)));
         if (frame)
             frame->SetPickMode(kPickMarkerKey, this);
         Refresh();
@@ -187,7 +173,7 @@ void CTemplateOpenToolbar::OnTargetChanged()
     if (m_writing || !m_editTarget.m_hWnd)
         return;
     m_editTarget.GetWindowText(m_targetText);
-    m_target = FindJobPoint(m_targetText);
+    m_target = pickbars::FindJobPoint(m_targetText, 0);
     PlaceOnTarget();
     RedrawMarkers(0);
 }
@@ -241,16 +227,16 @@ void CTemplateOpenToolbar::Refresh()
 
 void CTemplateOpenToolbar::RedrawMarkers(int eraseOnly)
 {
-    templatebars::DeleteSketch();
-    if (eraseOnly != 1 && m_template && m_target && templatebars::FrameMode() == 29) {
-        const nvgraphics::Key sketch = templatebars::ResetSketch();
+    pickbars::DeleteSketch(pickbars::kTemplateSketch);
+    if (eraseOnly != 1 && m_template && m_target && pickbars::FrameMode() == 29) {
+        const nvgraphics::Key sketch = pickbars::ResetSketch(pickbars::kTemplateSketch);
         m_template->DrawMarkers(sketch);
         if (NDCModel* model = NDCModel::Get()) {
             model->SetSelectability(sketch, 1, 0);
             model->InsertSketchMarkerCg(sketch, m_target, 1, L"(*)", 4, 0, 0);
         }
     }
-    templatebars::RedrawView();
+    pickbars::RedrawView();
 }
 
 void CTemplateOpenToolbar::OnUpdateNext(CCmdUI* pCmdUI)
@@ -283,7 +269,7 @@ void CTemplateOpenToolbar::OnCancelOpen() { Close(); }
 
 void CTemplateOpenToolbar::Close()
 {
-    templatebars::EndMapPick();
+    pickbars::EndMapPick();
     if (m_template)
         m_template->Clear();
     m_target = nullptr;
@@ -302,31 +288,19 @@ void CTemplateOpenToolbar::OnPaint()
 
 void CTemplateOpenToolbar::Layout()
 {
-    CKVBaseApp* base = KVGetApp();
-    CHiDpi* dpi = base ? base->GetHiDpi() : nullptr;
-    auto sx = [dpi](int v) { return dpi ? dpi->ScaleX(v) : v; };
-    auto sy = [dpi](int v) { return dpi ? dpi->ScaleY(v) : v; };
-    CRect client;
-    GetClientRect(&client);
-    const int w = std::min(client.Width(), sx(400));
-    CRect entry(0, 0, 0, sy(21));
-    if (m_editTarget.m_hWnd)
-        m_editTarget.GetWindowRect(&entry);
-    const int row = entry.Height();
-    const int labelW = sx(60);
-    const int buttonW = sx(90);
-    const int buttonX = w - sx(1) - buttonW;
-    const int entryW = buttonX - sx(15) - labelW;
-    const int second = row + sy(1);
-    const int bottom = client.Height() - sy(1);
-    auto place = [this](int id, int x, int y, int cx, int cy) {
-        if (CWnd* c = GetDlgItem(id))
-            c->SetWindowPos(nullptr, x, y, std::max(cx, 0), std::max(cy, 0), SWP_NOZORDER);
-    };
-    place(IDC_TO_TARGET_LABEL, sx(3), sy(3), labelW - sx(3), row - sy(3));
-    place(IDC_TO_TARGET, labelW, 0, entryW, row);
-    place(IDC_TO_NEXT, buttonX, 0, buttonW, row);
-    place(IDC_TO_ROTATION_LABEL, sx(3), second + sy(3), labelW - sx(3), bottom - second - sy(3));
-    place(IDC_TO_ROTATION, labelW, second, entryW, std::min(row, bottom - second));
-    place(IDC_TO_CANCEL, buttonX, second, buttonW, bottom - second);
+    const pickbars::BarLayout l(this);
+    const int w = l.Width();
+    const int row = m_editTarget.m_hWnd ? l.SizeOf(IDC_TO_TARGET).cy : l.sy(21);
+    const int labelW = l.sx(60);
+    const int buttonW = l.sx(90);
+    const int buttonX = w - l.sx(1) - buttonW;
+    const int entryW = buttonX - l.sx(15) - labelW;
+    const int second = row + l.sy(1);
+    const int bottom = l.Height() - l.sy(1);
+    l.Place(IDC_TO_TARGET_LABEL, l.sx(3), l.sy(3), labelW - l.sx(3), row - l.sy(3));
+    l.Place(IDC_TO_TARGET, labelW, 0, entryW, row);
+    l.Place(IDC_TO_NEXT, buttonX, 0, buttonW, row);
+    l.Place(IDC_TO_ROTATION_LABEL, l.sx(3), second + l.sy(3), labelW - l.sx(3), bottom - second - l.sy(3));
+    l.Place(IDC_TO_ROTATION, labelW, second, entryW, std::min(row, bottom - second));
+    l.Place(IDC_TO_CANCEL, buttonX, second, buttonW, bottom - second);
 }

@@ -8,7 +8,7 @@
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
-#include "app/mainframe/TemplateBars.h"
+#include "app/mainframe/PickBars.h"
 #include "app/mainframe/TemplateFile.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -42,20 +42,7 @@ constexpr struct {
     int mode;
 } kPickKinds[] = {{21047, 8}, {21048, 6}, {21049, 4}, {21050, 2}};
 
-CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
-
-CgPoint* FindJobPoint(const CString& name)
-{
-    CKestrovaApp* app = App();
-    CgPoint* found = nullptr;
-    if (CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr)
-        if (util->ResolvePointRef(name, &found, 0) == 1)
-            return found;
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
-    return store ? store->FindPoint(name) : nullptr;
-}
 
 }  // namespace
 
@@ -78,9 +65,9 @@ CTemplateSaveToolbar::~CTemplateSaveToolbar() = default;
 
 void CTemplateSaveToolbar::SetUpControls()
 {
-    templatebars::SetUpButton(this, m_btnClear, IDC_TS_CLEAR, 0, 32, 0);
-    templatebars::SetUpButton(this, m_btnSave, IDC_TS_SAVE, kImageSave, 16, kImageSaveOff);
-    templatebars::SetUpButton(this, m_btnCancel, IDC_TS_CANCEL, kImageCancel, 16, 0);
+    pickbars::SetUpButton(this, m_btnClear, IDC_TS_CLEAR, 0, 32, 0);
+    pickbars::SetUpButton(this, m_btnSave, IDC_TS_SAVE, kImageSave, 16, kImageSaveOff);
+    pickbars::SetUpButton(this, m_btnCancel, IDC_TS_CANCEL, kImageCancel, 16, 0);
     m_label.SubclassDlgItem(IDC_TS_LABEL, this);
     if (m_pickList.SubclassDlgItem(IDC_TS_PICK, this)) {
         for (const auto& kind : kPickKinds)
@@ -111,14 +98,14 @@ void CTemplateSaveToolbar::OnPickModeChanged()
         if (sel >= 0)
             m_pickMode = static_cast<int>(m_pickList.GetItemData(sel));
     }
-    templatebars::SetHud(CString(CLoadStr(IDS_TS_PROMPT)));
+    pickbars::SetHud(CString(CLoadStr(IDS_TS_PROMPT)));
     if (CMainFrame* frame = Frame())
         frame->SetPickMode(m_pickMode, this);
 }
 
 void CTemplateSaveToolbar::AddJobPoint(const CString& name)
 {
-    if (CgPoint* point = FindJobPoint(name))
+    if (CgPoint* point = pickbars::FindJobPoint(name, 0))
         m_template->AddPoint(point, point, 0);
 }
 
@@ -152,12 +139,12 @@ void CTemplateSaveToolbar::InputCallback(int code, void* data, LONG, DWORD kind)
 
 void CTemplateSaveToolbar::RedrawMarkers(int eraseOnly)
 {
-    templatebars::DeleteSketch();
-    if (eraseOnly != 1 && m_template && templatebars::FrameMode() == 28) {
-        const nvgraphics::Key sketch = templatebars::ResetSketch();
+    pickbars::DeleteSketch(pickbars::kTemplateSketch);
+    if (eraseOnly != 1 && m_template && pickbars::FrameMode() == 28) {
+        const nvgraphics::Key sketch = pickbars::ResetSketch(pickbars::kTemplateSketch);
         m_template->DrawMarkers(sketch);
     }
-    templatebars::RedrawView();
+    pickbars::RedrawView();
 }
 
 void CTemplateSaveToolbar::OnClear()
@@ -174,8 +161,8 @@ void CTemplateSaveToolbar::OnSave()
     CFileBrowse browse;
     browse.SetTitle(CString(CLoadStr(IDS_TS_SAVE_TITLE)));
     browse.SetFlags(kBrowseSaveAsk);
-    browse.SetFilter(templatebars::kPattern, templatebars::kFilter);
-    browse.SetFolder(templatebars::ProjectFolder());
+    browse.SetFilter(pickbars::kTemplatePattern, pickbars::kTemplateFilter);
+    browse.SetFolder(pickbars::ProjectFolder());
     if (browse.DoModal() != 1)
         return;
     if (m_template->Write(browse.GetPathName()) != 1) {
@@ -191,14 +178,14 @@ void CTemplateSaveToolbar::OnSave()
         return;
     }
     browse.ShowPathMessage();
-    templatebars::EndMapPick();
+    pickbars::EndMapPick();
     if (CMainFrame* frame = Frame())
         frame->ShowTemplateSaveToolbar(0);
 }
 
 void CTemplateSaveToolbar::OnCancelSave()
 {
-    templatebars::EndMapPick();
+    pickbars::EndMapPick();
     if (CMainFrame* frame = Frame())
         frame->ShowTemplateSaveToolbar(0);
 }
@@ -224,26 +211,18 @@ void CTemplateSaveToolbar::OnPaint()
 
 void CTemplateSaveToolbar::Layout()
 {
-    CKVBaseApp* base = KVGetApp();
-    CHiDpi* dpi = base ? base->GetHiDpi() : nullptr;
-    auto sx = [dpi](int v) { return dpi ? dpi->ScaleX(v) : v; };
-    auto sy = [dpi](int v) { return dpi ? dpi->ScaleY(v) : v; };
-    CRect client;
-    GetClientRect(&client);
-    const int w = std::min(client.Width(), sx(400));
-    const int labelW = sx(90);
-    const int row = sy(21);
-    const int top = sy(1);
+    const pickbars::BarLayout l(this);
+    const int w = l.Width();
+    const int labelW = l.sx(90);
+    const int row = l.sy(21);
+    const int top = l.sy(1);
     const int listW = w * 3 / 4 - labelW;
-    const int rightX = labelW + listW + sx(1);
-    const int bottom = client.Height() - sy(1);
-    auto place = [this](int id, int x, int y, int cx, int cy) {
-        if (CWnd* c = GetDlgItem(id))
-            c->SetWindowPos(nullptr, x, y, std::max(cx, 0), std::max(cy, 0), SWP_NOZORDER);
-    };
-    place(IDC_TS_LABEL, sx(3), top + sy(3), labelW - sx(3), row - sy(3));
-    place(IDC_TS_PICK, labelW, top, listW, row);
-    place(IDC_TS_CLEAR, labelW, top + row + sy(1), listW, bottom - (top + row + sy(1)));
-    place(IDC_TS_SAVE, rightX, top, w - sx(1) - rightX, row);
-    place(IDC_TS_CANCEL, rightX, top + row + sy(1), w - sx(1) - rightX, bottom - (top + row + sy(1)));
+    const int rightX = labelW + listW + l.sx(1);
+    const int second = top + row + l.sy(1);
+    const int bottom = l.Height() - l.sy(1);
+    l.Place(IDC_TS_LABEL, l.sx(3), top + l.sy(3), labelW - l.sx(3), row - l.sy(3));
+    l.Place(IDC_TS_PICK, labelW, top, listW, row);
+    l.Place(IDC_TS_CLEAR, labelW, second, listW, bottom - second);
+    l.Place(IDC_TS_SAVE, rightX, top, w - l.sx(1) - rightX, row);
+    l.Place(IDC_TS_CANCEL, rightX, second, w - l.sx(1) - rightX, bottom - second);
 }

@@ -283,8 +283,9 @@ TEST(TemplateFile, ReadingSkipsWhatItCannotUseAndNeverFails)
         SCOPED_TRACE(testing::Message() << CString(c.line).ToUtf8() << " " << c.index);
         field = L"";
         EXPECT_EQ(CTemplateFile::GetField(c.line, c.index, field), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(field, c.text);
+        }
     }
 }
 
