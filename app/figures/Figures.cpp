@@ -68,6 +68,8 @@ CFigures::~CFigures()
 
 void CFigures::FreeFigure(FigInfo* figure)
 {
+    if (!figure)
+        return;
     SegmentPnt* node = figure->first;
     // The chain is bounded by its own links; a node count that lies does not
     // matter here.

@@ -5,6 +5,7 @@
 
 #include "core/CString.h"
 #include "model/Object.h"
+#include "nvgraphics/GraphicsAttributes.h"
 #include "ui/FigureDB.h"
 
 class CSvPnts;
@@ -34,10 +35,10 @@ public:
     void SetAutoFlush(int flag);
 
     // A new empty header, not yet in the list.
-    FigInfo* NewFigInfo();
+    static FigInfo* NewFigInfo();
     // A new node holding a copy of the point, linked after previous when
     // given. Nothing is written.
-    SegmentPnt* NewNode(FigInfo* figure, const Pnt* point, int type, SegmentPnt* previous);
+    static SegmentPnt* NewNode(FigInfo* figure, const Pnt* point, int type, SegmentPnt* previous);
     // Puts the figure at the head of the list; the caller writes its nodes.
     FigInfo* InsertFigure(FigInfo* figure, int draw);
     // Adds the point to the figure (a new figure without one) as a node of
@@ -83,6 +84,35 @@ public:
     // 1 when a node of the figure is a spline node.
     static int HasSpline(const FigInfo* figure);
 
+    // Arcs about a centre node (start, centre and end in job units).
+    // kind 0: the clockwise sweep from start to end, 1: the counter-clockwise
+    // sweep; 1 when that sweep exceeds 180 degrees (exactly 180 counts as
+    // larger only for kind 1).
+    static int CheckArcDirection(const Pnt* start, const Pnt* centre, const Pnt* end, int kind);
+    // The point halfway along the arc from start to end about centre, the
+    // smaller arc (larger 0) or the larger one (1).
+    static Pnt ArcMiddle(const Pnt& start, const Pnt& centre, const Pnt& end, int larger);
+    // 1 when that arc runs counter-clockwise, seen on the map north up.
+    static int IsArcCounterClockwise(const Pnt* start, const Pnt* centre, const Pnt* end, int larger);
+    // Frees the figure's nodes and header; unlink 1 first takes it out of the
+    // project's list. The table is not touched.
+    void DeleteFigure(FigInfo* figure, int unlink);
+    // Draws the figure's segments into the open-able segment key (lines,
+    // arcs about a centre, three-point arcs; spline nodes as chords), with a
+    // direction arrow on each segment when arrow is 1.
+    static void DrawFigure(const FigInfo* figure, nvgraphics::Key key, int arrow);
+    // Draws the segment that starts at the node; the node where it ends
+    // (the one after an arc's middle node), null at the figure's end.
+    static const SegmentPnt* DrawSegment(const SegmentPnt* start, nvgraphics::Key key, int arrow);
+    static const SegmentPnt* GetSegmentEndNode(const SegmentPnt* node);
+    // Plan length of the segment starting at the node, or of the whole
+    // figure (job units); horizontal 1: as a ground distance.
+    static double GetSegmentLength(const SegmentPnt* node, int horizontal);
+    static double GetFigureLength(const FigInfo* figure, int horizontal);
+    // Turns the figure's direction, rewrites its records and redraws it; the
+    // node that now starts the segment that started at node (null without).
+    SegmentPnt* ReverseFigure(FigInfo* figure, SegmentPnt* node);
+
     // Takes the stored point out of every figure (its node records deleted);
     // a figure left without nodes is dropped. Flushes the table.
     void RemovePoint(const CString& name);
@@ -104,8 +134,10 @@ public:
     FigureDB& GetFigureDB() { return m_db; }
     int IsTableOpen() const { return m_tableOpen; }
 
+    // Frees the nodes and the header of a figure that is in no list.
+    static void FreeFigure(FigInfo* figure);
+
 private:
-    void FreeFigure(FigInfo* figure);
     void EndFigure(FigInfo* figure);
 
     SegmentPnt* m_selected = nullptr;

@@ -253,7 +253,8 @@ void CMainFrame::ShowSelectLineToolbar(int show, const void* requester, int opti
     if (show == 1) {
         OpenTool(ToolSelectLine, [&] {
             m_pSelectLineRequester = requester;
-            bar->Start(option);
+            (void)option;
+            bar->Activate();
         });
         return;
     }
@@ -444,18 +445,18 @@ void CMainFrame::ShowTemplateSaveToolbar(int show)
 {
     auto* bar = As<CTemplateSaveToolbar>(m_bars[BarTemplateSave]);
     if (show == 1)
-        OpenTool(ToolTemplateSave, [&] { bar->Start(); });
+        OpenTool(ToolTemplateSave, [&] { bar->Activate(); });
     else
-        CloseTool(ToolTemplateSave, [&] { bar->End(1); });
+        CloseTool(ToolTemplateSave, [&] { bar->RedrawMarkers(1); });
 }
 
 void CMainFrame::ShowTemplateOpenToolbar(int show)
 {
     auto* bar = As<CTemplateOpenToolbar>(m_bars[BarTemplateOpen]);
     if (show == 1)
-        OpenTool(ToolTemplateOpen, [&] { bar->Start(); });
+        OpenTool(ToolTemplateOpen, [&] { bar->Activate(); });
     else
-        CloseTool(ToolTemplateOpen, [&] { bar->End(1); });
+        CloseTool(ToolTemplateOpen, [&] { bar->RedrawMarkers(1); });
 }
 
 // ---------------------------------------------------------------- staking
@@ -625,10 +626,10 @@ CSelectPointToolbar* CMainFrame::ActivateSelectPointTool(int show, const wchar_t
         const CString caption = title ? title : L"";
         const CString offered = text ? text : L"";
         if (callback || target) {
-            bar->Start(caption, offered, callback, option);
+            bar->Activate(caption, offered, callback, option);
             SetPickMode(2, bar);
         } else {
-            bar->Start(caption, offered, &ClosePointTool, option);
+            bar->Activate(caption, offered, &ClosePointTool, option);
         }
         m_pWorkerToolbar = bar;
         m_savedModes[ToolSelectPoint] = m_uiMode;
@@ -648,9 +649,9 @@ CSelectPointToolbar* CMainFrame::ActivateSelectPointTool(int show, const wchar_t
     m_uiMode = m_savedModes[ToolSelectPoint];
     ResetPickMode();
     if (m_pRequestEdit && m_waitingMode == 9) {
-        CgPointKV* chosen = bar->GetChosenPoint();
+        CgPoint* chosen = bar->GetSelectedPoint();
         m_pRequestEdit->SetPoint(chosen);
-        CString result = bar->GetChosenText();
+        CString result = bar->GetResultText();
         if (m_pRequestEdit->GetElevationMode() && chosen)
             result.Format(L"%f", chosen->getElevation());
         m_pRequestEdit->ModeReturn(result, 0.0);

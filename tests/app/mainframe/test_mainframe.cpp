@@ -17,6 +17,7 @@
 #include "app/cogo/OffsetToolbar.h"
 #include "app/cogo/PointTool.h"
 #include "app/core/KestrovaView.h"
+#include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/KeyMapDlg.h"
 #include "app/mainframe/KeyPadDlg.h"
 #include "app/mainframe/MainFrame.h"
@@ -488,6 +489,14 @@ TEST_F(MainFrameTest, EveryToolOpensInItsModeAndClosesBackToTopo)
         SCOPED_TRACE(t.name);
         frame()->SetUIMode(3);
         frame()->SetCmdMenu();
+        if (t.bar == B::BarTemplateOpen) {
+            // Opening asks for the template first.
+            kvtest::write_bytes(project.dir / "Pad.tpl", "Points_Start\n  Point,A,1,2,3,\nPoints_End\n");
+            session().on<CFileBrowseKV>([](kv::ui::test::WindowDriver& b) {
+                b.select_row(IDC_FB_LIST, L"Pad.tpl");
+                b.click(IDOK);
+            });
+        }
         t.open(*frame());
         EXPECT_EQ(frame()->GetUIMode(), t.mode);
         EXPECT_EQ(frame()->GetWorkerToolbar(), frame()->GetBar(t.bar));
@@ -636,10 +645,9 @@ TEST_F(MainFrameTest, BorrowedToolsHandTheirResultToTheEntryField)
     }
 
     // The select-point tool hands over the chosen text.
-    CSelectPointToolbar* select = frame()->ActivateSelectPointTool(1, L"Point", L"", nullptr, 0, &edit);
+    CSelectPointToolbar* select = frame()->ActivateSelectPointTool(1, L"Point", L"P12", nullptr, 0, &edit);
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(frame()->GetUIMode(), 9);
-    select->SetChoice(nullptr, L"P12");
     frame()->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 0, nullptr);
     session().pump();
     CString text;
