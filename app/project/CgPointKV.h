@@ -60,9 +60,6 @@ public:
     // The key field records use to name this point; 0 while the point is not
     // in a point group.
     long GetKey() const { return m_key; }
-    // Takes the source's name, coordinates, survey attributes, texts and state,
-    // and its geodetic values when it has them; the key and parent stay.
-    void CopyFrom(const CgPoint* source);
     void SetKey(long key) { m_key = key; }
 
     // Element type of a point taken from a DXF background.
