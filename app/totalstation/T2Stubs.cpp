@@ -1,0 +1,30 @@
+#include "app/totalstation/T2.h"
+int T2::ParseEReply(char*) { return 0; }
+int T2::ParseStarReply(char*) { return 0; }
+int T2::ParseSlashReply(char*) { return 0; }
+int T2::ParseTripleReply(char*) { return 0; }
+int T2::ParseLabelReply(char*, int) { return 0; }
+int T2::ParseLabelRobotReply(char*) { return 0; }
+int T2::ParseLabelBasicReply(char*) { return 0; }
+int T2::ParseFramedRobotReply(char*, int) { return 0; }
+int T2::ParseFramedReply(char*) { return 0; }
+int T2::ParseFramedInfoReply(char*) { return 0; }
+
+int T2::ParseCtReply(char*) { return 0; }
+int T2::ParseKReply(char*) { return 0; }
+int T2::ParseRanvexReply(char*) { return 0; }
+int T2::ParseHvReply(char*) { return 0; }
+int T2::ParseHvIdReply(char*) { return 0; }
+int T2::ParseTaggedReply(char*, int) { return 0; }
+int T2::ConfigureRobotRadio() { return 1; }
+int T2::ConfigureRadioModem() { return 1; }
+int T2::SetLevelMode(int) { return 0; }
+int T2::PollLevel() { return 0; }
+void T2::ReadLevelOnce(CWnd*) {}
+int T2::GetLaserPointerIntensity() { return -1; }
+int T2::SetLaserPointerIntensity(int) { return 0; }
+int T2::SendClear() { return 0; }
+int T2::SendEdmModeCommand() { return 0; }
+int T2::SendPrismConstant(int, CWnd*) { return 0; }
+int T2::SendSearch() { return 0; }
+int T2::PollLock() { return 0; }

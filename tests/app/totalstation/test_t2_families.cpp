@@ -1,0 +1,270 @@
+// The reply parsers of the makes other than Tessel, as the receive thread
+// hands them frames: one table per family (model, pending piece, frame →
+// result, status, observation), then what the replies change in the driver's
+// copy of the model, then the same frames made hostile.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/totalstation/T2.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+// The information texts as the resource library words them.
+class Strings : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static const CLoadStr::StringTable table = {
+            {35517, L"Model: "},          {35518, L"Serial number: %d"}, {35525, L"Battery: %d%% %d"},
+            {35527, L"Battery: %.0f%%"},  {35528, L"Firmware: %.2f"},    {35512, L"Serial number: "},
+            {35519, L"Firmware: "},       {35520, L"EDM: "},             {35009, L"Battery: %d%%"},
+            {35010, L"Firmware: %.1f"},   {35534, L"Firmware: "},        {34900, L"Remote unit: %s"},
+            {34901, L"Remote unit: %s / %s"}, {34905, L"Firmware: %s"},  {15564, L"Firmware: "},
+        };
+        CLoadStr::SetStringTables(&table, &table);
+    }
+    void TearDown() override { CLoadStr::SetStringTables(nullptr, nullptr); }
+};
+testing::Environment* const g_strings = testing::AddGlobalTestEnvironment(new Strings);
+
+constexpr double U = T2::kUnset;
+constexpr int X = -1;  // not checked
+
+struct Case {
+    UINT model;
+    std::string pending;  // the piece awaited, "" for none
+    std::string frame;
+    int result;
+    int status;  // X: not checked
+    double hz, v, slope;  // U: must stay unset
+};
+
+int Feed(T2& t, const std::string& pending, std::string frame)
+{
+    t.SetLastCommand(pending);
+    frame.reserve(frame.size() + 1);
+    return t.DispatchReply(frame.data(), static_cast<int>(frame.size()), 0);
+}
+
+void RunCases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.model << std::dec << " " << c.pending << " <- " << c.frame);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(c.model, 0), 1);
+        EXPECT_EQ(Feed(t, c.pending, c.frame), c.result);
+        if (c.status != X) {
+            EXPECT_EQ(t.GetStatus(), c.status);
+        }
+        double hz = 0, v = 0, d = 0;
+        t.GetObservation(&hz, &v, &d);
+        EXPECT_NEAR(hz, c.hz, 1e-9);
+        EXPECT_NEAR(v, c.v, 1e-9);
+        EXPECT_NEAR(d, c.slope, 1e-9);
+    }
+}
+
+double Dms(double d, double m, double s) { return d + m / 60.0 + s / 3600.0; }
+
+// Every frame of a table made hostile must neither crash nor complete with
+// a half measurement: cut short at every length, garbage around it, and an
+// oversized frame.
+void Hostile(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        T2 t;
+        ASSERT_EQ(t.SelectModel(c.model, 0), 1);
+        for (size_t n = 0; n < c.frame.size(); ++n)
+            Feed(t, c.pending, c.frame.substr(0, n));
+        Feed(t, c.pending, "\x01\xff#" + c.frame + "\x7f\x80garbage");
+        Feed(t, c.pending, c.frame + std::string(1990, '9'));
+        EXPECT_EQ(Feed(t, c.pending, std::string(2000, '1')), 0);
+    }
+}
+
+}  // namespace
+
+TEST(ZqiReplies, WordsErrorsAndAcknowledgements)
+{
+    const std::vector<Case> cases = {
+        // A 16-digit word: the last eight digits are DDDMMSSs.
+        {0x10002, "GET/M/WI21\r\n", "*21.324+0000000001234567", 1, 0, Dms(12, 34, 56.7), U, U},
+        {0x10002, "GET/M/WI21\r\n", "21..43+12345678", 1, 0, 12345678 * 0.00001, U, U},
+        {0x10002, "GET/M/WI31\r\n", "31..00+00012345", 1, 0, U, U, 12.345},
+        {0x10002, "GET/M/WI31\r\n", "31..01+00012345", 1, 0, U, U, 12345 * 0.3048 * 0.001},
+        {0x10002, "GET/M/WI31\r\n", "31..08+00012345", 1, 0, U, U, 0.12345},
+        // An angle or distance unit not in the tables refuses the reply.
+        {0x10002, "GET/M/WI21\r\n", "21..45+12345678", 0, 0, U, U, U},
+        {0x10002, "GET/M/WI31\r\n", "31..05+00012345", 0, 0, U, U, U},
+        // Another word than the one asked for.
+        {0x10002, "GET/M/WI21\r\n", "22..44+09000000", 0, 0, U, U, U},
+        {0x10002, "GET/M/WI21\r\n", "21..44+0900000x", 0, 0, U, U, U},
+        {0x10002, "GET/M/WI31\r\n", "@E139", 1, 64, U, U, U},
+        {0x10002, "GET/M/WI31\r\n", "@E100", 1, 8192, U, U, U},
+        {0x10002, "GET/M/WI31\r\n", "@E182", 1, 16384, U, U, U},
+        {0x10002, "GET/M/WI21\r\n", "@E158", 1, 4096, U, U, U},
+        {0x10002, "GET/M/WI21\r\n", "@W5", 1, 2, U, U, U},
+        {0x10002, "SET/36/0\r\n", "@E127", 1, 0, U, U, U},
+        {0x10002, "POSIT/S/1\r\n", "@E127", 1, 512, U, U, U},
+        {0x10002, "GET/M/WI21\r\n", "@Exyz", 0, 0, U, U, U},
+        {0x10002, "POSIT/S/1\r\n", "?", 1, 0, U, U, U},
+        {0x10002, "SET/80/1\r\n", "?", 1, 0, U, U, U},
+        {0x10002, "a\r\n", "?", 1, 0, U, U, U},
+        {0x10002, "GET/M/WI21\r\n", "?", 0, 0, U, U, U},
+        {0x10002, "GET/M/WI31\r\n", "31..06+00012345", 1, 0, U, U, 1.2345},
+        // The older series: several words in one line.
+        {0x10004, "p\r\n", "21..44+09000000 22..44+04530150", 1, 0, 90.0, Dms(45, 30, 15), U},
+        {0x10004, "u\r\n", "21..44+09000000 22..44+04530150 31..00+00012345", 1, 0, 90.0, Dms(45, 30, 15),
+         12.345},
+        {0x10004, "u\r\n", "21..44+09000000 22..44+04530150", 1, 0, 90.0, Dms(45, 30, 15), U},
+        {0x10004, "u\r\n", "21..23+01000000 22..44+04530150", 1, 0, 1000000 * 0.00001, Dms(45, 30, 15), U},
+        {0x10004, "u\r\n", "21..44+09000000 22..44+04530150 31..05+00012345", 0, 0, U, U, U},
+        {0x10004, "u\r\n", "21..44+09000000", 0, 0, U, U, U},
+        {0x10004, "p\r\n", "?", 0, 0, U, U, U},
+        {0x10004, "p\r\n", "@E158", 1, 4096, U, U, U},
+    };
+    RunCases(cases);
+    Hostile(cases);
+}
+
+TEST(ZqiReplies, WhatTheInstrumentLacksIsSwitchedOffUntilSelectedAgain)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x10002, 0), 1);
+    ASSERT_TRUE(t.GetRow().laserPointerOn.Present());
+    EXPECT_EQ(Feed(t, "SET/36/0\r\n", "@E127"), 1);
+    EXPECT_EQ(t.GetReturnCode(), 127);
+    EXPECT_FALSE(t.GetRow().laserPointerOn.Present());
+    EXPECT_FALSE(t.GetRow().laserPointerOff.Present());
+    // The pending piece loses its line end in place.
+    EXPECT_EQ(t.GetLastCommand(), "SET/36/0");
+    EXPECT_EQ(Feed(t, "GET/M/WI61\r\n", "@E127"), 1);
+    EXPECT_FALSE(t.GetRow().levelRead.Present());
+    // The guide light goes only when both of its commands were refused.
+    EXPECT_EQ(Feed(t, "SET/35/0\r\n", "@E127"), 1);
+    EXPECT_TRUE(t.GetRow().guideLightLow.Present() || !T2::FindModel(0x10002)->guideLightLow.Present());
+    EXPECT_EQ(Feed(t, "SET/80/0\r\n", "@E127"), 1);
+    EXPECT_EQ(Feed(t, "SET/35/0\r\n", "@E127"), 1);
+    EXPECT_FALSE(t.GetRow().guideLightOff.Present());
+    EXPECT_FALSE(t.GetRow().guideLightHigh.Present());
+    // A refused "SET/160/0" leaves measurements at status 2 until it is
+    // acknowledged.
+    EXPECT_EQ(Feed(t, "SET/160/0\r\n", "@E127"), 1);
+    EXPECT_EQ(t.GetReplyState().set160Refused, 1);
+    EXPECT_EQ(Feed(t, "GET/M/WI31\r\n", "31..00+00012345"), 1);
+    EXPECT_EQ(t.GetStatus(), 2);
+    EXPECT_EQ(Feed(t, "SET/160/0\r\n", "?"), 1);
+    EXPECT_EQ(t.GetReplyState().set160Refused, 0);
+    EXPECT_EQ(Feed(t, "GET/M/WI31\r\n", "31..00+00012345"), 1);
+    EXPECT_EQ(t.GetStatus(), 0);
+    // Angles: the tracking copy once both are in.
+    EXPECT_EQ(Feed(t, "GET/M/WI21\r\n", "21..44+09000000"), 1);
+    EXPECT_EQ(Feed(t, "GET/M/WI22\r\n", "22..44+04530000"), 1);
+    double hz = 0, v = 0, d = 0;
+    int isNew = -1;
+    t.GetTrackObservation(&hz, &v, &d, &isNew);
+    EXPECT_DOUBLE_EQ(hz, 90.0);
+    EXPECT_DOUBLE_EQ(v, 45.5);
+    EXPECT_DOUBLE_EQ(d, 12.345);
+    EXPECT_EQ(isNew, 0);
+    // Tilt words take unit 4 only, signed.
+    EXPECT_EQ(Feed(t, "GET/M/WI61\r\n", "61..44-00001300"), 1);
+    EXPECT_EQ(Feed(t, "GET/M/WI62\r\n", "62..43+00001300"), 0);
+    double cross = 0, length = 0;
+    t.GetTiltValues(&cross, &length);
+    EXPECT_NEAR(cross, -Dms(0, 1, 30), 1e-12);
+    EXPECT_EQ(length, U);
+    // Information words and the configuration values.
+    EXPECT_EQ(Feed(t, "GET/I/WI12\r\n", "12..00+00123456"), 1);
+    EXPECT_NE(t.GetInfoText(1).Find(L"123456"), -1);
+    EXPECT_EQ(Feed(t, "CONF/90\r\n", "0090/00000009"), 1);
+    EXPECT_NE(t.GetInfoText(4).Find(L"100"), -1);
+    // Selecting the model again restores its commands.
+    ASSERT_EQ(t.SelectModel(0x10002, 0), 1);
+    EXPECT_TRUE(t.GetRow().laserPointerOn.Present());
+    EXPECT_TRUE(t.GetRow().levelRead.Present());
+}
+
+TEST(ZqiReplies, InstrumentTypeDecidesModesAndRobotics)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x10002, 0), 1);
+    const bool hadMode2 = t.GetRow().edmModes[2].command.Present();
+    // A type without 'R', 'u' or 'p': no reflectorless modes, no robotics,
+    // whatever the resource text before it.
+    EXPECT_EQ(Feed(t, "GET/I/WI13\r\n", "13..00+00000305"), 1);
+    EXPECT_NE(t.GetInfoText(0).Find(L"305"), -1);
+    EXPECT_FALSE(t.GetRow().edmModes[2].command.Present());
+    EXPECT_FALSE(t.GetRow().searchStart.Present());
+    T2 r;
+    ASSERT_EQ(r.SelectModel(0x10002, 0), 1);
+    EXPECT_EQ(Feed(r, "GET/I/WI13\r\n", "*13....+000000000000R3u5"), 1);
+    EXPECT_NE(r.GetInfoText(0).Find(L"R3u5"), -1);
+    EXPECT_EQ(r.GetRow().edmModes[2].command.Present(), hadMode2);
+    EXPECT_TRUE(r.GetRow().searchStart.Present() || !T2::FindModel(0x10002)->searchStart.Present());
+    // 0x10004: a refused "u" measures with "B" from then on.
+    T2 b;
+    ASSERT_EQ(b.SelectModel(0x10004, 0), 1);
+    EXPECT_EQ(Feed(b, "u\r\n", "@E127"), 1);
+    EXPECT_EQ(b.GetRow().measureDistance.text, "B\r\n");
+    EXPECT_EQ(Feed(b, "B\r\n", "21..44+09000000 22..44+04530150 31..00+00012345"), 1);
+}
+
+TEST(PathReplies, ValuesByThePendingCommand)
+{
+    const std::vector<Case> cases = {
+        {0x10000004, "meas/all\r\n", "12.345,100.0000,100.0000", 1, 0, 90.0, 90.0, 12.345},
+        {0x10000004, "meas/all\r\n", "@E139", 1, 64, U, U, U},
+        {0x10000004, "meas/all\r\n", "@W127", 0, 0, U, U, U},
+        {0x10000004, "meas/all\r\n", "12.345,100.0000", 0, 0, U, U, U},
+        {0x10000004, "meas/all\r\n", "12.345,100.0000,1e2", 0, 0, U, U, U},
+        {0x10000004, "meas/all\r\n", "12.345,100.0000,100,7", 0, 0, U, U, U},
+        {0x10000004, "meas/distance_s\r\n", "5.5", 1, 0, U, U, 5.5},
+        {0x10000004, "meas/angle_gon\r\n", "200.0,100.0", 1, 0, 180.0, 90.0, U},
+        // Degrees go into the tracking copy only.
+        {0x10000004, "meas/angle_degree\r\n", "45.3000,90.0000", 1, 0, U, U, U},
+        {0x10000004, "set/ppm/1.000000\r\n", "?", 1, 0, U, U, U},
+        {0x10000004, "get/ppm\r\n", "?", 1, 0, U, U, U},
+        {0x10000004, "get/nothing\r\n", "12", 0, 0, U, U, U},
+        {0x10000004, "", "12.345,100.0000,100.0000", 0, 0, U, U, U},
+        {0x10000004, "meas/tilt_all\r\n", "@E103", 1, 2, U, U, U},
+    };
+    RunCases(cases);
+    Hostile(cases);
+}
+
+TEST(PathReplies, TrackingTiltAndSettings)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x10000004, 0), 1);
+    ASSERT_EQ(Feed(t, "meas/all\r\n", "12.345,100.0000,100.0000"), 1);
+    double hz = 0, v = 0, d = 0;
+    int isNew = 0;
+    t.GetTrackObservation(&hz, &v, &d, &isNew);
+    EXPECT_DOUBLE_EQ(d, 12.345);
+    EXPECT_EQ(isNew, 1);
+    ASSERT_EQ(Feed(t, "meas/angle_degree\r\n", "45.3000,90.0000"), 1);
+    t.GetTrackObservation(&hz, &v, &d, &isNew);
+    EXPECT_DOUBLE_EQ(hz, 45.5);
+    EXPECT_EQ(isNew, 0);
+    t.GetObservation(&hz, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(hz, 90.0);
+    ASSERT_EQ(Feed(t, "meas/tilt_all\r\n", "0.0001,-0.0002"), 1);
+    double cross = 0, length = 0;
+    t.GetTiltValues(&cross, &length);
+    EXPECT_NEAR(cross, -0.005729577951308, 1e-12);
+    EXPECT_NEAR(length, 0.011459155902616, 1e-12);
+    ASSERT_EQ(Feed(t, "get/display_illumination\r\n", "0"), 1);
+    EXPECT_EQ(t.GetReplyState().displayIllumination, 5);
+    ASSERT_EQ(Feed(t, "get/temp_pressure\r\n", "21.5,x"), 1);
+    EXPECT_DOUBLE_EQ(t.GetReplyState().temperature, 21.5);
+    EXPECT_DOUBLE_EQ(t.GetReplyState().pressure, 0.0);
+    ASSERT_EQ(Feed(t, "get/laser_pl_intensity\r\n", " 3 "), 1);
+    EXPECT_EQ(t.GetReplyState().laserIntensity, 3);
+    ASSERT_EQ(Feed(t, "get/SN\r\n", "A12345"), 1);
+    EXPECT_EQ(t.GetInfoText(1), CString(L"Serial Number: A12345"));
+}
