@@ -475,8 +475,9 @@ public:
     // --- Laser distance meter (T2Ranvex.cpp) ---
     RanvexReading GetRanvexReading() const;
     // Link side, any thread: keeps the reading and posts "T2_Message"
-    // (wParam 0) to the receiver window when one is set.
-    void SetRanvexReading(const RanvexReading& reading);
+    // (wParam kind: 0 a distance, 1 a direction) to the receiver window when
+    // one is set.
+    void SetRanvexReading(const RanvexReading& reading, WPARAM kind = 0);
     void SetRanvexPost(CWnd* wnd);
     HWND GetRanvexPost() const;
 

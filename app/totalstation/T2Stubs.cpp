@@ -10,11 +10,6 @@ int T2::ParseFramedRobotReply(char*, int) { return 0; }
 int T2::ParseFramedReply(char*) { return 0; }
 int T2::ParseFramedInfoReply(char*) { return 0; }
 
-int T2::ParseCtReply(char*) { return 0; }
-int T2::ParseKReply(char*) { return 0; }
-int T2::ParseRanvexReply(char*) { return 0; }
-int T2::ParseHvReply(char*) { return 0; }
-int T2::ParseHvIdReply(char*) { return 0; }
 int T2::ParseTaggedReply(char*, int) { return 0; }
 int T2::ConfigureRobotRadio() { return 1; }
 int T2::ConfigureRadioModem() { return 1; }

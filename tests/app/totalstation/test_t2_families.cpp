@@ -268,3 +268,125 @@ TEST(PathReplies, TrackingTiltAndSettings)
     ASSERT_EQ(Feed(t, "get/SN\r\n", "A12345"), 1);
     EXPECT_EQ(t.GetInfoText(1), CString(L"Serial Number: A12345"));
 }
+
+namespace {
+
+std::string Ct(const std::string& body) { return "\x01" "CT\x02" + body + "\x04\r\n"; }
+
+}  // namespace
+
+TEST(CtAndKReplies, KeysValuesAndUnits)
+{
+    const std::vector<Case> cases = {
+        {0x400001, Ct("?HAN\x03R"), "TC HA:012334567x", 1, 0, 123 + 34 / 60.0 + 56.7 / 3600.0, U, U},
+        {0x400001, Ct("?VAN\x03 "), "TC VA:009000000x", 1, 0, U, 90.0, U},
+        {0x400001, Ct("?VAN\x03 "), "TC HA:009000000x", 0, 0, U, U, U},
+        {0x400001, Ct("?VAN\x03 "), "TC VA:0090000x0x", 0, 0, U, U, U},
+        {0x400001, Ct("?VAN\x03 "), "TC VA:009000000 1x", 0, 0, U, U, U},
+        // Before any condition reply: thousandths in the program's unit.
+        {0x400001, "DISTANCE", "TC SD:12345 a b=", 1, 0, U, U, 12.345},
+        {0x400001, "DISTANCE", "TC SD:12345 a=", 0, 0, U, U, U},
+        {0x400001, "DISTANCE", "TC SX:12345 a b=", 0, 0, U, U, U},
+        {0x400001, Ct("$MSR\x03R"), "TCx", 1, 0, U, U, U},
+        {0x400001, Ct("$DNX\x03J"), "TCx", 1, 0, U, U, U},
+        {0x400001, Ct("?BAT\x03R"), "TCXYZ:3x", 0, 0, U, U, U},
+        {0x800001, "FMS\r\n", "SD 12.345 m Hz 123.4530 V1 90.0000 DMS", 1, 0, 123 + 45 / 60.0 + 30 / 3600.0, 90.0,
+         12.345},
+        {0x800001, "FMS\r\n", "SD|12.345|m|Hz|123.4530|V1|90.0000|grd", 1, 0, 111.1077, 81.0, 12.345},
+        {0x800001, "FMS\r\n", "SD 12.345 m Hz 123.4530 V1 90.0000 mil", 1, 0, 123.4530 * 0.05625, 90.0 * 0.05625,
+         12.345},
+        {0x800001, "FMS\r\n", "SD 10 ft Hz 1 V1 2 deg", 1, 0, 1.0, 2.0, 3.048},
+        {0x800001, "FMW\r\n", "Hz 10.0000 V1 20.0000", 1, 0, 10.0, 20.0, U},
+        {0x800001, "FMS\r\n", "Hz 10.0000 V1 20.0000", 0, 0, 10.0, 20.0, U},
+        {0x800001, "FMS\r\n", "SD x Hz 10.0000 V1 20.0000", 0, 0, 10.0, 20.0, U},
+        {0x800001, "!KHz 1\r\n", "Q", 1, 0, U, U, U},
+        {0x800001, "?K00a\r\n", "Q", 0, 0, U, U, U},
+    };
+    RunCases(cases);
+    Hostile(cases);
+}
+
+TEST(CtAndKReplies, ConditionUnitTargetsAndInformation)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x400001, 0), 1);
+    // 'F' at 9 of the value: US survey feet from then on.
+    ASSERT_EQ(Feed(t, Ct("?CND\x03P"), "TCCND:xxxxxxxxxF=x"), 1);
+    EXPECT_EQ(t.GetReplyState().ctDistanceUnit, 1);
+    ASSERT_EQ(Feed(t, "DISTANCE", "TC SD:12345 a b=x"), 1);
+    double d = 0;
+    t.GetObservation(nullptr, nullptr, &d);
+    EXPECT_NEAR(d, 12345 * 0.0003048006096012192, 1e-12);
+    // A digit 0 to 5 at 9 moves the letter to 10.
+    ASSERT_EQ(Feed(t, Ct("?CND\x03P"), "TCCND:xxxxxxxxx3Ix"), 1);
+    EXPECT_EQ(t.GetReplyState().ctDistanceUnit, 2);
+    EXPECT_EQ(Feed(t, Ct("?CND\x03P"), "TCCNDX:xxxxxxxxxFx"), 0);
+    EXPECT_EQ(Feed(t, Ct("?CND\x03P"), "TCCND:shortx"), 0);
+    // TC with '=' after a reflectorless target: the first four modes.
+    EXPECT_EQ(Feed(t, Ct("!TGTN\x03Z"), "TCx"), 0);
+    ASSERT_EQ(Feed(t, Ct("!TGTN\x03Z"), "TC="), 1);
+    EXPECT_EQ(t.GetRow().edmModes[2].command.text,
+              Ct("!TGTR\x03^") + Ct("!TGTN\x03Z") + Ct("$DNX\x03J") + Ct("$MSR\x03R"));
+    EXPECT_EQ(t.GetRow().edmModes[1].command.length, static_cast<int>(t.GetRow().edmModes[1].command.text.size()));
+    ASSERT_EQ(Feed(t, Ct("?SER\x03%"), "TCSER:4711x"), 1);
+    EXPECT_EQ(t.GetInfoText(1), CString(L"Serial number: 4711"));
+    ASSERT_EQ(Feed(t, Ct("?BAT\x03R"), "TCBAT:4x"), 1);
+    EXPECT_EQ(t.GetInfoText(4), CString(L"Battery: 80%"));
+
+    T2 k;
+    ASSERT_EQ(k.SelectModel(0x800001, 0), 1);
+    ASSERT_EQ(Feed(k, "?K00a\r\n", "!K00a|1234|x"), 1);
+    EXPECT_EQ(k.GetInfoText(1), CString(L"Serial number: 1234"));
+    ASSERT_EQ(Feed(k, "?K00A\r\n", "!K00A| 2.10 |x"), 1);
+    EXPECT_EQ(k.GetInfoText(2), CString(L"Firmware: 2.10"));
+}
+
+TEST(DistanceMeterReplies, RanvexWordsAndRangefinderSentences)
+{
+    struct Row {
+        UINT model;
+        std::string pending, frame;
+        int result;
+        double distance, direction;
+        int code;
+        const wchar_t* text;
+    };
+    const Row rows[] = {
+        {0x20000002, "", "31..01+00012345", 0, 123.45 * 0.3048, U, 0, L""},
+        {0x20000002, "", "31..03+00001008", 0, (8 * 0.03125 + 10) / 12 * 0.3048, U, 0, L""},
+        {0x20000002, "", "31..00+00012345", 0, 12.345, U, 0, L""},
+        {0x20000002, "", "31..05+00012345", 0, 123.45, U, 0, L""},
+        {0x20000002, "", "31..09+00050608", 0, (5 + (8 * 0.03125 + 6) / 12) * 0.3048, U, 0, L""},
+        {0x20000002, "", "31..0x+00012345", 0, U, U, 0, L""},
+        {0x20000002, "", "31..01+0001234x", 0, U, U, 0, L""},
+        {0x20000002, "", "50..00+00000015", 0, U, 135.0, 4, L""},
+        {0x20000002, "", "50..00+00000005", 0, U, U, 0, L""},
+        {0x20000002, "", "?", 1, U, U, 0, L"Ranvex"},
+        {0x1000002, "$PLTIT,RQ,HV\r\n", "$PLTIT,HV,12.5,M,0,D*3A", 1, U, U, 0, L"Impulse"},
+        {0x1000002, "", "$PLTIT,HV,10.0,F,0,D*3A", 0, 3.048, U, 0, L""},
+        {0x1000002, "", "$PLTIT,HV,x,F*3A", 0, U, U, 0, L""},
+        {0x1000003, "$PLTIT,RQ,ID\r\n", "$PLTIT,ID,LR 200*11", 1, U, U, 0, L"LR 200"},
+        {0x1000003, "$PLTIT,RQ,ID\r\n", "$PLTIT,ID", 0, U, U, 0, L""},
+        {0x1000003, "", "$PLTIT,HV,12.5,Y,45.0,D*3A", 1, 37.5 * 0.3048, 45.0, 0, L""},
+        {0x1000003, "", "$PLTIT,HV,12.5,Q,45.0,D*3A", 0, 12.5, 45.0, 0, L""},
+        {0x1000003, "", "$PLTIT,HV,,,45.0,D*3A", 1, U, 45.0, 0, L""},
+        {0x1000003, "", "$PLTIT,XX,12.5,M", 0, U, U, 0, L""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.frame);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(r.model, 0), 1);
+        EXPECT_EQ(Feed(t, r.pending, r.frame), r.result);
+        const RanvexReading reading = t.GetRanvexReading();
+        EXPECT_NEAR(reading.distance, r.distance, 1e-9);
+        EXPECT_NEAR(reading.direction, r.direction, 1e-9);
+        EXPECT_EQ(reading.directionCode, r.code);
+        EXPECT_EQ(reading.text, CString(r.text));
+        // A reading is never an observation.
+        double hz = 0, v = 0, d = 0;
+        t.GetObservation(&hz, &v, &d);
+        EXPECT_EQ(d, U);
+        for (size_t n = 0; n < r.frame.size(); ++n)
+            Feed(t, r.pending, r.frame.substr(0, n));
+    }
+}
