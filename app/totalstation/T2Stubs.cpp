@@ -1,8 +1,4 @@
 #include "app/totalstation/T2.h"
-int T2::ParseEReply(char*) { return 0; }
-int T2::ParseStarReply(char*) { return 0; }
-int T2::ParseSlashReply(char*) { return 0; }
-int T2::ParseTripleReply(char*) { return 0; }
 int T2::ParseLabelReply(char*, int) { return 0; }
 int T2::ParseLabelRobotReply(char*) { return 0; }
 int T2::ParseLabelBasicReply(char*) { return 0; }

@@ -390,3 +390,111 @@ TEST(DistanceMeterReplies, RanvexWordsAndRangefinderSentences)
             Feed(t, r.pending, r.frame.substr(0, n));
     }
 }
+
+TEST(EReplies, MeasurementsTiltAndUnsolicitedAngles)
+{
+    const double v1 = Dms(90, 30, 15);
+    const std::vector<Case> cases = {
+        // Blanks around the commas vanish.
+        {0x40002, "Ea\r\n", "Ea, 00 ,0,0,0, 12.345 , 90.3015,45.0000\r\n", 1, 0, 45.0, v1, 12.345},
+        {0x40002, "Ea\r\n", "Ea,21,0,0,0,12.345,90.3015,45.0000", 1, 0, 45.0 * 0.9, v1 * 0.9, 12.345 * 0.3048},
+        {0x40002, "Ea\r\n", "Ea,10,0,0,0,12.345,90.3015,45.0000", 1, 0, 45.0, v1, 12.345 * 1200.0 / 3937.0},
+        {0x40002, "Ea\r\n", "Ea,30,0,0,0,12.345,90.3015,45.0000", 1, 2, 45.0, v1, 12.345},
+        {0x40002, "Ea\r\n", "Ea,00,0,0,0,,90.3015,45.0000", 1, 64, 45.0, v1, U},
+        {0x40002, "Ea\r\n", "Ea,00,0,0,0,12.345,x,45.0000", 1, 4096, U, U, 12.345},
+        {0x40002, "Ea\r\n", "Ea,00,0,0,0,12.345", 0, 0, U, U, U},
+        {0x40002, "", "X,0903015,0450000", 1, 0, 45.0, v1, U},
+        {0x40002, "\x11", "X,0903015", 0, 0, U, U, U},
+        {0x40002, "Ea\r\n", "\x06", 1, 0, U, U, U},
+        {0x40002, "Ea\r\n", "\x15", 0, 0, U, U, U},
+        {0x40002, "Ee\r\n", "Ee,0,0,0,0,0,0,0.0130,-0.0130", 1, 0, U, U, U},
+        {0x40002, "Ee\r\n", "Ee,0,0,0,0,0,0,1E2,0.0130", 1, 4096, U, U, U},
+        {0x40002, "Q\r\n", "Ea,00,0,0,0,12.345,90.3015,45.0000", 0, 0, U, U, U},
+        {0x40001, "Ea\r\n", "Ea,10,0,0,0,10.0,90.3015,45.0000", 1, 0, 45.0, v1, 3.048},
+        {0x40001, "Ea\r\n", "Ea,00,0,0,0,10.0,x,45.0000", 1, 4096, U, U, 10.0},
+        {0x40001, "Ee\r\n", "Ee,0,0,0,0,90.3015,45.0000,0.0130,0.0130", 1, 0, 45.0, v1, U},
+        {0x40001, "*SJ\r\n", "E575", 1, 512, U, U, U},
+        {0x40001, "*TBON\r\n", "OK", 1, 0, U, U, U},
+        {0x40001, "*SJ\r\n", "\x06", 0, 0, U, U, U},
+        {0x40001, "*ST1\r\n", "\x15", 1, 0, U, U, U},
+        {0x40001, "T1 0\r\n", "T1,7", 1, 0, U, U, U},
+        {0x4000001, "", "Ef,123450,324000,1620000,0", 1, 0, 45.0, 9.0, 12.345},
+        {0x4000001, "", "Ef,1,2,3,4,90.5,45.25,12.5,9,10,11", 1, 0, 45.25, 90.5, 12.5},
+        {0x4000001, "", "Ef,x,2,3,4", 0, 0, U, U, U},
+        {0x4000001, "Ea\r\n", "Ea,00,0,0,0,12.345,90.3015,45.0000", 1, 0, 45.0, v1, 12.345},
+        {0x40004, "", "12345 0903015 0450000", 1, 0, 45.0, v1, 12.345},
+        {0x1000001, "\x11", "12345 0903015 0450000", 1, 0, 45.0, v1, 12.345},
+        {0x40004, "Xa\r\n", "12345 0903015 0450000", 0, 0, U, U, U},
+        {0x40004, "", "12345 0903015", 0, 0, U, U, U},
+        {0x40004, "", "12345 x 0450000", 0, 0, U, U, U},
+    };
+    RunCases(cases);
+    Hostile(cases);
+}
+
+TEST(EReplies, InstrumentReportsChangeTheDriver)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x40002, 0), 1);
+    ASSERT_EQ(t.GetRow().edmModes[2].command.length, 0);
+    ASSERT_EQ(Feed(t, "C\r\n", "C,1"), 1);
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(t.GetRow().edmModes[i].command.length, 10);
+    EXPECT_EQ(t.GetRow().edmModes[0].command.text, "/C 0\r\nXa\r\n");
+    ASSERT_EQ(Feed(t, "B\r\n", "B,1,2,3,4,5,6,7,8,9,10,11,12"), 1);
+    EXPECT_EQ(t.GetRow().prismConstant.text, "/B 1,2,3,0,0,0,0,8,9,10,11,0\r\n");
+    EXPECT_FALSE(t.GetRow().levelRead.Present());
+    ASSERT_EQ(Feed(t, "A\r\n", "A,QX5,77,1.2,"), 1);
+    EXPECT_EQ(t.GetInfoText(0), CString(L"Model: QX5"));
+    EXPECT_EQ(t.GetInfoText(1), CString(L"Serial number: 77"));
+    EXPECT_EQ(t.GetInfoText(2), CString(L"Firmware: 1.2"));
+    EXPECT_EQ(Feed(t, "*GLOFF\r\n", "\x15"), 0);
+    EXPECT_FALSE(t.GetRow().guideLightOff.Present());
+    ASSERT_EQ(t.SelectModel(0x40002, 0), 1);
+    EXPECT_EQ(t.GetRow().edmModes[2].command.length, 0);
+
+    // The robot: tracking lines, battery and the settings' distance unit.
+    T2 s;
+    ASSERT_EQ(s.SelectModel(0x40001, 0), 1);
+    ASSERT_EQ(Feed(s, "*ST1\r\n", "*ST1,5,80,45.0000,90.0000,10.000"), 1);
+    EXPECT_EQ(s.GetLockState(), 1);
+    double hz = 0, v = 0, d = 0;
+    int isNew = 0;
+    s.GetTrackObservation(&hz, &v, &d, &isNew);
+    EXPECT_DOUBLE_EQ(hz, 45.0);
+    EXPECT_DOUBLE_EQ(v, 90.0);
+    EXPECT_DOUBLE_EQ(d, 10.0);
+    EXPECT_EQ(isNew, 1);
+    EXPECT_EQ(Feed(s, "", "*ST1,4,80,45.0000,90.0000,10.000"), 0);
+    EXPECT_EQ(s.GetLockState(), 0);
+    ASSERT_EQ(Feed(s, "B\r\n", "B,1,2,3,4,5,6,7,8,9,10,11,12"), 1);
+    ASSERT_EQ(Feed(s, "*ST1\r\n", "*ST1,5,80,45.0000,90.0000,10.000"), 1);
+    s.GetTrackObservation(&hz, &v, &d, &isNew);
+    EXPECT_DOUBLE_EQ(d, 3.048);
+    ASSERT_EQ(Feed(s, "A\r\n", "A,QMV,123,2.0,X"), 1);
+    EXPECT_EQ(s.GetInfoText(4), CString(L"Battery: 80%"));
+    EXPECT_EQ(s.GetInfoText(1), CString(L"Serial number: 123"));
+
+    // The slash variant: tilt beyond its range spoils measurements until
+    // the instrument is level again.
+    T2 l;
+    ASSERT_EQ(l.SelectModel(0x4000001, 0), 1);
+    ASSERT_EQ(Feed(l, "Ee\r\n", "Ee,0,0,0,0,90.0000,45.0000,0.0130,0.0130"), 1);
+    EXPECT_EQ(l.GetReplyState().slashTiltOut, 0);
+    ASSERT_EQ(Feed(l, "Ee\r\n", "Ee,0,0,0,0,90.0000,45.0000,0.0300,0.0300"), 1);
+    EXPECT_EQ(l.GetReplyState().slashTiltOut, 1);
+    ASSERT_EQ(Feed(l, "Ea\r\n", "Ea,00,0,0,0,12.345,90.3015,45.0000"), 1);
+    EXPECT_EQ(l.GetStatus(), 4096);
+    ASSERT_EQ(Feed(l, "Ee\r\n", "Ee,0,0,0,0,90.0000,45.0000,0.0010,0.0010"), 1);
+    ASSERT_EQ(Feed(l, "Ea\r\n", "Ea,00,0,0,0,12.345,90.3015,45.0000"), 1);
+    EXPECT_EQ(l.GetStatus(), 0);
+    ASSERT_EQ(Feed(l, "Dq\r\n", "Dq,0,1,1"), 1);
+    EXPECT_FALSE(l.GetRow().edmModes[3].command.Present());
+    EXPECT_FALSE(l.GetRow().guideLightHigh.Present());
+    ASSERT_EQ(Feed(l, "De\r\n", "De,0,0,21.5,1013.25,3"), 1);
+    EXPECT_DOUBLE_EQ(l.GetReplyState().pressure, 1013.25);
+    ASSERT_EQ(Feed(l, "/Dm 4\r\n", "Dm,4,1"), 1);
+    EXPECT_EQ(l.GetReplyState().slashDo[1], 1);
+    ASSERT_EQ(Feed(l, "/Dp 3\r\n", "Dp,3,0,0,7"), 1);
+    EXPECT_EQ(l.GetReplyState().slashDn[2], 7);
+}
