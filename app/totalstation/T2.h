@@ -564,6 +564,10 @@ public:
     int ParseHvReply(char* frame);
     int ParseHvIdReply(char* frame);
     int ParseTaggedReply(char* frame, int size);
+    // What the tracking and lock operations tell the parsers: tracking runs,
+    // the lock was switched on.
+    void SetTrackingActive(int on) { m_trackingActive = on ? 1 : 0; }
+    void SetLockOn(int on) { m_lockOn = on ? 1 : 0; }
     T2ReplyState GetReplyState() const;
     void SetReplyState(const T2ReplyState& state);
     void GetTiltValues(double* cross, double* length) const;
@@ -622,6 +626,7 @@ private:
     void RemoveEdmMode(int index);
     void EnableEdmMode(int index);
     T2ReplyState m_replies;  // under m_dataMutex
+    std::atomic<int> m_lockOn{0};
 
     // Model.
     int m_rowIndex = 0;

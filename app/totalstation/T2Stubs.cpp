@@ -1,7 +1,4 @@
 #include "app/totalstation/T2.h"
-int T2::ParseLabelReply(char*, int) { return 0; }
-int T2::ParseLabelRobotReply(char*) { return 0; }
-int T2::ParseLabelBasicReply(char*) { return 0; }
 int T2::ParseFramedRobotReply(char*, int) { return 0; }
 int T2::ParseFramedReply(char*) { return 0; }
 int T2::ParseFramedInfoReply(char*) { return 0; }

@@ -498,3 +498,80 @@ TEST(EReplies, InstrumentReportsChangeTheDriver)
     ASSERT_EQ(Feed(l, "/Dp 3\r\n", "Dp,3,0,0,7"), 1);
     EXPECT_EQ(l.GetReplyState().slashDn[2], 7);
 }
+
+TEST(LabelReplies, ReadsListsPromptsAndEchoedStatus)
+{
+    const double hz = Dms(123, 45, 30);
+    const std::vector<Case> cases = {
+        {0x200001, "RG\r\n", "7=123.4530\r\n8=90.0000\r\n9=12.345\r\n\x04", 1, 0, hz, 90.0, 12.345},
+        {0x200001, "RG\r\n", "7=123.4530\r\n8=90.0000\r\n9=x\r\n\x04", 1, 0, hz, 90.0, U},
+        {0x200001, "RG\r\n", "7=123.4530\r\n8=x\r\n9=12.345\r\n\x04", 0, 0, hz, U, U},
+        {0x200001, "RG,7\r\n", "7=123.4530\r\n", 1, 0, hz, U, U},
+        {0x200001, "RG,7\r\n", "7=1=2\r\n", 0, 0, U, U, U},
+        {0x200001, "RG,8\r\n", "8=90.3015\x04", 1, 0, U, Dms(90, 30, 15), U},
+        {0x200001, "RG,9\r\n", "9=12.345\x04", 1, 0, U, U, 12.345},
+        {0x200001, "WG,26=1\r\n", ">", 1, 0, U, U, U},
+        {0x200001, "WG,26=1\r\n", "\x04", 1, 0, U, U, U},
+        {0x200001, "WG,30=1\r\n", ">", 0, 0, U, U, U},
+        {0x80002, "TG\r\n", ">", 1, 0, U, U, U},
+        {0x80002, "RG,7\r\n", "7=123.4530", 1, 0, hz, U, U},
+        {0x80002, "RG\r\n", "9=12.345", 1, 0, U, U, 12.345},
+        {0x80002, "RG\r\n", "9=", 0, 0, U, U, U},
+        {0x80001, "WG,13=1\x04", "158240", 1, 512, U, U, U},
+        {0x80001, "WG,13=1\x04", "159.1224", 1, 0, U, U, U},
+        {0x80001, "WG,13=1\x04", "240", 0, 0, U, U, U},
+        {0x80001, "WG,17=1\x04", "240.8", 0, 0, U, U, U},
+        {0x80001, "PV,16=1\x04", "240", 1, 0, U, U, U},
+        {0x80001, "WX,67=3\x04", "0.6", 1, 0, U, U, U},
+        {0x80001, "WG,20=1\x04", "233240", 1, 4096, U, U, U},
+        {0x80001, "WG,x\x04", "240", 0, 0, U, U, U},
+        {0x80001, "XX,1\x04", "240", 0, 0, U, U, U},
+        {0x80001, "RG,102\x04", "102=100.0000", 1, 0, 90.0, U, U},
+        {0x80001, "RG,8\x04", "8=100.0000", 1, 0, U, 90.0, U},
+        {0x80001, "RG,9\x04", "9=12.345", 1, 0, U, U, 12.345},
+        {0x80001, "RG,9\x04", "9=0", 0, 0, U, U, U},
+        {0x80001, "RG,9\x04", "8=12.345", 0, 0, U, U, U},
+        {0x80001, "Angle", "A,165=100.0000,166=100.0000", 1, 0, 90.0, U, U},
+        {0x80001, "Distance", "D,9=12.345", 1, 0, U, U, 12.345},
+        {0x80001, "Distance", "D,9=x", 0, 0, U, U, U},
+        {0x80001, "ATD1", "1.6", 1, 0, U, U, U},
+    };
+    RunCases(cases);
+    Hostile(cases);
+}
+
+TEST(LabelReplies, RobotLockTrackingAndInformation)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x80001, 0), 1);
+    ASSERT_EQ(Feed(t, "RG,32\x04", "32=13"), 1);
+    EXPECT_EQ(t.GetLockState(), 1);
+    EXPECT_EQ(t.GetReplyState().anglesValid, 0);
+    ASSERT_EQ(Feed(t, "RG,8\x04", "8=100.0000"), 1);
+    EXPECT_EQ(t.GetStatus(), 4096);
+    ASSERT_EQ(Feed(t, "RG,32\x04", "32=4"), 1);
+    EXPECT_EQ(t.GetLockState(), 2);
+    EXPECT_EQ(t.GetReplyState().anglesValid, 1);
+    // Streamed while tracking and locked: the tracking copy, no completion.
+    t.SetTrackingActive(1);
+    ASSERT_EQ(Feed(t, "RG,32\x04", "32=5"), 1);
+    EXPECT_EQ(Feed(t, "", "A,165=100.0000,166=100.0000,9=12.345"), 0);
+    double hz = 0, v = 0, d = 0;
+    int isNew = 0;
+    t.GetTrackObservation(&hz, &v, &d, &isNew);
+    EXPECT_DOUBLE_EQ(hz, 90.0);
+    EXPECT_DOUBLE_EQ(v, 90.0);
+    EXPECT_DOUBLE_EQ(d, 12.345);
+    ASSERT_EQ(Feed(t, "RG,13\x04", "13=4"), 1);
+    EXPECT_EQ(t.GetInfoText(4), CString(L"Battery: 80% 20"));
+    ASSERT_EQ(Feed(t, "RG,157\x04", "157=\"RX 5\""), 1);
+    EXPECT_EQ(t.GetInfoText(0), CString(L"Model: RX 5"));
+    ASSERT_EQ(Feed(t, "RG,55\x04", "55=991"), 1);
+    EXPECT_EQ(t.GetInfoText(1), CString(L"Serial number: 991"));
+    // The lock flag of a list: on only when the lock was switched on.
+    EXPECT_EQ(Feed(t, "RD,8", "A,8=1"), 1);
+    EXPECT_EQ(t.GetLockState(), 0);
+    t.SetLockOn(1);
+    EXPECT_EQ(Feed(t, "RD,8", "A,8=1"), 1);
+    EXPECT_EQ(t.GetLockState(), 1);
+}
