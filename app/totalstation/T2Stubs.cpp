@@ -1,7 +1,4 @@
 #include "app/totalstation/T2.h"
-int T2::ParseFramedRobotReply(char*, int) { return 0; }
-int T2::ParseFramedReply(char*) { return 0; }
-int T2::ParseFramedInfoReply(char*) { return 0; }
 
 int T2::ParseTaggedReply(char*, int) { return 0; }
 int T2::ConfigureRobotRadio() { return 1; }

@@ -575,3 +575,115 @@ TEST(LabelReplies, RobotLockTrackingAndInformation)
     EXPECT_EQ(Feed(t, "RD,8", "A,8=1"), 1);
     EXPECT_EQ(t.GetLockState(), 1);
 }
+
+namespace {
+
+// A robotic 'Q' record of length n with the given characters placed.
+std::string QRecord(size_t n, std::initializer_list<std::pair<size_t, std::string>> parts)
+{
+    std::string r(n, '0');
+    r[0] = 'Q';
+    for (const auto& p : parts)
+        r.replace(p.first, p.second.size(), p.second);
+    return r;
+}
+
+}  // namespace
+
+TEST(FramedReplies, RecordsAcknowledgementsAndRefusals)
+{
+    const std::string distance = QRecord(66, {{1, "0000123450"}, {11, "m"}});
+    const std::string noDistance = QRecord(66, {{1, "0*00000000"}, {11, "m"}});
+    // V 090°30'15.0", Hz 045°00'00.0" (tenths of seconds), unit 'd'.
+    const std::string angles = QRecord(32, {{1, "0903015"}, {8, "0"}, {9, "+"}, {10, "0450000"}, {17, "0"},
+                                            {24, "d"}, {26, "1"}});
+    const std::string badUnit = QRecord(38, {{1, "0000123450"}, {11, "m"}, {12, "09030150"}, {20, "+"},
+                                             {21, "04500000"}, {29, "x"}, {33, "1"}});
+    const std::vector<Case> cases = {
+        {0x20001, "C10066\x03", distance, 1, 0, U, U, 12.345},
+        {0x20001, "C10066\x03", noDistance, 0, 64, U, U, U},
+        {0x20001, "C10066\x03", "021", 1, 2, U, U, U},
+        {0x20001, "Angle\x03", "021", 0, 0, U, U, U},
+        {0x20001, "C31065\x03", angles, 1, 0, U, U, U},
+        {0x20001, "Angle\x03", angles, 1, 0, 45.0, Dms(90, 30, 15), U},
+        {0x20001, "C12064\x03", badUnit, 0, 256, U, U, U},
+        {0x20001, "ZD1\x03", "006", 1, 0, U, U, U},
+        {0x20001, "C10066\x03", "006", 0, 0, U, U, U},
+        {0x20001, "F103116\x03", "006", 0, 0, U, U, U},
+        {0x20001, "C51071\x03", "Q2000", 1, 0, U, U, U},
+        {0x20001, "C51071\x03", "Q7000", 0, 0, U, U, U},
+        {0x20001, "ZRC000000075\x03", "QR00003", 1, 512, U, U, U},
+        {0x20001, "\x02Kn87\x03", "\x02\x06" "08\x03", 1, 0, U, U, U},
+        {0x20001, "@REG1", "P0", 1, 0, U, U, U},
+        {0x20001, "@REG1", "P1", 0, 0, U, U, U},
+        // V 090°30'15", sign, Hz 045°00'00" in whole seconds.
+        {0x20002, "C067\x03", "<0903015+0450000", 1, 0, 45.0, Dms(90, 30, 15), U},
+        {0x20002, "C067\x03", "<0903015-0450000", 1, 0, 315.0, Dms(90, 30, 15), U},
+        {0x20002, "C067\x03", "<0903015*0450000", 0, 0, U, U, U},
+        {0x20002, "C067\x03", "<09030x5+0450000", 0, 0, U, U, U},
+        {0x20002, "C067\x03", "'09030150+04500000", 1, 0, 45.0, Dms(90, 30, 15), U},
+        {0x20002, "C067\x03", "(0000123450m", 1, 0, U, U, 12.345},
+        {0x20002, "C067\x03", "?000012345f", 1, 0, U, U, 12.345 * 0.3048},
+        {0x20002, "C067\x03", "?000012345x", 0, 0, U, U, U},
+        {0x20002, "", "<0903015+0450000", 0, 0, U, U, U},
+        {0x20002, "Z12089\x03", "006", 1, 0, U, U, U},
+        {0x20002, "TFA1\x03", "TMS", 1, 0, U, U, U},
+        {0x8000001, "C067\x03", "?000012345m0903015+0450000", 1, 0, 45.0, Dms(90, 30, 15), 12.345},
+        {0x8000001, "C067\x03", "?000012345m0903015x0450000", 0, 0, U, U, U},
+        {0x2000001, "C067\x03\r\n", "?000012345m0903015+0450000", 1, 0, 45.0, Dms(90, 30, 15), 12.345},
+        {0x2000001, "C067\x03\r\n", "<0903015+0450000", 1, 0, 45.0, Dms(90, 30, 15), U},
+        {0x2000001, "J074\x03\r\n", "006", 1, 0, U, U, U},
+    };
+    RunCases(cases);
+    Hostile(cases);
+}
+
+TEST(FramedReplies, WhatTheRepliesSwitchInTheDriver)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x20001, 0), 1);
+    // Acknowledged target modes: the reflectorless modes become available.
+    ASSERT_EQ(Feed(t, "ZBA2107\x03", "006"), 1);
+    EXPECT_EQ(t.GetRow().edmModes[7].command.length, static_cast<int>(t.GetRow().edmModes[7].command.text.size()));
+    ASSERT_EQ(Feed(t, "ZBA1106\x03", "006"), 1);
+    EXPECT_EQ(t.GetRow().edmModes[0].command.text, "ZBA0105\x03ZB23025\x03");
+    ASSERT_EQ(Feed(t, "ZH01\x03", "006"), 1);
+    EXPECT_EQ(t.GetRow().laserPointerOn.text.substr(0, 4), "ZH01");
+    // A search mode the instrument lacks.
+    CSearchSettings search;
+    t.GetSearchSettings(&search);
+    search.searchMode = 4096;
+    t.SetSearchSettings(search);
+    ASSERT_EQ(Feed(t, "C56064\x03", "021"), 1);
+    t.GetSearchSettings(&search);
+    EXPECT_EQ(search.searchMode, 1024);
+    ASSERT_EQ(Feed(t, "C56064\x03", "Q0100000"), 1);
+    EXPECT_EQ(t.GetLockState(), 1);
+    // Angle and tilt record in gon.
+    const std::string tilt = QRecord(39, {{1, "10000000"}, {9, "-"}, {10, "05000000"}, {18, "-"}, {19, "00100"},
+                                          {24, "+"}, {25, "00200"}, {30, "g"}, {31, "?"}});
+    ASSERT_EQ(Feed(t, "C32066\x03", tilt), 1);
+    EXPECT_EQ(t.GetStatus(), 4096);
+    double hz = 0, v = 0, cross = 0, length = 0;
+    t.GetObservation(&hz, &v, nullptr);
+    EXPECT_NEAR(v, 90.0, 1e-9);
+    EXPECT_NEAR(hz, 315.0, 1e-9);
+    t.GetTiltValues(&cross, &length);
+    EXPECT_NEAR(cross, -100 * 0.00001 * 0.9, 1e-12);
+    EXPECT_NEAR(length, 200 * 0.00001 * 0.9, 1e-12);
+
+    // The identification of the CR LF variant takes three replies.
+    T2 i;
+    ASSERT_EQ(i.SelectModel(0x2000001, 0), 1);
+    EXPECT_EQ(Feed(i, "IZZZ\x03\r\n", "006"), 0);
+    EXPECT_EQ(Feed(i, "IZZZ\x03\r\n", "ET-05"), 0);
+    EXPECT_EQ(Feed(i, "IZZZ\x03\r\n", "A1234"), 1);
+    EXPECT_EQ(i.GetInfoText(0), CString(L"Model: ET-05"));
+    EXPECT_EQ(i.GetInfoText(1), CString(L"Serial Number: A1234"));
+
+    T2 f;
+    ASSERT_EQ(f.SelectModel(0x20004, 0), 1);
+    ASSERT_EQ(Feed(f, "TMP1\x03", "006"), 1);
+    EXPECT_EQ(f.GetRow().turnTo.length, -1);
+    EXPECT_EQ(f.GetRow().turnToParameter, 30);
+}
