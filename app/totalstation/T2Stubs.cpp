@@ -1,6 +1,5 @@
 #include "app/totalstation/T2.h"
 
-int T2::ParseTaggedReply(char*, int) { return 0; }
 int T2::ConfigureRobotRadio() { return 1; }
 int T2::ConfigureRadioModem() { return 1; }
 int T2::SetLevelMode(int) { return 0; }

@@ -687,3 +687,58 @@ TEST(FramedReplies, WhatTheRepliesSwitchInTheDriver)
     EXPECT_EQ(f.GetRow().turnTo.length, -1);
     EXPECT_EQ(f.GetRow().turnToParameter, 30);
 }
+
+TEST(TaggedReplies, TagsErrorsAndSettings)
+{
+    const std::vector<Case> cases = {
+        {0x100001, "e", "HHD123.45.30VVD90.00.00\r\n", 1, 0, Dms(123, 45, 30), 90.0, U},
+        {0x100001, "a", "HHD123.45.30VVD90.00.00SLF10.0", 1, 0, Dms(123, 45, 30), 90.0, 3.048},
+        {0x100001, "a", "HHC10.5VVG100SLM12.345BAT3", 1, 0, 10.5, 90.0, 12.345},
+        {0x100001, "02020\n", "HHC10.5VVC80SLM12.345", 1, 0, 10.5, 80.0, 12.345},
+        {0x100001, "a", "HHC10.5VVC80", 0, 0, 10.5, 80.0, U},
+        {0x100001, "a", "HHC10.5VVC80SLMx", 0, 0, 10.5, 80.0, U},
+        {0x100001, "e", "HHCxVVC80", 0, 0, U, 80.0, U},
+        {0x100001, "e", "HHC10HHC11VVC80", 0, 0, U, U, U},
+        {0x100001, "a", "Er:Target is too close", 1, 64, U, U, U},
+        {0x100001, "03010", "Wa:Out of tilt range", 1, 4096, U, U, U},
+        {0x100001, "03010", "Setting1:1:2:3:4", 0, 0, U, U, U},
+        {0x100001, "03010", "Setting1:1:2:3:4:5", 1, 0, U, U, U},
+        {0x100001, "03020", "Setting2:9", 1, 0, U, U, U},
+        {0x100001, "02214", "x:7", 1, 0, U, U, U},
+        {0x100001, "02214", "x:y", 0, 0, U, U, U},
+        {0x100001, "i", "i", 1, 0, U, U, U},
+        {0x100001, "i", "j", 0, 0, U, U, U},
+        {0x80010001, "e", "HHM1600VVD90.00.00", 1, 0, 90.0, 90.0, U},
+    };
+    RunCases(cases);
+    Hostile(cases);
+}
+
+TEST(TaggedReplies, WeatherTiltAndInformation)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x100001, 0), 1);
+    ASSERT_EQ(Feed(t, "f", "TEF 68 PRI 29.92 PPM 3"), 1);
+    EXPECT_NEAR(t.GetReplyState().temperature, 20.0, 1e-9);
+    EXPECT_NEAR(t.GetReplyState().pressure, 29.92 * 33.863886666666664, 1e-9);
+    EXPECT_DOUBLE_EQ(t.GetReplyState().ppm, 3.0);
+    ASSERT_EQ(Feed(t, "f", "PPM 5"), 1);
+    EXPECT_DOUBLE_EQ(t.GetReplyState().ppm, 5.0);
+    EXPECT_DOUBLE_EQ(t.GetReplyState().temperature, 0.0);
+    EXPECT_EQ(Feed(t, "f", "TEC 20 PRB x PPM 5"), 0);
+    ASSERT_EQ(Feed(t, "a", "Er:Too strong Sunlight"), 1);
+    EXPECT_EQ(t.GetReplyState().errorReason, 4);
+    Feed(t, "", "X_leveling: 0\xDF" "01'305\"");
+    CTiltReading tilt;
+    t.GetTiltReading(&tilt);
+    EXPECT_NEAR(tilt.crossTilt, Dms(0, 1, 30.5), 1e-12);
+    EXPECT_DOUBLE_EQ(tilt.scale, 0.6);
+    ASSERT_EQ(Feed(t, "00101", "TA2-0042"), 1);
+    ASSERT_EQ(Feed(t, "02240", "BAT:87%"), 1);
+    EXPECT_EQ(t.GetInfoText(4), CString(L"Battery Power: 87%"));
+    ASSERT_EQ(Feed(t, "00103", "V1.20  R3"), 1);
+    ASSERT_EQ(Feed(t, "03900", "S123"), 1);
+    EXPECT_EQ(t.GetInfoText(1), CString(L"Serial Number: S123"));
+    EXPECT_EQ(t.GetInfoText(0), CString(L"Model: TA-200"));
+    EXPECT_EQ(t.GetInfoText(2), CString(L"Firmware: V1.20 R3"));
+}
