@@ -194,7 +194,7 @@ int T2::ParseEReply(char* frame)
                           m_row.code == 0x80000001 ? "/B %d,%d,%d,  0,0,0,0,%d,%d,%d,%d,0\r\n"
                                                    : "/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n",
                           f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
-            m_row.prismConstant.Set(text);
+            m_row.edmSetup.Set(text);
             if (f[4] != 2)
                 m_row.levelRead.Disable();
         }
@@ -333,7 +333,7 @@ int T2::ParseStarReply(char* frame)
             char text[160];
             std::snprintf(text, sizeof text, "*ST0\r\n/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", f[0], f[1], f[2], f[3],
                           f[4], f[5], f[6]);
-            m_row.prismConstant.Set(text);
+            m_row.edmSetup.Set(text);
         }
         return 1;
     }

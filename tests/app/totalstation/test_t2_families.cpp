@@ -442,7 +442,7 @@ TEST(EReplies, InstrumentReportsChangeTheDriver)
         EXPECT_EQ(t.GetRow().edmModes[i].command.length, 10);
     EXPECT_EQ(t.GetRow().edmModes[0].command.text, "/C 0\r\nXa\r\n");
     ASSERT_EQ(Feed(t, "B\r\n", "B,1,2,3,4,5,6,7,8,9,10,11,12"), 1);
-    EXPECT_EQ(t.GetRow().prismConstant.text, "/B 1,2,3,0,0,0,0,8,9,10,11,0\r\n");
+    EXPECT_EQ(t.GetRow().edmSetup.text, "/B 1,2,3,0,0,0,0,8,9,10,11,0\r\n");
     EXPECT_FALSE(t.GetRow().levelRead.Present());
     ASSERT_EQ(Feed(t, "A\r\n", "A,QX5,77,1.2,"), 1);
     EXPECT_EQ(t.GetInfoText(0), CString(L"Model: QX5"));
