@@ -624,6 +624,7 @@ private:
     bool WriteTrack(const double* hz, const double* v, const double* slope, int isNew, const DWORD* tick = nullptr);
     void WriteToLink(const std::string& bytes, int secondLink);
     void RemoveEdmMode(int index);
+    void SetDeviceText(const CString& text);
     void EnableEdmMode(int index);
     T2ReplyState m_replies;  // under m_dataMutex
     std::atomic<int> m_lockOn{0};

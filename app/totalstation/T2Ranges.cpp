@@ -23,16 +23,20 @@ bool Digits(const std::string& word, int start, int end, double* out)
 
 }  // namespace
 
+void T2::SetDeviceText(const CString& text)
+{
+    // Naming the device is no reading: the waiting window is not told.
+    std::lock_guard<std::mutex> lock(m_ranvexMutex);
+    m_ranvex.text = text;
+}
+
 int T2::ParseRanvexReply(char* frame)
 {
     if (!frame)
         return 0;
     const std::string word = FirstLine(frame);
     if (StartsWith(word, "?")) {
-        RanvexReading reading = GetRanvexReading();
-        reading.text = L"Ranvex";
-        std::lock_guard<std::mutex> lock(m_ranvexMutex);
-        m_ranvex = reading;
+        SetDeviceText(L"Ranvex");
         return 1;
     }
     double value = 0.0;
@@ -101,10 +105,7 @@ int T2::ParseHvReply(char* frame)
     if (!StartsWith(s, "$PLTIT,HV,"))
         return 0;
     if (pending.size() >= 12 && connect.size() >= 12 && pending.compare(0, 12, connect, 0, 12) == 0) {
-        RanvexReading reading = GetRanvexReading();
-        reading.text = L"Impulse";
-        std::lock_guard<std::mutex> lock(m_ranvexMutex);
-        m_ranvex = reading;
+        SetDeviceText(L"Impulse");
         return 1;
     }
     double distance = 0.0;
@@ -131,10 +132,7 @@ int T2::ParseHvIdReply(char* frame)
         std::string name;
         if (!GetField(s, ',', 2, &name))
             return 0;
-        RanvexReading reading = GetRanvexReading();
-        reading.text = Widen(name);
-        std::lock_guard<std::mutex> lock(m_ranvexMutex);
-        m_ranvex = reading;
+        SetDeviceText(Widen(name));
         return 1;
     }
     if (!StartsWith(s, "$PLTIT,HV,"))
