@@ -528,7 +528,7 @@ void T2::GetTiltReading(CTiltReading* out) const
     out->status = m_status.load();
     out->crossTilt = m_crossTilt;
     out->lengthTilt = m_lengthTilt;
-    out->scale = 1.0;
+    out->scale = m_replies.tiltScale;
 }
 
 void T2::SetLevelDialog(CWnd* wnd) { m_levelDialog = wnd ? wnd->m_hWnd : nullptr; }

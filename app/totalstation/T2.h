@@ -121,6 +121,61 @@ struct RanvexReading {
     CString text;                    // as the meter reported it
 };
 
+// What the reply parsers of the other families keep besides the
+// observation: per-make flags, the measured atmosphere and the settings the
+// settings dialogs write back. Lives as long as the driver.
+struct T2ReplyState {
+    // Tilt scale of the level read-out (the tagged-field make reports 0.6).
+    double tiltScale = 1.0;
+    double temperature = 0.0;  // degrees Celsius
+    double pressure = 0.0;     // millibar
+    double ppm = 0.0;
+    double refraction = 0.0;
+    DWORD observationTick = 0;  // milliseconds, when the last observation came
+    DWORD trackTick = 0;        // its copy with the tracking observation
+    // ZQI: the instrument refused "SET/160/0"; the measuring operation is busy.
+    int set160Refused = 0;
+    int measureBusy = 0;
+    // E-command family: the robotic variant's battery text and distance unit
+    // (1 metres, 2 feet); the slash variant's tilt beyond its range.
+    CString starBattery;
+    int starDistanceUnit = 1;
+    int slashTiltOut = 0;
+    // The slash variant's settings ("/Do 3", "/Do 4", "/Do 6"; "/Dn 0, 1, 3, 4").
+    int slashDo[3] = {0, 0, 0};
+    int slashDn[4] = {0, 0, 0, 0};
+    // Label makes: the compensator reports valid angles.
+    int anglesValid = 1;
+    // Framed replies: the remote unit is on; the search reference tick and
+    // whether it was taken; the identification step (0 waiting for the model,
+    // 1 for the serial number, -1 done).
+    int remoteUnitOn = 0;
+    DWORD searchReferenceTick = 0;
+    int searchReferenceTaken = 0;
+    int infoStep = -1;
+    // A prism search runs, started at that tick (milliseconds).
+    int searching = 0;
+    DWORD searchStartTick = 0;
+    // CT frames: the distance unit of the condition reply (0 none yet, 1 US
+    // survey feet, 2 feet, 3 metres).
+    int ctDistanceUnit = 0;
+    // Path commands: compensator, horizontal-angle correction, display
+    // illumination.
+    int compensator = 0, hzCorrection = 0, displayIllumination = 0;
+    // Tagged-field make: error reason (0 none, 1 unsuitable condition, 2 too
+    // close, 3 mismatched target, 4 sunlight), the "Setting1:" values, the
+    // "02214" value, the model series and firmware texts kept for later
+    // replies.
+    int errorReason = 0;
+    int settings[3] = {0, 0, 0};
+    int value02214 = 0;
+    CString seriesName, firmwareText;
+    // Laser plummet brightness the instrument reported (-1 unknown).
+    int laserIntensity = -1;
+    // The level check came back good.
+    int levelOk = 1;
+};
+
 class T2 {
 public:
     // Model code of no make at all: every capability is missing.
@@ -420,8 +475,9 @@ public:
     // --- Laser distance meter (T2Ranvex.cpp) ---
     RanvexReading GetRanvexReading() const;
     // Link side, any thread: keeps the reading and posts "T2_Message"
-    // (wParam 0) to the receiver window when one is set.
-    void SetRanvexReading(const RanvexReading& reading);
+    // (wParam kind: 0 a distance, 1 a direction) to the receiver window when
+    // one is set.
+    void SetRanvexReading(const RanvexReading& reading, WPARAM kind = 0);
     void SetRanvexPost(CWnd* wnd);
     HWND GetRanvexPost() const;
 
@@ -484,6 +540,61 @@ public:
     // whatever the instrument type.
     void SetHeightPresetFlag(int on) { m_heightPresetFlag = on ? 1 : 0; }
 
+    // --- reply parsers of the other families (one file each: T2Zqi.cpp,
+    // T2EReply.cpp, T2Label.cpp, T2Framed.cpp, T2Path.cpp, T2CtK.cpp,
+    // T2Ranges.cpp, T2Tagged.cpp). Each takes the frame as the receive thread
+    // hands it (changed in place) and returns 1 when it completes the pending
+    // command.
+    int ParseZqiReply(char* frame);
+    int ParseZqi8Reply(char* frame);
+    int ParseEReply(char* frame);
+    int ParseStarReply(char* frame);
+    int ParseSlashReply(char* frame);
+    int ParseTripleReply(char* frame);
+    int ParseLabelReply(char* frame, int length);
+    int ParseLabelRobotReply(char* frame);
+    int ParseLabelBasicReply(char* frame);
+    int ParseFramedRobotReply(char* frame, int fromSecondLink);
+    int ParseFramedReply(char* frame);
+    int ParseFramedInfoReply(char* frame);
+    int ParsePathReply(char* frame);
+    int ParseCtReply(char* frame);
+    int ParseKReply(char* frame);
+    int ParseRanvexReply(char* frame);
+    int ParseHvReply(char* frame);
+    int ParseHvIdReply(char* frame);
+    int ParseTaggedReply(char* frame, int size);
+    // What the tracking and lock operations tell the parsers: tracking runs,
+    // the lock was switched on.
+    void SetTrackingActive(int on) { m_trackingActive = on ? 1 : 0; }
+    void SetLockOn(int on) { m_lockOn = on ? 1 : 0; }
+    T2ReplyState GetReplyState() const;
+    void SetReplyState(const T2ReplyState& state);
+    void GetTiltValues(double* cross, double* length) const;
+
+    // --- per-make senders (T2Senders.cpp) ---
+    // Wake-up of the second link (break, wait, repeated command); 1 woken or
+    // nothing to do.
+    int StartSecondLink();
+    int SendSecondLinkStart();
+    int ConfigureRobotRadio();
+    int ConfigureRadioModem();
+    // 1 level display on, 2 off, 3 off and the level check.
+    virtual int SetLevelMode(int mode);
+    int PollLevel();
+    void ReadLevelOnce(CWnd* progress);
+    int GetLaserPointerIntensity();
+    // value: 0 to 100 on the robots, 1 to 4 on the path-command model.
+    int SetLaserPointerIntensity(int value);
+    int SendClear();
+    int SendEdmModeCommand();
+    int SendPrismConstant(int force, CWnd* progress = nullptr);
+    void SendDisconnectCommands();
+    int SendSearch();
+    int PollLock();
+    // The instrument dialog bar that hears of lock changes.
+    void SetBarWindow(HWND bar) { m_barWindow = bar; }
+
 private:
     // Connecting steps (T2Link.cpp).
     int OpenInstrumentLink(CWnd* progress);
@@ -491,9 +602,6 @@ private:
     int PrepareRadioLink(CWnd* progress);
     int AfterWake();
     int AfterConnect(CWnd* progress);
-    int WakeSecondPort();
-    void IdentifySecondPort();
-    void SendDisconnectCommands();
     void StartStatusThread();
     void StopThreads();
     CLinkEnvironment& Env() const;
@@ -509,6 +617,17 @@ private:
     void RewriteForOlderSeries();
     TesselBlockBuffer& BlockBuffer();
     T2ScanLink& ScanLink();
+
+    // Reply parser helpers (T2Replies.cpp): the tracking copy under
+    // "MutexForTrackData" (null: that value is left), acknowledgements
+    // through the link's serialised write.
+    bool WriteTrack(const double* hz, const double* v, const double* slope, int isNew, const DWORD* tick = nullptr);
+    void WriteToLink(const std::string& bytes, int secondLink);
+    void RemoveEdmMode(int index);
+    void SetDeviceText(const CString& text);
+    void EnableEdmMode(int index);
+    T2ReplyState m_replies;  // under m_dataMutex
+    std::atomic<int> m_lockOn{0};
 
     // Model.
     int m_rowIndex = 0;

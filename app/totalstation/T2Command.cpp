@@ -274,17 +274,36 @@ int T2::SendPieces(const char* text, int length, char separator, int waitSeconds
     return !pieces.empty() && answered == static_cast<int>(pieces.size()) ? 1 : 0;
 }
 
-int T2::DispatchReply(char* frame, int length, int)
+int T2::DispatchReply(char* frame, int length, int fromSecondLink)
 {
-    if (!frame || length <= 0 || length > kMaxCommand)
+    // A frame as long as the link's buffer was cut off by it: no reply.
+    if (!frame || length <= 0 || length >= kMaxCommand)
         return 0;
+    // Nothing past the frame is ever read: the parsers take it as a text
+    // ending at its length.
+    frame[length] = '\0';
     switch (GetReplyFamily(m_row.code)) {
-    case ReplyFamily::Tessel:
-        return ParseTesselReply(frame);
-    default:
-        // The other makes' parsers are not part of this driver yet: their
-        // frames complete nothing, so their commands run into the time-out.
-        return 0;
+    case ReplyFamily::Tessel: return ParseTesselReply(frame);
+    case ReplyFamily::Zqi: return ParseZqiReply(frame);
+    case ReplyFamily::Zqi8: return ParseZqi8Reply(frame);
+    case ReplyFamily::Path: return ParsePathReply(frame);
+    case ReplyFamily::E: return ParseEReply(frame);
+    case ReplyFamily::Star: return ParseStarReply(frame);
+    case ReplyFamily::Slash: return ParseSlashReply(frame);
+    case ReplyFamily::Triple: return ParseTripleReply(frame);
+    case ReplyFamily::Label: return ParseLabelReply(frame, length);
+    case ReplyFamily::LabelRobot: return ParseLabelRobotReply(frame);
+    case ReplyFamily::LabelBasic: return ParseLabelBasicReply(frame);
+    case ReplyFamily::FramedRobot: return ParseFramedRobotReply(frame, fromSecondLink);
+    case ReplyFamily::Framed: return ParseFramedReply(frame);
+    case ReplyFamily::FramedInfo: return ParseFramedInfoReply(frame);
+    case ReplyFamily::Ct: return ParseCtReply(frame);
+    case ReplyFamily::K: return ParseKReply(frame);
+    case ReplyFamily::Ranvex: return ParseRanvexReply(frame);
+    case ReplyFamily::Hv: return ParseHvReply(frame);
+    case ReplyFamily::HvId: return ParseHvIdReply(frame);
+    case ReplyFamily::Tagged: return ParseTaggedReply(frame, length);
+    default: return 0;
     }
 }
 

@@ -180,7 +180,7 @@ int T2::Connect(CWnd* progress)
             } else {
                 link->SetFrameMode(4, 0);
                 Step(progress);
-                WakeSecondPort();
+                StartSecondLink();
                 Step(progress);
             }
         }
@@ -190,7 +190,7 @@ int T2::Connect(CWnd* progress)
         m_connected = 1;
         Text(progress, kTextSettingUp);
         AfterConnect(progress);
-        IdentifySecondPort();
+        SendSecondLinkStart();
         Step(progress);
         result = Cancelled(progress) ? 0 : 1;
         if (result == 1 && (m_row.statusQuery.Present() || m_row.needsStatusPoll == 1 ||
@@ -400,7 +400,7 @@ int T2::AfterConnect(CWnd*)
     return 1;
 }
 
-int T2::WakeSecondPort()
+int T2::StartSecondLink()
 {
     const T2Command init = m_row.secondPortInit;
     if (!init.Present() || !m_laserLink || !m_laserLink->IsOpen())
@@ -422,12 +422,13 @@ int T2::WakeSecondPort()
     return 0;
 }
 
-void T2::IdentifySecondPort()
+int T2::SendSecondLinkStart()
 {
     const T2Command identify = m_row.secondPortIdentify;
-    if (identify.Present() && m_laserLink && m_laserLink->IsOpen())
-        SendAndWaitLaser(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
-                         nullptr);
+    if (!identify.Present() || !m_laserLink || !m_laserLink->IsOpen())
+        return 0;
+    return SendAndWaitLaser(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr,
+                            1, nullptr);
 }
 
 void T2::SendDisconnectCommands()

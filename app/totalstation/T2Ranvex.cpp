@@ -17,13 +17,13 @@ RanvexReading T2::GetRanvexReading() const
     return m_ranvex;
 }
 
-void T2::SetRanvexReading(const RanvexReading& reading)
+void T2::SetRanvexReading(const RanvexReading& reading, WPARAM kind)
 {
     std::lock_guard<std::mutex> lock(m_ranvexMutex);
     m_ranvex = reading;
     // Posted under the lock, so a receiver being cleared is never told late.
     if (m_ranvexPost)
-        ::PostMessage(m_ranvexPost, g_t2Message, 0, 0);
+        ::PostMessage(m_ranvexPost, g_t2Message, kind, 0);
 }
 
 void T2::SetRanvexPost(CWnd* wnd)
