@@ -20,6 +20,7 @@
 #include "core/wintypes.h"
 
 class CComboBox;
+class CMenu1Dlg;
 class CWnd;
 class CBTDevice;
 class CBTDeviceCollection;
@@ -583,11 +584,23 @@ public:
     void SetTrackSample(double hz, double zenith, double slope, int isNew);
     unsigned long long GetTrackTick() const { return m_trackTick.load(); }
 
-    // The instrument menu of the connected instrument; the chosen command
-    // (0: none).
-    int ShowInstrumentMenu(CWnd* parent);
-    // The information lines joined with their colons aligned.
+    // The instrument menu of the connected instrument, its chosen entry
+    // carried out; without an active link the driver disconnects. The
+    // chosen command, -1 for none.
+    int ShowInstrumentMenu();
+    // The menu's entries for the connected model, in their order.
+    void FillInstrumentMenu(CMenu1Dlg& menu) const;
+    void RunInstrumentMenuCommand(int command);
+    // The instrument information lines, or the failure text.
+    CString GetInformationText(CWnd* progress);
+    // The non-empty lines joined by CR LF, the texts after their first
+    // colons starting in one column.
     static CString AlignInformation(const CString* lines, int count);
+    // The model's EDM modes of the kinds asked for; the chosen one is set
+    // and the settings written. 1 when one was chosen.
+    int ShowEdmModeMenu(int prismModes, int reflectorlessModes);
+    // The current profile's configuration pages.
+    void ShowConfigurationMenu();
     // ==== end of the measuring block ====
 
 private:

@@ -153,6 +153,9 @@ int T2::Joystick(int key, int speed)
     const bool left = key == 0x25, up = key == 0x26, right = key == 0x27, down = key == 0x28;
     // The make's speed value of a step, 0 for a stop.
     auto value = [speed](const double (&table)[5]) { return speed == 0 ? 0.0 : table[speed - 1]; };
+    // +s, -s or 0 by the keys; never a negative zero, which the makes
+    // would be sent as "-000".
+    auto axis = [](bool plus, bool minus, double s) { return s == 0.0 ? 0.0 : plus ? s : minus ? -s : 0.0; };
     auto send = [this](const std::string& text, int wait) {
         return SendAndWait(text.c_str(), static_cast<int>(text.size()), m_row.separator, wait, nullptr, CString(),
                            nullptr, 1, nullptr);
@@ -160,8 +163,8 @@ int T2::Joystick(int key, int speed)
     if (t2text::IsRpcRobot(code)) {
         static const double kSpeeds[5] = {0.06, 0.13, 0.26, 0.5, 0.79};
         const double s = value(kSpeeds);
-        const double h = left ? s : right ? -s : 0.0;
-        const double v = up ? -s : down ? s : 0.0;
+        const double h = axis(left, right, s);
+        const double v = axis(down, up, s);
         if (!arrow || (h == 0.0 && v == 0.0))
             return send("%R1Q,6002,6002:0\r\n%R1Q,6001,6001:2\r\n", 0);
         SetLock(0, nullptr);
@@ -171,8 +174,8 @@ int T2::Joystick(int key, int speed)
         static const double kSpeeds1[5] = {20, 85, 105, 0, 0};
         static const double kSpeeds8[5] = {70, 85, 105, 0, 0};
         const double s = value(code == 0x20001 ? kSpeeds1 : kSpeeds8);
-        const double vertical = up ? s : down ? -s : 0.0;
-        const double horizontal = left ? s : right ? -s : 0.0;
+        const double vertical = axis(up, down, s);
+        const double horizontal = axis(left, right, s);
         const double first = code == 0x20001 ? vertical : horizontal;
         const double second = code == 0x20001 ? horizontal : vertical;
         SetLock(0, nullptr);
@@ -184,8 +187,8 @@ int T2::Joystick(int key, int speed)
     if (code == 0x40001) {
         static const double kSpeeds[5] = {11, 13, 16, 0, 0};
         const double s = value(kSpeeds);
-        const double h = left ? s : right ? -s : 0.0;
-        const double v = up ? -s : down ? s : 0.0;
+        const double h = axis(left, right, s);
+        const double v = axis(down, up, s);
         int wait = 0;
         if (speed >= 1 && speed <= 3) {
             wait = m_row.replyTimeout + 1;
@@ -210,8 +213,8 @@ int T2::Joystick(int key, int speed)
     static const double kSteps[5] = {10, 20, 40, 0, 0};
     const double s = value(kSteps);
     std::lock_guard<std::mutex> lock(m_joystickMutex);
-    m_joystickHz = left ? s : right ? -s : 0.0;
-    m_joystickV = up ? -s : down ? s : 0.0;
+    m_joystickHz = axis(left, right, s);
+    m_joystickV = axis(down, up, s);
     return 1;
 }
 
