@@ -16,6 +16,9 @@
 
 using t2text::Format;
 using t2text::OneOf;
+using t2text::Dms;
+using t2text::SplitDms;
+using t2text::WithBlockCheck;
 
 namespace {
 
@@ -25,25 +28,6 @@ CSurveyUtility* Utility()
 {
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     return app ? app->GetSurveyUtility() : nullptr;
-}
-
-struct Dms {
-    double d = 0.0, m = 0.0, s = 0.0;
-};
-
-Dms SplitDms(double degrees)
-{
-    int d = 0, m = 0;
-    double s = 0.0;
-    T2::SplitAngleDms(T2::NormalizeDegrees(degrees), 0, &d, &m, &s);
-    return {static_cast<double>(d), static_cast<double>(m), std::round(s)};
-}
-
-// The exclusive-or of the text's bytes as three digits, then ETX.
-std::string WithBlockCheck(std::string text)
-{
-    T2::AppendXorChecksum(text);
-    return text;
 }
 
 }  // namespace

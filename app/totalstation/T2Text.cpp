@@ -3,12 +3,14 @@
 
 #include <locale.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/totalstation/T2.h"
 
 namespace t2text {
 
@@ -42,6 +44,20 @@ CSurveyUtility* Utility()
 }
 
 }  // namespace
+
+Dms SplitDms(double degrees)
+{
+    int d = 0, m = 0;
+    double s = 0.0;
+    T2::SplitAngleDms(T2::NormalizeDegrees(degrees), 0, &d, &m, &s);
+    return {static_cast<double>(d), static_cast<double>(m), std::round(s)};
+}
+
+std::string WithBlockCheck(std::string text)
+{
+    T2::AppendXorChecksum(text);
+    return text;
+}
 
 double MetresToJob(double metres)
 {

@@ -22,6 +22,17 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 double MetresToJob(double metres);
 double JobToMetres(double value);
 
+// An angle (degrees, any value) in [0, 360) as whole degrees, minutes and
+// seconds, the seconds rounded with carry.
+struct Dms {
+    double d = 0.0, m = 0.0, s = 0.0;
+};
+Dms SplitDms(double degrees);
+
+// The text with its block check: the exclusive-or of its bytes as three
+// digits, then ETX.
+std::string WithBlockCheck(std::string text);
+
 inline bool OneOf(UINT code, std::initializer_list<UINT> codes)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();

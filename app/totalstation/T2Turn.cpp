@@ -17,28 +17,13 @@
 
 using t2text::Format;
 using t2text::OneOf;
+using t2text::Dms;
+using t2text::SplitDms;
+using t2text::WithBlockCheck;
 
 namespace {
 
 constexpr UINT kInstTypeManual = 3;
-
-struct Dms {
-    double d = 0.0, m = 0.0, s = 0.0;
-};
-
-Dms SplitDms(double degrees)
-{
-    int d = 0, m = 0;
-    double s = 0.0;
-    T2::SplitAngleDms(T2::NormalizeDegrees(degrees), 0, &d, &m, &s);
-    return {static_cast<double>(d), static_cast<double>(m), std::round(s)};
-}
-
-std::string WithBlockCheck(std::string text)
-{
-    T2::AppendXorChecksum(text);
-    return text;
-}
 
 // A difference of directions within [-180, 180].
 double Half(double difference)
