@@ -53,14 +53,14 @@ void CKestrovaApp::RunScan()
     int first = 0;
     int second = 0;
     CWnd* progress = t2->ShowProgress(0, 4, CString(CLoadStr(IDS_PROGRESS_TITLE)), CString());
-    t2->QueryScanSupport(&first, &second, progress);
+    t2->QueryInstrumentOptions(&first, &second, progress);
     t2->HideProgress();
     if (!first || !second) {
         ShowScanMessage(appTitle, CString(CLoadStr(IDS_SCAN_NOT_SUPPORTED)));
         return;
     }
     CSetupManager* setup = GetSetupManager();
-    if (!setup || !t2->OrientForScan(setup->GetOrientate(), setup->GetSetupType(), &error)) {
+    if (!setup || !t2->OrientCircle(setup->GetOrientate(), setup->GetSetupType(), &error)) {
         ShowScanMessage(appTitle, error);
         return;
     }
@@ -83,7 +83,7 @@ void CKestrovaApp::RunScan()
     // The definition is kept for the next scan, which starts afresh.
     working->ResetProgress();
     *doc->GetScanParameters() = *working;
-    t2->RestoreAfterScan(setup->GetOrientate(), setup->GetSetupType());
+    t2->ReleaseCircle(setup->GetOrientate(), setup->GetSetupType());
     // The scan driver must not keep pointing at the working copy.
     if (CScanDriver* driver = t2->GetScanDriver(); driver && driver->GetParameters() == working.get())
         driver->SetParameters(nullptr);

@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/totalstation/T2Host.h"
 #include "app/totalstation/T2Model.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
 #include "core/wintypes.h"
 
 class CComboBox;
+class CMenu1Dlg;
 class CWnd;
 class CBTDevice;
 class CBTDeviceCollection;
@@ -174,6 +176,16 @@ struct T2ReplyState {
     int laserIntensity = -1;
     // The level check came back good.
     int levelOk = 1;
+};
+
+// The atmosphere and instrument settings the driver sends and reads, per
+// make; option fields as the make's own commands number them.
+struct InstrumentSettings {
+    double temperature = 0.0;            // degrees Celsius
+    double pressure = 0.0;               // millibars
+    double ppm = 0.0;                    // atmospheric correction
+    double refractionCoefficient = 0.0;
+    int option[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
 class T2 {
@@ -486,15 +498,6 @@ public:
     // kept), cleared to 0 of 0..range with the title and text, shown.
     CProgressWnd* ShowProgress(int cancellable, int range, const CString& title, const CString& text);
     void HideProgress();
-    // Asks the instrument for its scan features: first := option 23 or 25,
-    // second := option 23 or 34. 0 only when a flag pointer is missing.
-    int QueryScanSupport(int* first, int* second, CWnd* progress);
-    // Readies the instrument for a scan: the station goes to the instrument
-    // and, for setup types 1 and 2, the horizontal circle is oriented. 1 on
-    // success; else 0 and error := text 16080 (station) or 16081 (circle).
-    int OrientForScan(COrientate* orientation, int setupType, CString* error);
-    // Undoes the circle orientation for setup types 1 and 2; 1 on success.
-    int RestoreAfterScan(COrientate* orientation, int setupType);
     CScanDriver* GetScanDriver();
     // Angles-only measurement of the current pointing (degrees). 1 measured.
     int MeasureScanDirection(double* hzDegrees, double* zenithDegrees);
@@ -594,6 +597,122 @@ public:
     int PollLock();
     // The instrument dialog bar that hears of lock changes.
     void SetBarWindow(HWND bar) { m_barWindow = bar; }
+
+    // ==== Measuring, EDM modes, search and lock, instrument commands,
+    // turning, tracking and the instrument menu (T2Measure.cpp, T2Edm.cpp,
+    // T2Status.cpp, T2Search.cpp, T2Instrument.cpp, T2Turn.cpp,
+    // T2Menu.cpp) ====
+    static constexpr int kStatusTimeout = 1;
+    static constexpr int kStatusOutOfRange = 128;
+    static constexpr int kStatusCancelled = 0x8000;
+    static constexpr int kStatusTargetMissing = 0x10000;
+    // Caller statuses of Measure.
+    static constexpr int kCallerSearchFailed = 512;
+    // The windows the driver tells (null: the running program's).
+    void SetHost(T2Host* host) { m_host = host; }
+    T2Host& Host() const;
+    // mode 1 angles and distance, 2 angles only without fine-aim, another
+    // value angles only, 0 the default mode. shot gets degrees and job
+    // units; callerStatus (may be null) 512 when the search or fine-aim
+    // failed, 64 or 0 for the manual entry. 1 measured; else the reason in
+    // GetLastError.
+    int Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus);
+    void SetDefaultMeasureMode(int mode) { m_defaultMeasureMode = mode; }
+    int GetDefaultMeasureMode() const { return m_defaultMeasureMode; }
+    // The three measurement commands; the shot's values in degrees and
+    // metres. 1 measured.
+    int MeasureAngles(Shot* shot, CWnd* progress);
+    int MeasureDistanceOnly(Shot* shot, CWnd* progress);
+    int MeasureAnglesAndDistance(Shot* shot, CWnd* progress);
+    // EDM set-up, mode and target before a distance, when they changed.
+    int PrepareEdm(CWnd* progress);
+    // index 0 to 14 of the model's EDM modes; apply 1 switches the
+    // instrument. 0 refused (index outside, mode absent): nothing stored.
+    int SetEdmMode(int index, int apply, CWnd* progress);
+    int GetEdmChangePending() const { return m_edmChangePending; }
+    // side 1 foresight, 2 backsight; apply 1 selects that side's target on
+    // an onboard instrument. 1 done.
+    int SetPrism(int side, int apply, CWnd* progress);
+    // Returns the previous state.
+    int SetPulseMode(int on);
+    int GetPulseMode() const { return m_pulseModeOn.load(); }
+    // One pulse measurement (status thread); shot in job units. 1 measured.
+    int MeasurePulse(Shot* shot, CString* text);
+    // first := option 23 or 25 present, second := option 23 or 34. 1, or 0
+    // when an output is missing.
+    int QueryInstrumentOptions(int* first, int* second, CWnd* progress);
+    // The station to the instrument and, for setup kinds 1 and 2, the
+    // circle oriented to the backsight azimuth; ReleaseCircle undoes it.
+    // 1 done; else text gets the reason.
+    int OrientCircle(COrientate* orientation, int setupKind, CString* text);
+    int ReleaseCircle(COrientate* orientation, int setupKind);
+    // The message explaining a failed measurement; 1 when text was made.
+    int GetStatusText(int status, int* callerStatus, int returnCode, CString* text, int* symbol) const;
+    // The text of an instrument return code; 1 when the code is known.
+    static int GetReturnCodeText(UINT model, int returnCode, CString* text);
+
+    // Prism search and lock. lockFirst 1 tries to regain the lock first, 2
+    // searches at once without the lock attempt, 0 searches. 1 found or
+    // locked.
+    int SearchPrism(int lockFirst, CWnd* progress, int* cancelled, CString* text);
+    int SetLock(int on, CWnd* progress);
+    int GetLockRequested() const { return m_lockRequested.load(); }
+    int IsSearchRunning() const { return m_searchRunning.load(); }
+    // SecondPortSearchFinish on an open second link, then SearchFinish.
+    int SendSearchFinish();
+
+    // Instrument commands. hz degrees, any value; 1 when the instrument
+    // took it.
+    virtual int SetHorizontalAngle(double hz, CWnd* progress);
+    // Station (job units) and instrument height (job units); 1 sent.
+    int SetStationCoordinates(const Pnt* station, double instrumentHeight);
+    int SetAtrMode(int on, CWnd* progress);
+    int GetAtrMode() const { return m_atrOn.load(); }
+    int FineAdjust(CWnd* progress);
+    // The five information lines (any output may be null).
+    virtual bool GetInstrumentInfo(CString* model, CString* serial, CString* version, CString* extra,
+                                   CString* power);
+    void ApplyInstrumentSettings(InstrumentSettings settings);
+    InstrumentSettings ReadInstrumentSettings(InstrumentSettings* out);
+    // Degrees in [0, 360): any angle reduced whole turns at a time.
+    static double NormalizeDegrees(double angle);
+
+    // Turning (degrees); status gets the instrument's status word on an
+    // instrument error. 1 confirmed.
+    int TurnTo(double hz, double v, int precise, CWnd* progress, int* status);
+    int TurnBy(double dHz, double dV, int precise, CWnd* progress, int* status);
+    int IsTurning() const { return m_turning.load(); }
+    // key 0x25 to 0x28 (any other stops), speed 0 to 5.
+    int Joystick(int key, int speed);
+    void GetJoystickSpeeds(double* hz, double* v) const;
+    // Status thread: tracked samples to the views.
+    int PollTrackedObservation();
+    int ProcessTrackedObservation();
+    void PostLiveObservation(T2LiveObservation observation);
+    void SetFollowOnMap(int on) { m_followOnMap = on ? 1 : 0; }
+    int GetFollowOnMap() const { return m_followOnMap; }
+    // Stores a tracking sample as a reply parser would (degrees, metres).
+    void SetTrackSample(double hz, double zenith, double slope, int isNew);
+    unsigned long long GetTrackTick() const { return m_trackTick.load(); }
+
+    // The instrument menu of the connected instrument, its chosen entry
+    // carried out; without an active link the driver disconnects. The
+    // chosen command, -1 for none.
+    int ShowInstrumentMenu();
+    // The menu's entries for the connected model, in their order.
+    void FillInstrumentMenu(CMenu1Dlg& menu) const;
+    void RunInstrumentMenuCommand(int command);
+    // The instrument information lines, or the failure text.
+    CString GetInformationText(CWnd* progress);
+    // The non-empty lines joined by CR LF, the texts after their first
+    // colons starting in one column.
+    static CString AlignInformation(const CString* lines, int count);
+    // The model's EDM modes of the kinds asked for; the chosen one is set
+    // and the settings written. 1 when one was chosen.
+    int ShowEdmModeMenu(int prismModes, int reflectorlessModes);
+    // The current profile's configuration pages.
+    void ShowConfigurationMenu();
+    // ==== end of the measuring block ====
 
 private:
     // Connecting steps (T2Link.cpp).
@@ -721,4 +840,37 @@ private:
     mutable std::mutex m_ranvexMutex;
     RanvexReading m_ranvex;
     HWND m_ranvexPost = nullptr;
+
+    // Measuring, search, turning and tracking state (see the block above).
+    int SendSlot(const T2Command& slot, CWnd* progress, unsigned text, int waitSeconds, int* timedOut = nullptr,
+                 int* cancelled = nullptr);
+    int SendText(const std::string& text, CWnd* progress, unsigned textId, int waitSeconds);
+    int MeasureDistanceWith(const T2Command& slot, bool all, Shot* shot, CWnd* progress);
+    int ReduceMeasured(Shot* shot, int mode);
+    int UseTrackingSample(Shot* shot);
+    T2Host* m_host = nullptr;
+    int m_defaultMeasureMode = 1;
+    int m_appliedEdmIndex = -1;
+    CString m_appliedEdmName;
+    int m_edmChangePending = 0;
+    std::atomic<int> m_pulseModeOn{0};
+    std::atomic<int> m_pulsePaused{0};
+    std::atomic<int> m_pulseFirstShot{1};
+    std::atomic<int> m_pulseOnceDone{0};
+    std::atomic<int> m_lockRequested{0};
+    std::atomic<int> m_searchRunning{0};
+    std::atomic<int> m_turning{0};
+    std::atomic<unsigned long long> m_searchStartTick{0};
+    std::atomic<unsigned long long> m_fineAdjustTick{0};
+    std::atomic<unsigned long long> m_trackTick{0};  // the tracking sample's, under m_trackMutex
+    InstrumentSettings m_instrumentSettings;
+    mutable std::mutex m_joystickMutex;
+    double m_joystickHz = 0.0, m_joystickV = 0.0;  // degrees a status cycle
+    Pnt m_previousTrackPoint;
+    unsigned long long m_previousTrackTick = 0;
+    int m_followOnMap = 0;
+    std::mutex m_liveMutex;
+    T2LiveObservation m_keptLive;
+    bool m_keptLiveSet = false;
+    // ==== end of the measuring state ====
 };

@@ -399,11 +399,7 @@ int T2::ReadTrackingSample()
     }
     if (!go)
         return 0;
-    // Processing the tracked observation for the views belongs to the
-    // measuring side; a fresh sample is what it needs.
-    int isNew = 0;
-    GetTrackObservation(nullptr, nullptr, nullptr, &isNew);
-    return isNew;
+    return ProcessTrackedObservation();
 }
 
 void T2::StatusThread()
@@ -417,10 +413,19 @@ void T2::StatusThread()
                 if (read.length > 0)
                     SendAndWait(read.text.c_str(), read.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
                                 nullptr);
+            } else if (m_pulseModeOn.load() && !m_pulsePaused.load()) {
+                MeasurePulse(nullptr, nullptr);
             } else {
                 PollStatus();
-                if (!UsesHeightPresets())
-                    ReadTrackingSample();
+                if (!UsesHeightPresets()) {
+                    if (!ReadTrackingSample())
+                        PollTrackedObservation();
+                    double hz = 0.0, v = 0.0;
+                    GetJoystickSpeeds(&hz, &v);
+                    // Makes without motor speeds move a step each cycle.
+                    if (hz != 0.0 || v != 0.0)
+                        TurnBy(hz, v, 1, nullptr, nullptr);
+                }
             }
         }
         const ULONGLONG took = ::GetTickCount64() - start;

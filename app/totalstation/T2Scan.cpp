@@ -16,6 +16,7 @@
 #include "app/setup/Orientate.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanParameters.h"
+#include "app/totalstation/LinkEnvironment.h"
 #include "app/totalstation/T2.h"
 #include "framework/CWnd.h"
 #include "kits/CProgressWnd.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453292519943334;
 constexpr unsigned kQueryText = 15978;
 constexpr unsigned kStationFailed = 16080;
 constexpr unsigned kCircleFailed = 16081;
@@ -91,7 +91,7 @@ void T2::HideProgress()
             window->Hide();
 }
 
-int T2::QueryScanSupport(int* first, int* second, CWnd* progress)
+int T2::QueryInstrumentOptions(int* first, int* second, CWnd* progress)
 {
     if (!first || !second)
         return 0;
@@ -105,6 +105,7 @@ int T2::QueryScanSupport(int* first, int* second, CWnd* progress)
         m_featureAvailable = 0;
         if (SendAndWait(requests[i]))
             options[i] = m_featureAvailable.load();
+        Env().Pause(500);
         if (bar)
             bar->StepIt();
     }
@@ -144,75 +145,44 @@ int T2::MeasureScanDistance(double* slopeMetres, CWnd* progress)
 
 namespace {
 
-// Sets the horizontal circle so that the current pointing reads hz degrees.
-int SetCircle(T2& driver, double hz)
+// The circle reading the setup took on the backsight (0 when none was kept).
+double BacksightCircle(const COrientate& orientation)
 {
-    hz = std::fmod(hz, 360.0);
-    if (hz < 0.0)
-        hz += 360.0;
-    driver.SendAndWait("%R1Q,2008,2008:3\r\n");
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "C");
-    char line[80];
-    std::snprintf(line, sizeof(line), "%%R1Q,2113,2113:%f\r\n", hz * kDegreesToRadians);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    return driver.SendAndWait(line) == 1 && driver.GetReturnCode() == 0
-               ? 1
-               : 0;
+    return orientation.backsightShot.hz == T2::kUnset ? 0.0 : orientation.backsightShot.hz;
 }
-
-// The circle reading the setup took on the backsight: the setup sets the
-// circle to zero there.
-constexpr double kBacksightCircle = 0.0;
 
 }  // namespace
 
-int T2::OrientForScan(COrientate* orientation, int setupType, CString* error)
+int T2::OrientCircle(COrientate* orientation, int setupKind, CString* text)
 {
     // The station goes to the instrument, so that the scan's points come
     // out in the job's coordinates.
     const Pnt* station = orientation ? orientation->GetStationPnt() : nullptr;
-    int sent = 0;
-    if (station && GetModelCode() == CScanDriver::kScanModelCode) {
-        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-        CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
-        auto metres = [util](double v) { return util ? util->ConvertLength(v, 0, 1) : v; };
-        const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-        const std::string saved = previous ? previous : "C";
-        std::setlocale(LC_NUMERIC, "C");
-        char line[160];
-        std::snprintf(line, sizeof(line), "%%R1Q,2010,2010:%.5f,%.5f,%.5f,%.5f\r\n", metres(station->easting),
-                      metres(station->northing), metres(station->elevation),
-                      metres(orientation->instrumentHeight));
-        std::setlocale(LC_NUMERIC, saved.c_str());
-        sent = SendAndWait(line);
-    }
-    if (!sent) {
-        if (error)
-            *error = CLoadStr(kStationFailed);
+    if (!SetStationCoordinates(station, orientation ? orientation->instrumentHeight : 0.0)) {
+        if (text)
+            *text = CLoadStr(kStationFailed);
         return 0;
     }
-    if (setupType != 1 && setupType != 2)
+    if (setupKind != 1 && setupKind != 2)
         return 1;
-    double hz = 0.0;
-    if (!MeasureScanDirection(&hz, nullptr) ||
-        !SetCircle(*this, orientation->backsightAzimuth - kBacksightCircle + hz)) {
-        if (error)
-            *error = CLoadStr(kCircleFailed);
+    Shot here;
+    if (!MeasureAngles(&here, nullptr) ||
+        !SetHorizontalAngle(orientation->backsightAzimuth - BacksightCircle(*orientation) + here.hz, nullptr)) {
+        if (text)
+            *text = CLoadStr(kCircleFailed);
         return 0;
     }
     return 1;
 }
 
-int T2::RestoreAfterScan(COrientate* orientation, int setupType)
+int T2::ReleaseCircle(COrientate* orientation, int setupKind)
 {
-    if (setupType != 1 && setupType != 2)
+    if (setupKind != 1 && setupKind != 2)
         return 1;
     if (!orientation)
         return 0;
-    double hz = 0.0;
-    if (!MeasureScanDirection(&hz, nullptr))
+    Shot here;
+    if (!MeasureAngles(&here, nullptr))
         return 0;
-    return SetCircle(*this, kBacksightCircle - orientation->backsightAzimuth + hz);
+    return SetHorizontalAngle(BacksightCircle(*orientation) - orientation->backsightAzimuth + here.hz, nullptr);
 }

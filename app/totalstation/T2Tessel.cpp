@@ -10,6 +10,7 @@
 #include "app/setup/ProfileT2.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanParameters.h"
+#include "app/totalstation/LinkEnvironment.h"
 #include "app/totalstation/T2.h"
 #include "ui/CLoadStr.h"
 
@@ -76,6 +77,7 @@ void T2::CopyToTrack(bool isNew)
     m_trackSlope = m_slope;
     if (isNew)
         m_trackNew = 1;
+    m_trackTick = Env().Now();
 }
 
 void T2::RewriteForOlderSeries()
@@ -245,6 +247,7 @@ int T2::ParseTesselReply(char* frame)
                     m_trackZenith = v;
                 if (GetFieldNumber(reply, ',', 5, &v))
                     m_trackSlope = v;
+                m_trackTick = Env().Now();
             }
         }
         return 1;

@@ -39,17 +39,17 @@ TEST_F(ScanLink, CapabilityFlagsComeFromTheThreeFeatureQueries)
         scanner.AnswerLine("%R1Q,5139,5139:34", c.has34 ? "%R1P,0,5139:0,1" : "%R1P,0,5139:0,0");
         int first = -1;
         int second = -1;
-        EXPECT_EQ(t2().QueryScanSupport(&first, &second, nullptr), 1);
+        EXPECT_EQ(t2().QueryInstrumentOptions(&first, &second, nullptr), 1);
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(second, c.second);
     }
     scanner.ClearRequests();
     int first = 0;
     int second = 0;
-    t2().QueryScanSupport(&first, &second, nullptr);
+    t2().QueryInstrumentOptions(&first, &second, nullptr);
     EXPECT_EQ(scanner.Requests(),
               (std::vector<std::string>{"%R1Q,5139,5139:23", "%R1Q,5139,5139:25", "%R1Q,5139,5139:34"}));
-    EXPECT_EQ(t2().QueryScanSupport(nullptr, &second, nullptr), 0);
+    EXPECT_EQ(t2().QueryInstrumentOptions(nullptr, &second, nullptr), 0);
 }
 
 TEST_F(ScanLink, AFeatureAnsweredWithAnErrorOrNotAtAllIsMissing)
@@ -58,17 +58,23 @@ TEST_F(ScanLink, AFeatureAnsweredWithAnErrorOrNotAtAllIsMissing)
     scanner.Answer(5139, "%R1P,0,5139:1,1");
     int first = -1;
     int second = -1;
-    t2().QueryScanSupport(&first, &second, nullptr);
+    t2().QueryInstrumentOptions(&first, &second, nullptr);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);
     // Silence: each request gives up after the reply time (short: no request
     // here is answered, so nothing races it) and the query comes back.
     scanner.Silence(5139);
     t2().SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
-    t2().QueryScanSupport(&first, &second, nullptr);
+    scanner.ClearRequests();
+    t2().QueryInstrumentOptions(&first, &second, nullptr);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);
-    EXPECT_EQ(t2().GetErrorStatus(), 2);
+    // Each of the three was asked once; the status thread's own polls may
+    // run between them, so the last exchange's state tells nothing here.
+    const auto asked = scanner.Requests();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const std::string& r) { return r.rfind("%R1Q,5139,", 0) == 0; }),
+              3);
 }
 
 TEST_F(ScanLink, ProgressRepliesReachTheBoundRecordAndHostileOnesDoNot)
@@ -179,13 +185,13 @@ TEST_F(ScanLink, ReadyingFailsWithoutAStationAndTheCircleIsLeftAlone)
     CString error;
     // Only the scanning model takes the station; without a station nothing
     // can be sent either way.
-    EXPECT_EQ(t2().OrientForScan(setup->GetOrientate(), 1, &error), 0);
+    EXPECT_EQ(t2().OrientCircle(setup->GetOrientate(), 1, &error), 0);
     EXPECT_EQ(error, CString(CLoadStr(16080)));
-    EXPECT_EQ(t2().OrientForScan(nullptr, 0, &error), 0);
+    EXPECT_EQ(t2().OrientCircle(nullptr, 0, &error), 0);
     EXPECT_TRUE(scanner.Requests().empty());
     // Types other than 1 and 2 have no circle to give back.
-    EXPECT_EQ(t2().RestoreAfterScan(setup->GetOrientate(), 0), 1);
-    EXPECT_EQ(t2().RestoreAfterScan(nullptr, 3), 1);
+    EXPECT_EQ(t2().ReleaseCircle(setup->GetOrientate(), 0), 1);
+    EXPECT_EQ(t2().ReleaseCircle(nullptr, 3), 1);
     EXPECT_TRUE(scanner.Requests().empty());
 }
 
@@ -197,17 +203,20 @@ TEST_F(ScanLink, RestoringTheCircleTurnsItBackByTheBacksightAzimuth)
     scanner.Answer(2107, "%R1P,0,2107:0,1.7453292519943295,1.5707963267948966");
     scanner.Answer(2008, "%R1P,0,2008:0");
     scanner.Answer(2113, "%R1P,0,2113:0");
+    scanner.Answer(18007, "%R1P,0,18007:0");
     scanner.ClearRequests();
-    EXPECT_EQ(t2().RestoreAfterScan(&orientation, 2), 1);
+    EXPECT_EQ(t2().ReleaseCircle(&orientation, 2), 1);
     const auto sent = scanner.Requests();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0], "%R1Q,2107,2107:1");
-    EXPECT_EQ(sent[1], "%R1Q,2008,2008:3");
+    ASSERT_EQ(sent.size(), 4u);
+    // An unlocked robot lets the prism go before it reads its angles.
+    EXPECT_EQ(sent[0], "%R1Q,18007,18007:0");
+    EXPECT_EQ(sent[1], "%R1Q,2107,2107:1");
+    EXPECT_EQ(sent[2], "%R1Q,2008,2008:3");
     // 0 - 30 + 100 = 70 degrees, in radians.
-    EXPECT_EQ(sent[2], "%R1Q,2113,2113:1.221730");
+    EXPECT_EQ(sent[3], "%R1Q,2113,2113:1.221730");
     // A refused circle is a failure.
     scanner.Answer(2113, "%R1P,0,2113:1");
-    EXPECT_EQ(t2().RestoreAfterScan(&orientation, 1), 0);
+    EXPECT_EQ(t2().ReleaseCircle(&orientation, 1), 0);
 }
 
 TEST_F(ScanLink, TheDataFileNameIsTakenWholeAndShownBare)

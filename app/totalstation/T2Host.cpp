@@ -1,0 +1,81 @@
+// The running program's side of the driver's host: questions through the
+// prompt, notes into the open raw-data log, and live observations posted to
+// the main frame, which hands them to its windows on the user-interface
+// thread.
+#include "app/totalstation/T2Host.h"
+
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCView.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/tsui/T2DialogBar.h"
+#include "framework/CWnd.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+
+class AppHost : public T2Host {
+public:
+    // The manual observation dialog is not part of this program yet: the
+    // entry counts as cancelled.
+    int EnterManualShot(const Shot*, Shot*) override { return 0; }
+    int GetMeasurementMode() override
+    {
+        CMainFrame* frame = Frame();
+        CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr;
+        return bar ? bar->GetCurrentMode() : -1;
+    }
+    // The staking bar does not hand out its observation yet.
+    int GetStakeObservation(Shot*, double*) override { return 0; }
+    int AskYesNo(unsigned title, unsigned question) override
+    {
+        CPrompt prompt{CString(CLoadStr(title))};
+        return prompt.AskYesNo(CString(CLoadStr(question)), 1) == 1 ? 1 : 0;
+    }
+    // The search settings dialog is not part of this program yet.
+    int ShowSearchSettings() override { return 0; }
+    void WriteRawNote(const CString& text) override
+    {
+        CKestrovaApp* app = App();
+        if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+            raw->WriteNote(text);
+    }
+    void WritePrismNote() override
+    {
+        CKestrovaApp* app = App();
+        if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+            raw->WritePrismNote();
+    }
+    void PostTrackedPoint(double northing, double easting, double elevation, double speed, double azimuth,
+                          int) override
+    {
+        if (CMainFrame* frame = Frame())
+            frame->PostTrackUpdate(northing, easting, elevation, speed, azimuth);
+    }
+    // The read-out bar and the stake bar take no live observation yet.
+    void PostLiveObservation(const T2LiveObservation&, const T2LiveObservation&, const CString&) override {}
+    void PostPulseShot(const Shot& shot) override
+    {
+        if (CMainFrame* frame = Frame())
+            frame->PostRanvexReading(shot);
+    }
+    void ClearTargetArrow() override
+    {
+        CKestrovaApp* app = App();
+        if (NDCView* map = app ? app->GetNDCView() : nullptr)
+            if (map->ClearTargetArrow())
+                map->UpdateDisplay(0);
+    }
+};
+
+}  // namespace
+
+T2Host* T2AppHost()
+{
+    static AppHost host;
+    return &host;
+}

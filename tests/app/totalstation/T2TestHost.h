@@ -1,0 +1,96 @@
+// A host for the driver in tests: answers its questions as told and records
+// what it was handed instead of telling windows.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/totalstation/T2Host.h"
+
+namespace kvtest {
+
+class T2TestHost : public T2Host {
+public:
+    int EnterManualShot(const Shot* prefill, Shot* out) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        manualPrefilled = prefill != nullptr;
+        if (prefill)
+            lastPrefill = *prefill;
+        if (!manualOk)
+            return 0;
+        *out = manualShot;
+        return 1;
+    }
+    int GetMeasurementMode() override { return measurementMode; }
+    int GetStakeObservation(Shot* out, double* tolerance) override
+    {
+        if (!haveStake)
+            return 0;
+        *out = stake;
+        *tolerance = stakeTolerance;
+        return 1;
+    }
+    int AskYesNo(unsigned title, unsigned question) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        questions.push_back(title * 100000u + question);
+        return answerYes ? 1 : 0;
+    }
+    int ShowSearchSettings() override
+    {
+        ++searchSettingsShown;
+        return 0;
+    }
+    void WriteRawNote(const CString& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        notes.push_back(text.ToUtf8());
+    }
+    void WritePrismNote() override { ++prismNotes; }
+    void PostTrackedPoint(double northing, double easting, double, double speed, double azimuth, int) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        tracked.push_back({northing, easting, speed, azimuth});
+    }
+    void PostLiveObservation(const T2LiveObservation& display, const T2LiveObservation& reduced,
+                             const CString& status) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        liveDisplay.push_back(display);
+        liveReduced.push_back(reduced);
+        liveStatus = status.ToUtf8();
+    }
+    void PostPulseShot(const Shot& shot) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pulses.push_back(shot);
+    }
+    void ClearTargetArrow() override { ++arrowsCleared; }
+
+    struct Tracked {
+        double northing, easting, speed, azimuth;
+    };
+    std::mutex mutex;
+    int manualOk = 1;
+    Shot manualShot;
+    bool manualPrefilled = false;
+    Shot lastPrefill;
+    int measurementMode = 0;
+    bool haveStake = false;
+    Shot stake;
+    double stakeTolerance = 0.0;
+    int answerYes = 0;
+    std::vector<unsigned> questions;
+    int searchSettingsShown = 0;
+    std::vector<std::string> notes;
+    int prismNotes = 0;
+    std::vector<Tracked> tracked;
+    std::vector<T2LiveObservation> liveDisplay, liveReduced;
+    std::string liveStatus;
+    std::vector<Shot> pulses;
+    int arrowsCleared = 0;
+};
+
+}  // namespace kvtest
