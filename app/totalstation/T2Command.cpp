@@ -398,7 +398,7 @@ void T2::StatusThread()
                 if (read.length > 0)
                     SendAndWait(read.text.c_str(), read.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
                                 nullptr);
-            } else {
+            } else if (!TickRotator()) {
                 PollStatus();
                 if (!UsesHeightPresets())
                     ReadTrackingSample();
