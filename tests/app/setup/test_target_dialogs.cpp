@@ -341,3 +341,27 @@ TEST_F(TargetDialogs, Pictures)
         dlg.DoModal();
     }
 }
+
+TEST_F(TargetDialogs, OnTheMakersRobotTheAbsoluteConstantIsOffered)
+{
+    started->app->SetInstType(2);
+    ASSERT_TRUE(driver().SelectModel(0x10001, 1));
+    ASSERT_EQ(driver().GetOnboardLinkType(), 1);
+    CTargetCollection working;
+    CNewTargetDlg dlg;
+    dlg.Init(&working, nullptr, 0);
+    session().on<CNewTargetDlg>([&](WindowDriver& d) {
+        EXPECT_TRUE(d.wnd()->GetDlgItem(CNewTargetDlg::IDC_ABSOLUTE)->IsWindowVisible());
+        EXPECT_FALSE(d.is_enabled(CNewTargetDlg::IDC_KIND));
+        CComboBox* type = dynamic_cast<CComboBox*>(d.wnd()->GetDlgItem(CNewTargetDlg::IDC_TYPE));
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->GetCount(), 2);  // prism and tape: no reflectorless target here
+        d.type(CNewTargetDlg::IDC_NAME, L"Mine");
+        d.type(CNewTargetDlg::IDC_ABSOLUTE, L"0.0");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(working.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(working.GetAt(0)->m_prismConstant, 34.4);
+    EXPECT_EQ(working.GetAt(0)->m_icon, CTarget::kKindUserDefined);
+}
