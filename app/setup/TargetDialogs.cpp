@@ -267,6 +267,13 @@ void CTargetListDlg::OnGridClick(NMHDR*, LRESULT* pResult)
         *pResult = 0;
 }
 
+const CTarget* CTargetListDlg::SelectedTarget() const
+{
+    if (!m_pLibrary || !m_grid.m_hWnd || m_grid.GetSelectedCount() == 0)
+        return nullptr;
+    return m_pLibrary->GetAt(m_nSelected);
+}
+
 void CTargetListDlg::OnNew()
 {
     CNewTargetDlg dlg(this);
@@ -278,9 +285,7 @@ void CTargetListDlg::OnNew()
 
 void CTargetListDlg::OnEdit()
 {
-    if (!m_pLibrary || m_grid.GetSelectedCount() == 0)
-        return;
-    const CTarget* selected = m_pLibrary->GetAt(m_nSelected);
+    const CTarget* selected = SelectedTarget();
     if (!selected)
         return;
     CTarget copy = *selected;
@@ -293,9 +298,7 @@ void CTargetListDlg::OnEdit()
 
 void CTargetListDlg::OnCopy()
 {
-    if (!m_pLibrary || m_grid.GetSelectedCount() == 0)
-        return;
-    const CTarget* selected = m_pLibrary->GetAt(m_nSelected);
+    const CTarget* selected = SelectedTarget();
     if (!selected)
         return;
     CTarget copy = *selected;
@@ -324,9 +327,7 @@ void CTargetListDlg::OnCopy()
 
 void CTargetListDlg::OnDelete()
 {
-    if (!m_pLibrary || m_grid.GetSelectedCount() == 0)
-        return;
-    const CTarget* target = m_pLibrary->GetAt(m_nSelected);
+    const CTarget* target = SelectedTarget();
     if (!target || target->IsBuiltIn())
         return;
     CString question;
@@ -727,31 +728,29 @@ void CTargetManager::OnEdmChange()
 
 void CTargetManager::OnKillFocusHeight()
 {
-    if (!ReadControls())
-        return;
     double value = 0.0;
-    if (!EvalHeight(m_strHeight, &value, nullptr)) {
-        m_heightValid = 0;
+    if (!ReadControls() || !EvalOnLeaving(m_strHeight, &value, &m_heightValid))
         return;
-    }
     if (CTarget* target = ModeTarget())
         target->m_height = value;
-    m_heightValid = 1;
     Refresh();
 }
 
 void CTargetManager::OnKillFocusTempHeight()
 {
-    if (!ReadControls())
-        return;
+    if (ReadControls() && EvalOnLeaving(m_strTempHeight, &m_tempHeight, &m_tempHeightValid))
+        Refresh();
+}
+
+bool CTargetManager::EvalOnLeaving(const CString& text, double* metres, int* valid)
+{
+    // Leaving a field only marks a bad entry, so that it is not written over;
+    // the commands tell the surveyor.
     double value = 0.0;
-    if (!EvalHeight(m_strTempHeight, &value, nullptr)) {
-        m_tempHeightValid = 0;
-        return;
-    }
-    m_tempHeight = value;
-    m_tempHeightValid = 1;
-    Refresh();
+    *valid = EvalHeight(text, &value, nullptr) ? 1 : 0;
+    if (*valid)
+        *metres = value;
+    return *valid == 1;
 }
 
 void CTargetManager::ApplyToDriver()

@@ -42,6 +42,8 @@ protected:
 private:
     void FillGrid();
     void RefreshGrid();
+    // The target of the selected row, or null.
+    const CTarget* SelectedTarget() const;
     void LayoutControls();
 
     CTargetCollection* m_pLibrary = nullptr;
@@ -142,6 +144,9 @@ private:
     void ShowPrismConstant();
     void FillEdmModes(CTarget* target);
     void SwitchMode(int mode, int buttonId);
+    // A height edit's text into metres on leaving it; valid tells whether
+    // it evaluated.
+    static bool EvalOnLeaving(const CString& text, double* metres, int* valid);
     int& ModeIndex() { return m_mode == 1 ? m_foresight : m_backsight; }
     CTarget* ModeTarget() { return m_working->GetAt(ModeIndex()); }
     void LayoutControls();
