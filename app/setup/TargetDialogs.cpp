@@ -780,16 +780,20 @@ void CTargetManager::OnOK()
     if (m_working->GetCount() > 0) {
         if (!ValidateHeights())
             return;
-        ApplyToDriver();
+        m_working->SetForesightIndex(m_foresight);
+        m_working->SetBacksightIndex(m_backsight);
+        // The indexes reach the profile before the driver's settings are
+        // written, so that the file holds the targets just chosen.
         if (CTargetCollection* library = ApplicationLibrary()) {
             library->Assign(*m_working);
-            SaveApplicationStore();
             T2* driver = Driver();
             CKVBaseApp* app = KVGetApp();
             if (driver && driver->GetProfile())
                 library->SaveCurrentIndexes(*driver->GetProfile(),
                                             app && app->GetInstType() == kInstTypeManual ? 1 : 0);
         }
+        ApplyToDriver();
+        SaveApplicationStore();
     }
     CXGDialog::OnOK();
 }
