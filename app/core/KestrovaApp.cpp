@@ -141,6 +141,9 @@ BOOL CKestrovaApp::InitInstance()
     if (CSettingsXML* store = GetSettingsXML()) {
         if (m_pG2)
             m_pG2->AttachSettings(store);
+        // The driver reads its targets' heights and prisms from the library.
+        if (m_pT2)
+            m_pT2->SetTargets(store->GetTargets());
         store->Load(m_programPath + L"/Settings.xml");
     }
     LoadSettings(nullptr, GetSettingsXML());

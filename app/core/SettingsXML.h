@@ -15,6 +15,7 @@ class CSettingsXML;
 class CBTDeviceCollection;
 class CAsciiOutFormatCollection;
 class CAsciiOutSpec;
+class CTargetCollection;
 
 // A section owner: appends its element under the root and reads it back.
 class CSettingsSection {
@@ -73,6 +74,9 @@ public:
     // section last read from the file, if any). Null only when a caller has
     // made another kind of object the section's owner.
     CBTDeviceCollection* GetBTDevices();
+    // The prism target library, made like the devices; a file without the
+    // section gives the built-in targets alone.
+    CTargetCollection* GetTargets();
     // The ASCII output formats and export specification, made on the first
     // call like the devices; the export settings always refer to the store's
     // own formats. SetAsciiOutputSpec copies the values of spec into it.

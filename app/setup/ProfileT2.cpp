@@ -125,6 +125,12 @@ void CProfileT2::ResetPort(int index)
     // extension, which this system never has.
 }
 
+void CProfileT2::SetRanvexDefaults()
+{
+    m_modelCode = kModelRanvex3D;
+    ResetPort(0);
+}
+
 void CProfileT2::SetLevelSecDiv(int value) { m_levelSecDiv = value == 20 || value == 30 || value == 60 ? value : 30; }
 
 int CProfileT2::GetLevelSecDiv() const

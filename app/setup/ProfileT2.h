@@ -77,6 +77,8 @@ public:
     // Port defaults, then port -1 (none chosen); the instrument port gets
     // the model's own where it has them.
     void ResetPort(int index);
+    // The 3D laser device: its model code, instrument port 70 at 115200 baud.
+    void SetRanvexDefaults();
 
     // 20, 30 or 60 seconds of arc a division; anything else is 30.
     void SetLevelSecDiv(int value);

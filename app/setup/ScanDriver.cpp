@@ -1,11 +1,14 @@
 #include "app/setup/ScanDriver.h"
 
+#include "app/setup/TargetCollection.h"
+
 #include <clocale>
 #include <cstdio>
 #include <string>
 
 #include "app/mainframe/Prompt.h"
 #include "app/setup/ScanParameters.h"
+#include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
@@ -140,6 +143,11 @@ int CScanDriver::MeasureDistance(double* distance)
     T2* driver = CheckInstrument();
     if (!driver)
         return 0;
+    // A scan measures without a prism: the connected make's reflectorless
+    // target becomes the foresight target.
+    if (CTargetCollection* targets = driver->GetTargets())
+        targets->SelectTargetByTypeAndMake(CTargetCollection::kForesight, CTarget::kReflectorless,
+                                           driver->GetOnboardLinkType(), 0.0);
     CWnd* progress = driver->ShowProgress(0, 4, CString(CLoadStr(15812)), CString(CLoadStr(27613)));
     double slope = -99999999.0;
     const int result = driver->MeasureScanDistance(&slope, progress);

@@ -5,6 +5,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
+#include "app/setup/Rotator.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanParameters.h"
 #include "app/totalstation/T2.h"
@@ -73,6 +74,29 @@ BOOL CScanExtentsDlg::OnInitDialog()
     for (const auto& b : buttons)
         if (CWnd* w = GetDlgItem(b.id))
             w->SetWindowText(CLoadStr(b.caption));
+    // The turning buttons are made and set up but stay hidden, with the
+    // two controls that would go with them.
+    const struct {
+        int id;
+        int direction;
+        int image;
+        const wchar_t* caption;
+    } rotate[] = {{1157, CRotator::kUp, 3323, L"Rotate Up"},
+                  {1153, CRotator::kDown, 3322, L"Rotate Down"},
+                  {1158, CRotator::kLeft, 3321, L"Rotate Left"},
+                  {1159, CRotator::kRight, 3320, L"Rotate Right"}};
+    T2* driver = KVGetApp() ? KVGetApp()->GetT2() : nullptr;
+    for (size_t i = 0; i < std::size(rotate); ++i) {
+        const auto& r = rotate[i];
+        m_rotateButtons[i] = std::make_unique<CBtnRotator>(driver ? driver->GetRotator() : nullptr, r.direction);
+        if (GetDlgItem(r.id) && m_rotateButtons[i]->SubclassDlgItem(r.id, this)) {
+            m_rotateButtons[i]->Initialize(this, r.id, r.image, CString(r.caption), 0, 32, 1);
+            m_rotateButtons[i]->SetWindowText(r.caption);
+        }
+        Show(this, r.id, false);
+    }
+    for (int id : {1163, 3277})
+        Show(this, id, false);
     if (m_pRecord && m_pRecord->GetAreaType() == CScanParameters::kFullDome)
         for (int id : {IDC_COUNT, IDC_MEASURE, IDC_CLEAR, IDC_LASER})
             Show(this, id, false);

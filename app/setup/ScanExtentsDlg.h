@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
 #include "ui/CEditEx.h"
 
+class CBtnRotator;
 class CScanParameters;
 
 class CScanExtentsDlg : public CXGDialog {
@@ -33,6 +35,8 @@ protected:
 
 private:
     CScanParameters* m_pRecord = nullptr;
+    // Press-and-hold turning: up, down, left, right. Kept hidden.
+    std::array<std::unique_ptr<CBtnRotator>, 4> m_rotateButtons;
 };
 
 class CScanManualDlg : public CXGDialog {

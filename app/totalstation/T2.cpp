@@ -253,10 +253,8 @@ int T2::AddProfile(const CString& name, int laserMeter)
 {
     auto profile = std::make_unique<CProfileT2>();
     profile->m_name = name;
-    if (laserMeter == 1) {
-        profile->m_modelCode = kModelRanvex3D;
-        profile->ResetPort(0);
-    }
+    if (laserMeter == 1)
+        profile->SetRanvexDefaults();
     m_profiles.push_back(std::move(profile));
     return SelectProfile(GetProfileCount() - 1);
 }

@@ -32,6 +32,8 @@ class CProgressWnd;
 class CRadio;
 class CRadio_CTR16Cap;
 class CRadio_PS236EXT;
+class CRotator;
+class CRotatorDevice;
 class CScanDriver;
 class CTargetCollection;
 struct T2ScanLink;
@@ -528,6 +530,10 @@ public:
     int GetTargetSide() const { return m_targetSide; }
     void SetTargetSide(int side) { m_targetSide = side; }
 
+    // Turning by hand (T2Rotator.cpp): the one rotator, made on first use;
+    // the status thread runs it while it has work.
+    CRotator* GetRotator();
+
     // Instrument functions the key map and the menus switch (T2Functions.cpp):
     // on 1 or 0, refused (0) when the model has no such command or nothing
     // is connected; the state is kept for the next switch. 1 when taken.
@@ -722,6 +728,8 @@ private:
     int AfterWake();
     int AfterConnect(CWnd* progress);
     void StartStatusThread();
+    // A rotator cycle when the rotator has work; 1 when it took the cycle.
+    int TickRotator();
     void StopThreads();
     CLinkEnvironment& Env() const;
     // Reply time of one piece in milliseconds for waitSeconds (0: the
@@ -835,6 +843,13 @@ private:
     // Scanning state, progress windows and download buffer, made on first
     // use; shared, not unique: its type is complete only in T2Scan.cpp.
     std::shared_ptr<T2ScanLink> m_scanLink;
+
+    // The rotator and the instrument it turns; the status thread reads the
+    // pointer.
+    std::mutex m_rotatorMutex;
+    std::shared_ptr<CRotatorDevice> m_rotatorDevice;
+    std::shared_ptr<CRotator> m_rotator;
+    std::atomic<CRotator*> m_rotatorPtr{nullptr};
 
     // The distance meter's reading and receiver, shared with the link thread.
     mutable std::mutex m_ranvexMutex;

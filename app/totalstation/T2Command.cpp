@@ -415,7 +415,7 @@ void T2::StatusThread()
                                 nullptr);
             } else if (m_pulseModeOn.load() && !m_pulsePaused.load()) {
                 MeasurePulse(nullptr, nullptr);
-            } else {
+            } else if (!TickRotator()) {
                 PollStatus();
                 if (!UsesHeightPresets()) {
                     if (!ReadTrackingSample())

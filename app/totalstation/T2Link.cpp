@@ -123,8 +123,9 @@ int T2::Connect(CWnd* progress)
         std::lock_guard<std::mutex> lock(m_errorMutex);
         m_connectError = text;
     };
+    // The targets of the connected make's group become the current ones.
     if (m_targets)
-        m_targets->SetLinkType(GetOnboardLinkType());
+        m_targets->MatchCurrentTargetsToMake(GetOnboardLinkType());
 
     CKVBaseApp* app = KVGetApp();
     if (app && app->GetInstType() == kInstTypeManual) {

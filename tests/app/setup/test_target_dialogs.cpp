@@ -1,0 +1,367 @@
+// The target dialogs through the test driver: the new or edit target dialog,
+// the target list with its locked built-in targets, the target manager's OK
+// and Cancel, and a picture of each.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../../support/PictureReference.h"
+#include "../core/StartedApp.h"
+#include "app/core/SettingsXML.h"
+#include "app/mainframe/Prompt.h"
+#include "app/setup/ProfileT2.h"
+#include "app/setup/TargetCollection.h"
+#include "app/setup/TargetDialogs.h"
+#include "app/totalstation/T2.h"
+#include "app/tsui/NewTargetDlg.h"
+#include "draw/Canvas.h"
+#include "kits/KitsDriver.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+class TargetDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        started = std::make_unique<kvtest::StartedApp>(folder);
+        ASSERT_TRUE(started->started);
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        library = started->app->GetSettingsXML()->GetTargets();
+        ASSERT_NE(library, nullptr);
+        ASSERT_EQ(started->app->GetT2()->GetTargets(), library);
+        ASSERT_EQ(library->GetCount(), CTargetCollection::kBuiltInCount);
+        // An instrument of no robot make: the generic targets and texts.
+        ASSERT_TRUE(driver().SelectModel(0x20008, 1));
+        ASSERT_EQ(driver().GetOnboardLinkType(), 0);
+        surfaces = std::make_unique<kv::screen::WindowSurfaces>();
+    }
+    void TearDown() override
+    {
+        surfaces.reset();
+        started.reset();
+        kv::draw::release_font_caches();
+    }
+    kv::ui::test::Session& session() { return started->session; }
+    T2& driver() { return *started->app->GetT2(); }
+    std::string SettingsFile() const
+    {
+        std::ifstream in(folder.programs / "Settings.xml", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Answers the next prompt with the first (1) or the closing button,
+    // expecting its text to hold the given text.
+    void Answer(bool first, const CString& expected = CString())
+    {
+        session().on<CPrompt>([first, expected](WindowDriver& d) {
+            if (!expected.IsEmpty()) {
+                EXPECT_NE(dynamic_cast<CPrompt*>(d.wnd())->GetMessage().Find(expected), -1)
+                    << dynamic_cast<CPrompt*>(d.wnd())->GetMessage().ToUtf8();
+            }
+            d.click(first ? IDOK : IDCANCEL);
+        });
+    }
+    void Look(WindowDriver& d, const char* name)
+    {
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces->capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty()) << name;
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
+    }
+    int Row(CGridCtrl& grid, const wchar_t* name)
+    {
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            if (grid.GetItemText(r, 0) == name)
+                return r;
+        return -1;
+    }
+
+    kvtest::ProgramFolder folder;
+    std::unique_ptr<kvtest::StartedApp> started;
+    CTargetCollection* library = nullptr;
+    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
+};
+
+}  // namespace
+
+TEST(NewTargetConstant, ParseTable)
+{
+    const struct {
+        const wchar_t* text;
+        int ok;
+        double value;
+    } cases[] = {
+        {L"-34.4", 1, -34.4}, {L"+2", 1, 2.0},     {L"12.5mm", 1, 12.5}, {L"12.5MM", 1, 12.5}, {L"0", 1, 0.0},
+        {L"", 1, 0.0},        {L"12.5 mm", 0, 0},  {L"1,5", 0, 0},       {L"1.2.3", 0, 0},     {L"5-", 0, 0},
+        {L"5m", 0, 0},        {L"5mmm", 0, 0},     {L"m5", 0, 0},        {L"5mm5", 0, 0},      {L"1e3", 0, 0},
+        {L"+-1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        double value = -1.0;
+        EXPECT_EQ(CNewTargetDlg::ParseConstant(c.text, &value), c.ok) << CString(c.text).ToUtf8();
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(value, c.value) << CString(c.text).ToUtf8();
+    }
+}
+
+TEST_F(TargetDialogs, NewTargetIsCheckedAndAddedOnce)
+{
+    CTargetCollection working;
+    working.Assign(*library);
+    CNewTargetDlg dlg;
+    dlg.Init(&working, nullptr, 0);
+    session().on<CNewTargetDlg>([&](WindowDriver& d) {
+        EXPECT_FALSE(d.wnd()->GetDlgItem(CNewTargetDlg::IDC_ABSOLUTE)->IsWindowVisible());
+        d.type(CNewTargetDlg::IDC_NAME, L"12345678901234567");
+        Answer(false, CString(L"16"));
+        d.click(IDOK);
+        ASSERT_TRUE(d.exists());
+        EXPECT_EQ(d.focus_id(), CNewTargetDlg::IDC_NAME);
+
+        d.type(CNewTargetDlg::IDC_NAME, L"Mini");  // taken by a built-in target
+        Answer(false, L"Mini");
+        d.click(IDOK);
+        ASSERT_TRUE(d.exists());
+
+        d.type(CNewTargetDlg::IDC_NAME, L"Rod 2m ");
+        d.type(CNewTargetDlg::IDC_CONSTANT, L"5m");
+        Answer(false);
+        d.click(IDOK);
+        ASSERT_TRUE(d.exists());
+        EXPECT_EQ(d.focus_id(), CNewTargetDlg::IDC_CONSTANT);
+        d.type(CNewTargetDlg::IDC_CONSTANT, L"-17.5mm");
+        d.choose(CNewTargetDlg::IDC_TYPE, L"RL");
+        d.choose(CNewTargetDlg::IDC_KIND, L"Mini");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(working.GetCount(), CTargetCollection::kBuiltInCount + 1);
+    const CTarget* added = working.GetAt(CTargetCollection::kBuiltInCount);
+    EXPECT_EQ(added->m_name, L"Rod 2m");
+    EXPECT_DOUBLE_EQ(added->m_prismConstant, -17.5);
+    EXPECT_EQ(added->m_type, CTarget::kReflectorless);
+    EXPECT_EQ(added->m_icon, 3);
+    EXPECT_EQ(added->m_manufacturer, 0);
+    EXPECT_EQ(library->GetCount(), CTargetCollection::kBuiltInCount);  // the working copy only
+}
+
+TEST_F(TargetDialogs, EditingKeepsTypeAndKindAndTheNameLocked)
+{
+    CTargetCollection working;
+    CTarget target(L"Pole", CTarget::kTape, 6, 9, 34.4, 0);
+    CNewTargetDlg dlg;
+    dlg.Init(&working, &target, 0);
+    session().on<CNewTargetDlg>([&](WindowDriver& d) {
+        EXPECT_FALSE(d.is_enabled(CNewTargetDlg::IDC_NAME));
+        EXPECT_EQ(d.text(CNewTargetDlg::IDC_NAME), L"Pole");
+        EXPECT_EQ(d.text(CNewTargetDlg::IDC_CONSTANT), L"34.4mm");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(target.m_type, CTarget::kTape);
+    EXPECT_EQ(target.m_icon, 6);
+    EXPECT_EQ(working.GetCount(), 0);  // an edited target is not added
+}
+
+TEST_F(TargetDialogs, ListLocksBuiltInsAndEditsUserTargets)
+{
+    CTargetCollection working;
+    working.Assign(*library);
+    CTarget user(L"Rod", CTarget::kPrism, 1, 9, -30.0, 0);
+    working.Add(&user);
+    const int rod = working.GetCount() - 1;
+
+    CTargetListDlg list;
+    list.Init(&working, 0, 0);
+    session().on<CTargetListDlg>([&](WindowDriver& d) {
+        CGridCtrl& grid = list.GetGrid();
+        // Group 0 lists the make-0 targets: the two defaults and the user's.
+        ASSERT_EQ(grid.GetRowCount(), 4);
+        EXPECT_EQ(grid.GetColumnCount(), 4);
+        EXPECT_EQ(grid.GetItemText(3, 0), L"Rod");
+        EXPECT_EQ(grid.GetItemText(3, 3), L"-30.0mm");
+        EXPECT_FALSE(d.is_enabled(CTargetListDlg::IDC_EDIT)) << "Default Prism is built in";
+        EXPECT_FALSE(d.is_enabled(CTargetListDlg::IDC_DELETE));
+        EXPECT_TRUE(d.is_enabled(CTargetListDlg::IDC_COPY));
+
+        // Copy of the default: its name must change.
+        d.click(CTargetListDlg::IDC_COPY);
+        ASSERT_EQ(working.GetCount(), rod + 2);
+        EXPECT_EQ(working.GetAt(rod + 1)->m_name, L"Prism copy");
+        EXPECT_EQ(working.GetAt(rod + 1)->m_manufacturer, 0);
+        EXPECT_EQ(list.GetSelected(), rod + 1);
+
+        kv::kits::test::click_cell(session(), grid, Row(grid, L"Rod"), 1);
+        EXPECT_EQ(list.GetSelected(), rod);
+        EXPECT_TRUE(d.is_enabled(CTargetListDlg::IDC_EDIT));
+        d.click(CTargetListDlg::IDC_EDIT);
+        EXPECT_DOUBLE_EQ(working.GetAt(rod)->m_prismConstant, -29.0);
+
+        // Delete asks first; No keeps it, Yes removes it.
+        Answer(false);
+        d.click(CTargetListDlg::IDC_DELETE);
+        EXPECT_EQ(working.GetCount(), rod + 2);
+        Answer(true, L"Rod");
+        d.click(CTargetListDlg::IDC_DELETE);
+        EXPECT_EQ(working.GetCount(), rod + 1);
+        EXPECT_EQ(working.FindByName(L"Rod"), nullptr);
+        EXPECT_EQ(list.GetSelected(), rod - 1);
+        d.click(IDOK);
+    });
+    bool copied = false;
+    session().on<CNewTargetDlg>([&](WindowDriver& d) {
+        EXPECT_TRUE(d.is_enabled(CNewTargetDlg::IDC_NAME));
+        // The default's own name is refused.
+        Answer(false);
+        d.click(IDOK);
+        ASSERT_TRUE(d.exists());
+        d.type(CNewTargetDlg::IDC_NAME, L"Prism copy");
+        d.click(IDOK);
+        copied = true;
+    });
+    session().on<CNewTargetDlg>([&](WindowDriver& d) {
+        EXPECT_FALSE(d.is_enabled(CNewTargetDlg::IDC_NAME));
+        d.type(CNewTargetDlg::IDC_CONSTANT, L"-29");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(list.DoModal(), IDOK);
+    EXPECT_TRUE(copied);
+    // The list's OK saves the application's store as it stands.
+    EXPECT_NE(SettingsFile().find("<TargetCollection>"), std::string::npos);
+}
+
+TEST_F(TargetDialogs, ManagerOkAppliesAndSavesCancelKeeps)
+{
+    CTarget user(L"Rod", CTarget::kPrism, 1, 9, -30.0, 0);
+    library->Add(&user);
+    const int rod = library->GetCount() - 1;
+    const int before = library->GetCurrentIndex(CTargetCollection::kForesight);
+
+    {
+        CTargetManager cancelled;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            d.choose(CTargetManager::IDC_TARGETS, L"Rod");
+            EXPECT_EQ(cancelled.GetIndex(CTargetCollection::kForesight), rod);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+        EXPECT_EQ(library->GetCurrentIndex(CTargetCollection::kForesight), before);
+        EXPECT_TRUE(SettingsFile().empty());
+    }
+
+    CTargetManager manager;
+    session().on<CTargetManager>([&](WindowDriver& d) {
+        EXPECT_EQ(manager.GetMode(), 1);
+        d.choose(CTargetManager::IDC_TARGETS, L"Rod");
+        d.type(CTargetManager::IDC_HEIGHT, L"1.85");
+        d.click(CTargetManager::IDC_BACKSIGHT);
+        EXPECT_EQ(manager.GetMode(), 0);
+        d.choose(CTargetManager::IDC_TARGETS, L"Default Prism");
+        d.type(CTargetManager::IDC_HEIGHT, L"1.5");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(manager.DoModal(), IDOK);
+    EXPECT_EQ(library->GetCurrentIndex(CTargetCollection::kForesight), rod);
+    EXPECT_EQ(library->GetCurrentIndex(CTargetCollection::kBacksight), 0);
+    EXPECT_DOUBLE_EQ(library->GetAt(rod)->m_height, 1.85);
+    EXPECT_DOUBLE_EQ(library->GetAt(0)->m_height, 1.5);
+    EXPECT_DOUBLE_EQ(driver().GetProfile()->m_prismOffsetFS, -0.030);
+    EXPECT_DOUBLE_EQ(driver().GetProfile()->m_prismOffsetBS, 0.0);
+    EXPECT_EQ(driver().GetProfile()->GetForesightIndex(), rod);
+    const std::string saved = SettingsFile();
+    EXPECT_NE(saved.find("<Target Name=\"Rod\" Manufacturer=\"0\">"), std::string::npos);
+    EXPECT_NE(saved.find("<Height>1.850000</Height>"), std::string::npos);
+}
+
+TEST_F(TargetDialogs, DefaultHeightsGoToTheDriver)
+{
+    driver().SetHeightPrism(1.7);
+    CTargetHeightDefaults dlg;
+    session().on<CTargetHeightDefaults>([&](WindowDriver& d) {
+        d.type(CTargetHeightDefaults::IDC_REFLECTORLESS, L"x");
+        Answer(false);
+        d.click(IDOK);
+        ASSERT_TRUE(d.exists());
+        EXPECT_EQ(d.focus_id(), CTargetHeightDefaults::IDC_REFLECTORLESS);
+        d.type(CTargetHeightDefaults::IDC_REFLECTORLESS, L"0.25");
+        d.check(CTargetHeightDefaults::IDC_APPLY_OFFSET, false);
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(driver().GetHeightPrism(), 1.7);
+    EXPECT_DOUBLE_EQ(driver().GetHeightRL(), 0.25);
+    EXPECT_EQ(driver().GetPrismOffsetApply(), 0);
+}
+
+TEST_F(TargetDialogs, Pictures)
+{
+    CTarget user(L"Rod", CTarget::kPrism, 3, 9, -30.0, 0);
+    library->Add(&user);
+    {
+        CTarget edited(L"Pole", CTarget::kPrism, 1, 9, 17.5, 0);
+        CNewTargetDlg dlg;
+        dlg.Init(library, &edited, 1);
+        session().on<CNewTargetDlg>([&](WindowDriver& d) {
+            Look(d, "new_target");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    {
+        CTargetListDlg dlg;
+        dlg.Init(library, library->GetCount() - 1, 0);
+        session().on<CTargetListDlg>([&](WindowDriver& d) {
+            Look(d, "target_list");
+            d.click(IDOK);
+        });
+        dlg.DoModal();
+    }
+    {
+        CTargetManager dlg;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            Look(d, "target_manager");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    {
+        CTargetHeightDefaults dlg;
+        session().on<CTargetHeightDefaults>([&](WindowDriver& d) {
+            Look(d, "target_heights");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+}
+
+TEST_F(TargetDialogs, OnTheMakersRobotTheAbsoluteConstantIsOffered)
+{
+    started->app->SetInstType(2);
+    ASSERT_TRUE(driver().SelectModel(0x10001, 1));
+    ASSERT_EQ(driver().GetOnboardLinkType(), 1);
+    CTargetCollection working;
+    CNewTargetDlg dlg;
+    dlg.Init(&working, nullptr, 0);
+    session().on<CNewTargetDlg>([&](WindowDriver& d) {
+        EXPECT_TRUE(d.wnd()->GetDlgItem(CNewTargetDlg::IDC_ABSOLUTE)->IsWindowVisible());
+        EXPECT_FALSE(d.is_enabled(CNewTargetDlg::IDC_KIND));
+        CComboBox* type = dynamic_cast<CComboBox*>(d.wnd()->GetDlgItem(CNewTargetDlg::IDC_TYPE));
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->GetCount(), 2);  // prism and tape: no reflectorless target here
+        d.type(CNewTargetDlg::IDC_NAME, L"Mine");
+        d.type(CNewTargetDlg::IDC_ABSOLUTE, L"0.0");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(working.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(working.GetAt(0)->m_prismConstant, 34.4);
+    EXPECT_EQ(working.GetAt(0)->m_icon, CTarget::kKindUserDefined);
+}
