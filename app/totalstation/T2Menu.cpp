@@ -8,6 +8,7 @@
 #include "app/mainframe/TextDlg.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/setup/ProfileT2.h"
+#include "app/setup/TargetDialogs.h"
 #include "app/totalstation/LinkEnvironment.h"
 #include "app/totalstation/T2.h"
 #include "framework/CWnd.h"
@@ -201,9 +202,12 @@ void T2::ShowConfigurationMenu()
     menu.AddItem(35005u, 2, -1);
     if (!laserMeter)
         menu.AddItem(35006u, 3, -1);
-    // The make and communication, EDM, tolerance and search dialogs and
-    // the target manager are not part of this program yet: the pages are
-    // listed and a choice ends the menu.
-    menu.ShowMenu(0);
+    // The make and communication, EDM, tolerance and search dialogs are not
+    // part of this program yet: their pages are listed and a choice ends the
+    // menu.
+    if (menu.ShowMenu(0) == 8 && menu.GetSelectedCommand() == 4) {
+        CTargetManager manager(AfxGetMainWnd());
+        manager.DoModal();
+    }
     StoreCurrentProfile();
 }
