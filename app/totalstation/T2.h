@@ -721,6 +721,30 @@ public:
     // ==== end of the measuring block ====
 
 private:
+    // Tracking is switched off for a measurement or a search and back on at
+    // every way out of it.
+    class TrackingPause {
+    public:
+        TrackingPause(T2& driver, CWnd* progress)
+            : m_driver(driver), m_progress(progress), m_on(driver.m_trackingActive.load())
+        {
+            if (m_on)
+                m_driver.SetTrackingMode(0, 1, m_progress);
+        }
+        ~TrackingPause()
+        {
+            if (m_on)
+                m_driver.SetTrackingMode(1, 1, m_progress);
+        }
+        TrackingPause(const TrackingPause&) = delete;
+        TrackingPause& operator=(const TrackingPause&) = delete;
+
+    private:
+        T2& m_driver;
+        CWnd* m_progress;
+        int m_on;
+    };
+
     // Connecting steps (T2Link.cpp).
     int OpenInstrumentLink(CWnd* progress);
     int WakeInstrument(CWnd* progress, CString* error);

@@ -168,19 +168,7 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
 
     if (searchFirst && !SearchPrism(1, progress, nullptr, nullptr))
         return searchFailed();
-    const int wasTracking = m_trackingActive.load();
-    if (wasTracking)
-        SetTrackingMode(0, 1, progress);
-    struct RestartTracking {
-        T2& driver;
-        int on;
-        CWnd* progress;
-        ~RestartTracking()
-        {
-            if (on)
-                driver.SetTrackingMode(1, 1, progress);
-        }
-    } restart{*this, wasTracking, progress};
+    const TrackingPause pause(*this, progress);
 
     const bool atr = m_atrOn.load() != 0;
     const bool hasDistance = m_row.measureDistance.Present();

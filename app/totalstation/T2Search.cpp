@@ -45,19 +45,7 @@ int T2::SearchPrism(int lockFirst, CWnd* progress, int* cancelled, CString* text
         *cancelled = 0;
     if (IsTapeEdmMode(GetEdmModeIndex()))
         return 1;
-    const int wasTracking = m_trackingActive.load();
-    if (wasTracking)
-        SetTrackingMode(0, 1, progress);
-    struct RestartTracking {
-        T2& driver;
-        int on;
-        CWnd* progress;
-        ~RestartTracking()
-        {
-            if (on)
-                driver.SetTrackingMode(1, 1, progress);
-        }
-    } restart{*this, wasTracking, progress};
+    const TrackingPause pause(*this, progress);
 
     const UINT code = m_row.code;
     const int lockedAtStart = m_locked.load() == 1;

@@ -107,8 +107,9 @@ TEST(NewTargetConstant, ParseTable)
     for (const auto& c : cases) {
         double value = -1.0;
         EXPECT_EQ(CNewTargetDlg::ParseConstant(c.text, &value), c.ok) << CString(c.text).ToUtf8();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << CString(c.text).ToUtf8();
+        }
     }
 }
 
