@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "app/totalstation/LinkEnvironment.h"
@@ -88,8 +89,18 @@ public:
         return result;
     }
 
-    // Settling a port costs no time here.
-    void Pause(DWORD) override {}
+    // Settling a port costs no time here; the pauses asked for are kept so
+    // a test can check a sequence's timing.
+    void Pause(DWORD milliseconds) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pauses.push_back(milliseconds);
+    }
+    std::vector<DWORD> TakePauses()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_pauses, {});
+    }
     int TraceSetting() override { return traceSetting; }
     UINT InstrumentType() override { return instrumentType; }
     int IsEmulator() override { return emulator; }
@@ -117,6 +128,7 @@ private:
     std::condition_variable m_waiting;
     ULONGLONG m_now = 1000000;
     std::map<int, ULONGLONG> m_waiters;  // wake descriptor → deadline
+    std::vector<DWORD> m_pauses;
 };
 
 }  // namespace kvtest

@@ -10,7 +10,12 @@
 #include "FakeInstrument.h"
 #include "FakeLinkEnvironment.h"
 #include "app/setup/ProfileT2.h"
+#include "app/totalstation/GPSSerial.h"
 #include "app/totalstation/T2.h"
+#include "framework/CWinApp.h"
+#include "framework/CWnd.h"
+#include "framework/TestDriver.h"
+#include "framework/winuser.h"
 
 using kvtest::FakeInstrument;
 
@@ -193,4 +198,150 @@ TEST_F(Senders, OneExchangePerFamily)
         }
         EXPECT_TRUE(fake.WaitScriptDone());
     }
+}
+
+// The radio robot's second link: the wake-up sent once when the row asks no
+// repeats and up to its repeat count while nobody answers, after the line
+// break and its settling waits; the remote start and the second-link search
+// answered with the robot's acknowledgement.
+TEST_F(Senders, SecondLinkWakeUpStartAndSearch)
+{
+    FakeInstrument remote{FakeInstrument::Transport::Pty, 8};
+    ASSERT_TRUE(remote.Ready());
+    Use(0x20001);
+    CGPSSerial* laser = t.GetLaserPort();
+    laser->SetTerminators(t.GetRow().terminators);
+    laser->SetInactivityCheck(0);
+    ASSERT_EQ(laser->Open(remote.ComPort(), 4800, 8, 1, 0, 0, 1), CGPSSerial::kOpened);
+    laser->SetFrameMode(4, 0);
+    t.GetRow().retries = 1;
+
+    const std::string wake = "\x02Y91\x03";
+    const std::string ack = "\x02\x06" "08\x03";
+    t.GetRow().secondPortInitAttempts = 0;
+    t.GetRow().secondPortBreakSeconds = 2;
+    t.GetRow().secondPortInitDelay = 1;
+    env.TakePauses();
+    remote.Expect(wake).Reply("\x02Y91/3.10/2.05\x03");
+    EXPECT_EQ(t.StartSecondLink(), 1);
+    EXPECT_TRUE(remote.WaitScriptDone());
+    EXPECT_EQ(env.TakePauses(), (std::vector<DWORD>{1000, 2000, 500}));
+    // The version answer is acknowledged on the link it came from.
+    EXPECT_TRUE(remote.WaitReceived(wake + ack));
+
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
+    t.GetRow().secondPortInitAttempts = 3;
+    t.GetRow().secondPortBreakSeconds = 0;
+    t.GetRow().secondPortInitDelay = 0;
+    remote.ClearRequests();
+    const size_t before = remote.Received().size();
+    EXPECT_EQ(t.StartSecondLink(), 0);
+    EXPECT_EQ(remote.Received().substr(before), wake + wake + wake);
+    EXPECT_TRUE(env.TakePauses().empty());
+
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+    remote.Expect("\x02I0172\x03").Reply(ack);
+    EXPECT_EQ(t.SendSecondLinkStart(), 1);
+    EXPECT_TRUE(remote.WaitScriptDone());
+
+    // The search goes to the remote unit first, then to the instrument.
+    remote.Expect("\x02Kn87\x03").Reply(ack);
+    fake.Expect("T1C+000+000038\x03").Reply("006\r");
+    EXPECT_EQ(t.SendSearch(), 1);
+    EXPECT_TRUE(remote.WaitScriptDone());
+    EXPECT_TRUE(fake.WaitScriptDone());
+
+    // Without an open second link the second-link senders send nothing.
+    laser->Close();
+    EXPECT_EQ(t.StartSecondLink(), 1);
+    EXPECT_EQ(t.SendSecondLinkStart(), 0);
+}
+
+// The EDM mode of the profile and the prism constant with its settling wait,
+// sent only when the profile applies prism offsets.
+TEST_F(Senders, EdmModeAndPrismConstantCommands)
+{
+    Use(0x10002);
+    t.GetRow().retries = 1;
+    t.GetProfile()->m_edmModeIndex = 2;
+    fake.Expect("SET/161/6\r\n").Reply("?\r");
+    t.SendEdmModeCommand();
+    EXPECT_TRUE(fake.WaitScriptDone());
+
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
+    t.GetProfile()->m_prismOffsetApply = 0;
+    fake.ClearRequests();
+    EXPECT_EQ(t.SendPrismConstant(1, nullptr), 0);
+    t.GetProfile()->m_prismOffsetApply = 1;
+    env.TakePauses();
+    const size_t before = fake.Received().size();
+    t.SendPrismConstant(1, nullptr);
+    EXPECT_EQ(fake.Received().substr(before), "PUT/58...8+00000000 \r\n");
+    EXPECT_EQ(env.TakePauses(), std::vector<DWORD>{400});
+
+    // A mode index outside the row sends nothing.
+    t.GetProfile()->m_edmModeIndex = 99;
+    EXPECT_EQ(t.SendEdmModeCommand(), 0);
+    EXPECT_EQ(fake.Received().size(), before + 22);
+}
+
+// The lock poll and the level poll tell their windows; a lock poll present
+// without text posts at every poll without sending.
+TEST_F(Senders, LockAndLevelPollsPostToTheirWindows)
+{
+    CWinApp app;
+    kv::ui::test::Session session;
+    CWnd bar, level;
+    ASSERT_TRUE(bar.CreateEx(0, nullptr, L"Bar", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0));
+    ASSERT_TRUE(level.CreateEx(0, nullptr, L"Level", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0));
+    t.SetBarWindow(bar.m_hWnd);
+    t.SetLevelDialog(&level);
+    const UINT t2Message = ::RegisterWindowMessage(L"T2_Message");
+    auto posted = [](CWnd& wnd, UINT message) {
+        MSG m{};
+        int count = 0;
+        while (::PeekMessage(&m, wnd.m_hWnd, message, message, PM_REMOVE))
+            ++count;
+        return count;
+    };
+
+    Use(0x40001);
+    fake.ClearRequests();
+    EXPECT_EQ(t.PollLock(), 1);
+    EXPECT_EQ(t.PollLock(), 1);
+    EXPECT_EQ(posted(bar, 3), 2);
+    EXPECT_TRUE(fake.Requests().empty());
+
+    Use(0x10001);
+    fake.Answer(6021, "%R1P,0,6021:0,1");
+    fake.Answer(2003, "%R1P,0,2003:0,1.0,1.5,0,0,0.001,-0.002,1");
+    EXPECT_EQ(t.PollLock(), 1);
+    // The reply's lock state may tell the bar as well.
+    EXPECT_GE(posted(bar, 3), 1);
+    EXPECT_EQ(t.PollLevel(), 1);
+    EXPECT_EQ(posted(level, t2Message), 1);
+    EXPECT_EQ(fake.Requests(), (std::vector<std::string>{"%R1Q,6021,6021:", "%R1Q,2003,2003:1"}));
+
+    // A refused or silent poll tells nobody.
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
+    fake.Silence(6021);
+    fake.Silence(2003);
+    posted(bar, 3);
+    posted(level, t2Message);
+    EXPECT_EQ(t.PollLock(), 0);
+    EXPECT_EQ(t.PollLevel(), 0);
+    EXPECT_EQ(posted(bar, 3), 0);
+    EXPECT_EQ(posted(level, t2Message), 0);
+
+    // No lock poll at all: nothing sent, nothing posted.
+    Use(0x10008);
+    fake.ClearRequests();
+    EXPECT_EQ(t.PollLock(), 0);
+    EXPECT_EQ(posted(bar, 3), 0);
+    EXPECT_TRUE(fake.Requests().empty());
+
+    t.SetBarWindow(nullptr);
+    t.SetLevelDialog(nullptr);
+    level.DestroyWindow();
+    bar.DestroyWindow();
 }
