@@ -128,11 +128,12 @@ int CScanDriver::MeasurePoint()
     T2* driver = CheckInstrument();
     if (!driver)
         return 0;
-    double hz = 0.0;
-    double zenith = 0.0;
-    const int result = driver->MeasureScanDirection(&hz, &zenith);
+    // Angles only, without fine-aim: an extents direction needs no target.
+    Shot shot;
+    int kind = 2;
+    const int result = driver->Measure(&shot, 2, nullptr, &kind);
     if (result == 1)
-        m_parameters->AddPoint(hz, zenith);
+        m_parameters->AddPoint(shot.hz, shot.zenith);
     return result == 1 ? 1 : 0;
 }
 
@@ -149,13 +150,13 @@ int CScanDriver::MeasureDistance(double* distance)
         targets->SelectTargetByTypeAndMake(CTargetCollection::kForesight, CTarget::kReflectorless,
                                            driver->GetOnboardLinkType(), 0.0);
     CWnd* progress = driver->ShowProgress(0, 4, CString(CLoadStr(15812)), CString(CLoadStr(27613)));
-    double slope = -99999999.0;
-    const int result = driver->MeasureScanDistance(&slope, progress);
+    Shot shot;
+    const int result = driver->Measure(&shot, 1, progress, nullptr);
     driver->HideProgress();
     if (result != 1)
         return 0;
     if (distance)
-        *distance = slope;
+        *distance = shot.slopeDist;
     return 1;
 }
 

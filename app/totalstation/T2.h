@@ -501,10 +501,6 @@ public:
     CProgressWnd* ShowProgress(int cancellable, int range, const CString& title, const CString& text);
     void HideProgress();
     CScanDriver* GetScanDriver();
-    // Angles-only measurement of the current pointing (degrees). 1 measured.
-    int MeasureScanDirection(double* hzDegrees, double* zenithDegrees);
-    // Angles and distance: the slope distance in metres. 1 measured.
-    int MeasureScanDistance(double* slopeMetres, CWnd* progress);
     // File download: the block count the open request was answered with,
     // and the last block's bytes (null before the first block came).
     int GetDownloadBlockCount() const { return m_downloadBlockCount.load(); }

@@ -114,35 +114,6 @@ int T2::QueryInstrumentOptions(int* first, int* second, CWnd* progress)
     return 1;
 }
 
-int T2::MeasureScanDirection(double* hzDegrees, double* zenithDegrees)
-{
-    if (!SendAndWait("%R1Q,2107,2107:1\r\n") || GetReturnCode() != 0)
-        return 0;
-    double hz = kUnset, zenith = kUnset;
-    GetObservation(&hz, &zenith, nullptr);
-    if (hzDegrees)
-        *hzDegrees = hz;
-    if (zenithDegrees)
-        *zenithDegrees = zenith;
-    return 1;
-}
-
-int T2::MeasureScanDistance(double* slopeMetres, CWnd* progress)
-{
-    const char request[] = "%R1Q,2108,2108:30000,1\r\n";
-    if (!SendAndWait(request, static_cast<int>(sizeof(request) - 1), m_row.separator, 0, progress, CString(), nullptr,
-                     1, nullptr) ||
-        GetReturnCode() != 0)
-        return 0;
-    double slope = kUnset;
-    GetObservation(nullptr, nullptr, &slope);
-    if (slope < 0.0)
-        return 0;
-    if (slopeMetres)
-        *slopeMetres = slope;
-    return 1;
-}
-
 namespace {
 
 // The circle reading the setup took on the backsight (0 when none was kept).

@@ -9,6 +9,7 @@
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanExtentsDlg.h"
 #include "app/setup/ScanParameters.h"
+#include "app/setup/TargetCollection.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "ui/CLoadStr.h"
@@ -452,6 +453,27 @@ TEST_F(Scanner, AMeasuredDirectionIsAppendedInDegrees)
         EXPECT_EQ(driver->MeasurePoint(), 0);
         EXPECT_EQ(record.GetPointCount(), 1);
     }
+}
+
+// A scan's reference distance is measured without a prism: the make's
+// reflectorless target becomes the foresight target first.
+TEST_F(Scanner, TheReferenceDistanceIsMeasuredOnTheReflectorlessTarget)
+{
+    CTarget prism(L"Prism", CTarget::kPrism, 1, 0, 0.0, 1);
+    CTarget noPrism(L"No prism", CTarget::kReflectorless, 2, 0, 0.0, 1);
+    CTargetCollection library;
+    ASSERT_EQ(library.Add(&prism), 1);
+    ASSERT_EQ(library.Add(&noPrism), 1);
+    CTargetCollection* before = t2().GetTargets();
+    t2().SetTargets(&library);
+    scanner.Answer(2108, "%R1P,0,2108:0,0.5,1.6,12.345");
+    double distance = 0.0;
+    EXPECT_EQ(driver->MeasureDistance(&distance), 1);
+    EXPECT_NEAR(distance, 12.345, 1e-9);
+    EXPECT_EQ(library.GetCurrentIndex(CTargetCollection::kForesight), 1);
+    t2().SetTargets(before);
+    const auto sent = scanner.Requests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "%R1Q,2108,2108:30000,1"), 1);
 }
 
 TEST_F(Scanner, AHundredPercentWithoutADataFileIsNoResult)
