@@ -8,6 +8,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanExtentsDlg.h"
+#include "app/setup/ProfileT2.h"
 #include "app/setup/ScanParameters.h"
 #include "app/setup/TargetCollection.h"
 #include "app/setup/SetupManager.h"
@@ -528,4 +529,58 @@ TEST_F(Scanner, ExtentsAreMeasuredAndARectangleBecomesAPolygonOnlyWhenAsked)
     const auto sent = scanner.Requests();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "%R1Q,2107,2107:1"), 3);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "%R1Q,1004,1004:1"), 1);
+}
+
+// Selecting the side's target on an instrument that keeps its own target
+// list: a built-in by number, a target of the surveyor's own defined first,
+// the instrument's own choice (13) and other makes left alone.
+TEST_F(ScanLink, TheSidesTargetIsSelectedOnOnboardInstruments)
+{
+    CTarget builtIn(L"Round", CTarget::kPrism, 1, 2, 0.0, 1);
+    CTarget own(L"Rod", CTarget::kPrism, 4, 9, -30.0, 1);
+    CTarget instrumentsChoice(L"Any", CTarget::kPrism, 1, 13, 0.0, 1);
+    CTargetCollection library;
+    ASSERT_EQ(library.Add(&builtIn), 1);
+    ASSERT_EQ(library.Add(&own), 1);
+    ASSERT_EQ(library.Add(&instrumentsChoice), 1);
+    T2& t = t2();
+    kvtest::FakeInstrument& fake = scanner;
+    CTargetCollection* before = t.GetTargets();
+    t.SetTargets(&library);
+    // The status thread stays quiet: its polls would be the other rows'.
+    t.SetPausePolling(1);
+
+    struct Case {
+        UINT model;
+        int side;  // 1 foresight, 2 backsight
+        int foresight, backsight;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {0x10001, 1, 0, 2, {"%R1Q,17008,17008:2"}},
+        {0x10001, 2, 0, 1, {"%R1Q,17032,17032:\"Rod\",-0.030,0,\"Norvane\"", "%R1Q,17030,17030:9,\"Rod\""}},
+        {0x10001, 1, 2, 0, {}},
+        {0x10000004, 1, 0, 0, {"set/edm_mode/0", "set/prism_type/2"}},
+        {0x10000004, 2, 0, 1, {"set/edm_mode/0", "set/prism_type/0", "set/prism_cons/-30.0"}},
+        {0x40001, 1, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.model << " side " << c.side);
+        ASSERT_EQ(t.SelectModel(c.model, 0), 1);
+        library.SetForesightIndex(c.foresight);
+        library.SetBacksightIndex(c.backsight);
+        t.GetProfile()->m_edmModeIndex = 0;
+        fake.ClearRequests();
+        for (const std::string& line : c.sent)
+            if (line.rfind("%R1Q", 0) != 0)
+                fake.AnswerLine(line, "?");
+        fake.Answer(17008, "%R1P,0,17008:0");
+        fake.Answer(17032, "%R1P,0,17032:0");
+        fake.Answer(17030, "%R1P,0,17030:0");
+        EXPECT_EQ(t.SetPrism(c.side, 1, nullptr), 1);
+        EXPECT_EQ(fake.Requests(), c.sent);
+    }
+    t.SetTargets(before);
+    ASSERT_EQ(t.SelectModel(CScanDriver::kScanModelCode, 0), 1);
+    t.SetPausePolling(0);
 }
