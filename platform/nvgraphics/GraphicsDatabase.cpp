@@ -41,6 +41,7 @@ void GraphicsDatabase::Reset()
     }
     m_segments.clear();
     m_items.clear();
+    m_textures.clear();
     m_open.clear();
     m_log.clear();
     m_lastError = Error{};
@@ -680,6 +681,19 @@ Key GraphicsDatabase::InsertShell(const std::vector<Point3>& points, const std::
 {
     Geometry g = Shape(GeometryKind::Shell, points);
     g.faces = faces;
+    return AddGeometry(std::move(g));
+}
+
+Key GraphicsDatabase::InsertShell(const std::vector<Point3>& points, const std::vector<int>& faces,
+                                  const std::vector<float>& parameters)
+{
+    bool finite = true;
+    for (float v : parameters) finite = finite && std::isfinite(v);
+    if (parameters.size() != 2 * points.size() || !finite)
+        return Fail({ErrorCode::BadOptions, "a shell needs u and v for each vertex"}), kNoKey;
+    Geometry g = Shape(GeometryKind::Shell, points);
+    g.faces = faces;
+    g.parameters = parameters;
     return AddGeometry(std::move(g));
 }
 
