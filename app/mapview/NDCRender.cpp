@@ -221,7 +221,7 @@ COLORREF Resolve(const nvgraphics::Colour& c, const std::vector<nvgraphics::Rgb>
 std::vector<int> DashesOf(const std::string& pattern, int weight)
 {
     const int w = std::max(1, weight);
-    if (pattern == "- -" || pattern == "----")
+    if (pattern == "- -")
         return {6 * w, 4 * w};
     if (pattern == "....")
         return {w, 2 * w};

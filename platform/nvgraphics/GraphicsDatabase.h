@@ -264,8 +264,9 @@ public:
     // Empties a segment. `filter` lists, comma-separated, what goes:
     // "subsegments" (deleted with everything below them), "attributes" (the
     // segment's own attributes: visibility, selectability, colours, styles,
-    // options), "geometry" (its own geometry), or "everything" (all of
-    // these). User data
+    // options), "geometry" (its own geometry) or geometry kinds as for
+    // SearchContents ("text", "markers"), or "everything" (all of these).
+    // User data
     // stays: it names the segment's owner, which a flush does not change.
     // Refused (false, nothing removed) for a bad key or filter, or when a
     // subsegment to be removed, or one below it, is open.
@@ -290,7 +291,7 @@ public:
     bool SetSelectability(std::string_view options);
     bool SetMarkerSymbol(std::string_view symbol);
     bool SetMarkerSize(double size);
-    // "---" solid, "- -" dashed, "...." dotted, "-." dash-dot.
+    // "---" and "----" solid, "- -" dashed, "...." dotted, "-." dash-dot.
     bool SetLinePattern(std::string_view pattern);
     bool SetLineWeight(double weight);
     // "name = tahoma, size=12px, transforms=off".

@@ -178,3 +178,27 @@ TEST_F(Viewed, TexturedFacesNeedANamedTextureAndParametersForEveryVertex)
     db.Reset();
     EXPECT_EQ(db.FindTexture("checks"), nullptr);
 }
+
+TEST(Flush, GeometryKindsGoAloneAndAnInkLineEndsWithItsLine)
+{
+    // Declared first: the database tells its listener when it goes.
+    std::vector<Key> removed;
+    GraphicsDatabase db;
+    const Key seg = db.OpenSegment("/hud");
+    const Key text = db.InsertText(0, 0, 0, "prompt");
+    const Key marker = db.InsertMarker(1, 1, 0);
+    const Key ink = db.InsertInk(0, 0, 0);
+    db.InsertInk(1, 0, 0);
+    db.CloseSegment();
+    db.AddRemovalListener([&](Key k) { removed.push_back(k); });
+    ASSERT_TRUE(db.FlushContents(seg, "text, polylines"));
+    EXPECT_EQ(removed, std::vector<Key>({text, ink}));
+    ASSERT_EQ(db.GeometryOf(seg).size(), 1u);
+    EXPECT_EQ(db.GeometryOf(seg)[0].key, marker);
+    // The flushed line is not extended: the next ink starts a new one.
+    db.OpenSegmentByKey(seg);
+    EXPECT_NE(db.InsertInk(2, 2, 0), ink);
+    db.CloseSegment();
+    EXPECT_FALSE(db.FlushContents(seg, "text, sprites"));
+    EXPECT_EQ(db.GeometryOf(seg).size(), 2u);
+}
