@@ -8,6 +8,9 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/DPStore.h"
 #include "app/mapview/NDCModel.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
+#include "compute/cogo_angles.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
 #include "core/sync.h"
@@ -770,13 +773,29 @@ bool NDCView::DrawTarget(int refresh, double north, double east, double elevatio
     m_target[1] = north - (model ? model->GetOriginY() : 0.0);
     m_target[2] = elevation - (model ? model->GetOriginZ() : 0.0);
     DPInsertMarker(".", m_target[0], m_target[1], m_target[2]);
+    // A total station's target is tied to the station by a dotted line;
+    // a receiver has no station.
+    const UINT type = app ? app->GetInstType() : 0;
+    const bool gnss = type == 4 || type == 16 || type == 32;
+    const Pnt here(east, north, elevation);
+    const Pnt* station = nullptr;
+    if (!gnss && app && app->GetSetupManager()) {
+        station = app->GetSetupManager()->GetOrientate()->GetStationPnt();
+        if (station && (station->easting == -99999999.0 || station->northing == -99999999.0))
+            station = nullptr;
+    }
+    if (station && model)
+        model->InsertLine(here, *station, 1);
     if (m_model->OpenSegmentByKey(arrow)) {
-        // Moving: filled and along the heading; standing: hollow.
+        // Moving: filled and along the heading; standing: hollow, pointing
+        // at the station.
         if (speed > 0.1) {
             m_model->SetVisibility("faces=on");
             m_model->RotateObject(0, 0, -heading);
         } else {
             m_model->SetVisibility("faces=off");
+            if (station)
+                m_model->RotateObject(0, 0, -azm(&here, station));
         }
         // One arrow unit is 15 pixels whatever the zoom.
         const double scale = height / std::max(1, static_cast<int>(GetWindowSize().cy)) * 15.0;
@@ -795,7 +814,12 @@ void NDCView::UpdateTrackedPosition(double north, double east, double elevation,
     const bool moved = std::fabs(north - m_lastTracked[0]) > kTrackThreshold ||
                        std::fabs(east - m_lastTracked[1]) > kTrackThreshold ||
                        std::fabs(elevation - m_lastTracked[2]) > kTrackThreshold;
-    if (m_targetShown && !moved && !m_forceTrackedRedraw) {
+    // A manual instrument, and a total station that cannot search for its
+    // prism, report only positions worth showing: every one is drawn.
+    CKestrovaApp* app = App();
+    const UINT type = app ? app->GetInstType() : 0;
+    const bool always = type == 3 || (type == 2 && app->GetT2() && !app->GetT2()->HasSearch());
+    if (m_targetShown && !always && !moved && !m_forceTrackedRedraw) {
         m_lastTracked[0] = north;
         m_lastTracked[1] = east;
         m_lastTracked[2] = elevation;

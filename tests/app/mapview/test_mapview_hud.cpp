@@ -12,6 +12,8 @@
 #include "../core/ViewedApp.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCOperator.h"
+#include "app/setup/SetupManager.h"
+#include "model/CgPoint.h"
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
 
@@ -184,4 +186,47 @@ TEST_F(Hud, PictureOfTheHudOverATexturedFace)
     canvas->flush();
     map->SetSurfaceSize(CSize(0, 0));
     EXPECT_TRUE(kvtest::matches_reference(image.view(), std::string(KV_TEST_DATA_DIR) + "/mapview/hud_textured_face.png"));
+}
+
+TEST_F(Hud, TrackedTargetPointsAtTheStationOrAlongItsHeading)
+{
+    NDCView* map = app.map;
+    ASSERT_NE(app.run.app->GetSetupManager(), nullptr);
+    CgPoint station;
+    station.setEasting(1000);
+    station.setNorthing(2000);
+    station.setElevation(10);
+    COrientate* orientation = app.run.app->GetSetupManager()->GetOrientate();
+    orientation->stationPoint = &station;
+    const nvgraphics::Key target = db->KeyByPath("?project/workarea/target");
+    const nvgraphics::Key arrow = db->KeyByPath("?project/workarea/target/arrow");
+    // The arrow's turn: the sine of the angle sits in the first row's second
+    // column, whatever the scale.
+    auto turn = [&] {
+        const nvgraphics::Matrix4 m = *db->OwnAttributes(arrow)->modelling;
+        return std::atan2(m.m[4], m.m[0]) * 180 / 3.14159265358979323846;
+    };
+    const struct {
+        UINT type;
+        double speed, heading;
+        bool line, filled;
+        double degrees;  // counter-clockwise on the map
+    } cases[] = {
+        // Standing 100 east of the station: the arrow turns to point west.
+        {2, 0.0, 30.0, true, false, 90.0},
+        // Moving: along the heading, filled.
+        {2, 0.2, 30.0, true, true, -30.0},
+        // A receiver has no station: no line, no turn while standing.
+        {4, 0.0, 30.0, false, false, 0.0},
+        {4, 0.5, 45.0, false, true, -45.0},
+    };
+    for (const auto& c : cases) {
+        app.run.app->SetInstType(c.type);
+        map->ClearTargetArrow();
+        map->DrawTarget(0, 2000.0, 1100.0, 10.0, c.speed, c.heading);
+        EXPECT_EQ(db->SearchContents(target, "polylines").size(), c.line ? 1u : 0u) << c.type << " " << c.speed;
+        EXPECT_EQ(db->EffectiveVisibility(arrow)->Shows(nvgraphics::Part::Faces), c.filled) << c.type;
+        EXPECT_NEAR(turn(), c.degrees, 1e-6) << c.type << " " << c.speed;
+    }
+    orientation->stationPoint = nullptr;
 }
