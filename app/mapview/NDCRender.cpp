@@ -607,6 +607,11 @@ void NDCView::Draw(CDC& dc, int withScaleBar, bool fast)
         DrawTarget(1, nullptr);
     else if (withScaleBar)
         ComputeScaleBar();
+    // The arrow's place is worked out in pixels from the corner.
+    if (!fast && s != m_northArrowSize && m_model && m_model->IsValidKey(m_hudKey)) {
+        const CString text = m_northText;
+        DrawNorthArrow(m_mapRotation, &text);
+    }
     dc.FillSolidRect(0, 0, s.cx, s.cy, background);
     if (m_model && m_sceneKey != nvgraphics::kNoKey && m_model->IsValidKey(m_sceneKey))
         DrawSegmentTree(dc, Projector(m_camera, s), m_sceneKey, background, foreground);
@@ -649,7 +654,7 @@ public:
         lf.lfWeight = FW_BOLD;
         lf.lfCharSet = DEFAULT_CHARSET;
         std::wcsncpy(lf.lfFaceName, L"Tahoma", LF_FACESIZE - 1);
-        m_font.CreatePointFontIndirect(&lf, &dc);
+        m_font.CreatePointFontIndirect(&lf);
         m_old = dc.SelectObject(&m_font);
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(kHudText);

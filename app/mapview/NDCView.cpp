@@ -667,6 +667,8 @@ void NDCView::RefreshNorthArrow() { SetMapRotation(m_mapRotation, nullptr); }
 
 void NDCView::DrawNorthArrow(double, const CString* label)
 {
+    m_northText = label ? *label : CString(L"N");
+    m_northArrowSize = GetWindowSize();
     NDCModel* model = NDCModel::Get();
     if (!m_model || !m_model->IsValidKey(m_hudKey) || !m_model->OpenSegmentByKey(m_hudKey))
         return;

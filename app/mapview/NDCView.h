@@ -304,6 +304,10 @@ private:
     std::unique_ptr<HBaseOperator> m_operator;
     CString m_hudMessage, m_persistentHud;
     CString m_northLabel;
+    // The north arrow as last placed: its text and the window size its
+    // place was worked out for (placed again when the window changes).
+    CString m_northText;
+    CSize m_northArrowSize{0, 0};
     double m_mapRotation = 0.0;
     CString m_scaleLabel;
     double m_scaleLength = 0.0;  // model units
