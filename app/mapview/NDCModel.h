@@ -136,7 +136,6 @@ public:
     // previous one on every axis is skipped. The line's key; 0 when nothing
     // was inked.
     nvgraphics::Key InkPoint(double x, double y, double z, int shift);
-    nvgraphics::Key AddInkPoint(double x, double y, double z, int shift) { return InkPoint(x, y, z, shift); }
     // InkPoint with the point's coordinates; null: nothing.
     nvgraphics::Key AddInkPoint(const Pnt* point, int shift);
     nvgraphics::Key InkLine(double x1, double y1, double z1, double x2, double y2, double z2, int shift);

@@ -112,8 +112,8 @@ nvgraphics::Key NDCModel::InkLine(double x1, double y1, double z1, double x2, do
         z1 = 0.0;
     if (z2 == kUnset)
         z2 = 0.0;
-    const nvgraphics::Key first = AddInkPoint(x1, y1, z1, shift);
-    AddInkPoint(x2, y2, z2, shift);
+    const nvgraphics::Key first = InkPoint(x1, y1, z1, shift);
+    InkPoint(x2, y2, z2, shift);
     return first;
 }
 
@@ -227,7 +227,7 @@ nvgraphics::Key NDCModel::InkAlongElement(double s0, double s1)
     auto ink = [&](double s) {
         Pnt p(0, 0, 0);
         if (stacalc_xy(s, 0.0, &p))
-            key = AddInkPoint(p.easting, p.northing, p.elevation == kUnset ? 0.0 : p.elevation, 1);
+            key = InkPoint(p.easting, p.northing, p.elevation == kUnset ? 0.0 : p.elevation, 1);
     };
     // Counted steps, so rounding never adds or drops a point.
     for (int i = 0; i < res; ++i)

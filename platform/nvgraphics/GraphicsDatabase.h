@@ -144,9 +144,9 @@ public:
     static GraphicsDatabase& Default();
 
     // Empties the tree down to a new root, forgets the textures and closes
-    // every open segment. Keys
-    // handed out before stay invalid; the error handler and whether calls are
-    // logged stay as they were; the log and the last error are cleared.
+    // every open segment. Keys handed out before stay invalid; the error
+    // handler and whether calls are logged stay as they were; the log and
+    // the last error are cleared.
     void Reset();
 
     Key RootKey() const { return m_root; }

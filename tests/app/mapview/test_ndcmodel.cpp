@@ -88,10 +88,10 @@ TEST_F(DrawingModel, InkSkipsRepeatsAndArcsTestForStraightness)
 {
     ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
     model.RestartInk();
-    const nvgraphics::Key line = model.AddInkPoint(100, 100, 0, 1);
-    EXPECT_EQ(model.AddInkPoint(100, 100, 0, 1), nvgraphics::kNoKey);          // the same point
-    EXPECT_EQ(model.AddInkPoint(100.0005, 100, 0, 1), nvgraphics::kNoKey);     // within 0.001
-    EXPECT_EQ(model.AddInkPoint(100.0025, 100, 0, 1), line);                   // 0.002 from the last given
+    const nvgraphics::Key line = model.InkPoint(100, 100, 0, 1);
+    EXPECT_EQ(model.InkPoint(100, 100, 0, 1), nvgraphics::kNoKey);          // the same point
+    EXPECT_EQ(model.InkPoint(100.0005, 100, 0, 1), nvgraphics::kNoKey);     // within 0.001
+    EXPECT_EQ(model.InkPoint(100.0025, 100, 0, 1), line);                   // 0.002 from the last given
     EXPECT_EQ(db.PolylineCount(line), 2);
 
     struct Case {
