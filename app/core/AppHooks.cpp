@@ -490,7 +490,7 @@ void CKestrovaApp::SetCoordinatesOriented(double angle)
 {
     m_coordinatesOriented = angle;
     if (m_pNDCView) {
-        m_pNDCView->RefreshMapRotation();
+        m_pNDCView->RefreshNorthArrow();
         m_pNDCView->UpdateDisplay(0);
     }
 }

@@ -346,7 +346,7 @@ void CKestrovaView::FitToExtents()
         SaveRestoreCamera(1);
     view->SetProjection(NDCView::ProjectionOrthographic);
     view->SetStandardView(kStandardViewTop);
-    view->RefreshMapRotation();
+    view->RefreshNorthArrow();
     view->DrawTarget(1, nullptr);
     view->SetHudMessage(CString(), 1);
     view->UpdateDisplay(1);

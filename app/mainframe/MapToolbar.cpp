@@ -126,7 +126,7 @@ void CMapToolbar::Activate(const Pnt* point)
     if (measuring && m_previous.easting != -99999999.0 && m_current.easting != -99999999.0) {
         if (model) {
             model->InsertImageMarker(m_previous, kPickBitmap, 0, 0, CString(), 1);
-            model->InsertConstructionLine(m_previous, m_current, 0);
+            model->InsertConstructionLine(m_previous, m_current, 5, 0, 0);
         }
         m_runningDistance += dist(&m_previous, &m_current, 0);
         const double azimuth = azm(&m_previous, &m_current);

@@ -13,6 +13,8 @@
 #include "nvgraphics/GraphicsDatabase.h"
 
 class CgPoint;
+class PointType;
+class SegmentPnt;
 
 class NDCModel {
 public:
@@ -99,6 +101,10 @@ public:
     // is 1 (hidden by the work area's text look) and a title when given.
     nvgraphics::Key InsertImageMarker(const Pnt& point, int bitmapId, int markerClass, int label,
                                       const CString& title, int shift);
+    // InsertImageMarker for a job point element: its easting, northing, the
+    // elevation only when it has one, and its name as the point's ID.
+    nvgraphics::Key InsertPointTypeMarker(const PointType* point, int bitmapId, int markerClass, int label,
+                                          const CString& title, int shift);
     // Removes the image markers of a class; a negative class: of every class.
     void ClearMarkers(int markerClass);
 
@@ -129,16 +135,30 @@ public:
     // the surface library's break-line list); a point within 0.001 of the
     // previous one on every axis is skipped. The line's key; 0 when nothing
     // was inked.
-    nvgraphics::Key AddInkPoint(double x, double y, double z, int shift);
+    nvgraphics::Key InkPoint(double x, double y, double z, int shift);
+    // InkPoint with the point's coordinates; null: nothing.
+    nvgraphics::Key AddInkPoint(const Pnt* point, int shift);
     nvgraphics::Key InkLine(double x1, double y1, double z1, double x2, double y2, double z2, int shift);
     nvgraphics::Key InsertLine(const Pnt& from, const Pnt& to, int shift);
     nvgraphics::Key InsertPolylineDP(int count, const double* points, int shift);
+    // A shell of count points (x, y, z floats; shifted in place when shift is
+    // 1) and a face list (per face its vertex count, then the indices).
+    nvgraphics::Key InsertShell(int count, float* points, int faceListLength, const int* faces, int shift);
+    // The line pattern of the line type (1 dashed, 2 dotted, else solid) and
+    // the colour index for "geometry" on the open segment, then the line.
+    nvgraphics::Key InsertPatternLine(const Pnt& from, const Pnt& to, int colour, int lineType, int shift);
+    nvgraphics::Key InsertPatternLineCg(CgPoint* from, CgPoint* to, int colour, int lineType, int shift);
+    nvgraphics::Key InsertPatternLineXYZ(double x1, double y1, double z1, double x2, double y2, double z2,
+                                         int colour, int lineType, int shift);
     // Through three points: a circular arc, or three inked points when the
     // azimuths start-middle and middle-end agree within 0.001 degrees (no
     // wrap at 360).
     nvgraphics::Key InsertArc3(const Pnt& start, const Pnt& middle, const Pnt& end);
     nvgraphics::Key InsertArc3Pnt(const Pnt& start, const Pnt& middle, const Pnt& end) { return InsertArc3(start, middle, end); }
     nvgraphics::Key InsertArc(const Pnt& start, const Pnt& middle, const Pnt& end) { return InsertArc3(start, middle, end); }
+    // As InsertArc3, the origin subtracted directly: never takes the origin
+    // and shifts elevations without a test for unset ones.
+    nvgraphics::Key InsertArcPnts(const Pnt& start, const Pnt& middle, const Pnt& end);
     nvgraphics::Key InsertArcDP(const double* start, const double* middle, const double* end, int shift);
     // A circle through three points; nothing when they lie on one line.
     nvgraphics::Key InsertCircleF(float* a, float* b, float* c, int shift);
@@ -149,6 +169,19 @@ public:
     // The stationing element set with stacalc_initWithPnts, inked from s0 to
     // s1 in ViewRes steps.
     nvgraphics::Key InkAlongElement(double s0, double s1);
+    // One span P1 -> P2 of a smooth curve with the neighbours P0 and P3,
+    // inked in ViewRes steps (first 1: P1 inked first).
+    nvgraphics::Key InkSplineSegment(const Pnt& p0, const Pnt& p1, const Pnt& p2, const Pnt& p3, int first);
+    // The spline run of a figure that starts at the node (through its
+    // following spline nodes); the last ink key, 0 without a node.
+    nvgraphics::Key InsertSplineFigure(const SegmentPnt* node);
+    // The arc of a figure whose next node is the centre (its type 2: the
+    // long way round) and the one after the end; counterClockwise receives
+    // whether it turns counter-clockwise when given.
+    nvgraphics::Key InsertFigureArc(const SegmentPnt* node, int* counterClockwise = nullptr);
+    // The curve of a figure through the node, the next node and the one
+    // after.
+    nvgraphics::Key InsertFigureCurve(const SegmentPnt* node, int* counterClockwise = nullptr);
 
     // Styled linework in a new unnamed subsegment of key (its key is
     // returned; 0 without a key): colour index, line pattern (0 solid, 1
@@ -162,9 +195,13 @@ public:
     // or counter-clockwise (1).
     nvgraphics::Key InsertStyledArc(nvgraphics::Key key, const Pnt& start, const Pnt& end, const Pnt& centre,
                                     int counterClockwise, int colour, int pattern, int weight, int arrow);
+    nvgraphics::Key InsertStyledArcCg(nvgraphics::Key key, CgPoint* start, CgPoint* end, CgPoint* centre,
+                                      int counterClockwise, int colour, int pattern, int weight, int arrow);
     // Through start, middle and end; a straight line when they lie on one.
     nvgraphics::Key InsertStyledCurve(nvgraphics::Key key, const Pnt& start, const Pnt& end, const Pnt& middle,
                                       int colour, int pattern, int weight, int arrow);
+    nvgraphics::Key InsertStyledCurveCg(nvgraphics::Key key, CgPoint* start, CgPoint* end, CgPoint* middle,
+                                        int colour, int pattern, int weight, int arrow);
     nvgraphics::Key InsertStyled3PtArc(nvgraphics::Key key, const Pnt& start, const Pnt& end, const Pnt& middle,
                                        int colour, int pattern, int weight, int arrow)
     {
@@ -173,11 +210,23 @@ public:
     nvgraphics::Key InsertStyledCircle(nvgraphics::Key key, const Pnt& centre, double radius, int colour, int pattern,
                                        int weight, int filled, int faceColour);
 
-    // A construction line between two points under "workarea/
-    // constructionlines" (id 0 there, a numbered child otherwise).
-    nvgraphics::Key InsertConstructionLine(const Pnt& from, const Pnt& to, int id);
+    // Construction lines under "workarea/constructionlines" (id 0 there, a
+    // child named by the id otherwise), colour index for "geometry", line
+    // type 1 dashed, 2 dotted, 8 heavy (weight 2), else solid. Attributes
+    // belong to the id's segment: what is drawn there last sets them for
+    // all of it. The line's key; 0 without both plan positions.
+    nvgraphics::Key InsertConstructionLine(const Pnt& from, const Pnt& to, int colour, int lineType, int id);
+    // The arc from start to end about centre (longArc 1: the long way
+    // round); the segment is brought to the front.
+    void InsertConstructionArc(const Pnt& start, const Pnt& centre, const Pnt& end, int longArc, int colour,
+                               int lineType, int id);
+    // The same through a point on the arc.
+    void InsertConstructionArcThrough(const Pnt& start, const Pnt& onArc, const Pnt& end, int longArc, int colour,
+                                      int lineType, int id);
     // id 0: every construction line; else those of the id.
     void ClearConstructionLines(int id = 0);
+    // The line pattern text of a construction or pattern line type.
+    static const char* LineTypePattern(int lineType);
     // The line pattern text of a pattern number.
     static const char* PatternText(int pattern);
 

@@ -7,9 +7,12 @@
 #include "app/mapview/DPStore.h"
 #include "app/mapview/NDCModel.h"
 #include "compute/cogo_angles.h"
+#include "compute/spline.h"
 #include "compute/stacalc.h"
 #include "model/CgPoint.h"
 #include "nvsurface/nvsurface.h"
+#include "ui/FigureDB.h"
+#include "ui/SegmentPnt.h"
 
 namespace {
 
@@ -66,7 +69,7 @@ void NDCModel::RestartInk()
     m_lastInk = nvgraphics::kNoKey;
 }
 
-nvgraphics::Key NDCModel::AddInkPoint(double x, double y, double z, int shift)
+nvgraphics::Key NDCModel::InkPoint(double x, double y, double z, int shift)
 {
     if (m_breakLineMode == 1) {
         m_breakLineStart = dmAddBrkListPnt_multiple(m_breakLineStart, x, y, z, kBreakListCount);
@@ -94,6 +97,11 @@ nvgraphics::Key NDCModel::AddInkPoint(double x, double y, double z, int shift)
     return key;
 }
 
+nvgraphics::Key NDCModel::AddInkPoint(const Pnt* point, int shift)
+{
+    return point ? InkPoint(point->easting, point->northing, point->elevation, shift) : nvgraphics::kNoKey;
+}
+
 nvgraphics::Key NDCModel::InkLine(double x1, double y1, double z1, double x2, double y2, double z2, int shift)
 {
     if (m_breakLineMode == 1)
@@ -104,8 +112,8 @@ nvgraphics::Key NDCModel::InkLine(double x1, double y1, double z1, double x2, do
         z1 = 0.0;
     if (z2 == kUnset)
         z2 = 0.0;
-    const nvgraphics::Key first = AddInkPoint(x1, y1, z1, shift);
-    AddInkPoint(x2, y2, z2, shift);
+    const nvgraphics::Key first = InkPoint(x1, y1, z1, shift);
+    InkPoint(x2, y2, z2, shift);
     return first;
 }
 
@@ -219,7 +227,7 @@ nvgraphics::Key NDCModel::InkAlongElement(double s0, double s1)
     auto ink = [&](double s) {
         Pnt p(0, 0, 0);
         if (stacalc_xy(s, 0.0, &p))
-            key = AddInkPoint(p.easting, p.northing, p.elevation == kUnset ? 0.0 : p.elevation, 1);
+            key = InkPoint(p.easting, p.northing, p.elevation == kUnset ? 0.0 : p.elevation, 1);
     };
     // Counted steps, so rounding never adds or drops a point.
     for (int i = 0; i < res; ++i)
@@ -367,15 +375,81 @@ nvgraphics::Key NDCModel::InsertStyledCircle(nvgraphics::Key key, const Pnt& cen
 
 // ---- Construction lines.
 
-nvgraphics::Key NDCModel::InsertConstructionLine(const Pnt& from, const Pnt& to, int id)
+const char* NDCModel::LineTypePattern(int lineType)
+{
+    switch (lineType) {
+    case 1: return "- -";
+    case 2: return "....";
+    default: return "----";
+    }
+}
+
+nvgraphics::Key NDCModel::InsertConstructionLine(const Pnt& from, const Pnt& to, int colour, int lineType, int id)
 {
     if (from.easting == kUnset || from.northing == kUnset || to.easting == kUnset || to.northing == kUnset)
         return nvgraphics::kNoKey;
     if (OpenWorkarea(id == 0 ? "constructionlines" : "constructionlines/" + std::to_string(id)) == nvgraphics::kNoKey)
         return nvgraphics::kNoKey;
+    m_db->SetLinePattern(LineTypePattern(lineType));
+    m_db->SetLineWeight(lineType == 8 ? 2.0 : 1.0);
+    m_db->SetColourByIndex("geometry", std::max(0, colour));
     const nvgraphics::Key key = InsertLine(from, to, 1);
     CloseWorkarea();
     return key;
+}
+
+namespace {
+
+// The point halfway along the element set up last, with the mean of the two
+// elevations (0 for an unset one).
+Pnt ElementMiddle(const Pnt& start, const Pnt& end)
+{
+    Pnt middle(0, 0, 0);
+    stacalc_xy(stacalc_endStation() / 2, 0.0, &middle);
+    const double zs = start.elevation == kUnset ? 0.0 : start.elevation;
+    const double ze = end.elevation == kUnset ? 0.0 : end.elevation;
+    middle.elevation = (zs + ze) / 2;
+    return middle;
+}
+
+}  // namespace
+
+void NDCModel::InsertConstructionArc(const Pnt& start, const Pnt& centre, const Pnt& end, int longArc, int colour,
+                                     int lineType, int id)
+{
+    if (start.easting == kUnset || start.northing == kUnset || end.easting == kUnset || end.northing == kUnset)
+        return;
+    const nvgraphics::Key lines = OpenWorkarea("constructionlines");
+    if (lines == nvgraphics::kNoKey)
+        return;
+    m_db->BringToFront(lines);
+    if (id != 0 && m_db->OpenSegment(std::to_string(id)) != nvgraphics::kNoKey)
+        ++m_depth;
+    m_db->SetLinePattern(LineTypePattern(lineType));
+    if (lineType == 8)
+        m_db->SetLineWeight(2.0);
+    m_db->SetColourByIndex("geometry", std::max(0, colour));
+    if (stacalc_initWithPnts(STACALC_ARC, longArc, 0.0, &start, nullptr, &centre, nullptr, &end))
+        InsertArc3(start, ElementMiddle(start, end), end);
+    CloseWorkarea();
+}
+
+void NDCModel::InsertConstructionArcThrough(const Pnt& start, const Pnt& onArc, const Pnt& end, int longArc,
+                                            int colour, int lineType, int id)
+{
+    if (start.easting == kUnset || start.northing == kUnset || end.easting == kUnset || end.northing == kUnset)
+        return;
+    if (OpenWorkarea("constructionlines") == nvgraphics::kNoKey)
+        return;
+    if (id != 0 && m_db->OpenSegment(std::to_string(id)) != nvgraphics::kNoKey)
+        ++m_depth;
+    m_db->SetLinePattern(LineTypePattern(lineType));
+    if (lineType == 8)
+        m_db->SetLineWeight(2.0);
+    m_db->SetColourByIndex("geometry", std::max(0, colour));
+    if (stacalc_initWithPnts(STACALC_ARC_3PNT, longArc, 0.0, &start, nullptr, &onArc, nullptr, &end))
+        InsertArc3(start, ElementMiddle(start, end), end);
+    CloseWorkarea();
 }
 
 void NDCModel::ClearConstructionLines(int id)
@@ -384,6 +458,186 @@ void NDCModel::ClearConstructionLines(int id)
         return;
     DPFlushContents(".", id == 0 ? "everything" : "geometry");
     CloseWorkarea();
+}
+
+// ---- Pattern lines and shells, into the open segment.
+
+nvgraphics::Key NDCModel::InsertPatternLine(const Pnt& from, const Pnt& to, int colour, int lineType, int shift)
+{
+    if (!m_db || m_db->OpenKey() == nvgraphics::kNoKey)
+        return nvgraphics::kNoKey;
+    m_db->SetLinePattern(LineTypePattern(lineType));
+    m_db->SetColourByIndex("geometry", std::max(0, colour));
+    return InsertLine(from, to, shift);
+}
+
+nvgraphics::Key NDCModel::InsertPatternLineCg(CgPoint* from, CgPoint* to, int colour, int lineType, int shift)
+{
+    if (!from || !to)
+        return nvgraphics::kNoKey;
+    return InsertPatternLine(Pnt(from->getEasting(), from->getNorthing(), from->getElevation()),
+                             Pnt(to->getEasting(), to->getNorthing(), to->getElevation()), colour, lineType, shift);
+}
+
+nvgraphics::Key NDCModel::InsertPatternLineXYZ(double x1, double y1, double z1, double x2, double y2, double z2,
+                                               int colour, int lineType, int shift)
+{
+    return InsertPatternLine(Pnt(x1, y1, z1), Pnt(x2, y2, z2), colour, lineType, shift);
+}
+
+nvgraphics::Key NDCModel::InsertShell(int count, float* points, int faceListLength, const int* faces, int shift)
+{
+    if (!m_db || count <= 0 || !points || faceListLength <= 0 || !faces)
+        return nvgraphics::kNoKey;
+    std::vector<nvgraphics::Point3> vertices;
+    vertices.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        float* p = points + 3 * i;
+        if (shift == 1)
+            ShiftToModelF(p);
+        vertices.push_back({p[0], p[1], p[2]});
+    }
+    return m_db->InsertShell(vertices, std::vector<int>(faces, faces + faceListLength));
+}
+
+// ---- Arcs with the origin subtracted directly, splines and figures.
+
+nvgraphics::Key NDCModel::InsertArcPnts(const Pnt& start, const Pnt& middle, const Pnt& end)
+{
+    if (!m_db)
+        return nvgraphics::kNoKey;
+    auto direct = [this](const Pnt& p) {
+        return nvgraphics::Point3{static_cast<float>(p.easting - m_originX), static_cast<float>(p.northing - m_originY),
+                                  static_cast<float>(p.elevation - m_originZ)};
+    };
+    const nvgraphics::Point3 a = direct(start), b = direct(middle), c = direct(end);
+    if (NearlyStraight(start, middle, end)) {
+        RestartInk();
+        m_db->InsertInk(a.x, a.y, a.z);
+        m_db->InsertInk(b.x, b.y, b.z);
+        return m_lastInk = m_db->InsertInk(c.x, c.y, c.z);
+    }
+    return m_db->InsertCircularArc(a, b, c);
+}
+
+nvgraphics::Key NDCModel::InkSplineSegment(const Pnt& p0, const Pnt& p1, const Pnt& p2, const Pnt& p3, int first)
+{
+    nvgraphics::Key key = nvgraphics::kNoKey;
+    if (first == 1)
+        key = AddInkPoint(&p1, 1);
+    CKestrovaApp* app = App();
+    spline_init(&p0, &p1, &p2, &p3, static_cast<double>(app ? app->GetViewRes() : 10));
+    double e = 0, n = 0, z = 0;
+    // The span hands out ViewRes points at most; the bound keeps a faulty
+    // span from inking for ever.
+    for (int guard = 0; guard < 100000 && spline_getNextXY(&e, &n, &z); ++guard)
+        if (const nvgraphics::Key k = InkPoint(e, n, z == kUnset ? 0.0 : z, 1); k != nvgraphics::kNoKey)
+            key = k;
+    if (const nvgraphics::Key k = AddInkPoint(&p2, 1); k != nvgraphics::kNoKey)
+        key = k;
+    return key;
+}
+
+namespace {
+
+// p reflected away from q: the point as far beyond p as q lies on the other
+// side.
+Pnt ReflectAway(const Pnt& p, const Pnt& q)
+{
+    Pnt out = p;
+    dcalc_trav(&p, azm(&q, &p), dist(&q, &p, 0), &out, 0);
+    return out;
+}
+
+}  // namespace
+
+nvgraphics::Key NDCModel::InsertSplineFigure(const SegmentPnt* node)
+{
+    if (!node || !node->next)
+        return nvgraphics::kNoKey;
+    const SegmentPnt* second = node->next;
+    if (!second->next)
+        return InsertLine(node->pnt, second->pnt, 1);
+    if (m_breakLineMode == 1)
+        m_breakLineStart = 1;
+    else
+        RestartInk();
+    const FigInfo* figure = node->fig;
+    const bool closed = figure && figure->closed == 1;
+    const SegmentPnt* third = second->next;
+    Pnt p1 = node->pnt, p2 = second->pnt, p3 = third->pnt, p0;
+    if (closed && figure->first) {
+        const SegmentPnt* last = figure->first;
+        while (last->next)
+            last = last->next;
+        p0 = last->pnt;
+    } else {
+        p0 = ReflectAway(p1, p2);
+    }
+    nvgraphics::Key key = InkSplineSegment(p0, p1, p2, p3, 1);
+    const SegmentPnt* at = third;
+    while (at->next && at->next->type == SegmentPnt::kSpline) {
+        at = at->next;
+        p0 = p1;
+        p1 = p2;
+        p2 = p3;
+        p3 = at->pnt;
+        if (const nvgraphics::Key k = InkSplineSegment(p0, p1, p2, p3, 0); k != nvgraphics::kNoKey)
+            key = k;
+    }
+    p0 = p1;
+    p1 = p2;
+    p2 = p3;
+    p3 = closed && figure->first && figure->first->next ? figure->first->next->pnt : ReflectAway(p2, p1);
+    if (const nvgraphics::Key k = InkSplineSegment(p0, p1, p2, p3, 0); k != nvgraphics::kNoKey)
+        key = k;
+    if (m_db && m_db->OpenKey() != nvgraphics::kNoKey)
+        m_db->SetVisibility("edges=on,markers=on");
+    return key;
+}
+
+nvgraphics::Key NDCModel::InsertFigureArc(const SegmentPnt* node, int* counterClockwise)
+{
+    if (!node || !node->next || !node->next->next)
+        return nvgraphics::kNoKey;
+    const SegmentPnt* centre = node->next;
+    const Pnt& start = node->pnt;
+    const Pnt& end = centre->next->pnt;
+    const int longArc = centre->type == SegmentPnt::kArc2 ? 1 : 0;
+    if (!stacalc_initWithPnts(STACALC_ARC, longArc, 0.0, &start, nullptr, &centre->pnt, nullptr, &end))
+        return nvgraphics::kNoKey;
+    if (m_breakLineMode == 1) {
+        m_breakLineStart = 1;
+        return InkAlongElement(0.0, stacalc_endStation());
+    }
+    const Pnt middle = ElementMiddle(start, end);
+    if (counterClockwise)
+        *counterClockwise = IsCounterClockwise(start, end, middle);
+    return InsertArc3(start, middle, end);
+}
+
+nvgraphics::Key NDCModel::InsertFigureCurve(const SegmentPnt* node, int* counterClockwise)
+{
+    if (!node || !node->next || !node->next->next || !m_db)
+        return nvgraphics::kNoKey;
+    const Pnt& start = node->pnt;
+    const Pnt& middle = node->next->pnt;
+    const Pnt& end = node->next->next->pnt;
+    if (m_breakLineMode == 1) {
+        m_breakLineStart = 1;
+        if (!stacalc_initWithPnts(STACALC_ARC_3PNT, 0, 0.0, &start, nullptr, &middle, nullptr, &end))
+            return nvgraphics::kNoKey;
+        InkAlongElement(0.0, stacalc_endStation());
+        return m_lastInk;
+    }
+    if (!NearlyStraight(start, middle, end) && counterClockwise) {
+        Pnt s = start, m = middle, e = end;
+        ShiftPntToModel(s);
+        ShiftPntToModel(m);
+        ShiftPntToModel(e);
+        *counterClockwise = IsCounterClockwise(s, e, m);
+    }
+    return InsertArcPnts(start, middle, end);
 }
 
 nvgraphics::Key NDCModel::InsertMarker(double x, double y, double z, int shift)

@@ -14,6 +14,7 @@
 #include "draw/CDC.h"
 #include "draw/GdiObjects.h"
 #include "model/CgPoint.h"
+#include "model/PointType.h"
 #include "ui/CHiDpi.h"
 
 namespace {
@@ -169,8 +170,22 @@ nvgraphics::Key NDCModel::InsertImageMarker(const Pnt& point, int bitmapId, int 
         }
         m_db->CloseSegment();
     }
+    // The newest class's marks are drawn over the other classes'.
+    m_db->BringToFront(m_db->OpenKey());
     CloseWorkarea();
     return key;
+}
+
+nvgraphics::Key NDCModel::InsertPointTypeMarker(const PointType* point, int bitmapId, int markerClass, int label,
+                                                const CString& title, int shift)
+{
+    if (!point)
+        return nvgraphics::kNoKey;
+    Pnt p(point->getEasting(), point->getNorthing(), kUnset);
+    if (point->getElevation() != kUnset)
+        p.elevation = point->getElevation();
+    p.SetIdTxt(point->getName());
+    return InsertImageMarker(p, bitmapId, markerClass, label, title, shift);
 }
 
 void NDCModel::ClearMarkers(int markerClass)

@@ -4,6 +4,7 @@
 // map (arrow heads, sketch markers), then the heads-up display over them.
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <map>
 #include <string>
 
@@ -220,7 +221,7 @@ COLORREF Resolve(const nvgraphics::Colour& c, const std::vector<nvgraphics::Rgb>
 std::vector<int> DashesOf(const std::string& pattern, int weight)
 {
     const int w = std::max(1, weight);
-    if (pattern == "- -" || pattern == "----")
+    if (pattern == "- -")
         return {6 * w, 4 * w};
     if (pattern == "....")
         return {w, 2 * w};
@@ -335,9 +336,42 @@ std::vector<nvgraphics::Point3> CirclePoints(const nvgraphics::Geometry& g, bool
     return out;
 }
 
+// One triangle of a textured face, pixel by pixel: each pixel takes the
+// texel its parameters interpolate to (nearest texel; "rgba" texels under
+// half alpha are left out).
+void DrawTexturedTriangle(CDC& dc, CSize device, const double (&x)[3], const double (&y)[3], const double (&u)[3],
+                          const double (&v)[3], const nvgraphics::Texture& texture)
+{
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (std::fabs(area) < 1e-9)
+        return;
+    const int left = std::max(0, static_cast<int>(std::floor(std::min({x[0], x[1], x[2]}))));
+    const int right = std::min(static_cast<int>(device.cx) - 1, static_cast<int>(std::ceil(std::max({x[0], x[1], x[2]}))));
+    const int top = std::max(0, static_cast<int>(std::floor(std::min({y[0], y[1], y[2]}))));
+    const int bottom = std::min(static_cast<int>(device.cy) - 1, static_cast<int>(std::ceil(std::max({y[0], y[1], y[2]}))));
+    const int depth = texture.format == "rgba" ? 4 : 3;
+    for (int py = top; py <= bottom; ++py)
+        for (int px = left; px <= right; ++px) {
+            // Pixel centres, in barycentric weights of the corners.
+            const double cx = px + 0.5, cy = py + 0.5;
+            const double w1 = ((cx - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (cy - y[0])) / area;
+            const double w2 = ((x[1] - x[0]) * (cy - y[0]) - (cx - x[0]) * (y[1] - y[0])) / area;
+            const double w0 = 1.0 - w1 - w2;
+            if (w0 < -1e-9 || w1 < -1e-9 || w2 < -1e-9)
+                continue;
+            const double tu = w0 * u[0] + w1 * u[1] + w2 * u[2], tv = w0 * v[0] + w1 * v[1] + w2 * v[2];
+            const int col = std::clamp(static_cast<int>(tu * texture.width), 0, texture.width - 1);
+            const int row = std::clamp(static_cast<int>(tv * texture.height), 0, texture.height - 1);
+            const std::size_t at = (static_cast<std::size_t>(row) * texture.width + col) * depth;
+            if (depth == 4 && texture.pixels[at + 3] < 128)
+                continue;
+            dc.SetPixel(px, py, RGB(texture.pixels[at], texture.pixels[at + 1], texture.pixels[at + 2]));
+        }
+}
+
 }  // namespace
 
-void NDCView::DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key top, COLORREF background,
+void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key top, COLORREF background,
                               COLORREF foreground) const
 {
     const CSize device = GetWindowSize();
@@ -354,6 +388,17 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key
             continue;
         const std::vector<nvgraphics::Geometry>& geometry = m_model->GeometryOf(key);
         if (!geometry.empty()) {
+            // The segment's modelling matrices (the target arrow's turn and
+            // scale, the north arrow's place) before the camera.
+            const bool identity = looks->modelling == nvgraphics::Matrix4{};
+            const auto project = [&](const nvgraphics::Point3& q, CPoint& out) {
+                if (identity)
+                    return camera(q, out);
+                const auto m = looks->modelling.Apply(q.x, q.y, q.z);
+                return camera(nvgraphics::Point3{static_cast<float>(m[0]), static_cast<float>(m[1]),
+                                                 static_cast<float>(m[2])},
+                              out);
+            };
             auto colour = [&](nvgraphics::ColourPart part) {
                 const COLORREF c = Resolve(looks->ColourOf(part), looks->colourMap, foreground);
                 // Drawing in the background colour would hide the item.
@@ -488,6 +533,12 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key
                                 faces.push_back({a, a + 1, a + 1 + g.width, a + g.width});
                             }
                     }
+                    // Faces with texture parameters show the segment's
+                    // texture, when it names one that exists.
+                    const nvgraphics::Texture* texture =
+                        g.kind == GeometryKind::Shell && !g.parameters.empty() && !looks->faceTexture.empty()
+                            ? m_model->FindTexture(looks->faceTexture)
+                            : nullptr;
                     CBrush faceBrush(faceColour);
                     CPen edgePen(PS_SOLID, 1, colour(nvgraphics::ColourPart::Edges));
                     dc.SelectObject(&edgePen);
@@ -503,8 +554,23 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key
                         }
                         if (!ok)
                             continue;
-                        if (shown->Shows(nvgraphics::Part::Faces))
+                        if (texture && shown->Shows(nvgraphics::Part::Faces)) {
+                            // A fan of triangles from the face's first corner.
+                            for (std::size_t k = 1; k + 1 < face.size(); ++k) {
+                                const int corner[3] = {face[0], face[k], face[k + 1]};
+                                const std::size_t ring3[3] = {0, k, k + 1};
+                                double px[3], py[3], pu[3], pv[3];
+                                for (int c = 0; c < 3; ++c) {
+                                    px[c] = ring[ring3[c]].x;
+                                    py[c] = ring[ring3[c]].y;
+                                    pu[c] = g.parameters[2 * static_cast<std::size_t>(corner[c])];
+                                    pv[c] = g.parameters[2 * static_cast<std::size_t>(corner[c]) + 1];
+                                }
+                                DrawTexturedTriangle(dc, device, px, py, pu, pv, *texture);
+                            }
+                        } else if (shown->Shows(nvgraphics::Part::Faces)) {
                             dc.Polygon(ring.data(), static_cast<int>(ring.size()));
+                        }
                         if (shown->Shows(nvgraphics::Part::Edges)) {
                             ring.push_back(ring.front());
                             dc.Polyline(ring.data(), static_cast<int>(ring.size()));
@@ -528,13 +594,24 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key
     }
 }
 
-void NDCView::Draw(CDC& dc, int withScaleBar)
+void NDCView::Draw(CDC& dc, int withScaleBar, bool fast)
 {
     LoadCamera();
     const CSize s = GetWindowSize();
     CKestrovaApp* app = App();
     const COLORREF background = MapColour(app ? app->GetMapBackground() : 255);
     const COLORREF foreground = MapColour(app ? app->GetMapForeground() : 0);
+    // While a camera drag runs the target follows the camera and nothing
+    // else is rebuilt.
+    if (fast)
+        DrawTarget(1, nullptr);
+    else if (withScaleBar)
+        ComputeScaleBar();
+    // The arrow's place is worked out in pixels from the corner.
+    if (!fast && s != m_northArrowSize && m_model && m_model->IsValidKey(m_hudKey)) {
+        const CString text = m_northText;
+        DrawNorthArrow(m_mapRotation, &text);
+    }
     dc.FillSolidRect(0, 0, s.cx, s.cy, background);
     if (m_model && m_sceneKey != nvgraphics::kNoKey && m_model->IsValidKey(m_sceneKey))
         DrawSegmentTree(dc, Projector(m_camera, s), m_sceneKey, background, foreground);
@@ -557,34 +634,81 @@ void NDCView::Draw(CDC& dc, int withScaleBar)
             dc.SelectObject(oldPen);
         }
     }
-    if (!m_hudMessage.IsEmpty()) {
+    DrawHudText(dc);
+    DrawScaleLabel(dc, m_scaleLabel, m_scaleLabelX);
+    if (app && app->GetMemoryStatusCheck())
+        DrawMemoryStatus(dc);
+}
+
+namespace {
+
+// The HUD font of the overlay text, selected for the life of the object.
+class HudText {
+public:
+    explicit HudText(CDC& dc) : m_dc(dc)
+    {
+        CKestrovaApp* app = App();
+        CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+        LOGFONT lf{};
+        lf.lfHeight = dpi ? dpi->ScaleY2(100) : 100;  // tenths of a point
+        lf.lfWeight = FW_BOLD;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        std::wcsncpy(lf.lfFaceName, L"Tahoma", LF_FACESIZE - 1);
+        m_font.CreatePointFontIndirect(&lf);
+        m_old = dc.SelectObject(&m_font);
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(kHudText);
-        int y = 2;
-        int start = 0;
-        // One line of text per line feed.
-        while (start <= m_hudMessage.GetLength()) {
-            int end = m_hudMessage.Find(L'\n', start);
-            if (end < 0)
-                end = m_hudMessage.GetLength();
-            const CString line = m_hudMessage.Mid(start, end - start);
-            dc.TextOut(2, y, line);
-            y += std::max(10, static_cast<int>(dc.GetTextExtent(L"X", 1).cy));
-            start = end + 1;
-        }
     }
-    if (withScaleBar)
-        ComputeScaleBar();
-    if (m_scalePixels > 0 && !m_scaleLabel.IsEmpty()) {
-        // The label under the bar, kept inside the window.
-        const CSize extent = dc.GetTextExtent(m_scaleLabel, m_scaleLabel.GetLength());
-        int left = m_scaleLabelX - static_cast<int>(extent.cx) / 2;
-        if (left + extent.cx > s.cx)
-            left = s.cx - static_cast<int>(extent.cx);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(kHudText);
-        dc.TextOut(left, s.cy - AppScaleY(20), m_scaleLabel);
+    ~HudText() { m_dc.SelectObject(m_old); }
+    HudText(const HudText&) = delete;
+    HudText& operator=(const HudText&) = delete;
+
+private:
+    CDC& m_dc;
+    CFont m_font;
+    CFont* m_old = nullptr;
+};
+
+}  // namespace
+
+void NDCView::DrawHudText(CDC& dc)
+{
+    if (m_hudMessage.IsEmpty())
+        return;
+    HudText font(dc);
+    const int lineHeight = std::max(1, static_cast<int>(dc.GetTextExtent(m_hudMessage, m_hudMessage.GetLength()).cy));
+    // A line feed is always appended, so a message ending in one draws a
+    // last empty line.
+    const CString text = m_hudMessage + L"\n";
+    int start = 0, line = 0;
+    for (int end = text.Find(L'\n', start); end >= 0; end = text.Find(L'\n', start)) {
+        dc.TextOut(AppScaleX(5), line * lineHeight, text.Mid(start, end - start));
+        ++line;
+        start = end + 1;
     }
+}
+
+void NDCView::DrawScaleLabel(CDC& dc, const CString& label, int x)
+{
+    if (label.IsEmpty())
+        return;
+    HudText font(dc);
+    const CSize s = GetWindowSize();
+    const int width = static_cast<int>(dc.GetTextExtent(label, label.GetLength()).cx);
+    int left = x - width / 2;
+    if (left + width > s.cx)
+        left = s.cx - width;
+    dc.TextOut(left, s.cy - AppScaleY(20), label);
+}
+
+void NDCView::DrawMemoryStatus(CDC& dc)
+{
+    CKestrovaApp* app = App();
+    const CString status = app ? app->GetMemoryStatusStr() : CString();
+    if (status.IsEmpty())
+        return;
+    HudText font(dc);
+    dc.TextOut(30, GetWindowSize().cy - AppScaleY(20), status);
 }
 
 void NDCView::RenderTo(CDC& dc, CSize size)

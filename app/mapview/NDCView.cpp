@@ -8,7 +8,11 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/DPStore.h"
 #include "app/mapview/NDCModel.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
+#include "compute/cogo_angles.h"
 #include "ui/CHiDpi.h"
+#include "ui/CLoadStr.h"
 #include "core/sync.h"
 #include "framework/CDC.h"
 #include "framework/CWnd.h"
@@ -77,9 +81,7 @@ void NDCView::Init()
     CKestrovaApp* app = App();
     const int lineColour = app ? app->GetMapForeground() : 0;
     const int windowColour = app ? app->GetMapBackground() : 255;
-    m_model->SetErrorHandler([](const nvgraphics::Error&) {
-        // The map shows and logs nothing; drawing goes on.
-    });
+    m_model->SetErrorHandler(&NDCView::ErrorHandler);
     RegisterDrawCallbacks();
     // Exact coordinates are kept for the graphics this view shows.
     DPSetDatabase(m_model);
@@ -150,7 +152,12 @@ void NDCView::Init()
         m_model->UnSetColour();
         m_model->CloseSegment();
     }
-    SetMapRotation(m_mapRotation);
+    RefreshNorthArrow();
+}
+
+void NDCView::ErrorHandler(const nvgraphics::Error&)
+{
+    // The map shows and logs nothing; drawing goes on.
 }
 
 void NDCView::BuildWorkareaSegments()
@@ -250,6 +257,8 @@ double NDCView::AspectRatio() const
     return s.cy > 0 ? static_cast<double>(s.cx) / s.cy : 1.0;
 }
 
+bool NDCView::IsDragging() const { return ActiveOperatorCode != 0 && m_operator && m_operator->IsButtonDown(); }
+
 void NDCView::UpdateDisplay(int flags)
 {
     CKestrovaApp* app = App();
@@ -266,7 +275,7 @@ void NDCView::UpdateDisplay(int flags)
     }
     {
         CClientDC dc(window);
-        Draw(dc, flags & 1);
+        Draw(dc, flags & 1, IsDragging());
     }
     ++m_redrawCount;
     if (m_updateMutex)
@@ -337,9 +346,35 @@ void NDCView::SetHudMessage(const CString& text, int mode)
     if (mode == 0) {
         m_persistentHud = text;
         m_hudMessage = text;
-    } else {
+    } else if (mode == 1) {
         m_hudMessage = text.IsEmpty() ? m_persistentHud : text;
+    } else {
+        m_hudMessage = text;
     }
+    UpdateDisplay(0);
+}
+
+void NDCView::ClearHud()
+{
+    if (m_model && m_model->IsValidKey(m_hudKey) && m_model->OpenSegmentByKey(m_hudKey)) {
+        DPFlushContents(".", "text,geometry");
+        m_model->CloseSegment();
+    }
+    UpdateDisplay(0);
+}
+
+void NDCView::OnInstrumentConnected()
+{
+    CKestrovaApp* app = App();
+    const UINT type = app ? app->GetInstType() : 0;
+    const bool totalStation = type == 2 || type == 3 || type == 256;
+    if (type == 4 || type == 16 || type == 32)
+        SetHudMessage(CString(), 0);
+    if (m_model && m_model->OpenSegmentByKey(m_orientationKey)) {
+        m_model->SetVisibility(totalStation ? "everything=on" : "everything=off");
+        m_model->CloseSegment();
+    }
+    ClearTargetArrow();
 }
 
 double NDCView::ScaleBarLength(double e, int* decimals)
@@ -398,9 +433,13 @@ void NDCView::ComputeScaleBar()
         CKestrovaApp* app = App();
         const double y = app && app->IsDesktop() ? -0.97 : -0.95;
         const double x0 = 0.95, x1 = 0.95 - length / a;
-        if (bar != nvgraphics::kNoKey)
-            m_model->InsertPolyline({{static_cast<float>(x0), static_cast<float>(y), -1000.0f},
-                                     {static_cast<float>(x1), static_cast<float>(y), -1000.0f}});
+        if (bar != nvgraphics::kNoKey) {
+            if (NDCModel* model = NDCModel::Get(); model && model->GetDatabase() == m_model)
+                model->InsertPatternLineXYZ(x0, y, -1000.0, x1, y, -1000.0, 5, 0, 0);
+            else
+                m_model->InsertPolyline({{static_cast<float>(x0), static_cast<float>(y), -1000.0f},
+                                         {static_cast<float>(x1), static_cast<float>(y), -1000.0f}});
+        }
         m_scaleLength = length;
         m_scalePixels = static_cast<int>(std::lround(length / a * s.cx / 2.0));
         // The bar's middle in window pixels.
@@ -415,7 +454,14 @@ void NDCView::ComputeScaleBar()
         m_model->CloseSegment();
 }
 
-void NDCView::DrawScaleBar() { ComputeScaleBar(); }
+void NDCView::DrawScaleBar(CString* label, int* x)
+{
+    ComputeScaleBar();
+    if (label && x) {
+        *label = m_scaleLabel;
+        *x = m_scaleLabelX;
+    }
+}
 
 void NDCView::GetCamera(float* px, float* py, float* pz, float* tx, float* ty, float* tz, float* w, float* h) const
 {
@@ -583,24 +629,83 @@ void NDCView::ZoomToItem(nvgraphics::Key key)
     UpdateDisplay(0);
 }
 
-void NDCView::SetMapRotation(double azimuth)
+void NDCView::SetMapRotation(double rotation, const CString* label)
 {
-    m_mapRotation = azimuth;
-    RefreshMapRotation();
+    m_mapRotation = rotation;
+    // Only the plan view turns; the up vector of a view from the side must
+    // stay vertical.
+    if (m_viewMode == 2) {
+        CKestrovaApp* app = App();
+        const double angle = (rotation - (app ? app->GetCoordinatesOriented() : 0.0)) * kDegToRad;
+        LoadCamera();
+        m_camera.up[0] = static_cast<float>(std::sin(angle));
+        m_camera.up[1] = static_cast<float>(std::cos(angle));
+        m_camera.up[2] = 0;
+        StoreCamera();
+    }
+    CString text;
+    if (label && !label->IsEmpty()) {
+        m_northLabel = *label;
+        text = *label;
+    } else if (!m_northLabel.IsEmpty()) {
+        text = m_northLabel;
+    } else if (rotation == 0 || rotation == 90 || rotation == 180 || rotation == 270) {
+        static const wchar_t* const kQuarters[] = {L"N", L"E", L"S", L"W"};
+        const int quarter = static_cast<int>(rotation / 90);
+        // Without the application there is no resource library to ask.
+        text = App() ? CString(CLoadStr(28265 + static_cast<UINT>(quarter), kQuarters[quarter]))
+                     : CString(kQuarters[quarter]);
+    } else {
+        wchar_t degrees[32];
+        std::swprintf(degrees, 32, L"%3.0f\u00b0", rotation);
+        text = degrees;
+    }
+    DrawNorthArrow(rotation, &text);
 }
 
-void NDCView::RefreshMapRotation()
+void NDCView::RefreshNorthArrow() { SetMapRotation(m_mapRotation, nullptr); }
+
+void NDCView::DrawNorthArrow(double, const CString* label)
 {
-    // Only the plan view turns; other views keep their up direction.
-    if (m_viewMode != 2)
+    m_northText = label ? *label : CString(L"N");
+    m_northArrowSize = GetWindowSize();
+    NDCModel* model = NDCModel::Get();
+    if (!m_model || !m_model->IsValidKey(m_hudKey) || !m_model->OpenSegmentByKey(m_hudKey))
         return;
-    CKestrovaApp* app = App();
-    const double angle = (m_mapRotation + (app ? app->GetCoordinatesOriented() : 0.0)) * kDegToRad;
-    LoadCamera();
-    m_camera.up[0] = static_cast<float>(std::sin(angle));
-    m_camera.up[1] = static_cast<float>(std::cos(angle));
-    m_camera.up[2] = 0;
-    StoreCamera();
+    if (m_model->OpenSegment("northarrow") != nvgraphics::kNoKey) {
+        DPFlushContents(".", "everything");
+        m_model->SetVisibility("faces=on,markers=off,edges=off,lines=off,text=on");
+        m_model->SetColourByIndex("geometry", 5);
+        CKestrovaApp* app = App();
+        const bool desktop = app && app->IsDesktop();
+        const bool legacy = app && app->IsHD_UseLegacyBitmap();
+        const int bitmap = desktop ? (legacy ? 3190 : 2869) : (legacy ? 3189 : 2868);
+        const CSize window = GetWindowSize();
+        nvgraphics::Point3 corner{0, 0, 0};
+        if (m_model->OpenSegment("arrow") != nvgraphics::kNoKey) {
+            int width = 0, height = 0;
+            if (model) {
+                model->InsertSymbolXYZ(0, 0, 0, bitmap, 0);
+                model->GetSymbolSize(bitmap, width, height);
+            }
+            // One image width and height in from the top right corner,
+            // whatever the window's size.
+            m_model->ConvertCoordinates(m_hudKey, window.cx, window.cy, "local pixels",
+                                        {static_cast<float>(width), static_cast<float>(height), 0}, "local window",
+                                        corner);
+            m_model->TranslateObject(-corner.x, corner.y, -1000);
+            m_model->CloseSegment();
+        }
+        if (label && *label != L"N" && m_model->OpenSegment("text") != nvgraphics::kNoKey) {
+            m_model->SetTextFont("name=sans serif,size=" + std::to_string(AppScaleY(10)) + "px");
+            m_model->SetTextAlignment(">*");
+            m_model->InsertText(0, 0, 0, label->ToUtf8());
+            m_model->TranslateObject(-(2 * corner.x + 1), corner.y, -1000);
+            m_model->CloseSegment();
+        }
+        m_model->CloseSegment();
+    }
+    m_model->CloseSegment();
 }
 
 void NDCView::SetTrackedTarget(double x, double y, double z)
@@ -670,13 +775,29 @@ bool NDCView::DrawTarget(int refresh, double north, double east, double elevatio
     m_target[1] = north - (model ? model->GetOriginY() : 0.0);
     m_target[2] = elevation - (model ? model->GetOriginZ() : 0.0);
     DPInsertMarker(".", m_target[0], m_target[1], m_target[2]);
+    // A total station's target is tied to the station by a dotted line;
+    // a receiver has no station.
+    const UINT type = app ? app->GetInstType() : 0;
+    const bool gnss = type == 4 || type == 16 || type == 32;
+    const Pnt here(east, north, elevation);
+    const Pnt* station = nullptr;
+    if (!gnss && app && app->GetSetupManager()) {
+        station = app->GetSetupManager()->GetOrientate()->GetStationPnt();
+        if (station && (station->easting == -99999999.0 || station->northing == -99999999.0))
+            station = nullptr;
+    }
+    if (station && model)
+        model->InsertLine(here, *station, 1);
     if (m_model->OpenSegmentByKey(arrow)) {
-        // Moving: filled and along the heading; standing: hollow.
+        // Moving: filled and along the heading; standing: hollow, pointing
+        // at the station.
         if (speed > 0.1) {
             m_model->SetVisibility("faces=on");
             m_model->RotateObject(0, 0, -heading);
         } else {
             m_model->SetVisibility("faces=off");
+            if (station)
+                m_model->RotateObject(0, 0, -azm(&here, station));
         }
         // One arrow unit is 15 pixels whatever the zoom.
         const double scale = height / std::max(1, static_cast<int>(GetWindowSize().cy)) * 15.0;
@@ -695,7 +816,12 @@ void NDCView::UpdateTrackedPosition(double north, double east, double elevation,
     const bool moved = std::fabs(north - m_lastTracked[0]) > kTrackThreshold ||
                        std::fabs(east - m_lastTracked[1]) > kTrackThreshold ||
                        std::fabs(elevation - m_lastTracked[2]) > kTrackThreshold;
-    if (m_targetShown && !moved && !m_forceTrackedRedraw) {
+    // A manual instrument, and a total station that cannot search for its
+    // prism, report only positions worth showing: every one is drawn.
+    CKestrovaApp* app = App();
+    const UINT type = app ? app->GetInstType() : 0;
+    const bool always = type == 3 || (type == 2 && app->GetT2() && !app->GetT2()->HasSearch());
+    if (m_targetShown && !always && !moved && !m_forceTrackedRedraw) {
         m_lastTracked[0] = north;
         m_lastTracked[1] = east;
         m_lastTracked[2] = elevation;

@@ -94,18 +94,36 @@ public:
     static UINT MapMouseFlags(UINT keyFlags);
 
     // mode 0 persistent, 1 temporary; an empty temporary text shows the
-    // persistent one again.
+    // persistent one again. Redraws.
     void SetHudMessage(const CString& text, int mode);
     CString GetHudMessage() const { return m_hudMessage; }
+    // Empties the text and geometry of "hud" (the north arrow and the scale
+    // bar stay in their subsegments) and redraws.
+    void ClearHud();
+    // After an instrument is connected: "orientation" shown for the
+    // total-station kinds (2, 3, 256), hidden otherwise (GNSS also clears the
+    // persistent message); the tracked target is cleared.
+    void OnInstrumentConnected();
+    // The graphics layer's error reports: the map shows and logs nothing.
+    static void ErrorHandler(const nvgraphics::Error& error);
 
     // The scale bar for the current camera: a round length (model units)
     // about a quarter of the window wide.
     // In plan only: the bar in "hud/scalebar" from the window's right, a
     // round length near 0.35 window units (see ScaleBarLength), and its label.
     void ComputeScaleBar();
-    void DrawScaleBar();
+    // ComputeScaleBar, handing out the label and the pixel x of the bar's
+    // middle when asked.
+    void DrawScaleBar(CString* label = nullptr, int* x = nullptr);
     // The round bar length for a wanted world length e, and its decimals.
     static double ScaleBarLength(double e, int* decimals);
+    // Text drawn over the finished frame, blue, transparent, in the HUD
+    // font: the message lines from the top left; the scale label centred on
+    // x (pixels) above the bottom, kept inside the window; the memory
+    // status at the bottom left.
+    void DrawHudText(CDC& dc);
+    void DrawScaleLabel(CDC& dc, const CString& label, int x);
+    void DrawMemoryStatus(CDC& dc);
     int GetScaleLabelX() const { return m_scaleLabelX; }
     CString GetScaleLabel() const { return m_scaleLabel; }
     double GetScaleLength() const { return m_scaleLength; }
@@ -166,10 +184,19 @@ public:
     // Fits the camera to the box of a segment's geometry (and below it).
     void ZoomToItem(nvgraphics::Key key);
 
-    // Plan rotation: azimuth (degrees) plus the application's coordinate
-    // orientation points up.
-    void SetMapRotation(double azimuth);
-    void RefreshMapRotation();
+    // Plan rotation: the rotation (degrees) less the application's
+    // coordinate orientation points up; the north arrow is drawn again with
+    // the label (null: the stored one, else by the rotation: "N", "E", "S",
+    // "W" at the quarters, otherwise the degrees). A given label is stored,
+    // an empty one is not.
+    void SetMapRotation(double rotation, const CString* label = nullptr);
+    // SetMapRotation with the stored rotation and no label.
+    void RefreshNorthArrow();
+    // The north arrow in "hud/northarrow": the image turned by nothing (the
+    // plan turns under it) in the top right corner and the label to its
+    // left; a label "N" or none draws the image alone.
+    void DrawNorthArrow(double rotation, const CString* label);
+    CString GetNorthArrowLabel() const { return m_northLabel; }
     double GetMapRotation() const { return m_mapRotation; }
 
     // Camera steps of the arrow keys and the frame's mouse, each followed by
@@ -251,7 +278,11 @@ public:
 
 private:
     struct Projector;
-    void Draw(CDC& dc, int withScaleBar);
+    // fast: a camera drag is running; only the graphics and the tracked
+    // target are drawn again, then the overlay text.
+    void Draw(CDC& dc, int withScaleBar, bool fast = false);
+    // A camera operator is dragging.
+    bool IsDragging() const;
     void DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key top, COLORREF background,
                          COLORREF foreground) const;
     double AspectRatio() const;
@@ -272,6 +303,11 @@ private:
     int m_handedness = 1;  // right-handed
     std::unique_ptr<HBaseOperator> m_operator;
     CString m_hudMessage, m_persistentHud;
+    CString m_northLabel;
+    // The north arrow as last placed: its text and the window size its
+    // place was worked out for (placed again when the window changes).
+    CString m_northText;
+    CSize m_northArrowSize{0, 0};
     double m_mapRotation = 0.0;
     CString m_scaleLabel;
     double m_scaleLength = 0.0;  // model units

@@ -124,7 +124,7 @@ bool Attributes::IsEmpty() const
     for (const auto& o : options)
         if (!o.empty()) return false;
     return colourMap.empty() && selectability.IsEmpty() && !markerSymbol && !markerSize && !linePattern &&
-           !lineWeight && !textAlignment && !handedness && styles.empty() && callbacks.empty() && !modelling &&
+           !lineWeight && !textAlignment && !handedness && !faceTexture && styles.empty() && callbacks.empty() && !modelling &&
            !camera;
 }
 

@@ -73,6 +73,7 @@ struct Attributes {
     std::optional<double> lineWeight;
     std::optional<std::string> textAlignment;
     std::optional<std::string> handedness;
+    std::optional<std::string> faceTexture;           // a texture's name: faces show the picture
     std::vector<Key> styles;                          // segments whose attributes this one takes
     std::map<std::string, std::string> callbacks;     // hook ("draw dc marker") -> callback name
     std::optional<Matrix4> modelling;
@@ -94,6 +95,7 @@ struct ResolvedAttributes {
     double lineWeight = 1.0;
     std::string textAlignment = "**";
     std::string handedness = "right";
+    std::string faceTexture;  // empty: faces in their colour
     std::map<std::string, std::string> callbacks;
     Matrix4 modelling;
     std::optional<Camera> camera;

@@ -41,6 +41,7 @@ void GraphicsDatabase::Reset()
     }
     m_segments.clear();
     m_items.clear();
+    m_textures.clear();
     m_open.clear();
     m_log.clear();
     m_lastError = Error{};
@@ -305,19 +306,30 @@ bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
 {
     bool subsegments = false;
     bool attributes = false;
-    bool geometry = false;
+    // The geometry kinds that go ("text,geometry" of a heads-up display;
+    // "markers" alone).
+    std::array<bool, 8> kinds{};
     std::string message;
     const bool parsed = detail::ForEachItem(filter, message, [&](std::string_view item) {
         const std::string word = detail::FoldCase(item);
+        static const char* const plural[8] = {"markers", "polylines", "text", "images",
+                                              "circles", "circular arcs", "shells", "meshes"};
         if (word == "everything") {
-            subsegments = attributes = geometry = true;
+            subsegments = attributes = true;
+            kinds.fill(true);
         } else if (word == "subsegments" || word == "segments") {
             subsegments = true;
         } else if (word == "attributes") {
             attributes = true;
         } else if (word == "geometry") {
-            geometry = true;
+            kinds.fill(true);
         } else {
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                if (word == plural[k] || word == GeometryTypeName(static_cast<GeometryKind>(k))) {
+                    kinds[k] = true;
+                    return true;
+                }
+            }
             message = "unknown flush filter: " + std::string(item);
             return false;
         }
@@ -344,13 +356,14 @@ bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
             seg->visibility = VisibilitySetting{};
             seg->attributes = Attributes{};
         }
-        if (geometry) {
-            std::vector<Geometry> gone;
-            gone.swap(seg->geometry);
-            for (const Geometry& g : gone) m_items.erase(g.key);
-            seg->ink = kNoKey;
-            NotifyGeometryRemoved(gone);
+        std::vector<Geometry> gone, kept;
+        for (Geometry& g : seg->geometry) (kinds[static_cast<std::size_t>(g.kind)] ? gone : kept).push_back(std::move(g));
+        seg->geometry.swap(kept);
+        for (const Geometry& g : gone) {
+            m_items.erase(g.key);
+            if (g.key == seg->ink) seg->ink = kNoKey;
         }
+        NotifyGeometryRemoved(gone);
         if (subsegments) {
             // EraseSubtree edits the child list, so work from a copy.
             const std::vector<Key> children = seg->children;
@@ -680,6 +693,19 @@ Key GraphicsDatabase::InsertShell(const std::vector<Point3>& points, const std::
 {
     Geometry g = Shape(GeometryKind::Shell, points);
     g.faces = faces;
+    return AddGeometry(std::move(g));
+}
+
+Key GraphicsDatabase::InsertShell(const std::vector<Point3>& points, const std::vector<int>& faces,
+                                  const std::vector<float>& parameters)
+{
+    bool finite = true;
+    for (float v : parameters) finite = finite && std::isfinite(v);
+    if (parameters.size() != 2 * points.size() || !finite)
+        return Fail({ErrorCode::BadOptions, "a shell needs u and v for each vertex"}), kNoKey;
+    Geometry g = Shape(GeometryKind::Shell, points);
+    g.faces = faces;
+    g.parameters = parameters;
     return AddGeometry(std::move(g));
 }
 

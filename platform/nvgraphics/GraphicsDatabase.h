@@ -86,6 +86,14 @@ struct Geometry {
     int width = 0, height = 0;          // image: pixels; mesh: columns, rows
     std::vector<std::uint8_t> pixels;   // image: rows from the top
     std::vector<int> faces;             // shell: per face its vertex count, then the indices
+    std::vector<float> parameters;      // shell: u, v per vertex (0..1 across a texture); empty: none
+};
+
+// A picture faces can show: "rgb" or "rgba", rows from the top.
+struct Texture {
+    std::string format;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
 };
 
 // One item a contents search found: a geometry item or a subsegment
@@ -94,6 +102,16 @@ struct FoundItem {
     Key key = kNoKey;
     std::string type;
     bool operator==(const FoundItem&) const = default;
+};
+
+// One item a selection found: the geometry, the segment holding it, the
+// window position (-1..1) it was found at and its distance from the point
+// asked for (window units; 0 for an area).
+struct Selected {
+    Key item = kNoKey;
+    Key segment = kNoKey;
+    double x = 0, y = 0;
+    double distance = 0;
 };
 
 struct Call {
@@ -125,9 +143,10 @@ public:
     // The process-wide instance, for callers that expect one graphics system.
     static GraphicsDatabase& Default();
 
-    // Empties the tree down to a new root and closes every open segment. Keys
-    // handed out before stay invalid; the error handler and whether calls are
-    // logged stay as they were; the log and the last error are cleared.
+    // Empties the tree down to a new root, forgets the textures and closes
+    // every open segment. Keys handed out before stay invalid; the error
+    // handler and whether calls are logged stay as they were; the log and
+    // the last error are cleared.
     void Reset();
 
     Key RootKey() const { return m_root; }
@@ -192,6 +211,10 @@ public:
     Key InsertCircularArc(const Point3& a, const Point3& b, const Point3& c);
     // faces: for each face its vertex count followed by that many indices.
     Key InsertShell(const std::vector<Point3>& points, const std::vector<int>& faces);
+    // A shell whose vertices carry texture parameters: parameters holds u, v
+    // for each point (0..1 from the texture's left and top).
+    Key InsertShell(const std::vector<Point3>& points, const std::vector<int>& faces,
+                    const std::vector<float>& parameters);
     // A quadrilateral grid of rows x columns vertices (each at least 2).
     Key InsertMesh(int rows, int columns, const std::vector<Point3>& points);
     // Removes the segment's own geometry (not that of its subsegments);
@@ -241,8 +264,9 @@ public:
     // Empties a segment. `filter` lists, comma-separated, what goes:
     // "subsegments" (deleted with everything below them), "attributes" (the
     // segment's own attributes: visibility, selectability, colours, styles,
-    // options), "geometry" (its own geometry), or "everything" (all of
-    // these). User data
+    // options), "geometry" (its own geometry) or geometry kinds as for
+    // SearchContents ("text", "markers"), or "everything" (all of these).
+    // User data
     // stays: it names the segment's owner, which a flush does not change.
     // Refused (false, nothing removed) for a bad key or filter, or when a
     // subsegment to be removed, or one below it, is open.
@@ -267,7 +291,7 @@ public:
     bool SetSelectability(std::string_view options);
     bool SetMarkerSymbol(std::string_view symbol);
     bool SetMarkerSize(double size);
-    // "---" solid, "- -" dashed, "...." dotted, "-." dash-dot.
+    // "---" and "----" solid, "- -" dashed, "...." dotted, "-." dash-dot.
     bool SetLinePattern(std::string_view pattern);
     bool SetLineWeight(double weight);
     // "name = tahoma, size=12px, transforms=off".
@@ -276,6 +300,15 @@ public:
     // centre; "^" top, "v" bottom, "*" middle.
     bool SetTextAlignment(std::string_view alignment);
     bool SetHandedness(std::string_view handedness);  // "left" or "right"
+    // Names a picture for textured faces (database-wide; a second definition
+    // of a name replaces the first). "rgb" or "rgba", width x height pixels
+    // from the top; false for a bad size or format.
+    bool DefineTexture(std::string_view name, std::string_view format, int width, int height,
+                       const std::vector<std::uint8_t>& pixels);
+    const Texture* FindTexture(std::string_view name) const;
+    // Faces of the open segment and below show the named texture (defined
+    // before) where their vertices carry parameters.
+    bool SetFaceTexture(std::string_view name);
     // Takes the look of the segment at `path` (created when missing); the
     // style's key, 0 on failure.
     Key StyleSegment(std::string_view path);
@@ -298,6 +331,28 @@ public:
     bool SetHeuristics(std::string_view options);
     bool SetDriverOptions(std::string_view options);
     bool SetSystemOptions(std::string_view options);
+
+    // Draws the segment after its siblings (in front of them); false for a
+    // bad key or the root.
+    bool BringToFront(Key key);
+
+    // ---- A segment seen through its camera in force on a window of
+    // width x height pixels. Spaces: "object" (the segment's own
+    // coordinates), "world" (those of the segment holding the camera, the
+    // modelling matrices applied), "local window" (-1..1, y up), "local
+    // pixels" (y down). False for a bad key or space name, a segment with no
+    // camera in force, or a point behind a perspective camera.
+    bool ConvertCoordinates(Key segment, int widthPixels, int heightPixels, std::string_view from, const Point3& in,
+                            std::string_view to, Point3& out);
+    // The selectable, shown geometry of the segment and below it (leaving
+    // out subsegments with a camera of their own) within aperture window
+    // units of the window point, nearest first, as many as the heuristic
+    // "related selection limit" allows beyond the first (all when unset).
+    std::vector<Selected> ComputeSelectionByPoint(Key segment, int widthPixels, int heightPixels, double x, double y,
+                                                  double aperture);
+    // The same for geometry whose points all lie in the window rectangle.
+    std::vector<Selected> ComputeSelectionByArea(Key segment, int widthPixels, int heightPixels, double left,
+                                                 double right, double bottom, double top);
 
     // ---- The camera of the open segment (usually a scene's).
     bool SetCamera(const Camera& camera);
@@ -402,6 +457,7 @@ private:
     bool m_logCalls = false;
     std::vector<Call> m_log;
     std::unordered_map<Key, Key> m_items;  // geometry item -> its segment
+    std::unordered_map<std::string, Texture> m_textures;  // folded name -> picture
     std::vector<std::pair<int, RemovalListener>> m_removalListeners;
     int m_nextListener = 1;
 };

@@ -210,6 +210,41 @@ bool GraphicsDatabase::SetTextAlignment(std::string_view alignment)
     });
 }
 
+bool GraphicsDatabase::DefineTexture(std::string_view name, std::string_view format, int width, int height,
+                                      const std::vector<std::uint8_t>& pixels)
+{
+    const std::string key = detail::FoldCase(detail::Trim(name));
+    const std::string f = detail::FoldCase(detail::Trim(format));
+    const std::size_t depth = f == "rgb" ? 3 : f == "rgba" ? 4 : 0;
+    if (key.empty() || depth == 0 || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+        pixels.size() != depth * static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return Fail({ErrorCode::BadOptions, "a texture needs a name, \"rgb\" or \"rgba\" and its pixels"});
+    Texture& t = m_textures[key];
+    t.format = f;
+    t.width = width;
+    t.height = height;
+    t.pixels = pixels;
+    return true;
+}
+
+const Texture* GraphicsDatabase::FindTexture(std::string_view name) const
+{
+    const auto found = m_textures.find(detail::FoldCase(detail::Trim(name)));
+    return found == m_textures.end() ? nullptr : &found->second;
+}
+
+bool GraphicsDatabase::SetFaceTexture(std::string_view name)
+{
+    return SetAttribute("face texture", name, [&](Segment& seg, Error& error) {
+        if (FindTexture(name) == nullptr) {
+            error = {ErrorCode::BadOptions, "no texture is named " + std::string(name)};
+            return false;
+        }
+        seg.attributes.faceTexture = detail::FoldCase(detail::Trim(name));
+        return true;
+    });
+}
+
 bool GraphicsDatabase::SetHandedness(std::string_view handedness)
 {
     return SetAttribute("handedness", handedness, [&](Segment& seg, Error&) {
@@ -486,7 +521,7 @@ std::optional<ResolvedAttributes> GraphicsDatabase::EffectiveAttributes(Key segm
     ResolvedAttributes r;
     std::array<bool, kColourPartCount> colourSet{};
     bool mapSet = false, symbolSet = false, sizeSet = false, patternSet = false, weightSet = false,
-         alignSet = false, handSet = false, cameraSet = false;
+         alignSet = false, handSet = false, textureSet = false, cameraSet = false;
     std::array<bool, kPartCount> selectSet{};
     std::vector<const Matrix4*> matrices;
 
@@ -520,6 +555,7 @@ std::optional<ResolvedAttributes> GraphicsDatabase::EffectiveAttributes(Key segm
         pick(r.lineWeight, weightSet, a.lineWeight);
         pick(r.textAlignment, alignSet, a.textAlignment);
         pick(r.handedness, handSet, a.handedness);
+        pick(r.faceTexture, textureSet, a.faceTexture);
         if (!cameraSet && a.camera) {
             r.camera = a.camera;
             r.cameraSegment = owner;

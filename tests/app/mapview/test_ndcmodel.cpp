@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/mapview/NDCModel.h"
 #include "compute/stacalc.h"
 #include "model/CgPoint.h"
 #include "nvgraphics/GraphicsDatabase.h"
+#include "ui/FigureDB.h"
+#include "ui/SegmentPnt.h"
 
 namespace {
 
@@ -83,10 +88,10 @@ TEST_F(DrawingModel, InkSkipsRepeatsAndArcsTestForStraightness)
 {
     ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
     model.RestartInk();
-    const nvgraphics::Key line = model.AddInkPoint(100, 100, 0, 1);
-    EXPECT_EQ(model.AddInkPoint(100, 100, 0, 1), nvgraphics::kNoKey);          // the same point
-    EXPECT_EQ(model.AddInkPoint(100.0005, 100, 0, 1), nvgraphics::kNoKey);     // within 0.001
-    EXPECT_EQ(model.AddInkPoint(100.0025, 100, 0, 1), line);                   // 0.002 from the last given
+    const nvgraphics::Key line = model.InkPoint(100, 100, 0, 1);
+    EXPECT_EQ(model.InkPoint(100, 100, 0, 1), nvgraphics::kNoKey);          // the same point
+    EXPECT_EQ(model.InkPoint(100.0005, 100, 0, 1), nvgraphics::kNoKey);     // within 0.001
+    EXPECT_EQ(model.InkPoint(100.0025, 100, 0, 1), line);                   // 0.002 from the last given
     EXPECT_EQ(db.PolylineCount(line), 2);
 
     struct Case {
@@ -215,4 +220,182 @@ TEST_F(DrawingModel, SketchesAreEmptiedAndDeletedByName)
     EXPECT_TRUE(db.IsValidKey(b));
     model.DeleteSketch(L"*");
     EXPECT_FALSE(db.IsValidKey(b));
+}
+
+TEST_F(DrawingModel, ConstructionLinesTakeTheLastLooksOfTheirIdSegment)
+{
+    // Id 0 draws straight into "constructionlines".
+    ASSERT_NE(model.InsertConstructionLine(Pnt(0, 0, 0), Pnt(10, 0, 0), 1, 0, 0), nvgraphics::kNoKey);
+    const nvgraphics::Key lines = db.KeyByPath("?project/workarea/constructionlines");
+    ASSERT_NE(lines, nvgraphics::kNoKey);
+    EXPECT_EQ(db.GeometryOf(lines).size(), 1u);
+    EXPECT_EQ(db.OwnAttributes(lines)->linePattern, "----");
+    EXPECT_EQ(db.OwnAttributes(lines)->colours[static_cast<std::size_t>(nvgraphics::ColourPart::Lines)]->index, 1);
+
+    // A heavy line then a dashed arc in the same id: the whole segment is
+    // dashed and keeps the weight the line set.
+    ASSERT_NE(model.InsertConstructionLine(Pnt(0, 0, 0), Pnt(0, 10, 0), 3, 8, 98), nvgraphics::kNoKey);
+    const nvgraphics::Key id98 = db.KeyByPath("?project/workarea/constructionlines/98");
+    ASSERT_NE(id98, nvgraphics::kNoKey);
+    EXPECT_DOUBLE_EQ(*db.OwnAttributes(id98)->lineWeight, 2.0);
+    model.InsertConstructionArc(Pnt(10, 0, 0), Pnt(0, 0, 0), Pnt(0, 10, 0), 0, 5, 1, 98);
+    const auto looks = db.OwnAttributes(id98);
+    EXPECT_EQ(looks->linePattern, "- -");
+    EXPECT_DOUBLE_EQ(*looks->lineWeight, 2.0);
+    const auto geometry = db.GeometryOf(id98);
+    ASSERT_EQ(geometry.size(), 2u);
+    ASSERT_EQ(geometry[1].kind, nvgraphics::GeometryKind::CircularArc);
+    // The short arc's middle lies on the circle at 45 degrees.
+    const nvgraphics::Point3 middle = geometry[1].points[1];
+    EXPECT_NEAR(middle.x + model.GetOriginX(), 10 / std::sqrt(2.0), 1e-4);
+    EXPECT_NEAR(middle.y + model.GetOriginY(), 10 / std::sqrt(2.0), 1e-4);
+    // The long way round passes the opposite side.
+    model.InsertConstructionArc(Pnt(10, 0, 0), Pnt(0, 0, 0), Pnt(0, 10, 0), 1, 5, 1, 99);
+    const auto longArc = db.GeometryOf(db.KeyByPath("?project/workarea/constructionlines/99"));
+    ASSERT_EQ(longArc.size(), 1u);
+    EXPECT_NEAR(longArc[0].points[1].x + model.GetOriginX(), -10 / std::sqrt(2.0), 1e-4);
+    // Through a point on the arc, and without an end nothing is drawn.
+    model.InsertConstructionArcThrough(Pnt(10, 0, 0), Pnt(0, 10, 0), Pnt(-10, 0, 0), 0, 5, 2, 99);
+    EXPECT_EQ(db.GeometryOf(db.KeyByPath("?project/workarea/constructionlines/99")).size(), 2u);
+    EXPECT_EQ(db.OwnAttributes(db.KeyByPath("?project/workarea/constructionlines/99"))->linePattern, "....");
+    model.InsertConstructionArc(Pnt(10, 0, 0), Pnt(0, 0, 0), Pnt(-99999999.0, 0, 0), 0, 5, 1, 99);
+    EXPECT_EQ(db.GeometryOf(db.KeyByPath("?project/workarea/constructionlines/99")).size(), 2u);
+    EXPECT_EQ(db.OpenDepth(), 0u);
+
+    // One id cleared leaves the others; 0 clears them all.
+    model.ClearConstructionLines(99);
+    EXPECT_TRUE(db.GeometryOf(db.KeyByPath("?project/workarea/constructionlines/99")).empty());
+    EXPECT_EQ(db.GeometryOf(id98).size(), 2u);
+    model.ClearConstructionLines(0);
+    EXPECT_EQ(db.KeyByPath("?project/workarea/constructionlines/98"), nvgraphics::kNoKey);
+    EXPECT_TRUE(db.GeometryOf(lines).empty());
+}
+
+TEST_F(DrawingModel, PatternLinesSetThePatternByLineTypeAndNoWeight)
+{
+    const struct {
+        int type;
+        const char* pattern;
+    } cases[] = {{0, "----"}, {1, "- -"}, {2, "...."}, {8, "----"}, {3, "----"}};
+    for (const auto& c : cases) {
+        const nvgraphics::Key seg = db.OpenSegment("?project/model/pattern" + std::to_string(c.type));
+        ASSERT_NE(seg, nvgraphics::kNoKey);
+        EXPECT_NE(model.InsertPatternLineXYZ(100, 200, 0, 110, 200, 0, 4, c.type, 1), nvgraphics::kNoKey);
+        db.CloseSegment();
+        const auto looks = db.OwnAttributes(seg);
+        EXPECT_EQ(looks->linePattern, c.pattern) << c.type;
+        EXPECT_FALSE(looks->lineWeight) << c.type;
+        EXPECT_EQ(looks->colours[static_cast<std::size_t>(nvgraphics::ColourPart::Lines)]->index, 4);
+        ASSERT_EQ(db.GeometryOf(seg).size(), 1u);
+        EXPECT_EQ(db.GeometryOf(seg)[0].points.size(), 2u);
+    }
+    // Nothing open: nothing drawn.
+    EXPECT_EQ(model.InsertPatternLine(Pnt(0, 0, 0), Pnt(1, 0, 0), 1, 1, 1), nvgraphics::kNoKey);
+    EXPECT_EQ(model.InsertPatternLineCg(nullptr, nullptr, 1, 1, 1), nvgraphics::kNoKey);
+}
+
+TEST_F(DrawingModel, ShellsShiftAndDirectArcsNeverTakeTheOrigin)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    // Before any origin, the direct arc subtracts nothing and fixes nothing.
+    const nvgraphics::Key arc = model.InsertArcPnts(Pnt(1000, 2000, 5), Pnt(1010, 2010, 5), Pnt(1020, 2000, 5));
+    ASSERT_NE(arc, nvgraphics::kNoKey);
+    EXPECT_EQ(model.IsOriginSet(), 0);
+    EXPECT_FLOAT_EQ(db.FindGeometry(arc)->points[0].x, 1000.0f);
+    float points[] = {1000, 2000, 10, 1010, 2000, 10, 1010, 2010, 10};
+    const int faces[] = {3, 0, 1, 2};
+    const nvgraphics::Key shell = model.InsertShell(3, points, 4, faces, 1);
+    ASSERT_NE(shell, nvgraphics::kNoKey);
+    EXPECT_EQ(model.IsOriginSet(), 1);
+    const nvgraphics::Geometry* g = db.FindGeometry(shell);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->kind, nvgraphics::GeometryKind::Shell);
+    EXPECT_FLOAT_EQ(g->points[2].x, 10.0f);
+    EXPECT_FLOAT_EQ(g->points[2].y, 10.0f);
+    EXPECT_EQ(g->faces, std::vector<int>({3, 0, 1, 2}));
+    // Collinear points through the direct arc: three inked points.
+    const nvgraphics::Key straight = model.InsertArcPnts(Pnt(1000, 2000, 0), Pnt(1005, 2000, 0), Pnt(1010, 2000, 0));
+    EXPECT_EQ(db.FindGeometry(straight)->kind, nvgraphics::GeometryKind::Polyline);
+    EXPECT_EQ(db.PolylineCount(straight), 3);
+    EXPECT_FLOAT_EQ(db.FindGeometry(straight)->points[2].x, 10.0f);
+    EXPECT_EQ(model.InsertShell(0, points, 4, faces, 1), nvgraphics::kNoKey);
+    db.CloseSegment();
+}
+
+namespace {
+
+// A figure of nodes on the points, all of the given node type after the
+// first; the nodes are owned by the returned vector.
+struct Figure {
+    FigInfo info;
+    std::vector<std::unique_ptr<SegmentPnt>> nodes;
+    Figure(std::initializer_list<Pnt> points, std::int16_t type, int closed = 0)
+    {
+        info.closed = closed;
+        for (const Pnt& p : points) {
+            nodes.push_back(std::make_unique<SegmentPnt>());
+            SegmentPnt* n = nodes.back().get();
+            n->pnt = p;
+            n->fig = &info;
+            n->type = nodes.size() == 1 ? std::int16_t{SegmentPnt::kLine} : type;
+            if (nodes.size() > 1) {
+                nodes[nodes.size() - 2]->next = n;
+                n->prev = nodes[nodes.size() - 2].get();
+            }
+        }
+        info.first = nodes.front().get();
+    }
+    SegmentPnt* operator[](std::size_t i) { return nodes[i].get(); }
+};
+
+}  // namespace
+
+TEST_F(DrawingModel, FiguresDrawSplinesArcsAndCurves)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    // Two nodes: one straight line.
+    Figure two({Pnt(0, 0, 0), Pnt(10, 0, 0)}, SegmentPnt::kSpline);
+    const nvgraphics::Key line = model.InsertSplineFigure(two[0]);
+    ASSERT_NE(line, nvgraphics::kNoKey);
+    EXPECT_EQ(db.PolylineCount(line), 2);
+    EXPECT_EQ(model.InsertSplineFigure(nullptr), nvgraphics::kNoKey);
+
+    // Four spline nodes: one polyline from the first node to the last
+    // through every node, with points between them.
+    Figure spline({Pnt(0, 0, 0), Pnt(10, 5, 0), Pnt(20, 0, 0), Pnt(30, 5, 0)}, SegmentPnt::kSpline);
+    const nvgraphics::Key curve = model.InsertSplineFigure(spline[0]);
+    ASSERT_NE(curve, nvgraphics::kNoKey);
+    const nvgraphics::Geometry* g = db.FindGeometry(curve);
+    ASSERT_NE(g, nullptr);
+    EXPECT_GT(g->points.size(), 4u);
+    auto passes = [&](double e, double n) {
+        return std::any_of(g->points.begin(), g->points.end(), [&](const nvgraphics::Point3& p) {
+            return std::fabs(p.x + model.GetOriginX() - e) < 1e-3 && std::fabs(p.y + model.GetOriginY() - n) < 1e-3;
+        });
+    };
+    for (const auto& n : spline.nodes) EXPECT_TRUE(passes(n->pnt.easting, n->pnt.northing)) << n->pnt.easting;
+    EXPECT_NEAR(g->points.front().x + model.GetOriginX(), 0.0, 1e-3);
+    EXPECT_NEAR(g->points.back().x + model.GetOriginX(), 30.0, 1e-3);
+
+    // An arc about a centre node, the short and the long way, with its
+    // direction handed back.
+    Figure arc({Pnt(10, 0, 0), Pnt(0, 0, 0), Pnt(0, 10, 0)}, SegmentPnt::kArc1);
+    int ccw = -1;
+    const nvgraphics::Key shortArc = model.InsertFigureArc(arc[0], &ccw);
+    ASSERT_NE(shortArc, nvgraphics::kNoKey);
+    EXPECT_EQ(db.FindGeometry(shortArc)->kind, nvgraphics::GeometryKind::CircularArc);
+    EXPECT_EQ(ccw, 1);  // east to north about the origin turns counter-clockwise
+    arc[1]->type = SegmentPnt::kArc2;
+    const nvgraphics::Key longArc = model.InsertFigureArc(arc[0], &ccw);
+    EXPECT_NEAR(db.FindGeometry(longArc)->points[1].x + model.GetOriginX(), -10 / std::sqrt(2.0), 1e-4);
+    EXPECT_EQ(ccw, 0);
+
+    // A curve through three nodes; a straight one is inked.
+    Figure through({Pnt(10, 0, 0), Pnt(0, 10, 0), Pnt(-10, 0, 0)}, SegmentPnt::kArc3Point);
+    const nvgraphics::Key bent = model.InsertFigureCurve(through[0], &ccw);
+    EXPECT_EQ(db.FindGeometry(bent)->kind, nvgraphics::GeometryKind::CircularArc);
+    EXPECT_EQ(ccw, 1);
+    Figure flat({Pnt(0, 0, 0), Pnt(5, 0, 0), Pnt(10, 0, 0)}, SegmentPnt::kArc3Point);
+    EXPECT_EQ(db.PolylineCount(model.InsertFigureCurve(flat[0], nullptr)), 3);
+    db.CloseSegment();
 }

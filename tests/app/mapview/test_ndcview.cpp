@@ -184,3 +184,21 @@ TEST_F(MapView, PicksTheOwnerOfTheNearestGeometry)
     EXPECT_EQ(view.PickObject(p, 0), &first);
     EXPECT_EQ(view.PickObject(CPoint(500, 500), 3), nullptr);
 }
+
+TEST_F(MapView, TheViewAndTheGraphicsLayerAgreeOnWindowPositions)
+{
+    view.SetSurfaceSize(CSize(320, 200));
+    for (const int mode : {NDCView::ProjectionOrthographic, NDCView::ProjectionPerspective}) {
+        view.SetCamera(30, -40, 250, 10, 5, 0, 160, 100);
+        view.SetProjection(mode);
+        for (const nvgraphics::Point3 q : {nvgraphics::Point3{10, 5, 0}, nvgraphics::Point3{-50, 40, 3},
+                                           nvgraphics::Point3{75.5f, -20, -8}}) {
+            CPoint mine;
+            ASSERT_TRUE(view.ProjectToWindow(q, mine));
+            nvgraphics::Point3 layer;
+            ASSERT_TRUE(db.ConvertCoordinates(view.GetSceneKey(), 320, 200, "world", q, "local pixels", layer));
+            EXPECT_NEAR(layer.x, mine.x, 0.5) << mode;
+            EXPECT_NEAR(layer.y, mine.y, 0.5) << mode;
+        }
+    }
+}
