@@ -266,7 +266,7 @@ void NDCView::UpdateDisplay(int flags)
     }
     {
         CClientDC dc(window);
-        Draw(dc, flags & 1);
+        Draw(dc, (flags & 1) && app->m_scaleBar);
     }
     ++m_redrawCount;
     if (m_updateMutex)
