@@ -445,6 +445,8 @@ public:
     int m_sipType = 1, m_mapToolbar = 0, m_extendedEditEnable = 3;
     int m_surfaceColours = 1, m_surfacePreserveTIN = 1;
     int m_labelId = 1, m_labelDesc = 0, m_labelElev = 0, m_labelLOD = 1;
+    // The map's scale bar in plan view; for this run only, not in the file.
+    int m_scaleBar = 1;
     int m_resolutionTestH = 640, m_resolutionTestV = 480;
     Pnt m_occupied, m_backsight;
     CString m_datumHorz = L"UTM83-11", m_datumVert = L"Ellipsoidal";

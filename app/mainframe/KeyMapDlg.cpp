@@ -13,7 +13,10 @@
 #include "app/mapview/BackGndMgrDlg.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/core/SettingsXML.h"
 #include "app/setup/SetupManager.h"
+#include "app/setup/TargetCollection.h"
+#include "app/setup/TargetDialogs.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
@@ -83,6 +86,20 @@ struct Conditions {
         connected = t2 && t2->IsConnected();
     }
 };
+
+// The name of the target a target key (command 30-41) chooses, or the text
+// for none.
+CString TargetKeyName(int command)
+{
+    CKestrovaApp* app = App();
+    CSettingsXML* store = app ? app->GetSettingsXML() : nullptr;
+    CTargetCollection* targets = store ? store->GetTargets() : nullptr;
+    T2* t2 = app ? app->GetT2() : nullptr;
+    const int index = targets && t2 ? targets->FindTargetIndex(command - 30, t2->GetOnboardLinkType()) : -1;
+    if (index < 0 || index >= targets->GetCount())
+        return CString(CLoadStr(IDS_NO_TARGET));
+    return targets->GetAt(index)->m_name;
+}
 
 bool InModes(int mode, std::initializer_list<int> modes)
 {
@@ -420,6 +437,13 @@ int CKeyMapDlg::RunCommand(int command, UINT key, int mode)
         // No model of the driver's table reads its level out yet; the key is
         // used up either way.
         return 1;
+    case 50: {
+        if (!topoOrStake || !c.bar || !c.connected)
+            return 0;
+        CTargetManager manager(nullptr);
+        manager.DoModal();
+        return 1;
+    }
     case 53:
         if (!topoOrStake || !c.bar || !c.connected)
             return 0;
@@ -428,9 +452,19 @@ int CKeyMapDlg::RunCommand(int command, UINT key, int mode)
     default:
         break;
     }
-    // 29, 51 and 52 are answered through IsShortcut; 0 is no command. The
-    // target keys (30-41, 50) wait for the target library: until then they
-    // pass on to the normal key handling.
+    if (command >= 30 && command <= 41) {
+        // Without a connected total station the key is the field's or bar's.
+        if (!topoOrStake || c.type != 2 || !c.connected)
+            return 0;
+        CSettingsXML* store = app->GetSettingsXML();
+        if (CTargetCollection* targets = store ? store->GetTargets() : nullptr) {
+            const int index = targets->FindTargetIndex(command - 30, c.t2->GetOnboardLinkType());
+            if (index != -1)
+                targets->SetForesightIndex(index);
+        }
+        return 1;
+    }
+    // 29, 51 and 52 are answered through IsShortcut; 0 is no command.
     return 0;
 }
 
@@ -507,9 +541,9 @@ void CKeyMapDlg::FillGrid()
         const KeyMapItem& item = m_edited[static_cast<size_t>(i)];
         CString caption;
         if (item.command >= 30 && item.command <= 41) {
-            // The target keys name the target they choose; without a target
-            // library there is none.
-            caption = CString(CLoadStr(IDS_TARGET)) + CString(CLoadStr(IDS_NO_TARGET));
+            // The target keys name the target they choose for the instrument
+            // in use.
+            caption = CString(CLoadStr(IDS_TARGET)) + TargetKeyName(item.command);
         } else {
             caption = CLoadStr(item.captionId);
         }

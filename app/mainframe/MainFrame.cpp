@@ -730,7 +730,12 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
     const UINT msg = pMsg->message;
     const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == kMButtonDown ||
                        msg == WM_LBUTTONDBLCLK || msg == kRButtonDblClk || msg == kMButtonDblClk;
-    if ((press || msg == kMouseWheel) && m_pModelessDlg && ::IsWindow(m_pModelessDlg->m_hWnd)) {
+    // The rule is for presses on the frame and its bars while the dialog is
+    // current; the dialog's own presses, and those of a prompt it opened,
+    // belong to those windows (they reach this filter too, as windows
+    // outside the frame).
+    const bool onFrame = pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd);
+    if ((press || msg == kMouseWheel) && onFrame && m_pModelessDlg && ::IsWindow(m_pModelessDlg->m_hWnd)) {
         HWND focus = ::GetFocus();
         // A combo box whose list is open takes its own presses.
         for (HWND h = focus; h; h = ::GetParent(h)) {

@@ -41,13 +41,11 @@ struct ButtonSpec {
     bool imageAbove;
     bool largeFont;
 };
-// The menu, linework and user buttons show their captions until the resource
-// library has pictures for them.
 constexpr ButtonSpec kButtons[] = {
-    {IDC_TOPO_MENU, 0, 24404, 0, 44, true, false},   {IDC_TOPO_ARC, 0, 24397, 1, 24, true, false},
-    {IDC_TOPO_LINE, 0, 24395, 1, 24, true, false},     {IDC_TOPO_SPLINE, 0, 24396, 1, 24, true, false},
-    {IDC_TOPO_FIGURE, 0, 24398, 0, 32, false, true},   {IDC_TOPO_DESCRIPTION, 0, 24399, 0, 32, false, true},
-    {IDC_TOPO_NEXT_BAR, 723, 24402, 0, 12, false, false}, {IDC_TOPO_ACTION, 0, 24400, 0, 24, true, false},
+    {IDC_TOPO_MENU, 598, 24404, 0, 32, true, false},   {IDC_TOPO_ARC, 389, 24397, 1, 24, true, false},
+    {IDC_TOPO_LINE, 392, 24395, 1, 24, true, false},     {IDC_TOPO_SPLINE, 387, 24396, 1, 24, true, false},
+    {IDC_TOPO_FIGURE, 0, 24398, 0, 32, false, true},     {IDC_TOPO_DESCRIPTION, 0, 24399, 0, 32, false, true},
+    {IDC_TOPO_NEXT_BAR, 723, 24402, 0, 12, false, false}, {IDC_TOPO_ACTION, 2800, 24400, 0, 24, true, false},
 };
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }

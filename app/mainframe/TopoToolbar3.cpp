@@ -25,12 +25,11 @@ constexpr UINT IDS_FIRST_POINT_QUESTION = 15100;
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
-// Control and image of each button, in member order; the buttons whose
-// pictures the resource library does not hold yet show their captions.
+// Control and image of each button, in member order.
 constexpr struct {
     int id, image;
-} kButtons[] = {{IDC_TOPO3_MENU, 2922},    {IDC_TOPO3_DRAW, 0},   {IDC_TOPO3_STAKING, 0},
-                {IDC_TOPO3_INVERSE, 0},    {IDC_TOPO3_OFFSET, 0}, {IDC_TOPO3_PATTERN, 0}};
+} kButtons[] = {{IDC_TOPO3_MENU, 2922},       {IDC_TOPO3_DRAW, 2941},   {IDC_TOPO3_STAKING, 2915},
+                {IDC_TOPO3_INVERSE, 2923},    {IDC_TOPO3_OFFSET, 2927}, {IDC_TOPO3_PATTERN, 2942}};
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CTopoToolbar3, CXGToolbar)

@@ -275,7 +275,7 @@ void NDCView::UpdateDisplay(int flags)
     }
     {
         CClientDC dc(window);
-        Draw(dc, flags & 1, IsDragging());
+        Draw(dc, (flags & 1) && app->m_scaleBar, IsDragging());
     }
     ++m_redrawCount;
     if (m_updateMutex)

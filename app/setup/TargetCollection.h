@@ -129,6 +129,10 @@ public:
     void SaveCurrentIndexes(CProfileT2& profile, int toDriver = 0) const;
     // Index of the n-th (from 0) target of the group, -1 when fewer.
     int FindNthTargetOfMake(int n, int group) const;
+    // Index of the number-th (from 0) target that suits the instrument's
+    // link type (the make group of T2::GetOnboardLinkType), -1 when fewer:
+    // the target a target key chooses.
+    int FindTargetIndex(int number, int linkType) const { return FindNthTargetOfMake(number, linkType); }
     // Index of the group's first target (group 0: the first of make 0), 0
     // when none.
     int FirstTargetOfMake(int group) const;

@@ -9,6 +9,8 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
+#include "app/core/SettingsXML.h"
+#include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
 #include "kits/CGridCtrl.h"
@@ -101,7 +103,8 @@ TEST_F(KeyMapTest, DispatchTableByModeInstrumentConnectionAndBusyBar)
         {2, 3, 2, true, 2, Handled},     {2, 3, 2, true, 3, NotHandled},   {2, 3, 4, false, 2, NotHandled},
         {2, 7, 2, true, 2, NotHandled},  {43, 7, 2, false, 2, PrismSearch}, {44, 3, 2, false, 2, Handled},
         {53, 3, 2, false, 2, NotHandled}, {29, 3, 2, true, 2, NotHandled},  {51, 3, 2, true, 2, NotHandled},
-        {0, 3, 2, true, 2, NotHandled},   {30, 3, 2, false, 2, NotHandled},
+        {0, 3, 2, true, 2, NotHandled},   {30, 3, 2, false, 2, NotHandled}, {30, 3, 2, true, 2, Handled},
+        {41, 7, 2, true, 3, Handled},     {35, 8, 2, true, 2, NotHandled},  {33, 3, 4, false, 2, NotHandled},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << " mode " << c.mode << " type " << c.type);
@@ -259,4 +262,28 @@ TEST_F(KeyMapTest, TheDialogCapturesAKeyWarnsOfADuplicateAndKeepsBoth)
     EXPECT_EQ(keys().GetItem(measure)->key, 0);
     EXPECT_EQ(keys().GetShortcutsDisable(), 1);
     keys().SetShortcutsDisable(0);
+}
+
+TEST_F(KeyMapTest, ATargetKeyMakesItsTargetTheForesightTarget)
+{
+    kvtest::FakePort port;
+    app().SetInstType(2);
+    kvtest::connect_total_station(app(), port);
+    CTargetCollection* targets = app().GetSettingsXML()->GetTargets();
+    ASSERT_NE(targets, nullptr);
+    const int link = app().GetT2()->GetOnboardLinkType();
+    const int second = targets->FindTargetIndex(1, link);
+    ASSERT_NE(second, -1);
+    targets->SetForesightIndex(targets->FindTargetIndex(0, link));
+    EXPECT_EQ(keys().RunCommand(31, 0, 3), 1);
+    EXPECT_EQ(targets->GetCurrentIndex(CTargetCollection::kForesight), second);
+    // A number past the suitable targets leaves the foresight target alone.
+    int count = 0;
+    while (targets->FindTargetIndex(count, link) != -1)
+        ++count;
+    if (count <= 11) {
+        EXPECT_EQ(keys().RunCommand(30 + count, 0, 3), 1);
+        EXPECT_EQ(targets->GetCurrentIndex(CTargetCollection::kForesight), second);
+    }
+    app().GetT2()->Disconnect(0);
 }

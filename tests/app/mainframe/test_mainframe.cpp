@@ -852,6 +852,14 @@ TEST_F(MainFrameTest, AModelessDialogKeepsTheFocusFromMousePresses)
     view->SetFocus();
     EXPECT_TRUE(frame()->PreTranslateMessage(&press));
     EXPECT_EQ(::GetFocus(), dialog.m_hWnd);
+    // A press on the dialog, one of its controls or a window it opened is
+    // that window's own.
+    CWnd control;
+    ASSERT_TRUE(control.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &dialog, 7));
+    for (HWND target : {dialog.m_hWnd, control.m_hWnd}) {
+        press.hwnd = target;
+        EXPECT_FALSE(frame()->PreTranslateMessage(&press));
+    }
     frame()->CurrentModelessDlg_Clear(&dialog);
     dialog.DestroyWindow();
 }

@@ -3,8 +3,8 @@
 //
 // The menus and the shortcut dialog with a project open, painted through the
 // window surfaces the screen shows: the main menu, the import/export menu
-// with its number keys, the staking tool menu and the keyboard shortcut
-// dialog, on the landscape and portrait screens.
+// with its number keys, the staking tool menu, the survey, calculations and
+// data management menus and the keyboard shortcut dialog, on the landscape and portrait screens.
 #include <functional>
 #include <string>
 
@@ -41,6 +41,10 @@ void ImportExport(CKestrovaApp& app, CMainFrame&)
 
 void StakingTool(CKestrovaApp& app, CMainFrame&) { app.GetMenuApp()->ShowStakingToolMenu(); }
 
+void Survey(CKestrovaApp& app, CMainFrame&) { app.GetMenuApp()->ShowSurveyMenu(); }
+void Calculations(CKestrovaApp& app, CMainFrame&) { app.GetMenuApp()->ShowCalculationsMenu(); }
+void DataManagement(CKestrovaApp& app, CMainFrame&) { app.GetMenuApp()->ShowDataManagementMenu(); }
+
 void KeyMap(CKestrovaApp& app, CMainFrame&) { app.GetKeyMap()->DoModal(); }
 
 void SecondBar(CKestrovaApp&, CMainFrame& frame) { frame.ShowTopoToolbar2(1); }
@@ -50,6 +54,9 @@ const Case kCases[] = {
     {"menu_main_portrait", 480, 640, MainMenu, true},
     {"menu_import_export", 640, 480, ImportExport, true},
     {"menu_staking_tool", 480, 640, StakingTool, true},
+    {"menu_survey", 640, 480, Survey, true},
+    {"menu_calculations", 480, 640, Calculations, true},
+    {"menu_data_management", 640, 480, DataManagement, true},
     {"keymap_landscape", 640, 480, KeyMap, true},
     {"keymap_portrait", 480, 640, KeyMap, true},
     {"topo_bar2", 480, 640, SecondBar, false},
