@@ -10,9 +10,12 @@
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "core/CString.h"
+#include "framework/afxtypes.h"
+#include "draw/GdiObjects.h"
 #include "model/CgPoints.h"
 #include "model/Object.h"
 
+class CDC;
 class CGridCtrl;
 class CSvPnts_KVBase;
 class NDCModel;
@@ -99,6 +102,24 @@ public:
     long StyleKey(const CString& key) const;
     void SetStyleKey(const CString& key, long segment);
 
+    // Writes the names, codes and elevations of the group's points straight
+    // onto the map window after the view drew (as the label settings ask).
+    // reset 1 sets the label counter shared by the groups to 0 first; mode
+    // 1 labels every point, 0 only the station and backsight points. With
+    // declutter on, labels are given up once the window holds one counted
+    // point per 1000 square pixels (scaled) or more.
+    void DrawLabels(int reset, int mode);
+    // The same into a device context of size (pixels) that shows the view.
+    void DrawLabels(CDC& dc, CSize size, int reset, int mode);
+    static int GetLabelCounter();
+
+    // Lets the surveyor choose one of the group's points from a list sorted
+    // by name; mode 1 lists only points with geodetic values, with them.
+    // point: in, the point to preselect (or null); out, the chosen one. An
+    // empty title gives the list's own. 1 when a point was chosen, else 0
+    // with point untouched.
+    int PickPoint(CgPoint** point, int mode, CString title);
+
     // The summary the coordinate browser shows: the number of project
     // points, the smallest and largest coordinates, and the numeric names
     // used and free, from the active group's table.
@@ -171,6 +192,9 @@ private:
     std::map<long, CgPointKV*> m_byKey;
     long m_nextKey = 1;
     std::map<std::wstring, long> m_styleMap;
+    // The map label font and the heads-up font size it was made for.
+    std::unique_ptr<CFont> m_labelFont;
+    int m_labelFontSize = 0;
     // The segment ReadAttributes left open.
     bool m_segmentOpen = false;
     // The browser grid's state.

@@ -236,7 +236,8 @@ void CgPointsKV::DeleteSelected(CGridCtrl* grid)
     progress.SetText(CLoadStr(IDS_DELETE_TEXT));
     m_gridReady = 0;
     for (int row = bottom; row >= top; --row) {
-        if (grid->IsCellSelected(row, 0) && m_table->RelateGoto(row)) {
+        // Whole rows are selected from the first column after the fixed one.
+        if (grid->IsCellSelected(row, grid->GetFixedColumnCount()) && m_table->RelateGoto(row)) {
             CgPointKV record;
             m_table->RecToPoint(&record);
             CgPointKV* point = store ? store->FindPoint(record.getName()) : nullptr;
