@@ -13,6 +13,8 @@
 #include "framework/afxtypes.h"
 #include "draw/GdiObjects.h"
 #include "model/CgPoints.h"
+#include "model/FStream.h"
+#include "model/ModelCollections.h"
 #include "model/Object.h"
 
 class CDC;
@@ -21,10 +23,58 @@ class CSvPnts_KVBase;
 class NDCModel;
 struct GV_DISPINFO;
 
+// A group's points by name, owned: deleting the collection deletes its
+// points. Iterates in the order names were first filed, so whatever is
+// written from it comes out the same every run. A range-for yields
+// (name, point) pairs.
+class CgPointCollectionKV : public OwnedStringMap<CgPointKV> {
+public:
+    class const_iterator {
+    public:
+        const_iterator(const CgPointCollectionKV* map, POSITION pos) : m_map(map), m_pos(pos) { Load(); }
+        std::pair<CString, CgPointKV*> operator*() const { return m_current; }
+        const_iterator& operator++()
+        {
+            Load();
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_done != other.m_done || m_next != other.m_next; }
+
+    private:
+        // Reads the entry at the position and steps past it.
+        void Load()
+        {
+            m_next = m_pos;
+            if (!m_pos) {
+                m_done = true;
+                return;
+            }
+            m_map->GetNextAssoc(m_pos, m_current.first, m_current.second);
+        }
+        const CgPointCollectionKV* m_map;
+        POSITION m_pos;
+        POSITION m_next = nullptr;
+        bool m_done = false;
+        std::pair<CString, CgPointKV*> m_current{CString(), nullptr};
+    };
+
+    CgPointCollectionKV() = default;
+    const_iterator begin() const { return const_iterator(this, GetStartPosition()); }
+    const_iterator end() const { return const_iterator(this, nullptr); }
+    // The point filed under the name; null when none.
+    CgPointKV* Find(const CString& name) const
+    {
+        CgPointKV* point = nullptr;
+        return Lookup(name, point) ? point : nullptr;
+    }
+    // Each point's job-file form, in the collection's order.
+    void WriteMapElements(FStream& out) const { toXml(out); }
+};
+
 class CgPointsKV : public CgPoints {
 public:
     // The group's points by name, owned; names compare exactly.
-    using PointMap = std::map<std::wstring, CgPointKV*>;
+    using PointMap = CgPointCollectionKV;
 
     // parent: the job document (not owned).
     explicit CgPointsKV(Object* parent);
@@ -71,7 +121,7 @@ public:
                                 int threeD) const;
     // The nearest point of another name than point (ground distance; mode 1
     // adds the elevation difference) when no farther than maxDistance (job
-    // units); of equal distances the first in name order. Null otherwise.
+    // units); of equal distances the first in the collection. Null otherwise.
     CgPointKV* FindNearestPoint(double maxDistance, const CgPoint* point, int mode) const;
     // As FindNearestPoint from an unnamed position.
     CgPointKV* FindNearestToCoordinate(double maxDistance, double northing, double easting, double elevation,
@@ -93,7 +143,7 @@ public:
     void ReadAttributes(const XML_Char** atts);
     // The end of the "CgPoints" element: closes what ReadAttributes opened.
     void OnEndElement();
-    // The "CgPoints" element: desc and name, every point in name order,
+    // The "CgPoints" element: desc and name, every point in the collection,
     // the group's features.
     void toXml(FStream& out) override;
 
@@ -168,7 +218,7 @@ public:
     void EditSelected(CGridCtrl* grid);
     int GetSortField() const { return m_sortField; }
 
-    int GetPointCount() const { return static_cast<int>(m_points.size()); }
+    int GetPointCount() const { return m_points.GetCount(); }
     const PointMap& GetPointCollection() const { return m_points; }
 
     void SetAutoFlush(int flush);

@@ -51,7 +51,7 @@ int CgPointsKV::PickPoint(CgPoint** point, int mode, CString title)
     for (const auto& [key, p] : m_points) {
         if (!p || (geodetic && !p->HasGeodetic()))
             continue;
-        const int row = grid.InsertRow(CString(key.c_str()));
+        const int row = grid.InsertRow(key);
         CString text;
         grid.SetItemText(row, 1, p->getCode());
         grid.SetItemText(row, 2, u.FormatDistance(text, p->getNorthing(), asIs));
