@@ -8,6 +8,7 @@
 #include "app/points/EdFcfDoc.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "framework/CWinApp.h"
+#include "kits/CGridCtrl.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"

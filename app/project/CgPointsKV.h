@@ -19,6 +19,7 @@
 
 class CDC;
 class CGridCtrl;
+class CGridImageList;
 class CSvPnts_KVBase;
 class NDCModel;
 struct GV_DISPINFO;
@@ -242,6 +243,8 @@ private:
     std::map<long, CgPointKV*> m_byKey;
     long m_nextKey = 1;
     std::map<std::wstring, long> m_styleMap;
+    // The browser grid's images by point role, made on first use.
+    std::unique_ptr<CGridImageList> m_images;
     // The map label font and the heads-up font size it was made for.
     std::unique_ptr<CFont> m_labelFont;
     int m_labelFontSize = 0;

@@ -183,6 +183,19 @@ TEST_F(PointBrowserPicture, LooksRight)
 {
     ASSERT_EQ(project->store_point(L"1", 1000.0, 2000.0, 10.0, L"IP"), 1);
     ASSERT_EQ(project->store_point(L"2", 1010.5, 2003.25, 11.5, L"TREE"), 1);
+    ASSERT_EQ(project->store_point(L"3", 1020.0, 2010.0, 12.0, L"IP"), 1);
+    // The name column shows the point's role: measured, to stake, staked.
+    CgPointsKV* group = TheLXDoc().GetActivePoints();
+    const struct {
+        const wchar_t* name;
+        int role;
+    } roles[] = {{L"1", 1}, {L"2", 2}, {L"3", 3}};
+    for (const auto& r : roles) {
+        CgPointKV* point = group->FindPoint(r.name);
+        ASSERT_NE(point, nullptr);
+        point->setRole(r.role);
+        ASSERT_EQ(group->UpdatePoint(point), 1);
+    }
     kv::screen::WindowSurfaces surfaces;
     int looked = 0;
     project->session().on<D>([&](WindowDriver& d) {
