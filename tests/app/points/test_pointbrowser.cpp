@@ -6,6 +6,8 @@
 #include "../core/ExchangeProject.h"
 #include "../../support/PictureReference.h"
 #include "PictureProject.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/CgPointDBFDlg.h"
 #include "app/points/DlgEditPnts.h"
@@ -15,6 +17,7 @@
 #include "kits/CGridCtrl.h"
 #include "kits/KitsDriver.h"
 #include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
 
 using kv::kits::test::click_cell;
 using kv::kits::test::double_click_cell;
@@ -175,6 +178,56 @@ TEST_F(PointBrowser, KeyedInPointsAddRowsAndDeletedOnesGo)
     });
     D browser;
     browser.RunModal(D::ModeBrowse);
+}
+
+TEST_F(PointBrowser, LocalisingTheSelectedRowsMovesAndLogsOnlyThem)
+{
+    CLTParamDlg* localisation = project.app().GetLTParamDlg();
+    ASSERT_NE(localisation, nullptr);
+    CalibStat saved = *localisation->GetParameters();
+    localisation->GetParameters()->transE = 5.0;
+    localisation->GetParameters()->transN = -3.0;
+    localisation->GetParameters()->vertShift = 0.5;
+    CString told;
+    project.session().on<D>([&](WindowDriver& d) {
+        // Rows 1 and 2 are the points 3 and 20.
+        dlg(d).GetGrid().SetSelectedRange(1, 1, 2, dlg(d).GetGrid().GetColumnCount() - 1);
+        dlg(d).UpdateButtonStates();
+        d.click(D::IDC_DBF_NEXT);
+        // No first keeps everything, then yes applies it.
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        d.click(D::IDC_DBF_LOCALISE);
+        EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"3")->getEasting(), 30.0);
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(D::IDC_DBF_LOCALISE);
+        d.click(IDCANCEL);
+    });
+    D browser;
+    browser.RunModal(D::ModeBrowse);
+    *localisation->GetParameters() = saved;
+    EXPECT_NE(told.Find(L"2"), -1);
+    const struct {
+        const wchar_t* name;
+        double north, east, elevation;
+    } expected[] = {{L"3", 97.0, 35.0, 2.5}, {L"20", 297.0, 15.0, 1.5}, {L"100", 200.0, 20.0, 3.0}};
+    for (const auto& e : expected) {
+        CgPointKV* point = project.store()->FindPoint(e.name);
+        ASSERT_NE(point, nullptr);
+        EXPECT_DOUBLE_EQ(point->getNorthing(), e.north);
+        EXPECT_DOUBLE_EQ(point->getEasting(), e.east);
+        EXPECT_DOUBLE_EQ(point->getElevation(), e.elevation);
+    }
+    // One note, then an adjusted-point record for each point moved.
+    const std::string raw = kvtest::read_bytes(project.dir / "Site.raw");
+    const size_t note = raw.find(std::string(CString(CLoadStr(29176)).ToUtf8()));
+    ASSERT_NE(note, std::string::npos) << raw;
+    EXPECT_GT(raw.find("AP,PN3,N 97.0000,E 35.0000,EL2.5000"), note) << raw;
+    EXPECT_NE(raw.find("AP,PN20,N 297.0000,E 15.0000,EL1.5000"), std::string::npos) << raw;
+    EXPECT_EQ(raw.find("AP,PN100"), std::string::npos) << raw;
 }
 
 using PointBrowserPicture = kvtest::PictureProject;
