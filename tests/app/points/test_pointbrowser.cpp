@@ -9,6 +9,7 @@
 #include "app/coordsys/LTParamDlg.h"
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/TextDlg.h"
 #include "app/points/CgPointDBFDlg.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/project/CgPointsKV.h"
@@ -122,6 +123,19 @@ TEST_F(PointBrowser, CommandsFollowTheSelectionAndThePagesCycle)
         click_cell(project.session(), dlg(d).GetGrid(), 0, north);
         EXPECT_EQ(name(d, 3), first);
         EXPECT_NE(name(d, 1), first);
+
+        // The summary of the table in the text viewer.
+        d.click(D::IDC_DBF_NEXT);
+        CString summary;
+        project.session().on<CTextDlg>([&](WindowDriver& t) {
+            summary = t.text(IDC_TEXT_FIELD);
+            t.click(IDCANCEL);
+        });
+        d.click(D::IDC_DBF_SUMMARY);
+        CString count;
+        count.Format(CLoadStr(27615), 3);
+        count = count.Left(count.Find(L'\r'));
+        EXPECT_NE(summary.Find(count), -1) << summary.ToUtf8();
         d.click(IDCANCEL);
     });
     D browser;
