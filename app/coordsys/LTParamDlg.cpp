@@ -188,12 +188,14 @@ Pnt& CLTParamDlg::FindNearestPoint(Pnt& result, const Pnt& target, double maximu
     bool have = false;
     double best = 0.0;
     for (const auto& [name, point] : group->GetPointCollection()) {
-        if (!point || CString(name.c_str()) == target.GetIdTxt())
+        if (!point || name == target.GetIdTxt())
             continue;
         Pnt candidate;
         point->getPnt(candidate);
         const double d = dist(&candidate, &target, 1);
-        if (!have || d < best) {
+        // Of equal distances the first name wins, whatever order the group
+        // keeps its points in.
+        if (!have || d < best || (d == best && name.Compare(result.GetIdTxt()) < 0)) {
             result = candidate;
             best = d;
             have = true;

@@ -9,6 +9,7 @@
 #include "ui/FigureDB.h"
 
 class CSvPnts;
+class FStream;
 class FeatureControl;
 class Pnt;
 
@@ -73,6 +74,11 @@ public:
     // "%s:%d" with the figure's code (its name without one) and number;
     // empty for null.
     static CString GetFigureLabel(const FigInfo* figure);
+    // The figure as a LandXML "Chain": name (its label), desc (its name, when
+    // it has one), code, DTMAttribute (left out of surfaces when its code is
+    // excluded from them) and the names of its nodes' points in node order.
+    // Nothing for null.
+    static void WriteFigureXml(FStream& out, const FigInfo* figure);
     // Draws the figure of node (its nodes marked) in the map's "activefig"
     // sketch; null clears it.
     void ShowActiveFigure(SegmentPnt* node);

@@ -9,3 +9,8 @@
 COLORREF MapColour(int index);
 // "red", ... for 1-7 and "black" for 0; "colour <n>" otherwise.
 const char* MapColourName(int index);
+
+class CDC;
+// Draws a marker symbol of the graphics ("*", "(+)", "[]", ...) centred on
+// (x, y) pixels, size pixels across, as the map draws markers.
+void DrawMapMarkerSymbol(CDC& dc, int x, int y, const char* symbol, int size, COLORREF colour);

@@ -716,3 +716,8 @@ void NDCView::RenderTo(CDC& dc, CSize size)
     m_renderSize = size;
     Draw(dc, 0);
 }
+
+void DrawMapMarkerSymbol(CDC& dc, int x, int y, const char* symbol, int size, COLORREF colour)
+{
+    DrawMarkerSymbol(dc, CPoint(x, y), symbol ? symbol : "", size, colour);
+}

@@ -6,7 +6,9 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/DlgAutomapAttr.h"
 #include "app/points/EdFcfDoc.h"
+#include "app/project/CgPointsKV.h"
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/LXDocKV.h"
 #include "compute/FeatureControl.h"
@@ -116,9 +118,6 @@ BOOL CDlgAutomapList::OnInitDialog()
         b->GetWindowText(caption);
         b->Initialize(this, b->GetDlgCtrlID(), 0, caption, 0, 0, 1);
     }
-    // Attributes are edited with the attribute dialog, which this list does
-    // not offer yet.
-    m_btnEdit.EnableWindow(FALSE);
     m_bUsedOnly = s_usedOnly;
     m_bSearchLostFocus = 0;
     m_bAutoComplete = 1;
@@ -351,15 +350,40 @@ void CDlgAutomapList::OnAdd()
         return;
     }
     code.MakeUpper();
-    if (!CreateEntry(code))
+    AutomapObjectKV* entry = CreateEntry(code);
+    if (!entry)
         return;
+    CDlgAutomapAttr attributes(this);
+    if (attributes.EditEntry(entry) != 1) {
+        // The feature-code table keeps the record made for the code.
+        m_pLibrary->Remove(entry);
+        return;
+    }
     m_pLibrary->WriteFile();
+    RelinkPoints();
     FillList();
     m_bAutoComplete = 1;
     SearchAndSelect(code);
 }
 
-void CDlgAutomapList::OnEdit() {}
+void CDlgAutomapList::OnEdit()
+{
+    AutomapObjectKV* entry = RowEntry(SelectedRow());
+    if (!entry)
+        return;
+    CDlgAutomapAttr attributes(this);
+    attributes.EditEntry(entry);
+    RelinkPoints();
+    FillList();
+    m_bAutoComplete = 1;
+    SearchAndSelect(m_strSelected);
+}
+
+void CDlgAutomapList::RelinkPoints()
+{
+    if (CgPointsKV* points = TheLXDoc().GetActivePoints())
+        points->RefreshAll();
+}
 
 void CDlgAutomapList::OnDelete()
 {
@@ -372,6 +396,7 @@ void CDlgAutomapList::OnDelete()
         return;
     m_pLibrary->Remove(entry);
     m_pLibrary->WriteFile();
+    RelinkPoints();
     FillList();
 }
 

@@ -76,6 +76,8 @@ private:
     // Asks whether the typed code, unknown to the feature-code table, is to
     // be added (when the program asks before using such codes).
     void ConfirmNewCode();
+    // Every point of the job looks its code up again and is drawn anew.
+    void RelinkPoints();
 
     CGridCtrl m_grid;
     CEditEx m_search;

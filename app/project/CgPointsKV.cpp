@@ -8,6 +8,7 @@
 #include "app/points/EdFcfDoc.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "framework/CWinApp.h"
+#include "kits/CGridCtrl.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
@@ -28,9 +29,7 @@ CgPointsKV::CgPointsKV(Object* parent) : CgPoints(parent), m_table(std::make_uni
 
 CgPointsKV::~CgPointsKV()
 {
-    for (auto& entry : m_points)
-        delete entry.second;
-    m_points.clear();
+    m_points.DeleteAll();
     m_byKey.clear();
     if (m_table)
         m_table->DBClose();
@@ -73,13 +72,14 @@ CString CgPointsKV::TimeStampNow()
 
 void CgPointsKV::Insert(CgPointKV* point)
 {
-    const std::wstring name = point->getName().str();
-    auto it = m_points.find(name);
-    if (it != m_points.end() && it->second != point) {
-        m_byKey.erase(it->second->GetKey());
-        delete it->second;
+    const CString name = point->getName();
+    CgPointKV* held = m_points.Find(name);
+    if (held && held != point) {
+        m_byKey.erase(held->GetKey());
+        m_points.RemoveKey(name);
+        delete held;
     }
-    m_points[name] = point;
+    m_points.SetAt(name, point);
     if (point->GetKey() == 0)
         point->SetKey(m_nextKey++);
     m_byKey[point->GetKey()] = point;
@@ -181,9 +181,8 @@ void CgPointsKV::RekeyPoint(const CString& oldName, CgPointKV* point)
 {
     if (!point)
         return;
-    auto it = m_points.find(oldName.str());
-    if (it != m_points.end() && it->second == point)
-        m_points.erase(it);
+    if (m_points.Find(oldName) == point)
+        m_points.RemoveKey(oldName);
     Insert(point);
 }
 
@@ -195,17 +194,15 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
         m_table->RecDel();
         m_table->DBFlush();
     }
-    auto it = m_points.find(point->getName().str());
-    if (it != m_points.end() && it->second == point)
-        m_points.erase(it);
+    if (m_points.Find(point->getName()) == point)
+        m_points.RemoveKey(point->getName());
     m_byKey.erase(point->GetKey());
     delete point;
 }
 
 CgPointKV* CgPointsKV::FindPoint(const CString& name) const
 {
-    auto it = m_points.find(name.str());
-    return it == m_points.end() ? nullptr : it->second;
+    return m_points.Find(name);
 }
 
 CgPointKV* CgPointsKV::FindByKey(long key) const
@@ -238,9 +235,7 @@ void CgPointsKV::SetAutoFlush(int flush)
 
 void CgPointsKV::CacheUnload()
 {
-    for (auto& entry : m_points)
-        delete entry.second;
-    m_points.clear();
+    m_points.DeleteAll();
     m_byKey.clear();
     m_styleMap.clear();
     if (getNDCkey() != 0)

@@ -10,18 +10,72 @@
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "core/CString.h"
+#include "framework/afxtypes.h"
+#include "draw/GdiObjects.h"
 #include "model/CgPoints.h"
+#include "model/FStream.h"
+#include "model/ModelCollections.h"
 #include "model/Object.h"
 
+class CDC;
 class CGridCtrl;
+class CGridImageList;
 class CSvPnts_KVBase;
 class NDCModel;
 struct GV_DISPINFO;
 
+// A group's points by name, owned: deleting the collection deletes its
+// points. Iterates in the order names were first filed, so whatever is
+// written from it comes out the same every run. A range-for yields
+// (name, point) pairs.
+class CgPointCollectionKV : public OwnedStringMap<CgPointKV> {
+public:
+    class const_iterator {
+    public:
+        const_iterator(const CgPointCollectionKV* map, POSITION pos) : m_map(map), m_pos(pos) { Load(); }
+        std::pair<CString, CgPointKV*> operator*() const { return m_current; }
+        const_iterator& operator++()
+        {
+            Load();
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_done != other.m_done || m_next != other.m_next; }
+
+    private:
+        // Reads the entry at the position and steps past it.
+        void Load()
+        {
+            m_next = m_pos;
+            if (!m_pos) {
+                m_done = true;
+                return;
+            }
+            m_map->GetNextAssoc(m_pos, m_current.first, m_current.second);
+        }
+        const CgPointCollectionKV* m_map;
+        POSITION m_pos;
+        POSITION m_next = nullptr;
+        bool m_done = false;
+        std::pair<CString, CgPointKV*> m_current{CString(), nullptr};
+    };
+
+    CgPointCollectionKV() = default;
+    const_iterator begin() const { return const_iterator(this, GetStartPosition()); }
+    const_iterator end() const { return const_iterator(this, nullptr); }
+    // The point filed under the name; null when none.
+    CgPointKV* Find(const CString& name) const
+    {
+        CgPointKV* point = nullptr;
+        return Lookup(name, point) ? point : nullptr;
+    }
+    // Each point's job-file form, in the collection's order.
+    void WriteMapElements(FStream& out) const { toXml(out); }
+};
+
 class CgPointsKV : public CgPoints {
 public:
     // The group's points by name, owned; names compare exactly.
-    using PointMap = std::map<std::wstring, CgPointKV*>;
+    using PointMap = CgPointCollectionKV;
 
     // parent: the job document (not owned).
     explicit CgPointsKV(Object* parent);
@@ -68,7 +122,7 @@ public:
                                 int threeD) const;
     // The nearest point of another name than point (ground distance; mode 1
     // adds the elevation difference) when no farther than maxDistance (job
-    // units); of equal distances the first in name order. Null otherwise.
+    // units); of equal distances the first in the collection. Null otherwise.
     CgPointKV* FindNearestPoint(double maxDistance, const CgPoint* point, int mode) const;
     // As FindNearestPoint from an unnamed position.
     CgPointKV* FindNearestToCoordinate(double maxDistance, double northing, double easting, double elevation,
@@ -90,7 +144,7 @@ public:
     void ReadAttributes(const XML_Char** atts);
     // The end of the "CgPoints" element: closes what ReadAttributes opened.
     void OnEndElement();
-    // The "CgPoints" element: desc and name, every point in name order,
+    // The "CgPoints" element: desc and name, every point in the collection,
     // the group's features.
     void toXml(FStream& out) override;
 
@@ -98,6 +152,24 @@ public:
     // no-code text or "KVC_FadeStake"); 0 when none.
     long StyleKey(const CString& key) const;
     void SetStyleKey(const CString& key, long segment);
+
+    // Writes the names, codes and elevations of the group's points straight
+    // onto the map window after the view drew (as the label settings ask).
+    // reset 1 sets the label counter shared by the groups to 0 first; mode
+    // 1 labels every point, 0 only the station and backsight points. With
+    // declutter on, labels are given up once the window holds one counted
+    // point per 1000 square pixels (scaled) or more.
+    void DrawLabels(int reset, int mode);
+    // The same into a device context of size (pixels) that shows the view.
+    void DrawLabels(CDC& dc, CSize size, int reset, int mode);
+    static int GetLabelCounter();
+
+    // Lets the surveyor choose one of the group's points from a list sorted
+    // by name; mode 1 lists only points with geodetic values, with them.
+    // point: in, the point to preselect (or null); out, the chosen one. An
+    // empty title gives the list's own. 1 when a point was chosen, else 0
+    // with point untouched.
+    int PickPoint(CgPoint** point, int mode, CString title);
 
     // The summary the coordinate browser shows: the number of project
     // points, the smallest and largest coordinates, and the numeric names
@@ -147,7 +219,7 @@ public:
     void EditSelected(CGridCtrl* grid);
     int GetSortField() const { return m_sortField; }
 
-    int GetPointCount() const { return static_cast<int>(m_points.size()); }
+    int GetPointCount() const { return m_points.GetCount(); }
     const PointMap& GetPointCollection() const { return m_points; }
 
     void SetAutoFlush(int flush);
@@ -171,6 +243,11 @@ private:
     std::map<long, CgPointKV*> m_byKey;
     long m_nextKey = 1;
     std::map<std::wstring, long> m_styleMap;
+    // The browser grid's images by point role, made on first use.
+    std::unique_ptr<CGridImageList> m_images;
+    // The map label font and the heads-up font size it was made for.
+    std::unique_ptr<CFont> m_labelFont;
+    int m_labelFontSize = 0;
     // The segment ReadAttributes left open.
     bool m_segmentOpen = false;
     // The browser grid's state.

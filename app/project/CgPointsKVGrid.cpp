@@ -10,11 +10,13 @@
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "compute/Pnt.h"
+#include "draw/Png.h"
 #include "framework/CWinApp.h"
 #include "kits/CGridCtrl.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
+#include "ui/ResourceImage.h"
 
 namespace {
 
@@ -23,6 +25,10 @@ constexpr UINT IDS_DELETE_TEXT = 27613;
 constexpr COLORREF kOddRowColour = RGB(240, 240, 240);
 constexpr COLORREF kEvenRowColour = RGB(255, 255, 255);
 constexpr UINT kCellMask = 0x17B;
+// The name column's images by point role (the second for screens that ask
+// for the older pictures), 16 design pixels each.
+constexpr int kPointImages = 430;
+constexpr int kLegacyPointImages = 3173;
 
 // The group and grid the browser shows (one browser at a time).
 CgPointsKV* s_shownGroup = nullptr;
@@ -113,6 +119,23 @@ void CgPointsKV::AttachGrid(CGridCtrl* grid, int option)
     m_fieldCount = m_table->RelateFieldCount();
     m_gridReady = 1;
 
+    if (!m_images) {
+        CKestrovaApp* app = App();
+        const int side = Scaled(16);
+        m_images = std::make_unique<CGridImageList>(side, side);
+        kv::draw::PngPicture strip;
+        const int id = app && app->IsHD_UseLegacyBitmap() ? kLegacyPointImages : kPointImages;
+        if (kv::nvui::LoadResourceImage(id, strip) && strip.height() > 0) {
+            const int cell = strip.height();
+            for (int i = 0; (i + 1) * cell <= strip.width(); ++i) {
+                kv::draw::Image piece = strip.pixels();
+                piece.data = piece.row(0) + i * cell;
+                piece.width = cell;
+                m_images->Add(piece);
+            }
+        }
+    }
+    grid->SetImageList(m_images.get());
     grid->SetVirtualMode(TRUE);
     grid->SetCallbackFunc(&CgPointsKV::OnGridCell, 0);
     grid->SetDefCellHeight(grid->GetDefCellHeight() + 1);
@@ -236,7 +259,8 @@ void CgPointsKV::DeleteSelected(CGridCtrl* grid)
     progress.SetText(CLoadStr(IDS_DELETE_TEXT));
     m_gridReady = 0;
     for (int row = bottom; row >= top; --row) {
-        if (grid->IsCellSelected(row, 0) && m_table->RelateGoto(row)) {
+        // Whole rows are selected from the first column after the fixed one.
+        if (grid->IsCellSelected(row, grid->GetFixedColumnCount()) && m_table->RelateGoto(row)) {
             CgPointKV record;
             m_table->RecToPoint(&record);
             CgPointKV* point = store ? store->FindPoint(record.getName()) : nullptr;

@@ -14,7 +14,7 @@ LXDocKV::~LXDocKV() { FreeCollections(); }
 void LXDocKV::MakeCollections()
 {
     if (!m_figures)
-        m_figures = new FiguresCollection;
+        m_figures = new FiguresCollectionKV;
     if (!m_surfaceGroups)
         m_surfaceGroups = new OwnedStringMap<Surfaces>;
     if (!m_alignmentGroups)

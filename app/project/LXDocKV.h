@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/project/AutomapCollectionKV.h"
+#include "app/project/FiguresCollectionKV.h"
 #include "core/CString.h"
 #include "model/LXDoc.h"
 #include "model/ModelCollections.h"
@@ -58,7 +59,7 @@ public:
     CgPointsCollectionKV& PointGroups() { return *m_pointGroups; }
 
     // The parent of the project's linework figures.
-    FiguresCollection& Figures() { return *m_figures; }
+    FiguresCollectionKV& Figures() { return *m_figures; }
     // The alignment groups, keyed by name, owned by the job.
     AlignmentsCollectionKV& AlignmentGroups() { return *m_alignmentGroups; }
     // The alignment of that name in any group; null when none.
@@ -75,7 +76,7 @@ private:
     CgPointsKV* m_activePoints = nullptr;
     CgPointsKV* m_currentPoints = nullptr;
     CgPointsCollectionKV* m_pointGroups = nullptr;
-    FiguresCollection* m_figures = nullptr;
+    FiguresCollectionKV* m_figures = nullptr;
     OwnedStringMap<Surfaces>* m_surfaceGroups = nullptr;
     AutomapCollectionKV m_automap;
     AlignmentsCollectionKV* m_alignmentGroups = nullptr;

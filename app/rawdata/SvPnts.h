@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/project/CgPointKV.h"
 #include "core/CString.h"
@@ -105,6 +106,11 @@ public:
     // was deleted, and a point stored again under the name may own them now.
     // 1 when deleted; the pointer is invalid afterwards.
     int DeletePoint(CgPointKV* point, int confirm, int fromLog = 0);
+    // Carries the named points through the job's localisation, rewrites
+    // them and logs each as an adjusted point after one note, behind a
+    // progress window, and tells how many changed. Names not stored are
+    // passed over. The number changed.
+    int LocaliseSelectedPoints(const std::vector<CString>& names);
     // Deletes the point's voice note and photo in the project folder.
     void DeleteAttachments(const CString& name);
     // The undo command: after asking, deletes the most recent stored point

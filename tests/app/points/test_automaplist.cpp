@@ -2,10 +2,13 @@
 // the in-use filter, and codes added and deleted.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "../core/ExchangeProject.h"
 #include "../../support/PictureReference.h"
 #include "PictureProject.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/DlgAutomapAttr.h"
 #include "app/points/DlgAutomapList.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/AutomapCollectionKV.h"
@@ -125,6 +128,7 @@ TEST_F(AutomapList, TheInUseFilterAndCodesAddedAndDeleted)
             p.type(IDC_PROMPT_INPUT, L"wall");
             p.click(IDOK);
         });
+        project.session().on<CDlgAutomapAttr>([](WindowDriver& a) { a.click(IDOK); });
         d.click(CDlgAutomapList::IDC_AL_ADD);
         EXPECT_EQ(codes(d), (std::vector<CString>{L"SIGN", L"STA", L"STB", L"TREE", L"WALL", L"abc"}));
         EXPECT_EQ(d.text(kSearch), L"WALL");
@@ -179,5 +183,156 @@ TEST_F(AutomapListPicture, LooksRight)
     });
     CString code = L"STA";
     list.Pick(code);
+    EXPECT_EQ(looked, 1);
+}
+
+namespace {
+
+using A = CDlgAutomapAttr;
+
+// The fields of the file's line of a code, as a CSV reader splits them.
+std::vector<std::string> FileFields(const std::filesystem::path& path, const std::string& code)
+{
+    std::istringstream in(read_bytes(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(code + ",", 0) != 0)
+            continue;
+        std::vector<std::string> fields;
+        std::string field;
+        std::istringstream cells(line);
+        while (std::getline(cells, field, ','))
+            fields.push_back(field);
+        if (!line.empty() && line.back() == ',')
+            fields.emplace_back();
+        return fields;
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(AutomapList, AttributesPickedAndTypedReachTheFile)
+{
+    AutomapObjectKV* sta = TheLXDoc().Automap().Find(L"STA");
+    ASSERT_NE(sta, nullptr);
+    FeatureControl* record = sta->getFeature();
+    project.session().on<CDlgAutomapList>([&](WindowDriver& d) {
+        click_cell(project.session(), grid(d), 2, 0);
+        project.session().on<A>([&](WindowDriver& a) {
+            A& dlg = *dynamic_cast<A*>(a.wnd());
+            EXPECT_FALSE(a.is_visible(A::IDC_AA_PICKER));
+            // The symbol picker replaces the attributes until a symbol is
+            // tapped.
+            a.click(A::IDC_AA_SYMBOL);
+            EXPECT_EQ(dlg.GetPickerMode(), A::PickSymbol);
+            EXPECT_TRUE(a.is_visible(A::IDC_AA_PICKER));
+            EXPECT_FALSE(a.is_visible(A::IDC_AA_SIZE));
+            EXPECT_EQ(dlg.GetPicker().GetRowCount(), 5);  // 27 symbols, 6 a row
+            EXPECT_EQ(dlg.PickerIndex(4, 3), -1);
+            click_cell(project.session(), dlg.GetPicker(), 1, 2);  // symbol 8
+            EXPECT_EQ(dlg.GetPickerMode(), A::PickNone);
+            EXPECT_TRUE(a.is_visible(A::IDC_AA_SIZE));
+            EXPECT_EQ(record->b.markerSymbol, 8);
+
+            a.click(A::IDC_AA_MARKER_COLOUR);
+            EXPECT_EQ(dlg.GetPicker().GetRowCount(), 43);  // 255 colours
+            click_cell(project.session(), dlg.GetPicker(), 0, 1);  // red
+            a.click(A::IDC_AA_LINE_COLOUR);
+            click_cell(project.session(), dlg.GetPicker(), 2, 0);  // 12
+            EXPECT_EQ(record->b.markerColour, 1);
+            EXPECT_EQ(record->c.lineColour, 12);
+
+            a.click(A::IDC_AA_LINEWORK);
+            EXPECT_EQ(record->c.lineFlag, L'Y');
+            a.type(A::IDC_AA_SIZE, L"1.25");
+            a.type(A::IDC_AA_DESC, L"Station mark");
+            a.type(A::IDC_AA_LAYER, L"SURVEY");
+            a.click(IDOK);
+        });
+        d.click(CDlgAutomapList::IDC_AL_EDIT);
+        EXPECT_EQ(grid(d).GetItemText(2, 1), CString(L"Station mark"));
+        EXPECT_EQ(grid(d).GetItemText(2, 2), CString(L"SURVEY"));
+
+        // A size outside (0, 9.99] is ignored; the pickers' changes stay
+        // after Cancel.
+        click_cell(project.session(), grid(d), 2, 0);
+        project.session().on<A>([&](WindowDriver& a) {
+            EXPECT_EQ(a.text(A::IDC_AA_SIZE), L"1.25");
+            a.type(A::IDC_AA_SIZE, L"12");
+            a.click(IDOK);
+        });
+        d.click(CDlgAutomapList::IDC_AL_EDIT);
+        d.click(IDCANCEL);
+    });
+    CString code;
+    list.Pick(code);
+    EXPECT_FLOAT_EQ(record->b.markerSize, 1.25f);
+    const std::vector<std::string> fields = FileFields(path, "STA");
+    ASSERT_EQ(fields.size(), 32u);
+    EXPECT_EQ(fields[AutomapObjectKV::kDescription], "Station mark");
+    EXPECT_EQ(fields[AutomapObjectKV::kMarkerSymbol], "8");
+    EXPECT_EQ(fields[AutomapObjectKV::kMarkerColour], "1");
+    EXPECT_EQ(fields[AutomapObjectKV::kLineColour], "12");
+    EXPECT_EQ(fields[AutomapObjectKV::kConnect], "1");
+    EXPECT_DOUBLE_EQ(std::stod(fields[AutomapObjectKV::kMarkerSize]), 1.25);
+}
+
+TEST_F(AutomapList, ACodeAddedAndCancelledIsTakenOutAgain)
+{
+    project.session().on<CDlgAutomapList>([&](WindowDriver& d) {
+        for (int round = 0; round < 2; ++round) {
+            project.session().on<CPrompt>([](WindowDriver& p) {
+                p.type(IDC_PROMPT_INPUT, L"kerb");
+                p.click(IDOK);
+            });
+            CString told;
+            if (round == 0)
+                project.session().on<A>([](WindowDriver& a) { a.click(IDCANCEL); });
+            else
+                answer(IDCANCEL, &told);
+            d.click(CDlgAutomapList::IDC_AL_ADD);
+            EXPECT_EQ(codes(d).size(), 5u);
+            // The feature-code table keeps the record: adding it again is
+            // refused.
+            if (round == 1) {
+                EXPECT_NE(told.Find(CString(CLoadStr(29146)).Left(8)), -1);
+            }
+        }
+        d.click(IDCANCEL);
+    });
+    CString code;
+    list.Pick(code);
+    EXPECT_EQ(TheLXDoc().Automap().Find(L"KERB"), nullptr);
+}
+
+using AutomapAttrPicture = kvtest::PictureProject;
+
+TEST_F(AutomapAttrPicture, LooksRight)
+{
+    std::filesystem::path path;
+    LoadCodes(*project, path);
+    AutomapObjectKV* sta = TheLXDoc().Automap().Find(L"STA");
+    ASSERT_NE(sta, nullptr);
+    sta->ChangeMarkerColour(1);
+    sta->ChangeLineColour(5);
+    sta->ChangeMarkerSymbol(5);
+    kv::screen::WindowSurfaces surfaces;
+    int looked = 0;
+    project->session().on<A>([&](WindowDriver& d) {
+        project->session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/automap_attr.png"));
+        d.click(A::IDC_AA_SYMBOL);
+        project->session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/automap_attr_symbols.png"));
+        ++looked;
+        d.click(IDCANCEL);
+    });
+    CDlgAutomapAttr attributes;
+    attributes.EditEntry(sta);
     EXPECT_EQ(looked, 1);
 }

@@ -10,7 +10,9 @@
 #include "../core/ExchangeProject.h"
 #include "../points/Readers.h"
 #include "app/core/SurveyUtility.h"
+#include "app/figures/Figures.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/SmartMenu.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
@@ -21,6 +23,7 @@
 #include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
 #include "kits/CGridCtrl.h"
+#include "kits/KitsDriver.h"
 #include "model/FStream.h"
 #include "ui/CLoadStr.h"
 
@@ -391,4 +394,102 @@ TEST_F(ProjectPoints, BrowserGridReadsTheSortedTable)
     group()->SortByColumn(&grid, 0, 1);
     EXPECT_EQ(Cell(1, 0).strText, CString(L"20"));  // easting 10
     project.app().GetSurveyUtility()->SetCoordinateOrder(1);
+}
+
+TEST_F(ProjectPoints, LineworkWrittenAsTheSourceDataOfOneSurface)
+{
+    const fs::path file = project.dir / "figures.xml";
+    const char* kDumpChains = R"(import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for s in root.iter("Surface"):
+    print("surface", s.get("name"), "|", s.get("desc"), "|", len(list(s.iter("SourceData"))))
+for c in root.iter("Chain"):
+    print(";".join(k + "=" + v for k, v in c.attrib.items()), "|", c.text)
+)";
+    auto write = [&] {
+        FStream out(W(file).GetString());
+        out.write(L"<LandXML>");
+        TheLXDoc().Figures().toXml(out);
+        out.write(L"</LandXML>");
+        EXPECT_TRUE(out.close());
+        return dump("xml", kDumpChains, file);
+    };
+    // No linework: one surface with empty source data.
+    std::string out = write();
+    EXPECT_EQ(out, "surface " + std::string(CString(group()->getName()).ToUtf8()) + " | " +
+                       std::string(CString(CLoadStr(27641)).ToUtf8()) + " | 1\n");
+
+    CEdFcfDoc* codes = project.doc()->GetFeatureCodeDoc();
+    FeatureControl* kerb = codes->AddCode(L"KERB");
+    FeatureControl* hedge = codes->AddCode(L"HEDGE<&>");
+    ASSERT_TRUE(kerb && hedge);
+    hedge->slot4 = 1;
+    for (const wchar_t* name : {L"1", L"2", L"3", L"A&B"})
+        ASSERT_EQ(project.store_point(name, 10.0 + name[0], 20.0, 1.0), 1);
+    CFigures& figures = *project.doc()->GetFigures();
+    auto pnt = [&](const wchar_t* name) {
+        Pnt p;
+        project.store()->ReadPoint(&p, name);
+        return p;
+    };
+    Pnt p1 = pnt(L"1"), p2 = pnt(L"2"), p3 = pnt(L"3"), p4 = pnt(L"A&B");
+    FigInfo* first = figures.AddPoint(&p1, 2332, kerb, nullptr, 0, 0);
+    figures.AddPoint(&p2, 2332, kerb, first, 0, 0);
+    figures.AddPoint(&p3, 2332, kerb, first, 0, 0);
+    FigInfo* second = figures.AddPoint(&p4, 2332, hedge, nullptr, 0, 0);
+    figures.AddPoint(&p1, 2332, hedge, second, 0, 0);
+    second->name = L"by \"the\" road";
+    out = write();
+    // One chain per figure in the project's list order, texts escaped.
+    const std::string chainKerb = "name=KERB:" + std::to_string(first->num) +
+                                  ";desc=KERB;code=KERB;DTMAttribute=spotandbreak | 1 2 3 \n";
+    const std::string chainHedge = "name=HEDGE<&>:" + std::to_string(second->num) +
+                                   ";desc=by \"the\" road;code=HEDGE<&>;DTMAttribute=donotinclude | A&B 1 \n";
+    EXPECT_NE(out.find(chainKerb), std::string::npos) << out;
+    EXPECT_NE(out.find(chainHedge), std::string::npos) << out;
+    EXPECT_LT(out.find(chainHedge), out.find(chainKerb)) << out;  // the newest figure heads the list
+}
+
+TEST_F(ProjectPoints, PickPointListsByNumberAndGivesTheChosenPoint)
+{
+    ASSERT_EQ(project.store_point(L"10", 300.0, 10.0, 1.0, L"B"), 1);
+    ASSERT_EQ(project.store_point(L"2", 100.0, 30.0, UNSET_VALUE, L"A"), 1);
+    ASSERT_EQ(project.store_point(L"1", 200.0, 20.0, 3.0, L"C"), 1);
+    group()->FindPoint(L"10")->SetGeodetic(45.5, -75.25, 80.0, 0.01, 0.02, 0.03);
+
+    CgPoint* chosen = group()->FindPoint(L"2");
+    project.session().on<CSmartMenu>([&](WindowDriver& d) {
+        CGridCtrl& grid = *dynamic_cast<CSmartMenu*>(d.wnd())->GetGridCtrl();
+        EXPECT_EQ(dynamic_cast<CSmartMenu*>(d.wnd())->GetTitle(), CString(CLoadStr(27609)));
+        ASSERT_EQ(grid.GetRowCount(), 4);
+        EXPECT_EQ(grid.GetColumnCount(), 5);
+        // Numeric order, the unset elevation left empty, the given point
+        // preselected.
+        EXPECT_EQ(grid.GetItemText(1, 0), CString(L"1"));
+        EXPECT_EQ(grid.GetItemText(3, 0), CString(L"10"));
+        EXPECT_EQ(grid.GetItemText(2, 4), CString());
+        EXPECT_EQ(grid.GetSelectedCellRange().GetMinRow(), 2);
+        kv::kits::test::click_cell(project.session(), grid, 3, 1);
+        d.click(IDOK);
+    });
+    EXPECT_EQ(group()->PickPoint(&chosen, 0, CString()), 1);
+    EXPECT_EQ(chosen, group()->FindPoint(L"10"));
+
+    // Geodetic mode lists only the point that has geodetic values.
+    project.session().on<CSmartMenu>([&](WindowDriver& d) {
+        CGridCtrl& grid = *dynamic_cast<CSmartMenu*>(d.wnd())->GetGridCtrl();
+        EXPECT_EQ(dynamic_cast<CSmartMenu*>(d.wnd())->GetTitle(), CString(L"Geodetic"));
+        EXPECT_EQ(grid.GetColumnCount(), 11);
+        ASSERT_EQ(grid.GetRowCount(), 2);
+        EXPECT_NE(grid.GetItemText(1, 5), CString());
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(group()->PickPoint(&chosen, 1, L"Geodetic"), 0);
+    EXPECT_EQ(chosen, group()->FindPoint(L"10"));
+
+    // OK without a selection chooses nothing.
+    CgPoint* none = nullptr;
+    project.session().on<CSmartMenu>([&](WindowDriver& d) { d.click(IDOK); });
+    EXPECT_EQ(group()->PickPoint(&none, 0, CString()), 0);
+    EXPECT_EQ(none, nullptr);
 }

@@ -1,0 +1,152 @@
+// Point labels over the map: names, codes and elevations written straight
+// onto the view's window after the view has drawn, given up where the
+// window is crowded.
+#include <algorithm>
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+#include "app/project/CgPointsKV.h"
+#include "app/setup/Orientate.h"
+#include "app/setup/SetupManager.h"
+#include "app/staking/StkManager.h"
+#include "draw/CDC.h"
+#include "framework/CWinApp.h"
+#include "framework/CWnd.h"
+#include "ui/CHiDpi.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_NO_CODE = 22087;
+constexpr UINT IDS_NO_DESCRIPTION = 22088;
+constexpr int kRoleStakedOut = 3;
+constexpr int kRoleStakedByTools = 8;
+const wchar_t* const kLabelFace = L"Tahoma";
+
+// Labels counted since the last reset, over every group drawn since.
+int s_labelCounter = 0;
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+}  // namespace
+
+int CgPointsKV::GetLabelCounter() { return s_labelCounter; }
+
+void CgPointsKV::DrawLabels(int reset, int mode)
+{
+    if (reset)
+        s_labelCounter = 0;
+    CKestrovaApp* app = App();
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    CWnd* window = view ? view->GetWindow() : nullptr;
+    if (!window || !app->m_pMainWnd)
+        return;
+    CClientDC dc(window);
+    DrawLabels(dc, view->GetWindowSize(), 0, mode);
+}
+
+void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
+{
+    if (reset)
+        s_labelCounter = 0;
+    CKestrovaApp* app = App();
+    if (!app || (!app->m_labelId && !app->m_labelDesc && !app->m_labelElev))
+        return;
+    NDCView* view = app->GetNDCView();
+    NDCModel* model = NDCModel::Get();
+    if (!app->IsAutoRedraw() || !view || !model || size.cx <= 0 || size.cy <= 0)
+        return;
+    const CHiDpi* dpi = app->GetHiDpi();
+    auto scaleX = [dpi](int v) { return dpi ? dpi->ScaleX(v) : v; };
+    auto scaleY = [dpi](int v) { return dpi ? dpi->ScaleY(v) : v; };
+    const int fontSize = app->m_hudFontSize;
+    const int dx = scaleX(5);
+    const int dy = static_cast<int>(-1.5 * (dpi ? dpi->ScaleY(static_cast<double>(fontSize)) : fontSize));
+    const int codeDrop = scaleY(1);
+    const int elevationGap = scaleX(2);
+    const double crowdingLimit = scaleX(1000);
+
+    // The font follows the heads-up font size.
+    if (!m_labelFont || m_labelFontSize != fontSize || app->IsHudFontSizeChanged()) {
+        m_labelFont = std::make_unique<CFont>();
+        const int tenths = fontSize * 10;
+        m_labelFont->CreatePointFont(dpi ? dpi->ScaleY2(tenths) : tenths, kLabelFace);
+        m_labelFontSize = fontSize;
+    }
+
+    // The world rectangle the window shows (model coordinates).
+    const nvgraphics::Point3 a = view->WindowToModel(CPoint(0, size.cy));
+    const nvgraphics::Point3 b = view->WindowToModel(CPoint(size.cx, 0));
+    const double minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
+    const double minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+    auto inside = [&](double x, double y) { return x >= minX && x <= maxX && y >= minY && y <= maxY; };
+
+    const double area = static_cast<double>(size.cx) * static_cast<double>(size.cy);
+    if (app->m_labelLOD && view->GetProjection() != NDCView::ProjectionPerspective && mode == 1) {
+        for (const auto& [name, point] : m_points) {
+            if (!point || !point->IsShown())
+                continue;
+            if (!inside(static_cast<float>(model->ModelX(point->getEasting())),
+                        static_cast<float>(model->ModelY(point->getNorthing()))))
+                continue;
+            ++s_labelCounter;
+            if (area / s_labelCounter <= crowdingLimit)
+                return;
+        }
+    }
+
+    const StkManager* stk = app->GetStkManager();
+    CSetupManager* setup = app->GetSetupManager();
+    COrientate* orientate = setup ? setup->GetOrientate() : nullptr;
+    const CSurveyUtility* utility = app->GetSurveyUtility();
+    const CString noCode = CLoadStr(IDS_NO_CODE), noDescription = CLoadStr(IDS_NO_DESCRIPTION);
+
+    const int saved = dc.SaveDC();
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(app->GetMapColourScheme() == 2 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    dc.IntersectClipRect(1, 1, size.cx - 1, size.cy - 1);
+    auto text = [&](int x, int y, const CString& s) {
+        CFont* old = dc.SelectObject(m_labelFont.get());
+        dc.TextOut(x, y, s);
+        dc.SelectObject(old);
+    };
+    for (const auto& [name, point] : m_points) {
+        if (!point)
+            continue;
+        if (mode == 0 && !(orientate && orientate->IsStationPoint(point->getName(), app->GetInstType())))
+            continue;
+        const int role = point->hasValue_Role() ? point->getRole() : 0;
+        if (stk && ((role == kRoleStakedOut && stk->m_fadeStakedOut == 1) ||
+                    (role == kRoleStakedByTools && !stk->m_showStakedStoredPoints)))
+            continue;
+        const double x = model->ModelX(point->getEasting()), y = model->ModelY(point->getNorthing());
+        if (!inside(static_cast<float>(x), static_cast<float>(y)))
+            continue;
+        const double elevation = point->getElevation();
+        const bool hasElevation = elevation != UNSET_VALUE;
+        CPoint pixel;
+        if (!view->ProjectToWindow({static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(hasElevation ? model->ModelZ(elevation) : 0.0)},
+                                   pixel))
+            continue;
+        const bool shown = point->IsShown() != 0;
+        if (!shown)
+            continue;
+        if (app->m_labelId)
+            text(pixel.x + dx, pixel.y + dy, point->getName());
+        const CString code = point->hasValue_Code() ? point->getCode() : CString();
+        if (app->m_labelDesc && !code.IsEmpty() && code != noCode && code != noDescription)
+            text(pixel.x + dx, pixel.y + codeDrop, code);
+        if (app->m_labelElev && hasElevation && utility) {
+            CString formatted;
+            utility->FormatDistance(formatted, elevation, CSurveyUtility::DistanceOptions{});
+            CFont* old = dc.SelectObject(m_labelFont.get());
+            const int w = static_cast<int>(dc.GetTextExtent(formatted, formatted.GetLength()).cx);
+            dc.TextOut(pixel.x - w - elevationGap, pixel.y + dy, formatted);
+            dc.SelectObject(old);
+        }
+    }
+    dc.RestoreDC(saved);
+}

@@ -1,0 +1,31 @@
+#include "app/project/FiguresCollectionKV.h"
+
+#include "app/core/KestrovaApp.h"
+#include "app/figures/Figures.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "framework/CWinApp.h"
+#include "model/XmlAttr.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+constexpr UINT IDS_LINEWORK = 27641;
+}
+
+void FiguresCollectionKV::toXml(FStream& out)
+{
+    CgPointsKV* active = TheLXDoc().GetActivePoints();
+    out.write(L"<Surfaces>");
+    xmlattr::startTag(out, L"Surface");
+    xmlattr::text(out, L"name", active ? active->getName() : CString());
+    xmlattr::text(out, L"desc", CString(CLoadStr(IDS_LINEWORK)));
+    out.write(L">");
+    out.write(L"<SourceData>");
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CFigures* figures = app ? app->GetFigures() : nullptr;
+    for (const FigInfo* figure = figures ? figures->GetFirstFigure() : nullptr; figure; figure = figure->next)
+        CFigures::WriteFigureXml(out, figure);
+    xmlattr::endTag(out, L"SourceData");
+    xmlattr::endTag(out, L"Surface");
+    xmlattr::endTag(out, L"Surfaces");
+}

@@ -1,0 +1,281 @@
+// The coordinate database browser: commands enabled by the rows selected,
+// the button pages and their layout, choosing a point, sorting by a header,
+// keying in and deleting points.
+#include <gtest/gtest.h>
+
+#include "../core/ExchangeProject.h"
+#include "../../support/PictureReference.h"
+#include "PictureProject.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mainframe/TextDlg.h"
+#include "app/points/CgPointDBFDlg.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "kits/CGridCtrl.h"
+#include "kits/KitsDriver.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::kits::test::click_cell;
+using kv::kits::test::double_click_cell;
+using kv::ui::test::WindowDriver;
+using kvtest::ExchangeProject;
+
+namespace {
+
+using D = CCgPointDBFDlg;
+
+struct PointBrowser : ::testing::Test {
+    ExchangeProject project;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        ASSERT_EQ(project.store_point(L"20", 300.0, 10.0, 1.0, L"B"), 1);
+        ASSERT_EQ(project.store_point(L"3", 100.0, 30.0, 2.0, L"A"), 1);
+        ASSERT_EQ(project.store_point(L"100", 200.0, 20.0, 3.0, L"C"), 1);
+    }
+    static D& dlg(WindowDriver& d) { return *dynamic_cast<D*>(d.wnd()); }
+    static CString name(WindowDriver& d, int row) { return dlg(d).GetGrid().GetItemText(row, 0); }
+    // The enabled command buttons, in the order of ids.
+    static std::vector<int> enabled(WindowDriver& d)
+    {
+        std::vector<int> out;
+        for (int id : {D::IDC_DBF_FIND, D::IDC_DBF_SUMMARY, D::IDC_DBF_EDIT, D::IDC_DBF_SHOW, D::IDC_DBF_DELETE,
+                       D::IDC_DBF_KEYIN, D::IDC_DBF_NEXT, D::IDC_DBF_LOCALISE, D::IDC_DBF_ROTATE, D::IDC_DBF_AVERAGE})
+            if (d.is_enabled(id))
+                out.push_back(id);
+        return out;
+    }
+    static std::vector<int> visible(WindowDriver& d)
+    {
+        std::vector<int> out;
+        for (int id : {D::IDC_DBF_FIND, D::IDC_DBF_SUMMARY, D::IDC_DBF_EDIT, D::IDC_DBF_SHOW, D::IDC_DBF_DELETE,
+                       D::IDC_DBF_KEYIN, D::IDC_DBF_NEXT, D::IDC_DBF_LOCALISE, D::IDC_DBF_ROTATE, D::IDC_DBF_AVERAGE})
+            if (d.is_visible(id))
+                out.push_back(id);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(PointBrowserLayout, ButtonWidthIsASixthCappedAt100)
+{
+    EXPECT_EQ(D::ButtonWidth(480), 79);
+    EXPECT_EQ(D::ButtonWidth(800), 100);
+    EXPECT_EQ(D::ButtonWidth(606), 100);
+    EXPECT_EQ(D::ButtonWidth(600), 99);
+}
+
+TEST_F(PointBrowser, CommandsFollowTheSelectionAndThePagesCycle)
+{
+    project.session().on<D>([&](WindowDriver& d) {
+        // Sorted by name: 3, 20, 100.
+        EXPECT_EQ(name(d, 1), L"3");
+        EXPECT_EQ(name(d, 3), L"100");
+        EXPECT_EQ(dlg(d).GetPage(), 0);
+        EXPECT_EQ(visible(d), (std::vector<int>{D::IDC_DBF_FIND, D::IDC_DBF_EDIT, D::IDC_DBF_DELETE, D::IDC_DBF_KEYIN,
+                                                D::IDC_DBF_NEXT}));
+        EXPECT_EQ(enabled(d), (std::vector<int>{D::IDC_DBF_FIND, D::IDC_DBF_SUMMARY, D::IDC_DBF_SHOW, D::IDC_DBF_KEYIN,
+                                                D::IDC_DBF_NEXT}));
+        EXPECT_FALSE(d.is_visible(IDOK));
+
+        click_cell(project.session(), dlg(d).GetGrid(), 2, 1);
+        EXPECT_EQ(dlg(d).SelectionSpan(), 1);
+        EXPECT_TRUE(d.is_enabled(D::IDC_DBF_EDIT));
+        EXPECT_FALSE(d.is_enabled(D::IDC_DBF_AVERAGE));
+
+        // Two rows: everything but edit.
+        dlg(d).GetGrid().SetSelectedRange(1, 1, 2, dlg(d).GetGrid().GetColumnCount() - 1);
+        dlg(d).UpdateButtonStates();
+        EXPECT_EQ(dlg(d).SelectionSpan(), 2);
+        EXPECT_FALSE(d.is_enabled(D::IDC_DBF_EDIT));
+        for (int id : {D::IDC_DBF_DELETE, D::IDC_DBF_ROTATE, D::IDC_DBF_LOCALISE, D::IDC_DBF_AVERAGE})
+            EXPECT_TRUE(d.is_enabled(id)) << id;
+
+        // Next page three times comes back to the first page; every page
+        // has the next button, and the buttons share the bottom row.
+        const std::vector<std::vector<int>> pages = {
+            {D::IDC_DBF_FIND, D::IDC_DBF_EDIT, D::IDC_DBF_DELETE, D::IDC_DBF_KEYIN, D::IDC_DBF_NEXT},
+            {D::IDC_DBF_SUMMARY, D::IDC_DBF_SHOW, D::IDC_DBF_NEXT, D::IDC_DBF_LOCALISE, D::IDC_DBF_ROTATE},
+            {D::IDC_DBF_NEXT, D::IDC_DBF_AVERAGE},
+            {D::IDC_DBF_FIND, D::IDC_DBF_EDIT, D::IDC_DBF_DELETE, D::IDC_DBF_KEYIN, D::IDC_DBF_NEXT}};
+        for (size_t i = 1; i < pages.size(); ++i) {
+            d.click(D::IDC_DBF_NEXT);
+            EXPECT_EQ(dlg(d).GetPage(), static_cast<int>(i % 3));
+            EXPECT_EQ(visible(d), pages[i]) << i;
+        }
+        const CRect next = d.rect(D::IDC_DBF_NEXT), edit = d.rect(D::IDC_DBF_EDIT), cancel = d.rect(IDCANCEL);
+        EXPECT_EQ(next.top, edit.top);
+        EXPECT_EQ(edit.left, next.right + 1);
+        EXPECT_EQ(cancel.top, next.top);
+        EXPECT_GT(cancel.Width(), 0);
+
+        // A header tap sorts by that column, a second one reverses it.
+        const int north = 1;
+        click_cell(project.session(), dlg(d).GetGrid(), 0, north);
+        const CString first = name(d, 1);
+        click_cell(project.session(), dlg(d).GetGrid(), 0, north);
+        EXPECT_EQ(name(d, 3), first);
+        EXPECT_NE(name(d, 1), first);
+
+        // The summary of the table in the text viewer.
+        d.click(D::IDC_DBF_NEXT);
+        CString summary;
+        project.session().on<CTextDlg>([&](WindowDriver& t) {
+            summary = t.text(IDC_TEXT_FIELD);
+            t.click(IDCANCEL);
+        });
+        d.click(D::IDC_DBF_SUMMARY);
+        CString count;
+        count.Format(CLoadStr(27615), 3);
+        count = count.Left(count.Find(L'\r'));
+        EXPECT_NE(summary.Find(count), -1) << summary.ToUtf8();
+        d.click(IDCANCEL);
+    });
+    D browser;
+    EXPECT_EQ(browser.RunModal(D::ModeBrowse), IDCANCEL);
+}
+
+TEST_F(PointBrowser, SelectModeReturnsTheDoubleTappedPoint)
+{
+    project.session().on<D>([&](WindowDriver& d) {
+        EXPECT_TRUE(d.is_visible(IDOK));
+        EXPECT_TRUE(visible(d).empty());
+        EXPECT_FALSE(d.is_enabled(IDOK));
+        double_click_cell(project.session(), dlg(d).GetGrid(), 2, 1);
+    });
+    D chooser;
+    ASSERT_EQ(chooser.RunModal(D::ModeSelect), 1);
+    EXPECT_EQ(chooser.GetChosenPoint(), project.store()->FindPoint(L"20"));
+
+    project.session().on<D>([&](WindowDriver& d) {
+        click_cell(project.session(), dlg(d).GetGrid(), 1, 1);
+        EXPECT_TRUE(d.is_enabled(IDOK));
+        d.click(IDCANCEL);
+    });
+    D cancelled;
+    EXPECT_NE(cancelled.RunModal(D::ModeSelect), 1);
+    EXPECT_EQ(cancelled.GetChosenPoint(), nullptr);
+}
+
+TEST_F(PointBrowser, KeyedInPointsAddRowsAndDeletedOnesGo)
+{
+    project.session().on<D>([&](WindowDriver& d) {
+        for (const wchar_t* id : {L"70", L"71", L"72"}) {
+            project.session().on<CDlgEditPnts>([id](WindowDriver& e) {
+                e.type(CDlgEditPnts::IDC_EP_ID, id);
+                e.click(IDOK);
+            });
+        }
+        project.session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDCANCEL); });
+        d.click(D::IDC_DBF_KEYIN);
+        EXPECT_EQ(dlg(d).GetGrid().GetRowCount(), 1 + 6);
+
+        // Deleting asks first: No keeps the point, Yes deletes it.
+        click_cell(project.session(), dlg(d).GetGrid(), 1, 1);
+        const CString doomed = name(d, 1);
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        d.click(D::IDC_DBF_DELETE);
+        EXPECT_NE(project.store()->FindPoint(doomed), nullptr);
+        click_cell(project.session(), dlg(d).GetGrid(), 1, 1);
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        d.click(D::IDC_DBF_DELETE);
+        EXPECT_EQ(project.store()->FindPoint(doomed), nullptr);
+        EXPECT_EQ(dlg(d).GetGrid().GetRowCount(), 1 + 5);
+        d.click(IDCANCEL);
+    });
+    D browser;
+    browser.RunModal(D::ModeBrowse);
+}
+
+TEST_F(PointBrowser, LocalisingTheSelectedRowsMovesAndLogsOnlyThem)
+{
+    CLTParamDlg* localisation = project.app().GetLTParamDlg();
+    ASSERT_NE(localisation, nullptr);
+    CalibStat saved = *localisation->GetParameters();
+    localisation->GetParameters()->transE = 5.0;
+    localisation->GetParameters()->transN = -3.0;
+    localisation->GetParameters()->vertShift = 0.5;
+    CString told;
+    project.session().on<D>([&](WindowDriver& d) {
+        // Rows 1 and 2 are the points 3 and 20.
+        dlg(d).GetGrid().SetSelectedRange(1, 1, 2, dlg(d).GetGrid().GetColumnCount() - 1);
+        dlg(d).UpdateButtonStates();
+        d.click(D::IDC_DBF_NEXT);
+        // No first keeps everything, then yes applies it.
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        d.click(D::IDC_DBF_LOCALISE);
+        EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"3")->getEasting(), 30.0);
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(D::IDC_DBF_LOCALISE);
+        d.click(IDCANCEL);
+    });
+    D browser;
+    browser.RunModal(D::ModeBrowse);
+    *localisation->GetParameters() = saved;
+    EXPECT_NE(told.Find(L"2"), -1);
+    const struct {
+        const wchar_t* name;
+        double north, east, elevation;
+    } expected[] = {{L"3", 97.0, 35.0, 2.5}, {L"20", 297.0, 15.0, 1.5}, {L"100", 200.0, 20.0, 3.0}};
+    for (const auto& e : expected) {
+        CgPointKV* point = project.store()->FindPoint(e.name);
+        ASSERT_NE(point, nullptr);
+        EXPECT_DOUBLE_EQ(point->getNorthing(), e.north);
+        EXPECT_DOUBLE_EQ(point->getEasting(), e.east);
+        EXPECT_DOUBLE_EQ(point->getElevation(), e.elevation);
+    }
+    // One note, then an adjusted-point record for each point moved.
+    const std::string raw = kvtest::read_bytes(project.dir / "Site.raw");
+    const size_t note = raw.find(std::string(CString(CLoadStr(29176)).ToUtf8()));
+    ASSERT_NE(note, std::string::npos) << raw;
+    EXPECT_GT(raw.find("AP,PN3,N 97.0000,E 35.0000,EL2.5000"), note) << raw;
+    EXPECT_NE(raw.find("AP,PN20,N 297.0000,E 15.0000,EL1.5000"), std::string::npos) << raw;
+    EXPECT_EQ(raw.find("AP,PN100"), std::string::npos) << raw;
+}
+
+using PointBrowserPicture = kvtest::PictureProject;
+
+TEST_F(PointBrowserPicture, LooksRight)
+{
+    ASSERT_EQ(project->store_point(L"1", 1000.0, 2000.0, 10.0, L"IP"), 1);
+    ASSERT_EQ(project->store_point(L"2", 1010.5, 2003.25, 11.5, L"TREE"), 1);
+    ASSERT_EQ(project->store_point(L"3", 1020.0, 2010.0, 12.0, L"IP"), 1);
+    // The name column shows the point's role: measured, to stake, staked.
+    CgPointsKV* group = TheLXDoc().GetActivePoints();
+    const struct {
+        const wchar_t* name;
+        int role;
+    } roles[] = {{L"1", 1}, {L"2", 2}, {L"3", 3}};
+    for (const auto& r : roles) {
+        CgPointKV* point = group->FindPoint(r.name);
+        ASSERT_NE(point, nullptr);
+        point->setRole(r.role);
+        ASSERT_EQ(group->UpdatePoint(point), 1);
+    }
+    kv::screen::WindowSurfaces surfaces;
+    int looked = 0;
+    project->session().on<D>([&](WindowDriver& d) {
+        click_cell(project->session(), dynamic_cast<D*>(d.wnd())->GetGrid(), 1, 1);
+        project->session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/point_browser.png"));
+        ++looked;
+        d.click(IDCANCEL);
+    });
+    D browser;
+    browser.RunModal(D::ModeBrowse);
+    EXPECT_EQ(looked, 1);
+}
