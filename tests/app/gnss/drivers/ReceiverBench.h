@@ -11,6 +11,8 @@
 //   ASSERT_TRUE(bench.Drain());                     // every frame parsed
 //   for (const auto& f : bench.Frames()) ...        // frame, result, G2Data
 //
+// A driver that sends commands gets a Responder on the fake receiver, which
+// answers each request line by a function of it.
 // Run the same stream under the three cuts (AllCuts) and compare the decodes:
 // a parser that keeps state across reads shows up as a difference. Commands
 // and their replies are scripted on bench.fixture.device (FakeInstrument).
@@ -23,6 +25,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -400,6 +404,64 @@ inline std::string EndOfReplay()
     std::string s = Sentence("KVEND,0");
     return s.substr(0, s.size() - 2);
 }
+
+// A receiver that answers every request line (CR LF removed) with what answer
+// returns for it ("" for silence; a reply gets CR LF). Runs on its own thread
+// until destroyed, which joins it. For the drivers that send many commands
+// whose replies follow from the command alone.
+class Responder {
+public:
+    Responder(FakeInstrument& device, std::function<std::string(const std::string&)> answer)
+        : m_device(device), m_answer(std::move(answer)), m_thread([this] { Run(); })
+    {
+    }
+    ~Responder()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+    // Every request answered so far, in order.
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    void Run()
+    {
+        size_t done = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            lock.unlock();
+            const std::vector<std::string> requests = m_device.Requests();
+            for (; done < requests.size(); ++done) {
+                const std::string reply = m_answer(requests[done]);
+                if (!reply.empty())
+                    m_device.Send(reply + "\r\n");
+                std::lock_guard<std::mutex> seen(m_mutex);
+                m_seen.push_back(requests[done]);
+            }
+            lock.lock();
+            // Real time only paces the polling; no result depends on it.
+            m_changed.wait_for(lock, std::chrono::milliseconds(2), [&] { return m_stop; });
+        }
+    }
+
+    FakeInstrument& m_device;
+    std::function<std::string(const std::string&)> m_answer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    std::vector<std::string> m_seen;
+    std::thread m_thread;
+};
 
 template <class Driver>
 struct ReceiverBench {
