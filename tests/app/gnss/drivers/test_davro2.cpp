@@ -13,6 +13,7 @@
 
 #include "ReceiverBench.h"
 #include "app/gnss/G2Profile.h"
+#include "app/gnss/drivers/G2Davro.h"
 #include "app/gnss/drivers/G2Davro2.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
 #include "app/totalstation/GPSSerial.h"
@@ -374,4 +375,94 @@ TEST(Davro2Operations, CorrectionsThroughTheReceiversNetworkPort)
     if (accepted >= 0)
         ::close(accepted);
     ::close(listener);
+}
+
+// The older receivers: the differences from the newer ones.
+
+TEST(DavroParser, TpvMessagesAndListings)
+{
+    DriverFixture<RecordingDriver<G2Davro>> f;
+    G2Davro& d = f.driver;
+    int status = 2;
+    G2Davro::SetPreviousLatency(100);
+    auto feed = [&](const std::string& line) {
+        std::string s = line.substr(0, line.size() - 2);
+        status = 2;
+        f.driver.HandleFrame(s.c_str(), static_cast<int>(s.size()));
+        return f.driver.Frames().back();
+    };
+    // A late line publishes its position with type 2; quality 5 is no
+    // solution of these receivers.
+    ParsedFrame p = feed(Tpv(100, 254));
+    EXPECT_EQ(p.work.position.solutionType, 32768u);
+    EXPECT_EQ(p.result, 1);
+    p = feed(Tpv(2000, 254));
+    EXPECT_EQ(p.work.position.solutionType, 2u);
+    EXPECT_NEAR(p.work.position.position.latitude, -(33 + 30.12 / 60.0), 1e-12);
+    p = feed(Tpv(100, 254));
+    EXPECT_EQ(p.work.position.solutionType, 2u) << "the previous line was late";
+    p = feed(Tpv(100, 5));
+    EXPECT_EQ(p.work.position.solutionType, 2u);
+    // A native log is listed without ".m00".
+    p = feed(Sentence("PDVRR,DIR,1,1,54,JOB1.m00,4096,101010,150624"));
+    ASSERT_EQ(d.GetFileList().GetCount(), 1);
+    EXPECT_EQ(d.GetFileList().GetAt(0)->name, CString(L"JOB1"));
+    p = feed(Sentence("PDVRR,MEM,0,0,0,0,250,1000"));
+    int size = 0, free = 0;
+    d.GetFileList().GetMemorySize(size);
+    d.GetFileList().GetMemoryFree(free);
+    EXPECT_EQ(size, 1000);
+    EXPECT_EQ(free, 750);
+    EXPECT_EQ(feed(BadChecksum("PDVRR,ACK,CUT,0")).result, 0);
+    EXPECT_EQ(d.RejectedLines(), 1);
+}
+
+TEST(DavroOperations, RadioCorrectionsAndConfigurationSet)
+{
+    ReceiverBench<G2Davro> bench;
+    CGPSConfig& profiles = bench.fixture.profiles;
+    (void)profiles;
+    Responder responder(bench.fixture.device, [](const std::string& q) {
+        return Answer(q, {{"$PDVRQ,MSG,0,200,0", Reply("PDVRR,MSG,0,1,0,0,Connected to the Internet.")}});
+    });
+    bench.fixture.host.instrumentType = 4;
+    ASSERT_TRUE(bench.Open());
+    G2Davro& d = bench.fixture.driver;
+    EXPECT_EQ(d.Initialize(), 1);
+    auto sent = [&] {
+        std::vector<std::string> out;
+        for (const std::string& r : bench.fixture.device.Requests())
+            out.push_back(r.substr(0, r.rfind('*')));
+        return out;
+    };
+    auto has = [&](const std::string& c) {
+        for (const std::string& s : sent())
+            if (s == c)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("$PDVRS,CNF,Kestrov"));
+    EXPECT_FALSE(has("$PDVRS,SCC,1,Kestrov,Kestrova Norvane,Kestrova")) << "the set exists already";
+    EXPECT_TRUE(has("$PDVRS,PUR,4"));
+
+    structProfileG2& p = bench.fixture.profiles.GetActiveProfile();
+    p.Correction.Mode = 4;
+    p.Correction.Port.m_port = 2;
+    p.Correction.Message = 2;
+    p.Radio.Model = 64;
+    p.Radio.Channel = 3;
+    int values[7] = {};
+    EXPECT_EQ(d.StartCorrections(1, 0, values), 1);
+    EXPECT_EQ(d.CorrectionsPort(), "3");
+    EXPECT_TRUE(has("$PDVRS,NET,100,3,0,0"));
+    EXPECT_TRUE(has("$PDVRS,DPM,101,|Satelline 3AS,3"));
+    EXPECT_TRUE(has("$PDVRS,RTK,1,13,3,65535,65535,0,0,4,1"));
+    EXPECT_TRUE(has("$PDVRS,DCT,3,|Satelline 3AS,1,3"));
+    EXPECT_EQ(d.GetLinkInfoItems(), 93);
+    EXPECT_EQ(d.StopCorrections(), 1);
+    // A command that waits for a receiver message: any capitalisation and a
+    // trailing full stop complete it; another message refuses it.
+    EXPECT_EQ(d.SendSentence("$PDVRQ,MSG,0,200,0", 20, 1, 0, "connected to the internet"), 0);
+    EXPECT_EQ(d.SendSentence("$PDVRQ,MSG,0,200,0", 20, 1, 0, "device initialised"), 1);
+    EXPECT_EQ(d.GetCorrectionState(), 0);
 }
