@@ -7,15 +7,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
+#include "../ScriptedCaster.h"
 #include "ReceiverBench.h"
 #include "app/gnss/G2Profile.h"
 #include "app/gnss/drivers/G2NMEA.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
 
 using namespace kvtest;
+using kvtest::ScriptedCaster;
 
 namespace {
 
@@ -419,4 +422,53 @@ TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
         ++compared;
     }
     EXPECT_GE(compared, 20);
+}
+
+namespace {
+
+// The program around the correction transport: errors recorded, no boxes.
+class QuietNetHost : public G2InternetHost {
+public:
+    int GetData(G2Data&) override { return 0; }
+    void SetWaitError(UINT, const CString&) override {}
+    void PostMessageBox(UINT, UINT, const CString&, const CString&) override {}
+};
+
+}  // namespace
+
+// Internet corrections: the source table from a loopback caster, then the
+// chosen mount point's corrections written unchanged onto the receiver link.
+TEST(G2NMEA, CorrectionsFromALoopbackCaster)
+{
+    const std::string table =
+        "SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n"
+        "STR;MOUNT;Town;RTCM 3.2;1004(1),1006(10);2;GPS;NET;AUS;-33.50;151.25;1;0;sNTRIP;none;B;N;9600;misc\r\n"
+        "ENDSOURCETABLE\r\n";
+    const std::string rtcm("\xD3\x00\x04\x4C\xE0\x00\x80\xED\xED\xD6", 10);
+    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send(table)},
+                           {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\n" + rtcm),
+                            ScriptedCaster::Hold()}});
+    Bench bench;
+    ASSERT_TRUE(bench.Open());
+    QuietNetHost net;
+    G2NMEA& driver = bench.fixture.driver;
+    driver.GetInternet().SetHost(&net);
+    driver.GetInternet().SetRetryPause(0);
+    structProfileG2& p = bench.fixture.profiles.GetActiveProfile();
+    p.Correction.Mode = 1024;
+    p.Internet.DataPort = 0;
+    p.Internet.Mode = 8;
+    std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
+    p.NTRIP.Port = static_cast<unsigned short>(caster.Port());
+    std::strcpy(p.NTRIP.Username, "user");
+    std::strcpy(p.NTRIP.Password, "pass");
+    int values[7] = {};
+    ASSERT_EQ(driver.StartCorrections(1, 0, values), 1);
+    EXPECT_EQ(driver.GetCorrectionState(), 2);
+    ASSERT_EQ(driver.GetSourcetable().GetCount(), 1);
+    EXPECT_EQ(driver.GetSourcetable().GetAt(0)->mountpoint, CString(L"MOUNT"));
+    EXPECT_EQ(driver.GetInternet().GetForwarding(), static_cast<int>(G2Internet::ForwardWrite));
+    ASSERT_EQ(driver.ConnectModemToCaster("MOUNT", 0, 0), 1);
+    EXPECT_TRUE(bench.fixture.device.WaitReceived(rtcm));
+    EXPECT_EQ(driver.StopCorrections(), 1);
 }
