@@ -1,6 +1,9 @@
 #include "app/gnss/drivers/G2NMEA.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 #include <cstdio>
 #include <cwchar>
 
@@ -16,30 +19,29 @@ constexpr double kKnotsToMetresPerSecond = 0.5144444444444445;
 constexpr double kKmhToMetresPerSecond = 1.0 / 3.6;
 
 // A field that must be a decimal number when present: 1 read, 0 absent,
-// -1 present but not a number (trailing text, "1.2.3", "nan").
-int ReadNumber(const CString& s, int n, double& out)
+// -1 present but not a number (trailing text, "1.2.3", "1e5", "nan").
+int ReadNumber(std::string_view field, double& out)
 {
-    CString field;
-    if (!G2Base::GetField(s, n, field))
+    if (field.empty())
         return 0;
-    const wchar_t* text = field;
-    for (const wchar_t* p = text; *p; ++p) {
-        if (!((*p >= L'0' && *p <= L'9') || *p == L'.' || *p == L'-' || *p == L'+'))
+    for (char c : field)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
             return -1;
-    }
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(text, &end);
-    if (end == text || *end != 0 || !std::isfinite(value))
+    const char* first = field.data();
+    if (*first == '+')
+        ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value))
         return -1;
     out = value;
     return 1;
 }
 
-// An integer field: 1 read, 0 absent, -1 malformed.
-int ReadInteger(const CString& s, int n, int& out)
+int ReadInteger(std::string_view field, int& out)
 {
     double value = 0.0;
-    const int r = ReadNumber(s, n, value);
+    const int r = ReadNumber(field, value);
     if (r != 1)
         return r;
     if (value != std::floor(value) || std::fabs(value) > 1e9)
@@ -48,80 +50,71 @@ int ReadInteger(const CString& s, int n, int& out)
     return 1;
 }
 
-// A field of exactly count decimal digits: 1 read, 0 absent, -1 malformed.
-int ReadDigits(const CString& s, int n, int count, CString& out)
+// Exactly count decimal digits: 1 read, 0 absent, -1 malformed.
+int ReadDigits(std::string_view field, size_t count)
 {
-    CString field;
-    if (!G2Base::GetField(s, n, field))
+    if (field.empty())
         return 0;
-    if (field.GetLength() != count)
+    if (field.size() != count)
         return -1;
-    for (int i = 0; i < count; ++i)
-        if (field[i] < L'0' || field[i] > L'9')
+    for (char c : field)
+        if (c < '0' || c > '9')
             return -1;
-    out = field;
     return 1;
 }
 
-// An NMEA angle "ddmm.mmmm" / "dddmm.mmmm" with its hemisphere letter at n
-// and n + 1, as decimal degrees: 1 read, 0 both absent, -1 malformed (one of
-// the pair missing, minutes of 60 or more, beyond 90° or 180°).
-int ReadAngle(const CString& s, int n, bool latitude, double& out)
+// An NMEA angle "ddmm.mmmm" / "dddmm.mmmm" and its hemisphere letter, in
+// decimal degrees (south and west negative): 1 read, 0 both absent, -1
+// malformed (one of the pair missing, minutes of 60 or more).
+int ReadAngle(std::string_view value, std::string_view hemisphere, bool latitude, double& out)
 {
-    CString value, hemisphere;
-    const int hasValue = G2Base::GetField(s, n, value);
-    const int hasHemisphere = G2Base::GetField(s, n + 1, hemisphere);
-    if (!hasValue && !hasHemisphere)
+    if (value.empty() && hemisphere.empty())
         return 0;
-    if (!hasValue || !hasHemisphere)
+    if (value.empty() || hemisphere.size() != 1)
         return -1;
-    const bool good = latitude ? (hemisphere == L"N" || hemisphere == L"S") : (hemisphere == L"E" || hemisphere == L"W");
-    if (!good)
+    const char h = hemisphere[0];
+    const bool negative = latitude ? h == 'S' : h == 'W';
+    if (latitude ? (h != 'N' && h != 'S') : (h != 'E' && h != 'W'))
         return -1;
-    const int dot = value.Find(L'.');
-    const int whole = dot < 0 ? value.GetLength() : dot;
-    const int degreeDigits = latitude ? 2 : 3;
-    if (whole != degreeDigits + 2)
+    const size_t degreeDigits = latitude ? 2 : 3;
+    const size_t dot = value.find('.');
+    const size_t whole = dot == std::string_view::npos ? value.size() : dot;
+    if (whole != degreeDigits + 2 || (dot != std::string_view::npos && dot + 1 == value.size()))
         return -1;
-    for (int i = 0; i < value.GetLength(); ++i)
-        if (i != dot && (value[i] < L'0' || value[i] > L'9'))
+    int degrees = 0;
+    for (size_t i = 0; i < degreeDigits; ++i) {
+        if (value[i] < '0' || value[i] > '9')
             return -1;
-    if (dot >= 0 && dot == value.GetLength() - 1)
+        degrees = degrees * 10 + (value[i] - '0');
+    }
+    for (size_t i = degreeDigits; i < value.size(); ++i)
+        if (i != dot && (value[i] < '0' || value[i] > '9'))
+            return -1;
+    double minutes = 0.0;
+    const auto [end, error] = std::from_chars(value.data() + degreeDigits, value.data() + value.size(), minutes);
+    if (error != std::errc() || end != value.data() + value.size() || minutes >= 60.0)
         return -1;
-    const double minutes = std::wcstod(static_cast<const wchar_t*>(value) + degreeDigits, nullptr);
-    if (minutes >= 60.0)
+    const double angle = degrees + minutes / 60.0;
+    if (angle > (latitude ? 90.0 : 180.0))
         return -1;
-    const double degrees = G2Base::ParseNmeaAngle(value, hemisphere);
-    if (std::fabs(degrees) > (latitude ? 90.0 : 180.0))
-        return -1;
-    out = degrees;
+    out = negative ? -angle : angle;
     return 1;
 }
 
 // "hhmmss" with an optional fraction: 1 good, 0 absent, -1 malformed.
-int CheckTime(const CString& s, int n, CString& out)
+int CheckTime(std::string_view field)
 {
-    CString field;
-    if (!G2Base::GetField(s, n, field))
+    if (field.empty())
         return 0;
-    if (field.GetLength() < 6)
+    if (field.size() < 6 || (field.size() > 6 && field[6] != '.'))
         return -1;
-    for (int i = 0; i < field.GetLength(); ++i) {
-        const wchar_t c = field[i];
-        if (i == 6 && c == L'.')
-            continue;
-        if (c < L'0' || c > L'9')
+    for (size_t i = 0; i < field.size(); ++i)
+        if (i != 6 && (field[i] < '0' || field[i] > '9'))
             return -1;
-    }
-    if (field.GetLength() > 6 && field[6] != L'.')
-        return -1;
-    const int hh = (field[0] - L'0') * 10 + (field[1] - L'0');
-    const int mm = (field[2] - L'0') * 10 + (field[3] - L'0');
-    const int ss = (field[4] - L'0') * 10 + (field[5] - L'0');
-    if (hh > 23 || mm > 59 || ss > 60)
-        return -1;
-    out = field;
-    return 1;
+    const int hh = (field[0] - '0') * 10 + (field[1] - '0');
+    const int mm = (field[2] - '0') * 10 + (field[3] - '0');
+    const int ss = (field[4] - '0') * 10 + (field[5] - '0');
+    return hh > 23 || mm > 59 || ss > 60 ? -1 : 1;
 }
 
 int HexValue(char c)
@@ -135,7 +128,35 @@ int HexValue(char c)
     return -1;
 }
 
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
 }  // namespace
+
+// The fields of one sentence, split at ',', ';' and '*' as G2Base::GetField
+// splits them (field 1 the name, the checksum the last), without copying.
+class G2NMEA::Fields {
+public:
+    static constexpr int kMax = 64;
+    explicit Fields(std::string_view s)
+    {
+        size_t begin = 0;
+        for (size_t i = 0; i <= s.size(); ++i) {
+            if (i < s.size() && s[i] != ',' && s[i] != ';' && s[i] != '*')
+                continue;
+            if (m_count < kMax)
+                m_fields[m_count] = s.substr(begin, i - begin);
+            ++m_count;
+            begin = i + 1;
+        }
+    }
+    int Count() const { return m_count; }
+    std::string_view operator[](int n) const { return n >= 1 && n <= m_count && n <= kMax ? m_fields[n - 1] : std::string_view(); }
+
+private:
+    std::array<std::string_view, kMax> m_fields{};
+    int m_count = 0;
+};
+
 
 G2NMEA::G2NMEA(CGPSConfig* profiles) : G2Base(profiles) {}
 
@@ -313,36 +334,37 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
         }
     }
 
-    const CString s(frame, n);
-    const int fields = CountFields(s) - (hasChecksum ? 1 : 0);
-    CString name;
-    GetField(s, 1, name);
+    const std::string_view text(frame, static_cast<size_t>(n));
+    const Fields f(text);
+    const int fields = f.Count() - (hasChecksum ? 1 : 0);
+    const std::string_view name = f[1];
     // "$ttXXX": any talker but the proprietary 'P' sends the standard kinds.
-    CString kind;
-    if (name.GetLength() == 6 && name[1] != L'P' && std::iswupper(name[1]) && std::iswupper(name[2]))
-        kind = name.Mid(3);
+    std::string_view kind;
+    if (name.size() == 6 && name[0] == '$' && name[1] != 'P' && IsUpper(name[1]) && IsUpper(name[2]))
+        kind = name.substr(3);
 
     int result = 0;
-    int taken = 0;
-    if (kind == L"GGA")
-        taken = TakeGGA(s, fields);
-    if (taken < 0) {
-        Reject(frame, n, "malformed GGA");
-        return 0;
+    if (kind == "GGA") {
+        result = TakeGGA(f, fields);
+        if (result < 0) {
+            Reject(frame, n, "malformed GGA");
+            return 0;
+        }
     }
-    result = taken;
-    result = ParseGsaGsv(s, result);
-    taken = 0;
-    if (kind == L"VTG")
-        taken = TakeVTG(s);
-    else if (kind == L"RMC")
-        taken = TakeRMC(s, fields);
-    else if (kind == L"ZDA")
-        taken = TakeZDA(s);
-    else if (kind == L"GST")
-        taken = TakeGST(s, fields);
-    else if (name == L"$PASHR")
-        taken = TakeVEC(s, fields);
+    // The satellite sentences go to the shared decoder of every driver.
+    if (kind == "GSA" || kind == "GSV")
+        result = ParseGsaGsv(CString(frame, n), result);
+    int taken = 0;
+    if (kind == "VTG")
+        taken = TakeVTG(f);
+    else if (kind == "RMC")
+        taken = TakeRMC(f, fields);
+    else if (kind == "ZDA")
+        taken = TakeZDA(f);
+    else if (kind == "GST")
+        taken = TakeGST(f, fields);
+    else if (name == "$PASHR")
+        taken = TakeVEC(f, fields);
     if (taken < 0) {
         Reject(frame, n, "malformed sentence");
         return result;
@@ -357,34 +379,32 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
     return result;
 }
 
-int G2NMEA::TakeGGA(const CString& s, int fields)
+int G2NMEA::TakeGGA(const Fields& f, int fields)
 {
     // Every GGA field must be there (empty or not); a short or long line is
     // a cut or run-on one.
     if (fields != 15)
         return -1;
-    CString time;
     double latitude = 0.0, longitude = 0.0, hdop = 0.0, altitude = 0.0, separation = 0.0, age = 0.0;
     int quality = -1, used = 0;
-    const int hasTime = CheckTime(s, 2, time);
-    const int hasLatitude = ReadAngle(s, 3, true, latitude);
-    const int hasLongitude = ReadAngle(s, 5, false, longitude);
-    const int hasQuality = ReadInteger(s, 7, quality);
-    const int hasUsed = ReadInteger(s, 8, used);
-    const int hasHdop = ReadNumber(s, 9, hdop);
-    const int hasAltitude = ReadNumber(s, 10, altitude);
-    const int hasSeparation = ReadNumber(s, 12, separation);
-    const int hasAge = ReadNumber(s, 14, age);
-    CString station;
-    GetField(s, 15, station);
+    const int hasTime = CheckTime(f[2]);
+    const int hasLatitude = ReadAngle(f[3], f[4], true, latitude);
+    const int hasLongitude = ReadAngle(f[5], f[6], false, longitude);
+    const int hasQuality = ReadInteger(f[7], quality);
+    const int hasUsed = ReadInteger(f[8], used);
+    const int hasHdop = ReadNumber(f[9], hdop);
+    const int hasAltitude = ReadNumber(f[10], altitude);
+    const int hasSeparation = ReadNumber(f[12], separation);
+    const int hasAge = ReadNumber(f[14], age);
     if (hasTime < 0 || hasLatitude < 0 || hasLongitude < 0 || hasQuality < 0 || hasUsed < 0 || hasHdop < 0 ||
         hasAltitude < 0 || hasSeparation < 0 || hasAge < 0 || (hasLatitude == 1) != (hasLongitude == 1))
         return -1;
 
     G2Data& w = Work();
     if (hasTime == 1) {
-        if (const std::optional<double> t = NmeaDateTime(m_date, time))
-            w.position.time = *t;
+        const std::string_view t = f[2];
+        if (const std::optional<double> fix = NmeaDateTime(m_date, CString(t.data(), 6)))
+            w.position.time = *fix;
     }
     if (hasLatitude == 1) {
         w.position.position.latitude = latitude;
@@ -405,8 +425,8 @@ int G2NMEA::TakeGGA(const CString& s, int fields)
         w.position.position.height = altitude + (hasSeparation == 1 ? separation : 0.0) - antenna;
     if (hasAge == 1)
         w.correction.age = age;
-    if (!station.IsEmpty())
-        w.correction.referenceStation = station;
+    if (!f[15].empty())
+        w.correction.referenceStation = CString(f[15].data(), static_cast<int>(f[15].size()));
     if (!m_gstSeen) {
         const double h = w.satellites.hdop * factor;
         w.position.position.sdNorth = h;
@@ -417,11 +437,11 @@ int G2NMEA::TakeGGA(const CString& s, int fields)
     return 1;
 }
 
-int G2NMEA::TakeVTG(const CString& s)
+int G2NMEA::TakeVTG(const Fields& f)
 {
     double course = 0.0, speed = 0.0;
-    const int hasCourse = ReadNumber(s, 2, course);
-    const int hasSpeed = ReadNumber(s, 8, speed);
+    const int hasCourse = ReadNumber(f[2], course);
+    const int hasSpeed = ReadNumber(f[8], speed);
     if (hasCourse < 0 || hasSpeed < 0)
         return -1;
     G2Data& w = Work();
@@ -433,15 +453,14 @@ int G2NMEA::TakeVTG(const CString& s)
     return 1;
 }
 
-int G2NMEA::TakeRMC(const CString& s, int fields)
+int G2NMEA::TakeRMC(const Fields& f, int fields)
 {
     if (fields < 10)
         return -1;
     double speed = 0.0, course = 0.0;
-    CString date;
-    const int hasSpeed = ReadNumber(s, 8, speed);
-    const int hasCourse = ReadNumber(s, 9, course);
-    const int hasDate = ReadDigits(s, 10, 6, date);
+    const int hasSpeed = ReadNumber(f[8], speed);
+    const int hasCourse = ReadNumber(f[9], course);
+    const int hasDate = ReadDigits(f[10], 6);
     if (hasSpeed < 0 || hasCourse < 0 || hasDate < 0)
         return -1;
     G2Data& w = Work();
@@ -450,17 +469,17 @@ int G2NMEA::TakeRMC(const CString& s, int fields)
     if (hasCourse == 1)
         w.position.course = course;
     if (hasDate == 1)
-        m_date = date;
+        m_date = CString(f[10].data(), 6);
     PublishData(0);
     return 1;
 }
 
-int G2NMEA::TakeZDA(const CString& s)
+int G2NMEA::TakeZDA(const Fields& f)
 {
     int day = 0, month = 0, year = 0;
-    const int hasDay = ReadInteger(s, 3, day);
-    const int hasMonth = ReadInteger(s, 4, month);
-    const int hasYear = ReadInteger(s, 5, year);
+    const int hasDay = ReadInteger(f[3], day);
+    const int hasMonth = ReadInteger(f[4], month);
+    const int hasYear = ReadInteger(f[5], year);
     if (hasDay < 0 || hasMonth < 0 || hasYear < 0)
         return -1;
     if (hasDay == 1 && hasMonth == 1 && hasYear == 1) {
@@ -474,14 +493,14 @@ int G2NMEA::TakeZDA(const CString& s)
     return 1;
 }
 
-int G2NMEA::TakeGST(const CString& s, int fields)
+int G2NMEA::TakeGST(const Fields& f, int fields)
 {
     if (fields < 9)
         return -1;
     double sdLatitude = 0.0, sdLongitude = 0.0, sdHeight = 0.0;
-    const int a = ReadNumber(s, 7, sdLatitude);
-    const int b = ReadNumber(s, 8, sdLongitude);
-    const int c = ReadNumber(s, 9, sdHeight);
+    const int a = ReadNumber(f[7], sdLatitude);
+    const int b = ReadNumber(f[8], sdLongitude);
+    const int c = ReadNumber(f[9], sdHeight);
     if (a < 0 || b < 0 || c < 0)
         return -1;
     G2Data& w = Work();
@@ -496,16 +515,15 @@ int G2NMEA::TakeGST(const CString& s, int fields)
     return 1;
 }
 
-int G2NMEA::TakeVEC(const CString& s, int fields)
+int G2NMEA::TakeVEC(const Fields& f, int fields)
 {
-    CString type;
-    if (!GetField(s, 2, type) || type != L"VEC")
+    if (f[2] != "VEC")
         return 0;
     if (fields < 14)
         return -1;
     double v[14] = {};
-    for (int f = 6; f <= 14; ++f)
-        if (ReadNumber(s, f, v[f - 1]) < 0)
+    for (int n = 6; n <= 14; ++n)
+        if (ReadNumber(f[n], v[n - 1]) < 0)
             return -1;
     G2Data& w = Work();
     // The receiver reports the vector from the reference station to the

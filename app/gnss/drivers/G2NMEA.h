@@ -42,14 +42,16 @@ public:
     static void QualityToSolution(int quality, UINT& solutionType, double& dopFactor);
 
 private:
+    // The fields of one sentence, without copies.
+    class Fields;
     // Steps of ParseMessage; each 1 when it took the sentence, -1 when the
     // sentence is one it decodes but malformed (rejected), 0 not its kind.
-    int TakeGGA(const CString& s, int fields);
-    int TakeVTG(const CString& s);
-    int TakeRMC(const CString& s, int fields);
-    int TakeZDA(const CString& s);
-    int TakeGST(const CString& s, int fields);
-    int TakeVEC(const CString& s, int fields);
+    int TakeGGA(const Fields& f, int fields);
+    int TakeVTG(const Fields& f);
+    int TakeRMC(const Fields& f, int fields);
+    int TakeZDA(const Fields& f);
+    int TakeGST(const Fields& f, int fields);
+    int TakeVEC(const Fields& f, int fields);
     void Reject(const char* frame, int length, const char* why);
 
     std::atomic<int> m_replySeen{0};
