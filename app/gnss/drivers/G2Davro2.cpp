@@ -403,7 +403,10 @@ int G2Davro2::SetAntenna()
             G2AntennaOffset* offset = antenna->GetCurrentOffset();
             if (offset) {
                 std::fill(std::begin(m_antennaValues), std::end(m_antennaValues), 0.0);
-                if (CountFailure(SendSentence("$PDVRQ,ANT,0,200,0"), failures) == 0) {
+                m_antennaReplied.store(0);
+                // Only the receiver's own values replace the antenna's; a bare
+                // acknowledgement must not zero its calibration.
+                if (CountFailure(SendSentence("$PDVRQ,ANT,0,200,0"), failures) == 0 && m_antennaReplied.load() == 1) {
                     offset->vertical = m_antennaValues[0] * 1000.0;
                     offset->horizontal = m_antennaValues[1] * 1000.0;
                     antenna->phaseCentreL1 = m_antennaValues[2] * 1000.0;

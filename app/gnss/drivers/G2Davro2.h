@@ -168,6 +168,7 @@ private:
     std::atomic<int> m_casterConnected{0};
     std::atomic<int> m_connectionEstablished{0};
     double m_antennaValues[4] = {};  // metres, from the ANT reply
+    std::atomic<int> m_antennaReplied{0};  // an ANT reply (not a bare ACK) came
     std::atomic<ULONGLONG> m_lastTpvTick{0};
     std::atomic<int> m_option4096{0};
     std::atomic<int> m_streamActive{0};

@@ -477,6 +477,7 @@ int G2Davro2::ParseMessage(const char* frame, int length, int& status)
         for (int i = 0; i < 4; ++i)
             all = GetFieldDouble(s, 6 + i, m_antennaValues[i]) && all;
         status = all ? 0 : 1;
+        m_antennaReplied.store(all ? 1 : 0);
         result = 1;
     }
 

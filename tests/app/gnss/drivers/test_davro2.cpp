@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "ReceiverBench.h"
+#include "app/gnss/G2Antenna.h"
 #include "app/gnss/G2Profile.h"
 #include "app/gnss/drivers/G2Davro.h"
 #include "app/gnss/drivers/G2Davro2.h"
@@ -465,4 +466,25 @@ TEST(DavroOperations, RadioCorrectionsAndConfigurationSet)
     EXPECT_EQ(d.SendSentence("$PDVRQ,MSG,0,200,0", 20, 1, 0, "connected to the internet"), 0);
     EXPECT_EQ(d.SendSentence("$PDVRQ,MSG,0,200,0", 20, 1, 0, "device initialised"), 1);
     EXPECT_EQ(d.GetCorrectionState(), 0);
+}
+
+TEST(Davro2Operations, AntennasByName)
+{
+    Scripted r({{"$PDVRQ,ANT,0,200,0", Reply("PDVRR,ANT,0,0,0,0.0620,0.0800,0.0910,0.1200,0,0,0,0")}});
+    r.Profile().Antenna.Model = 116;
+    r.Profile().Antenna.ModelOffset = 1;
+    r.Profile().Antenna.Height = 1.5;
+    EXPECT_EQ(r.Driver().SetAntenna(), 1);
+    EXPECT_TRUE(r.SentLine("$PDVRS,AMG,0,LR14 Tripod"));
+    EXPECT_TRUE(r.SentLine("$PDVRS,AMG,1,0"));
+    const G2Antenna* antenna = r.bench.fixture.profiles.GetAntennaList()->FindById(116);
+    ASSERT_NE(antenna, nullptr);
+    EXPECT_NEAR(antenna->phaseCentreL1, 91.0, 1e-9);
+    EXPECT_NEAR(antenna->GetOffset(1)->vertical, 62.0, 1e-9);
+    // Antenna 176 knows only its pole: the tripod falls back to the user
+    // definition, which counts as a failure.
+    r.Profile().Antenna.Model = 176;
+    r.Profile().Antenna.ModelOffset = 1;
+    EXPECT_EQ(r.Driver().SetAntenna(), 0);
+    EXPECT_TRUE(r.SentLine("$PDVRS,AMG,0,User Defined"));
 }
