@@ -488,3 +488,20 @@ TEST(Davro2Operations, AntennasByName)
     EXPECT_EQ(r.Driver().SetAntenna(), 0);
     EXPECT_TRUE(r.SentLine("$PDVRS,AMG,0,User Defined"));
 }
+
+TEST(Davro2Operations, InitializeInRoverOperation)
+{
+    Scripted r({{"$PDVRQ,CNF,0,200", Reply("PDVRR,CNF,Base")},
+                {"$PDVRQ,DPM,0,200,102,201,0", Reply("PDVRR,DPM,0,0,1,3,|Satel OEM20|,1")},
+                {"$PDVRQ,DPM,0,200,102,201,1", Reply("PDVRR,ACK,DPM,3")}});
+    EXPECT_EQ(r.Driver().Initialize(), 1);
+    EXPECT_EQ(r.Driver().ActiveConfiguration(), CString(L"Base"));
+    EXPECT_TRUE(r.SentLine("$PDVRS,CNF,Rover"));
+    EXPECT_TRUE(r.SentLine("$PDVRS,STP,0,0"));
+    EXPECT_TRUE(r.SentLine("$PDVRQ,INF,0,200,2,22"));
+    // The radio found is mapped to the rover's port and selected.
+    ASSERT_EQ(r.Driver().GetRadioConfig().GetDeviceCount(), 1);
+    EXPECT_EQ(r.Driver().GetRadioConfig().GetSelectedDevice(), 0);
+    EXPECT_TRUE(r.SentLine("$PDVRS,DPM,102,|Satel OEM20,3"));
+    EXPECT_EQ(r.Driver().GetPort().GetInactivityCheck(), 1);
+}
