@@ -505,3 +505,71 @@ TEST(Davro2Operations, InitializeInRoverOperation)
     EXPECT_TRUE(r.SentLine("$PDVRS,DPM,102,|Satel OEM20,3"));
     EXPECT_EQ(r.Driver().GetPort().GetInactivityCheck(), 1);
 }
+
+namespace {
+
+// A newer receiver of a chosen model.
+class ModelDavro2 : public RecordingDriver<G2Davro2> {
+public:
+    using RecordingDriver<G2Davro2>::RecordingDriver;
+    void SetModel(int code) { m_modelCode = code; }
+};
+
+}  // namespace
+
+TEST(Davro2Operations, ModemNtripRoverWaitsForTheReceiversMessages)
+{
+    DriverFixture<ModelDavro2> f;
+    f.driver.SetModel(0x100100);
+    f.host.instrumentType = 4;
+    // The receiver reports its modem's progress before it acknowledges.
+    Responder responder(f.device, [](const std::string& q) {
+        std::map<std::string, std::string> replies = {
+            {"$PDVRS,NET,101,|GSM,1,0,1234,,apn.example,0,0",
+             Reply("PDVRR,MSG,0,1,0,0,Device initialised.") + "\r\n" +
+                 Reply("PDVRR,MSG,0,1,0,0,Connected to the Internet") + "\r\n" + Reply("PDVRR,ACK,NET,0")},
+            {"$PDVRS,CTL,128,1", Reply("PDVRR,MSG,0,1,0,0,Connected to NTRIP caster.") + "\r\n" +
+                                     Reply("PDVRR,ACK,CTL,0")},
+        };
+        return Answer(q, replies);
+    });
+    ASSERT_TRUE(f.Open());
+    G2DataMobileDeviceConfig modem;
+    modem.name = L"|GSM";
+    modem.deviceType = 2;
+    modem.selected = 1;
+    f.driver.GetMobileConfig().AddDevice(modem);
+    structProfileG2& p = f.profiles.GetActiveProfile();
+    p.Correction.Mode = 8;
+    p.Correction.Port.m_port = 1;
+    p.Correction.Message = 2;
+    p.Mobile.Mode = 8;
+    std::strcpy(p.GSM.PIN, "1234");
+    std::strcpy(p.GSM.APN, "apn.example");
+    std::strcpy(p.NTRIP.IPAddress, "caster.example");
+    p.NTRIP.Port = 2101;
+    std::strcpy(p.NTRIP.Username, "user");
+    std::strcpy(p.NTRIP.Password, "pass");
+    int values[7] = {};
+    EXPECT_EQ(f.driver.StartCorrections(1, 0, values), 1);
+    // Model 0x100100 takes port index 1 as port 3 for its modem.
+    EXPECT_EQ(f.driver.CorrectionsPort(), "3");
+    EXPECT_EQ(f.driver.ModemInitialised(), 1);
+    EXPECT_EQ(f.driver.InternetConnected(), 1);
+    auto sent = [&](const std::string& command) {
+        for (const std::string& r : f.device.Requests())
+            if (r.substr(0, r.rfind('*')) == command)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(sent("$PDVRS,DPM,102,|GSM,3"));
+    EXPECT_TRUE(sent("$PDVRS,NET,102,100,2,0,MP,pass,user"));
+    EXPECT_TRUE(sent("$PDVRS,PRT,100,2,0,caster.example,2101,0"));
+    EXPECT_TRUE(sent("$PDVRS,RTK,1,1,100,13,65535,,0,6,4,1,1,0,0,0"));
+
+    EXPECT_EQ(f.driver.ConnectModemToCaster("MOUNT", 2, 0), 1);
+    EXPECT_TRUE(sent("$PDVRS,NET,102,100,2,0,MOUNT,pass,user"));
+    EXPECT_EQ(f.driver.CasterConnected(), 1);
+    // Without a mount point nothing connects.
+    EXPECT_EQ(f.driver.ConnectModemToCaster("", 2, 0), 0);
+}
