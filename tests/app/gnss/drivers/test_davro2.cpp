@@ -172,8 +172,12 @@ TEST(Davro2Parser, LatencyRejectsPositionsUnderEveryCut)
 {
     // 1300 ms rejects; the next 100 ms line too (the previous one was late);
     // the third is taken. Quality 254 is RTK fixed, 4 no position.
-    const std::string stream = Tpv(100, 254) + Tpv(1300, 254) + Tpv(100, 254) + Tpv(100, 254) + Tpv(100, 4) +
-                               Tpv(100, 254, 1);
+    const std::vector<std::string> lines = {Tpv(100, 254), Tpv(1300, 254), Tpv(100, 254),
+                                            Tpv(100, 254), Tpv(100, 4),    Tpv(100, 254, 1)};
+    std::string plain;
+    for (const std::string& l : lines)
+        plain += l;
+    for (const std::string& stream : {plain, WithGarbageBetween(lines, 5)})
     for (Cut cut : kAllCuts) {
         ReceiverBench<G2Davro2> bench;
         ASSERT_TRUE(bench.Open());
@@ -181,7 +185,10 @@ TEST(Davro2Parser, LatencyRejectsPositionsUnderEveryCut)
         G2Davro2::SetPreviousLatency(100);
         bench.Replay(stream, cut, 41);
         ASSERT_TRUE(bench.Drain()) << CutName(cut);
-        const std::vector<ParsedFrame> frames = bench.Frames();
+        std::vector<ParsedFrame> frames;
+        for (const ParsedFrame& f : bench.Frames())
+            if (f.frame.rfind("$PDVRR,TPV", 0) == 0)
+                frames.push_back(f);
         ASSERT_EQ(frames.size(), 6u) << CutName(cut);
         const UINT expected[] = {32768, 2, 2, 32768, 2, 2};
         for (size_t i = 0; i < 6; ++i) {
