@@ -67,7 +67,6 @@ public:
     int SetConstellations() override { return SetConstellationMask(m_selectedConstellations); }
     int SetConstellationMask(int mask);
     int GetConstellations(int& mask) override;
-    int SetNmeaOutputs() override { return 0; }
     // portKind 2 receiver port 1, 4 port 2, other port 0; baudFlag a
     // capability flag; rates: ZDA, GGA, GSA, GSV, VTG, GLL, GNS, RMC flags.
     int SetNmeaOutputRates(int portKind, int baudFlag, const int rates[8]);

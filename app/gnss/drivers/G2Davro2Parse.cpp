@@ -10,6 +10,7 @@
 #include "app/totalstation/GPSSerial.h"
 #include "app/totalstation/LinkEnvironment.h"
 #include "core/timeapi.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
@@ -459,9 +460,9 @@ int G2Davro2::ParseMessage(const char* frame, int length, int& status)
                 m_connectionEstablished.store(1);
             } else if (instrument == 16 && GetCorrectionState() == 2) {
                 if (key == L"connection established")
-                    GetInternet().Host().PostMessageBox(15192, 15604, CString(), CString());
+                    GetInternet().Host().PostMessageBox(15192, 15604, CString(CLoadStr(15192)), CString(CLoadStr(15604)));
                 else if (key == L"connection interrupted")
-                    GetInternet().Host().PostMessageBox(15192, 15605, CString(), CString());
+                    GetInternet().Host().PostMessageBox(15192, 15605, CString(CLoadStr(15192)), CString(CLoadStr(15605)));
             }
         } else {
             w.correction.sourceText.Empty();

@@ -580,3 +580,33 @@ TEST(Davro2Operations, ModemNtripRoverWaitsForTheReceiversMessages)
     // Without a mount point nothing connects.
     EXPECT_EQ(f.driver.ConnectModemToCaster("", 2, 0), 0);
 }
+
+namespace {
+
+class BoxHost : public G2InternetHost {
+public:
+    void PostMessageBox(UINT title, UINT text, const CString&, const CString&) override
+    {
+        boxes.emplace_back(title, text);
+    }
+    std::vector<std::pair<UINT, UINT>> boxes;
+};
+
+}  // namespace
+
+TEST(Davro2Parser, ReferenceStationTellsOfItsRover)
+{
+    Direct d;
+    BoxHost boxes;
+    d.fixture.driver.GetInternet().SetHost(&boxes);
+    d.fixture.host.instrumentType = 16;
+    d.Feed(Sentence("PDVRR,MSG,0,1,0,0,Connection established"));
+    EXPECT_TRUE(boxes.boxes.empty()) << "corrections not running";
+    d.fixture.driver.SetCorrectionState(2);
+    d.Feed(Sentence("PDVRR,MSG,0,1,0,0,Connection established."));
+    d.Feed(Sentence("PDVRR,MSG,0,1,0,0,CONNECTION INTERRUPTED"));
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0], std::make_pair(15192u, 15604u));
+    EXPECT_EQ(boxes.boxes[1], std::make_pair(15192u, 15605u));
+    EXPECT_EQ(d.fixture.driver.ConnectionEstablished(), 0) << "only a rover waits for it";
+}
