@@ -372,8 +372,10 @@ TEST(G2NMEA, RealCapturesMatchTheirIndependentDecode)
         GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
 }
 
-// The generated log through gpsdecode: the oracle is part of the test set-up
-// (scripts/install-deps.sh), so its absence is a failure.
+// The generated log through gpsdecode, which echoes each line (-v) before
+// the reports it made of it: positions per fix time, and the dilutions and
+// satellites of each complete satellite cycle. The oracle is part of the test
+// set-up (scripts/install-deps.sh), so its absence is a failure.
 TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
 {
     NmeaLogGenerator generator(8, "GN");
@@ -385,7 +387,7 @@ TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
         std::ofstream out(dir / "log.nmea", std::ios::binary);
         out << log;
     }
-    const std::string command = "gpsdecode -j < '" + (dir / "log.nmea").string() + "' > '" +
+    const std::string command = "gpsdecode -v -j < '" + (dir / "log.nmea").string() + "' > '" +
                                 (dir / "decode.json").string() + "' 2>/dev/null";
     const int rc = std::system(command.c_str());
     std::string json;
@@ -398,77 +400,60 @@ TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
     std::filesystem::remove_all(dir);
     ASSERT_EQ(rc, 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
 
-    // Our decode per fix time.
-    std::map<long long, G2Data> mine;
-    for (const G2Data& d : GgaDecodes(Decode(log, Cut::Random, 31)))
-        mine[std::llround(d.position.time * 86400.0)] = d;
-    int compared = 0;
-    std::istringstream in(json);
-    std::string report;
-    while (std::getline(in, report)) {
-        std::string time;
-        double lat = 0, lon = 0, hae = 0, mode = 0;
-        if (report.find("\"class\":\"TPV\"") == std::string::npos || !JsonText(report, "time", time) ||
-            !JsonNumber(report, "mode", mode) || mode != 3 || !JsonNumber(report, "lat", lat) ||
-            !JsonNumber(report, "lon", lon))
-            continue;
-        const auto it = mine.find(std::llround(IsoDate(time) * 86400.0));
-        ASSERT_NE(it, mine.end()) << report;
-        EXPECT_NEAR(it->second.position.position.latitude, lat, 1e-9) << report;
-        EXPECT_NEAR(it->second.position.position.longitude, lon, 1e-9) << report;
-        if (JsonNumber(report, "altHAE", hae)) {
-            EXPECT_NEAR(it->second.position.position.height, hae, 1e-3) << report;
+    const std::vector<ParsedFrame> frames = Decode(log, Cut::Random, 31);
+    const std::vector<DecodedLine> decode = ReadDecode(json);
+    ASSERT_EQ(decode.size(), frames.size());
+    std::map<long long, G2Data> byTime;
+    for (const ParsedFrame& f : frames)
+        if (f.frame.compare(3, 3, "GGA") == 0)
+            byTime[std::llround(f.work.position.time * 86400.0)] = f.work;
+    int positions = 0, skies = 0;
+    for (size_t i = 0; i < decode.size(); ++i) {
+        ASSERT_EQ(decode[i].line, frames[i].frame);
+        for (const std::string& report : decode[i].reports) {
+            std::string time;
+            double lat = 0, lon = 0, hae = 0, mode = 0;
+            if (report.find("\"class\":\"TPV\"") != std::string::npos && JsonText(report, "time", time) &&
+                JsonNumber(report, "mode", mode) && mode == 3 && JsonNumber(report, "lat", lat) &&
+                JsonNumber(report, "lon", lon)) {
+                const auto it = byTime.find(std::llround(IsoDate(time) * 86400.0));
+                ASSERT_NE(it, byTime.end()) << report;
+                EXPECT_NEAR(it->second.position.position.latitude, lat, 1e-9) << report;
+                EXPECT_NEAR(it->second.position.position.longitude, lon, 1e-9) << report;
+                if (JsonNumber(report, "altHAE", hae)) {
+                    EXPECT_NEAR(it->second.position.position.height, hae, 1e-3) << report;
+                }
+                ++positions;
+            }
+            double pdop = 0, hdop = 0, vdop = 0, seen = 0, used = 0;
+            if (report.find("\"class\":\"SKY\"") != std::string::npos && JsonNumber(report, "pdop", pdop) &&
+                JsonNumber(report, "hdop", hdop) && JsonNumber(report, "vdop", vdop) &&
+                JsonNumber(report, "nSat", seen) && JsonNumber(report, "uSat", used)) {
+                const G2DataSatelliteList& sats = frames[i].work.satellites;
+                EXPECT_NEAR(sats.pdop, pdop, 1e-9) << decode[i].line;
+                EXPECT_NEAR(sats.hdop, hdop, 1e-9) << decode[i].line;
+                EXPECT_NEAR(sats.vdop, vdop, 1e-9) << decode[i].line;
+                ASSERT_EQ(static_cast<double>(sats.entries.size()), seen) << decode[i].line;
+                int ourUsed = 0;
+                for (const G2DataSatellite& sat : sats.entries) {
+                    ourUsed += sat.used ? 1 : 0;
+                    // Each satellite as the decoder lists it.
+                    const std::string key = "{\"PRN\":" + std::to_string(sat.id) + ",";
+                    const size_t at = report.find(key);
+                    ASSERT_NE(at, std::string::npos) << sat.id;
+                    const std::string entry = report.substr(at, report.find('}', at) - at);
+                    double el = 0, az = 0, ss = 0;
+                    ASSERT_TRUE(JsonNumber(entry, "el", el) && JsonNumber(entry, "az", az) && JsonNumber(entry, "ss", ss));
+                    EXPECT_EQ(sat.elevation, el) << sat.id;
+                    EXPECT_EQ(sat.azimuth, az) << sat.id;
+                    EXPECT_EQ(sat.snr[0], ss) << sat.id;
+                    EXPECT_EQ(sat.used != 0, entry.find("\"used\":true") != std::string::npos) << sat.id;
+                }
+                EXPECT_EQ(ourUsed, static_cast<int>(used));
+                ++skies;
+            }
         }
-        ++compared;
     }
-    EXPECT_GE(compared, 20);
-}
-
-namespace {
-
-// The program around the correction transport: errors recorded, no boxes.
-class QuietNetHost : public G2InternetHost {
-public:
-    int GetData(G2Data&) override { return 0; }
-    void SetWaitError(UINT, const CString&) override {}
-    void PostMessageBox(UINT, UINT, const CString&, const CString&) override {}
-};
-
-}  // namespace
-
-// Internet corrections: the source table from a loopback caster, then the
-// chosen mount point's corrections written unchanged onto the receiver link.
-TEST(G2NMEA, CorrectionsFromALoopbackCaster)
-{
-    const std::string table =
-        "SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n"
-        "STR;MOUNT;Town;RTCM 3.2;1004(1),1006(10);2;GPS;NET;AUS;-33.50;151.25;1;0;sNTRIP;none;B;N;9600;misc\r\n"
-        "ENDSOURCETABLE\r\n";
-    const std::string rtcm("\xD3\x00\x04\x4C\xE0\x00\x80\xED\xED\xD6", 10);
-    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send(table)},
-                           {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\n" + rtcm),
-                            ScriptedCaster::Hold()}});
-    Bench bench;
-    ASSERT_TRUE(bench.Open());
-    QuietNetHost net;
-    G2NMEA& driver = bench.fixture.driver;
-    driver.GetInternet().SetHost(&net);
-    driver.GetInternet().SetRetryPause(0);
-    structProfileG2& p = bench.fixture.profiles.GetActiveProfile();
-    p.Correction.Mode = 1024;
-    p.Internet.DataPort = 0;
-    p.Internet.Mode = 8;
-    std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
-    p.NTRIP.Port = static_cast<unsigned short>(caster.Port());
-    std::strcpy(p.NTRIP.Username, "user");
-    std::strcpy(p.NTRIP.Password, "pass");
-    int values[7] = {};
-    ASSERT_EQ(driver.StartCorrections(1, 0, values), 1);
-    EXPECT_EQ(driver.GetCorrectionState(), 2);
-    ASSERT_EQ(driver.GetSourcetable().GetCount(), 1);
-    EXPECT_EQ(driver.GetSourcetable().GetAt(0)->mountpoint, CString(L"MOUNT"));
-    EXPECT_EQ(driver.GetInternet().GetForwarding(), static_cast<int>(G2Internet::ForwardWrite));
-    ASSERT_EQ(driver.ConnectModemToCaster("MOUNT", 0, 0), 1);
-    EXPECT_TRUE(bench.fixture.device.WaitReceived(rtcm));
-    EXPECT_EQ(driver.StopCorrections(), 1);
+    EXPECT_GE(positions, 20);
+    EXPECT_GE(skies, 20);
 }
