@@ -610,3 +610,36 @@ TEST(Davro2Parser, ReferenceStationTellsOfItsRover)
     EXPECT_EQ(boxes.boxes[1], std::make_pair(15192u, 15605u));
     EXPECT_EQ(d.fixture.driver.ConnectionEstablished(), 0) << "only a rover waits for it";
 }
+
+TEST(Davro2Operations, ModemThatNeverReachesTheInternetReportsTheReceiversMessage)
+{
+    DriverFixture<ModelDavro2> f;
+    f.driver.SetModel(0x100080);
+    f.host.instrumentType = 4;
+    Responder responder(f.device, [](const std::string& q) {
+        return Answer(q, {{"$PDVRS,NET,101,|GSM,1,0,,,,0,0",
+                           Reply("PDVRR,MSG,0,1,0,0,Device initialised.") + "\r\n" +
+                               Reply("PDVRR,MSG,0,1,0,0,SIM card PIN refused") + "\r\n" + Reply("PDVRR,ACK,NET,0")}});
+    });
+    ASSERT_TRUE(f.Open());
+    G2DataMobileDeviceConfig modem;
+    modem.name = L"|GSM";
+    modem.deviceType = 2;
+    modem.selected = 1;
+    f.driver.GetMobileConfig().AddDevice(modem);
+    structProfileG2& p = f.profiles.GetActiveProfile();
+    p.Correction.Mode = 8;
+    p.Mobile.Mode = 4;
+    int values[7] = {};
+    EXPECT_EQ(f.driver.StartCorrections(1, 0, values), 0);
+    EXPECT_EQ(f.driver.ModemInitialised(), 1);
+    EXPECT_EQ(f.driver.InternetConnected(), 0);
+    std::lock_guard<std::mutex> lock(f.host.m);
+    ASSERT_FALSE(f.host.errors.empty());
+    EXPECT_NE(f.host.errors.front().Find(L"SIM card PIN refused"), -1) << f.host.errors.front().ToUtf8();
+    // Model 0x100080 maps its modem in the internet-modem role.
+    bool mapped = false;
+    for (const std::string& r : f.device.Requests())
+        mapped = mapped || r.rfind("$PDVRS,DPM,112,|GSM,", 0) == 0;
+    EXPECT_TRUE(mapped);
+}
