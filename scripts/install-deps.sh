@@ -26,6 +26,8 @@ PACKAGES=(
   libxml2-utils
   python3-dbfread python3-pyshp shapelib python3-ezdxf
   proj-bin geographiclib-tools
+  # Independent decoders of receiver logs (gpsdecode, convbin).
+  gpsd-clients rtklib
   # The launcher's shortcuts (freedesktop entries) are checked by its validator.
   desktop-file-utils
 )

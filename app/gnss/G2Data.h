@@ -109,7 +109,10 @@ public:
     double course = -99.0;       // degrees; -99 not available
     UINT solutionType = 2;       // one solution-type bit
     int receiverSolutionCode = -1;
-    double vector[3] = {};       // baseline, metres
+    // Baseline X, Y, Z (metres): rover minus reference, the vector from the
+    // reference station to the rover; drivers of receivers that report it
+    // the other way round convert it.
+    double vector[3] = {};
     double covariance[9] = {};   // row by row
 };
 

@@ -150,6 +150,8 @@ public:
     static constexpr const wchar_t* kAuxProbeHost = L"192.168.1.1";
     static constexpr int kAuxProbePort = 48888;
     void SetAuxProbeAddress(const CString& host, int port);
+    CString GetAuxProbeHost() const { return m_auxProbeHost; }
+    int GetAuxProbePort() const { return m_auxProbePort; }
 
     // Trace of the link's traffic (GPSSerialTrace.cpp), safe from any thread.
     // Full path of the trace file.

@@ -8,4 +8,11 @@
 class G2Heltra : public G2Base {
 public:
     explicit G2Heltra(CGPSConfig* profiles) : G2Base(profiles) {}
+
+    // The send routine of the drivers whose commands are text lines: the text
+    // with CR LF through driver.SendCommand. unused is kept for the callers'
+    // argument lists. The status: 0 done, 1 refused, 2 no reply (also for a
+    // text too long for the command buffer).
+    static int SendCommand(G2Base& driver, const char* text, int unused, int timeoutSeconds, int tries = 1,
+                           int pauseMs = 1000);
 };

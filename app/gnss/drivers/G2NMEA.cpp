@@ -1,0 +1,539 @@
+#include "app/gnss/drivers/G2NMEA.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <cstdio>
+#include <cwchar>
+
+#include "app/gnss/G2Profile.h"
+#include "app/gnss/GPSConfig.h"
+#include "app/gnss/drivers/G2SharedBodies.h"
+#include "app/gnss/drivers/NmeaDateTime.h"
+#include "app/totalstation/GPSSerial.h"
+
+namespace {
+
+constexpr double kKnotsToMetresPerSecond = 0.5144444444444445;
+constexpr double kKmhToMetresPerSecond = 1.0 / 3.6;
+
+// A field that must be a decimal number when present: 1 read, 0 absent,
+// -1 present but not a number (trailing text, "1.2.3", "1e5", "nan").
+int ReadNumber(std::string_view field, double& out)
+{
+    if (field.empty())
+        return 0;
+    for (char c : field)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
+            return -1;
+    const char* first = field.data();
+    if (*first == '+')
+        ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value))
+        return -1;
+    out = value;
+    return 1;
+}
+
+int ReadInteger(std::string_view field, int& out)
+{
+    double value = 0.0;
+    const int r = ReadNumber(field, value);
+    if (r != 1)
+        return r;
+    if (value != std::floor(value) || std::fabs(value) > 1e9)
+        return -1;
+    out = static_cast<int>(value);
+    return 1;
+}
+
+// Exactly count decimal digits: 1 read, 0 absent, -1 malformed.
+int ReadDigits(std::string_view field, size_t count)
+{
+    if (field.empty())
+        return 0;
+    if (field.size() != count)
+        return -1;
+    for (char c : field)
+        if (c < '0' || c > '9')
+            return -1;
+    return 1;
+}
+
+// An NMEA angle "ddmm.mmmm" / "dddmm.mmmm" and its hemisphere letter, in
+// decimal degrees (south and west negative): 1 read, 0 both absent, -1
+// malformed (one of the pair missing, minutes of 60 or more).
+int ReadAngle(std::string_view value, std::string_view hemisphere, bool latitude, double& out)
+{
+    if (value.empty() && hemisphere.empty())
+        return 0;
+    if (value.empty() || hemisphere.size() != 1)
+        return -1;
+    const char h = hemisphere[0];
+    const bool negative = latitude ? h == 'S' : h == 'W';
+    if (latitude ? (h != 'N' && h != 'S') : (h != 'E' && h != 'W'))
+        return -1;
+    const size_t degreeDigits = latitude ? 2 : 3;
+    const size_t dot = value.find('.');
+    const size_t whole = dot == std::string_view::npos ? value.size() : dot;
+    if (whole != degreeDigits + 2 || (dot != std::string_view::npos && dot + 1 == value.size()))
+        return -1;
+    int degrees = 0;
+    for (size_t i = 0; i < degreeDigits; ++i) {
+        if (value[i] < '0' || value[i] > '9')
+            return -1;
+        degrees = degrees * 10 + (value[i] - '0');
+    }
+    for (size_t i = degreeDigits; i < value.size(); ++i)
+        if (i != dot && (value[i] < '0' || value[i] > '9'))
+            return -1;
+    double minutes = 0.0;
+    const auto [end, error] = std::from_chars(value.data() + degreeDigits, value.data() + value.size(), minutes);
+    if (error != std::errc() || end != value.data() + value.size() || minutes >= 60.0)
+        return -1;
+    const double angle = degrees + minutes / 60.0;
+    if (angle > (latitude ? 90.0 : 180.0))
+        return -1;
+    out = negative ? -angle : angle;
+    return 1;
+}
+
+// "hhmmss" with an optional fraction: 1 good, 0 absent, -1 malformed.
+int CheckTime(std::string_view field)
+{
+    if (field.empty())
+        return 0;
+    if (field.size() < 6 || (field.size() > 6 && field[6] != '.'))
+        return -1;
+    for (size_t i = 0; i < field.size(); ++i)
+        if (i != 6 && (field[i] < '0' || field[i] > '9'))
+            return -1;
+    const int hh = (field[0] - '0') * 10 + (field[1] - '0');
+    const int mm = (field[2] - '0') * 10 + (field[3] - '0');
+    const int ss = (field[4] - '0') * 10 + (field[5] - '0');
+    return hh > 23 || mm > 59 || ss > 60 ? -1 : 1;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+}  // namespace
+
+// The fields of one sentence, split at ',', ';' and '*' as G2Base::GetField
+// splits them (field 1 the name, the checksum the last), without copying.
+class G2NMEA::Fields {
+public:
+    static constexpr int kMax = 64;
+    explicit Fields(std::string_view s)
+    {
+        size_t begin = 0;
+        for (size_t i = 0; i <= s.size(); ++i) {
+            if (i < s.size() && s[i] != ',' && s[i] != ';' && s[i] != '*')
+                continue;
+            if (m_count < kMax)
+                m_fields[m_count] = s.substr(begin, i - begin);
+            ++m_count;
+            begin = i + 1;
+        }
+    }
+    int Count() const { return m_count; }
+    std::string_view operator[](int n) const { return n >= 1 && n <= m_count && n <= kMax ? m_fields[n - 1] : std::string_view(); }
+
+private:
+    std::array<std::string_view, kMax> m_fields{};
+    int m_count = 0;
+};
+
+
+G2NMEA::G2NMEA(CGPSConfig* profiles) : G2Base(profiles) {}
+
+// The parser reads this class's members on the monitor thread: stop it first.
+G2NMEA::~G2NMEA() { Shutdown(); }
+
+void G2NMEA::QualityToSolution(int quality, UINT& solutionType, double& dopFactor)
+{
+    switch (quality) {
+    case 1:
+        solutionType = 8;
+        dopFactor = 4.0;
+        break;
+    case 2:
+        solutionType = 32;
+        dopFactor = 1.0;
+        break;
+    case 3:
+    case 4:
+        solutionType = 0x8000;
+        dopFactor = 0.01;
+        break;
+    case 5:
+        solutionType = 2048;
+        dopFactor = 0.2;
+        break;
+    case 9:
+        solutionType = 64;
+        dopFactor = 1.0;
+        break;
+    default:
+        solutionType = 2;
+        dopFactor = 4.0;
+        break;
+    }
+}
+
+int G2NMEA::Identify()
+{
+    GetPort().SetFrameMode(2, 0);
+    for (int i = 0; i < 10 && m_replySeen.load() == 0; ++i)
+        Sleep(1000);
+    return m_replySeen.load();
+}
+
+int G2NMEA::Initialize()
+{
+    CGPSSerial& port = GetPort();
+    port.SetPostWriteDelay(0.0, 0);
+    port.SetInactivityPeriod(5);
+    port.SetInactivityCheck(1);
+    SetAntenna();
+    SetElevationMask(GetElevationMask());
+    return 1;
+}
+
+int G2NMEA::PowerOff() { return G2PowerOffByStopOutputs(*this); }
+
+int G2NMEA::RequestSourcetable(int argument)
+{
+    (void)argument;
+    structProfileG2* profile = GetProfile();
+    if (!profile || profile->Correction.Mode != 1024)
+        return 1;
+    return GetInternet().GetSourcetable(profile->NTRIP.IPAddress, profile->NTRIP.Port, GetSourcetable()) == 1 ? 1 : 0;
+}
+
+int G2NMEA::ConnectModemToCaster(const char* mountpoint, int format, int uploadPosition)
+{
+    (void)format;
+    structProfileG2* profile = GetProfile();
+    if (!profile || profile->Correction.Mode != 1024)
+        return 1;
+    G2Internet& internet = GetInternet();
+    internet.RemoveAllNTRIPClients();
+    internet.AddNTRIPClient(profile->NTRIP.IPAddress, profile->NTRIP.Port, mountpoint ? mountpoint : "",
+                            profile->NTRIP.Username, profile->NTRIP.Password, uploadPosition, 1.0, 1, 3, 1);
+    return internet.StartCorrections(G2Internet::ModeNTRIPClient) == 1 ? 1 : 0;
+}
+
+int G2NMEA::SupportsCorrections()
+{
+    if (Host().InstrumentType() == 32 || static_cast<UINT>(m_modelCode) == 0x200002u)
+        return 0;
+    return 1;
+}
+
+int G2NMEA::StartCorrections(int linkKind, int argument, const int profileValues[7])
+{
+    (void)linkKind, (void)argument, (void)profileValues;
+    SetCorrectionState(0);
+    structProfileG2* profile = GetProfile();
+    if (!profile || profile->Correction.Mode != 1024)
+        return 0;
+    Host().UpdateWaitText(L"Testing internet connection");
+    G2Internet& internet = GetInternet();
+    if (profile->Internet.DataPort != 0) {
+        internet.SetForwarding(G2Internet::ForwardSerial);
+        internet.SetSerialPort(profile->Internet.DataPort, 19200, 8, 1, 0);
+    } else {
+        internet.SetForwarding(G2Internet::ForwardWrite);
+    }
+    int result = 0;
+    switch (profile->Internet.Mode) {
+    case 4:
+        // The network server gets the user name and the password of the
+        // profile, each in its own place.
+        internet.SetNetworkClient(profile->Network.IPAddress, profile->Network.Port, profile->Network.Username,
+                                  profile->Network.Password, profile->Network.NMEA);
+        result = internet.StartCorrections(G2Internet::ModeNetworkClient) == 1 ? 1 : 0;
+        break;
+    case 8:
+        // The mount point is picked from the table; ConnectModemToCaster
+        // connects to it.
+        result = internet.GetSourcetable(profile->NTRIP.IPAddress, profile->NTRIP.Port, GetSourcetable()) == 1 ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    SetCorrectionState(2);
+    return result;
+}
+
+int G2NMEA::StopCorrections()
+{
+    SetCorrectionState(0);
+    GetInternet().Stop();
+    return 1;
+}
+
+void G2NMEA::Reject(const char* frame, int length, const char* why)
+{
+    m_rejected.fetch_add(1);
+    char line[160];
+    const int shown = length < 100 ? length : 100;
+    std::snprintf(line, sizeof line, "NMEA %s: %.*s", why, shown, frame);
+    GetPort().WriteTrace(line, -1, 3);
+}
+
+int G2NMEA::ParseMessage(const char* frame, int length, int& status)
+{
+    if (!frame || length <= 0)
+        return 0;
+    int n = length;
+    while (n > 0 && (frame[n - 1] == '\r' || frame[n - 1] == '\n' || frame[n - 1] == ' '))
+        --n;
+    if (n < 7 || frame[0] != '$')
+        return 0;
+
+    // The checksum, when the sentence has one, covers every character between
+    // '$' and '*'; anything else after '*' is a damaged or run-on sentence.
+    bool hasChecksum = false;
+    for (int i = 1; i < n; ++i) {
+        if (frame[i] != '*')
+            continue;
+        if (i != n - 3 || HexValue(frame[n - 2]) < 0 || HexValue(frame[n - 1]) < 0) {
+            Reject(frame, n, "damaged checksum");
+            return 0;
+        }
+        unsigned x = 0;
+        for (int k = 1; k < i; ++k)
+            x ^= static_cast<unsigned char>(frame[k]);
+        if (x != static_cast<unsigned>(HexValue(frame[n - 2]) * 16 + HexValue(frame[n - 1]))) {
+            Reject(frame, n, "checksum failed");
+            return 0;
+        }
+        hasChecksum = true;
+        break;
+    }
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(frame[i]);
+        if (c < 32 || c > 126) {
+            Reject(frame, n, "unprintable byte");
+            return 0;
+        }
+    }
+
+    const std::string_view text(frame, static_cast<size_t>(n));
+    const Fields f(text);
+    const int fields = f.Count() - (hasChecksum ? 1 : 0);
+    const std::string_view name = f[1];
+    // "$ttXXX": any talker but the proprietary 'P' sends the standard kinds.
+    std::string_view kind;
+    if (name.size() == 6 && name[0] == '$' && name[1] != 'P' && IsUpper(name[1]) && IsUpper(name[2]))
+        kind = name.substr(3);
+
+    int result = 0;
+    if (kind == "GGA") {
+        result = TakeGGA(f, fields);
+        if (result < 0) {
+            Reject(frame, n, "malformed GGA");
+            return 0;
+        }
+    }
+    // The satellite sentences go to the shared decoder of every driver.
+    if (kind == "GSA" || kind == "GSV")
+        result = ParseGsaGsv(CString(frame, n), result);
+    int taken = 0;
+    if (kind == "VTG")
+        taken = TakeVTG(f);
+    else if (kind == "RMC")
+        taken = TakeRMC(f, fields);
+    else if (kind == "ZDA")
+        taken = TakeZDA(f);
+    else if (kind == "GST")
+        taken = TakeGST(f, fields);
+    else if (name == "$PASHR")
+        taken = TakeVEC(f, fields);
+    if (taken < 0) {
+        Reject(frame, n, "malformed sentence");
+        return result;
+    }
+    if (taken == 1)
+        result = 1;
+    if (result == 1) {
+        status = 0;
+        if (m_replySeen.load() == 0)
+            m_replySeen.store(1);
+    }
+    return result;
+}
+
+int G2NMEA::TakeGGA(const Fields& f, int fields)
+{
+    // Every GGA field must be there (empty or not); a short or long line is
+    // a cut or run-on one.
+    if (fields != 15)
+        return -1;
+    double latitude = 0.0, longitude = 0.0, hdop = 0.0, altitude = 0.0, separation = 0.0, age = 0.0;
+    int quality = -1, used = 0;
+    const int hasTime = CheckTime(f[2]);
+    const int hasLatitude = ReadAngle(f[3], f[4], true, latitude);
+    const int hasLongitude = ReadAngle(f[5], f[6], false, longitude);
+    const int hasQuality = ReadInteger(f[7], quality);
+    const int hasUsed = ReadInteger(f[8], used);
+    const int hasHdop = ReadNumber(f[9], hdop);
+    const int hasAltitude = ReadNumber(f[10], altitude);
+    const int hasSeparation = ReadNumber(f[12], separation);
+    const int hasAge = ReadNumber(f[14], age);
+    if (hasTime < 0 || hasLatitude < 0 || hasLongitude < 0 || hasQuality < 0 || hasUsed < 0 || hasHdop < 0 ||
+        hasAltitude < 0 || hasSeparation < 0 || hasAge < 0 || (hasLatitude == 1) != (hasLongitude == 1))
+        return -1;
+
+    G2Data& w = Work();
+    if (hasTime == 1) {
+        const std::string_view t = f[2];
+        if (const std::optional<double> fix = NmeaDateTime(m_date, CString(t.data(), 6)))
+            w.position.time = *fix;
+    }
+    if (hasLatitude == 1) {
+        w.position.position.latitude = latitude;
+        w.position.position.longitude = longitude;
+    }
+    UINT solutionType = 2;
+    double factor = 4.0;
+    QualityToSolution(hasQuality == 1 ? quality : -1, solutionType, factor);
+    w.position.solutionType = solutionType;
+    if (hasUsed == 1)
+        w.satellites.satellitesUsed = used;
+    if (hasHdop == 1)
+        w.satellites.hdop = hdop;
+    const double antenna = GetConfig() ? GetConfig()->GetAntennaHeight(CGPSConfig::HeightL1) : 0.0;
+    w.position.antennaHeight = antenna;
+    w.position.antennaHeightKind = 1;
+    if (hasAltitude == 1)
+        w.position.position.height = altitude + (hasSeparation == 1 ? separation : 0.0) - antenna;
+    if (hasAge == 1)
+        w.correction.age = age;
+    if (!f[15].empty())
+        w.correction.referenceStation = CString(f[15].data(), static_cast<int>(f[15].size()));
+    if (!m_gstSeen) {
+        const double h = w.satellites.hdop * factor;
+        w.position.position.sdNorth = h;
+        w.position.position.sdEast = h;
+        w.position.position.sdHeight = w.satellites.vdop != 0.0 ? w.satellites.vdop * factor : h;
+    }
+    PublishData(1);
+    return 1;
+}
+
+int G2NMEA::TakeVTG(const Fields& f)
+{
+    double course = 0.0, speed = 0.0;
+    const int hasCourse = ReadNumber(f[2], course);
+    const int hasSpeed = ReadNumber(f[8], speed);
+    if (hasCourse < 0 || hasSpeed < 0)
+        return -1;
+    G2Data& w = Work();
+    if (hasCourse == 1)
+        w.position.course = course;
+    if (hasSpeed == 1)
+        w.position.speed = speed * kKmhToMetresPerSecond;
+    PublishData(0);
+    return 1;
+}
+
+int G2NMEA::TakeRMC(const Fields& f, int fields)
+{
+    if (fields < 10)
+        return -1;
+    double speed = 0.0, course = 0.0;
+    const int hasSpeed = ReadNumber(f[8], speed);
+    const int hasCourse = ReadNumber(f[9], course);
+    const int hasDate = ReadDigits(f[10], 6);
+    if (hasSpeed < 0 || hasCourse < 0 || hasDate < 0)
+        return -1;
+    G2Data& w = Work();
+    if (hasSpeed == 1)
+        w.position.speed = speed * kKnotsToMetresPerSecond;
+    if (hasCourse == 1)
+        w.position.course = course;
+    if (hasDate == 1)
+        m_date = CString(f[10].data(), 6);
+    PublishData(0);
+    return 1;
+}
+
+int G2NMEA::TakeZDA(const Fields& f)
+{
+    int day = 0, month = 0, year = 0;
+    const int hasDay = ReadInteger(f[3], day);
+    const int hasMonth = ReadInteger(f[4], month);
+    const int hasYear = ReadInteger(f[5], year);
+    if (hasDay < 0 || hasMonth < 0 || hasYear < 0)
+        return -1;
+    if (hasDay == 1 && hasMonth == 1 && hasYear == 1) {
+        if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1000 || year > 9999)
+            return -1;
+        CString date;
+        date.Format(L"%02d%02d%02d", day, month, year % 100);
+        m_date = date;
+    }
+    PublishData(0);
+    return 1;
+}
+
+int G2NMEA::TakeGST(const Fields& f, int fields)
+{
+    if (fields < 9)
+        return -1;
+    double sdLatitude = 0.0, sdLongitude = 0.0, sdHeight = 0.0;
+    const int a = ReadNumber(f[7], sdLatitude);
+    const int b = ReadNumber(f[8], sdLongitude);
+    const int c = ReadNumber(f[9], sdHeight);
+    if (a < 0 || b < 0 || c < 0)
+        return -1;
+    G2Data& w = Work();
+    if (a == 1)
+        w.position.position.sdNorth = sdLatitude;
+    if (b == 1)
+        w.position.position.sdEast = sdLongitude;
+    if (c == 1)
+        w.position.position.sdHeight = sdHeight;
+    m_gstSeen = 1;
+    PublishData(0);
+    return 1;
+}
+
+int G2NMEA::TakeVEC(const Fields& f, int fields)
+{
+    if (f[2] != "VEC")
+        return 0;
+    if (fields < 14)
+        return -1;
+    double v[14] = {};
+    for (int n = 6; n <= 14; ++n)
+        if (ReadNumber(f[n], v[n - 1]) < 0)
+            return -1;
+    G2Data& w = Work();
+    // The receiver reports the vector from the reference station to the
+    // rover, the sign G2Data keeps.
+    w.position.vector[0] = v[5];
+    w.position.vector[1] = v[6];
+    w.position.vector[2] = v[7];
+    const int rows[9] = {9, 12, 13, 12, 10, 14, 13, 14, 11};
+    for (int i = 0; i < 9; ++i)
+        w.position.covariance[i] = v[rows[i] - 1];
+    PublishData(0);
+    return 1;
+}

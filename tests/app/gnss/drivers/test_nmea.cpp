@@ -1,0 +1,459 @@
+// The plain-NMEA receiver driver: generated logs and real captures through the
+// pseudo-terminal under the three replay cuts, against the truth the log was
+// written from and against independent decodes; hostile lines that must
+// store nothing; the sentence rules one at a time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "../ScriptedCaster.h"
+#include "ReceiverBench.h"
+#include "app/gnss/G2Profile.h"
+#include "app/gnss/drivers/G2NMEA.h"
+#include "app/gnss/drivers/NmeaDateTime.h"
+
+using namespace kvtest;
+using kvtest::ScriptedCaster;
+
+namespace {
+
+using Bench = ReceiverBench<G2NMEA>;
+
+// The working records right after each GGA frame the driver took.
+std::vector<G2Data> GgaDecodes(const std::vector<ParsedFrame>& frames)
+{
+    std::vector<G2Data> out;
+    for (const ParsedFrame& f : frames)
+        if (f.frame.size() > 6 && f.frame.compare(3, 3, "GGA") == 0 && f.result == 1)
+            out.push_back(f.work);
+    return out;
+}
+
+std::vector<ParsedFrame> Decode(const std::string& stream, Cut cut, std::uint32_t seed = 11, int* rejected = nullptr)
+{
+    Bench bench;
+    EXPECT_TRUE(bench.Open());
+    bench.Replay(stream, cut, seed);
+    EXPECT_TRUE(bench.Drain()) << CutName(cut);
+    EXPECT_EQ(bench.fixture.driver.GetPort().GetDroppedFrames(), 0);
+    if (rejected)
+        *rejected = bench.fixture.driver.RejectedFrames();
+    return bench.Frames();
+}
+
+// Framework date of an ISO time "2020-03-18T13:28:19.600Z", fraction dropped.
+double IsoDate(const std::string& iso)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+    return *FrameworkDateTime(y, mo, d, h, mi, s);
+}
+
+// A driver not on a link: frames handed straight to its parser.
+struct Direct {
+    Direct()
+    {
+        fixture.profiles.GetActiveProfile().Antenna.Model = 100;
+        fixture.profiles.GetActiveProfile().Antenna.ModelOffset = 0;
+        fixture.profiles.GetActiveProfile().Antenna.Height = 0.0;
+    }
+    int Feed(const std::string& line)
+    {
+        std::string s = line;
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        const int before = Frames();
+        fixture.driver.HandleFrame(s.c_str(), static_cast<int>(s.size()));
+        const std::vector<ParsedFrame> f = fixture.driver.Frames();
+        return static_cast<int>(f.size()) > before ? f.back().result : 0;
+    }
+    int Frames() { return static_cast<int>(fixture.driver.Frames().size()); }
+    G2Data Published()
+    {
+        G2Data d;
+        fixture.driver.GetData(d);
+        return d;
+    }
+    DriverFixture<RecordingDriver<G2NMEA>> fixture;
+};
+
+const std::string kGga = "GPGGA,123519.00,4807.03800000,N,01131.00000000,E,4,08,0.9,545.400,M,46.900,M,1.0,0031";
+
+}  // namespace
+
+TEST(G2NMEA, GeneratedLogMatchesItsTruthUnderEveryCut)
+{
+    std::vector<GeneratedEpoch> truth;
+    NmeaLogGenerator generator(3);
+    const std::string log = generator.Log(24, &truth);
+
+    std::vector<std::vector<G2Data>> decodes;
+    for (Cut cut : kAllCuts) {
+        int rejected = -1;
+        decodes.push_back(GgaDecodes(Decode(log, cut, 5, &rejected)));
+        EXPECT_EQ(rejected, 0) << CutName(cut);
+    }
+    ASSERT_EQ(decodes[0].size(), truth.size());
+    for (size_t c = 1; c < decodes.size(); ++c) {
+        ASSERT_EQ(decodes[c].size(), decodes[0].size());
+        for (size_t i = 0; i < decodes[0].size(); ++i) {
+            const G2DataPosition& a = decodes[0][i].position;
+            const G2DataPosition& b = decodes[c][i].position;
+            EXPECT_EQ(a.time, b.time) << CutName(kAllCuts[c]) << " epoch " << i;
+            EXPECT_EQ(a.position.latitude, b.position.latitude) << CutName(kAllCuts[c]) << " epoch " << i;
+            EXPECT_EQ(a.position.longitude, b.position.longitude);
+            EXPECT_EQ(a.position.height, b.position.height);
+            EXPECT_EQ(a.solutionType, b.solutionType);
+            EXPECT_EQ(a.position.sdNorth, b.position.sdNorth);
+        }
+    }
+
+    G2DataPosition last;
+    for (size_t i = 0; i < truth.size(); ++i) {
+        const GeneratedEpoch& e = truth[i];
+        const G2Data& d = decodes[0][i];
+        UINT type = 0;
+        double factor = 0.0;
+        G2NMEA::QualityToSolution(e.quality, type, factor);
+        EXPECT_EQ(d.position.solutionType, type) << "epoch " << i;
+        EXPECT_NEAR(d.position.time, *FrameworkDateTime(e.year, e.month, e.day, e.hour, e.minute,
+                                                        static_cast<int>(e.second)),
+                    1e-9)
+            << "epoch " << i;
+        if (e.quality == 0) {
+            // No fix: the last position stays, only the type says so.
+            EXPECT_EQ(d.position.position.latitude, last.position.latitude);
+            continue;
+        }
+        EXPECT_NEAR(d.position.position.latitude, e.latitude, 1e-9) << "epoch " << i;
+        EXPECT_NEAR(d.position.position.longitude, e.longitude, 1e-9) << "epoch " << i;
+        EXPECT_NEAR(d.position.position.height, e.altitude + e.separation, 1e-9) << "epoch " << i;
+        EXPECT_EQ(d.satellites.satellitesUsed, e.used);
+        EXPECT_NEAR(d.satellites.hdop, e.hdop, 1e-12);
+        if (i == 0) {
+            // Before any GST the deviations come from the dilutions.
+            EXPECT_NEAR(d.position.position.sdNorth, e.hdop * factor, 1e-12);
+        } else {
+            EXPECT_NEAR(d.position.position.sdNorth, truth[i - 1].sdLatitude, 1e-12) << "epoch " << i;
+            EXPECT_NEAR(d.position.position.sdHeight, truth[i - 1].sdHeight, 1e-12);
+        }
+        last = d.position;
+    }
+}
+
+TEST(G2NMEA, HostileLinesStoreNothing)
+{
+    // Every hostile line carries another position; none may reach the record.
+    const std::string good = Sentence(kGga);
+    const std::string other = "GPGGA,123520.00,1000.00000000,S,02000.00000000,W,4,08,0.9,10.000,M,1.000,M,1.0,0031";
+    const std::vector<std::string> hostile = {
+        BadChecksum(other),
+        Truncated(Sentence(other), 40),
+        Truncated(Sentence(other), Sentence(other).size() - 4),  // "*h" cut
+        RunOn(Sentence(other), Sentence(other)),
+        RunOn(NoChecksum(other), Sentence(other)),
+        NoChecksum("GPGGA,123520.00,1000.00000000,S,02000.00000000,W,4,08,0.9,10.000,M,1.000,M,1.0"),
+        Sentence("GPGGA,123520.00,10x0.00000000,S,02000.00000000,W,4,08,0.9,10.000,M,1.000,M,1.0,0031"),
+        Sentence("GPGGA,123520.00,1060.00000000,S,02000.00000000,W,4,08,0.9,10.000,M,1.000,M,1.0,0031"),
+        Sentence("GPGGA,123520.00,1000.00000000,,02000.00000000,W,4,08,0.9,10.000,M,1.000,M,1.0,0031"),
+        Sentence("GPGGA,123520.00,1000.00000000,S,02000.00000000,Q,4,08,0.9,10.000,M,1.000,M,1.0,0031"),
+        Sentence("GPGGA,993520.00,1000.00000000,S,02000.00000000,W,4,08,0.9,10.000,M,1.000,M,1.0,0031"),
+        Sentence("GPGGA,123520.00,1000.00000000,S,02000.00000000,W,4,08,0.9,1e999,M,1.000,M,1.0,0031"),
+        Sentence(other + ",extra"),
+    };
+    std::vector<std::string> lines = {good};
+    lines.insert(lines.end(), hostile.begin(), hostile.end());
+    for (Cut cut : kAllCuts) {
+        for (const std::string& stream : {[&] {
+                                              std::string s;
+                                              for (const std::string& l : lines)
+                                                  s += l;
+                                              return s;
+                                          }(),
+                                          WithGarbageBetween(lines, 99)}) {
+            int rejected = 0;
+            const std::vector<ParsedFrame> frames = Decode(stream, cut, 17, &rejected);
+            const std::vector<G2Data> ggas = GgaDecodes(frames);
+            ASSERT_EQ(ggas.size(), 1u) << CutName(cut);
+            EXPECT_GE(rejected, static_cast<int>(hostile.size())) << CutName(cut);
+            for (const ParsedFrame& f : frames) {
+                EXPECT_NEAR(f.work.position.position.latitude, 48.1173, 1e-9) << f.frame;
+                if (f.frame != good.substr(0, good.size() - 2)) {
+                    EXPECT_EQ(f.result, 0) << f.frame;  // completes no command
+                }
+            }
+        }
+    }
+}
+
+TEST(G2NMEA, SentenceRules)
+{
+    // Any talker of GGA, GST; GGA without a checksum when complete.
+    for (const char* talker : {"GP", "GN", "GL", "GA", "GB"}) {
+        Direct d;
+        std::string gga = kGga;
+        gga.replace(0, 2, talker);
+        EXPECT_EQ(d.Feed(Sentence(gga)), 1) << talker;
+        EXPECT_NEAR(d.Published().position.position.latitude, 48.1173, 1e-12) << talker;
+        EXPECT_EQ(d.Published().position.solutionType, 0x8000u);
+        EXPECT_EQ(d.fixture.driver.ReplySeen(), 1);
+    }
+    {
+        Direct d;
+        EXPECT_EQ(d.Feed(NoChecksum(kGga)), 1);
+        EXPECT_NEAR(d.Published().position.position.longitude, 11.516666666666667, 1e-12);
+        EXPECT_EQ(d.Feed(Sentence("PKVXX,1,2")), 0);
+        EXPECT_EQ(d.fixture.driver.RejectedFrames(), 0);
+    }
+    // Quality 4, HDOP 0.9, no GST: 0.009 m; the height deviation from the
+    // last VDOP; after a GST, GGA leaves the deviations alone.
+    {
+        Direct d;
+        d.Feed(Sentence(kGga));
+        EXPECT_NEAR(d.Published().position.position.sdNorth, 0.009, 1e-12);
+        EXPECT_NEAR(d.Published().position.position.sdHeight, 0.009, 1e-12);
+        d.Feed(Sentence("GPGSA,A,3,05,12,20,,,,,,,,,,1.8,0.9,1.5"));
+        d.Feed(Sentence(kGga));
+        EXPECT_NEAR(d.Published().position.position.sdHeight, 0.015, 1e-12);
+        EXPECT_EQ(d.Feed(Sentence("GLGST,123519.00,0.5,0.02,0.01,45.0,0.021,0.022,0.023")), 1);
+        d.Feed(Sentence(kGga));
+        EXPECT_NEAR(d.Published().position.position.sdNorth, 0.021, 1e-12);
+        EXPECT_NEAR(d.Published().position.position.sdEast, 0.022, 1e-12);
+        EXPECT_NEAR(d.Published().position.position.sdHeight, 0.023, 1e-12);
+    }
+    // ZDA 5 March 2024 dates the next GGA; RMC's date likewise.
+    {
+        Direct d;
+        EXPECT_EQ(d.Feed(Sentence("GPZDA,101010.00,5,3,2024,00,00")), 1);
+        d.Feed(Sentence(kGga));
+        EXPECT_NEAR(d.Published().position.time, *FrameworkDateTime(2024, 3, 5, 12, 35, 19), 1e-9);
+        EXPECT_EQ(d.Feed(Sentence("GNRMC,123519.00,A,4807.038,N,01131.000,E,10.0,84.4,230324,003.1,W")), 1);
+        d.Feed(Sentence(kGga));
+        EXPECT_NEAR(d.Published().position.time, *FrameworkDateTime(2024, 3, 23, 12, 35, 19), 1e-9);
+        EXPECT_NEAR(d.Published().position.speed, 10.0 * 0.5144444444444445, 1e-12);
+        EXPECT_NEAR(d.Published().position.course, 84.4, 1e-12);
+        EXPECT_EQ(d.Feed(Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K")), 1);
+        EXPECT_NEAR(d.Published().position.speed, 10.2 / 3.6, 1e-12);
+    }
+    // Before any date the clock's UTC date.
+    {
+        Direct d;
+        d.Feed(Sentence(kGga));
+        SYSTEMTIME now{};
+        ::GetSystemTime(&now);
+        const double today = *FrameworkDateTime(now.wYear, now.wMonth, now.wDay, 0, 0, 0);
+        EXPECT_NEAR(std::floor(d.Published().position.time), today, 1.0);
+    }
+    // The baseline of "$PASHR,VEC": rover minus reference, as sent.
+    {
+        Direct d;
+        EXPECT_EQ(d.Feed(Sentence("PASHR,VEC,0,12,0031,1.5,-2.5,3.25,1,2,3,4,5,6,0,0")), 1);
+        const G2DataPosition p = d.Published().position;
+        EXPECT_EQ(p.vector[0], 1.5);
+        EXPECT_EQ(p.vector[1], -2.5);
+        EXPECT_EQ(p.vector[2], 3.25);
+        const double m[9] = {1, 4, 5, 4, 2, 6, 5, 6, 3};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(p.covariance[i], m[i]) << i;
+    }
+}
+
+TEST(G2NMEA, HeightIsReducedByTheAntennaToTheL1Centre)
+{
+    Direct d;
+    d.fixture.profiles.GetActiveProfile().Antenna.Height = 1.8;
+    d.Feed(Sentence("GPGGA,123519.00,4807.038,N,01131.000,E,4,08,0.9,100.0,M,20.0,M,1.0,0031"));
+    EXPECT_NEAR(d.Published().position.position.height, 118.2, 1e-9);
+    EXPECT_NEAR(d.Published().position.antennaHeight, 1.8, 1e-12);
+    // No altitude: the height stays, not reduced a second time.
+    d.Feed(Sentence("GPGGA,123520.00,4807.038,N,01131.000,E,4,08,0.9,,M,,M,1.0,0031"));
+    EXPECT_NEAR(d.Published().position.position.height, 118.2, 1e-9);
+}
+
+TEST(G2NMEA, Operations)
+{
+    Direct d;
+    G2NMEA& driver = d.fixture.driver;
+    EXPECT_EQ(driver.GetLinkInfoItems(), 36);
+    EXPECT_EQ(driver.SetAntenna(), 1);
+    EXPECT_EQ(driver.SetDynamics(), 1);
+    EXPECT_EQ(driver.PowerOff(), 0);  // outputs cannot be stopped
+    d.fixture.host.instrumentType = 32;
+    EXPECT_EQ(driver.SupportsCorrections(), 0);
+    d.fixture.host.instrumentType = 4;
+    EXPECT_EQ(driver.SupportsCorrections(), 1);
+    // Without internet corrections nothing is started.
+    d.fixture.profiles.GetActiveProfile().Correction.Mode = 8;
+    int values[7] = {};
+    EXPECT_EQ(driver.StartCorrections(1, 0, values), 0);
+    EXPECT_EQ(driver.RequestSourcetable(0), 1);
+    EXPECT_EQ(driver.ConnectModemToCaster("MOUNT", 0, 0), 1);
+    EXPECT_EQ(driver.StopCorrections(), 1);
+    EXPECT_EQ(driver.GetCorrectionState(), 0);
+}
+
+TEST(G2NMEA, IdentifiesByAnySentence)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.Open());
+    const size_t before = bench.fixture.env.Pauses().size();
+    EXPECT_EQ(bench.fixture.driver.Identify(), 0);  // ten pauses, no sentence
+    EXPECT_EQ(bench.fixture.env.Pauses().size(), before + 10);
+    bench.Replay(Sentence("GPZDA,101010.00,05,03,2024,00,00"), Cut::Whole);
+    ASSERT_TRUE(bench.Drain());
+    EXPECT_EQ(bench.fixture.driver.Identify(), 1);
+    EXPECT_EQ(bench.fixture.driver.Initialize(), 1);
+    EXPECT_EQ(bench.fixture.driver.GetPort().GetInactivityPeriod(), 5);
+    EXPECT_TRUE(bench.fixture.device.Received().empty()) << "a listener never sends";
+}
+
+// Real captures against the independent decode in their ".chk" files: every
+// GGA that the decode turned into a 3D position, to 1e-9 degrees and 1 mm.
+TEST(G2NMEA, RealCapturesMatchTheirIndependentDecode)
+{
+    int compared = 0;
+    for (const char* name : {"nmea-rtk.log", "nmea-fuzzy-cases.log", "ublox-f9p-hpnmea.log", "unicore-um621.log"}) {
+        std::string log, check;
+        if (!ReadCapture(name, log) || !ReadCapture(std::string(name) + ".chk", check, false)) {
+            std::printf("capture %s or its decode is not present; skipped\n", name);
+            continue;
+        }
+        // Expected position per GGA line.
+        std::map<std::string, std::string> expected;
+        for (const DecodedLine& l : ReadDecode(check)) {
+            if (l.line.size() < 7 || l.line.compare(3, 3, "GGA") != 0)
+                continue;
+            for (const std::string& r : l.reports)
+                if (r.find("\"class\":\"TPV\"") != std::string::npos && r.find("\"lat\"") != std::string::npos &&
+                    r.find("\"mode\":3") != std::string::npos)
+                    expected[l.line] = r;
+        }
+        ASSERT_FALSE(expected.empty()) << name;
+        std::vector<std::vector<G2Data>> perCut;
+        for (Cut cut : kAllCuts) {
+            const std::vector<ParsedFrame> frames = Decode(log, cut, 23);
+            std::vector<G2Data> mine;
+            std::set<std::string> found;
+            for (const ParsedFrame& f : frames) {
+                auto it = expected.find(f.frame);
+                if (it == expected.end())
+                    continue;
+                ASSERT_EQ(f.result, 1) << name << ": " << f.frame;
+                mine.push_back(f.work);
+                found.insert(f.frame);
+                double lat = 0, lon = 0, msl = 0;
+                ASSERT_TRUE(JsonNumber(it->second, "lat", lat) && JsonNumber(it->second, "lon", lon));
+                EXPECT_NEAR(f.work.position.position.latitude, lat, 1e-9) << name << ": " << f.frame;
+                EXPECT_NEAR(f.work.position.position.longitude, lon, 1e-9) << name << ": " << f.frame;
+                // The height is the sentence's own: altitude plus the geoid
+                // separation it carries (none: the decoder's model is not ours).
+                double separation = 0.0;
+                G2Base::GetFieldDouble(CString(f.frame.c_str()), 12, separation);
+                if (JsonNumber(it->second, "altMSL", msl)) {
+                    EXPECT_NEAR(f.work.position.position.height, msl + separation, 1e-3) << name << ": " << f.frame;
+                }
+                ++compared;
+            }
+            EXPECT_EQ(found.size(), expected.size()) << name << " under " << CutName(cut);
+            perCut.push_back(mine);
+        }
+        for (size_t c = 1; c < perCut.size(); ++c) {
+            ASSERT_EQ(perCut[c].size(), perCut[0].size()) << name;
+            for (size_t i = 0; i < perCut[0].size(); ++i)
+                EXPECT_EQ(perCut[c][i].position.position.latitude, perCut[0][i].position.position.latitude);
+        }
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
+}
+
+// The generated log through gpsdecode, which echoes each line (-v) before
+// the reports it made of it: positions per fix time, and the dilutions and
+// satellites of each complete satellite cycle. The oracle is part of the test
+// set-up (scripts/install-deps.sh), so its absence is a failure.
+TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
+{
+    NmeaLogGenerator generator(8, "GN");
+    const std::string log = generator.Log(30);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("kv_nmea_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "log.nmea", std::ios::binary);
+        out << log;
+    }
+    const std::string command = "gpsdecode -v -j < '" + (dir / "log.nmea").string() + "' > '" +
+                                (dir / "decode.json").string() + "' 2>/dev/null";
+    const int rc = std::system(command.c_str());
+    std::string json;
+    {
+        std::ifstream in(dir / "decode.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        json = ss.str();
+    }
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(rc, 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
+
+    const std::vector<ParsedFrame> frames = Decode(log, Cut::Random, 31);
+    const std::vector<DecodedLine> decode = ReadDecode(json);
+    ASSERT_EQ(decode.size(), frames.size());
+    std::map<long long, G2Data> byTime;
+    for (const ParsedFrame& f : frames)
+        if (f.frame.compare(3, 3, "GGA") == 0)
+            byTime[std::llround(f.work.position.time * 86400.0)] = f.work;
+    int positions = 0, skies = 0;
+    for (size_t i = 0; i < decode.size(); ++i) {
+        ASSERT_EQ(decode[i].line, frames[i].frame);
+        for (const std::string& report : decode[i].reports) {
+            std::string time;
+            double lat = 0, lon = 0, hae = 0, mode = 0;
+            if (report.find("\"class\":\"TPV\"") != std::string::npos && JsonText(report, "time", time) &&
+                JsonNumber(report, "mode", mode) && mode == 3 && JsonNumber(report, "lat", lat) &&
+                JsonNumber(report, "lon", lon)) {
+                const auto it = byTime.find(std::llround(IsoDate(time) * 86400.0));
+                ASSERT_NE(it, byTime.end()) << report;
+                EXPECT_NEAR(it->second.position.position.latitude, lat, 1e-9) << report;
+                EXPECT_NEAR(it->second.position.position.longitude, lon, 1e-9) << report;
+                if (JsonNumber(report, "altHAE", hae)) {
+                    EXPECT_NEAR(it->second.position.position.height, hae, 1e-3) << report;
+                }
+                ++positions;
+            }
+            double pdop = 0, hdop = 0, vdop = 0, seen = 0, used = 0;
+            if (report.find("\"class\":\"SKY\"") != std::string::npos && JsonNumber(report, "pdop", pdop) &&
+                JsonNumber(report, "hdop", hdop) && JsonNumber(report, "vdop", vdop) &&
+                JsonNumber(report, "nSat", seen) && JsonNumber(report, "uSat", used)) {
+                const G2DataSatelliteList& sats = frames[i].work.satellites;
+                EXPECT_NEAR(sats.pdop, pdop, 1e-9) << decode[i].line;
+                EXPECT_NEAR(sats.hdop, hdop, 1e-9) << decode[i].line;
+                EXPECT_NEAR(sats.vdop, vdop, 1e-9) << decode[i].line;
+                ASSERT_EQ(static_cast<double>(sats.entries.size()), seen) << decode[i].line;
+                int ourUsed = 0;
+                for (const G2DataSatellite& sat : sats.entries) {
+                    ourUsed += sat.used ? 1 : 0;
+                    // Each satellite as the decoder lists it.
+                    const std::string key = "{\"PRN\":" + std::to_string(sat.id) + ",";
+                    const size_t at = report.find(key);
+                    ASSERT_NE(at, std::string::npos) << sat.id;
+                    const std::string entry = report.substr(at, report.find('}', at) - at);
+                    double el = 0, az = 0, ss = 0;
+                    ASSERT_TRUE(JsonNumber(entry, "el", el) && JsonNumber(entry, "az", az) && JsonNumber(entry, "ss", ss));
+                    EXPECT_EQ(sat.elevation, el) << sat.id;
+                    EXPECT_EQ(sat.azimuth, az) << sat.id;
+                    EXPECT_EQ(sat.snr[0], ss) << sat.id;
+                    EXPECT_EQ(sat.used != 0, entry.find("\"used\":true") != std::string::npos) << sat.id;
+                }
+                EXPECT_EQ(ourUsed, static_cast<int>(used));
+                ++skies;
+            }
+        }
+    }
+    EXPECT_GE(positions, 20);
+    EXPECT_GE(skies, 20);
+}
