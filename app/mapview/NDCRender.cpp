@@ -11,6 +11,9 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/MapColours.h"
 #include "app/mapview/NDCView.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/PointCollectionsKV.h"
 #include "framework/CDC.h"
 #include "ui/CHiDpi.h"
 
@@ -634,10 +637,35 @@ void NDCView::Draw(CDC& dc, int withScaleBar, bool fast)
             dc.SelectObject(oldPen);
         }
     }
+    if (!fast)
+        DrawPointLabels(dc, s);
     DrawHudText(dc);
     DrawScaleLabel(dc, m_scaleLabel, m_scaleLabelX);
     if (app && app->GetMemoryStatusCheck())
         DrawMemoryStatus(dc);
+}
+
+void NDCView::DrawPointLabels(CDC& dc, CSize size)
+{
+    // The labels are text over the drawing, not geometry of the layer, so
+    // they are drawn after it on every full redraw.
+    LXDocKV& job = TheLXDoc();
+    CgPointsKV* project = job.GetActivePoints();
+    if (m_modelColours != 1) {
+        if (project)
+            project->DrawLabels(dc, size, 0, 0);
+        return;
+    }
+    if (project)
+        project->DrawLabels(dc, size, 1, 1);
+    CgPointsCollectionKV& groups = job.PointGroups();
+    for (POSITION pos = groups.GetStartPosition(); pos;) {
+        CString name;
+        CgPointsKV* group = nullptr;
+        groups.GetNextAssoc(pos, name, group);
+        if (group && group != project && group->isVisible())
+            group->DrawLabels(dc, size, 0, 1);
+    }
 }
 
 namespace {

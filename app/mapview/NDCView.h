@@ -122,6 +122,9 @@ public:
     // x (pixels) above the bottom, kept inside the window; the memory
     // status at the bottom left.
     void DrawHudText(CDC& dc);
+    // The point groups' labels over the drawing: every visible group's with
+    // the model's colours, else only the project group's special points.
+    void DrawPointLabels(CDC& dc, CSize size);
     void DrawScaleLabel(CDC& dc, const CString& label, int x);
     void DrawMemoryStatus(CDC& dc);
     int GetScaleLabelX() const { return m_scaleLabelX; }

@@ -246,8 +246,10 @@ namespace {
 struct Scanner : ScanLink {
     void SetUp() override
     {
-        ConnectScanningModel(
-            {23808, 23809, 23810, 23811, 23812, 23813, 23814, 23816, 23819, 23820, 23822, 23825, 23829});
+        // The scan calls, and what a measurement may send first: the lock
+        // released, the EDM mode, the target and the atmosphere.
+        ConnectScanningModel({23808, 23809, 23810, 23811, 23812, 23813, 23814, 23816, 23819, 23820, 23822, 23825,
+                              23829, 18007, 2020, 17008, 2008});
         if (IsSkipped() || HasFatalFailure())
             return;
         driver = t2().GetScanDriver();
