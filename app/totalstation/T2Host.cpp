@@ -9,6 +9,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCView.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/tsui/DlgManualShot.h"
 #include "app/tsui/T2DialogBar.h"
 #include "framework/CWnd.h"
 #include "ui/CLoadStr.h"
@@ -20,9 +21,19 @@ CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
 class AppHost : public T2Host {
 public:
-    // The manual observation dialog is not part of this program yet: the
-    // entry counts as cancelled.
-    int EnterManualShot(const Shot*, Shot*) override { return 0; }
+    int EnterManualShot(const Shot* prefill, Shot* out) override
+    {
+        CDlgManualShot dialog;
+        dialog.m_entryMode = 1;
+        if (prefill)
+            CDlgManualShot::SetLastValues(prefill->hz, prefill->zenith, prefill->slopeDist);
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        out->hz = dialog.m_hz;
+        out->zenith = dialog.m_zenith;
+        out->slopeDist = dialog.m_slope;
+        return 1;
+    }
     int GetMeasurementMode() override
     {
         CMainFrame* frame = Frame();
