@@ -16,6 +16,7 @@
 #include "app/totalstation/T2.h"
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/ManualDistanceDlg.h"
+#include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2DialogBar.h"
 #include "compute/Pnt.h"
 #include "kits/CProgressWnd.h"
@@ -287,6 +288,9 @@ void CT2DialogBar::ProcessMeasuredShot(const Shot& shot)
 {
     CKestrovaApp* app = App();
     T2* t2 = app ? app->GetT2() : nullptr;
+    auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    if (CObservationToolbar* readout = frame ? frame->GetObservationToolbar() : nullptr)
+        readout->ShowTotalStationObservation(shot, shot, nullptr);
     if (!t2 || Unset(shot.slopeDist) || !t2->IsStationOriented())
         return;
     Pnt point;
