@@ -38,9 +38,12 @@ void G2Host::NotifyBar()
         ::PostMessage(bar->GetSafeHwnd(), 3, 0, 0);
 }
 
-// The instrument bar has no message queue of its own yet: the box is left
-// unshown rather than shown from a driver thread.
-void G2Host::PostMessageBox(const CString&, const CString&, int, int) {}
+// Any thread: the instrument bar shows the box on the user-interface thread.
+void G2Host::PostMessageBox(const CString& title, const CString& text, int openCoordSys, int openProfile)
+{
+    if (CT2DialogBar* bar = Bar())
+        bar->PostMessageBox(title, text, openCoordSys, openProfile);
+}
 
 void G2Host::PostRegistered(Target target, const char* name)
 {

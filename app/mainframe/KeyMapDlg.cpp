@@ -82,7 +82,7 @@ struct Conditions {
         type = app ? app->GetInstType() : 0;
         ts = IsTotalStationType(type);
         // A GNSS receiver measures at once: its bar is never busy.
-        free = IsGnssType(type) || !bar || CT2DialogBar::IsModeBusy(bar->GetCurrentMode()) == 0;
+        free = IsGnssType(type) || !bar || CT2DialogBar::IsWorkflowMode(bar->GetCurrentMode()) == 0;
         connected = t2 && t2->IsConnected();
     }
 };
@@ -447,7 +447,7 @@ int CKeyMapDlg::RunCommand(int command, UINT key, int mode)
     case 53:
         if (!topoOrStake || !c.bar || !c.connected)
             return 0;
-        c.bar->ShowMeasurementModeMenu();
+        c.bar->ShowModeMenu();
         return 1;
     default:
         break;

@@ -483,6 +483,11 @@ int CMainFrame::CreateBars()
 CTopoToolbar1* CMainFrame::GetTopoToolbar1() const { return static_cast<CTopoToolbar1*>(m_bars[BarTopo1]); }
 CTopoToolbar2* CMainFrame::GetTopoToolbar2() const { return static_cast<CTopoToolbar2*>(m_bars[BarTopo2]); }
 CT2DialogBar* CMainFrame::GetT2DialogBar() const { return static_cast<CT2DialogBar*>(m_bars[BarInstrument]); }
+
+CObservationToolbar* CMainFrame::GetObservationToolbar() const
+{
+    return static_cast<CObservationToolbar*>(m_bars[BarObservation]);
+}
 CViewControlDlg* CMainFrame::GetViewControlDlg() const
 {
     return static_cast<CViewControlDlg*>(m_bars[BarViewControl]);

@@ -135,6 +135,7 @@ public:
     CTopoToolbar1* GetTopoToolbar1() const;
     CTopoToolbar2* GetTopoToolbar2() const;
     CT2DialogBar* GetT2DialogBar() const;
+    CObservationToolbar* GetObservationToolbar() const;
     CViewControlDlg* GetViewControlDlg() const;
     CStakeBar* GetStakeBar() const;
     CPointTool* GetPointTool() const;

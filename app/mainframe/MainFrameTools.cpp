@@ -136,7 +136,7 @@ void CMainFrame::ShowObservationToolbar(int show)
     T2* t2 = Driver();
     if (show == 1) {
         if (auto* bar = As<CObservationToolbar>(m_bars[BarObservation]))
-            bar->Activate();
+            bar->Prepare();
         if (t2)
             t2->SetContinuousEdm(1);
     } else if (t2 && m_stakeViewShown != 1) {

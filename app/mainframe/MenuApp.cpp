@@ -85,7 +85,7 @@ int RunMeasurementModes(CMenuApp&)
 {
     CMainFrame* frame = Frame();
     CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr;
-    return bar && bar->ShowMeasurementModeMenu() == 1 ? 0 : 1;
+    return bar && bar->ShowModeMenu() == 1 ? 0 : 1;
 }
 int RunSurvey(CMenuApp& m) { return m.ShowSurveyMenu() ? 1 : 0; }
 int RunCalculations(CMenuApp& m) { return m.ShowCalculationsMenu() ? 1 : 0; }

@@ -7,6 +7,9 @@
 #include "core/CString.h"
 
 class NDCView;
+class CgPoint;
+class Shot;
+class Pnt;
 
 class CSetupManager {
 public:
@@ -46,15 +49,32 @@ public:
     // Raised by the new-project step before its setup; InitStatus clears it.
     int m_newProjectSetup = 0;
 
-    // The identifier the next stored point takes; empty lets the project's
-    // raw-data log decide it.
+    // The identifier the next stored point takes (SetupManagerStore.cpp).
     CString GetNextPointId() const { return m_nextPointId; }
-    void SetNextPointId(const CString& id) { m_nextPointId = id; }
     void ClearNextPointId() { m_nextPointId.Empty(); }
     // The next identifier becomes text, or the first identifier after it
-    // that no stored point uses; updateBar 1 shows the result on topo bar 1
-    // (viaCommand: through the bar's own field command).
+    // that no stored point uses; a name the point store refuses (empty, over
+    // 32 characters, not a number where numbers are required) keeps the
+    // current one, and with none the lowest point number is taken. updateBar
+    // 1 shows the result on topo bar 1 (viaCommand 1: through the bar's own
+    // field command).
     void SetNextPointId(const CString& text, int viaCommand, int updateBar);
+    // The same rule, without the bar.
+    void SetNextPointId(const CString& text) { SetNextPointId(text, 0, 0); }
+    // Starts the identifiers again at the lowest free number.
+    void ResetNextPointId();
+
+    // Reduces the observation (degrees, job units) with the current
+    // orientation and stores it through the store-point dialog under id
+    // (empty: the next identifier); measureMode 120 plain, 2005-2009 the
+    // offset and projection modes, 2015 a typed distance. Writes the side
+    // or traverse shot to the raw-data log. 1 when a point was stored.
+    int StoreShot(Shot* shot, int measureMode, const CString& id, Pnt* outPnt = nullptr,
+                  CgPoint** outStored = nullptr);
+    // Stores the observation at once under the next identifier (measure
+    // mode 1); false when refused (identifier outside the numeric range) or
+    // not stored.
+    bool QuickStoreShot(const Shot& shot);
 
     // Commands of the menus and the key map (SetupManagerCommands.cpp).
     // The station setup; when it ends without a map pick the main window

@@ -15,20 +15,6 @@ constexpr UINT IDS_PICK_CHECK_POINT = 25995;
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 }  // namespace
 
-void CSetupManager::SetNextPointId(const CString& text, int viaCommand, int updateBar)
-{
-    CKestrovaApp* app = App();
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
-    // An identifier in use would overwrite its point at the next store.
-    m_nextPointId = store && !text.IsEmpty() ? store->GetUnusedName(text) : text;
-    if (updateBar != 1 || !app)
-        return;
-    if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd))
-        if (CTopoToolbar1* bar = frame->GetTopoToolbar1())
-            bar->SetNextPointIdText(m_nextPointId, viaCommand);
-}
-
 void CSetupManager::RunStationSetup()
 {
     // No setup dialog takes the station on this build yet: the setup ends

@@ -9,6 +9,8 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCView.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/tsui/DlgManualShot.h"
+#include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2DialogBar.h"
 #include "framework/CWnd.h"
 #include "ui/CLoadStr.h"
@@ -20,9 +22,19 @@ CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
 class AppHost : public T2Host {
 public:
-    // The manual observation dialog is not part of this program yet: the
-    // entry counts as cancelled.
-    int EnterManualShot(const Shot*, Shot*) override { return 0; }
+    int EnterManualShot(const Shot* prefill, Shot* out) override
+    {
+        CDlgManualShot dialog;
+        dialog.m_entryMode = 1;
+        if (prefill)
+            CDlgManualShot::SetLastValues(prefill->hz, prefill->zenith, prefill->slopeDist);
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        out->hz = dialog.m_hz;
+        out->zenith = dialog.m_zenith;
+        out->slopeDist = dialog.m_slope;
+        return 1;
+    }
     int GetMeasurementMode() override
     {
         CMainFrame* frame = Frame();
@@ -56,8 +68,25 @@ public:
         if (CMainFrame* frame = Frame())
             frame->PostTrackUpdate(northing, easting, elevation, speed, azimuth);
     }
-    // The read-out bar and the stake bar take no live observation yet.
-    void PostLiveObservation(const T2LiveObservation&, const T2LiveObservation&, const CString&) override {}
+    // The read-out bar keeps the values under its own lock and shows them
+    // on the user-interface thread; the stake bar takes none yet.
+    void PostLiveObservation(const T2LiveObservation& display, const T2LiveObservation& reduced,
+                             const CString& status) override
+    {
+        CMainFrame* frame = Frame();
+        CObservationToolbar* readout = frame ? frame->GetObservationToolbar() : nullptr;
+        if (!readout)
+            return;
+        auto shot = [](const T2LiveObservation& o) {
+            Shot s;
+            s.hz = o.hz;
+            s.zenith = o.zenith;
+            s.slopeDist = o.slope;
+            return s;
+        };
+        readout->ShowTotalStationObservation(shot(display), shot(reduced),
+                                             status.IsEmpty() ? nullptr : status.GetString());
+    }
     void PostPulseShot(const Shot& shot) override
     {
         if (CMainFrame* frame = Frame())

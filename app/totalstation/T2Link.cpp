@@ -203,6 +203,11 @@ int T2::Connect(CWnd* progress)
         bar->Hide();
     if (result != 1)
         Disconnect(0);
+    // The link is up: the bar follows even when no reply came while
+    // connecting (an instrument that only speaks when measured).
+    if (result == 1)
+        if (const HWND barWindow = m_barWindow.load())
+            ::PostMessage(barWindow, WM_MOVE, 0, 0);
     if (own && own->GetSafeHwnd())
         own->DestroyWindow();
     return result;

@@ -1,33 +1,91 @@
 #include "app/tsui/T2DialogBar.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/SuspendRedraw.h"
+#include "app/setup/SetupManager.h"
+#include "app/setup/TargetCollection.h"
+#include "app/setup/TargetDialogs.h"
+#include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
+#include "framework/CDC.h"
+#include "ui/CHiDpi.h"
+#include "ui/CKVBaseApp.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
 constexpr int kModeStart = 36;
+// The system's double-click time, milliseconds.
+constexpr int kDoubleClickMs = 500;
 constexpr int kModeGnssRover = 29;
 constexpr int kModeGnssReference = 33;
+constexpr UINT IDS_BAR_TITLE = 35500;
+constexpr UINT IDS_SEARCH_PROGRESS = 34910;
+constexpr UINT IDS_TARGET_PROGRESS = 15834;
+constexpr UINT IDS_PLEASE_WAIT = 27613;
+constexpr UINT IDS_TRACKING_PROGRESS = 15812;
+constexpr UINT IDS_ASK_SEARCH_NOW = 32111;
+constexpr UINT IDS_NO_SEARCH_REFLECTORLESS = 32110;
+constexpr UINT IDS_SEARCH_FAILED = 28448;
+constexpr UINT IDS_SEARCHING = 28320;
+constexpr UINT IDS_TARGET_HEIGHT = 28300;
+
+const UINT WM_G2_MESSAGE = RegisterWindowMessage(L"G2_Message");
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+bool IsGnssType(UINT type) { return type == 4 || type == 16 || type == 32; }
+bool IsTotalStationType(UINT type) { return type == 2 || type == 3 || type == 256; }
 
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CT2DialogBar, CXGToolbar)
 
 BEGIN_MESSAGE_MAP(CT2DialogBar, CXGToolbar)
+ON_REGISTERED_MESSAGE(WM_G2_MESSAGE, OnShowMessageBox)
 ON_WM_MOVE()
 ON_WM_PAINT()
-ON_COMMAND(IDC_T2_SELECT_INSTRUMENT, OnSelectInstrument)
+ON_WM_SIZE()
+ON_COMMAND(IDC_T2_INSTRUMENT_MENU, OnInstrumentMenu)
+ON_COMMAND(IDC_T2_SELECT_INSTRUMENT, OnInstrumentMenu)
 ON_COMMAND(IDC_T2_RECONNECT, OnReconnect)
+ON_COMMAND(IDC_T2_TRACKING, OnTracking)
+ON_COMMAND(IDC_T2_TARGET, OnTarget)
+ON_COMMAND(IDC_T2_SEARCH, OnSearch)
+ON_COMMAND(IDC_T2_STORE_STAKE, OnStoreStake)
+ON_COMMAND(IDC_T2_ONBOARD, OnOnboard)
+ON_COMMAND(IDC_T2_MODE, OnModeButton)
+ON_COMMAND(IDC_T2_MEASURE, OnMeasure)
+ON_COMMAND(IDC_T2_GNSS_PAN, OnGnssPan)
+ON_COMMAND(IDC_T2_GNSS_MEASURE, OnGnssMeasure)
+ON_COMMAND(IDC_T2_GNSS_MODE, OnGnssModeButton)
+ON_UPDATE_COMMAND_UI(IDC_T2_INSTRUMENT_MENU, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(IDC_T2_SELECT_INSTRUMENT, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(IDC_T2_RECONNECT, OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_TASK, OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(IDC_T2_STORE_STAKE, OnUpdateConnected)
+ON_UPDATE_COMMAND_UI(IDC_T2_SEARCH, OnUpdateSearch)
+ON_UPDATE_COMMAND_UI(IDC_T2_TRACKING, OnUpdateTracking)
+ON_UPDATE_COMMAND_UI(IDC_T2_TARGET, OnUpdateTarget)
+ON_UPDATE_COMMAND_UI(IDC_T2_MEASURE, OnUpdateMeasure)
+ON_UPDATE_COMMAND_UI(IDC_T2_MODE, OnUpdateModeButton)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_MODE, OnUpdateGnssActive)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_PAN, OnUpdateGnssActive)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_DISPLAY, OnUpdateGnssActive)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_SKYPLOT, OnUpdateGnssActive)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_MEASURE, OnUpdateGnssActive)
 END_MESSAGE_MAP()
 
-CT2DialogBar::CT2DialogBar() = default;
+CT2DialogBar::CT2DialogBar() { SetLayoutPending(1); }
 
-CT2DialogBar::~CT2DialogBar() = default;
+CT2DialogBar::~CT2DialogBar() { DestroyButtons(); }
 
 BOOL CT2DialogBar::Create(CWnd* parent)
 {
@@ -36,22 +94,31 @@ BOOL CT2DialogBar::Create(CWnd* parent)
     return CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 1, 1), parent, 0);
 }
 
-void CT2DialogBar::SetMeasurementMode(int mode)
+void CT2DialogBar::ApplyScaling()
 {
-    if (mode < 0 || mode > 36)
+    CKVBaseApp* app = KVGetApp();
+    if (!app || !app->IsHD() || !m_hWnd)
         return;
-    m_currentMode = mode;
-    if ((mode >= 0 && mode <= 2) || (mode >= 7 && mode <= 9) || mode == 36)
-        m_defaultMode = mode;
-    SetLayoutPending(1);
+    CRect r;
+    GetWindowRect(&r);
+    if (CWnd* parent = GetParent())
+        parent->ScreenToClient(&r);
+    CHiDpi* dpi = app->GetHiDpi();
+    if (dpi)
+        MoveWindow(r.left, r.top, dpi->ScaleX2(r.Width()), dpi->ScaleY2(r.Height()), TRUE);
 }
 
-void CT2DialogBar::OnMeasurementMode(int mode)
+CBtn* CT2DialogBar::GetButton(int command) const
 {
-    if (mode < 0 || mode > 36)
-        return;
-    SetMeasurementMode(mode);
-    m_lastRunMode = mode;
+    static const int commands[BtnCount] = {
+        IDC_T2_INSTRUMENT_MENU, IDC_T2_SEARCH,        IDC_T2_TRACKING,     IDC_T2_TARGET,
+        IDC_T2_MODE,            IDC_T2_MEASURE,       IDC_T2_STORE_STAKE,  IDC_T2_GNSS_TASK,
+        IDC_T2_GNSS_SKYPLOT,    IDC_T2_GNSS_DISPLAY,  IDC_T2_GNSS_PAN,     IDC_T2_GNSS_MEASURE,
+        IDC_T2_GNSS_MODE,       IDC_T2_ONBOARD,       IDC_T2_SELECT_INSTRUMENT, IDC_T2_RECONNECT};
+    for (int i = 0; i < BtnCount; ++i)
+        if (commands[i] == command)
+            return m_buttons[i].get();
+    return nullptr;
 }
 
 int CT2DialogBar::GetLayoutKind() const
@@ -59,10 +126,9 @@ int CT2DialogBar::GetLayoutKind() const
     CKestrovaApp* app = App();
     if (!app)
         return LayoutNotConnected;
-    const UINT type = app->GetInstType();
-    if (type == 4 || type == 16 || type == 32) {
+    if (IsGnssType(app->GetInstType())) {
         G2* g2 = app->GetG2();
-        return g2 && g2->IsConnected() ? LayoutGnss : LayoutNotConnected;
+        return g2 && g2->IsReceiverActive() ? LayoutGnss : LayoutNotConnected;
     }
     T2* t2 = app->GetT2();
     return t2 && t2->IsConnected() ? LayoutTotalStation : LayoutNotConnected;
@@ -71,17 +137,28 @@ int CT2DialogBar::GetLayoutKind() const
 void CT2DialogBar::OnInstrumentChanged()
 {
     CKestrovaApp* app = App();
+    m_driver = app ? app->GetT2() : nullptr;
+    m_status = app ? app->GetState() : nullptr;
     SetLayoutPending(1);
+    DestroyButtons();
+    m_searchInProgress = 0;
     SetInitialized(1);
     const UINT type = app ? app->GetInstType() : 0;
     int mode = kModeStart;
-    if (type == 4 || type == 32)
+    if (IsTotalStationType(type)) {
+        CSetupManager* setup = app->GetSetupManager();
+        if (m_driver && setup && m_driver->IsStationOriented())
+            mode = setup->GetDefaultMeasureMode();
+    } else if (type == 4 || type == 32) {
         mode = kModeGnssRover;
-    else if (type == 16)
+    } else if (type == 16) {
         mode = kModeGnssReference;
+    }
     SetMeasurementMode(mode);
     CreateButtons();
     m_layoutKind = GetLayoutKind();
+    if (m_hWnd)
+        UpdateWindow();
 }
 
 void CT2DialogBar::OnMove(int x, int y)
@@ -90,6 +167,305 @@ void CT2DialogBar::OnMove(int x, int y)
     if (GetLayoutKind() != m_layoutKind)
         OnInstrumentChanged();
     ++m_refreshCount;
-    if (GetSafeHwnd())
-        Invalidate(TRUE);
+}
+
+void CT2DialogBar::OnSize(UINT type, int cx, int cy)
+{
+    CXGToolbar::OnSize(type, cx, cy);
+    SetLayoutPending(1);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CT2DialogBar::PostMessageBox(const CString& title, const CString& text, int openCoordSys,
+                                  int openGnssProfile)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_messageLock);
+        m_messageTitle = title;
+        m_messageText = text;
+        m_openCoordSysAfter = openCoordSys;
+        m_openGnssProfileAfter = openGnssProfile;
+    }
+    if (HWND wnd = GetSafeHwnd())
+        ::PostMessage(wnd, WM_G2_MESSAGE, 0, 0);
+}
+
+LRESULT CT2DialogBar::OnShowMessageBox(WPARAM, LPARAM)
+{
+    CString title, text;
+    int openCoordSys = 0, openProfile = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_messageLock);
+        title = m_messageTitle;
+        text = m_messageText;
+        openCoordSys = m_openCoordSysAfter;
+        openProfile = m_openGnssProfileAfter;
+    }
+    {
+        CPrompt prompt(title, 4);
+        prompt.ShowMessage(text);
+    }
+    CKestrovaApp* app = App();
+    if (!app)
+        return 0;
+    // The coordinate-system follow-up waits for the coordinate-system
+    // selection dialog of the bar's build; the profile one is the GNSS
+    // manager's profile editor.
+    (void)openCoordSys;
+    if (openProfile == 1)
+        if (G2* g2 = app->GetG2())
+            g2->GetConfig()->EditProfile();
+    return 0;
+}
+
+void CT2DialogBar::OnInstrumentMenu()
+{
+    CKestrovaApp* app = App();
+    if (T2* t2 = app ? app->GetT2() : nullptr)
+        t2->ShowInstrumentMenu();
+}
+
+void CT2DialogBar::OnReconnect()
+{
+    auto dialog = std::make_unique<CInstProfDlg>(nullptr);
+    dialog->ConnectSelected(1);
+    dialog.reset();
+    OnInstrumentChanged();
+}
+
+void CT2DialogBar::OnTracking()
+{
+    CBtn* button = GetButton(IDC_T2_TRACKING);
+    if (!m_driver || !button)
+        return;
+    const int on = button->GetCheck() ? 1 : 0;
+    if (m_driver->UsesHeightPresets()) {
+        m_driver->SetPulseMode(on);
+    } else if (m_driver->HasTrackingCommand()) {
+        CProgressWnd* progress = m_driver->ShowProgress(0, 4, CString(CLoadStr(IDS_TRACKING_PROGRESS)), CString());
+        m_driver->SetTrackingMode(on, 1, static_cast<CWnd*>(progress));
+        m_driver->HideProgress();
+    } else {
+        // Every good measurement then centres the map on its point.
+        m_driver->SetFollowOnMap(on);
+    }
+}
+
+void CT2DialogBar::OnTarget()
+{
+    if (CBtn* button = GetButton(IDC_T2_TARGET))
+        button->SetCheck(0);
+    if (!m_driver || m_driver->UsesHeightPresets())
+        return;
+    CSuspendRedraw suspend;
+    CTargetManager dialog(nullptr, m_driver->GetTargetType() == 2 ? 1 : 0);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CProgressWnd* progress =
+        m_driver->ShowProgress(1, 100, CString(CLoadStr(IDS_TARGET_PROGRESS)), CString(CLoadStr(IDS_PLEASE_WAIT)));
+    ApplyModeTarget(1, static_cast<CWnd*>(progress));
+    m_driver->HideProgress();
+}
+
+void CT2DialogBar::UpdateSearchButton()
+{
+    CBtn* button = GetButton(IDC_T2_SEARCH);
+    if (!button || !m_driver)
+        return;
+    static const struct {
+        UINT tip;
+        int image, disabled, sound;
+    } states[] = {{28317, 2970, 3205, 3}, {28318, 2971, 3206, 1}, {28319, 2972, 3207, 5}};
+    int state = m_searchInProgress ? 2 : m_driver->GetLockState();
+    if (state < 0 || state > 2)
+        state = 0;
+    if (button->GetIcon() == states[state].image)
+        return;
+    button->SetTooltipText(CString(CLoadStr(states[state].tip)));
+    button->SetIcon(states[state].image, CSize(32, 32));
+    button->SetAlign(CCeButtonST::ST_ALIGN_VERT, FALSE);
+    if (CKestrovaApp* app = App())
+        app->playSound(states[state].sound);
+    button->Invalidate(FALSE);
+    button->UpdateWindow();
+}
+
+void CT2DialogBar::OnSearch()
+{
+    static bool busy = false;
+    if (busy || !m_driver)
+        return;
+    busy = true;
+    CSuspendRedraw suspend;
+    // A second press within the double-click time asks for a search at once.
+    bool doublePress = false;
+    for (int pass = 0; pass < 10 && !doublePress; ++pass) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDoubleClickMs / 10));
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_LBUTTONDBLCLK)
+                doublePress = true;
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    }
+    const int lock = m_driver->GetLockState();
+    const CString title = CString(CLoadStr(IDS_BAR_TITLE));
+    CSearchSettings search;
+    m_driver->GetSearchSettings(&search);
+    const int searchMode = search.searchMode;
+    if (lock == 1 && doublePress && (searchMode == 64 || searchMode == 128)) {
+        CPrompt ask(title, 4);
+        if (ask.AskYesNo(CString(CLoadStr(IDS_ASK_SEARCH_NOW)), 1) == 1) {
+            m_searchInProgress = 1;
+            UpdateSearchButton();
+            CProgressWnd* progress = m_driver->ShowProgress(1, 100, CString(CLoadStr(IDS_SEARCH_PROGRESS)),
+                                                            CString(CLoadStr(IDS_PLEASE_WAIT)));
+            int cancelled = 0;
+            const int found = m_driver->SearchPrism(2, static_cast<CWnd*>(progress), &cancelled, nullptr);
+            m_driver->HideProgress();
+            if (!found && !cancelled) {
+                CPrompt tell(title, 4);
+                tell.ShowMessage(CString(CLoadStr(IDS_SEARCH_FAILED)));
+            }
+        }
+        m_searchInProgress = 0;
+        m_nextSearchLockFirst = 0;
+    } else if (lock == 0 || (lock == 2 && !m_searchInProgress)) {
+        CProgressWnd* progress = m_driver->ShowProgress(1, 100, CString(CLoadStr(IDS_SEARCH_PROGRESS)),
+                                                        CString(CLoadStr(IDS_PLEASE_WAIT)));
+        ApplyModeTarget(1, static_cast<CWnd*>(progress));
+        if (m_driver->IsReflectorlessMode(m_driver->GetEdmModeIndex())) {
+            m_driver->HideProgress();
+            CPrompt tell(title, 4);
+            tell.ShowMessage(CString(CLoadStr(IDS_NO_SEARCH_REFLECTORLESS)));
+        } else {
+            m_searchInProgress = 1;
+            UpdateSearchButton();
+            CString text = CString(CLoadStr(IDS_SEARCHING));
+            int cancelled = 0;
+            const int found =
+                m_driver->SearchPrism(m_nextSearchLockFirst, static_cast<CWnd*>(progress), &cancelled, &text);
+            m_driver->HideProgress();
+            if (!found && !cancelled) {
+                CPrompt tell(title, 4);
+                tell.ShowMessage(text);
+            }
+            m_searchInProgress = 0;
+            m_nextSearchLockFirst = 0;
+        }
+    } else if (lock == 1) {
+        // A single press while locked lets the prism go; the next search
+        // then tries to regain the lock before searching.
+        m_driver->SetLock(0, nullptr);
+        m_nextSearchLockFirst = 1;
+    }
+    UpdateSearchButton();
+    busy = false;
+}
+
+// The staking bar stores its current point once it has a store operation;
+// until then the button is there and does nothing.
+void CT2DialogBar::OnStoreStake() {}
+
+void CT2DialogBar::OnOnboard() {}
+
+void CT2DialogBar::OnGnssPan()
+{
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        g2->OnTick();
+}
+
+void CT2DialogBar::OnGnssMeasure()
+{
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr) {
+        g2->Measure(m_currentMode);
+        app->playSound(2);
+    }
+}
+
+void CT2DialogBar::OnGnssModeButton()
+{
+    if (m_currentMode == 17)
+        return;
+    CSuspendRedraw suspend;
+    ShowModeMenu();
+}
+
+void CT2DialogBar::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void CT2DialogBar::OnUpdateConnected(CCmdUI* pCmdUI) { pCmdUI->Enable(m_driver && m_driver->IsConnected()); }
+
+void CT2DialogBar::OnUpdateSearch(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_driver && m_driver->IsConnected() && m_driver->HasSearch());
+    UpdateSearchButton();
+}
+
+void CT2DialogBar::OnUpdateTracking(CCmdUI* pCmdUI)
+{
+    const bool connected = m_driver && m_driver->IsConnected();
+    pCmdUI->Enable(connected && m_driver->IsStationOriented());
+    if (!m_driver)
+        return;
+    // A model with a tracking command tells its state only through its
+    // tracking switch: the button stays as pressed.
+    int check = m_driver->GetFollowOnMap();
+    if (m_driver->UsesHeightPresets())
+        check = m_driver->GetPulseMode();
+    else if (m_driver->HasTrackingCommand())
+        check = -1;
+    if (CBtn* button = GetButton(IDC_T2_TRACKING); button && check >= 0 && button->GetCheck() != check)
+        button->SetCheck(check);
+}
+
+void CT2DialogBar::OnUpdateTarget(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_driver && m_driver->IsConnected());
+    CBtn* button = GetButton(IDC_T2_TARGET);
+    CKestrovaApp* app = App();
+    if (!button || !m_driver || !app)
+        return;
+    CString caption;
+    if (m_driver->UsesHeightPresets()) {
+        // The preset's name comes with the height-preset instruments' bar.
+        if (button->GetCheck())
+            button->SetCheck(0);
+    } else {
+        int kind = GetTargetKindForMode(m_currentMode);
+        if (kind == 1 && m_driver->GetTargetType() == 3)
+            kind = 3;
+        CString height;
+        CSurveyUtility::DistanceOptions options;
+        options.fromUnit = 1;
+        app->GetSurveyUtility()->FormatDistance(height, m_driver->GetTargetHeight(kind), options);
+        caption = CString(CLoadStr(IDS_TARGET_HEIGHT)) + height + L"\n";
+        const int side = m_driver->GetTargetType() == 2 ? CTargetCollection::kBacksight : CTargetCollection::kForesight;
+        CTargetCollection* targets = m_driver->GetTargets();
+        const CTarget* target = targets ? targets->GetCurrentTarget(side) : nullptr;
+        if (target)
+            caption += m_driver->GetEdmModeShortName(target->GetEdmMode());
+    }
+    CString shown;
+    button->GetWindowText(shown);
+    if (shown != caption) {
+        button->SetWindowText(caption);
+        button->Invalidate(FALSE);
+    }
+}
+
+void CT2DialogBar::OnUpdateGnssActive(CCmdUI* pCmdUI)
+{
+    CKestrovaApp* app = App();
+    G2* g2 = app ? app->GetG2() : nullptr;
+    pCmdUI->Enable(g2 && g2->IsReceiverActive());
+}
+
+void CT2DialogBar::OnLiveObservation(const Shot& shot)
+{
+    m_liveShot = shot;
+    ProcessMeasuredShot(shot);
 }

@@ -1,45 +1,97 @@
 // The instrument bar's buttons by layout and their places.
 #include "app/core/KestrovaApp.h"
-#include "app/totalstation/InstProfDlg.h"
+#include "app/gnss/G2.h"
+#include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
+
+#include <vector>
 #include "framework/CDC.h"
 #include "ui/CHiDpi.h"
+#include "ui/CLoadStr.h"
 
 namespace {
-constexpr int kImageSelect = 3051;
-constexpr int kImageReconnect = 2998;
-constexpr int kImageSize = 32;
+
+constexpr UINT kOnboardModel = 0x20000001;
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+// One button of a layout: command, image, size, check box, tooltip (a
+// message number, or a quoted text), caption and whether the image stands
+// above the caption.
+struct ButtonSpec {
+    int slot;
+    UINT command;
+    int image;
+    int size;
+    int toggle;
+    UINT tip;
+    const wchar_t* tipText;
+    UINT caption;
+    const wchar_t* captionText;
+    bool vertical;
+};
 
 }  // namespace
 
+void CT2DialogBar::DestroyButtons()
+{
+    for (std::unique_ptr<CBtn>& button : m_buttons) {
+        if (button && button->m_hWnd)
+            button->DestroyWindow();
+        button.reset();
+    }
+}
+
 void CT2DialogBar::CreateButtons()
 {
-    for (std::unique_ptr<CBtn>* button : {&m_btnSelect, &m_btnReconnect}) {
-        if (*button && (*button)->m_hWnd)
-            (*button)->DestroyWindow();
-        button->reset();
-    }
+    DestroyButtons();
     if (!m_hWnd)
         return;
-    // The buttons of a connected instrument come with the measuring modes;
-    // until it answers the bar offers to choose or reconnect it.
-    if (GetLayoutKind() == LayoutNotConnected) {
-        struct Spec {
-            std::unique_ptr<CBtn>& button;
-            UINT id;
-            int image;
-            const wchar_t* text;
-        } specs[] = {{m_btnSelect, IDC_T2_SELECT_INSTRUMENT, kImageSelect, L"Select Instrument"},
-                     {m_btnReconnect, IDC_T2_RECONNECT, kImageReconnect, L"Reconnect"}};
-        for (Spec& s : specs) {
-            auto button = std::make_unique<CBtn>();
-            CRect r(0, 0, 1, 1);
-            if (!button->AddButton(this, s.id, 0, r, s.image, s.text, 0, kImageSize, 0))
-                continue;
-            button->SetWindowText(s.text);
-            button->SetAlign(CCeButtonST::ST_ALIGN_VERT, FALSE);
-            s.button = std::move(button);
-        }
+    CKestrovaApp* app = App();
+    const UINT type = app ? app->GetInstType() : 0;
+    const int kind = GetLayoutKind();
+    std::vector<ButtonSpec> specs;
+    if (kind == LayoutTotalStation && m_driver) {
+        specs.push_back({BtnMenu, IDC_T2_INSTRUMENT_MENU, 2960, 24, 0, 28314, nullptr, 0, nullptr, true});
+        // Without a search command, or with height presets, no search row.
+        if (m_driver->HasSearch() && !m_driver->UsesHeightPresets())
+            specs.push_back({BtnSearch, IDC_T2_SEARCH, 2970, 32, 0, 28317, nullptr, 0, nullptr, true});
+        if (m_driver->UsesHeightPresets())
+            specs.push_back({BtnTracking, IDC_T2_TRACKING, 3386, 24, 1, 15766, nullptr, 0, nullptr, false});
+        else if (m_driver->HasTrackingCommand())
+            specs.push_back({BtnTracking, IDC_T2_TRACKING, 0, 24, 1, 28313, nullptr, 0, L"Trk", false});
+        else
+            specs.push_back({BtnTracking, IDC_T2_TRACKING, 422, 24, 1, 28313, nullptr, 0, nullptr, false});
+        specs.push_back({BtnTarget, IDC_T2_TARGET, 0, 32, 1, 28312, nullptr, 0, nullptr, false});
+        specs.push_back({BtnMode, IDC_T2_MODE, 0, 32, 0, 28311, nullptr, 0, nullptr, false});
+        specs.push_back({BtnMeasure, IDC_T2_MEASURE, 665, 32, 1, 28309, nullptr, 22803, nullptr, true});
+        specs.push_back({BtnStoreStake, IDC_T2_STORE_STAKE, 0, 32, 0, 24601, nullptr, 24610, nullptr, false});
+        if ((type == 2 || type == 256) && m_driver->GetModelCode() == kOnboardModel)
+            specs.push_back({BtnOnboard, IDC_T2_ONBOARD, 3283, 32, 0, 15579, nullptr, 0, nullptr, true});
+    } else if (kind == LayoutGnss) {
+        specs.push_back({BtnGnssPan, IDC_T2_GNSS_PAN, 422, 24, 1, 28308, nullptr, 0, nullptr, true});
+        specs.push_back({BtnGnssTask, IDC_T2_GNSS_TASK, 2960, 24, 0, 28314, nullptr, 0, nullptr, true});
+        specs.push_back({BtnGnssDisplay, IDC_T2_GNSS_DISPLAY, 0, 32, 0, 28305, nullptr, 28306, nullptr, false});
+        specs.push_back({BtnGnssSkyPlot, IDC_T2_GNSS_SKYPLOT, 421, 24, 0, 28303, nullptr, 28304, nullptr, false});
+        specs.push_back({BtnGnssMode, IDC_T2_GNSS_MODE, 0, 32, 0, 28311, nullptr, 0, nullptr, false});
+        specs.push_back({BtnGnssMeasure, IDC_T2_GNSS_MEASURE, 665, 32, 1, 28309, nullptr, 0, nullptr, true});
+    } else {
+        specs.push_back({BtnSelect, IDC_T2_SELECT_INSTRUMENT, 3051, 32, 0, 0, L"Select Instrument", 0,
+                         L"Select Instrument", true});
+        specs.push_back({BtnReconnect, IDC_T2_RECONNECT, 2998, 32, 0, 0, L"Reconnect", 0, L"Reconnect", true});
+    }
+    for (const ButtonSpec& s : specs) {
+        auto button = std::make_unique<CBtn>();
+        CRect r(0, 0, 1, 1);
+        const CString tip = s.tipText ? CString(s.tipText) : CString(CLoadStr(s.tip));
+        if (!button->AddButton(this, s.command, 0, r, s.image, tip, s.toggle, s.size, 0))
+            continue;
+        if (s.captionText)
+            button->SetWindowText(s.captionText);
+        else if (s.caption)
+            button->SetWindowText(CString(CLoadStr(s.caption)));
+        button->SetAlign(s.vertical ? CCeButtonST::ST_ALIGN_VERT : CCeButtonST::ST_ALIGN_HORIZ_RIGHT, FALSE);
+        m_buttons[s.slot] = std::move(button);
     }
     SetLayoutPending(1);
     Invalidate(FALSE);
@@ -52,28 +104,72 @@ void CT2DialogBar::OnPaint()
     GetClientRect(&client);
     if (!GetLayoutPending() || !GetInitialized() || client.Width() <= 0)
         return;
-    const int w = client.Width(), h = client.Height();
-    if (m_btnSelect && m_btnReconnect) {
-        const int half = h / 2;
-        m_btnSelect->MoveWindow(AppScaleX(1), AppScaleY(1), w - AppScaleX(2), half, TRUE);
-        const int y = AppScaleY(1) + half + AppScaleY(1);
-        m_btnReconnect->MoveWindow(AppScaleX(1), y, w - AppScaleX(2), h - AppScaleY(1) - y, TRUE);
+    const int W = client.Width(), H = client.Height();
+    const int h = AppScaleY(32);
+    const int sx1 = AppScaleX(1), sx2 = AppScaleX(2), sy1 = AppScaleY(1), sy2 = AppScaleY(2);
+    const UINT flags = SWP_NOZORDER;
+    auto place = [&](int slot, int x, int y, int w, int height, UINT extra = 0) {
+        if (CBtn* b = m_buttons[slot].get())
+            b->SetWindowPos(nullptr, x, y, w, height < 0 ? 0 : height, flags | extra);
+    };
+    auto hide = [&](int slot) {
+        if (CBtn* b = m_buttons[slot].get())
+            b->ShowWindow(SW_HIDE);
+    };
+    if (m_buttons[BtnMeasure]) {
+        bool landscape = false;
+        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) {
+            CRect screen;
+            main->GetWindowRect(&screen);
+            landscape = screen.Height() < screen.Width();
+        }
+        int y = landscape ? sy1 : sy2;
+        int hh = h;
+        const bool shortBar = H / 5 < h;
+        if (m_buttons[BtnSearch]) {
+            hh = shortBar ? static_cast<int>(0.6 * h) : h;
+            place(BtnSearch, sx1, y, W - sx2, hh);
+            y += hh + sy1;
+        }
+        place(BtnTracking, sx1, y, W / 2 - sx2, h);
+        place(BtnMenu, W / 2, y, W - W / 2 - sx1, h);
+        y += h + sy1;
+        const int targetHeight = m_driver && m_driver->UsesHeightPresets() ? hh : 2 * hh;
+        place(BtnTarget, sx1, y, W - sx2, targetHeight);
+        y += targetHeight + sy1;
+        if (m_currentMode == 17) {
+            place(BtnStoreStake, sx1, y, W - sx2, h, SWP_SHOWWINDOW);
+            hide(BtnMode);
+        } else {
+            place(BtnMode, sx1, y, W - sx2, h, SWP_SHOWWINDOW);
+            hide(BtnStoreStake);
+        }
+        y += h + sy1;
+        if (m_buttons[BtnOnboard]) {
+            const int oh = shortBar ? static_cast<int>(0.6 * hh) : hh;
+            place(BtnOnboard, sx1, y, W - sx2, oh);
+            y += oh + sy1;
+        }
+        place(BtnMeasure, sx1, y, W - sx2, H - sy1 - y);
+    } else if (m_buttons[BtnGnssMeasure]) {
+        int y = sy1;
+        place(BtnGnssPan, sx1, y, W / 2 - sx1, h);
+        place(BtnGnssTask, sx1 + W / 2, y, W - W / 2 - sx2, h);
+        y += sy1 + h;
+        place(BtnGnssDisplay, sx1, y, W - sx2, h);
+        y += sy1 + h;
+        place(BtnGnssSkyPlot, sx1, y, W - sx2, h);
+        y += sy1 + h;
+        if (m_currentMode != 17) {
+            place(BtnGnssMode, sx1, y, W - sx2, h);
+            y += sy1 + h;
+        }
+        place(BtnGnssMeasure, sx1, y, W - sx2, H - sy1 - y);
+    } else if (m_buttons[BtnSelect] || m_buttons[BtnReconnect]) {
+        const int half = H / 2;
+        place(BtnSelect, sx1, sy1, W - sx2, half);
+        const int y = sy1 + half + sy1;
+        place(BtnReconnect, sx1, y, W - sx2, H - sy1 - y);
     }
     SetLayoutPending(0);
 }
-
-void CT2DialogBar::OnSelectInstrument()
-{
-    CInstProfDlg dialog(nullptr);
-    dialog.DoModal();
-    OnInstrumentChanged();
-}
-
-void CT2DialogBar::OnReconnect()
-{
-    CInstProfDlg dialog(nullptr);
-    dialog.ConnectSelected(1);
-    OnInstrumentChanged();
-}
-
-void CT2DialogBar::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

@@ -26,8 +26,12 @@ WNDPROC g_barProc = nullptr;
 
 LRESULT CALLBACK RecordBarCommands(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && g_barCommands)
+    // Only the routing is tested here: the bar would measure or search,
+    // which its own tests cover.
+    if (message == WM_COMMAND && g_barCommands) {
         g_barCommands->push_back(LOWORD(wParam));
+        return 0;
+    }
     return CallWindowProc(g_barProc, hwnd, message, wParam, lParam);
 }
 

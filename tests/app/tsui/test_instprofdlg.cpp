@@ -1,0 +1,156 @@
+// The instrument type and profile dialog through the test driver: opening
+// keeps a connection, another profile ends it, a new name that begins an
+// existing one is refused, Cancel writes the settings and the log note,
+// and its picture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../support/PictureReference.h"
+#include "../core/ExchangeProject.h"
+#include "../core/FakePort.h"
+#include "app/mainframe/Prompt.h"
+#include "app/totalstation/InstProfDlg.h"
+#include "app/totalstation/T2.h"
+#include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+class InstProf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = std::make_unique<kvtest::ExchangeProject>();
+        ASSERT_TRUE(project->opened);
+        surfaces = std::make_unique<kv::screen::WindowSurfaces>();
+        // Two total-station profiles, the first current.
+        while (t2().GetProfileCount() > 1)
+            t2().DeleteProfile(t2().GetProfileCount() - 1);
+        ASSERT_GE(t2().GetProfileCount(), 1);
+        t2().AddProfile(L"Site A", 0);
+        ASSERT_EQ(t2().GetProfileCount(), 2);
+        t2().SelectProfile(0);
+        first = t2().GetProfileName();
+    }
+    void TearDown() override
+    {
+        if (project)
+            t2().Disconnect(0);
+        surfaces.reset();
+        project.reset();
+        kv::draw::release_font_caches();
+    }
+    CKestrovaApp& app() { return project->app(); }
+    kv::ui::test::Session& session() { return project->session(); }
+    T2& t2() { return *app().GetT2(); }
+    void ConnectManualModel()
+    {
+        app().SetInstType(2);
+        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
+        kvtest::use_fake_port(app());
+        ASSERT_EQ(t2().Connect(nullptr), 1);
+    }
+    void Look(WindowDriver& d, const char* name)
+    {
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces->capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty()) << name;
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
+    }
+
+    std::unique_ptr<kvtest::ExchangeProject> project;
+    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
+    kvtest::FakePort port;
+    CString first;
+};
+
+}  // namespace
+
+TEST_F(InstProf, OpeningKeepsTheConnectionAndAnotherProfileEndsIt)
+{
+    ConnectManualModel();
+    bool keptOnOpening = false;
+    session().on<CInstProfDlg>([&](WindowDriver& d) {
+        keptOnOpening = t2().IsConnected() == 1;
+        EXPECT_TRUE(d.is_checked(CInstProfDlg::IDC_TYPE_TS));
+        EXPECT_EQ(dynamic_cast<CXGDialog*>(d.wnd())->GetOkCaption(), CString(L"Disconnect"));
+        EXPECT_FALSE(d.is_visible(CInstProfDlg::IDC_ADD));
+        EXPECT_FALSE(d.is_visible(CInstProfDlg::IDC_NAME));
+        EXPECT_TRUE(d.is_enabled(CInstProfDlg::IDC_NEW));
+        Look(d, "tsui_instprof");
+        d.choose(CInstProfDlg::IDC_PROFILES, L"Site A");
+        EXPECT_EQ(t2().IsConnected(), 0);
+        EXPECT_EQ(t2().GetProfileName(), CString(L"Site A"));
+        d.click(IDCANCEL);
+    });
+    CInstProfDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(keptOnOpening);
+}
+
+TEST_F(InstProf, ANewNameThatBeginsAnExistingOneIsRefused)
+{
+    app().SetInstType(2);
+    std::vector<CString> told;
+    int asked = 0;
+    // First "Site", refused; then "Pit", taken.
+    session().on<CInstProfDlg>([&](WindowDriver& d) {
+        session().on<CPrompt>([&](WindowDriver& p) {
+            ++asked;
+            p.type(IDC_PROMPT_INPUT, L"Site");
+            p.click(IDOK);
+        });
+        session().on<CPrompt>([&](WindowDriver& p) {
+            told.push_back(dynamic_cast<CPrompt*>(p.wnd())->GetMessage());
+            p.click(IDCANCEL);
+        });
+        session().on<CPrompt>([&](WindowDriver& p) {
+            ++asked;
+            p.type(IDC_PROMPT_INPUT, L"Pit");
+            p.click(IDOK);
+        });
+        d.click(CInstProfDlg::IDC_NEW);
+        d.click(IDCANCEL);
+    });
+    CInstProfDlg dlg;
+    dlg.DoModal();
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(t2().GetProfileCount(), 3);
+    EXPECT_EQ(t2().GetProfileName(), CString(L"Pit"));
+}
+
+TEST_F(InstProf, CancelWritesTheSettingsAndTheNote)
+{
+    app().SetInstType(3);
+    std::filesystem::remove(project->folder.programs / "norvix.ini");
+    session().on<CInstProfDlg>([](WindowDriver& d) {
+        EXPECT_TRUE(d.is_checked(CInstProfDlg::IDC_TYPE_MANUAL));
+        // The manual instrument has no profiles to choose.
+        EXPECT_FALSE(d.is_enabled(CInstProfDlg::IDC_PROFILES));
+        d.click(CInstProfDlg::IDC_AUTO_RECONNECT);
+        d.click(IDCANCEL);
+    });
+    CInstProfDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(app().m_autoReconnect, 1);
+    EXPECT_NE(project->folder.ini_text().find("AutoReconnect=YES"), std::string::npos) << project->folder.ini_text();
+    const std::string raw = kvtest::read_bytes(project->dir / "Site.raw");
+    EXPECT_NE(raw.find("--Instrument Selected: Type=Total Station,Profile=None,Model=Demo"), std::string::npos) << raw;
+}
+
+TEST_F(InstProf, ConnectingTheManualInstrumentClosesTheDialog)
+{
+    app().SetInstType(3);
+    session().on<CInstProfDlg>([](WindowDriver& d) {
+        EXPECT_TRUE(d.is_enabled(IDOK));
+        d.click(IDOK);
+    });
+    CInstProfDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(t2().IsConnected(), 1);
+}

@@ -1,0 +1,117 @@
+// The observation read-out bar in the running main window: pages and their
+// cycle, the eight stored pages as the bound of the extra pages, the
+// observation handed over from another thread and the text size limits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "../core/ViewedApp.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/tsui/ObservationToolbar.h"
+#include "draw/Canvas.h"
+
+namespace {
+
+constexpr double kUnset = -99999999.0;
+
+class ObservationBar : public ::testing::Test {
+protected:
+    ObservationBar() : app(folder) {}
+    void SetUp() override
+    {
+        ASSERT_NE(app.frame, nullptr);
+        bar = app.frame->GetObservationToolbar();
+        ASSERT_NE(bar, nullptr);
+        app.frame->ShowObservationToolbar(1);
+        app.run.session.pump();
+    }
+    void TearDown() override { kv::draw::release_font_caches(); }
+    Shot Observation(double hz, double zenith, double slope)
+    {
+        Shot s;
+        s.hz = hz;
+        s.zenith = zenith;
+        s.slopeDist = slope;
+        return s;
+    }
+
+    kvtest::ProgramFolder folder;
+    kvtest::ViewedApp app;
+    CObservationToolbar* bar = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ObservationBar, NextPageCyclesThroughTheFixedAndExtraPages)
+{
+    bar->SetLayout(2, 1);
+    ASSERT_EQ(bar->GetPageCount(), 4);
+    std::vector<int> seen;
+    for (int i = 0; i < 5; ++i) {
+        seen.push_back(bar->GetCurrentPage());
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(CObservationToolbar::IDC_NEXT_PAGE, 0), 0);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0}));
+    // The same layout again keeps the page and the texts.
+    bar->SetLayout(2, 1);
+    EXPECT_EQ(bar->GetCurrentPage(), 1);
+}
+
+TEST_F(ObservationBar, ExtraPagesAreBoundByTheEightStoredPages)
+{
+    bar->SetLayout(4, 10);
+    EXPECT_EQ(bar->GetPageCount(), CObservationToolbar::kMaxPages);
+    const CString labels[3] = {L"a", L"b", L"c"};
+    const CString values[3] = {L"1", L"2", L"3"};
+    const int colours[3] = {255, 0, 0};
+    bar->SetExtraPage(3, labels, values, colours, 1);   // page 7, the last stored
+    bar->SetExtraPage(4, labels, values, colours, 1);   // page 8: none
+    bar->SetExtraPage(-9, labels, values, colours, 1);  // before the first: none
+    EXPECT_EQ(bar->GetPageValue(7, 0), CString(L"1"));
+    EXPECT_EQ(bar->GetPageColour(7, 0), 255);
+    app.run.session.pump();
+    // A compact layout has no extra page to write.
+    bar->SetLayout(1, 0);
+    bar->SetExtraPage(0, labels, values, colours, 0);
+    EXPECT_NE(bar->GetPageValue(3, 1), CString(L"2"));
+}
+
+TEST_F(ObservationBar, AnObservationFromAnotherThreadReachesThePagesOnTheWindowsThread)
+{
+    std::thread status([&] { bar->ShowTotalStationObservation(Observation(90.0, 60.0, 100.0),
+                                                              Observation(90.0, 60.0, 100.0), nullptr); });
+    status.join();
+    app.run.session.pump();
+    EXPECT_EQ(bar->GetLayout(), 1);
+    EXPECT_FALSE(bar->GetPageValue(0, 0).IsEmpty());
+    EXPECT_NE(bar->GetPageValue(0, 2).Find(L"100.000"), -1) << bar->GetPageValue(0, 2).ToUtf8();
+    EXPECT_NE(bar->GetPageValue(1, 1).Find(L"86.603"), -1) << bar->GetPageValue(1, 1).ToUtf8();
+    EXPECT_NE(bar->GetPageValue(1, 2).Find(L"50.000"), -1) << bar->GetPageValue(1, 2).ToUtf8();
+    // Not oriented: no coordinates.
+    EXPECT_TRUE(bar->GetPageValue(2, 0).IsEmpty());
+
+    // Angles only: the distances go empty; a message takes the first line in red.
+    bar->ShowTotalStationObservation(Observation(10.0, 90.0, kUnset), Observation(10.0, 90.0, kUnset), nullptr);
+    app.run.session.pump();
+    EXPECT_TRUE(bar->GetPageValue(0, 2).IsEmpty());
+    EXPECT_FALSE(bar->GetPageValue(0, 1).IsEmpty());
+    bar->ShowTotalStationObservation(Observation(10.0, 90.0, kUnset), Observation(10.0, 90.0, kUnset),
+                                     L"Not level");
+    app.run.session.pump();
+    EXPECT_EQ(bar->GetPageValue(0, 0), CString(L"Not level"));
+    EXPECT_EQ(bar->GetPageColour(0, 0), 255);
+    EXPECT_TRUE(bar->GetPageValue(0, 1).IsEmpty());
+
+}
+
+TEST_F(ObservationBar, TextSizeStaysWithinNineAndEighteen)
+{
+    for (int i = 0; i < 20; ++i)
+        bar->ChangeFontSize(1);
+    EXPECT_EQ(bar->GetFontSize(), CObservationToolbar::kMaxFont);
+    EXPECT_EQ(app.run.app->m_observationFontSize, CObservationToolbar::kMaxFont);
+    for (int i = 0; i < 20; ++i)
+        bar->ChangeFontSize(-1);
+    EXPECT_EQ(bar->GetFontSize(), CObservationToolbar::kMinFont);
+}

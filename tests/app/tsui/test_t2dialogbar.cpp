@@ -1,0 +1,357 @@
+// The instrument bar through the started program with a project open and
+// the manual total station on a fake port: connecting, the mode table and
+// menu, measuring and storing in the plain modes, the typed-distance and
+// typed-observation modes, the next point identifier and the message box a
+// worker thread leaves for the bar.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../core/ExchangeProject.h"
+#include "../core/FakePort.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Menu1Dlg.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
+#include "app/tsui/DlgManualShot.h"
+#include "app/tsui/ManualDistanceDlg.h"
+#include "app/tsui/T2DialogBar.h"
+#include "model/CgPoint.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+constexpr double kUnset = -99999999.0;
+
+TEST(T2ModeTable, EveryModeHasItsEntryTargetAndDefault)
+{
+    CT2DialogBar bar;
+    for (int mode = 0; mode <= 36; ++mode) {
+        const T2ModeInfo* info = CT2DialogBar::FindMode(mode);
+        ASSERT_NE(info, nullptr) << mode;
+        EXPECT_EQ(info->mode, mode);
+        const bool isDefault = mode <= 2 || (mode >= 7 && mode <= 9) || mode == 36;
+        EXPECT_EQ(info->isDefault, isDefault ? 1 : 0) << mode;
+        const bool workflow = (mode >= 3 && mode <= 6) || (mode >= 11 && mode <= 15) ||
+                              (mode >= 17 && mode <= 19) || (mode >= 21 && mode <= 24);
+        EXPECT_EQ(CT2DialogBar::IsWorkflowMode(mode), workflow ? 1 : 0) << mode;
+        const int kind = mode == 18 || mode == 22 ? 2 : (mode >= 29 && mode <= 35) ? 0 : 1;
+        EXPECT_EQ(bar.GetTargetKindForMode(mode), kind) << mode;
+    }
+    EXPECT_EQ(CT2DialogBar::FindMode(-1), nullptr);
+    EXPECT_EQ(CT2DialogBar::FindMode(37), nullptr);
+    EXPECT_EQ(bar.GetTargetKindForMode(37), 0);
+    EXPECT_EQ(bar.GetTargetKindForMode(-1), 0);
+}
+
+TEST(T2ModeTable, HorizontalDistanceBecomesSlopeDistanceExceptOnAVerticalSight)
+{
+    const struct {
+        double horizontal, zenith;
+        int ok;
+        double slope;
+    } cases[] = {
+        {100.0, 90.0, 1, 100.0}, {100.0, 60.0, 1, 115.470054}, {10.0, 120.0, 1, 11.547005},
+        {100.0, 270.0, 1, 100.0}, {100.0, 0.0, 0, 0.0},        {100.0, 180.0, 0, 0.0},
+        {100.0, 360.0, 0, 0.0},   {100.0, kUnset, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        double slope = -1.0;
+        EXPECT_EQ(CT2DialogBar::SlopeFromHorizontal(c.horizontal, c.zenith, &slope), c.ok) << c.zenith;
+        if (c.ok) {
+            EXPECT_NEAR(slope, c.slope, 1e-5) << c.zenith;
+        }
+    }
+}
+
+class Bar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = std::make_unique<kvtest::ExchangeProject>();
+        ASSERT_TRUE(project->opened);
+        ASSERT_NE(frame(), nullptr);
+        ASSERT_NE(bar(), nullptr);
+        CDlgManualShot::SetLastValues(0.0, 0.0, 0.0);
+    }
+    void TearDown() override
+    {
+        if (project)
+            app().GetT2()->Disconnect(0);
+        project.reset();
+    }
+    CKestrovaApp& app() { return project->app(); }
+    kv::ui::test::Session& session() { return project->session(); }
+    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
+    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
+    CSetupManager* setup() { return app().GetSetupManager(); }
+    T2& t2() { return *app().GetT2(); }
+
+    // The manual total station: every measurement is typed in.
+    void Connect()
+    {
+        app().SetInstType(3);
+        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
+        kvtest::use_fake_port(app());
+        ASSERT_EQ(t2().Connect(nullptr), 1);
+        session().pump();
+    }
+    // Station 1000 at N 5000, E 1000, Z 100, backsight north.
+    void Orient()
+    {
+        ASSERT_EQ(project->store_point(L"900", 5000.0, 1000.0, 100.0), 1);
+        ASSERT_EQ(project->store_point(L"901", 5100.0, 1000.0, 100.0), 1);
+        COrientate* o = setup()->GetOrientate();
+        o->stationPoint = project->store()->FindPoint(L"900");
+        o->backsightPoint = project->store()->FindPoint(L"901");
+        o->backsightShot.hz = 0.0;
+        o->backsightShot.zenith = 90.0;
+        o->backsightShot.slopeDist = 100.0;
+        o->instrumentHeight = 0.0;
+        o->stationSet = o->heightSet = o->backsightObserved = 1;
+        ASSERT_EQ(t2().IsStationOriented(), 1);
+    }
+    // The next typed observation.
+    void Type(const wchar_t* hz, const wchar_t* zenith, const wchar_t* slope, bool ok = true)
+    {
+        session().on<CDlgManualShot>([=](WindowDriver& d) {
+            d.type(CDlgManualShot::IDC_HZ, hz);
+            d.type(CDlgManualShot::IDC_ZENITH, zenith);
+            if (d.is_enabled(CDlgManualShot::IDC_SLOPE))
+                d.type(CDlgManualShot::IDC_SLOPE, slope);
+            d.click(ok ? IDOK : IDCANCEL);
+        });
+    }
+    std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
+
+    std::unique_ptr<kvtest::ExchangeProject> project;
+    kvtest::FakePort port;
+};
+
+}  // namespace
+
+TEST_F(Bar, ConnectingMovesTheBarFromTheNotConnectedToTheInstrumentLayout)
+{
+    app().SetInstType(2);
+    bar()->OnInstrumentChanged();
+    EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutNotConnected);
+    EXPECT_NE(bar()->GetButton(IDC_T2_RECONNECT), nullptr);
+    kvtest::connect_total_station(app(), port);
+    // The link tells the bar through WM_MOVE from its own thread.
+    for (int i = 0; i < 500 && bar()->GetLayout() != CT2DialogBar::LayoutTotalStation; ++i) {
+        session().pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutTotalStation);
+    EXPECT_EQ(bar()->GetButton(IDC_T2_RECONNECT), nullptr);
+    EXPECT_NE(bar()->GetButton(IDC_T2_MEASURE), nullptr);
+    EXPECT_NE(bar()->GetButton(IDC_T2_MODE), nullptr);
+    // The manual instrument cannot search: no search row.
+    EXPECT_EQ(bar()->GetButton(IDC_T2_SEARCH), nullptr);
+    // Not oriented: measuring is off until a mode is chosen.
+    EXPECT_EQ(bar()->GetCurrentMode(), 36);
+}
+
+TEST_F(Bar, ModeMenuWithoutOrientationAndWorkflowsReturnToTheDefault)
+{
+    Connect();
+    std::vector<int> offered;
+    session().on<CMenu1Dlg>([&](WindowDriver& d) {
+        auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+            offered.push_back(menu->GetCommand(i));
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(bar()->ShowModeMenu(), 0);
+    EXPECT_EQ(offered, (std::vector<int>{0, 18, 3, 4, 15, 26}));
+
+    bar()->OnMeasurementMode(7);
+    EXPECT_EQ(bar()->GetCurrentMode(), 7);
+    bar()->SetMeasurementMode(21);  // a workflow mode keeps the default
+    EXPECT_EQ(bar()->GetDefaultMode(), 7);
+    bar()->RestoreMeasurementMode();
+    EXPECT_EQ(bar()->GetCurrentMode(), 7);
+    // Backsight modes aim at the backsight target.
+    bar()->SetMeasurementMode(18);
+    EXPECT_EQ(t2().GetTargetType(), 2);
+    bar()->RestoreMeasurementMode();
+    EXPECT_EQ(t2().GetTargetType(), 1);
+}
+
+TEST_F(Bar, ModeZeroShowsTheObservationAndStoresNothing)
+{
+    Connect();
+    Orient();
+    bar()->SetMeasurementMode(0);
+    const int before = project->store()->GetPointCount();
+    Type(L"45", L"90", L"10");
+    bar()->OnMeasure();
+    EXPECT_NEAR(bar()->GetLastShot().hz, 45.0, 1e-9);
+    EXPECT_NEAR(bar()->GetLastShot().slopeDist, 10.0, 1e-9);
+    EXPECT_EQ(project->store()->GetPointCount(), before);
+}
+
+TEST_F(Bar, ModeTwoStoresThroughTheStorePointDialogWithASideShot)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"10");
+    bar()->SetMeasurementMode(2);
+    Type(L"90", L"90", L"25");
+    session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    CgPointKV* stored = project->store()->FindPoint(L"10");
+    ASSERT_NE(stored, nullptr);
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"10"), 1);
+    EXPECT_NEAR(p.northing, 5000.0, 1e-6);
+    EXPECT_NEAR(p.easting, 1025.0, 1e-6);
+    EXPECT_NE(Raw().find("SS,OP900,FP10,"), std::string::npos) << Raw();
+    EXPECT_EQ(setup()->GetNextPointId(), CString(L"11"));
+}
+
+TEST_F(Bar, QuickStoreKeepsToTheNumericRange)
+{
+    Connect();
+    Orient();
+    app().m_alphaNumericIds = 0;
+    app().m_pointIdMin = 1;
+    app().m_pointIdMax = 100;
+    bar()->SetMeasurementMode(1);
+
+    setup()->SetNextPointId(L"101");
+    ASSERT_EQ(setup()->GetNextPointId(), CString(L"101"));
+    CString notice;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        notice = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        d.click(IDCANCEL);
+    });
+    Type(L"0", L"90", L"20");
+    bar()->OnMeasure();
+    EXPECT_NE(notice.Find(L"101"), -1) << notice.ToUtf8();
+    EXPECT_EQ(project->store()->FindPoint(L"101"), nullptr);
+
+    setup()->SetNextPointId(L"100");
+    Type(L"0", L"90", L"20");
+    bar()->OnMeasure();
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"100"), 1);
+    EXPECT_NEAR(p.northing, 5020.0, 1e-6);
+    EXPECT_EQ(setup()->GetNextPointId(), CString(L"101"));
+    EXPECT_NE(Raw().find("SS,OP900,FP100,"), std::string::npos) << Raw();
+}
+
+TEST_F(Bar, NextPointIdentifierRules)
+{
+    app().m_pointIdMin = 1000;
+    setup()->ResetNextPointId();
+    EXPECT_EQ(setup()->GetNextPointId(), CString(L"1000"));
+    ASSERT_EQ(project->store_point(L"7", 1.0, 1.0, 1.0), 1);
+    ASSERT_EQ(project->store_point(L"8", 2.0, 2.0, 2.0), 1);
+    setup()->SetNextPointId(L"7");
+    EXPECT_EQ(setup()->GetNextPointId(), CString(L"9"));
+    setup()->SetNextPointId(L"A5");
+    EXPECT_EQ(setup()->GetNextPointId(), CString(L"A5"));
+    setup()->SetNextPointId(L"");
+    EXPECT_EQ(setup()->GetNextPointId(), CString(L"A5"));
+    setup()->SetNextPointId(CString(L'X', 33));
+    EXPECT_EQ(setup()->GetNextPointId(), CString(L"A5"));
+    // The current one used meanwhile: an empty proposal moves on.
+    ASSERT_EQ(project->store_point(L"A5", 3.0, 3.0, 3.0), 1);
+    setup()->SetNextPointId(L"");
+    EXPECT_EQ(setup()->GetNextPointId(), CString(L"A6"));
+}
+
+TEST_F(Bar, ModeEightTurnsAHorizontalDistanceIntoASlopeDistance)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"20");
+    bar()->SetMeasurementMode(8);
+    Type(L"0", L"60", L"0");
+    session().on<CManualDistanceDlg>([](WindowDriver& d) {
+        d.type(CManualDistanceDlg::IDC_DISTANCE, L"100");
+        d.click(CManualDistanceDlg::IDC_HORIZONTAL);
+        d.click(IDOK);
+    });
+    session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    EXPECT_NEAR(bar()->GetLastShot().slopeDist, 115.470054, 1e-5);
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"20"), 1);
+    EXPECT_NEAR(p.northing, 5100.0, 1e-4);
+}
+
+TEST_F(Bar, ModeEightRefusesAHorizontalDistanceOnAVerticalSight)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"30");
+    bar()->SetMeasurementMode(8);
+    Type(L"0", L"0", L"0");
+    session().on<CManualDistanceDlg>([](WindowDriver& d) {
+        d.type(CManualDistanceDlg::IDC_DISTANCE, L"100");
+        d.click(CManualDistanceDlg::IDC_HORIZONTAL);
+        d.click(IDOK);
+    });
+    int told = 0;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        ++told;
+        d.click(IDCANCEL);
+    });
+    bar()->OnMeasure();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(project->store()->FindPoint(L"30"), nullptr);
+}
+
+TEST_F(Bar, ModeNineCancelledKeepsTheTypedValuesAndStoresNothing)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"40");
+    bar()->SetMeasurementMode(9);
+    Type(L"12", L"80", L"33", false);
+    bar()->OnMeasure();
+    EXPECT_NEAR(bar()->GetLastShot().hz, 12.0, 1e-9);
+    EXPECT_NEAR(bar()->GetLastShot().slopeDist, 33.0, 1e-9);
+    EXPECT_EQ(project->store()->FindPoint(L"40"), nullptr);
+}
+
+TEST_F(Bar, AFailedMeasurementShowsTheDriversTextAndClearsTheError)
+{
+    Connect();
+    Orient();
+    bar()->SetMeasurementMode(0);
+    // Beyond the reach of any distance meter.
+    Type(L"0", L"90", L"99999999");
+    CString shown;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        d.click(IDCANCEL);
+    });
+    bar()->OnMeasure();
+    EXPECT_FALSE(shown.IsEmpty());
+    int code = -1;
+    EXPECT_EQ(t2().GetLastError(&code), 0);
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Bar, AMessageBoxPostedFromAnotherThreadIsShownOnTheBar)
+{
+    CString shown;
+    int boxes = 0;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        ++boxes;
+        shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        d.click(IDCANCEL);
+    });
+    std::thread worker([this] { bar()->PostMessageBox(L"Receiver", L"The receiver stopped.", 0, 0); });
+    worker.join();
+    session().pump();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(shown, CString(L"The receiver stopped."));
+}

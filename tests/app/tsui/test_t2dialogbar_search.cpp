@@ -1,0 +1,81 @@
+// The instrument bar's search button with a robotic instrument that reports
+// its lock: a single press while locked lets the prism go and makes the next
+// search try the lock first; a double press (search mode 64) asks before
+// searching at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../setup/ScanAppTest.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/tsui/T2DialogBar.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+struct BarSearch : kvtest::ScanAppTest {
+    void SetUp() override
+    {
+        // The instrument reports a held lock from the first status poll.
+        scanner.Answer(6021, "%R1P,0,6021:0,1");
+        scanner.Answer(18007, "%R1P,0,18007:0");
+        kvtest::ScanAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        bar = app.frame->GetT2DialogBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(t2().HasSearch(), 1);
+        // The status thread takes the lock state in; wait for it, bounded.
+        for (int i = 0; i < 1000 && t2().GetLockState() != 1; ++i) {
+            session().pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(t2().GetLockState(), 1);
+        bar->OnInstrumentChanged();
+        ASSERT_NE(bar->GetButton(IDC_T2_SEARCH), nullptr);
+        scanner.ClearRequests();
+    }
+    void Press(bool twice)
+    {
+        CBtn* button = bar->GetButton(IDC_T2_SEARCH);
+        if (twice)
+            button->PostMessage(WM_LBUTTONDBLCLK, 0, 0);
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_T2_SEARCH, 0), 0);
+    }
+    CT2DialogBar* bar = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BarSearch, ASinglePressWhileLockedLetsThePrismGo)
+{
+    Press(false);
+    EXPECT_EQ(t2().GetLockRequested(), 0);
+    EXPECT_EQ(bar->GetNextSearchLockFirst(), 1);
+    bool lockOff = false;
+    for (const std::string& r : scanner.Requests())
+        lockOff |= r.find("18007,18007:0") != std::string::npos;
+    EXPECT_TRUE(lockOff);
+}
+
+TEST_F(BarSearch, ADoublePressAsksBeforeSearchingAtOnce)
+{
+    CSearchSettings search;
+    t2().GetSearchSettings(&search);
+    search.searchMode = 64;
+    t2().SetSearchSettings(search);
+    int asked = 0;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        ++asked;
+        d.click(IDCANCEL);  // no: nothing is searched
+    });
+    Press(true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(bar->GetNextSearchLockFirst(), 0);
+    // The lock was left alone.
+    for (const std::string& r : scanner.Requests())
+        EXPECT_EQ(r.find("18007,18007:0"), std::string::npos) << r;
+}
