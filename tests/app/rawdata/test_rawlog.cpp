@@ -238,19 +238,26 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
     EXPECT_EQ(raw.GetLastPointName(), CString(L"2"));
     EXPECT_EQ(raw.GetOccupiedPoint().GetIdTxt(), CString(L"1"));
     EXPECT_DOUBLE_EQ(raw.GetLastInstrumentHeight(), 1.55);
-    EXPECT_EQ(raw.GetSkippedLines(), 1);  // the bad record is passed over
+    // The bad record is named by its line, and the reading went on.
+    EXPECT_EQ(raw.GetSkippedLines(), 1);
+    EXPECT_EQ(raw.GetBadLines(), std::vector<long>{9});
+    EXPECT_FALSE(raw.GetLastNotice().IsEmpty());
     EXPECT_EQ(raw.GetFileName(), W(path));
     EXPECT_FALSE(raw.IsOpen());
 
     // Mode 2: points are stored; the deleted one is gone; the records after
-    // the bad one still count.
+    // the bad one still count, and the bad one stores what it holds (its
+    // northing unset).
     ASSERT_EQ(raw.OpenAndProcess(W(path), 2), 1);
-    EXPECT_EQ(store.GetPointCount(), 3);
+    EXPECT_EQ(store.GetPointCount(), 4);
     ASSERT_NE(store.FindPoint(L"4"), nullptr);
     EXPECT_EQ(store.FindPoint(L"5"), nullptr);
-    EXPECT_EQ(store.FindPoint(L"3"), nullptr);
-    // The adjusted point replaced the stored one.
-    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.1);
+    ASSERT_NE(store.FindPoint(L"3"), nullptr);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"3")->getEasting(), 1.0);
+    // Mode 2 keeps what is stored, also against the adjusted point; an "AP"
+    // asks for a second pass.
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.0);
+    EXPECT_EQ(raw.GetPassCount(), 2);
 
     // A point moved by hand is kept by mode 2 and replaced by mode 3.
     Pnt moved = Field(L"4", 1.0, 2.0, 3.0, L"MOVED");
@@ -259,10 +266,12 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
     EXPECT_DOUBLE_EQ(store.FindPoint(L"4")->getNorthing(), 1.0);
     ASSERT_EQ(raw.OpenAndProcess(W(path), 3), 1);
     EXPECT_DOUBLE_EQ(store.FindPoint(L"4")->getNorthing(), 5050.0);
+    // The adjusted point replaced the stored one in mode 3.
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.1);
 
     // What was stored is in the table: a reopened project has it.
     BindPoints();
-    EXPECT_EQ(store.GetPointCount(), 3);
+    EXPECT_EQ(store.GetPointCount(), 4);
     EXPECT_EQ(store.FindPoint(L"4")->getCode(), CString(L"FENCE"));
     // The log itself was only read.
     EXPECT_EQ(TempDir::read(path), kFixture);
