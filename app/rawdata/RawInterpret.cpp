@@ -259,6 +259,8 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
     result &= Number(line, 3, L"E ", pnt.easting);
     result &= Number(line, 4, L"EL", pnt.elevation);
     result &= Text(line, 5, L"--", desc);
+    if (name.GetLength() > CSvPnts::kMaxNameLength)
+        result = 0;
     pnt.SetIdTxt(name);
     pnt.SetDesc(desc);
     m_lastPointName = name;

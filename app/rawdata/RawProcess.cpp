@@ -97,6 +97,9 @@ void CTDSRaw::StoreRawPoint(Pnt point, int sideShot, int control, int role)
         return;
     CString name = point.GetIdTxt();
     name.Trim();
+    // A name no point may bear (a cut or garbled record) stores nothing.
+    if (name.IsEmpty() || name.GetLength() > CSvPnts::kMaxNameLength)
+        return;
     point.SetIdTxt(name);
     point.key = 0;
     point.SetNote(CString());

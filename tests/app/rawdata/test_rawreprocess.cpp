@@ -1,0 +1,337 @@
+// A project rebuilt from its raw-data log: a day's survey written by the
+// record writers, re-processed into an empty project, gives the points,
+// their kinds, the orientation and the traverse back; hostile logs are read
+// to their end.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "../../nvtools/support/TempDir.h"
+#include "../core/StartedApp.h"
+#include "RawLogTesting.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
+#include "app/coordsys/CtrlPnt.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "app/setup/TravDefineDlg.h"
+#include "app/totalstation/T2.h"
+#include "compute/StatusRecords.h"
+
+using kv::ui::test::Session;
+using rawlog_test::Field;
+using rawlog_test::W;
+
+namespace {
+
+// The started program's services around a point store and a log of the
+// test's own; every closing notice of a reading is answered.
+struct Project {
+    Session& session;
+    CKestrovaApp& app;
+    TempDir dir;
+    CSvPnts store;
+    CTDSRaw raw;
+    int notices = 0;
+
+    Project(Session& s, CKestrovaApp& a) : session(s), app(a)
+    {
+        raw.SetPointStore(&store);
+        raw.SetCurrentSetup(app.GetSetupManager()->GetOrientate());
+        CSurveyUtility* util = app.GetSurveyUtility();
+        util->SetLengthUnit(0, 1);
+        util->SetAngleUnit(0, 8);
+        util->SetScaleFactor(0, 1.0);
+        util->SetCorrection(0, 0);
+        util->SetDirection(0, 0);
+    }
+    // The closing notice of the next reading is answered.
+    void ExpectNotice()
+    {
+        session.on<CPrompt>([this](kv::ui::test::WindowDriver& d) {
+            ++notices;
+            d.click(IDCANCEL);
+        });
+    }
+    // An empty point table of that name.
+    void EmptyProject(const char* name)
+    {
+        auto* group = new CgPointsKV(&TheLXDoc());
+        // The job's active group, as in an open project: its points' field
+        // records carry their keys.
+        TheLXDoc().SetActivePoints(group);
+        TheLXDoc().SetCurrentPoints(group);
+        store.SetPoints(group);
+        ASSERT_EQ(group->OpenDatabase(W(dir.file(name))), 1);
+    }
+    ~Project()
+    {
+        TheLXDoc().SetActivePoints(nullptr);
+        TheLXDoc().SetCurrentPoints(nullptr);
+        store.ReleasePoints();
+    }
+    CgPointKV* point(const wchar_t* name) { return store.FindPoint(name); }
+};
+
+void with_project(const std::function<void(Project&)>& body)
+{
+    kvtest::ProgramFolder folder;
+    kvtest::run_with_document(folder, [&](Session& session, CKestrovaApp& app, CKestrovaDoc&) {
+        Project project(session, app);
+        ASSERT_TRUE(project.dir.ok());
+        body(project);
+    });
+}
+
+Shot Observation(double hz, double zenith, double slope, double targetHeight)
+{
+    Shot s;
+    s.hz = hz;
+    s.zenith = zenith;
+    s.slopeDist = slope;
+    s.targetHt = targetHeight;
+    return s;
+}
+
+// A day's survey as the measuring parts log it: two control points, a setup
+// on 1 to 2, a side shot, a traverse 1 -> 4 -> 5 with a setup on 4, the
+// station 4 adjusted afterwards, a stored and deleted point, a GNSS point
+// and a localisation.
+void WriteDay(Project& p, const CString& path)
+{
+    CTDSRaw& w = p.raw;
+    T2& t2 = *p.app.GetT2();
+    w.SetFileName(path);
+    w.WriteModeRecord(0, 1, 8, 1.0, 0);
+    const Pnt p1 = Field(L"1", 5000.0, 1000.0, 100.0, L"CP");
+    const Pnt p2 = Field(L"2", 5100.0, 1000.0, 101.0, L"CP");
+    w.WriteStorePoint(p1);
+    w.WriteStorePoint(p2);
+    t2.SetTargetHeight(1.5, 4);
+    w.WriteHeights(1.5, 2.0, 1);
+    w.WriteSetup(&p1, &p2, 0.0, Observation(0.0, 90.0, 100.0, 2.0), 0);
+    // Side shot 3: 10 m east, level sight: 100 + 1.5 - 2.0.
+    w.WriteSideShot(p1, Field(L"3", 0, 0, 0, L"TREE"), Observation(90.0, 90.0, 10.0, 2.0));
+    // Traverse 1 -> 4, 50 m south.
+    w.WriteTraverseShot(p1, Field(L"4", 0, 0, 0, L"TRAV"), Observation(180.0, 90.0, 50.0, 2.0), 1);
+    const Pnt p4 = Field(L"4", 4950.0, 1000.0, 99.5, L"TRAV");
+    w.WriteSetup(&p4, &p1, 0.0, Observation(0.0, 90.0, 50.0, 2.0), 0);
+    w.WriteTraverseShot(p4, Field(L"5", 0, 0, 0, L"TRAV"), Observation(180.0, 90.0, 50.0, 2.0), 1);
+    w.WriteStorePoint(Field(L"6", 1.0, 2.0, 3.0, L"WRONG"));
+    w.WriteDeletePoint(L"6");
+    // GNSS point 7 with its epoch.
+    w.WriteEpoch(120000.0, 45.5, -75.25, 80.0, 0.01, 0.012, 0.02, 0.8, 1.1, 2);
+    w.WriteGnssStore(Field(L"7", 6000.0, 2000.0, 90.0, L"GPS"));
+    // The localisation.
+    TscStat loc;
+    loc.calib.originN = 5000.0;
+    loc.calib.originE = 1000.0;
+    loc.calib.transN = 0.5;
+    loc.calib.transE = -0.25;
+    loc.calib.rotation = 0.001;
+    loc.calib.scale = 1.0001;
+    loc.calib.vertShift = 0.2;
+    w.WriteHorizontalAdjustment(&loc);
+    w.WriteVerticalAdjustment(&loc, L"");
+    CtrlPnt pair;
+    pair.controlPoint.SetIdTxt(L"1");
+    pair.useMode = 3;
+    pair.refNorth = 5000.5;
+    pair.refEast = 1000.5;
+    pair.refElevation = 100.2;
+    w.WriteControlPoint(pair);
+    w.WriteReferencePoint(pair);
+    // The traverse adjustment moved station 4 by 5 cm north.
+    w.WriteAdjustedPoint(Field(L"4", 4950.05, 1000.0, 99.5, L"TRAV"));
+}
+
+TEST(RawReprocess, DaysSurveyRoundTripsIntoAnEmptyProject)
+{
+    with_project([](Project& p) {
+        const CString path = W(p.dir.file("Day.raw"));
+        WriteDay(p, path);
+        p.EmptyProject("Day.dbf");
+        p.app.GetT2()->SetTargetHeight(0.0, 4);
+        p.app.GetState()->trav.InitTravStat();
+
+        ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kStoreOverwrite), 1);
+        EXPECT_EQ(p.raw.GetSkippedLines(), 0) << p.raw.GetLastNotice().ToUtf8();
+        EXPECT_EQ(p.notices, 0);
+        // The adjusted station asks for a second pass.
+        EXPECT_EQ(p.raw.GetPassCount(), 2);
+
+        struct Expected {
+            const wchar_t* name;
+            double n, e, z;
+            int kind;  // survey kind: 0 plain, 2 control, 3 side shot
+        };
+        const Expected expected[] = {
+            {L"1", 5000.0, 1000.0, 100.0, 0},  {L"2", 5100.0, 1000.0, 101.0, 0},
+            {L"3", 5000.0, 1010.0, 99.5, 3},   {L"4", 4950.05, 1000.0, 99.5, 2},
+            {L"5", 4900.05, 1000.0, 99.0, 3},  {L"7", 6000.0, 2000.0, 90.0, 0},
+        };
+        EXPECT_EQ(p.store.GetPointCount(), static_cast<int>(std::size(expected)));
+        for (const Expected& e : expected) {
+            CgPointKV* point = p.point(e.name);
+            ASSERT_NE(point, nullptr) << CString(e.name).ToUtf8();
+            EXPECT_NEAR(point->getNorthing(), e.n, 1e-6) << CString(e.name).ToUtf8();
+            EXPECT_NEAR(point->getEasting(), e.e, 1e-6) << CString(e.name).ToUtf8();
+            EXPECT_NEAR(point->getElevation(), e.z, 1e-6) << CString(e.name).ToUtf8();
+            EXPECT_EQ(point->getPntSurv(), e.kind) << CString(e.name).ToUtf8();
+        }
+        EXPECT_EQ(p.point(L"6"), nullptr);
+        EXPECT_EQ(p.point(L"3")->getCode(), CString(L"TREE"));
+        // The GNSS point has its epoch's position.
+        ASSERT_EQ(p.point(L"7")->HasGeodetic(), 1);
+        EXPECT_NEAR(p.point(L"7")->GetLat(), 45.5, 1e-9);
+        EXPECT_NEAR(p.point(L"7")->GetLon(), -75.25, 1e-9);
+
+        // Orientation: the last setup, station 4 to 1, with the logged
+        // heights; the driver's instrument height is the logged HI.
+        COrientate* o = p.app.GetSetupManager()->GetOrientate();
+        ASSERT_NE(o->stationPoint, nullptr);
+        EXPECT_EQ(o->stationPoint->getName(), CString(L"4"));
+        ASSERT_NE(o->backsightPoint, nullptr);
+        EXPECT_EQ(o->backsightPoint->getName(), CString(L"1"));
+        EXPECT_DOUBLE_EQ(o->instrumentHeight, 1.5);
+        EXPECT_DOUBLE_EQ(p.app.GetT2()->GetTargetHeight(4), 1.5);
+        EXPECT_DOUBLE_EQ(p.raw.GetLastTargetHeight(), 2.0);
+
+        // Traverse: 1 -> 4 -> 5 is one traverse of one closed leg of 50 m.
+        const TravStat& trav = p.app.GetState()->trav;
+        EXPECT_EQ(trav.legCount, 1);
+        EXPECT_NEAR(trav.totalDist, 50.0, 1e-9);
+        EXPECT_EQ(trav.pnt4.GetIdTxt(), CString(L"4"));
+        EXPECT_EQ(trav.pnt5.GetIdTxt(), CString(L"5"));
+        CTravDefineDlg* definition = p.app.GetSetupManager()->GetTraverseDefinition();
+        ASSERT_EQ(definition->GetStationCount(), 3);
+        EXPECT_EQ(definition->GetStation(2)->point.GetIdTxt(), CString(L"4"));
+
+        // The localisation came back from its records.
+        const CalibStat& c = p.app.GetState()->calib;
+        EXPECT_DOUBLE_EQ(c.originN, 5000.0);
+        EXPECT_DOUBLE_EQ(c.transE, -0.25);
+        EXPECT_DOUBLE_EQ(c.scale, 1.0001);
+        EXPECT_DOUBLE_EQ(c.vertShift, 0.2);
+
+        // Mode 2 keeps a point that exists; mode 1 stores nothing.
+        Pnt moved = Field(L"3", 1.0, 2.0, 3.0, L"MOVED");
+        ASSERT_EQ(p.store.StorePoint(&moved, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kStoreKeep), 1);
+        EXPECT_DOUBLE_EQ(p.point(L"3")->getNorthing(), 1.0);
+        EXPECT_DOUBLE_EQ(p.point(L"4")->getNorthing(), 4950.05);
+        p.EmptyProject("Replay.dbf");
+        ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kReplay), 1);
+        EXPECT_EQ(p.store.GetPointCount(), 0);
+        EXPECT_EQ(p.raw.GetPassCount(), 1);
+        EXPECT_EQ(p.raw.GetLastPointName(), CString(L"4"));
+    });
+}
+
+// The replacement rule, record by record, in both storing modes.
+TEST(RawReprocess, ReplacementRuleByRecordFamily)
+{
+    with_project([](Project& p) {
+        const char* prologue =
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+            "SP,PN1,N 0.0000,E 0.0000,EL0.0000,--STN\n"
+            "SP,PN2,N 100.0000,E 0.0000,EL0.0000,--BS\n"
+            "LS,HI1.000,HR1.000\n"
+            "BK,OP1,BP2,BS0.0000,BC0.0000\n";
+        struct Case {
+            const char* records;
+            int mode;
+            double northing;  // of point 5 afterwards; 77 the stored one
+            const char* why;
+        };
+        const Case cases[] = {
+            {"SP,PN5,N 1.0000,E 0.0000,EL0.0000,--\n", 2, 77.0, "mode 2 keeps a stored point"},
+            {"SS,OP1,FP5,AR0.0000,ZE90.0000,SD10.0000,--\n", 2, 77.0, "mode 2 keeps it from a side shot"},
+            {"SS,OP1,FP5,AR0.0000,ZE90.0000,SD10.0000,--\nSP,PN5,N 1.0000,E 0.0000,EL0.0000,--\n", 3, 10.0,
+             "a plain record does not replace a side shot"},
+            {"AP,PN5,N 3.0000,E 0.0000,EL0.0000,--\nSS,OP1,FP5,AR0.0000,ZE90.0000,SD10.0000,--\n", 3, 3.0,
+             "a side shot does not replace a control point"},
+            {"SP,PN5,N 1.0000,E 0.0000,EL0.0000,--\n", 3, 1.0, "mode 3 replaces a plain point"},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            const std::string file = "case" + std::to_string(n) + ".raw";
+            TempDir::write(p.dir.file(file.c_str()), std::string(prologue) + c.records);
+            p.EmptyProject(("case" + std::to_string(n++) + ".dbf").c_str());
+            Pnt stored = Field(L"5", 77.0, 0.0, 0.0, L"KEEP");
+            stored.SetNote(L"field note");
+            ASSERT_EQ(p.store.StorePoint(&stored, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+            ASSERT_EQ(p.raw.OpenAndProcess(W(p.dir.file(file.c_str())), c.mode), 1);
+            ASSERT_NE(p.point(L"5"), nullptr) << c.why;
+            EXPECT_NEAR(p.point(L"5")->getNorthing(), c.northing, 1e-9) << c.why;
+            // The stored point's note goes with what replaces it.
+            EXPECT_EQ(p.point(L"5")->getNote(), CString(L"field note")) << c.why;
+        }
+    });
+}
+
+// The records' own examples, checked only and applied.
+TEST(RawReprocess, LineResultsAndCheckOnly)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Lines.dbf");
+        struct Case {
+            const wchar_t* line;
+            int result;
+        };
+        const Case cases[] = {
+            {L"", 1},
+            {L"\r\n", 1},
+            {L"sp,PN1,N 1.0,E 2.0,EL3.0,--", 1},  // codes are exact
+            {L"SP,PN7,N 100.0,E 200.0,EL,--fence", 1},
+            {L"SP,PN7,X 100.0,E 200.0,EL5.0,--", 0},
+            {L"SP,PN7", 0},
+            {L"BK,OP1,BP0,BS0.0000,BC0.0000", 1},
+            {L"BK,OP1,BP0,BSx,BC0.0000", 0},
+            {L"LS,HI1.500,HR", 1},
+            {L"LS,HI1.500", 0},
+            {L"EP,TM12:00:00.0000,LA45.50000000000,LN-75.25000000000,HT80.0000,RH0.0100,RV0.0200", 1},
+            {L"EP,TM12:00:00.0000,LA45.50000000000,LN-75.25000000000,HT80.0000,XX0.0100", 0},
+            {L"MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0", 1},
+            {L"MO,AD0,UN1,SFabc,EC0,EO0.0,AU0", 0},
+            {L"DP", 0},
+            {L"RS,PN1,AR0.0000", 1},  // not read back
+            {L"--a note", 1},
+            {L"ZZ,garbage\x01\x02", 1},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(p.raw.InterpretLine(c.line, nullptr), c.result) << CString(c.line).ToUtf8();
+
+        // Checking stores nothing and changes no unit; the orientation and
+        // the heights still follow the line.
+        EXPECT_EQ(p.store.GetPointCount(), 0);
+        p.app.GetSurveyUtility()->SetLengthUnit(0, 2);
+        EXPECT_EQ(p.raw.InterpretLine(L"MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0", nullptr), 1);
+        EXPECT_EQ(CSurveyUtility::GetLengthUnitGroup(p.app.GetSurveyUtility()->GetLengthUnit(0)), 2);
+        p.app.GetSurveyUtility()->SetLengthUnit(0, 1);
+
+        // Applied in a storing mode: the bad field stores what it holds.
+        TempDir::write(p.dir.file("seven.raw"),
+                       "SP,PN7,X 100.0,E 200.0,EL5.0,--\n"
+                       "SP,PN8,N 100.0,E 200.0,EL,--fence\n");
+        p.ExpectNotice();
+        ASSERT_EQ(p.raw.OpenAndProcess(W(p.dir.file("seven.raw")), 3), 1);
+        ASSERT_NE(p.point(L"7"), nullptr);
+        EXPECT_DOUBLE_EQ(p.point(L"7")->getNorthing(), 100.0);
+        ASSERT_NE(p.point(L"8"), nullptr);
+        EXPECT_FALSE(defined(p.point(L"8")->getElevation()));
+        EXPECT_EQ(p.point(L"8")->getCode(), CString(L"fence"));
+        EXPECT_EQ(p.raw.GetBadLines(), std::vector<long>{1});
+        EXPECT_EQ(p.notices, 1);
+        EXPECT_NE(p.raw.GetLastNotice().Find(L"1"), -1);
+    });
+}
+
+}  // namespace
