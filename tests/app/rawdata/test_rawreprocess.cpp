@@ -4,6 +4,7 @@
 // to their end.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -331,6 +332,89 @@ TEST(RawReprocess, LineResultsAndCheckOnly)
         EXPECT_EQ(p.raw.GetBadLines(), std::vector<long>{1});
         EXPECT_EQ(p.notices, 1);
         EXPECT_NE(p.raw.GetLastNotice().Find(L"1"), -1);
+    });
+}
+
+
+// The cut sheet of each report kind from one log of stakes: exact lines,
+// and a CSV reader finds the columns each kind promises.
+TEST(RawReprocess, CutSheetOfEachReportKind)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Stakes.dbf");
+        p.app.GetSurveyUtility()->SetLengthPrec(0, 3);
+        const std::string log =
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+            "SP,PN1,N 0.0000,E 0.0000,EL0.0000,--STN\n"
+            "DE,PN100,N 5000.000,E 1000.000,EL100.000,--DESIGN\n"
+            "SD,ND0.012,ED-0.034,LD0.1234\n"
+            "SK,OP1,FP200,AR0.0000,ZE90.0000,SD10.0000,--STAKED\n"
+            "SK,OP1,FP205,AR0.0000,ZE90.0000,SD10.0000,--AGAIN\n"
+            "OE,ST120.000,OE99.500\n"
+            "SK,OP1,FP201,AR0.0000,ZE90.0000,SD10.0000,--OFF\n"
+            "SL,ST140.000,OD1,EL98.000,GD97.500,AS140.000,HH2.000,VH-0.500,HC3.000,VC-1.000,CF1,DS1.500000,"
+            "OB2.000000\n"
+            "SK,OP1,FP202,AR0.0000,ZE90.0000,SD10.0000,--SLOPEL\n"
+            "SR,ST150.000,OD2,EL97.000,GD96.000,AS150.000,HH1.000,VH0.000,HC2.000,VC0.000,CF0,DS2.000000,"
+            "OB3.000000,OL5.000\n"
+            "GK,PN203,N 1.0000,E 2.0000,EL3.0000,--SLOPER\n"
+            "CF,ST160.000,OD2,OL4.000,EL99.000,GD98.000\n"
+            "OE,ST160.000,OE98.000\n"
+            "SK,OP1,FP204,AR0.0000,ZE90.0000,SD10.0000,--LINE\n";
+        TempDir::write(p.dir.file("stakes.raw"), log);
+        p.raw.SetFileName(W(p.dir.file("stakes.raw")));
+        struct Case {
+            int kind;
+            const char* file;
+            int columns;
+            std::string text;
+        };
+        const Case cases[] = {
+            {CTDSRaw::kPointReport, "point.csv", 10,
+             "DESIGN,STAKED,CUT/FILL,DESIGN-N(y),DESIGN-E(x),DESIGN-z,N-DELTA,E-DELTA,DESIGN-DESC,STAKED-DESC\n"
+             "100,200,0.123,5000.000,1000.000,100.000,0.012,-0.034,DESIGN,STAKED\n"
+             ",205,0.000,0.000,0.000,0.000,0.000,0.000,,AGAIN\n"},
+            {CTDSRaw::kLineReport, "line.csv", 7,
+             "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC\n"
+             "120.000,On line,0.000,0.000,0.000,0.000,OFF\n"
+             "160.000,Right,4.000,0.000,99.000,98.000,LINE\n"},
+            {CTDSRaw::kCombinedReport, "combined.csv", 14,
+             "STATION,SIDE,OFFSET,DESIGN,STAKED,DESIGN-N(y),DESIGN-E(x),DESIGN-z,ELEVATION,CUT/FILL,N-DELTA,"
+             "E-DELTA,DESIGN-DESC,STAKED-DESC\n"
+             ",,,100,200,5000.000,1000.000,100.000,0.000,0.123,0.012,-0.034,DESIGN,STAKED\n"
+             ",,,,205,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,AGAIN\n"
+             "120.000,On line,0.000,,201,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,OFF\n"
+             "160.000,Right,4.000,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"},
+            {CTDSRaw::kSlopeReport, "slope.csv", 15,
+             "STATION,SIDE,CUT/FILL,SLOPE,OFFSET,STAKED,ELEVATION,GRADE,ALIGN-STATION,H-HINGE,V-HINGE,H-CATCH,"
+             "V-CATCH,BACKSLOPE,DESC\n"
+             "140.000,Left,Cut,1.50:1,N/A,202,98.000,97.500,140.000,2.000,-0.500,3.000,-1.000,2.00:1,SLOPEL\n"
+             "150.000,Right,On grade,2.00:1,5.000,203,97.000,96.000,150.000,1.000,0.000,2.000,0.000,3.00:1,"
+             "SLOPER\n"},
+            {CTDSRaw::kDeltaReport, "delta.csv", 10,
+             "NAME,DESC,H-DELTA(Metres),V-DELTA(Metres),DESIGN-E(x),DESIGN-N(y),DESIGN-z,STAKED-E(x),STAKED-N(y),"
+             "STAKED-z\n"
+             "100,DESIGN,0.036,0.123,1000.000,5000.000,100.000,1000.0340,4999.9880,99.8766\n"
+             ",,0.000,0.000,0.000,0.000,0.000,0.0000,0.0000,0.0000\n"},
+        };
+        for (const Case& c : cases) {
+            const std::string out = p.dir.file(c.file);
+            ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(out), c.kind), 1) << c.file;
+            EXPECT_EQ(TempDir::read(out), c.text) << c.file;
+            // Every line has the kind's columns for a CSV reader.
+            const std::string command = "python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1]))); "
+                                        "sys.exit(0 if rows and all(len(r)==" +
+                                        std::to_string(c.columns) + " for r in rows) else 1)\" " + out;
+            if (std::system("python3 -c 'import csv' 2>/dev/null") == 0)
+                EXPECT_EQ(std::system(command.c_str()), 0) << c.file;
+        }
+        // Nothing was stored; the log was only read.
+        EXPECT_EQ(p.store.GetPointCount(), 0);
+        EXPECT_EQ(TempDir::read(p.dir.file("stakes.raw")), log);
+        // An output that cannot be made fails the run; the log is read all
+        // the same.
+        EXPECT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(p.dir.file("no/such/out.csv")), 1), 0);
+        EXPECT_EQ(p.raw.GetPassCount(), 1);
     });
 }
 
