@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -15,6 +16,8 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
 #include "app/coordsys/CtrlPnt.h"
+#include "app/coordsys/GPSPosition.h"
+#include "app/gnss/G2.h"
 #include "app/coordsys/LTParamDlg.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
@@ -25,6 +28,7 @@
 #include "app/setup/TravDefineDlg.h"
 #include "app/totalstation/T2.h"
 #include "compute/StatusRecords.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::Session;
 using rawlog_test::Field;
@@ -41,6 +45,7 @@ struct Project {
     CSvPnts store;
     CTDSRaw raw;
     int notices = 0;
+    std::vector<CString> shown;
 
     Project(Session& s, CKestrovaApp& a) : session(s), app(a)
     {
@@ -58,6 +63,7 @@ struct Project {
     {
         session.on<CPrompt>([this](kv::ui::test::WindowDriver& d) {
             ++notices;
+            shown.push_back(d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE));
             d.click(IDCANCEL);
         });
     }
@@ -415,6 +421,62 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
         // the same.
         EXPECT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(p.dir.file("no/such/out.csv")), 1), 0);
         EXPECT_EQ(p.raw.GetPassCount(), 1);
+    });
+}
+
+
+// Mode 4: each GNSS point is converted again from its epoch, moved by its
+// offset, and logged as an adjusted point that mode 3 then applies; a point
+// whose epoch cannot be converted gets a note and the closing notice.
+TEST(RawReprocess, GnssPointsComputedAgainUnderTheCoordinateSystem)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Gnss.dbf");
+        std::filesystem::create_directories(p.dir.file("mapping"));
+        CGPSPosition* service = p.app.GetG2()->GetGPSPosition();
+        service->SetMappingFolder(W(p.dir.file("mapping")));
+        p.app.SetCoordSysName(L"UTM84-11N");
+        p.app.SetGeoidName(L"Ellipsoidal");
+        if (CLTParamDlg* localisation = p.app.GetLTParamDlg())
+            localisation->ResetParameters();
+        const std::string log =
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+            "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0100,RE0.0100,RV0.0200\n"
+            "GO,PN9,AZ90.0000,ZE90.0000,SD10.0000,HI1.500,HR2.000,--\n"
+            "GS,PN9,N 1.0000,E 2.0000,EL3.0000,--GPS\n"
+            "EP,TM12:01:00.0000,LA95.00000000000,LN-117.00000000000,HT100.0000,RH0.0100,RV0.0200\n"
+            "GS,PN10,N 4.0000,E 5.0000,EL6.0000,--LOST\n";
+        const std::string path = p.dir.file("gnss.raw");
+        TempDir::write(path, log);
+        p.raw.SetFileName(W(path));
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        ASSERT_NE(p.point(L"9"), nullptr);
+        CString error;
+        ASSERT_EQ(service->SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error), 1);
+        double n = 0.0, e = 0.0, z = 0.0;
+        ASSERT_EQ(service->GeodeticToGrid(34.0, -117.0, 100.0, &n, &e, &z), 1);
+
+        // The empty mapping folder is refused with the service's own message;
+        // the system already in use converts, and the run goes on.
+        p.ExpectNotice();
+        p.ExpectNotice();
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kGnssRecompute, CString(), 1), 1);
+        ASSERT_EQ(p.notices, 2);
+        EXPECT_EQ(p.shown[1].Find(CString(CLoadStr(25727))), 0) << p.shown[1].ToUtf8();
+        const std::vector<CString> lines = rawlog_test::ReadLog(W(path), 0);
+        ASSERT_EQ(lines.size(), 8u);
+        // 10 m east of the epoch, 0.5 lower (HI 1.5, HR 2.0).
+        CString adjusted;
+        adjusted.Format(L"AP,PN9,N %.4f,E %.4f,EL%.4f,--GPS", n, e + 10.0, z - 0.5);
+        EXPECT_EQ(lines[6], adjusted);
+        EXPECT_EQ(lines[7].Left(2), CString(L"--"));
+        EXPECT_NE(lines[7].Find(L"10"), -1);
+        // Nothing moved yet; mode 3 applies the adjusted record.
+        EXPECT_DOUBLE_EQ(p.point(L"9")->getNorthing(), 1.0);
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        EXPECT_NEAR(p.point(L"9")->getEasting(), e + 10.0, 1e-4);
+        EXPECT_EQ(p.point(L"9")->getPntSurv(), 2);
+        EXPECT_DOUBLE_EQ(p.point(L"10")->getNorthing(), 4.0);
     });
 }
 
