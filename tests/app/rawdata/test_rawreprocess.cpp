@@ -480,4 +480,81 @@ TEST(RawReprocess, GnssPointsComputedAgainUnderTheCoordinateSystem)
     });
 }
 
+
+// The points the editor's map shows for a line and its setup's backsight.
+TEST(RawReprocess, RecordPointsOfALine)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Record.dbf");
+        for (const Pnt& pnt : {Field(L"1", 0.0, 0.0, 0.0, L""), Field(L"2", 100.0, 0.0, 0.0, L""),
+                               Field(L"3", 10.0, 10.0, 0.0, L"")}) {
+            Pnt copy = pnt;
+            ASSERT_EQ(p.store.StorePoint(&copy, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
+        struct Case {
+            const wchar_t* line;
+            const wchar_t* backsightLine;
+            int result;
+            const wchar_t *station, *point, *foresight, *backsight;
+        };
+        const Case cases[] = {
+            {L"SS,OP1,FP3,AR0.0000,ZE90.0000,SD1.0000,--", L"BK,OP1,BP2,BS90.0000,BC0.0000", 1, L"1", L"3", L"", L"2"},
+            {L"TR,OP1,FP3,AR0.0000,ZE90.0000,SD1.0000,--", L"", 1, L"1", L"", L"3", L""},
+            {L"TR,OP1,FP9,AR0.0000,ZE90.0000,SD1.0000,--", L"", 0, L"1", L"", L"", L""},
+            {L"BK,OP1,BP0,BS0.0000,BC0.0000", L"", 1, L"1", L"", L"", L""},
+            {L"BK,OP1,BP7,BS0.0000,BC0.0000", L"", 0, L"1", L"", L"", L""},
+            {L"GS,PN3,N 1.0,E 1.0,EL1.0,--", L"", 1, L"", L"3", L"", L""},
+            {L"OC,OP2,N 1.0,E 1.0,EL1.0,--", L"", 1, L"2", L"", L"", L""},
+            {L"LS,HI1.000,HR1.000", L"", 0, L"", L"", L"", L""},
+        };
+        for (const Case& c : cases) {
+            Pnt backsight, station, point, foresight;
+            Shot azimuth;
+            EXPECT_EQ(p.raw.GetRecordPoints(c.line, c.backsightLine, backsight, azimuth, station, point, foresight),
+                      c.result)
+                << CString(c.line).ToUtf8();
+            EXPECT_EQ(station.GetIdTxt(), CString(c.station)) << CString(c.line).ToUtf8();
+            EXPECT_EQ(point.GetIdTxt(), CString(c.point)) << CString(c.line).ToUtf8();
+            EXPECT_EQ(foresight.GetIdTxt(), CString(c.foresight)) << CString(c.line).ToUtf8();
+            EXPECT_EQ(backsight.GetIdTxt(), CString(c.backsight)) << CString(c.line).ToUtf8();
+            if (CString(c.backsightLine).GetLength() > 0)
+                EXPECT_DOUBLE_EQ(azimuth.hz, 90.0);
+        }
+    });
+}
+
+// The QVR33 export leaves the traverse and the localisation the log built;
+// the next re-processing reads the log normally; the next point name.
+TEST(RawReprocess, ExportRunsLeaveTheProjectStateAlone)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("State.dbf");
+        TempDir::write(p.dir.file("state.raw"),
+                       "SP,PN7,N 1.0000,E 2.0000,EL3.0000,--\n"
+                       "HA,N 0.0000,E 0.0000,TH1.5000,TE0.0000,RT0.000000000,SC1.0000000000\n");
+        p.raw.SetFileName(W(p.dir.file("state.raw")));
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        EXPECT_DOUBLE_EQ(p.app.GetState()->calib.transN, 1.5);
+        p.app.GetState()->trav.legCount = 4;
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kQVR33, W(p.dir.file("out.qvr")), 1), 1);
+        EXPECT_DOUBLE_EQ(p.app.GetState()->calib.transN, 1.5);
+        EXPECT_EQ(p.app.GetState()->trav.legCount, 4);
+        Pnt moved = Field(L"7", 9.0, 9.0, 9.0, L"");
+        ASSERT_EQ(p.store.StorePoint(&moved, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        EXPECT_DOUBLE_EQ(p.point(L"7")->getNorthing(), 1.0);
+
+        // Numeric names: a name below the range's start hands the start on.
+        CSetupManager* setup = p.app.GetSetupManager();
+        p.app.m_alphaNumericIds = 0;
+        p.app.m_pointIdMin = 1000;
+        p.raw.SetNextPointName(L"FENCE");
+        EXPECT_EQ(setup->GetNextPointId(), CString(L"1000"));
+        p.raw.SetNextPointName(L"2000");
+        EXPECT_EQ(setup->GetNextPointId(), CString(L"2000"));
+        p.app.m_alphaNumericIds = 1;
+        p.app.m_pointIdMin = 1;
+    });
+}
+
 }  // namespace
