@@ -141,7 +141,26 @@ void BM_ReprocessIntoEmptyProject(benchmark::State& state)
     state.counters["ratio"] = reading > 0.0 ? reprocess / reading : 0.0;
 }
 
+// The same log replayed without storing: what the reading and the record
+// handling cost apart from the point table.
+void BM_ReplayWithoutStoring(benchmark::State& state)
+{
+    BenchApp app;
+    Folder folder;
+    const std::string log = folder.file("Day.raw");
+    WriteLog(log);
+    CSvPnts store;
+    app.points = &store;
+    for (auto _ : state) {
+        CTDSRaw raw;
+        raw.SetPointStore(&store);
+        raw.OpenAndProcess(CString::FromUtf8(log), CTDSRaw::kReplay);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayWithoutStoring)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReprocessIntoEmptyProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

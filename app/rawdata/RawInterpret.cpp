@@ -1,6 +1,7 @@
 // Reading the raw-data log back: what one record line does to the project.
 #include <cmath>
 #include <cwchar>
+#include <optional>
 
 #include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/LTParamDlg.h"
@@ -59,11 +60,26 @@ int receiver_active()
     return g2 ? g2->IsReceiverActive() : 0;
 }
 
+// A record's handling reads several fields of its line: the line is cut
+// into them once.
+const CTDSRaw::RecordFields& FieldsOf(const CString& line)
+{
+    thread_local CString cachedLine;
+    thread_local CTDSRaw::RecordFields cached;
+    thread_local bool valid = false;
+    if (!valid || cachedLine.GetLength() != line.GetLength() || cachedLine != line) {
+        CTDSRaw::SplitFields(line, cached);
+        cachedLine = line;
+        valid = true;
+    }
+    return cached;
+}
+
 // A keyed field as text: 1 when present and keyed; the value is taken even
 // when the key does not match.
 int Text(const CString& line, int position, const wchar_t* key, CString& out)
 {
-    return CTDSRaw::GetField(line, position, key, out, 1);
+    return CTDSRaw::GetField(FieldsOf(line), position, key, out, 1);
 }
 
 // A keyed number: an empty value leaves out as it was and does not fail; a
@@ -166,14 +182,16 @@ Pnt CTDSRaw::StoredPoint(const CString& name) const
 int CTDSRaw::InterpretLine(const CString& line, TscStat* status)
 {
     CString code;
-    CTDSRaw::GetField(line, 0, CString(), code, 0);
+    CTDSRaw::GetField(FieldsOf(line), 0, CString(), code, 0);
     if (code.IsEmpty())
         return 1;
     // Checking a line leaves the status record alone: the record's effects
     // go to a scratch copy.
     const bool check = status == nullptr;
-    TscStat scratch;
-    TscStat& st = status ? *status : scratch;
+    std::optional<TscStat> scratch;
+    if (!status)
+        scratch.emplace();
+    TscStat& st = status ? *status : *scratch;
 
     for (const Dispatch& row : kDispatch) {
         if (!Matches(row, code))

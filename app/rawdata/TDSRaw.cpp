@@ -550,17 +550,22 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     return 1;
 }
 
-int CTDSRaw::GetField(const CString& line, int position, const CString& key, CString& out, int check)
+void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
 {
-    out.Empty();
-    if (line.IsEmpty() || line[0] == L'\n' || line[0] == L'\r')
-        return 1;
-    if (line.Left(2) == L"--") {
-        out = position == 0 ? CString(L"--") : line.Mid(2);
-        out.Remove(L'\r');
-        out.Remove(L'\n');
-        return 1;
+    fields.pieces.clear();
+    fields.note.Empty();
+    if (line.IsEmpty() || line[0] == L'\n' || line[0] == L'\r') {
+        fields.kind = 0;
+        return;
     }
+    if (line.Left(2) == L"--") {
+        fields.kind = 1;
+        fields.note = line.Mid(2);
+        fields.note.Remove(L'\r');
+        fields.note.Remove(L'\n');
+        return;
+    }
+    fields.kind = 2;
     const CString copy = line.Left(kMaxLine);
     // The pieces between commas; runs of commas count as one.
     std::vector<std::pair<int, int>> pieces;
@@ -586,20 +591,40 @@ int CTDSRaw::GetField(const CString& line, int position, const CString& key, CSt
         }
         break;
     }
-    if (position < 0 || static_cast<size_t>(position) >= pieces.size())
-        return 0;
-    const CString piece = copy.Mid(pieces[position].first, pieces[position].second - pieces[position].first);
-    int result = 1;
-    if (check) {
-        if (!key.IsEmpty() && piece.Left(2) != key)
-            result = 0;
-        out = piece.Mid(2);
-    } else {
-        out = piece;
+    fields.pieces.reserve(pieces.size());
+    for (const auto& piece : pieces) {
+        CString text = copy.Mid(piece.first, piece.second - piece.first);
+        text.Remove(L'\r');
+        text.Remove(L'\n');
+        fields.pieces.push_back(text);
     }
-    out.Remove(L'\r');
-    out.Remove(L'\n');
-    return result;
+}
+
+int CTDSRaw::GetField(const RecordFields& fields, int position, const CString& key, CString& out, int check)
+{
+    out.Empty();
+    if (fields.kind == 0)
+        return 1;
+    if (fields.kind == 1) {
+        out = position == 0 ? CString(L"--") : fields.note;
+        return 1;
+    }
+    if (position < 0 || static_cast<size_t>(position) >= fields.pieces.size())
+        return 0;
+    const CString& piece = fields.pieces[static_cast<size_t>(position)];
+    if (!check) {
+        out = piece;
+        return 1;
+    }
+    out = piece.Mid(2);
+    return key.IsEmpty() || piece.Left(2) == key ? 1 : 0;
+}
+
+int CTDSRaw::GetField(const CString& line, int position, const CString& key, CString& out, int check)
+{
+    RecordFields fields;
+    SplitFields(line, fields);
+    return GetField(fields, position, key, out, check);
 }
 
 int CTDSRaw::GetFieldDouble(const CString& line, int position, const CString& key, double& out, int check)

@@ -113,6 +113,14 @@ public:
     // Field position of a record (0 the record code); with check 1 the key
     // must match and out is the value after it. 1 found.
     static int GetField(const CString& line, int position, const CString& key, CString& out, int check);
+    // A line cut into its fields once, for reading several of them.
+    struct RecordFields {
+        int kind = 0;  // 0 blank line, 1 note, 2 record
+        CString note;  // a note's text after "--"
+        std::vector<CString> pieces;
+    };
+    static void SplitFields(const CString& line, RecordFields& fields);
+    static int GetField(const RecordFields& fields, int position, const CString& key, CString& out, int check);
     static int GetFieldDouble(const CString& line, int position, const CString& key, double& out, int check);
     static int GetFieldInt(const CString& line, int position, const CString& key, int& out, int check);
 
