@@ -135,7 +135,7 @@ enum class Handling {
     Stake,
 };
 
-struct Dispatch {
+struct DispatchRow {
     const wchar_t* codes[8];
     unsigned gate;
     Handling handling;
@@ -144,7 +144,7 @@ struct Dispatch {
 // In this order: the first row whose code and gate match handles the line.
 // "GS" stands twice: in the GNSS-recompute mode it converts the epoch again,
 // otherwise it is a stored point.
-const Dispatch kDispatch[] = {
+const DispatchRow kDispatch[] = {
     {{L"MO"}, kNotRecompute | kNotCutSheet, Handling::Units},
     {{L"CS"}, kNotRecompute | kNotCutSheet, Handling::CoordSystem},
     {{L"EP", L"BP"}, kNotCutSheet, Handling::Epoch},
@@ -160,7 +160,7 @@ const Dispatch kDispatch[] = {
     {{L"CF", L"DE", L"SD", L"OE", L"SL", L"SR", L"SK", L"GK"}, kOnlyCutSheet, Handling::Stake},
 };
 
-bool Matches(const Dispatch& row, const CString& code)
+bool Matches(const DispatchRow& row, const CString& code)
 {
     for (const wchar_t* c : row.codes)
         if (c && code == c)
@@ -192,8 +192,33 @@ int CTDSRaw::InterpretLine(const CString& line, TscStat* status)
     if (!status)
         scratch.emplace();
     TscStat& st = status ? *status : *scratch;
+    if (check) {
+        // A line checked in the editor leaves the live setup alone: the
+        // orientation the next shots are reduced from and the heights the
+        // next height record is compared with stay what the instrument has.
+        COrientate* orientation = GetCurrentSetup();
+        const std::optional<COrientate> liveOrientation =
+            orientation ? std::optional<COrientate>(*orientation) : std::nullopt;
+        const double hi = m_lastHI, hr = m_lastHR;
+        const Pnt occupied = m_occupied, backsight = m_backsight, gnss = m_gnssPoint;
+        const G2DataPosGeod geodetic = m_lastGeodetic;
+        const int result = Dispatch(code, line, st, true);
+        if (orientation && liveOrientation)
+            *orientation = *liveOrientation;
+        m_lastHI = hi;
+        m_lastHR = hr;
+        m_occupied = occupied;
+        m_backsight = backsight;
+        m_gnssPoint = gnss;
+        m_lastGeodetic = geodetic;
+        return result;
+    }
+    return Dispatch(code, line, st, false);
+}
 
-    for (const Dispatch& row : kDispatch) {
+int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, bool check)
+{
+    for (const DispatchRow& row : kDispatch) {
         if (!Matches(row, code))
             continue;
         if ((row.gate & kNotRecompute) && m_recompute)

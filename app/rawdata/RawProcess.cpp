@@ -155,6 +155,7 @@ void CTDSRaw::AppendWhileReading(const CString& record, bool note)
 void CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
 {
     CKestrovaApp* app = app_object();
+    const HWND focus = ::GetFocus();
     std::unique_ptr<CProgressWnd> progress;
     if (size > 0) {
         progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, TRUE);
@@ -206,6 +207,8 @@ void CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
     SetNextPointName(m_lastPointName);
     if (progress)
         progress->Hide();
+    if (focus && ::IsWindow(focus))
+        ::SetFocus(focus);
     if (CSetupManager* setup = setup_manager())
         setup->DrawOrientation(nullptr);
 }
@@ -361,6 +364,7 @@ int CTDSRaw::Reprocess()
     m_storing = m_overwrite = m_recompute = m_editorMode = m_cutSheet = m_qvrMode = 0;
     std::fseek(m_file, 0, SEEK_END);
     const long size = std::ftell(m_file);
+    const HWND focus = ::GetFocus();
     std::unique_ptr<CProgressWnd> progress;
     if (size > 0) {
         progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, TRUE);
@@ -395,6 +399,8 @@ int CTDSRaw::Reprocess()
     SetNextPointName(m_lastPointName);
     if (progress)
         progress->Hide();
+    if (focus && ::IsWindow(focus))
+        ::SetFocus(focus);
     m_surveyRebuild = 0;
     if (openedHere)
         Close();

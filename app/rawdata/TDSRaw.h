@@ -341,6 +341,8 @@ public:
 
 private:
     CSvPnts* PointStore() const;
+    // The first record handling whose code and reading mode match.
+    int Dispatch(const CString& code, const CString& line, TscStat& st, bool check);
     // Record handlers of InterpretLine: st is the status record, check 1
     // when the line is only checked.
     int InterpretUnits(const CString& line, bool check);

@@ -316,13 +316,31 @@ TEST(RawReprocess, LineResultsAndCheckOnly)
         for (const Case& c : cases)
             EXPECT_EQ(p.raw.InterpretLine(c.line, nullptr), c.result) << CString(c.line).ToUtf8();
 
-        // Checking stores nothing and changes no unit; the orientation and
-        // the heights still follow the line.
+        // Checking stores nothing and changes no unit.
         EXPECT_EQ(p.store.GetPointCount(), 0);
         p.app.GetSurveyUtility()->SetLengthUnit(0, 2);
         EXPECT_EQ(p.raw.InterpretLine(L"MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0", nullptr), 1);
         EXPECT_EQ(CSurveyUtility::GetLengthUnitGroup(p.app.GetSurveyUtility()->GetLengthUnit(0)), 2);
         p.app.GetSurveyUtility()->SetLengthUnit(0, 1);
+
+        // Nor does it move the live setup: the orientation the next shots
+        // are reduced from and the heights the next height record is
+        // compared with stay as the instrument has them.
+        Pnt station = Field(L"1", 0.0, 0.0, 0.0, L"");
+        ASSERT_EQ(p.store.StorePoint(&station, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        TscStat setup;
+        ASSERT_EQ(p.raw.InterpretLine(L"LS,HI1.250,HR1.750", &setup), 1);
+        ASSERT_EQ(p.raw.InterpretLine(L"BK,OP1,BP0,BS10.0000,BC0.0000", &setup), 1);
+        COrientate* live = p.app.GetSetupManager()->GetOrientate();
+        ASSERT_NE(live->stationPoint, nullptr);
+        EXPECT_EQ(p.raw.InterpretLine(L"BK,OP7,BP0,BS20.0000,BC0.0000", nullptr), 1);
+        EXPECT_EQ(p.raw.InterpretLine(L"LS,HI9.000,HR9.000", nullptr), 1);
+        ASSERT_NE(live->stationPoint, nullptr);
+        EXPECT_EQ(live->stationPoint->getName(), CString(L"1"));
+        EXPECT_DOUBLE_EQ(live->backsightAzimuth, 10.0);
+        EXPECT_DOUBLE_EQ(p.raw.GetLastInstrumentHeight(), 1.25);
+        EXPECT_DOUBLE_EQ(p.raw.GetLastTargetHeight(), 1.75);
+        p.store.DeletePoint(p.store.FindPoint(L"1"), 0);
 
         // Applied in a storing mode: the bad field stores what it holds.
         TempDir::write(p.dir.file("seven.raw"),
