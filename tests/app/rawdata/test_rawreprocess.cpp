@@ -342,6 +342,26 @@ TEST(RawReprocess, LineResultsAndCheckOnly)
         EXPECT_DOUBLE_EQ(p.raw.GetLastTargetHeight(), 1.75);
         p.store.DeletePoint(p.store.FindPoint(L"1"), 0);
 
+        // Epochs: the writers' 11 decimals are decimal degrees, anything
+        // else is in the angle unit; the RH form gives north and east the
+        // same deviation, and a base point keeps the epoch's deviations.
+        struct Epoch {
+            const wchar_t* line;
+            double latitude, sdNorth, sdEast;
+        };
+        const Epoch epochs[] = {
+            {L"EP,TM1,LA45.30000000000,LN-75.15000000000,HT1.0,RN0.0100,RE0.0200,RV0.0300", 45.3, 0.01, 0.02},
+            {L"EP,TM1,LA45.30000000,LN-75.15000000,HT1.0,RH0.0400,RV0.0300", 45.5, 0.04, 0.04},
+            {L"BP,PN0,LA10.00000000000,LN20.00000000000,HT5.0000,SG0", 10.0, 0.04, 0.04},
+        };
+        TscStat epochStatus;
+        for (const Epoch& e : epochs) {
+            EXPECT_EQ(p.raw.InterpretLine(e.line, &epochStatus), 1) << CString(e.line).ToUtf8();
+            EXPECT_NEAR(p.raw.GetLastGeodetic().latitude, e.latitude, 1e-9) << CString(e.line).ToUtf8();
+            EXPECT_DOUBLE_EQ(p.raw.GetLastGeodetic().sdNorth, e.sdNorth) << CString(e.line).ToUtf8();
+            EXPECT_DOUBLE_EQ(p.raw.GetLastGeodetic().sdEast, e.sdEast) << CString(e.line).ToUtf8();
+        }
+
         // Applied in a storing mode: the bad field stores what it holds.
         TempDir::write(p.dir.file("seven.raw"),
                        "SP,PN7,X 100.0,E 200.0,EL5.0,--\n"
