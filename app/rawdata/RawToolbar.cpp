@@ -1,6 +1,7 @@
 #include "app/rawdata/RawToolbar.h"
 
 #include "app/core/KestrovaApp.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -88,6 +89,7 @@ ON_NOTIFY(NM_CLICK, IDC_RAWEDITOR_LIST, OnListClick)
 ON_BN_CLICKED(IDC_RAWEDITOR_EDIT_LINE, OnEditLine)
 ON_BN_CLICKED(IDC_RAWEDITOR_HEIGHTS, OnInsertHeights)
 ON_EN_UPDATE(IDC_RAWEDITOR_LINE, OnLineUpdate)
+ON_WM_LBUTTONDBLCLK()
 ON_BN_CLICKED(IDC_RAWEDITOR_APPEND_NOTE, OnAppendNote)
 ON_BN_CLICKED(IDC_RAWEDITOR_INSERT_NOTE, OnInsertNote)
 END_MESSAGE_MAP()
@@ -532,6 +534,24 @@ void CRawToolbar::OnPaint()
     if (m_relayout)
         Relayout();
     CXGDialog::OnPaint();
+}
+
+void CRawToolbar::OnLButtonDblClk(UINT, CPoint point)
+{
+    CWnd* preview = GetDlgItem(IDC_RAWEDITOR_PREVIEW);
+    if (!m_mapShown || !preview || !preview->IsWindowVisible())
+        return;
+    CRect area;
+    preview->GetWindowRect(&area);
+    ScreenToClient(&area);
+    if (!area.PtInRect(point))
+        return;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame || IsModal())
+        return;
+    // The map bar shows the editor again when it closes.
+    HideModeless();
+    frame->ShowMapViewBar(1, this);
 }
 
 void CRawToolbar::OnCancel()

@@ -69,6 +69,8 @@ protected:
     afx_msg void OnReprocess();
     afx_msg void OnLineUpdate();
     afx_msg void OnPaint();
+    // A double tap on the map preview opens the map in the editor's place.
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:

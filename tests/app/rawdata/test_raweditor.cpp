@@ -252,6 +252,27 @@ TEST_F(EditorRun, AFailedRewriteIsReportedAndTheEditIsNotSaved)
     EXPECT_EQ(TempDir::read(path), kLog);
 }
 
+TEST_F(EditorRun, OkSwitchesBetweenTheListAndTheMapLayout)
+{
+    Run([&](CRawToolbar& editor, WindowDriver& d) {
+        d.click(IDOK);
+        run.session.pump();
+        EXPECT_EQ(editor.GetMapShown(), 1);
+        EXPECT_FALSE(d.is_visible(IDC_RAWEDITOR_LINE));
+        EXPECT_FALSE(d.is_visible(IDC_RAWEDITOR_EDIT_LINE));
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_PREVIEW));
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_LIST));
+        // Portrait: the list above, the preview below.
+        EXPECT_LE(d.rect(IDC_RAWEDITOR_LIST).bottom, d.rect(IDC_RAWEDITOR_PREVIEW).top);
+        d.click(IDOK);
+        run.session.pump();
+        EXPECT_EQ(editor.GetMapShown(), 0);
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_LINE));
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_EDIT_LINE));
+        EXPECT_FALSE(d.is_visible(IDC_RAWEDITOR_PREVIEW));
+    });
+}
+
 TEST_F(EditorRun, LooksRight)
 {
     kv::screen::WindowSurfaces surfaces;
