@@ -459,12 +459,16 @@ int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st
     result &= Text(line, 6, L"--", desc);
     observation.targetHt = defined(m_lastHR) ? m_lastHR : 0.0;
     Pnt pnt;
+    int computed = 0;
     if (hzRead && zenithRead && defined(observation.slopeDist))
-        ComputeFromOrientation(observation, pnt);
+        computed = ComputeFromOrientation(observation, pnt);
     pnt.SetIdTxt(name);
     pnt.SetDesc(desc);
     m_lastPointName = name;
-    if (!check)
+    // A shot that could not be reduced (no setup before it) stores its name
+    // for a new point, but never wipes the coordinates of a stored one.
+    CSvPnts* store = PointStore();
+    if (!check && (computed || !(store && store->FindPoint(name))))
         StoreRawPoint(pnt, 1, 0, 1);
     if (!traverse)
         return result;

@@ -266,6 +266,8 @@ TEST(RawReprocess, ReplacementRuleByRecordFamily)
             {"AP,PN5,N 3.0000,E 0.0000,EL0.0000,--\nSS,OP1,FP5,AR0.0000,ZE90.0000,SD10.0000,--\n", 3, 3.0,
              "a side shot does not replace a control point"},
             {"SP,PN5,N 1.0000,E 0.0000,EL0.0000,--\n", 3, 1.0, "mode 3 replaces a plain point"},
+            {"BK,OP99,BP2,BS0.0000,BC0.0000\nSS,OP99,FP5,AR0.0000,ZE90.0000,SD10.0000,--\n", 3, 77.0,
+             "a shot from no known station does not wipe a stored point"},
         };
         int n = 0;
         for (const Case& c : cases) {
