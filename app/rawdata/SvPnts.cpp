@@ -1,9 +1,12 @@
 #include "app/rawdata/SvPnts.h"
 
+#include <vector>
+
 #include "app/core/CurrentProject.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/Sound.h"
+#include "app/coordsys/LTParamDlg.h"
 #include "app/figures/Figures.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -20,6 +23,8 @@
 #include "core/files.h"
 #include "core/wcrt.h"
 #include "framework/CWinApp.h"
+#include "kits/CGridCtrl.h"
+#include "kits/CProgressWnd.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
 
@@ -44,6 +49,13 @@ constexpr UINT IDS_DELETE_BACKSIGHT_CODE = 15304;
 constexpr UINT IDS_UNDO_TITLE = 25088;
 constexpr UINT IDS_UNDO_NOTHING = 25089;
 constexpr UINT IDS_UNDO_ASK = 25091;
+constexpr UINT IDS_TRANSFORM_TITLE = 25100;
+constexpr UINT IDS_TRANSFORM_PROGRESS = 25101;
+constexpr UINT IDS_TRANSFORM_NOTE = 25102;
+constexpr UINT IDS_TRANSFORM_ONE = 25103;
+constexpr UINT IDS_TRANSFORM_MANY = 25104;
+constexpr UINT IDS_TRANSFORM_NONE = 25105;
+constexpr UINT IDS_TRANSFORM_PROMPT = 25106;
 constexpr UINT IDS_VERTEX_TITLE = 25119;
 constexpr UINT IDS_VERTEX_ASK = 25120;
 constexpr UINT IDS_ERROR_FIRST = 15081;     // codes 1, 2
@@ -136,6 +148,8 @@ void CSvPnts::ClearRecentNames()
 {
     for (CString& name : m_recent)
         name.Empty();
+    for (auto& earlier : m_earlier)
+        earlier.reset();
 }
 
 CString CSvPnts::GetRecentName(int index) const
@@ -143,13 +157,18 @@ CString CSvPnts::GetRecentName(int index) const
     return index >= 0 && index < kRecentCount ? m_recent[index] : CString();
 }
 
-void CSvPnts::PushRecentName(const CString& name)
+void CSvPnts::PushRecentName(const CString& name) { PushRecent(name, std::nullopt); }
+
+void CSvPnts::PushRecent(const CString& name, const std::optional<Earlier>& earlier)
 {
     if (name.IsEmpty())
         return;
-    for (int i = kRecentCount - 1; i > 0; --i)
+    for (int i = kRecentCount - 1; i > 0; --i) {
         m_recent[i] = m_recent[i - 1];
+        m_earlier[i] = m_earlier[i - 1];
+    }
     m_recent[0] = name;
+    m_earlier[0] = earlier;
 }
 
 CgPoint* CSvPnts::IdLookup(long key)
@@ -358,6 +377,7 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
         return 0;
     CgPointKV* point = FindPoint(pnt->GetIdTxt());
     bool created = false;
+    std::optional<Earlier> earlier;
     if (!point) {
         point = new CgPointKV(m_points);
         created = true;
@@ -367,6 +387,12 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     } else {
         if (overwrite != 1)
             return 0;
+        // Undo brings these back.
+        earlier.emplace();
+        point->getPnt(&earlier->pnt);
+        earlier->role = point->getRole();
+        earlier->dtmAttribute = point->getDTMAttribute();
+        earlier->survKind = point->getPntSurv();
         if (role == 0)
             role = point->getRole();
         if (dtmAttribute == 0)
@@ -392,7 +418,7 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     }
     pnt->key = static_cast<int>(point->GetKey());
     if (addToRecent == 1)
-        PushRecentName(point->getName());
+        PushRecent(point->getName(), earlier);
     return 1;
 }
 
@@ -550,11 +576,93 @@ void CSvPnts::UndoLastPoint()
     if (prompt.AskYesNo(question, 1) != 1)
         return;
     if (CgPointKV* point = FindPoint(m_recent[0])) {
-        if (CTDSRaw* raw = raw_log())
-            raw->WriteDeletePoint(point->getName());
-        DeletePoint(point, 0);
+        if (m_earlier[0]) {
+            // The store had overwritten an existing point: it gets its
+            // earlier values back, and the log says so.
+            Pnt earlier = m_earlier[0]->pnt;
+            earlier.key = 0;
+            if (StorePoint(&earlier, 1, 1, m_earlier[0]->role, m_earlier[0]->dtmAttribute, 0, 1, 0, 0, 0)) {
+                point = FindPoint(earlier.GetIdTxt());
+                if (point)
+                    point->setPntSurv(m_earlier[0]->survKind);
+                if (CTDSRaw* raw = raw_log())
+                    raw->WriteStorePoint(earlier);
+            }
+        } else {
+            if (CTDSRaw* raw = raw_log())
+                raw->WriteDeletePoint(point->getName());
+            DeletePoint(point, 0);
+        }
     }
-    for (int i = 0; i < kRecentCount - 1; ++i)
+    for (int i = 0; i < kRecentCount - 1; ++i) {
         m_recent[i] = m_recent[i + 1];
+        m_earlier[i] = m_earlier[i + 1];
+    }
     m_recent[kRecentCount - 1].Empty();
+    m_earlier[kRecentCount - 1].reset();
+}
+
+int CSvPnts::TransformSelectedPoints(CGridCtrl* grid)
+{
+    if (!grid || !m_points || !m_points->IsTableOpen())
+        return 0;
+    CKestrovaApp* app = app_object();
+    const int rows = grid->GetRowCount();
+    CProgressWnd progress(app ? app->m_pMainWnd : nullptr, CLoadStr(IDS_TRANSFORM_TITLE), FALSE, TRUE);
+    progress.SetRange(0, rows, 1);
+    CString text;
+    text.Format(CLoadStr(IDS_TRANSFORM_PROGRESS), rows);
+    progress.SetText(text);
+    CTDSRaw* raw = raw_log();
+    if (raw)
+        raw->WriteNote(CString(CLoadStr(IDS_TRANSFORM_NOTE)));
+    // The names first: rewriting a point may move its row in the sorted
+    // view.
+    CCgPointDBKV* table = m_points->GetTable();
+    std::vector<CString> names;
+    for (int row = 1; row < rows; ++row) {
+        progress.StepIt();
+        progress.PeekAndPump(FALSE);
+        if (!grid->IsCellSelected(row, 1) || !table->RelateGoto(row))
+            continue;
+        CgPointKV record;
+        table->RecToPoint(&record);
+        names.push_back(record.getName());
+    }
+    CLTParamDlg* localisation = app ? app->GetLTParamDlg() : nullptr;
+    int count = 0;
+    for (const CString& name : names) {
+        CgPointKV* point = FindPoint(name);
+        if (!point)
+            continue;
+        double east = point->getEasting();
+        double north = point->getNorthing();
+        double elevation = point->getElevation();
+        if (localisation)
+            localisation->TransformPoint(&east, &north, &elevation);
+        point->setEasting(east);
+        point->setNorthing(north);
+        point->setElevation(elevation);
+        Pnt pnt;
+        point->getPnt(&pnt);
+        m_points->UpdatePoint(point);
+        if (raw)
+            raw->WriteAdjustedPoint(pnt);
+        point->DrawCoord();
+        ++count;
+    }
+    progress.Hide();
+    ClearStationOrientation(false);
+    if (CFigures* figures = app ? app->GetFigures() : nullptr)
+        figures->DrawAll();
+    CString result;
+    if (count == 1)
+        result = CLoadStr(IDS_TRANSFORM_ONE);
+    else if (count > 1)
+        result.Format(CLoadStr(IDS_TRANSFORM_MANY), count);
+    else
+        result = CLoadStr(IDS_TRANSFORM_NONE);
+    CPrompt message(CLoadStr(IDS_TRANSFORM_PROMPT), 4);
+    message.ShowMessage(result, CString(), nullptr, 594, 628);
+    return count;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/CString.h"
 #include "ui/CSvPnts_KVBase.h"
 
+class CGridCtrl;
 class CgPointsKV;
 class Pnt;
 
@@ -113,9 +115,15 @@ public:
     int LocaliseSelectedPoints(const std::vector<CString>& names);
     // Deletes the point's voice note and photo in the project folder.
     void DeleteAttachments(const CString& name);
-    // The undo command: after asking, deletes the most recent stored point
-    // (logging the delete) and drops its name from the recent list.
+    // The undo command: after asking, takes the most recent stored point
+    // back and drops its name from the recent list. A point the store had
+    // overwritten gets its earlier values again (logged as a store record);
+    // a new one is deleted (logged as a delete record).
     void UndoLastPoint();
+    // The localisation of the localisation parameters applied to the points
+    // of the browser grid's selected rows, each logged as an adjusted point.
+    // The number of points transformed.
+    int TransformSelectedPoints(CGridCtrl* grid);
 
     // The program-wide answer to the coincident-vertex question: asked
     // (ask flag cleared) and the answer (use existing).
@@ -139,6 +147,16 @@ private:
     int m_errorCode = 0;
     CgPointsKV* m_points = nullptr;
     CString m_recent[kRecentCount];
+    // What a recent name's point held before the store overwrote it; none
+    // for a point the store created.
+    struct Earlier {
+        Pnt pnt;
+        int role = 0;
+        int dtmAttribute = 0;
+        int survKind = 0;
+    };
+    std::optional<Earlier> m_earlier[kRecentCount];
+    void PushRecent(const CString& name, const std::optional<Earlier>& earlier);
 
     static int s_askVertex;
     static int s_useExistingVertex;

@@ -37,9 +37,6 @@
 namespace {
 
 constexpr UINT IDS_NO_DESCRIPTION = 22087;
-constexpr UINT IDS_PROGRESS_TITLE = 25721;
-constexpr UINT IDS_PROGRESS_PASS1 = 25724;
-constexpr double kMemoryKB = 1024.0;
 // Bytes of an enciphered block the reader accepts.
 constexpr unsigned kMaxBlock = 1024;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -553,17 +550,22 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     return 1;
 }
 
-int CTDSRaw::GetField(const CString& line, int position, const CString& key, CString& out, int check)
+void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
 {
-    out.Empty();
-    if (line.IsEmpty() || line[0] == L'\n' || line[0] == L'\r')
-        return 1;
-    if (line.Left(2) == L"--") {
-        out = position == 0 ? CString(L"--") : line.Mid(2);
-        out.Remove(L'\r');
-        out.Remove(L'\n');
-        return 1;
+    fields.pieces.clear();
+    fields.note.Empty();
+    if (line.IsEmpty() || line[0] == L'\n' || line[0] == L'\r') {
+        fields.kind = 0;
+        return;
     }
+    if (line.Left(2) == L"--") {
+        fields.kind = 1;
+        fields.note = line.Mid(2);
+        fields.note.Remove(L'\r');
+        fields.note.Remove(L'\n');
+        return;
+    }
+    fields.kind = 2;
     const CString copy = line.Left(kMaxLine);
     // The pieces between commas; runs of commas count as one.
     std::vector<std::pair<int, int>> pieces;
@@ -589,20 +591,40 @@ int CTDSRaw::GetField(const CString& line, int position, const CString& key, CSt
         }
         break;
     }
-    if (position < 0 || static_cast<size_t>(position) >= pieces.size())
-        return 0;
-    const CString piece = copy.Mid(pieces[position].first, pieces[position].second - pieces[position].first);
-    int result = 1;
-    if (check) {
-        if (!key.IsEmpty() && piece.Left(2) != key)
-            result = 0;
-        out = piece.Mid(2);
-    } else {
-        out = piece;
+    fields.pieces.reserve(pieces.size());
+    for (const auto& piece : pieces) {
+        CString text = copy.Mid(piece.first, piece.second - piece.first);
+        text.Remove(L'\r');
+        text.Remove(L'\n');
+        fields.pieces.push_back(text);
     }
-    out.Remove(L'\r');
-    out.Remove(L'\n');
-    return result;
+}
+
+int CTDSRaw::GetField(const RecordFields& fields, int position, const CString& key, CString& out, int check)
+{
+    out.Empty();
+    if (fields.kind == 0)
+        return 1;
+    if (fields.kind == 1) {
+        out = position == 0 ? CString(L"--") : fields.note;
+        return 1;
+    }
+    if (position < 0 || static_cast<size_t>(position) >= fields.pieces.size())
+        return 0;
+    const CString& piece = fields.pieces[static_cast<size_t>(position)];
+    if (!check) {
+        out = piece;
+        return 1;
+    }
+    out = piece.Mid(2);
+    return key.IsEmpty() || piece.Left(2) == key ? 1 : 0;
+}
+
+int CTDSRaw::GetField(const CString& line, int position, const CString& key, CString& out, int check)
+{
+    RecordFields fields;
+    SplitFields(line, fields);
+    return GetField(fields, position, key, out, check);
 }
 
 int CTDSRaw::GetFieldDouble(const CString& line, int position, const CString& key, double& out, int check)
@@ -869,200 +891,3 @@ CSvPnts* CTDSRaw::PointStore() const
     return doc ? doc->GetPointStore() : nullptr;
 }
 
-int CTDSRaw::InterpretLine(const CString& line)
-{
-    CString code;
-    if (!GetField(line, 0, CString(), code, 0))
-        return 0;
-    if (code == L"--" || code.IsEmpty())
-        return 1;
-
-    auto read_point = [&](Pnt& pnt) {
-        CString name;
-        CString desc;
-        if (!GetField(line, 1, L"PN", name, 1) || !GetFieldDouble(line, 2, L"N ", pnt.northing, 1) ||
-            !GetFieldDouble(line, 3, L"E ", pnt.easting, 1) || !GetFieldDouble(line, 4, L"EL", pnt.elevation, 1))
-            return false;
-        GetField(line, 5, L"--", desc, 1);
-        pnt.SetIdTxt(name);
-        pnt.SetDesc(desc);
-        return !name.IsEmpty();
-    };
-
-    if (code == L"SP" || code == L"AP") {
-        Pnt pnt;
-        if (!read_point(pnt))
-            return 0;
-        m_lastPointName = pnt.GetIdTxt();
-        if (m_storing) {
-            if (CSvPnts* store = PointStore()) {
-                // An adjusted point replaces what was stored before it.
-                const int overwrite = code == L"AP" ? 1 : m_overwrite;
-                store->StorePoint(&pnt, overwrite, 0, 0, 0, 0, 1, 0, 0, 0);
-            }
-        }
-        return 1;
-    }
-    if (code == L"DP") {
-        CString name;
-        if (!GetField(line, 1, L"PN", name, 1))
-            return 0;
-        if (m_storing) {
-            if (CSvPnts* store = PointStore()) {
-                // Figures and files were dealt with when the point was
-                // deleted; a name stored again later may own them by now.
-                if (CgPointKV* point = store->FindPoint(name))
-                    store->DeletePoint(point, 0, 1);
-            }
-        }
-        return 1;
-    }
-    if (code == L"OC") {
-        Pnt pnt;
-        CString name;
-        if (!GetField(line, 1, L"OP", name, 1) || !GetFieldDouble(line, 2, L"N ", pnt.northing, 1) ||
-            !GetFieldDouble(line, 3, L"E ", pnt.easting, 1) || !GetFieldDouble(line, 4, L"EL", pnt.elevation, 1))
-            return 0;
-        pnt.SetIdTxt(name);
-        m_occupied = pnt;
-        return 1;
-    }
-    if (code == L"BK") {
-        CString name;
-        if (!GetField(line, 2, L"BP", name, 1))
-            return 0;
-        m_backsight.InitPnt();
-        if (name != L"0") {
-            m_backsight.SetIdTxt(name);
-            if (CSvPnts* store = PointStore())
-                store->ReadPoint(&m_backsight, name);
-        }
-        return 1;
-    }
-    if (code == L"LS") {
-        double hi = 0.0;
-        double hr = 0.0;
-        if (!GetFieldDouble(line, 1, L"HI", hi, 1) || !GetFieldDouble(line, 2, L"HR", hr, 1))
-            return 0;
-        m_lastHI = hi;
-        m_lastHR = hr;
-        return 1;
-    }
-    // Records of observations, staking, GNSS and the rest are kept in the
-    // log as they are; reading them back does not change the project here.
-    return 1;
-}
-
-int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
-{
-    (void)reportKind;
-    // The cut-sheet conversion is not read here.
-    const bool qvr = mode == kQVR33;
-    const bool editor = mode == kEditor;
-    if (!qvr && !editor && (mode < kReplay || mode > kStoreOverwrite))
-        return 0;
-    // An export chosen over the log itself would replace the log.
-    if (qvr && output.CompareNoCase(m_path) == 0)
-        return 0;
-    const bool openedHere = !m_file;
-    if (openedHere && !Open(1))
-        return 0;
-    // The export goes to a file beside the chosen one and takes its name
-    // only once it is whole: a run that fails leaves an earlier export be.
-    const CString partial = output + L".part";
-    if (qvr) {
-        m_output = output.IsEmpty() ? nullptr : _wfopen(partial, L"w");
-        if (!m_output) {
-            if (openedHere)
-                Close();
-            return 0;
-        }
-        m_outputHeader = 0;
-        m_qvr = Qvr33Carry();
-    }
-    m_storing = mode == kStoreKeep || mode == kStoreOverwrite ? 1 : 0;
-    m_overwrite = mode == kStoreOverwrite ? 1 : 0;
-    m_skipped = 0;
-
-    std::fseek(m_file, 0, SEEK_END);
-    const long size = std::ftell(m_file);
-    std::fseek(m_file, 0, SEEK_SET);
-
-    CKestrovaApp* app = app_object();
-    std::unique_ptr<CProgressWnd> progress;
-    if (size > 0) {
-        progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, TRUE);
-        progress->SetText(CLoadStr(IDS_PROGRESS_PASS1));
-        progress->SetRange(0, 100, 5);
-        progress->PeekAndPump(FALSE);
-    }
-    int stepped = 0;
-    CString line;
-    long position = 0;
-    while (ReadLine(line, &position)) {
-        // A record that cannot be read is passed over: the records after it
-        // still hold the project's points.
-        if (editor) {
-            if (m_editor)
-                m_editor->AddLine(line);
-        } else if (qvr) {
-            ConvertLineToQvr33(line);
-        } else if (!InterpretLine(line)) {
-            ++m_skipped;
-        }
-        if (progress && size > 0) {
-            const int percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
-            if (percent - stepped >= 5) {
-                if (app)
-                    app->CheckFreeMemory(kMemoryKB, 1);
-                progress->StepIt();
-                stepped = percent;
-            }
-        }
-    }
-    if (progress)
-        progress->Hide();
-    m_storing = 0;
-    m_overwrite = 0;
-    if (openedHere)
-        Close();
-    else
-        std::fseek(m_file, 0, SEEK_END);
-    if (qvr) {
-        const bool written = std::ferror(m_output) == 0 && std::fclose(m_output) == 0;
-        m_output = nullptr;
-        // The chooser asked before an existing export is replaced.
-        if (written && CProjectFiles::FileExists(output))
-            _wremove(output);
-        if (!written || _wrename(partial, output) != 0) {
-            _wremove(partial);
-            return 0;
-        }
-    }
-    return 1;
-}
-
-int CTDSRaw::OpenAndProcess(const CString& path, int mode)
-{
-    Close();
-    Reset();
-    m_path = path;
-    if (!Open(1)) {
-        m_path.Empty();
-        return 0;
-    }
-    ProcessFile(mode, CString(), 1);
-    Close();
-    return 1;
-}
-
-int CTDSRaw::Reprocess()
-{
-    const bool openedHere = !m_file;
-    if (openedHere && !Open(1))
-        return 0;
-    ProcessFile(kReplay, CString(), 1);
-    if (openedHere)
-        Close();
-    return 1;
-}

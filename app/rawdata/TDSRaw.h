@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/gnss/G2Data.h"
 #include "compute/Pnt.h"
@@ -31,7 +32,17 @@ public:
     // Characters of one record line.
     static constexpr int kMaxLine = 1023;
     // Processing modes.
-    enum { kReplay = 1, kStoreKeep = 2, kStoreOverwrite = 3, kEditor = 5, kQVR33 = 7 };
+    enum {
+        kReplay = 1,
+        kStoreKeep = 2,
+        kStoreOverwrite = 3,
+        kGnssRecompute = 4,
+        kEditor = 5,
+        kCutSheet = 6,
+        kQVR33 = 7
+    };
+    // Cut-sheet report kinds.
+    enum { kPointReport = 1, kLineReport = 2, kCombinedReport = 3, kSlopeReport = 12, kDeltaReport = 16 };
 
     CTDSRaw();
     virtual ~CTDSRaw();
@@ -102,6 +113,14 @@ public:
     // Field position of a record (0 the record code); with check 1 the key
     // must match and out is the value after it. 1 found.
     static int GetField(const CString& line, int position, const CString& key, CString& out, int check);
+    // A line cut into its fields once, for reading several of them.
+    struct RecordFields {
+        int kind = 0;  // 0 blank line, 1 note, 2 record
+        CString note;  // a note's text after "--"
+        std::vector<CString> pieces;
+    };
+    static void SplitFields(const CString& line, RecordFields& fields);
+    static int GetField(const RecordFields& fields, int position, const CString& key, CString& out, int check);
     static int GetFieldDouble(const CString& line, int position, const CString& key, double& out, int check);
     static int GetFieldInt(const CString& line, int position, const CString& key, int& out, int check);
 
@@ -238,18 +257,53 @@ public:
     void SetCurrentSetup(COrientate* setup) { m_currentSetup = setup; }
     COrientate* GetCurrentSetup() const;
 
-    // Makes path the log's file and reads it through: mode 1 restores the
-    // state the log records without storing points, 2 stores the logged
-    // points keeping those that exist, 3 stores them overwriting. 1 when the
-    // file opened (it is created when missing); else 0 and no file.
+    // Makes path the log's file and reads it through in ProcessFile's mode.
+    // 1 when the file opened (it is created when missing); else 0 and the
+    // log has no file.
     int OpenAndProcess(const CString& path, int mode);
-    // Reads the whole log in mode 1, 2 or 3 into the project, in mode 5 into
-    // the raw-data editor, or in mode 7 into the QVR33 file output: 1 when it
-    // was read; 0 when it cannot be opened (nor the output created) or for
+    // Reads the whole log, line by line, and lets each line act again: mode
+    // 1 restores the state the log records without storing points, 2 stores
+    // the logged points keeping those that exist, 3 stores them overwriting,
+    // 4 converts the GNSS positions again under the current coordinate
+    // system and appends an "AP" record per stored GNSS point, 5 fills the
+    // raw-data editor, 6 writes the cut sheet of reportKind to output, 7
+    // the QVR33 file output. A log with an "AP" record is read twice in
+    // modes 2 and 3. A record that cannot be read acts on what it holds and
+    // the reading goes on; the run's closing notice names those lines. 1
+    // when the log was read; 0 when it cannot be opened, or when the output
+    // of mode 6 or 7 cannot be made (the log is read all the same), or for
     // another mode.
     int ProcessFile(int mode, const CString& output, int reportKind);
-    // Reads the open log again from its start into the project.
+    // Reads the log through to restore the state it records, storing no
+    // point, as before a LandXML export. false when it cannot be opened.
     int Reprocess();
+    // Lets one record line act on the project through the status record;
+    // status null checks the line only (the project is left alone but for
+    // the current orientation and heights). 1 when every field the record's
+    // handling read was there, keyed and numeric where it must be.
+    int InterpretLine(const CString& line, TscStat* status);
+    // The stored points a record line names, for the editor's map: the
+    // backsight line is the last "BK" line above it (or empty). 1 when every
+    // point it looked up is stored and every field it read was keyed.
+    int GetRecordPoints(const CString& line, const CString& backsightLine, Pnt& backsight, Shot& backsightAzimuth,
+                        Pnt& station, Pnt& point, Pnt& foresight);
+    // After a reading: the next point name the setup manager offers.
+    void SetNextPointName(const CString& name);
+    // Stores a point a record read back names, while a storing mode runs:
+    // a stored control point is kept from plain and side-shot records, a
+    // stored side shot from plain ones, and every stored point in mode 2;
+    // the stored point's note goes with the incoming one.
+    void StoreRawPoint(Pnt point, int sideShot, int control, int role);
+    // The stored point of that name takes the geodetic position (degrees,
+    // the rest in job units).
+    void ApplyGeodetic(const Pnt& point, const G2DataPosGeod& position);
+    // The cut sheet of mode 6: status null writes the report's header line,
+    // else the line of the stake the status record's staking part holds,
+    // when the report covers its kind. Nothing without an output file.
+    void WriteCutSheet(const TscStat* status);
+    // The unit label of the delta report's header: "Metres", "ft-in",
+    // "usft-in" or "?".
+    static CString CutSheetUnitLabel(int lengthUnitGroup);
     // Writes the QVR33 record of one raw line to the export file that
     // ProcessFile holds open in mode 7 (the header and job records before the
     // first line of a run); a line without every field its record needs
@@ -268,8 +322,15 @@ public:
     int GetLastPrismOffsetApply() const { return m_lastPrismApply; }
     const Pnt& GetGnssPoint() const { return m_gnssPoint; }
     const G2DataPosGeod& GetLastGeodetic() const { return m_lastGeodetic; }
-    // Record lines the last reading could not take and passed over.
+    // Record lines the last reading could not read whole, and their line
+    // numbers (from 1) in the last pass, at most kMaxBadLines of them.
     int GetSkippedLines() const { return m_skipped; }
+    const std::vector<long>& GetBadLines() const { return m_badLines; }
+    static constexpr int kMaxBadLines = 20;
+    // Passes the last reading ran (1 or 2).
+    int GetPassCount() const { return m_passes; }
+    // The last reading's closing notice, empty when none was shown.
+    CString GetLastNotice() const { return m_lastNotice; }
     // The point store points go to; null: the open project's.
     void SetPointStore(CSvPnts* store) { m_store = store; }
     // The editor that a reading in mode 5 hands every line to.
@@ -279,8 +340,36 @@ public:
     static constexpr const char* kCipherKey = "Pumpkins";
 
 private:
-    int InterpretLine(const CString& line);
     CSvPnts* PointStore() const;
+    // The first record handling whose code and reading mode match.
+    int Dispatch(const CString& code, const CString& line, TscStat& st, bool check);
+    // Record handlers of InterpretLine: st is the status record, check 1
+    // when the line is only checked.
+    int InterpretUnits(const CString& line, bool check);
+    int InterpretPointRecord(const CString& code, const CString& line, bool check);
+    int InterpretDeletePoint(const CString& line, bool check);
+    int InterpretBacksight(const CString& code, const CString& line);
+    int InterpretHeights(const CString& line, bool check);
+    int InterpretShot(const CString& code, const CString& line, TscStat& st, bool check);
+    int InterpretAzimuthObs(const CString& line, bool check);
+    int InterpretStake(const CString& code, const CString& line, TscStat& st);
+    int InterpretEpoch(const CString& code, const CString& line, TscStat& st);
+    int InterpretGnssOffset(const CString& line);
+    int InterpretGnssRecompute(const CString& line);
+    int InterpretCoordSystem(const CString& line, bool check);
+    int InterpretLocalisation(const CString& code, const CString& line, TscStat& st, bool check);
+    // Reduces an observation from the current orientation with the driver's
+    // instrument height; 0 (out untouched) while the orientation is not
+    // ready.
+    int ComputeFromOrientation(const Shot& observation, Pnt& out) const;
+    // Appends a record at the end of the log being read and goes on reading
+    // where it was.
+    void AppendWhileReading(const CString& record, bool note);
+    // The stored point of that name as a field point; an empty one when it
+    // is not stored.
+    Pnt StoredPoint(const CString& name) const;
+    // One pass over the open log.
+    void ReadPass(int mode, TscStat* status, long size, unsigned message);
     CString ProjectName() const;
     // "MM-DD-YYYY" and "hh:mm:ss" of one reading of the clock; -1 for what
     // it cannot give.
@@ -305,8 +394,21 @@ private:
 
     FILE* m_file = nullptr;
     CString m_path;
+    // Reader flags, all 0 outside a reading.
     int m_storing = 0;
     int m_overwrite = 0;
+    int m_recompute = 0;
+    int m_editorMode = 0;
+    int m_cutSheet = 0;
+    int m_qvrMode = 0;
+    int m_secondPassRequest = 0;
+    int m_secondPass = 0;
+    int m_warningWritten = 0;
+    int m_surveyRebuild = 0;
+    int m_reportKind = 1;
+    int m_passes = 0;
+    std::vector<long> m_badLines;
+    CString m_lastNotice;
     int m_enciphered = 0;
     // Made on first use, also by the const encoder.
     mutable std::unique_ptr<CBlowfish> m_cipher;

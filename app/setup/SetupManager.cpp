@@ -17,6 +17,13 @@ CSetupManager::~CSetupManager()
         g_current = nullptr;
 }
 
+CTravDefineDlg* CSetupManager::GetTraverseDefinition()
+{
+    if (!m_traverse)
+        m_traverse = std::make_unique<CTravDefineDlg>();
+    return m_traverse.get();
+}
+
 void CSetupManager::ResetDefaults()
 {
     m_defaultMeasureMode = 2;

@@ -2,7 +2,10 @@
 // program file carries, and which manager is the current one.
 #pragma once
 
+#include <memory>
+
 #include "app/setup/Orientate.h"
+#include "app/setup/TravDefineDlg.h"
 #include "compute/StatusRecords.h"
 #include "core/CString.h"
 
@@ -35,6 +38,8 @@ public:
     TscStat* GetStatus() { return &m_status; }
     // The current station and backsight.
     COrientate* GetOrientate() { return &m_orientate; }
+    // The traverse definition, made on first use.
+    CTravDefineDlg* GetTraverseDefinition();
     int GetSetupType() const { return m_setupType; }
     void SetSetupType(int type) { m_setupType = type; }
     // Draws the orientation on the map view (view null: the application's):
@@ -97,4 +102,5 @@ private:
     TscStat m_status;
     int m_setupType = 0;
     CString m_nextPointId;
+    std::unique_ptr<CTravDefineDlg> m_traverse;
 };

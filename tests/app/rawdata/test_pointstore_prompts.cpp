@@ -5,6 +5,7 @@
 
 #include "../core/StartedApp.h"
 #include "../../nvtools/support/TempDir.h"
+#include "app/coordsys/LTParamDlg.h"
 #include "app/figures/Figures.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -15,6 +16,7 @@
 #include "app/setup/SetupManager.h"
 #include "app/tsui/T2DialogBar.h"
 #include "compute/Pnt.h"
+#include "kits/CGridCtrl.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -113,6 +115,61 @@ TEST_F(PointStorePrompts, UndoOfAPointDeletedMeanwhileOnlyDropsTheName)
     EXPECT_FALSE(TempDir::exists(dir.file("Job1.raw")));
     EXPECT_EQ(store.GetRecentName(0), CString(L"A"));
     EXPECT_NE(store.FindPoint(L"A"), nullptr);
+}
+
+TEST_F(PointStorePrompts, UndoOfAnOverwriteBringsTheEarlierValuesBack)
+{
+    Store(L"P", 1.0, 2.0, 3.0, L"FENCE");
+    Store(L"P", 10.0, 20.0, 30.0, L"POST");
+    answer(IDOK);
+    store.UndoLastPoint();
+    CgPointKV* p = store.FindPoint(L"P");
+    ASSERT_NE(p, nullptr);
+    EXPECT_DOUBLE_EQ(p->getNorthing(), 1.0);
+    EXPECT_DOUBLE_EQ(p->getElevation(), 3.0);
+    EXPECT_EQ(p->getCode(), CString(L"FENCE"));
+    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), "SP,PNP,N 1.0000,E 2.0000,EL3.0000,--FENCE\n");
+    // The store that made it is undone next: the point goes.
+    answer(IDOK);
+    store.UndoLastPoint();
+    EXPECT_EQ(store.FindPoint(L"P"), nullptr);
+    EXPECT_NE(TempDir::read(dir.file("Job1.raw")).find("DP,PNP\n"), std::string::npos);
+}
+
+TEST_F(PointStorePrompts, TransformSelectedPointsAppliesTheLocalisationAndLogsEach)
+{
+    Store(L"1", 100.0, 200.0, 10.0);
+    Store(L"2", 110.0, 210.0, 11.0);
+    Store(L"3", 120.0, 220.0, 12.0);
+    CLTParamDlg* localisation = run.app->GetLTParamDlg();
+    ASSERT_NE(localisation, nullptr);
+    localisation->ResetParameters();
+    localisation->GetParameters()->transN = 5.0;
+    localisation->GetParameters()->transE = -2.0;
+    CGridCtrl grid;
+    store.GetPoints()->AttachGrid(&grid, 0);
+    ASSERT_EQ(grid.GetRowCount(), 4);
+    // Rows 1 and 3 (names 1 and 3) picked one by one.
+    for (int row : {1, 3})
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            grid.SetItemState(row, col, GVIS_SELECTED);
+    ASSERT_TRUE(grid.IsCellSelected(1, 1));
+    ASSERT_FALSE(grid.IsCellSelected(2, 1));
+    CString shown;
+    answer(IDCANCEL, &shown);
+    EXPECT_EQ(store.TransformSelectedPoints(&grid), 2);
+    CString expected;
+    expected.Format(CLoadStr(25104), 2);
+    EXPECT_EQ(shown, expected);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"1")->getNorthing(), 105.0);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"1")->getEasting(), 198.0);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 110.0);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"3")->getNorthing(), 125.0);
+    const std::string log = TempDir::read(dir.file("Job1.raw"));
+    EXPECT_EQ(log, "--" + CString(CLoadStr(25102)).ToUtf8() + "\n" +
+                       "AP,PN1,N 105.0000,E 198.0000,EL10.0000,--\n"
+                       "AP,PN3,N 125.0000,E 218.0000,EL12.0000,--\n");
+    localisation->ResetParameters();
 }
 
 TEST_F(PointStorePrompts, DeletingTheStationAsksAndClearsTheSetup)

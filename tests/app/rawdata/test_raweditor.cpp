@@ -1,9 +1,16 @@
 // The raw-data editor loads the project's log: every line in file order in
 // its list, the last one selected and shown above it.
+#include <filesystem>
+#include <functional>
+
 #include "../core/StartedApp.h"
 #include "../../nvtools/support/TempDir.h"
+#include "../../support/PictureReference.h"
+#include "app/mainframe/Prompt.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/TDSRaw.h"
+#include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
 
 using kv::ui::test::WindowDriver;
 
@@ -21,6 +28,10 @@ struct RawEditor : ::testing::Test {
     ~RawEditor() override { run.app->GetRawFile()->SetFileName(CString()); }
     void TearDown() override { EXPECT_EQ(run.session.pending_handlers(), 0u); }
 
+    // Let go last, once the program is gone: the fonts its painting cached.
+    struct FontCaches {
+        ~FontCaches() { kv::draw::release_font_caches(); }
+    } fonts;
     kvtest::ProgramFolder folder;
     kvtest::StartedApp run;
     TempDir dir;
@@ -63,6 +74,215 @@ TEST_F(RawEditor, LoadShowsEveryLineAndTheLastOneSelected)
     editor.DoModal();
     EXPECT_EQ(editor.GetLineCount(), 0);
     raw->SetEnciphered(0);
+}
+
+
+const std::string kLog =
+    "JB,NMJob1,DT09-03-2014,TM14:05:09\n"
+    "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+    "SP,PN1,N 5000.0000,E 1000.0000,EL100.0000,--CP\n"
+    "LS,HI1.500,HR2.000\n"
+    "OB,OP1,FP9,AZ10.0000,ZE90.0000,SD5.0000,--\n"
+    "SP,PN2,N 5100.0000,E 1000.0000,EL101.0000,--CP\n";
+
+// The editor on the log above, with the test's acts run inside it.
+struct EditorRun : RawEditor {
+    void Run(const std::function<void(CRawToolbar&, WindowDriver&)>& body)
+    {
+        CTDSRaw* raw = run.app->GetRawFile();
+        path = dir.file("Job1.raw");
+        TempDir::write(path, kLog);
+        raw->SetFileName(W(path));
+        CRawToolbar editor;
+        run.session.on<CRawToolbar>([&](WindowDriver& d) {
+            editor.LoadLines();
+            body(editor, d);
+            d.click(IDCANCEL);
+        });
+        editor.DoModal();
+    }
+    void Select(WindowDriver& d, int row)
+    {
+        auto* grid = static_cast<CGridCtrl*>(CWnd::FromHandle(d.item(IDC_RAWEDITOR_LIST)));
+        grid->SetSelectedRange(row, 0, row, 0, TRUE);
+        NMHDR hdr{grid->GetSafeHwnd(), static_cast<UINT_PTR>(IDC_RAWEDITOR_LIST), NM_CLICK};
+        ::SendMessage(d.hwnd(), WM_NOTIFY, IDC_RAWEDITOR_LIST, reinterpret_cast<LPARAM>(&hdr));
+    }
+    // The next prompt is answered with that button; its text is kept.
+    void Answer(int button)
+    {
+        run.session.on<CPrompt>([this, button](WindowDriver& p) {
+            asked.push_back(p.text(IDC_PROMPT_MESSAGE) + p.text(IDC_PROMPT_LONG_MESSAGE));
+            p.click(button);
+        });
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        std::string text = TempDir::read(path);
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            out.push_back(text.substr(at, end - at));
+        return out;
+    }
+    std::string path;
+    std::vector<CString> asked;
+};
+
+TEST_F(EditorRun, EditingALineKeepsTheOldOneInANoteAndBacksUpTheLog)
+{
+    Run([&](CRawToolbar& editor, WindowDriver& d) {
+        EXPECT_FALSE(d.is_enabled(IDC_XG_EXTRA));
+        Select(d, 2);
+        d.click(IDC_RAWEDITOR_EDIT_LINE);
+        EXPECT_EQ(editor.GetEditMode(), CRawToolbar::kEditLine);
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_ACCEPT));
+        EXPECT_FALSE(d.is_visible(IDC_RAWEDITOR_EDIT_LINE));
+        EXPECT_FALSE(d.is_enabled(IDCANCEL));
+        EXPECT_EQ(d.text(IDC_RAWEDITOR_LINE), CString(L"SP,PN1,N 5000.0000,E 1000.0000,EL100.0000,--CP"));
+
+        // A line that is no record is refused and the edit stays open.
+        d.type(IDC_RAWEDITOR_LINE, L"SP,PN1,N x");
+        Answer(IDCANCEL);
+        d.click(IDC_RAWEDITOR_ACCEPT);
+        EXPECT_EQ(editor.GetEditMode(), CRawToolbar::kEditLine);
+        EXPECT_EQ(editor.GetLineCount(), 6);
+
+        d.type(IDC_RAWEDITOR_LINE, L"SP,PN1,N 5000.5000,E 1000.0000,EL100.0000,--CP");
+        Answer(IDOK);
+        d.click(IDC_RAWEDITOR_ACCEPT);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_NE(asked[1].Find(L"3"), -1) << asked[1].ToUtf8();
+        EXPECT_EQ(editor.GetEditMode(), CRawToolbar::kNotEditing);
+        ASSERT_EQ(editor.GetLineCount(), 7);
+        EXPECT_EQ(editor.GetLine(2), CString(L"--Edited, was: SP,PN1,N 5000.0000,E 1000.0000,EL100.0000,--CP"));
+        EXPECT_EQ(editor.GetLine(3), CString(L"SP,PN1,N 5000.5000,E 1000.0000,EL100.0000,--CP"));
+        EXPECT_EQ(editor.GetModified(), 1);
+        EXPECT_TRUE(d.is_enabled(IDC_XG_EXTRA));
+    });
+    // The log holds the lines; the backup holds the log as it was.
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "SP,PN1,N 5000.5000,E 1000.0000,EL100.0000,--CP");
+    EXPECT_EQ(TempDir::read(dir.file("Job1_bak1.raw")), kLog);
+}
+
+TEST_F(EditorRun, HeightsNotesNoAndReprocessing)
+{
+    Run([&](CRawToolbar& editor, WindowDriver& d) {
+        // Heights above the first line: no height record before it.
+        Select(d, 0);
+        d.click(IDC_RAWEDITOR_HEIGHTS);
+        EXPECT_EQ(d.text(IDC_RAWEDITOR_LINE), CString(L"LS,HI0.000,HR0.000"));
+        d.click(IDC_RAWEDITOR_CANCEL_EDIT);
+        // Above the side shot: the nearest height record above it.
+        Select(d, 4);
+        d.click(IDC_RAWEDITOR_HEIGHTS);
+        EXPECT_EQ(d.text(IDC_RAWEDITOR_LINE), CString(L"LS,HI1.500,HR2.000"));
+        d.type(IDC_RAWEDITOR_LINE, L"LS,HI1.600,HR2.000");
+        Answer(IDOK);
+        d.click(IDC_RAWEDITOR_ACCEPT);
+        ASSERT_EQ(editor.GetLineCount(), 8);
+        EXPECT_EQ(editor.GetLine(4), CString(L"--Heights inserted"));
+        EXPECT_EQ(editor.GetLine(5), CString(L"LS,HI1.600,HR2.000"));
+        EXPECT_EQ(editor.GetModified(), 1);
+
+        // Re-processing clears the flag; comments never set it.
+        d.click(IDC_XG_EXTRA);
+        EXPECT_EQ(editor.GetModified(), 0);
+        EXPECT_FALSE(d.is_enabled(IDC_XG_EXTRA));
+
+        // A note typed without "--" gets it; one with it is kept.
+        Select(d, 1);
+        d.click(IDC_RAWEDITOR_INSERT_NOTE);
+        d.type(IDC_RAWEDITOR_LINE, L"checked the backsight");
+        Answer(IDOK);
+        d.click(IDC_RAWEDITOR_ACCEPT);
+        EXPECT_EQ(editor.GetLine(1), CString(L"--checked the backsight"));
+        d.click(IDC_RAWEDITOR_APPEND_NOTE);
+        d.type(IDC_RAWEDITOR_LINE, L"--end of day");
+        Answer(IDOK);
+        d.click(IDC_RAWEDITOR_ACCEPT);
+        EXPECT_EQ(editor.GetLine(editor.GetLineCount() - 1), CString(L"--end of day"));
+        EXPECT_EQ(d.text(IDC_RAWEDITOR_LINE), CString(L"--end of day"));
+        EXPECT_EQ(editor.GetModified(), 0);
+        EXPECT_FALSE(d.is_enabled(IDC_XG_EXTRA));
+
+        // "No" leaves lines and log alone.
+        const std::string before = TempDir::read(path);
+        const int count = editor.GetLineCount();
+        d.click(IDC_RAWEDITOR_APPEND_NOTE);
+        d.type(IDC_RAWEDITOR_LINE, L"not this one");
+        Answer(IDCANCEL);
+        d.click(IDC_RAWEDITOR_ACCEPT);
+        EXPECT_EQ(editor.GetLineCount(), count);
+        EXPECT_EQ(TempDir::read(path), before);
+        EXPECT_EQ(editor.GetEditMode(), CRawToolbar::kNotEditing);
+
+        // Editing a record the reader does not act on is said first.
+        Select(d, 7);
+        ASSERT_EQ(editor.GetLine(7).Left(2), CString(L"OB"));
+        Answer(IDCANCEL);
+        d.click(IDC_RAWEDITOR_EDIT_LINE);
+        EXPECT_EQ(editor.GetEditMode(), CRawToolbar::kEditLine);
+        d.click(IDC_RAWEDITOR_CANCEL_EDIT);
+    });
+    EXPECT_EQ(TempDir::read(dir.file("Job1_bak3.raw")).empty(), false);
+}
+
+TEST_F(EditorRun, AFailedRewriteIsReportedAndTheEditIsNotSaved)
+{
+    Run([&](CRawToolbar& editor, WindowDriver& d) {
+        // A folder stands where the new log is written before it replaces
+        // the old one: the rewrite fails.
+        std::filesystem::create_directories(path + ".part");
+        Select(d, 2);
+        d.click(IDC_RAWEDITOR_EDIT_LINE);
+        d.type(IDC_RAWEDITOR_LINE, L"SP,PN1,N 1.0000,E 1000.0000,EL100.0000,--CP");
+        Answer(IDOK);
+        Answer(IDCANCEL);
+        d.click(IDC_RAWEDITOR_ACCEPT);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_NE(asked[1].Find(L"not"), -1) << asked[1].ToUtf8();
+        EXPECT_EQ(editor.GetLineCount(), 6);
+        EXPECT_EQ(editor.GetLine(2), CString(L"SP,PN1,N 5000.0000,E 1000.0000,EL100.0000,--CP"));
+        EXPECT_EQ(editor.GetModified(), 0);
+        EXPECT_EQ(editor.GetEditMode(), CRawToolbar::kEditLine);
+        d.click(IDC_RAWEDITOR_CANCEL_EDIT);
+    });
+    EXPECT_EQ(TempDir::read(path), kLog);
+}
+
+TEST_F(EditorRun, OkSwitchesBetweenTheListAndTheMapLayout)
+{
+    Run([&](CRawToolbar& editor, WindowDriver& d) {
+        d.click(IDOK);
+        run.session.pump();
+        EXPECT_EQ(editor.GetMapShown(), 1);
+        EXPECT_FALSE(d.is_visible(IDC_RAWEDITOR_LINE));
+        EXPECT_FALSE(d.is_visible(IDC_RAWEDITOR_EDIT_LINE));
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_PREVIEW));
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_LIST));
+        // Portrait: the list above, the preview below.
+        EXPECT_LE(d.rect(IDC_RAWEDITOR_LIST).bottom, d.rect(IDC_RAWEDITOR_PREVIEW).top);
+        d.click(IDOK);
+        run.session.pump();
+        EXPECT_EQ(editor.GetMapShown(), 0);
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_LINE));
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_EDIT_LINE));
+        EXPECT_FALSE(d.is_visible(IDC_RAWEDITOR_PREVIEW));
+    });
+}
+
+TEST_F(EditorRun, LooksRight)
+{
+    kv::screen::WindowSurfaces surfaces;
+    Run([&](CRawToolbar&, WindowDriver& d) {
+        run.session.pump();
+        EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_LIST));
+        const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/raw_editor.png"));
+    });
 }
 
 }  // namespace

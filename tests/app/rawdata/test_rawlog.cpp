@@ -3,7 +3,11 @@
 // store in each mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "../../nvtools/support/TempDir.h"
 #include "../project/ProjectTestApp.h"
@@ -238,19 +242,26 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
     EXPECT_EQ(raw.GetLastPointName(), CString(L"2"));
     EXPECT_EQ(raw.GetOccupiedPoint().GetIdTxt(), CString(L"1"));
     EXPECT_DOUBLE_EQ(raw.GetLastInstrumentHeight(), 1.55);
-    EXPECT_EQ(raw.GetSkippedLines(), 1);  // the bad record is passed over
+    // The bad record is named by its line, and the reading went on.
+    EXPECT_EQ(raw.GetSkippedLines(), 1);
+    EXPECT_EQ(raw.GetBadLines(), std::vector<long>{9});
+    EXPECT_FALSE(raw.GetLastNotice().IsEmpty());
     EXPECT_EQ(raw.GetFileName(), W(path));
     EXPECT_FALSE(raw.IsOpen());
 
     // Mode 2: points are stored; the deleted one is gone; the records after
-    // the bad one still count.
+    // the bad one still count, and the bad one stores what it holds (its
+    // northing unset).
     ASSERT_EQ(raw.OpenAndProcess(W(path), 2), 1);
-    EXPECT_EQ(store.GetPointCount(), 3);
+    EXPECT_EQ(store.GetPointCount(), 4);
     ASSERT_NE(store.FindPoint(L"4"), nullptr);
     EXPECT_EQ(store.FindPoint(L"5"), nullptr);
-    EXPECT_EQ(store.FindPoint(L"3"), nullptr);
-    // The adjusted point replaced the stored one.
-    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.1);
+    ASSERT_NE(store.FindPoint(L"3"), nullptr);
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"3")->getEasting(), 1.0);
+    // Mode 2 keeps what is stored, also against the adjusted point; an "AP"
+    // asks for a second pass.
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.0);
+    EXPECT_EQ(raw.GetPassCount(), 2);
 
     // A point moved by hand is kept by mode 2 and replaced by mode 3.
     Pnt moved = Field(L"4", 1.0, 2.0, 3.0, L"MOVED");
@@ -259,10 +270,12 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
     EXPECT_DOUBLE_EQ(store.FindPoint(L"4")->getNorthing(), 1.0);
     ASSERT_EQ(raw.OpenAndProcess(W(path), 3), 1);
     EXPECT_DOUBLE_EQ(store.FindPoint(L"4")->getNorthing(), 5050.0);
+    // The adjusted point replaced the stored one in mode 3.
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.1);
 
     // What was stored is in the table: a reopened project has it.
     BindPoints();
-    EXPECT_EQ(store.GetPointCount(), 3);
+    EXPECT_EQ(store.GetPointCount(), 4);
     EXPECT_EQ(store.FindPoint(L"4")->getCode(), CString(L"FENCE"));
     // The log itself was only read.
     EXPECT_EQ(TempDir::read(path), kFixture);
@@ -315,6 +328,50 @@ TEST_F(RawLog, ScanRecordOnlyForACompleteScan)
     for (size_t at = text.find("--scan_def_dir"); at != std::string::npos; at = text.find("--scan_def_dir", at + 1))
         ++dirs;
     EXPECT_EQ(dirs, 2u);
+}
+
+// Cut lines, garbage and an overlong line: the reading goes on to the end
+// of the log, stores what can be read and names the lines it could not.
+TEST_F(RawLog, HostileLogsAreReadToTheirEnd)
+{
+    std::string good;
+    for (int i = 1; i <= 40; ++i)
+        good += "SP,PN" + std::to_string(i) + ",N " + std::to_string(1000 + i) + ".0000,E 500.0000,EL10.0000,--P\n";
+    // Cut at many places: every whole record before the cut is stored.
+    for (size_t cut = 1; cut < good.size(); cut += 97) {
+        const std::string path = dir.file("cut.raw");
+        TempDir::write(path, good.substr(0, cut));
+        std::remove(dir.file("Job1.dbf").c_str());
+        BindPoints();
+        ASSERT_EQ(raw.OpenAndProcess(W(path), 3), 1);
+        const long whole = std::count(good.begin(), good.begin() + static_cast<long>(cut), '\n');
+        EXPECT_GE(store.GetPointCount(), whole) << cut;
+        EXPECT_LE(store.GetPointCount(), whole + 1) << cut;
+    }
+    // Garbage between the records and a 5000-character line.
+    std::mt19937 random(41);
+    std::string hostile;
+    for (int i = 1; i <= 40; ++i) {
+        hostile += "SP,PN" + std::to_string(i) + ",N 1.0000,E 2.0000,EL3.0000,--P\n";
+        std::string junk;
+        for (int k = 0; k < 30; ++k)
+            junk.push_back(static_cast<char>(random() % 255 + 1));
+        std::replace(junk.begin(), junk.end(), '\n', 'x');
+        hostile += (i % 3 == 0 ? std::string("SS,") : std::string("SP,")) + junk + "\n";
+        if (i == 20)
+            hostile += "SP,PN" + std::string(5000, '9') + ",N 1.0\n";
+    }
+    TempDir::write(dir.file("hostile.raw"), hostile);
+    std::remove(dir.file("Job1.dbf").c_str());
+    BindPoints();
+    ASSERT_EQ(raw.OpenAndProcess(W(dir.file("hostile.raw")), 3), 1);
+    for (int i = 1; i <= 40; ++i)
+        EXPECT_NE(store.FindPoint(CString(std::to_wstring(i).c_str())), nullptr) << i;
+    // The overlong name is no point name.
+    EXPECT_EQ(store.FindPoint(CString(std::wstring(1021, L'9').c_str())), nullptr);
+    EXPECT_GE(raw.GetSkippedLines(), 14);
+    EXPECT_EQ(static_cast<int>(raw.GetBadLines().size()), CTDSRaw::kMaxBadLines);
+    EXPECT_FALSE(raw.GetLastNotice().IsEmpty());
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ void CheckLog(const std::string& folder, int enciphered, const std::vector<std::
     EXPECT_EQ(at, lines.size()) << "lines after the last run: " << (at < lines.size() ? lines[at].ToUtf8() : "");
 }
 
-void CheckTable(const std::string& folder, const std::vector<int>& acknowledged)
+void CheckTable(const std::string& folder, int enciphered, const std::vector<int>& acknowledged)
 {
     ProjectTestApp app;
     CSvPnts store;
@@ -157,6 +157,26 @@ void CheckTable(const std::string& folder, const std::vector<int>& acknowledged)
             const Pnt p = rawlog_crash::Point(static_cast<int>(run), i);
             CgPointKV* found = store.FindPoint(p.GetIdTxt());
             ASSERT_NE(found, nullptr) << p.GetIdTxt().ToUtf8();
+            EXPECT_DOUBLE_EQ(found->getNorthing(), p.northing);
+        }
+    }
+    store.ReleasePoints();
+
+    // The log alone rebuilds them: re-processed into an empty project,
+    // keeping what is stored, every acknowledged point is there again.
+    std::filesystem::remove(folder + "/Rebuilt.dbf");
+    auto* rebuilt = new CgPointsKV(&TheLXDoc());
+    store.SetPoints(rebuilt);
+    ASSERT_EQ(rebuilt->OpenDatabase(W(folder + "/Rebuilt.dbf")), 1);
+    CTDSRaw reader;
+    reader.SetEnciphered(enciphered);
+    reader.SetPointStore(&store);
+    ASSERT_EQ(reader.OpenAndProcess(W(folder + "/" + LogName(enciphered)), 2), 1);
+    for (size_t run = 0; run < acknowledged.size(); ++run) {
+        for (int i = 0; i < acknowledged[run]; ++i) {
+            const Pnt p = rawlog_crash::Point(static_cast<int>(run), i);
+            CgPointKV* found = store.FindPoint(p.GetIdTxt());
+            ASSERT_NE(found, nullptr) << "re-processed " << p.GetIdTxt().ToUtf8();
             EXPECT_DOUBLE_EQ(found->getNorthing(), p.northing);
         }
     }
@@ -193,7 +213,7 @@ TEST_P(RawLogCrash, EveryAcknowledgedRecordSurvivesAKill)
         reference.push_back(ReferenceRun(dir.path(), run, kCount));
         acknowledged.push_back(result.acknowledged);
         CheckLog(dir.path(), enciphered, reference, acknowledged);
-        CheckTable(dir.path(), acknowledged);
+        CheckTable(dir.path(), enciphered, acknowledged);
         if (HasFatalFailure() || HasFailure())
             return;
     }

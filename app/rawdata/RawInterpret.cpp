@@ -1,0 +1,864 @@
+// Reading the raw-data log back: what one record line does to the project.
+#include <cmath>
+#include <cwchar>
+#include <optional>
+
+#include "app/coordsys/GPSPosition.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/Orientate.h"
+#include "app/setup/SetupManager.h"
+#include "app/setup/TravDefineDlg.h"
+#include "app/totalstation/T2.h"
+#include "compute/StatusRecords.h"
+#include "compute/cogo_angles.h"
+#include "compute/tscalc.h"
+#include "framework/CWinApp.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr unsigned IDS_GNSS_NOT_RECOMPUTED = 25752;
+// The computation library's degrees-to-radians factor.
+constexpr double kRadiansPerDegree = 3.1415926535898 / 180.0;
+
+CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+CSurveyUtility* survey_utility()
+{
+    CKestrovaApp* app = app_object();
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+
+double to_metres(double value)
+{
+    CSurveyUtility* util = survey_utility();
+    return util ? util->ConvertLength(value, util->GetLengthUnit(0), 1) : value;
+}
+
+double to_job(double metres)
+{
+    CSurveyUtility* util = survey_utility();
+    return util ? util->ConvertLength(metres, 1, util->GetLengthUnit(0)) : metres;
+}
+
+CGPSPosition* position_service()
+{
+    CKestrovaApp* app = app_object();
+    G2* g2 = app ? app->GetG2() : nullptr;
+    return g2 ? g2->GetGPSPosition() : nullptr;
+}
+
+int receiver_active()
+{
+    CKestrovaApp* app = app_object();
+    G2* g2 = app ? app->GetG2() : nullptr;
+    return g2 ? g2->IsReceiverActive() : 0;
+}
+
+// A record's handling reads several fields of its line: the line is cut
+// into them once.
+const CTDSRaw::RecordFields& FieldsOf(const CString& line)
+{
+    thread_local CString cachedLine;
+    thread_local CTDSRaw::RecordFields cached;
+    thread_local bool valid = false;
+    if (!valid || cachedLine.GetLength() != line.GetLength() || cachedLine != line) {
+        CTDSRaw::SplitFields(line, cached);
+        cachedLine = line;
+        valid = true;
+    }
+    return cached;
+}
+
+// A keyed field as text: 1 when present and keyed; the value is taken even
+// when the key does not match.
+int Text(const CString& line, int position, const wchar_t* key, CString& out)
+{
+    return CTDSRaw::GetField(FieldsOf(line), position, key, out, 1);
+}
+
+// A keyed number: an empty value leaves out as it was and does not fail; a
+// value that does not begin with a number fails.
+int Number(const CString& line, int position, const wchar_t* key, double& out)
+{
+    CString text;
+    int result = Text(line, position, key, text);
+    if (text.IsEmpty())
+        return result;
+    double value = 0.0;
+    if (std::swscanf(text, L"%lf", &value) != 1 || !std::isfinite(value))
+        return 0;
+    out = value;
+    return result;
+}
+
+int Integer(const CString& line, int position, const wchar_t* key, int& out)
+{
+    CString text;
+    int result = Text(line, position, key, text);
+    if (text.IsEmpty())
+        return result;
+    int value = 0;
+    if (std::swscanf(text, L"%d", &value) != 1)
+        return 0;
+    out = value;
+    return result;
+}
+
+// Gates of the dispatch: which reading modes a record acts in.
+enum Gate : unsigned {
+    kAnyMode = 0,
+    kNotRecompute = 1,
+    kNotCutSheet = 2,
+    kOnlyRecompute = 4,
+    kOnlyCutSheet = 8,
+};
+
+enum class Handling {
+    Units,
+    CoordSystem,
+    Epoch,
+    GnssOffset,
+    GnssRecompute,
+    PointRecord,
+    DeletePoint,
+    Backsight,
+    Heights,
+    Localisation,
+    Shot,
+    AzimuthObs,
+    Stake,
+};
+
+struct DispatchRow {
+    const wchar_t* codes[8];
+    unsigned gate;
+    Handling handling;
+};
+
+// In this order: the first row whose code and gate match handles the line.
+// "GS" stands twice: in the GNSS-recompute mode it converts the epoch again,
+// otherwise it is a stored point.
+const DispatchRow kDispatch[] = {
+    {{L"MO"}, kNotRecompute | kNotCutSheet, Handling::Units},
+    {{L"CS"}, kNotRecompute | kNotCutSheet, Handling::CoordSystem},
+    {{L"EP", L"BP"}, kNotCutSheet, Handling::Epoch},
+    {{L"GO"}, kNotCutSheet, Handling::GnssOffset},
+    {{L"GS"}, kOnlyRecompute, Handling::GnssRecompute},
+    {{L"SP", L"OC", L"GS", L"AP"}, kNotRecompute | kNotCutSheet, Handling::PointRecord},
+    {{L"DP"}, kNotRecompute | kNotCutSheet, Handling::DeletePoint},
+    {{L"BK", L"BR"}, kNotRecompute | kNotCutSheet, Handling::Backsight},
+    {{L"LS"}, kNotRecompute | kNotCutSheet, Handling::Heights},
+    {{L"HA", L"VA", L"CT", L"RP"}, kNotRecompute | kNotCutSheet, Handling::Localisation},
+    {{L"SS", L"TR"}, kNotRecompute | kNotCutSheet, Handling::Shot},
+    {{L"OB"}, kNotRecompute | kNotCutSheet, Handling::AzimuthObs},
+    {{L"CF", L"DE", L"SD", L"OE", L"SL", L"SR", L"SK", L"GK"}, kOnlyCutSheet, Handling::Stake},
+};
+
+bool Matches(const DispatchRow& row, const CString& code)
+{
+    for (const wchar_t* c : row.codes)
+        if (c && code == c)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+Pnt CTDSRaw::StoredPoint(const CString& name) const
+{
+    Pnt pnt;
+    CSvPnts* store = PointStore();
+    if (store && !name.IsEmpty())
+        store->ReadPoint(&pnt, name);
+    return pnt;
+}
+
+int CTDSRaw::InterpretLine(const CString& line, TscStat* status)
+{
+    CString code;
+    CTDSRaw::GetField(FieldsOf(line), 0, CString(), code, 0);
+    if (code.IsEmpty())
+        return 1;
+    // Checking a line leaves the status record alone: the record's effects
+    // go to a scratch copy.
+    const bool check = status == nullptr;
+    std::optional<TscStat> scratch;
+    if (!status)
+        scratch.emplace();
+    TscStat& st = status ? *status : *scratch;
+    if (check) {
+        // A line checked in the editor leaves the live setup alone: the
+        // orientation the next shots are reduced from and the heights the
+        // next height record is compared with stay what the instrument has.
+        COrientate* orientation = GetCurrentSetup();
+        const std::optional<COrientate> liveOrientation =
+            orientation ? std::optional<COrientate>(*orientation) : std::nullopt;
+        const double hi = m_lastHI, hr = m_lastHR;
+        const Pnt occupied = m_occupied, backsight = m_backsight, gnss = m_gnssPoint;
+        const G2DataPosGeod geodetic = m_lastGeodetic;
+        const int result = Dispatch(code, line, st, true);
+        if (orientation && liveOrientation)
+            *orientation = *liveOrientation;
+        m_lastHI = hi;
+        m_lastHR = hr;
+        m_occupied = occupied;
+        m_backsight = backsight;
+        m_gnssPoint = gnss;
+        m_lastGeodetic = geodetic;
+        return result;
+    }
+    return Dispatch(code, line, st, false);
+}
+
+int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, bool check)
+{
+    for (const DispatchRow& row : kDispatch) {
+        if (!Matches(row, code))
+            continue;
+        if ((row.gate & kNotRecompute) && m_recompute)
+            continue;
+        if ((row.gate & kNotCutSheet) && m_cutSheet)
+            continue;
+        if ((row.gate & kOnlyRecompute) && !m_recompute)
+            continue;
+        if ((row.gate & kOnlyCutSheet) && !m_cutSheet)
+            continue;
+        switch (row.handling) {
+        case Handling::Units:
+            return InterpretUnits(line, check);
+        case Handling::CoordSystem:
+            return InterpretCoordSystem(line, check);
+        case Handling::Epoch:
+            return InterpretEpoch(code, line, st);
+        case Handling::GnssOffset:
+            return InterpretGnssOffset(line);
+        case Handling::GnssRecompute:
+            return InterpretGnssRecompute(line);
+        case Handling::PointRecord:
+            return InterpretPointRecord(code, line, check);
+        case Handling::DeletePoint:
+            return InterpretDeletePoint(line, check);
+        case Handling::Backsight:
+            return InterpretBacksight(code, line);
+        case Handling::Heights:
+            return InterpretHeights(line, check);
+        case Handling::Localisation:
+            return InterpretLocalisation(code, line, st, check);
+        case Handling::Shot:
+            return InterpretShot(code, line, st, check);
+        case Handling::AzimuthObs:
+            return InterpretAzimuthObs(line, check);
+        case Handling::Stake:
+            return InterpretStake(code, line, st);
+        }
+    }
+    // Notes and every record that changes nothing here.
+    return 1;
+}
+
+int CTDSRaw::InterpretUnits(const CString& line, bool check)
+{
+    int ad = 0, un = 1, ec = 0, au = 0;
+    double sf = 1.0;
+    int result = Integer(line, 1, L"AD", ad);
+    result &= Integer(line, 2, L"UN", un);
+    if (!Number(line, 3, L"SF", sf)) {
+        sf = 1.0;
+        result = 0;
+    }
+    result &= Integer(line, 4, L"EC", ec);
+    result &= Integer(line, 6, L"AU", au);
+    if (check)
+        return result;
+    const int direction = ad == 1 || ad == 2 ? ad : 0;
+    const int length = un == 0 ? 2 : un == 2 ? 4 : 1;
+    const int angle = au == 1 ? 12 : au == 2 ? 11 : 8;
+    if (CSurveyUtility* util = survey_utility()) {
+        util->SetDirection(0, direction);
+        // A finer variant of the same unit (another degree format) stays.
+        if (CSurveyUtility::GetLengthUnitGroup(util->GetLengthUnit(0)) != length)
+            util->SetLengthUnit(0, length);
+        if (CSurveyUtility::GetAngleUnitGroup(util->GetAngleUnit(0)) != angle)
+            util->SetAngleUnit(0, angle);
+        util->SetScaleFactor(0, sf);
+        util->SetCorrection(0, ec);
+    }
+    return result;
+}
+
+int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool check)
+{
+    CString name;
+    CString desc;
+    Pnt pnt;
+    int result = Text(line, 1, L"", name);
+    result &= Number(line, 2, L"N ", pnt.northing);
+    result &= Number(line, 3, L"E ", pnt.easting);
+    result &= Number(line, 4, L"EL", pnt.elevation);
+    result &= Text(line, 5, L"--", desc);
+    if (name.GetLength() > CSvPnts::kMaxNameLength)
+        result = 0;
+    pnt.SetIdTxt(name);
+    pnt.SetDesc(desc);
+    m_lastPointName = name;
+    if (code == L"OC")
+        m_occupied = pnt;
+    if (check)
+        return result;
+    // An adjusted point moves a station the shots after it in the log hang
+    // on: the second pass computes them again from it.
+    int control = 0;
+    if (code == L"AP" && !m_recompute && !m_secondPass) {
+        m_secondPassRequest = 1;
+        control = 1;
+    }
+    const int role = code == L"AP" ? 4 : code == L"GS" ? 1 : 6;
+    StoreRawPoint(pnt, 0, control, role);
+    if (code == L"GS")
+        ApplyGeodetic(pnt, m_lastGeodetic);
+    return result;
+}
+
+int CTDSRaw::InterpretDeletePoint(const CString& line, bool check)
+{
+    CString name;
+    const int result = Text(line, 1, L"PN", name);
+    if (check || !m_storing)
+        return result;
+    if (CSvPnts* store = PointStore()) {
+        // Figures and files were dealt with when the point was deleted; a
+        // name stored again later may own them by now.
+        if (CgPointKV* point = store->FindPoint(name))
+            store->DeletePoint(point, 0, 1);
+    }
+    return result;
+}
+
+int CTDSRaw::InterpretBacksight(const CString& code, const CString& line)
+{
+    CString station;
+    CString backsight;
+    int result = Text(line, 1, L"OP", station);
+    result &= Text(line, 2, L"BP", backsight);
+    CSvPnts* store = PointStore();
+    COrientate* orientation = GetCurrentSetup();
+    const double targetHeight = defined(m_lastHR) ? m_lastHR : 0.0;
+    if (code == L"BK") {
+        double azimuth = 0.0;
+        double circle = 0.0;
+        result &= Number(line, 3, L"BS", azimuth);
+        result &= Number(line, 4, L"BC", circle);
+        m_backsight.InitPnt();
+        if (backsight != L"0") {
+            m_backsight.SetIdTxt(backsight);
+            if (store)
+                store->ReadPoint(&m_backsight, backsight);
+        }
+        if (orientation) {
+            orientation->Clear();
+            orientation->stationPoint = store ? store->FindPoint(station) : nullptr;
+            orientation->stationSet = orientation->stationPoint ? 1 : 0;
+            orientation->backsightPoint = store ? store->FindPoint(backsight) : nullptr;
+            orientation->backsightAzimuth = ParseAngle(azimuth);
+            orientation->backsightShot.InitShot();
+            orientation->backsightShot.hz = ParseAngle(circle);
+            orientation->backsightShot.zenith = 90.0;
+            orientation->backsightShot.slopeDist = UNSET_VALUE;
+            orientation->backsightShot.targetHt = targetHeight;
+            orientation->backsightObserved = 1;
+            orientation->instrumentHeight = defined(m_lastHI) ? m_lastHI : 0.0;
+            orientation->heightSet = 1;
+        }
+        return result;
+    }
+    // "BR": the backsight observed again from the same setup.
+    double hz = 0.0, zenith = 0.0, slope = UNSET_VALUE;
+    result &= Number(line, 3, L"AR", hz);
+    result &= Number(line, 4, L"ZE", zenith);
+    result &= Number(line, 5, L"SD", slope);
+    if (orientation) {
+        orientation->stationPoint = store ? store->FindPoint(station) : nullptr;
+        orientation->stationSet = orientation->stationPoint ? 1 : 0;
+        orientation->backsightPoint = store ? store->FindPoint(backsight) : nullptr;
+        orientation->backsightShot.hz = ParseAngle(hz);
+        orientation->backsightShot.zenith = ParseAngle(zenith);
+        orientation->backsightShot.slopeDist = slope;
+        orientation->backsightShot.targetHt = targetHeight;
+        orientation->backsightObserved = 1;
+    }
+    return result;
+}
+
+int CTDSRaw::InterpretHeights(const CString& line, bool check)
+{
+    double hi = 0.0;
+    double hr = 0.0;
+    int result = Number(line, 1, L"HI", hi);
+    if (!result)
+        hi = 0.0;
+    const int second = Number(line, 2, L"HR", hr);
+    if (!second)
+        hr = 0.0;
+    result &= second;
+    m_lastHI = hi;
+    m_lastHR = hr;
+    if (check)
+        return result;
+    // The driver's kind 4 is its instrument height: the shots read after
+    // this record are reduced with it.
+    CKestrovaApp* app = app_object();
+    if (T2* t2 = app ? app->GetT2() : nullptr)
+        t2->SetTargetHeight(to_metres(hi), 4);
+    return result;
+}
+
+int CTDSRaw::ComputeFromOrientation(const Shot& observation, Pnt& out) const
+{
+    CKestrovaApp* app = app_object();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    COrientate* current = GetCurrentSetup();
+    if (!t2 || !current)
+        return 0;
+    COrientate orientation = *current;
+    orientation.instrumentHeight = to_job(t2->GetTargetHeight(4));
+    return t2->ComputeShotCoordinates(observation.hz, observation.zenith, observation.slopeDist,
+                                      observation.targetHt, &out, 0, &orientation);
+}
+
+int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st, bool check)
+{
+    const bool traverse = code == L"TR";
+    CString stationName;
+    CString name;
+    CString desc;
+    if (!traverse && !m_storing && !check) {
+        // Only the name counts outside the storing modes.
+        Text(line, 2, L"FP", name);
+        m_lastPointName = name;
+        return 1;
+    }
+    int result = 1;
+    if (traverse)
+        result &= Text(line, 1, L"OP", stationName);
+    const Pnt station = traverse ? StoredPoint(stationName) : Pnt();
+    Shot observation;
+    double hz = 0.0, zenith = 0.0;
+    result &= Text(line, 2, L"FP", name);
+    const int hzRead = Number(line, 3, L"AR", hz);
+    const int zenithRead = Number(line, 4, L"ZE", zenith);
+    result &= hzRead & zenithRead;
+    observation.hz = hzRead ? ParseAngle(hz) : UNSET_VALUE;
+    observation.zenith = zenithRead ? ParseAngle(zenith) : UNSET_VALUE;
+    result &= Number(line, 5, L"SD", observation.slopeDist);
+    result &= Text(line, 6, L"--", desc);
+    observation.targetHt = defined(m_lastHR) ? m_lastHR : 0.0;
+    Pnt pnt;
+    int computed = 0;
+    if (hzRead && zenithRead && defined(observation.slopeDist))
+        computed = ComputeFromOrientation(observation, pnt);
+    pnt.SetIdTxt(name);
+    pnt.SetDesc(desc);
+    m_lastPointName = name;
+    // A shot that could not be reduced (no setup before it) stores its name
+    // for a new point, but never wipes the coordinates of a stored one.
+    CSvPnts* store = PointStore();
+    if (!check && (computed || !(store && store->FindPoint(name))))
+        StoreRawPoint(pnt, 1, 0, 1);
+    if (!traverse)
+        return result;
+
+    const Pnt foresight = StoredPoint(name);
+    TravStat& trav = st.trav;
+    COrientate* orientation = GetCurrentSetup();
+    if (!check) {
+        CKestrovaApp* app = app_object();
+        CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+        CTravDefineDlg* definition = setup ? setup->GetTraverseDefinition() : nullptr;
+        // pnt4 the previous station, pnt5 the previous foresight, shot2 the
+        // previous traverse shot. A point that is not stored continues no
+        // traverse.
+        if (station.key != 0 && station.key == trav.pnt5.key) {
+            trav.totalDist += hdist(&trav.shot2);
+            trav.legCount += 1;
+            if (definition)
+                definition->AddTraverseStation(trav.pnt5, nullptr, CTravDefineDlg::kForesight);
+        } else if (station.key != trav.pnt4.key || station.key == 0) {
+            if (definition) {
+                if (definition->GetStatus() != &st)
+                    definition->ResetTraverse(&st);
+                definition->StartTraverse(orientation);
+            }
+        }
+    }
+    // The next setup's orientation: its instrument height, backsight and
+    // the shot that reached it.
+    CKestrovaApp* app = app_object();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    trav.work1 = t2 ? to_job(t2->GetTargetHeight(4)) : (defined(m_lastHI) ? m_lastHI : 0.0);
+    trav.pnt3.InitPnt();
+    if (orientation) {
+        trav.work2 = orientation->backsightAzimuth;
+        trav.shot1 = orientation->backsightShot;
+        if (const Pnt* backsight = orientation->GetBacksightPnt())
+            trav.pnt3 = *backsight;
+    }
+    trav.pnt4 = station;
+    trav.pnt5 = foresight;
+    trav.shot2 = observation;
+    return result;
+}
+
+int CTDSRaw::InterpretAzimuthObs(const CString& line, bool check)
+{
+    CString stationName;
+    CString name;
+    CString desc;
+    if (!m_storing && !check) {
+        Text(line, 2, L"FP", name);
+        m_lastPointName = name;
+        return 1;
+    }
+    int result = Text(line, 1, L"OP", stationName);
+    result &= Text(line, 2, L"FP", name);
+    double azimuth = 0.0, zenith = 0.0;
+    const int azimuthRead = Number(line, 3, L"AZ", azimuth);
+    const int zenithRead = Number(line, 4, L"ZE", zenith);
+    result &= azimuthRead & zenithRead;
+    Shot observation;
+    observation.hz = ParseAngle(azimuth);
+    observation.zenith = ParseAngle(zenith);
+    result &= Number(line, 5, L"SD", observation.slopeDist);
+    result &= Text(line, 6, L"--", desc);
+    observation.targetHt = 0.0;
+    CSvPnts* store = PointStore();
+    Pnt station;
+    if (!store || !store->ReadPoint(&station, stationName))
+        return result;
+    Pnt pnt;
+    if (azimuthRead && zenithRead && defined(observation.slopeDist))
+        calc_pt(&observation, 180.0, 0.0, &station, 0.0, &pnt);
+    pnt.SetIdTxt(name);
+    pnt.SetDesc(desc);
+    m_lastPointName = name;
+    if (!check)
+        StoreRawPoint(pnt, 1, 0, 0);
+    return result;
+}
+
+int CTDSRaw::InterpretStake(const CString& code, const CString& line, TscStat& st)
+{
+    StakeStat& s = st.stake;
+    int result = 1;
+    auto slope = [&](bool right) {
+        result &= Number(line, 1, L"ST", s.station);
+        result &= Integer(line, 2, L"OD", s.offsetDir);
+        result &= Number(line, 3, L"EL", s.el);
+        result &= Number(line, 4, L"GD", s.gd);
+        result &= Number(line, 5, L"AS", s.as);
+        result &= Number(line, 6, L"HH", s.hh);
+        result &= Number(line, 7, L"VH", s.vh);
+        result &= Number(line, 8, L"HC", s.hc);
+        result &= Number(line, 9, L"VC", s.vc);
+        result &= Integer(line, 10, L"CF", s.cf);
+        result &= Number(line, 11, L"DS", s.ds);
+        result &= Number(line, 12, L"OB", s.ob);
+        if (right)
+            result &= Number(line, 13, L"OL", s.offset);
+        s.mode = right ? 8 : 4;
+    };
+    auto close = [&](int namePosition, int descPosition) {
+        CString name;
+        CString desc;
+        result &= Text(line, namePosition, namePosition == 1 ? L"PN" : L"FP", name);
+        result &= Text(line, descPosition, L"--", desc);
+        s.stakedPnt.SetIdTxt(name);
+        s.stakedPnt.SetDesc(desc);
+        WriteCutSheet(&st);
+        s.InitStakeStat();
+        s.mode = 1;
+    };
+    if (code == L"CF") {
+        double station = s.station;
+        CString text;
+        if (Text(line, 1, L"ST", text) && !text.IsEmpty() && Number(line, 1, L"ST", station)) {
+            s.station = station;
+            result &= Integer(line, 2, L"OD", s.offsetDir);
+            result &= Number(line, 3, L"OL", s.offset);
+            result &= Number(line, 4, L"EL", s.el);
+            result &= Number(line, 5, L"GD", s.gd);
+        } else {
+            if (!Number(line, 1, L"EL", s.el))
+                return 0;
+            result &= Number(line, 2, L"GD", s.gd);
+        }
+    } else if (code == L"DE") {
+        CString name;
+        CString desc;
+        result &= Text(line, 1, L"PN", name);
+        result &= Number(line, 2, L"N ", s.designPnt.northing);
+        result &= Number(line, 3, L"E ", s.designPnt.easting);
+        result &= Number(line, 4, L"EL", s.designPnt.elevation);
+        result &= Text(line, 5, L"--", desc);
+        s.designPnt.SetIdTxt(name);
+        s.designPnt.SetDesc(desc);
+    } else if (code == L"SD") {
+        // work1 to work3: north, east and level difference, design minus
+        // staked.
+        result &= Number(line, 1, L"ND", s.work1);
+        result &= Number(line, 2, L"ED", s.work2);
+        result &= Number(line, 3, L"LD", s.work3);
+    } else if (code == L"OE") {
+        result &= Number(line, 1, L"ST", s.station);
+        result &= Number(line, 2, L"OE", s.offsetElev);
+        s.mode = 2;
+    } else if (code == L"SL" || code == L"SR") {
+        slope(code == L"SR");
+    } else if (code == L"SK") {
+        close(2, 6);
+    } else if (code == L"GK") {
+        close(1, 5);
+    }
+    return result;
+}
+
+int CTDSRaw::InterpretEpoch(const CString& code, const CString& line, TscStat& st)
+{
+    (void)st;
+    CString latitudeText;
+    double latitude = m_lastGeodetic.latitude;
+    double longitude = m_lastGeodetic.longitude;
+    double height = m_lastGeodetic.height;
+    Text(line, 2, L"LA", latitudeText);
+    const int la = Number(line, 2, L"LA", latitude);
+    const int ln = Number(line, 3, L"LN", longitude);
+    const int ht = Number(line, 4, L"HT", height);
+    int result = la & ln & ht;
+    if (result) {
+        // The writers give decimal degrees with 11 decimals; anything else is
+        // in the project's angle unit.
+        const int dot = latitudeText.Find(L'.');
+        if (dot < 0 || latitudeText.GetLength() - dot - 1 != 11) {
+            latitude = ParseAngle(latitude);
+            longitude = ParseAngle(longitude);
+        }
+    }
+    m_lastGeodetic.latitude = latitude;
+    m_lastGeodetic.longitude = longitude;
+    m_lastGeodetic.height = height;
+    if (m_recompute) {
+        m_gnssPoint.InitPnt();
+        CGPSPosition* service = position_service();
+        double north = UNSET_VALUE, east = UNSET_VALUE, elevation = UNSET_VALUE;
+        const int answer =
+            result && service ? service->GeodeticToGrid(latitude, longitude, to_metres(height), &north, &east, &elevation)
+                              : 4;
+        if (answer != 4) {
+            m_gnssPoint.easting = to_job(east);
+            m_gnssPoint.northing = to_job(north);
+            m_gnssPoint.elevation = to_job(elevation);
+            if (CKestrovaApp* app = app_object())
+                if (CLTParamDlg* localisation = app->GetLTParamDlg())
+                    localisation->TransformPoint(&m_gnssPoint.easting, &m_gnssPoint.northing,
+                                                 &m_gnssPoint.elevation);
+        }
+    }
+    if (code != L"EP")
+        return result;
+    double rh = 0.0;
+    CString rhText;
+    if (Text(line, 5, L"RH", rhText) && !rhText.IsEmpty() && Number(line, 5, L"RH", rh)) {
+        m_lastGeodetic.sdNorth = m_lastGeodetic.sdEast = rh;
+        result &= Number(line, 6, L"RV", m_lastGeodetic.sdHeight);
+        return result;
+    }
+    if (!Number(line, 5, L"RN", m_lastGeodetic.sdNorth))
+        return 0;
+    result &= Number(line, 6, L"RE", m_lastGeodetic.sdEast);
+    result &= Number(line, 7, L"RV", m_lastGeodetic.sdHeight);
+    return result;
+}
+
+int CTDSRaw::InterpretGnssOffset(const CString& line)
+{
+    double azimuth = 0.0, zenith = 0.0, slope = 0.0, hi = 0.0, hr = 0.0;
+    int result = Number(line, 2, L"AZ", azimuth);
+    result &= Number(line, 3, L"ZE", zenith);
+    result &= Number(line, 4, L"SD", slope);
+    result &= Number(line, 5, L"HI", hi);
+    result &= Number(line, 6, L"HR", hr);
+    if (!m_recompute || !defined(m_gnssPoint.easting) || !defined(m_gnssPoint.northing) ||
+        !defined(m_gnssPoint.elevation))
+        return result;
+    const double az = ParseAngle(azimuth);
+    const double z = ParseAngle(zenith) * kRadiansPerDegree;
+    const double horizontal = std::sin(z) * slope;
+    const double vertical = std::cos(z) * slope;
+    const double elevation = m_gnssPoint.elevation;
+    Pnt moved = m_gnssPoint;
+    dcalc_trav(&m_gnssPoint, az, horizontal, &moved, 1);
+    m_gnssPoint.easting = moved.easting;
+    m_gnssPoint.northing = moved.northing;
+    m_gnssPoint.elevation = (hi - hr) + vertical + elevation;
+    return result;
+}
+
+int CTDSRaw::InterpretGnssRecompute(const CString& line)
+{
+    CString name;
+    CString desc;
+    Pnt pnt;
+    int result = Text(line, 1, L"", name);
+    result &= Number(line, 2, L"N ", pnt.northing);
+    result &= Number(line, 3, L"E ", pnt.easting);
+    result &= Number(line, 4, L"EL", pnt.elevation);
+    result &= Text(line, 5, L"--", desc);
+    pnt.SetIdTxt(name);
+    pnt.SetDesc(desc);
+    if (defined(m_gnssPoint.easting) && defined(m_gnssPoint.northing) && defined(m_gnssPoint.elevation)) {
+        Pnt stored;
+        CSvPnts* store = PointStore();
+        if (store && store->ReadPoint(&stored, name))
+            pnt = stored;
+        pnt.easting = m_gnssPoint.easting;
+        pnt.northing = m_gnssPoint.northing;
+        pnt.elevation = m_gnssPoint.elevation;
+        Pnt adjusted = pnt;
+        ClearDefaultDescription(adjusted);
+        CString record;
+        record.Format(L"AP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", static_cast<const wchar_t*>(adjusted.GetIdTxt()),
+                      adjusted.northing, adjusted.easting, adjusted.elevation,
+                      static_cast<const wchar_t*>(adjusted.GetDesc()));
+        AppendWhileReading(record, false);
+    } else {
+        CString note;
+        note.Format(CString(CLoadStr(IDS_GNSS_NOT_RECOMPUTED)), static_cast<const wchar_t*>(name));
+        AppendWhileReading(note, true);
+        m_warningWritten = 1;
+    }
+    return result;
+}
+
+int CTDSRaw::InterpretCoordSystem(const CString& line, bool check)
+{
+    CString name;
+    const int result = Text(line, 3, L"ZN", name);
+    if (check)
+        return result;
+    CKestrovaApp* app = app_object();
+    if (app)
+        app->SetCoordSysName(name);
+    if (receiver_active())
+        if (CGPSPosition* service = position_service())
+            service->InitCoordSys(1, 0);
+    return result;
+}
+
+int CTDSRaw::InterpretLocalisation(const CString& code, const CString& line, TscStat& st, bool check)
+{
+    CalibStat& c = st.calib;
+    int result = 1;
+    CKestrovaApp* app = app_object();
+    CLTParamDlg* localisation = app ? app->GetLTParamDlg() : nullptr;
+    if (code == L"HA") {
+        result &= Number(line, 1, L"N ", c.originN);
+        result &= Number(line, 2, L"E ", c.originE);
+        result &= Number(line, 3, L"TH", c.transN);
+        result &= Number(line, 4, L"TE", c.transE);
+        result &= Number(line, 5, L"RT", c.rotation);
+        result &= Number(line, 6, L"SC", c.scale);
+        return result;
+    }
+    if (code == L"VA") {
+        CString geoid;
+        result &= Number(line, 4, L"LZ", c.vertShift);
+        result &= Number(line, 5, L"SO", c.vertSlopeO);
+        result &= Number(line, 6, L"SA", c.vertSlopeA);
+        result &= Text(line, 7, L"GN", geoid);
+        if (check)
+            return result;
+        if (app)
+            app->SetGeoidName(geoid);
+        if (receiver_active())
+            if (CGPSPosition* service = position_service())
+                result &= service->InitCoordSys(1, 1) ? 1 : 0;
+        return result;
+    }
+    CString name;
+    result &= Text(line, 1, L"PN", name);
+    if (code == L"CT") {
+        int use = 0;
+        result &= Integer(line, 2, L"DM", use);
+        if (!check && localisation)
+            localisation->SetPairUse(name, use);
+        return result;
+    }
+    // "RP"
+    double north = UNSET_VALUE, east = UNSET_VALUE, elevation = UNSET_VALUE;
+    result &= Number(line, 2, L"N ", north);
+    result &= Number(line, 3, L"E ", east);
+    result &= Number(line, 4, L"EL", elevation);
+    if (!check && localisation)
+        localisation->SetPairReference(name, north, east, elevation);
+    return result;
+}
+
+int CTDSRaw::GetRecordPoints(const CString& line, const CString& backsightLine, Pnt& backsight,
+                             Shot& backsightAzimuth, Pnt& station, Pnt& point, Pnt& foresight)
+{
+    backsight.InitPnt();
+    station.InitPnt();
+    point.InitPnt();
+    foresight.InitPnt();
+    CSvPnts* store = PointStore();
+    int result = 1;
+    auto lookUp = [&](int position, const wchar_t* key, Pnt& out, bool backsightPoint) {
+        CString name;
+        if (!Text(line, position, key, name))
+            result = 0;
+        if (store && store->ReadPoint(&out, name))
+            return;
+        // The writers log "0" for a setup without a backsight point.
+        if (!(backsightPoint && name == L"0"))
+            result = 0;
+    };
+    CString code;
+    CTDSRaw::GetField(line, 0, CString(), code, 0);
+    if (code == L"OC") {
+        lookUp(1, L"OP", station, false);
+    } else if (code == L"BK") {
+        lookUp(1, L"OP", station, false);
+        CString name;
+        if (!Text(line, 2, L"BP", name))
+            result = 0;
+        if (!(store && store->ReadPoint(&backsight, name)) && name != L"0")
+            result = 0;
+    } else if (code == L"SP" || code == L"GS" || code == L"AP") {
+        lookUp(1, L"", point, false);
+    } else if (code == L"SS" || code == L"SK") {
+        lookUp(1, L"OP", station, false);
+        lookUp(2, L"FP", point, false);
+    } else if (code == L"TR") {
+        lookUp(1, L"OP", station, false);
+        lookUp(2, L"FP", foresight, false);
+    } else {
+        return 0;
+    }
+    if ((code == L"SS" || code == L"SK" || code == L"TR") && !backsightLine.IsEmpty()) {
+        CString name;
+        if (!Text(backsightLine, 2, L"BP", name))
+            result = 0;
+        if (!(store && store->ReadPoint(&backsight, name)) && name != L"0")
+            result = 0;
+        double azimuth = 0.0;
+        if (!Number(backsightLine, 3, L"BS", azimuth))
+            result = 0;
+        backsightAzimuth.hz = result ? ParseAngle(azimuth) : azimuth;
+    }
+    return result;
+}

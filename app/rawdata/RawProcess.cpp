@@ -1,0 +1,408 @@
+// Reading the whole raw-data log back into the project: the modes, the
+// passes, and storing what the records name.
+#include <cstdio>
+#include <memory>
+
+#include "app/coordsys/GPSPosition.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/SuspendRedraw.h"
+#include "app/project/CgPointsKV.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/RawToolbar.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "app/setup/TravDefineDlg.h"
+#include "compute/StatusRecords.h"
+#include "core/wcrt.h"
+#include "framework/CWinApp.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr unsigned IDS_PROGRESS_TITLE = 25721;
+constexpr unsigned IDS_PROGRESS_RECOMPUTE = 25722;
+constexpr unsigned IDS_PROGRESS_EDITOR = 25723;
+constexpr unsigned IDS_PROGRESS_PASS1 = 25724;
+constexpr unsigned IDS_PROGRESS_PASS2 = 25725;
+constexpr unsigned IDS_NOTICE_TITLE = 25726;
+constexpr unsigned IDS_NOTICE_WARNING = 25727;
+constexpr unsigned IDS_NOTICE_UNREAD = 25753;
+constexpr unsigned IDS_NOTICE_UNREAD_MORE = 25754;
+constexpr double kMemoryKB = 1024.0;
+
+CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+CSetupManager* setup_manager()
+{
+    CKestrovaApp* app = app_object();
+    return app ? app->GetSetupManager() : nullptr;
+}
+
+// The table is flushed once when a bulk reading ends, not after every
+// point it stores.
+class BulkPoints {
+public:
+    explicit BulkPoints(CSvPnts* store) : m_points(store ? store->GetPoints() : nullptr)
+    {
+        if (m_points) {
+            m_flush = m_points->GetAutoFlush();
+            m_points->SetAutoFlush(0);
+        }
+    }
+    ~BulkPoints()
+    {
+        if (!m_points)
+            return;
+        // Switching it on flushes the table.
+        m_points->SetAutoFlush(1);
+        m_points->SetAutoFlush(m_flush);
+    }
+    BulkPoints(const BulkPoints&) = delete;
+    BulkPoints& operator=(const BulkPoints&) = delete;
+
+private:
+    CgPointsKV* m_points;
+    int m_flush = 1;
+};
+
+}  // namespace
+
+void CTDSRaw::SetNextPointName(const CString& name)
+{
+    CString next = name;
+    CKestrovaApp* app = app_object();
+    if (app && app->GetAlphaNumericID() == 0) {
+        long value = 0;
+        if (std::swscanf(name, L"%ld", &value) != 1)
+            value = 0;
+        if (value < app->m_pointIdMin)
+            next.Format(L"%d", app->m_pointIdMin);
+    }
+    if (CSetupManager* setup = setup_manager())
+        setup->SetNextPointId(next, 0, 1);
+}
+
+void CTDSRaw::StoreRawPoint(Pnt point, int sideShot, int control, int role)
+{
+    if (m_storing != 1)
+        return;
+    CSvPnts* store = PointStore();
+    if (!store)
+        return;
+    CString name = point.GetIdTxt();
+    name.Trim();
+    // A name no point may bear (a cut or garbled record) stores nothing.
+    if (name.IsEmpty() || name.GetLength() > CSvPnts::kMaxNameLength)
+        return;
+    point.SetIdTxt(name);
+    point.key = 0;
+    point.SetNote(CString());
+    if (CgPointKV* existing = store->FindPoint(name)) {
+        const int kind = existing->getPntSurv();
+        const bool keep = (kind == 3 && !sideShot && !control) || (kind == 2 && !sideShot && !control) ||
+                          (kind == 2 && sideShot) || m_overwrite == 0;
+        point.SetNote(existing->getNote());
+        if (keep)
+            return;
+    }
+    if (!store->StorePoint(&point, 1, 1, role, 0, 0, 1, 0, 0, 1))
+        return;
+    if (CgPointKV* stored = store->FindPoint(name)) {
+        if (sideShot == 1)
+            stored->setPntSurv(3);
+        if (control == 1)
+            stored->setPntSurv(2);
+    }
+}
+
+void CTDSRaw::ApplyGeodetic(const Pnt& point, const G2DataPosGeod& position)
+{
+    CSvPnts* store = PointStore();
+    CgPointKV* stored = store ? store->FindPoint(point.GetIdTxt()) : nullptr;
+    if (!stored)
+        return;
+    CKestrovaApp* app = app_object();
+    CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
+    auto metres = [util](double value) { return util ? util->ConvertLength(value, util->GetLengthUnit(0), 1) : value; };
+    stored->SetGeodetic(position.latitude, position.longitude, metres(position.height), metres(position.sdNorth),
+                        metres(position.sdEast), metres(position.sdHeight));
+}
+
+void CTDSRaw::AppendWhileReading(const CString& record, bool note)
+{
+    if (!m_file) {
+        note ? WriteNote(record) : (void)WriteLine(record);
+        return;
+    }
+    // The reading goes on where it was; the record lies beyond the end the
+    // pass started with and is read later in the same pass.
+    const long at = std::ftell(m_file);
+    std::fseek(m_file, 0, SEEK_END);
+    if (note)
+        WriteNote(record);
+    else
+        WriteLine(record);
+    if (m_file)
+        std::fseek(m_file, at, SEEK_SET);
+}
+
+void CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
+{
+    CKestrovaApp* app = app_object();
+    const HWND focus = ::GetFocus();
+    std::unique_ptr<CProgressWnd> progress;
+    if (size > 0) {
+        progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, TRUE);
+        progress->SetText(CLoadStr(message));
+        progress->SetRange(0, 100, 5);
+        progress->PeekAndPump(FALSE);
+    }
+    if (mode != kGnssRecompute && mode != kEditor && mode != kCutSheet && mode != kQVR33) {
+        // The log rebuilds the traverse and the localisation.
+        if (CSetupManager* setup = setup_manager())
+            setup->GetTraverseDefinition()->ResetTraverse(status);
+        if (CLTParamDlg* localisation = app ? app->GetLTParamDlg() : nullptr)
+            localisation->ResetParameters();
+        else if (status)
+            status->calib.InitCalibStat();
+    }
+    std::fseek(m_file, 0, SEEK_SET);
+    m_skipped = 0;
+    m_badLines.clear();
+    int stepped = 0;
+    long lineNumber = 0;
+    CString line;
+    long position = 0;
+    while (m_file && ReadLine(line, &position)) {
+        ++lineNumber;
+        if (m_editorMode) {
+            if (m_editor)
+                m_editor->AddLine(line);
+        } else if (m_qvrMode) {
+            ConvertLineToQvr33(line);
+        } else if (!InterpretLine(line, status)) {
+            // The record acted on what it held; the rest of the log still
+            // holds the project, so the reading goes on and the notice at
+            // the end names the line.
+            ++m_skipped;
+            if (static_cast<int>(m_badLines.size()) < kMaxBadLines)
+                m_badLines.push_back(lineNumber);
+        }
+        if (progress && size > 0) {
+            const int percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
+            if (percent - stepped >= 5) {
+                if (app)
+                    app->CheckFreeMemory(kMemoryKB, 1);
+                progress->StepIt();
+                stepped = percent;
+            }
+        }
+    }
+    SetNextPointName(m_lastPointName);
+    if (progress)
+        progress->Hide();
+    if (focus && ::IsWindow(focus))
+        ::SetFocus(focus);
+    if (CSetupManager* setup = setup_manager())
+        setup->DrawOrientation(nullptr);
+}
+
+int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
+{
+    if (mode < kReplay || mode > kQVR33)
+        return 0;
+    const bool toFile = mode == kCutSheet || mode == kQVR33;
+    // An export chosen over the log itself would replace the log.
+    if (toFile && !output.IsEmpty() && output.CompareNoCase(m_path) == 0)
+        return 0;
+    CKestrovaApp* app = app_object();
+    TscStat* status = app ? app->GetState() : nullptr;
+    TscStat own;
+    if (!status)
+        status = &own;
+    CSuspendRedraw redraw;
+    const bool openedHere = !m_file;
+    if (openedHere && !Open(1))
+        return 0;
+    int result = 1;
+
+    m_storing = mode == kStoreKeep || mode == kStoreOverwrite ? 1 : 0;
+    m_overwrite = mode == kStoreOverwrite ? 1 : 0;
+    m_recompute = mode == kGnssRecompute ? 1 : 0;
+    m_editorMode = mode == kEditor ? 1 : 0;
+    m_cutSheet = mode == kCutSheet ? 1 : 0;
+    m_qvrMode = mode == kQVR33 ? 1 : 0;
+    m_secondPassRequest = m_secondPass = m_warningWritten = m_surveyRebuild = 0;
+    m_lastNotice.Empty();
+
+    // The export goes to a file beside the chosen one and takes its name
+    // only once it is whole: a run that fails leaves an earlier export be.
+    const CString partial = output + L".part";
+    if (mode == kGnssRecompute) {
+        if (CGPSPosition* service = app && app->GetG2() ? app->GetG2()->GetGPSPosition() : nullptr)
+            if (service->SetDictionaryFolder(CLoadStr(IDS_PROGRESS_TITLE)))
+                service->InitCoordSys(1, 0);
+    } else if (toFile) {
+        m_output = output.IsEmpty() ? nullptr : _wfopen(partial, L"w");
+        if (!m_output)
+            result = 0;
+        if (mode == kCutSheet) {
+            status->stake.InitStakeStat();
+            status->stake.mode = 1;
+            m_reportKind = reportKind;
+            WriteCutSheet(nullptr);
+        } else {
+            m_outputHeader = 0;
+            m_qvr = Qvr33Carry();
+        }
+    }
+    if (m_storing) {
+        // Every stored point is plain until a record of this run makes it a
+        // side shot or a control point.
+        if (CSvPnts* store = PointStore())
+            if (CgPointsKV* points = store->GetPoints())
+                for (const auto& entry : points->GetPointCollection())
+                    entry.second->setPntSurv(0);
+    }
+
+    std::fseek(m_file, 0, SEEK_END);
+    const long size = std::ftell(m_file);
+    {
+        BulkPoints bulk(m_storing ? PointStore() : nullptr);
+        m_passes = 0;
+        for (int pass = 1; pass <= 2; ++pass) {
+            m_secondPass = pass == 2 ? 1 : 0;
+            unsigned message = pass == 2 ? IDS_PROGRESS_PASS2 : IDS_PROGRESS_PASS1;
+            if (mode == kGnssRecompute)
+                message = IDS_PROGRESS_RECOMPUTE;
+            else if (mode == kEditor)
+                message = IDS_PROGRESS_EDITOR;
+            ReadPass(mode, status, size, message);
+            ++m_passes;
+            if (!(m_storing && m_secondPassRequest))
+                break;
+        }
+    }
+
+    // Lines that could not be read are named, so a re-processing that did
+    // not take the whole log never looks like a clean one.
+    CString notice;
+    if (m_warningWritten)
+        notice = CLoadStr(IDS_NOTICE_WARNING);
+    if (m_skipped > 0) {
+        CString lines;
+        for (size_t i = 0; i < m_badLines.size(); ++i) {
+            CString number;
+            number.Format(i ? L", %ld" : L"%ld", m_badLines[i]);
+            lines += number;
+        }
+        CString unread;
+        unread.Format(CString(CLoadStr(m_skipped > kMaxBadLines ? IDS_NOTICE_UNREAD_MORE : IDS_NOTICE_UNREAD)),
+                      m_skipped, static_cast<const wchar_t*>(lines));
+        if (!notice.IsEmpty())
+            notice += L"\n";
+        notice += unread;
+    }
+    if (!notice.IsEmpty() && mode != kEditor) {
+        m_lastNotice = notice;
+        CPrompt prompt(CString(CLoadStr(IDS_NOTICE_TITLE)), 4);
+        prompt.ShowNotice(notice);
+    }
+
+    m_storing = m_overwrite = m_recompute = m_editorMode = m_cutSheet = 0;
+    m_secondPassRequest = m_secondPass = m_warningWritten = m_surveyRebuild = 0;
+    if (openedHere)
+        Close();
+    else if (m_file)
+        std::fseek(m_file, 0, SEEK_END);
+    if (toFile && m_output) {
+        const bool written = std::ferror(m_output) == 0 && std::fclose(m_output) == 0;
+        m_output = nullptr;
+        // The chooser asked before an existing export is replaced.
+        if (written && CProjectFiles::FileExists(output))
+            _wremove(output);
+        if (!written || _wrename(partial, output) != 0) {
+            _wremove(partial);
+            result = 0;
+        }
+    }
+    return result;
+}
+
+int CTDSRaw::OpenAndProcess(const CString& path, int mode)
+{
+    Close();
+    Reset();
+    m_path = path;
+    if (!Open(1)) {
+        m_path.Empty();
+        return 0;
+    }
+    ProcessFile(mode, CString(), 1);
+    Close();
+    return 1;
+}
+
+int CTDSRaw::Reprocess()
+{
+    CSuspendRedraw redraw;
+    const bool openedHere = !m_file;
+    if (openedHere && !Open(1))
+        return 0;
+    CKestrovaApp* app = app_object();
+    TscStat* status = app ? app->GetState() : nullptr;
+    TscStat own;
+    if (!status)
+        status = &own;
+    m_surveyRebuild = 1;
+    m_storing = m_overwrite = m_recompute = m_editorMode = m_cutSheet = m_qvrMode = 0;
+    std::fseek(m_file, 0, SEEK_END);
+    const long size = std::ftell(m_file);
+    const HWND focus = ::GetFocus();
+    std::unique_ptr<CProgressWnd> progress;
+    if (size > 0) {
+        progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, TRUE);
+        progress->SetText(CLoadStr(IDS_PROGRESS_PASS1));
+        progress->SetRange(0, 100, 5);
+        progress->PeekAndPump(FALSE);
+    }
+    std::fseek(m_file, 0, SEEK_SET);
+    m_skipped = 0;
+    m_badLines.clear();
+    int stepped = 0;
+    long lineNumber = 0;
+    CString line;
+    long position = 0;
+    while (m_file && ReadLine(line, &position)) {
+        ++lineNumber;
+        if (!InterpretLine(line, status)) {
+            ++m_skipped;
+            if (static_cast<int>(m_badLines.size()) < kMaxBadLines)
+                m_badLines.push_back(lineNumber);
+        }
+        if (progress && size > 0) {
+            const int percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
+            if (percent - stepped > 4) {
+                if (app)
+                    app->CheckFreeMemory(kMemoryKB, 1);
+                progress->StepIt();
+                stepped = percent;
+            }
+        }
+    }
+    SetNextPointName(m_lastPointName);
+    if (progress)
+        progress->Hide();
+    if (focus && ::IsWindow(focus))
+        ::SetFocus(focus);
+    m_surveyRebuild = 0;
+    if (openedHere)
+        Close();
+    return 1;
+}

@@ -1,0 +1,600 @@
+// A project rebuilt from its raw-data log: a day's survey written by the
+// record writers, re-processed into an empty project, gives the points,
+// their kinds, the orientation and the traverse back; hostile logs are read
+// to their end.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "../../nvtools/support/TempDir.h"
+#include "../core/StartedApp.h"
+#include "RawLogTesting.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
+#include "app/coordsys/CtrlPnt.h"
+#include "app/coordsys/GPSPosition.h"
+#include "app/gnss/G2.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "app/setup/TravDefineDlg.h"
+#include "app/totalstation/T2.h"
+#include "compute/StatusRecords.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::Session;
+using rawlog_test::Field;
+using rawlog_test::W;
+
+namespace {
+
+// The started program's services around a point store and a log of the
+// test's own; every closing notice of a reading is answered.
+struct Project {
+    Session& session;
+    CKestrovaApp& app;
+    TempDir dir;
+    CSvPnts store;
+    CTDSRaw raw;
+    int notices = 0;
+    std::vector<CString> shown;
+
+    Project(Session& s, CKestrovaApp& a) : session(s), app(a)
+    {
+        raw.SetPointStore(&store);
+        raw.SetCurrentSetup(app.GetSetupManager()->GetOrientate());
+        CSurveyUtility* util = app.GetSurveyUtility();
+        util->SetLengthUnit(0, 1);
+        util->SetAngleUnit(0, 8);
+        util->SetScaleFactor(0, 1.0);
+        util->SetCorrection(0, 0);
+        util->SetDirection(0, 0);
+    }
+    // The closing notice of the next reading is answered.
+    void ExpectNotice()
+    {
+        session.on<CPrompt>([this](kv::ui::test::WindowDriver& d) {
+            ++notices;
+            shown.push_back(d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE));
+            d.click(IDCANCEL);
+        });
+    }
+    // An empty point table of that name.
+    void EmptyProject(const char* name)
+    {
+        auto* group = new CgPointsKV(&TheLXDoc());
+        // The job's active group, as in an open project: its points' field
+        // records carry their keys.
+        TheLXDoc().SetActivePoints(group);
+        TheLXDoc().SetCurrentPoints(group);
+        store.SetPoints(group);
+        ASSERT_EQ(group->OpenDatabase(W(dir.file(name))), 1);
+    }
+    ~Project()
+    {
+        TheLXDoc().SetActivePoints(nullptr);
+        TheLXDoc().SetCurrentPoints(nullptr);
+        store.ReleasePoints();
+    }
+    CgPointKV* point(const wchar_t* name) { return store.FindPoint(name); }
+};
+
+void with_project(const std::function<void(Project&)>& body)
+{
+    kvtest::ProgramFolder folder;
+    kvtest::run_with_document(folder, [&](Session& session, CKestrovaApp& app, CKestrovaDoc&) {
+        Project project(session, app);
+        ASSERT_TRUE(project.dir.ok());
+        body(project);
+    });
+}
+
+Shot Observation(double hz, double zenith, double slope, double targetHeight)
+{
+    Shot s;
+    s.hz = hz;
+    s.zenith = zenith;
+    s.slopeDist = slope;
+    s.targetHt = targetHeight;
+    return s;
+}
+
+// A day's survey as the measuring parts log it: two control points, a setup
+// on 1 to 2, a side shot, a traverse 1 -> 4 -> 5 with a setup on 4, the
+// station 4 adjusted afterwards, a stored and deleted point, a GNSS point
+// and a localisation.
+void WriteDay(Project& p, const CString& path)
+{
+    CTDSRaw& w = p.raw;
+    T2& t2 = *p.app.GetT2();
+    w.SetFileName(path);
+    w.WriteModeRecord(0, 1, 8, 1.0, 0);
+    const Pnt p1 = Field(L"1", 5000.0, 1000.0, 100.0, L"CP");
+    const Pnt p2 = Field(L"2", 5100.0, 1000.0, 101.0, L"CP");
+    w.WriteStorePoint(p1);
+    w.WriteStorePoint(p2);
+    t2.SetTargetHeight(1.5, 4);
+    w.WriteHeights(1.5, 2.0, 1);
+    w.WriteSetup(&p1, &p2, 0.0, Observation(0.0, 90.0, 100.0, 2.0), 0);
+    // Side shot 3: 10 m east, level sight: 100 + 1.5 - 2.0.
+    w.WriteSideShot(p1, Field(L"3", 0, 0, 0, L"TREE"), Observation(90.0, 90.0, 10.0, 2.0));
+    // Traverse 1 -> 4, 50 m south.
+    w.WriteTraverseShot(p1, Field(L"4", 0, 0, 0, L"TRAV"), Observation(180.0, 90.0, 50.0, 2.0), 1);
+    const Pnt p4 = Field(L"4", 4950.0, 1000.0, 99.5, L"TRAV");
+    w.WriteSetup(&p4, &p1, 0.0, Observation(0.0, 90.0, 50.0, 2.0), 0);
+    w.WriteTraverseShot(p4, Field(L"5", 0, 0, 0, L"TRAV"), Observation(180.0, 90.0, 50.0, 2.0), 1);
+    w.WriteStorePoint(Field(L"6", 1.0, 2.0, 3.0, L"WRONG"));
+    w.WriteDeletePoint(L"6");
+    // GNSS point 7 with its epoch.
+    w.WriteEpoch(120000.0, 45.5, -75.25, 80.0, 0.01, 0.012, 0.02, 0.8, 1.1, 2);
+    w.WriteGnssStore(Field(L"7", 6000.0, 2000.0, 90.0, L"GPS"));
+    // The localisation.
+    TscStat loc;
+    loc.calib.originN = 5000.0;
+    loc.calib.originE = 1000.0;
+    loc.calib.transN = 0.5;
+    loc.calib.transE = -0.25;
+    loc.calib.rotation = 0.001;
+    loc.calib.scale = 1.0001;
+    loc.calib.vertShift = 0.2;
+    w.WriteHorizontalAdjustment(&loc);
+    w.WriteVerticalAdjustment(&loc, L"");
+    CtrlPnt pair;
+    pair.controlPoint.SetIdTxt(L"1");
+    pair.useMode = 3;
+    pair.refNorth = 5000.5;
+    pair.refEast = 1000.5;
+    pair.refElevation = 100.2;
+    w.WriteControlPoint(pair);
+    w.WriteReferencePoint(pair);
+    // The traverse adjustment moved station 4 by 5 cm north.
+    w.WriteAdjustedPoint(Field(L"4", 4950.05, 1000.0, 99.5, L"TRAV"));
+}
+
+TEST(RawReprocess, DaysSurveyRoundTripsIntoAnEmptyProject)
+{
+    with_project([](Project& p) {
+        const CString path = W(p.dir.file("Day.raw"));
+        WriteDay(p, path);
+        p.EmptyProject("Day.dbf");
+        p.app.GetT2()->SetTargetHeight(0.0, 4);
+        p.app.GetState()->trav.InitTravStat();
+
+        ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kStoreOverwrite), 1);
+        EXPECT_EQ(p.raw.GetSkippedLines(), 0) << p.raw.GetLastNotice().ToUtf8();
+        EXPECT_EQ(p.notices, 0);
+        // The adjusted station asks for a second pass.
+        EXPECT_EQ(p.raw.GetPassCount(), 2);
+
+        struct Expected {
+            const wchar_t* name;
+            double n, e, z;
+            int kind;  // survey kind: 0 plain, 2 control, 3 side shot
+        };
+        const Expected expected[] = {
+            {L"1", 5000.0, 1000.0, 100.0, 0},  {L"2", 5100.0, 1000.0, 101.0, 0},
+            {L"3", 5000.0, 1010.0, 99.5, 3},   {L"4", 4950.05, 1000.0, 99.5, 2},
+            {L"5", 4900.05, 1000.0, 99.0, 3},  {L"7", 6000.0, 2000.0, 90.0, 0},
+        };
+        EXPECT_EQ(p.store.GetPointCount(), static_cast<int>(std::size(expected)));
+        for (const Expected& e : expected) {
+            CgPointKV* point = p.point(e.name);
+            ASSERT_NE(point, nullptr) << CString(e.name).ToUtf8();
+            EXPECT_NEAR(point->getNorthing(), e.n, 1e-6) << CString(e.name).ToUtf8();
+            EXPECT_NEAR(point->getEasting(), e.e, 1e-6) << CString(e.name).ToUtf8();
+            EXPECT_NEAR(point->getElevation(), e.z, 1e-6) << CString(e.name).ToUtf8();
+            EXPECT_EQ(point->getPntSurv(), e.kind) << CString(e.name).ToUtf8();
+        }
+        EXPECT_EQ(p.point(L"6"), nullptr);
+        EXPECT_EQ(p.point(L"3")->getCode(), CString(L"TREE"));
+        // The GNSS point has its epoch's position.
+        ASSERT_EQ(p.point(L"7")->HasGeodetic(), 1);
+        EXPECT_NEAR(p.point(L"7")->GetLat(), 45.5, 1e-9);
+        EXPECT_NEAR(p.point(L"7")->GetLon(), -75.25, 1e-9);
+
+        // Orientation: the last setup, station 4 to 1, with the logged
+        // heights; the driver's instrument height is the logged HI.
+        COrientate* o = p.app.GetSetupManager()->GetOrientate();
+        ASSERT_NE(o->stationPoint, nullptr);
+        EXPECT_EQ(o->stationPoint->getName(), CString(L"4"));
+        ASSERT_NE(o->backsightPoint, nullptr);
+        EXPECT_EQ(o->backsightPoint->getName(), CString(L"1"));
+        EXPECT_DOUBLE_EQ(o->instrumentHeight, 1.5);
+        EXPECT_DOUBLE_EQ(p.app.GetT2()->GetTargetHeight(4), 1.5);
+        EXPECT_DOUBLE_EQ(p.raw.GetLastTargetHeight(), 2.0);
+
+        // Traverse: 1 -> 4 -> 5 is one traverse of one closed leg of 50 m.
+        const TravStat& trav = p.app.GetState()->trav;
+        EXPECT_EQ(trav.legCount, 1);
+        EXPECT_NEAR(trav.totalDist, 50.0, 1e-9);
+        EXPECT_EQ(trav.pnt4.GetIdTxt(), CString(L"4"));
+        EXPECT_EQ(trav.pnt5.GetIdTxt(), CString(L"5"));
+        CTravDefineDlg* definition = p.app.GetSetupManager()->GetTraverseDefinition();
+        ASSERT_EQ(definition->GetStationCount(), 3);
+        EXPECT_EQ(definition->GetStation(2)->point.GetIdTxt(), CString(L"4"));
+
+        // The localisation came back from its records.
+        const CalibStat& c = p.app.GetState()->calib;
+        EXPECT_DOUBLE_EQ(c.originN, 5000.0);
+        EXPECT_DOUBLE_EQ(c.transE, -0.25);
+        EXPECT_DOUBLE_EQ(c.scale, 1.0001);
+        EXPECT_DOUBLE_EQ(c.vertShift, 0.2);
+
+        // Mode 2 keeps a point that exists; mode 1 stores nothing.
+        Pnt moved = Field(L"3", 1.0, 2.0, 3.0, L"MOVED");
+        ASSERT_EQ(p.store.StorePoint(&moved, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kStoreKeep), 1);
+        EXPECT_DOUBLE_EQ(p.point(L"3")->getNorthing(), 1.0);
+        EXPECT_DOUBLE_EQ(p.point(L"4")->getNorthing(), 4950.05);
+        p.EmptyProject("Replay.dbf");
+        ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kReplay), 1);
+        EXPECT_EQ(p.store.GetPointCount(), 0);
+        EXPECT_EQ(p.raw.GetPassCount(), 1);
+        EXPECT_EQ(p.raw.GetLastPointName(), CString(L"4"));
+    });
+}
+
+// The replacement rule, record by record, in both storing modes.
+TEST(RawReprocess, ReplacementRuleByRecordFamily)
+{
+    with_project([](Project& p) {
+        const char* prologue =
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+            "SP,PN1,N 0.0000,E 0.0000,EL0.0000,--STN\n"
+            "SP,PN2,N 100.0000,E 0.0000,EL0.0000,--BS\n"
+            "LS,HI1.000,HR1.000\n"
+            "BK,OP1,BP2,BS0.0000,BC0.0000\n";
+        struct Case {
+            const char* records;
+            int mode;
+            double northing;  // of point 5 afterwards; 77 the stored one
+            const char* why;
+        };
+        const Case cases[] = {
+            {"SP,PN5,N 1.0000,E 0.0000,EL0.0000,--\n", 2, 77.0, "mode 2 keeps a stored point"},
+            {"SS,OP1,FP5,AR0.0000,ZE90.0000,SD10.0000,--\n", 2, 77.0, "mode 2 keeps it from a side shot"},
+            {"SS,OP1,FP5,AR0.0000,ZE90.0000,SD10.0000,--\nSP,PN5,N 1.0000,E 0.0000,EL0.0000,--\n", 3, 10.0,
+             "a plain record does not replace a side shot"},
+            {"AP,PN5,N 3.0000,E 0.0000,EL0.0000,--\nSS,OP1,FP5,AR0.0000,ZE90.0000,SD10.0000,--\n", 3, 3.0,
+             "a side shot does not replace a control point"},
+            {"SP,PN5,N 1.0000,E 0.0000,EL0.0000,--\n", 3, 1.0, "mode 3 replaces a plain point"},
+            {"BK,OP99,BP2,BS0.0000,BC0.0000\nSS,OP99,FP5,AR0.0000,ZE90.0000,SD10.0000,--\n", 3, 77.0,
+             "a shot from no known station does not wipe a stored point"},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            const std::string file = "case" + std::to_string(n) + ".raw";
+            TempDir::write(p.dir.file(file.c_str()), std::string(prologue) + c.records);
+            p.EmptyProject(("case" + std::to_string(n++) + ".dbf").c_str());
+            Pnt stored = Field(L"5", 77.0, 0.0, 0.0, L"KEEP");
+            stored.SetNote(L"field note");
+            ASSERT_EQ(p.store.StorePoint(&stored, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+            ASSERT_EQ(p.raw.OpenAndProcess(W(p.dir.file(file.c_str())), c.mode), 1);
+            ASSERT_NE(p.point(L"5"), nullptr) << c.why;
+            EXPECT_NEAR(p.point(L"5")->getNorthing(), c.northing, 1e-9) << c.why;
+            // The stored point's note goes with what replaces it.
+            EXPECT_EQ(p.point(L"5")->getNote(), CString(L"field note")) << c.why;
+        }
+    });
+}
+
+// The records' own examples, checked only and applied.
+TEST(RawReprocess, LineResultsAndCheckOnly)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Lines.dbf");
+        struct Case {
+            const wchar_t* line;
+            int result;
+        };
+        const Case cases[] = {
+            {L"", 1},
+            {L"\r\n", 1},
+            {L"sp,PN1,N 1.0,E 2.0,EL3.0,--", 1},  // codes are exact
+            {L"SP,PN7,N 100.0,E 200.0,EL,--fence", 1},
+            {L"SP,PN7,X 100.0,E 200.0,EL5.0,--", 0},
+            {L"SP,PN7", 0},
+            {L"BK,OP1,BP0,BS0.0000,BC0.0000", 1},
+            {L"BK,OP1,BP0,BSx,BC0.0000", 0},
+            {L"LS,HI1.500,HR", 1},
+            {L"LS,HI1.500", 0},
+            {L"EP,TM12:00:00.0000,LA45.50000000000,LN-75.25000000000,HT80.0000,RH0.0100,RV0.0200", 1},
+            {L"EP,TM12:00:00.0000,LA45.50000000000,LN-75.25000000000,HT80.0000,XX0.0100", 0},
+            {L"MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0", 1},
+            {L"MO,AD0,UN1,SFabc,EC0,EO0.0,AU0", 0},
+            {L"DP", 0},
+            {L"RS,PN1,AR0.0000", 1},  // not read back
+            {L"--a note", 1},
+            {L"ZZ,garbage\x01\x02", 1},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(p.raw.InterpretLine(c.line, nullptr), c.result) << CString(c.line).ToUtf8();
+
+        // Checking stores nothing and changes no unit.
+        EXPECT_EQ(p.store.GetPointCount(), 0);
+        p.app.GetSurveyUtility()->SetLengthUnit(0, 2);
+        EXPECT_EQ(p.raw.InterpretLine(L"MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0", nullptr), 1);
+        EXPECT_EQ(CSurveyUtility::GetLengthUnitGroup(p.app.GetSurveyUtility()->GetLengthUnit(0)), 2);
+        p.app.GetSurveyUtility()->SetLengthUnit(0, 1);
+
+        // Nor does it move the live setup: the orientation the next shots
+        // are reduced from and the heights the next height record is
+        // compared with stay as the instrument has them.
+        Pnt station = Field(L"1", 0.0, 0.0, 0.0, L"");
+        ASSERT_EQ(p.store.StorePoint(&station, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        TscStat setup;
+        ASSERT_EQ(p.raw.InterpretLine(L"LS,HI1.250,HR1.750", &setup), 1);
+        ASSERT_EQ(p.raw.InterpretLine(L"BK,OP1,BP0,BS10.0000,BC0.0000", &setup), 1);
+        COrientate* live = p.app.GetSetupManager()->GetOrientate();
+        ASSERT_NE(live->stationPoint, nullptr);
+        EXPECT_EQ(p.raw.InterpretLine(L"BK,OP7,BP0,BS20.0000,BC0.0000", nullptr), 1);
+        EXPECT_EQ(p.raw.InterpretLine(L"LS,HI9.000,HR9.000", nullptr), 1);
+        ASSERT_NE(live->stationPoint, nullptr);
+        EXPECT_EQ(live->stationPoint->getName(), CString(L"1"));
+        EXPECT_DOUBLE_EQ(live->backsightAzimuth, 10.0);
+        EXPECT_DOUBLE_EQ(p.raw.GetLastInstrumentHeight(), 1.25);
+        EXPECT_DOUBLE_EQ(p.raw.GetLastTargetHeight(), 1.75);
+        p.store.DeletePoint(p.store.FindPoint(L"1"), 0);
+
+        // Epochs: the writers' 11 decimals are decimal degrees, anything
+        // else is in the angle unit; the RH form gives north and east the
+        // same deviation, and a base point keeps the epoch's deviations.
+        struct Epoch {
+            const wchar_t* line;
+            double latitude, sdNorth, sdEast;
+        };
+        const Epoch epochs[] = {
+            {L"EP,TM1,LA45.30000000000,LN-75.15000000000,HT1.0,RN0.0100,RE0.0200,RV0.0300", 45.3, 0.01, 0.02},
+            {L"EP,TM1,LA45.30000000,LN-75.15000000,HT1.0,RH0.0400,RV0.0300", 45.5, 0.04, 0.04},
+            {L"BP,PN0,LA10.00000000000,LN20.00000000000,HT5.0000,SG0", 10.0, 0.04, 0.04},
+        };
+        TscStat epochStatus;
+        for (const Epoch& e : epochs) {
+            EXPECT_EQ(p.raw.InterpretLine(e.line, &epochStatus), 1) << CString(e.line).ToUtf8();
+            EXPECT_NEAR(p.raw.GetLastGeodetic().latitude, e.latitude, 1e-9) << CString(e.line).ToUtf8();
+            EXPECT_DOUBLE_EQ(p.raw.GetLastGeodetic().sdNorth, e.sdNorth) << CString(e.line).ToUtf8();
+            EXPECT_DOUBLE_EQ(p.raw.GetLastGeodetic().sdEast, e.sdEast) << CString(e.line).ToUtf8();
+        }
+
+        // Applied in a storing mode: the bad field stores what it holds.
+        TempDir::write(p.dir.file("seven.raw"),
+                       "SP,PN7,X 100.0,E 200.0,EL5.0,--\n"
+                       "SP,PN8,N 100.0,E 200.0,EL,--fence\n");
+        p.ExpectNotice();
+        ASSERT_EQ(p.raw.OpenAndProcess(W(p.dir.file("seven.raw")), 3), 1);
+        ASSERT_NE(p.point(L"7"), nullptr);
+        EXPECT_DOUBLE_EQ(p.point(L"7")->getNorthing(), 100.0);
+        ASSERT_NE(p.point(L"8"), nullptr);
+        EXPECT_FALSE(defined(p.point(L"8")->getElevation()));
+        EXPECT_EQ(p.point(L"8")->getCode(), CString(L"fence"));
+        EXPECT_EQ(p.raw.GetBadLines(), std::vector<long>{1});
+        EXPECT_EQ(p.notices, 1);
+        EXPECT_NE(p.raw.GetLastNotice().Find(L"1"), -1);
+    });
+}
+
+
+// The cut sheet of each report kind from one log of stakes: exact lines,
+// and a CSV reader finds the columns each kind promises.
+TEST(RawReprocess, CutSheetOfEachReportKind)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Stakes.dbf");
+        p.app.GetSurveyUtility()->SetLengthPrec(0, 3);
+        const std::string log =
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+            "SP,PN1,N 0.0000,E 0.0000,EL0.0000,--STN\n"
+            "DE,PN100,N 5000.000,E 1000.000,EL100.000,--DESIGN\n"
+            "SD,ND0.012,ED-0.034,LD0.1234\n"
+            "SK,OP1,FP200,AR0.0000,ZE90.0000,SD10.0000,--STAKED\n"
+            "SK,OP1,FP205,AR0.0000,ZE90.0000,SD10.0000,--AGAIN\n"
+            "OE,ST120.000,OE99.500\n"
+            "SK,OP1,FP201,AR0.0000,ZE90.0000,SD10.0000,--OFF\n"
+            "SL,ST140.000,OD1,EL98.000,GD97.500,AS140.000,HH2.000,VH-0.500,HC3.000,VC-1.000,CF1,DS1.500000,"
+            "OB2.000000\n"
+            "SK,OP1,FP202,AR0.0000,ZE90.0000,SD10.0000,--SLOPEL\n"
+            "SR,ST150.000,OD2,EL97.000,GD96.000,AS150.000,HH1.000,VH0.000,HC2.000,VC0.000,CF0,DS2.000000,"
+            "OB3.000000,OL5.000\n"
+            "GK,PN203,N 1.0000,E 2.0000,EL3.0000,--SLOPER\n"
+            "CF,ST160.000,OD2,OL4.000,EL99.000,GD98.000\n"
+            "OE,ST160.000,OE98.000\n"
+            "SK,OP1,FP204,AR0.0000,ZE90.0000,SD10.0000,--LINE\n";
+        TempDir::write(p.dir.file("stakes.raw"), log);
+        p.raw.SetFileName(W(p.dir.file("stakes.raw")));
+        struct Case {
+            int kind;
+            const char* file;
+            int columns;
+            std::string text;
+        };
+        const Case cases[] = {
+            {CTDSRaw::kPointReport, "point.csv", 10,
+             "DESIGN,STAKED,CUT/FILL,DESIGN-N(y),DESIGN-E(x),DESIGN-z,N-DELTA,E-DELTA,DESIGN-DESC,STAKED-DESC\n"
+             "100,200,0.123,5000.000,1000.000,100.000,0.012,-0.034,DESIGN,STAKED\n"
+             ",205,0.000,0.000,0.000,0.000,0.000,0.000,,AGAIN\n"},
+            {CTDSRaw::kLineReport, "line.csv", 7,
+             "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC\n"
+             "120.000,On line,0.000,0.000,0.000,0.000,OFF\n"
+             "160.000,Right,4.000,0.000,99.000,98.000,LINE\n"},
+            {CTDSRaw::kCombinedReport, "combined.csv", 14,
+             "STATION,SIDE,OFFSET,DESIGN,STAKED,DESIGN-N(y),DESIGN-E(x),DESIGN-z,ELEVATION,CUT/FILL,N-DELTA,"
+             "E-DELTA,DESIGN-DESC,STAKED-DESC\n"
+             ",,,100,200,5000.000,1000.000,100.000,0.000,0.123,0.012,-0.034,DESIGN,STAKED\n"
+             ",,,,205,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,AGAIN\n"
+             "120.000,On line,0.000,,201,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,OFF\n"
+             "160.000,Right,4.000,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"},
+            {CTDSRaw::kSlopeReport, "slope.csv", 15,
+             "STATION,SIDE,CUT/FILL,SLOPE,OFFSET,STAKED,ELEVATION,GRADE,ALIGN-STATION,H-HINGE,V-HINGE,H-CATCH,"
+             "V-CATCH,BACKSLOPE,DESC\n"
+             "140.000,Left,Cut,1.50:1,N/A,202,98.000,97.500,140.000,2.000,-0.500,3.000,-1.000,2.00:1,SLOPEL\n"
+             "150.000,Right,On grade,2.00:1,5.000,203,97.000,96.000,150.000,1.000,0.000,2.000,0.000,3.00:1,"
+             "SLOPER\n"},
+            {CTDSRaw::kDeltaReport, "delta.csv", 10,
+             "NAME,DESC,H-DELTA(Metres),V-DELTA(Metres),DESIGN-E(x),DESIGN-N(y),DESIGN-z,STAKED-E(x),STAKED-N(y),"
+             "STAKED-z\n"
+             "100,DESIGN,0.036,0.123,1000.000,5000.000,100.000,1000.0340,4999.9880,99.8766\n"
+             ",,0.000,0.000,0.000,0.000,0.000,0.0000,0.0000,0.0000\n"},
+        };
+        for (const Case& c : cases) {
+            const std::string out = p.dir.file(c.file);
+            ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(out), c.kind), 1) << c.file;
+            EXPECT_EQ(TempDir::read(out), c.text) << c.file;
+            // Every line has the kind's columns for a CSV reader.
+            const std::string command = "python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1]))); "
+                                        "sys.exit(0 if rows and all(len(r)==" +
+                                        std::to_string(c.columns) + " for r in rows) else 1)\" " + out;
+            if (std::system("python3 -c 'import csv' 2>/dev/null") == 0)
+                EXPECT_EQ(std::system(command.c_str()), 0) << c.file;
+        }
+        // Nothing was stored; the log was only read.
+        EXPECT_EQ(p.store.GetPointCount(), 0);
+        EXPECT_EQ(TempDir::read(p.dir.file("stakes.raw")), log);
+        // An output that cannot be made fails the run; the log is read all
+        // the same.
+        EXPECT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(p.dir.file("no/such/out.csv")), 1), 0);
+        EXPECT_EQ(p.raw.GetPassCount(), 1);
+    });
+}
+
+
+// Mode 4: each GNSS point is converted again from its epoch, moved by its
+// offset, and logged as an adjusted point that mode 3 then applies; a point
+// whose epoch cannot be converted gets a note and the closing notice.
+TEST(RawReprocess, GnssPointsComputedAgainUnderTheCoordinateSystem)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Gnss.dbf");
+        std::filesystem::create_directories(p.dir.file("mapping"));
+        CGPSPosition* service = p.app.GetG2()->GetGPSPosition();
+        service->SetMappingFolder(W(p.dir.file("mapping")));
+        p.app.SetCoordSysName(L"UTM84-11N");
+        p.app.SetGeoidName(L"Ellipsoidal");
+        if (CLTParamDlg* localisation = p.app.GetLTParamDlg())
+            localisation->ResetParameters();
+        const std::string log =
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+            "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0100,RE0.0100,RV0.0200\n"
+            "GO,PN9,AZ90.0000,ZE90.0000,SD10.0000,HI1.500,HR2.000,--\n"
+            "GS,PN9,N 1.0000,E 2.0000,EL3.0000,--GPS\n"
+            "EP,TM12:01:00.0000,LA95.00000000000,LN-117.00000000000,HT100.0000,RH0.0100,RV0.0200\n"
+            "GS,PN10,N 4.0000,E 5.0000,EL6.0000,--LOST\n";
+        const std::string path = p.dir.file("gnss.raw");
+        TempDir::write(path, log);
+        p.raw.SetFileName(W(path));
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        ASSERT_NE(p.point(L"9"), nullptr);
+        CString error;
+        ASSERT_EQ(service->SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error), 1);
+        double n = 0.0, e = 0.0, z = 0.0;
+        ASSERT_EQ(service->GeodeticToGrid(34.0, -117.0, 100.0, &n, &e, &z), 1);
+
+        // The empty mapping folder is refused with the service's own message;
+        // the system already in use converts, and the run goes on.
+        p.ExpectNotice();
+        p.ExpectNotice();
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kGnssRecompute, CString(), 1), 1);
+        ASSERT_EQ(p.notices, 2);
+        EXPECT_EQ(p.shown[1].Find(CString(CLoadStr(25727))), 0) << p.shown[1].ToUtf8();
+        const std::vector<CString> lines = rawlog_test::ReadLog(W(path), 0);
+        ASSERT_EQ(lines.size(), 8u);
+        // 10 m east of the epoch, 0.5 lower (HI 1.5, HR 2.0).
+        CString adjusted;
+        adjusted.Format(L"AP,PN9,N %.4f,E %.4f,EL%.4f,--GPS", n, e + 10.0, z - 0.5);
+        EXPECT_EQ(lines[6], adjusted);
+        EXPECT_EQ(lines[7].Left(2), CString(L"--"));
+        EXPECT_NE(lines[7].Find(L"10"), -1);
+        // Nothing moved yet; mode 3 applies the adjusted record.
+        EXPECT_DOUBLE_EQ(p.point(L"9")->getNorthing(), 1.0);
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        EXPECT_NEAR(p.point(L"9")->getEasting(), e + 10.0, 1e-4);
+        EXPECT_EQ(p.point(L"9")->getPntSurv(), 2);
+        EXPECT_DOUBLE_EQ(p.point(L"10")->getNorthing(), 4.0);
+    });
+}
+
+
+// The points the editor's map shows for a line and its setup's backsight.
+TEST(RawReprocess, RecordPointsOfALine)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Record.dbf");
+        for (const Pnt& pnt : {Field(L"1", 0.0, 0.0, 0.0, L""), Field(L"2", 100.0, 0.0, 0.0, L""),
+                               Field(L"3", 10.0, 10.0, 0.0, L"")}) {
+            Pnt copy = pnt;
+            ASSERT_EQ(p.store.StorePoint(&copy, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
+        struct Case {
+            const wchar_t* line;
+            const wchar_t* backsightLine;
+            int result;
+            const wchar_t *station, *point, *foresight, *backsight;
+        };
+        const Case cases[] = {
+            {L"SS,OP1,FP3,AR0.0000,ZE90.0000,SD1.0000,--", L"BK,OP1,BP2,BS90.0000,BC0.0000", 1, L"1", L"3", L"", L"2"},
+            {L"TR,OP1,FP3,AR0.0000,ZE90.0000,SD1.0000,--", L"", 1, L"1", L"", L"3", L""},
+            {L"TR,OP1,FP9,AR0.0000,ZE90.0000,SD1.0000,--", L"", 0, L"1", L"", L"", L""},
+            {L"BK,OP1,BP0,BS0.0000,BC0.0000", L"", 1, L"1", L"", L"", L""},
+            {L"BK,OP1,BP7,BS0.0000,BC0.0000", L"", 0, L"1", L"", L"", L""},
+            {L"GS,PN3,N 1.0,E 1.0,EL1.0,--", L"", 1, L"", L"3", L"", L""},
+            {L"OC,OP2,N 1.0,E 1.0,EL1.0,--", L"", 1, L"2", L"", L"", L""},
+            {L"LS,HI1.000,HR1.000", L"", 0, L"", L"", L"", L""},
+        };
+        for (const Case& c : cases) {
+            Pnt backsight, station, point, foresight;
+            Shot azimuth;
+            EXPECT_EQ(p.raw.GetRecordPoints(c.line, c.backsightLine, backsight, azimuth, station, point, foresight),
+                      c.result)
+                << CString(c.line).ToUtf8();
+            EXPECT_EQ(station.GetIdTxt(), CString(c.station)) << CString(c.line).ToUtf8();
+            EXPECT_EQ(point.GetIdTxt(), CString(c.point)) << CString(c.line).ToUtf8();
+            EXPECT_EQ(foresight.GetIdTxt(), CString(c.foresight)) << CString(c.line).ToUtf8();
+            EXPECT_EQ(backsight.GetIdTxt(), CString(c.backsight)) << CString(c.line).ToUtf8();
+            if (CString(c.backsightLine).GetLength() > 0)
+                EXPECT_DOUBLE_EQ(azimuth.hz, 90.0);
+        }
+    });
+}
+
+// The QVR33 export leaves the traverse and the localisation the log built;
+// the next re-processing reads the log normally; the next point name.
+TEST(RawReprocess, ExportRunsLeaveTheProjectStateAlone)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("State.dbf");
+        TempDir::write(p.dir.file("state.raw"),
+                       "SP,PN7,N 1.0000,E 2.0000,EL3.0000,--\n"
+                       "HA,N 0.0000,E 0.0000,TH1.5000,TE0.0000,RT0.000000000,SC1.0000000000\n");
+        p.raw.SetFileName(W(p.dir.file("state.raw")));
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        EXPECT_DOUBLE_EQ(p.app.GetState()->calib.transN, 1.5);
+        p.app.GetState()->trav.legCount = 4;
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kQVR33, W(p.dir.file("out.qvr")), 1), 1);
+        EXPECT_DOUBLE_EQ(p.app.GetState()->calib.transN, 1.5);
+        EXPECT_EQ(p.app.GetState()->trav.legCount, 4);
+        Pnt moved = Field(L"7", 9.0, 9.0, 9.0, L"");
+        ASSERT_EQ(p.store.StorePoint(&moved, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        EXPECT_DOUBLE_EQ(p.point(L"7")->getNorthing(), 1.0);
+
+        // Numeric names: a name below the range's start hands the start on.
+        CSetupManager* setup = p.app.GetSetupManager();
+        p.app.m_alphaNumericIds = 0;
+        p.app.m_pointIdMin = 1000;
+        p.raw.SetNextPointName(L"FENCE");
+        EXPECT_EQ(setup->GetNextPointId(), CString(L"1000"));
+        p.raw.SetNextPointName(L"2000");
+        EXPECT_EQ(setup->GetNextPointId(), CString(L"2000"));
+        p.app.m_alphaNumericIds = 1;
+        p.app.m_pointIdMin = 1;
+    });
+}
+
+}  // namespace
