@@ -310,6 +310,7 @@ void LandXML::ProgressText(unsigned id)
 int LandXML::ReadFile(const CString& path)
 {
     m_error.Empty();
+    m_errorLine = 0;
     const std::string file = kv::resolve_path(path.GetString());
     struct stat st {};
     if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -366,6 +367,7 @@ int LandXML::ReadFile(const CString& path)
             CString text;
             text.Format(Str(IDS_NOT_WELL_FORMED), CString::FromUtf8(XML_ErrorString(XML_GetErrorCode(parser))).GetString(),
                         static_cast<int>(XML_GetCurrentLineNumber(parser)));
+            m_errorLine = static_cast<int>(XML_GetCurrentLineNumber(parser));
             Fail(text);
             break;
         }
@@ -441,6 +443,9 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_definition = held;
         } else {
             m_definition = new Definition(m_surface);
+            // The surface is to be cached, so its definition is too: only
+            // then are its points and faces read.
+            m_definition->setLoadFlag(m_definition->loadAny() | Object::kLoadCache);
             m_surface->setDefinition(m_definition);
             m_definition->OnStartElement(atts);
         }
@@ -929,7 +934,9 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
     case kPelorinLandXML:
         if (m_progress)
             m_progress->SetText(L"PelXML Point Data");
-        doc.cgPoints().UnloadCachedGroups();
+        // The point groups read from the same file stay: emptying them here
+        // would lose the points of every job file that carries a PelXML
+        // block.
         [[fallthrough]];
     case kPoint: {
         if (!m_pelPoint)

@@ -95,6 +95,8 @@ public:
 
     // The message of the last failure (empty after success).
     const CString& GetLastError() const { return m_error; }
+    // The line of the file where the parser stopped; 0 after success.
+    int GetErrorLine() const { return m_errorLine; }
 
 private:
     static void XMLCALL StartHandler(void* user, const XML_Char* name, const XML_Char** atts);
@@ -118,6 +120,7 @@ private:
     long long m_threshold = 0;
     CProgressWnd* m_progress = nullptr;
     CString m_error;
+    int m_errorLine = 0;
     int m_pointCounter = 0;
 
     // The current object of each kind.

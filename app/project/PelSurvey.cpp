@@ -153,7 +153,9 @@ void CInstrumentSetup::toXml(FStream& out)
     out.write(L">");
     xmlattr::startTag(out, L"InstrumentPoint");
     xmlattr::text(out, L"pntRef", m_stationName);
-    xmlattr::text(out, L"timeStamp", m_timeStamp);
+    // An empty time is no date and time: the attribute is left out.
+    if (!m_timeStamp.IsEmpty())
+        xmlattr::text(out, L"timeStamp", m_timeStamp);
     if (m_point.hasValue_Northing() && m_point.hasValue_Easting()) {
         out.write(L">");
         DoubleObject::streamOut(m_point.getNorthing(), out);
