@@ -87,13 +87,13 @@ void BM_LandXMLImport(benchmark::State& state)
     const std::string file = JobFile();
     CKVBaseApp app;
     for (auto _ : state) {
-        LXDocKV doc;
+        auto* doc = new LXDocKV;
         LandXML reader;
-        if (reader.Import(CString::FromUtf8(file), &doc, nullptr) != 1)
+        if (reader.Import(CString::FromUtf8(file), doc, nullptr) != 1)
             state.SkipWithError("the generated job did not import");
         state.PauseTiming();
         // Emptying the document is not part of the import.
-        doc.DeleteInternals();
+        delete doc;
         state.ResumeTiming();
     }
 }

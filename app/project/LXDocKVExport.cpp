@@ -4,6 +4,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/FileBrowse.h"
+#include "app/mapview/BackGndMgrDlg.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CgPointsKV.h"
@@ -87,6 +88,23 @@ int AskForSaveFile(CString& path)
         return 0;
     path = browse.GetPathName();
     return path.IsEmpty() ? 0 : 1;
+}
+
+// The file of the job's LandXML background layer; the document's own record
+// when there is no background manager.
+CString LayerFile(const CString& own)
+{
+    CKestrovaApp* app = App();
+    CBackGndMgrDlg* layers = app ? app->GetBackGndMgrDlg() : nullptr;
+    const CString file = layers ? layers->GetLandXmlFile() : CString();
+    return file.IsEmpty() ? own : file;
+}
+
+void RecordLayerFile(const CString& file)
+{
+    CKestrovaApp* app = App();
+    if (CBackGndMgrDlg* layers = app ? app->GetBackGndMgrDlg() : nullptr)
+        layers->AddLayerFromFile(file, CString());
 }
 
 }  // namespace
@@ -264,13 +282,14 @@ int LXDocKV::ExportLandXML(const CString& path, int alignments, int activePoints
     const bool given = !path.IsEmpty();
     CString file = path;
     if (!given) {
-        file = m_landXMLFile;
+        file = LayerFile(m_landXMLFile);
         if (file.IsEmpty()) {
             CPrompt prompt(CString(CLoadStr(IDS_LANDXML_PROMPT_TITLE)), 4);
             prompt.ShowNotice(CString(CLoadStr(IDS_LANDXML_NO_FILE)), CString(), nullptr, 594, 628);
             if (!AskForSaveFile(file))
                 return 0;
             m_landXMLFile = file;
+            RecordLayerFile(file);
         } else {
             const CString name = m_applicationElement ? m_applicationElement->getName() : CString();
             if (!name.IsEmpty() && name.Find(L"Kestrova") < 0 && name.Find(L"Zuveze") < 0) {
@@ -279,6 +298,7 @@ int LXDocKV::ExportLandXML(const CString& path, int alignments, int activePoints
                     if (!AskForSaveFile(file))
                         return 0;
                     m_landXMLFile = file;
+                    RecordLayerFile(file);
                 }
             }
             SetApplicationInfo();

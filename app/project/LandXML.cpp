@@ -1,6 +1,8 @@
 #include "app/project/LandXML.h"
 
+#include <cctype>
 #include <cstring>
+#include <unordered_map>
 #include <cwchar>
 #include <vector>
 
@@ -256,13 +258,32 @@ LandXML::~LandXML()
 
 int LandXML::LookupElementName(const char* name)
 {
+    // Every tag of a file is looked up: the table's names are ASCII, so a
+    // name folded to lower case is looked up in a hash once, without a wide
+    // copy and a walk over the table.
+    static const std::unordered_map<std::string, int> table = [] {
+        std::unordered_map<std::string, int> map;
+        for (int i = 0; i < kElementCount; ++i) {
+            std::string key;
+            for (const wchar_t* p = kNames[i]; *p; ++p)
+                key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+            map.emplace(key, i);
+        }
+        return map;
+    }();
     if (!name)
         return kElementCount;
-    const CString wide = CString::FromUtf8(name);
-    for (int i = 0; i < kElementCount; ++i)
-        if (wide.CompareNoCase(kNames[i]) == 0)
-            return i;
-    return kElementCount;
+    char folded[40];
+    size_t n = 0;
+    for (const char* p = name; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        // Longer names and names with other letters are in no table entry.
+        if (n + 1 >= sizeof folded || c >= 0x80)
+            return kElementCount;
+        folded[n++] = static_cast<char>(std::tolower(c));
+    }
+    const auto it = table.find(std::string(folded, n));
+    return it == table.end() ? kElementCount : it->second;
 }
 
 int LandXML::LookupElement(const wchar_t* name) const
