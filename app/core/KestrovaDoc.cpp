@@ -237,7 +237,7 @@ int CKestrovaDoc::OpenProject()
     CSuspendRedraw suspend;
 
     LXDocKV& job = TheLXDoc();
-    job.PrepareModel(0);
+    job.BuildScene(0);
 
     const CString name = m_pProjectFiles->GetFolder(0);
     auto* points = new CgPointsKV(&job);

@@ -105,6 +105,9 @@ public:
     int RenamePoint(CgPointKV* point, const CString& name);
     // Deletes the point's record, removes it from the group and deletes it.
     void DeletePoint(CgPointKV* point);
+    // Files a point read from a job file under its name, in memory only (a
+    // point of that name held before is deleted); the group owns it.
+    void AddReadPoint(CgPointKV* point) { if (point) Insert(point); }
     // Moves the map entry of a renamed point.
     void RekeyPoint(const CString& oldName, CgPointKV* point);
 

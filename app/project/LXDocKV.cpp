@@ -3,65 +3,226 @@
 #include "app/project/AlignmentKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
+#include "app/project/CoordGeomKV.h"
+#include "app/project/GradeModelKV.h"
+#include "app/project/ParcelsKV.h"
+#include "app/project/PelSurvey.h"
 #include "app/project/PointCollectionsKV.h"
+#include "app/project/StakingListKV.h"
+#include "app/project/SurfacesKV.h"
 #include "model/HeaderElements.h"
-#include "model/Surfaces.h"
+#include "nvgraphics/GraphicsDatabase.h"
 
-LXDocKV::LXDocKV() { MakeCollections(); }
+namespace {
 
-LXDocKV::~LXDocKV() { FreeCollections(); }
+template <class T>
+void Recreate(T*& member)
+{
+    delete member;
+    member = new T;
+    member->setCache();
+}
 
-void LXDocKV::MakeCollections()
+template <class T>
+void Free(T*& member)
+{
+    delete member;
+    member = nullptr;
+}
+
+// The element's segment goes before the element does.
+void DeleteSegment(Object* element)
+{
+    if (element && element->getNDCkey() != 0) {
+        nvgraphics::GraphicsDatabase::Default().DeleteByKey(static_cast<nvgraphics::Key>(element->getNDCkey()));
+        element->setNDCkey(0);
+    }
+}
+
+template <class T>
+void RecreateWithoutSegment(T*& member)
+{
+    DeleteSegment(member);
+    Recreate(member);
+}
+
+}  // namespace
+
+LXDocKV::LXDocKV()
+{
+    m_stakingList = new StakingListKV(this);
+    setLoadFlag(5);
+    lowInit();
+}
+
+LXDocKV::~LXDocKV() { LXDocKV::DeleteInternals(); }
+
+void LXDocKV::CreateCollections()
 {
     if (!m_figures)
-        m_figures = new FiguresCollectionKV;
-    if (!m_surfaceGroups)
-        m_surfaceGroups = new OwnedStringMap<Surfaces>;
+        Recreate(m_figures);
     if (!m_alignmentGroups)
-        m_alignmentGroups = new AlignmentsCollectionKV;
+        Recreate(m_alignmentGroups);
+    if (!m_gradeModels)
+        Recreate(m_gradeModels);
+    if (!m_surfaceGroups)
+        Recreate(m_surfaceGroups);
+    if (!m_coordGeom) {
+        m_coordGeom = new CoordGeomCollectionKV(this);
+        m_coordGeom->setCache();
+    }
+    if (!m_planFeatures)
+        m_planFeatures = new PlanFeaturesCollectionKV;
+    if (!m_parcels)
+        Recreate(m_parcels);
     if (!m_pointGroups)
-        m_pointGroups = new CgPointsCollectionKV;
+        Recreate(m_pointGroups);
+    if (!m_pelPoints)
+        m_pelPoints = new CPelPointCollection;
+    if (!m_pelSurvey)
+        m_pelSurvey = new CPelSurvey;
 }
 
-void LXDocKV::FreeCollections()
+void LXDocKV::lowInit()
 {
+    LXDoc::lowInit();
+    // The Application element went with its collection.
+    m_applicationElement = nullptr;
+    m_automap.CacheUnload();
+    Recreate(m_figures);
+    Recreate(m_alignmentGroups);
+    Recreate(m_gradeModels);
+    // The old surface sets own these.
+    m_userSurfaces = nullptr;
+    m_pointDatabaseSurface = nullptr;
+    Recreate(m_surfaceGroups);
+    delete m_coordGeom;
+    m_coordGeom = new CoordGeomCollectionKV(this);
+    m_coordGeom->setCache();
+    delete m_planFeatures;
+    m_planFeatures = new PlanFeaturesCollectionKV;
+    Recreate(m_parcels);
+    // The current group may be one of the groups about to go.
+    if (m_currentPoints != m_activePoints)
+        m_currentPoints = m_activePoints;
+    Recreate(m_pointGroups);
+    delete m_pelPoints;
+    m_pelPoints = new CPelPointCollection;
+    delete m_pelSurvey;
+    m_pelSurvey = new CPelSurvey;
+}
+
+void LXDocKV::DeleteCollectionsOnly()
+{
+    m_applicationElement = nullptr;
+    m_userSurfaces = nullptr;
+    m_pointDatabaseSurface = nullptr;
     m_activePoints = nullptr;
     m_currentPoints = nullptr;
-    delete m_pointGroups;
-    m_pointGroups = nullptr;
-    // The figures are the project document's own elements: the collection
-    // only parents them and never holds them.
-    delete m_figures;
-    m_figures = nullptr;
-    delete m_surfaceGroups;
-    m_surfaceGroups = nullptr;
-    delete m_alignmentGroups;
-    m_alignmentGroups = nullptr;
+    Free(m_figures);
+    Free(m_alignmentGroups);
+    Free(m_gradeModels);
+    Free(m_surfaceGroups);
+    Free(m_coordGeom);
+    Free(m_planFeatures);
+    Free(m_parcels);
+    Free(m_pointGroups);
+    Free(m_pelPoints);
+    Free(m_pelSurvey);
 }
 
-void LXDocKV::PrepareModel(int)
+void LXDocKV::DeleteInternals()
 {
-    MakeCollections();
-    if (application().IsEmpty())
-        application().AddTail(new Application);
-    m_modelPrepared = 1;
+    Free(m_stakingList);
+    m_automap.CacheUnload();
+    DeleteCollectionsOnly();
+    LXDoc::DeleteInternals();
 }
 
-void LXDocKV::DeleteModel()
+void LXDocKV::CacheUnload()
 {
-    if (m_activePoints)
-        m_activePoints->setNDCkey(0);
-    setNDCkey(0);
-    m_modelPrepared = 0;
+    if (getNDCkey() != 0) {
+        nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+        db.FlushContents(static_cast<nvgraphics::Key>(getNDCkey()), "everything");
+        db.DeleteByKey(static_cast<nvgraphics::Key>(getNDCkey()));
+        setNDCkey(0);
+        if (isLoadedNDC())
+            resetNDC();
+    }
+    lowInit();
+    resetCache();
 }
-
-void LXDocKV::DeleteCollections() { FreeCollections(); }
 
 void LXDocKV::ResetCollections()
 {
-    FreeCollections();
-    lowInit();
-    MakeCollections();
+    CreateCollections();
+    // Units, project and application, each with its segment.
+    DeleteSegment(&units());
+    DeleteSegment(&project());
+    DeleteSegment(&application());
+    DeleteSegment(&roadways());
+    m_applicationElement = nullptr;
+    LXDoc::lowInit();
+    RecreateWithoutSegment(m_alignmentGroups);
+    m_pointGroups->UnloadCachedGroups();
+    if (m_currentPoints != m_activePoints)
+        m_currentPoints = nullptr;
+    RecreateWithoutSegment(m_pointGroups);
+    delete m_pelPoints;
+    m_pelPoints = new CPelPointCollection;
+    RecreateWithoutSegment(m_gradeModels);
+    RecreateWithoutSegment(m_parcels);
+    DeleteSegment(m_coordGeom);
+    delete m_coordGeom;
+    m_coordGeom = new CoordGeomCollectionKV(this);
+    m_coordGeom->setCache();
+    RecreateWithoutSegment(m_figures);
+    m_surfaceGroups->RemoveSurfacesOfKind(kSurfaceFromLandXML);
+    // The point store that owns the active group goes with the project: a
+    // pointer kept past it would be left dangling until the next opening.
+    m_activePoints = nullptr;
+    m_currentPoints = nullptr;
+    BuildScene(1);
+}
+
+void LXDocKV::BuildScene(int rebuild)
+{
+    CreateCollections();
+    if (rebuild == 0 && isLoadedCache())
+        CacheUnload();
+    if (application().IsEmpty()) {
+        auto* element = new Application;
+        application().AddTail(element);
+        m_applicationElement = element;
+        SetApplicationInfo();
+    } else if (!m_applicationElement) {
+        m_applicationElement = application().GetHead();
+    }
+    for (Object* collection : std::initializer_list<Object*>{m_pointGroups, m_alignmentGroups, m_parcels,
+                                                              m_gradeModels, &roadways(), m_figures, m_coordGeom})
+        collection->setCache();
+    m_figures->setType(62);
+    if (!isLoadedCache())
+        setCache();
+}
+
+void LXDocKV::ReleaseGraphicsModel() { setNDCkey(0); }
+
+Application* LXDocKV::ApplicationElement()
+{
+    if (!m_applicationElement) {
+        if (application().IsEmpty())
+            application().AddTail(new Application);
+        m_applicationElement = application().GetHead();
+    }
+    return m_applicationElement;
+}
+
+CPelSurvey* LXDocKV::NewPelSurvey()
+{
+    delete m_pelSurvey;
+    m_pelSurvey = new CPelSurvey;
+    return m_pelSurvey;
 }
 
 void LXDocKV::SetActivePoints(CgPointsKV* points)
@@ -73,7 +234,7 @@ void LXDocKV::SetActivePoints(CgPointsKV* points)
 
 void LXDocKV::AddPointGroup(CgPointsKV* points)
 {
-    MakeCollections();
+    CreateCollections();
     m_pointGroups->AddGroup(points);
 }
 

@@ -1,51 +1,128 @@
-// The job document of the program: the one job the open project fills, with
-// its point groups, the active group that the point store binds, the linework
-// figures and the surface groups.
+// The program's job document: the one object that owns every collection of
+// design and survey data of the open job (point groups, alignments, grade
+// models, surfaces, parcels, plan features, figures, coordinate geometry, the
+// staking list, the automap list and the PelXML survey), written to and read
+// from the job's LandXML file.
 #pragma once
-
-#include <vector>
 
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/FiguresCollectionKV.h"
+#include "app/project/SurfacesKV.h"
 #include "core/CString.h"
 #include "model/LXDoc.h"
 #include "model/ModelCollections.h"
 
 class AlignmentKV;
 class AlignmentsCollectionKV;
+class Application;
 class CgPointKV;
 class CgPointsKV;
 class CgPointsCollectionKV;
-class Surfaces;
+class CoordGeomCollectionKV;
+class CPelPointCollection;
+class CPelSurvey;
+class GradeModelCollectionKV;
+class ParcelsCollectionKV;
+class PlanFeaturesCollectionKV;
+class StakingListKV;
 
 class LXDocKV : public LXDoc {
 public:
+    // Element type 49, flags 5; every collection created empty.
     LXDocKV();
     LXDocKV(const LXDocKV&) = delete;
     LXDocKV& operator=(const LXDocKV&) = delete;
     ~LXDocKV() override;
 
-    // Gives the job its collections and its Application element when it has
-    // none; flag 0 at start-up and when a project opens.
-    void PrepareModel(int flag);
-    // Forgets the 3D segments of the job's elements.
-    void DeleteModel();
-    // Deletes the program's collections (at exit).
-    void DeleteCollections();
-    // Deletes and recreates every collection: an empty job. The active point
-    // group belongs to the point store and is only forgotten here.
+    // Recreates every collection empty (the automap list is only emptied);
+    // the active point group stays.
+    void lowInit() override;
+    // Deletes every collection (at exit).
+    void DeleteInternals() override;
+    // Removes the document's scene and recreates the collections.
+    void CacheUnload() override;
+    // Empties the job's design data on project close: units, project,
+    // application, alignments, point groups, PelXML points, grade models,
+    // parcels, coordinate geometry, figures, roadways and the surfaces read
+    // from LandXML. The automap list, staking list, plan features, PelXML
+    // survey and the other surfaces survive. The active point group is
+    // forgotten (its owner, the point store, goes with the project).
     void ResetCollections();
+    // The top of the job: its Application element when it has none, the
+    // loaded flags. rebuild 0 at start-up and project opening, 1 after
+    // ResetCollections.
+    void BuildScene(int rebuild);
+    // Forgets the graphics model (at exit, after DeleteInternals).
+    void ReleaseGraphicsModel();
 
-    // Writes the job as a LandXML 1.2 file: units, project, application and
-    // the active group's points. A non-empty path shows no file dialog; the
-    // option values are kept for the callers' sake. 1 when the file was
-    // written whole (an old file is replaced only then), else 0.
-    int ExportLandXML(const CString& path, int option1, int option2, int option3, int option4, int option5,
-                      int option6);
+    // ---- The job file.
 
-    // The point of that name: the active group first, then every group;
-    // null when none.
+    // Writes the whole document: root, the sections the include flags ask
+    // for, the survey and the PelXML block when a setup holds scans.
+    void toXml(FStream& out) override;
+    // The PelXML block: PelorinLandXML with the survey inside.
+    virtual void writePelXML(FStream& out);
+    // Writes the job to path; an empty path means the job's LandXML file,
+    // asked for when the job has none. The flags: alignments, active point
+    // group, figures, all point groups, grade models, parcels. 1 written
+    // whole (the old file replaced only then); 0 cancelled or not written
+    // (told to the user).
+    int ExportLandXML(const CString& path, int alignments, int activePoints, int figures, int allPoints,
+                      int gradeModels, int parcels);
+    // As ExportLandXML with a given path and no question; 1 written whole.
+    int WriteFile(const CString& path);
+    // Stamps the Application element as this program's.
+    void SetApplicationInfo();
+    // Gives the document a Units element for the current length unit when
+    // it has none.
+    void EnsureUnits();
+    // The same for a given length-unit group (1 metres, 2 feet, 4 US survey
+    // feet); other groups add nothing.
+    void EnsureUnitsForGroup(int group);
+    // The job's LandXML file (its background layer); empty when none.
+    const CString& GetLandXMLFile() const { return m_landXMLFile; }
+    void SetLandXMLFile(const CString& path) { m_landXMLFile = path; }
+
+    // ---- Include flags of the writer.
+    void setIncUnits(int on) { m_writeSection[0] = on; }
+    void setIncProject(int on) { m_writeSection[2] = on; }
+    void setIncApplication(int on) { m_writeSection[3] = on; }
+    void setIncAlignments(int on) { m_writeSection[4] = on; }
+    void setIncCgPoints(int on) { m_writeSection[5] = on; }
+    void setIncActiveCgPoints(int on) { m_writeSection[6] = on; }
+    void setIncGradeModels(int on) { m_writeSection[7] = on; }
+    void setIncParcels(int on) { m_writeSection[9] = on; }
+    void setIncPlanFeatures(int on) { m_writeSection[10] = on; }
+    void setIncSurfaces(int on) { m_writeSection[13] = on; }
+    void setIncFigures(int on) { m_writeSection[15] = on; }
+    int incUnits() const { return m_writeSection[0]; }
+    int incProject() const { return m_writeSection[2]; }
+    int incApplication() const { return m_writeSection[3]; }
+    int incAlignments() const { return m_writeSection[4]; }
+    int incCgPoints() const { return m_writeSection[5]; }
+    int incActiveCgPoints() const { return m_writeSection[6]; }
+    int incGradeModels() const { return m_writeSection[7]; }
+    int incParcels() const { return m_writeSection[9]; }
+    int incPlanFeatures() const { return m_writeSection[10]; }
+    int incSurfaces() const { return m_writeSection[13]; }
+    int incFigures() const { return m_writeSection[15]; }
+
+    // ---- Look-ups.
+
+    // The point of that name: the active group first, then every group in
+    // map order; null when none.
     CgPointKV* FindPoint(const CString& name) const;
+    // The first alignment of that name in any group; null when none.
+    AlignmentKV* FindAlignment(const CString& name) const;
+
+    // ---- The survey.
+
+    // Deletes the PelXML survey and installs a new, empty one.
+    CPelSurvey* NewPelSurvey();
+    CPelSurvey& pelSurvey() { return *m_pelSurvey; }
+    CPelPointCollection& pelPoints() { return *m_pelPoints; }
+
+    // ---- Collections.
 
     // The active point group (owned by the point store, not by the job).
     void SetActivePoints(CgPointsKV* points);
@@ -57,30 +134,51 @@ public:
     // and keyed by name: a group of the same name is replaced.
     void AddPointGroup(CgPointsKV* points);
     CgPointsCollectionKV& PointGroups() { return *m_pointGroups; }
+    CgPointsCollectionKV& cgPoints() { return *m_pointGroups; }
 
     // The parent of the project's linework figures.
     FiguresCollectionKV& Figures() { return *m_figures; }
-    // The alignment groups, keyed by name, owned by the job.
+    // The alignment groups, keyed by name.
     AlignmentsCollectionKV& AlignmentGroups() { return *m_alignmentGroups; }
-    // The alignment of that name in any group; null when none.
-    AlignmentKV* FindAlignment(const CString& name) const;
-    // The surface groups, keyed by name, owned by the job.
-    OwnedStringMap<Surfaces>& SurfaceGroups() { return *m_surfaceGroups; }
+    AlignmentsCollectionKV& alignments() { return *m_alignmentGroups; }
+    GradeModelCollectionKV& gradeModels() { return *m_gradeModels; }
+    // The surface sets, keyed by name.
+    SurfacesCollectionKV& SurfaceGroups() { return *m_surfaceGroups; }
+    SurfacesCollectionKV& surfaces() { return *m_surfaceGroups; }
+    ParcelsCollectionKV& parcels() { return *m_parcels; }
+    PlanFeaturesCollectionKV& planFeatures() { return *m_planFeatures; }
+    CoordGeomCollectionKV& coordGeoms() { return *m_coordGeom; }
+    StakingListKV& stakingList() { return *m_stakingList; }
     // The automap list read with the project's feature-code file.
     AutomapCollectionKV& Automap() { return m_automap; }
+    // The job's Application element; null before BuildScene.
+    Application* GetApplicationElement() const { return m_applicationElement; }
+    // The Application element, made (unstamped) when the job has none: what
+    // a file's Application element is read into.
+    Application* ApplicationElement();
 
 private:
-    void MakeCollections();
-    void FreeCollections();
+    void CreateCollections();
+    void DeleteCollectionsOnly();
 
+    CString m_landXMLFile;
+    StakingListKV* m_stakingList = nullptr;
+    AutomapCollectionKV m_automap;
+    Application* m_applicationElement = nullptr;
+    SurfacesKV* m_userSurfaces = nullptr;
+    SurfaceKV* m_pointDatabaseSurface = nullptr;
+    FiguresCollectionKV* m_figures = nullptr;
+    AlignmentsCollectionKV* m_alignmentGroups = nullptr;
+    GradeModelCollectionKV* m_gradeModels = nullptr;
+    SurfacesCollectionKV* m_surfaceGroups = nullptr;
+    CoordGeomCollectionKV* m_coordGeom = nullptr;
+    PlanFeaturesCollectionKV* m_planFeatures = nullptr;
+    ParcelsCollectionKV* m_parcels = nullptr;
     CgPointsKV* m_activePoints = nullptr;
     CgPointsKV* m_currentPoints = nullptr;
     CgPointsCollectionKV* m_pointGroups = nullptr;
-    FiguresCollectionKV* m_figures = nullptr;
-    OwnedStringMap<Surfaces>* m_surfaceGroups = nullptr;
-    AutomapCollectionKV m_automap;
-    AlignmentsCollectionKV* m_alignmentGroups = nullptr;
-    int m_modelPrepared = 0;
+    CPelPointCollection* m_pelPoints = nullptr;
+    CPelSurvey* m_pelSurvey = nullptr;
 };
 
 // The program's one job document.

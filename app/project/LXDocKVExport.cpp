@@ -1,57 +1,319 @@
-// The job document written as a LandXML file.
+// The job document written as its LandXML file.
 #include <ctime>
 
-#include "app/project/CgPointKV.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/FileBrowse.h"
+#include "app/mapview/BackGndMgrDlg.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/AlignmentKV.h"
 #include "app/project/CgPointsKV.h"
+#include "app/project/GradeModelKV.h"
 #include "app/project/LXDocKV.h"
-#include "compute/Pnt.h"
+#include "app/project/ParcelsKV.h"
+#include "app/project/PelSurvey.h"
+#include "app/project/PointCollectionsKV.h"
+#include "app/project/SurfacesKV.h"
+#include "framework/CWinApp.h"
+#include "kits/CProgressWnd.h"
 #include "model/FStream.h"
+#include "model/HeaderElements.h"
+#include "model/Units.h"
+#include "model/XmlAttr.h"
+#include "ui/CLoadStr.h"
 
-int LXDocKV::ExportLandXML(const CString& path, int, int, int, int, int, int)
+namespace {
+
+constexpr UINT IDS_EXPORT_TITLE = 27917;
+constexpr UINT IDS_LANDXML_PROMPT_TITLE = 27927;
+constexpr UINT IDS_LANDXML_NO_FILE = 27928;
+constexpr UINT IDS_LANDXML_NOT_WRITTEN = 27929;
+constexpr UINT IDS_LANDXML_FOREIGN = 27930;
+
+// The file declares LandXML 1.2: its survey section and the PelXML block
+// follow 1.2, and only then does the schema accept what is written.
+const wchar_t* const kLandXMLNamespace = L"http://www.landxml.org/schema/LandXML-1.2";
+const wchar_t* const kLandXMLSchema =
+    L"http://www.landxml.org/schema/LandXML-1.2 http://www.landxml.org/schema/LandXML-1.2/LandXML-1.2.xsd";
+const wchar_t* const kSchemaInstance = L"http://www.w3.org/2001/XMLSchema-instance";
+const wchar_t* const kPelXMLNamespace = L"http://www.norvane.com/schema/PelXML-1.5";
+const wchar_t* const kPelXMLSchema =
+    L"http://www.norvane.com/schema/PelXML-1.5 http://www.norvane.com/schema/PelXML-1.5/PelXML-1.5.xsd";
+const wchar_t* const kMakerURL = L"http://www.norvane.com";
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+// The progress window exists only under the program's main window.
+class ExportProgress {
+public:
+    ExportProgress()
+    {
+        CKestrovaApp* app = App();
+        if (app && app->m_pMainWnd) {
+            m_window = new CProgressWnd(app->m_pMainWnd, CString(CLoadStr(IDS_EXPORT_TITLE)), FALSE, FALSE);
+            m_window->SetRange(0, 14, 1);
+            m_window->StepIt();
+        }
+    }
+    ~ExportProgress() { delete m_window; }
+    ExportProgress(const ExportProgress&) = delete;
+    ExportProgress& operator=(const ExportProgress&) = delete;
+    void Step()
+    {
+        if (m_window) {
+            m_window->StepIt();
+            m_window->PeekAndPump(FALSE);
+        }
+    }
+    void Close()
+    {
+        delete m_window;
+        m_window = nullptr;
+    }
+
+private:
+    CProgressWnd* m_window = nullptr;
+};
+
+int AskForSaveFile(CString& path)
 {
-    if (path.IsEmpty())
+    CKestrovaApp* app = App();
+    CFileBrowse browse;
+    browse.SetTitle(app && app->m_pszAppName ? CString(app->m_pszAppName) : CString(L"Kestrova"));
+    browse.SetFlags(20);
+    browse.SetFilter(L"*.xml", L"LandXML (*.xml)|*.xml||");
+    if (app)
+        browse.SetFolder(app->GetProjectPath());
+    if (browse.DoModal() != 1)
         return 0;
-    FStream out(path.GetString());
-    if (!out.good())
-        return 0;
+    path = browse.GetPathName();
+    return path.IsEmpty() ? 0 : 1;
+}
+
+// The file of the job's LandXML background layer; the document's own record
+// when there is no background manager.
+CString LayerFile(const CString& own)
+{
+    CKestrovaApp* app = App();
+    CBackGndMgrDlg* layers = app ? app->GetBackGndMgrDlg() : nullptr;
+    const CString file = layers ? layers->GetLandXmlFile() : CString();
+    return file.IsEmpty() ? own : file;
+}
+
+void RecordLayerFile(const CString& file)
+{
+    CKestrovaApp* app = App();
+    if (CBackGndMgrDlg* layers = app ? app->GetBackGndMgrDlg() : nullptr)
+        layers->AddLayerFromFile(file, CString());
+}
+
+}  // namespace
+
+void LXDocKV::toXml(FStream& out)
+{
+    ExportProgress progress;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    CString text;
-    text.Format(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                L"<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\" "
-                L"date=\"%04d-%02d-%02d\" time=\"%02d:%02d:%02d\">",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    out.write(text.GetString());
-    if (hasCollections()) {
+    CString date, time;
+    date.Format(L"%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    time.Format(L"%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    setDate(date);
+    setTime(time);
+    setVersion(L"1.2");
+
+    xmlattr::startTag(out, L"LandXML");
+    xmlattr::text(out, L"xmlns", kLandXMLNamespace);
+    xmlattr::text(out, L"xmlns:xsi", kSchemaInstance);
+    xmlattr::text(out, L"xsi:schemaLocation", kLandXMLSchema);
+    xmlattr::text(out, L"date", date);
+    xmlattr::text(out, L"time", time);
+    if (hasValue_Version())
+        xmlattr::text(out, L"version", getVersion());
+    if (hasValue_Language())
+        xmlattr::text(out, L"language", getLanguage());
+    if (hasValue_ReadOnly())
+        xmlattr::text(out, L"readOnly", getReadOnly() ? L"true" : L"false");
+    if (hasValue_LandXMLId())
+        xmlattr::integer(out, L"LandXMLId", getLandXMLId());
+    if (hasValue_Crc())
+        xmlattr::integer(out, L"crc", getCrc());
+    out.write(L">");
+
+    CreateCollections();
+    if (incUnits())
         units().toXml(out);
+    progress.Step();
+    if (incProject())
         project().toXml(out);
+    progress.Step();
+    if (incApplication())
         application().toXml(out);
+    progress.Step();
+    if (incCgPoints())
+        m_pointGroups->toXml(out);
+    progress.Step();
+    if (incActiveCgPoints() && m_activePoints)
+        m_activePoints->toXml(out);
+    progress.Step();
+    if (incAlignments())
+        m_alignmentGroups->toXml(out);
+    progress.Step();
+    if (incGradeModels())
+        m_gradeModels->toXml(out);
+    progress.Step();
+    if (incParcels())
+        m_parcels->toXml(out);
+    progress.Step();
+    // Plan features write nothing of their own.
+    progress.Step();
+    if (incSurfaces())
+        m_surfaceGroups->toXml(out);
+    progress.Step();
+    const bool survey = m_pelSurvey && m_pelSurvey->HasScans();
+    if (survey)
+        m_pelSurvey->toXml(out);
+    progress.Step();
+    if (incFigures())
+        m_figures->toXml(out);
+    progress.Step();
+    if (survey)
+        writePelXML(out);
+    progress.Step();
+    progress.Close();
+    xmlattr::endTag(out, L"LandXML");
+}
+
+void LXDocKV::writePelXML(FStream& out)
+{
+    if (!m_pelSurvey || !m_pelSurvey->HasScans())
+        return;
+    xmlattr::startTag(out, L"PelorinLandXML");
+    xmlattr::text(out, L"xmlns", kPelXMLNamespace);
+    xmlattr::text(out, L"xmlns:xsi", kSchemaInstance);
+    xmlattr::text(out, L"xsi:schemaLocation", kPelXMLSchema);
+    xmlattr::text(out, L"xmlns:landxml", kLandXMLNamespace);
+    out.write(L">");
+    m_pelSurvey->writePelXML(out);
+    xmlattr::endTag(out, L"PelorinLandXML");
+}
+
+void LXDocKV::SetApplicationInfo()
+{
+    Application* app = m_applicationElement;
+    if (!app)
+        return;
+    app->resetValue_Name();
+    app->resetValue_Version();
+    app->resetValue_Desc();
+    app->resetValue_Manufacturer();
+    app->resetValue_ManufacturerURL();
+    app->resetValue_TimeStamp();
+    app->setName(L"Kestrova");
+    app->setManufacturer(L"Norvane Software, Inc.");
+    app->setManufacturerURL(kMakerURL);
+    CString version = CString(L" ") + L"7.1." + L"11." + L"2" + L"";
+    app->setVersion(version);
+}
+
+void LXDocKV::EnsureUnits()
+{
+    CKestrovaApp* app = App();
+    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    if (!utility)
+        return;
+    EnsureUnitsForGroup(CSurveyUtility::GetLengthUnitGroup(utility->GetLengthUnit(0)));
+}
+
+void LXDocKV::EnsureUnitsForGroup(int group)
+{
+    if (!units().IsEmpty())
+        return;
+    Object* set = nullptr;
+    if (group == 1) {
+        auto* metric = new Metric;
+        metric->setAreaUnit(EnumMetArea::hectare);
+        metric->setLinearUnit(EnumMetLinear::meter);
+        metric->setVolumeUnit(EnumMetVolume::cubicMeter);
+        // The schema requires a temperature unit.
+        metric->setTemperatureUnit(EnumMetTemperature::celsius);
+        metric->setPressureUnit(EnumMetPressure::mmHG);
+        metric->setAngularUnit(EnumAngularType::decimal_degrees);
+        metric->setDirectionUnit(EnumAngularType::decimal_degrees);
+        set = metric;
+    } else if (group == 2 || group == 4) {
+        auto* imperial = new Imperial;
+        imperial->setAreaUnit(EnumImpArea::squareFoot);
+        imperial->setLinearUnit(group == 2 ? EnumImpLinear::foot : EnumImpLinear::USSurveyFoot);
+        imperial->setVolumeUnit(EnumImpVolume::cubicYard);
+        imperial->setTemperatureUnit(EnumImpTemperature::fahrenheit);
+        imperial->setPressureUnit(EnumImpPressure::inHG);
+        imperial->setAngularUnit(EnumAngularType::decimal_degrees);
+        imperial->setDirectionUnit(EnumAngularType::decimal_degrees);
+        set = imperial;
+    } else {
+        return;
     }
-    if (CgPointsKV* points = GetActivePoints()) {
-        text.Format(L"<CgPoints name=\"%s\">", xmlEscape(points->getName().GetString()).GetString());
-        out.write(text.GetString());
-        for (const auto& entry : points->GetPointCollection()) {
-            CgPointKV* point = entry.second;
-            if (!point)
-                continue;
-            Pnt pnt;
-            point->getPnt(&pnt);
-            if (!defined(pnt.northing) || !defined(pnt.easting))
-                continue;
-            text.Format(L"<CgPoint name=\"%s\"", xmlEscape(point->getName().GetString()).GetString());
-            if (!pnt.GetDesc().IsEmpty())
-                text.AppendFormat(L" desc=\"%s\"", xmlEscape(pnt.GetDesc().GetString()).GetString());
-            if (!pnt.GetNote().IsEmpty())
-                text.AppendFormat(L" note=\"%s\"", xmlEscape(pnt.GetNote().GetString()).GetString());
-            if (defined(pnt.elevation))
-                text.AppendFormat(L">%.8f %.8f %.8f</CgPoint>", pnt.northing, pnt.easting, pnt.elevation);
-            else
-                text.AppendFormat(L">%.8f %.8f</CgPoint>", pnt.northing, pnt.easting);
-            out.write(text.GetString());
+    auto* element = new Units;
+    element->setSelectedUnits(set);
+    units().AddHead(element);
+}
+
+int LXDocKV::WriteFile(const CString& path)
+{
+    FStream out(path.GetString());
+    EnsureUnits();
+    if (out.good())
+        toXml(out);
+    if (out.close())
+        return 1;
+    CString text;
+    text.Format(CString(CLoadStr(IDS_LANDXML_NOT_WRITTEN)), path.GetString());
+    if (App()) {
+        CPrompt prompt(CString(CLoadStr(IDS_LANDXML_PROMPT_TITLE)), 4);
+        prompt.ShowMessage(text, CString(), nullptr, 594, 628);
+    }
+    return 0;
+}
+
+int LXDocKV::ExportLandXML(const CString& path, int alignments, int activePoints, int figures, int allPoints,
+                           int gradeModels, int parcels)
+{
+    const bool given = !path.IsEmpty();
+    CString file = path;
+    if (!given) {
+        file = LayerFile(m_landXMLFile);
+        if (file.IsEmpty()) {
+            CPrompt prompt(CString(CLoadStr(IDS_LANDXML_PROMPT_TITLE)), 4);
+            prompt.ShowNotice(CString(CLoadStr(IDS_LANDXML_NO_FILE)), CString(), nullptr, 594, 628);
+            if (!AskForSaveFile(file))
+                return 0;
+            m_landXMLFile = file;
+            RecordLayerFile(file);
+        } else {
+            const CString name = m_applicationElement ? m_applicationElement->getName() : CString();
+            if (!name.IsEmpty() && name.Find(L"Kestrova") < 0 && name.Find(L"Zuveze") < 0) {
+                CPrompt prompt(CString(CLoadStr(IDS_LANDXML_PROMPT_TITLE)), 4);
+                if (prompt.AskYesNo(CString(CLoadStr(IDS_LANDXML_FOREIGN)), 1) == 1) {
+                    if (!AskForSaveFile(file))
+                        return 0;
+                    m_landXMLFile = file;
+                    RecordLayerFile(file);
+                }
+            }
+            SetApplicationInfo();
         }
-        out.write(L"</CgPoints>");
     }
-    out.write(L"</LandXML>\n");
-    return out.close() ? 1 : 0;
+    if (given)
+        SetApplicationInfo();
+    setIncProject(1);
+    setIncApplication(1);
+    setIncAlignments(alignments);
+    setIncActiveCgPoints(activePoints);
+    setIncFigures(figures);
+    setIncCgPoints(allPoints);
+    setIncGradeModels(gradeModels);
+    setIncParcels(parcels);
+    setIncSurfaces(0);
+    return WriteFile(file);
 }

@@ -235,9 +235,11 @@ TEST_F(Commands, LandXMLExportTakesTheLoggedPointsAndTellsWhere)
     project.app().ExportLandXML();
     const std::string text = read_bytes(project.dir / "job.xml");
     EXPECT_NE(text.find("<LandXML"), std::string::npos) << text;
-    EXPECT_NE(text.find("<CgPoint name=\"7\" desc=\"MH\">100.50000000 200.25000000 3.00000000</CgPoint>"),
-              std::string::npos)
-        << text;
+    // The job point in its own job-file form: the code as code, the
+    // program's attributes, then the coordinates.
+    EXPECT_NE(text.find("<CgPoint name=\"7\" code=\"MH\""), std::string::npos) << text;
+    EXPECT_NE(text.find(">100.50000000 200.25000000 3.00000000</CgPoint>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Application name=\"Kestrova\""), std::string::npos) << text;
     EXPECT_NE(shown.Find(L"job.xml"), -1);
 }
 

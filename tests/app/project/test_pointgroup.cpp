@@ -159,7 +159,7 @@ TEST_F(PointGroup, JobDocumentFindsActiveGroupPointsAndForgetsThemOnReset)
 {
     CgPointsKV* group = Bind();
     LXDocKV& job = TheLXDoc();
-    job.PrepareModel(0);
+    job.BuildScene(0);
     EXPECT_FALSE(job.application().IsEmpty());
     job.SetActivePoints(group);
     Pnt a = Field(L"A1", 1.0, 1.0, 1.0, L"");

@@ -1,0 +1,1216 @@
+#include "app/project/LandXML.h"
+
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+#include <cwchar>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/AlignmentKV.h"
+#include "app/project/ChainKV.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/CoordGeomKV.h"
+#include "app/project/CrossSectsKV.h"
+#include "app/project/CurveKV.h"
+#include "app/project/GradeModelKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/LineKV.h"
+#include "app/project/ParcelsKV.h"
+#include "app/project/PelSurvey.h"
+#include "app/project/PointCollectionsKV.h"
+#include "app/project/ProfAlignKV.h"
+#include "app/project/SourceDataKV.h"
+#include "app/project/SpiralKV.h"
+#include "app/project/SurfacesKV.h"
+#include "app/project/ZonesKV.h"
+#include "compute/Pnt.h"
+#include "core/files.h"
+#include "framework/CWinApp.h"
+#include "kits/CProgressWnd.h"
+#include "model/CircCurve.h"
+#include "model/Definition.h"
+#include "model/EnumTypes.h"
+#include "model/HeaderElements.h"
+#include "model/LXP.h"
+#include "model/LXPnts.h"
+#include "model/PntList2D.h"
+#include "model/PointType.h"
+#include "model/ProfAlign.h"
+#include "model/ProfSurf.h"
+#include "model/Roadway.h"
+#include "model/Units.h"
+#include "model/Zone.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_READ_TITLE = 27845;
+constexpr UINT IDS_CANNOT_OPEN = 27846;
+constexpr UINT IDS_PROGRESS_TITLE = 27847;
+constexpr UINT IDS_NOT_WELL_FORMED = 27848;
+constexpr UINT IDS_PROFILE = 27849;
+constexpr UINT IDS_PROFALIGN = 27850;
+constexpr UINT IDS_PROFSURF = 27851;
+constexpr UINT IDS_PLANFEATURES = 27852;
+constexpr UINT IDS_PLANFEATURE = 27853;
+constexpr UINT IDS_READING_GRADE_MODELS = 27854;
+constexpr UINT IDS_GRADE_SURFACE_KEY = 27855;
+constexpr UINT IDS_READING_PARCELS = 27856;
+constexpr UINT IDS_PARCELS = 27857;
+constexpr UINT IDS_PARCEL = 27858;
+constexpr UINT IDS_READING_ALIGNMENTS = 27859;
+constexpr UINT IDS_READING_POINTS = 27865;
+constexpr UINT IDS_CGPOINTS = 27866;
+constexpr UINT IDS_FACES = 27868;
+constexpr UINT IDS_READING_SURFACES = 27869;
+constexpr UINT IDS_READING_SURFACE = 27871;
+constexpr UINT IDS_SURFACE = 27872;
+
+// Element type codes: the index of each name in the table.
+enum Code {
+    kAlignments, kAlignment, kDefinition, kF, kP, kFaces, kCgPoint, kCgPoints, kSurfaces, kSurface,
+    kPnts, kSourceData, kChain, kStart, kEnd, kCenter, kPI, kSpiral, kCurve, kLine,
+    kIrregularLine, kCoordGeom, kGradeModel, kGradeSurface, kZones, kZone, kZoneWidth, kZoneHinge, kZoneSlope,
+    kZoneMaterial, kZoneCutFill, kZoneCrossSectStructure, kPntList2D, kPlanFeatures, kPlanFeature, kRoadways,
+    kRoadway, kProfile, kProfAlign, kProfSurf, kPVI, kParaCurve, kUnsymParaCurve, kCircCurve, kCrossSects,
+    kCrossSect, kCrossSectSurf, kParcels, kParcel, kLandXML, kProject, kUnits, kImperial, kMetric, kApplication,
+    kAuthor, kContours, kBoundaries, kBreaklines, kDataPoints, kPointFiles, kDXFObject, kFigures, kFigure,
+    kAutomap, kMapView, kCoordgeomCollection, kPelorinLandXML, kPoint, kGrid, kPointCode, kNone
+};
+
+const wchar_t* const kNames[LandXML::kElementCount + 1] = {
+    L"Alignments", L"Alignment", L"Definition", L"F", L"P", L"Faces", L"CgPoint", L"CgPoints", L"Surfaces",
+    L"Surface", L"Pnts", L"SourceData", L"Chain", L"Start", L"End", L"Center", L"PI", L"Spiral", L"Curve",
+    L"Line", L"IrregularLine", L"CoordGeom", L"GradeModel", L"GradeSurface", L"Zones", L"Zone", L"ZoneWidth",
+    L"ZoneHinge", L"ZoneSlope", L"ZoneMaterial", L"ZoneCutFill", L"ZoneCrossSectStructure", L"PntList2D",
+    L"PlanFeatures", L"PlanFeature", L"Roadways", L"Roadway", L"Profile", L"ProfAlign", L"ProfSurf", L"PVI",
+    L"ParaCurve", L"UnsymParaCurve", L"CircCurve", L"CrossSects", L"CrossSect", L"CrossSectSurf", L"Parcels",
+    L"Parcel", L"LandXML", L"Project", L"Units", L"Imperial", L"Metric", L"Application", L"Author", L"Contours",
+    L"Boundaries", L"Breaklines", L"DataPoints", L"PointFiles", L"DXFObject", L"Figures", L"Figure", L"Automap",
+    L"MapView", L"CoordgeomCollection", L"PelorinLandXML", L"Point", L"Grid", L"PointCode", nullptr};
+static_assert(kNone == LandXML::kElementCount);
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+CWnd* MainWindow()
+{
+    CKestrovaApp* app = App();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+bool IsOpen(const Object* o) { return o && o->loadCache() && !o->isLoadedCache(); }
+
+CString Str(UINT id) { return CString(CLoadStr(id)); }
+
+// The attribute's value, or fallback when absent.
+CString Named(const XML_Char** atts, const CString& fallback)
+{
+    CString name = fallback;
+    Object::xmlGetAttr(name, L"name", atts);
+    return name;
+}
+
+// Select or create in a string-keyed map of the model: the member filed
+// under key, or a new one made by make() and filed.
+template <class MAP, class T, class MAKE>
+T* SelectOrCreate(MAP& map, const CString& key, bool& created, MAKE make)
+{
+    T* member = nullptr;
+    created = false;
+    if (map.Lookup(key, member) && member)
+        return member;
+    member = make();
+    map.SetAt(key, member);
+    created = true;
+    return member;
+}
+
+// Replaces a point element held by an owner whose setter does not delete the
+// one it replaces.
+template <class OWNER, class POINT>
+void ReplacePoint(OWNER* owner, POINT* point, POINT* (OWNER::*get)() const, void (OWNER::*set)(POINT*))
+{
+    POINT* old = (owner->*get)();
+    (owner->*set)(point);
+    if (old && old != point)
+        delete old;
+}
+
+// The unit attributes the model's unit sets do not read themselves, so that
+// a job file keeps its whole unit set through a read and a write.
+template <class ENUM, class SET, class SETTER>
+void ReadUnit(SET& set, const wchar_t* name, const XML_Char** atts, SETTER setter)
+{
+    CString text;
+    if (!Object::xmlGetAttr(text, name, atts))
+        return;
+    const std::int32_t v = ENUM::parseString(text);
+    if (v >= 0)
+        (set.*setter)(static_cast<typename ENUM::Values>(v));
+}
+
+Object* NewUnitSet(int code, const XML_Char** atts)
+{
+    if (code == kImperial) {
+        auto* set = new Imperial;
+        set->OnStartElement(atts);
+        ReadUnit<EnumImpVolume>(*set, L"volumeUnit", atts, &Imperial::setVolumeUnit);
+        ReadUnit<EnumImpTemperature>(*set, L"temperatureUnit", atts, &Imperial::setTemperatureUnit);
+        ReadUnit<EnumImpPressure>(*set, L"pressureUnit", atts, &Imperial::setPressureUnit);
+        ReadUnit<EnumImpDiameter>(*set, L"diameterUnit", atts, &Imperial::setDiameterUnit);
+        ReadUnit<EnumImpWidth>(*set, L"widthUnit", atts, &Imperial::setWidthUnit);
+        ReadUnit<EnumImpHeight>(*set, L"heightUnit", atts, &Imperial::setHeightUnit);
+        return set;
+    }
+    auto* set = new Metric;
+    set->OnStartElement(atts);
+    ReadUnit<EnumMetVolume>(*set, L"volumeUnit", atts, &Metric::setVolumeUnit);
+    ReadUnit<EnumMetTemperature>(*set, L"temperatureUnit", atts, &Metric::setTemperatureUnit);
+    ReadUnit<EnumMetPressure>(*set, L"pressureUnit", atts, &Metric::setPressureUnit);
+    ReadUnit<EnumMetDiameter>(*set, L"diameterUnit", atts, &Metric::setDiameterUnit);
+    ReadUnit<EnumMetWidth>(*set, L"widthUnit", atts, &Metric::setWidthUnit);
+    ReadUnit<EnumMetHeight>(*set, L"heightUnit", atts, &Metric::setHeightUnit);
+    return set;
+}
+
+// Old job files were written in the device's 8-bit code page without an
+// encoding declaration.
+int XMLCALL Windows1252Handler(void*, const XML_Char* name, XML_Encoding* info)
+{
+    if (!name || std::strcmp(name, "windows-1252") != 0)
+        return XML_STATUS_ERROR;
+    static const int kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                  0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    for (int i = 0; i < 256; ++i)
+        info->map[i] = (i >= 0x80 && i < 0xA0) ? kHigh[i - 0x80] : i;
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// True when the file's first bytes carry a byte-order mark or an encoding
+// declaration: expat then knows the encoding.
+bool DeclaresEncoding(const char* data, size_t size)
+{
+    if (size >= 2 && ((unsigned char)data[0] == 0xFE || (unsigned char)data[0] == 0xFF))
+        return true;
+    if (size >= 3 && (unsigned char)data[0] == 0xEF && (unsigned char)data[1] == 0xBB &&
+        (unsigned char)data[2] == 0xBF)
+        return true;
+    const std::string head(data, size < 512 ? size : 512);
+    if (head.compare(0, 5, "<?xml") != 0)
+        return false;
+    const size_t end = head.find("?>");
+    return head.substr(0, end).find("encoding") != std::string::npos;
+}
+
+// Validates UTF-8 across blocks; state carries an unfinished sequence.
+class Utf8Check {
+public:
+    bool Feed(const unsigned char* p, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = p[i];
+            if (m_need == 0) {
+                if (c < 0x80)
+                    continue;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    m_need = 1;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    m_need = 2;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    m_need = 3;
+                } else {
+                    return false;
+                }
+            } else {
+                if ((c & 0xC0) != 0x80)
+                    return false;
+                --m_need;
+            }
+        }
+        return true;
+    }
+    bool Complete() const { return m_need == 0; }
+
+private:
+    int m_need = 0;
+};
+
+}  // namespace
+
+LandXML::LandXML() = default;
+
+LandXML::~LandXML()
+{
+    delete m_progress;
+    if (m_file)
+        std::fclose(m_file);
+}
+
+int LandXML::LookupElementName(const char* name)
+{
+    // Every tag of a file is looked up: the table's names are ASCII, so a
+    // name folded to lower case is looked up in a hash once, without a wide
+    // copy and a walk over the table.
+    static const std::unordered_map<std::string, int> table = [] {
+        std::unordered_map<std::string, int> map;
+        for (int i = 0; i < kElementCount; ++i) {
+            std::string key;
+            for (const wchar_t* p = kNames[i]; *p; ++p)
+                key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+            map.emplace(key, i);
+        }
+        return map;
+    }();
+    if (!name)
+        return kElementCount;
+    char folded[40];
+    size_t n = 0;
+    for (const char* p = name; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        // Longer names and names with other letters are in no table entry.
+        if (n + 1 >= sizeof folded || c >= 0x80)
+            return kElementCount;
+        folded[n++] = static_cast<char>(std::tolower(c));
+    }
+    const auto it = table.find(std::string(folded, n));
+    return it == table.end() ? kElementCount : it->second;
+}
+
+int LandXML::LookupElement(const wchar_t* name) const
+{
+    if (!name)
+        return kElementCount;
+    for (int i = 0; i < kElementCount; ++i)
+        if (CString(name).CompareNoCase(kNames[i]) == 0)
+            return i;
+    return kElementCount;
+}
+
+const wchar_t* LandXML::ElementName(int code)
+{
+    return (code >= 0 && code < kElementCount) ? kNames[code] : nullptr;
+}
+
+int LandXML::Import(const CString& path, LXDocKV* target, Units* units)
+{
+    if (!target)
+        return 0;
+    m_doc = target;
+    m_unitSink = units;
+    const int ok = ReadFile(path);
+    delete m_progress;
+    m_progress = nullptr;
+    return ok;
+}
+
+void LandXML::Fail(const CString& message)
+{
+    m_error = message;
+    if (MainWindow()) {
+        CPrompt prompt(Str(IDS_READ_TITLE), 4);
+        prompt.ShowMessage(message, CString(), nullptr, 594, 628);
+    }
+}
+
+void LandXML::ProgressText(unsigned id)
+{
+    if (m_progress)
+        m_progress->SetText(Str(id));
+}
+
+int LandXML::ReadFile(const CString& path)
+{
+    m_error.Empty();
+    m_errorLine = 0;
+    const std::string file = kv::resolve_path(path.GetString());
+    struct stat st {};
+    if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        m_file = std::fopen(file.c_str(), "rb");
+    if (!m_file) {
+        CString text;
+        text.Format(Str(IDS_CANNOT_OPEN), path.GetString());
+        Fail(text);
+        return 0;
+    }
+    m_fileSize = static_cast<long long>(st.st_size);
+    if (CWnd* main = MainWindow()) {
+        m_progress = new CProgressWnd(main, Str(IDS_PROGRESS_TITLE), FALSE, FALSE);
+        m_progress->SetRange(0, 100, 1);
+    }
+    m_step = m_fileSize / 100;
+    m_threshold = m_fileSize - m_step;
+
+    std::vector<char> block(kBlockSize);
+    size_t got = std::fread(block.data(), 1, block.size(), m_file);
+    // A file that names no encoding is UTF-8 when it reads as UTF-8 and an
+    // old 8-bit job file otherwise.
+    const char* encoding = nullptr;
+    if (!DeclaresEncoding(block.data(), got)) {
+        Utf8Check check;
+        bool valid = check.Feed(reinterpret_cast<const unsigned char*>(block.data()), got);
+        std::vector<char> scan(1 << 16);
+        while (valid) {
+            const size_t n = std::fread(scan.data(), 1, scan.size(), m_file);
+            if (n == 0)
+                break;
+            valid = check.Feed(reinterpret_cast<const unsigned char*>(scan.data()), n);
+        }
+        if (!valid || !check.Complete())
+            encoding = "windows-1252";
+        std::fseek(m_file, static_cast<long>(got), SEEK_SET);
+    }
+
+    XML_Parser parser = XML_ParserCreate(encoding);
+    if (!parser) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        return 0;
+    }
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &LandXML::StartHandler, &LandXML::EndHandler);
+    XML_SetCharacterDataHandler(parser, &LandXML::TextHandler);
+    XML_SetUnknownEncodingHandler(parser, &Windows1252Handler, nullptr);
+
+    int result = 0;
+    for (;;) {
+        const bool final = got < static_cast<size_t>(kBlockSize);
+        if (XML_Parse(parser, block.data(), static_cast<int>(got), final ? 1 : 0) == XML_STATUS_ERROR) {
+            CString text;
+            text.Format(Str(IDS_NOT_WELL_FORMED), CString::FromUtf8(XML_ErrorString(XML_GetErrorCode(parser))).GetString(),
+                        static_cast<int>(XML_GetCurrentLineNumber(parser)));
+            m_errorLine = static_cast<int>(XML_GetCurrentLineNumber(parser));
+            Fail(text);
+            break;
+        }
+        if (final) {
+            result = 1;
+            break;
+        }
+        got = std::fread(block.data(), 1, block.size(), m_file);
+    }
+    XML_ParserFree(parser);
+    std::fclose(m_file);
+    m_file = nullptr;
+    return result;
+}
+
+void XMLCALL LandXML::StartHandler(void* user, const XML_Char* name, const XML_Char** atts)
+{
+    static_cast<LandXML*>(user)->OnStart(name, atts);
+}
+
+void XMLCALL LandXML::EndHandler(void* user, const XML_Char* name) { static_cast<LandXML*>(user)->OnEnd(name); }
+
+void XMLCALL LandXML::TextHandler(void* user, const XML_Char* text, int length)
+{
+    if (length > 0)
+        static_cast<LandXML*>(user)->m_text.append(text, static_cast<size_t>(length));
+}
+
+std::wstring LandXML::Text() const { return CString::FromUtf8(m_text.c_str()).str(); }
+
+void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
+{
+    m_text.clear();
+    m_code = LookupElementName(name);
+    if (m_progress && m_file) {
+        const long long position = static_cast<long long>(std::ftell(m_file));
+        if (m_step > 0 && m_fileSize - position < m_threshold) {
+            m_progress->StepIt();
+            m_progress->PeekAndPump(FALSE);
+            m_threshold -= m_step;
+        }
+    }
+    LXDocKV& doc = *m_doc;
+    bool created = false;
+    switch (m_code) {
+    case kAlignments: {
+        ProgressText(IDS_READING_ALIGNMENTS);
+        m_alignments = SelectOrCreate<AlignmentsCollectionKV, Alignments>(
+            doc.alignments(), Named(atts, CString()), created, [&] { return new Alignments(&doc.alignments()); });
+        if (created)
+            doc.alignments().setCache();
+        m_alignments->OnStartElement(atts);
+        break;
+    }
+    case kAlignment: {
+        if (!m_alignments)
+            break;
+        AlignmentCollectionKV& map = m_alignments->alignment();
+        const CString key = Named(atts, CString());
+        m_alignment = SelectOrCreate<AlignmentCollectionKV, AlignmentKV>(map, key, created,
+                                                                         [&] { return new AlignmentKV(&map); });
+        if (created) {
+            m_alignment->setName(key);
+            map.setCache();
+        }
+        m_alignment->OnStartElement(atts);
+        break;
+    }
+    case kDefinition:
+        if (!m_surface || !m_surface->loadCache())
+            break;
+        if (Definition* held = m_surface->getDefinition()) {
+            m_definition = held;
+        } else {
+            m_definition = new Definition(m_surface);
+            // The surface is to be cached, so its definition is too: only
+            // then are its points and faces read.
+            m_definition->setLoadFlag(m_definition->loadAny() | Object::kLoadCache);
+            m_surface->setDefinition(m_definition);
+            m_definition->OnStartElement(atts);
+        }
+        break;
+    case kF:
+        if (IsOpen(m_faces)) {
+            m_face = new F;
+            m_faces->Flist().AddTail(m_face);
+        }
+        break;
+    case kP: {
+        CString id;
+        if (!IsOpen(m_pnts) || !Object::xmlGetAttr(id, L"id", atts))
+            break;
+        unsigned int number = 0;
+        if (std::swscanf(id.GetString(), L"%u", &number) != 1)
+            break;
+        auto* point = new LXP;
+        point->setId(number);
+        LXP* held = nullptr;
+        if (m_pnts->getP().Lookup(number, held) && held) {
+            m_pnts->getP().RemoveKey(number);
+            delete held;
+        }
+        m_pnts->getP().SetAt(number, point);
+        m_p = point;
+        break;
+    }
+    case kFaces: {
+        if (!IsOpen(m_definition))
+            break;
+        CString key = Str(IDS_FACES);
+        Object::xmlGetAttr(key, L"name", atts);
+        m_faces = SelectOrCreate<FacesCollection, Faces>(m_definition->Faces(), key, created,
+                                                         [] { return new Faces; });
+        if (created)
+            m_faces->setName(key);
+        break;
+    }
+    case kCgPoint:
+        ++m_pointCounter;
+        if (!m_cgPoints)
+            break;
+        {
+            CString pointName;
+            if (!m_cgPoints->has_Database() && Object::xmlGetAttr(pointName, L"name", atts))
+                m_cgPoint = std::make_unique<CgPointKV>(m_cgPoints);
+        }
+        if (m_cgPoint)
+            m_cgPoint->OnStartElement(atts);
+        break;
+    case kCgPoints: {
+        ProgressText(IDS_READING_POINTS);
+        const CString key = Named(atts, Str(IDS_CGPOINTS));
+        m_cgPoints = SelectOrCreate<CgPointsCollectionKV, CgPointsKV>(
+            doc.cgPoints(), key, created, [&] { return new CgPointsKV(&doc.cgPoints()); });
+        if (created)
+            m_cgPoints->setName(key);
+        m_cgPoints->ReadAttributes(atts);
+        m_pointCounter = 0;
+        break;
+    }
+    case kSurfaces: {
+        ProgressText(IDS_READING_SURFACES);
+        // Every Surfaces element of a file goes into the one set.
+        const CString key = L"LandXML Surfaces";
+        Surfaces* held = nullptr;
+        if (doc.surfaces().Lookup(key, held) && held) {
+            m_surfaces = dynamic_cast<SurfacesKV*>(held);
+        } else {
+            m_surfaces = new SurfacesKV(&doc.surfaces());
+            doc.surfaces().SetAt(key, m_surfaces);
+        }
+        if (m_surfaces)
+            m_surfaces->OnStartElement(atts);
+        break;
+    }
+    case kSurface: {
+        ProgressText(IDS_READING_SURFACE);
+        if (!m_surfaces)
+            break;
+        const CString key = Named(atts, Str(IDS_SURFACE));
+        m_surface = SelectOrCreate<SurfaceCollectionKV, SurfaceKV>(m_surfaces->surfaces(), key, created,
+                                                                   [&] { return new SurfaceKV(m_surfaces); });
+        if (created)
+            m_surface->setName(key);
+        m_surface->OnStartElement(atts);
+        break;
+    }
+    case kPnts:
+        if (!IsOpen(m_definition))
+            break;
+        if (LXPnts* held = m_definition->getPnts()) {
+            m_pnts = held;
+        } else {
+            m_pnts = new LXPnts(m_definition);
+            m_definition->setPnts(m_pnts);
+        }
+        break;
+    case kSourceData: {
+        if (!m_surface || m_surface->loadAny() == 0)
+            break;
+        FiguresCollection& figures = doc.Figures();
+        const CString key = m_surface->getName();
+        Object* held = nullptr;
+        if (figures.Lookup(key, held) && held) {
+            m_sourceData = dynamic_cast<SourceDataKV*>(held);
+        } else {
+            m_sourceData = new SourceDataKV(m_surface);
+            figures.SetAt(key, m_sourceData);
+            m_sourceData->setParent(&figures);
+            m_sourceData->CreateSegment();
+        }
+        break;
+    }
+    case kChain:
+        if (IsOpen(m_coordGeom)) {
+            m_chain = new ChainKV(m_coordGeom);
+            m_chain->OnStartElement(atts);
+            m_coordGeom->GeomList().AddTail(m_chain);
+        } else if (m_sourceData && m_sourceData->loadAny() != 0) {
+            const CString key = Named(atts, L"Chain");
+            m_chain = SelectOrCreate<ChainCollectionKV, ChainKV>(m_sourceData->BreakLines(), key, created,
+                                                                 [&] { return new ChainKV(m_sourceData); });
+            m_chain->OnStartElement(atts);
+        }
+        break;
+    case kStart: {
+        auto* start = new Start;
+        if (m_spiral)
+            ReplacePoint<CoordGeomType, Start>(m_spiral, start, &CoordGeomType::getStart, &CoordGeomType::setStart);
+        else if (m_curve)
+            ReplacePoint<CoordGeomType, Start>(m_curve, start, &CoordGeomType::getStart, &CoordGeomType::setStart);
+        else if (m_line)
+            ReplacePoint<CoordGeomType, Start>(m_line, start, &CoordGeomType::getStart, &CoordGeomType::setStart);
+        else if (m_alignment)
+            m_alignment->setStart(start);
+        else if (m_gradeSurface)
+            m_gradeSurface->setStart(start);
+        else {
+            delete start;
+            break;
+        }
+        m_start = start;
+        m_start->OnStartElement(atts);
+        break;
+    }
+    case kEnd: {
+        CoordGeomType* owner = m_spiral ? static_cast<CoordGeomType*>(m_spiral)
+                               : m_curve ? static_cast<CoordGeomType*>(m_curve)
+                                         : static_cast<CoordGeomType*>(m_line);
+        if (!owner)
+            break;
+        m_end = new End;
+        ReplacePoint<CoordGeomType, End>(owner, m_end, &CoordGeomType::getEnd, &CoordGeomType::setEnd);
+        m_end->OnStartElement(atts);
+        break;
+    }
+    case kCenter:
+        if (m_curve) {
+            m_center = new Center;
+            ReplacePoint<Curve, Center>(m_curve, m_center, &Curve::getCenter, &Curve::setCenter);
+        } else if (m_parcel) {
+            m_center = new Center;
+            ReplacePoint<Parcel, Center>(m_parcel, m_center, &Parcel::getCenter, &Parcel::setCenter);
+        } else {
+            break;
+        }
+        m_center->OnStartElement(atts);
+        break;
+    case kPI:
+        if (m_spiral) {
+            m_pi = new POI;
+            ReplacePoint<Spiral, POI>(m_spiral, m_pi, &Spiral::getPI, &Spiral::setPI);
+        } else if (m_curve) {
+            m_pi = new POI;
+            ReplacePoint<Curve, POI>(m_curve, m_pi, &Curve::getPI, &Curve::setPI);
+        } else {
+            break;
+        }
+        m_pi->OnStartElement(atts);
+        break;
+    case kSpiral:
+        if (IsOpen(m_coordGeom)) {
+            m_spiral = new SpiralKV(m_coordGeom);
+            m_spiral->OnStartElement(atts);
+            m_coordGeom->GeomList().AddTail(m_spiral);
+        }
+        break;
+    case kCurve:
+        if (IsOpen(m_coordGeom)) {
+            m_curve = new CurveKV(m_coordGeom);
+            m_curve->OnStartElement(atts);
+            m_coordGeom->GeomList().AddTail(m_curve);
+        }
+        break;
+    case kLine:
+        if (IsOpen(m_coordGeom)) {
+            m_line = new LineKV(m_coordGeom);
+            m_line->OnStartElement(atts);
+            m_coordGeom->GeomList().AddTail(m_line);
+        }
+        break;
+    case kCoordGeom:
+        if (m_alignment && m_alignment->loadAny() != 0 && IsOpen(m_alignment)) {
+            CoordGeomCollectionKV& list = m_alignment->getCoordGeoms();
+            m_coordGeom = new CoordGeomKV(&list);
+            list.AddTail(static_cast<CoordGeomKV*>(m_coordGeom));
+            list.setCache();
+            list.setNDC();
+        } else if (m_planFeature) {
+            CoordGeomCollectionKV& list = m_planFeature->coordGeoms();
+            m_coordGeom = new CoordGeomKV(&list);
+            list.AddTail(static_cast<CoordGeomKV*>(m_coordGeom));
+            list.setCache();
+            list.setNDC();
+        } else if (m_parcel && m_parcel->loadAny() != 0 && IsOpen(m_parcel)) {
+            if (!m_parcel->getCoordGeom())
+                m_parcel->setCoordGeom(new CoordGeomKV(m_parcel));
+            m_coordGeom = m_parcel->getCoordGeom();
+        } else {
+            break;
+        }
+        m_coordGeom->OnStartElement(atts);
+        break;
+    case kGradeModel:
+        ProgressText(IDS_READING_GRADE_MODELS);
+        m_gradeModel = new GradeModelKV(&doc.gradeModels());
+        doc.gradeModels().AddTail(m_gradeModel);
+        m_gradeModel->OnStartElement(atts);
+        break;
+    case kGradeSurface: {
+        if (!m_gradeModel)
+            break;
+        GradeSurfaceCollectionKV& map = m_gradeModel->getGradeSurfaces();
+        CString key;
+        GradeSurfaceKV* held = nullptr;
+        for (int n = 1;; ++n) {
+            key.Format(Str(IDS_GRADE_SURFACE_KEY), n);
+            if (!map.Lookup(key, held))
+                break;
+        }
+        m_gradeSurface = new GradeSurfaceKV(m_gradeModel);
+        map.SetAt(key, m_gradeSurface);
+        m_gradeSurface->OnStartElement(atts);
+        break;
+    }
+    case kZones:
+        if (m_gradeSurface) {
+            m_zones = new ZonesKV(m_gradeSurface);
+            m_gradeSurface->getZonesList().AddTail(m_zones);
+            m_zones->OnStartElement(atts);
+        }
+        break;
+    case kZone:
+        if (m_zones) {
+            m_zone = new Zone(m_zones);
+            m_zones->zone().AddTail(m_zone);
+            m_zone->OnStartElement(atts);
+        }
+        break;
+    case kZoneWidth:
+        if (m_zone) {
+            auto* record = new ZoneWidth(m_zone);
+            m_zone->zonewidth().AddTail(record);
+            record->OnStartElement(atts);
+        }
+        break;
+    case kZoneSlope:
+        if (m_zone) {
+            auto* record = new ZoneSlope(m_zone);
+            m_zone->zoneslope().AddTail(record);
+            record->OnStartElement(atts);
+        }
+        break;
+    case kZoneCutFill:
+        if (m_zone) {
+            auto* record = new ZoneCutFill(m_zone);
+            m_zone->zonecutfill().AddTail(record);
+            record->OnStartElement(atts);
+        }
+        break;
+    case kPntList2D:
+        if (IsOpen(m_crossSectSurf)) {
+            m_pntList2D = new PntList2D(m_crossSectSurf);
+            m_crossSectSurf->getPntList2D().AddTail(m_pntList2D);
+        } else if (IsOpen(m_profSurf)) {
+            m_pntList2D = new PntList2D(m_profSurf);
+            m_profSurf->getPntList2D().AddTail(m_pntList2D);
+        } else {
+            break;
+        }
+        m_pntList2D->OnStartElement(atts);
+        break;
+    case kPlanFeatures: {
+        const CString key = Named(atts, Str(IDS_PLANFEATURES));
+        m_planFeatures = SelectOrCreate<PlanFeaturesCollectionKV, PlanFeaturesKV>(
+            doc.planFeatures(), key, created, [&] { return new PlanFeaturesKV(&doc); });
+        if (created)
+            m_planFeatures->setName(key);
+        m_planFeatures->OnStartElement(atts);
+        break;
+    }
+    case kPlanFeature: {
+        if (!m_planFeatures)
+            break;
+        const CString key = Named(atts, Str(IDS_PLANFEATURE));
+        m_planFeature = SelectOrCreate<PlanFeatureCollectionKV, PlanFeatureKV>(
+            m_planFeatures->planFeatures(), key, created, [&] { return new PlanFeatureKV(m_planFeatures); });
+        if (created)
+            m_planFeature->setName(key);
+        m_planFeature->OnStartElement(atts);
+        break;
+    }
+    case kRoadways: {
+        const CString key = Named(atts, L"Roadways");
+        m_roadways = SelectOrCreate<RoadwaysCollection, Roadways>(doc.roadways(), key, created,
+                                                                  [&] { return new Roadways(&doc.roadways()); });
+        m_roadways->OnStartElement(atts);
+        break;
+    }
+    case kRoadway: {
+        if (!m_roadways)
+            break;
+        const CString key = Named(atts, L"Roadway");
+        m_roadway = SelectOrCreate<RoadwayCollection, Roadway>(m_roadways->Roadway(), key, created,
+                                                               [&] { return new Roadway(m_roadways); });
+        if (created)
+            m_roadway->setName(key);
+        m_roadway->OnStartElement(atts);
+        break;
+    }
+    case kProfile: {
+        if (!IsOpen(m_alignment))
+            break;
+        ProfileCollection& profiles = m_alignment->getProfiles();
+        m_profile = SelectOrCreate<ProfileCollection, Profile>(profiles, Named(atts, Str(IDS_PROFILE)), created,
+                                                               [&] { return new Profile(&profiles); });
+        if (created)
+            profiles.setCache();
+        m_profile->OnStartElement(atts);
+        break;
+    }
+    case kProfAlign: {
+        if (!m_profile)
+            break;
+        const CString key = Named(atts, Str(IDS_PROFALIGN));
+        ProfAlignCollectionKV& map = m_profile->ProfAligns();
+        ProfAlignKV* held = nullptr;
+        if (map.Lookup(key, held) && held) {
+            m_profAlign = held;
+        } else {
+            m_profAlign = new ProfAlignKV(&map);
+            m_profAlign->setName(key);
+            m_profAlign->OnStartElement(atts);
+            map.SetAt(key, m_profAlign);
+        }
+        break;
+    }
+    case kProfSurf: {
+        if (!m_profile)
+            break;
+        const CString key = Named(atts, Str(IDS_PROFSURF));
+        ProfSurfCollection& map = m_profile->ProfSurfs();
+        ProfSurf* held = nullptr;
+        if (map.Lookup(key, held) && held) {
+            m_profSurf = held;
+        } else {
+            m_profSurf = new ProfSurf(&map);
+            m_profSurf->OnStartElement(atts);
+            m_profSurf->setName(key);
+            map.SetAt(key, m_profSurf);
+        }
+        break;
+    }
+    case kPVI:
+        if (IsOpen(m_profAlign)) {
+            m_pvi = new PVIKV(m_profAlign);
+            m_pvi->OnStartElement(atts);
+            m_profAlign->PVIElements().AddTail(m_pvi);
+        }
+        break;
+    case kParaCurve:
+        if (IsOpen(m_profAlign)) {
+            m_paraCurve = new ParaCurve(m_profAlign);
+            m_paraCurve->OnStartElement(atts);
+            m_profAlign->PVIElements().AddTail(m_paraCurve);
+        }
+        break;
+    case kUnsymParaCurve:
+        if (IsOpen(m_profAlign)) {
+            m_unsymParaCurve = new UnsymParaCurve(m_profAlign);
+            m_unsymParaCurve->OnStartElement(atts);
+            m_profAlign->PVIElements().AddTail(m_unsymParaCurve);
+        }
+        break;
+    case kCircCurve:
+        if (IsOpen(m_profAlign)) {
+            auto* curve = new CircCurve(m_profAlign);
+            curve->OnStartElement(atts);
+            m_profAlign->PVIElements().AddTail(curve);
+        }
+        break;
+    case kCrossSects:
+        if (IsOpen(m_alignment)) {
+            m_crossSects = &m_alignment->getCrossSects();
+            m_crossSects->OnStartElement(atts);
+        }
+        break;
+    case kCrossSect:
+        if (IsOpen(m_crossSects)) {
+            auto* sections = static_cast<CrossSectsKV*>(m_crossSects);
+            m_crossSect = new CrossSectKV(sections);
+            sections->getSections().AddTail(m_crossSect);
+            m_crossSect->OnStartElement(atts);
+        }
+        break;
+    case kCrossSectSurf:
+        if (m_crossSect && m_crossSect->loadAny() != 0 && IsOpen(m_crossSect)) {
+            m_crossSectSurf = new CrossSectSurfKV(m_crossSect);
+            m_crossSect->getSurfaces().AddTail(m_crossSectSurf);
+            m_crossSectSurf->OnStartElement(atts);
+        }
+        break;
+    case kParcels: {
+        ProgressText(IDS_READING_PARCELS);
+        m_parcels = SelectOrCreate<ParcelsCollectionKV, ParcelsKV>(doc.parcels(), Named(atts, Str(IDS_PARCELS)),
+                                                                    created, [&] { return new ParcelsKV(&doc.parcels()); });
+        if (created)
+            doc.parcels().setCache();
+        m_parcels->OnStartElement(atts);
+        break;
+    }
+    case kParcel: {
+        if (!m_parcels)
+            break;
+        const CString key = Named(atts, Str(IDS_PARCEL));
+        ParcelCollectionKV& map = m_parcels->parcels();
+        m_parcel = SelectOrCreate<ParcelCollectionKV, ParcelKV>(map, key, created,
+                                                               [&] { return new ParcelKV(m_parcels); });
+        if (created) {
+            m_parcel->setName(key);
+            m_center = new Center;
+            m_parcel->setCenter(m_center);
+            map.setCache();
+        }
+        m_parcel->OnStartElement(atts);
+        break;
+    }
+    case kUnits:
+        if (!doc.isLoadedCache()) {
+            m_units = new Units;
+            doc.units().AddTail(m_units);
+        }
+        break;
+    case kImperial:
+    case kMetric:
+        if (m_units)
+            m_units->setSelectedUnits(NewUnitSet(m_code, atts));
+        if (m_unitSink)
+            m_unitSink->setSelectedUnits(NewUnitSet(m_code, atts));
+        break;
+    case kApplication: {
+        Application* app = doc.ApplicationElement();
+        app->resetValue_Name();
+        app->resetValue_Version();
+        app->resetValue_Desc();
+        app->resetValue_Manufacturer();
+        app->resetValue_ManufacturerURL();
+        app->resetValue_TimeStamp();
+        CString value;
+        if (Object::xmlGetAttr(value, L"name", atts))
+            app->setName(value);
+        if (Object::xmlGetAttr(value, L"version", atts))
+            app->setVersion(value);
+        if (Object::xmlGetAttr(value, L"desc", atts))
+            app->setDesc(value);
+        if (Object::xmlGetAttr(value, L"manufacturer", atts))
+            app->setManufacturer(value);
+        if (Object::xmlGetAttr(value, L"ManufacturerURL", atts))
+            app->setManufacturerURL(value);
+        if (Object::xmlGetAttr(value, L"timeStamp", atts))
+            app->setTimeStamp(value);
+        break;
+    }
+    case kPelorinLandXML:
+        if (m_progress)
+            m_progress->SetText(L"PelXML Point Data");
+        // The point groups read from the same file stay: emptying them here
+        // would lose the points of every job file that carries a PelXML
+        // block.
+        [[fallthrough]];
+    case kPoint: {
+        if (!m_pelPoint)
+            m_pelPoint = std::make_unique<CPelPoint>();
+        CString id;
+        Object::xmlGetAttr(id, L"uniqueID", atts);
+        m_pelPoint->setUniqueID(id);
+        break;
+    }
+    case kGrid:
+        if (m_pelPoint) {
+            CString value;
+            if (Object::xmlGetAttr(value, L"hghthO", atts))
+                m_pelPoint->setHghthO(value);
+            if (Object::xmlGetAttr(value, L"hghtE", atts))
+                m_pelPoint->setHghtE(value);
+            if (Object::xmlGetAttr(value, L"n", atts))
+                m_pelPoint->setN(value);
+            if (Object::xmlGetAttr(value, L"e", atts))
+                m_pelPoint->setE(value);
+        }
+        break;
+    case kPointCode:
+        if (m_pelPoint) {
+            CString code;
+            Object::xmlGetAttr(code, L"code", atts);
+            m_pelPoint->setCode(code);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void LandXML::OnEnd(const XML_Char* name)
+{
+    m_code = LookupElementName(name);
+    switch (m_code) {
+    case kAlignments:
+        if (m_alignments)
+            m_alignments->OnEndElement();
+        m_alignments = nullptr;
+        break;
+    case kAlignment:
+        if (m_alignment)
+            m_alignment->OnEndElement();
+        m_alignment = nullptr;
+        break;
+    case kDefinition:
+        if (m_definition)
+            m_definition->OnEndElement();
+        m_definition = nullptr;
+        break;
+    case kF:
+        if (m_face) {
+            int v[4] = {};
+            const int n = std::swscanf(Text().c_str(), L"%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+            if (n >= 3) {
+                for (int i = 0; i < 3; ++i)
+                    m_face->Add(static_cast<UINT>(v[i]));
+                if (n == 4)
+                    m_face->Add(static_cast<UINT>(v[3]));
+            }
+        }
+        m_face = nullptr;
+        break;
+    case kP:
+        if (m_p) {
+            double v[3] = {};
+            const int n = std::swscanf(Text().c_str(), L"%lf %lf %lf", &v[0], &v[1], &v[2]);
+            if (n >= 2) {
+                m_p->setNorthing(v[0]);
+                m_p->setEasting(v[1]);
+                m_p->setElevation(n == 3 ? v[2] : UNSET_VALUE);
+            }
+            m_p->setCache();
+        }
+        m_p = nullptr;
+        break;
+    case kFaces:
+        m_faces = nullptr;
+        break;
+    case kCgPoint:
+        if (m_cgPoint) {
+            m_cgPoint->OnEndElement(Text().c_str());
+            if (m_cgPoints && !m_cgPoints->has_Database())
+                m_cgPoints->AddReadPoint(m_cgPoint.release());
+        }
+        m_cgPoint.reset();
+        break;
+    case kCgPoints:
+        if (m_cgPoints) {
+            m_cgPoints->OnEndElement();
+            m_cgPoints->setCount(m_pointCounter);
+        }
+        m_cgPoints = nullptr;
+        break;
+    case kSurfaces:
+        if (m_surfaces)
+            m_surfaces->OnEndElement();
+        m_surfaces = nullptr;
+        break;
+    case kSurface:
+        if (m_surface)
+            m_surface->OnEndElement();
+        m_surface = nullptr;
+        break;
+    case kPnts:
+        if (m_pnts)
+            m_pnts->setCache();
+        m_pnts = nullptr;
+        break;
+    case kSourceData:
+        if (m_sourceData) {
+            m_sourceData->ShowAfterRead();
+            if (!m_sourceData->isVisible())
+                m_sourceData->setVisible();
+        }
+        m_sourceData = nullptr;
+        break;
+    case kChain:
+        if (m_chain)
+            m_chain->OnEndElement(Text().c_str());
+        m_chain = nullptr;
+        break;
+    case kStart:
+        if (m_start)
+            m_start->OnEndElement(Text().c_str());
+        m_start = nullptr;
+        break;
+    case kEnd:
+        if (m_end)
+            m_end->OnEndElement(Text().c_str());
+        m_end = nullptr;
+        break;
+    case kCenter:
+        if (m_center)
+            m_center->OnEndElement(Text().c_str());
+        m_center = nullptr;
+        break;
+    case kPI:
+        if (m_pi)
+            m_pi->OnEndElement(Text().c_str());
+        m_pi = nullptr;
+        break;
+    case kSpiral:
+        if (m_spiral)
+            m_spiral->OnEndElement();
+        m_spiral = nullptr;
+        break;
+    case kCurve:
+        if (m_curve)
+            m_curve->OnEndElement();
+        m_curve = nullptr;
+        break;
+    case kLine:
+        if (m_line)
+            m_line->OnEndElement();
+        m_line = nullptr;
+        break;
+    case kCoordGeom:
+        if (m_coordGeom)
+            m_coordGeom->OnEndElement();
+        m_coordGeom = nullptr;
+        break;
+    case kGradeModel:
+        if (m_gradeModel)
+            m_gradeModel->OnEndElement();
+        m_gradeModel = nullptr;
+        break;
+    case kGradeSurface:
+        if (m_gradeSurface)
+            m_gradeSurface->OnEndElement();
+        m_gradeSurface = nullptr;
+        break;
+    case kPntList2D:
+        if (m_pntList2D)
+            m_pntList2D->OnEndElement(Text().c_str());
+        m_pntList2D = nullptr;
+        break;
+    case kPlanFeatures:
+        if (m_planFeatures)
+            m_planFeatures->OnEndElement();
+        m_planFeatures = nullptr;
+        break;
+    case kPlanFeature:
+        if (m_planFeature)
+            m_planFeature->OnEndElement();
+        m_planFeature = nullptr;
+        break;
+    case kRoadways:
+        if (m_roadways)
+            m_roadways->OnEndElement();
+        m_roadways = nullptr;
+        break;
+    case kRoadway:
+        if (m_roadway)
+            m_roadway->OnEndElement();
+        m_roadway = nullptr;
+        break;
+    case kProfAlign:
+        if (m_profAlign)
+            m_profAlign->OnEndElement(Text().c_str());
+        m_profAlign = nullptr;
+        break;
+    case kPVI:
+        if (m_pvi)
+            m_pvi->OnEndElement(Text().c_str());
+        m_pvi = nullptr;
+        break;
+    case kParaCurve:
+        if (m_paraCurve)
+            m_paraCurve->OnEndElement(Text().c_str());
+        m_paraCurve = nullptr;
+        break;
+    case kUnsymParaCurve:
+        if (m_unsymParaCurve)
+            m_unsymParaCurve->OnEndElement(Text().c_str());
+        m_unsymParaCurve = nullptr;
+        break;
+    case kCrossSects:
+        if (m_crossSects)
+            m_crossSects->OnEndElement();
+        m_crossSects = nullptr;
+        break;
+    case kCrossSect:
+        if (m_crossSect)
+            m_crossSect->OnEndElement();
+        m_crossSect = nullptr;
+        break;
+    case kCrossSectSurf:
+        if (m_crossSectSurf)
+            m_crossSectSurf->OnEndElement();
+        m_crossSectSurf = nullptr;
+        break;
+    case kParcels:
+        if (m_parcels)
+            m_parcels->OnEndElement();
+        m_parcels = nullptr;
+        break;
+    case kParcel:
+        if (m_parcel)
+            m_parcel->DrawLabel();
+        m_parcel = nullptr;
+        break;
+    case kUnits:
+        m_units = nullptr;
+        break;
+    case kPoint:
+        if (m_pelPoint)
+            m_doc->pelPoints().Add(m_pelPoint.release());
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,170 @@
+// The LandXML reader: reads a LandXML file (the job file or any LandXML file
+// loaded as a background layer or a surface source) into a job document
+// through expat, creating or selecting the model object of each element and
+// handing it the tag's attributes and text. Its element-name table gives
+// every model element its type code.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <expat.h>
+
+#include "core/CString.h"
+#include "model/Object.h"
+
+class Alignments;
+class AlignmentKV;
+class Center;
+class CgPointKV;
+class CgPointsKV;
+class CircCurve;
+class CoordGeom;
+class CPelPoint;
+class CProgressWnd;
+class CrossSectKV;
+class CrossSects;
+class CrossSectSurfKV;
+class CurveKV;
+class Definition;
+class End;
+class F;
+class Faces;
+class GradeModelKV;
+class GradeSurfaceKV;
+class LineKV;
+class LXDocKV;
+class LXP;
+class LXPnts;
+class Metric;
+class Imperial;
+class ParaCurve;
+class ParcelKV;
+class ParcelsKV;
+class PlanFeatureKV;
+class PlanFeaturesKV;
+class PntList2D;
+class POI;
+class ProfAlignKV;
+class Profile;
+class ProfSurf;
+class PVIKV;
+class Roadway;
+class Roadways;
+class SourceDataKV;
+class ChainKV;
+class SpiralKV;
+class Start;
+class SurfaceKV;
+class SurfacesKV;
+class Units;
+class UnsymParaCurve;
+class Zone;
+class ZoneCutFill;
+class ZonesKV;
+class ZoneSlope;
+class ZoneWidth;
+
+class LandXML {
+public:
+    // Number of names in the element table; also the code of a name not in
+    // it.
+    static constexpr int kElementCount = 71;
+    // Bytes handed to the parser at a time.
+    static constexpr int kBlockSize = 8096;
+
+    LandXML();
+    LandXML(const LandXML&) = delete;
+    LandXML& operator=(const LandXML&) = delete;
+    ~LandXML();
+
+    // Reads path into target; units (may be null) receives the file's unit
+    // set. 1 when the file was read to its end; 0 when it could not be
+    // opened or is not well-formed (told to the user; what was read before
+    // the fault stays in the document).
+    int Import(const CString& path, LXDocKV* target, Units* units);
+    // The file loop; 1 read whole, 0 failed.
+    int ReadFile(const CString& path);
+    // The element's code: its index in the table, names compared without
+    // regard to case; kElementCount when not in it.
+    int LookupElement(const wchar_t* name) const;
+    static int LookupElementName(const char* name);
+    // The table's name of a code; null outside it.
+    static const wchar_t* ElementName(int code);
+
+    // The message of the last failure (empty after success).
+    const CString& GetLastError() const { return m_error; }
+    // The line of the file where the parser stopped; 0 after success.
+    int GetErrorLine() const { return m_errorLine; }
+
+private:
+    static void XMLCALL StartHandler(void* user, const XML_Char* name, const XML_Char** atts);
+    static void XMLCALL EndHandler(void* user, const XML_Char* name);
+    static void XMLCALL TextHandler(void* user, const XML_Char* text, int length);
+
+    void OnStart(const XML_Char* name, const XML_Char** atts);
+    void OnEnd(const XML_Char* name);
+    void Fail(const CString& message);
+    void ProgressText(unsigned id);
+    std::wstring Text() const;
+
+    LXDocKV* m_doc = nullptr;
+    Units* m_unitSink = nullptr;
+    int m_code = kElementCount;
+    // The element's text since the last start tag, as UTF-8.
+    std::string m_text;
+    std::FILE* m_file = nullptr;
+    long long m_fileSize = 0;
+    long long m_step = 0;
+    long long m_threshold = 0;
+    CProgressWnd* m_progress = nullptr;
+    CString m_error;
+    int m_errorLine = 0;
+    int m_pointCounter = 0;
+
+    // The current object of each kind.
+    Alignments* m_alignments = nullptr;
+    AlignmentKV* m_alignment = nullptr;
+    Definition* m_definition = nullptr;
+    Faces* m_faces = nullptr;
+    F* m_face = nullptr;
+    LXPnts* m_pnts = nullptr;
+    LXP* m_p = nullptr;
+    CgPointsKV* m_cgPoints = nullptr;
+    std::unique_ptr<CgPointKV> m_cgPoint;
+    SurfacesKV* m_surfaces = nullptr;
+    SurfaceKV* m_surface = nullptr;
+    SourceDataKV* m_sourceData = nullptr;
+    ChainKV* m_chain = nullptr;
+    Start* m_start = nullptr;
+    End* m_end = nullptr;
+    Center* m_center = nullptr;
+    POI* m_pi = nullptr;
+    SpiralKV* m_spiral = nullptr;
+    CurveKV* m_curve = nullptr;
+    LineKV* m_line = nullptr;
+    CoordGeom* m_coordGeom = nullptr;
+    GradeModelKV* m_gradeModel = nullptr;
+    GradeSurfaceKV* m_gradeSurface = nullptr;
+    ZonesKV* m_zones = nullptr;
+    Zone* m_zone = nullptr;
+    PntList2D* m_pntList2D = nullptr;
+    PlanFeaturesKV* m_planFeatures = nullptr;
+    PlanFeatureKV* m_planFeature = nullptr;
+    Roadways* m_roadways = nullptr;
+    Roadway* m_roadway = nullptr;
+    Profile* m_profile = nullptr;
+    ProfAlignKV* m_profAlign = nullptr;
+    ProfSurf* m_profSurf = nullptr;
+    PVIKV* m_pvi = nullptr;
+    ParaCurve* m_paraCurve = nullptr;
+    UnsymParaCurve* m_unsymParaCurve = nullptr;
+    CrossSects* m_crossSects = nullptr;
+    CrossSectKV* m_crossSect = nullptr;
+    CrossSectSurfKV* m_crossSectSurf = nullptr;
+    ParcelsKV* m_parcels = nullptr;
+    ParcelKV* m_parcel = nullptr;
+    Units* m_units = nullptr;
+    std::unique_ptr<CPelPoint> m_pelPoint;
+};

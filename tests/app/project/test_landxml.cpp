@@ -1,0 +1,494 @@
+// The job file: the job document written as LandXML with its survey and
+// PelXML block, read back into a fresh document and written again; the
+// reader against outside files, hostile input and other encodings; and the
+// element table every model element takes its type code from.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <unistd.h>
+#include <string>
+
+#include "../../nvtools/model/XmlCapture.h"
+#include "ProjectTestApp.h"
+#include "app/project/AlignmentKV.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/CrossSectsKV.h"
+#include "model/CoordGeom.h"
+#include "app/project/GradeModelKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
+#include "app/project/ParcelsKV.h"
+#include "app/project/PelSurvey.h"
+#include "app/project/PointCollectionsKV.h"
+#include "app/project/ProfAlignKV.h"
+#include "app/project/SurfacesKV.h"
+#include "compute/Pnt.h"
+#include "model/Definition.h"
+#include "model/HeaderElements.h"
+#include "model/LXPnts.h"
+#include "model/PointType.h"
+#include "model/Units.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = fs::path(KV_TEST_DATA_DIR) / "project";
+// Outside material lives beside the checkout, never inside it.
+const fs::path kShared = fs::path(KV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "shared" / "data" /
+                         "landxml";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The writer stamps the time of writing: two writes compare without it.
+std::string WithoutStamp(const std::string& xml)
+{
+    return std::regex_replace(xml, std::regex(R"( date="[^"]*" time="[^"]*")"), "");
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+int Import(LXDocKV& doc, const std::string& path, Units* sink = nullptr)
+{
+    LandXML reader;
+    return reader.Import(CString::FromUtf8(path), &doc, sink);
+}
+
+// A survey of two setups: one oriented with a scan of every kind of field,
+// one without orientation or scans.
+void AddSurvey(LXDocKV& doc, bool unknownHeight = true)
+{
+    CPelSurvey* survey = doc.NewPelSurvey();
+    survey->setName(L"Job & Co");
+    auto* setup = new CPelInstrumentSetup;
+    setup->setId(1);
+    setup->setStationName(L"1");
+    setup->setTimeStamp(L"2026-01-02T08:30:00");
+    setup->setInstrumentHeight(1.5);
+    setup->setNorthing(1000.0);
+    setup->setEasting(2000.0);
+    setup->setElevation(100.0);
+    setup->setOrientationAzimuth(45.5);
+    setup->setSetupMethod(L"knownBacksight");
+    auto* scan = new CPelScan;
+    scan->setName(L"1_1");
+    scan->setState(L"scanned");
+    scan->setAreaType(0);
+    scan->setScanMode(1);
+    scan->setScanRate(3);
+    scan->setFileName(L"\\Scans\\\"scan 1\".txt");
+    scan->setAngleResolutionHz(0.1);
+    scan->setAngleResolutionV(0.2);
+    scan->setDistanceFilter(1);
+    scan->setMinDistance(2.0);
+    scan->setMaxDistance(50.0);
+    scan->addDefinitionPoint(10.0, 80.0);
+    scan->addDefinitionPoint(20.0, 95.0);
+    scan->setTimeCreated(L"2026-01-02T08:40:00");
+    scan->setTimeModified(L"2026-01-02T08:50:00");
+    setup->getScans().Add(scan);
+    survey->getSetups().Add(setup);
+    auto* bare = new CPelInstrumentSetup;
+    bare->setId(2);
+    bare->setStationName(L"2");
+    bare->setInstrumentHeight(unknownHeight ? UNSET_VALUE : 1.25);
+    survey->getSetups().Add(bare);
+}
+
+void IncludeDesign(LXDocKV& doc)
+{
+    doc.setIncCgPoints(1);
+    doc.setIncAlignments(1);
+    doc.setIncGradeModels(1);
+    doc.setIncParcels(1);
+}
+
+class LandXMLFile : public ::testing::Test {
+protected:
+    ProjectTestApp app;
+    ScratchDir dir;
+};
+
+}  // namespace
+
+// ---- The PelXML survey block.
+
+TEST(PelSurvey, ScanCodesAndFileNames)
+{
+    struct Case {
+        int code;
+        const wchar_t* area;
+        const wchar_t* mode;
+        const wchar_t* rate;
+    } cases[] = {
+        {0, L"ScanAreaRectangular", L"Continuous", L"Full"}, {1, L"ScanAreaFullDome", L"StopNGo", L"Middle"},
+        {2, L"ScanAreaPolygon", L"", L"Low"},                {3, L"ScanAreaHzV", L"", L"Adaptive"},
+        {7, L"", L"", L"Invalid"},                           {-1, L"", L"", L"Invalid"},
+    };
+    for (const Case& c : cases) {
+        CPelScan scan;
+        scan.setAreaType(c.code);
+        scan.setScanMode(c.code);
+        scan.setScanRate(c.code);
+        EXPECT_EQ(scan.getAreaTypeName(), CString(c.area)) << c.code;
+        EXPECT_EQ(scan.getScanMode(), CString(c.mode)) << c.code;
+        EXPECT_EQ(scan.getScanRate(), CString(c.rate)) << c.code;
+    }
+    struct Name {
+        const wchar_t* path;
+        const wchar_t* kept;
+    } names[] = {
+        {L"\\Storage\\Jobs\\scan7.txt", L"scan7"}, {L"scan7", L"scan7"},           {L"\"a\\b\"c.d.txt", L"bc.d"},
+        {L".hidden", L".hidden"},                  {L"\\x", L"\\x"},               {L"", L""},
+    };
+    for (const Name& n : names) {
+        CPelScan scan;
+        scan.setFileName(n.path);
+        EXPECT_EQ(scan.getFileName(), CString(n.kept)) << CString(n.path).GetString();
+    }
+}
+
+TEST(PelSurvey, CollectionsRefuseNullAndAnswerNoneOutside)
+{
+    CPelScanCollection scans;
+    EXPECT_EQ(scans.GetAt(0), nullptr);
+    EXPECT_EQ(scans.Add(nullptr), 0);
+    EXPECT_EQ(scans.GetCount(), 0);
+    EXPECT_EQ(scans.Add(new CPelScan), 1);
+    EXPECT_NE(scans.GetAt(0), nullptr);
+    EXPECT_EQ(scans.GetAt(1), nullptr);
+    EXPECT_EQ(scans.GetAt(-1), nullptr);
+}
+
+TEST(PelSurvey, WritesTheGoldenBlock)
+{
+    LXDocKV doc;
+    AddSurvey(doc);
+    const std::string xml = CaptureXml([&](FStream& out) {
+        doc.pelSurvey().toXml(out);
+        doc.writePelXML(out);
+    });
+    EXPECT_EQ(xml, ReadAll((kFixtures / "pelxml_survey.xml").string()));
+}
+
+TEST(PelSurvey, NothingWithoutScansAndNoNamelessArea)
+{
+    LXDocKV doc;
+    doc.NewPelSurvey();
+    auto* setup = new CPelInstrumentSetup;
+    doc.pelSurvey().getSetups().Add(setup);
+    doc.pelSurvey().getSetups().Add(new CInstrumentSetup);
+    EXPECT_EQ(CaptureXml([&](FStream& out) { doc.writePelXML(out); }), "");
+
+    auto* scan = new CPelScan;
+    scan->setAreaType(9);
+    setup->getScans().Add(scan);
+    const std::string xml = CaptureXml([&](FStream& out) { doc.writePelXML(out); });
+    EXPECT_NE(xml.find("<ScanDefinition></ScanDefinition>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("< "), std::string::npos);
+    EXPECT_EQ(xml.find("<>"), std::string::npos);
+}
+
+// ---- The job written, read and written again.
+
+TEST_F(LandXMLFile, EveryElementKindSurvivesAReadAndAWrite)
+{
+    LXDocKV first;
+    ASSERT_EQ(Import(first, (kFixtures / "job_all_kinds.xml").string()), 1);
+    AddSurvey(first);
+    IncludeDesign(first);
+    ASSERT_EQ(first.WriteFile(dir.wpath("first.xml")), 1);
+    const std::string one = ReadAll(dir.path("first.xml"));
+
+    LXDocKV second;
+    ASSERT_EQ(Import(second, dir.path("first.xml")), 1);
+    AddSurvey(second);
+    IncludeDesign(second);
+    ASSERT_EQ(second.WriteFile(dir.wpath("second.xml")), 1);
+    EXPECT_EQ(WithoutStamp(ReadAll(dir.path("second.xml"))), WithoutStamp(one));
+
+    // What the second document holds.
+    CgPointsKV* group = nullptr;
+    ASSERT_TRUE(second.cgPoints().Lookup(L"Control", group));
+    ASSERT_EQ(group->GetPointCount(), 2);
+    CgPointKV* odd = group->FindPoint(L"A&B <1>");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_DOUBLE_EQ(odd->getNorthing(), 1010.5);
+    EXPECT_DOUBLE_EQ(odd->getEasting(), 2010.25);
+    EXPECT_FALSE(odd->hasValue_Elevation());
+    EXPECT_EQ(odd->getDesc(), CString(L"Stra\u00dfe \"Nord\""));
+    AlignmentKV* cl = second.FindAlignment(L"CL");
+    ASSERT_NE(cl, nullptr);
+    EXPECT_EQ(cl->ElementCount(), 3);
+    EXPECT_EQ(cl->getProfiles().GetCount(), 1);
+    EXPECT_EQ(cl->getCrossSects().getSections().GetCount(), 1);
+    ASSERT_EQ(second.gradeModels().GetCount(), 1);
+    EXPECT_EQ(second.gradeModels().GetHead()->getGradeSurfaces().GetCount(), 1);
+    ParcelsKV* lots = nullptr;
+    ASSERT_TRUE(second.parcels().Lookup(L"Lots", lots));
+    ParcelKV* lot = nullptr;
+    ASSERT_TRUE(lots->parcels().Lookup(L"Lot1", lot));
+    EXPECT_DOUBLE_EQ(lot->getArea(), 100.5);
+    EXPECT_EQ(lot->getOwner(), CString(L"M\u00fcller"));
+    ASSERT_NE(lot->getCenter(), nullptr);
+    EXPECT_DOUBLE_EQ(lot->getCenter()->getNorthing(), 1050.0);
+    ASSERT_NE(lot->getCoordGeom(), nullptr);
+    EXPECT_EQ(lot->getCoordGeom()->GeomList().GetCount(), 1);
+    ASSERT_NE(second.GetApplicationElement(), nullptr);
+    EXPECT_EQ(second.GetApplicationElement()->getName(), CString(L"Office Suite"));
+    ASSERT_EQ(second.units().GetCount(), 1);
+
+    // Escaped and UTF-8 in the file.
+    EXPECT_NE(one.find("name=\"A&amp;B &lt;1&gt;\""), std::string::npos);
+    EXPECT_NE(one.find("Stra\xc3\x9f" "e"), std::string::npos);
+    EXPECT_NE(one.find("temperatureUnit=\"celsius\""), std::string::npos);
+    EXPECT_EQ(Count(one, "<Survey>"), 1);
+    EXPECT_EQ(Count(one, "<PelorinLandXML"), 1);
+}
+
+TEST_F(LandXMLFile, IndependentReadersAcceptWhatIsWritten)
+{
+    LXDocKV doc;
+    ASSERT_EQ(Import(doc, (kFixtures / "job_all_kinds.xml").string()), 1);
+    // The schema requires an instrument height.
+    AddSurvey(doc, false);
+    IncludeDesign(doc);
+    ASSERT_EQ(doc.WriteFile(dir.wpath("job.xml")), 1);
+    LXDocKV bare;
+    bare.EnsureUnitsForGroup(4);
+    ASSERT_EQ(bare.WriteFile(dir.wpath("bare.xml")), 1);
+    EXPECT_NE(ReadAll(dir.path("bare.xml")).find("linearUnit=\"USSurveyFoot\""), std::string::npos);
+
+    if (HaveTool("python3")) {
+        const std::string script =
+            "import sys, xml.etree.ElementTree as E\n"
+            "ns='{http://www.landxml.org/schema/LandXML-1.2}'\n"
+            "r=E.parse(sys.argv[1]).getroot()\n"
+            "p=[c for c in r.iter(ns+'CgPoint')]\n"
+            "print(len(p), p[0].get('name'), p[0].text.split()[0], len(list(r.iter(ns+'Parcel'))), "
+            "len(list(r.iter('{http://www.norvane.com/schema/PelXML-1.5}ScanDefPoints'))))\n";
+        TempDir::write(dir.path("count.py"), script);
+        const std::string out = Shell("python3 " + dir.path("count.py") + " " + dir.path("job.xml") + " 2>&1");
+        EXPECT_EQ(out, "2 1 1000.00000000 1 2\n");
+    }
+    const fs::path schema = kShared / "schemas" / "LandXML-1.2.xsd";
+    if (!fs::exists(schema) || !HaveTool("xmllint"))
+        GTEST_SKIP() << "no LandXML 1.2 schema in " << schema.parent_path() << " or no xmllint: schema check skipped";
+    for (const char* file : {"job.xml", "bare.xml"}) {
+        const std::string out =
+            Shell("xmllint --noout --schema '" + schema.string() + "' '" + dir.path(file) + "' 2>&1");
+        EXPECT_NE(out.find("validates"), std::string::npos) << file << ":\n" << out;
+    }
+}
+
+TEST_F(LandXMLFile, AFileThatCannotBeWrittenKeepsTheOldOne)
+{
+    LXDocKV doc;
+    EXPECT_EQ(doc.WriteFile(dir.wpath("missing/job.xml")), 0);
+    EXPECT_FALSE(fs::exists(dir.path("missing")));
+    // A folder the writer may not write to (the super-user may write
+    // anywhere, so the case needs an ordinary user).
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as the super-user: a read-only folder cannot be made";
+    TempDir::write(dir.path("old.xml"), "old");
+    fs::permissions(dir.dir(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(doc.WriteFile(dir.wpath("old.xml")), 0);
+    fs::permissions(dir.dir(), fs::perms::owner_all);
+    EXPECT_EQ(ReadAll(dir.path("old.xml")), "old");
+}
+
+// ---- The reader.
+
+TEST(LandXMLReader, ElementTableAndLetterCase)
+{
+    LandXML reader;
+    EXPECT_EQ(reader.LookupElement(L"Alignments"), 0);
+    EXPECT_EQ(reader.LookupElement(L"cgpoint"), 6);
+    EXPECT_EQ(reader.LookupElement(L"LANDXML"), 49);
+    EXPECT_EQ(reader.LookupElement(L"PointCode"), 70);
+    EXPECT_EQ(reader.LookupElement(L"Survey"), LandXML::kElementCount);
+    for (int code = 0; code < LandXML::kElementCount; ++code)
+        EXPECT_EQ(reader.LookupElement(LandXML::ElementName(code)), code);
+    EXPECT_EQ(LandXML::ElementName(LandXML::kElementCount), nullptr);
+}
+
+TEST_F(LandXMLFile, HostileInput)
+{
+    // Truncated: what was read stays, the import fails.
+    TempDir::write(dir.path("cut.xml"), "<LandXML><CgPoints name=\"G\"><CgPoint name=\"1\">1 2 3</CgPoint><CgPo");
+    LXDocKV cut;
+    LandXML reader;
+    EXPECT_EQ(reader.Import(dir.wpath("cut.xml"), &cut, nullptr), 0);
+    CgPointsKV* group = nullptr;
+    ASSERT_TRUE(cut.cgPoints().Lookup(L"G", group));
+    EXPECT_EQ(group->GetPointCount(), 1);
+
+    // Malformed: the message carries the line.
+    TempDir::write(dir.path("bad.xml"), "<LandXML>\n<CgPoints>\n<CgPoint name=\"1\">1 2</CgPoints>\n</LandXML>");
+    LXDocKV bad;
+    LandXML second;
+    EXPECT_EQ(second.Import(dir.wpath("bad.xml"), &bad, nullptr), 0);
+    EXPECT_EQ(second.GetErrorLine(), 3);
+    EXPECT_FALSE(second.GetLastError().IsEmpty());
+
+    // Missing.
+    LandXML third;
+    EXPECT_EQ(third.Import(dir.wpath("none.xml"), &bad, nullptr), 0);
+    EXPECT_FALSE(third.GetLastError().IsEmpty());
+
+    // Names in other letter cases; a P without id, faces of 2, 3 and 4
+    // corners, a P with two numbers.
+    TempDir::write(dir.path("case.xml"),
+                   "<landxml><SURFACES><surface name=\"T\"><definition><pnts><p id=\"1\">10 20 5</p><P>1 1 1</P>"
+                   "<P id=\"2\">11 21</P><P id=\"3\">12</P></pnts><faces><f>1 2</f><F>1 2 3</F><F>1 2 3 1</F>"
+                   "</faces></definition></surface></SURFACES><cgpoints name=\"g\"><CGPOINT NAME=\"x\">5 6 7"
+                   "</CGPOINT></cgpoints></landxml>");
+    LXDocKV any;
+    LandXML fourth;
+    ASSERT_EQ(fourth.Import(dir.wpath("case.xml"), &any, nullptr), 1);
+    ASSERT_TRUE(any.cgPoints().Lookup(L"g", group));
+    ASSERT_NE(group->FindPoint(L"x"), nullptr);
+    EXPECT_DOUBLE_EQ(group->FindPoint(L"x")->getElevation(), 7.0);
+    Surfaces* set = nullptr;
+    ASSERT_TRUE(any.surfaces().Lookup(L"LandXML Surfaces", set));
+    SurfaceKV* surface = nullptr;
+    ASSERT_TRUE(static_cast<SurfacesKV*>(set)->surfaces().Lookup(L"T", surface));
+    Definition* definition = surface->getDefinition();
+    ASSERT_NE(definition, nullptr);
+    ASSERT_NE(definition->getPnts(), nullptr);
+    EXPECT_EQ(definition->getPnts()->getP().GetCount(), 3);
+    double n = 0, e = 0, z = 0;
+    ASSERT_EQ(definition->getPnts()->LookupP(2, n, e, z), 1);
+    EXPECT_DOUBLE_EQ(n, 11.0);
+    ASSERT_EQ(definition->Faces().GetCount(), 1);
+}
+
+TEST_F(LandXMLFile, BlockBoundariesLongTextsAndOldEncodings)
+{
+    // Exactly one block long: a non-final block, then an empty final one.
+    std::string exact = "<LandXML><CgPoints name=\"g\"><CgPoint name=\"1\">1 2 3</CgPoint></CgPoints>";
+    exact += std::string(LandXML::kBlockSize - exact.size() - std::string("</LandXML>").size(), ' ');
+    exact += "</LandXML>";
+    ASSERT_EQ(exact.size(), static_cast<size_t>(LandXML::kBlockSize));
+    TempDir::write(dir.path("exact.xml"), exact);
+    LXDocKV one;
+    EXPECT_EQ(Import(one, dir.path("exact.xml")), 1);
+
+    // An element text far beyond 32,767 characters is kept whole.
+    std::string desc(40000, 'd');
+    std::string longText = "<LandXML><CgPoints name=\"g\"><CgPoint name=\"1\" desc=\"" + desc + "\">";
+    longText += std::string(40000, ' ') + "1 2 3</CgPoint></CgPoints></LandXML>";
+    TempDir::write(dir.path("long.xml"), longText);
+    LXDocKV two;
+    ASSERT_EQ(Import(two, dir.path("long.xml")), 1);
+    CgPointsKV* group = nullptr;
+    ASSERT_TRUE(two.cgPoints().Lookup(L"g", group));
+    ASSERT_NE(group->FindPoint(L"1"), nullptr);
+    EXPECT_DOUBLE_EQ(group->FindPoint(L"1")->getElevation(), 3.0);
+
+    // An old 8-bit job file without an encoding declaration.
+    TempDir::write(dir.path("ansi.xml"),
+                   "<LandXML><CgPoints name=\"g\"><CgPoint name=\"Stra\xdf" "e\x80\">1 2 3</CgPoint></CgPoints>"
+                   "</LandXML>");
+    LXDocKV three;
+    ASSERT_EQ(Import(three, dir.path("ansi.xml")), 1);
+    ASSERT_TRUE(three.cgPoints().Lookup(L"g", group));
+    EXPECT_NE(group->FindPoint(L"Stra\u00dfe\u20ac"), nullptr);
+}
+
+TEST_F(LandXMLFile, UnitsGoToTheSinkAndApplicationIsReadOnlyAsPresent)
+{
+    LXDocKV loaded;
+    loaded.BuildScene(0);
+    Units sink;
+    ASSERT_EQ(Import(loaded, (kFixtures / "job_all_kinds.xml").string(), &sink), 1);
+    EXPECT_EQ(loaded.units().GetCount(), 0);
+    auto* metric = dynamic_cast<Metric*>(sink.getSelectedUnits());
+    ASSERT_NE(metric, nullptr);
+    EXPECT_EQ(metric->getLinearUnit(), EnumMetLinear::meter);
+    Application* app = loaded.GetApplicationElement();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->getName(), CString(L"Office Suite"));
+    EXPECT_FALSE(app->hasValue_ManufacturerURL());
+}
+
+TEST_F(LandXMLFile, PublicFilesImportWithTheirCounts)
+{
+    const fs::path samples = kShared / "samples";
+    if (!fs::exists(samples))
+        GTEST_SKIP() << "no outside LandXML samples in " << samples;
+    {
+        LXDocKV doc;
+        ASSERT_EQ(Import(doc, (samples / "Lightning_columns.xy.xml").string()), 1);
+        int points = 0;
+        for (POSITION pos = doc.cgPoints().GetStartPosition(); pos;) {
+            CString key;
+            CgPointsKV* group = nullptr;
+            doc.cgPoints().GetNextAssoc(pos, key, group);
+            points += group->GetPointCount();
+        }
+        EXPECT_EQ(points, 37);
+    }
+    {
+        LXDocKV doc;
+        ASSERT_EQ(Import(doc, (samples / "Y10_Highest_Comb_rev2_Highest_combination_of_surface.mm.xml").string()), 1);
+        Surfaces* set = nullptr;
+        ASSERT_TRUE(doc.surfaces().Lookup(L"LandXML Surfaces", set));
+        auto* kv = dynamic_cast<SurfacesKV*>(set);
+        ASSERT_NE(kv, nullptr);
+        ASSERT_EQ(kv->surfaces().GetCount(), 1);
+        POSITION pos = kv->surfaces().GetStartPosition();
+        CString key;
+        SurfaceKV* surface = nullptr;
+        kv->surfaces().GetNextAssoc(pos, key, surface);
+        ASSERT_NE(surface->getDefinition(), nullptr);
+        EXPECT_EQ(surface->getDefinition()->getPnts()->getP().GetCount(), 307);
+        int faces = 0;
+        for (POSITION f = surface->getDefinition()->Faces().GetStartPosition(); f;) {
+            CString name;
+            Faces* list = nullptr;
+            surface->getDefinition()->Faces().GetNextAssoc(f, name, list);
+            faces += list->Flist().GetCount();
+        }
+        EXPECT_EQ(faces, 547);
+    }
+    for (const char* name : {"UT-Alignment-Aplitop-1.xml", "Alignment-Aplitop-2.XML", "M3_RS-CL.tg.xml"}) {
+        LXDocKV doc;
+        EXPECT_EQ(Import(doc, (samples / name).string()), 1) << name;
+        EXPECT_GE(doc.alignments().CountAlignments(), 1) << name;
+    }
+}
