@@ -336,6 +336,7 @@ public:
     void GetTiltReading(CTiltReading* out) const;
     // The open level dialog (null: none).
     void SetLevelDialog(CWnd* wnd);
+    HWND GetLevelDialog() const { return m_levelDialog; }
     // angle (degrees) in [0, 360) as whole degrees, minutes and seconds to
     // precision decimals, carried; 360 wraps to 0.
     static void SplitAngleDms(double angle, int precision, int* degrees, int* minutes, double* seconds);

@@ -15,6 +15,7 @@
 #include "app/tsui/T2CfgSearchDlg.h"
 #include "app/tsui/T2CfgToleranceDlg.h"
 #include "app/tsui/T2JoystickDlg.h"
+#include "app/tsui/T2LevelDlg.h"
 #include "app/tsui/T2SetAngleDlg.h"
 #include "framework/CWnd.h"
 #include "kits/CProgressWnd.h"
@@ -141,6 +142,15 @@ void T2::RunInstrumentMenuCommand(int command)
     case kJoystick: {
         CSuspendRedraw quiet;
         CT2JoystickDlg dlg(AfxGetMainWnd());
+        dlg.SetDriver(this);
+        dlg.DoModal();
+        return;
+    }
+    case kLevel: {
+        // The page registers itself as the driver's level target when it
+        // opens and leaves it on every way of closing.
+        CSuspendRedraw quiet;
+        CT2LevelDlg dlg(AfxGetMainWnd());
         dlg.SetDriver(this);
         dlg.DoModal();
         return;
