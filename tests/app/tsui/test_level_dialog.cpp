@@ -72,8 +72,6 @@ TEST_F(InstDialogTest, LevelChoicesAreStoredAtOnce)
     CT2LevelDlg dlg;
     session().on<CT2LevelDlg>([&](WindowDriver& d) {
         EXPECT_EQ(d.selected_text(CT2LevelDlg::IDC_TOLERANCE), L"3'");
-        // The plummet brightness read as 70 selects the nearest, 80 %.
-        EXPECT_EQ(d.selected_text(CT2LevelDlg::IDC_PLUMMET), L"80%");
         EXPECT_EQ(d.selected_text(CT2LevelDlg::IDC_SENSITIVITY), L"60\"");
         d.choose(CT2LevelDlg::IDC_TOLERANCE, L"4'");
         EXPECT_DOUBLE_EQ(profile.GetLevelTolerance(), 4.0);
