@@ -36,6 +36,7 @@ class CRotator;
 class CRotatorDevice;
 class CScanDriver;
 class CTargetCollection;
+class CT2SettingDlg;
 struct T2ScanLink;
 struct TesselBlockBuffer;
 
@@ -904,6 +905,8 @@ private:
     std::atomic<unsigned long long> m_fineAdjustTick{0};
     std::atomic<unsigned long long> m_trackTick{0};  // the tracking sample's, under m_trackMutex
     InstrumentSettings m_instrumentSettings;
+    // The instrument settings page, made on first use and kept for the run.
+    std::shared_ptr<CT2SettingDlg> m_settingsDialog;
     mutable std::mutex m_joystickMutex;
     double m_joystickHz = 0.0, m_joystickV = 0.0;  // degrees a status cycle
     Pnt m_previousTrackPoint;

@@ -17,6 +17,7 @@
 #include "app/tsui/T2JoystickDlg.h"
 #include "app/tsui/T2LevelDlg.h"
 #include "app/tsui/T2SetAngleDlg.h"
+#include "app/tsui/T2SettingDlg.h"
 #include "framework/CWnd.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CKVBaseApp.h"
@@ -153,6 +154,14 @@ void T2::RunInstrumentMenuCommand(int command)
         CT2LevelDlg dlg(AfxGetMainWnd());
         dlg.SetDriver(this);
         dlg.DoModal();
+        return;
+    }
+    case kInstrumentSettings: {
+        CSuspendRedraw quiet;
+        if (!m_settingsDialog)
+            m_settingsDialog = std::make_shared<CT2SettingDlg>(AfxGetMainWnd());
+        m_settingsDialog->SetDriver(this);
+        m_settingsDialog->DoModal();
         return;
     }
     case kEdmSettings:
