@@ -12,6 +12,7 @@
 #include "app/totalstation/LinkEnvironment.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2CfgEDMDlg.h"
+#include "app/tsui/T2CfgMakeDlg.h"
 #include "app/tsui/T2CfgSearchDlg.h"
 #include "app/tsui/T2CfgToleranceDlg.h"
 #include "app/tsui/T2JoystickDlg.h"
@@ -270,7 +271,11 @@ void T2::ShowConfigurationMenu()
         const int chosen = menu.GetSelectedCommand();
         if (chosen == 99)
             break;
-        if (chosen == 4) {
+        if (chosen == 0) {
+            CT2CfgMakeDlg dlg(AfxGetMainWnd());
+            dlg.SetDriver(this);
+            dlg.DoModal();
+        } else if (chosen == 4) {
             CTargetManager manager(AfxGetMainWnd());
             manager.DoModal();
         } else if (chosen == 1) {
