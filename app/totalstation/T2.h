@@ -36,6 +36,7 @@ class CRotator;
 class CRotatorDevice;
 class CScanDriver;
 class CTargetCollection;
+class CT2SettingDlg;
 struct T2ScanLink;
 struct TesselBlockBuffer;
 
@@ -336,6 +337,7 @@ public:
     void GetTiltReading(CTiltReading* out) const;
     // The open level dialog (null: none).
     void SetLevelDialog(CWnd* wnd);
+    HWND GetLevelDialog() const { return m_levelDialog; }
     // angle (degrees) in [0, 360) as whole degrees, minutes and seconds to
     // precision decimals, carried; 360 wraps to 0.
     static void SplitAngleDms(double angle, int precision, int* degrees, int* minutes, double* seconds);
@@ -899,6 +901,8 @@ private:
     std::atomic<unsigned long long> m_fineAdjustTick{0};
     std::atomic<unsigned long long> m_trackTick{0};  // the tracking sample's, under m_trackMutex
     InstrumentSettings m_instrumentSettings;
+    // The instrument settings page, made on first use and kept for the run.
+    std::shared_ptr<CT2SettingDlg> m_settingsDialog;
     mutable std::mutex m_joystickMutex;
     double m_joystickHz = 0.0, m_joystickV = 0.0;  // degrees a status cycle
     Pnt m_previousTrackPoint;

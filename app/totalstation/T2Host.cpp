@@ -11,6 +11,7 @@
 #include "app/rawdata/TDSRaw.h"
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/ObservationToolbar.h"
+#include "app/tsui/T2CfgSearchDlg.h"
 #include "app/tsui/T2DialogBar.h"
 #include "framework/CWnd.h"
 #include "ui/CLoadStr.h"
@@ -48,8 +49,18 @@ public:
         CPrompt prompt{CString(CLoadStr(title))};
         return prompt.AskYesNo(CString(CLoadStr(question)), 1) == 1 ? 1 : 0;
     }
-    // The search settings dialog is not part of this program yet.
-    int ShowSearchSettings() override { return 0; }
+    // The search settings of the profile; the settings file keeps them.
+    int ShowSearchSettings() override
+    {
+        CT2CfgSearchDlg dlg(AfxGetMainWnd());
+        dlg.DoModal();
+        if (CKestrovaApp* app = App()) {
+            if (T2* t2 = app->GetT2())
+                t2->StoreCurrentProfile();
+            app->SaveSettings();
+        }
+        return 1;
+    }
     void WriteRawNote(const CString& text) override
     {
         CKestrovaApp* app = App();

@@ -11,6 +11,14 @@
 #include "app/setup/TargetDialogs.h"
 #include "app/totalstation/LinkEnvironment.h"
 #include "app/totalstation/T2.h"
+#include "app/tsui/T2CfgEDMDlg.h"
+#include "app/tsui/T2CfgMakeDlg.h"
+#include "app/tsui/T2CfgSearchDlg.h"
+#include "app/tsui/T2CfgToleranceDlg.h"
+#include "app/tsui/T2JoystickDlg.h"
+#include "app/tsui/T2LevelDlg.h"
+#include "app/tsui/T2SetAngleDlg.h"
+#include "app/tsui/T2SettingDlg.h"
 #include "framework/CWnd.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CKVBaseApp.h"
@@ -126,9 +134,61 @@ void T2::RunInstrumentMenuCommand(int command)
         viewer.ShowText(CString(CLoadStr(25691)), text, 0);
         return;
     }
+    case kSetAngle: {
+        CSuspendRedraw quiet;
+        CT2SetAngleDlg dlg(AfxGetMainWnd());
+        dlg.SetDriver(this);
+        dlg.DoModal();
+        return;
+    }
+    case kJoystick: {
+        CSuspendRedraw quiet;
+        CT2JoystickDlg dlg(AfxGetMainWnd());
+        dlg.SetDriver(this);
+        dlg.DoModal();
+        return;
+    }
+    case kLevel: {
+        // The page registers itself as the driver's level target when it
+        // opens and leaves it on every way of closing.
+        CSuspendRedraw quiet;
+        CT2LevelDlg dlg(AfxGetMainWnd());
+        dlg.SetDriver(this);
+        dlg.DoModal();
+        return;
+    }
+    case kInstrumentSettings: {
+        CSuspendRedraw quiet;
+        if (!m_settingsDialog)
+            m_settingsDialog = std::make_shared<CT2SettingDlg>(AfxGetMainWnd());
+        m_settingsDialog->SetDriver(this);
+        m_settingsDialog->DoModal();
+        return;
+    }
+    case kEdmSettings:
+    case kTolerances:
+    case kSearchSettings: {
+        {
+            CSuspendRedraw quiet;
+            if (command == kEdmSettings) {
+                CT2CfgEDMDlg dlg(AfxGetMainWnd());
+                dlg.SetDriver(this);
+                dlg.DoModal();
+            } else if (command == kTolerances) {
+                CT2CfgToleranceDlg dlg(AfxGetMainWnd());
+                dlg.SetDriver(this);
+                dlg.DoModal();
+            } else {
+                CT2CfgSearchDlg dlg(AfxGetMainWnd());
+                dlg.SetDriver(this);
+                dlg.DoModal();
+            }
+        }
+        StoreCurrentProfile();
+        SaveSettings();
+        return;
+    }
     default:
-        // The set-angle, joystick, level, EDM, tolerance, search and
-        // instrument settings dialogs are not part of this program yet.
         return;
     }
 }
@@ -202,12 +262,37 @@ void T2::ShowConfigurationMenu()
     menu.AddItem(35005u, 2, -1);
     if (!laserMeter)
         menu.AddItem(35006u, 3, -1);
-    // The make and communication, EDM, tolerance and search dialogs are not
-    // part of this program yet: their pages are listed and a choice ends the
-    // menu.
-    if (menu.ShowMenu(0) == 8 && menu.GetSelectedCommand() == 4) {
-        CTargetManager manager(AfxGetMainWnd());
-        manager.DoModal();
+    // The menu comes back after each page until it is left, or until a page
+    // connected the instrument.
+    while (true) {
+        const int wasConnected = IsConnected();
+        if (menu.ShowMenu(0) != kChosen)
+            break;
+        const int chosen = menu.GetSelectedCommand();
+        if (chosen == 99)
+            break;
+        if (chosen == 0) {
+            CT2CfgMakeDlg dlg(AfxGetMainWnd());
+            dlg.SetDriver(this);
+            dlg.DoModal();
+        } else if (chosen == 4) {
+            CTargetManager manager(AfxGetMainWnd());
+            manager.DoModal();
+        } else if (chosen == 1) {
+            CT2CfgEDMDlg dlg(AfxGetMainWnd());
+            dlg.SetDriver(this);
+            dlg.DoModal();
+        } else if (chosen == 2) {
+            CT2CfgToleranceDlg dlg(AfxGetMainWnd());
+            dlg.SetDriver(this);
+            dlg.DoModal();
+        } else if (chosen == 3) {
+            CT2CfgSearchDlg dlg(AfxGetMainWnd());
+            dlg.SetDriver(this);
+            dlg.DoModal();
+        }
+        if (!wasConnected && IsConnected())
+            break;
     }
     StoreCurrentProfile();
 }

@@ -1,0 +1,75 @@
+#include "app/tsui/InstDialogSupport.h"
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/totalstation/T2.h"
+
+namespace tsui {
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+T2* AppDriver()
+{
+    CKestrovaApp* app = App();
+    return app ? app->GetT2() : nullptr;
+}
+
+CSurveyUtility* Utility()
+{
+    CKestrovaApp* app = App();
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+
+CString AngleText(double degrees, int direction)
+{
+    CString text;
+    if (CSurveyUtility* u = Utility())
+        u->FormatAngle(text, degrees, direction, 0, 0, -1);
+    else
+        text.Format(L"%.4f", degrees);
+    return text;
+}
+
+double EvalAngle(const CString& text, int showMessage, int* ok)
+{
+    CString error;
+    double value = 0.0;
+    if (CSurveyUtility* u = Utility())
+        value = u->EvalDirectionInput(text, 0, 0, showMessage, &error, 1, 1, 1);
+    else
+        value = CSurveyUtility::ParseNumber(text);
+    if (ok)
+        *ok = error.IsEmpty() ? 1 : 0;
+    return error.IsEmpty() ? value : 0.0;
+}
+
+double EvalAngle(const CString& text, int showMessage) { return EvalAngle(text, showMessage, nullptr); }
+
+CString DistanceText(double metres, int precision)
+{
+    CString text;
+    if (CSurveyUtility* u = Utility()) {
+        CSurveyUtility::DistanceOptions options;
+        options.fromUnit = 1;
+        options.precision = precision;
+        u->FormatDistance(text, metres, options);
+    } else {
+        text.Format(L"%.3f", metres);
+    }
+    return text;
+}
+
+double EvalDistance(const CString& text)
+{
+    if (CSurveyUtility* u = Utility())
+        return u->EvalDistanceInput(text, 0, 1, 1, nullptr, 1, 1);
+    return CSurveyUtility::ParseNumber(text);
+}
+
+void SaveSettings()
+{
+    if (CKestrovaApp* app = App())
+        app->SaveSettings();
+}
+
+}  // namespace tsui
