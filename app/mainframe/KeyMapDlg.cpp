@@ -20,6 +20,8 @@
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
+#include "app/tsui/T2JoystickDlg.h"
+#include "app/tsui/T2LevelDlg.h"
 #include "framework/CDC.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
@@ -422,8 +424,11 @@ int CKeyMapDlg::RunCommand(int command, UINT key, int mode)
     case 47:
         if (!topoOrStake || !c.bar)
             return 0;
-        // No model of the driver's table drives the motors by joystick yet;
-        // the key is used up either way.
+        if (c.connected && c.t2->HasJoystick()) {
+            CT2JoystickDlg dlg(AfxGetMainWnd());
+            dlg.SetDriver(c.t2);
+            dlg.DoModal();
+        }
         return 1;
     case 48:
         if (!topoOrStake || !c.bar)
@@ -434,8 +439,12 @@ int CKeyMapDlg::RunCommand(int command, UINT key, int mode)
     case 49:
         if (!topoOrStake || !c.bar)
             return 0;
-        // No model of the driver's table reads its level out yet; the key is
-        // used up either way.
+        // The page registers itself as the driver's level window while open.
+        if (c.connected && c.t2->HasLevelCommand()) {
+            CT2LevelDlg dlg(AfxGetMainWnd());
+            dlg.SetDriver(c.t2);
+            dlg.DoModal();
+        }
         return 1;
     case 50: {
         if (!topoOrStake || !c.bar || !c.connected)

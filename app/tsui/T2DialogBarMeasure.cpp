@@ -18,6 +18,7 @@
 #include "app/tsui/ManualDistanceDlg.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2DialogBar.h"
+#include "app/tsui/T2LevelDlg.h"
 #include "compute/Pnt.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
@@ -41,9 +42,17 @@ constexpr int kKindManualDistance = 2015;
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 bool Unset(double v) { return v == kUnset; }
 
-// The level dialog lives with the instrument dialogs; the bar offers it
-// where the instrument is not level.
-void OfferLevelDialog(T2*) {}
+// Where the instrument is not level the surveyor may level it first; the
+// page registers itself as the driver's level window while it is open.
+void OfferLevelDialog(T2* t2)
+{
+    if (!t2)
+        return;
+    CSuspendRedraw quiet;
+    CT2LevelDlg dlg(AfxGetMainWnd());
+    dlg.SetDriver(t2);
+    dlg.DoModal();
+}
 
 }  // namespace
 

@@ -5,10 +5,12 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mapview/SuspendRedraw.h"
+#include "app/setup/ScanDriver.h"
 #include "app/setup/SetupManager.h"
 #include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
+#include "app/tsui/T2ScanDlg.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -185,6 +187,23 @@ void CT2DialogBar::OnMeasurementMode(int mode)
         if (setup)
             setup->PickCheckPoint();
         break;
+    case 25: {
+        T2* t2 = app ? app->GetT2() : nullptr;
+        if (!app || !t2)
+            break;
+        // The scanning instrument has its own scan on board; any other
+        // motorised instrument is turned over a grid node by node.
+        if (t2->GetModelCode() == CScanDriver::kScanModelCode) {
+            app->RunScan();
+            break;
+        }
+        CT2ScanDlg dlg(AfxGetMainWnd());
+        dlg.SetDriver(t2);
+        if (setup)
+            dlg.SetShotStore([setup](const Shot& shot) { return setup->QuickStoreShot(shot) ? 1 : 0; });
+        dlg.DoModal();
+        break;
+    }
     case 26:
         if (frame)
             frame->ShowInvertTool(1);

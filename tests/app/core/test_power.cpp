@@ -285,6 +285,15 @@ TEST_F(Power, GnssDemoStillAnsweringAfterResumeNeedsNothing)
     g2->GetConfig()->SetProfileOfMode(CGPSConfig::ModeDemo, demo);
     g2->GetConfig()->SelectProfileOfMode(CGPSConfig::ModeDemo);
     a().SetInstType(32);
+    // The demo position cannot be converted in this folder (it has no
+    // geoid), so the first position may queue that notice on the bar; when it
+    // shows depends on the receiver's thread, so it is answered if it comes.
+    // Anything else the session meets still fails the test.
+    app.run.session.set_reporter([](const std::string& what) {
+        if (what.find("handlers never used") == std::string::npos)
+            ADD_FAILURE() << what;
+    });
+    app.run.session.on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
     ASSERT_EQ(g2->Connect(), 1);
     Suspend();
     EXPECT_EQ(a().GetReconnectAfterResume(), 1);
