@@ -23,10 +23,10 @@ CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
 class AppHost : public T2Host {
 public:
-    int EnterManualShot(const Shot* prefill, Shot* out) override
+    int EnterManualShot(int kind, const Shot* prefill, Shot* out) override
     {
         CDlgManualShot dialog;
-        dialog.m_entryMode = 1;
+        dialog.m_entryMode = kind;
         if (prefill)
             CDlgManualShot::SetLastValues(prefill->hz, prefill->zenith, prefill->slopeDist);
         if (dialog.DoModal() != IDOK)

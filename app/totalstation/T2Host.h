@@ -24,8 +24,9 @@ class T2Host {
 public:
     virtual ~T2Host() = default;
     // The manual observation dialog, pre-filled with prefill when given;
+    // kind 1 asks for the slope distance too, any other kind angles only.
     // 1 with out (degrees, job units) on OK, 0 when cancelled.
-    virtual int EnterManualShot(const Shot* prefill, Shot* out) = 0;
+    virtual int EnterManualShot(int kind, const Shot* prefill, Shot* out) = 0;
     // The total-station bar's current measurement mode (0 to 36); -1
     // without a bar.
     virtual int GetMeasurementMode() = 0;

@@ -97,7 +97,7 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
             havePrefill = true;
         }
         Shot entered;
-        if (!Host().EnterManualShot(havePrefill ? &prefill : nullptr, &entered)) {
+        if (!Host().EnterManualShot(mode, havePrefill ? &prefill : nullptr, &entered)) {
             if (callerStatus)
                 *callerStatus = 0;
             SetLastError(kStatusCancelled, 0);

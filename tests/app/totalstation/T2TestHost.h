@@ -12,9 +12,10 @@ namespace kvtest {
 
 class T2TestHost : public T2Host {
 public:
-    int EnterManualShot(const Shot* prefill, Shot* out) override
+    int EnterManualShot(int kind, const Shot* prefill, Shot* out) override
     {
         std::lock_guard<std::mutex> lock(mutex);
+        manualKind = kind;
         manualPrefilled = prefill != nullptr;
         if (prefill)
             lastPrefill = *prefill;
@@ -76,6 +77,7 @@ public:
     int manualOk = 1;
     Shot manualShot;
     bool manualPrefilled = false;
+    int manualKind = 0;
     Shot lastPrefill;
     int measurementMode = 0;
     bool haveStake = false;

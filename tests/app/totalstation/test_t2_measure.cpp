@@ -206,11 +206,13 @@ TEST(ManualMeasuring, TheTypedObservationIsTheShot)
     ASSERT_EQ(t.Measure(&shot, 1, nullptr, &caller), 1);
     EXPECT_DOUBLE_EQ(shot.slopeDist, 25.0);
     EXPECT_FALSE(host.manualPrefilled);
+    EXPECT_EQ(host.manualKind, 1) << "a distance is asked for";
     // A zero distance in mode 1 is no distance.
     host.manualShot.slopeDist = 0.0;
     EXPECT_EQ(t.Measure(&shot, 1, nullptr, &caller), 0);
     EXPECT_EQ(caller, T2::kStatusNoDistance);
     EXPECT_EQ(t.Measure(&shot, 2, nullptr, &caller), 1);
+    EXPECT_EQ(host.manualKind, 2) << "angles only";
     // Cancelled.
     host.manualOk = 0;
     EXPECT_EQ(t.Measure(&shot, 1, nullptr, &caller), 0);
