@@ -32,7 +32,7 @@ public:
     // One command line (CR LF added): 0 done, 1 refused, 2 no reply.
     // timeoutSeconds -1: the driver default. Model 0x20001 sends it as
     // packet 11 (0 acknowledged, else 1) and ignores the other arguments.
-    int SendLine(const char* text, int timeoutSeconds = -1, int tries = 1, int pauseMs = 1000);
+    virtual int SendLine(const char* text, int timeoutSeconds = -1, int tries = 1, int pauseMs = 1000);
     // A modem control record as "sendhex <port> <count> <hex>"; a record
     // whose hex text would not fit the command is refused (status 1) and
     // nothing is sent.
@@ -101,8 +101,9 @@ public:
 protected:
     // The radio configuration of the radio tasks (kinds 3 and 4).
     int RadioTask(int kind, const char* prefix, int model);
+    // The command the parser matches replies against, as text.
+    virtual CString PendingText() const { return CString(PendingCommand().c_str()); }
 
-private:
     int Send(const std::string& text, int timeoutSeconds = -1) { return SendLine(text.c_str(), timeoutSeconds); }
     int Packet(int code, std::initializer_list<unsigned char> data = {});
     int Packet(int code, const std::vector<unsigned char>& data, unsigned char* reply = nullptr,
@@ -143,4 +144,8 @@ private:
     bool m_gngsaSeen = false;
     G2DataPosGeod m_fixed;
     std::atomic<int> m_rejected{0};
+    // The smaller log set of the packet-framed receivers: the position,
+    // DOP, baseline, satellite, version, fix and file logs, and the binary
+    // reference-station log.
+    bool m_packetLogSet = false;
 };

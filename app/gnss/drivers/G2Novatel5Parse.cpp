@@ -190,7 +190,7 @@ int G2Novatel5::ParseMessage(const char* frame, int length, int& status)
             return 0;
         }
     }
-    const CString pending(PendingCommand().c_str());
+    const CString pending = PendingText();
     return ParseText(CString(raw.c_str()), pending, status);
 }
 
@@ -255,6 +255,22 @@ int G2Novatel5::ParseBinary(const unsigned char* f, int length)
             w.position.covariance[4 * i] = sd * sd;
         }
         PublishData(0);
+    } else if (id == 175 && m_packetLogSet && message >= 44) {
+        if (GetUInt32(d, 0, 0) & 1u)
+            return 0;
+        CGPSPosition geodesy;
+        double lat = 0, lon = 0, h = 0;
+        if (geodesy.CartesianToGeodetic(Le64Double(d + 4), Le64Double(d + 12), Le64Double(d + 20), &lat, &lon, &h)) {
+            w.correction.referencePosition.latitude = lat;
+            w.correction.referencePosition.longitude = lon;
+            w.correction.referencePosition.height = h;
+        }
+        static const wchar_t* kFormats[] = {L"No Data", L"RTCM", L"RTCA", L"CMR", L"RTCM3"};
+        const std::uint32_t type = GetUInt32(d, 32, 0);
+        w.correction.format = kFormats[type <= 4 ? type : 0];
+        char id8[9] = {};
+        std::memcpy(id8, d + 36, 8);
+        w.correction.referenceStation = CString(id8);
     }
     return 0;
 }
@@ -295,6 +311,15 @@ int G2Novatel5::ParseText(CString s, const CString& pending, int& status)
     GetField(s, 1, name);
     const int count = CountFields(s);
     G2Data& w = Work();
+    if (m_packetLogSet) {
+        static const wchar_t* kTaken[] = {L"#BESTPOSA", L"#PSRDOPA", L"#BSLNXYZA", L"#VERSIONA",
+                                          L"#FIXA",     L"#FILECHANNELA", L"#DIRENTA"};
+        bool known = name.Left(1) != L"#";
+        for (const wchar_t* k : kTaken)
+            known = known || name == k;
+        if (!known)
+            name.Empty();
+    }
 
     if (name == L"#BESTPOSA") {
         if (count == 23)
