@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <cstring>
 #include <thread>
 #include <map>
@@ -256,4 +260,64 @@ TEST(TarvelOperations, ReferenceTimerIsJoined)
     EXPECT_FALSE(r.Driver().ReferenceTimerRunning());
     EXPECT_EQ(r.Driver().SetRoverMode(2), 1);
     EXPECT_TRUE(r.Driver().ReferenceTimerRunning());  // the destructor joins it
+}
+
+namespace {
+
+// A RINEX file's lines without those that name the run's date and input.
+std::vector<std::string> RinexLines(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("PGM / RUN BY / DATE") == std::string::npos && line.rfind("log: ", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(TarvelFrames, RecordedRtcm3ThroughFramesDecodesAsTheOriginal)
+{
+    std::string all;
+    if (!ReadCapture("rtcm3.2.log", all, false))
+        GTEST_SKIP() << "capture " << (CaptureFolder() / "rtcm3.2.log") << " is not present";
+    size_t at = 0;
+    while (at < all.size() && all[at] == '#')
+        at = all.find('\n', at) + 1;
+    const std::string stream = all.substr(at);
+    ASSERT_GT(stream.size(), 1000u);
+
+    // As the internet link hands it over: at most 1000 bytes a call.
+    std::string back;
+    for (size_t i = 0; i < stream.size(); i += 1000) {
+        const int n = static_cast<int>(std::min<size_t>(1000, stream.size() - i));
+        for (const std::string& f : G2Tarvel::MakeCorrectionFrames(stream.data() + i, n)) {
+            const auto* b = reinterpret_cast<const unsigned char*>(f.data());
+            const int length = b[6] | (b[7] << 8);
+            ASSERT_EQ(G2Tarvel::Crc32(b + 8, length), G2Base::GetUInt32(b, 8 + length, 0));
+            back.append(f, 8, static_cast<size_t>(length));
+        }
+    }
+    ASSERT_EQ(back, stream);
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("kv_tarvel_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto decode = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / (name + ".rtcm3"), std::ios::binary) << bytes;
+        const std::string command = "convbin -r rtcm3 -tr 2024/01/01 00:00:00 -o '" + (dir / (name + ".obs")).string() +
+                                    "' -n '" + (dir / (name + ".nav")).string() + "' '" +
+                                    (dir / (name + ".rtcm3")).string() + "' > /dev/null 2>&1";
+        return std::system(command.c_str());
+    };
+    const int a = decode("original", stream);
+    const int b = decode("unwrapped", back);
+    ASSERT_EQ(a, 0) << "convbin (rtklib) is needed: scripts/install-deps.sh installs it";
+    ASSERT_EQ(b, 0);
+    const std::vector<std::string> obs = RinexLines(dir / "original.obs");
+    EXPECT_GT(obs.size(), 50u);
+    EXPECT_EQ(obs, RinexLines(dir / "unwrapped.obs"));
+    EXPECT_EQ(RinexLines(dir / "original.nav"), RinexLines(dir / "unwrapped.nav"));
+    std::filesystem::remove_all(dir);
 }
