@@ -161,6 +161,11 @@ TEST(Novatel5Parser, GeneratedLogsUnderEveryCut)
         Ascii("PSRDOPA", "9999.0,9999.0,9999.0,9999.0,9999.0,10.0,2,5,7"),
         Binary(174, std::string(12, '\0')),
         Ascii("BSLNXYZA", "SOL_COMPUTED,NARROW_INT,1.5,-2.5,3.25,0.01,0.02,0.03,\"0\",12,12,12,12,0,0,0,0"),
+        "[COM1]<OK\r\n",
+        Ascii("DIRENTA", "\"A.GPS\",2048,0,20240615,93045", 2),
+        Ascii("DIRENTA", "\"B.GPS\",4096,0,20240616,101500", 1),
+        Ascii("DIRENTA", "\"C.GPS\",8192,0,20240617,235959", 0, 1419, 340033.0, false),
+        Ascii("DIRENTA", "\"C.GPS\",8192,0,20240617,235959", 0),
     };
     std::string plain;
     for (const std::string& l : lines)
@@ -207,7 +212,13 @@ TEST(Novatel5Parser, GeneratedLogsUnderEveryCut)
             EXPECT_DOUBLE_EQ(line[0].work.position.vector[2], 3.25);
             EXPECT_NEAR(line[0].work.position.covariance[8], 0.0009, 1e-12);
             EXPECT_EQ(line[0].work.position.covariance[1], 0.0);
-            EXPECT_EQ(bench.fixture.driver.RejectedFrames(), 2) << CutName(cut);
+            EXPECT_EQ(bench.fixture.driver.RejectedFrames(), 3) << CutName(cut);
+            // Three listed files, the damaged entry not among them; a
+            // response without a command waiting completes nothing.
+            EXPECT_EQ(bench.fixture.driver.GetFileList().GetCount(), 3) << CutName(cut);
+            const auto ok = Starting(frames, "[COM1]<OK");
+            ASSERT_EQ(ok.size(), 1u) << CutName(cut);
+            EXPECT_EQ(ok[0].result, 0);
         }
 }
 
