@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "ReceiverBench.h"
 #include "app/gnss/G2Profile.h"
@@ -324,6 +325,8 @@ TEST(Novatel5Operations, ResponsesListingAndPassThrough)
             return "<OK\r\n" + Ascii("PASSCOM2A", "27," + a) + Ascii("PASSCOM2A", "6,eeded!");
         if (q == "del all")
             return "<ERROR:Invalid";
+        if (q == "send com2 split")
+            return "<OK\r\n" + Ascii("PASSCOM2A", "1,O") + Ascii("PASSCOM2A", "1,K");
         return "<OK";
     });
     EXPECT_EQ(r.Driver().SendLine("interfacemode com2 rtcm novatel"), 0);
@@ -349,6 +352,21 @@ TEST(Novatel5Operations, ResponsesListingAndPassThrough)
     EXPECT_EQ(pass[0].result, 0);
     EXPECT_EQ(pass[1].result, 1);
     EXPECT_EQ(pass[1].status, 0);
+
+    // Only a whole "OK" is the device's answer: split over two logs it is
+    // not, and the command runs out of time.
+    int split = -1;
+    std::thread sender([&] { split = r.Driver().SendLine("send com2 split"); });
+    const bool seen =
+        r.bench.fixture.driver.WaitFrame("#PASSCOM2A,COM1,0,55.5,FINESTEERING,1419,340033.000,00000000,4ca6,2724;1,K");
+    const ULONGLONG start = r.bench.fixture.env.Now();
+    const bool timedOut = r.bench.fixture.TimeOut(start, 5000);
+    if (!timedOut)
+        r.bench.fixture.env.Advance(60000);  // the sender always ends and is joined
+    sender.join();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(split, 2);
 }
 
 TEST(Novatel5Operations, OutputNestingAndSetUp)
