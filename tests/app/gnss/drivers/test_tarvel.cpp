@@ -321,3 +321,59 @@ TEST(TarvelFrames, RecordedRtcm3ThroughFramesDecodesAsTheOriginal)
     EXPECT_EQ(RinexLines(dir / "original.nav"), RinexLines(dir / "unwrapped.nav"));
     std::filesystem::remove_all(dir);
 }
+
+TEST(TarvelParser, SatellitesReferenceStationAndGga)
+{
+    ReceiverBench<Tarvel> bench;
+    auto& d = bench.fixture.driver;
+    auto feed = [&](const std::string& f) {
+        d.HandleFrame(f.data(), static_cast<int>(f.size()));
+        return d.Frames().back();
+    };
+    auto nmea = [](const std::string& body) {
+        const std::string s = Sentence(body);
+        return s.substr(0, s.size() - 2);
+    };
+    feed(At("GNSS,GET,DEVICE.INFO.HARDWARE_VER,OK,TVS20-1"));
+    ASSERT_EQ(d.Variant(), 2);
+    // An id from 33 to 64 in a GPS GSV is SBAS from there on, stored plus 87.
+    const ParsedFrame gsv = feed(nmea("GPGSV,1,1,02,05,40,083,46,40,30,200,35"));
+    ASSERT_EQ(gsv.work.satellites.GetCount(), 2);
+    bool sbas = false;
+    for (const G2DataSatellite& s : gsv.work.satellites.entries)
+        sbas = sbas || (s.id == 127 && s.system == 32);
+    EXPECT_TRUE(sbas);
+
+    auto refstation = [](std::uint32_t status, std::uint32_t health) {
+        std::string h(28, '\0');
+        h[0] = '\xAA', h[1] = '\x44', h[2] = '\x12', h[3] = 28, h[4] = static_cast<char>(175), h[8] = 44;
+        std::string data(44, '\0');
+        std::memcpy(&data[0], &status, 4);
+        const double xyz[3] = {-4646880.0, 2553302.0, -3534185.0};
+        std::memcpy(&data[4], xyz, 24);
+        std::memcpy(&data[28], &health, 4);
+        const std::uint32_t type = 4;
+        std::memcpy(&data[32], &type, 4);
+        std::memcpy(&data[36], "AB123", 5);
+        std::string f = h + data;
+        const std::uint32_t crc = G2Base::Crc32(reinterpret_cast<const unsigned char*>(f.data()), 72);
+        f.append(reinterpret_cast<const char*>(&crc), 4);
+        return f;
+    };
+    const ParsedFrame unmonitored = feed(refstation(0, 6));
+    EXPECT_EQ(unmonitored.work.correction.solutionModeText, CString(L"Un-monitored"));
+    EXPECT_EQ(unmonitored.work.correction.format, CString(L"RTCMv3"));
+    EXPECT_NEAR(unmonitored.work.correction.referencePosition.latitude, -33.87, 0.05);
+    EXPECT_EQ(feed(refstation(1, 0)).work.correction.solutionModeText, CString(L"INVALID"));
+    EXPECT_EQ(feed(refstation(1, 0)).work.correction.HasReferencePosition(), 0);
+
+    // Model 0x2000002 reads GGA; one with a field missing is ignored.
+    d.SetModel(0x2000002);
+    const std::string gga = "GPGGA,123519,3330.0000,S,15115.0000,E,4,12,0.9,45.0,M,10.0,M,3,0042";
+    EXPECT_EQ(feed(nmea(gga)).work.position.solutionType, 0x8000u);
+    EXPECT_NEAR(d.Frames().back().work.position.position.latitude, -33.5, 1e-12);
+    EXPECT_NEAR(d.Frames().back().work.position.position.height,
+                55.0 - bench.fixture.profiles.GetAntennaHeight(CGPSConfig::HeightL1), 1e-9);
+    const std::string short15 = "GPGGA,123519,3430.0000,S,15115.0000,E,1,12,0.9,45.0,M,10.0,M,3";
+    EXPECT_NEAR(feed(nmea(short15)).work.position.position.latitude, -33.5, 1e-12);
+}
