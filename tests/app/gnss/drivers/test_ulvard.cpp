@@ -98,6 +98,9 @@ TEST(UlvardPacket, BatteryReplyWithItsCheckValueTested)
     EXPECT_EQ(x.Feed(bad), 0);
     EXPECT_EQ(x.bench.fixture.driver.RejectedFrames(), 1);
     EXPECT_EQ(x.Feed(Reply(4, "other")), 0) << "a reply to another packet";
+    // A length byte past the end of the frame reads nothing.
+    EXPECT_EQ(x.Feed(std::string("#\x05\xfa\x40\x01\x02\x03", 7)), 0);
+    EXPECT_EQ(x.bench.fixture.driver.RejectedFrames(), 2);
     EXPECT_EQ(x.Feed(Reply(5, std::string("\x3d\x00\x01\x00", 4))), 1);
     EXPECT_EQ(x.Finish(), 1);
     const G2Data w = x.bench.fixture.driver.Frames().back().work;
