@@ -9,7 +9,7 @@
 #include "app/gnss/drivers/G2Altus.h"
 #include "app/gnss/drivers/G2Heltra.h"
 #include "app/gnss/drivers/G2SharedBodies.h"
-#include "app/gnss/drivers/ModemRecord.h"
+#include "app/gnss/drivers/ModemControlRecord.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
 
 using namespace kvtest;
@@ -114,10 +114,10 @@ TEST(SharedBodies, HeltraSendAppendsCrLfAndReturnsTheStatus)
     EXPECT_EQ(f.device.Received().find("AAAA"), std::string::npos);
 }
 
-TEST(ModemRecord, HeadDataAndForms)
+TEST(ModemControlRecord, HeadDataAndForms)
 {
-    ModemRecord r;
-    r.MakeSocket("10.0.0.1", 2101);
+    ModemControlRecord r;
+    r.MakeSocketAddress("10.0.0.1", 2101);
     const std::string socket = "socket://10.0.0.1:2101";
     ASSERT_EQ(r.GetLength(), socket.size() + 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.GetData().data())), socket);
@@ -132,20 +132,20 @@ TEST(ModemRecord, HeadDataAndForms)
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(head[static_cast<size_t>(i)], expected[i]) << i;
 
-    r.MakeNtripLogin("u", "p", "caster", 2101, "MP", 1);
+    r.MakeNtripConnect("u", "p", "caster", 2101, "MP", 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.GetData().data())), "u\np\ncaster\n2101\nMP\n1\n10\n");
     EXPECT_EQ(r.GetType(), 35u);
-    r.MakeNetworkLogin("u", "p", "host", 5000, "x");
+    r.MakeTcpConnect("u", "p", "host", 5000, "x");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.GetData().data())), "u\np\nhost\n5000\nx\n0\n0\n");
-    r.MakeBearer("gu", "gp", "apn", 3);
+    r.MakeGprsAttach("gu", "gp", "apn", 3);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.GetData().data())), "gu\ngp\napn\n3\n");
-    r.MakeDisconnect();
+    r.MakeClose();
     EXPECT_EQ(r.GetType(), 5u);
     EXPECT_EQ(r.GetLength(), 0u);
     EXPECT_EQ(r.GetSum(), 0u);
     // Nothing for a length below 1 or beyond the cap.
     EXPECT_EQ(r.SetData("abc", 0), 0);
-    const std::vector<char> big(ModemRecord::kMaxData + 1, 'x');
+    const std::vector<char> big(ModemControlRecord::kMaxData + 1, 'x');
     EXPECT_EQ(r.SetData(big.data(), static_cast<int>(big.size())), 0);
     EXPECT_EQ(r.GetLength(), 0u);
     r.MakeData("\x01\x02", 2);

@@ -1,14 +1,14 @@
-// A command record for a GSM modem behind a receiver port: a head of five
-// 32-bit little-endian words (magic 0x113388BB, record type, data length, 0,
-// byte sum of the data) followed by the data; head and data are sent one
-// after the other.
+// A control record for a cellular modem behind a receiver port: a head of
+// five 32-bit little-endian words (magic 0x113388BB, record type, data
+// length, 0, byte sum of the data) followed by the data. The receiver driver
+// sends head and data as hex text in its "sendhex" command.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class ModemRecord {
+class ModemControlRecord {
 public:
     static constexpr std::uint32_t kMagic = 0x113388BBu;
     static constexpr int kHeadSize = 20;
@@ -24,7 +24,7 @@ public:
         NtripLogin = 35,
     };
 
-    ModemRecord() { Reset(); }
+    ModemControlRecord() { Reset(); }
 
     // Frees the data, zeroes the record and sets the magic.
     void Reset();
@@ -33,16 +33,19 @@ public:
     int SetData(const void* bytes, int length);
 
     // "socket://%s:%d" and its zero byte.
-    void MakeSocket(const char* address, int port);
+    void MakeSocketAddress(const char* address, int port);
     void MakeData(const void* bytes, int length);
-    void MakeDisconnect();
-    void MakeConnect();
-    // "%s\n%s\n%s\n%d\n" (GSM user, GSM password, APN, number) and its zero.
-    void MakeBearer(const char* user, const char* password, const char* apn, int number);
+    // Closes the connection (no data).
+    void MakeClose();
+    // Sent after a socket record and before its data, not awaited (no data).
+    void MakeType27();
+    // Starts the GPRS link: "%s\n%s\n%s\n%d\n" (GSM user, GSM password,
+    // APN, number) and its zero.
+    void MakeGprsAttach(const char* user, const char* password, const char* apn, int number);
     // "%s\n%s\n%s\n%d\n%s\n%d\n%d\n" with the last two numbers 0.
-    void MakeNetworkLogin(const char* user, const char* password, const char* address, int port, const char* text);
+    void MakeTcpConnect(const char* user, const char* password, const char* address, int port, const char* text);
     // The same form, the last number 10.
-    void MakeNtripLogin(const char* user, const char* password, const char* caster, int port,
+    void MakeNtripConnect(const char* user, const char* password, const char* caster, int port,
                         const char* mountpoint, int sendNmea);
 
     std::uint32_t GetType() const { return m_type; }

@@ -1,4 +1,4 @@
-#include "app/gnss/drivers/ModemRecord.h"
+#include "app/gnss/drivers/ModemControlRecord.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@ std::string Text(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
-void ModemRecord::Reset()
+void ModemControlRecord::Reset()
 {
     m_data.clear();
     m_type = 0;
@@ -17,7 +17,7 @@ void ModemRecord::Reset()
     m_magic = kMagic;
 }
 
-int ModemRecord::SetData(const void* bytes, int length)
+int ModemControlRecord::SetData(const void* bytes, int length)
 {
     m_data.clear();
     m_sum = 0;
@@ -30,7 +30,7 @@ int ModemRecord::SetData(const void* bytes, int length)
     return 1;
 }
 
-void ModemRecord::MakeText(std::uint32_t type, const std::string& text)
+void ModemControlRecord::MakeText(std::uint32_t type, const std::string& text)
 {
     Reset();
     m_type = type;
@@ -38,50 +38,50 @@ void ModemRecord::MakeText(std::uint32_t type, const std::string& text)
     SetData(text.c_str(), static_cast<int>(text.size() + 1));
 }
 
-void ModemRecord::MakeSocket(const char* address, int port)
+void ModemControlRecord::MakeSocketAddress(const char* address, int port)
 {
     MakeText(Socket, "socket://" + Text(address) + ":" + std::to_string(port));
 }
 
-void ModemRecord::MakeData(const void* bytes, int length)
+void ModemControlRecord::MakeData(const void* bytes, int length)
 {
     Reset();
     m_type = Data;
     SetData(bytes, length);
 }
 
-void ModemRecord::MakeDisconnect()
+void ModemControlRecord::MakeClose()
 {
     Reset();
     m_type = Disconnect;
 }
 
-void ModemRecord::MakeConnect()
+void ModemControlRecord::MakeType27()
 {
     Reset();
     m_type = Connect;
 }
 
-void ModemRecord::MakeBearer(const char* user, const char* password, const char* apn, int number)
+void ModemControlRecord::MakeGprsAttach(const char* user, const char* password, const char* apn, int number)
 {
     MakeText(Bearer, Text(user) + "\n" + Text(password) + "\n" + Text(apn) + "\n" + std::to_string(number) + "\n");
 }
 
-void ModemRecord::MakeNetworkLogin(const char* user, const char* password, const char* address, int port,
+void ModemControlRecord::MakeTcpConnect(const char* user, const char* password, const char* address, int port,
                                    const char* text)
 {
     MakeText(NetworkLogin, Text(user) + "\n" + Text(password) + "\n" + Text(address) + "\n" + std::to_string(port) +
                                "\n" + Text(text) + "\n0\n0\n");
 }
 
-void ModemRecord::MakeNtripLogin(const char* user, const char* password, const char* caster, int port,
+void ModemControlRecord::MakeNtripConnect(const char* user, const char* password, const char* caster, int port,
                                  const char* mountpoint, int sendNmea)
 {
     MakeText(NtripLogin, Text(user) + "\n" + Text(password) + "\n" + Text(caster) + "\n" + std::to_string(port) +
                              "\n" + Text(mountpoint) + "\n" + std::to_string(sendNmea) + "\n10\n");
 }
 
-std::vector<unsigned char> ModemRecord::Head() const
+std::vector<unsigned char> ModemControlRecord::Head() const
 {
     std::vector<unsigned char> head(kHeadSize, 0);
     const std::uint32_t words[5] = {m_magic, m_type, GetLength(), 0, m_sum};
