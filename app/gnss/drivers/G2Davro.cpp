@@ -10,9 +10,13 @@
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/G2Davro2.h"
 #include "app/totalstation/GPSSerial.h"
+#include "app/gnss/drivers/DriverText.h"
 #include "ui/CLoadStr.h"
 
 namespace {
+
+using g2text::FormatOrEmpty;
+using g2text::Text;
 
 // The latency of the previous TPV line, one for the whole program (the older
 // receivers' own value); 9999 at the start rejects the first line.
@@ -20,21 +24,6 @@ std::atomic<double> g_previousLatency{9999.0};
 
 constexpr double kLatencyLimitMs = 1750.0;
 constexpr int kMaxEntries = 256;
-
-CString Text(UINT id) { return CString(CLoadStr(id)); }
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buffer[G2Base::kCommandSize];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof buffer))
-        return std::string();
-    return std::string(buffer, static_cast<size_t>(n));
-}
 
 int HexValue(char c)
 {
@@ -116,7 +105,7 @@ int G2Davro::Initialize()
     const int id = profile ? profile->PortID : 0;
     const char* code = id == 1 ? "2" : id == 2 ? "3" : id == 3 ? "4" : "1";
     if (m_newerSeries)
-        Send(Format("$PDVRS,RPP,%s", code));
+        Send(FormatOrEmpty("$PDVRS,RPP,%s", code));
     StopOutputs();
     if (!m_newerSeries && SendSentence("$PDVRS,CNF,Kestrov") != 0) {
         SendSentence("$PDVRS,SCC,1,Kestrov,Kestrova Norvane,Kestrova");
@@ -156,7 +145,7 @@ int G2Davro::SetElevationMask(int degrees)
 
 int G2Davro::SetCutOff(int degrees)
 {
-    if (Send(Format("$PDVRS,CUT,%d", degrees)) != 0)
+    if (Send(FormatOrEmpty("$PDVRS,CUT,%d", degrees)) != 0)
         return 0;
     m_elevationMask = degrees;
     return 1;
@@ -226,7 +215,7 @@ int G2Davro::ResetWorkMode()
     SendSentence("$PDVRS,POE,RTK,0,0");
     const std::string port = CorrectionsPort();
     if (!port.empty())
-        Send(Format("$PDVRS,NET,100,%s,0,0", port.c_str()), 20);
+        Send(FormatOrEmpty("$PDVRS,NET,100,%s,0,0", port.c_str()), 20);
     return 1;
 }
 
@@ -243,7 +232,7 @@ int G2Davro::ListLogFiles()
     m_filesListed.store(0);
     GetFileList().RemoveAll();
     for (int page = 0; page < 1000 && m_listingContinues.load() == 1; ++page) {
-        if (Send(Format("$PDVRQ,DIR,0,200,1,54,%d,HQT\\|.m00", page == 0 ? 0 : 1)) != 0)
+        if (Send(FormatOrEmpty("$PDVRQ,DIR,0,200,1,54,%d,HQT\\|.m00", page == 0 ? 0 : 1)) != 0)
             return 0;
     }
     return m_listingContinues.load() == 0 ? 1 : 0;
@@ -262,7 +251,7 @@ int G2Davro::StartLogging(const char* fileName, int rateCode, int format)
     (void)format;
     const std::string interval = G2Davro2::RateText(rateCode);
     const double height = GetConfig() ? GetConfig()->GetAntennaHeight(CGPSConfig::HeightL1) : 0.0;
-    return Send(Format("$PDVRS,LOG,%s,%s,10,1,0,%s,,%.3f,0", interval.c_str(), interval.c_str(),
+    return Send(FormatOrEmpty("$PDVRS,LOG,%s,%s,10,1,0,%s,,%.3f,0", interval.c_str(), interval.c_str(),
                        fileName ? fileName : "", height)) == 0
                ? 1
                : 0;
@@ -276,7 +265,7 @@ int G2Davro::SendOccupationEvent(int kind, const char* first, const char* second
     structProfileG2* profile = GetProfile();
     if (kind != 1 || !profile || profile->RawLogging.Active != 1)
         return 1;
-    return Send(Format("$PDVRS,POQ,1,%s,0,0", first ? first : "")) == 0 ? 1 : 0;
+    return Send(FormatOrEmpty("$PDVRS,POQ,1,%s,0,0", first ? first : "")) == 0 ? 1 : 0;
 }
 
 int G2Davro::DeleteLogFile(const char* name)
@@ -285,7 +274,7 @@ int G2Davro::DeleteLogFile(const char* name)
         return 0;
     if (std::strcmp(name, "*") == 0)
         return SendSentence("$PDVRS,DEL,1,200,0,HQT\\|.|") == 0 ? 1 : 0;
-    return Send(Format("$PDVRS,DEL,1,200,0,HQT\\%s.|", name)) == 0 ? 1 : 0;
+    return Send(FormatOrEmpty("$PDVRS,DEL,1,200,0,HQT\\%s.|", name)) == 0 ? 1 : 0;
 }
 
 int G2Davro::RequestSourcetable(int details)
@@ -298,7 +287,7 @@ int G2Davro::RequestSourcetable(int details)
         for (int i = 0; i < table.GetCount(); ++i) {
             if (i > 0 && i % 10 == 0)
                 Sleep(3000);
-            if (Send(Format("$PDVRQ,NET,0,200,104,%s", table.GetAt(i)->mountpoint.ToUtf8().c_str()), 20) != 0) {
+            if (Send(FormatOrEmpty("$PDVRQ,NET,0,200,104,%s", table.GetAt(i)->mountpoint.ToUtf8().c_str()), 20) != 0) {
                 result = 0;
                 break;
             }
@@ -323,9 +312,9 @@ int G2Davro::ConnectModemToCaster(const char* mountpoint, int format, int upload
     }
     if (SendSentence("$PDVRS,CTL,128,0") != 0)
         return 0;
-    if (Send(Format("$PDVRS,NET,102,5,2,0,%s,%s,%s", mountpoint, profile->NTRIP.Password, profile->NTRIP.Username)) != 0)
+    if (Send(FormatOrEmpty("$PDVRS,NET,102,5,2,0,%s,%s,%s", mountpoint, profile->NTRIP.Password, profile->NTRIP.Username)) != 0)
         return 0;
-    if (Send(Format("$PDVRS,RTK,11,%s,5,%s,,0,%s,%s,1,1,0,0", f.c_str(), id.c_str(), c.c_str(), b.c_str())) != 0)
+    if (Send(FormatOrEmpty("$PDVRS,RTK,11,%s,5,%s,,0,%s,%s,1,1,0,0", f.c_str(), id.c_str(), c.c_str(), b.c_str())) != 0)
         return 0;
     return SendSentence("$PDVRS,CTL,128,1") == 0 ? 1 : 0;
 }
@@ -344,7 +333,7 @@ int G2Davro::StopCorrections()
     const int stopped = StopOutputs();
     const std::string port = CorrectionsPort();
     if (!port.empty())
-        Send(Format("$PDVRS,NET,100,%s,0,0", port.c_str()), 20);
+        Send(FormatOrEmpty("$PDVRS,NET,100,%s,0,0", port.c_str()), 20);
     SetCorrectionState(0);
     return stopped == 1 && rtk == 0 ? 1 : 0;
 }
@@ -408,12 +397,12 @@ int G2Davro::StartCorrections(int linkKind, int argument, const int profileValue
         const std::string element = code(profile->GSM.Element, {{1, "1"}});
         const bool login = profile->Network.Username[0] || profile->Network.Password[0];
         const std::string loginText =
-            login ? Format("1,%s,%s", profile->Network.Username, profile->Network.Password) : std::string("0");
+            login ? FormatOrEmpty("1,%s,%s", profile->Network.Username, profile->Network.Password) : std::string("0");
         const std::string id = reference ? std::to_string(profile->Reference.ID) : (m_newerSeries ? "65534" : "65535");
         const double height =
             profile->Reference.Height + (GetConfig() ? GetConfig()->GetAntennaHeight(CGPSConfig::HeightL1) : 0.0);
         const std::string position =
-            Format("%s,%s,%.3lf,3,%s", G2Davro2::FormatLatLon(profile->Reference.Latitude).c_str(),
+            FormatOrEmpty("%s,%s,%.3lf,3,%s", G2Davro2::FormatLatLon(profile->Reference.Latitude).c_str(),
                    G2Davro2::FormatLatLon(profile->Reference.Longitude).c_str(), height, list.c_str());
         {
             std::lock_guard<std::mutex> lock(m_textMutex);
@@ -430,16 +419,16 @@ int G2Davro::StartCorrections(int linkKind, int argument, const int profileValue
             default: break;
             }
             const std::string stream = m_model100004 ? "0" : port;
-            Send(Format("$PDVRS,NET,100,%s,0,0", port.c_str()));
-            Send(Format("$PDVRS,DPM,101,%s,%s", radio.c_str(), port.c_str()));
+            Send(FormatOrEmpty("$PDVRS,NET,100,%s,0,0", port.c_str()));
+            Send(FormatOrEmpty("$PDVRS,DPM,101,%s,%s", radio.c_str(), port.c_str()));
             if (reference)
-                Send(Format("$PDVRS,RTK,0,%s,%s,%s,%s,0,0,%s,%s", f.c_str(), stream.c_str(), id.c_str(), id.c_str(),
+                Send(FormatOrEmpty("$PDVRS,RTK,0,%s,%s,%s,%s,0,0,%s,%s", f.c_str(), stream.c_str(), id.c_str(), id.c_str(),
                             b.c_str(), position.c_str()));
             else
-                Send(Format("$PDVRS,RTK,1,%s,%s,%s,%s,0,0,%s,1", f.c_str(), stream.c_str(), id.c_str(), id.c_str(),
+                Send(FormatOrEmpty("$PDVRS,RTK,1,%s,%s,%s,%s,0,0,%s,1", f.c_str(), stream.c_str(), id.c_str(), id.c_str(),
                             b.c_str()));
             for (int i = 0; i < 5; ++i)
-                if (Send(Format("$PDVRS,DCT,%s,%s,1,%d", port.c_str(), radio.c_str(), profile->Radio.Channel), 10) != 1)
+                if (Send(FormatOrEmpty("$PDVRS,DCT,%s,%s,1,%d", port.c_str(), radio.c_str(), profile->Radio.Channel), 10) != 1)
                     break;
         } else if (mode == 8) {
             Host().UpdateWaitText(Text(15160));
@@ -456,15 +445,15 @@ int G2Davro::StartCorrections(int linkKind, int argument, const int profileValue
                     modem = m.name, device = m.device;
             const int mobileMode = profile->Mobile.Mode;
             if (mobileMode == 2) {
-                Send(Format("$PDVRS,NET,100,%s,0,0", port.c_str()));
-                Send(Format("$PDVRS,DPM,101,%s,%s", modem.c_str(), port.c_str()));
+                Send(FormatOrEmpty("$PDVRS,NET,100,%s,0,0", port.c_str()));
+                Send(FormatOrEmpty("$PDVRS,DPM,101,%s,%s", modem.c_str(), port.c_str()));
                 if (reference) {
-                    Send(Format("$PDVRS,RTK,0,%s,%s,%s,,0,0,%s,%s", f.c_str(), port.c_str(), id.c_str(), b.c_str(),
+                    Send(FormatOrEmpty("$PDVRS,RTK,0,%s,%s,%s,,0,0,%s,%s", f.c_str(), port.c_str(), id.c_str(), b.c_str(),
                                 position.c_str()));
                 } else {
-                    Send(Format("$PDVRS,RTK,1,%s,%s,%s,,0,0,%s,1", f.c_str(), port.c_str(), id.c_str(), b.c_str()));
+                    Send(FormatOrEmpty("$PDVRS,RTK,1,%s,%s,%s,,0,0,%s,1", f.c_str(), port.c_str(), id.c_str(), b.c_str()));
                     const std::string dial =
-                        Format("$PDVRS,DCT,%s,%s,%s,%s,%s,0,%s,%s,1", port.c_str(), modem.c_str(), device.c_str(),
+                        FormatOrEmpty("$PDVRS,DCT,%s,%s,%s,%s,%s,0,%s,%s,1", port.c_str(), modem.c_str(), device.c_str(),
                                profile->Mobile.DialNumber, protocol.c_str(), rate.c_str(), element.c_str());
                     for (int i = 0; i < 5 && Send(dial, 10) == 1; ++i) {
                     }
@@ -476,20 +465,20 @@ int G2Davro::StartCorrections(int linkKind, int argument, const int profileValue
                     if (failures == 0 && Send(s) != 0)
                         ++failures;
                 };
-                counted(Format("$PDVRS,DPM,112,%s,%s", modem.c_str(), port.c_str()));
-                counted(Format("$PDVRS,NET,100,%s,1,0,%s,%s", port.c_str(), profile->GSM.Username,
+                counted(FormatOrEmpty("$PDVRS,DPM,112,%s,%s", modem.c_str(), port.c_str()));
+                counted(FormatOrEmpty("$PDVRS,NET,100,%s,1,0,%s,%s", port.c_str(), profile->GSM.Username,
                                profile->GSM.Password));
                 if (failures == 0)
-                    Send(Format("$PDVRS,NET,101,%s,1,0,,,%s,0,0", modem.c_str(), profile->GSM.APN));
+                    Send(FormatOrEmpty("$PDVRS,NET,101,%s,1,0,,,%s,0,0", modem.c_str(), profile->GSM.APN));
                 if (mobileMode == 4) {
                     counted("$PDVRS,NET,102,5,0,0");
-                    counted(Format("$PDVRS,PRT,5,2,0,%s,%d,0", profile->Network.IPAddress, profile->Network.Port));
-                    counted(Format("$PDVRS,RTK,11,%s,5,%s,,0,%s,%s,1,%s,%s,0", f.c_str(), id.c_str(), c.c_str(),
+                    counted(FormatOrEmpty("$PDVRS,PRT,5,2,0,%s,%d,0", profile->Network.IPAddress, profile->Network.Port));
+                    counted(FormatOrEmpty("$PDVRS,RTK,11,%s,5,%s,,0,%s,%s,1,%s,%s,0", f.c_str(), id.c_str(), c.c_str(),
                                    b.c_str(), network, loginText.c_str()));
                     counted("$PDVRS,CTL,128,1");
                 } else {
-                    counted(Format("$PDVRS,NET,102,5,2,0,temp,%s,%s", profile->NTRIP.Password, profile->NTRIP.Username));
-                    counted(Format("$PDVRS,PRT,5,2,0,%s,%d,0", profile->NTRIP.IPAddress, profile->NTRIP.Port));
+                    counted(FormatOrEmpty("$PDVRS,NET,102,5,2,0,temp,%s,%s", profile->NTRIP.Password, profile->NTRIP.Username));
+                    counted(FormatOrEmpty("$PDVRS,PRT,5,2,0,%s,%d,0", profile->NTRIP.IPAddress, profile->NTRIP.Port));
                 }
                 if (failures == 0)
                     SendSentence("$PDVRQ,MSG,0,200,0", -1, 30, 1000, "connected to the internet");

@@ -15,32 +15,20 @@
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
 #include "app/totalstation/GPSSerial.h"
+#include "app/gnss/drivers/DriverText.h"
 #include "core/timeapi.h"
 #include "ui/CLoadStr.h"
 
 namespace {
 
+using g2text::FormatOrEmpty;
+using g2text::Text;
+
 // The latency of the previous TPV line, one for the whole program; the first
 // line after the start is judged against 9999 ms and so always rejected.
 std::atomic<double> g_previousLatency{9999.0};
 
-CString Text(UINT id) { return CString(CLoadStr(id)); }
-
 std::string Narrow(const CString& text) { return text.ToUtf8(); }
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buffer[G2Base::kCommandSize];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    // A command cut to fit would be another command: send none.
-    if (n < 0 || n >= static_cast<int>(sizeof buffer))
-        return std::string();
-    return std::string(buffer, static_cast<size_t>(n));
-}
 
 bool IsModel(int code, std::initializer_list<unsigned> models)
 {
@@ -339,7 +327,7 @@ int G2Davro2::Initialize()
     const int selectedMobile = mobiles.GetSelectedDevice();
     if (selectedMobile >= 0) {
         const std::string name = Narrow(mobiles.GetDevice(selectedMobile)->name);
-        if (Send(Format("$PDVRQ,NET,0,200,101,%s", name.c_str())) == 0 && m_streamActive.load() == 1) {
+        if (Send(FormatOrEmpty("$PDVRQ,NET,0,200,101,%s", name.c_str())) == 0 && m_streamActive.load() == 1) {
             port.SetInactivityCheck(1);
             return 1;
         }
@@ -348,7 +336,7 @@ int G2Davro2::Initialize()
         for (int i = 0; i < deviceCount; ++i) {
             auto* device = config.GetDevice(i);
             device->present =
-                Send(Format("$PDVRS,DPM,102,%s,%d", Narrow(device->name).c_str(), devicePort)) == 0 ? 1 : 0;
+                Send(FormatOrEmpty("$PDVRS,DPM,102,%s,%d", Narrow(device->name).c_str(), devicePort)) == 0 ? 1 : 0;
         }
         int selected = config.GetSelectedDevice();
         if (selected < 0 && deviceCount > 0) {
@@ -356,7 +344,7 @@ int G2Davro2::Initialize()
             selected = 0;
         }
         if (selected >= 0)
-            Send(Format("$PDVRS,DPM,102,%s,%d", Narrow(config.GetDevice(selected)->name).c_str(), devicePort));
+            Send(FormatOrEmpty("$PDVRS,DPM,102,%s,%d", Narrow(config.GetDevice(selected)->name).c_str(), devicePort));
     };
     mapDevices(radios, radios.GetDeviceCount(), roverPort);
     mapDevices(mobiles, mobiles.GetCount(), 3);
@@ -391,7 +379,7 @@ int G2Davro2::SetAntenna()
         else if (antenna->id == 176 && index == 0)
             named = "$PDVRS,AMG,0,TRVSOLVAN25";
         if (antenna->userDefined || !named) {
-            CountFailure(Send(Format("$PDVRS,ANT,0,User Defined,,0,0,%.3f,%.3f,0,0,0,0",
+            CountFailure(Send(FormatOrEmpty("$PDVRS,ANT,0,User Defined,,0,0,%.3f,%.3f,0,0,0,0",
                                      antenna->phaseCentreL1 * 0.001, antenna->phaseCentreL2 * 0.001)),
                          failures);
             CountFailure(SendSentence("$PDVRS,AMG,0,User Defined"), failures);
@@ -419,8 +407,8 @@ int G2Davro2::SetAntenna()
         }
     }
     const double height = config ? config->GetAntennaHeight(kind) : 0.0;
-    CountFailure(Send(Format("$PDVRS,AHT,0,%.3f,0", height)), failures);
-    CountFailure(Send(Format("$PDVRS,AHT,2,%.3f,0", height)), failures);
+    CountFailure(Send(FormatOrEmpty("$PDVRS,AHT,0,%.3f,0", height)), failures);
+    CountFailure(Send(FormatOrEmpty("$PDVRS,AHT,2,%.3f,0", height)), failures);
     CountFailure(SendSentence("$PDVRS,AMG,1,0"), failures);
     return failures == 0 ? 1 : 0;
 }
@@ -434,7 +422,7 @@ int G2Davro2::SetElevationMask(int degrees)
 
 int G2Davro2::SetCutOff(int degrees)
 {
-    if (Send(Format("$PDVRS,CUT,%d", degrees)) != 0)
+    if (Send(FormatOrEmpty("$PDVRS,CUT,%d", degrees)) != 0)
         return 0;
     m_elevationMask = degrees;
     return 1;
@@ -499,7 +487,7 @@ int G2Davro2::SetDynamicsMode(int mode)
 int G2Davro2::SetConstellationMask(int mask)
 {
     const int value = ((mask & 4) ? 1 : 0) + ((mask & 16) ? 16 : 0);
-    if (Send(Format("$PDVRS,CFG,64,%d", value)) != 0)
+    if (Send(FormatOrEmpty("$PDVRS,CFG,64,%d", value)) != 0)
         return 0;
     m_constellations.store(mask);
     return 1;
@@ -519,10 +507,10 @@ int G2Davro2::SetNmeaOutputRates(int portKind, int baudFlag, const int rates[8])
     const int port = portKind == 2 ? 1 : portKind == 4 ? 2 : 0;
     StopOutputs();
     int failures = 0;
-    CountFailure(Send(Format("$PDVRS,PRT,%d,%d,0,8,1,0", port, BaudCodeOfFlag(baudFlag))), failures);
+    CountFailure(Send(FormatOrEmpty("$PDVRS,PRT,%d,%d,0,8,1,0", port, BaudCodeOfFlag(baudFlag))), failures);
     static const char* kNames[8] = {"ZDA", "GGA", "GSA", "GSV", "VTG", "GLL", "GNS", "RMC"};
     for (int i = 0; i < 8; ++i)
-        CountFailure(Send(Format("$PDVRQ,%s,%d,%d", kNames[i], port, RateCode(rates[i]))), failures);
+        CountFailure(Send(FormatOrEmpty("$PDVRQ,%s,%d,%d", kNames[i], port, RateCode(rates[i]))), failures);
     StartOutputs();
     return failures == 0 ? 1 : 0;
 }
@@ -546,7 +534,7 @@ int G2Davro2::ListFolder(const char* form)
     // Every page must end the listing or continue it; a receiver that never
     // says "last page" is cut off after 1000 pages.
     for (int page = 0; page < 1000 && m_listingContinues.load() == 1; ++page) {
-        if (Send(Format(form, page == 0 ? 0 : 1)) != 0)
+        if (Send(FormatOrEmpty(form, page == 0 ? 0 : 1)) != 0)
             return 0;
     }
     return m_listingContinues.load() == 0 ? 1 : 0;
@@ -592,10 +580,10 @@ int G2Davro2::StartLogging(const char* fileName, int rateCode, int format)
         SendSentence("$PDVRS,POQ,0");
     int status = 0;
     if (format == 2 || format == 4) {
-        status = Send(Format("$PDVRS,ROL,1,%s,%d,1,Observer,Agency,", interval.c_str(), format == 2 ? 0 : 1));
+        status = Send(FormatOrEmpty("$PDVRS,ROL,1,%s,%d,1,Observer,Agency,", interval.c_str(), format == 2 ? 0 : 1));
         m_rinexLogging.store(1);
     } else {
-        status = Send(Format("$PDVRS,LOG,%s,0,0,0,0,%s,0,0,0", interval.c_str(), fileName ? fileName : ""));
+        status = Send(FormatOrEmpty("$PDVRS,LOG,%s,0,0,0,0,%s,0,0,0", interval.c_str(), fileName ? fileName : ""));
         m_rinexLogging.store(0);
     }
     if (status == 0 && Instrument() == 16)
@@ -612,8 +600,8 @@ int G2Davro2::StopLogging()
         GetCurrentLogFile(name);
         const double height = GetConfig() ? GetConfig()->GetAntennaHeight(CGPSConfig::HeightARP) : 0.0;
         const std::string command = name.IsEmpty()
-                                        ? Format("$PDVRS,POE,Reference,%.3f, 0", height)
-                                        : Format("$PDVRS,POE,%s,%.3f, 0", Narrow(name).c_str(), height);
+                                        ? FormatOrEmpty("$PDVRS,POE,Reference,%.3f, 0", height)
+                                        : FormatOrEmpty("$PDVRS,POE,%s,%.3f, 0", Narrow(name).c_str(), height);
         result = Send(command) == 0 ? 1 : 0;
     }
     SendSentence("$PDVRS,LOG,0,0,0,0,0,,0,0,0");
@@ -630,14 +618,14 @@ int G2Davro2::SendOccupationEvent(int kind, const char* first, const char* secon
     case 0: {
         int failures = 0;
         if (m_rinexLogging.load() == 1 && named)
-            CountFailure(Send(Format("$PDVRS,ROL,6,%s,%.3f,0", first, height)), failures);
+            CountFailure(Send(FormatOrEmpty("$PDVRS,ROL,6,%s,%.3f,0", first, height)), failures);
         CountFailure(SendSentence("$PDVRS,POB"), failures);
         return failures == 0 ? 1 : 0;
     }
     case 1:
         if (!named)
             return 1;
-        return Send(Format("$PDVRS,POE,%s,%.3f, 0", first, height)) == 0 ? 1 : 0;
+        return Send(FormatOrEmpty("$PDVRS,POE,%s,%.3f, 0", first, height)) == 0 ? 1 : 0;
     case 2:
         return SendSentence("$PDVRS,POQ,0") == 0 ? 1 : 0;
     default:
@@ -655,8 +643,8 @@ int G2Davro2::DeleteLogFile(const char* name)
         return 1;
     }
     const std::string command = std::strstr(name, ".m00")
-                                    ? Format("$PDVRS,DEL,4,200,0,HQT\\_Pxa_LogSession\\%s", name)
-                                    : Format("$PDVRS,DEL,4,200,0,Data\\Gps\\Rinex\\%s", name);
+                                    ? FormatOrEmpty("$PDVRS,DEL,4,200,0,HQT\\_Pxa_LogSession\\%s", name)
+                                    : FormatOrEmpty("$PDVRS,DEL,4,200,0,Data\\Gps\\Rinex\\%s", name);
     return Send(command) == 0 ? 1 : 0;
 }
 

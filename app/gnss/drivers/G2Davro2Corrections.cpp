@@ -8,24 +8,13 @@
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/G2Davro2.h"
 #include "app/totalstation/GPSSerial.h"
+#include "app/gnss/drivers/DriverText.h"
 #include "ui/CLoadStr.h"
 
 namespace {
 
-CString Text(UINT id) { return CString(CLoadStr(id)); }
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buffer[G2Base::kCommandSize];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof buffer))
-        return std::string();
-    return std::string(buffer, static_cast<size_t>(n));
-}
+using g2text::FormatOrEmpty;
+using g2text::Text;
 
 const char* const kStreamsOff[] = {"$PDVRS,RTK,2,0,100", "$PDVRS,RTK,2,0,101", "$PDVRS,RTK,2,0,102",
                                    "$PDVRS,RTK,2,0,1",   "$PDVRS,RTK,2,0,2",   "$PDVRS,RTK,2,0,3"};
@@ -134,8 +123,8 @@ int G2Davro2::SetDataPort(UINT instrumentType, const char* port)
     }
     const char* parity = p.m_parity == 1 ? "2" : p.m_parity == 2 ? "1" : "0";
     int failures = 0;
-    CountFailure(Send(Format("$PDVRS,DPM,%s,|RS232,%s", instrumentType == 16 ? "101" : "102", port)), failures);
-    CountFailure(Send(Format("$PDVRS,PRT,%s,%s,%s,%s,%s,%s", CorrectionsPort().c_str(), baud, parity,
+    CountFailure(Send(FormatOrEmpty("$PDVRS,DPM,%s,|RS232,%s", instrumentType == 16 ? "101" : "102", port)), failures);
+    CountFailure(Send(FormatOrEmpty("$PDVRS,PRT,%s,%s,%s,%s,%s,%s", CorrectionsPort().c_str(), baud, parity,
                              p.m_dataBits == 7 ? "7" : "8", p.m_stopBits == 2 ? "2" : "1",
                              p.m_flowControl == 2 ? "2" : "0")),
                  failures);
@@ -146,7 +135,7 @@ int G2Davro2::SetRoverMode(int format)
 {
     const std::string port = CorrectionsPort();
     if (format == -1)
-        return Send(Format("$PDVRS,RTK,2,0,%s", port.c_str()), 12) == 0 ? 1 : 0;
+        return Send(FormatOrEmpty("$PDVRS,RTK,2,0,%s", port.c_str()), 12) == 0 ? 1 : 0;
     structProfileG2* profile = GetProfile();
     if (!profile)
         return 0;
@@ -159,16 +148,16 @@ int G2Davro2::SetRoverMode(int format)
     if (profile->Correction.Mode == 8 && profile->Mobile.Mode == 4) {
         const bool login = profile->Network.Username[0] || profile->Network.Password[0];
         const std::string loginText =
-            login ? Format("1,%s,%s", profile->Network.Username, profile->Network.Password) : std::string("0");
-        command = Format("$PDVRS,RTK,1,1,100,%s,%s,,0,%s,%s,1,1,%s,%s,0", code.c_str(), "65535", c.c_str(), b.c_str(),
+            login ? FormatOrEmpty("1,%s,%s", profile->Network.Username, profile->Network.Password) : std::string("0");
+        command = FormatOrEmpty("$PDVRS,RTK,1,1,100,%s,%s,,0,%s,%s,1,1,%s,%s,0", code.c_str(), "65535", c.c_str(), b.c_str(),
                          network, loginText.c_str());
     } else if (profile->Correction.Mode == 8 && profile->Mobile.Mode == 8) {
-        command = Format("$PDVRS,RTK,1,1,100,%s,%s,,0,%s,%s,1,1,%s,0,0", code.c_str(), "65535", c.c_str(), b.c_str(),
+        command = FormatOrEmpty("$PDVRS,RTK,1,1,100,%s,%s,,0,%s,%s,1,1,%s,0,0", code.c_str(), "65535", c.c_str(), b.c_str(),
                          network);
     } else if (profile->Correction.Mode == 16) {
         command = "$PDVRS,RTK,1,1,0,14,65535,,0,0,0,1,0";
     } else {
-        command = Format("$PDVRS,RTK,1,1,%s,%s,%s,,0,%s,%s,1,0", port.c_str(), code.c_str(), "65535", c.c_str(),
+        command = FormatOrEmpty("$PDVRS,RTK,1,1,%s,%s,%s,,0,%s,%s,1,0", port.c_str(), code.c_str(), "65535", c.c_str(),
                          b.c_str());
     }
     return Send(command, 12) == 0 ? 1 : 0;
@@ -179,13 +168,13 @@ int G2Davro2::StartBaseAt(double latitude, double longitude, double height, int 
     std::string f, x, y, list;
     BaseCodes(f, x, y, list);
     const std::string position =
-        Format("%s,%s,%.3lf", FormatLatLon(latitude).c_str(), FormatLatLon(longitude).c_str(), height);
+        FormatOrEmpty("%s,%s,%.3lf", FormatLatLon(latitude).c_str(), FormatLatLon(longitude).c_str(), height);
     const std::string idText = std::to_string(id);
     int failures = 0;
-    CountFailure(Send(Format("$PDVRS,RTK,0,1,%s,%s,%s,%s,0,%s,%s,%s,3,0,1,%s", CorrectionsPort().c_str(), f.c_str(),
+    CountFailure(Send(FormatOrEmpty("$PDVRS,RTK,0,1,%s,%s,%s,%s,0,%s,%s,%s,3,0,1,%s", CorrectionsPort().c_str(), f.c_str(),
                              idText.c_str(), idText.c_str(), y.c_str(), x.c_str(), position.c_str(), list.c_str())),
                  failures);
-    CountFailure(Send(Format("$PDVRS,INI,16,%s", position.c_str())), failures);
+    CountFailure(Send(FormatOrEmpty("$PDVRS,INI,16,%s", position.c_str())), failures);
     return failures == 0 ? 1 : 0;
 }
 
@@ -204,7 +193,7 @@ int G2Davro2::QueryBasePosition() { return QueryBasePositionInto(nullptr, nullpt
 
 int G2Davro2::QueryBasePositionInto(double* latitude, double* longitude, double* height)
 {
-    if (Send(Format("$PDVRQ,RTK,0,200,%s", CorrectionsPort().c_str())) != 0)
+    if (Send(FormatOrEmpty("$PDVRQ,RTK,0,200,%s", CorrectionsPort().c_str())) != 0)
         return 0;
     const G2DataPosGeod base = BasePosition();
     if (latitude)
@@ -222,7 +211,7 @@ int G2Davro2::StopCorrections()
     for (const char* s : {"$PDVRS,RTK,2,0,100", "$PDVRS,RTK,2,0,101", "$PDVRS,RTK,2,0,102", "$PDVRS,RTK,2,0,0",
                           "$PDVRS,RTK,2,0,1", "$PDVRS,RTK,2,0,2", "$PDVRS,RTK,2,0,3"})
         SendSentence(s);
-    Send(Format("$PDVRS,NET,100,%s,0,0", CorrectionsPort().c_str()), -1, 3);
+    Send(FormatOrEmpty("$PDVRS,NET,100,%s,0,0", CorrectionsPort().c_str()), -1, 3);
     structProfileG2* profile = GetProfile();
     if (profile && (profile->Correction.Mode == 2 || (profile->Correction.Mode == 1024 && profile->Internet.DataPort > 0))) {
         SendSentence("$PDVRS,PRT,1,10,0,8,1,0");
@@ -263,7 +252,7 @@ int G2Davro2::StartRadio(int linkKind, int& failures)
     if (linkKind == 3)
         radios.RemoveAllChannels();
     Sleep(3000);
-    const int dpm = Send(Format("$PDVRS,DPM,%s,%s,%s", role, device.c_str(), port.c_str()));
+    const int dpm = Send(FormatOrEmpty("$PDVRS,DPM,%s,%s,%s", role, device.c_str(), port.c_str()));
     Sleep(3000);
     if (linkKind == 1 || linkKind == 2) {
         if (CountFailure(dpm, failures) != 0)
@@ -283,9 +272,9 @@ int G2Davro2::StartRadio(int linkKind, int& failures)
     (void)profile;
     if (!radioFailed) {
         Host().UpdateWaitText(Text(linkKind == 3 ? 15143 : 15144));
-        radioFailed = Send(Format("$PDVRS,RTK,1,1,%s,9,65535,,0,0,0,1,0", port.c_str()), 12) != 0;
+        radioFailed = Send(FormatOrEmpty("$PDVRS,RTK,1,1,%s,9,65535,,0,0,0,1,0", port.c_str()), 12) != 0;
         if (linkKind == 3) {
-            if (Send(Format("$PDVRQ,DCT,0,200,%s", port.c_str()), 10, 3) != 0) {
+            if (Send(FormatOrEmpty("$PDVRQ,DCT,0,200,%s", port.c_str()), 10, 3) != 0) {
                 radioFailed = true;
                 radios.RemoveAllChannels();
             }
@@ -294,9 +283,9 @@ int G2Davro2::StartRadio(int linkKind, int& failures)
         } else {
             const int channel = radios.GetSelectedChannel();
             if (channel >= 0 &&
-                Send(Format("$PDVRS,DCT,%s,%s,1,%d", port.c_str(), device.c_str(), channel), 10, 3) != 0)
+                Send(FormatOrEmpty("$PDVRS,DCT,%s,%s,1,%d", port.c_str(), device.c_str(), channel), 10, 3) != 0)
                 radioFailed = true;
-            if (antennaValue && Send(Format("$PDVRS,CTL,512,%d", radios.antenna)) != 0)
+            if (antennaValue && Send(FormatOrEmpty("$PDVRS,CTL,512,%d", radios.antenna)) != 0)
                 radioFailed = true;
         }
     }
@@ -341,18 +330,18 @@ int G2Davro2::StartModem(int linkKind, int& failures)
 
     if (mode == 2) {
         Sleep(3000);
-        CountFailure(Send(Format("$PDVRS,DPM,%s,%s,%s", instrument == 16 ? "101" : "102", device.c_str(), port.c_str()),
+        CountFailure(Send(FormatOrEmpty("$PDVRS,DPM,%s,%s,%s", instrument == 16 ? "101" : "102", device.c_str(), port.c_str()),
                           -1, 3),
                      failures);
         Sleep(3000);
         if (ok())
-            CountFailure(Send(Format("$PDVRS,DCF,1,%s,2,10,0,8,1,2,%s,%s,%s", device.c_str(), kind.c_str(), gsm.pin,
+            CountFailure(Send(FormatOrEmpty("$PDVRS,DCF,1,%s,2,10,0,8,1,2,%s,%s,%s", device.c_str(), kind.c_str(), gsm.pin,
                                      gsm.puk),
                               -1, 3),
                          failures);
         if (instrument == 16) {
             if (ok())
-                CountFailure(Send(Format("$PDVRS,DCT,%s,%s,19,,%s,0,%s,%s,0", port.c_str(), device.c_str(), protocol,
+                CountFailure(Send(FormatOrEmpty("$PDVRS,DCT,%s,%s,19,,%s,0,%s,%s,0", port.c_str(), device.c_str(), protocol,
                                          rate, element),
                                   30),
                              failures);
@@ -363,7 +352,7 @@ int G2Davro2::StartModem(int linkKind, int& failures)
         if (ok() && SetRoverMode(0) != 1)
             ++failures;
         if (ok())
-            CountFailure(Send(Format("$PDVRS,DCT,%s,%s,19,%s,%s,0,%s,%s,0", port.c_str(), device.c_str(),
+            CountFailure(Send(FormatOrEmpty("$PDVRS,DCT,%s,%s,19,%s,%s,0,%s,%s,0", port.c_str(), device.c_str(),
                                      profile->Mobile.DialNumber, protocol, rate, element),
                               30),
                          failures);
@@ -372,7 +361,7 @@ int G2Davro2::StartModem(int linkKind, int& failures)
         Sleep(20000);
         Host().UpdateWaitText(Text(15601));
         m_connectionEstablished.store(0);
-        if (CountFailure(Send(Format("$PDVRS,CNT,1,%s,1", port.c_str()), 40), failures) != 0)
+        if (CountFailure(Send(FormatOrEmpty("$PDVRS,CNT,1,%s,1", port.c_str()), 40), failures) != 0)
             return 0;
         if (!WaitFlag(m_connectionEstablished, 30)) {
             ++failures;
@@ -384,13 +373,13 @@ int G2Davro2::StartModem(int linkKind, int& failures)
         return 1;
 
     Sleep(3000);
-    CountFailure(Send(Format("$PDVRS,DPM,%s,%s,%s", role, device.c_str(), port.c_str()), -1, 3), failures);
+    CountFailure(Send(FormatOrEmpty("$PDVRS,DPM,%s,%s,%s", role, device.c_str(), port.c_str()), -1, 3), failures);
     Sleep(3000);
     if (ok())
-        CountFailure(Send(Format("$PDVRS,NET,100,%s,1,0,%s,%s", port.c_str(), gsm.user, gsm.password), -1, 3),
+        CountFailure(Send(FormatOrEmpty("$PDVRS,NET,100,%s,1,0,%s,%s", port.c_str(), gsm.user, gsm.password), -1, 3),
                      failures);
     if (ok())
-        CountFailure(Send(Format("$PDVRS,NET,101,%s,1,0,%s,%s,%s,0,0", device.c_str(), gsm.pin, gsm.puk, gsm.apn),
+        CountFailure(Send(FormatOrEmpty("$PDVRS,NET,101,%s,1,0,%s,%s,%s,0,0", device.c_str(), gsm.pin, gsm.puk, gsm.apn),
                           -1, 3),
                      failures);
     if (ok() && !WaitFlag(m_modemInitialised, 40)) {
@@ -409,7 +398,7 @@ int G2Davro2::StartModem(int linkKind, int& failures)
     if (mode == 4) {
         CountFailure(SendSentence("$PDVRS,NET,102,100,0,0"), failures);
         if (ok())
-            CountFailure(Send(Format("$PDVRS,PRT,100,2,0,%s,%d,0", profile->Network.IPAddress, profile->Network.Port),
+            CountFailure(Send(FormatOrEmpty("$PDVRS,PRT,100,2,0,%s,%d,0", profile->Network.IPAddress, profile->Network.Port),
                               -1, 3),
                          failures);
         Host().UpdateWaitText(Text(15600));
@@ -418,20 +407,20 @@ int G2Davro2::StartModem(int linkKind, int& failures)
         if (ok())
             CountFailure(Send("$PDVRS,CTL,128,1", 40, 3), failures);
     } else if (mode == 8) {
-        CountFailure(Send(Format("$PDVRS,NET,102,100,2,0,MP,%s,%s", profile->NTRIP.Password, profile->NTRIP.Username),
+        CountFailure(Send(FormatOrEmpty("$PDVRS,NET,102,100,2,0,MP,%s,%s", profile->NTRIP.Password, profile->NTRIP.Username),
                           -1, 3),
                      failures);
         if (ok())
-            CountFailure(Send(Format("$PDVRS,PRT,100,2,0,%s,%d,0", profile->NTRIP.IPAddress, profile->NTRIP.Port), -1, 3),
+            CountFailure(Send(FormatOrEmpty("$PDVRS,PRT,100,2,0,%s,%d,0", profile->NTRIP.IPAddress, profile->NTRIP.Port), -1, 3),
                          failures);
         if (ok() && SetRoverMode(0) != 1)
             ++failures;
     } else {
-        CountFailure(Send(Format("$PDVRS,NET,102,100,1,0,%s,%s", profile->NTRIP.Username, profile->NTRIP.Password),
+        CountFailure(Send(FormatOrEmpty("$PDVRS,NET,102,100,1,0,%s,%s", profile->NTRIP.Username, profile->NTRIP.Password),
                           -1, 3),
                      failures);
         if (ok())
-            CountFailure(Send(Format("$PDVRS,PRT,100,2,0,%s,%d,1", profile->NTRIP.IPAddress, profile->NTRIP.Port), -1, 3),
+            CountFailure(Send(FormatOrEmpty("$PDVRS,PRT,100,2,0,%s,%d,1", profile->NTRIP.IPAddress, profile->NTRIP.Port), -1, 3),
                          failures);
         {
             std::lock_guard<std::mutex> lock(m_textMutex);
@@ -512,7 +501,7 @@ int G2Davro2::StartCorrections(int linkKind, int argument, const int profileValu
         SendSentence("$PDVRS,CTL,128,0");
         for (const char* s : kStreamsOff)
             SendSentence(s);
-        Send(Format("$PDVRS,NET,100,%s,0,0", CorrectionsPort().c_str()), -1, 3);
+        Send(FormatOrEmpty("$PDVRS,NET,100,%s,0,0", CorrectionsPort().c_str()), -1, 3);
     }
     switch (mode) {
     case 2:
@@ -568,7 +557,7 @@ int G2Davro2::RequestSourcetable(int details)
                 CString wait;
                 wait.Format(Text(15602), name.GetString());
                 Host().UpdateWaitText(wait);
-                if (Send(Format("$PDVRQ,NET,0,200,104,%s", name.ToUtf8().c_str()), 20) != 0) {
+                if (Send(FormatOrEmpty("$PDVRQ,NET,0,200,104,%s", name.ToUtf8().c_str()), 20) != 0) {
                     result = 0;
                     break;
                 }
@@ -591,12 +580,12 @@ int G2Davro2::ConnectModemToCaster(const char* mountpoint, int format, int uploa
         if (!mountpoint || !*mountpoint) {
             ++failures;
         } else {
-            if (format == 0 && Send(Format("$PDVRQ,NET,0,200,104,%s", mountpoint), 20) == 0) {
+            if (format == 0 && Send(FormatOrEmpty("$PDVRQ,NET,0,200,104,%s", mountpoint), 20) == 0) {
                 if (const G2DataNTRIPMountpoint* entry = GetSourcetable().FindMountpoint(mountpoint))
                     SetProfileMountpoint(mountpoint, entry->formatCode, entry->nmea);
             }
             m_casterConnected.store(0);
-            Send(Format("$PDVRS,NET,102,100,2,0,%s,%s,%s", mountpoint, profile->NTRIP.Password,
+            Send(FormatOrEmpty("$PDVRS,NET,102,100,2,0,%s,%s,%s", mountpoint, profile->NTRIP.Password,
                         profile->NTRIP.Username));
             for (const char* s : kStreamsOff)
                 SendSentence(s);

@@ -12,24 +12,15 @@
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
 #include "app/totalstation/GPSSerial.h"
+#include "app/gnss/drivers/DriverText.h"
 #include "core/timeapi.h"
 #include "core/wcrt.h"
 
 namespace {
 
-std::string Fmt(const char* format, ...)
-{
-    char buffer[G2Base::kCommandSize];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof buffer))
-        return std::string(G2Base::kCommandSize, ' ');
-    return std::string(buffer, static_cast<size_t>(n));
-}
+using g2text::FormatOrOverlong;
+using g2text::ParityLetter;
 
-const char* ParityLetter(int parity) { return parity == 1 ? "o" : parity == 2 ? "e" : "n"; }
 const char* FlowText(int flow) { return flow == 1 ? "xon" : flow == 2 ? "cts" : "n"; }
 
 }  // namespace
@@ -123,8 +114,8 @@ int G2Novatel3::SetElevationMask(int degrees)
 {
     const structProfileG2* profile = GetProfile();
     const int mask = profile ? profile->CurrentTolerance().SVElevation : degrees;
-    Send(Fmt("ecutoff %d", mask));
-    Send(Fmt("rtkmode elev_mask %d", mask));
+    Send(FormatOrOverlong("ecutoff %d", mask));
+    Send(FormatOrOverlong("rtkmode elev_mask %d", mask));
     m_elevationMask = mask;
     return 1;
 }
@@ -172,7 +163,7 @@ int G2Novatel3::StopOutputs()
 {
     m_outputsRunning.store(0);
     StopPeriodicThread();
-    Send(Fmt("unlogall %s", ControllerPort().c_str()));
+    Send(FormatOrOverlong("unlogall %s", ControllerPort().c_str()));
     return 1;
 }
 
@@ -215,8 +206,8 @@ int G2Novatel3::StopCorrections()
 {
     ChooseCorrectionPort();
     const std::string port = CorrectionPort();
-    const int a = Send(Fmt("accept %s none", port.c_str()));
-    const int b = Send(Fmt("unlogall %s", port.c_str()));
+    const int a = Send(FormatOrOverlong("accept %s none", port.c_str()));
+    const int b = Send(FormatOrOverlong("unlogall %s", port.c_str()));
     SetCorrectionState(0);
     return a == 0 && b == 0 ? 1 : 0;
 }
@@ -235,49 +226,49 @@ int G2Novatel3::StartCorrections(int linkKind, int argument, const int profileVa
     const char* p = port.c_str();
     if (profile->Correction.Mode != 1) {
         const PortSettings& c = profile->Correction.Port;
-        Send(Fmt("%s %d,%s,%d,%d,%s,off,on", p, static_cast<int>(c.m_baud), ParityLetter(c.m_parity),
+        Send(FormatOrOverlong("%s %d,%s,%d,%d,%s,off,on", p, static_cast<int>(c.m_baud), ParityLetter(c.m_parity),
                  static_cast<int>(c.m_dataBits), static_cast<int>(c.m_stopBits), FlowText(c.m_flowControl)));
         if (profile->Correction.Mode == 4) {
-            Send(Fmt("accept %s none", p));
+            Send(FormatOrOverlong("accept %s none", p));
             const int radio = profile->Radio.Model;
             if (radio == 4 || radio == 0x4000) {
                 const int ch = profile->Radio.Channel;
                 Sleep(2000);
-                Send(Fmt("sendhex %s 2B2B2B", p));
+                Send(FormatOrOverlong("sendhex %s 2B2B2B", p));
                 Sleep(2000);
-                Send(Fmt("sendhex %s 0103%02X%02X", p, ch & 0xFF, (252 - ch) & 0xFF));
+                Send(FormatOrOverlong("sendhex %s 0103%02X%02X", p, ch & 0xFF, (252 - ch) & 0xFF));
                 Sleep(4000);
-                Send(Fmt("sendhex %s 011EE1", p));
+                Send(FormatOrOverlong("sendhex %s 011EE1", p));
                 Sleep(4000);
-                Send(Fmt("sendhex %s 011D00E2", p));
+                Send(FormatOrOverlong("sendhex %s 011D00E2", p));
                 Sleep(4000);
             } else if (radio == 16) {
-                Send(Fmt("send %s SL&F=%.5lf", p, profile->Radio.Frequency));
+                Send(FormatOrOverlong("send %s SL&F=%.5lf", p, profile->Radio.Frequency));
                 Sleep(1000);
-                Send(Fmt("send %s SL**>", p));
+                Send(FormatOrOverlong("send %s SL**>", p));
                 Sleep(1000);
             }
-            Send(Fmt("accept %s commands", p));
+            Send(FormatOrOverlong("accept %s commands", p));
         }
         const int message = profile->Correction.Message;
         if (linkKind == 2) {
             const double height = profile->Reference.Height +
                                   (GetConfig() ? GetConfig()->GetAntennaHeight(CGPSConfig::HeightL1) : 0.0);
-            Send(Fmt("fix position %.10lf,%.10lf,%.3lf,%d,0", profile->Reference.Latitude,
+            Send(FormatOrOverlong("fix position %.10lf,%.10lf,%.3lf,%d,0", profile->Reference.Latitude,
                      profile->Reference.Longitude, height, profile->Reference.ID));
             if (message == 1) {
                 Send("rtcmrule 6cr");
                 Send("rtkmode rtcmver 2.2");
-                Send(Fmt("log %s,rtcm3,ontime,15.0", p));
-                Send(Fmt("log %s,rtcm22,ontime,15.0", p));
+                Send(FormatOrOverlong("log %s,rtcm3,ontime,15.0", p));
+                Send(FormatOrOverlong("log %s,rtcm22,ontime,15.0", p));
                 const int rtcm = profile->Correction.MsgRTCM;
                 if (rtcm == 2 || rtcm == 4)
-                    Send(Fmt("log %s,rtcm1,ontime,1.0", p));
+                    Send(FormatOrOverlong("log %s,rtcm1,ontime,1.0", p));
                 if (rtcm == 1 || rtcm == 4)
-                    Send(Fmt("log %s,rtcm1819,ontime,1.0", p));
+                    Send(FormatOrOverlong("log %s,rtcm1819,ontime,1.0", p));
             } else if (message == 4) {
-                Send(Fmt("log %s,cmrref,ontime,15.0", p));
-                Send(Fmt("log %s,cmrobs,ontime,1.0", p));
+                Send(FormatOrOverlong("log %s,cmrref,ontime,15.0", p));
+                Send(FormatOrOverlong("log %s,cmrobs,ontime,1.0", p));
             }
         } else {
             for (const char* c : {"dgpstimeout 30", "rtkmode default", "rtkmode enable", "rtkmode kinematic",
@@ -285,9 +276,9 @@ int G2Novatel3::StartCorrections(int linkKind, int argument, const int profileVa
                 SendLine(c);
             if (message == 1) {
                 SendLine("rtcmrule 6cr\r\n");
-                Send(Fmt("accept %s,rtcm", p));
+                Send(FormatOrOverlong("accept %s,rtcm", p));
             } else if (message == 4) {
-                Send(Fmt("accept %s,cmr", p));
+                Send(FormatOrOverlong("accept %s,cmr", p));
             }
         }
     }

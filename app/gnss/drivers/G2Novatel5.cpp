@@ -11,21 +11,11 @@
 #include "app/gnss/drivers/ModemControlRecord.h"
 #include "app/totalstation/GPSSerial.h"
 #include "app/core/SurveyUtility.h"
+#include "app/gnss/drivers/DriverText.h"
 
 namespace {
 
-std::string Fmt(const char* format, ...)
-{
-    char buffer[G2Base::kCommandSize];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    // A text that does not fit is refused by SendLine rather than cut.
-    if (n < 0 || n >= static_cast<int>(sizeof buffer))
-        return std::string(G2Base::kCommandSize, ' ');
-    return std::string(buffer, static_cast<size_t>(n));
-}
+using g2text::FormatOrOverlong;
 
 }  // namespace
 
@@ -182,7 +172,7 @@ int G2Novatel5::PowerOffReceiver(int switchOff)
     return stopped == 1 && SendLine("softpower now") == 0 ? 1 : 0;
 }
 
-int G2Novatel5::SetBaudRate(int rate) { return Send(Fmt("com thisport %d", rate)) == 0 ? 1 : 0; }
+int G2Novatel5::SetBaudRate(int rate) { return Send(FormatOrOverlong("com thisport %d", rate)) == 0 ? 1 : 0; }
 
 int G2Novatel5::SetAntenna()
 {
@@ -195,9 +185,9 @@ int G2Novatel5::SetElevationMask(int degrees)
     const structProfileG2* profile = GetProfile();
     const int mask = profile ? profile->CurrentTolerance().SVElevation : degrees;
     int failures = 0;
-    failures += Send(Fmt("ecutoff %d", mask)) != 0;
-    failures += Send(Fmt("gloecutoff %d", mask)) != 0;
-    failures += Send(Fmt("rtkelevmask user %d", mask)) != 0;
+    failures += Send(FormatOrOverlong("ecutoff %d", mask)) != 0;
+    failures += Send(FormatOrOverlong("gloecutoff %d", mask)) != 0;
+    failures += Send(FormatOrOverlong("rtkelevmask user %d", mask)) != 0;
     if (failures == 0)
         m_elevationMask = mask;
     return 1;
@@ -333,15 +323,15 @@ int G2Novatel5::StartLogging(const char* fileName, int rateCode, int format)
         "grouplog add kestrova file almanacb onchanged 0.0",
         "grouplog add kestrova file ionutcb onchanged 0.0",
         "grouplog add kestrova file bestposb onchanged 30.0",
-        Fmt("grouplog add kestrova file rangecmpb ontime %.3f", interval),
+        FormatOrOverlong("grouplog add kestrova file rangecmpb ontime %.3f", interval),
         "grouplog add kestrova file rawephemb onchanged 0.0",
         "groupecutoff set kestrova 0",
-        Fmt("groupantheight set kestrova %.3f", AntennaHeightL1()),
+        FormatOrOverlong("groupantheight set kestrova %.3f", AntennaHeightL1()),
         "groupantsn clear kestrova",
         "groupsitename clear kestrova",
         "groupmode set kestrova kinematic",
         "groupposave clear kestrova",
-        Fmt("groupuse start kestrova file \"%s\"", fileName ? fileName : ""),
+        FormatOrOverlong("groupuse start kestrova file \"%s\"", fileName ? fileName : ""),
     };
     // The surveyor must learn when the receiver records nothing.
     int failures = 0;
@@ -356,7 +346,7 @@ int G2Novatel5::StopLogging()
     GetCurrentLogFile(name);
     char narrow[256] = {};
     CSurveyUtility::ToAnsi(name, narrow, sizeof narrow);
-    return Send(Fmt("logfile close \"%s\"", narrow)) == 0 ? 1 : 0;
+    return Send(FormatOrOverlong("logfile close \"%s\"", narrow)) == 0 ? 1 : 0;
 }
 
 int G2Novatel5::SendOccupationEvent(int kind, const char* first, const char* second)
@@ -372,8 +362,8 @@ int G2Novatel5::SendOccupationEvent(int kind, const char* first, const char* sec
     if (kind != 1 || !first || !*first)
         return 1;
     int failures = 0;
-    failures += Send(Fmt("siteupdatename set %s", first)) != 0;
-    failures += Send(Fmt("siteupdateantheight set %.3f", AntennaHeightL1())) != 0;
+    failures += Send(FormatOrOverlong("siteupdatename set %s", first)) != 0;
+    failures += Send(FormatOrOverlong("siteupdateantheight set %.3f", AntennaHeightL1())) != 0;
     failures += SendLine("siteupdateanttype clear") != 0;
     SendLine("site leave");
     return failures == 0 ? 1 : 0;
@@ -383,13 +373,13 @@ int G2Novatel5::DeleteLogFile(const char* name)
 {
     if (name && std::strcmp(name, "*") == 0)
         return SendLine("del all") == 0 ? 1 : 0;
-    return Send(Fmt("del file \"%s\"", name ? name : "")) == 0 ? 1 : 0;
+    return Send(FormatOrOverlong("del file \"%s\"", name ? name : "")) == 0 ? 1 : 0;
 }
 
 int G2Novatel5::SetSeed(G2DataPosGeod& p)
 {
     p.height += AntennaHeightL1();
-    return Send(Fmt("hpseed set %.11f %.11f %.4f %.4f %.4f %.4f wgs84 user", p.latitude, p.longitude, p.height,
+    return Send(FormatOrOverlong("hpseed set %.11f %.11f %.4f %.4f %.4f %.4f wgs84 user", p.latitude, p.longitude, p.height,
                     p.sdNorth, p.sdEast, p.sdHeight)) == 0
                ? 1
                : 0;
@@ -407,9 +397,9 @@ int G2Novatel5::SetLBandConfig()
     else if (c.beamValue == 0.0)
         assign = "assignlband omnistarauto";
     else if (c.beamValue == 1.0)
-        assign = Fmt("assignlband omnistar %.0f %d", c.userFrequency, c.dataRateChoice);
+        assign = FormatOrOverlong("assignlband omnistar %.0f %d", c.userFrequency, c.dataRateChoice);
     else
-        assign = Fmt("assignlband omnistar %.0f %d", c.beamValue, c.rate);
+        assign = FormatOrOverlong("assignlband omnistar %.0f %d", c.beamValue, c.rate);
     const structProfileG2* profile = GetProfile();
     const int omni = profile ? profile->OmniSTAR.Mode : 0;
     int failures = 0;

@@ -99,6 +99,8 @@ public:
     int RejectedFrames() const { return m_rejected.load(); }
 
 protected:
+    // The radio packet's code of a port speed (bits a second).
+    static unsigned char BaudCode(int baud);
     // The radio configuration of the radio tasks (kinds 3 and 4).
     int RadioTask(int kind, const char* prefix, int model);
     // The command the parser matches replies against, as text.

@@ -11,25 +11,15 @@
 #include "app/gnss/drivers/G2Novatel5.h"
 #include "app/gnss/drivers/ModemControlRecord.h"
 #include "app/totalstation/GPSSerial.h"
+#include "app/gnss/drivers/DriverText.h"
 #include "ui/CLoadStr.h"
 
 namespace {
 
-std::string Fmt(const char* format, ...)
-{
-    char buffer[G2Base::kCommandSize];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof buffer))
-        return std::string(G2Base::kCommandSize, ' ');
-    return std::string(buffer, static_cast<size_t>(n));
-}
+using g2text::FormatOrOverlong;
+using g2text::ParityLetter;
+using g2text::Text;
 
-CString Text(UINT id) { return CString(CLoadStr(id)); }
-
-const char* ParityLetter(int parity) { return parity == 1 ? "o" : parity == 2 ? "e" : "n"; }
 const char* FlowText(int flow) { return flow == 1 ? "xon" : flow == 2 ? "cts" : "n"; }
 
 // A length-prefixed text of a modem packet; profile texts are bounded by
@@ -41,7 +31,10 @@ void AddText(std::vector<unsigned char>& data, const char* text)
     data.insert(data.end(), text, text + (n > 255 ? 255 : n));
 }
 
-unsigned char BaudCode(int baud)
+}  // namespace
+
+// The radio packet's code of a port speed; 3 for any other.
+unsigned char G2Novatel5::BaudCode(int baud)
 {
     switch (baud) {
     case 4800:
@@ -59,7 +52,6 @@ unsigned char BaudCode(int baud)
     }
 }
 
-}  // namespace
 
 void G2Novatel5::ChooseCorrectionPort()
 {
@@ -82,11 +74,11 @@ int G2Novatel5::SetRoverMode(int format)
     const std::string port = CorrectionPort();
     auto interfaceMode = [&] {
         if (format == 1)
-            Send(Fmt("interfacemode %s rtcm novatel", port.c_str()));
+            Send(FormatOrOverlong("interfacemode %s rtcm novatel", port.c_str()));
         else if (format == 2)
-            Send(Fmt("interfacemode %s rtcmv3 novatel", port.c_str()));
+            Send(FormatOrOverlong("interfacemode %s rtcmv3 novatel", port.c_str()));
         else if (format == 4 || format == 8)
-            Send(Fmt("interfacemode %s cmr novatel", port.c_str()));
+            Send(FormatOrOverlong("interfacemode %s cmr novatel", port.c_str()));
     };
     static const char* kSetUp[] = {"fix none",          "dgpstimeout 10",      "rtktimeout 10",
                                    "rtksolution auto",  "rtkbaseline unknown", "rtkdynamics dynamic",
@@ -123,9 +115,9 @@ int G2Novatel5::SetRoverMode(int format)
         interfaceMode();
         if (!port.empty()) {
             if (profile->Correction.Mode == 8 && profile->Mobile.Mode == 8 && profile->NTRIP.CasterNMEA == 1)
-                result = Send(Fmt("log %s gpgga ontime 5", port.c_str())) == 0 ? 1 : 0;
+                result = Send(FormatOrOverlong("log %s gpgga ontime 5", port.c_str())) == 0 ? 1 : 0;
             else
-                Send(Fmt("unlog %s gpgga", port.c_str()));
+                Send(FormatOrOverlong("unlog %s gpgga", port.c_str()));
         }
     }
     StartOutputs();
@@ -152,7 +144,7 @@ int G2Novatel5::StartBaseAt(double latitude, double longitude, double height, in
     const int message = profile->Correction.Message;
     if (IsModel(0x20001u)) {
         const unsigned char formatByte = message == 1 ? 0 : message == 4 ? 2 : message == 8 ? 3 : 1;
-        const std::string position = Fmt("%.8lf %.8lf %.3lf", latitude, longitude, height);
+        const std::string position = FormatOrOverlong("%.8lf %.8lf %.3lf", latitude, longitude, height);
         std::vector<unsigned char> data = {formatByte, static_cast<unsigned char>(stationId),
                                            static_cast<unsigned char>(position.size() + 1)};
         data.insert(data.end(), position.begin(), position.end());
@@ -167,36 +159,36 @@ int G2Novatel5::StartBaseAt(double latitude, double longitude, double height, in
     } else {
         const std::string port = CorrectionPort();
         const char* p = port.c_str();
-        std::vector<std::string> commands = {Fmt("fix position %.10lf %.10lf %.3lf", latitude, longitude, height)};
+        std::vector<std::string> commands = {FormatOrOverlong("fix position %.10lf %.10lf %.3lf", latitude, longitude, height)};
         if (message == 1) {
-            commands.push_back(Fmt("interfacemode %s none rtcm off", p));
-            commands.push_back(Fmt("dgpstxid rtcm \"%d\"", stationId));
-            commands.push_back(Fmt("log %s rtcm3 ontime 15.0", p));
-            commands.push_back(Fmt("log %s rtcm22 ontime 15.0", p));
+            commands.push_back(FormatOrOverlong("interfacemode %s none rtcm off", p));
+            commands.push_back(FormatOrOverlong("dgpstxid rtcm \"%d\"", stationId));
+            commands.push_back(FormatOrOverlong("log %s rtcm3 ontime 15.0", p));
+            commands.push_back(FormatOrOverlong("log %s rtcm22 ontime 15.0", p));
             const int rtcm = profile->Correction.MsgRTCM;
             if (rtcm == 1)
-                commands.push_back(Fmt("log %s rtcm1819 ontime 1.0", p));
+                commands.push_back(FormatOrOverlong("log %s rtcm1819 ontime 1.0", p));
             else if (rtcm == 2)
-                commands.push_back(Fmt("log %s rtcm1 ontime 1.0", p));
+                commands.push_back(FormatOrOverlong("log %s rtcm1 ontime 1.0", p));
             else if (rtcm == 4) {
-                commands.push_back(Fmt("log %s rtcm1 ontime 1.0", p));
-                commands.push_back(Fmt("log %s rtcm1819 ontime 1.0", p));
+                commands.push_back(FormatOrOverlong("log %s rtcm1 ontime 1.0", p));
+                commands.push_back(FormatOrOverlong("log %s rtcm1819 ontime 1.0", p));
             }
         } else if (message == 2) {
-            commands.push_back(Fmt("interfacemode %s none rtcmv3 off", p));
-            commands.push_back(Fmt("dgpstxid rtcmv3 \"%d\"", stationId));
-            commands.push_back(Fmt("log %s rtcm1006 ontime 10", p));
-            commands.push_back(Fmt("log %s rtcm1004 ontime 1", p));
-            commands.push_back(Fmt("log %s rtcm1012 ontime 1", p));
+            commands.push_back(FormatOrOverlong("interfacemode %s none rtcmv3 off", p));
+            commands.push_back(FormatOrOverlong("dgpstxid rtcmv3 \"%d\"", stationId));
+            commands.push_back(FormatOrOverlong("log %s rtcm1006 ontime 10", p));
+            commands.push_back(FormatOrOverlong("log %s rtcm1004 ontime 1", p));
+            commands.push_back(FormatOrOverlong("log %s rtcm1012 ontime 1", p));
         } else if (message == 4 || message == 8) {
-            commands.push_back(Fmt("interfacemode %s none cmr off", p));
-            commands.push_back(Fmt("dgpstxid cmr \"%d\"", stationId));
-            commands.push_back(Fmt("log %s cmrobs ontime 1.0", p));
+            commands.push_back(FormatOrOverlong("interfacemode %s none cmr off", p));
+            commands.push_back(FormatOrOverlong("dgpstxid cmr \"%d\"", stationId));
+            commands.push_back(FormatOrOverlong("log %s cmrobs ontime 1.0", p));
             if (message == 4) {
-                commands.push_back(Fmt("log %s cmrref ontime 10.0", p));
-                commands.push_back(Fmt("log %s cmrdesc ontime 10.0", p));
+                commands.push_back(FormatOrOverlong("log %s cmrref ontime 10.0", p));
+                commands.push_back(FormatOrOverlong("log %s cmrdesc ontime 10.0", p));
             } else {
-                commands.push_back(Fmt("log %s cmrplus ontime 1.0", p));
+                commands.push_back(FormatOrOverlong("log %s cmrplus ontime 1.0", p));
             }
         }
         for (const std::string& c : commands)
@@ -300,8 +292,8 @@ int G2Novatel5::RequestSourcetable(int argument)
         const char* p = port.c_str();
         StopOutputs();
         int failures = 0;
-        failures += Send(Fmt("interfacemode %s novatel novatel", p), 30) != 0;
-        Send(Fmt("log pass%sa onnew", p));
+        failures += Send(FormatOrOverlong("interfacemode %s novatel novatel", p), 30) != 0;
+        Send(FormatOrOverlong("log pass%sa onnew", p));
         ModemControlRecord r;
         r.MakeSocketAddress(profile->NTRIP.IPAddress, profile->NTRIP.Port);
         SendHex(r, 30);
@@ -315,7 +307,7 @@ int G2Novatel5::RequestSourcetable(int argument)
             auto lock = WorkLock();
             m_sourcetableState = 0;
         }
-        failures += Send(Fmt("unlog pass%sa", p)) != 0;
+        failures += Send(FormatOrOverlong("unlog pass%sa", p)) != 0;
         SetRoverMode(profile->Correction.Message);
         StartOutputs();
         return failures == 0 ? 1 : 0;
@@ -380,20 +372,20 @@ int G2Novatel5::ConnectModemToCaster(const char* mountpoint, int format, int upl
         const char* p = port.c_str();
         StopOutputs();
         int failures = 0;
-        failures += Send(Fmt("interfacemode %s novatel novatel", p), 30) != 0;
-        failures += Send(Fmt("log pass%sa onnew", p)) != 0;
+        failures += Send(FormatOrOverlong("interfacemode %s novatel novatel", p), 30) != 0;
+        failures += Send(FormatOrOverlong("log pass%sa onnew", p)) != 0;
         int result = 1;
         if (haveMount) {
             ModemControlRecord r;
             r.MakeNtripConnect(profile->NTRIP.Username, profile->NTRIP.Password, profile->NTRIP.IPAddress,
                                profile->NTRIP.Port, mountpoint, uploadPosition ? 1 : 0);
             failures += SendHex(r, 30) != 0;
-            failures += Send(Fmt("unlog pass%sa", p)) != 0;
+            failures += Send(FormatOrOverlong("unlog pass%sa", p)) != 0;
             result = failures == 0 ? SetRoverMode(profile->Correction.Message) : 0;
         } else {
             DisconnectModem(5);
-            Send(Fmt("unlog pass%sa", p));
-            Send(Fmt("unlog %s gpgga", p));
+            Send(FormatOrOverlong("unlog pass%sa", p));
+            Send(FormatOrOverlong("unlog %s gpgga", p));
         }
         StartOutputs();
         return result;
@@ -525,37 +517,37 @@ int G2Novatel5::StartCorrectionsBody(int linkKind, bool& failed)
             const std::string port = CorrectionPort();
             const char* p = port.c_str();
             const PortSettings& c = profile->Correction.Port;
-            if (Send(Fmt("com %s %d %s %d %d %s off on", p, static_cast<int>(c.m_baud), ParityLetter(c.m_parity),
+            if (Send(FormatOrOverlong("com %s %d %s %d %d %s off on", p, static_cast<int>(c.m_baud), ParityLetter(c.m_parity),
                          static_cast<int>(c.m_dataBits), static_cast<int>(c.m_stopBits), FlowText(c.m_flowControl))) != 0 ||
-                Send(Fmt("interfacemode %s novatel novatel", p)) != 0)
+                Send(FormatOrOverlong("interfacemode %s novatel novatel", p)) != 0)
                 return fail();
             if (mode == 4) {
                 Host().UpdateWaitText(Text(15159));
                 const int radio = profile->Radio.Model;
                 if (radio == 4 || radio == 16384) {
-                    if (Send(Fmt("log pass%sa onnew", p)) != 0)
+                    if (Send(FormatOrOverlong("log pass%sa onnew", p)) != 0)
                         return fail();
                     const int ch = profile->Radio.Channel;
-                    Send(Fmt("sendhex %s 3 2B2B2B", p), 2);
-                    Send(Fmt("sendhex %s 4 0103%02X%02X", p, ch & 0xFF, (252 - ch) & 0xFF), 4);
-                    Send(Fmt("sendhex %s 3 011EE1", p), 4);
-                    Send(Fmt("sendhex %s 4 011D00E2", p), 4);
-                    Send(Fmt("unlog pass%sa", p));
+                    Send(FormatOrOverlong("sendhex %s 3 2B2B2B", p), 2);
+                    Send(FormatOrOverlong("sendhex %s 4 0103%02X%02X", p, ch & 0xFF, (252 - ch) & 0xFF), 4);
+                    Send(FormatOrOverlong("sendhex %s 3 011EE1", p), 4);
+                    Send(FormatOrOverlong("sendhex %s 4 011D00E2", p), 4);
+                    Send(FormatOrOverlong("unlog pass%sa", p));
                 } else if (radio == 32) {
-                    if (Send(Fmt("log pass%sa onnew", p)) != 0)
+                    if (Send(FormatOrOverlong("log pass%sa onnew", p)) != 0)
                         return fail();
-                    const std::string prefix = Fmt("send %s ", p);
+                    const std::string prefix = FormatOrOverlong("send %s ", p);
                     int r = 1;
                     if (linkKind == 3 || linkKind == 4)
                         r = RadioTask(linkKind, prefix.c_str(), 32);
-                    Send(Fmt("unlog pass%sa", p));
+                    Send(FormatOrOverlong("unlog pass%sa", p));
                     if (r != 1)
                         return fail();
                 }
             } else if (mode == 8) {
                 Host().UpdateWaitText(Text(15145));
                 if (IsModel(0x1000002u)) {
-                    const int a = Send(Fmt("log pass%sa onnew", p));
+                    const int a = Send(FormatOrOverlong("log pass%sa onnew", p));
                     const int b = SendLine("appcontrol USERGPIO 1 0");
                     DisconnectModem(4);
                     ModemControlRecord r;
@@ -569,7 +561,7 @@ int G2Novatel5::StartCorrectionsBody(int linkKind, bool& failed)
                         if (SendHex(r, 30) != 0)
                             return fail();
                         if (profile->Network.NMEA == 1)
-                            Send(Fmt("log %s gpgga ontime 5", p));
+                            Send(FormatOrOverlong("log %s gpgga ontime 5", p));
                         ConnectedToInternet();
                     } else if (profile->Mobile.Mode == 8) {
                         Host().UpdateWaitText(Text(15147));
@@ -578,7 +570,7 @@ int G2Novatel5::StartCorrectionsBody(int linkKind, bool& failed)
                             return fail();
                         ConnectedToInternet();
                     }
-                    Send(Fmt("unlog pass%sa", p));
+                    Send(FormatOrOverlong("unlog pass%sa", p));
                 }
             }
         }

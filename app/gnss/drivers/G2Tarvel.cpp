@@ -13,23 +13,13 @@
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/G2Heltra.h"
 #include "app/totalstation/GPSSerial.h"
+#include "app/gnss/drivers/DriverText.h"
 #include "ui/CLoadStr.h"
 
 namespace {
 
-std::string Fmt(const char* format, ...)
-{
-    char buffer[G2Base::kCommandSize];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof buffer))
-        return std::string(G2Base::kCommandSize, ' ');
-    return std::string(buffer, static_cast<size_t>(n));
-}
-
-CString Text(UINT id) { return CString(CLoadStr(id)); }
+using g2text::FormatOrOverlong;
+using g2text::Text;
 
 }  // namespace
 
@@ -187,7 +177,7 @@ int G2Tarvel::PowerOffReceiver(int switchOff)
 
 int G2Tarvel::SetAntenna()
 {
-    if (Send(Fmt("SET,DEVICE.ANT_HEIGHT,%.0lf", AntennaHeight() * 1000.0)) != 0)
+    if (Send(FormatOrOverlong("SET,DEVICE.ANT_HEIGHT,%.0lf", AntennaHeight() * 1000.0)) != 0)
         return 0;
     G2Antenna* antenna = GetConfig() ? GetConfig()->GetAntennaList()->GetCurrentAntenna() : nullptr;
     G2AntennaOffset* point = antenna ? antenna->GetCurrentOffset() : nullptr;
@@ -196,10 +186,10 @@ int G2Tarvel::SetAntenna()
     const bool own = antenna->id == 175;
     Send(own ? "SET,ANTENNA.TYPE,TRVSOLVAN" : "SET,ANTENNA.TYPE,USER", 0);
     const double hl2 = own ? antenna->phaseCentreL2 : antenna->phaseCentreL1;
-    Send(Fmt("SET,ANTENNA.HL2,%.0lf", (hl2 - 71.1) * 10.0), 0);
-    Send(Fmt("SET,ANTENNA.R,%.0lf", point->horizontal * 10.0), 0);
+    Send(FormatOrOverlong("SET,ANTENNA.HL2,%.0lf", (hl2 - 71.1) * 10.0), 0);
+    Send(FormatOrOverlong("SET,ANTENNA.R,%.0lf", point->horizontal * 10.0), 0);
     Send("SET,ANTENNA.H,711", 0);
-    Send(Fmt("SET,ANTENNA.HL1,%.0lf", (antenna->phaseCentreL1 - 71.1) * 10.0), 0);
+    Send(FormatOrOverlong("SET,ANTENNA.HL1,%.0lf", (antenna->phaseCentreL1 - 71.1) * 10.0), 0);
     return 1;
 }
 
@@ -211,7 +201,7 @@ int G2Tarvel::SetElevationMask(int degrees)
 
 int G2Tarvel::SendElevationMask(int degrees)
 {
-    Send(Fmt("SET,GPS.ELE_MASK,%d", degrees), 0);
+    Send(FormatOrOverlong("SET,GPS.ELE_MASK,%d", degrees), 0);
     m_elevationMask = degrees;
     return 1;
 }
@@ -298,7 +288,7 @@ int G2Tarvel::GetConstellations(int& mask)
 int G2Tarvel::SetNmeaOutputSettings(int baudCode, const int r[9])
 {
     // ZDA, GGA, GSA, GSV, VTG, GLL, GNS, RMC, GST
-    const int a = Send(Fmt("SET,DEVICE.LOGLIST,GGA:%d|GSA:%d|GSV:%d|ZDA:%d|GST:%d|GLL:%d|RMC:%d|VTG:%d|GEDOP:0|GEREF:0|"
+    const int a = Send(FormatOrOverlong("SET,DEVICE.LOGLIST,GGA:%d|GSA:%d|GSV:%d|ZDA:%d|GST:%d|GLL:%d|RMC:%d|VTG:%d|GEDOP:0|GEREF:0|"
                            "GESNR:0|GEVCV:0",
                            LogRateToMs(r[1]), LogRateToMs(r[2]), LogRateToMs(r[3]), LogRateToMs(r[0]),
                            LogRateToMs(r[8]), LogRateToMs(r[5]), LogRateToMs(r[7]), LogRateToMs(r[4])));
@@ -307,7 +297,7 @@ int G2Tarvel::SetNmeaOutputSettings(int baudCode, const int r[9])
                      : baudCode == 0x20000 ? 115200
                      : baudCode == 0x40000 ? 57600
                                            : 9600;
-    const int b = Send(Fmt("SET,EXTERNAL.BAUD,%d", baud));
+    const int b = Send(FormatOrOverlong("SET,EXTERNAL.BAUD,%d", baud));
     const int c = Send("SET,DEVICE.CUR_DATALINK,NO_DATALINK");
     StartOutputs();
     return a == 0 && b == 0 && c == 0 ? 1 : 0;
@@ -336,12 +326,12 @@ int G2Tarvel::StartLogging(const char* fileName, int rateCode, int format)
 {
     (void)format;
     const int ms = RateToMilliseconds(rateCode);
-    const std::string interval = ms > 0 && ms < 1000 ? Fmt("%.0lfHZ", 1.0 / (ms * 0.001)) : Fmt("%dS", ms / 1000);
+    const std::string interval = ms > 0 && ms < 1000 ? FormatOrOverlong("%.0lfHZ", 1.0 / (ms * 0.001)) : FormatOrOverlong("%dS", ms / 1000);
     const structProfileG2* profile = GetProfile();
     int failures = 0;
-    failures += Send(Fmt("SET,DEVICE.RECORD.POINTNAME,%s", fileName ? fileName : "")) != 0;
+    failures += Send(FormatOrOverlong("SET,DEVICE.RECORD.POINTNAME,%s", fileName ? fileName : "")) != 0;
     failures += Send("SET,DEVICE.RECORD.INTERVAL," + interval) != 0;
-    failures += Send(Fmt("SET,DEVICE.RECORD.CUTANGLE,%d", profile ? profile->CurrentTolerance().SVElevation : 0)) != 0;
+    failures += Send(FormatOrOverlong("SET,DEVICE.RECORD.CUTANGLE,%d", profile ? profile->CurrentTolerance().SVElevation : 0)) != 0;
     m_recordStatus.store(-1);
     const int start = Send("SET,DEVICE.RECORD.STARTRECORD", 7);
     failures += start != 0;
@@ -403,7 +393,7 @@ int G2Tarvel::SendOccupationEvent(int kind, const char* first, const char* secon
     if (kind == 1) {
         int failures = Send("SET,DEVICE.RECORD.MARKER_STOP") != 0;
         if (first && *first)
-            failures += Send(Fmt("SET,DEVICE.RECORD.MARKER_INFO,%s", first)) != 0;
+            failures += Send(FormatOrOverlong("SET,DEVICE.RECORD.MARKER_INFO,%s", first)) != 0;
         return failures == 0 ? 1 : 0;
     }
     if (kind == 2)
@@ -426,7 +416,7 @@ int G2Tarvel::DiffType(int format, bool& failed)
                                           : nullptr;
     if (!type)
         return 0;
-    if (Send(Fmt("SET,GPS.BASE.DIFF_TYPE,%s", type)) != 0)
+    if (Send(FormatOrOverlong("SET,GPS.BASE.DIFF_TYPE,%s", type)) != 0)
         failed = true;
     return 1;
 }
@@ -464,11 +454,11 @@ int G2Tarvel::StartBaseAt(double latitude, double longitude, double height, int 
     if (m_systemMode.load() != 1)
         failed |= Send("SET,DEVICE.SYS_MODE,BASE") != 0;
     height += AntennaHeight();
-    failed |= Send(Fmt("SET,GPS.BASE.POSITION,REPEAT,%.8lf|%.8lf|%.3lf", longitude, latitude, height)) != 0;
+    failed |= Send(FormatOrOverlong("SET,GPS.BASE.POSITION,REPEAT,%.8lf|%.8lf|%.3lf", longitude, latitude, height)) != 0;
     const int message = profile ? profile->Correction.Message : 0;
     if (message != 0 && DiffType(message, failed) == 0)
         failed = true;
-    failed |= Send(Fmt("SET,GPS.BASE.SITE_ID,%d", siteId < 0 ? 0 : siteId)) != 0;
+    failed |= Send(FormatOrOverlong("SET,GPS.BASE.SITE_ID,%d", siteId < 0 ? 0 : siteId)) != 0;
     return failed ? 0 : 1;
 }
 
@@ -540,8 +530,8 @@ int G2Tarvel::ConnectModemToCaster(const char* mountpoint, int format, int uploa
     if (profile->Correction.Mode == 8) {
         StopOutputs();
         int failures = 0;
-        failures += Send(Fmt("SET,NETWORK.MOUNTPOINT,%s", mountpoint ? mountpoint : "")) != 0;
-        failures += Send(Fmt("SET,NETWORK.MOUNTPOINTUSERPASS,%s|%s", profile->NTRIP.Username,
+        failures += Send(FormatOrOverlong("SET,NETWORK.MOUNTPOINT,%s", mountpoint ? mountpoint : "")) != 0;
+        failures += Send(FormatOrOverlong("SET,NETWORK.MOUNTPOINTUSERPASS,%s|%s", profile->NTRIP.Username,
                              profile->NTRIP.Password)) != 0;
         failures += Send(uploadPosition ? "SET,NETWORK.UPLOADGGA,5" : "SET,NETWORK.UPLOADGGA,0") != 0;
         failures += Send("SET,NETWORK.RECONNECT", 60) != 0;
@@ -608,7 +598,7 @@ int G2Tarvel::StartCorrections(int linkKind, int argument, const int profileValu
     if (mode == 2) {
         Host().UpdateWaitText(Text(15298));
         failures += Send("SET,DEVICE.CUR_DATALINK,EXT") != 0;
-        failures += Send(Fmt("SET,EXTERNAL.BAUD,%d", baud)) != 0;
+        failures += Send(FormatOrOverlong("SET,EXTERNAL.BAUD,%d", baud)) != 0;
     } else if (mode == 4 && profile->Radio.Model == 0x100000) {
         RadioSettings& block = GetRadioSettings();
         if (linkKind == 3) {
@@ -630,7 +620,7 @@ int G2Tarvel::StartCorrections(int linkKind, int argument, const int profileValu
             Host().UpdateWaitText(Text(15144));
             if (block.currentChannel >= 1 && block.currentChannel <= RadioSettings::kMaxChannels)
                 block.channels[block.currentChannel - 1].frequency = block.frequency;
-            failures += Send(Fmt("SET,RADIO.CHANNEL,%d", block.currentChannel)) != 0;
+            failures += Send(FormatOrOverlong("SET,RADIO.CHANNEL,%d", block.currentChannel)) != 0;
         } else {
             Host().UpdateWaitText(Text(15156));
             failures += Send("SET,EXTERNAL.BAUD,38400") != 0;
@@ -647,9 +637,9 @@ int G2Tarvel::StartCorrections(int linkKind, int argument, const int profileValu
     } else if (mode == 8) {
         int password = 1;
         if (modeFailures == 0) {
-            Send(Fmt("SET,NETWORK.APN,%s", profile->GSM.APN), 0);
-            Send(Fmt("SET,NETWORK.APNUSER,%s", profile->GSM.Username), 0);
-            password = Send(Fmt("SET,NETWORK.APNPASS,%s", profile->GSM.Password));
+            Send(FormatOrOverlong("SET,NETWORK.APN,%s", profile->GSM.APN), 0);
+            Send(FormatOrOverlong("SET,NETWORK.APNUSER,%s", profile->GSM.Username), 0);
+            password = Send(FormatOrOverlong("SET,NETWORK.APNPASS,%s", profile->GSM.Password));
         }
         if (modeFailures != 0 || password != 0)
             return end(0);
@@ -661,17 +651,17 @@ int G2Tarvel::StartCorrections(int linkKind, int argument, const int profileValu
         if (mobile == 2) {
             failures += Send("SET,DEVICE.CUR_DATALINK,NETWORK") != 0;
             failures += Send("SET,NETWORK.MODE,CSD") != 0;
-            failures += Send(Fmt("SET,NETWORK.CSD_PROTOCOL,%s", profile->GSM.Protocol == 1 ? "ISDN110" : "ANALOG")) != 0;
+            failures += Send(FormatOrOverlong("SET,NETWORK.CSD_PROTOCOL,%s", profile->GSM.Protocol == 1 ? "ISDN110" : "ANALOG")) != 0;
             const int r = profile->GSM.DataRate;
-            failures += Send(Fmt("SET,NETWORK.CSD_SPEED,%s", r == 5    ? "2400"
+            failures += Send(FormatOrOverlong("SET,NETWORK.CSD_SPEED,%s", r == 5    ? "2400"
                                                              : r == 6  ? "4800"
                                                              : r == 7  ? "9600"
                                                              : r == 17 ? "14400"
                                                                        : "AUTO")) != 0;
-            failures += Send(Fmt("SET,NETWORK.CSD_TYPE,%s",
+            failures += Send(FormatOrOverlong("SET,NETWORK.CSD_TYPE,%s",
                                  profile->GSM.Element == 1 ? "NON_TRANSPARENT" : "TRANSPARENT")) != 0;
             if (Host().InstrumentType() != 16) {
-                failures += Send(Fmt("SET,NETWORK.BASE_NUMBER,%s", profile->Mobile.DialNumber)) != 0;
+                failures += Send(FormatOrOverlong("SET,NETWORK.BASE_NUMBER,%s", profile->Mobile.DialNumber)) != 0;
                 if (failures + modeFailures == 0) {
                     Host().UpdateWaitText(Text(15601));
                     failures += Send("SET,NETWORK.RECONNECT", 60) != 0;
@@ -688,12 +678,12 @@ int G2Tarvel::StartCorrections(int linkKind, int argument, const int profileValu
             Host().UpdateWaitText(Text(15297));
             Send("GET,NETWORK.LOCAL_SP");
             failures += Send("GET,NETWORK.STATUS") != 0;
-            failures += Send(Fmt("SET,NETWORK.ADDR,%s", profile->NTRIP.IPAddress)) != 0;
-            failures += Send(Fmt("SET,NETWORK.PORT,%d", profile->NTRIP.Port)) != 0;
+            failures += Send(FormatOrOverlong("SET,NETWORK.ADDR,%s", profile->NTRIP.IPAddress)) != 0;
+            failures += Send(FormatOrOverlong("SET,NETWORK.PORT,%d", profile->NTRIP.Port)) != 0;
         } else if (mobile == 32) {
             Host().UpdateWaitText(Text(15147));
-            failures += Send(Fmt("SET,NETWORK.ADDR,%s", profile->PPP.IPAddress)) != 0;
-            failures += Send(Fmt("SET,NETWORK.PORT,%d", profile->PPP.Port)) != 0;
+            failures += Send(FormatOrOverlong("SET,NETWORK.ADDR,%s", profile->PPP.IPAddress)) != 0;
+            failures += Send(FormatOrOverlong("SET,NETWORK.PORT,%d", profile->PPP.Port)) != 0;
             m_modemReady.store(0);
             failures += Send("SET,NETWORK.MODE,PPP") != 0;
             Send("SET,NETWORK.ATTNET,ENABLE");
@@ -710,7 +700,7 @@ int G2Tarvel::StartCorrections(int linkKind, int argument, const int profileValu
         const unsigned choices = GetConfig() ? GetConfig()->GetModel().modemPortChoices : 0;
         if (profile->Internet.DataPort != 0 && choices != 2) {
             failures += Send("SET,DEVICE.CUR_DATALINK,EXT") != 0;
-            failures += Send(Fmt("SET,EXTERNAL.BAUD,%d", baud)) != 0;
+            failures += Send(FormatOrOverlong("SET,EXTERNAL.BAUD,%d", baud)) != 0;
             internet.SetForwarding(G2Internet::ForwardSerial);
             internet.SetSerialPort(profile->Internet.DataPort, baud, 8, 1, 0);
         } else {

@@ -9,12 +9,13 @@
 #include "app/gnss/G2Profile.h"
 #include "app/gnss/GPSConfig.h"
 #include "app/totalstation/GPSSerial.h"
+#include "app/gnss/drivers/DriverText.h"
 #include "core/msgbox.h"
 #include "ui/CLoadStr.h"
 
 namespace {
 
-CString Text(UINT id) { return CString(CLoadStr(id)); }
+using g2text::Text;
 
 std::array<std::uint16_t, 256> MakeTable()
 {
@@ -41,24 +42,6 @@ void AddPort(std::vector<unsigned char>& data, unsigned port)
 {
     data.push_back(static_cast<unsigned char>(port >> 8));
     data.push_back(static_cast<unsigned char>(port & 0xFF));
-}
-
-unsigned char BaudCode(int baud)
-{
-    switch (baud) {
-    case 4800:
-        return 0;
-    case 9600:
-        return 1;
-    case 19200:
-        return 2;
-    case 57600:
-        return 4;
-    case 115200:
-        return 5;
-    default:
-        return 3;
-    }
 }
 
 }  // namespace
