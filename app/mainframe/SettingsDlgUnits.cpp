@@ -4,6 +4,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/SettingsDlg.h"
+#include "app/mainframe/SettingsDlgRows.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "model/Surface.h"
@@ -11,47 +12,12 @@
 
 namespace {
 
+using namespace settingsdlg;
+
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CString Text(UINT id) { return CString(CLoadStr(id)); }
 
-constexpr UINT CAT_UNITS = 15633, CAT_STAKING = 28929;
-enum : UINT {
-    ROW_LENGTH_FAMILY = 29002,
-    ROW_LENGTH_UNIT = 28977,
-    ROW_LENGTH_PREC = 28978,
-    ROW_ANGLE_FAMILY = 28979,
-    ROW_ANGLE_UNIT = 28980,
-    ROW_ANGLE_PREC = 28981,
-    ROW_DIRECTION = 28982,
-    ROW_SCALE = 29000,
-    ROW_CORRECTION = 29001,
-    ROW_TOLERANCE = 28930,
-    ROW_REF_MODE_TS = 28883,
-    ROW_REF_MODE_GS = 28873,
-    ROW_REF_PNT = 28937,
-    ROW_REF_LINE1 = 29005,
-    ROW_REF_LINE2 = 29006,
-    ROW_COMPASS = 27918,
-    ROW_ADD_TO_ID = 28939,
-    ROW_TURN_3D = 28940,
-    ROW_LINE_MODE = 28943,
-    ROW_ROBOTIC = 28947,
-    ROW_CUT_SLOPE = 28948,
-    ROW_FILL_SLOPE = 28949,
-    ROW_SURFACE = 28950,
-    ROW_FADE = 15322,
-    ROW_LAYOUT_DLG = 15325,
-    ROW_RESULTS_DLG = 15323,
-    ROW_STORE_STAKE = 15326,
-    ROW_SHOW_STAKED = 15333,
-    ROW_STAKE_LIST = 15336,
-    ROW_NEXT_NEAREST = 15505,
-};
-
 constexpr UINT IDS_NONE = 28897;
-constexpr int kPointEntryMode = 312;
-constexpr int kRefModePoint = 4;
-constexpr int kRefModeLine = 7;
 constexpr int kFeetInchesPrec = 16;
 
 int IsFeetAndInches(int unit) { return unit == 3 || unit == 5; }
