@@ -1,6 +1,6 @@
 // Text helpers the receiver drivers share: commands formatted into the
-// driver's command size, the parity letter of a port setting, and resource
-// texts.
+// driver's command size, the parity letter of a port setting, resource
+// texts and the NMEA checksum of a line.
 #pragma once
 
 #include <string>
@@ -20,5 +20,11 @@ std::string FormatOrOverlong(const char* format, ...) __attribute__((format(prin
 const char* ParityLetter(int parity);
 
 CString Text(UINT id);
+
+// A line (CR and LF already cut off, n bytes) whose "*hh" is not its last
+// three bytes, is not hexadecimal or does not match the XOR of the bytes
+// after '$' gives 0; a line without '*' gives 1 (NMEA 0183 lets the
+// checksum out).
+int StarChecksumOk(const char* frame, int n);
 
 }  // namespace g2text

@@ -25,17 +25,6 @@ std::atomic<double> g_previousLatency{9999.0};
 constexpr double kLatencyLimitMs = 1750.0;
 constexpr int kMaxEntries = 256;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -500,24 +489,12 @@ int G2Davro::ParseMessage(const char* frame, int length, int& status)
     int n = length;
     while (n > 0 && (frame[n - 1] == '\r' || frame[n - 1] == '\n'))
         --n;
-    for (int i = 1; i < n; ++i) {
-        if (frame[i] != '*')
-            continue;
-        bool good = i == n - 3 && HexValue(frame[n - 2]) >= 0 && HexValue(frame[n - 1]) >= 0;
-        if (good) {
-            unsigned x = 0;
-            for (int k = frame[0] == '$' ? 1 : 0; k < i; ++k)
-                x ^= static_cast<unsigned char>(frame[k]);
-            good = x == static_cast<unsigned>(HexValue(frame[n - 2]) * 16 + HexValue(frame[n - 1]));
-        }
-        if (!good) {
-            m_rejected.fetch_add(1);
-            char line[160];
-            std::snprintf(line, sizeof line, "Davro checksum failed: %.*s", n < 100 ? n : 100, frame);
-            GetPort().WriteTrace(line, -1, 3);
-            return 0;
-        }
-        break;
+    if (!g2text::StarChecksumOk(frame, n)) {
+        m_rejected.fetch_add(1);
+        char line[160];
+        std::snprintf(line, sizeof line, "Davro checksum failed: %.*s", n < 100 ? n : 100, frame);
+        GetPort().WriteTrace(line, -1, 3);
+        return 0;
     }
     const CString s(frame, n);
     const int count = CountFields(s);

@@ -9,21 +9,11 @@
 #include "app/gnss/drivers/G2Davro2.h"
 #include "app/totalstation/GPSSerial.h"
 #include "app/totalstation/LinkEnvironment.h"
+#include "app/gnss/drivers/DriverText.h"
 #include "core/timeapi.h"
 #include "ui/CLoadStr.h"
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Receiver type of the INF reply to a model name; the types are the maker's.
 CString ReceiverTypeName(int type)
@@ -79,24 +69,12 @@ int G2Davro2::ParseMessage(const char* frame, int length, int& status)
         --n;
     // A line with "*hh" must carry the right checksum (NMEA 0183): a damaged
     // reply must neither complete a command nor store data.
-    for (int i = 1; i < n; ++i) {
-        if (frame[i] != '*')
-            continue;
-        bool good = i == n - 3 && HexValue(frame[n - 2]) >= 0 && HexValue(frame[n - 1]) >= 0;
-        if (good) {
-            unsigned x = 0;
-            for (int k = frame[0] == '$' ? 1 : 0; k < i; ++k)
-                x ^= static_cast<unsigned char>(frame[k]);
-            good = x == static_cast<unsigned>(HexValue(frame[n - 2]) * 16 + HexValue(frame[n - 1]));
-        }
-        if (!good) {
-            m_rejected.fetch_add(1);
-            char line[160];
-            std::snprintf(line, sizeof line, "Davro checksum failed: %.*s", n < 100 ? n : 100, frame);
-            GetPort().WriteTrace(line, -1, 3);
-            return 0;
-        }
-        break;
+    if (!g2text::StarChecksumOk(frame, n)) {
+        m_rejected.fetch_add(1);
+        char line[160];
+        std::snprintf(line, sizeof line, "Davro checksum failed: %.*s", n < 100 ? n : 100, frame);
+        GetPort().WriteTrace(line, -1, 3);
+        return 0;
     }
 
     const CString s(frame, n);
