@@ -44,21 +44,27 @@ bool ReadHex(const char* text, int count, std::uint32_t& out)
 
 unsigned char RotateLeft2(unsigned char value) { return static_cast<unsigned char>((value << 2) | (value >> 6)); }
 
-// Where each field of a sentence starts and ends (end exclusive).
-std::vector<std::pair<int, int>> SplitFields(const CString& sentence)
+// Walks a sentence's fields (separated by ',', ';' or '*' outside quotes and
+// braces), handing each one's start and end (exclusive) to visit until it
+// returns false; the number of fields walked. No allocation: the parsers ask
+// for fields of every sentence a receiver sends.
+template <class Visit>
+int WalkFields(const CString& sentence, Visit visit)
 {
-    std::vector<std::pair<int, int>> fields;
     const int n = sentence.GetLength();
     if (n == 0)
-        return fields;
+        return 0;
     const wchar_t* s = sentence;
     int depth = 0;
     bool quoted = false;
     int start = 0;
+    int count = 0;
     for (int i = 0; i < n; ++i) {
         const wchar_t c = s[i];
         if (depth == 0 && !quoted && (c == L',' || c == L';' || c == L'*')) {
-            fields.emplace_back(start, i);
+            ++count;
+            if (!visit(count, start, i))
+                return count;
             start = i + 1;
             continue;
         }
@@ -71,8 +77,9 @@ std::vector<std::pair<int, int>> SplitFields(const CString& sentence)
         if (depth == 0 && c == L'"')
             quoted = !quoted;
     }
-    fields.emplace_back(start, n);
-    return fields;
+    ++count;
+    visit(count, start, n);
+    return count;
 }
 
 // The used satellites of the last GSA sentence, shared by every driver.
@@ -152,16 +159,24 @@ int G2Base::VerifyChecksum(const char* frame, int length)
 // ---------------------------------------------------------------------------
 // Fields.
 
-int G2Base::CountFields(const CString& sentence) { return static_cast<int>(SplitFields(sentence).size()); }
+int G2Base::CountFields(const CString& sentence)
+{
+    return WalkFields(sentence, [](int, int, int) { return true; });
+}
 
 int G2Base::GetField(const CString& sentence, int n, CString& out)
 {
-    const auto fields = SplitFields(sentence);
-    if (n < 1 || n > static_cast<int>(fields.size()))
+    if (n < 1)
         return 0;
-    int start = fields[static_cast<size_t>(n - 1)].first;
-    int end = fields[static_cast<size_t>(n - 1)].second;
-    if (end <= start)
+    int start = -1, end = -1;
+    WalkFields(sentence, [&](int index, int first, int last) {
+        if (index != n)
+            return true;
+        start = first;
+        end = last;
+        return false;
+    });
+    if (start < 0 || end <= start)
         return 0;
     const wchar_t* s = sentence;
     if (end - start >= 2 && s[start] == L'{' && s[end - 1] == L'}') {
