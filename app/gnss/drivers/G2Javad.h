@@ -1,11 +1,13 @@
-// A receiver driver family. The factory makes it for the model codes of its
-// table rows and then sets the profile set and flow control; the family's
-// receiver commands override the G2Base operations.
+// The GREIS receivers whose correction modem is reached through the
+// receiver's own network client ("/par/net/tcpcl"). The factory makes it for
+// the model codes of its table rows.
 #pragma once
 
-#include "app/gnss/G2Base.h"
+#include "app/gnss/drivers/G2Greis.h"
 
-class G2Javad : public G2Base {
+class G2Javad : public G2Greis {
 public:
-    explicit G2Javad(CGPSConfig* profiles) : G2Base(profiles) {}
+    explicit G2Javad(CGPSConfig* profiles) : G2Greis(profiles, Dialect::Javad) {}
+
+    using G2Greis::SendElevationMask;
 };

@@ -1,11 +1,16 @@
-// A receiver driver family. The factory makes it for the model codes of its
-// table rows and then sets the profile set and flow control; the family's
-// receiver commands override the G2Base operations.
+// The GREIS receivers that reach corrections through their own NTRIP,
+// mobile-IP and PPP services, some with an integrated radio and GSM module.
+// The factory makes it for the model codes of its table rows.
 #pragma once
 
-#include "app/gnss/G2Base.h"
+#include "app/gnss/drivers/G2Greis.h"
 
-class G2Velmor : public G2Base {
+class G2Velmor : public G2Greis {
 public:
-    explicit G2Velmor(CGPSConfig* profiles) : G2Base(profiles) {}
+    explicit G2Velmor(CGPSConfig* profiles) : G2Greis(profiles, Dialect::Velmor) {}
+
+    using G2Greis::SendElevationMask;
+    // The Velmor names of the shared angle and date readers.
+    using G2Greis::MakeDateTime;
+    using G2Greis::ParseGreisAngle;
 };
