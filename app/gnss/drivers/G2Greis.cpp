@@ -262,6 +262,159 @@ int G2Greis::SendOccupationEvent(int kind, const char* name, const char* descrip
 }
 
 // ---------------------------------------------------------------------------
+// Receiver operations.
+
+int G2Greis::SetAntenna()
+{
+    if (!IsJavad()) {
+        // This family applies the antenna height in the controller.
+        Send("%ack%set,/par/ref/ant/offs,{0,0,0}");
+        return 1;
+    }
+    CGPSConfig* config = GetConfig();
+    const double l1 = config ? config->GetAntennaHeight(CGPSConfig::HeightL1) : 0.0;
+    const double arp = config ? config->GetAntennaHeight(CGPSConfig::HeightARP) : 0.0;
+    SendF(-1, 1, "%%ack%%set,/par/ref/ant/offs,{0,0,%.3f}", l1);
+    SendF(-1, 1, "%%ack%%set,/par/ref/ant/arpoffs,{0,0,%.3f}", arp);
+    return 1;
+}
+
+namespace {
+bool IntegratedModule(int model)
+{
+    return static_cast<unsigned>(model) == 0x1000001u || static_cast<unsigned>(model) == 0x4000001u;
+}
+}  // namespace
+
+int G2Greis::QueryReceiverInfo()
+{
+    const int a = Send("%req%print,/par/rcv:on");
+    const bool battery = !IsJavad() && IntegratedModule(m_modelCode);
+    const int b = Send(battery ? "%req%print,/par/pwr/bat:on" : "%req%print,/par/pwr:on");
+    return a == 0 && b == 0 ? 1 : 0;
+}
+
+int G2Greis::QueryReferenceStation()
+{
+    if (m_outputsRunning.load() != 1)
+        return 1;
+    return Send("%req%print,/par/pos/pd/ref/pos/geo:on") == 0 ? 1 : 0;
+}
+
+int G2Greis::ListLogFiles()
+{
+    if (IsJavad())
+        StopOutputs();
+    const int a = Send("%req%print,/log:on");
+    const int b = Send("%req%print,/cur/log:on");
+    if (IsJavad())
+        StartOutputs();
+    return a == 0 && b == 0 ? 1 : 0;
+}
+
+int G2Greis::GetCurrentLogFile(CString& name)
+{
+    int result = ListLogFiles();
+    if (!result && !IsJavad())
+        result = Send("%req%print,/cur/log:on") == 0 ? 1 : 0;
+    if (result)
+        GetFileList().GetCurrentFile(name);
+    return result;
+}
+
+int G2Greis::StartLogging(const char* fileName, int rateCode, int format)
+{
+    (void)format;
+    if (!IsJavad()) {
+        StopOutputs();
+        if (IntegratedModule(m_modelCode))
+            Send("%ack%set,/ext/audio/vol/1,0");
+    }
+    const int a = SendF(-1, 1, "%%ack%%create,/log/%s", fileName ? fileName : "");
+    const int b = SendF(-1, 1, "%%ack%%em,/cur/log,/msg/def:%f", RateToMilliseconds(rateCode) * 0.001);
+    if (!IsJavad())
+        StartOutputs();
+    return a == 0 && b == 0 ? 1 : 0;
+}
+
+int G2Greis::StopLogging() { return Send("%ack%dm,/cur/log") == 0 ? 1 : 0; }
+
+int G2Greis::DeleteLogFile(const char* name)
+{
+    if (name && std::strcmp(name, "*") == 0)
+        return Send("%ack%remove,/log/") == 0 ? 1 : 0;
+    return SendF(-1, 1, "%%ack%%remove,%s", name ? name : "") == 0 ? 1 : 0;
+}
+
+int G2Greis::ResetRtkEngine()
+{
+    if (!IsJavad())
+        return Send("%ack%set,/par/pos/pd/reset,on") == 0 ? 1 : 0;
+    const int a = Send("%ack%set,/par/pos/filt/reset,on");
+    const int b = Send("%ack%set,/par/pos/pd/reset,on");
+    return a == 0 && b == 0 ? 1 : 0;
+}
+
+int G2Greis::GetLinkInfoItems()
+{
+    if (Host().InstrumentType() == 16)
+        return 0;
+    const structProfileG2* profile = GetProfile();
+    const int link = profile ? profile->Correction.Mode : 1;
+    if (IsJavad())
+        return link == 4 || link == 1024 ? 111 : 127;
+    return link == 8 ? 127 : 111;
+}
+
+int G2Greis::QueryBasePositionInto(double* latitude, double* longitude, double* height)
+{
+    if (Send("%req%print,/par/base/mode:on") != 0 || m_baseMode.load() != 1)
+        return 0;
+    if (Send("%req%print,/par/ref/pos/gps/geo:on") != 0)
+        return 0;
+    // A reference position on another datum is no position: zeros would be
+    // taken for a point on the equator.
+    if (!BaseReferenceOnW84())
+        return 0;
+    const G2DataPosGeod base = BaseReference();
+    if (latitude)
+        *latitude = base.latitude;
+    if (longitude)
+        *longitude = base.longitude;
+    if (height)
+        *height = base.height;
+    return 1;
+}
+
+int G2Greis::StartBase()
+{
+    const structProfileG2* profile = GetProfile();
+    if (!profile)
+        return 0;
+    return StartBaseAt(profile->Reference.Latitude, profile->Reference.Longitude, profile->Reference.Height,
+                       profile->Reference.ID);
+}
+
+std::string G2Greis::ReferencePositionGroup(double latitude, double longitude, double height)
+{
+    auto dms = [](double degrees, char positive, char negative, std::string& out) {
+        double sign = 1.0, d = 0.0, m = 0.0, s = 0.0;
+        // Rounded to the five decimals printed, with its carries, so that
+        // 59.999999 seconds reads as the next minute and never "60.00000".
+        CSurveyUtility::SplitDms(degrees, 5, &sign, &d, &m, &s);
+        char b[64];
+        std::snprintf(b, sizeof b, "%c%.0fd%.0fm%08.5fs", sign < 0 ? negative : positive, d, m, s);
+        out = b;
+    };
+    std::string lat, lon;
+    dms(latitude, 'N', 'S', lat);
+    dms(longitude, 'E', 'W', lon);
+    char b[160];
+    std::snprintf(b, sizeof b, "{W84,%s,%s,%+.3f}", lat.c_str(), lon.c_str(), height);
+    return b;
+}
+
+// ---------------------------------------------------------------------------
 // State shared with the parser.
 
 G2DataPosGeod G2Greis::BaseReference() const

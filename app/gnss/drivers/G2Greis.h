@@ -59,6 +59,33 @@ public:
     int SupportsCorrections() override { return 1; }
     int ParseMessage(const char* frame, int length, int& status) override;
 
+    // --- Receiver operations of both families, their differences by dialect ---
+    int SetAntenna() override;
+    int QueryReceiverInfo() override;
+    int QueryReferenceStation() override;
+    int ListLogFiles() override;
+    int GetCurrentLogFile(CString& name) override;
+    // rateCode: a code of RateToMilliseconds.
+    int StartLogging(const char* fileName, int rateCode, int format) override;
+    int StopLogging() override;
+    int DeleteLogFiles() override { return DeleteLogFile("*"); }
+    // "*": every file.
+    int DeleteLogFile(const char* name);
+    int ResetRtkEngine() override;
+    int GetLinkInfoItems() override;
+    int QueryBasePosition() override { return QueryBasePositionInto(nullptr, nullptr, nullptr); }
+    // Degrees and metres of the receiver's own reference position; 0 when
+    // it is not in base mode or gave no position on W84.
+    int QueryBasePositionInto(double* latitude, double* longitude, double* height);
+    int StartBase() override;
+    // latitude, longitude in degrees, height of the mark in metres, id the
+    // station number.
+    virtual int StartBaseAt(double latitude, double longitude, double height, int id) = 0;
+
+    // The position commands of a reference station: "{W84,N33d30m00.00000s,
+    // ...,+45.678}" with seconds of five decimals that never read 60.
+    static std::string ReferencePositionGroup(double latitude, double longitude, double height);
+
     // --- State the operations and tests read ---
     int AvailableConstellations() const { return m_availableConstellations.load(); }
     int OutputsRunning() const { return m_outputsRunning.load(); }

@@ -3,6 +3,9 @@
 // The factory makes it for the model codes of its table rows.
 #pragma once
 
+#include <mutex>
+#include <string>
+
 #include "app/gnss/drivers/G2Greis.h"
 
 class G2Velmor : public G2Greis {
@@ -13,4 +16,27 @@ public:
     // The Velmor names of the shared angle and date readers.
     using G2Greis::MakeDateTime;
     using G2Greis::ParseGreisAngle;
+
+    // on 1: the terminal echoes to the correction port and back; flowControl
+    // 1 turns the port's handshake off meanwhile and back to the profile's
+    // after. The sum of the statuses of the switch-on (0 all accepted).
+    int SetPortPassThrough(int on, int flowControl);
+    // position 0 radio, 1 GSM: the integrated module's RF switch, written
+    // and saved only when it differs. 1 when the module answered.
+    int SetRadioSwitch(int position);
+
+    int SetRoverMode(int format) override;
+    int StartBaseAt(double latitude, double longitude, double height, int id) override;
+
+    // The receiver port letter corrections use ("a" to "d"); empty until
+    // corrections start.
+    void SetCorrectionPort(const std::string& letter);
+    std::string CorrectionPort() const;
+
+private:
+    // A raw text to the module behind the pass-through, without LF CR.
+    int SendRaw(const char* text, int timeoutSeconds);
+
+    mutable std::mutex m_portMutex;
+    std::string m_correctionPort;
 };

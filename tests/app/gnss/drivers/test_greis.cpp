@@ -489,3 +489,152 @@ TEST(GreisParser, StaleSplitReplyIsDropped)
     d.Driver().GetFileList().GetMemorySize(kb);
     EXPECT_EQ(kb, 2);
 }
+
+namespace {
+template <class V>
+std::vector<std::string> Filter(const std::vector<std::string>& sent, const char* part)
+{
+    std::vector<std::string> out;
+    for (const std::string& s : sent)
+        if (s.find(part) != std::string::npos)
+            out.push_back(s);
+    return out;
+}
+bool Contains(const std::vector<std::string>& sent, const std::string& line)
+{
+    return std::find(sent.begin(), sent.end(), line) != sent.end();
+}
+struct MutedVelmor : G2Velmor {
+    explicit MutedVelmor(CGPSConfig* p) : G2Velmor(p) { m_modelCode = 0x4000001; }
+};
+}  // namespace
+
+TEST(JavadOperations, RoverMode)
+{
+    Scripted<G2Javad> r;
+    // Format -1, or no correction port yet: only the base mode goes off.
+    EXPECT_EQ(r.Driver().SetRoverMode(2), 1);
+    EXPECT_EQ(r.Driver().SetRoverMode(-1), 1);
+    EXPECT_EQ(r.Sent(), (std::vector<std::string>{"%ack%set,/par/base/mode/,off", "%ack%set,/par/base/mode/,off"}));
+    r.Mark();
+    r.Driver().SetCorrectionPaths("dev/ser/b", "dev/ser/b");
+    EXPECT_EQ(r.Driver().SetRoverMode(2), 1);
+    const std::vector<std::string> sent = r.Sent();
+    ASSERT_EQ(sent.size(), 41u);
+    EXPECT_EQ(sent[1], "%ack%set,/par/rtcm/rover/ver,v2.3");
+    EXPECT_EQ(sent[9], "%ack%set,/par/pos/cd/maxage,10");
+    EXPECT_EQ(sent.back(), "%ack%set,/par/dev/ser/b/imode,rtcm3");
+    // Paths longer than the receiver's 49 characters are cut.
+    r.Driver().SetCorrectionPaths(std::string(60, 'x'), "");
+    EXPECT_EQ(r.Driver().OutputPath().size(), 49u);
+}
+
+TEST(JavadOperations, ReferenceStation)
+{
+    Scripted<G2Javad> r;
+    r.Driver().SetCorrectionPaths("dev/ser/a", "dev/ser/a");
+    r.Profile().Correction.Message = 1;
+    r.Profile().Correction.MsgRTCM = 3;  // no message set: nothing enabled
+    EXPECT_EQ(r.Driver().StartBaseAt(-33.5, 151.25, 45.678, 7), 1);
+    std::vector<std::string> sent = r.Sent();
+    const double antenna = r.bench.fixture.profiles.GetAntennaHeight(CGPSConfig::HeightL1);
+    char height[32];
+    std::snprintf(height, sizeof height, "%+.3f", 45.678 + antenna);
+    EXPECT_TRUE(Contains(sent, std::string("%ack%set,/par/ref/pos/gps/geo,{W84,S33d30m00.00000s,E151d15m00.00000s,") +
+                                   height + "}"));
+    EXPECT_TRUE(Contains(sent, "%ack%dm,dev/ser/a"));
+    EXPECT_TRUE(Contains(sent, "%ack%set,/par/cmr/base/desc,{\"7\",\"7\",\"7\"}"));
+    EXPECT_EQ(Filter<int>(sent, "/geo,").size(), 4u);
+    EXPECT_TRUE(Filter<int>(sent, "%ack%em,").empty());
+
+    r.Mark();
+    r.Profile().Correction.Message = 2;
+    EXPECT_EQ(r.Driver().StartBaseAt(10.0, -1.0, 0.0, 1), 1);
+    EXPECT_EQ(r.Sent().back(), "%ack%em,/dev/ser/a,/msg/rtcm3{/1004:1,/1012:1,/1006:10,/1008:10}");
+}
+
+TEST(GreisReferencePosition, SecondsNeverReadSixty)
+{
+    const double lat = 10.0 + 59.0 / 60.0 + 59.9999999 / 3600.0;
+    EXPECT_EQ(G2Greis::ReferencePositionGroup(lat, -0.5, -1.25), "{W84,N11d0m00.00000s,W0d30m00.00000s,-1.250}");
+    EXPECT_EQ(G2Greis::ReferencePositionGroup(-33.5, 151.25, 45.678),
+              "{W84,S33d30m00.00000s,E151d15m00.00000s,+45.678}");
+}
+
+TEST(VelmorOperations, BasePositionNeedsBaseModeAndW84)
+{
+    Scripted<G2Velmor> off(std::map<std::string, std::string>{
+        {"%req%print,/par/base/mode:on", "RE010%req%/par/base/mode=off"}});
+    double lat = 1, lon = 1, h = 1;
+    EXPECT_EQ(off.Driver().QueryBasePositionInto(&lat, &lon, &h), 0);
+    EXPECT_FALSE(Contains(off.Sent(), "%req%print,/par/ref/pos/gps/geo:on"));
+}
+
+TEST(VelmorOperations, BasePositionOnAnotherDatumIsRefused)
+{
+    Scripted<G2Velmor> r(std::map<std::string, std::string>{
+        {"%req%print,/par/base/mode:on", "RE010%req%/par/base/mode=on"},
+        {"%req%print,/par/ref/pos/gps/geo:on", "RE030%req%/par/ref/pos/gps/geo={PZ9,N1d0m0s,E1d0m0s,+5}"}});
+    double lat = 1, lon = 1, h = 1;
+    EXPECT_EQ(r.Driver().QueryBasePositionInto(&lat, &lon, &h), 0);
+    EXPECT_EQ(lat, 1.0);
+}
+
+TEST(JavadOperations, BasePositionIsDecoded)
+{
+    Scripted<G2Javad> r(std::map<std::string, std::string>{
+        {"%req%print,/par/base/mode:on", "RE010%req%/par/base/mode=on"},
+        {"%req%print,/par/ref/pos/gps/geo:on", "RE030%req%/par/ref/pos/gps/geo={W84,S12d30m0s,E1d0m0s,+5.5}"}});
+    double lat = 0, lon = 0, h = 0;
+    // Both replies are decoded by this family too, so the query completes.
+    EXPECT_EQ(r.Driver().QueryBasePositionInto(&lat, &lon, &h), 1);
+    EXPECT_NEAR(lat, -12.5, 1e-12);
+    EXPECT_NEAR(lon, 1.0, 1e-12);
+    EXPECT_EQ(h, 5.5);
+}
+
+TEST(VelmorOperations, RoverLoggingAndFiles)
+{
+    Scripted<MutedVelmor> r(std::map<std::string, std::string>{
+        {"%req%print,/log:on", "ER005%req%"}, {"%req%print,/cur/log:on", "RE010%req%/cur/log=/log/x.jps"}});
+    r.Driver().SetCorrectionPort("b");
+    EXPECT_EQ(r.Driver().SetRoverMode(16), 1);
+    std::vector<std::string> sent = r.Sent();
+    EXPECT_EQ(sent[1], "%ack%dm,dev/ser/b");
+    EXPECT_EQ(sent.back(), "%ack%set,/par/pos/mode/cd,on");
+    EXPECT_TRUE(Contains(sent, "%ack%set,/par/pos/cd/maxage,1"));
+    EXPECT_FALSE(Contains(sent, "%ack%set,/par/pos/mode/pf,on"));
+
+    r.Mark();
+    EXPECT_EQ(r.Driver().StartLogging("a", 16, 0), 1);
+    sent = r.Sent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[1], "%ack%set,/ext/audio/vol/1,0");
+    EXPECT_EQ(sent[2], "%ack%create,/log/a");
+
+    // The list fails, the current-log query alone succeeds.
+    CString name;
+    EXPECT_EQ(r.Driver().GetCurrentLogFile(name), 1);
+    EXPECT_EQ(name, CString(L"x.jps"));
+    r.Mark();
+    EXPECT_EQ(r.Driver().DeleteLogFiles(), 1);
+    EXPECT_EQ(r.Driver().DeleteLogFile("/log/a"), 1);
+    EXPECT_EQ(r.Sent(), (std::vector<std::string>{"%ack%remove,/log/", "%ack%remove,/log/a"}));
+}
+
+TEST(GreisOperations, LinkInfoRows)
+{
+    Direct<G2Javad> j;
+    Direct<G2Velmor> v;
+    const int links[] = {1, 4, 8, 1024};
+    const int javad[] = {127, 111, 127, 111};
+    const int velmor[] = {111, 111, 127, 111};
+    for (int i = 0; i < 4; ++i) {
+        j.fixture.profiles.GetActiveProfile().Correction.Mode = links[i];
+        v.fixture.profiles.GetActiveProfile().Correction.Mode = links[i];
+        EXPECT_EQ(j.Driver().GetLinkInfoItems(), javad[i]) << links[i];
+        EXPECT_EQ(v.Driver().GetLinkInfoItems(), velmor[i]) << links[i];
+    }
+    j.fixture.host.instrumentType = 16;
+    EXPECT_EQ(j.Driver().GetLinkInfoItems(), 0);
+}
