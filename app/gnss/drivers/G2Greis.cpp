@@ -11,6 +11,7 @@
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
 #include "app/totalstation/GPSSerial.h"
+#include "ui/CLoadStr.h"
 
 G2Greis::G2Greis(CGPSConfig* profiles, Dialect dialect) : G2Base(profiles), m_dialect(dialect)
 {
@@ -412,6 +413,66 @@ std::string G2Greis::ReferencePositionGroup(double latitude, double longitude, d
     char b[160];
     std::snprintf(b, sizeof b, "{W84,%s,%s,%+.3f}", lat.c_str(), lon.c_str(), height);
     return b;
+}
+
+// ---------------------------------------------------------------------------
+// Corrections through the controller's internet link.
+
+CString G2Greis::Text(UINT id) { return CString(CLoadStr(id)); }
+
+void G2Greis::StartControllerInternet(int& failures)
+{
+    structProfileG2* profile = GetProfile();
+    if (!profile) {
+        ++failures;
+        return;
+    }
+    G2Internet& internet = GetInternet();
+    internet.SetForwarding(G2Internet::ForwardSerial);
+    internet.SetSerialPort(profile->Internet.DataPort, static_cast<int>(profile->Correction.Port.m_baud), 8, 1, 0);
+    if (profile->Internet.Mode == 4) {
+        internet.SetServer(profile->Network.IPAddress, profile->Network.Port, profile->Network.Username,
+                           profile->Network.Password);
+        if (internet.StartCorrections(4) != 1)
+            ++failures;
+    } else if (profile->Internet.Mode == 8) {
+        Host().UpdateWaitText(L"Testing internet connection");
+        if (internet.GetSourcetable(profile->NTRIP.IPAddress, profile->NTRIP.Port, GetSourcetable()) != 1)
+            ++failures;
+    }
+}
+
+int G2Greis::RequestSourcetable(int argument)
+{
+    (void)argument;
+    structProfileG2* profile = GetProfile();
+    const int link = profile ? profile->Correction.Mode : 1;
+    if (link == 8)
+        return ModemSourcetable();
+    if (link == 1024)
+        return GetInternet().GetSourcetable(profile->NTRIP.IPAddress, profile->NTRIP.Port, GetSourcetable()) == 1
+                   ? 1
+                   : 0;
+    return 1;
+}
+
+int G2Greis::ConnectModemToCaster(const char* mountpoint, int format, int uploadPosition)
+{
+    (void)format;
+    structProfileG2* profile = GetProfile();
+    const int link = profile ? profile->Correction.Mode : 1;
+    if (link == 8)
+        return ModemToCaster(mountpoint ? mountpoint : "", uploadPosition);
+    if (link != 1024)
+        return 1;
+    G2Internet& internet = GetInternet();
+    internet.RemoveAllNTRIPClients();
+    internet.AddNTRIPClient(profile->NTRIP.IPAddress, profile->NTRIP.Port, mountpoint ? mountpoint : "",
+                            profile->NTRIP.Username, profile->NTRIP.Password, uploadPosition, 1.0, 1, 3, 1);
+    if (internet.StartCorrections(8) != 1)
+        return 0;
+    SetRoverMode(profile->Correction.Message);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -82,6 +82,11 @@ public:
     // station number.
     virtual int StartBaseAt(double latitude, double longitude, double height, int id) = 0;
 
+    // Source tables and casters through the controller's internet link
+    // (1024); any other link but the receiver's own modem answers 1.
+    int RequestSourcetable(int argument) override;
+    int ConnectModemToCaster(const char* mountpoint, int format, int uploadPosition) override;
+
     // The position commands of a reference station: "{W84,N33d30m00.00000s,
     // ...,+45.678}" with seconds of five decimals that never read 60.
     static std::string ReferencePositionGroup(double latitude, double longitude, double height);
@@ -109,6 +114,15 @@ protected:
     // The three elevation commands (degrees); 1 and the mask kept when all
     // were accepted.
     int SendElevationMask(int degrees);
+    // The corrections of the controller's internet link: forwarding port,
+    // then the server (mode 4) or the caster's table (mode 8); failures
+    // counted.
+    void StartControllerInternet(int& failures);
+    // The receiver's own modem link (8); the family's part of the two
+    // operations above. 1 done.
+    virtual int ModemSourcetable() = 0;
+    virtual int ModemToCaster(const char* mountpoint, int nmea) = 0;
+    static CString Text(UINT id);
     // The rule of the two pass-through operations; statuses summed.
     int PassThroughOn(const char* port, int timeoutSeconds);
     void PassThroughOff(const char* port, int echoTimeoutSeconds);

@@ -21,6 +21,10 @@ public:
     int SetInternalModemMode(int on);
 
     int ResetWorkMode() override;
+    // task 1 rover, 2 reference station, 3 read and 4 write the radio's
+    // settings; the link, port and radio from the active profile.
+    int StartCorrections(int task, int argument, const int profileValues[7]) override;
+    int StopCorrections() override;
     int SetRoverMode(int format) override;
     int StartBaseAt(double latitude, double longitude, double height, int id) override;
 
@@ -31,7 +35,15 @@ public:
     std::string OutputPath() const;
     std::string InputPath() const;
 
+protected:
+    int ModemSourcetable() override;
+    int ModemToCaster(const char* mountpoint, int nmea) override;
+
 private:
+    void StartRadio(int task, int portNumber, const std::string& letter, int& failures);
+    void InternalUhf(int task, int& failures);
+    void StartGsm(int& failures);
+
     mutable std::mutex m_pathMutex;
     std::string m_outputPath;
     std::string m_inputPath;

@@ -26,6 +26,10 @@ public:
     int SetRadioSwitch(int position);
 
     int SetRoverMode(int format) override;
+    // task 1 rover, 2 reference station, 3 read and 4 write the radio's
+    // settings; the link, port and radio from the active profile.
+    int StartCorrections(int task, int argument, const int profileValues[7]) override;
+    int StopCorrections() override;
     int StartBaseAt(double latitude, double longitude, double height, int id) override;
 
     // The receiver port letter corrections use ("a" to "d"); empty until
@@ -33,7 +37,14 @@ public:
     void SetCorrectionPort(const std::string& letter);
     std::string CorrectionPort() const;
 
+protected:
+    int ModemSourcetable() override;
+    int ModemToCaster(const char* mountpoint, int nmea) override;
+
 private:
+    void StartRadio(int task, int& failures);
+    // 0 done; 1 failed and the operation ended.
+    int StartGsm(int task, int& failures, bool& skipMode);
     // A raw text to the module behind the pass-through, without LF CR.
     int SendRaw(const char* text, int timeoutSeconds);
 

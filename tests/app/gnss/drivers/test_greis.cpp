@@ -638,3 +638,121 @@ TEST(GreisOperations, LinkInfoRows)
     j.fixture.host.instrumentType = 16;
     EXPECT_EQ(j.Driver().GetLinkInfoItems(), 0);
 }
+
+namespace {
+// The receiver's internal modem and network client: states as asked.
+std::map<std::string, std::string> ModemReplies()
+{
+    return {{"%req-ready%print,/par/modem/c/state:on", "RE020%req-ready%/par/modem/c/state=ready"},
+            {"%req-off%print,/par/modem/c/state:on", "RE020%req-off%/par/modem/c/state=off"},
+            {"%req-connect%print,/par/modem/c/state:on", "RE020%req-connect%/par/modem/c/state=connect"},
+            {"%req-off%print,/par/net/tcpcl/state:on", "RE020%req-off%/par/net/tcpcl/state=off"},
+            {"%req-connected%print,/par/net/tcpcl/state:on", "RE020%req-connected%/par/net/tcpcl/state=connected"},
+            {"%req%print,/par/modem/c/err:on", "RE010%req%/par/modem/c/err=\"none\""},
+            {"%req%print,/par/net/tcpcl/error:on", "RE010%req%/par/net/tcpcl/error=\"none\""},
+            {"%req%print,/par/modem/c/uhf/link/freq:on", "RE010%req%/par/modem/c/uhf/link/freq=450125000"},
+            {"%req%print,/par/modem/c/uhf/link/pwr:on", "RE010%req%/par/modem/c/uhf/link/pwr=30"},
+            {"%req%print,/par/modem/c/uhf/link/prot:on", "RE010%req%/par/modem/c/uhf/link/prot=tmotx"},
+            {"%req%print,/par/modem/c/uhf/link/protst/tmo/scr:on", "RE010%req%/par/modem/c/uhf/link/protst/tmo/scr=5"},
+            {"%req%print,/par/modem/c/uhf/link/protst/tmo/space:on",
+             "RE010%req%/par/modem/c/uhf/link/protst/tmo/space=12500"},
+            {"%req%print,/cur/term:on", "RE010%req%/cur/term=/dev/ser/a"}};
+}
+struct PoweredVelmor : G2Velmor {
+    explicit PoweredVelmor(CGPSConfig* p) : G2Velmor(p) { m_modelCode = 0x4000002; }
+};
+}  // namespace
+
+TEST(JavadCorrections, NoLinkOnlyRestartsOutputs)
+{
+    Scripted<G2Javad> r(ModemReplies());
+    r.Profile().Correction.Mode = 1;
+    EXPECT_EQ(r.Driver().StartCorrections(1, 0, nullptr), 1);
+    EXPECT_EQ(r.Sent().front(), "%ack%dm,/cur/term");
+    EXPECT_EQ(r.Sent().size(), 5u);  // stop, then the four outputs
+    EXPECT_EQ(r.Driver().GetCorrectionState(), 2);
+    EXPECT_EQ(r.Driver().StopCorrections(), 1);
+    EXPECT_EQ(r.Driver().GetCorrectionState(), 0);
+}
+
+TEST(JavadCorrections, InternalUhfModem)
+{
+    Scripted<G2Javad> r(ModemReplies());
+    r.Profile().Correction.Mode = 4;
+    r.Profile().Radio.Model = 8192;
+    r.Profile().Correction.Port.m_port = 2;  // the internal modem: no port set-up
+    EXPECT_EQ(r.Driver().StartCorrections(1, 0, nullptr), 1);
+    EXPECT_TRUE(Filter<int>(r.Sent(), "/rate,").empty());
+    EXPECT_TRUE(Contains(r.Sent(), "%req-ready%print,/par/modem/c/state:on"));
+
+    // A read of protocol "tmotx" asks for its scrambling code and spacing.
+    r.Mark();
+    EXPECT_EQ(r.Driver().StartCorrections(3, 0, nullptr), 1);
+    const RadioSettings& read = r.Driver().GetRadioSettings();
+    EXPECT_EQ(read.protocol, 13);
+    EXPECT_EQ(read.power, 1000);
+    EXPECT_EQ(read.scrambling, 5);
+    EXPECT_EQ(read.channelSpacing, 12500);
+    EXPECT_EQ(read.frequency, 450125000.0);
+    EXPECT_TRUE(Contains(r.Sent(), "%req%print,/par/modem/c/uhf/link/protst/tmo/space:on"));
+
+    const std::pair<int, const char*> powers[] = {{2000, "30"}, {10, "15"}, {100, "20"}, {0, "15"}};
+    for (const auto& [mw, dbm] : powers) {
+        r.Driver().GetRadioSettings().power = mw;
+        r.Mark();
+        EXPECT_EQ(r.Driver().StartCorrections(4, 0, nullptr), 1);
+        EXPECT_TRUE(Contains(r.Sent(), std::string("%ack%set,/par/modem/c/uhf/link/pwr,") + dbm)) << mw;
+        EXPECT_TRUE(Contains(r.Sent(), "%ack%set,/par/modem/c/uhf/link/prot,tmotx"));
+    }
+}
+
+TEST(JavadCorrections, GsmModemAlreadyConnected)
+{
+    Scripted<G2Javad> r(ModemReplies());
+    r.Profile().Correction.Mode = 8;
+    r.Profile().Mobile.Mode = 8;
+    r.Profile().Correction.Port.m_port = 1;
+    SetChars(r.Profile().NTRIP.IPAddress, "caster.example");
+    r.Profile().NTRIP.Port = 2101;
+    EXPECT_EQ(r.Driver().StartCorrections(1, 0, nullptr), 1);
+    const std::vector<std::string> sent = r.Sent();
+    EXPECT_FALSE(Contains(sent, "%ack%set,/par/modem/c/mode,gprs"));
+    EXPECT_TRUE(Contains(sent, "%ack%set,/par/net/tcpcl/ntrip/addr,caster.example"));
+    EXPECT_EQ(Filter<int>(sent, "%ack%set,/par/dev/ser/b/rate,").size(), 1u);
+    EXPECT_EQ(r.Driver().InputPath(), "dev/tcpcl/a");
+    EXPECT_TRUE(Contains(sent, "%ack%set,/par/dev/tcpcl/a/imode,cmr"));  // default format 4
+
+    // An empty mount point only stops the network client.
+    r.Mark();
+    EXPECT_EQ(r.Driver().ConnectModemToCaster("", 0, 0), 1);
+    EXPECT_FALSE(Contains(r.Sent(), "%ack%set,/par/net/tcpcl/mode,ntrip"));
+    G2Data data;
+    r.Driver().GetData(data);
+    EXPECT_EQ(data.correction.sourceText, CString(L"Errors: none"));
+    // A radio link has no source table to ask for.
+    r.Profile().Correction.Mode = 4;
+    r.Mark();
+    EXPECT_EQ(r.Driver().RequestSourcetable(0), 1);
+    EXPECT_TRUE(r.Sent().empty());
+}
+
+TEST(VelmorCorrections, PowerOutputsPortsAndStop)
+{
+    Scripted<PoweredVelmor> r(ModemReplies());
+    r.Profile().Correction.Mode = 4;
+    r.Profile().Radio.Model = 2;
+    r.Profile().Correction.Port.m_port = 3;
+    r.Profile().Correction.Port.m_parity = 2;
+    r.Profile().Correction.Port.m_flowControl = 2;
+    EXPECT_EQ(r.Driver().StartCorrections(1, 0, nullptr), 1);
+    const std::vector<std::string> sent = r.Sent();
+    EXPECT_TRUE(Contains(sent, "%ack%set,/par/pwr/switch,{y,y,y}"));
+    EXPECT_TRUE(Contains(sent, "%ack%set,/par/dev/ser/d/parity,even"));
+    EXPECT_TRUE(Contains(sent, "%ack%set,/par/dev/ser/d/rtscts,on"));
+    EXPECT_TRUE(Contains(sent, "%ack%set,/par/dev/ser/d/imode,cmr"));
+    EXPECT_EQ(r.Driver().TerminalPort(), "a");
+    r.Mark();
+    EXPECT_EQ(r.Driver().StopCorrections(), 1);
+    EXPECT_TRUE(Contains(r.Sent(), "%ack%set,/par/modem/c/mode,off"));
+    EXPECT_EQ(r.Driver().GetCorrectionState(), 0);
+}
