@@ -756,3 +756,39 @@ TEST(VelmorCorrections, PowerOutputsPortsAndStop)
     EXPECT_TRUE(Contains(r.Sent(), "%ack%set,/par/modem/c/mode,off"));
     EXPECT_EQ(r.Driver().GetCorrectionState(), 0);
 }
+
+TEST(VelmorModule, RadioSwitchAlreadyInPlace)
+{
+    Scripted<G2Velmor> r(std::map<std::string, std::string>{
+        // The escape has no line end: the fake reads it as the start of
+        // the next line.
+        {"++++state temp", "@00"}, {"link rfsw", "0"}, {"link rfsw 1", "@00"}, {"save", "@00"}});
+    r.Driver().SetCorrectionPort("c");
+    // The module answers its escape each time it is asked.
+    r.bench.fixture.device.Expect("++++").Reply("@00\r\n").Expect("++++").Reply("@00\r\n");
+    EXPECT_EQ(r.Driver().SetRadioSwitch(0), 1);
+    EXPECT_EQ(r.Driver().RadioSwitch(), 0);
+    std::vector<std::string> sent = r.Sent();
+    EXPECT_FALSE(Contains(sent, "link rfsw 0"));
+    EXPECT_FALSE(Contains(sent, "save"));
+    EXPECT_EQ(sent.front(), "%ack%set,/par/dev/ser/c/rtscts,off");
+    EXPECT_EQ(sent.back(), "%ack%set,/par/dev/ser/c/rtscts,off");  // the profile has no handshake
+
+    r.Mark();
+    EXPECT_EQ(r.Driver().SetRadioSwitch(1), 1);
+    sent = r.Sent();
+    EXPECT_TRUE(Contains(sent, "link rfsw 1"));
+    EXPECT_TRUE(Contains(sent, "save"));
+}
+
+TEST(VelmorModule, SignalQuality)
+{
+    const std::pair<const char*, int> cases[] = {{"+CSQ: 99,0", 1}, {"+CSQ: 15,0", 0}, {"+CSQ: 31,0", 0}};
+    for (const auto& [reply, status] : cases) {
+        Scripted<G2Velmor> r(std::map<std::string, std::string>{{"at+csq", std::string(reply) + "\r\nOK"}});
+        EXPECT_EQ(r.Driver().SendCommand("at+csq\r\n", 8, -1, 1, 1000), status) << reply;
+        G2Data data;
+        r.Driver().GetData(data);
+        EXPECT_EQ(data.correction.sourceText == CString(L"No signal"), status == 1) << reply;
+    }
+}
