@@ -3,6 +3,8 @@
 // receiver commands override the G2Base operations.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "app/gnss/G2Base.h"
@@ -16,4 +18,24 @@ public:
     // byte. A field reaching past the frame is cut at its end; empty when it
     // starts outside it.
     static std::string GetFixedString(const unsigned char* frame, int frameLength, int position, int length);
+
+    // The CRC of an SBF block: CCITT polynomial 0x1021, seed 0, over the
+    // bytes from offset 4 to the block's end.
+    static std::uint16_t SbfCrc(const unsigned char* bytes, int count);
+
+    // SBF blocks ("$@", CRC checked, lengths checked before every field);
+    // a damaged or short block is dropped with one trace line.
+    int ParseMessage(const char* frame, int length, int& status) override;
+
+    std::uint32_t UpTime() const { return m_upTime.load(); }
+    int RejectedBlocks() const { return m_rejected.load(); }
+
+private:
+    int ParseSbf(const unsigned char* block, int length, int& status);
+
+    std::atomic<std::uint32_t> m_upTime{0};  // seconds
+    std::atomic<int> m_rejected{0};
+    unsigned m_correctionsReceived = 0;  // the monitor thread's
+    unsigned m_correctionsSeen = 0;
+    G2DataPosGeod m_lastPosition;
 };
