@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <string>
 
@@ -28,10 +29,29 @@ public:
     int ParseMessage(const char* frame, int length, int& status) override;
 
     std::uint32_t UpTime() const { return m_upTime.load(); }
+    // Status the prompt delivers: 1 after "$R?", 0 after "$R:" or "$R;".
+    int ReplyState() const { return m_replyState.load(); }
+    int SignalQuality() const { return m_signalQuality.load(); }
+    // 2 G24, 3 C24, 4 H24; 0 unknown.
+    int ModemKind() const { return m_modemKind.load(); }
+    // 1 while a caster's source table is read through the modem.
+    void SetSourcetableMode(int mode) { m_sourcetableMode.store(mode); }
+    std::string ReceiverAntennaId() const;
     int RejectedBlocks() const { return m_rejected.load(); }
 
 private:
     int ParseSbf(const unsigned char* block, int length, int& status);
+    int ParseLine(const CString& line, int& status);
+
+    std::atomic<int> m_replyState{2};
+    std::atomic<int> m_signalQuality{0};
+    std::atomic<int> m_modemKind{0};
+    std::atomic<int> m_sourcetableMode{0};
+    mutable std::mutex m_antennaMutex;
+    std::string m_antennaId;  // under m_antennaMutex
+    int m_offsetsReceived = 0;
+    std::string m_lastPending;  // the monitor thread's
+    double m_offsets[2] = {};
 
     std::atomic<std::uint32_t> m_upTime{0};  // seconds
     std::atomic<int> m_rejected{0};

@@ -6,6 +6,7 @@
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/G2Altus.h"
 #include "app/totalstation/GPSSerial.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
@@ -107,12 +108,229 @@ std::uint16_t G2Altus::SbfCrc(const unsigned char* bytes, int count)
 
 int G2Altus::ParseMessage(const char* frame, int length, int& status)
 {
-    if (!frame || length <= 2)
+    if (!frame || length <= 0)
         return 0;
     const auto* b = reinterpret_cast<const unsigned char*>(frame);
-    if (b[0] == '$' && b[1] == '@')
+    if (length > 2 && b[0] == '$' && b[1] == '@')
         return ParseSbf(b, length, status);
-    return 0;
+    const int n = static_cast<int>(strnlen(frame, static_cast<size_t>(length)));
+    CString line;
+    for (int i = 0; i < n; ++i)
+        line += static_cast<wchar_t>(b[i]);
+    return ParseLine(line, status);
+}
+
+std::string G2Altus::ReceiverAntennaId() const
+{
+    std::lock_guard<std::mutex> lock(m_antennaMutex);
+    return m_antennaId;
+}
+
+namespace {
+bool Has(const CString& s, const wchar_t* part) { return s.Find(part) >= 0; }
+bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool Starts(const CString& s, const wchar_t* part) { return s.Find(part) == 0; }
+}  // namespace
+
+int G2Altus::ParseLine(const CString& line, int& status)
+{
+    const std::string pending = PendingCommand();
+    G2Data& w = Work();
+    int done = 0;
+    auto complete = [&](int s) {
+        status = s;
+        done = 1;
+    };
+    const bool antennaCheck = Has(pending, "lstAntennaInfo, Main");
+    // Each command starts without a reply: its prompt alone gives 2.
+    if (pending != m_lastPending) {
+        m_lastPending = pending;
+        m_replyState.store(2);
+    }
+
+    // 1, 2: reply state and prompt.
+    if (Has(line, L"$R?"))
+        m_replyState.store(1);
+    if ((Has(line, L"$R:") || Has(line, L"$R;")) && !antennaCheck)
+        m_replyState.store(0);
+    if (line.GetLength() >= 5 && line[4] == L'>' && (Has(line, L"COM") || Has(line, L"USB") || Has(line, L"IP1")) &&
+        !Has(line, L"NMEAOnce")) {
+        done = 1;
+        status = m_replyState.load();
+    }
+
+    // 3: the power controller.
+    const bool ba = Has(line, L"@BA,"), bb = Has(line, L"@BB,"), bs = Has(line, L"@BS,");
+    if (ba || bb || bs) {
+        double full = 0.0, charge = 0.0, millivolts = 0.0;
+        int state = 0;
+        GetFieldDouble(line, 2, full);
+        GetFieldDouble(line, 3, charge);
+        GetFieldDouble(line, 4, millivolts);
+        GetFieldInt(line, 6, state);
+        CString text = L"Not Present";
+        if (state != 0) {
+            const wchar_t* word = state == 1 ? L"In Use" : L"Stand By";
+            const double percent = full != 0.0 ? charge / full * 100.0 : 0.0;
+            text.Format(bs ? L"%.1f V (%%%.0f) %s" : L"%.1f V (%.0f%%) %s", millivolts * 0.001, percent, word);
+        }
+        w.hardware.powerTexts[ba ? 0 : bb ? 1 : 2] = text;
+        complete(0);
+    }
+    if (Has(line, L"@BD,")) {
+        double millivolts = 0.0;
+        int state = 0;
+        GetFieldDouble(line, 2, millivolts);
+        GetFieldInt(line, 3, state);
+        CString text = L"Not Present";
+        if (state != 0)
+            text.Format(L"%.1f V %s", millivolts * 0.001, state == 1 ? L"In Use" : L"Stand By");
+        w.hardware.powerTexts[2] = text;
+        complete(0);
+    }
+
+    // 4: the modem behind COM2.
+    if (Has(line, L"@PS,")) {
+        complete(0);
+    } else if (Has(line, L"OK") &&
+               [&] {
+                   for (const char* c : {"+++", "at+cgact", "at*e2est", "at*e2ips", "at+cgdcont", "at*e2ipa", "at*enad",
+                                         "ate", "at+mipclose", "at+mpauth", "at+mipconf"})
+                       if (Has(pending, c))
+                           return true;
+                   return false;
+               }()) {
+        complete(0);
+    } else if (Has(line, L"CONNECT") && Has(pending, "at*e2ipo")) {
+        w.correction.sourceText = CString(CLoadStr(15149));
+        complete(0);
+    } else if (Has(pending, "at+csq") && (Has(line, L"+CSQ:") || Has(line, L"+csq:") || Has(line, L"OK"))) {
+        if (Has(line, L"+CSQ:") || Has(line, L"+csq:")) {
+            CString fields = line;
+            fields.Replace(L':', L',');
+            int quality = 0;
+            if (GetFieldInt(fields, 2, quality))
+                m_signalQuality.store(quality);
+        }
+        if (Has(line, L"OK")) {
+            // 27.007: 0 is no usable signal, 1 to 31 a level (31 the
+            // strongest), 99 unknown.
+            const int q = m_signalQuality.load();
+            if (q >= 1 && q <= 31) {
+                complete(0);
+            } else {
+                w.correction.sourceText = L"No signal";
+                complete(1);
+            }
+        }
+    } else {
+        if (Has(line, L"OEM Module") && Has(pending, "ati7")) {
+            done = 1;
+            if (Has(line, L"G24"))
+                m_modemKind.store(2), status = 0;
+            else if (Has(line, L"C24"))
+                m_modemKind.store(3), status = 0;
+            else if (Has(line, L"H24"))
+                m_modemKind.store(4), status = 0;
+        } else if (Has(line, L"+MIPCALL:") && Has(pending, "at+mipcall=")) {
+            complete(0);
+        } else if ((Has(line, L"+MIPODM: 1,1") && Has(pending, "at+mipodm=")) ||
+                   (Has(line, L"+MIPOPEN: 1,1") && Has(pending, "at+mipopen="))) {
+            w.correction.sourceText = CString(CLoadStr(15149));
+            complete(0);
+        } else if (Has(line, L"ERROR")) {
+            w.correction.sourceText = L"Connection error";
+            complete(1);
+        }
+    }
+
+    // 5: the caster's source table.
+    if (m_sourcetableMode.load() == 1) {
+        if (Starts(line, L"SOURCETABLE")) {
+            GetSourcetable().RemoveAll();
+            done = 0;
+        } else if (Starts(line, L"STR;")) {
+            G2DataNTRIPMountpoint mountpoint;
+            if (G2Internet::ParseSourcetableRecord(line.ToUtf8().c_str(), mountpoint))
+                GetSourcetable().AddMountpoint(mountpoint);
+            done = 0;
+        } else if (Starts(line, L"ENDSOURCETABLE")) {
+            complete(0);
+            PublishData(0);
+        } else if (Starts(line, L"ICY 200 OK")) {
+            complete(0);
+        } else if (Starts(line, L"ERROR")) {
+            Host().SetWaitError(line);
+            complete(1);
+        }
+    }
+
+    // 14: the antenna description.
+    if (antennaCheck) {
+        std::lock_guard<std::mutex> lock(m_antennaMutex);
+        if (Has(line, L"<AntennaInfo")) {
+            m_antennaId.clear();
+            m_offsetsReceived = 0;
+            m_offsets[0] = m_offsets[1] = 0.0;
+        } else if (Has(line, L"Antenna ID=")) {
+            CString t = line;
+            t.Replace(L'=', L',');
+            t.Trim();
+            if (t.Right(2) == L"/>")
+                t = t.Left(t.GetLength() - 2);
+            t.Remove(L'"');
+            CString id;
+            if (GetField(t, 2, id))
+                m_antennaId = id.ToUtf8();
+        } else if (Has(line, L"<offset north")) {
+            CString t = line;
+            t.Trim();
+            t.Replace(L'=', L',');
+            t.Replace(L' ', L',');
+            if (t.Right(2) == L"/>")
+                t = t.Left(t.GetLength() - 2);
+            t.Remove(L'"');
+            double value = 0.0;
+            if (GetFieldDouble(t, 7, value)) {
+                if (m_offsetsReceived < 2) {
+                    m_offsets[m_offsetsReceived++] = value;
+                } else {
+                    m_offsetsReceived = 0;
+                    m_offsets[0] = m_offsets[1] = 0.0;
+                }
+            }
+        } else if (Has(line, L"</AntennaInfo>")) {
+            m_replyState.store(!m_antennaId.empty() && m_offsetsReceived == 2 ? 0 : 1);
+        }
+    }
+
+    // 21, 22: the receiver's disk and files.
+    if (Has(line, L"<Disk ") || Has(line, L"<File ")) {
+        CString t = line;
+        t.Trim();
+        t.Replace(L' ', L',');
+        t.Replace(L'=', L',');
+        t.Remove(L'"');
+        G2DataFileList& files = GetFileList();
+        if (Has(line, L"<Disk ")) {
+            std::uint32_t size = 0, free = 0;
+            if (GetFieldULong(t, 5, size))
+                files.SetMemorySize(static_cast<int>(size / 1024));
+            if (GetFieldULong(t, 7, free))
+                files.SetMemoryFree(static_cast<int>(free / 1024));
+            files.RemoveAll();
+        } else {
+            G2DataFile file;
+            GetField(t, 3, file.name);
+            int size = 0;
+            if (GetFieldInt(t, 5, size))
+                file.size = size / 1024;
+            CString current;
+            file.current = GetField(t, 7, current) && current == L"yes" ? 1 : 0;
+            files.AddFile(file);
+        }
+    }
+    return done;
 }
 
 int G2Altus::ParseSbf(const unsigned char* b, int length, int& status)

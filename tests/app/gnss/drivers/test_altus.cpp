@@ -185,3 +185,54 @@ TEST(AltusSbf, ShortBlocksAreDropped)
     EXPECT_EQ(f.driver.Frames().back().status, 0);
     EXPECT_EQ(f.driver.UpTime(), 3600u);
 }
+
+namespace {
+struct Talking {
+    Talking()
+    {
+        EXPECT_TRUE(bench.Open());
+        bench.fixture.driver.GetPort().SetFrameMode(32, 0);
+    }
+    int Ask(const std::string& command, const std::string& reply)
+    {
+        bench.fixture.device.AnswerLine(command, reply);
+        const std::string line = command + "\r\n";
+        return bench.fixture.driver.SendCommand(line.c_str(), static_cast<int>(line.size()), -1, 1, 1000);
+    }
+    G2Data Data()
+    {
+        G2Data d;
+        bench.fixture.driver.GetData(d);
+        return d;
+    }
+    ReceiverBench<G2Altus> bench;
+};
+}  // namespace
+
+TEST(AltusReplies, PromptStatuses)
+{
+    Talking t;
+    EXPECT_EQ(t.Ask("setX, 1", "$R? setX: Invalid command!\r\nCOM1>"), 1);
+    EXPECT_EQ(t.Ask("setY, 1", "$R: setY, 1\r\nCOM1>"), 0);
+    EXPECT_EQ(t.Ask("setZ, 1", "USB1>"), 2);
+}
+
+TEST(AltusReplies, BatteriesAndSignal)
+{
+    Talking t;
+    EXPECT_EQ(t.Ask("bat", "@BA,12000,6000,7400,,1"), 0);
+    EXPECT_EQ(t.Ask("bat2", "@BS,12000,3000,7000,,2"), 0);
+    EXPECT_EQ(t.Ask("bat3", "@BD,12100,0"), 0);
+    EXPECT_EQ(t.bench.fixture.driver.GetFileList().GetCount(), 0);
+    t.Ask("end", "COM1>");
+    // Power texts are published with the next position; read the work record.
+    const G2Data w = t.bench.Frames().back().work;
+    EXPECT_EQ(w.hardware.powerTexts[0], CString(L"7.4 V (50%) In Use"));
+    EXPECT_EQ(w.hardware.powerTexts[2], CString(L"Not Present"));
+
+    const std::pair<const char*, int> cases[] = {{"+CSQ: 15,0", 0}, {"+CSQ: 31,0", 0}, {"+CSQ: 99,0", 1}, {"+CSQ: 0,0", 1}};
+    for (const auto& [reply, status] : cases) {
+        EXPECT_EQ(t.Ask("at+csq", std::string(reply) + "\r\nOK"), status) << reply;
+        EXPECT_EQ(t.bench.Frames().back().work.correction.sourceText == CString(L"No signal"), status == 1) << reply;
+    }
+}
