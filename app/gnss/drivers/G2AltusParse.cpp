@@ -380,6 +380,20 @@ int G2Altus::ParseSbf(const unsigned char* b, int length, int& status)
         m_lastPosition.height = w.position.position.height;
         break;
     }
+    case 4012: {
+        G2DataSatelliteList& list = w.satellites;
+        list.RemoveAll();
+        const int n = b[14], l = b[15];
+        for (int k = 0, o = 16; k < n && l >= 6 && o + 6 <= length; ++k, o += l) {
+            G2DataSatellite sat;
+            sat.id = b[o];
+            sat.system = 1;
+            sat.azimuth = static_cast<int>(U16(b, o + 2)) / 100;
+            sat.elevation = static_cast<std::int16_t>(U16(b, o + 4)) / 100;
+            list.AddSatellite(sat);
+        }
+        break;
+    }
     case 4013: {
         G2DataSatelliteList& list = w.satellites;
         list.RemoveAll();

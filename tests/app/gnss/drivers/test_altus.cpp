@@ -236,3 +236,20 @@ TEST(AltusReplies, BatteriesAndSignal)
         EXPECT_EQ(t.bench.Frames().back().work.correction.sourceText == CString(L"No signal"), status == 1) << reply;
     }
 }
+
+TEST(AltusSbf, VisibilityStopsAtTheBlocksEnd)
+{
+    DriverFixture<RecordingDriver<G2Altus>> f;
+    // Three satellites announced, room for two.
+    Block v(4012, 16 + 2 * 8);
+    v.U8(14, 3), v.U8(15, 8);
+    v.U8(16, 12), v.U16(18, 27099), v.U16(20, 4599);
+    v.U8(24, 70), v.U16(26, 100), v.U16(28, static_cast<unsigned>(-150) & 0xFFFF);
+    const std::string bytes = v.Bytes();
+    f.driver.HandleFrame(bytes.data(), static_cast<int>(bytes.size()));
+    const G2Data w = f.driver.Frames().back().work;
+    ASSERT_EQ(w.satellites.GetCount(), 2);
+    EXPECT_EQ(w.satellites.entries[0].azimuth, 270);
+    EXPECT_EQ(w.satellites.entries[0].elevation, 45);
+    EXPECT_EQ(w.satellites.entries[1].elevation, -1);
+}
