@@ -6,6 +6,7 @@
 
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/G2Greis.h"
+#include "app/gnss/drivers/G2Novatel3.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
 #include "app/totalstation/GPSSerial.h"
 #include "ui/CLoadStr.h"
@@ -180,7 +181,10 @@ void G2Greis::ParseNavPos(const CString& original)
     G2Data& w = Work();
     CString time;
     if (GetField(line, 4, time)) {
-        const double t = MakeDateTime(CString(), time);
+        // The older family's time of a position follows the OEM3 rule (no
+        // time without six digits); the newer one keeps the clock's time of
+        // day for a short text.
+        const double t = IsJavad() ? G2Novatel3::MakeFixTime(CString(), time) : MakeDateTime(CString(), time);
         if (t >= 0.0)
             w.position.time = t;
     }

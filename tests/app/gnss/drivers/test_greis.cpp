@@ -45,13 +45,13 @@ std::string Nmea(const std::string& body)
     return s.substr(0, s.size() - 2);
 }
 
-std::string NavPos(const char* flag, const char* type, const char* height)
+std::string NavPos(const char* flag, const char* type, const char* height, const char* time = "123045.00")
 {
     char b[400];
     std::snprintf(b, sizeof b,
-                  "NAVPOS,W84,\"123045.00\",%s,%s,{7,5},x,\"S33d30m00.000s\",\"E151d15m00.000s\",%s,0,0,0.9,1.4,"
+                  "NAVPOS,W84,\"%s\",%s,%s,{7,5},x,\"S33d30m00.000s\",\"E151d15m00.000s\",%s,0,0,0.9,1.4,"
                   "0.012,0.025,36.0,0,90.5,0,0,0,0,0,2.0",
-                  flag, type, height);
+                  time, flag, type, height);
     return Msg("NP", b);
 }
 
@@ -128,6 +128,22 @@ TEST(GreisParser, NavigationPositions)
     EXPECT_EQ(d.Feed(bad), 0);
     EXPECT_EQ(d.Work().position.solutionType, 2u);  // from the "X" line before
     EXPECT_EQ(d.Driver().RejectedLines(), 1);
+}
+
+// A position time shorter than six digits: the older family gives no time
+// (the position keeps the one it had), the newer one takes the clock's time
+// of day.
+TEST(GreisParser, AShortPositionTimeByDialect)
+{
+    const G2Data fresh;
+    Direct<G2Javad> j;
+    j.Feed(NavPos("0", "R", "100.000", "1230"));
+    EXPECT_EQ(j.Work().position.time, fresh.position.time);
+
+    Direct<G2Velmor> v;
+    v.Feed(NavPos("0", "R", "100.000", "1230"));
+    EXPECT_NE(v.Work().position.time, fresh.position.time);
+    EXPECT_GT(v.Work().position.time, 0.0);
 }
 
 TEST(GreisParser, BaselineCovarianceAndLinks)
