@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -463,6 +464,10 @@ public:
     int GetReplyValue() const { return m_replyValue.load(); }
     double GetSoftwareVersion() const;
     void SetPausePolling(int on) { m_pausePolling = on ? 1 : 0; }
+    // Waits at most timeoutMs until the status thread is between two cycles
+    // (after SetPausePolling(1) it then sends nothing more); 1 when it is or
+    // none runs, 0 on time-out.
+    int WaitStatusIdle(DWORD timeoutMs);
 
     // --- Connecting (T2Link.cpp) ---
     // Opens the link, wakes the instrument, sets it up and starts the
@@ -805,6 +810,9 @@ private:
     // Threads and their signals (handles null when not connected).
     std::thread m_receiveThread;
     std::thread m_statusThread;
+    std::mutex m_statusCycleMutex;
+    std::condition_variable m_statusCycleIdle;
+    bool m_statusCycleBusy = false;
     HANDLE m_stopEvent = nullptr;        // "TSThreadStop"
     HANDLE m_statusStopEvent = nullptr;  // "TSThreadStatusStop"
     HANDLE m_response = nullptr;         // "TSResponse"

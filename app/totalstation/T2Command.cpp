@@ -407,6 +407,10 @@ void T2::StatusThread()
     DWORD wait = 0;
     while (::WaitForSingleObject(m_statusStopEvent, wait) == WAIT_TIMEOUT) {
         const ULONGLONG start = ::GetTickCount64();
+        {
+            std::lock_guard<std::mutex> lock(m_statusCycleMutex);
+            m_statusCycleBusy = true;
+        }
         if (!m_pausePolling.load()) {
             if (m_levelModeOn.load()) {
                 const T2Command read = m_row.levelRead;
@@ -428,7 +432,20 @@ void T2::StatusThread()
                 }
             }
         }
+        {
+            std::lock_guard<std::mutex> lock(m_statusCycleMutex);
+            m_statusCycleBusy = false;
+        }
+        m_statusCycleIdle.notify_all();
         const ULONGLONG took = ::GetTickCount64() - start;
         wait = took >= kStatusPeriodMs ? 0 : static_cast<DWORD>(kStatusPeriodMs - took);
     }
+}
+
+int T2::WaitStatusIdle(DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_statusCycleMutex);
+    return m_statusCycleIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_statusCycleBusy; })
+               ? 1
+               : 0;
 }

@@ -451,8 +451,9 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             const std::string command = "python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1]))); "
                                         "sys.exit(0 if rows and all(len(r)==" +
                                         std::to_string(c.columns) + " for r in rows) else 1)\" " + out;
-            if (std::system("python3 -c 'import csv' 2>/dev/null") == 0)
+            if (std::system("python3 -c 'import csv' 2>/dev/null") == 0) {
                 EXPECT_EQ(std::system(command.c_str()), 0) << c.file;
+            }
         }
         // Nothing was stored; the log was only read.
         EXPECT_EQ(p.store.GetPointCount(), 0);
@@ -557,8 +558,9 @@ TEST(RawReprocess, RecordPointsOfALine)
             EXPECT_EQ(point.GetIdTxt(), CString(c.point)) << CString(c.line).ToUtf8();
             EXPECT_EQ(foresight.GetIdTxt(), CString(c.foresight)) << CString(c.line).ToUtf8();
             EXPECT_EQ(backsight.GetIdTxt(), CString(c.backsight)) << CString(c.line).ToUtf8();
-            if (CString(c.backsightLine).GetLength() > 0)
+            if (CString(c.backsightLine).GetLength() > 0) {
                 EXPECT_DOUBLE_EQ(azimuth.hz, 90.0);
+            }
         }
     });
 }

@@ -50,6 +50,9 @@ struct InstDialogTest : ::testing::Test {
         t2().SetReplyTimeoutOverride(kReplyTimeAnswered);
         ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
         t2().SetPausePolling(1);
+        // A status cycle already under way finishes before the test takes
+        // the link: a later step of it would use the row the test selects.
+        ASSERT_EQ(t2().WaitStatusIdle(60000), 1);
         fake.ClearRequests();
         surfaces = std::make_unique<kv::screen::WindowSurfaces>();
     }
