@@ -248,6 +248,10 @@ public:
     static int IsPs236Platform(const CString& manufacturer, const CString& oem);
     void DetectHandheldType();
     int GetHandheldType() const { return m_handheldType; }
+    // 1 lets a receiver keep its model's own feed of modem corrections;
+    // anything else sends them through the controller's COM ports.
+    int GetModemPortFlag() const { return m_modemPortFlag; }
+    void SetModemPortFlag(int flag) { m_modemPortFlag = flag; }
 
 private:
     void ShowNotFound() const;
@@ -277,5 +281,6 @@ private:
     CString m_foundFolder;
     CString m_foundFile;
     int m_handheldType = 0;
+    int m_modemPortFlag = 1;
     ISurveyUtilityHost* m_host = nullptr;
 };

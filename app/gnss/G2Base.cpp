@@ -83,6 +83,12 @@ void G2BaseHost::SetWaitError(const CString& text)
         app->SetWaitError(text);
 }
 
+void G2BaseHost::SetWaitWarning(const CString& text)
+{
+    if (CKestrovaApp* app = App())
+        app->SetWaitWarning(text);
+}
+
 void G2BaseHost::EndWait(const CString& error)
 {
     if (CKestrovaApp* app = App())
@@ -129,6 +135,13 @@ int G2BaseHost::SkipModemSetting()
     CKestrovaApp* app = App();
     G2* g2 = app ? app->GetG2() : nullptr;
     return g2 ? g2->m_bSkipModemSetting : 0;
+}
+
+int G2BaseHost::ModemPortFlag()
+{
+    CKestrovaApp* app = App();
+    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    return utility ? utility->GetModemPortFlag() : 1;
 }
 
 void G2BaseHost::Beep(UINT type) { ::MessageBeep(type); }

@@ -49,6 +49,8 @@ public:
     virtual void UpdateWaitText(const CString& text);
     // The first error set is the one shown.
     virtual void SetWaitError(const CString& text);
+    // A warning under the wait text; the task still ends as it would.
+    virtual void SetWaitWarning(const CString& text);
     virtual void EndWait(const CString& error);
     // Saves "Settings.xml".
     virtual void SaveSettings();
@@ -63,6 +65,8 @@ public:
     virtual UINT InstrumentType();
     // The manager's "GPSSkipModemSetting".
     virtual int SkipModemSetting();
+    // The survey utility's modem-port flag (1 keeps the model's choice).
+    virtual int ModemPortFlag();
     // The warning sound of a modem exchange without a reply (MB_ICONEXCLAMATION
     // or MB_ICONINFORMATION).
     virtual void Beep(UINT type);
@@ -142,8 +146,19 @@ public:
     virtual int SetGlonassBias() { return 0; }
     virtual int GetGlonassBias() { return 0; }
     virtual int SupportsGlonassBias() { return 0; }
-    virtual int SetNmeaOutputs() { return 0; }
-    virtual int GetNmeaOutputs() { return 0; }
+    // NMEA output on a receiver port: port code, baud code, then the rates
+    // of ZDA, GGA, GSA, GSV, VTG, GLL, GNS, RMC and GST (0 = off).
+    static constexpr int kNmeaOutputRates = 9;
+    virtual int SetNmeaOutputs(int port, int baud, const int rates[kNmeaOutputRates])
+    {
+        (void)port, (void)baud, (void)rates;
+        return 0;
+    }
+    virtual int GetNmeaOutputs(int& port, int& baud, int rates[kNmeaOutputRates])
+    {
+        (void)port, (void)baud, (void)rates;
+        return 0;
+    }
     virtual int ResetReceiver() { return 0; }
     virtual int ResetWorkMode() { return 0; }
     virtual int QueryMemory() { return 0; }

@@ -290,6 +290,8 @@ int G2Davro2::Initialize()
         QueryReceiverInfo();
         CString name;
         GetCurrentLogFile(name);
+        if (Host().ModemPortFlag() != 1 && GetConfig())
+            GetConfig()->GetModel().modemPortChoices = 1;
     }
 
     {
@@ -501,7 +503,7 @@ int G2Davro2::GetConstellations(int& mask)
     return status == 0 ? 1 : 0;
 }
 
-int G2Davro2::SetNmeaOutputRates(int portKind, int baudFlag, const int rates[8])
+int G2Davro2::SetNmeaOutputs(int portKind, int baudFlag, const int rates[kNmeaOutputRates])
 {
     std::copy(rates, rates + 8, m_nmeaRates);
     const int port = portKind == 2 ? 1 : portKind == 4 ? 2 : 0;
@@ -515,7 +517,7 @@ int G2Davro2::SetNmeaOutputRates(int portKind, int baudFlag, const int rates[8])
     return failures == 0 ? 1 : 0;
 }
 
-int G2Davro2::GetNmeaOutputRates(int& portKind, int& baudFlag, int rates[8])
+int G2Davro2::GetNmeaOutputs(int& portKind, int& baudFlag, int rates[kNmeaOutputRates])
 {
     StopOutputs();
     const int status = SendSentence("$PDVRQ,PRT,0,200,1");
@@ -523,6 +525,7 @@ int G2Davro2::GetNmeaOutputRates(int& portKind, int& baudFlag, int rates[8])
     portKind = 2;
     baudFlag = m_port1Baud.load();
     std::copy(m_nmeaRates, m_nmeaRates + 8, rates);
+    rates[8] = 0;
     return status == 0 ? 1 : 0;
 }
 

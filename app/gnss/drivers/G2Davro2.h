@@ -68,10 +68,10 @@ public:
     int SetConstellationMask(int mask);
     int GetConstellations(int& mask) override;
     // portKind 2 receiver port 1, 4 port 2, other port 0; baudFlag a
-    // capability flag; rates: ZDA, GGA, GSA, GSV, VTG, GLL, GNS, RMC flags.
-    int SetNmeaOutputRates(int portKind, int baudFlag, const int rates[8]);
-    // outs: port kind, baud flag, the eight rate flags.
-    int GetNmeaOutputRates(int& portKind, int& baudFlag, int rates[8]);
+    // capability flag; the receiver has no GST output, so that rate is
+    // ignored and read back as 0.
+    int SetNmeaOutputs(int portKind, int baudFlag, const int rates[kNmeaOutputRates]) override;
+    int GetNmeaOutputs(int& portKind, int& baudFlag, int rates[kNmeaOutputRates]) override;
     int QueryMemory() override;
     int ListLogFiles() override;
     int GetCurrentLogFile(CString& name) override;
@@ -145,6 +145,9 @@ private:
     int ListFolder(const char* form);
     int StartRadio(int linkKind, int& failures);
     int StartModem(int linkKind, int& failures);
+    // The external-antenna value (CTL 512) is only known to one model, and
+    // only on its third port.
+    bool ExternalAntennaApplies(bool modelOffersIt);
     int StartInternet(int& failures);
     int StartBaseFromProfile();
 

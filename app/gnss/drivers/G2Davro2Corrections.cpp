@@ -265,11 +265,7 @@ int G2Davro2::StartRadio(int linkKind, int& failures)
     if (linkKind != 3 && linkKind != 4)
         return 1;
     bool radioFailed = dpm != 0;
-    structProfileG2* profile = GetProfile();
-    // The model table keeps no external-antenna flag for the radio device
-    // yet, so CTL 512 is neither read nor written.
-    const bool antennaValue = false;
-    (void)profile;
+    const bool antennaValue = ExternalAntennaApplies(GetConfig() && GetConfig()->GetModel().option2 == 1);
     if (!radioFailed) {
         Host().UpdateWaitText(Text(linkKind == 3 ? 15143 : 15144));
         radioFailed = Send(FormatOrEmpty("$PDVRS,RTK,1,1,%s,9,65535,,0,0,0,1,0", port.c_str()), 12) != 0;
@@ -289,9 +285,18 @@ int G2Davro2::StartRadio(int linkKind, int& failures)
                 radioFailed = true;
         }
     }
+    // The link may still work with the receiver's defaults, so this warns
+    // rather than fails.
     if (radioFailed)
-        Host().UpdateWaitText(L"Radio settings are incompatible. Please ensure the correct model has been selected.");
+        Host().SetWaitWarning(L"Radio settings are incompatible. Please ensure the correct model has been selected.");
     return 1;
+}
+
+bool G2Davro2::ExternalAntennaApplies(bool modelOffersIt)
+{
+    structProfileG2* profile = GetProfile();
+    return modelOffersIt && static_cast<unsigned>(m_modelCode) == 0x100040u && profile &&
+           profile->Correction.Port.m_port == 2;
 }
 
 int G2Davro2::StartModem(int linkKind, int& failures)
@@ -327,6 +332,8 @@ int G2Davro2::StartModem(int linkKind, int& failures)
     const char* element = profile->GSM.Element == 1 ? "1" : "0";
     const int mode = profile->Mobile.Mode;
     auto ok = [&] { return failures == 0; };
+    if (ExternalAntennaApplies(GetConfig() && GetConfig()->GetModel().option3 == 1))
+        CountFailure(Send(FormatOrEmpty("$PDVRS,CTL,512,%d", profile->Mobile.AntennaExt)), failures);
 
     if (mode == 2) {
         Sleep(3000);

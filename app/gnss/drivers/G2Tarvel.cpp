@@ -285,8 +285,9 @@ int G2Tarvel::GetConstellations(int& mask)
     return failures == 0 ? 1 : 0;
 }
 
-int G2Tarvel::SetNmeaOutputSettings(int baudCode, const int r[9])
+int G2Tarvel::SetNmeaOutputs(int port, int baudCode, const int r[kNmeaOutputRates])
 {
+    (void)port;
     // ZDA, GGA, GSA, GSV, VTG, GLL, GNS, RMC, GST
     const int a = Send(FormatOrOverlong("SET,DEVICE.LOGLIST,GGA:%d|GSA:%d|GSV:%d|ZDA:%d|GST:%d|GLL:%d|RMC:%d|VTG:%d|GEDOP:0|GEREF:0|"
                            "GESNR:0|GEVCV:0",
@@ -301,6 +302,21 @@ int G2Tarvel::SetNmeaOutputSettings(int baudCode, const int r[9])
     const int c = Send("SET,DEVICE.CUR_DATALINK,NO_DATALINK");
     StartOutputs();
     return a == 0 && b == 0 && c == 0 ? 1 : 0;
+}
+
+int G2Tarvel::GetNmeaOutputs(int& port, int& baudCode, int rates[kNmeaOutputRates])
+{
+    if (Send("GET,DEVICE.LOGLIST") != 0 || Send("GET,EXTERNAL.BAUD") != 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_nmeaMutex);
+    const int* s = m_nmeaRates;
+    // Stored as ZDA, GGA, GSA, GSV, VTG, GLL, GST, RMC; given back in the
+    // common order with no GNS.
+    const int out[kNmeaOutputRates] = {s[0], s[1], s[2], s[3], s[4], s[5], 0, s[7], s[6]};
+    std::copy(out, out + kNmeaOutputRates, rates);
+    port = 2;
+    baudCode = m_nmeaBaud;
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -50,7 +50,10 @@ public:
     int SetConstellationMask(int mask);
     int GetConstellations(int& mask) override;
     // Baud code and rate codes of ZDA, GGA, GSA, GSV, VTG, GLL, GNS, RMC, GST.
-    int SetNmeaOutputSettings(int baudCode, const int rates[9]);
+    // The port and the GNS rate are not used: the receiver outputs NMEA on
+    // its external port only and has no GNS sentence.
+    int SetNmeaOutputs(int port, int baudCode, const int rates[kNmeaOutputRates]) override;
+    int GetNmeaOutputs(int& port, int& baudCode, int rates[kNmeaOutputRates]) override;
     int ResetReceiver() override { return 1; }
     int ResetWorkMode() override { return 1; }
     int QueryMemory() override { return 1; }
@@ -137,8 +140,10 @@ private:
     bool m_glonassGsaSeen = false;
     int m_satellitesRequest = 0;
     double m_previousAge = -1.0;
+    // Written by the reply parser, read by GetNmeaOutputs.
+    std::mutex m_nmeaMutex;
     int m_nmeaBaud = 0;
-    int m_nmeaRates[8] = {};
+    int m_nmeaRates[8] = {};  // ZDA, GGA, GSA, GSV, VTG, GLL, GST, RMC
     RadioSettings* m_radioBlock = nullptr;
 
     std::thread m_timer;

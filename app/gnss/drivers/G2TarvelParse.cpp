@@ -619,7 +619,24 @@ void G2Tarvel::StoreGet(const CString& key, const CString& value)
         }
     } else if (key == L"NETWORK.MOUNTPOINTLIST") {
         m_listStatus.store(0);
+    } else if (key == L"DEVICE.LOGLIST") {
+        // "GGA:1000|GSA:0|..." read as name, rate pairs; a pair is taken only
+        // where its name stands in the receiver's fixed order.
+        CString t = value;
+        t.Replace(L":", L",");
+        t.Replace(L"|", L",");
+        static const wchar_t* kNames[8] = {L"GGA", L"GSA", L"GSV", L"ZDA", L"GST", L"GLL", L"RMC", L"VTG"};
+        // Where each of those goes among ZDA, GGA, GSA, GSV, VTG, GLL, GST, RMC.
+        static const int kSlot[8] = {1, 2, 3, 0, 6, 5, 7, 4};
+        std::lock_guard<std::mutex> lock(m_nmeaMutex);
+        for (int i = 0; i < 8; ++i) {
+            CString name;
+            int ms = 0;
+            if (GetField(t, 2 * i + 1, name) && name == kNames[i] && GetFieldInt(t, 2 * i + 2, ms))
+                m_nmeaRates[kSlot[i]] = MsToLogRate(ms);
+        }
     } else if (key == L"EXTERNAL.BAUD") {
+        std::lock_guard<std::mutex> lock(m_nmeaMutex);
         m_nmeaBaud = value == L"9600"     ? 2048
                      : value == L"19200"  ? 8192
                      : value == L"38400"  ? 0x4000

@@ -48,6 +48,11 @@ public:
         std::lock_guard<std::mutex> lock(m);
         errors.push_back(t);
     }
+    void SetWaitWarning(const CString& t) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        warnings.push_back(t);
+    }
     void EndWait(const CString& error) override
     {
         std::lock_guard<std::mutex> lock(m);
@@ -74,6 +79,7 @@ public:
     CString ProgramFolder() override { return folder; }
     UINT InstrumentType() override { return instrumentType; }
     int SkipModemSetting() override { return skipModem; }
+    int ModemPortFlag() override { return modemPortFlag; }
     void Beep(UINT type) override
     {
         std::lock_guard<std::mutex> lock(m);
@@ -95,13 +101,14 @@ public:
     std::condition_variable cv;
     bool ended = false;
     CString title, text, endError;
-    std::vector<CString> texts, errors, notes;
+    std::vector<CString> texts, errors, warnings, notes;
     std::vector<UINT> beeps;
     int saves = 0;
     int barMessages = 0;
     CString folder;
     UINT instrumentType = 4;
     int skipModem = 0;
+    int modemPortFlag = 1;
 };
 
 // The test's clock, with every pause the driver makes recorded (pauses cost

@@ -312,11 +312,17 @@ TEST(Davro2Operations, SentencesAndResults)
     EXPECT_NEAR(lon, 151.25, 1e-12);
     EXPECT_NEAR(h, 12.346, 1e-12);
 
-    int rates[8] = {0, 16, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(r.Driver().SetNmeaOutputRates(4, 2048, rates), 1);
+    // Through the driver's common interface, as the NMEA-output dialog calls it.
+    G2Base& base = r.Driver();
+    const int rates[9] = {0, 16, 0, 0, 0, 0, 0, 0, 16};
+    EXPECT_EQ(base.SetNmeaOutputs(4, 2048, rates), 1);
     EXPECT_TRUE(r.SentLine("$PDVRS,PRT,2,6,0,8,1,0"));
     EXPECT_TRUE(r.SentLine("$PDVRQ,GGA,2,4"));
     EXPECT_TRUE(r.SentLine("$PDVRQ,ZDA,2,0"));
+    int port = 0, baud = 0, back[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(base.GetNmeaOutputs(port, baud, back), 1);
+    EXPECT_EQ(port, 2);
+    EXPECT_EQ(std::vector<int>(back, back + 9), std::vector<int>({0, 16, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(r.Driver().DeleteLogFile("a.m00"), 1);
     EXPECT_TRUE(r.SentLine("$PDVRS,DEL,4,200,0,HQT\\_Pxa_LogSession\\a.m00"));
     EXPECT_EQ(r.Driver().DeleteLogFile("b.24o"), 1);
@@ -642,4 +648,78 @@ TEST(Davro2Operations, ModemThatNeverReachesTheInternetReportsTheReceiversMessag
     for (const std::string& r : f.device.Requests())
         mapped = mapped || r.rfind("$PDVRS,DPM,112,|GSM,", 0) == 0;
     EXPECT_TRUE(mapped);
+}
+
+// The external-antenna value goes only to the one model that has it, on its
+// third port, and a radio that refuses its settings warns without failing.
+TEST(Davro2Operations, ExternalAntennaValueOnlyWhereTheModelHasIt)
+{
+    struct Case {
+        int model;
+        int port;
+        int correctionMode;
+        bool expected;
+    } cases[] = {
+        {0x100040, 2, 4, true}, {0x100040, 1, 4, false}, {0x100100, 2, 4, false},
+        {0x100040, 2, 8, true}, {0x100040, 0, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.model << " port " << c.port << " mode " << c.correctionMode);
+        DriverFixture<ModelDavro2> f;
+        f.driver.SetModel(c.model);
+        f.profiles.CopyModelRecord(c.model);
+        f.host.instrumentType = 4;
+        // Every command is acknowledged except the radio's channel query.
+        Responder responder(f.device, [](const std::string& q) {
+            if (q.rfind("$PDVRQ,DCT", 0) == 0)
+                return Reply("PDVRR,ACK,DCT,3");
+            return Answer(q, {{"$PDVRQ,CTL,0,200,512", Reply("PDVRR,CTL,512,1")}});
+        });
+        ASSERT_TRUE(f.Open());
+        structProfileG2& p = f.profiles.GetActiveProfile();
+        p.Correction.Mode = c.correctionMode;
+        p.Correction.Port.m_port = c.port;
+        p.Mobile.Mode = 0;
+        p.Mobile.AntennaExt = 1;
+        G2DataRadioDeviceConfig radio;
+        radio.name = L"|Radio";
+        radio.selected = 1;
+        f.driver.GetRadioConfig().AddDevice(radio);
+        f.driver.GetRadioConfig().antenna = 1;
+        G2DataMobileDeviceConfig modem;
+        modem.name = L"|GSM";
+        modem.deviceType = 2;
+        modem.selected = 1;
+        f.driver.GetMobileConfig().AddDevice(modem);
+        int values[7] = {};
+        const int kind = c.correctionMode == 4 ? 3 : 1;
+        f.driver.StartCorrections(kind, 0, values);
+        bool sentAntenna = false;
+        for (const std::string& r : f.device.Requests()) {
+            const std::string command = r.substr(0, r.rfind('*'));
+            sentAntenna = sentAntenna || command == "$PDVRQ,CTL,0,200,512" || command == "$PDVRS,CTL,512,1";
+        }
+        EXPECT_EQ(sentAntenna, c.expected);
+        if (c.correctionMode == 4) {
+            std::lock_guard<std::mutex> lock(f.host.m);
+            ASSERT_EQ(f.host.warnings.size(), 1u) << "the refused channel query warns";
+            EXPECT_EQ(f.host.warnings[0],
+                      CString(L"Radio settings are incompatible. Please ensure the correct model has been selected."));
+            EXPECT_TRUE(f.host.errors.empty());
+        }
+    }
+}
+
+// Without the survey utility's flag, modem corrections go through the
+// controller's COM ports whatever the model would choose.
+TEST(Davro2Operations, InitializeSendsModemCorrectionsThroughTheController)
+{
+    for (int flag : {1, 0}) {
+        Scripted r;
+        r.bench.fixture.profiles.CopyModelRecord(0x100040);
+        ASSERT_EQ(r.bench.fixture.profiles.GetModel().modemPortChoices, 2u);
+        r.bench.fixture.host.modemPortFlag = flag;
+        EXPECT_EQ(r.Driver().Initialize(), 1);
+        EXPECT_EQ(r.bench.fixture.profiles.GetModel().modemPortChoices, flag == 1 ? 2u : 1u) << flag;
+    }
 }

@@ -377,3 +377,27 @@ TEST(TarvelParser, SatellitesReferenceStationAndGga)
     const std::string short15 = "GPGGA,123519,3430.0000,S,15115.0000,E,1,12,0.9,45.0,M,10.0,M,3";
     EXPECT_NEAR(feed(nmea(short15)).work.position.position.latitude, -33.5, 1e-12);
 }
+
+// NMEA output through the drivers' common interface: the receiver's own
+// sentence order is mapped both ways, GNS is never set, a rate of 0 is off.
+TEST(TarvelOperations, NmeaOutputsRoundTheReceiversOrder)
+{
+    Scripted r([](const std::string& q) {
+        return Ok(q, {{"DEVICE.LOGLIST", "GGA:1000|GSA:0|GSV:5000|ZDA:2000|GST:1000|GLL:0|RMC:1000|VTG:0|GEDOP:0"},
+                      {"EXTERNAL.BAUD", "115200"}});
+    });
+    G2Base& base = r.Driver();
+    // ZDA, GGA, GSA, GSV, VTG, GLL, GNS, RMC, GST
+    const int rates[9] = {32, 16, 0, 64, 0, 0, 16, 16, 16};
+    EXPECT_EQ(base.SetNmeaOutputs(0, 2048, rates), 1);
+    EXPECT_EQ(r.Count("SET,DEVICE.LOGLIST,GGA:1000|GSA:0|GSV:5000|ZDA:2000|GST:1000|GLL:0|RMC:1000|VTG:0|GEDOP:0|"
+                      "GEREF:0|GESNR:0|GEVCV:0"),
+              1);
+    EXPECT_EQ(r.Count("SET,EXTERNAL.BAUD,9600"), 1);
+
+    int port = 0, baud = 0, back[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(base.GetNmeaOutputs(port, baud, back), 1);
+    EXPECT_EQ(port, 2);
+    EXPECT_EQ(baud, 0x20000);
+    EXPECT_EQ(std::vector<int>(back, back + 9), std::vector<int>({32, 16, 0, 64, 0, 0, 0, 16, 16}));
+}
