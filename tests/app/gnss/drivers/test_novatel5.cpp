@@ -466,3 +466,92 @@ TEST(Novatel5Operations, ControlRecordsAsHex)
     EXPECT_EQ(r.Driver().SendHex(big), 1) << "a record whose hex would be cut is refused";
     EXPECT_EQ(r.Sent().size(), before);
 }
+
+namespace {
+
+// "sendhex port n hex" of a control record, as the driver writes it.
+std::string HexCommand(const std::string& port, const ModemControlRecord& record)
+{
+    std::vector<unsigned char> bytes = record.Head();
+    bytes.insert(bytes.end(), record.GetData().begin(), record.GetData().end());
+    std::string hex;
+    char two[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    return "sendhex " + port + " " + std::to_string(bytes.size()) + " " + hex;
+}
+
+// The commands from the first that equals `from`, `count` of them.
+std::vector<std::string> From(const std::vector<std::string>& sent, const std::string& from, size_t count)
+{
+    for (size_t i = 0; i < sent.size(); ++i)
+        if (sent[i] == from)
+            return std::vector<std::string>(sent.begin() + static_cast<long>(i),
+                                            sent.begin() + static_cast<long>(std::min(sent.size(), i + count)));
+    return {};
+}
+
+}  // namespace
+
+// The receiver with its own cellular modem: the modem is closed, attached to
+// the network, then connected by TCP or given the caster's address, each as
+// a control record passed through the correction port.
+TEST(Novatel5Operations, ReceiverModemConnectsThroughControlRecords)
+{
+    for (int mobileMode : {4, 8}) {
+        SCOPED_TRACE(mobileMode);
+        Scripted r(AlwaysOk, 0x1000002);
+        structProfileG2& p = r.Profile();
+        p.Correction.Mode = 8;
+        p.Correction.Port.m_port = 1;
+        p.Correction.Port.m_baud = 115200;
+        p.Correction.Message = 2;
+        p.Mobile.Mode = mobileMode;
+        std::strcpy(p.GSM.Username, "gsmuser");
+        std::strcpy(p.GSM.Password, "gsmpass");
+        std::strcpy(p.GSM.APN, "apn.example");
+        std::strcpy(p.Network.IPAddress, "10.1.2.3");
+        p.Network.Port = 9000;
+        std::strcpy(p.Network.Username, "netuser");
+        std::strcpy(p.Network.Password, "netpass");
+        p.Network.NMEA = 1;
+        std::strcpy(p.NTRIP.IPAddress, "caster.example");
+        p.NTRIP.Port = 2101;
+        EXPECT_EQ(r.Driver().StartCorrections(1, 0, nullptr), 1);
+
+        ModemControlRecord close, attach, connect;
+        close.MakeClose();
+        attach.MakeGprsAttach("gsmuser", "gsmpass", "apn.example", 0);
+        std::vector<std::string> expected = {"log passcom2a onnew", "appcontrol USERGPIO 1 0",
+                                             HexCommand("com2", close), HexCommand("com2", attach)};
+        if (mobileMode == 4) {
+            connect.MakeTcpConnect("netuser", "netpass", "10.1.2.3", 9000, "");
+            expected.push_back(HexCommand("com2", connect));
+            expected.push_back("log com2 gpgga ontime 5");
+        } else {
+            connect.MakeSocketAddress("caster.example", 2101);
+            expected.push_back(HexCommand("com2", connect));
+        }
+        expected.push_back("unlog passcom2a");
+        EXPECT_EQ(From(r.Sent(), "log passcom2a onnew", expected.size()), expected);
+        EXPECT_EQ(r.Driver().OutputNesting(), 0);
+    }
+
+    // A network that refuses the attach stops there: no connection is tried
+    // and the corrections do not start.
+    ModemControlRecord attach;
+    attach.MakeGprsAttach("", "", "", 0);
+    const std::string refused = HexCommand("com2", attach);
+    Scripted r([&](const std::string& q) { return q == refused ? std::string("<ERROR:Refused") : AlwaysOk(q); },
+               0x1000002);
+    r.Profile().Correction.Mode = 8;
+    r.Profile().Correction.Port.m_port = 1;
+    r.Profile().Mobile.Mode = 4;
+    EXPECT_EQ(r.Driver().StartCorrections(1, 0, nullptr), 0);
+    const std::vector<std::string> sent = r.Sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), refused), sent.end());
+    for (const std::string& s : sent)
+        EXPECT_NE(s.rfind("log com2 gpgga", 0), 0u) << "nothing is connected after a refused attach";
+}
