@@ -123,6 +123,8 @@ public:
     // The GNSS point record logs the post-processing times even without a
     // post-processing summary.
     int m_bLogPPTimes = 0;
+    // With a receiver connected, turns the map's target arrow half a turn.
+    int m_bReverseTargetArrow = 0;
 
 private:
     class ProfileSection;

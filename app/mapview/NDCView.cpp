@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/core/KestrovaApp.h"
+#include "app/gnss/G2.h"
 #include "app/mapview/DPStore.h"
 #include "app/mapview/NDCModel.h"
 #include "app/setup/SetupManager.h"
@@ -789,6 +790,9 @@ bool NDCView::DrawTarget(int refresh, double north, double east, double elevatio
     if (station && model)
         model->InsertLine(here, *station, 1);
     if (m_model->OpenSegmentByKey(arrow)) {
+        const G2* g2 = app ? app->GetG2() : nullptr;
+        if (g2 && g2->IsConnected() && g2->m_bReverseTargetArrow)
+            m_model->RotateObject(0, 0, 180.0);
         // Moving: filled and along the heading; standing: hollow, pointing
         // at the station.
         if (speed > 0.1) {
