@@ -3,8 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "app/core/KestrovaApp.h"
 #include "app/mapview/NDCModel.h"
 #include "app/project/AlignmentKV.h"
+#include "app/project/ChainKV.h"
 #include "app/project/DesignSegment.h"
 #include "app/project/LineKV.h"
 #include "app/project/ProfAlignKV.h"
@@ -13,6 +15,7 @@
 #include "model/CrossSectSurf.h"
 #include "model/PntList2D.h"
 #include "model/Zone.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "ui/CKVBaseApp.h"
 
 ZonesKV::ZonesKV(Object* parent) : Zones(parent) {}
@@ -62,9 +65,11 @@ void ZonesKV::DrawSection(double station, double base, double factor, int widthM
     NDCModel* model = NDCModel::Get();
     if (!model)
         return;
+    auto* app = dynamic_cast<CKVBaseApp*>(AfxGetApp());
+    const int bitmap = app && app->IsHD_UseLegacyBitmap() ? 3185 : 2639;
     for (std::size_t i = 1; i < points.size(); ++i) {
         model->InsertLine(points[i - 1], points[i], 1);
-        model->InsertMarker(points[i].easting, points[i].northing, 0.0, 1);
+        model->InsertSymbolXYZ(points[i].easting, points[i].northing, 0.0, bitmap, 1);
     }
 }
 
@@ -106,29 +111,47 @@ void ZonesKV::FillSection(AlignmentKV& alignment, CrossSectSurf& section, double
             pairs.Add(centre.elevation);
         }
     }
-    // The cut and fill slopes of the last zone belong with the section: the
-    // model's section surface has no place for them yet.
-    (void)lastZone;
+    double cut = 0.0, fill = 0.0;
+    if (lastZone && lastZone->getCutFillAtSta(station, cut, fill)) {
+        section.setCutSlope(cut);
+        section.setFillSlope(fill);
+    }
 }
 
 void ZonesKV::ColourZones()
 {
     int index = getSide() == 2 ? 23 : 33;
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    const int foreground = app ? app->GetMapForeground() : 0;
+    nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
     ForEachZone([&](Zone* z) {
         if (!z->getNDCkey())
             z->CreateNDCSegment(L"");
-        z->SetClrIndex(index++);
+        z->SetClrIndex(index);
+        if (z->getNDCkey() && db.OpenSegmentByKey(static_cast<nvgraphics::Key>(z->getNDCkey()))) {
+            db.SetColourByIndex("faces", index);
+            db.SetColourByIndex("edges", foreground);
+            db.SetColourByIndex("lines", 5);
+            db.CloseSegment();
+        }
+        ++index;
     });
 }
 
-void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int)
+void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int facesOn)
 {
-    if (!getNDCkey())
-        CreateNDCSegment(L"");
-    if (!getNDCkey())
-        return;
-    ColourZones();
+    DesignSegment side(*this, true);
     NDCModel* model = NDCModel::Get();
+    if (!side.IsOpen() || !model)
+        return;
+    nvgraphics::GraphicsDatabase& db = *model->GetDatabase();
+    db.SetVisibility("lines=on,edges=on");
+    db.SetVisibility(facesOn ? "faces=on" : "faces=off");
+    db.SetColour("edges=black");
+    ColourZones();
+    const double originX = model->GetOriginX();
+    const double originY = model->GetOriginY();
+    const double originZ = model->GetOriginZ();
     // Five metres in the job's unit.
     double step = 5.0;
     if (auto* app = dynamic_cast<CKVBaseApp*>(AfxGetApp())) {
@@ -141,10 +164,18 @@ void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int)
     const double sign = Sign();
     ForEachZone([&](Zone* z) {
         DesignSegment segment(*z, true);
-        if (!segment.IsOpen() || !model)
+        if (!segment.IsOpen())
             return;
         bool havePrevious = false;
         Pnt prevInner, prevOuter;
+        // One shell for the band: four vertices and one face per step.
+        std::vector<float> vertices;
+        std::vector<int> faces;
+        auto vertex = [&](const Pnt& p) {
+            vertices.push_back(static_cast<float>(p.easting - originX));
+            vertices.push_back(static_cast<float>(p.northing - originY));
+            vertices.push_back(useElevations ? static_cast<float>(p.elevation - originZ) : 0.0f);
+        };
         auto line = [&](double s) {
             double inner = 0.0;
             const double outer = getZoneOffset(z, s, 1);
@@ -153,13 +184,13 @@ void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int)
             Pnt a, b;
             if (!ZonePoint(alignment, s, sign * (outer - width), &a) || !ZonePoint(alignment, s, sign * outer, &b))
                 return;
-            a.elevation = useElevations ? a.elevation + inner : 0.0;
-            b.elevation = useElevations ? b.elevation + vOuter : 0.0;
+            a.elevation += inner;
+            b.elevation += vOuter;
             if (havePrevious) {
-                model->InsertLine(prevInner, prevOuter, 1);
-                model->InsertLine(prevOuter, b, 1);
-                model->InsertLine(b, a, 1);
-                model->InsertLine(a, prevInner, 1);
+                const int first = static_cast<int>(vertices.size() / 3);
+                for (const Pnt* p : {&prevInner, &prevOuter, &b, &a})
+                    vertex(*p);
+                faces.insert(faces.end(), {4, first, first + 1, first + 2, first + 3});
             }
             prevInner = a;
             prevOuter = b;
@@ -175,6 +206,26 @@ void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int)
         int index = alignment.ElementIndexAt(start);
         for (Object* element = alignment.ElementAt(index); element && r < end;
              element = alignment.ElementAt(++index)) {
+            if (auto* chain = dynamic_cast<ChainKV*>(element)) {
+                // A chain is walked piece by piece from its own start; arcs
+                // are sampled like curves, a straight piece needs only its end.
+                double at = alignment.StationAtElementStart(index + 1);
+                for (const ChainKV::Segment& piece : chain->Walk()) {
+                    const double e = std::min(at + piece.length, end);
+                    if (e > r) {
+                        int guard = 0;
+                        if (piece.arc)
+                            for (double s = r + step; s < e && guard < 100000; s += step, ++guard)
+                                line(s);
+                        line(e);
+                        r = e;
+                    }
+                    at += piece.length;
+                    if (r >= end)
+                        break;
+                }
+                continue;
+            }
             auto* geometry = dynamic_cast<CoordGeomType*>(element);
             if (!geometry)
                 continue;
@@ -187,5 +238,8 @@ void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int)
                 line(e);
             r = e;
         }
+        if (!faces.empty())
+            model->InsertShell(static_cast<int>(vertices.size() / 3), vertices.data(), static_cast<int>(faces.size()),
+                               faces.data(), 0);
     });
 }

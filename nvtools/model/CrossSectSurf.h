@@ -60,6 +60,12 @@ public:
     double getMinOffset() const { return m_minOffset; }
     double getMaxElevation() const { return m_maxElevation; }
     double getMinElevation() const { return m_minElevation; }
+    // The cut and fill slopes at the section's outer edge, where a road
+    // template gives them; 0 otherwise.
+    double getCutSlope() const { return m_cutSlope; }
+    void setCutSlope(double slope) { m_cutSlope = slope; }
+    double getFillSlope() const { return m_fillSlope; }
+    void setFillSlope(double slope) { m_fillSlope = slope; }
 
     // Reads name, desc and state (names without regard to case; an unknown
     // state word is skipped). When the line is to be put into the 3D view and
@@ -73,6 +79,8 @@ private:
     double m_minOffset = 0.0;
     double m_maxElevation = 0.0;
     double m_minElevation = 0.0;
+    double m_cutSlope = 0.0;
+    double m_fillSlope = 0.0;
     int m_readPos = 0;
     PntList2DCollection m_lists;  // blocks of 10 nodes
     FeatureCollection m_features;

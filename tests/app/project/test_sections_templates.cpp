@@ -269,10 +269,21 @@ TEST_F(Templates, ZoneOrderAndLeftCentre)
     int count = 0;
     left->ForEachZone([&](Zone*) { ++count; });
     EXPECT_EQ(count, 2);
+    // The outer zone carries cut and fill slopes over its first half only.
+    Zone* outer = left->getZoneByPriority(1);
+    auto* slopes = new ZoneCutFill(outer);
+    slopes->setStaStart(0.0), slopes->setStaEnd(50.0);
+    slopes->setCutSlope(2.0), slopes->setFillSlope(3.0);
+    outer->zonecutfill().AddTail(slopes);
     CrossSectSurfKV section(nullptr);
     left->FillSection(*alignment, section, 10.0);
     const std::vector<double> want = {-3.5, 99.93, -4.5, 99.89, 0.0, 100.0};
     EXPECT_EQ(Pairs(section).size(), want.size());
+    EXPECT_DOUBLE_EQ(section.getCutSlope(), 2.0);
+    EXPECT_DOUBLE_EQ(section.getFillSlope(), 3.0);
+    CrossSectSurfKV beyond(nullptr);
+    left->FillSection(*alignment, beyond, 70.0);
+    EXPECT_DOUBLE_EQ(beyond.getCutSlope(), 0.0) << "no slopes where the template gives none";
     left->ColourZones();
     EXPECT_EQ(left->getZoneByPriority(0)->GetClrIndex(), 23);
     EXPECT_EQ(left->getZoneByPriority(1)->GetClrIndex(), 24);
