@@ -576,7 +576,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                         } else if (shown->Shows(nvgraphics::Part::Faces)) {
                             if (faceColoured && g.faceColours[f] >= 0) {
                                 // A face of its own colour (a surface's elevation band).
-                                CBrush own(Resolve(nvgraphics::Colour{g.faceColours[f]}, looks->colourMap, faceColour));
+                                CBrush own(Resolve(nvgraphics::Colour{g.faceColours[f], {}}, looks->colourMap, faceColour));
                                 CGdiObject* before = dc.SelectObject(&own);
                                 dc.Polygon(ring.data(), static_cast<int>(ring.size()));
                                 dc.SelectObject(before);
@@ -592,7 +592,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                                     CPen pen(PS_SOLID, 1,
                                              own == g.edgeColours.end()
                                                  ? colour(nvgraphics::ColourPart::Edges)
-                                                 : Resolve(nvgraphics::Colour{own->second}, looks->colourMap, foreground));
+                                                 : Resolve(nvgraphics::Colour{own->second, {}}, looks->colourMap, foreground));
                                     CGdiObject* before = dc.SelectObject(&pen);
                                     const CPoint segment[2] = {ring[k], ring[n]};
                                     dc.Polyline(segment, 2);
