@@ -130,8 +130,10 @@ struct Surfaces : ::testing::Test {
         // The job's surface sets hang under the model like the rest of the
         // job's geometry.
         SurfacesCollectionKV& sets = TheLXDoc().surfaces();
-        if (sets.getNDCkey() == 0) {
-            nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+        // The job document outlives each test's program: its sets go.
+        sets.DeleteAll();
+        nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+        if (sets.getNDCkey() == 0 || !db.IsValidKey(static_cast<nvgraphics::Key>(sets.getNDCkey()))) {
             const nvgraphics::Key model = CgPointsKV::DrawingModel().GetModelKey();
             ASSERT_TRUE(db.OpenSegmentByKey(model));
             sets.setNDCkey(static_cast<long>(db.OpenSegment("surfaces")));
