@@ -17,6 +17,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/figures/Figures.h"
+#include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCModel.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
@@ -349,6 +350,63 @@ TEST_F(Surfaces, LandXMLDefinitionKeepsItsTrianglesWhenAsked)
     const std::string written = kvtest::read_bytes(out);
     EXPECT_NE(written.find("<Surface name=\"Rhombus\""), std::string::npos);
     EXPECT_EQ(written.find("Mine"), std::string::npos);
+}
+
+// A sheared grid of cells whose definition uses every cell's long
+// diagonal: one missing edge a cell. More than 1000 are only added when the
+// user agrees, unless the build runs under the wait cursor.
+TEST_F(Surfaces, ManyMissingEdgesAreAddedOnlyWhenAgreed)
+{
+    auto grid = [&](const char* name, int columns, int rows) {
+        std::vector<std::array<double, 4>> points;
+        std::vector<std::array<int, 3>> faces;
+        auto id = [&](int c, int r) { return 1 + r * (columns + 1) + c; };
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c <= columns; ++c)
+                points.push_back({double(id(c, r)), 10.0 * r, 10.0 * c + 4.0 * r, 50.0 + 0.01 * c});
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                // The long diagonal of a cell sheared to the right runs from
+                // its lower left to its upper right corner.
+                faces.push_back({id(c, r), id(c + 1, r), id(c + 1, r + 1)});
+                faces.push_back({id(c, r), id(c + 1, r + 1), id(c, r + 1)});
+            }
+        const fs::path file = project.dir / (std::string(name) + ".xml");
+        kvtest::write_bytes(file, SurfaceXml(name, points, faces));
+        SurfaceKV* surface = imported(file, CString::FromUtf8(name).GetString());
+        if (surface)
+            surface->setEdgesVisible();
+        return surface;
+    };
+    auto longDiagonals = [](SurfaceKV* surface, int columns, int rows) {
+        const Network net = ReadNetwork(surface->getNameChar());
+        int found = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                found += net.HasEdge(10.0 * c + 4.0 * r, 10.0 * r, 10.0 * (c + 1) + 4.0 * (r + 1), 10.0 * (r + 1));
+        return found;
+    };
+
+    SurfaceKV* thousand = grid("Thousand", 125, 8);
+    ASSERT_NE(thousand, nullptr);
+    ASSERT_EQ(thousand->RefreshTin(1, nullptr), 1);
+    EXPECT_EQ(longDiagonals(thousand, 125, 8), 1000) << "1000 are added without a question";
+
+    SurfaceKV* more = grid("More", 143, 7);
+    ASSERT_NE(more, nullptr);
+    CString asked;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+        asked = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    ASSERT_EQ(more->RefreshTin(1, nullptr), 1);
+    EXPECT_FALSE(asked.IsEmpty());
+    EXPECT_EQ(longDiagonals(more, 143, 7), 0) << "refused: the library's own triangles";
+
+    project.app().DoWaitCursor(1);
+    ASSERT_EQ(more->RefreshTin(1, nullptr), 1);
+    project.app().DoWaitCursor(-1);
+    EXPECT_EQ(longDiagonals(more, 143, 7), 1001) << "under the wait cursor nobody is asked";
 }
 
 // A surface written by other software: every edge of its triangles is in
