@@ -256,8 +256,14 @@ void SurfaceKV::BuildDisplay()
             std::vector<double> points;
             std::vector<int> faces;
             dmGetPoints(&pointCount, points, &faceLength, faces);
-            if (pointCount > 0 && faceLength > 0 && points.size() >= 3 * static_cast<std::size_t>(pointCount) &&
-                db.OpenSegmentByKey(segment)) {
+            // Every face "3 i j k" with its corners among the points; the
+            // drawing indexes the points with them.
+            bool wellFormed = faceLength % 4 == 0 && faces.size() >= static_cast<std::size_t>(faceLength);
+            for (int i = 0; wellFormed && i < faceLength; i += 4)
+                wellFormed = faces[i] == 3 && faces[i + 1] >= 0 && faces[i + 1] < pointCount && faces[i + 2] >= 0 &&
+                             faces[i + 2] < pointCount && faces[i + 3] >= 0 && faces[i + 3] < pointCount;
+            if (wellFormed && pointCount > 0 && faceLength > 0 &&
+                points.size() >= 3 * static_cast<std::size_t>(pointCount) && db.OpenSegmentByKey(segment)) {
                 std::vector<nvgraphics::Point3> shell(static_cast<std::size_t>(pointCount));
                 for (int i = 0; i < pointCount; ++i) {
                     double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
@@ -618,8 +624,8 @@ int SurfacesKV::LoadSurfaceFile(const CString& path)
             // The surface of that name is the one the file just replaced in
             // the library: it is kept (deleting it would clear the library's
             // new surface of the same name) and drawn afresh.
-            surface->BuildDisplay();
             surface->setSurfaceLoaded(false);
+            surface->BuildDisplay();
         } else {
             surface = new SurfaceKV(this);
             surface->setName(name);
