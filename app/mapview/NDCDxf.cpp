@@ -48,9 +48,6 @@ bool ReadDouble(const std::string& s, double& out)
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
-// Layer names and texts are in the drawing's code page; the old files this
-// program meets use the ANSI one.
-CString Text(const std::string& s) { return CString(kv::ansi_to_wstring(s).c_str()); }
 
 std::string Upper(std::string s)
 {
@@ -63,6 +60,13 @@ std::string Upper(std::string s)
 }  // namespace
 
 NDCDxf::NDCDxf(DXFCollectionKV* layers) : m_layers(layers) {}
+
+CString NDCDxf::Text(const std::string& s) const
+{
+    // Drawings from release 2007 on are UTF-8; older ones use the ANSI code
+    // page.
+    return m_utf8 ? CString::FromUtf8(s) : CString(kv::ansi_to_wstring(s).c_str());
+}
 
 int NDCDxf::ReadFile(const CString& path)
 {
@@ -94,6 +98,12 @@ int NDCDxf::ReadFile(const CString& path)
     if (!m_layers)
         return 0;
     const bool whole = Tokenise(text);
+    m_utf8 = false;
+    for (std::size_t i = 0; i + 1 < m_pairs.size(); ++i)
+        if (m_pairs[i].code == 9 && Upper(m_pairs[i].value) == "$ACADVER") {
+            m_utf8 = m_pairs[i + 1].code == 1 && Upper(Trim(m_pairs[i + 1].value)) >= "AC1021";
+            break;
+        }
 
     for (std::size_t at = 0; at < m_pairs.size();) {
         const Pair& p = m_pairs[at];

@@ -55,6 +55,8 @@ private:
     // The entity's pairs from at (its 0 pair) to the next 0 pair.
     std::vector<const Pair*> Entity(std::size_t& at) const;
     DXFObjectKV* Layer(const CString& name);
+    // A name or text of the drawing in its own encoding.
+    CString Text(const std::string& bytes) const;
     void Draw(const std::string& kind, const std::vector<const Pair*>& pairs, std::size_t& at);
 
     DXFCollectionKV* m_layers;
@@ -63,6 +65,7 @@ private:
     std::vector<Pair> m_pairs;
     std::vector<LayerEntry> m_table;
     std::set<std::wstring> m_made;  // layers this read made
+    bool m_utf8 = false;
     int m_entities = 0;
     int m_skipped = 0;
 };

@@ -43,11 +43,13 @@ from ezdxf.math import ConstructionArc
 doc = ezdxf.new("R2010")
 doc.layers.add("BOUNDARY", color=1)
 doc.layers.add("TREES", color=3)
+doc.layers.add("B\u00e4ume", color=2)
 doc.layers.add("HIDDEN", color=5).off()
 msp = doc.modelspace()
 msp.add_point((5012.123456789, 7020.987654321, 101.25), dxfattribs={"layer": "TREES"})
 msp.add_point((5030.5, 7005.25, 99.75), dxfattribs={"layer": "TREES"})
 msp.add_text("Oak", dxfattribs={"layer": "TREES", "insert": (5031, 7006, 100)})
+msp.add_point((5040, 7040, 100), dxfattribs={"layer": "B\u00e4ume"})
 lw = msp.add_lwpolyline([(5000, 7000), (5010.5, 7001.25), (5020, 7010), (5015.125, 7020.5), (5001, 7019)],
                         dxfattribs={"layer": "BOUNDARY"})
 lw.dxf.elevation = 98.5
@@ -157,7 +159,7 @@ TEST_F(DxfLayers, ReadsWhatAnIndependentLibraryReads)
     NEED_EZDXF(reading);
     std::map<std::string, std::pair<int, int>> table;
     const std::vector<Item> items = Parse(reading, table);
-    ASSERT_EQ(items.size(), 6u) << reading;
+    ASSERT_EQ(items.size(), 7u) << reading;
 
     ASSERT_EQ(layers().Reader().ReadFile(W(file)), 1) << layers().Reader().GetLastError().ToUtf8();
     // Every layer of the table, each with its file, shown unless turned off.
@@ -208,7 +210,8 @@ TEST_F(DxfLayers, ReadsWhatAnIndependentLibraryReads)
         }
     }
     EXPECT_EQ(keys(L"TREES", nvgraphics::GeometryKind::Text).size(), 1u);
-    EXPECT_EQ(layers().Reader().GetEntityCount(), 7);
+    EXPECT_EQ(layers().Reader().GetEntityCount(), 8);
+    EXPECT_NE(layer(L"B\u00e4ume"), nullptr) << "a name of a release-2007 drawing is UTF-8";
 }
 
 // Files that are not ASCII DXF, or damaged: refused with a reason.
