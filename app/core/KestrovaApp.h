@@ -193,6 +193,23 @@ public:
     int GetMapBackground() const { return m_mapBackground; }
     // The map's colour scheme: 1 dark, 2 light.
     int GetMapColourScheme() const { return m_mapColour; }
+    // "SurfaceColours" and "SurfacePreserveTIN" of the display settings.
+    int GetSurfaceColours() const { return m_surfaceColours; }
+    void SetSurfaceColours(int on) { m_surfaceColours = on ? 1 : 0; }
+    int GetSurfacePreserveTIN() const { return m_surfacePreserveTIN; }
+    void SetSurfacePreserveTIN(int on) { m_surfacePreserveTIN = on ? 1 : 0; }
+    // Sets the map's colour scheme (1 dark, 2 light) with the foreground
+    // and background indices that belong to it.
+    void SetMapColourScheme(int scheme)
+    {
+        m_mapColour = scheme == 1 ? 1 : 2;
+        m_mapForeground = m_mapColour == 1 ? 255 : 0;
+        m_mapBackground = m_mapColour == 1 ? 0 : 255;
+    }
+    // Nesting of the wait cursor: 1 shows (one level more), -1 takes one
+    // level back. Long operations run under it ask no questions.
+    void DoWaitCursor(int code) { m_waitCursorCount = code > 0 ? m_waitCursorCount + 1 : (m_waitCursorCount > 0 ? m_waitCursorCount - 1 : 0); }
+    int GetWaitCursorCount() const { return m_waitCursorCount; }
     // Steps a curve is drawn in (the "ViewRes" display setting).
     int GetViewRes() const { return m_viewRes; }
     void SetRedraw(int on) { m_redraw = on; }
@@ -444,6 +461,7 @@ public:
     int m_hudFontSize = 7, m_observationFontSize = 11, m_largeFont = 0, m_instControls = 1;
     int m_sipType = 1, m_mapToolbar = 0, m_extendedEditEnable = 3;
     int m_surfaceColours = 1, m_surfacePreserveTIN = 1;
+    int m_waitCursorCount = 0;
     int m_labelId = 1, m_labelDesc = 0, m_labelElev = 0, m_labelLOD = 1;
     // The map's scale bar in plan view; for this run only, not in the file.
     int m_scaleBar = 1;

@@ -35,6 +35,10 @@ void DPShowPolyline(nvgraphics::Key key, int* count, double* points);
 // Outputs untouched when the key has no entry; null outputs are skipped.
 void DPShowMarker(nvgraphics::Key key, double* x, double* y, double* z);
 void DPShowArc(nvgraphics::Key key, double* start, double* middle, double* end);
+inline void DPShowCircularArc(nvgraphics::Key key, double* start, double* middle, double* end)
+{
+    DPShowArc(key, start, middle, end);
+}
 
 bool DPFlushContents(const char* segment, const char* filter);
 bool DPDeleteByKey(nvgraphics::Key key);

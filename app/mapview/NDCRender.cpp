@@ -547,7 +547,9 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     dc.SelectObject(&edgePen);
                     dc.SelectObject(shown->Shows(nvgraphics::Part::Faces) ? static_cast<CGdiObject*>(&faceBrush)
                                                                          : dc.SelectStockObject(NULL_BRUSH));
-                    for (const std::vector<int>& face : faces) {
+                    const bool faceColoured = g.kind == GeometryKind::Shell && g.faceColours.size() == faces.size();
+                    for (std::size_t f = 0; f < faces.size(); ++f) {
+                        const std::vector<int>& face = faces[f];
                         std::vector<CPoint> ring;
                         bool ok = true;
                         for (int index : face) {
@@ -572,11 +574,34 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                                 DrawTexturedTriangle(dc, device, px, py, pu, pv, *texture);
                             }
                         } else if (shown->Shows(nvgraphics::Part::Faces)) {
-                            dc.Polygon(ring.data(), static_cast<int>(ring.size()));
+                            if (faceColoured && g.faceColours[f] >= 0) {
+                                // A face of its own colour (a surface's elevation band).
+                                CBrush own(Resolve(nvgraphics::Colour{g.faceColours[f], {}}, looks->colourMap, faceColour));
+                                CGdiObject* before = dc.SelectObject(&own);
+                                dc.Polygon(ring.data(), static_cast<int>(ring.size()));
+                                dc.SelectObject(before);
+                            } else {
+                                dc.Polygon(ring.data(), static_cast<int>(ring.size()));
+                            }
                         }
                         if (shown->Shows(nvgraphics::Part::Edges)) {
-                            ring.push_back(ring.front());
-                            dc.Polyline(ring.data(), static_cast<int>(ring.size()));
+                            if (g.kind == GeometryKind::Shell && !g.edgeColours.empty()) {
+                                for (std::size_t k = 0; k < face.size(); ++k) {
+                                    const std::size_t n = (k + 1) % face.size();
+                                    const auto own = g.edgeColours.find({std::min(face[k], face[n]), std::max(face[k], face[n])});
+                                    CPen pen(PS_SOLID, 1,
+                                             own == g.edgeColours.end()
+                                                 ? colour(nvgraphics::ColourPart::Edges)
+                                                 : Resolve(nvgraphics::Colour{own->second, {}}, looks->colourMap, foreground));
+                                    CGdiObject* before = dc.SelectObject(&pen);
+                                    const CPoint segment[2] = {ring[k], ring[n]};
+                                    dc.Polyline(segment, 2);
+                                    dc.SelectObject(before);
+                                }
+                            } else {
+                                ring.push_back(ring.front());
+                                dc.Polyline(ring.data(), static_cast<int>(ring.size()));
+                            }
                         }
                     }
                     dc.SelectObject(&linePen);

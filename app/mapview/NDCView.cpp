@@ -915,6 +915,7 @@ void* NDCView::PickObject(CPoint pixel, int aperture) const
         return nullptr;
     double best = aperture + 0.5;
     void* found = nullptr;
+    nvgraphics::Key foundKey = nvgraphics::kNoKey;
     ForEachObjectGeometry(*m_model, m_sceneKey, m_hudKey, m_workareaKey,
                           [&](nvgraphics::Key key, const nvgraphics::Geometry& g) {
         CPoint previous;
@@ -930,12 +931,15 @@ void* NDCView::PickObject(CPoint pixel, int aperture) const
                 if (void* owner = OwnerOf(*m_model, key, m_sceneKey)) {
                     best = d;
                     found = owner;
+                    foundKey = g.key;
                 }
             }
             previous = p;
             have = true;
         }
     });
+    if (found)
+        m_lastPickedKey = foundKey;
     return found;
 }
 

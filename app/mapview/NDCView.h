@@ -262,6 +262,10 @@ public:
     // segment above it that has one) of the geometry nearest to the pixel
     // within aperture pixels; null when none.
     void* PickObject(CPoint pixel, int aperture) const;
+    // The geometry item the last successful PickObject found (what a DXF
+    // layer turns into a point or a figure); 0 before the first pick.
+    nvgraphics::Key GetLastPickedKey() const { return m_lastPickedKey; }
+    void SetLastPickedKey(nvgraphics::Key key) { m_lastPickedKey = key; }
     // The job objects with geometry inside the window rectangle, each once.
     std::vector<void*> ObjectsInRect(const CRect& rect) const;
     // Window client size in pixels; 1 x 1 without a window.
@@ -336,6 +340,7 @@ private:
     nvgraphics::Key m_targetKey = nvgraphics::kNoKey;
     nvgraphics::Key m_orientationKey = nvgraphics::kNoKey;
     nvgraphics::Key m_hudKey = nvgraphics::kNoKey;
+    mutable nvgraphics::Key m_lastPickedKey = nvgraphics::kNoKey;
     HANDLE m_updateMutex = nullptr;
     int m_redrawCount = 0;
     CSize m_renderSize{0, 0};  // an image surface's size; 0 x 0: the window's

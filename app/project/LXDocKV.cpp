@@ -4,6 +4,7 @@
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/CoordGeomKV.h"
+#include "app/project/DXFCollectionKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/ParcelsKV.h"
 #include "app/project/PelSurvey.h"
@@ -135,6 +136,7 @@ void LXDocKV::DeleteInternals()
 {
     Free(m_stakingList);
     m_automap.CacheUnload();
+    m_dxfLayers.reset();
     DeleteCollectionsOnly();
     LXDoc::DeleteInternals();
 }
@@ -256,6 +258,13 @@ CgPointKV* LXDocKV::FindPoint(const CString& name) const
             return p;
     }
     return nullptr;
+}
+
+DXFCollectionKV& LXDocKV::DXFLayers()
+{
+    if (!m_dxfLayers)
+        m_dxfLayers = std::make_unique<DXFCollectionKV>();
+    return *m_dxfLayers;
 }
 
 LXDocKV& TheLXDoc()

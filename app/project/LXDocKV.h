@@ -8,6 +8,8 @@
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/FiguresCollectionKV.h"
 #include "app/project/SurfacesKV.h"
+
+#include <memory>
 #include "core/CString.h"
 #include "model/LXDoc.h"
 #include "model/ModelCollections.h"
@@ -21,6 +23,7 @@ class CgPointsCollectionKV;
 class CoordGeomCollectionKV;
 class CPelPointCollection;
 class CPelSurvey;
+class DXFCollectionKV;
 class GradeModelCollectionKV;
 class ParcelsCollectionKV;
 class PlanFeaturesCollectionKV;
@@ -149,6 +152,8 @@ public:
     PlanFeaturesCollectionKV& planFeatures() { return *m_planFeatures; }
     CoordGeomCollectionKV& coordGeoms() { return *m_coordGeom; }
     StakingListKV& stakingList() { return *m_stakingList; }
+    // The DXF background layers (made on first use; not in the job file).
+    DXFCollectionKV& DXFLayers();
     // The automap list read with the project's feature-code file.
     AutomapCollectionKV& Automap() { return m_automap; }
     // The job's Application element; null before BuildScene.
@@ -162,6 +167,7 @@ private:
     void DeleteCollectionsOnly();
 
     CString m_landXMLFile;
+    std::unique_ptr<DXFCollectionKV> m_dxfLayers;
     StakingListKV* m_stakingList = nullptr;
     AutomapCollectionKV m_automap;
     Application* m_applicationElement = nullptr;

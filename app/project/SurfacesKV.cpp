@@ -1,13 +1,68 @@
 #include "app/project/SurfacesKV.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
+#include "app/figures/Figures.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/DPStore.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
+#include "app/roads/SurfaceXmlLogic.h"
+#include "compute/FeatureControl.h"
+#include "compute/Pnt.h"
+#include "core/codepage.h"
+#include "framework/CWinApp.h"
+#include "kits/CGridCtrl.h"
+#include "kits/CProgressWnd.h"
 #include "model/Definition.h"
 #include "model/EnumTypes.h"
+#include "model/LXPnts.h"
 #include "model/XmlAttr.h"
 #include "nvgraphics/GraphicsDatabase.h"
+#include "nvsurface/nvsurface.h"
+#include "ui/CLoadStr.h"
+#include "ui/FigureDB.h"
+#include "ui/SegmentPnt.h"
 
 namespace {
+
+constexpr UINT IDS_SURFACE_BUILD_TITLE = 28117;
+constexpr UINT IDS_SURFACE_ADDING_POINTS = 28118;
+constexpr UINT IDS_SURFACE_ADDING_BREAKLINES = 28221;
+constexpr UINT IDS_SURFACE_HUD = 28121;
+constexpr UINT IDS_SURFACE_MATCHING = 15565;
+constexpr UINT IDS_SURFACE_PRESERVE_TITLE = 15566;
+constexpr UINT IDS_SURFACE_PRESERVE_ASK = 15567;
+constexpr UINT IDS_SURFACE_ADDING_EDGE = 15568;
+constexpr UINT IDS_SURFACE_STATS_FIRST = 15115;
+
+// The library's count argument of break lines, passed as it expects it.
+constexpr int kBreakListCount = 1000;
+// More missing LandXML edges than this are only added when the user agrees.
+constexpr int kAskAboveEdges = 1000;
+constexpr double kUnset = -99999999.0;
+// Guards for walks over linked lists that a damaged list could make endless.
+constexpr int kMaxFigures = 1 << 20;
+constexpr int kMaxNodes = 1 << 16;
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+void RedrawMap()
+{
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateDisplay(0);
+}
 
 void writeState(FStream& out, bool has, int state)
 {
@@ -23,14 +78,97 @@ void deleteSegment(Object* element)
     }
 }
 
+// 1 while the user has not cancelled; a missing window never cancels.
+bool Going(CProgressWnd& progress) { return progress.PeekAndPump() != FALSE; }
+
+// Leaves the drawing model's break-line mode however the walk ends.
+struct BreakLineMode {
+    explicit BreakLineMode(NDCModel& m) : model(m)
+    {
+        model.SetBreakLineMode(1);
+        model.SetBreakLineStart(1);
+    }
+    ~BreakLineMode() { model.SetBreakLineMode(0); }
+    NDCModel& model;
+};
+
+bool HasElevation(const Pnt& p) { return p.elevation != kUnset && p.easting != kUnset && p.northing != kUnset; }
+
+// Hands one figure to the library as break lines through the drawing
+// model, which sends every inked vertex to the open break-line set.
+// Segments with an end that has no elevation are left out: a break line at
+// a made-up elevation would bend the surface.
+void FigureBreakLines(NDCModel& model, const FigInfo* figure)
+{
+    int left = kMaxNodes;
+    for (const SegmentPnt* node = figure->first; node && node->next && left > 0; node = node->next, --left) {
+        const SegmentPnt* next = node->next;
+        if (node->type != SegmentPnt::kLine && node->type != SegmentPnt::kSpline)
+            continue;
+        if (next->type == SegmentPnt::kLine || (next->type == SegmentPnt::kSpline && next->next)) {
+            if (HasElevation(node->pnt) && HasElevation(next->pnt))
+                model.InkLine(node->pnt.easting, node->pnt.northing, node->pnt.elevation, next->pnt.easting,
+                              next->pnt.northing, next->pnt.elevation, 0);
+        } else if (next->type == SegmentPnt::kArc1 || next->type == SegmentPnt::kArc2 ||
+                   next->type == SegmentPnt::kArc3Point) {
+            if (next->next) {
+                if (HasElevation(node->pnt) && HasElevation(next->pnt) && HasElevation(next->next->pnt)) {
+                    if (next->type == SegmentPnt::kArc3Point)
+                        model.InsertFigureCurve(node);
+                    else
+                        model.InsertFigureArc(node);
+                }
+            } else if (HasElevation(node->pnt) && HasElevation(next->pnt)) {
+                model.InkLine(node->pnt.easting, node->pnt.northing, node->pnt.elevation, next->pnt.easting,
+                              next->pnt.northing, next->pnt.elevation, 0);
+            }
+            // On from the curve's middle point: its end starts the next piece.
+            node = next;
+        }
+    }
+}
+
+// The text of a string resource with one value put in.
+template <typename T>
+CString Formatted(UINT id, T value)
+{
+    CString text;
+    text.Format(CString(CLoadStr(id)).GetString(), value);
+    return text;
+}
+
+CString FromLibraryName(const std::string& name) { return CString(kv::ansi_to_wstring(name).c_str()); }
+
+// The one object clicks of the surface grid go on to.
+Object* g_drillTarget = nullptr;
+
 }  // namespace
+
+// ---------------------------------------------------------------- SurfaceKV
 
 SurfaceKV::SurfaceKV(Object* parent) : Surface(parent) {}
 
-SurfaceKV::~SurfaceKV() = default;
+SurfaceKV::~SurfaceKV()
+{
+    SurfacesCollectionKV::ForgetDrillTarget(this);
+    delete m_sourceData;
+    m_sourceData = nullptr;
+}
+
+void SurfaceKV::setSourceData(Object* data)
+{
+    if (data == m_sourceData)
+        return;
+    delete m_sourceData;
+    m_sourceData = data;
+}
 
 void SurfaceKV::toXml(FStream& out)
 {
+    // The library's own surfaces and the one built from the job's points
+    // are made again from their sources; only LandXML surfaces are written.
+    if (getSourceType() == kSurfaceFromFile || getSourceType() == kSurfaceFromPoints)
+        return;
     xmlattr::startTag(out, L"Surface");
     if (hasValue_Name())
         xmlattr::text(out, L"name", getName());
@@ -40,15 +178,410 @@ void SurfaceKV::toXml(FStream& out)
         xmlattr::text(out, L"OID", getOID());
     writeState(out, hasValue_State(), getState());
     out.write(L">");
+    if (m_sourceData)
+        m_sourceData->toXml(out);
     if (Definition* definition = getDefinition())
         definition->toXml(out);
     Feature().toXml(out);
     xmlattr::endTag(out, L"Surface");
 }
 
+void SurfaceKV::getHUDInfo(CString& info) { info = Formatted(IDS_SURFACE_HUD, getName().GetString()); }
+
+void SurfaceKV::CreateNDCSegment(const wchar_t* name)
+{
+    Object::CreateNDCSegment(name);
+    resetEdgesVisible();
+    resetFacesVisible();
+    resetLinesVisible();
+    resetMarkersVisible();
+}
+
+int SurfaceKV::RefreshTin(int force, CWnd* parent)
+{
+    const int shown = linesVisible() + edgesVisible() + facesVisible();
+    const int kind = getSourceType();
+    const bool knownKind = kind == kSurfaceFromLandXML || kind == kSurfaceFromFile || kind == kSurfaceFromPoints;
+    if (shown > 0 && (!getSurfaceLoaded() || force == 1) && knownKind) {
+        int built = 1;
+        if (kind == kSurfaceFromLandXML) {
+            CKestrovaApp* app = App();
+            built = BuildFromDefinition(parent, app ? app->GetSurfacePreserveTIN() : 1);
+        } else if (kind == kSurfaceFromPoints) {
+            built = BuildFromPoints(parent);
+        }
+        if (!built)
+            return 0;
+        setSurfaceLoaded(true);
+    }
+    if (shown == 0 && getSurfaceLoaded() && knownKind) {
+        // A surface file's surface cannot be made again, so the library
+        // keeps it.
+        if (kind != kSurfaceFromFile)
+            dmClearSurface(getNameChar());
+        setSurfaceLoaded(false);
+    }
+    BuildDisplay();
+    UpdateVisibility();
+    RedrawMap();
+    return 1;
+}
+
+int SurfaceKV::DeleteDisplay()
+{
+    int changed = 0;
+    if (getTINKey() != 0) {
+        DPDeleteByKey(static_cast<nvgraphics::Key>(getTINKey()));
+        setTINKey(0);
+        changed = 1;
+    }
+    if (getContourKey() != 0) {
+        DPDeleteByKey(static_cast<nvgraphics::Key>(getContourKey()));
+        setContourKey(0);
+        changed = 1;
+    }
+    return changed;
+}
+
+void SurfaceKV::BuildDisplay()
+{
+    int changed = DeleteDisplay();
+    nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+    const auto segment = static_cast<nvgraphics::Key>(getNDCkey());
+    if (getSurfaceLoaded() && segment != nvgraphics::kNoKey) {
+        NDCModel& model = CgPointsKV::DrawingModel();
+        CKestrovaApp* app = App();
+        if ((edgesVisible() || facesVisible()) && dmTinNew(getNameChar()) != 0) {
+            int pointCount = 0, faceLength = 0;
+            std::vector<double> points;
+            std::vector<int> faces;
+            dmGetPoints(&pointCount, points, &faceLength, faces);
+            // Every face "3 i j k" with its corners among the points; the
+            // drawing indexes the points with them.
+            bool wellFormed = faceLength % 4 == 0 && faces.size() >= static_cast<std::size_t>(faceLength);
+            for (int i = 0; wellFormed && i < faceLength; i += 4)
+                wellFormed = faces[i] == 3 && faces[i + 1] >= 0 && faces[i + 1] < pointCount && faces[i + 2] >= 0 &&
+                             faces[i + 2] < pointCount && faces[i + 3] >= 0 && faces[i + 3] < pointCount;
+            if (wellFormed && pointCount > 0 && faceLength > 0 &&
+                points.size() >= 3 * static_cast<std::size_t>(pointCount) && db.OpenSegmentByKey(segment)) {
+                std::vector<nvgraphics::Point3> shell(static_cast<std::size_t>(pointCount));
+                for (int i = 0; i < pointCount; ++i) {
+                    double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+                    model.ShiftToModel(p);
+                    shell[static_cast<std::size_t>(i)] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                                          static_cast<float>(p[2])};
+                }
+                faces.resize(static_cast<std::size_t>(faceLength));
+                const nvgraphics::Key key = db.InsertShell(shell, faces);
+                setTINKey(static_cast<long>(key));
+                if (key != nvgraphics::kNoKey && (app ? app->GetSurfaceColours() : 1)) {
+                    int colourCount = 0;
+                    std::vector<int> colours;
+                    dmGetFaceColorList(&colourCount, colours);
+                    const int scheme = app ? app->GetMapColourScheme() : 2;
+                    const int foreground = app ? app->GetMapForeground() : 0;
+                    const int background = app ? app->GetMapBackground() : 255;
+                    const bool edgesOnly = edgesVisible() && !facesVisible();
+                    const int usable = std::min<int>(colourCount, static_cast<int>(colours.size()));
+                    for (int f = 0; f < usable && 4 * f + 3 < faceLength; ++f) {
+                        int c = colours[static_cast<std::size_t>(f)];
+                        if (c < 0)
+                            continue;
+                        // Colours that would vanish on the background take
+                        // the foreground's.
+                        if ((scheme == 2 && (c == 7 || c == 255)) || c == background)
+                            c = foreground;
+                        db.SetShellFaceColour(key, f, c);
+                        if (edgesOnly) {
+                            const int a = faces[4 * f + 1], b = faces[4 * f + 2], d = faces[4 * f + 3];
+                            db.SetShellEdgeColour(key, a, b, c);
+                            db.SetShellEdgeColour(key, b, d, c);
+                            db.SetShellEdgeColour(key, a, d, c);
+                        }
+                    }
+                }
+                db.CloseSegment();
+                changed = 1;
+            }
+        }
+        if (linesVisible() && db.OpenSegmentByKey(segment)) {
+            const nvgraphics::Key contours = db.OpenSegment("contours");
+            setContourKey(static_cast<long>(contours));
+            if (contours != nvgraphics::kNoKey) {
+                dmSetContourSink([&db](double, const double* p, int count) {
+                    if (count < 2 || !p)
+                        return;
+                    std::vector<nvgraphics::Point3> line(static_cast<std::size_t>(count));
+                    for (int i = 0; i < count; ++i)
+                        line[static_cast<std::size_t>(i)] = {static_cast<float>(p[3 * i]),
+                                                             static_cast<float>(p[3 * i + 1]),
+                                                             static_cast<float>(p[3 * i + 2])};
+                    db.InsertPolyline(line);
+                });
+                dmContour(getNameChar(), 0, model.GetOriginX(), model.GetOriginY(), model.GetOriginZ(), 0);
+                dmSetContourSink(nullptr);
+                db.CloseSegment();
+            }
+            db.CloseSegment();
+            changed = 1;
+        }
+    }
+    if (changed)
+        RedrawMap();
+}
+
+int SurfaceKV::BuildFromPoints(CWnd* parent)
+{
+    CProgressWnd progress(parent, CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)).GetString(), FALSE, TRUE);
+    const char* name = getNameChar();
+    dmClearSurface(name);
+    dmAddListStart(name);
+    CgPointsKV* group = TheLXDoc().GetActivePoints();
+    const int count = group ? static_cast<int>(group->GetPointCollection().GetCount()) : 0;
+    if (count > 0) {
+        progress.SetText(CString(CLoadStr(IDS_SURFACE_ADDING_POINTS)).GetString());
+        progress.SetRange(0, (count + 99) / 100, 1);
+    }
+    if (group) {
+        int seen = 0;
+        for (const auto& [key, point] : group->GetPointCollection()) {
+            if (++seen % 100 == 0) {
+                progress.StepIt();
+                if (!Going(progress)) {
+                    dmAddListEnd();
+                    return 0;
+                }
+            }
+            if (!point)
+                continue;
+            const int attribute =
+                point->hasValue_DTMAttribute() ? point->getDTMAttribute() : int(EnumDTMAttributeType::null);
+            if (attribute == EnumDTMAttributeType::donotinclude)
+                continue;
+            if (attribute == EnumDTMAttributeType::determinebyfeature || attribute == EnumDTMAttributeType::null) {
+                const FeatureControl* feature = point->GetFeature();
+                if (feature && feature->slot4 != 0)
+                    continue;
+            }
+            Pnt p;
+            point->getPnt(&p);
+            // A point without a plan position or an elevation is no ground.
+            if (p.Is2d() || p.easting == kUnset || p.northing == kUnset)
+                continue;
+            dmAddListPnt(p.easting, p.northing, p.elevation);
+        }
+    }
+    dmAddListEnd();
+    if (count > 0) {
+        progress.StepIt();
+        if (!Going(progress))
+            return 0;
+    }
+
+    CKestrovaApp* app = App();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CFigures* figures = doc ? doc->GetFigures() : nullptr;
+    const int figureCount = figures ? figures->GetFigureCount() : 0;
+    if (figureCount > 0) {
+        dmAddBrkListStart_multiple(name, kBreakListCount);
+        progress.SetText(CString(CLoadStr(IDS_SURFACE_ADDING_BREAKLINES)).GetString());
+        progress.SetRange(0, (figureCount + 9) / 10, 1);
+        progress.SetPos(0);
+        NDCModel& model = CgPointsKV::DrawingModel();
+        BreakLineMode breakLines(model);
+        int seen = 0;
+        for (FigInfo* figure = figures->GetFirstFigure(); figure && seen < kMaxFigures; figure = figure->next) {
+            if (++seen % 10 == 0) {
+                progress.StepIt();
+                if (!Going(progress)) {
+                    dmAddBrkListEnd_multiple();
+                    return 0;
+                }
+            }
+            if (figure->fc && figure->fc->slot4 != 0)
+                continue;
+            FigureBreakLines(model, figure);
+        }
+        dmAddBrkListEnd_multiple();
+    }
+    return 1;
+}
+
+int SurfaceKV::BuildFromDefinition(CWnd* parent, int preserveTin)
+{
+    Definition* definition = getDefinition();
+    if (!definition)
+        return 0;
+    // A background layer's surfaces are not kept in memory: their points
+    // are read from the file for the build and dropped again afterwards.
+    struct Unload {
+        SurfaceKV* surface = nullptr;
+        ~Unload()
+        {
+            if (surface)
+                surface->CacheUnload();
+        }
+    } unload;
+    if (!definition->isLoadedCache()) {
+        definition->CacheLoad();
+        unload.surface = this;
+        const CString file = TheLXDoc().GetLandXMLFile();
+        if (!file.IsEmpty()) {
+            LandXML reader;
+            reader.Import(file, &TheLXDoc(), nullptr);
+        }
+        // The reader may have replaced the definition.
+        definition = getDefinition();
+        if (!definition || !definition->isLoadedCache())
+            return 0;
+    }
+
+    CProgressWnd progress(parent, CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)).GetString(), FALSE, TRUE);
+    progress.SetText(CString(CLoadStr(IDS_SURFACE_ADDING_POINTS)).GetString());
+    progress.SetRange(0, 102, 1);
+    const char* name = getNameChar();
+    dmClearSurface(name);
+    dmAddListStart(name);
+    LXPnts* pnts = definition->getPnts();
+    if (!pnts) {
+        dmAddListEnd();
+        return 0;
+    }
+    const int n = static_cast<int>(pnts->getP().GetCount());
+    const int every = std::max(1, n / 100);
+    std::unique_ptr<CSurfaceXmlLogic> logic;
+    if (preserveTin)
+        logic = std::make_unique<CSurfaceXmlLogic>();
+    int added = 0;
+    if (pnts->PListStart()) {
+        int id = 0;
+        double northing = 0, easting = 0, elevation = kUnset;
+        while (added < n && (elevation = kUnset, pnts->GetNextP(id, northing, easting, elevation))) {
+            if (added % every == 0) {
+                progress.StepIt();
+                if (!Going(progress)) {
+                    dmAddListEnd();
+                    return 0;
+                }
+            }
+            dmAddListPnt(easting, northing, elevation);
+            if (logic)
+                logic->AddPoint(id, easting, northing, elevation);
+            ++added;
+        }
+    }
+    dmAddListEnd();
+    if (!logic)
+        return 1;
+
+    progress.Clear();
+    progress.SetText(CString(CLoadStr(IDS_SURFACE_MATCHING)).GetString());
+    progress.SetRange(0, 4, 1);
+    dmCallTri();
+    // The arrays hold exactly the points handed over: the library refuses
+    // an answer that would not fit them.
+    std::vector<double> x(static_cast<std::size_t>(added)), y(x.size()), z(x.size());
+    std::vector<unsigned long> ringList, ringEnds(x.size());
+    int libraryCount = 0;
+    if (!dmGetPointsCurrentSurface(added, &libraryCount, x.data(), y.data(), z.data(), ringList, ringEnds.data()))
+        return 1;
+    if (!logic->MatchLibraryPoints(libraryCount, x.data(), y.data(), z.data()))
+        return 1;
+    progress.StepIt();
+    if (!Going(progress) || !logic->AddTriangulationEdges(libraryCount, ringList, ringEnds.data(), &progress))
+        return 1;
+    progress.StepIt();
+    if (!Going(progress))
+        return 1;
+    const int missing = logic->CollectMissingEdges(definition, &progress);
+    progress.StepIt();
+    if (missing <= 0 || !Going(progress))
+        return 1;
+
+    CKestrovaApp* app = App();
+    if (missing > kAskAboveEdges && (!app || app->GetWaitCursorCount() == 0)) {
+        CPrompt prompt{CString(CLoadStr(IDS_SURFACE_PRESERVE_TITLE))};
+        if (prompt.AskYesNo(CString(CLoadStr(IDS_SURFACE_PRESERVE_ASK)), 1) != 1)
+            return 1;
+    }
+    dmAddBrkListStart_multiple(name, kBreakListCount);
+    CString text;
+    text.Format(CString(CLoadStr(IDS_SURFACE_ADDING_EDGE)).GetString(), 1, missing);
+    progress.SetText(text.GetString());
+    progress.SetRange(0, missing, 100);
+    for (int j = 0; j < missing; ++j) {
+        const CLinePtr* edge = logic->GetMissingEdge(j);
+        dmAddBrkListPnt_multiple(1, edge->first->x, edge->first->y, edge->first->z, kBreakListCount);
+        dmAddBrkListPnt_multiple(0, edge->second->x, edge->second->y, edge->second->z, kBreakListCount);
+        if ((j + 1) % 100 == 0) {
+            text.Format(CString(CLoadStr(IDS_SURFACE_ADDING_EDGE)).GetString(), j + 1, missing);
+            progress.SetText(text.GetString());
+            progress.StepIt();
+            if (!Going(progress))
+                break;
+        }
+    }
+    text.Format(CString(CLoadStr(IDS_SURFACE_ADDING_EDGE)).GetString(), missing, missing);
+    progress.SetText(text.GetString());
+    dmAddBrkListEnd_multiple();
+    return 1;
+}
+
+void SurfaceKV::GetStatisticsText(CString& text)
+{
+    text.Empty();
+    if (!getSurfaceLoaded())
+        return;
+    double d[6] = {};
+    unsigned long counts[3] = {};
+    float f[6] = {};
+    char built[256] = {};
+    unsigned int mode = 0;
+    if (dmGetStats(getNameChar(), &d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &counts[0], &counts[1], &counts[2],
+                   &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], built, static_cast<int>(sizeof built), &mode) == 0)
+        return;
+    built[sizeof built - 1] = '\0';
+    CKestrovaApp* app = App();
+    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    auto line = [&text](const CString& one) { text += one + L"\r\n"; };
+    auto number = [](double value) {
+        CString out;
+        out.Format(L"%.3f", value);
+        return out;
+    };
+    UINT id = IDS_SURFACE_STATS_FIRST;
+    line(Formatted(id++, getName().GetString()));
+    line(Formatted(id++, FromLibraryName(built).GetString()));
+    for (double value : d) {
+        CString out;
+        if (utility)
+            utility->FormatDistance(out, value, CSurveyUtility::DistanceOptions{});
+        else
+            out = number(value);
+        line(Formatted(id++, out.GetString()));
+    }
+    for (unsigned long value : counts)
+        line(Formatted(id++, static_cast<int>(value)));
+    for (int i = 0; i < 6; ++i) {
+        CString out;
+        if (!utility)
+            out = number(f[i]);
+        else if (i < 2)
+            utility->FormatAngle(out, f[i], 0, 0, 0, -1);
+        else if (i < 4)
+            utility->FormatArea(out, f[i], 0, 0);
+        else
+            utility->FormatVolume(out, f[i], 0, 0);
+        line(Formatted(id++, out.GetString()));
+    }
+    line(Formatted(id, static_cast<int>(mode)));
+}
+
+// --------------------------------------------------------------- SurfacesKV
+
 SurfacesKV::SurfacesKV(Object* parent) : Surfaces(parent) {}
 
-SurfacesKV::~SurfacesKV() = default;
+SurfacesKV::~SurfacesKV() { SurfacesCollectionKV::ForgetDrillTarget(this); }
 
 void SurfacesKV::toXml(FStream& out)
 {
@@ -60,9 +593,54 @@ void SurfacesKV::toXml(FStream& out)
     writeState(out, hasValue_State(), getState());
     out.write(L">");
     m_surfaces.toXml(out);
+    surfvolumes().toXml(out);
     Feature().toXml(out);
     xmlattr::endTag(out, L"Surfaces");
 }
+
+void SurfacesKV::CreateNDCSegment(const wchar_t* name)
+{
+    Object::CreateNDCSegment(name);
+    nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+    if (getNDCkey() != 0 && db.OpenSegmentByKey(static_cast<nvgraphics::Key>(getNDCkey()))) {
+        db.SetSelectability("off");
+        db.CloseSegment();
+    }
+    setEdgesVisible();
+    setFacesVisible();
+}
+
+int SurfacesKV::LoadSurfaceFile(const CString& path)
+{
+    std::vector<std::string> names;
+    if (!dmReadDmb(path.ToUtf8().c_str(), names))
+        return 0;
+    for (const std::string& libraryName : names) {
+        if (libraryName == "." || libraryName == "DOT")
+            continue;
+        const CString name = FromLibraryName(libraryName);
+        SurfaceKV* surface = nullptr;
+        if (m_surfaces.Lookup(name, surface) && surface) {
+            // The surface of that name is the one the file just replaced in
+            // the library: it is kept (deleting it would clear the library's
+            // new surface of the same name) and drawn afresh.
+            surface->setSurfaceLoaded(false);
+            surface->BuildDisplay();
+        } else {
+            surface = new SurfaceKV(this);
+            surface->setName(name);
+            surface->setSourceType(kSurfaceFromFile);
+            surface->CreateNDCSegment(name.GetString());
+            m_surfaces.SetAt(name, surface);
+        }
+        surface->setSourceType(kSurfaceFromFile);
+        surface->setNDC();
+        surface->setVisible();
+    }
+    return 1;
+}
+
+// ----------------------------------------------------- SurfacesCollectionKV
 
 void SurfacesCollectionKV::RemoveSurfacesOfKind(int kind)
 {
@@ -93,4 +671,59 @@ void SurfacesCollectionKV::RemoveSurfacesOfKind(int kind)
             delete surface;
         }
     }
+}
+
+SurfacesKV* SurfacesCollectionKV::LoadSurfaceFile(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
+    const CString key = slash >= 0 ? path.Mid(slash + 1) : path;
+    Surfaces* held = nullptr;
+    SurfacesKV* set = nullptr;
+    bool made = false;
+    if (Lookup(key, held) && held) {
+        set = dynamic_cast<SurfacesKV*>(held);
+        // A plain set of that name cannot hold the file's surfaces.
+        if (!set)
+            return nullptr;
+    } else {
+        set = new SurfacesKV(this);
+        made = true;
+        set->setName(key);
+        SetAt(key, set);
+        set->CreateNDCSegment(key.GetString());
+        set->setCache();
+        set->setNDC();
+        set->setVisible();
+    }
+    if (set->LoadSurfaceFile(path))
+        return set;
+    // Only a set this call made goes: one that was there before may be what
+    // the staking surface points into.
+    if (made) {
+        RemoveKey(key);
+        deleteSegment(set);
+        delete set;
+    }
+    return nullptr;
+}
+
+int SurfacesCollectionKV::OnGridClick(CGridCtrl* grid, int row, int col)
+{
+    if (g_drillTarget)
+        return g_drillTarget->OnGridClick(grid, row, col);
+    if (!grid)
+        return 0;
+    auto* object = reinterpret_cast<Object*>(grid->GetItemData(row, 0));
+    if (!object)
+        return 0;
+    g_drillTarget = object;
+    return 1;
+}
+
+Object* SurfacesCollectionKV::GetDrillTarget() { return g_drillTarget; }
+
+void SurfacesCollectionKV::ForgetDrillTarget(const Object* object)
+{
+    if (object && g_drillTarget == object)
+        g_drillTarget = nullptr;
 }

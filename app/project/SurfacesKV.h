@@ -1,12 +1,15 @@
-// The program's surfaces: a surface with its source kind, the named set of
-// surfaces that a LandXML Surfaces element or a surface file gives, and the
-// job's collection of sets.
+// The program's surfaces: a surface with its source kind, built into the
+// surface library on demand and drawn as faces, edges and contours; the
+// named set of surfaces that a LandXML Surfaces element or a surface file
+// gives; and the job's collection of sets.
 #pragma once
 
 #include "model/ModelCollections.h"
 #include "model/Surface.h"
 #include "model/Surfaces.h"
 
+class CGridCtrl;
+class CWnd;
 class SurfaceKV;
 
 // Where a surface's triangles come from.
@@ -21,22 +24,67 @@ class SurfaceCollectionKV : public OwnedStringMap<SurfaceKV> {};
 
 class SurfaceKV : public Surface {
 public:
+    // Display flags of the surface (the Object flag word).
+    static constexpr int kEdgesShown = 0x200;
+    static constexpr int kFacesShown = 0x1000;
+    static constexpr int kContoursShown = 0x2000;  // the lines flag
+
     explicit SurfaceKV(Object* parent);
+    // Deletes the source data it owns; forgets it as a grid's target.
     ~SurfaceKV() override;
 
-    // "Surface" with name, desc, OID and state when set, the definition and
-    // the features.
+    // Nothing for surfaces of a surface file or of the project's points;
+    // otherwise "Surface" with name, desc, OID and state when set, the
+    // source data, the definition and the features.
     void toXml(FStream& out) override;
+    // The text of string 28121 with the surface's name.
+    void getHUDInfo(CString& info) override;
+    // The surface's 3D segment, showing nothing until a display is turned
+    // on.
+    void CreateNDCSegment(const wchar_t* name) override;
+
+    // Builds the library's network when a display asks for it (or always
+    // with force 1), clears it when none does, then draws. 1 done, 0 when
+    // a build failed or was cancelled (nothing redrawn).
+    int RefreshTin(int force, CWnd* parent);
+    // Replaces the shell and the contours from the library.
+    void BuildDisplay();
+    // Fills the library from the LandXML definition; preserveTin forces the
+    // definition's own triangle edges. 1 done.
+    int BuildFromDefinition(CWnd* parent, int preserveTin);
+    // Fills the library from the active point group and the figures. 1 done.
+    int BuildFromPoints(CWnd* parent);
+    // The statistics, one line per value; empty when not built or when the
+    // library has none.
+    void GetStatisticsText(CString& text);
+
+    // The surface's source data element (owned), null by default.
+    Object* getSourceData() const { return m_sourceData; }
+    // Takes ownership; one held before is deleted.
+    void setSourceData(Object* data);
+
+private:
+    // Removes the shell and contours from the model; 1 when one went.
+    int DeleteDisplay();
+
+    Object* m_sourceData = nullptr;
 };
 
 class SurfacesKV : public Surfaces {
 public:
     explicit SurfacesKV(Object* parent);
+    // Deletes its surfaces; forgets it as a grid's target.
     ~SurfacesKV() override;
 
     // "Surfaces" with desc, name and state when set, every surface in map
-    // order, the features.
+    // order, the volumes, the features.
     void toXml(FStream& out) override;
+    // The set's segment: not selectable, edges and faces shown.
+    void CreateNDCSegment(const wchar_t* name) override;
+    // Reads the names of a surface file's surfaces into the set as surfaces
+    // of kind 1 (except "." and "DOT"). 1 when the file could be read (also
+    // when it held none), 0 otherwise.
+    int LoadSurfaceFile(const CString& path);
 
     SurfaceCollectionKV& surfaces() { return m_surfaces; }
     const SurfaceCollectionKV& surfaces() const { return m_surfaces; }
@@ -55,4 +103,17 @@ public:
     // set (its segment deleted first); the other surfaces stay in their
     // sets.
     void RemoveSurfacesOfKind(int kind);
+    // The set of a surface file (named by the file name without its
+    // folder), made when missing and filled from the file; null when the
+    // file cannot be read. A set made by this call is then removed again;
+    // one that was there before stays.
+    SurfacesKV* LoadSurfaceFile(const CString& path);
+    // A click in a grid listing the sets: passed on to the object chosen
+    // earlier, else that row's object is chosen (1); 0 without one.
+    int OnGridClick(CGridCtrl* grid, int row, int col) override;
+
+    // The object clicks are passed on to; null when none.
+    static Object* GetDrillTarget();
+    // Forgets the target when it is that object (it is being deleted).
+    static void ForgetDrillTarget(const Object* object);
 };

@@ -68,6 +68,7 @@ public:
     long getTINKey() const { return m_tinKey; }
     void setTINKey(long key) { m_tinKey = key; }
     long getContourKey() const { return m_contourKey; }
+    void setContourKey(long key) { m_contourKey = key; }
 
 private:
     // Hands the definition's points and faces to the library surface.

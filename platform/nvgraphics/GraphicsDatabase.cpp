@@ -709,6 +709,54 @@ Key GraphicsDatabase::InsertShell(const std::vector<Point3>& points, const std::
     return AddGeometry(std::move(g));
 }
 
+namespace {
+
+// The faces' count in a shell's face list; -1 when the list is damaged.
+int ShellFaceCount(const Geometry& g)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < g.faces.size(); ++count) {
+        const int n = g.faces[i];
+        if (n < 0) return -1;
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+bool GraphicsDatabase::SetShellFaceColour(Key shell, int face, int colourIndex)
+{
+    const auto it = m_items.find(shell);
+    if (it == m_items.end() || colourIndex < 0)
+        return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
+    for (Geometry& g : Find(it->second)->geometry) {
+        if (g.key != shell) continue;
+        const int faces = g.kind == GeometryKind::Shell ? ShellFaceCount(g) : -1;
+        if (face < 0 || face >= faces) return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
+        if (g.faceColours.size() != static_cast<std::size_t>(faces)) g.faceColours.assign(static_cast<std::size_t>(faces), -1);
+        g.faceColours[static_cast<std::size_t>(face)] = colourIndex;
+        return true;
+    }
+    return false;
+}
+
+bool GraphicsDatabase::SetShellEdgeColour(Key shell, int vertexA, int vertexB, int colourIndex)
+{
+    const auto it = m_items.find(shell);
+    if (it == m_items.end() || colourIndex < 0)
+        return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
+    for (Geometry& g : Find(it->second)->geometry) {
+        if (g.key != shell) continue;
+        const int n = static_cast<int>(g.points.size());
+        if (g.kind != GeometryKind::Shell || vertexA < 0 || vertexB < 0 || vertexA >= n || vertexB >= n)
+            return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
+        g.edgeColours[{std::min(vertexA, vertexB), std::max(vertexA, vertexB)}] = colourIndex;
+        return true;
+    }
+    return false;
+}
+
 Key GraphicsDatabase::InsertMesh(int rows, int columns, const std::vector<Point3>& points)
 {
     Geometry g = Shape(GeometryKind::Mesh, points);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,12 @@ struct Geometry {
     std::vector<std::uint8_t> pixels;   // image: rows from the top
     std::vector<int> faces;             // shell: per face its vertex count, then the indices
     std::vector<float> parameters;      // shell: u, v per vertex (0..1 across a texture); empty: none
+    // Shell: a colour index per face (-1: the segment's face colour);
+    // empty: every face in the segment's colour.
+    std::vector<int> faceColours;
+    // Shell: colour indices of single edges, keyed by their two vertex
+    // indices, the lower first; the others take the segment's edge colour.
+    std::map<std::pair<int, int>, int> edgeColours;
 };
 
 // A picture faces can show: "rgb" or "rgba", rows from the top.
@@ -215,6 +222,13 @@ public:
     // for each point (0..1 from the texture's left and top).
     Key InsertShell(const std::vector<Point3>& points, const std::vector<int>& faces,
                     const std::vector<float>& parameters);
+    // Colours one face of a shell (face: its position in the face list,
+    // from 0; index into the colour map in force). false for another key, a
+    // face out of range or a negative index.
+    bool SetShellFaceColour(Key shell, int face, int colourIndex);
+    // Colours the edge between two vertices of a shell (in either order).
+    // false for another key, a vertex out of range or a negative index.
+    bool SetShellEdgeColour(Key shell, int vertexA, int vertexB, int colourIndex);
     // A quadrilateral grid of rows x columns vertices (each at least 2).
     Key InsertMesh(int rows, int columns, const std::vector<Point3>& points);
     // Removes the segment's own geometry (not that of its subsegments);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../support/PictureReference.h"
+#include "app/mapview/MapColours.h"
 #include "app/mapview/NDCView.h"
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
@@ -139,4 +140,37 @@ TEST_F(MapPicture, PixelsAndModelPointsRoundTrip)
         EXPECT_NEAR(back.x, q.x, 0.1);  // within half a pixel
         EXPECT_NEAR(back.y, q.y, 0.1);
     }
+}
+
+// A shell's faces and edges in colours of their own (a surface's elevation
+// bands) instead of the segment's.
+TEST_F(MapPicture, ShellFacesAndEdgesInTheirOwnColours)
+{
+    ASSERT_NE(db.OpenSegment("?project/model/tin"), nvgraphics::kNoKey);
+    db.SetColourByIndex("faces", 7);
+    db.SetVisibility("faces=on,edges=on");
+    const nvgraphics::Key shell =
+        db.InsertShell({{-80, -60, 0}, {80, -60, 0}, {80, 60, 0}, {-80, 60, 0}}, {3, 0, 1, 2, 3, 0, 2, 3});
+    ASSERT_NE(shell, nvgraphics::kNoKey);
+    EXPECT_TRUE(db.SetShellFaceColour(shell, 0, 1));
+    EXPECT_TRUE(db.SetShellFaceColour(shell, 1, 3));
+    EXPECT_FALSE(db.SetShellFaceColour(shell, 2, 3)) << "no third face";
+    EXPECT_FALSE(db.SetShellEdgeColour(shell, 0, 4, 3)) << "no fifth vertex";
+    EXPECT_TRUE(db.SetShellEdgeColour(shell, 2, 0, 5));
+    db.CloseSegment();
+    auto image = Render();
+    auto canvas = kv::draw::make_cairo_canvas(image.view());
+    auto at = [&](double x, double y) {
+        CPoint p;
+        EXPECT_TRUE(view.ProjectToWindow({static_cast<float>(x), static_cast<float>(y), 0}, p));
+        return canvas->get_pixel(p.x, p.y);
+    };
+    // Inside each triangle, away from its edges.
+    EXPECT_EQ(at(40, -30), MapColour(1));
+    EXPECT_EQ(at(-40, 30), MapColour(3));
+    // On the shared diagonal: the edge's own colour (blue), smoothed.
+    ASSERT_EQ(MapColour(5), RGB(0, 0, 255));
+    const COLORREF edge = at(0, 0);
+    EXPECT_GT(GetBValue(edge), 200) << std::hex << edge;
+    EXPECT_LT(GetRValue(edge) + GetGValue(edge), 60) << std::hex << edge;
 }

@@ -172,7 +172,7 @@ TEST_F(MapView, PicksTheOwnerOfTheNearestGeometry)
     db.CloseSegment();
     ASSERT_NE(db.OpenSegment("?project/model/b"), nvgraphics::kNoKey);
     db.SetUserData(0, reinterpret_cast<std::intptr_t>(&second));
-    db.InsertPolyline({{10, -10, 0}, {10, 10, 0}});
+    const nvgraphics::Key line = db.InsertPolyline({{10, -10, 0}, {10, 10, 0}});
     db.CloseSegment();
     // A 1-pixel window over 100 units: everything projects to pixel 0 or 1,
     // so pick against a camera that puts one unit on one pixel instead.
@@ -180,9 +180,12 @@ TEST_F(MapView, PicksTheOwnerOfTheNearestGeometry)
     CPoint p;
     ASSERT_TRUE(view.ProjectToWindow({10, 0, 0}, p));
     EXPECT_EQ(view.PickObject(p, 0), &second);
+    EXPECT_EQ(view.GetLastPickedKey(), line);
     ASSERT_TRUE(view.ProjectToWindow({0, 0, 0}, p));
     EXPECT_EQ(view.PickObject(p, 0), &first);
     EXPECT_EQ(view.PickObject(CPoint(500, 500), 3), nullptr);
+    EXPECT_NE(view.GetLastPickedKey(), line) << "the marker was picked last";
+    EXPECT_NE(view.GetLastPickedKey(), nvgraphics::kNoKey) << "a miss keeps the last pick";
 }
 
 TEST_F(MapView, TheViewAndTheGraphicsLayerAgreeOnWindowPositions)

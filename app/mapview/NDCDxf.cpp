@@ -1,0 +1,395 @@
+#include "app/mapview/NDCDxf.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <system_error>
+
+#include "app/mapview/DPStore.h"
+#include "app/mapview/NDCModel.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/DXFCollectionKV.h"
+#include "core/codepage.h"
+#include "nvgraphics/GraphicsDatabase.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_DXF_CANNOT_OPEN = 28269;
+constexpr UINT IDS_DXF_BINARY = 28270;
+constexpr UINT IDS_DXF_DAMAGED = 28271;
+constexpr UINT IDS_DXF_TOO_LARGE = 28272;
+
+std::string Trim(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool ReadInt(const std::string& s, int& out)
+{
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// A coordinate or angle; false for text that is not a finite number.
+bool ReadDouble(const std::string& s, double& out)
+{
+    const char* b = s.data();
+    if (!s.empty() && *b == '+')
+        ++b;
+    const auto r = std::from_chars(b, s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
+NDCDxf::NDCDxf(DXFCollectionKV* layers) : m_layers(layers) {}
+
+CString NDCDxf::Text(const std::string& s) const
+{
+    // Drawings from release 2007 on are UTF-8; older ones use the ANSI code
+    // page.
+    return m_utf8 ? CString::FromUtf8(s) : CString(kv::ansi_to_wstring(s).c_str());
+}
+
+int NDCDxf::ReadFile(const CString& path)
+{
+    m_error.Empty();
+    m_pairs.clear();
+    m_table.clear();
+    m_made.clear();
+    m_entities = 0;
+    m_skipped = 0;
+    m_path = path;
+    std::ifstream in(path.ToUtf8(), std::ios::binary | std::ios::ate);
+    if (!in) {
+        m_error.Format(CString(CLoadStr(IDS_DXF_CANNOT_OPEN)).GetString(), path.GetString());
+        return 0;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kMaxFileBytes) {
+        m_error = CString(CLoadStr(IDS_DXF_TOO_LARGE));
+        return 0;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(text.data(), size);
+    static constexpr char kBinary[] = "AutoCAD Binary DXF";
+    if (text.compare(0, sizeof kBinary - 1, kBinary) == 0) {
+        m_error = CString(CLoadStr(IDS_DXF_BINARY));
+        return 0;
+    }
+    if (!m_layers)
+        return 0;
+    const bool whole = Tokenise(text);
+    m_utf8 = false;
+    for (std::size_t i = 0; i + 1 < m_pairs.size(); ++i)
+        if (m_pairs[i].code == 9 && Upper(m_pairs[i].value) == "$ACADVER") {
+            m_utf8 = m_pairs[i + 1].code == 1 && Upper(Trim(m_pairs[i + 1].value)) >= "AC1021";
+            break;
+        }
+
+    for (std::size_t at = 0; at < m_pairs.size();) {
+        const Pair& p = m_pairs[at];
+        if (p.code != 0 || Upper(p.value) != "SECTION") {
+            ++at;
+            continue;
+        }
+        ++at;
+        const std::string name = at < m_pairs.size() && m_pairs[at].code == 2 ? Upper(m_pairs[at].value) : "";
+        if (!name.empty())
+            ++at;
+        if (name == "TABLES")
+            ReadLayerTable(at);
+        else if (name == "ENTITIES")
+            ReadEntities(at, true);
+    }
+
+    // Each layer's look from the table: its colour, and hidden when the
+    // table turns it off (negative colour) or freezes it.
+    nvgraphics::GraphicsDatabase& db = *DPDatabase();
+    for (const LayerEntry& entry : m_table) {
+        DXFObjectKV* layer = nullptr;
+        if (!m_layers->Lookup(entry.name, layer) || !layer)
+            continue;
+        const int colour = std::abs(entry.colour);
+        if (layer->getNDCkey() != 0 && colour >= 1 && colour <= 255 &&
+            db.OpenSegmentByKey(static_cast<nvgraphics::Key>(layer->getNDCkey()))) {
+            db.SetColourByIndex("geometry,text", colour);
+            db.CloseSegment();
+        }
+        if ((entry.colour < 0 || (entry.flags & 1)) && layer->isVisible())
+            layer->resetVisible();
+    }
+    return whole ? 1 : 0;
+}
+
+bool NDCDxf::Tokenise(const std::string& text)
+{
+    std::size_t pos = 0;
+    int line = 0;
+    auto next = [&](std::string& out) {
+        if (pos >= text.size())
+            return false;
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        out.assign(text, pos, end - pos);
+        pos = end + 1;
+        ++line;
+        return true;
+    };
+    std::string code, value;
+    while (next(code)) {
+        const std::string trimmed = Trim(code);
+        if (trimmed.empty() && pos >= text.size())
+            break;  // a closing blank line
+        const int codeLine = line;
+        Pair pair;
+        if (!ReadInt(trimmed, pair.code) || !next(value)) {
+            // A file cut short after its last whole pair is read as far as
+            // it goes; a group code that is not a number is damage.
+            if (!ReadInt(trimmed, pair.code)) {
+                m_error.Format(CString(CLoadStr(IDS_DXF_DAMAGED)).GetString(), codeLine);
+                return false;
+            }
+            break;
+        }
+        pair.value = pair.code == 1 ? std::string(value.substr(0, value.size() - (!value.empty() && value.back() == '\r')))
+                                    : Trim(value);
+        pair.line = codeLine;
+        if (pair.code == 0 && Upper(pair.value) == "EOF")
+            return true;
+        m_pairs.push_back(std::move(pair));
+    }
+    // Cut short: the last entity may have lost some of its values, so it is
+    // dropped rather than drawn where it does not belong.
+    while (!m_pairs.empty()) {
+        const bool start = m_pairs.back().code == 0;
+        m_pairs.pop_back();
+        if (start)
+            break;
+    }
+    return true;
+}
+
+std::vector<const NDCDxf::Pair*> NDCDxf::Entity(std::size_t& at) const
+{
+    std::vector<const Pair*> out;
+    if (at >= m_pairs.size())
+        return out;
+    out.push_back(&m_pairs[at++]);
+    while (at < m_pairs.size() && m_pairs[at].code != 0)
+        out.push_back(&m_pairs[at++]);
+    return out;
+}
+
+void NDCDxf::ReadLayerTable(std::size_t& at)
+{
+    bool inLayers = false;
+    while (at < m_pairs.size()) {
+        const Pair& p = m_pairs[at];
+        const std::string value = p.code == 0 ? Upper(p.value) : std::string();
+        if (p.code == 0 && value == "ENDSEC") {
+            ++at;
+            return;
+        }
+        if (p.code == 0 && value == "TABLE") {
+            ++at;
+            inLayers = at < m_pairs.size() && m_pairs[at].code == 2 && Upper(m_pairs[at].value) == "LAYER";
+            continue;
+        }
+        if (p.code == 0 && value == "ENDTAB") {
+            inLayers = false;
+            ++at;
+            continue;
+        }
+        if (p.code == 0 && value == "LAYER" && inLayers) {
+            LayerEntry entry;
+            bool named = false;
+            for (const Pair* q : Entity(at)) {
+                if (q->code == 2) {
+                    entry.name = Text(q->value);
+                    named = !entry.name.IsEmpty();
+                } else if (q->code == 62) {
+                    ReadInt(q->value, entry.colour);
+                } else if (q->code == 70) {
+                    ReadInt(q->value, entry.flags);
+                }
+            }
+            if (named && Layer(entry.name) != nullptr)
+                m_table.push_back(entry);
+            continue;
+        }
+        ++at;
+    }
+}
+
+DXFObjectKV* NDCDxf::Layer(const CString& name)
+{
+    // A layer of this read is drawn into; one left from an earlier file or
+    // read of the same name is replaced.
+    DXFObjectKV* layer = nullptr;
+    if (m_made.count(std::wstring(name.GetString())) && m_layers->Lookup(name, layer) && layer)
+        return layer;
+    m_made.insert(std::wstring(name.GetString()));
+    return m_layers->AddLayer(name, m_path);
+}
+
+void NDCDxf::ReadEntities(std::size_t& at, bool draw)
+{
+    while (at < m_pairs.size()) {
+        const std::string kind = m_pairs[at].code == 0 ? Upper(m_pairs[at].value) : std::string();
+        if (kind == "ENDSEC") {
+            ++at;
+            return;
+        }
+        if (kind.empty()) {
+            ++at;
+            continue;
+        }
+        const std::vector<const Pair*> pairs = Entity(at);
+        if (draw)
+            Draw(kind, pairs, at);
+    }
+}
+
+void NDCDxf::Draw(const std::string& kind, const std::vector<const Pair*>& pairs, std::size_t& at)
+{
+    CString layerName = L"0";
+    double x[2] = {0, 0}, y[2] = {0, 0}, z[2] = {0, 0};
+    double radius = 0, start = 0, end = 360, elevation = 0;
+    int flags = 0;
+    bool ok = true;
+    std::string text;
+    std::vector<double> vertices;  // LWPOLYLINE: x, y pairs
+    for (const Pair* p : pairs) {
+        double v = 0;
+        switch (p->code) {
+        case 8: layerName = p->value.empty() ? CString(L"0") : Text(p->value); break;
+        case 1: text = p->value; break;
+        case 10: ok = ok && ReadDouble(p->value, v); x[0] = v; if (kind == "LWPOLYLINE") vertices.push_back(v), vertices.push_back(0); break;
+        case 20: ok = ok && ReadDouble(p->value, v); y[0] = v; if (kind == "LWPOLYLINE" && !vertices.empty()) vertices.back() = v; break;
+        case 30: ok = ok && ReadDouble(p->value, v); z[0] = v; break;
+        case 11: ok = ok && ReadDouble(p->value, v); x[1] = v; break;
+        case 21: ok = ok && ReadDouble(p->value, v); y[1] = v; break;
+        case 31: ok = ok && ReadDouble(p->value, v); z[1] = v; break;
+        case 38: ok = ok && ReadDouble(p->value, v); elevation = v; break;
+        case 40: ok = ok && ReadDouble(p->value, v); radius = v; break;
+        case 50: ok = ok && ReadDouble(p->value, v); start = v; break;
+        case 51: ok = ok && ReadDouble(p->value, v); end = v; break;
+        case 70: ReadInt(p->value, flags); break;
+        default: break;
+        }
+    }
+
+    // The old-style polyline: its vertices follow as entities of their own.
+    std::vector<double> points;  // x, y, z
+    if (kind == "POLYLINE") {
+        while (at < m_pairs.size()) {
+            const std::string next = m_pairs[at].code == 0 ? Upper(m_pairs[at].value) : std::string();
+            if (next != "VERTEX") {
+                if (next == "SEQEND")
+                    Entity(at);
+                break;
+            }
+            double vx = 0, vy = 0, vz = 0;
+            int vflags = 0;
+            for (const Pair* p : Entity(at)) {
+                if (p->code == 10)
+                    ok = ok && ReadDouble(p->value, vx);
+                else if (p->code == 20)
+                    ok = ok && ReadDouble(p->value, vy);
+                else if (p->code == 30)
+                    ok = ok && ReadDouble(p->value, vz);
+                else if (p->code == 70)
+                    ReadInt(p->value, vflags);
+            }
+            // Spline frame points and mesh faces are not part of the line.
+            if ((vflags & (16 | 128)) == 0 && points.size() < 3u * kMaxVertices)
+                points.insert(points.end(), {vx, vy, vz});
+        }
+    } else if (kind == "LWPOLYLINE") {
+        for (std::size_t i = 0; i + 1 < vertices.size() && points.size() < 3u * kMaxVertices; i += 2)
+            points.insert(points.end(), {vertices[i], vertices[i + 1], elevation});
+    }
+
+    const bool known = kind == "POINT" || kind == "LINE" || kind == "POLYLINE" || kind == "LWPOLYLINE" ||
+                       kind == "ARC" || kind == "TEXT" || kind == "MTEXT";
+    if (!known || !ok) {
+        ++m_skipped;
+        return;
+    }
+    DXFObjectKV* layer = Layer(layerName);
+    nvgraphics::GraphicsDatabase& db = *DPDatabase();
+    if (!layer || layer->getNDCkey() == 0 || !db.OpenSegmentByKey(static_cast<nvgraphics::Key>(layer->getNDCkey()))) {
+        ++m_skipped;
+        return;
+    }
+    NDCModel& model = CgPointsKV::DrawingModel();
+    auto shifted = [&model](double px, double py, double pz) {
+        double p[3] = {px, py, pz};
+        model.ShiftToModel(p);
+        return std::array<double, 3>{p[0], p[1], p[2]};
+    };
+    nvgraphics::Key key = nvgraphics::kNoKey;
+    if (kind == "POINT") {
+        const auto p = shifted(x[0], y[0], z[0]);
+        key = DPInsertMarker(".", p[0], p[1], p[2]);
+    } else if (kind == "LINE") {
+        const auto a = shifted(x[0], y[0], z[0]);
+        const auto b = shifted(x[1], y[1], z[1]);
+        const double line[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
+        key = DPInsertPolyline(".", 2, line);
+    } else if (kind == "POLYLINE" || kind == "LWPOLYLINE") {
+        if ((flags & 1) && points.size() >= 6)
+            points.insert(points.end(), {points[0], points[1], points[2]});
+        for (std::size_t i = 0; i + 2 < points.size(); i += 3) {
+            const auto p = shifted(points[i], points[i + 1], points[i + 2]);
+            points[i] = p[0];
+            points[i + 1] = p[1];
+            points[i + 2] = p[2];
+        }
+        if (points.size() >= 6)
+            key = DPInsertPolyline(".", static_cast<int>(points.size() / 3), points.data());
+    } else if (kind == "ARC") {
+        // Counter-clockwise from the start angle to the end angle (degrees
+        // from the x axis), drawn through its middle.
+        double sweep = std::fmod(end - start, 360.0);
+        if (sweep <= 0)
+            sweep += 360.0;
+        const double rad = std::numbers::pi / 180.0;
+        auto on = [&](double angle) {
+            return shifted(x[0] + radius * std::cos(angle * rad), y[0] + radius * std::sin(angle * rad), z[0]);
+        };
+        if (radius > 0) {
+            const auto s = on(start), m = on(start + sweep / 2), e = on(start + sweep);
+            key = DPInsertArc(".", s.data(), m.data(), e.data());
+        }
+    } else {
+        const auto p = shifted(x[0], y[0], z[0]);
+        key = db.InsertText(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
+                            std::wstring_view(Text(text).GetString()));
+    }
+    db.CloseSegment();
+    if (key != nvgraphics::kNoKey)
+        ++m_entities;
+    else
+        ++m_skipped;
+}

@@ -1,0 +1,721 @@
+// The job's surfaces as the surface manager builds and shows them: what the
+// surface library is handed from the project's points and figures, a
+// LandXML definition whose own triangles are kept, the shell with its face
+// colours, contours of a tilted plane, the statistics text, surface files
+// loaded into their set, and the grid's drill-down.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../core/ExchangeProject.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/figures/Figures.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCModel.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
+#include "app/project/SurfacesKV.h"
+#include "app/roads/SurfaceXmlLogic.h"
+#include "compute/FeatureControl.h"
+#include "compute/Pnt.h"
+#include "kits/CGridCtrl.h"
+#include "model/Definition.h"
+#include "model/EnumTypes.h"
+#include "model/FStream.h"
+#include "model/LXPnts.h"
+#include "nvgraphics/GraphicsDatabase.h"
+#include "nvsurface/nvsurface.h"
+
+using kvtest::ExchangeProject;
+using kvtest::W;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kUnset = -99999999.0;
+
+// The library's network of a surface: its points (easting, northing,
+// elevation) and its edges as pairs of point indices, the lower first.
+struct Network {
+    std::vector<std::array<double, 3>> points;
+    std::set<std::pair<int, int>> edges;
+    int faces = 0;
+
+    // The index of the point at (easting, northing); -1 when none.
+    int At(double e, double n) const
+    {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (std::fabs(points[i][0] - e) < 1e-9 && std::fabs(points[i][1] - n) < 1e-9)
+                return static_cast<int>(i);
+        return -1;
+    }
+    bool HasEdge(double e1, double n1, double e2, double n2) const
+    {
+        const int a = At(e1, n1), b = At(e2, n2);
+        return a >= 0 && b >= 0 && edges.count({std::min(a, b), std::max(a, b)}) != 0;
+    }
+    std::set<std::pair<double, double>> Plan() const
+    {
+        std::set<std::pair<double, double>> out;
+        for (const auto& p : points)
+            out.insert({p[0], p[1]});
+        return out;
+    }
+};
+
+Network ReadNetwork(const char* name)
+{
+    Network net;
+    if (dmTinNew(name) == 0)
+        return net;
+    int count = 0, length = 0;
+    std::vector<double> points;
+    std::vector<int> faces;
+    dmGetPoints(&count, points, &length, faces);
+    for (int i = 0; i < count; ++i)
+        net.points.push_back({points[3 * i], points[3 * i + 1], points[3 * i + 2]});
+    for (int f = 0; 4 * f + 3 < length; ++f) {
+        const int c[3] = {faces[4 * f + 1], faces[4 * f + 2], faces[4 * f + 3]};
+        for (int k = 0; k < 3; ++k)
+            net.edges.insert({std::min(c[k], c[(k + 1) % 3]), std::max(c[k], c[(k + 1) % 3])});
+        ++net.faces;
+    }
+    return net;
+}
+
+// A LandXML file with one surface: points (id, northing, easting,
+// elevation) and triangles by point ids.
+std::string SurfaceXml(const std::string& name, const std::vector<std::array<double, 4>>& points,
+                       const std::vector<std::array<int, 3>>& faces)
+{
+    std::string xml = "<?xml version=\"1.0\"?>\n<LandXML><Surfaces><Surface name=\"" + name +
+                      "\"><Definition surfType=\"TIN\"><Pnts>";
+    char buffer[160];
+    for (const auto& p : points) {
+        std::snprintf(buffer, sizeof buffer, "<P id=\"%d\">%.3f %.3f %.3f</P>", static_cast<int>(p[0]), p[1], p[2],
+                      p[3]);
+        xml += buffer;
+    }
+    xml += "</Pnts><Faces>";
+    for (const auto& f : faces)
+        xml += "<F>" + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "</F>";
+    return xml + "</Faces></Definition></Surface></Surfaces></LandXML>\n";
+}
+
+struct Surfaces : ::testing::Test {
+    ExchangeProject project;
+    FeatureControl excluded, included;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        excluded.code = L"EXCL";
+        excluded.slot4 = 1;
+        included.code = L"GRND";
+        included.slot4 = 0;
+        dmSetContourInterval(1.0);
+        dmSetMaxside(0.0);
+        dmSetTinOrTgrid(0);
+        project.app().SetSurfaceColours(1);
+        project.app().SetSurfacePreserveTIN(1);
+        project.app().SetMapColourScheme(2);
+        // The job's surface sets hang under the model like the rest of the
+        // job's geometry.
+        SurfacesCollectionKV& sets = TheLXDoc().surfaces();
+        // The job document outlives each test's program: its sets go.
+        sets.DeleteAll();
+        nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+        if (sets.getNDCkey() == 0 || !db.IsValidKey(static_cast<nvgraphics::Key>(sets.getNDCkey()))) {
+            const nvgraphics::Key model = CgPointsKV::DrawingModel().GetModelKey();
+            ASSERT_TRUE(db.OpenSegmentByKey(model));
+            sets.setNDCkey(static_cast<long>(db.OpenSegment("surfaces")));
+            db.CloseSegment();
+            db.CloseSegment();
+        }
+    }
+    CgPointsKV* group() { return TheLXDoc().GetActivePoints(); }
+    CgPointKV* stored(const wchar_t* name, double n, double e, double z)
+    {
+        EXPECT_EQ(project.store_point(name, n, e, z), 1) << CString(name).ToUtf8();
+        return group() ? group()->FindPoint(name) : nullptr;
+    }
+    // A surface of the project's points in a set of its own.
+    SurfaceKV* points_surface(const wchar_t* name)
+    {
+        SurfacesCollectionKV& sets = TheLXDoc().surfaces();
+        auto* set = new SurfacesKV(&sets);
+        set->setName(L"Project");
+        sets.SetAt(L"Project", set);
+        set->CreateNDCSegment(L"Project");
+        auto* surface = new SurfaceKV(set);
+        surface->setName(name);
+        surface->setSourceType(kSurfaceFromPoints);
+        surface->CreateNDCSegment(name);
+        set->surfaces().SetAt(name, surface);
+        return surface;
+    }
+    // A tilted plane z = E / 10 on a 3 x 3 grid of points 50 apart.
+    SurfaceKV* plane()
+    {
+        int id = 1;
+        for (double n : {0.0, 50.0, 100.0})
+            for (double e : {0.0, 50.0, 100.0})
+                stored(std::to_wstring(id++).c_str(), 1000.0 + n, 2000.0 + e, e / 10.0);
+        return points_surface(L"Plane");
+    }
+    SurfaceKV* imported(const fs::path& file, const wchar_t* name)
+    {
+        LandXML reader;
+        if (reader.Import(W(file), &TheLXDoc(), nullptr) != 1)
+            return nullptr;
+        ::Surfaces* set = nullptr;
+        SurfaceKV* surface = nullptr;
+        if (!TheLXDoc().surfaces().Lookup(L"LandXML Surfaces", set) || !set)
+            return nullptr;
+        static_cast<SurfacesKV*>(set)->surfaces().Lookup(name, surface);
+        return surface;
+    }
+    const nvgraphics::Geometry* shell(SurfaceKV* surface)
+    {
+        return nvgraphics::GraphicsDatabase::Default().FindGeometry(static_cast<nvgraphics::Key>(surface->getTINKey()));
+    }
+};
+
+// Which project points are triangulated: the point's DTM attribute first,
+// then (without one, or "determinebyfeature") its feature's exclusion flag;
+// a point without an elevation never.
+TEST_F(Surfaces, ProjectPointsAreFilteredByAttributeFeatureAndElevation)
+{
+    struct Case {
+        const wchar_t* name;
+        double n, e, z;
+        int attribute;  // -1: none
+        FeatureControl* feature;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {L"C1", 0, 0, 10, -1, nullptr, true},
+        {L"C2", 0, 100, 11, -1, nullptr, true},
+        {L"C3", 100, 0, 12, -1, nullptr, true},
+        {L"C4", 100, 100, 13, -1, nullptr, true},
+        {L"SPOT", 50, 50, 20, EnumDTMAttributeType::spot, &excluded, true},
+        {L"NOATTR", 30, 60, 21, -1, &excluded, false},
+        {L"FLAT", 60, 30, kUnset, -1, nullptr, false},
+        {L"NEVER", 20, 20, 22, EnumDTMAttributeType::donotinclude, &included, false},
+        {L"BYFEAT", 70, 70, 23, EnumDTMAttributeType::determinebyfeature, &excluded, false},
+        {L"BYFEATIN", 80, 20, 24, EnumDTMAttributeType::determinebyfeature, &included, true},
+        {L"BREAK", 20, 80, 25, EnumDTMAttributeType::spotandbreak, &excluded, true},
+    };
+    std::set<std::pair<double, double>> expected;
+    for (const Case& c : cases) {
+        CgPointKV* point = stored(c.name, c.n, c.e, c.z);
+        ASSERT_NE(point, nullptr);
+        if (c.attribute >= 0)
+            point->setDTMAttribute(c.attribute);
+        else
+            point->resetValue_DTMAttribute();
+        point->SetFeature(c.feature);
+        if (c.taken)
+            expected.insert({c.e, c.n});
+    }
+    SurfaceKV* surface = points_surface(L"Ground");
+    EXPECT_EQ(surface->facesVisible() + surface->edgesVisible() + surface->linesVisible(), 0)
+        << "a new surface shows nothing";
+    EXPECT_EQ(surface->RefreshTin(0, nullptr), 1);
+    EXPECT_FALSE(surface->getSurfaceLoaded()) << "nothing shown, nothing built";
+
+    surface->setFacesVisible();
+    ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
+    EXPECT_TRUE(surface->getSurfaceLoaded());
+    EXPECT_EQ(ReadNetwork(surface->getNameChar()).Plan(), expected);
+    EXPECT_NE(surface->getTINKey(), 0);
+
+    // Every display off: the library's surface and the shell go.
+    surface->resetFacesVisible();
+    ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
+    EXPECT_FALSE(surface->getSurfaceLoaded());
+    EXPECT_EQ(surface->getTINKey(), 0);
+    EXPECT_EQ(dmTinNew(surface->getNameChar()), 0);
+}
+
+// The figures become break lines: a line across the square's short
+// diagonal forces the long one; an excluded figure and a figure of points
+// without elevations add none.
+TEST_F(Surfaces, FiguresBecomeBreakLinesUnlessExcluded)
+{
+    // A rhombus whose plain triangulation joins B and D.
+    const double a[2] = {0, 0}, b[2] = {-1, 10}, c[2] = {0, 20}, d[2] = {1, 10};  // northing, easting
+    stored(L"A", a[0], a[1], 5);
+    stored(L"B", b[0], b[1], 6);
+    stored(L"C", c[0], c[1], 7);
+    stored(L"D", d[0], d[1], 8);
+    SurfaceKV* surface = points_surface(L"Broken");
+    surface->setEdgesVisible();
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    Network plain = ReadNetwork(surface->getNameChar());
+    EXPECT_TRUE(plain.HasEdge(b[1], b[0], d[1], d[0]));
+    EXPECT_FALSE(plain.HasEdge(a[1], a[0], c[1], c[0]));
+
+    CFigures* figures = project.doc()->GetFigures();
+    auto pnt = [](const wchar_t* id, const double* p, double z) {
+        Pnt out;
+        out.SetIdTxt(id);
+        out.northing = p[0];
+        out.easting = p[1];
+        out.elevation = z;
+        return out;
+    };
+    // An excluded figure along A-C changes nothing.
+    Pnt pa = pnt(L"A", a, 5), pc = pnt(L"C", c, 7);
+    FigInfo* skipped = figures->AddPoint(&pa, 2332, &excluded, nullptr, 0, 0);
+    ASSERT_NE(skipped, nullptr);
+    figures->AddPoint(&pc, 2332, &excluded, skipped, 0, 0);
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    EXPECT_FALSE(ReadNetwork(surface->getNameChar()).HasEdge(a[1], a[0], c[1], c[0]));
+
+    // A figure without elevations would pull the surface down to 0.
+    Pnt flatA = pnt(L"A", a, kUnset), flatC = pnt(L"C", c, kUnset);
+    FigInfo* flat = figures->AddPoint(&flatA, 2332, &included, nullptr, 0, 0);
+    figures->AddPoint(&flatC, 2332, &included, flat, 0, 0);
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    EXPECT_FALSE(ReadNetwork(surface->getNameChar()).HasEdge(a[1], a[0], c[1], c[0]));
+
+    // The same line with its elevations is forced in.
+    FigInfo* kept = figures->AddPoint(&pa, 2332, &included, nullptr, 0, 0);
+    figures->AddPoint(&pc, 2332, &included, kept, 0, 0);
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    Network forced = ReadNetwork(surface->getNameChar());
+    EXPECT_TRUE(forced.HasEdge(a[1], a[0], c[1], c[0]));
+    EXPECT_FALSE(forced.HasEdge(b[1], b[0], d[1], d[0]));
+}
+
+// A LandXML surface whose triangles the library would not choose keeps
+// them with "SurfacePreserveTIN"; without it the library's own are used.
+// Its points are read again from the job's LandXML file when they were
+// dropped, and dropped again after the build.
+TEST_F(Surfaces, LandXMLDefinitionKeepsItsTrianglesWhenAsked)
+{
+    // Rhombus: the definition joins 1 and 3, the plain triangulation 2-4.
+    const fs::path file = project.dir / "rhombus.xml";
+    kvtest::write_bytes(file, SurfaceXml("Rhombus", {{{1, 0, 0, 100}, {2, -1, 10, 101}, {3, 0, 20, 102},
+                                                      {4, 1, 10, 103}}},
+                                         {{{1, 2, 3}, {1, 3, 4}}}));
+    SurfaceKV* surface = imported(file, L"Rhombus");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->getSourceType(), kSurfaceFromLandXML);
+    surface->setFacesVisible();
+
+    project.app().SetSurfacePreserveTIN(0);
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    Network own = ReadNetwork(surface->getNameChar());
+    EXPECT_EQ(own.points.size(), 4u);
+    EXPECT_TRUE(own.HasEdge(10, -1, 10, 1));
+    EXPECT_FALSE(own.HasEdge(0, 0, 20, 0));
+
+    project.app().SetSurfacePreserveTIN(1);
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    Network kept = ReadNetwork(surface->getNameChar());
+    EXPECT_TRUE(kept.HasEdge(0, 0, 20, 0));
+    EXPECT_FALSE(kept.HasEdge(10, -1, 10, 1));
+    EXPECT_EQ(kept.faces, 2);
+
+    // Points dropped: read again from the job's LandXML file.
+    surface->CacheUnload();
+    ASSERT_FALSE(surface->getDefinition()->isLoadedCache());
+    TheLXDoc().SetLandXMLFile(W(file));
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    EXPECT_TRUE(ReadNetwork(surface->getNameChar()).HasEdge(0, 0, 20, 0));
+    EXPECT_FALSE(surface->getDefinition()->isLoadedCache()) << "the points are not kept";
+
+    // No file to read them from: the build fails and nothing is redrawn.
+    TheLXDoc().SetLandXMLFile(CString());
+    EXPECT_EQ(surface->RefreshTin(1, nullptr), 0);
+
+    // The LandXML surface is written back; one of the project's points is not.
+    const fs::path out = project.dir / "written.xml";
+    {
+        FStream stream(W(out).GetString());
+        surface->toXml(stream);
+        points_surface(L"Mine")->toXml(stream);
+    }
+    const std::string written = kvtest::read_bytes(out);
+    EXPECT_NE(written.find("<Surface name=\"Rhombus\""), std::string::npos);
+    EXPECT_EQ(written.find("Mine"), std::string::npos);
+}
+
+// A sheared grid of cells whose definition uses every cell's long
+// diagonal: one missing edge a cell. More than 1000 are only added when the
+// user agrees, unless the build runs under the wait cursor.
+TEST_F(Surfaces, ManyMissingEdgesAreAddedOnlyWhenAgreed)
+{
+    auto grid = [&](const char* name, int columns, int rows) {
+        std::vector<std::array<double, 4>> points;
+        std::vector<std::array<int, 3>> faces;
+        auto id = [&](int c, int r) { return 1 + r * (columns + 1) + c; };
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c <= columns; ++c)
+                points.push_back({double(id(c, r)), 10.0 * r, 10.0 * c + 4.0 * r, 50.0 + 0.01 * c});
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                // The long diagonal of a cell sheared to the right runs from
+                // its lower left to its upper right corner.
+                faces.push_back({id(c, r), id(c + 1, r), id(c + 1, r + 1)});
+                faces.push_back({id(c, r), id(c + 1, r + 1), id(c, r + 1)});
+            }
+        const fs::path file = project.dir / (std::string(name) + ".xml");
+        kvtest::write_bytes(file, SurfaceXml(name, points, faces));
+        SurfaceKV* surface = imported(file, CString::FromUtf8(name).GetString());
+        if (surface)
+            surface->setEdgesVisible();
+        return surface;
+    };
+    auto longDiagonals = [](SurfaceKV* surface, int columns, int rows) {
+        const Network net = ReadNetwork(surface->getNameChar());
+        int found = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                found += net.HasEdge(10.0 * c + 4.0 * r, 10.0 * r, 10.0 * (c + 1) + 4.0 * (r + 1), 10.0 * (r + 1));
+        return found;
+    };
+
+    SurfaceKV* thousand = grid("Thousand", 125, 8);
+    ASSERT_NE(thousand, nullptr);
+    ASSERT_EQ(thousand->RefreshTin(1, nullptr), 1);
+    EXPECT_EQ(longDiagonals(thousand, 125, 8), 1000) << "1000 are added without a question";
+
+    SurfaceKV* more = grid("More", 143, 7);
+    ASSERT_NE(more, nullptr);
+    CString asked;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+        asked = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    ASSERT_EQ(more->RefreshTin(1, nullptr), 1);
+    EXPECT_FALSE(asked.IsEmpty());
+    EXPECT_EQ(longDiagonals(more, 143, 7), 0) << "refused: the library's own triangles";
+
+    project.app().DoWaitCursor(1);
+    ASSERT_EQ(more->RefreshTin(1, nullptr), 1);
+    project.app().DoWaitCursor(-1);
+    EXPECT_EQ(longDiagonals(more, 143, 7), 1001) << "under the wait cursor nobody is asked";
+}
+
+// A surface written by other software: every edge of its triangles is in
+// the library's network after a build that keeps them.
+TEST_F(Surfaces, ForeignLandXMLSurfaceKeepsEveryEdge)
+{
+    const fs::path sample =
+        "/work/shared/data/landxml/samples/Y10_Highest_Comb_rev2_Highest_combination_of_surface.mm.xml";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << "LandXML sample not present: " << sample;
+    LandXML reader;
+    ASSERT_EQ(reader.Import(W(sample), &TheLXDoc(), nullptr), 1);
+    ::Surfaces* set = nullptr;
+    ASSERT_TRUE(TheLXDoc().surfaces().Lookup(L"LandXML Surfaces", set));
+    ASSERT_GT(static_cast<SurfacesKV*>(set)->surfaces().GetCount(), 0);
+    POSITION pos = static_cast<SurfacesKV*>(set)->surfaces().GetStartPosition();
+    CString name;
+    SurfaceKV* surface = nullptr;
+    static_cast<SurfacesKV*>(set)->surfaces().GetNextAssoc(pos, name, surface);
+    ASSERT_NE(surface, nullptr);
+    Definition* definition = surface->getDefinition();
+    ASSERT_NE(definition, nullptr);
+
+    surface->setEdgesVisible();
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    const Network net = ReadNetwork(surface->getNameChar());
+    ASSERT_GT(net.faces, 0);
+
+    // Every face edge of the definition, by the points' coordinates.
+    std::map<int, std::pair<double, double>> at;
+    LXPnts* pnts = definition->getPnts();
+    ASSERT_NE(pnts, nullptr);
+    int id = 0;
+    double n = 0, e = 0, z = 0;
+    for (int more = pnts->PListStart(); more && pnts->GetNextP(id, n, e, z);)
+        at[id] = {e, n};
+    POSITION fpos = definition->Faces().GetStartPosition();
+    CString facesName;
+    ::Faces* faces = nullptr;
+    definition->Faces().GetNextAssoc(fpos, facesName, faces);
+    ASSERT_NE(faces, nullptr);
+    int checked = 0, missing = 0;
+    int p[3] = {};
+    for (int more = faces->FListStart(); more && faces->GetNextFList(&p[0], &p[1], &p[2], nullptr);) {
+        for (int k = 0; k < 3; ++k) {
+            const auto& s = at[p[k]];
+            const auto& t = at[p[(k + 1) % 3]];
+            ++checked;
+            if (!net.HasEdge(s.first, s.second, t.first, t.second))
+                ++missing;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(missing, 0);
+}
+
+// Faces coloured by the library's colour per face, with the colours that
+// would vanish on a white background drawn in the foreground colour;
+// edges alone take the colours when faces are off.
+TEST_F(Surfaces, ShellFacesCarryTheLibraryColours)
+{
+    SurfaceKV* surface = plane();
+    surface->setFacesVisible();
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    const nvgraphics::Geometry* g = shell(surface);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->kind, nvgraphics::GeometryKind::Shell);
+    EXPECT_EQ(g->points.size(), 9u);
+    int count = 0;
+    std::vector<int> colours;
+    ASSERT_NE(dmTinNew(surface->getNameChar()), 0);
+    dmGetFaceColorList(&count, colours);
+    ASSERT_EQ(count, 8);
+    ASSERT_EQ(g->faceColours.size(), 8u);
+    for (int f = 0; f < count; ++f) {
+        const int c = colours[static_cast<std::size_t>(f)];
+        EXPECT_EQ(g->faceColours[static_cast<std::size_t>(f)], c == 7 || c == 255 ? 0 : c) << f;
+    }
+    EXPECT_TRUE(g->edgeColours.empty()) << "faces shown: the edges keep their colour";
+    // Model coordinates: the shell lies relative to the drawing origin.
+    NDCModel& model = CgPointsKV::DrawingModel();
+    for (const auto& v : g->points)
+        EXPECT_NEAR(v.z + model.GetOriginZ(), (v.x + model.GetOriginX() - 2000.0) / 10.0, 1e-3);
+
+    // Dark background: only the background's own colour (0) is replaced.
+    project.app().SetMapColourScheme(1);
+    surface->resetFacesVisible();
+    surface->setEdgesVisible();
+    ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
+    g = shell(surface);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->faceColours.size(), 8u);
+    for (int f = 0; f < count; ++f) {
+        const int c = colours[static_cast<std::size_t>(f)];
+        EXPECT_EQ(g->faceColours[static_cast<std::size_t>(f)], c == 0 ? 255 : c) << f;
+    }
+    EXPECT_FALSE(g->edgeColours.empty());
+
+    // Colours off: one colour for the whole shell.
+    project.app().SetSurfaceColours(0);
+    ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
+    ASSERT_NE(shell(surface), nullptr);
+    EXPECT_TRUE(shell(surface)->faceColours.empty());
+}
+
+// Contours of the plane z = E / 10 at every metre: straight lines at
+// E = 10 z, in the "contours" subsegment, relative to the drawing origin.
+TEST_F(Surfaces, ContoursOfATiltedPlane)
+{
+    SurfaceKV* surface = plane();
+    surface->setLinesVisible();
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    ASSERT_NE(surface->getContourKey(), 0);
+    EXPECT_EQ(surface->getTINKey(), 0) << "no faces or edges asked for";
+    nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+    const auto contours = static_cast<nvgraphics::Key>(surface->getContourKey());
+    EXPECT_EQ(db.NameOf(contours), "contours");
+    EXPECT_EQ(db.OwnerOf(contours), static_cast<nvgraphics::Key>(surface->getNDCkey()));
+    NDCModel& model = CgPointsKV::DrawingModel();
+    std::set<long> levels;
+    for (const nvgraphics::Geometry& line : db.GeometryOf(contours)) {
+        ASSERT_EQ(line.kind, nvgraphics::GeometryKind::Polyline);
+        const double level = line.points.front().z + model.GetOriginZ();
+        levels.insert(std::lround(level));
+        for (const auto& v : line.points) {
+            EXPECT_NEAR(v.z + model.GetOriginZ(), level, 1e-3);
+            EXPECT_NEAR(v.x + model.GetOriginX() - 2000.0, 10.0 * level, 1e-2);
+        }
+    }
+    EXPECT_EQ(levels, (std::set<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    // Lines off: the contours go with the library's surface.
+    surface->resetLinesVisible();
+    ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
+    EXPECT_EQ(surface->getContourKey(), 0);
+    EXPECT_FALSE(db.IsValidKey(contours));
+}
+
+TEST_F(Surfaces, StatisticsAndHeadsUpText)
+{
+    SurfaceKV* surface = plane();
+    CString text;
+    surface->GetStatisticsText(text);
+    EXPECT_TRUE(text.IsEmpty()) << "not built";
+    surface->setFacesVisible();
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    surface->GetStatisticsText(text);
+    std::vector<std::string> lines;
+    std::string all = text.ToUtf8();
+    for (std::size_t start = 0, end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(all.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 18u) << all;
+    EXPECT_EQ(lines[0], "Surface: Plane");
+    EXPECT_EQ(lines[8], "Points: 9");
+    EXPECT_EQ(lines[9], "Triangles: 8");
+    EXPECT_NE(lines[3].find("0.0"), std::string::npos) << lines[3];  // lowest elevation
+    EXPECT_NE(lines[7].find("10.0"), std::string::npos) << lines[7];  // highest elevation
+
+    CString hud;
+    surface->getHUDInfo(hud);
+    EXPECT_EQ(hud, CString(L"Surface: Plane"));
+}
+
+// A surface file becomes a set named by the file, holding its surfaces
+// (never one named "DOT"); an unreadable file leaves no new set behind and
+// never removes a set that was there.
+TEST_F(Surfaces, SurfaceFilesLoadIntoTheirSet)
+{
+    SurfaceKV* source = plane();
+    source->setFacesVisible();
+    ASSERT_EQ(source->RefreshTin(1, nullptr), 1);
+    const fs::path good = project.dir / "ground.dmb";
+    ASSERT_EQ(dmWriteDMBfile(source->getNameChar(), good.string().c_str(), "Ground"), 1);
+    fs::create_directories(project.dir / "dot");
+    const fs::path dot = project.dir / "dot" / "dot.dmb";
+    ASSERT_EQ(dmWriteDMBfile(source->getNameChar(), dot.string().c_str(), "DOT"), 1);
+
+    SurfacesCollectionKV& sets = TheLXDoc().surfaces();
+    SurfacesKV* set = sets.LoadSurfaceFile(W(good));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->getName(), CString(L"ground.dmb"));
+    ::Surfaces* held = nullptr;
+    ASSERT_TRUE(sets.Lookup(L"ground.dmb", held));
+    EXPECT_EQ(held, set);
+    ASSERT_EQ(set->surfaces().GetCount(), 1);
+    SurfaceKV* ground = nullptr;
+    ASSERT_TRUE(set->surfaces().Lookup(L"Ground", ground));
+    EXPECT_EQ(ground->getSourceType(), kSurfaceFromFile);
+    EXPECT_TRUE(ground->isVisible());
+    EXPECT_NE(ground->getNDCkey(), 0);
+    ground->setFacesVisible();
+    ASSERT_EQ(ground->RefreshTin(0, nullptr), 1);
+    EXPECT_EQ(ReadNetwork("Ground").faces, 8);
+    // Turned off, a surface file's surface stays in the library.
+    ground->resetFacesVisible();
+    ASSERT_EQ(ground->RefreshTin(0, nullptr), 1);
+    EXPECT_NE(dmTinNew("Ground"), 0);
+
+    SurfacesKV* dotSet = sets.LoadSurfaceFile(W(dot));
+    ASSERT_NE(dotSet, nullptr);
+    EXPECT_EQ(dotSet->surfaces().GetCount(), 0);
+
+    // Unreadable: a new set is removed again; the one of that name stays.
+    kvtest::write_bytes(project.dir / "bad.dmb", "not a surface file");
+    EXPECT_EQ(sets.LoadSurfaceFile(W(project.dir / "bad.dmb")), nullptr);
+    EXPECT_FALSE(sets.Lookup(L"bad.dmb", held));
+    fs::create_directories(project.dir / "other");
+    kvtest::write_bytes(project.dir / "other" / "ground.dmb", "damaged");
+    EXPECT_EQ(sets.LoadSurfaceFile(W(project.dir / "other" / "ground.dmb")), nullptr);
+    ASSERT_TRUE(sets.Lookup(L"ground.dmb", held));
+    EXPECT_EQ(held, set);
+    EXPECT_EQ(set->surfaces().GetCount(), 1);
+
+    // Loaded again: the same surface object, still of the file.
+    EXPECT_EQ(sets.LoadSurfaceFile(W(good)), set);
+    SurfaceKV* again = nullptr;
+    ASSERT_TRUE(set->surfaces().Lookup(L"Ground", again));
+    EXPECT_EQ(again, ground);
+    EXPECT_NE(dmTinNew("Ground"), 0);
+
+    // Nothing of a surface file is written into the job file.
+    const fs::path out = project.dir / "sets.xml";
+    {
+        FStream stream(W(out).GetString());
+        set->toXml(stream);
+    }
+    const std::string written = kvtest::read_bytes(out);
+    EXPECT_NE(written.find("<Surfaces"), std::string::npos);
+    EXPECT_EQ(written.find("<Surface "), std::string::npos);
+}
+
+// The grid passes clicks on to the object chosen first; the choice is
+// forgotten when that object is deleted.
+TEST_F(Surfaces, GridDrillDownForgetsADeletedTarget)
+{
+    SurfaceKV* surface = points_surface(L"Drill");
+    CGridCtrl grid;
+    grid.SetRowCount(3);
+    grid.SetColumnCount(2);
+    grid.SetItemData(1, 0, reinterpret_cast<LPARAM>(static_cast<Object*>(surface)));
+    SurfacesCollectionKV& sets = TheLXDoc().surfaces();
+    EXPECT_EQ(sets.OnGridClick(&grid, 2, 0), 0);
+    EXPECT_EQ(SurfacesCollectionKV::GetDrillTarget(), nullptr);
+    EXPECT_EQ(sets.OnGridClick(&grid, 1, 0), 1);
+    EXPECT_EQ(SurfacesCollectionKV::GetDrillTarget(), surface);
+    // Passed on: the surface itself does nothing with a click.
+    EXPECT_EQ(sets.OnGridClick(&grid, 2, 0), surface->OnGridClick(&grid, 2, 0));
+
+    ::Surfaces* set = nullptr;
+    ASSERT_TRUE(sets.Lookup(L"Project", set));
+    static_cast<SurfacesKV*>(set)->surfaces().RemoveKey(L"Drill");
+    delete surface;
+    EXPECT_EQ(SurfacesCollectionKV::GetDrillTarget(), nullptr);
+    EXPECT_EQ(sets.OnGridClick(&grid, 2, 0), 0);
+}
+
+// The edge finder on its own: a face the library lacks gives its three
+// edges, a shared edge is reported once, and points that do not match the
+// library's leave nothing to add.
+TEST(SurfaceXmlLogic, MissingEdgesOfFaces)
+{
+    Definition definition(nullptr);
+    auto* faces = new ::Faces;
+    definition.Faces().SetAt(L"F", faces);
+    auto face = [&](int a, int b, int c) {
+        auto* f = new F;
+        f->Add(a);
+        f->Add(b);
+        f->Add(c);
+        faces->Flist().AddTail(f);
+    };
+    face(1, 2, 3);
+    face(1, 3, 4);
+    const double x[4] = {0, 10, 20, 10}, y[4] = {0, -1, 0, 1}, z[4] = {1, 2, 3, 4};
+
+    // The library's network of the four points as rings: 2-4 joined.
+    CSurfaceXmlLogic logic;
+    for (int i = 0; i < 4; ++i)
+        logic.AddPoint(i + 1, x[i], y[i], z[i]);
+    ASSERT_EQ(logic.MatchLibraryPoints(4, x, y, z), 1);
+    // Rings (vertex indices 0..3): 0: 1 3; 1: 2 3 0; 2: 3 1; 3: 0 1 2.
+    const std::vector<unsigned long> ring = {1, 3, 2, 3, 0, 3, 1, 0, 1, 2};
+    const unsigned long ends[4] = {2, 5, 7, 10};
+    ASSERT_EQ(logic.AddTriangulationEdges(4, ring, ends, nullptr), 1);
+    ASSERT_EQ(logic.CollectMissingEdges(&definition, nullptr), 1) << "only 1-3 is missing, once";
+    EXPECT_EQ(logic.GetMissingEdge(0)->first->id, 1);
+    EXPECT_EQ(logic.GetMissingEdge(0)->second->id, 3);
+
+    // A library without that face's triangles: the face's three edges.
+    CSurfaceXmlLogic bare;
+    for (int i = 0; i < 4; ++i)
+        bare.AddPoint(i + 1, x[i], y[i], z[i]);
+    ASSERT_EQ(bare.MatchLibraryPoints(4, x, y, z), 1);
+    EXPECT_EQ(bare.CollectMissingEdges(&definition, nullptr), 5);
+
+    // The library kept fewer points than the definition has.
+    CSurfaceXmlLogic fewer;
+    for (int i = 0; i < 4; ++i)
+        fewer.AddPoint(i + 1, x[i], y[i], z[i]);
+    EXPECT_EQ(fewer.MatchLibraryPoints(3, x, y, z), 0);
+
+    // A duplicate point matches when the library keeps both.
+    CSurfaceXmlLogic twice;
+    twice.AddPoint(7, 5, 5, 5);
+    twice.AddPoint(8, 5, 5, 5);
+    const double dx[2] = {5, 5}, dy[2] = {5, 5}, dz[2] = {5, 5};
+    EXPECT_EQ(twice.MatchLibraryPoints(2, dx, dy, dz), 1);
+    EXPECT_NE(twice.PointById(7), nullptr);
+    EXPECT_NE(twice.PointById(8), nullptr);
+}
+
+}  // namespace
