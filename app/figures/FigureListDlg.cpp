@@ -1,6 +1,8 @@
 #include "app/figures/FigureListDlg.h"
 
+#include "app/core/KestrovaApp.h"
 #include "app/figures/Figures.h"
+#include "framework/CWinApp.h"
 #include "framework/CDC.h"
 #include "ui/CLoadStr.h"
 #include "ui/FigureDB.h"
@@ -16,12 +18,7 @@ ON_WM_PAINT()
 ON_LBN_DBLCLK(IDC_FIGURE_LIST, OnDoubleClick)
 END_MESSAGE_MAP()
 
-CFigureListDlg::CFigureListDlg(FigInfo* first, CWnd* parent) : CXGDialog(IDD_FIGURE_LIST, parent)
-{
-    // The list is bounded by the figure numbers a project can hold.
-    for (FigInfo* f = first; f && m_figures.size() < static_cast<size_t>(CFigures::kMaxFigureNumber); f = f->next)
-        m_figures.push_back(f);
-}
+CFigureListDlg::CFigureListDlg(CWnd* parent) : CXGDialog(IDD_FIGURE_LIST, parent) {}
 
 CFigureListDlg::~CFigureListDlg() = default;
 
@@ -31,6 +28,14 @@ BOOL CFigureListDlg::OnInitDialog()
     SetButtonLayout(1);
     CXGDialog::OnInitDialog();
     m_list.SubclassDlgItem(IDC_FIGURE_LIST, this);
+    m_figures.clear();
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CFigures* store = app ? app->GetFigures() : nullptr;
+    // The list is bounded by the figure numbers a project can hold.
+    for (FigInfo* f = store ? store->GetFirstFigure() : nullptr;
+         f && m_figures.size() < static_cast<size_t>(CFigures::kMaxFigureNumber); f = f->next)
+        if (m_showAll == 1 || f->status == 0)
+            m_figures.push_back(f);
     for (FigInfo* f : m_figures)
         m_list.AddString(CFigures::GetFigureLabel(f));
     if (!m_figures.empty())

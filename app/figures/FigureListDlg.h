@@ -14,8 +14,9 @@ constexpr int IDC_FIGURE_LIST = 1150;
 class CFigureListDlg : public CXGDialog {
     DECLARE_DYNAMIC(CFigureListDlg)
 public:
-    // first: the head of the project's figure list.
-    CFigureListDlg(FigInfo* first, CWnd* parent = nullptr);
+    explicit CFigureListDlg(CWnd* parent = nullptr);
+    // 1 lists every figure, 0 only the open ones; set before the run.
+    void SetShowAll(int showAll) { m_showAll = showAll; }
     ~CFigureListDlg() override;
 
     // After OK: the figure chosen, null when none was.
@@ -33,4 +34,5 @@ private:
     CListBox m_list;
     std::vector<FigInfo*> m_figures;
     FigInfo* m_chosen = nullptr;
+    int m_showAll = 1;
 };

@@ -1,6 +1,7 @@
 #include "app/figures/LineCmdBar.h"
 
 #include "app/mainframe/MainFrame.h"
+#include "ui/SegmentPnt.h"
 
 IMPLEMENT_DYNAMIC(CLineCmdBar, CXGToolbar)
 
@@ -21,12 +22,18 @@ void CLineCmdBar::BeginTool()
         Invalidate(FALSE);
 }
 
-void CLineCmdBar::Start(SegmentPnt* line)
+void CLineCmdBar::SelectNode(SegmentPnt* node)
 {
-    if (!line)
+    if (!node || !node->next)
         return;
     BeginTool();
-    m_line = line;
+    m_line = node;
+}
+
+void CLineCmdBar::ForgetNode(const SegmentPnt* node)
+{
+    if (!node || node == m_line)
+        m_line = nullptr;
 }
 
 void CLineCmdBar::OnClose()

@@ -14,9 +14,13 @@ public:
     CLineCmdBar();
     ~CLineCmdBar() override;
 
-    // Starts on the figure node picked; does nothing without one.
-    void Start(SegmentPnt* line);
-    SegmentPnt* GetLine() const { return m_line; }
+    // Takes the picked node (the start of a segment); a null node or a
+    // figure's last node changes nothing.
+    void SelectNode(SegmentPnt* node);
+    SegmentPnt* GetSelectedNode() const { return m_line; }
+    // The node is about to be freed (null: every node is): the bar lets go
+    // of it, so it never shows a freed node.
+    void ForgetNode(const SegmentPnt* node);
 
 protected:
     // The close button (and Escape) closes the tool through the main frame.
