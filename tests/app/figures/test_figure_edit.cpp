@@ -285,10 +285,15 @@ TEST_F(FigureStore, FiguresReadBackIdenticallyAndAnOutsideReaderAgrees)
     EXPECT_EQ(Dump(figures), written);
 
     const std::string table = dir.file("Job1_figures.dbf");
-    if (std::system("python3 -c 'import dbfread' >/dev/null 2>&1") != 0)
+    // Debian's interpreter carries the package even where another python3
+    // comes first on the path.
+    const std::string python = std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0
+                                   ? "/usr/bin/python3"
+                                   : "python3";
+    if (std::system((python + " -c 'import dbfread' >/dev/null 2>&1").c_str()) != 0)
         GTEST_SKIP() << "python3-dbfread is not installed";
     const std::string out = dir.file("records.txt");
-    const std::string cmd = "python3 -c \"import dbfread,sys\n"
+    const std::string cmd = python + " -c \"import dbfread,sys\n"
                             "for r in dbfread.DBF(sys.argv[1]):\n"
                             "  print(int(r['FIG_NUM']), int(r['NODE_NUM']), int(r['NODE_TYPE']), r['NODE_ID'].strip(), "
                             "int(r['STATUS']))\" " +
