@@ -115,7 +115,7 @@ void CFigures::DrawSegmentsInto(FigInfo* figure, int arrows, bool record)
             n = n->next;
             continue;
         }
-        if (record && n->hKey && db->IsValidKey(n->hKey))
+        if (record && n->hKey && !db->KeyType(n->hKey).empty())
             db->DeleteByKey(n->hKey);
         const SegmentPnt* probeEnd = GetSegmentEndNode(n);
         const bool last = !probeEnd || !probeEnd->next;

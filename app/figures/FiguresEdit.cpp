@@ -35,7 +35,7 @@ void drop_graphics(SegmentPnt* node)
 {
     NDCModel* model = NDCModel::Get();
     nvgraphics::GraphicsDatabase* db = model ? model->GetDatabase() : nullptr;
-    if (db && node->hKey && db->IsValidKey(node->hKey))
+    if (db && node->hKey && !db->KeyType(node->hKey).empty())
         db->DeleteByKey(node->hKey);
     node->hKey = 0;
 }

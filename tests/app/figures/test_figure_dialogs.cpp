@@ -13,6 +13,7 @@
 #include "app/figures/LineCmdBar.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCModel.h"
 #include "app/points/DlgNewFig.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/rawdata/SvPnts.h"
@@ -20,6 +21,7 @@
 #include "draw/Canvas.h"
 #include "kits/CGridCtrl.h"
 #include "model/FStream.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
 
@@ -354,6 +356,44 @@ TEST_F(FigureUi, ChainsWithTheProgramsTexts)
     app().m_prefixCode = 1;
     EXPECT_EQ(write(), "<Chain name=\"NODESC4 \" code=\"NODESC\" DTMAttribute=\"ground\">NODESC1 NODESC2</Chain>");
     app().m_prefixCode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FigureUi, DrawingKeepsOneItemPerSegmentAndPicksFindTheirNodes)
+{
+    FeatureControl* ep = codes->AddCode(L"EP");
+    FigInfo* f = Figure(ep, {L"1", L"2", L"3", L"4"});
+    nvgraphics::GraphicsDatabase* db = NDCModel::Get() ? NDCModel::Get()->GetDatabase() : nullptr;
+    ASSERT_NE(db, nullptr);
+    // Drawn when inserted and on every added point, and once more now.
+    figures->DrawFigure(f, nvgraphics::kNoKey, 0);
+    SegmentPnt* second = f->first->next;
+    ASSERT_NE(second->hKey, 0);
+    const nvgraphics::Key style = db->OwnerOf(second->hKey);
+    ASSERT_NE(style, nvgraphics::kNoKey);
+    EXPECT_EQ(db->GeometryOf(style).size(), 3u);
+    EXPECT_EQ(figures->FindNodeByKey(second->hKey), second);
+    EXPECT_EQ(figures->GetLastNode(f)->hKey, 0);
+
+    // No code and a code of one blank share one style segment.
+    FigInfo* plain = Figure(nullptr, {L"5", L"6"});
+    FeatureControl* blank = codes->AddCode(L" ");
+    FigInfo* blanked = blank ? Figure(blank, {L"7", L"8"}) : nullptr;
+    if (blanked) {
+        EXPECT_EQ(db->OwnerOf(plain->first->hKey), db->OwnerOf(blanked->first->hKey));
+    }
+    EXPECT_NE(db->OwnerOf(plain->first->hKey), style);
+
+    // An arc whose end is missing is drawn, and stays drawn, as a line.
+    Pnt p;
+    project.store()->ReadPoint(&p, L"9");
+    figures->AddPoint(&p, 2334, ep, plain, 0, 0);
+    SegmentPnt* start = plain->first->next;
+    ASSERT_NE(start->hKey, 0);
+    EXPECT_EQ(db->KeyType(start->hKey), "polyline");
 }
 
 }  // namespace
