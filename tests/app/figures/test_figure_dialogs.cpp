@@ -11,6 +11,7 @@
 #include "app/figures/FigureListDlg.h"
 #include "app/figures/Figures.h"
 #include "app/figures/LineCmdBar.h"
+#include "app/figures/PtLookup.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCModel.h"
@@ -394,6 +395,62 @@ TEST_F(FigureUi, DrawingKeepsOneItemPerSegmentAndPicksFindTheirNodes)
     SegmentPnt* start = plain->first->next;
     ASSERT_NE(start->hKey, 0);
     EXPECT_EQ(db->KeyType(start->hKey), "polyline");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FigureUi, NoFreeFigureNumberMakesNoFigureZero)
+{
+    // Every number taken (in memory only: nothing is written or drawn).
+    for (int n = 1; n <= CFigures::kMaxFigureNumber; ++n) {
+        FigInfo* f = CFigures::NewFigInfo();
+        f->num = static_cast<std::int16_t>(n);
+        figures->InsertFigure(f, 0);
+    }
+    EXPECT_EQ(figures->GetNextFigureNumber(1), 0);
+    Pnt p;
+    project.store()->ReadPoint(&p, L"1");
+    CString said;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        said = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(figures->AddPoint(&p, 2332, nullptr, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(said, CString(CLoadStr(22224)));
+    EXPECT_EQ(figures->FindFigure(0), nullptr);
+    figures->DeleteAll();
+}
+
+TEST_F(FigureUi, KeptPointLookUpError)
+{
+    // Nothing kept yet in this program: the argument comes back.
+    EXPECT_EQ(ptlookup_showError(7), 7);
+    CgPoint* point = reinterpret_cast<CgPoint*>(1);
+    EXPECT_EQ(ptlookup_find(L"3", &point), 0);
+    EXPECT_EQ(point, project.store()->FindPoint(L"3"));
+    EXPECT_EQ(ptlookup_find(L"77", &point), 1);
+    EXPECT_EQ(point, nullptr);
+    EXPECT_EQ(ptlookup_showError(7), 7);
+    // A name longer than the store takes is kept with its message and shown
+    // on every request.
+    const CString tooLong(L'X', 40);
+    EXPECT_EQ(ptlookup_find(tooLong, &point), 0);
+    EXPECT_EQ(point, nullptr);
+    EXPECT_LE(ptlookup_keptText(1).GetLength(), 79);
+    for (int i = 0; i < 2; ++i) {
+        std::wstring shown;
+        session().on_message_box([&](const kv::msgbox::Request& r) {
+            shown = r.text;
+            return IDOK;
+        });
+        EXPECT_EQ(ptlookup_showError(0), 1);
+        EXPECT_NE(shown.find(ptlookup_keptText(0).GetString()), std::wstring::npos) << i;
+    }
+    // An empty name keeps what was kept.
+    EXPECT_EQ(ptlookup_find(L"", &point), 0);
+    EXPECT_FALSE(ptlookup_keptText(0).IsEmpty());
 }
 
 }  // namespace

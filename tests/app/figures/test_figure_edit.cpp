@@ -14,6 +14,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
+#include "compute/FeatureControl.h"
 
 namespace {
 
@@ -323,6 +324,72 @@ TEST_F(FigureStore, NextFigureNumberAndSequence)
     for (const Case& c : {Case{1, 3}, Case{0, 3}, Case{40000, 3}, Case{5, 5}, Case{4, 5}})
         EXPECT_EQ(figures.GetNextFigureNumber(c.start), c.expected) << c.start;
     EXPECT_EQ(figures.GetNextSequence(nullptr), 0);
+
+    // Sequences count per feature-code entry.
+    FeatureControl ep, other;
+    ep.code = L"EP";
+    other.code = L"EP";  // the same text, another entry
+    EXPECT_EQ(figures.GetNextSequence(&ep), 1);
+    figures.FindFigure(1)->fc = &ep;
+    figures.FindFigure(1)->grp = 1;
+    figures.FindFigure(2)->fc = &ep;
+    figures.FindFigure(2)->grp = 3;
+    EXPECT_EQ(figures.GetNextSequence(&ep), 4);
+    EXPECT_EQ(figures.GetNextSequence(&other), 1);
+    figures.FindFigure(1)->fc = nullptr;
+    figures.FindFigure(2)->fc = nullptr;
+}
+
+TEST_F(FigureStore, AddPointRefusesAndTypesByCommand)
+{
+    CFigures figures;
+    ASSERT_EQ(figures.Open(&store), 1);
+    Pnt p1 = Stored(L"1"), p2 = Stored(L"2");
+    Pnt near = p2;  // another name, 0.5 mm from 2
+    near.SetIdTxt(L"2b");
+    near.easting += 0.0005;
+    Pnt same = p2;  // 2 again, under its own name
+    struct Case {
+        const char* what;
+        int firstCommand;  // the figure so far: 1, then 2 added with 2332
+        int command;
+        const Pnt* point;
+        int longArc;
+        int added;  // 1 added, 0 refused
+        int type;   // of the added node
+    };
+    const Pnt p3 = Stored(L"3");
+    const Case cases[] = {
+        {"line after line", 2332, 2332, &p3, 0, 1, 0},
+        {"line repeating the last name", 2332, 2332, &same, 0, 0, 0},
+        {"spline repeating the last name", 2332, 2333, &same, 0, 0, 0},
+        {"spline half a millimetre on", 2332, 2333, &near, 0, 1, 6},
+        {"arc about a centre", 2332, 2336, &p3, 0, 1, 1},
+        {"arc about a centre the long way", 2332, 2336, &p3, 1, 1, 2},
+        {"arc through a point", 2332, 2334, &p3, 0, 1, 3},
+        {"arc within a millimetre", 2332, 2334, &near, 0, 0, 0},
+        {"arc on the same point by name", 2332, 2336, &same, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FigInfo* f = figures.AddPoint(&p1, c.firstCommand, nullptr, nullptr, 0, 0);
+        ASSERT_EQ(figures.AddPoint(&p2, 2332, nullptr, f, 0, 0), f);
+        ASSERT_EQ(figures.AddPoint(c.point, c.command, nullptr, f, 0, c.longArc), f) << c.what;
+        EXPECT_EQ(figures.CountNodes(f), 2 + c.added) << c.what;
+        if (c.added) {
+            EXPECT_EQ(figures.GetLastNode(f)->type, c.type) << c.what;
+            EXPECT_EQ(figures.GetLastNode(f)->num, 3) << c.what;
+        }
+        figures.DeleteFigure(f, 1);
+    }
+    // After an arc's middle node no second arc node follows.
+    FigInfo* f = figures.AddPoint(&p1, 2332, nullptr, nullptr, 0, 0);
+    figures.AddPoint(&p2, 2334, nullptr, f, 0, 0);
+    EXPECT_EQ(figures.AddPoint(&p3, 2334, nullptr, f, 0, 0), f);
+    EXPECT_EQ(figures.CountNodes(f), 2);
+    // A figure started as a spline starts with a spline node.
+    FigInfo* s = figures.AddPoint(&p3, 2333, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(s->first->type, SegmentPnt::kSpline);
+    EXPECT_EQ(figures.AddPoint(&p3, 0, nullptr, s, 0, 0), nullptr);
 }
 
 TEST_F(FigureStore, ReverseRenumbersAndLeavesNoOldRecords)
