@@ -521,6 +521,9 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
     flushOn();
     if (!created.empty() && doc)
         AppendCodes(doc, created);
+    // Figures built without flushing were not drawn point by point.
+    if (figures)
+        figures->DrawAll();
     if (message) {
         message->Format(CLoadStr(kSummary), m_cancelled ? CString(CLoadStr(kCancelledNote)).GetString() : L"",
                         shapes, ShapeTypeName(m_shapeType).GetString(), m_points);
