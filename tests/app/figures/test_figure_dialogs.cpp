@@ -271,9 +271,13 @@ TEST_F(FigureUi, LineCommandBarClosesYesNoOrCancel)
     const Case cases[] = {{IDOK, 1, 1, 4}, {2624, 1, 0, 4}, {IDCANCEL, 0, 0, 3}};
     for (const Case& c : cases) {
         FigInfo* f = Figure(nullptr, {L"1", L"2", L"3"});
+        // The figure being measured: closing and ending it ends the command.
+        figures->SetActiveFigure(f->num);
+        app().SetLineCommand(2332);
         bar->SelectNode(f->first);
         session().on<CPrompt>([&](WindowDriver& p) { p.click(c.answer); });
         bar->OnCloseFigure();
+        EXPECT_EQ(app().GetLineCommand(), c.answer == IDOK ? 0 : 2332) << c.answer;
         EXPECT_EQ(f->closed, c.closed) << c.answer;
         EXPECT_EQ(f->status, c.finished) << c.answer;
         EXPECT_EQ(figures->CountNodes(f), c.nodes) << c.answer;
