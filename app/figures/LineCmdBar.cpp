@@ -7,6 +7,7 @@
 #include "app/mainframe/TextDlg.h"
 #include "app/mainframe/TopoToolbar1.h"
 #include "app/mapview/NDCView.h"
+#include "app/project/LXDocKV.h"
 #include "app/staking/StkManager.h"
 
 #include <algorithm>
@@ -454,8 +455,10 @@ void CLineCmdBar::OnStake()
 
 void CLineCmdBar::OnConvert()
 {
-    // Background DXF items become figures once the job's DXF layers can
-    // store their vertices.
+    if (!m_line || !IsCommandEnabled(IDC_LC_CONVERT))
+        return;
+    TheLXDoc().dxfObjects().ConvertFigure(m_line->fig);
+    update_view();
 }
 
 void CLineCmdBar::OnReport()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/project/AutomapCollectionKV.h"
+#include "app/project/DXFCollectionKV.h"
 #include "app/project/FiguresCollectionKV.h"
 #include "app/project/SurfacesKV.h"
 #include "core/CString.h"
@@ -138,6 +139,8 @@ public:
 
     // The parent of the project's linework figures.
     FiguresCollectionKV& Figures() { return *m_figures; }
+    // The background DXF layers.
+    DXFCollectionKV& dxfObjects() { return m_dxfObjects; }
     // The alignment groups, keyed by name.
     AlignmentsCollectionKV& AlignmentGroups() { return *m_alignmentGroups; }
     AlignmentsCollectionKV& alignments() { return *m_alignmentGroups; }
@@ -164,6 +167,7 @@ private:
     CString m_landXMLFile;
     StakingListKV* m_stakingList = nullptr;
     AutomapCollectionKV m_automap;
+    DXFCollectionKV m_dxfObjects;
     Application* m_applicationElement = nullptr;
     SurfacesKV* m_userSurfaces = nullptr;
     SurfaceKV* m_pointDatabaseSurface = nullptr;

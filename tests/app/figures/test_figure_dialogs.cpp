@@ -458,3 +458,49 @@ TEST_F(FigureUi, KeptPointLookUpError)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FigureUi, DxfItemBecomesPointsAndAFinishedFigure)
+{
+    // A DXF arc item: start, a point on the arc, end; the start lies on
+    // point 1, which is used as it is.
+    Pnt one;
+    project.store()->ReadPoint(&one, L"1");
+    FigInfo* item = CFigures::NewFigInfo();
+    item->type = 6;
+    item->name = L"Layer 0";
+    Pnt a = one, m(700.0, 2000.0, 0.0), c(710.0, 1990.0, 0.0);
+    item->first = CFigures::NewNode(item, &a, 0, nullptr);
+    SegmentPnt* middle = CFigures::NewNode(item, &m, 0, item->first);
+    middle->segKind = 2;
+    CFigures::NewNode(item, &c, 0, middle);
+
+    CLineCmdBar* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    bar->SelectNode(item->first);
+    const int before = project.store()->GetPointCount();
+    const int figuresBefore = figures->GetFigureCount();
+    // The vertex on point 1: use it; not points only.
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    bar->OnConvert();
+    EXPECT_EQ(project.store()->GetPointCount(), before + 2);
+    ASSERT_EQ(figures->GetFigureCount(), figuresBefore + 1);
+    FigInfo* made = figures->GetFirstFigure();
+    EXPECT_EQ(made->status, 1);
+    ASSERT_EQ(figures->CountNodes(made), 3);
+    EXPECT_EQ(made->first->pnt.GetIdTxt(), CString(L"1"));
+    EXPECT_EQ(made->first->next->type, SegmentPnt::kArc3Point);
+    EXPECT_EQ(made->first->next->next->type, SegmentPnt::kLine);
+
+    // Points only: no figure.
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    bar->OnConvert();
+    EXPECT_EQ(figures->GetFigureCount(), figuresBefore + 1);
+    bar->ForgetNode(nullptr);
+    CFigures::FreeFigure(item);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+}  // namespace
