@@ -504,3 +504,40 @@ TEST_F(FigureUi, DxfItemBecomesPointsAndAFinishedFigure)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FigureUi, SegmentDeletionIsDescribedAndAsked)
+{
+    FeatureControl* ep = codes->AddCode(L"EP");
+    FigInfo* f = Figure(ep, {L"1", L"2"});
+    Pnt p;
+    project.store()->ReadPoint(&p, L"3");
+    figures->AddPoint(&p, 2334, ep, f, 0, 0);
+    project.store()->ReadPoint(&p, L"4");
+    figures->AddPoint(&p, 2332, ep, f, 0, 0);
+    SegmentPnt* arcStart = f->first->next;  // 2, through 3, to 4
+
+    CLineCmdBar* bar = Bar();
+    bar->SelectNode(arcStart);
+    EXPECT_EQ(bar->BuildHudText(), CString(L"EP:1 curve 2 - 3 - 4"));
+
+    CString asked;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        asked = d.text(IDC_PROMPT_LONG_MESSAGE).IsEmpty() ? d.text(IDC_PROMPT_MESSAGE)
+                                                          : d.text(IDC_PROMPT_LONG_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    figures->ConfirmDeleteSegment(arcStart);
+    EXPECT_NE(asked.Find(L"Curve 2 - 3 - 4"), -1) << asked.GetString();
+    EXPECT_NE(asked.Find(L"EP:1"), -1) << asked.GetString();
+    EXPECT_EQ(figures->CountNodes(f), 4);
+
+    // Yes: the arc at the end goes with its two nodes.
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+    figures->ConfirmDeleteSegment(arcStart);
+    EXPECT_EQ(figures->CountNodes(f), 2);
+    EXPECT_EQ(figures->GetLastNode(f)->pnt.GetIdTxt(), CString(L"2"));
+}
+
+}  // namespace
