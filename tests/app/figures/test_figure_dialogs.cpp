@@ -541,3 +541,21 @@ TEST_F(FigureUi, SegmentDeletionIsDescribedAndAsked)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FigureUi, APickedNodeOpensTheLineCommandBar)
+{
+    FigInfo* f = Figure(nullptr, {L"1", L"2", L"3"});
+    frame()->SetUIMode(3);
+    figures->OnNodePicked(f->first->next);
+    EXPECT_EQ(figures->GetSelectedNode(), f->first->next);
+    EXPECT_EQ(frame()->GetUIMode(), 6);
+    EXPECT_EQ(Bar()->GetSelectedNode(), f->first->next);
+    // Found again by the key of its drawn segment.
+    EXPECT_EQ(figures->FindNodeByKey(f->first->next->hKey), f->first->next);
+    Bar()->OnClose();
+    EXPECT_EQ(Bar()->GetSelectedNode(), nullptr);
+}
+
+}  // namespace
