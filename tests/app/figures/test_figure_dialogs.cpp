@@ -559,3 +559,75 @@ TEST_F(FigureUi, APickedNodeOpensTheLineCommandBar)
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FigureUi, ChainsAreExactEscapedAndWellFormed)
+{
+    FeatureControl ep;
+    ep.code = L"EP";
+    ep.description = L"Edge of pavement";
+    FeatureControl amp;
+    amp.code = L"A&B";
+    amp.slot4 = 1;
+    struct Case {
+        const char* what;
+        FeatureControl* code;
+        const wchar_t* name;
+        int sequence;
+        std::initializer_list<const wchar_t*> ids;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"coded", &ep, L"EP", 3, {L"1", L"2", L"3"},
+         "<Chain name=\"EP3\" desc=\"EP\" code=\"EP\" DTMAttribute=\"ground\">1 2 3</Chain>"},
+        {"escaped", &amp, L"Fence \"north\" <old>", 1, {L"4"},
+         "<Chain name=\"A&amp;B1\" desc=\"Fence &quot;north&quot; &lt;old&gt;\" code=\"A&amp;B\" "
+         "DTMAttribute=\"feature\">4</Chain>"},
+        {"no nodes", &ep, L"EP", 4, {}, "<Chain name=\"EP4\" desc=\"EP\" code=\"EP\" DTMAttribute=\"ground\"></Chain>"},
+        // Only arises with an empty code list: the name starts with two
+        // quotation marks, written escaped.
+        {"no code entry", nullptr, L"Kerb", 2, {L"5"},
+         "<Chain name=\"&quot;&quot;:2 Kerb\" code=\"\" DTMAttribute=\"ground\">5</Chain>"},
+    };
+    const std::string path = (project.dir / "chains.xml").string();
+    std::string all = "<Chains>";
+    for (const Case& c : cases) {
+        FigInfo* f = CFigures::NewFigInfo();
+        f->fc = c.code;
+        f->name = c.name;
+        f->grp = static_cast<std::int16_t>(c.sequence);
+        SegmentPnt* last = nullptr;
+        for (const wchar_t* id : c.ids) {
+            Pnt p;
+            project.store()->ReadPoint(&p, id);
+            last = CFigures::NewNode(f, &p, 0, last);
+            if (!f->first)
+                f->first = last;
+        }
+        {
+            FStream out(CString::FromUtf8(path).GetString());
+            figures->WriteChain(out, f);
+        }
+        const std::string text = ReadAll(path);
+        EXPECT_EQ(text, c.expected) << c.what;
+        all += text;
+        CFigures::FreeFigure(f);
+    }
+    all += "</Chains>";
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint is not installed";
+    {
+        std::ofstream out(path);
+        out << all;
+    }
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << all;
+}
+
+}  // namespace
