@@ -5,6 +5,9 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/figures/FigureListDlg.h"
+#include "app/figures/LineCmdBar.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TopoToolbar1.h"
 #include "app/mapview/NDCView.h"
@@ -13,6 +16,7 @@
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "compute/FeatureControl.h"
+#include "compute/StatusRecords.h"
 #include "compute/Pnt.h"
 #include "compute/cogo_angles.h"
 #include "framework/CWinApp.h"
@@ -26,6 +30,8 @@ constexpr UINT IDS_LOAD_TEXT = 22222;
 constexpr UINT IDS_LOAD_TITLE = 22223;
 constexpr UINT IDS_OPEN_TITLE = 22226;
 constexpr UINT IDS_OPEN_FAILED = 22227;
+constexpr UINT IDS_NO_FIGURE_NUMBER = 22224;
+constexpr UINT IDS_CREATE_FAILED = 22225;
 constexpr double kLoadMemoryKB = 1024.0;
 constexpr int kCommandLine = 2332;
 constexpr int kCommandSpline = 2333;
@@ -91,6 +97,10 @@ void CFigures::DeleteAll()
     m_inserted = 0;
     m_active = nullptr;
     m_selected = nullptr;
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        if (auto* bar = dynamic_cast<CLineCmdBar*>(frame->GetBar(CMainFrame::BarLineCmd)))
+            bar->ForgetNode(nullptr);
+    }
 }
 
 int CFigures::Open(CSvPnts* pointStore)
@@ -113,6 +123,12 @@ int CFigures::Open(CSvPnts* pointStore)
 
     if (!CProjectFiles::FileExists(path)) {
         m_tableOpen = m_db.DBCreate(&path);
+        // Without a table every figure of the session would be lost on the
+        // next opening: the surveyor must know now.
+        if (!m_tableOpen) {
+            CPrompt prompt(CLoadStr(IDS_OPEN_TITLE), 4);
+            prompt.ShowNotice(CLoadStr(IDS_CREATE_FAILED));
+        }
         return m_tableOpen;
     }
     if (!m_db.DBOpen(&path)) {
@@ -233,15 +249,17 @@ SegmentPnt* CFigures::NewNode(FigInfo* figure, const Pnt* point, int type, Segme
 
 FigInfo* CFigures::InsertFigure(FigInfo* figure, int draw)
 {
-    (void)draw;
     if (!figure)
         return nullptr;
     figure->next = m_figures;
     m_figures = figure;
     ++m_inserted;
     SegmentPnt* last = GetLastNode(figure);
+    // The key test keeps two unlinked nodes (key 0) from closing a figure.
     if (last && last != figure->first && last->pnt.key != 0 && last->pnt.key == figure->first->pnt.key)
         figure->closed = 1;
+    if (draw)
+        DrawFigure(figure, nvgraphics::kNoKey, 0);
     return figure;
 }
 
@@ -275,12 +293,17 @@ FigInfo* CFigures::AddPoint(const Pnt* point, int command, FeatureControl* code,
     if (command == 0 || !point)
         return command == 0 ? nullptr : figure;
     if (!figure) {
-        FigInfo* fresh = NewFigInfo();
-        fresh->num = static_cast<std::int16_t>(GetNextFigureNumber(m_nextStart));
-        if (fresh->num == 0) {
-            delete fresh;
+        CKestrovaApp* app = app_object();
+        TscStat* state = app ? app->GetState() : nullptr;
+        const int number = GetNextFigureNumber(state ? state->figureId : 1);
+        if (number == 0) {
+            // A figure 0 would never load again: the point stays unlinked.
+            CPrompt prompt(CLoadStr(IDS_OPEN_TITLE), 4);
+            prompt.ShowNotice(CLoadStr(IDS_NO_FIGURE_NUMBER));
             return nullptr;
         }
+        FigInfo* fresh = NewFigInfo();
+        fresh->num = static_cast<std::int16_t>(number);
         fresh->grp = static_cast<std::int16_t>(code ? GetNextSequence(code) : 0);
         if (!code) {
             if (CEdFcfDoc* codes = feature_codes())
@@ -294,6 +317,7 @@ FigInfo* CFigures::AddPoint(const Pnt* point, int command, FeatureControl* code,
         fresh->count = 1;
         InsertFigure(fresh, 1);
         WriteFigure(fresh);
+        PostFigureStarted();
         return fresh;
     }
 
@@ -325,6 +349,8 @@ FigInfo* CFigures::AddPoint(const Pnt* point, int command, FeatureControl* code,
         figure->first = node;
     ++figure->count;
     WriteNode(node);
+    if (m_autoFlush == 1)
+        DrawFigure(figure, nvgraphics::kNoKey, 0);
     return figure;
 }
 
@@ -397,8 +423,6 @@ int CFigures::CountNodes(const FigInfo* figure) const
     return n;
 }
 
-void CFigures::SetNextFigureStart(int number) { m_nextStart = number; }
-
 void CFigures::SetActiveFigure(int number)
 {
     m_active = number == 0 ? nullptr : FindFigure(number);
@@ -408,94 +432,62 @@ void CFigures::SetActiveFigure(int number)
         bar->SetActiveFigure(m_active ? GetLastNode(m_active) : nullptr);
 }
 
-void CFigures::RemovePoint(const CString& name)
-{
-    if (name.IsEmpty())
-        return;
-    FigInfo** link = &m_figures;
-    while (FigInfo* figure = *link) {
-        SegmentPnt* node = figure->first;
-        while (node) {
-            SegmentPnt* next = node->next;
-            if (node->pnt.GetIdTxt() == name) {
-                if (m_tableOpen)
-                    m_db.DeleteSegment(node);
-                if (node->prev)
-                    node->prev->next = node->next;
-                else
-                    figure->first = node->next;
-                if (node->next)
-                    node->next->prev = node->prev;
-                if (m_selected == node)
-                    m_selected = nullptr;
-                delete node;
-                if (figure->count > 0)
-                    --figure->count;
-            }
-            node = next;
-        }
-        if (!figure->first) {
-            *link = figure->next;
-            if (m_active == figure)
-                m_active = nullptr;
-            delete figure;
-            continue;
-        }
-        SegmentPnt* last = GetLastNode(figure);
-        figure->closed = last != figure->first && last->pnt.GetIdTxt() == figure->first->pnt.GetIdTxt() ? 1 : 0;
-        link = &figure->next;
-    }
-    if (m_tableOpen)
-        m_db.DBFlush();
-}
-
-void CFigures::RenamePoint(const CString& oldName, const CString& newName, const Pnt* point)
-{
-    if (oldName.IsEmpty() || newName.IsEmpty())
-        return;
-    bool changed = false;
-    for (FigInfo* figure = m_figures; figure; figure = figure->next) {
-        for (SegmentPnt* node = figure->first; node; node = node->next) {
-            if (node->pnt.GetIdTxt() != oldName)
-                continue;
-            if (point) {
-                node->pnt.easting = point->easting;
-                node->pnt.northing = point->northing;
-                node->pnt.elevation = point->elevation;
-            }
-            node->pnt.SetIdTxt(newName);
-            if (m_tableOpen && m_db.UpdateSegment(node))
-                changed = true;
-            break;
-        }
-    }
-    if (changed && m_autoFlush == 1)
-        m_db.DBFlush();
-}
-
-void CFigures::DrawAll()
+void CFigures::PostFigureStarted()
 {
     CKestrovaApp* app = app_object();
-    if (NDCView* view = app ? app->GetNDCView() : nullptr)
-        view->UpdateDisplay(0);
+    CTopoToolbar1* bar = app ? app->GetTopoToolbar() : nullptr;
+    if (bar && bar->m_hWnd)
+        bar->PostMessage(WM_COMMAND, MAKEWPARAM(kCmdFigureStarted, 0), 0);
 }
 
-int CFigures::ShowPendingPointError(int result)
+void CFigures::MakeActive(FigInfo* figure)
 {
-    if (m_errorMessage.IsEmpty() && m_errorDetail.IsEmpty() && m_errorThird.IsEmpty())
-        return result;
-    CString text = m_errorMessage;
-    for (const CString* line : {&m_errorDetail, &m_errorThird}) {
-        if (line->IsEmpty())
-            continue;
-        if (!text.IsEmpty())
-            text += L"\n";
-        text += *line;
+    m_active = figure;
+    CKestrovaApp* app = app_object();
+    if (CTopoToolbar1* bar = app ? app->GetTopoToolbar() : nullptr) {
+        SegmentPnt* last = figure ? GetLastNode(figure) : nullptr;
+        bar->SetActiveFigure(last);
+        if (last)
+            bar->ContinueFigure(last);
+        else
+            bar->UpdateLineState();
     }
-    m_errorMessage.Empty();
-    m_errorDetail.Empty();
-    m_errorThird.Empty();
-    CPrompt prompt(CXGDialog::GetAppTitle(), 4);
-    prompt.ShowMessage(text);
-    return result;
+}
+
+void CFigures::OnNodePicked(SegmentPnt* node)
+{
+    if (!node)
+        return;
+    m_selected = node;
+    CKestrovaApp* app = app_object();
+    if (!app || !app->GetNDCView())
+        return;
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowLineCmdBar(1, node);
+}
+
+int CFigures::SelectFigureFromList(FigInfo** figure, int showAll)
+{
+    if (figure)
+        *figure = nullptr;
+    CFigureListDlg dialog;
+    dialog.SetShowAll(showAll);
+    if (dialog.DoModal() != IDOK || !dialog.GetChosen())
+        return 0;
+    if (figure)
+        *figure = dialog.GetChosen();
+    return 1;
+}
+
+void CFigures::ForgetNode(const SegmentPnt* node)
+{
+    if (!node)
+        return;
+    if (m_selected == node)
+        m_selected = nullptr;
+    // The bar shows the node it was given; a freed node must not stay there.
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        if (auto* bar = dynamic_cast<CLineCmdBar*>(frame->GetBar(CMainFrame::BarLineCmd)))
+            bar->ForgetNode(node);
+    }
 }

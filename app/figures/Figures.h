@@ -3,19 +3,28 @@
 // project's figure table.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "core/CString.h"
 #include "model/Object.h"
 #include "nvgraphics/GraphicsAttributes.h"
 #include "ui/FigureDB.h"
 
+class CgPoint;
 class CSvPnts;
 class FStream;
 class FeatureControl;
 class Pnt;
 
+// A copy of text with character appended.
+CString AppendChar(CString text, wchar_t character);
+
 class CFigures : public Object {
 public:
     static constexpr int kMaxFigureNumber = 32766;
+    // Posted to the topo tool bar when a figure is started or split off.
+    static constexpr int kCmdFigureStarted = 2343;
 
     CFigures();
     CFigures(const CFigures&) = delete;
@@ -26,8 +35,8 @@ public:
     // Binds the figures to the project the point store belongs to: empties
     // the list, then opens the project's figure table (the point table's name
     // with "_figures.dbf") and loads it, or creates it when there is none.
-    // A table that exists but cannot be opened is reported and left alone.
-    // 1 when a table is open.
+    // A table that cannot be opened or created is reported. 1 when a table
+    // is open.
     int Open(CSvPnts* pointStore);
     // Rebuilds the list from the open table.
     void LoadFigures();
@@ -40,12 +49,14 @@ public:
     // A new node holding a copy of the point, linked after previous when
     // given. Nothing is written.
     static SegmentPnt* NewNode(FigInfo* figure, const Pnt* point, int type, SegmentPnt* previous);
-    // Puts the figure at the head of the list; the caller writes its nodes.
+    // Puts the figure at the head of the list (drawn when draw is not 0);
+    // the caller writes its nodes.
     FigInfo* InsertFigure(FigInfo* figure, int draw);
     // Adds the point to the figure (a new figure without one) as a node of
     // the line command's type (2332 line, 2333 spline, 2334 arc through a
     // point, 2336 arc about a centre); the figure holding the point, the
-    // figure unchanged when the point is refused, null for command 0.
+    // figure unchanged when the point is refused, null for command 0 or when
+    // no figure number is left for a new figure (the surveyor is told).
     FigInfo* AddPoint(const Pnt* point, int command, FeatureControl* code, FigInfo* figure, int reserved,
                       int longArc);
 
@@ -54,9 +65,6 @@ public:
     int WriteFigure(FigInfo* figure);
     int WriteNode(SegmentPnt* node);
 
-    // The figure number a new figure of AddPoint starts its search from (the
-    // station status record's figure number).
-    void SetNextFigureStart(int number);
     // Lowest free figure number not below start; 0 when none is left.
     int GetNextFigureNumber(int start) const;
     int GetNextSequence(const FeatureControl* code) const;
@@ -65,77 +73,94 @@ public:
     int GetFigureCount() const;
     SegmentPnt* GetLastNode(const FigInfo* figure) const;
     int CountNodes(const FigInfo* figure) const;
+    // The type of the node after node, -1 when none.
+    static int GetNextNodeType(const SegmentPnt* node);
+    // 1 when a node of the figure is a spline node.
+    static int HasSplineNodes(const FigInfo* figure);
+    // 1 when the first and last node carry the same identifier.
+    static int IsClosedByIds(const FigInfo* figure);
+    // "%s:%d" with the code and sequence number; for the no-code entry its
+    // description, followed by the name when that differs. Empty for null
+    // or a figure without code.
+    static void GetFigureLabel(CString& label, const FigInfo* figure);
+    static CString GetFigureLabel(const FigInfo* figure);
 
     // The figure of that number becomes the active one; 0 for none.
     void SetActiveFigure(int number);
     FigInfo* GetActiveFigure() const { return m_active; }
+    // The figure becomes the active one and the topo bar's figure.
+    void MakeActive(FigInfo* figure);
+    // A node picked on the map: selected, and the line command bar opens on it.
+    void OnNodePicked(SegmentPnt* node);
+    SegmentPnt* GetSelectedNode() const { return m_selected; }
+    // The figure list, every figure (showAll 1) or the open ones: 1 and the
+    // chosen figure, else 0.
+    int SelectFigureFromList(FigInfo** figure, int showAll);
 
-    // The operations of the topo bar and the menus (FiguresMenu.cpp).
-    // "%s:%d" with the figure's code (its name without one) and number;
-    // empty for null.
-    static CString GetFigureLabel(const FigInfo* figure);
-    // The figure as a LandXML "Chain": name (its label), desc (its name, when
-    // it has one), code, DTMAttribute (left out of surfaces when its code is
-    // excluded from them) and the names of its nodes' points in node order.
-    // Nothing for null.
-    static void WriteFigureXml(FStream& out, const FigInfo* figure);
-    // Draws the figure of node (its nodes marked) in the map's "activefig"
-    // sketch; null clears it.
-    void ShowActiveFigure(SegmentPnt* node);
-    // The figure list: 1 and the chosen figure in chosen when the surveyor
-    // chose one, else 0.
-    int PickFigure(FigInfo** chosen);
-    // The type of the node after node, -1 when none.
-    static int GetNextNodeType(const SegmentPnt* node);
-    // 1 when a node of the figure is a spline node.
-    static int HasSpline(const FigInfo* figure);
+    // Segment geometry (job units; the station calculator is left set up for
+    // the segment asked about).
+    // 1 after setting the calculator up for the segment that starts at node;
+    // 0 for no segment, an incomplete arc, or an arc that defines no circle
+    // (coincident points, zero radius, three points in a line).
+    static int InitSegmentCalc(const SegmentPnt* node);
+    static SegmentPnt* GetSegmentEndNode(const SegmentPnt* node);
+    static SegmentPnt* GetNextSegmentStart(const SegmentPnt* node);
+    // Length of the segment; horizontalOnly 0 adds the height difference.
+    // An incomplete arc, or an arc without a circle, measures as the straight
+    // line to its end.
+    static double GetSegmentLength(const SegmentPnt* node, int horizontalOnly);
+    static double GetFigureLength(const FigInfo* figure, int horizontalOnly);
+    static int PointAtStationOffset(const SegmentPnt* node, double station, double offset, Pnt* out);
+    static int StationOffsetToFigure(const SegmentPnt* node, Pnt point, double* station, double* offset, Pnt* foot);
+    static int PointAtFigureStation(const FigInfo* figure, double station, double offset, Pnt* out);
+    static int GetArcCentre(const SegmentPnt* node, Pnt* out);
+    static int GetArcRadius(const SegmentPnt* node, double* radius);
+    // sense 0 clockwise, 1 counter-clockwise: 1 when that sweep from start
+    // to end about centre exceeds 180 degrees.
+    static int CheckArcDirection(const Pnt* start, const Pnt* centre, const Pnt* end, int sense);
+    // 1 when the arc about centre from start to end (the long way with
+    // longArc 1) turns counter-clockwise.
+    static int IsArcCounterClockwise(const Pnt* start, const Pnt* centre, const Pnt* end, int longArc);
+    // Area (square job units) and perimeter of a closed figure: 1, or 0.
+    static int GetFigureArea(const FigInfo* figure, double* area, double* perimeter);
+    // Azimuth of travel at the node (degrees), or -99999999.0.
+    static double GetDirectionAtNode(const SegmentPnt* node);
+    static void GetSegmentReport(CString& report, const SegmentPnt* node);
 
-    // Arcs about a centre node (start, centre and end in job units).
-    // kind 0: the clockwise sweep from start to end, 1: the counter-clockwise
-    // sweep; 1 when that sweep exceeds 180 degrees (exactly 180 counts as
-    // larger only for kind 1).
-    static int CheckArcDirection(const Pnt* start, const Pnt* centre, const Pnt* end, int kind);
-    // The point halfway along the arc from start to end about centre, the
-    // smaller arc (larger 0) or the larger one (1).
-    static Pnt ArcMiddle(const Pnt& start, const Pnt& centre, const Pnt& end, int larger);
-    // 1 when that arc runs counter-clockwise, seen on the map north up.
-    static int IsArcCounterClockwise(const Pnt* start, const Pnt* centre, const Pnt* end, int larger);
-    // Frees the figure's nodes and header; unlink 1 first takes it out of the
-    // project's list. The table is not touched.
-    void DeleteFigure(FigInfo* figure, int unlink);
-    // Draws the figure's segments into the open-able segment key (lines,
-    // arcs about a centre, three-point arcs; spline nodes as chords), with a
-    // direction arrow on each segment when arrow is 1.
-    static void DrawFigure(const FigInfo* figure, nvgraphics::Key key, int arrow);
-    // Draws the segment that starts at the node; the node where it ends
-    // (the one after an arc's middle node), null at the figure's end.
-    static const SegmentPnt* DrawSegment(const SegmentPnt* start, nvgraphics::Key key, int arrow);
-    static const SegmentPnt* GetSegmentEndNode(const SegmentPnt* node);
-    // Plan length of the segment starting at the node, or of the whole
-    // figure (job units); horizontal 1: as a ground distance.
-    static double GetSegmentLength(const SegmentPnt* node, int horizontal);
-    static double GetFigureLength(const FigInfo* figure, int horizontal);
-    // Turns the figure's direction, rewrites its records and redraws it; the
-    // node that now starts the segment that started at node (null without).
-    SegmentPnt* ReverseFigure(FigInfo* figure, SegmentPnt* node);
-
-    // Takes the stored point out of every figure (its node records deleted);
-    // a figure left without nodes is dropped. Flushes the table.
-    void RemovePoint(const CString& name);
-    // In every figure the first node of oldName takes newName and the
-    // point's coordinates; the node's record is rewritten.
-    void RenamePoint(const CString& oldName, const CString& newName, const Pnt* point);
-    // Redraws the linework in the map view.
+    // Drawing. Without a target the figure goes into its code's style
+    // segment and its keys are recorded on its nodes; with one a copy is
+    // drawn there. arrows 1: the last segment carries a direction arrow.
+    void DrawFigure(FigInfo* figure, nvgraphics::Key target, int arrows);
+    // A copy of the figure in the target segment, no keys recorded.
+    static void DrawFigureCopy(FigInfo* figure, nvgraphics::Key target, int arrows);
     void DrawAll();
+    static void DrawSegment(SegmentPnt* node, nvgraphics::Key target, int arrows);
+    void ShowActiveFigure(SegmentPnt* node);
+    static void DrawFigureHighlight(SegmentPnt* node);
+    SegmentPnt* FindNodeByKey(nvgraphics::Key key) const;
 
-    // The point error the figure builder reports: message, detail and a
-    // third line, as the point store's GetErrorText fills them.
-    CString& ErrorMessage() { return m_errorMessage; }
-    CString& ErrorDetail() { return m_errorDetail; }
-    CString& ErrorThird() { return m_errorThird; }
-    // Shows the pending point error when there is one (and forgets it);
-    // gives result back.
-    int ShowPendingPointError(int result);
+    // Editing.
+    void SetFigureOpen(FigInfo* figure, int open);
+    void CloseFigure(FigInfo* figure);
+    SegmentPnt* ReverseFigure(FigInfo* figure, SegmentPnt* selected);
+    FigInfo* SplitFigure(SegmentPnt* node);
+    void DeleteSegment(SegmentPnt* node);
+    void ConfirmDeleteSegment(SegmentPnt* node);
+    // withTable 1: a figure of the list, its records deleted; 0: a figure in
+    // no list, only freed.
+    void DeleteFigure(FigInfo* figure, int withTable);
+    int ConfirmDeleteFigure(FigInfo* figure);
+    void RemoveNode(SegmentPnt* node, int withTable);
+    int SetFigureSmooth(FigInfo* figure, int smooth);
+    void SmoothFigure(FigInfo* figure);
+    void UnsmoothFigure(FigInfo* figure);
+    // The first node of oldId in every figure, a closed figure's closing
+    // node too, takes newId and the point's coordinates.
+    void RenamePoint(const CString& oldId, const CString& newId, CgPoint* point);
+    void RemovePoint(CString id);
+
+    // The figure as a LandXML "Chain" element.
+    void WriteChain(FStream& stream, const FigInfo* figure) const;
 
     FigureDB& GetFigureDB() { return m_db; }
     int IsTableOpen() const { return m_tableOpen; }
@@ -145,6 +170,11 @@ public:
 
 private:
     void EndFigure(FigInfo* figure);
+    // Clears every holder of a node about to be freed.
+    void ForgetNode(const SegmentPnt* node);
+    void PostFigureStarted();
+    nvgraphics::Key StyleSegment(const FigInfo* figure);
+    static void DrawSegmentsInto(FigInfo* figure, int arrows, bool record);
 
     SegmentPnt* m_selected = nullptr;
     CSvPnts* m_pointStore = nullptr;
@@ -154,8 +184,6 @@ private:
     FigureDB m_db;
     int m_autoFlush = 1;
     int m_tableOpen = 0;
-    int m_nextStart = 1;
-    CString m_errorMessage;
-    CString m_errorDetail;
-    CString m_errorThird;
+    // Style segment of each feature code's figures, by code text.
+    std::map<std::wstring, nvgraphics::Key> m_styleSegments;
 };

@@ -1,211 +1,419 @@
+// Segment geometry of the figures: lengths, stations and offsets, arc
+// centres and senses, areas and the segment report, all through the station
+// calculator and the area accumulator of the computation library.
 #include <cmath>
 
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
-#include "app/mapview/NDCModel.h"
+#include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
 #include "compute/cogo_angles.h"
-#include "nvgraphics/GraphicsDatabase.h"
+#include "compute/cogo_area.h"
+#include "compute/crds.h"
+#include "compute/stacalc.h"
+#include "framework/CWinApp.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
 constexpr double kHalfTurnTolerance = 1e-7;
-constexpr double kPi = 3.14159265358979323846;
+// Plan distances below this (job units) count as one place: such an arc has
+// no circle.
+constexpr double kCoincident = 1e-9;
 // Bounds a walk along a node chain whose links may have been damaged.
 constexpr int kMaxNodes = 1000000;
+constexpr int kMetres = 2;
 
 bool is_arc_node(int type)
 {
     return type == SegmentPnt::kArc1 || type == SegmentPnt::kArc2 || type == SegmentPnt::kArc3Point;
 }
 
-}  // namespace
+bool is_straight(int type) { return type == SegmentPnt::kLine || type == SegmentPnt::kSpline; }
 
-int CFigures::CheckArcDirection(const Pnt* start, const Pnt* centre, const Pnt* end, int kind)
+double plan(const Pnt& a, const Pnt& b) { return std::hypot(b.easting - a.easting, b.northing - a.northing); }
+
+bool height_set(const Pnt& p) { return p.elevation != UNSET_VALUE && std::isfinite(p.elevation); }
+
+// The centre of the circle through three plan points; false when they lie in
+// one line or two coincide (no circle, nothing written).
+bool circle_centre(const Pnt& a, const Pnt& b, const Pnt& c, double* e, double* n)
 {
-    if (!start || !centre || !end)
-        return 0;
-    const double as = azm(centre, start);
-    const double ae = azm(centre, end);
-    const double sweep = kind == 0 ? normang(ae - as) : normang(as - ae);
-    if (std::fabs(sweep - 180.0) <= kHalfTurnTolerance)
-        return kind == 1 ? 1 : 0;
-    return sweep > 180.0 ? 1 : 0;
+    // Relative to a, to keep the products small for large coordinates.
+    const double bx = b.easting - a.easting, by = b.northing - a.northing;
+    const double cx = c.easting - a.easting, cy = c.northing - a.northing;
+    const double lb = bx * bx + by * by, lc = cx * cx + cy * cy;
+    const double d = 2.0 * (bx * cy - by * cx);
+    const double scale = std::sqrt(lb * lc);
+    if (lb <= kCoincident * kCoincident || lc <= kCoincident * kCoincident || !(std::fabs(d) > 1e-12 * scale))
+        return false;
+    const double ux = (cy * lb - by * lc) / d;
+    const double uy = (bx * lc - cx * lb) / d;
+    if (!std::isfinite(ux) || !std::isfinite(uy))
+        return false;
+    *e = a.easting + ux;
+    *n = a.northing + uy;
+    return true;
 }
 
-Pnt CFigures::ArcMiddle(const Pnt& start, const Pnt& centre, const Pnt& end, int larger)
+CSurveyUtility* utility()
 {
-    const double as = azm(&centre, &start);
-    const double ae = azm(&centre, &end);
-    const double clockwise = normang(ae - as);
-    // The smaller arc turns clockwise when its clockwise sweep is at most a
-    // half turn; the larger arc turns the other way.
-    const bool turnClockwise = (clockwise <= 180.0) != (larger == 1);
-    const double sweep = turnClockwise ? clockwise : 360.0 - clockwise;
-    const double middle = (turnClockwise ? as + sweep / 2 : as - sweep / 2) * kPi / 180.0;
-    const double radius = std::hypot(start.easting - centre.easting, start.northing - centre.northing);
-    Pnt out = start;
-    out.easting = centre.easting + radius * std::sin(middle);
-    out.northing = centre.northing + radius * std::cos(middle);
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+
+CString distance_text(double value)
+{
+    CString out;
+    if (CSurveyUtility* u = utility())
+        return u->FormatDistance(out, value, CSurveyUtility::DistanceOptions{});
+    out.Format(L"%.3f", value);
     return out;
 }
 
-int CFigures::IsArcCounterClockwise(const Pnt* start, const Pnt* centre, const Pnt* end, int larger)
+CString direction_text(double value)
 {
-    if (!start || !centre || !end)
+    CString out;
+    if (CSurveyUtility* u = utility())
+        return u->FormatAngle(out, value, 1, 0, 0, -1);
+    out.Format(L"%.4f", value);
+    return out;
+}
+
+CString format_res(UINT id, const CString& a, const CString& b = CString(), const CString& c = CString(),
+                   const CString& d = CString())
+{
+    CString out;
+    out.Format(CString(CLoadStr(id)), a.GetString(), b.GetString(), c.GetString(), d.GetString());
+    return out;
+}
+
+CString line_end(CString text) { return AppendChar(AppendChar(text, 13), 10); }
+
+}  // namespace
+
+CString AppendChar(CString text, wchar_t character)
+{
+    text += character;
+    return text;
+}
+
+int CFigures::InitSegmentCalc(const SegmentPnt* a)
+{
+    const SegmentPnt* b = a ? a->next : nullptr;
+    if (!b)
         return 0;
-    const Pnt middle = ArcMiddle(*start, *centre, *end, larger);
-    const double d = difazm(azm(start, &middle), azm(start, end));
-    return d < 0 ? 1 : 0;
-}
-
-void CFigures::DeleteFigure(FigInfo* figure, int unlink)
-{
-    if (!figure)
-        return;
-    if (unlink == 1) {
-        for (FigInfo** link = &m_figures; *link; link = &(*link)->next) {
-            if (*link == figure) {
-                *link = figure->next;
-                break;
-            }
-        }
+    if (is_straight(b->type))
+        return stacalc_initWithPnts(STACALC_LINE, 0, 0.0, &a->pnt, nullptr, nullptr, nullptr, &b->pnt) ? 1 : 0;
+    const SegmentPnt* c = b->next;
+    if (!is_arc_node(b->type) || !c)
+        return 0;
+    // An arc whose points define no circle is refused here, before the
+    // calculator could make up an element of zero radius.
+    if (b->type == SegmentPnt::kArc3Point) {
+        double e = 0, n = 0;
+        if (!circle_centre(a->pnt, b->pnt, c->pnt, &e, &n))
+            return 0;
+        return stacalc_initWithPnts(STACALC_ARC_3PNT, 0, 0.0, &a->pnt, nullptr, &b->pnt, nullptr, &c->pnt) ? 1 : 0;
     }
-    if (m_active == figure)
-        m_active = nullptr;
-    FreeFigure(figure);
+    if (plan(a->pnt, b->pnt) <= kCoincident || plan(c->pnt, b->pnt) <= kCoincident ||
+        plan(a->pnt, c->pnt) <= kCoincident)
+        return 0;
+    const int longArc = b->type == SegmentPnt::kArc2 ? 1 : 0;
+    return stacalc_initWithPnts(STACALC_ARC, longArc, 0.0, &a->pnt, nullptr, &b->pnt, nullptr, &c->pnt) ? 1 : 0;
 }
 
-const SegmentPnt* CFigures::GetSegmentEndNode(const SegmentPnt* node)
+SegmentPnt* CFigures::GetSegmentEndNode(const SegmentPnt* a)
 {
-    if (!node || !node->next)
+    SegmentPnt* b = a ? a->next : nullptr;
+    if (!b)
         return nullptr;
-    const SegmentPnt* next = node->next;
-    return is_arc_node(next->type) && next->next ? next->next : next;
+    if (is_straight(b->type))
+        return b;
+    if (is_arc_node(b->type))
+        return b->next;
+    return nullptr;
 }
 
-double CFigures::GetSegmentLength(const SegmentPnt* node, int horizontal)
+SegmentPnt* CFigures::GetNextSegmentStart(const SegmentPnt* a)
 {
-    const SegmentPnt* end = GetSegmentEndNode(node);
-    if (!end)
-        return 0.0;
-    const SegmentPnt* middle = node->next;
-    if (middle == end || !is_arc_node(middle->type))
-        return dist(&node->pnt, &end->pnt, horizontal == 1 ? 1 : 0);
-    // Arcs: radius times the swept angle about the centre; a three-point
-    // arc's centre is the circumcentre of its points.
-    Pnt centre = middle->pnt;
-    int larger = middle->type == SegmentPnt::kArc2 ? 1 : 0;
-    if (middle->type == SegmentPnt::kArc3Point) {
-        const Pnt &a = node->pnt, &b = middle->pnt, &c = end->pnt;
-        const double d = 2 * (a.easting * (b.northing - c.northing) + b.easting * (c.northing - a.northing) +
-                              c.easting * (a.northing - b.northing));
-        if (std::fabs(d) < 1e-12)
-            return dist(&a, &c, horizontal == 1 ? 1 : 0);
-        const double a2 = a.easting * a.easting + a.northing * a.northing;
-        const double b2 = b.easting * b.easting + b.northing * b.northing;
-        const double c2 = c.easting * c.easting + c.northing * c.northing;
-        centre.easting = (a2 * (b.northing - c.northing) + b2 * (c.northing - a.northing) + c2 * (a.northing - b.northing)) / d;
-        centre.northing = (a2 * (c.easting - b.easting) + b2 * (a.easting - c.easting) + c2 * (b.easting - a.easting)) / d;
-        // The arc through the middle point is the larger one when the middle
-        // point lies on the far side of the chord from the centre.
-        const double side = (c.easting - a.easting) * (b.northing - a.northing) - (c.northing - a.northing) * (b.easting - a.easting);
-        const double centreSide = (c.easting - a.easting) * (centre.northing - a.northing) -
-                                  (c.northing - a.northing) * (centre.easting - a.easting);
-        larger = side * centreSide > 0 ? 1 : 0;
-    }
-    const double radius = std::hypot(node->pnt.easting - centre.easting, node->pnt.northing - centre.northing);
-    double sweep = normang(azm(&centre, &end->pnt) - azm(&centre, &node->pnt));
-    if (sweep > 180.0)
-        sweep = 360.0 - sweep;
-    if (larger == 1)
-        sweep = 360.0 - sweep;
-    double length = radius * sweep * kPi / 180.0;
-    // Flag 1 asks for ground lengths, as dist gives them: the grid length
-    // scaled as the chord is.
-    const double grid = dist(&node->pnt, &end->pnt, 0);
-    if (horizontal == 1 && grid > 0)
-        length *= dist(&node->pnt, &end->pnt, 1) / grid;
-    return length;
+    SegmentPnt* end = GetSegmentEndNode(a);
+    return end && end->next ? end : nullptr;
 }
 
-double CFigures::GetFigureLength(const FigInfo* figure, int horizontal)
+double CFigures::GetSegmentLength(const SegmentPnt* a, int horizontalOnly)
+{
+    const SegmentPnt* b = a ? a->next : nullptr;
+    if (!b)
+        return 0.0;
+    double h = 0.0;
+    const SegmentPnt* end = GetSegmentEndNode(a);
+    if (is_straight(b->type)) {
+        h = InitSegmentCalc(a) ? stacalc_getTotallen() : dist(&a->pnt, &b->pnt, 1);
+    } else if (is_arc_node(b->type)) {
+        if (end && InitSegmentCalc(a)) {
+            h = stacalc_getArclen();
+        } else {
+            // Drawn as the straight line to its last node, so measured as one.
+            end = end ? end : b;
+            h = dist(&a->pnt, &end->pnt, 1);
+        }
+    } else {
+        return 0.0;
+    }
+    if (!std::isfinite(h))
+        h = 0.0;
+    double d = 0.0;
+    if (horizontalOnly == 0 && end && height_set(a->pnt) && height_set(end->pnt))
+        d = std::fabs(end->pnt.elevation - a->pnt.elevation);
+    return std::sqrt(h * h + d * d);
+}
+
+double CFigures::GetFigureLength(const FigInfo* figure, int horizontalOnly)
 {
     double total = 0.0;
     int guard = 0;
-    for (const SegmentPnt* n = figure ? figure->first : nullptr; n && guard < kMaxNodes; ++guard) {
-        const SegmentPnt* end = GetSegmentEndNode(n);
-        if (!end)
-            break;
-        total += GetSegmentLength(n, horizontal);
-        n = end;
-    }
+    for (const SegmentPnt* n = figure ? figure->first : nullptr; n && guard < kMaxNodes;
+         n = GetNextSegmentStart(n), ++guard)
+        total += GetSegmentLength(n, horizontalOnly);
     return total;
 }
 
-const SegmentPnt* CFigures::DrawSegment(const SegmentPnt* start, nvgraphics::Key key, int arrow)
+int CFigures::PointAtStationOffset(const SegmentPnt* a, double station, double offset, Pnt* out)
 {
-    NDCModel* model = NDCModel::Get();
-    nvgraphics::GraphicsDatabase* db = model ? model->GetDatabase() : nullptr;
-    const SegmentPnt* end = GetSegmentEndNode(start);
-    if (!end || !db || key == nvgraphics::kNoKey || !db->OpenSegmentByKey(key))
-        return end;
-    // Its own subsegment, so that an arrow marks only this segment; the
-    // style comes from the segment the caller opened.
-    if (arrow == 1)
-        db->OpenSegment("");
-    const SegmentPnt* middle = start->next;
-    if (middle != end && is_arc_node(middle->type)) {
-        Pnt through = middle->pnt;
-        int ccw = 0;
-        if (middle->type == SegmentPnt::kArc3Point) {
-            ccw = NDCModel::IsCounterClockwise(start->pnt, end->pnt, middle->pnt);
-        } else {
-            const int larger = middle->type == SegmentPnt::kArc2 ? 1 : 0;
-            through = ArcMiddle(start->pnt, middle->pnt, end->pnt, larger);
-            ccw = IsArcCounterClockwise(&start->pnt, &middle->pnt, &end->pnt, larger);
-        }
-        model->InsertArc3(start->pnt, through, end->pnt);
-        if (arrow == 1)
-            db->SetCallback(ccw ? "draw dc polyline = arrow_ccw" : "draw dc polyline = arrow_cw");
-    } else {
-        model->InsertLine(start->pnt, end->pnt, 1);
-        if (arrow == 1)
-            db->SetCallback("draw dc polyline = arrow_line");
-    }
-    if (arrow == 1)
-        db->CloseSegment();
-    db->CloseSegment();
-    return end;
+    if (!a || !out || !InitSegmentCalc(a))
+        return 0;
+    return stacalc_xy(station, offset, out) ? 1 : 0;
 }
 
-void CFigures::DrawFigure(const FigInfo* figure, nvgraphics::Key key, int arrow)
+int CFigures::StationOffsetToFigure(const SegmentPnt* a, Pnt point, double* station, double* offset, Pnt* foot)
 {
-    int guard = 0;
-    for (const SegmentPnt* n = figure ? figure->first : nullptr; n && guard < kMaxNodes; ++guard)
-        n = DrawSegment(n, key, arrow);
+    if (!a || !InitSegmentCalc(a))
+        return 0;
+    double s = 0.0, o = 0.0;
+    if (!stacalc_staoff(&point, &s, &o))
+        return 0;
+    if (station)
+        *station = s;
+    if (offset)
+        *offset = o;
+    if (foot)
+        stacalc_xy(s, 0.0, foot);
+    return 1;
 }
 
-SegmentPnt* CFigures::ReverseFigure(FigInfo* figure, SegmentPnt* node)
+int CFigures::PointAtFigureStation(const FigInfo* figure, double station, double offset, Pnt* out)
 {
     if (!figure || !figure->first)
-        return nullptr;
-    // The segment that started at node ends at this node: after the turn it
-    // starts there.
-    SegmentPnt* segmentStart = node ? const_cast<SegmentPnt*>(GetSegmentEndNode(node)) : nullptr;
-    SegmentPnt* last = nullptr;
+        return 0;
+    double c = 0.0;
     int guard = 0;
-    for (SegmentPnt* n = figure->first; n && guard < kMaxNodes; ++guard) {
-        SegmentPnt* next = n->next;
-        n->next = n->prev;
-        n->prev = next;
-        last = n;
-        n = next;
+    for (const SegmentPnt* n = figure->first; n && guard < kMaxNodes; ++guard) {
+        const double length = GetSegmentLength(n, 1);
+        const SegmentPnt* following = GetNextSegmentStart(n);
+        if (station <= c + length || !following)
+            return PointAtStationOffset(n, station - c, offset, out);
+        c += length;
+        n = following;
     }
-    figure->first = last;
-    std::int16_t number = 1;
-    for (SegmentPnt* n = figure->first; n; n = n->next)
-        n->num = number++;
-    WriteFigure(figure);
-    DrawAll();
-    return segmentStart;
+    return 0;
+}
+
+int CFigures::GetArcCentre(const SegmentPnt* a, Pnt* out)
+{
+    const SegmentPnt* b = a ? a->next : nullptr;
+    if (!b || !out)
+        return 0;
+    if (b->type == SegmentPnt::kArc1 || b->type == SegmentPnt::kArc2) {
+        *out = b->pnt;
+        return 1;
+    }
+    const SegmentPnt* c = b->next;
+    if (b->type != SegmentPnt::kArc3Point || !c)
+        return 0;
+    double e = 0, n = 0;
+    if (!circle_centre(a->pnt, b->pnt, c->pnt, &e, &n))
+        return 0;
+    out->easting = e;
+    out->northing = n;
+    out->elevation = (a->pnt.elevation + b->pnt.elevation + c->pnt.elevation) * (1.0 / 3.0);
+    return 1;
+}
+
+int CFigures::GetArcRadius(const SegmentPnt* a, double* radius)
+{
+    Pnt centre;
+    const int ok = GetArcCentre(a, &centre);
+    if (ok == 1 && radius)
+        *radius = plan(a->pnt, centre);
+    return ok;
+}
+
+int CFigures::CheckArcDirection(const Pnt* start, const Pnt* centre, const Pnt* end, int sense)
+{
+    if (!start || !centre || !end)
+        return 0;
+    const double b = azm(centre, start);
+    const double c = azm(centre, end);
+    double w = 0.0;
+    if (sense == 0)
+        w = c - b;
+    else if (sense == 1)
+        w = b - c;
+    else
+        return 0;
+    if (w < 0)
+        w += 360.0;
+    if (std::fabs(w - 180.0) < kHalfTurnTolerance)
+        return sense;
+    return w > 180.0 ? 1 : 0;
+}
+
+int CFigures::IsArcCounterClockwise(const Pnt* start, const Pnt* centre, const Pnt* end, int longArc)
+{
+    if (!start || !centre || !end)
+        return 0;
+    if (!stacalc_initWithPnts(STACALC_ARC, longArc ? 1 : 0, 0.0, start, nullptr, centre, nullptr, end))
+        return 0;
+    Pnt middle;
+    if (!stacalc_xy(stacalc_endStation() * 0.5, 0.0, &middle))
+        return 0;
+    double h = azm(start, end) - azm(start, &middle);
+    if (h < -180.0)
+        h += 360.0;
+    if (h > 180.0)
+        h -= 360.0;
+    return h < 0 ? 1 : 0;
+}
+
+int CFigures::GetFigureArea(const FigInfo* figure, double* area, double* perimeter)
+{
+    if (!figure || figure->closed == 0 || !figure->first)
+        return 0;
+    cogoArea_init(&figure->first->pnt);
+    int guard = 0;
+    for (const SegmentPnt* n = figure->first; n && n->next && guard < kMaxNodes; ++guard) {
+        const SegmentPnt* b = n->next;
+        const SegmentPnt* c = b->next;
+        if (is_straight(b->type)) {
+            cogoArea_addLine(&b->pnt);
+        } else if (b->type == SegmentPnt::kArc1 || b->type == SegmentPnt::kArc2) {
+            if (c)
+                cogoArea_addArc(&b->pnt, &c->pnt, b->type == SegmentPnt::kArc2 ? 1 : 0);
+        } else if (b->type == SegmentPnt::kArc3Point) {
+            if (c)
+                cogoArea_add3ptArc(&b->pnt, &c->pnt);
+        }
+        n = b;
+    }
+    double a = 0.0, p = 0.0;
+    area_closeArea(&a, &p, nullptr, nullptr);
+    if (area)
+        *area = std::fabs(a);
+    if (perimeter)
+        *perimeter = p;
+    return 1;
+}
+
+double CFigures::GetDirectionAtNode(const SegmentPnt* node)
+{
+    const SegmentPnt* p = node ? node->prev : nullptr;
+    if (!p)
+        return UNSET_VALUE;
+    if (is_straight(p->type))
+        return azm(&p->pnt, &node->pnt);
+    if (!is_arc_node(p->type))
+        return UNSET_VALUE;
+    const SegmentPnt* q = p->prev;
+    if (q && q->pnt.key != 0 && InitSegmentCalc(q))
+        return azm(&p->pnt, &node->pnt) + (stacalc_getDir() == 1 ? 90.0 : -90.0);
+    return azm(&p->pnt, &node->pnt);
+}
+
+void CFigures::GetSegmentReport(CString& report, const SegmentPnt* a)
+{
+    report.Empty();
+    const SegmentPnt* b = a ? a->next : nullptr;
+    if (!b)
+        return;
+    const FigInfo* f = a->fig;
+    const int kind = f ? f->type : 0;
+    const int ok = InitSegmentCalc(a);
+    CString r;
+    if (is_straight(b->type)) {
+        const double h = dist(&a->pnt, &b->pnt, 1);
+        const double dz = b->pnt.elevation - a->pnt.elevation;
+        r = kind == 6 ? CString(CLoadStr(22271)) : format_res(22272, a->pnt.GetIdTxt(), b->pnt.GetIdTxt());
+        const double length = ok ? stacalc_getTotallen() : h;
+        r += line_end(format_res(22273, distance_text(length), direction_text(azm(&a->pnt, &b->pnt))));
+        if (height_set(a->pnt) && height_set(b->pnt)) {
+            CString grade;
+            if (h > 0.001)
+                grade.Format(L"%.1lf%%", dz / h * 100.0);
+            else
+                grade = CLoadStr(22275);
+            r += line_end(format_res(22276, distance_text(std::sqrt(dz * dz + h * h)), grade, distance_text(dz)));
+        }
+    } else if (is_arc_node(b->type)) {
+        const SegmentPnt* c = b->next;
+        // An arc without its end, or one that defines no circle, has no
+        // arc figures to report.
+        if (!c || !ok)
+            return;
+        const bool centre = b->type != SegmentPnt::kArc3Point;
+        const UINT left = centre ? 22261 : 22254, right = centre ? 22262 : 22255;
+        const UINT dxf = centre ? 22263 : 22256, ids = centre ? 22264 : 22257;
+        const UINT arclen = centre ? 22265 : 22258, radius = centre ? 22266 : 22259, dz = centre ? 22267 : 22260;
+        r = CLoadStr(stacalc_getDir() == -1 ? left : right);
+        r += kind == 6 ? CString(CLoadStr(dxf))
+                       : format_res(ids, a->pnt.GetIdTxt(), b->pnt.GetIdTxt(), c->pnt.GetIdTxt());
+        r += CString(CLoadStr(arclen)) + distance_text(stacalc_getArclen());
+        r += CString(CLoadStr(radius)) + distance_text(stacalc_getRadius());
+        const double height = height_set(a->pnt) && height_set(c->pnt) ? c->pnt.elevation - a->pnt.elevation : 0.0;
+        r = line_end(r + CString(CLoadStr(dz)) + distance_text(height));
+    }
+    if (f && f->closed == 0) {
+        const SegmentPnt* first = f->first;
+        const SegmentPnt* last = first;
+        for (int guard = 0; last && last->next && guard < kMaxNodes; ++guard)
+            last = last->next;
+        const double hl = GetFigureLength(f, 1);
+        if (hl > 0 && first)
+            r += format_res(22285, first->pnt.GetIdTxt(), last->pnt.GetIdTxt(), distance_text(hl));
+        const double sl = GetFigureLength(f, 0);
+        if (sl > 0 && first)
+            r += format_res(22286, first->pnt.GetIdTxt(), last->pnt.GetIdTxt(), distance_text(sl));
+    } else if (f) {
+        double area = 0, perimeter = 0;
+        if (GetFigureArea(f, &area, &perimeter)) {
+            CString w;
+            CString v;
+            if (crds_distUnits() == kMetres) {
+                if (area < 1e9) {
+                    v.Format(L"%.3f", area);
+                    w = format_res(22277, v);
+                    v.Format(L"%.4f", area * 0.0001);
+                    w += format_res(22278, v);
+                } else {
+                    v.Format(L"%.4f", area * 0.0001);
+                    w = format_res(22279, v);
+                }
+                w += format_res(22280, distance_text(perimeter));
+            } else {
+                if (area < 1e9) {
+                    v.Format(L"%.3f", area);
+                    w = format_res(22281, v);
+                    v.Format(L"%.4f", area * (1.0 / 43560.0));
+                    w += format_res(22282, v);
+                } else {
+                    v.Format(L"%.4f", area / 43560.0);
+                    w = format_res(22283, v);
+                }
+                w += format_res(22284, distance_text(perimeter));
+            }
+            r += w;
+        }
+    }
+    report = r;
 }

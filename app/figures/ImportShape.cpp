@@ -346,14 +346,12 @@ int CImportShape::ReadPoly(FILE* file, int type, const CString& text, FeatureCon
     if (polygon && figure) {
         if (!text.IsEmpty())
             figure->name = text;
-        // A ring closes on its first vertex once it has three.
-        if (figure->count >= 3 && figure->first) {
-            if (CFigures* figures = dynamic_cast<CKestrovaApp*>(AfxGetApp())->GetFigures()) {
-                const Pnt first = figure->first->pnt;
-                figures->AddPoint(&first, kLineCommand, code, figure, 0, 0);
-                figure->closed = 1;
-                figures->WriteFigure(figure);
-            }
+        // A ring closes on its first vertex; the store refuses (and says
+        // so) when fewer than three vertices were stored.
+        if (CFigures* figures = dynamic_cast<CKestrovaApp*>(AfxGetApp())->GetFigures()) {
+            figures->CloseFigure(figure);
+            // The records carry the name given after they were first written.
+            figures->WriteFigure(figure);
         }
     }
     return 1;
@@ -523,6 +521,9 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
     flushOn();
     if (!created.empty() && doc)
         AppendCodes(doc, created);
+    // Figures built without flushing were not drawn point by point.
+    if (figures)
+        figures->DrawAll();
     if (message) {
         message->Format(CLoadStr(kSummary), m_cancelled ? CString(CLoadStr(kCancelledNote)).GetString() : L"",
                         shapes, ShapeTypeName(m_shapeType).GetString(), m_points);

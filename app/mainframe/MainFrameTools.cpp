@@ -231,7 +231,7 @@ void CMainFrame::ShowLineCmdBar(int show, SegmentPnt* start)
             SetCmdMenu();
             return;
         }
-        OpenTool(ToolLineCmd, [&] { As<CLineCmdBar>(m_bars[BarLineCmd])->Start(start); });
+        OpenTool(ToolLineCmd, [&] { As<CLineCmdBar>(m_bars[BarLineCmd])->SelectNode(start); });
     } else if (show == 0) {
         CloseTool(ToolLineCmd, nullptr);
     }

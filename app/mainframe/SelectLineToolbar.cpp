@@ -282,7 +282,7 @@ UINT CSelectLineToolbar::RefusalOf(const FigInfo* figure) const
 {
     if (!figure)
         return 0;
-    if (CFigures::HasSpline(figure))
+    if (CFigures::HasSplineNodes(figure))
         return IDS_SL_SPLINE;
     if (m_kind == KindSegment && figure->type == kFigureType6)
         return IDS_SL_NO_SEGMENT;
@@ -332,7 +332,7 @@ void CSelectLineToolbar::DrawSelection(int eraseOnly)
     if (model && eraseOnly != 1 && frame && frame->GetUIMode() == 10) {
         const nvgraphics::Key sketch = model->ResetSketch(kSketch);
         if (m_kind == KindFigure && m_selFigure) {
-            CFigures::DrawFigure(m_selFigure, model->OpenStyledSegment(sketch, 1, kDashed, 2), 1);
+            CFigures::DrawFigureCopy(m_selFigure, model->OpenStyledSegment(sketch, 1, kDashed, 2), 1);
             m_drawn = 1;
         } else if (m_kind == KindSegment && m_selSegment && CFigures::GetSegmentEndNode(m_selSegment)) {
             CFigures::DrawSegment(m_selSegment, model->OpenStyledSegment(sketch, 1, kDashed, 2), 1);

@@ -532,7 +532,7 @@ void CTemplateFile::DrawMarkers(nvgraphics::Key sketch)
             item.markerKey = model->InsertSketchMarkerCg(sketch, item.placed, colour, L"(*)", kMarkerSize, 0, 0);
         } else if (item.figure) {
             const nvgraphics::Key styled = model->OpenStyledSegment(sketch, colour, kDashed, 1);
-            CFigures::DrawFigure(item.figure, styled, 0);
+            CFigures::DrawFigureCopy(item.figure, styled, 0);
         }
     }
 }

@@ -328,7 +328,7 @@ void CTopoToolbar1::OnFigureList()
 {
     if (CFigures* figures = Figures()) {
         FigInfo* chosen = nullptr;
-        if (figures->PickFigure(&chosen) == 1 && chosen)
+        if (figures->SelectFigureFromList(&chosen, 1) == 1 && chosen)
             ContinueFigure(figures->GetLastNode(chosen));
     }
     if (CMainFrame* frame = Frame())

@@ -24,7 +24,7 @@ void FiguresCollectionKV::toXml(FStream& out)
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     CFigures* figures = app ? app->GetFigures() : nullptr;
     for (const FigInfo* figure = figures ? figures->GetFirstFigure() : nullptr; figure; figure = figure->next)
-        CFigures::WriteFigureXml(out, figure);
+        figures->WriteChain(out, figure);
     xmlattr::endTag(out, L"SourceData");
     xmlattr::endTag(out, L"Surface");
     xmlattr::endTag(out, L"Surfaces");

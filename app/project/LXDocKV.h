@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/project/AutomapCollectionKV.h"
+#include "app/project/DXFCollectionKV.h"
 #include "app/project/FiguresCollectionKV.h"
 #include "app/project/SurfacesKV.h"
 

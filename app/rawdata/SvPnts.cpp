@@ -8,6 +8,7 @@
 #include "app/core/Sound.h"
 #include "app/coordsys/LTParamDlg.h"
 #include "app/figures/Figures.h"
+#include "app/figures/PtLookup.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
@@ -454,10 +455,9 @@ int CSvPnts::StoreVertexPoint(Pnt* pnt, const wchar_t* note)
     if (note)
         pnt->SetNote(note);
     if (!StorePoint(pnt, 1, 1, crds_roleNull(), crds_dtmNull(), 0, 1, 0, 0, 1)) {
-        if (CFigures* f = figures()) {
-            GetErrorText(f->ErrorMessage(), f->ErrorDetail(), f->ErrorThird());
-            f->ShowPendingPointError(0);
-        }
+        // The store's own reason first; the box then shows what is kept.
+        ptlookup_keepError(this);
+        ptlookup_showError(0);
         return 0;
     }
     return 1;
@@ -472,11 +472,8 @@ int CSvPnts::RenamePoint(const CString& oldName, const CString& newName)
         return 0;
     if (!m_points->RenamePoint(point, newName))
         return 0;
-    if (CFigures* f = figures()) {
-        Pnt moved;
-        point->getPnt(&moved);
-        f->RenamePoint(oldName, newName, &moved);
-    }
+    if (CFigures* f = figures())
+        f->RenamePoint(oldName, newName, point);
     m_points->RekeyPoint(oldName, point);
     // The voice note and photo follow the point: left under the old name
     // they would belong to whichever point takes that name next.

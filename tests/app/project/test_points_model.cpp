@@ -440,11 +440,12 @@ for c in root.iter("Chain"):
     figures.AddPoint(&p1, 2332, hedge, second, 0, 0);
     second->name = L"by \"the\" road";
     out = write();
-    // One chain per figure in the project's list order, texts escaped.
-    const std::string chainKerb = "name=KERB:" + std::to_string(first->num) +
-                                  ";desc=KERB;code=KERB;DTMAttribute=spotandbreak | 1 2 3 \n";
-    const std::string chainHedge = "name=HEDGE<&>:" + std::to_string(second->num) +
-                                   ";desc=by \"the\" road;code=HEDGE<&>;DTMAttribute=donotinclude | A&B 1 \n";
+    // One chain per figure in the project's list order, texts escaped; the
+    // name is the code and the figure's sequence number.
+    const std::string chainKerb = "name=KERB" + std::to_string(first->grp) +
+                                  ";desc=KERB;code=KERB;DTMAttribute=ground | 1 2 3\n";
+    const std::string chainHedge = "name=HEDGE<&>" + std::to_string(second->grp) +
+                                   ";desc=by \"the\" road;code=HEDGE<&>;DTMAttribute=feature | A&B 1\n";
     EXPECT_NE(out.find(chainKerb), std::string::npos) << out;
     EXPECT_NE(out.find(chainHedge), std::string::npos) << out;
     EXPECT_LT(out.find(chainHedge), out.find(chainKerb)) << out;  // the newest figure heads the list

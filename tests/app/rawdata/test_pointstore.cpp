@@ -233,18 +233,18 @@ TEST_F(PointStore, FiguresLoseADeletedPointAndFollowARenamedOne)
     ASSERT_TRUE(line && lone);
     ASSERT_EQ(figures.GetFigureCount(), 2);
 
-    figures.RemovePoint(L"2");
+    // An end point takes its segment with it; a lone point its figure.
+    figures.RemovePoint(L"1");
     figures.RemovePoint(L"4");
     ASSERT_EQ(figures.GetFigureCount(), 1);
     ASSERT_EQ(figures.CountNodes(line), 2);
+    EXPECT_EQ(line->first->pnt.GetIdTxt(), CString(L"2"));
     EXPECT_EQ(line->first->next->pnt.GetIdTxt(), CString(L"3"));
     EXPECT_EQ(line->first->next->prev, line->first);
 
-    Pnt renamed = p3;
-    renamed.northing = 77.0;
-    figures.RenamePoint(L"3", L"33", &renamed);
+    figures.RenamePoint(L"3", L"33", store.FindPoint(L"3"));
     EXPECT_EQ(line->first->next->pnt.GetIdTxt(), CString(L"33"));
-    EXPECT_DOUBLE_EQ(line->first->next->pnt.northing, 77.0);
+    EXPECT_DOUBLE_EQ(line->first->next->pnt.northing, p3.northing);
     }
 
     // What the table holds: the figure comes back as it is now.
@@ -254,7 +254,7 @@ TEST_F(PointStore, FiguresLoseADeletedPointAndFollowARenamedOne)
     ASSERT_EQ(reopened.GetFigureCount(), 1);
     FigInfo* back = reopened.GetFirstFigure();
     ASSERT_EQ(reopened.CountNodes(back), 2);
-    EXPECT_EQ(back->first->pnt.GetIdTxt(), CString(L"1"));
+    EXPECT_EQ(back->first->pnt.GetIdTxt(), CString(L"2"));
     EXPECT_EQ(back->first->next->pnt.GetIdTxt(), CString(L"33"));
 }
 

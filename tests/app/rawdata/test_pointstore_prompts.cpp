@@ -7,6 +7,7 @@
 #include "../../nvtools/support/TempDir.h"
 #include "app/coordsys/LTParamDlg.h"
 #include "app/figures/Figures.h"
+#include "app/figures/PtLookup.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
@@ -244,19 +245,19 @@ TEST_F(PointStorePrompts, CoincidentVertexIsAskedOncePerRun)
     EXPECT_NE(store.IdLookup(used.key), nullptr);
 }
 
-TEST_F(PointStorePrompts, PendingPointErrorIsShownOnceThroughTheFigureBuilder)
+TEST_F(PointStorePrompts, KeptPointErrorIsShownOnEveryRequest)
 {
     app_alpha(0);
     EXPECT_EQ(store.ValidatePointName(L"12A"), 0);
-    CFigures figures;
-    ASSERT_EQ(store.GetErrorText(figures.ErrorMessage(), figures.ErrorDetail(), figures.ErrorThird()), 1);
-    CString shown;
-    answer(IDCANCEL, &shown);
-    EXPECT_EQ(figures.ShowPendingPointError(5), 5);
-    EXPECT_NE(shown.Find(CString(CLoadStr(15095))), -1);
-    EXPECT_NE(shown.Find(L"\"12A\""), -1);
-    // Shown once: nothing is pending afterwards.
-    EXPECT_EQ(figures.ShowPendingPointError(7), 7);
+    ptlookup_keepError(&store);
+    EXPECT_NE(ptlookup_keptText(0).Find(CString(CLoadStr(15095))), -1);
+    EXPECT_NE(ptlookup_keptText(1).Find(L"\"12A\""), -1);
+    // Kept: the store itself has nothing pending any more, and the texts
+    // stay for the next request.
+    CString message, detail, third;
+    EXPECT_EQ(store.GetErrorText(message, detail, third), 0);
+    ptlookup_keepError(&store);
+    EXPECT_NE(ptlookup_keptText(1).Find(L"\"12A\""), -1);
     app_alpha(1);
 }
 
