@@ -7,6 +7,8 @@
 #include "app/mainframe/SettingsDlgRows.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/SurfacesKV.h"
 #include "model/Surface.h"
 #include "ui/CLoadStr.h"
 
@@ -214,23 +216,45 @@ COptionTreeItem* CSettingsDlg::BuildStaking()
     slope.Format(L"%.*f", 3, stk.GetFillSlope());
     AddEdit(cat, ROW_FILL_SLOPE, slope, OT_EDIT_NUMERICAL);
 
-    // The staking surface: none only while the observation bar is off, then
-    // the surface staking works on. The surface groups of the job hold no
-    // surfaces of their own yet, so the active one is the one to offer.
+    // The staking surface: none only while the observation bar is off,
+    // then every surface of the job whose triangulation is loaded.
     COptionTreeItemComboBox* surfaces = AddList(cat, ROW_SURFACE, {}, -1);
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!frame || !frame->IsObservationToolbarShown()) {
         surfaces->AddString(Text(IDS_NONE), 0);
         m_surfaces[0] = nullptr;
     }
-    if (Surface* active = app->GetActiveSurface()) {
-        surfaces->AddString(active->getName(), 1);
-        m_surfaces[1] = active;
+    int current = app->GetActiveSurface() ? -1 : 0;
+    if (app->GetDocument() && app->IsProjectReady()) {
+        OwnedStringMap<Surfaces>& sets = TheLXDoc().SurfaceGroups();
+        for (POSITION pos = sets.GetStartPosition(); pos;) {
+            CString setName;
+            Surfaces* set = nullptr;
+            sets.GetNextAssoc(pos, setName, set);
+            auto* held = dynamic_cast<SurfacesKV*>(set);
+            if (!held)
+                continue;
+            for (POSITION at = held->surfaces().GetStartPosition(); at;) {
+                CString name;
+                SurfaceKV* surface = nullptr;
+                held->surfaces().GetNextAssoc(at, name, surface);
+                if (!surface || !surface->getSurfaceLoaded())
+                    continue;
+                const int data = static_cast<int>(m_surfaces.size()) + (m_surfaces.count(0) ? 0 : 1);
+                surfaces->AddString(name, static_cast<DWORD_PTR>(data));
+                m_surfaces[data] = surface;
+                if (surface == app->GetActiveSurface())
+                    current = data;
+            }
+        }
     }
-    surfaces->SelectByData(app->GetActiveSurface() ? 1 : 0);
+    if (current >= 0)
+        surfaces->SelectByData(static_cast<DWORD_PTR>(current));
 
     AddCheck(cat, ROW_FADE, stk.m_fadeStakedOut);
-    AddCheck(cat, ROW_LAYOUT_DLG, stk.m_showPointLayoutDlg);
+    // The layout dialog cannot be left out while it holds the offset of
+    // the point being staked.
+    AddCheck(cat, ROW_LAYOUT_DLG, stk.m_showPointLayoutDlg)->ReadOnly(stk.HasActiveValues() ? TRUE : FALSE);
     AddCheck(cat, ROW_RESULTS_DLG, stk.m_showPointResultsDlg);
     AddCheck(cat, ROW_STORE_STAKE, stk.m_storeStakePoint);
     AddCheck(cat, ROW_SHOW_STAKED, stk.m_showStakedStoredPoints);

@@ -1,5 +1,7 @@
 #include "app/staking/StkManager.h"
 
+#include <cmath>
+
 #include "ui/CKVBaseApp.h"
 
 namespace {
@@ -21,6 +23,14 @@ double display_factor()
 StkManager::StkManager() = default;
 
 StkManager::~StkManager() { FreeObjects(); }
+
+int StkManager::HasActiveValues() const
+{
+    constexpr double kZero = 1e-5;
+    if (!m_hasStakeObject)
+        return 0;
+    return std::fabs(m_stakeValue1) >= kZero || std::fabs(m_stakeValue2) >= kZero ? 1 : 0;
+}
 
 void StkManager::ResetDefaults()
 {

@@ -35,6 +35,19 @@ public:
     void SetRefPnt(const CString& name) { m_refPnt = name; }
     CString GetRefPnt() const { return m_refPnt; }
 
+    // The object point staking works on now, by its two values (the offset
+    // direction and distance of the stake points dialog); none between runs.
+    void SetCurrentStakeObject(double value1, double value2)
+    {
+        m_hasStakeObject = 1;
+        m_stakeValue1 = value1;
+        m_stakeValue2 = value2;
+    }
+    void ClearCurrentStakeObject() { m_hasStakeObject = 0; }
+    // 1 when there is a current staking object and either value differs
+    // from 0 by 1e-5 or more.
+    int HasActiveValues() const;
+
     // Starting staking from the main window (StkManagerStart.cpp).
     // Point staking of point: needs a connected instrument and a set-up
     // station; 1 when the staking was handed to the stake bar. Without a
@@ -101,6 +114,8 @@ private:
     Alignment* m_settingsAlignment = nullptr;
     CString m_addToId;
     CString m_refPnt;
+    int m_hasStakeObject = 0;
+    double m_stakeValue1 = 0.0, m_stakeValue2 = 0.0;
     int m_stakeType = 1;
     double m_tolerance = 0.03;
     double m_compassThreshold = 4.0;
