@@ -195,7 +195,9 @@ void CSelectPointToolbar::Activate(const CString& prompt, const CString& text, S
     m_idText = text;
     m_callback = callback;
     m_selected = nullptr;
-    if (s_buttonsPending && m_hWnd) {
+    // A bar made after the first one of the run (a new frame) still needs
+    // its own controls set up.
+    if ((s_buttonsPending || !m_editId.m_hWnd) && m_hWnd) {
         SetUpControls();
         s_buttonsPending = 0;
     }

@@ -235,7 +235,7 @@ void CTemplateOpenToolbar::RedrawMarkers(int eraseOnly)
         const nvgraphics::Key sketch = pickbars::ResetSketch(pickbars::kTemplateSketch);
         m_template->DrawMarkers(sketch);
         if (NDCModel* model = NDCModel::Get()) {
-            model->SetSelectability(sketch, 1, 0);
+            model->SetSketchSelectability(sketch, 1, 0);
             model->InsertSketchMarkerCg(sketch, m_target, 1, L"(*)", 4, 0, 0);
         }
     }
