@@ -1,5 +1,7 @@
 // The two categories of the settings dialog whose rows depend on one
 // another: the default units of new projects and the staking settings.
+#include <vector>
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -194,14 +196,23 @@ COptionTreeItem* CSettingsDlg::BuildStaking()
     StkManager& stk = *app->GetStkManager();
     COptionTreeItem* cat = AddCategory(CAT_STAKING);
     AddEdit(cat, ROW_TOLERANCE, FormatDisplayDistance(stk.GetTolerance(1)));
-    AddList(cat, ROW_REF_MODE_TS, {{27931, 0}, {27932, 8}, {28933, 1}, {28934, 2}, {28935, 4}, {28936, 6}},
-            stk.m_refModeTS);
-    AddList(cat, ROW_REF_MODE_GS, {{27931, 0}, {27932, 8}, {28935, 4}, {28936, 6}}, stk.m_refModeGS);
+    std::vector<UINT> texts;
+    std::vector<int> modes;
+    StkManager::GetReferenceModesTS(texts, modes);
+    COptionTreeItemComboBox* ts = AddList(cat, ROW_REF_MODE_TS, {}, -1);
+    for (size_t i = 0; i < texts.size() && i < modes.size(); ++i)
+        ts->AddString(Text(texts[i]), static_cast<DWORD_PTR>(modes[i]));
+    ts->SelectByData(static_cast<DWORD_PTR>(stk.m_refModeTS));
+    StkManager::GetReferenceModesGS(texts, modes);
+    COptionTreeItemComboBox* gs = AddList(cat, ROW_REF_MODE_GS, {}, -1);
+    for (size_t i = 0; i < texts.size() && i < modes.size(); ++i)
+        gs->AddString(Text(texts[i]), static_cast<DWORD_PTR>(modes[i]));
+    gs->SelectByData(static_cast<DWORD_PTR>(stk.m_refModeGS));
     // The reference rows name job points: only with a project open.
     if (app->GetDocument() && app->IsProjectReady()) {
         AddEdit(cat, ROW_REF_PNT, stk.GetRefPnt())->SetEditMode(kPointEntryMode);
-        AddEdit(cat, ROW_REF_LINE1, stk.m_refLine1)->SetEditMode(kPointEntryMode);
-        AddEdit(cat, ROW_REF_LINE2, stk.m_refLine2)->SetEditMode(kPointEntryMode);
+        AddEdit(cat, ROW_REF_LINE1, stk.GetRefLine1())->SetEditMode(kPointEntryMode);
+        AddEdit(cat, ROW_REF_LINE2, stk.GetRefLine2())->SetEditMode(kPointEntryMode);
     }
     AddEdit(cat, ROW_COMPASS, FormatDisplayDistance(stk.GetCompassThreshold(1)));
     AddEdit(cat, ROW_ADD_TO_ID, stk.GetAddToId());
@@ -295,9 +306,9 @@ int CSettingsDlg::ReadStaking()
     if (COptionTreeItemEdit* row = Edit(ROW_REF_PNT))
         stk.SetRefPnt(row->GetText());
     if (COptionTreeItemEdit* row = Edit(ROW_REF_LINE1))
-        stk.m_refLine1 = row->GetText();
+        stk.SetRefLine1(row->GetText());
     if (COptionTreeItemEdit* row = Edit(ROW_REF_LINE2))
-        stk.m_refLine2 = row->GetText();
+        stk.SetRefLine2(row->GetText());
     if (COptionTreeItemEdit* row = Edit(ROW_COMPASS)) {
         const double v = EvalDisplayDistance(row->GetText(), &ok);
         if (ok)
@@ -326,6 +337,7 @@ int CSettingsDlg::ReadStaking()
     StoreCheck(GetRow(ROW_STORE_STAKE), stk.m_storeStakePoint);
     notice |= StoreCheck(GetRow(ROW_SHOW_STAKED), stk.m_showStakedStoredPoints);
     StoreCheck(GetRow(ROW_STAKE_LIST), stk.m_useStakeList);
-    StoreCheck(GetRow(ROW_NEXT_NEAREST), stk.m_findNextNearest);
+    if (auto* row = dynamic_cast<COptionTreeItemCheckBox*>(GetRow(ROW_NEXT_NEAREST)))
+        stk.SetFindNextNearest(row->GetCheck() ? 1 : 0);
     return notice;
 }

@@ -24,6 +24,18 @@ StkManager::StkManager() = default;
 
 StkManager::~StkManager() { FreeObjects(); }
 
+void StkManager::GetReferenceModesTS(std::vector<UINT>& texts, std::vector<int>& modes)
+{
+    texts = {27931, 27932, 28933, 28934, 28935, 28936};
+    modes = {0, 8, 1, 2, 4, 6};
+}
+
+void StkManager::GetReferenceModesGS(std::vector<UINT>& texts, std::vector<int>& modes)
+{
+    texts = {27931, 27932, 28935, 28936};
+    modes = {0, 8, 4, 6};
+}
+
 int StkManager::HasActiveValues() const
 {
     constexpr double kZero = 1e-5;

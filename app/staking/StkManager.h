@@ -2,6 +2,8 @@
 // between commands.
 #pragma once
 
+#include <vector>
+
 #include "core/CString.h"
 
 class Alignment;
@@ -34,6 +36,15 @@ public:
     double GetFillSlope() const { return m_fillSlope; }
     void SetRefPnt(const CString& name) { m_refPnt = name; }
     CString GetRefPnt() const { return m_refPnt; }
+    void SetRefLine1(const CString& name) { m_refLine1 = name; }
+    CString GetRefLine1() const { return m_refLine1; }
+    void SetRefLine2(const CString& name) { m_refLine2 = name; }
+    CString GetRefLine2() const { return m_refLine2; }
+    void SetFindNextNearest(int on) { m_findNextNearest = on ? 1 : 0; }
+    // The reference modes offered for total stations and for GNSS: the text
+    // (string number) of each and its mode value, in the order offered.
+    static void GetReferenceModesTS(std::vector<UINT>& texts, std::vector<int>& modes);
+    static void GetReferenceModesGS(std::vector<UINT>& texts, std::vector<int>& modes);
 
     // The object point staking works on now, by its two values (the offset
     // direction and distance of the stake points dialog); none between runs.
