@@ -421,6 +421,11 @@ public:
     void CheckFontSizes();
     void SetHudFontSize(int size);
     int IsHudFontSizeChanged() const { return m_hudFontSizeChanged; }
+    // The label font has been made anew for the present size.
+    void ClearHudFontSizeChanged() { m_hudFontSizeChanged = 0; }
+    // Face of the heads-up and map label font; not kept in the settings file.
+    CString GetHudFontName() const { return m_hudFontName; }
+    void SetHudFontName(const CString& face) { m_hudFontName = face; }
     int IsEmulator() const { return m_emulator; }
     void SetDefaultAutomap(const CString& name) { m_defaultAutomap = name; }
     // Message texts of point attribute codes; empty for an unlisted code.
@@ -551,6 +556,7 @@ private:
     DWORD m_startTick = 0;
     int m_emulator = 0;
     int m_hudFontSizeChanged = 0;
+    CString m_hudFontName = L"Tahoma";
     int m_socketUseCount = 0;
     int m_reconnectAfterResume = 0;
 };

@@ -424,6 +424,8 @@ void CMainFrame::ScaleBar(CDialogBar* bar)
     if (!dpi || !dpi->IsHD() || !bar->m_hWnd)
         return;
     bar->m_sizeDefault = CSize(dpi->ScaleX(bar->m_sizeDefault.cx), dpi->ScaleY(bar->m_sizeDefault.cy));
+    if (ScalesItsOwnControls(bar))
+        return;
     for (HWND child = ::GetWindow(bar->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         CRect r;
         ::GetWindowRect(child, &r);
@@ -433,6 +435,14 @@ void CMainFrame::ScaleBar(CDialogBar* bar)
         if (m_barFont.GetSafeHandle())
             ::SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_barFont.GetSafeHandle()), FALSE);
     }
+}
+
+bool CMainFrame::ScalesItsOwnControls(const CDialogBar* bar) const
+{
+    for (Bar own : {BarSelectPoint, BarSelectLine, BarTemplateSave, BarTemplateOpen})
+        if (bar && m_bars[own] == bar)
+            return true;
+    return false;
 }
 
 int CMainFrame::CreateBars()

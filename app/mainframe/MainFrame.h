@@ -138,6 +138,8 @@ public:
     CObservationToolbar* GetObservationToolbar() const;
     CViewControlDlg* GetViewControlDlg() const;
     CStakeBar* GetStakeBar() const;
+    // The tool bars' font on a high-resolution screen; null otherwise.
+    CFont* GetBarFont() { return m_barFont.GetSafeHandle() ? &m_barFont : nullptr; }
     CPointTool* GetPointTool() const;
     CMapToolbar* GetMapToolbar() const;
     CSelectPointToolbar* GetSelectPointToolbar() const;
@@ -300,6 +302,8 @@ private:
     // Arrow keys by the view control bar's navigation mode; true when moved.
     bool NavigateMap(UINT key);
     void ScaleBar(CDialogBar* bar);
+    // The bars that scale their own controls on their first activation.
+    bool ScalesItsOwnControls(const CDialogBar* bar) const;
 
     int m_surfaceStaking = 0;
     int m_uiMode = 3;

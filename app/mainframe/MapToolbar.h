@@ -26,6 +26,7 @@ public:
     void Activate(const Pnt* point);
 
     const Pnt& GetCurrent() const { return m_current; }
+    const Pnt* GetFieldPoint() const override { return &m_current; }
     const Pnt& GetPrevious() const { return m_previous; }
     // Job units.
     double GetRunningDistance() const { return m_runningDistance; }

@@ -18,7 +18,62 @@ namespace pickbars {
 namespace {
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+
+// The scaling of a high-resolution screen; null on an ordinary one.
+CHiDpi* HighResolution()
+{
+    CKestrovaApp* app = App();
+    return app && app->IsHD() == 1 ? app->GetHiDpi() : nullptr;
+}
+
+CRect ClientRectOf(CWnd* bar, CWnd* control)
+{
+    CRect r;
+    control->GetWindowRect(&r);
+    bar->ScreenToClient(&r);
+    return r;
+}
 }  // namespace
+
+void GiveBarFont(CWnd* bar, std::initializer_list<int> ids)
+{
+    CMainFrame* frame = Frame();
+    CFont* font = frame ? frame->GetBarFont() : nullptr;
+    if (!bar || !HighResolution() || !font)
+        return;
+    for (int id : ids)
+        if (CWnd* control = bar->GetDlgItem(id))
+            ::SendMessage(control->m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), FALSE);
+}
+
+void ScaleFromTemplate(CWnd* bar, std::initializer_list<int> ids)
+{
+    CHiDpi* dpi = HighResolution();
+    if (!bar || !dpi)
+        return;
+    for (int id : ids) {
+        CWnd* control = bar->GetDlgItem(id);
+        if (!control)
+            continue;
+        const CRect r = ClientRectOf(bar, control);
+        control->SetWindowPos(nullptr, dpi->ScaleX2(r.left), dpi->ScaleY2(r.top), dpi->ScaleX2(r.Width()),
+                              dpi->ScaleY2(r.Height()), SWP_NOZORDER);
+    }
+}
+
+void MakeTaller(CWnd* bar, std::initializer_list<int> ids)
+{
+    CHiDpi* dpi = HighResolution();
+    if (!bar || !dpi)
+        return;
+    for (int id : ids) {
+        CWnd* control = bar->GetDlgItem(id);
+        if (!control)
+            continue;
+        const CRect r = ClientRectOf(bar, control);
+        control->SetWindowPos(nullptr, 0, 0, r.Width(), dpi->ScaleY2(r.Height()), SWP_NOZORDER | SWP_NOMOVE);
+    }
+}
 
 void SetHud(const CString& text)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/CString.h"
 #include "framework/CWnd.h"
@@ -36,6 +37,17 @@ CgPoint* FindJobPoint(const CString& name, int message);
 // Subclasses and initialises a button with the template's caption as text
 // and tip; disabledImage 0: none. 1 when the control was there.
 bool SetUpButton(CWnd* bar, CBtn& button, int id, int image, int size, int disabledImage);
+
+// The high-resolution set-up of a bar's first activation; nothing happens
+// on an ordinary screen. The frame leaves these bars' controls at their
+// template sizes, so each step is done once.
+// Gives the controls the tool bars' font.
+void GiveBarFont(CWnd* bar, std::initializer_list<int> ids);
+// Moves and sizes the controls to their template position and size times
+// the second scale factor.
+void ScaleFromTemplate(CWnd* bar, std::initializer_list<int> ids);
+// Makes the controls taller by the second scale factor.
+void MakeTaller(CWnd* bar, std::initializer_list<int> ids);
 
 // Lengths in design pixels scaled for the screen, and controls placed by id
 // in the bar's client pixels.

@@ -191,6 +191,9 @@ void CSelectLineToolbar::SetUpControls()
             m_editPoints[i].Init(kPointEntry, this);
     m_descriptionCtl.SubclassDlgItem(IDC_SL_DESCRIPTION, this);
     SetEscapeCmd(IDC_SL_CANCEL);
+    pickbars::GiveBarFont(this, {IDC_SL_ACCEPT, IDC_SL_CANCEL, IDC_SL_REVERSE, IDC_SL_KIND, IDC_SL_ARC_TYPE,
+                                 kEntryIds[0], kEntryIds[1], kEntryIds[2], IDC_SL_KIND_LABEL, IDC_SL_DESCRIPTION,
+                                 IDC_SL_POINT1_LABEL, IDC_SL_POINT2_LABEL, IDC_SL_POINT3_LABEL, IDC_SL_ARC_LABEL});
 }
 
 void CSelectLineToolbar::Activate()

@@ -176,6 +176,13 @@ void CSelectPointToolbar::SetUpControls()
     for (size_t i = 0; i < m_statics.size(); ++i)
         m_statics[i].SubclassDlgItem(kStaticIds[i], this);
     m_check.SubclassDlgItem(IDC_SP_CHECK, this);
+    // The buttons are placed by the layout of the first paint.
+    pickbars::GiveBarFont(this, {IDC_SP_ACCEPT, IDC_SP_CANCEL, IDC_SP_LIST, IDC_SP_NEW, IDC_SP_ID, IDC_SP_ID_LABEL,
+                                 IDC_SP_LABEL0, IDC_SP_LABEL1, IDC_SP_LABEL2, IDC_SP_CODE_LABEL, IDC_SP_VALUE0,
+                                 IDC_SP_VALUE1, IDC_SP_VALUE2, IDC_SP_CODE, IDC_SP_CHECK});
+    pickbars::ScaleFromTemplate(this, {IDC_SP_ID, IDC_SP_ID_LABEL, IDC_SP_LABEL0, IDC_SP_LABEL1, IDC_SP_LABEL2,
+                                       IDC_SP_CODE_LABEL, IDC_SP_VALUE0, IDC_SP_VALUE1, IDC_SP_VALUE2, IDC_SP_CODE,
+                                       IDC_SP_CHECK});
 }
 
 void CSelectPointToolbar::Activate(const CString& prompt, const CString& text, SelectPointCallback callback,
@@ -188,7 +195,9 @@ void CSelectPointToolbar::Activate(const CString& prompt, const CString& text, S
     m_idText = text;
     m_callback = callback;
     m_selected = nullptr;
-    if (s_buttonsPending && m_hWnd) {
+    // A bar made after the first one of the run (a new frame) still needs
+    // its own controls set up.
+    if ((s_buttonsPending || !m_editId.m_hWnd) && m_hWnd) {
         SetUpControls();
         s_buttonsPending = 0;
     }

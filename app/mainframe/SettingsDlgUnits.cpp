@@ -1,5 +1,7 @@
 // The two categories of the settings dialog whose rows depend on one
 // another: the default units of new projects and the staking settings.
+#include <vector>
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -7,6 +9,8 @@
 #include "app/mainframe/SettingsDlgRows.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/SurfacesKV.h"
 #include "model/Surface.h"
 #include "ui/CLoadStr.h"
 
@@ -192,14 +196,23 @@ COptionTreeItem* CSettingsDlg::BuildStaking()
     StkManager& stk = *app->GetStkManager();
     COptionTreeItem* cat = AddCategory(CAT_STAKING);
     AddEdit(cat, ROW_TOLERANCE, FormatDisplayDistance(stk.GetTolerance(1)));
-    AddList(cat, ROW_REF_MODE_TS, {{27931, 0}, {27932, 8}, {28933, 1}, {28934, 2}, {28935, 4}, {28936, 6}},
-            stk.m_refModeTS);
-    AddList(cat, ROW_REF_MODE_GS, {{27931, 0}, {27932, 8}, {28935, 4}, {28936, 6}}, stk.m_refModeGS);
+    std::vector<UINT> texts;
+    std::vector<int> modes;
+    StkManager::GetReferenceModesTS(texts, modes);
+    COptionTreeItemComboBox* ts = AddList(cat, ROW_REF_MODE_TS, {}, -1);
+    for (size_t i = 0; i < texts.size() && i < modes.size(); ++i)
+        ts->AddString(Text(texts[i]), static_cast<DWORD_PTR>(modes[i]));
+    ts->SelectByData(static_cast<DWORD_PTR>(stk.m_refModeTS));
+    StkManager::GetReferenceModesGS(texts, modes);
+    COptionTreeItemComboBox* gs = AddList(cat, ROW_REF_MODE_GS, {}, -1);
+    for (size_t i = 0; i < texts.size() && i < modes.size(); ++i)
+        gs->AddString(Text(texts[i]), static_cast<DWORD_PTR>(modes[i]));
+    gs->SelectByData(static_cast<DWORD_PTR>(stk.m_refModeGS));
     // The reference rows name job points: only with a project open.
     if (app->GetDocument() && app->IsProjectReady()) {
         AddEdit(cat, ROW_REF_PNT, stk.GetRefPnt())->SetEditMode(kPointEntryMode);
-        AddEdit(cat, ROW_REF_LINE1, stk.m_refLine1)->SetEditMode(kPointEntryMode);
-        AddEdit(cat, ROW_REF_LINE2, stk.m_refLine2)->SetEditMode(kPointEntryMode);
+        AddEdit(cat, ROW_REF_LINE1, stk.GetRefLine1())->SetEditMode(kPointEntryMode);
+        AddEdit(cat, ROW_REF_LINE2, stk.GetRefLine2())->SetEditMode(kPointEntryMode);
     }
     AddEdit(cat, ROW_COMPASS, FormatDisplayDistance(stk.GetCompassThreshold(1)));
     AddEdit(cat, ROW_ADD_TO_ID, stk.GetAddToId());
@@ -214,23 +227,45 @@ COptionTreeItem* CSettingsDlg::BuildStaking()
     slope.Format(L"%.*f", 3, stk.GetFillSlope());
     AddEdit(cat, ROW_FILL_SLOPE, slope, OT_EDIT_NUMERICAL);
 
-    // The staking surface: none only while the observation bar is off, then
-    // the surface staking works on. The surface groups of the job hold no
-    // surfaces of their own yet, so the active one is the one to offer.
+    // The staking surface: none only while the observation bar is off,
+    // then every surface of the job whose triangulation is loaded.
     COptionTreeItemComboBox* surfaces = AddList(cat, ROW_SURFACE, {}, -1);
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!frame || !frame->IsObservationToolbarShown()) {
         surfaces->AddString(Text(IDS_NONE), 0);
         m_surfaces[0] = nullptr;
     }
-    if (Surface* active = app->GetActiveSurface()) {
-        surfaces->AddString(active->getName(), 1);
-        m_surfaces[1] = active;
+    int current = app->GetActiveSurface() ? -1 : 0;
+    if (app->GetDocument() && app->IsProjectReady()) {
+        OwnedStringMap<Surfaces>& sets = TheLXDoc().SurfaceGroups();
+        for (POSITION pos = sets.GetStartPosition(); pos;) {
+            CString setName;
+            Surfaces* set = nullptr;
+            sets.GetNextAssoc(pos, setName, set);
+            auto* held = dynamic_cast<SurfacesKV*>(set);
+            if (!held)
+                continue;
+            for (POSITION at = held->surfaces().GetStartPosition(); at;) {
+                CString name;
+                SurfaceKV* surface = nullptr;
+                held->surfaces().GetNextAssoc(at, name, surface);
+                if (!surface || !surface->getSurfaceLoaded())
+                    continue;
+                const int data = static_cast<int>(m_surfaces.size()) + (m_surfaces.count(0) ? 0 : 1);
+                surfaces->AddString(name, static_cast<DWORD_PTR>(data));
+                m_surfaces[data] = surface;
+                if (surface == app->GetActiveSurface())
+                    current = data;
+            }
+        }
     }
-    surfaces->SelectByData(app->GetActiveSurface() ? 1 : 0);
+    if (current >= 0)
+        surfaces->SelectByData(static_cast<DWORD_PTR>(current));
 
     AddCheck(cat, ROW_FADE, stk.m_fadeStakedOut);
-    AddCheck(cat, ROW_LAYOUT_DLG, stk.m_showPointLayoutDlg);
+    // The layout dialog cannot be left out while it holds the offset of
+    // the point being staked.
+    AddCheck(cat, ROW_LAYOUT_DLG, stk.m_showPointLayoutDlg)->ReadOnly(stk.HasActiveValues() ? TRUE : FALSE);
     AddCheck(cat, ROW_RESULTS_DLG, stk.m_showPointResultsDlg);
     AddCheck(cat, ROW_STORE_STAKE, stk.m_storeStakePoint);
     AddCheck(cat, ROW_SHOW_STAKED, stk.m_showStakedStoredPoints);
@@ -271,9 +306,9 @@ int CSettingsDlg::ReadStaking()
     if (COptionTreeItemEdit* row = Edit(ROW_REF_PNT))
         stk.SetRefPnt(row->GetText());
     if (COptionTreeItemEdit* row = Edit(ROW_REF_LINE1))
-        stk.m_refLine1 = row->GetText();
+        stk.SetRefLine1(row->GetText());
     if (COptionTreeItemEdit* row = Edit(ROW_REF_LINE2))
-        stk.m_refLine2 = row->GetText();
+        stk.SetRefLine2(row->GetText());
     if (COptionTreeItemEdit* row = Edit(ROW_COMPASS)) {
         const double v = EvalDisplayDistance(row->GetText(), &ok);
         if (ok)
@@ -302,6 +337,7 @@ int CSettingsDlg::ReadStaking()
     StoreCheck(GetRow(ROW_STORE_STAKE), stk.m_storeStakePoint);
     notice |= StoreCheck(GetRow(ROW_SHOW_STAKED), stk.m_showStakedStoredPoints);
     StoreCheck(GetRow(ROW_STAKE_LIST), stk.m_useStakeList);
-    StoreCheck(GetRow(ROW_NEXT_NEAREST), stk.m_findNextNearest);
+    if (auto* row = dynamic_cast<COptionTreeItemCheckBox*>(GetRow(ROW_NEXT_NEAREST)))
+        stk.SetFindNextNearest(row->GetCheck() ? 1 : 0);
     return notice;
 }

@@ -92,6 +92,9 @@ void CTemplateOpenToolbar::SetUpControls()
     if (m_editRotation.SubclassDlgItem(IDC_TO_ROTATION, this))
         m_editRotation.Init(kRotationEntry, this);
     SetEscapeCmd(IDC_TO_CANCEL);
+    pickbars::GiveBarFont(this, {IDC_TO_TARGET_LABEL, IDC_TO_ROTATION_LABEL, IDC_TO_TARGET, IDC_TO_ROTATION,
+                                 IDC_TO_NEXT, IDC_TO_CANCEL});
+    pickbars::MakeTaller(this, {IDC_TO_TARGET_LABEL, IDC_TO_TARGET, IDC_TO_NEXT});
     SetInitialized(1);
 }
 
@@ -232,7 +235,7 @@ void CTemplateOpenToolbar::RedrawMarkers(int eraseOnly)
         const nvgraphics::Key sketch = pickbars::ResetSketch(pickbars::kTemplateSketch);
         m_template->DrawMarkers(sketch);
         if (NDCModel* model = NDCModel::Get()) {
-            model->SetSelectability(sketch, 1, 0);
+            model->SetSketchSelectability(sketch, 1, 0);
             model->InsertSketchMarkerCg(sketch, m_target, 1, L"(*)", 4, 0, 0);
         }
     }

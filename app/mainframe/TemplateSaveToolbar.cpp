@@ -75,6 +75,7 @@ void CTemplateSaveToolbar::SetUpControls()
         m_pickList.SelectNearestData(m_pickMode, 1);
     }
     SetEscapeCmd(IDC_TS_CANCEL);
+    pickbars::GiveBarFont(this, {IDC_TS_LABEL, IDC_TS_PICK, IDC_TS_CLEAR, IDC_TS_SAVE, IDC_TS_CANCEL});
     SetInitialized(1);
 }
 

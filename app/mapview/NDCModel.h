@@ -126,7 +126,8 @@ public:
     // A new unnamed subsegment of parent with the colour (index, for
     // "geometry"), line pattern and weight; 0 without a parent.
     nvgraphics::Key OpenStyledSegment(nvgraphics::Key parent, int colour, int pattern, int weight);
-    void SetSelectability(nvgraphics::Key key, int markers, int lines);
+    // Nothing in the segment selectable, then its markers and/or lines.
+    void SetSketchSelectability(nvgraphics::Key key, int markers, int lines);
 
     // ---- Lines, arcs and curves.
     // Ends the ink line being built.

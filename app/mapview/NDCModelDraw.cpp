@@ -263,7 +263,7 @@ nvgraphics::Key NDCModel::OpenStyledSegment(nvgraphics::Key parent, int colour, 
     return key;
 }
 
-void NDCModel::SetSelectability(nvgraphics::Key key, int markers, int lines)
+void NDCModel::SetSketchSelectability(nvgraphics::Key key, int markers, int lines)
 {
     if (!m_db || !m_db->OpenSegmentByKey(key))
         return;

@@ -248,9 +248,10 @@ private:
     std::map<std::wstring, long> m_styleMap;
     // The browser grid's images by point role, made on first use.
     std::unique_ptr<CGridImageList> m_images;
-    // The map label font and the heads-up font size it was made for.
+    // The map label font and the heads-up font size and face it was made for.
     std::unique_ptr<CFont> m_labelFont;
     int m_labelFontSize = 0;
+    CString m_labelFontFace;
     // The segment ReadAttributes left open.
     bool m_segmentOpen = false;
     // The browser grid's state.

@@ -15,6 +15,8 @@
 #include "framework/CWinApp.h"
 #include "framework/CWnd.h"
 #include "ui/CHiDpi.h"
+#include "ui/CKVBaseMainFrame.h"
+#include "ui/CXGToolbar.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -23,12 +25,21 @@ constexpr UINT IDS_NO_CODE = 22087;
 constexpr UINT IDS_NO_DESCRIPTION = 22088;
 constexpr int kRoleStakedOut = 3;
 constexpr int kRoleStakedByTools = 8;
-const wchar_t* const kLabelFace = L"Tahoma";
 
 // Labels counted since the last reset, over every group drawn since.
 int s_labelCounter = 0;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+// The identifier of the point the frame's current worker tool bar works on;
+// empty when there is none.
+CString ToolbarPointId(CKestrovaApp* app)
+{
+    CKVBaseMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    const auto* bar = frame ? dynamic_cast<const CXGToolbar*>(frame->GetWorkerToolbar()) : nullptr;
+    const Pnt* point = bar ? bar->GetFieldPoint() : nullptr;
+    return point ? point->GetIdTxt() : CString();
+}
 
 }  // namespace
 
@@ -68,12 +79,17 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
     const int elevationGap = scaleX(2);
     const double crowdingLimit = scaleX(1000);
 
-    // The font follows the heads-up font size.
-    if (!m_labelFont || m_labelFontSize != fontSize || app->IsHudFontSizeChanged()) {
+    // The font follows the heads-up font. The application's changed flag
+    // is cleared by the first group that makes its font anew, so every group
+    // also checks the size and face its own font was made for.
+    const CString face = app->GetHudFontName();
+    if (!m_labelFont || app->IsHudFontSizeChanged() || m_labelFontSize != fontSize || m_labelFontFace != face) {
         m_labelFont = std::make_unique<CFont>();
         const int tenths = fontSize * 10;
-        m_labelFont->CreatePointFont(dpi ? dpi->ScaleY2(tenths) : tenths, kLabelFace);
+        m_labelFont->CreatePointFont(dpi ? dpi->ScaleY2(tenths) : tenths, face);
         m_labelFontSize = fontSize;
+        m_labelFontFace = face;
+        app->ClearHudFontSizeChanged();
     }
 
     // The world rectangle the window shows (model coordinates).
@@ -102,6 +118,13 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
     COrientate* orientate = setup ? setup->GetOrientate() : nullptr;
     const CSurveyUtility* utility = app->GetSurveyUtility();
     const CString noCode = CLoadStr(IDS_NO_CODE), noDescription = CLoadStr(IDS_NO_DESCRIPTION);
+    const CString toolbarPoint = mode == 0 ? ToolbarPointId(app) : CString();
+    // Mode 0: the station, its backsight and the tool bar's point only.
+    auto special = [&](const CString& name) {
+        if (orientate && orientate->IsStationPoint(name, app->GetInstType()))
+            return true;
+        return !toolbarPoint.IsEmpty() && name.CompareNoCase(toolbarPoint) == 0;
+    };
 
     const int saved = dc.SaveDC();
     dc.SetBkMode(TRANSPARENT);
@@ -115,7 +138,7 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
     for (const auto& [name, point] : m_points) {
         if (!point)
             continue;
-        if (mode == 0 && !(orientate && orientate->IsStationPoint(point->getName(), app->GetInstType())))
+        if (mode == 0 && !special(point->getName()))
             continue;
         const int role = point->hasValue_Role() ? point->getRole() : 0;
         if (stk && ((role == kRoleStakedOut && stk->m_fadeStakedOut == 1) ||

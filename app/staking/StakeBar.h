@@ -18,6 +18,8 @@ public:
 
     CStakeBar();
     ~CStakeBar() override;
+    // The design point while a point is staked.
+    const Pnt* GetFieldPoint() const override { return m_kind == StakingPoint ? &m_design : nullptr; }
 
     // Each resets the bar for its kind of staking (buttons built on the
     // first one of the run).

@@ -1,5 +1,7 @@
 #include "app/staking/StkManager.h"
 
+#include <cmath>
+
 #include "ui/CKVBaseApp.h"
 
 namespace {
@@ -21,6 +23,26 @@ double display_factor()
 StkManager::StkManager() = default;
 
 StkManager::~StkManager() { FreeObjects(); }
+
+void StkManager::GetReferenceModesTS(std::vector<UINT>& texts, std::vector<int>& modes)
+{
+    texts = {27931, 27932, 28933, 28934, 28935, 28936};
+    modes = {0, 8, 1, 2, 4, 6};
+}
+
+void StkManager::GetReferenceModesGS(std::vector<UINT>& texts, std::vector<int>& modes)
+{
+    texts = {27931, 27932, 28935, 28936};
+    modes = {0, 8, 4, 6};
+}
+
+int StkManager::HasActiveValues() const
+{
+    constexpr double kZero = 1e-5;
+    if (!m_hasStakeObject)
+        return 0;
+    return std::fabs(m_stakeValue1) >= kZero || std::fabs(m_stakeValue2) >= kZero ? 1 : 0;
+}
 
 void StkManager::ResetDefaults()
 {

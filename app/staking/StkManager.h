@@ -2,6 +2,8 @@
 // between commands.
 #pragma once
 
+#include <vector>
+
 #include "core/CString.h"
 
 class Alignment;
@@ -34,6 +36,28 @@ public:
     double GetFillSlope() const { return m_fillSlope; }
     void SetRefPnt(const CString& name) { m_refPnt = name; }
     CString GetRefPnt() const { return m_refPnt; }
+    void SetRefLine1(const CString& name) { m_refLine1 = name; }
+    CString GetRefLine1() const { return m_refLine1; }
+    void SetRefLine2(const CString& name) { m_refLine2 = name; }
+    CString GetRefLine2() const { return m_refLine2; }
+    void SetFindNextNearest(int on) { m_findNextNearest = on ? 1 : 0; }
+    // The reference modes offered for total stations and for GNSS: the text
+    // (string number) of each and its mode value, in the order offered.
+    static void GetReferenceModesTS(std::vector<UINT>& texts, std::vector<int>& modes);
+    static void GetReferenceModesGS(std::vector<UINT>& texts, std::vector<int>& modes);
+
+    // The object point staking works on now, by its two values (the offset
+    // direction and distance of the stake points dialog); none between runs.
+    void SetCurrentStakeObject(double value1, double value2)
+    {
+        m_hasStakeObject = 1;
+        m_stakeValue1 = value1;
+        m_stakeValue2 = value2;
+    }
+    void ClearCurrentStakeObject() { m_hasStakeObject = 0; }
+    // 1 when there is a current staking object and either value differs
+    // from 0 by 1e-5 or more.
+    int HasActiveValues() const;
 
     // Starting staking from the main window (StkManagerStart.cpp).
     // Point staking of point: needs a connected instrument and a set-up
@@ -101,6 +125,8 @@ private:
     Alignment* m_settingsAlignment = nullptr;
     CString m_addToId;
     CString m_refPnt;
+    int m_hasStakeObject = 0;
+    double m_stakeValue1 = 0.0, m_stakeValue2 = 0.0;
     int m_stakeType = 1;
     double m_tolerance = 0.03;
     double m_compassThreshold = 4.0;

@@ -44,7 +44,8 @@ void Surface::OnEndElement() {
     }
     if (initDM() != 1 || m_registered) return;
     const CString name = getNameSafe();
-    dmAddXMLSurface(name);
+    // Loaded: its triangulation is in the surface library.
+    setSurfaceLoaded(dmAddXMLSurface(name) == 1);
     handDefinition(name);
     // The segment is marked as one read from the job file.
     if (getNDCkey() != 0) {

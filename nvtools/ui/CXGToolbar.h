@@ -6,6 +6,8 @@
 #include "draw/GdiObjects.h"
 #include "framework/CFrameWnd.h"
 
+class Pnt;
+
 class CXGToolbar : public CDialogBar {
     DECLARE_DYNCREATE(CXGToolbar)
 public:
@@ -17,6 +19,9 @@ public:
     // Moves and sizes the bar's controls for the screen (CHiDpi); run when
     // the bar's dialog is initialised. The base does nothing.
     virtual void ApplyScaling();
+    // The field point record the bar works on (the point being staked, the
+    // position picked), or null; the map labels it as the tool's point.
+    virtual const Pnt* GetFieldPoint() const { return nullptr; }
 
     // Enter in control sends command to the bar (IDOK unless set).
     void SetFocusCmd(CWnd* control, int command) {

@@ -1,6 +1,7 @@
 // The select-point bar: a point named by typing, by a tap on the map or by a
 // foreign point stored first, handed back to a callback or an entry field,
 // and a cancel that leaves the map as it was.
+#include <string>
 #include <vector>
 
 #include "ProjectFrame.h"
@@ -9,10 +10,13 @@
 #include "app/mainframe/SelectPointToolbar.h"
 #include "app/mainframe/ViewControlDlg.h"
 #include "app/mapview/NDCView.h"
+#include "app/points/CgPointDBFDlg.h"
+#include "app/points/DlgEditPnts.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "ui/CEditEx.h"
 #include "model/Object.h"
+#include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -183,4 +187,70 @@ TEST_F(SelectPointTest, ARequestingEntryGetsTheNameOrItsOwnTextBack)
     EXPECT_EQ(text, L"P2");
     EXPECT_EQ(edit.GetPoint(), project.store()->FindPoint(L"P2"));
     edit.DestroyWindow();
+}
+
+TEST_F(SelectPointTest, APointFromTheListOrANewPointIsSelectedOrHandedBackAtOnce)
+{
+    enum Source { List, New };
+    struct Case {
+        Source source;
+        bool chosen;  // false: the browser or the store dialog is left
+        int acceptAtOnce;
+    };
+    const Case cases[] = {
+        {List, true, 0}, {List, true, 1}, {List, false, 0}, {New, true, 0}, {New, true, 1}, {New, false, 1},
+    };
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source == List ? "list " : "new ") + std::to_string(c.chosen) + std::to_string(c.acceptAtOnce));
+        g_handed.clear();
+        CSelectPointToolbar* bar = open(L"P1", &Requester);
+        bar->SetAcceptAtOnce(c.acceptAtOnce);
+        CString expected = L"P1";
+        if (c.source == List) {
+            session().on<CCgPointDBFDlg>([&](WindowDriver& d) {
+                auto* browser = dynamic_cast<CCgPointDBFDlg*>(d.wnd());
+                if (c.chosen) {
+                    expected = browser->GetGrid().GetItemText(2, 0);
+                    kv::kits::test::double_click_cell(session(), browser->GetGrid(), 2, 1);
+                } else {
+                    d.click(IDCANCEL);
+                }
+            });
+            WindowDriver(session(), bar->m_hWnd).click(1158);
+        } else {
+            const CString name = CString(L"N") + CString(std::to_wstring(++stored).c_str());
+            session().on<CDlgEditPnts>([&](WindowDriver& d) {
+                if (c.chosen) {
+                    d.type(CDlgEditPnts::IDC_EP_ID, name);
+                    d.type(CDlgEditPnts::IDC_EP_COORD0, L"150");
+                    d.type(CDlgEditPnts::IDC_EP_COORD1, L"250");
+                    d.click(IDOK);
+                } else {
+                    d.click(IDCANCEL);
+                }
+            });
+            WindowDriver(session(), bar->m_hWnd).click(2807);
+            if (c.chosen) {
+                expected = name;
+                ASSERT_NE(project.store()->FindPoint(name), nullptr);
+            }
+        }
+        session().idle();
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        CgPoint* point = project.store()->FindPoint(expected);
+        ASSERT_NE(point, nullptr) << std::wstring(expected.GetString());
+        if (c.chosen && c.acceptAtOnce) {
+            ASSERT_EQ(g_handed.size(), 1u);
+            EXPECT_EQ(g_handed[0].code, 2382);
+            EXPECT_EQ(g_handed[0].point, point);
+        } else {
+            // Selected and waiting for accept; a left dialog changes nothing.
+            EXPECT_TRUE(g_handed.empty());
+            EXPECT_EQ(bar->GetIdText(), expected);
+            EXPECT_EQ(bar->GetSelectedPoint(), point);
+            EXPECT_TRUE(accept_enabled(bar));
+            bar->OnCancelSelect();
+        }
+    }
 }

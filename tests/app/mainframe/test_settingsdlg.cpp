@@ -3,14 +3,19 @@
 // file (or refuses a bad entry and writes nothing), Cancel that writes
 // nothing, the unit lists that follow the chosen family and the staking rows
 // that follow the reference mode.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../../support/PictureReference.h"
 #include "ProjectFrame.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/SettingsDlg.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/SurfacesKV.h"
 #include "app/staking/StkManager.h"
 #include "kits/COptionTree.h"
 #include "kits/KitsDriver.h"
@@ -245,6 +250,111 @@ TEST_F(SettingsDlgTest, StakingPageReferenceRowsFollowTheModesAndDistancesAreEva
     EXPECT_NEAR(stk.GetTolerance(0), 0.05, 1e-9);
 }
 
+TEST_F(SettingsDlgTest, TheLayoutDialogRowIsReadOnlyOnlyWhileTheStakedObjectHasValues)
+{
+    StkManager& stk = *app().GetStkManager();
+    struct Case {
+        bool object;
+        double value1, value2;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {false, 5.0, 5.0, false},  // no current staking object
+        {true, 0.0, 0.0, false},
+        {true, 0.000009, -0.000009, false},  // below 1e-5 counts as none
+        {true, 0.00001, 0.0, true},
+        {true, 0.0, -2.5, true},
+        {true, 90.0, 1.2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.object << " " << c.value1 << " " << c.value2);
+        if (c.object)
+            stk.SetCurrentStakeObject(c.value1, c.value2);
+        else
+            stk.ClearCurrentStakeObject();
+        EXPECT_EQ(stk.HasActiveValues(), c.readOnly ? 1 : 0);
+        stk.m_showPointLayoutDlg = 1;
+        CSettingsDlg& dlg = open(CSettingsDlg::PageStaking);
+        auto* layout = row<COptionTreeItemCheckBox>(dlg, 15325);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->IsReadOnly() != FALSE, c.readOnly);
+        // A click changes the row only when it is editable.
+        drv::toggle_item(session(), tree(dlg), layout);
+        EXPECT_EQ(layout->GetCheck() != FALSE, c.readOnly);
+        press_ok(dlg);
+        EXPECT_EQ(stk.m_showPointLayoutDlg, c.readOnly ? 1 : 0);
+    }
+    stk.ClearCurrentStakeObject();
+}
+
+TEST_F(SettingsDlgTest, TheStakingSurfaceListOffersTheJobsLoadedSurfaces)
+{
+    LXDocKV& doc = TheLXDoc();
+    auto* design = new SurfacesKV(&doc.surfaces());
+    doc.surfaces().SetAt(L"Design", design);
+    auto* pad = new SurfaceKV(design);
+    pad->setName(L"Pad");
+    pad->setSurfaceLoaded(true);
+    design->surfaces().SetAt(L"Pad", pad);
+    auto* unread = new SurfaceKV(design);
+    unread->setName(L"Unread");
+    design->surfaces().SetAt(L"Unread", unread);  // not in the surface library
+    auto* ground = new SurfacesKV(&doc.surfaces());
+    doc.surfaces().SetAt(L"Ground", ground);
+    auto* existing = new SurfaceKV(ground);
+    existing->setSurfaceLoaded(true);
+    ground->surfaces().SetAt(L"Existing", existing);
+
+    StkManager& stk = *app().GetStkManager();
+    auto* frame = dynamic_cast<CMainFrame*>(app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        int observationBar;
+        Surface* current;
+        const wchar_t* choose;  // null: leave the choice
+        std::vector<CString> offered;
+        CString shown;
+        Surface* stored;
+    };
+    const CString none = Text(28897);
+    const Case cases[] = {
+        {0, nullptr, nullptr, {none, L"Pad", L"Existing"}, none, nullptr},
+        {0, existing, nullptr, {none, L"Pad", L"Existing"}, L"Existing", existing},
+        {0, nullptr, L"Pad", {none, L"Pad", L"Existing"}, none, pad},
+        {0, pad, none.GetString(), {none, L"Pad", L"Existing"}, L"Pad", nullptr},
+        // With the observation bar on there is no "none" to choose.
+        {1, pad, L"Existing", {L"Pad", L"Existing"}, L"Pad", existing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.observationBar << " " << (c.choose ? c.choose : L"-"));
+        frame->ShowObservationToolbar(c.observationBar);
+        ASSERT_EQ(frame->IsObservationToolbarShown(), c.observationBar);
+        app().SetActiveSurface(c.current);
+        stk.m_stakeToSurface = c.current ? 1 : 0;
+        CSettingsDlg& dlg = open(CSettingsDlg::PageStaking);
+        auto* list = row<COptionTreeItemComboBox>(dlg, 28950);
+        ASSERT_NE(list, nullptr);
+        std::vector<CString> offered;
+        for (int i = 0; i < list->GetCount(); ++i)
+            offered.push_back(list->GetLBText(i));
+        // The groups come in the job's order; compare as sets of names.
+        std::sort(offered.begin(), offered.end());
+        std::vector<CString> expected = c.offered;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(offered, expected);
+        const CString shown = list->GetCurSel() >= 0 ? list->GetLBText(list->GetCurSel()) : CString();
+        EXPECT_EQ(shown, c.shown);
+        if (c.choose)
+            drv::choose_item(session(), tree(dlg), list, c.choose);
+        press_ok(dlg);
+        EXPECT_EQ(app().GetActiveSurface(), c.stored);
+        EXPECT_EQ(stk.m_stakeToSurface, c.stored ? 1 : 0);
+    }
+    frame->ShowObservationToolbar(0);
+    app().SetActiveSurface(nullptr);
+    doc.surfaces().DeleteAll();
+}
+
 TEST_F(SettingsDlgTest, ChoosingTheBuiltInLanguageClearsTheLibraryWithANotice)
 {
     app().SetLanguageFile(L"resDE.dll");
@@ -274,6 +384,9 @@ namespace {
 struct PictureCase {
     const char* name;
     int width, height, page;
+    // Staking: the job's surfaces offered in the open surface list, and a
+    // staked object with an offset, so the layout dialog row is read-only.
+    bool surfaces = false;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
@@ -298,6 +411,17 @@ TEST_P(SettingsPicture, LooksRight)
     CKestrovaApp& app = project.app();
     app.OnProjectOpened(nullptr);
     kv::screen::WindowSurfaces surfaces;
+    if (c.surfaces) {
+        LXDocKV& doc = TheLXDoc();
+        auto* design = new SurfacesKV(&doc.surfaces());
+        doc.surfaces().SetAt(L"Design", design);
+        for (const wchar_t* name : {L"Finished grade", L"Subgrade"}) {
+            auto* surface = new SurfaceKV(design);
+            surface->setSurfaceLoaded(true);
+            design->surfaces().SetAt(name, surface);
+        }
+        app.GetStkManager()->SetCurrentStakeObject(45.0, 2.0);
+    }
     app.ShowSettingsDlg(c.page);
     project.session().pump();
     CSettingsDlg* dlg = app.GetSettingsDlg();
@@ -308,6 +432,14 @@ TEST_P(SettingsPicture, LooksRight)
         const CRect v = dlg->GetTree()->GetValueRect(colour);
         project.session().window(dlg->GetTree()).tap(v.CenterPoint().x, v.CenterPoint().y);
     }
+    if (c.surfaces) {
+        COptionTreeItem* list = dlg->GetRow(28950);
+        ASSERT_NE(list, nullptr);
+        dlg->GetTree()->EnsureVisible(dlg->GetRow(15325));
+        project.session().pump();
+        const CRect v = dlg->GetTree()->GetValueRect(list);
+        project.session().window(dlg->GetTree()).tap(v.CenterPoint().x, v.CenterPoint().y);
+    }
     InvalidateAll(dlg->m_hWnd);
     project.session().pump();
     const kv::draw::OwnedImage picture = surfaces.capture(dlg->m_hWnd);
@@ -315,11 +447,13 @@ TEST_P(SettingsPicture, LooksRight)
     EXPECT_TRUE(kvtest::matches_reference(picture.view(), reference));
     project.session().window(dlg).click(IDCANCEL);
     project.session().pump();
+    app.GetStkManager()->ClearCurrentStakeObject();
 }
 
 const PictureCase kPictureCases[] = {
     {"settings_all_portrait", 480, 640, CSettingsDlg::PageAll},
     {"settings_staking_landscape", 640, 480, CSettingsDlg::PageStaking},
+    {"settings_staking_surfaces_portrait", 480, 640, CSettingsDlg::PageStaking, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsPicture, ::testing::ValuesIn(kPictureCases),

@@ -111,8 +111,9 @@ TEST_F(JobDocument, UnitSetsOfTheLengthUnits)
         // A document that has a unit set keeps it.
         const std::string before = Xml(doc.units());
         doc.EnsureUnitsForGroup(2);
-        if (c.group != 3)
+        if (c.group != 3) {
             EXPECT_EQ(Xml(doc.units()), before);
+        }
     }
 }
 

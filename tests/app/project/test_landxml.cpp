@@ -387,6 +387,8 @@ TEST_F(LandXMLFile, HostileInput)
     ASSERT_TRUE(any.surfaces().Lookup(L"LandXML Surfaces", set));
     SurfaceKV* surface = nullptr;
     ASSERT_TRUE(static_cast<SurfacesKV*>(set)->surfaces().Lookup(L"T", surface));
+    // Read into the surface library: offered for staking.
+    EXPECT_TRUE(surface->getSurfaceLoaded());
     Definition* definition = surface->getDefinition();
     ASSERT_NE(definition, nullptr);
     ASSERT_NE(definition->getPnts(), nullptr);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../core/ExchangeProject.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MapToolbar.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/CgPointsKV.h"
@@ -161,6 +163,74 @@ TEST_F(PointLabels, OnlyTheStationAndBacksightInTheSpecialMode)
     EXPECT_GT(Ink(image, NameBox(Pixel(940.0, 1950.0))), 5);
     orientate->stationPoint = nullptr;
     orientate->backsightPoint = nullptr;
+}
+
+TEST_F(PointLabels, TheSpecialModeLabelsTheWorkerToolbarsPoint)
+{
+    ASSERT_EQ(project.store_point(L"Tb7", 1060.0, 2050.0, 1.0), 1);
+    ASSERT_EQ(project.store_point(L"OTHER", 940.0, 1950.0, 1.0), 1);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetMapToolbar(), nullptr);
+    struct Close {
+        CMainFrame* frame;
+        ~Close() { frame->ShowMapToolbar(0, nullptr); }
+    } close{frame};
+
+    struct Case {
+        const wchar_t* barPoint;  // null: no worker tool bar
+        bool tb7, other;
+    };
+    const Case cases[] = {
+        {nullptr, false, false},
+        {L"TB7", true, false},  // the identifier in another letter case
+        {L"tb7", true, false},
+        {L"OTHER", false, true},
+        {L"", false, false},  // a bar without a point names none
+        {L"TB", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.barPoint ? c.barPoint : L"(no bar)");
+        // The map tool bar works on the position it was opened with.
+        Pnt point;
+        point.SetIdTxt(c.barPoint ? c.barPoint : L"");
+        frame->ShowMapToolbar(c.barPoint ? 1 : 0, c.barPoint ? &point : nullptr);
+        ASSERT_EQ(frame->GetWorkerToolbar() != nullptr, c.barPoint != nullptr);
+        const auto image = Draw(1, 0);
+        EXPECT_EQ(Ink(image, NameBox(Pixel(1060.0, 2050.0))) > 5, c.tb7);
+        EXPECT_EQ(Ink(image, NameBox(Pixel(940.0, 1950.0))) > 5, c.other);
+        EXPECT_EQ(Ink(image, NameBox(Pixel(1000.0, 2000.0))), 0);
+    }
+}
+
+TEST_F(PointLabels, TheLabelFontFollowsTheHeadsUpFontSize)
+{
+    CKestrovaApp& app = project.app();
+    app.m_labelDesc = app.m_labelElev = 0;
+    ASSERT_EQ(project.store_point(L"WWWWWW", 1040.0, 1900.0, 10.0), 1);
+    const CPoint p = Pixel(1040.0, 1900.0);
+    // The width of the name's ink, above the point and right of it.
+    auto nameWidth = [&](const kv::draw::OwnedImage& image) {
+        const auto v = image.view();
+        int right = -1;
+        for (int y = 0; y <= p.y; ++y)
+            for (int x = p.x; x < kWidth; ++x)
+                if (kv::draw::colorref_of(v.at(x, y)) != RGB(255, 255, 255))
+                    right = std::max(right, x);
+        return right - p.x;
+    };
+    app.SetHudFontSize(7);
+    const int small = nameWidth(Draw(1, 1));
+    EXPECT_EQ(app.IsHudFontSizeChanged(), 0) << "the font was made for the new size";
+    app.SetHudFontSize(12);
+    EXPECT_EQ(app.IsHudFontSizeChanged(), 1);
+    const int large = nameWidth(Draw(1, 1));
+    EXPECT_EQ(app.IsHudFontSizeChanged(), 0);
+    EXPECT_GT(small, 10);
+    EXPECT_GT(large, small * 3 / 2) << small << " " << large;
+    // Back to the small size: the font is made anew again.
+    app.SetHudFontSize(7);
+    EXPECT_NEAR(nameWidth(Draw(1, 1)), small, 1);
 }
 
 TEST_F(PointLabels, DeclutterGivesUpAtTheSeventySecondPoint)

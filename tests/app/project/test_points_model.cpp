@@ -120,6 +120,31 @@ TEST_F(ProjectPoints, TextsTheCodePageCannotHoldAreRefused)
     EXPECT_EQ(read.getName(), CString(L"\u00C9T\u20AC"));
 }
 
+TEST_F(ProjectPoints, ADuplicateNameFoundAtReindexIsReportedAndFails)
+{
+    ASSERT_EQ(project.store_point(L"7", 1.0, 2.0, 3.0), 1);
+    ASSERT_EQ(project.store_point(L"8", 4.0, 5.0, 6.0), 1);
+    CCgPointDBKV* table = group()->GetTable();
+    // An index without duplicates rebuilds silently.
+    EXPECT_EQ(table->DBReindex(), 1);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+
+    // Point 8's record renamed to 7 with the tag not watching, as a table
+    // written by another program could hold it.
+    Tag4 tag(table->GetData(), CCgPointDB::kTagName);
+    ASSERT_TRUE(tag.isValid());
+    tag.unique(0);
+    ASSERT_TRUE(table->RecFind(L"8"));
+    table->GetField(CCgPointDB::fNAME).assign((std::string(31, ' ') + "7").c_str());
+    ASSERT_EQ(table->DBFlush(), 1);
+    tag.unique(r4unique);
+    expect_prompt();
+    EXPECT_EQ(table->DBReindex(), 0);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], CString(CLoadStr(27517)));
+}
+
 TEST_F(ProjectPoints, JobFileFormReadByAnXmlParser)
 {
     CEdFcfDoc* codes = project.doc()->GetFeatureCodeDoc();
