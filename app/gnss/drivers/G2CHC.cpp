@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,17 @@ void G2CHC::KeepAliveThread()
     const ULONGLONG waitMs = kind == 1 || kind == 2 ? static_cast<ULONGLONG>((m_forwardCount / 3 + 3) * 1000) : 10000;
     for (;;) {
         pollfd p{m_wake, POLLIN, 0};
-        const int r = m_wake >= 0 ? Env().PollUntil(&p, 1, Env().Now() + waitMs) : -1;
+        int r = -1;
+        if (m_wake >= 0 && m_armed.load()) {
+            r = Env().PollUntil(&p, 1, Env().Now() + waitMs);
+        } else if (m_wake >= 0) {
+            // Disarmed, a time-out would do nothing: wait for an event
+            // alone. The driver's clock is not asked either, so a clock set
+            // after construction is never raced.
+            do
+                r = ::poll(&p, 1, -1);
+            while (r < 0 && errno == EINTR);
+        }
         if (r > 0) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t n = read(m_wake, &count, sizeof count);

@@ -21,7 +21,7 @@ namespace kvtest {
 using FrameCutter = std::function<int(const std::string& s, size_t at)>;
 
 // STX packets (length at 3, 6 bytes around the data) and "$$" frames with
-// their data length at dollarLengthAt (9 bytes around the data).
+// their data length at dollarLengthAt (9 bytes around the data either way).
 inline FrameCutter PacketCutter(size_t dollarLengthAt = 4)
 {
     return [dollarLengthAt](const std::string& s, size_t at) -> int {
@@ -39,7 +39,7 @@ inline FrameCutter PacketCutter(size_t dollarLengthAt = 4)
                 return -1;
             if (at + dollarLengthAt >= s.size())
                 return 0;
-            const int n = u(at + dollarLengthAt) + static_cast<int>(dollarLengthAt) + 5;
+            const int n = u(at + dollarLengthAt) + 9;
             return at + static_cast<size_t>(n) <= s.size() ? n : 0;
         }
         // Text commands end with CR LF.
