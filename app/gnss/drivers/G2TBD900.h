@@ -10,6 +10,7 @@
 // the module command waiting for it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "app/gnss/G2Base.h"
@@ -102,7 +103,7 @@ private:
     int FinishCorrections(int failures);
     int Internet1024Caster(const char* mountpoint, int uploadPosition);
 
-    int m_outputPort = 0;
+    std::atomic<int> m_outputPort{0};  // set by the parser, read by the senders
     int m_secondPort = 1;
     int m_stopCount = 0;
     int m_currentMask = 0;  // degrees

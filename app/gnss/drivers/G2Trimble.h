@@ -8,6 +8,8 @@
 // bad one is dropped and the command waiting for it times out.
 #pragma once
 
+#include <atomic>
+
 #include "app/gnss/G2Base.h"
 #include "app/gnss/drivers/DataCollectorPacket.h"
 
@@ -71,7 +73,7 @@ private:
     int SendSettings(const unsigned char* records, int count) { return SendPacket(100, records, count, true, 255); }
     void ParseDirectoryPage(const unsigned char* p, int length);
 
-    int m_outputPort = 0;
+    std::atomic<int> m_outputPort{0};  // set by the parser, read by the senders
     int m_currentMask = 0;  // degrees
     bool m_directoryOpen = false;  // a listing's later pages are to come
     dcp::GsofReport m_report;

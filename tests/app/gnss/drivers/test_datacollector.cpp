@@ -378,6 +378,21 @@ TEST(DataCollectorStream, TrimbleStatusBitGivesTheCorrectionAge)
     EXPECT_EQ(frames[1].status, 0);
 }
 
+TEST(DataCollectorStream, TrimblePositionReplyWithABadSumStoresNothing)
+{
+    // Type 49: three doubles at packet offsets 9, 17, 25.
+    const auto reply = [](double lat, bool good) {
+        return Packet(49, std::string(5, '\0') + BeDouble(lat) + BeDouble(8.5) + BeDouble(400.0), 0, good);
+    };
+    for (Cut cut : kAllCuts) {
+        Link<Trimble> link;
+        ASSERT_TRUE(link.Play(reply(46.5, true) + reply(12.0, false), cut)) << CutName(cut);
+        EXPECT_NEAR(link.Published().position.position.latitude, 46.5, 1e-12) << CutName(cut);
+        EXPECT_NEAR(link.D().Work().position.position.latitude, 46.5, 1e-12) << CutName(cut);
+        link.D().Shutdown();
+    }
+}
+
 // --- Exchanges ---
 
 TEST(DataCollectorExchange, NakThreeTimesFailsWithoutWaitingForATimeOut)
