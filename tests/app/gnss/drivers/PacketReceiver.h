@@ -20,7 +20,7 @@ namespace kvtest {
 // -1 when s[at] starts no frame.
 using FrameCutter = std::function<int(const std::string& s, size_t at)>;
 
-// STX packets (length at 3, 6 bytes around the data) and "$$" frames with
+// STX packets (length at 3, 6 bytes around the data), '^' modem packets and "$$" frames with
 // their data length at dollarLengthAt (9 bytes around the data either way).
 inline FrameCutter PacketCutter(size_t dollarLengthAt = 4)
 {
@@ -30,6 +30,13 @@ inline FrameCutter PacketCutter(size_t dollarLengthAt = 4)
             if (at + 4 > s.size())
                 return 0;
             const int n = u(at + 3) + 6;
+            return at + static_cast<size_t>(n) <= s.size() ? n : 0;
+        }
+        if (s[at] == '^') {
+            // An internal-modem packet: code, its complement, length, data, XOR.
+            if (at + 4 > s.size())
+                return 0;
+            const int n = u(at + 3) + 5;
             return at + static_cast<size_t>(n) <= s.size() ? n : 0;
         }
         if (s[at] == '$') {

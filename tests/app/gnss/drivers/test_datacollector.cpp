@@ -554,6 +554,35 @@ TEST(TBD900, OutputsNestAndTheModelsBranch)
     EXPECT_TRUE(s.receiver.Frames().empty());
 }
 
+TEST(TBD900, ModemPacketFamilyWrapsItsPacketsAndNests)
+{
+    Scripted<TBD900> s([](const std::string&) { return Ack(); }, 0x20002);
+    // Rover mode without a format: the outputs stop and start again, each
+    // packet inside internal-modem packet 11, and nothing else goes.
+    EXPECT_EQ(s.D().SetRoverMode(-1), 1);
+    const std::vector<std::string> f = s.receiver.Frames();
+    ASSERT_EQ(f.size(), 2u);
+    for (const std::string& m : f) {
+        ASSERT_GE(m.size(), 5u);
+        EXPECT_EQ(m.substr(0, 3), Bytes({0x5E, 11, 0xF4}));
+        const std::string inner = m.substr(4, static_cast<unsigned char>(m[3]));
+        EXPECT_TRUE(dcp::IsPacket(reinterpret_cast<const unsigned char*>(inner.data()), static_cast<int>(inner.size())));
+    }
+    EXPECT_EQ(Records(f[0].substr(4, f[0].size() - 5)), Bytes({7, 4, 255, 0, 0, 0}));
+    EXPECT_EQ(Records(f[1].substr(4, f[1].size() - 5)).size(), 72u);
+    // The 0x20004 model has no output stop; the counter stays.
+    s.D().SetModel(0x20004);
+    s.receiver.Clear();
+    EXPECT_EQ(s.D().StopOutputs(), 1);
+    EXPECT_EQ(s.D().GetStopCount(), 0);
+    EXPECT_TRUE(s.receiver.Frames().empty());
+    // Link and format bytes of the rover packet.
+    EXPECT_EQ(G2TBD900::RoverLinkByte(1, 4), 0x82);
+    EXPECT_EQ(G2TBD900::RoverLinkByte(2, 8), 0x22);
+    EXPECT_EQ(G2TBD900::RoverLinkByte(3, 1024), 0x42);
+    EXPECT_EQ(G2TBD900::FormatByte(8), 2);
+}
+
 TEST(TBD900, BaseRecordsOfTheModemFrameFamily)
 {
     Scripted<TBD900> s([](const std::string&) { return Ack(); }, 0x80030001);
