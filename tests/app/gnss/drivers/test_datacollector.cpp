@@ -692,6 +692,47 @@ TEST(TBD900, ModuleReplies)
     EXPECT_EQ(s.D().QueryModuleConnection(), 1);
 }
 
+TEST(TBD900, ModuleFamilyRoverOverGprs)
+{
+    Scripted<TBD900> s(
+        [](const std::string& f) -> std::string {
+            if (f[0] == 2)
+                return Ack();
+            return ModuleFrame(f.substr(2, 2).c_str(), "");
+        },
+        0x80000001, PacketCutter(4));
+    s.Profile().Correction.Mode = 8;
+    s.Profile().Correction.Message = 2;
+    SetChars(s.Profile().GSM.APN, "internet.example");
+    SetChars(s.Profile().NTRIP.IPAddress, "192.0.2.7");
+    s.Profile().NTRIP.Port = 2101;
+    EXPECT_EQ(s.D().StartCorrections(1, 0, nullptr), 1);
+    std::vector<std::string> module;
+    for (const std::string& f : s.receiver.Frames())
+        if (f[0] == '$')
+            module.push_back(f.substr(2, 2) + "/" + std::to_string(static_cast<unsigned char>(f[4])));
+    const std::vector<std::string> expected = {"VC/7", "GS/1", "GA/0", "GA/100", "GC/0", "GC/160"};
+    EXPECT_EQ(module, expected);
+    std::string vc;
+    for (const std::string& f : s.receiver.Frames())
+        if (f.rfind("$$VC", 0) == 0)
+            vc = f.substr(6, 7);
+    EXPECT_EQ(vc, Bytes({1, 1, 0xFF, 0, 0, 0, 0xFF}));
+    std::string gc;
+    for (const std::string& f : s.receiver.Frames())
+        if (f.rfind("$$GC", 0) == 0 && f[4] != 0)
+            gc = f.substr(6, 160);
+    ASSERT_EQ(gc.size(), 160u);
+    EXPECT_EQ(gc.substr(6, 6), Bytes({192, 0, 2, 7, 0x08, 0x35}));
+    EXPECT_EQ(gc.substr(29, 16), "internet.example");
+    const std::vector<DWORD> pauses = s.Pauses();
+    EXPECT_NE(std::find(pauses.begin(), pauses.end(), 8000u), pauses.end());
+    EXPECT_NE(std::find(pauses.begin(), pauses.end(), 20000u), pauses.end());
+    EXPECT_EQ(s.D().GetModuleRecord()[26], 1);
+    EXPECT_EQ(s.D().GetPort().GetFrameMode(), 16);
+    EXPECT_EQ(s.D().GetCorrectionState(), 2);
+}
+
 TEST(TBD900, HostileFramesStoreNoPosition)
 {
     // Garbage, truncated and bad-sum packets byte by byte and in random
