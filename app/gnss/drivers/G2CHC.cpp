@@ -55,11 +55,18 @@ void G2CHC::Signal(Event e)
 {
     {
         std::lock_guard<std::mutex> lock(m_eventMutex);
+        // A "Bump" while the outputs are off asks for nothing, and one still
+        // pending when they go off is stale: neither may reach the thread
+        // after a later "BumpOn".
+        if (e == Bump && m_armRequest == 0)
+            return;
         m_events |= e;
-        if (e == BumpOn)
+        if (e == BumpOn) {
             m_armRequest = 1;
-        else if (e == BumpOff)
+        } else if (e == BumpOff) {
             m_armRequest = 0;
+            m_events &= ~static_cast<unsigned>(Bump);
+        }
     }
     if (m_wake >= 0) {
         const std::uint64_t one = 1;
