@@ -7,6 +7,7 @@
 #include "app/mapview/MapColours.h"
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/SurfacesKV.h"
 #include "compute/FeatureControl.h"
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
@@ -271,6 +272,12 @@ void CDlgAutomapAttr::OnSurface()
         return;
     m_entry->getFeature()->slot4 = m_bSurface ? 1 : 0;
     m_entry->ChangeSurfaceFlag(m_bSurface != 0);
+    // Points of this code now enter or leave the model: a surface already
+    // built from them is built again.
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    if (auto* surface = dynamic_cast<SurfaceKV*>(app ? app->GetActiveSurface() : nullptr);
+        surface && surface->getSurfaceLoaded())
+        surface->RefreshTin(1, this);
     Refresh();
 }
 

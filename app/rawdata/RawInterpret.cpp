@@ -8,6 +8,8 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/PelSurvey.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/Orientate.h"
@@ -218,6 +220,14 @@ int CTDSRaw::InterpretLine(const CString& line, TscStat* status)
 
 int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, bool check)
 {
+    if (m_surveyRebuild && !check) {
+        if (code == L"JB")
+            return RebuildSurveyName(line);
+        if (code == L"SC")
+            return RebuildScan(line);
+        if (code == L"--")
+            return RebuildFromNote(line);
+    }
     for (const DispatchRow& row : kDispatch) {
         if (!Matches(row, code))
             continue;
@@ -240,12 +250,20 @@ int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, boo
             return InterpretGnssOffset(line);
         case Handling::GnssRecompute:
             return InterpretGnssRecompute(line);
-        case Handling::PointRecord:
-            return InterpretPointRecord(code, line, check);
+        case Handling::PointRecord: {
+            const int result = InterpretPointRecord(code, line, check);
+            if (m_surveyRebuild && !check && code == L"OC")
+                RebuildSetup();
+            return result;
+        }
         case Handling::DeletePoint:
             return InterpretDeletePoint(line, check);
-        case Handling::Backsight:
-            return InterpretBacksight(code, line);
+        case Handling::Backsight: {
+            const int result = InterpretBacksight(code, line);
+            if (m_surveyRebuild && !check && code == L"BK")
+                RebuildOrientation(line);
+            return result;
+        }
         case Handling::Heights:
             return InterpretHeights(line, check);
         case Handling::Localisation:
@@ -861,4 +879,187 @@ int CTDSRaw::GetRecordPoints(const CString& line, const CString& backsightLine, 
         backsightAzimuth.hz = result ? ParseAngle(azimuth) : azimuth;
     }
     return result;
+}
+
+// ---- The survey block, rebuilt from the log.
+
+namespace {
+
+// The setup the next records belong to: the survey's last.
+CInstrumentSetup* CurrentSetup()
+{
+    CInstrumentSetupCollection& setups = TheLXDoc().pelSurvey().getSetups();
+    return setups.GetAt(setups.GetCount() - 1);
+}
+
+CPelScan* CurrentScan()
+{
+    auto* setup = dynamic_cast<CPelInstrumentSetup*>(CurrentSetup());
+    return setup ? setup->getScans().GetAt(setup->getScans().GetCount() - 1) : nullptr;
+}
+
+// The values of a note after its name, each behind its two-letter key.
+struct NoteFields {
+    std::vector<CString> pieces;
+    bool Text(size_t n, const wchar_t* key, CString& out) const
+    {
+        if (n >= pieces.size() || pieces[n].Left(2) != key)
+            return false;
+        out = pieces[n].Mid(2);
+        return true;
+    }
+    bool Number(size_t n, const wchar_t* key, double& out) const
+    {
+        CString text;
+        double value = 0.0;
+        if (!Text(n, key, text) || std::swscanf(text, L"%lf", &value) != 1 || !std::isfinite(value))
+            return false;
+        out = value;
+        return true;
+    }
+    bool Integer(size_t n, const wchar_t* key, int& out) const
+    {
+        CString text;
+        int value = 0;
+        if (!Text(n, key, text) || std::swscanf(text, L"%d", &value) != 1)
+            return false;
+        out = value;
+        return true;
+    }
+};
+
+NoteFields SplitNote(const CString& note)
+{
+    NoteFields f;
+    for (int start = 0; start <= note.GetLength();) {
+        int comma = note.Find(L',', start);
+        if (comma < 0)
+            comma = note.GetLength();
+        f.pieces.push_back(note.Mid(start, comma - start));
+        start = comma + 1;
+    }
+    return f;
+}
+
+}  // namespace
+
+int CTDSRaw::RebuildSurveyName(const CString& line)
+{
+    CString name;
+    const int result = Text(line, 1, L"NM", name);
+    TheLXDoc().pelSurvey().setName(name);
+    return result;
+}
+
+void CTDSRaw::RebuildSetup()
+{
+    CPelSurvey& survey = TheLXDoc().pelSurvey();
+    auto* setup = new CPelInstrumentSetup;
+    setup->setId(survey.getSetups().GetCount() + 1);
+    setup->setStationName(m_occupied.GetIdTxt());
+    setup->setNorthing(m_occupied.northing);
+    setup->setEasting(m_occupied.easting);
+    // A two-dimensional station has no elevation to give its setup.
+    if (defined(m_occupied.elevation))
+        setup->setElevation(m_occupied.elevation);
+    setup->setInstrumentHeight(defined(m_lastHI) ? m_lastHI : UNSET_VALUE);
+    survey.getSetups().Add(setup);
+}
+
+void CTDSRaw::RebuildOrientation(const CString& line)
+{
+    auto* setup = dynamic_cast<CPelInstrumentSetup*>(CurrentSetup());
+    if (!setup)
+        return;
+    CString backsight;
+    double azimuth = 0.0;
+    Text(line, 2, L"BP", backsight);
+    Number(line, 3, L"BS", azimuth);
+    const COrientate* orientation = GetCurrentSetup();
+    setup->setOrientationAzimuth(orientation ? orientation->backsightAzimuth : ParseAngle(azimuth));
+    const bool known = orientation ? orientation->backsightPoint != nullptr
+                                   : PointStore() && PointStore()->FindPoint(backsight) != nullptr;
+    setup->setSetupMethod(known ? L"knownBacksight" : L"setOrientation");
+}
+
+int CTDSRaw::RebuildScan(const CString& line)
+{
+    if (TheLXDoc().pelSurvey().getSetups().GetCount() == 0)
+        return 1;
+    int type = 0;
+    CString file;
+    double hs = 0.0, vs = 0.0;
+    int result = Integer(line, 1, L"TY", type);
+    result &= Text(line, 2, L"FI", file);
+    result &= Number(line, 4, L"HS", hs);
+    result &= Number(line, 5, L"VS", vs);
+    auto* setup = dynamic_cast<CPelInstrumentSetup*>(CurrentSetup());
+    if (!setup)
+        return result;
+    auto* scan = new CPelScan;
+    CString name;
+    name.Format(L"%d_%d", setup->getId(), setup->getScans().GetCount() + 1);
+    scan->setName(name);
+    scan->setAreaType(type);
+    scan->setState(L"scanned");
+    scan->setFileName(file);
+    scan->setAngleResolutionHz(hs);
+    scan->setAngleResolutionV(vs);
+    setup->getScans().Add(scan);
+    return result;
+}
+
+int CTDSRaw::RebuildFromNote(const CString& line)
+{
+    RecordFields fields;
+    SplitFields(line, fields);
+    const NoteFields f = SplitNote(fields.note);
+    const CString& note = fields.note;
+    auto starts = [&](const wchar_t* prefix) { return note.Left(static_cast<int>(std::wcslen(prefix))) == prefix; };
+    if (starts(L"setup_time,")) {
+        CString date, time;
+        const bool ok = f.Text(1, L"DT", date) && f.Text(2, L"TM", time);
+        if (ok)
+            if (CInstrumentSetup* setup = CurrentSetup())
+                setup->setTimeStamp(FormatIsoTime(date, time));
+        return ok ? 1 : 0;
+    }
+    CPelScan* scan = CurrentScan();
+    if (starts(L"scan_time,")) {
+        CString d1, t1, d2, t2;
+        const bool ok = f.Text(1, L"DT", d1) && f.Text(2, L"TM", t1) && f.Text(3, L"DT", d2) && f.Text(4, L"TM", t2);
+        if (ok && scan) {
+            scan->setTimeCreated(FormatIsoTime(d1, t1));
+            scan->setTimeModified(FormatIsoTime(d2, t2));
+        }
+        return ok ? 1 : 0;
+    }
+    if (starts(L"scan_mode_rate,")) {
+        int mode = 0, rate = 0;
+        const bool ok = f.Integer(1, L"MO", mode) && f.Integer(2, L"RA", rate);
+        if (ok && scan) {
+            scan->setScanMode(mode);
+            scan->setScanRate(rate);
+        }
+        return ok ? 1 : 0;
+    }
+    if (starts(L"scan_dist_filter,")) {
+        int filter = 0;
+        double low = 0.0, high = 0.0;
+        const bool ok = f.Integer(1, L"FL", filter) && f.Number(2, L"MN", low) && f.Number(3, L"MX", high);
+        if (ok && scan) {
+            scan->setDistanceFilter(filter != 0 ? 1 : 0);
+            scan->setMinDistance(low);
+            scan->setMaxDistance(high);
+        }
+        return ok ? 1 : 0;
+    }
+    if (starts(L"scan_def_dir,")) {
+        double hz = 0.0, ze = 0.0;
+        const bool ok = f.Number(1, L"HZ", hz) && f.Number(2, L"ZE", ze);
+        if (ok && scan)
+            scan->addDefinitionPoint(hz, ze);
+        return ok ? 1 : 0;
+    }
+    return 1;
 }

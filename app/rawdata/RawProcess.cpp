@@ -11,6 +11,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
@@ -361,6 +362,8 @@ int CTDSRaw::Reprocess()
     if (!status)
         status = &own;
     m_surveyRebuild = 1;
+    // The block is made again from the log alone.
+    TheLXDoc().NewPelSurvey();
     m_storing = m_overwrite = m_recompute = m_editorMode = m_cutSheet = m_qvrMode = 0;
     std::fseek(m_file, 0, SEEK_END);
     const long size = std::ftell(m_file);

@@ -358,6 +358,14 @@ private:
     int InterpretGnssRecompute(const CString& line);
     int InterpretCoordSystem(const CString& line, bool check);
     int InterpretLocalisation(const CString& code, const CString& line, TscStat& st, bool check);
+    // The job's survey block while Reprocess rebuilds it: the survey's
+    // name, a setup per occupied station, its orientation, its scans and
+    // the notes that time and describe them.
+    int RebuildSurveyName(const CString& line);
+    void RebuildSetup();
+    void RebuildOrientation(const CString& line);
+    int RebuildScan(const CString& line);
+    int RebuildFromNote(const CString& line);
     // Reduces an observation from the current orientation with the driver's
     // instrument height; 0 (out untouched) while the orientation is not
     // ready.

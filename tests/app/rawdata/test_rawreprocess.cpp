@@ -22,6 +22,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/PelSurvey.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -596,6 +597,73 @@ TEST(RawReprocess, ExportRunsLeaveTheProjectStateAlone)
         EXPECT_EQ(setup->GetNextPointId(), CString(L"2000"));
         p.app.m_alphaNumericIds = 1;
         p.app.m_pointIdMin = 1;
+    });
+}
+
+// Before an export the job's survey block is made again from the log: a
+// setup per occupied station in log order, its orientation, its scans and
+// the notes that time and describe them; a second reading gives the same
+// block, not a doubled one.
+TEST(RawReprocess, SurveyBlockRebuiltFromTheLog)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Survey.dbf");
+        TempDir::write(p.dir.file("survey.raw"),
+                       "JB,NMSite Survey,DT03-15-2024,TM08:00:00\n"
+                       "LS,HI1.5000,HR2.0000\n"
+                       "SP,PN1,N 5000.0000,E 1000.0000,EL100.0000,--CP\n"
+                       "SP,PN2,N 5100.0000,E 1000.0000,EL101.0000,--CP\n"
+                       "--scan_time,DT03-15-2024,TM09:00:00,DT03-15-2024,TM09:05:00\n"
+                       "SC,TY0,FIearly,NP-1,HS1.0,VS1.0\n"
+                       "OC,OP1,N 5000.0000,E 1000.0000,EL100.0000,--\n"
+                       "--setup_time,DT03-15-2024,TM10:20:30\n"
+                       "BK,OP1,BP2,BS0.0000,BC0.0000\n"
+                       "SC,TY1,FIscan1,NP-1,HS0.5,VS0.25\n"
+                       "--scan_time,DT03-15-2024,TM10:21:00,DT03-15-2024,TM10:25:00\n"
+                       "--scan_mode_rate,MO1,RA2\n"
+                       "--scan_def_dir,HZ10.0,ZE80.0\n"
+                       "--scan_def_dir,HZ20.0,ZE85.0\n"
+                       "--scan_dist_filter,FL1,MN0.5,MX100.0\n"
+                       "--an ordinary note\n"
+                       "LS,HI1.6000,HR2.0000\n"
+                       "OC,OP3,N 5200.0000,E 1000.0000,EL,--\n"
+                       "BK,OP3,BP0,BS45.0000,BC0.0000\n"
+                       "SC,TY3,FIscan2,NP-1,HS1.0,VS1.0\n");
+        p.raw.SetFileName(W(p.dir.file("survey.raw")));
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_EQ(p.raw.Reprocess(), 1);
+            const CPelSurvey& survey = TheLXDoc().pelSurvey();
+            EXPECT_EQ(survey.getName(), CString(L"Site Survey"));
+            ASSERT_EQ(survey.getSetups().GetCount(), 2);
+            auto* first = dynamic_cast<const CPelInstrumentSetup*>(survey.getSetups().GetAt(0));
+            auto* second = dynamic_cast<const CPelInstrumentSetup*>(survey.getSetups().GetAt(1));
+            ASSERT_TRUE(first && second);
+            EXPECT_EQ(first->getId(), 1);
+            EXPECT_EQ(first->getStationName(), CString(L"1"));
+            EXPECT_DOUBLE_EQ(first->getInstrumentHeight(), 1.5);
+            EXPECT_EQ(first->getTimeStamp(), CString(L"2024-03-15T10:20:30"));
+            EXPECT_EQ(first->getSetupMethod(), CString(L"knownBacksight"));
+            EXPECT_TRUE(first->isOriented());
+            ASSERT_EQ(first->getScans().GetCount(), 1) << "a scan before any station belongs to none";
+            const CPelScan* scan = first->getScans().GetAt(0);
+            EXPECT_EQ(scan->getName(), CString(L"1_1"));
+            EXPECT_EQ(scan->getState(), CString(L"scanned"));
+            EXPECT_EQ(scan->getFileName(), CString(L"scan1"));
+            EXPECT_EQ(scan->getDefinitionPointCount(), 2);
+            EXPECT_FALSE(scan->getScanMode().IsEmpty());
+            EXPECT_FALSE(scan->getScanRate().IsEmpty());
+
+            EXPECT_EQ(second->getId(), 2);
+            EXPECT_DOUBLE_EQ(second->getInstrumentHeight(), 1.6);
+            EXPECT_EQ(second->getSetupMethod(), CString(L"setOrientation")) << "backsight 0 is no point";
+            EXPECT_NEAR(second->getOrientationAzimuth(), 45.0, 1e-12);
+            EXPECT_FALSE(second->getInstrumentPoint().hasValue_Elevation()) << "a station without elevation";
+            EXPECT_DOUBLE_EQ(first->getInstrumentPoint().getElevation(), 100.0);
+            ASSERT_EQ(second->getScans().GetCount(), 1);
+            EXPECT_EQ(second->getScans().GetAt(0)->getName(), CString(L"2_1"));
+        }
     });
 }
 
