@@ -4,6 +4,8 @@
 #include "compute/StatusRecords.h"
 #include "ui/CKVBaseApp.h"
 
+CTravDefineDlg::~CTravDefineDlg() = default;
+
 void CTravDefineDlg::ResetTraverse(TscStat* status)
 {
     if (!status) {
@@ -19,31 +21,37 @@ void CTravDefineDlg::ResetTraverse(TscStat* status)
     trav.pnt2.InitPnt();
     trav.pnt4.InitPnt();
     trav.pnt5.InitPnt();
-    if (!m_resetOnce) {
+    if (!m_endPointsSet) {
         trav.pnt6.InitPnt();
         trav.pnt7.InitPnt();
-        m_resetOnce = 1;
+        m_endPointsSet = 1;
     }
 }
 
-void CTravDefineDlg::AddTraverseStation(const Pnt& point, const Shot* observation, int kind)
+void CTravDefineDlg::AddRecord(const Pnt& point, const Shot* observation, int kind)
 {
-    Station station;
-    station.point = point;
+    auto record = std::make_unique<structTravRec>();
+    record->pnt = point;
     if (observation)
-        station.observation = *observation;
-    station.kind = kind;
-    m_stations.push_back(station);
+        record->shot = *observation;
+    record->type = kind;
+    m_records.push_back(std::move(record));
 }
 
-const CTravDefineDlg::Station* CTravDefineDlg::GetStation(int index) const
+void CTravDefineDlg::RemoveLastRecord()
 {
-    return index >= 0 && index < GetStationCount() ? &m_stations[static_cast<size_t>(index)] : nullptr;
+    if (!m_records.empty())
+        m_records.pop_back();
+}
+
+structTravRec* CTravDefineDlg::GetRecord(int index) const
+{
+    return index >= 0 && index < GetRecordCount() ? m_records[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void CTravDefineDlg::StartTraverse(COrientate* orientation)
 {
-    m_stations.clear();
+    ClearRecords();
     if (!orientation || !orientation->IsReady(1))
         return;
     if (!m_status)
@@ -64,7 +72,7 @@ void CTravDefineDlg::StartTraverse(COrientate* orientation)
         trav.legCount = 0;
         ++trav.workInt;
     }
-    if (backsight)
-        AddTraverseStation(*backsight, nullptr, kBacksight);
-    AddTraverseStation(*station, nullptr, kStation);
+    if (backsight && backsight->key != 0)
+        AddRecord(*backsight, nullptr, kTravBacksight);
+    AddRecord(*station, nullptr, kTravStart);
 }

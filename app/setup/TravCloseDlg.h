@@ -1,0 +1,89 @@
+// Traverse closure: the misclosures of the traverse the definition holds
+// against its known closing point, and the compass, angular and vertical
+// adjustments, which are written as adjusted-point records to the raw-data
+// log and take effect by re-processing it.
+#pragma once
+
+#include <vector>
+
+#include "compute/Pnt.h"
+#include "core/CString.h"
+
+class CTDSRaw;
+class CTravDefineDlg;
+class TscStat;
+
+class CTravCloseDlg {
+public:
+    // Result texts, in the order of their controls.
+    enum Text { kLength, kLegs, kLinear, kComponents, kAngular, kVerticalRatio, kHorizontalRatio,
+                kVertical, kTextCount };
+    static const int kControlIds[kTextCount];
+
+    // Texts of the closure and of the adjustments' refusals.
+    enum : unsigned {
+        kTitle = 25852,
+        kComponentsFormat = 25863,
+        kNoDirectionCheck = 25864,
+        kNoMisclosure = 25865,
+        kNoClosingPoint = 25860,
+        kNoLength = 25889,       // compass and vertical adjustment over a zero length
+        kTooFewRecords = 25890,  // angular adjustment without a leg to share it
+    };
+
+    // The closure of definition's records against status (null: the
+    // application's); neither is owned.
+    CTravCloseDlg(CTravDefineDlg* definition, TscStat* status);
+    virtual ~CTravCloseDlg() = default;
+
+    // The closing-point flags, then the closure.
+    void Init();
+    // Adds the closing records anew, sums the legs, and fills the texts and
+    // the misclosures.
+    void ComputeClosure();
+    // The closure as notes of the raw-data log.
+    void WriteClosureNotes(CTDSRaw* raw) const;
+
+    // The adjusted points each adjustment writes, in list order; empty with
+    // the refusal's text in GetError when its divisor is 0 (no length, too
+    // few records) or there is no closing point.
+    std::vector<Pnt> CompassAdjustment();
+    std::vector<Pnt> AngularAdjustment();
+    std::vector<Pnt> VerticalAdjustment();
+
+    // The commands: ask, write the notes and the adjusted points, re-process
+    // the log and close again. 1 when the log was changed.
+    int OnCompassAdjust();
+    int OnAngularAdjust();
+    int OnVerticalAdjust();
+
+    const CString& GetText(Text which) const { return m_texts[which]; }
+    const CString& GetError() const { return m_error; }
+    unsigned GetErrorId() const { return m_errorId; }
+    int HasClosingPoint() const { return m_hasClosingPoint; }
+    int HasAngularCheck() const { return m_hasAngularCheck; }
+
+    // Results of the last ComputeClosure (job units, degrees).
+    double m_linearMisclosure = 0.0;
+    double m_misclosureAzimuth = 0.0;
+    double m_northDifference = 0.0;  // computed - known
+    double m_eastDifference = 0.0;
+    double m_angularMisclosure = 0.0;
+    double m_verticalMisclosure = 0.0;  // known - computed
+
+private:
+    // The record before each record in the leg walk: the start for the
+    // first leg, then the last record of kind 2, 3 or 5.
+    bool Refuse(unsigned id);
+    int RunAdjustment(unsigned question, unsigned note, std::vector<Pnt> (CTravCloseDlg::*adjust)());
+
+    CTravDefineDlg* m_records = nullptr;
+    TscStat* m_status = nullptr;
+    int m_hasClosingPoint = 1;
+    int m_hasAngularCheck = 1;
+    Pnt* m_knownPoint = nullptr;
+    Pnt* m_computedPoint = nullptr;
+    CString m_texts[kTextCount];
+    CString m_error;
+    unsigned m_errorId = 0;
+};
