@@ -9,6 +9,7 @@
 #include "app/setup/TravDefineDlg.h"
 #include "compute/StatusRecords.h"
 #include "compute/cogo_angles.h"
+#include "framework/DDX.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -52,8 +53,18 @@ bool IsLeg(int type) { return type == kTravStation || type == kTravLast || type 
 
 const int CTravCloseDlg::kControlIds[kTextCount] = {1715, 872, 2022, 864, 854, 911, 909, 1825};
 
-CTravCloseDlg::CTravCloseDlg(CTravDefineDlg* definition, TscStat* status)
-    : m_records(definition), m_status(status)
+IMPLEMENT_DYNAMIC(CTravCloseDlg, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CTravCloseDlg, CXGDialog)
+ON_BN_CLICKED(CTravCloseDlg::IDC_COMPASS, OnCompass)
+ON_BN_CLICKED(CTravCloseDlg::IDC_ANGULAR, OnAngular)
+ON_BN_CLICKED(CTravCloseDlg::IDC_VERTICAL, OnVertical)
+END_MESSAGE_MAP()
+
+CTravCloseDlg::~CTravCloseDlg() = default;
+
+CTravCloseDlg::CTravCloseDlg(CTravDefineDlg* definition, TscStat* status, CWnd* pParent)
+    : CXGDialog(IDD, pParent), m_records(definition), m_status(status)
 {
     if (!m_status) {
         CKVBaseApp* app = KVGetApp();
@@ -372,3 +383,69 @@ int CTravCloseDlg::RunAdjustment(unsigned question, unsigned note, std::vector<P
 int CTravCloseDlg::OnCompassAdjust() { return RunAdjustment(25881, 25882, &CTravCloseDlg::CompassAdjustment); }
 int CTravCloseDlg::OnAngularAdjust() { return RunAdjustment(25884, 25885, &CTravCloseDlg::AngularAdjustment); }
 int CTravCloseDlg::OnVerticalAdjust() { return RunAdjustment(25887, 25888, &CTravCloseDlg::VerticalAdjustment); }
+
+void CTravCloseDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    for (int i = 0; i < kTextCount; ++i)
+        DDX_Text(pDX, kControlIds[i], m_texts[i]);
+}
+
+BOOL CTravCloseDlg::OnInitDialog()
+{
+    SetTitle(CString(CLoadStr(kTitle)));
+    SetButtonLayout(2);
+    SetHelpFile(L"traverse_report.htm");
+    CXGDialog::OnInitDialog();
+    struct Button {
+        CBtn* button;
+        int id;
+        UINT caption, tip;
+    };
+    for (const Button& b : {Button{&m_compassButton, IDC_COMPASS, 25854, 25855},
+                            Button{&m_verticalButton, IDC_VERTICAL, 25856, 25857},
+                            Button{&m_angularButton, IDC_ANGULAR, 25858, 25859}}) {
+        if (b.button->m_hWnd || b.button->SubclassDlgItem(b.id, this)) {
+            b.button->Initialize(this, b.id, 0, CString(CLoadStr(b.tip)), 0, 0, 1);
+            b.button->SetWindowText(CLoadStr(b.caption));
+        }
+    }
+    Init();
+    ShowResults();
+    return TRUE;
+}
+
+void CTravCloseDlg::ShowResults()
+{
+    if (!m_hWnd)
+        return;
+    m_compassButton.EnableWindow(m_hasClosingPoint ? TRUE : FALSE);
+    m_verticalButton.EnableWindow(m_hasClosingPoint ? TRUE : FALSE);
+    m_angularButton.EnableWindow(m_hasClosingPoint && m_hasAngularCheck ? TRUE : FALSE);
+    UpdateData(FALSE);
+}
+
+void CTravCloseDlg::OnCancel()
+{
+    CKestrovaApp* app = App();
+    WriteClosureNotes(app ? app->GetRawFile() : nullptr);
+    CXGDialog::OnCancel();
+}
+
+void CTravCloseDlg::OnCompass()
+{
+    OnCompassAdjust();
+    ShowResults();
+}
+
+void CTravCloseDlg::OnAngular()
+{
+    OnAngularAdjust();
+    ShowResults();
+}
+
+void CTravCloseDlg::OnVertical()
+{
+    OnVerticalAdjust();
+    ShowResults();
+}

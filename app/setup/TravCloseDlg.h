@@ -6,15 +6,20 @@
 
 #include <vector>
 
+#include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
+#include "ui/CBtn.h"
 
 class CTDSRaw;
 class CTravDefineDlg;
 class TscStat;
 
-class CTravCloseDlg {
+class CTravCloseDlg : public CXGDialog {
+    DECLARE_DYNAMIC(CTravCloseDlg)
 public:
+    enum { IDD = 712 };
+    enum : int { IDC_COMPASS = 1996, IDC_VERTICAL = 1998, IDC_ANGULAR = 1997 };
     // Result texts, in the order of their controls.
     enum Text { kLength, kLegs, kLinear, kComponents, kAngular, kVerticalRatio, kHorizontalRatio,
                 kVertical, kTextCount };
@@ -33,8 +38,12 @@ public:
 
     // The closure of definition's records against status (null: the
     // application's); neither is owned.
-    CTravCloseDlg(CTravDefineDlg* definition, TscStat* status);
-    virtual ~CTravCloseDlg() = default;
+    CTravCloseDlg(CTravDefineDlg* definition, TscStat* status, CWnd* pParent = nullptr);
+    ~CTravCloseDlg() override;
+
+    BOOL OnInitDialog() override;
+    // Writes the closure notes and closes.
+    void OnCancel() override;
 
     // The closing-point flags, then the closure.
     void Init();
@@ -71,9 +80,15 @@ public:
     double m_angularMisclosure = 0.0;
     double m_verticalMisclosure = 0.0;  // known - computed
 
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnCompass();
+    afx_msg void OnAngular();
+    afx_msg void OnVertical();
+    DECLARE_MESSAGE_MAP()
+
 private:
-    // The record before each record in the leg walk: the start for the
-    // first leg, then the last record of kind 2, 3 or 5.
+    void ShowResults();
     bool Refuse(unsigned id);
     int RunAdjustment(unsigned question, unsigned note, std::vector<Pnt> (CTravCloseDlg::*adjust)());
 
@@ -84,6 +99,7 @@ private:
     Pnt* m_knownPoint = nullptr;
     Pnt* m_computedPoint = nullptr;
     CString m_texts[kTextCount];
+    CBtn m_compassButton, m_verticalButton, m_angularButton;
     CString m_error;
     unsigned m_errorId = 0;
 };

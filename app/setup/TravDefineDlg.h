@@ -6,8 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"
 #include "compute/Shot.h"
+#include "ui/CBtn.h"
+#include "ui/CEditEx.h"
 
 class COrientate;
 class TscStat;
@@ -29,15 +32,42 @@ struct structTravRec {
     int type = kTravBacksight;
 };
 
-class CTravDefineDlg {
+class CTravDefineDlg : public CXGDialog {
+    DECLARE_DYNAMIC(CTravDefineDlg)
 public:
     // Kinds as the raw-data re-processing names them.
     enum { kBacksight = kTravBacksight, kStation = kTravStart, kForesight = kTravStation };
+    enum { IDD = 711 };
+    enum : int {
+        IDC_AZIMUTH = 853,
+        IDC_CLOSING_STATION = 852,
+        IDC_CLOSING_REFERENCE = 1822,
+        IDC_CURRENT_STATION = 1824,
+        IDC_LAST_FORESIGHT = 1823,
+        IDC_PICK_REFERENCE = 1821,
+        IDC_PICK_STATION = 1758,
+        IDC_MODE_STATION = 1424,
+        IDC_MODE_OBSERVE = 2762,
+        IDC_MODE_AZIMUTH = 2763,
+        IDC_AZIMUTH_LABEL = 848,
+    };
+    // Results of a closing dialog that asks for a map pick.
+    enum { kPickReference = 3, kPickStation = 4 };
 
-    CTravDefineDlg() = default;
-    virtual ~CTravDefineDlg();
-    CTravDefineDlg(const CTravDefineDlg&) = delete;
-    CTravDefineDlg& operator=(const CTravDefineDlg&) = delete;
+    explicit CTravDefineDlg(CWnd* pParent = nullptr);
+    ~CTravDefineDlg() override;
+
+    BOOL OnInitDialog() override;
+    // Opens the closure of the traverse; this dialog stays open.
+    void OnOK() override;
+    // Removes the drawn traverse and closes with result 2.
+    void OnCancel() override;
+    // The picked point (result kPickStation: the closing station, else the
+    // closing reference).
+    void SetClosingPoints(int result, const Pnt& picked);
+    // Lines from each record to the next, then to the last foresight.
+    void DrawTraverse();
+    int GetMode() const { return m_mode; }
 
     // Binds the definition to the status record (null: the application's)
     // and starts its traverse part afresh: no traverse counted, station,
@@ -68,8 +98,26 @@ public:
     const structTravRec* GetStation(int index) const { return GetRecord(index); }
     TscStat* GetStatus() const { return m_status; }
 
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnModeStation();
+    afx_msg void OnModeObserve();
+    afx_msg void OnModeAzimuth();
+    afx_msg void OnEntryChanged();
+    afx_msg void OnPickReference();
+    afx_msg void OnPickStation();
+    DECLARE_MESSAGE_MAP()
+
 private:
+    void SetMode(int mode);
+    void UpdateControls();
+
+    CEditEx m_azimuthEntry, m_stationEntry, m_referenceEntry;
+    CString m_currentText, m_foresightText, m_referenceId, m_stationId, m_azimuthText;
+    CBtn m_pickReference, m_pickStation;
     TscStat* m_status = nullptr;
+    int m_mode = 0;
     int m_endPointsSet = 0;
+    int m_busy = 0;
     std::vector<std::unique_ptr<structTravRec>> m_records;
 };
