@@ -379,6 +379,8 @@ void CReferenceLineDlg::OnClose()
         if (CT2DialogBar* bar = frame->GetT2DialogBar())
             bar->RestoreMeasurementMode();
     }
-    if (m_hWnd)
+    if (m_hWnd && IsModal())
+        EndDialog(IDCANCEL);
+    else if (m_hWnd)
         HideModeless();
 }

@@ -261,6 +261,10 @@ std::vector<Pnt> CTravCloseDlg::AngularAdjustment()
         return out;
     }
     const TravStat& trav = m_status->trav;
+    if (trav.closingAzimuth == UNSET_VALUE || !std::isfinite(trav.closingAzimuth)) {
+        Refuse(kNoDirectionCheck);
+        return out;
+    }
     const int n = m_records->GetRecordCount();
     if (n - 2 <= 0) {
         Refuse(kTooFewRecords);

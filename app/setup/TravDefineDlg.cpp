@@ -184,8 +184,9 @@ void CTravDefineDlg::UpdateControls()
     else
         trav.pnt6.InitPnt();
     m_stationId = trav.pnt6.GetIdTxt();
+    // Without both points there is no direction between them.
     if (m_mode != 2)
-        trav.closingAzimuth = azm(&trav.pnt6, &trav.pnt7);
+        trav.closingAzimuth = trav.pnt6.key != 0 && trav.pnt7.key != 0 ? azm(&trav.pnt6, &trav.pnt7) : UNSET_VALUE;
     CKestrovaApp* app = App();
     CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
     m_azimuthText.Empty();

@@ -339,7 +339,10 @@ void CTrilaterationDlg::BaseChanged(int which)
     UpdateData(TRUE);
     CString& text = which == 0 ? firstBaseText : secondBaseText;
     const CgPoint*& base = which == 0 ? firstBase : secondBase;
-    base = pickbars::FindJobPoint(text, 0);
+    // A base already resolved under this name stays (it may be a point the
+    // caller handed over rather than one typed).
+    if (!(base && base->getName() == text))
+        base = pickbars::FindJobPoint(text, 0);
     if (!base) {
         if (!text.IsEmpty()) {
             CPrompt prompt(GetAppTitle());
@@ -498,6 +501,8 @@ void CTrilaterationDlg::OnClose()
         frame->SetMapColors(1);
     }
     Draw(1);
-    if (m_hWnd)
+    if (m_hWnd && IsModal())
+        EndDialog(IDCANCEL);
+    else if (m_hWnd)
         HideModeless();
 }
