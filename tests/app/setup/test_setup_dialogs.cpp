@@ -241,3 +241,4 @@ TEST_F(SetupDialogs, TraverseClosureAndDefinition)
 }
 
 } // namespace
+
