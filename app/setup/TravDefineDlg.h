@@ -35,8 +35,6 @@ struct structTravRec {
 class CTravDefineDlg : public CXGDialog {
     DECLARE_DYNAMIC(CTravDefineDlg)
 public:
-    // Kinds as the raw-data re-processing names them.
-    enum { kBacksight = kTravBacksight, kStation = kTravStart, kForesight = kTravStation };
     enum { IDD = 711 };
     enum : int {
         IDC_AZIMUTH = 853,
@@ -83,10 +81,6 @@ public:
     // Appends a record with a copy of the point; observation null gives one
     // with unset readings.
     void AddRecord(const Pnt& point, const Shot* observation, int kind);
-    void AddTraverseStation(const Pnt& point, const Shot* observation, int kind)
-    {
-        AddRecord(point, observation, kind);
-    }
     // Deletes every record.
     void ClearRecords() { m_records.clear(); }
     // Deletes the last record, when there is one.
@@ -94,8 +88,6 @@ public:
 
     int GetRecordCount() const { return static_cast<int>(m_records.size()); }
     structTravRec* GetRecord(int index) const;
-    int GetStationCount() const { return GetRecordCount(); }
-    const structTravRec* GetStation(int index) const { return GetRecord(index); }
     TscStat* GetStatus() const { return m_status; }
 
 protected:
