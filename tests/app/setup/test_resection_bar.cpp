@@ -14,6 +14,7 @@
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/project/CgPointKV.h"
+#include "app/setup/ReferenceLineDlg.h"
 #include "app/setup/ResectionToolbar.h"
 #include "app/setup/SetupManager.h"
 #include "draw/Canvas.h"
@@ -152,6 +153,63 @@ TEST_F(ResectionBar, SolvesAndLogsTheResection)
         else
             EXPECT_EQ(lines[before + i], golden[i]) << "line " << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Accepting a reference line stores the station, the two line points and
+// the two marks under the next identifiers and sets up on the first point.
+TEST_F(ResectionBar, ReferenceLineAcceptStoresItsPoints)
+{
+    CSetupManager* setup = app().GetSetupManager();
+    setup->SetNextPointId(L"100");
+    ASSERT_EQ(setup->GetNextPointId(), CString(L"100"));
+    CReferenceLineDlg dlg;
+    dlg.instrumentHeight = 1.5;
+    dlg.lineAzimuth = 90.0;
+    dlg.firstSegment = 10.0;
+    dlg.middleSegment = 20.0;
+    dlg.lastSegment = 10.0;
+    // The station 30 south of the first line point, the line running east.
+    auto shot = [](double hz, double d) {
+        Shot s;
+        s.hz = hz;
+        s.zenith = 90.0;
+        s.slopeDist = d;
+        s.targetHt = 1.5;
+        return s;
+    };
+    dlg.measureTarget = 0;
+    dlg.OnMeasured(shot(0.0, 30.0));
+    dlg.measureTarget = 1;
+    dlg.OnMeasured(shot(std::atan2(40.0, 30.0) * 180.0 / kPi, 50.0));
+    ASSERT_EQ(dlg.stationComputed, 1);
+    session().on<CReferenceLineDlg>([](kv::ui::test::WindowDriver& d) { d.click(IDOK); });
+    dlg.DoModal();
+    struct Expected {
+        const wchar_t* name;
+        double e, n;
+    } expected[] = {{L"100", 5000.0, 4970.0}, {L"101", 5000.0, 5000.0}, {L"102", 5010.0, 5000.0},
+                    {L"103", 5030.0, 5000.0}, {L"104", 5040.0, 5000.0}};
+    for (const Expected& e : expected) {
+        CgPointKV* p = project.store()->FindPoint(e.name);
+        ASSERT_NE(p, nullptr) << CString(e.name).ToUtf8();
+        EXPECT_NEAR(p->getEasting(), e.e, 1e-6);
+        EXPECT_NEAR(p->getNorthing(), e.n, 1e-6);
+        EXPECT_NEAR(p->getElevation(), 100.0, 1e-6);
+    }
+    COrientate* o = setup->GetOrientate();
+    ASSERT_NE(o->stationPoint, nullptr);
+    EXPECT_EQ(o->stationPoint->getName(), CString(L"100"));
+    ASSERT_NE(o->backsightPoint, nullptr);
+    EXPECT_EQ(o->backsightPoint->getName(), CString(L"101"));
+    EXPECT_EQ(o->IsReady(1), 1);
+    EXPECT_EQ(setup->GetNextPointId(), CString(L"105"));
+    const std::string log = kvtest::read_bytes(project.dir / "Site.raw");
+    EXPECT_NE(log.find("OC,OP100,"), std::string::npos) << log;
+    EXPECT_NE(log.find("BK,OP100,BP101,"), std::string::npos) << log;
 }
 
 } // namespace
