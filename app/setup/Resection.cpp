@@ -424,9 +424,9 @@ int CResection::Solve()
         sigmaEasting = kConfidence * std::sqrt(Q00 * s0);
         sigmaNorthing = kConfidence * std::sqrt(Q11 * s0);
     }
-    (void)Q01;
     if (failure) {
-        // A failed solve leaves no station behind that could be taken for one.
+        // The fields keep the last iterate for the statistics; result 0 says
+        // that it is no station.
         if (std::isfinite(Es) && std::isfinite(Ns)) {
             easting = Es;
             northing = Ns;

@@ -324,6 +324,10 @@ std::vector<Pnt> CTravCloseDlg::VerticalAdjustment()
         Refuse(kNoLength);
         return out;
     }
+    if (m_knownPoint->elevation == UNSET_VALUE || m_computedPoint->elevation == UNSET_VALUE) {
+        Refuse(kNoElevation);
+        return out;
+    }
     const double dZ = m_verticalMisclosure;
     double running = 0.0;
     const structTravRec* previous = nullptr;

@@ -34,6 +34,7 @@ public:
         kNoClosingPoint = 25860,
         kNoLength = 25889,       // compass and vertical adjustment over a zero length
         kTooFewRecords = 25890,  // angular adjustment without a leg to share it
+        kNoElevation = 25891,    // vertical adjustment without both elevations
     };
 
     // The closure of definition's records against status (null: the

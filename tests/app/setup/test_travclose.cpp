@@ -221,6 +221,18 @@ TEST_F(TravClose, ZeroDivisorsAreRefused)
     EXPECT_EQ(dlg.GetErrorId(), CTravCloseDlg::kTooFewRecords);
 }
 
+TEST_F(TravClose, VerticalAdjustmentNeedsBothElevations)
+{
+    FourLegs(4, true);
+    status.trav.pnt6.elevation = UNSET_VALUE;
+    CTravCloseDlg dlg(&defn, &status);
+    dlg.Init();
+    EXPECT_TRUE(dlg.VerticalAdjustment().empty());
+    EXPECT_EQ(dlg.GetErrorId(), CTravCloseDlg::kNoElevation);
+    // The plan adjustment still goes.
+    EXPECT_EQ(dlg.CompassAdjustment().size(), 4u);
+}
+
 TEST_F(TravClose, WithoutClosingPoint)
 {
     FourLegs(4, true);
