@@ -97,7 +97,7 @@ BOOL CTravDefineDlg::OnInitDialog()
     for (auto [button, id, tip] : {std::tuple{&m_pickStation, int(IDC_PICK_STATION), 25918u},
                                    std::tuple{&m_pickReference, int(IDC_PICK_REFERENCE), 25919u}}) {
         if (button->m_hWnd || button->SubclassDlgItem(id, this))
-            button->Initialize(this, id, 633, CString(CLoadStr(tip)), 0, 24, 1);
+            button->Initialize(this, id, 0, CString(CLoadStr(tip)), 0, 0, 1);
     }
     for (auto [edit, id] : {std::pair{&m_azimuthEntry, int(IDC_AZIMUTH)}, std::pair{&m_stationEntry, int(IDC_CLOSING_STATION)},
                             std::pair{&m_referenceEntry, int(IDC_CLOSING_REFERENCE)}}) {
