@@ -97,9 +97,16 @@ TEST_F(SetupDialogs, ResectionListFollowsTheCheckBoxes)
         EXPECT_TRUE(grid.GetItemText(1, 4).IsEmpty());  // the reference has no angle
         EXPECT_FALSE(grid.GetItemText(5, 5).IsEmpty());
         Look(d, "resection_list");
-        // The fifth observation off the plan and the height: the station
-        // comes out exact again.
-        dlg.CellChanged(5, 2, 0);
+        // The fifth observation off the plan (a tap on its box) and the
+        // height: the station comes out exact again.
+        CRect box = grid.GetCheckRect(5, 2);
+        CPoint centre = box.CenterPoint();
+        grid.ClientToScreen(&centre);
+        d.wnd()->ScreenToClient(&centre);
+        d.tap(centre.x, centre.y);
+        session().pump();
+        EXPECT_EQ(resection.GetAt(4)->useHorizontal, 0);
+        EXPECT_EQ(resection.GetAt(4)->useVertical, 1);
         dlg.CellChanged(5, 3, 0);
         EXPECT_NEAR(resection.easting, 5000.0, 0.0002);
         EXPECT_NEAR(resection.elevation, 100.0, 0.0002);
