@@ -505,7 +505,7 @@ int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st
             trav.totalDist += hdist(&trav.shot2);
             trav.legCount += 1;
             if (definition)
-                definition->AddTraverseStation(trav.pnt5, nullptr, CTravDefineDlg::kForesight);
+                definition->AddRecord(trav.pnt5, nullptr, kTravStation);
         } else if (station.key != trav.pnt4.key || station.key == 0) {
             if (definition) {
                 if (definition->GetStatus() != &st)

@@ -6,6 +6,7 @@
 
 #include "app/setup/Orientate.h"
 #include "app/setup/TravDefineDlg.h"
+#include "app/setup/TrilaterationDlg.h"
 #include "compute/StatusRecords.h"
 #include "core/CString.h"
 
@@ -40,6 +41,12 @@ public:
     COrientate* GetOrientate() { return &m_orientate; }
     // The traverse definition, made on first use.
     CTravDefineDlg* GetTraverseDefinition();
+    CTravDefineDlg* GetTraverseDialog() { return GetTraverseDefinition(); }
+    // The traverse definition from the menu; its map picks come back to it
+    // (SetupManagerTraverse.cpp).
+    void RunTraverseDefinition();
+    // Measurement mode 15: the trilateration dialog shown and reset.
+    void StartTrilateration();
     int GetSetupType() const { return m_setupType; }
     void SetSetupType(int type) { m_setupType = type; }
     // Draws the orientation on the map view (view null: the application's):
@@ -103,4 +110,5 @@ private:
     int m_setupType = 0;
     CString m_nextPointId;
     std::unique_ptr<CTravDefineDlg> m_traverse;
+    std::unique_ptr<CTrilaterationDlg> m_trilateration;
 };

@@ -1,5 +1,7 @@
 #include "app/tsui/T2DialogBar.h"
 
+#include "app/setup/ReferenceLineDlg.h"
+
 #include <chrono>
 #include <thread>
 

@@ -12,6 +12,7 @@
 #include "ui/CXGToolbar.h"
 
 class CWnd;
+class CReferenceLineDlg;
 class Pnt;
 class T2;
 class TscStat;
@@ -176,6 +177,8 @@ private:
         BtnReconnect, BtnCount
     };
     std::unique_ptr<CBtn> m_buttons[BtnCount];
+    // The reference line mode's dialog, made the first time the mode is chosen.
+    std::unique_ptr<CReferenceLineDlg> m_referenceLine;
     T2* m_driver = nullptr;
     TscStat* m_status = nullptr;
     int m_currentMode = 2;

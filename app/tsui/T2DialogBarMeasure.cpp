@@ -11,6 +11,8 @@
 #include "app/mapview/SuspendRedraw.h"
 #include "app/setup/LevelBubbleLogic.h"
 #include "app/setup/ProfileT2.h"
+#include "app/setup/ReferenceLineDlg.h"
+#include "app/setup/ResectionToolbar.h"
 #include "app/setup/SetupManager.h"
 #include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
@@ -134,6 +136,13 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     case 2:
         result = t2->Measure(&shot, 1, progress, status);
         break;
+    case 4:
+        result = m_resectionMeasureKind == kAnglesOnly ? MeasureAnglesToForesight(&shot, progress, status)
+                                                       : t2->Measure(&shot, 1, progress, status);
+        break;
+    case 28:
+        result = t2->Measure(&shot, 1, progress, status);
+        break;
     case 8:
         result = MeasureManualDistance(&shot, progress, status);
         break;
@@ -155,6 +164,17 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     return result;
 }
 
+namespace {
+
+// The resection tool bar of the main window, when there is one.
+CResectionToolbar* ResectionBar()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return frame ? dynamic_cast<CResectionToolbar*>(frame->GetBar(CMainFrame::BarResection)) : nullptr;
+}
+
+} // namespace
+
 void CT2DialogBar::HandOff()
 {
     CKestrovaApp* app = App();
@@ -168,6 +188,14 @@ void CT2DialogBar::HandOff()
     case 9:
     case 16: setup->StoreShot(&shot, kKindPlain, setup->GetNextPointId()); break;
     case 8: setup->StoreShot(&shot, kKindManualDistance, setup->GetNextPointId()); break;
+    case 4:
+        if (CResectionToolbar* bar = ResectionBar())
+            bar->AddMeasurement(shot);
+        break;
+    case 28:
+        if (m_referenceLine)
+            m_referenceLine->OnMeasured(shot);
+        break;
     default: break;
     }
 }
@@ -336,7 +364,7 @@ void CT2DialogBar::OnUpdateMeasure(CCmdUI* pCmdUI)
         case 19:
         case 28: ready = true; break;
         case 36: ready = false; break;
-        case 4: ready = false; break;
+        case 4: ready = ResectionBar() && ResectionBar()->HasSelectedPoint(); break;
         default: ready = t2->IsStationOriented() != 0; break;
         }
     }

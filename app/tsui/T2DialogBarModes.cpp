@@ -5,6 +5,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mapview/SuspendRedraw.h"
+#include "app/setup/ReferenceLineDlg.h"
 #include "app/setup/ScanDriver.h"
 #include "app/setup/SetupManager.h"
 #include "app/setup/TargetCollection.h"
@@ -172,6 +173,18 @@ void CT2DialogBar::OnMeasurementMode(int mode)
         if (frame)
             frame->ShowResectionToolbar(1);
         SetMeasurementMode(4);
+        break;
+    case 15:
+        SetMeasurementMode(15);
+        if (setup)
+            setup->StartTrilateration();
+        break;
+    case 28:
+        if (!m_referenceLine)
+            m_referenceLine = std::make_unique<CReferenceLineDlg>();
+        m_referenceLine->ShowModeless(1);
+        m_referenceLine->Reset();
+        SetMeasurementMode(28);
         break;
     case 18:
         // The station setup sets its own mode as its steps go.

@@ -219,8 +219,8 @@ TEST(RawReprocess, DaysSurveyRoundTripsIntoAnEmptyProject)
         EXPECT_EQ(trav.pnt4.GetIdTxt(), CString(L"4"));
         EXPECT_EQ(trav.pnt5.GetIdTxt(), CString(L"5"));
         CTravDefineDlg* definition = p.app.GetSetupManager()->GetTraverseDefinition();
-        ASSERT_EQ(definition->GetStationCount(), 3);
-        EXPECT_EQ(definition->GetStation(2)->point.GetIdTxt(), CString(L"4"));
+        ASSERT_EQ(definition->GetRecordCount(), 3);
+        EXPECT_EQ(definition->GetRecord(2)->pnt.GetIdTxt(), CString(L"4"));
 
         // The localisation came back from its records.
         const CalibStat& c = p.app.GetState()->calib;

@@ -1,0 +1,215 @@
+// The resection tool bar in the opened program: measuring four known points
+// solves the station; accepting stores it and writes the resection to the
+// raw-data log in its order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/PictureReference.h"
+#include "../core/ExchangeProject.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/project/CgPointKV.h"
+#include "app/setup/ReferenceLineDlg.h"
+#include "app/setup/ResectionToolbar.h"
+#include "app/setup/SetupManager.h"
+#include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct ResectionBar : ::testing::Test {
+    ResectionBar() : project("Site") {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        app().OnProjectOpened(nullptr);
+        session().pump();
+        ASSERT_NE(frame(), nullptr);
+    }
+    CKestrovaApp& app() { return project.app(); }
+    void TearDown() override { kv::draw::release_font_caches(); }
+    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
+    kv::ui::test::Session& session() { return project.session(); }
+
+    // The observation from (5000, 3000, 100), instrument 1.6, target 1.8,
+    // the circle read 211.3456 degrees less than the azimuth.
+    static Shot Observe(double e, double n, double z)
+    {
+        const double dE = e - 5000.0, dN = n - 3000.0;
+        const double hd = std::hypot(dE, dN), dz = z + 1.8 - 101.6;
+        Shot s;
+        s.hz = std::fmod(std::atan2(dE, dN) * 180.0 / kPi - 211.3456 + 720.0, 360.0);
+        s.zenith = std::atan2(hd, dz) * 180.0 / kPi;
+        s.slopeDist = std::hypot(hd, dz);
+        s.targetHt = 1.8;
+        return s;
+    }
+
+    kvtest::ExchangeProject project;
+};
+
+void InvalidateAll(HWND w)
+{
+    ::InvalidateRect(w, nullptr, TRUE);
+    for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        InvalidateAll(c);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(ResectionBar, SolvesAndLogsTheResection)
+{
+    struct Known {
+        const wchar_t* name;
+        double e, n, z;
+    } known[] = {{L"P1", 5100, 3050, 101.2}, {L"P2", 4950, 3120, 99.5}, {L"P3", 4900, 2920, 100.8},
+                 {L"P4", 5060, 2890, 98.7}};
+    for (const Known& k : known)
+        ASSERT_EQ(project.store_point(k.name, k.n, k.e, k.z), 1);
+
+    auto* bar = dynamic_cast<CResectionToolbar*>(frame()->GetBar(CMainFrame::BarResection));
+    ASSERT_NE(bar, nullptr);
+    // The height is kept from one resection to the next.
+    bar->GetResection().instrumentHeight = 1.6;
+    frame()->ShowResectionToolbar(1);
+    session().pump();
+    EXPECT_EQ(bar->GetResection().GetMessageId(), CResection::kTooFew);
+    for (const Known& k : known) {
+        bar->SetSelectedPoint(project.store()->FindPoint(k.name));
+        ASSERT_EQ(bar->HasSelectedPoint(), 1);
+        bar->AddMeasurement(Observe(k.e, k.n, k.z));
+        EXPECT_EQ(bar->HasSelectedPoint(), 0);
+    }
+    // P4 once more, in the second face.
+    bar->SetSelectedPoint(project.store()->FindPoint(L"P4"));
+    Shot face2 = Observe(5060, 2890, 98.7);
+    face2.hz = std::fmod(face2.hz + 180.0, 360.0);
+    face2.zenith = 360.0 - face2.zenith;
+    bar->AddMeasurement(face2);
+    CResection& r = bar->GetResection();
+    ASSERT_EQ(r.result, 1) << r.GetMessage().ToUtf8();
+    EXPECT_NEAR(r.easting, 5000.0, 0.0002);
+    EXPECT_NEAR(r.northing, 3000.0, 0.0002);
+    EXPECT_NEAR(r.elevation, 100.0, 0.0002);
+    EXPECT_EQ(bar->GetStatusText(), r.GetMessage());
+
+    // The screen's surfaces from here on: everything paints anew into them.
+    kv::screen::WindowSurfaces surfaces;
+    frame()->OnIdleUpdateCmdUI();
+    InvalidateAll(frame()->m_hWnd);
+    session().pump();
+    const kv::draw::OwnedImage picture = surfaces.capture(frame()->m_hWnd);
+    ASSERT_FALSE(picture.view().empty());
+    EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/resection_bar.png"));
+
+    const size_t before = Lines(kvtest::read_bytes(project.dir / "Site.raw")).size();
+    session().on<CDlgEditPnts>([](kv::ui::test::WindowDriver& d) {
+        d.type(CDlgEditPnts::IDC_EP_ID, L"STN");
+        d.click(IDOK);
+    });
+    bar->SendMessage(WM_COMMAND, CResectionToolbar::IDC_ACCEPT, 0);
+    session().pump();
+    CgPointKV* station = project.store()->FindPoint(L"STN");
+    ASSERT_NE(station, nullptr);
+    EXPECT_NEAR(station->getEasting(), 5000.0, 0.0002);
+    EXPECT_NEAR(station->getElevation(), 100.0, 0.0002);
+    EXPECT_EQ(app().GetSetupManager()->GetOrientate()->stationPoint, station);
+    EXPECT_EQ(frame()->GetUIMode(), 3);
+    // Started again: no observations, the same height.
+    frame()->ShowResectionToolbar(1);
+    EXPECT_EQ(bar->GetResection().GetCount(), 0);
+    EXPECT_DOUBLE_EQ(bar->GetResection().instrumentHeight, 1.6);
+    frame()->ShowResectionToolbar(0);
+
+    const std::vector<std::string> lines = Lines(kvtest::read_bytes(project.dir / "Site.raw"));
+    ASSERT_GT(lines.size(), before);
+    // Note, an SP per known point, the heights once, an RS per observation
+    // (each after its note), the deviations, the station's SP, then the
+    // setup on the first point. The setup's time is the clock's.
+    const std::vector<std::string> golden =
+        Lines(kvtest::read_bytes(std::string(KV_TEST_DATA_DIR) + "/setup/resection_accept.raw"));
+    ASSERT_EQ(lines.size() - before, golden.size());
+    for (size_t i = 0; i < golden.size(); ++i) {
+        if (golden[i] == "--setup_time,*")
+            EXPECT_EQ(lines[before + i].rfind("--setup_time,", 0), 0u);
+        else
+            EXPECT_EQ(lines[before + i], golden[i]) << "line " << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Accepting a reference line stores the station, the two line points and
+// the two marks under the next identifiers and sets up on the first point.
+TEST_F(ResectionBar, ReferenceLineAcceptStoresItsPoints)
+{
+    CSetupManager* setup = app().GetSetupManager();
+    setup->SetNextPointId(L"100");
+    ASSERT_EQ(setup->GetNextPointId(), CString(L"100"));
+    CReferenceLineDlg dlg;
+    dlg.instrumentHeight = 1.5;
+    dlg.lineAzimuth = 90.0;
+    dlg.firstSegment = 10.0;
+    dlg.middleSegment = 20.0;
+    dlg.lastSegment = 10.0;
+    // The station 30 south of the first line point, the line running east.
+    auto shot = [](double hz, double d) {
+        Shot s;
+        s.hz = hz;
+        s.zenith = 90.0;
+        s.slopeDist = d;
+        s.targetHt = 1.5;
+        return s;
+    };
+    dlg.measureTarget = 0;
+    dlg.OnMeasured(shot(0.0, 30.0));
+    dlg.measureTarget = 1;
+    dlg.OnMeasured(shot(std::atan2(40.0, 30.0) * 180.0 / kPi, 50.0));
+    ASSERT_EQ(dlg.stationComputed, 1);
+    session().on<CReferenceLineDlg>([](kv::ui::test::WindowDriver& d) { d.click(IDOK); });
+    dlg.DoModal();
+    struct Expected {
+        const wchar_t* name;
+        double e, n;
+    } expected[] = {{L"100", 5000.0, 4970.0}, {L"101", 5000.0, 5000.0}, {L"102", 5010.0, 5000.0},
+                    {L"103", 5030.0, 5000.0}, {L"104", 5040.0, 5000.0}};
+    for (const Expected& e : expected) {
+        CgPointKV* p = project.store()->FindPoint(e.name);
+        ASSERT_NE(p, nullptr) << CString(e.name).ToUtf8();
+        EXPECT_NEAR(p->getEasting(), e.e, 1e-6);
+        EXPECT_NEAR(p->getNorthing(), e.n, 1e-6);
+        EXPECT_NEAR(p->getElevation(), 100.0, 1e-6);
+    }
+    COrientate* o = setup->GetOrientate();
+    ASSERT_NE(o->stationPoint, nullptr);
+    EXPECT_EQ(o->stationPoint->getName(), CString(L"100"));
+    ASSERT_NE(o->backsightPoint, nullptr);
+    EXPECT_EQ(o->backsightPoint->getName(), CString(L"101"));
+    EXPECT_EQ(o->IsReady(1), 1);
+    EXPECT_EQ(setup->GetNextPointId(), CString(L"105"));
+    const std::string log = kvtest::read_bytes(project.dir / "Site.raw");
+    EXPECT_NE(log.find("OC,OP100,"), std::string::npos) << log;
+    EXPECT_NE(log.find("BK,OP100,BP101,"), std::string::npos) << log;
+}
+
+} // namespace
