@@ -1,11 +1,120 @@
-// The area calculation dialog: the area and perimeter of a figure of stored points.
+// The area calculation dialog: the area and perimeter of a figure of stored
+// points, straight courses and circular arcs, and its subdivision by a hinge
+// or a parallel line.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "app/mainframe/XGDialog.h"
+#include "compute/Pnt.h"
+#include "core/CString.h"
+
+// One record of an area figure.
+struct structAreaRec {
+    // 0 vertex; 1 centre of the shorter arc between its two vertices; 2
+    // centre of the longer arc; 3 a point on the arc through its vertices.
+    enum { Vertex = 0, CentreShort = 1, CentreLong = 2, OnArc = 3 };
+    Pnt point;
+    int type = Vertex;
+};
 
 class CAreaCalcDlg : public CXGDialog {
     DECLARE_DYNAMIC(CAreaCalcDlg)
 public:
+    // Hinge list items: which end of the closing course stays put.
+    enum { HingeAtFirst = 0, HingeAtLast = 1 };
+    enum { MethodHinge = 0, MethodParallel = 1 };
+
     explicit CAreaCalcDlg(CWnd* parent = nullptr);
     ~CAreaCalcDlg() override;
+
+    // Appends a point (second and arc null), a straight course (arc null) or
+    // an arc course first -> arc -> second; a picked course is turned round
+    // when its second end is the figure's last vertex, and never repeats that
+    // vertex.
+    void AddPoints(const Pnt& first, const Pnt* second, const Pnt* arc, int type);
+    // Takes out the last vertex with the arc record before it.
+    void RemoveLastPoint();
+    // Turns the last course round.
+    void ReverseLastCourse();
+    // silent 1: the area alone (job's area unit), members untouched; else
+    // area, perimeter and validity are kept and the texts refreshed, and 0
+    // is returned.
+    double ComputeArea(int silent);
+    int GetPointCount() const { return static_cast<int>(m_figure.size()); }
+    int HasCourse() const { return m_figure.size() > 1 ? 1 : 0; }
+    int HasPoints() const { return m_figure.empty() ? 0 : 1; }
+    const structAreaRec& GetRecord(int i) const { return *m_figure[static_cast<size_t>(i)]; }
+    // Draws the figure (and a held subdivision) in the map's work area.
+    void DrawFigure(int clearOnly);
+    void ClearPoints();
+
+    // Subdivision with a target area in the job's area unit (the area unit
+    // of its length unit). 1 when a result is held; the method's notice
+    // tells the surveyor either way.
+    int SubdivideHinge(double target);
+    int SubdivideParallel(double target);
+
+    int IsAreaValid() const { return m_bAreaValid; }
+    int IsResultHeld() const { return m_bResultHeld; }
+    double GetArea() const { return m_dArea; }
+    double GetPerimeter() const { return m_dPerimeter; }
+    const Pnt& GetFirstResult() const { return m_firstResult; }
+    const Pnt& GetSecondResult() const { return m_secondResult; }
+    // The three result texts: area in the small and large unit, perimeter.
+    const CString& GetAreaText1() const { return m_strArea1; }
+    const CString& GetAreaText2() const { return m_strArea2; }
+    const CString& GetPerimeterText() const { return m_strPerimeter; }
+
+    void SetPage(int page) { m_nPage = page; }
+    void SetMethod(int method) { m_nMethod = method; m_bResultHeld = 0; }
+    void SetHinge(int hinge) { m_nHinge = hinge; m_bResultHeld = 0; }
+    // Direction of the parallel method, azimuth in degrees.
+    void SetDirection(double azimuth) { m_dDirection = azimuth; }
+    // Target area and the unit code it is given in (13..18).
+    void SetTarget(double area, int unitCode) { m_dTargetArea = area; m_nTargetUnit = unitCode; m_bResultHeld = 0; }
+
+    // Converts the target to the job's area unit and runs the chosen method.
+    void OnCompute();
+    // Store buttons: the first result (hinge point or first parallel point)
+    // and the second parallel point, through the point edit dialog. 1 when
+    // stored.
+    int OnStoreFirstPoint();
+    int OnStoreSecondPoint();
+
+    // Upper bound of trials of one step search; a search that never finds a
+    // worse trial ends there without a result.
+    static constexpr int kMaxTrials = 20000;
+    // The parallel method runs a whole search of the tail for each trial of
+    // the head.
+    static constexpr int kMaxOuterTrials = 2000;
+
+private:
+    // A course that a subdivision moves: the fixed far vertex, the record
+    // that defines its arc (or none) and the index of the moving record.
+    struct Course {
+        int far = -1;
+        int arc = -1;
+        int moving = -1;
+    };
+    Course MovedCourse(int atEnd) const;
+    int SetStationing(const Course& c, const Pnt& end) const;
+    void RefreshResults();
+    int StoreResult(const Pnt& result);
+
+    std::vector<std::unique_ptr<structAreaRec>> m_figure;
+    int m_nPage = 0;
+    int m_nMethod = MethodHinge;
+    int m_nHinge = HingeAtFirst;
+    int m_bAreaValid = 0;
+    int m_bResultHeld = 0;
+    double m_dArea = 0.0;
+    double m_dPerimeter = 0.0;
+    double m_dTargetArea = 0.0;
+    int m_nTargetUnit = 13;
+    double m_dDirection = 0.0;
+    Pnt m_firstResult;
+    Pnt m_secondResult;
+    CString m_strTarget, m_strArea1, m_strArea2, m_strPerimeter, m_strDirection;
 };

@@ -1,0 +1,62 @@
+// What the map's COGO tools share: the application's services they reach,
+// the job's number formats and the step search of the area subdivision.
+#pragma once
+
+#include <functional>
+
+#include "compute/Pnt.h"
+#include "core/CString.h"
+#include "core/wintypes.h"
+
+class CKestrovaApp;
+class CSurveyUtility;
+class CTDSRaw;
+class NDCModel;
+
+namespace kv::cogo {
+
+CString LoadText(UINT id);
+
+CKestrovaApp* App();
+CSurveyUtility* Utility();
+CTDSRaw* Raw();
+NDCModel* Model();
+// Redraws the map when there is one.
+void UpdateMap();
+
+// Texts in the job's units and precision; empty for an unset value.
+CString Distance(double value);
+CString Direction(double azimuth);
+CString Angle(double degrees);
+// A resource text used as a printf format.
+template <class... Args>
+CString Format(UINT id, const Args&... args)
+{
+    CString out;
+    out.Format(LoadText(id).GetString(), args...);
+    return out;
+}
+// A one-button notice titled with the product name.
+void Notice(const CString& text);
+// Appends a report to the project's COGO history.
+void AppendHistory(const CString& text);
+
+// Result of a step search: the best value and the parameter it was found at.
+struct StepResult {
+    double value = 0.0;
+    double at = 0.0;
+    // 0 when the search ran out of trials, or was stopped by its caller,
+    // before it had narrowed down to the smallest step.
+    int settled = 0;
+};
+
+// The subdivision's search along a course: stations from 0 in steps of 100,
+// 10, ..., 0.0001; a trial worse than the best so far backs up two steps and
+// refines, the sixth refinement ends the search. trial(s) gives the value at
+// s; worse(v, best) says when v is worse; advanced(s) may change s after each
+// step and returns 0 to stop the search at once. At most maxTrials trials,
+// so a value that never gets worse ends the search unsettled.
+StepResult StepSearch(const std::function<double(double)>& trial, const std::function<bool(double, double)>& worse,
+                      const std::function<int(double&)>& advanced, int maxTrials);
+
+}  // namespace kv::cogo
