@@ -8,7 +8,9 @@
 #include "app/mainframe/XGDialog.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "model/CgPoint.h"
 #include "ui/CLoadStr.h"
 
 namespace kv::cogo {
@@ -28,6 +30,26 @@ CTDSRaw* Raw()
 }
 
 NDCModel* Model() { return NDCModel::Get(); }
+
+CgPoint* FindPoint(const CString& name)
+{
+    return name.IsEmpty() ? nullptr : CSvPnts::FindDocPoint(name);
+}
+
+int ReadPointById(const CString& name, Pnt* pnt, int message)
+{
+    if (!pnt)
+        return 0;
+    if (!name.IsEmpty() && pnt->GetIdTxt() == name)
+        return 1;
+    if (CgPoint* found = CSvPnts::FindDocPoint(name)) {
+        found->getPnt(pnt);
+        return 1;
+    }
+    // Not in the job: the utility's own look-up tells the surveyor.
+    CSurveyUtility* u = Utility();
+    return u ? u->ReadPointById(name, pnt, message) : 0;
+}
 
 void UpdateMap()
 {

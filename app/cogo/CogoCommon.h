@@ -8,6 +8,7 @@
 #include "core/CString.h"
 #include "core/wintypes.h"
 
+class CgPoint;
 class CKestrovaApp;
 class CSurveyUtility;
 class CTDSRaw;
@@ -21,6 +22,12 @@ CKestrovaApp* App();
 CSurveyUtility* Utility();
 CTDSRaw* Raw();
 NDCModel* Model();
+// The stored point of that name: 1 with pnt filled (left as it is when it
+// already holds that name). Otherwise 0, with the not-found message when
+// message is 1 and the name is not empty.
+int ReadPointById(const CString& name, Pnt* pnt, int message);
+// The stored point of that name, null when none (no message).
+CgPoint* FindPoint(const CString& name);
 // Redraws the map when there is one.
 void UpdateMap();
 
