@@ -11,6 +11,8 @@
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "model/CgPoint.h"
+#include "ui/CHiDpi.h"
+#include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
 
 namespace kv::cogo {
@@ -49,6 +51,39 @@ int ReadPointById(const CString& name, Pnt* pnt, int message)
     // Not in the job: the utility's own look-up tells the surveyor.
     CSurveyUtility* u = Utility();
     return u ? u->ReadPointById(name, pnt, message) : 0;
+}
+
+int ScaleX(int v)
+{
+    CKVBaseApp* app = KVGetApp();
+    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    return dpi ? dpi->ScaleX(v) : v;
+}
+
+int ScaleY(int v)
+{
+    CKVBaseApp* app = KVGetApp();
+    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    return dpi ? dpi->ScaleY(v) : v;
+}
+
+bool IsLandscape()
+{
+    CKVBaseApp* app = KVGetApp();
+    return app && app->IsLandscape() == 1;
+}
+
+int Bitmap(int normal, int legacy)
+{
+    CKVBaseApp* app = KVGetApp();
+    return app && app->IsHD_UseLegacyBitmap() ? legacy : normal;
+}
+
+void Hud(const CString& text)
+{
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->SetHudMessage(text, 0);
 }
 
 void UpdateMap()

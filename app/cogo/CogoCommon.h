@@ -31,6 +31,17 @@ CgPoint* FindPoint(const CString& name);
 // Redraws the map when there is one.
 void UpdateMap();
 
+// Design pixels to screen pixels across and down.
+int ScaleX(int v);
+int ScaleY(int v);
+// The application's landscape flag.
+bool IsLandscape();
+// The image of that number, or its legacy high-resolution twin when the
+// application asks for those.
+int Bitmap(int normal, int legacy);
+// A persistent heads-up message on the map (empty clears it).
+void Hud(const CString& text);
+
 // Texts in the job's units and precision; empty for an unset value.
 CString Distance(double value);
 CString Direction(double azimuth);

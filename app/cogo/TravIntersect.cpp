@@ -73,19 +73,6 @@ constexpr ModeEntry kModes[] = {
     {CTravIntersect::ModeAngleDist, 26162, {26063, 26164, 15104, 26062}},
 };
 
-bool IsLandscape()
-{
-    CKVBaseApp* app = KVGetApp();
-    return app && app->IsLandscape() == 1;
-}
-
-int Scale(int v, bool across)
-{
-    CKVBaseApp* app = KVGetApp();
-    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
-    return dpi ? (across ? dpi->ScaleX(v) : dpi->ScaleY(v)) : v;
-}
-
 void ClearPnt(Pnt& p) { p.InitPnt(); }
 
 }  // namespace
@@ -382,7 +369,7 @@ void CTravIntersect::Refresh(int closing)
         if (m_hWnd)
             SetDlgItemText(IDC_TI_STORE, CString(CLoadStr(IsLandscape() ? IDS_STORE_TIP : IDS_STORE)));
         if (view)
-            view->SetHudMessage(CString(CLoadStr(IDS_HUD_DONE)), 1);
+            view->SetHudMessage(CString(CLoadStr(IDS_HUD_DONE)), 0);
     } else if (m_bPoint1Valid && (defined(m_dir1) || defined(m_dist1)) &&
                (defined(m_dir2) || defined(m_dist2)) && (m_nMode == ModeTraverse || m_bPoint2Valid)) {
         // Complete inputs without a result: no intersection.
@@ -390,7 +377,7 @@ void CTravIntersect::Refresh(int closing)
             SetDlgItemText(IDC_TI_STORE,
                            CString(CLoadStr(IsLandscape() ? IDS_FAILED_LANDSCAPE : IDS_FAILED_PORTRAIT)));
         if (view)
-            view->SetHudMessage(CString(CLoadStr(IDS_HUD_FAILED)), 1);
+            view->SetHudMessage(CString(CLoadStr(IDS_HUD_FAILED)), 0);
     }
     if (model && sketch) {
         auto construction = [&](const Pnt& p, double v, double length, bool trueAzimuth = false) {
@@ -657,7 +644,7 @@ void CTravIntersect::ArmPick(int target)
         message = 22510;
     NDCView* view = App() ? App()->GetNDCView() : nullptr;
     if (view && message)
-        view->SetHudMessage(LoadText(message), 1);
+        view->SetHudMessage(LoadText(message), 0);
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         frame->SetPickMode(2, this);
 }
@@ -747,12 +734,12 @@ void CTravIntersect::Layout()
 {
     CRect client;
     GetClientRect(&client);
-    const int width = std::min(client.Width(), Scale(400, true));
+    const int width = std::min(client.Width(), ScaleX(400));
     const int left = client.right - width;
     const int h = (client.Height() - 5) / 3;
     const bool landscape = IsLandscape();
     const int buttonH = client.Height() / 2 - 2;
-    const int buttonW = landscape ? Scale(95, true) : buttonH;
+    const int buttonW = landscape ? ScaleX(95) : buttonH;
     const int right = client.right - buttonW - 2;
     auto place = [this](int id, int x, int y, int w, int hh) {
         if (CWnd* c = GetDlgItem(id))
@@ -767,7 +754,7 @@ void CTravIntersect::Layout()
     for (int r = 0; r < 2; ++r) {
         y += h + (r == 0 ? 1 : 2);
         int x = left + 1;
-        const int lw = Scale(30, true), pw = Scale(48, true), mw = Scale(50, true);
+        const int lw = ScaleX(30), pw = ScaleX(48), mw = ScaleX(50);
         place(rows[r][0], x, y + 2, lw, h - 2);
         x += lw + 1;
         place(rows[r][1], x, y, pw, h);
