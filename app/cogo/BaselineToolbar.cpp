@@ -12,7 +12,7 @@
 #include "app/rawdata/TDSRaw.h"
 #include "compute/stacalc.h"
 #include "framework/DDX.h"
-#include "model/PointType.h"
+#include "model/CgPoint.h"
 #include "ui/CBtn.h"
 #include "ui/CEditEx.h"
 #include "ui/CKVBaseApp.h"
@@ -222,7 +222,9 @@ void CBaselineToolbar::InputCallback(int code, void* data, LONG, DWORD)
 {
     if (code != 2382 || !data || (m_nPickTarget != 1 && m_nPickTarget != 2))
         return;
-    auto* element = static_cast<PointType*>(data);
+    auto* element = dynamic_cast<CgPoint*>(static_cast<Object*>(data));
+    if (!element)
+        return;
     const int k = m_nPickTarget;
     (k == 1 ? m_strFirst : m_strSecond) = element->getName();
     if (m_hWnd)

@@ -557,7 +557,9 @@ void CInverseToolbar::InputCallback(int code, void* data, LONG, DWORD)
 {
     if (code != 2382 || !data)
         return;
-    auto* point = static_cast<PointType*>(data);
+    auto* point = dynamic_cast<CgPoint*>(static_cast<Object*>(data));
+    if (!point)
+        return;
     const int field = std::clamp(m_nPickTarget, 0, 2);
     (field == 0 ? m_strFrom : field == 1 ? m_strTo : m_strThird) = point->getName();
     PushTexts();

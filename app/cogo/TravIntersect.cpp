@@ -18,7 +18,7 @@
 #include "compute/cogo_intersect.h"
 #include "compute/crds.h"
 #include "framework/DDX.h"
-#include "model/PointType.h"
+#include "model/CgPoint.h"
 #include "ui/CBtn.h"
 #include "ui/CEditEx.h"
 #include "ui/CHiDpi.h"
@@ -613,7 +613,9 @@ void CTravIntersect::InputCallback(int code, void* data, LONG, DWORD)
 {
     if (code != 2382 || !data)
         return;
-    auto* element = static_cast<PointType*>(data);
+    auto* element = dynamic_cast<CgPoint*>(static_cast<Object*>(data));
+    if (!element)
+        return;
     if (m_nPickTarget == 1 || m_nPickTarget == 2) {
         const int k = m_nPickTarget;
         (k == 1 ? m_strPoint1 : m_strPoint2) = element->getName();

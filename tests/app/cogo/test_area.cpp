@@ -9,10 +9,13 @@
 
 #include "../core/ExchangeProject.h"
 #include "app/cogo/AreaCalcDlg.h"
+#include "app/cogo/AreaToolbar.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "compute/Pnt.h"
+#include "model/CgPoint.h"
+#include "ui/SegmentPnt.h"
 
 using kv::ui::test::WindowDriver;
 using kvtest::ExchangeProject;
@@ -300,4 +303,78 @@ TEST_F(Area, StoringTheHingePointLogsItAndACancelWritesNothing)
     EXPECT_NE(added.find("SP,PNH1"), std::string::npos) << added;
     CgPoint* stored = project.store()->FindPoint(L"H1");
     ASSERT_NE(stored, nullptr);
+}
+
+TEST_F(Area, TheToolBarBuildsArcsFromAPendingPoint)
+{
+    // (name, northing, easting, elevation)
+    ASSERT_EQ(project.store_point(L"A", 0, 100, 0), 1);
+    ASSERT_EQ(project.store_point(L"O", 0, 0, 0), 1);
+    ASSERT_EQ(project.store_point(L"B", 100, 0, 0), 1);
+    CAreaCalcDlg dlg;
+    CAreaToolbar bar;
+    bar.SetDialog(&dlg);
+    auto pick = [&](const wchar_t* name) {
+        bar.InputCallback(2382, static_cast<Object*>(project.store()->FindPoint(name)), 0, 0);
+    };
+    pick(L"A");
+    bar.SetMode(CAreaToolbar::ModeCentreArc);
+    pick(L"O");
+    // The centre waits for its arc's end; no other arc may start meanwhile.
+    EXPECT_EQ(bar.IsPending(), 1);
+    EXPECT_EQ(bar.GetMode(), CAreaToolbar::ModeVertex);
+    EXPECT_EQ(dlg.GetPointCount(), 1);
+    bar.SetMode(CAreaToolbar::ModePointArc);
+    EXPECT_EQ(bar.GetMode(), CAreaToolbar::ModeVertex);
+    pick(L"B");
+    EXPECT_EQ(bar.IsPending(), 0);
+    ASSERT_EQ(dlg.GetPointCount(), 3);
+    EXPECT_EQ(dlg.GetRecord(1).type, structAreaRec::CentreShort);
+    EXPECT_EQ(dlg.GetRecord(2).type, structAreaRec::Vertex);
+    dlg.ComputeArea(0);
+    EXPECT_NEAR(dlg.GetArea(), std::numbers::pi * 1e4 / 4 - 5000, 1e-6);
+
+    // A typed name that is no stored point only empties the field.
+    bar.AddTypedPoint(L"nothing");
+    EXPECT_EQ(dlg.GetPointCount(), 3);
+    bar.AddTypedPoint(L"O");
+    EXPECT_EQ(dlg.GetPointCount(), 4);
+    bar.OnRemoveLast();
+    EXPECT_EQ(dlg.GetPointCount(), 3);
+}
+
+TEST_F(Area, PickedFigureCoursesJoinTheFigure)
+{
+    // A figure 1 -> 2 (line) -> centre -> 3 (arc) as its nodes link them.
+    SegmentPnt n1, n2, c, n3;
+    n1.pnt = P(0, 0, L"1");
+    n2.pnt = P(100, 0, L"2");
+    c.pnt = P(50, 50, L"C");
+    c.type = SegmentPnt::kArc1;
+    n3.pnt = P(100, 100, L"3");
+    n1.next = &n2;
+    n2.prev = &n1;
+    n2.next = &c;
+    c.prev = &n2;
+    c.next = &n3;
+    n3.prev = &c;
+    CAreaCalcDlg dlg;
+    CAreaToolbar bar;
+    bar.SetDialog(&dlg);
+    bar.OnTogglePage();
+    ASSERT_EQ(bar.GetPage(), CAreaToolbar::PageCourses);
+    bar.InputCallback(2382, &n1, 0, 0);
+    bar.InputCallback(2382, &n2, 0, 0);
+    // 1, 2, centre, 3: the shared vertex 2 is not repeated.
+    ASSERT_EQ(dlg.GetPointCount(), 4);
+    EXPECT_EQ(dlg.GetRecord(1).point.GetIdTxt(), L"2");
+    EXPECT_EQ(dlg.GetRecord(2).type, structAreaRec::CentreShort);
+    EXPECT_EQ(dlg.GetRecord(3).point.GetIdTxt(), L"3");
+    // The last node has no course after it.
+    bar.InputCallback(2382, &n3, 0, 0);
+    EXPECT_EQ(dlg.GetPointCount(), 4);
+    dlg.ComputeArea(0);
+    // Triangle 1-2-3 and the segment of the quarter arc (radius squared
+    // 5000) east of the chord 2-3.
+    EXPECT_NEAR(dlg.GetArea(), 5000.0 + 0.5 * 5000.0 * (std::numbers::pi / 2.0 - 1.0), 1e-6);
 }
