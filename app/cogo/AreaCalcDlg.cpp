@@ -6,7 +6,10 @@
 #include "app/cogo/CogoCommon.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCModel.h"
+#include "framework/DDX.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "compute/cogo_angles.h"
@@ -17,12 +20,31 @@
 
 IMPLEMENT_DYNAMIC(CAreaCalcDlg, CXGDialog)
 
+BEGIN_MESSAGE_MAP(CAreaCalcDlg, CXGDialog)
+ON_WM_PAINT()
+ON_COMMAND(IDC_XG_EXTRA, OnMap)
+ON_BN_CLICKED(IDC_AC_PAGE_AREA, OnPageArea)
+ON_BN_CLICKED(IDC_AC_PAGE_SUBDIVIDE, OnPageSubdivide)
+ON_BN_CLICKED(IDC_AC_HINGE_METHOD, OnHingeMethod)
+ON_BN_CLICKED(IDC_AC_PARALLEL_METHOD, OnParallelMethod)
+ON_BN_CLICKED(IDC_AC_COMPUTE, OnComputeCmd)
+ON_BN_CLICKED(IDC_AC_STORE, OnStoreFirstCmd)
+ON_BN_CLICKED(IDC_AC_STORE1, OnStoreFirstCmd)
+ON_BN_CLICKED(IDC_AC_STORE2, OnStoreSecondCmd)
+ON_EN_KILLFOCUS(IDC_AC_TARGET, OnTargetLeft)
+ON_EN_KILLFOCUS(IDC_AC_DIRECTION, OnDirectionLeft)
+ON_CBN_SELCHANGE(IDC_AC_UNIT, OnUnitChange)
+ON_CBN_SELCHANGE(IDC_AC_HINGE, OnHingeChange)
+END_MESSAGE_MAP()
+
 using namespace kv::cogo;
 
 namespace {
 constexpr UINT kTemplateLandscape = 2697;
 constexpr UINT kTemplatePortrait = 2695;
 
+constexpr UINT IDS_TITLE = 20516, IDS_OK = 20517, IDS_MAP = 20518, IDS_CANCEL = 26296;
+constexpr UINT IDS_HINGE_FIRST = 20536, IDS_HINGE_LAST = 20537, IDS_NEW_FIGURE = 20543;
 constexpr UINT IDS_NO_AREA = 20534, IDS_NO_PERIMETER = 20535;
 constexpr UINT IDS_TITLE_FIRST = 20538, IDS_TITLE_LAST = 20539;
 constexpr UINT IDS_TITLE_HINGE = 20540, IDS_TITLE_PARALLEL1 = 20541, IDS_TITLE_PARALLEL2 = 20542;
@@ -131,6 +153,7 @@ double CAreaCalcDlg::ComputeArea(int silent)
         m_dArea = 0.0;
         m_dPerimeter = 0.0;
         m_bAreaValid = 0;
+        FillHingeList();
         RefreshResults();
         return 0.0;
     }
@@ -159,6 +182,7 @@ double CAreaCalcDlg::ComputeArea(int silent)
     m_dArea = area;
     m_dPerimeter = perimeter;
     m_bAreaValid = 1;
+    FillHingeList();
     RefreshResults();
     return 0.0;
 }
@@ -190,6 +214,248 @@ void CAreaCalcDlg::RefreshResults()
         m_strArea2.Empty();
         m_strPerimeter = CString(CLoadStr(IDS_NO_PERIMETER));
     }
+    if (!m_hWnd)
+        return;
+    CheckDlgButton(IDC_AC_PAGE_AREA, m_nPage == 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_AC_PAGE_SUBDIVIDE, m_nPage == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_AC_HINGE_METHOD, m_nMethod == MethodHinge ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_AC_PARALLEL_METHOD, m_nMethod == MethodParallel ? BST_CHECKED : BST_UNCHECKED);
+    for (int id : {IDC_AC_HINGE, IDC_AC_COMPUTE})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(m_bAreaValid);
+    for (int id : {IDC_AC_STORE, IDC_AC_STORE1, IDC_AC_STORE2})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(m_bResultHeld);
+    UpdateData(FALSE);
+    m_bLayoutDue = 1;
+    Invalidate(FALSE);
+}
+
+void CAreaCalcDlg::FillHingeList()
+{
+    if (!m_hingeList.m_hWnd)
+        return;
+    m_hingeList.ResetContent();
+    if (m_bAreaValid && !m_figure.empty()) {
+        m_hingeList.AddItem(Format(IDS_HINGE_FIRST, m_figure.front()->point.GetIdTxt()), HingeAtFirst);
+        m_hingeList.AddItem(Format(IDS_HINGE_LAST, m_figure.back()->point.GetIdTxt()), HingeAtLast);
+        m_hingeList.SetCurSel(0);
+        m_nHinge = HingeAtFirst;
+    }
+}
+
+BOOL CAreaCalcDlg::OnInitDialog()
+{
+    SetTitle(LoadText(IDS_TITLE));
+    SetButtonLayout(3);
+    SetOkButton(LoadText(IDS_OK));
+    SetExtraButton(LoadText(IDS_MAP), 2712, 3199);
+    SetCancelButton(LoadText(IDS_CANCEL));
+    SetHelpFile(L"area.htm");
+    CXGDialog::OnInitDialog();
+    const struct {
+        CBtn& button;
+        int id;
+        UINT tip;
+        int check;
+    } buttons[] = {{m_btnPageArea, IDC_AC_PAGE_AREA, 20522, 1}, {m_btnPageSubdivide, IDC_AC_PAGE_SUBDIVIDE, 20523, 1},
+                   {m_btnCompute, IDC_AC_COMPUTE, 20524, 0},     {m_btnStore, IDC_AC_STORE, 20525, 0},
+                   {m_btnStore1, IDC_AC_STORE1, 20526, 0},       {m_btnStore2, IDC_AC_STORE2, 20527, 0}};
+    for (const auto& b : buttons)
+        if (b.button.SubclassDlgItem(b.id, this))
+            b.button.Initialize(this, b.id, 0, LoadText(b.tip), b.check, 32, 1);
+    m_unitList.SubclassDlgItem(IDC_AC_UNIT, this);
+    m_hingeList.SubclassDlgItem(IDC_AC_HINGE, this);
+    if (m_editTarget.SubclassDlgItem(IDC_AC_TARGET, this))
+        m_editTarget.Init(256, this);
+    if (m_editDirection.SubclassDlgItem(IDC_AC_DIRECTION, this))
+        m_editDirection.Init(258, this);
+    if (m_unitList.m_hWnd) {
+        static constexpr struct {
+            UINT text;
+            int code;
+        } kUnits[] = {{20528, 18}, {20529, 17}, {20530, 14}, {20531, 13}, {20532, 16}, {20533, 15}};
+        for (const auto& u : kUnits)
+            m_unitList.AddItem(LoadText(u.text), static_cast<UINT>(u.code));
+        CSurveyUtility* util = Utility();
+        m_unitList.SelectNearestData(util ? util->GetAreaUnit() : 13, 1);
+        m_nTargetUnit = m_unitList.GetSelData();
+    }
+    ClearPoints();
+    ComputeArea(0);
+    FillHingeList();
+    RefreshResults();
+    return TRUE;
+}
+
+void CAreaCalcDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    const struct {
+        int id;
+        CString* text;
+    } texts[] = {{IDC_AC_TARGET, &m_strTarget}, {IDC_AC_AREA1, &m_strArea1}, {IDC_AC_AREA2, &m_strArea2},
+                 {IDC_AC_PERIMETER, &m_strPerimeter}, {IDC_AC_DIRECTION, &m_strDirection}};
+    for (const auto& t : texts)
+        if (GetDlgItem(t.id))
+            DDX_Text(pDX, t.id, *t.text);
+}
+
+void CAreaCalcDlg::OnPaint()
+{
+    CXGDialog::OnPaint();
+    if (m_bLayoutDue)
+        LayoutPage();
+}
+
+void CAreaCalcDlg::MoveControl(int id, int dx, int dy)
+{
+    CWnd* w = GetDlgItem(id);
+    if (!w)
+        return;
+    CRect r;
+    w->GetWindowRect(&r);
+    ScreenToClient(&r);
+    r.OffsetRect(dx, dy);
+    if (auto* combo = dynamic_cast<CComboEx*>(w))
+        combo->MoveWindow(r, TRUE);
+    else
+        w->MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
+}
+
+void CAreaCalcDlg::LayoutPage()
+{
+    CRect frame;
+    GetClientRect(&frame);
+    LayoutFrame(frame);
+    const bool area = m_nPage == 0;
+    const bool hinge = !area && m_nMethod == MethodHinge;
+    const bool parallel = !area && m_nMethod == MethodParallel;
+    auto show = [this](std::initializer_list<int> ids, bool on) {
+        for (int id : ids)
+            if (CWnd* w = GetDlgItem(id))
+                w->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    };
+    show({IDC_AC_AREA1_LABEL, IDC_AC_AREA2_LABEL, IDC_AC_AREA1, IDC_AC_AREA2, IDC_AC_PERIMETER_LABEL,
+          IDC_AC_PERIMETER},
+         area);
+    show({IDC_AC_TARGET_LABEL, IDC_AC_HINGE_METHOD, IDC_AC_PARALLEL_METHOD, IDC_AC_METHOD_LABEL, IDC_AC_TARGET,
+          IDC_AC_UNIT, IDC_AC_COMPUTE},
+         !area);
+    show({IDC_AC_HINGE_LABEL, IDC_AC_HINGE, IDC_AC_STORE}, hinge);
+    show({IDC_AC_DIRECTION_LABEL, IDC_AC_DIRECTION, IDC_AC_STORE1, IDC_AC_STORE2}, parallel);
+    // The subdivision page shares the area page's place: its controls move
+    // up to where the area page begins.
+    CWnd* first = GetDlgItem(IDC_AC_TARGET_LABEL);
+    CWnd* anchor = GetDlgItem(IDC_AC_AREA1_LABEL);
+    if (first && anchor && !m_bMoved) {
+        CRect a, b;
+        first->GetWindowRect(&a);
+        anchor->GetWindowRect(&b);
+        const int dx = b.left - a.left, dy = b.top - a.top;
+        if (dx || dy)
+            for (int id : {IDC_AC_TARGET_LABEL, IDC_AC_HINGE_METHOD, IDC_AC_PARALLEL_METHOD, IDC_AC_METHOD_LABEL,
+                           IDC_AC_TARGET, IDC_AC_UNIT, IDC_AC_COMPUTE, IDC_AC_HINGE_LABEL, IDC_AC_HINGE, IDC_AC_STORE,
+                           IDC_AC_DIRECTION_LABEL, IDC_AC_DIRECTION, IDC_AC_STORE1, IDC_AC_STORE2})
+                MoveControl(id, dx, dy);
+        m_bMoved = 1;
+    }
+    m_bLayoutDue = 0;
+}
+
+void CAreaCalcDlg::OnOK()
+{
+    if (!m_figure.empty()) {
+        CPrompt prompt(GetAppTitle(), 4);
+        if (prompt.AskYesNo(LoadText(IDS_NEW_FIGURE), 1) == 1)
+            ClearPoints();
+    }
+    DrawFigure(0);
+    HideModeless();
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ToggleAreaMode(1);
+}
+
+void CAreaCalcDlg::OnCancel()
+{
+    DrawFigure(1);
+    HideModeless();
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        main->PostMessage(WM_COMMAND, 2589, 0);
+}
+
+void CAreaCalcDlg::OnMap()
+{
+    DrawFigure(0);
+    HideModeless();
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowMapViewBar(1, this);
+}
+
+void CAreaCalcDlg::OnPageArea()
+{
+    m_nPage = 0;
+    RefreshResults();
+}
+
+void CAreaCalcDlg::OnPageSubdivide()
+{
+    m_nPage = 1;
+    RefreshResults();
+}
+
+void CAreaCalcDlg::OnHingeMethod()
+{
+    SetMethod(MethodHinge);
+    RefreshResults();
+}
+
+void CAreaCalcDlg::OnParallelMethod()
+{
+    SetMethod(MethodParallel);
+    RefreshResults();
+}
+
+void CAreaCalcDlg::OnComputeCmd()
+{
+    if (m_unitList.m_hWnd)
+        m_nTargetUnit = m_unitList.GetSelData();
+    if (m_hingeList.m_hWnd && m_hingeList.GetCurSel() >= 0)
+        m_nHinge = m_hingeList.GetSelData();
+    OnCompute();
+}
+
+void CAreaCalcDlg::OnStoreFirstCmd() { OnStoreFirstPoint(); }
+void CAreaCalcDlg::OnStoreSecondCmd() { OnStoreSecondPoint(); }
+
+void CAreaCalcDlg::OnTargetLeft()
+{
+    UpdateData(TRUE);
+    m_dTargetArea = CSurveyUtility::ParseNumber(m_strTarget);
+    m_bResultHeld = 0;
+    RefreshResults();
+}
+
+void CAreaCalcDlg::OnDirectionLeft()
+{
+    UpdateData(TRUE);
+    CSurveyUtility* u = Utility();
+    m_dDirection = u ? u->EvalDirectionInput(m_strDirection, 0, 0, 1, nullptr, 1, 1, 0) : 0.0;
+    RefreshResults();
+}
+
+void CAreaCalcDlg::OnUnitChange()
+{
+    m_nTargetUnit = m_unitList.GetSelData();
+    m_bResultHeld = 0;
+    RefreshResults();
+}
+
+void CAreaCalcDlg::OnHingeChange()
+{
+    m_nHinge = m_hingeList.GetSelData();
+    m_bResultHeld = 0;
+    RefreshResults();
 }
 
 void CAreaCalcDlg::DrawFigure(int clearOnly)
@@ -393,6 +659,17 @@ int CAreaCalcDlg::SubdivideParallel(double target)
     Notice(CString(CLoadStr(m_bResultHeld ? IDS_PARALLEL_DONE : IDS_PARALLEL_FAILED)));
     RefreshResults();
     return m_bResultHeld;
+}
+
+void CAreaCalcDlg::SetTarget(double area, int unitCode)
+{
+    m_dTargetArea = area;
+    m_nTargetUnit = unitCode;
+    m_bResultHeld = 0;
+    if (m_unitList.m_hWnd)
+        m_unitList.SelectNearestData(unitCode, 1);
+    if (m_hWnd)
+        RefreshResults();
 }
 
 void CAreaCalcDlg::OnCompute()

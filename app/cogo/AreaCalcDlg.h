@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/mainframe/ComboEx.h"
 #include "app/mainframe/XGDialog.h"
+#include "ui/CBtn.h"
+#include "ui/CEditEx.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
 
@@ -25,6 +28,31 @@ public:
     // Hinge list items: which end of the closing course stays put.
     enum { HingeAtFirst = 0, HingeAtLast = 1 };
     enum { MethodHinge = 0, MethodParallel = 1 };
+
+    enum : int {
+        IDC_AC_PAGE_AREA = 1159,
+        IDC_AC_PAGE_SUBDIVIDE = 1153,
+        IDC_AC_AREA1 = 2766,
+        IDC_AC_AREA2 = 2767,
+        IDC_AC_PERIMETER = 2768,
+        IDC_AC_AREA1_LABEL = 2772,
+        IDC_AC_AREA2_LABEL = 2774,
+        IDC_AC_PERIMETER_LABEL = 2775,
+        IDC_AC_TARGET = 772,
+        IDC_AC_UNIT = 2771,
+        IDC_AC_HINGE_METHOD = 1424,
+        IDC_AC_PARALLEL_METHOD = 2769,
+        IDC_AC_HINGE = 2779,
+        IDC_AC_DIRECTION = 1887,
+        IDC_AC_COMPUTE = 2784,
+        IDC_AC_STORE = 1158,
+        IDC_AC_STORE1 = 1151,
+        IDC_AC_STORE2 = 1157,
+        IDC_AC_TARGET_LABEL = 2773,
+        IDC_AC_METHOD_LABEL = 2776,
+        IDC_AC_DIRECTION_LABEL = 2777,
+        IDC_AC_HINGE_LABEL = 2778,
+    };
 
     explicit CAreaCalcDlg(CWnd* parent = nullptr);
     ~CAreaCalcDlg() override;
@@ -73,7 +101,7 @@ public:
     // Direction of the parallel method, azimuth in degrees.
     void SetDirection(double azimuth) { m_dDirection = azimuth; }
     // Target area and the unit code it is given in (13..18).
-    void SetTarget(double area, int unitCode) { m_dTargetArea = area; m_nTargetUnit = unitCode; m_bResultHeld = 0; }
+    void SetTarget(double area, int unitCode);
 
     // Converts the target to the job's area unit and runs the chosen method.
     void OnCompute();
@@ -83,6 +111,12 @@ public:
     int OnStoreFirstPoint();
     int OnStoreSecondPoint();
 
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    int GetPage() const { return m_nPage; }
+    int GetMethod() const { return m_nMethod; }
+
     // Upper bound of trials of one step search; a search that never finds a
     // worse trial ends there without a result.
     static constexpr int kMaxTrials = 20000;
@@ -90,7 +124,27 @@ public:
     // the head.
     static constexpr int kMaxOuterTrials = 2000;
 
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnPaint();
+    afx_msg void OnMap();
+    afx_msg void OnPageArea();
+    afx_msg void OnPageSubdivide();
+    afx_msg void OnHingeMethod();
+    afx_msg void OnParallelMethod();
+    afx_msg void OnComputeCmd();
+    afx_msg void OnStoreFirstCmd();
+    afx_msg void OnStoreSecondCmd();
+    afx_msg void OnTargetLeft();
+    afx_msg void OnDirectionLeft();
+    afx_msg void OnUnitChange();
+    afx_msg void OnHingeChange();
+    DECLARE_MESSAGE_MAP()
+
 private:
+    void FillHingeList();
+    void LayoutPage();
+    void MoveControl(int id, int dx, int dy);
     // A course that a subdivision moves: the fixed far vertex, the record
     // that defines its arc (or none) and the index of the moving record.
     struct Course {
@@ -117,4 +171,9 @@ private:
     Pnt m_firstResult;
     Pnt m_secondResult;
     CString m_strTarget, m_strArea1, m_strArea2, m_strPerimeter, m_strDirection;
+    int m_bLayoutDue = 1;
+    int m_bMoved = 0;
+    CBtn m_btnPageArea, m_btnPageSubdivide, m_btnCompute, m_btnStore, m_btnStore1, m_btnStore2;
+    CEditEx m_editTarget, m_editDirection;
+    CComboEx m_unitList, m_hingeList;
 };

@@ -58,6 +58,9 @@ CAreaCalcDlg* CAreaToolbar::Dialog()
 void CAreaToolbar::Activate()
 {
     if (m_hWnd && !m_bControlsMade) {
+        m_controls.AttachAll<CBtn>(this, {IDC_AT_VERTEX, IDC_AT_CENTRE_ARC, IDC_AT_POINT_ARC, IDC_AT_REVERSE,
+                                          IDC_AT_PAGE, IDC_AT_REMOVE, IDC_AT_FINISH});
+        m_controls.Attach<CEditEx>(this, IDC_AT_ID);
         const struct {
             int id;
             UINT tip;

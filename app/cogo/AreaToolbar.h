@@ -3,6 +3,7 @@
 // figures.
 #pragma once
 
+#include "app/cogo/CogoControls.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
 #include "model/Object.h"
@@ -83,6 +84,7 @@ private:
     int m_bPending = 0;
     int m_nPendingType = 0;
     int m_bControlsMade = 0;
+    kv::cogo::Controls m_controls;
     int m_bLayoutDue = 1;
     int m_nFinishImage = 0;
     CAreaCalcDlg* m_pDialog = nullptr;

@@ -56,6 +56,8 @@ CBaselineToolbar::~CBaselineToolbar() = default;
 void CBaselineToolbar::Activate()
 {
     if (m_hWnd && !m_bControlsMade) {
+        m_controls.AttachAll<CBtn>(this, {IDC_BL_STORE, IDC_BL_CLOSE});
+        m_controls.AttachAll<CEditEx>(this, {IDC_BL_FIRST, IDC_BL_SECOND, IDC_BL_STATION, IDC_BL_OFFSET});
         if (auto* store = dynamic_cast<CBtn*>(GetDlgItem(IDC_BL_STORE))) {
             store->Initialize(this, IDC_BL_STORE, 0, CString(L"Store Point"), 0, 32, 1);
             SetFocusCmd(store, IDC_BL_STORE);

@@ -2,6 +2,7 @@
 // between two stored points, drawn and stored with their note.
 #pragma once
 
+#include "app/cogo/CogoControls.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
 #include "model/Object.h"
@@ -83,6 +84,7 @@ private:
     double m_dStation = 0.0;
     double m_dOffset = 0.0;
     Pnt m_first, m_second;
+    kv::cogo::Controls m_controls;
     int m_bLayoutDue = 1;
     int m_bRight = 0;
 };

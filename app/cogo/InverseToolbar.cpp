@@ -88,9 +88,12 @@ CInverseToolbar::~CInverseToolbar() = default;
 
 void CInverseToolbar::Start(CgPoint* from)
 {
-    static bool startedOnce = false;
-    if (m_hWnd && !startedOnce) {
-        startedOnce = true;
+    if (m_hWnd && !m_bControlsMade) {
+        m_bControlsMade = 1;
+        m_controls.AttachAll<CBtn>(this, {IDC_IN_REPORT, IDC_IN_CLOSE});
+        m_controls.AttachAll<CEditEx>(this, {IDC_IN_FROM, IDC_IN_TO, IDC_IN_THIRD});
+        m_controls.AttachAll<CComboEx>(this, {IDC_IN_TYPE, IDC_IN_MODE});
+        m_controls.Attach<CStaticEx>(this, IDC_IN_SUMMARY);
         if (auto* report = dynamic_cast<CBtn*>(GetDlgItem(IDC_IN_REPORT)))
             report->Initialize(this, IDC_IN_REPORT, 2888, CString(), 0, 16, 1);
         if (auto* close = dynamic_cast<CBtn*>(GetDlgItem(IDC_IN_CLOSE)))
@@ -225,6 +228,9 @@ void CInverseToolbar::SetElementType(int type)
         return;
     pickbars::EndMapPick();
     m_nType = type;
+    if (auto* combo = m_hWnd ? dynamic_cast<CComboEx*>(GetDlgItem(IDC_IN_TYPE)) : nullptr)
+        if (combo->GetSelData() != type)
+            combo->SelectNearestData(type, 1);
     m_bLayoutDue = 1;
     if (m_hWnd)
         Invalidate(FALSE);
@@ -237,6 +243,9 @@ void CInverseToolbar::SetMode(int mode)
 {
     pickbars::EndMapPick();
     m_nMode = mode == ModeRadial ? ModeRadial : ModeContinuous;
+    if (auto* combo = m_hWnd ? dynamic_cast<CComboEx*>(GetDlgItem(IDC_IN_MODE)) : nullptr)
+        if (combo->GetSelData() != m_nMode)
+            combo->SelectNearestData(m_nMode, 1);
     RemoveElements(0);
     Advance();
     if (Resolve(0, 0) && m_hWnd)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/cogo/CogoControls.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
 #include "model/Object.h"
@@ -127,5 +128,7 @@ private:
     // The last report of each leg of the chain, so that a recomputation
     // appends only what is new or changed to the history.
     std::vector<CString> m_legReports;
+    kv::cogo::Controls m_controls;
+    int m_bControlsMade = 0;
     int m_bLayoutDue = 1;
 };

@@ -55,9 +55,10 @@ CInvertTool::~CInvertTool()
 
 void CInvertTool::Show()
 {
-    static bool shownOnce = false;
-    if (m_hWnd && !shownOnce) {
-        shownOnce = true;
+    if (m_hWnd && !m_bControlsMade) {
+        m_bControlsMade = 1;
+        m_controls.AttachAll<CBtn>(this, {IDC_IV_STORE, IDC_IV_PICK, IDC_IV_CLOSE});
+        m_controls.Attach<CEditEx>(this, IDC_IV_DEPTH);
         const bool images = IsLandscape();
         if (auto* store = dynamic_cast<CBtn*>(GetDlgItem(IDC_IV_STORE))) {
             store->Initialize(this, IDC_IV_STORE, images ? 594 : 0, LoadText(IDS_STORE_TIP), 0, 32, 1);

@@ -2,6 +2,7 @@
 // depth, stored with its invert note.
 #pragma once
 
+#include "app/cogo/CogoControls.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
 #include "ui/CXGToolbar.h"
@@ -61,5 +62,7 @@ private:
     int m_bReady = 0;
     Pnt m_newPoint;
     Pnt m_picked;
+    kv::cogo::Controls m_controls;
+    int m_bControlsMade = 0;
     int m_bLayoutDue = 1;
 };

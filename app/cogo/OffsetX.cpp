@@ -66,11 +66,13 @@ COffsetX::~COffsetX()
 
 void COffsetX::Show()
 {
-    static bool shownOnce = false;
     m_result.InitPnt();
     m_bResultReady = 0;
-    if (m_hWnd && !shownOnce) {
-        shownOnce = true;
+    if (m_hWnd && !m_bControlsMade) {
+        m_bControlsMade = 1;
+        m_controls.AttachAll<CBtn>(this, {IDC_OX_PICK1, IDC_OX_PICK2, IDC_OX_STORE, IDC_OX_CLOSE});
+        m_controls.AttachAll<CEditEx>(
+            this, {IDC_OX_POINT1, IDC_OX_POINT2, IDC_OX_DIR1, IDC_OX_DIR2, IDC_OX_OFFSET1, IDC_OX_OFFSET2});
         const struct {
             int id, image;
             UINT tip;

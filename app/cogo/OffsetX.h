@@ -2,6 +2,7 @@
 // a stored point along a direction and shifted sideways by an offset.
 #pragma once
 
+#include "app/cogo/CogoControls.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
 #include "ui/CXGToolbar.h"
@@ -89,5 +90,7 @@ private:
     Pnt m_result;
     int m_bResultReady = 0;
     int m_nPicking = 1;
+    kv::cogo::Controls m_controls;
+    int m_bControlsMade = 0;
     int m_bLayoutDue = 1;
 };

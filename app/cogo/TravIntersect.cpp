@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/cogo/CogoControls.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/ComboEx.h"
@@ -94,10 +95,12 @@ double CTravIntersect::T(double direction) const
 
 void CTravIntersect::Show()
 {
-    static bool shownOnce = false;
     CKVBaseApp* app = KVGetApp();
-    if (m_hWnd && !shownOnce) {
-        shownOnce = true;
+    if (m_hWnd && !m_bControlsMade) {
+        m_bControlsMade = 1;
+        m_controls.AttachAll<CBtn>(this, {IDC_TI_STORE, IDC_TI_CLOSE, IDC_TI_RESULTS});
+        m_controls.AttachAll<CEditEx>(this, {IDC_TI_POINT1, IDC_TI_POINT2, IDC_TI_VALUE1, IDC_TI_VALUE2});
+        m_controls.Attach<CComboEx>(this, IDC_TI_MODE);
         if (auto* results = dynamic_cast<CBtn*>(GetDlgItem(IDC_TI_RESULTS)))
             results->Initialize(this, IDC_TI_RESULTS, 2888, CString(), 0, 16, 1);
         if (auto* store = dynamic_cast<CBtn*>(GetDlgItem(IDC_TI_STORE))) {
@@ -179,6 +182,10 @@ void CTravIntersect::SetMode(int mode)
     if (!known)
         return;
     m_nMode = mode;
+    if (auto* combo = m_hWnd ? dynamic_cast<CComboEx*>(GetDlgItem(IDC_TI_MODE)) : nullptr)
+        if (combo->GetSelData() != mode)
+            combo->SelectNearestData(mode, 1);
+    m_bLayoutDue = 1;
     Reset(0);
     Refresh(0);
 }

@@ -3,6 +3,7 @@
 // distance intersections, drawn, reported and stored.
 #pragma once
 
+#include "app/cogo/CogoControls.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
 #include "model/Object.h"
@@ -104,6 +105,8 @@ private:
     bool FirstIsDirection() const { return m_nMode != ModeDistDist; }
     bool SecondIsDirection() const { return m_nMode == ModeDirDir; }
 
+    kv::cogo::Controls m_controls;
+    int m_bControlsMade = 0;
     int m_bLayoutDue = 1;
     Pnt m_newPoint, m_solution1, m_solution2, m_point1, m_point2;
     double m_dir1, m_dir2, m_dist1, m_dist2;
