@@ -555,13 +555,18 @@ int CAreaCalcDlg::SetStationing(const Course& c, const Pnt& end) const
 
 int CAreaCalcDlg::SubdivideHinge(double target)
 {
+    SolveHinge(target);
+    Notice(CString(CLoadStr(m_bResultHeld ? IDS_HINGE_DONE : IDS_HINGE_FAILED)));
+    RefreshResults();
+    return m_bResultHeld;
+}
+
+int CAreaCalcDlg::SolveHinge(double target)
+{
     m_bResultHeld = 0;
     const Course c = MovedCourse(m_nHinge == HingeAtFirst ? 1 : 0);
-    if (c.moving < 0) {
-        Notice(CString(CLoadStr(IDS_HINGE_FAILED)));
-        RefreshResults();
+    if (c.moving < 0)
         return 0;
-    }
     structAreaRec& moving = *m_figure[static_cast<size_t>(c.moving)];
     const Pnt saved = moving.point;
     const int hinge = m_nHinge == HingeAtFirst ? 0 : GetPointCount() - 1;
@@ -584,21 +589,24 @@ int CAreaCalcDlg::SubdivideHinge(double target)
         m_bResultHeld = 1;
     }
     moving.point = saved;
-    Notice(CString(CLoadStr(m_bResultHeld ? IDS_HINGE_DONE : IDS_HINGE_FAILED)));
-    RefreshResults();
     return m_bResultHeld;
 }
 
 int CAreaCalcDlg::SubdivideParallel(double target)
 {
+    SolveParallel(target);
+    Notice(CString(CLoadStr(m_bResultHeld ? IDS_PARALLEL_DONE : IDS_PARALLEL_FAILED)));
+    RefreshResults();
+    return m_bResultHeld;
+}
+
+int CAreaCalcDlg::SolveParallel(double target)
+{
     m_bResultHeld = 0;
     const Course first = MovedCourse(0);
     const Course last = MovedCourse(1);
-    if (GetPointCount() < 3) {
-        Notice(CString(CLoadStr(IDS_PARALLEL_FAILED)));
-        RefreshResults();
+    if (GetPointCount() < 3)
         return 0;
-    }
     structAreaRec& head = *m_figure[static_cast<size_t>(first.moving)];
     structAreaRec& tail = *m_figure[static_cast<size_t>(last.moving)];
     const Pnt savedHead = head.point, savedTail = tail.point;
@@ -656,8 +664,6 @@ int CAreaCalcDlg::SubdivideParallel(double target)
     }
     head.point = savedHead;
     tail.point = savedTail;
-    Notice(CString(CLoadStr(m_bResultHeld ? IDS_PARALLEL_DONE : IDS_PARALLEL_FAILED)));
-    RefreshResults();
     return m_bResultHeld;
 }
 

@@ -83,6 +83,10 @@ public:
     // tells the surveyor either way.
     int SubdivideHinge(double target);
     int SubdivideParallel(double target);
+    // The searches alone, without the notice or the texts: 1 when a result
+    // is held.
+    int SolveHinge(double target);
+    int SolveParallel(double target);
 
     int IsAreaValid() const { return m_bAreaValid; }
     int IsResultHeld() const { return m_bResultHeld; }
