@@ -188,6 +188,8 @@ void CTravIntersect::SetMode(int mode)
     m_bLayoutDue = 1;
     Reset(0);
     Refresh(0);
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CTravIntersect::ReadPoint(int k)

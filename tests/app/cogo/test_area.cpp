@@ -57,6 +57,13 @@ struct Area : ::testing::Test {
             d.click(IDCANCEL);
         });
     }
+    void StoreAs(const wchar_t* id)
+    {
+        project.session().on<CDlgEditPnts>([id](WindowDriver& e) {
+            e.type(CDlgEditPnts::IDC_EP_ID, id);
+            e.click(IDOK);
+        });
+    }
     void Figure(CAreaCalcDlg& dlg, const std::vector<std::pair<double, double>>& v)
     {
         int i = 1;
@@ -377,4 +384,43 @@ TEST_F(Area, PickedFigureCoursesJoinTheFigure)
     // Triangle 1-2-3 and the segment of the quarter arc (radius squared
     // 5000) east of the chord 2-3.
     EXPECT_NEAR(dlg.GetArea(), 5000.0 + 0.5 * 5000.0 * (std::numbers::pi / 2.0 - 1.0), 1e-6);
+}
+
+TEST_F(Area, TheDialogSubdividesAsTheSurveyorWorksIt)
+{
+    CAreaCalcDlg* dlg = project.app().GetAreaCalcDlg();
+    ASSERT_NE(dlg, nullptr);
+    dlg->ShowModeless(1);
+    project.session().pump();
+    Figure(*dlg, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    dlg->ComputeArea(0);
+    WindowDriver d = project.session().window(dlg);
+    EXPECT_NE(d.text(CAreaCalcDlg::IDC_AC_AREA2).Find(L"1.000ha"), -1);
+    EXPECT_FALSE(d.is_enabled(CAreaCalcDlg::IDC_AC_STORE));
+
+    d.click(CAreaCalcDlg::IDC_AC_PAGE_SUBDIVIDE);
+    project.session().pump();
+    EXPECT_TRUE(d.is_visible(CAreaCalcDlg::IDC_AC_TARGET));
+    EXPECT_FALSE(d.is_visible(CAreaCalcDlg::IDC_AC_AREA1));
+    EXPECT_TRUE(d.is_visible(CAreaCalcDlg::IDC_AC_HINGE));
+    EXPECT_FALSE(d.is_visible(CAreaCalcDlg::IDC_AC_DIRECTION));
+    d.choose(CAreaCalcDlg::IDC_AC_UNIT, L"Square metres");
+    d.type(CAreaCalcDlg::IDC_AC_TARGET, L"7500");
+    d.click(CAreaCalcDlg::IDC_AC_PARALLEL_METHOD);
+    d.click(CAreaCalcDlg::IDC_AC_HINGE_METHOD);
+    // Leaving the field shows the number with six decimals.
+    EXPECT_EQ(d.text(CAreaCalcDlg::IDC_AC_TARGET), L"7500.000000");
+    ExpectNotice();
+    d.click(CAreaCalcDlg::IDC_AC_COMPUTE);
+    project.session().pump();
+    EXPECT_EQ(notice, L"The hinge line is computed.");
+    ASSERT_EQ(dlg->IsResultHeld(), 1);
+    EXPECT_NEAR(dlg->GetFirstResult().easting, 50.0, 0.001);
+    EXPECT_TRUE(d.is_enabled(CAreaCalcDlg::IDC_AC_STORE));
+
+    StoreAs(L"S1");
+    d.click(CAreaCalcDlg::IDC_AC_STORE);
+    project.session().pump();
+    ASSERT_NE(project.store()->FindPoint(L"S1"), nullptr);
+    dlg->HideModeless();
 }

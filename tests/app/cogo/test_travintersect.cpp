@@ -9,6 +9,7 @@
 #include "../core/ExchangeProject.h"
 #include "app/cogo/TravIntersect.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -247,4 +248,35 @@ TEST_F(TravIntersect, StoredTraversePointsCarryOn)
     EXPECT_NEAR(bar.GetNewPoint().northing, 50.0, kTol);
     const std::string history = kvtest::read_bytes(project.dir / "CogoCalcs.txt");
     EXPECT_NE(history.find("Stored point: 30"), std::string::npos) << history;
+}
+
+TEST_F(TravIntersect, TheBarComputesFromItsFields)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    project.session().pump();
+    frame->SetUIMode(3);
+    frame->SetCmdMenu();
+    CTravIntersect* bar = frame->ShowTravIntersect(1);
+    ASSERT_NE(bar, nullptr);
+    project.session().idle();
+    WindowDriver d = project.session().window(bar);
+    d.choose(CTravIntersect::IDC_TI_MODE, L"Direction - direction");
+    EXPECT_EQ(bar->GetMode(), CTravIntersect::ModeDirDir);
+    d.type(CTravIntersect::IDC_TI_POINT1, L"1");
+    d.type(CTravIntersect::IDC_TI_VALUE1, L"45");
+    d.type(CTravIntersect::IDC_TI_POINT2, L"2");
+    d.type(CTravIntersect::IDC_TI_VALUE2, L"315");
+    d.type(CTravIntersect::IDC_TI_POINT1, L"1");
+    project.session().pump();
+    ASSERT_EQ(bar->IsComputed(), 1);
+    EXPECT_NEAR(bar->GetNewPoint().easting, 50.0, kTol);
+    EXPECT_NEAR(bar->GetNewPoint().northing, 50.0, kTol);
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    EXPECT_TRUE(d.is_enabled(CTravIntersect::IDC_TI_STORE));
+    d.click(CTravIntersect::IDC_TI_CLOSE);
+    project.session().pump();
+    EXPECT_NE(frame->GetUIMode(), 8);
 }
