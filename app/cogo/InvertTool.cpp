@@ -1,29 +1,237 @@
 #include "app/cogo/InvertTool.h"
 
+#include <algorithm>
+
+#include "app/cogo/CogoCommon.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mapview/NDCModel.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/project/CgPointKV.h"
+#include "app/rawdata/TDSRaw.h"
+#include "framework/DDX.h"
+#include "model/CgPoint.h"
+#include "ui/CBtn.h"
+#include "ui/CEditEx.h"
+#include "ui/CKVBaseApp.h"
 
 IMPLEMENT_DYNAMIC(CInvertTool, CXGToolbar)
 
+using namespace kv::cogo;
+
 BEGIN_MESSAGE_MAP(CInvertTool, CXGToolbar)
-ON_COMMAND(IDC_BAR_CLOSE, OnClose)
+ON_WM_PAINT()
+ON_COMMAND(IDC_IV_CLOSE, OnClose)
+ON_COMMAND(IDC_IV_STORE, OnStoreCmd)
+ON_BN_CLICKED(IDC_IV_PICK, OnPick)
+ON_EN_KILLFOCUS(IDC_IV_DEPTH, OnDepthLeft)
+ON_UPDATE_COMMAND_UI(IDC_IV_STORE, OnUpdateStore)
+ON_UPDATE_COMMAND_UI(IDC_IV_PICK, OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(IDC_IV_CLOSE, OnUpdateAlways)
 END_MESSAGE_MAP()
 
-CInvertTool::CInvertTool() = default;
+namespace {
+constexpr UINT IDS_CLOSE_TIP = 22521, IDS_STORE_TIP = 22522, IDS_STORE = 22523, IDS_PICK_TIP = 22524,
+               IDS_PICK = 22525, IDS_PICK_PROMPT = 22526;
+constexpr UINT IDS_NO_ELEVATION = 26190;
+constexpr const wchar_t* kNoteFormat = L"OS,OP%s,FP%s,ND0.000,ED0.000,LD%.3f";
+// The one bar; the select-point tool bar's callback is a plain function.
+CInvertTool* s_bar = nullptr;
+}  // namespace
 
-CInvertTool::~CInvertTool() = default;
-
-void CInvertTool::BeginTool()
+CInvertTool::CInvertTool()
 {
-    SetEscapeCmd(IDC_BAR_CLOSE);
-    SetInitialized(1);
-    SetLayoutPending(1);
-    if (m_hWnd)
-        Invalidate(FALSE);
+    m_newPoint.InitPnt();
+    m_picked.InitPnt();
+    s_bar = this;
 }
 
-void CInvertTool::Start()
+CInvertTool::~CInvertTool()
 {
-    BeginTool();
+    if (s_bar == this)
+        s_bar = nullptr;
+}
+
+void CInvertTool::Show()
+{
+    if (m_hWnd && !m_bControlsMade) {
+        m_bControlsMade = 1;
+        m_controls.AttachAll<CBtn>(this, {IDC_IV_STORE, IDC_IV_PICK, IDC_IV_CLOSE});
+        m_controls.Attach<CEditEx>(this, IDC_IV_DEPTH);
+        const bool images = IsLandscape();
+        if (auto* store = dynamic_cast<CBtn*>(GetDlgItem(IDC_IV_STORE))) {
+            store->Initialize(this, IDC_IV_STORE, images ? 594 : 0, LoadText(IDS_STORE_TIP), 0, 32, 1);
+            store->SetWindowText(LoadText(IDS_STORE));
+            SetFocusCmd(store, IDC_IV_STORE);
+        }
+        if (auto* pick = dynamic_cast<CBtn*>(GetDlgItem(IDC_IV_PICK))) {
+            pick->Initialize(this, IDC_IV_PICK, images ? 633 : 0, LoadText(IDS_PICK_TIP), 0, 32, 1);
+            pick->SetWindowText(m_strPicked.IsEmpty() ? LoadText(IDS_PICK) : m_strPicked);
+        }
+        if (auto* close = dynamic_cast<CBtn*>(GetDlgItem(IDC_IV_CLOSE)))
+            close->Initialize(this, IDC_IV_CLOSE, 595, LoadText(IDS_CLOSE_TIP), 0, 32, 1);
+    }
+    SetEscapeCmd(IDC_IV_CLOSE);
+    if (m_hWnd)
+        if (auto* depth = dynamic_cast<CEditEx*>(GetDlgItem(IDC_IV_DEPTH)))
+            depth->Init(256, this);
+    SetInitialized(1);
+    m_bLayoutDue = 1;
+    if (m_hWnd) {
+        UpdateData(FALSE);
+        Invalidate(FALSE);
+    }
+}
+
+void CInvertTool::DoDataExchange(CDataExchange* pDX)
+{
+    CXGToolbar::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate)
+        m_strDepth = Distance(m_dDepth);
+    if (GetDlgItem(IDC_IV_DEPTH))
+        DDX_Text(pDX, IDC_IV_DEPTH, m_strDepth);
+    if (pDX->m_bSaveAndValidate) {
+        CSurveyUtility* u = Utility();
+        m_dDepth = m_strDepth.IsEmpty() || !u ? UNSET_VALUE : u->EvalDistanceInput(m_strDepth, 0, 0, 1, nullptr, 1, 1);
+    }
+}
+
+int CInvertTool::SetPickedPoint(CgPoint* point)
+{
+    if (!point) {
+        m_strPicked.Empty();
+        return 0;
+    }
+    Pnt p;
+    p.InitPnt();
+    point->getPnt(&p);
+    // An invert is a depth below a level: a point without one gives none.
+    if (!defined(p.elevation)) {
+        Notice(LoadText(IDS_NO_ELEVATION));
+        return 0;
+    }
+    m_strPicked = point->getName();
+    m_newPoint = p;
+    m_picked = p;
+    if (m_hWnd)
+        if (CWnd* pick = GetDlgItem(IDC_IV_PICK))
+            pick->SetWindowText(m_strPicked);
+    return 1;
+}
+
+void CInvertTool::SetDepthText(const CString& text)
+{
+    m_strDepth = text;
+    CSurveyUtility* u = Utility();
+    m_dDepth = text.IsEmpty() || !u ? UNSET_VALUE : u->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1);
+    UpdateReady();
+    if (m_hWnd)
+        UpdateData(FALSE);
+}
+
+void CInvertTool::UpdateReady()
+{
+    if (m_newPoint.key != 0 && defined(m_dDepth))
+        m_bReady = 1;
+}
+
+int CInvertTool::StoreInvert()
+{
+    if (!m_bReady)
+        return 0;
+    if (!defined(m_picked.elevation) || !defined(m_dDepth)) {
+        Notice(LoadText(IDS_NO_ELEVATION));
+        return 0;
+    }
+    Pnt p = m_newPoint;
+    p.key = 0;
+    p.status = 0;
+    p.elevation = m_picked.elevation - m_dDepth;
+    int stored = 0;
+    CDlgEditPnts edit(nullptr);
+    if (edit.EditPoint(&p, EDITPNT_ROLE_MEASURED, nullptr, nullptr, CString()) == 1) {
+        if (CTDSRaw* raw = Raw()) {
+            CString note;
+            note.Format(kNoteFormat, m_picked.GetIdTxt(), p.GetIdTxt(), m_dDepth);
+            raw->WriteNote(note);
+            raw->WriteStorePoint(p);
+        }
+        stored = 1;
+    }
+    UpdateMap();
+    return stored;
+}
+
+void CInvertTool::PickCallback(int result, CgPointKV* point)
+{
+    CInvertTool* bar = s_bar;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (frame)
+        frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 0, nullptr);
+    if (!bar)
+        return;
+    if (result == 2382 && point) {
+        bar->SetPickedPoint(point);
+    } else if (result == 2383) {
+        if (NDCModel* model = Model()) {
+            model->ClearConstructionLines(0);
+            model->ClearMarkers(0);
+        }
+        UpdateMap();
+    }
+}
+
+void CInvertTool::OnPick()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ActivateSelectPointTool(1, LoadText(IDS_PICK_PROMPT), m_strPicked, &CInvertTool::PickCallback, 0,
+                                       nullptr);
+}
+
+void CInvertTool::OnDepthLeft()
+{
+    if (!GetInitialized())
+        return;
+    UpdateData(TRUE);
+    UpdateReady();
+    UpdateData(FALSE);
+}
+
+void CInvertTool::OnStoreCmd() { StoreInvert(); }
+void CInvertTool::OnUpdateStore(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bReady); }
+void CInvertTool::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void CInvertTool::OnPaint()
+{
+    CPaintDC dc(this);
+    if (m_bLayoutDue && GetInitialized() && GetDlgItem(IDC_IV_CLOSE))
+        Layout();
+}
+
+void CInvertTool::Layout()
+{
+    CRect client;
+    GetClientRect(&client);
+    const int w = std::min(client.Width(), ScaleX(400));
+    const int h = client.Height() - 2;
+    const int unit = 2 * (w / 9 - ScaleX(1));
+    const int gap = ScaleX(2);
+    auto place = [this](int id, int x, int y, int cx, int cy) {
+        if (CWnd* c = GetDlgItem(id))
+            c->MoveWindow(x, y, std::max(cx, 1), std::max(cy, 1), TRUE);
+    };
+    int x = client.left;
+    place(IDC_IV_STORE, x, 1, unit, h);
+    x += unit + gap;
+    place(IDC_IV_PICK, x, 1, unit, h);
+    x += unit + gap;
+    place(IDC_IV_DEPTH_LABEL, x, ScaleY(8), unit, ScaleY(14));
+    x += unit + gap;
+    place(IDC_IV_DEPTH, x, ScaleY(5), unit, ScaleY(20));
+    x += unit + gap;
+    place(IDC_IV_CLOSE, x, 1, client.left + w - x, h);
+    m_bLayoutDue = 0;
 }
 
 void CInvertTool::OnClose()

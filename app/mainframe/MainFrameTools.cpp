@@ -588,12 +588,13 @@ CInverseToolbar* CMainFrame::ActivateInverseTool(int show, CgPoint* from, CEditE
             CString text;
             double value = 0.0;
             const auto in = [&](const UINT(&kinds)[2]) { return m_returnKind == kinds[0] || m_returnKind == kinds[1]; };
+            // A field whose inverse computed no straight leg keeps its text.
             if (in(kReturnFirst)) {
-                bar->GetFirstResult(text, value);
-                m_pRequestEdit->ModeReturn(text, value);
+                if (bar->GetFirstResult(text, value))
+                    m_pRequestEdit->ModeReturn(text, value);
             } else if (in(kReturnSecond)) {
-                bar->GetSecondResult(text, value);
-                m_pRequestEdit->ModeReturn(text, value);
+                if (bar->GetSecondResult(text, value))
+                    m_pRequestEdit->ModeReturn(text, value);
             }
             m_waitingMode = 3;
             m_pRequestEdit = nullptr;

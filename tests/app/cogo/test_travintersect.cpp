@@ -1,0 +1,282 @@
+// The traverse and intersection tool bar: every mode against closed forms
+// worked here, failures that must store nothing, the choice between two
+// solutions, the reports and what a store leaves in the logs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "../core/ExchangeProject.h"
+#include "app/cogo/TravIntersect.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "model/CgPoint.h"
+
+using kv::ui::test::WindowDriver;
+using kvtest::ExchangeProject;
+
+namespace {
+
+constexpr double kTol = 1e-6;
+
+struct TravIntersect : ::testing::Test {
+    ExchangeProject project;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        // Points as (name, northing, easting, elevation).
+        ASSERT_EQ(project.store_point(L"1", 0.0, 0.0, 50.0), 1);
+        ASSERT_EQ(project.store_point(L"2", 0.0, 100.0, 60.0), 1);
+        ASSERT_EQ(project.store_point(L"3", 100.0, 0.0, 70.0), 1);
+    }
+    CSurveyUtility& util() { return *project.app().GetSurveyUtility(); }
+    void Inputs(CTravIntersect& bar, int mode, const wchar_t* p1, const wchar_t* p2, const wchar_t* v1,
+                const wchar_t* v2)
+    {
+        bar.SetMode(mode);
+        bar.SetPointText(1, p1);
+        if (p2)
+            bar.SetPointText(2, p2);
+        bar.SetValueText(1, v1);
+        bar.SetValueText(2, v2);
+    }
+};
+
+}  // namespace
+
+TEST_F(TravIntersect, TraverseAndAngleDistance)
+{
+    const double r3 = std::sqrt(3.0);
+    struct Case {
+        const char* name;
+        int mode;
+        const wchar_t *p1, *p2, *v1, *v2;
+        int reference;  // 0 azimuths, 1 azimuths turned by 180
+        double scale;
+        double e, n;
+    } cases[] = {
+        {"traverse", CTravIntersect::ModeTraverse, L"1", nullptr, L"30", L"100", 0, 1.0, 50.0, 50.0 * r3},
+        {"traverse scaled", CTravIntersect::ModeTraverse, L"1", nullptr, L"30", L"100", 0, 0.9996, 49.98,
+         49.98 * r3},
+        // The typed direction is from south: 210 of it is 30 from north.
+        {"traverse reversed", CTravIntersect::ModeTraverse, L"1", nullptr, L"210", L"100", 0 + 1, 1.0, 50.0,
+         50.0 * r3},
+        // Backsight due north from 1; 90 right of it is due east.
+        {"angle", CTravIntersect::ModeAngleDist, L"1", L"3", L"90", L"50", 0, 1.0, 50.0, 0.0},
+        // An angle is an angle whatever the direction reference.
+        {"angle reversed", CTravIntersect::ModeAngleDist, L"1", L"3", L"90", L"50", 1, 1.0, 50.0, 0.0},
+        {"angle scaled", CTravIntersect::ModeAngleDist, L"1", L"2", L"270", L"50", 0, 0.9996, 0.0, 49.98},
+    };
+    for (const Case& c : cases) {
+        util().SetDirection(0, c.reference);
+        util().SetScaleFactor(0, c.scale);
+        CTravIntersect bar;
+        Inputs(bar, c.mode, c.p1, c.p2, c.v1, c.v2);
+        ASSERT_EQ(bar.IsComputed(), 1) << c.name;
+        EXPECT_EQ(bar.HasTwoSolutions(), 0) << c.name;
+        EXPECT_NEAR(bar.GetNewPoint().easting, c.e, kTol) << c.name;
+        EXPECT_NEAR(bar.GetNewPoint().northing, c.n, kTol) << c.name;
+        EXPECT_NEAR(bar.GetNewPoint().elevation, 50.0, kTol) << c.name;
+        EXPECT_FALSE(bar.GetReportText().IsEmpty()) << c.name;
+    }
+}
+
+TEST_F(TravIntersect, Intersections)
+{
+    const double s2 = std::sqrt(2.0);
+    // Direction 45 from (0,0) meets the circle of radius r about (100,0) at
+    // t = (100 sqrt2 +- sqrt(20000 - 4 (10000 - r^2))) / 2 along the ray.
+    auto along = [&](double r, double sign, double k) {
+        const double R = r * k;
+        return (100.0 * s2 + sign * std::sqrt(20000.0 - 4.0 * (10000.0 - R * R))) / 2.0 / s2;
+    };
+    auto cx = [](double k) { return (3600.0 * k * k - 6400.0 * k * k + 10000.0) / 200.0; };
+    auto cy = [&](double k) { return std::sqrt(3600.0 * k * k - cx(k) * cx(k)); };
+    struct Case {
+        const char* name;
+        int mode;
+        const wchar_t *v1, *v2;
+        double scale;
+        int computed;
+        double e1, n1, e2, n2;
+    } cases[] = {
+        {"dir-dist", CTravIntersect::ModeDirDist, L"45", L"80", 1.0, 1, along(80, 1, 1), along(80, 1, 1),
+         along(80, -1, 1), along(80, -1, 1)},
+        {"dir-dist scaled", CTravIntersect::ModeDirDist, L"45", L"80", 0.9996, 1, along(80, 1, 0.9996),
+         along(80, 1, 0.9996), along(80, -1, 0.9996), along(80, -1, 0.9996)},
+        {"dir-dist missing the circle", CTravIntersect::ModeDirDist, L"45", L"60", 1.0, 0, 0, 0, 0, 0},
+        // Radii 60 and 80 over a base of 100: a 3-4-5 triangle; solution 1
+        // lies right of 1 -> 2 (south of it).
+        {"dist-dist", CTravIntersect::ModeDistDist, L"60", L"80", 1.0, 1, 36.0, -48.0, 36.0, 48.0},
+        // The radii are laid off scaled on the unscaled base.
+        {"dist-dist scaled", CTravIntersect::ModeDistDist, L"60", L"80", 0.9996, 1, cx(0.9996), -cy(0.9996),
+         cx(0.9996), cy(0.9996)},
+        {"circles apart", CTravIntersect::ModeDistDist, L"30", L"40", 1.0, 0, 0, 0, 0, 0},
+        {"circle inside circle", CTravIntersect::ModeDistDist, L"10", L"200", 1.0, 0, 0, 0, 0, 0},
+        {"zero radius", CTravIntersect::ModeDistDist, L"0", L"80", 1.0, 0, 0, 0, 0, 0},
+        {"dir-dir", CTravIntersect::ModeDirDir, L"45", L"315", 1.0, 1, 50.0, 50.0, 0, 0},
+        // The lines meet behind both points.
+        {"dir-dir behind", CTravIntersect::ModeDirDir, L"225", L"135", 1.0, 1, 50.0, 50.0, 0, 0},
+        {"dir-dir parallel", CTravIntersect::ModeDirDir, L"45", L"45", 1.0, 0, 0, 0, 0, 0},
+        {"dir-dir opposite", CTravIntersect::ModeDirDir, L"45", L"225", 1.0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        util().SetScaleFactor(0, c.scale);
+        CTravIntersect bar;
+        Inputs(bar, c.mode, L"1", L"2", c.v1, c.v2);
+        ASSERT_EQ(bar.IsComputed(), c.computed) << c.name;
+        if (!c.computed) {
+            EXPECT_TRUE(bar.GetReportText().IsEmpty()) << c.name;
+            EXPECT_EQ(bar.OnStore(), 0) << c.name;
+            continue;
+        }
+        if (c.mode == CTravIntersect::ModeDirDir) {
+            EXPECT_NEAR(bar.GetNewPoint().easting, c.e1, kTol) << c.name;
+            EXPECT_NEAR(bar.GetNewPoint().northing, c.n1, kTol) << c.name;
+            continue;
+        }
+        ASSERT_EQ(bar.HasTwoSolutions(), 1) << c.name;
+        EXPECT_NEAR(bar.GetSolution(1).easting, c.e1, kTol) << c.name;
+        EXPECT_NEAR(bar.GetSolution(1).northing, c.n1, kTol) << c.name;
+        EXPECT_NEAR(bar.GetSolution(2).easting, c.e2, kTol) << c.name;
+        EXPECT_NEAR(bar.GetSolution(2).northing, c.n2, kTol) << c.name;
+        EXPECT_NEAR(bar.GetSolution(2).elevation, 50.0, kTol) << c.name;
+    }
+}
+
+TEST_F(TravIntersect, TangentGivesTwoEqualSolutions)
+{
+    CTravIntersect bar;
+    bar.SetMode(CTravIntersect::ModeDirDist);
+    bar.SetPointText(1, L"1");
+    bar.SetPointText(2, L"2");
+    bar.SetValueText(1, L"45");
+    // The ray from 1 passes 100 sin 45 from point 2.
+    bar.SetToolValue(2, 50.0 * std::sqrt(2.0));
+    ASSERT_EQ(bar.IsComputed(), 1);
+    EXPECT_NEAR(bar.GetSolution(1).easting, 50.0, 1e-4);
+    EXPECT_NEAR(bar.GetSolution(1).northing, 50.0, 1e-4);
+    EXPECT_NEAR(bar.GetSolution(2).easting, 50.0, 1e-4);
+    EXPECT_NEAR(bar.GetSolution(2).northing, 50.0, 1e-4);
+}
+
+TEST_F(TravIntersect, MissingInputsComputeNothingAndAModeChangeEmptiesTheFields)
+{
+    CTravIntersect bar;
+    bar.SetMode(CTravIntersect::ModeDirDir);
+    bar.SetPointText(1, L"1");
+    bar.SetValueText(1, L"45");
+    bar.SetValueText(2, L"315");
+    EXPECT_EQ(bar.IsComputed(), 0);
+    project.session().on_message_box(IDOK);
+    bar.SetPointText(2, L"99");  // no such point
+    EXPECT_EQ(bar.IsComputed(), 0);
+    EXPECT_EQ(bar.GetPointText(2), L"");
+    bar.SetPointText(2, L"2");
+    EXPECT_EQ(bar.IsComputed(), 1);
+    bar.SetMode(CTravIntersect::ModeDistDist);
+    EXPECT_EQ(bar.IsComputed(), 0);
+    EXPECT_EQ(bar.GetPointText(1), L"");
+    EXPECT_EQ(bar.GetPointText(2), L"");
+}
+
+TEST_F(TravIntersect, TheReportListsBothSolutionsAndTheHistoryOnlyTheChosenOne)
+{
+    project.app().GetRawFile()->SetEnciphered(0);
+    CTravIntersect bar;
+    Inputs(bar, CTravIntersect::ModeDistDist, L"1", L"2", L"60", L"80");
+    ASSERT_EQ(bar.HasTwoSolutions(), 1);
+    const CString report = bar.GetReportText();
+    EXPECT_NE(report.Find(L"Solution 2:"), -1) << report.ToUtf8();
+    EXPECT_NE(report.Find(L"-48.000"), -1) << report.ToUtf8();
+    EXPECT_NE(report.Find(L"48.000"), -1) << report.ToUtf8();
+
+    // Cancelling the point edit dialog writes nothing anywhere.
+    const std::string before = kvtest::read_bytes(project.dir / "Site.raw");
+    project.session().on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+    project.session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDCANCEL); });
+    EXPECT_EQ(bar.OnStore(), 0);
+    EXPECT_EQ(kvtest::read_bytes(project.dir / "Site.raw"), before);
+    EXPECT_EQ(bar.IsComputed(), 1);
+
+    // The prompt's Cancel button takes solution 2, north of the base.
+    project.session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+    project.session().on<CDlgEditPnts>([](WindowDriver& e) {
+        e.type(CDlgEditPnts::IDC_EP_ID, L"20");
+        e.click(IDOK);
+    });
+    ASSERT_EQ(bar.OnStore(), 1);
+    CgPoint* stored = project.store()->FindPoint(L"20");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->getNorthing(), 48.0, kTol);
+    EXPECT_NEAR(stored->getEasting(), 36.0, kTol);
+
+    const std::string added = kvtest::read_bytes(project.dir / "Site.raw").substr(before.size());
+    EXPECT_NE(added.find("SP,PN20"), std::string::npos) << added;
+    const std::string history = kvtest::read_bytes(project.dir / "CogoCalcs.txt");
+    EXPECT_NE(history.find("DISTANCE - DISTANCE"), std::string::npos) << history;
+    EXPECT_NE(history.find("Stored point: 20"), std::string::npos) << history;
+    EXPECT_EQ(history.find("Solution 2:"), std::string::npos) << history;
+    EXPECT_EQ(history.find("-48.000"), std::string::npos) << history;
+    // The known points stay for the next intersection; the values go.
+    EXPECT_EQ(bar.GetPointText(1), L"1");
+    EXPECT_EQ(bar.GetPointText(2), L"2");
+    EXPECT_EQ(bar.IsComputed(), 0);
+}
+
+TEST_F(TravIntersect, StoredTraversePointsCarryOn)
+{
+    CTravIntersect bar;
+    Inputs(bar, CTravIntersect::ModeAngleDist, L"1", L"3", L"90", L"50");
+    project.session().on<CDlgEditPnts>([](WindowDriver& e) {
+        e.type(CDlgEditPnts::IDC_EP_ID, L"30");
+        e.click(IDOK);
+    });
+    ASSERT_EQ(bar.OnStore(), 1);
+    // The next leg occupies 30 and backsights 1, due west: 90 right of
+    // west is north.
+    EXPECT_EQ(bar.GetPointText(1), L"30");
+    EXPECT_EQ(bar.GetPointText(2), L"1");
+    bar.SetValueText(1, L"90");
+    bar.SetValueText(2, L"50");
+    ASSERT_EQ(bar.IsComputed(), 1);
+    EXPECT_NEAR(bar.GetNewPoint().easting, 50.0, kTol);
+    EXPECT_NEAR(bar.GetNewPoint().northing, 50.0, kTol);
+    const std::string history = kvtest::read_bytes(project.dir / "CogoCalcs.txt");
+    EXPECT_NE(history.find("Stored point: 30"), std::string::npos) << history;
+}
+
+TEST_F(TravIntersect, TheBarComputesFromItsFields)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    project.session().pump();
+    frame->SetUIMode(3);
+    frame->SetCmdMenu();
+    CTravIntersect* bar = frame->ShowTravIntersect(1);
+    ASSERT_NE(bar, nullptr);
+    project.session().idle();
+    WindowDriver d = project.session().window(bar);
+    d.choose(CTravIntersect::IDC_TI_MODE, L"Direction - direction");
+    EXPECT_EQ(bar->GetMode(), CTravIntersect::ModeDirDir);
+    d.type(CTravIntersect::IDC_TI_POINT1, L"1");
+    d.type(CTravIntersect::IDC_TI_VALUE1, L"45");
+    d.type(CTravIntersect::IDC_TI_POINT2, L"2");
+    d.type(CTravIntersect::IDC_TI_VALUE2, L"315");
+    d.type(CTravIntersect::IDC_TI_POINT1, L"1");
+    project.session().pump();
+    ASSERT_EQ(bar->IsComputed(), 1);
+    EXPECT_NEAR(bar->GetNewPoint().easting, 50.0, kTol);
+    EXPECT_NEAR(bar->GetNewPoint().northing, 50.0, kTol);
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    EXPECT_TRUE(d.is_enabled(CTravIntersect::IDC_TI_STORE));
+    d.click(CTravIntersect::IDC_TI_CLOSE);
+    project.session().pump();
+    EXPECT_NE(frame->GetUIMode(), 8);
+}
