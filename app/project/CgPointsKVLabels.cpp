@@ -115,7 +115,7 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
     for (const auto& [name, point] : m_points) {
         if (!point)
             continue;
-        if (mode == 0 && !(orientate && orientate->IsStationPoint(point->getName(), app->GetInstType())))
+        if (mode == 0 && !(orientate && orientate->IsSetupPoint(point->getName(), app->GetInstType())))
             continue;
         const int role = point->hasValue_Role() ? point->getRole() : 0;
         if (stk && ((role == kRoleStakedOut && stk->m_fadeStakedOut == 1) ||

@@ -146,6 +146,11 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     case 17:
         result = MeasureStakeShot(&shot, progress, status);
         break;
+    case 18:
+        // The backsight: angles only when the setup asks for a direction.
+        result = m_setupMeasureKind == kAnglesOnly ? t2->MeasureAngles(&shot, progress)
+                                                   : t2->Measure(&shot, 1, progress, status);
+        break;
     default:
         // The workflow modes measure once their dialogs are in place;
         // modes without a measurement fail.
@@ -168,6 +173,10 @@ void CT2DialogBar::HandOff()
     case 9:
     case 16: setup->StoreShot(&shot, kKindPlain, setup->GetNextPointId()); break;
     case 8: setup->StoreShot(&shot, kKindManualDistance, setup->GetNextPointId()); break;
+    case 18:
+        setup->SuspendPrismLock();
+        setup->RunBacksightSetup(4, nullptr, &shot);
+        break;
     default: break;
     }
 }
