@@ -121,7 +121,7 @@ BOOL CDlgMultiBacksight::OnInitDialog()
     if (!m_grid.m_hWnd)
         m_grid.SubclassDlgItem(IDC_GRID, this);
     m_editStation.SetMode(8 | 16 | 32 | 256);
-    m_editHeight.SetMode(512);
+    m_editHeight.SetMode(256);
     return TRUE;
 }
 
@@ -142,6 +142,9 @@ void CDlgMultiBacksight::ShowMode(int show, int mode)
 {
     m_displayMode = mode == 1 ? 1 : 0;
     ShowModeless(show);
+    // Shown again after a map pick or the observations: above the map.
+    if (show == 1 && m_hWnd)
+        BringWindowToTop();
 }
 
 void CDlgMultiBacksight::Compute()

@@ -1,6 +1,8 @@
 #include "app/tsui/OrientateSetupDlg.h"
 
 #include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -135,7 +137,10 @@ void COrientateSetupDlg::ResolveEntry(int id, const CString& text, UINT message,
     CKestrovaApp* app = App();
     CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
     CgPoint* found = nullptr;
-    if (util && util->ResolvePointRef(text, &found, 0) == 1 && found) {
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    if (CSvPnts* store = doc ? doc->GetPointStore() : nullptr)
+        found = store->FindPoint(text);
+    if (found || (util && util->ResolvePointRef(text, &found, 0) == 1 && found)) {
         *point = found;
         return;
     }
