@@ -23,8 +23,11 @@ namespace {
 constexpr double kUnset = SetupSummary::kUnset;
 constexpr double kDegPerRad = 57.295779513082195;
 // How far the instrument may have turned since the backsight was observed
-// before its circle is no longer set (degrees).
+// before its circle is no longer set (degrees). A reading exactly that far
+// away comes back from the instrument a rounding short of it: what is
+// within the instrument's resolution of the limit counts as the limit.
 constexpr double kCircleTolerance = 0.02;
+constexpr double kReadingResolution = 1e-7;
 
 constexpr UINT IDS_SETUP_NOTE = 15101;
 constexpr UINT IDS_RECIPROCAL_NOTE = 15102;
@@ -194,7 +197,7 @@ int CSetupManager::ApplyOrientation()
         Shot now;
         if (!t2->MeasureAngles(&now, nullptr)) {
             error = IDS_ANGLES_FAILED;
-        } else if (!Set(bs.hz) || std::fabs(difazm(bs.hz, now.hz)) >= kCircleTolerance) {
+        } else if (!Set(bs.hz) || std::fabs(difazm(bs.hz, now.hz)) >= kCircleTolerance - kReadingResolution) {
             // Either way round: the instrument was turned after the backsight.
             error = IDS_INSTRUMENT_TURNED;
         } else {

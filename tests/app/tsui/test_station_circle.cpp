@@ -1,0 +1,160 @@
+// Applying a setup on a robot on the fake instrument: the circle is set only
+// while the instrument still points at the backsight, a face-two backsight
+// is kept as face one, and the orientation drawn on the map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "InstDialogFixture.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCView.h"
+#include "app/setup/SetupManager.h"
+#include "model/CgPoint.h"
+#include "nvgraphics/GraphicsDatabase.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+struct StationCircle : kvtest::InstDialogTest {
+    void SetUp() override
+    {
+        kvtest::InstDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        fake.Answer(2113, "%R1P,0,2113:0");
+        station.setName(L"S1");
+        station.setEasting(1000.0);
+        station.setNorthing(2000.0);
+        station.setElevation(50.0);
+        backsight.setName(L"B1");
+        backsight.setEasting(1100.0);
+        backsight.setNorthing(2100.0);
+        backsight.setElevation(52.0);
+        setup()->GetOrientate()->Clear();
+    }
+    void TearDown() override
+    {
+        setup()->GetOrientate()->Clear();
+        setup()->GetWorkSummary()->setupOrientation.Clear();
+        kvtest::InstDialogTest::TearDown();
+    }
+    CSetupManager* setup() { return app.run.app->GetSetupManager(); }
+    // The working summary on S1 with backsight B1 at azimuth 45, observed at
+    // circle reading hz.
+    void Prepare(int circleMode, double hz, double zenith = 90.0)
+    {
+        SetupSummary& s = *setup()->GetWorkSummary();
+        s = SetupSummary();
+        s.circleMode = circleMode;
+        COrientate& o = s.setupOrientation;
+        o.stationPoint = &station;
+        o.backsightPoint = &backsight;
+        o.backsightAzimuth = 45.0;
+        o.backsightShot.hz = hz;
+        o.backsightShot.zenith = zenith;
+        o.backsightShot.slopeDist = 141.4;
+        o.backsightShot.targetHt = 0.0;
+        o.instrumentHeight = 1.55;
+        o.stationSet = o.heightSet = o.backsightObserved = 1;
+    }
+
+    CgPoint station;
+    CgPoint backsight;
+};
+
+TEST_F(StationCircle, TheCircleIsSetOnlyWhileTheInstrumentStillPointsAtTheBacksight)
+{
+    struct Case {
+        double turnedBy;  // degrees since the backsight was observed
+        bool sets;
+    } cases[] = {{0.0199, true}, {-0.0199, true}, {0.02, false}, {-0.05, false}, {0.05, false}};
+    for (const Case& c : cases) {
+        setup()->GetOrientate()->Clear();
+        Prepare(0, 10.0);
+        AnswerAngles(10.0 + c.turnedBy, 90.0);
+        fake.ClearRequests();
+        CString said;
+        if (!c.sets)
+            session().on<CPrompt>([&said](WindowDriver& d) {
+                said = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+                d.click(IDCANCEL);
+            });
+        EXPECT_EQ(setup()->ApplyOrientation(), c.sets ? 1 : 0) << c.turnedBy;
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        const COrientate* o = setup()->GetOrientate();
+        if (c.sets) {
+            const auto calls = Calls(2113);
+            ASSERT_EQ(calls.size(), 1u) << c.turnedBy;
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%%R1Q,2113,2113:%f", 45.0 * kvtest::kRadPerDeg);
+            EXPECT_EQ(calls[0].rfind(expected, 0), 0u) << calls[0];
+            EXPECT_EQ(o->stationPoint, &station);
+            EXPECT_NEAR(o->backsightShot.hz, 45.0, 1e-12);
+            EXPECT_EQ(o->IsReady(1), 1);
+            EXPECT_NEAR(t2().GetTargetHeight(4), 1.55, 1e-9);
+        } else {
+            EXPECT_TRUE(Calls(2113).empty()) << c.turnedBy;
+            EXPECT_EQ(said, CString(CLoadStr(25956))) << c.turnedBy;
+            EXPECT_EQ(o->stationPoint, nullptr);
+        }
+    }
+}
+
+TEST_F(StationCircle, CircleToZeroAndLeftAlone)
+{
+    Prepare(1, 10.0);
+    AnswerAngles(10.0, 90.0);
+    fake.ClearRequests();
+    ASSERT_EQ(setup()->ApplyOrientation(), 1);
+    ASSERT_EQ(Calls(2113).size(), 1u);
+    EXPECT_EQ(Calls(2113)[0].rfind("%R1Q,2113,2113:0.000000", 0), 0u) << Calls(2113)[0];
+    EXPECT_NEAR(setup()->GetOrientate()->backsightShot.hz, 0.0, 1e-12);
+
+    // Left alone: even a turned instrument is not asked anything, and a
+    // face-two backsight is kept as face one.
+    setup()->GetOrientate()->Clear();
+    Prepare(2, 190.0, 270.0);
+    AnswerAngles(123.0, 90.0);
+    fake.ClearRequests();
+    ASSERT_EQ(setup()->ApplyOrientation(), 1);
+    EXPECT_TRUE(Calls(2113).empty());
+    EXPECT_TRUE(Calls(2107).empty());
+    EXPECT_NEAR(setup()->GetOrientate()->backsightShot.hz, 10.0, 1e-9);
+    EXPECT_NEAR(setup()->GetOrientate()->backsightShot.zenith, 90.0, 1e-9);
+}
+
+TEST_F(StationCircle, OrientationDrawnOnceAndOnlyWhileConnected)
+{
+    NDCView* view = app.map;
+    ASSERT_NE(view, nullptr);
+    nvgraphics::GraphicsDatabase* db = view->GetModel();
+    const nvgraphics::Key key = view->GetOrientationKey();
+    ASSERT_NE(key, nvgraphics::kNoKey);
+    Prepare(2, 10.0);
+    COrientate* o = &setup()->GetWorkSummary()->setupOrientation;
+    setup()->DrawOrientation(o);
+    setup()->DrawOrientation(o);
+    EXPECT_EQ(db->SearchContents(key, "images").size(), 2u);
+    EXPECT_EQ(db->SearchContents(key, "polylines").size(), 1u);
+
+    // By direction only, the station alone in the map: a 20 m ray.
+    o->backsightPoint = nullptr;
+    o->backsightAzimuth = 30.0;
+    setup()->DrawOrientation(o);
+    const auto lines = db->SearchContents(key, "polylines");
+    ASSERT_EQ(lines.size(), 1u);
+    const nvgraphics::Geometry* ray = db->FindGeometry(lines[0].key);
+    ASSERT_NE(ray, nullptr);
+    ASSERT_EQ(ray->points.size(), 2u);
+    const double de = ray->points[1].x - ray->points[0].x, dn = ray->points[1].y - ray->points[0].y;
+    EXPECT_NEAR(std::hypot(de, dn), 20.0, 1e-3);
+    EXPECT_NEAR(std::atan2(de, dn) / kvtest::kRadPerDeg, 30.0, 1e-3);
+
+    t2().Disconnect(1);
+    setup()->DrawOrientation(o);
+    EXPECT_TRUE(db->SearchContents(key, "everything").empty());
+}
+
+}  // namespace
