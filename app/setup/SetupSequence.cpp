@@ -278,7 +278,9 @@ void CSetupManager::RunBacksightSetup(int step, SetupSummary* summary, Shot* obs
             o.stationPoint = multi.GetStationPoint();
             o.backsightAzimuth = oriented.hz;
             o.stationSet = 1;
-            ApplyOrientation();
+            // A refused circle has run this step again for the surveyor.
+            if (!ApplyOrientation())
+                return;
             DrawOrientation(&o);
             DestroyMultiBacksightDialog();
             m_multiBacksightIndex = 0;

@@ -157,4 +157,31 @@ TEST_F(StationCircle, OrientationDrawnOnceAndOnlyWhileConnected)
     EXPECT_TRUE(db->SearchContents(key, "everything").empty());
 }
 
+TEST_F(StationCircle, MeasuringWithoutASetupIsRefusedOrOffered)
+{
+    CString said;
+    session().on<CPrompt>([&said](WindowDriver& d) {
+        said = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(setup()->EnsureStationSetup(1), 0);
+    EXPECT_EQ(said, CString(CLoadStr(25991)));
+    session().on<CPrompt>([&said](WindowDriver& d) {
+        said = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        d.click(IDCANCEL);  // no: no setup now
+    });
+    EXPECT_EQ(setup()->EnsureStationSetup(0), 0);
+    EXPECT_EQ(said, CString(CLoadStr(25990)));
+    EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
+
+    Prepare(2, 10.0);
+    ASSERT_EQ(setup()->ApplyOrientation(), 1);
+    EXPECT_EQ(setup()->EnsureStationSetup(1), 1);
+    setup()->GetOrientate()->Clear();
+    app.run.app->SetInstType(4);
+    EXPECT_EQ(setup()->EnsureStationSetup(1), 1);  // a receiver needs no setup
+    app.run.app->SetInstType(2);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
 }  // namespace

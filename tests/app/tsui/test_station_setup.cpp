@@ -403,4 +403,82 @@ TEST_F(StationSetup, SeveralBacksightsOrientByTheWeightedMean)
     EXPECT_NEAR(o->instrumentHeight, 1.55, 1e-9);
 }
 
+TEST_F(StationSetup, OrientationRecordIsReadyOnlyWhenComplete)
+{
+    COrientate o;
+    EXPECT_EQ(o.IsReady(0), 0);
+    o.SetStationPointId(L"1");
+    ASSERT_EQ(o.stationPoint, Point(L"1"));
+    EXPECT_EQ(o.IsReady(0), 0);
+    o.stationSet = o.heightSet = 1;
+    // A direction only keeps the azimuth it was given.
+    o.backsightAzimuth = 123.0;
+    EXPECT_EQ(o.IsReady(0), 1);
+    EXPECT_EQ(o.IsReady(1), 0);
+    EXPECT_EQ(o.backsightAzimuth, 123.0);
+    o.SetBacksightPointId(L"2");
+    o.backsightObserved = 1;
+    EXPECT_EQ(o.IsReady(1), 1);
+    EXPECT_NEAR(o.backsightAzimuth, 45.0, 1e-9);
+    o.SetBacksightPointId(L"no such point");
+    EXPECT_EQ(o.backsightPoint, nullptr);
+
+    app().SetInstType(2);
+    o.SetBacksightPointId(L"2");
+    EXPECT_EQ(o.IsStationPoint(L"1"), 1);
+    EXPECT_EQ(o.IsStationPoint(L"2"), 0);
+    EXPECT_EQ(o.IsBacksightPoint(L"2"), 1);
+    app().SetInstType(4);
+    EXPECT_EQ(o.IsStationPoint(L"1"), 0);
+    EXPECT_EQ(o.IsBacksightPoint(L"2"), 0);
+    app().SetInstType(3);
+}
+
+TEST_F(StationSetup, ReciprocalAdjustmentAveragesTheLegAndHalvesTheElevationResidual)
+{
+    Connect();
+    // A (1) was set up on 0 due north; its traverse shot to B made B 0.10
+    // too high. At B, sighting A, the reciprocal shot averages both ways.
+    ASSERT_EQ(project->store_point(L"0", 2100.0, 1000.0, 55.0), 1);
+    ASSERT_EQ(project->store_point(L"B", 2100.0, 1100.0, 52.10), 1);
+    const double hiA = 1.50, htB = 1.80, hiB = 1.60, htA = 1.70;
+    TravStat& trav = setup()->GetStatus()->trav;
+    trav.InitTravStat();
+    trav.pnt3.SetIdTxt(L"0");
+    trav.pnt4.SetIdTxt(L"1");
+    trav.pnt5.SetIdTxt(L"B");
+    trav.work1 = hiA;
+    trav.work2 = 0.0;
+    trav.shot1 = Observe(1000, 2000, 50, hiA, 1000, 2100, 55, 0.0, 0.0);
+    trav.shot2 = Observe(1000, 2000, 50, hiA, 1100, 2100, 52.10, htB, 0.0);
+
+    SetupSummary& s = *setup()->GetWorkSummary();
+    s = SetupSummary();
+    s.circleMode = 2;
+    COrientate& o = s.setupOrientation;
+    o.stationPoint = Point(L"B");
+    o.backsightPoint = Point(L"1");
+    o.instrumentHeight = hiB;
+    o.backsightShot = Observe(1100, 2100, 52.0, hiB, 1000, 2000, 50, htA, 0.0);
+    o.stationSet = o.heightSet = o.backsightObserved = 1;
+    o.ComputeAzimuth();
+    setup()->ComputeCheckValues(&s);
+    ASSERT_EQ(s.backsightIsPreviousStation, 1);
+    EXPECT_NEAR(s.elevationDifference, 0.10, 1e-6);
+    s.applyReciprocal = 1;
+    ASSERT_EQ(setup()->ApplyOrientation(), 1);
+
+    Pnt b;
+    ASSERT_EQ(project->store()->ReadPoint(&b, L"B"), 1);
+    EXPECT_NEAR(b.elevation, 52.05, 1e-4);
+    EXPECT_NEAR(b.easting, 1100.0, 1e-4);
+    EXPECT_NEAR(b.northing, 2100.0, 1e-4);
+    const std::string raw = Raw();
+    const auto note = raw.find("--Traverse leg adjusted");
+    ASSERT_NE(note, std::string::npos) << raw;
+    EXPECT_NE(raw.find("TR,OP1,FPB,", note), std::string::npos) << raw;
+    EXPECT_NE(raw.find("--Elevation residual 0.050", note), std::string::npos) << raw;
+    trav.InitTravStat();
+}
+
 }  // namespace
