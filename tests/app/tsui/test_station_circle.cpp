@@ -9,6 +9,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCView.h"
 #include "app/setup/SetupManager.h"
+#include "app/tsui/OrientateResultDlg.h"
 #include "model/CgPoint.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "ui/CLoadStr.h"
@@ -182,6 +183,40 @@ TEST_F(StationCircle, MeasuringWithoutASetupIsRefusedOrOffered)
     EXPECT_EQ(setup()->EnsureStationSetup(1), 1);  // a receiver needs no setup
     app.run.app->SetInstType(2);
     EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+TEST_F(StationCircle, ResultFlagsResidualsBeyondToleranceEitherWay)
+{
+    t2().SetLimitValue(0.010, 6);  // metres
+    t2().SetLimitValue(10.0, 5);   // arc-seconds
+    struct Case {
+        double distance, elevation;
+        int distanceFlagged, elevationFlagged;
+    } cases[] = {
+        {0.005, 0.001, 0, 0},
+        {0.010, 0.001, 1, 0},
+        {-0.012, 0.001, 1, 0},  // short as well as long
+        {0.0, -0.01, 0, 1},     // 14.6" below
+    };
+    for (const Case& c : cases) {
+        Prepare(0, 10.0);
+        SetupSummary s = *setup()->GetWorkSummary();
+        setup()->ComputeCheckValues(&s);
+        s.distanceDifference = c.distance;
+        s.elevationDifference = c.elevation;
+        COrientateResultDlg dlg;
+        dlg.SetSummary(s);
+        session().on<COrientateResultDlg>([&](WindowDriver& d) {
+            auto* r = dynamic_cast<COrientateResultDlg*>(d.wnd());
+            EXPECT_EQ(r->IsDistanceFlagged(), c.distanceFlagged) << c.distance;
+            EXPECT_EQ(r->IsElevationFlagged(), c.elevationFlagged) << c.elevation;
+            // The robot sets its circle; no traverse: no reciprocal choice.
+            EXPECT_TRUE(d.is_enabled(COrientateResultDlg::IDC_CIRCLE_MODE));
+            EXPECT_FALSE(d.is_enabled(COrientateResultDlg::IDC_RECIPROCAL));
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
 }
 
 }  // namespace
