@@ -213,6 +213,8 @@ TEST_F(StationCircle, ResultFlagsResidualsBeyondToleranceEitherWay)
             // The robot sets its circle; no traverse: no reciprocal choice.
             EXPECT_TRUE(d.is_enabled(COrientateResultDlg::IDC_CIRCLE_MODE));
             EXPECT_FALSE(d.is_enabled(COrientateResultDlg::IDC_RECIPROCAL));
+            if (c.distance < 0.0)
+                Look(d, "tsui_backsight_result_flagged");
             d.click(IDCANCEL);
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
