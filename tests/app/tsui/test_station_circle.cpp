@@ -9,6 +9,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCView.h"
 #include "app/setup/SetupManager.h"
+#include "app/tsui/DlgMultiBacksight.h"
 #include "app/tsui/OrientateResultDlg.h"
 #include "model/CgPoint.h"
 #include "nvgraphics/GraphicsDatabase.h"
@@ -219,6 +220,57 @@ TEST_F(StationCircle, ResultFlagsResidualsBeyondToleranceEitherWay)
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     }
+}
+
+TEST_F(StationCircle, MultipleBacksightListKeepsOnePrimaryAndRefusesDuplicates)
+{
+    CDlgMultiBacksight dlg;
+    dlg.ShowMode(1, 0);
+    dlg.SetDisplayMode();
+    session().pump();
+    WindowDriver d = session().window(&dlg);
+    EXPECT_FALSE(d.is_enabled(CDlgMultiBacksight::IDC_DELETE));
+    for (const wchar_t* id : {L"A", L"B", L"C"}) {
+        Pnt p(1.0, 2.0, 3.0);
+        p.SetIdTxt(id);
+        dlg.AddPoint(p);
+    }
+    const CMultiBacksight& sets = dlg.GetSets();
+    EXPECT_EQ(sets.primary, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(sets.use, (std::vector<int>{1, 1, 1}));
+    EXPECT_TRUE(d.is_enabled(CDlgMultiBacksight::IDC_DELETE));
+
+    CString said;
+    session().on<CPrompt>([&said](WindowDriver& p) {
+        said = dynamic_cast<CPrompt*>(p.wnd())->GetMessage();
+        p.click(IDCANCEL);
+    });
+    Pnt again(5.0, 5.0, 5.0);
+    again.SetIdTxt(L"b");
+    dlg.AddPoint(again);
+    EXPECT_NE(said.Find(L"already in the list"), -1) << said.ToUtf8();
+    EXPECT_EQ(dlg.GetPointCount(), 3);
+
+    // The primary deleted: the first remaining point takes over.
+    dlg.ToggleRow(1);
+    EXPECT_EQ(sets.primary, (std::vector<int>{0, 1, 0}));
+    dlg.GetGrid().SetSelectedRange(2, 0, 2, 3);
+    d.click(CDlgMultiBacksight::IDC_DELETE);
+    ASSERT_EQ(dlg.GetPointCount(), 2);
+    EXPECT_EQ(dlg.GetPointId(0), CString(L"A"));
+    EXPECT_EQ(dlg.GetPointId(1), CString(L"C"));
+    EXPECT_EQ(sets.primary, (std::vector<int>{1, 0}));
+
+    // Too few points, or no station: the list stays.
+    session().on<CPrompt>([&said](WindowDriver& p) {
+        said = dynamic_cast<CPrompt*>(p.wnd())->GetMessage();
+        p.click(IDCANCEL);
+    });
+    d.click(IDOK);
+    EXPECT_EQ(said, CString(CLoadStr(16000)));
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(dlg.GetDisplayMode(), 0);
+    dlg.DestroyWindow();
 }
 
 }  // namespace
