@@ -391,6 +391,18 @@ TEST_F(StationSetup, SeveralBacksightsOrientByTheWeightedMean)
     EXPECT_NEAR(multi->GetMean(), mean, 1e-5);
     Look(d, "tsui_multi_backsight_result");
 
+    // Point 3 observed again, now without error: only its shot is replaced.
+    multi->GetGrid().SetSelectedRange(2, 0, 2, 6);
+    d.click(CDlgMultiBacksight::IDC_REOBSERVE);
+    EXPECT_EQ(bar()->GetCurrentMode(), 18);
+    Type(Observe(1000, 2000, 50, 1.55, 1000, 1900, 49, 0.0, offset));
+    bar()->OnMeasure();
+    ASSERT_EQ(multi->GetDisplayMode(), 1);
+    ASSERT_EQ(multi->GetSets().shots.size(), 2u);
+    const double remeasured = offset + (-0.002 * d2) / (d2 + d3);
+    EXPECT_NEAR(multi->GetMean(), remeasured, 1e-5);
+    session().pump();
+
     session().on<COrientateResultDlg>([](WindowDriver& r) { r.click(IDOK); });
     d.click(IDOK);
     EXPECT_EQ(session().pending_handlers(), 0u);
@@ -399,7 +411,7 @@ TEST_F(StationSetup, SeveralBacksightsOrientByTheWeightedMean)
     EXPECT_EQ(o->backsightPoint, Point(L"2"));
     EXPECT_EQ(setup()->GetMultiBacksightDialog(), nullptr);
     // The oriented reading carries the mean correction: azimuth - reading.
-    EXPECT_NEAR(45.0 - o->backsightShot.hz, mean, 1e-5);
+    EXPECT_NEAR(45.0 - o->backsightShot.hz, remeasured, 1e-5);
     EXPECT_NEAR(o->instrumentHeight, 1.55, 1e-9);
 }
 
