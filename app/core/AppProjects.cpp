@@ -174,7 +174,8 @@ int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
                 if (setup.AskYesNo(CLoadStr(IDS_ASK_SETUP), 1) == 1 && m_pSetupManager) {
                     m_pSetupManager->m_newProjectSetup = 1;
                     CSvPnts* points = doc->GetPointStore();
-                    m_pSetupManager->RunBacksightSetup(0, points ? points->FindPoint(stored.GetIdTxt()) : nullptr);
+                    m_pSetupManager->RunBacksightSetup(0, nullptr, nullptr,
+                                                        points ? points->FindPoint(stored.GetIdTxt()) : nullptr);
                 }
             }
         }

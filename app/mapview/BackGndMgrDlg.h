@@ -23,6 +23,16 @@ public:
     CString conf;
 };
 
+// The plan extents of what the map shows (world coordinates); valid 0 while
+// nothing has extents.
+struct BackgroundExtents {
+    double maxNorth = -3.4028234663852886e+38;
+    double minNorth = 3.4028234663852886e+38;
+    double minEast = 3.4028234663852886e+38;
+    double maxEast = -3.4028234663852886e+38;
+    int valid = 0;
+};
+
 class CBackGndMgrDlg : public CXGDialog {
 public:
     enum LayerKind {
@@ -65,6 +75,13 @@ public:
     // The first LandXML layer's file; empty when none.
     CString GetLandXmlFile() const;
     int GetLayerCount() const;
+    // The extents of the visible background layers together with the map
+    // view's "orientation" and "target" segments; a single point is not an
+    // extent (valid 0).
+    void GetExtents(BackgroundExtents& out);
+    // Widens the layer extents by the segment's box (model coordinates,
+    // the drawing model's origin added back).
+    void AddSegmentExtents(int key);
 
     // The text after the last separator.
     static CString GetFileName(const CString& path);
@@ -77,4 +94,6 @@ private:
     static bool IsFileLayer(int kind) { return kind >= LayerKindDxfFile && kind <= LayerKindLandXmlFile; }
 
     std::vector<std::unique_ptr<RecTree>> m_layers;
+    // What the visible layers cover.
+    BackgroundExtents m_extents;
 };

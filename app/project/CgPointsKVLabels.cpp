@@ -121,7 +121,7 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
     const CString toolbarPoint = mode == 0 ? ToolbarPointId(app) : CString();
     // Mode 0: the station, its backsight and the tool bar's point only.
     auto special = [&](const CString& name) {
-        if (orientate && orientate->IsStationPoint(name, app->GetInstType()))
+        if (orientate && orientate->IsSetupPoint(name, app->GetInstType()))
             return true;
         return !toolbarPoint.IsEmpty() && name.CompareNoCase(toolbarPoint) == 0;
     };

@@ -1,19 +1,24 @@
 #include "app/setup/Orientate.h"
 
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
+#include "app/rawdata/SvPnts.h"
 #include "model/CgPoint.h"
 
-#include <cmath>
+namespace {
 
-void COrientate::Clear()
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+CgPoint* FindStored(const CString& name)
 {
-    stationPoint = nullptr;
-    backsightPoint = nullptr;
-    stationSet = 0;
-    backsightObserved = 0;
-    heightSet = 0;
+    CKestrovaApp* app = App();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    return store && !name.IsEmpty() ? store->FindPoint(name) : nullptr;
 }
 
-namespace {
+bool StandsOnPoints(unsigned type) { return type == 2 || type == 3 || type == 256; }
 
 // The record takes what the point's own class fills in, then the resolved
 // coordinates, which every point class answers even where its record copy
@@ -26,6 +31,19 @@ void Refresh(CgPoint& point, Pnt& out)
 }
 
 }  // namespace
+
+void COrientate::Clear()
+{
+    stationPoint = nullptr;
+    backsightPoint = nullptr;
+    stationSet = 0;
+    backsightObserved = 0;
+    heightSet = 0;
+}
+
+void COrientate::SetStationPointId(const CString& name) { stationPoint = FindStored(name); }
+
+void COrientate::SetBacksightPointId(const CString& name) { backsightPoint = FindStored(name); }
 
 const Pnt* COrientate::GetStationPnt()
 {
@@ -43,32 +61,45 @@ const Pnt* COrientate::GetBacksightPnt()
     return &backsightPnt;
 }
 
+void COrientate::ComputeAzimuth()
+{
+    if (!stationPoint || !backsightPoint)
+        return;
+    const double azimuth = stationPoint->Direction(backsightPoint);
+    CKestrovaApp* app = App();
+    CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
+    backsightAzimuth = util ? util->ToDisplayDirection(azimuth) : azimuth;
+}
+
 int COrientate::IsReady(int backsightRequired)
 {
-    if (!stationPoint || !stationSet || !heightSet)
+    if (!stationPoint || stationSet != 1 || heightSet != 1)
         return 0;
-    if (backsightRequired == 1 && !backsightObserved)
+    if (backsightRequired == 1 && backsightObserved != 1)
         return 0;
-    const Pnt* station = GetStationPnt();
-    const Pnt* backsight = GetBacksightPnt();
-    constexpr double kUnset = -99999999.0;
-    if (station && backsight && station->easting != kUnset && station->northing != kUnset &&
-        backsight->easting != kUnset && backsight->northing != kUnset) {
-        const double de = backsight->easting - station->easting;
-        const double dn = backsight->northing - station->northing;
-        if (de != 0.0 || dn != 0.0) {
-            double azimuth = std::atan2(de, dn) * 180.0 / M_PI;
-            if (azimuth < 0.0)
-                azimuth += 360.0;
-            backsightAzimuth = azimuth;
-        }
-    }
+    ComputeAzimuth();
     return 1;
 }
 
-int COrientate::IsStationPoint(const CString& name, unsigned instType) const
+int COrientate::IsStationPoint(const CString& name) const
 {
-    if (instType != 2 && instType != 3 && instType != 256)
+    CKestrovaApp* app = App();
+    if (!app || !StandsOnPoints(app->GetInstType()) || !stationPoint)
+        return 0;
+    return stationPoint->getName() == name ? 1 : 0;
+}
+
+int COrientate::IsBacksightPoint(const CString& name) const
+{
+    CKestrovaApp* app = App();
+    if (!app || !StandsOnPoints(app->GetInstType()) || !backsightPoint)
+        return 0;
+    return backsightPoint->getName() == name ? 1 : 0;
+}
+
+int COrientate::IsSetupPoint(const CString& name, unsigned instType) const
+{
+    if (!StandsOnPoints(instType))
         return 0;
     for (const CgPoint* point : {stationPoint, backsightPoint})
         if (point && point->getName().CompareNoCase(name) == 0)

@@ -14,6 +14,8 @@ class NDCView;
 class CgPoint;
 class Shot;
 class Pnt;
+class COrientateSetupDlg;
+class CDlgMultiBacksight;
 
 class CSetupManager {
 public:
@@ -22,9 +24,10 @@ public:
     CSetupManager(const CSetupManager&) = delete;
     CSetupManager& operator=(const CSetupManager&) = delete;
 
-    // Measure mode 2, last-setup prompt on, quick measure and traverse
-    // reciprocate off.
-    void ResetDefaults();
+    // Measure mode 2, circle set to zero, last-setup prompt on, quick
+    // measure, traverse reciprocate and check-point pick off.
+    void Reset();
+    void ResetDefaults() { Reset(); }
     // Starts the status afresh and makes this the current manager.
     void InitStatus();
     // The manager InitStatus registered last; null when none (or deleted).
@@ -49,15 +52,56 @@ public:
     void StartTrilateration();
     int GetSetupType() const { return m_setupType; }
     void SetSetupType(int type) { m_setupType = type; }
-    // Draws the orientation on the map view (view null: the application's):
-    // the station, and the backsight with the line to it, or a line along
-    // the backsight azimuth when only a direction is known.
-    void DrawOrientation(NDCView* view);
+    // Draws the orientation (null: the current one) into the map view's
+    // "orientation" segment while a total station is connected: station and
+    // backsight symbols with the dotted line between them, or a dotted ray
+    // along the backsight azimuth when only a direction is known.
+    void DrawOrientation(COrientate* orientation = nullptr);
+    // Length (job units) of the direction-only ray from (e, n) along
+    // azimuth (degrees, clockwise from grid north) to the edge of the box
+    // north-max, north-min, east-min, east-max; minimum is the shortest ray
+    // and the length when the box is invalid or the station not strictly
+    // inside it.
+    static double OrientationRayLength(double e, double n, double azimuth, const double extents[4], int valid,
+                                       double minimum);
 
-    // Starts the station setup of a new project on its stored occupied point
-    // (type 0): the point becomes the orientation's station, the backsight
-    // is still to be measured. Nothing for a null point.
-    void RunBacksightSetup(int type, CgPoint* occupied);
+    // The station setup sequence (SetupSequence.cpp). step 0 starts a setup
+    // (1: for a multiple-set run), 2 announces the next backsight, 3 cancels,
+    // 4 takes the backsight observation, 5 takes the multiple-backsight
+    // result. summary (steps 4, 5) is adopted first; station and backsight
+    // (steps 0, 1) pre-fill the setup dialog.
+    void RunBacksightSetup(int step, SetupSummary* summary = nullptr, Shot* observation = nullptr,
+                           CgPoint* station = nullptr, CgPoint* backsight = nullptr);
+    // Before the backsight observation is handed over: remembers whether the
+    // prism lock was on and switches it off for the setup.
+    void SuspendPrismLock();
+    // 1 when the instrument may measure (GNSS, or the station oriented);
+    // otherwise flag 1 shows a notice, any other flag offers the setup.
+    int EnsureStationSetup(int flag);
+    int GetCircleMode() const { return m_workSummary.circleMode; }
+    // Called by the multiple-backsight dialog when it destroys itself.
+    void ReleaseMultiBacksightDialog();
+    COrientateSetupDlg* GetSetupDialog() const { return m_setupDialog.get(); }
+    CDlgMultiBacksight* GetMultiBacksightDialog() const { return m_multiBacksightDialog.get(); }
+    SetupSummary* GetWorkSummary() { return &m_workSummary; }
+    int GetBacksightCounter() const { return m_backsightCounter; }
+    void SetBacksightCounter(int index) { m_backsightCounter = index; }
+    void SetMultiBacksightIndex(int index) { m_multiBacksightIndex = index; }
+
+    // Backsight checks and applying the setup (SetupApply.cpp).
+    // Fills the check values and, on a traverse, the reciprocal shot.
+    void ComputeCheckValues(SetupSummary* summary);
+    // Sets the circle, makes the working summary the current orientation,
+    // hands the height to the driver and writes the setup to the raw log.
+    // 1 applied; 0 when the circle could not be set (the surveyor was told).
+    int ApplyOrientation();
+    // Recomputes and restores the traversed-to point from the reciprocal
+    // observation of the summary and halves its elevation difference.
+    void ApplyReciprocalAdjustment(SetupSummary* summary);
+    // A setup computed by the resection: 1 applied, 0 cancelled, 2 the
+    // surveyor goes on observing.
+    int ConfirmResectionSetup(SetupSummary* summary, Shot* observation);
+
     // Raised by the new-project step before its setup; InitStatus clears it.
     int m_newProjectSetup = 0;
 
@@ -101,8 +145,32 @@ public:
     int m_quickMeasureMode = 0;
     int m_traverseReciprocate = 0;
     int m_showUseLastSetup = 1;
+    int m_checkPointPicked = 0;
 
 private:
+    // The tool bar back in its default mode, the heads-up message and the
+    // target arrow cleared.
+    void EndBacksightMode(int toDefaultMode);
+    void SetHud(const CString& text);
+    void ClearTargetArrow();
+    void SetBarMode(int mode);
+    // 1 accept, 2 cancel, other: observe again; the summary comes back on
+    // every end but cancel.
+    int RunResultDialog(SetupSummary* summary);
+    void DeleteSetupDialog();
+    void DestroyMultiBacksightDialog();
+
+    SetupSummary m_workSummary;
+    int m_lockWasOn = 0;
+    int m_backsightCounter = 0;
+    int m_multiBacksightIndex = 0;
+    // A dialog that ends a step may be inside its own handler when the step
+    // lets it go: it is kept, window destroyed, until the next one retires.
+    std::unique_ptr<COrientateSetupDlg> m_setupDialog;
+    std::unique_ptr<COrientateSetupDlg> m_retiredSetupDialog;
+    std::unique_ptr<CDlgMultiBacksight> m_multiBacksightDialog;
+    std::unique_ptr<CDlgMultiBacksight> m_retiredMultiBacksightDialog;
+
     int m_defaultMeasureMode = 2;
     int m_initialised = 0;
     COrientate m_orientate;

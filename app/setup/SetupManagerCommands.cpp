@@ -6,6 +6,7 @@
 #include "app/mapview/NDCView.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/SetupManager.h"
+#include "app/tsui/OrientateSetupDlg.h"
 #include "app/totalstation/T2.h"
 #include "ui/CLoadStr.h"
 
@@ -17,10 +18,12 @@ CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 void CSetupManager::RunStationSetup()
 {
-    // No setup dialog takes the station on this build yet: the setup ends
-    // at once, as a cancelled one does, so a menu that started it comes back.
-    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-        main->PostMessage(WM_COMMAND, ID_TOOL_CLOSED, 0);
+    RunBacksightSetup(0);
+    // A setup that did not start (no instrument, the method cancelled) ends
+    // as a cancelled one does, so a menu that started it comes back.
+    if (!m_setupDialog)
+        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+            main->PostMessage(WM_COMMAND, ID_TOOL_CLOSED, 0);
 }
 
 void CSetupManager::PickCheckPoint()

@@ -155,6 +155,11 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     case 17:
         result = MeasureStakeShot(&shot, progress, status);
         break;
+    case 18:
+        // The backsight: angles only when the setup asks for a direction.
+        result = m_setupMeasureKind == kAnglesOnly ? t2->MeasureAngles(&shot, progress)
+                                                   : t2->Measure(&shot, 1, progress, status);
+        break;
     default:
         // The workflow modes measure once their dialogs are in place;
         // modes without a measurement fail.
@@ -195,6 +200,10 @@ void CT2DialogBar::HandOff()
     case 28:
         if (m_referenceLine)
             m_referenceLine->OnMeasured(shot);
+        break;
+    case 18:
+        setup->SuspendPrismLock();
+        setup->RunBacksightSetup(4, nullptr, &shot);
         break;
     default: break;
     }

@@ -160,6 +160,9 @@ void CT2DialogBar::OnMeasurementMode(int mode)
     CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
     CMainFrame* frame = Frame();
     m_lastRunMode = mode;
+    // Another mode while the backsight is awaited abandons the setup.
+    if (m_currentMode == 18 && mode != 18 && setup)
+        setup->RunBacksightSetup(3);
     switch (mode) {
     case 0:
     case 1:

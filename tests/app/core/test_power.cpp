@@ -377,12 +377,15 @@ TEST_F(LastSetup, GnssOnlyRedrawsTheOrientation)
 {
     HoldStation();
     a().SetInstType(4);
-    a().CheckLastSetup();  // a prompt would fail: none is queued
-    EXPECT_EQ(a().GetSetupManager()->GetOrientate()->HasStation(), 1);
     const auto key = app.map->GetOrientationKey();
     ASSERT_NE(key, nvgraphics::kNoKey);
-    const auto drawn = nvgraphics::GraphicsDatabase::Default().GeometryOf(key);
-    ASSERT_EQ(drawn.size(), 1u);  // the station, no backsight
-    EXPECT_FLOAT_EQ(drawn[0].points[0].x, 500.0f);
-    EXPECT_FLOAT_EQ(drawn[0].points[0].y, 1000.0f);
+    // A drawing of an earlier setup, which the redraw replaces.
+    auto& db = nvgraphics::GraphicsDatabase::Default();
+    ASSERT_TRUE(db.OpenSegmentByKey(key));
+    db.InsertMarker(1.0f, 2.0f, 0.0f);
+    db.CloseSegment();
+    a().CheckLastSetup();  // a prompt would fail: none is queued
+    EXPECT_EQ(a().GetSetupManager()->GetOrientate()->HasStation(), 1);
+    // Redrawn; with no total station connected the orientation shows nothing.
+    EXPECT_TRUE(db.GeometryOf(key).empty());
 }

@@ -1,0 +1,257 @@
+#include "app/tsui/OrientateSetupDlg.h"
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/SuspendRedraw.h"
+#include "app/setup/SetupManager.h"
+#include "app/setup/TargetDialogs.h"
+#include "app/totalstation/T2.h"
+#include "framework/DDX.h"
+#include "model/CgPoint.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+constexpr UINT IDS_SAME_POINTS = 26159;
+constexpr UINT IDS_TITLE = 28712;
+constexpr UINT IDS_NEXT = 28714;
+constexpr UINT IDS_NO_STATION_POINT = 28715;
+constexpr UINT IDS_NO_BACKSIGHT_POINT = 28716;
+constexpr UINT IDS_STATION_MISSING = 28717;
+constexpr UINT IDS_BACKSIGHT_MISSING = 28718;
+constexpr UINT kPointModes = 312;
+constexpr UINT kKeypadMode = 256;
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+CString Text(UINT id) { return CString(CLoadStr(id)); }
+}  // namespace
+
+IMPLEMENT_DYNAMIC(COrientateSetupDlg, CXGDialog)
+
+BEGIN_MESSAGE_MAP(COrientateSetupDlg, CXGDialog)
+ON_EN_KILLFOCUS(COrientateSetupDlg::IDC_STATION, OnStationKillFocus)
+ON_EN_KILLFOCUS(COrientateSetupDlg::IDC_BACKSIGHT, OnBacksightKillFocus)
+ON_EN_KILLFOCUS(COrientateSetupDlg::IDC_HEIGHT, OnHeightKillFocus)
+ON_EN_KILLFOCUS(COrientateSetupDlg::IDC_AZIMUTH, OnAzimuthKillFocus)
+ON_BN_CLICKED(COrientateSetupDlg::IDC_TARGETS, OnTargets)
+ON_BN_CLICKED(COrientateSetupDlg::IDC_BY_POINT, OnByPoint)
+ON_BN_CLICKED(COrientateSetupDlg::IDC_BY_AZIMUTH, OnByAzimuth)
+END_MESSAGE_MAP()
+
+COrientateSetupDlg::COrientateSetupDlg(CWnd* pParent) : CXGDialog(IDD, pParent) {}
+
+COrientateSetupDlg::~COrientateSetupDlg() = default;
+
+void COrientateSetupDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_STATION, m_editStation);
+    DDX_Control(pDX, IDC_BACKSIGHT, m_editBacksight);
+    DDX_Control(pDX, IDC_TARGET_HEIGHT, m_editTargetHeight);
+    DDX_Control(pDX, IDC_HEIGHT, m_editHeight);
+    DDX_Control(pDX, IDC_DISTANCE, m_editDistance);
+    DDX_Control(pDX, IDC_AZIMUTH, m_editAzimuth);
+    DDX_Text(pDX, IDC_AZIMUTH, m_strAzimuth);
+    DDX_Text(pDX, IDC_DISTANCE, m_strDistance);
+    DDX_Text(pDX, IDC_HEIGHT, m_strHeight);
+    DDX_Text(pDX, IDC_TARGET_HEIGHT, m_strTargetHeight);
+    DDX_Text(pDX, IDC_BACKSIGHT, m_strBacksight);
+    DDX_Text(pDX, IDC_STATION, m_strStation);
+}
+
+BOOL COrientateSetupDlg::OnInitDialog()
+{
+    SetTitle(Text(IDS_TITLE));
+    SetHelpFile(L"Setup_Occupy_Point.htm");
+    SetButtonLayout(1);
+    if (m_multiSet)
+        SetOkButton(Text(IDS_NEXT));
+    CXGDialog::OnInitDialog();
+    Refresh();
+    m_editStation.SetMode(kPointModes);
+    m_editBacksight.SetMode(kPointModes);
+    m_editHeight.SetMode(kKeypadMode);
+    m_editAzimuth.SetMode(kKeypadMode);
+    m_editStation.SetFocus();
+    m_editStation.SetSel(0, -1);
+    CKestrovaApp* app = App();
+    if (T2* t2 = app ? app->GetT2() : nullptr)
+        t2->SetTargetType(2);
+    return FALSE;
+}
+
+void COrientateSetupDlg::Refresh()
+{
+    CSuspendRedraw suspend;
+    CKestrovaApp* app = App();
+    CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
+    COrientate& o = m_summary.setupOrientation;
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
+        setup->DrawOrientation(&o);
+    m_strStation = o.stationPoint ? o.stationPoint->getName() : CString();
+    m_strBacksight = o.backsightPoint ? o.backsightPoint->getName() : CString();
+    const bool byAzimuth = m_summary.directionOnly == 1;
+    CheckDlgButton(IDC_BY_POINT, byAzimuth ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(IDC_BY_AZIMUTH, byAzimuth ? BST_CHECKED : BST_UNCHECKED);
+    m_editBacksight.EnableWindow(byAzimuth ? FALSE : TRUE);
+    m_editAzimuth.SetReadOnly(byAzimuth ? FALSE : TRUE);
+    auto angle = [&](double degrees) {
+        CString out;
+        if (util)
+            util->FormatAngle(out, degrees, 1, 0, 0, -1);
+        return out;
+    };
+    auto length = [&](double value) {
+        CString out;
+        if (util)
+            util->FormatDistance(out, value, CSurveyUtility::DistanceOptions{});
+        return out;
+    };
+    if (!byAzimuth) {
+        if (o.stationPoint && o.backsightPoint && o.stationPoint != o.backsightPoint) {
+            o.ComputeAzimuth();
+            m_strAzimuth = angle(o.backsightAzimuth);
+            m_strDistance = length(o.stationPoint->Distance(o.backsightPoint, 0));
+        } else if (!o.stationPoint || !o.backsightPoint) {
+            m_strAzimuth.Empty();
+            m_strDistance.Empty();
+        }
+    } else {
+        m_strAzimuth = angle(o.backsightAzimuth);
+        m_strDistance.Empty();
+    }
+    m_strHeight = o.heightSet ? length(o.instrumentHeight) : CString();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    const double metres = t2 ? t2->GetTargetHeight(2) : 0.0;
+    m_strTargetHeight = length(util ? util->ConvertLength(metres, 1, 0) : metres);
+    UpdateData(FALSE);
+}
+
+void COrientateSetupDlg::ResolveEntry(int id, const CString& text, UINT message, CgPoint** point)
+{
+    if (text.IsEmpty())
+        return;
+    CKestrovaApp* app = App();
+    CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
+    CgPoint* found = nullptr;
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    if (CSvPnts* store = doc ? doc->GetPointStore() : nullptr)
+        found = store->FindPoint(text);
+    if (found || (util && util->ResolvePointRef(text, &found, 0) == 1 && found)) {
+        *point = found;
+        return;
+    }
+    CPrompt notice(GetTitle(), 4);
+    notice.ShowMessage(Text(message));
+    if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(id)))
+        edit->SetSel(0, -1);
+}
+
+void COrientateSetupDlg::OnStationKillFocus()
+{
+    UpdateData(TRUE);
+    ResolveEntry(IDC_STATION, m_strStation, IDS_NO_STATION_POINT, &m_summary.setupOrientation.stationPoint);
+    Refresh();
+}
+
+void COrientateSetupDlg::OnBacksightKillFocus()
+{
+    UpdateData(TRUE);
+    ResolveEntry(IDC_BACKSIGHT, m_strBacksight, IDS_NO_BACKSIGHT_POINT, &m_summary.setupOrientation.backsightPoint);
+    Refresh();
+}
+
+void COrientateSetupDlg::OnHeightKillFocus()
+{
+    UpdateData(TRUE);
+    CKestrovaApp* app = App();
+    if (CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr) {
+        CString error;
+        const double value = util->EvalDistanceInput(m_strHeight, 0, 0, 0, &error, 0, 1);
+        if (error.IsEmpty()) {
+            m_summary.setupOrientation.instrumentHeight = value;
+            m_summary.setupOrientation.heightSet = 1;
+        }
+    }
+    Refresh();
+}
+
+void COrientateSetupDlg::OnAzimuthKillFocus()
+{
+    UpdateData(TRUE);
+    CKestrovaApp* app = App();
+    if (m_summary.directionOnly == 1)
+        if (CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr) {
+            CString error;
+            const double value = util->EvalDirectionInput(m_strAzimuth, 0, 0, 0, &error, 0, 1, 0);
+            if (error.IsEmpty()) {
+                m_summary.setupOrientation.backsightAzimuth = value;
+                m_summary.setupOrientation.stationSet = 1;
+            }
+        }
+    Refresh();
+}
+
+void COrientateSetupDlg::OnTargets()
+{
+    UpdateData(TRUE);
+    CKestrovaApp* app = App();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (t2 && !t2->UsesHeightPresets()) {
+        CTargetManager manager(this, 1);
+        manager.DoModal();
+        t2->SetTargetType(2);
+    }
+    Refresh();
+}
+
+void COrientateSetupDlg::OnByPoint()
+{
+    m_summary.directionOnly = 0;
+    Refresh();
+}
+
+void COrientateSetupDlg::OnByAzimuth()
+{
+    m_summary.directionOnly = 1;
+    m_summary.setupOrientation.backsightPoint = nullptr;
+    Refresh();
+}
+
+void COrientateSetupDlg::OnOK()
+{
+    const COrientate& o = m_summary.setupOrientation;
+    CPrompt notice(GetTitle(), 4);
+    if (o.stationPoint == o.backsightPoint) {
+        notice.ShowMessage(Text(IDS_SAME_POINTS));
+        return;
+    }
+    if (m_summary.directionOnly == 0 && !o.backsightPoint) {
+        notice.ShowMessage(Text(IDS_BACKSIGHT_MISSING));
+        return;
+    }
+    if (!o.stationPoint) {
+        notice.ShowMessage(Text(IDS_STATION_MISSING));
+        return;
+    }
+    DestroyWindow();
+    CKestrovaApp* app = App();
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    if (!setup)
+        return;
+    // The manager retires this dialog; nothing of it is used after the call.
+    if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd))
+        frame->ShowPointTool(0, nullptr);
+    setup->RunBacksightSetup(2);
+}
+
+void COrientateSetupDlg::OnCancel()
+{
+    DestroyWindow();
+    CKestrovaApp* app = App();
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
+        setup->RunBacksightSetup(3);
+}
