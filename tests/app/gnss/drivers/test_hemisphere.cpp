@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 #include "ReceiverBench.h"
 #include "app/gnss/G2Profile.h"
@@ -801,4 +803,156 @@ TEST(Hemisphere2, GarbageAndTruncatedFramesUnderEveryCut)
                 ++blocks;
         EXPECT_EQ(blocks, 20) << CutName(cut);
     }
+}
+
+namespace {
+
+// The message boxes the driver queues.
+class BoxHost : public G2InternetHost {
+public:
+    void PostMessageBox(UINT, UINT, const CString& title, const CString&) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        titles.push_back(title);
+    }
+    std::vector<CString> Titles()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return titles;
+    }
+    std::mutex m;
+    std::vector<CString> titles;
+};
+
+}  // namespace
+
+TEST(Hemisphere2, InitializeNeedsTheMultiFunctionApplication)
+{
+    const struct {
+        const char* applications;
+        const char* thisPort;
+        int result;
+        bool switched;
+        const char* baud;
+    } kCases[] = {
+        {"$>JAPP,WAAS,LBAND,1,2", "PORTA", 0, false, nullptr},
+        {"$>JAPP,RTKSBAS,WAAS,1,2", "BTPORT", 1, false, "$JBAUD,9600"},
+        {"$>JAPP,WAAS,RTKSBAS,1,2", "PORTA", 1, true, "$JBAUD,9600,SAVE"},
+    };
+    for (const auto& c : kCases) {
+        const std::string applications = c.applications, thisPort = c.thisPort;
+        Scripted<Hemisphere2> r([&](const std::string& q) -> std::string {
+            if (q == "$JAPP")
+                return applications;
+            if (q == "$JSHOW,THISPORT")
+                return "$>JSHOW,THISPORT," + thisPort;
+            if (q.rfind("$JAPP,", 0) == 0)
+                return "$> REBOOTING TO APPLICATION";
+            return Prompt(q);
+        });
+        BoxHost boxes;
+        r.D().GetInternet().SetHost(&boxes);
+        r.Profile().Port.m_baud = 9600;
+        EXPECT_EQ(r.D().Initialize(), c.result) << c.applications;
+        EXPECT_EQ(r.Sent("$JAPP,2"), c.switched);
+        const auto pauses = r.Pauses();
+        EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 3000u), c.switched ? 1 : 0);
+        if (c.baud) {
+            EXPECT_TRUE(r.Sent(c.baud)) << c.baud;
+            EXPECT_TRUE(boxes.Titles().empty());
+        } else {
+            ASSERT_EQ(boxes.Titles().size(), 1u);
+            EXPECT_EQ(boxes.Titles()[0], CString(L"Incorrect GNSS Firmware"));
+        }
+        r.D().GetInternet().SetHost(nullptr);
+    }
+}
+
+// A direct connection of the internal modem polls its status about once a
+// second: 40 times when it was not yet registered, else 20.
+TEST(Hemisphere2, GsmDirectConnectionPollBudget)
+{
+    for (const int first : {12, 13}) {
+        Scripted<Hemisphere2> r([first](const std::string& q) -> std::string {
+            if (q == "$JRELAY,PORTC,$GSM,STATUS")
+                return "$JRELAY,PORTC,$>GSM,STATUS," + std::to_string(first) + ",x,0,0";
+            if (q.rfind("$JRELAY,PORTC,$POWERSTATE", 0) == 0)
+                return "$JRELAY,PORTC,$>POWERSTATE,OK";
+            if (q.rfind("$JRELAY,PORTC,$APNCFG", 0) == 0)
+                return "$JRELAY,PORTC,$>APNCFG,OK";
+            if (q.rfind("$JRELAY,PORTC,$GSMCFG", 0) == 0)
+                return "$JRELAY,PORTC,$>GSMCFG,IDLE";
+            return Prompt(q);
+        });
+        r.D().SetModel(0x40004);
+        structProfileG2& p = r.Profile();
+        p.Correction.Mode = 8;
+        p.Mobile.Mode = 4;
+        SetChars(p.Network.IPAddress, "10.0.0.1");
+        p.Network.Port = 2101;
+        SetChars(p.GSM.APN, "internet");
+        EXPECT_EQ(r.D().StartCorrections(1, 0, nullptr), 0);
+        EXPECT_EQ(r.Count("$JRELAY,PORTC,$GSM,STATUS"), 1 + (first < 13 ? 40 : 20)) << first;
+        EXPECT_TRUE(r.Sent("$JRELAY,PORTC,$APNCFG,internet"));
+        EXPECT_TRUE(r.Sent("$JRELAY,PORTC,$GSMCFG,DIRECT,10.0.0.1,2101"));
+        EXPECT_EQ(r.D().GsmStatus(1), first);
+    }
+}
+
+TEST(Hemisphere2, ForwardCorrectionsWritesTheBlockWithItsLineEnd)
+{
+    Scripted<Hemisphere2> r([](const std::string& q) { return Prompt(q); });
+    EXPECT_EQ(r.D().ForwardCorrections("abc", 0), 0);
+    EXPECT_EQ(r.D().ForwardCorrections(nullptr, 3), 0);
+    EXPECT_EQ(r.D().ForwardCorrections("RTCM", 4), 1);
+    EXPECT_TRUE(r.WaitCount("RTCM", 1));
+}
+
+// A real binary log of the receiver: the times of our block-1 positions are
+// epochs convbin (rtklib) finds in its raw-measurement blocks 76 and 80.
+TEST(Hemisphere2, RealBinaryLogAgreesWithConvbin)
+{
+    const std::filesystem::path log = "/work/shared/data/gnss/hemisphere-bin.log";
+    if (!std::filesystem::exists(log))
+        GTEST_SKIP() << "no Hemisphere binary log at " << log << "; skipped";
+    std::string bytes;
+    {
+        std::ifstream in(log, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        bytes = ss.str();
+    }
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kv_hemis_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string command = "convbin -r hemis -o '" + (dir / "log.obs").string() + "' '" + log.string() +
+                                "' > /dev/null 2>&1";
+    const int rc = std::system(command.c_str());
+    std::set<long long> epochs;
+    {
+        std::ifstream in(dir / "log.obs");
+        std::string line;
+        while (std::getline(in, line)) {
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+            double s = 0;
+            if (line.size() > 2 && line[0] == '>' &&
+                std::sscanf(line.c_str() + 1, "%d %d %d %d %d %lf", &y, &mo, &d, &h, &mi, &s) == 6)
+                epochs.insert(std::llround(*FrameworkDateTime(y, mo, d, h, mi, static_cast<int>(s)) * 86400.0));
+        }
+    }
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(rc, 0) << "convbin (rtklib) is needed: scripts/install-deps.sh installs it";
+    ASSERT_FALSE(epochs.empty());
+    ReceiverBench<Hemisphere2> bench;
+    ASSERT_TRUE(bench.Open());
+    bench.fixture.driver.GetPort().SetFrameMode(4096, 0);
+    bench.Replay(bytes, Cut::Random, 3);
+    ASSERT_TRUE(bench.Drain());
+    int compared = 0;
+    for (const ParsedFrame& f : bench.Frames()) {
+        if (f.frame.rfind("$BIN", 0) != 0 || f.frame.size() < 6 || f.frame[4] != 1 || f.frame[5] != 0)
+            continue;
+        EXPECT_TRUE(epochs.count(std::llround(f.work.position.time * 86400.0))) << f.work.position.time;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
