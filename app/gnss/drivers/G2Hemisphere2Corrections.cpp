@@ -141,7 +141,7 @@ int G2Hemisphere2::StartCorrections(int linkKind, int argument, const int profil
         } else {
             Send(kIncludeAll, 0);
             Send(kExcludeSatellite, 0);
-            Send("$JHP,MODE,IGNORECONV,YES");
+            sum(Send("$JHP,MODE,IGNORECONV,YES"));
             sum(Send("$JHP,LIMIT,0.0"));
             sum(Send("$JDIFF,RTK"));
             Host().UpdateWaitText(Text(15156));

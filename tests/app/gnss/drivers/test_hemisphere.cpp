@@ -511,6 +511,25 @@ TEST(Hemisphere2, OmniStarSubscriptionAndBeams)
     EXPECT_EQ(e.Published().lband.count, 1);
 }
 
+TEST(Hemisphere2, DamagedChecksumsStoreNothing)
+{
+    Direct2 d;
+    d.Feed(Sentence("GPGGA,123456.00,4807.038,N,01131.000,E,4,08,0.9,100.0,M,20.0,M,3.0,0042"));
+    EXPECT_EQ(d.Published().position.solutionType, 0x8000u);
+    d.Feed(BadChecksum("GPGGA,123456.00,4807.038,N,01131.000,E,1,08,0.9,100.0,M,20.0,M,3.0,0042"));
+    // A relayed line is checked without the relay's prefix.
+    std::string relayed = "$JRELAY,PORTC," + Sentence("GPGGA,123456.00,4807.038,N,01131.000,E,5,08,0.9,1,M,2,M,3,9");
+    d.Feed(relayed);
+    EXPECT_EQ(d.Published().position.solutionType, 2048u);
+    relayed[relayed.size() - 3] = relayed[relayed.size() - 3] == '0' ? '1' : '0';
+    d.Feed(relayed);
+    d.Feed(BadChecksum("PSAT,RTKSTAT,x,CMR"));
+    const G2Data p = d.Published();
+    EXPECT_EQ(p.position.solutionType, 2048u);
+    EXPECT_TRUE(p.correction.format.IsEmpty());
+    EXPECT_EQ(d.fixture.driver.RejectedFrames(), 3);
+}
+
 TEST(Hemisphere2, SatelliteCyclesOfGsaPairsAndGsv)
 {
     Direct2 d;
