@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <thread>
 
 #include "ReceiverBench.h"
@@ -259,4 +260,58 @@ TEST(Brevik, IdentifyByItsIdentitySentence)
     EXPECT_EQ(p.hardware.infoTexts[3], CString(L"FW9"));
     r.bench.fixture.host.instrumentType = 16;
     EXPECT_EQ(r.D().GetLinkInfoItems(), 0);
+}
+
+// A generated log with known truth under the three cuts: fix times dated by
+// ZDA, positions, heights and dilutions.
+TEST(Brevik, GeneratedLogMatchesItsTruthUnderEveryCut)
+{
+    NmeaLogGenerator generator(5, "GP");
+    std::vector<GeneratedEpoch> truth;
+    const std::string log = generator.Log(20, &truth);
+    std::set<std::string> ggaLines;
+    for (const GeneratedEpoch& e : truth) {
+        const size_t at = e.lines.find("$GPGGA");
+        ggaLines.insert(e.lines.substr(at, e.lines.find('\r', at) - at));
+    }
+    std::vector<std::vector<double>> perCut;
+    for (Cut cut : kAllCuts) {
+        ReceiverBench<Brevik> bench;
+        structProfileG2& p = bench.fixture.profiles.GetActiveProfile();
+        p.Antenna.Model = 100;
+        p.Antenna.ModelOffset = 0;
+        p.Antenna.Height = 0.0;
+        ASSERT_TRUE(bench.Open());
+        bench.Replay(log, cut, 19);
+        ASSERT_TRUE(bench.Drain()) << CutName(cut);
+        std::vector<G2Data> ggas;
+        for (const ParsedFrame& f : bench.Frames())
+            if (ggaLines.count(f.frame))
+                ggas.push_back(f.work);
+        ASSERT_EQ(ggas.size(), truth.size()) << CutName(cut);
+        std::vector<double> mine;
+        for (size_t i = 0; i < truth.size(); ++i) {
+            const GeneratedEpoch& e = truth[i];
+            const G2Data& g = ggas[i];
+            EXPECT_NEAR(g.position.time,
+                        *FrameworkDateTime(e.year, e.month, e.day, e.hour, e.minute, static_cast<int>(e.second)), 1e-9);
+            if (e.quality != 0) {
+                EXPECT_NEAR(g.position.position.latitude, e.latitude, 1e-9);
+                EXPECT_NEAR(g.position.position.longitude, e.longitude, 1e-9);
+                EXPECT_NEAR(g.position.position.height, e.altitude + e.separation, 1e-9);
+                EXPECT_NEAR(g.satellites.hdop, e.hdop, 1e-12);
+            }
+            // GSA follows GGA: a position carries the epoch before's dilutions,
+            // and the first GSA, before any satellite list, is not taken.
+            if (i > 1) {
+                EXPECT_NEAR(g.satellites.pdop, truth[i - 1].pdop, 1e-12);
+                EXPECT_NEAR(g.satellites.vdop, truth[i - 1].vdop, 1e-12);
+            }
+            mine.push_back(g.position.position.latitude);
+            mine.push_back(g.position.time);
+        }
+        perCut.push_back(mine);
+    }
+    EXPECT_EQ(perCut[1], perCut[0]);
+    EXPECT_EQ(perCut[2], perCut[0]);
 }
