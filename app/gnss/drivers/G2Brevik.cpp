@@ -397,6 +397,9 @@ int G2Brevik::ParseReply(const CString& s, const std::string& pending, int& stat
     }
     if (Has(pending, "#sic,,log,") && Has(s, L"@SIC,,LOG,"))
         return replyOk();
+    // The receiver answers the stop of its outputs like any other command.
+    if (Has(pending, "#sic,,unlog,") && Has(s, L"@SIC,,UNLOG,"))
+        return replyOk();
     if (Has(pending, "#sic,,set,device.cur_datalink,") && Has(s, L"@SIC,,SET,DEVICE.CUR_DATALINK,"))
         return replyOk();
     if (Has(pending, "#sic,,set,device.sys_mode,") && Has(s, L"@SIC,,SET,DEVICE.SYS_MODE,"))

@@ -315,3 +315,28 @@ TEST(Brevik, GeneratedLogMatchesItsTruthUnderEveryCut)
     EXPECT_EQ(perCut[1], perCut[0]);
     EXPECT_EQ(perCut[2], perCut[0]);
 }
+
+// A source table the modem cuts short is shown as far as it came.
+TEST(Brevik, PartialSourcetableCountsWithAWarning)
+{
+    // The table cut short by the modem, then whole, then nothing at all.
+    const struct {
+        const char* end;
+        bool record;
+        int result, closes;
+    } kCases[] = {{"NO CARRIER", true, 1, 0}, {"ENDSOURCETABLE", true, 1, 1}, {"NO CARRIER", false, 0, 0}};
+    for (const auto& c : kCases) {
+        Scripted r([&](const std::string& q) -> std::string {
+            if (q == "#sic,,get,network.sourcetable")
+                return std::string("SOURCETABLE 200 OK\r\n") +
+                       (c.record ? "STR;MOUNT1;Sydney;RTCM 3.2;1004(1);2;GPS;NET;AUS;-33.50;151.25;1;0;x;none;B;N;9600;\r\n"
+                                 : "") +
+                       c.end;
+            return Ok(q);
+        });
+        r.Profile().Correction.Mode = 8;
+        EXPECT_EQ(r.D().RequestSourcetable(0), c.result) << c.end;
+        EXPECT_EQ(r.D().GetSourcetable().GetCount(), c.record ? 1 : 0);
+        EXPECT_EQ(r.Sent("#sic,,set,network.close"), c.closes == 1) << c.end;
+    }
+}

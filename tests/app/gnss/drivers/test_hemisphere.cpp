@@ -975,3 +975,40 @@ TEST(Hemisphere2, RealBinaryLogAgreesWithConvbin)
     }
     EXPECT_GT(compared, 0);
 }
+
+// The first generation's replies and what they store.
+TEST(Hemisphere, RepliesStoreIdentityAndLBandStatus)
+{
+    ReceiverBench<G2Hemisphere> bench;
+    bench.fixture.profiles.GetActiveProfile().Correction.Mode = 32;
+    auto& d = bench.fixture.driver;
+    auto feed = [&](const std::string& line) {
+        d.HandleFrame(line.c_str(), static_cast<int>(line.size()));
+        return d.Frames().back();
+    };
+    ParsedFrame f = feed("$>JI,311,1,7,01/02/2010,01/01/3000,1.0,ARM5,DSP6");
+    EXPECT_EQ(f.result, 1);
+    EXPECT_EQ(f.work.hardware.infoTexts[0], CString(L"311"));
+    EXPECT_EQ(f.work.hardware.infoTexts[3], CString(L"ARM5"));
+    EXPECT_EQ(f.work.lband.identifierTexts[1], CString(L"311"));
+    EXPECT_EQ(feed("$>JT,SX2i").work.hardware.infoTexts[5], CString(L"SX2i"));
+    f = feed("$>JLBEAM,Sent 1545.5450 MHz 1557.8450 MHz 1200");
+    EXPECT_EQ(f.result, 1);
+    EXPECT_NEAR(f.work.lband.frequency, 1545545000.0, 1e-3);
+    EXPECT_NEAR(f.work.lband.secondFrequency, 1557845000.0, 1e-3);
+    EXPECT_EQ(f.work.lband.dataRate, 1200);
+    f = feed("$>JOMS,Active,x,x,x,x,12/31/2024");
+    EXPECT_EQ(f.work.lband.service, CString(L"OmniSTAR"));
+    EXPECT_EQ(f.work.lband.identifierTexts[2], CString(L"Active"));
+    EXPECT_NEAR(f.work.lband.firstServiceDate, *FrameworkDateTime(2024, 12, 31, 0, 0, 0), 1e-9);
+    // An impossible date leaves the one before.
+    EXPECT_NEAR(feed("$>JOMS,Active,x,x,x,x,02/30/2024").work.lband.firstServiceDate,
+                *FrameworkDateTime(2024, 12, 31, 0, 0, 0), 1e-9);
+    // Applications: the current one and the two the driver switches to.
+    feed("$>JAPP,WAAS,LBAND,1,2");
+    EXPECT_EQ(d.CurrentApplication(), 1);
+    EXPECT_EQ(d.WaasApplication(), 1);
+    EXPECT_EQ(d.LBandApplication(), 2);
+    // A bare prompt without a waiting command completes nothing.
+    EXPECT_EQ(feed("$>").result, 0);
+}
