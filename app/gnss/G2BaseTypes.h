@@ -41,6 +41,10 @@ public:
     int values[3] = {};
     int channelSpacing = 0;  // hertz: 25000, 12500, 6250 or 20000
     int values2[2] = {};
+    int band = 0;  // 400 or 900 (MHz band of a UHF radio); 0 not known
+    int baud = 0;  // over-the-air bits per second
+    double highestFrequency = 0.0;  // hertz
+    double lowestFrequency = 0.0;
 };
 
 // The used satellites of one constellation's last GSA sentence.
