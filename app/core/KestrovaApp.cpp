@@ -15,6 +15,7 @@
 #include "app/mainframe/KeyMapDlg.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCView.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/InstProfDlg.h"
@@ -51,6 +52,25 @@ ON_COMMAND(ID_APP_STARTUP, OnStartup)
 ON_COMMAND(ID_FILE_NEW_CMD, OnFileNew)
 END_MESSAGE_MAP()
 
+namespace {
+
+// The survey utility's point look-ups go to the open project's point store.
+class ProjectPointHost : public ISurveyUtilityHost {
+public:
+    CgPoint* FindPoint(const CString& name) override
+    {
+        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+        CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+        return store ? store->FindPoint(name) : nullptr;
+    }
+    void ShowPointNotFound() override { CSurveyUtility::ShowNotFoundMessage(); }
+};
+
+ProjectPointHost g_projectPoints;
+
+}  // namespace
+
 CKestrovaApp::CKestrovaApp()
 {
     ResetDefaults(0);
@@ -59,6 +79,8 @@ CKestrovaApp::CKestrovaApp()
     m_startTick = ::GetTickCount();
     m_pRawFile = new (std::nothrow) CTDSRaw();
     m_pSurveyUtility = new (std::nothrow) CSurveyUtility();
+    if (m_pSurveyUtility)
+        m_pSurveyUtility->SetHost(&g_projectPoints);
 }
 
 CKestrovaApp::~CKestrovaApp()

@@ -41,10 +41,13 @@ CString ReadPlatformText(const char* path) {
 }  // namespace
 
 void CSurveyUtility::ShowNotFound() const {
-    if (m_host) {
+    if (m_host)
         m_host->ShowPointNotFound();
-        return;
-    }
+    else
+        ShowNotFoundMessage();
+}
+
+void CSurveyUtility::ShowNotFoundMessage() {
     CLoadStr title(25072);
     CLoadStr message(25073);
     MessageBox(nullptr, message, title, MB_OK | MB_ICONEXCLAMATION);

@@ -207,6 +207,8 @@ public:
 
     // Not owned; null: no point store.
     void SetHost(ISurveyUtilityHost* host) { m_host = host; }
+    // The program's own "point not found" message.
+    static void ShowNotFoundMessage();
     ISurveyUtilityHost* GetHost() const { return m_host; }
 
     // 1 when the job holds the name; message 1 tells the user otherwise.

@@ -310,6 +310,9 @@ int DXFCollectionKV::StoreFigure(FigInfo* figure)
         out.idTxt.Empty();
         if (!store->StoreVertexPoint(&out, vertexText.GetString()))
             return false;
+        // A point already stored at the vertex is used under its own name.
+        if (CgPoint* existing = out.key ? store->IdLookup(out.key) : nullptr)
+            existing->getPnt(&out);
         stored[node] = out;
         return true;
     };

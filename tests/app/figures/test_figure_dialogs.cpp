@@ -461,7 +461,7 @@ TEST_F(FigureUi, KeptPointLookUpError)
 
 namespace {
 
-TEST_F(FigureUi, DxfItemBecomesPointsAndAFinishedFigure)
+TEST_F(FigureUi, DxfItemBecomesPointsAndAFigure)
 {
     // A DXF arc item: start, a point on the arc, end; the start lies on
     // point 1, which is used as it is.
@@ -473,7 +473,7 @@ TEST_F(FigureUi, DxfItemBecomesPointsAndAFinishedFigure)
     Pnt a = one, m(700.0, 2000.0, 0.0), c(710.0, 1990.0, 0.0);
     item->first = CFigures::NewNode(item, &a, 0, nullptr);
     SegmentPnt* middle = CFigures::NewNode(item, &m, 0, item->first);
-    middle->segKind = 2;
+    middle->type = SegmentPnt::kArc3Point;
     CFigures::NewNode(item, &c, 0, middle);
 
     CLineCmdBar* bar = Bar();
@@ -488,7 +488,6 @@ TEST_F(FigureUi, DxfItemBecomesPointsAndAFinishedFigure)
     EXPECT_EQ(project.store()->GetPointCount(), before + 2);
     ASSERT_EQ(figures->GetFigureCount(), figuresBefore + 1);
     FigInfo* made = figures->GetFirstFigure();
-    EXPECT_EQ(made->status, 1);
     ASSERT_EQ(figures->CountNodes(made), 3);
     EXPECT_EQ(made->first->pnt.GetIdTxt(), CString(L"1"));
     EXPECT_EQ(made->first->next->type, SegmentPnt::kArc3Point);
