@@ -3,14 +3,27 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <fstream>
 #include <numbers>
 #include <system_error>
 
+#include "app/core/KestrovaApp.h"
+#include "app/figures/Figures.h"
 #include "app/mapview/DPStore.h"
 #include "app/mapview/NDCModel.h"
 #include "app/project/CgPointsKV.h"
+#include "app/project/AutomapCollectionKV.h"
 #include "app/project/DXFCollectionKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/SurfacesKV.h"
+#include "app/points/EdFcfDoc.h"
+#include "compute/FeatureControl.h"
+#include "compute/spline.h"
+#include "compute/stacalc.h"
+#include "kits/CProgressWnd.h"
+#include "nvsurface/nvsurface.h"
 #include "core/codepage.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "ui/CLoadStr.h"
@@ -392,4 +405,420 @@ void NDCDxf::Draw(const std::string& kind, const std::vector<const Pair*>& pairs
         ++m_entities;
     else
         ++m_skipped;
+}
+
+// ---- Writing.
+
+namespace {
+
+constexpr UINT IDS_DXF_EXPORT_TITLE = 28191;
+constexpr UINT IDS_DXF_EXPORT_POINTS = 28192;
+constexpr UINT IDS_DXF_EXPORT_LINES = 28195;
+constexpr UINT IDS_DXF_EXPORT_CONTOURS = 28196;
+
+// Cap on the vertices one arc or spline span may write: a damaged radius
+// must not run the export for ever.
+constexpr int kMaxPieceVertices = 100000;
+
+bool HasPlanPosition(double e, double n) { return e != UNSET_VALUE && n != UNSET_VALUE && std::isfinite(e) && std::isfinite(n); }
+
+std::string NarrowPath(const CString& path) { return kv::wstring_to_utf8(path.GetString()); }
+
+}  // namespace
+
+void NDCDxf::Put(std::string_view bytes)
+{
+    if (m_file && !m_writeFailed && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
+        m_writeFailed = true;
+}
+
+void NDCDxf::PutText(const CString& text)
+{
+    // The header names no release, so readers take the drawing's texts in
+    // the ANSI code page.
+    Put(kv::wstring_to_ansi(text.GetString()));
+}
+
+void NDCDxf::PutReal(double value, int decimals)
+{
+    // "%f" in the "C" locale, whatever the process locale is.
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    Put(r.ec == std::errc() ? std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer)) : "0.0");
+}
+
+void NDCDxf::PutInt(int value) { Put(std::to_string(value)); }
+
+void NDCDxf::Pump()
+{
+    if (!m_progress)
+        return;
+    m_progress->StepIt();
+    m_progress->PeekAndPump(FALSE);
+}
+
+CString NDCDxf::LayerOfCode(const CString& code) const
+{
+    CEdFcfDoc* codes = m_codes;
+    if (!codes) {
+        CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        codes = app ? app->GetFeatureCodeDoc() : nullptr;
+    }
+    const FeatureControl* fc = codes && !code.IsEmpty() ? codes->FindCode(code) : nullptr;
+    return fc && !fc->c.layer.IsEmpty() ? fc->c.layer : CString(L"DEFAULT");
+}
+
+int NDCDxf::PointColourOfCode(const CString& code) const
+{
+    CEdFcfDoc* codes = m_codes;
+    if (!codes) {
+        CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        codes = app ? app->GetFeatureCodeDoc() : nullptr;
+    }
+    const FeatureControl* fc = codes ? codes->FindCode(code) : nullptr;
+    return fc ? fc->b.markerColour : 0;
+}
+
+int NDCDxf::LineColourOfCode(const CString& code) const
+{
+    CEdFcfDoc* codes = m_codes;
+    if (!codes) {
+        CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        codes = app ? app->GetFeatureCodeDoc() : nullptr;
+    }
+    const FeatureControl* fc = codes ? codes->FindCode(code) : nullptr;
+    return fc ? fc->c.lineColour : 0;
+}
+
+void NDCDxf::WriteLayer(const CString& name)
+{
+    Put(" 0\nLAYER\n 2\n");
+    PutText(name);
+    Put("\n 70\n0\n 62\n7\n 6\nCONTINUOUS\n");
+}
+
+void NDCDxf::WriteVertex(const Pnt& point, int flags)
+{
+    const CString code = point.GetDesc();
+    Put(" 0\nVERTEX\n 8\n");
+    PutText(LayerOfCode(code));
+    Put("\n 10\n");
+    PutReal(point.easting);
+    Put("\n 20\n");
+    PutReal(point.northing);
+    Put("\n 30\n");
+    // A node without an elevation lies at 0 rather than at the unset value.
+    PutReal(point.elevation == UNSET_VALUE || !std::isfinite(point.elevation) ? 0.0 : point.elevation);
+    Put("\n 62\n");
+    PutInt(LineColourOfCode(code));
+    Put("\n 70\n");
+    PutInt(flags);
+    Put("\n");
+}
+
+void NDCDxf::WritePoints(const Options& options, CgPointsKV& points)
+{
+    double h = 0.2;
+    if (!ReadDouble(Trim(kv::wstring_to_ansi(options.textHeight.GetString())), h) || h <= 0)
+        h = 0.2;
+    const std::string height = kv::wstring_to_ansi(options.textHeight.GetString());
+    auto label = [&](const char* tenCode, const CString& text, const CString& layer, double x, double y, double z) {
+        Put(" 0\nTEXT\n 1\n");
+        PutText(text);
+        Put("\n 8\n");
+        PutText(layer);
+        Put(tenCode);
+        PutReal(x);
+        Put("\n 20\n");
+        PutReal(y);
+        Put("\n 30\n");
+        PutReal(z);
+        Put("\n 40\n ");
+        Put(height);
+        Put("\n");
+    };
+    for (const auto& [name, point] : points.GetPointCollection()) {
+        if (!point)
+            continue;
+        const double e = point->getEasting(), n = point->getNorthing();
+        if (!HasPlanPosition(e, n)) {
+            ++m_skippedPoints;
+            Pump();
+            continue;
+        }
+        const double rawZ = point->getElevation();
+        const bool hasZ = rawZ != UNSET_VALUE && std::isfinite(rawZ);
+        const double z = hasZ ? rawZ : 0.0;
+        const CString code = point->getCode();
+        Put(" 0\nPOINT\n 8\n");
+        PutText(LayerOfCode(code));
+        Put("\n 10\n");
+        PutReal(e);
+        Put("\n 20\n");
+        PutReal(n);
+        Put("\n 30\n");
+        PutReal(z);
+        Put("\n 62\n");
+        PutInt(PointColourOfCode(code));
+        Put("\n");
+        const double x = e + h / 4.0;
+        double y = n;
+        if (options.id == 1) {
+            label("\n10\n", point->getName(), options.idLayer, x, y, z);
+            y -= 1.25 * h;
+        }
+        if (options.description == 1 && !code.IsEmpty()) {
+            label("\n 10\n", code, options.descriptionLayer, x, y, z);
+            y -= 1.25 * h;
+        }
+        if (options.elevation == 1 && hasZ) {
+            char text[64];
+            const auto r = std::to_chars(text, text + sizeof text, rawZ, std::chars_format::fixed, 3);
+            label("\n 10\n", CString(std::string(text, r.ptr).c_str()), options.elevationLayer, x, y, z);
+            y -= 1.25 * h;
+        }
+        if (options.note == 1 && !point->getNote().IsEmpty())
+            label("\n 10\n", point->getNote(), options.noteLayer, x, y, z);
+        Pump();
+    }
+}
+
+void NDCDxf::WriteFigures(CFigures& figures, int splineResolution)
+{
+    for (FigInfo* figure = figures.GetFirstFigure(); figure; figure = figure->next) {
+        if (!figure->first || !figure->first->next) {
+            Pump();
+            continue;
+        }
+        const CString code = figure->fc ? figure->fc->code : CString();
+        const CString layer = LayerOfCode(code);
+        const int colour = LineColourOfCode(code);
+        Put(" 0\nPOLYLINE\n 8\n");
+        PutText(layer);
+        Put("\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 62\n");
+        PutInt(colour);
+        Put("\n 66\n1\n 70\n8\n");
+        auto vertex = [&](Pnt p) {
+            p.SetDesc(code);
+            WriteVertex(p, 32);
+        };
+        int guard = 0;
+        for (SegmentPnt* node = figure->first; node && guard < NDCDxf::kMaxVertices; node = node->next, ++guard) {
+            const SegmentPnt* next = node->next;
+            const bool arcStart = next && (next->type == SegmentPnt::kArc1 || next->type == SegmentPnt::kArc2 ||
+                                           next->type == SegmentPnt::kArc3Point);
+            int kind = node->type;
+            if (kind == SegmentPnt::kLine && node->prev && node->prev->type == SegmentPnt::kSpline)
+                kind = SegmentPnt::kSpline;
+            if (arcStart) {
+                if (!next->next)
+                    continue;
+                const SegmentPnt* after = next->next;
+                int ok = 0;
+                if (next->type == SegmentPnt::kArc3Point)
+                    ok = stacalc_initWithPnts(STACALC_ARC_3PNT, 0, 0.0, &node->pnt, nullptr, &next->pnt, nullptr,
+                                              &after->pnt);
+                else
+                    ok = stacalc_initWithPnts(STACALC_ARC, next->type == SegmentPnt::kArc2 ? 1 : 0, 0.0, &node->pnt,
+                                              nullptr, &next->pnt, nullptr, &after->pnt);
+                const double radius = ok ? stacalc_getRadius() : UNSET_VALUE;
+                if (ok && radius != UNSET_VALUE && radius > 0 && std::isfinite(radius)) {
+                    const double step = radius * 6.2831853071796 / 360.0;
+                    const double total = stacalc_getTotallen();
+                    int n = 0;
+                    for (double s = 0; s < total && n < kMaxPieceVertices; s = ++n * step) {
+                        Pnt p;
+                        p.InitPnt();
+                        if (stacalc_xy(s, 0.0, &p))
+                            vertex(p);
+                    }
+                }
+                // The arc's middle or centre node is no vertex of its own.
+                node = node->next;
+                continue;
+            }
+            if (kind == SegmentPnt::kLine) {
+                vertex(node->pnt);
+            } else if (kind == SegmentPnt::kSpline && node->prev) {
+                const SegmentPnt* prev = node->prev;
+                const Pnt* p0 = prev->type == SegmentPnt::kSpline && prev->prev ? &prev->prev->pnt : nullptr;
+                const Pnt* p3 = node->type == SegmentPnt::kSpline && next ? &next->pnt : nullptr;
+                spline_init(p0, &prev->pnt, &node->pnt, p3, static_cast<double>(splineResolution));
+                double e = 0, n = 0, z = 0;
+                bool first = true;
+                for (int i = 0; i < kMaxPieceVertices && spline_getNextXY(&e, &n, &z); ++i) {
+                    if (first) {
+                        first = false;
+                        continue;
+                    }
+                    Pnt p;
+                    p.InitPnt();
+                    p.SetCoords(e, n, z);
+                    vertex(p);
+                }
+                vertex(node->pnt);
+            }
+        }
+        Put(" 0\nSEQEND\n 8\n");
+        PutText(layer);
+        Put("\n 62\n");
+        PutInt(colour);
+        Put("\n");
+        Pump();
+    }
+}
+
+void NDCDxf::WriteContours(SurfacesCollectionKV& sets, const double* origin)
+{
+    if (!m_file || m_writeFailed)
+        return;
+    std::fflush(m_file);
+    dmContourDefineDXF(m_file, " 0\nPOLYLINE\n 8\nCONTOUR\n 10\n0.0\n 20\n0.0\n 30\n%f\n 66\n1\n 70\n0\n",
+                       " 0\nSEQEND\n 8\nCONTOUR\n", " 0\nVERTEX\n 8\nCONTOUR\n 10\n%f\n 20\n%f\n 30\n%f\n 70\n0\n");
+    POSITION pos = sets.GetStartPosition();
+    while (pos) {
+        CString key;
+        Surfaces* stored = nullptr;
+        sets.GetNextAssoc(pos, key, stored);
+        auto* set = dynamic_cast<SurfacesKV*>(stored);
+        if (!set)
+            continue;
+        POSITION inner = set->surfaces().GetStartPosition();
+        while (inner) {
+            CString name;
+            SurfaceKV* surface = nullptr;
+            set->surfaces().GetNextAssoc(inner, name, surface);
+            if (surface && surface->linesVisible())
+                dmContour(surface->getNameChar(), 0, origin[0], origin[1], origin[2], 1);
+        }
+    }
+    dmContourDefineDXF(nullptr, nullptr, nullptr, nullptr);
+    Pump();
+}
+
+int NDCDxf::Write(const CString& path, int lines, int points, int id, const CString* idLayer, int elevation,
+                  const CString* elevationLayer, int description, const CString* descriptionLayer, int note,
+                  const CString* noteLayer, const CString* textHeight, int contours)
+{
+    Options options;
+    options.lines = lines;
+    options.points = points;
+    options.contours = contours;
+    options.id = id;
+    options.elevation = elevation;
+    options.description = description;
+    options.note = note;
+    if (idLayer)
+        options.idLayer = *idLayer;
+    if (elevationLayer)
+        options.elevationLayer = *elevationLayer;
+    if (descriptionLayer)
+        options.descriptionLayer = *descriptionLayer;
+    if (noteLayer)
+        options.noteLayer = *noteLayer;
+    if (textHeight)
+        options.textHeight = *textHeight;
+    Sources sources;
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    LXDocKV& doc = TheLXDoc();
+    sources.points = doc.GetActivePoints();
+    sources.automap = &doc.Automap();
+    sources.surfaces = &doc.surfaces();
+    sources.figures = app ? app->GetFigures() : nullptr;
+    sources.codes = app ? app->GetFeatureCodeDoc() : nullptr;
+    sources.splineResolution = app ? app->GetViewRes() : 10;
+    if (const NDCModel* model = NDCModel::Get()) {
+        sources.origin[0] = model->GetOriginX();
+        sources.origin[1] = model->GetOriginY();
+        sources.origin[2] = model->GetOriginZ();
+    }
+    return Write(path, options, sources);
+}
+
+int NDCDxf::Write(const CString& path, const Options& options, const Sources& sources)
+{
+    const std::string finalPath = NarrowPath(path);
+    const std::string temporary = finalPath + ".tmp";
+    m_file = std::fopen(temporary.c_str(), "wb");
+    if (!m_file)
+        return 0;
+    m_codes = sources.codes;
+    m_writeFailed = false;
+    m_skippedPoints = 0;
+
+    Put(" 0\nSECTION\n 2\nHEADER\n 9\n$PDMODE\n 70\n    3\n 9\n$PDSIZE\n 40\n");
+    PutText(options.textHeight);
+    Put("\n 0\nENDSEC\n");
+
+    Put(" 0\nSECTION\n 2\nTABLES\n 0\nTABLE\n 2\nLAYER\n");
+    WriteLayer(LayerOfCode(CString()));
+    if (options.points == 1) {
+        if (options.id == 1)
+            WriteLayer(options.idLayer);
+        if (options.elevation == 1)
+            WriteLayer(options.elevationLayer);
+        if (options.note == 1)
+            WriteLayer(options.noteLayer);
+        if (options.description == 1)
+            WriteLayer(options.descriptionLayer);
+    }
+    if (sources.automap) {
+        for (int i = 0; i < sources.automap->GetCount(); ++i) {
+            const AutomapObjectKV* entry = sources.automap->GetAt(i);
+            const FeatureControl* fc = entry ? entry->getFeature() : nullptr;
+            if (!fc || fc->slot2 == 0)
+                continue;
+            const CString& name = fc->c.layer;
+            if (!name.IsEmpty() && name.Find(L' ') < 0 && name.Find(L'.') < 0)
+                WriteLayer(name);
+        }
+    }
+    if (options.contours == 1)
+        WriteLayer(L"CONTOUR");
+    Put(" 0\nENDTAB\n 0\nENDSEC\n");
+    Put(" 0\nSECTION\n 2\nENTITIES\n");
+
+    // The progress window needs the main window to stand over.
+    std::unique_ptr<CProgressWnd> progress;
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
+        progress = std::make_unique<CProgressWnd>(frame, CString(CLoadStr(IDS_DXF_EXPORT_TITLE)), TRUE, TRUE);
+    m_progress = progress.get();
+
+    if (options.points == 1 && sources.points) {
+        if (m_progress) {
+            m_progress->SetText(CString(CLoadStr(IDS_DXF_EXPORT_POINTS)));
+            m_progress->SetRange(0, sources.points->GetPointCount());
+            m_progress->SetPos(0);
+        }
+        WritePoints(options, *sources.points);
+    }
+    if (options.lines == 1 && sources.figures) {
+        if (m_progress) {
+            m_progress->SetText(CString(CLoadStr(IDS_DXF_EXPORT_LINES)));
+            m_progress->SetRange(0, sources.figures->GetFigureCount());
+            m_progress->SetPos(0);
+        }
+        WriteFigures(*sources.figures, sources.splineResolution);
+    }
+    if (options.contours == 1 && sources.surfaces) {
+        if (m_progress) {
+            m_progress->SetText(CString(CLoadStr(IDS_DXF_EXPORT_CONTOURS)));
+            m_progress->SetRange(0, 1);
+            m_progress->SetPos(0);
+        }
+        WriteContours(*sources.surfaces, sources.origin);
+    }
+    Put(" 0\nENDSEC\n 0\nEOF");
+
+    m_progress = nullptr;
+    progress.reset();
+    m_codes = nullptr;
+    const bool flushed = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (m_writeFailed || !flushed || !closed || std::rename(temporary.c_str(), finalPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return 0;
+    }
+    return 1;
 }
