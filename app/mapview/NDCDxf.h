@@ -12,6 +12,7 @@
 
 #include "compute/Pnt.h"
 #include "core/CString.h"
+#include "nvgraphics/GraphicsDatabase.h"
 
 class AutomapCollectionKV;
 class CEdFcfDoc;
@@ -43,6 +44,12 @@ public:
     // What the last ReadFile drew, and the entities it passed over.
     int GetEntityCount() const { return m_entities; }
     int GetSkippedCount() const { return m_skipped; }
+
+    // A text's first kind of control code replaced ("%%d" degree, "%%c"
+    // diameter, "%%p" plus-minus; over- and underline codes removed).
+    static CString ReplaceControlCodes(const CString& text);
+    // Layers a drawing may bring (the table fails beyond).
+    static constexpr int kMaxLayers = 499;
 
     // ---- Writing the job as an ASCII DXF drawing.
 
@@ -125,6 +132,17 @@ private:
     // A name or text of the drawing in its own encoding.
     CString Text(const std::string& bytes) const;
     void Draw(const std::string& kind, const std::vector<const Pair*>& pairs, std::size_t& at);
+    // Into the open segment, job coordinates: the arc counter-clockwise
+    // from start to end (degrees from the x axis); none for a sweep below
+    // 0.1 degree or a radius below 0.0001.
+    nvgraphics::Key DrawArc(double cx, double cy, double z, double radius, double start, double end);
+    // The arc of a polyline segment a-b (x, y, z) with its bulge.
+    nvgraphics::Key DrawBulge(const double* a, const double* b, double bulge);
+    // A vertex list (x, y, z each, job coordinates) with a bulge per vertex:
+    // straight runs as polylines, bulged segments as arcs. Items drawn.
+    int DrawVertices(std::vector<double>& points, const std::vector<double>& bulges);
+    // Removes the layers this read made (after a failed read).
+    void RemoveLayersOfThisRead();
 
     DXFCollectionKV* m_layers;
     CString m_path;
@@ -133,6 +151,8 @@ private:
     std::vector<LayerEntry> m_table;
     std::set<std::wstring> m_made;  // layers this read made
     bool m_utf8 = false;
+    bool m_sawEof = false;
+    bool m_tableFull = false;
     int m_entities = 0;
     int m_skipped = 0;
     // While writing.
