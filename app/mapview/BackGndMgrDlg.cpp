@@ -69,6 +69,15 @@ void CBackGndMgrDlg::AddLayerFromFile(const CString& file, const CString& conf)
         kind = LayerKindImage;
     if (kind < 0)
         return;
+    if (kind == LayerKindImage) {
+        // A restored picture is loaded at once; one added by the surveyor
+        // comes with an empty configuration and is one at a time.
+        for (const auto& layer : m_layers)
+            if (layer->path == path)
+                return;
+        AddImageFile(path, extension, conf);
+        return;
+    }
     // One record per path and one LandXML file at most: a settings file
     // that names a layer twice does not double it.
     for (const auto& layer : m_layers) {
@@ -129,9 +138,8 @@ CString CBackGndMgrDlg::GetLayerConf(int index) const
         return CString();
     switch (layer->kind) {
     case LayerKindImage: {
-        const int percent = GetConfValue(layer->conf, 1);
         CString conf;
-        conf.Format(L"%d,%d", layer->visible, percent < 0 ? 100 : percent);
+        conf.Format(L"%d,%d", layer->visible, layer->percent);
         return conf;
     }
     case LayerKindDxfFile:
