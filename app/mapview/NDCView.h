@@ -323,6 +323,9 @@ public:
     // the window; the view measures by that surface from then on (see
     // SetSurfaceSize).
     void RenderTo(CDC& dc, CSize size);
+    // Draws one segment through its own camera (a preview control's driver
+    // segment) into a device context of that size over the background.
+    void RenderSegment(CDC& dc, CSize size, nvgraphics::Key segment, COLORREF background);
     // The size the view measures by instead of its window's (an image
     // surface); 0 x 0: the window's again.
     void SetSurfaceSize(CSize size) { m_renderSize = size; }
