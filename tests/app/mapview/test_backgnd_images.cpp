@@ -12,6 +12,10 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/BackGndMgrDlg.h"
 #include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+#include "draw/CDC.h"
+#include "draw/Canvas.h"
+#include "draw/Image.h"
 #include "app/project/CgPointsKV.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "ui/CLoadStr.h"
@@ -209,4 +213,37 @@ TEST_F(BackgroundImages, LoadsThatFailLeaveNothing)
         Add(Place(c.picture, c.as, c.world), CString(), c.message);
         EXPECT_EQ(manager.CountImageLayers(), 0) << c.as;
     }
+}
+
+TEST_F(BackgroundImages, TheMapShowsThePictureUpright)
+{
+    // 4 x 3 pixels of 10 m: the picture from (0, 30) to (40, 0).
+    Add(Place("grid4x3.tif", "up.tif", "10\n0\n0\n-10\n0\n30\n"), CString(), 0);
+    ASSERT_EQ(manager.CountImageLayers(), 1);
+    NDCView* map = project.app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    const NDCModel& model = CgPointsKV::DrawingModel();
+    const float cx = static_cast<float>(20 - model.GetOriginX()), cy = static_cast<float>(15 - model.GetOriginY());
+    constexpr int kWidth = 80, kHeight = 60;
+    map->SetSurfaceSize(CSize(kWidth, kHeight));
+    map->SetCamera(cx, cy, 500, cx, cy, 0, 40, 30);
+    kv::draw::OwnedImage image(kWidth, kHeight);
+    auto canvas = kv::draw::make_cairo_canvas(image.view());
+    CDC dc;
+    dc.SetTarget({canvas, {0, 0}, std::nullopt});
+    map->RenderTo(dc, CSize(kWidth, kHeight));
+    canvas->flush();
+    map->SetSurfaceSize(CSize(0, 0));
+    // Pixel (column, row from the top) of the picture: (60 column, 100 row, 200).
+    struct Case {
+        int x, y, column, row;
+    };
+    const Case cases[] = {{10, 10, 0, 0}, {70, 10, 3, 0}, {10, 50, 0, 2}, {70, 50, 3, 2}};
+    for (const Case& c : cases) {
+        const COLORREF p = canvas->get_pixel(c.x, c.y);
+        EXPECT_NEAR(GetRValue(p), 60 * c.column, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(GetGValue(p), 100 * c.row, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(GetBValue(p), 200, 2) << c.x << "," << c.y;
+    }
+    kv::draw::release_font_caches();
 }
