@@ -16,6 +16,7 @@
 #include "app/mapview/NDCView.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/project/CgPointsKV.h"
+#include "app/project/DXFCollectionKV.h"
 #include "core/codepage.h"
 #include "framework/CWinApp.h"
 #include "kits/CProgressWnd.h"
@@ -147,14 +148,18 @@ int CBackGndMgrDlg::CountImageLayers() const
                                           [](const auto& r) { return r->kind == LayerKindImage; }));
 }
 
-RecTree* CBackGndMgrDlg::ImageRoot()
+RecTree* CBackGndMgrDlg::ImageRoot() { return Root(LayerKindImageRoot); }
+
+RecTree* CBackGndMgrDlg::Root(int kind)
 {
     for (const auto& r : m_layers)
-        if (r->kind == LayerKindImageRoot)
+        if (r->kind == kind)
             return r.get();
+    static const UINT kLabels[] = {28842, 28844, 28837, 28843};
     auto root = std::make_unique<RecTree>();
-    root->kind = LayerKindImageRoot;
-    root->label = CString(CLoadStr(28844));
+    root->kind = kind;
+    if (kind >= 0 && kind <= 3)
+        root->label = CString(CLoadStr(kLabels[kind]));
     m_layers.push_back(std::move(root));
     return m_layers.back().get();
 }
@@ -358,6 +363,27 @@ void CBackGndMgrDlg::AddSegmentExtents(nvgraphics::Key key)
 void CBackGndMgrDlg::ApplyVisibility()
 {
     m_extents.valid = 0;
+    for (const auto& file : m_layers) {
+        if (file->kind != LayerKindDxfFile)
+            continue;
+        int children = 0, shown = 0;
+        for (const auto& r : m_layers) {
+            if (r->kind != LayerKindDxfLayer || r->path != file->path || !r->dxfObject)
+                continue;
+            ++children;
+            DXFObjectKV* layer = r->dxfObject;
+            if (r->visible == 1) {
+                ++shown;
+                if (layer->getNDCkey() != 0)
+                    AddSegmentExtents(static_cast<nvgraphics::Key>(layer->getNDCkey()));
+                if (!layer->isVisible())
+                    layer->setVisible();
+            } else if (layer->isVisible()) {
+                layer->resetVisible();
+            }
+        }
+        file->visible = children == 0 || shown > 0 ? 1 : 0;
+    }
     nvgraphics::GraphicsDatabase* db = Model().GetDatabase();
     if (db) {
         for (const auto& r : m_layers) {

@@ -13,6 +13,8 @@
 #include "core/CString.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
+class DXFObjectKV;
+
 // One layer record of the manager's tree.
 class RecTree {
 public:
@@ -25,6 +27,11 @@ public:
     // The configuration the layer was restored with, kept until its loader
     // takes it apart.
     CString conf;
+
+    // ---- A DXF file (kind 4): its text shown; a DXF layer (kind 8): the
+    // job's layer object (not owned).
+    int textShown = 1;
+    DXFObjectKV* dxfObject = nullptr;
 
     // ---- A picture layer.
     // Percentage 0 to 100 (stored with the layer; 100 when added).
@@ -61,6 +68,10 @@ struct BackgroundExtents {
     double minEast = 3.4028234663852886e+38, maxEast = -3.4028234663852886e+38;
     int valid = 0;
 };
+
+// True when a and b differ by less than tolerance, strictly: a tolerance of
+// 0 never holds, and a difference of exactly the tolerance is unequal.
+bool IsEqualTol(const double& a, const double& b, double tolerance);
 
 class CBackGndMgrDlg : public CXGDialog {
 public:
@@ -108,6 +119,18 @@ public:
     // The text after the last separator.
     static CString GetFileName(const CString& path);
 
+    // ---- DXF files.
+    // Reads the drawing into the job's DXF layers and lists its layers
+    // (sorted by name) under the file; conf: the stored "text shown,
+    // hidden layer, ..." of a restore. A read that fails shows the reader's
+    // reason and lists nothing.
+    void AddDxfFile(const CString& path, const CString& conf);
+    // The file's text flag onto each of its layers.
+    void ApplyDxfTextFlag(RecTree* file);
+    // Takes a DXF file and its layers out of the list; the layers drop
+    // their graphics but stay in the job's DXF collection.
+    void RemoveDxfFile(RecTree* file);
+
     // ---- Pictures placed by world files.
     // Adds a picture layer (extension "jpg" or "tif", lower case); conf
     // empty: chosen by the surveyor (refused while a picture is loaded),
@@ -133,6 +156,8 @@ public:
     void AddSegmentExtents(nvgraphics::Key key);
     // The record of a picture root, made on first need.
     RecTree* ImageRoot();
+    // The root record of a kind (0 to 3), made on first need.
+    RecTree* Root(int kind);
     // The last message a loader gave (also shown to the surveyor).
     const CString& GetLastMessage() const { return m_lastMessage; }
     // Records in insertion order, roots included.
