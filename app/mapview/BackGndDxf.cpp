@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
 #include "app/mapview/BackGndMgrDlg.h"
 #include "app/mapview/NDCDxf.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/DXFCollectionKV.h"
 #include "app/project/LXDocKV.h"
 #include "framework/CWinApp.h"
+#include "model/Units.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
@@ -118,4 +122,46 @@ void CBackGndMgrDlg::RemoveDxfFile(RecTree* file)
     }
     if (CKestrovaApp* app = App(); app && app->GetNDCView())
         app->GetNDCView()->UpdateDisplay(0);
+}
+
+bool CBackGndMgrDlg::LandXmlScaleMatches(double metresPerUnit, int jobUnit)
+{
+    double expected = 0;
+    switch (jobUnit) {
+    case 1: expected = 1.0; break;
+    case 2:
+    case 3: expected = 0.3048; break;
+    case 4:
+    case 5: expected = 0.3048006096012192; break;
+    default: return false;
+    }
+    return IsEqualTol(metresPerUnit, expected, 1e-6);
+}
+
+int CBackGndMgrDlg::CheckLandXmlUnits(Units& units)
+{
+    if (!units.getSelectedUnits())
+        return 1;
+    CKestrovaApp* app = App();
+    CSurveyUtility* survey = app ? app->GetSurveyUtility() : nullptr;
+    const int jobUnit = survey ? survey->GetLengthUnit(0) : 1;
+    if (LandXmlScaleMatches(units.getLinearScale(), jobUnit))
+        return 1;
+    CString jobName;
+    if (jobUnit == 1)
+        jobName = CString(CLoadStr(23593));
+    else if (jobUnit == 2 || jobUnit == 3)
+        jobName = CString(CLoadStr(23595));
+    else if (jobUnit == 4 || jobUnit == 5)
+        jobName = CString(CLoadStr(23596));
+    CString question;
+    question.Format(L"Units do not match!\r\n\r\nLandXML file: %s\r\nCurrent project: %s\r\n\r\n"
+                    L"Would you like to continue reading the LandXML file?",
+                    units.getLinearLongDesc().GetString(), jobName.GetString());
+    m_lastMessage = question;
+    if (!AfxGetMainWnd())
+        return 1;
+    CWinApp* base = AfxGetApp();
+    CPrompt prompt(CString(base && base->m_pszAppName ? base->m_pszAppName : L""), 4);
+    return prompt.AskYesNo(question, 1) == 1 ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include "nvgraphics/GraphicsDatabase.h"
 
 class DXFObjectKV;
+class Units;
 
 // One layer record of the manager's tree.
 class RecTree {
@@ -130,6 +131,16 @@ public:
     // Takes a DXF file and its layers out of the list; the layers drop
     // their graphics but stay in the job's DXF collection.
     void RemoveDxfFile(RecTree* file);
+
+    // ---- LandXML files.
+    // 1 to read on: the file names no unit system, or its length unit
+    // matches the job's; otherwise the surveyor is asked, and a refusal
+    // gives 0.
+    int CheckLandXmlUnits(Units& units);
+    // Whether a file's metres per length unit matches the job's length unit
+    // code (1 metre, 2 and 3 international foot, 4 and 5 US survey foot);
+    // any other code never matches.
+    static bool LandXmlScaleMatches(double metresPerUnit, int jobUnit);
 
     // ---- Pictures placed by world files.
     // Adds a picture layer (extension "jpg" or "tif", lower case); conf

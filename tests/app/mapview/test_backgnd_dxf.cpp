@@ -10,6 +10,7 @@
 #include "app/mapview/NDCDxf.h"
 #include "app/project/DXFCollectionKV.h"
 #include "app/project/LXDocKV.h"
+#include "model/Units.h"
 
 using kvtest::ExchangeProject;
 using kvtest::W;
@@ -61,6 +62,28 @@ TEST(IsEqualTolerance, StrictOnBothSides)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsEqualTol(c.a, c.b, c.tolerance), c.equal) << c.a << " " << c.b << " " << c.tolerance;
+}
+
+TEST(LandXmlUnits, TheFilesScaleAgainstTheJobsUnit)
+{
+    struct Case {
+        double metresPerUnit;
+        int jobUnit;
+        bool matches;
+    };
+    const Case cases[] = {
+        {1.0, 1, true},        {0.3048, 2, true},          {0.3048, 3, true},       {0.3048006, 4, true},
+        {0.3048006, 5, true},  {1.0, 4, false},            {0.3048, 4, true},       {0.3048, 1, false},
+        {1.0, 7, false},       {1.0000005, 1, true},       {1.00001, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CBackGndMgrDlg::LandXmlScaleMatches(c.metresPerUnit, c.jobUnit), c.matches)
+            << c.metresPerUnit << " " << c.jobUnit;
+    // A file without a unit element is read without a question.
+    Units none;
+    CBackGndMgrDlg manager;
+    EXPECT_EQ(manager.CheckLandXmlUnits(none), 1);
+    EXPECT_TRUE(manager.GetLastMessage().IsEmpty());
 }
 
 TEST_F(BackgroundDxf, AFileIsListedWithItsLayersSortedAndRemembered)
