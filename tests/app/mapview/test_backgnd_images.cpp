@@ -48,15 +48,17 @@ struct BackgroundImages : ::testing::Test {
     void Add(const CString& path, const CString& conf, UINT message)
     {
         CString shown;
-        if (message)
+        if (message) {
             project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
                 shown = p.text(IDC_PROMPT_MESSAGE);
                 p.click(IDCANCEL);
             });
+        }
         manager.AddImageFile(path, path.Right(3), conf);
         EXPECT_EQ(project.session().pending_handlers(), 0u);
-        if (message)
+        if (message) {
             EXPECT_EQ(shown, CString(CLoadStr(message)));
+        }
     }
     RecTree* Picture(int n)
     {

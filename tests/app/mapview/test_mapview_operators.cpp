@@ -344,8 +344,9 @@ TEST_F(Operators, OrbitLocksStopOnlyTheirOwnRotation)
         } else {
             EXPECT_TRUE(moved) << c.horizontal << c.roll << c.vertical;
         }
-        if (c.roll && c.horizontal && c.vertical)
+        if (c.roll && c.horizontal && c.vertical) {
             EXPECT_FALSE(rolled);
+        }
         // The target stays; the distance to it too.
         EXPECT_FLOAT_EQ(end.target[0], 0);
         const double d0 = std::hypot(start.position[1], start.position[2]);
