@@ -17,6 +17,7 @@
 #include "app/mapview/SuspendRedraw.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/DXFCollectionKV.h"
+#include "model/Object.h"
 #include "core/codepage.h"
 #include "framework/CWinApp.h"
 #include "kits/CProgressWnd.h"
@@ -380,6 +381,25 @@ void CBackGndMgrDlg::ApplyVisibility()
                     layer->setVisible();
             } else if (layer->isVisible()) {
                 layer->resetVisible();
+            }
+        }
+        file->visible = children == 0 || shown > 0 ? 1 : 0;
+    }
+    // LandXML: each group shows or hides the job collection behind it.
+    for (const auto& file : m_layers) {
+        if (file->kind != LayerKindLandXmlFile)
+            continue;
+        int children = 0, shown = 0;
+        for (const auto& r : m_layers) {
+            if (r->kind != LayerKindLandXmlGroup || r->path != file->path || !r->collection)
+                continue;
+            ++children;
+            if (r->visible == 1) {
+                ++shown;
+                if (!r->collection->isVisible())
+                    r->collection->setVisible();
+            } else if (r->collection->isVisible()) {
+                r->collection->resetVisible();
             }
         }
         file->visible = children == 0 || shown > 0 ? 1 : 0;

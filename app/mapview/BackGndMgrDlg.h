@@ -13,7 +13,9 @@
 #include "core/CString.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
+class CPelPointCollection;
 class DXFObjectKV;
+class Object;
 class Units;
 
 // One layer record of the manager's tree.
@@ -33,6 +35,8 @@ public:
     // job's layer object (not owned).
     int textShown = 1;
     DXFObjectKV* dxfObject = nullptr;
+    // A LandXML group (kind 10): the job collection it shows (not owned).
+    Object* collection = nullptr;
 
     // ---- A picture layer.
     // Percentage 0 to 100 (stored with the layer; 100 when added).
@@ -133,6 +137,17 @@ public:
     void RemoveDxfFile(RecTree* file);
 
     // ---- LandXML files.
+    // Reads the file into the job (unless skipRead) and lists it with its
+    // groups "Points", "Chains", "Alignments" and "Parcels"; storePoints 1
+    // also stores its PelXML points as job points under new identifiers.
+    // One LandXML file at a time. A declined unit question takes out what
+    // this read added to the alignments and lists nothing.
+    void AddLandXmlFile(const CString& path, const CString& conf, int skipRead, int storePoints);
+    // 1 when every PelXML point was stored (or storing is off); 0 at the
+    // first that could not be, those before it kept.
+    int StoreLandXmlPoints(CPelPointCollection* points, int enabled);
+    // Clears the faces, edges and lines display flags of every surface.
+    void HideSurfaceFaces();
     // 1 to read on: the file names no unit system, or its length unit
     // matches the job's; otherwise the surveyor is asked, and a refusal
     // gives 0.
