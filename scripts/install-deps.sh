@@ -14,6 +14,8 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev libfontconfig1-dev fonts-dejavu-core
   libsdl2-dev
   libpng-dev
+  # Background pictures: JPEG and TIFF decoding.
+  libjpeg62-turbo-dev libtiff-dev
   libdbus-1-dev dbus-daemon
   libasound2-dev
   xvfb libx11-dev libxtst-dev
@@ -25,6 +27,8 @@ PACKAGES=(
   # the coordinate oracles.
   libxml2-utils
   python3-dbfread python3-pyshp shapelib python3-ezdxf
+  # gdalinfo and ogrinfo: georeferenced pictures and DXF drawings.
+  gdal-bin
   proj-bin geographiclib-tools
   # Independent decoders of receiver logs (gpsdecode, convbin).
   gpsd-clients rtklib

@@ -69,6 +69,24 @@ void CBackGndMgrDlg::AddLayerFromFile(const CString& file, const CString& conf)
         kind = LayerKindImage;
     if (kind < 0)
         return;
+    if (kind == LayerKindDxfFile && CProjectFiles::FileExists(path)) {
+        // A drawing that is there is read and listed with its layers; one
+        // that is missing keeps its entry, so the project does not forget it.
+        for (const auto& layer : m_layers)
+            if (layer->path == path)
+                return;
+        AddDxfFile(path, conf);
+        return;
+    }
+    if (kind == LayerKindImage) {
+        // A restored picture is loaded at once; one added by the surveyor
+        // comes with an empty configuration and is one at a time.
+        for (const auto& layer : m_layers)
+            if (layer->path == path)
+                return;
+        AddImageFile(path, extension, conf);
+        return;
+    }
     // One record per path and one LandXML file at most: a settings file
     // that names a layer twice does not double it.
     for (const auto& layer : m_layers) {
@@ -129,14 +147,27 @@ CString CBackGndMgrDlg::GetLayerConf(int index) const
         return CString();
     switch (layer->kind) {
     case LayerKindImage: {
-        const int percent = GetConfValue(layer->conf, 1);
         CString conf;
-        conf.Format(L"%d,%d", layer->visible, percent < 0 ? 100 : percent);
+        conf.Format(L"%d,%d", layer->visible, layer->percent);
         return conf;
     }
-    case LayerKindDxfFile:
+    case LayerKindDxfFile: {
+        // A drawing that was read: its text switch, then its hidden layers.
+        bool read = false;
+        CString conf;
+        conf.Format(L"%d", layer->textShown);
+        for (const auto& child : m_layers) {
+            if (child->kind != LayerKindDxfLayer || child->path != layer->path)
+                continue;
+            read = true;
+            if (child->visible == 0)
+                conf += L"," + child->label;
+        }
+        if (read)
+            return conf;
         // The file's text is shown until its loader says otherwise.
         return layer->conf.IsEmpty() ? CString(L"1") : layer->conf;
+    }
     default:
         return layer->conf;
     }

@@ -3,11 +3,20 @@
 // list the project settings file remembers them by.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/mainframe/XGDialog.h"
+#include "compute/Pnt.h"
 #include "core/CString.h"
+#include "nvgraphics/GraphicsDatabase.h"
+
+class CPelPointCollection;
+class DXFObjectKV;
+class Object;
+class Units;
 
 // One layer record of the manager's tree.
 class RecTree {
@@ -21,17 +30,53 @@ public:
     // The configuration the layer was restored with, kept until its loader
     // takes it apart.
     CString conf;
+
+    // ---- A DXF file (kind 4): its text shown; a DXF layer (kind 8): the
+    // job's layer object (not owned).
+    int textShown = 1;
+    DXFObjectKV* dxfObject = nullptr;
+    // A LandXML group (kind 10): the job collection it shows (not owned).
+    Object* collection = nullptr;
+
+    // ---- A picture layer.
+    // Percentage 0 to 100 (stored with the layer; 100 when added).
+    int percent = 100;
+    // Picture size, pixels.
+    int width = 0, height = 0;
+    // Easting and northing of the picture's outer upper-left and lower-right
+    // corners, job units, world coordinates.
+    Pnt upperLeft, lowerRight;
+    // The raster: red, green, blue a pixel, rows from the top.
+    std::vector<std::uint8_t> pixels;
+    // Names of the raster, the texture and the shell segment ("image%d",
+    // "texture%d", "shell%d").
+    std::string imageName, textureName, shellName;
 };
 
-// The plan extents of what the map shows (world coordinates); valid 0 while
-// nothing has extents.
+// The six numbers of a picture's world file (metres): a, d easting and
+// northing change per pixel column; b, e per pixel row; c, f the outer
+// upper-left corner.
+struct WorldFile {
+    double a = 0, d = 0, b = 0, e = 0, c = 0, f = 0;
+    // The map position (metres) of a pixel position (column, row from the
+    // top; whole pixels at their outer corner).
+    void Position(double column, double row, double& east, double& north) const
+    {
+        east = a * column + b * row + c;
+        north = d * column + e * row + f;
+    }
+};
+
+// The box of the visible backgrounds, world coordinates (job units).
 struct BackgroundExtents {
-    double maxNorth = -3.4028234663852886e+38;
-    double minNorth = 3.4028234663852886e+38;
-    double minEast = 3.4028234663852886e+38;
-    double maxEast = -3.4028234663852886e+38;
+    double maxNorth = -3.4028234663852886e+38, minNorth = 3.4028234663852886e+38;
+    double minEast = 3.4028234663852886e+38, maxEast = -3.4028234663852886e+38;
     int valid = 0;
 };
+
+// True when a and b differ by less than tolerance, strictly: a tolerance of
+// 0 never holds, and a difference of exactly the tolerance is unequal.
+bool IsEqualTol(const double& a, const double& b, double tolerance);
 
 class CBackGndMgrDlg : public CXGDialog {
 public:
@@ -75,16 +120,74 @@ public:
     // The first LandXML layer's file; empty when none.
     CString GetLandXmlFile() const;
     int GetLayerCount() const;
-    // The extents of the visible background layers together with the map
-    // view's "orientation" and "target" segments; a single point is not an
-    // extent (valid 0).
-    void GetExtents(BackgroundExtents& out);
-    // Widens the layer extents by the segment's box (model coordinates,
-    // the drawing model's origin added back).
-    void AddSegmentExtents(int key);
 
     // The text after the last separator.
     static CString GetFileName(const CString& path);
+
+    // ---- DXF files.
+    // Reads the drawing into the job's DXF layers and lists its layers
+    // (sorted by name) under the file; conf: the stored "text shown,
+    // hidden layer, ..." of a restore. A read that fails shows the reader's
+    // reason and lists nothing.
+    void AddDxfFile(const CString& path, const CString& conf);
+    // The file's text flag onto each of its layers.
+    void ApplyDxfTextFlag(RecTree* file);
+    // Takes a DXF file and its layers out of the list; the layers drop
+    // their graphics but stay in the job's DXF collection.
+    void RemoveDxfFile(RecTree* file);
+
+    // ---- LandXML files.
+    // Reads the file into the job (unless skipRead) and lists it with its
+    // groups "Points", "Chains", "Alignments" and "Parcels"; storePoints 1
+    // also stores its PelXML points as job points under new identifiers.
+    // One LandXML file at a time. A declined unit question takes out what
+    // this read added to the alignments and lists nothing.
+    void AddLandXmlFile(const CString& path, const CString& conf, int skipRead, int storePoints);
+    // 1 when every PelXML point was stored (or storing is off); 0 at the
+    // first that could not be, those before it kept.
+    int StoreLandXmlPoints(CPelPointCollection* points, int enabled);
+    // Clears the faces, edges and lines display flags of every surface.
+    void HideSurfaceFaces();
+    // 1 to read on: the file names no unit system, or its length unit
+    // matches the job's; otherwise the surveyor is asked, and a refusal
+    // gives 0.
+    int CheckLandXmlUnits(Units& units);
+    // Whether a file's metres per length unit matches the job's length unit
+    // code (1 metre, 2 and 3 international foot, 4 and 5 US survey foot);
+    // any other code never matches.
+    static bool LandXmlScaleMatches(double metresPerUnit, int jobUnit);
+
+    // ---- Pictures placed by world files.
+    // Adds a picture layer (extension "jpg" or "tif", lower case); conf
+    // empty: chosen by the surveyor (refused while a picture is loaded),
+    // else the stored configuration of a restore (visible, percent).
+    void AddImageFile(const CString& path, const CString& extension, const CString& conf);
+    // Reads the world file and the picture into the record and puts the
+    // textured quadrilateral into the model; false (with a message) when the
+    // world file or the picture cannot be read or the picture is too large.
+    bool LoadImageFile(const CString& path, const CString& extension, RecTree* record);
+    // Removes a picture layer: its texture, its shell segment and its raster.
+    void RemoveImageLayer(RecTree* record);
+    int CountImageLayers() const;
+    // The world file beside a picture: "jgw" for "jpg", "tfw" for "tif"; for
+    // any other extension the path without its last three characters.
+    static CString WorldFileName(const CString& picture);
+    // The six numbers; false when the file cannot be opened or holds fewer.
+    static bool ReadWorldFile(const CString& path, WorldFile& out, bool* opened = nullptr);
+    // Shows or hides each layer's graphics as its record says and gathers
+    // the extents of what is shown; redraws.
+    void ApplyVisibility();
+    void GetExtents(BackgroundExtents& out);
+    // Merges a graphics segment's box into the extents.
+    void AddSegmentExtents(nvgraphics::Key key);
+    // The record of a picture root, made on first need.
+    RecTree* ImageRoot();
+    // The root record of a kind (0 to 3), made on first need.
+    RecTree* Root(int kind);
+    // The last message a loader gave (also shown to the surveyor).
+    const CString& GetLastMessage() const { return m_lastMessage; }
+    // Records in insertion order, roots included.
+    const std::vector<std::unique_ptr<RecTree>>& Layers() const { return m_layers; }
     // Field n of a configuration as a number; -1 when empty, missing or not
     // a number.
     static int GetConfValue(const CString& conf, int n);
@@ -93,7 +196,11 @@ private:
     const RecTree* FileLayer(int index) const;
     static bool IsFileLayer(int kind) { return kind >= LayerKindDxfFile && kind <= LayerKindLandXmlFile; }
 
+    // A loader's message: remembered and shown in the program's message box.
+    void Message(const CString& text);
+
     std::vector<std::unique_ptr<RecTree>> m_layers;
-    // What the visible layers cover.
+    int m_imageCount = 0;
     BackgroundExtents m_extents;
+    CString m_lastMessage;
 };

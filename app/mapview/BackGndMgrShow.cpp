@@ -2,6 +2,7 @@
 #include "app/core/CurrentProject.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mapview/BackGndMgrDlg.h"
+#include "app/rawdata/ProjectFiles.h"
 
 namespace {
 // The add-file dialog's patterns by file kind.
@@ -31,6 +32,20 @@ void CBackGndMgrDlg::ShowManager(int refresh, int addFile, int kind)
     CFileBrowse browse;
     browse.SetFilter(patterns);
     browse.SetFolder(CurrentProjectFolder());
-    if (browse.DoModal() == 1 && !browse.GetPathName().IsEmpty())
-        AddLayerFromFile(browse.GetPathName(), CString());
+    if (browse.DoModal() != 1 || browse.GetPathName().IsEmpty())
+        return;
+    // The surveyor's choice is loaded at once, each kind by its loader; a
+    // file listed already (the same path exactly) is not loaded twice.
+    const CString path = browse.GetPathName();
+    for (const auto& layer : m_layers)
+        if (layer->path == path)
+            return;
+    CString extension = CProjectFiles::GetFileExtension(path);
+    extension.MakeLower();
+    if (extension == L"dxf")
+        AddDxfFile(path, CString());
+    else if (extension == L"xml")
+        AddLandXmlFile(path, CString(), 0, 1);
+    else if (extension == L"jpg" || extension == L"tif")
+        AddImageFile(path, extension, CString());
 }

@@ -770,6 +770,31 @@ void NDCView::RenderTo(CDC& dc, CSize size)
     Draw(dc, 0);
 }
 
+void NDCView::RenderSegment(CDC& dc, CSize size, nvgraphics::Key segment, COLORREF background)
+{
+    dc.FillSolidRect(0, 0, size.cx, size.cy, background);
+    if (!m_model || !m_model->IsValidKey(segment))
+        return;
+    const auto own = m_model->OwnAttributes(segment);
+    if (!own || !own->camera)
+        return;
+    const nvgraphics::Camera& c = *own->camera;
+    NDCCamera camera;
+    for (std::size_t i = 0; i < 3; ++i) {
+        camera.position[i] = static_cast<float>(c.position[i]);
+        camera.target[i] = static_cast<float>(c.target[i]);
+        camera.up[i] = static_cast<float>(c.up[i]);
+    }
+    camera.width = static_cast<float>(c.width);
+    camera.height = static_cast<float>(c.height);
+    camera.projection = c.projection == nvgraphics::Projection::Perspective ? ProjectionPerspective
+                        : c.projection == nvgraphics::Projection::Stretched ? ProjectionStretched
+                                                                              : ProjectionOrthographic;
+    CKestrovaApp* app = App();
+    const COLORREF foreground = MapColour(app ? app->GetMapForeground() : 0);
+    DrawSegmentTree(dc, Projector(camera, size), segment, background, foreground);
+}
+
 void DrawMapMarkerSymbol(CDC& dc, int x, int y, const char* symbol, int size, COLORREF colour)
 {
     DrawMarkerSymbol(dc, CPoint(x, y), symbol ? symbol : "", size, colour);

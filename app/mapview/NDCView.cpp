@@ -71,6 +71,7 @@ NDCView::NDCView(nvgraphics::GraphicsDatabase* model, const wchar_t* alias, cons
 NDCView::~NDCView()
 {
     m_operator.reset();
+    ReleaseTemporaryPoints();
     if (m_updateMutex)
         ::CloseHandle(m_updateMutex);
 }

@@ -268,6 +268,50 @@ public:
     void SetLastPickedKey(nvgraphics::Key key) { m_lastPickedKey = key; }
     // The job objects with geometry inside the window rectangle, each once.
     std::vector<void*> ObjectsInRect(const CRect& rect) const;
+    // ---- The view's selection set: what the selection operators picked,
+    // in the order it was found (graphics item, its segment).
+    const std::vector<nvgraphics::Selected>& GetSelection() const { return m_selection; }
+    void SetSelection(std::vector<nvgraphics::Selected> items) { m_selection = std::move(items); }
+    // Adds the item unless it is selected already; false then.
+    bool AddToSelection(const nvgraphics::Selected& item);
+    bool IsSelected(nvgraphics::Key key) const;
+    // Empties the selection set.
+    void ClearSelection() { m_selection.clear(); }
+    // Empties the selection set and tells the listeners that nothing is
+    // selected any more.
+    void EmitDeSelectAllMessage();
+    int GetDeSelectAllCount() const { return m_deselectAllCount; }
+    // How selected items are shown: colour (0..1 each), line weight and
+    // marker size.
+    void SetSelectionHighlight(float red, float green, float blue, float weight, float markerSize);
+    void GetSelectionHighlight(float rgb[3], float* weight, float* markerSize) const;
+    // The job object picked in a selection (Object*, or a new point the
+    // caller owns for a DXF marker; see LookUpSelection in NDCViewPick.cpp);
+    // tap: where the tap was, screen pixels, or null. With several points
+    // under the tap and a tap position, the surveyor chooses from a menu.
+    void* LookUpSelection(const std::vector<nvgraphics::Selected>& selection, const CPoint* tap);
+    // The points LookUpSelection made from DXF markers and did not hand
+    // out are freed when the next look-up starts; this frees them now.
+    void ReleaseTemporaryPoints();
+    // The lines of the last choice menu LookUpSelection showed.
+    const std::vector<CString>& GetLastPickMenu() const { return m_pickMenu; }
+    // The scene segment's selectability of the model for a pick mode.
+    // Selection in window units around (x, y) of the scene, at most as many
+    // items as the view's related-selection limit allows.
+    std::vector<nvgraphics::Selected> SelectAtWindowPoint(double x, double y, double aperture);
+    std::vector<nvgraphics::Selected> SelectInWindowBox(double xmin, double xmax, double ymin, double ymax);
+    // A window point (-1..1) to model coordinates on the target plane.
+    nvgraphics::Point3 WindowUnitsToModel(double x, double y) const;
+    // The view is no longer a standard view (mode 1 after an orbit); redraw
+    // 0 keeps the picture as it is.
+    void SetViewMode(int mode, bool redraw);
+    // A camera operator moved the camera; final true once the operation is
+    // complete (the plan scale bar is worked out again then).
+    void CameraPositionChanged(bool final, bool emit);
+    int GetCameraChangeCount() const { return m_cameraChanges; }
+    // The view segment's heuristics (window0).
+    nvgraphics::Key GetViewKey() const { return m_viewKey; }
+
     // Window client size in pixels; 1 x 1 without a window.
     CSize GetWindowSize() const;
 
@@ -279,6 +323,9 @@ public:
     // the window; the view measures by that surface from then on (see
     // SetSurfaceSize).
     void RenderTo(CDC& dc, CSize size);
+    // Draws one segment through its own camera (a preview control's driver
+    // segment) into a device context of that size over the background.
+    void RenderSegment(CDC& dc, CSize size, nvgraphics::Key segment, COLORREF background);
     // The size the view measures by instead of its window's (an image
     // surface); 0 x 0: the window's again.
     void SetSurfaceSize(CSize size) { m_renderSize = size; }
@@ -344,6 +391,12 @@ private:
     HANDLE m_updateMutex = nullptr;
     int m_redrawCount = 0;
     CSize m_renderSize{0, 0};  // an image surface's size; 0 x 0: the window's
+    std::vector<nvgraphics::Selected> m_selection;
+    int m_deselectAllCount = 0;
+    float m_highlight[5] = {0, 0, 1, 2.0f, 0.5f};
+    int m_cameraChanges = 0;
+    std::vector<class CgPointKV*> m_temporaryPoints;
+    std::vector<CString> m_pickMenu;
 };
 
 // The two barb points of an arrow head at head pointing away from tail

@@ -320,6 +320,9 @@ public:
     bool DefineTexture(std::string_view name, std::string_view format, int width, int height,
                        const std::vector<std::uint8_t>& pixels);
     const Texture* FindTexture(std::string_view name) const;
+    // Forgets a texture; faces that named it show their plain colour. False
+    // when no texture has that name.
+    bool UndefineTexture(std::string_view name);
     // Faces of the open segment and below show the named texture (defined
     // before) where their vertices carry parameters.
     bool SetFaceTexture(std::string_view name);

@@ -227,6 +227,11 @@ bool GraphicsDatabase::DefineTexture(std::string_view name, std::string_view for
     return true;
 }
 
+bool GraphicsDatabase::UndefineTexture(std::string_view name)
+{
+    return m_textures.erase(detail::FoldCase(detail::Trim(name))) > 0;
+}
+
 const Texture* GraphicsDatabase::FindTexture(std::string_view name) const
 {
     const auto found = m_textures.find(detail::FoldCase(detail::Trim(name)));

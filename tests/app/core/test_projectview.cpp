@@ -5,6 +5,7 @@
 #include "app/staking/StakeViewDlg.h"
 #include "app/mapview/NDCOpCamera.h"
 #include "app/mapview/NDCOpSelect.h"
+#include "model/Object.h"
 #include "ui/CLoadStr.h"
 
 using kvtest::ProgramFolder;
@@ -37,7 +38,7 @@ struct ProjectView : ::testing::Test {
     {
         auto& db = nvgraphics::GraphicsDatabase::Default();
         ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
-        db.SetUserData(0, reinterpret_cast<std::intptr_t>(&owner));
+        db.SetUserData(0, reinterpret_cast<std::intptr_t>(static_cast<Object*>(&owner)));
         ASSERT_TRUE(db.InsertMarker(1000, 2000, 10));
         ASSERT_TRUE(db.InsertPolyline({{1000, 2000, 10}, {1100, 2050, 12}}));
         db.CloseSegment();
@@ -46,7 +47,11 @@ struct ProjectView : ::testing::Test {
     {
         return app.view->SendMessage(message, flags, MAKELPARAM(p.x, p.y));
     }
-    int owner = 0;
+    // A job object drawn in the model: the map hands objects on by their kind.
+    struct Owner : Object {
+        Owner() : Object(nullptr) {}
+    };
+    Owner owner;
     ProgramFolder folder;
     ViewedApp app;
 };
@@ -214,13 +219,13 @@ TEST_F(ProjectView, TapReportsThePointAndTheObjectUnderIt)
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
     Mouse(WM_LBUTTONUP, 0, p);
     EXPECT_EQ(app.view->GetTapPoint(), p);
-    EXPECT_EQ(app.view->GetPickedObject(), &owner);
+    EXPECT_EQ(app.view->GetPickedObject(), static_cast<Object*>(&owner));
 
     // A tap on nothing keeps the last pick (null is not stored).
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, CPoint(1, 1));
     Mouse(WM_LBUTTONUP, 0, CPoint(1, 1));
     EXPECT_EQ(app.view->GetTapPoint(), CPoint(1, 1));
-    EXPECT_EQ(app.view->GetPickedObject(), &owner);
+    EXPECT_EQ(app.view->GetPickedObject(), static_cast<Object*>(&owner));
 }
 
 TEST_F(ProjectView, ViewControlBarSwitchesTheNavigationModes)

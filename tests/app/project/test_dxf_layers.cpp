@@ -235,13 +235,24 @@ TEST_F(DxfLayers, RefusesBinaryMissingAndDamagedFiles)
         EXPECT_NE(layers().Reader().GetLastError().ToUtf8().find(c.reason), std::string::npos)
             << c.file << ": " << layers().Reader().GetLastError().ToUtf8();
     }
-    // A file cut short keeps what it held; a bad number skips its entity.
-    const fs::path cut = project.dir / "cut.dxf";
-    kvtest::write_bytes(cut, "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nA\n10\n1.5\n20\n2.5\n30\n3.5\n"
-                             "0\nPOINT\n8\nA\n10\nx\n20\n1\n0\nPOINT\n8\nB\n10\n1");
-    EXPECT_EQ(layers().Reader().ReadFile(W(cut)), 1);
+    // A bad number skips its entity; the rest is drawn.
+    const fs::path bad = project.dir / "bad.dxf";
+    kvtest::write_bytes(bad, "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nA\n10\n1.5\n20\n2.5\n30\n3.5\n"
+                             "0\nPOINT\n8\nA\n10\nx\n20\n1\n0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(layers().Reader().ReadFile(W(bad)), 1);
     EXPECT_EQ(layers().Reader().GetEntityCount(), 1);
     EXPECT_EQ(layers().Reader().GetSkippedCount(), 1);
+    ASSERT_NE(layer(L"A"), nullptr);
+    EXPECT_EQ(keys(L"A", nvgraphics::GeometryKind::Marker).size(), 1u);
+
+    // A file cut short before its end-of-file record is refused; the layers
+    // of earlier files stay.
+    const fs::path cut = project.dir / "cut.dxf";
+    kvtest::write_bytes(cut, "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nB\n10\n1.5\n20\n2.5\n30\n3.5\n"
+                             "0\nPOINT\n8\nB\n10\n1");
+    EXPECT_EQ(layers().Reader().ReadFile(W(cut)), 0);
+    EXPECT_NE(layers().Reader().GetLastError().ToUtf8().find("end-of-file"), std::string::npos);
+    EXPECT_EQ(layer(L"B"), nullptr);
     ASSERT_NE(layer(L"A"), nullptr);
     EXPECT_EQ(keys(L"A", nvgraphics::GeometryKind::Marker).size(), 1u);
 }

@@ -1,0 +1,251 @@
+// Background pictures placed by world files: where the corners land, the
+// raster the map shows, the job's unit, and the loads that must fail.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "../core/ExchangeProject.h"
+#include "../points/Readers.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/BackGndMgrDlg.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+#include "draw/CDC.h"
+#include "draw/Canvas.h"
+#include "draw/Image.h"
+#include "app/project/CgPointsKV.h"
+#include "nvgraphics/GraphicsDatabase.h"
+#include "ui/CLoadStr.h"
+
+using kvtest::ExchangeProject;
+using kvtest::W;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Image(const char* name) { return fs::path(KV_TEST_DATA_DIR) / "mapview" / "images" / name; }
+
+struct BackgroundImages : ::testing::Test {
+    ExchangeProject project;
+    CBackGndMgrDlg manager;
+    void SetUp() override { ASSERT_TRUE(project.opened); }
+    // The picture copied beside a world file of its own.
+    CString Place(const char* picture, const char* as, const std::string& world)
+    {
+        const fs::path to = project.dir / as;
+        fs::copy_file(Image(picture), to, fs::copy_options::overwrite_existing);
+        if (!world.empty()) {
+            fs::path w = to;
+            w.replace_extension(to.extension() == ".jpg" ? ".jgw" : ".tfw");
+            std::ofstream(w) << world;
+        }
+        return W(to);
+    }
+    // Adds the picture expecting the message box with text id (0: none).
+    void Add(const CString& path, const CString& conf, UINT message)
+    {
+        CString shown;
+        if (message) {
+            project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+                shown = p.text(IDC_PROMPT_MESSAGE);
+                p.click(IDCANCEL);
+            });
+        }
+        manager.AddImageFile(path, path.Right(3), conf);
+        EXPECT_EQ(project.session().pending_handlers(), 0u);
+        if (message) {
+            EXPECT_EQ(shown, CString(CLoadStr(message)));
+        }
+    }
+    RecTree* Picture(int n)
+    {
+        for (const auto& r : manager.Layers())
+            if (r->kind == CBackGndMgrDlg::LayerKindImage && n-- == 0)
+                return r.get();
+        return nullptr;
+    }
+    nvgraphics::GraphicsDatabase& db() { return *CgPointsKV::DrawingModel().GetDatabase(); }
+};
+
+}  // namespace
+
+TEST(WorldFiles, NameAndNumbers)
+{
+    EXPECT_EQ(CBackGndMgrDlg::WorldFileName(L"/a/site.jpg"), CString(L"/a/site.jgw"));
+    EXPECT_EQ(CBackGndMgrDlg::WorldFileName(L"/a/site.tif"), CString(L"/a/site.tfw"));
+    EXPECT_EQ(CBackGndMgrDlg::WorldFileName(L"/a/site.png"), CString(L"/a/site."));
+    const fs::path dir = fs::temp_directory_path() / ("kv_world_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "ok.tfw") << "0.5\r\n0.0\n0.0\n-0.5\n  1000.25\n2000.75\n";
+    std::ofstream(dir / "short.tfw") << "0.5\n0\n0\n-0.5\n1000\n";
+    std::ofstream(dir / "words.tfw") << "0.5\n0\n0\nminus\n1000\n2000\n";
+    WorldFile w;
+    bool opened = false;
+    ASSERT_TRUE(CBackGndMgrDlg::ReadWorldFile(W(dir / "ok.tfw"), w, &opened));
+    EXPECT_DOUBLE_EQ(w.a, 0.5);
+    EXPECT_DOUBLE_EQ(w.e, -0.5);
+    EXPECT_DOUBLE_EQ(w.c, 1000.25);
+    EXPECT_DOUBLE_EQ(w.f, 2000.75);
+    EXPECT_FALSE(CBackGndMgrDlg::ReadWorldFile(W(dir / "short.tfw"), w, &opened));
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(CBackGndMgrDlg::ReadWorldFile(W(dir / "words.tfw"), w, &opened));
+    EXPECT_FALSE(CBackGndMgrDlg::ReadWorldFile(W(dir / "none.tfw"), w, &opened));
+    EXPECT_FALSE(opened);
+    fs::remove_all(dir);
+}
+
+TEST_F(BackgroundImages, NorthUpPictureCornersRasterAndShell)
+{
+    const CString path = Place("grid4x3.tif", "site.tif", "2\n0\n0\n-2\n5000\n7000\n");
+    Add(path, CString(), 0);
+    RecTree* r = Picture(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->width, 4);
+    EXPECT_EQ(r->height, 3);
+    // c, f are the outer upper-left corner; the far corner is W and H whole
+    // pixels away.
+    EXPECT_DOUBLE_EQ(r->upperLeft.easting, 5000);
+    EXPECT_DOUBLE_EQ(r->upperLeft.northing, 7000);
+    EXPECT_DOUBLE_EQ(r->lowerRight.easting, 5008);
+    EXPECT_DOUBLE_EQ(r->lowerRight.northing, 6994);
+    EXPECT_EQ(r->label, CString(L"site.tif"));
+    EXPECT_EQ(r->visible, 1);
+    EXPECT_EQ(r->percent, 100);
+    // Rows from the top: the first row is the picture's top row.
+    ASSERT_EQ(r->pixels.size(), 4u * 3u * 3u);
+    EXPECT_EQ(r->pixels[0], 0);
+    EXPECT_EQ(r->pixels[3], 60);
+    EXPECT_EQ(r->pixels[4], 0);
+    EXPECT_EQ(r->pixels[2 * 12 + 1], 200);  // row 2 (bottom): green 200
+    // The shell in its own segment with the picture as texture.
+    const nvgraphics::Key shell = db().KeyByPath("?project/model/orthophoto/" + r->shellName);
+    ASSERT_NE(shell, nvgraphics::kNoKey);
+    const auto g = db().GeometryOf(shell);
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].points.size(), 4u);
+    ASSERT_NE(db().FindTexture(r->textureName), nullptr);
+    EXPECT_EQ(db().FindTexture(r->textureName)->width, 4);
+    // Its extents, world coordinates.
+    BackgroundExtents e;
+    manager.GetExtents(e);
+    ASSERT_EQ(e.valid, 1);
+    EXPECT_NEAR(e.minEast, 5000, 1e-3);
+    EXPECT_NEAR(e.maxEast, 5008, 1e-3);
+    EXPECT_NEAR(e.minNorth, 6994, 1e-3);
+    EXPECT_NEAR(e.maxNorth, 7000, 1e-3);
+    EXPECT_EQ(manager.GetLayerConf(0), CString(L"1,100"));
+
+    // A second picture by the surveyor is refused; a restore brings it.
+    const CString second = Place("quads16x8.jpg", "aerial.jpg", "1\n0\n0\n-1\n5100\n7100\n");
+    Add(second, CString(), 15011);
+    EXPECT_EQ(manager.CountImageLayers(), 1);
+    Add(second, L"0,40", 0);
+    ASSERT_EQ(manager.CountImageLayers(), 2);
+    EXPECT_EQ(Picture(1)->visible, 0);
+    EXPECT_EQ(Picture(1)->percent, 40);
+    EXPECT_EQ(manager.GetLayerConf(1), CString(L"0,40"));
+    // Removing one picture leaves the other's raster.
+    const std::string firstTexture = r->textureName;
+    manager.RemoveImageLayer(Picture(1));
+    EXPECT_EQ(manager.CountImageLayers(), 1);
+    EXPECT_NE(db().FindTexture(firstTexture), nullptr);
+    manager.RemoveImageLayer(Picture(0));
+    EXPECT_EQ(db().FindTexture(firstTexture), nullptr);
+    EXPECT_EQ(db().KeyByPath("?project/model/orthophoto/" + firstTexture), nvgraphics::kNoKey);
+}
+
+TEST_F(BackgroundImages, RotatedWorldFileGivesAParallelogram)
+{
+    // 30 degrees: a = cos, d = -sin... in metres per pixel of 0.5.
+    const double s = 0.5, c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
+    char world[256];
+    std::snprintf(world, sizeof world, "%.12f\n%.12f\n%.12f\n%.12f\n1000\n2000\n", s * c30, -s * s30, -s * s30,
+                  -s * c30);
+    Add(Place("grid4x3.tif", "rot.tif", world), CString(), 0);
+    RecTree* r = Picture(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_DOUBLE_EQ(r->upperLeft.easting, 1000);
+    EXPECT_DOUBLE_EQ(r->upperLeft.northing, 2000);
+    EXPECT_NEAR(r->lowerRight.easting, 1000 + 4 * s * c30 - 3 * s * s30, 1e-9);
+    EXPECT_NEAR(r->lowerRight.northing, 2000 - 4 * s * s30 - 3 * s * c30, 1e-9);
+    // gdalinfo takes c, f as the centre of the first pixel: its upper-left
+    // corner lies half a pixel up and left of ours, (c - (a + b) / 2, f -
+    // (d + e) / 2).
+    if (kvtest::has_program("gdalinfo")) {
+        const std::string info = kvtest::shell("gdalinfo " + kvtest::quoted((project.dir / "rot.tif").string()));
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.3f", 1000 - (s * c30 - s * s30) / 2);
+        EXPECT_NE(info.find(expected), std::string::npos) << info;
+    }
+}
+
+TEST_F(BackgroundImages, UsSurveyFootJob)
+{
+    CSurveyUtility* units = project.app().GetSurveyUtility();
+    ASSERT_NE(units, nullptr);
+    const int before = units->GetLengthUnit(0);
+    units->SetLengthUnit(0, UNIT_US_FOOT);
+    Add(Place("grid4x3.tif", "ft.tif", "250\n0\n0\n-250\n1000\n2000\n"), CString(), 0);
+    units->SetLengthUnit(0, before);
+    RecTree* r = Picture(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->upperLeft.easting, 1000 * 3937.0 / 1200.0, 1e-9);  // 3280.8333...
+    EXPECT_NEAR(r->lowerRight.easting, 2000 * 3937.0 / 1200.0, 1e-9);
+}
+
+TEST_F(BackgroundImages, LoadsThatFailLeaveNothing)
+{
+    struct Case {
+        const char* picture;
+        const char* as;
+        const char* world;
+        UINT message;
+    };
+    const Case cases[] = {
+        {"grid4x3.tif", "noworld.tif", "", 15014},
+        {"grid4x3.tif", "short.tif", "1\n0\n0\n-1\n", 15013},
+        {"cut_late.jpg", "cut.jpg", "1\n0\n0\n-1\n0\n0\n", 15016},
+        {"cut.tif", "cut.tif", "1\n0\n0\n-1\n0\n0\n", 15016},
+        {"huge.tif", "huge.tif", "1\n0\n0\n-1\n0\n0\n", 15021},
+    };
+    for (const Case& c : cases) {
+        Add(Place(c.picture, c.as, c.world), CString(), c.message);
+        EXPECT_EQ(manager.CountImageLayers(), 0) << c.as;
+    }
+}
+
+TEST_F(BackgroundImages, TheMapShowsThePictureUpright)
+{
+    // 4 x 3 pixels of 10 m: the picture from (0, 30) to (40, 0).
+    Add(Place("grid4x3.tif", "up.tif", "10\n0\n0\n-10\n0\n30\n"), CString(), 0);
+    ASSERT_EQ(manager.CountImageLayers(), 1);
+    NDCView* map = project.app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    const NDCModel& model = CgPointsKV::DrawingModel();
+    const float cx = static_cast<float>(20 - model.GetOriginX()), cy = static_cast<float>(15 - model.GetOriginY());
+    constexpr int kWidth = 80, kHeight = 60;
+    map->SetSurfaceSize(CSize(kWidth, kHeight));
+    map->SetCamera(cx, cy, 500, cx, cy, 0, 40, 30);
+    kv::draw::OwnedImage image(kWidth, kHeight);
+    auto canvas = kv::draw::make_cairo_canvas(image.view());
+    CDC dc;
+    dc.SetTarget({canvas, {0, 0}, std::nullopt});
+    map->RenderTo(dc, CSize(kWidth, kHeight));
+    canvas->flush();
+    map->SetSurfaceSize(CSize(0, 0));
+    // Pixel (column, row from the top) of the picture: (60 column, 100 row, 200).
+    struct Case {
+        int x, y, column, row;
+    };
+    const Case cases[] = {{10, 10, 0, 0}, {70, 10, 3, 0}, {10, 50, 0, 2}, {70, 50, 3, 2}};
+    for (const Case& c : cases) {
+        const COLORREF p = canvas->get_pixel(c.x, c.y);
+        EXPECT_NEAR(GetRValue(p), 60 * c.column, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(GetGValue(p), 100 * c.row, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(GetBValue(p), 200, 2) << c.x << "," << c.y;
+    }
+    kv::draw::release_font_caches();
+}

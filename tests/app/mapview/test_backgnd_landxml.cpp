@@ -1,0 +1,107 @@
+// A LandXML file as a background layer: listed with its four groups, one at
+// a time, and the unit question whose refusal takes out only what the read
+// brought.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../core/ExchangeProject.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/BackGndMgrDlg.h"
+#include "app/project/AlignmentCollectionsKV.h"
+#include "app/project/AlignmentKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/ParcelsKV.h"
+#include "ui/CLoadStr.h"
+
+using kvtest::ExchangeProject;
+using kvtest::W;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Job(const char* group, const char* alignment)
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+                       " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+                       "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/></Units>\n"
+                       " <Alignments name=\"") +
+           group + "\">\n  <Alignment name=\"" + alignment +
+           "\" length=\"100\" staStart=\"0\">\n   <CoordGeom>\n"
+           "    <Line><Start>1000 2000</Start><End>1100 2000</End></Line>\n"
+           "   </CoordGeom>\n  </Alignment>\n </Alignments>\n</LandXML>\n";
+}
+
+struct BackgroundLandXml : ::testing::Test {
+    ExchangeProject project;
+    void SetUp() override { ASSERT_TRUE(project.opened); }
+    CString Write(const char* name, const std::string& text)
+    {
+        const fs::path file = project.dir / name;
+        kvtest::write_bytes(file, text);
+        return W(file);
+    }
+    bool HasAlignment(const wchar_t* group, const wchar_t* name)
+    {
+        Alignments* g = nullptr;
+        AlignmentKV* a = nullptr;
+        return TheLXDoc().alignments().Lookup(group, g) && g && g->alignment().Lookup(name, a) && a;
+    }
+};
+
+}  // namespace
+
+TEST_F(BackgroundLandXml, ListedWithItsGroupsOneAtATime)
+{
+    CBackGndMgrDlg manager;
+    manager.AddLandXmlFile(Write("design.xml", Job("Design", "CL")), L"Chains,Parcels", 0, 0);
+    EXPECT_TRUE(HasAlignment(L"Design", L"CL"));
+    std::vector<CString> groups;
+    std::vector<int> shown;
+    for (const auto& r : manager.Layers()) {
+        if (r->kind == CBackGndMgrDlg::LayerKindLandXmlGroup) {
+            groups.push_back(r->label);
+            shown.push_back(r->visible);
+        }
+    }
+    const std::vector<CString> expected = {L"Points", L"Chains", L"Alignments", L"Parcels"};
+    EXPECT_EQ(groups, expected);
+    EXPECT_EQ(shown, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(manager.GetLandXmlFile(), Write("design.xml", Job("Design", "CL")));
+    EXPECT_FALSE(TheLXDoc().parcels().isVisible());
+
+    CString message;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        message = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    manager.AddLandXmlFile(Write("other.xml", Job("Other", "X")), CString(), 0, 0);
+    EXPECT_EQ(message, CString(CLoadStr(15010)));
+    EXPECT_FALSE(HasAlignment(L"Other", L"X"));
+}
+
+TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereThere)
+{
+    CBackGndMgrDlg first;
+    first.AddLandXmlFile(Write("old.xml", Job("Old", "A1")), CString(), 0, 0);
+    ASSERT_TRUE(HasAlignment(L"Old", L"A1"));
+
+    CSurveyUtility* units = project.app().GetSurveyUtility();
+    const int before = units->GetLengthUnit(0);
+    units->SetLengthUnit(0, UNIT_US_FOOT);
+    CString question;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        question = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    CBackGndMgrDlg second;
+    second.AddLandXmlFile(Write("new.xml", Job("New", "B1")), CString(), 0, 0);
+    units->SetLengthUnit(0, before);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_NE(question.Find(L"Units do not match!"), -1) << question.ToUtf8();
+    EXPECT_TRUE(HasAlignment(L"Old", L"A1"));
+    EXPECT_FALSE(HasAlignment(L"New", L"B1"));
+    EXPECT_TRUE(second.GetLandXmlFile().IsEmpty());
+}
