@@ -203,6 +203,10 @@ void CLTPairsDlg::FillGrid()
             m_grid.SetItemText(row, col, CellText(*pair, col, *parameters));
         ++row;
     }
+    m_grid.AutoSizeColumns();
+    for (int col = 0; col <= 3; ++col)
+        m_grid.SetColumnWidth(col, std::max(m_grid.GetColumnWidth(col), ScaleX(42)));
+    m_grid.ExpandLastColumn();
     m_grid.Refresh();
 }
 
@@ -212,10 +216,6 @@ void CLTPairsDlg::ShowPairs(int flag, double north, double east, double elevatio
         parameters->UpdateResiduals();
     FillGrid();
     if (m_grid.GetSafeHwnd()) {
-        m_grid.AutoSizeColumns();
-        for (int col = 0; col <= 3; ++col)
-            m_grid.SetColumnWidth(col, std::max(m_grid.GetColumnWidth(col), ScaleX(42)));
-        m_grid.ExpandLastColumn();
         if (m_grid.GetRowCount() > 1)
             m_grid.EnsureVisible(m_grid.GetRowCount() - 1, 0);
     }
@@ -243,6 +243,10 @@ void CLTPairsDlg::SetMode(int mode)
         SetCancelButton(GetDefaultText2());
     }
     UpdateButtons();
+    // The frame places the buttons of a layout but leaves a button the new
+    // layout does not have where it was.
+    if (CBtn* ok = GetOkButton())
+        ok->ShowWindow(list ? SW_HIDE : SW_SHOW);
     for (int id : std::initializer_list<int>{IDC_GRID, IDC_COMPUTE, IDC_EDIT, IDC_NEW, IDC_HORIZONTAL_METHOD, IDC_VERTICAL_METHOD})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(list ? SW_SHOW : SW_HIDE);
@@ -462,9 +466,13 @@ void CLTPairsDlg::OnCompute()
         for (const auto& pair : parameters->GetPairs())
             if (pair->valid == 1 && (pair->useMode == 3 || pair->useMode == 4))
                 ++horizontal;
-        if (horizontal == 1) {
+        CString notice = parameters->GetFitNotice();
+        if (horizontal == 1)
+            notice = notice.IsEmpty() ? CString(CLoadStr(IDS_ONE_PAIR))
+                                      : CString(CLoadStr(IDS_ONE_PAIR)) + L"\r\n" + notice;
+        if (!notice.IsEmpty()) {
             CPrompt told(GetAppTitle(), 4);
-            told.ShowMessage(CString(CLoadStr(IDS_ONE_PAIR)));
+            told.ShowMessage(notice);
         }
     }
     parameters->UpdateResiduals();

@@ -32,7 +32,7 @@ constexpr UINT IDS_TIP_SCALE = 23029, IDS_TIP_APPLY = 23030, IDS_TIP_PAIRS = 230
 constexpr UINT IDS_NO_POSITION = 23032;
 constexpr UINT IDS_ASK_APPLY = 23033, IDS_APPLY_NOTE = 23034;
 constexpr UINT IDS_NOT_A_NUMBER = 23036, IDS_SCALE_NOT_POSITIVE = 23037, IDS_NOT_AN_ANGLE = 23038;
-constexpr UINT IDS_FIT_COINCIDENT = 23039;
+constexpr UINT IDS_FIT_COINCIDENT = 23039, IDS_FIT_COLLINEAR = 23040;
 constexpr UINT IDS_CLOSE = 26296;
 constexpr UINT ID_SHOW_MENU_AGAIN = 2589;
 // Degrees and radians with pi taken as 3.1415926535898, as the computation
@@ -257,6 +257,7 @@ int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
 {
     UpdateResiduals();
     m_fitError.Empty();
+    m_fitNotice.Empty();
     CalibStat fitted = *m_params;
     if (m_pairs.empty()) {
         identity(fitted);
@@ -310,7 +311,22 @@ int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
     fitted.vertShift = fitted.vertSlopeA = fitted.vertSlopeO = 0.0;
     if (k > 0) {
         fitted.vertShift = Sz / k;
-        if (k >= 3 && verticalMethod == 0) {
+        bool plane = k >= 3 && verticalMethod == 0;
+        if (plane) {
+            // Pairs along one line leave the plane free to turn about it:
+            // the elimination below would divide by round-off and give
+            // slopes of any size. Under a millimetre across the line
+            // counts as on it.
+            const double mx = Sx / k, my = Sy / k;
+            const double cxx = Sxx / k - mx * mx, cyy = Syy / k - my * my, cxy = Sxy / k - mx * my;
+            const double half = 0.5 * (cxx + cyy);
+            const double across = half - std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
+            if (!(across > 1e-6)) {
+                plane = false;
+                m_fitNotice = CLoadStr(IDS_FIT_COLLINEAR);
+            }
+        }
+        if (plane) {
             const double q = 1.0 / Sxx;
             const double Syz1 = Syz - q * Sxz * Sxy;
             const double Sy1 = Sy - q * Sxy * Sx;
@@ -630,6 +646,7 @@ BOOL CLTParamDlg::OnInitDialog()
     for (int row = 0; row < RowCount; ++row)
         m_grid.SetItemText(row, 0, CString(CLoadStr(IDS_ROW_LABELS + row)));
     m_grid.SetColumnWidth(0, scaled_x(100));
+    m_grid.ShowWindow(SW_SHOW);
     const struct {
         CBtn* button;
         int id;

@@ -83,6 +83,9 @@ public:
 
     // The reason the last ComputeParameters gave 0, empty after a fit.
     CString GetFitError() const { return m_fitError; }
+    // What the surveyor should know of a fit that was made all the same
+    // (an inclined plane asked of pairs on one line got a constant shift).
+    CString GetFitNotice() const { return m_fitNotice; }
 
     // --- The dialog ---
 
@@ -141,6 +144,7 @@ private:
     CGridCtrl m_grid;
     PairList m_pairs;
     CString m_fitError;
+    CString m_fitNotice;
     CalibStat* m_params = nullptr;
     CalibStat m_ownParams;
     int m_changed = 0;
