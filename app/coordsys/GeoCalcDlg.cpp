@@ -2,6 +2,7 @@
 
 #include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/GeoCoordSys.h"
+#include "app/coordsys/GeocsDetailsDlg.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
@@ -372,6 +373,16 @@ CString CGeoCalcDlg::InformationText(int side)
 void CGeoCalcDlg::ShowInformation(int side)
 {
     UpdateData(TRUE);
+    const double* v = side == 1 ? m_value1 : m_value2;
+    if (!IsSet(v[0]) || !IsSet(v[1])) {
+        // No point: the system's definition, read only.
+        CGeoCoordSys system;
+        system.SetName(side == 1 ? m_system1 : m_system2);
+        CGeocsDetailsDlg details(this);
+        details.Load(&system, 1);
+        details.DoModal();
+        return;
+    }
     CTextDlg viewer(this);
     viewer.ShowText(GetAppTitle(), InformationText(side), 0);
 }
