@@ -15,6 +15,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/setup/SetupManager.h"
 #include "draw/Canvas.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
@@ -332,6 +333,44 @@ TEST_F(RotTrans, PageTranslatesTheListedPoints)
     EXPECT_EQ(At(L"C").e, c.e);
     EXPECT_EQ(At(L"P").e, kStart.at(L"P").e);
     EXPECT_FALSE(::IsWindowVisible(d.hwnd()));
+}
+
+}  // namespace
+
+namespace {
+
+// The occupied station among the moved points: the setup is no longer
+// valid, and OK clears it and says so.
+TEST_F(RotTrans, MovingTheOccupiedStationClearsTheSetup)
+{
+    app().SetInstType(2);
+    CSetupManager* setup = app().GetSetupManager();
+    ASSERT_NE(setup, nullptr);
+    setup->GetOrientate()->stationPoint = project.store()->FindPoint(L"A");
+    setup->GetOrientate()->stationSet = 1;
+    CPageRotTrans* page = app().GetRotTransPage();
+    ASSERT_NE(page, nullptr);
+    std::vector<CString> names = {L"A", L"C"};
+    page->SetPointList(&names);
+    page->SetPolar(90.0, 1.0);
+    ASSERT_EQ(page->ShowModeless(1), 1);
+    session().pump();
+    CString moved, notice;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        moved = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    session().on<CPrompt>([&](WindowDriver& p) {
+        notice = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    session().window(page).click(IDOK);
+    session().pump();
+    EXPECT_EQ(page->GetSetupMoved(), 1);
+    EXPECT_EQ(notice, CString(CLoadStr(23445)));
+    EXPECT_EQ(setup->GetOrientate()->stationPoint, nullptr);
+    EXPECT_NEAR(At(L"A").e, kStart.at(L"A").e + 1.0, 1e-9);
+    app().SetInstType(64);
 }
 
 }  // namespace
