@@ -374,3 +374,41 @@ TEST_F(RotTrans, MovingTheOccupiedStationClearsTheSetup)
 }
 
 }  // namespace
+
+namespace {
+
+// The landscape layouts of the page and the calculator, on a screen wider
+// than it is tall.
+struct Landscape : ::testing::Test {
+    Landscape() : project("Site", std::string(), 640, 480) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        project.app().OnProjectOpened(nullptr);
+        project.session().pump();
+        for (const auto& [name, p] : kStart)
+            ASSERT_EQ(project.store_point(name.c_str(), p.n, p.e, p.z), 1);
+    }
+    void TearDown() override { kv::draw::release_font_caches(); }
+    kvtest::ExchangeProject project;
+};
+
+TEST_F(Landscape, PageInItsLandscapeLayout)
+{
+    kv::screen::WindowSurfaces surfaces;
+    CPageRotTrans* page = project.app().GetRotTransPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetTemplateId(), static_cast<UINT>(CPageRotTrans::IDD_LANDSCAPE));
+    page->SetPointList(nullptr);
+    ASSERT_EQ(page->ShowModeless(1), 1);
+    project.session().pump();
+    WindowDriver d = project.session().window(page);
+    d.click(CPageRotTrans::IDC_MODE_TRANSLATE);
+    project.session().pump();
+    EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/rottrans_translate_landscape.png"));
+    d.click(IDCANCEL);
+    project.session().pump();
+}
+
+}  // namespace
