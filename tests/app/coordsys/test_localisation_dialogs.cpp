@@ -451,4 +451,59 @@ TEST_F(LocalisationUi, ResidualTextsRoundAndMissingControlShowsNotFound)
         EXPECT_EQ(CLTPairsDlg::CellText(pair, col, *params), CString(CLoadStr(22987)));
 }
 
+
+TEST_F(LocalisationUi, EditedPairsAndAMissingControlPoint)
+{
+    params->SetPairReference(L"CP1", 2000.0, 1000.0, 50.0);
+    params->SetPairReference(L"GONE", 2100.0, 1100.0, 52.0);
+    ASSERT_EQ(pairs->ShowModeless(1), 1);
+    pairs->ShowPairs(0);
+    session().pump();
+    WindowDriver d = session().window(pairs);
+    CGridCtrl& grid = pairs->GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(L"GONE"));
+    for (int col = 1; col <= 5; ++col)
+        EXPECT_EQ(grid.GetItemText(2, col), CString(CLoadStr(22987)));
+    // Edit without a chosen row is refused.
+    grid.SetSelectedRange(-1, -1, -1, -1);
+    CString said;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        said = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.click(CLTPairsDlg::IDC_EDIT);
+    EXPECT_EQ(said, CString(CLoadStr(22991)));
+    // Cancel in the edit view keeps the pair as it was.
+    grid.SetSelectedRange(1, 0, 1, CLTPairsDlg::kColumns - 1);
+    d.click(CLTPairsDlg::IDC_EDIT);
+    ASSERT_EQ(pairs->GetMode(), CLTPairsDlg::ModeEdit);
+    d.type(CLTPairsDlg::IDC_OBSERVED_NORTH, L"1999");
+    d.click(IDCANCEL);
+    EXPECT_EQ(params->GetPairs().front()->refNorth, 2000.0);
+    EXPECT_EQ(pairs->GetChanged(), 0);
+    // OK stores the edit: used horizontally only now.
+    d.click(CLTPairsDlg::IDC_EDIT);
+    d.type(CLTPairsDlg::IDC_OBSERVED_NORTH, L"1999.5");
+    d.check(CLTPairsDlg::IDC_VERTICAL_USE, false);
+    d.click(IDOK);
+    EXPECT_EQ(params->GetPairs().front()->refNorth, 1999.5);
+    EXPECT_EQ(params->GetPairs().front()->useMode, 3);
+    EXPECT_EQ(pairs->GetChanged(), 1);
+    // Closing without a new fit says so, and writes only the valid pair.
+    const std::string before = Raw();
+    session().on<CPrompt>([&](WindowDriver& p) {
+        said = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.click(IDCANCEL);
+    session().pump();
+    EXPECT_EQ(said, CString(CLoadStr(22994)));
+    const std::string written = Raw().substr(before.size());
+    EXPECT_EQ(Count(written, "CT,PN"), 1u) << written;
+    EXPECT_NE(written.find("CT,PNCP1,DM3,"), std::string::npos) << written;
+    EXPECT_EQ(written.find("GONE"), std::string::npos) << written;
+    session().window(params).click(IDCANCEL);
+}
+
 }  // namespace
