@@ -1,21 +1,538 @@
 #include "app/coordsys/GeoCalcDlg.h"
 
+#include "app/coordsys/GPSPosition.h"
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/coordsys/GeocsDetailsDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mainframe/TextDlg.h"
+#include "framework/CWinApp.h"
+#include "framework/DDX.h"
 #include "ui/CLoadStr.h"
 
 namespace {
-constexpr UINT IDS_GEOCALC_TITLE = 20470;
+
+constexpr UINT IDS_TITLE = 22364, IDS_SYSTEMS = 22365, IDS_TO_SECOND = 22366, IDS_TO_FIRST = 22367;
+constexpr UINT IDS_SELECT_TITLE = 22368, IDS_LATITUDE = 22371, IDS_LONGITUDE = 22372;
+constexpr UINT IDS_INFO_TIP = 22373, IDS_FACTORS = 15034;
+constexpr UINT IDS_CLOSE = 26296;
+constexpr int kInfoImage = 3052;
+constexpr UINT kKeypadMode = 256;
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+CSurveyUtility* Utility()
+{
+    CKestrovaApp* app = App();
+    return app ? app->GetSurveyUtility() : nullptr;
 }
 
+bool IsSet(double v) { return v != UNSET_VALUE; }
+
+// The service's pick lists on a combo box of the dialog.
+class ComboList : public CPickList {
+public:
+    explicit ComboList(CWnd* combo) : m_combo(dynamic_cast<CComboBox*>(combo)) {}
+    void ResetContent() override
+    {
+        if (m_combo)
+            m_combo->ResetContent();
+    }
+    int AddString(const CString& text) override { return m_combo ? m_combo->AddString(text) : -1; }
+    void SetItemData(int index, DWORD_PTR data) override
+    {
+        if (m_combo)
+            m_combo->SetItemData(index, data);
+    }
+    void SetCurSel(int index) override
+    {
+        if (m_combo)
+            m_combo->SetCurSel(index);
+    }
+
+private:
+    CComboBox* m_combo;
+};
+
+CComboBox* Combo(CWnd* dialog, int id) { return dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)); }
+
+CString SelectedText(CWnd* dialog, int id)
+{
+    CString text;
+    CComboBox* combo = Combo(dialog, id);
+    if (combo && combo->GetCurSel() >= 0)
+        combo->GetLBText(combo->GetCurSel(), text);
+    return text;
+}
+
+int SelectedData(CWnd* dialog, int id)
+{
+    CComboBox* combo = Combo(dialog, id);
+    if (!combo || combo->GetCurSel() < 0)
+        return -1;
+    return static_cast<int>(combo->GetItemData(combo->GetCurSel()));
+}
+
+}  // namespace
+
+// --- The calculator ---
+
 IMPLEMENT_DYNAMIC(CGeoCalcDlg, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CGeoCalcDlg, CXGDialog)
+ON_BN_CLICKED(CGeoCalcDlg::IDC_TO_SECOND, OnToSecond)
+ON_BN_CLICKED(CGeoCalcDlg::IDC_TO_FIRST, OnToFirst)
+ON_BN_CLICKED(CGeoCalcDlg::IDC_INFO1, OnInfo1)
+ON_BN_CLICKED(CGeoCalcDlg::IDC_INFO2, OnInfo2)
+ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_FIRST1, OnKillFocusSide1)
+ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_SECOND1, OnKillFocusSide1)
+ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_HEIGHT1, OnKillFocusSide1)
+ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_FIRST2, OnKillFocusSide2)
+ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_SECOND2, OnKillFocusSide2)
+ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_HEIGHT2, OnKillFocusSide2)
+END_MESSAGE_MAP()
 
 CGeoCalcDlg::CGeoCalcDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent) {}
 
 CGeoCalcDlg::~CGeoCalcDlg() = default;
 
+CGPSPosition* CGeoCalcDlg::Service() const
+{
+    CKestrovaApp* app = App();
+    G2* gnss = app ? app->GetG2() : nullptr;
+    return gnss ? gnss->GetGPSPosition() : nullptr;
+}
+
+void CGeoCalcDlg::SetValues(int side, double first, double second, double height)
+{
+    double* v = side == 1 ? m_value1 : m_value2;
+    v[0] = first;
+    v[1] = second;
+    v[2] = height;
+    Refresh();
+}
+
+void CGeoCalcDlg::GetValues(int side, double* first, double* second, double* height) const
+{
+    const double* v = side == 1 ? m_value1 : m_value2;
+    if (first)
+        *first = v[0];
+    if (second)
+        *second = v[1];
+    if (height)
+        *height = v[2];
+}
+
+void CGeoCalcDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    const int ids[6] = {IDC_FIRST1, IDC_SECOND1, IDC_HEIGHT1, IDC_FIRST2, IDC_SECOND2, IDC_HEIGHT2};
+    for (int i = 0; i < 6; ++i) {
+        DDX_Control(pDX, ids[i], m_edit[i]);
+        DDX_Text(pDX, ids[i], i < 3 ? m_text1[i] : m_text2[i - 3]);
+    }
+    const int labels[6] = {2791, 2792, 3004, 2793, 2795, 3005};
+    for (int i = 0; i < 6; ++i)
+        DDX_Text(pDX, labels[i], m_label[i]);
+    DDX_Text(pDX, IDC_SYSTEM1, m_systemText1);
+    DDX_Text(pDX, IDC_SYSTEM2, m_systemText2);
+}
+
+void CGeoCalcDlg::LoadSystems()
+{
+    CGPSPosition* service = Service();
+    m_geographic1 = service ? service->IsGeographicKey(m_system1) : 0;
+    m_geographic2 = service ? service->IsGeographicKey(m_system2) : 0;
+    if (service)
+        service->SetCalculatorGeoids(m_geoid1, m_geoid2);
+}
+
 BOOL CGeoCalcDlg::OnInitDialog()
 {
-    SetTitle(CString(CLoadStr(IDS_GEOCALC_TITLE)));
+    SetTitle(CString(CLoadStr(IDS_TITLE)));
+    SetButtonLayout(1);
+    SetOkButton(CString(CLoadStr(IDS_SYSTEMS)));
+    SetCancelButton(CString(CLoadStr(IDS_CLOSE)));
     SetHelpFile(L"coordinate_calculator.htm");
-    SetButtonLayout(2);
-    return CXGDialog::OnInitDialog();
+    CXGDialog::OnInitDialog();
+    CGPSPosition* service = Service();
+    if (!service || service->SetDictionaryFolder(GetAppTitle()) != 1) {
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+    m_btnToSecond.SubclassDlgItem(IDC_TO_SECOND, this);
+    m_btnToSecond.Initialize(this, IDC_TO_SECOND, 0, CString(), 0, 32, 1);
+    m_btnToSecond.SetWindowText(CString(CLoadStr(IDS_TO_SECOND)));
+    m_btnToFirst.SubclassDlgItem(IDC_TO_FIRST, this);
+    m_btnToFirst.Initialize(this, IDC_TO_FIRST, 0, CString(), 0, 32, 1);
+    m_btnToFirst.SetWindowText(CString(CLoadStr(IDS_TO_FIRST)));
+    m_btnInfo1.SubclassDlgItem(IDC_INFO1, this);
+    m_btnInfo1.Initialize(this, IDC_INFO1, kInfoImage, CString(CLoadStr(IDS_INFO_TIP)), 0, 16, 1);
+    m_btnInfo2.SubclassDlgItem(IDC_INFO2, this);
+    m_btnInfo2.Initialize(this, IDC_INFO2, kInfoImage, CString(CLoadStr(IDS_INFO_TIP)), 0, 16, 1);
+    for (CEditEx& e : m_edit)
+        e.Init(kKeypadMode, this);
+    if (CKestrovaApp* app = App()) {
+        m_system1 = app->GetGeoCalcHorz1();
+        m_system2 = app->GetGeoCalcHorz2();
+        m_geoid1 = app->GetGeoCalcVert1();
+        m_geoid2 = app->GetGeoCalcVert2();
+    }
+    LoadSystems();
+    Refresh();
+    if ((m_system1.IsEmpty() || m_system2.IsEmpty() || m_geoid1.IsEmpty() || m_geoid2.IsEmpty()) &&
+        SelectSystems() != 1) {
+        if (service)
+            service->ReleaseCalculatorGeoids();
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+    return TRUE;
 }
+
+void CGeoCalcDlg::Refresh()
+{
+    CSurveyUtility* u = Utility();
+    for (int side = 1; side <= 2; ++side) {
+        const double* v = side == 1 ? m_value1 : m_value2;
+        CString* text = side == 1 ? m_text1 : m_text2;
+        CString* label = side == 1 ? m_label : m_label + 3;
+        for (int i = 0; i < 3; ++i) {
+            text[i].Empty();
+            label[i].Empty();
+        }
+        if (!u)
+            continue;
+        if (side == 1 ? m_geographic1 : m_geographic2) {
+            // Always hemisphere, degrees, minutes and seconds: a geographic
+            // position is read against published values in that form.
+            u->FormatAngle(text[0], v[0], 0, UNIT_DEG_DECIMAL, UNIT_LATITUDE, -1);
+            u->FormatAngle(text[1], v[1], 0, UNIT_DEG_DECIMAL, UNIT_LONGITUDE, -1);
+            u->FormatDistance(text[2], v[2], CSurveyUtility::DistanceOptions());
+            label[0] = CLoadStr(IDS_LATITUDE);
+            label[1] = CLoadStr(IDS_LONGITUDE);
+            u->GetUnitName(label[2], 2, 1, 0, -1);
+        } else {
+            u->SetCoordValues(v[0], v[1], v[2]);
+            for (int field = 0; field < 3; ++field) {
+                u->FormatCoordField(text[field], field, 0, 0, -1);
+                u->GetUnitName(label[field], field, 1, 0, -1);
+            }
+        }
+    }
+    m_systemText1 = m_system1 + (m_geoid1.IsEmpty() ? CString() : L"  (" + m_geoid1 + L")");
+    m_systemText2 = m_system2 + (m_geoid2.IsEmpty() ? CString() : L"  (" + m_geoid2 + L")");
+    if (GetSafeHwnd()) {
+        UpdateData(FALSE);
+        for (CEditEx& e : m_edit)
+            e.Init(kKeypadMode, this);
+    }
+}
+
+void CGeoCalcDlg::ReadSide(int side)
+{
+    UpdateData(TRUE);
+    CSurveyUtility* u = Utility();
+    if (!u)
+        return;
+    double* v = side == 1 ? m_value1 : m_value2;
+    const CString* text = side == 1 ? m_text1 : m_text2;
+    auto length = [&](const CString& t, double current) {
+        CString s = t;
+        if (s.Trim().IsEmpty())
+            return UNSET_VALUE;
+        CString error;
+        const double value = u->EvalDistanceInput(s, 0, 0, 1, &error, 1, 1);
+        return error.IsEmpty() ? value : current;
+    };
+    if (side == 1 ? m_geographic1 : m_geographic2) {
+        const int forms[2] = {UNIT_LATITUDE, UNIT_LONGITUDE};
+        for (int i = 0; i < 2; ++i) {
+            CString s = text[i];
+            if (s.Trim().IsEmpty()) {
+                v[i] = UNSET_VALUE;
+                continue;
+            }
+            CString error;
+            const double value =
+                u->EvalDirectionInput(s, forms[i], UNIT_DEG_DECIMAL, 1, &error, 0, 0, 1);
+            if (error.IsEmpty() && IsSet(value))
+                v[i] = value;
+        }
+    } else {
+        u->SetCoordField1(length(text[0], UNSET_VALUE), nullptr, &v[0], &v[1]);
+        u->SetCoordField2(length(text[1], UNSET_VALUE), nullptr, &v[0], &v[1]);
+    }
+    double n = v[0], e = v[1];
+    u->SetCoordField3(length(text[2], v[2]), nullptr, &n, &e, &v[2]);
+    Refresh();
+}
+
+void CGeoCalcDlg::OnKillFocusSide1() { ReadSide(1); }
+void CGeoCalcDlg::OnKillFocusSide2() { ReadSide(2); }
+
+// The listed systems are in metres or degrees; the calculator shows grid
+// values and heights in the job's unit.
+namespace {
+double ToMetres(double v)
+{
+    CSurveyUtility* u = Utility();
+    return u && IsSet(v) ? u->ConvertLength(v, u->GetLengthUnit(0), UNIT_METRE) : v;
+}
+double FromMetres(double v)
+{
+    CSurveyUtility* u = Utility();
+    return u && IsSet(v) ? u->ConvertLength(v, UNIT_METRE, 0) : v;
+}
+}  // namespace
+
+int CGeoCalcDlg::Convert(int direction)
+{
+    const double* source = direction == 1 ? m_value1 : m_value2;
+    if (!IsSet(source[0]) || !IsSet(source[1]))
+        return 0;
+    CGPSPosition* service = Service();
+    if (!service)
+        return 0;
+    double a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = m_value1[i];
+        b[i] = m_value2[i];
+    }
+    if (!m_geographic1) {
+        a[0] = ToMetres(a[0]);
+        a[1] = ToMetres(a[1]);
+    }
+    if (!m_geographic2) {
+        b[0] = ToMetres(b[0]);
+        b[1] = ToMetres(b[1]);
+    }
+    a[2] = ToMetres(a[2]);
+    b[2] = ToMetres(b[2]);
+    // An unset source height converts as 0 and stays unset on the other side.
+    double* sourceHeight = direction == 1 ? &a[2] : &b[2];
+    const bool heightSet = IsSet(*sourceHeight);
+    if (!heightSet)
+        *sourceHeight = 0.0;
+    const int result =
+        service->Transform(m_system1, &a[0], &a[1], &a[2], m_system2, &b[0], &b[1], &b[2], direction);
+    double* target = direction == 1 ? m_value2 : m_value1;
+    const double* converted = direction == 1 ? b : a;
+    const bool targetGeographic = direction == 1 ? m_geographic2 : m_geographic1;
+    target[0] = targetGeographic ? converted[0] : FromMetres(converted[0]);
+    target[1] = targetGeographic ? converted[1] : FromMetres(converted[1]);
+    target[2] = heightSet ? FromMetres(converted[2]) : UNSET_VALUE;
+    Refresh();
+    return result;
+}
+
+void CGeoCalcDlg::OnToSecond()
+{
+    UpdateData(TRUE);
+    if (Convert(1) == 4) {
+        CPrompt told(GetAppTitle(), 4);
+        told.ShowMessage(Service()->GetErrorText());
+    }
+}
+
+void CGeoCalcDlg::OnToFirst()
+{
+    UpdateData(TRUE);
+    if (Convert(0) == 4) {
+        CPrompt told(GetAppTitle(), 4);
+        told.ShowMessage(Service()->GetErrorText());
+    }
+}
+
+CString CGeoCalcDlg::InformationText(int side)
+{
+    const CString key = side == 1 ? m_system1 : m_system2;
+    const double* v = side == 1 ? m_value1 : m_value2;
+    CGeoCoordSys system;
+    system.SetName(key);
+    CString text = system.GetDescriptionText();
+    CGPSPosition* service = Service();
+    double convergence = 0.0, factor = 0.0;
+    const bool geographic = side == 1 ? m_geographic1 : m_geographic2;
+    const double n = geographic ? v[0] : ToMetres(v[0]), e = geographic ? v[1] : ToMetres(v[1]);
+    if (service && IsSet(v[0]) && IsSet(v[1]) && service->GetConvergence(key, n, e, &convergence) == 1 &&
+        service->GetScaleFactor(key, n, e, &factor) == 1) {
+        CString angle;
+        if (CSurveyUtility* u = Utility())
+            u->FormatAngle(angle, convergence, 0, UNIT_DEG_DECIMAL, 0, -1);
+        CString formatted;
+        formatted.Format(CLoadStr(IDS_FACTORS), static_cast<const wchar_t*>(text), factor,
+                         static_cast<const wchar_t*>(angle));
+        text = formatted;
+    }
+    return text;
+}
+
+void CGeoCalcDlg::ShowInformation(int side)
+{
+    UpdateData(TRUE);
+    const double* v = side == 1 ? m_value1 : m_value2;
+    if (!IsSet(v[0]) || !IsSet(v[1])) {
+        // No point: the system's definition, read only.
+        CGeoCoordSys system;
+        system.SetName(side == 1 ? m_system1 : m_system2);
+        CGeocsDetailsDlg details(this);
+        details.Load(&system, 1);
+        details.DoModal();
+        return;
+    }
+    CTextDlg viewer(this);
+    viewer.ShowText(GetAppTitle(), InformationText(side), 0);
+}
+
+void CGeoCalcDlg::OnInfo1() { ShowInformation(1); }
+void CGeoCalcDlg::OnInfo2() { ShowInformation(2); }
+
+int CGeoCalcDlg::SelectSystems()
+{
+    CGeoCalcSelectDlg select(this);
+    select.SetNames(m_system1, m_geoid1, m_system2, m_geoid2);
+    if (select.DoModal() != IDOK)
+        return 0;
+    select.GetNames(m_system1, m_geoid1, m_system2, m_geoid2);
+    if (CKestrovaApp* app = App()) {
+        app->SetGeoCalcHorz1(m_system1);
+        app->SetGeoCalcHorz2(m_system2);
+        app->SetGeoCalcVert1(m_geoid1);
+        app->SetGeoCalcVert2(m_geoid2);
+        app->SaveSettings();
+    }
+    LoadSystems();
+    for (int i = 0; i < 3; ++i)
+        m_value1[i] = m_value2[i] = UNSET_VALUE;
+    Refresh();
+    return 1;
+}
+
+// OK opens the choice of systems; the calculator stays.
+void CGeoCalcDlg::OnOK() { SelectSystems(); }
+
+void CGeoCalcDlg::OnCancel()
+{
+    if (CGPSPosition* service = Service())
+        service->ReleaseCalculatorGeoids();
+    CXGDialog::OnCancel();
+}
+
+// --- The choice of systems ---
+
+IMPLEMENT_DYNAMIC(CGeoCalcSelectDlg, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CGeoCalcSelectDlg, CXGDialog)
+ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_GROUP1, OnGroup1)
+ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_GROUP2, OnGroup2)
+ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_SYSTEMS1, OnSystem1)
+ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_SYSTEMS2, OnSystem2)
+ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_GEOIDS1, OnGeoid1)
+ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_GEOIDS2, OnGeoid2)
+END_MESSAGE_MAP()
+
+CGeoCalcSelectDlg::CGeoCalcSelectDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent) {}
+
+CGeoCalcSelectDlg::~CGeoCalcSelectDlg() = default;
+
+void CGeoCalcSelectDlg::SetNames(const CString& system1, const CString& geoid1, const CString& system2,
+                                 const CString& geoid2)
+{
+    m_system1 = system1;
+    m_geoid1 = geoid1;
+    m_system2 = system2;
+    m_geoid2 = geoid2;
+}
+
+void CGeoCalcSelectDlg::GetNames(CString& system1, CString& geoid1, CString& system2, CString& geoid2) const
+{
+    system1 = m_system1;
+    geoid1 = m_geoid1;
+    system2 = m_system2;
+    geoid2 = m_geoid2;
+}
+
+BOOL CGeoCalcSelectDlg::OnInitDialog()
+{
+    SetTitle(CString(CLoadStr(IDS_SELECT_TITLE)));
+    SetButtonLayout(1);
+    SetHelpFile(L"Coordinate_Calculator.htm");
+    CXGDialog::OnInitDialog();
+    CKestrovaApp* app = App();
+    G2* gnss = app ? app->GetG2() : nullptr;
+    CGPSPosition* service = gnss ? gnss->GetGPSPosition() : nullptr;
+    if (!service)
+        return TRUE;
+    service->GetKeyGroup(m_system1, &m_group1, 0);
+    service->GetKeyGroup(m_system2, &m_group2, 0);
+    const struct {
+        int group, geoids;
+        CString* system;
+        CString* groupText;
+        CString* geoid;
+    } sides[2] = {{IDC_GROUP1, IDC_GEOIDS1, &m_system1, &m_group1, &m_geoid1},
+                  {IDC_GROUP2, IDC_GEOIDS2, &m_system2, &m_group2, &m_geoid2}};
+    for (const auto& s : sides) {
+        ComboList groups(GetDlgItem(s.group));
+        service->FillGroupList(groups, *s.groupText, 0);
+        if (s.system->IsEmpty())
+            groups.SetCurSel(0);
+        ComboList geoids(GetDlgItem(s.geoids));
+        service->FillGeoidList(geoids, *s.geoid, 0);
+        if (s.geoid->IsEmpty())
+            geoids.SetCurSel(0);
+        *s.geoid = SelectedText(this, s.geoids);
+    }
+    FillSystems(1);
+    FillSystems(2);
+    return TRUE;
+}
+
+void CGeoCalcSelectDlg::FillSystems(int side)
+{
+    CKestrovaApp* app = App();
+    G2* gnss = app ? app->GetG2() : nullptr;
+    CGPSPosition* service = gnss ? gnss->GetGPSPosition() : nullptr;
+    if (!service)
+        return;
+    const int group = SelectedData(this, side == 1 ? IDC_GROUP1 : IDC_GROUP2);
+    const int listId = side == 1 ? IDC_SYSTEMS1 : IDC_SYSTEMS2;
+    CString& key = side == 1 ? m_system1 : m_system2;
+    ComboList systems(GetDlgItem(listId));
+    service->FillSystemList(systems, group, key, nullptr);
+    service->GetGroupSystem(group, SelectedData(this, listId), key, nullptr);
+    Describe(side);
+}
+
+void CGeoCalcSelectDlg::Describe(int side)
+{
+    const CString key = side == 1 ? m_system1 : m_system2;
+    CString text;
+    if (!key.IsEmpty()) {
+        CGeoCoordSys system;
+        system.SetName(key);
+        text = system.GetDescriptionText();
+    }
+    SetDlgItemText(side == 1 ? IDC_DESCRIPTION1 : IDC_DESCRIPTION2, text);
+}
+
+void CGeoCalcSelectDlg::OnGroup1() { FillSystems(1); }
+void CGeoCalcSelectDlg::OnGroup2() { FillSystems(2); }
+
+void CGeoCalcSelectDlg::OnSystem1()
+{
+    m_system1 = SelectedText(this, IDC_SYSTEMS1);
+    Describe(1);
+}
+
+void CGeoCalcSelectDlg::OnSystem2()
+{
+    m_system2 = SelectedText(this, IDC_SYSTEMS2);
+    Describe(2);
+}
+
+void CGeoCalcSelectDlg::OnGeoid1() { m_geoid1 = SelectedText(this, IDC_GEOIDS1); }
+void CGeoCalcSelectDlg::OnGeoid2() { m_geoid2 = SelectedText(this, IDC_GEOIDS2); }

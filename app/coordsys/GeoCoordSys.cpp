@@ -225,14 +225,32 @@ int CGeoCoordSys::ReadDefinition(std::FILE* file, int oldLayout)
     auto el = std::make_unique<cs_Eldef_>();
     if (!nvmap::ReadCsdef(file, *cs) || !nvmap::ReadDtdef(file, *dt, oldLayout == 1) || !nvmap::ReadEldef(file, *el))
         return 0;
-    // Keys come from the file: each is ended inside its field.
-    cs->key_nm[sizeof cs->key_nm - 1] = '\0';
-    cs->dat_knm[sizeof cs->dat_knm - 1] = '\0';
-    cs->elp_knm[sizeof cs->elp_knm - 1] = '\0';
-    cs->group[sizeof cs->group - 1] = '\0';
-    dt->key_nm[sizeof dt->key_nm - 1] = '\0';
-    dt->ell_knm[sizeof dt->ell_knm - 1] = '\0';
-    el->key_nm[sizeof el->key_nm - 1] = '\0';
+    // Every text of the file ends inside its field, whatever the file holds:
+    // the library and the lists read them as terminated strings.
+    const auto end = [](char* field, std::size_t width) { field[width - 1] = '\0'; };
+    end(cs->key_nm, sizeof cs->key_nm);
+    end(cs->dat_knm, sizeof cs->dat_knm);
+    end(cs->elp_knm, sizeof cs->elp_knm);
+    end(cs->prj_knm, sizeof cs->prj_knm);
+    end(cs->group, sizeof cs->group);
+    end(cs->carried120, sizeof cs->carried120);
+    end(cs->carried144, sizeof cs->carried144);
+    end(cs->unit, sizeof cs->unit);
+    end(cs->reserved208, sizeof cs->reserved208);
+    end(cs->desc_nm, sizeof cs->desc_nm);
+    end(cs->source, sizeof cs->source);
+    end(dt->key_nm, sizeof dt->key_nm);
+    end(dt->ell_knm, sizeof dt->ell_knm);
+    end(dt->carried48, sizeof dt->carried48);
+    end(dt->carried72, sizeof dt->carried72);
+    end(dt->carried96, sizeof dt->carried96);
+    end(dt->reserved144, sizeof dt->reserved144);
+    end(dt->name, sizeof dt->name);
+    end(dt->source, sizeof dt->source);
+    end(el->key_nm, sizeof el->key_nm);
+    end(el->carried24, sizeof el->carried24);
+    end(el->name, sizeof el->name);
+    end(el->source, sizeof el->source);
     m_cs = std::move(cs);
     m_dt = std::move(dt);
     m_el = std::move(el);

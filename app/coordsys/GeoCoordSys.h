@@ -84,6 +84,40 @@ public:
     // codes 201 to 255, else 0 (field 0).
     static int GetCheckField(int code, int* field);
 
+    // --- Parameter lists of the definition editor ---
+    // Parameter ids: 20 to 54 projection, 106 to 117 datum, 204 to 206
+    // ellipsoid; value kinds: 0 angle, 1 length, 2 number, 3 longitude, 4
+    // latitude (0, 3, 4 in radians), 5 whole number, 6 flattening, 7 arc
+    // seconds.
+
+    // The projections and datum techniques a user definition may use, with
+    // their names; 1.
+    static int GetProjectionChoices(std::vector<int>& codes, std::vector<CString>& names);
+    static int GetDatumTechniqueChoices(std::vector<int>& codes, std::vector<CString>& names);
+    // The parameters of a projection code, datum technique or the ellipsoid,
+    // appended in display order; values only when system (may be null) can
+    // be set up. The datum list gives 0 for a technique that has no list.
+    static int BuildProjectionParameterList(CGeoCoordSys* system, int code, std::vector<int>& ids,
+                                            std::vector<CString>& labels, std::vector<double>& values,
+                                            std::vector<int>& kinds);
+    static int BuildDatumParameterList(CGeoCoordSys* system, int technique, std::vector<int>& ids,
+                                       std::vector<CString>& labels, std::vector<double>& values,
+                                       std::vector<int>& kinds);
+    static int BuildEllipsoidParameterList(CGeoCoordSys* system, std::vector<int>& ids, std::vector<CString>& labels,
+                                           std::vector<double>& values, std::vector<int>& kinds);
+    // Edited values into the held user definition (angles in radians come
+    // in, the records keep degrees): 1, or 0 without the record, for a
+    // projection user definitions may not use, or values for a datum
+    // technique that takes none.
+    int SetProjectionParameters(int code, const std::vector<int>& ids, const std::vector<double>& values);
+    int SetDatumParameters(int technique, const std::vector<int>& ids, const std::vector<double>& values);
+    int SetEllipsoidParameters(const std::vector<int>& ids, const std::vector<double>& values);
+    // The held user definition's problems, one message and field id each:
+    // 1 when there is none, else 0 (also when a record is missing).
+    int CheckDefinition(std::vector<int>& ids, std::vector<CString>& messages);
+    // The label text of a parameter id.
+    static CString GetParameterLabel(int id);
+
     // Readers of the set-up system of the key: 0, -1 or empty when it
     // cannot be set up.
     int GetDescriptions(CString& description, CString& datum, CString& ellipsoid);

@@ -8,6 +8,8 @@
 
 #include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/GeoCoordSys.h"
+#include "app/coordsys/GeocsDetailsDlg.h"
+#include "app/coordsys/GeocsListDlg.h"
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/Prompt.h"
@@ -22,6 +24,8 @@ enum : int {
     IDC_SYSTEM = 2787,
     IDC_DESCRIPTION = 1346,
     IDC_EXTRA = 2624,
+    IDC_DETAILS = 1151,
+    IDC_EDIT_LIST = 1163,
 };
 
 constexpr UINT kTitle = 27222;
@@ -94,6 +98,8 @@ BEGIN_MESSAGE_MAP(CGeoSelectDlg, CXGDialog)
 ON_CBN_SELCHANGE(IDC_SYSTEM, OnSystemChanged)
 ON_CBN_SELCHANGE(IDC_GEOID, OnGeoidChanged)
 ON_BN_CLICKED(IDC_EXTRA, OnSetDefault)
+ON_BN_CLICKED(IDC_DETAILS, OnDetails)
+ON_BN_CLICKED(IDC_EDIT_LIST, OnEditList)
 END_MESSAGE_MAP()
 
 CGeoSelectDlg::CGeoSelectDlg(CWnd* parent)
@@ -141,6 +147,13 @@ void CGeoSelectDlg::ApplySelection()
         for (const CString& k : m_offered)
             list->push_back(k);
     }
+    for (const CString& key : m_removed) {
+        // Errors are not shown: a system that cannot be deleted stays, and
+        // the choice is applied all the same.
+        CGeoCoordSys removed;
+        removed.SetName(key);
+        removed.DeleteFromDictionaries(nullptr);
+    }
     app->SetCoordSysName(m_key);
     app->SetGeoidName(m_geoid);
     // These two records are how the project keeps its system: reading the
@@ -156,6 +169,34 @@ void CGeoSelectDlg::ApplySelection()
     // The conversion service takes the new choice at once.
     if (G2* gnss = app->GetG2())
         gnss->GetGPSPosition()->InitCoordSys(0, 0);
+    if (!m_removed.empty() || m_userSystemsChanged)
+        app->BackupUserCoordSys();
+    m_removed.clear();
+    m_userSystemsChanged = 0;
+}
+
+void CGeoSelectDlg::OnDetails()
+{
+    if (m_key.IsEmpty())
+        return;
+    CGeoCoordSys system;
+    system.SetName(m_key);
+    CGeocsDetailsDlg details(this);
+    details.Load(&system, 1);
+    details.DoModal();
+    delete details.GetResult();
+}
+
+void CGeoSelectDlg::OnEditList()
+{
+    CGeocsListDlg editor(this);
+    editor.Load(m_offered, m_key);
+    if (editor.DoModal() != IDOK)
+        return;
+    if (editor.GetUserSystemsChanged())
+        m_userSystemsChanged = 1;
+    editor.GetResult(m_offered, m_removed);
+    Refresh();
 }
 
 void CGeoSelectDlg::DoDataExchange(CDataExchange* pDX)
@@ -180,6 +221,12 @@ BOOL CGeoSelectDlg::OnInitDialog()
         prompt.ShowNotice(m_message);
     }
     CXGDialog::OnInitDialog();
+    m_btnDetails.SubclassDlgItem(IDC_DETAILS, this);
+    m_btnDetails.Initialize(this, IDC_DETAILS, 0, CString(), 0, 32, 1);
+    m_btnDetails.SetWindowText(L"Details");
+    m_btnEditList.SubclassDlgItem(IDC_EDIT_LIST, this);
+    m_btnEditList.Initialize(this, IDC_EDIT_LIST, 0, CString(), 0, 32, 1);
+    m_btnEditList.SetWindowText(L"Edit List");
     if (m_key.IsEmpty() && m_geoid.IsEmpty()) {
         if (CKestrovaApp* app = App()) {
             m_key = app->GetDefaultCoordSysName();
@@ -207,6 +254,8 @@ void CGeoSelectDlg::Refresh()
     }
     m_systemList.SetCurSel(selected);
     m_key = ComboText(m_systemList, selected);
+    if (m_btnDetails.GetSafeHwnd())
+        m_btnDetails.EnableWindow(selected >= 0);
     CString group;
     DescribeSystem(m_key, m_description, group);
 

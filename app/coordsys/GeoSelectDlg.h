@@ -8,6 +8,7 @@
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
 #include "framework/controls.h"
+#include "ui/CBtn.h"
 
 class CGeoSelectDlg : public CXGDialog {
     DECLARE_DYNAMIC(CGeoSelectDlg)
@@ -29,6 +30,10 @@ public:
     void ApplySelection();
 
     const std::vector<CString>& GetOfferedKeys() const { return m_offered; }
+    // User-defined systems deleted in the list editor, deleted from the
+    // dictionaries only when the choice is applied.
+    const std::vector<CString>& GetRemovedKeys() const { return m_removed; }
+    int GetUserSystemsChanged() const { return m_userSystemsChanged; }
     const CString& GetKey() const { return m_key; }
     const CString& GetGeoid() const { return m_geoid; }
 
@@ -40,6 +45,8 @@ protected:
     afx_msg void OnSystemChanged();
     afx_msg void OnGeoidChanged();
     afx_msg void OnSetDefault();
+    afx_msg void OnDetails();
+    afx_msg void OnEditList();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -55,5 +62,8 @@ private:
     CString m_geoid;
     int m_mode = 1;
     std::vector<CString> m_offered;
+    std::vector<CString> m_removed;
+    CBtn m_btnDetails, m_btnEditList;
     CString m_message;
+    int m_userSystemsChanged = 0;
 };

@@ -195,6 +195,7 @@ int CGeocsCollection::ReadUserFile(const CString& path, int doNotAsk)
     }
     int lastAnswer = 1;
     int count = 0;
+    m_refused.clear();
     for (;;) {
         CGeoCoordSys system;
         system.SetDictionaryFolder(m_dictionaryFolder);
@@ -209,8 +210,18 @@ int CGeocsCollection::ReadUserFile(const CString& path, int doNotAsk)
             if (lastAnswer != 1)
                 continue;
         }
+        // A definition the dictionaries would take but the library cannot
+        // use is refused here, by key, rather than stored.
+        std::vector<int> ids;
+        std::vector<CString> messages;
+        if (system.CheckDefinition(ids, messages) != 1) {
+            m_refused.push_back(system.GetName());
+            continue;
+        }
         if (system.SaveToDictionaries(nullptr) == 1 && Add(system.GetName()))
             ++count;
+        else
+            m_refused.push_back(system.GetName());
     }
     std::fclose(file);
     return count;

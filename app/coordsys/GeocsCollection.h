@@ -51,6 +51,10 @@ public:
     // never asked, replaced). The number added, -1 when the file cannot be
     // opened or is empty.
     int ReadUserFile(const CString& path, int doNotAsk);
+    // The keys of the last ReadUserFile's systems that were refused: a
+    // definition the check finds fault with, or one the dictionaries would
+    // not store.
+    const std::vector<CString>& GetRefused() const { return m_refused; }
 
 protected:
     // Asks whether the system of key, already in the dictionaries, is to be
@@ -61,4 +65,5 @@ private:
     std::vector<CGeoCoordSys*> m_systems;
     CString m_dictionaryFolder;
     std::vector<CString> m_removedNames;
+    std::vector<CString> m_refused;
 };

@@ -1,8 +1,17 @@
 #include "app/coordsys/LTParamDlg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/coordsys/GPSPosition.h"
+#include "app/coordsys/LTPairsDlg.h"
+#include "app/core/SurveyUtility.h"
+#include "app/figures/Figures.h"
+#include "app/mainframe/Prompt.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "framework/CWinApp.h"
+#include "ui/CHiDpi.h"
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
 #include "app/project/CgPointKV.h"
@@ -17,6 +26,15 @@ namespace {
 
 constexpr UINT IDS_SCALE_KEPT = 23032;
 constexpr UINT IDS_SCALE_NOTE = 23035;
+constexpr UINT IDS_TITLE = 23018;
+constexpr UINT IDS_ROW_LABELS = 23020;
+constexpr UINT IDS_TIP_SCALE = 23029, IDS_TIP_APPLY = 23030, IDS_TIP_PAIRS = 23031;
+constexpr UINT IDS_NO_POSITION = 23032;
+constexpr UINT IDS_ASK_APPLY = 23033, IDS_APPLY_NOTE = 23034;
+constexpr UINT IDS_NOT_A_NUMBER = 23036, IDS_SCALE_NOT_POSITIVE = 23037, IDS_NOT_AN_ANGLE = 23038;
+constexpr UINT IDS_FIT_COINCIDENT = 23039, IDS_FIT_COLLINEAR = 23040;
+constexpr UINT IDS_CLOSE = 26296;
+constexpr UINT ID_SHOW_MENU_AGAIN = 2589;
 // Degrees and radians with pi taken as 3.1415926535898, as the computation
 // library converts.
 constexpr double kRadian = 0.017453292519943334;
@@ -51,11 +69,17 @@ CSvPnts* point_store()
 
 }  // namespace
 
-CLTParamDlg::CLTParamDlg(CWnd* parent) : CDialog()
-{
-    m_pParentWnd = parent;
-    m_params = CurrentParameters();
-}
+IMPLEMENT_DYNAMIC(CLTParamDlg, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CLTParamDlg, CXGDialog)
+ON_WM_PAINT()
+ON_BN_CLICKED(CLTParamDlg::IDC_SCALE_GNSS, OnScaleFromGnss)
+ON_BN_CLICKED(CLTParamDlg::IDC_PAIRS, OnPairs)
+ON_BN_CLICKED(CLTParamDlg::IDC_APPLY, OnApply)
+ON_NOTIFY(GVN_ENDLABELEDIT, CLTParamDlg::IDC_GRID, OnGridEndEdit)
+END_MESSAGE_MAP()
+
+CLTParamDlg::CLTParamDlg(CWnd* parent) : CXGDialog(IDD, parent) { m_params = CurrentParameters(); }
 
 CLTParamDlg::~CLTParamDlg() { ClearPairs(); }
 
@@ -232,6 +256,8 @@ CString CLTParamDlg::ScaleFromPosition(CGPSPosition& service, double latitude, d
 int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
 {
     UpdateResiduals();
+    m_fitError.Empty();
+    m_fitNotice.Empty();
     CalibStat fitted = *m_params;
     if (m_pairs.empty()) {
         identity(fitted);
@@ -251,6 +277,19 @@ int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
         }
     fitted.originE = m ? sumE * (1.0 / m) : 0.0;
     fitted.originN = m ? sumN * (1.0 / m) : 0.0;
+    if (m >= 2) {
+        // Observations that all lie within a millimetre of their centroid
+        // fix no rotation or scale: the normal matrix may still invert and
+        // would then give a wild transformation.
+        double spread = 0.0;
+        for (const auto& p : m_pairs)
+            if (horizontal(*p))
+                spread = std::max(spread, std::hypot(p->refEast - fitted.originE, p->refNorth - fitted.originN));
+        if (spread < 0.001) {
+            m_fitError = CLoadStr(IDS_FIT_COINCIDENT);
+            return 0;
+        }
+    }
 
     // Height: a mean difference, or an inclined plane z = c + aE x + aN y.
     double k = 0, Sx = 0, Sy = 0, Sz = 0, Sxx = 0, Syy = 0, Sxy = 0, Sxz = 0, Syz = 0;
@@ -272,7 +311,22 @@ int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
     fitted.vertShift = fitted.vertSlopeA = fitted.vertSlopeO = 0.0;
     if (k > 0) {
         fitted.vertShift = Sz / k;
-        if (k >= 3 && verticalMethod == 0) {
+        bool plane = k >= 3 && verticalMethod == 0;
+        if (plane) {
+            // Pairs along one line leave the plane free to turn about it:
+            // the elimination below would divide by round-off and give
+            // slopes of any size. Under a millimetre across the line
+            // counts as on it.
+            const double mx = Sx / k, my = Sy / k;
+            const double cxx = Sxx / k - mx * mx, cyy = Syy / k - my * my, cxy = Sxy / k - mx * my;
+            const double half = 0.5 * (cxx + cyy);
+            const double across = half - std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
+            if (!(across > 1e-6)) {
+                plane = false;
+                m_fitNotice = CLoadStr(IDS_FIT_COLLINEAR);
+            }
+        }
+        if (plane) {
             const double q = 1.0 / Sxx;
             const double Syz1 = Syz - q * Sxz * Sxy;
             const double Sy1 = Sy - q * Sxy * Sx;
@@ -358,8 +412,10 @@ int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
         dfree2d(N);
         dfree2d(NAt);
         dfree1d(d);
-        if (singular)
+        if (singular) {
+            m_fitError = CLoadStr(IDS_FIT_COINCIDENT);
             return 0;
+        }
         double rotation = t * -kDegree;
         if (rotation < 0.0)
             rotation += 360.0;
@@ -371,4 +427,318 @@ int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
     *m_params = fitted;
     m_changed = 1;
     return 1;
+}
+
+// --- The dialog ---
+
+namespace {
+
+CKestrovaApp* kestrova() { return dynamic_cast<CKestrovaApp*>(KVGetApp()); }
+
+CSurveyUtility* utility()
+{
+    CKestrovaApp* app = kestrova();
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+
+int scaled_x(int v)
+{
+    CKestrovaApp* app = kestrova();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
+}
+
+int scaled_y(int v)
+{
+    CKestrovaApp* app = kestrova();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
+}
+
+}  // namespace
+
+double* CLTParamDlg::Field(int row) const
+{
+    CalibStat& p = *m_params;
+    switch (row) {
+    case RowOriginNorth: return &p.originN;
+    case RowOriginEast: return &p.originE;
+    case RowShiftNorth: return &p.transN;
+    case RowShiftEast: return &p.transE;
+    case RowRotation: return &p.rotation;
+    case RowScale: return &p.scale;
+    case RowHeightShift: return &p.vertShift;
+    case RowSlopeNorth: return &p.vertSlopeO;
+    case RowSlopeEast: return &p.vertSlopeA;
+    default: return nullptr;
+    }
+}
+
+CString CLTParamDlg::FormatParameter(int row) const
+{
+    const double* field = Field(row);
+    CString out;
+    if (!field)
+        return out;
+    CSurveyUtility* u = utility();
+    switch (row) {
+    case RowRotation:
+        if (u)
+            u->FormatAngle(out, *field, 0, 0, 0, -1);
+        else
+            out.Format(L"%.6f", *field);
+        break;
+    case RowScale: out.Format(L"%.10f", *field); break;
+    case RowSlopeNorth:
+    case RowSlopeEast: out.Format(L"%.5f", *field); break;
+    default:
+        if (u)
+            u->FormatDistance(out, *field, CSurveyUtility::DistanceOptions());
+        else if (set(*field))
+            out.Format(L"%.4f", *field);
+        break;
+    }
+    return out;
+}
+
+int CLTParamDlg::SetParameterText(int row, const CString& text, CString* error)
+{
+    double* field = Field(row);
+    if (!field)
+        return 0;
+    double value = 0.0;
+    if (row == RowRotation) {
+        CSurveyUtility* u = utility();
+        CString reason;
+        CString t = text;
+        t.Trim();
+        value = u && !t.IsEmpty() ? u->EvalDirectionInput(t, 0, 0, 0, &reason, 0, 0, 1) : UNSET_VALUE;
+        if (!reason.IsEmpty() || !set(value) || !std::isfinite(value)) {
+            if (error)
+                *error = CLoadStr(IDS_NOT_AN_ANGLE);
+            return 0;
+        }
+    } else {
+        // Units, signs of thousands and other decoration are dropped; a text
+        // with no digit at all is not a zero the surveyor meant.
+        CString kept;
+        bool digit = false;
+        for (int i = 0; i < text.GetLength(); ++i) {
+            const wchar_t c = text[i];
+            if (wcschr(L"0123456789.-+", c) && c != 0) {
+                kept += c;
+                digit = digit || (c >= L'0' && c <= L'9');
+            }
+        }
+        if (!digit) {
+            if (error)
+                *error = CLoadStr(IDS_NOT_A_NUMBER);
+            return 0;
+        }
+        value = CSurveyUtility::ParseNumber(kept);
+        if (row == RowScale && !(value > 0.0)) {
+            if (error)
+                *error = CLoadStr(IDS_SCALE_NOT_POSITIVE);
+            return 0;
+        }
+    }
+    *field = value;
+    m_changed = 1;
+    return 1;
+}
+
+void CLTParamDlg::RefreshGrid()
+{
+    if (!m_grid.GetSafeHwnd())
+        return;
+    for (int row = 0; row < RowCount; ++row)
+        m_grid.SetItemText(row, 1, FormatParameter(row));
+    m_grid.Refresh();
+}
+
+void CLTParamDlg::ShowParameters()
+{
+    m_params = CurrentParameters();
+    if (!GetSafeHwnd())
+        return;
+    CKestrovaApp* app = kestrova();
+    G2* gnss = app ? app->GetG2() : nullptr;
+    m_btnScale.EnableWindow(gnss && gnss->IsReceiverActive() == 1);
+    RefreshGrid();
+    m_btnPairs.SetFocus();
+}
+
+int CLTParamDlg::ScaleFromGnss()
+{
+    CKestrovaApp* app = kestrova();
+    G2* gnss = app ? app->GetG2() : nullptr;
+    if (!gnss || gnss->IsReceiverActive() != 1)
+        return -1;
+    G2Data data;
+    if (gnss->GetData(data) != 1 || data.valid != 1 || data.position.solutionType == 2)
+        return 0;
+    const double before = m_params->scale;
+    const CString note = ScaleFromPosition(data.position.position.latitude, data.position.position.longitude,
+                                           data.position.position.height);
+    if (note == CString(CLoadStr(IDS_SCALE_KEPT))) {
+        m_params->scale = before;
+        return 0;
+    }
+    m_pendingNote = note;
+    m_changed = 1;
+    return 1;
+}
+
+void CLTParamDlg::WriteClosingRecords()
+{
+    if (m_changed != 1)
+        return;
+    CKestrovaApp* app = kestrova();
+    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
+    if (!raw)
+        return;
+    if (!m_pendingNote.IsEmpty()) {
+        raw->WriteNote(m_pendingNote);
+        m_pendingNote.Empty();
+    }
+    raw->WriteHorizontalAdjustment(app->GetState());
+    raw->WriteVerticalAdjustment(app->GetState(), app->GetGeoidName());
+    m_changed = 0;
+}
+
+void CLTParamDlg::ApplyToProject()
+{
+    CKestrovaApp* app = kestrova();
+    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
+    if (!raw)
+        return;
+    if (m_changed == 1) {
+        raw->WriteHorizontalAdjustment(app->GetState());
+        raw->WriteVerticalAdjustment(app->GetState(), app->GetGeoidName());
+        m_changed = 0;
+    }
+    raw->WriteNote(CString(CLoadStr(IDS_APPLY_NOTE)));
+    raw->ProcessFile(4, CString(), 1);
+    raw->ProcessFile(3, CString(), 1);
+    if (CSetupManager* setup = app->GetSetupManager()) {
+        setup->GetOrientate()->Clear();
+        setup->DrawOrientation(nullptr);
+    }
+    if (CFigures* figures = app->GetFigures())
+        figures->DrawAll();
+}
+
+BOOL CLTParamDlg::OnInitDialog()
+{
+    SetTitle(CString(CLoadStr(IDS_TITLE)));
+    SetButtonLayout(2);
+    SetCancelButton(CString(CLoadStr(IDS_CLOSE)));
+    SetHelpFile(L"transformation_setup.htm");
+    CXGDialog::OnInitDialog();
+    if (!m_grid.m_hWnd)
+        m_grid.SubclassDlgItem(IDC_GRID, this);
+    m_grid.SetRowCount(0);
+    m_grid.SetColumnCount(2);
+    m_grid.SetFixedColumnCount(1);
+    m_grid.SetFixedRowCount(0);
+    m_grid.SetRowCount(RowCount);
+    m_grid.SetListMode(FALSE);
+    m_grid.SetEditable(TRUE);
+    m_grid.SetHeaderSort(FALSE);
+    for (int row = 0; row < RowCount; ++row)
+        m_grid.SetItemText(row, 0, CString(CLoadStr(IDS_ROW_LABELS + row)));
+    m_grid.SetColumnWidth(0, scaled_x(100));
+    m_grid.ShowWindow(SW_SHOW);
+    const struct {
+        CBtn* button;
+        int id;
+        UINT tip;
+    } buttons[] = {{&m_btnScale, IDC_SCALE_GNSS, IDS_TIP_SCALE},
+                   {&m_btnApply, IDC_APPLY, IDS_TIP_APPLY},
+                   {&m_btnPairs, IDC_PAIRS, IDS_TIP_PAIRS}};
+    for (const auto& b : buttons) {
+        b.button->SubclassDlgItem(b.id, this);
+        b.button->Initialize(this, b.id, 0, CString(CLoadStr(b.tip)), 0, 32, 1);
+        b.button->SetWindowText(CString(CLoadStr(b.tip)));
+    }
+    ShowParameters();
+    return FALSE;
+}
+
+void CLTParamDlg::OnPaint()
+{
+    if (m_bLayoutDirty && m_grid.GetSafeHwnd()) {
+        CRect area;
+        GetClientRect(&area);
+        LayoutFrame(area);
+        // Pairs, scale and apply in one row, the grid below them.
+        const int height = scaled_y(30);
+        const int third = area.Width() / 3;
+        CBtn* order[] = {&m_btnPairs, &m_btnScale, &m_btnApply};
+        for (int i = 0; i < 3; ++i)
+            order[i]->MoveWindow(area.left + i * third, area.top, i == 2 ? area.Width() - 2 * third : third, height);
+        m_grid.MoveWindow(area.left, area.top + height, area.Width(), std::max(0, area.Height() - height));
+        m_grid.ExpandLastColumn();
+        m_bLayoutDirty = 0;
+    }
+    CXGDialog::OnPaint();
+}
+
+void CLTParamDlg::OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 0;
+    const auto* info = reinterpret_cast<const GV_DISPINFO*>(pNMHDR);
+    if (!info || info->item.col != 1)
+        return;
+    CString error;
+    if (!SetParameterText(info->item.row, info->item.strText, &error)) {
+        CPrompt told(GetAppTitle(), 4);
+        told.ShowMessage(error);
+    }
+    // The cell always shows the value kept, never the refused text.
+    RefreshGrid();
+}
+
+void CLTParamDlg::OnScaleFromGnss()
+{
+    const int taken = ScaleFromGnss();
+    if (taken < 0)
+        return;
+    if (taken == 0) {
+        CPrompt told(GetAppTitle(), 4);
+        told.ShowMessage(CString(CLoadStr(IDS_NO_POSITION)));
+        return;
+    }
+    RefreshGrid();
+}
+
+void CLTParamDlg::OnPairs()
+{
+    CKestrovaApp* app = kestrova();
+    CLTPairsDlg* pairs = app ? app->GetLTPairsDlg() : nullptr;
+    if (!pairs)
+        return;
+    HideModeless();
+    pairs->ShowModeless(1);
+    pairs->ShowPairs(0);
+}
+
+void CLTParamDlg::OnApply()
+{
+    CPrompt ask(GetAppTitle(), 4);
+    if (ask.AskYesNo(CString(CLoadStr(IDS_ASK_APPLY)), 1) != 1)
+        return;
+    ApplyToProject();
+    RefreshGrid();
+}
+
+void CLTParamDlg::OnOK() { HideModeless(); }
+
+void CLTParamDlg::OnCancel()
+{
+    WriteClosingRecords();
+    HideModeless();
+    CKestrovaApp* app = kestrova();
+    CWnd* frame = app ? app->m_pMainWnd : nullptr;
+    if (frame && frame->GetSafeHwnd())
+        frame->PostMessage(WM_COMMAND, ID_SHOW_MENU_AGAIN, 0);
 }

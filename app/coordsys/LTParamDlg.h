@@ -1,21 +1,41 @@
 // Localisation by parameters: the nine parameters that carry grid
 // coordinates onto the project's local control (a similarity about an
 // origin in plan, a constant and an inclined plane in height), the control
-// pairs they are fitted from, and the dialog that shows them.
+// pairs they are fitted from, and the dialog that shows, edits and applies
+// them.
 #pragma once
 
 #include <list>
 #include <memory>
 
 #include "app/coordsys/CtrlPnt.h"
+#include "app/mainframe/XGDialog.h"
 #include "compute/StatusRecords.h"
 #include "core/CString.h"
-#include "framework/CDialog.h"
+#include "kits/CGridCtrl.h"
+#include "ui/CBtn.h"
 
 class CGPSPosition;
 
-class CLTParamDlg : public CDialog {
+class CLTParamDlg : public CXGDialog {
+    DECLARE_DYNAMIC(CLTParamDlg)
 public:
+    enum { IDD = 676 };
+    enum : int { IDC_SCALE_GNSS = 1808, IDC_APPLY = 2577, IDC_PAIRS = 1184, IDC_GRID = 1150 };
+    // The grid's rows, one per parameter.
+    enum Row : int {
+        RowOriginNorth,
+        RowOriginEast,
+        RowShiftNorth,
+        RowShiftEast,
+        RowRotation,
+        RowScale,
+        RowHeightShift,
+        RowSlopeNorth,
+        RowSlopeEast,
+        RowCount
+    };
+
     using PairList = std::list<std::unique_ptr<CtrlPnt>>;
 
     // The parameters are bound at once to the current status record (or,
@@ -61,6 +81,39 @@ public:
     // pairs' positions coincide): every parameter is then kept.
     int ComputeParameters(int horizontalMethod, int verticalMethod);
 
+    // The reason the last ComputeParameters gave 0, empty after a fit.
+    CString GetFitError() const { return m_fitError; }
+    // What the surveyor should know of a fit that was made all the same
+    // (an inclined plane asked of pairs on one line got a constant shift).
+    CString GetFitNotice() const { return m_fitNotice; }
+
+    // --- The dialog ---
+
+    // After a modeless show: bound to the current status record, the scale
+    // button enabled only with a receiver, the grid refreshed.
+    void ShowParameters();
+    // The text of a parameter as the grid shows it.
+    CString FormatParameter(int row) const;
+    // A cell edit of that row: 1 taken (the changed flag set); 0 refused and
+    // the value kept (no number in the text, or a scale of 0 or less), with
+    // the reason in error when given.
+    int SetParameterText(int row, const CString& text, CString* error = nullptr);
+    // Scale from the receiver's current position: 1 taken; 0 without a
+    // usable position (the parameters untouched).
+    int ScaleFromGnss();
+    // What closing writes: the pending note, then one HA and one VA record
+    // when the parameters changed since they were last written.
+    void WriteClosingRecords();
+    // Applying without the question: HA and VA when changed, the note, the
+    // raw data processed again through the parameters, the station setup
+    // cleared.
+    void ApplyToProject();
+    CGridCtrl& GetGrid() { return m_grid; }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
     CalibStat* GetParameters() const { return m_params; }
     PairList& GetPairs() { return m_pairs; }
     int GetChanged() const { return m_changed; }
@@ -68,6 +121,13 @@ public:
     CString GetPendingNote() const { return m_pendingNote; }
 
 protected:
+    afx_msg void OnPaint();
+    afx_msg void OnScaleFromGnss();
+    afx_msg void OnPairs();
+    afx_msg void OnApply();
+    afx_msg void OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+
     // The stored control point of name from the project's point store:
     // true and point filled when found.
     virtual bool FindControlPoint(const CString& name, Pnt& point) const;
@@ -76,7 +136,15 @@ private:
     // The status record's parameters, or the dialog's own.
     CalibStat* CurrentParameters();
 
+    void RefreshGrid();
+    // The field of a grid row.
+    double* Field(int row) const;
+
+    CBtn m_btnScale, m_btnApply, m_btnPairs;
+    CGridCtrl m_grid;
     PairList m_pairs;
+    CString m_fitError;
+    CString m_fitNotice;
     CalibStat* m_params = nullptr;
     CalibStat m_ownParams;
     int m_changed = 0;

@@ -17,6 +17,7 @@ constexpr UINT IDS_EXPORT_TITLE = 15395;
 constexpr UINT IDS_EXPORT_RESULT_TITLE = 15396;
 constexpr UINT IDS_IMPORTED = 15397;
 constexpr UINT IDS_EXPORTED = 15398;
+constexpr UINT IDS_IMPORT_REFUSED = 15487;
 constexpr UINT IDS_CHECK_TITLE = 15401;
 constexpr UINT IDS_CHECK_MISSING = 15402;
 constexpr UINT IDS_CHECK_RESTORE = 15403;
@@ -100,7 +101,15 @@ void CKestrovaApp::ImportUserCoordSys()
     const int count = systems.ReadUserFile(browse.GetPathName(), 0);
     if (count > 0)
         BackupUserCoordSys();
-    tell(IDS_IMPORT_RESULT_TITLE, IDS_IMPORTED, count);
+    CString text;
+    text.Format(CLoadStr(IDS_IMPORTED), count);
+    if (!systems.GetRefused().empty()) {
+        text += CString(CLoadStr(IDS_IMPORT_REFUSED));
+        for (const CString& key : systems.GetRefused())
+            text += L"\r\n" + key;
+    }
+    CPrompt prompt(CLoadStr(IDS_IMPORT_RESULT_TITLE), 4);
+    prompt.ShowMessage(text, CString(), nullptr, 594, 628);
 }
 
 void CKestrovaApp::CheckUserCoordSysList()

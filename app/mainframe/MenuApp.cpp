@@ -192,8 +192,11 @@ int StationSetup(CMenuApp&)
 }
 int Localisation(CMenuApp&)
 {
-    if (CLTParamDlg* dialog = App()->GetLTParamDlg())
+    if (CLTParamDlg* dialog = App()->GetLTParamDlg()) {
         dialog->PrepareShow();
+        dialog->ShowModeless(1);
+        dialog->ShowParameters();
+    }
     return -1;
 }
 int PointPatterns(CMenuApp&)

@@ -251,3 +251,48 @@ TEST(UserCoordSysFile, ExistingSystemsAreAskedAboutUntilTheOptionIsTicked)
     EXPECT_EQ(quiet.ReadUserFile(CString::FromUtf8(path), 1), 3);
     EXPECT_TRUE(quiet.asked.empty());
 }
+
+// Texts from a file that fill their whole field, and a definition the check
+// finds fault with: the texts end inside their fields, the faulty system is
+// refused by key and the good one still comes in.
+TEST(UserCoordSysFile, FullTextFieldsEndInsideAndFaultyDefinitionsAreRefusedByKey)
+{
+    DictionaryFolder d;
+    ASSERT_EQ(file_user_system(d.folder, "TXT:1"), 1);
+    ASSERT_EQ(file_user_system(d.folder, "BAD:1"), 1);
+    int count = 0;
+    std::string bytes = TempDir::read(write_users(d, {L"TXT:1", L"BAD:1"}, "texts.csmap", &count));
+    ASSERT_EQ(count, 2);
+    for (const wchar_t* key : {L"TXT:1", L"BAD:1"}) {
+        CGeoCoordSys sys;
+        sys.SetName(key);
+        ASSERT_EQ(sys.DeleteFromDictionaries(nullptr), 1);
+    }
+    // First system: description (584, 64 bytes) and the datum's name (1 092
+    // + 208, 64 bytes) without a terminator.
+    bytes.replace(5 + 584, 64, std::string(64, 'D'));
+    bytes.replace(5 + 728 + 208, 64, std::string(64, 'N'));
+    // Second system: a UTM projection whose hemisphere is 0.
+    const size_t second = 5 + 1300;
+    bytes.replace(second + 72, 4, std::string("UTM\0", 4));
+    const double zone = 11.0, hemisphere = 0.0;
+    bytes.replace(second + 216, 8, std::string(reinterpret_cast<const char*>(&zone), 8));
+    bytes.replace(second + 224, 8, std::string(reinterpret_cast<const char*>(&hemisphere), 8));
+    const std::string path = d.tmp.file("edited.csmap");
+    TempDir::write(path, bytes);
+
+    CGeoCoordSys first;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 5, SEEK_SET);
+    ASSERT_EQ(first.ReadDefinition(f, 0), 1);
+    std::fclose(f);
+    EXPECT_EQ(std::string(first.GetCsdef()->desc_nm), std::string(63, 'D'));
+    EXPECT_EQ(std::string(first.GetDtdef()->name), std::string(63, 'N'));
+
+    CGeocsCollection reader;
+    EXPECT_EQ(reader.ReadUserFile(CString::FromUtf8(path), 1), 1);
+    EXPECT_EQ(reader.GetRefused(), (std::vector<CString>{L"BAD:1"}));
+    EXPECT_TRUE(known(d.folder, L"TXT:1"));
+    EXPECT_FALSE(known(d.folder, L"BAD:1"));
+}

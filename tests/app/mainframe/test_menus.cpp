@@ -100,7 +100,9 @@ TEST_F(MenuTest, ASubMenuOfBackItemsComesBackToTheMainMenu)
     // The coordinate calculator is a back item of the calculations menu.
     expect_main_menu_choosing(20342);
     session().on<CMenu1Dlg>([this](WindowDriver& d) { tap_item(session(), d, 20470); });
-    session().on<CGeoCalcDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
+    // The test's program folder has no coordinate-system dictionaries: the
+    // calculator says so and closes.
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
     int shown = 0;
     expect_main_menu_closed(&shown);
 

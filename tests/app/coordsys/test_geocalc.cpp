@@ -1,0 +1,193 @@
+// The coordinate calculator as the surveyor uses it: both ways against
+// GeographicLib and the projection library's cs2cs, in a job in metres and
+// in one in US survey feet, the system information, the choice of systems
+// when a name is missing, with pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "../../platform/nvmap/NvmapOracle.h"
+#include "../../support/PictureReference.h"
+#include "../mainframe/ProjectFrame.h"
+#include "app/coordsys/GeoCalcDlg.h"
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mainframe/TextDlg.h"
+#include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+constexpr double kUsFoot = 1200.0 / 3937.0;  // metres
+
+struct GeoCalc : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The program folder's dictionaries: the library's own systems.
+        std::filesystem::create_directories(project.folder.programs / "mapping");
+        CGeoCoordSys().SetDictionaryFolder(CString::FromUtf8((project.folder.programs / "mapping").string()));
+        ellipsoidal = CLoadStr(27030);
+        app().SetGeoCalcHorz1(L"LL84");
+        app().SetGeoCalcHorz2(L"UTM84-11N");
+        app().SetGeoCalcVert1(ellipsoidal);
+        app().SetGeoCalcVert2(ellipsoidal);
+    }
+    void TearDown() override
+    {
+        CGeoCoordSys::ClearDefinitionCache();
+        kv::draw::release_font_caches();
+    }
+    CString ellipsoidal;
+};
+
+// GeographicLib's transverse Mercator of zone 11: easting, northing, scale.
+struct Utm {
+    double e, n, k;
+};
+
+Utm Oracle(double lat, double lon)
+{
+    const std::vector<double> v = nvtest::run_tool("TransverseMercatorProj -l -117 -k 0.9996",
+                                                   std::to_string(lat) + " " + std::to_string(lon));
+    if (v.size() < 4)
+        return {0, 0, 0};
+    return {v[0] + 500000.0, v[1], v[3]};
+}
+
+TEST_F(GeoCalc, BothWaysAgainstGeographicLibAndCs2cs)
+{
+    KV_NEED_TOOL("TransverseMercatorProj");
+    KV_NEED_TOOL("cs2cs");
+    const double lat = 33.5, lon = -117.25, h = 120.0;
+    const Utm want = Oracle(lat, lon);
+    const std::vector<double> proj = nvtest::run_tool(
+        "cs2cs -f %.6f +proj=longlat +datum=WGS84 +to +proj=utm +zone=11 +datum=WGS84", "-117.25 33.5 120");
+    ASSERT_EQ(proj.size(), 3u);
+    kv::screen::WindowSurfaces surfaces;
+    int looked = 0;
+    session().on<CGeoCalcDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeoCalcDlg*>(d.wnd());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->IsGeographic(1), 1);
+        EXPECT_EQ(dlg->IsGeographic(2), 0);
+        // Nothing to convert yet: nothing happens.
+        d.click(CGeoCalcDlg::IDC_TO_SECOND);
+        double n = 0, e = 0, z = 0;
+        dlg->GetValues(2, &n, &e, &z);
+        EXPECT_EQ(n, UNSET_VALUE);
+
+        dlg->SetValues(1, lat, lon, h);
+        d.click(CGeoCalcDlg::IDC_TO_SECOND);
+        dlg->GetValues(2, &n, &e, &z);
+        EXPECT_NEAR(e, want.e, 1e-4);
+        EXPECT_NEAR(n, want.n, 1e-4);
+        EXPECT_NEAR(e, proj[0], 2e-6);
+        EXPECT_NEAR(n, proj[1], 2e-6);
+        EXPECT_NEAR(z, h, 1e-9);
+        // The geographic side in hemisphere, degrees, minutes, seconds.
+        EXPECT_EQ(d.text(CGeoCalcDlg::IDC_FIRST1), CString(L"N33\u00B030'00.00000\""));
+        EXPECT_EQ(d.text(CGeoCalcDlg::IDC_SECOND1), CString(L"W117\u00B015'00.00000\""));
+        session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/geocalc.png"));
+        ++looked;
+
+        // Back again from the grid side alone.
+        dlg->SetValues(1, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE);
+        d.click(CGeoCalcDlg::IDC_TO_FIRST);
+        double la = 0, lo = 0, hh = 0;
+        dlg->GetValues(1, &la, &lo, &hh);
+        EXPECT_NEAR(la, lat, 1e-10);
+        EXPECT_NEAR(lo, lon, 1e-10);
+        EXPECT_NEAR(hh, h, 1e-9);
+
+        // The grid side's information: scale factor as GeographicLib has it.
+        CString shown;
+        session().on<CTextDlg>([&](WindowDriver& t) {
+            shown = dynamic_cast<CTextDlg*>(t.wnd())->GetText();
+            t.click(IDCANCEL);
+        });
+        d.click(CGeoCalcDlg::IDC_INFO2);
+        CString factor;
+        factor.Format(L"%.8f", want.k);
+        EXPECT_NE(shown.Find(factor), -1) << shown.ToUtf8() << " / " << factor.ToUtf8();
+        d.click(IDCANCEL);
+    });
+    CGeoCalcDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(looked, 1);
+}
+
+TEST_F(GeoCalc, JobInUsSurveyFeetShowsGridAndHeightInFeet)
+{
+    KV_NEED_TOOL("TransverseMercatorProj");
+    app().GetSurveyUtility()->SetLengthUnit(0, UNIT_US_FOOT);
+    const double lat = 34.1, lon = -116.6;
+    const Utm want = Oracle(lat, lon);
+    session().on<CGeoCalcDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeoCalcDlg*>(d.wnd());
+        ASSERT_NE(dlg, nullptr);
+        dlg->SetValues(1, lat, lon, 100.0);  // feet
+        d.click(CGeoCalcDlg::IDC_TO_SECOND);
+        double n = 0, e = 0, z = 0;
+        dlg->GetValues(2, &n, &e, &z);
+        EXPECT_NEAR(e * kUsFoot, want.e, 1e-4);
+        EXPECT_NEAR(n * kUsFoot, want.n, 1e-4);
+        EXPECT_NEAR(z, 100.0, 1e-9);
+        // And back from feet.
+        dlg->SetValues(1, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE);
+        d.click(CGeoCalcDlg::IDC_TO_FIRST);
+        double la = 0, lo = 0;
+        dlg->GetValues(1, &la, &lo, &z);
+        EXPECT_NEAR(la, lat, 1e-10);
+        EXPECT_NEAR(lo, lon, 1e-10);
+        EXPECT_NEAR(z, 100.0, 1e-9);
+        d.click(IDCANCEL);
+    });
+    CGeoCalcDlg dialog;
+    dialog.DoModal();
+    app().GetSurveyUtility()->SetLengthUnit(0, UNIT_METRE);
+}
+
+TEST_F(GeoCalc, AMissingNameAsksForTheSystemsFirst)
+{
+    app().SetGeoCalcVert2(L"");
+    kv::screen::WindowSurfaces surfaces;
+    // Cancelled: the calculator does not open.
+    session().on<CGeoCalcSelectDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
+    {
+        CGeoCalcDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    // Chosen: the names are kept in the settings, the calculator opens with
+    // every value cleared.
+    session().on<CGeoCalcSelectDlg>([&](WindowDriver& d) {
+        EXPECT_NE(d.text(CGeoCalcSelectDlg::IDC_SYSTEMS1), CString());
+        session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/geocalc_systems.png"));
+        d.click(IDOK);
+    });
+    int opened = 0;
+    session().on<CGeoCalcDlg>([&](WindowDriver& d) {
+        ++opened;
+        d.click(IDCANCEL);
+    });
+    CGeoCalcDlg dialog;
+    dialog.DoModal();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(app().GetGeoCalcHorz1(), CString(L"LL84"));
+    EXPECT_FALSE(app().GetGeoCalcVert2().IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The details dialog of a coordinate system: each value kind shown and
+// read, the flattening from the radii, a definition built and refused, and
+// the dialog new and read-only, with pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "../../support/PictureReference.h"
+#include "../mainframe/ProjectFrame.h"
+#include "UserSystems.h"
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/coordsys/GeocsDetailsDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
+#include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+constexpr double kRad = std::numbers::pi / 180.0;
+
+struct Details : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::filesystem::create_directories(project.folder.programs / "mapping");
+        folder = CString::FromUtf8((project.folder.programs / "mapping").string());
+        CGeoCoordSys().SetDictionaryFolder(folder);
+    }
+    void TearDown() override
+    {
+        CGeoCoordSys::ClearDefinitionCache();
+        kv::draw::release_font_caches();
+    }
+    CString folder;
+};
+
+TEST_F(Details, EachKindIsShownAndReadAsTyped)
+{
+    const struct {
+        int kind;
+        const wchar_t* typed;
+        double value;  // radians for the angles
+        const wchar_t* shown;
+    } cases[] = {
+        {1, L"12.3456", 12.3456, L"12.346"},
+        {2, L"0.9996", 0.9996, L"0.999600"},
+        {3, L"W117\u00B015'00\"", -117.25 * kRad, L"W117\u00B015'00.00000\""},
+        {3, L"e12\u00B030'00\"", 12.5 * kRad, L"E12\u00B030'00.00000\""},
+        {4, L"s33\u00B030'00\"", -33.5 * kRad, L"S33\u00B030'00.00000\""},
+        {5, L"11", 11.0, L"11"},
+        {6, L"298.257223563", 1.0 / 298.257223563, L"298.257224"},
+        // A trailing letter of a length or a count is no hemisphere: the
+        // value keeps its sign.
+        {7, L"1.5s", 1.5, L"1.500000\""},
+        {7, L"-0.25w", -0.25, L"-0.250000\""},
+    };
+    for (const auto& c : cases) {
+        CGeocsField f;
+        f.Init(20, L"label", c.kind);
+        EXPECT_EQ(CGeocsDetailsDlg::ApplyText(f, c.typed), 1) << CString(c.typed).ToUtf8();
+        EXPECT_EQ(f.IsSet(), 1);
+        EXPECT_NEAR(f.GetValue(), c.value, 1e-12) << CString(c.typed).ToUtf8();
+        EXPECT_EQ(f.Format(), CString(c.shown)) << CString(c.typed).ToUtf8();
+        // The shown text read back changes nothing; an empty one clears.
+        const double kept = f.GetValue();
+        EXPECT_EQ(f.SetFromText(f.Format()), 1);
+        EXPECT_EQ(f.GetValue(), kept);
+        EXPECT_EQ(f.SetFromText(L""), 1);
+        EXPECT_EQ(f.IsSet(), 0);
+    }
+    CGeocsField flat;
+    flat.Init(206, L"f", 6);
+    EXPECT_EQ(flat.Format(), CString(CLoadStr(15473)));
+    CGeocsField unknown;
+    unknown.Init(1, L"x", 9);
+    EXPECT_EQ(unknown.SetFromText(L"1"), 0);
+}
+
+TEST_F(Details, RadiiTypedGiveTheFlattening)
+{
+    CGeocsDetailsDlg dlg;
+    dlg.BuildFields();
+    CGeocsField* a = dlg.FindField(204);
+    CGeocsField* b = dlg.FindField(205);
+    CGeocsField* f = dlg.FindField(206);
+    ASSERT_TRUE(a && b && f);
+    EXPECT_EQ(CGeocsDetailsDlg::ApplyText(*a, L"6378137"), 1);
+    EXPECT_EQ(f->IsSet(), 0);
+    EXPECT_EQ(CGeocsDetailsDlg::ApplyText(*b, L"6356752.314245"), 1);
+    EXPECT_EQ(f->Format(), CString(L"298.257224"));
+    EXPECT_EQ(CGeocsDetailsDlg::ApplyText(*b, L"0"), 1);
+    EXPECT_EQ(f->IsSet(), 0);
+    EXPECT_EQ(f->Format(), CString(CLoadStr(15473)));
+}
+
+TEST_F(Details, ADefinitionIsBuiltOnlyWhenCompleteAndValid)
+{
+    CGeocsDetailsDlg dlg;
+    dlg.BuildFields();
+    CString text;
+    int code = 0;
+    // The key first, then the projection.
+    dlg.SetDescription(L"Site grid");
+    EXPECT_EQ(dlg.BuildDefinition(text, code), 0);
+    EXPECT_EQ(code, 11);
+    dlg.SetKey(L"SITE:TM");
+    EXPECT_EQ(dlg.BuildDefinition(text, code), 0);
+    EXPECT_EQ(code, 17);
+    EXPECT_EQ(text, CString(CLoadStr(15468)));
+    dlg.SetProjection(3);
+    EXPECT_EQ(dlg.BuildDefinition(text, code), 0);
+    EXPECT_EQ(code, 20);
+    EXPECT_EQ(text, CString(CLoadStr(15469)) + CString(CLoadStr(15412)));
+    const std::pair<int, const wchar_t*> projection[] = {
+        {20, L"W117\u00B000'00\""}, {21, L"N0\u00B000'00\""}, {22, L"0.9996"}, {29, L"500000"}, {30, L"0"}};
+    for (const auto& [id, typed] : projection)
+        ASSERT_EQ(CGeocsDetailsDlg::ApplyText(*dlg.FindField(id), typed), 1);
+    EXPECT_EQ(dlg.BuildDefinition(text, code), 0);
+    EXPECT_EQ(code, 114);
+    dlg.SetDatumTechnique(11);
+    for (int id : {106, 107, 108})
+        ASSERT_EQ(CGeocsDetailsDlg::ApplyText(*dlg.FindField(id), L"0"), 1);
+    EXPECT_EQ(dlg.BuildDefinition(text, code), 0);
+    EXPECT_EQ(code, 204);
+    ASSERT_EQ(CGeocsDetailsDlg::ApplyText(*dlg.FindField(204), L"6378137"), 1);
+    ASSERT_EQ(CGeocsDetailsDlg::ApplyText(*dlg.FindField(205), L"6356752.314245"), 1);
+    ASSERT_EQ(dlg.BuildDefinition(text, code), 1) << text.ToUtf8();
+    std::unique_ptr<CGeoCoordSys> result(dlg.GetResult());
+    ASSERT_NE(result, nullptr);
+    EXPECT_NEAR(result->GetCsdef()->prj_prm[0], -117.0, 1e-12);
+    EXPECT_EQ(result->GetCsdef()->scl_red, 0.9996);
+    EXPECT_EQ(result->GetDtdef()->to84_via, 11);
+    EXPECT_NEAR(1.0 / result->GetEldef()->flat, 298.257223563, 1e-6);
+}
+
+TEST_F(Details, NewSystemThroughTheDialogAndAReadOnlyViewThatOnlyCloses)
+{
+    kv::screen::WindowSurfaces surfaces;
+    session().on<CGeocsDetailsDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeocsDetailsDlg*>(d.wnd());
+        EXPECT_EQ(dlg->GetTitle(), CString(CLoadStr(15456)));
+        session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/geocs_details_new.png"));
+        // A key and a description, nothing chosen: the projection is asked
+        // for first.
+        d.type(CGeocsDetailsDlg::IDC_KEY, L"SITE:NEW");
+        d.type(CGeocsDetailsDlg::IDC_DESCRIPTION, L"Site");
+        CString said;
+        session().on<CPrompt>([&](WindowDriver& p) {
+            said = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+        EXPECT_EQ(said, CString(CLoadStr(15468)));
+        EXPECT_EQ(dlg->IsStored(), 0);
+        d.click(IDCANCEL);
+    });
+    {
+        CGeocsDetailsDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+
+    // A predefined system, viewed: every value shown, OK only closes.
+    CGeoCoordSys utm;
+    utm.SetDictionaryFolder(folder);
+    utm.SetName(L"UTM84-11N");
+    session().on<CGeocsDetailsDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeocsDetailsDlg*>(d.wnd());
+        EXPECT_EQ(dlg->GetTitle(), CString(CLoadStr(15458)));
+        ASSERT_NE(dlg->FindField(22), nullptr);
+        EXPECT_EQ(dlg->FindField(22)->Format(), CString(L"0.999600"));
+        session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/geocs_details_view.png"));
+        d.click(IDCANCEL);
+    });
+    {
+        CGeocsDetailsDlg dialog;
+        dialog.Load(&utm, 1);
+        dialog.DoModal();
+        EXPECT_EQ(dialog.IsStored(), 0);
+    }
+
+    // A user-defined system, viewed: OK closes and the dictionary keeps the
+    // record as it was.
+    ASSERT_EQ(kvtest::file_user_system(folder, "VIEW:1", 1234.5), 1);
+    CGeoCoordSys user;
+    user.SetDictionaryFolder(folder);
+    user.SetName(L"VIEW:1");
+    session().on<CGeocsDetailsDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(dynamic_cast<CGeocsDetailsDlg*>(d.wnd())->GetTitle(), CString(CLoadStr(15457)));
+        d.click(IDOK);
+    });
+    {
+        CGeocsDetailsDlg dialog;
+        dialog.Load(&user, 1);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.IsStored(), 0);
+    }
+    cs_Csdef_* kept = CS_csdef("VIEW:1");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->x_off, 1234.5);
+    CS_free(kept);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Choosing the project's coordinate system: the list editor's enabling
+// rules, a deletion that only an applied choice carries out (with the
+// backup), the records the choice leaves in the raw data, the question for
+// a south-oriented grid, and the pictures of the three dialogs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "../../support/PictureReference.h"
+#include "../mainframe/ProjectFrame.h"
+#include "UserSystems.h"
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/coordsys/GeoSelectDlg.h"
+#include "app/coordsys/GeocsListDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
+#include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+struct Select : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::filesystem::create_directories(project.folder.programs / "mapping");
+        folder = CString::FromUtf8((project.folder.programs / "mapping").string());
+        CGeoCoordSys().SetDictionaryFolder(folder);
+        ASSERT_EQ(kvtest::file_user_system(folder, "DEL:1"), 1);
+    }
+    void TearDown() override
+    {
+        CGeoCoordSys::ClearDefinitionCache();
+        kv::draw::release_font_caches();
+    }
+    std::string Raw() { return kvtest::read_bytes(project.dir / "Site.raw"); }
+    static COptionTreeItem* Item(COptionTree& tree, const CString& label)
+    {
+        for (COptionTreeItem* item : tree.VisibleItems())
+            if (item->GetLabelText() == label)
+                return item;
+        return nullptr;
+    }
+    // In the list editor: DEL:1 deleted, then OK.
+    void DeleteInEditor(kv::screen::WindowSurfaces* surfaces)
+    {
+        session().on<CGeocsListDlg>([this, surfaces](WindowDriver& l) {
+            auto* editor = dynamic_cast<CGeocsListDlg*>(l.wnd());
+            ASSERT_NE(editor, nullptr);
+            if (surfaces) {
+                session().pump();
+                EXPECT_TRUE(kvtest::matches_reference(surfaces->capture(l.hwnd()).view(),
+                                                      std::string(KV_TEST_DATA_DIR) + "/pictures/geocs_list.png"));
+            }
+            COptionTreeItem* item = Item(editor->GetTree(), L"DEL:1");
+            ASSERT_NE(item, nullptr);
+            editor->GetTree().SetFocusedItem(item);
+            editor->SetCurrent(1);
+            editor->UpdateButtons();
+            l.click(CGeocsListDlg::IDC_DELETE_USER);
+            EXPECT_EQ(editor->GetSystems().GetCount(), 1);
+            l.click(IDOK);
+        });
+    }
+    CString folder;
+};
+
+TEST_F(Select, ListEditorEnablesWhatTheSelectedSystemAllows)
+{
+    kv::screen::WindowSurfaces surfaces;
+    session().on<CGeocsListDlg>([&](WindowDriver& d) {
+        auto* editor = dynamic_cast<CGeocsListDlg*>(d.wnd());
+        const auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(d.hwnd(), id)) != 0; };
+        editor->SetCurrent(-1);
+        editor->UpdateButtons();
+        EXPECT_FALSE(enabled(CGeocsListDlg::IDC_EDIT_USER));
+        EXPECT_FALSE(enabled(CGeocsListDlg::IDC_DELETE_USER));
+        EXPECT_FALSE(enabled(CGeocsListDlg::IDC_REMOVE));
+        EXPECT_TRUE(enabled(CGeocsListDlg::IDC_ADD_PREDEFINED));
+        editor->SetCurrent(0);  // UTM84-11N, predefined
+        editor->UpdateButtons();
+        EXPECT_FALSE(enabled(CGeocsListDlg::IDC_EDIT_USER));
+        EXPECT_FALSE(enabled(CGeocsListDlg::IDC_DELETE_USER));
+        EXPECT_TRUE(enabled(CGeocsListDlg::IDC_REMOVE));
+        editor->SetCurrent(1);  // DEL:1, user-defined
+        editor->UpdateButtons();
+        EXPECT_TRUE(enabled(CGeocsListDlg::IDC_EDIT_USER));
+        EXPECT_TRUE(enabled(CGeocsListDlg::IDC_DELETE_USER));
+        // The picker of predefined systems, looked at and left.
+        session().on<CGeoPredefDlg>([&](WindowDriver& p) {
+            EXPECT_NE(p.text(CGeoPredefDlg::IDC_SYSTEMS), CString());
+            session().pump();
+            EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(p.hwnd()).view(),
+                                                  std::string(KV_TEST_DATA_DIR) + "/pictures/geo_predef.png"));
+            p.click(IDCANCEL);
+        });
+        d.click(CGeocsListDlg::IDC_ADD_PREDEFINED);
+        EXPECT_EQ(editor->GetSystems().GetCount(), 2);
+        d.click(IDCANCEL);
+    });
+    CGeocsListDlg editor;
+    editor.Load({L"UTM84-11N", L"DEL:1", L"NO-SUCH"}, L"UTM84-11N");
+    EXPECT_EQ(editor.GetSystems().GetCount(), 2);  // the unknown key is left out
+    editor.DoModal();
+}
+
+TEST_F(Select, DeletionHappensOnlyWhenTheChoiceIsApplied)
+{
+    kv::screen::WindowSurfaces surfaces;
+    const std::vector<CString> list = {L"UTM84-11N", L"DEL:1"};
+    const CString none = CLoadStr(27030);
+    // Deleted in the editor, then the choice cancelled: nothing deleted.
+    session().on<CGeoSelectDlg>([&](WindowDriver& d) {
+        session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/geo_select.png"));
+        DeleteInEditor(&surfaces);
+        d.click(1163);
+        d.click(IDCANCEL);
+    });
+    {
+        CGeoSelectDlg dlg;
+        dlg.Init(1, CString(), &list, L"UTM84-11N", none);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    EXPECT_TRUE(kvtest::known(folder, L"DEL:1"));
+
+    // Confirmed: deleted, the backup written, and the choice in the raw data.
+    std::error_code ec;
+    std::filesystem::remove(app().GetBackupUserCoordSysPath().ToUtf8(), ec);
+    const size_t before = Raw().size();
+    CGeoSelectDlg dlg;
+    session().on<CGeoSelectDlg>([&](WindowDriver& d) {
+        DeleteInEditor(nullptr);
+        d.click(1163);
+        d.click(IDOK);
+    });
+    dlg.Init(1, CString(), &list, L"UTM84-11N", none);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetOfferedKeys(), (std::vector<CString>{L"UTM84-11N"}));
+    EXPECT_EQ(dlg.GetRemovedKeys(), (std::vector<CString>{L"DEL:1"}));
+    dlg.ApplySelection();
+    EXPECT_FALSE(kvtest::known(folder, L"DEL:1"));
+    EXPECT_TRUE(std::filesystem::exists(app().GetBackupUserCoordSysPath().ToUtf8()));
+    const std::string written = Raw().substr(before);
+    EXPECT_NE(written.find("CS,"), std::string::npos) << written;
+    EXPECT_NE(written.find("UTM84-11N"), std::string::npos) << written;
+    EXPECT_NE(written.find("VA,"), std::string::npos) << written;
+    CString key;
+    EXPECT_EQ(app().GetCoordSysName(key), CString(L"UTM84-11N"));
+}
+
+TEST_F(Select, ASouthOrientedGridAsksToTurnTheDisplay)
+{
+    kvtest::UserRecords r = kvtest::user_records("LO:29");
+    std::strcpy(r.cs.prj_knm, "SOTM");
+    CGeoCoordSys user;
+    user.SetDictionaryFolder(folder);
+    user.SetDefinition(r.cs, r.dt, r.el);
+    ASSERT_EQ(user.SaveToDictionaries(nullptr), 1);
+    app().SetCoordinatesOriented(0.0);
+    const std::vector<CString> list = {L"LO:29", L"UTM84-11N"};
+    CString first, second;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        first = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDOK);
+    });
+    session().on<CGeoSelectDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(app().GetCoordinatesOriented(), 180.0);
+        session().on<CPrompt>([&](WindowDriver& p) {
+            second = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDOK);
+        });
+        d.choose(2787, L"UTM84-11N");
+        EXPECT_EQ(app().GetCoordinatesOriented(), 0.0);
+        d.click(IDCANCEL);
+    });
+    CGeoSelectDlg dlg;
+    dlg.Init(1, CString(), &list, L"LO:29", CString(CLoadStr(27030)));
+    dlg.DoModal();
+    EXPECT_EQ(first, CString(CLoadStr(27224)));
+    EXPECT_EQ(second, CString(CLoadStr(27225)));
+}
+
+}  // namespace
