@@ -318,7 +318,7 @@ bool CPageRotTrans::RunPass(const std::vector<CString>& names, bool rotate, bool
                 progress.Hide();
                 return false;
             }
-            if (setup && setup->GetOrientate()->IsStationPoint(name, app->GetInstType()))
+            if (setup && setup->GetOrientate()->IsSetupPoint(name, app->GetInstType()))
                 m_setupMoved = 1;
         }
         ++handled;

@@ -128,7 +128,7 @@ int G2Brevik::RequestSourcetable(int argument)
         if (SendCommand("#sic,,get,network.sourcetable", 120) == 0) {
             failures += Send3("#sic,,set,network.close") != 0;
         } else if (GetSourcetable().GetCount() > 0) {
-            Host().UpdateWaitText(
+            Host().SetWaitWarning(
                 L"Failed to retrieve complete source table due to firmware issue, displaying partial table.");
         } else {
             ++failures;

@@ -338,5 +338,7 @@ TEST(Brevik, PartialSourcetableCountsWithAWarning)
         EXPECT_EQ(r.D().RequestSourcetable(0), c.result) << c.end;
         EXPECT_EQ(r.D().GetSourcetable().GetCount(), c.record ? 1 : 0);
         EXPECT_EQ(r.Sent("#sic,,set,network.close"), c.closes == 1) << c.end;
+        std::lock_guard<std::mutex> lock(r.bench.fixture.host.m);
+        EXPECT_EQ(r.bench.fixture.host.warnings.size(), c.record && c.closes == 0 ? 1u : 0u) << c.end;
     }
 }
