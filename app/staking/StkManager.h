@@ -17,18 +17,28 @@ public:
     StkManager(const StkManager&) = delete;
     StkManager& operator=(const StkManager&) = delete;
 
-    void ResetDefaults();
+    // The defaults of every setting, with no stake type and no surface
+    // staking; the objects staking keeps are left alone.
+    void SetDefaults();
+    void ResetDefaults() { SetDefaults(); }
     // Deletes the current alignment and the lists; again does nothing.
     void FreeObjects();
 
     void SetAddToId(const CString& text) { m_addToId = text; }
     CString GetAddToId() const { return m_addToId; }
-    // Tolerance and compass threshold are stored in metres; display 1 gives
-    // and takes them in the job's display length unit.
-    void SetTolerance(double value);
-    double GetTolerance(int display) const;
-    void SetCompassThreshold(double value);
-    double GetCompassThreshold(int display) const;
+    // Tolerance and compass threshold are held in metres; unit 0 gives and
+    // takes them in the job's length unit, 1 in metres.
+    void SetTolerance(double value, int unit);
+    double GetTolerance(int unit) const;
+    void SetCompassThreshold(double value, int unit);
+    double GetCompassThreshold(int unit) const;
+    // The reference mode of guidance for the current instrument: RefModeTS
+    // for total stations (2, 3, 256), RefModeGS for GNSS (4, 16, 32), 0 and
+    // no change for any other instrument.
+    int GetRefMode() const;
+    void SetRefMode(int mode);
+    // query 6: the stake type is one of the height-preset methods 2 to 5.
+    int IsStakeType(int query) const;
     // Slopes as run per rise; 0 is stored as 1.0.
     void SetCutSlope(double value) { m_cutSlope = value == 0.0 ? 1.0 : value; }
     double GetCutSlope() const { return m_cutSlope; }
