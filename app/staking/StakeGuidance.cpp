@@ -159,7 +159,12 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
                 Pnt onLine;
                 if (RodStaOffset(RodPoint, 1, &station, &offset) &&
                     Alignment->StaOffsetToPoint(&onLine, station, 0.0, 0)) {
-                    const double tangent = normang(azm(&onLine, &RodPoint) + (offset >= 0.0 ? -90.0 : 90.0));
+                    // The tangent from the alignment's own normal: a rod on
+                    // the line gives no direction towards itself.
+                    const double normal = Alignment->NormalAzimuthAt(station);
+                    const double tangent = defined(normal)
+                                               ? normang(normal - 90.0)
+                                               : normang(azm(&onLine, &RodPoint) + (offset >= 0.0 ? -90.0 : 90.0));
                     DirectionRefPoint = onLine;
                     dcalc_trav(&onLine, tangent, 100.0, &DirectionRefPoint, 0);
                     m_refAzimuth = tangent;
