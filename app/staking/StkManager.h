@@ -69,6 +69,25 @@ public:
     // from 0 by 1e-5 or more.
     int HasActiveValues() const;
 
+    // Choice of the point to stake (StkManagerChoice.cpp).
+    // 1 when name is the occupied station (or its backsight) of a total
+    // station's setup.
+    int IsSetupPoint(const CString& name) const;
+    // 1 when point may be staked: not the occupied station, a point of the
+    // job's point table, and, following the staking list, not yet staked
+    // unless the surveyor asks to stake it again (interactive 1 only).
+    int CheckPointStakeable(const Pnt& point, int useList, int interactive);
+    // The point to stake next: *out becomes a new point record owned by the
+    // caller (untouched, with 1, for stake types 4 and 5; callers start it
+    // as null). position: the rod (null or without plan position: the
+    // occupied station); last: the design point staked last.
+    int FindStakePoint(const Pnt* position, const Pnt* last, int nearest, int useList, int roleFilter, Pnt** out);
+    // The point after (before) from in stake or table order, wrapping round;
+    // from and out may be the same record.
+    int NextStakePoint(const Pnt& from, Pnt* out, int useList, int roleFilter);
+    int PreviousStakePoint(const Pnt& from, Pnt* out, int useList, int roleFilter);
+    int m_restakeConfirmed = 0;
+
     // Starting staking from the main window (StkManagerStart.cpp).
     // Point staking of point: needs a connected instrument and a set-up
     // station; 1 when the staking was handed to the stake bar. Without a
