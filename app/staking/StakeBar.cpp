@@ -42,6 +42,23 @@ int ScaleY(int v)
     return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
 }
 
+// A distance (station 0) or a station (1) in the job's display form.
+CString FormatDistance(double value, int station)
+{
+    CString out;
+    CKestrovaApp* app = App();
+    if (CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr) {
+        CSurveyUtility::DistanceOptions o;
+        o.mode = station;
+        su->FormatDistance(out, value, o);
+    } else if (station) {
+        d2sta(value, &out);
+    } else if (defined(value)) {
+        out.Format(L"%.3f", value);
+    }
+    return out;
+}
+
 bool IsTotalStation(UINT type) { return type == 2 || type == 3 || type == 256; }
 
 }  // namespace
@@ -52,7 +69,6 @@ BEGIN_MESSAGE_MAP(CStakeBar, CXGToolbar)
 ON_WM_PAINT()
 ON_WM_TIMER()
 ON_COMMAND(CStakeBar::IDC_EXIT, OnClose)
-ON_COMMAND(IDC_BAR_CLOSE, OnClose)
 ON_COMMAND(CStakeBar::IDC_SETTINGS, OnStakeSettings)
 ON_COMMAND(CStakeBar::IDC_READOUT, OnReadout)
 ON_COMMAND(CStakeBar::IDC_SECTION, OnSectionView)
@@ -120,6 +136,14 @@ void CStakeBar::MakeControls()
         const CString tip = s.literal ? CString(s.literal) : (s.tooltip ? Res(s.tooltip) : CString());
         (this->*s.button).AddButton(this, s.command, 0, r, s.image, tip, s.check, 32, 0);
     }
+    // Captions under the images, so that each button says what it does.
+    const struct {
+        CBtn* button;
+        UINT caption;
+    } captions[] = {{&m_targetView, 24739}, {&m_info, 24736}, {&m_next, 24737}, {&m_section, 24738}};
+    for (const auto& c : captions)
+        if (c.button->m_hWnd)
+            c.button->SetWindowText(Res(c.caption));
     if (m_view.m_hWnd)
         m_view.SetWindowText(Res(21456));
     if (m_store.m_hWnd)
@@ -198,6 +222,10 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
     RefreshGuidance(UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, 0.0, 0.0);
     UpdateTitle();
     ShowGuidance();
+    // The buttons of this kind of staking at once; a later resize lays them
+    // out again at the next paint.
+    if (m_hWnd && m_controlsMade)
+        Layout();
     if (m_hWnd)
         Invalidate(FALSE);
 }
@@ -207,7 +235,16 @@ void CStakeBar::StakePoint(const Pnt& point)
     DesignPoint = point;
     DesignId = point.GetIdTxt();
     HasDesignStaOff = 0;
-    StakeTitle.Format(L"Stk: %s", DesignId.GetString());
+    Alignment = nullptr;
+    FromPointStaking = 1;
+    FromLineStaking = 0;
+    SlopeStaking = 0;
+    RodPoint.InitPnt();
+    const CString desc = point.GetDesc();
+    if (desc.IsEmpty())
+        StakeTitle.Format(Res(24596), DesignId.GetString());
+    else
+        StakeTitle.Format(Res(24595), DesignId.GetString(), desc.GetString());
     BeginStaking(1, 1);
 }
 
@@ -224,9 +261,11 @@ void CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int flag,
         DesignPoint = *point;
     else if (Alignment)
         Alignment->StaOffsetToPoint(&DesignPoint, station, offset, 0);
-    CString sta;
-    d2sta(station, &sta);
-    StakeTitle.Format(L"Stk: %s %.3f", sta.GetString(), offset);
+    FromPointStaking = 0;
+    DesignId.Empty();
+    const UINT side = std::fabs(offset) < 0.001 ? 24591 : (offset > 0 ? 24592 : 24593);
+    StakeTitle.Format(L"%s%s %s %s", L"", FormatDistance(station, 1).GetString(), Res(side).GetString(),
+                      FormatDistance(std::fabs(offset), 0).GetString());
     BeginStaking(1, 2);
 }
 
@@ -238,7 +277,11 @@ void CStakeBar::StakeAlignment(::Alignment* alignment, double value, int, int de
     HasDesignStaOff = 0;
     DesignStation = designStation ? value : UNSET_VALUE;
     DesignPoint.InitPnt();
-    StakeTitle = Alignment ? Alignment->getName() : CString();
+    StakeTitle = Res(24597);
+    FromPointStaking = 0;
+    RodPoint.InitPnt();
+    AlignmentPoint.InitPnt();
+    NearCrossing.InitPnt();
     BeginStaking(3, 3);
     DrawAlignmentGeometry();
 }
@@ -249,7 +292,9 @@ void CStakeBar::StakeObject(double data, Object* object)
     DesignElevation = data;
     HasDesignStaOff = 0;
     DesignPoint.InitPnt();
-    StakeTitle.Empty();
+    RodPoint.InitPnt();
+    DisplayMode = 32;
+    StakeTitle = Res(15071) + FormatDistance(data, 0);
     BeginStaking(6, 6);
 }
 
@@ -257,7 +302,11 @@ void CStakeBar::StakeSurface()
 {
     HasDesignStaOff = 0;
     DesignPoint.InitPnt();
-    StakeTitle.Empty();
+    RodPoint.InitPnt();
+    DisplayMode = 32;
+    CKestrovaApp* app = App();
+    Surface* surface = app ? app->GetActiveSurface() : nullptr;
+    StakeTitle = Res(15070) + (surface ? surface->getNameSafe() : CString());
     BeginStaking(5, 5);
 }
 
