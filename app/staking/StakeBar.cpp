@@ -245,6 +245,10 @@ void CStakeBar::StakePoint(const Pnt& point)
         StakeTitle.Format(Res(24596), DesignId.GetString());
     else
         StakeTitle.Format(Res(24595), DesignId.GetString(), desc.GetString());
+    CKestrovaApp* app = App();
+    const UINT type = app ? app->GetInstType() : 0;
+    if (type != 4 && type != 16 && type != 32)
+        TurnToDesign();
     BeginStaking(1, 1);
 }
 
@@ -266,6 +270,10 @@ void CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int flag,
     const UINT side = std::fabs(offset) < 0.001 ? 24591 : (offset > 0 ? 24592 : 24593);
     StakeTitle.Format(L"%s%s %s %s", L"", FormatDistance(station, 1).GetString(), Res(side).GetString(),
                       FormatDistance(std::fabs(offset), 0).GetString());
+    CKestrovaApp* app = App();
+    const UINT type = app ? app->GetInstType() : 0;
+    if (type != 4 && type != 16 && type != 32)
+        TurnToDesign();
     BeginStaking(1, 2);
 }
 

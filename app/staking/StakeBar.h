@@ -86,6 +86,16 @@ public:
     double GetTurn() const { return m_turn; }
     double GetViewCourse() const { return m_viewCourse; }
 
+    // ---- Turn to the design point (StakeTurn.cpp).
+    // Computes DesignShot from the station setup and, unless the instrument
+    // tracks the prism or uses height presets, offers the turn; 0 when a
+    // turn was asked for and failed.
+    int TurnToDesign();
+    // 1 with DesignShot copied when it is complete.
+    int GetDesignShot(Shot* out) const;
+    // The rod position from LiveShot and the current station; 1 computed.
+    int ComputeLivePosition(Pnt* out);
+
     // ---- Bar state (StakeBar.cpp).
     void UpdateTitle();
     // Rod elevation minus the design elevation of the stake mode at rod;
@@ -177,6 +187,9 @@ public:
     int TurnCancelled = 0;
 
 protected:
+    // Shows the design shot for the surveyor to confirm or edit: -1
+    // cancelled, 0 no turn, 1 turn to shot.
+    virtual int AskTurn(Shot& shot);
     afx_msg void OnPaint();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnClose();
