@@ -494,6 +494,8 @@ void CStakeBar::OnTimer(UINT_PTR id)
         StakingActive = 1;
         m_guidanceRefresh = 1;
         CKestrovaApp* app = App();
+        if (app)
+            app->SetRedraw(1);
         if (NDCView* view = app ? app->GetNDCView() : nullptr) {
             view->ForceTrackedRedraw();
             view->UpdateDisplay(0);

@@ -60,11 +60,13 @@ TEST_F(StakeBarUi, PointStakingButtonsAndPicture)
         EXPECT_FALSE(Shown(id)) << id;
     EXPECT_EQ(bar->TitleText, CString(L"Stk: D1"));
     EXPECT_TRUE(Picture("stake_bar_point"));
-    // The start timer lets the guidance run once.
+    // Another timer passes by; the start timer lets the guidance run, and
+    // the map's redraw it asks for draws the guidance.
+    bar->SendMessage(WM_TIMER, 5, 0);
+    EXPECT_EQ(bar->StakingActive, 0);
     bar->SendMessage(WM_TIMER, 4, 0);
     EXPECT_EQ(bar->StakingActive, 1);
-    EXPECT_EQ(bar->GetGuidanceRefresh(), 1);
-    bar->DrawGuidance(0);
+    EXPECT_EQ(app().GetRedraw(), 1);
     EXPECT_EQ(bar->GetGuidanceRefresh(), 0);
     frame()->ShowStakePoint(0, nullptr);
     session().pump();
