@@ -7,6 +7,7 @@
 #include "core/CString.h"
 
 class Alignment;
+class CComboBox;
 class Object;
 class Pnt;
 
@@ -89,6 +90,13 @@ public:
     int m_restakeConfirmed = 0;
 
     // Starting staking from the main window (StkManagerStart.cpp).
+    // 1 when a total station is connected or a receiver active, after
+    // offering the instrument selection when neither is.
+    int EnsureInstrumentConnected();
+    // The reference modes offered, as texts in combo and mode values in
+    // values (either may be null), both emptied first.
+    static void FillRefModeListTS(CComboBox* combo, std::vector<UINT>* values);
+    static void FillRefModeListGS(CComboBox* combo, std::vector<UINT>* values);
     // Point staking of point: needs a connected instrument and a set-up
     // station; 1 when the staking was handed to the stake bar. Without a
     // point nothing is chosen yet: 0.

@@ -9,7 +9,9 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/StakingListKV.h"
+#include "app/mainframe/Prompt.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/totalstation/InstProfDlg.h"
 
 namespace {
 
@@ -116,6 +118,38 @@ TEST_F(Choice, MethodsWithoutAPointChooseNone)
         EXPECT_EQ(stk->FindStakePoint(nullptr, nullptr, 1, 0, 0, &out), 1);
         EXPECT_EQ(out, nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Choice, PointStakingNeedsAConnectedInstrument)
+{
+    int prompts = 0, selections = 0;
+    session().on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+        ++prompts;
+        d.click(IDCANCEL);
+    });
+    session().on<CInstProfDlg>([&](kv::ui::test::WindowDriver& d) {
+        ++selections;
+        d.click(IDCANCEL);
+    });
+    Pnt p1 = Named(L"P1");
+    ASSERT_EQ(project.store()->ReadPoint(&p1, L"P1"), 1);
+    EXPECT_EQ(stk->StakePoints(&p1, 0), 0);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(selections, 1);
+    EXPECT_NE(frame()->GetUIMode(), 7);
+}
+
+TEST_F(Choice, ReferenceModeListsOffered)
+{
+    std::vector<UINT> values;
+    StkManager::FillRefModeListTS(nullptr, &values);
+    EXPECT_EQ(values, (std::vector<UINT>{0, 8, 1, 2, 4, 6}));
+    StkManager::FillRefModeListGS(nullptr, &values);
+    EXPECT_EQ(values, (std::vector<UINT>{0, 8, 4, 6}));
 }
 
 }  // namespace
