@@ -3,6 +3,7 @@
 // rotation threshold, cut/fill with missing elevations, station and offset
 // on straight and circular alignments and the crossings of line mode, and
 // the readout pages with their tolerance colours.
+#include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include "StakingFixture.h"
 #include "app/project/AlignmentKV.h"
 #include "compute/Pnt.h"
+#include "compute/slopestk.h"
+#include "model/Surface.h"
+#include "nvsurface/nvsurface.h"
 
 using kvtest::Res;
 
@@ -486,6 +490,98 @@ TEST(SectionView, ExtentsOfTheCrossSection)
     EXPECT_EQ(piece, 10.0);
     EXPECT_EQ(CStakeBar::GuideLinePieces(30.0, 10.0, &piece), 2);
     EXPECT_EQ(piece, 5.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Guidance, CutFillOnTheActiveSurface)
+{
+    // A plane rising 0.1 per unit northward: Z = 10 + 0.1 (N - 4800).
+    Surface surface(nullptr);
+    surface.setName(L"EGPLANE");
+    ASSERT_EQ(dmAddListStart("EGPLANE"), 1);
+    for (const auto& p : {std::array<double, 3>{900, 4800, 10}, {1100, 4800, 10}, {1100, 5000, 30}, {900, 5000, 30}})
+        ASSERT_EQ(dmAddListPnt(p[0], p[1], p[2]), 1);
+    ASSERT_EQ(dmAddListEnd(), 1);
+    app().SetActiveSurface(&surface);
+    bar->StakeSurface();
+    bar->StakingActive = 1;
+    Rod(1000, 4900, 21.5);
+    EXPECT_NEAR(bar->DesignPoint.elevation, 20.0, 1e-9);
+    EXPECT_NEAR(bar->CutFill, 1.5, 1e-9);
+    Rod(1050, 4950, 23.0);
+    EXPECT_NEAR(bar->CutFill, -2.0, 1e-9);
+    // Off the surface: neither a design elevation nor a cut/fill.
+    Rod(2000, 4900, 21.5);
+    EXPECT_EQ(bar->DesignPoint.elevation, UNSET_VALUE);
+    EXPECT_EQ(bar->CutFill, UNSET_VALUE);
+    CString l[3], v[3];
+    int c[3];
+    bar->FormatGuidance(2, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
+    EXPECT_EQ(v[2], Res(32109));  // only the placeholder
+    bar->StakingActive = 0;
+    app().ClearActiveSurface();
+    dmClearSurface("EGPLANE");
+}
+
+TEST_F(Guidance, CatchPointOnATwoToOneCutSlope)
+{
+    // Alignment due north along E 1000; hinge 5 right at N 1050, Z 100; cut
+    // slope 2 run to 1 rise; level ground at Z 110. The slope reaches the
+    // ground 2 x 10 = 20 beyond the hinge: E 1025, N 1050, Z 110.
+    fixture::Built a(0.0);
+    a.AddLine(Pnt(1000, 1000, 0), Pnt(1000, 1100, 0));
+    a.alignment.setLength(100.0);
+    stk->SetCutSlope(2.0);
+    stk->SetFillSlope(2.0);
+    stk->m_refModeTS = 0;
+    bar->StakeAlignment(&a.alignment, 50.0, 0, 1);
+    bar->SlopeStaking = 1;
+    bar->SlopeRestart = 1;
+    bar->HingeIndex = -1;
+    bar->HingePoint.SetCoords(1005, 1050, 100);
+    bar->StakingActive = 1;
+    Rod(1015, 1050, 110);
+    Rod(1030, 1050, 110);
+    EXPECT_NEAR(bar->DesignPoint.easting, 1025.0, 1e-6);
+    EXPECT_NEAR(bar->DesignPoint.northing, 1050.0, 1e-6);
+    EXPECT_NEAR(bar->DesignPoint.elevation, 110.0, 1e-6);
+    EXPECT_NEAR(bar->DistanceToGo, 5.0, 1e-6);
+    // The rod 25 beyond the hinge: the slope stands at 112.5, 2.5 above it.
+    EXPECT_NEAR(bar->CutFill, -2.5, 1e-6);
+    bar->StakingActive = 0;
+    slopestk_done();
+}
+
+TEST_F(Guidance, OffsetShownAsZeroTakesNoSide)
+{
+    fixture::Built a(0.0);
+    a.AddLine(Pnt(1000, 1000, 0), Pnt(1000, 1100, 0));
+    a.alignment.setLength(100.0);
+    stk->m_refModeTS = 0;
+    bar->StakeStation(&a.alignment, nullptr, 0, 40.0, 2.0);
+    bar->StakingActive = 1;
+    CString l[3], v[3];
+    int c[3];
+    const struct {
+        double rodE;
+        UINT prefix;  // 0: none
+    } cases[] = {{1002.5, 24718}, {999.0, 24719}, {1000.0001, 0}, {999.9999, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.rodE);
+        Rod(k.rodE, 1040.0, 0);
+        bar->FormatGuidance(8, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
+        EXPECT_EQ(l[1], Res(24700));
+        const CString prefix = k.prefix ? Res(k.prefix) : CString();
+        EXPECT_EQ(v[1].Left(prefix.GetLength()), prefix);
+        if (!k.prefix) {
+            EXPECT_NE(v[1].Left(Res(24718).GetLength()), Res(24718));
+            EXPECT_NE(v[1].Left(Res(24719).GetLength()), Res(24719));
+        }
+    }
+    bar->StakingActive = 0;
 }
 
 }  // namespace
