@@ -12,6 +12,7 @@
 #include "app/staking/StkManager.h"
 #include "compute/cogo_angles.h"
 #include "compute/crds.h"
+#include "nvgraphics/GraphicsDatabase.h"
 
 namespace {
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
@@ -66,36 +67,85 @@ int CStakeBar::GuideLinePieces(double d, double L, double* pieceLength)
 
 void CStakeBar::DrawAlignmentGeometry()
 {
-    if (Alignment)
-        Alignment->Draw();
+    CKestrovaApp* app = App();
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    nvgraphics::GraphicsDatabase* db = view ? view->GetModel() : nullptr;
+    if (!Alignment || !db || !db->OpenSegmentByKey(view->GetModelKey()))
+        return;
+    db->OpenSegment("workarea");
+    const nvgraphics::Key line = db->OpenSegment("stakeline");
+    db->FlushContents(line, "everything");
+    db->SetColourByIndex("geometry", app->GetMapForeground());
+    Alignment->DrawGeometry();
+    db->CloseSegment();
+    db->CloseSegment();
+    db->CloseSegment();
 }
 
 void CStakeBar::DrawCrossSection()
 {
     if (!SectionView || !Alignment || !Alignment->activeSectionSurf)
         return;
+    CKestrovaApp* app = App();
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    nvgraphics::GraphicsDatabase* db = view ? view->GetModel() : nullptr;
+    const auto key = static_cast<nvgraphics::Key>(SectionView);
+    if (!db || !db->OpenSegmentByKey(key))
+        return;
+    db->FlushContents(key, "geometry,segments");
+    db->SetColour("markers=blue,lines=blue");
+    db->SetMarkerSymbol("[*]");
+    db->SetMarkerSize(3.0);
     CrossSectSurfKV* surface = Alignment->activeSectionSurf;
     surface->DrawSection(1.0);
+
     double rodOffset = UNSET_VALUE, hingeOffset = UNSET_VALUE;
     const double hint = DesignStation;
     const double* near = defined(hint) ? &hint : nullptr;
     // A rod or hinge that does not project onto the alignment gives no
     // slope lines and no rod mark rather than lines from unset offsets.
-    if (crds_xyDefined(&RodPoint) && defined(RodPoint.elevation) &&
-        !Alignment->PointToStaOffset(nullptr, &rodOffset, RodPoint, 0, near))
+    const bool rodSet = crds_xyDefined(&RodPoint) && defined(RodPoint.elevation);
+    if (rodSet && !Alignment->PointToStaOffset(nullptr, &rodOffset, RodPoint, 0, near))
         rodOffset = UNSET_VALUE;
     if (crds_xyDefined(&HingePoint) && !Alignment->PointToStaOffset(nullptr, &hingeOffset, HingePoint, 0, near))
         hingeOffset = UNSET_VALUE;
     const SectionExtents e =
         SectionViewExtents(surface->getMinOffset(), surface->getMaxOffset(), surface->getMinElevation(),
-                           surface->getMaxElevation(), rodOffset, RodPoint.elevation, hingeOffset);
-    const double H = e.maxElevation - e.minElevation;
-    CKestrovaApp* app = App();
-    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
-        view->SetViewExtents(e.minOffset, e.maxOffset, e.minElevation - 0.1 * std::fabs(H),
-                             e.maxElevation + 0.1 * std::fabs(H), SectionView, 0.05, 0);
-        view->RedrawEverything(SectionView);
+                           surface->getMaxElevation(), rodOffset, rodSet ? RodPoint.elevation : UNSET_VALUE,
+                           hingeOffset);
+
+    db->OpenSegment("current");
+    db->SetMarkerSymbol("(*)");
+    db->SetColour("markers=black");
+    db->SetMarkerSize(5.0);
+    db->CloseSegment();
+    if (defined(rodOffset) && defined(hingeOffset) && defined(HingePoint.elevation)) {
+        const float s = rodOffset < 0.0 ? -1.0f : 1.0f;
+        StkManager* stk = app->GetStkManager();
+        const double cut = stk ? stk->GetCutSlope() : 1.0, fill = stk ? stk->GetFillSlope() : 1.0;
+        const auto h = static_cast<float>(hingeOffset), hz = static_cast<float>(HingePoint.elevation);
+        db->OpenSegment("cutfill");
+        db->SetColour("line=black");
+        db->SetLinePattern("- -");
+        db->InsertPolyline({{h, hz, 0}, {h + s * static_cast<float>(cut * 5000.0), hz + 5000.0f, 0}});
+        db->InsertPolyline({{h, hz, 0}, {h + s * static_cast<float>(fill * 5000.0), hz - 5000.0f, 0}});
+        db->CloseSegment();
+        db->OpenSegment("position");
+        db->SetMarkerSymbol(ReachedTolerance == 1 ? "(*)" : "()");
+        db->SetColour("markers=red");
+        db->InsertMarker(static_cast<float>(rodOffset), static_cast<float>(RodPoint.elevation), 0);
+        db->CloseSegment();
     }
+    const double H = e.maxElevation - e.minElevation;
+    db->OpenSegment("cl");
+    db->SetColour("line=black");
+    db->InsertPolyline({{0, static_cast<float>(e.minElevation - 20.0 * H), 0},
+                        {0, static_cast<float>(e.maxElevation + 20.0 * H), 0}});
+    db->CloseSegment();
+    db->CloseSegment();
+    view->SetViewExtents(e.minOffset, e.maxOffset, e.minElevation - 0.1 * std::fabs(H),
+                         e.maxElevation + 0.1 * std::fabs(H), key, 0.05, 0);
+    view->RedrawEverything(key);
 }
 
 int CStakeBar::DrawGuideLine(long segment, const Pnt& from, const Pnt& to, int colour, const CString& pattern,

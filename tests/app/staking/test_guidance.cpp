@@ -10,7 +10,11 @@
 
 #include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
+#include "app/mapview/NDCView.h"
 #include "app/project/AlignmentKV.h"
+#include "app/project/CrossSectsKV.h"
+#include "model/PntList2D.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "compute/Pnt.h"
 #include "compute/slopestk.h"
 #include "model/Surface.h"
@@ -582,6 +586,54 @@ TEST_F(Guidance, OffsetShownAsZeroTakesNoSide)
         }
     }
     bar->StakingActive = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Guidance, CrossSectionViewDrawsTheRodOnlyWhenItAndTheHingeProject)
+{
+    fixture::Built a(0.0);
+    a.AddLine(Pnt(1000, 1000, 0), Pnt(1000, 1100, 0));
+    a.alignment.setLength(100.0);
+    CrossSectSurfKV section(nullptr);
+    auto* pairs = new PntList2D(&section);
+    for (double v : {-5.0, 99.0, 5.0, 101.0})
+        pairs->getCollection().Add(v);
+    section.getPntList2D().AddTail(pairs);
+    a.alignment.activeSectionSurf = &section;
+    NDCView* view = app().GetNDCView();
+    ASSERT_NE(view, nullptr);
+    nvgraphics::GraphicsDatabase* db = view->GetModel();
+    const nvgraphics::Key key = db->OpenSegment("?staking test section");
+    db->CloseSegment();
+    ASSERT_NE(key, nvgraphics::kNoKey);
+    const auto has = [&](const char* name) { return !db->SearchSubsegments(key, name).empty(); };
+
+    bar->StakeAlignment(&a.alignment, 50.0, 0, 1);
+    bar->SectionView = static_cast<int>(key);
+    bar->HingePoint.SetCoords(1005, 1050, 101);
+    bar->RodPoint.SetCoords(1012, 1050, 104);
+    bar->DrawCrossSection();
+    EXPECT_TRUE(has("current"));
+    EXPECT_TRUE(has("cl"));
+    EXPECT_TRUE(has("cutfill"));
+    EXPECT_TRUE(has("position"));
+    // A rod without elevation: the section alone.
+    bar->RodPoint.elevation = UNSET_VALUE;
+    bar->DrawCrossSection();
+    EXPECT_TRUE(has("cl"));
+    EXPECT_FALSE(has("cutfill"));
+    EXPECT_FALSE(has("position"));
+    // A hinge without a position: no slope lines drawn from it.
+    bar->RodPoint.elevation = 104;
+    bar->HingePoint.InitPnt();
+    bar->DrawCrossSection();
+    EXPECT_FALSE(has("cutfill"));
+    EXPECT_FALSE(has("position"));
+    bar->SectionView = 0;
+    a.alignment.activeSectionSurf = nullptr;
 }
 
 }  // namespace
