@@ -637,3 +637,30 @@ TEST_F(Guidance, CrossSectionViewDrawsTheRodOnlyWhenItAndTheHingeProject)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Guidance, LiveShotRefreshesAtTheStoredRod)
+{
+    stk->m_refModeTS = 0;
+    StakeAt(1003, 4904, 10.0);
+    Rod(1000, 4900, 10.5);
+    bar->AlongToGo = UNSET_VALUE;
+    Shot shot;
+    shot.hz = 123.0;
+    shot.zenith = 90.0;
+    shot.slopeDist = 5.0;
+    bar->SetLivePosition(shot);
+    EXPECT_EQ(bar->LiveShot.hz, 123.0);
+    EXPECT_NEAR(bar->AlongToGo, 4.0, kTol);
+    EXPECT_NEAR(bar->CutFill, 0.5, kTol);
+    // Before the start timer the shot is only kept.
+    bar->StakingActive = 0;
+    bar->AlongToGo = UNSET_VALUE;
+    shot.hz = 124.0;
+    bar->SetLivePosition(shot);
+    EXPECT_EQ(bar->LiveShot.hz, 124.0);
+    EXPECT_EQ(bar->AlongToGo, UNSET_VALUE);
+}
+
+}  // namespace

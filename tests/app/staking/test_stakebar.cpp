@@ -3,10 +3,13 @@
 // pictures painted through the screen path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../support/PictureReference.h"
 #include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
 #include "draw/Canvas.h"
+#include "ui/CHiDpi.h"
 #include "screen/WindowSurfaces.h"
 
 namespace {
@@ -59,6 +62,20 @@ TEST_F(StakeBarUi, PointStakingButtonsAndPicture)
     for (int id : {CStakeBar::IDC_STORE, CStakeBar::IDC_SECTION, CStakeBar::IDC_READOUT, CStakeBar::IDC_DISPLAY})
         EXPECT_FALSE(Shown(id)) << id;
     EXPECT_EQ(bar->TitleText, CString(L"Stk: D1"));
+    // Six buttons share at most 400 design pixels; the end button takes the
+    // rounding.
+    CHiDpi* dpi = app().GetHiDpi();
+    const int sx400 = dpi ? dpi->ScaleX(400) : 400, sx1 = dpi ? dpi->ScaleX(1) : 1;
+    CRect client, settings, exit;
+    bar->GetClientRect(&client);
+    Child(CStakeBar::IDC_SETTINGS)->GetWindowRect(&settings);
+    Child(CStakeBar::IDC_EXIT)->GetWindowRect(&exit);
+    bar->ScreenToClient(&settings);
+    bar->ScreenToClient(&exit);
+    const int W = std::min(client.Width(), sx400);
+    EXPECT_EQ(settings.Width(), (W - 6) / 6);
+    EXPECT_EQ(exit.right, client.left + W - sx1);
+    EXPECT_EQ(exit.left, settings.right + sx1);
     EXPECT_TRUE(Picture("stake_bar_point"));
     // Another timer passes by; the start timer lets the guidance run, and
     // the map's redraw it asks for draws the guidance.
