@@ -2,6 +2,8 @@
 // in metres and shown in the job's unit, the exclusive sort flags.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,26 @@ TEST_F(StakingSettings, ToleranceIsHeldInMetresAndShownInTheJobUnit)
     su->SetLengthUnit(0, UNIT_US_FOOT);
     stk->SetTolerance(0.1, 0);
     EXPECT_NEAR(stk->GetTolerance(1), 0.1 * 1200.0 / 3937.0, 1e-12);
+    su->SetLengthUnit(0, unit);
+}
+
+TEST_F(StakingSettings, TheFileHoldsMetresWhateverTheJobUnit)
+{
+    CSurveyUtility* su = app().GetSurveyUtility();
+    const int unit = su->GetLengthUnit(0);
+    su->SetLengthUnit(0, UNIT_US_FOOT);
+    stk->SetTolerance(0.03, 1);
+    stk->SetCompassThreshold(4.0, 1);
+    const std::filesystem::path p = project.folder.root / "saved.ini";
+    app().SaveSettings(CString::FromUtf8(p.string()).GetString());
+    std::ifstream in(p);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Tolerance=0.0300000000\n"), std::string::npos);
+    EXPECT_NE(text.find("CompassThreshold=4.0000000000\n"), std::string::npos);
+    // Read back in the same foot job: the same metres.
+    stk->SetTolerance(1.0, 1);
+    app().LoadSettings(CString::FromUtf8(p.string()).GetString(), nullptr);
+    EXPECT_NEAR(stk->GetTolerance(1), 0.03, 1e-12);
     su->SetLengthUnit(0, unit);
 }
 
