@@ -439,7 +439,20 @@ int CStakeBar::IsCommandEnabled(int command) const
 
 void CStakeBar::OnUpdateCommand(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(IsCommandEnabled(static_cast<int>(pCmdUI->m_nID)) ? TRUE : FALSE);
+    const int enabled = IsCommandEnabled(static_cast<int>(pCmdUI->m_nID));
+    pCmdUI->Enable(enabled ? TRUE : FALSE);
+    if (pCmdUI->m_nID == IDC_READOUT) {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        CWnd* obs = frame ? frame->GetBar(CMainFrame::BarObservation) : nullptr;
+        const bool shown = obs && obs->m_hWnd && obs->IsWindowVisible();
+        if (!enabled && shown && frame)
+            frame->ShowObservationToolbar(0);
+        const int image = shown && enabled ? 3116 : 424;
+        if (m_readout.m_hWnd && m_readout.GetIcon() != image) {
+            m_readout.SetIcon(image, CSize(32, 32));
+            m_readout.Invalidate(FALSE);
+        }
+    }
     if (pCmdUI->m_nID == IDC_VIEW && m_view.m_hWnd) {
         const UINT ids[] = {21456, 21457, 21458, 21459};
         const CString want = ViewMode >= 0 && ViewMode <= 3 ? Res(ids[ViewMode]) : CString();
