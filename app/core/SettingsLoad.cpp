@@ -284,9 +284,9 @@ void CKestrovaApp::LoadSettings(const wchar_t* path, CSettingsXML* store)
         stk.SetAddToId(t.text(L"AddToId"));
         double v;
         if (t.dbl_set(L"Tolerance", v))
-            stk.SetTolerance(v);
+            stk.SetTolerance(v, 1);
         if (t.dbl_set(L"CompassThreshold", v))
-            stk.SetCompassThreshold(v);
+            stk.SetCompassThreshold(v, 1);
         stk.m_autoRanvex = t.flag_or(L"AutoRanvex", 0);
         if (t.dbl_set(L"CutSlope", v))
             stk.SetCutSlope(v);

@@ -195,7 +195,7 @@ COptionTreeItem* CSettingsDlg::BuildStaking()
         return nullptr;
     StkManager& stk = *app->GetStkManager();
     COptionTreeItem* cat = AddCategory(CAT_STAKING);
-    AddEdit(cat, ROW_TOLERANCE, FormatDisplayDistance(stk.GetTolerance(1)));
+    AddEdit(cat, ROW_TOLERANCE, FormatDisplayDistance(stk.GetTolerance(0)));
     std::vector<UINT> texts;
     std::vector<int> modes;
     StkManager::GetReferenceModesTS(texts, modes);
@@ -214,7 +214,7 @@ COptionTreeItem* CSettingsDlg::BuildStaking()
         AddEdit(cat, ROW_REF_LINE1, stk.GetRefLine1())->SetEditMode(kPointEntryMode);
         AddEdit(cat, ROW_REF_LINE2, stk.GetRefLine2())->SetEditMode(kPointEntryMode);
     }
-    AddEdit(cat, ROW_COMPASS, FormatDisplayDistance(stk.GetCompassThreshold(1)));
+    AddEdit(cat, ROW_COMPASS, FormatDisplayDistance(stk.GetCompassThreshold(0)));
     AddEdit(cat, ROW_ADD_TO_ID, stk.GetAddToId());
     AddList(cat, ROW_TURN_3D, {{28941, 0}, {28942, 1}}, stk.m_turn3D);
     AddList(cat, ROW_LINE_MODE, {{28944, 0}, {28945, 1}, {28946, 2}}, stk.m_lineMode);
@@ -299,7 +299,7 @@ int CSettingsDlg::ReadStaking()
     if (COptionTreeItemEdit* row = Edit(ROW_TOLERANCE)) {
         const double v = EvalDisplayDistance(row->GetText(), &ok);
         if (ok)
-            stk.SetTolerance(v);
+            stk.SetTolerance(v, 0);
     }
     StoreList(GetRow(ROW_REF_MODE_TS), stk.m_refModeTS);
     StoreList(GetRow(ROW_REF_MODE_GS), stk.m_refModeGS);
@@ -312,7 +312,7 @@ int CSettingsDlg::ReadStaking()
     if (COptionTreeItemEdit* row = Edit(ROW_COMPASS)) {
         const double v = EvalDisplayDistance(row->GetText(), &ok);
         if (ok)
-            stk.SetCompassThreshold(v);
+            stk.SetCompassThreshold(v, 0);
     }
     if (COptionTreeItemEdit* row = Edit(ROW_ADD_TO_ID))
         stk.SetAddToId(row->GetText());

@@ -8,8 +8,10 @@
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
 #include "app/mapview/DPStore.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCModel.h"
 #include "app/setup/SetupManager.h"
+#include "app/staking/StakeBar.h"
 #include "app/totalstation/T2.h"
 #include "compute/cogo_angles.h"
 #include "ui/CHiDpi.h"
@@ -275,6 +277,10 @@ void NDCView::UpdateDisplay(int flags)
         if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED_0)
             return;
     }
+    // The stake bar's guidance, once its start timer asked for it.
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    if (CStakeBar* bar = frame ? frame->GetStakeBar() : nullptr; bar && bar->GetGuidanceRefresh() == 1)
+        bar->DrawGuidance(0);
     {
         CClientDC dc(window);
         Draw(dc, (flags & 1) && app->m_scaleBar, IsDragging());

@@ -83,6 +83,12 @@ public:
     // The first element (not chains) that the line through origin along
     // azimuth meets: its count of points (>0), 0 when none.
     int Intersect(const Pnt& origin, double azimuth, Pnt* out1, Pnt* out2);
+    // Staking's name for the same query: the crossings (0, 1 or 2) of that
+    // line with the first element it crosses.
+    int LineCrossings(const Pnt& origin, double azimuth, Pnt* out1, Pnt* out2)
+    {
+        return Intersect(origin, azimuth, out1, out2);
+    }
     // 1 when the start station is set and the start point is usable.
     int HasValidStart() const;
     // The cross-section at exactly that station, or null.

@@ -26,7 +26,7 @@ public:
         IDC_SECOND_LABEL = 823,
     };
     // Status text of a station the two observations cannot place.
-    static constexpr unsigned kDegenerate = 15071;
+    static constexpr unsigned kDegenerate = 25893;
 
     explicit CReferenceLineDlg(CWnd* pParent = nullptr);
     ~CReferenceLineDlg() override;

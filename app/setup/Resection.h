@@ -37,7 +37,7 @@ public:
         kSingular = 15056,    // no unique position (danger circle, points in line)
         kNoConverge = 15057,  // 20 passes without convergence
         kSolved = 15058,      // "%s %s": sigma northing, sigma easting
-        kNoStart = 15070,     // no starting position from the observations
+        kNoStart = 25892,     // no starting position from the observations
     };
 
     CResection();

@@ -1,75 +1,533 @@
 #include "app/staking/StakeBar.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/KestrovaApp.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mapview/NDCView.h"
+#include "app/project/AlignmentKV.h"
+#include "app/project/CrossSectsKV.h"
+#include "app/setup/SetupManager.h"
+#include "app/core/SurveyUtility.h"
+#include "app/totalstation/T2.h"
+#include "app/staking/StkManager.h"
+#include "compute/cogo_angles.h"
+#include "compute/crds.h"
+#include "compute/slopestk.h"
+#include "framework/CDC.h"
+#include "model/Surface.h"
+#include "nvsurface/nvsurface.h"
+#include "ui/CHiDpi.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT kStartTimerId = 4;
+constexpr UINT kStartTimerMs = 500;
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+StkManager* Stk() { return App() ? App()->GetStkManager() : nullptr; }
+CString Res(UINT id) { return CString(CLoadStr(id)); }
+
+int ScaleX(int v)
+{
+    CKestrovaApp* app = App();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
+}
+
+int ScaleY(int v)
+{
+    CKestrovaApp* app = App();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
+}
+
+// A distance (station 0) or a station (1) in the job's display form.
+CString FormatDistance(double value, int station)
+{
+    CString out;
+    CKestrovaApp* app = App();
+    if (CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr) {
+        CSurveyUtility::DistanceOptions o;
+        o.mode = station;
+        su->FormatDistance(out, value, o);
+    } else if (station) {
+        d2sta(value, &out);
+    } else if (defined(value)) {
+        out.Format(L"%.3f", value);
+    }
+    return out;
+}
+
+bool IsTotalStation(UINT type) { return type == 2 || type == 3 || type == 256; }
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CStakeBar, CXGToolbar)
 
 BEGIN_MESSAGE_MAP(CStakeBar, CXGToolbar)
-ON_COMMAND(IDC_BAR_CLOSE, OnClose)
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_COMMAND(CStakeBar::IDC_EXIT, OnClose)
+ON_COMMAND(CStakeBar::IDC_SETTINGS, OnStakeSettings)
+ON_COMMAND(CStakeBar::IDC_READOUT, OnReadout)
+ON_COMMAND(CStakeBar::IDC_SECTION, OnSectionView)
+ON_COMMAND(52, OnNothing)
+ON_CBN_SELCHANGE(CStakeBar::IDC_DISPLAY, OnDisplayChange)
+ON_UPDATE_COMMAND_UI_RANGE(1215, 2798, OnUpdateCommand)
 END_MESSAGE_MAP()
 
-CStakeBar::CStakeBar() = default;
+CStakeBar::CStakeBar() { LiveShot.hz = UNSET_VALUE; }
 
 CStakeBar::~CStakeBar() = default;
 
-void CStakeBar::Begin(int kind)
+BOOL CStakeBar::DestroyWindow()
 {
-    m_kind = kind;
-    m_design.InitPnt();
-    m_alignment = nullptr;
-    m_object = nullptr;
-    m_station = m_offset = m_data = 0.0;
-    SetEscapeCmd(IDC_BAR_CLOSE);
-    SetInitialized(1);
+    StakingActive = 0;
+    return CXGToolbar::DestroyWindow();
+}
+
+void CStakeBar::ApplyScaling()
+{
+    CKestrovaApp* app = App();
+    if (!app || !app->IsHD() || !m_hWnd || !app->GetHiDpi())
+        return;
+    CRect r;
+    GetWindowRect(&r);
+    if (CWnd* parent = GetParent())
+        parent->ScreenToClient(&r);
+    const int height = static_cast<int>(app->GetHiDpi()->ScaleY(static_cast<double>(r.Height())));
+    MoveWindow(r.left, r.top, r.Width(), height, TRUE);
+    m_font.DeleteObject();
+    m_font.CreatePointFont(static_cast<int>(app->GetHiDpi()->ScaleY(80.0)), L"Tahoma");
+}
+
+// ---------------------------------------------------------------- entry points
+
+void CStakeBar::MakeControls()
+{
+    if (m_controlsMade || !m_hWnd)
+        return;
+    struct ButtonSpec {
+        CBtn CStakeBar::*button;
+        int command, image;
+        UINT tooltip;
+        const wchar_t* literal;
+        int check;
+    };
+
+    static const ButtonSpec kButtons[] = {
+        {&CStakeBar::m_targetView, CStakeBar::IDC_TARGET_VIEW, 630, 24600, nullptr, 0},
+        {&CStakeBar::m_store, CStakeBar::IDC_STORE, 594, 24601, nullptr, 0},
+        {&CStakeBar::m_exit, CStakeBar::IDC_EXIT, 595, 24602, nullptr, 0},
+        {&CStakeBar::m_section, CStakeBar::IDC_SECTION, 643, 24603, nullptr, 1},
+        {&CStakeBar::m_settings, CStakeBar::IDC_SETTINGS, 589, 24604, nullptr, 0},
+        {&CStakeBar::m_info, CStakeBar::IDC_INFO, 2741, 24606, nullptr, 0},
+        {&CStakeBar::m_view, CStakeBar::IDC_VIEW, 0, 0, L"Select Staking Method", 0},
+        {&CStakeBar::m_readout, CStakeBar::IDC_READOUT, 0, 26283, nullptr, 0},
+        {&CStakeBar::m_next, CStakeBar::IDC_NEXT, 697, 0, L"Select Next Point", 0},
+    };
+    const CRect none(0, 0, 1, 1);
+    m_title.Create(L"", WS_CHILD | WS_VISIBLE | SS_LEFT, none, this, 0xffff);
+    m_displayLabel.Create(Res(24605), WS_CHILD | SS_LEFT, none, this, 0xffff);
+    m_displayCombo.Create(WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(0, 0, 1, 120), this, IDC_DISPLAY);
+    for (const ButtonSpec& s : kButtons) {
+        CRect r = none;
+        const CString tip = s.literal ? CString(s.literal) : (s.tooltip ? Res(s.tooltip) : CString());
+        (this->*s.button).AddButton(this, s.command, 0, r, s.image, tip, s.check, 32, 0);
+    }
+    // Captions under the images, so that each button says what it does.
+    const struct {
+        CBtn* button;
+        UINT caption;
+    } captions[] = {{&m_targetView, 24739}, {&m_info, 24736}, {&m_next, 24737}, {&m_section, 24738}};
+    for (const auto& c : captions)
+        if (c.button->m_hWnd)
+            c.button->SetWindowText(Res(c.caption));
+    if (m_view.m_hWnd)
+        m_view.SetWindowText(Res(21456));
+    if (m_store.m_hWnd)
+        m_store.ShowWindow(SW_HIDE);
+    SetFocusCmd(&m_store, IDC_STORE);
+    SetEscapeCmd(52);
+    m_controlsMade = 1;
+}
+
+void CStakeBar::FillDisplayCombo()
+{
+    DisplayMask = 0;
+    if (!m_displayCombo.m_hWnd)
+        return;
+    m_displayCombo.ResetContent();
+    struct Item {
+        UINT text;
+        int page;
+    };
+    std::vector<Item> items;
+    CKestrovaApp* app = App();
+    StkManager* stk = Stk();
+    if (StakeMode == 1) {
+        const UINT type = app ? app->GetInstType() : 0;
+        const bool gnss = type == 4 || type == 16 || type == 32;
+        T2* t2 = app ? app->GetT2() : nullptr;
+        const bool tracking = stk && stk->m_roboticMode == 1 && t2 && t2->HasTrackingCommand();
+        if (!gnss && !tracking)
+            items.push_back({24598, 1});
+        items.push_back({24599, 2});
+        items.push_back({24607, 4});
+        if (HasDesignStaOff) {
+            items.push_back({24608, 8});
+            items.push_back({24609, 16});
+        }
+    } else if (StakeMode == 3) {
+        items = {{24599, 2}, {24608, 8}, {24609, 16}};
+    }
+    int best = -1, bestGap = 1 << 30;
+    for (const Item& it : items) {
+        const int index = m_displayCombo.AddString(Res(it.text));
+        m_displayCombo.SetItemData(index, static_cast<DWORD_PTR>(it.page));
+        if (std::abs(it.page - DisplayMode) < bestGap) {
+            bestGap = std::abs(it.page - DisplayMode);
+            best = index;
+        }
+    }
+    if (best >= 0) {
+        m_displayCombo.SetCurSel(best);
+        DisplayMode = static_cast<int>(m_displayCombo.GetItemData(best));
+    }
+}
+
+void CStakeBar::BeginStaking(int stakeMode, int entryMode)
+{
+    StakeMode = stakeMode;
+    EntryMode = entryMode;
+    MakeControls();
+    FillDisplayCombo();
+    StkManager* stk = Stk();
+    if (!SlopeOffsetStaking && m_section.m_hWnd)
+        m_section.SetCheck(0);
+    if (stk && StakeMode != 3 && stk->GetRefMode() == 6)
+        stk->SetRefMode(0);
+    MapRotation = 999.0;
+    OffsetToGo = AlongToGo = CutFill = DistanceToGo = UNSET_VALUE;
     SetLayoutPending(1);
+    CrossingCount = -1;
+    NearCrossingDist = 0.0;
+    SetInitialized(1);
+    StakingActive = 0;
+    LiveShot.hz = UNSET_VALUE;
+    GuidanceTimer = m_hWnd ? SetTimer(kStartTimerId, kStartTimerMs, nullptr) : 0;
+    RodPoint.InitPnt();
+    DrawStakeSketch(0);
+    RefreshGuidance(UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, 0.0, 0.0);
+    UpdateTitle();
+    ShowGuidance();
+    // The buttons of this kind of staking at once; a later resize lays them
+    // out again at the next paint.
+    if (m_hWnd && m_controlsMade)
+        Layout();
     if (m_hWnd)
         Invalidate(FALSE);
 }
 
 void CStakeBar::StakePoint(const Pnt& point)
 {
-    Begin(StakingPoint);
-    m_design = point;
+    DesignPoint = point;
+    DesignId = point.GetIdTxt();
+    HasDesignStaOff = 0;
+    Alignment = nullptr;
+    FromPointStaking = 1;
+    FromLineStaking = 0;
+    SlopeStaking = 0;
+    RodPoint.InitPnt();
+    const CString desc = point.GetDesc();
+    if (desc.IsEmpty())
+        StakeTitle.Format(Res(24596), DesignId.GetString());
+    else
+        StakeTitle.Format(Res(24595), DesignId.GetString(), desc.GetString());
+    CKestrovaApp* app = App();
+    const UINT type = app ? app->GetInstType() : 0;
+    if (type != 4 && type != 16 && type != 32)
+        TurnToDesign();
+    BeginStaking(1, 1);
 }
 
-void CStakeBar::StakeStation(Alignment* alignment, const Pnt* point, int, double station, double offset)
+void CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int flag, double station, double offset)
 {
-    Begin(StakingStation);
-    m_alignment = alignment;
+    Alignment = dynamic_cast<AlignmentKV*>(alignment);
+    FromLineStaking = flag == 1 ? 1 : 0;
+    SlopeStaking = 0;
+    HasDesignStaOff = 1;
+    DesignStation = station;
+    DesignOffset = offset;
+    DesignPoint.InitPnt();
     if (point)
-        m_design = *point;
-    m_station = station;
-    m_offset = offset;
+        DesignPoint = *point;
+    else if (Alignment)
+        Alignment->StaOffsetToPoint(&DesignPoint, station, offset, 0);
+    FromPointStaking = 0;
+    DesignId.Empty();
+    const UINT side = std::fabs(offset) < 0.001 ? 24591 : (offset > 0 ? 24592 : 24593);
+    StakeTitle.Format(L"%s%s %s %s", L"", FormatDistance(station, 1).GetString(), Res(side).GetString(),
+                      FormatDistance(std::fabs(offset), 0).GetString());
+    CKestrovaApp* app = App();
+    const UINT type = app ? app->GetInstType() : 0;
+    if (type != 4 && type != 16 && type != 32)
+        TurnToDesign();
+    BeginStaking(1, 2);
 }
 
-void CStakeBar::StakeAlignment(Alignment* alignment, double value, int, int)
+void CStakeBar::StakeAlignment(::Alignment* alignment, double value, int, int designStation)
 {
-    Begin(StakingAlignment);
-    m_alignment = alignment;
-    m_station = value;
+    Alignment = dynamic_cast<AlignmentKV*>(alignment);
+    SlopeStaking = 0;
+    SlopeRestart = 1;
+    HasDesignStaOff = 0;
+    DesignStation = designStation ? value : UNSET_VALUE;
+    DesignPoint.InitPnt();
+    StakeTitle = Res(24597);
+    FromPointStaking = 0;
+    RodPoint.InitPnt();
+    AlignmentPoint.InitPnt();
+    NearCrossing.InitPnt();
+    BeginStaking(3, 3);
+    DrawAlignmentGeometry();
 }
 
 void CStakeBar::StakeObject(double data, Object* object)
 {
-    Begin(StakingObject);
-    m_data = data;
     m_object = object;
+    DesignElevation = data;
+    HasDesignStaOff = 0;
+    DesignPoint.InitPnt();
+    RodPoint.InitPnt();
+    DisplayMode = 32;
+    StakeTitle = Res(15071) + FormatDistance(data, 0);
+    BeginStaking(6, 6);
 }
 
-void CStakeBar::StakeSurface() { Begin(StakingSurface); }
+void CStakeBar::StakeSurface()
+{
+    HasDesignStaOff = 0;
+    DesignPoint.InitPnt();
+    RodPoint.InitPnt();
+    DisplayMode = 32;
+    CKestrovaApp* app = App();
+    Surface* surface = app ? app->GetActiveSurface() : nullptr;
+    StakeTitle = Res(15070) + (surface ? surface->getNameSafe() : CString());
+    BeginStaking(5, 5);
+}
 
 void CStakeBar::RefreshTarget(int)
 {
+    StakingActive = 1;
+    RefreshGuidance(RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
+    DrawCrossSection();
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+// ---------------------------------------------------------------- title, cut/fill
+
+void CStakeBar::UpdateTitle()
+{
+    TitleText = StakeTitle;
+    const bool wanted = (StakeMode == 3 && SlopeStaking == 1) || HasDesignStaOff == 1;
+    if (wanted && crds_xyDefined(&RodPoint) && crds_xyDefined(&DesignPoint) && SlopeStaking == 1 && Alignment) {
+        double station = UNSET_VALUE, offset = UNSET_VALUE;
+        const double hint = DesignStation;
+        if (Alignment->PointToStaOffset(&station, &offset, DesignPoint, 0, defined(hint) ? &hint : nullptr)) {
+            DesignStation = station;
+            DesignOffset = offset;
+            const UINT side = std::fabs(offset) < 0.001 ? 24591 : (offset > 0 ? 24592 : 24593);
+            CString sta;
+            if (CSurveyUtility* su = App() ? App()->GetSurveyUtility() : nullptr) {
+                CSurveyUtility::DistanceOptions o;
+                o.mode = 1;
+                su->FormatDistance(sta, station, o);
+            } else {
+                d2sta(station, &sta);
+            }
+            TitleText.Format(L"Stk: CP %s %s %.3f", sta.GetString(), Res(side).GetString(), std::fabs(offset));
+        }
+    }
+    if (m_title.m_hWnd)
+        m_title.SetWindowText(TitleText);
+}
+
+double CStakeBar::ComputeCutFill(const Pnt& rod)
+{
+    double result = UNSET_VALUE;
+    CKestrovaApp* app = App();
+    StkManager* stk = Stk();
+    Surface* surface = app ? app->GetActiveSurface() : nullptr;
+    if (((stk && stk->m_stakeToSurface == 1) || StakeMode == 5) && surface) {
+        double z = UNSET_VALUE;
+        if (crds_xyDefined(&rod) && dmGetZ(surface->getNameChar(), rod.easting, rod.northing, &z) == 1) {
+            DesignPoint.elevation = z;
+            if (defined(rod.elevation))
+                result = rod.elevation - z;
+        } else {
+            DesignPoint.elevation = UNSET_VALUE;
+        }
+        return result;
+    }
+    // A missing design elevation gives no cut/fill rather than a number
+    // made from the unset value.
+    const auto diff = [](double a, double b) { return defined(a) && defined(b) ? a - b : UNSET_VALUE; };
+    switch (StakeMode) {
+    case 6:
+        DesignPoint.elevation = DesignElevation;
+        result = diff(rod.elevation, DesignElevation);
+        break;
+    case 1:
+        result = diff(rod.elevation, DesignPoint.elevation);
+        break;
+    case 3:
+        if (SlopeStaking == 1) {
+            const double toSlope = slopestk_getCutFillToSlope(&RodPoint);
+            result = defined(toSlope) ? -toSlope : UNSET_VALUE;
+        } else if (Alignment && crds_xyDefined(&rod)) {
+            result = diff(rod.elevation, AlignmentPoint.elevation);
+        }
+        break;
+    default:
+        break;
+    }
+    if (app && IsTotalStation(app->GetInstType())) {
+        CSetupManager* setup = app->GetSetupManager();
+        const Pnt* station = setup ? setup->GetOrientate()->GetStationPnt() : nullptr;
+        if (!station || !defined(station->elevation))
+            result = UNSET_VALUE;
+    }
+    return result;
+}
+
+int CStakeBar::GetSectionPoint(int index, Pnt* out)
+{
+    if (!Alignment || !Alignment->activeSectionSurf || !out)
+        return 0;
+    out->InitPnt();
+    Alignment->activeSectionSurf->GetElevationAt(out, index, 0, 0);
+    return 1;
+}
+
+// ---------------------------------------------------------------- commands
+
+int CStakeBar::IsCommandEnabled(int command) const
+{
+    const StkManager* stk = Stk();
+    const int stakeType = stk ? stk->GetStakeType() : 0;
+    switch (command) {
+    case IDC_STORE:
+        return GuidanceValid == 1;
+    case IDC_TARGET_VIEW:
+        return crds_xyDefined(&RodPoint) && StakeMode != 5 && StakeMode != 6;
+    case IDC_INFO:
+        return StakeMode != 5 && StakeMode != 6 && stakeType != 5;
+    case IDC_SECTION:
+        return Alignment != nullptr;
+    case IDC_READOUT: {
+        CKestrovaApp* app = App();
+        const UINT type = app ? app->GetInstType() : 0;
+        return type != 1 && type != 64;
+    }
+    default:
+        return 1;
+    }
+}
+
+void CStakeBar::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    const int enabled = IsCommandEnabled(static_cast<int>(pCmdUI->m_nID));
+    pCmdUI->Enable(enabled ? TRUE : FALSE);
+    if (pCmdUI->m_nID == IDC_READOUT) {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        CWnd* obs = frame ? frame->GetBar(CMainFrame::BarObservation) : nullptr;
+        const bool shown = obs && obs->m_hWnd && obs->IsWindowVisible();
+        if (!enabled && shown && frame)
+            frame->ShowObservationToolbar(0);
+        const int image = shown && enabled ? 3116 : 424;
+        if (m_readout.m_hWnd && m_readout.GetIcon() != image) {
+            m_readout.SetIcon(image, CSize(32, 32));
+            m_readout.Invalidate(FALSE);
+        }
+    }
+    if (pCmdUI->m_nID == IDC_VIEW && m_view.m_hWnd) {
+        const UINT ids[] = {21456, 21457, 21458, 21459};
+        const CString want = ViewMode >= 0 && ViewMode <= 3 ? Res(ids[ViewMode]) : CString();
+        CString have;
+        m_view.GetWindowText(have);
+        if (have != want)
+            m_view.SetWindowText(want);
+    }
+}
+
+void CStakeBar::OnStakeSettings()
+{
+    static int busy = 0;
+    if (busy)
+        return;
+    StakingActive = 0;
+    if (StkManager* stk = Stk()) {
+        LastCutSlope = stk->GetCutSlope();
+        LastFillSlope = stk->GetFillSlope();
+    }
+    busy = 1;
+    if (CKestrovaApp* app = App())
+        app->ShowSettingsDlg(1);
+    busy = 0;
+}
+
+void CStakeBar::OnReadout()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame)
+        return;
+    CWnd* bar = frame->GetBar(CMainFrame::BarObservation);
+    const int shown = bar && bar->m_hWnd && bar->IsWindowVisible();
+    frame->ShowObservationToolbar(shown ? 0 : 1);
+}
+
+void CStakeBar::OnSectionView()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame)
+        return;
+    SectionView = static_cast<int>(frame->ShowSectionViewbar(m_section.m_hWnd && m_section.GetCheck() ? 1 : 0));
+    if (SectionView)
+        DrawCrossSection();
+}
+
+void CStakeBar::OnTimer(UINT_PTR id)
+{
+    if (id == GuidanceTimer && GuidanceTimer != 0) {
+        KillTimer(GuidanceTimer);
+        GuidanceTimer = 0;
+        StakingActive = 1;
+        m_guidanceRefresh = 1;
+        CKestrovaApp* app = App();
+        if (app)
+            app->SetRedraw(1);
+        if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+            view->ForceTrackedRedraw();
+            view->UpdateDisplay(0);
+        }
+    }
+    CXGToolbar::OnTimer(id);
 }
 
 void CStakeBar::OnClose()
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    const int kind = EntryMode;
+    StakingActive = 0;
+    m_guidanceRefresh = 0;
+    DrawStakeSketch(1);
+    EntryMode = StakeNone;
     if (!frame)
         return;
-    switch (m_kind) {
+    switch (kind) {
     case StakingPoint:
         frame->ShowStakePoint(0, nullptr);
         break;
@@ -88,5 +546,102 @@ void CStakeBar::OnClose()
     default:
         break;
     }
-    m_kind = StakeNone;
+}
+
+// ---------------------------------------------------------------- layout
+
+void CStakeBar::Layout()
+{
+    const StkManager* stk = Stk();
+    const int stakeType = stk ? stk->GetStakeType() : 0;
+    const bool plainPoint = StakeMode == 1 && HasDesignStaOff == 0;
+    const bool displayRow = !(plainPoint || (stakeType >= 2 && stakeType <= 5) || StakeMode == 5 || StakeMode == 6);
+    struct Optional {
+        CBtn* button;
+        bool shown;
+    } optional[] = {
+        {&m_view, plainPoint},
+        {&m_info, (StakeMode != 3 || HasDesignStaOff == 1) && StakeMode != 5 && StakeMode != 6},
+        {&m_readout, ViewMode >= 1 && ViewMode <= 3 && plainPoint},
+        {&m_targetView, ViewMode == 0 && StakeMode != 5 && StakeMode != 6},
+        {&m_section, (HasDesignStaOff == 1 && FromLineStaking == 0) || SlopeStaking == 1},
+        {&m_next, plainPoint},
+    };
+    int k = 2;
+    for (const Optional& o : optional)
+        k += o.shown ? 1 : 0;
+    const int b = ScaleY(32);
+    int t = ScaleY(13);
+    if (m_title.m_hWnd) {
+        CClientDC dc(&m_title);
+        CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
+        t = std::max(1, static_cast<int>(dc.GetTextExtent(CString(L"X")).cy));
+        if (old)
+            dc.SelectObject(old);
+    }
+    const int r = ScaleY(21);
+    const int height = b + t + (displayRow ? r + 4 : 3);
+    if (m_sizeDefault.cy != height) {
+        m_sizeDefault.cy = height;
+        if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+            frame->RecalcLayout();
+    }
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() > ScaleX(400))
+        client.right = client.left + ScaleX(400);
+    const int W = client.Width();
+    const int w = (W - k) / k;
+    int x = client.left + ScaleX(3);
+    int y = client.top + ScaleY(1);
+    if (m_title.m_hWnd)
+        m_title.MoveWindow(x, y, client.right - ScaleX(1) - x, t, TRUE);
+    y = client.top + ScaleY(1) + t + ScaleY(1);
+    if (displayRow) {
+        m_displayLabel.MoveWindow(x, y + 2, ScaleX(90), r - ScaleY(2), TRUE);
+        const int cx = ScaleX(90) + ScaleX(4);
+        m_displayCombo.MoveWindow(cx, y, client.right - ScaleX(1) - cx, r, TRUE);
+        m_displayLabel.ShowWindow(SW_SHOW);
+        m_displayCombo.ShowWindow(SW_SHOW);
+        x = client.left + ScaleX(1);
+        y += ScaleY(1) + r;
+    } else {
+        if (m_displayLabel.m_hWnd)
+            m_displayLabel.ShowWindow(SW_HIDE);
+        if (m_displayCombo.m_hWnd)
+            m_displayCombo.ShowWindow(SW_HIDE);
+    }
+    for (const Optional& o : optional) {
+        if (!o.button->m_hWnd)
+            continue;
+        if (o.shown) {
+            o.button->MoveWindow(x, y, w, b, TRUE);
+            o.button->ShowWindow(SW_SHOW);
+            x += w + ScaleX(1);
+        } else {
+            o.button->ShowWindow(SW_HIDE);
+        }
+    }
+    if (m_settings.m_hWnd) {
+        m_settings.MoveWindow(x, y, w, b, TRUE);
+        m_settings.ShowWindow(SW_SHOW);
+        x += w + ScaleX(1);
+    }
+    if (m_exit.m_hWnd) {
+        m_exit.MoveWindow(x, y, client.right - ScaleX(1) - x, b, TRUE);
+        m_exit.ShowWindow(SW_SHOW);
+    }
+    if (m_store.m_hWnd)
+        m_store.ShowWindow(SW_HIDE);
+    SetLayoutPending(0);
+}
+
+void CStakeBar::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+    if (GetLayoutPending() && GetInitialized() && m_hWnd && m_controlsMade)
+        Layout();
 }

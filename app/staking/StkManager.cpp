@@ -44,9 +44,10 @@ int StkManager::HasActiveValues() const
     return std::fabs(m_stakeValue1) >= kZero || std::fabs(m_stakeValue2) >= kZero ? 1 : 0;
 }
 
-void StkManager::ResetDefaults()
+void StkManager::SetDefaults()
 {
-    FreeObjects();
+    m_stakeType = 0;
+    m_stakeToSurface = 0;
     m_refModeTS = 1;
     m_refModeGS = 0;
     m_autoRanvex = 0;
@@ -78,13 +79,69 @@ void StkManager::ResetDefaults()
 
 void StkManager::FreeObjects() {}
 
-void StkManager::SetTolerance(double value) { m_tolerance = value / display_factor(); }
+double StkManager::GetTolerance(int unit) const { return unit == 1 ? m_tolerance : m_tolerance * display_factor(); }
 
-double StkManager::GetTolerance(int display) const { return display ? m_tolerance * display_factor() : m_tolerance; }
+void StkManager::SetTolerance(double value, int unit) { m_tolerance = unit == 1 ? value : value / display_factor(); }
 
-void StkManager::SetCompassThreshold(double value) { m_compassThreshold = value / display_factor(); }
-
-double StkManager::GetCompassThreshold(int display) const
+double StkManager::GetCompassThreshold(int unit) const
 {
-    return display ? m_compassThreshold * display_factor() : m_compassThreshold;
+    return unit == 1 ? m_compassThreshold : m_compassThreshold * display_factor();
+}
+
+void StkManager::SetCompassThreshold(double value, int unit)
+{
+    m_compassThreshold = unit == 1 ? value : value / display_factor();
+}
+
+namespace {
+enum class InstKind { Other, TotalStation, Gnss };
+InstKind inst_kind()
+{
+    CKVBaseApp* app = KVGetApp();
+    switch (app ? app->GetInstType() : 0) {
+    case 2:
+    case 3:
+    case 256:
+        return InstKind::TotalStation;
+    case 4:
+    case 16:
+    case 32:
+        return InstKind::Gnss;
+    default:
+        return InstKind::Other;
+    }
+}
+}  // namespace
+
+int StkManager::GetRefMode() const
+{
+    switch (inst_kind()) {
+    case InstKind::TotalStation:
+        return m_refModeTS;
+    case InstKind::Gnss:
+        return m_refModeGS;
+    default:
+        return 0;
+    }
+}
+
+void StkManager::SetRefMode(int mode)
+{
+    switch (inst_kind()) {
+    case InstKind::TotalStation:
+        m_refModeTS = mode;
+        break;
+    case InstKind::Gnss:
+        m_refModeGS = mode;
+        break;
+    default:
+        break;
+    }
+}
+
+int StkManager::IsStakeType(int query) const
+{
+    if (query == 6)
+        return m_stakeType >= 2 && m_stakeType <= 5 ? 1 : 0;
+    return m_stakeType == query ? 1 : 0;
 }

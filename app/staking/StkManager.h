@@ -7,6 +7,7 @@
 #include "core/CString.h"
 
 class Alignment;
+class CComboBox;
 class Object;
 class Pnt;
 
@@ -17,18 +18,28 @@ public:
     StkManager(const StkManager&) = delete;
     StkManager& operator=(const StkManager&) = delete;
 
-    void ResetDefaults();
+    // The defaults of every setting, with no stake type and no surface
+    // staking; the objects staking keeps are left alone.
+    void SetDefaults();
+    void ResetDefaults() { SetDefaults(); }
     // Deletes the current alignment and the lists; again does nothing.
     void FreeObjects();
 
     void SetAddToId(const CString& text) { m_addToId = text; }
     CString GetAddToId() const { return m_addToId; }
-    // Tolerance and compass threshold are stored in metres; display 1 gives
-    // and takes them in the job's display length unit.
-    void SetTolerance(double value);
-    double GetTolerance(int display) const;
-    void SetCompassThreshold(double value);
-    double GetCompassThreshold(int display) const;
+    // Tolerance and compass threshold are held in metres; unit 0 gives and
+    // takes them in the job's length unit, 1 in metres.
+    void SetTolerance(double value, int unit);
+    double GetTolerance(int unit) const;
+    void SetCompassThreshold(double value, int unit);
+    double GetCompassThreshold(int unit) const;
+    // The reference mode of guidance for the current instrument: RefModeTS
+    // for total stations (2, 3, 256), RefModeGS for GNSS (4, 16, 32), 0 and
+    // no change for any other instrument.
+    int GetRefMode() const;
+    void SetRefMode(int mode);
+    // query 6: the stake type is one of the height-preset methods 2 to 5.
+    int IsStakeType(int query) const;
     // Slopes as run per rise; 0 is stored as 1.0.
     void SetCutSlope(double value) { m_cutSlope = value == 0.0 ? 1.0 : value; }
     double GetCutSlope() const { return m_cutSlope; }
@@ -59,7 +70,33 @@ public:
     // from 0 by 1e-5 or more.
     int HasActiveValues() const;
 
+    // Choice of the point to stake (StkManagerChoice.cpp).
+    // 1 when name is the occupied station (or its backsight) of a total
+    // station's setup.
+    int IsSetupPoint(const CString& name) const;
+    // 1 when point may be staked: not the occupied station, a point of the
+    // job's point table, and, following the staking list, not yet staked
+    // unless the surveyor asks to stake it again (interactive 1 only).
+    int CheckPointStakeable(const Pnt& point, int useList, int interactive);
+    // The point to stake next: *out becomes a new point record owned by the
+    // caller (untouched, with 1, for stake types 4 and 5; callers start it
+    // as null). position: the rod (null or without plan position: the
+    // occupied station); last: the design point staked last.
+    int FindStakePoint(const Pnt* position, const Pnt* last, int nearest, int useList, int roleFilter, Pnt** out);
+    // The point after (before) from in stake or table order, wrapping round;
+    // from and out may be the same record.
+    int NextStakePoint(const Pnt& from, Pnt* out, int useList, int roleFilter);
+    int PreviousStakePoint(const Pnt& from, Pnt* out, int useList, int roleFilter);
+    int m_restakeConfirmed = 0;
+
     // Starting staking from the main window (StkManagerStart.cpp).
+    // 1 when a total station is connected or a receiver active, after
+    // offering the instrument selection when neither is.
+    int EnsureInstrumentConnected();
+    // The reference modes offered, as texts in combo and mode values in
+    // values (either may be null), both emptied first.
+    static void FillRefModeListTS(CComboBox* combo, std::vector<UINT>* values);
+    static void FillRefModeListGS(CComboBox* combo, std::vector<UINT>* values);
     // Point staking of point: needs a connected instrument and a set-up
     // station; 1 when the staking was handed to the stake bar. Without a
     // point nothing is chosen yet: 0.

@@ -1,41 +1,150 @@
-// Starting point and line staking from the main window.
+// Starting point and line staking from the main window: the instrument and
+// station checks, the choice of the point and the hand-over to the bar.
+#include <memory>
+
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/CgPointKV.h"
 #include "app/setup/SetupManager.h"
+#include "app/staking/StakeBar.h"
 #include "app/staking/StkManager.h"
+#include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
+#include "framework/controls.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
-// A total station connected and set up, or a GNSS receiver connected.
-bool ReadyToStake()
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+bool IsGnss(UINT type) { return type == 4 || type == 16 || type == 32; }
+
+bool Connected(CKestrovaApp& app)
 {
-    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-    if (!app)
-        return false;
-    const UINT type = app->GetInstType();
-    if (type == 4 || type == 16 || type == 32)
-        return app->GetG2() && app->GetG2()->IsConnected();
-    T2* t2 = app->GetT2();
-    CSetupManager* setup = app->GetSetupManager();
-    return t2 && t2->IsConnected() && setup && setup->GetOrientate()->stationSet == 1;
+    T2* t2 = app.GetT2();
+    G2* g2 = app.GetG2();
+    return (t2 && t2->IsConnected()) || (g2 && g2->IsReceiverActive());
+}
+
+// A GNSS receiver passes; a total station must stand on an oriented station.
+bool StationReady(CKestrovaApp& app)
+{
+    if (IsGnss(app.GetInstType()))
+        return true;
+    CSetupManager* setup = app.GetSetupManager();
+    return setup && setup->GetOrientate()->stationSet == 1;
+}
+
+void Fill(CComboBox* combo, std::vector<UINT>* values, const std::vector<UINT>& texts, const std::vector<int>& modes)
+{
+    if (combo)
+        combo->ResetContent();
+    if (values)
+        values->clear();
+    for (size_t i = 0; i < texts.size() && i < modes.size(); ++i) {
+        if (combo)
+            combo->AddString(CString(CLoadStr(texts[i])));
+        if (values)
+            values->push_back(static_cast<UINT>(modes[i]));
+    }
 }
 
 }  // namespace
 
-int StkManager::StakePoints(const Pnt* point, int)
+void StkManager::FillRefModeListTS(CComboBox* combo, std::vector<UINT>* values)
 {
-    if (!point || !ReadyToStake())
+    std::vector<UINT> texts;
+    std::vector<int> modes;
+    GetReferenceModesTS(texts, modes);
+    Fill(combo, values, texts, modes);
+}
+
+void StkManager::FillRefModeListGS(CComboBox* combo, std::vector<UINT>* values)
+{
+    std::vector<UINT> texts;
+    std::vector<int> modes;
+    GetReferenceModesGS(texts, modes);
+    Fill(combo, values, texts, modes);
+}
+
+int StkManager::EnsureInstrumentConnected()
+{
+    CKestrovaApp* app = App();
+    if (!app)
         return 0;
+    if (Connected(*app))
+        return 1;
+    {
+        CPrompt prompt(CString(CLoadStr(24740)), 4);
+        prompt.ShowMessage(CString(CLoadStr(24741)));
+    }
+    CInstProfDlg selection(app->m_pMainWnd);
+    selection.DoModal();
+    return Connected(*app) ? 1 : 0;
+}
+
+int StkManager::StakePoints(const Pnt* point, int continuing)
+{
+    CKestrovaApp* app = App();
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (!frame)
+    if (!app || !frame)
         return 0;
-    frame->ShowStakePoint(1, point);
+    if (!EnsureInstrumentConnected() || !StationReady(*app))
+        return 0;
+    Pnt chosen;
+    bool have = false;
+    if (point) {
+        if (CheckPointStakeable(*point, m_useStakeList, 1) != 1)
+            return 0;
+        chosen = *point;
+        have = true;
+    } else if (!IsStakeType(4) && !IsStakeType(5)) {
+        // The rod where the instrument last saw it; without one the choice
+        // starts from the station.
+        CStakeBar* bar = frame->GetStakeBar();
+        Pnt position;
+        const Pnt* at = nullptr;
+        T2* t2 = app->GetT2();
+        if (bar && t2 && t2->IsConnected()) {
+            const int edm = t2->GetContinuousEdm();
+            t2->SetContinuousEdm(1);
+            if (bar->ComputeLivePosition(&position))
+                at = &position;
+            t2->SetContinuousEdm(edm);
+        }
+        Pnt* found = nullptr;
+        const int ok = FindStakePoint(at, bar ? &bar->GetDesignPoint() : nullptr, m_findNextNearest, m_useStakeList, 0,
+                                      &found);
+        std::unique_ptr<Pnt> owned(found);
+        if (ok && found) {
+            chosen = *found;
+            have = true;
+        } else if (!(continuing == 1 && bar)) {
+            // Nothing chosen: the surveyor picks from the point list.
+            {
+                CPrompt prompt(CString(CLoadStr(24740)), 4);
+                prompt.ShowMessage(CString(CLoadStr(24742)));
+            }
+            CgPoint* picked = frame->DBFBrowseSelect();
+            auto* kv = dynamic_cast<CgPointKV*>(picked);
+            if (!kv)
+                return 0;
+            kv->getPnt(chosen);
+            have = true;
+        }
+    }
+    // The stake points dialog is not part of this build: the point goes to
+    // the bar at once (an empty one for the methods without a design point).
+    if (!have)
+        chosen.InitPnt();
+    frame->ShowStakePoint(1, &chosen);
     return 1;
 }
 
 int StkManager::StakeLine(Object*, int)
 {
+    // Line staking needs the stake line dialog, which this build lacks.
     return 0;
 }

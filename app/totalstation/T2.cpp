@@ -306,6 +306,11 @@ int T2::HasTrackingCommand() const
     return Chosen(*this) && (m_row.trackingOn.Present() || m_row.trackingOff.Present()) ? 1 : 0;
 }
 
+int T2::HasContinuousMeasure() const
+{
+    return Chosen(*this) && (m_row.trackingRead.Present() || m_row.trackingPoll.Present()) ? 1 : 0;
+}
+
 int T2::HasInstrumentInfo() const { return Chosen(*this) && m_row.infoQuery.Present() ? 1 : 0; }
 
 // The joystick drives the same motors the positioning commands do.

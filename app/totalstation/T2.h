@@ -260,6 +260,8 @@ public:
     int HasPositioning() const;
     int CanSetHorizontalAngle() const;
     int HasTrackingCommand() const;
+    // 1 when the model reads continuous measurements (a tracking read or poll).
+    int HasContinuousMeasure() const;
     int HasInstrumentInfo() const;
     int HasJoystick() const;
     int IsRangefinder() const;

@@ -17,6 +17,7 @@
 #include "app/mainframe/TopoToolbar1.h"
 #include "app/roads/SurfaceSelectDlg.h"
 #include "app/staking/StkManager.h"
+#include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
 #include "ui/CBtn.h"
 #include "ui/CLoadStr.h"
@@ -223,6 +224,9 @@ TEST_F(MenuTest, StakingMenusOfferTheHeightPresetsOnlyWithADeviceThatUsesThem)
         EXPECT_EQ(commands_of(d), (std::vector<int>{0, 1, 2, 3, 4}));
         tap_item(session(), d, 15653);
     });
+    // Without a connected instrument staking asks for one and stops.
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+    session().on<CInstProfDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
     frame()->GetTopoToolbar1()->OnMenu();
     EXPECT_EQ(stk->GetStakeType(), 5);
     EXPECT_EQ(menus()->GetReturnToMenu(), 1);

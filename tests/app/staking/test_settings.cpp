@@ -1,0 +1,84 @@
+// The staking settings of the program file: missing keys, the tolerance held
+// in metres and shown in the job's unit, the exclusive sort flags.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "StakingFixture.h"
+#include "app/core/SurveyUtility.h"
+
+namespace {
+
+struct StakingSettings : kvtest::StakingTest {
+    void Load(const std::string& text)
+    {
+        const std::filesystem::path p = project.folder.root / "staking.ini";
+        std::ofstream(p) << text;
+        app().LoadSettings(CString::FromUtf8(p.string()).GetString(), nullptr);
+    }
+};
+
+TEST_F(StakingSettings, MissingFileKeepsTheDefaultsMissingKeyReadsZero)
+{
+    EXPECT_EQ(stk->m_refModeTS, 1);
+    EXPECT_EQ(stk->m_refModeGS, 0);
+    Load("[STAKING]\nTolerance=0.03\nRefModeGS=8\n");
+    EXPECT_EQ(stk->m_refModeTS, 0);
+    EXPECT_EQ(stk->m_refModeGS, 8);
+}
+
+TEST_F(StakingSettings, ToleranceIsHeldInMetresAndShownInTheJobUnit)
+{
+    Load("[STAKING]\nTolerance=0.03\nCompassThreshold=4.0\n");
+    CSurveyUtility* su = app().GetSurveyUtility();
+    const int unit = su->GetLengthUnit(0);
+    const struct {
+        int unit;
+        double shown;
+    } cases[] = {{UNIT_METRE, 0.03},
+                 {UNIT_US_FOOT, 0.03 * 3937.0 / 1200.0},  // 0.098425
+                 {UNIT_FOOT, 0.03 / 0.3048}};
+    for (const auto& c : cases) {
+        su->SetLengthUnit(0, c.unit);
+        EXPECT_NEAR(stk->GetTolerance(0), c.shown, 5e-7) << c.unit;
+        EXPECT_NEAR(stk->GetTolerance(1), 0.03, 1e-12) << c.unit;
+    }
+    EXPECT_NEAR(0.03 * 3937.0 / 1200.0, 0.098425, 5e-7);
+    // Typed in US feet, kept in metres.
+    su->SetLengthUnit(0, UNIT_US_FOOT);
+    stk->SetTolerance(0.1, 0);
+    EXPECT_NEAR(stk->GetTolerance(1), 0.1 * 1200.0 / 3937.0, 1e-12);
+    su->SetLengthUnit(0, unit);
+}
+
+TEST_F(StakingSettings, TheFileHoldsMetresWhateverTheJobUnit)
+{
+    CSurveyUtility* su = app().GetSurveyUtility();
+    const int unit = su->GetLengthUnit(0);
+    su->SetLengthUnit(0, UNIT_US_FOOT);
+    stk->SetTolerance(0.03, 1);
+    stk->SetCompassThreshold(4.0, 1);
+    const std::filesystem::path p = project.folder.root / "saved.ini";
+    app().SaveSettings(CString::FromUtf8(p.string()).GetString());
+    std::ifstream in(p);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Tolerance=0.0300000000\n"), std::string::npos);
+    EXPECT_NE(text.find("CompassThreshold=4.0000000000\n"), std::string::npos);
+    // Read back in the same foot job: the same metres.
+    stk->SetTolerance(1.0, 1);
+    app().LoadSettings(CString::FromUtf8(p.string()).GetString(), nullptr);
+    EXPECT_NEAR(stk->GetTolerance(1), 0.03, 1e-12);
+    su->SetLengthUnit(0, unit);
+}
+
+TEST_F(StakingSettings, SortFlagsStayExclusive)
+{
+    Load("[STAKING]\nSortStakeListById=YES\nSortStakeListByPath=YES\n");
+    EXPECT_EQ(stk->m_sortStakeListById + stk->m_sortStakeListByPath, 1);
+    EXPECT_EQ(stk->m_sortStakeListByPath, 1);
+}
+
+}  // namespace
