@@ -48,7 +48,7 @@ int StkManager::IsSetupPoint(const CString& name) const
     COrientate* o = Setup();
     if (!app || !o || name.IsEmpty())
         return 0;
-    return o->IsStationPoint(name, app->GetInstType());
+    return o->IsSetupPoint(name, app->GetInstType());
 }
 
 int StkManager::CheckPointStakeable(const Pnt& point, int useList, int interactive)
