@@ -23,6 +23,9 @@ constexpr UINT IDS_NAME_EXISTS = 23212;
 constexpr UINT IDS_END_UNSTORED = 23213;
 constexpr UINT IDS_BACKSIGHT_NAME = 23214;
 constexpr UINT IDS_NEXT_FREE = 23216;
+constexpr UINT IDS_BACKSIGHT_ROW = 23211;
+constexpr UINT IDS_YES = 24061;
+constexpr UINT IDS_NO = 24062;
 constexpr UINT IDS_SEARCH_RESTORED = 23218;
 constexpr UINT IDS_SEARCH_SWITCHED = 23219;
 constexpr UINT IDS_OBS_TITLE = 23242;
@@ -115,8 +118,8 @@ ON_BN_CLICKED(CMultiSetListDlg::IDC_ADD, OnAdd)
 ON_BN_CLICKED(CMultiSetListDlg::IDC_NEXT_FREE, OnNextFree)
 ON_BN_CLICKED(CMultiSetListDlg::IDC_TURN_TO, OnTurnTo)
 ON_COMMAND(CMultiSetListDlg::IDC_READINGS, OnReadings)
-ON_LBN_SELCHANGE(CMultiSetListDlg::IDC_GRID, OnSelectRow)
-ON_LBN_DBLCLK(CMultiSetListDlg::IDC_GRID, OnReadings)
+ON_NOTIFY(NM_CLICK, CMultiSetListDlg::IDC_GRID, OnGridClick)
+ON_NOTIFY(NM_DBLCLK, CMultiSetListDlg::IDC_GRID, OnGridDoubleClick)
 END_MESSAGE_MAP()
 
 CMultiSetListDlg::CMultiSetListDlg(CWnd* pParent) : CXGDialog(IDD, pParent) {}
@@ -257,28 +260,60 @@ BOOL CMultiSetListDlg::OnInitDialog()
         box->EnableWindow(t2 && t2->HasPositioning() ? TRUE : FALSE);
     m_strName.Empty();
     UpdateData(FALSE);
+    if (!m_grid.m_hWnd)
+        m_grid.SubclassDlgItem(IDC_GRID, this);
+    m_grid.ShowWindow(SW_SHOW);
+    m_grid.SetEditable(FALSE);
+    m_grid.SetHeaderSort(FALSE);
+    m_grid.SetSingleRowSelection(TRUE);
+    m_grid.SetListMode(TRUE);
+    m_grid.SetColumnCount(5);
+    m_grid.SetRowCount(1);
+    m_grid.SetFixedRowCount(1);
+    for (int c = 0; c < 5; ++c)
+        m_grid.SetItemText(0, c, Text(23206 + static_cast<UINT>(c)));
     FillGrid();
+    int row = 1;
+    for (auto& rec : m_points) {
+        if (&rec == m_current)
+            SelectRow(row);
+        ++row;
+    }
     EnableButtons();
+    if (!m_current)
+        if (CWnd* box = GetDlgItem(IDC_NAME))
+            box->SetFocus();
     return TRUE;
 }
 
 void CMultiSetListDlg::FillGrid()
 {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_GRID));
-    if (!list)
+    if (!m_grid.m_hWnd)
         return;
-    list->ResetContent();
-    int row = 0;
+    m_grid.SetRowCount(static_cast<int>(m_points.size()) + 1);
+    int row = 1;
     for (auto& rec : m_points) {
-        CString line;
-        const wchar_t* state = rec.type == L"BS" ? L"" : rec.stored ? L"stored" : L"";
-        line.Format(L"%s\t%s\t%d\t%d\t%s", rec.name.GetString(), rec.type.GetString(), rec.faceCount[0],
-                    rec.faceCount[1], state);
-        list->AddString(line);
-        if (&rec == m_current)
-            list->SetCurSel(row);
+        CString count;
+        m_grid.SetItemText(row, 0, rec.name);
+        m_grid.SetItemText(row, 1, rec.type);
+        count.Format(L"%d", rec.faceCount[0]);
+        m_grid.SetItemText(row, 2, count);
+        count.Format(L"%d", rec.faceCount[1]);
+        m_grid.SetItemText(row, 3, count);
+        m_grid.SetItemText(row, 4, rec.type == L"BS" ? Text(IDS_BACKSIGHT_ROW) : rec.stored ? Text(IDS_YES) : Text(IDS_NO));
         ++row;
     }
+    m_grid.AutoSizeColumns();
+    m_grid.ExpandLastColumn();
+    m_grid.Invalidate();
+}
+
+void CMultiSetListDlg::SelectRow(int row)
+{
+    if (!m_grid.m_hWnd || row < 1)
+        return;
+    m_grid.SetSelectedRange(row, 0, row, 4, TRUE);
+    m_grid.EnsureVisible(row, 0);
 }
 
 void CMultiSetListDlg::EnableButtons()
@@ -308,7 +343,10 @@ void CMultiSetListDlg::OnAdd()
     m_strName.Empty();
     UpdateData(FALSE);
     FillGrid();
+    SelectRow(static_cast<int>(m_points.size()));
     EnableButtons();
+    if (CWnd* box = GetDlgItem(IDC_NAME))
+        box->SetFocus();
 }
 
 void CMultiSetListDlg::OnNextFree()
@@ -333,23 +371,29 @@ void CMultiSetListDlg::OnTurnTo()
         SwitchSearchMode();
 }
 
-void CMultiSetListDlg::OnSelectRow()
+void CMultiSetListDlg::OnGridClick(NMHDR*, LRESULT* pResult)
 {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_GRID));
-    const int row = list ? list->GetCurSel() : -1;
-    if (row < 0 || row >= static_cast<int>(m_points.size()))
+    if (pResult)
+        *pResult = 0;
+    const CCellID cell = m_grid.GetFocusCell();
+    if (cell.row < 1 || cell.row > static_cast<int>(m_points.size()))
         return;
     auto it = m_points.begin();
-    std::advance(it, row);
+    std::advance(it, cell.row - 1);
     m_current = &*it;
     m_strName.Empty();
     UpdateData(FALSE);
     EnableButtons();
 }
 
+void CMultiSetListDlg::OnGridDoubleClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    OnGridClick(pNMHDR, pResult);
+    OnReadings();
+}
+
 void CMultiSetListDlg::OnReadings()
 {
-    OnSelectRow();
     if (!m_current)
         return;
     CMultiSetObsDlg dialog(this);
@@ -392,7 +436,7 @@ void CMultiSetListDlg::OnCancel()
 IMPLEMENT_DYNAMIC(CMultiSetObsDlg, CXGDialog)
 
 BEGIN_MESSAGE_MAP(CMultiSetObsDlg, CXGDialog)
-ON_LBN_DBLCLK(CMultiSetObsDlg::IDC_GRID, OnGridClick)
+ON_NOTIFY(NM_CLICK, CMultiSetObsDlg::IDC_GRID, OnGridClick)
 END_MESSAGE_MAP()
 
 CMultiSetObsDlg::CMultiSetObsDlg(CWnd* pParent) : CXGDialog(IDD, pParent) {}
@@ -525,22 +569,29 @@ void CMultiSetObsDlg::Refresh()
                                               defined(p.mean.slopeDist);
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->EnableWindow(okOn ? TRUE : FALSE);
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_GRID));
-    if (!list)
+    if (!m_grid.m_hWnd)
         return;
-    list->ResetContent();
+    m_grid.SetRowCount(static_cast<int>(p.readings.size()) + 1);
+    int row = 1;
     for (const auto& obs : p.readings) {
         const Shot& r = obs.reading;
-        CString dh = defined(p.mean.hz) && defined(r.hz) ? Angle(difazm(p.mean.hz, r.hz)) : Text(23257);
-        CString dz = defined(p.mean.zenith) && defined(r.zenith) ? Angle(difazm(p.mean.zenith, r.zenith))
-                                                                  : Text(23258);
-        CString ds = defined(p.mean.slopeDist) && defined(r.slopeDist) ? Length(p.mean.slopeDist - r.slopeDist)
-                                                                        : Text(23259);
-        CString line;
-        line.Format(L"%s\t%d\t%s\t%s\t%s", obs.used ? L"[x]" : L"[ ]", obs.face + 1, dh.GetString(),
-                    dz.GetString(), ds.GetString());
-        list->AddString(line);
+        CString face;
+        face.Format(L"%d", obs.face + 1);
+        if (auto* check = dynamic_cast<CGridCellCheck*>(m_grid.SetCellType(row, 0, GridCellKind::Check)))
+            check->SetCheck(obs.used ? TRUE : FALSE);
+        m_grid.SetItemText(row, 1, face);
+        m_grid.SetItemText(row, 2, defined(p.mean.hz) && defined(r.hz) ? Angle(difazm(p.mean.hz, r.hz)) : Text(23257));
+        m_grid.SetItemText(row, 3, defined(p.mean.zenith) && defined(r.zenith) ? Angle(difazm(p.mean.zenith, r.zenith))
+                                                                                 : Text(23258));
+        m_grid.SetItemText(row, 4, defined(p.mean.slopeDist) && defined(r.slopeDist)
+                                       ? Length(p.mean.slopeDist - r.slopeDist)
+                                       : Text(23259));
+        ++row;
     }
+    // Widths follow the texts so that no residual is cut short.
+    m_grid.AutoSizeColumns();
+    m_grid.ExpandLastColumn();
+    m_grid.Invalidate();
 }
 
 void CMultiSetObsDlg::SetReadingUsed(int index, int used)
@@ -556,12 +607,16 @@ void CMultiSetObsDlg::SetReadingUsed(int index, int used)
     Refresh();
 }
 
-void CMultiSetObsDlg::OnGridClick()
+void CMultiSetObsDlg::OnGridClick(NMHDR*, LRESULT* pResult)
 {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_GRID));
-    const int row = list ? list->GetCurSel() : -1;
-    if (m_point && row >= 0 && row < static_cast<int>(m_point->readings.size()))
-        SetReadingUsed(row, m_point->readings[static_cast<size_t>(row)].used ? 0 : 1);
+    if (pResult)
+        *pResult = 0;
+    const CCellID cell = m_grid.GetFocusCell();
+    if (!m_point || cell.row < 1 || cell.col != 0 || cell.row > static_cast<int>(m_point->readings.size()))
+        return;
+    auto* check = dynamic_cast<CGridCellCheck*>(m_grid.GetCell(cell.row, 0));
+    const int used = check ? (check->GetCheck() ? 1 : 0) : 1 - m_point->readings[static_cast<size_t>(cell.row - 1)].used;
+    SetReadingUsed(cell.row - 1, used);
 }
 
 void CMultiSetObsDlg::DoDataExchange(CDataExchange* pDX)
@@ -578,6 +633,19 @@ BOOL CMultiSetObsDlg::OnInitDialog()
     SetCancelButton(Text(IDS_CLOSE));
     SetHelpFile(L"measurement_mode_muti_set.htm");
     CXGDialog::OnInitDialog();
+    if (!m_grid.m_hWnd)
+        m_grid.SubclassDlgItem(IDC_GRID, this);
+    m_grid.ShowWindow(SW_SHOW);
+    m_grid.SetEditable(FALSE);
+    m_grid.SetHeaderSort(FALSE);
+    m_grid.SetColumnCount(5);
+    m_grid.SetRowCount(1);
+    m_grid.SetFixedRowCount(1);
+    const CString delta(L"\u0394");
+    const CString headers[] = {Text(23245), Text(23246), delta + Text(23247), delta + Text(23248), delta + Text(23249)};
+    for (int c = 0; c < 5; ++c) {
+        m_grid.SetItemText(0, c, headers[c]);
+    }
     Refresh();
     return TRUE;
 }

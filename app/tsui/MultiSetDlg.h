@@ -13,8 +13,7 @@
 #include "compute/Pnt.h"
 #include "compute/Shot.h"
 #include "core/CString.h"
-
-class CListBox;
+#include "kits/CGridCtrl.h"
 
 // One reading of a point; a face-right reading is held reduced to face left.
 struct structMultiSetObsRec {
@@ -80,6 +79,7 @@ public:
     structMultiSetListRec* FindPoint(const CString& name);
     void SetCurrentPoint(structMultiSetListRec* rec) { m_current = rec; }
     int IsSearchModeSwitched() const { return m_searchSwitched; }
+    CGridCtrl& GetGrid() { return m_grid; }
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -91,14 +91,17 @@ protected:
     afx_msg void OnNextFree();
     afx_msg void OnTurnTo();
     afx_msg void OnReadings();
-    afx_msg void OnSelectRow();
+    afx_msg void OnGridClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnGridDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillGrid();
     void EnableButtons();
+    void SelectRow(int row);
     CString EmptyName() const;
 
+    CGridCtrl m_grid;
     std::list<structMultiSetListRec> m_points;
     structMultiSetListRec* m_current = nullptr;
     structMultiSetListRec* m_backsight = nullptr;
@@ -131,6 +134,7 @@ public:
     int CanApplyBacksight();
     // The multiple-set records of the point just stored by the setup manager.
     void WriteRawRecords(const Pnt& stored);
+    CGridCtrl& GetGrid() { return m_grid; }
     // Toggles the in-use mark of reading index (0-based) and refreshes.
     void SetReadingUsed(int index, int used);
     CString GetSummaryText() const { return m_strSummary; }
@@ -141,12 +145,13 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    afx_msg void OnGridClick();
+    afx_msg void OnGridClick(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
     void RefreshSummary();
 
+    CGridCtrl m_grid;
     structMultiSetListRec* m_point = nullptr;
     structMultiSetListRec* m_backsight = nullptr;
     SetupSummary m_summary;

@@ -423,7 +423,7 @@ TEST_F(FieldChecks, BenchmarkDialogWritesTheStationElevation)
     shown.DoModal();
 }
 
-TEST_F(FieldChecks, MultiSetDialogsRunAndSummarise)
+TEST_F(FieldChecks, MultiSetDialogsPaintAndSummarise)
 {
     CMultiSetListDlg list;
     list.StartSeries(L"2");
@@ -432,10 +432,14 @@ TEST_F(FieldChecks, MultiSetDialogsRunAndSummarise)
     list.SetCurrentPoint(list.FindPoint(L"100"));
     list.AddObservation(L"100", MakeShot(45.0001, 88.0, 50.000, 1.5));
     list.AddObservation(L"100", MakeShot(224.9999, 272.0, 50.002, 1.5));
-    // The point and reading grids do not paint yet, so these two dialogs
-    // have no reference pictures; they are run for their texts.
-    session().on<CMultiSetListDlg>([](WindowDriver& d) { d.click(IDOK); });
-    session().on<CMultiSetObsDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
+    session().on<CMultiSetListDlg>([this](WindowDriver& d) {
+        Look(d, "tsui_multiset_list");
+        d.click(IDOK);
+    });
+    session().on<CMultiSetObsDlg>([this](WindowDriver& d) {
+        Look(d, "tsui_multiset_readings");
+        d.click(IDCANCEL);
+    });
     CMultiSetObsDlg readings;
     readings.Init(list.FindPoint(L"100"), list.GetBacksight());
     readings.DoModal();
