@@ -12,6 +12,7 @@
 #include "../core/ExchangeProject.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/FieldCheckDlgs.h"
@@ -446,6 +447,108 @@ TEST_F(FieldChecks, MultiSetDialogsPaintAndSummarise)
     EXPECT_NE(readings.GetSummaryText().Find(L"FS 100"), -1);
     EXPECT_NE(readings.GetSummaryText().Find(L"45"), -1);
     list.DoModal();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST_F(FieldChecks, MultiSetRecordsAreWrittenAsObservedInUseOnly)
+{
+    const Shot bs = MakeShot(0.0, 89.0, 100.0, 1.5);
+    Orient(bs);
+    *setup()->GetMultiSetOrientation() = *setup()->GetOrientate();
+    CMultiSetListDlg list;
+    list.StartSeries(L"2");
+    list.AddObservation(L"2", bs);
+    list.AddObservation(L"2", MakeShot(180.0002, 271.0002, 100.001, 1.5));  // face right across north
+    list.NewPoint(L"100");
+    list.AddObservation(L"100", MakeShot(45.0, 88.0, 50.0, 1.6));
+    list.AddObservation(L"100", MakeShot(225.0004, 272.0, 50.002, 1.6));
+    list.AddObservation(L"100", MakeShot(45.5, 88.0, 51.0, 1.6));
+    structMultiSetListRec& fs = *list.FindPoint(L"100");
+    fs.readings[2].used = 0;  // taken out of use: not written
+    --fs.faceCount[0];
+    CMultiSetObsDlg dialog;
+    dialog.Init(&fs, list.GetBacksight());
+    dialog.Refresh();
+    EXPECT_NEAR(fs.mean.hz, 45.0002, 1e-9);
+    EXPECT_NEAR(fs.mean.zenith, 88.0, 1e-9);
+    EXPECT_NEAR(fs.mean.slopeDist, 50.001, 1e-9);
+    EXPECT_NEAR(fs.sigma.hz, 0.0002, 1e-9);
+    Pnt stored(1050.0, 2050.0, 51.0);
+    stored.SetIdTxt(L"100");
+    const size_t before = Raw().size();
+    dialog.WriteRawRecords(stored);
+    const std::string raw = Raw().substr(before);
+    // Angles in the log's D.MMSSs: 0.0002 degrees is 0.72", 0.0004 is 1.44".
+    const std::vector<std::string> expected = {
+        "RB,OP1,BP2,AR0.00000,ZE89.00000,SD100.0000,HR1.500,--",
+        "RB,OP1,BP2,AR180.00007,ZE271.00007,SD100.0010,HR1.500,--",
+        "RF,OP1,FP100,AR45.00000,ZE88.00000,SD50.0000,HR1.600,--",
+        "RF,OP1,FP100,AR225.00014,ZE272.00000,SD50.0020,HR1.600,--",
+    };
+    std::vector<std::string> written = LinesStarting(raw, "RB,");
+    for (const std::string& line : LinesStarting(raw, "RF,"))
+        written.push_back(line);
+    EXPECT_EQ(written, expected) << raw;
+    // The spreads note and the forced heights come first.
+    EXPECT_NE(raw.find("--Std. dev."), std::string::npos);
+    EXPECT_LT(raw.find("LS,"), raw.find("RB,"));
+}
+
+TEST_F(FieldChecks, BenchmarkWritesHeightsOnlyWhenTheyChange)
+{
+    Orient(Observe(1000, 2000, 50, 1.55, 1000, 2100, 51, 1.5));
+    CKestrovaApp& a = app();
+    a.GetRawFile()->WriteHeights(1.600, 1.500, 1);
+    Shot shot = Observe(0, 0, 102.200, 1.600, 0, 80.0, 100.000, 1.500);
+    double hi = 1.600;
+    Pnt benchmark;
+    CDlgShootBm same;
+    same.SetBenchmarkPoint(&benchmark);
+    same.SetObservation(&shot);
+    same.SetInstrumentHeight(&hi);
+    same.SetBenchmarkElevation(100.0);
+    same.UpdateValues();
+    size_t before = Raw().size();
+    same.Apply();
+    std::string raw = Raw().substr(before);
+    EXPECT_EQ(raw.find("LS,"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("RE,OP1,FE100.000,"), std::string::npos) << raw;
+    EXPECT_LT(raw.find("RE,"), raw.find("SP,"));
+
+    hi = 1.650;
+    CDlgShootBm changed;
+    changed.SetBenchmarkPoint(&benchmark);
+    changed.SetObservation(&shot);
+    changed.SetInstrumentHeight(&hi);
+    changed.SetBenchmarkElevation(100.0);
+    changed.UpdateValues();
+    EXPECT_NEAR(changed.GetStationElevation(), 102.150, 1e-6);
+    before = Raw().size();
+    changed.Apply();
+    raw = Raw().substr(before);
+    EXPECT_NE(raw.find("LS,"), std::string::npos) << raw;
+    EXPECT_NEAR(Point(L"1")->getElevation(), 102.150, 1e-6);
 }
 
 }  // namespace
