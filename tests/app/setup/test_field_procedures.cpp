@@ -180,4 +180,78 @@ TEST_F(FieldProcedures, ARefusedReconnectionEndsWithoutASetup)
     EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
 }
 
+TEST_F(FieldProcedures, ObservingFromTheListTurnsToTheFaceWithFewerReadings)
+{
+    Orient();
+    CMultiSetListDlg* list = setup()->GetMultiSetListDialog();
+    list->StartSeries(L"2");
+    list->NewPoint(L"100");
+    list->AddObservation(L"100", [] {
+        Shot s;
+        s.hz = 40.0;
+        s.zenith = 85.0;
+        s.slopeDist = 30.0;
+        s.targetHt = 1.5;
+        return s;
+    }());
+    list->SetCurrentPoint(list->FindPoint(L"100"));
+    session().on<CMultiSetListDlg>([](WindowDriver& d) {
+        d.click(CMultiSetListDlg::IDC_TURN_TO);
+        d.click(IDOK);
+    });
+    ASSERT_EQ(list->DoModal(), IDOK);
+    // One face-left reading: the instrument goes to face right.
+    bool turned = false;
+    for (const std::string& r : scanner.Requests()) {
+        if (r.rfind("%R1Q,9027,9027:", 0) != 0)
+            continue;
+        double hz = 0, v = 0;
+        ASSERT_EQ(std::sscanf(r.c_str() + 15, "%lf,%lf", &hz, &v), 2) << r;
+        EXPECT_NEAR(hz, 220.0 * M_PI / 180.0, 1e-6);
+        EXPECT_NEAR(v, 275.0 * M_PI / 180.0, 1e-6);
+        turned = true;
+    }
+    EXPECT_TRUE(turned);
+}
+
+TEST_F(FieldProcedures, TheStationIsRefusedAsCheckPointAndACancelledBenchmarkPickKeepsThePoint)
+{
+    Orient();
+    CgPoint* station = project.store()->FindPoint(L"1");
+    CgPoint* backsight = project.store()->FindPoint(L"2");
+    bool refused = false;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        refused = true;
+        d.click(IDCANCEL);
+    });
+    setup()->OnCheckPointPicked(2382, station);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(setup()->IsCheckPointPicked(), nullptr);
+    setup()->OnCheckPointPicked(2382, backsight);
+    ASSERT_NE(setup()->IsCheckPointPicked(), nullptr);
+    EXPECT_EQ(setup()->IsCheckPointPicked()->GetIdTxt(), CString(L"2"));
+    EXPECT_EQ(bar->GetCurrentMode(), 23);
+    setup()->ClearCheckPoint();
+    EXPECT_EQ(setup()->IsCheckPointPicked(), nullptr);
+
+    // The benchmark: a picked point comes into the dialog; a cancelled pick
+    // after it leaves that point.
+    setup()->StartBenchmark();
+    EXPECT_EQ(bar->GetCurrentMode(), 21);
+    CString shownPoint;
+    session().on<CDlgShootBm>([&](WindowDriver& d) {
+        shownPoint = d.text(CDlgShootBm::IDC_POINT);
+        d.click(IDCANCEL);
+    });
+    setup()->OnBenchmarkPicked(2382, backsight);
+    EXPECT_EQ(shownPoint, CString(L"2"));
+    session().on<CDlgShootBm>([&](WindowDriver& d) {
+        shownPoint = d.text(CDlgShootBm::IDC_POINT);
+        d.click(IDCANCEL);
+    });
+    setup()->OnBenchmarkPicked(0, nullptr);
+    EXPECT_EQ(shownPoint, CString(L"2"));
+    EXPECT_EQ(setup()->GetWorkPoint()->GetIdTxt(), CString(L"2"));
+}
+
 }  // namespace

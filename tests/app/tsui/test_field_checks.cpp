@@ -10,6 +10,7 @@
 
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -281,11 +282,10 @@ TEST_F(FieldChecks, BacksightCheckDifferencesAndTheSignOfTheElevation)
     CDlgCheckBs dialog;
     dialog.SetCheckShot(&wrapped);
     dialog.ComputeValues();
-    EXPECT_EQ(dialog.m_strHzSetup.Left(3), CString(L"Hz "));
-    EXPECT_NE(dialog.m_strHzDiff, CString(L"Hz "));
-    EXPECT_NE(dialog.m_strHzDiff.Find(L"0"), -1);
-    EXPECT_EQ(dialog.m_strHzDiff.Find(L"-"), -1);
-    EXPECT_EQ(dialog.m_strHzDiff.Find(L"359"), -1);
+    // 359.999 to 0.001 is +0.002 degrees, not -359.998.
+    CString plusTwo;
+    app().GetSurveyUtility()->FormatAngle(plusTwo, 0.002, 0, 0, 0, -1);
+    EXPECT_EQ(dialog.m_strHzDiff, L"Hz " + plusTwo);
 
     // Angles only: the distances and the elevation are not available.
     Shot angles = bs;
@@ -331,14 +331,24 @@ TEST_F(FieldChecks, CheckShotDifferencesKnownMinusMeasured)
     Pnt known(2000.000, 1000.000, 100.000);
     known.SetIdTxt(L"K");
     Pnt measured(2000.020, 999.990, 100.005);
-    CDlgCheckShot dialog;
-    dialog.Prepare(&known, nullptr, &measured);
-    // The job orders northing, easting: +0.010, -0.020, -0.005, 0.022.
-    const CString expected[] = {L"0.010", L"-0.020", L"-0.005"};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NE(dialog.m_strDiff[i].Find(expected[i]), -1) << i << " " << dialog.m_strDiff[i].GetString();
-    EXPECT_EQ(dialog.m_strDiff[0].Find(L"-"), -1);
-    EXPECT_NE(dialog.m_strHDist.Find(L"0.022"), -1);
+    // Known minus measured: dN +0.010, dE -0.020, dZ -0.005, 0.022 apart,
+    // shown in the job's coordinate order.
+    struct Order {
+        int order;
+        const wchar_t* first;
+        const wchar_t* second;
+    } orders[] = {{1, L"0.010m", L"-0.020m"}, {2, L"-0.020m", L"0.010m"}};
+    CSurveyUtility* util = app().GetSurveyUtility();
+    for (const Order& o : orders) {
+        util->SetCoordinateOrder(o.order);
+        CDlgCheckShot dialog;
+        dialog.Prepare(&known, nullptr, &measured);
+        EXPECT_EQ(dialog.m_strDiff[0], CString(o.first)) << o.order;
+        EXPECT_EQ(dialog.m_strDiff[1], CString(o.second)) << o.order;
+        EXPECT_EQ(dialog.m_strDiff[2], CString(L"-0.005m"));
+        EXPECT_EQ(dialog.m_strHDist, CString(L"0.022m"));
+    }
+    util->SetCoordinateOrder(1);
 
     // A failed reduction (no distance): N/A, never a hundred million.
     Shot noDistance = MakeShot(10.0, 90.0);
