@@ -18,6 +18,8 @@
 #include "app/tsui/DlgBacksightMethod.h"
 #include "app/tsui/FieldCheckDlgs.h"
 #include "app/tsui/MultiSetDlg.h"
+#include "app/tsui/OrientateSetupDlg.h"
+#include "model/CgPoint.h"
 #include "app/tsui/T2DialogBar.h"
 
 using kv::ui::test::WindowDriver;
@@ -252,6 +254,32 @@ TEST_F(FieldProcedures, TheStationIsRefusedAsCheckPointAndACancelledBenchmarkPic
     setup()->OnBenchmarkPicked(0, nullptr);
     EXPECT_EQ(shownPoint, CString(L"2"));
     EXPECT_EQ(setup()->GetWorkPoint()->GetIdTxt(), CString(L"2"));
+}
+
+TEST_F(FieldProcedures, MultipleSetsOnANewSetupHandOverFromTheSetupDialog)
+{
+    Orient();
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });  // not the current setup
+    session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+    setup()->RunMultiSet(0);
+    COrientateSetupDlg* dialog = setup()->GetSetupDialog();
+    ASSERT_NE(dialog, nullptr);
+    int listShown = 0;
+    session().on<CMultiSetListDlg>([&](WindowDriver& d) {
+        ++listShown;
+        d.click(IDCANCEL);
+    });
+    dialog->OnOK();
+    session().pump();
+    EXPECT_EQ(listShown, 1);
+    EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
+    const COrientate* frozen = setup()->GetMultiSetOrientation();
+    ASSERT_NE(frozen->stationPoint, nullptr);
+    EXPECT_EQ(frozen->stationPoint->getName(), CString(L"1"));
+    CMultiSetListDlg* list = setup()->GetMultiSetListDialog();
+    ASSERT_NE(list->GetBacksight(), nullptr);
+    EXPECT_EQ(list->GetBacksight()->name, CString(L"2"));
+    EXPECT_TRUE(list->GetBacksight()->readings.empty());
 }
 
 }  // namespace
