@@ -14,6 +14,7 @@
 #include "app/tsui/OrientateSetupDlg.h"
 #include "app/tsui/T2DialogBar.h"
 #include "model/CgPoint.h"
+#include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -98,7 +99,7 @@ int CSetupManager::TurnToBacksight()
     const Shot& bs = m_orientate.backsightShot;
     int turned = 0;
     auto turn = [&](bool search) {
-        CWnd* progress = nullptr;
+        CWnd* progress = static_cast<CWnd*>(t2->ShowProgress(0, 4, Text(IDS_PROGRESS_TITLE), Text(IDS_PROGRESS_WAIT)));
         t2->SetEdmMode(edmMode, 1, progress);
         int status = 0;
         if (t2->TurnTo(bs.hz, bs.zenith, 1, progress, &status) == 1) {
@@ -128,8 +129,6 @@ int CSetupManager::TurnToBacksight()
     if (t2->IsIntegratedModel(1))
         if (CT2DialogBar* bar = Bar(); bar && bar->m_hWnd)
             bar->PostMessage(WM_COMMAND, IDC_T2_MEASURE, 0);
-    (void)IDS_PROGRESS_TITLE;
-    (void)IDS_PROGRESS_WAIT;
     return turned;
 }
 
