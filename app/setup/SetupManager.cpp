@@ -1,4 +1,5 @@
 #include "app/setup/SetupManager.h"
+#include "app/tsui/MultiSetDlg.h"
 
 #include <cmath>
 

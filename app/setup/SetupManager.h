@@ -16,6 +16,8 @@ class Shot;
 class Pnt;
 class COrientateSetupDlg;
 class CDlgMultiBacksight;
+class CMultiSetListDlg;
+class CMultiSetObsDlg;
 
 class CSetupManager {
 public:
@@ -142,6 +144,31 @@ public:
     // 1 when a turn was asked for.
     int TurnToBacksight();
 
+    // Work from an oriented station (SetupManagerField.cpp): the backsight
+    // check, check points, multiple sets, moving the instrument and the
+    // benchmark. Steps as the tool bar's modes 22, 23, 3, 24 and 21 call them.
+    void CheckBacksight(Shot* observation);
+    // The picked check point while one is picked, else null.
+    Pnt* IsCheckPointPicked() { return m_checkPointPicked ? &m_workPoint : nullptr; }
+    void ClearCheckPoint();
+    // The map pick ended: picked null or code other than 2382 is a cancel.
+    void OnCheckPointPicked(int code, CgPoint* picked);
+    // Mode 23 measured: the check-shot dialog, storing on OK, the next pick.
+    void MeasureCheckPoint(Shot* observation);
+    void RunMultiSet(int step, Shot* observation = nullptr);
+    void MoveInstrument(int step, Pnt* newStation = nullptr);
+    void StartBenchmark();
+    void ShootBenchmark(Shot* observation);
+    void OnBenchmarkPicked(int code, CgPoint* picked);
+    // The accepted multiple-set backsight applied to the traverse setup.
+    void ApplyBacksightSet(SetupSummary* summary);
+    COrientate* GetMultiSetOrientation() { return &m_multiSetOrientation; }
+    CMultiSetListDlg* GetMultiSetListDialog();
+    CMultiSetObsDlg* GetMultiSetObservationDialog() const { return m_multiSetObservationDialog; }
+    void SetMultiSetObservationDialog(CMultiSetObsDlg* dialog) { m_multiSetObservationDialog = dialog; }
+    Pnt* GetWorkPoint() { return &m_workPoint; }
+    double* GetBenchmarkHeight() { return &m_benchmarkHeight; }
+
     int m_quickMeasureMode = 0;
     int m_traverseReciprocate = 0;
     int m_showUseLastSetup = 1;
@@ -179,4 +206,10 @@ private:
     CString m_nextPointId;
     std::unique_ptr<CTravDefineDlg> m_traverse;
     std::unique_ptr<CTrilaterationDlg> m_trilateration;
+    COrientate m_multiSetOrientation;
+    std::unique_ptr<CMultiSetListDlg> m_multiSetListDialog;
+    CMultiSetObsDlg* m_multiSetObservationDialog = nullptr;  // not owned
+    Pnt m_workPoint;
+    double m_benchmarkHeight = 0.0;  // job units
+    Shot m_benchmarkShot;
 };

@@ -14,6 +14,7 @@
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
+#include "app/tsui/MultiSetDlg.h"
 #include "app/totalstation/T2.h"
 #include "compute/FeatureControl.h"
 #include "compute/crds.h"
@@ -125,6 +126,9 @@ int CSetupManager::StoreShot(Shot* shot, int measureMode, const CString& id, Pnt
                 raw->WriteMeasureModeRecords(m_status);
             else if (raw && measureMode == 2015)
                 raw->WriteNote(CString(CLoadStr(IDS_MANUAL_DISTANCE_NOTE)));
+            // A multiple-set mean: its readings go to the log before the shot.
+            if (measureMode == 2005 && m_multiSetObservationDialog)
+                m_multiSetObservationDialog->WriteRawRecords(pnt);
             const Pnt* station = m_orientate.GetStationPnt();
             Pnt occupied;
             occupied.InitPnt();

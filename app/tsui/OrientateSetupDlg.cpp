@@ -245,7 +245,12 @@ void COrientateSetupDlg::OnOK()
     // The manager retires this dialog; nothing of it is used after the call.
     if (auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd))
         frame->ShowPointTool(0, nullptr);
-    setup->RunBacksightSetup(2);
+    // A multiple-set series takes the station and backsight from here and
+    // observes its backsight readings in its own list.
+    if (m_multiSet)
+        setup->RunMultiSet(1);
+    else
+        setup->RunBacksightSetup(2);
 }
 
 void COrientateSetupDlg::OnCancel()

@@ -141,6 +141,11 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
                                                        : t2->Measure(&shot, 1, progress, status);
         break;
     case 28:
+    case 3:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
         result = t2->Measure(&shot, 1, progress, status);
         break;
     case 8:
@@ -201,6 +206,18 @@ void CT2DialogBar::HandOff()
         if (m_referenceLine)
             m_referenceLine->OnMeasured(shot);
         break;
+    case 3: setup->RunMultiSet(2, &shot); break;
+    case 21: setup->ShootBenchmark(&shot); break;
+    case 22: setup->CheckBacksight(&shot); break;
+    case 23: setup->MeasureCheckPoint(&shot); break;
+    case 24: {
+        Pnt stored;
+        const int ok = setup->StoreShot(&shot, kKindPlain, setup->GetNextPointId(), &stored);
+        setup->MoveInstrument(0);
+        if (ok)
+            setup->MoveInstrument(2, &stored);
+        break;
+    }
     case 18:
         setup->SuspendPrismLock();
         setup->RunBacksightSetup(4, nullptr, &shot);

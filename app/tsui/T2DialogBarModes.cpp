@@ -203,6 +203,18 @@ void CT2DialogBar::OnMeasurementMode(int mode)
         if (setup)
             setup->PickCheckPoint();
         break;
+    case 3:
+        if (setup)
+            setup->RunMultiSet(0);
+        break;
+    case 21:
+        if (setup)
+            setup->StartBenchmark();
+        break;
+    case 24:
+        if (setup)
+            setup->MoveInstrument(1);
+        break;
     case 25: {
         T2* t2 = app ? app->GetT2() : nullptr;
         if (!app || !t2)

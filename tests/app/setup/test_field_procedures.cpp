@@ -1,0 +1,285 @@
+// The setup manager's procedures on an oriented station against the fake
+// robotic instrument: turning to the backsight (the turn sent, the mode
+// reached), starting multiple sets from the current setup, and moving the
+// instrument when the reconnection is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../core/ExchangeProject.h"
+#include "ScanAppTest.h"
+#include "app/mapview/NDCView.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/setup/SetupManager.h"
+#include "app/tsui/DlgBacksightMethod.h"
+#include "app/tsui/FieldCheckDlgs.h"
+#include "app/tsui/MultiSetDlg.h"
+#include "app/tsui/OrientateSetupDlg.h"
+#include "model/CgPoint.h"
+#include "app/tsui/T2DialogBar.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+struct FieldProcedures : ::testing::Test {
+    void SetUp() override
+    {
+        if (!T2::FindModel(CScanDriver::kScanModelCode))
+            GTEST_SKIP() << "the driver's model table has no robotic model";
+        ASSERT_TRUE(project.opened);
+        a().SetInstType(2);
+        ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
+        PortSettings port = t2().GetPortSettings(0);
+        port.m_port = scanner.ComPort();
+        t2().SetPortSettings(port, 0);
+        t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        ASSERT_NE(t2().Connect(nullptr), 0);
+        auto* frame = dynamic_cast<CMainFrame*>(a().m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        bar = frame->GetT2DialogBar();
+        ASSERT_NE(bar, nullptr);
+        for (int call : {9027, 9029, 9037, 9013, 18005, 18006, 18007, 9030, 9028})
+            scanner.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        ASSERT_EQ(project.store_point(L"1", 2000.0, 1000.0, 50.0), 1);
+        ASSERT_EQ(project.store_point(L"2", 2100.0, 1100.0, 51.0), 1);
+        scanner.ClearRequests();
+    }
+    void TearDown() override
+    {
+        if (project.opened)
+            t2().Disconnect(0);
+    }
+    CKestrovaApp& a() { return project.app(); }
+    T2& t2() { return *a().GetT2(); }
+    kv::ui::test::Session& session() { return project.session(); }
+    CString Hud() { return a().GetNDCView() ? a().GetNDCView()->GetHudMessage() : CString(); }
+    CSetupManager* setup() { return a().GetSetupManager(); }
+    void Orient()
+    {
+        COrientate& o = *setup()->GetOrientate();
+        o.Clear();
+        o.SetStationPointId(L"1");
+        o.SetBacksightPointId(L"2");
+        o.instrumentHeight = 1.5;
+        o.backsightShot.hz = 30.0;
+        o.backsightShot.zenith = 89.5;
+        o.backsightShot.slopeDist = 141.42;
+        o.backsightShot.targetHt = 1.5;
+        o.stationSet = o.heightSet = o.backsightObserved = 1;
+        ASSERT_EQ(t2().IsStationOriented(), 1);
+    }
+    long Count(const std::string& prefix)
+    {
+        const std::vector<std::string> sent = scanner.Requests();
+        return std::count_if(sent.begin(), sent.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    kvtest::TesselInstrument scanner;  // before the project: the port outlives the link
+    kvtest::ExchangeProject project;
+    CT2DialogBar* bar = nullptr;
+};
+
+TEST_F(FieldProcedures, TurningWithoutAnOrientedStationOnlyTells)
+{
+    setup()->GetOrientate()->Clear();
+    const int before = bar->GetCurrentMode();
+    bool told = false;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        told = d.text(IDC_PROMPT_MESSAGE).Find(L"not oriented") != -1;
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(setup()->TurnToBacksight(), 0);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(bar->GetCurrentMode(), before);
+    EXPECT_EQ(Count("%R1Q,9027,"), 0);
+}
+
+TEST_F(FieldProcedures, TurningToTheBacksightSendsTheTurnAndEntersModeTwentyTwo)
+{
+    Orient();
+    int asked = 0;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        ++asked;
+        d.click(IDOK);
+    });
+    setup()->TurnToBacksight();
+    EXPECT_EQ(asked, 1);
+    // The backsight reading in radians: 30 degrees and 89.5 degrees.
+    bool turned = false;
+    for (const std::string& r : scanner.Requests()) {
+        if (r.rfind("%R1Q,9027,9027:", 0) != 0)
+            continue;
+        double hz = 0, v = 0;
+        ASSERT_EQ(std::sscanf(r.c_str() + 15, "%lf,%lf", &hz, &v), 2) << r;
+        EXPECT_NEAR(hz, 30.0 * M_PI / 180.0, 1e-6);
+        EXPECT_NEAR(v, 89.5 * M_PI / 180.0, 1e-6);
+        turned = true;
+    }
+    EXPECT_TRUE(turned);
+    // Turned, then the lock-only search and the settings put back.
+    EXPECT_GT(Count("%R1Q,9037,") + Count("%R1Q,9029,") + Count("%R1Q,9013,"), 0);
+    EXPECT_EQ(bar->GetCurrentMode(), 22);
+    EXPECT_FALSE(Hud().IsEmpty());
+    // Measuring in mode 22 hands the observation to the check; closing it
+    // brings the bar back to its default mode.
+    session().on<CDlgCheckBs>([](WindowDriver& d) { d.click(IDOK); });
+    Shot check = setup()->GetOrientate()->backsightShot;
+    setup()->CheckBacksight(&check);
+    EXPECT_NE(bar->GetCurrentMode(), 22);
+    EXPECT_TRUE(Hud().IsEmpty());
+}
+
+TEST_F(FieldProcedures, MultipleSetsOnTheCurrentSetupOpenTheListNotTheSetup)
+{
+    Orient();
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+    int listShown = 0;
+    session().on<CMultiSetListDlg>([&](WindowDriver& d) {
+        ++listShown;
+        d.click(IDCANCEL);
+    });
+    setup()->RunMultiSet(0);
+    EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
+    EXPECT_EQ(listShown, 1);
+    CMultiSetListDlg* list = setup()->GetMultiSetListDialog();
+    ASSERT_NE(list->GetBacksight(), nullptr);
+    EXPECT_EQ(list->GetBacksight()->name, CString(L"2"));
+    ASSERT_EQ(list->GetBacksight()->readings.size(), 1u);
+    EXPECT_EQ(list->GetBacksight()->readings[0].reading.hz, 30.0);
+    EXPECT_EQ(setup()->GetMultiSetOrientation()->backsightShot.hz, 30.0);
+}
+
+TEST_F(FieldProcedures, ARefusedReconnectionEndsWithoutASetup)
+{
+    Orient();
+    // The instrument is gone once the surveyor has moved it: no port.
+    PortSettings port = t2().GetPortSettings(0);
+    port.m_port = 9;
+    t2().SetPortSettings(port, 0);
+    int retryAsked = 0;
+    int confirmations = 0;
+    auto answer = [&](WindowDriver& d) {
+        if (d.text(IDC_PROMPT_MESSAGE).Find(L"does not answer") != -1) {
+            ++retryAsked;
+            d.click(IDCANCEL);
+            return;
+        }
+        ++confirmations;
+        d.click(IDOK);
+    };
+    for (int i = 0; i < 3; ++i)
+        session().on<CPrompt>(answer);
+    Pnt next(1050.0, 2050.0, 50.5);
+    next.SetIdTxt(L"2");
+    setup()->MoveInstrument(2, &next);
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_EQ(retryAsked, 1);
+    EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
+}
+
+TEST_F(FieldProcedures, ObservingFromTheListTurnsToTheFaceWithFewerReadings)
+{
+    Orient();
+    CMultiSetListDlg* list = setup()->GetMultiSetListDialog();
+    list->StartSeries(L"2");
+    list->NewPoint(L"100");
+    list->AddObservation(L"100", [] {
+        Shot s;
+        s.hz = 40.0;
+        s.zenith = 85.0;
+        s.slopeDist = 30.0;
+        s.targetHt = 1.5;
+        return s;
+    }());
+    list->SetCurrentPoint(list->FindPoint(L"100"));
+    session().on<CMultiSetListDlg>([](WindowDriver& d) {
+        d.click(CMultiSetListDlg::IDC_TURN_TO);
+        d.click(IDOK);
+    });
+    ASSERT_EQ(list->DoModal(), IDOK);
+    // One face-left reading: the instrument goes to face right.
+    bool turned = false;
+    for (const std::string& r : scanner.Requests()) {
+        if (r.rfind("%R1Q,9027,9027:", 0) != 0)
+            continue;
+        double hz = 0, v = 0;
+        ASSERT_EQ(std::sscanf(r.c_str() + 15, "%lf,%lf", &hz, &v), 2) << r;
+        EXPECT_NEAR(hz, 220.0 * M_PI / 180.0, 1e-6);
+        EXPECT_NEAR(v, 275.0 * M_PI / 180.0, 1e-6);
+        turned = true;
+    }
+    EXPECT_TRUE(turned);
+}
+
+TEST_F(FieldProcedures, TheStationIsRefusedAsCheckPointAndACancelledBenchmarkPickKeepsThePoint)
+{
+    Orient();
+    CgPoint* station = project.store()->FindPoint(L"1");
+    CgPoint* backsight = project.store()->FindPoint(L"2");
+    bool refused = false;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        refused = true;
+        d.click(IDCANCEL);
+    });
+    setup()->OnCheckPointPicked(2382, station);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(setup()->IsCheckPointPicked(), nullptr);
+    setup()->OnCheckPointPicked(2382, backsight);
+    ASSERT_NE(setup()->IsCheckPointPicked(), nullptr);
+    EXPECT_EQ(setup()->IsCheckPointPicked()->GetIdTxt(), CString(L"2"));
+    EXPECT_EQ(bar->GetCurrentMode(), 23);
+    setup()->ClearCheckPoint();
+    EXPECT_EQ(setup()->IsCheckPointPicked(), nullptr);
+
+    // The benchmark: a picked point comes into the dialog; a cancelled pick
+    // after it leaves that point.
+    setup()->StartBenchmark();
+    EXPECT_EQ(bar->GetCurrentMode(), 21);
+    CString shownPoint;
+    session().on<CDlgShootBm>([&](WindowDriver& d) {
+        shownPoint = d.text(CDlgShootBm::IDC_POINT);
+        d.click(IDCANCEL);
+    });
+    setup()->OnBenchmarkPicked(2382, backsight);
+    EXPECT_EQ(shownPoint, CString(L"2"));
+    session().on<CDlgShootBm>([&](WindowDriver& d) {
+        shownPoint = d.text(CDlgShootBm::IDC_POINT);
+        d.click(IDCANCEL);
+    });
+    setup()->OnBenchmarkPicked(0, nullptr);
+    EXPECT_EQ(shownPoint, CString(L"2"));
+    EXPECT_EQ(setup()->GetWorkPoint()->GetIdTxt(), CString(L"2"));
+}
+
+TEST_F(FieldProcedures, MultipleSetsOnANewSetupHandOverFromTheSetupDialog)
+{
+    Orient();
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });  // not the current setup
+    session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+    setup()->RunMultiSet(0);
+    COrientateSetupDlg* dialog = setup()->GetSetupDialog();
+    ASSERT_NE(dialog, nullptr);
+    int listShown = 0;
+    session().on<CMultiSetListDlg>([&](WindowDriver& d) {
+        ++listShown;
+        d.click(IDCANCEL);
+    });
+    dialog->OnOK();
+    session().pump();
+    EXPECT_EQ(listShown, 1);
+    EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
+    const COrientate* frozen = setup()->GetMultiSetOrientation();
+    ASSERT_NE(frozen->stationPoint, nullptr);
+    EXPECT_EQ(frozen->stationPoint->getName(), CString(L"1"));
+    CMultiSetListDlg* list = setup()->GetMultiSetListDialog();
+    ASSERT_NE(list->GetBacksight(), nullptr);
+    EXPECT_EQ(list->GetBacksight()->name, CString(L"2"));
+    EXPECT_TRUE(list->GetBacksight()->readings.empty());
+}
+
+}  // namespace
