@@ -41,6 +41,10 @@ public:
     int values[3] = {};
     int channelSpacing = 0;  // hertz: 25000, 12500, 6250 or 20000
     int values2[2] = {};
+    int band = 0;             // MHz band of a dual-band radio: 400 or 900
+    int linkRate = 0;         // over-the-air rate code
+    double minFrequency = 0;  // hertz: tuning range of the 400 MHz band
+    double maxFrequency = 0;
 };
 
 // The used satellites of one constellation's last GSA sentence.

@@ -356,16 +356,13 @@ TEST_F(ConfigMenu, RadioDialogOrRadioPage)
     }
 
     Profile(4, 0x80010001);
-    active().Radio.Model = 8192;
-    active().Correction.Port.m_port = 2;
+    active().Radio.Model = 0x400;
     session().on<CPageGPSCfgRad>([&](WindowDriver& d) {
-        EXPECT_EQ(dynamic_cast<CPageGPSCfgRad*>(d.wnd())->GetKind(), 4);
-        d.type(CPageGPSCfgRad::IDC_FREQUENCY, L"450.125");
-        d.type(CPageGPSCfgRad::IDC_CHANNEL, L"3");
-        d.click(IDOK);
+        EXPECT_EQ(dynamic_cast<CPageGPSCfgRad*>(d.wnd())->GetMode(), 4);
+        d.choose(CPageGPSCfgRad::IDC_CHANNEL, L"4");
+        d.click(IDCANCEL);
     });
     config().EditRadio(4);
-    EXPECT_DOUBLE_EQ(active().Radio.Frequency, 450.125e6);
     EXPECT_EQ(active().Radio.Channel, 3);
 
     active().Radio.Model = 2048;
@@ -375,15 +372,14 @@ TEST_F(ConfigMenu, RadioDialogOrRadioPage)
     });
     config().EditRadio(4);
 
-    // The satellite service of the L-band receiver.
+    // Radios and L-band services whose settings come from the receiver do
+    // not open without one.
+    active().Radio.Model = 8192;
+    active().Correction.Port.m_port = 2;
+    config().EditRadio(4);
     Profile(4, 0x00800008);
-    session().on<CPageGPSCfgRad>([&](WindowDriver& d) {
-        EXPECT_FALSE(d.is_visible(CPageGPSCfgRad::IDC_CHANNEL));
-        EXPECT_TRUE(d.is_visible(CPageGPSCfgRad::IDC_SOURCE));
-        EXPECT_TRUE(d.is_enabled(CPageGPSCfgRad::IDC_SOURCE));
-        d.click(IDOK);
-    });
     config().EditRadio(32);
+    EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
 TEST_F(ConfigMenu, ReferencePageStoresTheStation)
