@@ -76,6 +76,25 @@ CString CPageGPSCfg::Text(int id) const
 
 double CPageGPSCfg::Number(int id) const { return CSurveyUtility::ParseNumber(Text(id)); }
 
+double CPageGPSCfg::FilteredNumber(int id) const
+{
+    const CString text = Text(id);
+    CString kept;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] && wcschr(L"0123456789.-+", text[i]))
+            kept += text[i];
+    return CSurveyUtility::ParseNumber(kept);
+}
+
+void CPageGPSCfg::FocusAll(int id)
+{
+    CWnd* w = GetDlgItem(id);
+    if (!w)
+        return;
+    w->SetFocus();
+    w->SendMessage(EM_SETSEL, 0, -1);
+}
+
 void CPageGPSCfg::SetText(int id, const CString& text)
 {
     CWnd* w = GetDlgItem(id);

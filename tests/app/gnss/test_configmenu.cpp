@@ -382,22 +382,20 @@ TEST_F(ConfigMenu, RadioDialogOrRadioPage)
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
-TEST_F(ConfigMenu, ReferencePageStoresTheStation)
+TEST_F(ConfigMenu, ReferencePageStoresTheStationLimits)
 {
     Profile(16, 0x00100040);
     Choose(5);
     session().on<CPageGPSCfgRef>([&](WindowDriver& d) {
-        d.type(CPageGPSCfgRef::IDC_NAME, L"BM 12");
-        d.type(CPageGPSCfgRef::IDC_ID, L"12");
-        d.type(CPageGPSCfgRef::IDC_LATITUDE, L"47.5");
-        d.click(CPageGPSCfgRef::IDC_NAME);
+        d.type(CPageGPSCfgRef::IDC_ELEVATION, L"15");
+        d.type(CPageGPSCfgRef::IDC_PDOP, L"3.5");
+        d.click(CPageGPSCfgRef::IDC_ELEVATION);
         d.click(IDOK);
     });
     CancelMenu();
     config().ShowConfigurationMenu();
-    EXPECT_EQ(active().Reference.Description, CString(L"BM 12"));
-    EXPECT_EQ(active().Reference.ID, 12);
-    EXPECT_DOUBLE_EQ(active().Reference.Latitude, 47.5);
+    EXPECT_EQ(active().Tolerances.Tolerance[0].SVElevation, 15);
+    EXPECT_DOUBLE_EQ(active().Tolerances.Tolerance[0].PDOP, 3.5);
 }
 
 TEST_F(ConfigMenu, ValidationAnyStationForARoverWithoutStationChoice)
