@@ -113,15 +113,14 @@ void CPageGPSCfg::SetNumber(int id, const wchar_t* format, double value)
     SetText(id, text);
 }
 
-double CPageGPSCfg::Distance(int id) const
+double CPageGPSCfg::DistanceValue(const CString& text)
 {
-    const CString text = Text(id);
     if (CSurveyUtility* units = Units())
         return units->EvalDistanceInput(text, 0, UNIT_METRE, 1, nullptr, 0, 1);
     return CSurveyUtility::ParseNumber(text);
 }
 
-void CPageGPSCfg::SetDistance(int id, double metres)
+CString CPageGPSCfg::DistanceText(double metres)
 {
     CString text;
     if (CSurveyUtility* units = Units()) {
@@ -131,8 +130,12 @@ void CPageGPSCfg::SetDistance(int id, double metres)
     } else {
         text.Format(L"%.3f", metres);
     }
-    SetText(id, text);
+    return text;
 }
+
+double CPageGPSCfg::Distance(int id) const { return DistanceValue(Text(id)); }
+
+void CPageGPSCfg::SetDistance(int id, double metres) { SetText(id, DistanceText(metres)); }
 
 void CPageGPSCfg::Show(int id, bool show)
 {

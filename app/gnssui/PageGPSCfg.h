@@ -45,6 +45,8 @@ protected:
     // A length typed in the job's unit, in metres; shown back the same way.
     double Distance(int id) const;
     void SetDistance(int id, double metres);
+    static double DistanceValue(const CString& text);
+    static CString DistanceText(double metres);
     void Show(int id, bool show);
     void Enable(int id, bool enable);
     // Empties the box and fills it with (text, item data) pairs, then selects

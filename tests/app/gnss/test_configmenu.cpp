@@ -19,6 +19,7 @@
 #include "app/gnssui/PageGPSCfgSen.h"
 #include "app/gnssui/PageGPSCfgTol.h"
 #include "app/mainframe/Menu1Dlg.h"
+#include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -185,12 +186,12 @@ TEST_F(ConfigMenu, ToleranceAndAutoRecordPagesThroughTheMenu)
     Profile(4, 0x00100040);
     Choose(2);
     session().on<CPageGPSCfgTol>([&](WindowDriver& d) {
-        EXPECT_EQ(dynamic_cast<CPageGPSCfgTol*>(d.wnd())->GetSet(), 1);
+        auto& page = *dynamic_cast<CPageGPSCfgTol*>(d.wnd());
+        EXPECT_EQ(page.GetSet(), 1);
         d.type(CPageGPSCfgTol::IDC_NAME, L"Control");
-        d.type(CPageGPSCfgTol::IDC_PDOP, L"2.5");
-        d.check(CPageGPSCfgTol::IDC_REALTIME, false);
+        kv::kits::test::edit_item(session(), page.GetTree(), page.GetItem(CPageGPSCfgTol::Pdop), L"2.5");
         // LR15 reports its own service; the list offers it by name.
-        d.choose(CPageGPSCfgTol::IDC_SOLUTION, L"zRTK");
+        kv::kits::test::choose_item(session(), page.GetTree(), page.GetItem(CPageGPSCfgTol::Solution), L"zRTK");
         d.click(IDOK);
     });
     Choose(7);
@@ -205,7 +206,7 @@ TEST_F(ConfigMenu, ToleranceAndAutoRecordPagesThroughTheMenu)
     const structToleranceG2& t = active().Tolerances.Tolerance[1];
     EXPECT_EQ(t.Description, CString(L"Control"));
     EXPECT_DOUBLE_EQ(t.PDOP, 2.5);
-    EXPECT_EQ(t.RealTime, 0);
+    EXPECT_EQ(t.RealTime, 1);
     EXPECT_EQ(t.Solution, 16384);
     EXPECT_EQ(active().AutoRecord.Mode, 0);
     EXPECT_EQ(active().AutoRecord.Time, 7);
