@@ -19,6 +19,7 @@
 #include "app/gnssui/PageGPSCfgSen.h"
 #include "app/gnssui/PageGPSCfgTol.h"
 #include "app/mainframe/Menu1Dlg.h"
+#include "app/mainframe/Prompt.h"
 #include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
 
@@ -323,7 +324,9 @@ TEST_F(ConfigMenu, LinkPageOpensTheModemPageOnceAndSaves)
             m.choose(CPageGPSCfgMod::IDC_MODE, CLoadStr(26595));
             m.type(CPageGPSCfgMod::IDC_ADDRESS, L"caster.example.org");
             m.type(CPageGPSCfgMod::IDC_PORT, L"70000");
+            session().on<CPrompt>([](WindowDriver& box) { box.click(IDCANCEL); });
             m.click(CPageGPSCfgMod::IDC_ADDRESS);
+            EXPECT_EQ(session().pending_handlers(), 0u) << "the port is refused with a message";
             m.click(IDOK);
         });
         d.click(CPageGPSCfgLnk::IDC_SETTINGS);
