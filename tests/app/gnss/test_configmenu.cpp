@@ -369,15 +369,10 @@ TEST_F(ConfigMenu, RadioDialogOrRadioPage)
     config().EditRadio(4);
     EXPECT_EQ(active().Radio.Channel, 3);
 
-    active().Radio.Model = 2048;
-    session().on<CGPSDlgRadio>([&](WindowDriver& d) {
-        EXPECT_EQ(d.text(CGPSDlgRadio::IDC_STATUS), CString(CLoadStr(26603)));
-        d.click(IDCANCEL);
-    });
-    config().EditRadio(4);
-
     // Radios and L-band services whose settings come from the receiver do
     // not open without one.
+    active().Radio.Model = 2048;
+    config().EditRadio(4);
     active().Radio.Model = 8192;
     active().Correction.Port.m_port = 2;
     config().EditRadio(4);

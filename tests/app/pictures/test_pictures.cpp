@@ -37,7 +37,6 @@
 #include "app/core/PageSettingsMisc.h"
 #include "app/core/SettingsXML.h"
 #include "app/gnss/G2.h"
-#include "app/gnssui/GPSDlgRadio.h"
 #include "app/gnssui/PageGPSCfgAnt.h"
 #include "app/gnssui/PageGPSCfgAuto.h"
 #include "app/gnssui/PageGPSCfgLnk.h"
@@ -750,8 +749,6 @@ const Case kCases[] = {
      [](PictureRun& r) { gnss_page<CPageGPSCfgLnk>(r, "gnss_link", 4, 0x00100040, 1024); }},
     {"gnss_modem", kLandscape,
      [](PictureRun& r) { gnss_page<CPageGPSCfgMod>(r, "gnss_modem", 4, 0x00400001, 1024); }},
-    {"gnss_radio_dialog", kLandscape,
-     [](PictureRun& r) { gnss_page<CGPSDlgRadio>(r, "gnss_radio_dialog", 4, 0x00100040, 4); }},
 };
 
 // Test names and failure messages name the case, not its bytes.
