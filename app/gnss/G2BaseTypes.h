@@ -41,9 +41,9 @@ public:
     int values[3] = {};
     int channelSpacing = 0;  // hertz: 25000, 12500, 6250 or 20000
     int values2[2] = {};
-    int band = 0;  // 400 or 900 (MHz band of a UHF radio); 0 not known
-    int baud = 0;  // over-the-air bits per second
-    double highestFrequency = 0.0;  // hertz
+    int band = 0;  // MHz band of a UHF radio: 400 or 900; 0 not known
+    int baud = 0;  // over-the-air link rate, as the radio states it
+    double highestFrequency = 0.0;  // hertz: tuning range of the 400 MHz band
     double lowestFrequency = 0.0;
 };
 

@@ -223,6 +223,14 @@ public:
     CString text;
     double secondDate = G2DataStatistics::kGpsEpoch;
     CString statusTexts[2];
+    // The beams the receiver tracks: frequency (hertz, 0 an empty slot) and
+    // the satellite's longitude (whole degrees, east positive).
+    struct Beam {
+        double frequency = 0.0;
+        int longitude = 0;
+    };
+    static constexpr int kBeamSlots = 12;
+    Beam beams[kBeamSlots];
     CString secondText;
     int values[3] = {};
     int satelliteTables[4][12] = {};

@@ -1,25 +1,53 @@
-// The radio dialog: the radio behind the receiver, read and written through
-// the connected receiver. Without a receiver the radio cannot be asked; the
-// dialog then says so and edits the profile's channel only.
+// The radio settings dialog: the settings of the UHF radio behind the
+// receiver as the driver reads them, shown as a property tree whose rows
+// depend on the radio model, and written back to the radio on OK.
 #pragma once
 
-#include "app/gnssui/PageGPSCfg.h"
+#include "app/gnss/G2Data.h"
+#include "app/mainframe/XGDialog.h"
+#include "kits/COptionTree.h"
 
-class CGPSDlgRadio : public CPageGPSCfg {
+class CGPSConfig;
+class G2Base;
+
+class CGPSDlgRadio : public CXGDialog {
     DECLARE_DYNAMIC(CGPSDlgRadio)
 public:
     enum { IDD = 2890 };
-    enum : int { IDC_STATUS = 1801, IDC_CHANNEL = 1802 };
+    enum : int { IDC_TREE = 2578 };
+    // The tree's rows.
+    enum Row {
+        Root, Static1, Static2, Model, ChannelList, ChannelNumber, Spacing, Frequency, Protocol, Fec, Scrambling,
+        Power, Squelch, Repeater, LinkRate, Antenna, FrequencyRoot, Channel1,
+        RowCount = Channel1 + 8
+    };
 
     explicit CGPSDlgRadio(CGPSConfig* config = nullptr, CWnd* parent = nullptr);
-    void Refresh() override;
-    // 1 when the radio settings were read from the receiver; no receiver
-    // driver of this build reads its radio yet.
-    int IsRead() const { return m_read; }
+
+    COptionTree& GetTree() { return m_tree; }
+    // Null when the layout has no such row.
+    COptionTreeItem* GetRow(int row) const { return row >= 0 && row < RowCount ? m_rows[row] : nullptr; }
+    void FillTree();
+    // Every row of the layout into the driver's radio configuration.
+    void ReadTree();
 
 protected:
-    void Commit(int id) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    afx_msg void OnPaint();
+    afx_msg void OnTreeItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnG2Message(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
 private:
-    int m_read = 0;
+    G2Base* Driver() const;
+    // Task 4 in role 3 (read) or 4 (write); 1 when it succeeded.
+    int RunRadioTask(int role, const CString& title);
+    void UpdateFecRow();
+
+    CGPSConfig* m_config;
+    int m_model = 0;
+    G2DataRadioConfig* m_radio = nullptr;
+    COptionTree m_tree;
+    COptionTreeItem* m_rows[RowCount] = {};
 };

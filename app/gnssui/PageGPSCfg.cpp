@@ -76,6 +76,25 @@ CString CPageGPSCfg::Text(int id) const
 
 double CPageGPSCfg::Number(int id) const { return CSurveyUtility::ParseNumber(Text(id)); }
 
+double CPageGPSCfg::FilteredNumber(int id) const
+{
+    const CString text = Text(id);
+    CString kept;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] && wcschr(L"0123456789.-+", text[i]))
+            kept += text[i];
+    return CSurveyUtility::ParseNumber(kept);
+}
+
+void CPageGPSCfg::FocusAll(int id)
+{
+    CWnd* w = GetDlgItem(id);
+    if (!w)
+        return;
+    w->SetFocus();
+    w->SendMessage(EM_SETSEL, 0, -1);
+}
+
 void CPageGPSCfg::SetText(int id, const CString& text)
 {
     CWnd* w = GetDlgItem(id);
@@ -94,15 +113,14 @@ void CPageGPSCfg::SetNumber(int id, const wchar_t* format, double value)
     SetText(id, text);
 }
 
-double CPageGPSCfg::Distance(int id) const
+double CPageGPSCfg::DistanceValue(const CString& text)
 {
-    const CString text = Text(id);
     if (CSurveyUtility* units = Units())
         return units->EvalDistanceInput(text, 0, UNIT_METRE, 1, nullptr, 0, 1);
     return CSurveyUtility::ParseNumber(text);
 }
 
-void CPageGPSCfg::SetDistance(int id, double metres)
+CString CPageGPSCfg::DistanceText(double metres)
 {
     CString text;
     if (CSurveyUtility* units = Units()) {
@@ -112,8 +130,12 @@ void CPageGPSCfg::SetDistance(int id, double metres)
     } else {
         text.Format(L"%.3f", metres);
     }
-    SetText(id, text);
+    return text;
 }
+
+double CPageGPSCfg::Distance(int id) const { return DistanceValue(Text(id)); }
+
+void CPageGPSCfg::SetDistance(int id, double metres) { SetText(id, DistanceText(metres)); }
 
 void CPageGPSCfg::Show(int id, bool show)
 {

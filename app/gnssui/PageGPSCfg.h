@@ -35,11 +35,18 @@ protected:
     // Text of an edit field, and a plain number typed in it.
     CString Text(int id) const;
     double Number(int id) const;
+    // The number of a field read from only its "0123456789.-+" characters
+    // (a unit sign or a comma typed with it does not count).
+    double FilteredNumber(int id) const;
+    // Focuses the field with its whole text selected and in view.
+    void FocusAll(int id);
     void SetText(int id, const CString& text);
     void SetNumber(int id, const wchar_t* format, double value);
     // A length typed in the job's unit, in metres; shown back the same way.
     double Distance(int id) const;
     void SetDistance(int id, double metres);
+    static double DistanceValue(const CString& text);
+    static CString DistanceText(double metres);
     void Show(int id, bool show);
     void Enable(int id, bool enable);
     // Empties the box and fills it with (text, item data) pairs, then selects

@@ -1,5 +1,6 @@
 #include "app/gnssui/PageGPSCfgMod.h"
 
+#include "app/mainframe/Prompt.h"
 #include "framework/DDX.h"
 #include "ui/CLoadStr.h"
 
@@ -8,6 +9,7 @@ IMPLEMENT_DYNAMIC(CPageGPSCfgMod, CPageGPSCfg)
 namespace {
 
 constexpr UINT kTitle = 26581;
+constexpr UINT kBadPort = 15949;
 constexpr UINT kFeedReceiver = 15934;
 
 struct ModeName {
@@ -124,9 +126,24 @@ void CPageGPSCfgMod::Commit(int id)
             SetChars(p.Network.IPAddress, text.c_str());
         break;
     case IDC_PORT: {
+        // The stored port has 16 bits: a number outside 1..65535 is refused
+        // and the port in force kept, never wrapped or silently dropped.
+        CString typed = Text(id);
+        typed.Trim();
+        if (typed.IsEmpty()) {
+            (ntrip ? p.NTRIP.Port : p.Network.Port) = 0;
+            break;
+        }
         const double port = Number(id);
-        const unsigned short value = port >= 1 && port <= 65535 ? static_cast<unsigned short>(port) : 0;
-        (ntrip ? p.NTRIP.Port : p.Network.Port) = value;
+        bool digits = typed.GetLength() <= 6;
+        for (int i = 0; digits && i < typed.GetLength(); ++i)
+            digits = typed[i] >= L'0' && typed[i] <= L'9';
+        if (!digits || port < 1 || port > 65535) {
+            CPrompt prompt(GetTitle());
+            prompt.ShowMessage(CString(CLoadStr(kBadPort)));
+            break;
+        }
+        (ntrip ? p.NTRIP.Port : p.Network.Port) = static_cast<unsigned short>(port);
         break;
     }
     case IDC_USER:

@@ -19,6 +19,8 @@
 #include "app/gnssui/PageGPSCfgSen.h"
 #include "app/gnssui/PageGPSCfgTol.h"
 #include "app/mainframe/Menu1Dlg.h"
+#include "app/mainframe/Prompt.h"
+#include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -185,12 +187,12 @@ TEST_F(ConfigMenu, ToleranceAndAutoRecordPagesThroughTheMenu)
     Profile(4, 0x00100040);
     Choose(2);
     session().on<CPageGPSCfgTol>([&](WindowDriver& d) {
-        EXPECT_EQ(dynamic_cast<CPageGPSCfgTol*>(d.wnd())->GetSet(), 1);
+        auto& page = *dynamic_cast<CPageGPSCfgTol*>(d.wnd());
+        EXPECT_EQ(page.GetSet(), 1);
         d.type(CPageGPSCfgTol::IDC_NAME, L"Control");
-        d.type(CPageGPSCfgTol::IDC_PDOP, L"2.5");
-        d.check(CPageGPSCfgTol::IDC_REALTIME, false);
+        kv::kits::test::edit_item(session(), page.GetTree(), page.GetItem(CPageGPSCfgTol::Pdop), L"2.5");
         // LR15 reports its own service; the list offers it by name.
-        d.choose(CPageGPSCfgTol::IDC_SOLUTION, L"zRTK");
+        kv::kits::test::choose_item(session(), page.GetTree(), page.GetItem(CPageGPSCfgTol::Solution), L"zRTK");
         d.click(IDOK);
     });
     Choose(7);
@@ -205,7 +207,7 @@ TEST_F(ConfigMenu, ToleranceAndAutoRecordPagesThroughTheMenu)
     const structToleranceG2& t = active().Tolerances.Tolerance[1];
     EXPECT_EQ(t.Description, CString(L"Control"));
     EXPECT_DOUBLE_EQ(t.PDOP, 2.5);
-    EXPECT_EQ(t.RealTime, 0);
+    EXPECT_EQ(t.RealTime, 1);
     EXPECT_EQ(t.Solution, 16384);
     EXPECT_EQ(active().AutoRecord.Mode, 0);
     EXPECT_EQ(active().AutoRecord.Time, 7);
@@ -322,7 +324,9 @@ TEST_F(ConfigMenu, LinkPageOpensTheModemPageOnceAndSaves)
             m.choose(CPageGPSCfgMod::IDC_MODE, CLoadStr(26595));
             m.type(CPageGPSCfgMod::IDC_ADDRESS, L"caster.example.org");
             m.type(CPageGPSCfgMod::IDC_PORT, L"70000");
+            session().on<CPrompt>([](WindowDriver& box) { box.click(IDCANCEL); });
             m.click(CPageGPSCfgMod::IDC_ADDRESS);
+            EXPECT_EQ(session().pending_handlers(), 0u) << "the port is refused with a message";
             m.click(IDOK);
         });
         d.click(CPageGPSCfgLnk::IDC_SETTINGS);
@@ -356,52 +360,41 @@ TEST_F(ConfigMenu, RadioDialogOrRadioPage)
     }
 
     Profile(4, 0x80010001);
-    active().Radio.Model = 8192;
-    active().Correction.Port.m_port = 2;
+    active().Radio.Model = 0x400;
     session().on<CPageGPSCfgRad>([&](WindowDriver& d) {
-        EXPECT_EQ(dynamic_cast<CPageGPSCfgRad*>(d.wnd())->GetKind(), 4);
-        d.type(CPageGPSCfgRad::IDC_FREQUENCY, L"450.125");
-        d.type(CPageGPSCfgRad::IDC_CHANNEL, L"3");
-        d.click(IDOK);
-    });
-    config().EditRadio(4);
-    EXPECT_DOUBLE_EQ(active().Radio.Frequency, 450.125e6);
-    EXPECT_EQ(active().Radio.Channel, 3);
-
-    active().Radio.Model = 2048;
-    session().on<CGPSDlgRadio>([&](WindowDriver& d) {
-        EXPECT_EQ(d.text(CGPSDlgRadio::IDC_STATUS), CString(CLoadStr(26603)));
+        EXPECT_EQ(dynamic_cast<CPageGPSCfgRad*>(d.wnd())->GetMode(), 4);
+        d.choose(CPageGPSCfgRad::IDC_CHANNEL, L"4");
         d.click(IDCANCEL);
     });
     config().EditRadio(4);
+    EXPECT_EQ(active().Radio.Channel, 3);
 
-    // The satellite service of the L-band receiver.
+    // Radios and L-band services whose settings come from the receiver do
+    // not open without one.
+    active().Radio.Model = 2048;
+    config().EditRadio(4);
+    active().Radio.Model = 8192;
+    active().Correction.Port.m_port = 2;
+    config().EditRadio(4);
     Profile(4, 0x00800008);
-    session().on<CPageGPSCfgRad>([&](WindowDriver& d) {
-        EXPECT_FALSE(d.is_visible(CPageGPSCfgRad::IDC_CHANNEL));
-        EXPECT_TRUE(d.is_visible(CPageGPSCfgRad::IDC_SOURCE));
-        EXPECT_TRUE(d.is_enabled(CPageGPSCfgRad::IDC_SOURCE));
-        d.click(IDOK);
-    });
     config().EditRadio(32);
+    EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
-TEST_F(ConfigMenu, ReferencePageStoresTheStation)
+TEST_F(ConfigMenu, ReferencePageStoresTheStationLimits)
 {
     Profile(16, 0x00100040);
     Choose(5);
     session().on<CPageGPSCfgRef>([&](WindowDriver& d) {
-        d.type(CPageGPSCfgRef::IDC_NAME, L"BM 12");
-        d.type(CPageGPSCfgRef::IDC_ID, L"12");
-        d.type(CPageGPSCfgRef::IDC_LATITUDE, L"47.5");
-        d.click(CPageGPSCfgRef::IDC_NAME);
+        d.type(CPageGPSCfgRef::IDC_ELEVATION, L"15");
+        d.type(CPageGPSCfgRef::IDC_PDOP, L"3.5");
+        d.click(CPageGPSCfgRef::IDC_ELEVATION);
         d.click(IDOK);
     });
     CancelMenu();
     config().ShowConfigurationMenu();
-    EXPECT_EQ(active().Reference.Description, CString(L"BM 12"));
-    EXPECT_EQ(active().Reference.ID, 12);
-    EXPECT_DOUBLE_EQ(active().Reference.Latitude, 47.5);
+    EXPECT_EQ(active().Tolerances.Tolerance[0].SVElevation, 15);
+    EXPECT_DOUBLE_EQ(active().Tolerances.Tolerance[0].PDOP, 3.5);
 }
 
 TEST_F(ConfigMenu, ValidationAnyStationForARoverWithoutStationChoice)

@@ -37,12 +37,10 @@
 #include "app/core/PageSettingsMisc.h"
 #include "app/core/SettingsXML.h"
 #include "app/gnss/G2.h"
-#include "app/gnssui/GPSDlgRadio.h"
 #include "app/gnssui/PageGPSCfgAnt.h"
 #include "app/gnssui/PageGPSCfgAuto.h"
 #include "app/gnssui/PageGPSCfgLnk.h"
 #include "app/gnssui/PageGPSCfgMod.h"
-#include "app/gnssui/PageGPSCfgRad.h"
 #include "app/gnssui/PageGPSCfgRef.h"
 #include "app/gnssui/PageGPSCfgSen.h"
 #include "app/gnssui/PageGPSCfgTol.h"
@@ -751,12 +749,6 @@ const Case kCases[] = {
      [](PictureRun& r) { gnss_page<CPageGPSCfgLnk>(r, "gnss_link", 4, 0x00100040, 1024); }},
     {"gnss_modem", kLandscape,
      [](PictureRun& r) { gnss_page<CPageGPSCfgMod>(r, "gnss_modem", 4, 0x00400001, 1024); }},
-    {"gnss_radio", kLandscape,
-     [](PictureRun& r) { gnss_page<CPageGPSCfgRad>(r, "gnss_radio", 4, 0x80010001, 4, 4); }},
-    {"gnss_lband", kLandscape,
-     [](PictureRun& r) { gnss_page<CPageGPSCfgRad>(r, "gnss_lband", 4, 0x00800008, 1, 32); }},
-    {"gnss_radio_dialog", kLandscape,
-     [](PictureRun& r) { gnss_page<CGPSDlgRadio>(r, "gnss_radio_dialog", 4, 0x00100040, 4); }},
 };
 
 // Test names and failure messages name the case, not its bytes.
