@@ -157,6 +157,9 @@ public:
     KV_ATTR_FLAGGED(Name, CString, m_name)
     KV_ATTR_FLAGGED(State, int, m_state)  // EnumStateType
 
+    // 1 while the road list shows the group's alignments; not written.
+    int expanded = 0;
+
     // Reads name, desc and state (a state word that is not known is left
     // unset), then makes the group's segment when it is to be shown.
     void OnStartElement(const XML_Char** atts);

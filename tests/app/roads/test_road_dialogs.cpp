@@ -1,0 +1,209 @@
+// Regenerate the pictures: KV_UPDATE_PICTURES=1 ctest -R app_roads_test_road_dialogs (in build/test), then
+// look at every one.
+//
+// The road list and alignment staking as the surveyor uses them in the
+// started program, with their pictures.
+#include <gtest/gtest.h>
+
+#include "../../support/PictureReference.h"
+#include "../mainframe/ProjectFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/AlignmentKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/LineKV.h"
+#include "app/roads/AlignmentDlg.h"
+#include "app/staking/StkManager.h"
+#include "draw/Canvas.h"
+#include "kits/CGridCtrl.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+struct RoadUi : kvtest::ProjectFrameTest {
+    void TearDown() override
+    {
+        list.DestroyWindow();
+        TheLXDoc().AlignmentGroups().DeleteAll();
+        kv::draw::release_font_caches();
+    }
+    AlignmentsCollectionKV& Groups() { return TheLXDoc().AlignmentGroups(); }
+    void Open()
+    {
+        list.ShowModeless(1);
+        list.SetAlignments(&Groups(), nullptr, L"/tmp/Site.xml");
+        session().pump();
+    }
+    // Answers the name prompt with name (or cancels for null); the texts it
+    // showed go to asked.
+    void AnswerName(const wchar_t* name, std::vector<CString>* asked = nullptr)
+    {
+        session().on<CPrompt>([=](WindowDriver& p) {
+            if (asked)
+                asked->push_back(p.text(IDC_PROMPT_INPUT));
+            if (!name) {
+                p.click(IDCANCEL);
+                return;
+            }
+            p.type(IDC_PROMPT_INPUT, name);
+            p.click(IDOK);
+        });
+    }
+    int Row(const CString& text)
+    {
+        CGridCtrl& grid = list.GetGrid();
+        for (int r = 0; r < grid.GetRowCount(); ++r)
+            if (grid.GetItemText(r, 0) == text)
+                return r;
+        return -1;
+    }
+    StkManager& Stk() { return *app().GetStkManager(); }
+
+    CAlignmentDlg list;
+};
+
+void InvalidateAll(HWND w)
+{
+    ::InvalidateRect(w, nullptr, TRUE);
+    for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        InvalidateAll(c);
+}
+
+}  // namespace
+
+TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
+{
+    Open();
+    // A job without roads gets one named after the project: expanded and
+    // current, nothing to edit yet.
+    ASSERT_EQ(Groups().GetCount(), 1);
+    Alignments* site = nullptr;
+    ASSERT_TRUE(Groups().Lookup(L"Site", site));
+    EXPECT_EQ(site->getName(), CString(L"Site"));
+    EXPECT_EQ(list.GetCurrentGroup(), site);
+    EXPECT_EQ(site->expanded, 1);
+    EXPECT_EQ(list.GetGrid().GetItemImage(0, 0), CAlignmentDlg::kImageExpanded);
+    WindowDriver d = session().window(&list);
+    EXPECT_TRUE(d.is_enabled(CAlignmentDlg::IDC_AL_NEW));
+    EXPECT_FALSE(d.is_enabled(CAlignmentDlg::IDC_AL_EDIT));
+    EXPECT_FALSE(d.is_enabled(CAlignmentDlg::IDC_AL_DELETE));
+
+    // New: the numbered default is offered; the new alignment goes to the
+    // road settings.
+    std::vector<CString> offered;
+    AnswerName(L"CL", &offered);
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], CString(L"Alignment 1"));
+    ASSERT_EQ(site->alignment().GetCount(), 1);
+    AlignmentKV* cl = nullptr;
+    ASSERT_TRUE(site->alignment().Lookup(L"CL", cl));
+    EXPECT_EQ(cl->getName(), CString(L"CL"));
+    EXPECT_EQ(cl->ElementCount(), 0);
+    EXPECT_NE(cl->Elements(), nullptr);
+    EXPECT_EQ(list.GetSelected(), cl);
+    EXPECT_EQ(Stk().GetSettingsAlignment(), cl);
+    EXPECT_FALSE(::IsWindowVisible(list.m_hWnd));
+
+    // A taken name loops back with it as the default; cancelling there
+    // makes nothing.
+    Open();
+    offered.clear();
+    CString duplicate;
+    AnswerName(L"CL", &offered);
+    session().on<CPrompt>([&](WindowDriver& p) {
+        duplicate = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    AnswerName(nullptr, &offered);
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], CString(L"CL"));
+    EXPECT_EQ(duplicate, CString(CLoadStr(20128)) + L"CL.");
+    EXPECT_EQ(site->alignment().GetCount(), 1);
+
+    AnswerName(L"Ramp A");
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    Open();
+    ASSERT_EQ(list.GetGrid().GetRowCount(), 3);
+
+    // The picture with the road and its two alignments, one selected.
+    {
+        kv::screen::WindowSurfaces surfaces;
+        list.ClickRow(Row(L"CL"));
+        InvalidateAll(list.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(list.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_list.png"));
+    }
+
+    // The group row folds and unfolds its alignments.
+    list.ClickRow(0);
+    EXPECT_EQ(list.GetGrid().GetRowCount(), 1);
+    EXPECT_EQ(list.GetGrid().GetItemImage(0, 0), CAlignmentDlg::kImageCollapsed);
+    list.ClickRow(0);
+    EXPECT_EQ(list.GetGrid().GetRowCount(), 3);
+
+    // Delete asks with the name; No keeps it, Yes deletes it and the road
+    // settings let go of it.
+    list.ClickRow(Row(L"CL"));
+    Stk().ShowAlignSettings(list.GetSelected(), CString());
+    CString question;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        question = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.click(CAlignmentDlg::IDC_AL_DELETE);
+    EXPECT_NE(question.Find(L"CL"), -1);
+    EXPECT_EQ(site->alignment().GetCount(), 2);
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    d.click(CAlignmentDlg::IDC_AL_DELETE);
+    EXPECT_EQ(site->alignment().GetCount(), 1);
+    EXPECT_FALSE(site->alignment().Lookup(L"CL", cl));
+    EXPECT_EQ(Stk().GetSettingsAlignment(), nullptr);
+    EXPECT_EQ(Row(L"CL"), -1);
+    // The road's one remaining alignment is selected without a click.
+    AlignmentKV* ramp = nullptr;
+    ASSERT_TRUE(site->alignment().Lookup(L"Ramp A", ramp));
+    EXPECT_EQ(list.GetSelected(), ramp);
+    EXPECT_TRUE(d.is_enabled(CAlignmentDlg::IDC_AL_DELETE));
+}
+
+TEST_F(RoadUi, NewAlignmentNeedsAChosenRoad)
+{
+    for (const wchar_t* name : {L"North", L"South"}) {
+        auto* group = new Alignments(&Groups());
+        group->setName(name);
+        Groups().SetAt(name, group);
+    }
+    Open();
+    EXPECT_EQ(list.GetCurrentGroup(), nullptr);
+    EXPECT_EQ(list.GetGrid().GetRowCount(), 2);
+    CString said;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        said = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    WindowDriver d = session().window(&list);
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    EXPECT_EQ(said, CString(CLoadStr(20148)));
+    for (POSITION pos = Groups().GetStartPosition(); pos;) {
+        CString key;
+        Alignments* group = nullptr;
+        Groups().GetNextAssoc(pos, key, group);
+        EXPECT_EQ(group->alignment().GetCount(), 0);
+    }
+
+    // Choosing a road makes it current: the new alignment goes there.
+    list.ClickRow(Row(L"South"));
+    ASSERT_NE(list.GetCurrentGroup(), nullptr);
+    EXPECT_EQ(list.GetCurrentGroup()->getName(), CString(L"South"));
+    AnswerName(L"S1");
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    Alignments* south = nullptr;
+    ASSERT_TRUE(Groups().Lookup(L"South", south));
+    EXPECT_EQ(south->alignment().GetCount(), 1);
+}
