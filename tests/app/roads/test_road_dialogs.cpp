@@ -5,13 +5,20 @@
 // started program, with their pictures.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "../../support/PictureReference.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LineKV.h"
+#include "app/roads/AlignStakeDlg.h"
 #include "app/roads/AlignmentDlg.h"
+#include "app/project/CoordGeomKV.h"
+#include "app/project/ProfAlignKV.h"
+#include "app/staking/StakeBar.h"
+#include "model/ProfAlign.h"
 #include "app/staking/StkManager.h"
 #include "draw/Canvas.h"
 #include "kits/CGridCtrl.h"
@@ -206,4 +213,157 @@ TEST_F(RoadUi, NewAlignmentNeedsAChosenRoad)
     Alignments* south = nullptr;
     ASSERT_TRUE(Groups().Lookup(L"South", south));
     EXPECT_EQ(south->alignment().GetCount(), 1);
+}
+
+namespace {
+
+// A road due north from the origin, stations 1000 to 1400, with a grade
+// line through PVI 1100 at 50.00 between +3 % and -2 % (curve length 200).
+struct StakeUi : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto* group = new Alignments(&TheLXDoc().AlignmentGroups());
+        group->setName(L"Site");
+        TheLXDoc().AlignmentGroups().SetAt(L"Site", group);
+        road = new AlignmentKV(group);
+        road->InitNew(group, L"CL");
+        road->setStaStart(1000.0);
+        road->setLength(400.0);
+        auto* line = new LineKV(road->getCoordGeoms().First());
+        line->SetFromPoints(Pnt(0, 0, 0), Pnt(0, 400, 0));
+        road->Elements()->AddTail(line);
+        auto* profile = new Profile(&road->getProfiles());
+        road->getProfiles().SetAt(L"P", profile);
+        auto* grade = new ProfAlignKV(&profile->ProfAligns());
+        profile->ProfAligns().SetAt(L"FG", grade);
+        auto* a = new PVIKV(grade);
+        a->setStation(1000), a->setElevation(47);
+        auto* b = new ParaCurve(grade);
+        b->setStation(1100), b->setElevation(50), b->setLength(200);
+        auto* c = new PVIKV(grade);
+        c->setStation(1300), c->setElevation(46);
+        for (Object* o : {static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(c)})
+            grade->PVIElements().AddTail(o);
+        road->activeProfile = grade;
+        road->activeProfileName = L"FG";
+        app().GetStkManager()->m_stationInterval = 25.0;
+    }
+    void TearDown() override
+    {
+        frame()->ShowStakeStation(0, nullptr, nullptr, 0, 0, 0);
+        dlg.DestroyWindow();
+        dlg.ForgetAlignment(nullptr);
+        TheLXDoc().AlignmentGroups().DeleteAll();
+        kv::draw::release_font_caches();
+    }
+    WindowDriver Open(int fresh)
+    {
+        dlg.ShowModeless(1);
+        dlg.SetAlignment(road, fresh);
+        session().pump();
+        return session().window(&dlg);
+    }
+    double Field(WindowDriver& d, int id) { return std::wcstod(d.text(id).GetString(), nullptr); }
+
+    AlignmentKV* road = nullptr;
+    CAlignStakeDlg dlg;
+};
+
+}  // namespace
+
+TEST_F(StakeUi, EntriesComputeTheTargetAndBadEntriesKeepTheirValues)
+{
+    WindowDriver d = Open(1);
+    EXPECT_EQ(d.title(), CString(CLoadStr(20261)) + L"CL");
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_SOURCE), CString(CLoadStr(20272)) + L"FG");
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_SIDE), CString(CLoadStr(20245)));
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 47.0, 1e-9);
+    EXPECT_TRUE(d.is_visible(CAlignStakeDlg::IDC_AS_STATION));
+    EXPECT_FALSE(d.is_visible(CAlignStakeDlg::IDC_AS_STATION_LIST));
+    EXPECT_FALSE(d.is_visible(CAlignStakeDlg::IDC_AS_GRAPHIC));
+
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"-3.5");
+    d.type(CAlignStakeDlg::IDC_AS_VERTICAL, L"0.25");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);  // the last entry is taken as the field loses the focus
+    const AlignStakeLogic& v = dlg.Logic();
+    EXPECT_NEAR(v.station, 1050, 1e-9);
+    EXPECT_DOUBLE_EQ(v.sideFactor, -1.0);
+    EXPECT_NEAR(v.designOffset, 3.5, 1e-9);
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_SIDE), CString(CLoadStr(20244)));
+    EXPECT_NEAR(v.stakePoint.easting, -3.5, 1e-9);
+    EXPECT_NEAR(v.stakePoint.northing, 50.0, 1e-9);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.438, 1e-9);  // 48.1875 + 0.25, shown to 3 places
+    EXPECT_NEAR(v.stakeElevation, 48.4375, 1e-9);
+
+    // An entry the evaluator refuses leaves the value as it was.
+    session().on_message_box(IDOK, L"abc");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"abc");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_NEAR(v.designOffset, 3.5, 1e-9);
+    EXPECT_DOUBLE_EQ(v.sideFactor, -1.0);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_OFFSET), -3.5, 1e-9);
+
+    // Stepping by the interval.
+    d.click(CAlignStakeDlg::IDC_AS_NEXT_STATION);
+    EXPECT_NEAR(v.station, 1075, 1e-9);
+    d.click(CAlignStakeDlg::IDC_AS_PREV_STATION);
+    d.click(CAlignStakeDlg::IDC_AS_PREV_STATION);
+    EXPECT_NEAR(v.station, 1025, 1e-9);
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+
+    kv::screen::WindowSurfaces surfaces;
+    InvalidateAll(dlg.m_hWnd);
+    session().pump();
+    const kv::draw::OwnedImage picture = surfaces.capture(dlg.m_hWnd);
+    EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking.png"));
+}
+
+TEST_F(StakeUi, StakeHandsTheTargetToTheStakingBar)
+{
+    // A receiver needs no station setup; none is connected.
+    app().SetInstType(4);
+    WindowDriver d = Open(1);
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"3");
+    d.type(CAlignStakeDlg::IDC_AS_EXTRA, L"1");
+    d.click(CAlignStakeDlg::IDC_AS_VERTICAL);
+
+    // Stake needs a connected instrument: nothing is staked.
+    d.click(CAlignStakeDlg::IDC_AS_STAKE);
+    EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+    ASSERT_NE(frame()->GetStakeBar(), nullptr);
+    EXPECT_NE(frame()->GetStakeBar()->GetStakeKind(), CStakeBar::StakingStation);
+
+    // The design point is staked without that test and without the extra
+    // offset, which its field keeps.
+    Open(0);
+    EXPECT_NEAR(dlg.Logic().extraOffset, 0.0, 1e-9);  // nothing was stored by the refused stake
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"3");
+    d.type(CAlignStakeDlg::IDC_AS_EXTRA, L"1");
+    d.click(CAlignStakeDlg::IDC_AS_VERTICAL);
+    d.click(CAlignStakeDlg::IDC_AS_STAKE_DESIGN);
+    EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+    CStakeBar* bar = frame()->GetStakeBar();
+    EXPECT_EQ(bar->GetStakeKind(), CStakeBar::StakingStation);
+    EXPECT_NEAR(bar->GetDesignPoint().easting, 3.0, 1e-9);
+    EXPECT_NEAR(bar->GetDesignPoint().northing, 50.0, 1e-9);
+    EXPECT_NEAR(bar->GetDesignPoint().elevation, 48.1875, 1e-9);
+    EXPECT_EQ(road->roadDesignPointFlag, 1);
+    EXPECT_NEAR(road->stakeStation, 1050, 1e-9);
+    EXPECT_NEAR(road->stakeOffset, 3.0, 1e-9);
+    EXPECT_NEAR(road->stakeExtraOffset, 1.0, 1e-9);
+    EXPECT_NEAR(road->stakeClElevation, 48.1875, 1e-9);
+
+    // Back from the staking bar: the road's stake values again.
+    Open(0);
+    EXPECT_NEAR(dlg.Logic().station, 1050, 1e-9);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_EXTRA), 1.0, 1e-9);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_TOTAL), 3.0, 1e-9);
 }
