@@ -5,6 +5,7 @@
 // started program, with their pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cwchar>
 
 #include "../../support/PictureReference.h"
@@ -15,6 +16,7 @@
 #include "app/project/LineKV.h"
 #include "app/roads/AlignStakeDlg.h"
 #include "app/roads/AlignmentDlg.h"
+#include "app/roads/LineEditor.h"
 #include "app/project/CoordGeomKV.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/staking/StakeBar.h"
@@ -366,4 +368,135 @@ TEST_F(StakeUi, StakeHandsTheTargetToTheStakingBar)
     EXPECT_NEAR(dlg.Logic().station, 1050, 1e-9);
     EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_EXTRA), 1.0, 1e-9);
     EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_TOTAL), 3.0, 1e-9);
+}
+
+namespace {
+
+// A line of 120 at azimuth 45 from E 1000 N 2000, station 1000.
+struct LineUi : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        road.setStaStart(1000.0);
+        auto* group = new CoordGeomKV(&road.getCoordGeoms());
+        road.getCoordGeoms().AddTail(group);
+        line = new LineKV(group);
+        line->Init();
+        line->getStart()->setEasting(1000.0);
+        line->getStart()->setNorthing(2000.0);
+        line->setStaStart(1000.0);
+        line->setLength(120.0);
+        line->SetStartAndDirection(nullptr, 45.0, 1);
+        group->GeomList().AddTail(line);
+    }
+    void TearDown() override
+    {
+        editor.DestroyWindow();
+        kv::draw::release_font_caches();
+    }
+    void Open()
+    {
+        editor.ShowModeless(1);
+        editor.Open(line, &road, [this](Object* e, double change, int changed) {
+            reported = e;
+            reportedChange = change;
+            reportedChanged = changed;
+            ++closings;
+        });
+        session().pump();
+    }
+    Pnt End() const
+    {
+        Pnt p;
+        line->getEnd()->getPnt(p);
+        return p;
+    }
+
+    AlignmentKV road{nullptr};
+    LineKV* line = nullptr;
+    CLineEditor editor;
+    Object* reported = nullptr;
+    double reportedChange = 99.0;
+    int reportedChanged = -1;
+    int closings = 0;
+};
+
+}  // namespace
+
+TEST_F(LineUi, EntriesRecomputeTheLineAndCancelPutsItBack)
+{
+    Open();
+    using R = CLineEditor;
+    EXPECT_NE(editor.ValueText(R::RowStartStation).Find(L"1+000"), -1);
+    EXPECT_NE(editor.ValueText(R::RowEndStation).Find(L"1+120"), -1);
+    const double s45 = std::sqrt(0.5);
+    const Pnt opened = End();
+    EXPECT_NEAR(End().easting, 1000 + 120 * s45, 1e-9);
+    // The start rows cannot be edited.
+    EXPECT_EQ(editor.ApplyEntry(R::RowStartNorthing, L"5"), 0);
+    EXPECT_TRUE(editor.GetGrid().GetItemState(R::RowStartNorthing, 1) & GVIS_READONLY);
+
+    // An end station sets the length from the start station.
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndStation, L"1150"), 1);
+    EXPECT_NEAR(line->getLength(), 150.0, 1e-9);
+    EXPECT_NEAR(End().northing, 2000 + 150 * s45, 1e-9);
+    // End coordinates give length and direction.
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndNorthing, L"2100"), 1);
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndEasting, L"1000"), 1);
+    EXPECT_NEAR(line->getLength(), 100.0, 1e-9);
+    EXPECT_NEAR(line->getDir(), 0.0, 1e-9);
+    // A refused entry changes nothing; an unknown end point neither.
+    session().on_message_box(IDOK);
+    EXPECT_EQ(editor.ApplyEntry(R::RowLength, L"12..zz"), 0);
+    EXPECT_NEAR(line->getLength(), 100.0, 1e-9);
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndPoint, L"NOPOINT"), 0);
+
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(editor.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(editor.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_line_editor.png"));
+    }
+
+    WindowDriver d = session().window(&editor);
+    d.click(IDCANCEL);
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(reported, static_cast<Object*>(line));
+    EXPECT_EQ(reportedChanged, 0);
+    EXPECT_DOUBLE_EQ(reportedChange, 0.0);
+    EXPECT_DOUBLE_EQ(line->getLength(), 120.0);
+    EXPECT_DOUBLE_EQ(line->getDir(), 45.0);
+    EXPECT_DOUBLE_EQ(End().easting, opened.easting);
+    EXPECT_DOUBLE_EQ(End().northing, opened.northing);
+}
+
+TEST_F(LineUi, OkReportsTheTurnAndAnEndThatMoved)
+{
+    struct Case {
+        const wchar_t* length;
+        double direction;
+        double change;
+        int changed;
+    } cases[] = {
+        {nullptr, 50.0, 5.0, 1},         // turned
+        {L"130", 45.0, 0.0, 1},          // longer: the end moved, the rest must follow
+        {nullptr, 45.0 + 1e-8, 1e-8, 0}, // below the tolerance
+    };
+    for (const Case& c : cases) {
+        Open();
+        if (c.length)
+            editor.ApplyEntry(CLineEditor::RowLength, c.length);
+        line->setDir(c.direction);
+        line->CalcEndPoint();
+        WindowDriver d = session().window(&editor);
+        d.click(IDOK);
+        EXPECT_NEAR(reportedChange, c.change, 1e-12) << c.direction;
+        EXPECT_EQ(reportedChanged, c.changed) << c.direction;
+        line->setLength(120.0);
+        line->SetStartAndDirection(nullptr, 45.0, 1);
+    }
 }
