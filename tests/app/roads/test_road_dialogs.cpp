@@ -14,6 +14,7 @@
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LineKV.h"
+#include "app/roads/AlignEditor.h"
 #include "app/roads/AlignStakeDlg.h"
 #include "app/roads/AlignmentDlg.h"
 #include "app/roads/LineEditor.h"
@@ -499,4 +500,115 @@ TEST_F(LineUi, OkReportsTheTurnAndAnEndThatMoved)
         line->setLength(120.0);
         line->SetStartAndDirection(nullptr, 45.0, 1);
     }
+}
+
+namespace {
+
+// An alignment starting at E 1000 N 2000, station 1000, with no elements.
+struct EditorUi : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        app().GetStkManager()->m_forceTangential = 0;
+        road.setName(L"CL");
+        road.setStaStart(1000.0);
+        auto* start = new Start;
+        start->setEasting(1000.0);
+        start->setNorthing(2000.0);
+        road.setStart(start);
+    }
+    void TearDown() override
+    {
+        editor.DestroyWindow();
+        kv::draw::release_font_caches();
+    }
+    void Open()
+    {
+        editor.ShowModeless(1);
+        editor.SetAlignment(&road, [this](int ok) {
+            result = ok;
+            ++closings;
+        });
+        session().pump();
+    }
+    // Adds a line through the menu and gives it length and direction in the
+    // line editor, which closes with button.
+    void AddLine(const wchar_t* length, const wchar_t* direction, int button)
+    {
+        WindowDriver d = session().window(&editor);
+        session().on_menu_command(CAlignEditor::ID_NEW_LINE);
+        d.click(CAlignEditor::IDC_AE_ADD);
+        CLineEditor& line = editor.LineEditor();
+        ASSERT_TRUE(::IsWindowVisible(line.m_hWnd));
+        EXPECT_FALSE(::IsWindowVisible(editor.m_hWnd));
+        if (length)
+            line.ApplyEntry(CLineEditor::RowLength, length);
+        if (direction)
+            line.ApplyEntry(CLineEditor::RowDirection, direction);
+        session().window(&line).click(button);
+        EXPECT_TRUE(::IsWindowVisible(editor.m_hWnd));
+    }
+
+    AlignmentKV road{nullptr};
+    CAlignEditor editor;
+    int result = -1, closings = 0;
+};
+
+}  // namespace
+
+TEST_F(EditorUi, AddEditDeleteAndCancelThroughTheElementEditors)
+{
+    Open();
+    CGridCtrl& grid = editor.GetGrid();
+    EXPECT_EQ(grid.GetRowCount(), 1);
+    AddLine(L"120", L"45", IDOK);
+    ASSERT_EQ(grid.GetRowCount(), 2);
+    EXPECT_EQ(grid.GetItemText(1, 0), CString(CLoadStr(20082)));
+    EXPECT_EQ(grid.GetItemText(1, 1), CString(L"120.0000"));
+    EXPECT_NE(grid.GetItemText(1, 2).Find(L"1+120"), -1);
+
+    // A new line cancelled without a length goes again.
+    AddLine(nullptr, nullptr, IDCANCEL);
+    EXPECT_EQ(grid.GetRowCount(), 2);
+
+    AddLine(L"80", L"90", IDOK);
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    EXPECT_NE(grid.GetItemText(2, 2).Find(L"1+200"), -1);
+    EXPECT_NEAR(road.getLength(), 200.0, 1e-9);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        editor.SelectRow(2);
+        InvalidateAll(editor.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(editor.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_alignment_editor.png"));
+    }
+
+    // Delete asks with the element's number.
+    WindowDriver d = session().window(&editor);
+    editor.SelectRow(1);
+    CString asked;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDOK);
+    });
+    d.click(CAlignEditor::IDC_AE_DELETE);
+    EXPECT_NE(asked.Find(L"1"), -1);
+    EXPECT_EQ(grid.GetRowCount(), 2);
+
+    // Cancel puts back the empty list the editor was opened on.
+    d.click(IDCANCEL);
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(road.ElementCount(), 0);
+
+    // OK keeps what was built.
+    Open();
+    AddLine(L"50", L"0", IDOK);
+    session().window(&editor).click(IDOK);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(road.ElementCount(), 1);
 }
