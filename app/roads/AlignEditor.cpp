@@ -4,6 +4,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/AlignmentKV.h"
+#include "app/project/CurveKV.h"
 #include "app/project/LineKV.h"
 #include "app/staking/StkManager.h"
 #include "framework/CDC.h"
@@ -69,6 +70,7 @@ ON_BN_CLICKED(CAlignEditor::IDC_AE_ADD, OnAdd)
 ON_BN_CLICKED(CAlignEditor::IDC_AE_EDIT, OnEdit)
 ON_BN_CLICKED(CAlignEditor::IDC_AE_DELETE, OnDelete)
 ON_COMMAND(CAlignEditor::ID_NEW_LINE, OnNewLine)
+ON_COMMAND(CAlignEditor::ID_NEW_CURVE, OnNewCurve)
 ON_NOTIFY(NM_CLICK, CAlignEditor::IDC_AE_GRID, OnGridClick)
 ON_NOTIFY(NM_DBLCLK, CAlignEditor::IDC_AE_GRID, OnGridDblClick)
 END_MESSAGE_MAP()
@@ -116,6 +118,8 @@ BOOL CAlignEditor::DestroyWindow()
 {
     if (m_lineEditor.m_hWnd)
         m_lineEditor.DestroyWindow();
+    if (m_curveEditor.m_hWnd)
+        m_curveEditor.DestroyWindow();
     return CXGDialog::DestroyWindow();
 }
 
@@ -204,6 +208,16 @@ void CAlignEditor::SelectRow(int row)
 int CAlignEditor::EditSelected()
 {
     Object* element = m_logic.Selected();
+    auto back = [this](Object* e, double change, int changed) {
+        ShowModeless(1);
+        OnElementEdited(e, change, changed);
+    };
+    if (AlignEditLogic::KindOf(element) == AlignEditLogic::KindCurve) {
+        HideModeless();
+        m_curveEditor.ShowModeless(1);
+        m_curveEditor.Open(static_cast<CurveKV*>(element), back);
+        return 1;
+    }
     if (AlignEditLogic::KindOf(element) != AlignEditLogic::KindLine)
         return 0;
     HideModeless();
@@ -229,6 +243,7 @@ void CAlignEditor::OnAdd()
     if (!menu.CreatePopupMenu())
         return;
     menu.AppendMenu(MF_STRING, ID_NEW_LINE, CString(CLoadStr(IDS_LINE)));
+    menu.AppendMenu(MF_STRING, ID_NEW_CURVE, CString(CLoadStr(IDS_CURVE)));
     menu.SetupOwnerDraw();
     CRect r;
     m_btnAdd.GetWindowRect(&r);
@@ -236,11 +251,21 @@ void CAlignEditor::OnAdd()
         static_cast<UINT>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, r.left, r.bottom, this));
     if (chosen == ID_NEW_LINE)
         OnNewLine();
+    else if (chosen == ID_NEW_CURVE)
+        OnNewCurve();
 }
 
 void CAlignEditor::OnNewLine()
 {
     if (!m_logic.Insert(AlignEditLogic::KindLine))
+        return;
+    FillGrid();
+    EditSelected();
+}
+
+void CAlignEditor::OnNewCurve()
+{
+    if (!m_logic.Insert(AlignEditLogic::KindCurve))
         return;
     FillGrid();
     EditSelected();

@@ -9,6 +9,7 @@
 #include "app/mainframe/XGDialog.h"
 #include "app/mapview/NDCControl.h"
 #include "app/roads/AlignEditLogic.h"
+#include "app/roads/CurveEditor.h"
 #include "app/roads/LineEditor.h"
 #include "kits/CGridCtrl.h"
 #include "ui/CBtn.h"
@@ -44,6 +45,8 @@ public:
 
     AlignEditLogic& Logic() { return m_logic; }
     CLineEditor& LineEditor() { return m_lineEditor; }
+    // Also the curve calculator of the calculations menu.
+    CCurveEditor& CurveEditor() { return m_curveEditor; }
     CGridCtrl& GetGrid() { return m_grid; }
     void SelectRow(int row);
     // Opens the editor of the selected element; 0 when it has none.
@@ -58,6 +61,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnAdd();
     afx_msg void OnNewLine();
+    afx_msg void OnNewCurve();
     afx_msg void OnEdit();
     afx_msg void OnDelete();
     afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
@@ -76,5 +80,6 @@ private:
     CGridImageList m_images;
     AlignEditLogic m_logic;
     CLineEditor m_lineEditor;
+    CCurveEditor m_curveEditor;
     Done m_done;
 };

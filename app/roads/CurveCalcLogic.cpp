@@ -237,6 +237,15 @@ double CurveCalcLogic::Value(int row) const
     }
 }
 
+int CurveCalcLogic::HasAllGiven() const
+{
+    for (int row : {RowLength, RowRadius, RowChord, RowChordDir, RowDelta, RowDegreeArc, RowDegreeChord,
+                    RowCentreNorthing, RowCentreEasting, RowEndNorthing, RowEndEasting, RowStartDirection})
+        if (Editable(row) && Value(row) == UNSET_VALUE)
+            return 0;
+    return 1;
+}
+
 int CurveCalcLogic::Solve()
 {
     if (!m_work)

@@ -65,6 +65,9 @@ public:
     int SetValue(int row, double value);
     // The row's value from the working copy; unset when it has none.
     double Value(int row) const;
+    // 1 when every part the method takes has a value (only then is a
+    // failure to solve worth telling).
+    int HasAllGiven() const;
     // Solves the working copy; 0 when the given parts make no curve (a
     // radius of exactly 0 is not solved and counts as unsolved).
     int Solve();

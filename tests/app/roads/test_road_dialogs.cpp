@@ -612,3 +612,51 @@ TEST_F(EditorUi, AddEditDeleteAndCancelThroughTheElementEditors)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(road.ElementCount(), 1);
 }
+
+TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
+{
+    Open();
+    AddLine(L"120", L"45", IDOK);
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_CURVE);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CCurveEditor& curve = editor.CurveEditor();
+    ASSERT_TRUE(::IsWindowVisible(curve.m_hWnd));
+    using L = CurveCalcLogic;
+    // The start is the line's end and cannot be typed here.
+    EXPECT_EQ(curve.ApplyEntry(L::RowStartNorthing, L"5"), 0);
+    EXPECT_NEAR(curve.Logic().Value(L::RowStartDirection), 45.0, 1e-9);
+    curve.ChooseMethod(3097);  // radius and delta: no notice while parts are missing
+    EXPECT_EQ(curve.ApplyEntry(L::RowRadius, L"250"), 1);
+    EXPECT_EQ(curve.ApplyEntry(L::RowDelta, L"30"), 1);
+    EXPECT_NEAR(curve.Logic().Value(L::RowLength), 130.8996938995747, 1e-9);
+    EXPECT_NEAR(curve.Logic().Value(L::RowTangent), 66.98729810778065, 1e-9);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(curve.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(curve.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_curve_editor.png"));
+    }
+    // A chord longer than the diameter: told, and OK stays refused.
+    curve.ChooseMethod(2137);
+    CString told;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    curve.ApplyEntry(L::RowChord, L"600");
+    EXPECT_EQ(told, CString(CLoadStr(20900)));
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().window(&curve).click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(curve.m_hWnd));
+    curve.ChooseMethod(3097);
+    session().window(&curve).click(IDOK);
+    EXPECT_FALSE(::IsWindowVisible(curve.m_hWnd));
+    CGridCtrl& grid = editor.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(CLoadStr(20083)));
+    EXPECT_EQ(grid.GetItemText(2, 1), CString(L"130.8997"));
+    EXPECT_NE(grid.GetItemText(2, 2).Find(L"1+250.900"), -1);
+}
