@@ -15,7 +15,10 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/LineKV.h"
 #include "app/roads/AlignEditor.h"
+#include "app/roads/AlignSettings.h"
 #include "app/roads/AlignStakeDlg.h"
+#include "app/project/GradeModelKV.h"
+#include "app/project/ZonesKV.h"
 #include "app/roads/AlignmentDlg.h"
 #include "app/roads/LineEditor.h"
 #include "app/project/CoordGeomKV.h"
@@ -241,6 +244,7 @@ struct StakeUi : kvtest::ProjectFrameTest {
         auto* profile = new Profile(&road->getProfiles());
         road->getProfiles().SetAt(L"P", profile);
         auto* grade = new ProfAlignKV(&profile->ProfAligns());
+        grade->setName(L"FG");
         profile->ProfAligns().SetAt(L"FG", grade);
         auto* a = new PVIKV(grade);
         a->setStation(1000), a->setElevation(47);
@@ -659,4 +663,104 @@ TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
     EXPECT_EQ(grid.GetItemText(2, 0), CString(CLoadStr(20083)));
     EXPECT_EQ(grid.GetItemText(2, 1), CString(L"130.8997"));
     EXPECT_NE(grid.GetItemText(2, 2).Find(L"1+250.900"), -1);
+}
+
+TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
+{
+    road->activeProfile = nullptr;  // the settings choose it from the road's profiles
+    road->activeProfileName.Empty();
+    road->setStart(nullptr);
+    CAlignSettings settings;
+    settings.ShowModeless(1);
+    settings.SetAlignment(road, CString());
+    session().pump();
+    WindowDriver d = session().window(&settings);
+    // A road without a start gets one at its first element's start.
+    ASSERT_NE(road->getStart(), nullptr);
+    EXPECT_NEAR(road->getStart()->getNorthing(), 0.0, 1e-12);
+    ASSERT_NE(road->activeProfile, nullptr);
+    EXPECT_EQ(road->roadProfileName, CString(L"FG"));
+    EXPECT_NE(d.text(CAlignSettings::IDC_RS_STATION).Find(L"1+000"), -1);
+    EXPECT_FALSE(d.is_enabled(CAlignSettings::IDC_RS_TEMPLATE_BOX));  // no template yet
+
+    // New profile: the first free default, a taken name refused.
+    std::vector<CString> offered;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        offered.push_back(p.text(IDC_PROMPT_INPUT));
+        p.type(IDC_PROMPT_INPUT, L"FG");
+        p.click(IDOK);
+    });
+    CString refused;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        refused = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    ProfAlignKV* before = road->activeProfile;
+    d.click(CAlignSettings::IDC_RS_NEW_PROFILE);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], CString(L"Profile 1"));
+    EXPECT_NE(refused.Find(L"FG"), -1);
+    EXPECT_EQ(road->activeProfile, before);
+    session().on<CPrompt>([&](WindowDriver& p) { p.click(IDOK); });
+    d.click(CAlignSettings::IDC_RS_NEW_PROFILE);
+    EXPECT_EQ(road->roadProfileName, CString(L"Profile 1"));
+    EXPECT_NE(road->activeProfile, before);
+    road->activeProfile = before;
+    road->roadProfileName = L"FG";
+
+    // New template: made for this road with a left and a right side; the
+    // template box then chooses it.
+    session().on<CPrompt>([&](WindowDriver& p) {
+        EXPECT_EQ(p.text(IDC_PROMPT_INPUT), CString(L"Template 1"));
+        p.click(IDOK);
+    });
+    d.click(CAlignSettings::IDC_RS_NEW_TEMPLATE);
+    ASSERT_NE(road->activeGradeSurface, nullptr);
+    EXPECT_EQ(road->activeGradeSurface->getAlignmentRef(), CString(L"CL"));
+    EXPECT_EQ(road->activeGradeSurface->getZonesList().GetCount(), 2);
+    EXPECT_TRUE(d.is_enabled(CAlignSettings::IDC_RS_TEMPLATE_BOX));
+    d.click(CAlignSettings::IDC_RS_TEMPLATE_BOX);
+    EXPECT_TRUE(d.is_checked(CAlignSettings::IDC_RS_TEMPLATE_BOX));
+    session().on<CPrompt>([&](WindowDriver& p) {
+        p.type(IDC_PROMPT_INPUT, L"Template 1");
+        p.click(IDOK);
+    });
+    CString taken;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        taken = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.click(CAlignSettings::IDC_RS_NEW_TEMPLATE);
+    EXPECT_NE(taken.Find(L"Template 1"), -1);
+
+    // The start station typed here is the road's.
+    d.type(CAlignSettings::IDC_RS_STATION, L"1000");
+    d.click(CAlignSettings::IDC_RS_START_POINT);
+    EXPECT_NEAR(road->getStaStart(), 1000.0, 1e-9);
+
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(settings.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(settings.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_settings.png"));
+    }
+
+    // The alignment editor opens on the road and gives the dialog back.
+    d.click(CAlignSettings::IDC_RS_EDIT_ALIGNMENT);
+    CAlignEditor* editor = settings.GetAlignEditor();
+    ASSERT_TRUE(::IsWindowVisible(editor->m_hWnd));
+    EXPECT_EQ(editor->GetGrid().GetRowCount(), 2);
+    session().window(editor).click(IDCANCEL);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+
+    // Stake: the boxes become the road's flags and staking starts.
+    d.click(IDC_XG_EXTRA);
+    EXPECT_EQ(road->roadTemplateFlag, 1);
+    EXPECT_EQ(road->roadCrossSectFlag, 0);
+    EXPECT_EQ(road->roadSurfaceFlag, 0);
+    EXPECT_FALSE(::IsWindowVisible(settings.m_hWnd));
+    settings.DestroyWindow();
+    TheLXDoc().gradeModels().DeleteAll();
 }
