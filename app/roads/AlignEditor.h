@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/mainframe/XGDialog.h"
+#include "app/roads/RoadHolder.h"
 #include "app/mapview/NDCControl.h"
 #include "app/roads/AlignEditLogic.h"
 #include "app/roads/CurveEditor.h"
@@ -16,7 +17,7 @@
 
 class AlignmentKV;
 
-class CAlignEditor : public CXGDialog {
+class CAlignEditor : public CXGDialog, public RoadHolder {
     DECLARE_DYNAMIC(CAlignEditor)
 public:
     enum { IDD = 2114 };
@@ -41,7 +42,7 @@ public:
     // What an element editor hands back on closing.
     void OnElementEdited(Object* element, double directionChange, int changed);
     // The alignment is being deleted (null: any).
-    void ForgetAlignment(const AlignmentKV* alignment);
+    void ForgetAlignment(const AlignmentKV* alignment) override;
 
     AlignEditLogic& Logic() { return m_logic; }
     CLineEditor& LineEditor() { return m_lineEditor; }

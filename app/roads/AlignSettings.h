@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/mainframe/XGDialog.h"
+#include "app/roads/RoadHolder.h"
 #include "framework/controls.h"
 #include "ui/CBtn.h"
 #include "ui/CEditEx.h"
@@ -15,7 +16,7 @@
 class AlignmentKV;
 class CAlignEditor;
 
-class CAlignSettings : public CXGDialog {
+class CAlignSettings : public CXGDialog, public RoadHolder {
     DECLARE_DYNAMIC(CAlignSettings)
 public:
     enum { IDD = 2641 };
@@ -51,7 +52,7 @@ public:
     // The alignment editor, made on first use.
     CAlignEditor* GetAlignEditor();
     // The road is being deleted (null: any): every pointer into it goes.
-    void ForgetAlignment(const AlignmentKV* road);
+    void ForgetAlignment(const AlignmentKV* road) override;
     AlignmentKV* Road() const { return m_road; }
     int IsChanged() const { return m_changed; }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/mainframe/XGDialog.h"
+#include "app/roads/RoadHolder.h"
 #include "app/mapview/NDCControl.h"
 #include "app/roads/AlignStakeLogic.h"
 #include "framework/controls.h"
@@ -13,7 +14,7 @@
 
 class AlignmentKV;
 
-class CAlignStakeDlg : public CXGDialog {
+class CAlignStakeDlg : public CXGDialog, public RoadHolder {
     DECLARE_DYNAMIC(CAlignStakeDlg)
 public:
     enum { IDD = 2631 };
@@ -50,7 +51,7 @@ public:
     // first station with no offsets, 0 takes up its stake values.
     void SetAlignment(AlignmentKV* road, int fresh);
     // The road is being deleted (null: any road): every pointer into it goes.
-    void ForgetAlignment(const AlignmentKV* road);
+    void ForgetAlignment(const AlignmentKV* road) override;
     AlignStakeLogic& Logic() { return m_logic; }
 
     BOOL OnInitDialog() override;

@@ -383,6 +383,7 @@ void CAlignmentDlg::OnDelete()
         if (stk->GetSettingsAlignment() == doomed)
             stk->ShowAlignSettings(nullptr, CString());
     }
+    RoadHolder::ForgetEverywhere(doomed);
     if (auto* group = dynamic_cast<Alignments*>(doomed->getParent())) {
         AlignmentCollectionKV& list = group->alignment();
         for (POSITION pos = list.GetStartPosition(); pos;) {

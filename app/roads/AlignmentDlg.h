@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/mainframe/XGDialog.h"
+#include "app/roads/RoadHolder.h"
 #include "app/mapview/NDCControl.h"
 #include "kits/CGridCtrl.h"
 #include "ui/CBtn.h"
@@ -11,7 +12,7 @@ class AlignmentKV;
 class Alignments;
 class AlignmentsCollectionKV;
 
-class CAlignmentDlg : public CXGDialog {
+class CAlignmentDlg : public CXGDialog, public RoadHolder {
     DECLARE_DYNAMIC(CAlignmentDlg)
 public:
     enum { IDD = 2171 };
@@ -41,7 +42,7 @@ public:
     void OpenRoadSettings(AlignmentKV* alignment);
     // Drops every pointer into alignment (it is being deleted), or into any
     // alignment when null, and empties the list when the groups go.
-    void ForgetAlignment(const AlignmentKV* alignment);
+    void ForgetAlignment(const AlignmentKV* alignment) override;
     void ForgetGroups();
 
     // A click on column 0 of row (what the grid's click hands on).

@@ -164,6 +164,11 @@ TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
     // settings let go of it.
     list.ClickRow(Row(L"CL"));
     Stk().ShowAlignSettings(list.GetSelected(), CString());
+    // Staking and the alignment editor hold it too.
+    CAlignStakeDlg staking;
+    staking.Logic().SetAlignment(list.GetSelected(), 1, 10.0);
+    CAlignEditor editor;
+    editor.Logic().Open(list.GetSelected());
     CString question;
     session().on<CPrompt>([&](WindowDriver& p) {
         question = p.text(IDC_PROMPT_MESSAGE);
@@ -177,6 +182,8 @@ TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
     EXPECT_EQ(site->alignment().GetCount(), 1);
     EXPECT_FALSE(site->alignment().Lookup(L"CL", cl));
     EXPECT_EQ(Stk().GetSettingsAlignment(), nullptr);
+    EXPECT_EQ(staking.Logic().Road(), nullptr);
+    EXPECT_EQ(editor.Logic().Alignment(), nullptr);
     EXPECT_EQ(Row(L"CL"), -1);
     // The road's one remaining alignment is selected without a click.
     AlignmentKV* ramp = nullptr;
