@@ -4,6 +4,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/AlignmentKV.h"
+#include "app/project/ChainKV.h"
 #include "app/project/CurveKV.h"
 #include "app/project/LineKV.h"
 #include "app/staking/StkManager.h"
@@ -71,6 +72,7 @@ ON_BN_CLICKED(CAlignEditor::IDC_AE_EDIT, OnEdit)
 ON_BN_CLICKED(CAlignEditor::IDC_AE_DELETE, OnDelete)
 ON_COMMAND(CAlignEditor::ID_NEW_LINE, OnNewLine)
 ON_COMMAND(CAlignEditor::ID_NEW_CURVE, OnNewCurve)
+ON_COMMAND(CAlignEditor::ID_NEW_CHAIN, OnNewChain)
 ON_NOTIFY(NM_CLICK, CAlignEditor::IDC_AE_GRID, OnGridClick)
 ON_NOTIFY(NM_DBLCLK, CAlignEditor::IDC_AE_GRID, OnGridDblClick)
 END_MESSAGE_MAP()
@@ -120,6 +122,8 @@ BOOL CAlignEditor::DestroyWindow()
         m_lineEditor.DestroyWindow();
     if (m_curveEditor.m_hWnd)
         m_curveEditor.DestroyWindow();
+    if (m_chainEditor.m_hWnd)
+        m_chainEditor.DestroyWindow();
     return CXGDialog::DestroyWindow();
 }
 
@@ -218,6 +222,12 @@ int CAlignEditor::EditSelected()
         m_curveEditor.Open(static_cast<CurveKV*>(element), back);
         return 1;
     }
+    if (AlignEditLogic::KindOf(element) == AlignEditLogic::KindChain) {
+        HideModeless();
+        m_chainEditor.ShowModeless(1);
+        m_chainEditor.Open(static_cast<ChainKV*>(element), m_logic.Alignment(), back);
+        return 1;
+    }
     if (AlignEditLogic::KindOf(element) != AlignEditLogic::KindLine)
         return 0;
     HideModeless();
@@ -244,6 +254,7 @@ void CAlignEditor::OnAdd()
         return;
     menu.AppendMenu(MF_STRING, ID_NEW_LINE, CString(CLoadStr(IDS_LINE)));
     menu.AppendMenu(MF_STRING, ID_NEW_CURVE, CString(CLoadStr(IDS_CURVE)));
+    menu.AppendMenu(MF_STRING, ID_NEW_CHAIN, CString(CLoadStr(IDS_CHAIN)));
     menu.SetupOwnerDraw();
     CRect r;
     m_btnAdd.GetWindowRect(&r);
@@ -253,6 +264,8 @@ void CAlignEditor::OnAdd()
         OnNewLine();
     else if (chosen == ID_NEW_CURVE)
         OnNewCurve();
+    else if (chosen == ID_NEW_CHAIN)
+        OnNewChain();
 }
 
 void CAlignEditor::OnNewLine()
@@ -266,6 +279,14 @@ void CAlignEditor::OnNewLine()
 void CAlignEditor::OnNewCurve()
 {
     if (!m_logic.Insert(AlignEditLogic::KindCurve))
+        return;
+    FillGrid();
+    EditSelected();
+}
+
+void CAlignEditor::OnNewChain()
+{
+    if (!m_logic.Insert(AlignEditLogic::KindChain))
         return;
     FillGrid();
     EditSelected();

@@ -10,6 +10,7 @@
 #include "app/roads/RoadHolder.h"
 #include "app/mapview/NDCControl.h"
 #include "app/roads/AlignEditLogic.h"
+#include "app/roads/ChainEditor.h"
 #include "app/roads/CurveEditor.h"
 #include "app/roads/LineEditor.h"
 #include "kits/CGridCtrl.h"
@@ -48,6 +49,7 @@ public:
     CLineEditor& LineEditor() { return m_lineEditor; }
     // Also the curve calculator of the calculations menu.
     CCurveEditor& CurveEditor() { return m_curveEditor; }
+    CChainEditor& ChainEditor() { return m_chainEditor; }
     CGridCtrl& GetGrid() { return m_grid; }
     void SelectRow(int row);
     // Opens the editor of the selected element; 0 when it has none.
@@ -63,6 +65,7 @@ protected:
     afx_msg void OnAdd();
     afx_msg void OnNewLine();
     afx_msg void OnNewCurve();
+    afx_msg void OnNewChain();
     afx_msg void OnEdit();
     afx_msg void OnDelete();
     afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
@@ -82,5 +85,6 @@ private:
     AlignEditLogic m_logic;
     CLineEditor m_lineEditor;
     CCurveEditor m_curveEditor;
+    CChainEditor m_chainEditor;
     Done m_done;
 };

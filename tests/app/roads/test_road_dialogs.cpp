@@ -771,3 +771,68 @@ TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
     settings.DestroyWindow();
     TheLXDoc().gradeModels().DeleteAll();
 }
+
+TEST_F(EditorUi, ChainEditorPointsProfileAndCancel)
+{
+    ASSERT_EQ(project.store_point(L"P1", 2000.0, 1000.0, 10.0), 1);
+    ASSERT_EQ(project.store_point(L"P2", 2030.0, 1000.0, 11.5), 1);
+    ASSERT_EQ(project.store_point(L"P3", 2030.0, 1040.0, 12.25), 1);
+    Open();
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_CHAIN);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CChainEditor& chain = editor.ChainEditor();
+    ASSERT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    for (const wchar_t* name : {L"P1", L"P2", L"P2", L"P3", L"NONE"})
+        chain.AddPoint(name, 1);
+    CGridCtrl& grid = chain.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 5);  // header, three points once each, one unknown
+    EXPECT_EQ(grid.GetItemImage(4, 0), 29);
+    EXPECT_FALSE(session().window(&chain).is_enabled(IDOK));
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(chain.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(chain.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_chain_editor.png"));
+    }
+    chain.RemovePoint(L"NONE");
+    EXPECT_TRUE(session().window(&chain).is_enabled(IDOK));
+
+    // OK makes a profile: PVIs at 1000, 1030 and 1070 with the elevations.
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    session().on<CPrompt>([](WindowDriver& p) {
+        EXPECT_EQ(p.text(IDC_PROMPT_INPUT), CString(L"Chain profile 1"));
+        p.click(IDOK);
+    });
+    session().window(&chain).click(IDOK);
+    ASSERT_NE(road.activeProfile, nullptr);
+    EXPECT_EQ(road.activeProfileName, CString(L"Chain profile 1"));
+    const double want[3][2] = {{1000.0, 10.0}, {1030.0, 11.5}, {1070.0, 12.25}};
+    int i = 0;
+    for (POSITION pos = road.activeProfile->PVIElements().GetHeadPosition(); pos; ++i) {
+        Object* pvi = road.activeProfile->PVIElements().GetNext(pos);
+        ASSERT_LT(i, 3);
+        EXPECT_NEAR(road.activeProfile->GetStation(pvi), want[i][0], 1e-9) << i;
+        EXPECT_NEAR(road.activeProfile->GetElev(pvi), want[i][1], 1e-9) << i;
+    }
+    EXPECT_EQ(i, 3);
+    // A second profile of that name is refused, never replacing the first.
+    EXPECT_EQ(chain.CreateProfileFromChain(L"Chain profile 1"), nullptr);
+
+    // Cancel after changes puts the chain's points back.
+    ASSERT_TRUE(::IsWindowVisible(editor.m_hWnd));
+    EXPECT_EQ(editor.GetGrid().GetItemText(1, 0), CString(CLoadStr(20085)));
+    editor.SelectRow(1);
+    d.click(CAlignEditor::IDC_AE_EDIT);
+    chain.RemovePoint(L"P2");
+    chain.AddPoint(L"P2", 1);
+    EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P2"));
+    session().window(&chain).click(IDCANCEL);
+    editor.SelectRow(1);
+    d.click(CAlignEditor::IDC_AE_EDIT);
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(L"P2"));
+    EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P3"));
+    session().window(&chain).click(IDCANCEL);
+}
