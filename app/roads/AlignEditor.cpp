@@ -7,6 +7,7 @@
 #include "app/project/ChainKV.h"
 #include "app/project/CurveKV.h"
 #include "app/project/LineKV.h"
+#include "app/project/SpiralKV.h"
 #include "app/staking/StkManager.h"
 #include "framework/CDC.h"
 #include "kits/GridDefs.h"
@@ -73,6 +74,7 @@ ON_BN_CLICKED(CAlignEditor::IDC_AE_DELETE, OnDelete)
 ON_COMMAND(CAlignEditor::ID_NEW_LINE, OnNewLine)
 ON_COMMAND(CAlignEditor::ID_NEW_CURVE, OnNewCurve)
 ON_COMMAND(CAlignEditor::ID_NEW_CHAIN, OnNewChain)
+ON_COMMAND(CAlignEditor::ID_NEW_SPIRAL, OnNewSpiral)
 ON_NOTIFY(NM_CLICK, CAlignEditor::IDC_AE_GRID, OnGridClick)
 ON_NOTIFY(NM_DBLCLK, CAlignEditor::IDC_AE_GRID, OnGridDblClick)
 END_MESSAGE_MAP()
@@ -124,6 +126,8 @@ BOOL CAlignEditor::DestroyWindow()
         m_curveEditor.DestroyWindow();
     if (m_chainEditor.m_hWnd)
         m_chainEditor.DestroyWindow();
+    if (m_spiralEditor.m_hWnd)
+        m_spiralEditor.DestroyWindow();
     return CXGDialog::DestroyWindow();
 }
 
@@ -222,6 +226,12 @@ int CAlignEditor::EditSelected()
         m_curveEditor.Open(static_cast<CurveKV*>(element), back);
         return 1;
     }
+    if (AlignEditLogic::KindOf(element) == AlignEditLogic::KindSpiral) {
+        HideModeless();
+        m_spiralEditor.ShowModeless(1);
+        m_spiralEditor.Open(static_cast<SpiralKV*>(element), m_logic.Alignment(), back);
+        return 1;
+    }
     if (AlignEditLogic::KindOf(element) == AlignEditLogic::KindChain) {
         HideModeless();
         m_chainEditor.ShowModeless(1);
@@ -254,6 +264,7 @@ void CAlignEditor::OnAdd()
         return;
     menu.AppendMenu(MF_STRING, ID_NEW_LINE, CString(CLoadStr(IDS_LINE)));
     menu.AppendMenu(MF_STRING, ID_NEW_CURVE, CString(CLoadStr(IDS_CURVE)));
+    menu.AppendMenu(MF_STRING, ID_NEW_SPIRAL, CString(CLoadStr(IDS_SPIRAL)));
     menu.AppendMenu(MF_STRING, ID_NEW_CHAIN, CString(CLoadStr(IDS_CHAIN)));
     menu.SetupOwnerDraw();
     CRect r;
@@ -266,6 +277,8 @@ void CAlignEditor::OnAdd()
         OnNewCurve();
     else if (chosen == ID_NEW_CHAIN)
         OnNewChain();
+    else if (chosen == ID_NEW_SPIRAL)
+        OnNewSpiral();
 }
 
 void CAlignEditor::OnNewLine()
@@ -287,6 +300,14 @@ void CAlignEditor::OnNewCurve()
 void CAlignEditor::OnNewChain()
 {
     if (!m_logic.Insert(AlignEditLogic::KindChain))
+        return;
+    FillGrid();
+    EditSelected();
+}
+
+void CAlignEditor::OnNewSpiral()
+{
+    if (!m_logic.Insert(AlignEditLogic::KindSpiral))
         return;
     FillGrid();
     EditSelected();

@@ -13,6 +13,7 @@
 #include "app/roads/ChainEditor.h"
 #include "app/roads/CurveEditor.h"
 #include "app/roads/LineEditor.h"
+#include "app/roads/SpiralEditor.h"
 #include "kits/CGridCtrl.h"
 #include "ui/CBtn.h"
 
@@ -50,6 +51,7 @@ public:
     // Also the curve calculator of the calculations menu.
     CCurveEditor& CurveEditor() { return m_curveEditor; }
     CChainEditor& ChainEditor() { return m_chainEditor; }
+    CSpiralEditor& SpiralEditor() { return m_spiralEditor; }
     CGridCtrl& GetGrid() { return m_grid; }
     void SelectRow(int row);
     // Opens the editor of the selected element; 0 when it has none.
@@ -66,6 +68,7 @@ protected:
     afx_msg void OnNewLine();
     afx_msg void OnNewCurve();
     afx_msg void OnNewChain();
+    afx_msg void OnNewSpiral();
     afx_msg void OnEdit();
     afx_msg void OnDelete();
     afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
@@ -86,5 +89,6 @@ private:
     CLineEditor m_lineEditor;
     CCurveEditor m_curveEditor;
     CChainEditor m_chainEditor;
+    CSpiralEditor m_spiralEditor;
     Done m_done;
 };

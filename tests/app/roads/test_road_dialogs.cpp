@@ -18,6 +18,7 @@
 #include "app/roads/AlignSettings.h"
 #include "app/roads/AlignStakeDlg.h"
 #include "app/project/GradeModelKV.h"
+#include "app/project/SpiralKV.h"
 #include "app/project/ZonesKV.h"
 #include "app/roads/AlignmentDlg.h"
 #include "app/roads/LineEditor.h"
@@ -835,4 +836,64 @@ TEST_F(EditorUi, ChainEditorPointsProfileAndCancel)
     EXPECT_EQ(grid.GetItemText(2, 0), CString(L"P2"));
     EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P3"));
     session().window(&chain).click(IDCANCEL);
+}
+
+TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
+{
+    Open();
+    AddLine(L"120", L"45", IDOK);
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_SPIRAL);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CSpiralEditor& spiral = editor.SpiralEditor();
+    ASSERT_TRUE(::IsWindowVisible(spiral.m_hWnd));
+    using S = CSpiralEditor;
+    // An entering spiral of 60 to R 250 to the right.
+    EXPECT_EQ(spiral.ApplyEntry(S::RowRotation, L"Right"), 1);
+    EXPECT_EQ(spiral.ApplyEntry(S::RowRadiusStart, L"Infinite"), 1);
+    EXPECT_EQ(spiral.ApplyEntry(S::RowRadiusEnd, L"250"), 1);
+    EXPECT_EQ(spiral.ApplyEntry(S::RowLength, L"60"), 1);
+    SpiralKV* work = spiral.Working();
+    ASSERT_NE(work, nullptr);
+    const double theta = 60.0 / (2 * 250.0) * 180.0 / 3.14159265358979323846;  // 6.8755
+    EXPECT_NEAR(work->getTheta(), theta, 1e-9);
+    EXPECT_NEAR(work->getDirEnd(), 45.0 + theta, 1e-9);
+    // The end against a clothoid integrated here: x = l - l^5/(40 R^2 L^2),
+    // y = l^3/(6 R L) - l^7/(336 R^3 L^3), along and right of azimuth 45.
+    const double x = 60.0 - std::pow(60.0, 5) / (40 * 250.0 * 250.0 * 3600.0) + std::pow(60.0, 9) / (3456.0 * std::pow(250.0 * 60.0, 4));
+    const double y = std::pow(60.0, 3) / (6 * 250.0 * 60.0) - std::pow(60.0, 7) / (336.0 * std::pow(250.0 * 60.0, 3));
+    const double s45 = std::sqrt(0.5);
+    const double e0 = 1000 + 120 * s45, n0 = 2000 + 120 * s45;
+    Pnt end;
+    work->getEnd()->getPnt(end);
+    EXPECT_NEAR(end.easting, e0 + x * s45 + y * s45, 1e-6);
+    EXPECT_NEAR(end.northing, n0 + x * s45 - y * s45, 1e-6);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(spiral.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(spiral.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_spiral_editor.png"));
+    }
+    // A refused length keeps 60; both ends infinite cannot be computed and
+    // OK is refused with the notice.
+    session().on_message_box(IDOK);
+    EXPECT_EQ(spiral.ApplyEntry(S::RowLength, L"12..zz"), 0);
+    EXPECT_NEAR(work->getLength(), 60.0, 1e-12);
+    CString told;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    spiral.ApplyEntry(S::RowRadiusEnd, L"Infinite");
+    EXPECT_EQ(told, CString(CLoadStr(24482)));
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().window(&spiral).click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(spiral.m_hWnd));
+    EXPECT_EQ(spiral.ApplyEntry(S::RowRadiusEnd, L"250"), 1);
+    session().window(&spiral).click(IDOK);
+    ASSERT_EQ(editor.GetGrid().GetRowCount(), 3);
+    EXPECT_EQ(editor.GetGrid().GetItemText(2, 1), CString(L"60.0000"));
+    EXPECT_NE(editor.GetGrid().GetItemText(2, 2).Find(L"1+180"), -1);
 }
