@@ -21,7 +21,7 @@ constexpr UINT IDS_TITLE = 20063, IDS_EDIT = 20064, IDS_ADD = 20066, IDS_MAP = 2
                IDS_DELETE = 20071, IDS_ALIGNMENT = 20074;
 constexpr UINT IDS_HEAD_KIND = 20079, IDS_HEAD_LENGTH = 20080, IDS_HEAD_STATION = 20081;
 constexpr UINT IDS_LINE = 20082, IDS_CURVE = 20083, IDS_SPIRAL = 20084, IDS_CHAIN = 20085, IDS_IRREGULAR = 20086;
-constexpr UINT IDS_DELETE_TITLE = 20088, IDS_DELETE_ASK = 20089;
+constexpr UINT IDS_DELETE_TITLE = 20088, IDS_DELETE_ASK = 20089, IDS_GROUP = 24233;
 constexpr COLORREF kAlternate = RGB(245, 245, 255);
 
 CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
@@ -75,6 +75,7 @@ ON_COMMAND(CAlignEditor::ID_NEW_LINE, OnNewLine)
 ON_COMMAND(CAlignEditor::ID_NEW_CURVE, OnNewCurve)
 ON_COMMAND(CAlignEditor::ID_NEW_CHAIN, OnNewChain)
 ON_COMMAND(CAlignEditor::ID_NEW_SPIRAL, OnNewSpiral)
+ON_COMMAND(CAlignEditor::ID_NEW_SCS, OnNewSpiralCurveSpiral)
 ON_NOTIFY(NM_CLICK, CAlignEditor::IDC_AE_GRID, OnGridClick)
 ON_NOTIFY(NM_DBLCLK, CAlignEditor::IDC_AE_GRID, OnGridDblClick)
 END_MESSAGE_MAP()
@@ -128,6 +129,8 @@ BOOL CAlignEditor::DestroyWindow()
         m_chainEditor.DestroyWindow();
     if (m_spiralEditor.m_hWnd)
         m_spiralEditor.DestroyWindow();
+    if (m_scsEditor.m_hWnd)
+        m_scsEditor.DestroyWindow();
     return CXGDialog::DestroyWindow();
 }
 
@@ -265,6 +268,7 @@ void CAlignEditor::OnAdd()
     menu.AppendMenu(MF_STRING, ID_NEW_LINE, CString(CLoadStr(IDS_LINE)));
     menu.AppendMenu(MF_STRING, ID_NEW_CURVE, CString(CLoadStr(IDS_CURVE)));
     menu.AppendMenu(MF_STRING, ID_NEW_SPIRAL, CString(CLoadStr(IDS_SPIRAL)));
+    menu.AppendMenu(MF_STRING, ID_NEW_SCS, CString(CLoadStr(IDS_GROUP)));
     menu.AppendMenu(MF_STRING, ID_NEW_CHAIN, CString(CLoadStr(IDS_CHAIN)));
     menu.SetupOwnerDraw();
     CRect r;
@@ -279,6 +283,8 @@ void CAlignEditor::OnAdd()
         OnNewChain();
     else if (chosen == ID_NEW_SPIRAL)
         OnNewSpiral();
+    else if (chosen == ID_NEW_SCS)
+        OnNewSpiralCurveSpiral();
 }
 
 void CAlignEditor::OnNewLine()
@@ -311,6 +317,23 @@ void CAlignEditor::OnNewSpiral()
         return;
     FillGrid();
     EditSelected();
+}
+
+void CAlignEditor::OnNewSpiralCurveSpiral()
+{
+    Object *in = nullptr, *curve = nullptr, *out = nullptr;
+    if (!m_logic.InsertSpiralCurveSpiral(&in, &curve, &out))
+        return;
+    FillGrid();
+    HideModeless();
+    m_scsEditor.ShowModeless(1);
+    m_scsEditor.Open(static_cast<SpiralKV*>(in), static_cast<CurveKV*>(curve), static_cast<SpiralKV*>(out),
+                     [this, in, curve, out](int ok) {
+                         ShowModeless(1);
+                         m_logic.OnGroupEdited(in, curve, out, ok, 0.0);
+                         FillGrid();
+                         UpdateButtons();
+                     });
 }
 
 void CAlignEditor::OnEdit() { EditSelected(); }

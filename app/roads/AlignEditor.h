@@ -13,6 +13,7 @@
 #include "app/roads/ChainEditor.h"
 #include "app/roads/CurveEditor.h"
 #include "app/roads/LineEditor.h"
+#include "app/roads/SCSEditor.h"
 #include "app/roads/SpiralEditor.h"
 #include "kits/CGridCtrl.h"
 #include "ui/CBtn.h"
@@ -52,6 +53,7 @@ public:
     CCurveEditor& CurveEditor() { return m_curveEditor; }
     CChainEditor& ChainEditor() { return m_chainEditor; }
     CSpiralEditor& SpiralEditor() { return m_spiralEditor; }
+    CSCSEditor& GroupEditor() { return m_scsEditor; }
     CGridCtrl& GetGrid() { return m_grid; }
     void SelectRow(int row);
     // Opens the editor of the selected element; 0 when it has none.
@@ -69,6 +71,7 @@ protected:
     afx_msg void OnNewCurve();
     afx_msg void OnNewChain();
     afx_msg void OnNewSpiral();
+    afx_msg void OnNewSpiralCurveSpiral();
     afx_msg void OnEdit();
     afx_msg void OnDelete();
     afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
@@ -90,5 +93,6 @@ private:
     CCurveEditor m_curveEditor;
     CChainEditor m_chainEditor;
     CSpiralEditor m_spiralEditor;
+    CSCSEditor m_scsEditor;
     Done m_done;
 };

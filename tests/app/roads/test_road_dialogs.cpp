@@ -18,6 +18,7 @@
 #include "app/roads/AlignSettings.h"
 #include "app/roads/AlignStakeDlg.h"
 #include "app/project/GradeModelKV.h"
+#include "app/project/CurveKV.h"
 #include "app/project/SpiralKV.h"
 #include "app/project/ZonesKV.h"
 #include "app/roads/AlignmentDlg.h"
@@ -896,4 +897,50 @@ TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
     ASSERT_EQ(editor.GetGrid().GetRowCount(), 3);
     EXPECT_EQ(editor.GetGrid().GetItemText(2, 1), CString(L"60.0000"));
     EXPECT_NE(editor.GetGrid().GetItemText(2, 2).Find(L"1+180"), -1);
+}
+
+TEST_F(EditorUi, SpiralCurveSpiralGroupChainsItsElementsAndGoesAsAWhole)
+{
+    Open();
+    AddLine(L"120", L"45", IDOK);
+    WindowDriver d = session().window(&editor);
+    // Cancelled: the three elements go again.
+    session().on_menu_command(CAlignEditor::ID_NEW_SCS);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CSCSEditor& group = editor.GroupEditor();
+    ASSERT_TRUE(::IsWindowVisible(group.m_hWnd));
+    EXPECT_EQ(editor.Logic().Rows().size(), 4u);
+    session().window(&group).click(IDCANCEL);
+    EXPECT_EQ(editor.GetGrid().GetRowCount(), 2);
+
+    session().on_menu_command(CAlignEditor::ID_NEW_SCS);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    using G = CSCSEditor;
+    EXPECT_EQ(group.ApplyEntry(G::RowRotation, L"right"), 1);
+    EXPECT_EQ(group.ApplyEntry(G::RowSpiralInLength, L"60"), 1);
+    EXPECT_EQ(group.ApplyEntry(G::RowSpiralOutLength, L"60"), 1);
+    EXPECT_EQ(group.ApplyEntry(G::RowRadius, L"250"), 1);
+    EXPECT_EQ(group.ApplyEntry(G::RowCurveLength, L"80"), 1);
+    // The radius is shared; stations run on; the exit ends on the tangent
+    // turned by both spirals and the curve.
+    EXPECT_NEAR(group.WorkingIn()->getRadiusEnd(), 250.0, 1e-12);
+    EXPECT_NEAR(group.WorkingOut()->getRadiusStart(), 250.0, 1e-12);
+    EXPECT_NEAR(group.WorkingCurve()->getStaStart(), 1180.0, 1e-9);
+    EXPECT_NEAR(group.WorkingOut()->getStaStart(), 1260.0, 1e-9);
+    const double deg = 180.0 / 3.14159265358979323846;
+    const double turn = 2 * (60.0 / 500.0) * deg + (80.0 / 250.0) * deg;
+    EXPECT_NEAR(group.WorkingOut()->getDirEnd(), 45.0 + turn, 1e-9);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(group.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(group.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_scs_editor.png"));
+    }
+    session().window(&group).click(IDOK);
+    CGridCtrl& grid = editor.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 5);
+    EXPECT_NE(grid.GetItemText(4, 2).Find(L"1+320"), -1);
+    EXPECT_NEAR(road.getLength(), 320.0, 1e-9);
 }
