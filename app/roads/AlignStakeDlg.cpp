@@ -510,6 +510,27 @@ void CAlignStakeDlg::Layout()
     for (const auto& b : row)
         if (CWnd* wnd = GetDlgItem(b.id))
             wnd->MoveWindow(b.x, y, b.width, h, TRUE);
+    // The section graphic and its view buttons share what lies between the
+    // last field and the button row.
+    if (CWnd* interval = GetDlgItem(IDC_AS_INTERVAL)) {
+        CRect field;
+        interval->GetWindowRect(&field);
+        ScreenToClient(&field);
+        const int top = field.bottom + sy(4);
+        const int height = y - sy(2) - top;
+        const int side = sx(64);
+        if (height > 4 * sy(12)) {
+            if (CWnd* graphic = GetDlgItem(IDC_AS_GRAPHIC))
+                graphic->MoveWindow(r.left + 2, top, r.Width() - side - 6, height, TRUE);
+            const int each = (height - 3) / 4;
+            int by = top;
+            for (int id : {IDC_AS_ENLARGE, IDC_AS_REDUCE, IDC_AS_FIT, IDC_AS_MAP}) {
+                if (CWnd* b = GetDlgItem(id))
+                    b->MoveWindow(r.right - side - 1, by, side, each, TRUE);
+                by += each + 1;
+            }
+        }
+    }
     UpdateControls();
     m_bLayoutDirty = 0;
 }

@@ -24,6 +24,8 @@
 #include "app/roads/AlignmentDlg.h"
 #include "app/roads/LineEditor.h"
 #include "app/project/CoordGeomKV.h"
+#include "app/project/CrossSectsKV.h"
+#include "model/PntList2D.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/staking/StakeBar.h"
 #include "model/ProfAlign.h"
@@ -943,4 +945,42 @@ TEST_F(EditorUi, SpiralCurveSpiralGroupChainsItsElementsAndGoesAsAWhole)
     ASSERT_EQ(grid.GetRowCount(), 5);
     EXPECT_NE(grid.GetItemText(4, 2).Find(L"1+320"), -1);
     EXPECT_NEAR(road.getLength(), 320.0, 1e-9);
+}
+
+TEST_F(StakeUi, CrossSectionSourceListsItsStationsAndStepsAcrossTheSection)
+{
+    CrossSectsKV& set = road->getCrossSects();
+    for (double station : {1020.0, 1040.0}) {
+        auto* section = new CrossSectKV(&set);
+        section->setSta(station);
+        set.getSections().AddTail(section);
+        auto* surface = new CrossSectSurfKV(section);
+        surface->setName(L"EG");
+        auto* list = new PntList2D(surface);
+        for (double v : {-5.0, 48.0, 0.0, 48.5, 5.0, 48.2})
+            list->getCollection().Add(v);
+        surface->getPntList2D().AddTail(list);
+        section->getSurfaces().AddTail(surface);
+    }
+    road->roadCrossSectFlag = 1;
+    road->roadSectionSurfName = L"EG";
+    WindowDriver d = Open(1);
+    EXPECT_TRUE(d.is_visible(CAlignStakeDlg::IDC_AS_STATION_LIST));
+    EXPECT_FALSE(d.is_visible(CAlignStakeDlg::IDC_AS_STATION));
+    EXPECT_FALSE(d.is_enabled(CAlignStakeDlg::IDC_AS_INTERVAL));
+    EXPECT_TRUE(d.is_visible(CAlignStakeDlg::IDC_AS_GRAPHIC));
+    EXPECT_NEAR(dlg.Logic().station, 1020.0, 1e-9);
+    // The first vertex: 5 left at 48.00.
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_SIDE), CString(CLoadStr(20244)));
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.0, 1e-9);
+    d.click(CAlignStakeDlg::IDC_AS_NEXT_POINT);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.5, 1e-9);
+    d.click(CAlignStakeDlg::IDC_AS_NEXT_STATION);
+    EXPECT_NEAR(dlg.Logic().station, 1040.0, 1e-9);
+    kv::screen::WindowSurfaces surfaces;
+    InvalidateAll(dlg.m_hWnd);
+    session().pump();
+    const kv::draw::OwnedImage picture = surfaces.capture(dlg.m_hWnd);
+    EXPECT_TRUE(kvtest::matches_reference(
+        picture.view(), std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking_sections.png"));
 }
