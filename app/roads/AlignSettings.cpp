@@ -13,6 +13,8 @@
 #include "app/project/ZonesKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/roads/AlignEditor.h"
+#include "app/roads/ProfileEditor.h"
+#include "app/roads/TemplateTool.h"
 #include "app/roads/SurfaceMgrDlg.h"
 #include "app/staking/StkManager.h"
 #include "compute/Pnt.h"
@@ -71,6 +73,8 @@ ON_BN_CLICKED(CAlignSettings::IDC_RS_STAKE, OnStake)
 ON_BN_CLICKED(CAlignSettings::IDC_RS_EDIT_ALIGNMENT, OnEditAlignment)
 ON_BN_CLICKED(CAlignSettings::IDC_RS_NEW_PROFILE, OnNewProfile)
 ON_BN_CLICKED(CAlignSettings::IDC_RS_NEW_TEMPLATE, OnNewTemplate)
+ON_BN_CLICKED(CAlignSettings::IDC_RS_EDIT_PROFILE, OnEditProfile)
+ON_BN_CLICKED(CAlignSettings::IDC_RS_EDIT_TEMPLATE, OnEditTemplate)
 ON_BN_CLICKED(CAlignSettings::IDC_RS_SECTIONS_BOX, OnSectionsBox)
 ON_BN_CLICKED(CAlignSettings::IDC_RS_TEMPLATE_BOX, OnTemplateBox)
 ON_BN_CLICKED(CAlignSettings::IDC_RS_SURFACE_BOX, OnSurfaceBox)
@@ -99,7 +103,9 @@ BOOL CAlignSettings::OnInitDialog()
         int id;
     } buttons[] = {{m_btnEditAlignment, IDC_RS_EDIT_ALIGNMENT},
                    {m_btnNewProfile, IDC_RS_NEW_PROFILE},
-                   {m_btnNewTemplate, IDC_RS_NEW_TEMPLATE}};
+                   {m_btnNewTemplate, IDC_RS_NEW_TEMPLATE},
+                   {m_btnEditProfile, IDC_RS_EDIT_PROFILE},
+                   {m_btnEditTemplate, IDC_RS_EDIT_TEMPLATE}};
     for (auto& b : buttons) {
         if (!b.button.SubclassDlgItem(b.id, this))
             continue;
@@ -133,6 +139,10 @@ BOOL CAlignSettings::DestroyWindow()
     m_btnEditAlignment.Clear();
     if (m_alignEditor && m_alignEditor->m_hWnd)
         m_alignEditor->DestroyWindow();
+    if (m_profileEditor && m_profileEditor->m_hWnd)
+        m_profileEditor->DestroyWindow();
+    if (m_templateTool && m_templateTool->m_hWnd)
+        m_templateTool->DestroyWindow();
     return CXGDialog::DestroyWindow();
 }
 
@@ -462,6 +472,35 @@ void CAlignSettings::OnNewProfile()
     m_road->roadProfileName = name;
     FillProfiles();
     UpdateControls();
+    OnEditProfile();
+}
+
+void CAlignSettings::OnEditProfile()
+{
+    if (!m_road || !m_road->activeProfile)
+        return;
+    if (!m_profileEditor)
+        m_profileEditor = std::make_unique<CProfileEditor>();
+    HideModeless();
+    m_profileEditor->ShowModeless(1);
+    m_profileEditor->Open(m_road, m_road->activeProfile, [this](int ok) {
+        ShowModeless(1);
+        LoadAlignment(ok, 0);
+    });
+}
+
+void CAlignSettings::OnEditTemplate()
+{
+    if (!m_road || !m_road->activeGradeSurface)
+        return;
+    if (!m_templateTool)
+        m_templateTool = std::make_unique<CTemplateTool>();
+    HideModeless();
+    m_templateTool->ShowModeless(1);
+    m_templateTool->Open(m_road, [this](int ok) {
+        ShowModeless(1);
+        LoadAlignment(ok, 1);
+    });
 }
 
 void CAlignSettings::OnNewTemplate()
@@ -511,6 +550,7 @@ void CAlignSettings::OnNewTemplate()
     m_hasTemplates = 1;
     FillTemplates();
     UpdateControls();
+    OnEditTemplate();
 }
 
 void CAlignSettings::OnSectionsBox()

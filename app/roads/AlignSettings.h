@@ -15,6 +15,8 @@
 
 class AlignmentKV;
 class CAlignEditor;
+class CProfileEditor;
+class CTemplateTool;
 
 class CAlignSettings : public CXGDialog, public RoadHolder {
     DECLARE_DYNAMIC(CAlignSettings)
@@ -24,6 +26,8 @@ public:
         IDC_RS_EDIT_ALIGNMENT = 2797,
         IDC_RS_NEW_PROFILE = 2796,
         IDC_RS_NEW_TEMPLATE = 2798,
+        IDC_RS_EDIT_PROFILE = 1796,
+        IDC_RS_EDIT_TEMPLATE = 1795,
         IDC_RS_PROFILE = 2613,
         IDC_RS_TEMPLATE = 2614,
         IDC_RS_SECTIONS = 2615,
@@ -51,6 +55,8 @@ public:
     void LoadAlignment(int changed, int fromTemplate);
     // The alignment editor, made on first use.
     CAlignEditor* GetAlignEditor();
+    CProfileEditor* GetProfileEditor() const { return m_profileEditor.get(); }
+    CTemplateTool* GetTemplateTool() const { return m_templateTool.get(); }
     // The road is being deleted (null: any): every pointer into it goes.
     void ForgetAlignment(const AlignmentKV* road) override;
     AlignmentKV* Road() const { return m_road; }
@@ -67,6 +73,8 @@ protected:
     afx_msg void OnEditAlignment();
     afx_msg void OnNewProfile();
     afx_msg void OnNewTemplate();
+    afx_msg void OnEditProfile();
+    afx_msg void OnEditTemplate();
     afx_msg void OnSectionsBox();
     afx_msg void OnTemplateBox();
     afx_msg void OnSurfaceBox();
@@ -94,7 +102,7 @@ private:
     void StartCoordChanged(int field);
     void StartPointFromName(const CString& name);
 
-    CBtn m_btnEditAlignment, m_btnNewProfile, m_btnNewTemplate;
+    CBtn m_btnEditAlignment, m_btnNewProfile, m_btnNewTemplate, m_btnEditProfile, m_btnEditTemplate;
     CComboBox m_profiles, m_templates, m_sections, m_surfaces;
     CEditEx m_edits[4];
     AlignmentKV* m_road = nullptr;
@@ -105,4 +113,6 @@ private:
     int m_boxes[3] = {0, 0, 0};  // sections, template, surface
     int m_hasSections = 0, m_hasTemplates = 0, m_changed = 0;
     std::unique_ptr<CAlignEditor> m_alignEditor;
+    std::unique_ptr<CProfileEditor> m_profileEditor;
+    std::unique_ptr<CTemplateTool> m_templateTool;
 };

@@ -22,6 +22,10 @@
 #include "app/project/SpiralKV.h"
 #include "app/project/ZonesKV.h"
 #include "app/roads/AlignmentDlg.h"
+#include "app/roads/ProfileEditor.h"
+#include "app/roads/TemplateTool.h"
+#include "model/EnumTypes.h"
+#include "model/Zone.h"
 #include "app/roads/LineEditor.h"
 #include "app/project/CoordGeomKV.h"
 #include "app/project/CrossSectsKV.h"
@@ -716,8 +720,31 @@ TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
     d.click(CAlignSettings::IDC_RS_NEW_PROFILE);
     EXPECT_EQ(road->roadProfileName, CString(L"Profile 1"));
     EXPECT_NE(road->activeProfile, before);
+    // The new profile opens in the profile editor, which gives the dialog
+    // back.
+    ASSERT_NE(settings.GetProfileEditor(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(settings.GetProfileEditor()->m_hWnd));
+    session().window(settings.GetProfileEditor()).click(IDCANCEL);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
     road->activeProfile = before;
     road->roadProfileName = L"FG";
+    d.click(CAlignSettings::IDC_RS_EDIT_PROFILE);
+    CProfileEditor* profile = settings.GetProfileEditor();
+    ASSERT_EQ(profile->GetGrid().GetRowCount(), 4);
+    EXPECT_EQ(profile->GetGrid().GetItemText(3, 3), CString(L"-2.000%"));
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(profile->m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(profile->m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_profile_editor.png"));
+    }
+    // OK saves the job: this one has no file yet, and the surveyor declines.
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().on_template(2801, [](WindowDriver& f) { f.click(IDCANCEL); });
+    session().window(profile).click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
 
     // New template: made for this road with a left and a right side; the
     // template box then chooses it.
@@ -729,7 +756,41 @@ TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
     ASSERT_NE(road->activeGradeSurface, nullptr);
     EXPECT_EQ(road->activeGradeSurface->getAlignmentRef(), CString(L"CL"));
     EXPECT_EQ(road->activeGradeSurface->getZonesList().GetCount(), 2);
+    // The template editor opens on it; its zones listed side by side.
+    CTemplateTool* tool = settings.GetTemplateTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(tool->m_hWnd));
+    session().window(tool).click(IDCANCEL);
+    for (POSITION pos = road->activeGradeSurface->getZonesList().GetHeadPosition(); pos;) {
+        ZonesKV* side = road->activeGradeSurface->getZonesList().GetNext(pos);
+        auto* lane = new Zone(side);
+        lane->setName(L"Lane");
+        lane->setPriority(1);
+        lane->setStartWidth(3.5);
+        lane->setStartVertValue(-2.0);
+        lane->setStartVertType(EnumZoneVertType::slope);
+        side->zone().AddTail(lane);
+    }
+    d.click(CAlignSettings::IDC_RS_EDIT_TEMPLATE);
+    ASSERT_EQ(tool->GetGrid().GetRowCount(), 3);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(tool->m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(tool->m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_template_tool.png"));
+    }
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().on_template(2801, [](WindowDriver& f) { f.click(IDCANCEL); });
+    session().window(tool).click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+    // Back from the template editor with OK, the template is the source;
+    // the box unchecks and checks again.
     EXPECT_TRUE(d.is_enabled(CAlignSettings::IDC_RS_TEMPLATE_BOX));
+    EXPECT_TRUE(d.is_checked(CAlignSettings::IDC_RS_TEMPLATE_BOX));
+    d.click(CAlignSettings::IDC_RS_TEMPLATE_BOX);
+    EXPECT_FALSE(d.is_checked(CAlignSettings::IDC_RS_TEMPLATE_BOX));
     d.click(CAlignSettings::IDC_RS_TEMPLATE_BOX);
     EXPECT_TRUE(d.is_checked(CAlignSettings::IDC_RS_TEMPLATE_BOX));
     session().on<CPrompt>([&](WindowDriver& p) {
