@@ -22,6 +22,7 @@ class CrossSectsKV;
 class GradeSurfaceKV;
 class ProfAlignKV;
 class Pnt;
+class Surface;
 
 // Stations, distances and offsets in job units; offsets positive to the right
 // of increasing station; azimuths in degrees. The geometry of every query is
@@ -55,6 +56,17 @@ public:
     Object* reserved = nullptr;
     // The key of the active profile in its profile's collection.
     CString activeProfileName;
+
+    // Road fields: the design sources chosen in the road settings and the
+    // last staking values. Held in memory only, never written to the job.
+    // The profile, template and current section surface references are
+    // activeProfile, activeGradeSurface and activeSectionSurf above.
+    CString roadProfileName, roadSectionSurfName, roadTemplateName;
+    int roadCrossSectFlag = 0, roadTemplateFlag = 0, roadSurfaceFlag = 0, roadDesignPointFlag = 0;
+    Surface* roadSurface = nullptr;  // not owned
+    // Job units; stakeOffset is the total offset, never negative.
+    double stakeExtraOffset = 0.0, stakeVertOffset = 0.0, stakeStation = 0.0, stakeClElevation = 0.0,
+           stakeOffset = 0.0;
 
     // A new alignment of the road editor: filed in group under name, with
     // its segment and one empty geometry group.
@@ -150,6 +162,9 @@ public:
     KV_ATTR_FLAGGED(Desc, CString, m_desc)
     KV_ATTR_FLAGGED(Name, CString, m_name)
     KV_ATTR_FLAGGED(State, int, m_state)  // EnumStateType
+
+    // 1 while the road list shows the group's alignments; not written.
+    int expanded = 0;
 
     // Reads name, desc and state (a state word that is not known is left
     // unset), then makes the group's segment when it is to be shown.

@@ -10,6 +10,7 @@
 #include "app/project/CurveKV.h"
 #include "app/project/LineKV.h"
 #include "app/project/SpiralKV.h"
+#include "model/IrregularLine.h"
 #include "compute/cogo_angles.h"
 #include "app/rawdata/SvPnts.h"
 #include "compute/tsc3ptc.h"
@@ -172,6 +173,10 @@ void CoordGeomKV::CopyFrom(const CoordGeom& other)
             break;
         }
         default:
+            // An irregular line's points and list belong to whoever set them,
+            // so its copy shares them.
+            if (auto* irregular = dynamic_cast<const IrregularLine*>(source))
+                copy = new IrregularLine(*irregular);
             break;
         }
         if (!copy)

@@ -36,8 +36,8 @@ public:
     // station after the elements already here, 0.0 outside an alignment.
     double NextElementStation() const;
     // Takes other's desc, name and state where set, and replaces its elements
-    // by copies of other's (of the program's classes, parented here). The
-    // elements it had are deleted.
+    // by copies of other's (of the program's classes, irregular lines sharing
+    // their points, parented here). The elements it had are deleted.
     void CopyFrom(const CoordGeom& other);
     // Stores the vertices of the lines and curves (start, arc centre, end) as
     // job points, a shared joint once, and unless noFigure adds them to the

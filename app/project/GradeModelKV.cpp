@@ -180,7 +180,10 @@ CrossSectSurfKV* GradeSurfaceKV::BuildSectionAt(double station, int addToAlignme
     if (!alignment)
         return nullptr;
     CrossSectsKV& set = alignment->getCrossSects();
-    CrossSectKV* section = set.FindAtStation(station);
+    // A caller that takes the new section keeps the job's sections as they
+    // are: its surface never lands in a section of the job.
+    const bool intoJob = addToAlignment || !newSection;
+    CrossSectKV* section = intoJob ? set.FindAtStation(station) : nullptr;
     if (!section) {
         section = new CrossSectKV(&set);
         section->setSta(station);
@@ -188,7 +191,7 @@ CrossSectSurfKV* GradeSurfaceKV::BuildSectionAt(double station, int addToAlignme
             *newSection = section;
         // A caller that gives no place for a new section could never free
         // it: the alignment keeps it then.
-        if (addToAlignment || !newSection)
+        if (intoJob)
             set.getSections().AddTail(section);
     }
     auto* surface = new CrossSectSurfKV(section);

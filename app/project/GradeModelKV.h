@@ -59,9 +59,10 @@ public:
     // The sides' sections at station in the section view.
     int DrawSectionAt(double station, double startElevation, int atStation);
     // A new section surface at station built from the first left and the
-    // first right side, in the alignment's section there (made when
-    // missing: added to the alignment when addToAlignment, else handed to
-    // the caller through newSection). Null without an alignment.
+    // first right side. With addToAlignment, or without newSection, it goes
+    // into the alignment's section there (made and added when missing);
+    // otherwise into a new section of its own, never one of the job's,
+    // handed to the caller through newSection. Null without an alignment.
     CrossSectSurfKV* BuildSectionAt(double station, int addToAlignment, CrossSectKV** newSection);
 
 private:

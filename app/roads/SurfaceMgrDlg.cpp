@@ -6,6 +6,8 @@
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "framework/CWinApp.h"
+#include "app/project/SurfacesKV.h"
+#include "framework/controls.h"
 #include "model/Surfaces.h"
 
 CSurfaceMgrDlg::CSurfaceMgrDlg() : CXGDialog(IDD, nullptr) {}
@@ -93,4 +95,35 @@ void CSurfaceMgrDlg::RefreshSurfaceList()
 {
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CSurfaceMgrDlg::FillSurfaceCombo(CComboBox* combo)
+{
+    if (!combo || !combo->m_hWnd)
+        return;
+    const int was = combo->GetCurSel();
+    const DWORD_PTR chosen = was >= 0 ? combo->GetItemData(was) : 0;
+    combo->ResetContent();
+    SurfacesCollectionKV& sets = TheLXDoc().SurfaceGroups();
+    for (POSITION pos = sets.GetStartPosition(); pos;) {
+        CString key;
+        Surfaces* set = nullptr;
+        sets.GetNextAssoc(pos, key, set);
+        auto* owned = dynamic_cast<SurfacesKV*>(set);
+        if (!owned)
+            continue;
+        for (POSITION sp = owned->surfaces().GetStartPosition(); sp;) {
+            CString name;
+            SurfaceKV* surface = nullptr;
+            owned->surfaces().GetNextAssoc(sp, name, surface);
+            if (!surface)
+                continue;
+            const int index = combo->AddString(name);
+            if (index < 0)
+                continue;
+            combo->SetItemData(index, reinterpret_cast<DWORD_PTR>(static_cast<Surface*>(surface)));
+            if (reinterpret_cast<DWORD_PTR>(static_cast<Surface*>(surface)) == chosen)
+                combo->SetCurSel(index);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
 
+class CComboBox;
 class Surfaces;
 
 class CSurfaceMgrDlg : public CXGDialog {
@@ -33,6 +34,9 @@ public:
     int GetSetCount() const;
     // The manager shows the sets as they are now.
     void RefreshSurfaceList();
+    // Refills combo with every surface of the job (item data the surface),
+    // keeping the surface it showed selected when it is still there.
+    static void FillSurfaceCombo(CComboBox* combo);
 
     // The surface file last opened or restored (full path).
     CString m_surfaceFile;

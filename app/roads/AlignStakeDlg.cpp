@@ -1,0 +1,543 @@
+#include "app/roads/AlignStakeDlg.h"
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+#include "app/project/AlignmentKV.h"
+#include "app/project/CrossSectsKV.h"
+#include "app/setup/SetupManager.h"
+#include "app/staking/StkManager.h"
+#include "compute/crds.h"
+#include "framework/CDC.h"
+#include "model/Surface.h"
+#include "ui/CHiDpi.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_RIGHT = 20243, IDS_LEFT = 20244, IDS_ON_LINE = 20245, IDS_TITLE = 20246;
+constexpr UINT IDS_STAKE_TITLE = 20261, IDS_SOURCE_SECTIONS = 20262, IDS_SOURCE_TEMPLATE = 20263,
+               IDS_SOURCE_SURFACE = 20264, IDS_SOURCE_PROFILE = 20272;
+constexpr int kStakeImage = 637, kSettingsImage = 589;
+constexpr int kEntryMode = 256;
+// Map guidance: the section line and the line from the centre line to the
+// target, and the markers of both points.
+constexpr int kSectionLine = 83, kTargetLine = 84, kGuidanceMarkers = 9;
+constexpr int kMarkerBitmap = 1443, kMarkerBitmapLegacy = 3176;
+
+CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+int sx(int v)
+{
+    CKestrovaApp* app = app_object();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
+}
+
+int sy(int v)
+{
+    CKestrovaApp* app = app_object();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
+}
+
+CSurveyUtility* utility()
+{
+    CKestrovaApp* app = app_object();
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+
+CString Distance(double value, int station = 0)
+{
+    CString out;
+    if (CSurveyUtility* u = utility()) {
+        CSurveyUtility::DistanceOptions options;
+        options.mode = station ? 1 : 0;
+        u->FormatDistance(out, value, options);
+    } else {
+        out.Format(L"%.3f", value);
+    }
+    return out;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CAlignStakeDlg, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CAlignStakeDlg, CXGDialog)
+ON_WM_PAINT()
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_STAKE, OnStake)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_STAKE_DESIGN, OnStakeDesignPoint)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_SETTINGS, OnRoadSettings)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_MAP, OnMap)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_ENLARGE, OnEnlarge)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_REDUCE, OnReduce)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_FIT, OnFitView)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_NEXT_POINT, OnNextPoint)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_PREV_POINT, OnPreviousPoint)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_NEXT_STATION, OnNextStation)
+ON_BN_CLICKED(CAlignStakeDlg::IDC_AS_PREV_STATION, OnPreviousStation)
+ON_CBN_SELCHANGE(CAlignStakeDlg::IDC_AS_STATION_LIST, OnStationSelected)
+ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_STATION, OnStationChanged)
+ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_OFFSET, OnOffsetChanged)
+ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_TOTAL, OnTotalOffsetChanged)
+ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_ELEVATION, OnElevationChanged)
+ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_VERTICAL, OnVerticalOffsetChanged)
+ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_EXTRA, OnExtraOffsetChanged)
+ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_INTERVAL, OnIntervalChanged)
+END_MESSAGE_MAP()
+
+CAlignStakeDlg::CAlignStakeDlg(CWnd* parent) : CXGDialog(IDD, parent)
+{
+    // The first opening of the run stakes on the left until the surveyor
+    // decides otherwise.
+    m_logic.sideFactor = -1.0;
+}
+
+CAlignStakeDlg::~CAlignStakeDlg() = default;
+
+BOOL CAlignStakeDlg::OnInitDialog()
+{
+    SetTitle(CString(CLoadStr(IDS_TITLE)));
+    SetButtonLayout(2);
+    SetHelpFile(L"alignment_staking_-_part_1.htm");
+    CXGDialog::OnInitDialog();
+    struct {
+        CBtn& button;
+        int id;
+        UINT tooltip;
+        int image;
+        UINT caption;
+    } buttons[] = {
+        {m_btnSettings, IDC_AS_SETTINGS, 20247, kSettingsImage, 20248},
+        {m_btnStake, IDC_AS_STAKE, 20249, kStakeImage, 20250},
+        {m_btnStakeDesign, IDC_AS_STAKE_DESIGN, 20251, kStakeImage, 20252},
+        {m_btnMap, IDC_AS_MAP, 20253, 0, 0},
+        {m_btnEnlarge, IDC_AS_ENLARGE, 20254, 0, 0},
+        {m_btnReduce, IDC_AS_REDUCE, 20255, 0, 0},
+        {m_btnFit, IDC_AS_FIT, 20256, 0, 0},
+        {m_btnPrevStation, IDC_AS_PREV_STATION, 20257, 0, 0},
+        {m_btnNextStation, IDC_AS_NEXT_STATION, 20258, 0, 0},
+        {m_btnNextPoint, IDC_AS_NEXT_POINT, 20259, 0, 0},
+        {m_btnPrevPoint, IDC_AS_PREV_POINT, 20260, 0, 0},
+    };
+    for (auto& b : buttons) {
+        if (!b.button.SubclassDlgItem(b.id, this))
+            continue;
+        CString template_text;
+        b.button.GetWindowText(template_text);
+        b.button.Initialize(this, b.id, b.image, CString(CLoadStr(b.tooltip)), 0, b.image ? 32 : 0, 1);
+        b.button.SetWindowText(b.caption ? CString(CLoadStr(b.caption)) : template_text);
+    }
+    m_stationList.SubclassDlgItem(IDC_AS_STATION_LIST, this);
+    const int edits[7] = {IDC_AS_STATION, IDC_AS_OFFSET, IDC_AS_EXTRA, IDC_AS_VERTICAL,
+                          IDC_AS_INTERVAL, IDC_AS_ELEVATION, IDC_AS_TOTAL};
+    for (int i = 0; i < 7; ++i)
+        if (m_edits[i].SubclassDlgItem(edits[i], this))
+            m_edits[i].SetMode(kEntryMode);
+    m_graphic.SubclassDlgItem(IDC_AS_GRAPHIC, this);
+    if (CWnd* side = GetDlgItem(IDC_AS_SIDE))
+        side->SendMessage(EM_SETREADONLY, TRUE, 0);
+    m_logic.vertexIndex = -1;
+    m_bLayoutDirty = 1;
+    ToControls();
+    return TRUE;
+}
+
+BOOL CAlignStakeDlg::DestroyWindow()
+{
+    for (CBtn* b : {&m_btnStake, &m_btnStakeDesign, &m_btnSettings, &m_btnMap})
+        b->Clear();
+    return CXGDialog::DestroyWindow();
+}
+
+void CAlignStakeDlg::SetAlignment(AlignmentKV* road, int fresh)
+{
+    CKestrovaApp* app = app_object();
+    const double interval = app ? app->GetStkManager()->m_stationInterval : 0.0;
+    m_logic.SetAlignment(road, fresh, interval);
+    if (!road)
+        return;
+    m_bLayoutDirty = 1;
+    const CString title = CString(CLoadStr(IDS_STAKE_TITLE)) + road->getName();
+    SetTitle(title);
+    SetWindowText(title);
+    CString source;
+    if (road->roadCrossSectFlag == 1) {
+        source = CString(CLoadStr(IDS_SOURCE_SECTIONS)) + road->roadSectionSurfName;
+        if (m_stationList.m_hWnd) {
+            road->FillSectionStations(&m_stationList, &road->roadSectionSurfName);
+            if (m_stationList.GetCount() > 0)
+                m_stationList.SetCurSel(0);
+        }
+    } else if (road->roadTemplateFlag == 1) {
+        source = CString(CLoadStr(IDS_SOURCE_TEMPLATE)) + road->roadTemplateName;
+    } else if (road->roadSurfaceFlag == 1 && road->roadSurface) {
+        source = CString(CLoadStr(IDS_SOURCE_SURFACE)) + road->roadSurface->getName();
+        if (app)
+            app->SetActiveSurface(road->roadSurface);
+    } else if (road->activeProfile) {
+        source = CString(CLoadStr(IDS_SOURCE_PROFILE)) + road->activeProfileName;
+    }
+    SetDlgItemText(IDC_AS_SOURCE, source);
+    UpdateControls();
+    ToControls();
+    DrawGuidance();
+    Invalidate();
+}
+
+void CAlignStakeDlg::ForgetAlignment(const AlignmentKV* road)
+{
+    if (road && road != m_logic.Road())
+        return;
+    m_logic.ForgetAlignment(road);
+    if (m_stationList.m_hWnd)
+        m_stationList.ResetContent();
+}
+
+void CAlignStakeDlg::ToControls()
+{
+    if (!m_hWnd)
+        return;
+    const AlignStakeLogic& v = m_logic;
+    SetDlgItemText(IDC_AS_STATION, Distance(v.station, 1));
+    SetDlgItemText(IDC_AS_OFFSET, Distance(v.designOffset * v.sideFactor));
+    SetDlgItemText(IDC_AS_EXTRA, Distance(v.extraOffset));
+    SetDlgItemText(IDC_AS_VERTICAL, Distance(v.verticalOffset));
+    SetDlgItemText(IDC_AS_INTERVAL, Distance(v.stationInterval));
+    SetDlgItemText(IDC_AS_ELEVATION, Distance(v.stakeElevation));
+    SetDlgItemText(IDC_AS_TOTAL, Distance(v.totalOffset));
+    UINT side = IDS_ON_LINE;
+    if (v.designOffset != 0.0)
+        side = v.sideFactor > 0 ? IDS_RIGHT : IDS_LEFT;
+    SetDlgItemText(IDC_AS_SIDE, CString(CLoadStr(side)));
+    if (m_stationList.m_hWnd && v.Road() && v.Road()->roadCrossSectFlag == 1) {
+        const int index = m_stationList.FindStringExact(-1, Distance(v.station, 1));
+        if (index >= 0)
+            m_stationList.SetCurSel(index);
+    }
+}
+
+int CAlignStakeDlg::ReadDistance(int id, double* value, int station)
+{
+    CString text;
+    if (id == IDC_AS_STATION_LIST) {
+        const int index = m_stationList.m_hWnd ? m_stationList.GetCurSel() : -1;
+        if (index < 0)
+            return 0;
+        m_stationList.GetLBText(index, text);
+    } else {
+        GetDlgItemText(id, text);
+    }
+    text.Trim();
+    if (text.IsEmpty())
+        return 0;
+    CSurveyUtility* u = utility();
+    if (!u)
+        return 0;
+    CString error;
+    const double v = u->EvalDistanceInput(text, 0, 0, 1, &error, 1, station ? 0 : 1);
+    // A rejected entry keeps the value the field had.
+    if (!error.IsEmpty())
+        return 0;
+    *value = v;
+    return 1;
+}
+
+void CAlignStakeDlg::UpdateControls()
+{
+    const AlignmentKV* road = m_logic.Road();
+    const int section = m_logic.HasSectionView();
+    for (int id : {IDC_AS_ENLARGE, IDC_AS_REDUCE, IDC_AS_FIT, IDC_AS_MAP, IDC_AS_GRAPHIC})
+        if (CWnd* w = GetDlgItem(id))
+            w->ShowWindow(section ? SW_SHOW : SW_HIDE);
+    const int sections = road && road->roadCrossSectFlag == 1;
+    for (int id : {IDC_AS_INTERVAL, IDC_AS_INTERVAL_CAPTION})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(!sections);
+    const int points = !road || road->roadSurfaceFlag == 0;
+    for (int id : {IDC_AS_NEXT_POINT, IDC_AS_PREV_POINT})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(points);
+    const int stepping = sections || m_logic.stationInterval > 0.0;
+    for (int id : {IDC_AS_PREV_STATION, IDC_AS_NEXT_STATION})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(stepping);
+    if (CWnd* list = GetDlgItem(IDC_AS_STATION_LIST))
+        list->ShowWindow(sections ? SW_SHOW : SW_HIDE);
+    if (CWnd* edit = GetDlgItem(IDC_AS_STATION))
+        edit->ShowWindow(sections ? SW_HIDE : SW_SHOW);
+}
+
+void CAlignStakeDlg::ClearMapMarkers()
+{
+    NDCModel* model = NDCModel::Get();
+    if (!model)
+        return;
+    for (int cls : {0, 1, 2, 3, kGuidanceMarkers})
+        model->ClearMarkers(cls);
+    for (int line : {1, kTargetLine, kSectionLine})
+        model->ClearConstructionLines(line);
+    if (CKestrovaApp* app = app_object())
+        if (NDCView* view = app->GetNDCView())
+            view->UpdateDisplay(0);
+}
+
+void CAlignStakeDlg::DrawGuidance()
+{
+    NDCModel* model = NDCModel::Get();
+    AlignmentKV* road = m_logic.Road();
+    if (!model || !road)
+        return;
+    model->ClearConstructionLines(kSectionLine);
+    model->ClearConstructionLines(kTargetLine);
+    model->ClearMarkers(kGuidanceMarkers);
+    Pnt a, b;
+    if (auto* surface = dynamic_cast<CrossSectSurfKV*>(m_logic.currentSurf)) {
+        const int n = surface->getCount();
+        if (n > 0 && surface->GetElevationAt(&a, 0, 0.0, 0) && surface->GetElevationAt(&b, n - 1, 0.0, 0))
+            model->InsertConstructionLine(a, b, 1, 1, kSectionLine);
+    } else if (road->roadSurfaceFlag == 1) {
+        const double h = 10.0;
+        if (road->StaOffsetToPoint(&a, m_logic.station, -h, 1) && road->StaOffsetToPoint(&b, m_logic.station, h, 1))
+            model->InsertConstructionLine(a, b, 1, 1, kSectionLine);
+    }
+    CKestrovaApp* app = app_object();
+    const int bitmap = app && app->IsHD_UseLegacyBitmap() ? kMarkerBitmapLegacy : kMarkerBitmap;
+    Pnt centre;
+    if (road->StaOffsetToPoint(&centre, m_logic.station, 0.0, 1)) {
+        model->InsertImageMarker(centre, bitmap, kGuidanceMarkers, 0, CString(), 0);
+        if (crds_xyDefined(&m_logic.stakePoint)) {
+            model->InsertImageMarker(m_logic.stakePoint, bitmap, kGuidanceMarkers, 0, CString(), 0);
+            model->InsertConstructionLine(centre, m_logic.stakePoint, 1, 1, kTargetLine);
+        }
+    }
+    if (app)
+        if (NDCView* view = app->GetNDCView())
+            view->UpdateDisplay(0);
+}
+
+void CAlignStakeDlg::OnCancel()
+{
+    ClearMapMarkers();
+    HideModeless();
+}
+
+void CAlignStakeDlg::HandOver(int designPoint)
+{
+    CKestrovaApp* app = app_object();
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    AlignmentKV* road = m_logic.Road();
+    if (!app || !road)
+        return;
+    if (frame)
+        frame->ShowMapViewBar(0, nullptr);
+    StkManager* stk = app->GetStkManager();
+    CSetupManager* setup = app->GetSetupManager();
+    const bool connected = designPoint || stk->EnsureInstrumentConnected();
+    if (!connected || !setup || !setup->EnsureStationSetup(0)) {
+        HideModeless();
+        return;
+    }
+    HideModeless();
+    // Every field is read again from what it shows.
+    double v = 0.0;
+    if (ReadDistance(IDC_AS_VERTICAL, &v))
+        m_logic.verticalOffset = v;
+    if (ReadDistance(IDC_AS_EXTRA, &v))
+        m_logic.extraOffset = v;
+    if (designPoint)
+        m_logic.totalOffset = m_logic.designOffset;
+    m_logic.ComputeTarget();
+    road->roadDesignPointFlag = designPoint ? 1 : 0;
+    m_logic.StoreStakeValues();
+    if (frame)
+        frame->ShowStakeStation(1, road, &m_logic.stakePoint, 0, m_logic.station,
+                                m_logic.totalOffset * m_logic.sideFactor);
+}
+
+void CAlignStakeDlg::OnStake() { HandOver(0); }
+
+void CAlignStakeDlg::OnStakeDesignPoint() { HandOver(1); }
+
+void CAlignStakeDlg::OnRoadSettings()
+{
+    HideModeless();
+    if (CKestrovaApp* app = app_object())
+        app->GetStkManager()->ShowAlignSettings(m_logic.Road(), CString());
+}
+
+void CAlignStakeDlg::OnMap()
+{
+    HideModeless();
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowMapViewBar(1, this);
+}
+
+void CAlignStakeDlg::OnEnlarge() { m_magnified = 1; }
+
+void CAlignStakeDlg::OnReduce() { m_magnified = 1; }
+
+void CAlignStakeDlg::OnFitView()
+{
+    m_magnified = 0;
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnNextPoint()
+{
+    m_logic.NextPoint();
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnPreviousPoint()
+{
+    m_logic.PreviousPoint();
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnNextStation()
+{
+    m_logic.NextStation();
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnPreviousStation()
+{
+    m_logic.PreviousStation();
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnStationSelected()
+{
+    double station = 0.0;
+    if (ReadDistance(IDC_AS_STATION_LIST, &station, 1))
+        m_logic.SetStation(station);
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnStationChanged()
+{
+    double station = 0.0;
+    if (ReadDistance(IDC_AS_STATION, &station, 1))
+        m_logic.SetStation(station);
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnOffsetChanged()
+{
+    double v = 0.0;
+    if (ReadDistance(IDC_AS_OFFSET, &v))
+        m_logic.SetOffset(v);
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnTotalOffsetChanged()
+{
+    double v = 0.0;
+    if (ReadDistance(IDC_AS_TOTAL, &v))
+        m_logic.SetTotalOffset(v);
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnElevationChanged()
+{
+    double v = 0.0;
+    if (ReadDistance(IDC_AS_ELEVATION, &v))
+        m_logic.SetStakeElevation(v);
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnVerticalOffsetChanged()
+{
+    double v = 0.0;
+    if (ReadDistance(IDC_AS_VERTICAL, &v))
+        m_logic.SetVerticalOffset(v);
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnExtraOffsetChanged()
+{
+    double v = 0.0;
+    if (ReadDistance(IDC_AS_EXTRA, &v))
+        m_logic.SetExtraOffset(v);
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::OnIntervalChanged()
+{
+    double v = 0.0;
+    CKestrovaApp* app = app_object();
+    if (ReadDistance(IDC_AS_INTERVAL, &v) && v >= 0.0) {
+        m_logic.stationInterval = v;
+        if (app && app->GetStkManager()->m_stationInterval != v) {
+            app->GetStkManager()->m_stationInterval = v;
+            app->SaveSettings();
+        }
+    }
+    UpdateControls();
+    ToControls();
+    DrawGuidance();
+}
+
+void CAlignStakeDlg::Layout()
+{
+    CRect r;
+    GetClientRect(&r);
+    if (r.Width() > sx(400))
+        r.right = r.left + sx(400);
+    LayoutFrame(r);
+    const int w = r.Width() / 4;
+    const int h = sy(32);
+    const int y = r.bottom - h - sy(1);
+    struct {
+        int id, x, width;
+    } row[] = {{IDC_AS_STAKE, r.left + 1, w - 1},
+               {IDC_AS_STAKE_DESIGN, r.left + w + 1, w - 1},
+               {IDC_AS_SETTINGS, r.left + 2 * w + 1, w - 1},
+               {IDCANCEL, r.left + 3 * w + 1, r.right - sx(1) - (r.left + 3 * w + 1)}};
+    for (const auto& b : row)
+        if (CWnd* wnd = GetDlgItem(b.id))
+            wnd->MoveWindow(b.x, y, b.width, h, TRUE);
+    // The section graphic and its view buttons share what lies between the
+    // last field and the button row.
+    if (CWnd* interval = GetDlgItem(IDC_AS_INTERVAL)) {
+        CRect field;
+        interval->GetWindowRect(&field);
+        ScreenToClient(&field);
+        const int top = field.bottom + sy(4);
+        const int height = y - sy(2) - top;
+        const int side = sx(64);
+        if (height > 4 * sy(12)) {
+            if (CWnd* graphic = GetDlgItem(IDC_AS_GRAPHIC))
+                graphic->MoveWindow(r.left + 2, top, r.Width() - side - 6, height, TRUE);
+            const int each = (height - 3) / 4;
+            int by = top;
+            for (int id : {IDC_AS_ENLARGE, IDC_AS_REDUCE, IDC_AS_FIT, IDC_AS_MAP}) {
+                if (CWnd* b = GetDlgItem(id))
+                    b->MoveWindow(r.right - side - 1, by, side, each, TRUE);
+                by += each + 1;
+            }
+        }
+    }
+    UpdateControls();
+    m_bLayoutDirty = 0;
+}
+
+void CAlignStakeDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    if (m_bLayoutDirty && GetDlgItem(IDC_AS_PREV_STATION))
+        Layout();
+}

@@ -1,0 +1,320 @@
+#include "app/roads/AlignStakeLogic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/project/AlignmentKV.h"
+#include "app/project/CrossSectsKV.h"
+#include "app/project/GradeModelKV.h"
+#include "app/project/ProfAlignKV.h"
+#include "model/Surface.h"
+#include "nvsurface/nvsurface.h"
+
+namespace {
+
+// The road's stake values hold the unset value until staking first writes
+// them.
+double OrZero(double value) { return value == UNSET_VALUE ? 0.0 : value; }
+
+}  // namespace
+
+AlignStakeLogic::~AlignStakeLogic()
+{
+    ForgetAlignment(nullptr);
+}
+
+void AlignStakeLogic::ForgetAlignment(const AlignmentKV* road)
+{
+    if (road && road != m_road)
+        return;
+    if (m_road && m_built && m_road->activeSectionSurf &&
+        m_road->activeSectionSurf->getParent() == static_cast<Object*>(m_built))
+        m_road->activeSectionSurf = nullptr;
+    delete m_built;
+    m_built = nullptr;
+    m_road = nullptr;
+    currentSect = nullptr;
+    currentSurf = nullptr;
+    stakePoint.InitPnt();
+    designPoint.InitPnt();
+}
+
+void AlignStakeLogic::SetAlignment(AlignmentKV* road, int fresh, double interval)
+{
+    if (road != m_road)
+        ForgetAlignment(nullptr);
+    m_road = road;
+    if (!road)
+        return;
+    if (fresh == 1) {
+        extraOffset = verticalOffset = totalOffset = 0.0;
+        vertexIndex = 0;
+        station = road->hasValue_StaStart() ? road->getStaStart() : 0.0;
+    } else {
+        extraOffset = OrZero(road->stakeExtraOffset);
+        verticalOffset = OrZero(road->stakeVertOffset);
+        totalOffset = OrZero(road->stakeOffset);
+        station = OrZero(road->stakeStation);
+    }
+    currentSurf = nullptr;
+    currentSect = nullptr;
+    stationInterval = interval;
+
+    // The same test the staking manager makes of a usable road: a
+    // cross-section source with its surface chosen, or a profile with a
+    // template.
+    designIncomplete = 1;
+    if ((road->roadCrossSectFlag == 1 && !road->roadSectionSurfName.IsEmpty()) ||
+        (road->roadCrossSectFlag == 0 && road->activeProfile && !road->roadTemplateName.IsEmpty()))
+        designIncomplete = 0;
+
+    if (road->roadCrossSectFlag == 1) {
+        sectionName = road->roadSectionSurfName;
+        CrossSectCollectionKV& sections = road->getCrossSects().getSections();
+        for (POSITION pos = sections.GetHeadPosition(); pos;) {
+            CrossSectKV* section = sections.GetNext(pos);
+            if (section && section->FindSurfByLabel(sectionName)) {
+                station = section->getSta();
+                break;
+            }
+        }
+    }
+    if (road->roadSurfaceFlag != 1)
+        LoadSection();
+}
+
+void AlignStakeLogic::LoadSection()
+{
+    currentSurf = nullptr;
+    currentSect = nullptr;
+    if (!m_road)
+        return;
+    if (m_road->roadCrossSectFlag == 1) {
+        sectionName = m_road->roadSectionSurfName;
+        CrossSectKV* section = m_road->getCrossSects().FindAtStation(station);
+        currentSect = section;
+        if (section)
+            currentSurf = section->FindSurfByLabel(sectionName);
+    } else if (m_road->roadTemplateFlag == 1 && m_road->activeGradeSurface) {
+        // The template's section lives in a section of our own; the one
+        // built for the last station goes first.
+        CrossSectKV* old = m_built;
+        if (old && m_road->activeSectionSurf && m_road->activeSectionSurf->getParent() == static_cast<Object*>(old))
+            m_road->activeSectionSurf = nullptr;
+        m_built = nullptr;
+        delete old;
+        CrossSectKV* made = nullptr;
+        CrossSectSurfKV* built = m_road->activeGradeSurface->BuildSectionAt(station, 0, &made);
+        m_built = made;
+        currentSect = made;
+        currentSurf = built;
+    }
+    if (auto* surface = dynamic_cast<CrossSectSurfKV*>(currentSurf))
+        m_road->activeSectionSurf = surface;
+    ComputeTarget();
+}
+
+int AlignStakeLogic::SurfaceElevation(const Pnt& at, double* z) const
+{
+    if (surfaceZ)
+        return surfaceZ(at.easting, at.northing, z);
+    if (!m_road || !m_road->roadSurface)
+        return 0;
+    return dmGetZ(m_road->roadSurface->getNameChar(), at.easting, at.northing, z);
+}
+
+void AlignStakeLogic::ComputeTarget()
+{
+    if (!m_road)
+        return;
+    const bool surfaceSource = m_road->roadSurfaceFlag == 1;
+    if (!surfaceSource && currentSurf) {
+        const int n = currentSurf->getCount();
+        double off = 0.0, elev = 0.0;
+        if (vertexIndex == -1 || vertexIndex >= n) {
+            // Past the ends the outermost vertex on that side stands.
+            const int k = sideFactor > 0 ? n - 1 : 0;
+            if (n > 0 && currentSurf->getOffsetElevAt(k, &off, &elev)) {
+                designElevation = elev;
+                stakeElevation = designElevation + verticalOffset;
+            }
+        } else if (n > 0 && currentSurf->getOffsetElevAt(vertexIndex, &off, &elev)) {
+            stakeElevation = elev + verticalOffset;
+            designElevation = elev;
+            designOffset = std::fabs(off);
+            sideFactor = off < 0 ? -1.0 : 1.0;
+            totalOffset = extraOffset + designOffset;
+        }
+    }
+
+    stakePoint.InitPnt();
+    designPoint.InitPnt();
+    // Off the road there is no target: no extension past its ends.
+    if (!m_road->StaOffsetToPoint(&stakePoint, station, totalOffset * sideFactor, 1))
+        return;
+    m_road->StaOffsetToPoint(&designPoint, station, designOffset * sideFactor, 1);
+
+    double z = 0.0;
+    if (surfaceSource) {
+        if (SurfaceElevation(stakePoint, &z)) {
+            designElevation = z;
+            stakeElevation = verticalOffset + z;
+        }
+        if (SurfaceElevation(designPoint, &z))
+            designPoint.elevation = z;
+    } else if (currentSurf && vertexIndex < 0) {
+        if (currentSurf->getOffsetElev(totalOffset * sideFactor, &z)) {
+            designElevation = z;
+            stakeElevation = verticalOffset + z;
+        }
+        if (currentSurf->getOffsetElev(designOffset * sideFactor, &z))
+            designPoint.elevation = z;
+    } else if (currentSurf) {
+        double off = 0.0;
+        if (currentSurf->getOffsetElevAt(vertexIndex, &off, &z)) {
+            designElevation = z;
+            stakeElevation = verticalOffset + z;
+            designPoint.elevation = stakeElevation;
+        }
+    } else if (m_road->activeProfile) {
+        // The profile gives the design elevation; the vertical offset is
+        // applied to it as for every other source.
+        if (m_road->activeProfile->GetVerticalCurveAt(&z, m_road->StationToDistance(station))) {
+            designElevation = z;
+            stakeElevation = z + verticalOffset;
+            designPoint.elevation = z;
+        }
+    }
+    stakePoint.elevation = stakeElevation;
+}
+
+int AlignStakeLogic::StoreStakeValues()
+{
+    if (!m_road)
+        return 0;
+    m_road->stakeVertOffset = verticalOffset;
+    m_road->stakeExtraOffset = extraOffset;
+    m_road->stakeStation = station;
+    m_road->stakeOffset = totalOffset;
+    double z = 0.0;
+    int found = 0;
+    if (m_road->activeProfile)
+        found = m_road->activeProfile->GetVerticalCurveAt(&z, m_road->StationToDistance(station));
+    if (!found && currentSurf)
+        found = currentSurf->getOffsetElev(0.0, &z);
+    if (found)
+        m_road->stakeClElevation = z;
+    return found ? 1 : 0;
+}
+
+void AlignStakeLogic::FindVertex()
+{
+    // Without a section to search, a typed offset must not be overridden
+    // by a vertex chosen earlier.
+    if (m_road && m_road->roadSurfaceFlag == 0 && designIncomplete == 0 && currentSurf)
+        vertexIndex = currentSurf->getOffsetIndex(designOffset * sideFactor);
+    else
+        vertexIndex = -1;
+}
+
+void AlignStakeLogic::SetOffset(double signedOffset)
+{
+    sideFactor = signedOffset < 0 ? -1.0 : 1.0;
+    designOffset = std::fabs(signedOffset);
+    totalOffset = extraOffset + designOffset;
+    FindVertex();
+    ComputeTarget();
+}
+
+void AlignStakeLogic::SetTotalOffset(double total)
+{
+    totalOffset = total;
+    extraOffset = total - designOffset;
+    FindVertex();
+    ComputeTarget();
+}
+
+void AlignStakeLogic::SetStakeElevation(double elevation)
+{
+    stakeElevation = elevation;
+    verticalOffset = elevation - designElevation;
+    ComputeTarget();
+}
+
+void AlignStakeLogic::SetVerticalOffset(double offset)
+{
+    verticalOffset = offset;
+    stakeElevation = designElevation + offset;
+    ComputeTarget();
+}
+
+void AlignStakeLogic::SetExtraOffset(double offset)
+{
+    extraOffset = offset;
+    totalOffset = offset + designOffset;
+    ComputeTarget();
+}
+
+void AlignStakeLogic::SetStation(double value)
+{
+    station = value;
+    LoadSection();
+}
+
+int AlignStakeLogic::HasSectionView() const
+{
+    if (!m_road)
+        return 0;
+    return (currentSurf || m_road->roadSurface) &&
+           (m_road->roadCrossSectFlag == 1 || designIncomplete == 0 || m_road->roadTemplateFlag == 1);
+}
+
+void AlignStakeLogic::NextPoint()
+{
+    if (HasSectionView()) {
+        const int n = currentSurf ? currentSurf->getCount() : 0;
+        vertexIndex = std::min(vertexIndex + 1, n - 1);
+    } else {
+        sideFactor = 1.0;
+    }
+    ComputeTarget();
+}
+
+void AlignStakeLogic::PreviousPoint()
+{
+    if (HasSectionView())
+        vertexIndex = std::max(vertexIndex - 1, 0);
+    else
+        sideFactor = -1.0;
+    ComputeTarget();
+}
+
+void AlignStakeLogic::NextStation()
+{
+    if (!m_road)
+        return;
+    if (m_road->roadCrossSectFlag == 1) {
+        CrossSectKV* next = m_road->getCrossSects().FindNextAfter(station);
+        if (next && next->FindSurfByLabel(sectionName))
+            station = next->getSta();
+    } else {
+        station += stationInterval;
+    }
+    LoadSection();
+}
+
+void AlignStakeLogic::PreviousStation()
+{
+    if (!m_road)
+        return;
+    if (m_road->roadCrossSectFlag == 1) {
+        CrossSectKV* prev = m_road->getCrossSects().FindPrevBefore(station);
+        if (prev && prev->FindSurfByLabel(sectionName))
+            station = prev->getSta();
+    } else {
+        station -= stationInterval;
+        if (station < 0.0)
+            station = 0.0;
+    }
+    LoadSection();
+}

@@ -1,0 +1,98 @@
+// The numbers behind alignment staking, kept apart from the dialog so they run
+// headless: the target point at a station and offset, its design elevation
+// from the road's design source (a cross-section, the road template, a
+// surface or the vertical profile), stepping along the road and across its
+// section, and the stake values kept in the road for the staking bar.
+#pragma once
+
+#include <functional>
+
+#include "compute/Pnt.h"
+#include "core/CString.h"
+
+class AlignmentKV;
+class CrossSect;
+class CrossSectKV;
+class CrossSectSurf;
+
+// Stations, offsets and elevations in job units. Offsets typed by the
+// surveyor are signed (negative left); the design offset is kept as a size
+// with a side factor (+1 right, -1 left).
+class AlignStakeLogic {
+public:
+    // Elevation of a surface at a plan position: 1 with *z, 0 off the surface.
+    using SurfaceZ = std::function<int(double easting, double northing, double* z)>;
+
+    AlignStakeLogic() = default;
+    AlignStakeLogic(const AlignStakeLogic&) = delete;
+    AlignStakeLogic& operator=(const AlignStakeLogic&) = delete;
+    // Frees the section built from the template.
+    ~AlignStakeLogic();
+
+    // Opening on a road. fresh 1: offsets 0, first vertex, the road's start
+    // station; fresh 0: the road's stake values. interval: the program's
+    // station interval. Then the section at the station (unless the surface
+    // is the source). Does not compute the target for the surface source.
+    void SetAlignment(AlignmentKV* road, int fresh, double interval);
+    AlignmentKV* Road() const { return m_road; }
+    // Drops every pointer into road (it is being deleted) or into any road
+    // when road is null.
+    void ForgetAlignment(const AlignmentKV* road);
+
+    // The section surface at the station from the road's source; then the
+    // target.
+    void LoadSection();
+    // Stake point, design point and elevations from the current values.
+    void ComputeTarget();
+    // Writes the stake values into the road; 1 when a centreline elevation
+    // was found (the road keeps its old one otherwise).
+    int StoreStakeValues();
+
+    // The surveyor's edits; each recomputes the target.
+    void SetOffset(double signedOffset);
+    void SetTotalOffset(double total);
+    void SetStakeElevation(double elevation);
+    void SetVerticalOffset(double offset);
+    void SetExtraOffset(double offset);
+    void SetStation(double station);
+
+    // Across the section (or to the right and left side without one).
+    void NextPoint();
+    void PreviousPoint();
+    // Along the road: to the neighbouring cross-section holding the chosen
+    // surface, or by the station interval (never below 0).
+    void NextStation();
+    void PreviousStation();
+
+    // 1 when there is a section to show and step across.
+    int HasSectionView() const;
+    // Design elevation source without a section: the active surface.
+    SurfaceZ surfaceZ;
+
+    // Current values, read by the dialog and set by its edits.
+    double station = 0.0;
+    int vertexIndex = -1;
+    double sideFactor = 1.0;
+    double verticalOffset = 0.0;
+    double totalOffset = 0.0;
+    double designOffset = 0.0;
+    double designElevation = 0.0;
+    double extraOffset = 0.0;
+    double stakeElevation = 0.0;
+    double stationInterval = 0.0;
+    int designIncomplete = 1;
+    Pnt stakePoint;
+    Pnt designPoint;
+    CString sectionName;
+    CrossSect* currentSect = nullptr;
+    CrossSectSurf* currentSurf = nullptr;
+
+private:
+    void FindVertex();
+    int SurfaceElevation(const Pnt& at, double* z) const;
+
+    AlignmentKV* m_road = nullptr;
+    // The template's section at the station; owned, replaced as the
+    // station moves.
+    CrossSectKV* m_built = nullptr;
+};

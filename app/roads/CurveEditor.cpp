@@ -1,0 +1,294 @@
+#include "app/roads/CurveEditor.h"
+
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/CurveKV.h"
+#include "compute/Pnt.h"
+#include "framework/CDC.h"
+#include "kits/GridDefs.h"
+#include "ui/CHiDpi.h"
+#include "ui/CLoadStr.h"
+
+namespace {
+
+constexpr UINT IDS_TITLE_EDITOR = 20870, IDS_TITLE_CALCULATOR = 20866, IDS_FIRST_LABEL = 20873;
+constexpr UINT IDS_NOT_SOLVED = 20900, IDS_RIGHT = 20901, IDS_LEFT = 20902, IDS_RIGHT_ENTRY = 20906;
+constexpr COLORREF kReadOnly = RGB(230, 230, 230);
+using L = CurveCalcLogic;
+
+CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+int sx(int v)
+{
+    CKestrovaApp* app = app_object();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
+}
+
+int sy(int v)
+{
+    CKestrovaApp* app = app_object();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
+}
+
+CSurveyUtility* utility()
+{
+    CKestrovaApp* app = app_object();
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+
+bool IsDirection(int row)
+{
+    return row == L::RowChordDir || row == L::RowStartDirection || row == L::RowEndDirection;
+}
+
+bool IsAngle(int row)
+{
+    return row == L::RowDelta || row == L::RowDegreeArc || row == L::RowDegreeChord;
+}
+
+bool IsStation(int row)
+{
+    return row == L::RowStartStation || row == L::RowEndStation || row == L::RowPIStation;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CCurveEditor, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CCurveEditor, CXGDialog)
+ON_WM_PAINT()
+ON_CBN_SELCHANGE(CCurveEditor::IDC_CE_METHOD, OnMethodChanged)
+ON_NOTIFY(NM_CLICK, CCurveEditor::IDC_CE_GRID, OnGridClick)
+ON_NOTIFY(GVN_ENDLABELEDIT, CCurveEditor::IDC_CE_GRID, OnGridEndEdit)
+END_MESSAGE_MAP()
+
+CCurveEditor::CCurveEditor(CWnd* parent) : CXGDialog(IDD, parent) {}
+
+CCurveEditor::~CCurveEditor() = default;
+
+BOOL CCurveEditor::OnInitDialog()
+{
+    SetTitle(CString(CLoadStr(IDS_TITLE_EDITOR)));
+    SetButtonLayout(1);
+    SetGrid(&m_grid);
+    SetHelpFile(L"curve_calculator.htm");
+    CXGDialog::OnInitDialog();
+    if (m_method.SubclassDlgItem(IDC_CE_METHOD, this)) {
+        m_method.ResetContent();
+        for (const L::Method& m : L::kMethods) {
+            const int index = m_method.AddString(CLoadStr(m.text));
+            if (index >= 0)
+                m_method.SetItemData(index, m.method);
+        }
+    }
+    m_bLayoutDirty = 1;
+    FillGrid(0);
+    return TRUE;
+}
+
+void CCurveEditor::Open(CurveKV* curve, Done done)
+{
+    m_withOwner = curve && done ? 1 : 0;
+    m_done = std::move(done);
+    m_logic.Open(curve, m_withOwner);
+    const CString title = CString(CLoadStr(m_withOwner ? IDS_TITLE_EDITOR : IDS_TITLE_CALCULATOR));
+    SetTitle(title);
+    SetWindowText(title);
+    FillGrid(0);
+}
+
+CString CCurveEditor::ValueText(int row) const
+{
+    if (row == L::RowRotation) {
+        const double rot = m_logic.Value(row);
+        return rot == UNSET_VALUE ? CString() : CString(CLoadStr(rot == 1.0 ? IDS_RIGHT : IDS_LEFT));
+    }
+    if (row == L::RowCentrePoint || row == L::RowStartPoint || row == L::RowEndPoint)
+        return CString();
+    const double v = m_logic.Value(row);
+    CString out;
+    if (v == UNSET_VALUE)
+        return out;
+    CSurveyUtility* u = utility();
+    if (!u) {
+        out.Format(L"%.4f", v);
+        return out;
+    }
+    if (IsDirection(row)) {
+        u->FormatAngle(out, v, 1, 0, 0, -1);
+    } else if (IsAngle(row)) {
+        u->FormatAngle(out, v, 0, 0, 0, -1);
+    } else {
+        CSurveyUtility::DistanceOptions options;
+        options.mode = IsStation(row) ? 1 : 0;
+        u->FormatDistance(out, v, options);
+    }
+    return out;
+}
+
+void CCurveEditor::FillGrid(int report)
+{
+    if (!m_logic.Working())
+        return;
+    const int solved = m_logic.Solve();
+    if (!solved && report && m_logic.HasAllGiven()) {
+        CPrompt notice{CXGDialog::GetAppTitle(), 4};
+        notice.ShowNotice(CString(CLoadStr(IDS_NOT_SOLVED)));
+    }
+    if (m_method.m_hWnd) {
+        for (int i = 0; i < m_method.GetCount(); ++i)
+            if (static_cast<unsigned>(m_method.GetItemData(i)) == m_logic.GetMethod())
+                m_method.SetCurSel(i);
+    }
+    if (!m_grid.m_hWnd)
+        return;
+    m_grid.DeleteAllItems();
+    m_grid.SetColumnCount(2);
+    m_grid.SetFixedRowCount(0);
+    m_grid.SetFixedColumnCount(1);
+    m_grid.SetEditable(TRUE);
+    m_grid.SetListMode(FALSE);
+    m_grid.SetRowCount(L::RowCount);
+    CKestrovaApp* app = app_object();
+    const int landscape = app ? app->IsLandscape() : 1;
+    for (int r = 0; r < L::RowCount; ++r) {
+        UINT label = IDS_FIRST_LABEL + r;
+        // The degree-of-curve rows have short labels on a narrow screen.
+        if (!landscape && (r == L::RowDegreeArc || r == L::RowDegreeChord))
+            label += 2;
+        else if (r > L::RowDegreeChord)
+            label += 2;
+        m_grid.SetItemText(r, 0, CLoadStr(label));
+        m_grid.SetItemText(r, 1, ValueText(r));
+        m_grid.SetRowHeight(r, sy(18));
+        const bool editable = m_logic.Editable(r) != 0;
+        m_grid.SetItemState(r, 1, editable ? 0 : GVIS_READONLY);
+        m_grid.SetItemBkColour(r, 1, editable ? CLR_DEFAULT : kReadOnly);
+    }
+    SizeColumns();
+    m_grid.Refresh();
+}
+
+void CCurveEditor::SizeColumns()
+{
+    if (!m_grid.m_hWnd)
+        return;
+    CRect r;
+    m_grid.GetClientRect(&r);
+    CKestrovaApp* app = app_object();
+    const int label = sx(app && app->IsLandscape() ? 150 : 120);
+    m_grid.SetColumnWidth(0, label);
+    m_grid.SetColumnWidth(1, r.Width() - label - 2);
+}
+
+void CCurveEditor::ChooseMethod(unsigned method)
+{
+    m_logic.SetMethod(method);
+    FillGrid(1);
+}
+
+void CCurveEditor::OnMethodChanged()
+{
+    const int index = m_method.GetCurSel();
+    if (index >= 0)
+        ChooseMethod(static_cast<unsigned>(m_method.GetItemData(index)));
+}
+
+int CCurveEditor::ApplyEntry(int row, const CString& typed)
+{
+    if (!m_logic.Editable(row))
+        return 0;
+    CString text = typed;
+    text.Trim();
+    CSurveyUtility* u = utility();
+    if (text.IsEmpty() || !u)
+        return 0;
+    double value = 0.0;
+    CString error;
+    if (row == L::RowRotation) {
+        CString right = CString(CLoadStr(IDS_RIGHT_ENTRY));
+        right.MakeLower();
+        text.MakeLower();
+        value = text == right ? 1.0 : 2.0;
+    } else if (IsDirection(row) || IsAngle(row)) {
+        value = u->EvalDirectionInput(text, 0, 0, 1, &error, 1, 1, IsAngle(row) ? 1 : 0);
+    } else {
+        value = u->EvalDistanceInput(text, 0, 0, 1, &error, 1, 1);
+    }
+    // A text the evaluators refuse leaves the value as it was.
+    if (!error.IsEmpty())
+        return 0;
+    const int applied = m_logic.SetValue(row, value);
+    FillGrid(applied);
+    return applied;
+}
+
+void CCurveEditor::OnGridClick(NMHDR*, LRESULT* result)
+{
+    const CCellID cell = m_grid.GetFocusCell();
+    if (cell.col == 1 && m_logic.Editable(cell.row))
+        m_grid.SendMessage(WM_KEYDOWN, VK_F1 + 1, 0);  // F2: edit the cell
+    if (result)
+        *result = 0;
+}
+
+void CCurveEditor::OnGridEndEdit(NMHDR* header, LRESULT* result)
+{
+    if (result)
+        *result = 0;
+    const auto* info = reinterpret_cast<const GV_DISPINFO*>(header);
+    if (info && info->item.col == 1)
+        ApplyEntry(info->item.row, info->item.strText);
+}
+
+void CCurveEditor::Close(double change, int changed)
+{
+    CurveKV* curve = m_logic.Curve();
+    m_logic.Close();
+    HideModeless();
+    Done done = std::move(m_done);
+    m_done = nullptr;
+    if (done) {
+        done(curve, change, changed);
+    } else if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        frame->PostMessage(WM_COMMAND, ID_TOOL_CLOSED, 0);
+    }
+}
+
+void CCurveEditor::OnOK()
+{
+    if (!m_withOwner)
+        return;  // the calculator keeps its curve to itself
+    double change = 0.0;
+    int changed = 0;
+    if (!m_logic.Accept(&change, &changed)) {
+        CPrompt notice{CXGDialog::GetAppTitle(), 4};
+        notice.ShowNotice(CString(CLoadStr(IDS_NOT_SOLVED)));
+        return;
+    }
+    Close(change, changed);
+}
+
+void CCurveEditor::OnCancel() { Close(0.0, 0); }
+
+void CCurveEditor::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_bLayoutDirty || !m_grid.m_hWnd)
+        return;
+    CRect r;
+    GetClientRect(&r);
+    LayoutFrame(r);
+    int top = r.top + 2;
+    if (m_method.m_hWnd) {
+        CRect own;
+        m_method.GetWindowRect(&own);
+        m_method.MoveWindow(r.left + 1, top, r.Width() - 2, own.Height(), TRUE);
+        top += sy(24) + 2;
+    }
+    m_grid.MoveWindow(r.left + 1, top, r.Width() - 2, r.bottom - top - 4, TRUE);
+    m_bLayoutDirty = 0;
+    SizeColumns();
+}

@@ -1,0 +1,63 @@
+// The curve editor and curve calculator: the surveyor picks one of fifteen
+// ways of defining a circular curve, types the parts it needs into a value
+// grid and sees the solved curve. As the alignment editor's curve editor OK
+// writes the solved curve into the alignment (refused while it does not
+// solve); Cancel leaves the alignment's curve untouched.
+#pragma once
+
+#include <functional>
+
+#include "app/mainframe/XGDialog.h"
+#include "app/roads/CurveCalcLogic.h"
+#include "framework/controls.h"
+#include "kits/CGridCtrl.h"
+
+class CurveKV;
+class Object;
+
+class CCurveEditor : public CXGDialog {
+    DECLARE_DYNAMIC(CCurveEditor)
+public:
+    enum { IDD = 2179 };
+    enum : int { IDC_CE_METHOD = 2605, IDC_CE_GRID = 1150 };
+    using Done = std::function<void(Object* element, double directionChange, int changed)>;
+
+    explicit CCurveEditor(CWnd* parent = nullptr);
+    ~CCurveEditor() override;
+
+    // Called after the editor is shown: the alignment's curve with the
+    // opener's completion, or no curve and no completion for the calculator.
+    void Open(CurveKV* curve, Done done);
+    // The end of editing a value cell: the text read for the row and the
+    // curve solved again. 0 when the row is not editable or the text is
+    // refused (the value stays).
+    int ApplyEntry(int row, const CString& text);
+    // Chooses the way of defining the curve by its calc method.
+    void ChooseMethod(unsigned method);
+    CString ValueText(int row) const;
+    CurveCalcLogic& Logic() { return m_logic; }
+    CGridCtrl& GetGrid() { return m_grid; }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+protected:
+    afx_msg void OnPaint();
+    afx_msg void OnMethodChanged();
+    afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnGridEndEdit(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Writes the cells; with report 1 a curve that does not solve is told.
+    void FillGrid(int report);
+    void SizeColumns();
+    void Close(double change, int changed);
+
+    CComboBox m_method;
+    CGridCtrl m_grid;
+    CurveCalcLogic m_logic;
+    Done m_done;
+    int m_withOwner = 0;
+};

@@ -1,0 +1,35 @@
+#include "app/roads/RoadHolder.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// User-interface thread only, as every road dialog.
+std::vector<RoadHolder*>& Holders()
+{
+    static std::vector<RoadHolder*> holders;
+    return holders;
+}
+
+}  // namespace
+
+RoadHolder::RoadHolder()
+{
+    Holders().push_back(this);
+}
+
+RoadHolder::~RoadHolder()
+{
+    auto& holders = Holders();
+    holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+}
+
+void RoadHolder::ForgetEverywhere(const AlignmentKV* alignment)
+{
+    // A copy: a holder may go while it is told.
+    const std::vector<RoadHolder*> holders = Holders();
+    for (RoadHolder* holder : holders)
+        if (std::find(Holders().begin(), Holders().end(), holder) != Holders().end())
+            holder->ForgetAlignment(alignment);
+}

@@ -1,0 +1,1047 @@
+// Regenerate the pictures: KV_UPDATE_PICTURES=1 ctest -R app_roads_test_road_dialogs (in build/test), then
+// look at every one.
+//
+// The road list and alignment staking as the surveyor uses them in the
+// started program, with their pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cwchar>
+
+#include "../../support/PictureReference.h"
+#include "../mainframe/ProjectFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/project/AlignmentKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/LineKV.h"
+#include "app/roads/AlignEditor.h"
+#include "app/roads/AlignSettings.h"
+#include "app/roads/AlignStakeDlg.h"
+#include "app/project/GradeModelKV.h"
+#include "app/project/CurveKV.h"
+#include "app/project/SpiralKV.h"
+#include "app/project/ZonesKV.h"
+#include "app/roads/AlignmentDlg.h"
+#include "app/roads/ProfileEditor.h"
+#include "app/roads/TemplateTool.h"
+#include "model/EnumTypes.h"
+#include "model/Zone.h"
+#include "app/roads/LineEditor.h"
+#include "app/project/CoordGeomKV.h"
+#include "app/project/CrossSectsKV.h"
+#include "model/PntList2D.h"
+#include "app/project/ProfAlignKV.h"
+#include "app/staking/StakeBar.h"
+#include "model/ProfAlign.h"
+#include "app/staking/StkManager.h"
+#include "draw/Canvas.h"
+#include "kits/CGridCtrl.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+struct RoadUi : kvtest::ProjectFrameTest {
+    void TearDown() override
+    {
+        list.DestroyWindow();
+        TheLXDoc().AlignmentGroups().DeleteAll();
+        kv::draw::release_font_caches();
+    }
+    AlignmentsCollectionKV& Groups() { return TheLXDoc().AlignmentGroups(); }
+    void Open()
+    {
+        list.ShowModeless(1);
+        list.SetAlignments(&Groups(), nullptr, L"/tmp/Site.xml");
+        session().pump();
+    }
+    // Answers the name prompt with name (or cancels for null); the texts it
+    // showed go to asked.
+    void AnswerName(const wchar_t* name, std::vector<CString>* asked = nullptr)
+    {
+        session().on<CPrompt>([=](WindowDriver& p) {
+            if (asked)
+                asked->push_back(p.text(IDC_PROMPT_INPUT));
+            if (!name) {
+                p.click(IDCANCEL);
+                return;
+            }
+            p.type(IDC_PROMPT_INPUT, name);
+            p.click(IDOK);
+        });
+    }
+    int Row(const CString& text)
+    {
+        CGridCtrl& grid = list.GetGrid();
+        for (int r = 0; r < grid.GetRowCount(); ++r)
+            if (grid.GetItemText(r, 0) == text)
+                return r;
+        return -1;
+    }
+    StkManager& Stk() { return *app().GetStkManager(); }
+
+    CAlignmentDlg list;
+};
+
+void InvalidateAll(HWND w)
+{
+    ::InvalidateRect(w, nullptr, TRUE);
+    for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        InvalidateAll(c);
+}
+
+}  // namespace
+
+TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
+{
+    Open();
+    // A job without roads gets one named after the project: expanded and
+    // current, nothing to edit yet.
+    ASSERT_EQ(Groups().GetCount(), 1);
+    Alignments* site = nullptr;
+    ASSERT_TRUE(Groups().Lookup(L"Site", site));
+    EXPECT_EQ(site->getName(), CString(L"Site"));
+    EXPECT_EQ(list.GetCurrentGroup(), site);
+    EXPECT_EQ(site->expanded, 1);
+    EXPECT_EQ(list.GetGrid().GetItemImage(0, 0), CAlignmentDlg::kImageExpanded);
+    WindowDriver d = session().window(&list);
+    EXPECT_TRUE(d.is_enabled(CAlignmentDlg::IDC_AL_NEW));
+    EXPECT_FALSE(d.is_enabled(CAlignmentDlg::IDC_AL_EDIT));
+    EXPECT_FALSE(d.is_enabled(CAlignmentDlg::IDC_AL_DELETE));
+
+    // New: the numbered default is offered; the new alignment goes to the
+    // road settings.
+    std::vector<CString> offered;
+    AnswerName(L"CL", &offered);
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], CString(L"Alignment 1"));
+    ASSERT_EQ(site->alignment().GetCount(), 1);
+    AlignmentKV* cl = nullptr;
+    ASSERT_TRUE(site->alignment().Lookup(L"CL", cl));
+    EXPECT_EQ(cl->getName(), CString(L"CL"));
+    EXPECT_EQ(cl->ElementCount(), 0);
+    EXPECT_NE(cl->Elements(), nullptr);
+    EXPECT_EQ(list.GetSelected(), cl);
+    EXPECT_EQ(Stk().GetSettingsAlignment(), cl);
+    EXPECT_FALSE(::IsWindowVisible(list.m_hWnd));
+
+    // A taken name loops back with it as the default; cancelling there
+    // makes nothing.
+    Open();
+    offered.clear();
+    CString duplicate;
+    AnswerName(L"CL", &offered);
+    session().on<CPrompt>([&](WindowDriver& p) {
+        duplicate = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    AnswerName(nullptr, &offered);
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], CString(L"CL"));
+    EXPECT_EQ(duplicate, CString(CLoadStr(20128)) + L"CL.");
+    EXPECT_EQ(site->alignment().GetCount(), 1);
+
+    AnswerName(L"Ramp A");
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    Open();
+    ASSERT_EQ(list.GetGrid().GetRowCount(), 3);
+
+    // The picture with the road and its two alignments, one selected.
+    {
+        kv::screen::WindowSurfaces surfaces;
+        list.ClickRow(Row(L"CL"));
+        InvalidateAll(list.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(list.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_list.png"));
+    }
+
+    // The group row folds and unfolds its alignments.
+    list.ClickRow(0);
+    EXPECT_EQ(list.GetGrid().GetRowCount(), 1);
+    EXPECT_EQ(list.GetGrid().GetItemImage(0, 0), CAlignmentDlg::kImageCollapsed);
+    list.ClickRow(0);
+    EXPECT_EQ(list.GetGrid().GetRowCount(), 3);
+
+    // Delete asks with the name; No keeps it, Yes deletes it and the road
+    // settings let go of it.
+    list.ClickRow(Row(L"CL"));
+    Stk().ShowAlignSettings(list.GetSelected(), CString());
+    // Staking and the alignment editor hold it too.
+    CAlignStakeDlg staking;
+    staking.Logic().SetAlignment(list.GetSelected(), 1, 10.0);
+    CAlignEditor editor;
+    editor.Logic().Open(list.GetSelected());
+    CString question;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        question = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.click(CAlignmentDlg::IDC_AL_DELETE);
+    EXPECT_NE(question.Find(L"CL"), -1);
+    EXPECT_EQ(site->alignment().GetCount(), 2);
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    d.click(CAlignmentDlg::IDC_AL_DELETE);
+    EXPECT_EQ(site->alignment().GetCount(), 1);
+    EXPECT_FALSE(site->alignment().Lookup(L"CL", cl));
+    EXPECT_EQ(Stk().GetSettingsAlignment(), nullptr);
+    EXPECT_EQ(staking.Logic().Road(), nullptr);
+    EXPECT_EQ(editor.Logic().Alignment(), nullptr);
+    EXPECT_EQ(Row(L"CL"), -1);
+    // The road's one remaining alignment is selected without a click.
+    AlignmentKV* ramp = nullptr;
+    ASSERT_TRUE(site->alignment().Lookup(L"Ramp A", ramp));
+    EXPECT_EQ(list.GetSelected(), ramp);
+    EXPECT_TRUE(d.is_enabled(CAlignmentDlg::IDC_AL_DELETE));
+}
+
+TEST_F(RoadUi, NewAlignmentNeedsAChosenRoad)
+{
+    for (const wchar_t* name : {L"North", L"South"}) {
+        auto* group = new Alignments(&Groups());
+        group->setName(name);
+        Groups().SetAt(name, group);
+    }
+    Open();
+    EXPECT_EQ(list.GetCurrentGroup(), nullptr);
+    EXPECT_EQ(list.GetGrid().GetRowCount(), 2);
+    CString said;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        said = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    WindowDriver d = session().window(&list);
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    EXPECT_EQ(said, CString(CLoadStr(20148)));
+    for (POSITION pos = Groups().GetStartPosition(); pos;) {
+        CString key;
+        Alignments* group = nullptr;
+        Groups().GetNextAssoc(pos, key, group);
+        EXPECT_EQ(group->alignment().GetCount(), 0);
+    }
+
+    // Choosing a road makes it current: the new alignment goes there.
+    list.ClickRow(Row(L"South"));
+    ASSERT_NE(list.GetCurrentGroup(), nullptr);
+    EXPECT_EQ(list.GetCurrentGroup()->getName(), CString(L"South"));
+    AnswerName(L"S1");
+    d.click(CAlignmentDlg::IDC_AL_NEW);
+    Alignments* south = nullptr;
+    ASSERT_TRUE(Groups().Lookup(L"South", south));
+    EXPECT_EQ(south->alignment().GetCount(), 1);
+}
+
+namespace {
+
+// A road due north from the origin, stations 1000 to 1400, with a grade
+// line through PVI 1100 at 50.00 between +3 % and -2 % (curve length 200).
+struct StakeUi : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto* group = new Alignments(&TheLXDoc().AlignmentGroups());
+        group->setName(L"Site");
+        TheLXDoc().AlignmentGroups().SetAt(L"Site", group);
+        road = new AlignmentKV(group);
+        road->InitNew(group, L"CL");
+        road->setStaStart(1000.0);
+        road->setLength(400.0);
+        auto* line = new LineKV(road->getCoordGeoms().First());
+        line->SetFromPoints(Pnt(0, 0, 0), Pnt(0, 400, 0));
+        road->Elements()->AddTail(line);
+        auto* profile = new Profile(&road->getProfiles());
+        road->getProfiles().SetAt(L"P", profile);
+        auto* grade = new ProfAlignKV(&profile->ProfAligns());
+        grade->setName(L"FG");
+        profile->ProfAligns().SetAt(L"FG", grade);
+        auto* a = new PVIKV(grade);
+        a->setStation(1000), a->setElevation(47);
+        auto* b = new ParaCurve(grade);
+        b->setStation(1100), b->setElevation(50), b->setLength(200);
+        auto* c = new PVIKV(grade);
+        c->setStation(1300), c->setElevation(46);
+        for (Object* o : {static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(c)})
+            grade->PVIElements().AddTail(o);
+        road->activeProfile = grade;
+        road->activeProfileName = L"FG";
+        app().GetStkManager()->m_stationInterval = 25.0;
+    }
+    void TearDown() override
+    {
+        frame()->ShowStakeStation(0, nullptr, nullptr, 0, 0, 0);
+        dlg.DestroyWindow();
+        dlg.ForgetAlignment(nullptr);
+        TheLXDoc().AlignmentGroups().DeleteAll();
+        kv::draw::release_font_caches();
+    }
+    WindowDriver Open(int fresh)
+    {
+        dlg.ShowModeless(1);
+        dlg.SetAlignment(road, fresh);
+        session().pump();
+        return session().window(&dlg);
+    }
+    double Field(WindowDriver& d, int id) { return std::wcstod(d.text(id).GetString(), nullptr); }
+
+    AlignmentKV* road = nullptr;
+    CAlignStakeDlg dlg;
+};
+
+}  // namespace
+
+TEST_F(StakeUi, EntriesComputeTheTargetAndBadEntriesKeepTheirValues)
+{
+    WindowDriver d = Open(1);
+    EXPECT_EQ(d.title(), CString(CLoadStr(20261)) + L"CL");
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_SOURCE), CString(CLoadStr(20272)) + L"FG");
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_SIDE), CString(CLoadStr(20245)));
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 47.0, 1e-9);
+    EXPECT_TRUE(d.is_visible(CAlignStakeDlg::IDC_AS_STATION));
+    EXPECT_FALSE(d.is_visible(CAlignStakeDlg::IDC_AS_STATION_LIST));
+    EXPECT_FALSE(d.is_visible(CAlignStakeDlg::IDC_AS_GRAPHIC));
+
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"-3.5");
+    d.type(CAlignStakeDlg::IDC_AS_VERTICAL, L"0.25");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);  // the last entry is taken as the field loses the focus
+    const AlignStakeLogic& v = dlg.Logic();
+    EXPECT_NEAR(v.station, 1050, 1e-9);
+    EXPECT_DOUBLE_EQ(v.sideFactor, -1.0);
+    EXPECT_NEAR(v.designOffset, 3.5, 1e-9);
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_SIDE), CString(CLoadStr(20244)));
+    EXPECT_NEAR(v.stakePoint.easting, -3.5, 1e-9);
+    EXPECT_NEAR(v.stakePoint.northing, 50.0, 1e-9);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.438, 1e-9);  // 48.1875 + 0.25, shown to 3 places
+    EXPECT_NEAR(v.stakeElevation, 48.4375, 1e-9);
+
+    // An entry the evaluator refuses leaves the value as it was.
+    session().on_message_box(IDOK, L"abc");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"abc");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_NEAR(v.designOffset, 3.5, 1e-9);
+    EXPECT_DOUBLE_EQ(v.sideFactor, -1.0);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_OFFSET), -3.5, 1e-9);
+
+    // Stepping by the interval.
+    d.click(CAlignStakeDlg::IDC_AS_NEXT_STATION);
+    EXPECT_NEAR(v.station, 1075, 1e-9);
+    d.click(CAlignStakeDlg::IDC_AS_PREV_STATION);
+    d.click(CAlignStakeDlg::IDC_AS_PREV_STATION);
+    EXPECT_NEAR(v.station, 1025, 1e-9);
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+
+    kv::screen::WindowSurfaces surfaces;
+    InvalidateAll(dlg.m_hWnd);
+    session().pump();
+    const kv::draw::OwnedImage picture = surfaces.capture(dlg.m_hWnd);
+    EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking.png"));
+}
+
+TEST_F(StakeUi, StakeHandsTheTargetToTheStakingBar)
+{
+    // A receiver needs no station setup; none is connected.
+    app().SetInstType(4);
+    WindowDriver d = Open(1);
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"3");
+    d.type(CAlignStakeDlg::IDC_AS_EXTRA, L"1");
+    d.click(CAlignStakeDlg::IDC_AS_VERTICAL);
+
+    // Stake needs a connected instrument: nothing is staked.
+    d.click(CAlignStakeDlg::IDC_AS_STAKE);
+    EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+    ASSERT_NE(frame()->GetStakeBar(), nullptr);
+    EXPECT_NE(frame()->GetStakeBar()->GetStakeKind(), CStakeBar::StakingStation);
+
+    // The design point is staked without that test and without the extra
+    // offset, which its field keeps.
+    Open(0);
+    EXPECT_NEAR(dlg.Logic().extraOffset, 0.0, 1e-9);  // nothing was stored by the refused stake
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"3");
+    d.type(CAlignStakeDlg::IDC_AS_EXTRA, L"1");
+    d.click(CAlignStakeDlg::IDC_AS_VERTICAL);
+    d.click(CAlignStakeDlg::IDC_AS_STAKE_DESIGN);
+    EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+    CStakeBar* bar = frame()->GetStakeBar();
+    EXPECT_EQ(bar->GetStakeKind(), CStakeBar::StakingStation);
+    EXPECT_NEAR(bar->GetDesignPoint().easting, 3.0, 1e-9);
+    EXPECT_NEAR(bar->GetDesignPoint().northing, 50.0, 1e-9);
+    EXPECT_NEAR(bar->GetDesignPoint().elevation, 48.1875, 1e-9);
+    EXPECT_EQ(road->roadDesignPointFlag, 1);
+    EXPECT_NEAR(road->stakeStation, 1050, 1e-9);
+    EXPECT_NEAR(road->stakeOffset, 3.0, 1e-9);
+    EXPECT_NEAR(road->stakeExtraOffset, 1.0, 1e-9);
+    EXPECT_NEAR(road->stakeClElevation, 48.1875, 1e-9);
+
+    // Back from the staking bar: the road's stake values again.
+    Open(0);
+    EXPECT_NEAR(dlg.Logic().station, 1050, 1e-9);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_EXTRA), 1.0, 1e-9);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_TOTAL), 3.0, 1e-9);
+}
+
+namespace {
+
+// A line of 120 at azimuth 45 from E 1000 N 2000, station 1000.
+struct LineUi : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        road.setStaStart(1000.0);
+        auto* group = new CoordGeomKV(&road.getCoordGeoms());
+        road.getCoordGeoms().AddTail(group);
+        line = new LineKV(group);
+        line->Init();
+        line->getStart()->setEasting(1000.0);
+        line->getStart()->setNorthing(2000.0);
+        line->setStaStart(1000.0);
+        line->setLength(120.0);
+        line->SetStartAndDirection(nullptr, 45.0, 1);
+        group->GeomList().AddTail(line);
+    }
+    void TearDown() override
+    {
+        editor.DestroyWindow();
+        kv::draw::release_font_caches();
+    }
+    void Open()
+    {
+        editor.ShowModeless(1);
+        editor.Open(line, &road, [this](Object* e, double change, int changed) {
+            reported = e;
+            reportedChange = change;
+            reportedChanged = changed;
+            ++closings;
+        });
+        session().pump();
+    }
+    Pnt End() const
+    {
+        Pnt p;
+        line->getEnd()->getPnt(p);
+        return p;
+    }
+
+    AlignmentKV road{nullptr};
+    LineKV* line = nullptr;
+    CLineEditor editor;
+    Object* reported = nullptr;
+    double reportedChange = 99.0;
+    int reportedChanged = -1;
+    int closings = 0;
+};
+
+}  // namespace
+
+TEST_F(LineUi, EntriesRecomputeTheLineAndCancelPutsItBack)
+{
+    Open();
+    using R = CLineEditor;
+    EXPECT_NE(editor.ValueText(R::RowStartStation).Find(L"1+000"), -1);
+    EXPECT_NE(editor.ValueText(R::RowEndStation).Find(L"1+120"), -1);
+    const double s45 = std::sqrt(0.5);
+    const Pnt opened = End();
+    EXPECT_NEAR(End().easting, 1000 + 120 * s45, 1e-9);
+    // The start rows cannot be edited.
+    EXPECT_EQ(editor.ApplyEntry(R::RowStartNorthing, L"5"), 0);
+    EXPECT_TRUE(editor.GetGrid().GetItemState(R::RowStartNorthing, 1) & GVIS_READONLY);
+
+    // An end station sets the length from the start station.
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndStation, L"1150"), 1);
+    EXPECT_NEAR(line->getLength(), 150.0, 1e-9);
+    EXPECT_NEAR(End().northing, 2000 + 150 * s45, 1e-9);
+    // End coordinates give length and direction.
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndNorthing, L"2100"), 1);
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndEasting, L"1000"), 1);
+    EXPECT_NEAR(line->getLength(), 100.0, 1e-9);
+    EXPECT_NEAR(line->getDir(), 0.0, 1e-9);
+    // A refused entry changes nothing; an unknown end point neither.
+    session().on_message_box(IDOK);
+    EXPECT_EQ(editor.ApplyEntry(R::RowLength, L"12..zz"), 0);
+    EXPECT_NEAR(line->getLength(), 100.0, 1e-9);
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndPoint, L"NOPOINT"), 0);
+
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(editor.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(editor.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_line_editor.png"));
+    }
+
+    WindowDriver d = session().window(&editor);
+    d.click(IDCANCEL);
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(reported, static_cast<Object*>(line));
+    EXPECT_EQ(reportedChanged, 0);
+    EXPECT_DOUBLE_EQ(reportedChange, 0.0);
+    EXPECT_DOUBLE_EQ(line->getLength(), 120.0);
+    EXPECT_DOUBLE_EQ(line->getDir(), 45.0);
+    EXPECT_DOUBLE_EQ(End().easting, opened.easting);
+    EXPECT_DOUBLE_EQ(End().northing, opened.northing);
+}
+
+TEST_F(LineUi, OkReportsTheTurnAndAnEndThatMoved)
+{
+    struct Case {
+        const wchar_t* length;
+        double direction;
+        double change;
+        int changed;
+    } cases[] = {
+        {nullptr, 50.0, 5.0, 1},         // turned
+        {L"130", 45.0, 0.0, 1},          // longer: the end moved, the rest must follow
+        {nullptr, 45.0 + 1e-8, 1e-8, 0}, // below the tolerance
+    };
+    for (const Case& c : cases) {
+        Open();
+        if (c.length)
+            editor.ApplyEntry(CLineEditor::RowLength, c.length);
+        line->setDir(c.direction);
+        line->CalcEndPoint();
+        WindowDriver d = session().window(&editor);
+        d.click(IDOK);
+        EXPECT_NEAR(reportedChange, c.change, 1e-12) << c.direction;
+        EXPECT_EQ(reportedChanged, c.changed) << c.direction;
+        line->setLength(120.0);
+        line->SetStartAndDirection(nullptr, 45.0, 1);
+    }
+}
+
+namespace {
+
+// An alignment starting at E 1000 N 2000, station 1000, with no elements.
+struct EditorUi : kvtest::ProjectFrameTest {
+    void SetUp() override
+    {
+        kvtest::ProjectFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        app().GetStkManager()->m_forceTangential = 0;
+        road.setName(L"CL");
+        road.setStaStart(1000.0);
+        auto* start = new Start;
+        start->setEasting(1000.0);
+        start->setNorthing(2000.0);
+        road.setStart(start);
+    }
+    void TearDown() override
+    {
+        editor.DestroyWindow();
+        kv::draw::release_font_caches();
+    }
+    void Open()
+    {
+        editor.ShowModeless(1);
+        editor.SetAlignment(&road, [this](int ok) {
+            result = ok;
+            ++closings;
+        });
+        session().pump();
+    }
+    // Adds a line through the menu and gives it length and direction in the
+    // line editor, which closes with button.
+    void AddLine(const wchar_t* length, const wchar_t* direction, int button)
+    {
+        WindowDriver d = session().window(&editor);
+        session().on_menu_command(CAlignEditor::ID_NEW_LINE);
+        d.click(CAlignEditor::IDC_AE_ADD);
+        CLineEditor& line = editor.LineEditor();
+        ASSERT_TRUE(::IsWindowVisible(line.m_hWnd));
+        EXPECT_FALSE(::IsWindowVisible(editor.m_hWnd));
+        if (length)
+            line.ApplyEntry(CLineEditor::RowLength, length);
+        if (direction)
+            line.ApplyEntry(CLineEditor::RowDirection, direction);
+        session().window(&line).click(button);
+        EXPECT_TRUE(::IsWindowVisible(editor.m_hWnd));
+    }
+
+    AlignmentKV road{nullptr};
+    CAlignEditor editor;
+    int result = -1, closings = 0;
+};
+
+}  // namespace
+
+TEST_F(EditorUi, AddEditDeleteAndCancelThroughTheElementEditors)
+{
+    Open();
+    CGridCtrl& grid = editor.GetGrid();
+    EXPECT_EQ(grid.GetRowCount(), 1);
+    AddLine(L"120", L"45", IDOK);
+    ASSERT_EQ(grid.GetRowCount(), 2);
+    EXPECT_EQ(grid.GetItemText(1, 0), CString(CLoadStr(20082)));
+    EXPECT_EQ(grid.GetItemText(1, 1), CString(L"120.0000"));
+    EXPECT_NE(grid.GetItemText(1, 2).Find(L"1+120"), -1);
+
+    // A new line cancelled without a length goes again.
+    AddLine(nullptr, nullptr, IDCANCEL);
+    EXPECT_EQ(grid.GetRowCount(), 2);
+
+    AddLine(L"80", L"90", IDOK);
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    EXPECT_NE(grid.GetItemText(2, 2).Find(L"1+200"), -1);
+    EXPECT_NEAR(road.getLength(), 200.0, 1e-9);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        editor.SelectRow(2);
+        InvalidateAll(editor.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(editor.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_alignment_editor.png"));
+    }
+
+    // Delete asks with the element's number.
+    WindowDriver d = session().window(&editor);
+    editor.SelectRow(1);
+    CString asked;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDOK);
+    });
+    d.click(CAlignEditor::IDC_AE_DELETE);
+    EXPECT_NE(asked.Find(L"1"), -1);
+    EXPECT_EQ(grid.GetRowCount(), 2);
+
+    // Cancel puts back the empty list the editor was opened on.
+    d.click(IDCANCEL);
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(road.ElementCount(), 0);
+
+    // OK keeps what was built.
+    Open();
+    AddLine(L"50", L"0", IDOK);
+    session().window(&editor).click(IDOK);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(road.ElementCount(), 1);
+}
+
+TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
+{
+    Open();
+    AddLine(L"120", L"45", IDOK);
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_CURVE);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CCurveEditor& curve = editor.CurveEditor();
+    ASSERT_TRUE(::IsWindowVisible(curve.m_hWnd));
+    using L = CurveCalcLogic;
+    // The start is the line's end and cannot be typed here.
+    EXPECT_EQ(curve.ApplyEntry(L::RowStartNorthing, L"5"), 0);
+    EXPECT_NEAR(curve.Logic().Value(L::RowStartDirection), 45.0, 1e-9);
+    curve.ChooseMethod(3097);  // radius and delta: no notice while parts are missing
+    EXPECT_EQ(curve.ApplyEntry(L::RowRadius, L"250"), 1);
+    EXPECT_EQ(curve.ApplyEntry(L::RowDelta, L"30"), 1);
+    EXPECT_NEAR(curve.Logic().Value(L::RowLength), 130.8996938995747, 1e-9);
+    EXPECT_NEAR(curve.Logic().Value(L::RowTangent), 66.98729810778065, 1e-9);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(curve.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(curve.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_curve_editor.png"));
+    }
+    // A chord longer than the diameter: told, and OK stays refused.
+    curve.ChooseMethod(2137);
+    CString told;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    curve.ApplyEntry(L::RowChord, L"600");
+    EXPECT_EQ(told, CString(CLoadStr(20900)));
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().window(&curve).click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(curve.m_hWnd));
+    curve.ChooseMethod(3097);
+    session().window(&curve).click(IDOK);
+    EXPECT_FALSE(::IsWindowVisible(curve.m_hWnd));
+    CGridCtrl& grid = editor.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(CLoadStr(20083)));
+    EXPECT_EQ(grid.GetItemText(2, 1), CString(L"130.8997"));
+    EXPECT_NE(grid.GetItemText(2, 2).Find(L"1+250.900"), -1);
+}
+
+TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
+{
+    road->activeProfile = nullptr;  // the settings choose it from the road's profiles
+    road->activeProfileName.Empty();
+    road->setStart(nullptr);
+    CAlignSettings settings;
+    settings.ShowModeless(1);
+    settings.SetAlignment(road, CString());
+    session().pump();
+    WindowDriver d = session().window(&settings);
+    // A road without a start gets one at its first element's start.
+    ASSERT_NE(road->getStart(), nullptr);
+    EXPECT_NEAR(road->getStart()->getNorthing(), 0.0, 1e-12);
+    ASSERT_NE(road->activeProfile, nullptr);
+    EXPECT_EQ(road->roadProfileName, CString(L"FG"));
+    EXPECT_NE(d.text(CAlignSettings::IDC_RS_STATION).Find(L"1+000"), -1);
+    EXPECT_FALSE(d.is_enabled(CAlignSettings::IDC_RS_TEMPLATE_BOX));  // no template yet
+
+    // New profile: the first free default, a taken name refused.
+    std::vector<CString> offered;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        offered.push_back(p.text(IDC_PROMPT_INPUT));
+        p.type(IDC_PROMPT_INPUT, L"FG");
+        p.click(IDOK);
+    });
+    CString refused;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        refused = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    ProfAlignKV* before = road->activeProfile;
+    d.click(CAlignSettings::IDC_RS_NEW_PROFILE);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], CString(L"Profile 1"));
+    EXPECT_NE(refused.Find(L"FG"), -1);
+    EXPECT_EQ(road->activeProfile, before);
+    session().on<CPrompt>([&](WindowDriver& p) { p.click(IDOK); });
+    d.click(CAlignSettings::IDC_RS_NEW_PROFILE);
+    EXPECT_EQ(road->roadProfileName, CString(L"Profile 1"));
+    EXPECT_NE(road->activeProfile, before);
+    // The new profile opens in the profile editor, which gives the dialog
+    // back.
+    ASSERT_NE(settings.GetProfileEditor(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(settings.GetProfileEditor()->m_hWnd));
+    session().window(settings.GetProfileEditor()).click(IDCANCEL);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+    road->activeProfile = before;
+    road->roadProfileName = L"FG";
+    d.click(CAlignSettings::IDC_RS_EDIT_PROFILE);
+    CProfileEditor* profile = settings.GetProfileEditor();
+    ASSERT_EQ(profile->GetGrid().GetRowCount(), 4);
+    EXPECT_EQ(profile->GetGrid().GetItemText(3, 3), CString(L"-2.000%"));
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(profile->m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(profile->m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_profile_editor.png"));
+    }
+    // OK saves the job: this one has no file yet, and the surveyor declines.
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().on_template(2801, [](WindowDriver& f) { f.click(IDCANCEL); });
+    session().window(profile).click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+
+    // New template: made for this road with a left and a right side; the
+    // template box then chooses it.
+    session().on<CPrompt>([&](WindowDriver& p) {
+        EXPECT_EQ(p.text(IDC_PROMPT_INPUT), CString(L"Template 1"));
+        p.click(IDOK);
+    });
+    d.click(CAlignSettings::IDC_RS_NEW_TEMPLATE);
+    ASSERT_NE(road->activeGradeSurface, nullptr);
+    EXPECT_EQ(road->activeGradeSurface->getAlignmentRef(), CString(L"CL"));
+    EXPECT_EQ(road->activeGradeSurface->getZonesList().GetCount(), 2);
+    // The template editor opens on it; its zones listed side by side.
+    CTemplateTool* tool = settings.GetTemplateTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(tool->m_hWnd));
+    session().window(tool).click(IDCANCEL);
+    for (POSITION pos = road->activeGradeSurface->getZonesList().GetHeadPosition(); pos;) {
+        ZonesKV* side = road->activeGradeSurface->getZonesList().GetNext(pos);
+        auto* lane = new Zone(side);
+        lane->setName(L"Lane");
+        lane->setPriority(1);
+        lane->setStartWidth(3.5);
+        lane->setStartVertValue(-2.0);
+        lane->setStartVertType(EnumZoneVertType::slope);
+        side->zone().AddTail(lane);
+    }
+    d.click(CAlignSettings::IDC_RS_EDIT_TEMPLATE);
+    ASSERT_EQ(tool->GetGrid().GetRowCount(), 3);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(tool->m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(tool->m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_template_tool.png"));
+    }
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().on_template(2801, [](WindowDriver& f) { f.click(IDCANCEL); });
+    session().window(tool).click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+    // Back from the template editor with OK, the template is the source;
+    // the box unchecks and checks again.
+    EXPECT_TRUE(d.is_enabled(CAlignSettings::IDC_RS_TEMPLATE_BOX));
+    EXPECT_TRUE(d.is_checked(CAlignSettings::IDC_RS_TEMPLATE_BOX));
+    d.click(CAlignSettings::IDC_RS_TEMPLATE_BOX);
+    EXPECT_FALSE(d.is_checked(CAlignSettings::IDC_RS_TEMPLATE_BOX));
+    d.click(CAlignSettings::IDC_RS_TEMPLATE_BOX);
+    EXPECT_TRUE(d.is_checked(CAlignSettings::IDC_RS_TEMPLATE_BOX));
+    session().on<CPrompt>([&](WindowDriver& p) {
+        p.type(IDC_PROMPT_INPUT, L"Template 1");
+        p.click(IDOK);
+    });
+    CString taken;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        taken = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.click(CAlignSettings::IDC_RS_NEW_TEMPLATE);
+    EXPECT_NE(taken.Find(L"Template 1"), -1);
+
+    // The start station typed here is the road's.
+    d.type(CAlignSettings::IDC_RS_STATION, L"1000");
+    d.click(CAlignSettings::IDC_RS_START_POINT);
+    EXPECT_NEAR(road->getStaStart(), 1000.0, 1e-9);
+
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(settings.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(settings.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_settings.png"));
+    }
+
+    // The alignment editor opens on the road and gives the dialog back.
+    d.click(CAlignSettings::IDC_RS_EDIT_ALIGNMENT);
+    CAlignEditor* editor = settings.GetAlignEditor();
+    ASSERT_TRUE(::IsWindowVisible(editor->m_hWnd));
+    EXPECT_EQ(editor->GetGrid().GetRowCount(), 2);
+    session().window(editor).click(IDCANCEL);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+
+    // Stake: the boxes become the road's flags and staking starts.
+    d.click(IDC_XG_EXTRA);
+    EXPECT_EQ(road->roadTemplateFlag, 1);
+    EXPECT_EQ(road->roadCrossSectFlag, 0);
+    EXPECT_EQ(road->roadSurfaceFlag, 0);
+    EXPECT_FALSE(::IsWindowVisible(settings.m_hWnd));
+    settings.DestroyWindow();
+    TheLXDoc().gradeModels().DeleteAll();
+}
+
+TEST_F(EditorUi, ChainEditorPointsProfileAndCancel)
+{
+    ASSERT_EQ(project.store_point(L"P1", 2000.0, 1000.0, 10.0), 1);
+    ASSERT_EQ(project.store_point(L"P2", 2030.0, 1000.0, 11.5), 1);
+    ASSERT_EQ(project.store_point(L"P3", 2030.0, 1040.0, 12.25), 1);
+    Open();
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_CHAIN);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CChainEditor& chain = editor.ChainEditor();
+    ASSERT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    for (const wchar_t* name : {L"P1", L"P2", L"P2", L"P3", L"NONE"})
+        chain.AddPoint(name, 1);
+    CGridCtrl& grid = chain.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 5);  // header, three points once each, one unknown
+    EXPECT_EQ(grid.GetItemImage(4, 0), 29);
+    EXPECT_FALSE(session().window(&chain).is_enabled(IDOK));
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(chain.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(chain.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_chain_editor.png"));
+    }
+    chain.RemovePoint(L"NONE");
+    EXPECT_TRUE(session().window(&chain).is_enabled(IDOK));
+
+    // OK makes a profile: PVIs at 1000, 1030 and 1070 with the elevations.
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    session().on<CPrompt>([](WindowDriver& p) {
+        EXPECT_EQ(p.text(IDC_PROMPT_INPUT), CString(L"Chain profile 1"));
+        p.click(IDOK);
+    });
+    session().window(&chain).click(IDOK);
+    ASSERT_NE(road.activeProfile, nullptr);
+    EXPECT_EQ(road.activeProfileName, CString(L"Chain profile 1"));
+    const double want[3][2] = {{1000.0, 10.0}, {1030.0, 11.5}, {1070.0, 12.25}};
+    int i = 0;
+    for (POSITION pos = road.activeProfile->PVIElements().GetHeadPosition(); pos; ++i) {
+        Object* pvi = road.activeProfile->PVIElements().GetNext(pos);
+        ASSERT_LT(i, 3);
+        EXPECT_NEAR(road.activeProfile->GetStation(pvi), want[i][0], 1e-9) << i;
+        EXPECT_NEAR(road.activeProfile->GetElev(pvi), want[i][1], 1e-9) << i;
+    }
+    EXPECT_EQ(i, 3);
+    // A second profile of that name is refused, never replacing the first.
+    EXPECT_EQ(chain.CreateProfileFromChain(L"Chain profile 1"), nullptr);
+
+    // Cancel after changes puts the chain's points back.
+    ASSERT_TRUE(::IsWindowVisible(editor.m_hWnd));
+    EXPECT_EQ(editor.GetGrid().GetItemText(1, 0), CString(CLoadStr(20085)));
+    editor.SelectRow(1);
+    d.click(CAlignEditor::IDC_AE_EDIT);
+    chain.RemovePoint(L"P2");
+    chain.AddPoint(L"P2", 1);
+    EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P2"));
+    session().window(&chain).click(IDCANCEL);
+    editor.SelectRow(1);
+    d.click(CAlignEditor::IDC_AE_EDIT);
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(L"P2"));
+    EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P3"));
+    session().window(&chain).click(IDCANCEL);
+}
+
+TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
+{
+    Open();
+    AddLine(L"120", L"45", IDOK);
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_SPIRAL);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CSpiralEditor& spiral = editor.SpiralEditor();
+    ASSERT_TRUE(::IsWindowVisible(spiral.m_hWnd));
+    using S = CSpiralEditor;
+    // An entering spiral of 60 to R 250 to the right.
+    EXPECT_EQ(spiral.ApplyEntry(S::RowRotation, L"Right"), 1);
+    EXPECT_EQ(spiral.ApplyEntry(S::RowRadiusStart, L"Infinite"), 1);
+    EXPECT_EQ(spiral.ApplyEntry(S::RowRadiusEnd, L"250"), 1);
+    EXPECT_EQ(spiral.ApplyEntry(S::RowLength, L"60"), 1);
+    SpiralKV* work = spiral.Working();
+    ASSERT_NE(work, nullptr);
+    const double theta = 60.0 / (2 * 250.0) * 180.0 / 3.14159265358979323846;  // 6.8755
+    EXPECT_NEAR(work->getTheta(), theta, 1e-9);
+    EXPECT_NEAR(work->getDirEnd(), 45.0 + theta, 1e-9);
+    // The end against a clothoid integrated here: x = l - l^5/(40 R^2 L^2),
+    // y = l^3/(6 R L) - l^7/(336 R^3 L^3), along and right of azimuth 45.
+    const double x = 60.0 - std::pow(60.0, 5) / (40 * 250.0 * 250.0 * 3600.0) + std::pow(60.0, 9) / (3456.0 * std::pow(250.0 * 60.0, 4));
+    const double y = std::pow(60.0, 3) / (6 * 250.0 * 60.0) - std::pow(60.0, 7) / (336.0 * std::pow(250.0 * 60.0, 3));
+    const double s45 = std::sqrt(0.5);
+    const double e0 = 1000 + 120 * s45, n0 = 2000 + 120 * s45;
+    Pnt end;
+    work->getEnd()->getPnt(end);
+    EXPECT_NEAR(end.easting, e0 + x * s45 + y * s45, 1e-6);
+    EXPECT_NEAR(end.northing, n0 + x * s45 - y * s45, 1e-6);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(spiral.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(spiral.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_spiral_editor.png"));
+    }
+    // A refused length keeps 60; both ends infinite cannot be computed and
+    // OK is refused with the notice.
+    session().on_message_box(IDOK);
+    EXPECT_EQ(spiral.ApplyEntry(S::RowLength, L"12..zz"), 0);
+    EXPECT_NEAR(work->getLength(), 60.0, 1e-12);
+    CString told;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    spiral.ApplyEntry(S::RowRadiusEnd, L"Infinite");
+    EXPECT_EQ(told, CString(CLoadStr(24482)));
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().window(&spiral).click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(spiral.m_hWnd));
+    EXPECT_EQ(spiral.ApplyEntry(S::RowRadiusEnd, L"250"), 1);
+    session().window(&spiral).click(IDOK);
+    ASSERT_EQ(editor.GetGrid().GetRowCount(), 3);
+    EXPECT_EQ(editor.GetGrid().GetItemText(2, 1), CString(L"60.0000"));
+    EXPECT_NE(editor.GetGrid().GetItemText(2, 2).Find(L"1+180"), -1);
+}
+
+TEST_F(EditorUi, SpiralCurveSpiralGroupChainsItsElementsAndGoesAsAWhole)
+{
+    Open();
+    AddLine(L"120", L"45", IDOK);
+    WindowDriver d = session().window(&editor);
+    // Cancelled: the three elements go again.
+    session().on_menu_command(CAlignEditor::ID_NEW_SCS);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CSCSEditor& group = editor.GroupEditor();
+    ASSERT_TRUE(::IsWindowVisible(group.m_hWnd));
+    EXPECT_EQ(editor.Logic().Rows().size(), 4u);
+    session().window(&group).click(IDCANCEL);
+    EXPECT_EQ(editor.GetGrid().GetRowCount(), 2);
+
+    session().on_menu_command(CAlignEditor::ID_NEW_SCS);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    using G = CSCSEditor;
+    EXPECT_EQ(group.ApplyEntry(G::RowRotation, L"right"), 1);
+    EXPECT_EQ(group.ApplyEntry(G::RowSpiralInLength, L"60"), 1);
+    EXPECT_EQ(group.ApplyEntry(G::RowSpiralOutLength, L"60"), 1);
+    EXPECT_EQ(group.ApplyEntry(G::RowRadius, L"250"), 1);
+    EXPECT_EQ(group.ApplyEntry(G::RowCurveLength, L"80"), 1);
+    // The radius is shared; stations run on; the exit ends on the tangent
+    // turned by both spirals and the curve.
+    EXPECT_NEAR(group.WorkingIn()->getRadiusEnd(), 250.0, 1e-12);
+    EXPECT_NEAR(group.WorkingOut()->getRadiusStart(), 250.0, 1e-12);
+    EXPECT_NEAR(group.WorkingCurve()->getStaStart(), 1180.0, 1e-9);
+    EXPECT_NEAR(group.WorkingOut()->getStaStart(), 1260.0, 1e-9);
+    const double deg = 180.0 / 3.14159265358979323846;
+    const double turn = 2 * (60.0 / 500.0) * deg + (80.0 / 250.0) * deg;
+    EXPECT_NEAR(group.WorkingOut()->getDirEnd(), 45.0 + turn, 1e-9);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(group.m_hWnd);
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(group.m_hWnd);
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/road_scs_editor.png"));
+    }
+    session().window(&group).click(IDOK);
+    CGridCtrl& grid = editor.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 5);
+    EXPECT_NE(grid.GetItemText(4, 2).Find(L"1+320"), -1);
+    EXPECT_NEAR(road.getLength(), 320.0, 1e-9);
+}
+
+TEST_F(StakeUi, CrossSectionSourceListsItsStationsAndStepsAcrossTheSection)
+{
+    CrossSectsKV& set = road->getCrossSects();
+    for (double station : {1020.0, 1040.0}) {
+        auto* section = new CrossSectKV(&set);
+        section->setSta(station);
+        set.getSections().AddTail(section);
+        auto* surface = new CrossSectSurfKV(section);
+        surface->setName(L"EG");
+        auto* list = new PntList2D(surface);
+        for (double v : {-5.0, 48.0, 0.0, 48.5, 5.0, 48.2})
+            list->getCollection().Add(v);
+        surface->getPntList2D().AddTail(list);
+        section->getSurfaces().AddTail(surface);
+    }
+    road->roadCrossSectFlag = 1;
+    road->roadSectionSurfName = L"EG";
+    WindowDriver d = Open(1);
+    EXPECT_TRUE(d.is_visible(CAlignStakeDlg::IDC_AS_STATION_LIST));
+    EXPECT_FALSE(d.is_visible(CAlignStakeDlg::IDC_AS_STATION));
+    EXPECT_FALSE(d.is_enabled(CAlignStakeDlg::IDC_AS_INTERVAL));
+    EXPECT_TRUE(d.is_visible(CAlignStakeDlg::IDC_AS_GRAPHIC));
+    EXPECT_NEAR(dlg.Logic().station, 1020.0, 1e-9);
+    // The first vertex: 5 left at 48.00.
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_SIDE), CString(CLoadStr(20244)));
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.0, 1e-9);
+    d.click(CAlignStakeDlg::IDC_AS_NEXT_POINT);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.5, 1e-9);
+    d.click(CAlignStakeDlg::IDC_AS_NEXT_STATION);
+    EXPECT_NEAR(dlg.Logic().station, 1040.0, 1e-9);
+    kv::screen::WindowSurfaces surfaces;
+    InvalidateAll(dlg.m_hWnd);
+    session().pump();
+    const kv::draw::OwnedImage picture = surfaces.capture(dlg.m_hWnd);
+    EXPECT_TRUE(kvtest::matches_reference(
+        picture.view(), std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking_sections.png"));
+}
