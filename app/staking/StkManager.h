@@ -128,8 +128,6 @@ public:
     void ChooseStakeType();
     // Alignment staking; without an alignment the job's road list is shown.
     void StakeAlignment(Alignment* alignment, int flag);
-    // 1 when the total station or the GNSS receiver is connected.
-    int EnsureInstrumentConnected();
     // The alignment editor and the cut-sheet report; 1 when one was shown.
     int ShowAlignEditor();
     int ShowCutSheetReport();
