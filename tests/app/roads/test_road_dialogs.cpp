@@ -34,6 +34,7 @@
 #include "app/staking/StakeBar.h"
 #include "model/ProfAlign.h"
 #include "app/staking/StkManager.h"
+#include "app/totalstation/InstProfDlg.h"
 #include "draw/Canvas.h"
 #include "kits/CGridCtrl.h"
 #include "screen/WindowSurfaces.h"
@@ -356,7 +357,10 @@ TEST_F(StakeUi, StakeHandsTheTargetToTheStakingBar)
     d.type(CAlignStakeDlg::IDC_AS_EXTRA, L"1");
     d.click(CAlignStakeDlg::IDC_AS_VERTICAL);
 
-    // Stake needs a connected instrument: nothing is staked.
+    // Stake needs a connected instrument: the surveyor is asked for one,
+    // chooses none, and nothing is staked.
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    session().on<CInstProfDlg>([](WindowDriver& p) { p.click(IDCANCEL); });
     d.click(CAlignStakeDlg::IDC_AS_STAKE);
     EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
     ASSERT_NE(frame()->GetStakeBar(), nullptr);
