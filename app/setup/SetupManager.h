@@ -132,6 +132,12 @@ public:
     // not stored.
     bool QuickStoreShot(const Shot& shot);
 
+    // Measurement mode 10 (SetupManagerModes.cpp): carries an angles-only
+    // observation onto the vertical plane through the status record's two
+    // plane points; the observation (face one, target height 0) is changed
+    // only on success. A result of mmgeo (MeasureModeGeometry.h): 1 done.
+    int ProjectShotToPlane(Shot* shot);
+
     // Commands of the menus and the key map (SetupManagerCommands.cpp).
     // The station setup; when it ends without a map pick the main window
     // hears that the tool closed.

@@ -143,8 +143,14 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     case 28:
         result = t2->Measure(&shot, 1, progress, status);
         break;
+    case 7:
+        result = MeasureDistanceOffset(&shot, progress, status);
+        break;
     case 8:
         result = MeasureManualDistance(&shot, progress, status);
+        break;
+    case 10:
+        result = MeasurePlanarProjection(&shot, progress, status);
         break;
     case 9:
         result = EnterManualObservation(&shot, progress, status);
@@ -193,6 +199,8 @@ void CT2DialogBar::HandOff()
     case 9:
     case 16: setup->StoreShot(&shot, kKindPlain, setup->GetNextPointId()); break;
     case 8: setup->StoreShot(&shot, kKindManualDistance, setup->GetNextPointId()); break;
+    case 7: setup->StoreShot(&shot, 2008, CString()); break;
+    case 10: setup->StoreShot(&shot, 2009, CString()); break;
     case 4:
         if (CResectionToolbar* bar = ResectionBar())
             bar->AddMeasurement(shot);

@@ -1,0 +1,213 @@
+// The distance-offset (mode 7) and plane-projection (mode 10) measurements
+// through the bar with the manual total station: the typed offsets carry the
+// point, the raw-data log gets its offset records, a refused geometry stores
+// nothing; a picture of the offset dialog.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "../../support/PictureReference.h"
+#include "../core/ExchangeProject.h"
+#include "../core/FakePort.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
+#include "app/tsui/DistOffsetDlg.h"
+#include "app/tsui/DlgManualShot.h"
+#include "app/tsui/T2DialogBar.h"
+#include "draw/Canvas.h"
+#include "model/CgPoint.h"
+#include "screen/WindowSurfaces.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+class OffsetModes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = std::make_unique<kvtest::ExchangeProject>();
+        ASSERT_TRUE(project->opened);
+        ASSERT_NE(frame(), nullptr);
+        CDlgManualShot::SetLastValues(0.0, 0.0, 0.0);
+        surfaces = std::make_unique<kv::screen::WindowSurfaces>();
+    }
+    void TearDown() override
+    {
+        if (project)
+            app().GetT2()->Disconnect(0);
+        surfaces.reset();
+        project.reset();
+        kv::draw::release_font_caches();
+    }
+    CKestrovaApp& app() { return project->app(); }
+    kv::ui::test::Session& session() { return project->session(); }
+    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
+    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
+    CSetupManager* setup() { return app().GetSetupManager(); }
+    T2& t2() { return *app().GetT2(); }
+    std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
+
+    void Connect()
+    {
+        app().SetInstType(3);
+        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
+        kvtest::use_fake_port(app());
+        ASSERT_EQ(t2().Connect(nullptr), 1);
+        session().pump();
+    }
+    // Station 900 at N 5000, E 1000, Z 100, backsight north read 0.
+    void Orient()
+    {
+        ASSERT_EQ(project->store_point(L"900", 5000.0, 1000.0, 100.0), 1);
+        ASSERT_EQ(project->store_point(L"901", 5100.0, 1000.0, 100.0), 1);
+        COrientate* o = setup()->GetOrientate();
+        o->stationPoint = project->store()->FindPoint(L"900");
+        o->backsightPoint = project->store()->FindPoint(L"901");
+        o->backsightShot.hz = 0.0;
+        o->backsightShot.zenith = 90.0;
+        o->backsightShot.slopeDist = 100.0;
+        o->instrumentHeight = 0.0;
+        o->stationSet = o->heightSet = o->backsightObserved = 1;
+        ASSERT_EQ(t2().IsStationOriented(), 1);
+    }
+    void Type(const wchar_t* hz, const wchar_t* zenith, const wchar_t* slope)
+    {
+        session().on<CDlgManualShot>([=](WindowDriver& d) {
+            d.type(CDlgManualShot::IDC_HZ, hz);
+            d.type(CDlgManualShot::IDC_ZENITH, zenith);
+            if (d.is_enabled(CDlgManualShot::IDC_SLOPE))
+                d.type(CDlgManualShot::IDC_SLOPE, slope);
+            d.click(IDOK);
+        });
+    }
+    void Look(WindowDriver& d, const char* name)
+    {
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces->capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty()) << name;
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
+    }
+
+    std::unique_ptr<kvtest::ExchangeProject> project;
+    kvtest::FakePort port;
+    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
+};
+
+} // namespace
+
+TEST_F(OffsetModes, DistanceOffsetCarriesThePointAndWritesTheOffsets)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"20");
+    bar()->SetMeasurementMode(7);
+    // The prism due east at 25; the point 2 further, 1 to the left, 0.5 up.
+    Type(L"90", L"90", L"25");
+    session().on<CDistOffsetDlg>([this](WindowDriver& d) {
+        EXPECT_EQ(d.focus_id(), CDistOffsetDlg::IDC_HD);
+        EXPECT_TRUE(d.is_checked(CDistOffsetDlg::IDC_AT_INSTRUMENT));
+        d.type(CDistOffsetDlg::IDC_HD, L"2");
+        d.type(CDistOffsetDlg::IDC_LR, L"-1");  // a magnitude: the sign button decides
+        d.type(CDistOffsetDlg::IDC_VD, L"0.5");
+        d.type(CDistOffsetDlg::IDC_HD, L"2");
+        d.click(CDistOffsetDlg::IDC_LR_SIGN);
+        EXPECT_EQ(d.text(CDistOffsetDlg::IDC_LR_SIGN), CString(L"Left"));
+        Look(d, "tsui_distance_offset");
+        d.click(IDOK);
+    });
+    session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"20"), 1);
+    EXPECT_NEAR(p.easting, 1027.0, 1e-6);
+    EXPECT_NEAR(p.northing, 5001.0, 1e-6);
+    const double ht = bar()->GetLastShot().targetHt;
+    EXPECT_NEAR(p.elevation, 100.0 + 0.5 - ht, 1e-6);
+    const std::string raw = Raw();
+    EXPECT_NE(raw.find("OF,HD2.0000,--Horizontal Distance Offset"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("OF,LR-1.0000,--Left / Right Offset"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("OF,VD0.5000,--Elevation Offset"), std::string::npos) << raw;
+
+    // The sign chosen stays for the next point; the offsets start at 0.
+    Type(L"90", L"90", L"25");
+    session().on<CDistOffsetDlg>([](WindowDriver& d) {
+        EXPECT_EQ(d.text(CDistOffsetDlg::IDC_LR_SIGN), CString(L"Left"));
+        d.click(IDCANCEL);
+    });
+    const int before = project->store()->GetPointCount();
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(project->store()->GetPointCount(), before);
+}
+
+TEST_F(OffsetModes, DistanceOffsetToTheInstrumentIsRefused)
+{
+    Connect();
+    Orient();
+    bar()->SetMeasurementMode(7);
+    Type(L"90", L"90", L"25");
+    session().on<CDistOffsetDlg>([](WindowDriver& d) {
+        d.type(CDistOffsetDlg::IDC_HD, L"25");
+        d.click(CDistOffsetDlg::IDC_HD_SIGN);
+        d.click(IDOK);
+    });
+    CString notice;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        notice = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        d.click(IDCANCEL);
+    });
+    const int before = project->store()->GetPointCount();
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_NE(notice.Find(L"no horizontal distance"), -1) << notice.ToUtf8();
+    EXPECT_EQ(project->store()->GetPointCount(), before);
+}
+
+TEST_F(OffsetModes, PlaneProjectionStoresTheWallPointAndRefusesAParallelSight)
+{
+    Connect();
+    Orient();
+    // A wall running north-south 10 east of the station.
+    ASSERT_EQ(project->store_point(L"A", 5010.0, 1010.0, 100.0), 1);
+    ASSERT_EQ(project->store_point(L"B", 4990.0, 1010.0, 100.0), 1);
+    TscStat* stat = setup()->GetStatus();
+    ASSERT_EQ(project->store()->ReadPoint(&stat->pntA, L"A"), 1);
+    ASSERT_EQ(project->store()->ReadPoint(&stat->pntB, L"B"), 1);
+    ASSERT_NE(stat->pntA.key, 0);
+    ASSERT_NE(stat->pntA.key, stat->pntB.key);
+    setup()->SetNextPointId(L"30");
+    bar()->SetMeasurementMode(10);
+    // 45 degrees up, towards north-east: the wall at (1010, 5010), 14.142 away.
+    Type(L"45", L"45", L"");
+    session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"30"), 1);
+    EXPECT_NEAR(p.easting, 1010.0, 1e-4);
+    EXPECT_NEAR(p.northing, 5010.0, 1e-4);
+    EXPECT_NEAR(p.elevation, 100.0 + std::sqrt(200.0), 1e-4);
+    EXPECT_NE(Raw().find("VS,PAA,PBB"), std::string::npos) << Raw();
+
+    // Along the wall the sight never meets it.
+    Type(L"0", L"80", L"");
+    CString notice;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        notice = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        d.click(IDCANCEL);
+    });
+    const int before = project->store()->GetPointCount();
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_NE(notice.Find(L"parallel"), -1) << notice.ToUtf8();
+    EXPECT_EQ(project->store()->GetPointCount(), before);
+}
