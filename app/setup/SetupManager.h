@@ -15,6 +15,7 @@ class CgPoint;
 class Shot;
 class Pnt;
 class COrientateSetupDlg;
+class CAngleOffsetDlg;
 class CDlgMultiBacksight;
 
 class CSetupManager {
@@ -137,6 +138,14 @@ public:
     // plane points; the observation (face one, target height 0) is changed
     // only on success. A result of mmgeo (MeasureModeGeometry.h): 1 done.
     int ProjectShotToPlane(Shot* shot);
+    // Modes 5 and 6 (SetupManagerModes.cpp): the start resets the shared
+    // dialog and runs it (1 the mode may become active, 0 it was closed);
+    // the add hands it an observation (or none) and runs it again.
+    int StartAngleOffset();
+    int AddAngleOffsetShot(Shot* shot);
+    int StartRemoteHeight();
+    int AddRemoteHeightShot(Shot* shot);
+    CAngleOffsetDlg* GetAngleOffsetDialog() const { return angleOffsetDialog.get(); }
 
     // Commands of the menus and the key map (SetupManagerCommands.cpp).
     // The station setup; when it ends without a map pick the main window
@@ -165,6 +174,11 @@ private:
     int RunResultDialog(SetupSummary* summary);
     void DeleteSetupDialog();
     void DestroyMultiBacksightDialog();
+    // The end of a mode dialog's run: result 2 returns the bar to its
+    // default mode (0); any other result posts the measure command when
+    // quick measuring is on (1).
+    int EndModeDialog(int result);
+    int RunAngleOffset(Shot* shot, int remoteHeight, int reset);
 
     SetupSummary m_workSummary;
     int m_lockWasOn = 0;
@@ -185,4 +199,5 @@ private:
     CString m_nextPointId;
     std::unique_ptr<CTravDefineDlg> m_traverse;
     std::unique_ptr<CTrilaterationDlg> m_trilateration;
+    std::unique_ptr<CAngleOffsetDlg> angleOffsetDialog;
 };

@@ -143,6 +143,11 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     case 28:
         result = t2->Measure(&shot, 1, progress, status);
         break;
+    case 5:
+    case 6:
+        result = m_offsetMeasureKind == kAnglesOnly ? MeasureAnglesToForesight(&shot, progress, status)
+                                                    : t2->Measure(&shot, 1, progress, status);
+        break;
     case 7:
         result = MeasureDistanceOffset(&shot, progress, status);
         break;
@@ -200,6 +205,8 @@ void CT2DialogBar::HandOff()
     case 16: setup->StoreShot(&shot, kKindPlain, setup->GetNextPointId()); break;
     case 8: setup->StoreShot(&shot, kKindManualDistance, setup->GetNextPointId()); break;
     case 7: setup->StoreShot(&shot, 2008, CString()); break;
+    case 5: setup->AddAngleOffsetShot(&shot); break;
+    case 6: setup->AddRemoteHeightShot(&shot); break;
     case 10: setup->StoreShot(&shot, 2009, CString()); break;
     case 4:
         if (CResectionToolbar* bar = ResectionBar())

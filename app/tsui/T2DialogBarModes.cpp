@@ -177,6 +177,12 @@ void CT2DialogBar::OnMeasurementMode(int mode)
             frame->ShowResectionToolbar(1);
         SetMeasurementMode(4);
         break;
+    case 5:
+    case 6:
+        m_offsetMeasureKind = kAnglesOnly;
+        if (setup && (mode == 5 ? setup->StartAngleOffset() : setup->StartRemoteHeight()))
+            SetMeasurementMode(mode);
+        break;
     case 15:
         SetMeasurementMode(15);
         if (setup)

@@ -17,6 +17,7 @@
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
+#include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/DistOffsetDlg.h"
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/T2DialogBar.h"
@@ -27,6 +28,8 @@
 using kv::ui::test::WindowDriver;
 
 namespace {
+
+int mmgeo_has(const Shot& s) { return s.hz != -99999999.0 && s.zenith != -99999999.0 ? 1 : 0; }
 
 class OffsetModes : public ::testing::Test {
 protected:
@@ -86,6 +89,15 @@ protected:
                 d.type(CDlgManualShot::IDC_SLOPE, slope);
             d.click(IDOK);
         });
+    }
+    // Degrees as the job's angle unit is typed: D.MMSSssss.
+    static CString Dms(double degrees)
+    {
+        const long long tenths = std::llround(degrees * 3600.0 * 10000.0);
+        const long long d = tenths / 36000000, m = tenths / 600000 % 60, s = tenths % 600000;
+        CString text;
+        text.Format(L"%lld.%02lld%06lld", d, m, s);
+        return text;
     }
     void Look(WindowDriver& d, const char* name)
     {
@@ -210,4 +222,87 @@ TEST_F(OffsetModes, PlaneProjectionStoresTheWallPointAndRefusesAParallelSight)
     EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_NE(notice.Find(L"parallel"), -1) << notice.ToUtf8();
     EXPECT_EQ(project->store()->GetPointCount(), before);
+}
+
+TEST_F(OffsetModes, AngleOffsetThroughTheBarStoresThePointBesideThePrism)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"40");
+    // The wanted point due east at 20, the prism 1 north of it, square to the sight.
+    const double prismHz = std::atan2(20.0, 1.0) * 180.0 / M_PI;
+    session().on<CAngleOffsetDlg>([](WindowDriver& d) {
+        EXPECT_FALSE(d.is_enabled(CAngleOffsetDlg::IDC_STORE));
+        d.click(CAngleOffsetDlg::IDC_MEASURE_ANGLES);
+    });
+    bar()->OnMeasurementMode(5);
+    EXPECT_EQ(bar()->GetCurrentMode(), 5);
+    EXPECT_EQ(bar()->m_offsetMeasureKind, CT2DialogBar::kAnglesOnly);
+
+    Type(L"90", L"90", L"");
+    session().on<CAngleOffsetDlg>([](WindowDriver& d) {
+        EXPECT_FALSE(d.is_enabled(CAngleOffsetDlg::IDC_STORE));
+        d.click(CAngleOffsetDlg::IDC_MEASURE_DISTANCE);
+    });
+    bar()->OnMeasure();
+    EXPECT_EQ(bar()->m_offsetMeasureKind, CT2DialogBar::kAnglesAndDistance);
+
+    const CString hz = Dms(prismHz);
+    CString slope;
+    slope.Format(L"%.6f", std::sqrt(401.0));
+    Type(hz.GetString(), L"90", slope.GetString());
+    session().on<CAngleOffsetDlg>([this](WindowDriver& d) {
+        EXPECT_TRUE(d.is_enabled(CAngleOffsetDlg::IDC_STORE));
+        EXPECT_NE(d.text(CAngleOffsetDlg::IDC_RESULT).Find(L"1.000"), -1) << d.text(CAngleOffsetDlg::IDC_RESULT).ToUtf8();
+        Look(d, "tsui_angle_offset");
+        session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDOK); });
+        d.click(CAngleOffsetDlg::IDC_STORE);
+        // Stored: both observations go, the dialog stays for the next point.
+        EXPECT_FALSE(d.is_enabled(CAngleOffsetDlg::IDC_STORE));
+        d.click(IDCANCEL);
+    });
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"40"), 1);
+    EXPECT_NEAR(p.easting, 1020.0, 1e-4);
+    EXPECT_NEAR(p.northing, 5000.0, 1e-4);
+
+    // Mode 6 next: the same dialog, emptied; Cancel leaves the bar as it was.
+    CAngleOffsetDlg* first = setup()->GetAngleOffsetDialog();
+    session().on<CAngleOffsetDlg>([](WindowDriver& d) {
+        EXPECT_FALSE(d.is_enabled(CAngleOffsetDlg::IDC_STORE));
+        d.click(IDCANCEL);
+    });
+    bar()->OnMeasurementMode(6);
+    EXPECT_EQ(setup()->GetAngleOffsetDialog(), first);
+    EXPECT_EQ(first->m_remoteHeight, 1);
+    EXPECT_EQ(mmgeo_has(first->m_distanceShot), 0);
+    EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
+}
+
+TEST_F(OffsetModes, RemoteHeightShowsTheHeightAndQuickMeasureStartsTheNextObservation)
+{
+    Connect();
+    Orient();
+    setup()->m_quickMeasureMode = 1;
+    session().on<CAngleOffsetDlg>([](WindowDriver& d) { d.click(CAngleOffsetDlg::IDC_MEASURE_DISTANCE); });
+    bar()->OnMeasurementMode(6);
+    EXPECT_EQ(bar()->GetCurrentMode(), 6);
+    // The posted measure command runs the prism observation at once.
+    Type(L"90", L"90", L"30");
+    session().on<CAngleOffsetDlg>([](WindowDriver& d) { d.click(CAngleOffsetDlg::IDC_MEASURE_ANGLES); });
+    // And again for the object, 7.30 above the ground point of the prism.
+    const double ht = t2().GetTargetHeight(1);
+    const CString zenith = Dms(90.0 - std::atan2(7.30 - ht, 30.0) * 180.0 / M_PI);
+    Type(L"90", zenith.GetString(), L"");
+    session().on<CAngleOffsetDlg>([this](WindowDriver& d) {
+        EXPECT_NE(d.text(CAngleOffsetDlg::IDC_RESULT).Find(L"7.30"), -1) << d.text(CAngleOffsetDlg::IDC_RESULT).ToUtf8();
+        Look(d, "tsui_remote_height");
+        d.click(IDCANCEL);
+    });
+    session().pump();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
 }
