@@ -16,6 +16,11 @@ class Shot;
 class Pnt;
 class COrientateSetupDlg;
 class CAngleOffsetDlg;
+class CLineModeDlg;
+class CLineIntersectDlg;
+class CLineAngOffsetDlg;
+class CLineDistOffsetDlg;
+class CLinePerpPntDlg;
 class CDlgMultiBacksight;
 
 class CSetupManager {
@@ -146,6 +151,20 @@ public:
     int StartRemoteHeight();
     int AddRemoteHeightShot(Shot* shot);
     CAngleOffsetDlg* GetAngleOffsetDialog() const { return angleOffsetDialog.get(); }
+    // Modes 11 to 14: the same protocol for the line dialogs; the
+    // perpendicular point also takes a point picked on the map.
+    int StartLineIntersection();
+    int AddLineIntersectionShot(Shot* shot);
+    int StartLineAngleOffset();
+    int AddLineAngleOffsetShot(Shot* shot);
+    int StartLineDistanceOffset();
+    int AddLineDistanceOffsetShot(Shot* shot);
+    int StartPerpendicular();
+    int AddPerpendicularShot(Shot* shot, CgPoint* picked = nullptr);
+    // The select-point tool's end for the perpendicular point: code 2382 a
+    // point was picked.
+    void OnPerpendicularPointPicked(int code, CgPoint* picked);
+    CLineModeDlg* GetLineDialog(int mode) const;
 
     // Commands of the menus and the key map (SetupManagerCommands.cpp).
     // The station setup; when it ends without a map pick the main window
@@ -179,6 +198,7 @@ private:
     // quick measuring is on (1).
     int EndModeDialog(int result);
     int RunAngleOffset(Shot* shot, int remoteHeight, int reset);
+    int RunLineDialog(int mode, Shot* shot, int reset, CgPoint* picked = nullptr);
 
     SetupSummary m_workSummary;
     int m_lockWasOn = 0;
@@ -200,4 +220,8 @@ private:
     std::unique_ptr<CTravDefineDlg> m_traverse;
     std::unique_ptr<CTrilaterationDlg> m_trilateration;
     std::unique_ptr<CAngleOffsetDlg> angleOffsetDialog;
+    std::unique_ptr<CLineIntersectDlg> lineIntersectDialog;
+    std::unique_ptr<CLineAngOffsetDlg> lineAngleOffsetDialog;
+    std::unique_ptr<CLineDistOffsetDlg> lineDistanceOffsetDialog;
+    std::unique_ptr<CLinePerpPntDlg> linePerpendicularDialog;
 };

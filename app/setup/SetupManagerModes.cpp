@@ -4,11 +4,28 @@
 #include "app/setup/MeasureModeGeometry.h"
 #include "app/setup/SetupManager.h"
 #include "app/tsui/AngleOffsetDlg.h"
+#include "app/tsui/LineModeDlg.h"
+#include "app/project/CgPointKV.h"
+#include "model/CgPoint.h"
+#include "ui/CLoadStr.h"
 #include "app/tsui/T2DialogBar.h"
 
 namespace {
 constexpr double kUnset = -99999999.0;
 constexpr int kMeasureCommand = 2587;
+constexpr int kPicked = 2382;
+
+// The select-point tool calls back through a plain function: the manager
+// whose perpendicular point is being picked waits here.
+CSetupManager* g_perpendicularManager = nullptr;
+
+void PerpendicularPicked(int result, CgPointKV* point)
+{
+    CSetupManager* manager = g_perpendicularManager;
+    g_perpendicularManager = nullptr;
+    if (manager)
+        manager->OnPerpendicularPointPicked(result, point);
+}
 
 CT2DialogBar* ModeBar()
 {
@@ -67,3 +84,70 @@ int CSetupManager::ProjectShotToPlane(Shot* shot)
     st.instrumentHeight = m_orientate.instrumentHeight;
     return mmgeo::ProjectShotToPlane(st, a, b, shot);
 }
+
+CLineModeDlg* CSetupManager::GetLineDialog(int mode) const
+{
+    switch (mode) {
+    case 11: return lineIntersectDialog.get();
+    case 12: return lineAngleOffsetDialog.get();
+    case 13: return lineDistanceOffsetDialog.get();
+    case 14: return linePerpendicularDialog.get();
+    default: return nullptr;
+    }
+}
+
+int CSetupManager::RunLineDialog(int mode, Shot* shot, int reset, CgPoint* picked)
+{
+    CLineModeDlg* dialog = GetLineDialog(mode);
+    if (!dialog) {
+        switch (mode) {
+        case 11: dialog = (lineIntersectDialog = std::make_unique<CLineIntersectDlg>()).get(); break;
+        case 12: dialog = (lineAngleOffsetDialog = std::make_unique<CLineAngOffsetDlg>()).get(); break;
+        case 13: dialog = (lineDistanceOffsetDialog = std::make_unique<CLineDistOffsetDlg>()).get(); break;
+        case 14: dialog = (linePerpendicularDialog = std::make_unique<CLinePerpPntDlg>()).get(); break;
+        default: return 0;
+        }
+    }
+    if (mode == 14 && picked) {
+        Pnt p;
+        p.InitPnt();
+        picked->getPnt(&p);
+        linePerpendicularDialog->ResetShots(nullptr, &p, 0);
+    } else {
+        dialog->ResetShots(shot, reset);
+    }
+    const int result = static_cast<int>(dialog->DoModal());
+    if (mode == 14 && result == 3) {
+        // The point off the line from the map; the pick comes back here.
+        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+        if (frame) {
+            g_perpendicularManager = this;
+            const CString prompt = CLoadStr(25983);
+            frame->ActivateSelectPointTool(1, nullptr, prompt.GetString(), &PerpendicularPicked, 0, nullptr);
+            return 1;
+        }
+    }
+    return EndModeDialog(result);
+}
+
+void CSetupManager::OnPerpendicularPointPicked(int code, CgPoint* picked)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    if (frame) {
+        if (code != kPicked)
+            frame->ResetPickMode();
+        frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 1, nullptr);
+    }
+    AddPerpendicularShot(nullptr, code == kPicked ? picked : nullptr);
+}
+
+int CSetupManager::StartLineIntersection() { return RunLineDialog(11, nullptr, 1); }
+int CSetupManager::AddLineIntersectionShot(Shot* shot) { return RunLineDialog(11, shot, 0); }
+int CSetupManager::StartLineAngleOffset() { return RunLineDialog(12, nullptr, 1); }
+int CSetupManager::AddLineAngleOffsetShot(Shot* shot) { return RunLineDialog(12, shot, 0); }
+int CSetupManager::StartLineDistanceOffset() { return RunLineDialog(13, nullptr, 1); }
+int CSetupManager::AddLineDistanceOffsetShot(Shot* shot) { return RunLineDialog(13, shot, 0); }
+int CSetupManager::StartPerpendicular() { return RunLineDialog(14, nullptr, 1); }
+int CSetupManager::AddPerpendicularShot(Shot* shot, CgPoint* picked) { return RunLineDialog(14, shot, 0, picked); }

@@ -151,6 +151,16 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     case 7:
         result = MeasureDistanceOffset(&shot, progress, status);
         break;
+    case 11:
+    case 13:
+    case 14:
+        m_driver->SetPrism(1, 0, nullptr);
+        result = t2->Measure(&shot, 1, progress, status);
+        break;
+    case 12:
+        result = m_lineAngleMeasureKind == kAnglesOnly ? MeasureAnglesToForesight(&shot, progress, status)
+                                                       : t2->Measure(&shot, 1, progress, status);
+        break;
     case 8:
         result = MeasureManualDistance(&shot, progress, status);
         break;
@@ -207,6 +217,10 @@ void CT2DialogBar::HandOff()
     case 7: setup->StoreShot(&shot, 2008, CString()); break;
     case 5: setup->AddAngleOffsetShot(&shot); break;
     case 6: setup->AddRemoteHeightShot(&shot); break;
+    case 11: setup->AddLineIntersectionShot(&shot); break;
+    case 12: setup->AddLineAngleOffsetShot(&shot); break;
+    case 13: setup->AddLineDistanceOffsetShot(&shot); break;
+    case 14: setup->AddPerpendicularShot(&shot); break;
     case 10: setup->StoreShot(&shot, 2009, CString()); break;
     case 4:
         if (CResectionToolbar* bar = ResectionBar())

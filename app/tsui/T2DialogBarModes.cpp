@@ -183,6 +183,23 @@ void CT2DialogBar::OnMeasurementMode(int mode)
         if (setup && (mode == 5 ? setup->StartAngleOffset() : setup->StartRemoteHeight()))
             SetMeasurementMode(mode);
         break;
+    case 11:
+    case 12:
+    case 13:
+    case 14: {
+        int started = 0;
+        if (setup) {
+            switch (mode) {
+            case 11: started = setup->StartLineIntersection(); break;
+            case 12: started = setup->StartLineAngleOffset(); break;
+            case 13: started = setup->StartLineDistanceOffset(); break;
+            default: started = setup->StartPerpendicular(); break;
+            }
+        }
+        if (started)
+            SetMeasurementMode(mode);
+        break;
+    }
     case 15:
         SetMeasurementMode(15);
         if (setup)

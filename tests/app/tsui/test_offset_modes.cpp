@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "app/totalstation/T2.h"
 #include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/DistOffsetDlg.h"
+#include "app/tsui/LineModeDlg.h"
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/T2DialogBar.h"
 #include "draw/Canvas.h"
@@ -98,6 +100,58 @@ protected:
         CString text;
         text.Format(L"%lld.%02lld%06lld", d, m, s);
         return text;
+    }
+    // The typed observation of a point (e, n, z) from station 900 (HI 0,
+    // target height 0, circle on grid azimuth); angles only on request.
+    void TypePoint(double e, double n, double z, bool anglesOnly = false)
+    {
+        const double hd = std::hypot(e - 1000.0, n - 5000.0), dz = z - 100.0;
+        double az = std::atan2(e - 1000.0, n - 5000.0) * 180.0 / M_PI;
+        if (az < 0)
+            az += 360.0;
+        const CString hz = Dms(az), zenith = Dms(std::atan2(hd, dz) * 180.0 / M_PI);
+        CString slope;
+        if (!anglesOnly)
+            slope.Format(L"%.6f", std::hypot(hd, dz));
+        session().on<CDlgManualShot>([=](WindowDriver& d) {
+            d.type(CDlgManualShot::IDC_HZ, hz);
+            d.type(CDlgManualShot::IDC_ZENITH, zenith);
+            if (d.is_enabled(CDlgManualShot::IDC_SLOPE))
+                d.type(CDlgManualShot::IDC_SLOPE, slope);
+            d.click(IDOK);
+        });
+    }
+    // The line dialog opens again after each observation and asks for the next.
+    template <class Dlg>
+    void Next()
+    {
+        session().on<Dlg>([](WindowDriver& d) {
+            EXPECT_FALSE(d.is_enabled(CLineModeDlg::IDC_STORE));
+            d.click(IDOK);
+        });
+    }
+    // The last opening: a picture, Store with the point confirmed, then Cancel.
+    template <class Dlg>
+    void StoreAndClose(const char* picture, std::function<void(WindowDriver&)> before = {})
+    {
+        session().on<Dlg>([this, picture, before](WindowDriver& d) {
+            if (before)
+                before(d);
+            EXPECT_TRUE(d.is_enabled(CLineModeDlg::IDC_STORE));
+            Look(d, picture);
+            session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDOK); });
+            d.click(CLineModeDlg::IDC_STORE);
+            EXPECT_FALSE(d.is_enabled(CLineModeDlg::IDC_STORE));
+            d.click(IDCANCEL);
+        });
+    }
+    void ExpectPoint(const wchar_t* id, double e, double n, double z)
+    {
+        Pnt p;
+        ASSERT_EQ(project->store()->ReadPoint(&p, id), 1) << CString(id).ToUtf8();
+        EXPECT_NEAR(p.easting, e, 1e-3);
+        EXPECT_NEAR(p.northing, n, 1e-3);
+        EXPECT_NEAR(p.elevation, z, 1e-3);
     }
     void Look(WindowDriver& d, const char* name)
     {
@@ -305,4 +359,109 @@ TEST_F(OffsetModes, RemoteHeightShowsTheHeightAndQuickMeasureStartsTheNextObserv
     session().pump();
     EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
+}
+
+// A wall along E 1010 from N 5010 (Z 101) to N 4990 (Z 103): Z = 101 + (5010 - N) / 10.
+TEST_F(OffsetModes, LineAngleOffsetCornerOnTheExtensionWithItsRawNotes)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"50");
+    Next<CLineAngOffsetDlg>();
+    bar()->OnMeasurementMode(12);
+    EXPECT_EQ(bar()->GetCurrentMode(), 12);
+    TypePoint(1010, 5010, 101);
+    Next<CLineAngOffsetDlg>();
+    bar()->OnMeasure();
+    TypePoint(1010, 4990, 103);
+    session().on<CLineAngOffsetDlg>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    // Row 3 asks for angles only: the corner at N 4985, Z 103.5.
+    EXPECT_EQ(bar()->m_lineAngleMeasureKind, CT2DialogBar::kAnglesOnly);
+    TypePoint(1010, 4985, 100, true);
+    StoreAndClose<CLineAngOffsetDlg>("tsui_line_angle_offset");
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
+    ExpectPoint(L"50", 1010.0, 4985.0, 103.5);
+    const std::string raw = Raw();
+    const auto title = raw.find("--Line and angle offset");
+    const auto first = raw.find("--HI0.000,HR0.000,AR", title);
+    const auto one = raw.find(",SD14.1774,--Pnt 1 of Line", title);
+    const auto two = raw.find(",SD14.4568,--Pnt 2 of Line", title);
+    const auto angle = raw.find(",--Angle Offset", title);
+    const auto sp = raw.find("SP,PN50,", title);
+    ASSERT_NE(title, std::string::npos) << raw;
+    EXPECT_TRUE(first < one && one < two && two < angle && angle < sp && sp != std::string::npos) << raw;
+}
+
+TEST_F(OffsetModes, TwoLineIntersectionAndPerpendicularFootThroughTheBar)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"60");
+    // Line 1 the wall, line 2 along N 4985 rising east: Z = 103.5 + (E - 1010) / 10 ... at the corner 103.5 and 104.
+    Next<CLineIntersectDlg>();
+    bar()->OnMeasurementMode(11);
+    TypePoint(1010, 5010, 101);
+    Next<CLineIntersectDlg>();
+    bar()->OnMeasure();
+    TypePoint(1010, 4990, 103);
+    Next<CLineIntersectDlg>();
+    bar()->OnMeasure();
+    TypePoint(1020, 4985, 105);
+    Next<CLineIntersectDlg>();
+    bar()->OnMeasure();
+    TypePoint(1030, 4985, 106);
+    StoreAndClose<CLineIntersectDlg>("tsui_line_intersection");
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    ExpectPoint(L"60", 1010.0, 4985.0, (103.5 + 104.0) * 0.5);
+    EXPECT_NE(Raw().find(",--Pnt 2 of Line 2"), std::string::npos) << Raw();
+
+    // The foot of the perpendicular from a stored point typed by its name.
+    ASSERT_EQ(project->store_point(L"OFF", 5000.0, 1017.0, 130.0), 1);
+    setup()->SetNextPointId(L"70");
+    Next<CLinePerpPntDlg>();
+    bar()->OnMeasurementMode(14);
+    TypePoint(1010, 5010, 101);
+    Next<CLinePerpPntDlg>();
+    bar()->OnMeasure();
+    TypePoint(1010, 4990, 103);
+    StoreAndClose<CLinePerpPntDlg>("tsui_line_perpendicular",
+                                   [](WindowDriver& d) {
+                                       d.type(CLinePerpPntDlg::IDC_POINT_ID, L"OFF");
+                                       // Leaving the field looks the name up.
+                                       d.click(CLineModeDlg::IDC_GRID);
+                                   });
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    ExpectPoint(L"70", 1010.0, 5000.0, 102.0);
+    EXPECT_NE(Raw().find("SP,PNOFF,N 5000.0000,E 1017.0000,EL130.0000,--Point off the Line"), std::string::npos)
+        << Raw();
+}
+
+TEST_F(OffsetModes, LineDistanceOffsetAlongAcrossAndUp)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"80");
+    Next<CLineDistOffsetDlg>();
+    bar()->OnMeasurementMode(13);
+    TypePoint(1010, 5010, 101);
+    Next<CLineDistOffsetDlg>();
+    bar()->OnMeasure();
+    TypePoint(1010, 4990, 103);
+    // From P1 3 along (clockwise from the station: south), 2 away (east), 0.5 down.
+    StoreAndClose<CLineDistOffsetDlg>("tsui_line_distance_offset", [](WindowDriver& d) {
+        d.type(CLineDistOffsetDlg::IDC_ALONG, L"3");
+        d.type(CLineDistOffsetDlg::IDC_ACROSS, L"2");
+        d.type(CLineDistOffsetDlg::IDC_VERTICAL, L"0.5");
+        d.click(CLineDistOffsetDlg::IDC_VERTICAL_SIGN);
+        EXPECT_EQ(d.text(CLineDistOffsetDlg::IDC_VERTICAL_SIGN), CString(L"Down"));
+    });
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    ExpectPoint(L"80", 1012.0, 5007.0, 101.3 - 0.5);
+    EXPECT_NE(Raw().find("--Vertical offset -0.5000"), std::string::npos) << Raw();
 }
