@@ -143,6 +143,10 @@ public:
     // plane points; the observation (face one, target height 0) is changed
     // only on success. A result of mmgeo (MeasureModeGeometry.h): 1 done.
     int ProjectShotToPlane(Shot* shot);
+    // Mode 10 chosen: the plane dialog; two different stored points make
+    // the mode active, picks on the map come back to it.
+    void RunPlanarProjection();
+    void OnPlanePointPicked(int code, CgPoint* picked);
     // Modes 5 and 6 (SetupManagerModes.cpp): the start resets the shared
     // dialog and runs it (1 the mode may become active, 0 it was closed);
     // the add hands it an observation (or none) and runs it again.

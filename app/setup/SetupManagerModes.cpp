@@ -5,6 +5,7 @@
 #include "app/setup/SetupManager.h"
 #include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/LineModeDlg.h"
+#include "app/tsui/PlanarProjDlg.h"
 #include "app/project/CgPointKV.h"
 #include "model/CgPoint.h"
 #include "ui/CLoadStr.h"
@@ -18,6 +19,18 @@ constexpr int kPicked = 2382;
 // The select-point tool calls back through a plain function: the manager
 // whose perpendicular point is being picked waits here.
 CSetupManager* g_perpendicularManager = nullptr;
+
+// Which plane point is being picked (3 A, 4 B) and for which manager.
+CSetupManager* g_planeManager = nullptr;
+int g_planePick = 0;
+
+void PlanePicked(int result, CgPointKV* point)
+{
+    CSetupManager* manager = g_planeManager;
+    g_planeManager = nullptr;
+    if (manager)
+        manager->OnPlanePointPicked(result, point);
+}
 
 void PerpendicularPicked(int result, CgPointKV* point)
 {
@@ -151,3 +164,47 @@ int CSetupManager::StartLineDistanceOffset() { return RunLineDialog(13, nullptr,
 int CSetupManager::AddLineDistanceOffsetShot(Shot* shot) { return RunLineDialog(13, shot, 0); }
 int CSetupManager::StartPerpendicular() { return RunLineDialog(14, nullptr, 1); }
 int CSetupManager::AddPerpendicularShot(Shot* shot, CgPoint* picked) { return RunLineDialog(14, shot, 0, picked); }
+
+void CSetupManager::RunPlanarProjection()
+{
+    CT2DialogBar* bar = ModeBar();
+    int result = 0;
+    {
+        CPlanarProjDlg dialog;
+        result = static_cast<int>(dialog.DoModal());
+    }
+    if (result == IDOK) {
+        const bool ready = m_status.pntA.key != 0 && m_status.pntB.key != 0 && m_status.pntA.key != m_status.pntB.key;
+        if (bar) {
+            if (ready)
+                bar->SetMeasurementMode(10);
+            else
+                bar->RestoreMeasurementMode();
+        }
+        return;
+    }
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    if ((result == CPlanarProjDlg::kPickA || result == CPlanarProjDlg::kPickB) && frame) {
+        g_planeManager = this;
+        g_planePick = result;
+        const CString prompt = CLoadStr(result == CPlanarProjDlg::kPickA ? 25978 : 25979);
+        frame->ActivateSelectPointTool(1, nullptr, prompt.GetString(), &PlanePicked, 0, nullptr);
+        return;
+    }
+    if (bar)
+        bar->RestoreMeasurementMode();
+}
+
+void CSetupManager::OnPlanePointPicked(int code, CgPoint* picked)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    if (frame && code != kPicked)
+        frame->ResetPickMode();
+    if (picked && code == kPicked)
+        picked->getPnt(g_planePick == CPlanarProjDlg::kPickA ? &m_status.pntA : &m_status.pntB);
+    if (frame)
+        frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 1, nullptr);
+    RunPlanarProjection();
+}

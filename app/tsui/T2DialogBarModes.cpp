@@ -183,6 +183,10 @@ void CT2DialogBar::OnMeasurementMode(int mode)
         if (setup && (mode == 5 ? setup->StartAngleOffset() : setup->StartRemoteHeight()))
             SetMeasurementMode(mode);
         break;
+    case 10:
+        if (setup)
+            setup->RunPlanarProjection();
+        break;
     case 11:
     case 12:
     case 13:

@@ -21,6 +21,7 @@
 #include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/DistOffsetDlg.h"
 #include "app/tsui/LineModeDlg.h"
+#include "app/tsui/PlanarProjDlg.h"
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/T2DialogBar.h"
 #include "draw/Canvas.h"
@@ -245,13 +246,29 @@ TEST_F(OffsetModes, PlaneProjectionStoresTheWallPointAndRefusesAParallelSight)
     // A wall running north-south 10 east of the station.
     ASSERT_EQ(project->store_point(L"A", 5010.0, 1010.0, 100.0), 1);
     ASSERT_EQ(project->store_point(L"B", 4990.0, 1010.0, 100.0), 1);
+    // One plane point only, or the same twice: the mode does not start.
+    session().on<CPlanarProjDlg>([](WindowDriver& d) {
+        d.type(CPlanarProjDlg::IDC_POINT_A, L"A");
+        d.type(CPlanarProjDlg::IDC_POINT_B, L"A");
+        d.type(CPlanarProjDlg::IDC_POINT_A, L"A");
+        d.click(IDOK);
+    });
+    bar()->OnMeasurementMode(10);
+    EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
+    session().on<CPlanarProjDlg>([this](WindowDriver& d) {
+        // The plane is remembered from the last run.
+        EXPECT_EQ(d.text(CPlanarProjDlg::IDC_POINT_A), CString(L"A"));
+        d.type(CPlanarProjDlg::IDC_POINT_B, L"B");
+        d.type(CPlanarProjDlg::IDC_POINT_A, L"A");
+        Look(d, "tsui_planar_projection");
+        d.click(IDOK);
+    });
+    bar()->OnMeasurementMode(10);
+    EXPECT_EQ(bar()->GetCurrentMode(), 10);
     TscStat* stat = setup()->GetStatus();
-    ASSERT_EQ(project->store()->ReadPoint(&stat->pntA, L"A"), 1);
-    ASSERT_EQ(project->store()->ReadPoint(&stat->pntB, L"B"), 1);
     ASSERT_NE(stat->pntA.key, 0);
     ASSERT_NE(stat->pntA.key, stat->pntB.key);
     setup()->SetNextPointId(L"30");
-    bar()->SetMeasurementMode(10);
     // 45 degrees up, towards north-east: the wall at (1010, 5010), 14.142 away.
     Type(L"45", L"45", L"");
     session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
