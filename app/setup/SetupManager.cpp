@@ -6,6 +6,7 @@
 #include "app/mapview/NDCView.h"
 #include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/LineModeDlg.h"
+#include "app/tsui/OccupyRoomDlg.h"
 #include "app/tsui/DlgMultiBacksight.h"
 #include "app/tsui/OrientateSetupDlg.h"
 

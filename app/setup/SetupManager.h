@@ -17,6 +17,7 @@ class Pnt;
 class COrientateSetupDlg;
 class CAngleOffsetDlg;
 class CLineModeDlg;
+class COccupyRoomDlg;
 class CLineIntersectDlg;
 class CLineAngOffsetDlg;
 class CLineDistOffsetDlg;
@@ -146,6 +147,10 @@ public:
     // Mode 10 chosen: the plane dialog; two different stored points make
     // the mode active, picks on the map come back to it.
     void RunPlanarProjection();
+    // Mode 19: the occupy-room dialog started afresh, and each observation.
+    void StartOccupyRoom();
+    void AddOccupyRoomShot(Shot* shot);
+    COccupyRoomDlg* GetOccupyRoomDialog() const { return occupyRoomDialog.get(); }
     void OnPlanePointPicked(int code, CgPoint* picked);
     // Modes 5 and 6 (SetupManagerModes.cpp): the start resets the shared
     // dialog and runs it (1 the mode may become active, 0 it was closed);
@@ -228,4 +233,5 @@ private:
     std::unique_ptr<CLineAngOffsetDlg> lineAngleOffsetDialog;
     std::unique_ptr<CLineDistOffsetDlg> lineDistanceOffsetDialog;
     std::unique_ptr<CLinePerpPntDlg> linePerpendicularDialog;
+    std::unique_ptr<COccupyRoomDlg> occupyRoomDialog;
 };

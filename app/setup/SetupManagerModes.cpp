@@ -5,6 +5,7 @@
 #include "app/setup/SetupManager.h"
 #include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/LineModeDlg.h"
+#include "app/tsui/OccupyRoomDlg.h"
 #include "app/tsui/PlanarProjDlg.h"
 #include "app/project/CgPointKV.h"
 #include "model/CgPoint.h"
@@ -207,4 +208,25 @@ void CSetupManager::OnPlanePointPicked(int code, CgPoint* picked)
     if (frame)
         frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 1, nullptr);
     RunPlanarProjection();
+}
+
+void CSetupManager::StartOccupyRoom()
+{
+    if (!occupyRoomDialog)
+        occupyRoomDialog = std::make_unique<COccupyRoomDlg>();
+    occupyRoomDialog->AddShot(nullptr, 1);
+    if (occupyRoomDialog->DoModal() == IDCANCEL)
+        if (CT2DialogBar* bar = ModeBar())
+            bar->RestoreMeasurementMode();
+}
+
+void CSetupManager::AddOccupyRoomShot(Shot* shot)
+{
+    if (!occupyRoomDialog)
+        return;
+    if (occupyRoomDialog->AddShot(shot, 0) != 1)
+        return;
+    if (occupyRoomDialog->DoModal() == IDCANCEL)
+        if (CT2DialogBar* bar = ModeBar())
+            bar->RestoreMeasurementMode();
 }

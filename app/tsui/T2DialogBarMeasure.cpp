@@ -154,6 +154,7 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     case 11:
     case 13:
     case 14:
+    case 19:
         m_driver->SetPrism(1, 0, nullptr);
         result = t2->Measure(&shot, 1, progress, status);
         break;
@@ -218,6 +219,7 @@ void CT2DialogBar::HandOff()
     case 5: setup->AddAngleOffsetShot(&shot); break;
     case 6: setup->AddRemoteHeightShot(&shot); break;
     case 11: setup->AddLineIntersectionShot(&shot); break;
+    case 19: setup->AddOccupyRoomShot(&shot); break;
     case 12: setup->AddLineAngleOffsetShot(&shot); break;
     case 13: setup->AddLineDistanceOffsetShot(&shot); break;
     case 14: setup->AddPerpendicularShot(&shot); break;

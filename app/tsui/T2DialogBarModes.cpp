@@ -187,6 +187,10 @@ void CT2DialogBar::OnMeasurementMode(int mode)
         if (setup)
             setup->RunPlanarProjection();
         break;
+    case 19:
+        if (setup)
+            setup->StartOccupyRoom();
+        break;
     case 11:
     case 12:
     case 13:

@@ -21,6 +21,7 @@
 #include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/DistOffsetDlg.h"
 #include "app/tsui/LineModeDlg.h"
+#include "app/tsui/OccupyRoomDlg.h"
 #include "app/tsui/PlanarProjDlg.h"
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/T2DialogBar.h"
@@ -481,4 +482,66 @@ TEST_F(OffsetModes, LineDistanceOffsetAlongAcrossAndUp)
     EXPECT_EQ(session().pending_handlers(), 0u);
     ExpectPoint(L"80", 1012.0, 5007.0, 101.3 - 0.5);
     EXPECT_NE(Raw().find("--Vertical offset -0.5000"), std::string::npos) << Raw();
+}
+
+TEST_F(OffsetModes, OccupyRoomPlacesTheStationSoTheBaselineRunsEast)
+{
+    Connect();
+    // The true station, unknown to the program, and a circle turned anyhow.
+    const double se = 14.0, sn = 12.0, sz = 98.7, hi = 1.45, circle = 123.4567;
+    const double ht = t2().GetTargetHeight(1);
+    auto observe = [&](double e, double n, double z) {
+        const double hd = std::hypot(e - se, n - sn), dz = z + ht - (sz + hi);
+        double hz = std::atan2(e - se, n - sn) * 180.0 / M_PI - circle;
+        while (hz < 0)
+            hz += 360.0;
+        const CString h = Dms(hz), zenith = Dms(std::atan2(hd, dz) * 180.0 / M_PI);
+        CString slope;
+        slope.Format(L"%.6f", std::hypot(hd, dz));
+        session().on<CDlgManualShot>([=](WindowDriver& d) {
+            d.type(CDlgManualShot::IDC_HZ, h);
+            d.type(CDlgManualShot::IDC_ZENITH, zenith);
+            d.type(CDlgManualShot::IDC_SLOPE, slope);
+            d.click(IDOK);
+        });
+    };
+    session().on<COccupyRoomDlg>([this](WindowDriver& d) {
+        EXPECT_FALSE(d.is_enabled(COccupyRoomDlg::IDC_COMPUTE));
+        d.type(COccupyRoomDlg::IDC_NORTH, L"20");
+        d.type(COccupyRoomDlg::IDC_EAST, L"10");
+        d.type(COccupyRoomDlg::IDC_ELEVATION, L"100");
+        d.type(COccupyRoomDlg::IDC_HEIGHT, L"1.45");
+        d.choose(COccupyRoomDlg::IDC_DIRECTION, L"Baseline to the east (90)");
+        d.type(COccupyRoomDlg::IDC_NORTH, L"20");
+        Look(d, "tsui_occupy_room");
+        d.click(IDOK);
+    });
+    bar()->OnMeasurementMode(19);
+    EXPECT_EQ(bar()->GetCurrentMode(), 19);
+    observe(10.0, 20.0, 100.0);
+    bar()->OnMeasure();
+    observe(18.5, 20.0, 100.3);
+    setup()->SetNextPointId(L"STN");
+    session().on<COccupyRoomDlg>([this](WindowDriver& d) {
+        EXPECT_TRUE(d.is_enabled(COccupyRoomDlg::IDC_COMPUTE));
+        session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDOK); });
+        d.click(COccupyRoomDlg::IDC_COMPUTE);
+    });
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
+    ExpectPoint(L"STN", se, sn, sz);
+    COrientate* o = setup()->GetOrientate();
+    ASSERT_EQ(o->IsReady(1), 1);
+    EXPECT_NEAR(o->instrumentHeight, 1.45, 1e-9);
+    // Oriented on the origin, the baseline point lies due east of it.
+    Pnt b;
+    const Shot last = bar()->GetLastShot();
+    ASSERT_EQ(t2().ComputeShotCoordinates(last.hz, last.zenith, last.slopeDist, last.targetHt, &b, 0, nullptr), 1);
+    EXPECT_NEAR(b.easting, 18.5, 1e-3);
+    EXPECT_NEAR(b.northing, 20.0, 1e-3);
+    EXPECT_NEAR(b.elevation, 100.3, 1e-3);
+    const std::string raw = Raw();
+    EXPECT_NE(raw.find("--N 20.0000,E 10.0000,EL100.0000,--Origin Pnt"), std::string::npos) << raw;
+    EXPECT_NE(raw.find(",--Pnt on Baseline"), std::string::npos) << raw;
 }
