@@ -8,6 +8,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
@@ -26,6 +27,11 @@ namespace {
 
 constexpr double kUnset = -99999999.0;
 constexpr UINT kKeypadMode = 256;
+// The line modes' markers and construction lines share one class and group.
+constexpr int kMarkerClass = 1;
+constexpr int kLineGroup = 1;
+constexpr int kMarkerImage = 521;
+constexpr int kLineColour = 5;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CSetupManager* Setup()
@@ -145,7 +151,34 @@ BOOL CLineModeDlg::OnInitDialog()
     }
     Refresh();
     Hud(CString());
+    ClearMarkers();
     return TRUE;
+}
+
+void CLineModeDlg::ClearMarkers()
+{
+    if (NDCModel* model = NDCModel::Get()) {
+        model->ClearConstructionLines(kLineGroup);
+        model->ClearMarkers(kMarkerClass);
+    }
+}
+
+void CLineModeDlg::DrawMarkers() const
+{
+    NDCModel* model = NDCModel::Get();
+    if (!model)
+        return;
+    ClearMarkers();
+    bool measured[kMaxRows] = {};
+    for (int r = 0; r < m_rows; ++r) {
+        measured[r] = Set(m_shots[r].slopeDist) && m_points[r].easting != kUnset && m_points[r].northing != kUnset;
+        if (measured[r])
+            model->InsertImageMarker(m_points[r], kMarkerImage, kMarkerClass, 1, CString(), 0);
+    }
+    // The lines of the mode: rows 1-2, and rows 3-4 for the second line.
+    for (int r = 0; r + 1 < m_rows && r < 3; r += 2)
+        if (measured[r] && measured[r + 1] && !(r == 2 && m_rows < 4))
+            model->InsertConstructionLine(m_points[r], m_points[r + 1], kLineColour, 0, kLineGroup);
 }
 
 int CLineModeDlg::GridBottom() const
@@ -229,6 +262,7 @@ void CLineModeDlg::OnOK()
     Hud(Text(t.hudFirst) + Text(t.hudFirst + 1 + std::clamp(m_currentRow, 0, m_rows - 1)));
     if (CT2DialogBar* bar = Bar())
         bar->m_lineAngleMeasureKind = MeasureKindForRow(m_currentRow);
+    DrawMarkers();
     CXGDialog::OnOK();
 }
 
@@ -626,7 +660,11 @@ void CLinePerpPntDlg::OnKillFocusPointId()
     Refresh();
 }
 
-void CLinePerpPntDlg::OnPickPoint() { EndDialog(3); }
+void CLinePerpPntDlg::OnPickPoint()
+{
+    DrawMarkers();
+    EndDialog(3);
+}
 
 void CLinePerpPntDlg::WriteRowNotes() const
 {

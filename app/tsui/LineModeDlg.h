@@ -60,6 +60,9 @@ protected:
     // The measure kind the bar uses for the current row.
     virtual int MeasureKindForRow(int row) const;
     void ComputeRowPoint(int row);
+    // Markers at the measured line points and the lines between them.
+    void DrawMarkers() const;
+    static void ClearMarkers();
     void Hud(const CString& text) const;
 
     afx_msg void OnStore();
