@@ -545,3 +545,31 @@ TEST_F(OffsetModes, OccupyRoomPlacesTheStationSoTheBaselineRunsEast)
     EXPECT_NE(raw.find("--N 20.0000,E 10.0000,EL100.0000,--Origin Pnt"), std::string::npos) << raw;
     EXPECT_NE(raw.find(",--Pnt on Baseline"), std::string::npos) << raw;
 }
+
+TEST_F(OffsetModes, PerpendicularPointPickedOnTheMap)
+{
+    Connect();
+    Orient();
+    ASSERT_EQ(project->store_point(L"OFF", 4996.0, 1003.0, 130.0), 1);
+    setup()->SetNextPointId(L"90");
+    Next<CLinePerpPntDlg>();
+    bar()->OnMeasurementMode(14);
+    TypePoint(1010, 5010, 101);
+    Next<CLinePerpPntDlg>();
+    bar()->OnMeasure();
+    TypePoint(1010, 4990, 103);
+    // Row 3 from the map: the dialog closes for the pick and comes back with it.
+    session().on<CLinePerpPntDlg>([](WindowDriver& d) { d.click(CLinePerpPntDlg::IDC_PICK); });
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    session().on<CLinePerpPntDlg>([](WindowDriver& d) {
+        EXPECT_EQ(d.text(CLinePerpPntDlg::IDC_POINT_ID), CString(L"OFF"));
+        EXPECT_TRUE(d.is_enabled(CLineModeDlg::IDC_STORE));
+        d.click(CLineModeDlg::IDC_STORE);
+        d.click(IDCANCEL);
+    });
+    session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDOK); });
+    setup()->OnPerpendicularPointPicked(2382, project->store()->FindPoint(L"OFF"));
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    ExpectPoint(L"90", 1010.0, 4996.0, 102.4);
+}
