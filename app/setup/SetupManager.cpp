@@ -5,6 +5,9 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/NDCView.h"
+#include "app/tsui/AngleOffsetDlg.h"
+#include "app/tsui/LineModeDlg.h"
+#include "app/tsui/OccupyRoomDlg.h"
 #include "app/tsui/DlgMultiBacksight.h"
 #include "app/tsui/OrientateSetupDlg.h"
 

@@ -15,6 +15,13 @@ class CgPoint;
 class Shot;
 class Pnt;
 class COrientateSetupDlg;
+class CAngleOffsetDlg;
+class CLineModeDlg;
+class COccupyRoomDlg;
+class CLineIntersectDlg;
+class CLineAngOffsetDlg;
+class CLineDistOffsetDlg;
+class CLinePerpPntDlg;
 class CDlgMultiBacksight;
 class CMultiSetListDlg;
 class CMultiSetObsDlg;
@@ -134,6 +141,42 @@ public:
     // not stored.
     bool QuickStoreShot(const Shot& shot);
 
+    // Measurement mode 10 (SetupManagerModes.cpp): carries an angles-only
+    // observation onto the vertical plane through the status record's two
+    // plane points; the observation (face one, target height 0) is changed
+    // only on success. A result of mmgeo (MeasureModeGeometry.h): 1 done.
+    int ProjectShotToPlane(Shot* shot);
+    // Mode 10 chosen: the plane dialog; two different stored points make
+    // the mode active, picks on the map come back to it.
+    void RunPlanarProjection();
+    // Mode 19: the occupy-room dialog started afresh, and each observation.
+    void StartOccupyRoom();
+    void AddOccupyRoomShot(Shot* shot);
+    COccupyRoomDlg* GetOccupyRoomDialog() const { return occupyRoomDialog.get(); }
+    void OnPlanePointPicked(int code, CgPoint* picked);
+    // Modes 5 and 6 (SetupManagerModes.cpp): the start resets the shared
+    // dialog and runs it (1 the mode may become active, 0 it was closed);
+    // the add hands it an observation (or none) and runs it again.
+    int StartAngleOffset();
+    int AddAngleOffsetShot(Shot* shot);
+    int StartRemoteHeight();
+    int AddRemoteHeightShot(Shot* shot);
+    CAngleOffsetDlg* GetAngleOffsetDialog() const { return angleOffsetDialog.get(); }
+    // Modes 11 to 14: the same protocol for the line dialogs; the
+    // perpendicular point also takes a point picked on the map.
+    int StartLineIntersection();
+    int AddLineIntersectionShot(Shot* shot);
+    int StartLineAngleOffset();
+    int AddLineAngleOffsetShot(Shot* shot);
+    int StartLineDistanceOffset();
+    int AddLineDistanceOffsetShot(Shot* shot);
+    int StartPerpendicular();
+    int AddPerpendicularShot(Shot* shot, CgPoint* picked = nullptr);
+    // The select-point tool's end for the perpendicular point: code 2382 a
+    // point was picked.
+    void OnPerpendicularPointPicked(int code, CgPoint* picked);
+    CLineModeDlg* GetLineDialog(int mode) const;
+
     // Commands of the menus and the key map (SetupManagerCommands.cpp).
     // The station setup; when it ends without a map pick the main window
     // hears that the tool closed.
@@ -186,6 +229,12 @@ private:
     int RunResultDialog(SetupSummary* summary);
     void DeleteSetupDialog();
     void DestroyMultiBacksightDialog();
+    // The end of a mode dialog's run: result 2 returns the bar to its
+    // default mode (0); any other result posts the measure command when
+    // quick measuring is on (1).
+    int EndModeDialog(int result);
+    int RunAngleOffset(Shot* shot, int remoteHeight, int reset);
+    int RunLineDialog(int mode, Shot* shot, int reset, CgPoint* picked = nullptr);
 
     SetupSummary m_workSummary;
     int m_lockWasOn = 0;
@@ -212,4 +261,10 @@ private:
     Pnt m_workPoint;
     double m_benchmarkHeight = 0.0;  // job units
     Shot m_benchmarkShot;
+    std::unique_ptr<CAngleOffsetDlg> angleOffsetDialog;
+    std::unique_ptr<CLineIntersectDlg> lineIntersectDialog;
+    std::unique_ptr<CLineAngOffsetDlg> lineAngleOffsetDialog;
+    std::unique_ptr<CLineDistOffsetDlg> lineDistanceOffsetDialog;
+    std::unique_ptr<CLinePerpPntDlg> linePerpendicularDialog;
+    std::unique_ptr<COccupyRoomDlg> occupyRoomDialog;
 };

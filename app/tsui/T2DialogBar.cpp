@@ -1,6 +1,7 @@
 #include "app/tsui/T2DialogBar.h"
 
 #include "app/setup/ReferenceLineDlg.h"
+#include "app/tsui/DistOffsetDlg.h"
 
 #include <chrono>
 #include <thread>

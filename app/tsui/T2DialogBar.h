@@ -12,6 +12,7 @@
 #include "ui/CXGToolbar.h"
 
 class CWnd;
+class CDistOffsetDlg;
 class CReferenceLineDlg;
 class Pnt;
 class T2;
@@ -111,6 +112,10 @@ public:
     int MeasureManualDistance(Shot* shot, CWnd* progress, int* status);
     int EnterManualObservation(Shot* shot, CWnd* progress, int* status);
     int MeasureStakeShot(Shot* shot, CWnd* progress, int* status);
+    // Modes 7 and 10 (T2DialogBarOffsets.cpp): the distance observation
+    // carried by the typed offsets, the angles carried onto the plane.
+    int MeasureDistanceOffset(Shot* shot, CWnd* progress, int* status);
+    int MeasurePlanarProjection(Shot* shot, CWnd* progress, int* status);
     // A horizontal distance at a zenith angle (degrees) as a slope
     // distance; 0 when the sight is vertical (no slope distance follows).
     static int SlopeFromHorizontal(double horizontal, double zenithDegrees, double* slope);
@@ -179,6 +184,8 @@ private:
     std::unique_ptr<CBtn> m_buttons[BtnCount];
     // The reference line mode's dialog, made the first time the mode is chosen.
     std::unique_ptr<CReferenceLineDlg> m_referenceLine;
+    // Mode 7's dialog, kept so that its signs carry on to the next point.
+    std::unique_ptr<CDistOffsetDlg> m_distanceOffset;
     T2* m_driver = nullptr;
     TscStat* m_status = nullptr;
     int m_currentMode = 2;

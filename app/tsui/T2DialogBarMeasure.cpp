@@ -148,8 +148,30 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     case 24:
         result = t2->Measure(&shot, 1, progress, status);
         break;
+    case 5:
+    case 6:
+        result = m_offsetMeasureKind == kAnglesOnly ? MeasureAnglesToForesight(&shot, progress, status)
+                                                    : t2->Measure(&shot, 1, progress, status);
+        break;
+    case 7:
+        result = MeasureDistanceOffset(&shot, progress, status);
+        break;
+    case 11:
+    case 13:
+    case 14:
+    case 19:
+        m_driver->SetPrism(1, 0, nullptr);
+        result = t2->Measure(&shot, 1, progress, status);
+        break;
+    case 12:
+        result = m_lineAngleMeasureKind == kAnglesOnly ? MeasureAnglesToForesight(&shot, progress, status)
+                                                       : t2->Measure(&shot, 1, progress, status);
+        break;
     case 8:
         result = MeasureManualDistance(&shot, progress, status);
+        break;
+    case 10:
+        result = MeasurePlanarProjection(&shot, progress, status);
         break;
     case 9:
         result = EnterManualObservation(&shot, progress, status);
@@ -198,6 +220,15 @@ void CT2DialogBar::HandOff()
     case 9:
     case 16: setup->StoreShot(&shot, kKindPlain, setup->GetNextPointId()); break;
     case 8: setup->StoreShot(&shot, kKindManualDistance, setup->GetNextPointId()); break;
+    case 7: setup->StoreShot(&shot, 2008, CString()); break;
+    case 5: setup->AddAngleOffsetShot(&shot); break;
+    case 6: setup->AddRemoteHeightShot(&shot); break;
+    case 11: setup->AddLineIntersectionShot(&shot); break;
+    case 19: setup->AddOccupyRoomShot(&shot); break;
+    case 12: setup->AddLineAngleOffsetShot(&shot); break;
+    case 13: setup->AddLineDistanceOffsetShot(&shot); break;
+    case 14: setup->AddPerpendicularShot(&shot); break;
+    case 10: setup->StoreShot(&shot, 2009, CString()); break;
     case 4:
         if (CResectionToolbar* bar = ResectionBar())
             bar->AddMeasurement(shot);

@@ -177,6 +177,37 @@ void CT2DialogBar::OnMeasurementMode(int mode)
             frame->ShowResectionToolbar(1);
         SetMeasurementMode(4);
         break;
+    case 5:
+    case 6:
+        m_offsetMeasureKind = kAnglesOnly;
+        if (setup && (mode == 5 ? setup->StartAngleOffset() : setup->StartRemoteHeight()))
+            SetMeasurementMode(mode);
+        break;
+    case 10:
+        if (setup)
+            setup->RunPlanarProjection();
+        break;
+    case 19:
+        if (setup)
+            setup->StartOccupyRoom();
+        break;
+    case 11:
+    case 12:
+    case 13:
+    case 14: {
+        int started = 0;
+        if (setup) {
+            switch (mode) {
+            case 11: started = setup->StartLineIntersection(); break;
+            case 12: started = setup->StartLineAngleOffset(); break;
+            case 13: started = setup->StartLineDistanceOffset(); break;
+            default: started = setup->StartPerpendicular(); break;
+            }
+        }
+        if (started)
+            SetMeasurementMode(mode);
+        break;
+    }
     case 15:
         SetMeasurementMode(15);
         if (setup)
