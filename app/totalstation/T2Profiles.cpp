@@ -351,7 +351,10 @@ void T2::ReduceShot(double zenith, double slope, int correct, double earthRadius
 int T2::ComputeShotCoordinates(double hz, double zenith, double slope, double targetHeight, Pnt* out, int keep,
                                COrientate* orientation)
 {
-    if (!out)
+    // A shot without a distance or an angle gives no position; reducing the
+    // unset value would put the point a hundred thousand kilometres away.
+    if (!out || slope == kUnset || hz == kUnset || zenith == kUnset || !std::isfinite(slope) || !std::isfinite(hz) ||
+        !std::isfinite(zenith))
         return 0;
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;

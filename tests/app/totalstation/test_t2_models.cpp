@@ -511,6 +511,10 @@ TEST(ShotReduction, PointsFromTheStationAndItsBacksight)
     EXPECT_EQ(t.ComputeShotCoordinates(30.0, 90.0, 100.0, 1.7, &p, 0, &orientation), 0);
     orientation.backsightObserved = 1;
     EXPECT_EQ(t.ComputeShotCoordinates(30.0, 90.0, 100.0, 1.7, nullptr, 0, &orientation), 0);
+    // A shot without its distance or an angle gives no point at all.
+    EXPECT_EQ(t.ComputeShotCoordinates(30.0, 90.0, T2::kUnset, 1.7, &p, 0, &orientation), 0);
+    EXPECT_EQ(t.ComputeShotCoordinates(T2::kUnset, 90.0, 100.0, 1.7, &p, 0, &orientation), 0);
+    EXPECT_EQ(t.ComputeShotCoordinates(30.0, std::nan(""), 100.0, 1.7, &p, 0, &orientation), 0);
 
     const struct {
         double hz, zenith, slope, easting, northing, elevation;
