@@ -1,5 +1,7 @@
 #include "app/roads/AlignEditor.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -17,20 +19,15 @@
 
 namespace {
 
+using roads::app_object;
+using roads::sy;
+
 constexpr UINT IDS_TITLE = 20063, IDS_EDIT = 20064, IDS_ADD = 20066, IDS_MAP = 20068, IDS_PREVIEW = 20070,
                IDS_DELETE = 20071, IDS_ALIGNMENT = 20074;
 constexpr UINT IDS_HEAD_KIND = 20079, IDS_HEAD_LENGTH = 20080, IDS_HEAD_STATION = 20081;
 constexpr UINT IDS_LINE = 20082, IDS_CURVE = 20083, IDS_SPIRAL = 20084, IDS_CHAIN = 20085, IDS_IRREGULAR = 20086;
 constexpr UINT IDS_DELETE_TITLE = 20088, IDS_DELETE_ASK = 20089, IDS_GROUP = 24233;
 constexpr COLORREF kAlternate = RGB(245, 245, 255);
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-int sy(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
-}
 
 CString Station(double value)
 {

@@ -1,5 +1,7 @@
 #include "app/roads/AlignSettings.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -26,6 +28,9 @@
 
 namespace {
 
+using roads::app_object;
+using roads::utility;
+
 constexpr UINT IDS_TITLE = 20199, IDS_STAKE = 20200, IDS_ROAD = 20208, IDS_PROFILE = 20209;
 constexpr UINT IDS_NEW_PROFILE_NAME = 20210, IDS_NEW_PROFILE_LABEL = 20211, IDS_NEW_PROFILE_TITLE = 20212;
 constexpr UINT IDS_PROFILE_TAKEN = 20213;
@@ -34,14 +39,6 @@ constexpr UINT IDS_TEMPLATE = 20216, IDS_NEW_TEMPLATE_NAME = 20217, IDS_NEW_TEMP
 constexpr UINT IDS_EDIT_ALIGNMENT = 20201;
 constexpr int kEntryMode = 256;
 constexpr int kStakeImage = 637;
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-CSurveyUtility* utility()
-{
-    CKestrovaApp* app = app_object();
-    return app ? app->GetSurveyUtility() : nullptr;
-}
 
 CgPointKV* JobPoint(const CString& name)
 {

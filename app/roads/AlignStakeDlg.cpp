@@ -1,5 +1,7 @@
 #include "app/roads/AlignStakeDlg.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -17,6 +19,11 @@
 
 namespace {
 
+using roads::app_object;
+using roads::sx;
+using roads::sy;
+using roads::utility;
+
 constexpr UINT IDS_RIGHT = 20243, IDS_LEFT = 20244, IDS_ON_LINE = 20245, IDS_TITLE = 20246;
 constexpr UINT IDS_STAKE_TITLE = 20261, IDS_SOURCE_SECTIONS = 20262, IDS_SOURCE_TEMPLATE = 20263,
                IDS_SOURCE_SURFACE = 20264, IDS_SOURCE_PROFILE = 20272;
@@ -26,26 +33,6 @@ constexpr int kEntryMode = 256;
 // target, and the markers of both points.
 constexpr int kSectionLine = 83, kTargetLine = 84, kGuidanceMarkers = 9;
 constexpr int kMarkerBitmap = 1443, kMarkerBitmapLegacy = 3176;
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-int sx(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-
-int sy(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
-}
-
-CSurveyUtility* utility()
-{
-    CKestrovaApp* app = app_object();
-    return app ? app->GetSurveyUtility() : nullptr;
-}
 
 CString Distance(double value, int station = 0)
 {

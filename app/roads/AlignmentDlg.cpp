@@ -1,5 +1,7 @@
 #include "app/roads/AlignmentDlg.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/MainFrame.h"
@@ -21,6 +23,10 @@
 
 namespace {
 
+using roads::app_object;
+using roads::sx;
+using roads::sy;
+
 constexpr UINT IDS_TITLE = 20129, IDS_CLOSE = 26296;
 constexpr UINT IDS_NEW = 20131, IDS_EDIT = 20133, IDS_DELETE = 20135, IDS_MAP = 20139;
 constexpr UINT IDS_DEFAULT_NAME = 20121, IDS_NEW_TITLE = 20122, IDS_NEW_MESSAGE = 20123;
@@ -30,20 +36,6 @@ constexpr UINT IDS_NO_GROUP = 20148;
 constexpr int kRoadImages = 430, kMapImage = 2712;
 constexpr int kImageCount = 41;
 constexpr COLORREF kGroupBackground = RGB(234, 234, 234);
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-int sx(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-
-int sy(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
-}
 
 CString Format1(UINT id, const CString& value)
 {

@@ -1,5 +1,7 @@
 #include "app/roads/ChainEditor.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
@@ -19,6 +21,10 @@
 
 namespace {
 
+using roads::app_object;
+using roads::sx;
+using roads::sy;
+
 constexpr UINT IDS_TITLE = 20784, IDS_LINE = 20785, IDS_PICK = 20786, IDS_CLEAR = 20787, IDS_DELETE = 20788;
 constexpr UINT IDS_HEADS[] = {20790, 20791, 20792};
 constexpr UINT IDS_PROFILE_TITLE = 20793, IDS_PROFILE_ASK = 20794;
@@ -27,20 +33,6 @@ constexpr UINT IDS_PROFILE_NAME = 20802, IDS_PROFILE_LABEL = 20803, IDS_NEW_PROF
                IDS_PROFILE_TAKEN = 20805;
 constexpr int kRoadImages = 430, kImageCount = 41;
 constexpr int kImagePoint = 20, kImageCurvePoint = 21, kImageMissing = 29;
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-int sx(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-
-int sy(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
-}
 
 CString Distance(double value)
 {

@@ -1,5 +1,7 @@
 #include "app/roads/CurveEditor.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -13,30 +15,15 @@
 
 namespace {
 
+using roads::app_object;
+using roads::sx;
+using roads::sy;
+using roads::utility;
+using roads::kReadOnly;
+
 constexpr UINT IDS_TITLE_EDITOR = 20870, IDS_TITLE_CALCULATOR = 20866, IDS_FIRST_LABEL = 20873;
 constexpr UINT IDS_NOT_SOLVED = 20900, IDS_RIGHT = 20901, IDS_LEFT = 20902, IDS_RIGHT_ENTRY = 20906;
-constexpr COLORREF kReadOnly = RGB(230, 230, 230);
 using L = CurveCalcLogic;
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-int sx(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-
-int sy(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
-}
-
-CSurveyUtility* utility()
-{
-    CKestrovaApp* app = app_object();
-    return app ? app->GetSurveyUtility() : nullptr;
-}
 
 bool IsDirection(int row)
 {

@@ -1,5 +1,7 @@
 #include "app/roads/LineEditor.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
@@ -19,22 +21,12 @@
 
 namespace {
 
+using roads::app_object;
+using roads::sx;
+using roads::utility;
+using roads::kReadOnly;
+
 constexpr UINT IDS_TITLE = 22852, IDS_FIRST_LABEL = 22853;
-constexpr COLORREF kReadOnly = RGB(230, 230, 230);
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-int sx(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-
-CSurveyUtility* utility()
-{
-    CKestrovaApp* app = app_object();
-    return app ? app->GetSurveyUtility() : nullptr;
-}
 
 CString Distance(double value, int station = 0)
 {

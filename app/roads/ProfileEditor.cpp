@@ -1,5 +1,7 @@
 #include "app/roads/ProfileEditor.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/project/ProfAlignKV.h"
@@ -11,13 +13,13 @@
 
 namespace {
 
+using roads::app_object;
+
 constexpr UINT IDS_TITLE = 25770;
 // The length column shows an unsymmetric curve's lengths in and out.
 constexpr UINT IDS_HEADS[] = {23896, 23897, 23898, 23899, 23900};
 constexpr UINT IDS_KIND_PVI = 23902;
 constexpr int kColumns = 5;
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 CString Distance(double value, int station)
 {

@@ -1,5 +1,7 @@
 #include "app/roads/SCSEditor.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -14,24 +16,14 @@
 
 namespace {
 
+using roads::app_object;
+using roads::sx;
+using roads::utility;
+using roads::kReadOnly;
+
 constexpr UINT IDS_TITLE = 24233, IDS_FIRST_LABEL = 24234, IDS_NOT_COMPUTED = 24253;
 constexpr UINT IDS_CW = 24254, IDS_CCW = 24255, IDS_CW_ENTRY = 24256;
 constexpr unsigned kSpiralMethod = 369, kCurveMethod = 2105;
-constexpr COLORREF kReadOnly = RGB(230, 230, 230);
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-int sx(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-
-CSurveyUtility* utility()
-{
-    CKestrovaApp* app = app_object();
-    return app ? app->GetSurveyUtility() : nullptr;
-}
 
 Pnt PointOf(const PointType* p)
 {
@@ -230,28 +222,7 @@ void CSCSEditor::FillGrid(int report)
         CPrompt notice{CXGDialog::GetAppTitle(), 4};
         notice.ShowNotice(CString(CLoadStr(IDS_NOT_COMPUTED)));
     }
-    if (!m_grid.m_hWnd)
-        return;
-    m_grid.DeleteAllItems();
-    m_grid.SetColumnCount(2);
-    m_grid.SetFixedRowCount(0);
-    m_grid.SetFixedColumnCount(1);
-    m_grid.SetEditable(TRUE);
-    m_grid.SetListMode(FALSE);
-    m_grid.SetRowCount(RowCount);
-    for (int r = 0; r < RowCount; ++r) {
-        m_grid.SetItemText(r, 0, CLoadStr(IDS_FIRST_LABEL + r));
-        m_grid.SetItemText(r, 1, ValueText(r));
-        if (r > RowCurveLength) {
-            m_grid.SetItemState(r, 1, GVIS_READONLY);
-            m_grid.SetItemBkColour(r, 1, kReadOnly);
-        }
-    }
-    CRect client;
-    m_grid.GetClientRect(&client);
-    m_grid.SetColumnWidth(0, sx(150));
-    m_grid.SetColumnWidth(1, client.Width() - sx(150) - 2);
-    m_grid.Refresh();
+    roads::FillValueGrid(m_grid, RowCount, IDS_FIRST_LABEL, RowCurveLength, [this](int row) { return ValueText(row); });
 }
 
 int CSCSEditor::ApplyEntry(int row, const CString& typed)

@@ -1,5 +1,7 @@
 #include "app/roads/SpiralEditor.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
@@ -15,25 +17,15 @@
 
 namespace {
 
+using roads::app_object;
+using roads::sx;
+using roads::utility;
+using roads::kReadOnly;
+
 constexpr UINT IDS_TITLE = 24466, IDS_FIRST_LABEL = 24467, IDS_NOT_COMPUTED = 24482;
 constexpr UINT IDS_CW = 24483, IDS_CCW = 24484, IDS_INFINITE = 24485, IDS_CW_ENTRY = 24487;
 constexpr UINT IDS_INFINITE_START = 24488, IDS_INFINITE_END = 24489;
 constexpr unsigned kMethodLengthRadius = 369;
-constexpr COLORREF kReadOnly = RGB(230, 230, 230);
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-
-int sx(int v)
-{
-    CKestrovaApp* app = app_object();
-    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
-}
-
-CSurveyUtility* utility()
-{
-    CKestrovaApp* app = app_object();
-    return app ? app->GetSurveyUtility() : nullptr;
-}
 
 Pnt PointOf(const PointType* p)
 {
@@ -168,28 +160,7 @@ CString CSpiralEditor::ValueText(int row) const
 void CSpiralEditor::FillGrid(int report)
 {
     Compute(report);
-    if (!m_grid.m_hWnd)
-        return;
-    m_grid.DeleteAllItems();
-    m_grid.SetColumnCount(2);
-    m_grid.SetFixedRowCount(0);
-    m_grid.SetFixedColumnCount(1);
-    m_grid.SetEditable(TRUE);
-    m_grid.SetListMode(FALSE);
-    m_grid.SetRowCount(RowCount);
-    for (int r = 0; r < RowCount; ++r) {
-        m_grid.SetItemText(r, 0, CLoadStr(IDS_FIRST_LABEL + r));
-        m_grid.SetItemText(r, 1, ValueText(r));
-        if (r > RowLength) {
-            m_grid.SetItemState(r, 1, GVIS_READONLY);
-            m_grid.SetItemBkColour(r, 1, kReadOnly);
-        }
-    }
-    CRect client;
-    m_grid.GetClientRect(&client);
-    m_grid.SetColumnWidth(0, sx(150));
-    m_grid.SetColumnWidth(1, client.Width() - sx(150) - 2);
-    m_grid.Refresh();
+    roads::FillValueGrid(m_grid, RowCount, IDS_FIRST_LABEL, RowLength, [this](int row) { return ValueText(row); });
 }
 
 int CSpiralEditor::ApplyEntry(int row, const CString& typed)

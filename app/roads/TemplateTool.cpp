@@ -1,5 +1,7 @@
 #include "app/roads/TemplateTool.h"
 
+#include "app/roads/RoadDialogAids.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/project/AlignmentKV.h"
@@ -13,12 +15,12 @@
 
 namespace {
 
+using roads::app_object;
+
 constexpr UINT IDS_TITLE = 25777;
 constexpr UINT IDS_HEADS[] = {25778, 25779, 25780, 25781};
 constexpr UINT IDS_RIGHT = 25782, IDS_LEFT = 25783;
 constexpr int kColumns = 4;
-
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 CString Distance(double value)
 {
