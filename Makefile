@@ -16,9 +16,10 @@ deps:
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	@if [ -x $(LAUNCHER) ]; then exec $(LAUNCHER); \
-	elif [ -x $(PROGRAM) ]; then exec $(PROGRAM); \
-	else echo "Built everything; there is no program to start yet."; fi
+	@# As the shortcuts do: the launcher shows the splash and starts the
+	@# program beside it in Programs/.
+	@if [ -x $(LAUNCHER) ] && [ -x $(PROGRAM) ]; then exec $(LAUNCHER); \
+	else echo "The build did not lay out $(LAUNCHER) and $(PROGRAM)." >&2; exit 1; fi
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_TESTS=ON

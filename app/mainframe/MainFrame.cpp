@@ -704,9 +704,8 @@ void CMainFrame::OnParcels()
         m_pParcelsDlg = new (std::nothrow) CParcelsDlg(nullptr);
     if (!m_pParcelsDlg)
         return;
-    m_pParcelsDlg->SetSelectedParcel(nullptr);
-    // The job document keeps no parcel collections yet.
-    m_pParcelsDlg->SetParcelCollection(nullptr);
+    m_pParcelsDlg->SetChosenParcel(nullptr);
+    m_pParcelsDlg->SetParcelCollections(&TheLXDoc().parcels());
     m_pParcelsDlg->ShowModeless(1);
 }
 

@@ -193,6 +193,8 @@ public:
     void ShowPatternToolbar(int show, const CString& name);
     void ShowMapToolbar(int show, const Pnt* point);
     void ShowParcelTool(int show, Parcel* parcel);
+    // The parcels dialog once command 1913 has made it, else null.
+    CParcelsDlg* GetParcelsDlg() const { return m_pParcelsDlg; }
     CMapViewBar* ShowMapViewBar(int show, CXGDialog* dialog);
     // The section's graphics segment on opening; 0 otherwise.
     std::intptr_t ShowSectionViewbar(int show);

@@ -15,6 +15,7 @@
 #include "app/figures/LineCmdBar.h"
 #include "app/figures/ParcelTool.h"
 #include "app/figures/PatternToolbar.h"
+#include "app/project/ParcelsKV.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MapToolbar.h"
 #include "app/mainframe/MapViewBar.h"
@@ -330,7 +331,7 @@ void CMainFrame::ShowDrawToolbar(int show, const Pnt* point, Object* object)
 void CMainFrame::ShowPatternToolbar(int show, const CString& name)
 {
     if (show == 1)
-        OpenTool(ToolPattern, [&] { As<CPatternToolbar>(m_bars[BarPattern])->StartPattern(name); });
+        OpenTool(ToolPattern, [&] { As<CPatternToolbar>(m_bars[BarPattern])->Activate(name); });
     else
         CloseTool(ToolPattern, nullptr);
 }
@@ -346,7 +347,7 @@ void CMainFrame::ShowMapToolbar(int show, const Pnt* point)
 void CMainFrame::ShowParcelTool(int show, Parcel* parcel)
 {
     if (show == 1)
-        OpenTool(ToolParcel, [&] { As<CParcelTool>(m_bars[BarParcelTool])->StartParcel(parcel); });
+        OpenTool(ToolParcel, [&] { As<CParcelTool>(m_bars[BarParcelTool])->SetParcel(dynamic_cast<ParcelKV*>(parcel)); });
     else
         CloseTool(ToolParcel, nullptr);
 }

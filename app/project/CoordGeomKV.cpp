@@ -219,12 +219,12 @@ void CoordGeomKV::DrawGeometry()
         DrawDesignElement(GeomList().GetNext(pos), false);
 }
 
-void CoordGeomKV::StoreVertices(int noFigure)
+FigInfo* CoordGeomKV::StoreVertices(int noFigure)
 {
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     auto* store = app ? dynamic_cast<CSvPnts*>(app->GetPointsBase()) : nullptr;
     if (!store)
-        return;
+        return nullptr;
     CFigures* figures = noFigure ? nullptr : app->GetFigures();
     FigInfo* figure = nullptr;
     bool first = true;
@@ -263,4 +263,5 @@ void CoordGeomKV::StoreVertices(int noFigure)
             node = next;
         }
     }
+    return figure;
 }

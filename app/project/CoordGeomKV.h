@@ -12,6 +12,8 @@ class SegmentPnt;
 // curves and lines, and chains when withChains.
 void DrawDesignElement(Object* element, bool withChains);
 
+class FigInfo;
+
 class CoordGeomKV : public CoordGeom {
 public:
     explicit CoordGeomKV(Object* parent);
@@ -41,8 +43,9 @@ public:
     void CopyFrom(const CoordGeom& other);
     // Stores the vertices of the lines and curves (start, arc centre, end) as
     // job points, a shared joint once, and unless noFigure adds them to the
-    // current linework figure (centres as arc-centre nodes).
-    void StoreVertices(int noFigure);
+    // current linework figure (centres as arc-centre nodes). The figure the
+    // vertices went into, null with noFigure or when none was made.
+    FigInfo* StoreVertices(int noFigure);
     // The spirals, curves and lines into the open segment.
     void DrawGeometry();
 };

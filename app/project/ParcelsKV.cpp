@@ -1,6 +1,7 @@
 #include "app/project/ParcelsKV.h"
 
 #include "app/core/KestrovaApp.h"
+#include "app/figures/Figures.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/CoordGeomKV.h"
@@ -39,6 +40,17 @@ void ParcelKV::setCoordGeom(CoordGeom* geometry)
         return;
     delete m_coordGeom;
     m_coordGeom = geometry;
+}
+
+void ParcelKV::StoreVertices(CoordGeom* boundary, int pointsOnly)
+{
+    auto* geometry = dynamic_cast<CoordGeomKV*>(boundary);
+    if (!geometry)
+        return;
+    FigInfo* figure = geometry->StoreVertices(pointsOnly ? 1 : 0);
+    CKestrovaApp* app = App();
+    if (figure && app && app->GetFigures())
+        app->GetFigures()->SetFigureOpen(figure, 0);
 }
 
 void ParcelKV::toXml(FStream& out)

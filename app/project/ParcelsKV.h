@@ -56,6 +56,10 @@ public:
     CoordGeom* getCoordGeom() const { return m_coordGeom; }
     // Takes ownership; a geometry held before is deleted.
     void setCoordGeom(CoordGeom* geometry);
+    // Stores the corners of boundary as job points (a corner shared by two
+    // elements once); unless pointsOnly, joins them into one new linework
+    // figure and marks it finished.
+    static void StoreVertices(CoordGeom* boundary, int pointsOnly);
 
 private:
     CoordGeom* m_coordGeom = nullptr;
@@ -76,9 +80,13 @@ public:
 
     ParcelCollectionKV& parcels() { return *m_parcels; }
     const ParcelCollectionKV& parcels() const { return *m_parcels; }
+    // Whether the parcels list shows the set's parcels (0 at construction).
+    int isExpanded() const { return m_expanded; }
+    void setExpanded(int expanded) { m_expanded = expanded ? 1 : 0; }
 
 private:
     ParcelCollectionKV* m_parcels = nullptr;
+    int m_expanded = 0;
 };
 
 class PlanFeatureKV : public PlanFeature {

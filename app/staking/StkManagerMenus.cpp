@@ -2,6 +2,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MenuApp.h"
+#include "app/roads/CutSheetRpt.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 
@@ -33,7 +34,13 @@ void StkManager::StakeAlignment(Alignment* alignment, int)
         frame->SendMessage(WM_COMMAND, ID_ROAD_LIST, 0);
 }
 
-// Neither the alignment editor nor the cut-sheet report is part of this
-// build: the commands show nothing, so the menus go on as after a Cancel.
+// The alignment editor is not part of this build: the command shows
+// nothing, so the menus go on as after a Cancel.
 int StkManager::ShowAlignEditor() { return 0; }
-int StkManager::ShowCutSheetReport() { return 0; }
+
+int StkManager::ShowCutSheetReport()
+{
+    CCutSheetRpt report(AfxGetMainWnd());
+    report.DoModal();
+    return 1;
+}

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "RecordingSystem.h"
 #include "Splash/LaunchMainProgram.h"
@@ -209,5 +211,71 @@ TEST(Launch, DesktopEntryQuotesWhatTheExecKeyReserves)
     for (const Case& c : cases) {
         const std::string entry = SplashDesktopEntry(CString::FromUtf8(c.path)).ToUtf8();
         EXPECT_NE(entry.find(c.exec), std::string::npos) << entry;
+    }
+}
+
+namespace {
+
+// The machine's own starter, over the temporary folders: the program is
+// really started, detached.
+class StartingSystem : public RecordingSystem {
+public:
+    BOOL StartProcess(const CString& program, const CString& argument) override
+    {
+        starts.push_back({program, argument});
+        return CLauncherSystem::StartProcess(program, argument);
+    }
+};
+
+// A fake main program: writes how many arguments it got and the first one
+// to `out` (whole, through a rename) and ends.
+std::string fake_program(const fs::path& out)
+{
+    return "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + out.string() + ".part' && mv '" + out.string() +
+           ".part' '" + out.string() + "'\n";
+}
+
+// Waits for the file the fake program writes: at most 30 s.
+bool wait_for(const fs::path& p)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (fs::exists(p))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Launch, AFakeProgramIsReallyStartedWithTheInstallationFolder)
+{
+    struct Case {
+        const char* what;
+        bool installedHere;  // else only the update beside the launcher
+        fs::perms perms;
+        int expectResult;
+    };
+    const Case cases[] = {
+        {"installed beside the launcher", true, fs::perms::owner_all, 1},
+        {"installed from the update into the system folder", false, fs::perms::owner_all, 1},
+        {"not executable: the start fails", true, fs::perms::owner_read | fs::perms::owner_write, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::ui::test::Session session;
+        StartingSystem sys;
+        const fs::path out = sys.root.path / "started.txt";
+        write_file(sys.install / (c.installedHere ? "KVLumoTS" : "KVLumoTS.ex_"), fake_program(out), c.perms);
+        EXPECT_EQ(LaunchMainProgram(sys), c.expectResult);
+        ASSERT_EQ(sys.starts.size(), 1u);
+        EXPECT_EQ(sys.sleeps, std::vector<DWORD>{10000});
+        if (c.expectResult != 1)
+            continue;
+        ASSERT_TRUE(wait_for(out)) << "the fake program did not run";
+        EXPECT_EQ(read_file(out), "1|" + sys.install.string() + "/");
+        if (!c.installedHere) {
+            EXPECT_EQ(sys.starts[0].program.ToUtf8(), (sys.system / "KVLumoTS").string());
+        }
     }
 }
