@@ -13,11 +13,11 @@ LAUNCHER    = $(RELEASE_DIR)/Programs/SplashLumoTS
 deps:
 	@scripts/install-deps.sh
 
+# As the shortcuts do: the launcher shows the splash and starts the program
+# beside it in Programs/.
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	@# As the shortcuts do: the launcher shows the splash and starts the
-	@# program beside it in Programs/.
 	@if [ -x $(LAUNCHER) ] && [ -x $(PROGRAM) ]; then exec $(LAUNCHER); \
 	else echo "The build did not lay out $(LAUNCHER) and $(PROGRAM)." >&2; exit 1; fi
 
