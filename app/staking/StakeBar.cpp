@@ -458,6 +458,9 @@ void CStakeBar::SetViewMode(int mode)
     }
     RefreshGuidance(RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
     SetLayoutPending(1);
+    // The buttons of the view at once (readout or target view).
+    if (m_hWnd && m_controlsMade)
+        Layout();
     if (m_hWnd)
         Invalidate(FALSE);
 }
