@@ -333,6 +333,27 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     resumed->HideModeless();
 }
 
+TEST_F(StationStake, StakeInformationSaysWhereToGo)
+{
+    ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+    bar->StakingActive = 1;
+    // Rod at station 49, offset 2.5: a metre short and half a metre out.
+    Rod(1002.5, 5049.0, 10.0);
+    const CString info = bar->BuildStakeInfo();
+    EXPECT_EQ(info.Find(kvtest::Res(24636) + bar->StakeTitle), 0) << info.ToUtf8();
+    EXPECT_NE(info.Find(kvtest::Res(24645) + L"1.000m"), -1) << info.ToUtf8();
+    EXPECT_NE(info.Find(kvtest::Res(24649) + L"0.500m"), -1) << info.ToUtf8();
+    EXPECT_NE(info.Find(L"5050.000"), -1) << info.ToUtf8();  // the design northing
+    // Off the alignment's reach the text says so instead of numbers.
+    fixture::Built arc(0.0);
+    arc.AddCurve(Pnt(1000, 5000, 0), 0.0, 100.0, 100.0, EnumClockwise::cw);
+    arc.alignment.setLength(100.0);
+    ASSERT_EQ(bar->StakeStation(&arc.alignment, nullptr, 0, 50.0, 0.0), 1);
+    bar->StakingActive = 1;
+    Rod(1000.0, 4900.0, 10.0);
+    EXPECT_NE(bar->BuildStakeInfo().Find(kvtest::Res(24638)), -1);
+}
+
 TEST_F(StationStake, StationAndOffsetFromClosedForms)
 {
     // A right-hand arc of radius 100 from E 1000 N 5000 heading north,
