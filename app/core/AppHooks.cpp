@@ -414,17 +414,20 @@ void CKestrovaApp::ShowStakeList(CWnd* wnd, const CString& point)
     if (!m_pStakeListDlg)
         return;
     m_pStakeListDlg->ShowModeless(1);
-    m_pStakeListDlg->Show(wnd, point);
+    // The list selects the owner's point when the job has one of that name.
+    Pnt pnt;
+    const bool known = !point.IsEmpty() && GetSurveyUtility() && GetSurveyUtility()->ReadPointById(point, &pnt, 0) == 1;
+    m_pStakeListDlg->Open(dynamic_cast<CXGDialog*>(wnd), known ? &pnt : nullptr);
 }
 
-void CKestrovaApp::ShowStakeHeight(int mode)
+void CKestrovaApp::ShowStakeHeight(CXGDialog* returnDialog)
 {
     if (!m_pStakeHgtDlg)
         m_pStakeHgtDlg = new (std::nothrow) CStakeHgtDlg(nullptr);
     if (!m_pStakeHgtDlg)
         return;
     m_pStakeHgtDlg->ShowModeless(1);
-    m_pStakeHgtDlg->SetMode(mode);
+    m_pStakeHgtDlg->SetReturnDialog(returnDialog);
 }
 
 int CKestrovaApp::PickAutomapCode(CString& text)

@@ -19,6 +19,7 @@ class CAreaCalcDlg;
 class CBackGndMgrDlg;
 class CCalculatorDlg;
 class CDlgAutomapList;
+class CXGDialog;
 class CEdFcfDoc;
 class CFeatureDB;
 class CFigures;
@@ -347,7 +348,8 @@ public:
     CKeyPadDlg* GetKeyPadDlg() const { return m_pKeyPadDlg; }
     CSettingsDlg* GetSettingsDlg() const { return m_pSettingsDlg; }
     void ShowStakeList(CWnd* wnd, const CString& point);
-    void ShowStakeHeight(int mode);
+    // returnDialog: shown again when the stake elevation dialog closes.
+    void ShowStakeHeight(CXGDialog* returnDialog);
     // text: the code offered, the code picked when the result is 1.
     int PickAutomapCode(CString& text);
     // page: the settings dialog's first page (0 to 3).

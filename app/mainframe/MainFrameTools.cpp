@@ -185,7 +185,7 @@ void CMainFrame::ShowStakeView(int show, const CString& text)
     if (!m_pStakeViewDlg)
         return;
     m_stakeViewShown = show;
-    m_pStakeViewDlg->Prepare(text);
+    m_pStakeViewDlg->Open(text);
     SetCmdMenu();
     if (m_pStakeViewDlg->m_hWnd)
         m_pStakeViewDlg->ShowWindow(show ? SW_SHOW : SW_HIDE);
@@ -271,7 +271,7 @@ void CMainFrame::ShowSelectLineToolbar(int show, const void* requester, int opti
     if (asked == GetOffsetToolbar())
         ShowOffsetToolbar(1, chosen, 0, nullptr, 1);
     else if (app && asked == app->GetStkManager()->GetLineStakeRequester())
-        app->GetStkManager()->StakeLine(chosen, 0);
+        app->GetStkManager()->StakeLine(bar->GetSelectedFigure(), 0);
 }
 
 void CMainFrame::ShowOffsetIntersection(int show)
@@ -514,7 +514,11 @@ void CMainFrame::ShowStakeAlignment(int show, Alignment* alignment, double value
 {
     CStakeBar* bar = GetStakeBar();
     if (show == 1)
-        OpenTool(ToolStakeAlignment, [&] { bar->StakeAlignment(alignment, value, 1, 0); });
+        OpenTool(ToolStakeAlignment, [&] {
+            (void)value;
+            // Along the whole line, with no section point to hinge on.
+            bar->StakeAlignment(alignment, -1, 1, 0);
+        });
     else
         CloseTool(ToolStakeAlignment, nullptr);
 }
@@ -527,7 +531,8 @@ void CMainFrame::ShowStakeBar(int show, double data, Object* object)
     if (show == 1) {
         m_pWorkerToolbar = bar;
         m_uiMode = 7;
-        bar->StakeObject(data, object);
+        (void)object;
+        bar->StakeElevation(data);
         SetSelection(0);
     } else {
         m_uiMode = 3;

@@ -326,7 +326,7 @@ int CutSheet(CMenuApp&)
 }
 int StakeHeight(CMenuApp&)
 {
-    App()->ShowStakeHeight(0);
+    App()->ShowStakeHeight(nullptr);
     return -1;
 }
 

@@ -67,6 +67,8 @@ public:
     // Job units; stakeOffset is the total offset, never negative.
     double stakeExtraOffset = 0.0, stakeVertOffset = 0.0, stakeStation = 0.0, stakeClElevation = 0.0,
            stakeOffset = 0.0;
+    // 1: staking this alignment stakes catch points (slope staking).
+    int stakeCatchPoint = 0;
 
     // A new alignment of the road editor: filed in group under name, with
     // its segment and one empty geometry group.

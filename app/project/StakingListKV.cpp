@@ -44,20 +44,30 @@ bool IsSetupPoint(const CgPointKV* p, bool backsightToo)
     return backsightToo && o->backsightPoint && o->backsightPoint->getName() == p->getName();
 }
 
-// Point names compared as numbers where both are numbers, else as texts:
-// "9" before "10" before "100".
+// Point names compared as numbers where both are plain integers (each reads
+// back unchanged when written as one), else as texts by character codes:
+// "9" before "10" before "100", but "10A" before "9".
+bool PlainInteger(const CString& text, long* value)
+{
+    if (text.IsEmpty() || text.GetLength() > 11)
+        return false;
+    wchar_t* end = nullptr;
+    const long v = std::wcstol(text.GetString(), &end, 10);
+    if (!end || *end != 0)
+        return false;
+    CString back;
+    back.Format(L"%ld", v);
+    if (back != text)
+        return false;
+    *value = v;
+    return true;
+}
+
 int CompareNames(const CString& a, const CString& b)
 {
-    wchar_t* endA = nullptr;
-    wchar_t* endB = nullptr;
-    const double x = std::wcstod(a.GetString(), &endA);
-    const double y = std::wcstod(b.GetString(), &endB);
-    const bool numA = !a.IsEmpty() && endA && *endA == 0;
-    const bool numB = !b.IsEmpty() && endB && *endB == 0;
-    if (numA && numB && x != y)
-        return x < y ? -1 : 1;
-    if (numA != numB)
-        return numA ? -1 : 1;
+    long x = 0, y = 0;
+    if (PlainInteger(a, &x) && PlainInteger(b, &y))
+        return x < y ? -1 : (x > y ? 1 : 0);
     return a.Compare(b);
 }
 

@@ -4,6 +4,13 @@
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaView.h"
+#include "app/mainframe/Menu1Dlg.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCModel.h"
+#include "app/project/CgPointKV.h"
+#include "app/tsui/ObservationToolbar.h"
+#include "app/tsui/T2DialogBar.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/AlignmentKV.h"
@@ -24,6 +31,8 @@
 namespace {
 
 constexpr UINT kStartTimerId = 4;
+// What CMenu1Dlg::ShowMenu answers when an item was chosen.
+constexpr int kMenuChosen = 8;
 constexpr UINT kStartTimerMs = 500;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
@@ -68,7 +77,12 @@ IMPLEMENT_DYNAMIC(CStakeBar, CXGToolbar)
 BEGIN_MESSAGE_MAP(CStakeBar, CXGToolbar)
 ON_WM_PAINT()
 ON_WM_TIMER()
-ON_COMMAND(CStakeBar::IDC_EXIT, OnClose)
+ON_COMMAND(CStakeBar::IDC_EXIT, OnExit)
+ON_COMMAND(CStakeBar::IDC_STORE, OnStore)
+ON_COMMAND(CStakeBar::IDC_TARGET_VIEW, OnTargetView)
+ON_COMMAND(CStakeBar::IDC_INFO, OnStakeInfo)
+ON_COMMAND(CStakeBar::IDC_VIEW, OnViewMenu)
+ON_COMMAND(CStakeBar::IDC_NEXT, OnNextPoint)
 ON_COMMAND(CStakeBar::IDC_SETTINGS, OnStakeSettings)
 ON_COMMAND(CStakeBar::IDC_READOUT, OnReadout)
 ON_COMMAND(CStakeBar::IDC_SECTION, OnSectionView)
@@ -202,12 +216,27 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
     StakeMode = stakeMode;
     EntryMode = entryMode;
     MakeControls();
-    FillDisplayCombo();
     StkManager* stk = Stk();
+    CKestrovaApp* app = App();
+    if (m_store.m_hWnd)
+        m_store.SetWindowText(Res(stk && stk->IsStakeType(6) ? 15670 : 24610));
+    FillDisplayCombo();
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (CT2DialogBar* instrumentBar = frame ? frame->GetT2DialogBar() : nullptr)
+        instrumentBar->SetMeasurementMode(17);
     if (!SlopeOffsetStaking && m_section.m_hWnd)
         m_section.SetCheck(0);
     if (stk && StakeMode != 3 && stk->GetRefMode() == 6)
         stk->SetRefMode(0);
+    // A robot tracks the prism while staking; tracking the surveyor had on
+    // already is switched on again after each stored stake.
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (stk && stk->m_roboticMode == 1 && t2 && t2->GetTrackingMode() == 0 && t2->IsConnected()) {
+        t2->SetTrackingMode(1, 0, nullptr);
+        m_restartTracking = 0;
+    } else {
+        m_restartTracking = 1;
+    }
     MapRotation = 999.0;
     OffsetToGo = AlongToGo = CutFill = DistanceToGo = UNSET_VALUE;
     SetLayoutPending(1);
@@ -216,8 +245,13 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
     SetInitialized(1);
     StakingActive = 0;
     LiveShot.hz = UNSET_VALUE;
+    if (m_hWnd && GuidanceTimer)
+        KillTimer(GuidanceTimer);
     GuidanceTimer = m_hWnd ? SetTimer(kStartTimerId, kStartTimerMs, nullptr) : 0;
-    RodPoint.InitPnt();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->ClearHud();
+    if (app)
+        app->SetRedraw(0);
     DrawStakeSketch(0);
     RefreshGuidance(UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, 0.0, 0.0);
     UpdateTitle();
@@ -230,101 +264,463 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
         Invalidate(FALSE);
 }
 
-void CStakeBar::StakePoint(const Pnt& point)
+namespace {
+
+bool IsGnss(UINT type) { return type == 4 || type == 16 || type == 32; }
+
+// Station staking and the other design targets widen the readout.
+void ExpandObservationBar(int on, int pages)
 {
-    DesignPoint = point;
-    DesignId = point.GetIdTxt();
-    HasDesignStaOff = 0;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (CObservationToolbar* obs = frame ? frame->GetObservationToolbar() : nullptr)
+        obs->SetExpanded(on, pages);
+}
+
+void LockMapColours()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->SetMapColors(0);
+}
+
+}  // namespace
+
+int CStakeBar::StakePoint(const Pnt* point)
+{
+    RodPoint.InitPnt();
+    DesignPoint.InitPnt();
+    if (point)
+        DesignPoint = *point;
     Alignment = nullptr;
     FromPointStaking = 1;
     FromLineStaking = 0;
+    StakeMode = 1;
+    EntryMode = 1;
+    DesignStation = 0.0;
+    DesignOffset = 0.0;
+    HasDesignStaOff = 0;
     SlopeStaking = 0;
-    RodPoint.InitPnt();
-    const CString desc = point.GetDesc();
+    if (!point)
+        return 0;
+    DesignId = point->GetIdTxt();
+    const CString desc = point->GetDesc();
     if (desc.IsEmpty())
         StakeTitle.Format(Res(24596), DesignId.GetString());
     else
         StakeTitle.Format(Res(24595), DesignId.GetString(), desc.GetString());
     CKestrovaApp* app = App();
     const UINT type = app ? app->GetInstType() : 0;
-    if (type != 4 && type != 16 && type != 32)
-        TurnToDesign();
+    int result = 1;
+    if (!IsGnss(type))
+        result = TurnToDesign();
+    UpdateTitle();
+    LockMapColours();
     BeginStaking(1, 1);
+    StkManager* stk = Stk();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (t2 && t2->UsesHeightPresets())
+        SetViewMode(0);
+    else if (IsTotalStation(type) && ((stk && stk->m_roboticMode == 0) || !t2 || !t2->HasTrackingCommand()))
+        SetViewMode(3);
+    else
+        SetViewMode(LastViewMode);
+    return result;
 }
 
-void CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int flag, double station, double offset)
+int CStakeBar::StakePoint(const Pnt& point) { return StakePoint(&point); }
+
+int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, double station, double offset)
 {
-    Alignment = dynamic_cast<AlignmentKV*>(alignment);
-    FromLineStaking = flag == 1 ? 1 : 0;
-    SlopeStaking = 0;
-    HasDesignStaOff = 1;
-    DesignStation = station;
-    DesignOffset = offset;
+    RodPoint.InitPnt();
     DesignPoint.InitPnt();
     if (point)
         DesignPoint = *point;
-    else if (Alignment)
-        Alignment->StaOffsetToPoint(&DesignPoint, station, offset, 0);
+    DesignStation = station;
+    DesignOffset = offset;
+    Alignment = dynamic_cast<AlignmentKV*>(alignment);
     FromPointStaking = 0;
+    FromLineStaking = line == 1 ? 1 : 0;
+    StakeMode = 1;
+    EntryMode = 2;
+    HasDesignStaOff = 1;
+    SlopeStaking = 0;
+    if (!Alignment)
+        return 0;
+    if (!point)
+        Alignment->StaOffsetToPoint(&DesignPoint, station, offset, 0);
     DesignId.Empty();
+    const int catchPoints = Alignment->stakeCatchPoint == 1;
     const UINT side = std::fabs(offset) < 0.001 ? 24591 : (offset > 0 ? 24592 : 24593);
-    StakeTitle.Format(L"%s%s %s %s", L"", FormatDistance(station, 1).GetString(), Res(side).GetString(),
+    StakeTitle.Format(L"%s%s %s %s", catchPoints ? Res(24594).GetString() : L"",
+                      FormatDistance(station, 1).GetString(), Res(side).GetString(),
                       FormatDistance(std::fabs(offset), 0).GetString());
+    if (catchPoints) {
+        SlopeStaking = 1;
+        // The section the catch point is searched on is the one at the
+        // stake's station.
+        Alignment->stakeStation = station;
+        Alignment->currentCrossSect = Alignment->FindCrossSectAt(station);
+        StakeAlignment(Alignment, -1, 0, 1);
+        return 1;
+    }
     CKestrovaApp* app = App();
     const UINT type = app ? app->GetInstType() : 0;
-    if (type != 4 && type != 16 && type != 32)
-        TurnToDesign();
+    int result = 1;
+    if (!IsGnss(type))
+        result = TurnToDesign();
+    UpdateTitle();
+    LockMapColours();
     BeginStaking(1, 2);
+    ExpandObservationBar(1, 1);
+    return result;
 }
 
-void CStakeBar::StakeAlignment(::Alignment* alignment, double value, int, int designStation)
+void CStakeBar::StakeAlignment(::Alignment* alignment, int hingeIndex, int line, int designStation)
 {
+    HasDesignStaOff = designStation ? 1 : 0;
+    // A design station of an earlier run is no hint for this one.
+    if (!HasDesignStaOff)
+        DesignStation = UNSET_VALUE;
     Alignment = dynamic_cast<AlignmentKV*>(alignment);
-    SlopeStaking = 0;
+    HingeIndex = hingeIndex;
+    StakeMode = 3;
+    EntryMode = 3;
     SlopeRestart = 1;
-    HasDesignStaOff = 0;
-    DesignStation = designStation ? value : UNSET_VALUE;
-    DesignPoint.InitPnt();
-    StakeTitle = Res(24597);
     FromPointStaking = 0;
+    FromLineStaking = line == 1 ? 1 : 0;
+    SlopeStaking = Alignment && Alignment->stakeCatchPoint == 1 ? 1 : 0;
+    if (!SlopeStaking)
+        StakeTitle = Res(24597);
     RodPoint.InitPnt();
     AlignmentPoint.InitPnt();
+    DesignPoint.InitPnt();
     NearCrossing.InitPnt();
-    BeginStaking(3, 3);
     DrawAlignmentGeometry();
+    UpdateTitle();
+    LockMapColours();
+    ExpandObservationBar(1, 1);
+    BeginStaking(3, 3);
 }
 
-void CStakeBar::StakeObject(double data, Object* object)
+void CStakeBar::StakeElevation(double elevation)
 {
-    m_object = object;
-    DesignElevation = data;
-    HasDesignStaOff = 0;
-    DesignPoint.InitPnt();
-    RodPoint.InitPnt();
+    DesignElevation = elevation;
     DisplayMode = 32;
-    StakeTitle = Res(15071) + FormatDistance(data, 0);
+    HasDesignStaOff = 0;
+    FromLineStaking = 0;
+    FromPointStaking = 0;
+    StakeTitle = Res(15071) + FormatDistance(elevation, 0);
+    RodPoint.InitPnt();
+    DesignPoint.InitPnt();
+    ExpandObservationBar(1, 1);
     BeginStaking(6, 6);
+    UpdateTitle();
 }
 
 void CStakeBar::StakeSurface()
 {
     HasDesignStaOff = 0;
+    FromLineStaking = 0;
+    FromPointStaking = 0;
     DesignPoint.InitPnt();
     RodPoint.InitPnt();
     DisplayMode = 32;
     CKestrovaApp* app = App();
     Surface* surface = app ? app->GetActiveSurface() : nullptr;
     StakeTitle = Res(15070) + (surface ? surface->getNameSafe() : CString());
+    ExpandObservationBar(1, 1);
     BeginStaking(5, 5);
+    UpdateTitle();
 }
 
-void CStakeBar::RefreshTarget(int)
+void CStakeBar::SetViewMode(int mode)
 {
-    StakingActive = 1;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CKestrovaApp* app = App();
+    StkManager* stk = Stk();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    const UINT type = app ? app->GetInstType() : 0;
+    ViewMode = mode;
+    if (mode == 0) {
+        DisplayMask = 2 | 4;
+        const bool angles = IsTotalStation(type) && ((stk && stk->m_roboticMode == 0) || !t2 || !t2->HasTrackingCommand());
+        if (angles)
+            DisplayMask |= 1;
+        if (frame)
+            frame->ShowStakeView(0, CString());
+        ExpandObservationBar(1, angles ? 3 : 2);
+    } else if (mode >= 1 && mode <= 3) {
+        DisplayMask = 0;
+        if (frame)
+            frame->ShowStakeView(1, CString());
+        ExpandObservationBar(0, 1);
+    } else {
+        return;
+    }
     RefreshGuidance(RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
-    DrawCrossSection();
+    SetLayoutPending(1);
+    // The buttons of the view at once (readout or target view).
+    if (m_hWnd && m_controlsMade)
+        Layout();
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CStakeBar::RefreshTarget(int restart)
+{
+    StkManager* stk = Stk();
+    if (restart == 1) {
+        StakingActive = 1;
+        RefreshGuidance(RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
+        if (stk && (stk->GetCutSlope() != LastCutSlope || stk->GetFillSlope() != LastFillSlope))
+            SlopeRestart = 1;
+        if (stk && StakeMode != 3 && stk->GetRefMode() == 6)
+            stk->SetRefMode(0);
+    }
+    StakingActive = 1;
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+        view->ForceTrackedRedraw();
+        view->DrawTarget(1, RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
+        view->UpdateDisplay(0);
+    }
+    DrawCrossSection();
+    RefreshGuidance(RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->BringStakeViewToTop();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CStakeBar::ClearStakeSketch()
+{
+    StakingActive = 0;
+    m_guidanceRefresh = 0;
+    DrawStakeSketch(1);
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+        const CString none;
+        view->SetMapRotation(0.0, &none);
+    }
+}
+
+void CStakeBar::EndStaking(int keepMenu)
+{
+    static int busy = 0;
+    if (busy)
+        return;
+    busy = 1;
+    CKestrovaApp* app = App();
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    StakingActive = 0;
+    if (app)
+        app->SetRedraw(0);
+    ClearStakeSketch();
+    slopestk_done();
+    if (frame && frame->IsStakeViewShown())
+        frame->ShowStakeView(0, CString());
+    if (NDCModel* model = NDCModel::Get())
+        model->DeleteSketch(L"navtool");
+    const int kind = EntryMode;
+    if (Restaking != 1 && frame) {
+        switch (kind) {
+        case StakingStation:
+            frame->ShowStakeStation(0, nullptr, nullptr, 0, 0.0, 0.0);
+            break;
+        case StakingAlignment:
+            frame->ShowStakeAlignment(0, nullptr, 0.0);
+            break;
+        case StakingSurface:
+            frame->ShowStakeSurface(0);
+            break;
+        case StakingObject:
+            frame->ShowStakeBar(0, 0.0, nullptr);
+            break;
+        default:
+            frame->ShowStakePoint(0, nullptr);
+            break;
+        }
+    }
+    if (m_hWnd && GuidanceTimer)
+        KillTimer(GuidanceTimer);
+    GuidanceTimer = 0;
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->ClearHud();
+    if (app) {
+        if (NDCView* view = app->GetNDCView()) {
+            const CString none;
+            view->SetMapRotation(0.0, &none);
+        }
+        app->SetRedraw(1);
+        if (NDCView* view = app->GetNDCView())
+            view->UpdateDisplay(0);
+    }
+    if (CT2DialogBar* instrumentBar = frame ? frame->GetT2DialogBar() : nullptr)
+        instrumentBar->RestoreMeasurementMode();
+    ExpandObservationBar(0, 1);
+    StkManager* stk = Stk();
+    if (Restaking != 1 && TurnCancelled != 1 && app && stk) {
+        if (HasDesignStaOff == 0 && FromPointStaking == 1 && StakeMode == 1 && SlopeOffsetStaking == 0) {
+            if (keepMenu == 0)
+                stk->StakePoints(nullptr, 1);
+            else if (frame && frame->m_hWnd)
+                // The staking menu opens again when staking came from it.
+                frame->PostMessage(WM_COMMAND, ID_TOOL_CLOSED, 0);
+        } else if (FromLineStaking == 1) {
+            stk->StakeLine(stk->GetLineFigure(), 0);
+        } else if (SlopeOffsetStaking == 1) {
+            SlopeOffsetStaking = 0;
+            stk->StakeAlignment(SlopeOffsetAlignment, 0);
+        } else if (HasDesignStaOff == 1) {
+            SlopeOffsetStaking = 0;
+            stk->StakeAlignment(Alignment, 0);
+        } else if (StakeMode == 6) {
+            SlopeOffsetStaking = 0;
+            app->ShowStakeHeight(nullptr);
+        }
+    }
+    Restaking = 0;
+    busy = 0;
+}
+
+void CStakeBar::OnExit()
+{
+    StkManager* stk = Stk();
+    EndStaking(stk && stk->m_showPointLayoutDlg == 0 ? 1 : 0);
+}
+
+void CStakeBar::OnStore() { StoreRodPosition(); }
+
+void CStakeBar::OnTargetView()
+{
+    static int busy = 0;
+    if (busy || !crds_xyDefined(&RodPoint))
+        return;
+    busy = 1;
+    StakingActive = 0;
+    CKestrovaApp* app = App();
+    StkManager* stk = Stk();
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (auto* view = dynamic_cast<CKestrovaView*>(frame ? frame->GetMapView() : nullptr))
+        view->SaveRestoreCamera(1);
+    const Pnt target = StakeMode == 3 && crds_xyDefined(&AlignmentPoint) ? AlignmentPoint : DesignPoint;
+    const double tol = stk ? stk->GetTolerance(0) : 0.0;
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+        if (crds_xyDefined(&target)) {
+            if (defined(DistanceToGo) && DistanceToGo > tol) {
+                view->ZoomToPoints(RodPoint, target, 0.2);
+            } else {
+                Pnt north = target, south = target;
+                north.northing += tol;
+                south.northing -= tol;
+                view->ZoomToPoints(north, south, 0.2);
+            }
+        }
+        view->DrawTarget(1, RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
+    }
+    RefreshGuidance(RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+        view->ForceTrackedRedraw();
+        view->UpdateDisplay(0);
+    }
+    StakingActive = 1;
+    busy = 0;
+}
+
+void CStakeBar::OnViewMenu()
+{
+    CKestrovaApp* app = App();
+    StkManager* stk = Stk();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    const UINT type = app ? app->GetInstType() : 0;
+    const int robotic = stk ? stk->m_roboticMode : 0;
+    CMenu1Dlg menu(this);
+    menu.SetTitle(Res(21461));
+    menu.AddItem(21458, 2, -1);
+    if ((type == 2 || type == 3) && robotic == 0)
+        menu.AddItem(21459, 3, -1);
+    if ((type == 2 && robotic == 1 && t2 && t2->HasTrackingCommand()) || type == 4 || type == 32)
+        menu.AddItem(21460, 1, -1);
+    menu.AddItem(21456, 0, -1);
+    if (menu.ShowMenu(0) != kMenuChosen)
+        return;
+    const int choice = menu.GetSelectedCommand();
+    if (choice < 0)
+        return;
+    if (choice == 3)
+        RodPoint.InitPnt();
+    SetViewMode(choice);
+    LastViewMode = choice;
+}
+
+void CStakeBar::OnNextPoint()
+{
+    CKestrovaApp* app = App();
+    StkManager* stk = Stk();
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!app || !stk || !frame)
+        return;
+    CMenu1Dlg menu(this);
+    menu.SetTitle(Res(24951));
+    for (int i = 0; i < 6; ++i)
+        menu.AddItem(static_cast<UINT>(24952 + i), i, -1);
+    if (menu.ShowMenu(0) != kMenuChosen)
+        return;
+    const auto say = [](UINT text) {
+        CPrompt prompt(CXGDialog::GetAppTitle(), 4);
+        prompt.ShowMessage(Res(text), CString(), nullptr, 594, 628);
+    };
+    Pnt next;
+    Pnt* found = nullptr;
+    switch (menu.GetSelectedCommand()) {
+    case 0:
+        if (stk->NextStakePoint(DesignPoint, &next, 1, 0))
+            StakePoint(next);
+        else
+            say(15072);
+        break;
+    case 1:
+        if (stk->FindStakePoint(&RodPoint, &DesignPoint, 1, 1, 0, &found) && found)
+            StakePoint(*found);
+        else
+            say(15300);
+        break;
+    case 2:
+        if (stk->NextStakePoint(DesignPoint, &next, 0, 0))
+            StakePoint(next);
+        break;
+    case 3:
+        if (stk->FindStakePoint(&RodPoint, &DesignPoint, 1, 0, 0, &found) && found)
+            StakePoint(*found);
+        break;
+    case 4:
+        if (auto* picked = dynamic_cast<CgPointKV*>(frame->DBFBrowseSelect())) {
+            picked->getPnt(next);
+            StakePoint(next);
+        }
+        break;
+    case 5:
+        if (frame->IsStakeViewShown())
+            frame->ShowStakeView(0, CString());
+        frame->ActivateSelectPointTool(1, nullptr, nullptr, &CStakeBar::OnPointPicked, 0, nullptr);
+        break;
+    default:
+        break;
+    }
+    delete found;
+}
+
+void CStakeBar::OnPointPicked(int result, CgPointKV* point)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame)
+        return;
+    frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 0, nullptr);
+    CStakeBar* bar = frame->GetStakeBar();
+    if (!bar || result != kMapPickCode || !point)
+        return;
+    Pnt p;
+    point->getPnt(p);
+    bar->StakePoint(p);
 }
 
 // ---------------------------------------------------------------- title, cut/fill
@@ -515,37 +911,6 @@ void CStakeBar::OnTimer(UINT_PTR id)
         }
     }
     CXGToolbar::OnTimer(id);
-}
-
-void CStakeBar::OnClose()
-{
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    const int kind = EntryMode;
-    StakingActive = 0;
-    m_guidanceRefresh = 0;
-    DrawStakeSketch(1);
-    EntryMode = StakeNone;
-    if (!frame)
-        return;
-    switch (kind) {
-    case StakingPoint:
-        frame->ShowStakePoint(0, nullptr);
-        break;
-    case StakingStation:
-        frame->ShowStakeStation(0, nullptr, nullptr, 0, 0.0, 0.0);
-        break;
-    case StakingAlignment:
-        frame->ShowStakeAlignment(0, nullptr, 0.0);
-        break;
-    case StakingObject:
-        frame->ShowStakeBar(0, 0.0, nullptr);
-        break;
-    case StakingSurface:
-        frame->ShowStakeSurface(0);
-        break;
-    default:
-        break;
-    }
 }
 
 // ---------------------------------------------------------------- layout

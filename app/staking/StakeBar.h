@@ -11,6 +11,7 @@
 
 class Alignment;
 class AlignmentKV;
+class CgPointKV;
 class Object;
 
 constexpr UINT IDD_STAKE_BAR = 2076;
@@ -49,20 +50,55 @@ public:
     // The design point while a point is staked.
     const Pnt* GetFieldPoint() const override { return StakeMode == 1 ? &DesignPoint : nullptr; }
 
-    // Entry points: each resets the bar for its kind of staking.
-    void StakePoint(const Pnt& point);
+    // Entry points: each resets the bar for its kind of staking. Point and
+    // station staking answer 0 without a point (alignment), else the turn's
+    // answer (1 for a GNSS receiver).
+    int StakePoint(const Pnt& point);
+    int StakePoint(const Pnt* point);
     // station, offset: job units along and across alignment; point: the
-    // design point there.
-    void StakeStation(Alignment* alignment, const Pnt* point, int flag, double station, double offset);
-    // value: the design station to start at (job units); line: 1 staking
-    // the line itself; designStation: 1 when value is a design station.
-    void StakeAlignment(Alignment* alignment, double value, int line, int designStation);
-    // data: the design elevation (job units) for object.
-    void StakeObject(double data, Object* object);
+    // design point there; line: 1 when it came from line staking.
+    int StakeStation(Alignment* alignment, const Pnt* point, int line, double station, double offset);
+    // hingeIndex: the section point slope staking hinges on (-1 none);
+    // line: 1 from line staking; designStation: 1 when DesignStation and
+    // DesignOffset hold the design.
+    void StakeAlignment(Alignment* alignment, int hingeIndex, int line, int designStation);
+    // elevation: the design elevation, job units.
+    void StakeElevation(double elevation);
     // Stakes against the application's active surface.
     void StakeSurface();
-    // Restarts the guidance (after the settings dialog or a new reference).
+    // Restarts the guidance (after the settings dialog or a new reference);
+    // restart 1 also restarts slope staking when the slopes changed.
     void RefreshTarget(int restart);
+    // 0 readout rows, 1 to 3 the graphical stake view in its styles.
+    void SetViewMode(int mode);
+    // Ends the run and hands back to where it came from; keepMenu 1 returns
+    // to the staking menu instead of staking the next point.
+    void EndStaking(int keepMenu);
+    // Stops the guidance and removes its traces from the map.
+    void ClearStakeSketch();
+
+    // ---- Storing a stake (StakeStore.cpp).
+    // The rod's current position as a staked point (not for stake types 4, 5).
+    void StoreRodPosition();
+    // Check, report, store dialog and records of a measured position.
+    void StoreStakeShot(Pnt point);
+    // What follows a stored stake: the slope stake's offset point, the
+    // staking list mark, the end of a single-point run.
+    void AfterStakeStored();
+    // 0 store, 1 record without storing, 2 cancel; may show the report.
+    int CheckStakedPoint(Pnt point);
+    // Key 0, the next id (or design id plus AddToId), the next description.
+    void NameStakedPoint(Pnt& point);
+    // The staking part of the survey status; write 1 also writes the
+    // measurement-mode records to the raw-data log.
+    void FillStakeRecord(Pnt point, int write);
+    // The text the information button shows.
+    CString BuildStakeInfo();
+    // The stake report of CheckStakedPoint (empty title and text when none
+    // is shown) and its text, for the report dialog and tests.
+    CString BuildStakeReport(const Pnt& point, int within, double distance, CString* title);
+    // The point-map pick of the next-point menu.
+    static void OnPointPicked(int result, CgPointKV* point);
 
     int GetStakeKind() const { return EntryMode; }
     const Pnt& GetDesignPoint() const { return DesignPoint; }
@@ -186,13 +222,23 @@ public:
     int GuidanceValid = 0;
     int TurnCancelled = 0;
 
+    // What the rod station and offset of the last records were: 0 when the
+    // rod did not project onto the alignment (written unset).
+    int GetRecordProjected() const { return m_recordProjected; }
+
+    afx_msg void OnTargetView();
+    afx_msg void OnViewMenu();
+    afx_msg void OnNextPoint();
+    afx_msg void OnStakeInfo();
+    afx_msg void OnStore();
+    afx_msg void OnExit();
+
 protected:
     // Shows the design shot for the surveyor to confirm or edit: -1
     // cancelled, 0 no turn, 1 turn to shot.
     virtual int AskTurn(Shot& shot);
     afx_msg void OnPaint();
     afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnClose();
     afx_msg void OnStakeSettings();
     afx_msg void OnReadout();
     afx_msg void OnSectionView();
@@ -211,7 +257,9 @@ private:
     // preferDesign; 0 when it does not project.
     int RodStaOffset(const Pnt& rod, int preferDesign, double* station, double* offset) const;
 
-    Object* m_object = nullptr;
+    int m_recordProjected = 1;
+    // Tracking the surveyor had on is switched on again after each stake.
+    int m_restartTracking = 1;
     double m_refAzimuth = 0.0;
     UINT m_refCaption = 0;
     double m_turn = UNSET_VALUE;

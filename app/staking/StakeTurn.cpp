@@ -4,6 +4,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/setup/SetupManager.h"
 #include "app/staking/StakeBar.h"
+#include "app/staking/StakeInfoDlg.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "compute/cogo_angles.h"
@@ -17,11 +18,15 @@ bool Complete(const Shot& s) { return defined(s.hz) && defined(s.zenith) && defi
 
 }  // namespace
 
-int CStakeBar::AskTurn(Shot&)
+int CStakeBar::AskTurn(Shot& shot)
 {
-    // The stake information dialog, which offers the turn, is not part of
-    // this build: no turn is made.
-    return 0;
+    CStakeInfoDlg dialog(this);
+    dialog.SetPointId(DesignId);
+    dialog.ShownShot = shot;
+    if (dialog.DoModal() != IDOK)
+        return -1;
+    shot = dialog.ShownShot;
+    return dialog.TurnFlag == 1 ? 1 : 0;
 }
 
 int CStakeBar::TurnToDesign()

@@ -77,7 +77,7 @@ void StkManager::SetDefaults()
     m_fillSlope = 1.0;
 }
 
-void StkManager::FreeObjects() {}
+void StkManager::FreeObjects() { DeleteDialogs(); }
 
 double StkManager::GetTolerance(int unit) const { return unit == 1 ? m_tolerance : m_tolerance * display_factor(); }
 

@@ -7,7 +7,11 @@
 #include "core/CString.h"
 
 class Alignment;
+class CAlignStakeDlg;
 class CComboBox;
+class CStkLineDlg;
+class CStkPntDlg;
+class FigInfo;
 class Object;
 class Pnt;
 
@@ -101,9 +105,19 @@ public:
     // station; 1 when the staking was handed to the stake bar. Without a
     // point nothing is chosen yet: 0.
     int StakePoints(const Pnt* point, int continuing);
-    // Line staking of a chosen figure or line; 0 while there is no stake
-    // line dialog to take it.
-    int StakeLine(Object* line, int select);
+    // Line staking of a figure through the stake line dialog (select 1
+    // without a figure: the surveyor picks one on the map); the dialog's
+    // answer, 0 when a check failed.
+    int StakeLine(FigInfo* figure, int select);
+    // The figure line staking was last given; staking goes on with it.
+    FigInfo* GetLineFigure() const { return m_lineFigure; }
+    // 1 when the stake points dialog holds an offset.
+    int PointDlgHasOffset() const;
+    CStkPntDlg* GetPointDlg() const { return m_pointDlg; }
+    CStkLineDlg* GetLineDlg() const { return m_lineDlg; }
+    CAlignStakeDlg* GetAlignStakeDlg() const { return m_alignStakeDlg; }
+    // Deletes the staking dialogs; again does nothing.
+    void DeleteDialogs();
     // Who asked the main window's line selection for a line to stake; null
     // while nobody waits.
     const void* GetLineStakeRequester() const { return m_lineStakeRequester; }
@@ -157,6 +171,10 @@ public:
     int m_dynamicHorizontal = 1;
 
 private:
+    CStkPntDlg* m_pointDlg = nullptr;
+    CStkLineDlg* m_lineDlg = nullptr;
+    CAlignStakeDlg* m_alignStakeDlg = nullptr;
+    FigInfo* m_lineFigure = nullptr;
     const void* m_lineStakeRequester = nullptr;
     CString m_roadListFile, m_settingsFile;
     Alignment* m_settingsAlignment = nullptr;

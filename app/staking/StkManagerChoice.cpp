@@ -88,7 +88,9 @@ int WalkTable(StkManager& stk, const Pnt& from, Pnt* out, int useList, int roleF
     CSvPnts* store = Store();
     if (!store)
         return 0;
-    if (from.status < 2) {
+    // Following the list, a point the list does not give is looked for from
+    // the table's start, not from where the surveyor stands in it.
+    if (useList != 1 && from.status < 2) {
         Pnt walker = from;
         // The table is finite: each step moves on or reports the end.
         while (next ? store->GetNextPoint(&walker) : store->GetPreviousPoint(&walker)) {

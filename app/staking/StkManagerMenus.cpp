@@ -2,6 +2,8 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MenuApp.h"
+#include "app/project/AlignmentKV.h"
+#include "app/roads/AlignStakeDlg.h"
 #include "app/roads/CutSheetRpt.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
@@ -23,15 +25,29 @@ void StkManager::ChooseStakeType()
         SetStakeType(1);
 }
 
-void StkManager::StakeAlignment(Alignment* alignment, int)
+void StkManager::StakeAlignment(Alignment* alignment, int recreate)
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!frame)
         return;
-    if (alignment)
-        frame->ShowStakeAlignment(1, alignment, 0.0);
-    else
+    auto* road = dynamic_cast<AlignmentKV*>(alignment);
+    if (!road) {
+        // Without a road to stake the surveyor chooses one from the list.
         frame->SendMessage(WM_COMMAND, ID_ROAD_LIST, 0);
+        return;
+    }
+    if (m_alignStakeDlg && recreate == 1) {
+        if (m_alignStakeDlg->m_hWnd)
+            m_alignStakeDlg->DestroyWindow();
+        delete m_alignStakeDlg;
+        m_alignStakeDlg = nullptr;
+    }
+    if (!m_alignStakeDlg)
+        m_alignStakeDlg = new (std::nothrow) CAlignStakeDlg(nullptr);
+    if (!m_alignStakeDlg)
+        return;
+    m_alignStakeDlg->ShowModeless(1);
+    m_alignStakeDlg->SetAlignment(road, recreate);
 }
 
 // The alignment editor is not part of this build: the command shows

@@ -8,7 +8,10 @@
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointKV.h"
 #include "app/setup/SetupManager.h"
+#include "app/roads/AlignStakeDlg.h"
 #include "app/staking/StakeBar.h"
+#include "app/staking/StkLineDlg.h"
+#include "app/staking/StkPntDlg.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
@@ -135,16 +138,50 @@ int StkManager::StakePoints(const Pnt* point, int continuing)
             have = true;
         }
     }
-    // The stake points dialog is not part of this build: the point goes to
-    // the bar at once (an empty one for the methods without a design point).
     if (!have)
         chosen.InitPnt();
+    if (m_showPointLayoutDlg == 1 && !IsStakeType(4) && !IsStakeType(5)) {
+        if (!m_pointDlg)
+            m_pointDlg = new (std::nothrow) CStkPntDlg(nullptr);
+        if (!m_pointDlg)
+            return 1;
+        m_pointDlg->ShowModeless(1);
+        m_pointDlg->SetPoint(have ? &chosen : nullptr);
+        return 1;
+    }
     frame->ShowStakePoint(1, &chosen);
     return 1;
 }
 
-int StkManager::StakeLine(Object*, int)
+int StkManager::StakeLine(FigInfo* figure, int select)
 {
-    // Line staking needs the stake line dialog, which this build lacks.
-    return 0;
+    CKestrovaApp* app = App();
+    if (!app || !EnsureInstrumentConnected() || !StationReady(*app))
+        return 0;
+    if (!m_lineDlg)
+        m_lineDlg = new (std::nothrow) CStkLineDlg(nullptr);
+    if (!m_lineDlg)
+        return 0;
+    if (figure)
+        m_lineFigure = figure;
+    m_lineDlg->ShowModeless(1);
+    return m_lineDlg->SetLine(figure, select);
+}
+
+int StkManager::PointDlgHasOffset() const { return m_pointDlg && m_pointDlg->HasOffset() ? 1 : 0; }
+
+void StkManager::DeleteDialogs()
+{
+    const auto drop = [](auto*& dialog) {
+        if (!dialog)
+            return;
+        if (dialog->m_hWnd)
+            dialog->DestroyWindow();
+        delete dialog;
+        dialog = nullptr;
+    };
+    drop(m_pointDlg);
+    drop(m_lineDlg);
+    drop(m_alignStakeDlg);
+    m_lineFigure = nullptr;
 }

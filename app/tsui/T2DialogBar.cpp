@@ -1,5 +1,7 @@
 #include "app/tsui/T2DialogBar.h"
 
+#include "app/staking/StakeBar.h"
+
 #include "app/setup/ReferenceLineDlg.h"
 #include "app/tsui/DistOffsetDlg.h"
 
@@ -368,9 +370,13 @@ void CT2DialogBar::OnSearch()
     busy = false;
 }
 
-// The staking bar stores its current point once it has a store operation;
-// until then the button is there and does nothing.
-void CT2DialogBar::OnStoreStake() {}
+// The staking bar stores the rod where it stands now.
+void CT2DialogBar::OnStoreStake()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (CStakeBar* bar = frame ? frame->GetStakeBar() : nullptr)
+        bar->StoreRodPosition();
+}
 
 void CT2DialogBar::OnOnboard() {}
 

@@ -20,6 +20,7 @@
 #include "app/tsui/ManualDistanceDlg.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2DialogBar.h"
+#include "app/staking/StakeBar.h"
 #include "app/tsui/T2LevelDlg.h"
 #include "compute/Pnt.h"
 #include "kits/CProgressWnd.h"
@@ -237,6 +238,17 @@ void CT2DialogBar::HandOff()
         if (m_referenceLine)
             m_referenceLine->OnMeasured(shot);
         break;
+    case 17: {
+        // A staking measurement goes through the stake check and store.
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (CStakeBar* bar = frame ? frame->GetStakeBar() : nullptr) {
+            bar->SetLivePosition(shot);
+            Pnt measured;
+            if (bar->ComputeLivePosition(&measured))
+                bar->StoreStakeShot(measured);
+        }
+        break;
+    }
     case 3: setup->RunMultiSet(2, &shot); break;
     case 21: setup->ShootBenchmark(&shot); break;
     case 22: setup->CheckBacksight(&shot); break;

@@ -37,6 +37,7 @@
 #include "app/project/LXDocKV.h"
 #include "app/setup/SetupManager.h"
 #include "app/staking/StakeBar.h"
+#include "app/staking/StakeInfoDlg.h"
 #include "app/staking/StakeViewDlg.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
@@ -497,6 +498,11 @@ TEST_F(MainFrameTest, EveryToolOpensInItsModeAndClosesBackToTopo)
                 b.click(IDOK);
             });
         }
+        // A total station that does not follow the prism first shows the
+        // stake information; the surveyor declines the turn.
+        const bool askTurn = std::string(t.name) == "stake point";
+        if (askTurn)
+            session().on<CStakeInfoDlg>([](kv::ui::test::WindowDriver& d) { d.click(IDCANCEL); });
         t.open(*frame());
         EXPECT_EQ(frame()->GetUIMode(), t.mode);
         EXPECT_EQ(frame()->GetWorkerToolbar(), frame()->GetBar(t.bar));
@@ -603,6 +609,7 @@ TEST_F(MainFrameTest, TheOccupiedStationIsNotStaked)
     // Another point is staked, with the map colours locked meanwhile.
     Pnt other(2010, 5010, 10);
     other.SetIdTxt(L"20");
+    session().on<CStakeInfoDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
     frame()->ShowStakePoint(1, &other);
     EXPECT_EQ(frame()->GetUIMode(), 7);
     EXPECT_EQ(frame()->GetStakeBar()->GetStakeKind(), CStakeBar::StakingPoint);
@@ -613,6 +620,7 @@ TEST_F(MainFrameTest, TheOccupiedStationIsNotStaked)
 
     // Disconnected, the station point itself can be staked.
     app().GetT2()->Disconnect(0);
+    session().on<CStakeInfoDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
     frame()->ShowStakePoint(1, &same);
     EXPECT_EQ(frame()->GetUIMode(), 7);
     frame()->ShowStakePoint(0, nullptr);

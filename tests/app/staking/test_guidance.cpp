@@ -192,7 +192,7 @@ TEST_F(Guidance, CutFillNeedsEveryElevation)
     Rod(1000, 4900, 9.25);
     EXPECT_NEAR(bar->CutFill, -0.75, kTol);
     // Elevation staking.
-    bar->StakeObject(20.0, nullptr);
+    bar->StakeElevation(20.0);
     bar->StakingActive = 1;
     Rod(1000, 4900, 21.5);
     EXPECT_NEAR(bar->CutFill, 1.5, kTol);

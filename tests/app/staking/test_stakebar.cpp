@@ -54,12 +54,15 @@ TEST_F(StakeBarUi, PointStakingButtonsAndPicture)
     ASSERT_TRUE(bar->m_hWnd && bar->IsVisible());
     EXPECT_EQ(bar->StakeMode, 1);
     EXPECT_EQ(bar->StakingActive, 0);  // until the start timer fires
-    // A picked point: view, information, target view, next, settings, end;
-    // no display row.
-    for (int id : {CStakeBar::IDC_VIEW, CStakeBar::IDC_INFO, CStakeBar::IDC_TARGET_VIEW, CStakeBar::IDC_NEXT,
+    // A picked point on a tracking robot: the graphical view (offsets) with
+    // the readout button beside view, information, next, settings and end;
+    // no display row and no target view while the view covers the map.
+    EXPECT_EQ(bar->ViewMode, 2);
+    EXPECT_EQ(frame()->IsStakeViewShown(), 1);
+    for (int id : {CStakeBar::IDC_VIEW, CStakeBar::IDC_INFO, CStakeBar::IDC_READOUT, CStakeBar::IDC_NEXT,
                    CStakeBar::IDC_SETTINGS, CStakeBar::IDC_EXIT})
         EXPECT_TRUE(Shown(id)) << id;
-    for (int id : {CStakeBar::IDC_STORE, CStakeBar::IDC_SECTION, CStakeBar::IDC_READOUT, CStakeBar::IDC_DISPLAY})
+    for (int id : {CStakeBar::IDC_STORE, CStakeBar::IDC_SECTION, CStakeBar::IDC_TARGET_VIEW, CStakeBar::IDC_DISPLAY})
         EXPECT_FALSE(Shown(id)) << id;
     EXPECT_EQ(bar->TitleText, CString(L"Stk: D1"));
     // Six buttons share at most 400 design pixels; the end button takes the

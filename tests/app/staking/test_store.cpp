@@ -1,0 +1,485 @@
+// Storing a stake from start to raw-data log: the check against the staking
+// tolerance and its report, the staked point's name, the store dialog and
+// the records, each compared with lines worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../project/AlignmentFixture.h"
+#include "StakingFixture.h"
+#include "app/core/SurveyUtility.h"
+#include "app/mainframe/Menu1Dlg.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mainframe/TextDlg.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/StakingListKV.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/roads/AlignStakeDlg.h"
+#include "app/totalstation/InstProfDlg.h"
+#include "compute/StatusRecords.h"
+#include "compute/crds.h"
+#include "draw/Canvas.h"
+#include "compute/slopestk.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Lines whose record code is one of the staking ones.
+std::vector<std::string> StakeRecords(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(text))
+        for (const char* code : {"CF,", "DE,", "SD,", "OE,", "SL,", "SR,", "SK,"})
+            if (line.rfind(code, 0) == 0)
+                out.push_back(line);
+    return out;
+}
+
+std::vector<int> CommandsOf(kv::ui::test::WindowDriver& d)
+{
+    std::vector<int> out;
+    auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
+    for (int i = 0; menu && i < menu->GetItemCount(); ++i)
+        out.push_back(menu->GetCommand(i));
+    return out;
+}
+
+// Taps the menu's button that reads the text of caption.
+void TapItem(kv::ui::test::Session& session, kv::ui::test::WindowDriver& d, UINT caption)
+{
+    session.pump();
+    auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
+    ASSERT_TRUE(menu && menu->GetPage());
+    for (int i = 0; i < CMenu2Dlg::kMaxButtons; ++i) {
+        CBtn* button = menu->GetPage()->GetButton(i);
+        if (!button)
+            break;
+        CString shown;
+        button->GetWindowText(shown);
+        if (shown == kvtest::Res(caption)) {
+            d.click(IDC_MENU_FIRST_ITEM + i);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << caption;
+    d.click(IDCANCEL);
+}
+
+struct Store : kvtest::StakingTest {
+    void SetUp() override
+    {
+        kvtest::StakingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(project.store_point(L"17", 4904.0, 1003.0, 10.0, L"DES"), 1);
+        app().GetSetupManager()->GetOrientate()->stationSet = 1;
+        slopestk_done();
+    }
+    void TearDown() override
+    {
+        frame()->ShowStakeView(0, CString());
+        kvtest::StakingTest::TearDown();
+        kv::draw::release_font_caches();
+    }
+    std::string Raw()
+    {
+        return kvtest::read_bytes(project.dir / "Site.raw");
+    }
+    // What the log gained since mark.
+    std::string Since(size_t mark)
+    {
+        const std::string all = Raw();
+        return mark <= all.size() ? all.substr(mark) : std::string();
+    }
+    Pnt Design()
+    {
+        Pnt p;
+        app().GetSurveyUtility()->ReadPointById(L"17", &p, 0);
+        return p;
+    }
+    // Starts point staking of the stored point 17 with the rod at (e, n, z).
+    void StakeStored(double e, double n, double z)
+    {
+        bar->StakePoint(Design());
+        bar->StakingActive = 1;
+        Rod(e, n, z);
+    }
+    void AnswerReport(int button, bool check = false, CString* text = nullptr, CString* title = nullptr)
+    {
+        session().on<CTextDlg>([=](kv::ui::test::WindowDriver& d) {
+            if (text)
+                *text = d.text(IDC_TEXT_FIELD);
+            if (title)
+                *title = dynamic_cast<CXGDialog*>(d.wnd())->GetTitle();
+            if (check)
+                d.check(IDC_TEXT_CHECK, true);
+            d.click(button);
+        });
+    }
+    // A single point's run ends by offering the next point, which needs a
+    // connected instrument: the tests have none and decline.
+    void DeclineNextPoint()
+    {
+        session().on<CPrompt>([](kv::ui::test::WindowDriver& d) { d.click(IDCANCEL); });
+        session().on<CInstProfDlg>([](kv::ui::test::WindowDriver& d) { d.click(IDCANCEL); });
+    }
+    void AnswerStore(int button)
+    {
+        session().on<CDlgEditPnts>([=](kv::ui::test::WindowDriver& d) { d.click(button); });
+    }
+};
+
+TEST_F(Store, PointStakeStoredRecordedAndNotStoredAndCancelled)
+{
+    stk->SetAddToId(L"100");
+    StakeStored(1003.02, 4904.01, 10.25);
+    ASSERT_EQ(bar->StakeMode, 1);
+    // Stored: report (within tolerance: 0.022 < 0.03), store dialog, records.
+    size_t mark = Raw().size();
+    CString text, title;
+    AnswerReport(IDOK, false, &text, &title);
+    AnswerStore(IDOK);
+    DeclineNextPoint();
+    bar->StoreRodPosition();
+    session().pump();
+    EXPECT_EQ(title, kvtest::Res(24780));
+    EXPECT_NE(text.Find(L"Point: 17 DES"), -1) << text.ToUtf8();
+    EXPECT_EQ(text.Find(L"OUTSIDE"), -1);
+    // Design minus staked: N -0.010, E -0.020, elevation -0.250.
+    std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 4u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,EL10.2500,GD10.0000");
+    EXPECT_EQ(records[1], "DE,PN17,N 4904.000,E 1003.000,EL10.000,--DES");
+    EXPECT_EQ(records[2], "SD,ND-0.010,ED-0.020,LD-0.250");
+    EXPECT_EQ(records[3].rfind("SK,OPSTN,FP117,", 0), 0u) << records[3];
+    EXPECT_TRUE(project.store()->FindPoint(L"117"));
+    // The single point's run has ended and point staking goes on.
+    EXPECT_EQ(bar->StakingActive, 0);
+
+    // Not stored: the same records and a stake shot without a point.
+    StakeStored(1003.02, 4904.01, 10.25);
+    mark = Raw().size();
+    AnswerReport(2624);
+    DeclineNextPoint();
+    bar->StoreRodPosition();
+    session().pump();
+    records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 4u) << Since(mark);
+    EXPECT_EQ(records[2], "SD,ND-0.010,ED-0.020,LD-0.250");
+    EXPECT_EQ(records[3].rfind("SK,OPSTN,FP,", 0), 0u) << records[3];
+
+    // Cancelled: nothing at all.
+    StakeStored(1003.02, 4904.01, 10.25);
+    mark = Raw().size();
+    AnswerReport(IDCANCEL);
+    bar->StoreRodPosition();
+    session().pump();
+    EXPECT_EQ(Since(mark), "");
+}
+
+TEST_F(Store, ToleranceIsStrictAndTheCheckBoxFixesLaterAnswers)
+{
+    stk->SetTolerance(0.25, 1);
+    const struct {
+        double de;
+        bool outside;
+    } cases[] = {{0.25, true}, {0.125, false}, {0.5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.de);
+        StakeStored(1003.0 + c.de, 4904.0, 10.0);
+        CString text;
+        AnswerReport(IDCANCEL, false, &text);
+        EXPECT_EQ(bar->CheckStakedPoint(bar->RodPoint), 2);
+        EXPECT_EQ(text.Find(L"OUTSIDE") != -1, c.outside) << text.ToUtf8();
+    }
+    // Within tolerance, "do not store" with the box ticked: no more report,
+    // and later stakes within tolerance are recorded without storing.
+    StakeStored(1003.1, 4904.0, 10.0);
+    AnswerReport(2624, true);
+    EXPECT_EQ(bar->CheckStakedPoint(bar->RodPoint), 1);
+    EXPECT_EQ(stk->m_showPointResultsDlg, 0);
+    EXPECT_EQ(stk->m_storeStakePoint, 0);
+    EXPECT_EQ(bar->CheckStakedPoint(bar->RodPoint), 1);
+    // Storing fixed by the box: 0 without a report.
+    stk->m_storeStakePoint = 1;
+    EXPECT_EQ(bar->CheckStakedPoint(bar->RodPoint), 0);
+    // Outside still reports.
+    StakeStored(1003.5, 4904.0, 10.0);
+    AnswerReport(IDOK);
+    EXPECT_EQ(bar->CheckStakedPoint(bar->RodPoint), 0);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+TEST_F(Store, StakedPointNames)
+{
+    app().GetSetupManager()->SetNextPointId(L"500");
+    const Pnt stored = Design();
+    Pnt keyed(1.0, 2.0, 3.0);
+    keyed.SetIdTxt(L"17");
+    keyed.key = 0;
+    const struct {
+        const Pnt* design;
+        const wchar_t* add;
+        const wchar_t* id;
+    } cases[] = {
+        {&stored, L"100", L"117"},    // 17 + 100
+        {&stored, L"5A", L"22"},      // leading digits only
+        {&stored, L"", L"500"},       // no addition: the next point id
+        {&keyed, L"100", L"500"},     // a design that is not stored
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        bar->DesignPoint = *c.design;
+        stk->SetAddToId(c.add);
+        Pnt q(1.0, 1.0, 1.0);
+        q.key = 99;
+        bar->NameStakedPoint(q);
+        EXPECT_EQ(q.key, 0);
+        EXPECT_EQ(q.GetIdTxt(), CString(c.id));
+    }
+}
+
+TEST_F(Store, ViewAndNextPointMenus)
+{
+    ASSERT_EQ(project.store_point(L"18", 4910.0, 1003.0, 10.0), 1);
+    StakeStored(1003.02, 4904.01, 10.25);
+    EXPECT_EQ(bar->ViewMode, 2);
+    // A tracking robot: offsets, navigation, readout.
+    session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) {
+        EXPECT_EQ(CommandsOf(d), (std::vector<int>{2, 1, 0}));
+        TapItem(session(), d, 21456);
+    });
+    bar->OnViewMenu();
+    EXPECT_EQ(bar->ViewMode, 0);
+    EXPECT_EQ(bar->LastViewMode, 0);
+    EXPECT_EQ(frame()->IsStakeViewShown(), 0);
+    // Not robotic: offsets, turn, readout; turn forgets the rod.
+    stk->m_roboticMode = 0;
+    session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) {
+        EXPECT_EQ(CommandsOf(d), (std::vector<int>{2, 3, 0}));
+        TapItem(session(), d, 21459);
+    });
+    bar->OnViewMenu();
+    EXPECT_EQ(bar->ViewMode, 3);
+    EXPECT_FALSE(crds_xyDefined(&bar->RodPoint));
+    stk->m_roboticMode = 1;
+    // Next in the staking list, which holds 18.
+    Pnt eighteen;
+    app().GetSurveyUtility()->ReadPointById(L"18", &eighteen, 0);
+    ASSERT_EQ(TheLXDoc().stakingList().AddPointById(&eighteen, nullptr), 1);
+    session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) { TapItem(session(), d, 24952); });
+    bar->OnNextPoint();
+    EXPECT_EQ(bar->DesignPoint.GetIdTxt(), CString(L"18"));
+    // The next stored point after 18, the last, wraps round past the
+    // occupied station to 17.
+    session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) { TapItem(session(), d, 24954); });
+    bar->OnNextPoint();
+    EXPECT_EQ(bar->DesignPoint.GetIdTxt(), CString(L"17"));
+    EXPECT_EQ(bar->StakeMode, 1);
+}
+
+struct StationStake : Store {
+    void SetUp() override
+    {
+        Store::SetUp();
+        road.AddLine(Pnt(1000, 5000, 0), Pnt(1000, 5100, 0));
+        road.alignment.setLength(100.0);
+    }
+    fixture::Built road{0.0};
+};
+
+TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
+{
+    // Station 50 offset 2 right of a line running north: E 1002 N 5050.
+    ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+    EXPECT_NEAR(bar->DesignPoint.easting, 1002.0, 1e-9);
+    EXPECT_NEAR(bar->DesignPoint.northing, 5050.0, 1e-9);
+    bar->StakingActive = 1;
+    Rod(1002.5, 5050.3, 10.0);
+    const size_t mark = Raw().size();
+    CString title;
+    AnswerReport(2624, false, nullptr, &title);
+    bar->StoreRodPosition();
+    session().pump();
+    EXPECT_EQ(title, kvtest::Res(24695));
+    // Rod at station 50.3, offset 2.5: 0.5 further out than designed.
+    std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 5u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,ST50.000,OD1,OL2.500,EL10.0000,GD0.0000");
+    EXPECT_EQ(records[1], "OE,ST50.000,OE0.500");
+    EXPECT_EQ(records[2], "DE,PN,N 5050.000,E 1002.000,EL0.000,--");
+    EXPECT_EQ(records[3], "SD,ND-0.300,ED-0.500,LD-10.000");
+    EXPECT_EQ(records[4].rfind("SK,OPSTN,FP,", 0), 0u);
+    // The run ends and alignment staking goes on with the same alignment.
+    CAlignStakeDlg* resumed = stk->GetAlignStakeDlg();
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_TRUE(resumed->m_hWnd && resumed->IsWindowVisible());
+    resumed->HideModeless();
+}
+
+TEST_F(StationStake, StakeInformationSaysWhereToGo)
+{
+    ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+    bar->StakingActive = 1;
+    // Rod at station 49, offset 2.5: a metre short and half a metre out.
+    Rod(1002.5, 5049.0, 10.0);
+    const CString info = bar->BuildStakeInfo();
+    EXPECT_EQ(info.Find(kvtest::Res(24636) + bar->StakeTitle), 0) << info.ToUtf8();
+    EXPECT_NE(info.Find(kvtest::Res(24645) + L"1.000m"), -1) << info.ToUtf8();
+    EXPECT_NE(info.Find(kvtest::Res(24649) + L"0.500m"), -1) << info.ToUtf8();
+    EXPECT_NE(info.Find(L"5050.000"), -1) << info.ToUtf8();  // the design northing
+    // Off the alignment's reach the text says so instead of numbers.
+    fixture::Built arc(0.0);
+    arc.AddCurve(Pnt(1000, 5000, 0), 0.0, 100.0, 100.0, EnumClockwise::cw);
+    arc.alignment.setLength(100.0);
+    ASSERT_EQ(bar->StakeStation(&arc.alignment, nullptr, 0, 50.0, 0.0), 1);
+    bar->StakingActive = 1;
+    Rod(1000.0, 4900.0, 10.0);
+    EXPECT_NE(bar->BuildStakeInfo().Find(kvtest::Res(24638)), -1);
+}
+
+TEST_F(StationStake, StationAndOffsetFromClosedForms)
+{
+    // A right-hand arc of radius 100 from E 1000 N 5000 heading north,
+    // quarter circle, centre E 1100 N 5000.
+    fixture::Built arc(200.0);
+    arc.AddCurve(Pnt(1000, 5000, 0), 0.0, 100.0, 100.0 * kvtest::kPi / 2, EnumClockwise::cw);
+    arc.alignment.setLength(100.0 * kvtest::kPi / 2);
+    const double a = 30.0 * kvtest::kPi / 180.0;  // 30 degrees round from the start
+    const struct {
+        AlignmentKV* alignment;
+        double designStation, designOffset;
+        Pnt rod;
+        double station, offset;
+        int side;
+    } cases[] = {
+        // Straight: station = northing - 5000, offset = easting - 1000.
+        {&road.alignment, 20.0, -1.0, Pnt(998.75, 5021.0, 5.0), 21.0, -1.25, 2},
+        {&road.alignment, 20.0, 0.0, Pnt(1000.0004, 5020.0, 5.0), 20.0, 0.0004, 0},
+        // Arc: station = 200 + R * angle, offset = R - distance to the centre
+        // (positive right, towards the centre).
+        {&arc.alignment, 250.0, 5.0, Pnt(1100 - 95 * std::cos(a), 5000 + 95 * std::sin(a), 5.0),
+         200.0 + 100.0 * a, 5.0, 1},
+        {&arc.alignment, 250.0, -3.0, Pnt(1100 - 103 * std::cos(a), 5000 + 103 * std::sin(a), 5.0),
+         200.0 + 100.0 * a, -3.0, 2},
+    };
+    TscStat* state = app().GetState();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        ASSERT_EQ(bar->StakeStation(c.alignment, nullptr, 0, c.designStation, c.designOffset), 1);
+        bar->FillStakeRecord(c.rod, 0);
+        EXPECT_EQ(state->measureMode, 2013);
+        EXPECT_NEAR(state->stake.station, c.designStation, 1e-9);
+        EXPECT_NEAR(state->stake.as, c.station - c.designStation, 1e-6);
+        EXPECT_NEAR(state->stake.offset, std::fabs(c.offset), 1e-6);
+        EXPECT_NEAR(state->stake.offsetElev, std::fabs(c.offset) - std::fabs(c.designOffset), 1e-6);
+        EXPECT_EQ(state->stake.offsetDir, c.side);
+        EXPECT_EQ(bar->GetRecordProjected(), 1);
+    }
+    // A rod the arc does not reach (behind its start) has no station or
+    // offset: the records carry them unset, not numbers of no meaning.
+    ASSERT_EQ(bar->StakeStation(&arc.alignment, nullptr, 0, 250.0, 0.0), 1);
+    bar->FillStakeRecord(Pnt(1000.0, 4900.0, 5.0), 0);
+    EXPECT_EQ(bar->GetRecordProjected(), 0);
+    EXPECT_EQ(state->stake.offset, UNSET_VALUE);
+    EXPECT_EQ(state->stake.offsetElev, UNSET_VALUE);
+}
+
+TEST_F(StationStake, SlopeStakesAndTheirOffsetPoint)
+{
+    TscStat* state = app().GetState();
+    road.alignment.stakeClElevation = 12.0;
+    stk->SetFillSlope(2.0);
+    stk->SetCutSlope(1.5);
+    // Catch point staking at station 50 on the right, hinge 5 out.
+    bar->StakeAlignment(&road.alignment, -1, 0, 1);
+    bar->SlopeStaking = 1;
+    bar->DesignStation = 50.0;
+    bar->HingePoint.SetCoords(1005.0, 5050.0, 10.0);
+    bar->DesignPoint.SetCoords(1008.0, 5050.0, 7.5);
+    const Pnt rod(1008.0, 5050.0, 7.0);
+    const bool cut = slopestk_getUsingCutSlope() == 1;
+    const std::string slope = cut ? "CF0,DS1.500000" : "CF1,DS2.000000";
+    // Hinge 3.0 away and 3.0 above: observed slope 1. Centre 8.0 away, 5.0
+    // below the centreline elevation.
+    const std::string fields = "ST50.000,OD1,EL7.000,GD7.500,AS0.000,HH3.000,VH-3.000,HC8.000,VC-5.000," + slope +
+                               ",OB1.000000";
+    // Offset stake distance 0: SL alone.
+    road.alignment.stakeOffset = 0.0;
+    size_t mark = Raw().size();
+    bar->FillStakeRecord(rod, 1);
+    EXPECT_EQ(state->measureMode, 2014);
+    std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 1u) << Since(mark);
+    EXPECT_EQ(records[0], "SL," + fields);
+    // Distance 2.0: SR with the distance, then DE and SD.
+    road.alignment.stakeOffset = 2.0;
+    mark = Raw().size();
+    bar->FillStakeRecord(rod, 1);
+    records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 3u) << Since(mark);
+    EXPECT_EQ(records[0], "SR," + fields + ",OL2.000");
+    EXPECT_EQ(records[1], "DE,PN,N 5050.000,E 1008.000,EL7.500,--");
+    EXPECT_EQ(records[2], "SD,ND0.000,ED0.000,LD0.500");
+    // After the stake the offset point is offered 2.0 beyond the catch
+    // point on its side: offset 8 + 2 = 10 at station 50.
+    session().on<CPrompt>([](kv::ui::test::WindowDriver& d) { d.click(IDOK); });
+    bar->AfterStakeStored();
+    session().pump();
+    EXPECT_EQ(bar->SlopeOffsetStaking, 1);
+    EXPECT_EQ(bar->StakeMode, 1);
+    EXPECT_NEAR(bar->DesignPoint.easting, 1010.0, 1e-9);
+    EXPECT_NEAR(bar->DesignPoint.northing, 5050.0, 1e-9);
+    EXPECT_NEAR(bar->DesignPoint.elevation, 7.0, 1e-9);
+    EXPECT_EQ(bar->DesignPoint.GetIdTxt(), kvtest::Res(24675));
+    // The offset point's own record is a slope stake again with the catch
+    // point's values; then alignment staking resumes.
+    bar->StakingActive = 1;
+    mark = Raw().size();
+    bar->FillStakeRecord(Pnt(1010.0, 5050.0, 6.5), 1);
+    EXPECT_EQ(state->measureMode, 2014);
+    records = StakeRecords(Since(mark));
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].rfind("SR,ST50.000,OD1,EL6.500,GD7.500,AS0.000,HH5.000,VH-3.000,HC10.000", 0), 0u)
+        << records[0];
+    bar->AfterStakeStored();
+    session().pump();
+    EXPECT_EQ(bar->SlopeOffsetStaking, 0);
+    CAlignStakeDlg* resumed = stk->GetAlignStakeDlg();
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_TRUE(resumed->m_hWnd && resumed->IsWindowVisible());
+    resumed->HideModeless();
+}
+
+TEST_F(Store, SurfaceAndElevationStakesWithoutCutFillRecordNoDesignElevation)
+{
+    TscStat* state = app().GetState();
+    bar->StakeElevation(12.5);
+    bar->CutFill = 0.75;
+    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 0);
+    EXPECT_EQ(state->measureMode, 2011);
+    EXPECT_NEAR(state->stake.designPnt.elevation, 12.5, 1e-9);
+    EXPECT_EQ(state->stake.designPnt.GetDesc(), bar->StakeTitle);
+    // Off the surface there is no cut/fill: no design elevation either.
+    bar->CutFill = UNSET_VALUE;
+    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 0);
+    EXPECT_EQ(state->stake.designPnt.elevation, UNSET_VALUE);
+}
+
+}  // namespace
