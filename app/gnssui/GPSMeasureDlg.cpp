@@ -55,7 +55,6 @@ int ColourSlot(int id) { return id >= CGPSMeasureDlg::IDC_SOLUTION && id <= CGPS
 BEGIN_MESSAGE_MAP(CGPSMeasureDlg, CXGDialog)
 ON_REGISTERED_MESSAGE(WM_G2_MESSAGE, OnG2Message)
 ON_BN_CLICKED(CGPSMeasureDlg::IDC_START, OnStartPostProcess)
-ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CGPSMeasureDlg::CGPSMeasureDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent)
@@ -82,6 +81,8 @@ void CGPSMeasureDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_START, m_start);
+    for (int i = 0; i < 9; ++i)
+        DDX_Control(pDX, IDC_SOLUTION + i, m_values[i]);
 }
 
 void CGPSMeasureDlg::SetWantsData(int on)
@@ -94,17 +95,10 @@ COLORREF CGPSMeasureDlg::GetValueColour(int id) const { return m_colours[ColourS
 
 void CGPSMeasureDlg::SetColour(int id, COLORREF colour)
 {
-    m_colours[ColourSlot(id)] = colour;
-    if (CWnd* w = GetDlgItem(id))
-        w->Invalidate();
-}
-
-HBRUSH CGPSMeasureDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
-{
-    HBRUSH brush = CXGDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-    if (pWnd && ColourSlot(pWnd->GetDlgCtrlID()))
-        pDC->SetTextColor(m_colours[ColourSlot(pWnd->GetDlgCtrlID())]);
-    return brush;
+    const int slot = ColourSlot(id);
+    m_colours[slot] = colour;
+    if (slot > 0 && m_values[slot - 1].m_hWnd)
+        m_values[slot - 1].SetTextColor(colour);
 }
 
 BOOL CGPSMeasureDlg::OnInitDialog()
@@ -122,6 +116,9 @@ BOOL CGPSMeasureDlg::OnInitDialog()
     m_start.Initialize(this, IDC_START, 0, CString(), 0, 32, 1);
     if (CWnd* warning = GetDlgItem(IDC_WARNING))
         warning->ShowWindow(SW_HIDE);
+    for (CStaticEx& value : m_values)
+        value.SetBold(1);
+    SetColour(IDC_WARNING, kRed);
     G2Base* driver = m_g2 ? m_g2->GetDriver() : nullptr;
     if (m_mode == ModeStake && !Tolerance().RealTime && m_g2) {
         CPrompt prompt(GetAppTitle(), 4);

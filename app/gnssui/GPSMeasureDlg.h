@@ -7,6 +7,7 @@
 
 #include "app/gnss/G2Data.h"
 #include "app/gnss/G2Profile.h"
+#include "app/mainframe/StaticEx.h"
 #include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"
 #include "ui/CBtn.h"
@@ -58,7 +59,6 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     afx_msg void OnStartPostProcess();
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -84,5 +84,7 @@ private:
     int m_startPressed = 0, m_startCaptured = 0, m_complete = 0, m_completionHandled = 0;
     int m_overrideUsed = 0, m_beginMarkSent = 0, m_siteEntered = 0;
     COLORREF m_colours[10] = {};
+    // The value labels 4101 to 4109, bold, each in the colour of its test.
+    CStaticEx m_values[9];
     CBtn m_start;
 };

@@ -20,7 +20,9 @@
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "../../support/PictureReference.h"
 #include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
 
 using kv::ui::test::WindowDriver;
 
@@ -30,6 +32,7 @@ struct Reference : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(project.opened);
+        surfaces = std::make_unique<kv::screen::WindowSurfaces>();
         CGPSPosition& gps = *g2().GetGPSPosition();
         gps.SetMappingFolder(mapping.folder);
         CGeoCoordSys().SetDictionaryFolder(mapping.folder);
@@ -50,6 +53,7 @@ struct Reference : ::testing::Test {
     void TearDown() override
     {
         g2().Disconnect(0);
+        surfaces.reset();
         kv::draw::release_font_caches();
     }
     CKestrovaApp& app() { return project.app(); }
@@ -99,8 +103,18 @@ struct Reference : ::testing::Test {
         return lines;
     }
 
+    void Look(WindowDriver& d, const std::string& name)
+    {
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces->capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty()) << name;
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
+    }
+
     kvtest::ExchangeProject project{"Site"};
     kvtest::DictionaryFolder mapping;
+    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
     kvtest::StatusDriver* fake = nullptr;
 };
 
@@ -118,6 +132,7 @@ TEST_F(Reference, KnownPointWithinNineHundredMetresOfTheFix)
     EXPECT_TRUE(w.is_enabled(IDOK));
     EXPECT_NEAR(dlg.GetEasting(), 500000.0, 1e-6);
     EXPECT_FALSE(w.is_enabled(CGPSDlgRefKnown::IDC_NORTHING)) << "geodetic entry";
+    Look(w, "gnss_reference_known");
     EXPECT_DOUBLE_EQ(dlg.GetHeight(), 100.0);
     G2Data seen;
     ASSERT_EQ(g2().GetData(seen), 1);
@@ -195,6 +210,7 @@ TEST_F(Reference, AveragingTakesAcceptedEpochsAndStoresTheMean)
     Fix(34.00001, -117.00001, 102.0);
     ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
     EXPECT_NEAR(dlg.GetAverage().MeanHeight(), 101.0, 1e-9);
+    Look(w, "gnss_reference_average");
     // Restart: the next rejected epoch leaves the mean empty and OK off.
     w.click(IDC_XG_EXTRA);
     fake->Publish(rejected);
@@ -295,6 +311,7 @@ TEST_F(Measure, ColoursWarningAndBeginMark)
         for (int id : {CGPSMeasureDlg::IDC_SOLUTION, CGPSMeasureDlg::IDC_PDOP, CGPSMeasureDlg::IDC_SATELLITES})
             EXPECT_EQ(dlg.GetValueColour(id), RGB(0, 128, 0)) << id;
         EXPECT_FALSE(w.is_visible(CGPSMeasureDlg::IDC_WARNING));
+        Look(w, "gnss_measure");
         // Old corrections show a fixed solution as code differential.
         Epoch(dlg, 0x8000, 1.5, 12, 0.01, 9.0);
         EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_SOLUTION), g2().GetSolutionTypeText(16, 1));
@@ -365,10 +382,12 @@ TEST_F(Measure, OffsetPointFromHorizontalAndVerticalDistances)
     session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
         CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
         Epoch(dlg, 0x8000, 1.5, 12);
-        session().on<CGPSOffsetDlg>([](WindowDriver& o) {
+        session().on<CGPSOffsetDlg>([this](WindowDriver& o) {
             o.type(CGPSOffsetDlg::IDC_DIRECTION, L"90");
             o.type(CGPSOffsetDlg::IDC_HORZ, L"3");
             o.type(CGPSOffsetDlg::IDC_VERT, L"4");
+            o.click(CGPSOffsetDlg::IDC_DIRECTION);
+            Look(o, "gnss_offset");
             o.click(IDOK);
         });
         session().on<CDlgEditPnts>([](WindowDriver& s) { s.click(IDCANCEL); });
