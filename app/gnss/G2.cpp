@@ -1,5 +1,7 @@
 #include "app/gnss/G2.h"
 
+#include "framework/CWnd.h"
+
 #include <tinyxml2.h>
 
 #include "app/core/SettingsXML.h"
@@ -48,6 +50,12 @@ G2::G2()
 
 G2::~G2()
 {
+    // The kept dialogs go before the driver they read.
+    for (auto* dlg : {&m_referenceKnownDlg, &m_referenceAutoDlg})
+        if (*dlg && (*dlg)->m_hWnd)
+            (*dlg)->DestroyWindow();
+    m_referenceKnownDlg.reset();
+    m_referenceAutoDlg.reset();
     Disconnect(0);
     AttachSettings(nullptr);
 }

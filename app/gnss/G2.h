@@ -14,6 +14,7 @@
 #include "core/CString.h"
 
 class CLinkEnvironment;
+class CWnd;
 class CSettingsXML;
 struct structModelG2;
 
@@ -118,6 +119,9 @@ public:
     int m_nDisplayCounter = 0;
     int m_bOnPOZTagging = 0;
     int m_bPromptRawLogging = 1;
+    // Occupations need a running receiver log; logging slower than once a
+    // second is questioned.
+    int m_bRawLoggingRequired = 0;
     int m_bSkipModemSetting = 1;
     int m_bShowGPSRefSetup = 1;
     // The GNSS point record logs the post-processing times even without a
@@ -125,6 +129,10 @@ public:
     int m_bLogPPTimes = 0;
     // With a receiver connected, turns the map's target arrow half a turn.
     int m_bReverseTargetArrow = 0;
+    // The two reference-position dialogs, made on the first measure command
+    // that asks for them and kept (they are modeless).
+    std::unique_ptr<CWnd> m_referenceKnownDlg;
+    std::unique_ptr<CWnd> m_referenceAutoDlg;
 
 private:
     class ProfileSection;

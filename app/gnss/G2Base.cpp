@@ -596,3 +596,22 @@ void G2Base::CorrectionLinkValues(int out[7]) const
         out[i] = values[i + 1];
     out[6] = values[0];
 }
+
+int G2Base::SetConstellationsMask(int mask)
+{
+    const int before = m_selectedConstellations;
+    m_selectedConstellations = mask;
+    if (SetConstellations() == 1) {
+        m_selectedConstellations = mask;
+        return 1;
+    }
+    m_selectedConstellations = before;
+    return 0;
+}
+
+int G2Base::DeleteLogFileAt(const char* name, int index)
+{
+    if (name && std::string(name) == "*" && index == -1)
+        return DeleteLogFiles();
+    return 0;
+}

@@ -133,6 +133,13 @@ public:
     virtual int Reserved14() { return 0; }
     virtual int StopOutputs() { return 0; }
     virtual int SetDynamics() { return 0; }
+    // mode 0 static (an occupation), 1 kinematic; apply 1 sends it now. The
+    // default knows only the kinematic setting of SetDynamics.
+    virtual int SetDynamicsMode(int mode, int apply)
+    {
+        (void)apply;
+        return mode == 1 ? SetDynamics() : 0;
+    }
     virtual int SetStaticInit() { return 0; }
     virtual int SetOutputRate() { return 0; }
     virtual int SetConstellations() { return 0; }
@@ -310,6 +317,20 @@ public:
     void SetProfileMountpoint(const char* mountpoint, int format, int uploadPosition);
     // mask 0: 1 when nothing is reported; else 1 when every bit is.
     int HasConstellations(int mask) const;
+    // The satellite systems the receiver can track, and those it lets the
+    // surveyor switch (bits 2 GPS, 4 GLONASS, 8 Galileo, 16 BeiDou, 32 SBAS).
+    int GetSupportedConstellations() const { return m_supportedConstellations; }
+    int GetSelectableConstellations() const { return m_reportedConstellations; }
+    // Switches the receiver to the systems of mask; the mask stays the
+    // selection only when the receiver accepted it: 1.
+    int SetConstellationsMask(int mask);
+    // 1 once a reference dialog stored the reference position this driver
+    // is to send; 0 for a new driver.
+    int GetReferencePositionFlag() const { return m_referencePositionSet; }
+    void SetReferencePositionFlag(int set) { m_referencePositionSet = set; }
+    // One log file by its name and place in the file list, or all of them
+    // with "*" and -1: 1 when deleted. The default deletes all.
+    virtual int DeleteLogFileAt(const char* name, int index);
 
     // --- Frame checks and field helpers (G2Fields.cpp) ---
     // 1 when the frame's STX/ETX sum, NMEA, GREIS-style or '#' CRC-32
@@ -514,6 +535,7 @@ protected:
     int m_reportedConstellations = 0;
     int m_hardwareFlowControl = 0;
     int m_elevationMask = 0;  // degrees
+    int m_referencePositionSet = 0;
 
 private:
     class Signal;

@@ -1,9 +1,15 @@
 #include "app/gnss/G2Host.h"
 
+#include <atomic>
+
 #include "app/coordsys/LTParamDlg.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
 #include "app/gnss/G2Data.h"
+#include "app/gnssui/GPSDlgRefAuto.h"
+#include "app/gnssui/GPSDlgRefKnown.h"
+#include "app/gnssui/GPSMeasureDlg.h"
 #include "app/mapview/NDCView.h"
 #include "compute/Pnt.h"
 #include "core/msgbox.h"
@@ -45,10 +51,31 @@ void G2Host::PostMessageBox(const CString& title, const CString& text, int openC
         bar->PostMessageBox(title, text, openCoordSys, openProfile);
 }
 
+namespace {
+// Set on the user-interface thread, read on the monitor thread.
+std::atomic<HWND> g_targetWindows[3] = {};
+}
+
+void G2Host::SetTargetWindow(Target target, HWND window)
+{
+    if (target == MeasureDialog || target == ReferenceDialog)
+        g_targetWindows[target].store(window);
+}
+
+HWND G2Host::GetTargetWindow(Target target)
+{
+    return target == MeasureDialog || target == ReferenceDialog ? g_targetWindows[target].load() : nullptr;
+}
+
 void G2Host::PostRegistered(Target target, const char* name)
 {
-    if (target != MainWindow || !name)
+    if (!name)
         return;
+    if (target != MainWindow) {
+        if (HWND window = GetTargetWindow(target))
+            ::PostMessage(window, ::RegisterWindowMessage(CString(name)), 0, 0);
+        return;
+    }
     CKestrovaApp* app = App();
     CWnd* frame = app ? app->m_pMainWnd : nullptr;
     if (frame && frame->GetSafeHwnd())
@@ -122,7 +149,43 @@ int G2Host::IsSkyPlotShown() { return 0; }
 void G2Host::SetFollowButton(int) {}
 
 // The GNSS measuring and reference dialogs are not part of this build yet.
-void G2Host::RunGnssDialog(int) {}
+void G2Host::RunGnssDialog(int mode)
+{
+    CKestrovaApp* app = App();
+    G2* g2 = app ? app->GetG2() : nullptr;
+    if (!g2)
+        return;
+    switch (mode) {
+    case 17:
+    case 23:
+    case 29:
+    case 31:
+    case 32: {
+        CGPSMeasureDlg dlg;
+        dlg.DoModalForMode(mode);
+        break;
+    }
+    case 33: {
+        if (!g2->m_referenceKnownDlg)
+            g2->m_referenceKnownDlg = std::make_unique<CGPSDlgRefKnown>();
+        auto* dlg = static_cast<CGPSDlgRefKnown*>(g2->m_referenceKnownDlg.get());
+        dlg->ShowModeless(1);
+        dlg->ResetPosition();
+        break;
+    }
+    case 34:
+    case 35: {
+        if (!g2->m_referenceAutoDlg)
+            g2->m_referenceAutoDlg = std::make_unique<CGPSDlgRefAuto>();
+        auto* dlg = static_cast<CGPSDlgRefAuto*>(g2->m_referenceAutoDlg.get());
+        dlg->ShowModeless(1);
+        dlg->StartAveraging(mode == 35 ? 1 : 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 void G2Host::ShowNoPositionMessage()
 {

@@ -49,5 +49,10 @@ public:
     // The message that a position is needed before upload.
     virtual void ShowNoPositionMessage();
 
+    // The window of a dialog target (null: none); the running program's
+    // PostRegistered posts to it.
+    static void SetTargetWindow(Target target, HWND window);
+    static HWND GetTargetWindow(Target target);
+
     static G2Host& System();
 };

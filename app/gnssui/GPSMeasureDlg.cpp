@@ -1,0 +1,435 @@
+#include "app/gnssui/GPSMeasureDlg.h"
+
+#include <cmath>
+
+#include "app/coordsys/LTPairsDlg.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
+#include "app/gnssui/GPSDlgLogCtrl.h"
+#include "app/gnssui/GPSOffsetDlg.h"
+#include "app/gnssui/GnssStatusRows.h"
+#include "app/gnssui/GnssUiSupport.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/project/CgPointKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "compute/cogo_angles.h"
+#include "framework/DDX.h"
+#include "ui/CBtn.h"
+
+IMPLEMENT_DYNAMIC(CGPSMeasureDlg, CXGDialog)
+
+namespace {
+
+const UINT WM_G2_MESSAGE = ::RegisterWindowMessage(L"G2_Message");
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+enum : UINT {
+    kTitle = 41700,
+    kStore = 41701,
+    kRealTimeOff = 41702,
+    kNeedLog = 41703,
+    kNeedTagLog = 41704,
+    kCancelQuestion = 41705,
+    kStoreLocalisation = 41706,
+    kIdRange = 41707,
+};
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(KVGetApp()); }
+CSurveyUtility* Utility()
+{
+    CKestrovaApp* app = App();
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+
+int ColourSlot(int id) { return id >= CGPSMeasureDlg::IDC_SOLUTION && id <= CGPSMeasureDlg::IDC_PP_TIME ? id - 4100 : 0; }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CGPSMeasureDlg, CXGDialog)
+ON_REGISTERED_MESSAGE(WM_G2_MESSAGE, OnG2Message)
+ON_BN_CLICKED(CGPSMeasureDlg::IDC_START, OnStartPostProcess)
+END_MESSAGE_MAP()
+
+CGPSMeasureDlg::CGPSMeasureDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent)
+{
+    m_point.InitPnt();
+}
+
+CGPSMeasureDlg::~CGPSMeasureDlg()
+{
+    if (m_hWnd && G2Host::GetTargetWindow(G2Host::MeasureDialog) == m_hWnd)
+        G2Host::SetTargetWindow(G2Host::MeasureDialog, nullptr);
+}
+
+INT_PTR CGPSMeasureDlg::DoModalForMode(int mode)
+{
+    m_mode = mode;
+    m_g2 = gnssui::Manager();
+    if (m_g2)
+        m_profile.Assign(m_g2->GetConfig()->GetActiveProfile());
+    return DoModal();
+}
+
+void CGPSMeasureDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_START, m_start);
+    for (int i = 0; i < 9; ++i)
+        DDX_Control(pDX, IDC_SOLUTION + i, m_values[i]);
+}
+
+void CGPSMeasureDlg::SetWantsData(int on)
+{
+    if (m_g2)
+        m_g2->SetMeasureWantsData(on);
+}
+
+COLORREF CGPSMeasureDlg::GetValueColour(int id) const { return m_colours[ColourSlot(id)]; }
+
+void CGPSMeasureDlg::SetColour(int id, COLORREF colour)
+{
+    const int slot = ColourSlot(id);
+    m_colours[slot] = colour;
+    if (slot > 0 && m_values[slot - 1].m_hWnd)
+        m_values[slot - 1].SetTextColor(colour);
+}
+
+BOOL CGPSMeasureDlg::OnInitDialog()
+{
+    if (!m_g2)
+        m_g2 = gnssui::Manager();
+    SetTitle(gnssui::CLoadText(kTitle));
+    SetHelpFile(L"gps_measurement.htm");
+    const bool plain = m_mode == ModeCheck || m_mode == ModeOffset || m_mode == ModeLocalisation;
+    SetOkButton(plain ? GetDefaultText4() : gnssui::CLoadText(kStore));
+    CXGDialog::OnInitDialog();
+    G2Host::SetTargetWindow(G2Host::MeasureDialog, m_hWnd);
+    if (CBtn* ok = GetOkButton())
+        ok->EnableWindow(Tolerance().Override ? TRUE : FALSE);
+    m_start.Initialize(this, IDC_START, 0, CString(), 0, 32, 1);
+    if (CWnd* warning = GetDlgItem(IDC_WARNING))
+        warning->ShowWindow(SW_HIDE);
+    for (CStaticEx& value : m_values)
+        value.SetBold(1);
+    SetColour(IDC_WARNING, kRed);
+    G2Base* driver = m_g2 ? m_g2->GetDriver() : nullptr;
+    if (m_mode == ModeStake && !Tolerance().RealTime && m_g2) {
+        CPrompt prompt(GetAppTitle(), 4);
+        prompt.ShowNotice(gnssui::CLoadText(kRealTimeOff));
+        m_g2->GetConfig()->ShowConfigurationMenu();
+        m_profile.Assign(m_g2->GetConfig()->GetActiveProfile());
+    }
+    // Post-processing needs a log in the receiver.
+    const int hasLog = driver ? driver->HasLogFile() : 0;
+    if ((Tolerance().PostProcess || (m_g2 && m_g2->m_bOnPOZTagging)) && !hasLog && driver) {
+        CPrompt prompt(GetAppTitle(), 4);
+        prompt.ShowNotice(gnssui::CLoadText(Tolerance().PostProcess ? kNeedLog : kNeedTagLog));
+        CGPSDlgLogCtrl logging(this);
+        logging.DoModal();
+    }
+    for (int id : {IDC_SOLUTION, IDC_PDOP, IDC_SATELLITES, IDC_RT_STATUS, IDC_HORZ, IDC_VERT})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(Tolerance().RealTime ? TRUE : FALSE);
+    for (int id : {IDC_PP_STATUS, IDC_PP_TIME})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(Tolerance().PostProcess ? TRUE : FALSE);
+    m_start.ShowWindow(Tolerance().PostProcess && Tolerance().PPUsage == 2 ? SW_SHOW : SW_HIDE);
+    m_point.InitPnt();
+    if (CKestrovaApp* app = App())
+        app->SetRedraw(0);
+    if (driver)
+        driver->SetDynamicsMode(0, 1);
+    if (m_g2)
+        m_g2->GetGPSPosition()->ResetAveraging(Tolerance());
+    SetWantsData(1);
+    if (m_g2 && m_g2->GetData(m_data) == 1)
+        m_startTime = m_data.position.time;
+    return TRUE;
+}
+
+void CGPSMeasureDlg::OnStartPostProcess()
+{
+    m_start.EnableWindow(FALSE);
+    m_startPressed = 1;
+}
+
+LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
+{
+    if (!m_g2 || m_g2->GetData(m_data) != 1)
+        return 0;
+    const structToleranceG2& t = Tolerance();
+    if (m_g2->GetGPSPosition()->AddEpoch(&m_data, &m_stats, m_startPressed) == 1)
+        m_complete = 1;
+    if (t.Override && (m_stats.observations > 0 || (!t.RealTime && t.PostProcess)))
+        if (CBtn* ok = GetOkButton())
+            ok->EnableWindow(TRUE);
+    const UINT type = gnssui::DisplayedSolution(m_data.position.solutionType, m_data.correction.age, t.CorrectionAge,
+                                                t.Solution);
+    SetDlgItemText(IDC_SOLUTION, m_g2->GetSolutionTypeText(type, 1));
+    CString text;
+    text.Format(L"%.2f", m_data.satellites.pdop);
+    SetDlgItemText(IDC_PDOP, text);
+    text.Format(L"%d", m_data.satellites.satellitesUsed);
+    SetDlgItemText(IDC_SATELLITES, text);
+    int warning = 0;
+    if (t.RealTime) {
+        const bool badSolution = static_cast<int>(type) < t.Solution;
+        const bool badPdop = m_data.satellites.pdop > t.PDOP;
+        const bool badSatellites = m_data.satellites.satellitesUsed < t.SVComputed;
+        SetColour(IDC_SOLUTION, badSolution ? kRed : kGreen);
+        SetColour(IDC_PDOP, badPdop ? kRed : kGreen);
+        SetColour(IDC_SATELLITES, badSatellites ? kRed : kGreen);
+        warning = badSolution || badPdop || badSatellites;
+        double horz = std::max(m_stats.position.sdNorth, m_stats.position.sdEast);
+        double vert = m_stats.position.sdHeight;
+        if (horz == 0.0 || vert == 0.0) {
+            const G2DataPosGeod& p = m_data.position.position;
+            horz = std::max(p.sdNorth, p.sdEast);
+            vert = p.sdHeight;
+        }
+        if (horz > t.StdDevHorz || vert > t.StdDevVert)
+            warning = 1;
+        G2Base* driver = m_g2->GetDriver();
+        if (!m_startCaptured && driver && driver->HasLogFile())
+            SendOccupationStart();
+        SetDlgItemText(IDC_RT_STATUS, m_stats.realTimeText);
+        const gnssui::ValueFormat format = gnssui::SurveyFormat();
+        SetDlgItemText(IDC_HORZ, format.distance(horz));
+        SetDlgItemText(IDC_VERT, format.distance(vert));
+        SetColour(IDC_RT_STATUS, m_stats.realTime ? kGreen : kBlack);
+        if (m_stats.realTime)
+            warning = 0;
+    } else {
+        for (int id : {IDC_SOLUTION, IDC_PDOP, IDC_SATELLITES})
+            SetColour(id, kBlack);
+    }
+    if (CWnd* w = GetDlgItem(IDC_WARNING))
+        w->ShowWindow(warning ? SW_SHOW : SW_HIDE);
+    if (t.PostProcess) {
+        G2Base* driver = m_g2->GetDriver();
+        if (m_stats.timerRunning && !m_startCaptured && driver && driver->HasLogFile()) {
+            SendOccupationStart();
+            m_startTime = m_data.position.time;
+            m_startCaptured = 1;
+        }
+        SetDlgItemText(IDC_PP_STATUS, m_stats.timerText);
+        SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText(m_stats.ppDuration / 1000.0));
+        SetColour(IDC_PP_STATUS, m_stats.postProcessing ? kGreen : kBlack);
+    }
+    if (m_complete && !m_completionHandled) {
+        m_completionHandled = 1;
+        if (CKestrovaApp* app = App())
+            app->playSound(2);
+        if (CBtn* ok = GetOkButton()) {
+            ok->EnableWindow(TRUE);
+            SetOkButton(GetOkCaption(), 594, 628);
+            UpdateButtons();
+            ok->SetFocus();
+        }
+        if (t.AutoStatistics)
+            OnOK();
+    }
+    return 0;
+}
+
+void CGPSMeasureDlg::SendOccupationStart()
+{
+    if (m_beginMarkSent || (m_g2 && m_g2->m_bOnPOZTagging))
+        return;
+    G2Base* driver = m_g2 ? m_g2->GetDriver() : nullptr;
+    if (!driver)
+        return;
+    if (driver->IsRinexLogging()) {
+        SetWantsData(0);
+        if (RunStoreDialog(0x4060) == 1) {
+            driver->MarkOccupation(0, m_point.GetIdTxt(), m_point.desc);
+            m_beginMarkSent = 1;
+            m_siteEntered = 1;
+            SetWantsData(1);
+        } else {
+            EndOccupation(IDCANCEL);
+        }
+        return;
+    }
+    driver->MarkOccupation(0, CString(), CString());
+    m_beginMarkSent = 1;
+}
+
+int CGPSMeasureDlg::RunStoreDialog(unsigned options)
+{
+    CDlgEditPnts store(this);
+    const unsigned site = m_siteEntered ? 0x8010u : 0u;
+    return store.EditPoint(&m_point, options | site, nullptr, &m_stats, gnssui::CLoadText(kTitle)) == 1 ? 1 : 0;
+}
+
+void CGPSMeasureDlg::EndOccupation(int result)
+{
+    SetWantsData(0);
+    if (G2Base* driver = m_g2 ? m_g2->GetDriver() : nullptr)
+        driver->SetDynamicsMode(1, 1);
+    if (CKestrovaApp* app = App())
+        app->SetRedraw(1);
+    EndDialog(result);
+}
+
+void CGPSMeasureDlg::OnOK()
+{
+    if (!m_g2) {
+        EndOccupation(IDOK);
+        return;
+    }
+    SetWantsData(0);
+    const structToleranceG2& t = Tolerance();
+    CGPSPosition* conversion = m_g2->GetGPSPosition();
+    if (m_g2->GetData(m_data) == 1) {
+        m_endTime = m_data.position.time;
+        if (m_stats.observations == 0)
+            m_data.MakeStatistics(m_stats);
+    }
+    G2Base* driver = m_g2->GetDriver();
+    if (!m_startCaptured && driver)
+        driver->SetDynamicsMode(1, 1);
+    if (t.Override && !m_complete) {
+        m_overrideUsed = 1;
+        if (t.RealTime)
+            m_stats.realTime = 1;
+        if (t.PostProcess && m_startCaptured)
+            m_stats.postProcessing = 1;
+    }
+    double n = 0, e = 0, z = 0;
+    const G2DataPosGeod& mean = m_stats.position;
+    conversion->GeodeticToGrid(mean.latitude, mean.longitude, mean.height, &n, &e, &z);
+    CSurveyUtility* su = Utility();
+    if (su) {
+        n = su->ConvertLength(n, UNIT_METRE, 0);
+        e = su->ConvertLength(e, UNIT_METRE, 0);
+        z = su->ConvertLength(z, UNIT_METRE, 0);
+    }
+    CKestrovaApp* app = App();
+    if (m_mode != ModeLocalisation)
+        if (CLTParamDlg* lt = app ? app->GetLTParamDlg() : nullptr)
+            lt->TransformPoint(&e, &n, &z);
+    m_point.northing = n;
+    m_point.easting = e;
+    m_point.elevation = z;
+    const int stored = m_mode == ModeStore && t.AutoStore ? AutoStorePoint() : StoreForMode();
+    if (stored == 1 && m_beginMarkSent && driver)
+        driver->MarkOccupation(1, m_point.GetIdTxt(), m_point.desc);
+    if (m_startCaptured && driver)
+        driver->SetDynamicsMode(1, 1);
+    if (app)
+        app->SetRedraw(1);
+    EndDialog(IDOK);
+}
+
+int CGPSMeasureDlg::StoreForMode()
+{
+    m_point.key = 0;
+    switch (m_mode) {
+    case ModeStore:
+        if (RunStoreDialog(1) != 1)
+            return 0;
+        WriteGnssRecords();
+        return 1;
+    case ModeOffset: {
+        CGPSOffsetDlg offset(this);
+        if (offset.DoModal() != IDOK)
+            return 1;
+        const double d = offset.GetDirection(), h = offset.GetHorizontal(), v = offset.GetVertical();
+        const gnssui::OffsetObservation o = gnssui::OffsetFromDistances(h, v);
+        m_offsetAzimuth = d;
+        m_offsetZenith = o.zenith;
+        m_offsetSlope = o.slope;
+        Pnt moved = m_point;
+        dcalc_trav(&m_point, d, h, &moved, 1);
+        moved.elevation = m_point.elevation + v;
+        m_point = moved;
+        if (RunStoreDialog(1) != 1)
+            return 0;
+        WriteGnssRecords();
+        return 1;
+    }
+    case ModeLocalisation: {
+        CPrompt ask(GetAppTitle(), 4);
+        if (ask.AskYesNo(gnssui::CLoadText(kStoreLocalisation), 1) == 1 && RunStoreDialog(1) == 1)
+            WriteGnssRecords();
+        CKestrovaApp* app = App();
+        if (CLTPairsDlg* pairs = app ? app->GetLTPairsDlg() : nullptr) {
+            pairs->ShowPairs(1, m_point.northing, m_point.easting, m_point.elevation);
+            pairs->ShowModeless(1);
+        }
+        return 1;
+    }
+    default:
+        // Staking and check shots go through the staking bar and the check
+        // dialog, which this build does not have: nothing is stored.
+        return 1;
+    }
+}
+
+int CGPSMeasureDlg::AutoStorePoint()
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return 0;
+    CString description;
+    app->GetCurrentDescription(description);
+    CSetupManager* setup = app->GetSetupManager();
+    const CString id = setup ? setup->GetNextPointId() : CString();
+    m_point.SetIdTxt(id);
+    m_point.desc = description;
+    auto* points = dynamic_cast<CSvPnts*>(app->GetPointsBase());
+    if (!points || id.IsEmpty() || points->StorePoint(&m_point, 0, 1, 1, 12, 0, 0, 0, 0, 1) != 1)
+        return 0;
+    if (setup)
+        setup->ResetNextPointId();
+    WriteGnssRecords();
+    return 1;
+}
+
+void CGPSMeasureDlg::WriteGnssRecords()
+{
+    CKestrovaApp* app = App();
+    if (!app || !m_g2)
+        return;
+    if (auto* points = dynamic_cast<CSvPnts*>(app->GetPointsBase()))
+        if (CgPointKV* stored = points->FindPoint(m_point.GetIdTxt())) {
+            const G2DataPosGeod& p = m_stats.position;
+            stored->SetGeodetic(p.latitude, p.longitude, p.height, p.sdNorth, p.sdEast, p.sdHeight);
+        }
+    m_stats.startTime = m_startTime;
+    m_stats.endTime = m_endTime;
+    if (m_startCaptured)
+        m_stats.postProcessing = 1;
+    CTDSRaw* raw = app->GetRawFile();
+    if (!raw)
+        return;
+    CSurveyUtility* su = Utility();
+    const CGPSConfig& config = *m_g2->GetConfig();
+    const double measured = su ? su->ConvertLength(config.GetAntennaHeight(0), UNIT_METRE, 0) : config.GetAntennaHeight(0);
+    const double l1 = su ? su->ConvertLength(config.GetAntennaHeight(1), UNIT_METRE, 0) : config.GetAntennaHeight(1);
+    CTDSRaw::GnssOffset offset;
+    offset.azimuth = m_offsetAzimuth;
+    offset.zenith = m_offsetZenith;
+    offset.slopeDist = m_offsetSlope;
+    raw->WriteGnssPoint(m_point, l1, measured, gnssui::TimeOfDay(m_data.position.time), m_stats, offset,
+                        m_mode == ModeStake ? 1 : 0, m_overrideUsed);
+}
+
+void CGPSMeasureDlg::OnCancel()
+{
+    CPrompt ask(GetAppTitle(), 4);
+    if (ask.AskYesNo(gnssui::CLoadText(kCancelQuestion), 0) != 1)
+        return;
+    if (m_beginMarkSent)
+        if (G2Base* driver = m_g2 ? m_g2->GetDriver() : nullptr)
+            driver->MarkOccupation(2, m_point.GetIdTxt(), m_point.desc);
+    EndOccupation(IDCANCEL);
+}

@@ -1,0 +1,90 @@
+// The occupation of a point with a GNSS receiver: every epoch judged and
+// averaged against the profile's tolerance mode, its quality and progress
+// shown, and the point stored as the measurement mode asks (a topographic
+// point, an offset point, a localisation point), with begin and end marks in
+// the receiver's log and the GNSS records in the job's raw data.
+#pragma once
+
+#include "app/gnss/G2Data.h"
+#include "app/gnss/G2Profile.h"
+#include "app/mainframe/StaticEx.h"
+#include "app/mainframe/XGDialog.h"
+#include "compute/Pnt.h"
+#include "ui/CBtn.h"
+
+class G2;
+
+class CGPSMeasureDlg : public CXGDialog {
+    DECLARE_DYNAMIC(CGPSMeasureDlg)
+public:
+    enum { IDD = 4170, IDD_LANDSCAPE = 4171 };
+    enum : int {
+        IDC_SOLUTION = 4101,
+        IDC_PDOP = 4102,
+        IDC_SATELLITES = 4103,
+        IDC_WARNING = 4104,
+        IDC_RT_STATUS = 4105,
+        IDC_HORZ = 4106,
+        IDC_VERT = 4107,
+        IDC_PP_STATUS = 4108,
+        IDC_PP_TIME = 4109,
+        IDC_START = 4110,
+    };
+    // Measurement modes.
+    enum { ModeStake = 17, ModeCheck = 23, ModeStore = 29, ModeOffset = 31, ModeLocalisation = 32 };
+
+    explicit CGPSMeasureDlg(CWnd* parent = nullptr);
+    ~CGPSMeasureDlg() override;
+
+    // Runs the occupation for the mode with a copy of the active profile.
+    virtual INT_PTR DoModalForMode(int mode);
+    afx_msg LRESULT OnG2Message(WPARAM wParam, LPARAM lParam);
+
+    // State for the caller and the tests.
+    int IsComplete() const { return m_complete; }
+    int IsBeginMarkSent() const { return m_beginMarkSent; }
+    int WasOverrideUsed() const { return m_overrideUsed; }
+    const G2DataStatistics& GetStatistics() const { return m_stats; }
+    const Pnt& GetPoint() const { return m_point; }
+    COLORREF GetValueColour(int id) const;
+    // The raw offset written with the records: azimuth, zenith (degrees),
+    // slope distance (job units).
+    double GetOffsetAzimuth() const { return m_offsetAzimuth; }
+    double GetOffsetZenith() const { return m_offsetZenith; }
+    double GetOffsetSlope() const { return m_offsetSlope; }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnStartPostProcess();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    const structToleranceG2& Tolerance() const { return m_profile.CurrentTolerance(); }
+    void SendOccupationStart();
+    int StoreForMode();
+    int AutoStorePoint();
+    void WriteGnssRecords();
+    // The store-point dialog for the point with the statistics; 1 stored.
+    int RunStoreDialog(unsigned options);
+    void SetWantsData(int on);
+    void EndOccupation(int result);
+    void SetColour(int id, COLORREF colour);
+
+    G2* m_g2 = nullptr;
+    int m_mode = ModeStore;
+    structProfileG2 m_profile;
+    G2Data m_data;
+    G2DataStatistics m_stats;
+    Pnt m_point;
+    double m_offsetAzimuth = 0.0, m_offsetZenith = 90.0, m_offsetSlope = 0.0;
+    double m_startTime = 0.0, m_endTime = 0.0;
+    int m_startPressed = 0, m_startCaptured = 0, m_complete = 0, m_completionHandled = 0;
+    int m_overrideUsed = 0, m_beginMarkSent = 0, m_siteEntered = 0;
+    COLORREF m_colours[10] = {};
+    // The value labels 4101 to 4109, bold, each in the colour of its test.
+    CStaticEx m_values[9];
+    CBtn m_start;
+};

@@ -1,0 +1,403 @@
+// The reference-station dialogs: a known point checked against the
+// receiver's fix, and the averaged own position, with the raw records they
+// write into an open project.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../coordsys/UserSystems.h"
+#include "../core/ExchangeProject.h"
+#include "StatusDriver.h"
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/gnss/G2.h"
+#include "app/gnssui/GPSDlgRefAuto.h"
+#include "app/gnssui/GPSDlgRefKnown.h"
+#include "app/gnssui/GPSMeasureDlg.h"
+#include "app/gnssui/GPSOffsetDlg.h"
+#include "app/gnssui/GnssUiSupport.h"
+#include "app/gnssui/PageGPSCfgLnk.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "../../support/PictureReference.h"
+#include "draw/Canvas.h"
+#include "screen/WindowSurfaces.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+struct Reference : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.opened);
+        surfaces = std::make_unique<kv::screen::WindowSurfaces>();
+        CGPSPosition& gps = *g2().GetGPSPosition();
+        gps.SetMappingFolder(mapping.folder);
+        CGeoCoordSys().SetDictionaryFolder(mapping.folder);
+        CString error;
+        ASSERT_EQ(gps.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error), 1) << error.ToUtf8();
+        config().ResetActiveProfile();
+        active().Model = 0x00100040;
+        config().AddProfile(L"Base", 16);
+        config().ValidateProfile();
+        active().Reference.Latitude = 34.0;
+        active().Reference.Longitude = -117.0;
+        active().Reference.Height = 100.0;
+        auto driver = std::make_unique<kvtest::StatusDriver>(&config());
+        fake = driver.get();
+        g2().AdoptDriver(G2BasePtr(driver.release()), 1);
+        session().pump();
+    }
+    void TearDown() override
+    {
+        g2().Disconnect(0);
+        surfaces.reset();
+        kv::draw::release_font_caches();
+    }
+    CKestrovaApp& app() { return project.app(); }
+    kv::ui::test::Session& session() { return project.session(); }
+    G2& g2() { return *app().GetG2(); }
+    CGPSConfig& config() { return *g2().GetConfig(); }
+    structProfileG2& active() { return config().GetActiveProfile(); }
+    // The correction-link page that every acceptance opens.
+    void ExpectLinkPage()
+    {
+        session().on<CPageGPSCfgLnk>([](WindowDriver& p) { ::SendMessage(p.hwnd(), WM_COMMAND, IDCANCEL, 0); });
+    }
+    std::string Raw() { return kvtest::read_bytes(project.dir / "Site.raw"); }
+    void Fix(double lat, double lon, double h)
+    {
+        G2Data d;
+        d.position.solutionType = 8;
+        d.position.position.latitude = lat;
+        d.position.position.longitude = lon;
+        d.position.position.height = h;
+        d.position.position.sdNorth = d.position.position.sdEast = 1.2;
+        d.position.position.sdHeight = 2.5;
+        d.satellites.satellitesUsed = 9;
+        d.satellites.pdop = 1.5;
+        fake->Publish(d);
+    }
+    // Lines of the raw log from the first that starts with prefix.
+    std::vector<std::string> From(const std::string& prefix)
+    {
+        std::vector<std::string> lines;
+        std::string text = Raw();
+        size_t at = 0;
+        bool on = false;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind(prefix, 0) == 0)
+                on = true;
+            if (on)
+                lines.push_back(line);
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    void Look(WindowDriver& d, const std::string& name)
+    {
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces->capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty()) << name;
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
+    }
+
+    kvtest::ExchangeProject project{"Site"};
+    kvtest::DictionaryFolder mapping;
+    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
+    kvtest::StatusDriver* fake = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Reference, KnownPointWithinNineHundredMetresOfTheFix)
+{
+    // The receiver stands 900.1 m above the typed position: refused.
+    Fix(34.0, -117.0, 1000.1);
+    CGPSDlgRefKnown dlg;
+    ASSERT_EQ(dlg.ShowModeless(1), 1);
+    dlg.ResetPosition();
+    session().pump();
+    WindowDriver w = session().window(&dlg);
+    EXPECT_TRUE(w.is_enabled(IDOK));
+    EXPECT_NEAR(dlg.GetEasting(), 500000.0, 1e-6);
+    EXPECT_FALSE(w.is_enabled(CGPSDlgRefKnown::IDC_NORTHING)) << "geodetic entry";
+    Look(w, "gnss_reference_known");
+    EXPECT_DOUBLE_EQ(dlg.GetHeight(), 100.0);
+    G2Data seen;
+    ASSERT_EQ(g2().GetData(seen), 1);
+    EXPECT_DOUBLE_EQ(seen.position.position.height, 1000.1);
+    session().on<CPrompt>([&](WindowDriver& p) {
+        EXPECT_NE(dynamic_cast<CPrompt*>(p.wnd())->GetMessage().Find(L"0.900 km"), -1)
+            << dynamic_cast<CPrompt*>(p.wnd())->GetMessage().ToUtf8();
+        p.click(IDCANCEL);
+    });
+    w.click(IDOK);
+    EXPECT_TRUE(From("AH").empty()) << "nothing is written";
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    // Exactly 900.0 m is taken; the surveyor declines to store a point.
+    Fix(34.0, -117.0, 1000.0);
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });  // No
+    ExpectLinkPage();
+    w.click(IDOK);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(fake->GetReferencePositionFlag(), 1);
+    const std::vector<std::string> lines = From("AH");
+    ASSERT_GE(lines.size(), 2u);
+    // A base point not stored is point "0" and has no grid record.
+    EXPECT_EQ(lines[1].rfind("BP,PN0,", 0), 0u) << lines[1];
+    for (const std::string& l : lines)
+        EXPECT_NE(l.rfind("GS,", 0), 0u) << l;
+}
+
+TEST_F(Reference, KnownPointTypedAsGridWithAnUnsetEasting)
+{
+    Fix(34.0, -117.0, 100.0);
+    CGPSDlgRefKnown dlg;
+    ASSERT_EQ(dlg.ShowModeless(1), 1);
+    session().pump();
+    WindowDriver w = session().window(&dlg);
+    w.click(CGPSDlgRefKnown::IDC_GRID);
+    EXPECT_EQ(dlg.GetEntryMode(), 1);
+    EXPECT_TRUE(w.is_enabled(CGPSDlgRefKnown::IDC_NORTHING));
+    EXPECT_FALSE(w.is_enabled(CGPSDlgRefKnown::IDC_LATITUDE));
+    w.type(CGPSDlgRefKnown::IDC_EASTING, L"50000000");
+    w.click(CGPSDlgRefKnown::IDC_NORTHING);
+    EXPECT_EQ(w.text(CGPSDlgRefKnown::IDC_EASTING), w.text(CGPSDlgRefKnown::IDC_ELEVATION));
+    EXPECT_EQ(w.text(CGPSDlgRefKnown::IDC_LATITUDE), gnssui::CLoadText(26969)) << "no position for it";
+    EXPECT_FALSE(w.is_enabled(IDOK));
+    dlg.HideModeless();
+}
+
+TEST_F(Reference, AveragingTakesAcceptedEpochsAndStoresTheMean)
+{
+    CGPSDlgRefAuto dlg;
+    ASSERT_EQ(dlg.ShowModeless(1), 1);
+    dlg.StartAveraging(0);
+    session().pump();
+    EXPECT_EQ(fake->roverModes, (std::vector<int>{-1}));
+    EXPECT_EQ(fake->correctionStops, 1);
+    WindowDriver w = session().window(&dlg);
+    EXPECT_FALSE(w.is_enabled(IDOK));
+    EXPECT_FALSE(w.is_visible(CGPSDlgRefAuto::IDC_POINT)) << "mode 0 has no known point";
+    // A fix below the autonomous solution is rejected with its reason.
+    G2Data rejected;
+    rejected.position.solutionType = 4;
+    rejected.position.position.latitude = 34.0;
+    rejected.position.position.longitude = -117.0;
+    rejected.satellites.satellitesUsed = 9;
+    rejected.satellites.pdop = 1.5;
+    fake->Publish(rejected);
+    ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    EXPECT_EQ(dlg.GetAverage().Count(), 0);
+    EXPECT_EQ(dlg.GetStatusText().Find(gnssui::CLoadText(26933)), 0) << dlg.GetStatusText().ToUtf8();
+    EXPECT_TRUE(w.text(CGPSDlgRefAuto::IDC_LATITUDE).IsEmpty());
+    Fix(34.0, -117.0, 100.0);
+    ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    EXPECT_EQ(dlg.GetAverage().Count(), 1);
+    EXPECT_DOUBLE_EQ(dlg.GetAverage().MeanLatitude(), 34.0) << "the first accepted epoch is the mean";
+    EXPECT_TRUE(w.is_enabled(IDOK));
+    Fix(34.00001, -117.00001, 102.0);
+    ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    EXPECT_NEAR(dlg.GetAverage().MeanHeight(), 101.0, 1e-9);
+    Look(w, "gnss_reference_average");
+    // Restart: the next rejected epoch leaves the mean empty and OK off.
+    w.click(IDC_XG_EXTRA);
+    fake->Publish(rejected);
+    ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    EXPECT_FALSE(w.is_enabled(IDOK));
+    EXPECT_TRUE(w.text(CGPSDlgRefAuto::IDC_LATITUDE).IsEmpty());
+    Fix(34.0, -117.0, 100.0);
+    ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    // Accepted without storing a point: BP names point "0", no GS.
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    ExpectLinkPage();
+    w.click(IDOK);
+    EXPECT_DOUBLE_EQ(active().Reference.Latitude, 34.0);
+    EXPECT_DOUBLE_EQ(active().Reference.Height, 100.0);
+    EXPECT_EQ(fake->GetReferencePositionFlag(), 1);
+    const std::vector<std::string> lines = From("AH");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "BP,PN0,LA34.00000000000,LN-117.00000000000,HT100.0000,SG0");
+    EXPECT_FALSE(dlg.IsWindowVisible());
+}
+
+TEST_F(Reference, KnownPointModeNeedsAPoint)
+{
+    CGPSDlgRefAuto dlg;
+    ASSERT_EQ(dlg.ShowModeless(1), 1);
+    dlg.StartAveraging(1);
+    session().pump();
+    WindowDriver w = session().window(&dlg);
+    EXPECT_TRUE(w.is_visible(CGPSDlgRefAuto::IDC_POINT));
+    Fix(34.0, -117.0, 100.0);
+    ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    w.type(CGPSDlgRefAuto::IDC_POINT, L"NOPE");
+    session().on<CPrompt>([](WindowDriver& p) {
+        EXPECT_EQ(dynamic_cast<CPrompt*>(p.wnd())->GetMessage(), gnssui::CLoadText(26944));
+        p.click(IDCANCEL);
+    });
+    w.click(IDOK);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    dlg.HideModeless();
+}
+
+// --- The GNSS measurement ---
+
+namespace {
+
+struct Measure : Reference {
+    void SetUp() override
+    {
+        Reference::SetUp();
+        structToleranceG2& t = tolerance();
+        t = structToleranceG2();
+        t.RealTime = 1;
+        t.Observations = 2;
+        t.Solution = 2048;
+        t.SVComputed = 5;
+        t.PDOP = 4.0;
+        t.StdDevHorz = 0.05;
+        t.StdDevVert = 0.08;
+        t.CorrectionAge = 5.0;
+        active().Tolerances.Selected_Tolerance = 0;
+        fake->currentFile = L"LOG01";
+    }
+    structToleranceG2& tolerance() { return active().Tolerances.Tolerance[0]; }
+    // An epoch of the scripted receiver, delivered to the dialog.
+    void Epoch(CGPSMeasureDlg& dlg, UINT type, double pdop, int satellites, double sd = 0.01, double age = 1.0)
+    {
+        G2Data d;
+        d.position.solutionType = type;
+        d.position.position.latitude = 34.0;
+        d.position.position.longitude = -117.0;
+        d.position.position.height = 100.0;
+        d.position.position.sdNorth = sd;
+        d.position.position.sdEast = sd;
+        d.position.position.sdHeight = sd;
+        d.position.time = 45000.5;
+        d.correction.age = age;
+        d.satellites.pdop = pdop;
+        d.satellites.satellitesUsed = satellites;
+        fake->Publish(d);
+        ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(Measure, ColoursWarningAndBeginMark)
+{
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+        EXPECT_FALSE(w.is_enabled(IDOK)) << "no override";
+        EXPECT_EQ(fake->dynamics, (std::vector<int>{1})) << "static from the start";
+        Epoch(dlg, 8, 5.0, 4);
+        for (int id : {CGPSMeasureDlg::IDC_SOLUTION, CGPSMeasureDlg::IDC_PDOP, CGPSMeasureDlg::IDC_SATELLITES})
+            EXPECT_EQ(dlg.GetValueColour(id), RGB(255, 0, 0)) << id;
+        EXPECT_TRUE(w.is_visible(CGPSMeasureDlg::IDC_WARNING));
+        EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::"})) << "the begin mark once a log runs";
+        Epoch(dlg, 0x8000, 1.5, 12);
+        for (int id : {CGPSMeasureDlg::IDC_SOLUTION, CGPSMeasureDlg::IDC_PDOP, CGPSMeasureDlg::IDC_SATELLITES})
+            EXPECT_EQ(dlg.GetValueColour(id), RGB(0, 128, 0)) << id;
+        EXPECT_FALSE(w.is_visible(CGPSMeasureDlg::IDC_WARNING));
+        Look(w, "gnss_measure");
+        // Old corrections show a fixed solution as code differential.
+        Epoch(dlg, 0x8000, 1.5, 12, 0.01, 9.0);
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_SOLUTION), g2().GetSolutionTypeText(16, 1));
+        EXPECT_EQ(fake->marks.size(), 1u);
+        // Cancel asks; No goes on, Yes sends the cancel mark.
+        session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        w.click(IDCANCEL);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        w.click(IDCANCEL);
+    });
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(29), IDCANCEL);
+    EXPECT_EQ(fake->marks.back(), "2::");
+    EXPECT_EQ(fake->dynamics.back(), 11) << "kinematic again";
+}
+
+TEST_F(Measure, CompletionIsHandledOnceAndStoresThePoint)
+{
+    tolerance().AutoStatistics = 1;
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+        Epoch(dlg, 0x8000, 1.5, 12);
+        EXPECT_FALSE(dlg.IsComplete());
+        // The second epoch completes the occupation: AutoStatistics
+        // accepts and the store dialog opens.
+        session().on<CDlgEditPnts>([](WindowDriver& s) {
+            s.type(CDlgEditPnts::IDC_EP_ID, L"G1");
+            s.click(IDOK);
+        });
+        Epoch(dlg, 0x8000, 1.5, 12);
+    });
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(29), IDOK);
+    EXPECT_TRUE(dlg.IsComplete());
+    EXPECT_EQ(dlg.GetStatistics().observations, 2);
+    EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::", "1:G1:"})) << "begin and end marks";
+    ASSERT_NE(project.store()->FindPoint(L"G1"), nullptr);
+    EXPECT_TRUE(project.store()->FindPoint(L"G1")->HasGeodetic());
+    EXPECT_FALSE(From("GS,PNG1").empty()) << Raw();
+}
+
+TEST_F(Measure, OverrideWithoutRealTimeStoresFromTheLastEpoch)
+{
+    tolerance().RealTime = 0;
+    tolerance().PostProcess = 1;
+    tolerance().Override = 1;
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+        EXPECT_TRUE(w.is_enabled(IDOK)) << "override enables the store button";
+        Epoch(dlg, 8, 2.0, 7);
+        EXPECT_EQ(dlg.GetValueColour(CGPSMeasureDlg::IDC_PDOP), RGB(0, 0, 0)) << "no real-time checks";
+        EXPECT_EQ(dlg.GetStatistics().observations, 0);
+        session().on<CDlgEditPnts>([](WindowDriver& s) { s.click(IDCANCEL); });
+        w.click(IDOK);
+    });
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(29), IDOK);
+    EXPECT_EQ(dlg.WasOverrideUsed(), 1);
+    EXPECT_EQ(dlg.GetStatistics().observations, 1) << "the last epoch alone";
+    EXPECT_NEAR(dlg.GetPoint().easting, 500000.0, 1e-3);
+    EXPECT_EQ(fake->marks.size(), 1u) << "cancelled store: no end mark";
+}
+
+TEST_F(Measure, OffsetPointFromHorizontalAndVerticalDistances)
+{
+    tolerance().Override = 1;
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+        Epoch(dlg, 0x8000, 1.5, 12);
+        session().on<CGPSOffsetDlg>([this](WindowDriver& o) {
+            o.type(CGPSOffsetDlg::IDC_DIRECTION, L"90");
+            o.type(CGPSOffsetDlg::IDC_HORZ, L"3");
+            o.type(CGPSOffsetDlg::IDC_VERT, L"4");
+            o.click(CGPSOffsetDlg::IDC_DIRECTION);
+            Look(o, "gnss_offset");
+            o.click(IDOK);
+        });
+        session().on<CDlgEditPnts>([](WindowDriver& s) { s.click(IDCANCEL); });
+        w.click(IDOK);
+    });
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(31), IDOK);
+    EXPECT_NEAR(dlg.GetOffsetZenith(), 36.8699, 1e-4);
+    EXPECT_NEAR(dlg.GetOffsetSlope(), 5.0, 1e-9);
+    EXPECT_NEAR(dlg.GetOffsetAzimuth(), 90.0, 1e-9);
+    EXPECT_NEAR(dlg.GetPoint().easting, 500003.0, 1e-3) << "3 along azimuth 90";
+    EXPECT_NEAR(dlg.GetPoint().elevation, 104.0, 1e-6);
+}
