@@ -345,3 +345,25 @@ TEST(AltusSbf, LBandBlocksSeedAndReferenceStation)
         EXPECT_EQ(r.bench.fixture.driver.RejectedBlocks(), 1) << CutName(cut);
     }
 }
+
+// The receiver family's own NMEA output, which shares the link with SBF when
+// COM3 runs "SBF+NMEA": it completes no command and changes no record. (The
+// capture holds no SBF blocks, so there is nothing for an SBF decoder to
+// compare against.)
+TEST(AltusSbf, FamilyNmeaOutputIsIgnored)
+{
+    std::string capture;
+    KV_CAPTURE_OR_SKIP("polarx2.log", capture);
+    for (Cut cut : kAllCuts) {
+        Replayed r(capture, cut);
+        const std::vector<ParsedFrame> frames = r.bench.Frames();
+        ASSERT_GT(frames.size(), 50u) << CutName(cut);
+        const G2Data fresh;
+        for (const ParsedFrame& f : frames) {
+            EXPECT_EQ(f.result, 0) << f.frame;
+            EXPECT_EQ(f.work.position.position.latitude, fresh.position.position.latitude);
+            EXPECT_EQ(f.work.satellites.GetCount(), 0);
+        }
+        EXPECT_EQ(r.bench.fixture.driver.RejectedBlocks(), 0);
+    }
+}

@@ -118,6 +118,9 @@ TEST(AltusReplyRules, Table)
              EXPECT_EQ(c.GetBeam(1)->name, CString(L"User2"));
              EXPECT_EQ(c.GetBeam(1)->dataRate, 600);
          }},
+        {"8 a cut beam line", "lstLBandBeams",
+         {"  LBandBeams, LBAS1|AORW, 15399"},
+         [](AltusUnderTest& d) { EXPECT_EQ(d.GetLBandConfig().GetBeamCount(), 2); }},
         {"9 selected beam", "getLBandSelectMode",
          {"  LBandSelectMode, manual, LBAS1, User2"},
          [](AltusUnderTest& d) { EXPECT_EQ(d.GetLBandConfig().beamValue, 1.0); }},
@@ -166,6 +169,9 @@ TEST(AltusReplyRules, Table)
              EXPECT_EQ(d.GetLBandConfig().texts[2], CString(L"None"));
              EXPECT_NE(d.GetConfig()->GetModel().lbandOptions & 0x200u, 0u);
          }},
+        {"18 an access line that does not start with the file's name", "lstInternalFile, LBAS1Access",
+         {"  -LBAS1-Access, OTHER, Service"},
+         [](AltusUnderTest& d) { EXPECT_EQ(d.GetLBandConfig().texts[1], CString(L"KEY123")); }},
         {"19 user id", "lstInternalFile, Identification",
          {"<augm_data_dec version=\"2\" userid=\"U-4711\" serial=\"x\"/>"},
          [](AltusUnderTest& d) { EXPECT_EQ(d.GetLBandConfig().texts[0], CString(L"U-4711")); }},
