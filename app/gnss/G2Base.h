@@ -194,6 +194,14 @@ public:
     virtual int IsRinexLogging() { return 0; }
     virtual int DeleteLogFiles() { return 0; }
     virtual int SetSeedPosition() { return 0; }
+    // The seed of the precise-point service: latitude and longitude in
+    // degrees (WGS84), height above the ellipsoid in metres; action 1 sends
+    // it, any other action clears the receiver's seed.
+    virtual int SetSeedPosition(const G2DataPosGeod& position, int action)
+    {
+        (void)position, (void)action;
+        return 0;
+    }
     virtual int ResetRtkEngine() { return 0; }
     virtual int CanResetRtkEngine() { return 0; }
     virtual int SetLBandConfig() { return 0; }

@@ -435,6 +435,14 @@ public:
     int value3 = 0;
     int value4 = 2000;
     int settings[28] = {};
+    // The precise-point service of the receivers that name it so: automatic
+    // seeding (0 none, 1 DGPS, 2 RTK fixed, 3 all), the datum offset (mode 0
+    // other, 1 auto, 2 manual; metres) and the service level (0 other, 1
+    // "APEX", 2 "STANDARD").
+    int autoSeedMode = 0;
+    int datumOffsetMode = 0;
+    double datumOffset[3] = {};
+    int serviceLevel = 0;
 
 private:
     std::vector<G2DataLBandBeamConfig> m_beams;

@@ -1,8 +1,13 @@
 // The SBF blocks of the Altus receivers' output streams.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <utility>
 
+#include "app/coordsys/GPSPosition.h"
+#include "app/gnss/G2Profile.h"
 #include "app/gnss/GPSConfig.h"
 #include "app/gnss/drivers/G2Altus.h"
 #include "app/totalstation/GPSSerial.h"
@@ -69,6 +74,30 @@ UINT SolutionOfMode(unsigned mode)
     }
 }
 
+// Bytes as characters, one each (the receiver's texts are 8-bit).
+CString Widen(const std::string& bytes)
+{
+    CString out;
+    for (unsigned char c : bytes)
+        out += static_cast<wchar_t>(c);
+    return out;
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's
+// days_from_civil).
+long DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// A framework date (days from 1899-12-30) at midnight.
+double DateOf(int year, int month, int day) { return static_cast<double>(DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30)); }
+
 // The bytes each block is read up to: a shorter block is dropped.
 int MinimumLength(int id)
 {
@@ -88,6 +117,8 @@ int MinimumLength(int id)
         return 28;
     case 5949:
         return 44;
+    case 4202:
+        return 68;  // the service text ends at 68
     default:
         return 14;
     }
@@ -265,6 +296,8 @@ int G2Altus::ParseLine(const CString& line, int& status)
         }
     }
 
+    ParseLists(line, pending, status, done);
+
     // 14: the antenna description.
     if (antennaCheck) {
         std::lock_guard<std::mutex> lock(m_antennaMutex);
@@ -279,6 +312,8 @@ int G2Altus::ParseLine(const CString& line, int& status)
             if (t.Right(2) == L"/>")
                 t = t.Left(t.GetLength() - 2);
             t.Remove(L'"');
+            // The blank before "/>" is no part of the id.
+            t.TrimRight();
             CString id;
             if (GetField(t, 2, id))
                 m_antennaId = id.ToUtf8();
@@ -333,6 +368,210 @@ int G2Altus::ParseLine(const CString& line, int& status)
     return done;
 }
 
+namespace {
+CString NoBlanks(CString s)
+{
+    s.Remove(L' ');
+    return s;
+}
+// The field as 8-bit text without its outer blanks, cut to the receiver's
+// fixed 49-character texts.
+bool FieldText(const CString& line, int n, std::string& out)
+{
+    CString field;
+    if (!G2Base::GetField(line, n, field))
+        return false;
+    field.Trim();
+    out = field.ToAnsi();
+    if (out.size() > static_cast<size_t>(G2Altus::kTextSize - 1))
+        out.resize(G2Altus::kTextSize - 1);
+    return true;
+}
+}  // namespace
+
+// Answers that fill the driver's lists and the L-band configuration, each
+// only while the command that asks for it is waiting.
+void G2Altus::ParseLists(const CString& line, const std::string& pending, int& status, int& done)
+{
+    (void)status, (void)done;
+    // 6: capabilities.
+    if (Has(line, L"ReceiverCapabilities,") && Has(pending, "getReceiverCapabilities")) {
+        int supported = 0, selectable = 0;
+        if (Has(line, L"GPSL1"))
+            supported |= 2;
+        for (const auto& [name, bit] : {std::pair<const wchar_t*, int>{L"GLOL1", 4}, {L"GALL1", 8}, {L"CMPL1", 16},
+                                        {L"GEOL1", 32}})
+            if (Has(line, name)) {
+                supported |= bit;
+                selectable |= bit;
+            }
+        m_supportedConstellations = supported;
+        m_reportedConstellations = selectable;
+    }
+    // 7: routing of a port.
+    if (Has(line, L"DataInOut") && Has(pending, "getDataInOut")) {
+        CString port;
+        if (GetField(line, 2, port)) {
+            const int n = Has(port, L"COM1") ? 1 : Has(port, L"COM2") ? 2 : Has(port, L"COM3") ? 3 : 0;
+            std::string in, out;
+            if (n) {
+                const bool haveIn = FieldText(line, 3, in), haveOut = FieldText(line, 4, out);
+                std::lock_guard<std::mutex> lock(m_stateMutex);
+                if (haveIn)
+                    m_routingIn[n - 1] = in;
+                if (haveOut)
+                    m_routingOut[n - 1] = out;
+            }
+        }
+    }
+    G2DataLBandConfig& lband = GetLBandConfig();
+    // 8: L-band beams, the receiver's list and the three user beams.
+    const bool listed = Has(pending, "lstLBandBeams"), users = Has(pending, "getLBandBeams");
+    if ((listed || users) && CountFields(line) == 7) {
+        CString first, id;
+        if (GetField(line, 1, first) && NoBlanks(first) == L"LBandBeams" && GetField(line, 2, id)) {
+            id = NoBlanks(id);
+            const bool take = listed ? Has(id, L"LBAS1|") : (id == L"User1" || id == L"User2" || id == L"User3");
+            if (take) {
+                double frequency = 0.0;
+                GetFieldDouble(line, 3, frequency);
+                CString baudText, name;
+                GetField(line, 4, baudText);
+                baudText.Remove(L' ');
+                baudText.Replace(L"baud", L"");
+                GetField(line, 5, name);
+                name.Remove(L' ');
+                name.Remove(L'"');
+                lband.AddBeam(name, frequency, static_cast<int>(std::wcstod(baudText, nullptr)), id);
+            }
+        }
+    }
+    // 9: the selected beam.
+    if (Has(line, L"LBandSelectMode") && Has(pending, "getLBandSelectMode")) {
+        CString id;
+        if (GetField(line, 4, id)) {
+            id = NoBlanks(id);
+            for (int i = 0; i < lband.GetBeamCount(); ++i)
+                if (lband.GetBeam(i)->beamText == id)
+                    lband.beamValue = i;
+        }
+    }
+    // 10: the service level.
+    if (Has(line, L"LBAS1PPPConfig") && Has(pending, "getLBAS1PPPConfig")) {
+        CString level;
+        if (GetField(line, 2, level)) {
+            level = NoBlanks(level);
+            lband.serviceLevel = level.CompareNoCase(L"APEX") == 0 ? 1 : level.CompareNoCase(L"STANDARD") == 0 ? 2 : 0;
+        }
+    }
+    // 11: the datum offset.
+    if (Has(line, L"PPPDatumOffset") && Has(pending, "getPPPDatumOffset")) {
+        CString mode;
+        if (GetField(line, 2, mode)) {
+            for (int i = 0; i < 3; ++i)
+                GetFieldDouble(line, 3 + i, lband.datumOffset[i]);
+            mode = NoBlanks(mode);
+            mode.MakeLower();
+            lband.datumOffsetMode = mode == L"auto" ? 1 : mode == L"manual" ? 2 : 0;
+        }
+    }
+    // 12: automatic seeding.
+    if (Has(line, L"PPPAutoSeed") && Has(pending, "getPPPAutoSeed")) {
+        CString seed;
+        if (GetField(line, 2, seed)) {
+            seed = NoBlanks(seed);
+            seed.MakeLower();
+            lband.autoSeedMode = seed == L"dgps" ? 1 : seed == L"rtkfixed" ? 2 : seed == L"dgps+rtkfixed" ? 3 : 0;
+        }
+    }
+    // 13: the access code.
+    if (Has(line, L"LBAS1AccessCtrl") && Has(pending, "getLBAS1AccessCtrl")) {
+        CString access;
+        if (GetField(line, 2, access)) {
+            access.Trim();
+            access.Remove(L'"');
+            lband.texts[1] = access;
+        }
+    }
+    // 15: rover modes.
+    if (Has(line, L"PVTMode") && Has(pending, "getPVTMode")) {
+        CString modes;
+        if (GetField(line, 3, modes)) {
+            modes.Trim();
+            {
+                std::lock_guard<std::mutex> lock(m_stateMutex);
+                m_roverModes = modes.GetString();
+            }
+            lband.firstSetting = Has(modes, L"PPP") ? 1 : 0;
+        }
+    }
+    // 16: the static position.
+    if (Has(line, L"StaticPosGeodetic") && Has(pending, "getStaticPosGeodetic")) {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        GetFieldDouble(line, 3, m_staticPosition.latitude);
+        GetFieldDouble(line, 4, m_staticPosition.longitude);
+        GetFieldDouble(line, 5, m_staticPosition.height);
+    }
+    // 17: tracked satellites.
+    if (Has(line, L"SatelliteTracking") && Has(pending, "getSatelliteTracking")) {
+        // An empty second field is an empty list, not a missing one.
+        CString tracking;
+        if (CountFields(line) >= 2) {
+            GetField(line, 2, tracking);
+            tracking.Trim();
+            {
+                std::lock_guard<std::mutex> lock(m_stateMutex);
+                m_trackingList = tracking.GetString();
+            }
+            int mask = 0;
+            for (const auto& [code, bit] : {std::pair<const wchar_t*, int>{L"+G", 2}, {L"+R", 4}, {L"+E", 8}, {L"+C", 16}})
+                if (Has(tracking, code))
+                    mask |= bit;
+            m_selectedConstellations = mask;
+        }
+    }
+    // 18: the L-band access file.
+    if ((Starts(line, L"VeriposAccess,") || Starts(line, L"-LBAS1-Access,")) &&
+        Has(pending, "lstInternalFile, LBAS1Access")) {
+        if (CGPSConfig* config = GetConfig())
+            config->GetModel().lbandOptions |= 0x200u;
+        CString access, service;
+        if (GetField(line, 2, access))
+            lband.texts[1] = access.Trim();
+        if (GetField(line, 3, service))
+            lband.texts[2] = Has(service, L"/cpx") ? CString(L"None") : service.Trim();
+    }
+    // 19: the service user id.
+    if (Has(line, L"augm_data_dec") && Has(pending, "lstInternalFile, Identification")) {
+        const int at = line.Find(L"userid=");
+        const int blank = at > 0 ? line.Find(L' ', at) : -1;
+        if (blank > at) {
+            CString part = line.Mid(at, blank - at);
+            part.Replace(L'=', L',');
+            CString id;
+            if (GetField(part, 2, id)) {
+                id.Remove(L'"');
+                lband.texts[0] = id;
+            }
+        }
+    }
+    // 20: the receiver's own file naming, put back after logging.
+    if (Has(line, L"FileNaming") && Has(pending, "getFileNaming")) {
+        CString mode, name;
+        if (GetField(line, 3, mode) && GetField(line, 4, name)) {
+            mode.Remove(L' ');
+            name.Remove(L' ');
+            name.Remove(L'"');
+            std::string m = mode.ToAnsi(), n = name.ToAnsi();
+            m.resize(std::min<size_t>(m.size(), kTextSize - 1));
+            n.resize(std::min<size_t>(n.size(), kTextSize - 1));
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            m_fileNamingMode = m;
+            m_fileNamingName = n;
+        }
+    }
+}
+
 int G2Altus::ParseSbf(const unsigned char* b, int length, int& status)
 {
     auto reject = [&](const char* why) {
@@ -375,9 +614,15 @@ int G2Altus::ParseSbf(const unsigned char* b, int length, int& status)
             w.correction.sourceText = m_correctionsReceived > m_correctionsSeen ? L"Receiving data" : L"No data";
             m_correctionsSeen = m_correctionsReceived;
         }
-        m_lastPosition.latitude = w.position.position.latitude;
-        m_lastPosition.longitude = w.position.position.longitude;
-        m_lastPosition.height = w.position.position.height;
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            m_lastPosition.latitude = w.position.position.latitude;
+            m_lastPosition.longitude = w.position.position.longitude;
+            m_lastPosition.height = w.position.position.height;
+        }
+        const unsigned ppp = U16(b, 86);
+        w.lband.seedState = static_cast<int>(ppp >> 13);
+        w.lband.thirdValue = ppp >= 0x2000 ? static_cast<double>(ppp & 0xFFF) : 0.0;
         break;
     }
     case 4012: {
@@ -449,9 +694,9 @@ int G2Altus::ParseSbf(const unsigned char* b, int length, int& status)
         break;
     }
     case 5902:
-        w.hardware.infoTexts[0] = CString::FromUtf8(GetFixedString(b, length, 176, 20).c_str());
-        w.hardware.infoTexts[1] = CString::FromUtf8(GetFixedString(b, length, 196, 20).c_str());
-        w.hardware.infoTexts[2] = CString::FromUtf8(GetFixedString(b, length, 156, 20).c_str());
+        w.hardware.infoTexts[0] = Widen(GetFixedString(b, length, 176, 20));
+        w.hardware.infoTexts[1] = Widen(GetFixedString(b, length, 196, 20));
+        w.hardware.infoTexts[2] = Widen(GetFixedString(b, length, 156, 20));
         break;
     case 5906: {
         auto sd = [&](int at) {
@@ -478,8 +723,50 @@ int G2Altus::ParseSbf(const unsigned char* b, int length, int& status)
                               : f == 9         ? L"RTCMV"
                               : f == 10        ? L"CMR+"
                                                : L"Unknown";
-        if (F8(b, 20) == 0.0 && F8(b, 28) == 0.0 && F8(b, 36) == 0.0)
-            w.correction.referencePosition.Clear();
+        const double x = F8(b, 20), y = F8(b, 28), z = F8(b, 36);
+        G2DataPosGeod& ref = w.correction.referencePosition;
+        if (x == 0.0 && y == 0.0 && z == 0.0) {
+            ref.latitude = ref.longitude = ref.height = 0.0;
+        } else {
+            CGPSPosition geodesy;
+            double latitude = 0.0, longitude = 0.0, height = 0.0;
+            if (geodesy.CartesianToGeodetic(x, y, z, &latitude, &longitude, &height)) {
+                ref.latitude = latitude;
+                ref.longitude = longitude;
+                ref.height = height;
+            }
+        }
+        break;
+    }
+    case 4201: {
+        // Only the first tracker is shown.
+        if (b[14] < 1 || length < 38)
+            break;
+        G2DataLBand& l = w.lband;
+        l.frequency = static_cast<double>(GetUInt32(b, 16, 0));
+        l.dataRate = static_cast<int>(U16(b, 20));
+        const double offset = F4(b, 24);
+        l.secondFrequency = IsDoNotUse(offset) ? l.frequency : l.frequency + offset;
+        l.signal = U16(b, 28) * 0.01;
+        static const wchar_t* const kTracking[] = {L"Idle", L"Searching", L"Frame Searching", L"Locked"};
+        l.lockText = b[34] < 4 ? kTracking[b[34]] : L"Error";
+        l.errorRate = static_cast<double>(U16(b, 36));  // lock time, seconds
+        if (l.service.IsEmpty())
+            l.service = L"Waiting for update";
+        break;
+    }
+    case 4202: {
+        G2DataLBand& l = w.lband;
+        static const wchar_t* const kDecoder[] = {L"No signal", L"Searching", L"Locked"};
+        const wchar_t* decoder = b[16] < 3 ? kDecoder[b[16]] : L"Error";
+        l.service.Format(L"%s - %s", decoder, b[17] == 1 ? L"Access enabled" : L"Access disabled");
+        const int year = static_cast<signed char>(b[44]), month = static_cast<signed char>(b[45]),
+                  day = static_cast<signed char>(b[46]);
+        // -128 marks an unknown part; a date that is no date is taken the same way.
+        const bool known = year != -128 && month != -128 && day != -128 && year >= 0 && month >= 1 && month <= 12 &&
+                           day >= 1 && day <= 31;
+        l.firstServiceDate = known ? DateOf(2000 + year, month, day) : DateOf(2000, 1, 1);
+        l.identifierTexts[0] = Widen(GetFixedString(b, length, 48, 20));
         break;
     }
     default:

@@ -2,8 +2,10 @@
 // cuts, damaged and short blocks dropped.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "ReceiverBench.h"
 #include "app/gnss/GPSConfig.h"
@@ -252,4 +254,116 @@ TEST(AltusSbf, VisibilityStopsAtTheBlocksEnd)
     EXPECT_EQ(w.satellites.entries[0].azimuth, 270);
     EXPECT_EQ(w.satellites.entries[0].elevation, 45);
     EXPECT_EQ(w.satellites.entries[1].elevation, -1);
+}
+
+namespace {
+// WGS84 geodetic to earth-centred coordinates, the closed form.
+void ToCartesian(double latDeg, double lonDeg, double h, double& x, double& y, double& z)
+{
+    const double a = 6378137.0, f = 1.0 / 298.257223563, e2 = f * (2.0 - f);
+    const double lat = latDeg * M_PI / 180.0, lon = lonDeg * M_PI / 180.0;
+    const double n = a / std::sqrt(1.0 - e2 * std::sin(lat) * std::sin(lat));
+    x = (n + h) * std::cos(lat) * std::cos(lon);
+    y = (n + h) * std::cos(lat) * std::sin(lon);
+    z = (n * (1.0 - e2) + h) * std::sin(lat);
+}
+double FrameworkDate(std::chrono::year_month_day day)
+{
+    using namespace std::chrono;
+    return static_cast<double>((sys_days{day} - sys_days{year{1899} / December / 30}).count());
+}
+}  // namespace
+
+TEST(AltusSbf, LBandBlocksSeedAndReferenceStation)
+{
+    Block tracker(4201, 40);
+    tracker.U8(14, 1);
+    tracker.U32(16, 1545485000u);
+    tracker.U16(20, 1200);
+    tracker.F4(24, 125.5f);
+    tracker.U16(28, 4350);
+    tracker.U8(34, 3);
+    tracker.U16(36, 600);
+    Block idle(4201, 40);  // no tracker: changes nothing
+    idle.U32(16, 1u);
+
+    Block decoder(4202, 68);
+    decoder.U8(16, 2), decoder.U8(17, 1);
+    decoder.U8(44, 26), decoder.U8(45, 3), decoder.U8(46, 31);
+    const char service[] = "APEX-SERVICE";
+    for (size_t i = 0; i < sizeof service - 1; ++i)
+        decoder.U8(48 + static_cast<int>(i), static_cast<unsigned char>(service[i]));
+    Block unknownDate(4202, 68);
+    unknownDate.U8(16, 7), unknownDate.U8(44, 0x80), unknownDate.U8(45, 3), unknownDate.U8(46, 31);
+    Block shortDecoder(4202, 50);  // ends before its service text
+    shortDecoder.U8(16, 1);
+
+    Block pvt(4007, 96);
+    pvt.U16(86, 0x4000 | 0x123);  // seeded from RTK fixed, 291 s ago
+    Block base(5949, 44);
+    double x = 0, y = 0, z = 0;
+    ToCartesian(-33.865, 151.209, 58.25, x, y, z);
+    base.U16(14, 1234), base.U8(17, 2), base.F8(20, x), base.F8(28, y), base.F8(36, z);
+
+    const std::string end = Block(5921, 14).Bytes();
+    const std::vector<std::string> frames = {tracker.Bytes(), end, idle.Bytes(), decoder.Bytes(), pvt.Bytes(),
+                                             base.Bytes(), end, shortDecoder.Bytes(), unknownDate.Bytes(), end};
+    for (Cut cut : kAllCuts) {
+        // Noise lines between the blocks, as a receiver's other outputs leave.
+        Replayed r(WithGarbageBetween(frames, 11), cut);
+        std::vector<G2Data> published;
+        for (const ParsedFrame& f : r.bench.Frames())
+            if (f.frame == end)
+                published.push_back(f.work);
+        ASSERT_EQ(published.size(), 3u) << CutName(cut);
+
+        const G2DataLBand& t = published[0].lband;
+        EXPECT_EQ(t.frequency, 1545485000.0);
+        EXPECT_EQ(t.secondFrequency, 1545485125.5);
+        EXPECT_EQ(t.dataRate, 1200);
+        EXPECT_NEAR(t.signal, 43.5, 1e-12);
+        EXPECT_EQ(t.lockText, CString(L"Locked"));
+        EXPECT_EQ(t.errorRate, 600.0);  // lock time
+        EXPECT_EQ(t.service, CString(L"Waiting for update"));
+
+        const G2Data& second = published[1];
+        EXPECT_EQ(second.lband.frequency, 1545485000.0) << CutName(cut);
+        EXPECT_EQ(second.lband.service, CString(L"Locked - Access enabled"));
+        EXPECT_EQ(second.lband.firstServiceDate, FrameworkDate(std::chrono::year{2026} / 3 / 31));
+        EXPECT_EQ(second.lband.identifierTexts[0], CString(L"APEX-SERVICE"));
+        EXPECT_EQ(second.lband.seedState, 2);
+        EXPECT_EQ(second.lband.thirdValue, 291.0);  // seed age
+        EXPECT_EQ(second.correction.referenceStation, CString(L"1234"));
+        EXPECT_EQ(second.correction.format, CString(L"RTCM2"));
+        EXPECT_NEAR(second.correction.referencePosition.latitude, -33.865, 1e-9);
+        EXPECT_NEAR(second.correction.referencePosition.longitude, 151.209, 1e-9);
+        EXPECT_NEAR(second.correction.referencePosition.height, 58.25, 1e-4);
+
+        // The short block stored nothing; the unknown date is the first of 2000.
+        EXPECT_EQ(published[2].lband.service, CString(L"Error - Access disabled")) << CutName(cut);
+        EXPECT_EQ(published[2].lband.firstServiceDate, FrameworkDate(std::chrono::year{2000} / 1 / 1));
+        EXPECT_EQ(r.bench.fixture.driver.RejectedBlocks(), 1) << CutName(cut);
+    }
+}
+
+// The receiver family's own NMEA output, which shares the link with SBF when
+// COM3 runs "SBF+NMEA": it completes no command and changes no record. (The
+// capture holds no SBF blocks, so there is nothing for an SBF decoder to
+// compare against.)
+TEST(AltusSbf, FamilyNmeaOutputIsIgnored)
+{
+    std::string capture;
+    KV_CAPTURE_OR_SKIP("polarx2.log", capture);
+    for (Cut cut : kAllCuts) {
+        Replayed r(capture, cut);
+        const std::vector<ParsedFrame> frames = r.bench.Frames();
+        ASSERT_GT(frames.size(), 50u) << CutName(cut);
+        const G2Data fresh;
+        for (const ParsedFrame& f : frames) {
+            EXPECT_EQ(f.result, 0) << f.frame;
+            EXPECT_EQ(f.work.position.position.latitude, fresh.position.position.latitude);
+            EXPECT_EQ(f.work.satellites.GetCount(), 0);
+        }
+        EXPECT_EQ(r.bench.fixture.driver.RejectedBlocks(), 0);
+    }
 }
