@@ -70,7 +70,7 @@ void Withdraw(CComboEx& combo)
 }  // namespace
 
 CPageGPSCfgLnk::CPageGPSCfgLnk(CGPSConfig* config, CWnd* parent)
-    : CPageGPSCfg(IDD, kTitle, L"gps_correction_link.htm", 1, config, parent)
+    : CPageGPSCfg(CXGDialog::OrientedTemplate(IDD, IDD_LANDSCAPE), kTitle, L"gps_correction_link.htm", 1, config, parent)
 {
 }
 

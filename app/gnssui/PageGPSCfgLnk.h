@@ -14,7 +14,7 @@ class G2Base;
 class CPageGPSCfgLnk : public CPageGPSCfg {
     DECLARE_DYNAMIC(CPageGPSCfgLnk)
 public:
-    enum { IDD = 348 };
+    enum { IDD = 348, IDD_LANDSCAPE = 2135 };
     enum : int {
         IDC_LINK = 1501,
         IDC_PORT = 1502,
