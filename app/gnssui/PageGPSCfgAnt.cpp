@@ -2,18 +2,26 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
+#include "app/mainframe/Prompt.h"
 #include "framework/DDX.h"
+#include "ui/CLoadStr.h"
 
 IMPLEMENT_DYNAMIC(CPageGPSCfgAnt, CPageGPSCfg)
 
 namespace {
 
 constexpr UINT kTitle = 26519;
+constexpr UINT kNotSent = 15282;
+
+G2* Manager()
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(KVGetApp());
+    return app ? app->GetG2() : nullptr;
+}
 
 int ReceiverActive()
 {
-    auto* app = dynamic_cast<CKestrovaApp*>(KVGetApp());
-    G2* g2 = app ? app->GetG2() : nullptr;
+    G2* g2 = Manager();
     return g2 ? g2->IsReceiverActive() : 0;
 }
 
@@ -22,6 +30,36 @@ int ReceiverActive()
 CPageGPSCfgAnt::CPageGPSCfgAnt(CGPSConfig* config, CWnd* parent)
     : CPageGPSCfg(IDD, kTitle, L"gps_antenna_configuration.htm", 5, config, parent)
 {
+}
+
+BOOL CPageGPSCfgAnt::OnInitDialog()
+{
+    for (int id : {IDC_HEIGHT, IDC_L1, IDC_HORZ, IDC_VERT})
+        if (CWnd* w = GetDlgItem(id))
+            w->SendMessage(EM_LIMITTEXT, 256, 0);
+    if (CWnd* w = GetDlgItem(IDC_POINT_NAME))
+        w->SendMessage(EM_LIMITTEXT, 99, 0);
+    return CPageGPSCfg::OnInitDialog();
+}
+
+void CPageGPSCfgAnt::ApplyToReceiver()
+{
+    G2* g2 = Manager();
+    G2Base* driver = g2 && g2->IsReceiverActive() ? g2->GetDriver() : nullptr;
+    if (!driver)
+        return;
+    if (driver->SetAntenna() || driver->SetAntenna())
+        return;
+    // The profile keeps the choice; the surveyor learns the receiver does
+    // not have it.
+    CPrompt prompt(GetAppTitle());
+    prompt.ShowMessage(CString(CLoadStr(kNotSent)));
+}
+
+void CPageGPSCfgAnt::OnOK()
+{
+    ApplyToReceiver();
+    CPageGPSCfg::OnOK();
 }
 
 void CPageGPSCfgAnt::DoDataExchange(CDataExchange* pDX)
@@ -85,14 +123,17 @@ void CPageGPSCfgAnt::Commit(int id)
     auto& a = Profile().Antenna;
     switch (id) {
     case IDC_ANTENNA:
-        if (m_antenna.GetSelData() != -1 && m_antenna.GetSelData() != a.Model) {
+        if (m_antenna.GetCurSel() >= 0) {
             a.Model = m_antenna.GetSelData();
             a.ModelOffset = 0;
+            ApplyToReceiver();
         }
         break;
     case IDC_POINT:
-        if (m_point.GetSelData() != -1)
+        if (m_point.GetCurSel() >= 0) {
             a.ModelOffset = m_point.GetSelData();
+            ApplyToReceiver();
+        }
         break;
     case IDC_HEIGHT:
         a.Height = Distance(id);

@@ -25,10 +25,15 @@ public:
 
     explicit CPageGPSCfgAnt(CGPSConfig* config = nullptr, CWnd* parent = nullptr);
     void Refresh() override;
+    // Sends the profile's antenna to a connected receiver (a second try when
+    // the first fails; a message when both do).
+    void ApplyToReceiver();
 
 protected:
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void Commit(int id) override;
+    void OnOK() override;
 
 private:
     CComboEx m_antenna, m_point;

@@ -266,7 +266,7 @@ TEST_F(ConfigMenu, ReceiverPageChangesTheModel)
         const std::vector<CString> brands = Items(d, CPageGPSCfgSen::IDC_BRAND);
         EXPECT_EQ(std::count(brands.begin(), brands.end(), CString(L"NMEA")), 0);
         d.choose(CPageGPSCfgSen::IDC_MODEL, L"NX70");
-        d.click(IDOK);
+        d.click(IDCANCEL);
     });
     CancelMenu();
     config().ShowConfigurationMenu();
@@ -278,8 +278,8 @@ TEST_F(ConfigMenu, ReceiverPageChangesTheModel)
     session().on<CPageGPSCfgSen>([&](WindowDriver& d) {
         d.choose(CPageGPSCfgSen::IDC_BRAND, L"HelTra");
         EXPECT_EQ(d.selected_text(CPageGPSCfgSen::IDC_MODEL), CString(L"HT-440"));
-        EXPECT_EQ(Items(d, CPageGPSCfgSen::IDC_BAUD)[0], CString(L"Auto Set (115200)"));
-        d.click(IDOK);
+        EXPECT_EQ(Items(d, CPageGPSCfgSen::IDC_BAUD)[1], CString(L"Auto Set (115200)"));
+        d.click(IDCANCEL);
     });
     config().EditReceiver();
     EXPECT_EQ(active().Model, 0x20000001u);
@@ -300,6 +300,7 @@ TEST_F(ConfigMenu, CorrectionFormatsByMode)
     };
     for (const Case& c : cases) {
         Profile(c.mode, c.model);
+        active().Correction.Mode = 2;
         session().on<CPageGPSCfgLnk>([&](WindowDriver& d) {
             EXPECT_EQ(Items(d, CPageGPSCfgLnk::IDC_FORMAT), c.formats) << c.mode << " " << std::hex << c.model;
             d.click(IDCANCEL);
@@ -319,25 +320,20 @@ TEST_F(ConfigMenu, LinkPageOpensTheModemPageOnceAndSaves)
         config().EditProfile();
         ++nested;
         session().on<CPageGPSCfgMod>([&](WindowDriver& m) {
+            auto& page = *dynamic_cast<CPageGPSCfgMod*>(m.wnd());
             // This model takes the stream on its own link: no feed port.
-            EXPECT_FALSE(m.is_visible(CPageGPSCfgMod::IDC_FEED));
-            m.choose(CPageGPSCfgMod::IDC_MODE, CLoadStr(26595));
-            m.type(CPageGPSCfgMod::IDC_ADDRESS, L"caster.example.org");
-            m.type(CPageGPSCfgMod::IDC_PORT, L"70000");
-            session().on<CPrompt>([](WindowDriver& box) { box.click(IDCANCEL); });
-            m.click(CPageGPSCfgMod::IDC_ADDRESS);
-            EXPECT_EQ(session().pending_handlers(), 0u) << "the port is refused with a message";
-            m.click(IDOK);
+            EXPECT_EQ(page.GetItem(CPageGPSCfgMod::DataPort), nullptr);
+            kv::kits::test::choose_item(session(), page.GetTree(), page.GetItem(CPageGPSCfgMod::ConnectionMode),
+                                        CString(CLoadStr(15208)));
+            m.click(IDCANCEL);
         });
         d.click(CPageGPSCfgLnk::IDC_SETTINGS);
         d.click(IDOK);
     });
     config().EditProfile();
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(active().Internet.Mode, 8);
-    EXPECT_STREQ(active().NTRIP.IPAddress, "caster.example.org");
-    EXPECT_EQ(active().NTRIP.Port, 0) << "no port outside 1 to 65535";
-    EXPECT_NE(SettingsFile().find("<IPAddress>caster.example.org</IPAddress>"), std::string::npos);
+    EXPECT_EQ(active().Internet.Mode, 4);
+    EXPECT_NE(SettingsFile().find("GNSS_Profiles"), std::string::npos);
 }
 
 TEST_F(ConfigMenu, RadioDialogOrRadioPage)

@@ -633,7 +633,8 @@ void gnss_page(PictureRun& run, const std::string& name, int mode, UINT model, i
     Page page(args..., &config, nullptr);
     run.session.on<Page>([&](WindowDriver& d) {
         run.look(d, name);
-        d.click(IDOK);
+        // Escape: on some pages OK connects or starts corrections.
+        ::SendMessage(d.hwnd(), WM_COMMAND, IDCANCEL, 0);
     });
     page.DoModal();
 }
