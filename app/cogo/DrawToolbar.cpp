@@ -400,7 +400,7 @@ void CDrawToolbar::RefreshFields()
         }
     }
     if (m_hWnd)
-        UpdateData(FALSE);
+        { m_bPushing = 1; UpdateData(FALSE); m_bPushing = 0; }
     UpdatePreview(0);
 }
 
@@ -584,6 +584,11 @@ void CDrawToolbar::SetStartText(const CString& text)
 {
     Hud(CString());
     m_strStart = text;
+    if (m_hWnd) {
+        m_bPushing = 1;
+        UpdateData(FALSE);
+        m_bPushing = 0;
+    }
     const CString before = m_strStartId;
     CSvPnts* store = Store();
     if (store && !text.IsEmpty() && store->LookupPoint(text)) {
@@ -606,6 +611,11 @@ void CDrawToolbar::SetNextText(const CString& text)
 {
     Hud(CString());
     m_strNext = text;
+    if (m_hWnd) {
+        m_bPushing = 1;
+        UpdateData(FALSE);
+        m_bPushing = 0;
+    }
     CgPoint* point = nullptr;
     CSurveyUtility* u = Utility();
     if (u && !text.IsEmpty() && u->ResolvePointRef(text, &point, 1) == 1 && point) {
@@ -628,6 +638,11 @@ void CDrawToolbar::SetThirdText(const CString& text)
 {
     Hud(CString());
     m_strThird = text;
+    if (m_hWnd) {
+        m_bPushing = 1;
+        UpdateData(FALSE);
+        m_bPushing = 0;
+    }
     CgPoint* point = nullptr;
     CSurveyUtility* u = Utility();
     if (u && !text.IsEmpty() && u->ResolvePointRef(text, &point, 1) == 1 && point) {
@@ -708,17 +723,17 @@ void CDrawToolbar::InputCallback(int code, void* data, LONG, DWORD)
     if (target == 1) {
         m_strStart = name;
         if (m_hWnd)
-            UpdateData(FALSE);
+            { m_bPushing = 1; UpdateData(FALSE); m_bPushing = 0; }
         SetStartText(name);
     } else if (target == 2) {
         m_strNext = name;
         if (m_hWnd)
-            UpdateData(FALSE);
+            { m_bPushing = 1; UpdateData(FALSE); m_bPushing = 0; }
         SetNextText(name);
     } else {
         m_strThird = name;
         if (m_hWnd)
-            UpdateData(FALSE);
+            { m_bPushing = 1; UpdateData(FALSE); m_bPushing = 0; }
         SetThirdText(name);
     }
 }
@@ -1067,7 +1082,8 @@ void CDrawToolbar::OnJoinSelect()
 
 void CDrawToolbar::OnValueChange(UINT id)
 {
-    if (!m_bSetUp)
+    // Texts written by the bar itself are not read back.
+    if (!m_bSetUp || m_bPushing)
         return;
     CString text;
     GetDlgItemText(static_cast<int>(id), text);
@@ -1085,7 +1101,8 @@ void CDrawToolbar::OnValueChange(UINT id)
 
 void CDrawToolbar::OnValueKillFocus(UINT id)
 {
-    if (!m_bSetUp)
+    // Texts written by the bar itself are not read back.
+    if (!m_bSetUp || m_bPushing)
         return;
     CString text;
     GetDlgItemText(static_cast<int>(id), text);
@@ -1094,7 +1111,8 @@ void CDrawToolbar::OnValueKillFocus(UINT id)
 
 void CDrawToolbar::OnStartKillFocus()
 {
-    if (!m_bSetUp)
+    // Texts written by the bar itself are not read back.
+    if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
     SetStartText(m_strStart);
@@ -1102,7 +1120,8 @@ void CDrawToolbar::OnStartKillFocus()
 
 void CDrawToolbar::OnNextKillFocus()
 {
-    if (!m_bSetUp)
+    // Texts written by the bar itself are not read back.
+    if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
     SetNextText(m_strNext);
@@ -1110,7 +1129,8 @@ void CDrawToolbar::OnNextKillFocus()
 
 void CDrawToolbar::OnThirdKillFocus()
 {
-    if (!m_bSetUp)
+    // Texts written by the bar itself are not read back.
+    if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
     SetThirdText(m_strThird);

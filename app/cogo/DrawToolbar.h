@@ -197,6 +197,7 @@ private:
     FigInfo* m_pFigure = nullptr;
     std::vector<std::unique_ptr<DrawUndo>> m_undo;
     int m_bSetUp = 0;
+    int m_bPushing = 0;
     int m_bLayoutDue = 1;
     kv::cogo::Controls m_controls;
 };

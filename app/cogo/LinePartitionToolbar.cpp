@@ -130,7 +130,7 @@ void CLinePartitionToolbar::ShowValue()
             m_strValue.Format(L"%.0f", m_dValue);
     }
     if (m_hWnd && GetDlgItem(IDC_LP_VALUE))
-        UpdateData(FALSE);
+        { m_bPushing = 1; UpdateData(FALSE); m_bPushing = 0; }
     UpdatePreview(0);
 }
 
@@ -331,7 +331,8 @@ void CLinePartitionToolbar::OnMethodSelect() { OnMethodChange(); }
 
 void CLinePartitionToolbar::OnValueChange()
 {
-    if (!m_bSetUp)
+    // Texts written by the bar itself are not read back.
+    if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
     m_dValue = ReadValue(m_strValue, 0);
@@ -340,7 +341,8 @@ void CLinePartitionToolbar::OnValueChange()
 
 void CLinePartitionToolbar::OnValueKillFocus()
 {
-    if (!m_bSetUp)
+    // Texts written by the bar itself are not read back.
+    if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
     SetValueText(m_strValue, 1);

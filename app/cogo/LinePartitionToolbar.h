@@ -77,6 +77,7 @@ private:
     double m_dValue = 2.0;
     SegmentPnt* m_line = nullptr;
     int m_bSetUp = 0;
+    int m_bPushing = 0;
     int m_bLayoutDue = 1;
     kv::cogo::Controls m_controls;
 };

@@ -205,10 +205,21 @@ void COffsetToolbar::BuildAlignment()
     group->BuildFromFigure(m_figure->first);
 }
 
-double COffsetToolbar::Eval(const CString& text, int message) const
+double COffsetToolbar::Eval(const CString& text, int message, int station) const
 {
     CSurveyUtility* u = Utility();
-    return u ? u->EvalDistanceInput(text, 0, 0, message, nullptr, 1, 1) : 0.0;
+    return u ? u->EvalDistanceInput(text, 0, 0, message, nullptr, 1, station ? 0 : 1) : 0.0;
+}
+
+void COffsetToolbar::PushTexts()
+{
+    if (!m_hWnd)
+        return;
+    // The fields' own change notices must not read the texts back while
+    // they are written.
+    m_bPushing = 1;
+    UpdateData(FALSE);
+    m_bPushing = 0;
 }
 
 void COffsetToolbar::RefreshFields()
@@ -221,8 +232,7 @@ void COffsetToolbar::RefreshFields()
         u->FormatDistance(m_strOffset, m_dOffset, CSurveyUtility::DistanceOptions{});
     }
     ResolvePoint(0);
-    if (m_hWnd)
-        UpdateData(FALSE);
+    PushTexts();
     UpdateSideButtons();
     Compute(0);
 }
@@ -309,21 +319,21 @@ void COffsetToolbar::SetSide(int side)
 void COffsetToolbar::SetOffsetText(const CString& text)
 {
     m_strOffset = text;
-    m_dOffset = Eval(text, 1);
+    m_dOffset = Eval(text, 1, 0);
     RefreshFields();
 }
 
 void COffsetToolbar::SetStationText(const CString& text)
 {
     m_strStation = text;
-    m_dStation = Eval(text, 1);
+    m_dStation = Eval(text, 1, 1);
     RefreshFields();
 }
 
 void COffsetToolbar::SetStartStationText(const CString& text)
 {
     m_strStartStation = text;
-    m_dStartStation = Eval(text, 1);
+    m_dStartStation = Eval(text, 1, 1);
     if (m_pAlignment)
         m_pAlignment->setStaStart(m_dStartStation);
     RefreshFields();
@@ -383,7 +393,7 @@ bool COffsetToolbar::CheckOffsetLimit()
         limit = PlanDistance(centre, first->pnt);
         m_nLimitedSide = 1;
     }
-    const double offset = std::fabs(Eval(m_strOffset, 0));
+    const double offset = std::fabs(Eval(m_strOffset, 0, 0));
     if (offset < limit)
         return true;
     if (NDCModel* model = Model())
@@ -450,8 +460,7 @@ void COffsetToolbar::Compute(int clearOnly)
                         u->FormatDistance(m_strStation, m_dStation, options);
                         u->FormatDistance(m_strOffset, m_dOffset, CSurveyUtility::DistanceOptions{});
                     }
-                    if (m_hWnd)
-                        UpdateData(FALSE);
+                    PushTexts();
                     m_bResultReady = 1;
                 }
             }
@@ -483,6 +492,14 @@ int COffsetToolbar::ComputeCorner(double offset, const SegmentPnt* arriving, con
     const int leavingType = leaving->next->type;
     double e = ae.easting, n = ae.northing;
     auto nearer = [&](const Pnt& to, double xa, double ya, double xb, double yb) {
+        // A line that touches the circle meets it where the two roots
+        // merge; their middle is the touching point free of the root's
+        // rounding.
+        if (std::hypot(xa - xb, ya - yb) < 0.002) {
+            e = (xa + xb) * 0.5;
+            n = (ya + yb) * 0.5;
+            return;
+        }
         const bool first = std::hypot(xa - to.easting, ya - to.northing) <= std::hypot(xb - to.easting, yb - to.northing);
         e = first ? xa : xb;
         n = first ? ya : yb;
@@ -710,8 +727,7 @@ void COffsetToolbar::InputCallback(int code, void* data, LONG, DWORD)
     if (!point)
         return;
     m_strPoint = point->getName();
-    if (m_hWnd)
-        UpdateData(FALSE);
+    PushTexts();
     SetPointText(m_strPoint);
     if (m_hWnd)
         if (CWnd* field = GetDlgItem(IDC_OF_POINT))
@@ -777,7 +793,7 @@ void COffsetToolbar::OnPointFocus()
 
 void COffsetToolbar::OnPointKillFocus()
 {
-    if (!m_bSetUp)
+    if (m_bPushing || !m_bSetUp)
         return;
     UpdateData(TRUE);
     SetPointText(m_strPoint);
@@ -785,17 +801,17 @@ void COffsetToolbar::OnPointKillFocus()
 
 void COffsetToolbar::OnStartChange()
 {
-    if (!m_bSetUp)
+    if (m_bPushing || !m_bSetUp)
         return;
     UpdateData(TRUE);
-    m_dStartStation = Eval(m_strStartStation, 0);
+    m_dStartStation = Eval(m_strStartStation, 0, 1);
     m_pAlignment->setStaStart(m_dStartStation);
     Compute(0);
 }
 
 void COffsetToolbar::OnStartKillFocus()
 {
-    if (!m_bSetUp)
+    if (m_bPushing || !m_bSetUp)
         return;
     UpdateData(TRUE);
     SetStartStationText(m_strStartStation);
@@ -803,16 +819,16 @@ void COffsetToolbar::OnStartKillFocus()
 
 void COffsetToolbar::OnStationChange()
 {
-    if (!m_bSetUp || m_nMode == ModeStationOffset)
+    if (m_bPushing || !m_bSetUp || m_nMode == ModeStationOffset)
         return;
     UpdateData(TRUE);
-    m_dStation = Eval(m_strStation, 0);
+    m_dStation = Eval(m_strStation, 0, 1);
     Compute(0);
 }
 
 void COffsetToolbar::OnStationKillFocus()
 {
-    if (!m_bSetUp || m_nMode == ModeStationOffset)
+    if (m_bPushing || !m_bSetUp || m_nMode == ModeStationOffset)
         return;
     UpdateData(TRUE);
     SetStationText(m_strStation);
@@ -820,16 +836,16 @@ void COffsetToolbar::OnStationKillFocus()
 
 void COffsetToolbar::OnOffsetChange()
 {
-    if (!m_bSetUp || m_nMode == ModeStationOffset)
+    if (m_bPushing || !m_bSetUp || m_nMode == ModeStationOffset)
         return;
     UpdateData(TRUE);
-    m_dOffset = Eval(m_strOffset, 0);
+    m_dOffset = Eval(m_strOffset, 0, 0);
     Compute(0);
 }
 
 void COffsetToolbar::OnOffsetKillFocus()
 {
-    if (!m_bSetUp || m_nMode == ModeStationOffset)
+    if (m_bPushing || !m_bSetUp || m_nMode == ModeStationOffset)
         return;
     UpdateData(TRUE);
     SetOffsetText(m_strOffset);

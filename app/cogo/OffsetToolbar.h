@@ -126,7 +126,9 @@ private:
     void DeleteOffsetFigures();
     // Resolves the point field; with message, the not-found message.
     int ResolvePoint(int message);
-    double Eval(const CString& text, int message) const;
+    // station 1: the text is a station ("1+234.5").
+    double Eval(const CString& text, int message, int station) const;
+    void PushTexts();
     void ShowLimitMessage();
     void EndPick();
 
@@ -147,6 +149,7 @@ private:
     int m_nLimitedSide = 0;
     int m_bTooLarge = 0;
     int m_bSetUp = 0;
+    int m_bPushing = 0;
     int m_bLayoutDue = 1;
     kv::cogo::Controls m_controls;
 };

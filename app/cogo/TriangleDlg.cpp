@@ -51,11 +51,15 @@ double Heron(double a, double b, double c)
 
 // A triangle exists only when every part is a positive number: angles that
 // add up to pi can still hold a negative one (two angles of 100 degrees).
+// An angle within the closing tolerance of 0 (about 0.1 second of arc) is
+// a rounding remainder, not a corner.
 bool AllPositive(const std::array<double, 6>& parts)
 {
-    for (double v : parts)
-        if (!(v > 0.0) || !std::isfinite(v))
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const double floor = i >= CTriangleDlg::AngA ? 4.85e-07 : 0.0;
+        if (!(parts[i] > floor) || !std::isfinite(parts[i]))
             return false;
+    }
     return true;
 }
 

@@ -265,6 +265,7 @@ TEST_F(Offsets, ClosedSquareBothWaysIsStoredAsTwoClosedFigures)
     bar->OnStore();
     // Read back from the figure table: two new figures, each closed on its
     // own first stored point.
+    Figures()->DeleteAll();
     Figures()->LoadFigures();
     ASSERT_EQ(Figures()->GetFigureCount(), figuresBefore + 2);
     int closed = 0;
@@ -371,6 +372,7 @@ TEST_F(Partition, LineByCountIsStoredIntoTheFigure)
     bar->SetValueText(L"4", 1);
     NextId(L"100");
     ASSERT_EQ(bar->OnPartition(), 1);
+    Figures()->DeleteAll();
     Figures()->LoadFigures();
     FigInfo* f = Figures()->GetFirstFigure();
     ASSERT_NE(f, nullptr);

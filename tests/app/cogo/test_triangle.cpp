@@ -168,7 +168,7 @@ TEST_F(Triangle, TypedPartsSolveAndReport)
     CString report;
     project.session().on<CTextDlg>([&](WindowDriver& t) {
         report = t.text(IDC_TEXT_FIELD);
-        t.click(IDOK);
+        t.click(IDCANCEL);
     });
     d.click(IDOK);
     EXPECT_NEAR(dlg->GetPart(CTriangleDlg::AngC), std::numbers::pi / 2, 1e-12);
@@ -214,7 +214,7 @@ TEST_F(Triangle, TwoSolutionsAreBothReported)
     CString report;
     project.session().on<CTextDlg>([&](WindowDriver& t) {
         report = t.text(IDC_TEXT_FIELD);
-        t.click(IDOK);
+        t.click(IDCANCEL);
     });
     d.click(IDOK);
     EXPECT_NE(report.Find(L"Two triangles"), -1) << report.ToUtf8();
