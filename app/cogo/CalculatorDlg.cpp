@@ -30,6 +30,8 @@ constexpr UINT IDS_TITLE = 20639, IDS_DONE = 20650, IDS_SHIFT = 20651, IDS_DONE_
 constexpr UINT IDS_TOO_FEW = 20684, IDS_INFINITE = 20685, IDS_NOT_NUMBER = 20686, IDS_WRONG_KIND = 20687,
                IDS_ERROR_TITLE = 20688;
 constexpr COLORREF kButtonColour = RGB(255, 199, 99);
+// The shift toggle while it is on.
+constexpr COLORREF kPressedColour = RGB(230, 140, 30);
 constexpr wchar_t kNoBreakSpace = L'\u00A0';
 
 const wchar_t* suffix_of(int code)
@@ -879,6 +881,7 @@ BOOL CCalculatorDlg::OnInitDialog()
         if (b->m_hWnd) {
             b->SetColor(CCeButtonST::BTNST_COLOR_BK_OUT, kButtonColour);
             b->SetColor(CCeButtonST::BTNST_COLOR_BK_FOCUS, kButtonColour);
+            b->SetColor(CCeButtonST::BTNST_COLOR_BK_IN, kPressedColour);
         }
     return FALSE;
 }
