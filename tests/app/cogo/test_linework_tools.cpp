@@ -390,6 +390,32 @@ TEST_F(Partition, LineByCountIsStoredIntoTheFigure)
     }
 }
 
+TEST_F(Partition, APointThatCannotBeStoredLeavesTheFigureAsItWas)
+{
+    Point(L"1", 2000, 2000);
+    Point(L"2", 2010, 2000);
+    FigInfo* line = Figure({{L"1", 0}, {L"2", 0}});
+    CLinePartitionToolbar* bar = Open(line->first);
+    ASSERT_NE(bar, nullptr);
+    bar->ChooseMethod(CLinePartitionToolbar::MethodCount);
+    bar->SetValueText(L"4", 1);
+    // The next identifier is taken behind the tool's back.
+    NextId(L"100");
+    Point(L"100", 0, 0);
+    CString told;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    EXPECT_EQ(bar->OnPartition(), 0);
+    EXPECT_NE(told.Find(L"100 cannot be stored"), -1) << told.ToUtf8();
+    EXPECT_EQ(Stored(L"101"), nullptr);
+    Figures()->DeleteAll();
+    Figures()->LoadFigures();
+    ASSERT_EQ(Figures()->GetFigureCount(), 1);
+    EXPECT_EQ(Names(Figures()->GetFirstFigure()), (std::vector<CString>{L"1", L"2"}));
+}
+
 TEST_F(Partition, ArcPiecesKeepTheCentreAndTheirOwnSweep)
 {
     // A quarter circle by 30 degrees, and a three-quarter circle (the long
