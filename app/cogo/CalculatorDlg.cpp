@@ -113,6 +113,7 @@ ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
 ON_BN_CLICKED(IDC_CALC_DONE, OnDone)
 ON_BN_CLICKED(IDC_CALC_SHIFT, OnShiftToggle)
+ON_EN_CHANGE(IDC_CALC_ENTRY, OnEntryChange)
 END_MESSAGE_MAP()
 
 CCalculatorDlg::CCalculatorDlg(CWnd* parent) : CXGDialog(IDD_CALCULATOR, parent)
@@ -357,7 +358,9 @@ void CCalculatorDlg::WriteEntry(const CString& text, int caret)
     m_strEntry = text;
     m_nCaret = std::clamp(caret, 0, text.GetLength());
     if (auto* edit = m_hWnd ? static_cast<CEdit*>(GetDlgItem(IDC_CALC_ENTRY)) : nullptr) {
+        m_bWriting = 1;
         edit->SetWindowText(text);
+        m_bWriting = 0;
         edit->SetSel(m_nCaret, m_nCaret);
     }
 }
@@ -366,10 +369,10 @@ void CCalculatorDlg::SetEntryMode(int on)
 {
     m_bEntryPending = on ? 1 : 0;
     CWnd* edit = m_hWnd ? GetDlgItem(IDC_CALC_ENTRY) : nullptr;
-    if (edit) {
+    // The line stays open to typing: a number typed straight into it starts
+    // an entry as the keypad's digits do.
+    if (edit)
         static_cast<CEdit*>(edit)->SetLimitText(20);
-        edit->EnableWindow(on ? TRUE : FALSE);
-    }
     if (on) {
         if (edit)
             edit->SetFocus();
@@ -377,8 +380,11 @@ void CCalculatorDlg::SetEntryMode(int on)
     }
     m_strEntry.Empty();
     m_nCaret = 0;
-    if (edit)
+    if (edit) {
+        m_bWriting = 1;
         edit->SetWindowText(L"");
+        m_bWriting = 0;
+    }
     if (m_list.m_hWnd)
         m_list.SetFocus();
 }
@@ -533,6 +539,17 @@ void CCalculatorDlg::SetShift(int shift)
 }
 
 void CCalculatorDlg::OnShiftToggle() { SetShift(m_nShift ? 0 : 1); }
+
+void CCalculatorDlg::OnEntryChange()
+{
+    if (m_bWriting || m_bEntryPending)
+        return;
+    CString text;
+    if (CWnd* edit = GetDlgItem(IDC_CALC_ENTRY))
+        edit->GetWindowText(text);
+    if (!text.IsEmpty())
+        m_bEntryPending = 1;
+}
 
 // --- Keys -----------------------------------------------------------------
 

@@ -122,6 +122,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnDone();
     afx_msg void OnShiftToggle();
+    afx_msg void OnEntryChange();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -163,6 +164,8 @@ private:
     // Set by Done when the pending entry could not be read: nothing goes
     // back to the caller's field.
     int m_bNoResult = 0;
+    // 1 while the calculator writes the entry line itself.
+    int m_bWriting = 0;
     int m_nPicture = 0;
     int m_nPictureShift = 0;
     CListBox m_list;

@@ -111,6 +111,7 @@ void COffsetToolbar::DeleteOffsetFigures()
 
 void COffsetToolbar::StartOffset(Object* object, CgPoint* point)
 {
+    m_pObject = object;
     FigInfo* figure = nullptr;
     CMainFrame* frame = Frame();
     if (CSelectLineToolbar* select = frame ? frame->GetSelectLineToolbar() : nullptr)

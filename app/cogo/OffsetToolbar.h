@@ -88,6 +88,8 @@ public:
     const Pnt& GetResultPoint() const { return m_result; }
     const Pnt& GetFootPoint() const { return m_foot; }
     FigInfo* GetFigure() const { return m_figure; }
+    // The line element the main frame handed over (null for none).
+    Object* GetObject() const { return m_pObject; }
     FigInfo* GetLeftFigure() const { return m_leftFigure; }
     FigInfo* GetRightFigure() const { return m_rightFigure; }
     int GetWarnOnce() const { return m_bWarnOnce; }
@@ -140,6 +142,7 @@ private:
     double m_dStartStation = 0.0;
     AlignmentKV* m_pAlignment = nullptr;
     FigInfo* m_figure = nullptr;
+    Object* m_pObject = nullptr;
     FigInfo* m_leftFigure = nullptr;
     FigInfo* m_rightFigure = nullptr;
     int m_bResultReady = 0;

@@ -271,6 +271,16 @@ TEST_F(Calculator, WhatTheCallerGetsBack)
     // A typed entry that cannot be read returns nothing rather than a 0.
     EXPECT_EQ(Run(CString(), 1, [](WindowDriver& d) { Keys(d, L"1.2.3"); }), CString());
     EXPECT_EQ(Dlg()->GetLevel(1).value, 7.0);
+    // The keyboard's digits and Return work as the keys do.
+    EXPECT_EQ(Run(CString(), 1,
+                  [](WindowDriver& d) {
+                      d.press('4');
+                      d.press('2');
+                      d.press(VK_RETURN);
+                      d.press('2');
+                      d.press(VK_MULTIPLY);
+                  }),
+              CString(L"84"));
     // Without a result wanted nothing comes back.
     EXPECT_EQ(Run(L"5", 0, [](WindowDriver&) {}), CString());
 }

@@ -510,6 +510,43 @@ TEST_F(Draw, FirstShowingIsJoinMode)
     EXPECT_EQ(bar->GetArcValue(), 0.0);
     bar->SetArcQuantity(CDrawToolbar::QuantityDelta);
     EXPECT_EQ(bar->GetArcValue(), 90.0);
+    // A negative distance is refused with a message; a rounding one is not.
+    int told = 0;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        ++told;
+        p.click(IDCANCEL);
+    });
+    bar->SetValueText(CDrawToolbar::IDC_DR_DISTANCE, L"-5");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(bar->GetDistance(), 0.0);
+    bar->SetValueText(CDrawToolbar::IDC_DR_DISTANCE, L"-0.0005");
+    EXPECT_EQ(told, 1);
+    EXPECT_NEAR(bar->GetDistance(), -0.0005, 1e-12);
+}
+
+TEST_F(Draw, ActivationWithAFigureContinuesIt)
+{
+    Point(L"1", 0, 0);
+    Point(L"2", 10, 10);
+    FigInfo* f = Figure({{L"1", 0}, {L"2", 0}});
+    Open(L"1");
+    bar->Init(nullptr, f);
+    EXPECT_EQ(bar->GetStartId(), CString(L"2"));
+    EXPECT_NEAR(bar->GetDirection(), 45, 1e-9);
+    EXPECT_EQ(bar->GetCurrentFigure(), f);
+    // A line stored now extends that figure straight on.
+    bar->SetMode(CDrawToolbar::ModeLine);
+    bar->SetValueText(CDrawToolbar::IDC_DR_DISTANCE, L"5");
+    NextId(L"50");
+    bar->OnStore();
+    EXPECT_EQ(Names(f), (std::vector<CString>{L"1", L"2", L"50"}));
+    Pnt p;
+    Stored(L"50")->getPnt(&p);
+    EXPECT_NEAR(p.easting, 10 + 5 * std::sqrt(0.5), kTol);
+    EXPECT_NEAR(p.northing, 10 + 5 * std::sqrt(0.5), kTol);
+    // Another start point ends the figure: the next segment starts a new one.
+    bar->SetStartText(L"1");
+    EXPECT_EQ(bar->GetCurrentFigure(), nullptr);
 }
 
 TEST_F(Draw, LineStoresPointObservationAndLinework)
