@@ -26,6 +26,7 @@ if ! command -v rsvg-convert >/dev/null; then
 fi
 
 python3 "$src/keypad.py" "$root/app/mainframe/KeyPadDlg.cpp" "$src"
+python3 "$src/calckeypad.py" "$root/app/cogo/CalculatorDlg.cpp" "$src"
 
 # The greying wrapper must lie beside the source: rsvg-convert loads no
 # picture from outside the folder of the file it renders.

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/setup/SetupManager.h"
+#include "compute/crds.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/XGDialog.h"
@@ -51,6 +54,39 @@ int ReadPointById(const CString& name, Pnt* pnt, int message)
     // Not in the job: the utility's own look-up tells the surveyor.
     CSurveyUtility* u = Utility();
     return u ? u->ReadPointById(name, pnt, message) : 0;
+}
+
+int StoreNextPoint(Pnt* pnt)
+{
+    CKestrovaApp* app = App();
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    if (!pnt || !setup || !store)
+        return 0;
+    CString id = setup->GetNextPointId();
+    if (id.IsEmpty()) {
+        setup->SetNextPointId(CString());
+        id = setup->GetNextPointId();
+    }
+    pnt->SetIdTxt(id);
+    pnt->key = 0;
+    const int stored = store->StorePoint(pnt, 0, 1, crds_roleEntered(), crds_dtmNull(), 0, 1, 0, 0, 1) ? 1 : 0;
+    if (stored)
+        setup->SetNextPointId(id);
+    return stored;
+}
+
+WaitCursor::WaitCursor()
+{
+    if (CKestrovaApp* app = App())
+        app->DoWaitCursor(1);
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (CKestrovaApp* app = App())
+        app->DoWaitCursor(-1);
 }
 
 int ScaleX(int v)

@@ -28,6 +28,19 @@ NDCModel* Model();
 int ReadPointById(const CString& name, Pnt* pnt, int message);
 // The stored point of that name, null when none (no message).
 CgPoint* FindPoint(const CString& name);
+// Stores pnt as a new point under the station setup's next identifier
+// (never overwriting; role entered, DTM attribute null, point geometry 1,
+// added to the recent names and the active surface) and advances the next
+// identifier past it. 1 when stored.
+int StoreNextPoint(Pnt* pnt);
+// The application's wait cursor while it lives.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 // Redraws the map when there is one.
 void UpdateMap();
 

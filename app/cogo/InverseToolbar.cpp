@@ -49,7 +49,7 @@ namespace {
 constexpr const wchar_t* kSketch = L"inversetoolbar";
 constexpr UINT IDS_CLOSE_TIP = 22458, IDS_TITLE = 22515, IDS_HISTORY = 22477;
 constexpr UINT IDS_HEAD_GROUND = 22516, IDS_HEAD_GRID = 22517;
-constexpr UINT IDS_NO_CIRCLE = 26191;
+constexpr UINT IDS_NO_CIRCLE = 26242;
 constexpr UINT kHud[] = {22459, 22519};
 
 struct Item {

@@ -34,7 +34,7 @@ END_MESSAGE_MAP()
 namespace {
 constexpr UINT IDS_CLOSE_TIP = 22521, IDS_STORE_TIP = 22522, IDS_STORE = 22523, IDS_PICK_TIP = 22524,
                IDS_PICK = 22525, IDS_PICK_PROMPT = 22526;
-constexpr UINT IDS_NO_ELEVATION = 26190;
+constexpr UINT IDS_NO_ELEVATION = 26241;
 constexpr const wchar_t* kNoteFormat = L"OS,OP%s,FP%s,ND0.000,ED0.000,LD%.3f";
 // The one bar; the select-point tool bar's callback is a plain function.
 CInvertTool* s_bar = nullptr;

@@ -11,6 +11,13 @@
 #include "app/cogo/AreaCalcDlg.h"
 #include "app/cogo/AreaToolbar.h"
 #include "app/cogo/BaselineToolbar.h"
+#include "app/cogo/CalculatorDlg.h"
+#include "app/cogo/DrawToolbar.h"
+#include "app/cogo/LinePartitionToolbar.h"
+#include "app/cogo/OffsetToolbar.h"
+#include "app/cogo/PointTool.h"
+#include "app/cogo/TriangleDlg.h"
+#include "app/figures/Figures.h"
 #include "app/cogo/InverseToolbar.h"
 #include "app/cogo/InvertTool.h"
 #include "app/cogo/OffsetX.h"
@@ -114,6 +121,77 @@ HWND AreaDialog(CMainFrame&, kvtest::ExchangeProject& p, int page)
     return dlg->m_hWnd;
 }
 
+FigInfo* Square(kvtest::ExchangeProject& p)
+{
+    CFigures* figures = p.app().GetFigures();
+    FigInfo* figure = nullptr;
+    for (const wchar_t* n : {L"1", L"2", L"3", L"1"}) {
+        Pnt pnt;
+        p.store()->FindPoint(n)->getPnt(&pnt);
+        figure = figures->AddPoint(&pnt, 2332, nullptr, figure, 0, 0);
+    }
+    return figure;
+}
+
+HWND Offset(CMainFrame& f, kvtest::ExchangeProject& p, int mode)
+{
+    FigInfo* figure = Square(p);
+    p.app().GetFigures()->MakeActive(figure);
+    f.ShowOffsetToolbar(1, nullptr, 0, nullptr, 1);
+    COffsetToolbar* bar = f.GetOffsetToolbar();
+    bar->SetObject(figure, nullptr);
+    bar->SetMode(mode);
+    if (mode == COffsetToolbar::ModeFigure)
+        bar->SetSide(2);
+    bar->SetOffsetText(L"5");
+    if (mode == COffsetToolbar::ModePoint)
+        bar->SetStationText(L"40");
+    return nullptr;
+}
+
+HWND Draw(CMainFrame& f, kvtest::ExchangeProject& p, int mode)
+{
+    Pnt start;
+    p.store()->FindPoint(L"1")->getPnt(&start);
+    f.ShowDrawToolbar(1, &start, nullptr);
+    if (auto* bar = dynamic_cast<CDrawToolbar*>(f.GetWorkerToolbar())) {
+        bar->SetMode(mode);
+        bar->SetValueText(CDrawToolbar::IDC_DR_DIRECTION, L"45");
+        bar->SetValueText(CDrawToolbar::IDC_DR_DISTANCE, L"25");
+        bar->SetValueText(CDrawToolbar::IDC_DR_RADIUS, L"30");
+    }
+    return nullptr;
+}
+
+HWND Partition(CMainFrame& f, kvtest::ExchangeProject& p)
+{
+    FigInfo* figure = Square(p);
+    f.ShowLinePartitionToolbar(1, figure->first);
+    if (auto* bar = dynamic_cast<CLinePartitionToolbar*>(f.GetWorkerToolbar()))
+        bar->SetValueText(L"4", 1);
+    return nullptr;
+}
+
+HWND PointBar(CMainFrame& f, kvtest::ExchangeProject& p)
+{
+    f.ShowPointTool(1, p.store()->FindPoint(L"2"));
+    return nullptr;
+}
+
+HWND Triangle(CMainFrame&, kvtest::ExchangeProject& p)
+{
+    CTriangleDlg* dlg = p.app().GetTriangleDlg();
+    dlg->ShowModeless(1);
+    p.session().pump();
+    auto d = p.session().window(dlg);
+    d.choose(CTriangleDlg::IDC_TRI_CASE, L"Two sides, opposite angle (SSA)");
+    d.type(CTriangleDlg::IDC_TRI_FIELD1, L"3");
+    d.type(CTriangleDlg::IDC_TRI_FIELD2, L"4");
+    d.type(CTriangleDlg::IDC_TRI_FIELD3, L"30");
+    d.type(CTriangleDlg::IDC_TRI_FIELD1, L"3");
+    return dlg->m_hWnd;
+}
+
 const Case kCases[] = {
     {"cogo_traverse_bar", 640, 480, Traverse},
     {"cogo_traverse_bar_portrait", 480, 640, Traverse},
@@ -124,6 +202,17 @@ const Case kCases[] = {
     {"cogo_offset_intersection_bar", 640, 480, OffsetX},
     {"cogo_invert_bar", 480, 640, Invert},
     {"cogo_area_dialog", 480, 640, [](CMainFrame& f, kvtest::ExchangeProject& p) { return AreaDialog(f, p, 0); }},
+    {"cogo_offset_bar", 480, 640, [](CMainFrame& f, kvtest::ExchangeProject& p) { return Offset(f, p, 0); }},
+    {"cogo_offset_bar_figure", 640, 480, [](CMainFrame& f, kvtest::ExchangeProject& p) { return Offset(f, p, 2); }},
+    {"cogo_offset_bar_point", 480, 640, [](CMainFrame& f, kvtest::ExchangeProject& p) { return Offset(f, p, 1); }},
+    {"cogo_draw_bar_line", 480, 640, [](CMainFrame& f, kvtest::ExchangeProject& p) { return Draw(f, p, 0); }},
+    {"cogo_draw_bar_arc", 640, 480, [](CMainFrame& f, kvtest::ExchangeProject& p) { return Draw(f, p, 1); }},
+    {"cogo_draw_bar_join", 480, 640, [](CMainFrame& f, kvtest::ExchangeProject& p) { return Draw(f, p, 4); }},
+    {"cogo_partition_bar", 480, 640, Partition},
+    {"cogo_point_bar", 480, 640, PointBar},
+    {"cogo_point_bar_landscape", 640, 480, PointBar},
+    {"cogo_triangle_dialog", 480, 640, Triangle},
+    {"cogo_triangle_dialog_landscape", 640, 480, Triangle},
     {"cogo_area_dialog_subdivide", 640, 480,
      [](CMainFrame& f, kvtest::ExchangeProject& p) { return AreaDialog(f, p, 1); }},
 };
@@ -162,8 +251,44 @@ TEST_P(CogoPicture, LooksRight)
     ASSERT_FALSE(picture.view().empty()) << c.name << " painted nothing";
     EXPECT_TRUE(kvtest::matches_reference(picture.view(),
                                           std::string(KV_TEST_DATA_DIR) + "/pictures/" + c.name + ".png"));
-    if (target)
+    if (target) {
         app.GetAreaCalcDlg()->HideModeless();
+        app.GetTriangleDlg()->HideModeless();
+    }
+}
+
+// The calculator runs modally: its picture is taken while it is open, with
+// a few values on the stack and the shift page shown.
+TEST(CalculatorPicture, LooksRight)
+{
+    for (int landscape = 0; landscape <= 1; ++landscape)
+        for (int shift = 0; shift <= 1; ++shift) {
+            kvtest::ExchangeProject project("Site", std::string(), landscape ? 640 : 480, landscape ? 480 : 640);
+            ASSERT_TRUE(project.opened);
+            kv::screen::WindowSurfaces surfaces;
+            int looked = 0;
+            const std::string name = std::string("cogo_calculator") + (landscape ? "_landscape" : "") +
+                                     (shift ? "_shift" : "");
+            project.session().on<CCalculatorDlg>([&](kv::ui::test::WindowDriver& d) {
+                auto* dlg = dynamic_cast<CCalculatorDlg*>(d.wnd());
+                dlg->RunKey(CCalculatorDlg::KeyClear);
+                for (int key : {2, 6, int(CCalculatorDlg::KeyEnter), 33, 3, int(CCalculatorDlg::KeyPoint), 6})
+                    dlg->RunKey(key);
+                if (shift)
+                    d.click(IDC_CALC_SHIFT);
+                project.session().pump();
+                InvalidateAll(d.hwnd());
+                project.session().pump();
+                const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+                ASSERT_FALSE(picture.view().empty());
+                EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                                      std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
+                ++looked;
+                d.click(IDC_CALC_DONE);
+            });
+            project.app().Calculator(CString(), 1);
+            EXPECT_EQ(looked, 1) << name;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, CogoPicture, ::testing::ValuesIn(kCases),
