@@ -31,7 +31,7 @@ enum : UINT {
     kNetwork = 15173,
     kAskSourcetable = 15182,
     kHeaderGenerator = 15270,
-    kNameTooLong = 15276,
+    kNameTooLong = 41710,
     kNorth = 25057,
     kSouth = 25058,
     kEast = 25059,

@@ -11,7 +11,7 @@ IMPLEMENT_DYNAMIC(CPageGPSCfgAnt, CPageGPSCfg)
 namespace {
 
 constexpr UINT kTitle = 26519;
-constexpr UINT kNotSent = 15282;
+constexpr UINT kNotSent = 41716;
 
 G2* Manager()
 {

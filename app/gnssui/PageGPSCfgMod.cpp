@@ -60,7 +60,7 @@ enum : UINT {
     kCasterHint = 15947,
     kBadAddress = 15948,
     kBadPort = 15949,
-    kBadBaseId = 15283,
+    kBadBaseId = 41717,
 };
 
 // Connection modes: value, label, offered to rover or reference.

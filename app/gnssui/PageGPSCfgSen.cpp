@@ -18,11 +18,11 @@ namespace {
 
 enum : UINT {
     kTitle = 26515,
-    kConnected = 15277,
-    kNotConnected = 15278,
-    kConnect = 15279,
-    kDisconnect = 15280,
-    kSearchBaud = 15281,
+    kConnected = 41711,
+    kNotConnected = 41712,
+    kConnect = 41713,
+    kDisconnect = 41714,
+    kSearchBaud = 41715,
     kParityNone = 27171,
     kParityOdd = 27172,
     kParityEven = 27173,
