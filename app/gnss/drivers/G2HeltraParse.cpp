@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kDay1999 = 36161.0;  // 1999-01-01 as a framework date
 
-unsigned U8(const unsigned char* b, int i) { return b[i]; }
 unsigned U16(const unsigned char* b, int i) { return b[i] | (b[i + 1] << 8); }
 std::uint32_t U32(const unsigned char* b, int i)
 {
@@ -53,10 +52,15 @@ CString Field(const CString& r, int n)
     G2Heltra::GetReplyField(r, n, f);
     return f;
 }
+// A field that is there and holds something: "[NAME]" alone has an empty
+// second field after its bracket, which is no answer.
 bool HasField(const CString& r, int n)
 {
     CString f;
-    return G2Heltra::GetReplyField(r, n, f) == 1;
+    if (G2Heltra::GetReplyField(r, n, f) != 1)
+        return false;
+    f.Trim();
+    return !f.IsEmpty();
 }
 // A field that is a number from its first character to its last.
 bool NumberField(const CString& r, int n, double& out)
@@ -1033,7 +1037,7 @@ int G2Heltra::ParseAnswer(const CString& r, const CString& name, const CString* 
     }
     if (name == L"[LOGFILEAUTOSTART]") {
         status = 1;
-        if (count > 1) {
+        if (count > 1 && HasField(r, 2)) {
             m_logAutoStart = Field(r, 2).Find(L"ON") >= 0 ? 1 : 0;
             status = 0;
         }

@@ -127,6 +127,49 @@ public:
     std::vector<CString> texts;
 };
 
+// CRC-24Q of RTCM 3 frames, bit by bit.
+std::uint32_t Crc24q(const std::string& bytes)
+{
+    std::uint32_t crc = 0;
+    for (unsigned char c : bytes) {
+        crc ^= static_cast<std::uint32_t>(c) << 16;
+        for (int i = 0; i < 8; ++i) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
+        }
+    }
+    return crc & 0xFFFFFF;
+}
+
+// The RTCM 3 frames of a stream whose CRC holds (a stray 0xD3 is no frame).
+std::vector<std::string> Rtcm3Frames(const std::string& raw)
+{
+    std::vector<std::string> frames;
+    size_t at = 0;
+    while (at + 6 <= raw.size()) {
+        if (static_cast<unsigned char>(raw[at]) != 0xD3) {
+            ++at;
+            continue;
+        }
+        const size_t len =
+            ((static_cast<unsigned char>(raw[at + 1]) & 3) << 8) | static_cast<unsigned char>(raw[at + 2]);
+        if (at + len + 6 > raw.size())
+            break;
+        const std::string frame = raw.substr(at, len + 6);
+        const std::uint32_t sent = (static_cast<unsigned char>(frame[len + 3]) << 16) |
+                                   (static_cast<unsigned char>(frame[len + 4]) << 8) |
+                                   static_cast<unsigned char>(frame[len + 5]);
+        if (Crc24q(frame.substr(0, len + 3)) != sent) {
+            ++at;
+            continue;
+        }
+        frames.push_back(frame);
+        at += len + 6;
+    }
+    return frames;
+}
+
 int Parse(G2Heltra& d, const std::string& frame, int& status)
 {
     return d.ParseMessage(frame.data(), static_cast<int>(frame.size()), status);
@@ -155,9 +198,11 @@ TEST(HeltraChecks, PackbFramesAsTheWorkedExampleAndAtTheBlockLimit)
     unsigned char out[G2Heltra::kPackbBufferSize];
     const unsigned char one = 0xD3;
     ASSERT_EQ(G2Heltra::BuildPackb(&one, 1, 3, out), 26);
-    const std::string expected = std::string("[PACKB]") + "\x0C\x00\xF3\xFF" + std::string(5, '\0') + "\x03" +
-                                 std::string(1, '\0') + "\x86" + "*B825\r\n";
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 26), std::string(expected.data(), 26));
+    const unsigned char head[] = {0x0C, 0x00, 0xF3, 0xFF, 0, 0, 0, 0, 0, 0x03, 0x00, 0x86};
+    const std::string expected =
+        "[PACKB]" + std::string(reinterpret_cast<const char*>(head), sizeof head) + "*B825\r\n";
+    ASSERT_EQ(expected.size(), 26u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 26), expected);
     EXPECT_EQ(BitCrc(std::string(reinterpret_cast<char*>(out) + 7, 12)), 0xB825);
 
     std::string block(480, '\0');
@@ -187,7 +232,7 @@ TEST(HeltraChecks, BracketAwareFields)
         {L"[OUTPUT]BATSTAT,ONCE,,", 5, {L"[OUTPUT]", L"BATSTAT", L"ONCE", L"", L""}},
         {L"[USEPROFILE]\"A,B\"", 2, {L"[USEPROFILE]", L"\"A,B\""}},
         {L"[X]{a,b};c*d", 4, {L"[X]", L"a,b", L"c", L"d"}},
-        {L"[OK]", 1, {L"[OK]"}},
+        {L"[OK]", 2, {L"[OK]", L""}},  // the closing bracket ends a field
         {L"", 0, {}},
     };
     for (const Case& c : cases) {
@@ -427,16 +472,7 @@ TEST(HeltraBinary, EchoedRtcm3FramesReportTheirStations)
         std::string report;
         Heltra d(nullptr);
         CString expected;
-        while (at + 6 <= raw.size()) {
-            if (static_cast<unsigned char>(raw[at]) != 0xD3) {
-                ++at;
-                continue;
-            }
-            const size_t len = ((static_cast<unsigned char>(raw[at + 1]) & 3) << 8) | static_cast<unsigned char>(raw[at + 2]);
-            if (at + len + 6 > raw.size())
-                break;
-            const std::string frame = raw.substr(at, len + 6);
-            at += len + 6;
+        for (const std::string& frame : Rtcm3Frames(raw.substr(at))) {
             ASSERT_TRUE(std::getline(chk, report));
             double type = 0, station = 0;
             ASSERT_TRUE(JsonNumber(report, "type", type));
@@ -542,7 +578,8 @@ struct Scripted {
     }
     RecordingDriver<Heltra>& D() { return bench.fixture.driver; }
     structProfileG2& Profile() { return bench.fixture.profiles.GetActiveProfile(); }
-    std::vector<std::string> Sent() { return responder.Requests(); }
+    // What the receiver got, recorded as it arrives (before any answer).
+    std::vector<std::string> Sent() { return bench.fixture.device.Requests(); }
     bool SentLine(const std::string& line)
     {
         const auto s = Sent();
@@ -572,6 +609,11 @@ std::string Receiver(const std::string& r)
         return "[3RDPARTYRTKGLONASS]AUTO,NOV";
     if (r == "[LOGFILEAUTOSTART]")
         return "[LOGFILEAUTOSTART]ON";
+    // Messages asked for once come after the acknowledgement.
+    if (r == "[OUTPUT]BASEINFOA,ONCE")
+        return "[OK]OUTPUT\r\n[BASEINFOA]12.5,N,45.25,E,99.5";
+    if (r == "[OUTPUT]RADIOSTAT,ONCE")
+        return "[OK]OUTPUT\r\n[RADIOSTAT]-80,450.125,3,4,5,V1,SN1,0.5,1";
     if (r.rfind("[OUTPUT]", 0) == 0)
         return "[OK]OUTPUT";
     return "[OK]";
@@ -756,12 +798,16 @@ TEST(HeltraSession, Rtcm3ThroughPackbFramesComesBackExactly)
         GTEST_SKIP() << "convbin is not installed";
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("heltra_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    // The same file name in two folders: the header names its input file.
     auto decode = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / (name + ".rtcm3"), std::ios::binary) << bytes;
-        const std::string cmd = "cd " + dir.string() + " && convbin -r rtcm3 -tr 2016/04/06 00:00:00 -o " + name +
-                                ".obs -n " + name + ".nav " + name + ".rtcm3 >/dev/null 2>&1";
+        const std::filesystem::path folder = dir / name;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "stream.rtcm3", std::ios::binary) << bytes;
+        const std::string cmd = "cd " + folder.string() +
+                                " && convbin -r rtcm3 -tr 2016/04/06 00:00:00 -o stream.obs -n stream.nav "
+                                "stream.rtcm3 >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream in(dir / (name + ".obs"));
+        std::ifstream in(folder / "stream.obs");
         std::string text, line;
         while (std::getline(in, line))
             if (line.find("PGM / RUN BY / DATE") == std::string::npos)
@@ -791,7 +837,7 @@ TEST(HeltraSession, LoggingListingAndDeletion)
         if (r == "[LOGFILE]")
             return "[LOGFILE]A: " + state;
         if (r == "[FSDRIVE]A:")
-            return std::string("[FSDRIVE]A:x,y,512000KB,z,480000KB");
+            return std::string("[FSDRIVE]A:x,y,512000 KB,z,480000 KB");
         return Receiver(r);
     });
     s.D().Work().hardware.extraTexts[10] = L"10Hz / 5Hz";
@@ -834,7 +880,7 @@ bool Cct(const std::string& helmert, double x, double y, double z, double t, dou
     if (std::system("command -v cct >/dev/null 2>&1") != 0)
         return false;
     char cmd[1024];
-    std::snprintf(cmd, sizeof cmd, "echo '%.6f %.6f %.6f %.6f' | cct -d 6 %s", x, y, z, t, helmert.c_str());
+    std::snprintf(cmd, sizeof cmd, "echo '%.6f %.6f %.6f %.6f' | cct -d 10 %s", x, y, z, t, helmert.c_str());
     FILE* p = ::popen(cmd, "r");
     if (!p)
         return false;
