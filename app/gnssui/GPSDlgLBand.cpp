@@ -36,6 +36,10 @@ CSurveyUtility* Units()
 
 CString Text(UINT id) { return CString(CLoadStr(id)); }
 
+// The label of the service's on/off choice. String 15308 already names the
+// total-station settings' atmosphere category, so the label has its own.
+constexpr UINT kServiceOnLabel = 35561;
+
 // "%lf" and "%d" from the start of the text; 0 when it does not begin with
 // a number (so "1545.5000 MHz" reads 1545.5).
 double LeadingDouble(const CString& text)
@@ -285,7 +289,7 @@ void CGPSDlgLBand::BuildAltus()
     G2DataLBandConfig& c = *m_config;
     Builder b{m_tree};
     COptionTreeItem* service = m_items[ServiceCategory] = b.category(Text(15307));
-    m_items[ServiceOn] = b.combo(service, Text(15308), OnOff(), c.ServiceOn());
+    m_items[ServiceOn] = b.combo(service, Text(kServiceOnLabel), OnOff(), c.ServiceOn());
     m_items[UserId] = b.label(service, Text(15340), c.UserId());
     m_items[AccessCtrl] = b.entry(service, Text(15341), c.AccessCtrl(), OT_EDIT_UPPERCASE);
     m_items[AccessInfo] = b.label(service, Text(15499), c.AccessInfo());
@@ -323,7 +327,7 @@ void CGPSDlgLBand::BuildOmniStar()
     Builder b{m_tree};
     auto rateCode = [](int baud) { return baud == 600 ? 1 : baud == 1200 ? 2 : 0; };
     COptionTreeItem* service = m_items[ServiceCategory] = b.category(Text(15307));
-    m_items[ServiceOn] = b.combo(service, Text(15308), OnOff(), c.ServiceOn());
+    m_items[ServiceOn] = b.combo(service, Text(kServiceOnLabel), OnOff(), c.ServiceOn());
     m_items[OmniId] = b.label(service, L"OmniSTAR ID", c.UserId());
     Choices lines;
     for (int i = 0; i < c.GetBeamCount(); ++i) {
@@ -363,7 +367,7 @@ void CGPSDlgLBand::BuildHeltra()
     const auto& l = m_profile->LBand;
     Builder b{m_tree};
     COptionTreeItem* general = m_items[GeneralCategory] = b.category(L"General");
-    m_items[ServiceOn] = b.combo(general, Text(15308), OnOff(), c.ServiceOn());
+    m_items[ServiceOn] = b.combo(general, Text(kServiceOnLabel), OnOff(), c.ServiceOn());
     m_items[Source] = b.combo(general, L"Source", {{L"Zephlar", 0}, {L"Zephlar Over IP", 1}}, c.Source());
     m_items[AutoIp] = b.check(general, L"Auto connect to ZL-IP", l.SourceAutoSwitch == 1);
     m_items[RtkQ] = b.combo(general, L"RTK-Q", OnOff(), c.RtkQ());

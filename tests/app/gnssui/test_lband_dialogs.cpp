@@ -214,10 +214,11 @@ TEST_F(LBandDialogs, SatelliteIdAndFrequencyBounds)
             active().LBand.UserDefSatFreq = c.mhz;
         };
         CString message;
-        session().on<CPrompt>([&](WindowDriver& m) {
-            message = Of<CPrompt>(m).GetMessage();
-            m.click(IDOK);  // "Yes": correct it, the dialog stays open
-        });
+        if (c.asked)
+            session().on<CPrompt>([&](WindowDriver& m) {
+                message = Of<CPrompt>(m).GetMessage();
+                m.click(IDOK);  // "Yes": correct it, the dialog stays open
+            });
         int round = 0;
         session().on<Dlg>([&](WindowDriver& d) {
             d.click(IDOK);
@@ -352,7 +353,7 @@ TEST_F(LBandDialogs, OmniStarFrequencyChoiceAndMasks)
         EXPECT_TRUE(Visible(tree, L"User Frequency (MHz)"));
         kt::choose_item(session(), tree, dlg.GetItem(Dlg::Frequency), L"1539.0000 (EAST)");
         kt::toggle_item(session(), tree, dlg.GetItem(Dlg::Hp));
-        kt::edit_item(session(), tree, dlg.GetItem(Dlg::Station1), L"");
+        kt::edit_item(session(), tree, dlg.GetItem(Dlg::Station1), L"12");
         d.click(IDOK);
     });
     Dlg dlg;
@@ -361,8 +362,9 @@ TEST_F(LBandDialogs, OmniStarFrequencyChoiceAndMasks)
     EXPECT_DOUBLE_EQ(fake.written[0].SelectedBeam(), 1539000000.0);
     EXPECT_EQ(fake.written[0].SelectedBeamRate(), 600);
     EXPECT_EQ(active().OmniSTAR.Mode, 6);
-    EXPECT_EQ(active().OmniSTAR.HPReferenceMask[0], 0);
-    EXPECT_EQ(active().OmniSTAR.HPReferenceMask[8], 9);
+    EXPECT_EQ(active().OmniSTAR.HPReferenceMask[0], 12);
+    EXPECT_EQ(active().OmniSTAR.HPReferenceMask[1], 0);  // shown empty, stored 0
+    EXPECT_EQ(active().OmniSTAR.HPReferenceMask[8], 9);  // masks 7 to 12 are not the dialog's
 }
 
 TEST_F(LBandDialogs, OtherReceiversAndFailedReadsCloseAtOnce)
@@ -499,6 +501,10 @@ TEST_F(LBandDialogs, GlonassBiasUnreadableOrRefused)
     EXPECT_EQ(messages, 1);
     fake.biasReadable = 1;
     fake.biasAccepted = 0;
+    session().on<CPrompt>([&](WindowDriver& m) {
+        ++messages;
+        m.click(IDCANCEL);
+    });
     session().on<CGPSDlgGlonassBias>([&](WindowDriver& d) { d.click(IDOK); });
     CGPSDlgGlonassBias refused;
     EXPECT_EQ(refused.DoModal(), IDOK);
