@@ -150,8 +150,19 @@ public:
         mask = m_selectedConstellations;
         return 1;
     }
-    virtual int SetGlonassBias() { return 0; }
-    virtual int GetGlonassBias() { return 0; }
+    // mode 0 off, 1 on, 2 automatic; source the reference receiver's make (0
+    // unknown, 1 manual with value, 2 .. 7 the makes); value the manual bias.
+    virtual int SetGlonassBias(int mode, int source, double value)
+    {
+        (void)mode, (void)source, (void)value;
+        return 0;
+    }
+    // 1 with the receiver's setting; the outputs unchanged otherwise.
+    virtual int GetGlonassBias(int& mode, int& source, double& value)
+    {
+        (void)mode, (void)source, (void)value;
+        return 0;
+    }
     virtual int SupportsGlonassBias() { return 0; }
     // NMEA output on a receiver port: port code, baud code, then the rates
     // of ZDA, GGA, GSA, GSV, VTG, GLL, GNS, RMC and GST (0 = off).
@@ -241,7 +252,12 @@ public:
         (void)bytes, (void)length;
         return 0;
     }
-    virtual int ForwardCorrectionsAlt() { return 0; }
+    // The second transport's corrections (an L-band service over IP).
+    virtual int ForwardCorrectionsAlt(const char* bytes, int length)
+    {
+        (void)bytes, (void)length;
+        return 0;
+    }
     // One frame of parse mode 0: 1 when it completes the pending reply, with
     // status written (0 good, 1 bad).
     virtual int ParseMessage(const char* frame, int length, int& status)

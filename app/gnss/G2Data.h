@@ -234,6 +234,7 @@ public:
     CString secondText;
     int values[3] = {};
     int satelliteTables[4][12] = {};
+    float satelliteValues[2][12] = {};  // per satellite row: two values a receiver reports
     int satelliteCount = 0;
     int value = 0;
     CString accuracyText;      // "Precise" or "Good"
@@ -443,6 +444,24 @@ public:
     int datumOffsetMode = 0;
     double datumOffset[3] = {};
     int serviceLevel = 0;
+
+    // The names the L-band dialog and the drivers use for the slots above.
+    int& ServiceOn() { return firstSetting; }            // 1 on
+    CString& UserId() { return texts[0]; }
+    CString& AccessCtrl() { return texts[1]; }
+    CString& AccessInfo() { return texts[2]; }
+    double& SelectedBeam() { return beamValue; }         // beam index, or hertz (0 auto, 1 user)
+    int& SelectedBeamRate() { return rate; }
+    double& UserFrequency() { return userFrequency; }    // hertz
+    int& UserDataRate() { return dataRateChoice; }
+    int& AutoSeedMode() { return autoSeedMode; }        // 0 none, 1 DGPS, 2 RTK fixed, 3 all
+    int& Source() { return source; }                     // 0 satellite, 1 over IP
+    int& RtkQ() { return options[0]; }
+    int& RtkQThirdParty() { return options[1]; }
+    int& QuickResume() { return options[2]; }
+    int& QuickResumeFom() { return qualitySetting; }     // 1 .. 255
+    int& PrimaryCasterAvailable() { return primaryCaster; }
+    int& BackupCasterAvailable() { return backupCaster; }
 
 private:
     std::vector<G2DataLBandBeamConfig> m_beams;

@@ -621,7 +621,7 @@ void G2Internet::Forward(const char* bytes, size_t count)
         break;
     case ForwardDriverAlt:
         if (m_owner)
-            m_owner->ForwardCorrectionsAlt();
+            m_owner->ForwardCorrectionsAlt(bytes, n);
         break;
     default:
         break;
