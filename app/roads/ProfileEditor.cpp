@@ -61,6 +61,29 @@ CString GradeText(double s0, double e0, double s, double e)
 
 double IfSet(bool has, double value) { return has ? value : UNSET_VALUE; }
 
+// to becomes a copy of from with its circular curves too, which the
+// profile's own copy leaves out: a profile put back loses none of them.
+void CopyWithArcs(const ProfAlign& from, ProfAlign& to)
+{
+    to.Copy(&from);
+    PVIElementCollection& list = to.PVIElements();
+    int index = 0;
+    for (POSITION pos = from.PVIElements().GetHeadPosition(); pos; ++index) {
+        const auto* arc = dynamic_cast<const CircCurve*>(from.PVIElements().GetNext(pos));
+        if (!arc)
+            continue;
+        auto* copy = new CircCurve(*arc);
+        copy->setParent(&to);
+        POSITION at = list.GetHeadPosition();
+        for (int i = 0; at && i < index; ++i)
+            list.GetNext(at);
+        if (at)
+            list.InsertBefore(at, copy);
+        else
+            list.AddTail(copy);
+    }
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CProfileEditor, CXGDialog)
@@ -142,7 +165,7 @@ void CProfileEditor::Open(AlignmentKV* alignment, ProfAlignKV* profile, Done don
     SetTitle(title);
     SetWindowText(title);
     m_backup = std::make_unique<ProfAlignKV>(profile->getParent());
-    m_backup->Copy(profile);
+    CopyWithArcs(*profile, *m_backup);
     m_station = alignment && alignment->hasValue_StaStart() ? alignment->getStaStart() : 0.0;
     ElevationAtStation();
     if (m_btnList.m_hWnd)
@@ -662,7 +685,7 @@ void CProfileEditor::OnOK()
 void CProfileEditor::OnCancel()
 {
     if (m_profile && m_backup)
-        m_profile->Copy(m_backup.get());
+        CopyWithArcs(*m_backup, *m_profile);
     m_result = 0;
     Close();
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/tformat.h"
-#include "model/CircCurve.h"
 #include "model/EnumTypes.h"
 #include "model/XmlAttr.h"
 #include "model/XmlAttrRead.h"
@@ -220,12 +219,5 @@ void ProfAlign::Copy(const ProfAlign* other) {
             appendCopy(*m_elements, para);
         else if (const auto* unsym = dynamic_cast<const UnsymParaCurve*>(e))
             appendCopy(*m_elements, unsym);
-        else if (const auto* circ = dynamic_cast<const CircCurve*>(e)) {
-            // A circular curve from the job file is kept too, so a copy put
-            // back loses nothing.
-            auto* copy = new CircCurve(*circ);
-            copy->setParent(m_elements.get());
-            m_elements->AddTail(copy);
-        }
     }
 }
