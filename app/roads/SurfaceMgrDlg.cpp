@@ -715,8 +715,12 @@ void CSurfaceMgrDlg::OnRemove()
 
 void CSurfaceMgrDlg::OnCancel()
 {
+    // The dialog that opened the manager for its list takes the surveyor
+    // back.
+    CWnd* opener = nullptr;
     if (m_pendingCombo) {
         FillSurfaceCombo(m_pendingCombo);
+        opener = m_pendingCombo->GetParent();
         m_pendingCombo = nullptr;
     }
     CKestrovaApp* app = app_object();
@@ -724,6 +728,10 @@ void CSurfaceMgrDlg::OnCancel()
     if (doc && !CurrentProjectFolder().IsEmpty())
         doc->SaveProjectSettings();
     HideModeless();
+    if (opener && opener->m_hWnd) {
+        opener->BringWindowToTop();
+        opener->SetActiveWindow();
+    }
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         frame->PostMessage(WM_COMMAND, ID_TOOL_CLOSED, 0);
 }

@@ -316,6 +316,14 @@ TEST_F(SurfaceUi, ExportWritesASurfaceFileThatOpensAsASet)
     d.click(CSurfaceMgrDlg::IDC_SM_OPEN);
     EXPECT_EQ(manager->GetSetCount(), sets);
     EXPECT_EQ(Set(L"bad.dmb"), nullptr);
+
+    // An open set whose file went bad meanwhile stays open: its surface is
+    // still the one staked on.
+    TapItem(manager->FindSurfaceItem(copy), true);
+    fs::copy_file(project.data / "bad.dmb", project.data / "copy.dmb", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(manager->OpenSetFile(CString::FromUtf8((project.data / "copy.dmb").string()), CString()), 0);
+    EXPECT_EQ(SurfaceIn(L"copy.dmb", L"finished"), copy);
+    EXPECT_EQ(app().GetActiveSurface(), static_cast<Surface*>(copy));
 }
 
 TEST_F(SurfaceUi, ProjectSettingsKeepEachOpenedFile)
@@ -589,6 +597,15 @@ TEST_F(SurfaceUi, SelectionNeedsABuiltSurface)
     SurfaceKV* fg = AddBuilt(set, "FG");
     session().on<CSurfaceSelectDlg>([&](WindowDriver& s) {
         EXPECT_TRUE(s.is_enabled(CSurfaceSelectDlg::IDC_SURFACE_LIST));
+        // The manager opens over the choice; a surface built there shows
+        // in the list once it closes.
+        s.click(IDC_XG_EXTRA);
+        ASSERT_TRUE(::IsWindowVisible(manager->m_hWnd));
+        EXPECT_NE(manager->GetPendingCombo(), nullptr);
+        AddBuilt(set, "TOP");
+        session().window(manager).click(IDCANCEL);
+        EXPECT_EQ(manager->GetPendingCombo(), nullptr);
+        EXPECT_EQ(static_cast<CSurfaceSelectDlg*>(s.wnd())->GetList().GetCount(), 3);
         s.choose(CSurfaceSelectDlg::IDC_SURFACE_LIST, L"FG");
         Picture(*s.wnd(), "surface_select");
         s.click(IDOK);
