@@ -390,7 +390,7 @@ void CKestrovaDoc::DeleteContents()
         if (CBackGndMgrDlg* backgrounds = app->GetBackGndMgrDlg())
             backgrounds->RemoveAllLayers();
         if (CSurfaceMgrDlg* surfaces = app->GetSurfaceMgrDlg())
-            surfaces->RemoveAllSurfaces();
+            surfaces->RemoveAllSets();
     }
     m_pProjectFiles->Reset();
     if (app)

@@ -155,7 +155,7 @@ int CKestrovaDoc::LoadProjectSettings(int layers)
             if (Extension(file) == L"dmb") {
                 if (surfaces) {
                     surfaces->m_surfaceFile = file;
-                    surfaces->AddSurfaceFile(file, conf);
+                    surfaces->OpenSetFile(file, conf);
                 }
             } else if (backgrounds) {
                 backgrounds->AddLayerFromFile(file, conf);
@@ -233,9 +233,9 @@ int CKestrovaDoc::SaveProjectSettings()
         const CString layer = backgrounds ? backgrounds->GetLayerFile(n) : CString();
         if (!layer.IsEmpty())
             layers.emplace_back(layer, backgrounds->GetLayerConf(n));
-        const CString surface = surfaces ? surfaces->GetSurfaceFile(n) : CString();
+        const CString surface = surfaces ? surfaces->GetSetFileName(n) : CString();
         if (!surface.IsEmpty())
-            layers.emplace_back(surface, surfaces->GetSurfaceConf(n));
+            layers.emplace_back(surface, surfaces->GetSetConfig(n));
         if (layer.IsEmpty() && surface.IsEmpty())
             break;
     }

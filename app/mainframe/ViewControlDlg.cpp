@@ -351,8 +351,10 @@ void CViewControlDlg::OnSurfaces()
     if (!app)
         return;
     app->GetMenuApp()->SetSkipReturn(1);
-    if (CSurfaceMgrDlg* manager = app->GetSurfaceMgrDlg())
+    if (CSurfaceMgrDlg* manager = app->GetSurfaceMgrDlg()) {
         manager->ShowModeless(1);
+        manager->RefreshSurfaceList();
+    }
 }
 
 void CViewControlDlg::OnObservation()

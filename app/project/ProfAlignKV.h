@@ -49,6 +49,13 @@ public:
     // cursor: 1 with its station, elevation and whether it is high; 0 when
     // there is none left.
     int NextKeyPoint(double* station, double* elevation, int* high);
+    // Puts the cursor of NextKeyPoint on the first element; 1 when the
+    // grade line has elements.
+    int BeginHighLowScan()
+    {
+        m_cursor = 0;
+        return PVIElements().IsEmpty() ? 0 : 1;
+    }
     // Extents of every key point.
     void ComputeExtents();
     double MinStation() const { return m_minStation; }

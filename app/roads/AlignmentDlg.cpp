@@ -33,8 +33,7 @@ constexpr UINT IDS_DEFAULT_NAME = 20121, IDS_NEW_TITLE = 20122, IDS_NEW_MESSAGE 
 constexpr UINT IDS_DUPLICATE_TITLE = 20127, IDS_DUPLICATE = 20128;
 constexpr UINT IDS_DELETE_TITLE = 20144, IDS_DELETE_ASK = 20145;
 constexpr UINT IDS_NO_GROUP = 20148;
-constexpr int kRoadImages = 430, kMapImage = 2712;
-constexpr int kImageCount = 41;
+constexpr int kMapImage = 2712;
 constexpr COLORREF kGroupBackground = RGB(234, 234, 234);
 
 CString Format1(UINT id, const CString& value)
@@ -63,21 +62,7 @@ CAlignmentDlg::CAlignmentDlg(CWnd* parent) : CXGDialog(IDD, parent) {}
 
 CAlignmentDlg::~CAlignmentDlg() = default;
 
-void CAlignmentDlg::LoadImages()
-{
-    const int size = sx(16);
-    m_images = CGridImageList(size, size);
-    kv::draw::PngPicture strip;
-    if (!kv::nvui::LoadResourceImage(kRoadImages, strip) || strip.height() <= 0)
-        return;
-    const int side = strip.height();
-    for (int i = 0; i < kImageCount && (i + 1) * side <= strip.width(); ++i) {
-        kv::draw::Image piece = strip.pixels();
-        piece.data = piece.row(0) + i * side;
-        piece.width = side;
-        m_images.Add(piece);
-    }
-}
+void CAlignmentDlg::LoadImages() { roads::LoadRoadImages(m_images); }
 
 BOOL CAlignmentDlg::OnInitDialog()
 {

@@ -3,10 +3,15 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "framework/CWinApp.h"
+#include "app/mapview/NDCModel.h"
+#include "compute/Pnt.h"
 #include "kits/CGridCtrl.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "kits/GridDefs.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
+#include "ui/ResourceImage.h"
+#include "draw/Png.h"
 
 namespace roads {
 
@@ -28,6 +33,80 @@ CSurveyUtility* utility()
 {
     CKestrovaApp* app = app_object();
     return app ? app->GetSurveyUtility() : nullptr;
+}
+
+CString FormatLength(double value, int station)
+{
+    CString out;
+    if (value == UNSET_VALUE)
+        return out;
+    if (CSurveyUtility* u = utility()) {
+        CSurveyUtility::DistanceOptions options;
+        options.mode = station ? 1 : 0;
+        u->FormatDistance(out, value, options);
+    } else {
+        out.Format(L"%.3f", value);
+    }
+    return out;
+}
+
+bool ReadLength(const CString& text, int station, double* value)
+{
+    CString typed = text;
+    typed.Trim();
+    if (typed.IsEmpty()) {
+        *value = UNSET_VALUE;
+        return true;
+    }
+    CSurveyUtility* u = utility();
+    if (!u)
+        return false;
+    CString error;
+    const double read = u->EvalDistanceInput(typed, 0, 0, 1, &error, 1, station ? 0 : 1);
+    if (!error.IsEmpty())
+        return false;
+    *value = read;
+    return true;
+}
+
+void CheckRadio(CWnd& dialog, int first, int last, int chosen)
+{
+    for (int id = first; id <= last; ++id)
+        if (dialog.GetDlgItem(id))
+            dialog.CheckDlgButton(id, id == chosen ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ModelOrigin(double* x, double* y)
+{
+    NDCModel* model = NDCModel::Get();
+    const bool set = model && model->IsOriginSet();
+    *x = set ? model->GetOriginX() : 0.0;
+    *y = set ? model->GetOriginY() : 0.0;
+}
+
+nvgraphics::GraphicsDatabase& Graphics()
+{
+    NDCModel* model = NDCModel::Get();
+    if (model && model->GetDatabase())
+        return *model->GetDatabase();
+    return nvgraphics::GraphicsDatabase::Default();
+}
+
+void LoadRoadImages(CGridImageList& images)
+{
+    constexpr int kRoadImages = 430, kImageCount = 41;
+    const int size = sx(16);
+    images = CGridImageList(size, size);
+    kv::draw::PngPicture strip;
+    if (!kv::nvui::LoadResourceImage(kRoadImages, strip) || strip.height() <= 0)
+        return;
+    const int side = strip.height();
+    for (int i = 0; i < kImageCount && (i + 1) * side <= strip.width(); ++i) {
+        kv::draw::Image piece = strip.pixels();
+        piece.data = piece.row(0) + i * side;
+        piece.width = side;
+        images.Add(piece);
+    }
 }
 
 void FillValueGrid(CGridCtrl& grid, int rows, UINT firstLabel, int lastEditable,

@@ -8,8 +8,13 @@
 #include "framework/CDC.h"
 
 class CGridCtrl;
+class CWnd;
+class CGridImageList;
 class CKestrovaApp;
 class CSurveyUtility;
+namespace nvgraphics {
+class GraphicsDatabase;
+}
 
 namespace roads {
 
@@ -21,6 +26,26 @@ CKestrovaApp* app_object();
 int sx(int v);
 int sy(int v);
 CSurveyUtility* utility();
+
+// A station (station 1) or a distance in the job's form; empty for the unset
+// value.
+CString FormatLength(double value, int station);
+// The station (station 1) or distance typed; an empty text is the unset
+// value. false when the evaluator refused the text (it has told the user)
+// and value is left alone.
+bool ReadLength(const CString& text, int station, double* value);
+// Of the radio buttons first..last of dialog, only chosen is checked.
+void CheckRadio(CWnd& dialog, int first, int last, int chosen);
+// Where the drawing model puts its origin: lines drawn through it are
+// shifted by (x, y); 0 and 0 while it has none.
+void ModelOrigin(double* x, double* y);
+// The graphics database the dialogs' small views draw into.
+nvgraphics::GraphicsDatabase& Graphics();
+
+// The road dialogs' shared 16 by 16 images (bitmap 430), scaled for the
+// screen: 20 point, 21 curve point, 26 and 27 folded and unfolded group, 28
+// alignment (and current row), 29 missing point.
+void LoadRoadImages(CGridImageList& images);
 
 // Labels from firstLabel on in column 0 and the values in column 1; rows
 // after lastEditable are read-only. The value column fills the grid.

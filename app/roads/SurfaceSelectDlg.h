@@ -1,4 +1,5 @@
-// The surface choice before surface staking: one of the job's surface sets.
+// The surface choice before surface staking: one of the built surfaces
+// becomes the active surface, or the surface manager opens to build one.
 #pragma once
 
 #include "app/mainframe/XGDialog.h"
@@ -14,17 +15,20 @@ public:
     explicit CSurfaceSelectDlg(CWnd* parent = nullptr);
     ~CSurfaceSelectDlg() override;
 
-    // After OK: the name of the chosen set.
-    CString GetChosen() const { return m_chosen; }
+    CComboBox& GetList() { return m_list; }
 
     BOOL OnInitDialog() override;
+    // The chosen surface becomes the active surface; without one the
+    // surveyor is told and the dialog stays.
     void OnOK() override;
 
 protected:
+    void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnPaint();
+    // The surface manager, which refills the list when it closes.
+    afx_msg void OnManager();
     DECLARE_MESSAGE_MAP()
 
 private:
     CComboBox m_list;
-    CString m_chosen;
 };

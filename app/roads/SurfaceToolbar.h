@@ -1,27 +1,45 @@
-// The surface tool bar of the map: volumes and surface checks.
+// The surface tool bar of the map: a tapped linework figure becomes the
+// boundary of the volume computation; its button goes back to the volume
+// dialog.
 #pragma once
 
+#include "framework/controls.h"
+#include "model/Object.h"
+#include "ui/CBtn.h"
 #include "ui/CXGToolbar.h"
 
 constexpr UINT IDD_SURFACE_TOOLBAR = 2850;
 
-class CSurfaceToolbar : public CXGToolbar {
+class CSurfaceToolbar : public CXGToolbar, public Object {
     DECLARE_DYNAMIC(CSurfaceToolbar)
 public:
+    enum : int { IDC_ST_PROMPT = 2845, IDC_ST_RETURN = 2691 };
+
     CSurfaceToolbar();
     ~CSurfaceToolbar() override;
 
-    // Builds the bar's buttons on the first start of the run and resets the
-    // tool.
+    // The main frame's entry each time the surface tool mode begins: the
+    // return button made on the first, and the map's figure picks asked
+    // for.
     void Start();
+    // A picked figure node (code 2382): the figure's line and spline nodes,
+    // from its first, become the volume boundary.
+    void InputCallback(int code, void* data, LONG lParam, DWORD wParam) override;
+    int IsInitialised() const { return m_initialised; }
+    CBtn& ReturnButton() { return m_btnReturn; }
 
 protected:
-    // The close button (and Escape) closes the tool through the main frame.
-    afx_msg void OnClose();
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnPaint();
+    // Back to the volume dialog.
+    afx_msg void OnReturn();
+    afx_msg void OnUpdateReturn(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The bar takes its keys from now on and lays itself out again.
-    void BeginTool();
+    void Layout();
 
+    CStatic m_prompt;
+    CBtn m_btnReturn;
+    int m_initialised = 0;
 };

@@ -117,8 +117,10 @@ int CSurfaceXmlLogic::CollectMissingEdges(Definition* definition, CProgressWnd* 
         return 0;
     int a = 0, b = 0, c = 0;
     while (true) {
-        if (Cancelled(progress))
+        if (Cancelled(progress)) {
+            m_missing.Clear();
             return 0;
+        }
         if (!faces->GetNextFList(&a, &b, &c, nullptr))
             break;
         const int corners[3][2] = {{a, b}, {b, c}, {c, a}};

@@ -50,6 +50,12 @@ public:
     // differ and the edge is not held yet.
     void AddTriangle(CPointDouble* a, CPointDouble* b, CPointDouble* c);
     int GetCount() const { return static_cast<int>(m_edges.size()); }
+    // Deletes every edge.
+    void Clear()
+    {
+        m_index.clear();
+        m_edges.clear();
+    }
     CLinePtr* GetAt(int index) const { return m_edges[static_cast<std::size_t>(index)].get(); }
 
 private:
@@ -83,7 +89,8 @@ public:
     int AddTriangulationEdges(int count, const std::vector<unsigned long>& ringList, const unsigned long* ringEnds,
                               CProgressWnd* progress);
     // Collects the edges of the definition's first face list missing from
-    // the library's triangles, each once; their count (0 after a cancel).
+    // the library's triangles, each once; their count. A cancel leaves none
+    // collected and gives 0.
     int CollectMissingEdges(Definition* definition, CProgressWnd* progress);
     // The index-th missing edge, 0 <= index < CollectMissingEdges' count.
     CLinePtr* GetMissingEdge(int index) const { return m_missing.GetAt(index); }

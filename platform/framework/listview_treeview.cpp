@@ -1177,7 +1177,13 @@ LRESULT tree_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
                             (rows[static_cast<size_t>(i)].second > 0 || root_buttons(h));
         if (hit->pt.x < x) hit->flags = button && hit->pt.x >= x - kIndent ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
         else if ((style_of(h) & TVS_CHECKBOXES) && hit->pt.x < x + kRowHeight - 2) hit->flags = TVHT_ONITEMSTATEICON;
-        else hit->flags = TVHT_ONITEMLABEL;
+        else {
+            // The item's image, as the row paints it, is a place of its own.
+            int cx = 0, cy = 0;
+            if (s.images[TVSIL_NORMAL]) ImageList_GetIconSize(s.images[TVSIL_NORMAL], &cx, &cy);
+            const int imageLeft = x + ((style_of(h) & TVS_CHECKBOXES) ? kRowHeight - 2 : 0);
+            hit->flags = s.images[TVSIL_NORMAL] && hit->pt.x < imageLeft + cx + 4 ? TVHT_ONITEMICON : TVHT_ONITEMLABEL;
+        }
         return reinterpret_cast<LRESULT>(hit->hItem);
     }
     case TVM_ENSUREVISIBLE: {

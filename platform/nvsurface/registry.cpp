@@ -57,7 +57,10 @@ int add(const wchar_t* name, dmSurfaceKind kind) {
 }  // namespace
 
 State& state() {
-    static State s;
+    // Never destroyed: the program's own static objects (the job's
+    // surfaces) clear themselves from the library as they go at exit,
+    // which may be after this file's statics are gone.
+    static State& s = *new State;
     return s;
 }
 

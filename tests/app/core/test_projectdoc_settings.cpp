@@ -11,6 +11,7 @@
 #include "app/mapview/BackGndMgrDlg.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/roads/SurfaceMgrDlg.h"
+#include "nvsurface/nvsurface.h"
 #include "ui/CLoadStr.h"
 #include "compute/StatusRecords.h"
 
@@ -21,6 +22,21 @@ using kvtest::write_text;
 using kv::ui::test::Session;
 using kv::ui::test::WindowDriver;
 namespace fs = std::filesystem;
+
+namespace {
+
+// A surface file the surface library can read: a small plane.
+void write_dmb(const fs::path& path)
+{
+    dmAddListStart("s");
+    for (double x : {0.0, 10.0})
+        for (double y : {0.0, 10.0})
+            dmAddListPnt(x, y, 1.0);
+    dmAddListEnd();
+    ASSERT_EQ(dmWriteDMBfile("s", path.string().c_str(), "s"), 1);
+}
+
+}  // namespace
 
 namespace {
 
@@ -280,7 +296,7 @@ TEST_F(SettingsFixture, SixtyLayersRoundTrip)
         ASSERT_NE(backgrounds, nullptr);
         ASSERT_NE(surfaces, nullptr);
         backgrounds->RemoveAllLayers();
-        surfaces->RemoveAllSurfaces();
+        surfaces->RemoveAllSets();
 
         // 35 drawings and 25 surfaces: pairs 00 to 59, drawings 25 to 34 at
         // pairs 50 to 59.
@@ -292,8 +308,8 @@ TEST_F(SettingsFixture, SixtyLayersRoundTrip)
         for (int i = 0; i < 25; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "s%02d.dmb", i);
-            write_text(dir / name, "");
-            ASSERT_EQ(surfaces->AddSurfaceFile(CString::FromUtf8(name), CString()), 1);
+            write_dmb(dir / name);
+            ASSERT_EQ(surfaces->OpenSetFile(CString::FromUtf8(name), CString()), 1);
         }
         ASSERT_EQ(backgrounds->GetLayerCount(), 35);
         surfaces->m_surfaceFile = W(dir / "s00.dmb");
@@ -309,7 +325,7 @@ TEST_F(SettingsFixture, SixtyLayersRoundTrip)
         EXPECT_EQ(layers[119], "Conf59=0");
 
         backgrounds->RemoveAllLayers();
-        surfaces->RemoveAllSurfaces();
+        surfaces->RemoveAllSets();
         ASSERT_EQ(doc.LoadProjectSettings(1), 1);
         ASSERT_EQ(backgrounds->GetLayerCount(), 35);
         for (int i = 0; i < 35; ++i) {
@@ -329,13 +345,13 @@ TEST_F(SettingsFixture, LayerPairsWithGapsOldKeysAndSurfaceExtension)
             "G", "[FILES]\nLXML=\nLandXML=design.xml\nDXF=C:\\old\\base.dxf\n[LAYERS]\n"
                  "File00=a.dxf\nConf00=1\nFile02=b.dxf\nConf02=0\nFile03=UPPER.DMB\nConf03=1\n"
                  "File04=ground.dmb\nConf04=0,ground.dmb\nFile77=late.dxf\nConf77=1\n");
-        write_text(dir / "ground.dmb", "");
+        write_dmb(dir / "ground.dmb");
         write_text(dir / "UPPER.DMB", "");
         doc.GetProjectFiles()->SetProjectPath(W(dir));
         CBackGndMgrDlg* backgrounds = app.GetBackGndMgrDlg();
         CSurfaceMgrDlg* surfaces = app.GetSurfaceMgrDlg();
         backgrounds->RemoveAllLayers();
-        surfaces->RemoveAllSurfaces();
+        surfaces->RemoveAllSets();
         ASSERT_EQ(doc.LoadProjectSettings(1), 1);
 
         std::vector<CString> files;
@@ -355,16 +371,16 @@ TEST_F(SettingsFixture, LayersAndSurfacesInterleave)
 {
     run([&](Session&, CKestrovaApp& app, CKestrovaDoc& doc) {
         const fs::path dir = make_project("I", "[FILES]\nRAW=I.raw\n");
-        write_text(dir / "top.dmb", "");
+        write_dmb(dir / "top.dmb");
         doc.GetProjectFiles()->SetProjectPath(W(dir));
         CBackGndMgrDlg* backgrounds = app.GetBackGndMgrDlg();
         CSurfaceMgrDlg* surfaces = app.GetSurfaceMgrDlg();
         backgrounds->RemoveAllLayers();
-        surfaces->RemoveAllSurfaces();
+        surfaces->RemoveAllSets();
         backgrounds->AddLayerFromFile(L"one.dxf", L"1");
         backgrounds->AddLayerFromFile(L"two.dxf", L"0");
         surfaces->m_surfaceFile = W(dir / "top.dmb");
-        ASSERT_EQ(surfaces->AddSurfaceFile(L"top.dmb", CString()), 1);
+        ASSERT_EQ(surfaces->OpenSetFile(L"top.dmb", CString()), 1);
         ASSERT_EQ(doc.SaveProjectSettings(), 1);
         const std::vector<std::string> expected = {"File00=one.dxf", "Conf00=1",        "File01=top.dmb",
                                                    "Conf01=0,top.dmb", "File02=two.dxf", "Conf02=0"};
