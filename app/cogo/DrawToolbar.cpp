@@ -580,15 +580,43 @@ void CDrawToolbar::FocusJoinField()
         field->SetFocus();
 }
 
-void CDrawToolbar::SetStartText(const CString& text)
+// Puts a typed or picked point reference in its field without the field's
+// own change handler reading it back.
+void CDrawToolbar::ShowPointText(CString& field, const CString& text)
 {
     Hud(CString());
-    m_strStart = text;
-    if (m_hWnd) {
-        m_bPushing = 1;
-        UpdateData(FALSE);
-        m_bPushing = 0;
+    field = text;
+    if (!m_hWnd)
+        return;
+    m_bPushing = 1;
+    UpdateData(FALSE);
+    m_bPushing = 0;
+}
+
+// The point a typed or picked reference names, if any.
+CgPoint* CDrawToolbar::ResolveReference(const CString& text)
+{
+    CgPoint* point = nullptr;
+    CSurveyUtility* u = Utility();
+    if (u && !text.IsEmpty() && u->ResolvePointRef(text, &point, 1) == 1 && point)
+        return point;
+    return nullptr;
+}
+
+// A reference naming no point stays selected in its field to be typed again.
+void CDrawToolbar::SelectFieldAgain(int id)
+{
+    if (!m_hWnd)
+        return;
+    if (auto* field = dynamic_cast<CEdit*>(GetDlgItem(id))) {
+        field->SetFocus();
+        field->SetSel(0, -1);
     }
+}
+
+void CDrawToolbar::SetStartText(const CString& text)
+{
+    ShowPointText(m_strStart, text);
     const CString before = m_strStartId;
     CSvPnts* store = Store();
     if (store && !text.IsEmpty() && store->LookupPoint(text)) {
@@ -596,11 +624,8 @@ void CDrawToolbar::SetStartText(const CString& text)
         UpdatePreview(0);
         if (m_nMode == ModeJoin && text != before)
             FocusJoinField();
-    } else if (!text.IsEmpty() && m_hWnd) {
-        if (auto* field = dynamic_cast<CEdit*>(GetDlgItem(IDC_DR_START))) {
-            field->SetFocus();
-            field->SetSel(0, -1);
-        }
+    } else if (!text.IsEmpty()) {
+        SelectFieldAgain(IDC_DR_START);
     }
     // Another start point begins another figure.
     if (m_strStartId != before)
@@ -609,16 +634,8 @@ void CDrawToolbar::SetStartText(const CString& text)
 
 void CDrawToolbar::SetNextText(const CString& text)
 {
-    Hud(CString());
-    m_strNext = text;
-    if (m_hWnd) {
-        m_bPushing = 1;
-        UpdateData(FALSE);
-        m_bPushing = 0;
-    }
-    CgPoint* point = nullptr;
-    CSurveyUtility* u = Utility();
-    if (u && !text.IsEmpty() && u->ResolvePointRef(text, &point, 1) == 1 && point) {
+    ShowPointText(m_strNext, text);
+    if (CgPoint* point = ResolveReference(text)) {
         m_strNextId = point->getName();
         m_strNext = m_strNextId;
         if (ConnectPoints() != 1 && m_nJoinType >= 1 && m_nJoinType <= 3 && m_hWnd)
@@ -627,25 +644,14 @@ void CDrawToolbar::SetNextText(const CString& text)
         return;
     }
     m_strNextId.Empty();
-    if (!text.IsEmpty() && m_hWnd)
-        if (auto* field = dynamic_cast<CEdit*>(GetDlgItem(IDC_DR_NEXT))) {
-            field->SetFocus();
-            field->SetSel(0, -1);
-        }
+    if (!text.IsEmpty())
+        SelectFieldAgain(IDC_DR_NEXT);
 }
 
 void CDrawToolbar::SetThirdText(const CString& text)
 {
-    Hud(CString());
-    m_strThird = text;
-    if (m_hWnd) {
-        m_bPushing = 1;
-        UpdateData(FALSE);
-        m_bPushing = 0;
-    }
-    CgPoint* point = nullptr;
-    CSurveyUtility* u = Utility();
-    if (u && !text.IsEmpty() && u->ResolvePointRef(text, &point, 1) == 1 && point) {
+    ShowPointText(m_strThird, text);
+    if (CgPoint* point = ResolveReference(text)) {
         m_strThirdId = point->getName();
         m_strThird = m_strThirdId;
         if (m_hWnd)
@@ -654,11 +660,8 @@ void CDrawToolbar::SetThirdText(const CString& text)
         return;
     }
     m_strThirdId.Empty();
-    if (!text.IsEmpty() && m_hWnd)
-        if (auto* field = dynamic_cast<CEdit*>(GetDlgItem(IDC_DR_THIRD))) {
-            field->SetFocus();
-            field->SetSel(0, -1);
-        }
+    if (!text.IsEmpty())
+        SelectFieldAgain(IDC_DR_THIRD);
 }
 
 void CDrawToolbar::ShowPrompt()

@@ -13,6 +13,7 @@
 #include "model/Object.h"
 #include "ui/CXGToolbar.h"
 
+class CgPoint;
 class CgPointKV;
 class FigInfo;
 class SegmentPnt;
@@ -161,6 +162,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void ShowPointText(CString& field, const CString& text);
+    CgPoint* ResolveReference(const CString& text);
+    void SelectFieldAgain(int id);
     void FirstSetup();
     void ShowGroups();
     void ShowPrompt();

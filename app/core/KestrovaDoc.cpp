@@ -18,6 +18,7 @@
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/roads/RoadHolder.h"
 #include "app/roads/SurfaceMgrDlg.h"
 #include "app/setup/ScanParameters.h"
 #include "app/setup/SetupManager.h"
@@ -399,5 +400,9 @@ void CKestrovaDoc::DeleteContents()
     m_pFeatureDB = nullptr;
     delete m_pScanParameters;
     m_pScanParameters = nullptr;
+    // Road dialogs kept open (staking, settings, editors) let go of the job's
+    // alignments before they are freed; one still on screen would otherwise
+    // read a freed road on its next field change.
+    RoadHolder::ForgetEverywhere(nullptr);
     TheLXDoc().ResetCollections();
 }

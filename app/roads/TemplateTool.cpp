@@ -5,9 +5,11 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/LXDocKV.h"
@@ -728,8 +730,20 @@ void CTemplateTool::Close()
     Done done = std::move(m_done);
     m_done = nullptr;
     const int result = m_result;
-    if (NDCModel* model = NDCModel::Get())
+    if (NDCModel* model = NDCModel::Get()) {
         model->ClearConstructionLines(99);
+        // The section drawn at the station on the map goes with the editor.
+        CKestrovaApp* app = roads::app_object();
+        NDCView* view = app ? app->GetNDCView() : nullptr;
+        nvgraphics::GraphicsDatabase* db = model->GetDatabase();
+        if (view && db && view->GetSceneKey() && db->OpenSegmentByKey(view->GetSceneKey())) {
+            db->OpenSegment("workarea");
+            db->FlushContents(db->OpenSegment("xsect"), "everything");
+            db->CloseSegment();
+            db->CloseSegment();
+            db->CloseSegment();
+        }
+    }
     if (AlignmentKV* alignment = m_alignment)
         alignment->DrawStationLabels(1);
     m_surface = nullptr;

@@ -278,7 +278,8 @@ struct StakeUi : kvtest::ProjectFrameTest {
     {
         frame()->ShowStakeStation(0, nullptr, nullptr, 0, 0, 0);
         dlg.DestroyWindow();
-        dlg.ForgetAlignment(nullptr);
+        // The staking manager's own alignment dialog holds the road too.
+        RoadHolder::ForgetEverywhere(nullptr);
         TheLXDoc().AlignmentGroups().DeleteAll();
         kv::draw::release_font_caches();
     }
