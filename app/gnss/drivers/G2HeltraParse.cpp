@@ -62,14 +62,19 @@ bool HasField(const CString& r, int n)
     f.Trim();
     return !f.IsEmpty();
 }
+// A field that is there with something in it besides blanks, trimmed.
+bool TrimmedField(const CString& r, int n, CString& f)
+{
+    if (!G2Heltra::GetReplyField(r, n, f))
+        return false;
+    f.Trim();
+    return !f.IsEmpty();
+}
 // A field that is a number from its first character to its last.
 bool NumberField(const CString& r, int n, double& out)
 {
     CString f;
-    if (!G2Heltra::GetReplyField(r, n, f))
-        return false;
-    f.Trim();
-    if (f.IsEmpty())
+    if (!TrimmedField(r, n, f))
         return false;
     wchar_t* end = nullptr;
     const double v = std::wcstod(f.GetString(), &end);
@@ -81,10 +86,7 @@ bool NumberField(const CString& r, int n, double& out)
 bool IntField(const CString& r, int n, int& out)
 {
     CString f;
-    if (!G2Heltra::GetReplyField(r, n, f))
-        return false;
-    f.Trim();
-    if (f.IsEmpty())
+    if (!TrimmedField(r, n, f))
         return false;
     wchar_t* end = nullptr;
     const long v = std::wcstol(f.GetString(), &end, 10);
