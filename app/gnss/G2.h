@@ -67,6 +67,23 @@ public:
     // The follow button: a second press within 750 ms turns following on,
     // a single one pans once and turns it off.
     void OnTick();
+    // The instrument bar's task button (G2TaskMenu.cpp): with the link
+    // down the instrument dialog instead.
+    void ShowTaskMenu();
+    // The instrument bar's fields (G2Status.cpp). The quality field shows
+    // one of five figures (0 PDOP, 1 HDOP, 2 VDOP, 3 FOM, 4 deviations) by
+    // the display counter, which NextDisplayMode advances (4 wraps to 0) and
+    // which skips figures the receiver does not report.
+    void NextDisplayMode();
+    // 0 only while a connected receiver reports no better than an
+    // autonomous solution (type below 8).
+    int CanMeasure() const;
+    CString GetSolutionText() const;
+    CString GetQualityText();
+    // "0" without receiver data.
+    CString GetSatelliteCountText() const;
+    // One quality figure of a snapshot; empty when the receiver gave none.
+    static CString QualityText(const G2Data& data, int mode, int lengthPrecision);
     // The GNSS branch of the instrument bar's measure button.
     void Measure(int mode);
     void SetTracking(int on);
@@ -135,6 +152,8 @@ public:
     std::unique_ptr<CWnd> m_referenceAutoDlg;
 
 private:
+    // A snapshot of a connected receiver; 0 without one.
+    int ReadSnapshot(G2Data& out) const;
     class ProfileSection;
     class ServerSection;
 

@@ -301,24 +301,24 @@ void CResectionToolbar::OnAccept()
         raw->WriteStorePoint(station);
     }
 
-    // The backsight observation orients the instrument on the new station.
+    // The backsight observation orients the instrument on the new station,
+    // through the setup's own result dialog: refused there, the surveyor
+    // may observe more and accept again.
     if (ResectionObs* backsight = resection.FindBacksight(); backsight && setup) {
         CKestrovaDoc* doc = app->GetDocument();
         CSvPnts* points = doc ? doc->GetPointStore() : nullptr;
-        COrientate* o = setup->GetOrientate();
-        o->Clear();
-        o->stationPoint = points ? points->LookupPoint(station.GetIdTxt().GetString()) : nullptr;
-        o->backsightPoint = backsight->point;
-        o->instrumentHeight = resection.instrumentHeight;
-        o->heightSet = 1;
-        o->stationSet = o->stationPoint ? 1 : 0;
-        const Pnt bs = Known(backsight);
-        o->backsightAzimuth = azm(&station, &bs);
-        o->backsightShot = backsight->shot;
-        o->backsightObserved = 1;
-        if (CTDSRaw* raw = app->GetRawFile())
-            raw->WriteCurrentSetup();
-        setup->DrawOrientation(nullptr);
+        SetupSummary summary;
+        summary.directionOnly = 0;
+        COrientate& o = summary.setupOrientation;
+        o.stationPoint = points ? points->LookupPoint(station.GetIdTxt().GetString()) : nullptr;
+        o.backsightPoint = backsight->point;
+        o.instrumentHeight = resection.instrumentHeight;
+        o.heightSet = 1;
+        o.stationSet = o.stationPoint ? 1 : 0;
+        o.ComputeAzimuth();
+        summary.circleMode = 2;
+        if (setup->ConfirmResectionSetup(&summary, &backsight->shot) == 2)
+            return;
     }
     OnClose();
 }

@@ -11,6 +11,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
+#include "app/gnssui/GPSDlgSkyPlot.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/SuspendRedraw.h"
@@ -68,6 +69,9 @@ ON_COMMAND(IDC_T2_STORE_STAKE, OnStoreStake)
 ON_COMMAND(IDC_T2_ONBOARD, OnOnboard)
 ON_COMMAND(IDC_T2_MODE, OnModeButton)
 ON_COMMAND(IDC_T2_MEASURE, OnMeasure)
+ON_COMMAND(IDC_T2_GNSS_TASK, OnGnssTaskMenu)
+ON_COMMAND(IDC_T2_GNSS_SKYPLOT, OnGnssSkyPlot)
+ON_COMMAND(IDC_T2_GNSS_DISPLAY, OnGnssDisplay)
 ON_COMMAND(IDC_T2_GNSS_PAN, OnGnssPan)
 ON_COMMAND(IDC_T2_GNSS_MEASURE, OnGnssMeasure)
 ON_COMMAND(IDC_T2_GNSS_MODE, OnGnssModeButton)
@@ -81,11 +85,11 @@ ON_UPDATE_COMMAND_UI(IDC_T2_TRACKING, OnUpdateTracking)
 ON_UPDATE_COMMAND_UI(IDC_T2_TARGET, OnUpdateTarget)
 ON_UPDATE_COMMAND_UI(IDC_T2_MEASURE, OnUpdateMeasure)
 ON_UPDATE_COMMAND_UI(IDC_T2_MODE, OnUpdateModeButton)
-ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_MODE, OnUpdateGnssActive)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_MODE, OnUpdateGnssModeButton)
 ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_PAN, OnUpdateGnssActive)
-ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_DISPLAY, OnUpdateGnssActive)
-ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_SKYPLOT, OnUpdateGnssActive)
-ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_MEASURE, OnUpdateGnssActive)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_DISPLAY, OnUpdateGnssDisplay)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_SKYPLOT, OnUpdateGnssSkyPlot)
+ON_UPDATE_COMMAND_UI(IDC_T2_GNSS_MEASURE, OnUpdateGnssMeasure)
 END_MESSAGE_MAP()
 
 CT2DialogBar::CT2DialogBar() { SetLayoutPending(1); }
@@ -380,6 +384,29 @@ void CT2DialogBar::OnStoreStake()
 
 void CT2DialogBar::OnOnboard() {}
 
+void CT2DialogBar::OnGnssTaskMenu()
+{
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        g2->ShowTaskMenu();
+}
+
+void CT2DialogBar::OnGnssSkyPlot()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame || !frame->GetMapView())
+        return;
+    CGPSDlgSkyPlot dialog(nullptr);
+    dialog.DoModal();
+}
+
+void CT2DialogBar::OnGnssDisplay()
+{
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        g2->NextDisplayMode();
+}
+
 void CT2DialogBar::OnGnssPan()
 {
     CKestrovaApp* app = App();
@@ -471,6 +498,48 @@ void CT2DialogBar::OnUpdateGnssActive(CCmdUI* pCmdUI)
     CKestrovaApp* app = App();
     G2* g2 = app ? app->GetG2() : nullptr;
     pCmdUI->Enable(g2 && g2->IsReceiverActive());
+}
+
+void CT2DialogBar::SetCaption(CBtn* button, const CString& caption)
+{
+    if (!button)
+        return;
+    CString shown;
+    button->GetWindowText(shown);
+    if (shown != caption) {
+        button->SetWindowText(caption);
+        button->Invalidate(FALSE);
+    }
+}
+
+void CT2DialogBar::OnUpdateGnssSkyPlot(CCmdUI* pCmdUI)
+{
+    OnUpdateGnssActive(pCmdUI);
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        SetCaption(GetButton(IDC_T2_GNSS_SKYPLOT), g2->GetSatelliteCountText());
+}
+
+void CT2DialogBar::OnUpdateGnssDisplay(CCmdUI* pCmdUI)
+{
+    OnUpdateGnssActive(pCmdUI);
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        SetCaption(GetButton(IDC_T2_GNSS_DISPLAY), g2->GetQualityText());
+}
+
+void CT2DialogBar::OnUpdateGnssMeasure(CCmdUI* pCmdUI)
+{
+    CKestrovaApp* app = App();
+    G2* g2 = app ? app->GetG2() : nullptr;
+    pCmdUI->Enable(g2 && g2->IsReceiverActive() && g2->CanMeasure());
+    CBtn* button = GetButton(IDC_T2_GNSS_MEASURE);
+    if (!g2 || !button)
+        return;
+    const int check = g2->IsMeasuring() ? 1 : 0;
+    if (button->GetCheck() != check)
+        button->SetCheck(check);
+    SetCaption(button, g2->GetSolutionText());
 }
 
 void CT2DialogBar::OnLiveObservation(const Shot& shot)

@@ -46,6 +46,15 @@ struct T2ModeInfo {
     int isDefault;      // setting the mode makes it the default
 };
 
+// The option menu of a workflow mode's button: up to three items, chosen by
+// their index.
+struct T2OptionMenu {
+    int mode;
+    UINT title;
+    const wchar_t* help;  // null: no help page
+    UINT items[3];        // 0 ends the list
+};
+
 class CT2DialogBar : public CXGToolbar {
     DECLARE_DYNCREATE(CT2DialogBar)
 public:
@@ -93,8 +102,19 @@ public:
     void OnMeasurementMode(int mode);
     // The mode menu; 1 when a mode was chosen.
     int ShowModeMenu();
+    // The option menu of a mode's button; null for the modes that open the
+    // mode menu instead.
+    static const T2OptionMenu* FindOptionMenu(int mode);
+    // The mode button: the current mode's option menu, or the mode menu; 1
+    // when an item was chosen.
+    int RunOptionMenu();
+    // What an option menu's item (0-2) does in a mode.
+    void RunOptionItem(int mode, int item);
     // Mode button caption (with the option suffix of the workflow modes).
     CString GetModeCaption(int mode) const;
+    // The GNSS mode button's caption: any mode not the receiver's own reads
+    // as measuring off.
+    static CString GetGnssModeCaption(int mode);
 
     // --- Measuring (T2DialogBarMeasure.cpp) ---
     // The measure command (2587) of the current mode.
@@ -155,6 +175,9 @@ protected:
     afx_msg void OnStoreStake();
     afx_msg void OnOnboard();
     afx_msg void OnModeButton();
+    afx_msg void OnGnssTaskMenu();
+    afx_msg void OnGnssSkyPlot();
+    afx_msg void OnGnssDisplay();
     afx_msg void OnGnssPan();
     afx_msg void OnGnssMeasure();
     afx_msg void OnGnssModeButton();
@@ -166,6 +189,10 @@ protected:
     afx_msg void OnUpdateMeasure(CCmdUI* pCmdUI);
     afx_msg void OnUpdateModeButton(CCmdUI* pCmdUI);
     afx_msg void OnUpdateGnssActive(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGnssSkyPlot(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGnssDisplay(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGnssMeasure(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGnssModeButton(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -175,6 +202,8 @@ private:
     void HandOff();
     void DestroyButtons();
     void RefreshMeasureButton();
+    // Writes a button's caption only when it differs from the shown one.
+    static void SetCaption(CBtn* button, const CString& caption);
 
     enum ButtonSlot {
         BtnMenu, BtnSearch, BtnTracking, BtnTarget, BtnMode, BtnMeasure, BtnStoreStake, BtnGnssTask,

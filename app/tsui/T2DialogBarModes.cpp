@@ -6,7 +6,9 @@
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/setup/ReferenceLineDlg.h"
+#include "app/mapview/NDCView.h"
 #include "app/setup/ScanDriver.h"
+#include "app/staking/StakeBar.h"
 #include "app/setup/SetupManager.h"
 #include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
@@ -350,33 +352,198 @@ int CT2DialogBar::ShowModeMenu()
 void CT2DialogBar::OnModeButton()
 {
     CSuspendRedraw suspend;
-    // The option menus of the workflow modes come with their dialogs; every
-    // mode offers the mode menu.
-    ShowModeMenu();
+    RunOptionMenu();
+}
+
+const T2OptionMenu* CT2DialogBar::FindOptionMenu(int mode)
+{
+    // Title, help page and the items' texts; a workflow mode's items end it,
+    // add to it or choose what it measures. 0 ends the list.
+    static const T2OptionMenu kMenus[] = {
+        {3, 28357, L"measurement_mode_muti_set.htm", {28354, 28355, 28360}},
+        {4, 28353, L"measurement_mode_resection.htm", {28354, 28355, 28356}},
+        {5, 28374, nullptr, {28354, 28363, 0}},
+        {6, 28378, nullptr, {28354, 28363, 0}},
+        {11, 28361, nullptr, {28354, 28363, 0}},
+        {12, 28367, nullptr, {28354, 28363, 0}},
+        {13, 28364, nullptr, {28354, 28363, 0}},
+        {14, 28371, nullptr, {28354, 28363, 0}},
+        {17, 28402, nullptr, {28403, 0, 0}},
+        {18, 28382, nullptr, {28354, 28368, 28385}},
+        {19, 28325, nullptr, {28354, 28388, 0}},
+        {21, 28389, nullptr, {28354, 28391, 0}},
+        {22, 28392, nullptr, {28354, 28368, 28395}},
+        {23, 28396, L"Check_Shot.htm", {28354, 28398, 0}},
+        {24, 28399, nullptr, {28400, 28401, 0}},
+        {28, 28428, nullptr, {28329, 0, 0}},
+    };
+    for (const T2OptionMenu& menu : kMenus)
+        if (menu.mode == mode)
+            return &menu;
+    return nullptr;
+}
+
+int CT2DialogBar::RunOptionMenu()
+{
+    const T2OptionMenu* options = FindOptionMenu(m_currentMode);
+    if (!options)
+        return ShowModeMenu();
+    CMenu1Dlg menu(nullptr);
+    menu.SetTitle(CString(CLoadStr(options->title)));
+    if (options->help)
+        menu.SetHelpFile(options->help);
+    for (int i = 0; i < 3 && options->items[i]; ++i) {
+        UINT text = options->items[i];
+        // The first item of the offset modes only shows what they measure.
+        if (i == 0 && (((m_currentMode == 5 || m_currentMode == 6) && m_offsetMeasureKind == kAnglesOnly) ||
+                       (m_currentMode == 12 && m_lineAngleMeasureKind == kAnglesOnly)))
+            text = 28368;
+        menu.AddItem(text, i, 0);
+    }
+    if (menu.ShowMenu(1) != 8)
+        return 0;
+    RunOptionItem(m_currentMode, menu.GetSelectedIndex());
+    return 1;
+}
+
+void CT2DialogBar::RunOptionItem(int mode, int item)
+{
+    CKestrovaApp* app = App();
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    CMainFrame* frame = Frame();
+    switch (mode) {
+    case 3:
+        if (item == 0)
+            m_multiSetMeasureKind = kAnglesAndDistance;
+        else if (item == 1)
+            m_multiSetMeasureKind = kAnglesOnly;
+        else if (item == 2 && setup)
+            setup->RunMultiSet(3);
+        break;
+    case 4:
+        if (item == 0)
+            m_resectionMeasureKind = kAnglesAndDistance;
+        else if (item == 1)
+            m_resectionMeasureKind = kAnglesOnly;
+        else if (item == 2) {
+            if (frame)
+                frame->ShowResectionToolbar(0);
+            RestoreMeasurementMode();
+        }
+        break;
+    case 18:
+    case 22:
+        if (item == 0)
+            m_setupMeasureKind = kAnglesAndDistance;
+        else if (item == 1)
+            m_setupMeasureKind = kAnglesOnly;
+        else if (item == 2) {
+            if (mode == 18) {
+                if (setup)
+                    setup->RunBacksightSetup(3);
+            } else if (setup) {
+                setup->CheckBacksight(nullptr);
+            }
+            RestoreMeasurementMode();
+        }
+        break;
+    case 17:
+        if (item == 0) {
+            RestoreMeasurementMode();
+            if (CStakeBar* stake = frame ? frame->GetStakeBar() : nullptr)
+                stake->EndStaking(1);
+        }
+        break;
+    case 28:
+        if (item == 0) {
+            RestoreMeasurementMode();
+            if (NDCView* view = app ? app->GetNDCView() : nullptr)
+                view->SetHudMessage(CString(), 0);
+            if (frame)
+                frame->ShowTopoBar(1);
+        }
+        break;
+    default:
+        // The second item adds to the workflow without an observation: its
+        // dialog opens again as the surveyor left it.
+        if (item != 1 || !setup)
+            break;
+        switch (mode) {
+        case 5: setup->AddAngleOffsetShot(nullptr); break;
+        case 6: setup->AddRemoteHeightShot(nullptr); break;
+        case 11: setup->AddLineIntersectionShot(nullptr); break;
+        case 12: setup->AddLineAngleOffsetShot(nullptr); break;
+        case 13: setup->AddLineDistanceOffsetShot(nullptr); break;
+        case 14: setup->AddPerpendicularShot(nullptr, nullptr); break;
+        case 19: setup->AddOccupyRoomShot(nullptr); break;
+        case 21:
+            setup->ShootBenchmark(nullptr);
+            RestoreMeasurementMode();
+            break;
+        case 23:
+            setup->ClearCheckPoint();
+            RestoreMeasurementMode();
+            break;
+        case 24: setup->MoveInstrument(0); break;
+        default: break;
+        }
+        break;
+    }
+    SetLayoutPending(1);
+    if (m_hWnd)
+        Invalidate(TRUE);
 }
 
 void CT2DialogBar::OnUpdateModeButton(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(TRUE);
+    CKestrovaApp* app = App();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    pCmdUI->Enable(t2 && t2->IsConnected());
+    // The driver always holds the EDM mode of the current mode's target.
+    ApplyModeTarget(0, nullptr);
     CBtn* button = GetButton(IDC_T2_MODE);
     if (!button)
         return;
-    const CString caption = GetModeCaption(m_currentMode);
-    CString shown;
-    button->GetWindowText(shown);
-    if (shown != caption) {
-        button->SetWindowText(caption);
-        button->Invalidate(FALSE);
-    }
+    SetCaption(button, GetModeCaption(m_currentMode));
     RefreshMeasureButton();
+}
+
+void CT2DialogBar::OnUpdateGnssModeButton(CCmdUI* pCmdUI)
+{
+    CKestrovaApp* app = App();
+    G2* g2 = app ? app->GetG2() : nullptr;
+    pCmdUI->Enable(g2 && g2->IsReceiverActive());
+    SetCaption(GetButton(IDC_T2_GNSS_MODE), GetGnssModeCaption(m_currentMode));
+    RefreshMeasureButton();
+}
+
+CString CT2DialogBar::GetGnssModeCaption(int mode)
+{
+    // The GNSS receiver's own modes, and the check shot it shares; any other
+    // mode reads as measuring off.
+    int shown = 36;
+    if ((mode >= 29 && mode <= 35) || mode == 23)
+        shown = mode;
+    const T2ModeInfo* info = FindMode(shown);
+    return CString(CLoadStr(info->caption));
 }
 
 void CT2DialogBar::RefreshMeasureButton()
 {
     CBtn* measure = GetButton(IDC_T2_MEASURE);
-    const T2ModeInfo* info = FindMode(m_currentMode);
-    if (!measure || !info)
+    int mode = m_currentMode;
+    if (!measure) {
+        measure = GetButton(IDC_T2_GNSS_MEASURE);
+        if ((mode < 29 || mode > 35) && mode != 23)
+            mode = 36;
+    }
+    const T2ModeInfo* info = FindMode(mode);
+    if (!measure)
         return;
-    if (measure->GetIcon() != info->image)
-        measure->SetIcon(info->image, CSize(32, 32));
+    // A mode outside the table takes the images off the measure button.
+    int image = info ? info->image : 0;
+    if (mode == 23 && GetButton(IDC_T2_GNSS_MEASURE) == measure)
+        image = 3245;  // the receiver's check shot has its own picture
+    if (measure->GetIcon() != image)
+        measure->SetIcon(image, CSize(32, 32));
 }

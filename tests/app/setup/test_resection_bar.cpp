@@ -17,6 +17,7 @@
 #include "app/setup/ReferenceLineDlg.h"
 #include "app/setup/ResectionToolbar.h"
 #include "app/setup/SetupManager.h"
+#include "app/tsui/OrientateResultDlg.h"
 #include "draw/Canvas.h"
 #include "screen/WindowSurfaces.h"
 
@@ -125,8 +126,15 @@ TEST_F(ResectionBar, SolvesAndLogsTheResection)
         d.type(CDlgEditPnts::IDC_EP_ID, L"STN");
         d.click(IDOK);
     });
+    // The setup's result dialog shows the backsight check before it orients.
+    CString shown;
+    session().on<COrientateResultDlg>([&shown](kv::ui::test::WindowDriver& d) {
+        shown = d.text(COrientateResultDlg::IDC_INVERSE);
+        d.click(IDOK);
+    });
     bar->SendMessage(WM_COMMAND, CResectionToolbar::IDC_ACCEPT, 0);
     session().pump();
+    EXPECT_FALSE(shown.IsEmpty());
     CgPointKV* station = project.store()->FindPoint(L"STN");
     ASSERT_NE(station, nullptr);
     EXPECT_NEAR(station->getEasting(), 5000.0, 0.0002);
@@ -143,7 +151,8 @@ TEST_F(ResectionBar, SolvesAndLogsTheResection)
     ASSERT_GT(lines.size(), before);
     // Note, an SP per known point, the heights once, an RS per observation
     // (each after its note), the deviations, the station's SP, then the
-    // setup on the first point. The setup's time is the clock's.
+    // setup on the first point with the backsight check's notes. The setup's
+    // time is the clock's.
     const std::vector<std::string> golden =
         Lines(kvtest::read_bytes(std::string(KV_TEST_DATA_DIR) + "/setup/resection_accept.raw"));
     ASSERT_EQ(lines.size() - before, golden.size());
@@ -153,6 +162,43 @@ TEST_F(ResectionBar, SolvesAndLogsTheResection)
         else
             EXPECT_EQ(lines[before + i], golden[i]) << "line " << i;
     }
+}
+
+// Asked to observe again at the backsight check, the surveyor keeps the
+// resection open: the station is stored, nothing is oriented.
+TEST_F(ResectionBar, ObservingAgainAtTheCheckKeepsTheResectionOpen)
+{
+    struct Known {
+        const wchar_t* name;
+        double e, n, z;
+    } known[] = {{L"P1", 5100, 3050, 101.2}, {L"P2", 4950, 3120, 99.5}, {L"P3", 4900, 2920, 100.8}};
+    for (const Known& k : known)
+        ASSERT_EQ(project.store_point(k.name, k.n, k.e, k.z), 1);
+    auto* bar = dynamic_cast<CResectionToolbar*>(frame()->GetBar(CMainFrame::BarResection));
+    ASSERT_NE(bar, nullptr);
+    bar->GetResection().instrumentHeight = 1.6;
+    frame()->ShowResectionToolbar(1);
+    session().pump();
+    for (const Known& k : known) {
+        bar->SetSelectedPoint(project.store()->FindPoint(k.name));
+        bar->AddMeasurement(Observe(k.e, k.n, k.z));
+    }
+    ASSERT_EQ(bar->GetResection().result, 1);
+    const CgPoint* before = app().GetSetupManager()->GetOrientate()->stationPoint;
+    const int resectionMode = frame()->GetUIMode();
+    ASSERT_NE(resectionMode, 3);
+    session().on<CDlgEditPnts>([](kv::ui::test::WindowDriver& d) {
+        d.type(CDlgEditPnts::IDC_EP_ID, L"STN2");
+        d.click(IDOK);
+    });
+    session().on<COrientateResultDlg>([](kv::ui::test::WindowDriver& d) { d.click(COrientateResultDlg::IDC_REDO); });
+    bar->SendMessage(WM_COMMAND, CResectionToolbar::IDC_ACCEPT, 0);
+    session().pump();
+    EXPECT_NE(project.store()->FindPoint(L"STN2"), nullptr);
+    EXPECT_EQ(app().GetSetupManager()->GetOrientate()->stationPoint, before);
+    EXPECT_EQ(bar->GetResection().GetCount(), 3);
+    EXPECT_EQ(frame()->GetUIMode(), resectionMode);
+    frame()->ShowResectionToolbar(0);
 }
 
 } // namespace
