@@ -313,3 +313,5 @@ void CAreaToolbar::Layout()
     place(IDC_AT_FINISH, x, 1, client.left + w - ScaleX(1) - x, h);
     m_bLayoutDue = 0;
 }
+
+void CAreaToolbar::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

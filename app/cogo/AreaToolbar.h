@@ -31,6 +31,7 @@ public:
 
     CAreaToolbar();
     ~CAreaToolbar() override;
+    void ApplyScaling() override;
 
     // The main frame's entry when the area mode begins.
     void Start() { Activate(); }

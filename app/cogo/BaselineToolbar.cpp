@@ -353,3 +353,5 @@ void CBaselineToolbar::OnClose()
         frame->ShowBaselineToolbar(0);
     DrawBaseline(1);
 }
+
+void CBaselineToolbar::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

@@ -30,6 +30,7 @@ public:
 
     CBaselineToolbar();
     ~CBaselineToolbar() override;
+    void ApplyScaling() override;
 
     // The main frame's entry when the baseline mode begins.
     void Start() { Activate(); }

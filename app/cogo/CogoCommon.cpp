@@ -13,6 +13,8 @@
 #include "app/mapview/NDCView.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "draw/GdiObjects.h"
+#include "framework/CWnd.h"
 #include "model/CgPoint.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
@@ -107,6 +109,19 @@ bool IsLandscape()
 {
     CKVBaseApp* app = KVGetApp();
     return app && app->IsLandscape() == 1;
+}
+
+void ScaleToolbar(CWnd* bar, CFont& font)
+{
+    CKVBaseApp* app = KVGetApp();
+    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    if (!bar || !bar->m_hWnd || !app || app->IsHD() != 1 || !dpi)
+        return;
+    CRect r;
+    bar->GetWindowRect(&r);
+    bar->SetWindowPos(nullptr, 0, 0, r.Width(), dpi->ScaleY2(static_cast<int>(r.Height())), SWP_NOMOVE | SWP_NOZORDER);
+    if (!font.GetSafeHandle())
+        font.CreatePointFont(dpi->ScaleY2(80), L"Tahoma");
 }
 
 int Bitmap(int normal, int legacy)

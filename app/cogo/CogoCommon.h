@@ -8,6 +8,8 @@
 #include "core/CString.h"
 #include "core/wintypes.h"
 
+class CFont;
+class CWnd;
 class CgPoint;
 class CKestrovaApp;
 class CSurveyUtility;
@@ -49,6 +51,9 @@ int ScaleX(int v);
 int ScaleY(int v);
 // The application's landscape flag.
 bool IsLandscape();
+// The COGO tool bars' re-layout on a high-resolution screen: the bar's
+// height grows with the screen and font becomes its 8-point Tahoma.
+void ScaleToolbar(CWnd* bar, CFont& font);
 // The image of that number, or its legacy high-resolution twin when the
 // application asks for those.
 int Bitmap(int normal, int legacy);

@@ -140,7 +140,7 @@ CDrawToolbar::CDrawToolbar() : Object(nullptr)
 
 CDrawToolbar::~CDrawToolbar() = default;
 
-void CDrawToolbar::StartDraw(const Pnt* point, Object*) { Init(point, nullptr); }
+void CDrawToolbar::StartDraw(const Pnt* point, FigInfo* figure) { Init(point, figure); }
 
 void CDrawToolbar::EndDraw(int) { UpdatePreview(1); }
 
@@ -1227,3 +1227,5 @@ void CDrawToolbar::Layout()
     place(IDC_DR_STEP, x3, y4, fourth, std::max(bottomH, row));
     m_bLayoutDue = 0;
 }
+
+void CDrawToolbar::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

@@ -69,9 +69,10 @@ public:
 
     CDrawToolbar();
     ~CDrawToolbar() override;
+    void ApplyScaling() override;
 
     // The main frame's entries.
-    void StartDraw(const Pnt* point, Object* object);
+    void StartDraw(const Pnt* point, FigInfo* figure);
     void EndDraw(int discard);
 
     // Activation with a start point or a figure to continue (either null).

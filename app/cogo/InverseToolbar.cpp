@@ -709,3 +709,5 @@ void CInverseToolbar::OnClose()
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         frame->ActivateInverseTool(0, nullptr, nullptr, 0);
 }
+
+void CInverseToolbar::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

@@ -47,6 +47,7 @@ public:
 
     CInverseToolbar();
     ~CInverseToolbar() override;
+    void ApplyScaling() override;
 
     // The main frame's entry: starts the inverse from point (null: the
     // surveyor names it first).

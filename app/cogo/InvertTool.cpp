@@ -239,3 +239,5 @@ void CInvertTool::OnClose()
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         frame->ShowInvertTool(0);
 }
+
+void CInvertTool::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

@@ -25,6 +25,7 @@ public:
 
     CInvertTool();
     ~CInvertTool() override;
+    void ApplyScaling() override;
 
     // The main frame's entry when it shows the bar.
     void Start() { Show(); }

@@ -391,3 +391,5 @@ void CLinePartitionToolbar::Layout()
     place(IDC_LP_CLOSE, x2, y2, rest, h2);
     m_bLayoutDue = 0;
 }
+
+void CLinePartitionToolbar::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

@@ -30,6 +30,7 @@ public:
 
     CLinePartitionToolbar();
     ~CLinePartitionToolbar() override;
+    void ApplyScaling() override;
 
     // The main frame's entries.
     void StartPartition(SegmentPnt* line) { Init(line); }

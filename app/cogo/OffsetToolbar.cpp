@@ -109,14 +109,8 @@ void COffsetToolbar::DeleteOffsetFigures()
     m_leftFigure = m_rightFigure = nullptr;
 }
 
-void COffsetToolbar::StartOffset(Object* object, CgPoint* point)
+void COffsetToolbar::StartOffset(FigInfo* figure, CgPoint* point)
 {
-    m_pObject = object;
-    FigInfo* figure = nullptr;
-    CMainFrame* frame = Frame();
-    if (CSelectLineToolbar* select = frame ? frame->GetSelectLineToolbar() : nullptr)
-        if (object && select->GetSelectedObject() == object)
-            figure = select->GetSelectedFigure();
     if (!figure)
         if (CFigures* figures = Figures())
             figure = figures->GetActiveFigure();
@@ -925,3 +919,5 @@ void COffsetToolbar::Layout()
     }
     m_bLayoutDue = 0;
 }
+
+void COffsetToolbar::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

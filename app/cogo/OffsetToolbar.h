@@ -45,11 +45,11 @@ public:
 
     COffsetToolbar();
     ~COffsetToolbar() override;
+    void ApplyScaling() override;
 
-    // The main frame's entries: the figure (a figure's element, or null for
-    // the one picked or active) and an optional point; the end clears the
-    // sketch.
-    void StartOffset(Object* object, CgPoint* point);
+    // The main frame's entries: the figure (null for the active one) and an
+    // optional point; the end clears the sketch.
+    void StartOffset(FigInfo* figure, CgPoint* point);
     void EndOffset(int discard);
 
     // Takes the figure and point (either may be null) and computes.
@@ -88,8 +88,6 @@ public:
     const Pnt& GetResultPoint() const { return m_result; }
     const Pnt& GetFootPoint() const { return m_foot; }
     FigInfo* GetFigure() const { return m_figure; }
-    // The line element the main frame handed over (null for none).
-    Object* GetObject() const { return m_pObject; }
     FigInfo* GetLeftFigure() const { return m_leftFigure; }
     FigInfo* GetRightFigure() const { return m_rightFigure; }
     int GetWarnOnce() const { return m_bWarnOnce; }
@@ -142,7 +140,6 @@ private:
     double m_dStartStation = 0.0;
     AlignmentKV* m_pAlignment = nullptr;
     FigInfo* m_figure = nullptr;
-    Object* m_pObject = nullptr;
     FigInfo* m_leftFigure = nullptr;
     FigInfo* m_rightFigure = nullptr;
     int m_bResultReady = 0;

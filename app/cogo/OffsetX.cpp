@@ -375,3 +375,5 @@ void COffsetX::OnClose()
         frame->PostMessage(WM_COMMAND, 2589, 0);
     }
 }
+
+void COffsetX::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

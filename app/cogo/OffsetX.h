@@ -33,6 +33,7 @@ public:
 
     COffsetX();
     ~COffsetX() override;
+    void ApplyScaling() override;
 
     // The main frame's entry when it shows the bar.
     void Start() { Show(); }

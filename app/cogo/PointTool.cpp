@@ -615,3 +615,5 @@ void CPointTool::Layout()
     place(IDC_PT_CLOSE, x, y2, right - x, h);
     m_bLayoutDue = 0;
 }
+
+void CPointTool::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

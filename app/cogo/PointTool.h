@@ -38,6 +38,7 @@ public:
 
     CPointTool();
     ~CPointTool() override;
+    void ApplyScaling() override;
 
     // Shows the element (a point element or a drawing's point); the first
     // call of the run builds the buttons.

@@ -174,6 +174,23 @@ void CTravIntersect::UpdateLabels()
                 m_strLabel[i] = m.labels[i] ? CString(CLoadStr(m.labels[i])) : CString();
 }
 
+void CTravIntersect::ApplyTabOrder()
+{
+    if (!m_hWnd)
+        return;
+    static const int kPointValue[] = {IDC_TI_POINT1, IDC_TI_VALUE1, IDC_TI_POINT2, IDC_TI_VALUE2};
+    static const int kPointsFirst[] = {IDC_TI_POINT1, IDC_TI_POINT2, IDC_TI_VALUE1, IDC_TI_VALUE2};
+    const int* order = m_nMode == ModeAngleDist ? kPointsFirst : kPointValue;
+    CWnd* after = GetDlgItem(order[0]);
+    for (int i = 1; i < 4 && after; ++i) {
+        CWnd* w = GetDlgItem(order[i]);
+        if (!w)
+            break;
+        w->SetWindowPos(after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = w;
+    }
+}
+
 void CTravIntersect::SetMode(int mode)
 {
     bool known = false;
@@ -185,6 +202,7 @@ void CTravIntersect::SetMode(int mode)
     if (auto* combo = m_hWnd ? dynamic_cast<CComboEx*>(GetDlgItem(IDC_TI_MODE)) : nullptr)
         if (combo->GetSelData() != mode)
             combo->SelectNearestData(mode, 1);
+    ApplyTabOrder();
     m_bLayoutDue = 1;
     Reset(0);
     Refresh(0);
@@ -440,6 +458,27 @@ void CTravIntersect::Refresh(int closing)
             model->InsertSketchMarker(sketch, m_point2, 1, L"(*)", 4, 0, 2);
         if (m_nMode == ModeAngleDist && m_bPoint1Valid && m_bPoint2Valid)
             model->InsertStyledLine(sketch, m_point1, m_point2, 5, 1, 1, 1);
+    }
+    // The fields show what was taken, in the job's formats: a typed "90"
+    // comes back as a direction, an empty or refused entry as nothing.
+    const auto shown = [](double v, CString (*format)(double)) { return defined(v) ? format(v) : CString(); };
+    switch (m_nMode) {
+    case ModeDistDist:
+        m_strValue1 = shown(m_dist1, &kv::cogo::Distance);
+        m_strValue2 = shown(m_dist2, &kv::cogo::Distance);
+        break;
+    case ModeDirDir:
+        m_strValue1 = shown(m_dir1, &kv::cogo::Direction);
+        m_strValue2 = shown(m_dir2, &kv::cogo::Direction);
+        break;
+    case ModeAngleDist:
+        m_strValue1 = shown(m_dir1, &kv::cogo::Angle);
+        m_strValue2 = shown(m_dist2, &kv::cogo::Distance);
+        break;
+    default:
+        m_strValue1 = shown(m_dir1, &kv::cogo::Direction);
+        m_strValue2 = shown(m_dist2, &kv::cogo::Distance);
+        break;
     }
     m_strPoint1 = m_bPoint1Valid ? m_point1.GetIdTxt() : CString();
     m_strPoint2 = m_bPoint2Valid ? m_point2.GetIdTxt() : CString();
@@ -797,3 +836,5 @@ void CTravIntersect::OnClose()
         frame->ShowTravIntersect(0);
     }
 }
+
+void CTravIntersect::ApplyScaling() { kv::cogo::ScaleToolbar(this, m_font); }

@@ -33,6 +33,7 @@ public:
 
     CTravIntersect();
     ~CTravIntersect() override;
+    void ApplyScaling() override;
 
     // The main frame's entry when it enters the bar's mode.
     void Start() { Show(); }
@@ -98,6 +99,8 @@ private:
     void ReadPoint(int k);
     void EvaluateValue(int k, const CString& text, int fromTool, double toolValue);
     void UpdateLabels();
+    // Mode 9 takes both points before the values; the others a point then its value.
+    void ApplyTabOrder();
     void PushTexts();
     void Layout();
     double T(double direction) const;

@@ -113,6 +113,8 @@ public:
     static int PointAtStationOffset(const SegmentPnt* node, double station, double offset, Pnt* out);
     static int StationOffsetToFigure(const SegmentPnt* node, Pnt point, double* station, double* offset, Pnt* foot);
     static int PointAtFigureStation(const FigInfo* figure, double station, double offset, Pnt* out);
+    // The point at a distance (metres) from the first node and an offset, only when the distance lies on the figure.
+    static int PointAtDistanceOffset(const FigInfo* figure, double distance, double offset, Pnt* out);
     static int GetArcCentre(const SegmentPnt* node, Pnt* out);
     static int GetArcRadius(const SegmentPnt* node, double* radius);
     // sense 0 clockwise, 1 counter-clockwise: 1 when that sweep from start

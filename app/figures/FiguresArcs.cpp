@@ -1,6 +1,7 @@
 // Segment geometry of the figures: lengths, stations and offsets, arc
 // centres and senses, areas and the segment report, all through the station
 // calculator and the area accumulator of the computation library.
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
@@ -218,6 +219,19 @@ int CFigures::PointAtFigureStation(const FigInfo* figure, double station, double
         n = following;
     }
     return 0;
+}
+
+int CFigures::PointAtDistanceOffset(const FigInfo* figure, double distance, double offset, Pnt* out)
+{
+    if (!figure || !figure->first || !out || !std::isfinite(distance) || !std::isfinite(offset))
+        return 0;
+    // A small tolerance keeps a distance typed to the figure's end (rounded to the displayed places) on it.
+    const double length = GetFigureLength(figure, 1);
+    constexpr double kEdge = 1e-6;
+    if (distance < -kEdge || distance > length + kEdge)
+        return 0;
+    distance = std::clamp(distance, 0.0, length);
+    return PointAtFigureStation(figure, distance, offset, out);
 }
 
 int CFigures::GetArcCentre(const SegmentPnt* a, Pnt* out)

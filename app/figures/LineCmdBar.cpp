@@ -3,12 +3,14 @@
 #include "app/core/KestrovaApp.h"
 #include "app/figures/Figures.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/SelectLineToolbar.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TextDlg.h"
 #include "app/mainframe/TopoToolbar1.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/LXDocKV.h"
 #include "app/staking/StkManager.h"
+#include "app/totalstation/T2.h"
 
 #include <algorithm>
 #include "compute/FeatureControl.h"
@@ -420,7 +422,7 @@ void CLineCmdBar::OnOffsets()
     if (!m_line)
         return;
     if (CMainFrame* f = frame())
-        f->ShowOffsetToolbar(1, nullptr, 0, nullptr, 1);
+        f->ShowOffsetToolbar(1, m_line->fig, 0, nullptr, 1);
 }
 
 void CLineCmdBar::OnDraw()
@@ -428,7 +430,7 @@ void CLineCmdBar::OnDraw()
     if (!m_line || !IsCommandEnabled(IDC_LC_DRAW))
         return;
     if (CMainFrame* f = frame())
-        f->ShowDrawToolbar(1, nullptr, nullptr);
+        f->ShowDrawToolbar(1, nullptr, m_line->fig);
 }
 
 void CLineCmdBar::OnPartition()
@@ -447,10 +449,25 @@ void CLineCmdBar::OnStake()
 {
     if (!m_line)
         return;
+    SegmentPnt* node = m_line;
+    FigInfo* figure = node->fig;
     clear_highlight();
+    CMainFrame* f = frame();
+    if (CSelectLineToolbar* select = f ? f->GetSelectLineToolbar() : nullptr)
+        select->SetSelectedFigure(figure);
     CKestrovaApp* app = app_object();
-    if (StkManager* stk = app ? app->GetStkManager() : nullptr)
-        (void)stk;  // line staking takes a figure once the stake line dialog does
+    StkManager* stk = app ? app->GetStkManager() : nullptr;
+    if (!stk)
+        return;
+    // An instrument measuring to preset heights stakes the node itself.
+    T2* t2 = app->GetT2();
+    if (t2 && t2->UsesHeightPresets() == 1 && t2->IsConnected()) {
+        stk->SetStakeType(5);
+        if (f)
+            f->ShowStakePoint(1, &node->pnt);
+        return;
+    }
+    stk->StakeLine(figure, 1);
 }
 
 void CLineCmdBar::OnConvert()

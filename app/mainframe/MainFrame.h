@@ -46,6 +46,7 @@ class CStakeBar;
 class CStakeViewDlg;
 class CSurfaceToolbar;
 class CT2DialogBar;
+class FigInfo;
 class CTemplateOpenToolbar;
 class CTemplateSaveToolbar;
 class CTopoToolbar1;
@@ -186,10 +187,10 @@ public:
     // manager's line staking).
     void ShowSelectLineToolbar(int show, const void* requester, int option);
     void ShowOffsetIntersection(int show);
-    void ShowOffsetToolbar(int show, Object* object, int withPoint, CgPoint* point, int menu);
+    void ShowOffsetToolbar(int show, FigInfo* figure, int withPoint, CgPoint* point, int menu);
     void Show3DCtrlBar(int show);
     void ShowInvertTool(int show);
-    void ShowDrawToolbar(int show, const Pnt* point, Object* object);
+    void ShowDrawToolbar(int show, const Pnt* point, FigInfo* figure);
     void ShowPatternToolbar(int show, const CString& name);
     void ShowMapToolbar(int show, const Pnt* point);
     void ShowParcelTool(int show, Parcel* parcel);

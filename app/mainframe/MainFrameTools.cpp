@@ -31,6 +31,7 @@
 #include "app/mapview/3DCtrlBar.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/CgPointKV.h"
+#include "app/roads/ChainEditor.h"
 #include "app/roads/SurfaceToolbar.h"
 #include "app/setup/ResectionToolbar.h"
 #include "app/setup/SetupManager.h"
@@ -266,12 +267,13 @@ void CMainFrame::ShowSelectLineToolbar(int show, const void* requester, int opti
     m_pSelectLineRequester = nullptr;
     if (!asked)
         return;
-    Object* chosen = bar->GetSelectedObject();
     CKestrovaApp* app = App();
     if (asked == GetOffsetToolbar())
-        ShowOffsetToolbar(1, chosen, 0, nullptr, 1);
+        ShowOffsetToolbar(1, bar->GetSelectedFigure(), 0, nullptr, 1);
     else if (app && asked == app->GetStkManager()->GetLineStakeRequester())
         app->GetStkManager()->StakeLine(bar->GetSelectedFigure(), 0);
+    else if (CChainEditor* chain = CChainEditor::Instance(); chain && asked == chain)
+        chain->AddLinePoints(bar->GetSelectedFigure());
 }
 
 void CMainFrame::ShowOffsetIntersection(int show)
@@ -282,18 +284,18 @@ void CMainFrame::ShowOffsetIntersection(int show)
         CloseTool(ToolOffsetX, nullptr);
 }
 
-void CMainFrame::ShowOffsetToolbar(int show, Object* object, int withPoint, CgPoint* point, int menu)
+void CMainFrame::ShowOffsetToolbar(int show, FigInfo* figure, int withPoint, CgPoint* point, int menu)
 {
     COffsetToolbar* bar = GetOffsetToolbar();
     if (!bar)
         return;
     if (show == 1) {
-        if (!object && withPoint == 1) {
+        if (!figure && withPoint == 1) {
             // The line to offset is chosen first; it comes back here.
             ShowSelectLineToolbar(1, bar, 0);
             return;
         }
-        OpenTool(ToolOffset, [&] { bar->StartOffset(object, withPoint == 1 ? point : nullptr); });
+        OpenTool(ToolOffset, [&] { bar->StartOffset(figure, withPoint == 1 ? point : nullptr); });
         return;
     }
     CloseTool(ToolOffset, [&] { bar->EndOffset(1); });
@@ -319,11 +321,11 @@ void CMainFrame::ShowInvertTool(int show)
         CloseTool(ToolInvert, nullptr);
 }
 
-void CMainFrame::ShowDrawToolbar(int show, const Pnt* point, Object* object)
+void CMainFrame::ShowDrawToolbar(int show, const Pnt* point, FigInfo* figure)
 {
     auto* bar = As<CDrawToolbar>(m_bars[BarDraw]);
     if (show == 1)
-        OpenTool(ToolDraw, [&] { bar->StartDraw(point, object); });
+        OpenTool(ToolDraw, [&] { bar->StartDraw(point, figure); });
     else
         CloseTool(ToolDraw, [&] { bar->EndDraw(1); });
 }

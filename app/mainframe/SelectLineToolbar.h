@@ -46,6 +46,7 @@ public:
     // The figure accepting handed back; null after a cancel. A temporary
     // figure stays the bar's: the requester copies what it needs.
     FigInfo* GetSelectedFigure() const { return m_selFigure; }
+    void SetSelectedFigure(FigInfo* figure) { m_selFigure = figure; }
     // What the offset tool and line staking take.
     Object* GetSelectedObject() const { return m_selected; }
     void SetSelectedObject(Object* object) { m_selected = object; }

@@ -5,6 +5,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaView.h"
+#include "app/figures/Figures.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
@@ -17,6 +18,8 @@
 #include "model/Object.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
+#include "ui/FigureDB.h"
+#include "ui/SegmentPnt.h"
 
 namespace {
 
@@ -62,6 +65,33 @@ void SetModelSelectability(NDCView* view, const char* options)
 }
 
 int TypeOf(const Object* o) { return o ? static_cast<int>(o->getType()) : kElemNone; }
+
+// A picked figure segment (or a background line made into a figure): a tool
+// that asked for a line gets the node the segment starts at; otherwise the
+// node opens the line commands.
+void HandOnFigureNode(SegmentPnt* node, int mode, CMainFrame* frame)
+{
+    if (!node)
+        return;
+    if (mode == 3 || mode == 4) {
+        if (frame)
+            frame->OnMapFigureSelected(node);
+        return;
+    }
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    if (CFigures* figures = app && app->GetDocument() ? app->GetFigures() : nullptr)
+        figures->OnNodePicked(node);
+}
+
+SegmentPnt* FigureNodeAt(const std::vector<nvgraphics::Selected>& selection)
+{
+    if (selection.empty())
+        return nullptr;
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CFigures* figures = app && app->GetDocument() ? app->GetFigures() : nullptr;
+    // Only the nearest item counts: a point marker nearer than the line wins.
+    return figures ? figures->FindNodeByKey(selection.front().item) : nullptr;
+}
 
 // A picked piece of a geometry chain: an alignment's chain makes the
 // alignment current and opens its settings; a parcel's opens the parcel tool.
@@ -170,6 +200,15 @@ int NDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
         return Handled;
     }
 
+    if (m_mode == 1 || m_mode == 3 || m_mode == 4) {
+        if (SegmentPnt* node = FigureNodeAt(m_view->GetSelection())) {
+            m_view->SetLastPickedKey(m_view->GetSelection().front().item);
+            m_view->ClearSelection();
+            HandOnFigureNode(node, m_mode, frame);
+            return Handled;
+        }
+    }
+
     void* picked = m_view->LookUpSelection(m_view->GetSelection(), &screen);
     m_view->ClearSelection();
     const int ui = frame ? frame->GetUIMode() : 0;
@@ -231,8 +270,8 @@ int NDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
                 }
             } else if (layer->IsPickedPolyline() || layer->IsPickedCircularArc()) {
                 FigInfo* figure = layer->BuildFigureFromPick();
-                if (figure && frame && m_mode == 3)
-                    frame->OnMapFigureSelected(figure);
+                if (figure && figure->first)
+                    HandOnFigureNode(figure->first, m_mode, frame);
             }
             break;
         }

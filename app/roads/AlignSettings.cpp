@@ -82,11 +82,24 @@ ON_EN_KILLFOCUS(CAlignSettings::IDC_RS_STATION, OnStartStationChanged)
 ON_EN_KILLFOCUS(CAlignSettings::IDC_RS_COORD1, OnFirstCoordChanged)
 ON_EN_KILLFOCUS(CAlignSettings::IDC_RS_COORD2, OnSecondCoordChanged)
 ON_EN_KILLFOCUS(CAlignSettings::IDC_RS_START_POINT, OnStartPointChanged)
+ON_BN_CLICKED(CAlignSettings::IDC_RS_PICK_START, OnPickStartPoint)
 END_MESSAGE_MAP()
 
-CAlignSettings::CAlignSettings(CWnd* parent) : CXGDialog(IDD, parent) {}
+namespace {
+// The select-point tool's callback carries no context: it finds the dialog here.
+CAlignSettings* s_settings = nullptr;
+constexpr UINT IDS_PICK_TIP = 20206, IDS_PICK = 20207, IDS_PICK_PROMPT = 20227;
+constexpr int kPickImage = 633;
+constexpr int kPickedObject = 2382;
+}  // namespace
 
-CAlignSettings::~CAlignSettings() = default;
+CAlignSettings::CAlignSettings(CWnd* parent) : CXGDialog(IDD, parent) { s_settings = this; }
+
+CAlignSettings::~CAlignSettings()
+{
+    if (s_settings == this)
+        s_settings = nullptr;
+}
 
 BOOL CAlignSettings::OnInitDialog()
 {
@@ -112,6 +125,10 @@ BOOL CAlignSettings::OnInitDialog()
         b.button.SetWindowText(text);
     }
     (void)IDS_EDIT_ALIGNMENT;
+    if (m_btnPick.SubclassDlgItem(IDC_RS_PICK_START, this)) {
+        m_btnPick.Initialize(this, IDC_RS_PICK_START, kPickImage, CString(CLoadStr(IDS_PICK_TIP)), 0, 32, 1);
+        m_btnPick.SetWindowText(CString(CLoadStr(IDS_PICK)));
+    }
     m_profiles.SubclassDlgItem(IDC_RS_PROFILE, this);
     m_templates.SubclassDlgItem(IDC_RS_TEMPLATE, this);
     m_sections.SubclassDlgItem(IDC_RS_SECTIONS, this);
@@ -705,6 +722,32 @@ void CAlignSettings::OnStartPointChanged()
     if (text != m_startPoint)
         m_changed = 1;
     StartPointFromName(text);
+}
+
+void CAlignSettings::OnPickStartPoint()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame || !m_road)
+        return;
+    HideModeless();
+    frame->ActivateSelectPointTool(1, CString(CLoadStr(IDS_PICK_PROMPT)).GetString(), nullptr,
+                                   &CAlignSettings::OnStartPointPicked, 1, nullptr);
+}
+
+void CAlignSettings::OnStartPointPicked(int result, CgPointKV* point)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 1, nullptr);
+    CAlignSettings* self = s_settings;
+    if (!self)
+        return;
+    if (result == kPickedObject && point && self->m_hWnd) {
+        // A picked point is no change of the surveyor's typing: the changed flag stays.
+        const CString name = point->getName();
+        self->SetDlgItemText(IDC_RS_START_POINT, name);
+        self->StartPointFromName(name);
+    }
+    self->ShowModeless(1);
 }
 
 void CAlignSettings::OnStake()

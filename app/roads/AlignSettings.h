@@ -18,6 +18,8 @@ class CAlignEditor;
 class CProfileEditor;
 class CTemplateTool;
 
+class CgPointKV;
+
 class CAlignSettings : public CXGDialog, public RoadHolder {
     DECLARE_DYNAMIC(CAlignSettings)
 public:
@@ -43,6 +45,7 @@ public:
         IDC_RS_CAPTION2 = 2662,
         IDC_RS_CAPTION1 = 2661,
         IDC_RS_STAKE = 2624,
+        IDC_RS_PICK_START = 1798,
     };
 
     explicit CAlignSettings(CWnd* parent = nullptr);
@@ -61,6 +64,8 @@ public:
     void ForgetAlignment(const AlignmentKV* road) override;
     AlignmentKV* Road() const { return m_road; }
     int IsChanged() const { return m_changed; }
+    // The select-point tool's answer to the start point pick: the dialog comes back.
+    static void OnStartPointPicked(int result, CgPointKV* point);
 
     BOOL OnInitDialog() override;
     BOOL DestroyWindow() override;
@@ -85,6 +90,7 @@ protected:
     afx_msg void OnFirstCoordChanged();
     afx_msg void OnSecondCoordChanged();
     afx_msg void OnStartPointChanged();
+    afx_msg void OnPickStartPoint();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -102,7 +108,7 @@ private:
     void StartCoordChanged(int field);
     void StartPointFromName(const CString& name);
 
-    CBtn m_btnEditAlignment, m_btnNewProfile, m_btnNewTemplate, m_btnEditProfile, m_btnEditTemplate;
+    CBtn m_btnEditAlignment, m_btnNewProfile, m_btnNewTemplate, m_btnEditProfile, m_btnEditTemplate, m_btnPick;
     CComboBox m_profiles, m_templates, m_sections, m_surfaces;
     CEditEx m_edits[4];
     AlignmentKV* m_road = nullptr;

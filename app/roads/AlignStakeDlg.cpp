@@ -1,5 +1,8 @@
 #include "app/roads/AlignStakeDlg.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/roads/RoadDialogAids.h"
 
 #include "app/core/KestrovaApp.h"
@@ -79,6 +82,9 @@ CAlignStakeDlg::CAlignStakeDlg(CWnd* parent) : CXGDialog(IDD, parent)
     // The first opening of the run stakes on the left until the surveyor
     // decides otherwise.
     m_logic.sideFactor = -1.0;
+    if (CKestrovaApp* app = app_object())
+        if (const CSurveyUtility* u = app->GetSurveyUtility())
+            m_halfWidth = u->ConvertLength(10.0, UNIT_METRE, 0);
 }
 
 CAlignStakeDlg::~CAlignStakeDlg() = default;
@@ -270,12 +276,144 @@ void CAlignStakeDlg::ClearMapMarkers()
             view->UpdateDisplay(0);
 }
 
-void CAlignStakeDlg::DrawGuidance()
+namespace {
+// One fit of the section graphic per program run: later openings keep the
+// surveyor's view unless a re-fit is asked for.
+bool g_sectionNeverFitted = true;
+constexpr double kUnsetMin = 99999999.0, kUnsetMax = -99999999.0;
+}  // namespace
+
+void CAlignStakeDlg::DrawSection(int refit)
+{
+    AlignmentKV* road = m_logic.Road();
+    const nvgraphics::Key segment = m_graphic.GetSegmentKey();
+    if (!road || !m_logic.HasSectionView() || segment == nvgraphics::kNoKey)
+        return;
+    nvgraphics::GraphicsDatabase& db = roads::Graphics();
+    if (!db.OpenSegmentByKey(segment))
+        return;
+    double ox = 0.0, oy = 0.0;
+    roads::ModelOrigin(&ox, &oy);
+    const auto fx = [&](double x) { return static_cast<float>(x - ox); };
+    const auto fy = [&](double y) { return static_cast<float>(y - oy); };
+    double minOffset = kUnsetMin, maxOffset = kUnsetMax, minElevation = kUnsetMin, maxElevation = kUnsetMax;
+
+    db.FlushContents(db.OpenSegment("section"), "everything");
+    db.SetColour("markers=blue,lines=blue");
+    db.SetMarkerSymbol("(*)");
+    db.SetMarkerSize(1.0);
+    if (auto* surface = dynamic_cast<CrossSectSurfKV*>(m_logic.currentSurf)) {
+        surface->DrawSection(1.0);
+        minOffset = surface->getMinOffset();
+        maxOffset = surface->getMaxOffset();
+        minElevation = surface->getMinElevation();
+        maxElevation = surface->getMaxElevation();
+    } else if (road->roadSurface) {
+        const double h = m_halfWidth;
+        std::vector<nvgraphics::Point3> vertices;
+        // Bounded: the half-width is fixed at 10 m, so at most a few hundred samples in any unit.
+        for (int i = 0; i <= 2000; ++i) {
+            const double offset = -h + i;
+            if (offset > h + 1e-9)
+                break;
+            Pnt at;
+            double z = 0.0;
+            if (road->StaOffsetToPoint(&at, m_logic.station, offset, 1) && m_logic.SurfaceElevation(at, &z)) {
+                vertices.push_back({fx(offset), fy(z), 0.0f});
+                minElevation = std::min(minElevation, z);
+                maxElevation = std::max(maxElevation, z);
+            }
+        }
+        if (vertices.size() >= 2)
+            db.InsertPolyline(vertices);
+        minOffset = -h;
+        maxOffset = h;
+        if (vertices.empty()) {
+            minElevation = -2.0;
+            maxElevation = 2.0;
+        }
+    }
+    db.CloseSegment();
+
+    // Extents nothing gave are made up so that the view still has a shape.
+    if (minOffset > 99999998.0)
+        minOffset = maxOffset < -99999989.0 ? -50.0 : -maxOffset;
+    if (maxOffset == minOffset || maxOffset < -99999989.0)
+        maxOffset = minOffset + 0.1;
+    if (minElevation > 99999998.0)
+        minElevation = -20.0;
+    if (maxElevation == minElevation || maxElevation < -99999989.0)
+        maxElevation = minElevation + 2.0;
+    const double d = maxElevation - minElevation;
+    db.FlushContents(db.OpenSegment("cl"), "everything");
+    db.SetColour("line=black");
+    db.InsertPolyline({{fx(0.0), fy(minElevation - 20 * d), 0.0f}, {fx(0.0), fy(maxElevation + 20 * d), 0.0f}});
+    db.CloseSegment();
+
+    const double markOffset = m_logic.designOffset * m_logic.sideFactor;
+    db.FlushContents(db.OpenSegment("current"), "everything");
+    if (m_currentImage.empty()) {
+        CKestrovaApp* app = app_object();
+        const int bitmap = app && app->IsHD_UseLegacyBitmap() ? 3177 : 1445;
+        m_currentImage = NDCModel::BitmapToRGB(bitmap, m_currentImageW, m_currentImageH);
+    }
+    if (!m_currentImage.empty())
+        db.InsertImage(fx(markOffset), fy(m_logic.designElevation), 0.0f, "rgb", m_currentImageW, m_currentImageH,
+                       m_currentImage);
+    else
+        db.InsertMarker(fx(markOffset), fy(m_logic.designElevation), 0.0f);
+    db.CloseSegment();
+
+    if (m_logic.extraOffset != 0.0 || m_logic.verticalOffset != 0.0) {
+        db.FlushContents(db.OpenSegment("offset"), "everything");
+        db.SetMarkerSymbol("()");
+        db.SetMarkerSize(3.0);
+        db.SetColour("markers=red");
+        db.InsertMarker(fx(m_logic.totalOffset * m_logic.sideFactor), fy(m_logic.stakeElevation), 0.0f);
+        db.CloseSegment();
+    } else {
+        db.FlushContents(db.OpenSegment("offset"), "everything");
+        db.CloseSegment();
+    }
+    db.CloseSegment();
+
+    const double m = std::fabs(d) * 0.1;
+    if (refit || g_sectionNeverFitted || m_magnified == 0) {
+        m_view[0] = minOffset - ox;
+        m_view[1] = maxOffset - ox;
+        m_view[2] = minElevation - m - oy;
+        m_view[3] = maxElevation + m - oy;
+        m_graphic.SetViewExtents(m_view[0], m_view[1], m_view[2], m_view[3], 0.05, 0);
+        g_sectionNeverFitted = false;
+    } else {
+        m_graphic.CenterOn(markOffset - ox, m_logic.designElevation - oy);
+    }
+    m_graphic.Refresh();
+}
+
+void CAlignStakeDlg::ZoomGraphic(double factor)
+{
+    if (m_graphic.GetSegmentKey() == nvgraphics::kNoKey || factor <= 0.0)
+        return;
+    const double cx = 0.5 * (m_view[0] + m_view[1]), cy = 0.5 * (m_view[2] + m_view[3]);
+    const double hx = 0.5 * (m_view[1] - m_view[0]) / factor, hy = 0.5 * (m_view[3] - m_view[2]) / factor;
+    m_view[0] = cx - hx;
+    m_view[1] = cx + hx;
+    m_view[2] = cy - hy;
+    m_view[3] = cy + hy;
+    m_graphic.SetViewExtents(m_view[0], m_view[1], m_view[2], m_view[3], 0.05, 0);
+    m_magnified = 1;
+    m_graphic.Refresh();
+}
+
+void CAlignStakeDlg::DrawGuidance(int refit)
 {
     NDCModel* model = NDCModel::Get();
     AlignmentKV* road = m_logic.Road();
     if (!model || !road)
         return;
+    if (m_graphic.GetSegmentKey() != nvgraphics::kNoKey && IsDlgButtonChecked(IDC_AS_MAP) != BST_CHECKED)
+        DrawSection(refit);
     model->ClearConstructionLines(kSectionLine);
     model->ClearConstructionLines(kTargetLine);
     model->ClearMarkers(kGuidanceMarkers);
@@ -285,7 +423,7 @@ void CAlignStakeDlg::DrawGuidance()
         if (n > 0 && surface->GetElevationAt(&a, 0, 0.0, 0) && surface->GetElevationAt(&b, n - 1, 0.0, 0))
             model->InsertConstructionLine(a, b, 1, 1, kSectionLine);
     } else if (road->roadSurfaceFlag == 1) {
-        const double h = 10.0;
+        const double h = m_halfWidth;
         if (road->StaOffsetToPoint(&a, m_logic.station, -h, 1) && road->StaOffsetToPoint(&b, m_logic.station, h, 1))
             model->InsertConstructionLine(a, b, 1, 1, kSectionLine);
     }
@@ -361,14 +499,14 @@ void CAlignStakeDlg::OnMap()
         frame->ShowMapViewBar(1, this);
 }
 
-void CAlignStakeDlg::OnEnlarge() { m_magnified = 1; }
+void CAlignStakeDlg::OnEnlarge() { ZoomGraphic(1.5); }
 
-void CAlignStakeDlg::OnReduce() { m_magnified = 1; }
+void CAlignStakeDlg::OnReduce() { ZoomGraphic(0.75); }
 
 void CAlignStakeDlg::OnFitView()
 {
     m_magnified = 0;
-    DrawGuidance();
+    DrawGuidance(1);
 }
 
 void CAlignStakeDlg::OnNextPoint()

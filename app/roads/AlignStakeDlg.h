@@ -4,6 +4,9 @@
 // AlignStakeLogic; this dialog shows them and takes the surveyor's entries.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "app/mainframe/XGDialog.h"
 #include "app/roads/RoadHolder.h"
 #include "app/mapview/NDCControl.h"
@@ -89,7 +92,11 @@ private:
     int ReadDistance(int id, double* value, int station = 0);
     void UpdateControls();
     void ClearMapMarkers();
-    void DrawGuidance();
+    void DrawGuidance(int refit = 0);
+    // The cross-section at the station in the dialog's graphic.
+    void DrawSection(int refit);
+    // Enlarges (factor above 1) or reduces the graphic about its centre.
+    void ZoomGraphic(double factor);
     void Layout();
     // Common end of the two stake commands.
     void HandOver(int designPoint);
@@ -101,4 +108,15 @@ private:
     CNDCControl m_graphic;
     AlignStakeLogic m_logic;
     int m_magnified = 0;
+    // Half the width of the section drawn from a surface: 10 m in the job's unit.
+    double m_halfWidth = 10.0;
+    // The graphic's field (offsets x elevations, less the model's origin).
+    double m_view[4] = {-10.0, 10.0, -2.0, 2.0};
+    std::vector<std::uint8_t> m_currentImage;
+    int m_currentImageW = 0, m_currentImageH = 0;
+
+public:
+    // The section graphic's segment (none while the dialog has no window).
+    nvgraphics::Key GetGraphicSegment() const { return m_graphic.GetSegmentKey(); }
+    const double* GetGraphicView() const { return m_view; }
 };

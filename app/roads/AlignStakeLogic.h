@@ -87,9 +87,11 @@ public:
     CrossSect* currentSect = nullptr;
     CrossSectSurf* currentSurf = nullptr;
 
+    // The road surface's elevation at a plan point; 1 when it has one.
+    int SurfaceElevation(const Pnt& at, double* z) const;
+
 private:
     void FindVertex();
-    int SurfaceElevation(const Pnt& at, double* z) const;
 
     AlignmentKV* m_road = nullptr;
     // The template's section at the station; owned, replaced as the

@@ -6,6 +6,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CgPointKV.h"
@@ -17,6 +18,8 @@
 #include "kits/GridDefs.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
+#include "ui/FigureDB.h"
+#include "ui/SegmentPnt.h"
 #include "ui/ResourceImage.h"
 
 namespace {
@@ -51,14 +54,73 @@ BEGIN_MESSAGE_MAP(CChainEditor, CXGDialog)
 ON_WM_PAINT()
 ON_BN_CLICKED(CChainEditor::IDC_CH_DELETE, OnDeletePoint)
 ON_BN_CLICKED(CChainEditor::IDC_CH_CLEAR, OnClearAll)
+ON_BN_CLICKED(CChainEditor::IDC_CH_PICK, OnPickPoint)
+ON_BN_CLICKED(CChainEditor::IDC_CH_LINE, OnSelectLine)
 ON_NOTIFY(NM_CLICK, CChainEditor::IDC_CH_GRID, OnListClick)
 END_MESSAGE_MAP()
 
-CChainEditor::CChainEditor(CWnd* parent) : CXGDialog(IDD, parent) {}
+namespace {
+// The map's callbacks carry no context: they find the editor here.
+CChainEditor* s_chainEditor = nullptr;
+constexpr int kPickedObject = 2382;
+constexpr UINT IDS_PICK_TITLE = 20795;
+// A picked line is a job figure: its nodes are bounded, but never trusted blindly.
+constexpr int kMaxNodes = 1000000;
+}  // namespace
+
+CChainEditor::CChainEditor(CWnd* parent) : CXGDialog(IDD, parent) { s_chainEditor = this; }
 
 CChainEditor::~CChainEditor()
 {
+    if (s_chainEditor == this)
+        s_chainEditor = nullptr;
     delete m_backup;
+}
+
+CChainEditor* CChainEditor::Instance() { return s_chainEditor; }
+
+void CChainEditor::OnPickPoint()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame || !m_chain)
+        return;
+    frame->ActivateSelectPointTool(1, CString(CLoadStr(IDS_PICK_TITLE)).GetString(), nullptr,
+                                   [](int result, CgPointKV* point) { CChainEditor::OnPointPicked(result, point); },
+                                   0, nullptr);
+    HideModeless();
+}
+
+int CChainEditor::OnPointPicked(int result, CgPointKV* point)
+{
+    // A picked point leaves the selection on for the next one; anything else ends it.
+    if (result != kPickedObject)
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 1, nullptr);
+    CChainEditor* self = s_chainEditor;
+    if (!self)
+        return 0;
+    if (point)
+        self->AddPoint(point->getName(), 1);
+    return self->ShowModeless(1);
+}
+
+void CChainEditor::OnSelectLine()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame || !m_chain)
+        return;
+    HideModeless();
+    frame->ShowSelectLineToolbar(1, this, 0);
+}
+
+void CChainEditor::AddLinePoints(const FigInfo* line)
+{
+    int guard = 0;
+    for (const SegmentPnt* n = line ? line->first : nullptr; n && guard < kMaxNodes; n = n->next, ++guard)
+        AddPoint(n->pnt.GetIdTxt(), 0);
+    ShowModeless(1);
+    FillList();
+    UpdateButtons();
 }
 
 BOOL CChainEditor::OnInitDialog()
@@ -81,10 +143,6 @@ BOOL CChainEditor::OnInitDialog()
             b.button.SetWindowText(CLoadStr(b.caption));
         }
     }
-    // Picking on the map waits for the map's selection tools.
-    for (CBtn* b : {&m_btnLine, &m_btnPick})
-        if (b->m_hWnd)
-            b->EnableWindow(FALSE);
     const int size = sx(16);
     m_images = CGridImageList(size, size);
     kv::draw::PngPicture strip;

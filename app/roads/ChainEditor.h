@@ -13,6 +13,8 @@
 class AlignmentKV;
 class ChainKV;
 class Object;
+class CgPointKV;
+class FigInfo;
 class ProfAlignKV;
 
 class CChainEditor : public CXGDialog {
@@ -45,6 +47,13 @@ public:
     // The first free default name for such a profile.
     CString DefaultProfileName() const;
     CGridCtrl& GetGrid() { return m_grid; }
+    // The vertices of a line picked on the map (none: nothing) join the
+    // chain; the editor comes back.
+    void AddLinePoints(const FigInfo* line);
+    // The select-point tool's answer to the point pick.
+    static int OnPointPicked(int result, CgPointKV* point);
+    // The editor that asks the map for points and lines (null when none).
+    static CChainEditor* Instance();
 
     BOOL OnInitDialog() override;
     BOOL DestroyWindow() override;
@@ -55,6 +64,8 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnDeletePoint();
     afx_msg void OnClearAll();
+    afx_msg void OnPickPoint();
+    afx_msg void OnSelectLine();
     afx_msg void OnListClick(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 

@@ -6,10 +6,12 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/CgPointKV.h"
 #include "app/project/CurveKV.h"
 #include "compute/Pnt.h"
 #include "framework/CDC.h"
 #include "kits/GridDefs.h"
+#include "model/PointType.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
 
@@ -51,9 +53,43 @@ ON_NOTIFY(NM_CLICK, CCurveEditor::IDC_CE_GRID, OnGridClick)
 ON_NOTIFY(GVN_ENDLABELEDIT, CCurveEditor::IDC_CE_GRID, OnGridEndEdit)
 END_MESSAGE_MAP()
 
-CCurveEditor::CCurveEditor(CWnd* parent) : CXGDialog(IDD, parent) {}
+namespace {
+// The select-point tool's callback carries no context: it finds the editor here.
+CCurveEditor* s_curveEditor = nullptr;
+constexpr int kPickedObject = 2382;
+}  // namespace
 
-CCurveEditor::~CCurveEditor() = default;
+CCurveEditor::CCurveEditor(CWnd* parent) : CXGDialog(IDD, parent) { s_curveEditor = this; }
+
+CCurveEditor::~CCurveEditor()
+{
+    if (s_curveEditor == this)
+        s_curveEditor = nullptr;
+}
+
+void CCurveEditor::OnMapPick(int result, CgPointKV* point)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 1, nullptr);
+    CCurveEditor* self = s_curveEditor;
+    if (!self)
+        return;
+    CurveKV* work = self->m_logic.Working();
+    const int row = self->m_pickRow;
+    if (result == kPickedObject && point && work &&
+        (row == L::RowCentrePoint || row == L::RowStartPoint || row == L::RowEndPoint)) {
+        // The point's coordinates go in as if typed into the two rows below its name.
+        self->m_logic.SetValue(row + 1, point->getNorthing());
+        const int applied = self->m_logic.SetValue(row + 2, point->getEasting());
+        PointType* target = row == L::RowCentrePoint ? static_cast<PointType*>(work->getCenter())
+                            : row == L::RowStartPoint ? static_cast<PointType*>(work->getStart())
+                                                      : static_cast<PointType*>(work->getEnd());
+        if (target)
+            target->setPntRef(point->getName());
+        self->FillGrid(applied);
+    }
+    self->ShowModeless(1);
+}
 
 BOOL CCurveEditor::OnInitDialog()
 {
@@ -215,6 +251,22 @@ int CCurveEditor::ApplyEntry(int row, const CString& typed)
 void CCurveEditor::OnGridClick(NMHDR*, LRESULT* result)
 {
     const CCellID cell = m_grid.GetFocusCell();
+    if (cell.col == 0 && m_logic.Editable(cell.row)) {
+        m_pickRow = cell.row;
+        const UINT title = cell.row == L::RowCentrePoint  ? 20903u
+                           : cell.row == L::RowStartPoint ? 20904u
+                           : cell.row == L::RowEndPoint   ? 20905u
+                                                          : 0u;
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (title && frame) {
+            HideModeless();
+            frame->ActivateSelectPointTool(1, CString(CLoadStr(title)).GetString(), nullptr, &CCurveEditor::OnMapPick,
+                                           1, nullptr);
+        }
+        if (result)
+            *result = 0;
+        return;
+    }
     if (cell.col == 1 && m_logic.Editable(cell.row))
         m_grid.SendMessage(WM_KEYDOWN, VK_F1 + 1, 0);  // F2: edit the cell
     if (result)

@@ -15,6 +15,8 @@
 class CurveKV;
 class Object;
 
+class CgPointKV;
+
 class CCurveEditor : public CXGDialog {
     DECLARE_DYNAMIC(CCurveEditor)
 public:
@@ -36,6 +38,9 @@ public:
     void ChooseMethod(unsigned method);
     CString ValueText(int row) const;
     CurveCalcLogic& Logic() { return m_logic; }
+    // The select-point tool's answer to a centre, start or end pick: the editor comes back.
+    static void OnMapPick(int result, CgPointKV* point);
+    int GetPickRow() const { return m_pickRow; }
     CGridCtrl& GetGrid() { return m_grid; }
 
     BOOL OnInitDialog() override;
@@ -58,6 +63,7 @@ private:
     CComboBox m_method;
     CGridCtrl m_grid;
     CurveCalcLogic m_logic;
+    int m_pickRow = -1;
     Done m_done;
     int m_withOwner = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/CgPointKV.h"
@@ -74,11 +75,34 @@ ON_NOTIFY(NM_CLICK, CLineEditor::IDC_LE_GRID, OnGridClick)
 ON_NOTIFY(GVN_ENDLABELEDIT, CLineEditor::IDC_LE_GRID, OnGridEndEdit)
 END_MESSAGE_MAP()
 
-CLineEditor::CLineEditor(CWnd* parent) : CXGDialog(IDD, parent) {}
+namespace {
+// The select-point tool's callback carries no context: it finds the editor here.
+CLineEditor* s_lineEditor = nullptr;
+constexpr UINT IDS_PICK_END = 22865;
+constexpr int kPickedObject = 2382;
+}  // namespace
+
+CLineEditor::CLineEditor(CWnd* parent) : CXGDialog(IDD, parent) { s_lineEditor = this; }
 
 CLineEditor::~CLineEditor()
 {
+    if (s_lineEditor == this)
+        s_lineEditor = nullptr;
     delete m_backup;
+}
+
+void CLineEditor::OnMapPick(int result, CgPointKV* point)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ActivateSelectPointTool(0, nullptr, nullptr, nullptr, 1, nullptr);
+    CLineEditor* self = s_lineEditor;
+    if (!self)
+        return;
+    if (result == kPickedObject && point && self->m_line) {
+        self->ApplyEntry(RowEndPoint, point->getName());
+        self->FillGrid();
+    }
+    self->ShowModeless(1);
 }
 
 BOOL CLineEditor::OnInitDialog()
@@ -240,6 +264,17 @@ int CLineEditor::ApplyEntry(int row, const CString& typed)
 void CLineEditor::OnGridClick(NMHDR*, LRESULT* result)
 {
     const CCellID cell = m_grid.GetFocusCell();
+    if (cell.col == 0 && cell.row == RowEndPoint && m_line) {
+        // The end point's label picks it on the map.
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+            HideModeless();
+            frame->ActivateSelectPointTool(1, CString(CLoadStr(IDS_PICK_END)).GetString(), nullptr,
+                                           &CLineEditor::OnMapPick, 1, nullptr);
+        }
+        if (result)
+            *result = 0;
+        return;
+    }
     if (cell.col == 1 && cell.row >= RowDirection && cell.row <= RowEndPoint)
         m_grid.SendMessage(WM_KEYDOWN, VK_F1 + 1, 0);  // F2: edit the cell
     if (result)

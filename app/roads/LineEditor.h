@@ -13,6 +13,7 @@
 class AlignmentKV;
 class LineKV;
 class Object;
+class CgPointKV;
 
 class CLineEditor : public CXGDialog {
     DECLARE_DYNAMIC(CLineEditor)
@@ -49,6 +50,8 @@ public:
     CString ValueText(int row);
     LineKV* Line() const { return m_line; }
     CGridCtrl& GetGrid() { return m_grid; }
+    // The select-point tool's answer to the end point pick: the editor comes back.
+    static void OnMapPick(int result, CgPointKV* point);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

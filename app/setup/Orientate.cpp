@@ -39,6 +39,7 @@ void COrientate::Clear()
     stationSet = 0;
     backsightObserved = 0;
     heightSet = 0;
+    changed = 0;
 }
 
 void COrientate::SetStationPointId(const CString& name) { stationPoint = FindStored(name); }

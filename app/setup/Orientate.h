@@ -60,6 +60,8 @@ public:
     int stationSet = 0;
     int backsightObserved = 0;
     int heightSet = 0;
+    // Set when the orientation was shifted after the setup (a circle set while staking).
+    int changed = 0;
 };
 
 // One setup run: its orientation, how the circle is to be set, the checks

@@ -149,6 +149,7 @@ int CStakeInfoDlg::SetCircleToDesign()
     if (CSetupManager* setup = app->GetSetupManager()) {
         COrientate* o = setup->GetOrientate();
         o->backsightShot.hz = normang(o->backsightShot.hz + normang(reading - measured.hz));
+        o->changed = 1;
         const Pnt* station = o->GetStationPnt();
         if (CTDSRaw* raw = app->GetRawFile(); raw && station)
             raw->WriteSetup(station, o->GetBacksightPnt(), o->backsightAzimuth, o->backsightShot, 0);

@@ -83,7 +83,7 @@ ON_EN_KILLFOCUS(CStkLineDlg::IDC_SL_OFFSET, OnOffsetKillFocus)
 ON_EN_KILLFOCUS(CStkLineDlg::IDC_SL_OFFSET_STEP, OnOffsetStepKillFocus)
 END_MESSAGE_MAP()
 
-CStkLineDlg::CStkLineDlg(CWnd* parent) : CXGDialog(IDD, parent)
+CStkLineDlg::CStkLineDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent)
 {
     if (StkManager* stk = Stk()) {
         StationStep = stk->m_stationInterval;
@@ -241,6 +241,7 @@ void CStkLineDlg::UpdateDisplay()
     if (CBtn* ok = GetOkButton(); ok && ok->m_hWnd)
         ok->EnableWindow(Figure ? TRUE : FALSE);
     FigureText = DescribeFigure(Figure);
+    PlaceLinePage();
     for (int id : kStationPage)
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(stationPage ? SW_SHOW : SW_HIDE);
@@ -249,6 +250,34 @@ void CStkLineDlg::UpdateDisplay()
             w->ShowWindow(stationPage ? SW_HIDE : SW_SHOW);
     UpdateData(FALSE);
     m_ready = 1;
+}
+
+void CStkLineDlg::PlaceLinePage()
+{
+    // The two pages share one area: whatever layout the template gives, the
+    // line page is laid over the station page so switching pages never moves
+    // the surveyor's eye.
+    CWnd* anchor = GetDlgItem(IDC_SL_START_LABEL);
+    CWnd* label = GetDlgItem(IDC_SL_FIGURE_LABEL);
+    if (!anchor || !label)
+        return;
+    CRect a, l;
+    anchor->GetWindowRect(&a);
+    label->GetWindowRect(&l);
+    const int dx = a.left - l.left;
+    const int dy = a.top - l.top;
+    if (dx == 0 && dy == 0)
+        return;
+    for (int id : kLinePage) {
+        CWnd* w = GetDlgItem(id);
+        if (!w)
+            continue;
+        CRect r;
+        w->GetWindowRect(&r);
+        ScreenToClient(&r);
+        r.OffsetRect(dx, dy);
+        w->MoveWindow(&r, FALSE);
+    }
 }
 
 // ---------------------------------------------------------------- entries
@@ -417,12 +446,10 @@ void CStkLineDlg::OnOK()
         StakeWholeLine();
         return;
     }
-    const double along = Station - StartStation;
-    // Only a station on the figure can be staked.
-    const double length = CFigures::GetFigureLength(Figure, 1);
+    // Only a station on the figure can be staked; off it the dialog stays open.
     Pnt point;
     point.InitPnt();
-    if (along < -1e-9 || along > length + 1e-9 || !CFigures::PointAtFigureStation(Figure, along, Offset, &point))
+    if (!CFigures::PointAtDistanceOffset(Figure, Station - StartStation, Offset, &point))
         return;
     BuildAlignment();
     HideModeless();

@@ -14,7 +14,7 @@ class FigInfo;
 class CStkLineDlg : public CXGDialog {
     DECLARE_DYNAMIC(CStkLineDlg)
 public:
-    enum { IDD = 2167 };
+    enum { IDD = 2167, IDD_LANDSCAPE = 2170 };
     enum : int {
         IDC_SL_START_LABEL = 1101,
         IDC_SL_START = 1102,
@@ -47,12 +47,15 @@ public:
     // dialog goes on with a figure or a pick.
     int SetLine(FigInfo* figure, int select);
     void UpdateDisplay();
+    // Moves the line page's controls so its first label sits on the station page's first label.
+    void PlaceLinePage();
     // The text naming the figure on the line page.
     static CString DescribeFigure(const FigInfo* figure);
     // Builds FigureAlignment from the figure; 1 when it has geometry.
     int BuildAlignment();
     AlignmentKV* GetFigureAlignment() const { return FigureAlignment; }
     FigInfo* GetFigure() const { return Figure; }
+    UINT GetTemplateId() const { return m_nTemplate; }
 
     BOOL OnInitDialog() override;
     BOOL DestroyWindow() override;

@@ -4,7 +4,10 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/coordsys/GPSPosition.h"
+#include "app/coordsys/LTParamDlg.h"
 #include "app/gnss/G2.h"
+#include "app/gnss/G2Data.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/staking/StkManager.h"
@@ -47,7 +50,7 @@ ON_EN_KILLFOCUS(CStkPntDlg::IDC_SP_DIRECTION, OnDirectionKillFocus)
 ON_EN_KILLFOCUS(CStkPntDlg::IDC_SP_DISTANCE, OnDistanceKillFocus)
 END_MESSAGE_MAP()
 
-CStkPntDlg::CStkPntDlg(CWnd* parent) : CXGDialog(IDD, parent)
+CStkPntDlg::CStkPntDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent)
 {
     ChosenPoint.InitPnt();
     StakedPoint.InitPnt();
@@ -199,9 +202,8 @@ void CStkPntDlg::UpdateDisplay()
         m_list.ShowWindow(foreign ? SW_HIDE : SW_SHOW);
     if (CWnd* useList = GetDlgItem(IDC_SP_USE_LIST))
         useList->ShowWindow(foreign ? SW_HIDE : SW_SHOW);
-    Pnt here;
     if (m_nearest.m_hWnd)
-        m_nearest.EnableWindow(CurrentPosition(&here) ? TRUE : FALSE);
+        m_nearest.EnableWindow(NearestAvailable() ? TRUE : FALSE);
     bool ok = false;
     if (ChosenPoint.status == 0 || ChosenPoint.status == 1)
         ok = su && !PointIdText.IsEmpty() && su->CheckPointExists(PointIdText, 0) == 1;
@@ -249,13 +251,50 @@ int CStkPntDlg::CurrentPosition(Pnt* out) const
     CKestrovaApp* app = App();
     if (!app || !out)
         return 0;
+    int found = 0;
+    // A receiver's fix first; a total station's measured position, when it has one, is the nearer truth.
+    G2* g2 = app->GetG2();
+    G2Data data;
+    if (g2 && g2->IsReceiverActive() && g2->GetData(data) == 1 && data.valid == 1 &&
+        static_cast<int>(data.position.solutionType) != 2) {
+        const G2DataPosGeod& g = data.position.position;
+        double north = 0.0, east = 0.0, elevation = 0.0;
+        // 4 is a failed conversion; 2 only warns that the fix is outside the system's useful range.
+        if (g2->GetGPSPosition()->GeodeticToGrid(g.latitude, g.longitude, g.height, &north, &east, &elevation) != 4) {
+            if (const CSurveyUtility* su = app->GetSurveyUtility()) {
+                north = su->ConvertLength(north, UNIT_METRE, 0);
+                east = su->ConvertLength(east, UNIT_METRE, 0);
+                elevation = su->ConvertLength(elevation, UNIT_METRE, 0);
+            }
+            if (const CLTParamDlg* localisation = app->GetLTParamDlg())
+                localisation->TransformPoint(&east, &north, &elevation);
+            out->InitPnt();
+            out->northing = north;
+            out->easting = east;
+            out->elevation = elevation;
+            found = 1;
+        }
+    }
     T2* t2 = app->GetT2();
     Pnt p;
     if (t2 && t2->IsConnected() && t2->GetComputedPoint(&p) == 1 && crds_xyDefined(&p) && defined(p.elevation)) {
         *out = p;
-        return 1;
+        found = 1;
     }
-    return 0;
+    return found;
+}
+
+int CStkPntDlg::NearestAvailable() const
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return 0;
+    if (G2* g2 = app->GetG2(); g2 && g2->IsReceiverActive())
+        return 1;
+    T2* t2 = app->GetT2();
+    Pnt p;
+    return t2 && t2->IsConnected() && t2->GetComputedPoint(&p) == 1 && crds_xyDefined(&p) && defined(p.elevation) ? 1
+                                                                                                                : 0;
 }
 
 // ---------------------------------------------------------------- entries

@@ -12,7 +12,7 @@
 class CStkPntDlg : public CXGDialog {
     DECLARE_DYNAMIC(CStkPntDlg)
 public:
-    enum { IDD = 2165 };
+    enum { IDD = 2165, IDD_LANDSCAPE = 2166 };
     enum : int {
         IDC_SP_ID = 1002,
         IDC_SP_PREV = 1003,
@@ -33,6 +33,7 @@ public:
     };
 
     explicit CStkPntDlg(CWnd* parent = nullptr);
+    UINT GetTemplateId() const { return m_nTemplate; }
     ~CStkPntDlg() override;
 
     // After the manager showed the dialog: the point to offer (null keeps
@@ -78,6 +79,8 @@ private:
     void ReadChosen();
     // The rod where the instrument last measured it; 0 without one.
     int CurrentPosition(Pnt* out) const;
+    // 1 when a receiver is active or the total station holds a measured position.
+    int NearestAvailable() const;
 
     CString PointIdText, DirectionText, DistanceText;
     CString CoordCaptions[3], CoordTexts[3];

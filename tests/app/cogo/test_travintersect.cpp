@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "../core/ExchangeProject.h"
+#include "app/cogo/CogoCommon.h"
 #include "app/cogo/TravIntersect.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -273,9 +274,27 @@ TEST_F(TravIntersect, TheBarComputesFromItsFields)
     ASSERT_EQ(bar->IsComputed(), 1);
     EXPECT_NEAR(bar->GetNewPoint().easting, 50.0, kTol);
     EXPECT_NEAR(bar->GetNewPoint().northing, 50.0, kTol);
+    // What was typed comes back in the job's direction format once taken.
+    EXPECT_EQ(d.text(CTravIntersect::IDC_TI_VALUE1), kv::cogo::Direction(45.0));
+    EXPECT_EQ(d.text(CTravIntersect::IDC_TI_VALUE2), kv::cogo::Direction(315.0));
+    EXPECT_NE(d.text(CTravIntersect::IDC_TI_VALUE1), CString(L"45"));
+    // A point then its value; in mode 9 both points before the values.
+    const auto next = [&](int id) { return bar->GetNextDlgTabItem(bar->GetDlgItem(id))->GetDlgCtrlID(); };
+    EXPECT_EQ(next(CTravIntersect::IDC_TI_POINT1), CTravIntersect::IDC_TI_VALUE1);
+    EXPECT_EQ(next(CTravIntersect::IDC_TI_VALUE1), CTravIntersect::IDC_TI_POINT2);
+    EXPECT_EQ(next(CTravIntersect::IDC_TI_POINT2), CTravIntersect::IDC_TI_VALUE2);
     frame->OnIdleUpdateCmdUI();
     project.session().pump();
     EXPECT_TRUE(d.is_enabled(CTravIntersect::IDC_TI_STORE));
+    bar->SetMode(CTravIntersect::ModeAngleDist);
+    EXPECT_EQ(next(CTravIntersect::IDC_TI_POINT1), CTravIntersect::IDC_TI_POINT2);
+    EXPECT_EQ(next(CTravIntersect::IDC_TI_POINT2), CTravIntersect::IDC_TI_VALUE1);
+    EXPECT_EQ(next(CTravIntersect::IDC_TI_VALUE1), CTravIntersect::IDC_TI_VALUE2);
+    d.type(CTravIntersect::IDC_TI_VALUE1, L"90");
+    d.type(CTravIntersect::IDC_TI_POINT1, L"1");
+    EXPECT_EQ(d.text(CTravIntersect::IDC_TI_VALUE1), kv::cogo::Angle(90.0));
+    bar->SetMode(CTravIntersect::ModeDirDir);
+    EXPECT_EQ(next(CTravIntersect::IDC_TI_POINT1), CTravIntersect::IDC_TI_VALUE1);
     d.click(CTravIntersect::IDC_TI_CLOSE);
     project.session().pump();
     EXPECT_NE(frame->GetUIMode(), 8);

@@ -13,8 +13,12 @@
 #include "app/figures/LineCmdBar.h"
 #include "app/figures/PtLookup.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/cogo/DrawToolbar.h"
+#include "app/cogo/OffsetToolbar.h"
+#include "app/core/KestrovaView.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
 #include "app/points/DlgNewFig.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/rawdata/SvPnts.h"
@@ -555,6 +559,31 @@ TEST_F(FigureUi, APickedNodeOpensTheLineCommandBar)
     EXPECT_EQ(figures->FindNodeByKey(f->first->next->hKey), f->first->next);
     Bar()->OnClose();
     EXPECT_EQ(Bar()->GetSelectedNode(), nullptr);
+}
+
+TEST_F(FigureUi, OffsetsAndDrawingStartOnTheSelectedFigure)
+{
+    FigInfo* f = Figure(nullptr, {L"1", L"2", L"3"});
+    frame()->SetUIMode(3);
+    frame()->ShowLineCmdBar(1, f->first->next);
+    session().pump();
+    const auto press = [&](int id) {
+        Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        session().pump();
+    };
+    press(CLineCmdBar::IDC_LC_OFFSETS);
+    EXPECT_EQ(frame()->GetUIMode(), 12);
+    EXPECT_EQ(frame()->GetOffsetToolbar()->GetFigure(), f);
+    frame()->ShowOffsetToolbar(0, nullptr, 0, nullptr, 0);
+
+    frame()->ShowLineCmdBar(1, f->first->next);
+    session().pump();
+    press(CLineCmdBar::IDC_LC_DRAW);
+    EXPECT_EQ(frame()->GetUIMode(), 16);
+    auto* draw = dynamic_cast<CDrawToolbar*>(frame()->GetBar(CMainFrame::BarDraw));
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->GetCurrentFigure(), f);
+    frame()->ShowDrawToolbar(0, nullptr, nullptr);
 }
 
 }  // namespace

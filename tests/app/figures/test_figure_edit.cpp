@@ -154,6 +154,26 @@ TEST(FigureGeometry, StationsAlongAFigure)
         EXPECT_NEAR(out.easting, c.e, 1e-9) << c.station;
         EXPECT_NEAR(out.northing, c.n, 1e-9) << c.station;
     }
+    // By distance only what lies on the figure (0 .. 20) gives a point; the ends are on it.
+    struct DistanceCase {
+        double distance, offset;
+        int ok;
+        double e, n;
+    };
+    const DistanceCase byDistance[] = {
+        {0, 0, 1, 0, 0}, {15, 2, 1, 12, 5}, {20, 0, 1, 10, 10}, {-0.01, 0, 0, 0, 0}, {20.01, 0, 0, 0, 0}};
+    for (const DistanceCase& c : byDistance) {
+        Pnt out(-1, -1, 0);
+        ASSERT_EQ(CFigures::PointAtDistanceOffset(g.f, c.distance, c.offset, &out), c.ok) << c.distance;
+        if (c.ok) {
+            EXPECT_NEAR(out.easting, c.e, 1e-9) << c.distance;
+            EXPECT_NEAR(out.northing, c.n, 1e-9) << c.distance;
+        } else {
+            EXPECT_EQ(out.easting, -1) << c.distance;
+        }
+    }
+    EXPECT_EQ(CFigures::PointAtDistanceOffset(nullptr, 1, 0, nullptr), 0);
+
     double station = 0, offset = 0;
     Pnt foot;
     ASSERT_EQ(CFigures::StationOffsetToFigure(g.f->first, Pnt(4, -2, 0), &station, &offset, &foot), 1);

@@ -11,6 +11,8 @@ namespace kvtest {
 
 struct ProjectFrameTest : ::testing::Test {
     ProjectFrameTest() : project("Site") {}
+    // A screen of width x height pixels (landscape when wider).
+    ProjectFrameTest(int width, int height) : project("Site", std::string(), width, height) {}
     void SetUp() override
     {
         ASSERT_TRUE(project.opened);

@@ -41,6 +41,8 @@
 #include "app/staking/StakeViewDlg.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
+#include "ui/FigureDB.h"
+#include "ui/SegmentPnt.h"
 #include "app/tsui/T2DialogBar.h"
 #include "model/Object.h"
 #include "ui/CObserver.h"
@@ -670,13 +672,23 @@ TEST_F(MainFrameTest, TheChosenLineGoesBackToTheOffsetTool)
     // No object and a point wanted: the line is chosen first.
     frame()->ShowOffsetToolbar(1, nullptr, 1, nullptr, 0);
     EXPECT_EQ(frame()->GetUIMode(), 10);
-    PickRecorder line;
-    frame()->GetSelectLineToolbar()->SetSelectedObject(&line);
+    FigInfo line;
+    SegmentPnt nodes[2];
+    nodes[0].pnt = Pnt(100.0, 200.0, 0.0);
+    nodes[1].pnt = Pnt(150.0, 200.0, 0.0);
+    nodes[0].next = &nodes[1];
+    nodes[1].prev = &nodes[0];
+    nodes[0].fig = nodes[1].fig = &line;
+    line.first = &nodes[0];
+    line.count = 2;
+    frame()->GetSelectLineToolbar()->SetSelectedFigure(&line);
     frame()->ShowSelectLineToolbar(0, nullptr, 0);
     EXPECT_EQ(frame()->GetUIMode(), 12);
-    EXPECT_EQ(frame()->GetOffsetToolbar()->GetObject(), &line);
+    EXPECT_EQ(frame()->GetOffsetToolbar()->GetFigure(), &line);
+    frame()->GetSelectLineToolbar()->SetSelectedFigure(nullptr);
     frame()->ShowOffsetToolbar(0, nullptr, 0, nullptr, 0);
     EXPECT_EQ(frame()->GetUIMode(), 3);
+    frame()->GetOffsetToolbar()->SetObject(nullptr, nullptr);  // the figure lives on this stack
 }
 
 TEST_F(MainFrameTest, ViewControlModesToggleAndEscapeLeavesThem)

@@ -11,7 +11,17 @@
 #include "../../support/PictureReference.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/roads/ChainEditor.h"
+#include "ui/SegmentPnt.h"
+#include "ui/FigureDB.h"
+#include "app/mainframe/SelectLineToolbar.h"
+#include "app/mapview/NDCModel.h"
+#include "model/Surface.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "app/project/AlignmentKV.h"
+#include "app/project/CgPointKV.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LineKV.h"
 #include "app/roads/AlignEditor.h"
@@ -37,6 +47,7 @@
 #include "app/totalstation/InstProfDlg.h"
 #include "draw/Canvas.h"
 #include "kits/CGridCtrl.h"
+#include "kits/KitsDriver.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
 
@@ -348,6 +359,64 @@ TEST_F(StakeUi, EntriesComputeTheTargetAndBadEntriesKeepTheirValues)
                                           std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking.png"));
 }
 
+TEST_F(StakeUi, TheSectionGraphicShowsTheSurfaceAcrossTheRoad)
+{
+    // A plane rising 0.1 a metre to the east: across the road (due north)
+    // the section runs from 99 at 10 left to 101 at 10 right.
+    Surface plane(nullptr);
+    plane.setName(L"PLANE");
+    road->roadSurfaceFlag = 1;
+    road->roadSurface = &plane;
+    road->roadTemplateName = L"T1";  // a profile with a template: the design is complete
+    dlg.Logic().surfaceZ = [](double e, double, double* z) {
+        *z = 100.0 + 0.1 * e;
+        return 1;
+    };
+    WindowDriver d = Open(1);
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"4");
+    d.type(CAlignStakeDlg::IDC_AS_VERTICAL, L"0.5");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    ASSERT_EQ(dlg.Logic().HasSectionView(), 1);
+    EXPECT_TRUE(d.is_visible(CAlignStakeDlg::IDC_AS_GRAPHIC));
+    const nvgraphics::Key segment = dlg.GetGraphicSegment();
+    ASSERT_NE(segment, nvgraphics::kNoKey);
+
+    nvgraphics::GraphicsDatabase& db =
+        NDCModel::Get() && NDCModel::Get()->GetDatabase() ? *NDCModel::Get()->GetDatabase()
+                                                           : nvgraphics::GraphicsDatabase::Default();
+    ASSERT_TRUE(db.OpenSegmentByKey(segment));
+    const nvgraphics::Key section = db.OpenSegment("section");
+    db.CloseSegment();
+    const nvgraphics::Key offset = db.OpenSegment("offset");
+    db.CloseSegment();
+    db.CloseSegment();
+    const std::vector<nvgraphics::Geometry> drawn = db.GeometryOf(section);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].points.size(), 21u);  // every metre from 10 left to 10 right
+    const float slope = (drawn[0].points.back().y - drawn[0].points.front().y) /
+                        (drawn[0].points.back().x - drawn[0].points.front().x);
+    EXPECT_NEAR(slope, 0.1, 1e-4);
+    EXPECT_EQ(db.GeometryOf(offset).size(), 1u);  // the vertical offset's mark
+
+    // The view spans the section; enlarging narrows it, fitting brings it back.
+    const double width = dlg.GetGraphicView()[1] - dlg.GetGraphicView()[0];
+    EXPECT_NEAR(width, 20.0, 1e-9);
+    d.click(CAlignStakeDlg::IDC_AS_ENLARGE);
+    EXPECT_NEAR(dlg.GetGraphicView()[1] - dlg.GetGraphicView()[0], 20.0 / 1.5, 1e-9);
+    d.click(CAlignStakeDlg::IDC_AS_FIT);
+    EXPECT_NEAR(dlg.GetGraphicView()[1] - dlg.GetGraphicView()[0], 20.0, 1e-9);
+
+    kv::screen::WindowSurfaces surfaces;
+    InvalidateAll(dlg.m_hWnd);
+    session().pump();
+    EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(dlg.m_hWnd).view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking_section.png"));
+    road->roadSurface = nullptr;
+    road->roadSurfaceFlag = 0;
+    road->roadTemplateName.Empty();
+}
+
 TEST_F(StakeUi, StakeHandsTheTargetToTheStakingBar)
 {
     // A receiver needs no station setup; none is connected.
@@ -497,6 +566,26 @@ TEST_F(LineUi, EntriesRecomputeTheLineAndCancelPutsItBack)
     EXPECT_DOUBLE_EQ(line->getDir(), 45.0);
     EXPECT_DOUBLE_EQ(End().easting, opened.easting);
     EXPECT_DOUBLE_EQ(End().northing, opened.northing);
+}
+
+TEST_F(LineUi, TheEndPointIsPickedOnTheMap)
+{
+    ASSERT_EQ(project.store_point(L"E1", 2100.0, 1000.0, 0.0), 1);
+    auto* e1 = dynamic_cast<CgPointKV*>(project.store()->FindPoint(L"E1"));
+    ASSERT_NE(e1, nullptr);
+    Open();
+    const int before = frame()->GetUIMode();
+    // A tap on the end point's label hands the map to the select-point tool.
+    kv::kits::test::click_cell(session(), editor.GetGrid(), CLineEditor::RowEndPoint, 0);
+    EXPECT_FALSE(::IsWindowVisible(editor.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), 9);
+    CLineEditor::OnMapPick(2382, e1);
+    EXPECT_TRUE(::IsWindowVisible(editor.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), before);
+    // The line now ends on the point: 100 due north.
+    EXPECT_NEAR(line->getLength(), 100.0, 1e-9);
+    EXPECT_NEAR(line->getDir(), 0.0, 1e-9);
+    EXPECT_EQ(editor.ValueText(CLineEditor::RowEndPoint), CString(L"E1"));
 }
 
 TEST_F(LineUi, OkReportsTheTurnAndAnEndThatMoved)
@@ -685,6 +774,40 @@ TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
     EXPECT_NE(grid.GetItemText(2, 2).Find(L"1+250.900"), -1);
 }
 
+TEST_F(StakeUi, RoadSettingsTakeTheStartPointFromTheMap)
+{
+    ASSERT_EQ(project.store_point(L"BM1", 5.0, 7.0, 0.0), 1);
+    auto* bm = dynamic_cast<CgPointKV*>(project.store()->FindPoint(L"BM1"));
+    ASSERT_NE(bm, nullptr);
+    CAlignSettings settings;
+    settings.ShowModeless(1);
+    settings.SetAlignment(road, CString());
+    session().pump();
+    WindowDriver d = session().window(&settings);
+    EXPECT_TRUE(d.is_visible(CAlignSettings::IDC_RS_PICK_START));
+    const int before = frame()->GetUIMode();
+
+    // The pick hides the settings and hands the map to the select-point tool.
+    d.click(CAlignSettings::IDC_RS_PICK_START);
+    EXPECT_FALSE(::IsWindowVisible(settings.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), 9);
+    // Nothing picked: the settings come back as they were.
+    CAlignSettings::OnStartPointPicked(0, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), before);
+    EXPECT_EQ(d.text(CAlignSettings::IDC_RS_START_POINT), CString());
+
+    d.click(CAlignSettings::IDC_RS_PICK_START);
+    CAlignSettings::OnStartPointPicked(2382, bm);
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), before);
+    EXPECT_EQ(d.text(CAlignSettings::IDC_RS_START_POINT), CString(L"BM1"));
+    ASSERT_NE(road->getStart(), nullptr);
+    EXPECT_NEAR(road->getStart()->getNorthing(), 5.0, 1e-12);
+    EXPECT_NEAR(road->getStart()->getEasting(), 7.0, 1e-12);
+    settings.DestroyWindow();
+}
+
 TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
 {
     road->activeProfile = nullptr;  // the settings choose it from the road's profiles
@@ -827,6 +950,55 @@ TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
     EXPECT_FALSE(::IsWindowVisible(settings.m_hWnd));
     settings.DestroyWindow();
     TheLXDoc().gradeModels().DeleteAll();
+}
+
+TEST_F(EditorUi, ChainEditorTakesPointsAndLinesFromTheMap)
+{
+    for (const wchar_t* name : {L"P1", L"P2", L"P3"})
+        ASSERT_EQ(project.store_point(name, 2000.0, 1000.0, 10.0), 1);
+    Open();
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_CHAIN);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CChainEditor& chain = editor.ChainEditor();
+    ASSERT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    WindowDriver c = session().window(&chain);
+    const int before = frame()->GetUIMode();
+
+    // Points: the selection stays on while points come, the editor shows them.
+    c.click(CChainEditor::IDC_CH_PICK);
+    EXPECT_FALSE(::IsWindowVisible(chain.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), 9);
+    CChainEditor::OnPointPicked(2382, dynamic_cast<CgPointKV*>(project.store()->FindPoint(L"P2")));
+    EXPECT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), 9);
+    CChainEditor::OnPointPicked(0, nullptr);
+    EXPECT_NE(frame()->GetUIMode(), 9);
+    EXPECT_EQ(frame()->GetUIMode(), before);
+
+    // A line picked on the map: its vertices join, a point already there once.
+    FigInfo line;
+    SegmentPnt nodes[3];
+    const wchar_t* ids[3] = {L"P1", L"P2", L"P3"};
+    for (int i = 0; i < 3; ++i) {
+        nodes[i].pnt.SetIdTxt(ids[i]);
+        nodes[i].fig = &line;
+        if (i > 0) {
+            nodes[i - 1].next = &nodes[i];
+            nodes[i].prev = &nodes[i - 1];
+        }
+    }
+    line.first = &nodes[0];
+    line.count = 3;
+    chain.HideModeless();
+    chain.AddLinePoints(&line);
+    EXPECT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    CGridCtrl& grid = chain.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 4);  // header, P2, then P1 and P3
+    EXPECT_EQ(grid.GetItemText(1, 0), CString(L"P2"));
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(L"P1"));
+    EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P3"));
+    session().window(&chain).click(IDCANCEL);
 }
 
 TEST_F(EditorUi, ChainEditorPointsProfileAndCancel)

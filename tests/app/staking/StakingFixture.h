@@ -18,6 +18,8 @@ constexpr double kPi = 3.14159265358979323846;
 inline CString Res(UINT id) { return CString(CLoadStr(id)); }
 
 struct StakingTest : ProjectFrameTest {
+    StakingTest() = default;
+    StakingTest(int width, int height) : ProjectFrameTest(width, height) {}
     void SetUp() override
     {
         ProjectFrameTest::SetUp();

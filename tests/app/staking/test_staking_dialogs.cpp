@@ -40,6 +40,8 @@ void InvalidateAll(HWND w)
 }
 
 struct Dialogs : kvtest::StakingTest {
+    Dialogs() = default;
+    Dialogs(int width, int height) : kvtest::StakingTest(width, height) {}
     void TearDown() override
     {
         frame()->ShowStakeView(0, CString());
@@ -268,6 +270,7 @@ TEST_F(Dialogs, SetCircleToTheDesignDirection)
     o->backsightShot.slopeDist = 50.0;
     o->backsightAzimuth = 45.0;
     o->stationSet = 1;
+    o->changed = 0;
     // Design 30, measured 10: the circle goes to 340 and the backsight
     // reading moves by 330 with it; the setup records are written.
     ScriptedInfoDlg dlg(frame());
@@ -277,6 +280,7 @@ TEST_F(Dialogs, SetCircleToTheDesignDirection)
     EXPECT_EQ(dlg.SetCircleToDesign(), 1);
     EXPECT_NEAR(dlg.setTo, 340.0, 1e-9);
     EXPECT_NEAR(o->backsightShot.hz, 70.0, 1e-9);  // 100 + 330, normalised
+    EXPECT_EQ(o->changed, 1);
     EXPECT_NEAR(dlg.ShownShot.hz, 0.0, 1e-12);
     const std::string added = Raw().substr(mark);
     EXPECT_NE(added.find("OC,OPSTN"), std::string::npos) << added;
@@ -286,11 +290,13 @@ TEST_F(Dialogs, SetCircleToTheDesignDirection)
     refused.ShownShot.hz = 30.0;
     refused.measured = 10.0;
     refused.accept = 0;
+    o->changed = 0;
     const size_t before = Raw().size();
     EXPECT_EQ(refused.SetCircleToDesign(), 0);
     EXPECT_EQ(refused.GetCircleRefused(), 1);
     EXPECT_NEAR(refused.ShownShot.hz, 30.0, 1e-12);
     EXPECT_NEAR(o->backsightShot.hz, 70.0, 1e-9);
+    EXPECT_EQ(o->changed, 0);
     EXPECT_EQ(Raw().size(), before);
 }
 
@@ -455,6 +461,87 @@ TEST_F(List, AnEmptyListDisablesWhatNeedsARow)
         EXPECT_FALSE(d.is_enabled(id)) << id;
     d.click(CStakeListDlg::IDC_SLD_BY_PATH);
     EXPECT_TRUE(d.is_checked(CStakeListDlg::IDC_SLD_BY_PATH));
+    dlg.DestroyWindow();
+}
+
+// ---------------------------------------------------------------- landscape
+
+// The stake points and stake line dialogs on a screen wider than tall.
+struct LandscapeDialogs : Dialogs {
+    LandscapeDialogs() : Dialogs(640, 480) {}
+};
+
+CRect ClientRect(CWnd& dlg, int id)
+{
+    CRect r;
+    dlg.GetDlgItem(id)->GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    return r;
+}
+
+TEST_F(LandscapeDialogs, StakePointsInItsLandscapeLayout)
+{
+    ASSERT_EQ(project.store_point(L"A", 200.0, 100.0, 5.0, L"CORNER"), 1);
+    Pnt a;
+    app().GetSurveyUtility()->ReadPointById(L"A", &a, 0);
+    CStkPntDlg dlg(frame());
+    EXPECT_EQ(dlg.GetTemplateId(), static_cast<UINT>(CStkPntDlg::IDD_LANDSCAPE));
+    dlg.ShowModeless(1);
+    dlg.SetPoint(&a);
+    session().pump();
+    kv::ui::test::WindowDriver d = session().window(&dlg);
+    EXPECT_EQ(d.text(CStkPntDlg::IDC_SP_DESC), CString(L"CORNER"));
+    // No instrument and no receiver: no position to find the nearest point from.
+    EXPECT_FALSE(d.is_enabled(CStkPntDlg::IDC_SP_NEAREST));
+    d.type(CStkPntDlg::IDC_SP_DIRECTION, L"90");
+    d.type(CStkPntDlg::IDC_SP_DISTANCE, L"5");
+    d.click(CStkPntDlg::IDC_SP_USE_LIST);
+    d.click(CStkPntDlg::IDC_SP_USE_LIST);
+    EXPECT_NEAR(dlg.GetStakedPoint().easting, 105.0, 1e-9);
+    EXPECT_TRUE(Picture(dlg.m_hWnd, "stake_points_landscape"));
+    d.click(IDCANCEL);
+    session().pump();
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    dlg.DestroyWindow();
+}
+
+TEST_F(LandscapeDialogs, StakeLinePagesShareTheirPlace)
+{
+    StraightFigure f;
+    CStkLineDlg dlg(frame());
+    EXPECT_EQ(dlg.GetTemplateId(), static_cast<UINT>(CStkLineDlg::IDD_LANDSCAPE));
+    dlg.ShowModeless(1);
+    EXPECT_EQ(dlg.SetLine(&f.figure, 0), 1);
+    session().pump();
+    kv::ui::test::WindowDriver d = session().window(&dlg);
+    d.click(CStkLineDlg::IDC_SL_PAGE_STATION);
+    d.click(CStkLineDlg::IDC_SL_NEXT_STATION);
+    EXPECT_NEAR(dlg.Station, dlg.StationStep, 1e-12);
+    EXPECT_TRUE(Picture(dlg.m_hWnd, "stake_line_station_landscape"));
+
+    // Wherever the line page's controls were put, the page lies over the
+    // station page, its controls keeping their places among themselves.
+    CRect was = ClientRect(dlg, CStkLineDlg::IDC_SL_FIGURE_LABEL);
+    const CRect button = ClientRect(dlg, CStkLineDlg::IDC_SL_SELECT_LINE);
+    const int gap = button.top - was.top;
+    for (int id : {CStkLineDlg::IDC_SL_FIGURE_LABEL, CStkLineDlg::IDC_SL_FIGURE, CStkLineDlg::IDC_SL_SELECT_LABEL,
+                   CStkLineDlg::IDC_SL_SELECT_LINE}) {
+        CRect away = ClientRect(dlg, id);
+        away.OffsetRect(37, 11);
+        dlg.GetDlgItem(id)->MoveWindow(&away, FALSE);
+    }
+    d.click(CStkLineDlg::IDC_SL_PAGE_LINE);
+    const CRect anchor = ClientRect(dlg, CStkLineDlg::IDC_SL_START_LABEL);
+    const CRect now = ClientRect(dlg, CStkLineDlg::IDC_SL_FIGURE_LABEL);
+    EXPECT_EQ(now.left, anchor.left);
+    EXPECT_EQ(now.top, anchor.top);
+    EXPECT_EQ(ClientRect(dlg, CStkLineDlg::IDC_SL_SELECT_LINE).top - now.top, gap);
+    EXPECT_TRUE(d.is_visible(CStkLineDlg::IDC_SL_SELECT_LINE));
+    EXPECT_NE(d.text(CStkLineDlg::IDC_SL_FIGURE).Find(L"F1"), -1);
+    EXPECT_TRUE(Picture(dlg.m_hWnd, "stake_line_line_landscape"));
+    d.click(IDCANCEL);
+    session().pump();
+    EXPECT_FALSE(dlg.IsWindowVisible());
     dlg.DestroyWindow();
 }
 
