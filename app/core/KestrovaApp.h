@@ -472,6 +472,9 @@ public:
     int m_labelId = 1, m_labelDesc = 0, m_labelElev = 0, m_labelLOD = 1;
     // The map's scale bar in plan view; for this run only, not in the file.
     int m_scaleBar = 1;
+    // 1: a tap on the map passes its position (position entry); for this
+    // run only.
+    int m_positionPick = 0;
     int m_resolutionTestH = 640, m_resolutionTestV = 480;
     Pnt m_occupied, m_backsight;
     CString m_datumHorz = L"UTM83-11", m_datumVert = L"Ellipsoidal";

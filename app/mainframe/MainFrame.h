@@ -67,6 +67,9 @@ class PowerNotifications;
 constexpr int IDC_BAR_CLOSE = 52;
 // Posted to the main window when a tool started from a menu closes.
 constexpr UINT ID_TOOL_CLOSED = 2589;
+// Sent to the worker window when a map tap passed it a position
+// (CMainFrame::GetMapPosition).
+constexpr UINT ID_MAP_POSITION = 2592;
 // What the frame hands a pick requester through Object::InputCallback: the
 // code, and the kind as the last argument.
 constexpr int kMapPickCode = 2382;
@@ -189,6 +192,12 @@ public:
     void ShowOffsetIntersection(int show);
     void ShowOffsetToolbar(int show, FigInfo* figure, int withPoint, CgPoint* point, int menu);
     void Show3DCtrlBar(int show);
+    C3DSettingsDlg& Get3DSettingsDlg() { return m_3DSettings; }
+    // A position tapped on the map (job coordinates): pass 1 remembers the
+    // mode, enters position entry (19) and tells the worker window; 0
+    // returns to the remembered mode.
+    void PassMapPosition(int pass, const Pnt& position);
+    const Pnt& GetMapPosition() const { return m_mapPosition; }
     void ShowInvertTool(int show);
     void ShowDrawToolbar(int show, const Pnt* point, FigInfo* figure);
     void ShowPatternToolbar(int show, const CString& name);
@@ -320,6 +329,8 @@ private:
     CParcelsDlg* m_pParcelsDlg = nullptr;
     Object* m_pPickRequester = nullptr;
     C3DSettingsDlg m_3DSettings;
+    Pnt m_mapPosition;
+    int m_positionSavedMode = 3;
     CCgPointDBFDlg* m_pPointDatabase = nullptr;
     CStakeViewDlg* m_pStakeViewDlg = nullptr;
     int m_topo2ViewControl = 1;

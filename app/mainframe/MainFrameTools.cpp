@@ -313,6 +313,22 @@ void CMainFrame::Show3DCtrlBar(int show)
         CloseTool(Tool3DCtrl, nullptr);
 }
 
+void CMainFrame::PassMapPosition(int pass, const Pnt& position)
+{
+    if (pass != 1) {
+        if (m_uiMode == 19)
+            m_uiMode = m_positionSavedMode == 19 ? 3 : m_positionSavedMode;
+        SetCmdMenu();
+        return;
+    }
+    if (m_uiMode != 19)
+        m_positionSavedMode = m_uiMode;
+    m_uiMode = 19;
+    m_mapPosition = position;
+    if (m_pWorkerToolbar && m_pWorkerToolbar->m_hWnd)
+        m_pWorkerToolbar->SendMessage(WM_COMMAND, ID_MAP_POSITION, 0);
+}
+
 void CMainFrame::ShowInvertTool(int show)
 {
     if (show == 1)

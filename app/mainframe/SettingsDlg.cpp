@@ -267,6 +267,7 @@ COptionTreeItem* CSettingsDlg::BuildDisplay()
     AddEdit(cat, ROW_VIEW_RES, res, OT_EDIT_NUMERICAL);
     AddList(cat, ROW_LARGE_FONT, {{28888, 0}, {28889, 1}}, app ? app->m_largeFont : 0);
     AddCheck(cat, ROW_SCALE_BAR, app ? app->m_scaleBar : 1);
+    AddCheck(cat, ROW_POSITION_PICK, app ? app->m_positionPick : 0);
     return cat;
 }
 
@@ -581,6 +582,7 @@ int CSettingsDlg::ReadDisplay()
         if (CTopoToolbar1* topo = frame ? frame->GetTopoToolbar1() : nullptr)
             topo->RelayoutNow();
     }
+    StoreCheck(Check(ROW_POSITION_PICK), app->m_positionPick);
     if (StoreCheck(Check(ROW_SCALE_BAR), app->m_scaleBar)) {
         if (NDCView* view = app->GetNDCView())
             view->UpdateDisplay(1);

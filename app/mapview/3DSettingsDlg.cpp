@@ -6,7 +6,11 @@
 #include "app/mapview/DPStore.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
+#include "app/core/SurveyUtility.h"
 #include "app/project/CgPointsKV.h"
+#include "compute/StatusRecords.h"
+#include "framework/DDX.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
@@ -37,7 +41,183 @@ void CloseGrid(NDCView* view)
 
 }  // namespace
 
-C3DSettingsDlg::C3DSettingsDlg(CWnd* parent) : CXGDialog(IDD_3D_SETTINGS, parent) { gridOrigin.InitPnt(); }
+namespace {
+// The edits in the order of their values.
+constexpr int kEditIds[8] = {C3DSettingsDlg::IDC_3DS_EAST,      C3DSettingsDlg::IDC_3DS_NORTH,
+                             C3DSettingsDlg::IDC_3DS_ELEV,      C3DSettingsDlg::IDC_3DS_HEIGHT,
+                             C3DSettingsDlg::IDC_3DS_WIDTH,     C3DSettingsDlg::IDC_3DS_SPACING_Y,
+                             C3DSettingsDlg::IDC_3DS_SPACING_X, C3DSettingsDlg::IDC_3DS_VERT_HEIGHT};
+
+CSurveyUtility* Survey()
+{
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    return app ? app->GetSurveyUtility() : nullptr;
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(C3DSettingsDlg, CXGDialog)
+ON_EN_KILLFOCUS(C3DSettingsDlg::IDC_3DS_HEIGHT, OnEditKillFocus)
+ON_EN_KILLFOCUS(C3DSettingsDlg::IDC_3DS_WIDTH, OnEditKillFocus)
+ON_EN_KILLFOCUS(C3DSettingsDlg::IDC_3DS_SPACING_Y, OnEditKillFocus)
+ON_EN_KILLFOCUS(C3DSettingsDlg::IDC_3DS_SPACING_X, OnEditKillFocus)
+ON_EN_KILLFOCUS(C3DSettingsDlg::IDC_3DS_NORTH, OnEditKillFocus)
+ON_EN_KILLFOCUS(C3DSettingsDlg::IDC_3DS_EAST, OnEditKillFocus)
+ON_EN_KILLFOCUS(C3DSettingsDlg::IDC_3DS_ELEV, OnEditKillFocus)
+ON_EN_KILLFOCUS(C3DSettingsDlg::IDC_3DS_VERT_HEIGHT, OnEditKillFocus)
+ON_BN_CLICKED(C3DSettingsDlg::IDC_3DS_PICK, OnPickOrigin)
+ON_BN_CLICKED(C3DSettingsDlg::IDC_3DS_XY_FACES, OnXYFaces)
+ON_BN_CLICKED(C3DSettingsDlg::IDC_3DS_VERT_FACES, OnVertFaces)
+ON_BN_CLICKED(C3DSettingsDlg::IDC_3DS_VERT_EDGES, OnVertEdges)
+ON_BN_CLICKED(C3DSettingsDlg::IDC_3DS_DEFAULTS, OnDefaults)
+END_MESSAGE_MAP()
+
+C3DSettingsDlg::C3DSettingsDlg(CWnd* parent) : CXGDialog(IDD_3D_SETTINGS, parent)
+{
+    gridOrigin.InitPnt();
+    m_backupOrigin.InitPnt();
+    for (CString& t : m_texts)
+        t = L"0";
+}
+
+void C3DSettingsDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    for (int i = 0; i < 8; ++i) {
+        if (!m_edits[i].m_hWnd)
+            m_edits[i].SubclassDlgItem(kEditIds[i], this);
+        DDX_Text(pDX, kEditIds[i], m_texts[i]);
+    }
+    DDX_Check(pDX, IDC_3DS_XY_FACES, xyGridFaces);
+    DDX_Check(pDX, IDC_3DS_VERT_FACES, vertGridFaces);
+    DDX_Check(pDX, IDC_3DS_VERT_EDGES, vertGridEdges);
+    DDX_Text(pDX, IDC_3DS_LABEL1, m_label1);
+    DDX_Text(pDX, IDC_3DS_LABEL2, m_label2);
+}
+
+BOOL C3DSettingsDlg::OnInitDialog()
+{
+    SetTitle(CString(CLoadStr(20035)));
+    SetHelpFile(L"Map_Grid_Settings.htm");
+    CXGDialog::OnInitDialog();
+    if (m_btnPick.m_hWnd || m_btnPick.SubclassDlgItem(IDC_3DS_PICK, this))
+        m_btnPick.Initialize(this, IDC_3DS_PICK, 633, CString(CLoadStr(20036)), 0, 32, 1);
+    m_backupOrigin = gridOrigin;
+    m_backup[0] = gridHeight;
+    m_backup[1] = gridWidth;
+    m_backup[2] = gridSpacingY;
+    m_backup[3] = gridSpacingX;
+    m_label1 = CString(CLoadStr(20037));
+    m_label2 = CString(CLoadStr(20038));
+    if (gridOrigin.easting == UNSET_VALUE)
+        ComputeDefaultGrid();
+    for (CEditEx& e : m_edits)
+        if (e.m_hWnd)
+            e.SetLimitText(256);
+    UpdateFields();
+    return TRUE;
+}
+
+void C3DSettingsDlg::UpdateFields()
+{
+    const double values[8] = {gridOrigin.easting, gridOrigin.northing, gridOrigin.elevation, gridHeight,
+                              gridWidth,          gridSpacingY,        gridSpacingX,        vertGridHeight};
+    CSurveyUtility* survey = Survey();
+    for (int i = 0; i < 8; ++i) {
+        if (values[i] == UNSET_VALUE || !survey)
+            m_texts[i] = L"0";
+        else
+            survey->FormatDistance(m_texts[i], values[i], CSurveyUtility::DistanceOptions());
+    }
+    if (m_hWnd)
+        UpdateData(FALSE);
+}
+
+void C3DSettingsDlg::OnEditKillFocus()
+{
+    UpdateData(TRUE);
+    CSurveyUtility* survey = Survey();
+    if (!survey)
+        return;
+    double* targets[8] = {&gridOrigin.easting, &gridOrigin.northing, &gridOrigin.elevation, &gridHeight,
+                          &gridWidth,          &gridSpacingY,        &gridSpacingX,        &vertGridHeight};
+    for (int i = 0; i < 8; ++i)
+        *targets[i] = survey->EvalDistanceInput(m_texts[i], 0, 0, 0, nullptr, 1, 1);
+    if (xyGridOn == 1)
+        ApplyXYGrid(1);
+}
+
+void C3DSettingsDlg::OnPickOrigin()
+{
+    UpdateData(TRUE);
+    EndDialog(kPickOrigin);
+}
+
+void C3DSettingsDlg::SetGridOption(const char* grid, const char* option)
+{
+    NDCView* view = View();
+    if (!OpenGrid(view, grid))
+        return;
+    view->GetModel()->SetVisibility(option);
+    CloseGrid(view);
+    view->UpdateDisplay(0);
+}
+
+void C3DSettingsDlg::OnXYFaces()
+{
+    UpdateData(TRUE);
+    SetGridOption("xygrid", xyGridFaces ? "faces=on" : "faces=off");
+}
+
+void C3DSettingsDlg::OnVertFaces()
+{
+    UpdateData(TRUE);
+    SetGridOption("vertgrid", vertGridFaces ? "faces=on" : "faces=off");
+}
+
+void C3DSettingsDlg::OnVertEdges()
+{
+    UpdateData(TRUE);
+    SetGridOption("vertgrid", vertGridEdges ? "edges=on" : "edges=off");
+}
+
+void C3DSettingsDlg::OnDefaults()
+{
+    ComputeDefaultGrid();
+    UpdateFields();
+}
+
+void C3DSettingsDlg::OnOK()
+{
+    ApplyXYGrid(xyGridOn);
+    CXGDialog::OnOK();
+}
+
+void C3DSettingsDlg::OnCancel()
+{
+    // The values of the dialog's start come back, and the plan grid with
+    // them.
+    gridOrigin = m_backupOrigin;
+    gridHeight = m_backup[0];
+    gridWidth = m_backup[1];
+    gridSpacingY = m_backup[2];
+    gridSpacingX = m_backup[3];
+    ApplyXYGrid(xyGridOn);
+    CXGDialog::OnCancel();
+}
+
+void C3DSettingsDlg::ApplyVerticalGrid(int on)
+{
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    TscStat* state = app ? app->GetState() : nullptr;
+    Pnt a, b;
+    a.InitPnt();
+    b.InitPnt();
+    if (state) {
+        a = state->pntA;
+        b = state->pntB;
+    }
+    ApplyVerticalGrid(on, a, b);
+}
 
 C3DSettingsDlg::~C3DSettingsDlg() = default;
 

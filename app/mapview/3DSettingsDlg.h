@@ -5,6 +5,8 @@
 
 #include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"
+#include "ui/CBtn.h"
+#include "ui/CEditEx.h"
 
 constexpr UINT IDD_3D_SETTINGS = 715;
 
@@ -14,8 +16,27 @@ public:
     // more is not drawn.
     static constexpr long kMaxCells = 2000;
 
+    // Edits: origin easting, northing, elevation; grid width, height,
+    // spacing x, y; vertical-grid height.
+    enum : int {
+        IDC_3DS_EAST = 2901, IDC_3DS_NORTH = 2900, IDC_3DS_ELEV = 1284, IDC_3DS_HEIGHT = 764,
+        IDC_3DS_WIDTH = 1837, IDC_3DS_SPACING_Y = 791, IDC_3DS_SPACING_X = 782, IDC_3DS_VERT_HEIGHT = 2659,
+        IDC_3DS_PICK = 1835, IDC_3DS_XY_FACES = 1420, IDC_3DS_VERT_FACES = 1415, IDC_3DS_VERT_EDGES = 1426,
+        IDC_3DS_DEFAULTS = 1151, IDC_3DS_LABEL1 = 2661, IDC_3DS_LABEL2 = 2662,
+    };
+    // The dialog's end code that asks for the grid origin from the map.
+    static constexpr int kPickOrigin = 3;
+
     explicit C3DSettingsDlg(CWnd* parent = nullptr);
     ~C3DSettingsDlg() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    // The eight values into the edits (job units).
+    void UpdateFields();
+    // The vertical grid on the projection plane of the survey status.
+    void ApplyVerticalGrid(int on);
 
     // The plan grid "xygrid" in the scene: a quadrilateral mesh from the
     // origin, width x height (job units) in cells of spacing x by y. The
@@ -40,4 +61,25 @@ public:
     double vertGridHeight = 5.0;
     int xyGridFaces = 0, vertGridFaces = 1, vertGridEdges = 1;
     int xyGridOn = 0, vertGridOn = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnEditKillFocus();
+    afx_msg void OnPickOrigin();
+    afx_msg void OnXYFaces();
+    afx_msg void OnVertFaces();
+    afx_msg void OnVertEdges();
+    afx_msg void OnDefaults();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Sets a grid segment's visibility option and redraws.
+    void SetGridOption(const char* grid, const char* option);
+
+    CEditEx m_edits[8];
+    CBtn m_btnPick;
+    CString m_texts[8];
+    CString m_label1, m_label2;
+    Pnt m_backupOrigin;
+    double m_backup[4] = {UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE};
 };

@@ -382,8 +382,10 @@ void CBackGndMgrDlg::ApplyVisibility()
             } else if (layer->isVisible()) {
                 layer->resetVisible();
             }
+            r->image = r->visible == 1 ? kImageShown : kImageHidden;
         }
         file->visible = children == 0 || shown > 0 ? 1 : 0;
+        file->image = children == 0 || shown == children ? kImageShown : shown > 0 ? kImagePartly : kImageHidden;
     }
     // LandXML: each group shows or hides the job collection behind it.
     for (const auto& file : m_layers) {
@@ -401,8 +403,10 @@ void CBackGndMgrDlg::ApplyVisibility()
             } else if (r->collection->isVisible()) {
                 r->collection->resetVisible();
             }
+            r->image = r->visible == 1 ? kImageShown : kImageHidden;
         }
         file->visible = children == 0 || shown > 0 ? 1 : 0;
+        file->image = children == 0 || shown == children ? kImageShown : shown > 0 ? kImagePartly : kImageHidden;
     }
     nvgraphics::GraphicsDatabase* db = Model().GetDatabase();
     if (db) {
@@ -422,6 +426,11 @@ void CBackGndMgrDlg::ApplyVisibility()
             CloseSegments(*db, open);
         }
     }
+    for (const auto& r : m_layers)
+        if (r->kind == LayerKindImage)
+            r->image = r->visible == 1 ? kImageShown : kImageHidden;
+    ApplyDatabaseVisibility();
+    SyncTree();
     if (CKestrovaApp* app = App(); app && app->GetNDCView())
         app->GetNDCView()->UpdateDisplay(0);
 }
@@ -429,7 +438,10 @@ void CBackGndMgrDlg::ApplyVisibility()
 void CBackGndMgrDlg::GetExtents(BackgroundExtents& out)
 {
     CSuspendRedraw suspend;
-    ApplyVisibility();
+    if (FindRecord(LayerKindProjectRoot) && FindRecord(LayerKindDatabase))
+        RefreshDatabaseLayers();
+    else
+        ApplyVisibility();
     if (CKestrovaApp* app = App(); app && app->GetNDCView()) {
         NDCView* view = app->GetNDCView();
         if (view->GetOrientationKey() != nvgraphics::kNoKey)

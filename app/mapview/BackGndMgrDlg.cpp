@@ -20,9 +20,12 @@ CBackGndMgrDlg::~CBackGndMgrDlg() { m_layers.clear(); }
 
 void CBackGndMgrDlg::RemoveAllLayers()
 {
+    if (m_tree.m_hWnd)
+        m_tree.DeleteAllItems();
     m_layers.clear();
     if (GetSafeHwnd())
         CloseModeless();
+    m_treeBuilt = 0;
 }
 
 CString CBackGndMgrDlg::GetFileName(const CString& path) { return CProjectFiles::ExtractFileName(path); }
@@ -69,6 +72,10 @@ void CBackGndMgrDlg::AddLayerFromFile(const CString& file, const CString& conf)
         kind = LayerKindImage;
     if (kind < 0)
         return;
+    if (kind == LayerKindDatabase) {
+        RestoreDatabaseLayers(conf);
+        return;
+    }
     if (kind == LayerKindDxfFile && CProjectFiles::FileExists(path)) {
         // A drawing that is there is read and listed with its layers; one
         // that is missing keeps its entry, so the project does not forget it.
@@ -168,6 +175,8 @@ CString CBackGndMgrDlg::GetLayerConf(int index) const
         // The file's text is shown until its loader says otherwise.
         return layer->conf.IsEmpty() ? CString(L"1") : layer->conf;
     }
+    case LayerKindDatabase:
+        return DatabaseConf(*layer);
     default:
         return layer->conf;
     }

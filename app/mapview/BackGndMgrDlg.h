@@ -11,7 +11,9 @@
 #include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
+#include "framework/commonctrls.h"
 #include "nvgraphics/GraphicsDatabase.h"
+#include "ui/CBtn.h"
 
 class CPelPointCollection;
 class DXFObjectKV;
@@ -23,6 +25,11 @@ class RecTree {
 public:
     virtual ~RecTree() = default;
     int kind = 0;
+    // The record's item in the manager's tree (null while the window is
+    // not there) and the picture it shows there (0 hidden, 1 shown, 2 partly
+    // shown, 3 root).
+    HTREEITEM item = nullptr;
+    int image = 0;
     CString label;
     // Full path of a file layer (the text "Database" for the project data).
     CString path;
@@ -94,6 +101,8 @@ public:
         LayerKindLandXmlGroup = 10,
     };
     static constexpr UINT IDD = 2851;
+    enum : int { IDC_BG_PROPERTIES = 1151, IDC_BG_REMOVE = 1157, IDC_BG_ADD = 1190, IDC_BG_TREE = 1375 };
+    enum : int { kImageHidden = 0, kImageShown = 1, kImagePartly = 2, kImageRoot = 3 };
     // The project settings file keeps at most this many layers.
     static constexpr int kMaxLayers = 50;
 
@@ -103,7 +112,38 @@ public:
     // Shows the manager modeless (refresh: its layers redrawn first); with
     // addFile the surveyor then picks a file of kind (1 DXF, 2 LandXML, 3
     // images) to add as a layer.
-    void ShowManager(int refresh, int addFile, int kind);
+    int ShowManager(int show, int openAdd, int fileType);
+    // The file chooser of the add button and the import menu (file type 1
+    // DXF, 2 LandXML, 3 pictures, else all four; filterIndex chooses the
+    // first filter of the last); 1 when a loader ran for the chosen file.
+    int AddFile(int fileType, int filterIndex);
+    // 1 when no layer has exactly this path (letter case counts); else the
+    // surveyor is told and 0.
+    int CheckNotLoaded(const CString& path);
+    // Saves the project settings and hides the manager.
+    void CloseManager();
+    // The project-data layers follow the job's automap list: a layer for
+    // each feature-code layer name that has graphics (letter case ignored).
+    void RefreshDatabaseLayers();
+    // The stored hidden project-data layers (comma-separated names).
+    void RestoreDatabaseLayers(const CString& conf);
+    // After the job was exported to a LandXML file of another name: that
+    // file becomes the LandXML layer (its points stored) and the project
+    // settings remember it.
+    void ReplaceLandXmlFile(const CString& path);
+    // What a tap on a record's tree picture does; then ApplyVisibility.
+    void TapImage(RecTree* record);
+    // The roots, the project-data node and its default layer, made once.
+    void BuildRootItems();
+
+    CTreeCtrl& GetTree() { return m_tree; }
+    RecTree* RecordOf(HTREEITEM item) const;
+    // The first record of that kind and label (any label when empty).
+    RecTree* FindRecord(int kind, const CString& label = CString()) const;
+
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     // Removes every background layer.
     void RemoveAllLayers();
     // Adds the layer a project settings entry names: "Database" the project's
@@ -192,13 +232,39 @@ public:
     // a number.
     static int GetConfValue(const CString& conf, int n);
 
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnPaint();
+    afx_msg void OnAdd();
+    afx_msg void OnRemove();
+    afx_msg void OnProperties();
+    afx_msg void OnClickTree(NMHDR* header, LRESULT* result);
+    afx_msg void OnDblClickTree(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
+
 private:
     const RecTree* FileLayer(int index) const;
+    // The tree shows the records: items made again in the roots' order,
+    // the selection kept.
+    void SyncTree();
+    void Layout();
+    // Takes out every record of the path (file and children), tree items
+    // first.
+    void RemoveRecordsOf(const CString& path, int fileKind, int childKind);
+    void Tell(UINT message);
+    // The project-data step of ApplyVisibility.
+    void ApplyDatabaseVisibility();
+    // The hidden project-data layers as the settings file keeps them.
+    CString DatabaseConf(const RecTree& database) const;
     static bool IsFileLayer(int kind) { return kind >= LayerKindDxfFile && kind <= LayerKindLandXmlFile; }
 
     // A loader's message: remembered and shown in the program's message box.
     void Message(const CString& text);
 
+    CBtn m_btnProperties, m_btnRemove, m_btnAdd;
+    CTreeCtrl m_tree;
+    CImageList m_images;
+    int m_treeBuilt = 0;
     std::vector<std::unique_ptr<RecTree>> m_layers;
     int m_imageCount = 0;
     BackgroundExtents m_extents;

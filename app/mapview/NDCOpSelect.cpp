@@ -154,7 +154,8 @@ HBaseOperator* NDCOpSelectAperture::Clone() { return new NDCOpSelectAperture(m_v
 bool NDCOpSelectAperture::PickPosition(CPoint pixel, void* object)
 {
     m_havePosition = false;
-    if (!m_view)
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    if (!m_view || !app || app->m_positionPick != 1)
         return false;
     if (object && TypeOf(static_cast<Object*>(object)) == kElemPoint) {
         const auto* point = static_cast<CgPoint*>(object);
@@ -169,6 +170,12 @@ bool NDCOpSelectAperture::PickPosition(CPoint pixel, void* object)
         m_position[2] = p.z + (model ? model->GetOriginZ() : 0.0);
     }
     m_havePosition = true;
+    if (CMainFrame* frame = Frame()) {
+        Pnt position;
+        position.InitPnt();
+        position.SetCoords(m_position[0], m_position[1], m_position[2]);
+        frame->PassMapPosition(1, position);
+    }
     return true;
 }
 

@@ -104,7 +104,7 @@ void RecordLayerFile(const CString& file)
 {
     CKestrovaApp* app = App();
     if (CBackGndMgrDlg* layers = app ? app->GetBackGndMgrDlg() : nullptr)
-        layers->AddLayerFromFile(file, CString());
+        layers->ReplaceLandXmlFile(file);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/ViewedApp.h"
+#include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaView.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCOpSelect.h"
@@ -102,15 +103,26 @@ TEST_F(PickHandOff, PointsModeInThePointToolMakesThePointCurrent)
 
 TEST_F(PickHandOff, PositionEntryTakesThePointOrThePlaceTapped)
 {
+    auto* kestrova = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    ASSERT_NE(kestrova, nullptr);
     app.frame->SetUIMode(19);
     app.view->SetSelectOperator(1);
     auto* op = dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator());
     ASSERT_NE(op, nullptr);
+    // Position picks switched off in the settings: nothing is passed.
+    kestrova->m_positionPick = 0;
+    Tap(OnPoint());
+    EXPECT_FALSE(op->HasPickedPosition());
+    kestrova->m_positionPick = 1;
     Tap(OnPoint());
     ASSERT_TRUE(op->HasPickedPosition());
     EXPECT_DOUBLE_EQ(op->GetPickedPosition()[0], 1000);
     EXPECT_DOUBLE_EQ(op->GetPickedPosition()[1], 2000);
     EXPECT_DOUBLE_EQ(op->GetPickedPosition()[2], 10);
+    // The main window has it for the worker window, in position entry.
+    EXPECT_DOUBLE_EQ(app.frame->GetMapPosition().easting, 1000);
+    EXPECT_DOUBLE_EQ(app.frame->GetMapPosition().northing, 2000);
+    EXPECT_EQ(app.frame->GetUIMode(), 19);
     // Empty map: the place under the stylus, in project coordinates.
     CPoint empty;
     ASSERT_TRUE(app.map->ProjectToWindow({1050, 1980, 0}, empty));
@@ -118,5 +130,13 @@ TEST_F(PickHandOff, PositionEntryTakesThePointOrThePlaceTapped)
     ASSERT_TRUE(op->HasPickedPosition());
     EXPECT_NEAR(op->GetPickedPosition()[0], 1050, 1.0);
     EXPECT_NEAR(op->GetPickedPosition()[1], 1980, 1.0);
+    EXPECT_NEAR(app.frame->GetMapPosition().easting, 1050, 1.0);
+    // Leaving position entry returns to the mode it came from.
+    app.frame->SetUIMode(4);
+    app.frame->PassMapPosition(1, app.frame->GetMapPosition());
+    EXPECT_EQ(app.frame->GetUIMode(), 19);
+    app.frame->PassMapPosition(0, app.frame->GetMapPosition());
+    EXPECT_EQ(app.frame->GetUIMode(), 4);
+    kestrova->m_positionPick = 0;
     app.frame->SetUIMode(3);
 }
