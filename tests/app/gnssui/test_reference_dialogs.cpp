@@ -261,6 +261,47 @@ TEST_F(Reference, KnownPointModeNeedsAPoint)
     dlg.HideModeless();
 }
 
+TEST_F(Reference, KnownPointModeWritesThePairAndRecomputesTheLocalisation)
+{
+    CLTParamDlg* params = app().GetLTParamDlg();
+    ASSERT_NE(params, nullptr);
+    params->ResetParameters();
+    ASSERT_EQ(project.store_point(L"K1", 5000.0, 1000.0, 50.0), 1);
+    CGPSDlgRefAuto dlg;
+    ASSERT_EQ(dlg.ShowModeless(1), 1);
+    dlg.StartAveraging(1);
+    session().pump();
+    WindowDriver w = session().window(&dlg);
+    Fix(34.0, -117.0, 100.0);
+    ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    w.type(CGPSDlgRefAuto::IDC_POINT, L"K1");
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });  // the pair notice
+    session().on<CDlgEditPnts>([](WindowDriver& s) {
+        s.type(CDlgEditPnts::IDC_EP_ID, L"B1");
+        s.click(IDOK);
+    });
+    ExpectLinkPage();
+    w.click(IDOK);
+    ASSERT_NE(project.store()->FindPoint(L"B1"), nullptr);
+    std::vector<std::string> records;
+    for (const std::string& line : From("AH"))
+        if (line.rfind("--", 0) != 0)
+            records.push_back(line.substr(0, line.find(',', 3)));
+    // Base point, control and reference of the pair, then both adjustments
+    // (the horizontal one about the observed base as its origin).
+    EXPECT_EQ(records, (std::vector<std::string>{"AH,DC1", "BP,PNB1", "GS,PNB1", "CT,PNK1", "RP,PNK1",
+                                                 "HA,N 3762155.9776", "VA,PV3"}))
+        << Raw();
+    // One pair: the localisation moves the observed base onto the known point.
+    const CgPointKV* base = project.store()->FindPoint(L"B1");
+    double e = base->getEasting(), n = base->getNorthing(), z = base->getElevation();
+    params->TransformPoint(&e, &n, &z);
+    EXPECT_NEAR(n, 5000.0, 1e-6);
+    EXPECT_NEAR(e, 1000.0, 1e-6);
+    EXPECT_NEAR(z, 50.0, 1e-6);
+    params->ResetParameters();
+}
+
 // --- The GNSS measurement ---
 
 namespace {
@@ -360,7 +401,19 @@ TEST_F(Measure, CompletionIsHandledOnceAndStoresThePoint)
     EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::", "1:G1:"})) << "begin and end marks";
     ASSERT_NE(project.store()->FindPoint(L"G1"), nullptr);
     EXPECT_TRUE(project.store()->FindPoint(L"G1")->HasGeodetic());
-    EXPECT_FALSE(From("GS,PNG1").empty()) << Raw();
+    // The point's records after the notes: antenna, epoch (12:00 of the
+    // scripted time, the mean position; two equal epochs of 0.01 m give the
+    // mean a deviation of 0.01 / sqrt(2)), grid position.
+    std::vector<std::string> records;
+    for (const std::string& line : From("--GNSS Profile Tolerance RT"))
+        if (line.rfind("--", 0) != 0)
+            records.push_back(line);
+    const std::vector<std::string> expected = {
+        "AH,DC2,MA0.000,ME2,RA0.000",
+        "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0071,RE0.0071,RV0.0071,DH0.0,"
+        "DV0.0,GM4,CL1",
+        "GS,PNG1,N 3762155.9776,E 500000.0000,EL100.0000,--"};
+    EXPECT_EQ(records, expected) << Raw();
 }
 
 TEST_F(Measure, OverrideWithoutRealTimeStoresFromTheLastEpoch)
