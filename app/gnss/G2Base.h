@@ -126,7 +126,8 @@ public:
     virtual int QueryReceiverInfo() { return 0; }
     virtual int QueryReferenceStation() { return 0; }
     virtual int QueryLBandStatus() { return 0; }
-    virtual int QueryServiceStatus() { return 0; }
+    // code: what to ask, as the driver defines it (the link-status dialog passes 6).
+    virtual int QueryServiceStatus(int /*code*/) { return 0; }
     virtual int RequestSatellites() { return 0; }
     // Starts the periodic outputs; called at the end of every connection.
     virtual int StartOutputs() { return 0; }
@@ -195,8 +196,9 @@ public:
         return 0;
     }
     virtual int StopLogging() { return 0; }
-    virtual int SetLogAutoStart() { return 0; }
-    virtual int GetLogAutoStart() { return 0; }
+    // Logging at power-up: on 1 or 0; 0 when the receiver cannot answer.
+    virtual int SetLogAutoStart(int /*on*/) { return 0; }
+    virtual int GetLogAutoStart(int& /*on*/) { return 0; }
     virtual int SendOccupationEvent(int kind, const char* first, const char* second)
     {
         (void)kind, (void)first, (void)second;

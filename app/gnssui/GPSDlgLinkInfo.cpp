@@ -65,7 +65,7 @@ void CGPSDlgLinkInfo::UpdateGrid()
         driver->QueryLBandStatus();
         break;
     case 2048:
-        driver->QueryServiceStatus();
+        driver->QueryServiceStatus(6);
         break;
     default:
         driver->QueryReferenceStation();
@@ -78,6 +78,8 @@ void CGPSDlgLinkInfo::UpdateGrid()
     if (m_mode == 32 || m_mode == 512)
         rows = gnssui::LBandInfoRows(m_mode, CGPSConfig::GetBrand(config.GetActiveProfile().Model),
                                      config.GetActiveProfile().OmniSTAR.Mode, m_data, gnssui::SurveyFormat());
+    else if (m_mode == 2048)
+        rows = gnssui::ZephlarInfoRows(m_data, gnssui::SurveyFormat());
     else {
         // The rows are those of the first fill; a mask that changes later
         // does not rebuild them.

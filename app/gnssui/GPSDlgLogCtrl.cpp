@@ -17,6 +17,7 @@ BEGIN_MESSAGE_MAP(CGPSDlgLogCtrl, CXGDialog)
 ON_BN_CLICKED(CGPSDlgLogCtrl::IDC_START, OnStartStop)
 ON_BN_CLICKED(CGPSDlgLogCtrl::IDC_FILES, OnShowFiles)
 ON_BN_CLICKED(CGPSDlgLogCtrl::IDC_FORMAT_MEMORY, OnFormatMemory)
+ON_BN_CLICKED(CGPSDlgLogCtrl::IDC_AUTOSTART, OnAutoStart)
 ON_CBN_SELCHANGE(CGPSDlgLogCtrl::IDC_RATE, OnRateChange)
 ON_CBN_SELCHANGE(CGPSDlgLogCtrl::IDC_FORMAT, OnFormatChange)
 ON_EN_KILLFOCUS(CGPSDlgLogCtrl::IDC_NAME, OnKillFocusName)
@@ -75,6 +76,7 @@ void CGPSDlgLogCtrl::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_NAME, m_name);
     DDX_Text(pDX, IDC_SIZE, m_sizeText);
     DDX_Text(pDX, IDC_FREE, m_freeText);
+    DDX_Check(pDX, IDC_AUTOSTART, m_autoStart);
 }
 
 BOOL CGPSDlgLogCtrl::OnInitDialog()
@@ -119,9 +121,13 @@ BOOL CGPSDlgLogCtrl::OnInitDialog()
     // Automatic logging at power-up: only for a receiver that answers.
     CWnd* autoStart = GetDlgItem(IDC_AUTOSTART);
     G2Base* driver = gnssui::ActiveDriver();
-    const int answered = model.logOptions[kAutoStart] && driver && driver->GetLogAutoStart() == 1;
-    if (autoStart)
+    int on = 0;
+    const int answered = model.logOptions[kAutoStart] && driver && driver->GetLogAutoStart(on) == 1;
+    m_autoStart = answered && on ? 1 : 0;
+    if (autoStart) {
         autoStart->ShowWindow(answered ? SW_SHOW : SW_HIDE);
+        CheckDlgButton(IDC_AUTOSTART, m_autoStart ? BST_CHECKED : BST_UNCHECKED);
+    }
     UpdateLogState(0);
     SetTimer(kTimer, 1000, nullptr);
     return TRUE;
@@ -317,6 +323,19 @@ void CGPSDlgLogCtrl::OnTimer(UINT_PTR nIDEvent)
         }
     }
     CXGDialog::OnTimer(nIDEvent);
+}
+
+void CGPSDlgLogCtrl::OnAutoStart()
+{
+    const int before = m_autoStart;
+    UpdateData(TRUE);
+    G2Base* driver = gnssui::ActiveDriver();
+    // A receiver that did not take the setting keeps the box as it was, so
+    // the box never shows a state the receiver does not have.
+    if (!driver || driver->SetLogAutoStart(m_autoStart ? 1 : 0) != 1) {
+        m_autoStart = before;
+        CheckDlgButton(IDC_AUTOSTART, m_autoStart ? BST_CHECKED : BST_UNCHECKED);
+    }
 }
 
 void CGPSDlgLogCtrl::OnFormatMemory()

@@ -43,6 +43,9 @@ public:
     int IsLogging() const { return m_logging; }
     CString GetLogName() const { return m_name; }
     int GetFormatCode() const { return m_format; }
+    // The box state of logging at power-up, as the receiver last answered
+    // or the surveyor set it.
+    int GetAutoStart() const { return m_autoStart; }
     // The pause (milliseconds) the receiver gets to open or close a file.
     void SetStateWait(DWORD milliseconds) { m_stateWait = milliseconds; }
 
@@ -56,6 +59,7 @@ protected:
     afx_msg void OnFormatChange();
     afx_msg void OnShowFiles();
     afx_msg void OnFormatMemory();
+    afx_msg void OnAutoStart();
     afx_msg void OnKillFocusName();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
@@ -71,6 +75,7 @@ private:
     CGPSConfig* m_config = nullptr;
     int m_logging = 0;
     int m_format = 1;
+    int m_autoStart = 0;
     CString m_name;
     CString m_sizeText, m_freeText;
     DWORD m_stateWait = 1000;

@@ -5,6 +5,9 @@
 #include "app/gnssui/GnssUiSupport.h"
 #include "app/mainframe/Prompt.h"
 #include "draw/GdiObjects.h"
+#include "draw/Png.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/ResourceImage.h"
 #include "ui/CSTScreenBuffer.h"
 #include "ui/CBtn.h"
 
@@ -140,8 +143,31 @@ void CGPSDlgSkyPlot::OnTimer(UINT_PTR nIDEvent)
     CXGDialog::OnTimer(nIDEvent);
 }
 
+namespace {
+constexpr int kStateImages = 430, kLegacyStateImages = 3173;
+constexpr int kUnusedImage = 12, kUsedImage = 13;
+}  // namespace
+
 void CGPSDlgSkyPlot::BuildListHeader()
 {
+    if (!m_imagesMade) {
+        m_imagesMade = 1;
+        CKVBaseApp* app = KVGetApp();
+        const int size = gnssui::ScalePx(16);
+        m_images = CGridImageList(size, size);
+        kv::draw::PngPicture strip;
+        const int id = app && app->IsHD_UseLegacyBitmap() ? kLegacyStateImages : kStateImages;
+        if (kv::nvui::LoadResourceImage(id, strip) && strip.height() > 0) {
+            const int side = strip.height();
+            for (int i = 0; (i + 1) * side <= strip.width() && i < 256; ++i) {
+                kv::draw::Image piece = strip.pixels();
+                piece.data = piece.row(0) + i * side;
+                piece.width = side;
+                m_images.Add(piece);
+            }
+        }
+        m_grid.SetImageList(&m_images);
+    }
     const std::vector<UINT> signals = gnssui::SignalColumnHeaders(m_data.satellites.signalMask);
     m_grid.SetRowCount(1);
     m_grid.SetFixedRowCount(1);
@@ -155,9 +181,12 @@ void CGPSDlgSkyPlot::BuildListHeader()
         m_grid.SetItemText(0, c, gnssui::CLoadText(headers[c]));
     for (size_t i = 0; i < signals.size(); ++i)
         m_grid.SetItemText(0, 4 + static_cast<int>(i), signals[i] ? gnssui::CLoadText(signals[i]) : CString(L"SNR"));
-    if (m_grid.GetColumnCount() > 5)
+    if (m_grid.GetColumnCount() > 5) {
+        // The picture in the header widens column 0 for the row pictures.
+        m_grid.SetItemImage(0, 0, kUsedImage);
         m_grid.AutoSizeColumns();
-    else if (m_grid.m_hWnd) {
+        m_grid.SetItemImage(0, 0, -1);
+    } else if (m_grid.m_hWnd) {
         CRect r;
         m_grid.GetClientRect(&r);
         const int width = r.Width() / m_grid.GetColumnCount();
@@ -181,9 +210,12 @@ void CGPSDlgSkyPlot::FillList()
         const G2DataSatellite* s = m_data.satellites.GetAt(i);
         const std::vector<CString> texts = gnssui::SatelliteRowTexts(*s, m_signalMask);
         for (size_t c = 0; c < texts.size() && static_cast<int>(c) < m_grid.GetColumnCount(); ++c) {
+            const int image = c == 0 ? (s->used ? kUsedImage : kUnusedImage) : -1;
             // Only a changed cell is written, so the list does not flicker.
-            if (m_grid.GetItemText(i + 1, static_cast<int>(c)) != texts[c]) {
+            if (m_grid.GetItemText(i + 1, static_cast<int>(c)) != texts[c] ||
+                m_grid.GetItemImage(i + 1, static_cast<int>(c)) != image) {
                 m_grid.SetItemText(i + 1, static_cast<int>(c), texts[c]);
+                m_grid.SetItemImage(i + 1, static_cast<int>(c), image);
                 m_grid.RedrawCell(i + 1, static_cast<int>(c));
             }
         }

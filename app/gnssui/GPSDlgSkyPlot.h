@@ -62,6 +62,9 @@ private:
     G2Data m_data;
     int m_signalMask = 0;
     int m_headerBuilt = 0;
+    // The two satellite-state pictures of the list: used in the solution or not.
+    CGridImageList m_images;
+    int m_imagesMade = 0;
     CRect m_plotRect;
     std::unique_ptr<CSTScreenBuffer> m_background, m_composite;
     int m_backgroundDrawn = 0;

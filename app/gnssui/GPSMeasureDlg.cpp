@@ -11,12 +11,15 @@
 #include "app/gnssui/GPSOffsetDlg.h"
 #include "app/gnssui/GnssStatusRows.h"
 #include "app/gnssui/GnssUiSupport.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
+#include "app/staking/StakeBar.h"
+#include "app/tsui/FieldCheckDlgs.h"
 #include "compute/cogo_angles.h"
 #include "framework/DDX.h"
 #include "ui/CBtn.h"
@@ -367,9 +370,48 @@ int CGPSMeasureDlg::StoreForMode()
         }
         return 1;
     }
+    case ModeStake: {
+        // A staked position goes through the staking bar's check, naming and
+        // stake records, as a total-station stake shot does.
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        CStakeBar* bar = frame ? frame->GetStakeBar() : nullptr;
+        if (!bar)
+            return 1;
+        switch (bar->CheckStakedPoint(m_point)) {
+        case 0:
+            bar->NameStakedPoint(m_point);
+            if (RunStoreDialog(0x11) != 1)
+                return 0;
+            break;
+        case 1:
+            break;  // the stake is recorded, the point not stored
+        case 2:
+            return 0;
+        default:
+            return 1;
+        }
+        bar->FillStakeRecord(m_point, 1);
+        WriteGnssRecords();
+        bar->AfterStakeStored();
+        return 1;
+    }
+    case ModeCheck: {
+        CKestrovaApp* app = App();
+        CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+        Pnt* picked = setup ? setup->IsCheckPointPicked() : nullptr;
+        if (!picked)
+            return 1;
+        Pnt known = *picked;
+        int stored = 0;
+        CDlgCheckShot check(this);
+        if (check.DoCheck(&known, nullptr, &m_point) == IDOK && RunStoreDialog(1) == 1) {
+            WriteGnssRecords();
+            stored = 1;
+        }
+        setup->ClearCheckPoint();
+        return stored;
+    }
     default:
-        // Staking and check shots go through the staking bar and the check
-        // dialog, which this build does not have: nothing is stored.
         return 1;
     }
 }

@@ -275,6 +275,46 @@ std::vector<InfoRow> LBandInfoRows(int mode, UINT brand, int lbandServices, cons
     return rows;
 }
 
+std::vector<InfoRow> ZephlarInfoRows(const G2Data& data, const ValueFormat& format)
+{
+    const G2DataLBand& l = data.lband;
+    auto fromString = [](UINT id, auto value) {
+        CString s;
+        s.Format(CString(CLoadText(id)), value);
+        return s;
+    };
+    // The service's licence dates count from 1999-01-01; that day and any
+    // earlier one mean no licence date.
+    constexpr double kDay1999 = 36161.0;
+    auto licenceDate = [&](double day) { return day > kDay1999 ? format.date(day) : CString(); };
+    const int serial = l.values[0];
+    CString licensed;
+    if (!l.subscriptionKind.IsEmpty())
+        licensed = CString(CLoadText(l.flag != 0 ? 35552 : 35553));
+    CString quickStart;
+    if (l.moreReals[1] != 0.0) {
+        quickStart.Format(CString(CLoadText(35556)), l.moreReals[0], l.moreReals[1]);
+    }
+    std::vector<InfoRow> rows;
+    rows.push_back(Row(25569, serial != 0 ? fromString(35549, serial) : CString(), 1));
+    rows.push_back(Row(26762, l.text, 1));
+    rows.push_back(Row(35537, fromString(35550, l.reals[0])));
+    rows.push_back(Row(35538, fromString(35550, l.reals[1])));
+    rows.push_back(Row(26755, fromString(35551, l.signal)));
+    rows.push_back(Row(35540, l.lockText, 1));
+    rows.push_back(Row(35541, l.statusTexts[0], 1));
+    rows.push_back(Row(35542, l.accuracyText, 1));
+    rows.push_back(Row(35543, l.subscriptionKind, 1));
+    rows.push_back(Row(35544, licensed, 1));
+    rows.push_back(Row(35572, l.regionText, 1));
+    rows.push_back(Row(35545, l.netsText, 1));
+    rows.push_back(Row(35579, licenceDate(l.subscriptionDates[0]), 1));
+    rows.push_back(Row(35546, licenceDate(l.subscriptionDates[1]), 1));
+    rows.push_back(Row(35547, l.identifierTexts[1], 1));
+    rows.push_back(Row(35548, quickStart, 1));
+    return rows;
+}
+
 // --- Receiver and position information ---
 
 std::vector<InfoRow> ReceiverInfoRows(const structModelG2& model, const G2DataHardware& hardware)

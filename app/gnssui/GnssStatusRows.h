@@ -82,6 +82,10 @@ std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const 
 std::vector<InfoRow> LBandInfoRows(int mode, UINT brand, int lbandServices, const G2Data& data,
                                    const ValueFormat& format);
 
+// The Zephlar service rows of status mode 2048 (receivers that report the
+// service's licence): serial number, beam, tracking, licence and quick start.
+std::vector<InfoRow> ZephlarInfoRows(const G2Data& data, const ValueFormat& format);
+
 // The receiver-information rows: the model row, then one row per non-empty
 // label in the order information, battery, further labels.
 std::vector<InfoRow> ReceiverInfoRows(const structModelG2& model, const G2DataHardware& hardware);

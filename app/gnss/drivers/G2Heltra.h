@@ -90,7 +90,7 @@ public:
     int SetElevationMask(int degrees) override;
     int QueryReceiverInfo() override;
     int QueryReferenceStation() override;
-    int QueryServiceStatus() override { return QueryServiceStatusFlags(7); }
+    int QueryServiceStatus(int flags) override { return QueryServiceStatusFlags(flags); }
     // flags: 1 reference station, 2 subscription, 4 quick start.
     int QueryServiceStatusFlags(int flags);
     int RequestSatellites() override;
@@ -114,13 +114,9 @@ public:
     // name (at most size bytes with its zero) gets the receiver's file name.
     int StartLoggingNamed(char* name, int size, int rateCode);
     int StopLogging() override;
-    int SetLogAutoStart() override { return SetLogAutoStartOn(1); }
+    int SetLogAutoStart(int on) override { return SetLogAutoStartOn(on); }
     int SetLogAutoStartOn(int on);
-    int GetLogAutoStart() override
-    {
-        int on = 0;
-        return GetLogAutoStartFlag(on);
-    }
+    int GetLogAutoStart(int& on) override { return GetLogAutoStartFlag(on); }
     int GetLogAutoStartFlag(int& on);
     int DeleteLogFiles() override { return DeleteLogFile("*"); }
     // name or "*"; always 1.

@@ -8,7 +8,13 @@
 #include <numbers>
 
 #include "../../support/PictureReference.h"
+#include "../gnssui/StatusDriver.h"
 #include "../mainframe/ProjectFrame.h"
+#include "UserSystems.h"
+#include "app/coordsys/GeoCoordSys.h"
+#include "app/gnss/G2.h"
+#include "app/mainframe/SelectPointToolbar.h"
+#include "app/project/CgPointKV.h"
 #include "app/coordsys/LTPairsDlg.h"
 #include "app/coordsys/LTParamDlg.h"
 #include "app/core/KestrovaApp.h"
@@ -507,3 +513,109 @@ TEST_F(LocalisationUi, EditedPairsAndAMissingControlPoint)
 }
 
 }  // namespace
+
+TEST_F(LocalisationUi, ScaleFromTheLiveReceiverOrToldThereIsNoPosition)
+{
+    kvtest::DictionaryFolder mapping;
+    G2& g2 = *app().GetG2();
+    CGPSPosition& gps = *g2.GetGPSPosition();
+    gps.SetMappingFolder(mapping.folder);
+    CGeoCoordSys().SetDictionaryFolder(mapping.folder);
+    CString error;
+    ASSERT_EQ(gps.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error), 1) << error.ToUtf8();
+    auto owned = std::make_unique<kvtest::StatusDriver>(g2.GetConfig());
+    kvtest::StatusDriver& fake = *owned;
+    g2.AdoptDriver(G2BasePtr(owned.release()), 1);
+    struct Disconnect {
+        G2& g2;
+        ~Disconnect() { g2.Disconnect(0); }
+    } disconnect{g2};
+
+    ASSERT_EQ(params->ShowModeless(1), 1);
+    params->ShowParameters();
+    session().pump();
+    WindowDriver d = session().window(params);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.hwnd(), CLTParamDlg::IDC_SCALE_GNSS))) << "a receiver is active";
+
+    // No position yet: told, the scale and the changed flag kept.
+    G2Data none;
+    none.position.solutionType = 2;
+    fake.Publish(none);
+    CString said;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        said = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.click(CLTParamDlg::IDC_SCALE_GNSS);
+    EXPECT_EQ(said, CString(CLoadStr(23032)));
+    EXPECT_DOUBLE_EQ(params->GetParameters()->scale, 1.0);
+    EXPECT_EQ(params->GetChanged(), 0);
+
+    // A fix: the grid scale at the receiver times the elevation factor.
+    G2Data fix;
+    fix.position.solutionType = 8;
+    fix.position.position.latitude = 34.5;
+    fix.position.position.longitude = -116.2;
+    fix.position.position.height = 500.0;
+    fake.Publish(fix);
+    double r = 0.0, k = 0.0;
+    ASSERT_EQ(gps.GetElevationFactor(34.5, -116.2, 500.0, &r), 1);
+    ASSERT_EQ(gps.GetInverseScaleFactor(34.5, -116.2, &k), 1);
+    said.Empty();
+    d.click(CLTParamDlg::IDC_SCALE_GNSS);
+    EXPECT_TRUE(said.IsEmpty()) << said.ToUtf8();
+    EXPECT_NEAR(params->GetParameters()->scale, r * k, 1e-15);
+    EXPECT_EQ(params->GetChanged(), 1);
+    CString shown;
+    shown.Format(L"%.10f", r * k);
+    EXPECT_EQ(params->GetGrid().GetItemText(CLTParamDlg::RowScale, 1), shown);
+
+    // Closing writes the note with both factors, then HA with the scale.
+    const std::string before = Raw();
+    d.click(IDCANCEL);
+    session().pump();
+    const std::string written = Raw().substr(before.size());
+    CString note;
+    note.Format(CLoadStr(23035), r, k);
+    EXPECT_NE(written.find("--" + note.ToUtf8()), std::string::npos) << written;
+    EXPECT_NE(written.find("SC" + shown.ToUtf8()), std::string::npos) << written;
+    EXPECT_EQ(Count(written, "HA,"), 1u) << written;
+}
+
+TEST_F(LocalisationUi, ObservedValuesPickedFromTheMapOrKeptOnCancel)
+{
+    ASSERT_EQ(project.store_point(L"OB1", 2345.5, 1234.25, 42.125), 1);
+    CgPointKV* picked = project.store()->FindPoint(L"OB1");
+    ASSERT_NE(picked, nullptr);
+    ASSERT_EQ(pairs->ShowModeless(1), 1);
+    pairs->ShowPairs(1, 2000.0, 1000.0, 50.0);
+    session().pump();
+    WindowDriver d = session().window(pairs);
+    CSelectPointToolbar* select = frame()->GetSelectPointToolbar();
+    ASSERT_NE(select, nullptr);
+
+    // Cancelling the pick: the dialog is back with the values it had.
+    d.click(CLTPairsDlg::IDC_PICK);
+    EXPECT_FALSE(::IsWindowVisible(d.hwnd())) << "hidden while the map is picked";
+    EXPECT_EQ(frame()->GetUIMode(), 9);
+    constexpr int kPickCancel = 52;  // the pick bar's cancel button
+    ::SendMessage(select->m_hWnd, WM_COMMAND, kPickCancel, 0);
+    session().pump();
+    EXPECT_TRUE(::IsWindowVisible(d.hwnd()));
+    EXPECT_EQ(d.text(CLTPairsDlg::IDC_OBSERVED_NORTH).ToUtf8(), "2000.000m");
+
+    // A point tapped on the map and accepted gives north, east, elevation.
+    d.click(CLTPairsDlg::IDC_PICK);
+    select->SetAcceptAtOnce(1);
+    select->InputCallback(2382, static_cast<Object*>(picked), 0, 0);
+    session().pump();
+    EXPECT_TRUE(::IsWindowVisible(d.hwnd()));
+    EXPECT_EQ(frame()->GetUIMode(), 3) << "the pick tool ended";
+    EXPECT_EQ(d.text(CLTPairsDlg::IDC_OBSERVED_NORTH).ToUtf8(), "2345.500m");
+    EXPECT_EQ(d.text(CLTPairsDlg::IDC_OBSERVED_EAST).ToUtf8(), "1234.250m");
+    EXPECT_EQ(d.text(CLTPairsDlg::IDC_OBSERVED_ELEVATION).ToUtf8(), "42.125m");
+    EXPECT_EQ(pairs->GetMode(), CLTPairsDlg::ModeNew);
+    d.click(IDCANCEL);
+    d.click(IDCANCEL);
+    session().pump();
+}

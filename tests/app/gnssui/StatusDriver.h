@@ -35,7 +35,7 @@ public:
     int QueryReceiverInfo() override { return ++infoQueries, 1; }
     int QueryReferenceStation() override { return ++referenceQueries, 1; }
     int QueryLBandStatus() override { return ++lbandQueries, 1; }
-    int QueryServiceStatus() override { return ++serviceQueries, 1; }
+    int QueryServiceStatus(int code) override { return serviceCodes.push_back(code), ++serviceQueries, 1; }
     int RequestSatellites() override { return ++satelliteRequests, 1; }
     int GetLinkInfoItems() override { return linkItems; }
     int SetConstellations() override
@@ -123,11 +123,26 @@ public:
         return 1;
     }
     int IsRinexLogging() override { return rinex; }
+    int SetLogAutoStart(int on) override
+    {
+        autoStartSets.push_back(on);
+        if (autoStartResult == 1)
+            autoStart = on;
+        return autoStartResult;
+    }
+    int GetLogAutoStart(int& on) override
+    {
+        on = autoStart;
+        return autoStartRead;
+    }
 
     std::vector<std::string> marks;
     std::vector<int> dynamics;
     int rinex = 0;
     int infoQueries = 0, referenceQueries = 0, lbandQueries = 0, serviceQueries = 0, satelliteRequests = 0;
+    std::vector<int> serviceCodes;
+    int autoStart = 0, autoStartRead = 1, autoStartResult = 1;
+    std::vector<int> autoStartSets;
     int linkItems = 127;
     int acceptConstellations = 1, readConstellations = 1;
     std::vector<int> sentMasks;

@@ -202,3 +202,51 @@ TEST_F(Logging, DeleteAllRefusedWhileTheProfileRecordsALog)
     CGPSDlgLogView dlg;
     dlg.DoModal();
 }
+
+TEST_F(Logging, AutoStartBoxShowsAndSetsTheReceiversState)
+{
+    struct Case {
+        int supported, read, state;
+        bool shown, checked;
+    } cases[] = {
+        {1, 1, 1, true, true},   // the receiver's answer becomes the box state
+        {1, 1, 0, true, false},
+        {1, 0, 1, false, false},  // a receiver that cannot answer hides the box
+        {0, 1, 1, false, false},  // a model without it never shows it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.supported << c.read << c.state);
+        model().logOptions[3] = c.supported;
+        kvtest::StatusDriver& fake = Connect();
+        fake.autoStart = c.state;
+        fake.autoStartRead = c.read;
+        session().on<CGPSDlgLogCtrl>([&](WindowDriver& w) {
+            EXPECT_EQ(w.is_visible(CGPSDlgLogCtrl::IDC_AUTOSTART), c.shown);
+            EXPECT_EQ(w.is_checked(CGPSDlgLogCtrl::IDC_AUTOSTART), c.checked);
+            EXPECT_EQ(Of<CGPSDlgLogCtrl>(w).GetAutoStart(), c.checked ? 1 : 0);
+            w.click(IDCANCEL);
+        });
+        CGPSDlgLogCtrl dlg;
+        dlg.DoModal();
+    }
+
+    // Clicking the box sends its new state; a refusal puts the box back.
+    model().logOptions[3] = 1;
+    kvtest::StatusDriver& fake = Connect();
+    fake.autoStart = 0;
+    session().on<CGPSDlgLogCtrl>([&](WindowDriver& w) {
+        w.click(CGPSDlgLogCtrl::IDC_AUTOSTART);
+        EXPECT_TRUE(w.is_checked(CGPSDlgLogCtrl::IDC_AUTOSTART));
+        EXPECT_EQ(fake.autoStart, 1);
+        w.click(CGPSDlgLogCtrl::IDC_AUTOSTART);
+        EXPECT_EQ(fake.autoStart, 0);
+        fake.autoStartResult = 0;
+        w.click(CGPSDlgLogCtrl::IDC_AUTOSTART);
+        EXPECT_FALSE(w.is_checked(CGPSDlgLogCtrl::IDC_AUTOSTART)) << "the receiver kept logging at power-up off";
+        EXPECT_EQ(Of<CGPSDlgLogCtrl>(w).GetAutoStart(), 0);
+        w.click(IDCANCEL);
+    });
+    CGPSDlgLogCtrl dlg;
+    dlg.DoModal();
+    EXPECT_EQ(fake.autoStartSets, (std::vector<int>{1, 0, 1}));
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "../coordsys/UserSystems.h"
@@ -17,6 +18,14 @@
 #include "app/gnssui/GPSOffsetDlg.h"
 #include "app/gnssui/GnssUiSupport.h"
 #include "app/gnssui/PageGPSCfgLnk.h"
+#include "app/coordsys/LTPairsDlg.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/TextDlg.h"
+#include "app/setup/SetupManager.h"
+#include "app/staking/StakeBar.h"
+#include "app/staking/StkManager.h"
+#include "app/tsui/FieldCheckDlgs.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -252,6 +261,47 @@ TEST_F(Reference, KnownPointModeNeedsAPoint)
     dlg.HideModeless();
 }
 
+TEST_F(Reference, KnownPointModeWritesThePairAndRecomputesTheLocalisation)
+{
+    CLTParamDlg* params = app().GetLTParamDlg();
+    ASSERT_NE(params, nullptr);
+    params->ResetParameters();
+    ASSERT_EQ(project.store_point(L"K1", 5000.0, 1000.0, 50.0), 1);
+    CGPSDlgRefAuto dlg;
+    ASSERT_EQ(dlg.ShowModeless(1), 1);
+    dlg.StartAveraging(1);
+    session().pump();
+    WindowDriver w = session().window(&dlg);
+    Fix(34.0, -117.0, 100.0);
+    ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
+    w.type(CGPSDlgRefAuto::IDC_POINT, L"K1");
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });  // the pair notice
+    session().on<CDlgEditPnts>([](WindowDriver& s) {
+        s.type(CDlgEditPnts::IDC_EP_ID, L"B1");
+        s.click(IDOK);
+    });
+    ExpectLinkPage();
+    w.click(IDOK);
+    ASSERT_NE(project.store()->FindPoint(L"B1"), nullptr);
+    std::vector<std::string> records;
+    for (const std::string& line : From("AH"))
+        if (line.rfind("--", 0) != 0)
+            records.push_back(line.substr(0, line.find(',', 3)));
+    // Base point, control and reference of the pair, then both adjustments
+    // (the horizontal one about the observed base as its origin).
+    EXPECT_EQ(records, (std::vector<std::string>{"AH,DC1", "BP,PNB1", "GS,PNB1", "CT,PNK1", "RP,PNK1",
+                                                 "HA,N 3762155.9776", "VA,PV3"}))
+        << Raw();
+    // One pair: the localisation moves the observed base onto the known point.
+    const CgPointKV* base = project.store()->FindPoint(L"B1");
+    double e = base->getEasting(), n = base->getNorthing(), z = base->getElevation();
+    params->TransformPoint(&e, &n, &z);
+    EXPECT_NEAR(n, 5000.0, 1e-6);
+    EXPECT_NEAR(e, 1000.0, 1e-6);
+    EXPECT_NEAR(z, 50.0, 1e-6);
+    params->ResetParameters();
+}
+
 // --- The GNSS measurement ---
 
 namespace {
@@ -351,7 +401,19 @@ TEST_F(Measure, CompletionIsHandledOnceAndStoresThePoint)
     EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::", "1:G1:"})) << "begin and end marks";
     ASSERT_NE(project.store()->FindPoint(L"G1"), nullptr);
     EXPECT_TRUE(project.store()->FindPoint(L"G1")->HasGeodetic());
-    EXPECT_FALSE(From("GS,PNG1").empty()) << Raw();
+    // The point's records after the notes: antenna, epoch (12:00 of the
+    // scripted time, the mean position; two equal epochs of 0.01 m give the
+    // mean a deviation of 0.01 / sqrt(2)), grid position.
+    std::vector<std::string> records;
+    for (const std::string& line : From("--GNSS Profile Tolerance RT"))
+        if (line.rfind("--", 0) != 0)
+            records.push_back(line);
+    const std::vector<std::string> expected = {
+        "AH,DC2,MA0.000,ME2,RA0.000",
+        "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0071,RE0.0071,RV0.0071,DH0.0,"
+        "DV0.0,GM4,CL1",
+        "GS,PNG1,N 3762155.9776,E 500000.0000,EL100.0000,--"};
+    EXPECT_EQ(records, expected) << Raw();
 }
 
 TEST_F(Measure, OverrideWithoutRealTimeStoresFromTheLastEpoch)
@@ -400,4 +462,162 @@ TEST_F(Measure, OffsetPointFromHorizontalAndVerticalDistances)
     EXPECT_NEAR(dlg.GetOffsetAzimuth(), 90.0, 1e-9);
     EXPECT_NEAR(dlg.GetPoint().easting, 500003.0, 1e-3) << "3 along azimuth 90";
     EXPECT_NEAR(dlg.GetPoint().elevation, 104.0, 1e-6);
+}
+
+TEST_F(Measure, CheckShotAgainstThePickedCheckPointThenStores)
+{
+    tolerance().Override = 1;
+    CSetupManager* setup = app().GetSetupManager();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(project.store_point(L"CK1", 3762000.0, 500001.0, 99.0), 1);
+    struct Case {
+        int checkAnswer;
+        const wchar_t* stored;
+    } cases[] = {{IDCANCEL, nullptr}, {IDOK, L"G23"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checkAnswer);
+        fake->marks.clear();
+        setup->OnCheckPointPicked(2382, project.store()->FindPoint(L"CK1"));
+        ASSERT_NE(setup->IsCheckPointPicked(), nullptr);
+        CString known;
+        session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+            CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+            Epoch(dlg, 0x8000, 1.5, 12);
+            session().on<CDlgCheckShot>([&](WindowDriver& k) {
+                known = k.text(CDlgCheckShot::IDC_KNOWN_ID);
+                k.click(c.checkAnswer);
+            });
+            if (c.stored)
+                session().on<CDlgEditPnts>([&](WindowDriver& s) {
+                    s.type(CDlgEditPnts::IDC_EP_ID, c.stored);
+                    s.click(IDOK);
+                });
+            w.click(IDOK);
+        });
+        CGPSMeasureDlg dlg;
+        EXPECT_EQ(dlg.DoModalForMode(23), IDOK);
+        EXPECT_EQ(known, CString(L"CK1")) << "the check dialog compares with the picked point";
+        EXPECT_EQ(setup->IsCheckPointPicked(), nullptr) << "the check point is cleared in every case";
+        if (c.stored) {
+            EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::", "1:G23:"}));
+            ASSERT_NE(project.store()->FindPoint(L"G23"), nullptr);
+            EXPECT_FALSE(From("GS,PNG23").empty()) << Raw();
+        } else {
+            EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::"})) << "nothing stored, no end mark";
+        }
+    }
+    // Without a picked check point nothing is stored.
+    fake->marks.clear();
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        Epoch(*dynamic_cast<CGPSMeasureDlg*>(w.wnd()), 0x8000, 1.5, 12);
+        w.click(IDOK);
+    });
+    const size_t mark = Raw().size();
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(23), IDOK);
+    EXPECT_EQ(Raw().find("GS,", mark), std::string::npos) << "nothing stored";
+}
+
+TEST_F(Measure, StakedPositionGoesThroughTheStakeCheckAndRecords)
+{
+    tolerance().Override = 1;
+    app().OnProjectOpened(nullptr);
+    session().pump();
+    auto* frame = dynamic_cast<CMainFrame*>(app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CStakeBar* bar = frame->GetStakeBar();
+    ASSERT_NE(bar, nullptr);
+    app().GetStkManager()->SetDefaults();
+    CStakeBar::ResetSoundState();
+    struct Case {
+        int reportAnswer;
+        const wchar_t* stored;
+        size_t marks;
+    } cases[] = {{IDCANCEL, nullptr, 1}, {IDOK, L"S17", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reportAnswer);
+        fake->marks.clear();
+        Pnt design(500000.0, 3762000.0, 100.0);
+        design.SetIdTxt(L"D1");
+        bar->StakePoint(design);
+        bar->StakingActive = 1;
+        const size_t mark = Raw().size();
+        int reported = 0;
+        session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+            Epoch(*dynamic_cast<CGPSMeasureDlg*>(w.wnd()), 0x8000, 1.5, 12);
+            session().on<CTextDlg>([&](WindowDriver& r) {
+                ++reported;
+                r.click(c.reportAnswer);
+            });
+            if (c.stored) {
+                session().on<CDlgEditPnts>([&](WindowDriver& s) {
+                    s.type(CDlgEditPnts::IDC_EP_ID, c.stored);
+                    s.click(IDOK);
+                });
+            }
+            w.click(IDOK);
+        });
+        CGPSMeasureDlg dlg;
+        EXPECT_EQ(dlg.DoModalForMode(17), IDOK);
+        EXPECT_EQ(reported, 1) << "the stake report is shown for the GNSS position";
+        EXPECT_EQ(fake->marks.size(), c.marks);
+        const std::string written = Raw().substr(mark);
+        if (c.stored) {
+            ASSERT_NE(project.store()->FindPoint(c.stored), nullptr);
+            // The stake records of the design point, then the GNSS records
+            // with the stake kind: design minus staked is 3762000 - 3762155.978
+            // north, nothing east or in height.
+            std::vector<std::string> lines;
+            std::istringstream in(written);
+            for (std::string line; std::getline(in, line);) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (line.rfind("--", 0) != 0)
+                    lines.push_back(line);
+            }
+            const std::vector<std::string> expected = {
+                "CF,EL100.0000,GD100.0000",
+                "DE,PND1,N 3762000.000,E 500000.000,EL100.000,--",
+                "SD,ND-155.978,ED0.000,LD-0.000",
+                "AH,DC2,MA0.000,ME2,RA0.000",
+                "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0100,RE0.0100,RV0.0100,"
+                "DH0.0,DV0.0,GM4,CL1",
+                "GK,PNS17,N 3762155.9776,E 500000.0000,EL100.0000,--"};
+            EXPECT_EQ(lines, expected) << written;
+            EXPECT_EQ(written.find("GS,"), std::string::npos) << "a staked point has the stake kind";
+        } else {
+            EXPECT_EQ(written.find("GS,"), std::string::npos) << "a cancelled stake stores nothing: " << written;
+        }
+    }
+    bar->StakingActive = 0;
+}
+
+TEST_F(Measure, LocalisationPointGoesToThePairsEvenWhenNotStored)
+{
+    tolerance().Override = 1;
+    CLTParamDlg* params = app().GetLTParamDlg();
+    ASSERT_NE(params, nullptr);
+    params->ResetParameters();
+    // A localisation in force must not move the observed position.
+    params->SetParameterText(CLTParamDlg::RowShiftEast, L"1.5");
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        Epoch(*dynamic_cast<CGPSMeasureDlg*>(w.wnd()), 0x8000, 1.5, 12);
+        session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });  // do not store
+        w.click(IDOK);
+    });
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(32), IDOK);
+    CLTPairsDlg* pairs = app().GetLTPairsDlg();
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(pairs->GetMode(), CLTPairsDlg::ModeNew);
+    ASSERT_NE(pairs->GetCurrentPair(), nullptr);
+    EXPECT_NEAR(pairs->GetCurrentPair()->refEast, 500000.0, 1e-3);
+    EXPECT_DOUBLE_EQ(pairs->GetCurrentPair()->refNorth, dlg.GetPoint().northing);
+    // The occupation served the pair: the receiver's log gets its end, the
+    // job no point.
+    EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::", "1::"}));
+    EXPECT_TRUE(From("GS,").empty());
+    WindowDriver(session(), pairs->m_hWnd).click(IDCANCEL);
+    params->ResetParameters();
+    session().pump();
 }

@@ -157,6 +157,53 @@ TEST_F(StatusDialogs, LinkInformationTicksDoNothingWhenTheReceiverWent)
     EXPECT_EQ(dlg.DoModalWithMode(8), IDOK);
 }
 
+TEST_F(StatusDialogs, ZephlarStatusAsksTheServiceAndFormatsTheLicence)
+{
+    kvtest::StatusDriver& fake = Connect();
+    G2Data d = Fix();
+    G2DataLBand& l = d.lband;
+    l.values[0] = 771234;
+    l.text = L"PAC-W, 143.5E";
+    l.reals[0] = 12.5;
+    l.reals[1] = -3.25;
+    l.signal = 41.75;
+    l.accuracyText = L"Precise";
+    l.subscriptionKind = L"Calendar";
+    l.flag = 1;
+    l.subscriptionDates[0] = 36161.0;  // 1999-01-01: no date
+    l.subscriptionDates[1] = 46000.0;  // 2025-12-09
+    l.moreReals[0] = 0.125;
+    l.moreReals[1] = 2.5;
+    fake.Publish(d);
+    session().on<CGPSDlgLinkInfo>([&](WindowDriver& w) {
+        CGridCtrl& grid = Of<CGPSDlgLinkInfo>(w).GetGrid();
+        EXPECT_EQ(Of<CGPSDlgLinkInfo>(w).GetTitle(), gnssui::CLoadText(35567));
+        session().advance(250);
+        ASSERT_EQ(grid.GetRowCount(), 16);
+        EXPECT_EQ(fake.serviceCodes, (std::vector<int>{6}));
+        EXPECT_EQ(fake.referenceQueries, 0);
+        EXPECT_EQ(grid.GetItemText(0, 0), gnssui::CLoadText(25569));
+        EXPECT_EQ(grid.GetItemText(0, 1), CString(L"771234"));
+        EXPECT_EQ(grid.GetItemText(2, 1), CString(L"12.50"));
+        EXPECT_EQ(grid.GetItemText(3, 1), CString(L"-3.25"));
+        EXPECT_EQ(grid.GetItemText(4, 1), CString(L"41.8 dB"));
+        EXPECT_EQ(grid.GetItemText(5, 1), gnssui::CLoadText(26745)) << "no tracking status yet";
+        EXPECT_EQ(grid.GetItemText(9, 1), gnssui::CLoadText(35552));
+        EXPECT_EQ(grid.GetItemText(12, 1), gnssui::CLoadText(26745));
+        EXPECT_EQ(grid.GetItemText(13, 1), CString(L"2025-12-09"));
+        EXPECT_EQ(grid.GetItemText(15, 1), CString(L"0.125 / 2.500"));
+        // An unlicensed service says so once the receiver reports it.
+        l.flag = 0;
+        fake.Publish(d);
+        session().advance(1000);
+        EXPECT_EQ(grid.GetItemText(9, 1), gnssui::CLoadText(35553));
+        EXPECT_EQ(fake.serviceCodes, (std::vector<int>{6, 6}));
+        w.click(IDOK);
+    });
+    CGPSDlgLinkInfo dlg;
+    EXPECT_EQ(dlg.DoModalWithMode(2048), IDOK);
+}
+
 TEST_F(StatusDialogs, NmeaOutputRowsAndWhatOkSends)
 {
     model().nmeaSentences = 0x82;  // GGA and RMC
@@ -261,6 +308,13 @@ TEST_F(StatusDialogs, SkyPlotPagesListAndSystems)
         EXPECT_EQ(grid.GetItemText(2, 4), CString(L"41.3"));
         EXPECT_EQ(grid.GetItemText(3, 5), CString()) << "a level of exactly 0 is empty";
         Look(w, "gnss_satellite_list");
+        // Used in the solution or only tracked, by the picture in column 0.
+        std::vector<int> images;
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            images.push_back(grid.GetItemImage(r, 0));
+        EXPECT_EQ(images, (std::vector<int>{13, 13, 13, 12, 12}));
+        ASSERT_NE(grid.GetGridImageList(), nullptr);
+        EXPECT_GT(grid.GetGridImageList()->GetImageCount(), 13);
         // The systems page: the read selection, GPS not switchable.
         w.click(IDC_XG_EXTRA);
         EXPECT_EQ(dlg.GetPage(), CGPSDlgSkyPlot::PageSystems);
@@ -290,9 +344,15 @@ TEST_F(StatusDialogs, SkyPlotPagesListAndSystems)
         w.click(IDOK);
         EXPECT_EQ(fake.sentMasks.back(), 4 | 8);
         EXPECT_EQ(dlg.GetPage(), CGPSDlgSkyPlot::PageList);
-        // The timer refreshes the list.
+        // The timer refreshes the list: a satellite taken into the solution
+        // changes its picture, its texts stay.
+        G2Data later = Sky();
+        later.satellites.SetUsed(9, 1, 8);
+        fake.Publish(later);
         session().advance(5000);
         EXPECT_EQ(fake.satelliteRequests, 2);
+        EXPECT_EQ(grid.GetItemImage(4, 0), 13);
+        EXPECT_EQ(grid.GetItemText(4, 0), CString(L"9"));
         w.click(IDCANCEL);
     });
     CGPSDlgSkyPlot dlg;

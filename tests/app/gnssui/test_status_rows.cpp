@@ -163,6 +163,45 @@ TEST(LinkInfoRows, LBandFrequencyAutoAndDates)
     EXPECT_EQ(rows.back().value, CString(L"RTK Fixed"));
 }
 
+TEST(LinkInfoRows, ZephlarRowsLicenceDatesAndSerial)
+{
+    G2Data d;
+    ValueFormat f;
+    std::vector<InfoRow> rows = ZephlarInfoRows(d, f);
+    EXPECT_EQ(Ids(rows), (std::vector<UINT>{25569, 26762, 35537, 35538, 26755, 35540, 35541, 35542, 35543, 35544,
+                                            35572, 35545, 35579, 35546, 35547, 35548}));
+    // Only the tracking and signal rows show their number without a value.
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r].substitute, (r >= 2 && r <= 4) ? 0 : 1) << r;
+    EXPECT_TRUE(rows[0].value.IsEmpty()) << "serial number 0";
+    EXPECT_TRUE(rows[9].value.IsEmpty()) << "no licence type, no licence flag";
+    EXPECT_TRUE(rows[15].value.IsEmpty()) << "second quick-start value 0";
+
+    struct DateCase {
+        double day;
+        const wchar_t* text;
+    } dates[] = {{36161.0, L""}, {36000.0, L""}, {36162.0, L"1999-01-02"}, {45000.0, L"2023-03-15"}};
+    for (const DateCase& c : dates) {
+        d.lband.subscriptionDates[0] = d.lband.subscriptionDates[1] = c.day;
+        rows = ZephlarInfoRows(d, f);
+        EXPECT_EQ(rows[12].value, CString(c.text)) << c.day;
+        EXPECT_EQ(rows[13].value, CString(c.text)) << c.day;
+    }
+    d.lband.text = L"PAC-E, 97.65W";
+    d.lband.lockText = L"Locked";
+    d.lband.statusTexts[0] = L"Licensed/Enabled";
+    d.lband.regionText = L"Land Only";
+    d.lband.netsText = L"Net 1";
+    d.lband.identifierTexts[1] = L"Completed";
+    rows = ZephlarInfoRows(d, f);
+    EXPECT_EQ(rows[1].value, CString(L"PAC-E, 97.65W"));
+    EXPECT_EQ(rows[5].value, CString(L"Locked"));
+    EXPECT_EQ(rows[6].value, CString(L"Licensed/Enabled"));
+    EXPECT_EQ(rows[10].value, CString(L"Land Only"));
+    EXPECT_EQ(rows[11].value, CString(L"Net 1"));
+    EXPECT_EQ(rows[14].value, CString(L"Completed"));
+}
+
 TEST(ReceiverInfoRows, EmptyLabelsLeaveNoGap)
 {
     structModelG2 model{};

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "PacketReceiver.h"
 #include "ReceiverBench.h"
 #include "app/gnss/G2Profile.h"
 #include "app/gnss/drivers/G2Novatel5.h"
@@ -554,4 +555,208 @@ TEST(Novatel5Operations, ReceiverModemConnectsThroughControlRecords)
     EXPECT_NE(std::find(sent.begin(), sent.end(), refused), sent.end());
     for (const std::string& s : sent)
         EXPECT_NE(s.rfind("log com2 gpgga", 0), 0u) << "nothing is connected after a refused attach";
+}
+
+// --- The receiver with an internal modem (model 0x20001) and the receivers
+// with a BREVIK modem: command lines in modem packets, modem frames ---
+
+namespace {
+
+std::string CheckedByXor(std::string bytes)
+{
+    unsigned char x = 0;
+    for (char c : bytes)
+        x ^= static_cast<unsigned char>(c);
+    return bytes + static_cast<char>(x);
+}
+
+// 0x5E, code, its complement, length, data, XOR of all before.
+std::string ModemPacket(int code, const std::string& data)
+{
+    std::string p = {'\x5E', static_cast<char>(code), static_cast<char>(255 - code), static_cast<char>(data.size())};
+    return CheckedByXor(p + data);
+}
+
+// '$', code, its complement, length, 0, data, XOR of all before.
+std::string ModemFrame(char code, const std::string& data)
+{
+    std::string f = {'$', code, static_cast<char>(255 - static_cast<unsigned char>(code)),
+                     static_cast<char>(data.size()), '\0'};
+    return CheckedByXor(f + data);
+}
+
+// Modem packets, '$' modem frames and CR LF command lines.
+FrameCutter ModemCutter()
+{
+    FrameCutter packets = PacketCutter();
+    return [packets](const std::string& s, size_t at) -> int {
+        if (s[at] != '$')
+            return packets(s, at);
+        if (at + 4 > s.size())
+            return 0;
+        const int n = static_cast<unsigned char>(s[at + 3]) + 6;
+        return at + static_cast<size_t>(n) <= s.size() ? n : 0;
+    };
+}
+
+// The receiver: a line in packet 11 or a plain line is acknowledged with
+// "<OK"; any other packet is answered by an empty packet of its code (code 50
+// by the "sent" byte 0); the two identity frames by their sentences, any other
+// frame by its echo.
+struct ModemScripted {
+    explicit ModemScripted(int model, UINT instrument = 4)
+        : receiver(bench.fixture.device, [this](const std::string& f) { return Answer(f); }, ModemCutter())
+    {
+        bench.fixture.host.instrumentType = instrument;
+        bench.fixture.driver.SetModel(model);
+        EXPECT_TRUE(bench.Open());
+        bench.fixture.driver.GetPort().SetFrameMode(128, 0);
+    }
+    std::string Answer(const std::string& f)
+    {
+        if (f[0] == '\x5E') {
+            const int code = static_cast<unsigned char>(f[1]);
+            if (code == 11)
+                return "<OK\r\n";
+            return ModemPacket(code, code == 50 ? std::string(1, '\0') : std::string());
+        }
+        if (f[0] == '$') {
+            if (f[1] == '4')
+                return "$GPXXX,SNR-77123,x3,FW2.40,x5,x6,BAT7,HW1.1,x9," + workMode + "\r";
+            if (f[1] == '>')
+                return "$GPYYY,87\r";
+            return f;
+        }
+        return "<OK\r\n";
+    }
+    std::vector<std::string> Frames() { return receiver.Frames(); }
+    // The frames from the first that equals `first`.
+    std::vector<std::string> FramesFrom(const std::string& first)
+    {
+        const std::vector<std::string> all = Frames();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] == first)
+                return std::vector<std::string>(all.begin() + static_cast<long>(i), all.end());
+        return {};
+    }
+    Novatel5& D() { return bench.fixture.driver; }
+    structProfileG2& Profile() { return bench.fixture.profiles.GetActiveProfile(); }
+    std::string workMode = "ROVER";
+    ReceiverBench<Novatel5> bench;
+    PacketReceiver receiver;
+};
+
+std::string Line11(const std::string& line) { return ModemPacket(11, line + "\r\n"); }
+
+}  // namespace
+
+TEST(Novatel5InternalModem, CommandLinesTravelInPacketEleven)
+{
+    ModemScripted r(0x20001);
+    EXPECT_EQ(r.D().SendLine("ecutoff 10"), 0);
+    ASSERT_FALSE(r.Frames().empty());
+    EXPECT_EQ(r.Frames().back(), Line11("ecutoff 10"));
+    // A line that does not fit one packet (255 data bytes) is refused whole,
+    // never sent cut.
+    const size_t before = r.Frames().size();
+    EXPECT_EQ(r.D().SendLine(std::string(254, 'x').c_str()), 1);
+    EXPECT_EQ(r.D().SendLine(std::string(253, 'y').c_str()), 0) << "253 + CR LF is exactly 255";
+    const std::vector<std::string> frames = r.Frames();
+    ASSERT_EQ(frames.size(), before + 1);
+    EXPECT_EQ(frames.back(), Line11(std::string(253, 'y')));
+}
+
+TEST(Novatel5InternalModem, BaseStartSendsThePositionPacketAndRestartsTheOutputs)
+{
+    ModemScripted r(0x20001, 16);
+    structProfileG2& p = r.Profile();
+    p.Correction.Message = 2;
+    p.Correction.Port.m_port = 1;
+    p.Correction.Mode = 4;
+    const double antenna = r.bench.fixture.profiles.GetAntennaHeight(CGPSConfig::HeightL1);
+    EXPECT_EQ(r.D().StartBaseAt(-33.5, 151.25, 10.0, 7), 1);
+    char position[80];
+    std::snprintf(position, sizeof position, "%.8f %.8f %.3f", -33.5, 151.25, 10.0 + antenna);
+    const std::string text(position);
+    const std::string positionData =
+        std::string{'\x01', '\x07', static_cast<char>(text.size() + 1)} + text + std::string(1, '\0');
+    const std::vector<std::string> expected = {
+        Line11("unlogall thisport"),       ModemPacket(114, positionData),
+        ModemPacket(8, std::string(1, static_cast<char>(129))),  // port 1, radio
+        Line11("log psrdopb ontime 1.0"), Line11("log bslnxyzb ontime 1.0"), Line11("log bestposb ontime 1.0")};
+    EXPECT_EQ(r.FramesFrom(Line11("unlogall thisport")), expected);
+    EXPECT_EQ(r.D().OutputNesting(), 0) << "the outputs run again after the base start";
+
+    // Stopping: the reference output off, both modem powers off, outputs on.
+    const size_t mark = r.Frames().size();
+    EXPECT_EQ(r.D().StopCorrections(), 1);
+    std::vector<std::string> stop = r.Frames();
+    stop.erase(stop.begin(), stop.begin() + static_cast<long>(mark));
+    const std::vector<std::string> expectedStop = {
+        Line11("unlogall thisport"),       ModemPacket(8, std::string(1, '\0')),
+        ModemPacket(25, std::string(1, '\0')), ModemPacket(24, std::string(1, '\0')),
+        Line11("log psrdopb ontime 1.0"), Line11("log bslnxyzb ontime 1.0"), Line11("log bestposb ontime 1.0")};
+    EXPECT_EQ(stop, expectedStop);
+    EXPECT_EQ(r.D().OutputNesting(), 0);
+    EXPECT_EQ(r.D().GetCorrectionState(), 0);
+}
+
+TEST(Novatel5InternalModem, SourcetableThroughTheModemPackets)
+{
+    ModemScripted r(0x20001);
+    structProfileG2& p = r.Profile();
+    p.Correction.Mode = 8;
+    std::strcpy(p.NTRIP.IPAddress, "caster.example");
+    p.NTRIP.Port = 2101;
+    std::strcpy(p.NTRIP.Username, "u");
+    std::strcpy(p.NTRIP.Password, "pw");
+    EXPECT_EQ(r.D().RequestSourcetable(0), 1);
+    // 0, then each text after its length byte, the port big-endian.
+    const std::string request = std::string(1, '\0') + "\x0E" "caster.example" +
+                                std::string{static_cast<char>(2101 >> 8), static_cast<char>(2101 & 0xFF)} +
+                                "\x01" "u" "\x02" "pw";
+    const std::vector<std::string> expected = {Line11("unlogall thisport"), ModemPacket(53, ""),
+                                               ModemPacket(8, std::string(1, '\0')), ModemPacket(50, request),
+                                               Line11("log psrdopb ontime 1.0"), Line11("log bslnxyzb ontime 1.0"),
+                                               Line11("log bestposb ontime 1.0")};
+    EXPECT_EQ(r.FramesFrom(Line11("unlogall thisport")), expected);
+    EXPECT_EQ(r.D().OutputNesting(), 0);
+}
+
+TEST(Novatel5BrevikModem, IdentityFramesAndRoverSetUp)
+{
+    for (int model : {0x30010, 0x2000001}) {
+        SCOPED_TRACE(model);
+        ModemScripted r(model);
+        EXPECT_EQ(r.D().QueryReceiverInfo(), 1);
+        const std::vector<std::string> expected = {"unlogall thisport\r\n", ModemFrame('4', ""), ModemFrame('>', ""),
+                                                   "log psrdopa ontime 1.0\r\n", "log bslnxyza ontime 1.0\r\n",
+                                                   "log bestposa ontime 1.0\r\n"};
+        EXPECT_EQ(r.FramesFrom("unlogall thisport\r\n"), expected);
+        G2Data d;
+        r.D().GetData(d);
+        EXPECT_EQ(d.hardware.infoTexts[0], CString(L"77123")) << "the serial number after its prefix";
+        EXPECT_EQ(d.hardware.infoTexts[1], CString(L"FW2.40"));
+        EXPECT_EQ(d.hardware.infoTexts[2], CString(L"HW1.1"));
+        EXPECT_EQ(d.hardware.infoTexts[3], CString(L"ROVER"));
+        EXPECT_EQ(d.hardware.infoTexts[4], CString(L"BAT7"));
+        EXPECT_EQ(d.hardware.powerTexts[0], CString(L"87%"));
+
+        // The rover set-up is the generic one without the port's NMEA output.
+        r.D().SetCorrectionPort("com2");
+        const size_t mark = r.Frames().size();
+        EXPECT_EQ(r.D().SetRoverMode(2), 1);
+        std::vector<std::string> sent = r.Frames();
+        sent.erase(sent.begin(), sent.begin() + static_cast<long>(mark));
+        const std::vector<std::string> rover = {
+            "unlogall thisport\r\n",      "fix none\r\n",
+            "dgpstimeout 10\r\n",         "rtktimeout 10\r\n",
+            "rtksolution auto\r\n",       "rtkbaseline unknown\r\n",
+            "rtkdynamics dynamic\r\n",    "rtknetwork auto\r\n",
+            "rtksource auto \"any\"\r\n", "psrdiffsource auto \"any\"\r\n",
+            "interfacemode com2 rtcmv3 novatel\r\n", "log psrdopa ontime 1.0\r\n",
+            "log bslnxyza ontime 1.0\r\n", "log bestposa ontime 1.0\r\n"};
+        EXPECT_EQ(sent, rover);
+        EXPECT_EQ(r.D().OutputNesting(), 0);
+    }
 }
