@@ -90,6 +90,24 @@ public:
     // The name of the profile in use; empty when none is.
     CString GetProfileName() const;
 
+    // --- Task menu and status texts (G2TaskMenu.cpp, G2Solution.cpp) ---
+    // The instrument bar's task button: the GNSS task menu, or the
+    // instrument profile dialog when no receiver is there to act on.
+    void ShowTaskMenu();
+    // The bar's status fields: the solution, the quality value (a label, a
+    // line break and the value; the display counter picks which) and the
+    // satellites used.
+    CString GetSolutionText();
+    CString GetQualityText();
+    CString GetSatelliteCountText();
+    // The bar's display button: the next quality value (0 to 4).
+    void NextDisplayMode();
+    // 0 only while a connected receiver reports less than an autonomous fix.
+    int CanMeasure();
+    // Bit 4: the receiver takes a seed position for its precise-point
+    // service, so a stored point may be handed to it.
+    int GetFlagWord() const;
+
     // The display text of a solution-type code; form 1 the second of its two
     // texts. Receiver services take their names from the active model.
     CString GetSolutionTypeText(UINT type, int form) const;
@@ -133,9 +151,16 @@ public:
     // that asks for them and kept (they are modeless).
     std::unique_ptr<CWnd> m_referenceKnownDlg;
     std::unique_ptr<CWnd> m_referenceAutoDlg;
+    // The command console, made on its first use from the task menu.
+    std::unique_ptr<CWnd> m_terminalDlg;
 
 private:
     class ProfileSection;
+    // The task menu's commands, its output-rate menu and the switch of
+    // configuration bit 4096.
+    void RunTaskCommand(int command, int seedForm);
+    void ShowOutputRateMenu();
+    void ToggleConfig4096();
     class ServerSection;
 
     CGPSConfig m_config;

@@ -69,6 +69,8 @@ ON_COMMAND(IDC_T2_ONBOARD, OnOnboard)
 ON_COMMAND(IDC_T2_MODE, OnModeButton)
 ON_COMMAND(IDC_T2_MEASURE, OnMeasure)
 ON_COMMAND(IDC_T2_GNSS_PAN, OnGnssPan)
+ON_COMMAND(IDC_T2_GNSS_TASK, OnGnssTaskMenu)
+ON_COMMAND(IDC_T2_GNSS_DISPLAY, OnGnssDisplay)
 ON_COMMAND(IDC_T2_GNSS_MEASURE, OnGnssMeasure)
 ON_COMMAND(IDC_T2_GNSS_MODE, OnGnssModeButton)
 ON_UPDATE_COMMAND_UI(IDC_T2_INSTRUMENT_MENU, OnUpdateAlways)
@@ -385,6 +387,20 @@ void CT2DialogBar::OnGnssPan()
     CKestrovaApp* app = App();
     if (G2* g2 = app ? app->GetG2() : nullptr)
         g2->OnTick();
+}
+
+void CT2DialogBar::OnGnssTaskMenu()
+{
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        g2->ShowTaskMenu();
+}
+
+void CT2DialogBar::OnGnssDisplay()
+{
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        g2->NextDisplayMode();
 }
 
 void CT2DialogBar::OnGnssMeasure()

@@ -156,6 +156,8 @@ protected:
     afx_msg void OnOnboard();
     afx_msg void OnModeButton();
     afx_msg void OnGnssPan();
+    afx_msg void OnGnssTaskMenu();
+    afx_msg void OnGnssDisplay();
     afx_msg void OnGnssMeasure();
     afx_msg void OnGnssModeButton();
     afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
