@@ -513,7 +513,7 @@ int CPointTool::SeedShown() const
 {
     CKestrovaApp* app = App();
     G2* g2 = app ? app->GetG2() : nullptr;
-    if (!g2 || g2->IsConnected() != 1)
+    if (!g2 || g2->GetConnected() != 1)
         return 0;
     // Only a receiver on its precise-point service converges from a seed.
     return g2->GetConfig()->GetActiveProfile().Correction.Mode == 32 && (g2->GetFlagWord() & 4) ? 1 : 0;

@@ -50,6 +50,9 @@ public:
     void ResetState();
     // 1 while a receiver is connected (the driver's flag; 0 without one).
     int IsConnected() const { return m_driver ? m_driver->IsConnected() : 0; }
+    // The manager's own flag: 1 from a successful connection (or an adopted
+    // driver) until the disconnection.
+    int GetConnected() const { return m_connected.load(); }
     // 1 while a driver exists and its link is alive.
     int IsReceiverActive() const { return m_driver && m_driver->IsLinkAlive() == 1 ? 1 : 0; }
 
