@@ -343,3 +343,50 @@ TEST_F(TaskMenu, DisconnectAndRtkReset)
     Choose(11);
     EXPECT_EQ(g2().GetDriver(), nullptr);
 }
+
+TEST_F(TaskMenu, StatusTextsOfTheBar)
+{
+    MenuDriver& d = Connect(4, 0x00100001);
+    G2Data data;
+    data.position.solutionType = 32768;
+    data.satellites.pdop = 0.0;
+    data.satellites.hdop = 1.26;
+    data.satellites.satellitesUsed = 9;
+    {
+        auto lock = d.WorkLock();
+        d.Work() = data;
+    }
+    d.PublishData(0);
+    // A missing value passes the counter on to the next one that is there.
+    g2().m_nDisplayCounter = 0;
+    EXPECT_EQ(g2().GetQualityText(), CString(L"HDOP\n1.3"));
+    EXPECT_EQ(g2().m_nDisplayCounter, 1);
+    EXPECT_EQ(g2().GetSatelliteCountText(), CString(L"9"));
+    EXPECT_EQ(g2().CanMeasure(), 1);
+    g2().m_nDisplayCounter = 4;
+    g2().NextDisplayMode();
+    EXPECT_EQ(g2().m_nDisplayCounter, 0);
+
+    // Nothing to show: the default text, the counter where it started.
+    data.satellites.hdop = 0.0;
+    data.satellites.pdop = 12.3;
+    {
+        auto lock = d.WorkLock();
+        d.Work() = data;
+    }
+    d.PublishData(0);
+    EXPECT_EQ(g2().GetQualityText(), CString(L"PDOP\n12"));
+    data.satellites.pdop = 0.0;
+    {
+        auto lock = d.WorkLock();
+        d.Work() = data;
+    }
+    d.PublishData(0);
+    g2().m_nDisplayCounter = 2;
+    EXPECT_EQ(g2().GetQualityText(), CString(CLoadStr(26474)));
+    EXPECT_EQ(g2().m_nDisplayCounter, 2);
+
+    // A reference station shows its own text for any fix.
+    active().Mode = 16;
+    EXPECT_EQ(g2().GetSolutionText(), CString(CLoadStr(26473)));
+}
