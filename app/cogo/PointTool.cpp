@@ -494,10 +494,18 @@ void CPointTool::OnSeed()
         prompt.ShowNotice(LoadText(IDS_SEED_NONE1) + point->getName() + LoadText(IDS_SEED_NONE2));
         return;
     }
+    // The point's own geodetic values: degrees, metres.
+    G2DataPosGeod seed;
+    seed.latitude = point->GetLat();
+    seed.longitude = point->GetLon();
+    seed.height = point->GetHgt();
+    seed.sdNorth = point->GetLatStdDev();
+    seed.sdEast = point->GetLonStdDev();
+    seed.sdHeight = point->GetHgtStdDev();
     CKestrovaApp* app = App();
     G2* g2 = app ? app->GetG2() : nullptr;
     if (G2Base* driver = g2 ? g2->GetDriver() : nullptr)
-        driver->SetSeedPosition();
+        driver->SetSeedPosition(seed, 1);
     OnClose();
 }
 
@@ -505,7 +513,10 @@ int CPointTool::SeedShown() const
 {
     CKestrovaApp* app = App();
     G2* g2 = app ? app->GetG2() : nullptr;
-    return g2 && g2->IsConnected() == 1 ? 1 : 0;
+    if (!g2 || g2->GetConnected() != 1)
+        return 0;
+    // Only a receiver on its precise-point service converges from a seed.
+    return g2->GetConfig()->GetActiveProfile().Correction.Mode == 32 && (g2->GetFlagWord() & 4) ? 1 : 0;
 }
 
 void CPointTool::OnClose()

@@ -57,6 +57,9 @@ public:
     CString GetHudText() const { return m_strHud; }
     // 1 when the button is enabled by the rules of the bar.
     int IsCommandEnabled(int id) const;
+    // 1 when the layout offers the seed button: a connected receiver on its
+    // precise-point service that takes a seed.
+    int SeedShown() const;
 
     // The actions of the buttons.
     void OnBrowse();
@@ -89,7 +92,6 @@ private:
     void FirstSetup();
     void PushTexts();
     void Layout();
-    int SeedShown() const;
     void LeaveBar();
     void Step(int forward);
 

@@ -51,11 +51,12 @@ G2::G2()
 G2::~G2()
 {
     // The kept dialogs go before the driver they read.
-    for (auto* dlg : {&m_referenceKnownDlg, &m_referenceAutoDlg})
+    for (auto* dlg : {&m_referenceKnownDlg, &m_referenceAutoDlg, &m_terminalDlg})
         if (*dlg && (*dlg)->m_hWnd)
             (*dlg)->DestroyWindow();
     m_referenceKnownDlg.reset();
     m_referenceAutoDlg.reset();
+    m_terminalDlg.reset();
     Disconnect(0);
     AttachSettings(nullptr);
 }

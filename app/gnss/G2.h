@@ -50,6 +50,9 @@ public:
     void ResetState();
     // 1 while a receiver is connected (the driver's flag; 0 without one).
     int IsConnected() const { return m_driver ? m_driver->IsConnected() : 0; }
+    // The manager's own flag: 1 from a successful connection (or an adopted
+    // driver) until the disconnection.
+    int GetConnected() const { return m_connected.load(); }
     // 1 while a driver exists and its link is alive.
     int IsReceiverActive() const { return m_driver && m_driver->IsLinkAlive() == 1 ? 1 : 0; }
 
@@ -107,6 +110,10 @@ public:
     // The name of the profile in use; empty when none is.
     CString GetProfileName() const;
 
+    // Bit 4: the receiver takes a seed position for its precise-point
+    // service, so a stored point may be handed to it.
+    int GetFlagWord() const;
+
     // The display text of a solution-type code; form 1 the second of its two
     // texts. Receiver services take their names from the active model.
     CString GetSolutionTypeText(UINT type, int form) const;
@@ -150,11 +157,18 @@ public:
     // that asks for them and kept (they are modeless).
     std::unique_ptr<CWnd> m_referenceKnownDlg;
     std::unique_ptr<CWnd> m_referenceAutoDlg;
+    // The command console, made on its first use from the task menu.
+    std::unique_ptr<CWnd> m_terminalDlg;
 
 private:
     // A snapshot of a connected receiver; 0 without one.
     int ReadSnapshot(G2Data& out) const;
     class ProfileSection;
+    // The task menu's commands, its output-rate menu and the switch of
+    // configuration bit 4096.
+    void RunTaskCommand(int command, int seedForm);
+    void ShowOutputRateMenu();
+    void ToggleConfig4096();
     class ServerSection;
 
     CGPSConfig m_config;

@@ -128,6 +128,9 @@ public:
     virtual int QueryLBandStatus() { return 0; }
     // code: what to ask, as the driver defines it (the link-status dialog passes 6).
     virtual int QueryServiceStatus(int /*code*/) { return 0; }
+    // Only the parts of the service state the flags name (receiver's own
+    // bits); the default asks for all of it.
+    virtual int QueryServiceStatusFlags(int flags) { return QueryServiceStatus(flags); }
     virtual int RequestSatellites() { return 0; }
     // Starts the periodic outputs; called at the end of every connection.
     virtual int StartOutputs() { return 0; }
@@ -141,8 +144,23 @@ public:
         (void)apply;
         return mode == 1 ? SetDynamics() : 0;
     }
-    virtual int SetStaticInit() { return 0; }
-    virtual int SetOutputRate() { return 0; }
+    // The task menu's static-initialisation toggle, as the manager holds it.
+    virtual int SetStaticInit(int flag)
+    {
+        (void)flag;
+        return 0;
+    }
+    // rateCode 1, 2 or 4 (1, 2, 5 Hz): stored and the outputs restarted.
+    virtual int SetOutputRate(int rateCode)
+    {
+        (void)rateCode;
+        return 0;
+    }
+    // The rate code in force (0 unknown).
+    virtual int GetOutputRate() { return 0; }
+    // 1 while the receiver's precise-point service is in use, which offers
+    // its status and seed entries in the task menu.
+    virtual int GetPreciseServiceState() { return 0; }
     virtual int SetConstellations() { return 0; }
     // The selected constellations (2 GPS, 4 GLONASS, 8 Galileo, 16 BeiDou,
     // 32 SBAS); 1.

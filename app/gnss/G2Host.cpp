@@ -1,6 +1,11 @@
 #include "app/gnss/G2Host.h"
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "app/coordsys/LTParamDlg.h"
 #include "app/core/KestrovaApp.h"
@@ -190,6 +195,25 @@ void G2Host::RunGnssDialog(int mode)
 void G2Host::ShowNoPositionMessage()
 {
     ::MessageBox(nullptr, CLoadStr(15620), CLoadStr(15606), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The handheld keeps the toolbox in its own program folder; anywhere else
+// there is none and nothing starts.
+int G2Host::RunToolbox()
+{
+    const std::filesystem::path program = "/Program Files/GNSS Toolbox/Toolbox.exe";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(program, error))
+        return 0;
+    const std::string path = program.string();
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, nullptr) != 0)
+        return 0;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return 1;
 }
 
 G2Host& G2Host::System()

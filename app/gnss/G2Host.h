@@ -48,6 +48,9 @@ public:
     virtual void RunGnssDialog(int mode);
     // The message that a position is needed before upload.
     virtual void ShowNoPositionMessage();
+    // The handheld's receiver toolbox, run to its end: 0 when it could not
+    // be started.
+    virtual int RunToolbox();
 
     // The window of a dialog target (null: none); the running program's
     // PostRegistered posts to it.

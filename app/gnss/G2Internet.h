@@ -138,6 +138,10 @@ public:
     G2InternetHost& Host() const { return m_host ? *m_host : G2InternetHost::System(); }
 
     // --- Configuration (before starting) ---
+    // The label a driver with two transports gives each for the status
+    // texts (" [RTK]"); the transport itself never reads it.
+    void SetText(const CString& text) { m_text = text; }
+    CString GetText() const { return m_text; }
     void SetForwarding(int kind) { m_forwarding = kind; }
     int GetForwarding() const { return m_forwarding; }
     void SetSerialPort(int port, int baud, int dataBits, int stopBits, int parity);
@@ -264,6 +268,7 @@ public:
     const char* GetAlgorithm() const { return m_algorithm; }
 
 private:
+    CString m_text;
     class Signal;
     void ThreadProc();
     int StartWorker();

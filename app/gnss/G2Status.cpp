@@ -6,6 +6,8 @@
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
 #include "app/gnss/G2Data.h"
+#include "app/gnss/G2Model.h"
+#include "app/gnss/G2Profile.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -139,4 +141,13 @@ CString G2::GetQualityText()
         NextDisplayMode();
     } while (m_nDisplayCounter != start);
     return none;
+}
+
+int G2::GetFlagWord() const
+{
+    const structModelG2& model = m_config.GetModel();
+    const UINT code = m_config.GetActiveProfile().Model;
+    // The receivers whose precise-point service converges from a seed.
+    const bool seeds = (model.linkModes & (0x20 | 0x200)) != 0 || code == 0x20000001u || code == 0x20000002u;
+    return seeds ? 4 : 0;
 }

@@ -77,7 +77,8 @@ public:
     int StartOutputs() override;
     int StopOutputs() override;
     int SetDynamics() override { return 1; }
-    int SetOutputRate() override { return SetOutputRateCode(m_rateCode); }
+    int SetOutputRate(int rateCode) override { return SetOutputRateCode(rateCode); }
+    int GetOutputRate() override { return m_rateCode; }
     // rateCode: 2 for 2 Hz, 4 for 5 Hz, else 1 Hz.
     int SetOutputRateCode(int rateCode);
     int GetCurrentLogFile(CString& name) override;

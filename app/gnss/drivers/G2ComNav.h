@@ -42,7 +42,8 @@ public:
     int Reserved14() override { return 1; }
     int StopOutputs() override;
     int SetDynamics() override { return 1; }
-    int SetOutputRate() override { return SetOutputRateCode(m_rateCode); }
+    int SetOutputRate(int rateCode) override { return SetOutputRateCode(rateCode); }
+    int GetOutputRate() override { return m_rateCode; }
     int SetOutputRateCode(int rateCode);
     int SetConstellations() override { return SetConstellationMask(m_constellationRequest); }
     // mask: 2 GPS, 4 GLONASS, 16 BeiDou.

@@ -30,6 +30,11 @@ std::atomic<int> g_radioQueryCounter{0};
 G2Heltra::G2Heltra(CGPSConfig* profiles) : G2Base(profiles), m_service(std::make_unique<G2Internet>())
 {
     m_service->SetOwner(this);
+    CString label;
+    label.Format(L" [%s]", L"RTK");
+    GetInternet().SetText(label);
+    label.Format(L" [%s]", L"Zephlar");
+    m_service->SetText(label);
     m_lastLockTick.store(Env().Now());
     Work().radio.firstLabel = L"Software Version";
     Work().radio.secondLabel = L"Serial Number";

@@ -92,7 +92,7 @@ public:
     int QueryReferenceStation() override;
     int QueryServiceStatus(int flags) override { return QueryServiceStatusFlags(flags); }
     // flags: 1 reference station, 2 subscription, 4 quick start.
-    int QueryServiceStatusFlags(int flags);
+    int QueryServiceStatusFlags(int flags) override;
     int RequestSatellites() override;
     int StartOutputs() override;
     int StopOutputs() override;

@@ -54,7 +54,7 @@ public:
     int StartOutputs() override;
     int StopOutputs() override;
     int SetDynamics() override { return 1; }
-    int SetStaticInit() override { return SetStaticInitValue(1); }
+    int SetStaticInit(int value) override { return SetStaticInitValue(value); }
     // value 0: static initialisation on.
     int SetStaticInitValue(int value);
     int SetConstellations() override { return SetConstellationMask(m_selectedConstellations); }

@@ -55,7 +55,7 @@ public:
     int StopOutputs() override;
     int SetDynamics() override { return SetDynamicsMode(1, 1); }
     int SetDynamicsMode(int mode, int apply);
-    int SetStaticInit() override { return SetStaticInitFlag(1); }
+    int SetStaticInit(int flag) override { return SetStaticInitFlag(flag); }
     int SetStaticInitFlag(int flag);
     int SetConstellations() override { return SetConstellationMask(m_selectedConstellations); }
     int SetConstellationMask(int mask);

@@ -16,6 +16,8 @@
 #include "app/cogo/PointTool.h"
 #include "app/core/KestrovaApp.h"
 #include "app/figures/Figures.h"
+#include "app/gnss/G2.h"
+#include "app/gnss/G2Model.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgEditPnts.h"
@@ -804,4 +806,63 @@ TEST_F(PointToolBar, EditingWithoutChangesWritesNoRecord)
     bar->OnDelete();
     EXPECT_TRUE(bar->GetIdText().IsEmpty());
     EXPECT_EQ(bar->IsValid(), 0);
+}
+
+namespace {
+
+// A receiver that keeps the seeds it is handed.
+class SeedReceiver : public G2Base {
+public:
+    using G2Base::G2Base;
+    int SetSeedPosition(const G2DataPosGeod& position, int action) override
+    {
+        seeds.push_back(position);
+        actions.push_back(action);
+        return 1;
+    }
+    std::vector<G2DataPosGeod> seeds;
+    std::vector<int> actions;
+};
+
+}  // namespace
+
+TEST_F(PointToolBar, SeedHandsThePointsGeodeticValuesToTheReceiver)
+{
+    Point(L"1", 0, 0);
+    Point(L"2", 10, 0);
+    Stored(L"1")->SetGeodetic(-33.5, 151.25, 42.0, 0.01, 0.02, 0.03);
+    G2& g2 = *project.app().GetG2();
+    CGPSConfig& config = *g2.GetConfig();
+    config.GetActiveProfile().Model = 0x00100040;
+    config.GetModel().linkModes |= 0x200;
+    auto made = std::make_unique<SeedReceiver>(&config);
+    SeedReceiver& receiver = *made;
+    g2.AdoptDriver(G2BasePtr(made.release()), 1);
+
+    // Only a receiver on its precise-point service is offered the seed.
+    config.GetActiveProfile().Correction.Mode = 8;
+    Open(L"2");
+    EXPECT_EQ(bar->SeedShown(), 0);
+    config.GetActiveProfile().Correction.Mode = 32;
+    EXPECT_EQ(bar->SeedShown(), 1);
+
+    // A point without geodetic values is named in a notice; nothing is sent.
+    CString notice;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        notice = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    bar->OnSeed();
+    EXPECT_NE(notice.Find(L"2"), -1) << notice.ToUtf8();
+    EXPECT_TRUE(receiver.seeds.empty());
+
+    Open(L"1");
+    bar->OnSeed();
+    ASSERT_EQ(receiver.seeds.size(), 1u);
+    EXPECT_EQ(receiver.actions[0], 1);
+    EXPECT_DOUBLE_EQ(receiver.seeds[0].latitude, -33.5);
+    EXPECT_DOUBLE_EQ(receiver.seeds[0].longitude, 151.25);
+    EXPECT_DOUBLE_EQ(receiver.seeds[0].height, 42.0);
+    EXPECT_DOUBLE_EQ(receiver.seeds[0].sdHeight, 0.03);
+    g2.Disconnect(0);
 }

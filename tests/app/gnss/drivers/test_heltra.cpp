@@ -251,6 +251,16 @@ TEST(HeltraChecks, BracketAwareFields)
     EXPECT_EQ(G2Heltra::IsOnceReply(L"[PVT1B]", L"[OUTPUT]", L"PVT1B", L"ONTIME"), 0);
 }
 
+// The two transports say which one a status text is about.
+TEST(HeltraChecks, TransportsAndRadioStatusAreLabelled)
+{
+    Heltra d(nullptr);
+    EXPECT_EQ(d.GetInternet().GetText(), CString(L" [RTK]"));
+    EXPECT_EQ(d.GetServiceInternet().GetText(), CString(L" [Zephlar]"));
+    EXPECT_EQ(d.Work().radio.firstLabel, CString(L"Software Version"));
+    EXPECT_EQ(d.Work().radio.secondLabel, CString(L"Serial Number"));
+}
+
 // --- Binary messages ---
 
 TEST(HeltraBinary, PositionFinePartsDilutionsSatellitesAndHeading)
