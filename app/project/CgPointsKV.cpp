@@ -192,7 +192,10 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
         return;
     if (m_hasDatabase && m_tableOpen && m_table->RecFind(point->getName())) {
         m_table->RecDel();
-        m_table->DBFlush();
+        // A bulk run (re-processing the raw log) turns flushing off and
+        // flushes once at its end, deletes included.
+        if (m_autoFlush == 1)
+            m_table->DBFlush();
     }
     if (m_points.Find(point->getName()) == point)
         m_points.RemoveKey(point->getName());
