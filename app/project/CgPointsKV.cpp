@@ -61,12 +61,18 @@ int CgPointsKV::OpenDatabase(const CString& path)
 
 CString CgPointsKV::TimeStampNow()
 {
+    // A bulk run stores thousands of points a second: the text of a second
+    // is made once.
+    thread_local std::time_t madeFor = -1;
+    thread_local CString text;
     const std::time_t now = std::time(nullptr);
+    if (now == madeFor)
+        return text;
     std::tm local{};
     localtime_r(&now, &local);
-    CString text;
     text.Format(L"%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                 local.tm_hour, local.tm_min, local.tm_sec);
+    madeFor = now;
     return text;
 }
 
@@ -192,7 +198,10 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
         return;
     if (m_hasDatabase && m_tableOpen && m_table->RecFind(point->getName())) {
         m_table->RecDel();
-        m_table->DBFlush();
+        // A bulk run (re-processing the raw log) turns flushing off and
+        // flushes once at its end, deletes included.
+        if (m_autoFlush == 1)
+            m_table->DBFlush();
     }
     if (m_points.Find(point->getName()) == point)
         m_points.RemoveKey(point->getName());

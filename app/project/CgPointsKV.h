@@ -103,7 +103,8 @@ public:
     // Gives the point the new name in its record: 1, or 0 when the record
     // is not found. The caller renames the map entry.
     int RenamePoint(CgPointKV* point, const CString& name);
-    // Deletes the point's record, removes it from the group and deletes it.
+    // Deletes the point's record (flushed unless flushing is off for a bulk
+    // run), removes it from the group and deletes it.
     void DeletePoint(CgPointKV* point);
     // Files a point read from a job file under its name, in memory only (a
     // point of that name held before is deleted); the group owns it.

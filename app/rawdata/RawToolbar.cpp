@@ -3,6 +3,10 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCModel.h"
+#include "app/setup/Orientate.h"
+#include "compute/Pnt.h"
+#include "compute/Shot.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "framework/CWinApp.h"
@@ -39,6 +43,15 @@ constexpr UINT IDS_HEIGHTS_LABEL = 24111;
 constexpr UINT IDS_NOT_SAVED = 24115;
 // The main frame's command that returns to the menu.
 constexpr UINT ID_RETURN_TO_MENU = 2589;
+// What the preview draws on the map: its markers' class, its construction
+// lines' group, their colour and line types, and the target bitmaps.
+constexpr int kPreviewMarkerClass = 6;
+constexpr int kPreviewLineGroup = 98;
+constexpr int kPreviewLineColour = 5;
+constexpr int kBacksightRay = 3;
+constexpr int kForesightRay = 1;
+constexpr int kPreviewBitmap = 1448;
+constexpr int kPreviewLegacyBitmap = 3178;
 constexpr int kColumnWidth = 1024;  // design pixels
 constexpr int kButtonHeight = 32;   // design pixels
 constexpr COLORREF kOddRow = RGB(245, 245, 255);
@@ -68,6 +81,11 @@ CTDSRaw* RawLog()
 {
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     return app ? app->GetRawFile() : nullptr;
+}
+
+bool HasPlan(const Pnt& p)
+{
+    return p.easting != UNSET_VALUE && p.northing != UNSET_VALUE;
 }
 
 CSetupManager* SetupManager()
@@ -117,6 +135,7 @@ BOOL CRawToolbar::OnInitDialog()
     m_edit.SubclassDlgItem(IDC_RAWEDITOR_LINE, this);
     m_edit.SetReadOnly(1);
     m_grid.SubclassDlgItem(IDC_RAWEDITOR_LIST, this);
+    m_preview.SubclassDlgItem(IDC_RAWEDITOR_PREVIEW, this);
 
     CRect client;
     GetClientRect(&client);
@@ -235,6 +254,75 @@ void CRawToolbar::ShowSelectedLine()
     m_strLine = GetLine(row).Left(kMaxShown);
     if (m_edit.GetSafeHwnd())
         UpdateData(FALSE);
+    ShowLineOnPreview(row);
+}
+
+void CRawToolbar::ClearPreview()
+{
+    if (NDCModel* model = NDCModel::Get()) {
+        model->ClearMarkers(kPreviewMarkerClass);
+        model->ClearConstructionLines(kPreviewLineGroup);
+    }
+    if (CSetupManager* setup = SetupManager()) {
+        COrientate none;
+        setup->DrawOrientation(&none);
+    }
+}
+
+void CRawToolbar::ShowLineOnPreview(int row)
+{
+    // The setup a line belongs to is the last backsight record above it.
+    CString backsightLine;
+    for (int i = row; i >= 0; --i) {
+        if (GetLine(i).Left(2) == L"BK") {
+            backsightLine = GetLine(i);
+            break;
+        }
+    }
+    ClearPreview();
+    CTDSRaw* raw = RawLog();
+    if (!raw)
+        return;
+    Pnt backsight, station, point, foresight;
+    Shot azimuth;
+    int found = raw->GetRecordPoints(GetLine(row), backsightLine, backsight, azimuth, station, point, foresight);
+    if (!found && !backsightLine.IsEmpty())
+        found = raw->GetRecordPoints(backsightLine, backsightLine, backsight, azimuth, station, point, foresight);
+    if (found) {
+        if (CSetupManager* setup = SetupManager()) {
+            COrientate shown;
+            shown.SetStationPointId(station.GetIdTxt());
+            shown.SetBacksightPointId(backsight.GetIdTxt());
+            setup->DrawOrientation(&shown);
+        }
+        NDCModel* model = NDCModel::Get();
+        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        const int bitmap = app && app->IsHD_UseLegacyBitmap() ? kPreviewLegacyBitmap : kPreviewBitmap;
+        Pnt centre = station;
+        const struct {
+            const Pnt& target;
+            int lineType;
+        } rays[] = {{backsight, kBacksightRay}, {foresight, kForesightRay}};
+        for (const auto& ray : rays) {
+            if (!HasPlan(ray.target))
+                continue;
+            if (model) {
+                model->InsertImageMarker(ray.target, bitmap, kPreviewMarkerClass, 0, CString(), 0);
+                if (HasPlan(station))
+                    model->InsertConstructionLine(station, ray.target, kPreviewLineColour, ray.lineType,
+                                                  kPreviewLineGroup);
+            }
+            // The foresight point, when it has a place, is what the line
+            // observed: it wins the centre.
+            centre = ray.target;
+        }
+        if (HasPlan(centre)) {
+            if (model)
+                model->ShiftPntToModel(centre);
+            m_preview.CenterOn(centre.easting, centre.northing);
+        }
+    }
+    m_preview.Refresh();
 }
 
 void CRawToolbar::OnListClick(NMHDR*, LRESULT* result)
@@ -560,6 +648,7 @@ void CRawToolbar::OnCancel()
         EndEdit();
     m_lines.clear();
     m_loaded = 0;
+    ClearPreview();
     if (m_grid.GetSafeHwnd())
         m_grid.SetRowCount(0);
     // The next point name the editor's check of lines may have moved.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/mainframe/XGDialog.h"
+#include "app/mapview/NDCControl.h"
 #include "core/CString.h"
 #include "kits/CGridCtrl.h"
 #include "ui/CBtn.h"
@@ -76,6 +77,11 @@ protected:
 private:
     static BOOL CellText(GV_DISPINFO* info, LPARAM self);
     void ShowSelectedLine();
+    // Draws on the map the station, backsight and foresight of a line and
+    // centres the preview on what it observed.
+    void ShowLineOnPreview(int row);
+    // Takes the preview's markers, rays and orientation off the map.
+    void ClearPreview();
     // The single selected row, -1 when none or several.
     int SelectedRow() const;
     void StartEdit(EditMode mode, const CString& text, const CString& label);
@@ -93,6 +99,8 @@ private:
     CBtn m_heights;
     CBtn m_insertNote;
     CBtn m_appendNote;
+    // The small map of what the shown line observed.
+    CNDCControl m_preview;
     std::vector<CString> m_lines;
     // The note kept with an edit: it goes in above the edited line or the
     // inserted height record.

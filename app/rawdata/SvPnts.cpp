@@ -13,11 +13,14 @@
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/StakingListKV.h"
+#include "app/project/SurfacesKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
+#include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
 #include "compute/crds.h"
 #include "compute/str_utils.h"
@@ -26,6 +29,7 @@
 #include "framework/CWinApp.h"
 #include "kits/CGridCtrl.h"
 #include "kits/CProgressWnd.h"
+#include "nvsurface/nvsurface.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
 
@@ -38,6 +42,7 @@ constexpr int kMaxNameTries = 100000;
 // Roles that count as staked.
 constexpr int kRoleStaked = 3;
 constexpr int kRoleStakedToo = 8;
+constexpr int kRoleToStakeOut = 2;
 // The measurement mode the instrument bar falls back to once the station is
 // gone.
 constexpr int kModeAfterStationLost = 36;
@@ -373,11 +378,11 @@ int CSvPnts::GetPreviousPoint(Pnt* pnt) { return StepPoint(pnt, false); }
 int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
                         int geometry, int zoneNumber, int lineCommand, int addToRecent)
 {
-    (void)updateSurface;
     if (!pnt || !m_points)
         return 0;
     CgPointKV* point = FindPoint(pnt->GetIdTxt());
     bool created = false;
+    bool changed = false;
     std::optional<Earlier> earlier;
     if (!point) {
         point = new CgPointKV(m_points);
@@ -388,6 +393,8 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     } else {
         if (overwrite != 1)
             return 0;
+        // A new code can move the point into or out of the surface.
+        changed = pnt->GetDesc() != point->getCode();
         // Undo brings these back.
         earlier.emplace();
         point->getPnt(&earlier->pnt);
@@ -400,10 +407,14 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
             dtmAttribute = point->getDTMAttribute();
         point->Init(pnt, 1);
     }
+    const bool featureExcluded = CurrentFeatureExcluded();
     if (role)
         point->setRole(role);
-    if (dtmAttribute)
+    if (dtmAttribute) {
+        if (point->getDTMAttribute() != dtmAttribute)
+            changed = true;
         point->setDTMAttribute(dtmAttribute);
+    }
     if (survKind)
         point->setPntSurv(survKind);
     point->setPointGeometry(geometry);
@@ -420,7 +431,42 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     pnt->key = static_cast<int>(point->GetKey());
     if (addToRecent == 1)
         PushRecent(point->getName(), earlier);
+    if (role == kRoleToStakeOut)
+        TheLXDoc().stakingList().AddPoint(point, nullptr);
+    if (updateSurface == 1)
+        UpdateSurfaceAfterStore(*pnt, created && !featureExcluded, changed);
     return 1;
+}
+
+bool CSvPnts::CurrentFeatureExcluded()
+{
+    CKestrovaApp* app = app_object();
+    const FeatureControl* feature = app ? app->GetCurrentFeature() : nullptr;
+    return feature && feature->slot4 != 0;
+}
+
+SurfaceKV* CSvPnts::BuiltCurrentSurface() const
+{
+    CKestrovaApp* app = app_object();
+    if (!app || !m_points || app->GetPointsBase() != this)
+        return nullptr;
+    auto* surface = dynamic_cast<SurfaceKV*>(app->GetActiveSurface());
+    return surface && surface->getSurfaceLoaded() ? surface : nullptr;
+}
+
+void CSvPnts::UpdateSurfaceAfterStore(const Pnt& pnt, bool addToSurface, bool changed)
+{
+    SurfaceKV* surface = BuiltCurrentSurface();
+    if (!surface)
+        return;
+    if (addToSurface) {
+        dmAddPntToSurface(surface->getNameChar(), pnt.easting, pnt.northing, pnt.elevation);
+        surface->BuildDisplay();
+    } else if (changed) {
+        // Moving a point alone leaves the surface as it is: the network
+        // follows only what decides whether a point belongs to it.
+        surface->RefreshTin(1, AfxGetMainWnd());
+    }
 }
 
 int CSvPnts::StoreVertexPoint(Pnt* pnt, const wchar_t* note)
@@ -545,6 +591,8 @@ int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int fromLog)
     if (isStation || isBacksight)
         ClearStationOrientation(true);
     m_points->DeletePoint(point);
+    if (SurfaceKV* surface = BuiltCurrentSurface())
+        surface->RefreshTin(1, AfxGetMainWnd());
     return 1;
 }
 

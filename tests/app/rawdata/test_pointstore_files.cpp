@@ -9,6 +9,9 @@
 #include "app/figures/Figures.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/StakingListKV.h"
+#include "app/project/SurfacesKV.h"
+#include "nvsurface/nvsurface.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -120,6 +123,102 @@ TEST(PointStoreFiles, PhotoFollowsARenameAndANameNeverReachesAnotherFolder)
         ASSERT_EQ(store.DeletePoint(store.FindPoint(L"../outside"), 0), 1);
         EXPECT_TRUE(TempDir::exists(dir.file("outside.jpg")));
         doc.GetProjectFiles()->SetProjectPath(CString());
+    });
+}
+
+
+// The application's own store keeps the built point-database surface and
+// the staking list in step with what it stores and deletes.
+TEST(PointStoreFiles, StoringAndDeletingKeepTheSurfaceAndStakingListInStep)
+{
+    kvtest::ProgramFolder folder;
+    kvtest::run_with_document(folder, [&](Session&, CKestrovaApp& app, CKestrovaDoc& doc) {
+    TempDir dir;
+    CSvPnts* own = doc.GetPointStore();
+    ASSERT_NE(own, nullptr);
+    auto* group = new CgPointsKV(&TheLXDoc());
+    own->SetPoints(group);
+    ASSERT_EQ(group->OpenDatabase(W(dir.file("Own.dbf"))), 1);
+    CgPointsKV* earlierActive = TheLXDoc().GetActivePoints();
+    TheLXDoc().SetActivePoints(group);
+
+    auto put = [&](const wchar_t* name, double n, double e, double z, const wchar_t* code, int role = 0) {
+        Pnt p;
+        p.SetIdTxt(name);
+        p.northing = n;
+        p.easting = e;
+        p.elevation = z;
+        p.SetDesc(code);
+        return own->StorePoint(&p, 1, 1, role, 0, 0, 1, 0, 0, 1);
+    };
+    // Before any surface is current, storing touches none.
+    ASSERT_EQ(put(L"1", 0.0, 0.0, 10.0, L"TOPO"), 1);
+    ASSERT_EQ(put(L"2", 0.0, 100.0, 10.0, L"TOPO"), 1);
+    ASSERT_EQ(put(L"3", 100.0, 0.0, 10.0, L"TOPO"), 1);
+
+    SurfaceKV surface(nullptr);
+    surface.setName(L"PointStoreTest");
+    surface.setSourceType(kSurfaceFromPoints);
+    surface.setFacesVisible();
+    surface.AddUserSurface();
+    ASSERT_EQ(surface.BuildFromPoints(nullptr), 1);
+    surface.setSurfaceLoaded(true);
+    app.SetActiveSurface(&surface);
+
+    struct Stats {
+        unsigned long points = 0;
+        double maxN = 0.0;
+    };
+    auto stats = [&] {
+        double minE, minN, minZ, maxE, maxZ;
+        unsigned long triangles, breaks;
+        float f[6];
+        unsigned int mode;
+        char text[80];
+        Stats s;
+        dmGetStats(surface.getNameChar(), &minE, &minN, &minZ, &maxE, &s.maxN, &maxZ, &s.points, &triangles,
+                   &breaks, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], text, sizeof text, &mode);
+        return s;
+    };
+    EXPECT_EQ(stats().points, 3u);
+
+    // A new point joins the surface.
+    ASSERT_EQ(put(L"4", 100.0, 100.0, 12.0, L"TOPO"), 1);
+    EXPECT_EQ(stats().points, 4u);
+    // Moved with the same code: the surface is not rebuilt.
+    ASSERT_EQ(put(L"4", 150.0, 100.0, 12.0, L"TOPO"), 1);
+    EXPECT_DOUBLE_EQ(stats().maxN, 100.0);
+    // A new code rebuilds it from the points as they now stand.
+    ASSERT_EQ(put(L"4", 150.0, 100.0, 12.0, L"KERB"), 1);
+    EXPECT_DOUBLE_EQ(stats().maxN, 150.0);
+    EXPECT_EQ(stats().points, 4u);
+    // A store that asks for no surface update leaves it alone.
+    Pnt quiet;
+    quiet.SetIdTxt(L"5");
+    quiet.northing = quiet.easting = 50.0;
+    quiet.elevation = 11.0;
+    ASSERT_EQ(own->StorePoint(&quiet, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+    EXPECT_EQ(stats().points, 4u);
+
+    // Deleting rebuilds it without the point.
+    ASSERT_EQ(own->DeletePoint(own->FindPoint(L"4"), 0), 1);
+    EXPECT_DOUBLE_EQ(stats().maxN, 100.0);
+    EXPECT_EQ(stats().points, 4u);  // 1, 2, 3 and 5
+
+    // A point to stake out goes on the staking list once.
+    ASSERT_EQ(put(L"S1", 10.0, 10.0, 10.0, L"PEG", 2), 1);
+    const int order = own->FindPoint(L"S1")->GetStakeOrder();
+    EXPECT_GT(order, 0);
+    ASSERT_EQ(put(L"S1", 11.0, 10.0, 10.0, L"PEG", 2), 1);
+    EXPECT_EQ(own->FindPoint(L"S1")->GetStakeOrder(), order);
+    ASSERT_EQ(put(L"S2", 20.0, 10.0, 10.0, L"PEG", 2), 1);
+    EXPECT_GT(own->FindPoint(L"S2")->GetStakeOrder(), order);
+    EXPECT_EQ(own->FindPoint(L"1")->GetStakeOrder(), 0);
+
+    app.SetActiveSurface(nullptr);
+    TheLXDoc().stakingList().ClearAll();
+    TheLXDoc().SetActivePoints(earlierActive);
+    own->ReleasePoints();
     });
 }
 

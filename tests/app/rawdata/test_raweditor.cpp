@@ -6,7 +6,13 @@
 #include "../core/StartedApp.h"
 #include "../../nvtools/support/TempDir.h"
 #include "../../support/PictureReference.h"
+#include "app/core/KestrovaDoc.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCView.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/rawdata/SvPnts.h"
+#include "compute/Pnt.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/TDSRaw.h"
 #include "draw/Canvas.h"
@@ -270,6 +276,67 @@ TEST_F(EditorRun, OkSwitchesBetweenTheListAndTheMapLayout)
         EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_LINE));
         EXPECT_TRUE(d.is_visible(IDC_RAWEDITOR_EDIT_LINE));
         EXPECT_FALSE(d.is_visible(IDC_RAWEDITOR_PREVIEW));
+    });
+}
+
+// The preview marks the backsight and foresight of the shown line's setup
+// on the map; a line that names no point shows its setup's backsight.
+TEST(RawEditorPreview, MarksWhatTheShownLineObserved)
+{
+    kvtest::ProgramFolder folder;
+    kvtest::run_with_document(folder, [&](kv::ui::test::Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        TempDir dir;
+        CSvPnts* own = doc.GetPointStore();
+        ASSERT_NE(own, nullptr);
+        auto* group = new CgPointsKV(&TheLXDoc());
+        own->SetPoints(group);
+        ASSERT_EQ(group->OpenDatabase(W(dir.file("Job1.dbf"))), 1);
+        const struct {
+            const wchar_t* name;
+            double n, e;
+        } stored[] = {{L"1", 0.0, 0.0}, {L"2", 100.0, 0.0}, {L"3", 10.0, 10.0}};
+        for (const auto& [name, n, e] : stored) {
+            Pnt p;
+            p.SetIdTxt(name);
+            p.northing = n;
+            p.easting = e;
+            p.elevation = 0.0;
+            ASSERT_EQ(own->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
+        const std::string path = dir.file("Job1.raw");
+        TempDir::write(path, "SP,PN1,N 0.0000,E 0.0000,EL0.0000,--\n"
+                             "BK,OP1,BP2,BS0.0000,BC0.0000\n"
+                             "TR,OP1,FP3,AR45.0000,ZE90.0000,SD14.1421,--\n"
+                             "LS,HI1.500,HR2.000\n");
+        app.GetRawFile()->SetFileName(W(path));
+        NDCView* view = app.GetNDCView();
+        ASSERT_NE(view, nullptr);
+        auto& db = *view->GetModel();
+        auto markers = [&] {
+            const nvgraphics::Key key = db.KeyByPath("?project/workarea/markers/6/1448");
+            return key == nvgraphics::kNoKey ? size_t(0) : db.SearchContents(key, "markers,images").size();
+        };
+        auto select = [](WindowDriver& d, int row) {
+            auto* grid = static_cast<CGridCtrl*>(CWnd::FromHandle(d.item(IDC_RAWEDITOR_LIST)));
+            grid->SetSelectedRange(row, 0, row, 0, TRUE);
+            NMHDR hdr{grid->GetSafeHwnd(), static_cast<UINT_PTR>(IDC_RAWEDITOR_LIST), NM_CLICK};
+            ::SendMessage(d.hwnd(), WM_NOTIFY, IDC_RAWEDITOR_LIST, reinterpret_cast<LPARAM>(&hdr));
+        };
+        CRawToolbar editor;
+        session.on<CRawToolbar>([&](WindowDriver& d) {
+            editor.LoadLines();
+            select(d, 2);
+            EXPECT_EQ(markers(), 2u);  // backsight 2 and foresight 3
+            EXPECT_NE(db.KeyByPath("?project/workarea/constructionlines/98"), nvgraphics::kNoKey);
+            select(d, 3);
+            EXPECT_EQ(markers(), 1u);  // the setup's backsight alone
+            d.click(IDCANCEL);
+        });
+        editor.DoModal();
+        // Closing takes the preview off the map.
+        EXPECT_EQ(markers(), 0u);
+        app.GetRawFile()->SetFileName(CString());
+        own->ReleasePoints();
     });
 }
 
