@@ -1,4 +1,5 @@
 #include "app/gnss/G2Internet.h"
+#include "app/gnss/G2SourcetableReader.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -1065,8 +1066,8 @@ int G2Internet::GetSourcetable(const char* address, unsigned short port, G2DataN
     int result = 0;
     char request[kBufferSize];
     if (BuildSourcetableRequest(request) && SendAll(request, std::strlen(request), m_grace)) {
-        bool end = false, bad = false, closed = false;
-        std::string line;
+        G2SourcetableReader reader(table);
+        bool closed = false;
         char buffer[kReceiveSize];
         while (!closed) {
             if (WaitSocket(0, m_grace) != 1)
@@ -1078,36 +1079,46 @@ int G2Internet::GetSourcetable(const char* address, unsigned short port, G2DataN
                 closed = true;
                 break;
             }
-            for (ssize_t i = 0; i < n; ++i) {
-                const unsigned char c = static_cast<unsigned char>(buffer[i]);
-                if (c != '\r' && c != '\n') {
-                    // A line beyond any record's length is dropped whole.
-                    if (Printable(c) && line.size() < 4096)
-                        line += static_cast<char>(c);
-                    else if (line.size() >= 4096)
-                        line.assign(1, '\x01');
-                    continue;
-                }
-                if (line.find("ENDSOURCETABLE") != std::string::npos)
-                    end = true;
-                if (const size_t at = line.find("STR;"); at != std::string::npos && line[0] != '\x01') {
-                    G2DataNTRIPMountpoint mountpoint;
-                    if (ParseSourcetableRecord(line.c_str() + at, mountpoint))
-                        table.AddMountpoint(mountpoint);
-                    else
-                        bad = true;
-                }
-                line.clear();
-            }
+            reader.Take(buffer, static_cast<size_t>(n));
         }
-        if (line.find("ENDSOURCETABLE") != std::string::npos)
-            end = true;
-        result = closed && end && !bad ? 1 : 0;
+        result = reader.Finish(closed);
     }
     if (!result)
         table.Clear();
     Stop();
     return result;
+}
+
+void G2SourcetableReader::Take(const char* bytes, std::size_t count)
+{
+    for (size_t i = 0; bytes && i < count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c != '\r' && c != '\n') {
+            // A line beyond any record's length is dropped whole.
+            if (Printable(c) && m_line.size() < 4096)
+                m_line += static_cast<char>(c);
+            else if (m_line.size() >= 4096)
+                m_line.assign(1, '\x01');
+            continue;
+        }
+        if (m_line.find("ENDSOURCETABLE") != std::string::npos)
+            m_end = true;
+        if (const size_t at = m_line.find("STR;"); at != std::string::npos && m_line[0] != '\x01') {
+            G2DataNTRIPMountpoint mountpoint;
+            if (G2Internet::ParseSourcetableRecord(m_line.c_str() + at, mountpoint))
+                m_table.AddMountpoint(mountpoint);
+            else
+                m_bad = true;
+        }
+        m_line.clear();
+    }
+}
+
+int G2SourcetableReader::Finish(bool closed)
+{
+    if (m_line.find("ENDSOURCETABLE") != std::string::npos)
+        m_end = true;
+    return closed && m_end && !m_bad ? 1 : 0;
 }
 
 int G2Internet::ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& out)

@@ -207,11 +207,7 @@ int CDlgImportXYZ::AskSkipLine(int lineNumber)
     return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
 }
 
-namespace {
-
-// One physical line of the file, its line end removed; longer than max
-// characters: overlong (the rest is read and dropped, so it stays one line).
-bool ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes)
+bool CDlgImportXYZ::ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes)
 {
     line.clear();
     overlong = false;
@@ -233,6 +229,8 @@ bool ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, lon
     return any;
 }
 
+namespace {
+
 bool Blank(const CString& field)
 {
     for (int i = 0; i < field.GetLength(); ++i)
@@ -242,6 +240,91 @@ bool Blank(const CString& field)
 }
 
 }  // namespace
+
+CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order,
+                                                   Pnt& pnt, double geo[6])
+{
+    const bool twelve = format == 0 || format == 1;
+    const int limit = twelve ? 12 : 5;
+    CString line(kv::ansi_to_wstring(bytes).c_str());
+    if (Blank(line))
+        return LineResult::Blank;
+    // Every field keeps its place: an empty one between two commas is a
+    // blank, which reads as missing, never as 0.
+    if (delimiter == L',') {
+        line = KeepEmptyFields(line);
+        if (line[0] == L',')
+            line.Insert(0, L' ');
+    }
+    const CString untouched = line;
+
+    pnt = Pnt();
+    std::fill(geo, geo + 6, UNSET_VALUE);
+    bool error = false;
+    const std::vector<CString> tokens = Tokens(line, delimiter);
+    int taken = 0;
+    for (const CString& token : tokens) {
+        if (taken >= limit)
+            break;
+        int position = taken++;
+        const bool blank = Blank(token);
+        if (position == 3 && !blank && !IsNumber(token))
+            position = 4;
+        switch (position) {
+        case 0:
+            pnt.SetIdTxt(CString(token).Trim());
+            break;
+        case 1:
+        case 2: {
+            const bool north = (position == 1) == (order == 1);
+            if (blank)
+                break;
+            if (IsNumber(token))
+                (north ? pnt.northing : pnt.easting) = ToNumber(token);
+            else if (!twelve)
+                error = true;
+            break;
+        }
+        case 3:
+            if (!blank && CString(token).Trim() != L".")
+                pnt.elevation = ToNumber(token);
+            break;
+        case 4:
+            if (twelve) {
+                pnt.SetDesc(CString(token).Trim());
+            } else {
+                CString rest = untouched.Mid(TokenStart(untouched, delimiter, taken - 1));
+                rest.Trim(L" \t");
+                rest = rest.Left(Pnt::DESC_MAX);
+                if (rest.Find(L':') >= 0) {
+                    wchar_t code[FCODE_PART_MAX + 1] = {};
+                    wchar_t note[FCODE_PART_MAX + 1] = {};
+                    fcode_brkDesc(rest.GetString(), 0, 0, code, nullptr, note);
+                    pnt.SetDesc(CString(code));
+                    pnt.SetNote(CString(note));
+                } else {
+                    pnt.SetDesc(rest);
+                }
+                taken = limit;  // the rest of the line is used up
+            }
+            break;
+        case 5:
+            pnt.SetNote(CString(token).Trim());
+            break;
+        default:
+            if (position >= 6 && position <= 11 && !blank && IsNumber(token))
+                geo[position - 6] = ToNumber(token);
+            break;
+        }
+    }
+    const bool hasGeodetic = defined(geo[0]) && defined(geo[1]) && defined(geo[2]);
+    // A point needs its place: a northing and an easting, or a geodetic
+    // position to be placed by.
+    const bool placed = defined(pnt.northing) && defined(pnt.easting);
+    if (taken < 3 || error || pnt.GetIdTxt().IsEmpty() || (!placed && !hasGeodetic))
+        return LineResult::Bad;
+    return LineResult::Point;
+}
 
 int CDlgImportXYZ::ImportFile()
 {
@@ -273,8 +356,6 @@ int CDlgImportXYZ::ImportFile()
     CProgressWnd progress(nullptr, GetAppTitle(), FALSE, TRUE);
     progress.SetRange(0, length > 0 ? static_cast<int>(std::min<long>(length, 0x7FFFFFFF)) : 1, 1);
 
-    const bool twelve = m_nFormat == 0 || m_nFormat == 1;
-    const int limit = twelve ? 12 : 5;
     const int order = utility ? utility->GetCoordinateOrder() : 1;
     std::string bytes;
     bool overlong = false;
@@ -307,86 +388,18 @@ int CDlgImportXYZ::ImportFile()
                 break;
             continue;
         }
-        CString line(kv::ansi_to_wstring(bytes).c_str());
-        if (Blank(line))
-            continue;
-        // Every field keeps its place: an empty one between two commas is a
-        // blank, which reads as missing, never as 0.
-        if (m_delimiter == L',') {
-            line = KeepEmptyFields(line);
-            if (line[0] == L',')
-                line.Insert(0, L' ');
-        }
-        const CString untouched = line;
-
         Pnt pnt;
-        double geo[6] = {UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE};
-        bool error = false;
-        const std::vector<CString> tokens = Tokens(line, m_delimiter);
-        int taken = 0;
-        for (const CString& token : tokens) {
-            if (taken >= limit)
-                break;
-            int position = taken++;
-            const bool blank = Blank(token);
-            if (position == 3 && !blank && !IsNumber(token))
-                position = 4;
-            switch (position) {
-            case 0:
-                pnt.SetIdTxt(CString(token).Trim());
-                break;
-            case 1:
-            case 2: {
-                const bool north = (position == 1) == (order == 1);
-                if (blank)
-                    break;
-                if (IsNumber(token))
-                    (north ? pnt.northing : pnt.easting) = ToNumber(token);
-                else if (!twelve)
-                    error = true;
-                break;
-            }
-            case 3:
-                if (!blank && CString(token).Trim() != L".")
-                    pnt.elevation = ToNumber(token);
-                break;
-            case 4:
-                if (twelve) {
-                    pnt.SetDesc(CString(token).Trim());
-                } else {
-                    CString rest = untouched.Mid(TokenStart(untouched, m_delimiter, taken - 1));
-                    rest.Trim(L" \t");
-                    rest = rest.Left(Pnt::DESC_MAX);
-                    if (rest.Find(L':') >= 0) {
-                        wchar_t code[FCODE_PART_MAX + 1] = {};
-                        wchar_t note[FCODE_PART_MAX + 1] = {};
-                        fcode_brkDesc(rest.GetString(), 0, 0, code, nullptr, note);
-                        pnt.SetDesc(CString(code));
-                        pnt.SetNote(CString(note));
-                    } else {
-                        pnt.SetDesc(rest);
-                    }
-                    taken = limit;  // the rest of the line is used up
-                }
-                break;
-            case 5:
-                pnt.SetNote(CString(token).Trim());
-                break;
-            default:
-                if (position >= 6 && position <= 11 && !blank && IsNumber(token))
-                    geo[position - 6] = ToNumber(token);
-                break;
-            }
-        }
-        const bool hasGeodetic = defined(geo[0]) && defined(geo[1]) && defined(geo[2]);
-        // A point needs its place: a northing and an easting, or a geodetic
-        // position to be placed by.
-        const bool placed = defined(pnt.northing) && defined(pnt.easting);
-        if (taken < 3 || error || pnt.GetIdTxt().IsEmpty() || (!placed && !hasGeodetic)) {
+        double geo[6];
+        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo);
+        if (parsed == LineResult::Blank)
+            continue;
+        if (parsed == LineResult::Bad) {
             if (!skip(lineNumber))
                 break;
             continue;
         }
+        const bool hasGeodetic = defined(geo[0]) && defined(geo[1]) && defined(geo[2]);
+        const bool placed = defined(pnt.northing) && defined(pnt.easting);
         if (placed && !defined(pnt.elevation))
             pnt.elevation = 0.0;
         if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {

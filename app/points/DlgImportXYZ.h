@@ -2,10 +2,15 @@
 // stores each as if keyed in, through the point store and the raw-data log.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "app/mainframe/ComboEx.h"
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
 #include "ui/CEditEx.h"
+
+class Pnt;
 
 class CDlgImportXYZ : public CXGDialog {
     DECLARE_DYNAMIC(CDlgImportXYZ)
@@ -40,6 +45,20 @@ public:
     // before the end of the file.
     int GetSkippedLines() const { return m_nSkipped; }
     int GetEndedEarly() const { return m_bEndedEarly; }
+    // One physical line of the file, its line end removed; longer than max
+    // characters: overlong (the rest is read and dropped, so it stays one
+    // line). bytes: what was read of the file, line end included. False at
+    // the end of the file.
+    static bool ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes);
+    enum class LineResult { Blank, Bad, Point };
+    // One line (ANSI code page) in layout format with its delimiter; order 1
+    // reads northing before easting. Point: pnt holds the name, place (job
+    // units; unset when missing), code and note, geo the geodetic values of
+    // the twelve-field layouts (latitude, longitude, ellipsoid height and
+    // the three deviations; unset when missing). Bad: the line is to be
+    // asked about (no name, a field that is not a number, no place).
+    static LineResult ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order, Pnt& pnt,
+                                double geo[6]);
     // Puts a blank between two adjacent commas, so an empty field survives
     // the splitting as a single blank.
     static CString KeepEmptyFields(const CString& line);

@@ -245,9 +245,10 @@ void CrossSectSurfKV::DrawSection(double verticalScale)
         std::vector<Pnt> points;
         for (INT_PTR i = 0; i + 1 < values.GetSize(); i += 2)
             points.emplace_back(values[i], values[i + 1] * verticalScale, 0.0);
-        DrawPolyline(points);
+        // Offsets and heights, drawn where they are.
+        DrawPolyline(points, 0);
         if (NDCModel* model = NDCModel::Get())
             for (const Pnt& p : points)
-                model->InsertMarker(p.easting, p.northing, 0.0, 1);
+                model->InsertMarker(p.easting, p.northing, 0.0, 0);
     }
 }

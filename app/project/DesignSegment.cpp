@@ -24,11 +24,11 @@ DesignSegment::~DesignSegment()
         m_model->GetDatabase()->CloseSegment();
 }
 
-void DrawPolyline(const std::vector<Pnt>& points)
+void DrawPolyline(const std::vector<Pnt>& points, int shift)
 {
     NDCModel* model = NDCModel::Get();
     if (!model)
         return;
     for (std::size_t i = 1; i < points.size(); ++i)
-        model->InsertLine(points[i - 1], points[i], 1);
+        model->InsertLine(points[i - 1], points[i], shift);
 }

@@ -11,8 +11,10 @@ class Object;
 class NDCModel;
 
 // The points as one line of straight pieces into the open segment; nothing
-// without a drawing model.
-void DrawPolyline(const std::vector<Pnt>& points);
+// without a drawing model. shift 1: job coordinates, less the model's
+// origin (the map); 0: drawn as they are (the profile and section views,
+// whose coordinates are station or offset against height).
+void DrawPolyline(const std::vector<Pnt>& points, int shift = 1);
 
 class DesignSegment {
 public:

@@ -297,7 +297,8 @@ void ProfAlignKV::DrawProfileView(double exaggeration)
             if (GetVerticalCurveAt(&e, StationToDistance(station)))
                 points.emplace_back(station, e * exaggeration, 0.0);
         }
-        DrawPolyline(points);
+        // Stations and heights, drawn where they are.
+        DrawPolyline(points, 0);
     };
     for (std::size_t k = 0; k + 1 < v.size(); ++k) {
         const Vertex& q = v[k];
@@ -311,8 +312,8 @@ void ProfAlignKV::DrawProfileView(double exaggeration)
     }
     if (NDCModel* model = NDCModel::Get()) {
         const Pnt origin(m_minStation, m_minElevation * exaggeration, 0.0);
-        model->InsertLine(origin, Pnt(m_maxStation, m_minElevation * exaggeration, 0.0), 1);
-        model->InsertLine(origin, Pnt(m_minStation, m_maxElevation * exaggeration, 0.0), 1);
+        model->InsertLine(origin, Pnt(m_maxStation, m_minElevation * exaggeration, 0.0), 0);
+        model->InsertLine(origin, Pnt(m_minStation, m_maxElevation * exaggeration, 0.0), 0);
     }
 }
 

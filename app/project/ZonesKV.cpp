@@ -68,8 +68,10 @@ void ZonesKV::DrawSection(double station, double base, double factor, int widthM
     auto* app = dynamic_cast<CKVBaseApp*>(AfxGetApp());
     const int bitmap = app && app->IsHD_UseLegacyBitmap() ? 3185 : 2639;
     for (std::size_t i = 1; i < points.size(); ++i) {
-        model->InsertLine(points[i - 1], points[i], 1);
-        model->InsertSymbolXYZ(points[i].easting, points[i].northing, 0.0, bitmap, 1);
+        // Offsets and heights, not job coordinates: the model's origin
+        // has no part in them (and must not be fixed by them).
+        model->InsertLine(points[i - 1], points[i], 0);
+        model->InsertSymbolXYZ(points[i].easting, points[i].northing, 0.0, bitmap, 0);
     }
 }
 

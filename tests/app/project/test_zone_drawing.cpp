@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "../core/ExchangeProject.h"
 #include "app/mapview/NDCModel.h"
 #include "AlignmentFixture.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/ChainKV.h"
+#include "app/project/CrossSectsKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LineKV.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/project/ZonesKV.h"
+#include "model/PntList2D.h"
 #include "model/Zone.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
@@ -158,4 +161,57 @@ TEST_F(ZoneDrawing, AChainIsFollowedPieceByPiece)
     const double along = 60.0 - arc;
     EXPECT_NEAR(p[p.size() - 2].x, 20.0 - 3.5, 1e-3);
     EXPECT_NEAR(p[p.size() - 2].y, -along, 1e-3);
+}
+
+// The template section, a section surface and the grade line's profile are
+// drawn in views of offset or station against height: what is drawn sits at
+// those values, whatever the map's origin (here (2000, 1000, 10)).
+TEST_F(ZoneDrawing, SectionAndProfileViewsAreNotShiftedByTheMapsOrigin)
+{
+    NDCModel* model = NDCModel::Get();
+    ASSERT_TRUE(model->IsOriginSet());
+    const double originX = model->GetOriginX(), originY = model->GetOriginY();
+    nvgraphics::GraphicsDatabase& db = *model->GetDatabase();
+    auto drawn = [&](const char* name, auto draw) {
+        const nvgraphics::Key key = db.OpenSegment(name);
+        draw();
+        db.CloseSegment();
+        std::vector<nvgraphics::Point3> points;
+        for (const nvgraphics::Geometry& g : db.GeometryOf(key))
+            if (g.kind == nvgraphics::GeometryKind::Polyline)
+                points.insert(points.end(), g.points.begin(), g.points.end());
+        return points;
+    };
+    auto has = [](const std::vector<nvgraphics::Point3>& points, double x, double y) {
+        return std::any_of(points.begin(), points.end(), [&](const nvgraphics::Point3& p) {
+            return std::fabs(p.x - x) < 1e-3 && std::fabs(p.y - y) < 1e-3;
+        });
+    };
+
+    // Base 100, factor 2: from (0, 100) to the zones' outer edges, 2 % over
+    // 3.5 m and 4 % over 1 m more.
+    const auto section = drawn("?project/section", [&] { side->DrawSection(10.0, 100.0, 2.0, 1); });
+    ASSERT_FALSE(section.empty());
+    EXPECT_TRUE(has(section, 0.0, 100.0));
+    EXPECT_TRUE(has(section, 3.5, 199.86));
+    EXPECT_TRUE(has(section, 4.5, 199.78));
+
+    CrossSectSurfKV surfaceSection(nullptr);
+    auto* pairs = new PntList2D(&surfaceSection);
+    surfaceSection.getPntList2D().AddTail(pairs);
+    for (double v : {-4.5, 99.89, 0.0, 100.0, 3.5, 99.93})
+        pairs->getCollection().Add(v);
+    const auto surfaceLines = drawn("?project/surface-section", [&] { surfaceSection.DrawSection(1.0); });
+    EXPECT_TRUE(has(surfaceLines, -4.5, 99.89));
+    EXPECT_TRUE(has(surfaceLines, 3.5, 99.93));
+
+    ProfAlignKV* grade = ZonesKV::GradeLineOf(*alignment);
+    ASSERT_NE(grade, nullptr);
+    const auto profile = drawn("?project/profile", [&] { grade->DrawProfileView(1.0); });
+    EXPECT_TRUE(has(profile, 0.0, 100.0));
+    EXPECT_TRUE(has(profile, 100.0, 100.0));
+
+    // Nothing of these views moved the map's origin.
+    EXPECT_DOUBLE_EQ(model->GetOriginX(), originX);
+    EXPECT_DOUBLE_EQ(model->GetOriginY(), originY);
 }

@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -234,6 +235,7 @@ public:
     {
         const int r = Driver::ParseMessage(frame, length, status);
         std::lock_guard<std::mutex> lock(m_mutex);
+        DumpFrame(frame, length);
         m_frames.push_back({std::string(frame, static_cast<size_t>(length)), r, status, this->Work()});
         m_changed.notify_all();
         return r;
@@ -257,6 +259,25 @@ public:
     using Driver::HandleFrame;
 
 private:
+    // With KV_FUZZ_SEED_FRAMES naming a folder, every frame is appended to
+    // "<model code>-<frame mode>.frames" there: the fuzz targets' seeds are
+    // made from what the tests feed (fuzz/make_gnss_seeds.py).
+    void DumpFrame(const char* frame, int length)
+    {
+        const char* folder = std::getenv("KV_FUZZ_SEED_FRAMES");
+        if (!folder || !*folder || length <= 0)
+            return;
+        char name[64];
+        std::snprintf(name, sizeof name, "/%x-%d.frames", static_cast<unsigned>(this->m_modelCode),
+                      this->GetPort().GetFrameMode());
+        if (std::FILE* f = std::fopen((std::string(folder) + name).c_str(), "ab")) {
+            const std::uint32_t n = static_cast<std::uint32_t>(length);
+            std::fwrite(&n, sizeof n, 1, f);
+            std::fwrite(frame, 1, static_cast<size_t>(length), f);
+            std::fclose(f);
+        }
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<ParsedFrame> m_frames;
