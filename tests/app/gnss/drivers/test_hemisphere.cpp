@@ -686,6 +686,7 @@ TEST(Hemisphere2, RadioPowerGivesUpAfterFortyTries)
     r.D().SetModel(0x40004);
     const int result = RunWithTimeouts(r.bench.fixture, [&] { return r.D().SetRadioPower(1); });
     EXPECT_NE(result, 0);
+    EXPECT_TRUE(r.WaitCount("$JRELAY,PORTC,$JRADIO,VERSION", 40));
     EXPECT_EQ(r.Count("$JRELAY,PORTC,$JRADIO,VERSION"), 40);
 }
 

@@ -122,11 +122,12 @@ TEST(Novatel3, CorrectionCommands)
     p.Radio.Model = 4;
     p.Radio.Channel = 10;
     EXPECT_EQ(r.Driver().StartCorrections(1, 0, nullptr), 1);
-    const std::vector<std::string> sent = r.bench.fixture.device.Requests();
-    auto has = [&](const std::string& c) { return std::find(sent.begin(), sent.end(), c) != sent.end(); };
-    EXPECT_TRUE(has("com2 9600,n,8,1,n,off,on")) << ::testing::PrintToString(sent);
-    EXPECT_TRUE(has("sendhex com2 0103" "0AF2"));
-    EXPECT_TRUE(has("accept com2,rtcm"));
+    // Some commands go out without waiting for the prompt: they may still be
+    // on their way to the receiver when the call returns.
+    FakeInstrument& device = r.bench.fixture.device;
+    const std::vector<std::string> expected = {"com2 9600,n,8,1,n,off,on", "sendhex com2 0103" "0AF2", "accept com2,rtcm"};
+    for (const std::string& c : expected)
+        EXPECT_TRUE(device.WaitReceived(c + "\r\n")) << c << " not among " << ::testing::PrintToString(device.Requests());
     EXPECT_EQ(r.Driver().GetCorrectionState(), 2);
 }
 
