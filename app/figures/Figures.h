@@ -136,6 +136,9 @@ public:
     // A copy of the figure in the target segment, no keys recorded.
     static void DrawFigureCopy(FigInfo* figure, nvgraphics::Key target, int arrows);
     void DrawAll();
+    // Shows (hide 0) or hides (hide 1) the nodes of the figures and redraws
+    // the figure; nothing without a figure.
+    void SetNodeVisible(FigInfo* figure, int hide);
     static void DrawSegment(SegmentPnt* node, nvgraphics::Key target, int arrows);
     void ShowActiveFigure(SegmentPnt* node);
     static void DrawFigureHighlight(SegmentPnt* node);

@@ -179,6 +179,22 @@ void CFigures::DrawAll()
         view->UpdateDisplay(0);
 }
 
+void CFigures::SetNodeVisible(FigInfo* figure, int hide)
+{
+    if (!figure)
+        return;
+    // Only the flag word: the figures share the point group's segment, whose
+    // visibility is the points' own.
+    if (hide)
+        resetMarkersVisible();
+    else
+        setMarkersVisible();
+    DrawFigure(figure, nvgraphics::kNoKey, 0);
+    CKestrovaApp* app = app_object();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateDisplay(0);
+}
+
 void CFigures::DrawSegment(SegmentPnt* a, nvgraphics::Key target, int arrows)
 {
     NDCModel* model = NDCModel::Get();

@@ -263,5 +263,7 @@ FigInfo* CoordGeomKV::StoreVertices(int noFigure)
             node = next;
         }
     }
+    if (figures && figure)
+        figures->SetNodeVisible(figure, 0);
     return figure;
 }

@@ -340,8 +340,12 @@ int DXFCollectionKV::StoreFigure(FigInfo* figure)
             link(a, kLineCommand);
             link(b, kArcThroughCommand);
             link(c, kLineCommand);
+            if (linework && figures)
+                figures->SetNodeVisible(made, 0);
             node = next;
         }
     }
+    if (linework && figures)
+        figures->SetNodeVisible(made, 0);
     return 1;
 }

@@ -11,10 +11,22 @@
 #include "app/project/PointCollectionsKV.h"
 #include "app/project/StakingListKV.h"
 #include "app/project/SurfacesKV.h"
+#include "app/core/KestrovaApp.h"
+#include "app/mapview/NDCModel.h"
+#include "framework/CWinApp.h"
 #include "model/HeaderElements.h"
 #include "nvgraphics/GraphicsDatabase.h"
+#include "nvsurface/nvsurface.h"
+#include "ui/CHiDpi.h"
+
+#include <functional>
 
 namespace {
+
+constexpr const wchar_t* kUserSurfacesName = L"User Surfaces";
+constexpr const wchar_t* kPointDatabaseName = L"Point Database";
+
+CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 template <class T>
 void Recreate(T*& member)
@@ -187,6 +199,49 @@ void LXDocKV::ResetCollections()
     BuildScene(1);
 }
 
+namespace {
+
+using Db = nvgraphics::GraphicsDatabase;
+
+// Opens the named segment below the open one, gives it its look, closes it
+// and binds the collection to it with the display flags the collection
+// shows; the collection's own visibility then follows those flags.
+void BindCollection(Db& db, Object* collection, const char* name, int displayFlags,
+                    const std::function<void(Db&)>& look)
+{
+    const nvgraphics::Key key = db.OpenSegment(name);
+    if (key == nvgraphics::kNoKey)
+        return;
+    if (look)
+        look(db);
+    db.CloseSegment();
+    if (!collection)
+        return;
+    constexpr int kDisplay = Object::kEdgesVisible | Object::kFacesVisible | Object::kLinesVisible |
+                             Object::kMarkersVisible | Object::kTextVisible;
+    collection->setNDCkey(static_cast<long>(key));
+    collection->setLoadFlag((collection->loadAny() & ~kDisplay) | (displayFlags & kDisplay) | Object::kIsLoadedNDC);
+    collection->setVisible();
+}
+
+int ForegroundIndex()
+{
+    CKestrovaApp* app = App();
+    return app ? app->GetMapForeground() : 0;
+}
+
+}  // namespace
+
+NDCModel* LXDocKV::GraphicsModel()
+{
+    Db& db = Db::Default();
+    if (NDCModel* view = NDCModel::Get(); view && view->GetDatabase() == &db)
+        return view;
+    if (!m_model)
+        m_model = std::make_unique<NDCModel>(&db);
+    return m_model.get();
+}
+
 void LXDocKV::BuildScene(int rebuild)
 {
     CreateCollections();
@@ -200,15 +255,146 @@ void LXDocKV::BuildScene(int rebuild)
     } else if (!m_applicationElement) {
         m_applicationElement = application().GetHead();
     }
+
+    NDCModel* model = GraphicsModel();
+    if (rebuild == 0) {
+        // The job's geometry from before is gone with the collections it
+        // belonged to; the origin goes with it, so that a job elsewhere is
+        // drawn near its own points.
+        model->Flush();
+        model->Reset();
+    }
+    Db& db = *model->GetDatabase();
+    const nvgraphics::Key root = model->GetModelKey();
+    if (root == nvgraphics::kNoKey || !db.OpenSegmentByKey(root)) {
+        m_figures->setType(62);
+        m_figures->setCache();
+        if (!isLoadedCache())
+            setCache();
+        return;
+    }
+    if (rebuild == 0) {
+        db.SetSelectability("geometry=on");
+        db.SetVisibility("on");
+    }
+    const nvgraphics::Key top = db.OpenSegment("lxdoc");
+    setNDCkey(static_cast<long>(top));
+    if (top != nvgraphics::kNoKey) {
+        const int foreground = ForegroundIndex();
+        if (rebuild == 0) {
+            CKestrovaApp* app = App();
+            const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+            db.SetMarkerSize(dpi ? dpi->ScaleY(0.5) : 0.5);
+            db.StyleSegment("?style library/mapfont");
+            db.SetColourByIndex("text", foreground);
+        }
+        BindCollection(db, m_pointGroups, "CgPoints Collection",
+                       Object::kFacesVisible | Object::kTextVisible | Object::kLinesVisible | Object::kMarkersVisible,
+                       [](Db& d) { d.SetMarkerSymbol("+"); });
+        if (rebuild == 0) {
+            BindCollection(db, m_surfaceGroups, "Surface Collection",
+                           Object::kLinesVisible | Object::kEdgesVisible | Object::kFacesVisible, [](Db& d) {
+                               d.SetColourByIndex("lines", 1);
+                               d.SetColourByIndex("edges", 8);
+                               d.SetColourByIndex("faces", 62);
+                               d.SetUserOptions("dmtin=on");
+                           });
+            BuildUserSurfaces();
+        }
+        BindCollection(db, m_alignmentGroups, "Alignment Collection", Object::kEdgesVisible | Object::kLinesVisible,
+                       [foreground](Db& d) {
+                           d.SetMarkerSymbol("x");
+                           d.SetTextAlignment("<v");
+                           d.SetColourByIndex("edges,lines,faces,markers", foreground);
+                       });
+        BindCollection(db, m_parcels, "Parcel Collections",
+                       Object::kLinesVisible | Object::kEdgesVisible | Object::kMarkersVisible,
+                       [](Db& d) { d.SetColourByIndex("edges,lines,faces", 68); });
+        const auto designLook = [](Db& d) {
+            d.SetColourByIndex("lines", 92);
+            d.SetColourByIndex("edges", 92);
+            d.SetColourByIndex("markers", 3);
+        };
+        BindCollection(db, m_gradeModels, "GradeModel Collection", 0, designLook);
+        BindCollection(db, &roadways(), "Roadway Collection", 0, designLook);
+        if (rebuild == 0)
+            BindCollection(db, &DXFLayers(), "DXF layers",
+                           Object::kLinesVisible | Object::kEdgesVisible | Object::kMarkersVisible, [](Db& d) {
+                               d.SetTextFont("name = tahoma, size = 1oru");
+                               d.SetMarkerSymbol("+");
+                               d.SetTextAlignment("<v");
+                               if (d.OpenSegment("0") != nvgraphics::kNoKey)
+                                   d.CloseSegment();
+                           });
+        m_figures->setType(62);
+        m_figures->setCache();
+        BindCollection(db, m_figures, "Figure Collections", Object::kLinesVisible, nullptr);
+        BindCollection(db, m_coordGeom, "FigureGeometry", Object::kLinesVisible, nullptr);
+        db.CloseSegment();
+    }
+    db.CloseSegment();
     for (Object* collection : std::initializer_list<Object*>{m_pointGroups, m_alignmentGroups, m_parcels,
-                                                              m_gradeModels, &roadways(), m_figures, m_coordGeom})
+                                                              m_gradeModels, &roadways(), m_coordGeom})
         collection->setCache();
-    m_figures->setType(62);
+    if (top != nvgraphics::kNoKey)
+        setNDC();
     if (!isLoadedCache())
         setCache();
 }
 
-void LXDocKV::ReleaseGraphicsModel() { setNDCkey(0); }
+void LXDocKV::BuildUserSurfaces()
+{
+    dmClearManager();
+    Db& db = Db::Default();
+    if (!m_userSurfaces) {
+        m_userSurfaces = new SurfacesKV(m_surfaceGroups);
+        m_userSurfaces->setName(kUserSurfacesName);
+        m_userSurfaces->setCache();
+        m_userSurfaces->CreateNDCSegment(kUserSurfacesName);
+        m_userSurfaces->setVisible();
+        Surfaces* held = nullptr;
+        if (!m_surfaceGroups->Lookup(kUserSurfacesName, held) || !held) {
+            m_surfaceGroups->SetAt(kUserSurfacesName, m_userSurfaces);
+        } else if (held != m_userSurfaces) {
+            // A set of that name read from a file stays the job's; the
+            // program's own set is kept in it instead.
+            DeleteSegment(m_userSurfaces);
+            delete m_userSurfaces;
+            m_userSurfaces = dynamic_cast<SurfacesKV*>(held);
+        }
+    }
+    if (m_userSurfaces && !m_pointDatabaseSurface) {
+        auto* surface = new SurfaceKV(m_userSurfaces);
+        surface->setName(kPointDatabaseName);
+        surface->setCache();
+        surface->setSourceType(kSurfaceFromPoints);
+        surface->AddUserSurface();
+        surface->CreateNDCSegment(kPointDatabaseName);
+        if (surface->getNDCkey() != 0 && db.OpenSegmentByKey(static_cast<nvgraphics::Key>(surface->getNDCkey()))) {
+            db.SetVisibility("lines=off,edges=off,markers=off,faces=off");
+            db.CloseSegment();
+        }
+        surface->setNDC();
+        surface->setVisible();
+        SurfaceKV* held = nullptr;
+        if (!m_userSurfaces->surfaces().Lookup(kPointDatabaseName, held) || !held) {
+            m_userSurfaces->surfaces().SetAt(kPointDatabaseName, surface);
+            m_pointDatabaseSurface = surface;
+        } else {
+            DeleteSegment(surface);
+            delete surface;
+            m_pointDatabaseSurface = held;
+        }
+    }
+    if (CKestrovaApp* app = App())
+        app->SetActiveSurface(m_pointDatabaseSurface);
+}
+
+void LXDocKV::ReleaseGraphicsModel()
+{
+    m_model.reset();
+    setNDCkey(0);
+}
 
 Application* LXDocKV::ApplicationElement()
 {

@@ -26,6 +26,7 @@ class CPelPointCollection;
 class CPelSurvey;
 class DXFCollectionKV;
 class GradeModelCollectionKV;
+class NDCModel;
 class ParcelsCollectionKV;
 class PlanFeaturesCollectionKV;
 class StakingListKV;
@@ -56,8 +57,13 @@ public:
     // loaded flags. rebuild 0 at start-up and project opening, 1 after
     // ResetCollections.
     void BuildScene(int rebuild);
-    // Forgets the graphics model (at exit, after DeleteInternals).
+    // Deletes the document's own graphics model (at exit, after
+    // DeleteInternals).
     void ReleaseGraphicsModel();
+    // The model the job draws with: the map view's when it draws into the
+    // program's graphics database, else the document's own (made on first
+    // use).
+    NDCModel* GraphicsModel();
 
     // ---- The job file.
 
@@ -166,6 +172,12 @@ public:
 private:
     void CreateCollections();
     void DeleteCollectionsOnly();
+    // Below "lxdoc" at start-up and project opening: the surface library
+    // emptied, "User Surfaces" and its "Point Database" surface made when
+    // missing; the point-database surface becomes the current surface.
+    void BuildUserSurfaces();
+
+    std::unique_ptr<NDCModel> m_model;
 
     CString m_landXMLFile;
     std::unique_ptr<DXFCollectionKV> m_dxfLayers;

@@ -1,6 +1,7 @@
 #include "app/project/LandXML.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <unordered_map>
 #include <cwchar>
@@ -244,6 +245,30 @@ public:
 private:
     int m_need = 0;
 };
+
+// Numbers of an element's text read straight from its UTF-8 bytes: the long
+// lists of a surface (a point or a face an element) are read without a wide
+// copy each. Blanks and line ends separate the numbers, a "+" may lead one;
+// reading stops at the first field that is no number, as scanf would.
+template <class T>
+int ReadNumbers(const std::string& text, T* out, int most)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    int n = 0;
+    while (n < most) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        if (p < end && *p == '+')
+            ++p;
+        const auto [next, error] = std::from_chars(p, end, out[n]);
+        if (error != std::errc())
+            break;
+        p = next;
+        ++n;
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -1014,7 +1039,7 @@ void LandXML::OnEnd(const XML_Char* name)
     case kF:
         if (m_face) {
             int v[4] = {};
-            const int n = std::swscanf(Text().c_str(), L"%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+            const int n = ReadNumbers(m_text, v, 4);
             if (n >= 3) {
                 for (int i = 0; i < 3; ++i)
                     m_face->Add(static_cast<UINT>(v[i]));
@@ -1027,7 +1052,7 @@ void LandXML::OnEnd(const XML_Char* name)
     case kP:
         if (m_p) {
             double v[3] = {};
-            const int n = std::swscanf(Text().c_str(), L"%lf %lf %lf", &v[0], &v[1], &v[2]);
+            const int n = ReadNumbers(m_text, v, 3);
             if (n >= 2) {
                 m_p->setNorthing(v[0]);
                 m_p->setEasting(v[1]);

@@ -585,6 +585,19 @@ SurfacesKV::~SurfacesKV() { SurfacesCollectionKV::ForgetDrillTarget(this); }
 
 void SurfacesKV::toXml(FStream& out)
 {
+    // A set of surfaces the program makes again from their sources (the
+    // job's "User Surfaces") would be an empty Surfaces element, which the
+    // schema refuses: it is not written.
+    bool anyWritten = false;
+    for (POSITION pos = m_surfaces.GetStartPosition(); pos && !anyWritten;) {
+        CString name;
+        SurfaceKV* surface = nullptr;
+        m_surfaces.GetNextAssoc(pos, name, surface);
+        anyWritten = surface && surface->getSourceType() != kSurfaceFromFile &&
+                     surface->getSourceType() != kSurfaceFromPoints;
+    }
+    if (!anyWritten)
+        return;
     xmlattr::startTag(out, L"Surfaces");
     if (hasValue_Desc())
         xmlattr::text(out, L"desc", getDesc());

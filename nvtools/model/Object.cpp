@@ -92,12 +92,40 @@ void Object::UpdateVisibility() {
     db.CloseSegment();
 }
 
+namespace {
+
+// Every element's attributes are looked up name by name: an ASCII name is
+// compared in place, without a wide copy per look-up; others take the
+// general comparison.
+bool AttrNameMatches(const XML_Char* utf8, const wchar_t* name) {
+    const XML_Char* a = utf8;
+    const wchar_t* b = name;
+    for (; *a && *b; ++a, ++b) {
+        const unsigned char c = static_cast<unsigned char>(*a);
+        if (c >= 0x80 || static_cast<unsigned>(*b) >= 0x80) return CString::FromUtf8(utf8).CompareNoCase(name) == 0;
+        const int x = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+        const int y = (*b >= L'A' && *b <= L'Z') ? *b + 32 : *b;
+        if (x != y) return false;
+    }
+    if (*a || *b) {
+        // Lengths differ; only non-ASCII text could still fold to a match.
+        for (const XML_Char* r = a; *r; ++r)
+            if (static_cast<unsigned char>(*r) >= 0x80) return CString::FromUtf8(utf8).CompareNoCase(name) == 0;
+        for (const wchar_t* r = b; *r; ++r)
+            if (static_cast<unsigned>(*r) >= 0x80) return CString::FromUtf8(utf8).CompareNoCase(name) == 0;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int Object::xmlGetAttr(CString& value, const wchar_t* name, const XML_Char** atts) {
     if (!name || !atts) return 0;
     // A name without a value can only come from a malformed list: it ends
     // the list rather than leading past its end.
     for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
-        if (CString::FromUtf8(p[0]).CompareNoCase(name) == 0) {
+        if (AttrNameMatches(p[0], name)) {
             value = CString::FromUtf8(p[1]);
             return 1;
         }

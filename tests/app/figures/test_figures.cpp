@@ -139,3 +139,27 @@ TEST_F(Figures, NoPointTableNoFigureTable)
 }
 
 }  // namespace
+
+// A figure is shown or hidden by its nodes' flag; without a figure nothing
+// changes.
+TEST_F(Figures, NodeVisibilityFollowsTheNegatedFlag)
+{
+    BindPoints();
+    Store(L"1", 100.0, 50.0);
+    Store(L"2", 200.0, 60.0);
+    CFigures figures;
+    ASSERT_EQ(figures.Open(&store), 1);
+    Pnt p1 = Stored(L"1"), p2 = Stored(L"2");
+    FigInfo* fence = figures.AddPoint(&p1, 2332, nullptr, nullptr, 0, 0);
+    ASSERT_NE(fence, nullptr);
+    figures.AddPoint(&p2, 2332, nullptr, fence, 0, 0);
+
+    const int before = figures.loadAny();
+    figures.SetNodeVisible(nullptr, 1);
+    EXPECT_EQ(figures.loadAny(), before);
+    figures.SetNodeVisible(fence, 1);
+    EXPECT_EQ(figures.markersVisible(), 0);
+    figures.SetNodeVisible(fence, 0);
+    EXPECT_EQ(figures.markersVisible(), 1);
+    EXPECT_EQ(figures.CountNodes(fence), 2);
+}

@@ -6,6 +6,7 @@
 #include "../../nvtools/model/XmlCapture.h"
 #include "../../nvtools/support/TempDir.h"
 #include "ProjectTestApp.h"
+#include "app/mapview/NDCModel.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
@@ -20,6 +21,7 @@
 #include "model/HeaderElements.h"
 #include "model/PointType.h"
 #include "model/Units.h"
+#include "nvgraphics/GraphicsDatabase.h"
 
 namespace {
 
@@ -85,6 +87,88 @@ TEST_F(JobDocument, NewDocumentAndWhatAResetKeeps)
 
     EXPECT_NE(doc.NewPelSurvey(), survey);
     EXPECT_EQ(doc.pelSurvey().getSetups().GetCount(), 0);
+}
+
+// The scene top: "lxdoc" below the model segment, a named segment for each
+// collection bound to it, and the program's "User Surfaces" with its
+// "Point Database" surface; a rebuild after a reset keeps the surfaces.
+TEST_F(JobDocument, SceneTopBindsEveryCollectionToItsSegment)
+{
+    auto& db = nvgraphics::GraphicsDatabase::Default();
+    LXDocKV doc;
+    doc.BuildScene(0);
+    NDCModel* model = doc.GraphicsModel();
+    ASSERT_NE(model, nullptr);
+    const nvgraphics::Key top = static_cast<nvgraphics::Key>(doc.getNDCkey());
+    ASSERT_NE(top, nvgraphics::kNoKey);
+    EXPECT_EQ(db.NameOf(top), "lxdoc");
+    EXPECT_EQ(db.ParentOf(top), model->GetModelKey());
+    EXPECT_TRUE(doc.isLoadedNDC() && doc.isLoadedCache());
+
+    const struct {
+        const char* segment;
+        Object* collection;
+    } cases[] = {
+        {"CgPoints Collection", &doc.PointGroups()}, {"Surface Collection", &doc.SurfaceGroups()},
+        {"Alignment Collection", &doc.alignments()}, {"Parcel Collections", &doc.parcels()},
+        {"GradeModel Collection", &doc.gradeModels()}, {"Roadway Collection", &doc.roadways()},
+        {"DXF layers", &doc.DXFLayers()},          {"Figure Collections", &doc.Figures()},
+        {"FigureGeometry", &doc.coordGeoms()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.segment);
+        const nvgraphics::Key key = static_cast<nvgraphics::Key>(c.collection->getNDCkey());
+        ASSERT_NE(key, nvgraphics::kNoKey);
+        EXPECT_EQ(db.NameOf(key), c.segment);
+        EXPECT_EQ(db.ParentOf(key), top);
+        EXPECT_TRUE(c.collection->isLoadedNDC() && c.collection->isVisible());
+    }
+    EXPECT_EQ(doc.Figures().getType(), 62);
+    EXPECT_EQ(db.UserOption(static_cast<nvgraphics::Key>(doc.SurfaceGroups().getNDCkey()), "dmtin"),
+              std::optional<std::string>("on"));
+    // The points show faces, text, lines and markers; the alignments only
+    // their edges and lines.
+    EXPECT_TRUE(doc.PointGroups().markersVisible() && doc.PointGroups().textVisible());
+    EXPECT_FALSE(doc.PointGroups().edgesVisible());
+    EXPECT_TRUE(doc.alignments().linesVisible() && !doc.alignments().markersVisible());
+
+    Surfaces* set = nullptr;
+    ASSERT_TRUE(doc.SurfaceGroups().Lookup(L"User Surfaces", set));
+    auto* user = dynamic_cast<SurfacesKV*>(set);
+    ASSERT_NE(user, nullptr);
+    SurfaceKV* pointDatabase = nullptr;
+    ASSERT_TRUE(user->surfaces().Lookup(L"Point Database", pointDatabase));
+    EXPECT_EQ(pointDatabase->getSourceType(), kSurfaceFromPoints);
+    EXPECT_FALSE(pointDatabase->facesVisible() || pointDatabase->edgesVisible() || pointDatabase->linesVisible());
+    EXPECT_EQ(db.ParentOf(static_cast<nvgraphics::Key>(user->getNDCkey())),
+              static_cast<nvgraphics::Key>(doc.SurfaceGroups().getNDCkey()));
+
+    // The program's own set is made again from its sources: nothing of it
+    // goes into the job file.
+    doc.setIncSurfaces(1);
+    EXPECT_EQ(Xml(doc).find("<Surfaces"), std::string::npos);
+
+    // Closing the project rebuilds the top without touching the surfaces.
+    const nvgraphics::Key surfaceSegment = static_cast<nvgraphics::Key>(doc.SurfaceGroups().getNDCkey());
+    doc.ResetCollections();
+    EXPECT_EQ(static_cast<nvgraphics::Key>(doc.getNDCkey()), top);
+    EXPECT_EQ(static_cast<nvgraphics::Key>(doc.SurfaceGroups().getNDCkey()), surfaceSegment);
+    ASSERT_TRUE(doc.SurfaceGroups().Lookup(L"User Surfaces", set));
+    EXPECT_EQ(set, user);
+    SurfaceKV* still = nullptr;
+    EXPECT_TRUE(user->surfaces().Lookup(L"Point Database", still));
+    EXPECT_EQ(still, pointDatabase);
+    const nvgraphics::Key points = static_cast<nvgraphics::Key>(doc.PointGroups().getNDCkey());
+    ASSERT_NE(points, nvgraphics::kNoKey);
+    EXPECT_EQ(db.NameOf(points), "CgPoints Collection");
+    EXPECT_EQ(db.ParentOf(points), top);
+
+    // A new project: a fresh scene with fresh program surfaces.
+    doc.BuildScene(0);
+    ASSERT_TRUE(doc.SurfaceGroups().Lookup(L"User Surfaces", set));
+    EXPECT_NE(dynamic_cast<SurfacesKV*>(set), nullptr);
+    EXPECT_EQ(db.NameOf(static_cast<nvgraphics::Key>(doc.getNDCkey())), "lxdoc");
+    doc.ReleaseGraphicsModel();
 }
 
 TEST_F(JobDocument, UnitSetsOfTheLengthUnits)

@@ -627,14 +627,15 @@ TEST_F(Surfaces, SurfaceFilesLoadIntoTheirSet)
     EXPECT_EQ(again, ground);
     EXPECT_NE(dmTinNew("Ground"), 0);
 
-    // Nothing of a surface file is written into the job file.
+    // Nothing of a surface file is written into the job file, not even an
+    // empty set, which the schema would refuse.
     const fs::path out = project.dir / "sets.xml";
     {
         FStream stream(W(out).GetString());
         set->toXml(stream);
     }
     const std::string written = kvtest::read_bytes(out);
-    EXPECT_NE(written.find("<Surfaces"), std::string::npos);
+    EXPECT_EQ(written.find("<Surfaces"), std::string::npos);
     EXPECT_EQ(written.find("<Surface "), std::string::npos);
 }
 
