@@ -386,8 +386,10 @@ void LXDocKV::BuildUserSurfaces()
             m_pointDatabaseSurface = held;
         }
     }
-    if (CKestrovaApp* app = App())
-        app->SetActiveSurface(m_pointDatabaseSurface);
+    // The program keeps one surface pointer for both the points' surface and
+    // the surface staked against; making the point-database surface current
+    // here would quietly make every job stake against it, so the surveyor's
+    // own choice of staking surface stays the only thing that sets it.
 }
 
 void LXDocKV::ReleaseGraphicsModel()

@@ -99,7 +99,7 @@ constexpr Box kZoomButton{274, 0, 90, 96};
 // The 3D button on the bar's second page (view_second_page.png) and the
 // Close button of the 3D control bar it opens (view_3d_bar.png).
 constexpr Box k3DButton{183, 0, 90, 96};
-constexpr Box k3DBarClose{344, 424, 132, 52};
+constexpr Box k3DBarClose{484, 414, 152, 62};
 
 // The comparison the dialog and kit pictures use: a channel may be off by 40,
 // and up to 1 % of the pixels may differ (text rasterising varies a little).

@@ -339,7 +339,9 @@ TEST_F(SurfaceUi, ProjectSettingsKeepEachOpenedFile)
     std::vector<std::string> one = LayerLines();
     ASSERT_EQ(one.size(), 2u);
     EXPECT_EQ(one[0], "File00=a.dmb");
-    EXPECT_EQ(one[1], "Conf00=0,a.dmb");
+    // The leading figure is the set's text display: a set opened under the
+    // job's surface collection starts with everything shown.
+    EXPECT_EQ(one[1], "Conf00=1,a.dmb");
 
     // Two files: each is remembered by its own path.
     ASSERT_EQ(manager->OpenSetFile(L"b.dmb", CString()), 1);
