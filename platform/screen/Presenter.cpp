@@ -6,12 +6,26 @@
 #include <string>
 
 #include "draw/Image.h"
+#include "framework/CWnd.h"
 
 namespace kv::screen {
 
 namespace {
 
 std::atomic<Presenter*> g_running{nullptr};
+
+// The window that closing the screen closes. A modeless dialog hidden after
+// use can end up below the main window in the stacking order, and closing it
+// instead would leave the program running with no way out.
+HWND main_window() {
+    if (CWnd* main = AfxGetMainWnd(); main && IsWindow(main->m_hWnd)) return main->m_hWnd;
+    // Without an application object: the lowest shown top-level window that
+    // no other window owns.
+    HWND found = nullptr;
+    for (HWND h = FindWindow(nullptr, nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (IsWindowVisible(h) && !GetWindow(h, GW_OWNER)) found = h;
+    return found;
+}
 
 void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
     if (Presenter* p = g_running.load()) p->pump();
@@ -223,9 +237,7 @@ bool Presenter::pump() {
     for (int n = 0; n < 256 && SDL_PollEvent(&e); ++n) {
         switch (e.type) {
         case SDL_QUIT: {
-            const HWND any = FindWindow(nullptr, nullptr);
-            const HWND main = any ? GetWindow(any, GW_HWNDLAST) : nullptr;
-            if (main) PostMessage(main, WM_CLOSE, 0, 0);
+            if (const HWND main = main_window()) PostMessage(main, WM_CLOSE, 0, 0);
             open = false;
             break;
         }

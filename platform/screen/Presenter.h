@@ -25,7 +25,7 @@ public:
     // Turns the input waiting on the screen into posted messages and redraws
     // the screen when a window painted since the last time. Returns false
     // once the screen window was closed by the user (WM_CLOSE was posted to
-    // the lowest top-level window, the main one).
+    // the program's main window).
     bool pump();
     // Draws the windows now.
     void present();

@@ -3,8 +3,9 @@
 // main road: start-up project manager -> New (mouse) -> name typed -> OK
 // (Tab, Enter) -> the project on disk and the question about its occupied
 // point -> No (Tab, Enter) -> main window with its bars -> the view control
-// bar's second page, the 3D control bar opened from it and closed, the first
-// page again, realtime zoom on (tap) and off (Escape) ->
+// bar's second page, the 3D control bar opened from it and closed, the
+// background layers manager opened and left by Cancel (mouse) and again by
+// Tab and Enter, the first page again, realtime zoom on (tap) and off (Escape) ->
 // closed as a window manager closes a window -> the program ends with exit
 // code 0. At every step the "Kestrova" window is read back (XGetImage) and compared with the step's
 // reference in tests/data/screenwalk/ with the tolerance the dialog pictures
@@ -100,6 +101,10 @@ constexpr Box kZoomButton{274, 0, 90, 96};
 // Close button of the 3D control bar it opens (view_3d_bar.png).
 constexpr Box k3DButton{183, 0, 90, 96};
 constexpr Box k3DBarClose{484, 414, 152, 62};
+constexpr Box kLayersButton{274, 0, 90, 96};
+constexpr Box kLayersCancel{480, 414, 160, 66};
+constexpr Box kLayersProperties{320, 414, 160, 66};
+constexpr int kTabsCancelToProperties = 4;
 
 // The comparison the dialog and kit pictures use: a channel may be off by 40,
 // and up to 1 % of the pixels may differ (text rasterising varies a little).
@@ -731,6 +736,20 @@ TEST_F(ScreenWalk, NewProjectFromStartToExit) {
     ASSERT_NO_FATAL_FAILURE(expect_screen("view_3d_bar"));
     click(k3DBarClose);
     ASSERT_NO_FATAL_FAILURE(expect_screen("view_3d_closed"));
+    click(kLayersButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers"));
+    click(kLayersCancel);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_closed"));
+    click(kLayersButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_again"));
+    // The focus comes back on Cancel, where it was; round the dialog's
+    // controls by Tab to Properties, one more to Cancel, and Enter.
+    for (int i = 0; i < kTabsCancelToProperties; ++i) ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_tabbed", {.detail = &kLayersProperties}));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_on_cancel", {.detail = &kLayersCancel}));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_left"));
     click(kPageButton);
     ASSERT_NO_FATAL_FAILURE(expect_screen("view_first_page"));
     click(kZoomButton);

@@ -106,6 +106,30 @@ TEST_F(PresenterTest, InputBecomesMessagesAndTheScreenShowsTheWindows) {
     presenter.close();
 }
 
+// A dialog hidden after use may sit below the main window; closing the
+// screen must still close the main window, or the program never ends.
+TEST_F(PresenterTest, ClosingTheScreenClosesTheMainWindowNotAHiddenDialogBelowIt) {
+    kv::screen::Presenter presenter(surfaces);
+    ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
+    const HWND hidden = CreateWindowEx(0, L"KvScreenTestWindow", L"dialog", WS_POPUP, 0, 0, 50, 50, nullptr, 0,
+                                       nullptr, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    SetWindowPos(hidden, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(GetWindow(top, GW_HWNDLAST), hidden);
+    take_messages();
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    EXPECT_FALSE(presenter.pump());
+    std::vector<HWND> asked;
+    for (const MSG& m : take_messages())
+        if (m.message == WM_CLOSE) asked.push_back(m.hwnd);
+    EXPECT_EQ(asked, std::vector<HWND>{top});
+    presenter.close();
+    DestroyWindow(hidden);
+}
+
 TEST_F(PresenterTest, KeysBecomeTheHandheldsVirtualKeys) {
     kv::screen::Presenter presenter(surfaces);
     ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
