@@ -5,7 +5,9 @@
 // point -> No (Tab, Enter) -> main window with its bars -> the view control
 // bar's second page, the 3D control bar opened from it and closed, the
 // background layers manager opened and left by Cancel (mouse) and again by
-// Tab and Enter, the first page again, realtime zoom on (tap) and off (Escape) ->
+// Tab and Enter, the surface sets opened and cancelled, a program setting
+// changed, accepted and found kept when the settings open again, the first
+// page again, realtime zoom on (tap) and off (Escape) ->
 // closed as a window manager closes a window -> the program ends with exit
 // code 0. At every step the "Kestrova" window is read back (XGetImage) and compared with the step's
 // reference in tests/data/screenwalk/ with the tolerance the dialog pictures
@@ -105,6 +107,14 @@ constexpr Box kLayersButton{274, 0, 90, 96};
 constexpr Box kLayersCancel{480, 414, 160, 66};
 constexpr Box kLayersProperties{320, 414, 160, 66};
 constexpr int kTabsCancelToProperties = 4;
+constexpr Box kSurfacesButton{365, 0, 90, 96};
+constexpr Box kSettingsButton{456, 0, 90, 96};
+constexpr Box kSurfacesCancel{532, 414, 106, 64};
+// Program Settings (view_settings.png): the Description label box, OK and
+// Cancel.
+constexpr Box kDescriptionBox{293, 120, 24, 24};
+constexpr Box kSettingsOk{1, 414, 318, 64};
+constexpr Box kSettingsCancel{320, 414, 318, 64};
 
 // The comparison the dialog and kit pictures use: a channel may be off by 40,
 // and up to 1 % of the pixels may differ (text rasterising varies a little).
@@ -750,6 +760,21 @@ TEST_F(ScreenWalk, NewProjectFromStartToExit) {
     ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_on_cancel", {.detail = &kLayersCancel}));
     ASSERT_NO_FATAL_FAILURE(key(XK_Return));
     ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_left"));
+    click(kSurfacesButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_surfaces"));
+    click(kSurfacesCancel);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_surfaces_closed"));
+    click(kSettingsButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings"));
+    // A setting changed and accepted is there when the settings open again.
+    click(kDescriptionBox);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings_ticked", {.detail = &kDescriptionBox}));
+    click(kSettingsOk);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings_closed"));
+    click(kSettingsButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings_kept", {.detail = &kDescriptionBox}));
+    click(kSettingsCancel);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings_cancelled"));
     click(kPageButton);
     ASSERT_NO_FATAL_FAILURE(expect_screen("view_first_page"));
     click(kZoomButton);
