@@ -7,8 +7,9 @@
 // background layers manager opened and left by Cancel (mouse) and again by
 // Tab and Enter, the surface sets opened and cancelled, a program setting
 // changed, accepted and found kept when the settings open again, the first
-// page again, realtime zoom on (tap) and off (Escape) ->
-// closed as a window manager closes a window -> the program ends with exit
+// page again, realtime zoom on (tap) and off (Escape) -> the main menu,
+// staking, Stake Points refused without an instrument, the instrument
+// dialog cancelled -> closed as a window manager closes a window -> the program ends with exit
 // code 0. At every step the "Kestrova" window is read back (XGetImage) and compared with the step's
 // reference in tests/data/screenwalk/ with the tolerance the dialog pictures
 // use.
@@ -110,6 +111,13 @@ constexpr int kTabsCancelToProperties = 4;
 constexpr Box kSurfacesButton{365, 0, 90, 96};
 constexpr Box kSettingsButton{456, 0, 90, 96};
 constexpr Box kSurfacesCancel{532, 414, 106, 64};
+constexpr Box kMenuButton{1, 385, 114, 68};
+// The main menu (menu.png) and its Staking button.
+constexpr Box kMenuStaking{323, 50, 313, 68};
+// The staking menu (menu_staking.png).
+constexpr Box kStakePoints{4, 86, 316, 68};
+// The instrument dialog the refusal leads to (stake_points_refused.png).
+constexpr Box kInstrumentCancel{320, 414, 318, 64};
 // Program Settings (view_settings.png): the Description label box, OK and
 // Cancel.
 constexpr Box kDescriptionBox{293, 120, 24, 24};
@@ -781,6 +789,19 @@ TEST_F(ScreenWalk, NewProjectFromStartToExit) {
     ASSERT_NO_FATAL_FAILURE(expect_screen("zoom_on"));
     ASSERT_NO_FATAL_FAILURE(key(XK_Escape));
     ASSERT_NO_FATAL_FAILURE(expect_screen("zoom_off"));
+    // The main menu, its staking menu, Stake Points refused without an
+    // instrument (OK by Enter) and the instrument dialog it leads to,
+    // cancelled back to the map.
+    click(kMenuButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("menu"));
+    click(kMenuStaking);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("menu_staking"));
+    click(kStakePoints);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("stake_points"));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("stake_points_refused"));
+    click(kInstrumentCancel);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instrument_cancelled"));
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
