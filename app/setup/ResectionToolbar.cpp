@@ -16,10 +16,12 @@
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
 #include "compute/cogo_angles.h"
+#include "draw/Png.h"
 #include "framework/DDX.h"
 #include "model/CgPoint.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
+#include "ui/ResourceImage.h"
 
 namespace {
 
@@ -100,6 +102,10 @@ void CResectionToolbar::SetUpControls()
     if (!m_hWnd)
         return;
     pickbars::SetUpButton(this, listButton, IDC_LIST, 2888, 16, 3218);
+    // The list button is its picture alone, in the middle of its square.
+    if (kv::draw::PngPicture list; kv::nvui::LoadResourceImage(2888, list)) {
+        listButton.SetWindowText(CString());
+    }
     pickbars::SetUpButton(this, acceptButton, IDC_ACCEPT, 559, 16, 3219);
     pickbars::SetUpButton(this, closeButton, IDC_CLOSE, 593, 16, 0);
     statusLine.SubclassDlgItem(IDC_STATUS, this);

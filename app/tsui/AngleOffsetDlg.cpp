@@ -1,5 +1,7 @@
 #include "app/tsui/AngleOffsetDlg.h"
 
+#include <algorithm>
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -100,6 +102,10 @@ BOOL CAngleOffsetDlg::OnInitDialog()
     SetTitle(CString(CLoadStr(m_remoteHeight ? IDS_TITLE_HEIGHT : IDS_TITLE_OFFSET)));
     SetHelpFile(m_remoteHeight ? L"Measurement_Mode_Remote_Height.htm" : L"Measurement_Mode_Angle_Offset.htm");
     SetButtonLayout(2);
+    // Four buttons share the portrait bottom row: Cancel in words alone.
+    CKVBaseApp* base = KVGetApp();
+    if (base && !base->IsLandscape())
+        SetCancelButton(GetDefaultText2(), 0, 0);
     SetGrid(&m_grid);
     SetGridTop(Scaled(22));
     CXGDialog::OnInitDialog();
@@ -124,27 +130,53 @@ BOOL CAngleOffsetDlg::OnInitDialog()
 void CAngleOffsetDlg::LayoutGrid()
 {
     CWnd* result = GetDlgItem(IDC_RESULT);
+    CWnd* cancel = GetDlgItem(IDCANCEL);
     if (!m_grid.m_hWnd || !result)
         return;
-    CRect below, client;
-    result->GetWindowRect(&below);
-    ScreenToClient(&below);
+    CRect client;
     GetClientRect(&client);
-    const int top = Scaled(22);
-    m_grid.MoveWindow(1, top, client.Width() - 2, below.top - top - Scaled(4));
+    // The grid as tall as its rows, under the header.
+    const int top = GetHeaderHeight();
+    int rowsHeight = 0;
+    for (int r = 0; r < m_grid.GetRowCount(); ++r)
+        rowsHeight += m_grid.GetRowHeight(r);
+    m_grid.MoveWindow(0, top, client.Width(), rowsHeight + 4);
     CRect rect;
     m_grid.GetClientRect(&rect);
-    const int first = Scaled(58);
+    const int first = Scaled(40);
     m_grid.SetColumnWidth(0, first);
     m_grid.SetColumnWidth(1, (rect.Width() - first) / 2);
     m_grid.SetColumnWidth(2, rect.Width() - first - (rect.Width() - first) / 2);
+    // The three buttons and Cancel share the bottom row in equal widths.
+    int rowTop = client.bottom - Scaled(33), rowBottom = client.bottom - Scaled(1);
+    if (cancel) {
+        CRect c;
+        cancel->GetWindowRect(&c);
+        ScreenToClient(&c);
+        rowTop = c.top;
+        rowBottom = c.bottom;
+    }
+    const int ids[4] = {IDC_MEASURE_ANGLES, IDC_MEASURE_DISTANCE, IDC_STORE, IDCANCEL};
+    const int width = client.Width() / 4;
+    for (int i = 0; i < 4; ++i)
+        if (CWnd* button = GetDlgItem(ids[i]))
+            // Above the frame's own bottom strip, which lies over that row.
+            button->SetWindowPos(&CWnd::wndTop, i * width + 1, rowTop,
+                                 (i == 3 ? client.Width() - 3 * width : width) - 2, rowBottom - rowTop, 0);
+    // The result text fills what is left between them.
+    const int margin = Scaled(10);
+    const int below = top + rowsHeight + 4 + margin;
+    result->MoveWindow(margin, below, client.Width() - 2 * margin, std::max(0, rowTop - margin - below));
 }
 
 void CAngleOffsetDlg::OnPaint()
 {
-    // The frame lays the grid over the whole page; this page shares it.
-    LayoutGrid();
+    // After each layout of the frame, which spreads the grid over the page
+    // and puts Cancel alone in the bottom row.
+    const bool frameLaidOut = m_bLayoutDirty != 0;
     CXGDialog::OnPaint();
+    if (frameLaidOut && m_grid.m_hWnd)
+        LayoutGrid();
 }
 
 void CAngleOffsetDlg::Refresh()

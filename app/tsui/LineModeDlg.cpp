@@ -32,6 +32,12 @@ constexpr int kMarkerClass = 1;
 constexpr int kLineGroup = 1;
 constexpr int kMarkerImage = 521;
 constexpr int kLineColour = 5;
+constexpr int kPickImage = 633;
+constexpr UINT IDS_PICK_TIP = 22934;
+// The label beside the perpendicular point's entry moves with it.
+constexpr int kPointIdLabel = 2657;
+// The labels of the line offsets move with their entries.
+constexpr int kAlongLabel = 2660, kAcrossLabel = 2661, kVerticalLabel = 2662;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CSetupManager* Setup()
@@ -50,6 +56,12 @@ int Scaled(int pixels)
     CKVBaseApp* app = KVGetApp();
     CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
     return dpi ? dpi->ScaleX(pixels) : pixels;
+}
+int ScaledY(int pixels)
+{
+    CKVBaseApp* app = KVGetApp();
+    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    return dpi ? dpi->ScaleY(pixels) : pixels;
 }
 CString Text(UINT id) { return CString(CLoadStr(id)); }
 bool Set(double v) { return v != kUnset; }
@@ -149,6 +161,7 @@ BOOL CLineModeDlg::OnInitDialog()
         for (int r = 0; r < m_rows; ++r)
             m_grid.SetItemText(r + 1, 0, Text(t.rowFirst + r));
     }
+    m_controlsMoved = 0;
     Refresh();
     Hud(CString());
     ClearMarkers();
@@ -181,27 +194,44 @@ void CLineModeDlg::DrawMarkers() const
             model->InsertConstructionLine(m_points[r], m_points[r + 1], kLineColour, 0, kLineGroup);
 }
 
-int CLineModeDlg::GridBottom() const
-{
-    CRect client;
-    GetClientRect(&client);
-    return client.Height() * 3 / 5;
-}
+CLineModeDlg::PageLayout CLineModeDlg::GetPageLayout(int) const { return {40, 50, 100, 0}; }
 
 void CLineModeDlg::OnPaint()
 {
-    // The frame spreads the grid over the page; the mode's own controls
-    // below it keep their place.
-    if (m_grid.m_hWnd) {
+    // Once per opening, after the frame has spread the grid over the page:
+    // the prompt and the grid take the mode's places under the header, and
+    // on a portrait page the controls below the grid make room for it.
+    if (!m_controlsMoved && m_grid.m_hWnd) {
+        m_controlsMoved = 1;
+        CKVBaseApp* base = KVGetApp();
+        const PageLayout page = GetPageLayout(base ? base->IsLandscape() : 1);
         CRect client;
         GetClientRect(&client);
-        CRect prompt(0, 0, 0, Scaled(22));
-        if (CWnd* p = GetDlgItem(IDC_PROMPT)) {
-            p->GetWindowRect(&prompt);
-            ScreenToClient(&prompt);
+        const int top = GetHeaderHeight();
+        // The prompt keeps clear of the grid below it.
+        const int promptHeight = std::min(page.promptHeight, page.gridTop - 6);
+        if (CWnd* prompt = GetDlgItem(IDC_PROMPT))
+            prompt->MoveWindow(Scaled(5), top + ScaledY(5), client.Width() - Scaled(10), ScaledY(promptHeight));
+        m_grid.MoveWindow(1, top + ScaledY(page.gridTop), client.Width() - 2, ScaledY(page.gridHeight));
+        // The observation rows share what the heading row leaves of the grid.
+        const int rows = m_grid.GetRowCount();
+        if (rows > 1) {
+            CRect inside;
+            m_grid.GetClientRect(&inside);
+            const int each = (inside.Height() - m_grid.GetRowHeight(0)) / (rows - 1);
+            if (each > m_grid.GetRowHeight(1))
+                for (int r = 1; r < rows; ++r)
+                    m_grid.SetRowHeight(r, each);
         }
-        const int top = prompt.bottom + Scaled(2);
-        m_grid.MoveWindow(1, top, client.Width() - 2, std::max(Scaled(40), GridBottom() - top));
+        if (page.moveDown)
+            for (int id : ControlsBelowGrid())
+                if (CWnd* control = GetDlgItem(id)) {
+                    CRect r;
+                    control->GetWindowRect(&r);
+                    ScreenToClient(&r);
+                    r.OffsetRect(0, ScaledY(page.moveDown));
+                    control->MoveWindow(&r);
+                }
     }
     CXGDialog::OnPaint();
 }
@@ -441,19 +471,28 @@ BOOL CLineDistOffsetDlg::OnInitDialog()
     const BOOL r = CLineModeDlg::OnInitDialog();
     for (CEditEx* e : {&m_editAlong, &m_editAcross, &m_editVertical})
         e->SetMode(kKeypadMode);
+    const struct {
+        CBtn* button;
+        int id;
+        UINT tip;
+    } factors[] = {{&m_btnAlong, IDC_ALONG_SIGN, 22806}, {&m_btnAcross, IDC_ACROSS_SIGN, 22807},
+                   {&m_btnVertical, IDC_VERTICAL_SIGN, 22808}};
+    for (const auto& f : factors)
+        if (f.button->m_hWnd || f.button->SubclassDlgItem(f.id, this))
+            f.button->Initialize(this, f.id, 0, Text(f.tip), 0, 32, 1);
     ShowOffsets();
     return r;
 }
 
-int CLineDistOffsetDlg::GridBottom() const
+CLineModeDlg::PageLayout CLineDistOffsetDlg::GetPageLayout(int landscape) const
 {
-    CRect r(0, 0, 0, 0);
-    if (CWnd* first = GetDlgItem(IDC_ALONG)) {
-        first->GetWindowRect(&r);
-        ScreenToClient(&r);
-        return r.top - Scaled(6);
-    }
-    return CLineModeDlg::GridBottom();
+    return landscape ? PageLayout{27, 30, 78, 0} : PageLayout{40, 50, 80, 26};
+}
+
+std::vector<int> CLineDistOffsetDlg::ControlsBelowGrid() const
+{
+    return {IDC_VERTICAL_SIGN, IDC_ACROSS_SIGN, IDC_ALONG_SIGN, IDC_VERTICAL, IDC_ACROSS, IDC_ALONG,
+            kAlongLabel, kAcrossLabel, kVerticalLabel};
 }
 
 void CLineDistOffsetDlg::ShowOffsets()
@@ -543,6 +582,8 @@ int CLineIntersectDlg::ComputePoint(Pnt* out) const
     return mmgeo::LineIntersectionPoint(m_points[0], m_points[1], m_points[2], m_points[3], out);
 }
 
+CLineModeDlg::PageLayout CLineIntersectDlg::GetPageLayout(int) const { return {40, 50, 120, 0}; }
+
 CLineModeDlg::Texts CLineIntersectDlg::GetTexts() const
 {
     return {22887, 22888, 22889, 22891, 22897, 22901, 22906, L"Two_Line_Intersection.htm"};
@@ -625,21 +666,22 @@ BOOL CLinePerpPntDlg::OnInitDialog()
     m_resetRow = 0;
     const BOOL r = CLineModeDlg::OnInitDialog();
     m_editPointId.SetMode(kKeypadMode);
+    m_btnPick.SubclassDlgItem(IDC_PICK, this);
+    m_btnPick.Initialize(this, IDC_PICK, kPickImage, Text(IDS_PICK_TIP), 0, 32, 1);
+    // The picture says it; the template's caption is for a missing picture.
+    if (m_btnPick.GetIcon() != 0)
+        m_btnPick.SetWindowText(CString());
     m_strPointId = mmgeo::HasDistance(m_shots[2]) ? CString() : m_points[2].GetIdTxt();
     UpdateData(FALSE);
     return r;
 }
 
-int CLinePerpPntDlg::GridBottom() const
+CLineModeDlg::PageLayout CLinePerpPntDlg::GetPageLayout(int landscape) const
 {
-    if (CWnd* edit = GetDlgItem(IDC_POINT_ID)) {
-        CRect r;
-        edit->GetWindowRect(&r);
-        ScreenToClient(&r);
-        return r.top - Scaled(6);
-    }
-    return CLineModeDlg::GridBottom();
+    return landscape ? PageLayout{40, 50, 99, 0} : PageLayout{60, 65, 99, 20};
 }
+
+std::vector<int> CLinePerpPntDlg::ControlsBelowGrid() const { return {IDC_PICK, IDC_POINT_ID, kPointIdLabel}; }
 
 void CLinePerpPntDlg::LookUpPointId(const CString& id)
 {

@@ -10,7 +10,10 @@
 #include "compute/Shot.h"
 #include "core/CString.h"
 #include "kits/CGridCtrl.h"
+#include "ui/CBtn.h"
 #include "ui/CEditEx.h"
+
+#include <vector>
 
 class CLineModeDlg : public CXGDialog {
     DECLARE_DYNAMIC(CLineModeDlg)
@@ -54,9 +57,15 @@ protected:
     virtual Texts GetTexts() const = 0;
     // The rows' raw notes after the title note.
     virtual void WriteRowNotes() const;
-    // Where the grid ends (client y); the control below it, or the dialog's
-    // middle when there is none.
-    virtual int GridBottom() const;
+    // The page under the header, in design pixels: the prompt's height, the
+    // grid's top and height, and how far the mode's own controls below the
+    // grid move down (once per opening) to make room for it.
+    struct PageLayout {
+        int promptHeight, gridTop, gridHeight, moveDown;
+    };
+    virtual PageLayout GetPageLayout(int landscape) const;
+    // The mode's own controls below the grid.
+    virtual std::vector<int> ControlsBelowGrid() const { return {}; }
     // The measure kind the bar uses for the current row.
     virtual int MeasureKindForRow(int row) const;
     void ComputeRowPoint(int row);
@@ -73,6 +82,8 @@ protected:
     int m_rows;
     int m_currentRow = -1;
     int m_resetRow = -1;
+    // Set once the first paint of this opening has laid the page out.
+    int m_controlsMoved = 0;
     CGridCtrl m_grid;
 };
 
@@ -109,7 +120,8 @@ public:
 protected:
     Texts GetTexts() const override;
     void WriteRowNotes() const override;
-    int GridBottom() const override;
+    PageLayout GetPageLayout(int landscape) const override;
+    std::vector<int> ControlsBelowGrid() const override;
     void DoDataExchange(CDataExchange* pDX) override;
     void ShowOffsets();
     afx_msg void OnKillFocusAlong();
@@ -124,6 +136,7 @@ private:
     double Evaluate(const CString& text) const;
     CString m_strAlong, m_strAcross, m_strVertical;
     CEditEx m_editAlong, m_editAcross, m_editVertical;
+    CBtn m_btnAlong, m_btnAcross, m_btnVertical;
 };
 
 class CLineIntersectDlg : public CLineModeDlg {
@@ -137,6 +150,7 @@ public:
 protected:
     Texts GetTexts() const override;
     void WriteRowNotes() const override;
+    PageLayout GetPageLayout(int landscape) const override;
 };
 
 class CLinePerpPntDlg : public CLineModeDlg {
@@ -157,7 +171,8 @@ public:
 protected:
     Texts GetTexts() const override;
     void WriteRowNotes() const override;
-    int GridBottom() const override;
+    PageLayout GetPageLayout(int landscape) const override;
+    std::vector<int> ControlsBelowGrid() const override;
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnKillFocusPointId();
     afx_msg void OnPickPoint();
@@ -166,4 +181,5 @@ protected:
 private:
     CString m_strPointId;
     CEditEx m_editPointId;
+    CBtn m_btnPick;
 };

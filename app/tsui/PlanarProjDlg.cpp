@@ -2,6 +2,8 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
 #include "app/rawdata/SvPnts.h"
 #include "compute/StatusRecords.h"
 #include "framework/DDX.h"
@@ -9,7 +11,12 @@
 
 namespace {
 constexpr UINT IDS_TITLE = 23743;
+constexpr UINT IDS_PICK_A = 23746;
+constexpr UINT IDS_PICK_B = 23747;
 constexpr UINT kKeypadMode = 256;
+constexpr int kPickImage = 633;
+constexpr int kPlaneColour = 5;
+constexpr int kDashed = 1;
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 } // namespace
 
@@ -44,6 +51,15 @@ BOOL CPlanarProjDlg::OnInitDialog()
     CXGDialog::OnInitDialog();
     m_editA.SetMode(kKeypadMode);
     m_editB.SetMode(kKeypadMode);
+    m_btnPickA.SubclassDlgItem(IDC_PICK_A, this);
+    m_btnPickB.SubclassDlgItem(IDC_PICK_B, this);
+    m_btnPickA.Initialize(this, IDC_PICK_A, kPickImage, CString(CLoadStr(IDS_PICK_A)), 0, 32, 1);
+    m_btnPickB.Initialize(this, IDC_PICK_B, kPickImage, CString(CLoadStr(IDS_PICK_B)), 0, 32, 1);
+    // The picture says it; the template's caption is for a missing picture.
+    if (m_btnPickA.GetIcon() != 0) {
+        m_btnPickA.SetWindowText(CString());
+        m_btnPickB.SetWindowText(CString());
+    }
     Refresh();
     return TRUE;
 }
@@ -82,5 +98,47 @@ void CPlanarProjDlg::OnKillFocusPointB()
     Refresh();
 }
 
-void CPlanarProjDlg::OnPickPointA() { EndDialog(kPickA); }
-void CPlanarProjDlg::OnPickPointB() { EndDialog(kPickB); }
+void CPlanarProjDlg::ClearPlaneLine()
+{
+    if (NDCModel* model = NDCModel::Get())
+        model->ClearConstructionLines(0);
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateDisplay(0);
+}
+
+void CPlanarProjDlg::ShowPlaneLine()
+{
+    ClearPlaneLine();
+    NDCModel* model = NDCModel::Get();
+    if (!model || !m_status || m_status->pntA.key == 0 || m_status->pntB.key == 0)
+        return;
+    model->InsertConstructionLine(m_status->pntA, m_status->pntB, kPlaneColour, kDashed, 0);
+    CKestrovaApp* app = App();
+    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+        view->UpdateDisplay(0);
+}
+
+void CPlanarProjDlg::OnPickPointA()
+{
+    ShowPlaneLine();
+    EndDialog(kPickA);
+}
+
+void CPlanarProjDlg::OnPickPointB()
+{
+    ShowPlaneLine();
+    EndDialog(kPickB);
+}
+
+void CPlanarProjDlg::OnOK()
+{
+    ClearPlaneLine();
+    CXGDialog::OnOK();
+}
+
+void CPlanarProjDlg::OnCancel()
+{
+    ClearPlaneLine();
+    CXGDialog::OnCancel();
+}

@@ -4,6 +4,7 @@
 
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
+#include "ui/CBtn.h"
 #include "ui/CEditEx.h"
 
 class TscStat;
@@ -21,6 +22,12 @@ public:
     // The stored point of that name into plane point A (first 1) or B; an
     // empty or unknown name unsets it.
     void LookUpPoint(const CString& id, int first);
+    // The plane's trace on the map: every construction line cleared, then a
+    // dashed line A-B when both points are set.
+    void ShowPlaneLine();
+    void ClearPlaneLine();
+    void OnOK() override;
+    void OnCancel() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -34,4 +41,5 @@ private:
     TscStat* m_status = nullptr;
     CString m_strA, m_strB;
     CEditEx m_editA, m_editB;
+    CBtn m_btnPickA, m_btnPickB;
 };

@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
 #include "../core/FakePort.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCModel.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/SetupManager.h"
@@ -27,6 +29,7 @@
 #include "app/tsui/T2DialogBar.h"
 #include "draw/Canvas.h"
 #include "model/CgPoint.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "screen/WindowSurfaces.h"
 
 using kv::ui::test::WindowDriver;
@@ -39,7 +42,7 @@ class OffsetModes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        project = std::make_unique<kvtest::ExchangeProject>();
+        project = std::make_unique<kvtest::ExchangeProject>("Site", std::string(), width, height);
         ASSERT_TRUE(project->opened);
         ASSERT_NE(frame(), nullptr);
         CDlgManualShot::SetLastValues(0.0, 0.0, 0.0);
@@ -164,6 +167,37 @@ protected:
                                               std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
     }
 
+    // The controls lie between the grid and the bottom buttons, none over
+    // another.
+    static void ExpectBelowGrid(WindowDriver& d, std::initializer_list<int> ids)
+    {
+        CWnd* dlg = d.wnd();
+        const auto rect = [dlg](int id) {
+            CRect r;
+            dlg->GetDlgItem(id)->GetWindowRect(&r);
+            dlg->ScreenToClient(&r);
+            return r;
+        };
+        CRect client;
+        dlg->GetClientRect(&client);
+        const CRect grid = rect(CLineModeDlg::IDC_GRID);
+        const CRect prompt = rect(CLineModeDlg::IDC_PROMPT);
+        EXPECT_LE(prompt.bottom, grid.top);
+        const int buttons = rect(IDCANCEL).top;
+        std::vector<CRect> seen;
+        for (int id : ids) {
+            const CRect r = rect(id);
+            EXPECT_GE(r.top, grid.bottom) << id;
+            EXPECT_LE(r.bottom, buttons) << id;
+            for (const CRect& other : seen) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&r, &other)) << id;
+            }
+            seen.push_back(r);
+        }
+    }
+
+    int width = 480, height = 640;
     std::unique_ptr<kvtest::ExchangeProject> project;
     kvtest::FakePort port;
     std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
@@ -281,6 +315,31 @@ TEST_F(OffsetModes, PlaneProjectionStoresTheWallPointAndRefusesAParallelSight)
     EXPECT_NEAR(p.northing, 5010.0, 1e-4);
     EXPECT_NEAR(p.elevation, 100.0 + std::sqrt(200.0), 1e-4);
     EXPECT_NE(Raw().find("VS,PAA,PBB"), std::string::npos) << Raw();
+
+    // Picking a plane point shows the plane as a dashed line on the map
+    // while the pick runs; the set-up comes back with the pick, and closing
+    // it takes the line away.
+    nvgraphics::GraphicsDatabase* db = NDCModel::Get() ? NDCModel::Get()->GetDatabase() : nullptr;
+    ASSERT_NE(db, nullptr);
+    const auto planeLines = [db] {
+        const nvgraphics::Key lines = db->KeyByPath("?project/workarea/constructionlines");
+        return lines == nvgraphics::kNoKey ? std::size_t{0} : db->GeometryOf(lines).size();
+    };
+    session().on<CPlanarProjDlg>([](WindowDriver& d) { d.click(CPlanarProjDlg::IDC_PICK_B); });
+    setup()->RunPlanarProjection();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    ASSERT_EQ(planeLines(), 1u);
+    EXPECT_EQ(db->OwnAttributes(db->KeyByPath("?project/workarea/constructionlines"))->linePattern, "- -");
+    ASSERT_EQ(project->store_point(L"C", 4980.0, 1010.0, 100.0), 1);
+    session().on<CPlanarProjDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(d.text(CPlanarProjDlg::IDC_POINT_B), CString(L"C"));
+        EXPECT_EQ(planeLines(), 1u);
+        d.click(IDOK);
+    });
+    setup()->OnPlanePointPicked(2382, project->store()->FindPoint(L"C"));
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(planeLines(), 0u);
+    EXPECT_EQ(bar()->GetCurrentMode(), 10);
 
     // Along the wall the sight never meets it.
     Type(L"0", L"80", L"");
@@ -448,6 +507,7 @@ TEST_F(OffsetModes, TwoLineIntersectionAndPerpendicularFootThroughTheBar)
     TypePoint(1010, 4990, 103);
     StoreAndClose<CLinePerpPntDlg>("tsui_line_perpendicular",
                                    [](WindowDriver& d) {
+                                       ExpectBelowGrid(d, {CLinePerpPntDlg::IDC_POINT_ID, CLinePerpPntDlg::IDC_PICK});
                                        d.type(CLinePerpPntDlg::IDC_POINT_ID, L"OFF");
                                        // Leaving the field looks the name up.
                                        d.click(CLineModeDlg::IDC_GRID);
@@ -472,6 +532,10 @@ TEST_F(OffsetModes, LineDistanceOffsetAlongAcrossAndUp)
     TypePoint(1010, 4990, 103);
     // From P1 3 along (clockwise from the station: south), 2 away (east), 0.5 down.
     StoreAndClose<CLineDistOffsetDlg>("tsui_line_distance_offset", [](WindowDriver& d) {
+        // On the portrait page the offsets move down under the taller grid.
+        ExpectBelowGrid(d, {CLineDistOffsetDlg::IDC_ALONG, CLineDistOffsetDlg::IDC_ALONG_SIGN,
+                            CLineDistOffsetDlg::IDC_ACROSS, CLineDistOffsetDlg::IDC_ACROSS_SIGN,
+                            CLineDistOffsetDlg::IDC_VERTICAL, CLineDistOffsetDlg::IDC_VERTICAL_SIGN});
         d.type(CLineDistOffsetDlg::IDC_ALONG, L"3");
         d.type(CLineDistOffsetDlg::IDC_ACROSS, L"2");
         d.type(CLineDistOffsetDlg::IDC_VERTICAL, L"0.5");
@@ -572,4 +636,39 @@ TEST_F(OffsetModes, PerpendicularPointPickedOnTheMap)
     setup()->OnPerpendicularPointPicked(2382, project->store()->FindPoint(L"OFF"));
     EXPECT_EQ(session().pending_handlers(), 0u);
     ExpectPoint(L"90", 1010.0, 4996.0, 102.4);
+}
+
+namespace {
+class OffsetModesLandscape : public OffsetModes {
+protected:
+    OffsetModesLandscape()
+    {
+        width = 640;
+        height = 480;
+    }
+};
+} // namespace
+
+// On a landscape page the prompt is lower and the grid shorter, and the
+// mode's own controls stay where the template puts them under the grid.
+TEST_F(OffsetModesLandscape, LineDialogsFitTheirLandscapePage)
+{
+    Connect();
+    Orient();
+    session().on<CLineDistOffsetDlg>([this](WindowDriver& d) {
+        ExpectBelowGrid(d, {CLineDistOffsetDlg::IDC_ALONG, CLineDistOffsetDlg::IDC_ALONG_SIGN,
+                            CLineDistOffsetDlg::IDC_ACROSS, CLineDistOffsetDlg::IDC_ACROSS_SIGN,
+                            CLineDistOffsetDlg::IDC_VERTICAL, CLineDistOffsetDlg::IDC_VERTICAL_SIGN});
+        Look(d, "tsui_line_distance_offset_landscape");
+        d.click(IDCANCEL);
+    });
+    bar()->OnMeasurementMode(13);
+    session().on<CLinePerpPntDlg>([this](WindowDriver& d) {
+        ExpectBelowGrid(d, {CLinePerpPntDlg::IDC_POINT_ID, CLinePerpPntDlg::IDC_PICK});
+        Look(d, "tsui_line_perpendicular_landscape");
+        d.click(IDCANCEL);
+    });
+    bar()->OnMeasurementMode(14);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
 }
