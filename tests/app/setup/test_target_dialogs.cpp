@@ -29,7 +29,7 @@ class TargetDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        started = std::make_unique<kvtest::StartedApp>(folder);
+        started = std::make_unique<kvtest::StartedApp>(folder, width, height);
         ASSERT_TRUE(started->started);
         MSG m;
         while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -84,10 +84,22 @@ protected:
         return -1;
     }
 
+    // The screen, portrait unless a test says otherwise.
+    int width = 480, height = 640;
     kvtest::ProgramFolder folder;
     std::unique_ptr<kvtest::StartedApp> started;
     CTargetCollection* library = nullptr;
     std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
+};
+
+// A screen wider than high: the dialogs take their alternative layouts.
+class TargetDialogsLandscape : public TargetDialogs {
+protected:
+    TargetDialogsLandscape()
+    {
+        width = 640;
+        height = 480;
+    }
 };
 
 }  // namespace
@@ -365,4 +377,80 @@ TEST_F(TargetDialogs, OnTheMakersRobotTheAbsoluteConstantIsOffered)
     ASSERT_EQ(working.GetCount(), 1);
     EXPECT_DOUBLE_EQ(working.GetAt(0)->m_prismConstant, 34.4);
     EXPECT_EQ(working.GetAt(0)->m_icon, CTarget::kKindUserDefined);
+}
+
+// On a screen wider than high the manager, the list and the target dialog
+// take their alternative templates, and the manager's bottom row gives OK,
+// the list, the heights and Cancel a quarter each.
+TEST_F(TargetDialogsLandscape, AlternativeLayouts)
+{
+    ASSERT_EQ(started->app->IsLandscape(), 1);
+    {
+        CTargetManager dlg;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            Look(d, "target_manager_landscape");
+            CRect client, ok, list, heights, cancel;
+            d.wnd()->GetClientRect(&client);
+            EXPECT_GT(client.Width(), client.Height());
+            auto* manager = dynamic_cast<CTargetManager*>(d.wnd());
+            manager->GetOkButton()->GetWindowRect(&ok);
+            d.wnd()->GetDlgItem(CTargetManager::IDC_LIST)->GetWindowRect(&list);
+            d.wnd()->GetDlgItem(CTargetManager::IDC_HEIGHTS)->GetWindowRect(&heights);
+            manager->GetCancelButton()->GetWindowRect(&cancel);
+            EXPECT_EQ(ok.top, list.top);
+            EXPECT_EQ(list.top, heights.top);
+            EXPECT_EQ(heights.top, cancel.top);
+            EXPECT_EQ(ok.Width(), list.Width());
+            EXPECT_EQ(list.Width(), heights.Width());
+            EXPECT_NEAR(cancel.Width(), ok.Width(), 4);
+            EXPECT_LT(ok.right, list.left);
+            EXPECT_LT(list.right, heights.left);
+            EXPECT_LT(heights.right, cancel.left);
+            // The list still opens from its place in the row.
+            session().on<CTargetListDlg>([&](WindowDriver& l) {
+                Look(l, "target_list_landscape");
+                l.click(IDOK);
+            });
+            d.click(CTargetManager::IDC_LIST);
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    {
+        CTarget edited(L"Pole", CTarget::kPrism, 1, 9, 17.5, 0);
+        CNewTargetDlg dlg;
+        dlg.Init(library, &edited, 1);
+        session().on<CNewTargetDlg>([&](WindowDriver& d) {
+            Look(d, "new_target_landscape");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+}
+
+// In portrait the bottom row is OK 30 %, the list and the heights 20 % each
+// and Cancel the rest.
+TEST_F(TargetDialogs, ManagerBottomRowInPortrait)
+{
+    ASSERT_EQ(started->app->IsLandscape(), 0);
+    CTargetManager dlg;
+    session().on<CTargetManager>([&](WindowDriver& d) {
+        session().pump();
+        CRect client, ok, list, heights, cancel;
+        d.wnd()->GetClientRect(&client);
+        auto* manager = dynamic_cast<CTargetManager*>(d.wnd());
+        manager->GetOkButton()->GetWindowRect(&ok);
+        d.wnd()->GetDlgItem(CTargetManager::IDC_LIST)->GetWindowRect(&list);
+        d.wnd()->GetDlgItem(CTargetManager::IDC_HEIGHTS)->GetWindowRect(&heights);
+        manager->GetCancelButton()->GetWindowRect(&cancel);
+        const int w = client.Width();
+        EXPECT_NEAR(ok.Width(), w * 0.3, 4);
+        EXPECT_NEAR(list.Width(), w * 0.2, 4);
+        EXPECT_NEAR(heights.Width(), w * 0.2, 4);
+        EXPECT_NEAR(cancel.Width(), w * 0.3, 6);
+        EXPECT_EQ(ok.top, cancel.top);
+        EXPECT_EQ(list.top, ok.top);
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
 }
