@@ -2,7 +2,9 @@
 // type, the second port of the radio-handle robot and what a model change
 // stores in the profile.
 #include "InstDialogFixture.h"
+#include "app/tsui/T2CfgEDMDlg.h"
 #include "app/tsui/T2CfgMakeDlg.h"
+#include "app/tsui/T2CfgSearchDlg.h"
 #include "app/core/BTDevice.h"
 #include "app/core/BTDeviceListDlg.h"
 #include "app/core/SettingsXML.h"
@@ -154,4 +156,49 @@ TEST_F(InstDialogTest, BluetoothDevicesAndTheSearchListFillThePort)
     });
     dlg.DoModal();
     EXPECT_EQ(searched, 1);
+}
+
+namespace {
+
+struct InstDialogLandscape : InstDialogTest {
+    InstDialogLandscape() : InstDialogTest(640, 480) {}
+};
+
+}  // namespace
+
+// On a screen wider than high the make, search and EDM dialogs take their
+// alternative layouts.
+TEST_F(InstDialogLandscape, AlternativeLayouts)
+{
+    ASSERT_EQ(app.run.app->IsLandscape(), 1);
+    t2().Disconnect(1);
+    ASSERT_EQ(t2().SelectModel(0x20001, 1), 1);
+    {
+        CT2CfgMakeDlg dlg;
+        session().on<CT2CfgMakeDlg>([&](WindowDriver& d) {
+            CRect client;
+            d.wnd()->GetClientRect(&client);
+            EXPECT_GT(client.Width(), client.Height());
+            d.choose(CT2CfgMakeDlg::IDC_SECOND_PORT, L"Bluetooth");
+            Look(d, "make_and_communication_landscape");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    {
+        CT2CfgSearchDlg dlg;
+        session().on<CT2CfgSearchDlg>([&](WindowDriver& d) {
+            Look(d, "search_window_landscape");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    {
+        CT2CfgEDMDlg dlg;
+        session().on<CT2CfgEDMDlg>([&](WindowDriver& d) {
+            Look(d, "edm_settings_landscape");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
 }
