@@ -454,3 +454,85 @@ TEST_F(TargetDialogs, ManagerBottomRowInPortrait)
     });
     dlg.DoModal();
 }
+
+// The manager's height buttons and checks: the default height by the
+// target's type, a height that does not read refused before the mode
+// changes, the temporary height switched on and off through OK, and an EDM
+// mode chosen there recorded by the driver even when the manager is
+// cancelled.
+TEST_F(TargetDialogs, ManagerHeightsTemporaryHeightAndEdmMode)
+{
+    driver().SetHeightPrism(1.6);
+    driver().SetHeightRL(0.3);
+    driver().SetHeightTemp(2.2);
+    CTarget wall(L"Wall", CTarget::kReflectorless, 9, 9, 0.0, 0);
+    library->Add(&wall);
+    const int previousType = driver().GetTargetType();
+    ASSERT_NE(previousType, 3);
+    {
+        CTargetManager manager;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            d.choose(CTargetManager::IDC_TARGETS, L"Wall");
+            d.click(CTargetManager::IDC_DEFAULT_HEIGHT);
+            EXPECT_EQ(d.text(CTargetManager::IDC_HEIGHT), CString(L"0.300m"));
+            d.choose(CTargetManager::IDC_TARGETS, L"Default Prism");
+            d.click(CTargetManager::IDC_DEFAULT_HEIGHT);
+            EXPECT_EQ(d.text(CTargetManager::IDC_HEIGHT), CString(L"1.600m"));
+
+            // A height that does not read: told under its title, the mode
+            // stays and its button is not left pressed.
+            d.type(CTargetManager::IDC_HEIGHT, L"abc");
+            CString title;
+            session().on<CPrompt>([&](WindowDriver& p) {
+                title = dynamic_cast<CPrompt*>(p.wnd())->GetTitle();
+                p.click(IDCANCEL);
+            });
+            d.click(CTargetManager::IDC_BACKSIGHT);
+            EXPECT_EQ(title, CString(CLoadStr(26563)));
+            EXPECT_EQ(manager.GetMode(), 1);
+            EXPECT_FALSE(d.is_checked(CTargetManager::IDC_BACKSIGHT));
+            EXPECT_EQ(d.focus_id(), CTargetManager::IDC_HEIGHT);
+            d.type(CTargetManager::IDC_HEIGHT, L"1.6");
+
+            EXPECT_FALSE(d.is_enabled(CTargetManager::IDC_TEMP_HEIGHT));
+            d.click(CTargetManager::IDC_USE_TEMP);
+            EXPECT_TRUE(d.is_enabled(CTargetManager::IDC_TEMP_HEIGHT));
+            d.click(CTargetManager::IDC_DEFAULT_TEMP);
+            EXPECT_EQ(d.text(CTargetManager::IDC_TEMP_HEIGHT), CString(L"2.200m"));
+            d.click(IDOK);
+        });
+        EXPECT_EQ(manager.DoModal(), IDOK);
+        EXPECT_EQ(driver().GetTargetType(), 3);
+        EXPECT_DOUBLE_EQ(driver().GetTargetHeight(3), 2.2);
+    }
+    {
+        // Opened with the temporary height in use; switched off, OK goes
+        // back to the target type from before.
+        CTargetManager manager;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            EXPECT_TRUE(d.is_checked(CTargetManager::IDC_USE_TEMP));
+            d.click(CTargetManager::IDC_USE_TEMP);
+            EXPECT_FALSE(d.is_enabled(CTargetManager::IDC_TEMP_HEIGHT));
+            d.click(IDOK);
+        });
+        EXPECT_EQ(manager.DoModal(), IDOK);
+        EXPECT_EQ(driver().GetTargetType(), previousType);
+    }
+    {
+        int chosen = -1;
+        CTargetManager manager;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            auto* edm = dynamic_cast<CComboBox*>(d.wnd()->GetDlgItem(CTargetManager::IDC_EDM));
+            ASSERT_NE(edm, nullptr);
+            ASSERT_GE(edm->GetCount(), 2);
+            const int other = edm->GetCurSel() == 0 ? 1 : 0;
+            CString name;
+            edm->GetLBText(other, name);
+            chosen = static_cast<int>(edm->GetItemData(other));
+            d.choose(CTargetManager::IDC_EDM, name);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(manager.DoModal(), IDCANCEL);
+        EXPECT_EQ(driver().GetEdmModeIndex(), chosen);
+    }
+}
