@@ -126,7 +126,7 @@ ON_BN_CLICKED(CTargetListDlg::IDC_COPY, OnCopy)
 ON_NOTIFY(NM_CLICK, CTargetListDlg::IDC_GRID, OnGridClick)
 END_MESSAGE_MAP()
 
-CTargetListDlg::CTargetListDlg(CWnd* pParent) : CXGDialog(IDD, pParent) {}
+CTargetListDlg::CTargetListDlg(CWnd* pParent) : CXGDialog(OrientedTemplate(IDD, IDD_ALT), pParent) {}
 
 CTargetListDlg::~CTargetListDlg() = default;
 
@@ -469,7 +469,7 @@ ON_EN_KILLFOCUS(CTargetManager::IDC_TEMP_HEIGHT, OnKillFocusTempHeight)
 END_MESSAGE_MAP()
 
 CTargetManager::CTargetManager(CWnd* pParent, int backsightFirst)
-    : CXGDialog(IDD, pParent), m_working(std::make_unique<CTargetCollection>()), m_mode(backsightFirst == 1 ? 0 : 1)
+    : CXGDialog(OrientedTemplate(IDD, IDD_ALT), pParent), m_working(std::make_unique<CTargetCollection>()), m_mode(backsightFirst == 1 ? 0 : 1)
 {
 }
 
@@ -800,7 +800,9 @@ void CTargetManager::OnOK()
 
 void CTargetManager::OnPaint()
 {
-    if (m_layoutPending && m_hWnd)
+    // The base would put OK and Cancel back in its own places on a size
+    // change; the manager shares their row with the list and heights.
+    if ((m_layoutPending || m_bLayoutDirty) && m_hWnd)
         LayoutControls();
     CXGDialog::OnPaint();
 }
@@ -810,21 +812,31 @@ void CTargetManager::LayoutControls()
     m_layoutPending = 0;
     CRect client;
     GetClientRect(&client);
+    CRect free = client;
+    LayoutFrame(free);
+    m_bLayoutDirty = 0;
     const int width = client.Width();
-    const int top = GetHeaderHeight() + 2;
-    const int half = (width - 4) / 2;
+    const int top = GetHeaderHeight() + Scaled(2);
+    const int half = (width - Scaled(4)) / 2;
     const int high = Scaled(40);
     if (m_btnBacksight.m_hWnd)
-        m_btnBacksight.MoveWindow(2, top, half, high);
+        m_btnBacksight.MoveWindow(Scaled(2), top, half, high);
     if (m_btnForesight.m_hWnd)
-        m_btnForesight.MoveWindow(2 + half, top, half, high);
-    // The list and the heights sit in a row of their own above the dialog's
-    // OK and Cancel, so that each keeps a readable caption.
+        m_btnForesight.MoveWindow(Scaled(2) + half, top, half, high);
+
+    // OK, the list, the heights and Cancel share the bottom row: equal
+    // quarters in the alternative layout, else a wider OK and Cancel.
     const int bar = GetButtonBarHeight();
-    const int row = Scaled(28);
-    const int y = client.bottom - bar - row - 2;
-    if (m_btnList.m_hWnd)
-        m_btnList.MoveWindow(2, y, half, row);
-    if (m_btnHeights.m_hWnd)
-        m_btnHeights.MoveWindow(2 + half, y, half, row);
+    const int y = client.bottom - Scaled(1) - bar;
+    CKVBaseApp* app = KVGetApp();
+    const bool quarters = app && app->IsLandscape();
+    const double shares[3] = {quarters ? 0.25 : 0.3, quarters ? 0.25 : 0.2, quarters ? 0.25 : 0.2};
+    CWnd* row[4] = {GetOkButton(), &m_btnList, &m_btnHeights, GetCancelButton()};
+    int x = client.left + Scaled(1);
+    for (int i = 0; i < 4; ++i) {
+        const int w = i < 3 ? static_cast<int>(width * shares[i]) - Scaled(1) : client.right - Scaled(1) - x;
+        if (row[i] && row[i]->m_hWnd)
+            row[i]->MoveWindow(x, y, w, bar);
+        x += w + Scaled(1);
+    }
 }

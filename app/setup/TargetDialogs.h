@@ -15,7 +15,7 @@
 class CTargetListDlg : public CXGDialog {
     DECLARE_DYNAMIC(CTargetListDlg)
 public:
-    enum { IDD = 3295 };
+    enum { IDD = 3295, IDD_ALT = 3296 };
     enum : int { IDC_GRID = 1150, IDC_NEW = 1158, IDC_EDIT = 1151, IDC_DELETE = 1157, IDC_COPY = 1159 };
 
     explicit CTargetListDlg(CWnd* pParent = nullptr);
@@ -88,7 +88,7 @@ private:
 class CTargetManager : public CXGDialog {
     DECLARE_DYNAMIC(CTargetManager)
 public:
-    enum { IDD = 3297 };
+    enum { IDD = 3297, IDD_ALT = 3298 };
     enum : int {
         IDC_TARGETS = 2779,
         IDC_EDM = 2802,

@@ -37,7 +37,7 @@ ON_EN_KILLFOCUS(CNewTargetDlg::IDC_CONSTANT, OnKillFocusConstant)
 ON_EN_KILLFOCUS(CNewTargetDlg::IDC_ABSOLUTE, OnKillFocusAbsolute)
 END_MESSAGE_MAP()
 
-CNewTargetDlg::CNewTargetDlg(CWnd* pParent) : CXGDialog(IDD, pParent) {}
+CNewTargetDlg::CNewTargetDlg(CWnd* pParent) : CXGDialog(OrientedTemplate(IDD, IDD_ALT), pParent) {}
 
 CNewTargetDlg::~CNewTargetDlg() = default;
 

@@ -14,7 +14,7 @@
 class CNewTargetDlg : public CXGDialog {
     DECLARE_DYNAMIC(CNewTargetDlg)
 public:
-    enum { IDD = 3293 };
+    enum { IDD = 3293, IDD_ALT = 3294 };
     enum : int {
         IDC_NAME = 744,
         IDC_CONSTANT = 747,

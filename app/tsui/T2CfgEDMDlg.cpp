@@ -24,7 +24,7 @@ ON_EN_KILLFOCUS(1675, OnKillFocusOther)
 ON_EN_KILLFOCUS(1680, OnKillFocusOther)
 END_MESSAGE_MAP()
 
-CT2CfgEDMDlg::CT2CfgEDMDlg(CWnd* pParent) : CXGDialog(IDD, pParent) {}
+CT2CfgEDMDlg::CT2CfgEDMDlg(CWnd* pParent) : CXGDialog(OrientedTemplate(IDD, IDD_ALT), pParent) {}
 
 void CT2CfgEDMDlg::DoDataExchange(CDataExchange* pDX)
 {

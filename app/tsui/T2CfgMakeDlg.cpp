@@ -67,7 +67,7 @@ ON_BN_CLICKED(CT2CfgMakeDlg::IDC_SECOND_SEARCH, OnSecondSearch)
 ON_BN_CLICKED(IDC_XG_EXTRA, OnRadio)
 END_MESSAGE_MAP()
 
-CT2CfgMakeDlg::CT2CfgMakeDlg(CWnd* pParent) : CXGDialog(IDD, pParent) {}
+CT2CfgMakeDlg::CT2CfgMakeDlg(CWnd* pParent) : CXGDialog(OrientedTemplate(IDD, IDD_ALT), pParent) {}
 
 std::vector<UINT> CT2CfgMakeDlg::MakesFor(UINT instrumentType)
 {

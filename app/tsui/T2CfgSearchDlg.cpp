@@ -44,7 +44,7 @@ ON_BN_CLICKED(CT2CfgSearchDlg::IDC_MEASURE_CENTRE, OnMeasureCentre)
 ON_BN_CLICKED(CT2CfgSearchDlg::IDC_MEASURE_CORNERS, OnMeasureCorners)
 END_MESSAGE_MAP()
 
-CT2CfgSearchDlg::CT2CfgSearchDlg(CWnd* pParent) : CXGDialog(IDD, pParent) {}
+CT2CfgSearchDlg::CT2CfgSearchDlg(CWnd* pParent) : CXGDialog(OrientedTemplate(IDD, IDD_ALT), pParent) {}
 
 void CT2CfgSearchDlg::WindowFromCorners(double h1, double z1, double h2, double z2, CSearchSettings* window)
 {

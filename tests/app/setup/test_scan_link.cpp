@@ -9,6 +9,7 @@
 #include "app/setup/ScanDriver.h"
 #include "app/setup/ScanExtentsDlg.h"
 #include "app/setup/ProfileT2.h"
+#include "app/setup/Rotator.h"
 #include "app/setup/ScanParameters.h"
 #include "app/setup/TargetCollection.h"
 #include "app/setup/SetupManager.h"
@@ -585,4 +586,57 @@ TEST_F(ScanLink, TheSidesTargetIsSelectedOnOnboardInstruments)
     t.SetTargets(before);
     ASSERT_EQ(t.SelectModel(CScanDriver::kScanModelCode, 0), 1);
     t.SetPausePolling(0);
+}
+
+// The extents page's hidden turning buttons drive the driver's own rotator:
+// a press turns the robot (its lock released first), the release stops it; with the link gone the
+// press is answered by a notice on the page's own thread.
+TEST_F(Scanner, TheExtentsPagesTurningButtonsDriveTheRobot)
+{
+    record.SetAreaType(CScanParameters::kRectangle);
+    scanner.Answer(6001, "%R1P,0,6001:0");
+    scanner.Answer(6002, "%R1P,0,6002:0");
+    scanner.Answer(6004, "%R1P,0,6004:0");
+    // The status thread stays quiet: the test runs the rotator's cycles.
+    t2().SetPausePolling(1);
+    ASSERT_EQ(t2().WaitStatusIdle(kvtest::kGenerousMs), 1);
+    CRotator* rotator = t2().GetRotator();
+    CScanExtentsDlg dlg;
+    dlg.SetParameters(&record);
+    session().on<CScanExtentsDlg>([&](WindowDriver& d) {
+        CWnd* right = d.wnd()->GetDlgItem(1159);
+        CWnd* up = d.wnd()->GetDlgItem(1157);
+        ASSERT_NE(right, nullptr);
+        ASSERT_NE(up, nullptr);
+        EXPECT_FALSE(right->IsWindowVisible());
+        scanner.ClearRequests();
+        right->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        EXPECT_EQ(rotator->IsBusy(), 1);
+        EXPECT_EQ(rotator->GetDirection(), CRotator::kRight);
+        rotator->Tick();
+        rotator->Tick();
+        right->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        rotator->Tick();
+        EXPECT_EQ(rotator->IsBusy(), 0);
+        EXPECT_EQ(scanner.Requests(),
+                  (std::vector<std::string>{"%R1Q,18007,18007:0", "%R1Q,6001,6001:1",
+                                            "%R1Q,6004,6004:-0.060000,0.000000", "%R1Q,18007,18007:0",
+                                            "%R1Q,6001,6001:1", "%R1Q,6004,6004:-0.060000,0.000000",
+                                            "%R1Q,6002,6002:0", "%R1Q,6001,6001:2"}));
+
+        // No link: the cycle sends nothing and the button shows the notice.
+        t2().Disconnect(1);
+        scanner.ClearRequests();
+        up->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        up->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        session().on_message_box(IDOK, L"Must be connected to the instrument!");
+        rotator->Tick();
+        session().pump();
+        EXPECT_EQ(session().message_boxes().size(), 1u);
+        EXPECT_TRUE(scanner.Requests().empty());
+        // The request waits for the link.
+        EXPECT_EQ(rotator->IsBusy(), 1);
+        d.click(IDOK);
+    });
+    dlg.DoModal();
 }

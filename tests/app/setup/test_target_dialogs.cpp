@@ -29,7 +29,7 @@ class TargetDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        started = std::make_unique<kvtest::StartedApp>(folder);
+        started = std::make_unique<kvtest::StartedApp>(folder, width, height);
         ASSERT_TRUE(started->started);
         MSG m;
         while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -84,10 +84,22 @@ protected:
         return -1;
     }
 
+    // The screen, portrait unless a test says otherwise.
+    int width = 480, height = 640;
     kvtest::ProgramFolder folder;
     std::unique_ptr<kvtest::StartedApp> started;
     CTargetCollection* library = nullptr;
     std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
+};
+
+// A screen wider than high: the dialogs take their alternative layouts.
+class TargetDialogsLandscape : public TargetDialogs {
+protected:
+    TargetDialogsLandscape()
+    {
+        width = 640;
+        height = 480;
+    }
 };
 
 }  // namespace
@@ -365,4 +377,162 @@ TEST_F(TargetDialogs, OnTheMakersRobotTheAbsoluteConstantIsOffered)
     ASSERT_EQ(working.GetCount(), 1);
     EXPECT_DOUBLE_EQ(working.GetAt(0)->m_prismConstant, 34.4);
     EXPECT_EQ(working.GetAt(0)->m_icon, CTarget::kKindUserDefined);
+}
+
+// On a screen wider than high the manager, the list and the target dialog
+// take their alternative templates, and the manager's bottom row gives OK,
+// the list, the heights and Cancel a quarter each.
+TEST_F(TargetDialogsLandscape, AlternativeLayouts)
+{
+    ASSERT_EQ(started->app->IsLandscape(), 1);
+    {
+        CTargetManager dlg;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            Look(d, "target_manager_landscape");
+            CRect client, ok, list, heights, cancel;
+            d.wnd()->GetClientRect(&client);
+            EXPECT_GT(client.Width(), client.Height());
+            auto* manager = dynamic_cast<CTargetManager*>(d.wnd());
+            manager->GetOkButton()->GetWindowRect(&ok);
+            d.wnd()->GetDlgItem(CTargetManager::IDC_LIST)->GetWindowRect(&list);
+            d.wnd()->GetDlgItem(CTargetManager::IDC_HEIGHTS)->GetWindowRect(&heights);
+            manager->GetCancelButton()->GetWindowRect(&cancel);
+            EXPECT_EQ(ok.top, list.top);
+            EXPECT_EQ(list.top, heights.top);
+            EXPECT_EQ(heights.top, cancel.top);
+            EXPECT_EQ(ok.Width(), list.Width());
+            EXPECT_EQ(list.Width(), heights.Width());
+            EXPECT_NEAR(cancel.Width(), ok.Width(), 4);
+            EXPECT_LT(ok.right, list.left);
+            EXPECT_LT(list.right, heights.left);
+            EXPECT_LT(heights.right, cancel.left);
+            // The list still opens from its place in the row.
+            session().on<CTargetListDlg>([&](WindowDriver& l) {
+                Look(l, "target_list_landscape");
+                l.click(IDOK);
+            });
+            d.click(CTargetManager::IDC_LIST);
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    {
+        CTarget edited(L"Pole", CTarget::kPrism, 1, 9, 17.5, 0);
+        CNewTargetDlg dlg;
+        dlg.Init(library, &edited, 1);
+        session().on<CNewTargetDlg>([&](WindowDriver& d) {
+            Look(d, "new_target_landscape");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+}
+
+// In portrait the bottom row is OK 30 %, the list and the heights 20 % each
+// and Cancel the rest.
+TEST_F(TargetDialogs, ManagerBottomRowInPortrait)
+{
+    ASSERT_EQ(started->app->IsLandscape(), 0);
+    CTargetManager dlg;
+    session().on<CTargetManager>([&](WindowDriver& d) {
+        session().pump();
+        CRect client, ok, list, heights, cancel;
+        d.wnd()->GetClientRect(&client);
+        auto* manager = dynamic_cast<CTargetManager*>(d.wnd());
+        manager->GetOkButton()->GetWindowRect(&ok);
+        d.wnd()->GetDlgItem(CTargetManager::IDC_LIST)->GetWindowRect(&list);
+        d.wnd()->GetDlgItem(CTargetManager::IDC_HEIGHTS)->GetWindowRect(&heights);
+        manager->GetCancelButton()->GetWindowRect(&cancel);
+        const int w = client.Width();
+        EXPECT_NEAR(ok.Width(), w * 0.3, 4);
+        EXPECT_NEAR(list.Width(), w * 0.2, 4);
+        EXPECT_NEAR(heights.Width(), w * 0.2, 4);
+        EXPECT_NEAR(cancel.Width(), w * 0.3, 6);
+        EXPECT_EQ(ok.top, cancel.top);
+        EXPECT_EQ(list.top, ok.top);
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+}
+
+// The manager's height buttons and checks: the default height by the
+// target's type, a height that does not read refused before the mode
+// changes, the temporary height switched on and off through OK, and an EDM
+// mode chosen there recorded by the driver even when the manager is
+// cancelled.
+TEST_F(TargetDialogs, ManagerHeightsTemporaryHeightAndEdmMode)
+{
+    driver().SetHeightPrism(1.6);
+    driver().SetHeightRL(0.3);
+    driver().SetHeightTemp(2.2);
+    CTarget wall(L"Wall", CTarget::kReflectorless, 9, 9, 0.0, 0);
+    library->Add(&wall);
+    const int previousType = driver().GetTargetType();
+    ASSERT_NE(previousType, 3);
+    {
+        CTargetManager manager;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            d.choose(CTargetManager::IDC_TARGETS, L"Wall");
+            d.click(CTargetManager::IDC_DEFAULT_HEIGHT);
+            EXPECT_EQ(d.text(CTargetManager::IDC_HEIGHT), CString(L"0.300m"));
+            d.choose(CTargetManager::IDC_TARGETS, L"Default Prism");
+            d.click(CTargetManager::IDC_DEFAULT_HEIGHT);
+            EXPECT_EQ(d.text(CTargetManager::IDC_HEIGHT), CString(L"1.600m"));
+
+            // A height that does not read: told under its title, the mode
+            // stays and its button is not left pressed.
+            d.type(CTargetManager::IDC_HEIGHT, L"abc");
+            CString title;
+            session().on<CPrompt>([&](WindowDriver& p) {
+                title = dynamic_cast<CPrompt*>(p.wnd())->GetTitle();
+                p.click(IDCANCEL);
+            });
+            d.click(CTargetManager::IDC_BACKSIGHT);
+            EXPECT_EQ(title, CString(CLoadStr(26563)));
+            EXPECT_EQ(manager.GetMode(), 1);
+            EXPECT_FALSE(d.is_checked(CTargetManager::IDC_BACKSIGHT));
+            EXPECT_EQ(d.focus_id(), CTargetManager::IDC_HEIGHT);
+            d.type(CTargetManager::IDC_HEIGHT, L"1.6");
+
+            EXPECT_FALSE(d.is_enabled(CTargetManager::IDC_TEMP_HEIGHT));
+            d.click(CTargetManager::IDC_USE_TEMP);
+            EXPECT_TRUE(d.is_enabled(CTargetManager::IDC_TEMP_HEIGHT));
+            d.click(CTargetManager::IDC_DEFAULT_TEMP);
+            EXPECT_EQ(d.text(CTargetManager::IDC_TEMP_HEIGHT), CString(L"2.200m"));
+            d.click(IDOK);
+        });
+        EXPECT_EQ(manager.DoModal(), IDOK);
+        EXPECT_EQ(driver().GetTargetType(), 3);
+        EXPECT_DOUBLE_EQ(driver().GetTargetHeight(3), 2.2);
+    }
+    {
+        // Opened with the temporary height in use; switched off, OK goes
+        // back to the target type from before.
+        CTargetManager manager;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            EXPECT_TRUE(d.is_checked(CTargetManager::IDC_USE_TEMP));
+            d.click(CTargetManager::IDC_USE_TEMP);
+            EXPECT_FALSE(d.is_enabled(CTargetManager::IDC_TEMP_HEIGHT));
+            d.click(IDOK);
+        });
+        EXPECT_EQ(manager.DoModal(), IDOK);
+        EXPECT_EQ(driver().GetTargetType(), previousType);
+    }
+    {
+        int chosen = -1;
+        CTargetManager manager;
+        session().on<CTargetManager>([&](WindowDriver& d) {
+            auto* edm = dynamic_cast<CComboBox*>(d.wnd()->GetDlgItem(CTargetManager::IDC_EDM));
+            ASSERT_NE(edm, nullptr);
+            ASSERT_GE(edm->GetCount(), 2);
+            const int other = edm->GetCurSel() == 0 ? 1 : 0;
+            CString name;
+            edm->GetLBText(other, name);
+            chosen = static_cast<int>(edm->GetItemData(other));
+            d.choose(CTargetManager::IDC_EDM, name);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(manager.DoModal(), IDCANCEL);
+        EXPECT_EQ(driver().GetEdmModeIndex(), chosen);
+    }
 }

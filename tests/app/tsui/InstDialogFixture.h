@@ -24,7 +24,8 @@ namespace kvtest {
 constexpr double kRadPerDeg = 0.017453292519943295;
 
 struct InstDialogTest : ::testing::Test {
-    InstDialogTest() : app(folder) {}
+    // width, height: the screen in pixels (portrait unless told).
+    explicit InstDialogTest(int width = 480, int height = 640) : app(folder, width, height) {}
     void SetUp() override
     {
         ASSERT_TRUE(fake.Ready());

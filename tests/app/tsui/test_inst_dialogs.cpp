@@ -5,6 +5,7 @@
 #include "InstDialogFixture.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/setup/ProfileT2.h"
+#include "app/setup/Rotator.h"
 #include "app/tsui/T2CfgEDMDlg.h"
 #include "app/tsui/T2CfgRadioDlg.h"
 #include "app/tsui/T2CfgSearchDlg.h"
@@ -414,4 +415,81 @@ TEST_F(InstDialogTest, ScanQuestionsAndRemainingTime)
     // Before the sixth point no time is told; at the eighth, 2 s a point.
     EXPECT_EQ(texts[0], CString(CLoadStr(15254)));
     EXPECT_EQ(texts[1], L"Time left: 0:00:06");
+}
+
+namespace {
+
+// The horizontal speeds of the robot's motor requests, in order.
+std::vector<double> MotorSpeeds(const std::vector<std::string>& requests)
+{
+    std::vector<double> speeds;
+    for (const std::string& r : requests) {
+        double h = 0.0, v = 0.0;
+        if (std::sscanf(r.c_str(), "%%R1Q,6004,6004:%lf,%lf", &h, &v) == 2)
+            speeds.push_back(h);
+    }
+    return speeds;
+}
+
+int CountOf(const std::vector<std::string>& requests, const std::string& line)
+{
+    return static_cast<int>(std::count(requests.begin(), requests.end(), line));
+}
+
+}  // namespace
+
+// Turning by hand through the driver's own rotator: a held button's cycles
+// reach the robot as growing motor speeds, the release as one stop.
+TEST_F(InstDialogTest, HandTurningDrivesTheRobotsMotors)
+{
+    CRotator* rotator = t2().GetRotator();
+    ASSERT_NE(rotator, nullptr);
+    fake.ClearRequests();
+    // The status thread is paused: the test runs its cycles.
+    rotator->RequestStart(CRotator::kRight, 1);
+    for (int i = 0; i < 14; ++i)
+        rotator->Tick();
+    rotator->RequestStop();
+    rotator->Tick();
+    rotator->Tick();
+    const std::vector<std::string> sent = fake.Requests();
+    // Right turns the alidade clockwise: a negative horizontal speed.
+    EXPECT_EQ(MotorSpeeds(sent), (std::vector<double>{-0.06, -0.06, -0.06, -0.13, -0.13, -0.13, -0.26, -0.26, -0.26,
+                                                      -0.5, -0.5, -0.5, -0.79, -0.79}));
+    EXPECT_EQ(CountOf(sent, "%R1Q,6002,6002:0"), 1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "%R1Q,6001,6001:2");
+    EXPECT_EQ(rotator->IsBusy(), 0);
+}
+
+// The status thread runs the rotator while it has work, and goes back to its
+// polls once the stop has gone out.
+TEST_F(InstDialogTest, TheStatusThreadTurnsWhileAButtonIsHeld)
+{
+    CRotator* rotator = t2().GetRotator();
+    ASSERT_NE(rotator, nullptr);
+    fake.ClearRequests();
+    t2().SetPausePolling(0);
+    rotator->RequestStart(CRotator::kLeft, 1);
+    auto waitFor = [&](auto done) {
+        for (int waited = 0; waited < kvtest::kGenerousMs && !done(); waited += 10)
+            ::Sleep(10);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return MotorSpeeds(fake.Requests()).size() >= 4; }));
+    rotator->RequestStop();
+    ASSERT_TRUE(waitFor([&] { return rotator->IsBusy() == 0; }));
+    t2().SetPausePolling(1);
+    ASSERT_EQ(t2().WaitStatusIdle(kvtest::kGenerousMs), 1);
+    const std::vector<std::string> sent = fake.Requests();
+    const std::vector<double> speeds = MotorSpeeds(sent);
+    ASSERT_GE(speeds.size(), 4u);
+    EXPECT_DOUBLE_EQ(speeds.front(), 0.06);
+    for (size_t i = 1; i < speeds.size(); ++i)
+        EXPECT_GE(speeds[i], speeds[i - 1]);
+    // One stop, after the last motor request.
+    EXPECT_EQ(CountOf(sent, "%R1Q,6002,6002:0"), 1);
+    const auto stop = std::find(sent.begin(), sent.end(), "%R1Q,6002,6002:0");
+    EXPECT_EQ(std::find_if(stop, sent.end(), [](const std::string& r) { return r.rfind("%R1Q,6004,", 0) == 0; }),
+              sent.end());
 }

@@ -2,8 +2,16 @@
 // type, the second port of the radio-handle robot and what a model change
 // stores in the profile.
 #include "InstDialogFixture.h"
+#include "app/tsui/T2CfgEDMDlg.h"
 #include "app/tsui/T2CfgMakeDlg.h"
+#include "app/tsui/T2CfgSearchDlg.h"
+#include "app/core/BTDevice.h"
+#include "app/core/BTDeviceListDlg.h"
+#include "app/core/SettingsXML.h"
+#include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
+
+#include <utility>
 
 using kv::ui::test::WindowDriver;
 using kvtest::InstDialogTest;
@@ -42,4 +50,155 @@ TEST_F(InstDialogTest, AModelChangeResetsTheSecondPort)
         d.click(IDCANCEL);
     });
     dlg.DoModal();
+}
+
+namespace {
+
+CString ComEntry(int port)
+{
+    CString text;
+    text.Format(CString(CLoadStr(25534)), port);
+    return text;
+}
+
+}  // namespace
+
+// The main button: connected, it disconnects and the dialog stays; not
+// connected, it connects to the chosen instrument and the dialog closes; a
+// connection that fails leaves the dialog open with its red status.
+TEST_F(InstDialogTest, MainButtonDisconnectsConnectsAndReportsAFailure)
+{
+    ASSERT_EQ(t2().IsConnected(), 1);
+    bool stayedOpen = false, failedOpen = false;
+    CT2CfgMakeDlg dlg;
+    session().on<CT2CfgMakeDlg>([&](WindowDriver& d) {
+        auto* make = dynamic_cast<CT2CfgMakeDlg*>(d.wnd());
+        EXPECT_EQ(d.text(CT2CfgMakeDlg::IDC_STATUS), CString(CLoadStr(25541)));
+        EXPECT_EQ(make->GetOkCaption(), CString(CLoadStr(25542)));
+        d.click(IDOK);
+        stayedOpen = d.exists();
+        EXPECT_EQ(t2().IsConnected(), 0);
+        EXPECT_EQ(d.text(CT2CfgMakeDlg::IDC_STATUS), CString(CLoadStr(25538)));
+        EXPECT_EQ(make->GetOkCaption(), CString(CLoadStr(25539)));
+
+        // No instrument on another port: the connection fails, the dialog
+        // stays and says so.
+        d.choose(CT2CfgMakeDlg::IDC_PORT, ComEntry(9));
+        EXPECT_EQ(t2().GetPortSettings(0).m_port, 9);
+        d.click(IDOK);
+        failedOpen = d.exists();
+        EXPECT_EQ(t2().IsConnected(), 0);
+        EXPECT_FALSE(t2().GetConnectError().IsEmpty());
+        EXPECT_EQ(d.text(CT2CfgMakeDlg::IDC_STATUS), CString(CLoadStr(25538)));
+
+        // Back on the instrument's port the link is made and the dialog
+        // closes.
+        d.choose(CT2CfgMakeDlg::IDC_PORT, ComEntry(fake.ComPort()));
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(failedOpen);
+    EXPECT_EQ(t2().IsConnected(), 1) << t2().GetConnectError().ToUtf8();
+    EXPECT_EQ(t2().GetPortSettings(0).m_port, fake.ComPort());
+}
+
+// Bluetooth: the remembered devices are offered, the chosen one goes into the
+// profile's port, and the search list hands back the device picked there. No
+// handheld radio exists here, so the port list offers none.
+TEST_F(InstDialogTest, BluetoothDevicesAndTheSearchListFillThePort)
+{
+    CBTDeviceCollection* devices = app.run.app->GetSettingsXML()->GetBTDevices();
+    ASSERT_NE(devices, nullptr);
+    for (const auto& [user, address] : {std::pair{L"Robot", L"0x0017E9A0B1C2"}, std::pair{L"Spare", L"0x0017E9A0B1C3"}}) {
+        auto* device = new CBTDevice;
+        ASSERT_EQ(device->Set(user, L"TS-16", address, L"0000", L""), 1);
+        ASSERT_EQ(devices->Add(device), 1);
+    }
+    int searched = 0;
+    CT2CfgMakeDlg dlg;
+    session().on<CT2CfgMakeDlg>([&](WindowDriver& d) {
+        auto* port = dynamic_cast<CComboBox*>(d.wnd()->GetDlgItem(CT2CfgMakeDlg::IDC_PORT));
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->GetCount(), 11);  // Bluetooth and COM1 to COM10
+        for (int i = 0; i < port->GetCount(); ++i) {
+            CString entry;
+            port->GetLBText(i, entry);
+            EXPECT_NE(entry, CString(L"Radio"));
+        }
+        EXPECT_FALSE(d.is_visible(CT2CfgMakeDlg::IDC_DEVICE));
+
+        d.choose(CT2CfgMakeDlg::IDC_PORT, L"Bluetooth");
+        EXPECT_EQ(t2().IsConnected(), 0);
+        EXPECT_EQ(t2().GetPortSettings(0).m_port, -1);
+        EXPECT_TRUE(d.is_visible(CT2CfgMakeDlg::IDC_DEVICE));
+        EXPECT_TRUE(d.is_visible(CT2CfgMakeDlg::IDC_SEARCH));
+        EXPECT_FALSE(d.is_visible(CT2CfgMakeDlg::IDC_BAUD));
+        EXPECT_EQ(d.selected_text(CT2CfgMakeDlg::IDC_DEVICE), CString(L"Robot"));
+
+        d.choose(CT2CfgMakeDlg::IDC_DEVICE, L"Spare");
+        EXPECT_EQ(t2().GetPortSettings(0).GetBluetoothUserName(), CString(L"Spare"));
+
+        // The search list opens on the chosen device; another picked there
+        // becomes the port's.
+        session().on<CBTDeviceListDlg>([&](WindowDriver& list) {
+            ++searched;
+            auto* listDlg = dynamic_cast<CBTDeviceListDlg*>(list.wnd());
+            EXPECT_EQ(listDlg->GetSelected(), 1);
+            kv::kits::test::click_cell(session(), listDlg->GetGrid(), 1, 0);
+            EXPECT_EQ(listDlg->GetSelected(), 0);
+            list.click(IDOK);
+        });
+        d.click(CT2CfgMakeDlg::IDC_SEARCH);
+        EXPECT_EQ(t2().GetPortSettings(0).GetBluetoothUserName(), CString(L"Robot"));
+        EXPECT_EQ(d.selected_text(CT2CfgMakeDlg::IDC_DEVICE), CString(L"Robot"));
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(searched, 1);
+}
+
+namespace {
+
+struct InstDialogLandscape : InstDialogTest {
+    InstDialogLandscape() : InstDialogTest(640, 480) {}
+};
+
+}  // namespace
+
+// On a screen wider than high the make, search and EDM dialogs take their
+// alternative layouts.
+TEST_F(InstDialogLandscape, AlternativeLayouts)
+{
+    ASSERT_EQ(app.run.app->IsLandscape(), 1);
+    t2().Disconnect(1);
+    ASSERT_EQ(t2().SelectModel(0x20001, 1), 1);
+    {
+        CT2CfgMakeDlg dlg;
+        session().on<CT2CfgMakeDlg>([&](WindowDriver& d) {
+            CRect client;
+            d.wnd()->GetClientRect(&client);
+            EXPECT_GT(client.Width(), client.Height());
+            d.choose(CT2CfgMakeDlg::IDC_SECOND_PORT, L"Bluetooth");
+            Look(d, "make_and_communication_landscape");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    {
+        CT2CfgSearchDlg dlg;
+        session().on<CT2CfgSearchDlg>([&](WindowDriver& d) {
+            Look(d, "search_window_landscape");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    {
+        CT2CfgEDMDlg dlg;
+        session().on<CT2CfgEDMDlg>([&](WindowDriver& d) {
+            Look(d, "edm_settings_landscape");
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
 }
