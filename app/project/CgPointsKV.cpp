@@ -88,7 +88,8 @@ void CgPointsKV::Insert(CgPointKV* point)
     m_points.SetAt(name, point);
     if (point->GetKey() == 0)
         point->SetKey(m_nextKey++);
-    m_byKey[point->GetKey()] = point;
+    // Keys are handed out rising: a new one goes at the end of the index.
+    m_byKey.insert_or_assign(m_byKey.end(), point->GetKey(), point);
 }
 
 int CgPointsKV::LoadAllPoints()

@@ -13,6 +13,7 @@
 #include "app/project/SurfacesKV.h"
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/NDCModel.h"
+#include "app/roads/SurfaceMgrDlg.h"
 #include "framework/CWinApp.h"
 #include "model/HeaderElements.h"
 #include "nvgraphics/GraphicsDatabase.h"
@@ -57,6 +58,15 @@ void RecreateWithoutSegment(T*& member)
 {
     DeleteSegment(member);
     Recreate(member);
+}
+
+// The surface manager's tree points at the job's surfaces: it lets go of
+// them whenever they are made anew or some are deleted.
+void ForgetManagerSurfaces()
+{
+    if (CKestrovaApp* app = App())
+        if (CSurfaceMgrDlg* manager = app->GetSurfaceMgrDlg())
+            manager->ClearCachedSurface();
 }
 
 }  // namespace
@@ -192,6 +202,7 @@ void LXDocKV::ResetCollections()
     m_coordGeom->setCache();
     RecreateWithoutSegment(m_figures);
     m_surfaceGroups->RemoveSurfacesOfKind(kSurfaceFromLandXML);
+    ForgetManagerSurfaces();
     // The point store that owns the active group goes with the project: a
     // pointer kept past it would be left dangling until the next opening.
     m_activePoints = nullptr;
@@ -386,6 +397,7 @@ void LXDocKV::BuildUserSurfaces()
             m_pointDatabaseSurface = held;
         }
     }
+    ForgetManagerSurfaces();
     // The program keeps one surface pointer for both the points' surface and
     // the surface staked against; making the point-database surface current
     // here would quietly make every job stake against it, so the surveyor's

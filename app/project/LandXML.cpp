@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <cwchar>
@@ -268,6 +269,22 @@ int ReadNumbers(const std::string& text, T* out, int most)
         ++n;
     }
     return n;
+}
+
+// A point's coordinates read from its UTF-8 text as the model's own reader
+// takes them ("northing easting [elevation]"; a coordinate that is not a
+// finite number is none, an elevation at or below -99999 is unset), without
+// widening a long point list first.
+void SetReadCoordinates(PointType& point, const std::string& text)
+{
+    double v[3] = {};
+    const int read = ReadNumbers(text, v, 3);
+    if (read < 2 || !std::isfinite(v[0]) || !std::isfinite(v[1]))
+        return;
+    point.setEasting(v[1]);
+    point.setNorthing(v[0]);
+    if (read == 3 && std::isfinite(v[2]) && v[2] > -99999.0)
+        point.setElevation(v[2]);
 }
 
 }  // namespace
@@ -1067,7 +1084,9 @@ void LandXML::OnEnd(const XML_Char* name)
         break;
     case kCgPoint:
         if (m_cgPoint) {
-            m_cgPoint->OnEndElement(Text().c_str());
+            SetReadCoordinates(*m_cgPoint, m_text);
+            // The text is taken; what is left is marking the point read.
+            m_cgPoint->OnEndElement(nullptr);
             if (m_cgPoints && !m_cgPoints->has_Database())
                 m_cgPoints->AddReadPoint(m_cgPoint.release());
         }

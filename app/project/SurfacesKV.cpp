@@ -18,6 +18,7 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
 #include "app/roads/SurfaceXmlLogic.h"
+#include "app/staking/StkManager.h"
 #include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
 #include "core/codepage.h"
@@ -657,6 +658,7 @@ int SurfacesKV::LoadSurfaceFile(const CString& path)
 
 void SurfacesCollectionKV::RemoveSurfacesOfKind(int kind)
 {
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     for (POSITION pos = GetStartPosition(); pos;) {
         CString key;
         Surfaces* set = nullptr;
@@ -679,6 +681,11 @@ void SurfacesCollectionKV::RemoveSurfacesOfKind(int kind)
             if (!surfaces.Lookup(name, surface))
                 continue;
             surfaces.RemoveKey(name);
+            // Staking against a surface that is gone would read freed memory.
+            if (app && app->GetActiveSurface() == surface) {
+                app->ClearActiveSurface();
+                app->GetStkManager()->m_stakeToSurface = 0;
+            }
             deleteSegment(surface);
             // The destructor clears the surface's copy in the surface library.
             delete surface;

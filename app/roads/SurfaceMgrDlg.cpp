@@ -457,6 +457,15 @@ void CSurfaceMgrDlg::RefreshSurfaceList()
     m_treeFilled = 1;
 }
 
+void CSurfaceMgrDlg::ClearCachedSurface()
+{
+    m_treeFilled = 0;
+    if (m_tree.m_hWnd)
+        m_tree.DeleteAllItems();
+    if (GetSafeHwnd() && IsWindowVisible())
+        RefreshSurfaceList();
+}
+
 void CSurfaceMgrDlg::RefreshAllSurfaces(int force)
 {
     CKestrovaApp* app = app_object();

@@ -61,6 +61,10 @@ public:
     void RefreshSurfaceList();
     // A new job scene: the next refresh rebuilds the tree.
     void ResetTreeFilled() { m_treeFilled = 0; }
+    // The job's surfaces were made anew or some deleted: the tree's items
+    // point at surfaces that may be gone, so they go with the tree-filled
+    // flag; an open manager shows the sets that are left at once.
+    void ClearCachedSurface();
     // Builds or clears every surface as its displays ask (force 1: builds
     // every displayed surface again); a failed build is told and the others
     // go on.

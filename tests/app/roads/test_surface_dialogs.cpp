@@ -412,6 +412,52 @@ TEST_F(SurfaceUi, RemoveTakesOutTheSelectedSetAndForgetsItsSurfaces)
     EXPECT_TRUE(manager->GetSetFileName(1).IsEmpty());
 }
 
+TEST_F(SurfaceUi, RemovingTheJobsLandXmlSurfacesLeavesNoTreeItemOrStakingOnThem)
+{
+    WriteFile("a.dmb", "a", 1.0);
+    ASSERT_EQ(manager->OpenSetFile(L"a.dmb", CString()), 1);
+    SurfacesKV* fileSet = Set(L"a.dmb");
+    ASSERT_NE(fileSet, nullptr);
+    // A set that mixes a surface read from the job file with one of a file.
+    auto* mixed = new SurfacesKV(&TheLXDoc().SurfaceGroups());
+    mixed->setName(L"Mixed");
+    TheLXDoc().SurfaceGroups().SetAt(L"Mixed", mixed);
+    auto* fromJob = new SurfaceKV(mixed);
+    fromJob->setName(L"Ground");
+    fromJob->setSourceType(kSurfaceFromLandXML);
+    mixed->surfaces().SetAt(L"Ground", fromJob);
+    auto* kept = new SurfaceKV(mixed);
+    kept->setName(L"Design");
+    kept->setSourceType(kSurfaceFromFile);
+    mixed->surfaces().SetAt(L"Design", kept);
+
+    ShowManager();
+    ASSERT_NE(manager->FindSurfaceItem(fromJob), nullptr);
+    app().SetActiveSurface(fromJob);
+    app().GetStkManager()->m_stakeToSurface = 1;
+
+    // The LandXML background layer removed while the manager is open.
+    TheLXDoc().ResetCollections();
+    session().pump();
+    EXPECT_EQ(app().GetActiveSurface(), nullptr);
+    EXPECT_EQ(app().GetStkManager()->m_stakeToSurface, 0);
+    ASSERT_EQ(Set(L"Mixed"), mixed);
+    EXPECT_EQ(SurfaceIn(L"Mixed", L"Ground"), nullptr);
+    EXPECT_EQ(SurfaceIn(L"Mixed", L"Design"), kept);
+    // The open tree shows what is left and only that; a tap and a refresh
+    // touch no surface that went.
+    EXPECT_NE(manager->FindSurfaceItem(kept), nullptr);
+    EXPECT_NE(manager->FindSetItem(fileSet), nullptr);
+    for (HTREEITEM set = manager->GetTree().GetRootItem(); set; set = manager->GetTree().GetNextSiblingItem(set))
+        for (HTREEITEM i = manager->GetTree().GetChildItem(set); i; i = manager->GetTree().GetNextSiblingItem(i))
+            EXPECT_NE(manager->GetTree().GetItemText(i), CString(L"Ground"));
+    manager->RefreshSurfaceList();
+    SurfaceKV* a = SurfaceIn(L"a.dmb", L"a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(manager->TapImage(manager->FindDisplayItem(a, CSurfaceMgrDlg::kDisplayEdges)), 1);
+    EXPECT_TRUE(a->edgesVisible());
+}
+
 namespace {
 
 // A built surface of a set of the job's, as the manager would hold it.
