@@ -1001,6 +1001,62 @@ TEST_F(EditorUi, ChainEditorTakesPointsAndLinesFromTheMap)
     session().window(&chain).click(IDCANCEL);
 }
 
+TEST_F(EditorUi, ChainEditorTakesAFigurePickedThroughTheSelectLineBar)
+{
+    for (const wchar_t* name : {L"P1", L"P2", L"P3"})
+        ASSERT_EQ(project.store_point(name, 2000.0 + (name[1] - L'0') * 10.0, 1000.0, 10.0), 1);
+    FigInfo* figure = nullptr;
+    for (const wchar_t* name : {L"P1", L"P2", L"P3"}) {
+        Pnt p;
+        project.store()->ReadPoint(&p, name);
+        figure = app().GetFigures()->AddPoint(&p, 2332, nullptr, figure, 0, 0);
+    }
+    ASSERT_NE(figure, nullptr);
+    frame()->SetUIMode(3);
+    frame()->SetCmdMenu();
+    Open();
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_CHAIN);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CChainEditor& chain = editor.ChainEditor();
+    ASSERT_TRUE(::IsWindowVisible(chain.m_hWnd));
+
+    // Select line hides the editor and opens the bar in its mode.
+    session().window(&chain).click(CChainEditor::IDC_CH_LINE);
+    session().idle();
+    EXPECT_FALSE(::IsWindowVisible(chain.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), 10);
+    CSelectLineToolbar* bar = frame()->GetSelectLineToolbar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsVisible());
+
+    // The whole figure picked on the map comes back to the editor, in order.
+    WindowDriver b = session().window(bar);
+    b.choose(1246, CString(CLoadStr(32051)));
+    frame()->OnMapFigureSelected(figure->first->next);
+    session().idle();
+    b.click(1481);
+    session().idle();
+    EXPECT_NE(frame()->GetUIMode(), 10);
+    EXPECT_FALSE(bar->IsVisible());
+    ASSERT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    CGridCtrl& grid = chain.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ(grid.GetItemText(1, 0), CString(L"P1"));
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(L"P2"));
+    EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P3"));
+
+    // Cancelling the bar shows the editor again with nothing added.
+    session().window(&chain).click(CChainEditor::IDC_CH_LINE);
+    session().pump();
+    ASSERT_EQ(frame()->GetUIMode(), 10);
+    bar->OnCancelSelect();
+    session().pump();
+    EXPECT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    EXPECT_EQ(chain.GetGrid().GetRowCount(), 4);
+    session().window(&chain).click(IDCANCEL);
+}
+
 TEST_F(EditorUi, ChainEditorPointsProfileAndCancel)
 {
     ASSERT_EQ(project.store_point(L"P1", 2000.0, 1000.0, 10.0), 1);
