@@ -26,6 +26,8 @@
 #include "app/project/LineKV.h"
 #include "app/roads/AlignEditor.h"
 #include "app/roads/AlignSettings.h"
+#include "app/roads/SurfaceMgrDlg.h"
+#include "app/mainframe/SettingsDlg.h"
 #include "app/roads/AlignStakeDlg.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/CurveKV.h"
@@ -924,6 +926,29 @@ TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
     d.type(CAlignSettings::IDC_RS_STATION, L"1000");
     d.click(CAlignSettings::IDC_RS_START_POINT);
     EXPECT_NEAR(road->getStaStart(), 1000.0, 1e-9);
+
+    // The surface manager opens beside the settings and refills their list;
+    // the staking settings open on the stationing page once the road has a start.
+    d.click(CAlignSettings::IDC_RS_SURFACES);
+    CSurfaceMgrDlg* manager = app().GetSurfaceMgrDlg();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(manager->m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+    EXPECT_EQ(manager->GetPendingCombo(), static_cast<CComboBox*>(settings.GetDlgItem(CAlignSettings::IDC_RS_SURFACE)));
+    // Closing the manager refills the list and brings the settings back.
+    session().window(manager).click(IDCANCEL);
+    session().pump();
+    EXPECT_FALSE(::IsWindowVisible(manager->m_hWnd));
+    EXPECT_EQ(manager->GetPendingCombo(), nullptr);
+    ASSERT_TRUE(d.is_enabled(CAlignSettings::IDC_RS_STAKE_SETTINGS));
+    d.click(CAlignSettings::IDC_RS_STAKE_SETTINGS);
+    ASSERT_NE(app().GetSettingsDlg(), nullptr);
+    EXPECT_EQ(app().GetSettingsDlg()->GetFirstPage(), CSettingsDlg::PageStationing);
+    session().window(app().GetSettingsDlg()).click(IDCANCEL);
+    session().pump();
+    // Closing the program settings activates the main window over this one.
+    settings.BringWindowToTop();
+    session().pump();
 
     {
         kv::screen::WindowSurfaces surfaces;
