@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cwchar>
 
 #include "../../support/PictureReference.h"
@@ -17,6 +18,8 @@
 #include "ui/FigureDB.h"
 #include "app/mainframe/SelectLineToolbar.h"
 #include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+#include "app/core/KestrovaApp.h"
 #include "model/Surface.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "app/project/AlignmentKV.h"
@@ -1026,6 +1029,32 @@ TEST_F(EditorUi, ChainEditorTakesPointsAndLinesFromTheMap)
     session().window(&chain).click(IDCANCEL);
 }
 
+namespace {
+
+// Items drawn in the map's highlight of the element being edited.
+int EditedElementItems()
+{
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    nvgraphics::GraphicsDatabase* db = NDCModel::Get() ? NDCModel::Get()->GetDatabase() : nullptr;
+    if (!view || !db || !db->OpenSegmentByKey(view->GetSceneKey()))
+        return -1;
+    db->OpenSegment("workarea");
+    db->OpenSegment("alignment");
+    const nvgraphics::Key selected = db->OpenSegment("selected");
+    for (int i = 0; i < 4; ++i)
+        db->CloseSegment();
+    std::function<int(nvgraphics::Key)> count = [&](nvgraphics::Key k) {
+        int n = static_cast<int>(db->GeometryOf(k).size());
+        for (nvgraphics::Key sub : db->Subsegments(k))
+            n += count(sub);
+        return n;
+    };
+    return count(selected);
+}
+
+}  // namespace
+
 TEST_F(EditorUi, ChainEditorTakesAFigurePickedThroughTheSelectLineBar)
 {
     for (const wchar_t* name : {L"P1", L"P2", L"P3"})
@@ -1070,6 +1099,7 @@ TEST_F(EditorUi, ChainEditorTakesAFigurePickedThroughTheSelectLineBar)
     EXPECT_EQ(grid.GetItemText(1, 0), CString(L"P1"));
     EXPECT_EQ(grid.GetItemText(2, 0), CString(L"P2"));
     EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P3"));
+    EXPECT_GT(EditedElementItems(), 0);
 
     // Cancelling the bar shows the editor again with nothing added.
     session().window(&chain).click(CChainEditor::IDC_CH_LINE);
@@ -1080,6 +1110,7 @@ TEST_F(EditorUi, ChainEditorTakesAFigurePickedThroughTheSelectLineBar)
     EXPECT_TRUE(::IsWindowVisible(chain.m_hWnd));
     EXPECT_EQ(chain.GetGrid().GetRowCount(), 4);
     session().window(&chain).click(IDCANCEL);
+    EXPECT_EQ(EditedElementItems(), 0);
 }
 
 TEST_F(EditorUi, ChainEditorPointsProfileAndCancel)
@@ -1177,6 +1208,8 @@ TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
     work->getEnd()->getPnt(end);
     EXPECT_NEAR(end.easting, e0 + x * s45 + y * s45, 1e-6);
     EXPECT_NEAR(end.northing, n0 + x * s45 - y * s45, 1e-6);
+    // The solved spiral shows on the map with its two end markers.
+    EXPECT_GT(EditedElementItems(), 0);
     {
         kv::screen::WindowSurfaces surfaces;
         InvalidateAll(spiral.m_hWnd);
@@ -1197,6 +1230,7 @@ TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
     });
     spiral.ApplyEntry(S::RowRadiusEnd, L"Infinite");
     EXPECT_EQ(told, CString(CLoadStr(24482)));
+    EXPECT_EQ(EditedElementItems(), 0);  // nothing solved, nothing shown
     session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
     session().window(&spiral).click(IDOK);
     EXPECT_TRUE(::IsWindowVisible(spiral.m_hWnd));
@@ -1205,6 +1239,7 @@ TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
     ASSERT_EQ(editor.GetGrid().GetRowCount(), 3);
     EXPECT_EQ(editor.GetGrid().GetItemText(2, 1), CString(L"60.0000"));
     EXPECT_NE(editor.GetGrid().GetItemText(2, 2).Find(L"1+180"), -1);
+    EXPECT_EQ(EditedElementItems(), 0);
 }
 
 TEST_F(EditorUi, SpiralCurveSpiralGroupChainsItsElementsAndGoesAsAWhole)
