@@ -71,7 +71,7 @@ constexpr UINT IDS_HUD_DRAWING = 23853, IDS_STORE_DRAWING = 23865, IDS_STORE_OTH
 constexpr UINT IDS_DELETE_TITLE = 23839, IDS_DELETE_CODE = 23869, IDS_DELETE = 23859;
 constexpr UINT IDS_DELETE_STATION_CODE = 15302, IDS_DELETE_STATION = 15301, IDS_DELETE_BACKSIGHT_CODE = 15304,
                IDS_DELETE_BACKSIGHT = 15303;
-constexpr UINT IDS_SEED_TITLE = 23863, IDS_SEED_NONE1 = 23861, IDS_SEED_NONE2 = 23862;
+constexpr UINT IDS_SEED_TITLE = 23863, IDS_SEED_NONE1 = 23861, IDS_SEED_NONE2 = 23862, IDS_SEED_CHOOSE = 23860;
 constexpr int kPointMode = 5;
 const wchar_t* const kSketch = L"pointtoolbar";
 
@@ -493,6 +493,18 @@ void CPointTool::OnSeed()
         CPrompt prompt(LoadText(IDS_SEED_TITLE), 4);
         prompt.ShowNotice(LoadText(IDS_SEED_NONE1) + point->getName() + LoadText(IDS_SEED_NONE2));
         return;
+    }
+    // The surveyor confirms or changes the seed among the points that have
+    // geodetic values; leaving the list sends nothing and keeps the bar.
+    CgPointsKV* points = ActivePoints();
+    CgPoint* chosen = point;
+    if (!points || points->PickPoint(&chosen, 1, LoadText(IDS_SEED_CHOOSE)) != 1 || !chosen)
+        return;
+    if (chosen != point) {
+        TakeElement(chosen);
+        Refresh();
+        PushTexts();
+        point = chosen;
     }
     // The point's own geodetic values: degrees, metres.
     G2DataPosGeod seed;

@@ -83,6 +83,10 @@ ON_EN_KILLFOCUS(CAlignSettings::IDC_RS_COORD1, OnFirstCoordChanged)
 ON_EN_KILLFOCUS(CAlignSettings::IDC_RS_COORD2, OnSecondCoordChanged)
 ON_EN_KILLFOCUS(CAlignSettings::IDC_RS_START_POINT, OnStartPointChanged)
 ON_BN_CLICKED(CAlignSettings::IDC_RS_PICK_START, OnPickStartPoint)
+ON_BN_CLICKED(CAlignSettings::IDC_RS_SURFACES, OnSurfaceManager)
+ON_BN_CLICKED(CAlignSettings::IDC_RS_STAKE_SETTINGS, OnStakeSettings)
+ON_COMMAND(CAlignSettings::ID_RS_SURFACE_MANAGER, OnSurfaceManager)
+ON_COMMAND(CAlignSettings::ID_RS_STAKE_SETTINGS, OnStakeSettings)
 END_MESSAGE_MAP()
 
 namespace {
@@ -115,7 +119,9 @@ BOOL CAlignSettings::OnInitDialog()
                    {m_btnNewProfile, IDC_RS_NEW_PROFILE},
                    {m_btnNewTemplate, IDC_RS_NEW_TEMPLATE},
                    {m_btnEditProfile, IDC_RS_EDIT_PROFILE},
-                   {m_btnEditTemplate, IDC_RS_EDIT_TEMPLATE}};
+                   {m_btnEditTemplate, IDC_RS_EDIT_TEMPLATE},
+                   {m_btnSurfaces, IDC_RS_SURFACES},
+                   {m_btnStakeSettings, IDC_RS_STAKE_SETTINGS}};
     for (auto& b : buttons) {
         if (!b.button.SubclassDlgItem(b.id, this))
             continue;
@@ -407,6 +413,30 @@ void CAlignSettings::UpdateControls()
     const double length = m_road->hasValue_Length() ? m_road->getLength() : 0.0;
     enable(IDC_RS_STAKE, length > 0.0 && (!m_boxes[0] || !m_road->roadSectionSurfName.IsEmpty()));
     enable(IDC_RS_EDIT_ALIGNMENT, TRUE);
+    // Staking settings only matter once the road can be staked from a start.
+    const Start* start = m_road->getStart();
+    enable(IDC_RS_STAKE_SETTINGS,
+           start && start->getNorthing() != UNSET_VALUE && start->getEasting() != UNSET_VALUE ? TRUE : FALSE);
+}
+
+void CAlignSettings::OnSurfaceManager()
+{
+    CKestrovaApp* app = app_object();
+    CSurfaceMgrDlg* manager = app ? app->GetSurfaceMgrDlg() : nullptr;
+    if (!manager)
+        return;
+    manager->ShowModeless(1);
+    manager->RefreshSurfaceList();
+    // The manager refills this list when it closes, so a surface made there
+    // can be chosen at once.
+    manager->SetPendingCombo(&m_surfaces);
+}
+
+void CAlignSettings::OnStakeSettings()
+{
+    // The stationing page holds the road staking settings.
+    if (CKestrovaApp* app = app_object())
+        app->ShowSettingsDlg(2);
 }
 
 void CAlignSettings::SaveJob()

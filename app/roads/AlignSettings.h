@@ -46,6 +46,11 @@ public:
         IDC_RS_CAPTION1 = 2661,
         IDC_RS_STAKE = 2624,
         IDC_RS_PICK_START = 1798,
+        IDC_RS_SURFACES = 2799,
+        IDC_RS_STAKE_SETTINGS = 1748,
+        // The commands the two buttons give, also reachable as commands.
+        ID_RS_SURFACE_MANAGER = 31517,
+        ID_RS_STAKE_SETTINGS = 566,
     };
 
     explicit CAlignSettings(CWnd* parent = nullptr);
@@ -91,6 +96,8 @@ protected:
     afx_msg void OnSecondCoordChanged();
     afx_msg void OnStartPointChanged();
     afx_msg void OnPickStartPoint();
+    afx_msg void OnSurfaceManager();
+    afx_msg void OnStakeSettings();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -109,6 +116,7 @@ private:
     void StartPointFromName(const CString& name);
 
     CBtn m_btnEditAlignment, m_btnNewProfile, m_btnNewTemplate, m_btnEditProfile, m_btnEditTemplate, m_btnPick;
+    CBtn m_btnSurfaces, m_btnStakeSettings;
     CComboBox m_profiles, m_templates, m_sections, m_surfaces;
     CEditEx m_edits[4];
     AlignmentKV* m_road = nullptr;

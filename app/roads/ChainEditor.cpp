@@ -237,6 +237,13 @@ void CChainEditor::FillList()
     }
     m_bLayoutDirty = 1;
     Invalidate();
+    DrawSelected(0);
+}
+
+void CChainEditor::DrawSelected(int clearOnly)
+{
+    ChainKV* chain = m_chain;
+    roads::DrawEditedElement(clearOnly || !chain, [chain] { chain->DrawGeometry(); }, {}, {});
 }
 
 void CChainEditor::UpdateButtons()
@@ -366,6 +373,7 @@ void CChainEditor::CloseEditor()
     }
     delete m_backup;
     m_backup = nullptr;
+    DrawSelected(1);
     HideModeless();
     Object* chain = m_chain;
     m_chain = nullptr;

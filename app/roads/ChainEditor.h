@@ -71,6 +71,8 @@ protected:
 
 private:
     void FillList();
+    // The chain on the map.
+    void DrawSelected(int clearOnly);
     void UpdateButtons();
     void CloseEditor();
     bool HasProfile(const CString& name) const;

@@ -4,6 +4,7 @@
 #include "app/core/SurveyUtility.h"
 #include "framework/CWinApp.h"
 #include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
 #include "compute/Pnt.h"
 #include "kits/CGridCtrl.h"
 #include "nvgraphics/GraphicsDatabase.h"
@@ -134,6 +135,36 @@ void FillValueGrid(CGridCtrl& grid, int rows, UINT firstLabel, int lastEditable,
     grid.SetColumnWidth(0, sx(150));
     grid.SetColumnWidth(1, client.Width() - sx(150) - 2);
     grid.Refresh();
+}
+
+void DrawEditedElement(int clearOnly, const std::function<void()>& draw, std::initializer_list<int> markerClasses,
+                       std::initializer_list<RoadMarker> markers)
+{
+    CKestrovaApp* app = app_object();
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    NDCModel* model = NDCModel::Get();
+    nvgraphics::GraphicsDatabase* db = model ? model->GetDatabase() : nullptr;
+    if (!view || !db || !view->GetSceneKey() || !db->OpenSegmentByKey(view->GetSceneKey()))
+        return;
+    db->OpenSegment("workarea");
+    db->OpenSegment("alignment");
+    const nvgraphics::Key selected = db->OpenSegment("selected");
+    db->FlushContents(selected, "everything");
+    if (!clearOnly && draw) {
+        db->SetColourByIndex("geometry", 1);
+        draw();
+    }
+    db->CloseSegment();
+    db->CloseSegment();
+    db->CloseSegment();
+    db->CloseSegment();
+    for (int markerClass : markerClasses)
+        model->ClearMarkers(markerClass);
+    if (!clearOnly)
+        for (const RoadMarker& m : markers)
+            if (m.point)
+                model->InsertPointTypeMarker(m.point, m.bitmap, m.markerClass, 0, CString(), 0);
+    view->UpdateDisplay(0);
 }
 
 }  // namespace roads

@@ -12,6 +12,7 @@ class CWnd;
 class CGridImageList;
 class CKestrovaApp;
 class CSurveyUtility;
+class PointType;
 namespace nvgraphics {
 class GraphicsDatabase;
 }
@@ -51,5 +52,19 @@ void LoadRoadImages(CGridImageList& images);
 // after lastEditable are read-only. The value column fills the grid.
 void FillValueGrid(CGridCtrl& grid, int rows, UINT firstLabel, int lastEditable,
                    const std::function<CString(int)>& value);
+
+// An image marker an element editor sets on the map: a bitmap of a marker
+// class at a point of the element.
+struct RoadMarker {
+    const PointType* point;
+    int bitmap;
+    int markerClass;
+};
+// Shows on the map what an element editor is working on: the map's
+// "workarea/alignment/selected" segment is emptied and, unless clearOnly,
+// draw runs there with the geometry in colour index 1. The marker classes
+// are cleared and, unless clearOnly, the markers set; the map redraws.
+void DrawEditedElement(int clearOnly, const std::function<void()>& draw, std::initializer_list<int> markerClasses,
+                       std::initializer_list<RoadMarker> markers);
 
 }  // namespace roads

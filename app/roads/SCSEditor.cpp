@@ -218,10 +218,12 @@ CString CSCSEditor::ValueText(int row) const
 void CSCSEditor::FillGrid(int report)
 {
     int zero = 0;
-    if (!Compute(&zero) && !zero && report && m_workIn) {
+    const int computed = Compute(&zero);
+    if (!computed && !zero && report && m_workIn) {
         CPrompt notice{CXGDialog::GetAppTitle(), 4};
         notice.ShowNotice(CString(CLoadStr(IDS_NOT_COMPUTED)));
     }
+    DrawSelected(computed ? 0 : 1);
     roads::FillValueGrid(m_grid, RowCount, IDS_FIRST_LABEL, RowCurveLength, [this](int row) { return ValueText(row); });
 }
 
@@ -292,8 +294,29 @@ void CSCSEditor::OnGridEndEdit(NMHDR* header, LRESULT* result)
         ApplyEntry(info->item.row, info->item.strText);
 }
 
+void CSCSEditor::DrawSelected(int clearOnly)
+{
+    SpiralKV* in = m_workIn;
+    CurveKV* curve = m_workCurve;
+    SpiralKV* out = m_workOut;
+    const bool all = in && curve && out;
+    roads::DrawEditedElement(
+        clearOnly || !all,
+        [in, curve, out] {
+            in->DrawGeometry();
+            curve->DrawGeometry();
+            out->DrawGeometry();
+        },
+        {7, 8, 9, 10},
+        {{all ? in->getStart() : nullptr, 1443, 7},
+         {all ? curve->getStart() : nullptr, 521, 9},
+         {all ? curve->getEnd() : nullptr, 521, 10},
+         {all ? out->getEnd() : nullptr, 1445, 8}});
+}
+
 void CSCSEditor::CloseEditor(int ok)
 {
+    DrawSelected(1);
     DeleteCopies();
     HideModeless();
     Done done = std::move(m_done);

@@ -72,6 +72,8 @@ private:
     // cannot be.
     int Compute(int* zero);
     void FillGrid(int report);
+    // The working group on the map with its four markers.
+    void DrawSelected(int clearOnly);
     CString ValueText(int row) const;
     void CloseEditor(int ok);
     void DeleteCopies();

@@ -159,7 +159,8 @@ CString CSpiralEditor::ValueText(int row) const
 
 void CSpiralEditor::FillGrid(int report)
 {
-    Compute(report);
+    // Only a solved spiral has a shape to show.
+    DrawSelected(Compute(report) ? 0 : 1);
     roads::FillValueGrid(m_grid, RowCount, IDS_FIRST_LABEL, RowLength, [this](int row) { return ValueText(row); });
 }
 
@@ -252,8 +253,16 @@ void CSpiralEditor::OnGridEndEdit(NMHDR* header, LRESULT* result)
         ApplyEntry(info->item.row, info->item.strText);
 }
 
+void CSpiralEditor::DrawSelected(int clearOnly)
+{
+    SpiralKV* s = m_work;
+    roads::DrawEditedElement(clearOnly || !s, [s] { s->DrawGeometry(); }, {7, 8},
+                             {{s ? s->getStart() : nullptr, 1443, 7}, {s ? s->getEnd() : nullptr, 1445, 8}});
+}
+
 void CSpiralEditor::CloseEditor(int changed)
 {
+    DrawSelected(1);
     delete m_work;
     m_work = nullptr;
     HideModeless();

@@ -66,6 +66,8 @@ private:
     // that cannot be computed is told.
     int Compute(int report);
     void FillGrid(int report);
+    // The working copy on the map with its start and end markers.
+    void DrawSelected(int clearOnly);
     void CloseEditor(int changed);
 
     CGridCtrl m_grid;

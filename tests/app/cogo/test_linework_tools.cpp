@@ -20,11 +20,15 @@
 #include "app/gnss/G2Model.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/SmartMenu.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
+#include "kits/CGridCtrl.h"
+#include "kits/KitsDriver.h"
+#include "ui/CLoadStr.h"
 #include "model/CgPoint.h"
 #include "ui/FigureDB.h"
 #include "ui/SegmentPnt.h"
@@ -856,7 +860,29 @@ TEST_F(PointToolBar, SeedHandsThePointsGeodeticValuesToTheReceiver)
     EXPECT_NE(notice.Find(L"2"), -1) << notice.ToUtf8();
     EXPECT_TRUE(receiver.seeds.empty());
 
+    // The list offers only the points with geodetic values, the shown one
+    // selected; leaving it sends nothing and keeps the bar on its point.
+    Point(L"3", 20, 0);
+    Stored(L"3")->SetGeodetic(-33.6, 151.35, 43.0, 0.04, 0.05, 0.06);
     Open(L"1");
+    CString title;
+    project.session().on<CSmartMenu>([&](WindowDriver& d) {
+        auto* menu = dynamic_cast<CSmartMenu*>(d.wnd());
+        title = menu->GetTitle();
+        CGridCtrl& grid = *menu->GetGridCtrl();
+        ASSERT_EQ(grid.GetRowCount(), 3);
+        EXPECT_EQ(grid.GetItemText(1, 0), CString(L"1"));
+        EXPECT_EQ(grid.GetItemText(2, 0), CString(L"3"));
+        EXPECT_EQ(grid.GetSelectedCellRange().GetMinRow(), 1);
+        d.click(IDCANCEL);
+    });
+    bar->OnSeed();
+    EXPECT_EQ(title, CString(CLoadStr(23860)));
+    EXPECT_TRUE(receiver.seeds.empty());
+    EXPECT_EQ(bar->GetPoint(), Stored(L"1"));
+
+    // Keeping the shown point seeds it.
+    project.session().on<CSmartMenu>([](WindowDriver& d) { d.click(IDOK); });
     bar->OnSeed();
     ASSERT_EQ(receiver.seeds.size(), 1u);
     EXPECT_EQ(receiver.actions[0], 1);
@@ -864,5 +890,18 @@ TEST_F(PointToolBar, SeedHandsThePointsGeodeticValuesToTheReceiver)
     EXPECT_DOUBLE_EQ(receiver.seeds[0].longitude, 151.25);
     EXPECT_DOUBLE_EQ(receiver.seeds[0].height, 42.0);
     EXPECT_DOUBLE_EQ(receiver.seeds[0].sdHeight, 0.03);
+
+    // Choosing another row seeds that point and makes it the bar's.
+    Open(L"1");
+    project.session().on<CSmartMenu>([&](WindowDriver& d) {
+        CGridCtrl& grid = *dynamic_cast<CSmartMenu*>(d.wnd())->GetGridCtrl();
+        kv::kits::test::click_cell(project.session(), grid, 2, 1);
+        d.click(IDOK);
+    });
+    bar->OnSeed();
+    ASSERT_EQ(receiver.seeds.size(), 2u);
+    EXPECT_DOUBLE_EQ(receiver.seeds[1].latitude, -33.6);
+    EXPECT_DOUBLE_EQ(receiver.seeds[1].sdNorth, 0.04);
+    EXPECT_EQ(bar->GetPoint(), Stored(L"3"));
     g2.Disconnect(0);
 }

@@ -18,6 +18,7 @@
 #include "app/core/KestrovaView.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCOpSelect.h"
 #include "app/mapview/NDCView.h"
 #include "app/points/DlgNewFig.h"
 #include "app/points/EdFcfDoc.h"
@@ -559,6 +560,43 @@ TEST_F(FigureUi, APickedNodeOpensTheLineCommandBar)
     EXPECT_EQ(figures->FindNodeByKey(f->first->next->hKey), f->first->next);
     Bar()->OnClose();
     EXPECT_EQ(Bar()->GetSelectedNode(), nullptr);
+}
+
+TEST_F(FigureUi, ATapOnAFigureOnTheMapOpensTheLineCommandBar)
+{
+    // Points 2 and 4 lie on one side, so the middle of their segment is
+    // away from every marker.
+    FigInfo* f = Figure(nullptr, {L"2", L"4", L"6"});
+    frame()->SetUIMode(3);
+    frame()->SetCmdMenu();
+    frame()->ResetPickMode();
+    NDCView* map = app().GetNDCView();
+    auto* view = dynamic_cast<CKestrovaView*>(frame()->GetActiveView());
+    ASSERT_TRUE(map && view);
+    ASSERT_NE(dynamic_cast<NDCOpSelectAperture*>(map->GetOperator()), nullptr);
+    view->FitToExtents();
+    session().pump();
+    Pnt a, b;
+    project.store()->ReadPoint(&a, L"2");
+    project.store()->ReadPoint(&b, L"4");
+    CPoint tap;
+    // The graphics hold coordinates less the model's origin.
+    const NDCModel* model = NDCModel::Get();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(map->ProjectToWindow({static_cast<float>((a.easting + b.easting) / 2 - model->GetOriginX()),
+                                      static_cast<float>((a.northing + b.northing) / 2 - model->GetOriginY()),
+                                      static_cast<float>((a.elevation + b.elevation) / 2 - model->GetOriginZ())},
+                                     tap));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tap.x, tap.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(tap.x, tap.y));
+    session().pump();
+    EXPECT_EQ(frame()->GetUIMode(), 6);
+    EXPECT_EQ(figures->GetSelectedNode(), f->first);
+    EXPECT_EQ(Bar()->GetSelectedNode(), f->first);
+    session().idle();
+    EXPECT_TRUE(Bar()->IsVisible());
+    Bar()->OnClose();
+    EXPECT_EQ(frame()->GetUIMode(), 3);
 }
 
 TEST_F(FigureUi, OffsetsAndDrawingStartOnTheSelectedFigure)

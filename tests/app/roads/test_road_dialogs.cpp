@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cwchar>
 
 #include "../../support/PictureReference.h"
@@ -17,6 +18,8 @@
 #include "ui/FigureDB.h"
 #include "app/mainframe/SelectLineToolbar.h"
 #include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+#include "app/core/KestrovaApp.h"
 #include "model/Surface.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "app/project/AlignmentKV.h"
@@ -26,6 +29,8 @@
 #include "app/project/LineKV.h"
 #include "app/roads/AlignEditor.h"
 #include "app/roads/AlignSettings.h"
+#include "app/roads/SurfaceMgrDlg.h"
+#include "app/mainframe/SettingsDlg.h"
 #include "app/roads/AlignStakeDlg.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/CurveKV.h"
@@ -925,6 +930,29 @@ TEST_F(StakeUi, RoadSettingsChooseSourcesMakeProfilesAndTemplatesAndStake)
     d.click(CAlignSettings::IDC_RS_START_POINT);
     EXPECT_NEAR(road->getStaStart(), 1000.0, 1e-9);
 
+    // The surface manager opens beside the settings and refills their list;
+    // the staking settings open on the stationing page once the road has a start.
+    d.click(CAlignSettings::IDC_RS_SURFACES);
+    CSurfaceMgrDlg* manager = app().GetSurfaceMgrDlg();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(manager->m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+    EXPECT_EQ(manager->GetPendingCombo(), static_cast<CComboBox*>(settings.GetDlgItem(CAlignSettings::IDC_RS_SURFACE)));
+    // Closing the manager refills the list and brings the settings back.
+    session().window(manager).click(IDCANCEL);
+    session().pump();
+    EXPECT_FALSE(::IsWindowVisible(manager->m_hWnd));
+    EXPECT_EQ(manager->GetPendingCombo(), nullptr);
+    ASSERT_TRUE(d.is_enabled(CAlignSettings::IDC_RS_STAKE_SETTINGS));
+    d.click(CAlignSettings::IDC_RS_STAKE_SETTINGS);
+    ASSERT_NE(app().GetSettingsDlg(), nullptr);
+    EXPECT_EQ(app().GetSettingsDlg()->GetFirstPage(), CSettingsDlg::PageStationing);
+    session().window(app().GetSettingsDlg()).click(IDCANCEL);
+    session().pump();
+    // Closing the program settings activates the main window over this one.
+    settings.BringWindowToTop();
+    session().pump();
+
     {
         kv::screen::WindowSurfaces surfaces;
         InvalidateAll(settings.m_hWnd);
@@ -999,6 +1027,90 @@ TEST_F(EditorUi, ChainEditorTakesPointsAndLinesFromTheMap)
     EXPECT_EQ(grid.GetItemText(2, 0), CString(L"P1"));
     EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P3"));
     session().window(&chain).click(IDCANCEL);
+}
+
+namespace {
+
+// Items drawn in the map's highlight of the element being edited.
+int EditedElementItems()
+{
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    nvgraphics::GraphicsDatabase* db = NDCModel::Get() ? NDCModel::Get()->GetDatabase() : nullptr;
+    if (!view || !db || !db->OpenSegmentByKey(view->GetSceneKey()))
+        return -1;
+    db->OpenSegment("workarea");
+    db->OpenSegment("alignment");
+    const nvgraphics::Key selected = db->OpenSegment("selected");
+    for (int i = 0; i < 4; ++i)
+        db->CloseSegment();
+    std::function<int(nvgraphics::Key)> count = [&](nvgraphics::Key k) {
+        int n = static_cast<int>(db->GeometryOf(k).size());
+        for (nvgraphics::Key sub : db->Subsegments(k))
+            n += count(sub);
+        return n;
+    };
+    return count(selected);
+}
+
+}  // namespace
+
+TEST_F(EditorUi, ChainEditorTakesAFigurePickedThroughTheSelectLineBar)
+{
+    for (const wchar_t* name : {L"P1", L"P2", L"P3"})
+        ASSERT_EQ(project.store_point(name, 2000.0 + (name[1] - L'0') * 10.0, 1000.0, 10.0), 1);
+    FigInfo* figure = nullptr;
+    for (const wchar_t* name : {L"P1", L"P2", L"P3"}) {
+        Pnt p;
+        project.store()->ReadPoint(&p, name);
+        figure = app().GetFigures()->AddPoint(&p, 2332, nullptr, figure, 0, 0);
+    }
+    ASSERT_NE(figure, nullptr);
+    frame()->SetUIMode(3);
+    frame()->SetCmdMenu();
+    Open();
+    WindowDriver d = session().window(&editor);
+    session().on_menu_command(CAlignEditor::ID_NEW_CHAIN);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CChainEditor& chain = editor.ChainEditor();
+    ASSERT_TRUE(::IsWindowVisible(chain.m_hWnd));
+
+    // Select line hides the editor and opens the bar in its mode.
+    session().window(&chain).click(CChainEditor::IDC_CH_LINE);
+    session().idle();
+    EXPECT_FALSE(::IsWindowVisible(chain.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), 10);
+    CSelectLineToolbar* bar = frame()->GetSelectLineToolbar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsVisible());
+
+    // The whole figure picked on the map comes back to the editor, in order.
+    WindowDriver b = session().window(bar);
+    b.choose(1246, CString(CLoadStr(32051)));
+    frame()->OnMapFigureSelected(figure->first->next);
+    session().idle();
+    b.click(1481);
+    session().idle();
+    EXPECT_NE(frame()->GetUIMode(), 10);
+    EXPECT_FALSE(bar->IsVisible());
+    ASSERT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    CGridCtrl& grid = chain.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ(grid.GetItemText(1, 0), CString(L"P1"));
+    EXPECT_EQ(grid.GetItemText(2, 0), CString(L"P2"));
+    EXPECT_EQ(grid.GetItemText(3, 0), CString(L"P3"));
+    EXPECT_GT(EditedElementItems(), 0);
+
+    // Cancelling the bar shows the editor again with nothing added.
+    session().window(&chain).click(CChainEditor::IDC_CH_LINE);
+    session().pump();
+    ASSERT_EQ(frame()->GetUIMode(), 10);
+    bar->OnCancelSelect();
+    session().pump();
+    EXPECT_TRUE(::IsWindowVisible(chain.m_hWnd));
+    EXPECT_EQ(chain.GetGrid().GetRowCount(), 4);
+    session().window(&chain).click(IDCANCEL);
+    EXPECT_EQ(EditedElementItems(), 0);
 }
 
 TEST_F(EditorUi, ChainEditorPointsProfileAndCancel)
@@ -1096,6 +1208,8 @@ TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
     work->getEnd()->getPnt(end);
     EXPECT_NEAR(end.easting, e0 + x * s45 + y * s45, 1e-6);
     EXPECT_NEAR(end.northing, n0 + x * s45 - y * s45, 1e-6);
+    // The solved spiral shows on the map with its two end markers.
+    EXPECT_GT(EditedElementItems(), 0);
     {
         kv::screen::WindowSurfaces surfaces;
         InvalidateAll(spiral.m_hWnd);
@@ -1116,6 +1230,7 @@ TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
     });
     spiral.ApplyEntry(S::RowRadiusEnd, L"Infinite");
     EXPECT_EQ(told, CString(CLoadStr(24482)));
+    EXPECT_EQ(EditedElementItems(), 0);  // nothing solved, nothing shown
     session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
     session().window(&spiral).click(IDOK);
     EXPECT_TRUE(::IsWindowVisible(spiral.m_hWnd));
@@ -1124,6 +1239,7 @@ TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
     ASSERT_EQ(editor.GetGrid().GetRowCount(), 3);
     EXPECT_EQ(editor.GetGrid().GetItemText(2, 1), CString(L"60.0000"));
     EXPECT_NE(editor.GetGrid().GetItemText(2, 2).Find(L"1+180"), -1);
+    EXPECT_EQ(EditedElementItems(), 0);
 }
 
 TEST_F(EditorUi, SpiralCurveSpiralGroupChainsItsElementsAndGoesAsAWhole)
