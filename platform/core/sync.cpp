@@ -111,14 +111,16 @@ struct State {
 // handle is still open while the count it saw stands.
 std::atomic<std::uint64_t> g_closeCount{1};
 
-// The last mutex this thread waited on, for the lock-free path. The shared
-// pointer keeps the object alive however the handle table changes.
+// The last mutex this thread waited on, for the lock-free path. While no
+// handle was closed since, the handle is open and its table entry keeps the
+// object alive. Plain data in the initial-exec model: the look-up is one
+// read at a fixed offset, not a call into the loader, in this library too.
 struct LastMutex {
-    uintptr_t handle = 0;
-    std::uint64_t closes = 0;
-    std::shared_ptr<Object> object;
+    uintptr_t handle;
+    std::uint64_t closes;
+    Mutex* object;
 };
-thread_local LastMutex t_lastMutex;
+__attribute__((tls_model("initial-exec"))) thread_local LastMutex t_lastMutex{0, 0, nullptr};
 
 // The mutex behind the handle when this thread used that handle last and no
 // handle was closed since; otherwise null and the locked path decides.
@@ -128,7 +130,7 @@ Mutex* remembered_mutex(HANDLE h)
     LastMutex& last = t_lastMutex;
     if (key == 0 || key != last.handle || last.closes != g_closeCount.load(std::memory_order_acquire))
         return nullptr;
-    return static_cast<Mutex*>(last.object.get());
+    return last.object;
 }
 
 // Never destroyed: threads still running when the process exits may use it.
@@ -139,7 +141,7 @@ State& state()
 }
 
 std::atomic<DWORD> g_nextThreadId{1};
-thread_local DWORD t_threadId = 0;
+__attribute__((tls_model("initial-exec"))) thread_local DWORD t_threadId = 0;
 
 void ensure_exit_guard();
 
@@ -685,12 +687,15 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
             DWORD free = 0;
             if (m->owner.compare_exchange_strong(free, thread)) {
                 m->recursion = 1;
-                const bool abandoned = m->abandoned.exchange(false);
+                // Whoever abandoned it set the flag before freeing it.
+                const bool abandoned =
+                    m->abandoned.load(std::memory_order_relaxed) && m->abandoned.exchange(false);
                 // Listed so that this thread's end abandons it; a mutex
                 // abandoned before was taken off the list.
-                if (!m->listed.load()) {
+                if (!m->listed.load(std::memory_order_relaxed)) {
                     std::lock_guard<std::mutex> lk(s.lock);
-                    list_owned(s, t_lastMutex.object);
+                    if (const auto& obj = find_handle(s, handle))
+                        list_owned(s, obj);
                 }
                 return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
             }
@@ -701,7 +706,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         std::lock_guard<std::mutex> lk(s.lock);
         const std::shared_ptr<Object>& obj = find_handle(s, handle);
         if (obj && obj->kind == Kind::Mutex)
-            t_lastMutex = {reinterpret_cast<uintptr_t>(handle), g_closeCount.load(std::memory_order_relaxed), obj};
+            t_lastMutex = {reinterpret_cast<uintptr_t>(handle), g_closeCount.load(std::memory_order_relaxed),
+                           static_cast<Mutex*>(obj.get())};
         if (obj && is_signalled(*obj, thread)) {
             if (obj->kind == Kind::Event)
                 take_event(*obj);
