@@ -54,9 +54,16 @@ struct Fixture {
         folder = mkdtemp(tmpl);
         service.SetMappingFolder(CString::FromUtf8(folder));
         CString error;
-        if (service.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error) != 1)
-            std::fprintf(stderr, "The system cannot be set: %s\n", error.ToUtf8().c_str());
-        pipeline = CSbcclu("UTM84-11N")->setup->toSystem;
+        if (service.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error) != 1) {
+            problem = "The system cannot be set: " + error.ToUtf8();
+            return;
+        }
+        const cs_Csprm_* system = CSbcclu("UTM84-11N");
+        if (!system || !system->setup || !system->setup->toSystem) {
+            problem = "The system has no pipeline.";
+            return;
+        }
+        pipeline = system->setup->toSystem;
         lat.resize(kPoints);
         lon.resize(kPoints);
         north.resize(kPoints);
@@ -64,8 +71,8 @@ struct Fixture {
         for (int i = 0; i < kPoints; ++i) {
             lat[i] = 32.0 + 4.0 * (i % 1000) / 1000.0;
             lon[i] = -119.5 + 5.0 * (i / 1000) / 1000.0;
-            if (service.GeodeticToGrid(lat[i], lon[i], 0.0, &north[i], &east[i], nullptr) != 1)
-                std::fprintf(stderr, "The point %d does not convert.\n", i);
+            if (service.GeodeticToGrid(lat[i], lon[i], 0.0, &north[i], &east[i], nullptr) != 1 && problem.empty())
+                problem = "The point " + std::to_string(i) + " does not convert.";
         }
     }
     ~Fixture()
@@ -77,6 +84,10 @@ struct Fixture {
     PJ* pipeline = nullptr;
     std::string folder;
     std::vector<double> lat, lon, north, east;
+    // Why the comparison cannot be made: a service that fails every call
+    // returns at once and would look faster than the pipeline.
+    std::string problem;
+    long failures = 0;
 };
 
 Fixture& fixture()
@@ -100,7 +111,8 @@ double service_forward(Fixture& f)
     double sum = 0.0;
     double n = 0.0, e = 0.0, h = 0.0;
     for (int i = 0; i < kPoints; ++i) {
-        f.service.GeodeticToGrid(f.lat[i], f.lon[i], 0.0, &n, &e, &h);
+        if (f.service.GeodeticToGrid(f.lat[i], f.lon[i], 0.0, &n, &e, &h) != 1)
+            ++f.failures;
         sum += e;
     }
     return sum;
@@ -121,7 +133,8 @@ double service_inverse(Fixture& f)
     double sum = 0.0;
     double lat = 0.0, lon = 0.0, h = 0.0;
     for (int i = 0; i < kPoints; ++i) {
-        f.service.GridToGeodetic(f.north[i], f.east[i], 0.0, &lat, &lon, &h);
+        if (f.service.GridToGeodetic(f.north[i], f.east[i], 0.0, &lat, &lon, &h) != 1)
+            ++f.failures;
         sum += lon;
     }
     return sum;
@@ -131,14 +144,26 @@ template <double (*Run)(Fixture&)>
 void BM_Million(benchmark::State& state)
 {
     Fixture& f = fixture();
+    if (!f.problem.empty()) {
+        state.SkipWithError(f.problem.c_str());
+        return;
+    }
+    f.failures = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(Run(f));
+    if (f.failures > 0)
+        state.SkipWithError("Conversions of the service failed.");
 }
 
 template <double (*Bare)(Fixture&), double (*Service)(Fixture&)>
 void BM_Ratio(benchmark::State& state)
 {
     Fixture& f = fixture();
+    if (!f.problem.empty()) {
+        state.SkipWithError(f.problem.c_str());
+        return;
+    }
+    f.failures = 0;
     double bare = 0.0;
     double service = 0.0;
     for (auto _ : state) {
@@ -149,6 +174,10 @@ void BM_Ratio(benchmark::State& state)
         const double t2 = thread_seconds();
         bare += t1 - t0;
         service += t2 - t1;
+    }
+    if (f.failures > 0) {
+        state.SkipWithError("Conversions of the service failed.");
+        return;
     }
     state.counters["ratio"] = service / bare;
 }

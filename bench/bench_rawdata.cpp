@@ -1,11 +1,13 @@
 // Speed of rebuilding a project from its raw-data log: a log of 100,000
 // records re-processed with overwriting into an empty project, against
 // reading the same lines alone. The counter "ratio" is the re-processing
-// time over the reading time of the same run.
+// time over the reading time of the same run, both as processor time of
+// the running thread (its system calls included), so that other work on a
+// shared machine does not decide it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,13 @@
 namespace {
 
 constexpr int kRecords = 100000;
+
+double thread_seconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // The application services the point table needs.
 class BenchApp : public CKVBaseApp {
@@ -81,7 +90,7 @@ void WriteLog(const std::string& path)
 
 double ReadAll(const std::string& path)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     CTDSRaw reader;
     reader.SetFileName(CString::FromUtf8(path));
     reader.Open(1);
@@ -92,7 +101,7 @@ double ReadAll(const std::string& path)
         ++count;
     reader.Close();
     benchmark::DoNotOptimize(count);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return thread_seconds() - start;
 }
 
 void BM_ReadLines(benchmark::State& state)
@@ -126,9 +135,9 @@ void BM_ReprocessIntoEmptyProject(benchmark::State& state)
         raw.SetPointStore(&store);
         state.ResumeTiming();
 
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_seconds();
         raw.OpenAndProcess(CString::FromUtf8(log), CTDSRaw::kStoreOverwrite);
-        reprocess += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        reprocess += thread_seconds() - start;
 
         state.PauseTiming();
         reading += ReadAll(log);

@@ -165,16 +165,16 @@ CString CSvPnts::GetRecentName(int index) const
 
 void CSvPnts::PushRecentName(const CString& name) { PushRecent(name, std::nullopt); }
 
-void CSvPnts::PushRecent(const CString& name, const std::optional<Earlier>& earlier)
+void CSvPnts::PushRecent(const CString& name, std::optional<Earlier>&& earlier)
 {
     if (name.IsEmpty())
         return;
     for (int i = kRecentCount - 1; i > 0; --i) {
-        m_recent[i] = m_recent[i - 1];
-        m_earlier[i] = m_earlier[i - 1];
+        m_recent[i] = std::move(m_recent[i - 1]);
+        m_earlier[i] = std::move(m_earlier[i - 1]);
     }
     m_recent[0] = name;
-    m_earlier[0] = earlier;
+    m_earlier[0] = earlier ? std::make_unique<Earlier>(std::move(*earlier)) : nullptr;
 }
 
 CgPoint* CSvPnts::IdLookup(long key)
@@ -430,7 +430,7 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     }
     pnt->key = static_cast<int>(point->GetKey());
     if (addToRecent == 1)
-        PushRecent(point->getName(), earlier);
+        PushRecent(point->getName(), std::move(earlier));
     if (role == kRoleToStakeOut)
         TheLXDoc().stakingList().AddPoint(point, nullptr);
     if (updateSurface == 1)
@@ -640,8 +640,8 @@ void CSvPnts::UndoLastPoint()
         }
     }
     for (int i = 0; i < kRecentCount - 1; ++i) {
-        m_recent[i] = m_recent[i + 1];
-        m_earlier[i] = m_earlier[i + 1];
+        m_recent[i] = std::move(m_recent[i + 1]);
+        m_earlier[i] = std::move(m_earlier[i + 1]);
     }
     m_recent[kRecentCount - 1].Empty();
     m_earlier[kRecentCount - 1].reset();

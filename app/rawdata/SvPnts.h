@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,8 +165,10 @@ private:
         int dtmAttribute = 0;
         int survKind = 0;
     };
-    std::optional<Earlier> m_earlier[kRecentCount];
-    void PushRecent(const CString& name, const std::optional<Earlier>& earlier);
+    // Held apart so that a store, which shifts the list, moves pointers
+    // instead of copying ten points.
+    std::unique_ptr<Earlier> m_earlier[kRecentCount];
+    void PushRecent(const CString& name, std::optional<Earlier>&& earlier);
 
     static int s_askVertex;
     static int s_useExistingVertex;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,14 @@
 // take it, in the order they came, and wakes them. So a wait never polls, an
 // auto-reset event goes to exactly one waiter, a pulse reaches exactly the
 // threads waiting at that moment and a wait-all takes its objects together.
+//
+// A mutex that nobody waits for is taken and released without that lock:
+// its owner is an atomic the lock-free path claims by compare-and-swap, and
+// whatever takes it under the lock claims it the same way. A thread about to
+// wait on a mutex counts itself in the mutex first; a release that finds a
+// count takes the lock and serves the waiters. The conversions take their
+// mutex for every position, and two trips through the process-wide lock cost
+// as much as a short projection.
 
 namespace {
 
@@ -52,10 +61,11 @@ struct Event : Object {
 
 struct Mutex : Object {
     Mutex() : Object(Kind::Mutex) {}
-    DWORD owner = 0;
-    LONG recursion = 0;
-    bool abandoned = false;
-    bool listed = false;  // in State::owned
+    std::atomic<DWORD> owner{0};
+    LONG recursion = 0;  // changed by the owner only
+    std::atomic<bool> abandoned{false};
+    std::atomic<bool> listed{false};  // in State::owned; changed under the lock
+    std::atomic<int> waiting{0};      // threads in a wait that names it
 };
 
 struct Thread : Object {
@@ -97,6 +107,32 @@ struct State {
     }
 };
 
+// Bumped under the lock whenever a handle is closed: a thread's remembered
+// handle is still open while the count it saw stands.
+std::atomic<std::uint64_t> g_closeCount{1};
+
+// The last mutex this thread waited on, for the lock-free path. While no
+// handle was closed since, the handle is open and its table entry keeps the
+// object alive. Plain data in the initial-exec model: the look-up is one
+// read at a fixed offset, not a call into the loader, in this library too.
+struct LastMutex {
+    uintptr_t handle;
+    std::uint64_t closes;
+    Mutex* object;
+};
+__attribute__((tls_model("initial-exec"))) thread_local LastMutex t_lastMutex{0, 0, nullptr};
+
+// The mutex behind the handle when this thread used that handle last and no
+// handle was closed since; otherwise null and the locked path decides.
+Mutex* remembered_mutex(HANDLE h)
+{
+    const auto key = reinterpret_cast<uintptr_t>(h);
+    LastMutex& last = t_lastMutex;
+    if (key == 0 || key != last.handle || last.closes != g_closeCount.load(std::memory_order_acquire))
+        return nullptr;
+    return last.object;
+}
+
 // Never destroyed: threads still running when the process exits may use it.
 State& state()
 {
@@ -105,7 +141,7 @@ State& state()
 }
 
 std::atomic<DWORD> g_nextThreadId{1};
-thread_local DWORD t_threadId = 0;
+__attribute__((tls_model("initial-exec"))) thread_local DWORD t_threadId = 0;
 
 void ensure_exit_guard();
 
@@ -155,7 +191,8 @@ bool is_signalled(const Object& o, DWORD thread)
         return static_cast<const Event&>(o).signalled;
     case Kind::Mutex: {
         const auto& m = static_cast<const Mutex&>(o);
-        return m.owner == 0 || (m.owner == thread && m.recursion < 0x7FFFFFFF);
+        const DWORD owner = m.owner.load();
+        return owner == 0 || (owner == thread && m.recursion < 0x7FFFFFFF);
     }
     case Kind::Thread:
         return static_cast<const Thread&>(o).ended;
@@ -163,32 +200,61 @@ bool is_signalled(const Object& o, DWORD thread)
     return false;
 }
 
-// Takes a signalled object for the thread; true when it was an abandoned mutex.
-bool acquire(State& s, const std::shared_ptr<Object>& o, DWORD thread)
+void list_owned(State& s, const std::shared_ptr<Object>& o)
 {
-    if (o->kind == Kind::Event) {
-        auto& e = static_cast<Event&>(*o);
-        if (!e.manualReset)
-            e.signalled = false;
+    auto& m = static_cast<Mutex&>(*o);
+    if (!m.listed.load()) {
+        s.owned.push_back(std::static_pointer_cast<Mutex>(o));
+        m.listed.store(true);
+    }
+}
+
+// What a mutex held before this wait took it, so a wait-all that cannot take
+// every object gives it back as it was.
+struct Taken {
+    Mutex* mutex;
+    bool fromFree;
+    bool wasAbandoned;
+};
+
+// Takes a signalled mutex for the thread. False when the lock-free path took
+// it since it was seen free.
+bool take_mutex(State& s, const std::shared_ptr<Object>& o, DWORD thread, Taken& taken)
+{
+    auto& m = static_cast<Mutex&>(*o);
+    taken = {&m, false, false};
+    if (m.owner.load() == thread) {
+        ++m.recursion;
+        return true;
+    }
+    DWORD free = 0;
+    if (!m.owner.compare_exchange_strong(free, thread))
         return false;
+    m.recursion = 1;
+    taken.fromFree = true;
+    taken.wasAbandoned = m.abandoned.exchange(false);
+    list_owned(s, o);
+    return true;
+}
+
+void give_back(const Taken& t)
+{
+    if (!t.fromFree) {
+        --t.mutex->recursion;
+        return;
     }
-    if (o->kind == Kind::Mutex) {
-        auto& m = static_cast<Mutex&>(*o);
-        bool wasAbandoned = m.abandoned;
-        m.abandoned = false;
-        if (m.owner == 0) {
-            m.owner = thread;
-            m.recursion = 1;
-            if (!m.listed) {
-                s.owned.push_back(std::static_pointer_cast<Mutex>(o));
-                m.listed = true;
-            }
-        } else {
-            ++m.recursion;
-        }
-        return wasAbandoned;
-    }
-    return false;
+    // Free again as it was; whoever is to be served was served when it
+    // became free, or is about to be by the release that freed it.
+    t.mutex->recursion = 0;
+    t.mutex->abandoned.store(t.wasAbandoned);
+    t.mutex->owner.store(0);
+}
+
+void take_event(Object& o)
+{
+    auto& e = static_cast<Event&>(o);
+    if (!e.manualReset)
+        e.signalled = false;
 }
 
 bool try_satisfy(State& s, Waiter& w)
@@ -196,21 +262,46 @@ bool try_satisfy(State& s, Waiter& w)
     const size_t n = w.objects.size();
     if (!w.all) {
         for (size_t i = 0; i < n; ++i) {
-            if (is_signalled(*w.objects[i], w.thread)) {
-                bool ab = acquire(s, w.objects[i], w.thread);
-                w.result = (ab ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
-                return true;
+            Object& o = *w.objects[i];
+            if (!is_signalled(o, w.thread))
+                continue;
+            bool abandoned = false;
+            if (o.kind == Kind::Mutex) {
+                Taken t{};
+                if (!take_mutex(s, w.objects[i], w.thread, t))
+                    continue;
+                abandoned = t.wasAbandoned;
+            } else if (o.kind == Kind::Event) {
+                take_event(o);
             }
+            w.result = (abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
+            return true;
         }
         return false;
     }
     for (const auto& o : w.objects)
         if (!is_signalled(*o, w.thread))
             return false;
+    // The mutexes first: one the lock-free path took in the meantime leaves
+    // every object as it was.
+    Taken taken[MAXIMUM_WAIT_OBJECTS];
+    size_t held = 0;
     DWORD result = WAIT_OBJECT_0;
-    for (size_t i = 0; i < n; ++i)
-        if (acquire(s, w.objects[i], w.thread) && result == WAIT_OBJECT_0)
+    for (size_t i = 0; i < n; ++i) {
+        if (w.objects[i]->kind != Kind::Mutex)
+            continue;
+        if (!take_mutex(s, w.objects[i], w.thread, taken[held])) {
+            while (held > 0)
+                give_back(taken[--held]);
+            return false;
+        }
+        if (taken[held].wasAbandoned && result == WAIT_OBJECT_0)
             result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
+        ++held;
+    }
+    for (const auto& o : w.objects)
+        if (o->kind == Kind::Event)
+            take_event(*o);
     w.result = result;
     return true;
 }
@@ -246,10 +337,11 @@ void abandon_owned_by(State& s, DWORD thread)
     mine.assign(keep, s.owned.end());
     s.owned.erase(keep, s.owned.end());
     for (auto& m : mine) {
-        m->owner = 0;
+        // Flags before the owner: whoever claims it free sees them.
         m->recursion = 0;
-        m->abandoned = true;
-        m->listed = false;
+        m->abandoned.store(true);
+        m->listed.store(false);
+        m->owner.store(0);
         wake_waiters(s, *m);
     }
 }
@@ -373,15 +465,12 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCTSTR name)
     bool existed = false;
     HANDLE h = create_object<Mutex>(Kind::Mutex, name, existed, [&](Mutex& m) {
         if (initialOwner) {
-            m.owner = self;
+            m.owner.store(self);
             m.recursion = 1;
         }
     });
-    if (h && !existed && initialOwner) {
-        auto m = std::static_pointer_cast<Mutex>(find_handle(s, h));
-        m->listed = true;
-        s.owned.push_back(std::move(m));
-    }
+    if (h && !existed && initialOwner)
+        list_owned(s, find_handle(s, h));
     return h;
 }
 
@@ -390,16 +479,28 @@ HANDLE OpenMutex(DWORD, BOOL, LPCTSTR name) { return open_object(Kind::Mutex, na
 BOOL ReleaseMutex(HANDLE h)
 {
     State& s = state();
+    if (Mutex* m = remembered_mutex(h); m && m->owner.load(std::memory_order_relaxed) == current_thread_id()) {
+        if (--m->recursion > 0)
+            return TRUE;
+        // Freed before the count of waiters is read; a waiter counts itself
+        // before it looks at the owner. So one of the two sees the other.
+        m->owner.store(0);
+        if (m->waiting.load() > 0) {
+            std::lock_guard<std::mutex> lk(s.lock);
+            wake_waiters(s, *m);
+        }
+        return TRUE;
+    }
     std::lock_guard<std::mutex> lk(s.lock);
     auto* m = find_kind<Mutex>(s, h, Kind::Mutex);
     if (!m)
         return FALSE;
-    if (m->owner != current_thread_id()) {
+    if (m->owner.load() != current_thread_id()) {
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
     if (--m->recursion == 0) {
-        m->owner = 0;
+        m->owner.store(0);
         wake_waiters(s, *m);
     }
     return TRUE;
@@ -484,6 +585,7 @@ BOOL CloseHandle(HANDLE h)
         } else {
             obj = std::move(it->second);
             s.erase_handle(it);
+            g_closeCount.fetch_add(1, std::memory_order_release);
             if (--obj->handleCount == 0 && !obj->name.empty()) {
                 auto named = s.names.find(obj->name);
                 if (named != s.names.end() && named->second.lock() == obj)
@@ -493,9 +595,9 @@ BOOL CloseHandle(HANDLE h)
             // one stays until its owner's end abandons it.
             if (obj->handleCount == 0 && obj->kind == Kind::Mutex) {
                 auto& m = static_cast<Mutex&>(*obj);
-                if (m.listed && m.owner == 0) {
+                if (m.listed.load() && m.owner.load() == 0) {
                     s.owned.erase(std::remove(s.owned.begin(), s.owned.end(), obj), s.owned.end());
-                    m.listed = false;
+                    m.listed.store(false);
                 }
             }
         }
@@ -534,6 +636,21 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         w.objects.push_back(std::move(obj));
     }
 
+    // Counted in each mutex before looking at it, and out again, under the
+    // lock, on every way out.
+    for (const auto& o : w.objects)
+        if (o->kind == Kind::Mutex)
+            static_cast<Mutex&>(*o).waiting.fetch_add(1);
+    struct Uncount {
+        Waiter& w;
+        ~Uncount()
+        {
+            for (const auto& o : w.objects)
+                if (o->kind == Kind::Mutex)
+                    static_cast<Mutex&>(*o).waiting.fetch_sub(1);
+        }
+    } uncount{w};
+
     if (try_satisfy(s, w))
         return w.result;
     if (milliseconds == 0)
@@ -556,15 +673,50 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
-    // An object that is free already is taken without making a waiter: the
-    // conversions take their mutex for every position a receiver reports.
+    State& s = state();
+    const DWORD thread = current_thread_id();
+    // The mutex this thread used last, held already or free with nobody
+    // waiting: no lock.
+    if (Mutex* m = remembered_mutex(handle)) {
+        if (m->owner.load(std::memory_order_relaxed) == thread) {
+            if (m->recursion < 0x7FFFFFFF) {
+                ++m->recursion;
+                return WAIT_OBJECT_0;
+            }
+        } else if (m->waiting.load(std::memory_order_relaxed) == 0) {
+            DWORD free = 0;
+            if (m->owner.compare_exchange_strong(free, thread)) {
+                m->recursion = 1;
+                // Whoever abandoned it set the flag before freeing it.
+                const bool abandoned =
+                    m->abandoned.load(std::memory_order_relaxed) && m->abandoned.exchange(false);
+                // Listed so that this thread's end abandons it; a mutex
+                // abandoned before was taken off the list.
+                if (!m->listed.load(std::memory_order_relaxed)) {
+                    std::lock_guard<std::mutex> lk(s.lock);
+                    if (const auto& obj = find_handle(s, handle))
+                        list_owned(s, obj);
+                }
+                return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+            }
+        }
+    }
     {
-        State& s = state();
+        // An object that is free already is taken without making a waiter.
         std::lock_guard<std::mutex> lk(s.lock);
         const std::shared_ptr<Object>& obj = find_handle(s, handle);
-        const DWORD thread = current_thread_id();
-        if (obj && is_signalled(*obj, thread))
-            return acquire(s, obj, thread) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+        if (obj && obj->kind == Kind::Mutex)
+            t_lastMutex = {reinterpret_cast<uintptr_t>(handle), g_closeCount.load(std::memory_order_relaxed),
+                           static_cast<Mutex*>(obj.get())};
+        if (obj && is_signalled(*obj, thread)) {
+            if (obj->kind == Kind::Event)
+                take_event(*obj);
+            if (obj->kind != Kind::Mutex)
+                return WAIT_OBJECT_0;
+            Taken t{};
+            if (take_mutex(s, obj, thread, t))
+                return t.wasAbandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+        }
     }
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }

@@ -738,16 +738,21 @@ int Data4::append() {
     return r4unique;
   }
   long n = d->count + 1;
-  std::vector<char> buf(d->rec);
-  buf.push_back(kEof);
-  // The record and the marker go first and the count after, so the count never
-  // names a record that is not in the file.
-  if (!writeAt(d->fd, buf.data(), buf.size(), d->recordOffset(n))) return d->fail(e4write);
+  // The record and its end-of-file marker in one write, from a buffer kept
+  // with the table: a bulk run appends tens of thousands of points.
+  d->appendBuf.resize(d->recordLen + 1);
+  std::memcpy(d->appendBuf.data(), d->rec.data(), d->recordLen);
+  d->appendBuf[d->recordLen] = kEof;
+  if (!writeAt(d->fd, d->appendBuf.data(), d->appendBuf.size(), d->recordOffset(n))) return d->fail(e4write);
   off_t end = d->recordOffset(n + 1) + 1;
   if (d->fileLen > end && ftruncate(d->fd, end) != 0) return d->fail(e4write);
   d->fileLen = end;
   d->count = n;
-  if (d->writeHeaderCount() != 0) return d->fail(e4write);
+  // The header's count is written by the next flush or close, not here: an
+  // open counts the whole records from the file's length, so a program that
+  // dies before then loses no appended record, and a run of appends costs
+  // one write each instead of two.
+  d->headerDirty = true;
   d->indexAdd(d->rec.data(), n);
   d->disk = d->rec;
   d->recNo = n;

@@ -111,6 +111,7 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
 
   std::vector<char> rec;   // the current record as the caller sees it
   std::vector<char> disk;  // the current record as the file holds it
+  std::vector<char> appendBuf;  // a record and its end-of-file marker on their way to the file
   long recNo = 0;          // 1..count; count + 1 at the end of file
   bool changed = false;
   bool appending = false;

@@ -347,6 +347,61 @@ TEST(Mutex, SerialisesThreads)
     CloseHandle(m);
 }
 
+// Threads that take the mutex alone and threads that take it together with
+// an event in one wait-all share it: no two hold it at once, and a waiter is
+// served when an owner that took and releases it without the lock lets go.
+TEST(Mutex, WaitsAloneAndWaitAllExcludeEachOther)
+{
+    HANDLE m = CreateMutex(nullptr, FALSE, nullptr);
+    HANDLE open = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    std::atomic<int> inside{0};
+    long counter = 0;
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.push_back(run([m, open, i, &inside, &counter] {
+            HANDLE both[2] = {open, m};
+            for (int k = 0; k < 1500; ++k) {
+                const DWORD r = i % 2 ? WaitForMultipleObjects(2, both, TRUE, kLong) : WaitForSingleObject(m, kLong);
+                if (r != WAIT_OBJECT_0)
+                    return 1u;
+                if (inside.fetch_add(1) != 0)
+                    return 2u;
+                long v = counter;
+                if (k % 16 == 0)
+                    std::this_thread::yield();
+                counter = v + 1;
+                inside.fetch_sub(1);
+                if (!ReleaseMutex(m))
+                    return 3u;
+            }
+            return 0u;
+        }));
+    for (HANDLE t : threads)
+        EXPECT_EQ(join(t), 0u);
+    EXPECT_EQ(counter, 6000);
+
+    // The owner takes it a second time, the quick way, and lets go while a
+    // thread waits: the waiter gets it.
+    ASSERT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(ReleaseMutex(m));
+    ASSERT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+    HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE waiter = run([m, started] {
+        SetEvent(started);
+        const DWORD r = WaitForSingleObject(m, kLong);
+        ReleaseMutex(m);
+        return r;
+    });
+    ASSERT_EQ(WaitForSingleObject(started, kLong), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // recursive, still ours
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_FALSE(ReleaseMutex(m));
+    EXPECT_EQ(join(waiter), WAIT_OBJECT_0);
+    for (HANDLE h : {started, open, m})
+        CloseHandle(h);
+}
+
 TEST(Mutex, OwnerThreadEndingAbandonsIt)
 {
     // Ended before anyone waits: the next wait reports the abandonment once.

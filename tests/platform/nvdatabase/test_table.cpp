@@ -245,6 +245,51 @@ TEST_F(Table, AFlushedAppendSurvivesACrash) {
   EXPECT_EQ(trimmed(n), "SECOND");
 }
 
+// Appends leave the header's count to the next flush or close; a program that
+// dies before then (a copy of the open file stands for what it left) still
+// has every appended record, and appending to that file goes after them.
+TEST_F(Table, UnflushedAppendsSurviveACrashAndTheCountFollowsOnFlush) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("run.dbf").c_str(), kKinds), 0);
+  Field4 name(d, "NAME");
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_EQ(d.appendStart(), 0);
+    name.assign(("P" + std::to_string(i)).c_str());
+    ASSERT_EQ(d.append(), 0);
+  }
+  const size_t header = 32 + 4 * 32 + 1, reclen = 26;
+  auto bytes = readBytes(path("run.dbf"));
+  ASSERT_EQ(bytes.size(), header + 3 * reclen + 1);
+  EXPECT_EQ(bytes[4], 0);  // the count is not yet written
+  EXPECT_EQ(bytes.back(), 0x1A);
+  writeBytes(path("died.dbf"), bytes);
+  {
+    Code4 other;
+    Data4 copy;
+    ASSERT_EQ(copy.open(other, path("died.dbf").c_str()), 0);
+    EXPECT_EQ(copy.recCount(), 3);
+    Field4 n(copy, "NAME");
+    ASSERT_EQ(copy.bottom(), 0);
+    EXPECT_EQ(trimmed(n), "P3");
+    ASSERT_EQ(copy.appendStart(), 0);
+    n.assign("P4");
+    ASSERT_EQ(copy.append(), 0);
+    ASSERT_EQ(copy.close(), 0);
+    auto after = readBytes(path("died.dbf"));
+    ASSERT_EQ(after.size(), header + 4 * reclen + 1);
+    EXPECT_EQ(after[4], 4);
+  }
+  ASSERT_EQ(d.flush(), 0);
+  EXPECT_EQ(readBytes(path("run.dbf"))[4], 3);
+  // An append after a flush marks the count stale again; close writes it.
+  ASSERT_EQ(d.appendStart(), 0);
+  name.assign("P4");
+  ASSERT_EQ(d.append(), 0);
+  EXPECT_EQ(readBytes(path("run.dbf"))[4], 3);
+  ASSERT_EQ(d.close(), 0);
+  EXPECT_EQ(readBytes(path("run.dbf"))[4], 4);
+}
+
 TEST_F(Table, HeaderCountDisagreeingWithLengthOpensWithTheWholeRecords) {
   makeTable("t.dbf", 5);
   auto bytes = readBytes(path("t.dbf"));
