@@ -20,6 +20,7 @@
 #include "core/msgbox.h"
 #include "ui/CLoadStr.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2DialogBar.h"
 #include "core/timeapi.h"
 
@@ -146,8 +147,13 @@ void G2Host::RedrawMap()
         view->UpdateDisplay(0);
 }
 
-// The observation tool bar has no GNSS readout yet.
-void G2Host::ShowReadout(const G2Data&) {}
+void G2Host::ShowReadout(const G2Data& data)
+{
+    CKestrovaApp* app = App();
+    CMainFrame* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    if (CObservationToolbar* readout = frame ? frame->GetObservationToolbar() : nullptr)
+        readout->ShowGnssPosition(data);
+}
 
 int G2Host::IsSkyPlotShown() { return 0; }
 

@@ -575,15 +575,18 @@ void CDlgEditPnts::OnOK()
         return;
     if (!Has(EDITPNT_NO_VALIDATE) && !Has(EDITPNT_NO_STORE) && !StorePoint())
         return;
+    m_bAccepted = 1;
     CXGDialog::OnOK();
 }
 
 void CDlgEditPnts::OnTraverse()
 {
     m_bSideshot = 0;
+    m_bAccepted = 0;
     OnOK();
-    // A refused store leaves the dialog open for a sideshot as well.
-    if (m_hWnd && ::IsWindow(m_hWnd))
+    // A refused store leaves the dialog open for a sideshot as well; the
+    // window itself lives on until the modal loop ends either way.
+    if (!m_bAccepted)
         m_bSideshot = 1;
 }
 

@@ -169,6 +169,7 @@ private:
     int m_nPointGeometry = 1;
     unsigned m_nZoneNumber = 0;
     int m_bSideshot = 1;
+    int m_bAccepted = 0;  // OnOK got through to closing the dialog
     int m_bOverwrite = 0;
     int m_bComplete = 1;
     int m_bHidePending = 0;

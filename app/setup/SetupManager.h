@@ -228,6 +228,10 @@ private:
     // every end but cancel.
     int RunResultDialog(SetupSummary* summary);
     void DeleteSetupDialog();
+    // After a traverse shot: the status the next setup starts from
+    // (station, backsight, heights, the traversed-to point and its shot);
+    // the closing points are forgotten.
+    void AdvanceTraverse(const Pnt& station, const Pnt& reached, const Shot& shot);
     void DestroyMultiBacksightDialog();
     // The end of a mode dialog's run: result 2 returns the bar to its
     // default mode (0); any other result posts the measure command when

@@ -151,7 +151,8 @@ void CSetupManager::PickCheckPoint()
     if (!frame)
         return;
     g_pickManager = this;
-    frame->ActivateSelectPointTool(1, nullptr, Text(IDS_PICK_CHECK_POINT).GetString(), &CheckPointPicked, 0,
+    // The prompt is the tool's title; no name is offered.
+    frame->ActivateSelectPointTool(1, Text(IDS_PICK_CHECK_POINT).GetString(), nullptr, &CheckPointPicked, 0,
                                    nullptr);
 }
 
@@ -349,7 +350,7 @@ void CSetupManager::ShootBenchmark(Shot* observation)
     if (!frame)
         return;
     g_pickManager = this;
-    frame->ActivateSelectPointTool(1, nullptr, Text(IDS_PICK_BENCHMARK).GetString(), &BenchmarkPicked, 0, nullptr);
+    frame->ActivateSelectPointTool(1, Text(IDS_PICK_BENCHMARK).GetString(), nullptr, &BenchmarkPicked, 0, nullptr);
 }
 
 void CSetupManager::OnBenchmarkPicked(int code, CgPoint* picked)

@@ -138,6 +138,8 @@ int CSetupManager::StoreShot(Shot* shot, int measureMode, const CString& id, Pnt
                 raw->WriteSideShot(occupied, pnt, *shot);
             else if (raw)
                 raw->WriteTraverseShot(occupied, pnt, *shot, 1);
+            if (!dialog.GetSideshot())
+                AdvanceTraverse(occupied, pnt, *shot);
             if (shot->targetHt != heightBefore)
                 t2->SetTargetHeight(app->GetSurveyUtility()->ConvertLength(shot->targetHt, 0, 1),
                                     t2->GetTargetType());
@@ -147,6 +149,28 @@ int CSetupManager::StoreShot(Shot* shot, int measureMode, const CString& id, Pnt
     if (CTopoToolbar1* bar = TopoBar(app); bar && bar->m_hWnd)
         bar->SendMessage(WM_COMMAND, MAKEWPARAM(kTopoRefreshCommand, 0), 0);
     return stored;
+}
+
+void CSetupManager::AdvanceTraverse(const Pnt& station, const Pnt& reached, const Shot& shot)
+{
+    CKestrovaApp* app = App();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr;
+    // What the next setup proposes: the traversed-to point as station, this
+    // station as backsight, with the heights and the shot that reached it.
+    TravStat& trav = m_status.trav;
+    const double hi = t2 ? t2->GetTargetHeight(4) : 0.0;
+    trav.work1 = units ? units->ConvertLength(hi, 1, 0) : hi;
+    trav.work2 = m_orientate.backsightAzimuth;
+    trav.shot1 = m_orientate.backsightShot;
+    trav.pnt3.InitPnt();
+    if (const Pnt* backsight = m_orientate.GetBacksightPnt())
+        trav.pnt3 = *backsight;
+    trav.pnt4 = station;
+    trav.pnt5 = reached;
+    trav.shot2 = shot;
+    trav.pnt6.InitPnt();
+    trav.pnt7.InitPnt();
 }
 
 bool CSetupManager::QuickStoreShot(const Shot& shot)

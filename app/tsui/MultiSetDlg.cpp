@@ -10,7 +10,11 @@
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "compute/cogo_angles.h"
+#include "draw/Png.h"
 #include "framework/DDX.h"
+#include "ui/CHiDpi.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/ResourceImage.h"
 #include "ui/CLoadStr.h"
 #include "ui/CPntNames.h"
 
@@ -43,6 +47,10 @@ constexpr UINT IDS_OUT_OF_TOLERANCE = 15040;
 constexpr UINT IDS_SIGMA_NOTE = 15041;
 constexpr UINT IDS_PRODUCT = 25959;
 constexpr UINT kRoboticModel = 0x20001;
+// The point-kind strip and its pictures of a foresight still to be stored
+// and of one stored.
+constexpr int kPointImages = 430, kLegacyPointImages = 3173;
+constexpr int kImageNotStored = 12, kImageStored = 13;
 constexpr int kSearchLockOnly = 32;
 constexpr int kStoreModeMultiSet = 2005;
 constexpr double kUnset = UNSET_VALUE;
@@ -272,6 +280,8 @@ BOOL CMultiSetListDlg::OnInitDialog()
     m_grid.SetFixedRowCount(1);
     for (int c = 0; c < 5; ++c)
         m_grid.SetItemText(0, c, Text(23206 + static_cast<UINT>(c)));
+    LoadImages();
+    m_grid.SetImageList(&m_images);
     FillGrid();
     int row = 1;
     for (auto& rec : m_points) {
@@ -284,6 +294,25 @@ BOOL CMultiSetListDlg::OnInitDialog()
         if (CWnd* box = GetDlgItem(IDC_NAME))
             box->SetFocus();
     return TRUE;
+}
+
+void CMultiSetListDlg::LoadImages()
+{
+    CKVBaseApp* app = KVGetApp();
+    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    const int size = dpi ? dpi->ScaleX(16) : 16;
+    m_images = CGridImageList(size, size);
+    kv::draw::PngPicture strip;
+    const int id = app && app->IsHD_UseLegacyBitmap() ? kLegacyPointImages : kPointImages;
+    if (!kv::nvui::LoadResourceImage(id, strip) || strip.height() <= 0)
+        return;
+    const int side = strip.height();
+    for (int i = 0; (i + 1) * side <= strip.width() && i < 256; ++i) {
+        kv::draw::Image piece = strip.pixels();
+        piece.data = piece.row(0) + i * side;
+        piece.width = side;
+        m_images.Add(piece);
+    }
 }
 
 void CMultiSetListDlg::FillGrid()
@@ -300,7 +329,16 @@ void CMultiSetListDlg::FillGrid()
         m_grid.SetItemText(row, 2, count);
         count.Format(L"%d", rec.faceCount[1]);
         m_grid.SetItemText(row, 3, count);
-        m_grid.SetItemText(row, 4, rec.type == L"BS" ? Text(IDS_BACKSIGHT_ROW) : rec.stored ? Text(IDS_YES) : Text(IDS_NO));
+        if (rec.type == L"BS") {
+            m_grid.SetItemText(row, 4, Text(IDS_BACKSIGHT_ROW));
+            m_grid.SetItemImage(row, 4, -1);
+        } else {
+            // The picture tells at a glance; the text stays for a strip
+            // that could not be loaded.
+            const bool pictures = m_images.GetImageCount() > kImageStored;
+            m_grid.SetItemText(row, 4, pictures ? CString() : Text(rec.stored ? IDS_YES : IDS_NO));
+            m_grid.SetItemImage(row, 4, pictures ? (rec.stored ? kImageStored : kImageNotStored) : -1);
+        }
         ++row;
     }
     m_grid.AutoSizeColumns();

@@ -97,11 +97,14 @@ protected:
 
 private:
     void FillGrid();
+    // The point-kind pictures, cut from their strip (16 design pixels each).
+    void LoadImages();
     void EnableButtons();
     void SelectRow(int row);
     CString EmptyName() const;
 
     CGridCtrl m_grid;
+    CGridImageList m_images;
     std::list<structMultiSetListRec> m_points;
     structMultiSetListRec* m_current = nullptr;
     structMultiSetListRec* m_backsight = nullptr;

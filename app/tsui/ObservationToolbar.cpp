@@ -5,6 +5,9 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
+#include "app/gnss/G2Data.h"
+#include "app/gnss/G2Host.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/totalstation/T2.h"
 #include "compute/Pnt.h"
@@ -283,6 +286,70 @@ void CObservationToolbar::FillTotalStationPages(Shot display, Shot reduced, cons
     SetPageValuesLocked(0, hz, zenith, slope, colour, 0, 0);
     SetPageValuesLocked(1, hz, horizontal, vertical, colour, 0, 0);
     SetPageValuesLocked(2, coord[0], coord[1], coord[2], colour, 0, 0);
+}
+
+void CObservationToolbar::ShowGnssPosition(const G2Data& snapshot)
+{
+    CKestrovaApp* app = App();
+    CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr;
+    CString values[4][3];
+    for (auto& page : values) {
+        page[0] = Text(24202);
+        page[1] = Text(24203);
+    }
+    const G2DataPosition& fix = snapshot.position;
+    const G2DataPosGeod& g = fix.position;
+    if (su && fix.solutionType != 2) {
+        const CSurveyUtility::DistanceOptions fromMetres{0, 1, 0, -1};
+        su->FormatAngle(values[0][0], g.latitude, 0, 0, UNIT_LATITUDE, -1);
+        su->FormatAngle(values[0][1], g.longitude, 0, 0, UNIT_LONGITUDE, -1);
+        su->FormatDistance(values[0][2], g.height, fromMetres);
+
+        G2* g2 = app->GetG2();
+        double north = 0.0, east = 0.0, elevation = 0.0;
+        const int result = g2 ? g2->GetGPSPosition()->GeodeticToGrid(g.latitude, g.longitude, g.height, &north,
+                                                                      &east, &elevation)
+                              : 4;
+        if (result == 4) {
+            values[1][0] = Text(24202);
+            values[1][1] = Text(24205);
+            values[1][2] = Text(24206);
+        } else {
+            // Into the job's unit and through the site localisation.
+            G2Host::System().ToJobGrid(north, east, elevation);
+            su->SetCoordValues(north, east, elevation);
+            for (int i = 0; i < 3; ++i)
+                su->FormatCoordField(values[1][i], i, 0, 0, -1);
+        }
+
+        su->FormatDistance(values[2][0], std::max(g.sdNorth, g.sdEast), fromMetres);
+        su->FormatDistance(values[2][1], g.sdHeight, fromMetres);
+        values[2][2].Format(L"%.2f", snapshot.satellites.pdop);
+
+        CString speed;
+        su->FormatDistance(speed, fix.speed, fromMetres);
+        values[3][0] = speed + L"/s";
+        su->FormatAngle(values[3][1], fix.course, 1, 0, UNIT_DEG_DECIMAL, 0);
+        // The epoch's time of day; a date that is no date prints -1 fields.
+        int hour = -1, minute = -1, second = -1;
+        if (std::isfinite(fix.time) && fix.time >= 0.0 && fix.time < 2958466.0) {
+            const long long seconds = std::llround((fix.time - std::floor(fix.time)) * 86400.0) % 86400;
+            hour = static_cast<int>(seconds / 3600);
+            minute = static_cast<int>(seconds / 60 % 60);
+            second = static_cast<int>(seconds % 60);
+        }
+        values[3][2].Format(L"%02d:%02d:%02d (UTC)\n", hour, minute, second);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_pageLock);
+        if (!m_expanded)
+            SetLayoutLocked(3, 0);
+        // Fixed pages only: an expanded bar keeps its staking pages.
+        const int fixedPages = m_layout == 3 || m_layout == 4 ? 4 : 0;
+        for (int page = 0; page < fixedPages; ++page)
+            SetPageValuesLocked(page, values[page][0], values[page][1], values[page][2], 0, 0, 0);
+    }
+    PostUpdate();
 }
 
 void CObservationToolbar::TakePending()

@@ -13,6 +13,8 @@
 #include "ui/CBtn.h"
 #include "ui/CXGToolbar.h"
 
+class G2Data;
+
 constexpr UINT IDD_OBSERVATION_TOOLBAR = 2992;
 
 class CObservationToolbar : public CXGToolbar {
@@ -48,6 +50,9 @@ public:
     // horizontal angle.
     // Any thread; the pages follow when the update message is handled.
     void ShowTotalStationObservation(Shot display, Shot reduced, const wchar_t* message);
+    // A GNSS position snapshot into the four GNSS pages (user-interface
+    // thread); without a solution the pages show their placeholders.
+    void ShowGnssPosition(const G2Data& snapshot);
     // The pending observation into the pages (user-interface thread).
     void TakePending();
     // Page index after the first extra page; ignored in layouts 1 and 3.

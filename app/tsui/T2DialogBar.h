@@ -132,6 +132,8 @@ public:
     int MeasureManualDistance(Shot* shot, CWnd* progress, int* status);
     int EnterManualObservation(Shot* shot, CWnd* progress, int* status);
     int MeasureStakeShot(Shot* shot, CWnd* progress, int* status);
+    // Mode 17: tracking on for a tracking EDM mode, off for any other.
+    void AdjustStakeTracking(CWnd* progress);
     // Modes 7 and 10 (T2DialogBarOffsets.cpp): the distance observation
     // carried by the typed offsets, the angles carried onto the plane.
     int MeasureDistanceOffset(Shot* shot, CWnd* progress, int* status);

@@ -1,7 +1,9 @@
 // The measure command of the instrument bar: level and target before the
 // measurement, the measurement of the current mode, the result report and
 // the hand-off of a good observation.
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -32,6 +34,7 @@ constexpr double kUnset = -99999999.0;
 constexpr UINT IDS_BAR_TITLE = 35500;
 constexpr UINT IDS_INTEGRATED_TITLE = 15641;
 constexpr UINT IDS_MEASURING = 34912;
+constexpr UINT IDS_MEASURE_CAPTION = 22803;
 constexpr UINT IDS_NOT_LEVEL_ASK = 15540;
 constexpr UINT IDS_NOT_LEVEL_GO_ON = 15269;
 constexpr UINT IDS_VERTICAL_SIGHT = 28471;
@@ -41,6 +44,7 @@ constexpr int kErrorNotLevel = 4096;
 constexpr int kErrorOnboard = 8192;
 constexpr int kKindPlain = 120;
 constexpr int kKindManualDistance = 2015;
+constexpr int kStakeTrackingSettleMs = 1000;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 bool Unset(double v) { return v == kUnset; }
@@ -131,70 +135,103 @@ int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)
     T2* t2 = m_driver;
     Shot shot = m_lastShot;
     int result = 0;
+    // The measure option of a workflow mode as the driver's kind: 2 angles
+    // only, 1 with distance, 0 an option the mode does not know.
+    auto kindOf = [](int option) { return option == kAnglesOnly ? 2 : option == kAnglesAndDistance ? 1 : 0; };
     switch (m_currentMode) {
     case 0:
     case 1:
     case 2:
-        result = t2->Measure(&shot, 1, progress, status);
-        break;
-    case 4:
-        result = m_resectionMeasureKind == kAnglesOnly ? MeasureAnglesToForesight(&shot, progress, status)
-                                                       : t2->Measure(&shot, 1, progress, status);
-        break;
-    case 28:
-    case 3:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-        result = t2->Measure(&shot, 1, progress, status);
-        break;
-    case 5:
-    case 6:
-        result = m_offsetMeasureKind == kAnglesOnly ? MeasureAnglesToForesight(&shot, progress, status)
-                                                    : t2->Measure(&shot, 1, progress, status);
-        break;
-    case 7:
-        result = MeasureDistanceOffset(&shot, progress, status);
-        break;
     case 11:
     case 13:
     case 14:
     case 19:
-        m_driver->SetPrism(1, 0, nullptr);
+    case 21:
+    case 24:
+    case 28:
         result = t2->Measure(&shot, 1, progress, status);
         break;
+    case 3:
+    case 4: {
+        const int kind = kindOf(m_currentMode == 3 ? m_multiSetMeasureKind : m_resectionMeasureKind);
+        if (!kind)
+            return 0;
+        result = t2->Measure(&shot, kind, progress, status);
+        break;
+    }
+    case 5:
+    case 6:
     case 12:
-        result = m_lineAngleMeasureKind == kAnglesOnly ? MeasureAnglesToForesight(&shot, progress, status)
-                                                       : t2->Measure(&shot, 1, progress, status);
+        // The dialogs choose what the next observation holds; the driver
+        // measures its preset kind.
+        t2->SetDefaultMeasureMode(
+            (m_currentMode == 12 ? m_lineAngleMeasureKind : m_offsetMeasureKind) == kAnglesOnly ? 2 : 1);
+        result = t2->Measure(&shot, 0, progress, status);
+        break;
+    case 7:
+        result = MeasureDistanceOffset(&shot, progress, status);
         break;
     case 8:
         result = MeasureManualDistance(&shot, progress, status);
         break;
-    case 10:
-        result = MeasurePlanarProjection(&shot, progress, status);
-        break;
     case 9:
         result = EnterManualObservation(&shot, progress, status);
+        break;
+    case 10:
+        result = MeasurePlanarProjection(&shot, progress, status);
         break;
     case 16:
         result = MeasureAnglesToForesight(&shot, progress, status);
         break;
     case 17:
+        AdjustStakeTracking(progress);
         result = MeasureStakeShot(&shot, progress, status);
         break;
     case 18:
+    case 22:
         // The backsight: angles only when the setup asks for a direction.
-        result = m_setupMeasureKind == kAnglesOnly ? t2->MeasureAngles(&shot, progress)
-                                                   : t2->Measure(&shot, 1, progress, status);
+        if (m_setupMeasureKind == kAnglesOnly)
+            result = MeasureAnglesToForesight(&shot, progress, status);
+        else if (m_setupMeasureKind == kAnglesAndDistance)
+            result = t2->Measure(&shot, 1, progress, status);
+        else
+            return 0;
         break;
+    case 23: {
+        CKestrovaApp* app = App();
+        CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+        if (setup && setup->IsCheckPointPicked()) {
+            result = t2->Measure(&shot, 1, progress, status);
+            break;
+        }
+        // Nothing to check against yet: the pick starts and the last
+        // observation is shown again.
+        if (setup)
+            setup->PickCheckPoint();
+        return 1;
+    }
     default:
-        // The workflow modes measure once their dialogs are in place;
-        // modes without a measurement fail.
+        // Modes without a measurement of their own fail.
         return 0;
     }
     m_lastShot = shot;
     return result;
+}
+
+void CT2DialogBar::AdjustStakeTracking(CWnd* progress)
+{
+    T2* t2 = m_driver;
+    if (!t2)
+        return;
+    // The stake shot follows the EDM mode the surveyor chose: a tracking
+    // mode measures continuously, any other does not; the instrument needs
+    // a moment to settle after the switch.
+    const int trackingMode = t2->IsTrackingEdmMode(t2->GetEdmModeIndex()) ? 1 : 0;
+    const int trackingOn = t2->GetTrackingMode() ? 1 : 0;
+    if (trackingMode == trackingOn)
+        return;
+    t2->SetTrackingMode(trackingMode, 1, progress);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStakeTrackingSettleMs));
 }
 
 namespace {
@@ -238,21 +275,18 @@ void CT2DialogBar::HandOff()
         if (m_referenceLine)
             m_referenceLine->OnMeasured(shot);
         break;
-    case 17: {
-        // A staking measurement goes through the stake check and store.
-        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-        if (CStakeBar* bar = frame ? frame->GetStakeBar() : nullptr) {
-            bar->SetLivePosition(shot);
-            Pnt measured;
-            if (bar->ComputeLivePosition(&measured))
-                bar->StoreStakeShot(measured);
-        }
+    case 17:
+        // The staking bar guides from the observation (ProcessMeasuredShot);
+        // the surveyor stores the stake with the store-stake button.
         break;
-    }
     case 3: setup->RunMultiSet(2, &shot); break;
     case 21: setup->ShootBenchmark(&shot); break;
     case 22: setup->CheckBacksight(&shot); break;
-    case 23: setup->MeasureCheckPoint(&shot); break;
+    case 23:
+        // Without a picked point the measurement only started the pick.
+        if (setup->IsCheckPointPicked())
+            setup->MeasureCheckPoint(&shot);
+        break;
     case 24: {
         Pnt stored;
         const int ok = setup->StoreShot(&shot, kKindPlain, setup->GetNextPointId(), &stored);
@@ -403,6 +437,8 @@ void CT2DialogBar::ProcessMeasuredShot(const Shot& shot)
     point.InitPnt();
     if (!t2->ComputeShotCoordinates(shot.hz, shot.zenith, shot.slopeDist, shot.targetHt, &point, 0, nullptr))
         return;
+    if (CStakeBar* stake = frame ? frame->GetStakeBar() : nullptr)
+        stake->SetLivePosition(shot);
     if (NDCView* view = app->GetNDCView()) {
         view->UpdateTrackedPosition(point.northing, point.easting, point.elevation, 0.0, 0.0);
         if (t2->GetFollowOnMap())
@@ -438,4 +474,9 @@ void CT2DialogBar::OnUpdateMeasure(CCmdUI* pCmdUI)
         }
     }
     pCmdUI->Enable(ready);
+    // Automatic target recognition shows on the button it aims for.
+    // The button keeps its "Measure" caption otherwise, so that it reads
+    // as what it does in every mode.
+    SetCaption(GetButton(IDC_T2_MEASURE),
+               ready && t2->GetAtrMode() == 1 ? CString(L"ATR") : CString(CLoadStr(IDS_MEASURE_CAPTION)));
 }

@@ -182,12 +182,18 @@ void CT2DialogBar::OnMeasurementMode(int mode)
     case 5:
     case 6:
         m_offsetMeasureKind = kAnglesOnly;
+        // A cancelled start has brought the default mode back already;
+        // setting the current mode again re-applies its target.
         if (setup && (mode == 5 ? setup->StartAngleOffset() : setup->StartRemoteHeight()))
             SetMeasurementMode(mode);
+        else
+            SetMeasurementMode(m_currentMode);
         break;
     case 10:
+        // The plane dialog sets mode 10 itself once both plane points stand.
         if (setup)
             setup->RunPlanarProjection();
+        SetMeasurementMode(m_currentMode);
         break;
     case 19:
         if (setup)
@@ -206,12 +212,11 @@ void CT2DialogBar::OnMeasurementMode(int mode)
             default: started = setup->StartPerpendicular(); break;
             }
         }
-        if (started)
-            SetMeasurementMode(mode);
+        SetMeasurementMode(started ? mode : m_currentMode);
         break;
     }
     case 15:
-        SetMeasurementMode(15);
+        // The trilateration dialog runs beside the bar; the mode stays.
         if (setup)
             setup->StartTrilateration();
         break;
@@ -282,6 +287,8 @@ void CT2DialogBar::OnMeasurementMode(int mode)
     case 35:
         if (G2* g2 = app ? app->GetG2() : nullptr)
             g2->SetTracking(0);
+        if (setup)
+            setup->ClearCheckPoint();
         SetMeasurementMode(mode);
         break;
     default:

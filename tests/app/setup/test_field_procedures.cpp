@@ -182,6 +182,45 @@ TEST_F(FieldProcedures, ARefusedReconnectionEndsWithoutASetup)
     EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
 }
 
+TEST_F(FieldProcedures, MovingTheInstrumentReconnectsAndSetsUpWithTheOldStationAsBacksight)
+{
+    Orient();
+    // Mode 24 from the bar: confirmed, the bar measures the new station.
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+    bar->OnMeasurementMode(24);
+    EXPECT_EQ(bar->GetCurrentMode(), 24);
+    EXPECT_FALSE(Hud().IsEmpty());
+    // Its option menu's second item leaves the mode.
+    bar->RunOptionItem(24, 1);
+    EXPECT_NE(bar->GetCurrentMode(), 24);
+    EXPECT_TRUE(Hud().IsEmpty());
+
+    // The new station stored: three confirmations around one reconnection,
+    // then the setup on the new station backsighting the old one.
+    int confirmations = 0;
+    for (int i = 0; i < 3; ++i)
+        session().on<CPrompt>([&](WindowDriver& d) {
+            ++confirmations;
+            d.click(IDOK);
+        });
+    session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+    Pnt next(1100.0, 2100.0, 51.0);
+    next.SetIdTxt(L"2");
+    setup()->MoveInstrument(2, &next);
+    EXPECT_EQ(confirmations, 3);
+    EXPECT_EQ(t2().IsConnected(), 1);
+    COrientateSetupDlg* dialog = setup()->GetSetupDialog();
+    ASSERT_NE(dialog, nullptr);
+    SetupSummary summary;
+    dialog->GetSummary(summary);
+    ASSERT_NE(summary.setupOrientation.stationPoint, nullptr);
+    ASSERT_NE(summary.setupOrientation.backsightPoint, nullptr);
+    EXPECT_EQ(summary.setupOrientation.stationPoint->getName(), CString(L"2"));
+    EXPECT_EQ(summary.setupOrientation.backsightPoint->getName(), CString(L"1"));
+    setup()->RunBacksightSetup(3);
+    session().pump();
+}
+
 TEST_F(FieldProcedures, ObservingFromTheListTurnsToTheFaceWithFewerReadings)
 {
     Orient();

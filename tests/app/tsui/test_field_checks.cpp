@@ -12,6 +12,8 @@
 #include "../core/ExchangeProject.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
+#include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -559,6 +561,98 @@ TEST_F(FieldChecks, BenchmarkWritesHeightsOnlyWhenTheyChange)
     raw = Raw().substr(before);
     EXPECT_NE(raw.find("LS,"), std::string::npos) << raw;
     EXPECT_NEAR(Point(L"1")->getElevation(), 102.150, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldChecks, TheRoboticModelSearchesLockOnlyWhileTheListTurns)
+{
+    T2* t2 = app().GetT2();
+    ASSERT_EQ(t2->SelectModel(0x20001, 0), 1);
+    CSearchSettings settings;
+    t2->GetSearchSettings(&settings);
+    settings.searchMode = 1024;
+    t2->SetSearchSettings(settings);
+    int notices = 0;
+    auto notice = [&](WindowDriver& d) {
+        ++notices;
+        d.click(IDCANCEL);
+    };
+    CMultiSetListDlg list;
+    session().on<CPrompt>(notice);
+    list.SwitchSearchMode();
+    t2->GetSearchSettings(&settings);
+    EXPECT_EQ(settings.searchMode, 32);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(list.IsSearchModeSwitched(), 1);
+    // A second switch finds mode 32 and keeps the settings saved first.
+    list.SwitchSearchMode();
+    EXPECT_EQ(notices, 1);
+    session().on<CPrompt>(notice);
+    list.RestoreSearchMode();
+    t2->GetSearchSettings(&settings);
+    EXPECT_EQ(settings.searchMode, 1024);
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(list.IsSearchModeSwitched(), 0);
+    list.RestoreSearchMode();  // nothing left to restore
+    EXPECT_EQ(notices, 2);
+
+    // Another search mode of the model is left alone.
+    settings.searchMode = 32;
+    t2->SetSearchSettings(settings);
+    list.SwitchSearchMode();
+    EXPECT_EQ(list.IsSearchModeSwitched(), 0);
+    EXPECT_EQ(notices, 2);
+}
+
+TEST_F(FieldChecks, AForesightIsStoredFromItsMeanThroughTheReadings)
+{
+    const Shot bs = MakeShot(0.0, 90.0, 100.0, 1.5);
+    Orient(bs);
+    *setup()->GetMultiSetOrientation() = *setup()->GetOrientate();
+    CMultiSetListDlg& list = *setup()->GetMultiSetListDialog();
+    list.StartSeries(L"2");
+    list.AddObservation(L"2", bs);
+    list.AddObservation(L"2", MakeShot(180.0, 270.0, 100.0, 1.5));
+    list.NewPoint(L"100");
+    // Due east, 50 m level: face left and face right.
+    list.AddObservation(L"100", MakeShot(90.0001, 90.0, 50.000, 1.55));
+    list.AddObservation(L"100", MakeShot(269.9999, 270.0, 50.002, 1.55));
+    structMultiSetListRec& fs = *list.FindPoint(L"100");
+    CMultiSetObsDlg readings;
+    readings.Init(&fs, list.GetBacksight());
+    session().on<CMultiSetObsDlg>([](WindowDriver& d) {
+        EXPECT_TRUE(d.is_enabled(IDOK));
+        d.click(IDOK);
+    });
+    session().on<CDlgEditPnts>([](WindowDriver& d) {
+        EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_ID), CString(L"100"));
+        d.click(IDOK);
+    });
+    EXPECT_EQ(readings.DoModal(), IDCANCEL);
+    EXPECT_EQ(fs.stored, 1);
+    EXPECT_EQ(fs.observable, 0);
+    EXPECT_EQ(fs.name, CString(L"100"));
+    EXPECT_EQ(setup()->GetMultiSetObservationDialog(), nullptr);
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"100"), 1);
+    EXPECT_NEAR(p.easting, 1050.001, 1e-6);
+    EXPECT_NEAR(p.northing, 2000.0, 1e-6);
+    // The readings go to the log before the stored shot itself.
+    const std::string raw = Raw();
+    const size_t rf = raw.find("RF,OP1,FP100,");
+    const size_t ss = raw.find("SS,OP1,FP100,");
+    ASSERT_NE(rf, std::string::npos) << raw;
+    ASSERT_NE(ss, std::string::npos) << raw;
+    EXPECT_LT(rf, ss);
+    // The stored point is no longer offered; the list shows its picture.
+    session().on<CMultiSetListDlg>([this](WindowDriver& d) {
+        Look(d, "tsui_multiset_list_stored");
+        d.click(IDCANCEL);
+    });
+    list.DoModal();
 }
 
 }  // namespace

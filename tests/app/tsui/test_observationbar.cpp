@@ -3,10 +3,13 @@
 // observation handed over from another thread and the text size limits.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 
 #include "../core/ViewedApp.h"
+#include "app/gnss/G2Data.h"
+#include "app/gnss/G2Host.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "draw/Canvas.h"
@@ -114,4 +117,68 @@ TEST_F(ObservationBar, TextSizeStaysWithinNineAndEighteen)
     for (int i = 0; i < 20; ++i)
         bar->ChangeFontSize(-1);
     EXPECT_EQ(bar->GetFontSize(), CObservationToolbar::kMinFont);
+}
+
+TEST_F(ObservationBar, GnssPositionsFillTheFourReceiverPagesAndKeepTheStakingPages)
+{
+    G2Data data;
+    data.position.solutionType = 2;  // no solution: the placeholders
+    G2Host::System().ShowReadout(data);
+    app.run.session.pump();
+    EXPECT_EQ(bar->GetLayout(), 3);
+    EXPECT_EQ(bar->GetPageCount(), 4);
+    for (int page = 0; page < 4; ++page) {
+        EXPECT_EQ(bar->GetPageValue(page, 0), CString(L"No position")) << page;
+        EXPECT_EQ(bar->GetPageValue(page, 1), CString(L"Waiting for the receiver")) << page;
+        EXPECT_TRUE(bar->GetPageValue(page, 2).IsEmpty()) << page;
+    }
+
+    data.position.solutionType = 32;
+    data.position.position.latitude = 47.5;
+    data.position.position.longitude = -8.25;
+    data.position.position.height = 512.345;
+    data.position.position.sdNorth = 0.012;
+    data.position.position.sdEast = 0.015;
+    data.position.position.sdHeight = 0.031;
+    data.position.speed = 1.5;
+    data.position.course = 90.0;
+    data.satellites.pdop = 1.234;
+    data.position.time = 45000.0 + (12 * 3600 + 34 * 60 + 56) / 86400.0;
+    bar->ShowGnssPosition(data);
+    app.run.session.pump();
+    EXPECT_NE(bar->GetPageValue(0, 0).Find(L"47"), -1) << bar->GetPageValue(0, 0).ToUtf8();
+    EXPECT_NE(bar->GetPageValue(0, 1).Find(L"8"), -1) << bar->GetPageValue(0, 1).ToUtf8();
+    EXPECT_NE(bar->GetPageValue(0, 0), bar->GetPageValue(0, 1));
+    EXPECT_NE(bar->GetPageValue(0, 2).Find(L"512.345"), -1) << bar->GetPageValue(0, 2).ToUtf8();
+    // Either the grid position or the reason there is none.
+    EXPECT_FALSE(bar->GetPageValue(1, 0).IsEmpty());
+    EXPECT_FALSE(bar->GetPageValue(1, 1).IsEmpty());
+    // The larger of the two horizontal spreads.
+    EXPECT_NE(bar->GetPageValue(2, 0).Find(L"0.015"), -1) << bar->GetPageValue(2, 0).ToUtf8();
+    EXPECT_NE(bar->GetPageValue(2, 1).Find(L"0.031"), -1) << bar->GetPageValue(2, 1).ToUtf8();
+    EXPECT_EQ(bar->GetPageValue(2, 2), CString(L"1.23"));
+    EXPECT_NE(bar->GetPageValue(3, 0).Find(L"1.500"), -1) << bar->GetPageValue(3, 0).ToUtf8();
+    EXPECT_NE(bar->GetPageValue(3, 0).Find(L"/s"), -1);
+    EXPECT_FALSE(bar->GetPageValue(3, 1).IsEmpty());
+    EXPECT_EQ(bar->GetPageValue(3, 2), CString(L"12:34:56 (UTC)\n"));
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(bar->GetPageColour(0, line), 0);
+
+    // A time that is no date prints -1 fields.
+    data.position.time = std::nan("");
+    bar->ShowGnssPosition(data);
+    EXPECT_EQ(bar->GetPageValue(3, 2), CString(L"-1:-1:-1 (UTC)\n"));
+
+    // Widened by staking: the next position keeps the layout and its page.
+    bar->SetExpanded(1, 1);
+    ASSERT_EQ(bar->GetLayout(), 4);
+    const CString labels[3] = {L"a", L"b", L"c"}, values[3] = {L"1", L"2", L"3"};
+    const int colours[3] = {0, 0, 0};
+    bar->SetExtraPage(0, labels, values, colours, 1);
+    bar->ShowGnssPosition(data);
+    app.run.session.pump();
+    EXPECT_EQ(bar->GetLayout(), 4);
+    EXPECT_EQ(bar->GetPageValue(4, 0), CString(L"1"));
+    EXPECT_EQ(bar->GetPageValue(2, 2), CString(L"1.23"));
+    bar->SetExpanded(0, 0);
 }

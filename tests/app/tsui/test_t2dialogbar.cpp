@@ -13,10 +13,13 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/SelectPointToolbar.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
+#include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/DlgManualShot.h"
+#include "app/tsui/PlanarProjDlg.h"
 #include "app/tsui/ManualDistanceDlg.h"
 #include "app/tsui/T2DialogBar.h"
 #include "model/CgPoint.h"
@@ -354,4 +357,105 @@ TEST_F(Bar, AMessageBoxPostedFromAnotherThreadIsShownOnTheBar)
     session().pump();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(shown, CString(L"The receiver stopped."));
+}
+
+TEST_F(Bar, WorkflowModesThatDoNotStartKeepTheBarsMode)
+{
+    Connect();
+    Orient();
+    bar()->OnMeasurementMode(7);
+    ASSERT_EQ(bar()->GetCurrentMode(), 7);
+    // Trilateration runs beside the bar: the mode stays.
+    bar()->OnMeasurementMode(15);
+    EXPECT_EQ(bar()->GetCurrentMode(), 7);
+    // Cancelled offset, remote-height and plane dialogs: back to mode 7.
+    for (int mode : {5, 6}) {
+        session().on<CAngleOffsetDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
+        bar()->OnMeasurementMode(mode);
+        EXPECT_EQ(bar()->GetCurrentMode(), 7) << mode;
+    }
+    session().on<CPlanarProjDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
+    bar()->OnMeasurementMode(10);
+    EXPECT_EQ(bar()->GetCurrentMode(), 7);
+    EXPECT_EQ(t2().GetTargetType(), 1);
+}
+
+TEST_F(Bar, ModesMeasureOnlyWhatTheirOptionAllows)
+{
+    // No handler is queued for the typed observation: a measurement would
+    // open it and fail the test.
+    Connect();
+    Orient();
+    // Mode 3 with an option that is neither angles only nor with distance.
+    bar()->SetMeasurementMode(3);
+    bar()->m_multiSetMeasureKind = 0;
+    t2().SetLastError(1, 0);
+    bar()->OnMeasure();
+    session().pump();
+
+    // Mode 23 without a check point: the pick starts, nothing is measured
+    // or stored and the last observation stays.
+    Type(L"12", L"90", L"30");
+    bar()->SetMeasurementMode(0);
+    bar()->OnMeasure();
+    ASSERT_NEAR(bar()->GetLastShot().hz, 12.0, 1e-9);
+    const int before = project->store()->GetPointCount();
+    bar()->SetMeasurementMode(23);
+    bar()->OnMeasure();
+    EXPECT_NEAR(bar()->GetLastShot().hz, 12.0, 1e-9);
+    EXPECT_EQ(project->store()->GetPointCount(), before);
+    EXPECT_EQ(setup()->IsCheckPointPicked(), nullptr);
+    CSelectPointToolbar* pick = frame()->GetSelectPointToolbar();
+    ASSERT_NE(pick, nullptr);
+    EXPECT_NE(pick->GetCallback(), nullptr);
+    // The map asks for the check point; no name is offered.
+    EXPECT_FALSE(pick->GetPrompt().IsEmpty());
+    EXPECT_TRUE(pick->GetIdText().IsEmpty()) << pick->GetIdText().ToUtf8();
+    setup()->OnCheckPointPicked(0, nullptr);
+    session().pump();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+TEST_F(Bar, StakingMeasurementsGuideAndStoreOnlyFromTheStoreButton)
+{
+    Connect();
+    Orient();
+    bar()->SetMeasurementMode(17);
+    const int before = project->store()->GetPointCount();
+    // No store-point dialog is expected: one opening fails the test.
+    Type(L"30", L"90", L"40");
+    bar()->OnMeasure();
+    session().pump();
+    EXPECT_NEAR(bar()->GetLastShot().slopeDist, 40.0, 1e-9);
+    EXPECT_EQ(project->store()->GetPointCount(), before);
+    // The stake observation is there for the store-stake button.
+    EXPECT_NEAR(app().GetState()->stake.shot.slopeDist, 40.0, 1e-9);
+    bar()->RestoreMeasurementMode();
+}
+
+TEST_F(Bar, ATraverseShotHandsTheNextSetupItsStation)
+{
+    Connect();
+    Orient();
+    setup()->SetNextPointId(L"20");
+    bar()->SetMeasurementMode(2);
+    TscStat* status = setup()->GetStatus();
+    status->trav.pnt6.key = 99;  // a closing point of an earlier traverse
+    // A side shot leaves the traverse where it was.
+    Type(L"90", L"90", L"25");
+    session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    EXPECT_EQ(status->trav.pnt5.GetIdTxt(), CString());
+    // Traverse: the station, the point reached, the shot and the heights.
+    Type(L"90", L"90", L"50");
+    session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDC_XG_EXTRA); });
+    bar()->OnMeasure();
+    EXPECT_NE(Raw().find("TR,OP900,FP21,"), std::string::npos) << Raw();
+    EXPECT_EQ(status->trav.pnt4.GetIdTxt(), CString(L"900"));
+    EXPECT_EQ(status->trav.pnt5.GetIdTxt(), CString(L"21"));
+    EXPECT_NEAR(status->trav.pnt5.easting, 1050.0, 1e-6);
+    EXPECT_EQ(status->trav.pnt3.GetIdTxt(), CString(L"901"));
+    EXPECT_NEAR(status->trav.shot2.slopeDist, 50.0, 1e-9);
+    EXPECT_NEAR(status->trav.work2, setup()->GetOrientate()->backsightAzimuth, 1e-12);
+    EXPECT_EQ(status->trav.pnt6.key, 0);
 }
