@@ -146,9 +146,9 @@ int CKestrovaDoc::LoadProjectSettings(int layers)
         CSurfaceMgrDlg* surfaces = app ? app->GetSurfaceMgrDlg() : nullptr;
         if (backgrounds) {
             if (!s.lxml.IsEmpty())
-                backgrounds->AddLayerFromFile(s.lxml, CString());
+                backgrounds->RestoreLayer(s.lxml, CString());
             if (!s.dxf.IsEmpty())
-                backgrounds->AddLayerFromFile(s.dxf, CString());
+                backgrounds->RestoreLayer(s.dxf, CString());
         }
         for (const auto& [file, conf] : s.layers) {
             // Only the lower-case extension names a surface file.
@@ -158,7 +158,7 @@ int CKestrovaDoc::LoadProjectSettings(int layers)
                     surfaces->OpenSetFile(file, conf);
                 }
             } else if (backgrounds) {
-                backgrounds->AddLayerFromFile(file, conf);
+                backgrounds->RestoreLayer(file, conf);
             }
         }
         return 1;

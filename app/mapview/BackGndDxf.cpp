@@ -11,6 +11,7 @@
 #include "app/mapview/BackGndMgrDlg.h"
 #include "app/mapview/NDCDxf.h"
 #include "app/mapview/NDCView.h"
+#include "app/project/CgPointsKV.h"
 #include "app/project/DXFCollectionKV.h"
 #include "app/project/LXDocKV.h"
 #include "framework/CWinApp.h"
@@ -37,8 +38,9 @@ void CBackGndMgrDlg::AddDxfFile(const CString& path, const CString& conf)
     if (CKestrovaApp* app = App(); app && !app->CheckFreeMemory(kLoadMemoryKb, 1))
         return;
     DXFCollectionKV& layers = TheLXDoc().DXFLayers();
-    if (layers.Reader().ReadFile(path) != 1) {
-        Message(layers.Reader().GetLastError());
+    CString error;
+    if (layers.Reader().Read(&CgPointsKV::DrawingModel(), path, &error) != 1) {
+        Message(error);
         return;
     }
     RecTree* root = Root(LayerKindDxfRoot);

@@ -411,7 +411,8 @@ void CBackGndMgrDlg::ApplyVisibility()
     nvgraphics::GraphicsDatabase* db = Model().GetDatabase();
     if (db) {
         for (const auto& r : m_layers) {
-            if (r->kind != LayerKindImage)
+            // A picture whose file was missing at restore has no shell.
+            if (r->kind != LayerKindImage || r->shellName.empty())
                 continue;
             const int open = OpenOrthophoto(*db, r->shellName.c_str());
             if (open == 3) {

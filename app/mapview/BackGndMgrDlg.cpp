@@ -1,5 +1,6 @@
 #include "app/mapview/BackGndMgrDlg.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "app/core/CurrentProject.h"
@@ -7,6 +8,8 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "framework/CWinApp.h"
+#include "ui/CKVBaseApp.h"
+#include "ui/CKVBaseMainFrame.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ int CBackGndMgrDlg::GetConfValue(const CString& conf, int n)
     return static_cast<int>(std::wcstol(field, nullptr, 10));
 }
 
-void CBackGndMgrDlg::AddLayerFromFile(const CString& file, const CString& conf)
+void CBackGndMgrDlg::RestoreLayer(const CString& file, const CString& conf)
 {
     if (file.IsEmpty())
         return;
@@ -60,11 +63,21 @@ void CBackGndMgrDlg::AddLayerFromFile(const CString& file, const CString& conf)
     const CString extension = CProjectFiles::GetFileExtension(path);
     if (path.Find(L'.') >= 0 && CProjectFiles::LastSeparator(path) < 0)
         path = CurrentProjectFolder() + path;
+    if (m_treeBuilt == 1)
+        RefreshDatabaseLayers();
+    // The window and its roots exist from here on, not shown. A hidden
+    // manager is not the frame's current dialog: that one takes every press
+    // on the map.
+    ShowModeless(0);
+    if (CKVBaseMainFrame* frame = KVGetApp() ? KVGetApp()->GetMainFrame() : nullptr; frame && !IsWindowVisible())
+        frame->CurrentModelessDlg_Clear(this);
 
+    if (file == kDatabasePath) {
+        RestoreDatabaseLayers(conf);
+        return;
+    }
     int kind = -1;
-    if (path == kDatabasePath)
-        kind = LayerKindDatabase;
-    else if (extension == L"dxf")
+    if (extension == L"dxf")
         kind = LayerKindDxfFile;
     else if (extension == L"xml")
         kind = LayerKindLandXmlFile;
@@ -72,42 +85,44 @@ void CBackGndMgrDlg::AddLayerFromFile(const CString& file, const CString& conf)
         kind = LayerKindImage;
     if (kind < 0)
         return;
-    if (kind == LayerKindDatabase) {
-        RestoreDatabaseLayers(conf);
-        return;
-    }
-    if (kind == LayerKindDxfFile && CProjectFiles::FileExists(path)) {
-        // A drawing that is there is read and listed with its layers; one
-        // that is missing keeps its entry, so the project does not forget it.
-        for (const auto& layer : m_layers)
-            if (layer->path == path)
-                return;
-        AddDxfFile(path, conf);
-        return;
-    }
-    if (kind == LayerKindImage) {
-        // A restored picture is loaded at once; one added by the surveyor
-        // comes with an empty configuration and is one at a time.
-        for (const auto& layer : m_layers)
-            if (layer->path == path)
-                return;
-        AddImageFile(path, extension, conf);
-        return;
-    }
-    // One record per path and one LandXML file at most: a settings file
-    // that names a layer twice does not double it.
-    for (const auto& layer : m_layers) {
-        if (layer->path == path || (kind == LayerKindLandXmlFile && layer->kind == LayerKindLandXmlFile))
+    // A settings file that names a layer twice does not double it.
+    for (const auto& layer : m_layers)
+        if (IsFileLayer(layer->kind) && layer->path == path)
             return;
+    if (!CProjectFiles::FileExists(path)) {
+        KeepMissingLayer(kind, path, conf);
+        return;
     }
+    if (kind == LayerKindDxfFile)
+        AddDxfFile(path, conf);
+    else if (kind == LayerKindLandXmlFile)
+        AddLandXmlFile(path, conf, 0, 0);
+    else
+        AddImageFile(path, extension, conf);
+}
+
+void CBackGndMgrDlg::KeepMissingLayer(int kind, const CString& path, const CString& conf)
+{
+    // A file that is not there now (a card not inserted, a folder not yet
+    // copied) keeps its entry with its configuration: the next save of the
+    // project settings must not forget it.
+    if (kind == LayerKindLandXmlFile)
+        for (const auto& layer : m_layers)
+            if (layer->kind == LayerKindLandXmlFile)
+                return;
     auto record = std::make_unique<RecTree>();
     record->kind = kind;
     record->path = path;
-    record->label = kind == LayerKindDatabase ? CString(kDatabasePath) : GetFileName(path);
+    record->label = GetFileName(path);
     record->conf = conf;
-    if (kind == LayerKindImage)
+    record->visible = 1;
+    if (kind == LayerKindImage) {
         record->visible = GetConfValue(conf, 0) == 0 ? 0 : 1;
+        const int percent = GetConfValue(conf, 1);
+        record->percent = percent == -1 ? 100 : std::clamp(percent, 0, 100);
+    }
     m_layers.push_back(std::move(record));
+    SyncTree();
 }
 
 const RecTree* CBackGndMgrDlg::FileLayer(int index) const
@@ -174,6 +189,20 @@ CString CBackGndMgrDlg::GetLayerConf(int index) const
             return conf;
         // The file's text is shown until its loader says otherwise.
         return layer->conf.IsEmpty() ? CString(L"1") : layer->conf;
+    }
+    case LayerKindLandXmlFile: {
+        // The hidden groups as they are now; a file not read keeps what it
+        // was restored with.
+        bool read = false;
+        CString conf;
+        for (const auto& child : m_layers) {
+            if (child->kind != LayerKindLandXmlGroup || child->path != layer->path)
+                continue;
+            read = true;
+            if (child->visible == 0)
+                conf += (conf.IsEmpty() ? L"" : L",") + child->label;
+        }
+        return read ? conf : layer->conf;
     }
     case LayerKindDatabase:
         return DatabaseConf(*layer);

@@ -146,12 +146,13 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // Removes every background layer.
     void RemoveAllLayers();
-    // Adds the layer a project settings entry names: "Database" the project's
-    // points, "dxf", "xml" (LandXML), "jpg" or "tif" (picture with world
-    // file) by the extension; other names add nothing. A name with an
-    // extension and no folder is taken from the project folder.
-    void AddLayerFromFile(const CString& file, const CString& conf);
-    void RestoreLayer(const CString& file, const CString& conf) { AddLayerFromFile(file, conf); }
+    // Re-creates the layer a project settings entry names: "Database" the
+    // project data's hidden layers, "dxf", "xml" (LandXML, its points not
+    // stored again), "jpg" or "tif" (picture with world file) by the
+    // extension; other names add nothing. A name with an extension and no
+    // folder is taken from the project folder. A file that is missing keeps
+    // its entry unloaded.
+    void RestoreLayer(const CString& file, const CString& conf);
     // The file of the n-th file layer (relative to the project folder when
     // it lies there); empty when there is none.
     CString GetLayerFile(int index) const;
@@ -260,6 +261,8 @@ private:
 
     // A loader's message: remembered and shown in the program's message box.
     void Message(const CString& text);
+    // An entry of the project settings whose file is not there now.
+    void KeepMissingLayer(int kind, const CString& path, const CString& conf);
 
     CBtn m_btnProperties, m_btnRemove, m_btnAdd;
     CTreeCtrl m_tree;

@@ -112,6 +112,18 @@ CString NDCDxf::Text(const std::string& s) const
     return m_utf8 ? CString::FromUtf8(s) : CString(kv::ansi_to_wstring(s).c_str());
 }
 
+NDCModel& NDCDxf::Model() const { return m_model ? *m_model : CgPointsKV::DrawingModel(); }
+
+int NDCDxf::Read(NDCModel* model, const CString& path, CString* errors)
+{
+    m_model = model;
+    const int read = ReadFile(path);
+    m_model = nullptr;
+    if (errors && read != 1)
+        *errors = m_error;
+    return read;
+}
+
 int NDCDxf::ReadFile(const CString& path)
 {
     m_error.Empty();
@@ -390,7 +402,7 @@ nvgraphics::Key NDCDxf::DrawArc(double cx, double cy, double z, double radius, d
         end += 360.0;
     const double rad = 0.017453292519942997;
     const double mean = (start + end) / 2.0;
-    NDCModel& model = CgPointsKV::DrawingModel();
+    NDCModel& model = Model();
     auto on = [&](double a) {
         double p[3] = {cx + radius * std::cos(a * rad), cy + radius * std::sin(a * rad), z};
         model.ShiftToModel(p);
@@ -435,7 +447,7 @@ int NDCDxf::DrawVertices(std::vector<double>& points, const std::vector<double>&
 {
     // Straight runs between bulged vertices as polylines, each bulged
     // segment as an arc.
-    NDCModel& model = CgPointsKV::DrawingModel();
+    NDCModel& model = Model();
     const std::size_t n = points.size() / 3;
     int drawn = 0;
     auto run = [&](std::size_t from, std::size_t to) {  // vertices from..to, inclusive
@@ -567,7 +579,7 @@ void NDCDxf::Draw(const std::string& kind, const std::vector<const Pair*>& pairs
     const bool ownColour = colour != 256 && colour != 0;
     if (ownColour && db.OpenSegment("") != nvgraphics::kNoKey)
         db.SetColourByIndex("geometry", MapColour(std::abs(colour)));
-    NDCModel& model = CgPointsKV::DrawingModel();
+    NDCModel& model = Model();
     auto shifted = [&model](double px, double py, double pz) {
         double p[3] = {px, py, pz};
         model.ShiftToModel(p);

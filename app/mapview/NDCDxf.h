@@ -21,6 +21,7 @@ class CgPointsKV;
 class CProgressWnd;
 class DXFCollectionKV;
 class DXFObjectKV;
+class NDCModel;
 class SurfacesCollectionKV;
 
 class NDCDxf {
@@ -40,6 +41,9 @@ public:
     // GetLastError for a file that cannot be opened, is binary, too large
     // or damaged (what was read before the damage stays).
     int ReadFile(const CString& path);
+    // ReadFile into the given drawing model (the job's when null); errors,
+    // when given, receives the reason of a failed read.
+    int Read(NDCModel* model, const CString& path, CString* errors);
     const CString& GetLastError() const { return m_error; }
     // What the last ReadFile drew, and the entities it passed over.
     int GetEntityCount() const { return m_entities; }
@@ -143,6 +147,9 @@ private:
     int DrawVertices(std::vector<double>& points, const std::vector<double>& bulges);
     // Removes the layers this read made (after a failed read).
     void RemoveLayersOfThisRead();
+    // The model the running read draws into.
+    NDCModel& Model() const;
+    NDCModel* m_model = nullptr;
 
     DXFCollectionKV* m_layers;
     CString m_path;

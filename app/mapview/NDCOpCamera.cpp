@@ -217,6 +217,11 @@ int HOpCameraZoomBox::OnLButtonDownAndMove(HEventInfo& event)
     return Handled;
 }
 
+namespace {
+// Frames of a smooth zoom to a box, the last one the new camera.
+constexpr int kSmoothSteps = 6;
+}  // namespace
+
 int HOpCameraZoomBox::OnLButtonUp(HEventInfo& event)
 {
     if (!m_down)
@@ -281,8 +286,22 @@ int HOpCameraZoomBox::OnLButtonUp(HEventInfo& event)
     const double ny = orthographic ? middle.y : middle.y + 2.5 * t * v[1];
     double fw, fh;
     FieldForBox(std::fabs(c2.x - c1.x), std::fabs(c2.y - c1.y), aspect, &fw, &fh);
-    m_view->SetCamera(static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(cameraZ), middle.x, middle.y,
-                      tz, static_cast<float>(fw), static_cast<float>(fh));
+    const float to[8] = {static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(cameraZ), middle.x,
+                         middle.y,                tz,                     static_cast<float>(fw),     static_cast<float>(fh)};
+    if (m_view->GetSmoothTransition() == 1) {
+        // A fixed number of drawn steps from the old camera to the new one:
+        // the surveyor sees where the box went, and nothing waits on a clock.
+        const float from[8] = {px, py, pz, tx, ty, tz, w, h};
+        for (int step = 1; step < kSmoothSteps; ++step) {
+            const float f = static_cast<float>(step) / kSmoothSteps;
+            float c[8];
+            for (int i = 0; i < 8; ++i)
+                c[i] = from[i] + (to[i] - from[i]) * f;
+            m_view->SetCamera(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+            m_view->UpdateDisplay(0);
+        }
+    }
+    m_view->SetCamera(to[0], to[1], to[2], to[3], to[4], to[5], to[6], to[7]);
     m_view->CameraPositionChanged(true, true);
     return finish();
 }

@@ -68,6 +68,9 @@ NDCView::NDCView(nvgraphics::GraphicsDatabase* model, const wchar_t* alias, cons
       m_hwnd(window ? window->GetSafeHwnd() : nullptr)
 {
     m_updateMutex = ::CreateMutex(nullptr, FALSE, L"MutexToProtectUpdate");
+    // Only the desktop build has the drawing speed to animate a zoom.
+    CKestrovaApp* app = App();
+    m_smoothTransition = app && app->IsDesktop() ? 1 : 0;
 }
 
 NDCView::~NDCView()

@@ -176,6 +176,10 @@ public:
     }
     void SetProjection(int mode);
     int GetProjection() const { return m_camera.projection; }
+    // 1: a zoom to a box moves the camera there in a few drawn steps
+    // (set on the desktop build).
+    int GetSmoothTransition() const { return m_smoothTransition; }
+    void SetSmoothTransition(int on) { m_smoothTransition = on; }
 
     // 1 free, 2 top (plan), 3 bottom, 4 front, 5 back, 6 and 7 sides, 8
     // isometric; other than 1 the camera is fitted to the scene first.
@@ -367,6 +371,7 @@ private:
     double m_scaleLength = 0.0;  // model units
     int m_scalePixels = 0;
     int m_scaleLabelX = 0;
+    int m_smoothTransition = 0;
     int m_targetShown = 0;
     int m_modelColours = 1;
     int m_markersSelectable = 1;

@@ -298,12 +298,12 @@ TEST_F(SettingsFixture, SixtyLayersRoundTrip)
         backgrounds->RemoveAllLayers();
         surfaces->RemoveAllSets();
 
-        // 35 drawings and 25 surfaces: pairs 00 to 59, drawings 25 to 34 at
-        // pairs 50 to 59.
+        // The project data, 35 drawings and 25 surfaces: pairs 00 to 60,
+        // drawings 24 to 34 at pairs 50 to 60.
         for (int i = 0; i < 35; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "bg%02d.dxf", i);
-            backgrounds->AddLayerFromFile(CString::FromUtf8(name), CString::FromUtf8(std::to_string(i % 2)));
+            backgrounds->RestoreLayer(CString::FromUtf8(name), CString::FromUtf8(std::to_string(i % 2)));
         }
         for (int i = 0; i < 25; ++i) {
             char name[32];
@@ -311,31 +311,33 @@ TEST_F(SettingsFixture, SixtyLayersRoundTrip)
             write_dmb(dir / name);
             ASSERT_EQ(surfaces->OpenSetFile(CString::FromUtf8(name), CString()), 1);
         }
-        ASSERT_EQ(backgrounds->GetLayerCount(), 35);
+        ASSERT_EQ(backgrounds->GetLayerCount(), 36);
         surfaces->m_surfaceFile = W(dir / "s00.dmb");
         ASSERT_EQ(doc.SaveProjectSettings(), 1);
 
         const std::string ini = read_text(dir / "L.ini");
         const std::vector<std::string> layers = group_lines(ini, "LAYERS");
-        ASSERT_EQ(layers.size(), 120u) << ini;
-        EXPECT_EQ(layers[0], "File00=bg00.dxf");
-        EXPECT_EQ(layers[1], "Conf00=0");
+        ASSERT_EQ(layers.size(), 122u) << ini;
+        EXPECT_EQ(layers[0], "File00=Database");
+        EXPECT_EQ(layers[1], "Conf00=");
         EXPECT_EQ(layers[2], "File01=s00.dmb");
-        EXPECT_EQ(layers[118], "File59=bg34.dxf");
-        EXPECT_EQ(layers[119], "Conf59=0");
+        EXPECT_EQ(layers[4], "File02=bg00.dxf");
+        EXPECT_EQ(layers[5], "Conf02=0");
+        EXPECT_EQ(layers[120], "File60=bg34.dxf");
+        EXPECT_EQ(layers[121], "Conf60=0");
 
         backgrounds->RemoveAllLayers();
         surfaces->RemoveAllSets();
         ASSERT_EQ(doc.LoadProjectSettings(1), 1);
-        ASSERT_EQ(backgrounds->GetLayerCount(), 35);
+        ASSERT_EQ(backgrounds->GetLayerCount(), 36);
         for (int i = 0; i < 35; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "bg%02d.dxf", i);
-            EXPECT_EQ(backgrounds->GetLayerFile(i), CString::FromUtf8(name));
-            EXPECT_EQ(backgrounds->GetLayerConf(i), CString::FromUtf8(std::to_string(i % 2)));
+            EXPECT_EQ(backgrounds->GetLayerFile(i + 1), CString::FromUtf8(name));
+            EXPECT_EQ(backgrounds->GetLayerConf(i + 1), CString::FromUtf8(std::to_string(i % 2)));
         }
         EXPECT_GE(surfaces->GetSetCount(), 1);
-    });
+    }, true);  // restoring creates the manager's window
 }
 
 TEST_F(SettingsFixture, LayerPairsWithGapsOldKeysAndSurfaceExtension)
@@ -357,13 +359,13 @@ TEST_F(SettingsFixture, LayerPairsWithGapsOldKeysAndSurfaceExtension)
         std::vector<CString> files;
         for (int i = 0; !backgrounds->GetLayerFile(i).IsEmpty(); ++i)
             files.push_back(backgrounds->GetLayerFile(i));
-        const std::vector<CString> expected = {L"design.xml", L"C:\\old\\base.dxf", L"a.dxf", L"b.dxf",
-                                               L"late.dxf"};
+        const std::vector<CString> expected = {L"Database", L"design.xml", L"C:\\old\\base.dxf", L"a.dxf",
+                                               L"b.dxf",    L"late.dxf"};
         EXPECT_EQ(files, expected);
         // Only the lower-case extension names a surface.
         EXPECT_EQ(surfaces->GetSetCount(), 1);
         EXPECT_EQ(surfaces->m_surfaceFile, L"ground.dmb");
-    });
+    }, true);
 }
 
 // Two drawings and one surface: the surface's pair sits between them.
@@ -377,13 +379,15 @@ TEST_F(SettingsFixture, LayersAndSurfacesInterleave)
         CSurfaceMgrDlg* surfaces = app.GetSurfaceMgrDlg();
         backgrounds->RemoveAllLayers();
         surfaces->RemoveAllSets();
-        backgrounds->AddLayerFromFile(L"one.dxf", L"1");
-        backgrounds->AddLayerFromFile(L"two.dxf", L"0");
+        backgrounds->RestoreLayer(L"one.dxf", L"1");
+        backgrounds->RestoreLayer(L"two.dxf", L"0");
         surfaces->m_surfaceFile = W(dir / "top.dmb");
         ASSERT_EQ(surfaces->OpenSetFile(L"top.dmb", CString()), 1);
         ASSERT_EQ(doc.SaveProjectSettings(), 1);
-        const std::vector<std::string> expected = {"File00=one.dxf", "Conf00=1",        "File01=top.dmb",
-                                                   "Conf01=0,top.dmb", "File02=two.dxf", "Conf02=0"};
+        // The project-data node is always written, first as it came first.
+        const std::vector<std::string> expected = {"File00=Database", "Conf00=",        "File01=top.dmb",
+                                                   "Conf01=0,top.dmb", "File02=one.dxf", "Conf02=1",
+                                                   "File03=two.dxf",   "Conf03=0"};
         EXPECT_EQ(group_lines(read_text(dir / "I.ini"), "LAYERS"), expected);
-    });
+    }, true);
 }

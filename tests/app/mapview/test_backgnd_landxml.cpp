@@ -105,3 +105,34 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
     EXPECT_FALSE(HasAlignment(L"New", L"B1"));
     EXPECT_TRUE(second.GetLandXmlFile().IsEmpty());
 }
+
+// Reopening a project: a LandXML file beside the project is read again with
+// its hidden groups; files that are not there keep their entries, so the
+// settings written next still name them.
+TEST_F(BackgroundLandXml, RestoredLayersAreReadOrKeptAndWrittenBack)
+{
+    CBackGndMgrDlg manager;
+    Write("design.xml", Job("Design", "CL"));
+    manager.RestoreLayer(L"design.xml", L"Parcels");
+    manager.RestoreLayer(L"gone.dxf", L"0,Walls");
+    manager.RestoreLayer(L"C:\\photos\\site.jpg", L"0,40");
+    manager.RestoreLayer(L"gone.dxf", L"1");
+    manager.RestoreLayer(L"notes.txt", L"1");
+    EXPECT_TRUE(HasAlignment(L"Design", L"CL"));
+    // The project-data node comes first: it is always written.
+    ASSERT_EQ(manager.GetLayerCount(), 4);
+    EXPECT_EQ(manager.GetLayerFile(0), CString(L"Database"));
+    EXPECT_EQ(manager.GetLayerFile(1), CString(L"design.xml"));
+    EXPECT_EQ(manager.GetLayerConf(1), CString(L"Parcels"));
+    EXPECT_EQ(manager.GetLayerFile(2), CString(L"gone.dxf"));
+    EXPECT_EQ(manager.GetLayerConf(2), CString(L"0,Walls"));
+    EXPECT_EQ(manager.GetLayerFile(3), CString(L"C:\\photos\\site.jpg"));
+    EXPECT_EQ(manager.GetLayerConf(3), CString(L"0,40"));
+    EXPECT_FALSE(TheLXDoc().parcels().isVisible());
+
+    // Hiding a group now changes what is written.
+    for (const auto& r : manager.Layers())
+        if (r->kind == CBackGndMgrDlg::LayerKindLandXmlGroup && r->label == L"Points")
+            r->visible = 0;
+    EXPECT_EQ(manager.GetLayerConf(1), CString(L"Points,Parcels"));
+}

@@ -14,6 +14,7 @@
 #include "app/mapview/3DCtrlBar.h"
 #include "app/mapview/3DSettingsDlg.h"
 #include "app/mapview/BackGndMgrDlg.h"
+#include "app/mapview/NDCModel.h"
 #include "draw/Canvas.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CHiDpi.h"
@@ -152,6 +153,21 @@ TEST_F(ManagerUi, ThreeDBarAndGridSettings)
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->m_hWnd, nullptr);
     EXPECT_EQ(frame()->GetUIMode(), 13);
+    // Every button painted: the orbit and pick-centre pictures, the grid
+    // captions, settings and close; the hidden button stays away. The bar
+    // paints into the main window's surface.
+    // The frame shows its bars once it is idle.
+    frame()->OnIdleUpdateCmdUI();
+    session().pump();
+    ASSERT_TRUE(bar->IsWindowVisible());
+    Picture(*frame(), "mapview_3d_bar");
+    // The orbit centre's map mark, on plain and on legacy doubled screens.
+    for (const auto& [id, side] : {std::pair{1448, 16}, std::pair{3178, 32}}) {
+        int w = 0, h = 0;
+        EXPECT_EQ(NDCModel::BitmapToRGB(id, w, h).size(), static_cast<std::size_t>(side * side * 3)) << id;
+        EXPECT_EQ(w, side);
+        EXPECT_EQ(h, side);
+    }
 
     C3DSettingsDlg& settings = frame()->Get3DSettingsDlg();
     settings.gridOrigin.SetCoords(1000.0, 2000.0, 0.0);

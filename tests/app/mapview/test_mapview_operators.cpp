@@ -372,3 +372,24 @@ TEST(Orbit, TheBallIsAUnitSphereAndItsRim)
     EXPECT_FLOAT_EQ(r.y, 0.8f);
     EXPECT_FLOAT_EQ(r.z, 0);
 }
+
+// The desktop's animated zoom ends on the camera the plain zoom sets.
+TEST_F(Operators, SmoothZoomBoxEndsWhereThePlainOneDoes)
+{
+    Drawn line;
+    AddLine(line, {10, 10, 0}, {14, 12, 0});
+    float plain[8], smooth[8];
+    for (int on : {0, 1}) {
+        view.SetCamera(0, 0, 500, 0, 0, 0, 100, 75);
+        view.SetSmoothTransition(on);
+        NDCOpCameraZoomBox op(&view);
+        Send(op, HEventInfo::LButtonDown, Pixel(8, 8));
+        Send(op, HEventInfo::MouseMove, Pixel(16, 14), HEventInfo::FlagLButton);
+        EXPECT_EQ(Send(op, HEventInfo::LButtonUp, Pixel(16, 14)), HBaseOperator::Completed);
+        float* c = on ? smooth : plain;
+        view.GetCamera(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(smooth[i], plain[i]) << i;
+    EXPECT_NEAR(plain[6], 8, 0.3);
+}

@@ -247,3 +247,24 @@ TEST(DxfTextCodes, OneKindOfCodeIsReplaced)
     for (const Case& c : cases)
         EXPECT_EQ(NDCDxf::ReplaceControlCodes(c.in), CString(c.out)) << CString(c.in).ToUtf8();
 }
+
+// The background manager's entry: the reason of a refused file comes back to
+// the caller; a good read leaves the text it was given alone.
+TEST_F(DxfRead, ReadHandsBackTheReasonOfARefusal)
+{
+    const fs::path binary = project.dir / "binary.dxf";
+    kvtest::write_bytes(binary, std::string("AutoCAD Binary DXF\r\n\x1a", 22) + std::string(64, '\0'));
+    CString error = L"before";
+    EXPECT_EQ(layers().Reader().Read(&model(), W(binary), &error), 0);
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_NE(error, CString(L"before"));
+    EXPECT_EQ(error, layers().Reader().GetLastError());
+
+    const fs::path good = project.dir / "good.dxf";
+    kvtest::write_bytes(good, Drawing("0\nLINE\n8\nWalls\n10\n0\n20\n0\n11\n10\n21\n0\n"));
+    error = L"kept";
+    EXPECT_EQ(layers().Reader().Read(&model(), W(good), &error), 1);
+    EXPECT_EQ(error, CString(L"kept"));
+    EXPECT_NE(layer(L"Walls"), nullptr);
+    EXPECT_EQ(layers().Reader().Read(nullptr, W(project.dir / "missing.dxf"), nullptr), 0);
+}
