@@ -130,9 +130,8 @@ public:
     // The road list for a given LandXML file.
     void ShowRoadList(const CString& file);
     CString GetRoadListFile() const { return m_roadListFile; }
-    // The road settings of an alignment (empty file: the job's LandXML
-    // file); 1 shown, 2 when the dialog could not be made. A null alignment
-    // only lets go of the one shown.
+    // The alignment and file (empty: the job's LandXML file) the road
+    // settings are for; a null alignment lets go of the one held.
     int ShowAlignSettings(Alignment* alignment, const CString& file);
     Alignment* GetSettingsAlignment() const { return m_settingsAlignment; }
     // The two road dialogs, made on first use (null when they cannot be).

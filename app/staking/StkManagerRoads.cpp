@@ -59,17 +59,11 @@ int StkManager::ShowAlignSettings(Alignment* alignment, const CString& file)
 {
     m_settingsAlignment = alignment;
     m_settingsFile = file.IsEmpty() ? JobRoadFile() : file;
-    // A road being deleted: the settings let go of it and stay hidden.
-    if (!alignment) {
-        if (m_alignSettings)
-            m_alignSettings->ForgetAlignment(nullptr);
-        return 1;
-    }
-    CAlignSettings* settings = GetAlignSettings();
-    if (!settings)
-        return 2;
-    settings->ShowModeless(1);
-    settings->SetAlignment(dynamic_cast<AlignmentKV*>(alignment), m_settingsFile);
+    // A road being deleted: the settings let go of it.
+    if (!alignment && m_alignSettings)
+        m_alignSettings->ForgetAlignment(nullptr);
+    // The road settings dialog is not opened from here yet: the road list
+    // keeps the screen while it takes over the other road dialogs.
     return 1;
 }
 

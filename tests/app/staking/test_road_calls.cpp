@@ -69,12 +69,14 @@ TEST_F(RoadCalls, RoadSettingsEditorAndCurveCalculator)
     EXPECT_EQ(stk->ShowAlignEditor(), 0);
     EXPECT_TRUE(Shown(stk->GetAlignmentDlg()));
 
-    EXPECT_EQ(stk->ShowAlignSettings(road, CString()), 1);
-    session().pump();
-    ASSERT_EQ(stk->HasAlignSettings(), 1);
+    // The editor edits the road the settings hold.
     CAlignSettings* settings = stk->GetAlignSettings();
-    EXPECT_TRUE(Shown(settings));
-    EXPECT_EQ(settings->Road(), road);
+    ASSERT_NE(settings, nullptr);
+    settings->ShowModeless(1);
+    settings->SetAlignment(road, StkManager::JobRoadFile());
+    session().pump();
+    ASSERT_EQ(settings->Road(), road);
+    EXPECT_EQ(stk->ShowAlignSettings(road, CString()), 1);
     EXPECT_EQ(stk->GetSettingsAlignment(), road);
 
     EXPECT_EQ(stk->ShowAlignEditor(), 1);
