@@ -67,6 +67,12 @@ public:
     // The handlers of "G2_SetTrack" and "G2_Pan".
     int OnSetTrack(G2Data& data);
     void PanToPosition();
+    // The handler of "G2_AutoRecord": stores the epoch as a point (with its
+    // raw-data record and linework) when the recording criteria take it; 1
+    // stored. A point the job refuses stops the recording.
+    int AutoRecord();
+    // hhmmss of a framework date; each part -1 when it is not a date.
+    static double TimeOfDayNumber(double date);
     // The follow button: a second press within 750 ms turns following on,
     // a single one pans once and turns it off.
     void OnTick();
@@ -95,6 +101,8 @@ public:
     int GetFollow() const { return m_follow; }
     int IsMeasuring() const { return m_measuring; }
     int IsAutoRecording() const { return m_autoRecordActive; }
+    // 1 from the start of automatic recording until its first point.
+    int IsAutoRecordFirst() const { return m_autoRecordFirst; }
     // The wants-data flags of the measure and reference-position dialogs.
     void SetMeasureWantsData(int on) { m_measureWantsData.store(on); }
     void SetReferenceWantsData(int on) { m_referenceWantsData.store(on); }

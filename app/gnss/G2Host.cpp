@@ -15,8 +15,16 @@
 #include "app/gnssui/GPSDlgRefAuto.h"
 #include "app/gnssui/GPSDlgRefKnown.h"
 #include "app/gnssui/GPSMeasureDlg.h"
+#include "app/figures/Figures.h"
+#include "app/mainframe/XGDialog.h"
 #include "app/mapview/NDCView.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
+#include "compute/StatusRecords.h"
+#include "compute/crds.h"
 #include "core/msgbox.h"
 #include "ui/CLoadStr.h"
 #include "app/mainframe/MainFrame.h"
@@ -155,11 +163,18 @@ void G2Host::ShowReadout(const G2Data& data)
         readout->ShowGnssPosition(data);
 }
 
+// The sky plot is a modal dialog of the bar here: while it shows, the map
+// is not behind it to be panned.
 int G2Host::IsSkyPlotShown() { return 0; }
 
-void G2Host::SetFollowButton(int) {}
+void G2Host::SetFollowButton(int pressed)
+{
+    CT2DialogBar* bar = Bar();
+    if (CBtn* button = bar ? bar->GetButton(IDC_T2_GNSS_PAN) : nullptr)
+        if (button->m_hWnd)
+            button->SetCheck(pressed ? BST_CHECKED : BST_UNCHECKED);
+}
 
-// The GNSS measuring and reference dialogs are not part of this build yet.
 void G2Host::RunGnssDialog(int mode)
 {
     CKestrovaApp* app = App();
@@ -167,8 +182,16 @@ void G2Host::RunGnssDialog(int mode)
     if (!g2)
         return;
     switch (mode) {
-    case 17:
     case 23:
+        // A check shot needs its known point first: the surveyor picks it,
+        // and the next measure command runs the occupation.
+        if (CSetupManager* setup = app->GetSetupManager())
+            if (!setup->IsCheckPointPicked()) {
+                setup->PickCheckPoint();
+                break;
+            }
+        [[fallthrough]];
+    case 17:
     case 29:
     case 31:
     case 32: {
@@ -220,6 +243,90 @@ int G2Host::RunToolbox()
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return 1;
+}
+
+namespace {
+constexpr int kLineCommandLine = 2332;
+constexpr int kLineCommandSpline = 2333;
+constexpr int kLineCommandArc = 2334;
+constexpr int kKindFigure = 2;
+constexpr int kKindPlain = 12;
+constexpr UINT IDS_RECORDING_STOPPED = 26987;
+}  // namespace
+
+int G2Host::PrepareRecordedPoint(Pnt& point)
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return kKindPlain;
+    CSetupManager* setup = app->GetSetupManager();
+    if (setup && setup->GetNextPointId().IsEmpty())
+        setup->SetNextPointId(CString());
+    point.SetIdTxt(setup ? setup->GetNextPointId() : CString());
+    CString description;
+    app->GetCurrentDescription(description);
+    point.SetDesc(description);
+    point.note.Empty();
+    const FeatureControl* feature = app->GetCurrentFeature();
+    return feature && (feature->c.lineFlag == L'y' || feature->c.lineFlag == L'Y') ? kKindFigure : kKindPlain;
+}
+
+int G2Host::StoreMeasuredPoint(Pnt& point, int kind)
+{
+    CKestrovaApp* app = App();
+    auto* store = app ? dynamic_cast<CSvPnts*>(app->GetPointsBase()) : nullptr;
+    if (!store)
+        return 0;
+    const int command = app->GetLineCommand();
+    const int geometry = command == kLineCommandArc || command == kLineCommandSpline ? 2 : 1;
+    // Never over a stored point: another tool may have taken the name since
+    // the identifier was set.
+    return store->StorePoint(&point, 0, 1, crds_roleMeas(), kind, 0, geometry, 0, command, 1) == 1 ? 1 : 0;
+}
+
+void G2Host::AdvancePointId(const CString& stored)
+{
+    CKestrovaApp* app = App();
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
+        setup->SetNextPointId(stored, 0, 1);
+}
+
+double G2Host::MetresToJob(double metres)
+{
+    CKestrovaApp* app = App();
+    const CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr;
+    return units ? units->ConvertLength(metres, 1, 0) : metres;
+}
+
+void G2Host::WriteGnssPoint(const Pnt& point, double l1Height, double measuredHeight, double timeOfDay,
+                            const G2DataStatistics& stats)
+{
+    CKestrovaApp* app = App();
+    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+        raw->WriteGnssPoint(point, l1Height, measuredHeight, timeOfDay, stats, CTDSRaw::GnssOffset(), 0, 0);
+}
+
+void G2Host::AddToLinework(const Pnt& point)
+{
+    CKestrovaApp* app = App();
+    const int command = app ? app->GetLineCommand() : 0;
+    CFigures* figures = command != 0 ? app->GetFigures() : nullptr;
+    if (!figures)
+        return;
+    if (FigInfo* figure = figures->AddPoint(&point, command, app->GetCurrentFeature(), figures->GetActiveFigure(), 0, 0)) {
+        if (TscStat* state = app->GetState())
+            state->figureId = figure->num;
+        figures->SetActiveFigure(figure->num);
+    }
+    if (command == kLineCommandArc)
+        app->SetLineCommand(kLineCommandLine);
+}
+
+void G2Host::ShowRecordingStopped(const CString& id)
+{
+    CString text;
+    text.Format(CString(CLoadStr(IDS_RECORDING_STOPPED)), id.GetString());
+    ::MessageBox(nullptr, text, CXGDialog::GetAppTitle(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 G2Host& G2Host::System()

@@ -6,6 +6,9 @@
 #include "core/CString.h"
 #include "core/wintypes.h"
 
+class Pnt;
+struct G2DataStatistics;
+
 class G2Host {
 public:
     // Where a registered message goes.
@@ -51,6 +54,28 @@ public:
     // The handheld's receiver toolbox, run to its end: 0 when it could not
     // be started.
     virtual int RunToolbox();
+
+    // Automatic recording's way into the job. The new point's name (the next
+    // point identifier, empty when there is none), description (the topo
+    // bar's) and kind: 2 when the current feature draws linework, else 12.
+    virtual int PrepareRecordedPoint(Pnt& point);
+    // Stores the point (job units) as a measured point of that kind with the
+    // current linework command; 1 stored, 0 refused.
+    virtual int StoreMeasuredPoint(Pnt& point, int kind);
+    // The next point identifier moves past the stored one.
+    virtual void AdvancePointId(const CString& stored);
+    // A length in metres in the job's unit.
+    virtual double MetresToJob(double metres);
+    // The raw-data log's GNSS point record: antenna heights in job units,
+    // time of day as hhmmss.
+    virtual void WriteGnssPoint(const Pnt& point, double l1Height, double measuredHeight, double timeOfDay,
+                                const G2DataStatistics& stats);
+    // With a linework command running, the point joins the active figure
+    // (a three-point arc then goes back to lines).
+    virtual void AddToLinework(const Pnt& point);
+    // Tells the surveyor that recording stopped because the point could not
+    // be stored.
+    virtual void ShowRecordingStopped(const CString& id);
 
     // The window of a dialog target (null: none); the running program's
     // PostRegistered posts to it.

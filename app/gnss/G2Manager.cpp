@@ -153,6 +153,60 @@ void G2::PanToPosition()
     host.CenterMap(north, east, elevation);
 }
 
+double G2::TimeOfDayNumber(double date)
+{
+    if (!std::isfinite(date) || std::fabs(date) > 3.0e6)
+        return -1 * 10000.0 - 100.0 - 1.0;
+    // Whole seconds, rounded, so 23:59:59.9999 does not become :60.
+    const long long total = std::llround(date * 86400.0);
+    long long seconds = total % 86400;
+    if (seconds < 0)
+        seconds += 86400;
+    return static_cast<double>(seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60);
+}
+
+int G2::AutoRecord()
+{
+    G2Host& host = Host();
+    // A "G2_AutoRecord" still queued when recording stopped records nothing.
+    if (m_autoRecordActive.load() != 1)
+        return 0;
+    G2Data data;
+    if (!m_driver || m_driver->GetData(data) != 1)
+        return 0;
+    double north = 0.0, east = 0.0, elevation = 0.0;
+    if (m_position.CheckAutoRecord(&data, &north, &east, &elevation, nullptr) != 1)
+        return 0;
+
+    Pnt point;
+    point.InitPnt();
+    const int kind = host.PrepareRecordedPoint(point);
+    m_autoRecordFirst = 0;
+    host.ToJobGrid(north, east, elevation);
+    point.SetCoords(east, north, elevation);
+    const CString id = point.GetIdTxt();
+    // Nothing of the point reaches the log or the linework unless the job
+    // holds it; recording every following epoch into the same refusal would
+    // only repeat it, so recording stops and the surveyor is told once.
+    if (id.IsEmpty() || host.StoreMeasuredPoint(point, kind) != 1) {
+        SetTracking(0);
+        host.ShowRecordingStopped(id);
+        return 0;
+    }
+    host.AdvancePointId(point.GetIdTxt());
+
+    G2DataStatistics statistics;
+    data.MakeStatistics(statistics);
+    host.WriteGnssPoint(point, host.MetresToJob(m_config.GetAntennaHeight(1)),
+                        host.MetresToJob(m_config.GetAntennaHeight(0)), TimeOfDayNumber(data.position.time),
+                        statistics);
+    host.AddToLinework(point);
+    if (m_follow.load() != 1)
+        host.RedrawMap();
+    host.PlaySound(2);
+    return 1;
+}
+
 void G2::OnTick()
 {
     G2Host& host = Host();

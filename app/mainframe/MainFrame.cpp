@@ -17,6 +17,7 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/core/KestrovaView.h"
 #include "app/figures/LineCmdBar.h"
+#include "app/gnss/G2.h"
 #include "app/mainframe/KeyMapDlg.h"
 #include "app/figures/ParcelTool.h"
 #include "app/figures/ParcelsDlg.h"
@@ -892,11 +893,31 @@ LRESULT CMainFrame::OnT2StopTs(WPARAM, LPARAM)
 // The GNSS monitor's three requests need the positions the receiver drivers
 // publish; the drivers of this build publish none, so without an active
 // driver, and without a position, each request changes nothing.
-LRESULT CMainFrame::OnG2AutoRecord(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnG2AutoRecord(WPARAM, LPARAM)
+{
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        g2->AutoRecord();
+    return 0;
+}
 
-LRESULT CMainFrame::OnG2Pan(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnG2Pan(WPARAM, LPARAM)
+{
+    CKestrovaApp* app = App();
+    if (G2* g2 = app ? app->GetG2() : nullptr)
+        g2->PanToPosition();
+    return 0;
+}
 
-LRESULT CMainFrame::OnG2SetTrack(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnG2SetTrack(WPARAM, LPARAM)
+{
+    CKestrovaApp* app = App();
+    G2* g2 = app ? app->GetG2() : nullptr;
+    G2Data data;
+    if (g2 && g2->GetData(data) == 1)
+        g2->OnSetTrack(data);
+    return 0;
+}
 
 LRESULT CMainFrame::OnPowerMessage(WPARAM kind, LPARAM flags)
 {

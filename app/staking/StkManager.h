@@ -7,7 +7,9 @@
 #include "core/CString.h"
 
 class Alignment;
+class CAlignSettings;
 class CAlignStakeDlg;
+class CAlignmentDlg;
 class CComboBox;
 class CStkLineDlg;
 class CStkPntDlg;
@@ -122,16 +124,27 @@ public:
     // while nobody waits.
     const void* GetLineStakeRequester() const { return m_lineStakeRequester; }
     void SetLineStakeRequester(const void* requester) { m_lineStakeRequester = requester; }
-    // The road list for the job's LandXML file and the road settings of an
-    // alignment; the file asked for last is kept for those dialogs.
-    void ShowRoadList(const CString& file) { m_roadListFile = file; }
+    // The road dialogs (StkManagerRoads.cpp). The road list shows the job's
+    // alignments for its LandXML file; mode is handed to the list.
+    void ShowAlignmentList(int mode);
+    // The road list for a given LandXML file.
+    void ShowRoadList(const CString& file);
     CString GetRoadListFile() const { return m_roadListFile; }
-    void ShowAlignSettings(Alignment* alignment, const CString& file)
-    {
-        m_settingsAlignment = alignment;
-        m_settingsFile = file;
-    }
+    // The alignment and file (empty: the job's LandXML file) the road
+    // settings are for; a null alignment lets go of the one held.
+    int ShowAlignSettings(Alignment* alignment, const CString& file);
     Alignment* GetSettingsAlignment() const { return m_settingsAlignment; }
+    // The two road dialogs, made on first use (null when they cannot be).
+    CAlignmentDlg* GetAlignmentDlg();
+    int HasAlignmentDlg() const { return m_alignmentDlg ? 1 : 0; }
+    CAlignSettings* GetAlignSettings();
+    int HasAlignSettings() const { return m_alignSettings ? 1 : 0; }
+    // The settings dialog at its road section.
+    void ShowStakingSettings();
+    // The alignment editor's curve calculator, empty and without an owner.
+    void ShowCurveCalculator();
+    // The job's LandXML file: "%s%s.xml" of the project folder and name.
+    static CString JobRoadFile();
 
     // Commands of the menus and the key map (StkManagerMenus.cpp).
     // The point-staking method: 1 points, 2-5 the height-preset methods.
@@ -174,6 +187,8 @@ private:
     CStkPntDlg* m_pointDlg = nullptr;
     CStkLineDlg* m_lineDlg = nullptr;
     CAlignStakeDlg* m_alignStakeDlg = nullptr;
+    CAlignmentDlg* m_alignmentDlg = nullptr;
+    CAlignSettings* m_alignSettings = nullptr;
     FigInfo* m_lineFigure = nullptr;
     const void* m_lineStakeRequester = nullptr;
     CString m_roadListFile, m_settingsFile;

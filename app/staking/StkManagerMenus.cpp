@@ -9,8 +9,6 @@
 #include "app/totalstation/T2.h"
 
 namespace {
-// The main window's road-list command.
-constexpr UINT ID_ROAD_LIST = 1748;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 }  // namespace
@@ -33,7 +31,7 @@ void StkManager::StakeAlignment(Alignment* alignment, int recreate)
     auto* road = dynamic_cast<AlignmentKV*>(alignment);
     if (!road) {
         // Without a road to stake the surveyor chooses one from the list.
-        frame->SendMessage(WM_COMMAND, ID_ROAD_LIST, 0);
+        ShowAlignmentList(0);
         return;
     }
     if (m_alignStakeDlg && recreate == 1) {
@@ -49,10 +47,6 @@ void StkManager::StakeAlignment(Alignment* alignment, int recreate)
     m_alignStakeDlg->ShowModeless(1);
     m_alignStakeDlg->SetAlignment(road, recreate);
 }
-
-// The alignment editor is not part of this build: the command shows
-// nothing, so the menus go on as after a Cancel.
-int StkManager::ShowAlignEditor() { return 0; }
 
 int StkManager::ShowCutSheetReport()
 {

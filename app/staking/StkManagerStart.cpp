@@ -8,7 +8,9 @@
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointKV.h"
 #include "app/setup/SetupManager.h"
+#include "app/roads/AlignSettings.h"
 #include "app/roads/AlignStakeDlg.h"
+#include "app/roads/AlignmentDlg.h"
 #include "app/staking/StakeBar.h"
 #include "app/staking/StkLineDlg.h"
 #include "app/staking/StkPntDlg.h"
@@ -183,5 +185,8 @@ void StkManager::DeleteDialogs()
     drop(m_pointDlg);
     drop(m_lineDlg);
     drop(m_alignStakeDlg);
+    drop(m_alignmentDlg);
+    drop(m_alignSettings);
+    m_settingsAlignment = nullptr;
     m_lineFigure = nullptr;
 }
