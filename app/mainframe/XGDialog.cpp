@@ -319,8 +319,10 @@ int CXGDialog::ShowModeless(int show)
         }
         StartBatteryTimer();
     }
+    // Only a dialog on screen is the frame's current one: the frame hands it
+    // the taps on the map, and a dialog created hidden would swallow them.
     if (frame)
-        frame->CurrentModelessDlg_Set(m_hWnd ? this : nullptr);
+        frame->CurrentModelessDlg_Set(m_hWnd && show == 1 ? this : nullptr);
     return 1;
 }
 

@@ -744,10 +744,16 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         if (!m_gradeModel)
             break;
         GradeSurfaceCollectionKV& map = m_gradeModel->getGradeSurfaces();
+        // Without its text in the resources the key would not change with
+        // the number and the search would never end.
+        CString pattern = Str(IDS_GRADE_SURFACE_KEY);
+        if (pattern.Find(L"%d") < 0)
+            pattern = L"GradeSurface %d";
         CString key;
         GradeSurfaceKV* held = nullptr;
-        for (int n = 1;; ++n) {
-            key.Format(Str(IDS_GRADE_SURFACE_KEY), n);
+        // One of the numbers up to one past the count is always free.
+        for (int n = 1; n <= map.GetCount() + 1; ++n) {
+            key.Format(pattern, n);
             if (!map.Lookup(key, held))
                 break;
         }

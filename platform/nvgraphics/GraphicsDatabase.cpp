@@ -16,6 +16,16 @@ namespace {
 
 std::string KeyText(Key key) { return std::to_string(key); }
 
+// A segment's geometry is in descending key order, so an item is found by
+// halving: a job holds its points' markers in one segment.
+template <class List>
+auto FindIn(List& list, Key key)
+{
+    const auto it = std::lower_bound(list.begin(), list.end(), key,
+                                     [](const Geometry& g, Key k) { return g.key > k; });
+    return it != list.end() && it->key == key ? it : list.end();
+}
+
 }  // namespace
 
 GraphicsDatabase::GraphicsDatabase() { Reset(); }
@@ -279,10 +289,9 @@ bool GraphicsDatabase::DeleteByKey(Key key)
     Error error;
     if (const auto item = m_items.find(key); item != m_items.end()) {
         Segment* seg = Find(item->second);
-        std::erase_if(seg->includes, [key](const auto& inc) { return inc.first == key; });
-        const auto it = std::find_if(seg->geometry.begin(), seg->geometry.end(),
-                                     [key](const Geometry& g) { return g.key == key; });
-        if (it != seg->geometry.end()) seg->geometry.erase(it);
+        if (!seg->includes.empty())
+            std::erase_if(seg->includes, [key](const auto& inc) { return inc.first == key; });
+        if (const auto it = FindIn(seg->geometry, key); it != seg->geometry.end()) seg->geometry.erase(it);
         if (seg->ink == key) seg->ink = kNoKey;
         m_items.erase(item);
         NotifyRemoved(key);
@@ -356,7 +365,7 @@ bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
             seg->visibility = VisibilitySetting{};
             seg->attributes = Attributes{};
         }
-        std::vector<Geometry> gone, kept;
+        GeometryList gone, kept;
         for (Geometry& g : seg->geometry) (kinds[static_cast<std::size_t>(g.kind)] ? gone : kept).push_back(std::move(g));
         seg->geometry.swap(kept);
         for (const Geometry& g : gone) {
@@ -730,8 +739,9 @@ bool GraphicsDatabase::SetShellFaceColour(Key shell, int face, int colourIndex)
     const auto it = m_items.find(shell);
     if (it == m_items.end() || colourIndex < 0)
         return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
-    for (Geometry& g : Find(it->second)->geometry) {
-        if (g.key != shell) continue;
+    GeometryList& list = Find(it->second)->geometry;
+    if (const auto found = FindIn(list, shell); found != list.end()) {
+        Geometry& g = *found;
         const int faces = g.kind == GeometryKind::Shell ? ShellFaceCount(g) : -1;
         if (face < 0 || face >= faces) return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
         if (g.faceColours.size() != static_cast<std::size_t>(faces)) g.faceColours.assign(static_cast<std::size_t>(faces), -1);
@@ -746,8 +756,9 @@ bool GraphicsDatabase::SetShellEdgeColour(Key shell, int vertexA, int vertexB, i
     const auto it = m_items.find(shell);
     if (it == m_items.end() || colourIndex < 0)
         return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
-    for (Geometry& g : Find(it->second)->geometry) {
-        if (g.key != shell) continue;
+    GeometryList& list = Find(it->second)->geometry;
+    if (const auto found = FindIn(list, shell); found != list.end()) {
+        Geometry& g = *found;
         const int n = static_cast<int>(g.points.size());
         if (g.kind != GeometryKind::Shell || vertexA < 0 || vertexB < 0 || vertexA >= n || vertexB >= n)
             return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
@@ -769,7 +780,7 @@ bool GraphicsDatabase::FlushGeometry(Key key)
 {
     Segment* seg = Find(key);
     if (seg == nullptr) return Fail({ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)});
-    std::vector<Geometry> gone;
+    GeometryList gone;
     gone.swap(seg->geometry);
     for (const Geometry& g : gone) m_items.erase(g.key);
     seg->ink = kNoKey;
@@ -782,9 +793,8 @@ const Geometry* GraphicsDatabase::FindGeometry(Key key) const
     const auto it = m_items.find(key);
     if (it == m_items.end()) return nullptr;
     const Segment* seg = Find(it->second);
-    for (const Geometry& g : seg->geometry)
-        if (g.key == key) return &g;
-    return nullptr;
+    const auto g = FindIn(seg->geometry, key);
+    return g != seg->geometry.end() ? &*g : nullptr;
 }
 
 std::string GraphicsDatabase::KeyType(Key key) const
@@ -925,7 +935,7 @@ void GraphicsDatabase::NotifyRemoved(Key key)
     for (auto& [id, listener] : m_removalListeners) listener(key);
 }
 
-void GraphicsDatabase::NotifyGeometryRemoved(const std::vector<Geometry>& geometry)
+void GraphicsDatabase::NotifyGeometryRemoved(const GeometryList& geometry)
 {
     if (m_removalListeners.empty()) return;
     for (const Geometry& g : geometry) NotifyRemoved(g.key);
@@ -934,7 +944,7 @@ void GraphicsDatabase::NotifyGeometryRemoved(const std::vector<Geometry>& geomet
 std::vector<Geometry> GraphicsDatabase::GeometryOf(Key key) const
 {
     const Segment* seg = Find(key);
-    return seg != nullptr ? seg->geometry : std::vector<Geometry>{};
+    return seg != nullptr ? std::vector<Geometry>(seg->geometry.begin(), seg->geometry.end()) : std::vector<Geometry>{};
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +96,8 @@ struct Geometry {
     // indices, the lower first; the others take the segment's edge colour.
     std::map<std::pair<int, int>, int> edgeColours;
 };
+
+using GeometryList = std::deque<Geometry>;
 
 // A picture faces can show: "rgb" or "rgba", rows from the top.
 struct Texture {
@@ -457,7 +460,7 @@ private:
     bool IsOpenAtOrBelow(Key key) const;
     void EraseSubtree(Key key);
     void NotifyRemoved(Key key);
-    void NotifyGeometryRemoved(const std::vector<Geometry>& geometry);
+    void NotifyGeometryRemoved(const GeometryList& geometry);
     Key AddGeometry(Geometry geometry, bool endsInk = true);
     Key NewKey();
     bool SetAttribute(std::string_view what, std::string_view text, const std::function<bool(Segment&, Error&)>& apply);

@@ -1,6 +1,7 @@
 // The record of one segment (internal to the graphics layer).
 #pragma once
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -19,7 +20,10 @@ struct GraphicsDatabase::Segment {
     VisibilitySetting visibility;
     std::unordered_map<long, std::intptr_t> userData;
     std::unordered_map<std::string, std::string> userOptions;  // case-folded name -> value
-    std::vector<Geometry> geometry;
+    // In drawing order, which is also descending key order (keys are handed
+    // out downwards and geometry only ever goes at the end). A deque, so a
+    // job's points removed first to last or last to first cost nothing each.
+    GeometryList geometry;
     Attributes attributes;
     Key ink = kNoKey;                                // the line InsertInk extends
     std::vector<std::pair<Key, Key>> includes;       // include key -> included segment

@@ -172,8 +172,9 @@ TEST_F(RadioDialog, LayoutsPerRadioModel)
         fake.onRead = c.read;
         session().on<Dlg>([&](WindowDriver& d) {
             EXPECT_EQ(Labels(Of(d).GetTree()), c.rows);
-            if (c.model == 8)
+            if (c.model == 8) {
                 EXPECT_EQ(Of(d).GetRow(Dlg::Frequency)->GetDisplayText(), CString(L"450.5000"));
+            }
             if (c.model == 2) {
                 auto* squelch = dynamic_cast<COptionTreeItemComboBox*>(Of(d).GetRow(Dlg::Squelch));
                 ASSERT_NE(squelch, nullptr);

@@ -30,6 +30,7 @@
 #include "app/mainframe/SelectLineToolbar.h"
 #include "app/mainframe/SelectPointToolbar.h"
 #include "app/mainframe/ViewControlDlg.h"
+#include "app/mainframe/XGDialog.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/CgPointKV.h"
@@ -380,6 +381,22 @@ TEST_F(MainFrameTest, OnlyTheFirstModelessDialogKeepsTheFocus)
     EXPECT_EQ(frame()->GetCurrentModelessDlg(), &first);
     frame()->CurrentModelessDlg_Clear(&first);
     EXPECT_EQ(frame()->GetCurrentModelessDlg(), nullptr);
+}
+
+// The current modeless dialog takes the map's taps, so a dialog made hidden
+// (a manager prepared at project open) must not become it.
+TEST_F(MainFrameTest, OnlyAModelessDialogOnScreenBecomesTheCurrentOne)
+{
+    CXGDialog dialog(2851);
+    dialog.ShowModeless(0);
+    ASSERT_NE(dialog.m_hWnd, nullptr);
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    EXPECT_EQ(frame()->GetCurrentModelessDlg(), nullptr);
+    dialog.ShowModeless(1);
+    EXPECT_EQ(frame()->GetCurrentModelessDlg(), &dialog);
+    dialog.HideModeless();
+    EXPECT_EQ(frame()->GetCurrentModelessDlg(), nullptr);
+    dialog.CloseModeless();
 }
 
 TEST_F(MainFrameTest, APickedPointOpensThePointToolAndIsLookedUpByName)

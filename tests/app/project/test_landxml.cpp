@@ -494,3 +494,28 @@ TEST_F(LandXMLFile, PublicFilesImportWithTheirCounts)
         EXPECT_GE(doc.alignments().CountAlignments(), 1) << name;
     }
 }
+
+// Surfaces of one grade model are filed under numbered keys, the next free
+// number each; a model with several must not stall the reader.
+TEST_F(LandXMLFile, GradeSurfacesOfOneModelGetTheNextFreeNumbers)
+{
+    const std::string path = dir.path("grades.xml");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+               " <GradeModel name=\"GM\">\n";
+        for (int i = 0; i < 3; ++i)
+            out << "  <GradeSurface name=\"S" << i << "\" surfaceType=\"finalSurface\"/>\n";
+        out << " </GradeModel>\n</LandXML>\n";
+    }
+    LXDocKV doc;
+    ASSERT_EQ(Import(doc, path), 1);
+    ASSERT_EQ(doc.gradeModels().GetCount(), 1);
+    auto& surfaces = doc.gradeModels().GetHead()->getGradeSurfaces();
+    EXPECT_EQ(surfaces.GetCount(), 3);
+    for (const wchar_t* key : {L"GradeSurface 1", L"GradeSurface 2", L"GradeSurface 3"}) {
+        GradeSurfaceKV* held = nullptr;
+        EXPECT_TRUE(surfaces.Lookup(key, held)) << CString(key).ToUtf8();
+    }
+}

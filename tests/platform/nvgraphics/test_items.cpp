@@ -1,6 +1,9 @@
 // Geometry items: keys, kinds, ink lines, searches and removal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "nvgraphics/GraphicsDatabase.h"
 
 using nvgraphics::FoundItem;
@@ -129,4 +132,40 @@ TEST(Items, RemovalsAreHeardHoweverTheyHappen)
     db.reset();
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), kNoKey);
+}
+
+// A job's markers go one by one when its points are dropped, from either
+// end or from the middle; whatever is left keeps its place in the drawing
+// order and is still found by key, also after a flush of some kinds.
+TEST(Items, MarkersRemovedInAnyOrderLeaveTheRestFoundAndInOrder)
+{
+    GraphicsDatabase db;
+    const Key seg = db.OpenSegment("/points");
+    std::vector<Key> keys;
+    for (int i = 0; i < 60; ++i)
+        keys.push_back(i % 10 == 9 ? db.InsertText(float(i), 0, 0, "t") : db.InsertMarker(float(i), 0, 0));
+    db.CloseSegment();
+
+    std::vector<Key> gone;
+    for (int i = 0; i < 5; ++i) gone.push_back(keys[static_cast<std::size_t>(i)]);        // first to last
+    for (int i = 59; i > 54; --i) gone.push_back(keys[static_cast<std::size_t>(i)]);      // last to first
+    for (int i : {30, 17, 42, 31}) gone.push_back(keys[static_cast<std::size_t>(i)]);     // the middle
+    for (Key k : gone) ASSERT_TRUE(db.DeleteByKey(k)) << k;
+    ASSERT_TRUE(db.FlushContents(seg, "text"));
+
+    std::vector<Key> expected;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (i % 10 != 9 && std::find(gone.begin(), gone.end(), keys[i]) == gone.end()) expected.push_back(keys[i]);
+    std::vector<Key> left;
+    for (const auto& g : db.GeometryOf(seg)) left.push_back(g.key);
+    EXPECT_EQ(left, expected);
+    for (Key k : expected) {
+        const auto* g = db.FindGeometry(k);
+        ASSERT_NE(g, nullptr) << k;
+        EXPECT_EQ(g->key, k);
+    }
+    for (Key k : gone) {
+        EXPECT_EQ(db.FindGeometry(k), nullptr) << k;
+        EXPECT_FALSE(db.DeleteByKey(k)) << k;
+    }
 }
