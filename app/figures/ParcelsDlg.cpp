@@ -5,6 +5,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/ParcelsKV.h"
+#include "kits/GridImageStrip.h"
 #include "draw/Png.h"
 #include "ui/CBtn.h"
 #include "ui/CHiDpi.h"
@@ -59,15 +60,8 @@ void CParcelsDlg::LoadImages()
     CKestrovaApp* app = app_object();
     kv::draw::PngPicture strip;
     const int id = app && app->IsHD_UseLegacyBitmap() ? kLegacyImages : kImages;
-    if (!kv::nvui::LoadResourceImage(id, strip) || strip.height() <= 0)
-        return;
-    const int side = strip.height();
-    for (int i = 0; i < kImageCount && (i + 1) * side <= strip.width(); ++i) {
-        kv::draw::Image piece = strip.pixels();
-        piece.data = piece.row(0) + i * side;
-        piece.width = side;
-        m_images.Add(piece);
-    }
+    if (kv::nvui::LoadResourceImage(id, strip))
+        AddImageStrip(m_images, strip.pixels(), kImageCount);
 }
 
 BOOL CParcelsDlg::OnInitDialog()

@@ -4,6 +4,7 @@
 #include "app/gnssui/GnssStatusRows.h"
 #include "app/gnssui/GnssUiSupport.h"
 #include "app/mainframe/Prompt.h"
+#include "kits/GridImageStrip.h"
 #include "draw/GdiObjects.h"
 #include "draw/Png.h"
 #include "ui/CKVBaseApp.h"
@@ -157,15 +158,8 @@ void CGPSDlgSkyPlot::BuildListHeader()
         m_images = CGridImageList(size, size);
         kv::draw::PngPicture strip;
         const int id = app && app->IsHD_UseLegacyBitmap() ? kLegacyStateImages : kStateImages;
-        if (kv::nvui::LoadResourceImage(id, strip) && strip.height() > 0) {
-            const int side = strip.height();
-            for (int i = 0; (i + 1) * side <= strip.width() && i < 256; ++i) {
-                kv::draw::Image piece = strip.pixels();
-                piece.data = piece.row(0) + i * side;
-                piece.width = side;
-                m_images.Add(piece);
-            }
-        }
+        if (kv::nvui::LoadResourceImage(id, strip))
+            AddImageStrip(m_images, strip.pixels());
         m_grid.SetImageList(&m_images);
     }
     const std::vector<UINT> signals = gnssui::SignalColumnHeaders(m_data.satellites.signalMask);

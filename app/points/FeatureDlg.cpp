@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "app/mainframe/Prompt.h"
+#include "kits/GridImageStrip.h"
 #include "draw/Png.h"
 #include "framework/DDX.h"
 #include "kits/GridDefs.h"
@@ -89,15 +90,8 @@ void CFeatureDlg::LoadImages()
     m_images = CGridImageList(size, size);
     kv::draw::PngPicture strip;
     const int id = app && app->IsHD_UseLegacyBitmap() ? kLegacyImages : kImages;
-    if (!kv::nvui::LoadResourceImage(id, strip) || strip.height() <= 0)
-        return;
-    const int side = strip.height();
-    for (int i = 0; i < kStripImages && (i + 1) * side <= strip.width(); ++i) {
-        kv::draw::Image piece = strip.pixels();
-        piece.data = piece.row(0) + i * side;
-        piece.width = side;
-        m_images.Add(piece);
-    }
+    if (kv::nvui::LoadResourceImage(id, strip))
+        AddImageStrip(m_images, strip.pixels(), kStripImages);
 }
 
 BOOL CFeatureDlg::OnInitDialog()

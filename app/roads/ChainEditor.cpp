@@ -34,7 +34,6 @@ constexpr UINT IDS_PROFILE_TITLE = 20793, IDS_PROFILE_ASK = 20794;
 constexpr UINT IDS_CLEAR_TITLE = 20797, IDS_CLEAR_ASK = 20798, IDS_DELETE_TITLE = 20799, IDS_DELETE_ASK = 20800;
 constexpr UINT IDS_PROFILE_NAME = 20802, IDS_PROFILE_LABEL = 20803, IDS_NEW_PROFILE = 20804,
                IDS_PROFILE_TAKEN = 20805;
-constexpr int kRoadImages = 430, kImageCount = 41;
 constexpr int kImagePoint = 20, kImageCurvePoint = 21, kImageMissing = 29;
 
 CString Distance(double value)
@@ -143,18 +142,7 @@ BOOL CChainEditor::OnInitDialog()
             b.button.SetWindowText(CLoadStr(b.caption));
         }
     }
-    const int size = sx(16);
-    m_images = CGridImageList(size, size);
-    kv::draw::PngPicture strip;
-    if (kv::nvui::LoadResourceImage(kRoadImages, strip) && strip.height() > 0) {
-        const int side = strip.height();
-        for (int i = 0; i < kImageCount && (i + 1) * side <= strip.width(); ++i) {
-            kv::draw::Image piece = strip.pixels();
-            piece.data = piece.row(0) + i * side;
-            piece.width = side;
-            m_images.Add(piece);
-        }
-    }
+    roads::LoadRoadImages(m_images);
     m_selectedRow = 0;
     FillList();
     UpdateButtons();

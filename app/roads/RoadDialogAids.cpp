@@ -6,6 +6,7 @@
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "compute/Pnt.h"
+#include "kits/GridImageStrip.h"
 #include "kits/CGridCtrl.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "kits/GridDefs.h"
@@ -99,15 +100,8 @@ void LoadRoadImages(CGridImageList& images)
     const int size = sx(16);
     images = CGridImageList(size, size);
     kv::draw::PngPicture strip;
-    if (!kv::nvui::LoadResourceImage(kRoadImages, strip) || strip.height() <= 0)
-        return;
-    const int side = strip.height();
-    for (int i = 0; i < kImageCount && (i + 1) * side <= strip.width(); ++i) {
-        kv::draw::Image piece = strip.pixels();
-        piece.data = piece.row(0) + i * side;
-        piece.width = side;
-        images.Add(piece);
-    }
+    if (kv::nvui::LoadResourceImage(kRoadImages, strip))
+        AddImageStrip(images, strip.pixels(), kImageCount);
 }
 
 void FillValueGrid(CGridCtrl& grid, int rows, UINT firstLabel, int lastEditable,

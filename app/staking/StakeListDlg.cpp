@@ -11,6 +11,7 @@
 #include "app/staking/StkManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
+#include "kits/GridImageStrip.h"
 #include "draw/Png.h"
 #include "kits/GridDefs.h"
 #include "ui/CHiDpi.h"
@@ -122,15 +123,8 @@ void CStakeListDlg::LoadStatusImages()
     StatusImages = CGridImageList(size, size);
     kv::draw::PngPicture strip;
     const int id = app && app->IsHD_UseLegacyBitmap() ? kLegacyImages : kImages;
-    if (!kv::nvui::LoadResourceImage(id, strip) || strip.height() <= 0)
-        return;
-    const int side = strip.height();
-    for (int i = 0; (i + 1) * side <= strip.width() && i < 256; ++i) {
-        kv::draw::Image piece = strip.pixels();
-        piece.data = piece.row(0) + i * side;
-        piece.width = side;
-        StatusImages.Add(piece);
-    }
+    if (kv::nvui::LoadResourceImage(id, strip))
+        AddImageStrip(StatusImages, strip.pixels());
 }
 
 // ---------------------------------------------------------------- grid

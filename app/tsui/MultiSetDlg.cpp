@@ -10,6 +10,7 @@
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "compute/cogo_angles.h"
+#include "kits/GridImageStrip.h"
 #include "draw/Png.h"
 #include "framework/DDX.h"
 #include "ui/CHiDpi.h"
@@ -304,15 +305,8 @@ void CMultiSetListDlg::LoadImages()
     m_images = CGridImageList(size, size);
     kv::draw::PngPicture strip;
     const int id = app && app->IsHD_UseLegacyBitmap() ? kLegacyPointImages : kPointImages;
-    if (!kv::nvui::LoadResourceImage(id, strip) || strip.height() <= 0)
-        return;
-    const int side = strip.height();
-    for (int i = 0; (i + 1) * side <= strip.width() && i < 256; ++i) {
-        kv::draw::Image piece = strip.pixels();
-        piece.data = piece.row(0) + i * side;
-        piece.width = side;
-        m_images.Add(piece);
-    }
+    if (kv::nvui::LoadResourceImage(id, strip))
+        AddImageStrip(m_images, strip.pixels());
 }
 
 void CMultiSetListDlg::FillGrid()

@@ -3,6 +3,7 @@
 // data rows share one height), the selection is a rectangle, and stored
 // cells are made only when something is set on them.
 #include "kits/CGridCtrl.h"
+#include "kits/GridImageStrip.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -28,6 +29,19 @@ int CGridImageList::Add(const kv::draw::Image& image) {
     for (int y = 0; y < image.height; ++y) std::copy_n(image.row(y), image.width, copy.view().row(y));
     m_images.push_back(std::move(copy));
     return GetImageCount() - 1;
+}
+
+int AddImageStrip(CGridImageList& list, const kv::draw::Image& strip, int most) {
+    const int side = strip.height;
+    if (side <= 0) return 0;
+    int added = 0;
+    for (; added < most && (added + 1) * side <= strip.width; ++added) {
+        kv::draw::Image piece = strip;
+        piece.data = piece.row(0) + added * side;
+        piece.width = side;
+        list.Add(piece);
+    }
+    return added;
 }
 
 BOOL CGridImageList::Draw(CDC* pDC, int nImage, POINT pt) const {

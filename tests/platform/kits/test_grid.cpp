@@ -4,6 +4,7 @@
 // for what shows, and its picture.
 #include "framework/commctrl.h"
 #include "kits/CGridCtrl.h"
+#include "kits/GridImageStrip.h"
 #include "kits/CInPlaceEdit.h"
 #include "kits/KitsDriver.h"
 #include "kits_fixture.h"
@@ -260,3 +261,19 @@ TEST_F(Grid, RendersLegibly) {
 }
 
 }  // namespace
+
+// A picture strip is cut into squares as wide as it is high; a part-square at
+// the end is not a picture, and a limit or an empty strip is kept to.
+TEST(GridImageStrip, CutsWholeSquaresLeftToRightUpToTheLimit)
+{
+    struct Case {
+        int width, height, most, added;
+    };
+    const Case cases[] = {{48, 16, 256, 3}, {50, 16, 256, 3}, {48, 16, 2, 2}, {15, 16, 256, 0}, {0, 0, 256, 0}};
+    for (const Case& c : cases) {
+        kv::draw::OwnedImage strip(c.width, c.height);
+        CGridImageList list(c.height, c.height);
+        EXPECT_EQ(AddImageStrip(list, strip.view(), c.most), c.added) << c.width << " x " << c.height;
+        EXPECT_EQ(list.GetImageCount(), c.added);
+    }
+}
