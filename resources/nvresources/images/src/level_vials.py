@@ -8,7 +8,8 @@ on (58, 58), where a centred 20-pixel bubble drawn at (48, 48) sits; the
 length tube lies along y 128..144 and the cross tube along x 128..144.
 Run: python3 level_vials.py (from any folder)."""
 import os
-import struct
+
+import bmpfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..")
@@ -17,19 +18,7 @@ WHITE = (255, 255, 255)
 
 
 def write_bmp(name, width, height, pixel):
-    row = (width * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(height - 1, -1, -1):
-        line = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        line += b"\0" * (row - width * 3)
-        data += line
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(header + info + data)
+    bmpfile.write_bmp(os.path.join(OUT, name), width, height, pixel)
 
 
 def vials(x, y):

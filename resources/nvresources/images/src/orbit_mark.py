@@ -5,7 +5,8 @@ map's marker background. orbit_centre_mark.bmp is 16 pixels square, the
 _legacy_hd picture 32 for screens that ask for the older, doubled pictures.
 Run: python3 orbit_mark.py (from any folder)."""
 import os
-import struct
+
+import bmpfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "bitmaps")
@@ -16,19 +17,7 @@ DARK = (60, 60, 60)
 
 
 def write_bmp(name, width, height, pixel):
-    row = (width * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(height - 1, -1, -1):
-        line = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        line += b"\0" * (row - width * 3)
-        data += line
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(header + info + data)
+    bmpfile.write_bmp(os.path.join(OUT, name), width, height, pixel)
 
 
 def mark(side):
