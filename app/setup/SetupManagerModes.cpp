@@ -138,7 +138,7 @@ int CSetupManager::RunLineDialog(int mode, Shot* shot, int reset, CgPoint* picke
         if (frame) {
             g_perpendicularManager = this;
             const CString prompt = CLoadStr(25983);
-            frame->ActivateSelectPointTool(1, nullptr, prompt.GetString(), &PerpendicularPicked, 0, nullptr);
+            frame->ActivateSelectPointTool(1, prompt.GetString(), nullptr, &PerpendicularPicked, 0, nullptr);
             return 1;
         }
     }
@@ -190,7 +190,7 @@ void CSetupManager::RunPlanarProjection()
         g_planeManager = this;
         g_planePick = result;
         const CString prompt = CLoadStr(result == CPlanarProjDlg::kPickA ? 25978 : 25979);
-        frame->ActivateSelectPointTool(1, nullptr, prompt.GetString(), &PlanePicked, 0, nullptr);
+        frame->ActivateSelectPointTool(1, prompt.GetString(), nullptr, &PlanePicked, 0, nullptr);
         return;
     }
     if (bar)

@@ -46,7 +46,7 @@ void CSetupManager::RunTraverseDefinition()
     g_traversePick = static_cast<int>(result);
     g_traverseManager = this;
     const CString prompt = CLoadStr(result == CTravDefineDlg::kPickReference ? 25976 : 25977);
-    frame->ActivateSelectPointTool(1, nullptr, prompt.GetString(), &TraversePicked, 0, nullptr);
+    frame->ActivateSelectPointTool(1, prompt.GetString(), nullptr, &TraversePicked, 0, nullptr);
 }
 
 void CSetupManager::StartTrilateration()

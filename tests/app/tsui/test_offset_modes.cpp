@@ -15,6 +15,7 @@
 #include "../core/FakePort.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/SelectPointToolbar.h"
 #include "app/mapview/NDCModel.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
@@ -60,6 +61,15 @@ protected:
     kv::ui::test::Session& session() { return project->session(); }
     CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
     CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
+    // A map pick asks with its prompt as the bar's title; the prompt offered
+    // as a point name would be taken for one when the surveyor accepts.
+    void ExpectPromptNotOfferedAsName()
+    {
+        CSelectPointToolbar* pick = frame()->GetSelectPointToolbar();
+        ASSERT_NE(pick, nullptr);
+        EXPECT_FALSE(pick->GetPrompt().IsEmpty());
+        EXPECT_TRUE(pick->GetIdText().IsEmpty()) << pick->GetIdText().ToUtf8();
+    }
     CSetupManager* setup() { return app().GetSetupManager(); }
     T2& t2() { return *app().GetT2(); }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
@@ -329,6 +339,7 @@ TEST_F(OffsetModes, PlaneProjectionStoresTheWallPointAndRefusesAParallelSight)
     setup()->RunPlanarProjection();
     EXPECT_EQ(session().pending_handlers(), 0u);
     ASSERT_EQ(planeLines(), 1u);
+    ExpectPromptNotOfferedAsName();
     EXPECT_EQ(db->OwnAttributes(db->KeyByPath("?project/workarea/constructionlines"))->linePattern, "- -");
     ASSERT_EQ(project->store_point(L"C", 4980.0, 1010.0, 100.0), 1);
     session().on<CPlanarProjDlg>([&](WindowDriver& d) {
@@ -626,6 +637,7 @@ TEST_F(OffsetModes, PerpendicularPointPickedOnTheMap)
     session().on<CLinePerpPntDlg>([](WindowDriver& d) { d.click(CLinePerpPntDlg::IDC_PICK); });
     bar()->OnMeasure();
     EXPECT_EQ(session().pending_handlers(), 0u);
+    ExpectPromptNotOfferedAsName();
     session().on<CLinePerpPntDlg>([](WindowDriver& d) {
         EXPECT_EQ(d.text(CLinePerpPntDlg::IDC_POINT_ID), CString(L"OFF"));
         EXPECT_TRUE(d.is_enabled(CLineModeDlg::IDC_STORE));
