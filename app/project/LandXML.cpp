@@ -117,6 +117,25 @@ CString Named(const XML_Char** atts, const CString& fallback)
     return name;
 }
 
+// Whether the tag carries the attribute (ASCII name, any letter case), as
+// Object::xmlGetAttr finds it, without converting its value.
+bool HasAttribute(const XML_Char** atts, const char* name)
+{
+    if (!atts)
+        return false;
+    for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
+        const char* a = p[0];
+        const char* b = name;
+        while (*a && *b && std::tolower(static_cast<unsigned char>(*a)) == std::tolower(static_cast<unsigned char>(*b))) {
+            ++a;
+            ++b;
+        }
+        if (*a == 0 && *b == 0)
+            return true;
+    }
+    return false;
+}
+
 // Select or create in a string-keyed map of the model: the member filed
 // under key, or a new one made by make() and filed.
 template <class MAP, class T, class MAKE>
@@ -552,11 +571,8 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         ++m_pointCounter;
         if (!m_cgPoints)
             break;
-        {
-            CString pointName;
-            if (!m_cgPoints->has_Database() && Object::xmlGetAttr(pointName, L"name", atts))
-                m_cgPoint = std::make_unique<CgPointKV>(m_cgPoints);
-        }
+        if (!m_cgPoints->has_Database() && HasAttribute(atts, "name"))
+            m_cgPoint = std::make_unique<CgPointKV>(m_cgPoints);
         if (m_cgPoint)
             m_cgPoint->OnStartElement(atts);
         break;
