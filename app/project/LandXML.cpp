@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <cwchar>
 #include <vector>
@@ -319,19 +320,23 @@ LandXML::~LandXML()
 
 int LandXML::LookupElementName(const char* name)
 {
-    // Every tag of a file is looked up: the table's names are ASCII, so a
-    // name folded to lower case is looked up in a hash once, without a wide
-    // copy and a walk over the table.
-    static const std::unordered_map<std::string, int> table = [] {
-        std::unordered_map<std::string, int> map;
-        for (int i = 0; i < kElementCount; ++i) {
-            std::string key;
-            for (const wchar_t* p = kNames[i]; *p; ++p)
-                key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-            map.emplace(key, i);
+    // Every tag of a file is looked up, start and end: the table's names are
+    // ASCII, so a name folded to lower case in a stack buffer is looked up in
+    // a hash once, without a wide copy, a string object or a walk over the
+    // table.
+    struct Table {
+        std::string folded[kElementCount];
+        std::unordered_map<std::string_view, int> codes;
+        Table()
+        {
+            for (int i = 0; i < kElementCount; ++i) {
+                for (const wchar_t* p = kNames[i]; *p; ++p)
+                    folded[i] += static_cast<char>(*p >= L'A' && *p <= L'Z' ? *p + 32 : *p);
+                codes.emplace(folded[i], i);
+            }
         }
-        return map;
-    }();
+    };
+    static const Table table;
     if (!name)
         return kElementCount;
     char folded[40];
@@ -341,10 +346,10 @@ int LandXML::LookupElementName(const char* name)
         // Longer names and names with other letters are in no table entry.
         if (n + 1 >= sizeof folded || c >= 0x80)
             return kElementCount;
-        folded[n++] = static_cast<char>(std::tolower(c));
+        folded[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
-    const auto it = table.find(std::string(folded, n));
-    return it == table.end() ? kElementCount : it->second;
+    const auto it = table.codes.find(std::string_view(folded, n));
+    return it == table.codes.end() ? kElementCount : it->second;
 }
 
 int LandXML::LookupElement(const wchar_t* name) const
