@@ -169,12 +169,13 @@ void CgPointKV::OnEndElement(const wchar_t* text)
 
 long CgPointKV::InsertMarker()
 {
-    Pnt pnt;
-    getPnt(&pnt);
-    if (!defined(pnt.northing) || !defined(pnt.easting))
+    // Only the position is needed: a whole record (name, code, note, key)
+    // per marker would be made and thrown away for every point of a job.
+    const double northing = getNorthing(), easting = getEasting(), elevation = getElevation();
+    if (!defined(northing) || !defined(easting))
         return 0;
-    const double z = defined(pnt.elevation) ? pnt.elevation : 0.0;
-    return static_cast<long>(CgPointsKV::DrawingModel().InsertMarker(pnt.easting, pnt.northing, z, 1));
+    const double z = defined(elevation) ? elevation : 0.0;
+    return static_cast<long>(CgPointsKV::DrawingModel().InsertMarker(easting, northing, z, 1));
 }
 
 void CgPointKV::CreatePointItem()

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <cwchar>
 #include <vector>
@@ -115,6 +116,25 @@ CString Named(const XML_Char** atts, const CString& fallback)
     CString name = fallback;
     Object::xmlGetAttr(name, L"name", atts);
     return name;
+}
+
+// Whether the tag carries the attribute (ASCII name, any letter case), as
+// Object::xmlGetAttr finds it, without converting its value.
+bool HasAttribute(const XML_Char** atts, const char* name)
+{
+    if (!atts)
+        return false;
+    for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
+        const char* a = p[0];
+        const char* b = name;
+        while (*a && *b && std::tolower(static_cast<unsigned char>(*a)) == std::tolower(static_cast<unsigned char>(*b))) {
+            ++a;
+            ++b;
+        }
+        if (*a == 0 && *b == 0)
+            return true;
+    }
+    return false;
 }
 
 // Select or create in a string-keyed map of the model: the member filed
@@ -300,19 +320,23 @@ LandXML::~LandXML()
 
 int LandXML::LookupElementName(const char* name)
 {
-    // Every tag of a file is looked up: the table's names are ASCII, so a
-    // name folded to lower case is looked up in a hash once, without a wide
-    // copy and a walk over the table.
-    static const std::unordered_map<std::string, int> table = [] {
-        std::unordered_map<std::string, int> map;
-        for (int i = 0; i < kElementCount; ++i) {
-            std::string key;
-            for (const wchar_t* p = kNames[i]; *p; ++p)
-                key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-            map.emplace(key, i);
+    // Every tag of a file is looked up, start and end: the table's names are
+    // ASCII, so a name folded to lower case in a stack buffer is looked up in
+    // a hash once, without a wide copy, a string object or a walk over the
+    // table.
+    struct Table {
+        std::string folded[kElementCount];
+        std::unordered_map<std::string_view, int> codes;
+        Table()
+        {
+            for (int i = 0; i < kElementCount; ++i) {
+                for (const wchar_t* p = kNames[i]; *p; ++p)
+                    folded[i] += static_cast<char>(*p >= L'A' && *p <= L'Z' ? *p + 32 : *p);
+                codes.emplace(folded[i], i);
+            }
         }
-        return map;
-    }();
+    };
+    static const Table table;
     if (!name)
         return kElementCount;
     char folded[40];
@@ -322,10 +346,10 @@ int LandXML::LookupElementName(const char* name)
         // Longer names and names with other letters are in no table entry.
         if (n + 1 >= sizeof folded || c >= 0x80)
             return kElementCount;
-        folded[n++] = static_cast<char>(std::tolower(c));
+        folded[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
-    const auto it = table.find(std::string(folded, n));
-    return it == table.end() ? kElementCount : it->second;
+    const auto it = table.codes.find(std::string_view(folded, n));
+    return it == table.codes.end() ? kElementCount : it->second;
 }
 
 int LandXML::LookupElement(const wchar_t* name) const
@@ -552,11 +576,8 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         ++m_pointCounter;
         if (!m_cgPoints)
             break;
-        {
-            CString pointName;
-            if (!m_cgPoints->has_Database() && Object::xmlGetAttr(pointName, L"name", atts))
-                m_cgPoint = std::make_unique<CgPointKV>(m_cgPoints);
-        }
+        if (!m_cgPoints->has_Database() && HasAttribute(atts, "name"))
+            m_cgPoint = std::make_unique<CgPointKV>(m_cgPoints);
         if (m_cgPoint)
             m_cgPoint->OnStartElement(atts);
         break;

@@ -560,7 +560,22 @@ Geometry Shape(GeometryKind kind, std::vector<Point3> points)
 
 Key GraphicsDatabase::InsertMarker(float x, float y, float z)
 {
-    return AddGeometry(Shape(GeometryKind::Marker, {Point3{x, y, z}}));
+    // A job's points put one marker each into the database: the record is
+    // built in place at the end of the segment's list instead of being made
+    // whole, checked for every kind and moved in.
+    const Point3 p{x, y, z};
+    Segment* seg = m_open.empty() ? nullptr : Find(m_open.back());
+    if (seg == nullptr || !FinitePoint(p)) return AddGeometry(Shape(GeometryKind::Marker, {p}));
+    const Key key = NewKey();
+    if (key == kNoKey) return AddGeometry(Shape(GeometryKind::Marker, {p}));
+    Geometry& g = seg->geometry.emplace_back();
+    g.kind = GeometryKind::Marker;
+    g.points.assign(1, p);
+    g.key = key;
+    m_items.emplace(key, seg->key);
+    seg->ink = kNoKey;
+    if (m_logCalls) Log({CallKind::InsertGeometry, seg->key, std::string(), 1, 0, true});
+    return key;
 }
 
 // A single point makes a marker.

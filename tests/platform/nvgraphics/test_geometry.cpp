@@ -54,3 +54,24 @@ TEST(Geometry, BadInsertsAreRefusedAndNothingIsStored)
     Point3 lo{}, hi{};
     EXPECT_FALSE(db.ComputeCircumcuboid(12345, lo, hi));  // not a segment
 }
+
+TEST(Geometry, MarkerInsertsAreLoggedLikeOtherGeometry)
+{
+    GraphicsDatabase db;
+    const auto seg = db.OpenSegment("/points");
+    db.EnableCallLog(true);
+    const auto marker = db.InsertMarker(1, 2, 3);
+    EXPECT_FALSE(db.InsertMarker(std::numeric_limits<float>::infinity(), 0, 0));
+    ASSERT_EQ(db.CallLog().size(), 2u);
+    for (const auto& call : db.CallLog()) {
+        EXPECT_EQ(call.kind, nvgraphics::CallKind::InsertGeometry);
+        EXPECT_EQ(call.key, seg);
+        EXPECT_EQ(call.index, 1);
+    }
+    EXPECT_TRUE(db.CallLog()[0].ok);
+    EXPECT_FALSE(db.CallLog()[1].ok);
+    EXPECT_EQ(db.OwnerOf(marker), seg);
+    ASSERT_EQ(db.GeometryOf(seg).size(), 1u);
+    EXPECT_EQ(db.GeometryOf(seg)[0].key, marker);
+    EXPECT_FLOAT_EQ(db.GeometryOf(seg)[0].points.at(0).z, 3.0f);
+}
