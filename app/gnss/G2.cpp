@@ -72,6 +72,8 @@ int G2::Connect()
     m_config.RefreshModelRecord();
     const int result = CreateDriver();
     m_connected.store(result == 1 ? 1 : 0);
+    if (result == 1)
+        m_config.ForgetLoggedTolerances();
     Host().NotifyBar();
     if (result != 1)
         Disconnect(0);

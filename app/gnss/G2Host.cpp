@@ -110,6 +110,16 @@ UINT G2Host::InstrumentType()
     return app ? app->GetInstType() : 0;
 }
 
+int G2Host::IsOnboard()
+{
+    CKestrovaApp* app = App();
+    return app ? app->GetOnboardMode() : 0;
+}
+
+// This one program drives total stations as well as receivers, so the
+// surveyor may always go from one to the other.
+int G2Host::CanSwitchInstrument() { return 1; }
+
 void G2Host::ToJobGrid(double& north, double& east, double& elevation)
 {
     CKestrovaApp* app = App();

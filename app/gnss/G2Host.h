@@ -29,6 +29,12 @@ public:
     virtual DWORD TickCount();
     // The application's instrument type (4 GNSS rover).
     virtual UINT InstrumentType();
+    // 1 when the program runs on the instrument's own computer (the
+    // application's onboard flag).
+    virtual int IsOnboard();
+    // 1 when the surveyor may switch the instrument between total station
+    // and GNSS receiver.
+    virtual int CanSwitchInstrument();
 
     // Grid metres to the job's length unit, through the site localisation.
     virtual void ToJobGrid(double& north, double& east, double& elevation);

@@ -1,12 +1,14 @@
 #include "app/gnss/G2Internet.h"
 #include "app/gnss/G2SourcetableReader.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -358,10 +360,39 @@ int G2Internet::GetAddressByte(const char* host, int index)
     return reinterpret_cast<const unsigned char*>(&address.s_addr)[index];
 }
 
-int G2Internet::ResolveAndConnect(const char* address, unsigned short port)
+int G2Internet::ResolveAddress(const char* host, std::string& address)
+{
+    if (!host || !*host)
+        return 0;
+    if (IsDottedAddress(host)) {
+        address = host;
+        return 1;
+    }
+    WSADATA wsa;
+    if (WSAStartup(0x0202, &wsa) != 0)
+        return 0;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    int resolved = 0;
+    if (::getaddrinfo(host, nullptr, &hints, &found) == 0 && found) {
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text)) {
+            address = text;
+            resolved = 1;
+        }
+    }
+    if (found)
+        ::freeaddrinfo(found);
+    WSACleanup();
+    return resolved;
+}
+
+int G2Internet::ConnectSocket(const char* host, unsigned short port)
 {
     CloseSocket();
-    if (!address || !*address)
+    if (!host || !*host)
         return 0;
     WSADATA wsa;
     if (WSAStartup(0x0202, &wsa) != 0)
@@ -372,23 +403,38 @@ int G2Internet::ResolveAndConnect(const char* address, unsigned short port)
         return 0;
     }
     m_socket.store(s);
+    std::string address;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
-    if (IsDottedAddress(address)) {
-        if (::inet_aton(address, &to.sin_addr) == 0)
-            return 0;
-    } else {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        if (::getaddrinfo(address, nullptr, &hints, &found) != 0 || !found)
-            return 0;
-        to.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-        ::freeaddrinfo(found);
+    if (!ResolveAddress(host, address) || ::inet_aton(address.c_str(), &to.sin_addr) == 0)
+        return 0;
+    // Connected without blocking, so that a stop ends a connect to a host
+    // that never answers at once rather than after the connect time-out.
+    const int flags = ::fcntl(s, F_GETFL);
+    if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0)
+        return 0;
+    int error = 0;
+    if ((connect)(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd p[2] = {{s, POLLOUT, 0}, {m_stop->Fd(), POLLIN, 0}};
+            const int limit = static_cast<int>(std::min<DWORD>(kv::os::connect_timeout(), 3600000));
+            int n;
+            do {
+                n = ::poll(p, 2, limit);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0 || (p[1].revents & POLLIN)) {
+                error = ETIMEDOUT;
+            } else {
+                socklen_t length = sizeof error;
+                if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                    error = errno;
+            }
+        }
     }
-    return connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 ? 1 : 0;
+    ::fcntl(s, F_SETFL, flags);
+    return error == 0 ? 1 : 0;
 }
 
 void G2Internet::CloseSocket()
@@ -450,7 +496,7 @@ int G2Internet::Connect(const char* address, unsigned short port, int openPort)
             }
         }
     }
-    if (ResolveAndConnect(address, port) != 1) {
+    if (ConnectSocket(address, port) != 1) {
         Stop();
         return 0;
     }
@@ -502,11 +548,11 @@ int G2Internet::StartWorker()
     m_stopHandle = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
     if (!m_stopHandle)
         return 0;
-    m_worker = std::thread([this] { ThreadProc(); });
+    m_worker = std::thread([this] { WorkerMain(); });
     return 1;
 }
 
-void G2Internet::ThreadProc()
+void G2Internet::WorkerMain()
 {
     int result = 0;
     switch (m_mode.load()) {
@@ -785,11 +831,11 @@ int G2Internet::ConnectToCaster(G2InternetNTRIPClient& entry, int reuse)
         result = 0;
         // The start's route test leaves the socket the first attempt uses.
         const bool open = reuse && attempt == 0 && m_socket.load() >= 0;
-        if (open || ResolveAndConnect(entry.address.c_str(), entry.port) == 1) {
+        if (open || ConnectSocket(entry.address.c_str(), entry.port) == 1) {
             if (entry.authorization == 2) {
                 // The first request fetches the challenge; the answer goes on
                 // a new connection, as the caster closes after its 401.
-                if (SendClientRequest(entry, 0) == 1 && ResolveAndConnect(entry.address.c_str(), entry.port) == 1)
+                if (SendClientRequest(entry, 0) == 1 && ConnectSocket(entry.address.c_str(), entry.port) == 1)
                     result = SendClientRequest(entry, 2);
             } else {
                 result = SendClientRequest(entry, entry.authorization);
@@ -1038,7 +1084,7 @@ int G2Internet::RunServer()
             if (m_serial->ReadFrame(frame, &length) == 0 || length <= 0)
                 break;
             if (!loggedIn) {
-                loggedIn = ResolveAndConnect(m_server.address.c_str(), m_server.port) == 1 && ServerLogin() == 1;
+                loggedIn = ConnectSocket(m_server.address.c_str(), m_server.port) == 1 && ServerLogin() == 1;
                 if (!loggedIn) {
                     if (retries-- > 0)
                         break;
@@ -1121,6 +1167,43 @@ int G2SourcetableReader::Finish(bool closed)
     return closed && m_end && !m_bad ? 1 : 0;
 }
 
+int G2Internet::GetField(const char* text, char delimiter, int n, std::string& out)
+{
+    if (!text || n < 0)
+        return 0;
+    const char* p = text;
+    for (int k = 0; k < n; ++k) {
+        p = std::strchr(p, delimiter);
+        if (!p || delimiter == 0)
+            return 0;
+        ++p;
+    }
+    const char* end = std::strchr(p, delimiter);
+    const size_t length = end && delimiter != 0 ? static_cast<size_t>(end - p) : std::strlen(p);
+    if (length == 0)
+        return 0;
+    out.assign(p, length);
+    return 1;
+}
+
+int G2Internet::GetIntField(const char* text, char delimiter, int n, int& out)
+{
+    std::string field;
+    if (!GetField(text, delimiter, n, field))
+        return 0;
+    out = std::atoi(field.c_str());
+    return 1;
+}
+
+int G2Internet::GetRealField(const char* text, char delimiter, int n, double& out)
+{
+    std::string field;
+    if (!GetField(text, delimiter, n, field))
+        return 0;
+    out = std::atof(field.c_str());
+    return 1;
+}
+
 int G2Internet::ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& out)
 {
     if (!line)
@@ -1131,36 +1214,25 @@ int G2Internet::ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& 
         text.replace(at, 3, ",");
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
         text.pop_back();
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(';', start);
-        fields.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    auto has = [&fields](size_t i) { return i < fields.size() && !fields[i].empty(); };
-    auto setText = [&](size_t i, CString& field) {
-        if (has(i))
-            field = Text(fields[i]);
+    const char* record = text.c_str();
+    auto setText = [record](int n, CString& field) {
+        std::string value;
+        if (GetField(record, ';', n, value))
+            field = Text(value);
     };
     setText(1, out.mountpoint);
     setText(2, out.identifier);
     setText(3, out.format);
     setText(4, out.formatDetails);
-    if (has(5))
-        out.carrier = std::atoi(fields[5].c_str());
+    GetIntField(record, ';', 5, out.carrier);
     setText(6, out.navSystem);
     setText(7, out.network);
     setText(8, out.country);
-    if (has(9))
-        out.latitude = std::atof(fields[9].c_str());
-    if (has(10))
-        out.longitude = std::atof(fields[10].c_str());
-    out.nmea = has(11) ? std::atoi(fields[11].c_str()) : 1;
-    if (has(12))
-        out.solution = std::atoi(fields[12].c_str());
+    GetRealField(record, ';', 9, out.latitude);
+    GetRealField(record, ';', 10, out.longitude);
+    if (!GetIntField(record, ';', 11, out.nmea))
+        out.nmea = 1;
+    GetIntField(record, ';', 12, out.solution);
     setText(13, out.generator);
     setText(14, out.compression);
     setText(15, out.authentication);
@@ -1169,7 +1241,8 @@ int G2Internet::ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& 
     setText(18, out.misc);
     if (out.solution == 1)
         out.nmea = 1;
-    return has(1) && has(3) ? 1 : 0;
+    std::string field;
+    return GetField(record, ';', 1, field) && GetField(record, ';', 3, field) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -222,6 +222,12 @@ public:
     // every record parsed; else 0 and the table empty.
     int GetSourcetable(const char* address, unsigned short port, G2DataNTRIPSourcetable& table);
     static int ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& out);
+    // Field n of text split at delimiter (field 0 is what comes before the
+    // first delimiter): 1 when it exists and is not empty, else 0 and out
+    // unchanged. The number forms convert as the C library does.
+    static int GetField(const char* text, char delimiter, int n, std::string& out);
+    static int GetIntField(const char* text, char delimiter, int n, int& out);
+    static int GetRealField(const char* text, char delimiter, int n, double& out);
     // The builders write at most kBufferSize bytes into out and nothing when
     // an argument is missing or the request would not fit; 1 when written.
     static int BuildSourcetableRequest(char* out);
@@ -243,6 +249,9 @@ public:
     static void BuildGGA(double latitude, double longitude, double height, int solutionType, double age,
                          const CString& station, char* out, std::time_t utc);
     static int IsDottedAddress(const char* host);
+    // The dotted IPv4 address of host: a dotted host unchanged, else the
+    // first address its look-up gives; 0 when there is none.
+    static int ResolveAddress(const char* host, std::string& address);
     static int GetAddressByte(const char* host, int index);
 
     // --- Authorisation (RFC 2617) ---
@@ -270,9 +279,13 @@ public:
 private:
     CString m_text;
     class Signal;
-    void ThreadProc();
+    // The worker thread: the loop of the mode; the failed event when it
+    // ends in failure or the mode has no loop.
+    void WorkerMain();
     int StartWorker();
-    int ResolveAndConnect(const char* address, unsigned short port);
+    // A new TCP socket connected to host and port (network order inside);
+    // 1 connected. The socket stays open on failure until the next close.
+    int ConnectSocket(const char* host, unsigned short port);
     void CloseSocket();
     // Waits until the socket is readable (write 0) or writable (1) or stop;
     // 1 ready, 0 time-out or error, -1 stopped.

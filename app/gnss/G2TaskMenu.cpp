@@ -17,6 +17,7 @@
 #include "app/gnssui/GPSDlgNTRIP.h"
 #include "app/gnssui/GPSDlgSeed.h"
 #include "app/gnssui/GPSDlgTerminal.h"
+#include "app/gnssui/GnssUiSupport.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
 #include "app/totalstation/InstProfDlg.h"
@@ -171,7 +172,7 @@ void G2::ShowTaskMenu()
         menu.AddItem(35566, kLBand, 3020);
         if (precise) {
             menu.AddItem(35567, kServiceStatus2048, 3021);
-            driver.QueryServiceStatusFlags(4);
+            driver.QueryServiceStatus(4);
             G2Data data;
             const CString state = GetData(data) == 1 ? data.lband.identifierTexts[0] : CString();
             // A quick start under way can be cancelled or reset; otherwise
@@ -198,9 +199,13 @@ void G2::ShowTaskMenu()
         menu.AddItem(21034, kConfig4096, 2994);
         menu.AddItem(26526, kResetDataPort, 2994);
     }
-    // The program never runs on an instrument's own computer, where the
-    // receiver stays and only a switch to the total station would be offered.
-    menu.AddItem(25694, kDisconnect, 2997);
+    // On the instrument's own computer the receiver is left by switching
+    // back to the total station.
+    const int onboard = Host().IsOnboard();
+    if (onboard == 0)
+        menu.AddItem(25694, kDisconnect, 2997);
+    if (onboard == 1 && Host().CanSwitchInstrument() == 1)
+        menu.AddItem(15619, kSwitchToTotalStation, 2997);
 
     if (menu.ShowMenu(0) != 8)
         return;
@@ -309,8 +314,10 @@ void G2::RunTaskCommand(int command, int seedForm)
         RunModal<CGPSDlgGlonassBias>();
         break;
     case kResetDataPort:
-        if (G2Base* d = driver())
+        if (G2Base* d = driver()) {
+            gnssui::WaitCursor wait;
             d->ResetDataPort();
+        }
         Notice(CString(CLoadStr(26511)));
         break;
     case kOutputRate:
@@ -346,8 +353,10 @@ void G2::ShowOutputRateMenu()
     if (menu.ShowMenu(0) != 8)
         return;
     const int chosen = menu.GetSelectedCommand();
-    if (chosen == 1 || chosen == 2 || chosen == 4)
+    if (chosen == 1 || chosen == 2 || chosen == 4) {
+        gnssui::WaitCursor wait;
         driver->SetOutputRate(chosen);
+    }
 }
 
 void G2::ToggleConfig4096()

@@ -142,6 +142,12 @@ public:
     // Notes the tolerances in force in the raw-data log (raw; null: the
     // application's) when they changed since the last note.
     void LogTolerances(CTDSRaw* raw = nullptr);
+    // A new connection notes the tolerances again with its first point.
+    void ForgetLoggedTolerances()
+    {
+        m_lastRT.Empty();
+        m_lastPP.Empty();
+    }
     // The two notes LogTolerances writes for the active profile.
     CString ToleranceNoteRealTime() const;
     CString ToleranceNotePostProcess() const;

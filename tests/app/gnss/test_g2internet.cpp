@@ -363,6 +363,27 @@ TEST(G2Internet, PreferredEntryDownAtStartUsesTheNext)
     EXPECT_EQ(up.Accepted(), 0);
 }
 
+// The preferred entry is disabled: the start wraps to the first enabled one
+// and the worker keeps that connection.
+TEST(G2Internet, StartWrapsToTheFirstEnabledEntry)
+{
+    ScriptedCaster a({{ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\nAAAA"), ScriptedCaster::Hold()}});
+    ScriptedCaster b({});
+    ScriptedCaster c({});
+    SinkDriver driver;
+    driver.AddCaster(a, "A");
+    driver.AddCaster(b, "B");
+    driver.AddCaster(c, "C", 1, 0);
+    driver.Net().SetCurrentCaster(2);
+    ASSERT_EQ(driver.Net().StartCorrections(8), 1);
+    ASSERT_TRUE(driver.WaitForData(4));
+    EXPECT_EQ(driver.Data(), "AAAA");
+    EXPECT_EQ(a.Accepted(), 1) << "the route test's socket is the one the worker uses";
+    EXPECT_EQ(b.Accepted(), 0);
+    EXPECT_EQ(c.Accepted(), 0);
+    EXPECT_EQ(driver.Net().GetLastCaster(), 0);
+}
+
 TEST(G2Internet, SilentCasterTimesOut)
 {
     ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Hold()}});
@@ -603,6 +624,48 @@ TEST(G2Internet, Builders)
     EXPECT_EQ(G2Internet::GetAddressByte("10.20.30.40", 0), 10);
     EXPECT_EQ(G2Internet::GetAddressByte("10.20.30.40", 3), 40);
     EXPECT_EQ(G2Internet::GetAddressByte("10.20.30.40", 4), 0);
+}
+
+TEST(G2Internet, Fields)
+{
+    const struct {
+        const char* text;
+        int n;
+        const char* value;  // null: missing
+    } cases[] = {
+        {"STR;MOUNT;;RTCM 3", 0, "STR"},  {"STR;MOUNT;;RTCM 3", 1, "MOUNT"}, {"STR;MOUNT;;RTCM 3", 2, nullptr},
+        {"STR;MOUNT;;RTCM 3", 3, "RTCM 3"}, {"STR;MOUNT;;RTCM 3", 4, nullptr}, {";x", 0, nullptr},
+        {"a;b;", 2, nullptr},              {"", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string out = "kept";
+        EXPECT_EQ(G2Internet::GetField(c.text, ';', c.n, out), c.value ? 1 : 0) << c.text << " " << c.n;
+        EXPECT_EQ(out, c.value ? c.value : "kept") << c.text << " " << c.n;
+    }
+    int whole = -7;
+    double real = -7.0;
+    EXPECT_EQ(G2Internet::GetIntField("STR;A;;12x", ';', 3, whole), 1);
+    EXPECT_EQ(whole, 12);
+    EXPECT_EQ(G2Internet::GetIntField("STR;A;;12", ';', 2, whole), 0);
+    EXPECT_EQ(whole, 12);
+    EXPECT_EQ(G2Internet::GetRealField("STR;-33.50;", ';', 1, real), 1);
+    EXPECT_DOUBLE_EQ(real, -33.5);
+
+    // A record without field 11 asks for GGA; empty mount point or format
+    // fails; a quoted ";" does not split.
+    G2DataNTRIPMountpoint m;
+    EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;M1;Id;RTCM 3;1004;2;GPS;NET;AUS;-33.5;151.2", m), 1);
+    EXPECT_EQ(m.nmea, 1);
+    EXPECT_DOUBLE_EQ(m.longitude, 151.2);
+    G2DataNTRIPMountpoint q;
+    EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;M2;\"a\";\"b\";RTCM 3;0;2;GPS;N;AUS;1;2;0;0", q), 1);
+    EXPECT_EQ(q.identifier, CString(L"\"a,b\""));
+    EXPECT_EQ(q.format, CString(L"RTCM 3"));
+    EXPECT_EQ(q.nmea, 0);
+    EXPECT_EQ(q.solution, 0);
+    G2DataNTRIPMountpoint bad;
+    EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;;Id;RTCM 3", bad), 0);
+    EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;M;Id;", bad), 0);
 }
 
 TEST(G2Internet, DigestParameters)

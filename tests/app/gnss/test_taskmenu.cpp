@@ -45,7 +45,7 @@ public:
         return 1;
     }
     int ResetRtkEngine() override { return ++rtkResets, 1; }
-    int QueryServiceStatusFlags(int flags) override
+    int QueryServiceStatus(int flags) override
     {
         serviceQueries.push_back(flags);
         auto lock = WorkLock();
@@ -78,13 +78,28 @@ public:
     std::vector<int> staticInit, serviceQueries, seeds;
 };
 
+// The running program with the application's onboard and instrument-switch
+// flags as the test sets them.
+class FlagHost : public G2Host {
+public:
+    int IsOnboard() override { return onboard; }
+    int CanSwitchInstrument() override { return canSwitch; }
+    int onboard = 0, canSwitch = 1;
+};
+
 struct TaskMenu : kvtest::StartedAppTest {
-    ~TaskMenu() override { g2().Disconnect(0); }
+    TaskMenu() { g2().SetHost(&host); }
+    ~TaskMenu() override
+    {
+        g2().Disconnect(0);
+        g2().SetHost(nullptr);
+    }
     G2& g2() { return *app().GetG2(); }
     CGPSConfig& config() { return *g2().GetConfig(); }
     structProfileG2& active() { return config().GetActiveProfile(); }
     structModelG2& model() { return config().GetModel(); }
     kv::ui::test::Session& session() { return run.session; }
+    FlagHost host;
 
     // A connected receiver of the model in the mode; the model record keeps
     // none of the optional entries.
@@ -178,6 +193,19 @@ TEST_F(TaskMenu, EntriesFollowTheReceiverAndItsModel)
     EXPECT_EQ(Entries(), (std::vector<int>{9, 0, 2, 10, 3, 11}));
     n.SetCorrectionState(2);
     EXPECT_EQ(Entries(), (std::vector<int>{9, 0, 2, 10, 3, 13, 11}));
+}
+
+// On the instrument's own computer the receiver is left by switching to the
+// total station, and only where the program may switch.
+TEST_F(TaskMenu, OnboardOffersTheSwitchInsteadOfDisconnect)
+{
+    Connect(4, 0x00100001);
+    host.onboard = 1;
+    EXPECT_EQ(Entries(), (std::vector<int>{9, 0, 2, 10, 3, 20}));
+    host.canSwitch = 0;
+    EXPECT_EQ(Entries(), (std::vector<int>{9, 0, 2, 10, 3}));
+    host.onboard = 0;
+    EXPECT_EQ(Entries(), (std::vector<int>{9, 0, 2, 10, 3, 11}));
 }
 
 TEST_F(TaskMenu, PreciseServiceEntries)

@@ -58,6 +58,12 @@ TEST_F(ToleranceNotes, WrittenBeforeTheFirstPointAndOnlyAgainAfterAChange)
               "--GNSS Profile Tolerance RT: Not Active\n"
               "--GNSS Profile Tolerance PP: Usage=,TimeLessThan5SV=30,TimeLessThan6SV=25,TimeLessThan7SV=20,"
               "TimeLessThan8SV=15,Time8OrMoreSV=10\n");
+
+    // A new connection forgets what was noted: the same set is noted again.
+    const size_t noted = Log().size();
+    config.ForgetLoggedTolerances();
+    config.LogTolerances(&raw);
+    EXPECT_EQ(Log().substr(noted).rfind("--GNSS Profile Tolerance RT: Not Active\n", 0), 0u);
 }
 
 TEST_F(ToleranceNotes, AnyStationAndPostProcessingOff)
