@@ -13,14 +13,22 @@
 
 namespace fuzz {
 
+// Scratch files live in memory where the machine has a memory file system:
+// the readers and writers under test flush and sync as they must for a
+// surveyor's data, and on a disk each sync costs more than the input.
+inline const std::string& ScratchRoot() {
+    static const std::string root = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return root;
+}
+
 // Inputs past this are cut: readers must refuse what is too big on their
 // own, and the fuzzer's time is better spent on content.
 constexpr std::size_t kMaxInput = 1 << 20;
 
-// A file in the temporary folder unique to this process, removed at exit.
+// A file in the scratch folder unique to this process, removed at exit.
 class ScratchFile {
 public:
-    explicit ScratchFile(const std::string& suffix) : m_path("/tmp/kvfuzz-" + std::to_string(getpid()) + suffix) {}
+    explicit ScratchFile(const std::string& suffix) : m_path(ScratchRoot() + "/kvfuzz-" + std::to_string(getpid()) + suffix) {}
     ~ScratchFile() { std::remove(m_path.c_str()); }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
@@ -37,13 +45,13 @@ private:
     std::string m_path;
 };
 
-// A folder in the temporary folder unique to this process, for readers
+// A folder in the scratch folder unique to this process, for readers
 // that take several files or write beside what they read; removed with all
 // it holds at exit.
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = "/tmp/kvfuzz-" + std::to_string(getpid()) + "-XXXXXX";
+        std::string pattern = ScratchRoot() + "/kvfuzz-" + std::to_string(getpid()) + "-XXXXXX";
         if (mkdtemp(pattern.data())) m_path = pattern;
     }
     ~ScratchFolder() {

@@ -3,6 +3,8 @@
 // detection in the driver's frame mode, each whole frame to the driver.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +14,20 @@
 #include "app/totalstation/LinkEnvironment.h"
 
 namespace fuzz {
+
+// Every driver starts its monitor thread when made and joins it when
+// deleted, so each input makes a thread. Under the address sanitizer a
+// thread costs in proportion to its stack (its shadow is cleared at exit),
+// and with the process's 8 MB default that was most of an input's time.
+// The monitor thread only waits on events.
+inline const bool kSmallThreadStacks = [] {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    const bool ok = pthread_attr_setstacksize(&attributes, 512 * 1024) == 0 &&
+                    pthread_setattr_default_np(&attributes) == 0;
+    pthread_attr_destroy(&attributes);
+    return ok;
+}();
 
 // The program around the driver, quiet: no dialog, no bar, no settings
 // written, no pause taken.

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "FuzzFile.h"
+#include "QuietScreen.h"
 #include "app/mapview/NDCDxf.h"
 #include "app/project/DXFCollectionKV.h"
 #include "core/CString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::QuietScreen();
     static const fuzz::ScratchFile file(".dxf");
     if (size > fuzz::kMaxInput || !file.write(data, size)) return 0;
     DXFCollectionKV layers;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "FuzzFile.h"
+#include "QuietScreen.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
 #include "model/Units.h"
@@ -24,6 +25,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::QuietScreen();
     static FuzzApp app;
     static const fuzz::ScratchFile file(".xml");
     if (size > fuzz::kMaxInput || !file.write(data, size)) return 0;

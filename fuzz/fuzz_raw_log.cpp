@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FuzzFile.h"
+#include "QuietScreen.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/Blowfish.h"
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::QuietScreen();
     static FuzzApp app;
     static const fuzz::ScratchFolder folder;
     if (size < 1 || size > fuzz::kMaxInput || !folder.ok()) return 0;

@@ -9,6 +9,29 @@ cd "$(dirname "$0")/.."
 bin=${1:?build folder}
 seconds=${2:-60}
 status=0
+
+# The largest input worth trying per format: enough for every record kind a
+# few times over. Larger inputs only make each run slower (the readers are
+# linear, so nothing is found at 64 KB that 8 KB does not show) and a target
+# needs millions of runs.
+max_len_of() {
+  case "$1" in
+    link_frames|ts_reply|ts_family_replies|bluetooth_devices|shapefile) echo 65536 ;;
+    ini|gnss_profiles_ini|gnss_nmea|gnss_receivers|resource_script|ascii_import|geoid) echo 4096 ;;
+    raw_log|ntrip_sourcetable|dxf_file|xbase|surface_file) echo 8192 ;;
+    coordsys_dictionary|landxml) echo 16384 ;;
+    settings_xml) echo 32768 ;;
+    *) echo 8192 ;;
+  esac
+}
+
+# The address sanitizer's quarantine holds freed memory back so a late use
+# of it shows; 256 MB by default. One input here frees a few MB at most, so
+# 32 MB still catches every use after free within an input, and the
+# allocator stops touching fresh pages on every input (half the run time
+# of the heavier targets).
+export ASAN_OPTIONS="quarantine_size_mb=32${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
 for target in "$bin"/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target"); name=${name#fuzz_}
@@ -17,7 +40,7 @@ for target in "$bin"/fuzz_*; do
   dict=()
   [ -f "fuzz/dict/$name.dict" ] && dict=("-dict=fuzz/dict/$name.dict")
   echo "== $name: $seconds s"
-  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -max_len=65536 \
+  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -max_len="$(max_len_of "$name")" \
         -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$work" "fuzz/corpus/$name" \
         > "$bin/$name.log" 2>&1; then
     echo "   FAULT: see $bin/$name.log and $artifacts*"; status=1

@@ -496,19 +496,28 @@ int CS_csEnumByGroup(int index, const char* group, cs_Csgrplst_* entry)
     Guard g(nvmap::detail::Mutex());
     if (index < 0 || !group || !entry)
         return -1;
-    std::vector<cs_Csdef_> members;
+    // The filed systems come first, then the built-in ones. Callers walk a
+    // group by index, so only the one asked for is looked at, not copied
+    // out with all the others each time.
     std::vector<cs_Csdef_> filed;
     if (!g_folder.empty())
         load(kCoordsys, filed);
+    std::size_t skip = static_cast<std::size_t>(index);
+    const cs_Csdef_* found = nullptr;
     for (const cs_Csdef_& d : filed)
-        if (::strncasecmp(d.group, group, sizeof d.group) == 0)
-            members.push_back(d);
-    for (const nvmap::BuiltinSystem& b : nvmap::BuiltinSystems())
-        if (::strncasecmp(b.def.group, group, sizeof b.def.group) == 0)
-            members.push_back(b.def);
-    if (static_cast<std::size_t>(index) >= members.size())
+        if (::strncasecmp(d.group, group, sizeof d.group) == 0 && skip-- == 0) {
+            found = &d;
+            break;
+        }
+    if (!found)
+        for (const nvmap::BuiltinSystem& b : nvmap::BuiltinSystems())
+            if (::strncasecmp(b.def.group, group, sizeof b.def.group) == 0 && skip-- == 0) {
+                found = &b.def;
+                break;
+            }
+    if (!found)
         return 0;
-    const cs_Csdef_& d = members[static_cast<std::size_t>(index)];
+    const cs_Csdef_& d = *found;
     *entry = cs_Csgrplst_{};
     std::memcpy(entry->key_nm, d.key_nm, sizeof entry->key_nm);
     std::memcpy(entry->group, d.group, sizeof entry->group);

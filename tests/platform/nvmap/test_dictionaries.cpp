@@ -1,6 +1,7 @@
 // The dictionaries: built-in systems, the folder's files, filing and
 // removing definitions, groups, the cache, and the record layout in files.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "NvmapFolder.h"
+#include "nvmap/builtin.h"
 #include "nvmap/nvmap.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +22,7 @@ namespace {
 
 using nvtest::Folder;
 
-void file_user(const char* key)
+void file_user(const char* key, const char* group = "UDS")
 {
     cs_Eldef_ el{};
     nvmap::SetField(el.key_nm, key);
@@ -35,7 +38,7 @@ void file_user(const char* key)
     nvmap::SetField(cs.dat_knm, key);
     nvmap::SetField(cs.elp_knm, key);
     nvmap::SetField(cs.prj_knm, "TM");
-    nvmap::SetField(cs.group, "UDS");
+    nvmap::SetField(cs.group, group);
     cs.scl_red = 1.0;
     ASSERT_NE(CS_csupd(&cs, 0), -1);
 }
@@ -121,6 +124,32 @@ TEST(NvmapDictionaries, FolderNeedsAllThreeDictionaries)
     EXPECT_EQ(std::string(nvmap::CurrentFolder()), f.path);
     std::ofstream(f.path + "/Datums", std::ios::binary) << "bad!";
     EXPECT_EQ(CS_altdr(f.path.c_str()), -1);
+}
+
+// A group is walked by index: the systems filed in it first, then the
+// built-in ones in their order, then nothing.
+TEST(NvmapDictionaries, AGroupIsWalkedFiledSystemsFirstThenBuiltIn)
+{
+    Folder f;
+    f.make_dictionaries();
+    ASSERT_EQ(CS_altdr(f.path.c_str()), 0);
+    const auto& builtin = nvmap::BuiltinSystems();
+    ASSERT_FALSE(builtin.empty());
+    const std::string group(builtin.front().def.group);
+    file_user("MINE:1", group.c_str());
+    std::vector<std::string> expected{"MINE:1"};
+    for (const nvmap::BuiltinSystem& b : builtin)
+        if (::strncasecmp(b.def.group, group.c_str(), sizeof b.def.group) == 0)
+            expected.emplace_back(b.def.key_nm);
+    std::vector<std::string> walked;
+    cs_Csgrplst_ entry{};
+    for (int i = 0; CS_csEnumByGroup(i, group.c_str(), &entry) == 1; ++i) {
+        walked.emplace_back(entry.key_nm);
+        ASSERT_LE(walked.size(), expected.size());
+    }
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(CS_csEnumByGroup(static_cast<int>(expected.size()), group.c_str(), &entry), 0);
+    EXPECT_EQ(CS_csEnumByGroup(-1, group.c_str(), &entry), -1);
 }
 
 TEST(NvmapDictionaries, UserSystemsAreFiledListedReplacedAndRemoved)
