@@ -30,7 +30,10 @@ max_len_of() {
 # 32 MB still catches every use after free within an input, and the
 # allocator stops touching fresh pages on every input (half the run time
 # of the heavier targets).
-export ASAN_OPTIONS="quarantine_size_mb=32${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Handing freed pages back to the system (madvise) can stall for seconds on
+# a loaded machine, which the five-second limit then reports as a hang of
+# whatever input was running; the pages stay with the process instead.
+export ASAN_OPTIONS="quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 for target in "$bin"/fuzz_*; do
   [ -x "$target" ] || continue
