@@ -15,6 +15,7 @@
 #include "app/project/ZonesKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/roads/AlignEditor.h"
+#include "app/roads/AlignmentDlg.h"
 #include "app/roads/ProfileEditor.h"
 #include "app/roads/TemplateTool.h"
 #include "app/roads/SurfaceMgrDlg.h"
@@ -759,6 +760,9 @@ void CAlignSettings::OnPickStartPoint()
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!frame || !m_road)
         return;
+    // The answer comes back to the dialog that asked, even when another
+    // road settings dialog was made since.
+    s_settings = this;
     HideModeless();
     frame->ActivateSelectPointTool(1, CString(CLoadStr(IDS_PICK_PROMPT)).GetString(), nullptr,
                                    &CAlignSettings::OnStartPointPicked, 1, nullptr);
@@ -799,11 +803,13 @@ void CAlignSettings::OnStake()
     m_road->roadCrossSectFlag = m_boxes[0];
     m_road->roadSurfaceFlag = m_boxes[2];
     m_road->roadTemplateFlag = m_boxes[1];
-    if (!(m_road->hasValue_Length() && m_road->getLength() > 0.0))
+    // A road without length is refused with the manager's message and the
+    // settings stay open to mend it.
+    StkManager* stk = app ? app->GetStkManager() : nullptr;
+    if (!stk || !stk->CheckAlignmentLength(m_road))
         return;
     HideModeless();
-    if (app)
-        app->GetStkManager()->StakeAlignment(m_road, 1);
+    stk->StakeAlignment(m_road, 1);
 }
 
 void CAlignSettings::OnOK()
@@ -818,6 +824,17 @@ void CAlignSettings::OnOK()
 void CAlignSettings::OnCancel()
 {
     HideModeless();
+    // Back to the road list the settings were opened from, once it has
+    // shown the job's roads; otherwise back to the map.
+    CKestrovaApp* app = app_object();
+    StkManager* stk = app ? app->GetStkManager() : nullptr;
+    if (stk && stk->HasAlignmentDlg()) {
+        CAlignmentDlg* list = stk->GetAlignmentDlg();
+        if (list->GetListShown() == 1) {
+            list->ShowModeless(1);
+            return;
+        }
+    }
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         frame->RefitWindow();
 }

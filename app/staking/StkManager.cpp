@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/project/AlignmentKV.h"
+#include "app/roads/RoadHolder.h"
 #include "ui/CKVBaseApp.h"
 
 namespace {
@@ -20,7 +22,26 @@ double display_factor()
 }
 }  // namespace
 
-StkManager::StkManager() = default;
+// The current alignment belongs to the job: when it is deleted, or the job's
+// alignments all go, the manager lets go of it.
+class StkManager::CurrentAlignmentWatch : public RoadHolder {
+public:
+    explicit CurrentAlignmentWatch(StkManager& owner) : m_owner(owner) {}
+    void ForgetAlignment(const AlignmentKV* alignment) override
+    {
+        if (!alignment || static_cast<const Alignment*>(alignment) == m_owner.m_currentAlignment)
+            m_owner.m_currentAlignment = nullptr;
+    }
+
+private:
+    StkManager& m_owner;
+};
+
+StkManager::StkManager()
+    : m_road(new AlignmentKV(nullptr)), m_currentWatch(std::make_unique<CurrentAlignmentWatch>(*this))
+{
+    SetDefaults();
+}
 
 StkManager::~StkManager() { FreeObjects(); }
 
@@ -48,6 +69,7 @@ void StkManager::SetDefaults()
 {
     m_stakeType = 0;
     m_stakeToSurface = 0;
+    m_restakeConfirmed = 0;
     m_refModeTS = 1;
     m_refModeGS = 0;
     m_autoRanvex = 0;

@@ -2,11 +2,13 @@
 // between commands.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/CString.h"
 
 class Alignment;
+class AlignmentKV;
 class CAlignSettings;
 class CAlignStakeDlg;
 class CAlignmentDlg;
@@ -46,10 +48,19 @@ public:
     void SetRefMode(int mode);
     // query 6: the stake type is one of the height-preset methods 2 to 5.
     int IsStakeType(int query) const;
-    // Slopes as run per rise; 0 is stored as 1.0.
-    void SetCutSlope(double value) { m_cutSlope = value == 0.0 ? 1.0 : value; }
+    // Slopes as run per rise; 0 is stored as 1.0, and only then the answer
+    // is 1.
+    int SetCutSlope(double value)
+    {
+        m_cutSlope = value == 0.0 ? 1.0 : value;
+        return value == 0.0 ? 1 : 0;
+    }
     double GetCutSlope() const { return m_cutSlope; }
-    void SetFillSlope(double value) { m_fillSlope = value == 0.0 ? 1.0 : value; }
+    int SetFillSlope(double value)
+    {
+        m_fillSlope = value == 0.0 ? 1.0 : value;
+        return value == 0.0 ? 1 : 0;
+    }
     double GetFillSlope() const { return m_fillSlope; }
     void SetRefPnt(const CString& name) { m_refPnt = name; }
     CString GetRefPnt() const { return m_refPnt; }
@@ -118,7 +129,8 @@ public:
     CStkPntDlg* GetPointDlg() const { return m_pointDlg; }
     CStkLineDlg* GetLineDlg() const { return m_lineDlg; }
     CAlignStakeDlg* GetAlignStakeDlg() const { return m_alignStakeDlg; }
-    // Deletes the staking dialogs; again does nothing.
+    // Deletes the road definition and the staking and road dialogs; again
+    // does nothing.
     void DeleteDialogs();
     // Who asked the main window's line selection for a line to stake; null
     // while nobody waits.
@@ -153,8 +165,31 @@ public:
     // With an instrument whose heights come from presets the surveyor picks
     // the method; otherwise points are staked as points.
     void ChooseStakeType();
-    // Alignment staking; without an alignment the job's road list is shown.
-    void StakeAlignment(Alignment* alignment, int flag);
+    // Alignment staking of alignment in the alignment staking dialog
+    // (recreate 1: a fresh dialog). Without an alignment the current
+    // alignment is staked when the road definition is complete; otherwise
+    // the job's road list opens instead.
+    void StakeAlignment(Alignment* alignment, int recreate);
+    // The road definition: the horizontal alignment with its design names
+    // and vertical design; null only after DeleteDialogs.
+    AlignmentKV* GetRoad();
+    // 1 when the road definition has a length and its vertical design is
+    // named: the cross-section surface with the cross-section flag, else an
+    // attached profile and the template name.
+    int IsRoadComplete() const;
+    // 0 without a road definition; 0 after a message when alignment has no
+    // length above 0; else 1.
+    int CheckAlignmentLength(Alignment* alignment);
+    // The job's current alignment (not owned): the first one the LandXML
+    // reader reads; none again when the job's alignments go.
+    Alignment* GetCurrentAlignment() const { return m_currentAlignment; }
+    void SetCurrentAlignment(Alignment* alignment) { m_currentAlignment = alignment; }
+    // The reader's report of an alignment it read: taken while there is none.
+    void AlignmentRead(Alignment* alignment)
+    {
+        if (!m_currentAlignment)
+            m_currentAlignment = alignment;
+    }
     // The alignment editor and the cut-sheet report; 1 when one was shown.
     int ShowAlignEditor();
     int ShowCutSheetReport();
@@ -184,6 +219,10 @@ public:
     int m_dynamicHorizontal = 1;
 
 private:
+    class CurrentAlignmentWatch;
+    AlignmentKV* m_road = nullptr;
+    Alignment* m_currentAlignment = nullptr;
+    std::unique_ptr<CurrentAlignmentWatch> m_currentWatch;
     CStkPntDlg* m_pointDlg = nullptr;
     CStkLineDlg* m_lineDlg = nullptr;
     CAlignStakeDlg* m_alignStakeDlg = nullptr;
@@ -197,7 +236,7 @@ private:
     CString m_refPnt;
     int m_hasStakeObject = 0;
     double m_stakeValue1 = 0.0, m_stakeValue2 = 0.0;
-    int m_stakeType = 1;
+    int m_stakeType = 0;
     double m_tolerance = 0.03;
     double m_compassThreshold = 4.0;
     double m_cutSlope = 1.0;

@@ -25,12 +25,17 @@ void StkManager::ChooseStakeType()
 
 void StkManager::StakeAlignment(Alignment* alignment, int recreate)
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (!frame)
-        return;
+    if (!alignment) {
+        // From the menus: the current alignment, once the road definition
+        // says how it is to be staked; else the surveyor chooses a road.
+        if (!IsRoadComplete() || !m_currentAlignment) {
+            ShowAlignmentList(0);
+            return;
+        }
+        alignment = m_currentAlignment;
+    }
     auto* road = dynamic_cast<AlignmentKV*>(alignment);
     if (!road) {
-        // Without a road to stake the surveyor chooses one from the list.
         ShowAlignmentList(0);
         return;
     }

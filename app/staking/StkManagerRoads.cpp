@@ -4,6 +4,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/mainframe/Prompt.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/roads/AlignEditor.h"
@@ -11,9 +12,11 @@
 #include "app/roads/AlignmentDlg.h"
 #include "app/roads/CurveEditor.h"
 #include "app/staking/StkManager.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+constexpr UINT IDS_NO_LENGTH_TITLE = 20146, IDS_NO_LENGTH = 20147;
 }  // namespace
 
 CString StkManager::JobRoadFile()
@@ -59,12 +62,54 @@ int StkManager::ShowAlignSettings(Alignment* alignment, const CString& file)
 {
     m_settingsAlignment = alignment;
     m_settingsFile = file.IsEmpty() ? JobRoadFile() : file;
-    // A road being deleted: the settings let go of it.
-    if (!alignment && m_alignSettings)
-        m_alignSettings->ForgetAlignment(nullptr);
-    // The road settings dialog is not opened from here yet: the road list
-    // keeps the screen while it takes over the other road dialogs.
+    // A road being deleted: the settings let go of it and stay hidden.
+    if (!alignment) {
+        if (m_alignSettings)
+            m_alignSettings->ForgetAlignment(nullptr);
+        return 1;
+    }
+    CAlignSettings* settings = GetAlignSettings();
+    if (!settings)
+        return 2;
+    settings->ShowModeless(1);
+    settings->SetAlignment(dynamic_cast<AlignmentKV*>(alignment), m_settingsFile);
     return 1;
+}
+
+AlignmentKV* StkManager::GetRoad()
+{
+    // Its parent is the job's alignment collection, which a closed job
+    // replaces: it is looked up afresh.
+    if (m_road)
+        m_road->setParent(&TheLXDoc().alignments());
+    return m_road;
+}
+
+namespace {
+double LengthOf(const Alignment& alignment)
+{
+    return alignment.hasValue_Length() ? alignment.getLength() : 0.0;
+}
+}  // namespace
+
+int StkManager::IsRoadComplete() const
+{
+    if (!m_road || !(LengthOf(*m_road) > 0.0))
+        return 0;
+    if (m_road->roadCrossSectFlag)
+        return m_road->roadSectionSurfName.IsEmpty() ? 0 : 1;
+    return m_road->activeProfile && !m_road->roadTemplateName.IsEmpty() ? 1 : 0;
+}
+
+int StkManager::CheckAlignmentLength(Alignment* alignment)
+{
+    if (!m_road)
+        return 0;
+    if (alignment && LengthOf(*alignment) > 0.0)
+        return 1;
+    CPrompt prompt(CString(CLoadStr(IDS_NO_LENGTH_TITLE)), 4);
+    prompt.ShowMessage(CString(CLoadStr(IDS_NO_LENGTH)));
+    return 0;
 }
 
 void StkManager::ShowStakingSettings()

@@ -4,6 +4,13 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
+#include "app/gnss/G2Data.h"
+#include "app/cogo/PointTool.h"
+#include "app/coordsys/GPSPosition.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointKV.h"
@@ -11,6 +18,8 @@
 #include "app/roads/AlignSettings.h"
 #include "app/roads/AlignStakeDlg.h"
 #include "app/roads/AlignmentDlg.h"
+#include "app/roads/RoadHolder.h"
+#include "app/project/AlignmentKV.h"
 #include "app/staking/StakeBar.h"
 #include "app/staking/StkLineDlg.h"
 #include "app/staking/StkPntDlg.h"
@@ -33,13 +42,14 @@ bool Connected(CKestrovaApp& app)
     return (t2 && t2->IsConnected()) || (g2 && g2->IsReceiverActive());
 }
 
-// A GNSS receiver passes; a total station must stand on an oriented station.
+// A GNSS receiver passes; a total station must stand on an oriented
+// station, which the setup manager offers to set up.
 bool StationReady(CKestrovaApp& app)
 {
     if (IsGnss(app.GetInstType()))
         return true;
     CSetupManager* setup = app.GetSetupManager();
-    return setup && setup->GetOrientate()->stationSet == 1;
+    return setup && setup->EnsureStationSetup(0) == 1;
 }
 
 void Fill(CComboBox* combo, std::vector<UINT>* values, const std::vector<UINT>& texts, const std::vector<int>& modes)
@@ -90,6 +100,70 @@ int StkManager::EnsureInstrumentConnected()
     return Connected(*app) ? 1 : 0;
 }
 
+namespace {
+
+// The receiver's latest position as every GNSS position is compared with
+// job points: on the project grid, in the job's length unit, localised.
+bool GnssPosition(CKestrovaApp& app, Pnt* out)
+{
+    G2* g2 = app.GetG2();
+    if (!g2 || !g2->IsReceiverActive())
+        return false;
+    G2Data data;
+    // Solution type 2 is no fix yet.
+    if (g2->GetData(data) != 1 || data.valid != 1 || static_cast<int>(data.position.solutionType) == 2)
+        return false;
+    const G2DataPosGeod& at = data.position.position;
+    double n = 0.0, e = 0.0, z = 0.0;
+    // 4 is a failed conversion; 2 only warns of a fix outside the system's range.
+    if (g2->GetGPSPosition()->GeodeticToGrid(at.latitude, at.longitude, at.height, &n, &e, &z) == 4)
+        return false;
+    if (CSurveyUtility* u = app.GetSurveyUtility()) {
+        n = u->ConvertLength(n, UNIT_METRE, 0);
+        e = u->ConvertLength(e, UNIT_METRE, 0);
+        z = u->ConvertLength(z, UNIT_METRE, 0);
+    }
+    if (CLTParamDlg* lt = app.GetLTParamDlg())
+        lt->TransformPoint(&e, &n, &z);
+    out->InitPnt();
+    out->northing = n;
+    out->easting = e;
+    out->elevation = z;
+    return true;
+}
+
+// Where the rod is now: the total station's last live shot, else the
+// receiver's position; false when neither gives one.
+bool CurrentPosition(CKestrovaApp& app, CStakeBar* bar, Pnt* out)
+{
+    T2* t2 = app.GetT2();
+    if (t2 && t2->IsConnected()) {
+        if (!bar)
+            return false;
+        // The distance meter counts as running while the shot is reduced.
+        const int edm = t2->GetContinuousEdm();
+        t2->SetContinuousEdm(1);
+        const bool have = bar->ComputeLivePosition(out) != 0;
+        t2->SetContinuousEdm(edm);
+        return have;
+    }
+    return GnssPosition(app, out);
+}
+
+int Choose(StkManager& stk, const Pnt* at, CStakeBar* bar, Pnt* chosen)
+{
+    Pnt* found = nullptr;
+    const int ok = stk.FindStakePoint(at, bar ? &bar->GetDesignPoint() : nullptr, stk.m_findNextNearest,
+                                      stk.m_useStakeList, 0, &found);
+    std::unique_ptr<Pnt> owned(found);
+    if (!ok || !found)
+        return 0;
+    *chosen = *found;
+    return 1;
+}
+
+}  // namespace
+
 int StkManager::StakePoints(const Pnt* point, int continuing)
 {
     CKestrovaApp* app = App();
@@ -106,39 +180,41 @@ int StkManager::StakePoints(const Pnt* point, int continuing)
         chosen = *point;
         have = true;
     } else if (!IsStakeType(4) && !IsStakeType(5)) {
-        // The rod where the instrument last saw it; without one the choice
-        // starts from the station.
         CStakeBar* bar = frame->GetStakeBar();
         Pnt position;
-        const Pnt* at = nullptr;
-        T2* t2 = app->GetT2();
-        if (bar && t2 && t2->IsConnected()) {
-            const int edm = t2->GetContinuousEdm();
-            t2->SetContinuousEdm(1);
-            if (bar->ComputeLivePosition(&position))
-                at = &position;
-            t2->SetContinuousEdm(edm);
-        }
-        Pnt* found = nullptr;
-        const int ok = FindStakePoint(at, bar ? &bar->GetDesignPoint() : nullptr, m_findNextNearest, m_useStakeList, 0,
-                                      &found);
-        std::unique_ptr<Pnt> owned(found);
-        if (ok && found) {
-            chosen = *found;
-            have = true;
-        } else if (!(continuing == 1 && bar)) {
-            // Nothing chosen: the surveyor picks from the point list.
-            {
+        // Without a position the choice starts from the station.
+        const Pnt* at = CurrentPosition(*app, bar, &position) ? &position : nullptr;
+        have = Choose(*this, at, bar, &chosen) == 1;
+        if (!have && !(continuing == 1 && bar)) {
+            if (m_useStakeList == 1) {
                 CPrompt prompt(CString(CLoadStr(24740)), 4);
-                prompt.ShowMessage(CString(CLoadStr(24742)));
+                prompt.ShowMessage(CString(CLoadStr(24743)), CString(L"Turn Off 'Use Staking List' option."));
+                if (prompt.GetCheck() != 1) {
+                    // The surveyor adds points to the list.
+                    app->ShowStakeList(nullptr, CString());
+                    return 0;
+                }
+                m_useStakeList = 0;
+                have = Choose(*this, at, bar, &chosen) == 1;
             }
-            CgPoint* picked = frame->DBFBrowseSelect();
-            auto* kv = dynamic_cast<CgPointKV*>(picked);
-            if (!kv)
-                return 0;
-            kv->getPnt(chosen);
-            have = true;
+            if (!have) {
+                {
+                    CPrompt prompt(CString(CLoadStr(24740)), 4);
+                    prompt.ShowMessage(CString(CLoadStr(24742)));
+                }
+                auto* picked = dynamic_cast<CgPointKV*>(frame->DBFBrowseSelect());
+                if (!picked)
+                    return 0;
+                picked->getPnt(chosen);
+                have = true;
+            }
         }
+        // The point tool shows the point staking goes to.
+        if (have)
+            if (CPointTool* tool = frame->GetPointTool())
+                if (CSvPnts* store = app->GetDocument() ? app->GetDocument()->GetPointStore() : nullptr)
+                    if (CgPointKV* stored = store->FindPoint(chosen.GetIdTxt()))
+                        tool->SetPoint(stored);
     }
     if (!have)
         chosen.InitPnt();
@@ -182,11 +258,17 @@ void StkManager::DeleteDialogs()
         delete dialog;
         dialog = nullptr;
     };
+    if (m_road) {
+        // Nothing may keep pointing into the road definition once it is gone.
+        RoadHolder::ForgetEverywhere(m_road);
+        delete m_road;
+        m_road = nullptr;
+    }
     drop(m_pointDlg);
     drop(m_lineDlg);
     drop(m_alignStakeDlg);
-    drop(m_alignmentDlg);
     drop(m_alignSettings);
+    drop(m_alignmentDlg);
     m_settingsAlignment = nullptr;
     m_lineFigure = nullptr;
 }

@@ -37,6 +37,7 @@
 #include "app/project/SpiralKV.h"
 #include "app/project/ZonesKV.h"
 #include "app/roads/AlignmentDlg.h"
+#include "app/roads/RoadHolder.h"
 #include "app/roads/ProfileEditor.h"
 #include "app/roads/TemplateTool.h"
 #include "model/EnumTypes.h"
@@ -64,6 +65,8 @@ struct RoadUi : kvtest::ProjectFrameTest {
     void TearDown() override
     {
         list.DestroyWindow();
+        // As closing the job does: whoever holds a road lets go first.
+        RoadHolder::ForgetEverywhere(nullptr);
         TheLXDoc().AlignmentGroups().DeleteAll();
         kv::draw::release_font_caches();
     }
@@ -98,6 +101,17 @@ struct RoadUi : kvtest::ProjectFrameTest {
         return -1;
     }
     StkManager& Stk() { return *app().GetStkManager(); }
+    // The road settings the list opened, on top and holding road.
+    CAlignSettings* SettingsOn(const AlignmentKV* road)
+    {
+        session().pump();
+        if (!Stk().HasAlignSettings())
+            return nullptr;
+        CAlignSettings* settings = Stk().GetAlignSettings();
+        EXPECT_TRUE(settings->m_hWnd && ::IsWindowVisible(settings->m_hWnd));
+        EXPECT_EQ(settings->Road(), road);
+        return settings;
+    }
 
     CAlignmentDlg list;
 };
@@ -144,6 +158,14 @@ TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
     EXPECT_EQ(list.GetSelected(), cl);
     EXPECT_EQ(Stk().GetSettingsAlignment(), cl);
     EXPECT_FALSE(::IsWindowVisible(list.m_hWnd));
+    // The settings open on it, named in their title; Cancel puts them away.
+    CAlignSettings* settings = SettingsOn(cl);
+    ASSERT_NE(settings, nullptr);
+    CString title;
+    settings->GetWindowText(title);
+    EXPECT_NE(title.Find(L"CL"), -1);
+    session().window(settings).click(IDCANCEL);
+    EXPECT_FALSE(::IsWindowVisible(settings->m_hWnd));
 
     // A taken name loops back with it as the default; cancelling there
     // makes nothing.
@@ -164,6 +186,7 @@ TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
 
     AnswerName(L"Ramp A");
     d.click(CAlignmentDlg::IDC_AL_NEW);
+    session().window(settings).click(IDCANCEL);
     Open();
     ASSERT_EQ(list.GetGrid().GetRowCount(), 3);
 
@@ -187,8 +210,18 @@ TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
 
     // Delete asks with the name; No keeps it, Yes deletes it and the road
     // settings let go of it.
+    // Edit opens the settings on it over the hidden list; Enter on their
+    // Cancel leaves them holding the road.
     list.ClickRow(Row(L"CL"));
-    Stk().ShowAlignSettings(list.GetSelected(), CString());
+    d.click(CAlignmentDlg::IDC_AL_EDIT);
+    EXPECT_FALSE(::IsWindowVisible(list.m_hWnd));
+    ASSERT_EQ(SettingsOn(list.GetSelected()), settings);
+    settings->GetDlgItem(IDCANCEL)->SetFocus();
+    session().window(settings).press(VK_RETURN);
+    EXPECT_FALSE(::IsWindowVisible(settings->m_hWnd));
+    EXPECT_EQ(Stk().GetSettingsAlignment(), list.GetSelected());
+    list.ShowModeless(1);
+    session().pump();
     // Staking and the alignment editor hold it too.
     CAlignStakeDlg staking;
     staking.Logic().SetAlignment(list.GetSelected(), 1, 10.0);
@@ -207,6 +240,7 @@ TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
     EXPECT_EQ(site->alignment().GetCount(), 1);
     EXPECT_FALSE(site->alignment().Lookup(L"CL", cl));
     EXPECT_EQ(Stk().GetSettingsAlignment(), nullptr);
+    EXPECT_EQ(settings->Road(), nullptr);
     EXPECT_EQ(staking.Logic().Road(), nullptr);
     EXPECT_EQ(editor.Logic().Alignment(), nullptr);
     EXPECT_EQ(Row(L"CL"), -1);

@@ -12,6 +12,12 @@
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/totalstation/InstProfDlg.h"
+#include "../gnssui/StatusDriver.h"
+#include "app/cogo/PointTool.h"
+#include "app/gnss/G2.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/staking/StakeListDlg.h"
+#include "app/staking/StkPntDlg.h"
 
 namespace {
 
@@ -150,6 +156,84 @@ TEST_F(Choice, ReferenceModeListsOffered)
     EXPECT_EQ(values, (std::vector<UINT>{0, 8, 1, 2, 4, 6}));
     StkManager::FillRefModeListGS(nullptr, &values);
     EXPECT_EQ(values, (std::vector<UINT>{0, 8, 4, 6}));
+}
+
+}  // namespace
+
+namespace {
+
+// The active window when it is a visible T.
+template <class T>
+T* ShownWindow()
+{
+    HWND h = ::GetActiveWindow();
+    auto* w = h ? dynamic_cast<T*>(CWnd::FromHandlePermanent(h)) : nullptr;
+    return w && ::IsWindowVisible(h) ? w : nullptr;
+}
+
+// Point staking with a receiver connected: nothing is chosen from an empty
+// staking list, so the surveyor either goes to the list or turns it off.
+struct ReceiverChoice : Choice {
+    void SetUp() override
+    {
+        Choice::SetUp();
+        if (HasFatalFailure())
+            return;
+        app().SetInstType(4);
+        app().GetG2()->AdoptDriver(G2BasePtr(new kvtest::StatusDriver(app().GetG2()->GetConfig())), 1);
+        ASSERT_EQ(app().GetG2()->IsReceiverActive(), 1);
+        stk->m_useStakeList = 1;
+        stk->m_showPointLayoutDlg = 1;
+    }
+    void TearDown() override
+    {
+        app().GetG2()->Disconnect(0);
+        Choice::TearDown();
+    }
+    // Answers the list's message, ticking its box or not; its texts go to said.
+    void AnswerListMessage(int tick)
+    {
+        session().on<CPrompt>([this, tick](kv::ui::test::WindowDriver& p) {
+            said = p.text(IDC_PROMPT_MESSAGE);
+            box = p.text(kCheckBox);
+            if (tick)
+                p.click(kCheckBox);
+            p.click(IDCANCEL);
+        });
+    }
+    static constexpr int kCheckBox = 1402;
+    CString said, box;
+};
+
+TEST_F(ReceiverChoice, AnEmptyStakingListOpensTheListWhenItStaysOn)
+{
+    AnswerListMessage(0);
+    EXPECT_EQ(stk->StakePoints(nullptr, 0), 0);
+    session().pump();
+    EXPECT_EQ(said, kvtest::Res(24743));
+    EXPECT_EQ(box, CString(L"Turn Off 'Use Staking List' option."));
+    EXPECT_EQ(stk->m_useStakeList, 1);
+    EXPECT_NE(ShownWindow<CStakeListDlg>(), nullptr);
+    EXPECT_EQ(ShownWindow<CStkPntDlg>(), nullptr);
+}
+
+TEST_F(ReceiverChoice, TurningTheListOffStakesTheNextPointOfTheTable)
+{
+    AnswerListMessage(1);
+    EXPECT_EQ(stk->StakePoints(nullptr, 0), 1);
+    session().pump();
+    EXPECT_EQ(stk->m_useStakeList, 0);
+    EXPECT_EQ(ShownWindow<CStakeListDlg>(), nullptr);
+    // Without a fix the choice starts from the station: P1 is nearest, and
+    // the point tool shows it too.
+    CStkPntDlg* dialog = stk->GetPointDlg();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_EQ(dialog->GetChosenPoint().GetIdTxt(), CString(L"P1"));
+    if (CPointTool* tool = frame()->GetPointTool()) {
+        EXPECT_EQ(tool->GetIdText(), CString(L"P1"));
+    }
+    dialog->HideModeless();
 }
 
 }  // namespace
