@@ -31,6 +31,7 @@
 #include "app/project/SpiralKV.h"
 #include "app/project/SurfacesKV.h"
 #include "app/project/ZonesKV.h"
+#include "app/staking/StkManager.h"
 #include "compute/Pnt.h"
 #include "core/files.h"
 #include "framework/CWinApp.h"
@@ -521,6 +522,11 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             map.setCache();
         }
         m_alignment->OnStartElement(atts);
+        // Staking starts on the job's first alignment; a background layer's
+        // alignments are not the job's and would dangle once it is removed.
+        if (m_doc == &TheLXDoc())
+            if (CKestrovaApp* app = App())
+                app->GetStkManager()->AlignmentRead(m_alignment);
         break;
     }
     case kDefinition:

@@ -19,6 +19,10 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/XGDialog.h"
 #include "app/project/ProfAlignKV.h"
+#include "app/project/LandXML.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace kvtest;
 using kv::ui::test::WindowDriver;
@@ -209,6 +213,33 @@ TEST_F(RoadCalls, TheCurrentAlignmentIsTheFirstReadAndGoesWithTheJob)
     stk->SetDefaults();
     EXPECT_EQ(stk->GetCurrentAlignment(), &second);
     EXPECT_EQ(stk->GetRoad(), definition);
+    stk->SetCurrentAlignment(nullptr);
+}
+
+// Reading the job's file makes its first alignment the current one; a
+// background layer's file, read into a document of its own, does not.
+TEST_F(RoadCalls, TheJobFilesFirstAlignmentBecomesCurrent)
+{
+    char path[] = "/tmp/kv_roads_XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string xml =
+        "<?xml version=\"1.0\"?><LandXML><Alignments name=\"G\">"
+        "<Alignment name=\"A1\" length=\"10\" staStart=\"0\"><CoordGeom><Line><Start>0 0</Start><End>0 10</End></Line></CoordGeom></Alignment>"
+        "<Alignment name=\"A2\" length=\"10\" staStart=\"0\"><CoordGeom><Line><Start>5 0</Start><End>5 10</End></Line></CoordGeom></Alignment>"
+        "</Alignments></LandXML>";
+    ASSERT_EQ(::write(fd, xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
+    ::close(fd);
+
+    LXDocKV layer;
+    EXPECT_EQ(LandXML().Import(CString::FromUtf8(path), &layer, nullptr), 1);
+    EXPECT_EQ(stk->GetCurrentAlignment(), nullptr);
+
+    EXPECT_EQ(LandXML().Import(CString::FromUtf8(path), &TheLXDoc(), nullptr), 1);
+    ::unlink(path);
+    Alignment* current = stk->GetCurrentAlignment();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->getName(), CString(L"A1"));
     stk->SetCurrentAlignment(nullptr);
 }
 
