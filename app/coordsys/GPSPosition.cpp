@@ -226,8 +226,7 @@ int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, doub
             return 4;
         }
     }
-    const std::string& key = m_coordSysKeyAnsi;
-    if (CS_cnvrt(kPivot, key.c_str(), triple) != 0) {
+    if (ConvertProjectSystem(true, triple) != 0) {
         LibraryFailure();
         return 4;
     }
@@ -240,10 +239,23 @@ int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, doub
     m_reversedAxes = m_southOriented ? 1 : 0;
     // The useful range is checked on the geodetic side, which the position
     // already has: no second conversion for every fix.
-    const double ll[1][3] = {{longitude, latitude, height}};
-    if (m_checkRange && CS_llchk(&m_rangeSystem, 1, ll) != 0)
+    if (m_checkRange && !nvmap::InsideUsefulRange(m_rangeSystem.csdef, longitude, latitude))
         return 2;
     return 1;
+}
+
+int CGPSPosition::ConvertProjectSystem(bool toSystem, double triple[3])
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int r = nvmap::ConvertLocated(m_located, toSystem, triple);
+        if (r != 1)
+            return r;
+        if (!nvmap::LocateSystem(m_coordSysKeyAnsi.c_str(), m_located))
+            return -1;
+    }
+    // Released again as soon as located: by key, as the library always can.
+    const char* key = m_coordSysKeyAnsi.c_str();
+    return toSystem ? CS_cnvrt(kPivot, key, triple) : CS_cnvrt(key, kPivot, triple);
 }
 
 int CGPSPosition::GridToGeodetic(double north, double east, double elevation, double* latitude, double* longitude,
@@ -257,8 +269,7 @@ int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double eleva
                                          double* longitude, double* height)
 {
     double triple[3] = {east, north, elevation};
-    const std::string& key = m_coordSysKeyAnsi;
-    if (CS_cnvrt(key.c_str(), kPivot, triple) != 0) {
+    if (ConvertProjectSystem(false, triple) != 0) {
         LibraryFailure();
         return 4;
     }
@@ -273,8 +284,7 @@ int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double eleva
         *longitude = triple[0];
     if (height)
         *height = elevation + separation;
-    const double ll[1][3] = {{triple[0], triple[1], triple[2]}};
-    if (m_checkRange && CS_llchk(&m_rangeSystem, 1, ll) != 0)
+    if (m_checkRange && !nvmap::InsideUsefulRange(m_rangeSystem.csdef, triple[0], triple[1]))
         return 2;
     return 1;
 }
@@ -438,6 +448,7 @@ int CGPSPosition::SetCoordSysAndGeoid(const CString& key, const CString& geoid, 
     Lock lock(m_convertMutex, kStateWait);
     m_coordSysKey = key;
     m_coordSysKeyAnsi = ansi(key);
+    m_located = nvmap::LocatedSystem{};
     if (const cs_Csprm_* prm = CSbcclu(m_coordSysKeyAnsi.c_str())) {
         m_rangeSystem = *prm;
         m_rangeSystem.setup = nullptr;  // the library's: not kept

@@ -157,6 +157,9 @@ private:
                                     double* height);
     int GeodeticToCartesianUnlocked(double latitude, double longitude, double height, double* x, double* y,
                                     double* z);
+    // As CS_cnvrt from "LL84" to the project's system (toSystem) or back,
+    // through the system located for the key.
+    int ConvertProjectSystem(bool toSystem, double triple[3]);
     bool IsNoGeoid(const CString& name) const;
     bool IsEllipsoidal(const CString& name) const;
     bool IsLibraryHeight(const CString& name) const;
@@ -173,6 +176,9 @@ private:
     HANDLE m_convertMutex = nullptr;
     CString m_coordSysKey;
     std::string m_coordSysKeyAnsi;  // the key as the library takes it
+    // The key's system as last located, for the conversions of every fix;
+    // located again when the library released it.
+    nvmap::LocatedSystem m_located;
     CString m_geoidName;
     // What m_geoidName stands for, decided when it is set: every conversion
     // asks.

@@ -478,7 +478,6 @@ HANDLE OpenMutex(DWORD, BOOL, LPCTSTR name) { return open_object(Kind::Mutex, na
 
 BOOL ReleaseMutex(HANDLE h)
 {
-    State& s = state();
     if (Mutex* m = remembered_mutex(h); m && m->owner.load(std::memory_order_relaxed) == current_thread_id()) {
         if (--m->recursion > 0)
             return TRUE;
@@ -486,11 +485,13 @@ BOOL ReleaseMutex(HANDLE h)
         // before it looks at the owner. So one of the two sees the other.
         m->owner.store(0);
         if (m->waiting.load() > 0) {
+            State& s = state();
             std::lock_guard<std::mutex> lk(s.lock);
             wake_waiters(s, *m);
         }
         return TRUE;
     }
+    State& s = state();
     std::lock_guard<std::mutex> lk(s.lock);
     auto* m = find_kind<Mutex>(s, h, Kind::Mutex);
     if (!m)
@@ -673,7 +674,6 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
-    State& s = state();
     const DWORD thread = current_thread_id();
     // The mutex this thread used last, held already or free with nobody
     // waiting: no lock.
@@ -693,6 +693,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
                 // Listed so that this thread's end abandons it; a mutex
                 // abandoned before was taken off the list.
                 if (!m->listed.load(std::memory_order_relaxed)) {
+                    State& s = state();
                     std::lock_guard<std::mutex> lk(s.lock);
                     if (const auto& obj = find_handle(s, handle))
                         list_owned(s, obj);
@@ -703,6 +704,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     }
     {
         // An object that is free already is taken without making a waiter.
+        State& s = state();
         std::lock_guard<std::mutex> lk(s.lock);
         const std::shared_ptr<Object>& obj = find_handle(s, handle);
         if (obj && obj->kind == Kind::Mutex)

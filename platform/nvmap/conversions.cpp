@@ -46,14 +46,14 @@ bool is_pivot(const char* key) { return key && std::strcmp(key, "LL84") == 0; }
 // The systems of the last conversion, by the keys as they were spelled. A
 // receiver converts every fix between the same two keys, and the cache's
 // letter-case-blind walk costs a fair part of a short projection. Only the
-// library's lock touches it; it is emptied with the system cache, whose
-// entries it points into.
+// library's lock touches it; it holds while no located system was released
+// since (the generation it was made under).
 struct LastPair {
     char src[24];
     char dst[24];
     cs_Csprm_* s;
     cs_Csprm_* d;
-    bool valid;
+    unsigned long generation;
 };
 LastPair g_lastPair{};
 
@@ -76,29 +76,73 @@ void remember(char (&memo)[24], const char* key)
     std::memcpy(memo, key, ::strnlen(key, sizeof memo));
 }
 
+// The system of key, null for the pivot. False when the key is not a
+// usable system (the reason given by the look-up).
+bool locate(const char* key, cs_Csprm_*& system)
+{
+    // "LL84" is the pivot itself and built in (no dictionary replaces it):
+    // it needs no look-up.
+    system = is_pivot(key) ? nullptr : CSbcclu(key);
+    return system || is_pivot(key);
+}
+
 // The pivot side is null. False when a key is not a usable system (the
 // reason given by the look-up).
 bool resolve(const char* src, const char* dst, cs_Csprm_*& s, cs_Csprm_*& d)
 {
-    if (g_lastPair.valid && src && dst && same_spelling(src, g_lastPair.src) && same_spelling(dst, g_lastPair.dst)) {
+    const unsigned long generation = nvmap::detail::SystemGeneration();
+    if (g_lastPair.generation == generation && src && dst && same_spelling(src, g_lastPair.src) &&
+        same_spelling(dst, g_lastPair.dst)) {
         s = g_lastPair.s;
         d = g_lastPair.d;
         return true;
     }
-    // "LL84" is the pivot itself and built in (no dictionary replaces it):
-    // the side that names it needs no look-up.
-    s = is_pivot(src) ? nullptr : CSbcclu(src);
-    if (!s && !is_pivot(src))
-        return false;
-    d = is_pivot(dst) ? nullptr : CSbcclu(dst);
-    if (!d && !is_pivot(dst))
+    if (!locate(src, s) || !locate(dst, d))
         return false;
     remember(g_lastPair.src, src);
     remember(g_lastPair.dst, dst);
     g_lastPair.s = s;
     g_lastPair.d = d;
-    g_lastPair.valid = true;
+    // Read again: setting up a system may have released another.
+    g_lastPair.generation = nvmap::detail::SystemGeneration();
     return true;
+}
+
+[[gnu::noinline, gnu::cold]] void fail_point(const cs_Csprm_& system, PJconsts* pj, bool toSystem)
+{
+    Fail(std::string(toSystem ? "The point cannot be converted to " : "The point cannot be converted from ") +
+         FieldText(system.csdef.key_nm) + ": " + proj_reason(pj) + ".");
+}
+
+// Between located systems, null the pivot; under the library's lock.
+int convert_located(const cs_Csprm_* s, const cs_Csprm_* d, double coord[3])
+{
+    // Filled in halves as wide as the argument's copy reads them: a copy
+    // that straddles two narrower writes waits for them to reach memory.
+    using Half = double __attribute__((vector_size(16)));
+    const Half first = {coord[0], coord[1]};
+    const Half second = {coord[2], 0.0};
+    PJ_COORD c;
+    std::memcpy(&c.v[0], &first, sizeof first);
+    std::memcpy(&c.v[2], &second, sizeof second);
+    if (s && s->setup->toSystem) {
+        c = proj_trans(s->setup->toSystem, PJ_INV, c);
+        if (!finite3(c)) {
+            fail_point(*s, s->setup->toSystem, false);
+            return -1;
+        }
+    }
+    if (d && d->setup->toSystem) {
+        c = proj_trans(d->setup->toSystem, PJ_FWD, c);
+        if (!finite3(c)) {
+            fail_point(*d, d->setup->toSystem, true);
+            return -1;
+        }
+    }
+    coord[0] = c.v[0];
+    coord[1] = c.v[1];
+    coord[2] = c.v[2];
+    return 0;
 }
 
 int convert(const char* src, const char* dst, double coord[3])
@@ -112,47 +156,10 @@ int convert(const char* src, const char* dst, double coord[3])
     cs_Csprm_* d = nullptr;
     if (!resolve(src, dst, s, d))
         return -1;
-    PJ_COORD c = proj_coord(coord[0], coord[1], coord[2], 0.0);
-    if (s && s->setup->toSystem) {
-        c = proj_trans(s->setup->toSystem, PJ_INV, c);
-        if (!finite3(c)) {
-            Fail("The point cannot be converted from " + FieldText(s->csdef.key_nm) + ": " +
-                 proj_reason(s->setup->toSystem) + ".");
-            return -1;
-        }
-    }
-    if (d && d->setup->toSystem) {
-        c = proj_trans(d->setup->toSystem, PJ_FWD, c);
-        if (!finite3(c)) {
-            Fail("The point cannot be converted to " + FieldText(d->csdef.key_nm) + ": " +
-                 proj_reason(d->setup->toSystem) + ".");
-            return -1;
-        }
-    }
-    coord[0] = c.v[0];
-    coord[1] = c.v[1];
-    coord[2] = c.v[2];
-    return 0;
+    return convert_located(s, d, coord);
 }
 
-// Inside [low, high]; a longitude also one turn either way.
-bool within(double value, double low, double high, bool longitude)
-{
-    if (value >= low && value <= high)
-        return true;
-    if (!longitude)
-        return false;
-    return (value + 360.0 >= low && value + 360.0 <= high) || (value - 360.0 >= low && value - 360.0 <= high);
-}
-
-bool ll_inside(const cs_Csdef_& def, double lng, double lat)
-{
-    const bool lngSet = def.ll_min[0] != 0.0 || def.ll_max[0] != 0.0;
-    const bool latSet = def.ll_min[1] != 0.0 || def.ll_max[1] != 0.0;
-    if (lngSet && !within(lng, def.ll_min[0], def.ll_max[0], true))
-        return false;
-    return !latSet || within(lat, def.ll_min[1], def.ll_max[1], false);
-}
+bool ll_inside(const cs_Csdef_& def, double lng, double lat) { return nvmap::InsideUsefulRange(def, lng, lat); }
 
 PJ* g_geocentric = nullptr;
 std::string g_geocentricKey;
@@ -195,6 +202,34 @@ bool key_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || st
 
 int CS_cnvrt(const char* src, const char* dst, double coord[3]) { return convert(src, dst, coord); }
 int CS_cnvrt3D(const char* src, const char* dst, double coord[3]) { return convert(src, dst, coord); }
+
+bool nvmap::LocateSystem(const char* key, LocatedSystem& located)
+{
+    Guard g(nvmap::detail::Mutex());
+    located = LocatedSystem{};
+    cs_Csprm_* system = nullptr;
+    if (!key || !locate(key, system))
+        return false;
+    located.system = system;
+    located.generation = nvmap::detail::SystemGeneration();
+    return true;
+}
+
+// Had once: the conversion of every fix calls for them.
+static std::recursive_mutex& g_libraryMutex = nvmap::detail::Mutex();
+static const unsigned long& g_systemGeneration = nvmap::detail::SystemGeneration();
+
+int nvmap::ConvertLocated(const LocatedSystem& located, bool toSystem, double coord[3])
+{
+    Guard g(g_libraryMutex);
+    if (located.generation == 0 || located.generation != g_systemGeneration)
+        return 1;
+    if (!coord) {
+        Fail("No coordinates were given.");
+        return -1;
+    }
+    return toSystem ? convert_located(nullptr, located.system, coord) : convert_located(located.system, nullptr, coord);
+}
 
 int CS_llchk(const cs_Csprm_* csprm, int count, const double ll[][3])
 {
@@ -484,7 +519,6 @@ int CS_cschk(const cs_Csdef_* def, int flags, int errors[], int size)
 void nvmap::ClearSystemCache()
 {
     Guard g(nvmap::detail::Mutex());
-    g_lastPair = LastPair{};
     while (csCscachP) {
         cs_Cscache_* entry = csCscachP;
         csCscachP = entry->next;

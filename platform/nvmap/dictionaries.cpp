@@ -31,6 +31,12 @@ std::recursive_mutex& Mutex()
     return m;
 }
 
+unsigned long& SystemGeneration()
+{
+    static unsigned long generation = 1;
+    return generation;
+}
+
 void Fail(const std::string& text) { g_lastError = text; }
 const std::string& LastError() { return g_lastError; }
 bool SameKey(const char* a, const char* b) { return ::strncasecmp(a, b, 24) == 0; }
@@ -534,8 +540,11 @@ void CS_free(void* ptr)
         return;
     {
         Guard g(nvmap::detail::Mutex());
-        if (g_systems.erase(ptr) == 1)
+        if (g_systems.erase(ptr) == 1) {
+            // Whoever kept this system's pointer must locate it again.
+            ++nvmap::detail::SystemGeneration();
             nvmap::detail::DestroySetup(static_cast<cs_Csprm_*>(ptr)->setup);
+        }
     }
     std::free(ptr);
 }

@@ -17,6 +17,10 @@ std::recursive_mutex& Mutex();
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 void Fail(const std::string& text);
+
+// Counts the releases of located systems (under the library's lock): a
+// system pointer had while the count stood is alive as long as it stands.
+unsigned long& SystemGeneration();
 const std::string& LastError();
 
 // Key comparison of the dictionaries: the first 24 bytes, letter case ignored.

@@ -177,6 +177,22 @@ int CS_cnvrt3D(const char* src, const char* dst, double coord[3]);
 constexpr int cs_CNVRT_RNG = 2;
 int CS_xychk(const cs_Csprm_* csprm, int count, const double xy[][3]);
 int CS_llchk(const cs_Csprm_* csprm, int count, const double ll[][3]);
+namespace nvmap {
+// CS_llchk's test of one position (longitude, latitude degrees) against the
+// useful range of def, for callers that check every fix: a longitude also
+// counts one turn either way; a range of zeros is no range.
+inline bool InsideUsefulRange(const cs_Csdef_& def, double lng, double lat)
+{
+    auto within = [](double value, double low, double high) { return value >= low && value <= high; };
+    if (def.ll_min[0] != 0.0 || def.ll_max[0] != 0.0) {
+        const double low = def.ll_min[0];
+        const double high = def.ll_max[0];
+        if (!within(lng, low, high) && !within(lng + 360.0, low, high) && !within(lng - 360.0, low, high))
+            return false;
+    }
+    return (def.ll_min[1] == 0.0 && def.ll_max[1] == 0.0) || within(lat, def.ll_min[1], def.ll_max[1]);
+}
+}  // namespace nvmap
 // Grid convergence (degrees, grid north clockwise from true north) and grid
 // scale factor of the system of key at ll (longitude, latitude in degrees of
 // the system's own datum); -360.0 when they cannot be had.
@@ -272,6 +288,21 @@ constexpr short kDatumMolodenskyBadekas = 29;
 
 // Releases every cached system (csCscachP emptied) under the library's lock.
 void ClearSystemCache();
+
+// A system located once for many conversions between it and WGS84
+// geographic coordinates: a receiver converts every fix to the project's
+// system, and the key's look-up weighs on a short projection.
+struct LocatedSystem {
+    const cs_Csprm_* system = nullptr;  // null: the pivot "LL84" itself
+    unsigned long generation = 0;       // 0: nothing located
+};
+// Locates key as CS_cnvrt does: false (located emptied), the reason for
+// CS_errmsg, when it names no usable system.
+bool LocateSystem(const char* key, LocatedSystem& located);
+// As CS_cnvrt from "LL84" to the located system (toSystem) or back, with
+// its results and failures: 0 done, -1 failed (coord untouched), 1 the
+// system was released since it was located (nothing done: locate it again).
+int ConvertLocated(const LocatedSystem& located, bool toSystem, double coord[3]);
 
 
 constexpr std::size_t kCsdefFileSize = 728;

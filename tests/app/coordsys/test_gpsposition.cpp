@@ -94,6 +94,32 @@ TEST_F(Service, ResultsInsideOutsideAndForUserSystems)
     EXPECT_EQ(gps.GeodeticToGrid(34.0, 170.0, 0.0, &n, &e, &h), 1);
 }
 
+TEST_F(Service, ConversionsHoldWhenTheLibraryReleasesItsSystems)
+{
+    ASSERT_EQ(gps.SetCoordSysAndGeoid(L"UTM84-11N", kEllipsoidal, error), 1) << error.ToUtf8();
+    double n = 0, e = 0, h = 0;
+    ASSERT_EQ(gps.GeodeticToGrid(34.2, -116.4, 50.0, &n, &e, &h), 1);
+    // The service keeps the system it located; released under it (the
+    // selection dialog empties the cache), it is located again.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            nvmap::ClearSystemCache();
+        else
+            CS_recvr();
+        double n2 = 0, e2 = 0, h2 = 0;
+        ASSERT_EQ(gps.GeodeticToGrid(34.2, -116.4, 50.0, &n2, &e2, &h2), 1) << gps.GetErrorText().ToUtf8();
+        EXPECT_EQ(n2, n);
+        EXPECT_EQ(e2, e);
+        EXPECT_EQ(h2, h);
+        if (round == 0)
+            nvmap::ClearSystemCache();
+        double lat = 0, lon = 0, height = 0;
+        ASSERT_EQ(gps.GridToGeodetic(n, e, h, &lat, &lon, &height), 1) << gps.GetErrorText().ToUtf8();
+        EXPECT_NEAR(lat, 34.2, 1e-9);
+        EXPECT_NEAR(lon, -116.4, 1e-9);
+    }
+}
+
 TEST_F(Service, KeysTheDictionariesLackAreKeptAsTheyWereAndReported)
 {
     ASSERT_EQ(gps.SetCoordSysAndGeoid(L"UTM84-11N", kEllipsoidal, error), 1);

@@ -447,3 +447,61 @@ TEST(NvmapCache, ConversionsFollowTheCacheAndTheKeysSpelling)
     double none[3] = {-117.5, 34.0, 0.0};
     EXPECT_NE(CS_cnvrt("LL84", "NO:SUCH", none), 0);
 }
+
+TEST(NvmapCache, LocatedSystemsConvertAsTheirKeysAndAreLocatedAgainWhenReleased)
+{
+    Dictionaries d;
+    UserSystem site("SITE:TM", "TM", kGrs80A, kGrs80B);
+    site.cs.prj_prm[0] = -117.0;
+    site.cs.x_off = 500000.0;
+    site.file();
+    nvmap::LocatedSystem located;
+    ASSERT_TRUE(nvmap::LocateSystem("SITE:TM", located)) << error_text();
+    double byKey[3] = {-117.5, 34.0, 12.0};
+    ASSERT_EQ(CS_cnvrt("LL84", "SITE:TM", byKey), 0) << error_text();
+    double direct[3] = {-117.5, 34.0, 12.0};
+    ASSERT_EQ(nvmap::ConvertLocated(located, true, direct), 0) << error_text();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(direct[i], byKey[i]);
+    ASSERT_EQ(nvmap::ConvertLocated(located, false, direct), 0) << error_text();
+    EXPECT_NEAR(direct[0], -117.5, 1e-9);
+    EXPECT_NEAR(direct[1], 34.0, 1e-9);
+
+    // A point the projection refuses fails with the key's text, untouched.
+    double far[3] = {63.0, 0.0, 0.0};
+    double copy[3] = {far[0], far[1], far[2]};
+    const int byKeyResult = CS_cnvrt("LL84", "SITE:TM", copy);
+    const std::string byKeyText = error_text();
+    if (byKeyResult != 0) {
+        EXPECT_EQ(nvmap::ConvertLocated(located, true, far), -1);
+        EXPECT_EQ(error_text(), byKeyText);
+        EXPECT_EQ(far[0], 63.0);
+    }
+
+    // Released with the cache (redefined meanwhile): nothing is converted
+    // through the old system; located again, the new definition counts.
+    site.cs.x_off = 600000.0;
+    ASSERT_NE(CS_csupd(&site.cs, 0), -1);
+    nvmap::ClearSystemCache();
+    double stale[3] = {-117.5, 34.0, 12.0};
+    EXPECT_EQ(nvmap::ConvertLocated(located, true, stale), 1);
+    EXPECT_EQ(stale[0], -117.5);
+    ASSERT_TRUE(nvmap::LocateSystem("site:tm", located)) << error_text();
+    ASSERT_EQ(nvmap::ConvertLocated(located, true, stale), 0) << error_text();
+    EXPECT_NEAR(stale[0] - byKey[0], 100000.0, 1e-6);
+
+    // The pivot needs no system; an unknown key is refused as by CS_cnvrt.
+    nvmap::LocatedSystem pivot;
+    ASSERT_TRUE(nvmap::LocateSystem("LL84", pivot));
+    double same[3] = {-117.5, 34.0, 12.0};
+    ASSERT_EQ(nvmap::ConvertLocated(pivot, true, same), 0);
+    EXPECT_EQ(same[0], -117.5);
+    EXPECT_EQ(same[1], 34.0);
+    double none[3] = {-117.5, 34.0, 0.0};
+    ASSERT_NE(CS_cnvrt("LL84", "NO:SUCH", none), 0);
+    const std::string unknown = error_text();
+    nvmap::LocatedSystem missing;
+    EXPECT_FALSE(nvmap::LocateSystem("NO:SUCH", missing));
+    EXPECT_EQ(error_text(), unknown);
+    EXPECT_EQ(nvmap::ConvertLocated(missing, true, none), 1);
+}
