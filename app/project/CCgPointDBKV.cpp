@@ -28,7 +28,14 @@ constexpr int kEngineDuplicateKey = 20;
 // only when it comes back from the code page unchanged.
 bool Storable(const CString& text)
 {
-    return CString::FromAnsi(text.ToAnsi()) == text;
+    // Plain ASCII maps to itself: the round trip is needed only for the
+    // rest, and a bulk run stores hundreds of thousands of such texts.
+    const wchar_t* p = text.GetString();
+    const int n = text.GetLength();
+    int i = 0;
+    while (i < n && static_cast<unsigned>(p[i]) < 0x80u)
+        ++i;
+    return i == n || CString::FromAnsi(text.ToAnsi()) == text;
 }
 
 const CSurveyUtility& Utility()
@@ -61,6 +68,9 @@ int CCgPointDBKV::DBReindex()
 
 bool CCgPointDBKV::IsPlaceholder(const CString& text)
 {
+    // Most points have no description: nothing to look up for them.
+    if (text.IsEmpty())
+        return false;
     return text == CString(CLoadStr(IDS_NO_DESCRIPTION)) || text == CString(CLoadStr(IDS_NO_DESCRIPTION_ALT));
 }
 
@@ -74,9 +84,9 @@ CString CCgPointDBKV::FieldText(FieldId id)
 
 void CCgPointDBKV::AssignText(FieldId id, const CString& value)
 {
-    std::vector<char> buffer(static_cast<size_t>(value.GetLength()) + 1);
-    DBUtils::ConvertString(&value, buffer.data());
-    m_fields[id].assign(buffer.data());
+    // Up to a NUL, as a C string: what follows one was never stored.
+    const std::string bytes = value.ToAnsi();
+    m_fields[id].assign(bytes.c_str());
 }
 
 void CCgPointDBKV::RecAssign(CgPoint* p)

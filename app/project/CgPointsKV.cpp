@@ -52,8 +52,11 @@ int CgPointsKV::OpenDatabase(const CString& path)
         result = m_table->DBOpen(path);
     }
     m_tableOpen = result;
-    if (result)
+    if (result) {
+        if (m_autoFlush != 1)
+            m_table->GetData().writeBehind(1);
         return 1;
+    }
     CPrompt prompt(CLoadStr(IDS_TABLE_TITLE), 4);
     prompt.ShowMessage(CLoadStr(IDS_TABLE_CANNOT_OPEN));
     return result;
@@ -239,7 +242,12 @@ int CgPointsKV::FindPointAt(double easting, double northing, double elevation, C
 void CgPointsKV::SetAutoFlush(int flush)
 {
     m_autoFlush = flush;
-    if (flush == 1 && m_tableOpen)
+    if (!m_tableOpen)
+        return;
+    // With flushing off the new records are written together at the flush
+    // that ends the run (or at close), not one by one.
+    m_table->GetData().writeBehind(flush != 1);
+    if (flush == 1)
         m_table->DBFlush();
 }
 

@@ -1,4 +1,5 @@
 // Reading the raw-data log back: what one record line does to the project.
+#include <charconv>
 #include <cmath>
 #include <cwchar>
 #include <optional>
@@ -84,6 +85,36 @@ int Text(const CString& line, int position, const wchar_t* key, CString& out)
     return CTDSRaw::GetField(FieldsOf(line), position, key, out, 1);
 }
 
+// A value that is a plain decimal number and nothing else ("-12.345"), read
+// as swscanf reads it (both round correctly); false leaves the rest of the
+// forms (exponents, blanks, trailing text) to swscanf.
+bool PlainDecimal(const CString& text, double& out)
+{
+    const wchar_t* p = text.GetString();
+    const int n = text.GetLength();
+    if (n == 0 || n > 40)
+        return false;
+    char ascii[48];
+    int digits = 0;
+    bool point = false;
+    for (int i = 0; i < n; ++i) {
+        const wchar_t c = p[i];
+        if (c >= L'0' && c <= L'9')
+            ++digits;
+        else if (c == L'.' && !point)
+            point = true;
+        else if (!((c == L'-' || c == L'+') && i == 0))
+            return false;
+        ascii[i] = static_cast<char>(c);
+    }
+    if (digits == 0)
+        return false;
+    ascii[n] = 0;
+    const char* begin = ascii[0] == '+' ? ascii + 1 : ascii;
+    const auto r = std::from_chars(begin, ascii + n, out, std::chars_format::fixed);
+    return r.ec == std::errc() && r.ptr == ascii + n;
+}
+
 // A keyed number: an empty value leaves out as it was and does not fail; a
 // value that does not begin with a number fails.
 int Number(const CString& line, int position, const wchar_t* key, double& out)
@@ -93,7 +124,7 @@ int Number(const CString& line, int position, const wchar_t* key, double& out)
     if (text.IsEmpty())
         return result;
     double value = 0.0;
-    if (std::swscanf(text, L"%lf", &value) != 1 || !std::isfinite(value))
+    if (!PlainDecimal(text, value) && (std::swscanf(text, L"%lf", &value) != 1 || !std::isfinite(value)))
         return 0;
     out = value;
     return result;

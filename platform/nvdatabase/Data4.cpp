@@ -21,6 +21,8 @@ constexpr unsigned kMaxFields = 255;
 constexpr unsigned kMaxRecordLen = 65535;
 constexpr long kMaxRecords = 0x7FFFFFFF;
 constexpr char kEof = 0x1A;
+// Held appended records are written out once they take this much memory.
+constexpr size_t kMaxTailBytes = size_t{32} << 20;
 
 bool readAt(int fd, void* buf, size_t n, off_t off) {
   char* p = static_cast<char*>(buf);
@@ -285,25 +287,49 @@ int DATA4::openFile(Code4& c, const std::string& name) {
 
 int DATA4::readRecord(long n, char* out) const {
   if (n < 1 || n > count) return r4entry;
+  if (inTail(n)) {
+    std::memcpy(out, tailRecord(n), recordLen);
+    return 0;
+  }
   return readAt(fd, out, recordLen, recordOffset(n)) ? 0 : e4read;
+}
+
+int DATA4::syncTail() {
+  if (tailFrom == 0) return 0;
+  tail.push_back(kEof);
+  const bool written = writeAt(fd, tail.data(), tail.size(), recordOffset(tailFrom));
+  tail.pop_back();
+  if (!written) return fail(e4write);
+  off_t end = recordOffset(count + 1) + 1;
+  if (fileLen > end && ftruncate(fd, end) != 0) return fail(e4write);
+  fileLen = end;
+  tail.clear();
+  tailFrom = 0;
+  return 0;
 }
 
 int DATA4::forEachRecord(const std::function<bool(long, const char*)>& f) const {
   // Chunks of up to a megabyte, but never more than the table holds: a
   // small table is opened often and needs no megabyte cleared for it.
-  const long perChunk = std::max<long>(1, std::min<long>(count, (1 << 20) / static_cast<long>(recordLen)));
+  // Records held by write-behind are not in the file yet.
+  const long inFile = tailFrom > 0 ? tailFrom - 1 : count;
+  const long perChunk = std::max<long>(1, std::min<long>(inFile, (1 << 20) / static_cast<long>(recordLen)));
   std::vector<char> buf(static_cast<size_t>(perChunk) * recordLen);
-  for (long first = 1; first <= count; first += perChunk) {
-    long n = std::min(perChunk, count - first + 1);
+  for (long first = 1; first <= inFile; first += perChunk) {
+    long n = std::min(perChunk, inFile - first + 1);
     if (!readAt(fd, buf.data(), static_cast<size_t>(n) * recordLen, recordOffset(first))) return e4read;
     for (long i = 0; i < n; ++i)
       if (!f(first + i, buf.data() + static_cast<size_t>(i) * recordLen)) return 0;
   }
+  for (long n = inFile + 1; n <= count; ++n)
+    if (!f(n, tailRecord(n))) return 0;
   return 0;
 }
 
 int DATA4::writeHeaderCount() {
   if (readOnly) return e4write;
+  // The count written never runs ahead of the records in the file.
+  if (syncTail() != 0) return e4write;
   unsigned char b[7];
   putDate(b);
   put32(b + 3, static_cast<uint32_t>(count));
@@ -391,7 +417,10 @@ int DATA4::writeCurrent() {
   if (readOnly) return fail(e4write);
   int rc = checkUnique(rec.data(), recNo);
   if (rc != 0) return rc;
-  if (!writeAt(fd, rec.data(), recordLen, recordOffset(recNo))) return fail(e4write);
+  if (inTail(recNo))
+    std::memcpy(tailRecord(recNo), rec.data(), recordLen);
+  else if (!writeAt(fd, rec.data(), recordLen, recordOffset(recNo)))
+    return fail(e4write);
   indexRemove(disk.data(), recNo);
   indexAdd(rec.data(), recNo);
   disk = rec;
@@ -433,6 +462,7 @@ int DATA4::closeTable() {
   if (!readOnly) {
     int w = writeCurrent();
     if (w != 0) rc = w;  // a record its unique tag refuses is dropped
+    if (syncTail() != 0 && rc == 0) rc = e4write;
     if (headerDirty && writeHeaderCount() != 0 && rc == 0) rc = e4write;
     if (fdatasync(fd) != 0 && rc == 0) rc = e4write;
   }
@@ -738,15 +768,27 @@ int Data4::append() {
     return r4unique;
   }
   long n = d->count + 1;
-  // The record and its end-of-file marker in one write, from a buffer kept
-  // with the table: a bulk run appends tens of thousands of points.
-  d->appendBuf.resize(d->recordLen + 1);
-  std::memcpy(d->appendBuf.data(), d->rec.data(), d->recordLen);
-  d->appendBuf[d->recordLen] = kEof;
-  if (!writeAt(d->fd, d->appendBuf.data(), d->appendBuf.size(), d->recordOffset(n))) return d->fail(e4write);
-  off_t end = d->recordOffset(n + 1) + 1;
-  if (d->fileLen > end && ftruncate(d->fd, end) != 0) return d->fail(e4write);
-  d->fileLen = end;
+  // Held records go first: the file never gets a gap before a record.
+  if (d->tailFrom != 0 && (!d->writeBehind || d->tail.size() + d->recordLen > kMaxTailBytes) &&
+      d->syncTail() != 0)
+    return e4write;
+  if (d->writeBehind) {
+    if (d->tailFrom == 0) {
+      d->tailFrom = n;
+      d->tail.reserve(std::min<size_t>(kMaxTailBytes, size_t{1} << 20));
+    }
+    d->tail.insert(d->tail.end(), d->rec.begin(), d->rec.end());
+  } else {
+    // The record and its end-of-file marker in one write, from a buffer
+    // kept with the table: a bulk run appends tens of thousands of points.
+    d->appendBuf.resize(d->recordLen + 1);
+    std::memcpy(d->appendBuf.data(), d->rec.data(), d->recordLen);
+    d->appendBuf[d->recordLen] = kEof;
+    if (!writeAt(d->fd, d->appendBuf.data(), d->appendBuf.size(), d->recordOffset(n))) return d->fail(e4write);
+    off_t end = d->recordOffset(n + 1) + 1;
+    if (d->fileLen > end && ftruncate(d->fd, end) != 0) return d->fail(e4write);
+    d->fileLen = end;
+  }
   d->count = n;
   // The header's count is written by the next flush or close, not here: an
   // open counts the whole records from the file's length, so a program that
@@ -772,6 +814,14 @@ int Data4::flush() {
   if (d->headerDirty && d->writeHeaderCount() != 0) return d->fail(e4write);
   if (fdatasync(d->fd) != 0) return d->fail(e4write);
   return 0;
+}
+
+int Data4::writeBehind(int on) {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen) return e4parm;
+  if (d->readOnly) return 0;
+  d->writeBehind = on != 0;
+  return on ? 0 : d->syncTail();
 }
 
 int Data4::refreshRecord() {
@@ -807,6 +857,7 @@ int Data4::pack() {
   DATA4* d = data_.get();
   NVDB_PREPARE(d);
   if (d->readOnly) return d->fail(e4write);
+  if (d->syncTail() != 0) return e4write;
   std::vector<unsigned char> bytes(d->headerLen);
   if (!readAt(d->fd, bytes.data(), d->headerLen, 0)) return d->fail(e4read);
   long kept = 0;

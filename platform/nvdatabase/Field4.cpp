@@ -1,5 +1,6 @@
 // Engine strings and fields of the current record: assignment and reading as
 // text, integer, double and logical.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,9 +27,11 @@ void formatDouble(char* dst, unsigned width, unsigned dec, double value) {
     return;
   }
   if (value == 0) value = 0;  // no "-0.00"
+  // to_chars writes what printf's "%.*f" writes in the C locale, without
+  // the locale and stream machinery: a bulk run stores three per point.
   char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(dec), value);
-  if (n >= static_cast<int>(sizeof buf)) n = -1;
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, static_cast<int>(dec));
+  const int n = r.ec == std::errc() ? static_cast<int>(r.ptr - buf) : -1;
   putNumber(dst, width, buf, n);
 }
 

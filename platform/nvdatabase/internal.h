@@ -112,6 +112,12 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   std::vector<char> rec;   // the current record as the caller sees it
   std::vector<char> disk;  // the current record as the file holds it
   std::vector<char> appendBuf;  // a record and its end-of-file marker on their way to the file
+  // Write-behind (Data4::writeBehind): the records appended meanwhile, from
+  // record tailFrom to count, kept in memory until syncTail puts them in
+  // the file in one write. tailFrom 0: none held.
+  bool writeBehind = false;
+  long tailFrom = 0;
+  std::vector<char> tail;
   long recNo = 0;          // 1..count; count + 1 at the end of file
   bool changed = false;
   bool appending = false;
@@ -130,6 +136,12 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
 
   off_t recordOffset(long n) const { return static_cast<off_t>(headerLen) + static_cast<off_t>(n - 1) * recordLen; }
   int readRecord(long n, char* out) const;
+  bool inTail(long n) const { return tailFrom > 0 && n >= tailFrom && n <= count; }
+  char* tailRecord(long n) { return tail.data() + static_cast<size_t>(n - tailFrom) * recordLen; }
+  const char* tailRecord(long n) const { return tail.data() + static_cast<size_t>(n - tailFrom) * recordLen; }
+  // Writes the held records and the end-of-file marker after them: 0, or
+  // e4write with the records still held.
+  int syncTail();
   // Calls f for every whole record in record order; stops early when f gives false.
   int forEachRecord(const std::function<bool(long, const char*)>& f) const;
   int writeHeaderCount();

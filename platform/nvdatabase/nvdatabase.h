@@ -328,6 +328,14 @@ class Data4 {
   int flush();
   // Re-reads the current record from the file, dropping pending changes.
   int refreshRecord();
+  // On (a bulk run that flushes once at its end): records appended from now
+  // on are held in memory, where reads and changes find them, and reach
+  // the file together at the next flush, at close, when they grow large,
+  // or when this is switched off (0, or e4write). What was already in the
+  // file is read and written as always. A program that dies meanwhile
+  // leaves the table as it was before the held records: whole, its count
+  // recovered at open.
+  int writeBehind(int on);
 
   void deleteRec();
   void recall();

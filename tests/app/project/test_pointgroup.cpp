@@ -3,6 +3,9 @@
 // point store on top of it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "../../nvtools/support/TempDir.h"
 #include "ProjectTestApp.h"
 #include "app/project/CgPointsKV.h"
@@ -115,6 +118,46 @@ TEST_F(PointGroup, DeletedPointStaysGoneAndRewrittenPointKeepsOneRecord)
     ASSERT_NE(store.FindPoint(L"10"), nullptr);
     EXPECT_DOUBLE_EQ(store.FindPoint(L"10")->getElevation(), 9.0);
     EXPECT_EQ(store.FindPoint(L"10")->getCode(), CString(L"C"));
+}
+
+// A bulk run turns flushing off: its new points wait in memory and reach
+// the table together, both when flushing is switched on again and when a
+// run that never gets there drops the group (the close writes them).
+TEST_F(PointGroup, BulkRunWritesItsPointsWhenFlushingReturnsOrTheGroupCloses)
+{
+    for (const bool switchedOn : {true, false}) {
+        SCOPED_TRACE(switchedOn);
+        std::remove(dir.file("Job1.dbf").c_str());
+        std::remove(dir.file("Job1.kvx").c_str());
+        CgPointsKV* group = Bind();
+        group->SetAutoFlush(0);
+        for (int i = 1; i <= 50; ++i) {
+            const CString name = W(std::to_string(i));
+            Pnt p = Field(name, i, 2.0 * i, 0.5 * i, L"TOPO");
+            ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
+        const auto size = std::filesystem::file_size(dir.file("Job1.dbf"));
+        Pnt again = Field(L"7", 70.0, 80.0, 90.0, L"MOVED");
+        ASSERT_EQ(store.StorePoint(&again, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        ASSERT_EQ(store.DeletePoint(store.FindPoint(L"8"), 0), 1);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("Job1.dbf")), size);
+        if (switchedOn) {
+            group->SetAutoFlush(1);
+            EXPECT_GT(std::filesystem::file_size(dir.file("Job1.dbf")), size);
+        }
+
+        group = Bind();
+        group->LoadAllPoints();
+        EXPECT_EQ(store.GetPointCount(), 49);
+        EXPECT_EQ(group->GetTable()->RecCount(), 49);
+        EXPECT_EQ(store.FindPoint(L"8"), nullptr);
+        ASSERT_NE(store.FindPoint(L"7"), nullptr);
+        EXPECT_DOUBLE_EQ(store.FindPoint(L"7")->getElevation(), 90.0);
+        EXPECT_EQ(store.FindPoint(L"7")->getCode(), CString(L"MOVED"));
+        ASSERT_NE(store.FindPoint(L"50"), nullptr);
+        EXPECT_DOUBLE_EQ(store.FindPoint(L"50")->getEasting(), 100.0);
+        store.ReleasePoints();
+    }
 }
 
 TEST_F(PointGroup, OldLeftAlignedNamesAreReadAndRightAligned)

@@ -290,6 +290,97 @@ TEST_F(Table, UnflushedAppendsSurviveACrashAndTheCountFollowsOnFlush) {
   EXPECT_EQ(readBytes(path("run.dbf"))[4], 4);
 }
 
+// Write-behind holds a bulk run's new records in memory: movers, changes,
+// deletes, tag seeks and relation views find them there, the file keeps
+// its last whole state until the flush (a program that dies meanwhile
+// leaves the table as before), and every way out writes them: flush,
+// switching it off, pack and close.
+TEST_F(Table, WriteBehindHoldsNewRecordsUntilFlushAndEveryWayOutWritesThem) {
+  const size_t header = 32 + 4 * 32 + 1, reclen = 26;
+  const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  enum Exit { kFlush, kSwitchOff, kPack, kClose };
+  for (Exit exit : {kFlush, kSwitchOff, kPack, kClose}) {
+    SCOPED_TRACE(exit);
+    const std::string file = "wb" + std::to_string(exit) + ".dbf";
+    {
+      Data4 d;
+      ASSERT_EQ(d.create(cb, path(file).c_str(), kKinds, tags), 0);
+      Field4 name(d, "NAME"), count(d, "COUNT");
+      // One record in the file before the run: changed in place as always.
+      ASSERT_EQ(d.appendStart(), 0);
+      name.assign("P0");
+      ASSERT_EQ(d.append(), 0);
+      ASSERT_EQ(d.flush(), 0);
+      const auto before = readBytes(path(file));
+      ASSERT_EQ(before.size(), header + reclen + 1);
+
+      ASSERT_EQ(d.writeBehind(1), 0);
+      for (int i = 1; i <= 4; ++i) {
+        ASSERT_EQ(d.appendStart(), 0);
+        name.assign(("P" + std::to_string(i)).c_str());
+        count.assignLong(i);
+        ASSERT_EQ(d.append(), 0);
+      }
+      ASSERT_EQ(d.appendStart(), 0);
+      name.assign("P2");
+      EXPECT_EQ(d.append(), r4unique);  // the unique tag sees held records
+      EXPECT_EQ(readBytes(path(file)), before);
+      EXPECT_EQ(d.recCount(), 5);
+      // Change a held record, delete another, through a seek of the tag.
+      ASSERT_EQ(d.select("NAME_TAG"), 0);
+      ASSERT_EQ(d.seek("P3"), 0);
+      count.assignLong(33);
+      ASSERT_EQ(d.seek("P4"), 0);
+      d.deleteRec();
+      ASSERT_EQ(d.seek("P0"), 0);
+      count.assignLong(7);
+      ASSERT_EQ(d.go(4), 0);
+      EXPECT_EQ(static_cast<long>(count), 33);
+      ASSERT_EQ(d.go(5), 0);
+      EXPECT_TRUE(d.deleted());
+      // The file holds the record before the run, changed, and nothing more.
+      auto now = readBytes(path(file));
+      ASSERT_EQ(now.size(), header + reclen + 1);
+      EXPECT_EQ(std::string(now.begin() + header + 9, now.begin() + header + 15), "     7");
+      Relate4set view(d);
+      ASSERT_EQ(view.top(), 0);
+      EXPECT_EQ(view.rowCount(), 5);
+      ASSERT_EQ(d.reindex(), 0);
+      ASSERT_EQ(d.seek("P1"), 0);
+
+      switch (exit) {
+        case kFlush: ASSERT_EQ(d.flush(), 0); break;
+        case kSwitchOff: ASSERT_EQ(d.writeBehind(0), 0); break;
+        case kPack: ASSERT_EQ(d.pack(), 0); break;
+        case kClose: ASSERT_EQ(d.close(), 0); break;
+      }
+      if (exit != kClose) {
+        EXPECT_EQ(readBytes(path(file)).size(), header + (exit == kPack ? 4 : 5) * reclen + 1);
+        ASSERT_EQ(d.close(), 0);
+      }
+    }
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path(file).c_str()), 0);
+    const long expected = exit == kPack ? 4 : 5;
+    EXPECT_EQ(d.recCount(), expected);
+    auto bytes = readBytes(path(file));
+    EXPECT_EQ(bytes[4], expected);
+    EXPECT_EQ(bytes.back(), 0x1A);
+    Field4 name(d, "NAME"), count(d, "COUNT");
+    const char* names[] = {"P0", "P1", "P2", "P3", "P4"};
+    const long counts[] = {7, 1, 2, 33, 4};
+    long n = 0;
+    for (int rc = d.top(); rc == 0; rc = d.skip(1), ++n) {
+      const long i = n;
+      EXPECT_EQ(trimmed(name), names[i]);
+      EXPECT_EQ(static_cast<long>(count), counts[i]);
+      EXPECT_EQ(d.deleted(), i == 4 ? 1 : 0);
+    }
+    EXPECT_EQ(n, expected);
+    ASSERT_EQ(d.close(), 0);
+  }
+}
+
 TEST_F(Table, HeaderCountDisagreeingWithLengthOpensWithTheWholeRecords) {
   makeTable("t.dbf", 5);
   auto bytes = readBytes(path("t.dbf"));
