@@ -121,7 +121,7 @@ BOOL CKestrovaApp::InitInstance()
     const int slash = module.ReverseFind(L'/');
     m_programPath = slash >= 0 ? module.Left(slash) : CString();
 
-    m_pT2 = new (std::nothrow) T2();
+    m_pT2 = CreateT2();
 
     if (CHiDpi* hiDpi = GetHiDpi())
         hiDpi->InitScaling();
@@ -195,6 +195,8 @@ BOOL CKestrovaApp::InitInstance()
 }
 
 void CKestrovaApp::FillColours() { InitColours(); }
+
+T2* CKestrovaApp::CreateT2() { return new (std::nothrow) T2(); }
 
 void CKestrovaApp::OnStartup()
 {

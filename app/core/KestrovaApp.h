@@ -488,6 +488,9 @@ protected:
     virtual CString GetInstanceLockFolder() const { return CString(); }
     // The folder the help look-up takes as the device's root; empty: "/".
     virtual CString GetSystemRoot() const { return CString(); }
+    // The total-station driver the application owns (null when it cannot be
+    // made); tests give one that connects their fake instrument quietly.
+    virtual T2* CreateT2();
 
     DECLARE_MESSAGE_MAP()
 

@@ -269,6 +269,9 @@ bool Chosen(const T2& t) { return t.GetModelCode() != T2::kNoModel; }
 
 int T2::HasLevelCommand() const { return m_row.levelRead.Present() ? 1 : 0; }
 int T2::HasLevelCheck() const { return m_row.levelCheck == 1 ? 1 : 0; }
+// While tracking the instrument follows the prism and its tilt is not
+// judged.
+int T2::IsLevelCheckActive() const { return HasLevelCheck() && m_trackingActive.load() == 0 ? 1 : 0; }
 int T2::HasLevelPrepare() const { return m_row.levelPrepare.Present() ? 1 : 0; }
 int T2::HasSearch() const { return Chosen(*this) && m_row.searchStart.Present() ? 1 : 0; }
 

@@ -250,6 +250,9 @@ public:
     // --- Capabilities of the current row (T2.cpp) ---
     int HasLevelCommand() const;
     int HasLevelCheck() const;
+    // 1 when the model checks its level before measuring and tracking is
+    // off: the read-out bar then reports an instrument out of level.
+    int IsLevelCheckActive() const;
     int HasLevelPrepare() const;
     int HasSearch() const;
     int SupportsSearchModes(int bits) const;
@@ -477,6 +480,12 @@ public:
     virtual int Connect(CWnd* progress);
     // Stops the threads (always joined) and closes the links.
     virtual void Disconnect(int silent);
+    // 1 (the default): a successful connect opens the level page on a model
+    // that reads its tilt, or prepares the level on one that only has a
+    // preparation command. 0 leaves that step out (tests connect the fake
+    // instrument without the modal page).
+    void SetLevelPageOnConnect(int on) { m_levelPageOnConnect = on ? 1 : 0; }
+    int GetLevelPageOnConnect() const { return m_levelPageOnConnect; }
     // Reconnects after a resume; 1 answered, else 0 and the reason.
     int SetupLink(CWnd* progress, CString* error);
     int IsConnected() const { return m_connected.load(); }
@@ -806,6 +815,7 @@ private:
     CString m_instrumentHost = L"127.0.0.1";
     int m_instrumentPort = 50000;
     DWORD m_replyTimeoutOverride = 0;
+    int m_levelPageOnConnect = 1;
     mutable std::mutex m_errorMutex;
     CString m_connectError;
 

@@ -8,11 +8,13 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCView.h"
+#include "app/mapview/SuspendRedraw.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2CfgSearchDlg.h"
 #include "app/tsui/T2DialogBar.h"
+#include "app/tsui/T2LevelDlg.h"
 #include "framework/CWnd.h"
 #include "ui/CLoadStr.h"
 
@@ -109,6 +111,18 @@ public:
         if (NDCView* map = app ? app->GetNDCView() : nullptr)
             if (map->ClearTargetArrow())
                 map->UpdateDisplay(0);
+    }
+    // Without a main window there is nothing to show the page over.
+    int ShowLevelPage(T2& driver) override
+    {
+        CWnd* main = AfxGetMainWnd();
+        if (!main || !main->GetSafeHwnd())
+            return 0;
+        CSuspendRedraw quiet;
+        CT2LevelDlg page(main);
+        page.SetDriver(&driver);
+        page.DoModal();
+        return 1;
     }
 };
 

@@ -7,6 +7,8 @@
 #include "compute/Shot.h"
 #include "core/CString.h"
 
+class T2;
+
 // One live observation as the status thread hands it on: degrees, degrees,
 // metres (unset -99999999.0), two further words, the new-sample flag and the
 // tick count (milliseconds) of the sample.
@@ -53,6 +55,10 @@ public:
     virtual void PostPulseShot(const Shot& shot) = 0;
     // The map's tracked-target arrow goes.
     virtual void ClearTargetArrow() = 0;
+    // The level page, modal, right after the driver connected an instrument
+    // that reads its tilt; the page registers itself as the driver's level
+    // window while it is open. 1 when it was shown.
+    virtual int ShowLevelPage(T2& driver) = 0;
 };
 
 // The program's host: the real windows of the running application.

@@ -208,6 +208,15 @@ int T2::Connect(CWnd* progress)
     if (result == 1)
         if (const HWND barWindow = m_barWindow.load())
             ::PostMessage(barWindow, WM_MOVE, 0, 0);
+    // The surveyor levels the instrument before the first measurement: a
+    // model that reads its tilt shows the level page, one that can only
+    // prepare its level check is told to.
+    if (result == 1 && m_levelPageOnConnect) {
+        if (HasLevelCommand())
+            Host().ShowLevelPage(*this);
+        else if (HasLevelPrepare())
+            SetLevelMode(3);
+    }
     if (own && own->GetSafeHwnd())
         own->DestroyWindow();
     return result;

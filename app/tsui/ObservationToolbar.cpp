@@ -9,6 +9,7 @@
 #include "app/gnss/G2Data.h"
 #include "app/gnss/G2Host.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/setup/LevelBubbleLogic.h"
 #include "app/totalstation/T2.h"
 #include "compute/Pnt.h"
 #include "framework/CDC.h"
@@ -259,6 +260,14 @@ void CObservationToolbar::FillTotalStationPages(Shot display, Shot reduced, cons
     su->FormatAngle(hz, display.hz, 0, 0, 0, -1);
     su->FormatAngle(zenith, display.zenith, 0, 0, 0, -1);
     int colour = 0;
+    // An instrument out of level (or with no usable tilt) speaks before its
+    // angles: they are not to be trusted.
+    CString levelMessage;
+    if (!message && t2 && t2->IsLevelCheckActive()) {
+        CLevelBubbleLogic level;
+        if (!level.Update(&levelMessage))
+            message = levelMessage.GetString();
+    }
     if (message) {
         hz = message;
         coord[0] = message;

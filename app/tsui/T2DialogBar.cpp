@@ -15,9 +15,11 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/SuspendRedraw.h"
+#include "app/setup/ProfileT2.h"
 #include "app/setup/SetupManager.h"
 #include "app/setup/TargetCollection.h"
 #include "app/setup/TargetDialogs.h"
+#include "app/totalstation/GPSSerial.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
 #include "framework/CDC.h"
@@ -43,6 +45,9 @@ constexpr UINT IDS_NO_SEARCH_REFLECTORLESS = 32110;
 constexpr UINT IDS_SEARCH_FAILED = 28448;
 constexpr UINT IDS_SEARCHING = 28320;
 constexpr UINT IDS_TARGET_HEIGHT = 28300;
+// The radio-remote model and the relay kind of its radio.
+constexpr UINT kModelRadioRemote = 0x20001;
+constexpr int kRadioRelay = 3;
 
 const UINT WM_G2_MESSAGE = RegisterWindowMessage(L"G2_Message");
 
@@ -431,18 +436,49 @@ void CT2DialogBar::OnGnssModeButton()
     ShowModeMenu();
 }
 
+CT2DialogBar::KeepFocus::KeepFocus() : m_focus(::GetFocus()) {}
+
+CT2DialogBar::KeepFocus::~KeepFocus()
+{
+    if (m_focus && ::GetFocus() != m_focus && ::IsWindow(m_focus) && ::IsWindowEnabled(m_focus) &&
+        ::IsWindowVisible(m_focus))
+        ::SetFocus(m_focus);
+}
+
 void CT2DialogBar::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
-void CT2DialogBar::OnUpdateConnected(CCmdUI* pCmdUI) { pCmdUI->Enable(m_driver && m_driver->IsConnected()); }
+void CT2DialogBar::OnUpdateConnected(CCmdUI* pCmdUI)
+{
+    KeepFocus keep;
+    pCmdUI->Enable(m_driver && m_driver->IsConnected());
+}
+
+int CT2DialogBar::IsSearchLinkUp() const
+{
+    if (!m_driver)
+        return 0;
+    // Behind the relay radio the search is what finds the instrument
+    // again: the open port is all the link it needs.
+    if (m_driver->GetModelCode() == kModelRadioRemote) {
+        CRadio* radio = m_driver->GetRadio();
+        if (radio && radio->GetEffectiveConnection(kModelRadioRemote) == kRadioRelay) {
+            CGPSSerial* port = m_driver->GetPort();
+            return port && port->IsOpen() ? 1 : 0;
+        }
+    }
+    return m_driver->IsConnected() ? 1 : 0;
+}
 
 void CT2DialogBar::OnUpdateSearch(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_driver && m_driver->IsConnected() && m_driver->HasSearch());
+    KeepFocus keep;
+    pCmdUI->Enable(IsSearchLinkUp() && m_driver->HasSearch());
     UpdateSearchButton();
 }
 
 void CT2DialogBar::OnUpdateTracking(CCmdUI* pCmdUI)
 {
+    KeepFocus keep;
     const bool connected = m_driver && m_driver->IsConnected();
     pCmdUI->Enable(connected && m_driver->IsStationOriented());
     if (!m_driver)
@@ -460,6 +496,7 @@ void CT2DialogBar::OnUpdateTracking(CCmdUI* pCmdUI)
 
 void CT2DialogBar::OnUpdateTarget(CCmdUI* pCmdUI)
 {
+    KeepFocus keep;
     pCmdUI->Enable(m_driver && m_driver->IsConnected());
     CBtn* button = GetButton(IDC_T2_TARGET);
     CKestrovaApp* app = App();

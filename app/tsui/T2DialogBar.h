@@ -198,6 +198,25 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Held by the update handlers of the bar's buttons, which run while the
+    // surveyor works elsewhere: whatever they change on the bar, the
+    // keyboard focus goes back to the window that had it, as long as that
+    // window can still take it (a button the handler disabled has passed
+    // the focus on to the next one).
+    class KeepFocus {
+    public:
+        KeepFocus();
+        ~KeepFocus();
+        KeepFocus(const KeepFocus&) = delete;
+        KeepFocus& operator=(const KeepFocus&) = delete;
+
+    private:
+        HWND m_focus;
+    };
+    // 1 when the search button's link is up: the instrument port is open
+    // for the radio-remote model behind its relay radio, else the driver is
+    // connected.
+    int IsSearchLinkUp() const;
     // The measurement of the current mode; 1 good.
     int RunModeMeasurement(CWnd* progress, int* status);
     // The hand-off of a good observation to the mode's next step.

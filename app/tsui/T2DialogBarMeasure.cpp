@@ -458,6 +458,7 @@ int CT2DialogBar::ComputeLastShotPoint(Pnt* out)
 
 void CT2DialogBar::OnUpdateMeasure(CCmdUI* pCmdUI)
 {
+    KeepFocus keep;
     CKestrovaApp* app = App();
     T2* t2 = app ? app->GetT2() : nullptr;
     bool ready = false;

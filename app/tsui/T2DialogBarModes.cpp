@@ -503,6 +503,7 @@ void CT2DialogBar::RunOptionItem(int mode, int item)
 
 void CT2DialogBar::OnUpdateModeButton(CCmdUI* pCmdUI)
 {
+    KeepFocus keep;
     CKestrovaApp* app = App();
     T2* t2 = app ? app->GetT2() : nullptr;
     pCmdUI->Enable(t2 && t2->IsConnected());
@@ -517,6 +518,7 @@ void CT2DialogBar::OnUpdateModeButton(CCmdUI* pCmdUI)
 
 void CT2DialogBar::OnUpdateGnssModeButton(CCmdUI* pCmdUI)
 {
+    KeepFocus keep;
     CKestrovaApp* app = App();
     G2* g2 = app ? app->GetG2() : nullptr;
     pCmdUI->Enable(g2 && g2->IsReceiverActive());

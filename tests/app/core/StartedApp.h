@@ -18,6 +18,7 @@
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/totalstation/T2.h"
 #include "core/files.h"
 #include "framework/DialogTemplate.h"
 #include "framework/TestDriver.h"
@@ -102,6 +103,16 @@ protected:
         return CString::FromUtf8((m_folder.programs / "KVLumoTS").string());
     }
     CString GetInstanceLockFolder() const override { return CString::FromUtf8(m_folder.root.string()); }
+    // Every robot of the fake instrument reads its tilt: the level page
+    // that follows a connect is left out unless a test asks for it
+    // (T2::SetLevelPageOnConnect), so a connect needs no dialog handler.
+    T2* CreateT2() override
+    {
+        T2* driver = CKestrovaApp::CreateT2();
+        if (driver)
+            driver->SetLevelPageOnConnect(0);
+        return driver;
+    }
 
 private:
     const kvtest::ProgramFolder& m_folder;

@@ -69,6 +69,11 @@ public:
         pulses.push_back(shot);
     }
     void ClearTargetArrow() override { ++arrowsCleared; }
+    int ShowLevelPage(T2&) override
+    {
+        ++levelPagesShown;
+        return 1;
+    }
 
     struct Tracked {
         double northing, easting, speed, azimuth;
@@ -86,6 +91,7 @@ public:
     int answerYes = 0;
     std::vector<unsigned> questions;
     int searchSettingsShown = 0;
+    int levelPagesShown = 0;
     std::vector<std::string> notes;
     int prismNotes = 0;
     std::vector<Tracked> tracked;

@@ -15,6 +15,7 @@
 
 #include "FakeInstrument.h"
 #include "FakeLinkEnvironment.h"
+#include "T2TestHost.h"
 #include "app/setup/ProfileT2.h"
 #include "app/totalstation/T2.h"
 #include "kits/CProgressWnd.h"
@@ -160,6 +161,32 @@ TEST_P(RobotTest, ConnectsWakesIdentifiesAndDisconnects)
     fake.Answer(5035, "%R1P,0,5035:0,1,4095");
     ASSERT_EQ(t.Connect(nullptr), 1);
     EXPECT_TRUE(t.GetRow().edmModes[5].command.Present());
+}
+
+// A robot that reads its tilt is levelled first: each successful connect
+// shows the level page, unless the page is declined; a failed connect shows
+// nothing.
+TEST_P(RobotTest, ConnectShowsTheLevelPageOfARobotThatReadsItsTilt)
+{
+    kvtest::T2TestHost host;
+    t.SetHost(&host);
+    ASSERT_EQ(t.HasLevelCommand(), 1);
+    AnswerWakeUp();
+    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+    EXPECT_EQ(host.levelPagesShown, 1);
+    t.Disconnect(1);
+
+    t.SetLevelPageOnConnect(0);
+    ASSERT_EQ(t.Connect(nullptr), 1);
+    EXPECT_EQ(host.levelPagesShown, 1);
+    t.Disconnect(1);
+
+    t.SetLevelPageOnConnect(1);
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
+    fake.Silence(111);
+    EXPECT_EQ(t.Connect(nullptr), 0);
+    EXPECT_EQ(host.levelPagesShown, 1);
+    t.SetHost(nullptr);
 }
 
 TEST_P(RobotTest, BusyWakeUpIsAskedAgainWithoutCountingAnAttempt)

@@ -304,6 +304,26 @@ TEST(ModelTable, SelectingAModelCopiesItsRow)
     EXPECT_EQ(T2::GetMakeName(0x30000), L"");
 }
 
+// The level check judges the instrument's tilt only for models that check
+// their level, and never while tracking (the instrument follows the prism).
+TEST(ModelTable, LevelCheckIsActiveForCheckingModelsWhileNotTracking)
+{
+    const struct {
+        UINT code;
+        int tracking;
+        int active;
+    } cases[] = {
+        {0x10001, 0, 1}, {0x10001, 1, 0}, {0x10000004, 0, 1}, {0x80001, 0, 0}, {0x80001, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << " tracking " << c.tracking);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(c.code, 0), 1);
+        t.SetTrackingActive(c.tracking);
+        EXPECT_EQ(t.IsLevelCheckActive(), c.active);
+    }
+}
+
 TEST(ModelTable, CapabilitiesFollowTheRowAndNoMakeHasNone)
 {
     T2 t;

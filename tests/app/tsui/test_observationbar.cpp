@@ -11,6 +11,7 @@
 #include "app/gnss/G2Data.h"
 #include "app/gnss/G2Host.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/totalstation/T2.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "draw/Canvas.h"
 
@@ -28,6 +29,11 @@ protected:
         ASSERT_NE(bar, nullptr);
         app.frame->ShowObservationToolbar(1);
         app.run.session.pump();
+        // The program starts on a robot that checks its level and has read
+        // no tilt yet; these pages are those of an instrument without the
+        // level check (the level verdict has tests of its own).
+        ASSERT_EQ(app.run.app->GetT2()->SelectModel(1, 0), 1);
+        ASSERT_EQ(app.run.app->GetT2()->IsLevelCheckActive(), 0);
     }
     void TearDown() override { kv::draw::release_font_caches(); }
     Shot Observation(double hz, double zenith, double slope)

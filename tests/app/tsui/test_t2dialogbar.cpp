@@ -159,6 +159,46 @@ TEST_F(Bar, ConnectingMovesTheBarFromTheNotConnectedToTheInstrumentLayout)
     EXPECT_EQ(bar()->GetCurrentMode(), 36);
 }
 
+// The idle updates change the bar's captions, images and enabled states
+// while the surveyor works elsewhere: the keyboard focus stays where it
+// was, and a button that goes disabled passes it on rather than keep it.
+TEST_F(Bar, UpdatesLeaveTheKeyboardFocusWhereItWas)
+{
+    Connect();
+    Orient();
+    bar()->OnInstrumentChanged();
+    // The bar as it stands beside the map: only a shown bar is updated.
+    frame()->SetUIMode(3);
+    session().idle();
+    if (!(bar()->GetStyle() & WS_VISIBLE))
+        bar()->SetWindowPos(nullptr, 0, 0, 110, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    session().idle();
+    CBtn* mode = bar()->GetButton(IDC_T2_MODE);
+    CBtn* measure = bar()->GetButton(IDC_T2_MEASURE);
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(measure, nullptr);
+
+    CWnd* view = frame()->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    view->SetFocus();
+    bar()->SetMeasurementMode(0);
+    session().idle();
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+
+    mode->SetFocus();
+    bar()->SetMeasurementMode(2);
+    session().idle();
+    EXPECT_EQ(::GetFocus(), mode->m_hWnd);
+    EXPECT_EQ(measure->IsWindowEnabled(), TRUE);
+
+    // Measuring is off in mode 36.
+    measure->SetFocus();
+    bar()->SetMeasurementMode(36);
+    session().idle();
+    EXPECT_EQ(measure->IsWindowEnabled(), FALSE);
+    EXPECT_NE(::GetFocus(), measure->m_hWnd);
+}
+
 TEST_F(Bar, ModeMenuWithoutOrientationAndWorkflowsReturnToTheDefault)
 {
     Connect();

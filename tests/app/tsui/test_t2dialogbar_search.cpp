@@ -10,6 +10,8 @@
 #include "../setup/ScanAppTest.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/setup/ProfileT2.h"
+#include "app/totalstation/GPSSerial.h"
 #include "app/tsui/T2DialogBar.h"
 
 using kv::ui::test::WindowDriver;
@@ -78,4 +80,48 @@ TEST_F(BarSearch, ADoublePressAsksBeforeSearchingAtOnce)
     // The lock was left alone.
     for (const std::string& r : scanner.Requests())
         EXPECT_EQ(r.find("18007,18007:0"), std::string::npos) << r;
+}
+
+// The radio-remote model behind its relay radio needs only its port open
+// for the search button; any other radio, or a closed port, needs the
+// driver connected.
+TEST_F(BarSearch, TheRelayRadioRemoteSearchesWhileItsPortIsOpen)
+{
+    CBtn* button = bar->GetButton(IDC_T2_SEARCH);
+    ASSERT_NE(button, nullptr);
+    auto update = [&] {
+        CCmdUI ui;
+        ui.m_nID = IDC_T2_SEARCH;
+        ui.m_pOther = button;
+        ui.DoUpdate(bar, FALSE);
+        return button->IsWindowEnabled() != FALSE;
+    };
+    EXPECT_TRUE(update());  // connected
+    t2().Disconnect(1);
+    ASSERT_EQ(t2().IsConnected(), 0);
+    ASSERT_EQ(t2().SelectModel(0x20001, 0), 1);
+    ASSERT_EQ(t2().HasSearch(), 1);
+    CRadio* radio = t2().GetRadio();
+    ASSERT_NE(radio, nullptr);
+    const struct {
+        const char* name;
+        int radio;
+        bool open;
+        bool enabled;
+    } cases[] = {
+        {"relay, port open", 3, true, true},
+        {"relay, port closed", 3, false, false},
+        {"plain radio, port open", 1, true, false},
+        {"radio of kind 7, port open", 7, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        radio->SetConnection(c.radio);
+        CGPSSerial* port = t2().GetPort();
+        if (c.open) {
+            ASSERT_EQ(port->Open(scanner.ComPort(), 9600, 8, 1, 0, 0, 0), CGPSSerial::kOpened);
+        }
+        EXPECT_EQ(update(), c.enabled);
+        port->Close();
+    }
 }
