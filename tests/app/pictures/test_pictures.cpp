@@ -679,6 +679,12 @@ const Case kCases[] = {
      [](PictureRun& r) {
          prompt(r, "prompt_message", IDCANCEL, [](CPrompt& p) { p.ShowMessage(L"Point 2001 stored."); });
      }},
+    {"prompt_message_check", kPortrait,
+     [](PictureRun& r) {
+         prompt(r, "prompt_message_check", IDCANCEL, [](CPrompt& p) {
+             p.ShowMessage(L"The staking list has no point left to stake.", L"Turn Off 'Use Staking List' option.");
+         });
+     }},
     {"prompt_question", kLandscape,
      [](PictureRun& r) {
          prompt(r, "prompt_question", IDOK,
