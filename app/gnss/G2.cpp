@@ -57,13 +57,32 @@ G2::~G2()
     m_referenceKnownDlg.reset();
     m_referenceAutoDlg.reset();
     m_terminalDlg.reset();
-    Disconnect(0);
+    // The application disconnects before it deletes the manager; by then
+    // its windows may be gone, so they are only touched for a connection
+    // that is somehow still open.
+    if (m_connected.load() == 1 || m_driver)
+        Disconnect(0);
     AttachSettings(nullptr);
 }
 
+namespace {
+constexpr UINT IDS_COORDSYS_TITLE = 26429;
+constexpr UINT kSolutionRtkFloat = 2048;
+constexpr UINT kSolutionRtkFixed = 32768;
+}  // namespace
+
 int G2::Connect()
 {
+    // A driver left from an earlier connection is never reused.
     Disconnect(0);
+    G2Host& host = Host();
+    // The first position is checked and converted with the project's own
+    // system, never with whichever one the service held before.
+    if (host.SetDictionaryFolder(m_position, CString(CLoadStr(IDS_COORDSYS_TITLE))) == 1) {
+        const int init = host.InitCoordSys(m_position);
+        if (init != 1)
+            return CompleteConnect(init);
+    }
     m_connected.store(0);
     m_nDisplayCounter = 0;
     m_csChecked.store(0);
@@ -74,24 +93,62 @@ int G2::Connect()
     m_connected.store(result == 1 ? 1 : 0);
     if (result == 1)
         m_config.ForgetLoggedTolerances();
+    if (m_driver)
+        AskAfterConnect();
+    return CompleteConnect(result);
+}
+
+void G2::AskAfterConnect()
+{
+    G2Host& host = Host();
+    if (m_bPromptRawLogging == 1 && m_config.GetModel().rawLogFormats != 0 && host.AskRawLogging() == 1)
+        host.ShowRawLogging();
+    const structProfileG2& profile = m_config.GetActiveProfile();
+    if (profile.Mode == CGPSConfig::ModeRover) {
+        G2Data data;
+        bool skipSheet = false;
+        // Corrections that already arrive were started outside the program:
+        // the reference-station check is armed and the sheet not needed.
+        if (m_driver->GetData(data) == 1 &&
+            (data.position.solutionType == kSolutionRtkFloat || data.position.solutionType == kSolutionRtkFixed) &&
+            m_bSkipModemSetting == 1) {
+            m_driver->SetCorrectionState(1);
+            skipSheet = true;
+        }
+        if (profile.Model != 0x400001 && profile.Model != 0x800008 && !skipSheet &&
+            m_driver->SupportsCorrections() == 1)
+            host.EditProfile(m_config);
+    } else if (profile.Mode == CGPSConfig::ModeReference) {
+        if (m_bShowGPSRefSetup == 1 && host.ShowReferenceNotice() == 1)
+            m_bShowGPSRefSetup = 0;
+    }
+}
+
+int G2::CompleteConnect(int result)
+{
     Host().NotifyBar();
-    if (result != 1)
+    if (result == 0)
         Disconnect(0);
     return result;
 }
 
 int G2::Disconnect(int powerOff)
 {
+    G2Host& host = Host();
+    host.ShowObservationToolbar(0);
     if (m_connected.load() != 1 && !m_driver)
         return 1;
-    if (m_driver && m_driver->IsLinkAlive() == 1 && m_driver->IsConnected())
-        m_driver->PowerOff();
-    (void)powerOff;
+    host.WaitCursor(1);
+    // A driver left without a connection (a failed connect) has no receiver
+    // to switch off; it is only deleted.
+    if (m_connected.load() == 1 && m_driver && m_driver->IsLinkAlive() == 1)
+        m_driver->PowerOff(powerOff);
     m_measuring = 0;
     m_autoRecordActive.store(0);
     m_connected.store(0);
     ReleaseDriver();
-    Host().NotifyBar();
+    host.NotifyBar();
+    host.WaitCursor(0);
     return 1;
 }
 

@@ -25,10 +25,16 @@ public:
     G2(const G2&) = delete;
     G2& operator=(const G2&) = delete;
 
-    // Creates the receiver driver for the profile in use and runs its
-    // connect task behind the wait dialog: 1 when connected. On failure it
-    // disconnects again.
+    // Loads the project's coordinate system, creates the receiver driver
+    // for the profile in use and runs its connect task behind the wait
+    // dialog, then asks what the connection needs (AskAfterConnect): 1 when
+    // connected. On failure it disconnects again.
     int Connect();
+    // The questions of a fresh connection, with a driver in place: raw-data
+    // logging (when the receiver logs and the setting asks), the rover's
+    // profile sheet for its correction link (unless corrections already
+    // arrive), the reference receiver's notice (until told not to show it).
+    void AskAfterConnect();
     // The driver factory (G2Factory.cpp): makes the driver of the active
     // model record's code and runs its connection task; 1 connected. On 0
     // no driver is left; a driver that already existed is deleted and 0
@@ -42,9 +48,11 @@ public:
     // Installs a driver made elsewhere (a replay, a test) with the manager's
     // hook; connected 1 counts it as connected.
     void AdoptDriver(G2BasePtr driver, int connected);
-    // Ends the receiver connection when there is one (powering the receiver
-    // off while its link lives) and deletes the driver; always safe, 1.
-    int Disconnect(int flag);
+    // Hides the observation tool bar and ends the receiver connection when
+    // there is one (the driver's power-off with powerOff, 1 switching the
+    // receiver off, while its link lives) and deletes the driver; always
+    // safe, 1.
+    int Disconnect(int powerOff);
     // The manager's settings back to their first values and the default
     // profiles in place of the profile set.
     void ResetState();
@@ -169,6 +177,8 @@ public:
     std::unique_ptr<CWnd> m_terminalDlg;
 
 private:
+    // The bar told of the new state; a failed connection disconnected.
+    int CompleteConnect(int result);
     // A snapshot of a connected receiver; 0 without one.
     int ReadSnapshot(G2Data& out) const;
     class ProfileSection;

@@ -109,7 +109,9 @@ public:
     virtual int Identify() { return 0; }
     // 1 when the receiver is in the program's working state.
     virtual int Initialize() { return 0; }
-    virtual int PowerOff() { return 0; }
+    // Stops the outputs on disconnect; switchOff 1 also switches the
+    // receiver off where it can be.
+    virtual int PowerOff(int /*switchOff*/) { return 0; }
     // 1 when the receiver switched its port to rate (bits per second).
     virtual int SetBaudRate(int rate)
     {

@@ -12,10 +12,12 @@
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
 #include "app/gnss/G2Data.h"
+#include "app/gnssui/GPSDlgLogCtrl.h"
 #include "app/gnssui/GPSDlgRefAuto.h"
 #include "app/gnssui/GPSDlgRefKnown.h"
 #include "app/gnssui/GPSMeasureDlg.h"
 #include "app/figures/Figures.h"
+#include "app/mainframe/Prompt.h"
 #include "app/mainframe/XGDialog.h"
 #include "app/mapview/NDCView.h"
 #include "app/rawdata/SvPnts.h"
@@ -253,6 +255,55 @@ int G2Host::RunToolbox()
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return 1;
+}
+
+namespace {
+constexpr UINT IDS_CONNECT_TITLE = 26418;
+constexpr UINT IDS_REFERENCE_CONNECTED = 26419;
+constexpr UINT IDS_ASK_RAW_LOGGING = 15141;
+constexpr UINT IDS_DO_NOT_ASK_AGAIN = 15455;
+}  // namespace
+
+int G2Host::SetDictionaryFolder(CGPSPosition& service, const CString& title)
+{
+    return service.SetDictionaryFolder(title);
+}
+
+int G2Host::InitCoordSys(CGPSPosition& service) { return service.InitCoordSys(1, 0); }
+
+int G2Host::AskRawLogging()
+{
+    CPrompt prompt{CString(CLoadStr(IDS_CONNECT_TITLE))};
+    return prompt.AskYesNo(CString(CLoadStr(IDS_ASK_RAW_LOGGING)), 1) == 1 ? 1 : 0;
+}
+
+void G2Host::ShowRawLogging()
+{
+    CGPSDlgLogCtrl dlg;
+    dlg.DoModal();
+}
+
+void G2Host::EditProfile(CGPSConfig& profiles) { profiles.EditProfile(); }
+
+int G2Host::ShowReferenceNotice()
+{
+    CPrompt prompt{CString(CLoadStr(IDS_CONNECT_TITLE))};
+    prompt.ShowNotice(CString(CLoadStr(IDS_REFERENCE_CONNECTED)), CString(CLoadStr(IDS_DO_NOT_ASK_AGAIN)), nullptr,
+                      594, 628);
+    return prompt.GetCheck();
+}
+
+void G2Host::ShowObservationToolbar(int show)
+{
+    CKestrovaApp* app = App();
+    if (CMainFrame* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
+        frame->ShowObservationToolbar(show);
+}
+
+void G2Host::WaitCursor(int on)
+{
+    if (CKestrovaApp* app = App())
+        app->DoWaitCursor(on ? 1 : -1);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include "core/CString.h"
 #include "core/wintypes.h"
 
+class CGPSConfig;
+class CGPSPosition;
 class Pnt;
 struct G2DataStatistics;
 
@@ -60,6 +62,29 @@ public:
     // The handheld's receiver toolbox, run to its end: 0 when it could not
     // be started.
     virtual int RunToolbox();
+
+    // What a connection asks of the surveyor. The running program shows its
+    // prompts and dialogs; tests answer them.
+    // Points the conversion service at the coordinate-system dictionaries:
+    // 1 set, 0 not (the surveyor has been told, under title).
+    virtual int SetDictionaryFolder(CGPSPosition& service, const CString& title);
+    // Loads the project's coordinate system and geoid into the service,
+    // offering the selection when they cannot be loaded: 1 usable or
+    // offered, anything else ends the connection.
+    virtual int InitCoordSys(CGPSPosition& service);
+    // Asks whether the receiver's raw-data logging is to be set up: 1 yes.
+    virtual int AskRawLogging();
+    // The raw-data logging dialog, modal.
+    virtual void ShowRawLogging();
+    // The profile sheet, on the rover's correction link.
+    virtual void EditProfile(CGPSConfig& profiles);
+    // The notice that the reference receiver is connected: 1 when the
+    // surveyor ticked that it is not to be shown again.
+    virtual int ShowReferenceNotice();
+    // The main window's observation tool bar shown (1) or hidden (0).
+    virtual void ShowObservationToolbar(int show);
+    // The wait cursor on (1) or off (0), nested.
+    virtual void WaitCursor(int on);
 
     // Automatic recording's way into the job. The new point's name (the next
     // point identifier, empty when there is none), description (the topo

@@ -57,7 +57,7 @@ public:
     // --- Connection ---
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override { return StopOutputs() == 1 ? 1 : 0; }
+    int PowerOff(int /*switchOff*/) override { return StopOutputs() == 1 ? 1 : 0; }
     int SetAntenna() override { return SetAntennaChecked(nullptr); }
     // message (may be null): set when the receiver's firmware does not know
     // the antenna sent; that counts as a failure.

@@ -31,7 +31,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override { return 1; }
+    int PowerOff(int /*switchOff*/) override { return 1; }
     int SetAntenna() override { return 1; }
     int SetElevationMask(int degrees) override
     {

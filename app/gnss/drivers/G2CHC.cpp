@@ -312,7 +312,7 @@ int G2CHC::Initialize()
     return 1;
 }
 
-int G2CHC::PowerOff() { return G2PowerOffByStopOutputs(*this); }
+int G2CHC::PowerOff(int /*switchOff*/) { return G2PowerOffByStopOutputs(*this); }
 
 void G2CHC::ConfigureBoardOutputs()
 {

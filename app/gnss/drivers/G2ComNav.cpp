@@ -100,7 +100,7 @@ int G2ComNav::Initialize()
     return 1;
 }
 
-int G2ComNav::PowerOff() { return G2PowerOffByStopOutputs(*this); }
+int G2ComNav::PowerOff(int /*switchOff*/) { return G2PowerOffByStopOutputs(*this); }
 
 int G2ComNav::SetElevationMask(int degrees)
 {

@@ -32,7 +32,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override;
+    int PowerOff(int switchOff) override;
     int SetAntenna() override { return 1; }
     int SetElevationMask(int degrees) override;
     int QueryReceiverInfo() override;

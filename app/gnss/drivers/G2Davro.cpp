@@ -110,9 +110,11 @@ int G2Davro::Initialize()
     return 1;
 }
 
-int G2Davro::PowerOff()
+int G2Davro::PowerOff(int switchOff)
 {
     const int stopped = StopOutputs();
+    if (switchOff != 1)
+        return stopped == 1 ? 1 : 0;
     return stopped == 1 && SendSentence("$PDVRS,PWR,0") == 0 ? 1 : 0;
 }
 

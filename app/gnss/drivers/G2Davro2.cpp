@@ -354,7 +354,7 @@ int G2Davro2::Initialize()
     return 1;
 }
 
-int G2Davro2::PowerOff() { return PowerOffSwitch(1); }
+int G2Davro2::PowerOff(int switchOff) { return PowerOffSwitch(switchOff); }
 
 int G2Davro2::PowerOffSwitch(int switchOff)
 {

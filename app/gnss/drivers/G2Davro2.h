@@ -52,7 +52,7 @@ public:
     // --- Operations ---
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override;
+    int PowerOff(int switchOff) override;
     int PowerOffSwitch(int switchOff);
     int SetAntenna() override;
     int SetElevationMask(int degrees) override;

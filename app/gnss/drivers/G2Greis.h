@@ -41,7 +41,7 @@ public:
     // --- Common operations ---
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override { return PowerOffSwitch(1); }
+    int PowerOff(int switchOff) override { return PowerOffSwitch(switchOff); }
     int PowerOffSwitch(int powerDown);
     int StartOutputs() override;
     int StopOutputs() override;

@@ -82,7 +82,7 @@ public:
     // --- Receiver operations ---
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override { return PowerOffReceiver(0); }
+    int PowerOff(int switchOff) override { return PowerOffReceiver(switchOff); }
     // off 1: the receiver is shut down after its settings were saved.
     int PowerOffReceiver(int off);
     int SetBaudRate(int rate) override;

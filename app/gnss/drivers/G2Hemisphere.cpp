@@ -77,7 +77,7 @@ int G2Hemisphere::Initialize()
     return 1;
 }
 
-int G2Hemisphere::PowerOff() { return G2PowerOffByStopOutputs(*this); }
+int G2Hemisphere::PowerOff(int /*switchOff*/) { return G2PowerOffByStopOutputs(*this); }
 
 int G2Hemisphere::SetElevationMask(int degrees)
 {

@@ -26,7 +26,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override;
+    int PowerOff(int switchOff) override;
     int SetAntenna() override { return 1; }
     // Sends the selected tolerance set's mask (degrees; degrees when there is
     // no profile); 1.

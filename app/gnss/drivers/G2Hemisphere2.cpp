@@ -122,7 +122,7 @@ int G2Hemisphere2::Initialize()
     return 1;
 }
 
-int G2Hemisphere2::PowerOff() { return G2PowerOffByStopOutputs(*this); }
+int G2Hemisphere2::PowerOff(int /*switchOff*/) { return G2PowerOffByStopOutputs(*this); }
 
 int G2Hemisphere2::SetBaudRate(int rate)
 {

@@ -41,7 +41,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override;
+    int PowerOff(int switchOff) override;
     int SetBaudRate(int rate) override;
     int SetAntenna() override { return 1; }
     int SetElevationMask(int degrees) override;

@@ -213,7 +213,7 @@ int G2NMEA::Initialize()
     return 1;
 }
 
-int G2NMEA::PowerOff() { return G2PowerOffByStopOutputs(*this); }
+int G2NMEA::PowerOff(int /*switchOff*/) { return G2PowerOffByStopOutputs(*this); }
 
 int G2NMEA::RequestSourcetable(int argument)
 {

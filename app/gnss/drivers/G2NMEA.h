@@ -21,7 +21,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override;
+    int PowerOff(int switchOff) override;
     int SetAntenna() override { return 1; }
     int SetDynamics() override { return 1; }
     int RequestSourcetable(int argument) override;

@@ -42,7 +42,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override { return PowerOffReceiver(1); }
+    int PowerOff(int switchOff) override { return PowerOffReceiver(switchOff); }
     int PowerOffReceiver(int switchOff);
     int SetBaudRate(int rate) override;
     int SetAntenna() override;

@@ -180,7 +180,7 @@ int G2TBD900::Initialize()
     return 1;
 }
 
-int G2TBD900::PowerOff() { return StopOutputs() == 1 ? 1 : 0; }
+int G2TBD900::PowerOff(int /*switchOff*/) { return StopOutputs() == 1 ? 1 : 0; }
 
 int G2TBD900::SetAntenna()
 {

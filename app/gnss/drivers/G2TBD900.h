@@ -39,7 +39,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override;
+    int PowerOff(int switchOff) override;
     int SetAntenna() override;
     int SetElevationMask(int degrees) override;
     int QueryReceiverInfo() override;

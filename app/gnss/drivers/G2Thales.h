@@ -22,7 +22,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override { return PowerOffReceiver(1); }
+    int PowerOff(int switchOff) override { return PowerOffReceiver(switchOff); }
     int PowerOffReceiver(int powerOff);
     int SetAntenna() override;
     int SetElevationMask(int degrees) override;

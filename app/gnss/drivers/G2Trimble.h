@@ -29,7 +29,7 @@ public:
 
     int Identify() override;
     int Initialize() override;
-    int PowerOff() override { return PowerOffReceiver(1); }
+    int PowerOff(int switchOff) override { return PowerOffReceiver(switchOff); }
     int PowerOffReceiver(int switchOff);
     int SetAntenna() override;
     int SetElevationMask(int degrees) override;

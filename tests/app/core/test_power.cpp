@@ -3,6 +3,7 @@
 #include "app/core/DlgReconnect.h"
 #include "app/gnss/G2.h"
 #include "tests/app/gnss/DemoDriverHost.h"
+#include "tests/app/gnss/QuietG2Host.h"
 #include "app/mainframe/Prompt.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/InstProfDlg.h"
@@ -281,6 +282,8 @@ TEST_F(Power, GnssDemoStillAnsweringAfterResumeNeedsNothing)
     G2* g2 = a().GetG2();
     kvtest::DemoDriverHost host(folder.programs);
     g2->SetDriverHost(&host);
+    kvtest::QuietG2Host quiet;
+    g2->SetHost(&quiet);
     const int demo = g2->GetConfig()->AddProfile(L"Demo receiver", CGPSConfig::ModeDemo);
     g2->GetConfig()->SetProfileOfMode(CGPSConfig::ModeDemo, demo);
     g2->GetConfig()->SelectProfileOfMode(CGPSConfig::ModeDemo);
@@ -301,6 +304,7 @@ TEST_F(Power, GnssDemoStillAnsweringAfterResumeNeedsNothing)
     EXPECT_EQ(g2->IsConnected(), 1);
     g2->Disconnect(0);
     g2->SetDriverHost(nullptr);
+    g2->SetHost(nullptr);
 }
 
 TEST_F(Power, GnssRoverThatCannotConnectFailsAndAsks)
@@ -308,6 +312,8 @@ TEST_F(Power, GnssRoverThatCannotConnectFailsAndAsks)
     G2* g2 = a().GetG2();
     kvtest::DemoDriverHost host(folder.programs);
     g2->SetDriverHost(&host);
+    kvtest::QuietG2Host quiet;
+    g2->SetHost(&quiet);
     const int rover = g2->GetConfig()->AddProfile(L"Base rover", CGPSConfig::ModeRover);
     g2->GetConfig()->SetProfileOfMode(CGPSConfig::ModeRover, rover);
     a().SetInstType(4);
@@ -321,6 +327,7 @@ TEST_F(Power, GnssRoverThatCannotConnectFailsAndAsks)
     EXPECT_EQ(g2->GetConfig()->GetCurrentIndex(), rover);
     EXPECT_EQ(g2->IsConnected(), 0);
     g2->SetDriverHost(nullptr);
+    g2->SetHost(nullptr);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "../core/StartedApp.h"
 #include "DemoDriverHost.h"
+#include "QuietG2Host.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgRadio.h"
@@ -50,13 +51,19 @@ std::vector<int> Commands(const CMenu1Dlg& menu)
 }
 
 struct ConfigMenu : kvtest::StartedAppTest {
-    ConfigMenu() { g2().SetDriverHost(&driverHost); }
+    ConfigMenu()
+    {
+        g2().SetDriverHost(&driverHost);
+        g2().SetHost(&g2Host);
+    }
     ~ConfigMenu() override
     {
         g2().Disconnect(0);
         g2().SetDriverHost(nullptr);
+        g2().SetHost(nullptr);
     }
     kvtest::DemoDriverHost driverHost{folder.programs};
+    kvtest::QuietG2Host g2Host;
     G2& g2() { return *app().GetG2(); }
     CGPSConfig& config() { return *g2().GetConfig(); }
     structProfileG2& active() { return config().GetActiveProfile(); }

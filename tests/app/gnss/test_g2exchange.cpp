@@ -337,7 +337,7 @@ TEST(G2Exchange, EveryReceiverOperationDefaultsToNotDone)
     CString name;
     const int values[7] = {};
     int status = 2;
-    const int results[] = {base.Identify(), base.Initialize(), base.PowerOff(), base.SetBaudRate(9600),
+    const int results[] = {base.Identify(), base.Initialize(), base.PowerOff(1), base.SetBaudRate(9600),
                            base.SetAntenna(), base.QueryReceiverInfo(), base.StartOutputs(),
                            base.GetCurrentLogFile(name), base.StartLogging("x", 16, 0),
                            base.StartCorrections(2, 0, values), base.SetRoverMode(-1),

@@ -82,7 +82,7 @@ TEST(G2Factory, VexaKeepsTheDefaults)
     ASSERT_TRUE(driver);
     EXPECT_EQ(driver->Identify(), 0);
     EXPECT_EQ(driver->Initialize(), 0);
-    EXPECT_EQ(driver->PowerOff(), 0);
+    EXPECT_EQ(driver->PowerOff(1), 0);
     EXPECT_EQ(driver->GetLinkInfoItems(), 127);
 }
 

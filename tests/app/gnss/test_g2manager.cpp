@@ -1,7 +1,8 @@
 // The GNSS manager with a fake driver that publishes on a thread of its own:
 // the order of the posted messages, the reference-station gate reported once
 // per pair, the fixed-lost alert, the follow button's double press, the
-// reference query of every fifteenth measure, and the track's speed.
+// reference query of every fifteenth measure, and the track's speed; what a
+// connection asks and the order of connecting and disconnecting.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "app/gnss/G2.h"
 #include "app/gnss/G2Profile.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
@@ -71,6 +73,13 @@ class FakeDriver : public G2Base {
 public:
     explicit FakeDriver(CGPSConfig* profiles) : G2Base(profiles) {}
     int QueryReferenceStation() override { return ++queries; }
+    int SupportsCorrections() override { return supportsCorrections; }
+    int PowerOff(int switchOff) override
+    {
+        if (log)
+            log->push_back("power off " + std::to_string(switchOff));
+        return 1;
+    }
     // Publishes data the way the monitor thread does, on a thread of its own.
     void Publish(const G2Data& data)
     {
@@ -84,6 +93,8 @@ public:
         monitor.join();
     }
     int queries = 0;
+    int supportsCorrections = 1;
+    std::vector<std::string>* log = nullptr;
 };
 
 struct Manager {
@@ -256,3 +267,194 @@ TEST(G2Manager, UploadNeedsAPosition)
 }
 
 }  // namespace
+
+namespace {
+
+// Records, in order, the questions of a connection and what the manager does
+// to the bars around it; the answers are set by the test.
+class ConnectHost : public ManagerHost {
+public:
+    int SetDictionaryFolder(CGPSPosition&, const CString& title) override
+    {
+        calls.push_back("dictionaries");
+        folderTitle = title;
+        return folderResult;
+    }
+    int InitCoordSys(CGPSPosition&) override
+    {
+        calls.push_back("coordinate system");
+        return initResult;
+    }
+    int AskRawLogging() override
+    {
+        calls.push_back("raw logging?");
+        return rawAnswer;
+    }
+    void ShowRawLogging() override { calls.push_back("raw logging dialog"); }
+    void EditProfile(CGPSConfig&) override { calls.push_back("profile sheet"); }
+    int ShowReferenceNotice() override
+    {
+        calls.push_back("reference notice");
+        return noticeTicked;
+    }
+    void ShowObservationToolbar(int show) override { calls.push_back(show ? "bar shown" : "bar hidden"); }
+    void WaitCursor(int on) override { calls.push_back(on ? "wait" : "wait ends"); }
+    void NotifyBar() override { calls.push_back("bar notified"); }
+    void InstrumentChanged() override { calls.push_back("driver made"); }
+
+    std::vector<std::string> calls;
+    CString folderTitle;
+    int folderResult = 1;
+    int initResult = 1;
+    int rawAnswer = 0;
+    int noticeTicked = 0;
+};
+
+struct Connection {
+    Connection()
+    {
+        g2.SetHost(&host);
+        auto made = G2BasePtr(new FakeDriver(g2.GetConfig()));
+        driver = static_cast<FakeDriver*>(made.get());
+        driver->log = &host.calls;
+        g2.AdoptDriver(std::move(made), 1);
+    }
+    ~Connection() { g2.Disconnect(0); }
+    // The active profile in mode on a receiver model, its record refreshed.
+    void Profile(int mode, UINT model)
+    {
+        structProfileG2& p = g2.GetConfig()->GetActiveProfile();
+        p.Mode = mode;
+        p.Model = model;
+        g2.GetConfig()->RefreshModelRecord();
+    }
+    void Publish(UINT solution)
+    {
+        G2Data data;
+        data.Clear();
+        data.valid = 1;
+        data.position.solutionType = solution;
+        driver->Publish(data);
+    }
+    ConnectHost host;
+    G2 g2;
+    FakeDriver* driver = nullptr;
+};
+
+constexpr UINT kLogging = 0x00100040;  // a rover and reference model that logs raw data
+constexpr UINT kDemo = 0x400001;
+
+}  // namespace
+
+TEST(G2Connect, TheProjectSystemIsLoadedBeforeAnyDriverExists)
+{
+    struct Case {
+        int folder, init;
+        int result;
+        std::vector<std::string> calls;
+    };
+    // No receiver answers, so a connect that goes on ends in the factory
+    // ("driver made"): only ever after the system was loaded.
+    const Case cases[] = {
+        // The system cannot be had: no driver is made, the bar is told and
+        // the observation bar hidden.
+        {1, 0, 0, {"bar hidden", "dictionaries", "coordinate system", "bar notified", "bar hidden"}},
+        // Dictionaries not found (the surveyor was told): the connect goes
+        // on without loading a system.
+        {0, 1, 0, {"bar hidden", "dictionaries", "driver made", "bar notified", "bar hidden"}},
+        {1, 1, 0, {"bar hidden", "dictionaries", "coordinate system", "driver made", "bar notified", "bar hidden"}},
+    };
+    for (const Case& c : cases) {
+        ConnectHost host;
+        host.folderResult = c.folder;
+        host.initResult = c.init;
+        G2 g2;
+        g2.SetHost(&host);
+        EXPECT_EQ(g2.Connect(), c.result);
+        EXPECT_EQ(host.calls, c.calls) << c.folder << c.init;
+        EXPECT_EQ(host.folderTitle, CString(CLoadStr(26429)));
+        EXPECT_EQ(g2.GetDriver(), nullptr);
+        EXPECT_EQ(g2.GetConnected(), 0);
+    }
+}
+
+TEST(G2Connect, AsksWhatTheConnectionNeeds)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        UINT model;
+        int prompt;        // setting "GPSPromptRawLogging"
+        int rawAnswer;     // 1 yes
+        UINT solution;     // 0: no snapshot yet
+        int skipModem;     // setting "GPSSkipModemSetting"
+        int supports;      // the driver takes corrections
+        std::vector<std::string> calls;
+        int correctionState;
+    };
+    const Case cases[] = {
+        {"rover, logging wanted", 4, kLogging, 1, 1, 0, 1, 1,
+         {"raw logging?", "raw logging dialog", "profile sheet"}, 0},
+        {"rover, logging declined", 4, kLogging, 1, 0, 0, 1, 1, {"raw logging?", "profile sheet"}, 0},
+        {"rover, never asked to log", 4, kLogging, 0, 1, 0, 1, 1, {"profile sheet"}, 0},
+        {"rover already fixed", 4, kLogging, 0, 0, 32768, 1, 1, {}, 1},
+        {"rover already floating", 4, kLogging, 0, 0, 2048, 1, 1, {}, 1},
+        {"fixed, modem set up anyway", 4, kLogging, 0, 0, 32768, 0, 1, {"profile sheet"}, 0},
+        {"rover autonomous", 4, kLogging, 0, 0, 8, 1, 1, {"profile sheet"}, 0},
+        {"rover without corrections", 4, kLogging, 0, 0, 0, 1, 0, {}, 0},
+        {"demo receiver as rover", 4, kDemo, 0, 0, 0, 1, 1, {}, 0},
+        {"reference", 16, kLogging, 0, 0, 0, 1, 1, {"reference notice"}, 0},
+        {"reference, logging declined", 16, kLogging, 1, 0, 0, 1, 1, {"raw logging?", "reference notice"}, 0},
+    };
+    for (const Case& c : cases) {
+        Connection f;
+        f.Profile(c.mode, c.model);
+        f.g2.m_bPromptRawLogging = c.prompt;
+        f.g2.m_bSkipModemSetting = c.skipModem;
+        f.host.rawAnswer = c.rawAnswer;
+        f.driver->supportsCorrections = c.supports;
+        if (c.solution)
+            f.Publish(c.solution);
+        f.host.calls.clear();
+        f.g2.AskAfterConnect();
+        EXPECT_EQ(f.host.calls, c.calls) << c.name;
+        EXPECT_EQ(f.driver->GetCorrectionState(), c.correctionState) << c.name;
+    }
+}
+
+TEST(G2Connect, ReferenceNoticeUntilToldNotToShowIt)
+{
+    Connection f;
+    f.Profile(16, kLogging);
+    f.g2.m_bPromptRawLogging = 0;
+    f.g2.AskAfterConnect();
+    EXPECT_EQ(f.g2.m_bShowGPSRefSetup, 1);
+    f.host.noticeTicked = 1;
+    f.g2.AskAfterConnect();
+    EXPECT_EQ(f.g2.m_bShowGPSRefSetup, 0);
+    f.g2.AskAfterConnect();
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"reference notice", "reference notice"}));
+}
+
+TEST(G2Disconnect, HidesTheBarAndPassesThePowerOffArgument)
+{
+    {
+        ConnectHost host;
+        G2 g2;
+        g2.SetHost(&host);
+        EXPECT_EQ(g2.Disconnect(1), 1);
+        EXPECT_EQ(host.calls, std::vector<std::string>{"bar hidden"});
+    }
+    for (const int powerOff : {0, 1}) {
+        Connection f;
+        f.g2.SetTracking(1);
+        f.host.calls.clear();
+        EXPECT_EQ(f.g2.Disconnect(powerOff), 1);
+        EXPECT_EQ(f.host.calls,
+                  (std::vector<std::string>{"bar hidden", "wait", "power off " + std::to_string(powerOff), "bar notified",
+                                            "wait ends"}));
+        EXPECT_EQ(f.g2.GetDriver(), nullptr);
+        EXPECT_EQ(f.g2.IsAutoRecording(), 0);
+        EXPECT_EQ(f.g2.IsMeasuring(), 0);
+    }
+}

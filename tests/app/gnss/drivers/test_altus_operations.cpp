@@ -268,7 +268,7 @@ TEST(AltusConnection, MasksConstellationsAndOutputs)
     EXPECT_EQ(a.D().StartOutputs(), 1);
     a.rx.Change([](AltusState& s) { s.refused = {"setSBFOutput, Stream6, none"}; });
     EXPECT_EQ(a.D().StopOutputs(), 0);
-    EXPECT_EQ(a.D().PowerOff(), 0);
+    EXPECT_EQ(a.D().PowerOff(1), 0);
 }
 
 TEST(AltusConnection, AntennaCheck)

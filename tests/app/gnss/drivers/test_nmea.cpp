@@ -282,7 +282,7 @@ TEST(G2NMEA, Operations)
     EXPECT_EQ(driver.GetLinkInfoItems(), 36);
     EXPECT_EQ(driver.SetAntenna(), 1);
     EXPECT_EQ(driver.SetDynamics(), 1);
-    EXPECT_EQ(driver.PowerOff(), 0);  // outputs cannot be stopped
+    EXPECT_EQ(driver.PowerOff(1), 0);  // outputs cannot be stopped
     d.fixture.host.instrumentType = 32;
     EXPECT_EQ(driver.SupportsCorrections(), 0);
     d.fixture.host.instrumentType = 4;

@@ -37,7 +37,7 @@ public:
         ++stops;
         return answer;
     }
-    int PowerOff() override { return G2PowerOffByStopOutputs(*this); }
+    int PowerOff(int) override { return G2PowerOffByStopOutputs(*this); }
     int answer = 1;
     int stops = 0;
 };
@@ -90,11 +90,11 @@ TEST(SharedBodies, PowerOffIsTheAnswerOfStopOutputs)
 {
     CGPSConfig profiles;
     StoppingDriver driver(&profiles);
-    EXPECT_EQ(driver.PowerOff(), 1);
+    EXPECT_EQ(driver.PowerOff(1), 1);
     driver.answer = 0;
-    EXPECT_EQ(driver.PowerOff(), 0);
+    EXPECT_EQ(driver.PowerOff(1), 0);
     driver.answer = 2;
-    EXPECT_EQ(driver.PowerOff(), 0);
+    EXPECT_EQ(driver.PowerOff(1), 0);
     EXPECT_EQ(driver.stops, 3);
 }
 
