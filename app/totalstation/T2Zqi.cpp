@@ -198,7 +198,8 @@ int T2::ParseZqiReply(char* frame)
         int wanted = -1;
         double number = 0.0;
         if (i != std::string::npos && GetSliceNumber(third, static_cast<int>(i) + 1, static_cast<int>(third.size()) - 1,
-                                                     &number))
+                                                     &number) &&
+            number >= 0.0 && number <= 2147483647.0)
             wanted = static_cast<int>(number);
         ZqiWord w;
         if (wanted >= 0 && ReadWord(reply, &w) && w.index == wanted) {

@@ -103,6 +103,8 @@ TEST(ZqiReplies, WordsErrorsAndAcknowledgements)
         // Another word than the one asked for.
         {0x10002, "GET/M/WI21\r\n", "22..44+09000000", 0, 0, U, U, U},
         {0x10002, "GET/M/WI21\r\n", "21..44+0900000x", 0, 0, U, U, U},
+        // A word number in the command past any int asks for no word.
+        {0x10002, "GET/M/WI046900246913134\r\n", "*21.324+0000000001234567", 0, 0, U, U, U},
         {0x10002, "GET/M/WI31\r\n", "@E139", 1, 64, U, U, U},
         {0x10002, "GET/M/WI31\r\n", "@E100", 1, 8192, U, U, U},
         {0x10002, "GET/M/WI31\r\n", "@E182", 1, 16384, U, U, U},
