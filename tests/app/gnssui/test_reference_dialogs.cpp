@@ -529,6 +529,10 @@ TEST_F(Measure, StakedPositionGoesThroughTheStakeCheckAndRecords)
     ASSERT_NE(bar, nullptr);
     app().GetStkManager()->SetDefaults();
     CStakeBar::ResetSoundState();
+    // A rover profile makes the instrument a GNSS one, which staking needs
+    // to pass without a station setup; the fixture adopts its driver directly.
+    const UINT instrument = app().GetInstType();
+    app().SetInstType(4);
     struct Case {
         int reportAnswer;
         const wchar_t* stored;
@@ -590,6 +594,7 @@ TEST_F(Measure, StakedPositionGoesThroughTheStakeCheckAndRecords)
         }
     }
     bar->StakingActive = 0;
+    app().SetInstType(instrument);
 }
 
 TEST_F(Measure, LocalisationPointGoesToThePairsEvenWhenNotStored)
