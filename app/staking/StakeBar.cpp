@@ -182,7 +182,7 @@ void CStakeBar::FillDisplayCombo()
     StkManager* stk = Stk();
     if (StakeMode == 1) {
         const UINT type = app ? app->GetInstType() : 0;
-        const bool gnss = type == 4 || type == 16 || type == 32;
+        const bool gnss = IsGnss(type);
         T2* t2 = app ? app->GetT2() : nullptr;
         const bool tracking = stk && stk->m_roboticMode == 1 && t2 && t2->HasTrackingCommand();
         if (!gnss && !tracking)
@@ -266,7 +266,6 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
 
 namespace {
 
-bool IsGnss(UINT type) { return type == 4 || type == 16 || type == 32; }
 
 // Station staking and the other design targets widen the readout.
 void ExpandObservationBar(int on, int pages)

@@ -35,7 +35,6 @@ CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 StkManager* Stk() { return App() ? App()->GetStkManager() : nullptr; }
 CString Res(UINT id) { return CString(CLoadStr(id)); }
 
-bool IsGnss(UINT type) { return type == 4 || type == 16 || type == 32; }
 
 // A distance, or a station with station 1, in the job's display form.
 CString Dist(double value, int station = 0)

@@ -19,6 +19,9 @@ class FigInfo;
 class Object;
 class Pnt;
 
+// Instrument types 4, 16 and 32 are GNSS receivers; every other one a total station.
+inline bool IsGnss(UINT type) { return type == 4 || type == 16 || type == 32; }
+
 class StkManager {
 public:
     StkManager();

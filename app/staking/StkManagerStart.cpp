@@ -33,7 +33,6 @@ namespace {
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
-bool IsGnss(UINT type) { return type == 4 || type == 16 || type == 32; }
 
 bool Connected(CKestrovaApp& app)
 {

@@ -1,4 +1,5 @@
 #include "app/totalstation/InstProfDlg.h"
+#include "app/staking/StkManager.h"
 
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
@@ -35,7 +36,6 @@ constexpr UINT kKeypadMode = 256;
 constexpr int kMaxName = 100;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
-bool IsGnss(UINT type) { return type == kTypeRover || type == kTypeReference || type == kTypeDemo; }
 
 const int kTypeButtons[] = {CInstProfDlg::IDC_TYPE_TS,      CInstProfDlg::IDC_TYPE_MANUAL,
                             CInstProfDlg::IDC_TYPE_LASER,   CInstProfDlg::IDC_TYPE_ROVER,
