@@ -215,7 +215,10 @@ TEST(ConnectCoordinateSystem, TheFirstPositionIsCheckedInTheProjectSystem)
     ASSERT_EQ(g2.Connect(), 1);
     EXPECT_EQ(host.driverAtLoad, 0);
     EXPECT_EQ(g2.GetGPSPosition()->GetCoordSysKey(), L"UTM84-32N");
-    // The first position is checked before its track message is posted.
+    // The first position is checked before its track message is posted. The
+    // replay runs on the session's clock, and its first epoch may have gone
+    // out before the connection was marked open: the next one is let through.
+    run.session.advance(1000);
     EXPECT_TRUE(run.session.wait_for([&] { return host.tracked.load() > 0; }, 60000));
     {
         std::lock_guard<std::mutex> lock(host.m);
