@@ -775,7 +775,10 @@ int Data4::append() {
   if (d->writeBehind) {
     if (d->tailFrom == 0) {
       d->tailFrom = n;
-      d->tail.reserve(std::min<size_t>(kMaxTailBytes, size_t{1} << 20));
+      // A small first block that grows as records come: most runs store a
+      // few points, and a megabyte taken up front for each of them is
+      // mapped and unmapped from the system every time.
+      d->tail.reserve(std::min<size_t>(kMaxTailBytes, size_t{64} << 10));
     }
     d->tail.insert(d->tail.end(), d->rec.begin(), d->rec.end());
   } else {
