@@ -78,6 +78,18 @@ void CProgressWnd::Redraw() {
     }
 }
 
+// A step or a new text repaints only its own band: a long operation steps
+// the bar many times, and the title and text above it have not changed.
+void CProgressWnd::RedrawBand(Band band) {
+    if (!m_hWnd) return;
+    CRect rc;
+    GetClientRect(&rc);
+    const CRect area = band == Band::Bar ? CRect(kMargin, kBarTop, rc.right - kMargin, kBarTop + kBarHeight)
+                                         : CRect(kMargin, kTitleHeight + 6, rc.right - kMargin, kBarTop - 4);
+    InvalidateRect(&area, FALSE);
+    UpdateWindow();
+}
+
 void CProgressWnd::SetTitle(LPCTSTR pszTitle) {
     m_strTitle = pszTitle ? pszTitle : L"";
     if (m_hWnd) SetWindowText(m_strTitle);
@@ -87,7 +99,7 @@ void CProgressWnd::SetTitle(LPCTSTR pszTitle) {
 CString CProgressWnd::SetText(LPCTSTR pszText) {
     CString old = m_strText;
     m_strText = pszText ? pszText : L"";
-    Redraw();
+    RedrawBand(Band::Text);
     return old;
 }
 
@@ -96,7 +108,7 @@ void CProgressWnd::SetRange(int nLower, int nUpper, int nStep) {
     m_nUpper = nUpper;
     m_nStep = nStep;
     m_nPos = std::clamp(m_nPos, nLower, std::max(nLower, nUpper));
-    Redraw();
+    RedrawBand(Band::Bar);
 }
 
 void CProgressWnd::GetRange(int& nLower, int& nUpper) const {
@@ -107,7 +119,7 @@ void CProgressWnd::GetRange(int& nLower, int& nUpper) const {
 int CProgressWnd::SetPos(int nPos) {
     const int old = m_nPos;
     m_nPos = std::clamp(nPos, m_nLower, std::max(m_nLower, m_nUpper));
-    if (m_nPos != old) Redraw();
+    if (m_nPos != old) RedrawBand(Band::Bar);
     return old;
 }
 
@@ -179,16 +191,21 @@ void CProgressWnd::OnPaint() {
     dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
     dc.Draw3dRect(&rc, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
     CRect title(rc.left + 1, rc.top + 1, rc.right - 1, rc.top + kTitleHeight);
-    dc.FillSolidRect(&title, GetSysColor(COLOR_ACTIVECAPTION));
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_CAPTIONTEXT));
-    CRect tt = title;
-    tt.DeflateRect(kMargin, 0);
-    dc.DrawText(m_strTitle, &tt, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    // Text is laid out glyph by glyph: a paint of the bar alone skips it.
+    if (dc.RectVisible(&title)) {
+        dc.FillSolidRect(&title, GetSysColor(COLOR_ACTIVECAPTION));
+        dc.SetTextColor(GetSysColor(COLOR_CAPTIONTEXT));
+        CRect tt = title;
+        tt.DeflateRect(kMargin, 0);
+        dc.DrawText(m_strTitle, &tt, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
 
-    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
     CRect text(kMargin, kTitleHeight + 6, rc.right - kMargin, kBarTop - 4);
-    dc.DrawText(m_strText, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (dc.RectVisible(&text)) {
+        dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+        dc.DrawText(m_strText, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
 
     CRect bar(kMargin, kBarTop, rc.right - kMargin, kBarTop + kBarHeight);
     dc.FillSolidRect(&bar, GetSysColor(COLOR_WINDOW));

@@ -57,6 +57,8 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void PostNcDestroy() override;
     void Redraw();
+    enum class Band { Text, Bar };
+    void RedrawBand(Band band);
     void CloseWindow();
 
     CString m_strTitle;

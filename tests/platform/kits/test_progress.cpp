@@ -69,4 +69,30 @@ TEST_F(ProgressWnd, RendersLegibly) {
     EXPECT_EQ(pixel(p.GetSafeHwnd(), 250, 86), GetSysColor(COLOR_WINDOW));
 }
 
+// Steps and a new text repaint only their band; what shows must be what a
+// whole repaint at the same position and text shows.
+TEST_F(ProgressWnd, BandRepaintsShowTheSameAsAWholeRepaint) {
+    CProgressWnd stepped(&host, L"Reading the raw data", FALSE, TRUE);
+    stepped.SetRange(0, 100, 5);
+    session.pump();
+    for (int i = 0; i < 7; ++i) stepped.StepIt();
+    stepped.SetText(L"Pass 2");
+    stepped.StepIt();
+    session.pump();
+    const auto after = surfaces.capture(stepped.GetSafeHwnd());
+
+    stepped.Invalidate(FALSE);
+    stepped.UpdateWindow();
+    session.pump();
+    const auto whole = surfaces.capture(stepped.GetSafeHwnd());
+    ASSERT_EQ(after.view().width, whole.view().width);
+    ASSERT_EQ(after.view().height, whole.view().height);
+    int differing = 0;
+    for (int y = 0; y < whole.view().height; ++y)
+        for (int x = 0; x < whole.view().width; ++x)
+            if (after.view().at(x, y) != whole.view().at(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(pixel(stepped.GetSafeHwnd(), 20, 86), GetSysColor(COLOR_HIGHLIGHT));
+}
+
 }  // namespace
