@@ -67,15 +67,19 @@ int receiver_active()
 // into them once.
 const CTDSRaw::RecordFields& FieldsOf(const CString& line)
 {
-    thread_local CString cachedLine;
-    thread_local CTDSRaw::RecordFields cached;
-    thread_local bool valid = false;
-    if (!valid || cachedLine.GetLength() != line.GetLength() || cachedLine != line) {
-        CTDSRaw::SplitFields(line, cached);
-        cachedLine = line;
-        valid = true;
+    struct Cache {
+        CString line;
+        CTDSRaw::RecordFields fields;
+        bool valid = false;
+    };
+    thread_local Cache cache;
+    Cache& c = cache;
+    if (!c.valid || c.line.GetLength() != line.GetLength() || c.line != line) {
+        CTDSRaw::SplitFields(line, c.fields);
+        c.line = line;
+        c.valid = true;
     }
-    return cached;
+    return c.fields;
 }
 
 // A keyed field as text: 1 when present and keyed; the value is taken even
@@ -88,10 +92,10 @@ int Text(const CString& line, int position, const wchar_t* key, CString& out)
 // A value that is a plain decimal number and nothing else ("-12.345"), read
 // as swscanf reads it (both round correctly); false leaves the rest of the
 // forms (exponents, blanks, trailing text) to swscanf.
-bool PlainDecimal(const CString& text, double& out)
+bool PlainDecimal(std::wstring_view text, double& out)
 {
-    const wchar_t* p = text.GetString();
-    const int n = text.GetLength();
+    const wchar_t* p = text.data();
+    const int n = static_cast<int>(text.size());
     if (n == 0 || n > 40)
         return false;
     char ascii[48];
@@ -119,13 +123,32 @@ bool PlainDecimal(const CString& text, double& out)
 // value that does not begin with a number fails.
 int Number(const CString& line, int position, const wchar_t* key, double& out)
 {
-    CString text;
-    int result = Text(line, position, key, text);
-    if (text.IsEmpty())
+    const CTDSRaw::RecordFields& fields = FieldsOf(line);
+    std::wstring_view text;
+    int result = 0;
+    CString held;
+    if (fields.kind == 2) {
+        // The value is read where it lies in the piece: a record holds
+        // several numbers and a log a hundred thousand records.
+        if (position < 0 || static_cast<size_t>(position) >= fields.pieces.size())
+            return 0;
+        const std::wstring_view piece = fields.pieces[static_cast<size_t>(position)].str();
+        const std::wstring_view keyed = key ? std::wstring_view(key) : std::wstring_view();
+        result = keyed.empty() || piece.substr(0, 2) == keyed ? 1 : 0;
+        if (piece.size() > 2)
+            text = piece.substr(2);
+    } else {
+        result = Text(line, position, key, held);
+        text = held.str();
+    }
+    if (text.empty())
         return result;
     double value = 0.0;
-    if (!PlainDecimal(text, value) && (std::swscanf(text, L"%lf", &value) != 1 || !std::isfinite(value)))
-        return 0;
+    if (!PlainDecimal(text, value)) {
+        const CString copy(std::wstring{text});
+        if (std::swscanf(copy, L"%lf", &value) != 1 || !std::isfinite(value))
+            return 0;
+    }
     out = value;
     return result;
 }

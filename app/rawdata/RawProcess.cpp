@@ -143,6 +143,7 @@ void CTDSRaw::AppendWhileReading(const CString& record, bool note)
     }
     // The reading goes on where it was; the record lies beyond the end the
     // pass started with and is read later in the same pass.
+    m_readPosition = -1;
     const long at = std::ftell(m_file);
     std::fseek(m_file, 0, SEEK_END);
     if (note)
@@ -151,6 +152,7 @@ void CTDSRaw::AppendWhileReading(const CString& record, bool note)
         WriteLine(record);
     if (m_file)
         std::fseek(m_file, at, SEEK_SET);
+    m_readPosition = -1;
 }
 
 void CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
@@ -174,6 +176,7 @@ void CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
             status->calib.InitCalibStat();
     }
     std::fseek(m_file, 0, SEEK_SET);
+    m_readPosition = -1;
     m_skipped = 0;
     m_badLines.clear();
     int stepped = 0;
@@ -273,6 +276,7 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     }
 
     std::fseek(m_file, 0, SEEK_END);
+    m_readPosition = -1;
     const long size = std::ftell(m_file);
     {
         BulkPoints bulk(m_storing ? PointStore() : nullptr);
@@ -322,6 +326,7 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
         Close();
     else if (m_file)
         std::fseek(m_file, 0, SEEK_END);
+    m_readPosition = -1;
     if (toFile && m_output) {
         const bool written = std::ferror(m_output) == 0 && std::fclose(m_output) == 0;
         m_output = nullptr;
@@ -366,6 +371,7 @@ int CTDSRaw::Reprocess()
     TheLXDoc().NewPelSurvey();
     m_storing = m_overwrite = m_recompute = m_editorMode = m_cutSheet = m_qvrMode = 0;
     std::fseek(m_file, 0, SEEK_END);
+    m_readPosition = -1;
     const long size = std::ftell(m_file);
     const HWND focus = ::GetFocus();
     std::unique_ptr<CProgressWnd> progress;
@@ -376,6 +382,7 @@ int CTDSRaw::Reprocess()
         progress->PeekAndPump(FALSE);
     }
     std::fseek(m_file, 0, SEEK_SET);
+    m_readPosition = -1;
     m_skipped = 0;
     m_badLines.clear();
     int stepped = 0;

@@ -182,6 +182,7 @@ int CTDSRaw::Open(int mode)
     // explicitly, so a platform that ignores the letter loses nothing.
     const wchar_t* how = m_enciphered ? (mode == 1 ? L"ab+c" : L"wb+c") : (mode == 1 ? L"a+c" : L"w+c");
     m_file = _wfopen(m_path, how);
+    m_readPosition = -1;
     if (!m_file)
         return 0;
     m_unsynced = 0;
@@ -205,6 +206,7 @@ int CTDSRaw::Close()
     if (std::fclose(m_file) != 0)
         ok = 0;
     m_file = nullptr;
+    m_readPosition = -1;
     m_unsynced = 0;
     return ok;
 }
@@ -250,6 +252,7 @@ int CTDSRaw::AppendBytes(const std::string& bytes, int sync)
 {
     // A reader may stand anywhere in the file; the record goes to the end
     // (the file is opened for appending) and the reader is put back.
+    m_readPosition = -1;
     const long readAt = std::ftell(m_file);
     if (std::fseek(m_file, 0, SEEK_END) != 0)
         return 0;
@@ -499,7 +502,11 @@ int CTDSRaw::MakeBackup(const CGridCtrl* grid)
     return 1;
 }
 
-int CTDSRaw::Rewind() { return m_file && std::fseek(m_file, 0, SEEK_SET) == 0 ? 1 : 0; }
+int CTDSRaw::Rewind()
+{
+    m_readPosition = -1;
+    return m_file && std::fseek(m_file, 0, SEEK_SET) == 0 ? 1 : 0;
+}
 
 int CTDSRaw::ReadLine(CString& out, long* position)
 {
@@ -507,20 +514,30 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     if (!m_file)
         return 0;
     if (position) {
-        *position = std::ftell(m_file);
+        if (m_readPosition < 0)
+            m_readPosition = std::ftell(m_file);
+        *position = m_readPosition;
         if (*position < 0)
             return 0;
     }
     if (m_enciphered) {
         unsigned char header[2];
-        if (std::fread(header, 1, 2, m_file) != 2)
+        if (std::fread(header, 1, 2, m_file) != 2) {
+            m_readPosition = -1;
             return 0;
+        }
         const unsigned n = header[0] | (unsigned(header[1]) << 8);
-        if (n > kMaxBlock || n % 8 != 0)
+        if (n > kMaxBlock || n % 8 != 0) {
+            m_readPosition = -1;
             return 0;
+        }
         std::vector<unsigned char> block(n + 1, 0);
-        if (std::fread(block.data(), 1, n, m_file) != n)
+        if (std::fread(block.data(), 1, n, m_file) != n) {
+            m_readPosition = -1;
             return 0;
+        }
+        if (m_readPosition >= 0)
+            m_readPosition += 2 + static_cast<long>(n);
         Cipher().DecryptECB(block.data(), n);
         // Only a filler that runs to the block's end is stripped; a block with
         // room for its zero holds the text whole up to that zero.
@@ -533,16 +550,18 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     }
     std::string line;
     int ch = 0;
-    bool any = false;
+    long consumed = 0;
     while ((ch = std::fgetc(m_file)) != EOF) {
-        any = true;
+        ++consumed;
         if (ch == '\n')
             break;
         // A longer line is cut; the rest of it is passed over.
         if (static_cast<int>(line.size()) < kMaxLine)
             line.push_back(static_cast<char>(ch));
     }
-    if (!any)
+    if (m_readPosition >= 0)
+        m_readPosition += consumed;
+    if (consumed == 0)
         return 0;
     while (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -552,13 +571,15 @@ int CTDSRaw::ReadLine(CString& out, long* position)
 
 void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
 {
-    fields.pieces.clear();
     fields.note.Empty();
     if (line.IsEmpty() || line[0] == L'\n' || line[0] == L'\r') {
+        fields.pieces.clear();
         fields.kind = 0;
         return;
     }
-    if (line.Left(2) == L"--") {
+    const std::wstring& text = line.str();
+    if (text.size() >= 2 && text[0] == L'-' && text[1] == L'-') {
+        fields.pieces.clear();
         fields.kind = 1;
         fields.note = line.Mid(2);
         fields.note.Remove(L'\r');
@@ -566,24 +587,30 @@ void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
         return;
     }
     fields.kind = 2;
-    const CString copy = line.Left(kMaxLine);
-    // The pieces between commas; runs of commas count as one.
-    std::vector<std::pair<int, int>> pieces;
-    for (int start = 0; start <= copy.GetLength();) {
-        int comma = copy.Find(L',', start);
-        if (comma < 0)
-            comma = copy.GetLength();
-        if (comma > start)
-            pieces.emplace_back(start, comma);
-        start = comma + 1;
+    const wchar_t* p = text.data();
+    const int length = std::min(static_cast<int>(text.size()), kMaxLine);
+    // The pieces between commas; runs of commas count as one. A log is read
+    // a hundred thousand lines at a time: the pieces are spans of the line
+    // first, and the texts kept from the line read before are reused.
+    std::vector<std::pair<int, int>>& pieces = fields.spans;
+    pieces.clear();
+    for (int start = 0; start <= length;) {
+        const wchar_t* comma = std::wmemchr(p + start, L',', static_cast<size_t>(length - start));
+        const int end = comma ? static_cast<int>(comma - p) : length;
+        if (end > start)
+            pieces.emplace_back(start, end);
+        start = end + 1;
     }
     // The comment is a description written as it was typed, commas and all:
     // it runs to the end of the line, short of the fields that a record
     // writes after it.
     for (size_t i = 1; i < pieces.size(); ++i) {
-        if (copy.Mid(pieces[i].first, 2) != L"--")
+        const int first = pieces[i].first;
+        if (!(first + 1 < length && p[first] == L'-' && p[first + 1] == L'-'))
             continue;
-        const size_t trailing = copy.Mid(pieces[0].first, pieces[0].second - pieces[0].first) == L"BL" ? 4 : 0;
+        const bool block = pieces[0].second - pieces[0].first == 2 && p[pieces[0].first] == L'B' &&
+                           p[pieces[0].first + 1] == L'L';
+        const size_t trailing = block ? 4 : 0;
         if (pieces.size() > i + trailing) {
             const size_t last = pieces.size() - 1 - trailing;
             pieces[i].second = pieces[last].second;
@@ -591,12 +618,11 @@ void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
         }
         break;
     }
-    fields.pieces.reserve(pieces.size());
-    for (const auto& piece : pieces) {
-        CString text = copy.Mid(piece.first, piece.second - piece.first);
-        text.Remove(L'\r');
-        text.Remove(L'\n');
-        fields.pieces.push_back(text);
+    fields.pieces.resize(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::wstring& piece = fields.pieces[i].str();
+        piece.assign(p + pieces[i].first, static_cast<size_t>(pieces[i].second - pieces[i].first));
+        std::erase_if(piece, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
     }
 }
 
@@ -616,8 +642,10 @@ int CTDSRaw::GetField(const RecordFields& fields, int position, const CString& k
         out = piece;
         return 1;
     }
-    out = piece.Mid(2);
-    return key.IsEmpty() || piece.Left(2) == key ? 1 : 0;
+    const std::wstring_view text = piece.str();
+    if (text.size() > 2)
+        out.str().assign(text.substr(2));
+    return key.IsEmpty() || text.substr(0, 2) == std::wstring_view(key.str()) ? 1 : 0;
 }
 
 int CTDSRaw::GetField(const CString& line, int position, const CString& key, CString& out, int check)

@@ -118,6 +118,8 @@ public:
         int kind = 0;  // 0 blank line, 1 note, 2 record
         CString note;  // a note's text after "--"
         std::vector<CString> pieces;
+        // Where the pieces lie in the line (scratch of SplitFields).
+        std::vector<std::pair<int, int>> spans;
     };
     static void SplitFields(const CString& line, RecordFields& fields);
     static int GetField(const RecordFields& fields, int position, const CString& key, CString& out, int check);
@@ -401,6 +403,10 @@ private:
     double DriverInstrumentHeight() const;
 
     FILE* m_file = nullptr;
+    // Where the next ReadLine starts, counted by ReadLine itself: asking the
+    // stream costs a system call per line. -1 when unknown (after anything
+    // else moved or wrote the stream).
+    long m_readPosition = -1;
     CString m_path;
     // Reader flags, all 0 outside a reading.
     int m_storing = 0;

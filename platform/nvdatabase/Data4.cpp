@@ -408,6 +408,28 @@ void DATA4::indexRemove(const char* record, long n) {
   }
 }
 
+void DATA4::indexUpdate(const char* before, const char* after, long n) {
+  if (!index) return;
+  std::string was;
+  std::string now;
+  for (const auto& t : index->tags) {
+    const bool wasIn = t->in(before);
+    const bool nowIn = t->in(after);
+    if (wasIn) t->key.key(before, was);
+    if (nowIn) t->key.key(after, now);
+    // A record rewritten with the same key keeps its entry (and a record a
+    // unique tag kept out stays out), as removing and adding it would.
+    if (wasIn && nowIn && was == now) continue;
+    if (wasIn) t->entries.erase(nvdb::Entry{was, static_cast<uint32_t>(n)});
+    if (!nowIn) continue;
+    if (t->unique != 0) {
+      auto it = t->entries.lower_bound(nvdb::Entry{now, 0});
+      if (it != t->entries.end() && it->key == now) continue;  // kept out: the first holder stays
+    }
+    t->entries.insert(nvdb::Entry{now, static_cast<uint32_t>(n)});
+  }
+}
+
 int DATA4::writeCurrent() {
   if (appending || !changed) return 0;
   if (recNo < 1 || recNo > count) {
@@ -421,8 +443,7 @@ int DATA4::writeCurrent() {
     std::memcpy(tailRecord(recNo), rec.data(), recordLen);
   else if (!writeAt(fd, rec.data(), recordLen, recordOffset(recNo)))
     return fail(e4write);
-  indexRemove(disk.data(), recNo);
-  indexAdd(rec.data(), recNo);
+  indexUpdate(disk.data(), rec.data(), recNo);
   disk = rec;
   changed = false;
   headerDirty = true;

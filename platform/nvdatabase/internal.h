@@ -151,6 +151,8 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   int checkUnique(const char* record, long self) const;
   void indexAdd(const char* record, long n);
   void indexRemove(const char* record, long n);
+  // The tags' entries of record n once it changed from before to after.
+  void indexUpdate(const char* before, const char* after, long n);
   int buildTags(std::vector<std::shared_ptr<TAG4>>& tags) const;
   int moveTag(TAG4* tag, long count);
   void blankRecord(char* record) const;

@@ -800,4 +800,64 @@ TEST(RawLogReadWrite, RecordAppendedWhileReadingIsReadInTurn)
     }
 }
 
+// The position ReadLine hands out is the byte offset of the record read,
+// through a rewind and a record appended in the middle of the reading.
+TEST(RawLogReadWrite, ReadPositionsAreByteOffsets)
+{
+    TempDir dir;
+    for (int enciphered = 0; enciphered <= 1; ++enciphered) {
+        const std::string path = dir.file(enciphered ? "p.rae" : "p.raw");
+        CTDSRaw raw;
+        raw.SetEnciphered(enciphered);
+        raw.SetFileName(W(path));
+        const wchar_t* records[] = {L"--a", L"SP,PN1,N 1.0,E 2.0,EL3.0,--CODE", L"--carries,commas"};
+        for (const wchar_t* record : records)
+            ASSERT_EQ(raw.WriteLine(record), 1);
+        // Offsets as the bytes lie in the file.
+        std::vector<long> offsets;
+        {
+            FILE* f = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            long at = 0;
+            int c = 0;
+            offsets.push_back(0);
+            if (!enciphered) {
+                while ((c = std::fgetc(f)) != EOF) {
+                    ++at;
+                    if (c == '\n')
+                        offsets.push_back(at);
+                }
+            } else {
+                unsigned char h[2];
+                while (std::fread(h, 1, 2, f) == 2) {
+                    const long n = h[0] | (h[1] << 8);
+                    at += 2 + n;
+                    std::fseek(f, at, SEEK_SET);
+                    offsets.push_back(at);
+                }
+            }
+            std::fclose(f);
+        }
+        ASSERT_EQ(offsets.size(), 4u) << enciphered;
+        ASSERT_EQ(raw.Open(1), 1);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(raw.Rewind(), 1);
+            CString line;
+            long at = -1;
+            for (size_t i = 0; i < 3; ++i) {
+                ASSERT_EQ(raw.ReadLine(line, &at), 1);
+                EXPECT_EQ(at, offsets[i]) << enciphered << " " << i;
+                EXPECT_EQ(line, CString(records[i]));
+                if (round == 0 && i == 0)
+                    ASSERT_EQ(raw.WriteLine(L"--appended"), 1);
+            }
+            ASSERT_EQ(raw.ReadLine(line, &at), 1);
+            EXPECT_EQ(at, offsets[3]) << enciphered;
+            EXPECT_EQ(line, CString(L"--appended"));
+            EXPECT_EQ(raw.ReadLine(line, &at), 0);
+        }
+        raw.Close();
+    }
+}
+
 }  // namespace

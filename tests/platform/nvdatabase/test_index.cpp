@@ -327,4 +327,40 @@ TEST_F(Index, LargeTableKeepsItsOrderThroughUpdates) {
   EXPECT_EQ(names.back(), "102000");
 }
 
+// A record rewritten in place keeps one entry per tag whatever changed: its
+// key, a field outside the key, or whether the filter lets it in.
+TEST_F(Index, RewritesKeepOneEntryPerRecord) {
+  Data4 d;
+  ASSERT_EQ(d.create(cb, path("p.dbf").c_str(), kPointFields, kPointTags), 0);
+  ASSERT_EQ(d.select("NAME_TAG"), 0);
+  for (int i = 1; i <= 5; ++i) ASSERT_EQ(addPoint(d, std::to_string(i), i), 0);
+  Field4 name(d, "NAME"), north(d, "NORTH");
+  // Outside the key, twice over the same record.
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(d.seek(padded("3").c_str()), 0);
+    north.assignDouble(30.0 + pass);
+  }
+  // The key itself, then back.
+  ASSERT_EQ(d.seek(padded("4").c_str()), 0);
+  name.assign(padded("40").c_str());
+  ASSERT_EQ(d.seek(padded("40").c_str()), 0);
+  name.assign(padded("4").c_str());
+  // Out of the filter and in again.
+  ASSERT_EQ(d.seek(padded("2").c_str()), 0);
+  d.deleteRec();
+  ASSERT_EQ(d.flush(), 0);
+  EXPECT_EQ(walk(d), (std::vector<std::string>{"1", "3", "4", "5"}));
+  EXPECT_NE(d.seek(padded("2").c_str()), 0);
+  ASSERT_EQ(d.go(2), 0);
+  d.recall();
+  ASSERT_EQ(d.flush(), 0);
+  EXPECT_EQ(walk(d), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_NE(d.seek(padded("40").c_str()), 0);
+  ASSERT_EQ(d.seek(padded("3").c_str()), 0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(north), 31.0);
+  // What the tags hold is what a rebuild from the records gives.
+  ASSERT_EQ(d.reindex(), 0);
+  EXPECT_EQ(walk(d), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
 }  // namespace
