@@ -486,10 +486,21 @@ void XMLCALL LandXML::TextHandler(void* user, const XML_Char* text, int length)
 
 std::wstring LandXML::Text() const { return CString::FromUtf8(m_text.c_str()).str(); }
 
+int LandXML::TagCode(const XML_Char* name)
+{
+    if (!name)
+        return kElementCount;
+    if (m_lastTag != name) {
+        m_lastTag = name;
+        m_lastTagCode = LookupElementName(name);
+    }
+    return m_lastTagCode;
+}
+
 void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
 {
     m_text.clear();
-    m_code = LookupElementName(name);
+    m_code = TagCode(name);
     if (m_progress && m_file) {
         const long long position = static_cast<long long>(std::ftell(m_file));
         if (m_step > 0 && m_fileSize - position < m_threshold) {
@@ -1069,7 +1080,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
 
 void LandXML::OnEnd(const XML_Char* name)
 {
-    m_code = LookupElementName(name);
+    m_code = TagCode(name);
     switch (m_code) {
     case kAlignments:
         if (m_alignments)

@@ -105,6 +105,9 @@ private:
 
     void OnStart(const XML_Char* name, const XML_Char** atts);
     void OnEnd(const XML_Char* name);
+    // LookupElementName, remembering the last tag: a job's tags come in
+    // long runs of one name (a point, a face an element).
+    int TagCode(const XML_Char* name);
     void Fail(const CString& message);
     void ProgressText(unsigned id);
     std::wstring Text() const;
@@ -112,6 +115,8 @@ private:
     LXDocKV* m_doc = nullptr;
     Units* m_unitSink = nullptr;
     int m_code = kElementCount;
+    std::string m_lastTag;
+    int m_lastTagCode = kElementCount;
     // The element's text since the last start tag, as UTF-8.
     std::string m_text;
     std::FILE* m_file = nullptr;

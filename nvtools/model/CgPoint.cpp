@@ -7,6 +7,7 @@
 #include "compute/Pnt.h"
 #include "core/tformat.h"
 #include "model/EnumTypes.h"
+#include "model/XmlAttrRead.h"
 #include "ui/CKVBaseApp.h"
 
 namespace {
@@ -34,16 +35,19 @@ CgPoint::~CgPoint() = default;
 
 void CgPoint::OnStartElement(const XML_Char** atts) {
     PointType::OnStartElement(atts);
+    static const wchar_t* const kNames[] = {L"OID", L"surveyOrder", L"surveyHorizontalOrder",
+                                            L"surveyVerticalOrder", L"pntSurv", L"zoneNumber"};
+    const xmlread::AttrSet found(atts, kNames);
     CString value;
-    if (xmlGetAttr(value, L"OID", atts)) setOID(value);
-    if (xmlGetAttr(value, L"surveyOrder", atts)) setSurveyOrder(value);
-    if (xmlGetAttr(value, L"surveyHorizontalOrder", atts)) setSurveyHorizontalOrder(value);
-    if (xmlGetAttr(value, L"surveyVerticalOrder", atts)) setSurveyVerticalOrder(value);
-    if (xmlGetAttr(value, L"pntSurv", atts)) {
+    if (found.text(0, value)) setOID(value);
+    if (found.text(1, value)) setSurveyOrder(value);
+    if (found.text(2, value)) setSurveyHorizontalOrder(value);
+    if (found.text(3, value)) setSurveyVerticalOrder(value);
+    if (found.text(4, value)) {
         const int v = EnumSurvPntType::parseString(value);
         if (v >= 0) setPntSurv(v);
     }
-    if (xmlGetAttr(value, L"zoneNumber", atts)) {
+    if (found.text(5, value)) {
         int zone = 0;
         if (_stscanf(value, L"%d", &zone) == 1 && zone > 0) setZoneNumber(static_cast<unsigned int>(zone));
     }

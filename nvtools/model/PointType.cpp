@@ -8,6 +8,7 @@
 #include "model/EnumTypes.h"
 #include "model/FStream.h"
 #include "model/ValueObject.h"
+#include "model/XmlAttrRead.h"
 #include "ui/CKVBaseApp.h"
 
 namespace {
@@ -232,25 +233,28 @@ void PointType::writeElement(FStream& out, const wchar_t* elementName) {
 }
 
 void PointType::OnStartElement(const XML_Char** atts) {
+    static const wchar_t* const kNames[] = {L"name", L"desc", L"code", L"pntRef", L"timeStamp",
+                                            L"DTMAttribute", L"pointGeometry", L"role", L"state"};
+    const xmlread::AttrSet found(atts, kNames);
     CString value;
-    if (xmlGetAttr(value, L"name", atts)) setName(value);
-    if (xmlGetAttr(value, L"desc", atts)) setDesc(value);
-    if (xmlGetAttr(value, L"code", atts)) setCode(value);
-    if (xmlGetAttr(value, L"pntRef", atts)) setPntRef(value);
-    if (xmlGetAttr(value, L"timeStamp", atts)) setTimeStamp(value);
-    if (xmlGetAttr(value, L"DTMAttribute", atts)) {
+    if (found.text(0, value)) setName(value);
+    if (found.text(1, value)) setDesc(value);
+    if (found.text(2, value)) setCode(value);
+    if (found.text(3, value)) setPntRef(value);
+    if (found.text(4, value)) setTimeStamp(value);
+    if (found.text(5, value)) {
         const int v = EnumDTMAttributeType::parseString(value);
         if (v >= 0) setDTMAttribute(v);
     }
-    if (xmlGetAttr(value, L"pointGeometry", atts)) {
+    if (found.text(6, value)) {
         const int v = EnumPointGeometryType::parseString(value);
         if (v >= 0) setPointGeometry(v);
     }
-    if (xmlGetAttr(value, L"role", atts)) {
+    if (found.text(7, value)) {
         const int v = EnumSurveyRoleType::parseString(value);
         if (v >= 0) setRole(v);
     }
-    if (xmlGetAttr(value, L"state", atts)) {
+    if (found.text(8, value)) {
         const int v = EnumStateType::parseString(value);
         if (v >= 0) setState(v);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include <expat.h>
 
@@ -51,5 +52,52 @@ bool word(const XML_Char** atts, const wchar_t* name, int& value) {
     value = v;
     return true;
 }
+
+// The attributes an element reads, found in one pass over the list instead
+// of one pass per name: a point element asks for fifteen names, and a job
+// holds a hundred thousand points. For each name the first attribute that
+// Object::xmlGetAttr would match (letter case aside) is kept.
+template <std::size_t N>
+class AttrSet {
+public:
+    // names: ASCII attribute names; atts: the parser's list (may be null).
+    AttrSet(const XML_Char** atts, const wchar_t* const (&names)[N]) {
+        for (std::size_t i = 0; i < N; ++i) m_values[i] = nullptr;
+        if (!atts) return;
+        for (const XML_Char** p = atts; p[0] && p[1]; p += 2)
+            for (std::size_t i = 0; i < N; ++i)
+                if (!m_values[i] && Matches(p[0], names[i])) {
+                    m_values[i] = p[1];
+                    break;
+                }
+    }
+
+    // The text of names[i]; false when absent.
+    bool text(std::size_t i, CString& value) const {
+        if (i >= N || !m_values[i]) return false;
+        value = CString::FromUtf8(m_values[i]);
+        return true;
+    }
+
+private:
+    static bool Matches(const XML_Char* utf8, const wchar_t* name) {
+        const XML_Char* a = utf8;
+        const wchar_t* b = name;
+        for (; *a && *b; ++a, ++b) {
+            const unsigned char c = static_cast<unsigned char>(*a);
+            if (c >= 0x80) return CString::FromUtf8(utf8).CompareNoCase(name) == 0;
+            const int x = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            const int y = (*b >= L'A' && *b <= L'Z') ? *b + 32 : *b;
+            if (x != y) return false;
+        }
+        if (*b) return false;
+        // Longer than the name: only non-ASCII text could still fold to it.
+        for (const XML_Char* r = a; *r; ++r)
+            if (static_cast<unsigned char>(*r) >= 0x80) return CString::FromUtf8(utf8).CompareNoCase(name) == 0;
+        return *a == 0;
+    }
+
+    const XML_Char* m_values[N];
+};
 
 }  // namespace xmlread

@@ -15,6 +15,7 @@
 #include "model/EnumTypes.h"
 #include "model/LXP.h"
 #include "model/PointType.h"
+#include "model/XmlAttrRead.h"
 
 namespace {
 
@@ -361,6 +362,37 @@ TEST_F(Points, SurfacePointWritesItsIdentity) {
     p.setId(42);
     p.setNorthing(1), p.setEasting(2), p.setElevation(3);
     EXPECT_EQ(Xml(p), "<P id=\"42\">1.00000000 2.00000000 3.00000000</P>");
+}
+
+// The one-pass look-up of a point's attributes finds what the look-up by name
+// finds: any letter case, the first of two spellings, nothing for a name
+// that only starts like one or a list cut short.
+TEST_F(Points, AttributesFoundInOnePassAsByName) {
+    static const wchar_t* const kNames[] = {L"name", L"code", L"surveyVerticalOrder"};
+    struct Case {
+        std::vector<const XML_Char*> atts;
+    };
+    const Case cases[] = {
+        {{"NAME", "a", "Code", "b", nullptr}},
+        {{"name", "first", "Name", "second", nullptr}},
+        {{"names", "x", "cod", "y", "surveyverticalorder", "7", nullptr}},
+        {{"n\xc3\xa4me", "x", "code", "c", nullptr}},
+        {{"name", "a", "code", nullptr, nullptr}},
+        {{nullptr}},
+    };
+    for (const Case& c : cases) {
+        const XML_Char** atts = const_cast<const XML_Char**>(c.atts.data());
+        const xmlread::AttrSet found(atts, kNames);
+        for (std::size_t i = 0; i < 3; ++i) {
+            CString byName, inOnePass;
+            const int has = Object::xmlGetAttr(byName, kNames[i], atts);
+            EXPECT_EQ(found.text(i, inOnePass), has != 0) << i;
+            EXPECT_EQ(inOnePass, byName) << i;
+        }
+    }
+    const xmlread::AttrSet none(nullptr, kNames);
+    CString value;
+    EXPECT_FALSE(none.text(0, value));
 }
 
 }  // namespace
