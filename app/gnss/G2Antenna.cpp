@@ -2,6 +2,7 @@
 #include "app/gnss/G2Antenna.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "app/core/KestrovaApp.h"
@@ -199,11 +200,43 @@ G2AntennaOffset* G2Antenna::GetCurrentOffset() const
     return config ? GetOffset(config->GetActiveProfile().Antenna.ModelOffset) : nullptr;
 }
 
+namespace {
+
+// The calibration lines never change: formatted once for every list.
+const std::vector<CString>& Descriptors()
+{
+    static const std::vector<CString> lines = [] {
+        std::vector<CString> all;
+        all.reserve(std::size(kAntennas));
+        for (const AntennaRow& row : kAntennas)
+            all.push_back(Descriptor(row));
+        return all;
+    }();
+    return lines;
+}
+
+}  // namespace
+
 G2AntennaList::G2AntennaList(const CGPSConfig* config) : m_pConfig(config)
 {
-    for (const AntennaRow& row : kAntennas)
-        Add(row.id, row.name, row.l1, row.l2, row.userDefined, row.firmwareModel, Descriptor(row), row.points[0],
-            row.points[1], row.points[2], row.points[3]);
+    LoadBuiltIn([](int) { return true; });
+}
+
+G2AntennaList::G2AntennaList(const CGPSConfig* config, int id) : m_pConfig(config)
+{
+    LoadBuiltIn([id](int rowId) { return rowId == id; });
+}
+
+template <class Take>
+void G2AntennaList::LoadBuiltIn(Take take)
+{
+    const std::vector<CString>& descriptors = Descriptors();
+    for (size_t i = 0; i < std::size(kAntennas); ++i) {
+        const AntennaRow& row = kAntennas[i];
+        if (take(row.id))
+            Add(row.id, row.name, row.l1, row.l2, row.userDefined, row.firmwareModel, descriptors[i], row.points[0],
+                row.points[1], row.points[2], row.points[3]);
+    }
 }
 
 G2Antenna* G2AntennaList::Add(int id, const CString& name, double l1, double l2, int userDefined,

@@ -74,6 +74,9 @@ public:
     // config: the profile set whose active profile names the current antenna
     // (null: the GNSS manager's).
     explicit G2AntennaList(const CGPSConfig* config = nullptr);
+    // Only the built-in antennas of identifier id: what one antenna height
+    // needs, without making the whole list.
+    G2AntennaList(const CGPSConfig* config, int id);
     virtual ~G2AntennaList() { RemoveAll(); }
     G2AntennaList(const G2AntennaList&) = delete;
     G2AntennaList& operator=(const G2AntennaList&) = delete;
@@ -98,6 +101,9 @@ public:
 
 private:
     const CGPSConfig* Config() const;
+    // Appends the built-in rows whose identifier take(id) accepts, in order.
+    template <class Take>
+    void LoadBuiltIn(Take take);
 
     const CGPSConfig* m_pConfig;
     std::vector<std::unique_ptr<G2Antenna>> m_antennas;

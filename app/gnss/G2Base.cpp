@@ -193,9 +193,32 @@ void G2Base::CreateEvents()
     m_dataReady = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_sendMutex = OpenInstrumentSendMutex();
     m_monitorStop = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    if (m_dataReady && m_monitorStop)
-        m_monitor = std::thread([this] { MonitorThread(); });
     m_port->SetDataReadyEvent(m_dataReady);
+}
+
+CGPSSerial& G2Base::Link() const
+{
+    // The monitor thread itself comes here from its parsers: it finds the
+    // flag set and takes no lock, so Shutdown may join it under the lock.
+    if (!m_monitorStarted.load(std::memory_order_acquire))
+        StartMonitorThread();
+    return *m_port;
+}
+
+void G2Base::WriteTrace(const char* bytes, int length, int kind) const { m_port->WriteTrace(bytes, length, kind); }
+
+void G2Base::StartMonitorThread() const
+{
+    // A frame the port signalled before the thread ran stays signalled (an
+    // auto-reset event), so the thread reads it as soon as it starts.
+    std::lock_guard<std::mutex> lock(m_monitorMutex);
+    if (m_monitorStarted.load() || m_monitorStopped.load() || !m_dataReady || !m_monitorStop)
+        return;
+    // Set before the thread runs: its own first use of the link must not
+    // wait for this lock, which Shutdown holds while it joins the thread.
+    m_monitorStarted.store(true, std::memory_order_release);
+    G2Base* self = const_cast<G2Base*>(this);
+    m_monitor = std::thread([self] { self->MonitorThread(); });
 }
 
 void G2Base::Shutdown()
@@ -214,6 +237,8 @@ void G2Base::Shutdown()
 
 void G2Base::StopMonitorThread()
 {
+    std::lock_guard<std::mutex> lock(m_monitorMutex);
+    m_monitorStopped.store(true);
     if (!m_monitor.joinable())
         return;
     ::SetEvent(m_monitorStop);
@@ -238,6 +263,8 @@ void G2Base::SetPort(std::unique_ptr<CGPSSerial> port)
     m_port = std::move(port);
     m_port->SetEnvironment(m_environment);
     m_port->SetDataReadyEvent(m_dataReady);
+    // A link put in place is one about to be used.
+    StartMonitorThread();
 }
 
 void G2Base::Sleep(DWORD milliseconds) { Env().Pause(milliseconds); }
@@ -326,7 +353,7 @@ int G2Base::SendAndWait(const char* command, int length, int timeoutSeconds)
         length = static_cast<int>(strnlen(command, kCommandSize + 1));
     if (length <= 0 || length > kCommandSize)
         return 0;
-    CGPSSerial& port = *m_port;
+    CGPSSerial& port = Link();
     const int check = port.GetInactivityCheck();
     const bool switched = check && timeoutSeconds > port.GetInactivityPeriod();
     if (switched)
@@ -391,7 +418,7 @@ int G2Base::WriteLocked(const char* bytes, int length)
     CInstrumentSendLock lock(m_sendMutex, kSendLockWaitMs);
     if (!lock.Held())
         return 0;
-    return m_port->Write(bytes, length) ? length : 0;
+    return Link().Write(bytes, length) ? length : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 // send lock was busy). Receiver operations answer 1 done, 0 not done.
 //
 // Threads: the monitor thread (all parsing, PublishData and the manager's
-// hook), the task thread of RunTask, the optional periodic thread. Every one
+// hook; started on the link's first use), the task thread of RunTask, the optional periodic thread. Every one
 // is joined: Shutdown (also run by the destructor and by G2BaseDelete) stops
 // them before any part of a driver is destroyed. A driver class that starts
 // threads of its own or whose parsers use its own members must be deleted
@@ -499,9 +499,18 @@ public:
     // The program around the driver (not owned; null: the running one).
     void SetHost(G2BaseHost* host) { m_host = host; }
     G2BaseHost& Host() const;
-    CGPSSerial& GetPort() const { return *m_port; }
+    // The link; whoever may open it gets the monitor thread running first,
+    // so that no frame waits unread.
+    CGPSSerial& GetPort() const { return Link(); }
+    // A line in the link's trace file. A parser's note about what it refused
+    // opens nothing, so it starts no monitor thread.
+    void WriteTrace(const char* bytes, int length, int kind) const;
     // Another link in place of the driver's (tests); only while idle.
     void SetPort(std::unique_ptr<CGPSSerial> port);
+    // 1 while the monitor thread runs: from the first use of the link until
+    // Shutdown. A driver whose link is never touched (only fed frames
+    // through HandleFrame) never starts one.
+    int IsMonitorRunning() const { return m_monitorStarted.load() && !m_monitorStopped.load() ? 1 : 0; }
     G2Internet& GetInternet() { return m_internet; }
     int GetElevationMask() const { return m_elevationMask; }
     int IsLinkAlive() const { return m_linkAlive.load(); }
@@ -586,6 +595,9 @@ protected:
 private:
     class Signal;
     void CreateEvents();
+    // The link, with the monitor thread started if it is not yet.
+    CGPSSerial& Link() const;
+    void StartMonitorThread() const;
     void MonitorThread();
     void StopMonitorThread();
     void PeriodicThread();
@@ -626,7 +638,11 @@ private:
     std::atomic<int> m_parseMode{0};
 
     HANDLE m_monitorStop = nullptr;
-    std::thread m_monitor;
+    // Started on the link's first use, never again once stopped.
+    mutable std::mutex m_monitorMutex;
+    mutable std::atomic<bool> m_monitorStarted{false};
+    std::atomic<bool> m_monitorStopped{false};
+    mutable std::thread m_monitor;
 
     std::thread m_periodic;
     std::unique_ptr<Signal> m_periodicStop;

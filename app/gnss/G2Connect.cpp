@@ -147,7 +147,7 @@ int G2Base::RunTaskBody(int code, CString& error)
 int G2Base::ConnectSequence()
 {
     G2BaseHost& host = Host();
-    CGPSSerial& port = *m_port;
+    CGPSSerial& port = Link();
     if (!m_profile) {
         host.SetWaitError(Load(26490));
         return 0;
@@ -214,7 +214,7 @@ int G2Base::ConnectSequence()
 int G2Base::BaudScan(int portNumber, int dataBits, int stopBits, int parity, int profileBaud)
 {
     G2BaseHost& host = Host();
-    CGPSSerial& port = *m_port;
+    CGPSSerial& port = Link();
     for (const int rate : kScanRates) {
         if (port.Open(portNumber, rate, dataBits, stopBits, parity, 0, 0) != CGPSSerial::kOpened) {
             host.SetWaitError(Load(26490));

@@ -57,18 +57,18 @@ std::string Narrow(const CString& text)
 G2Base::PortState G2Base::SavePort()
 {
     PortState s;
-    s.frameMode = m_port->GetFrameMode();
-    s.interReadDelay = m_port->GetInterReadDelay();
-    m_port->GetTerminators(s.terminators);
-    s.inactivityCheck = m_port->GetInactivityCheck();
+    s.frameMode = Link().GetFrameMode();
+    s.interReadDelay = Link().GetInterReadDelay();
+    Link().GetTerminators(s.terminators);
+    s.inactivityCheck = Link().GetInactivityCheck();
     return s;
 }
 
 void G2Base::RestorePort(const PortState& s)
 {
-    m_port->SetTerminators(s.terminators);
-    m_port->SetFrameMode(s.frameMode, s.interReadDelay);
-    m_port->SetInactivityCheck(s.inactivityCheck);
+    Link().SetTerminators(s.terminators);
+    Link().SetFrameMode(s.frameMode, s.interReadDelay);
+    Link().SetInactivityCheck(s.inactivityCheck);
 }
 
 // ---------------------------------------------------------------------------
@@ -97,7 +97,7 @@ int G2Base::SendModemPacket(int code, const unsigned char* data, int length, int
         else if (code == 67 || code == 68)
             timeout = 10;
         SetParseMode(2);
-        m_port->SetFrameMode(64, 0);
+        Link().SetFrameMode(64, 0);
     }
     {
         std::lock_guard<std::recursive_mutex> work(m_workMutex);
@@ -121,7 +121,7 @@ int G2Base::SendModemPacket(int code, const unsigned char* data, int length, int
         std::memcpy(reply, m_modemReply, static_cast<size_t>(m_modemReplyLength));
         *replyLength = m_modemReplyLength;
     }
-    m_port->SetFrameMode(saved.frameMode, saved.interReadDelay);
+    Link().SetFrameMode(saved.frameMode, saved.interReadDelay);
     SetParseMode(0);
     return result == 0 ? 1 : 0;
 }
@@ -135,19 +135,19 @@ int G2Base::SendModemFrame(char code, const unsigned char* data, int length)
     switch (code) {
     case '4':
     case '>':
-        m_port->SetInactivityCheck(0);
-        m_port->SetFrameMode(2, 0);
-        m_port->SetTerminators("\r");
+        Link().SetInactivityCheck(0);
+        Link().SetFrameMode(2, 0);
+        Link().SetTerminators("\r");
         break;
     case '5':
-        m_port->SetInactivityCheck(0);
-        m_port->SetFrameMode(1, 500);
+        Link().SetInactivityCheck(0);
+        Link().SetFrameMode(1, 500);
         Sleep(750);
         break;
     case ';':
     case '=':
-        m_port->SetInactivityCheck(0);
-        m_port->SetFrameMode(1, 500);
+        Link().SetInactivityCheck(0);
+        Link().SetFrameMode(1, 500);
         break;
     default:
         break;
@@ -472,9 +472,9 @@ void G2Base::BeginBrevikDialogue(PortState& saved)
     SendModemFrame('5', &on, 1);
     saved = SavePort();
     SetParseMode(3);
-    m_port->SetFrameMode(2, 0);
-    m_port->SetTerminators("\r");
-    m_port->SetInactivityCheck(0);
+    Link().SetFrameMode(2, 0);
+    Link().SetTerminators("\r");
+    Link().SetInactivityCheck(0);
     Sleep(10000);
 }
 

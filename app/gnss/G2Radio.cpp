@@ -221,7 +221,7 @@ int G2Base::RadioDialogue(int kind, const std::function<void(int&)>& body)
     // The radio's replies must not be taken for the receiver's, and a radio
     // in command mode is silent long enough to look like a lost link.
     const PortState saved = SavePort();
-    m_port->SetInactivityCheck(0);
+    Link().SetInactivityCheck(0);
     SetParseMode(1);
     m_radioKind.store(kind);
     int result = 0;
@@ -299,7 +299,7 @@ void G2Base::DirectQuery(int kind, int& result)
     switch (kind) {
     case 2:
     case 0x2000000: {
-        m_port->SetFrameMode(1, 500);
+        Link().SetFrameMode(1, 500);
         Sleep(2000);
         SendCommand("+++", 3, 2, 1, 1000);
         int sum = 0;
@@ -331,7 +331,7 @@ void G2Base::DirectQuery(int kind, int& result)
         return;
     }
     case 8: {
-        m_port->SetFrameMode(1, 500);
+        Link().SetFrameMode(1, 500);
         RadioCommand("SL%D?");
         RadioCommand("SL%V?");
         const int frequency = RadioCommand("SL&F?");
@@ -342,7 +342,7 @@ void G2Base::DirectQuery(int kind, int& result)
         return;
     }
     case 0x4000000: {
-        m_port->SetFrameMode(1, 500);
+        Link().SetFrameMode(1, 500);
         SatelEscape();
         RadioCommand("SL%D?");
         RadioCommand("SL%V?");
@@ -440,7 +440,7 @@ void G2Base::DirectConfigure(int kind, int& result)
     switch (kind) {
     case 2:
     case 0x2000000: {
-        m_port->SetFrameMode(1, 500);
+        Link().SetFrameMode(1, 500);
         Sleep(2000);
         SendCommand("+++", 3, 2, 1, 1000);
         int sum = PcCommand(0x07, {u8(c.GetSelectedProtocol())});
@@ -463,7 +463,7 @@ void G2Base::DirectConfigure(int kind, int& result)
     }
     case 8:
     case 0x4000000: {
-        m_port->SetFrameMode(1, 500);
+        Link().SetFrameMode(1, 500);
         if (kind == 0x4000000)
             SatelEscape();
         int sum = 0;
@@ -703,7 +703,7 @@ void G2Base::PassThroughQuery(int kind, const char* prefix, int& result)
         return;
     }
     case 0x80000: {
-        m_port->SetFrameMode(2048, 0);
+        Link().SetFrameMode(2048, 0);
         Sleep(8000);
         static const unsigned char kAsk[] = {0x55, 0xAA, 0x03, 0x24, 0x00, 0x00, 0x27};
         result = SendCommand(reinterpret_cast<const char*>(kAsk), sizeof kAsk, -1, 1, 1000) == 0 ? 1 : 0;
@@ -788,7 +788,7 @@ void G2Base::PassThroughConfigure(int kind, const char* prefix, int mode, int va
         return;
     }
     case 0x80000: {
-        m_port->SetFrameMode(2048, 0);
+        Link().SetFrameMode(2048, 0);
         Sleep(8000);
         if (s.currentChannel < 0 || s.currentChannel > 7) {
             result = 1;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -71,7 +72,16 @@ const structToleranceG2& structProfileG2::CurrentTolerance() const
     return Tolerances.Tolerance[set >= 0 && set < 3 ? set : 0];
 }
 
-CGPSConfig::CGPSConfig() : m_antennas(this) { ResetActiveProfile(); }
+CGPSConfig::CGPSConfig() { ResetActiveProfile(); }
+
+G2AntennaList& CGPSConfig::Antennas() const
+{
+    std::call_once(m_antennasBuilt, [this] {
+        m_antennas = std::make_unique<G2AntennaList>(this);
+        m_antennasReady.store(true, std::memory_order_release);
+    });
+    return *m_antennas;
+}
 
 CGPSConfig::~CGPSConfig() = default;
 
@@ -182,7 +192,14 @@ void CGPSConfig::FillCorrectionFormats(CComboEx* combo) const
 
 double CGPSConfig::GetAntennaHeight(int type) const
 {
-    const G2Antenna* antenna = m_antennas.GetCurrentAntenna();
+    // Every decoded position asks. Until someone made the list (and may have
+    // changed an antenna in it, as a receiver reporting its own calibration
+    // does), the built-in antenna of the profile, made alone, is the same.
+    std::optional<G2AntennaList> alone;
+    const G2AntennaList* list = m_antennasReady.load(std::memory_order_acquire)
+                                    ? m_antennas.get()
+                                    : &alone.emplace(this, m_active.Antenna.Model);
+    const G2Antenna* antenna = list->GetCurrentAntenna();
     if (!antenna)
         return 0.0;
     const G2AntennaOffset* point = antenna->GetOffset(m_active.Antenna.ModelOffset);

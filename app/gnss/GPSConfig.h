@@ -5,7 +5,9 @@
 // drivers read the active profile while they connect.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/gnss/G2Antenna.h"
@@ -60,8 +62,10 @@ public:
 
     // --- Antennas ---
 
-    G2AntennaList* GetAntennaList() { return &m_antennas; }
-    const G2AntennaList* GetAntennaList() const { return &m_antennas; }
+    // Built on first use: most profile sets (a settings file read, a
+    // driver's own copy) never look at an antenna.
+    G2AntennaList* GetAntennaList() { return &Antennas(); }
+    const G2AntennaList* GetAntennaList() const { return &Antennas(); }
     // Metres: the measured height (HeightMeasured), the height of the L1
     // phase centre (HeightL1) or of the antenna reference point (HeightARP)
     // above the ground mark; 0 without an antenna or measure point, or when
@@ -158,6 +162,9 @@ public:
 private:
     int* Remembered(int mode);
     const int* Remembered(int mode) const;
+    // Parsers on a driver's monitor thread ask for antenna heights while the
+    // user-interface thread may too: the list is built once, by either.
+    G2AntennaList& Antennas() const;
 
     CString m_lastRT;
     CString m_lastPP;
@@ -167,5 +174,7 @@ private:
     int m_selDemo = 0;
     int m_selRover = 0;
     int m_selReference = 0;
-    G2AntennaList m_antennas;
+    mutable std::once_flag m_antennasBuilt;
+    mutable std::atomic<bool> m_antennasReady{false};
+    mutable std::unique_ptr<G2AntennaList> m_antennas;
 };

@@ -578,7 +578,7 @@ int G2Altus::ParseSbf(const unsigned char* b, int length, int& status)
         m_rejected.fetch_add(1);
         char line[120];
         std::snprintf(line, sizeof line, "SBF block dropped: %s", why);
-        GetPort().WriteTrace(line, -1, 3);
+        WriteTrace(line, -1, 3);
         return 0;
     };
     if (length < 14)

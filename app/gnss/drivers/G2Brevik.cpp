@@ -353,7 +353,7 @@ int G2Brevik::ParseMessage(const char* frame, int length, int& status)
         m_rejected.fetch_add(1);
         char line[160];
         std::snprintf(line, sizeof line, "Brevik checksum failed: %.*s", n < 100 ? n : 100, frame);
-        GetPort().WriteTrace(line, -1, 3);
+        WriteTrace(line, -1, 3);
         return 0;
     }
     const CString s(frame, n);

@@ -63,7 +63,7 @@ int G2Greis::ParseMessage(const char* frame, int length, int& status)
         m_rejected.fetch_add(1);
         char line[160];
         std::snprintf(line, sizeof line, "GREIS checksum failed: %.*s", n < 100 ? n : 100, frame);
-        GetPort().WriteTrace(line, -1, 3);
+        WriteTrace(line, -1, 3);
         return 0;
     }
     CString line;

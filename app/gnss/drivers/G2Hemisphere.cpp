@@ -56,7 +56,7 @@ void G2Hemisphere::TraceDropped(G2Base& driver, const char* frame, int length, c
 {
     char line[160];
     std::snprintf(line, sizeof line, "Hemisphere %s: %.*s", why, length < 100 ? length : 100, frame);
-    driver.GetPort().WriteTrace(line, -1, 3);
+    driver.WriteTrace(line, -1, 3);
 }
 
 int G2Hemisphere::Identify()

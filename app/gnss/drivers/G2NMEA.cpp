@@ -293,7 +293,7 @@ void G2NMEA::Reject(const char* frame, int length, const char* why)
     char line[160];
     const int shown = length < 100 ? length : 100;
     std::snprintf(line, sizeof line, "NMEA %s: %.*s", why, shown, frame);
-    GetPort().WriteTrace(line, -1, 3);
+    WriteTrace(line, -1, 3);
 }
 
 int G2NMEA::ParseMessage(const char* frame, int length, int& status)

@@ -306,7 +306,7 @@ int G2Novatel3::ParseMessage(const char* frame, int length, int& status)
         m_rejected.fetch_add(1);
         char line[160];
         std::snprintf(line, sizeof line, "Receiver log rejected (checksum): %.*s", n < 100 ? n : 100, frame);
-        GetPort().WriteTrace(line, -1, 3);
+        WriteTrace(line, -1, 3);
         return 0;
     }
     const CString s(text.c_str());

@@ -148,7 +148,7 @@ void G2Novatel5::Reject(const char* why, const char* frame, int length)
     m_rejected.fetch_add(1);
     char line[200];
     std::snprintf(line, sizeof line, "Receiver log rejected (%s): %.*s", why, length < 100 ? length : 100, frame);
-    GetPort().WriteTrace(line, -1, 3);
+    WriteTrace(line, -1, 3);
 }
 
 int G2Novatel5::ParseMessage(const char* frame, int length, int& status)

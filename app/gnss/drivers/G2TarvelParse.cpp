@@ -85,7 +85,7 @@ void G2Tarvel::Reject(const char* why, const char* frame, int length)
     m_rejected.fetch_add(1);
     char line[200];
     std::snprintf(line, sizeof line, "Receiver line rejected (%s): %.*s", why, length < 100 ? length : 100, frame);
-    GetPort().WriteTrace(line, -1, 3);
+    WriteTrace(line, -1, 3);
 }
 
 void G2Tarvel::CountEpoch(double age)

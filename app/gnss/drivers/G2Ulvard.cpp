@@ -102,7 +102,7 @@ int G2Ulvard::SendPacket(int code, const unsigned char* data, int length, unsign
     if (packet.empty()) {
         char line[120];
         std::snprintf(line, sizeof line, "Packet %d refused: %d data bytes do not fit one packet", code, length);
-        GetPort().WriteTrace(line, -1, 3);
+        WriteTrace(line, -1, 3);
         Host().SetWaitError(L"The receiver command is too long to send.");
         return 0;
     }

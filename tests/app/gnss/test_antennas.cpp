@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "app/gnss/G2Antenna.h"
 #include "app/gnss/G2Model.h"
@@ -156,4 +157,42 @@ TEST_F(Antennas, EveryModelsAntennasAreInTheList)
         }
     }
     EXPECT_EQ(withUser, 62);
+}
+
+TEST_F(Antennas, HeightsAreTheSameBeforeAndAfterTheListIsMade)
+{
+    // A profile set that never made its list answers from the antenna made
+    // alone; it must answer as the whole list does, for every built-in
+    // antenna and point, the user antenna and unknown ones included.
+    CGPSConfig listed;
+    const G2AntennaList& list = *listed.GetAntennaList();
+    std::vector<int> ids = {99, -1, 0, 191};
+    for (int i = 0; i < list.GetCount(); ++i)
+        ids.push_back(list.GetAt(i)->id);
+    for (const int id : ids)
+        for (int point = -1; point <= 4; ++point)
+            for (const double height : {0.0, 0.05, 1.8}) {
+                CGPSConfig alone;
+                for (CGPSConfig* c : {&alone, &listed}) {
+                    auto& a = c->GetActiveProfile().Antenna;
+                    a.Model = id;
+                    a.ModelOffset = point;
+                    a.Height = height;
+                    a.User0APCL1 = 70.0;
+                    a.User0OffsetVert = -20.0;
+                    a.User0OffsetHorz = 90.0;
+                }
+                for (const int type : {CGPSConfig::HeightMeasured, CGPSConfig::HeightL1, CGPSConfig::HeightARP})
+                    EXPECT_EQ(alone.GetAntennaHeight(type), listed.GetAntennaHeight(type))
+                        << "antenna " << id << " point " << point << " height " << height << " type " << type;
+            }
+}
+
+TEST_F(Antennas, AnAntennaChangedInTheListChangesTheHeight)
+{
+    // A receiver that reports its own calibration writes it into the list.
+    Use(115, 0, 1.5);
+    EXPECT_NEAR(config.GetAntennaHeight(CGPSConfig::HeightL1), 1.5, 1e-12);
+    config.GetAntennaList()->FindById(115)->phaseCentreL1 = 62.0;
+    EXPECT_NEAR(config.GetAntennaHeight(CGPSConfig::HeightL1), 1.562, 1e-12);
 }

@@ -170,6 +170,33 @@ TEST(G2Exchange, InactivityFramesTellTheBarOncePerChange)
     EXPECT_EQ(host.BarMessages(), 2) << "data while alive is no change";
 }
 
+TEST(G2Exchange, TheMonitorThreadRunsFromTheLinksFirstUseUntilShutdown)
+{
+    kvtest::FakeDriverHost host;
+    CGPSConfig profiles;
+    LineDriver driver(&profiles);
+    driver.SetHost(&host);
+    driver.HandleFrame("$GPZDA,1", 8);
+    driver.WriteTrace("refused", -1, 3);
+    EXPECT_EQ(driver.IsMonitorRunning(), 0) << "a driver only handed frames reads no link";
+    driver.GetPort();
+    EXPECT_EQ(driver.IsMonitorRunning(), 1) << "whoever may open the link finds the thread reading it";
+    driver.Shutdown();
+    EXPECT_EQ(driver.IsMonitorRunning(), 0);
+    driver.GetPort();
+    EXPECT_EQ(driver.IsMonitorRunning(), 0) << "a driver shut down starts nothing again";
+}
+
+TEST(G2Exchange, ALinkPutInPlaceIsRead)
+{
+    Fixture f;
+    f.driver.SetPort(std::make_unique<CGPSSerial>());
+    EXPECT_EQ(f.driver.IsMonitorRunning(), 1);
+    ASSERT_TRUE(f.Open());
+    f.device.AnswerLine("GOOD?", "OK");
+    EXPECT_EQ(f.driver.SendCommand("GOOD?\r\n", 0, 20), 0);
+}
+
 namespace {
 
 // Publishes a position for every "POS" frame.
