@@ -157,6 +157,15 @@ void CGPSPosition::LibraryFailure()
     m_errorText.Format(CLoadStr(IDS_CONVERSION_FAILED), library_message().GetString());
 }
 
+int CGPSPosition::Failure(UINT text)
+{
+    if (text == 0)
+        LibraryFailure();
+    else
+        m_errorText = CLoadStr(text);
+    return 4;
+}
+
 // ---- Geocentric ----------------------------------------------------------
 
 int CGPSPosition::CartesianToGeodeticUnlocked(double x, double y, double z, double* latitude, double* longitude,
@@ -207,29 +216,42 @@ int CGPSPosition::GeodeticToCartesian(double latitude, double longitude, double 
 
 // ---- Project grid ----------------------------------------------------------
 
-int CGPSPosition::GeodeticToGrid(double latitude, double longitude, double height, double* north, double* east,
-                                 double* elevation)
+// The unlocked bodies of the grid conversions and the project system's
+// conversion are inline: each locking call is then one routine around the
+// projection, which a receiver's every fix pays for.
+
+inline int CGPSPosition::ConvertProjectSystem(bool toSystem, double triple[3])
 {
-    Lock lock(m_convertMutex);
-    return lock.owned() ? GeodeticToGridUnlocked(latitude, longitude, height, north, east, elevation) : 4;
+    const int r = nvmap::ConvertLocated(m_located, toSystem, triple);
+    return r != 1 ? r : LocateAndConvert(toSystem, triple);
 }
 
-int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, double height, double* north,
-                                         double* east, double* elevation)
+int CGPSPosition::LocateAndConvert(bool toSystem, double triple[3])
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!nvmap::LocateSystem(m_coordSysKeyAnsi.c_str(), m_located))
+            return -1;
+        const int r = nvmap::ConvertLocated(m_located, toSystem, triple);
+        if (r != 1)
+            return r;
+    }
+    // Released again as soon as located: by key, as the library always can.
+    const char* key = m_coordSysKeyAnsi.c_str();
+    return toSystem ? CS_cnvrt(kPivot, key, triple) : CS_cnvrt(key, kPivot, triple);
+}
+
+inline int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, double height, double* north,
+                                                double* east, double* elevation)
 {
     double triple[3] = {longitude, latitude, height};
     double separation = 0.0;
     if (m_geoidKind == GeoidKind::Model) {
         // The separation is taken at the WGS84 position, before conversion.
-        if (!m_geoidHandle || CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) {
-            m_errorText = CLoadStr(IDS_NO_SEPARATION);
-            return 4;
-        }
+        if (!m_geoidHandle || CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) [[unlikely]]
+            return Failure(IDS_NO_SEPARATION);
     }
-    if (ConvertProjectSystem(true, triple) != 0) {
-        LibraryFailure();
-        return 4;
-    }
+    if (ConvertProjectSystem(true, triple) != 0) [[unlikely]]
+        return Failure(0);
     if (north)
         *north = triple[1];
     if (east)
@@ -244,40 +266,23 @@ int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitude, doub
     return 1;
 }
 
-int CGPSPosition::ConvertProjectSystem(bool toSystem, double triple[3])
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int r = nvmap::ConvertLocated(m_located, toSystem, triple);
-        if (r != 1)
-            return r;
-        if (!nvmap::LocateSystem(m_coordSysKeyAnsi.c_str(), m_located))
-            return -1;
-    }
-    // Released again as soon as located: by key, as the library always can.
-    const char* key = m_coordSysKeyAnsi.c_str();
-    return toSystem ? CS_cnvrt(kPivot, key, triple) : CS_cnvrt(key, kPivot, triple);
-}
-
-int CGPSPosition::GridToGeodetic(double north, double east, double elevation, double* latitude, double* longitude,
-                                 double* height)
+int CGPSPosition::GeodeticToGrid(double latitude, double longitude, double height, double* north, double* east,
+                                 double* elevation)
 {
     Lock lock(m_convertMutex);
-    return lock.owned() ? GridToGeodeticUnlocked(north, east, elevation, latitude, longitude, height) : 4;
+    return lock.owned() ? GeodeticToGridUnlocked(latitude, longitude, height, north, east, elevation) : 4;
 }
 
-int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double elevation, double* latitude,
-                                         double* longitude, double* height)
+inline int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double elevation, double* latitude,
+                                                double* longitude, double* height)
 {
     double triple[3] = {east, north, elevation};
-    if (ConvertProjectSystem(false, triple) != 0) {
-        LibraryFailure();
-        return 4;
-    }
+    if (ConvertProjectSystem(false, triple) != 0) [[unlikely]]
+        return Failure(0);
     double separation = 0.0;
-    if (m_geoidHandle && m_geoidKind == GeoidKind::Model && CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) {
-        m_errorText = CLoadStr(IDS_NO_SEPARATION_INVERSE);
-        return 4;
-    }
+    if (m_geoidHandle && m_geoidKind == GeoidKind::Model &&
+        CScalcGeoidHeight(m_geoidHandle, &separation, triple) != 0) [[unlikely]]
+        return Failure(IDS_NO_SEPARATION_INVERSE);
     if (latitude)
         *latitude = triple[1];
     if (longitude)
@@ -287,6 +292,13 @@ int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double eleva
     if (m_checkRange && !nvmap::InsideUsefulRange(m_rangeSystem.csdef, triple[0], triple[1]))
         return 2;
     return 1;
+}
+
+int CGPSPosition::GridToGeodetic(double north, double east, double elevation, double* latitude, double* longitude,
+                                 double* height)
+{
+    Lock lock(m_convertMutex);
+    return lock.owned() ? GridToGeodeticUnlocked(north, east, elevation, latitude, longitude, height) : 4;
 }
 
 // ---- Between two systems -------------------------------------------------

@@ -160,10 +160,16 @@ private:
     // As CS_cnvrt from "LL84" to the project's system (toSystem) or back,
     // through the system located for the key.
     int ConvertProjectSystem(bool toSystem, double triple[3]);
+    // The same once the library released the located system: locates it
+    // again (or converts by key).
+    int LocateAndConvert(bool toSystem, double triple[3]);
     bool IsNoGeoid(const CString& name) const;
     bool IsEllipsoidal(const CString& name) const;
     bool IsLibraryHeight(const CString& name) const;
     void LibraryFailure();
+    // 4, with the text of resource text in errorText (0: the library's
+    // reason). Out of line, off the path of every fix.
+    [[gnu::cold]] int Failure(UINT text);
     // The separation of a calculator geoid at a system's grid position.
     bool CalculatorSeparation(unsigned long handle, const std::string& key, double east, double north, double& n);
     int CheckReference(const G2Data& epoch, bool exemptSolutions) const;

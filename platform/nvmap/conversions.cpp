@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "nvmap/builtin.h"
 #include "nvmap/internal.h"
@@ -33,11 +34,11 @@ constexpr double kDegree = 0.017453292519943295;
 
 bool finite3(const PJ_COORD& c) { return std::isfinite(c.v[0]) && std::isfinite(c.v[1]) && std::isfinite(c.v[2]); }
 
-std::string proj_reason(PJconsts* pj)
+std::string proj_reason(PJconsts* pj, PJ_CONTEXT* ctx)
 {
     const int e = proj_errno(pj);
     proj_errno_reset(pj);
-    const char* s = e ? proj_context_errno_string(nvmap::detail::Context(), e) : nullptr;
+    const char* s = e ? proj_context_errno_string(ctx, e) : nullptr;
     return s ? s : "the point lies where the system is not defined";
 }
 
@@ -108,10 +109,15 @@ bool resolve(const char* src, const char* dst, cs_Csprm_*& s, cs_Csprm_*& d)
     return true;
 }
 
+[[gnu::noinline, gnu::cold]] void fail_point(const std::string& key, PJconsts* pj, PJ_CONTEXT* ctx, bool toSystem)
+{
+    Fail(std::string(toSystem ? "The point cannot be converted to " : "The point cannot be converted from ") + key +
+         ": " + proj_reason(pj, ctx) + ".");
+}
+
 [[gnu::noinline, gnu::cold]] void fail_point(const cs_Csprm_& system, PJconsts* pj, bool toSystem)
 {
-    Fail(std::string(toSystem ? "The point cannot be converted to " : "The point cannot be converted from ") +
-         FieldText(system.csdef.key_nm) + ": " + proj_reason(pj) + ".");
+    fail_point(FieldText(system.csdef.key_nm), pj, nvmap::detail::Context(), toSystem);
 }
 
 // Between located systems, null the pivot; under the library's lock.
@@ -203,32 +209,121 @@ bool key_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || st
 int CS_cnvrt(const char* src, const char* dst, double coord[3]) { return convert(src, dst, coord); }
 int CS_cnvrt3D(const char* src, const char* dst, double coord[3]) { return convert(src, dst, coord); }
 
+nvmap::LocatedSystem::~LocatedSystem()
+{
+    Release();
+    if (m_context)
+        proj_context_destroy(m_context);
+}
+
+nvmap::LocatedSystem::LocatedSystem(LocatedSystem&& other) noexcept
+    : m_context(other.m_context),
+      m_pipeline(other.m_pipeline),
+      m_definition(std::move(other.m_definition)),
+      m_name(std::move(other.m_name)),
+      m_generation(other.m_generation)
+{
+    other.m_context = nullptr;
+    other.m_pipeline = nullptr;
+    other.m_generation = 0;
+}
+
+nvmap::LocatedSystem& nvmap::LocatedSystem::operator=(LocatedSystem&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        if (m_context)
+            proj_context_destroy(m_context);
+        m_context = std::exchange(other.m_context, nullptr);
+        m_pipeline = std::exchange(other.m_pipeline, nullptr);
+        m_definition = std::move(other.m_definition);
+        m_name = std::move(other.m_name);
+        m_generation = std::exchange(other.m_generation, 0UL);
+    }
+    return *this;
+}
+
+void nvmap::LocatedSystem::Release()
+{
+    if (m_pipeline)
+        proj_destroy(m_pipeline);
+    m_pipeline = nullptr;
+    m_definition.clear();
+    m_name.clear();
+    m_generation = 0;
+}
+
 bool nvmap::LocateSystem(const char* key, LocatedSystem& located)
 {
     Guard g(nvmap::detail::Mutex());
-    located = LocatedSystem{};
     cs_Csprm_* system = nullptr;
-    if (!key || !locate(key, system))
+    if (!key || !locate(key, system)) {
+        located.Release();
         return false;
-    located.system = system;
-    located.generation = nvmap::detail::SystemGeneration();
+    }
+    const std::string& definition = system && system->setup ? system->setup->toSystemText : std::string();
+    // Located again after the library released some system: the pipeline
+    // is made again only when the definition changed.
+    if (definition != located.m_definition || (!definition.empty() && !located.m_pipeline)) {
+        located.Release();
+        if (!definition.empty()) {
+            if (!located.m_context)
+                located.m_context = nvmap::detail::NewContext();
+            located.m_pipeline = located.m_context ? proj_create(located.m_context, definition.c_str()) : nullptr;
+            if (!located.m_pipeline) {
+                Fail("The system " + std::string(key) + " cannot be set up for its conversions.");
+                return false;
+            }
+            located.m_definition = definition;
+        }
+    }
+    located.m_name = system ? FieldText(system->csdef.key_nm) : std::string(key);
+    located.m_generation = nvmap::detail::SystemGeneration().load();
     return true;
 }
 
-// Had once: the conversion of every fix calls for them.
-static std::recursive_mutex& g_libraryMutex = nvmap::detail::Mutex();
-static const unsigned long& g_systemGeneration = nvmap::detail::SystemGeneration();
+// A located system's failure, told under the library's lock (no point when
+// name is null); -1. Out of line: the conversion of every fix stays short.
+[[gnu::noinline, gnu::cold]] static int fail_located(const std::string* name, PJconsts* pj, PJ_CONTEXT* ctx,
+                                                     bool toSystem)
+{
+    Guard g(nvmap::detail::Mutex());
+    if (!name)
+        Fail("No coordinates were given.");
+    else
+        fail_point(*name, pj, ctx, toSystem);
+    return -1;
+}
+
+// Had once: the conversion of every fix reads it.
+static const std::atomic<unsigned long>& g_systemGeneration = nvmap::detail::SystemGeneration();
 
 int nvmap::ConvertLocated(const LocatedSystem& located, bool toSystem, double coord[3])
 {
-    Guard g(g_libraryMutex);
-    if (located.generation == 0 || located.generation != g_systemGeneration)
+    // No lock of the library: the pipeline and its context are the located
+    // system's own, and its owner converts one point at a time.
+    if (located.m_generation == 0 || located.m_generation != g_systemGeneration.load(std::memory_order_acquire))
         return 1;
-    if (!coord) {
-        Fail("No coordinates were given.");
-        return -1;
-    }
-    return toSystem ? convert_located(nullptr, located.system, coord) : convert_located(located.system, nullptr, coord);
+    if (!coord) [[unlikely]]
+        return fail_located(nullptr, nullptr, nullptr, false);
+    PJconsts* pj = located.m_pipeline;
+    if (!pj)
+        return 0;  // WGS84 geographic: nothing to do
+    // Filled in halves as wide as the argument's copy reads them: a copy
+    // that straddles two narrower writes waits for them to reach memory.
+    using Half = double __attribute__((vector_size(16)));
+    const Half first = {coord[0], coord[1]};
+    const Half second = {coord[2], 0.0};
+    PJ_COORD c;
+    std::memcpy(&c.v[0], &first, sizeof first);
+    std::memcpy(&c.v[2], &second, sizeof second);
+    c = proj_trans(pj, toSystem ? PJ_FWD : PJ_INV, c);
+    if (!finite3(c)) [[unlikely]]
+        return fail_located(&located.m_name, pj, located.m_context, toSystem);
+    coord[0] = c.v[0];
+    coord[1] = c.v[1];
+    coord[2] = c.v[2];
+    return 0;
 }
 
 int CS_llchk(const cs_Csprm_* csprm, int count, const double ll[][3])

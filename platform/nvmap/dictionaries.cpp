@@ -31,9 +31,9 @@ std::recursive_mutex& Mutex()
     return m;
 }
 
-unsigned long& SystemGeneration()
+std::atomic<unsigned long>& SystemGeneration()
 {
-    static unsigned long generation = 1;
+    static std::atomic<unsigned long> generation{1};
     return generation;
 }
 

@@ -3,6 +3,7 @@
 // one system over the projection library.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -18,9 +19,11 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 void Fail(const std::string& text);
 
-// Counts the releases of located systems (under the library's lock): a
-// system pointer had while the count stood is alive as long as it stands.
-unsigned long& SystemGeneration();
+// Counts the releases of located systems (bumped under the library's lock):
+// a system pointer had while the count stood is alive as long as it stands.
+// Read without the lock by located systems, which keep their own pipeline
+// and only ask whether their definition may have changed.
+std::atomic<unsigned long>& SystemGeneration();
 const std::string& LastError();
 
 // Key comparison of the dictionaries: the first 24 bytes, letter case ignored.
@@ -45,6 +48,7 @@ const char* BuiltinDatumGrid(const char* datumKey);
 // latitude in degrees, height) to its own coordinates, in both directions.
 struct cs_Setup_ {
     PJconsts* toSystem = nullptr;    // null when the system is WGS84 geographic itself
+    std::string toSystemText;        // toSystem's definition, to make it again in another context
     PJconsts* projection = nullptr;  // the bare projection on the system's ellipsoid (radians in, metres out); null for geographic systems
     bool geographic = false;
     double metresPerUnit = 1.0;
@@ -61,6 +65,9 @@ cs_Setup_* CreateSetup(const cs_Csprm_& prm);
 void DestroySetup(cs_Setup_* setup);
 // The projection context every set-up is made in (network off).
 pj_ctx* Context();
+// A new context set up as that one is, for a caller that converts on its
+// own; null when none can be made.
+pj_ctx* NewContext();
 // Releases the projection context when no set-up uses it any more; the
 // next set-up makes a new one.
 void ReleaseContextWhenUnused();

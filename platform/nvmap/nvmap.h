@@ -12,6 +12,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+
+struct PJconsts;
+struct pj_ctx;
 
 // A coordinate system's definition. Field order and widths are those of the
 // record layout; fields marked carried are kept as they come.
@@ -291,17 +295,36 @@ void ClearSystemCache();
 
 // A system located once for many conversions between it and WGS84
 // geographic coordinates: a receiver converts every fix to the project's
-// system, and the key's look-up weighs on a short projection.
-struct LocatedSystem {
-    const cs_Csprm_* system = nullptr;  // null: the pivot "LL84" itself
-    unsigned long generation = 0;       // 0: nothing located
+// system, and neither the key's look-up nor the library's lock should weigh
+// on a short projection. It holds its own copy of the system's pipeline in
+// a projection context of its own, so its conversions take no lock of the
+// library; its owner makes one call on it at a time (under its own lock).
+class LocatedSystem {
+public:
+    LocatedSystem() = default;
+    ~LocatedSystem();
+    LocatedSystem(LocatedSystem&& other) noexcept;
+    LocatedSystem& operator=(LocatedSystem&& other) noexcept;
+    LocatedSystem(const LocatedSystem&) = delete;
+    LocatedSystem& operator=(const LocatedSystem&) = delete;
+
+private:
+    friend bool LocateSystem(const char* key, LocatedSystem& located);
+    friend int ConvertLocated(const LocatedSystem& located, bool toSystem, double coord[3]);
+    void Release();
+    pj_ctx* m_context = nullptr;
+    PJconsts* m_pipeline = nullptr;  // null: the pivot, or a system that is WGS84 geographic
+    std::string m_definition;        // the pipeline's text
+    std::string m_name;              // the system's key, for failure texts
+    unsigned long m_generation = 0;  // 0: nothing located
 };
 // Locates key as CS_cnvrt does: false (located emptied), the reason for
 // CS_errmsg, when it names no usable system.
 bool LocateSystem(const char* key, LocatedSystem& located);
 // As CS_cnvrt from "LL84" to the located system (toSystem) or back, with
 // its results and failures: 0 done, -1 failed (coord untouched), 1 the
-// system was released since it was located (nothing done: locate it again).
+// library released a system since it was located, whose definition may
+// have changed (nothing done: locate it again).
 int ConvertLocated(const LocatedSystem& located, bool toSystem, double coord[3]);
 
 

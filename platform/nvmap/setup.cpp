@@ -21,15 +21,22 @@ int g_liveSetups = 0;
 
 }  // namespace
 
-PJ_CONTEXT* Context()
+PJ_CONTEXT* NewContext()
 {
-    if (!g_context) {
-        g_context = proj_context_create();
+    PJ_CONTEXT* ctx = proj_context_create();
+    if (ctx) {
         // Grids come from the installed projection data only: a missing
         // one fails by name instead of a silent download or a ballpark.
-        proj_context_set_enable_network(g_context, 0);
-        proj_log_level(g_context, PJ_LOG_NONE);
+        proj_context_set_enable_network(ctx, 0);
+        proj_log_level(ctx, PJ_LOG_NONE);
     }
+    return ctx;
+}
+
+PJ_CONTEXT* Context()
+{
+    if (!g_context)
+        g_context = NewContext();
     return g_context;
 }
 
@@ -235,6 +242,7 @@ cs_Setup_* CreateSetup(const cs_Csprm_& prm)
             text += std::string(" +step +proj=unitconvert +xy_in=m +xy_out=") + unit->proj;
         std::string why;
         setup->toSystem = create(text, why);
+        setup->toSystemText = text;
         if (!setup->toSystem) {
             DestroySetup(setup.release());
             const char* grid = prm.dtdef.to84_via == kDatumGridFile ? BuiltinDatumGrid(prm.dtdef.key_nm) : nullptr;
@@ -271,9 +279,11 @@ void DestroySetup(cs_Setup_* setup)
 
 void ReleaseContextWhenUnused()
 {
-    if (g_context && g_liveSetups == 0)
+    // A context with live set-ups stays theirs (they are destroyed in it).
+    if (g_context && g_liveSetups == 0) {
         proj_context_destroy(g_context);
-    g_context = nullptr;
+        g_context = nullptr;
+    }
 }
 
 }  // namespace nvmap::detail
