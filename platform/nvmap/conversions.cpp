@@ -32,6 +32,19 @@ using nvmap::detail::Guard;
 
 constexpr double kDegree = 0.017453292519943295;
 
+// Filled in halves as wide as the argument's copy reads them: a copy that
+// straddles two narrower writes waits for them to reach memory.
+inline PJ_COORD load3(const double coord[3])
+{
+    using Half = double __attribute__((vector_size(16)));
+    const Half first = {coord[0], coord[1]};
+    const Half second = {coord[2], 0.0};
+    PJ_COORD c;
+    std::memcpy(&c.v[0], &first, sizeof first);
+    std::memcpy(&c.v[2], &second, sizeof second);
+    return c;
+}
+
 bool finite3(const PJ_COORD& c) { return std::isfinite(c.v[0]) && std::isfinite(c.v[1]) && std::isfinite(c.v[2]); }
 
 std::string proj_reason(PJconsts* pj, PJ_CONTEXT* ctx)
@@ -123,14 +136,7 @@ bool resolve(const char* src, const char* dst, cs_Csprm_*& s, cs_Csprm_*& d)
 // Between located systems, null the pivot; under the library's lock.
 int convert_located(const cs_Csprm_* s, const cs_Csprm_* d, double coord[3])
 {
-    // Filled in halves as wide as the argument's copy reads them: a copy
-    // that straddles two narrower writes waits for them to reach memory.
-    using Half = double __attribute__((vector_size(16)));
-    const Half first = {coord[0], coord[1]};
-    const Half second = {coord[2], 0.0};
-    PJ_COORD c;
-    std::memcpy(&c.v[0], &first, sizeof first);
-    std::memcpy(&c.v[2], &second, sizeof second);
+    PJ_COORD c = load3(coord);
     if (s && s->setup->toSystem) {
         c = proj_trans(s->setup->toSystem, PJ_INV, c);
         if (!finite3(c)) {
@@ -309,14 +315,7 @@ int nvmap::ConvertLocated(const LocatedSystem& located, bool toSystem, double co
     PJconsts* pj = located.m_pipeline;
     if (!pj)
         return 0;  // WGS84 geographic: nothing to do
-    // Filled in halves as wide as the argument's copy reads them: a copy
-    // that straddles two narrower writes waits for them to reach memory.
-    using Half = double __attribute__((vector_size(16)));
-    const Half first = {coord[0], coord[1]};
-    const Half second = {coord[2], 0.0};
-    PJ_COORD c;
-    std::memcpy(&c.v[0], &first, sizeof first);
-    std::memcpy(&c.v[2], &second, sizeof second);
+    PJ_COORD c = load3(coord);
     c = proj_trans(pj, toSystem ? PJ_FWD : PJ_INV, c);
     if (!finite3(c)) [[unlikely]]
         return fail_located(&located.m_name, pj, located.m_context, toSystem);
