@@ -358,16 +358,18 @@ int G2Base::SendAndWait(const char* command, int length, int timeoutSeconds)
     const bool switched = check && timeoutSeconds > port.GetInactivityPeriod();
     if (switched)
         port.SetInactivityCheck(0);
+    // The answer is cleared before the command is made pending: a reply
+    // parsed as soon as the command shows must not be wiped by the reset.
+    m_response->Reset();
+    {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        m_replyStatus = 2;
+    }
     {
         std::lock_guard<std::mutex> lock(m_commandMutex);
         std::memset(m_command, 0, sizeof m_command);
         std::memcpy(m_command, command, static_cast<size_t>(length));
         m_commandLength = length;
-    }
-    m_response->Reset();
-    {
-        std::lock_guard<std::mutex> lock(m_replyMutex);
-        m_replyStatus = 2;
     }
     port.Write(command, length);
     const ULONGLONG ms = static_cast<ULONGLONG>(std::clamp(timeoutSeconds, 0, 24 * 3600)) * 1000u;
