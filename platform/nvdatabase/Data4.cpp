@@ -384,17 +384,25 @@ int DATA4::checkUnique(const char* record, long self) const {
   return 0;
 }
 
+namespace {
+// A unique tag keeps a second holder of a key out: the first one stays.
+template <class Tag>
+void fileEntry(Tag& t, nvdb::Entry e) {
+  if (t.unique != 0) {
+    auto it = t.entries.lower_bound(nvdb::Entry{e.key, 0});
+    if (it != t.entries.end() && it->key == e.key) return;
+  }
+  t.entries.insert(std::move(e));
+}
+}  // namespace
+
 void DATA4::indexAdd(const char* record, long n) {
   if (!index) return;
   for (const auto& t : index->tags) {
     if (!t->in(record)) continue;
     nvdb::Entry e{std::string(), static_cast<uint32_t>(n)};
     t->key.key(record, e.key);
-    if (t->unique != 0) {
-      auto it = t->entries.lower_bound(nvdb::Entry{e.key, 0});
-      if (it != t->entries.end() && it->key == e.key) continue;  // kept out: the first holder stays
-    }
-    t->entries.insert(std::move(e));
+    fileEntry(*t, std::move(e));
   }
 }
 
@@ -421,12 +429,7 @@ void DATA4::indexUpdate(const char* before, const char* after, long n) {
     // unique tag kept out stays out), as removing and adding it would.
     if (wasIn && nowIn && was == now) continue;
     if (wasIn) t->entries.erase(nvdb::Entry{was, static_cast<uint32_t>(n)});
-    if (!nowIn) continue;
-    if (t->unique != 0) {
-      auto it = t->entries.lower_bound(nvdb::Entry{now, 0});
-      if (it != t->entries.end() && it->key == now) continue;  // kept out: the first holder stays
-    }
-    t->entries.insert(nvdb::Entry{now, static_cast<uint32_t>(n)});
+    if (nowIn) fileEntry(*t, nvdb::Entry{now, static_cast<uint32_t>(n)});
   }
 }
 
