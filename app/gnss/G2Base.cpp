@@ -309,6 +309,13 @@ void G2Base::HandleFrame(const char* frame, int length)
         Host().NotifyBar();
     }
     std::lock_guard<std::recursive_mutex> work(m_workMutex);
+    // Taken before the parser reads the pending command, so a frame judged
+    // against a command that has since been replaced completes nothing.
+    std::uint64_t exchange = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        exchange = m_exchange;
+    }
     m_parseStatus = 2;
     const int mode = m_parseMode.load();
     int complete = 0;
@@ -327,18 +334,21 @@ void G2Base::HandleFrame(const char* frame, int length)
         break;
     }
     if (complete == 1) {
-        CompleteReply(m_parseStatus);
+        CompleteReply(m_parseStatus, exchange);
         if (mode < 1 || mode > 3)
             Host().NotifyBar();
     }
 }
 
-void G2Base::CompleteReply(int status)
+void G2Base::CompleteReply(int status, std::uint64_t exchange)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_replyMutex);
-        m_replyStatus = status;
-    }
+    // The status and the signal go together under the lock: a completion
+    // landing between the next exchange's reset and its write would
+    // otherwise wake that exchange with the reset status.
+    std::lock_guard<std::mutex> lock(m_replyMutex);
+    if (exchange != m_exchange)
+        return;
+    m_replyStatus = status;
     m_response->Set();
 }
 
@@ -360,9 +370,10 @@ int G2Base::SendAndWait(const char* command, int length, int timeoutSeconds)
         port.SetInactivityCheck(0);
     // The answer is cleared before the command is made pending: a reply
     // parsed as soon as the command shows must not be wiped by the reset.
-    m_response->Reset();
     {
         std::lock_guard<std::mutex> lock(m_replyMutex);
+        ++m_exchange;
+        m_response->Reset();
         m_replyStatus = 2;
     }
     {

@@ -604,7 +604,7 @@ private:
     void TaskThread();
     int RunTaskBody(int code, CString& error);
     int BaudScan(int port, int dataBits, int stopBits, int parity, int profileBaud);
-    void CompleteReply(int status);
+    void CompleteReply(int status, std::uint64_t exchange);
 
     std::unique_ptr<CGPSSerial> m_port;
     HANDLE m_dataReady = nullptr;  // the port sets it once per frame
@@ -631,6 +631,9 @@ private:
     std::unique_ptr<Signal> m_shutdown;  // every wait ends when the driver goes
     std::mutex m_replyMutex;
     int m_replyStatus = 2;
+    // Counts exchanges (under m_replyMutex): a reply judged against one
+    // command completes only that exchange, never the one after it.
+    std::uint64_t m_exchange = 0;
     HANDLE m_sendMutex = nullptr;  // "MutexForSendingData"
     mutable std::mutex m_commandMutex;
     char m_command[kCommandSize] = {};
