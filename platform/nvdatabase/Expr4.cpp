@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "nvdatabase/internal.h"
 
@@ -405,10 +406,15 @@ long parseLong(const char* text, unsigned len) {
   while (i < len && text[i] == ' ') ++i;
   bool neg = false;
   if (i < len && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+  // A field wider than a long holds saturates rather than wrapping.
   long v = 0;
-  constexpr long kLimit = 1000000000000000000L;
   for (; i < len && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (v < kLimit) v = v * 10 + (text[i] - '0');
+    const int digit = text[i] - '0';
+    if (v > (std::numeric_limits<long>::max() - digit) / 10) {
+      v = std::numeric_limits<long>::max();
+      break;
+    }
+    v = v * 10 + digit;
   }
   return neg ? -v : v;
 }

@@ -848,8 +848,9 @@ TEST(RawLogReadWrite, ReadPositionsAreByteOffsets)
                 ASSERT_EQ(raw.ReadLine(line, &at), 1);
                 EXPECT_EQ(at, offsets[i]) << enciphered << " " << i;
                 EXPECT_EQ(line, CString(records[i]));
-                if (round == 0 && i == 0)
+                if (round == 0 && i == 0) {
                     ASSERT_EQ(raw.WriteLine(L"--appended"), 1);
+                }
             }
             ASSERT_EQ(raw.ReadLine(line, &at), 1);
             EXPECT_EQ(at, offsets[3]) << enciphered;

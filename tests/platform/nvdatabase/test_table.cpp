@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <random>
 
@@ -115,6 +116,30 @@ TEST_F(Table, FieldAssignmentCutsPadsAndFormats) {
   EXPECT_DOUBLE_EQ(static_cast<double>(n62), 12.75);
   n4.assign("****");
   EXPECT_EQ(static_cast<double>(n4), 0.0);
+  // Digits beyond what a long holds saturate instead of overflowing.
+  n16.assign("9722222222222222");
+  EXPECT_EQ(static_cast<long>(n16), 9722222222222222L);
+  {
+    const FIELD4INFO wide[] = {{"N20", 'N', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    Data4 w;
+    ASSERT_EQ(w.create(cb, path("w.dbf").c_str(), wide), 0);
+    ASSERT_EQ(w.appendStart(), 0);
+    Field4 n20(w, "N20");
+    constexpr long kMax = std::numeric_limits<long>::max();
+    const struct {
+      const char* stored;
+      long read;
+    } cases[] = {{"97222222222222222229", kMax},
+                 {"99999999999999999999", kMax},
+                 {"-9722222222222222222", -kMax},
+                 {" 9223372036854775807", kMax},
+                 {" 9223372036854775806", kMax - 1}};
+    for (const auto& c : cases) {
+      n20.assign(c.stored);
+      EXPECT_EQ(static_cast<long>(n20), c.read) << c.stored;
+    }
+    w.close();
+  }
   Str4large s("ABCDEF");
   EXPECT_EQ(s.len(), 6u);
   t.assign(s);
