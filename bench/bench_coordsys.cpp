@@ -2,10 +2,12 @@
 // the library's cache, the useful-range check) against proj_trans on the
 // very pipeline the service uses, 1M points each, in the same run. The
 // target: the service at most 1.2 times the bare pipeline; the "ratio"
-// benchmarks report it as a counter.
+// benchmarks report it as a counter, timing the two by turns on slices of
+// the same points.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <time.h>
@@ -96,21 +98,22 @@ Fixture& fixture()
     return f;
 }
 
-double bare_forward(Fixture& f)
+// Each runs points [begin, end) of the fixture.
+double bare_forward(Fixture& f, int begin, int end)
 {
     double sum = 0.0;
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = begin; i < end; ++i) {
         const PJ_COORD c = proj_trans(f.pipeline, PJ_FWD, proj_coord(f.lon[i], f.lat[i], 0.0, 0.0));
         sum += c.xy.x;
     }
     return sum;
 }
 
-double service_forward(Fixture& f)
+double service_forward(Fixture& f, int begin, int end)
 {
     double sum = 0.0;
     double n = 0.0, e = 0.0, h = 0.0;
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = begin; i < end; ++i) {
         if (f.service.GeodeticToGrid(f.lat[i], f.lon[i], 0.0, &n, &e, &h) != 1)
             ++f.failures;
         sum += e;
@@ -118,21 +121,21 @@ double service_forward(Fixture& f)
     return sum;
 }
 
-double bare_inverse(Fixture& f)
+double bare_inverse(Fixture& f, int begin, int end)
 {
     double sum = 0.0;
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = begin; i < end; ++i) {
         const PJ_COORD c = proj_trans(f.pipeline, PJ_INV, proj_coord(f.east[i], f.north[i], 0.0, 0.0));
         sum += c.lp.lam;
     }
     return sum;
 }
 
-double service_inverse(Fixture& f)
+double service_inverse(Fixture& f, int begin, int end)
 {
     double sum = 0.0;
     double lat = 0.0, lon = 0.0, h = 0.0;
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = begin; i < end; ++i) {
         if (f.service.GridToGeodetic(f.north[i], f.east[i], 0.0, &lat, &lon, &h) != 1)
             ++f.failures;
         sum += lon;
@@ -140,7 +143,7 @@ double service_inverse(Fixture& f)
     return sum;
 }
 
-template <double (*Run)(Fixture&)>
+template <double (*Run)(Fixture&, int, int)>
 void BM_Million(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -150,12 +153,17 @@ void BM_Million(benchmark::State& state)
     }
     f.failures = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Run(f));
+        benchmark::DoNotOptimize(Run(f, 0, kPoints));
     if (f.failures > 0)
         state.SkipWithError("Conversions of the service failed.");
 }
 
-template <double (*Bare)(Fixture&), double (*Service)(Fixture&)>
+// The two alternate in slices of the same points, so that both meet the
+// same load of a shared machine; a whole million of one and then of the
+// other would put a change of load between them into the ratio.
+constexpr int kSlice = 10000;
+
+template <double (*Bare)(Fixture&, int, int), double (*Service)(Fixture&, int, int)>
 void BM_Ratio(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -167,13 +175,16 @@ void BM_Ratio(benchmark::State& state)
     double bare = 0.0;
     double service = 0.0;
     for (auto _ : state) {
-        const double t0 = thread_seconds();
-        benchmark::DoNotOptimize(Bare(f));
-        const double t1 = thread_seconds();
-        benchmark::DoNotOptimize(Service(f));
-        const double t2 = thread_seconds();
-        bare += t1 - t0;
-        service += t2 - t1;
+        for (int begin = 0; begin < kPoints; begin += kSlice) {
+            const int end = std::min(begin + kSlice, kPoints);
+            const double t0 = thread_seconds();
+            benchmark::DoNotOptimize(Bare(f, begin, end));
+            const double t1 = thread_seconds();
+            benchmark::DoNotOptimize(Service(f, begin, end));
+            const double t2 = thread_seconds();
+            bare += t1 - t0;
+            service += t2 - t1;
+        }
     }
     if (f.failures > 0) {
         state.SkipWithError("Conversions of the service failed.");

@@ -20,13 +20,24 @@
 // auto-reset event goes to exactly one waiter, a pulse reaches exactly the
 // threads waiting at that moment and a wait-all takes its objects together.
 //
-// A mutex that nobody waits for is taken and released without that lock:
-// its owner is an atomic the lock-free path claims by compare-and-swap, and
-// whatever takes it under the lock claims it the same way. A thread about to
+// A mutex that nobody waits for is taken and released without that lock, by
+// the inline path of sync.h: its owner is an atomic that path claims by
+// compare-and-swap, and whatever takes it under the lock claims it the same
+// way. A thread about to
 // wait on a mutex counts itself in the mutex first; a release that finds a
 // count takes the lock and serves the waiters. The conversions take their
 // mutex for every position, and two trips through the process-wide lock cost
 // as much as a short projection.
+
+using kv::sync::detail::g_closeCount;
+using kv::sync::detail::LastMutex;
+using kv::sync::detail::MutexState;
+using kv::sync::detail::t_lastMutex;
+using kv::sync::detail::t_threadId;
+
+__thread LastMutex kv::sync::detail::t_lastMutex __attribute__((tls_model("initial-exec"))) = {0, 0, nullptr};
+__thread DWORD kv::sync::detail::t_threadId __attribute__((tls_model("initial-exec"))) = 0;
+std::atomic<std::uint64_t> kv::sync::detail::g_closeCount{1};
 
 namespace {
 
@@ -59,13 +70,9 @@ struct Event : Object {
     bool signalled = false;
 };
 
-struct Mutex : Object {
+// listed: in State::owned; changed under the lock.
+struct Mutex : Object, MutexState {
     Mutex() : Object(Kind::Mutex) {}
-    std::atomic<DWORD> owner{0};
-    LONG recursion = 0;  // changed by the owner only
-    std::atomic<bool> abandoned{false};
-    std::atomic<bool> listed{false};  // in State::owned; changed under the lock
-    std::atomic<int> waiting{0};      // threads in a wait that names it
 };
 
 struct Thread : Object {
@@ -107,32 +114,6 @@ struct State {
     }
 };
 
-// Bumped under the lock whenever a handle is closed: a thread's remembered
-// handle is still open while the count it saw stands.
-std::atomic<std::uint64_t> g_closeCount{1};
-
-// The last mutex this thread waited on, for the lock-free path. While no
-// handle was closed since, the handle is open and its table entry keeps the
-// object alive. Plain data in the initial-exec model: the look-up is one
-// read at a fixed offset, not a call into the loader, in this library too.
-struct LastMutex {
-    uintptr_t handle;
-    std::uint64_t closes;
-    Mutex* object;
-};
-__attribute__((tls_model("initial-exec"))) thread_local LastMutex t_lastMutex{0, 0, nullptr};
-
-// The mutex behind the handle when this thread used that handle last and no
-// handle was closed since; otherwise null and the locked path decides.
-Mutex* remembered_mutex(HANDLE h)
-{
-    const auto key = reinterpret_cast<uintptr_t>(h);
-    LastMutex& last = t_lastMutex;
-    if (key == 0 || key != last.handle || last.closes != g_closeCount.load(std::memory_order_acquire))
-        return nullptr;
-    return last.object;
-}
-
 // Never destroyed: threads still running when the process exits may use it.
 State& state()
 {
@@ -141,7 +122,6 @@ State& state()
 }
 
 std::atomic<DWORD> g_nextThreadId{1};
-__attribute__((tls_model("initial-exec"))) thread_local DWORD t_threadId = 0;
 
 void ensure_exit_guard();
 
@@ -476,21 +456,17 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCTSTR name)
 
 HANDLE OpenMutex(DWORD, BOOL, LPCTSTR name) { return open_object(Kind::Mutex, name); }
 
-BOOL ReleaseMutex(HANDLE h)
+void kv::sync::detail::wake_after_release(MutexState* freed)
 {
-    if (Mutex* m = remembered_mutex(h); m && m->owner.load(std::memory_order_relaxed) == current_thread_id()) {
-        if (--m->recursion > 0)
-            return TRUE;
-        // Freed before the count of waiters is read; a waiter counts itself
-        // before it looks at the owner. So one of the two sees the other.
-        m->owner.store(0);
-        if (m->waiting.load() > 0) {
-            State& s = state();
-            std::lock_guard<std::mutex> lk(s.lock);
-            wake_waiters(s, *m);
-        }
-        return TRUE;
-    }
+    State& s = state();
+    std::lock_guard<std::mutex> lk(s.lock);
+    wake_waiters(s, static_cast<Mutex&>(*freed));
+}
+
+// The inline path declined: not the mutex this thread used last, not held
+// by this thread, or a handle was closed since.
+BOOL kv::sync::detail::release_mutex(HANDLE h)
+{
     State& s = state();
     std::lock_guard<std::mutex> lk(s.lock);
     auto* m = find_kind<Mutex>(s, h, Kind::Mutex);
@@ -672,36 +648,26 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     return WAIT_TIMEOUT;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+DWORD kv::sync::detail::took_free(HANDLE handle, MutexState* taken)
+{
+    auto* m = static_cast<Mutex*>(taken);
+    const bool abandoned = m->abandoned.load(std::memory_order_relaxed) && m->abandoned.exchange(false);
+    // Listed so that this thread's end abandons it; a mutex abandoned before
+    // was taken off the list.
+    if (!m->listed.load(std::memory_order_relaxed)) {
+        State& s = state();
+        std::lock_guard<std::mutex> lk(s.lock);
+        if (const auto& obj = find_handle(s, handle))
+            list_owned(s, obj);
+    }
+    return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+}
+
+// Everything the inline path does not take: another object, a mutex held by
+// another thread or waited for, a thread's first wait.
+DWORD kv::sync::detail::wait_single(HANDLE handle, DWORD milliseconds)
 {
     const DWORD thread = current_thread_id();
-    // The mutex this thread used last, held already or free with nobody
-    // waiting: no lock.
-    if (Mutex* m = remembered_mutex(handle)) {
-        if (m->owner.load(std::memory_order_relaxed) == thread) {
-            if (m->recursion < 0x7FFFFFFF) {
-                ++m->recursion;
-                return WAIT_OBJECT_0;
-            }
-        } else if (m->waiting.load(std::memory_order_relaxed) == 0) {
-            DWORD free = 0;
-            if (m->owner.compare_exchange_strong(free, thread)) {
-                m->recursion = 1;
-                // Whoever abandoned it set the flag before freeing it.
-                const bool abandoned =
-                    m->abandoned.load(std::memory_order_relaxed) && m->abandoned.exchange(false);
-                // Listed so that this thread's end abandons it; a mutex
-                // abandoned before was taken off the list.
-                if (!m->listed.load(std::memory_order_relaxed)) {
-                    State& s = state();
-                    std::lock_guard<std::mutex> lk(s.lock);
-                    if (const auto& obj = find_handle(s, handle))
-                        list_owned(s, obj);
-                }
-                return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
-            }
-        }
-    }
     {
         // An object that is free already is taken without making a waiter.
         State& s = state();

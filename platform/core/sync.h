@@ -11,7 +11,9 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "core/wintypes.h"
@@ -89,7 +91,8 @@ void DeleteCriticalSection(LPCRITICAL_SECTION cs);
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCTSTR name);
 HANDLE OpenMutex(DWORD desiredAccess, BOOL inheritHandle, LPCTSTR name);
 // FALSE with ERROR_NOT_OWNER when the calling thread does not own the mutex.
-BOOL ReleaseMutex(HANDLE mutex);
+// (Defined below the waits: its common case is inline.)
+inline BOOL ReleaseMutex(HANDLE mutex);
 
 // A manual-reset event stays signalled until ResetEvent and releases every
 // waiter; an auto-reset event releases exactly one waiter and clears itself.
@@ -118,8 +121,103 @@ HANDLE add_foreign_handle(std::function<BOOL()> close);
 // 1..MAXIMUM_WAIT_OBJECTS or a handle given twice to a wait-all.
 // waitAll TRUE returns only when every object is signalled at once, and then
 // takes them all together; FALSE returns the lowest index that is signalled.
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+inline DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+
+// The uncontended mutex, inline: a conversion takes and releases its mutex
+// for every position, and a call into this library with its own prologue
+// cost as much as the rest of the conversion's bookkeeping. Whatever is not
+// the last mutex this thread used, held already or free with nobody waiting,
+// goes out of line (sync.cpp describes how the two paths share a mutex).
+namespace kv::sync::detail {
+// The part of a mutex that is taken and released without the process-wide
+// lock.
+struct MutexState {
+    std::atomic<DWORD> owner{0};  // 0: free
+    LONG recursion = 0;           // changed by the owner only
+    std::atomic<bool> abandoned{false};
+    std::atomic<bool> listed{false};  // known to be abandoned at its owner's end
+    std::atomic<int> waiting{0};      // threads in a wait that names it
+};
+
+// The last mutex this thread waited on. While no handle was closed since
+// (closes equals g_closeCount), the handle is open and the object alive.
+struct LastMutex {
+    std::uintptr_t handle;
+    std::uint64_t closes;
+    MutexState* mutex;
+};
+// Plain thread data in the initial-exec model: one read at a fixed offset,
+// no call into the loader or a thread-local wrapper.
+extern __thread LastMutex t_lastMutex __attribute__((tls_model("initial-exec")));
+// This layer's number of the thread, 0 until it has one.
+extern __thread DWORD t_threadId __attribute__((tls_model("initial-exec")));
+// Bumped whenever a handle is closed; starts at 1, so the empty LastMutex
+// matches no handle, NULL included.
+extern std::atomic<std::uint64_t> g_closeCount;
+
+inline MutexState* remembered_mutex(HANDLE h)
+{
+    const LastMutex& last = t_lastMutex;
+    if (reinterpret_cast<std::uintptr_t>(h) != last.handle ||
+        last.closes != g_closeCount.load(std::memory_order_acquire))
+        return nullptr;
+    return last.mutex;
+}
+
+DWORD wait_single(HANDLE handle, DWORD milliseconds);
+// After the inline path took m from free: hands over an abandonment and
+// lists the mutex for its owner's end. The wait's result.
+DWORD took_free(HANDLE handle, MutexState* m);
+BOOL release_mutex(HANDLE mutex);
+// Serves the waiters of m, which was just freed.
+void wake_after_release(MutexState* m);
+}  // namespace kv::sync::detail
+
+inline DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    using namespace kv::sync::detail;
+    const DWORD self = t_threadId;
+    MutexState* m = remembered_mutex(handle);
+    if (m && self != 0) [[likely]] {
+        const DWORD owner = m->owner.load(std::memory_order_relaxed);
+        if (owner == self) {
+            if (m->recursion < 0x7FFFFFFF) {
+                ++m->recursion;
+                return WAIT_OBJECT_0;
+            }
+        } else if (owner == 0 && m->waiting.load(std::memory_order_relaxed) == 0) {
+            DWORD free = 0;
+            if (m->owner.compare_exchange_strong(free, self)) {
+                m->recursion = 1;
+                // Whoever abandoned it set the flag before freeing it.
+                if (m->abandoned.load(std::memory_order_relaxed) || !m->listed.load(std::memory_order_relaxed))
+                    [[unlikely]]
+                    return took_free(handle, m);
+                return WAIT_OBJECT_0;
+            }
+        }
+    }
+    return wait_single(handle, milliseconds);
+}
+
+inline BOOL ReleaseMutex(HANDLE mutex)
+{
+    using namespace kv::sync::detail;
+    const DWORD self = t_threadId;
+    MutexState* m = remembered_mutex(mutex);
+    if (m && self != 0 && m->owner.load(std::memory_order_relaxed) == self) [[likely]] {
+        if (--m->recursion > 0)
+            return TRUE;
+        // Freed before the count of waiters is read; a waiter counts itself
+        // before it looks at the owner. So one of the two sees the other.
+        m->owner.store(0);
+        if (m->waiting.load() > 0) [[unlikely]]
+            wake_after_release(m);
+        return TRUE;
+    }
+    return release_mutex(mutex);
+}
 
 // ---------------------------------------------------------------------------
 // Threads. A thread handle is signalled when the thread's routine returns;

@@ -479,6 +479,40 @@ TEST(Mutex, TakenReleasedAndTakenAgainItIsStillAbandonedAndClosedItIsGone)
     CloseHandle(again);
 }
 
+// A thread that used the mutex last takes it again without the process-wide
+// lock; an abandonment in between still reaches it, and its own end still
+// abandons what it took that way. (No handle is closed meanwhile: a close
+// sends every thread the long way.)
+TEST(Mutex, AbandonmentReachesTheThreadThatUsedItLast)
+{
+    HANDLE m = CreateMutex(nullptr, FALSE, nullptr);
+    HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE abandoned = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    DWORD first = 0xDEAD;
+    DWORD again = 0xDEAD;
+    std::thread user([&] {
+        first = WaitForSingleObject(m, 0);
+        ReleaseMutex(m);
+        SetEvent(ready);
+        if (WaitForSingleObject(abandoned, kLong) == WAIT_OBJECT_0)
+            again = WaitForSingleObject(m, 0);  // and ends holding it
+    });
+    EXPECT_EQ(WaitForSingleObject(ready, kLong), WAIT_OBJECT_0);
+    HANDLE owner = run([m] { return WaitForSingleObject(m, 0); });
+    EXPECT_EQ(WaitForSingleObject(owner, kLong), WAIT_OBJECT_0);
+    SetEvent(abandoned);
+    user.join();
+    EXPECT_EQ(first, WAIT_OBJECT_0);
+    EXPECT_EQ(again, WAIT_ABANDONED_0);
+    DWORD ownerResult = 0xDEAD;
+    EXPECT_TRUE(GetExitCodeThread(owner, &ownerResult));
+    EXPECT_EQ(ownerResult, WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED_0);
+    EXPECT_TRUE(ReleaseMutex(m));
+    for (HANDLE h : {owner, ready, abandoned, m})
+        CloseHandle(h);
+}
+
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
 {
     CRITICAL_SECTION cs;
