@@ -82,13 +82,15 @@ CString CgPointsKV::TimeStampNow()
 void CgPointsKV::Insert(CgPointKV* point)
 {
     const CString name = point->getName();
-    CgPointKV* held = m_points.Find(name);
+    CgPointKV* held = m_points.Exchange(name, point);
     if (held && held != point) {
-        m_byKey.erase(held->GetKey());
+        // The point that takes a name over stands where a new name would,
+        // after the others, as it does in the file it came from.
         m_points.RemoveKey(name);
+        m_points.SetAt(name, point);
+        m_byKey.erase(held->GetKey());
         delete held;
     }
-    m_points.SetAt(name, point);
     if (point->GetKey() == 0)
         point->SetKey(m_nextKey++);
     // Keys are handed out rising: a new one goes at the end of the index.

@@ -70,6 +70,15 @@ public:
     }
     // Each point's job-file form, in the collection's order.
     void WriteMapElements(FStream& out) const { toXml(out); }
+    // Files point under name in one look-up and hands back the point filed
+    // there before (null when none), which the caller now owns.
+    CgPointKV* Exchange(const CString& name, CgPointKV* point)
+    {
+        void*& slot = CMapStringToPtr::operator[](name);
+        CgPointKV* held = slot ? static_cast<CgPointKV*>(static_cast<Object*>(slot)) : nullptr;
+        slot = static_cast<Object*>(point);
+        return held;
+    }
 };
 
 class CgPointsKV : public CgPoints {

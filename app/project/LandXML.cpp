@@ -1,10 +1,11 @@
 #include "app/project/LandXML.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <cwchar>
 #include <vector>
@@ -119,6 +120,17 @@ CString Named(const XML_Char** atts, const CString& fallback)
     return name;
 }
 
+// Whether an attribute name is the ASCII name in any letter case.
+bool AsciiNameIs(const char* a, const char* b)
+{
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    while (*a && *b && fold(static_cast<unsigned char>(*a)) == fold(static_cast<unsigned char>(*b))) {
+        ++a;
+        ++b;
+    }
+    return *a == 0 && *b == 0;
+}
+
 // Whether the tag carries the attribute (ASCII name, any letter case), as
 // Object::xmlGetAttr finds it, without converting its value.
 bool HasAttribute(const XML_Char** atts, const char* name)
@@ -126,16 +138,45 @@ bool HasAttribute(const XML_Char** atts, const char* name)
     if (!atts)
         return false;
     for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
-        const char* a = p[0];
-        const char* b = name;
-        while (*a && *b && std::tolower(static_cast<unsigned char>(*a)) == std::tolower(static_cast<unsigned char>(*b))) {
-            ++a;
-            ++b;
-        }
-        if (*a == 0 && *b == 0)
+        if (AsciiNameIs(p[0], name))
             return true;
     }
     return false;
+}
+
+// The value of the tag's attribute (ASCII name, any letter case) as it
+// stands in the file, null when absent. general is set when a name that is
+// not ASCII comes first: only Object::xmlGetAttr can tell whether it is the
+// one.
+const char* RawAttribute(const XML_Char** atts, const char* name, bool& general)
+{
+    general = false;
+    if (!atts)
+        return nullptr;
+    for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
+        for (const char* c = p[0]; *c; ++c)
+            if (static_cast<unsigned char>(*c) >= 0x80) {
+                general = true;
+                return nullptr;
+            }
+        if (AsciiNameIs(p[0], name))
+            return p[1];
+    }
+    return nullptr;
+}
+
+// A point number written as plain digits (at most nine, so no overflow);
+// other forms are left to the general reader (false).
+bool ReadPlainNumber(const char* text, unsigned int& number)
+{
+    unsigned int value = 0;
+    int digits = 0;
+    for (; *text >= '0' && *text <= '9'; ++text, ++digits)
+        value = value * 10 + static_cast<unsigned>(*text - '0');
+    if (*text != 0 || digits == 0 || digits > 9)
+        return false;
+    number = value;
+    return true;
 }
 
 // Select or create in a string-keyed map of the model: the member filed
@@ -272,6 +313,40 @@ private:
 // lists of a surface (a point or a face an element) are read without a wide
 // copy each. Blanks and line ends separate the numbers, a "+" may lead one;
 // reading stops at the first field that is no number, as scanf would.
+// A plain decimal ("-5000.125": a sign, at most 15 digits with or without
+// a point, nothing after it but a blank or the end) as one exact division:
+// the digits and the power of ten are both exact doubles, so the quotient is
+// the correctly rounded value from_chars gives. Anything else is left to
+// from_chars (false).
+bool ReadPlainDecimal(const char*& p, const char* end, double& out)
+{
+    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (negative)
+        ++q;
+    std::uint64_t digits = 0;
+    int before = 0, after = 0;
+    for (; q < end && *q >= '0' && *q <= '9'; ++q, ++before)
+        digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    if (q < end && *q == '.') {
+        ++q;
+        for (; q < end && *q >= '0' && *q <= '9'; ++q, ++after)
+            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+        if (after == 0)
+            return false;
+    }
+    if (before == 0 || before + after > 15)
+        return false;
+    if (q < end && *q != ' ' && *q != '\t' && *q != '\r' && *q != '\n')
+        return false;
+    const double value = static_cast<double>(digits) / kPow10[after];
+    out = negative ? -value : value;
+    p = q;
+    return true;
+}
+
 template <class T>
 int ReadNumbers(const std::string& text, T* out, int most)
 {
@@ -283,6 +358,12 @@ int ReadNumbers(const std::string& text, T* out, int most)
             ++p;
         if (p < end && *p == '+')
             ++p;
+        if constexpr (std::is_same_v<T, double>) {
+            if (ReadPlainDecimal(p, end, out[n])) {
+                ++n;
+                continue;
+            }
+        }
         const auto [next, error] = std::from_chars(p, end, out[n]);
         if (error != std::errc())
             break;
@@ -561,12 +642,22 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         }
         break;
     case kP: {
-        CString id;
-        if (!IsOpen(m_pnts) || !Object::xmlGetAttr(id, L"id", atts))
+        if (!IsOpen(m_pnts))
             break;
+        // A surface's points are numbered in plain digits; only another form
+        // takes the general reader.
         unsigned int number = 0;
-        if (std::swscanf(id.GetString(), L"%u", &number) != 1)
+        bool general = false;
+        const char* raw = RawAttribute(atts, "id", general);
+        if (!general && !raw)
             break;
+        if (general || !ReadPlainNumber(raw, number)) {
+            CString id;
+            if (!Object::xmlGetAttr(id, L"id", atts))
+                break;
+            if (std::swscanf(id.GetString(), L"%u", &number) != 1)
+                break;
+        }
         auto* point = new LXP;
         point->setId(number);
         LXP* held = nullptr;

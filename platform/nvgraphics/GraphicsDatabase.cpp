@@ -43,6 +43,7 @@ GraphicsDatabase& GraphicsDatabase::Default()
 
 void GraphicsDatabase::Reset()
 {
+    RealizeMarkers();
     if (!m_removalListeners.empty()) {
         for (auto& [key, seg] : m_segments) {
             NotifyGeometryRemoved(seg->geometry);
@@ -262,6 +263,7 @@ bool GraphicsDatabase::IsOpenAtOrBelow(Key key) const
 
 void GraphicsDatabase::EraseSubtree(Key key)
 {
+    RealizeMarkers();
     Segment* seg = Find(key);
     if (seg == nullptr) return;
     if (Segment* parent = Find(seg->parent)) {
@@ -286,6 +288,7 @@ void GraphicsDatabase::EraseSubtree(Key key)
 
 bool GraphicsDatabase::DeleteByKey(Key key)
 {
+    RealizeMarkers();
     Error error;
     if (const auto item = m_items.find(key); item != m_items.end()) {
         Segment* seg = Find(item->second);
@@ -313,6 +316,7 @@ bool GraphicsDatabase::DeleteByKey(Key key)
 
 bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
 {
+    RealizeMarkers();
     bool subsegments = false;
     bool attributes = false;
     // The geometry kinds that go ("text,geometry" of a heads-up display;
@@ -560,22 +564,39 @@ Geometry Shape(GeometryKind kind, std::vector<Point3> points)
 
 Key GraphicsDatabase::InsertMarker(float x, float y, float z)
 {
-    // A job's points put one marker each into the database: the record is
-    // built in place at the end of the segment's list instead of being made
-    // whole, checked for every kind and moved in.
+    // A job's points put one marker each into the database: the key is
+    // handed out now, the record is made when geometry is first asked for.
     const Point3 p{x, y, z};
     Segment* seg = m_open.empty() ? nullptr : Find(m_open.back());
     if (seg == nullptr || !FinitePoint(p)) return AddGeometry(Shape(GeometryKind::Marker, {p}));
     const Key key = NewKey();
     if (key == kNoKey) return AddGeometry(Shape(GeometryKind::Marker, {p}));
-    Geometry& g = seg->geometry.emplace_back();
-    g.kind = GeometryKind::Marker;
-    g.points.assign(1, p);
-    g.key = key;
-    m_items.emplace(key, seg->key);
+    m_pendingMarkers.push_back({seg->key, key, p});
     seg->ink = kNoKey;
     if (m_logCalls) Log({CallKind::InsertGeometry, seg->key, std::string(), 1, 0, true});
     return key;
+}
+
+void GraphicsDatabase::RealizeMarkers() const
+{
+    if (m_pendingMarkers.empty()) return;
+    // The records are the database's contents already in every respect a
+    // caller can see; making them is no change to it, const or not.
+    auto& self = const_cast<GraphicsDatabase&>(*this);
+    std::vector<PendingMarker> pending;
+    pending.swap(m_pendingMarkers);
+    self.m_items.reserve(m_items.size() + pending.size());
+    Segment* seg = nullptr;
+    for (const PendingMarker& m : pending) {
+        if (seg == nullptr || seg->key != m.segment) seg = self.Find(m.segment);
+        // A segment is only ever removed after its markers were made.
+        if (seg == nullptr) continue;
+        Geometry& g = seg->geometry.emplace_back();
+        g.kind = GeometryKind::Marker;
+        g.points.assign(1, m.point);
+        g.key = m.key;
+        self.m_items.emplace(m.key, m.segment);
+    }
 }
 
 // A single point makes a marker.
@@ -586,6 +607,7 @@ Key GraphicsDatabase::InsertPolyline(const std::vector<Point3>& points)
 
 Key GraphicsDatabase::AddGeometry(Geometry geometry, bool endsInk)
 {
+    RealizeMarkers();
     Error error;
     Segment* seg = RequireOpen(error);
     const std::vector<Point3>& points = geometry.points;
@@ -646,6 +668,7 @@ Key GraphicsDatabase::AddGeometry(Geometry geometry, bool endsInk)
 
 Key GraphicsDatabase::InsertInk(float x, float y, float z)
 {
+    RealizeMarkers();
     Error error;
     Segment* seg = RequireOpen(error);
     if (seg == nullptr) {
@@ -751,6 +774,7 @@ int ShellFaceCount(const Geometry& g)
 
 bool GraphicsDatabase::SetShellFaceColour(Key shell, int face, int colourIndex)
 {
+    RealizeMarkers();
     const auto it = m_items.find(shell);
     if (it == m_items.end() || colourIndex < 0)
         return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
@@ -768,6 +792,7 @@ bool GraphicsDatabase::SetShellFaceColour(Key shell, int face, int colourIndex)
 
 bool GraphicsDatabase::SetShellEdgeColour(Key shell, int vertexA, int vertexB, int colourIndex)
 {
+    RealizeMarkers();
     const auto it = m_items.find(shell);
     if (it == m_items.end() || colourIndex < 0)
         return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
@@ -793,6 +818,7 @@ Key GraphicsDatabase::InsertMesh(int rows, int columns, const std::vector<Point3
 
 bool GraphicsDatabase::FlushGeometry(Key key)
 {
+    RealizeMarkers();
     Segment* seg = Find(key);
     if (seg == nullptr) return Fail({ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)});
     GeometryList gone;
@@ -805,6 +831,7 @@ bool GraphicsDatabase::FlushGeometry(Key key)
 
 const Geometry* GraphicsDatabase::FindGeometry(Key key) const
 {
+    RealizeMarkers();
     const auto it = m_items.find(key);
     if (it == m_items.end()) return nullptr;
     const Segment* seg = Find(it->second);
@@ -814,6 +841,7 @@ const Geometry* GraphicsDatabase::FindGeometry(Key key) const
 
 std::string GraphicsDatabase::KeyType(Key key) const
 {
+    RealizeMarkers();
     if (Find(key) != nullptr) return "segment";
     if (const Geometry* g = FindGeometry(key)) return GeometryTypeName(g->kind);
     if (m_items.count(key)) return "include";
@@ -822,6 +850,7 @@ std::string GraphicsDatabase::KeyType(Key key) const
 
 Key GraphicsDatabase::OwnerOf(Key key) const
 {
+    RealizeMarkers();
     if (const Segment* seg = Find(key)) return seg->parent;
     const auto it = m_items.find(key);
     return it == m_items.end() ? kNoKey : it->second;
@@ -850,6 +879,7 @@ const char* GeometryTypeName(GeometryKind kind)
 
 std::vector<FoundItem> GraphicsDatabase::SearchContents(Key segment, std::string_view filter)
 {
+    RealizeMarkers();
     constexpr std::size_t kKinds = 8;
     std::array<bool, kKinds> kinds{};
     bool segments = false;
@@ -958,6 +988,7 @@ void GraphicsDatabase::NotifyGeometryRemoved(const GeometryList& geometry)
 
 std::vector<Geometry> GraphicsDatabase::GeometryOf(Key key) const
 {
+    RealizeMarkers();
     const Segment* seg = Find(key);
     return seg != nullptr ? std::vector<Geometry>(seg->geometry.begin(), seg->geometry.end()) : std::vector<Geometry>{};
 }
@@ -981,6 +1012,7 @@ bool Shows(const Visibility& v, GeometryKind kind)
 
 bool GraphicsDatabase::ComputeCircumcuboid(Key key, Point3& min, Point3& max) const
 {
+    RealizeMarkers();
     if (Find(key) == nullptr) return false;
     bool any = false;
     Point3 lo, hi;

@@ -461,6 +461,11 @@ private:
     void EraseSubtree(Key key);
     void NotifyRemoved(Key key);
     void NotifyGeometryRemoved(const GeometryList& geometry);
+    // Makes the records of the markers InsertMarker has only handed keys
+    // out for, in the order they were inserted. Every operation that looks
+    // at or changes geometry calls it first, so no caller can tell a marker
+    // from one made at once.
+    void RealizeMarkers() const;
     Key AddGeometry(Geometry geometry, bool endsInk = true);
     Key NewKey();
     bool SetAttribute(std::string_view what, std::string_view text, const std::function<bool(Segment&, Error&)>& apply);
@@ -477,6 +482,15 @@ private:
     bool m_logCalls = false;
     std::vector<Call> m_log;
     std::unordered_map<Key, Key> m_items;  // geometry item -> its segment
+    // Markers with their keys given out and their records still to make: a
+    // job's points are read many thousands at a time and most jobs are read
+    // for their data long before, if ever, their map is looked at.
+    struct PendingMarker {
+        Key segment;
+        Key key;
+        Point3 point;
+    };
+    mutable std::vector<PendingMarker> m_pendingMarkers;
     std::unordered_map<std::string, Texture> m_textures;  // folded name -> picture
     std::vector<std::pair<int, RemovalListener>> m_removalListeners;
     int m_nextListener = 1;

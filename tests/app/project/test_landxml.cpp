@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -430,6 +431,46 @@ TEST_F(LandXMLFile, BlockBoundariesLongTextsAndOldEncodings)
     ASSERT_EQ(Import(three, dir.path("ansi.xml")), 1);
     ASSERT_TRUE(three.cgPoints().Lookup(L"g", group));
     EXPECT_NE(group->FindPoint(L"Stra\u00dfe\u20ac"), nullptr);
+}
+
+// Coordinates come out bit for bit as the C library reads their text, in
+// every form a file may write them; a name given twice keeps the later point,
+// filed after the others as it stands in the file.
+TEST_F(LandXMLFile, CoordinatesReadExactlyAndARepeatedNameKeepsTheLaterPoint)
+{
+    const char* const numbers[] = {
+        "5000.125", "-3000.1", "0.1", "0.3", "-0.000", "123456789.012345", "1234567890.123456",
+        "9007199254740993", "+12.5", "1.", "1e3", "2.5E-3", "0.30000000000000004", "6378137.000001",
+        "99999999999.9999", "-99999999", "000000000000123.25", "7.0000000000000001"};
+    std::string text = "<LandXML><CgPoints name=\"g\">\n";
+    int i = 0;
+    for (const char* n : numbers) {
+        text += "<CgPoint name=\"P" + std::to_string(i) + "\">" + n + " " + n + "\t" + n + "</CgPoint>\n";
+        ++i;
+    }
+    text += "<CgPoint name=\"P0\">1 2 3</CgPoint>\n</CgPoints></LandXML>";
+    TempDir::write(dir.path("numbers.xml"), text);
+    LXDocKV doc;
+    ASSERT_EQ(Import(doc, dir.path("numbers.xml")), 1);
+    CgPointsKV* group = nullptr;
+    ASSERT_TRUE(doc.cgPoints().Lookup(L"g", group));
+    for (i = 1; i < static_cast<int>(std::size(numbers)); ++i) {
+        SCOPED_TRACE(numbers[i]);
+        const CgPointKV* p = group->FindPoint(CString::FromUtf8("P" + std::to_string(i)));
+        ASSERT_NE(p, nullptr);
+        const double expected = std::strtod(numbers[i], nullptr);
+        const double northing = p->getNorthing(), easting = p->getEasting();
+        EXPECT_EQ(std::memcmp(&expected, &northing, sizeof expected), 0) << northing;
+        EXPECT_EQ(std::memcmp(&expected, &easting, sizeof expected), 0) << easting;
+    }
+    const CgPointKV* again = group->FindPoint(L"P0");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getElevation(), 3.0);
+    CString last;
+    for (const auto& [name, point] : group->GetPointCollection())
+        last = name;
+    EXPECT_EQ(last, CString(L"P0"));
+    EXPECT_EQ(group->GetPointCount(), static_cast<int>(std::size(numbers)));
 }
 
 TEST_F(LandXMLFile, UnitsGoToTheSinkAndApplicationIsReadOnlyAsPresent)

@@ -169,3 +169,96 @@ TEST(Items, MarkersRemovedInAnyOrderLeaveTheRestFoundAndInOrder)
         EXPECT_FALSE(db.DeleteByKey(k)) << k;
     }
 }
+
+// Marker records are made only when something first looks at geometry: the
+// first look, whichever call it is, finds what an at-once insert would have
+// left, in the same order and under the same keys.
+TEST(Items, MarkersAreTheSameWhicheverCallFirstLooksAtThem)
+{
+    struct Scene {
+        std::vector<Key> heard;
+        GraphicsDatabase db;
+        Key top = kNoKey, child = kNoKey;
+        std::vector<Key> marks;  // top, top, child, top
+        Key line = kNoKey;
+        Scene()
+        {
+            db.AddRemovalListener([this](Key k) { heard.push_back(k); });
+            top = db.OpenSegment("/points");
+            marks.push_back(db.InsertMarker(1, 2, 3));
+            marks.push_back(db.InsertMarker(-4, 5, 6));
+            child = db.OpenSegment("group");
+            marks.push_back(db.InsertMarker(7, -8, 9));
+            db.CloseSegment();
+            marks.push_back(db.InsertMarker(10, 11, -12));
+            db.CloseSegment();
+        }
+        std::vector<Key> Keys(Key segment) const
+        {
+            std::vector<Key> keys;
+            for (const auto& g : db.GeometryOf(segment)) keys.push_back(g.key);
+            return keys;
+        }
+    };
+    using Check = void (*)(Scene&);
+    const std::pair<const char*, Check> firstLooks[] = {
+        {"contents", [](Scene& s) {
+             EXPECT_EQ(s.Keys(s.top), (std::vector<Key>{s.marks[0], s.marks[1], s.marks[3]}));
+             EXPECT_EQ(s.Keys(s.child), (std::vector<Key>{s.marks[2]}));
+             const auto g = s.db.GeometryOf(s.top);
+             EXPECT_EQ(g[1].kind, nvgraphics::GeometryKind::Marker);
+             EXPECT_EQ(g[1].points.size(), 1u);
+             EXPECT_EQ(g[1].points[0].x, -4.0f);
+         }},
+        {"by key", [](Scene& s) {
+             EXPECT_EQ(s.db.KeyType(s.marks[2]), "marker");
+             EXPECT_EQ(s.db.OwnerOf(s.marks[2]), s.child);
+             ASSERT_NE(s.db.FindGeometry(s.marks[3]), nullptr);
+             EXPECT_EQ(s.db.FindGeometry(s.marks[3])->points[0].z, -12.0f);
+         }},
+        {"box", [](Scene& s) {
+             Point3 lo, hi;
+             ASSERT_TRUE(s.db.ComputeCircumcuboid(s.top, lo, hi));
+             EXPECT_EQ(lo.x, -4.0f);
+             EXPECT_EQ(hi.y, 11.0f);
+             EXPECT_EQ(lo.z, -12.0f);
+         }},
+        {"search", [](Scene& s) {
+             EXPECT_EQ(s.db.SearchContents(s.top, "markers").size(), 3u);
+         }},
+        {"later insert keeps the order", [](Scene& s) {
+             ASSERT_TRUE(s.db.OpenSegmentByKey(s.top));
+             s.line = s.db.InsertPolyline({{0, 0, 0}, {1, 1, 1}});
+             s.db.CloseSegment();
+             EXPECT_EQ(s.Keys(s.top), (std::vector<Key>{s.marks[0], s.marks[1], s.marks[3], s.line}));
+         }},
+        {"delete one", [](Scene& s) {
+             ASSERT_TRUE(s.db.DeleteByKey(s.marks[1]));
+             EXPECT_EQ(s.heard, (std::vector<Key>{s.marks[1]}));
+             EXPECT_EQ(s.Keys(s.top), (std::vector<Key>{s.marks[0], s.marks[3]}));
+         }},
+        {"delete the segment", [](Scene& s) {
+             ASSERT_TRUE(s.db.DeleteByKey(s.top));
+             EXPECT_NE(std::find(s.heard.begin(), s.heard.end(), s.marks[2]), s.heard.end());
+             EXPECT_NE(std::find(s.heard.begin(), s.heard.end(), s.marks[0]), s.heard.end());
+             EXPECT_EQ(s.db.KeyType(s.marks[0]), "");
+             EXPECT_EQ(s.db.OwnerOf(s.marks[2]), kNoKey);
+         }},
+        {"flush", [](Scene& s) {
+             ASSERT_TRUE(s.db.FlushContents(s.top, "markers"));
+             EXPECT_EQ(s.heard, (std::vector<Key>{s.marks[0], s.marks[1], s.marks[3]}));
+             EXPECT_EQ(s.Keys(s.child), (std::vector<Key>{s.marks[2]}));
+         }},
+        {"reset", [](Scene& s) {
+             s.db.Reset();
+             for (Key k : s.marks)
+                 EXPECT_NE(std::find(s.heard.begin(), s.heard.end(), k), s.heard.end()) << k;
+             EXPECT_EQ(s.db.KeyType(s.marks[0]), "");
+         }},
+    };
+    for (const auto& [name, check] : firstLooks) {
+        SCOPED_TRACE(name);
+        Scene scene;
+        check(scene);
+    }
+}
