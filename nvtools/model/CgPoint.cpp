@@ -1,5 +1,7 @@
 #include "model/CgPoint.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cwctype>
 
@@ -34,22 +36,33 @@ CgPoint::CgPoint(Object* parent) {
 CgPoint::~CgPoint() = default;
 
 void CgPoint::OnStartElement(const XML_Char** atts) {
-    PointType::OnStartElement(atts);
-    static const wchar_t* const kNames[] = {L"OID", L"surveyOrder", L"surveyHorizontalOrder",
-                                            L"surveyVerticalOrder", L"pntSurv", L"zoneNumber"};
-    const xmlread::AttrSet found(atts, kNames);
-    CString value;
-    if (found.text(0, value)) setOID(value);
-    if (found.text(1, value)) setSurveyOrder(value);
-    if (found.text(2, value)) setSurveyHorizontalOrder(value);
-    if (found.text(3, value)) setSurveyVerticalOrder(value);
-    if (found.text(4, value)) {
-        const int v = EnumSurvPntType::parseString(value);
+    // One pass over the parser's list finds the point attributes and the
+    // stored point's own: a job holds a hundred thousand points.
+    constexpr int kOwn = 6;
+    static const auto kNames = [] {
+        std::array<const wchar_t*, kPointAttributeCount + kOwn> names{};
+        std::copy_n(kPointAttributeNames, kPointAttributeCount, names.begin());
+        const wchar_t* const own[kOwn] = {L"OID", L"surveyOrder", L"surveyHorizontalOrder",
+                                          L"surveyVerticalOrder", L"pntSurv", L"zoneNumber"};
+        std::copy_n(own, kOwn, names.begin() + kPointAttributeCount);
+        return names;
+    }();
+    const xmlread::AttrSet<kPointAttributeCount + kOwn> found(atts, kNames);
+    const XML_Char* const* values = found.values();
+    readPointAttributes(values);
+    values += kPointAttributeCount;
+    if (values[0]) setOID(CString::FromUtf8(values[0]));
+    if (values[1]) setSurveyOrder(CString::FromUtf8(values[1]));
+    if (values[2]) setSurveyHorizontalOrder(CString::FromUtf8(values[2]));
+    if (values[3]) setSurveyVerticalOrder(CString::FromUtf8(values[3]));
+    if (values[4]) {
+        const int v = EnumSurvPntType::parseString(CString::FromUtf8(values[4]));
         if (v >= 0) setPntSurv(v);
     }
-    if (found.text(5, value)) {
+    if (values[5]) {
         int zone = 0;
-        if (_stscanf(value, L"%d", &zone) == 1 && zone > 0) setZoneNumber(static_cast<unsigned int>(zone));
+        if (_stscanf(CString::FromUtf8(values[5]), L"%d", &zone) == 1 && zone > 0)
+            setZoneNumber(static_cast<unsigned int>(zone));
     }
 }
 
@@ -57,62 +70,69 @@ void CgPoint::DrawCoord() {}
 void CgPoint::getPnt(Pnt*) {}
 void CgPoint::getPnt(Pnt&) {}
 
+// The setters make the out-of-line group only for a value other than its
+// default: storing the default into an absent group changes nothing a getter
+// answers.
+void CgPoint::setNote(const CString& note) {
+    if (!note.IsEmpty() || m_extra.present()) m_extra.edit().note = note;
+}
+
 void CgPoint::setOID(const CString& oid) {
-    m_OID = oid;
+    if (!oid.IsEmpty() || m_extra.present()) m_extra.edit().OID = oid;
     m_hasOID = true;
 }
 
 void CgPoint::setSurveyOrder(const CString& order) {
-    m_surveyOrder = order;
+    if (!order.IsEmpty() || m_extra.present()) m_extra.edit().surveyOrder = order;
     m_hasSurveyOrder = true;
 }
 
 void CgPoint::setPntSurv(int type) {
-    m_pntSurv = type;
+    if (type != 0 || m_extra.present()) m_extra.edit().pntSurv = type;
     m_hasPntSurv = true;
 }
 
 void CgPoint::setZoneNumber(unsigned int zone) {
-    m_zoneNumber = zone;
+    if (zone != 0 || m_extra.present()) m_extra.edit().zoneNumber = zone;
     if (zone != 0) m_hasZoneNumber = true;
 }
 
 void CgPoint::setSurveyHorizontalOrder(const CString& order) {
-    m_surveyHorizontalOrder = order;
+    if (!order.IsEmpty() || m_extra.present()) m_extra.edit().surveyHorizontalOrder = order;
     m_hasSurveyHorizontalOrder = true;
 }
 
 void CgPoint::setSurveyVerticalOrder(const CString& order) {
-    m_surveyVerticalOrder = order;
+    if (!order.IsEmpty() || m_extra.present()) m_extra.edit().surveyVerticalOrder = order;
     m_hasSurveyVerticalOrder = true;
 }
 
 void CgPoint::SetGeodetic(double latitude, double longitude, double height, double latStdDev, double lonStdDev,
                           double hgtStdDev) {
-    m_latitude = latitude;
-    m_longitude = longitude;
-    m_height = height;
-    m_latStdDev = latStdDev;
-    m_lonStdDev = lonStdDev;
-    m_hgtStdDev = hgtStdDev;
-    m_hasGeodetic = 1;
+    Geodetic& g = m_geodetic.edit();
+    g.latitude = latitude;
+    g.longitude = longitude;
+    g.height = height;
+    g.latStdDev = latStdDev;
+    g.lonStdDev = lonStdDev;
+    g.hgtStdDev = hgtStdDev;
 }
 
 void CgPoint::SetStakeOrder(long order) {
     if (order < 1) {
         m_hasSurveyVerticalOrder = false;
-        m_surveyVerticalOrder.Empty();
+        if (m_extra.present()) m_extra.edit().surveyVerticalOrder.Empty();
         return;
     }
     m_hasSurveyVerticalOrder = true;
-    m_surveyVerticalOrder.Format(L"%d", static_cast<int>(order > 2147483647L ? 2147483647L : order));
+    m_extra.edit().surveyVerticalOrder.Format(L"%d", static_cast<int>(order > 2147483647L ? 2147483647L : order));
 }
 
 long CgPoint::GetStakeOrder() const {
     if (!m_hasSurveyVerticalOrder) return 0;
     // Leading digits only, saturating rather than overflowing on a long text.
     long value = 0;
-    const wchar_t* p = m_surveyVerticalOrder;
+    const wchar_t* p = m_extra->surveyVerticalOrder;
     while (*p == L' ' || *p == L'\t') ++p;
     for (; *p >= L'0' && *p <= L'9'; ++p) {
         if (value > (2147483647L - (*p - L'0')) / 10) return 2147483647L;

@@ -25,10 +25,10 @@ public:
     void OnStartElement(const XML_Char** atts) override;
 
     // Free note; has a value when not empty, reset empties it.
-    virtual CString getNote() const { return m_note; }
-    virtual void setNote(const CString& note) { m_note = note; }
-    virtual bool hasValue_Note() const { return !m_note.IsEmpty(); }
-    virtual void resetValue_Note() { m_note.Empty(); }
+    virtual CString getNote() const { return m_extra->note; }
+    virtual void setNote(const CString& note);
+    virtual bool hasValue_Note() const { return !m_extra->note.IsEmpty(); }
+    virtual void resetValue_Note() { setNote(CString()); }
 
     // Draws the point in the 3D view; the program's point class does that.
     virtual void DrawCoord();
@@ -50,30 +50,30 @@ public:
 
     // OID and the three survey orders: any text, an empty one too, raises
     // the flag.
-    virtual CString getOID() const { return m_OID; }
+    virtual CString getOID() const { return m_extra->OID; }
     virtual void setOID(const CString& oid);
     virtual bool hasValue_OID() const { return m_hasOID; }
     virtual void resetValue_OID() { m_hasOID = false; }
-    virtual CString getSurveyOrder() const { return m_surveyOrder; }
+    virtual CString getSurveyOrder() const { return m_extra->surveyOrder; }
     virtual void setSurveyOrder(const CString& order);
     virtual bool hasValue_SurveyOrder() const { return m_hasSurveyOrder; }
     virtual void resetValue_SurveyOrder() { m_hasSurveyOrder = false; }
     // EnumSurvPntType value.
-    virtual int getPntSurv() const { return m_pntSurv; }
+    virtual int getPntSurv() const { return m_extra->pntSurv; }
     virtual void setPntSurv(int type);
     virtual bool hasValue_PntSurv() const { return m_hasPntSurv; }
     virtual void resetValue_PntSurv() { m_hasPntSurv = false; }
     // 0 is stored but does not raise the flag.
-    virtual unsigned int getZoneNumber() const { return m_zoneNumber; }
+    virtual unsigned int getZoneNumber() const { return m_extra->zoneNumber; }
     virtual void setZoneNumber(unsigned int zone);
     virtual bool hasValue_ZoneNumber() const { return m_hasZoneNumber; }
     virtual void resetValue_ZoneNumber() { m_hasZoneNumber = false; }
-    virtual CString getSurveyHorizontalOrder() const { return m_surveyHorizontalOrder; }
+    virtual CString getSurveyHorizontalOrder() const { return m_extra->surveyHorizontalOrder; }
     virtual void setSurveyHorizontalOrder(const CString& order);
     virtual bool hasValue_SurveyHorizontalOrder() const { return m_hasSurveyHorizontalOrder; }
     virtual void resetValue_SurveyHorizontalOrder() { m_hasSurveyHorizontalOrder = false; }
     // Also carries the stake order.
-    virtual CString getSurveyVerticalOrder() const { return m_surveyVerticalOrder; }
+    virtual CString getSurveyVerticalOrder() const { return m_extra->surveyVerticalOrder; }
     virtual void setSurveyVerticalOrder(const CString& order);
     virtual bool hasValue_SurveyVerticalOrder() const { return m_hasSurveyVerticalOrder; }
     virtual void resetValue_SurveyVerticalOrder() { m_hasSurveyVerticalOrder = false; }
@@ -82,13 +82,13 @@ public:
     // (their unit and datum are the caller's).
     void SetGeodetic(double latitude, double longitude, double height, double latStdDev, double lonStdDev,
                      double hgtStdDev);
-    double GetLat() const { return m_latitude; }
-    double GetLon() const { return m_longitude; }
-    double GetHgt() const { return m_height; }
-    double GetLatStdDev() const { return m_latStdDev; }
-    double GetLonStdDev() const { return m_lonStdDev; }
-    double GetHgtStdDev() const { return m_hgtStdDev; }
-    int HasGeodetic() const { return m_hasGeodetic; }
+    double GetLat() const { return m_geodetic->latitude; }
+    double GetLon() const { return m_geodetic->longitude; }
+    double GetHgt() const { return m_geodetic->height; }
+    double GetLatStdDev() const { return m_geodetic->latStdDev; }
+    double GetLonStdDev() const { return m_geodetic->lonStdDev; }
+    double GetHgtStdDev() const { return m_geodetic->hgtStdDev; }
+    int HasGeodetic() const { return m_geodetic.present() ? 1 : 0; }
 
     // Stake order, kept as the surveyVerticalOrder text: below 1 clears it.
     void SetStakeOrder(long order);
@@ -117,25 +117,33 @@ public:
     double Direction(const CgPoint* other) const;
 
 private:
+    // The survey texts and the note, which most points lack.
+    struct Extra {
+        CString OID;
+        CString surveyOrder;
+        CString surveyHorizontalOrder;
+        CString surveyVerticalOrder;
+        CString note;
+        int pntSurv = 0;
+        unsigned int zoneNumber = 0;
+    };
+    // Geodetic values, only points measured by satellite have them.
+    struct Geodetic {
+        double latitude = 0.0;
+        double longitude = 0.0;
+        double height = 0.0;
+        double latStdDev = 0.0;
+        double lonStdDev = 0.0;
+        double hgtStdDev = 0.0;
+    };
+
     FeatureControl* m_feature = nullptr;
-    bool m_hasOID = false;
-    bool m_hasSurveyOrder = false;
-    bool m_hasPntSurv = false;
-    bool m_hasZoneNumber = false;
-    bool m_hasSurveyHorizontalOrder = false;
-    bool m_hasSurveyVerticalOrder = false;
-    CString m_OID;
-    CString m_surveyOrder;
-    int m_pntSurv = 0;
-    unsigned int m_zoneNumber = 0;
-    CString m_surveyHorizontalOrder;
-    CString m_surveyVerticalOrder;
-    CString m_note;
-    double m_latitude = 0.0;
-    double m_longitude = 0.0;
-    double m_height = 0.0;
-    double m_latStdDev = 0.0;
-    double m_lonStdDev = 0.0;
-    double m_hgtStdDev = 0.0;
-    int m_hasGeodetic = 0;
+    bool m_hasOID : 1 = false;
+    bool m_hasSurveyOrder : 1 = false;
+    bool m_hasPntSurv : 1 = false;
+    bool m_hasZoneNumber : 1 = false;
+    bool m_hasSurveyHorizontalOrder : 1 = false;
+    bool m_hasSurveyVerticalOrder : 1 = false;
+    OutOfLine<Extra> m_extra;
+    OutOfLine<Geodetic> m_geodetic;
 };

@@ -149,11 +149,13 @@ public:
 private:
     int Bit(std::uint32_t bit) const { return static_cast<int>(m_loadFlags & bit); }
 
-    std::int32_t m_reserved = 0;
+    // Pointers first, then the 32-bit words, so that no padding is carried
+    // by every element of a large job.
     Object* m_current = nullptr;
     Object* m_parent = nullptr;
+    long m_ndcKey = 0;
+    std::int32_t m_reserved = 0;
     std::uint32_t m_loadFlags = kDefaultLoadFlags;
     std::uint32_t m_dirty = 0;
     LandXMLElemType m_type = kLandXMLElemNone;
-    long m_ndcKey = 0;
 };

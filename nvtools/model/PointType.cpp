@@ -52,9 +52,8 @@ void PointType::Copy(const PointType* other) {
     m_name.Empty();
     m_desc.Empty();
     m_code.Empty();
-    m_timeStamp.Empty();
-    m_pntRef.Empty();
-    m_state = m_pointGeometry = m_role = m_DTMAttribute = 0;
+    m_rare.reset();
+    m_role = 0;
     m_hasName = m_hasDesc = m_hasCode = m_hasState = m_hasPntRef = false;
     m_hasPointGeometry = m_hasDTMAttribute = m_hasTimeStamp = m_hasRole = false;
     if (other && other != this) copyAttributesFrom(*other);
@@ -76,12 +75,12 @@ void PointType::setCode(const CString& code) {
 }
 
 void PointType::setState(int state) {
-    m_state = state;
+    if (state != 0 || m_rare.present()) m_rare.edit().state = state;
     m_hasState = true;
 }
 
 void PointType::setPntRef(const CString& name) {
-    m_pntRef = name;
+    if (!name.IsEmpty() || m_rare.present()) m_rare.edit().pntRef = name;
     m_hasPntRef = true;
     if (DoubleCollection::hasValue_Northing()) DoubleCollection::resetValue_Northing();
     if (DoubleCollection::hasValue_Easting()) DoubleCollection::resetValue_Easting();
@@ -89,18 +88,18 @@ void PointType::setPntRef(const CString& name) {
 }
 
 void PointType::setPointGeometry(int geometry) {
-    m_pointGeometry = geometry;
+    if (geometry != 0 || m_rare.present()) m_rare.edit().pointGeometry = geometry;
     m_hasPointGeometry = true;
 }
 
 void PointType::setDTMAttribute(int attribute) {
-    m_DTMAttribute = attribute;
+    if (attribute != 0 || m_rare.present()) m_rare.edit().DTMAttribute = attribute;
     m_hasDTMAttribute = true;
 }
 
 void PointType::setTimeStamp(const CString& timeStamp) {
     if (timeStamp.IsEmpty()) return;
-    m_timeStamp = timeStamp;
+    m_rare.edit().timeStamp = timeStamp;
     m_hasTimeStamp = true;
 }
 
@@ -111,7 +110,7 @@ void PointType::setRole(int role) {
 
 CgPoint* PointType::resolvePntRef() const {
     if (!hasValue_PntRef()) return nullptr;
-    return KVGetApp()->LxDoc_ResolvePntRefBase(m_pntRef);
+    return KVGetApp()->LxDoc_ResolvePntRefBase(m_rare->pntRef);
 }
 
 double PointType::getNorthing() const {
@@ -189,27 +188,27 @@ void PointType::writeAttributes(FStream& out) {
     }
     if (m_hasState) {
         writeAttrName(out, L"state");
-        EnumStateType::streamOut(m_state, out);
+        EnumStateType::streamOut(m_rare->state, out);
         out.write(L"\"");
     }
     if (m_hasPntRef) {
         writeAttrName(out, L"pntRef");
-        StringObject::streamOut(m_pntRef, out);
+        StringObject::streamOut(m_rare->pntRef, out);
         out.write(L"\"");
     }
     if (m_hasPointGeometry) {
         writeAttrName(out, L"pointGeometry");
-        EnumPointGeometryType::streamOut(m_pointGeometry, out);
+        EnumPointGeometryType::streamOut(m_rare->pointGeometry, out);
         out.write(L"\"");
     }
     if (m_hasDTMAttribute) {
         writeAttrName(out, L"DTMAttribute");
-        EnumDTMAttributeType::streamOut(m_DTMAttribute, out);
+        EnumDTMAttributeType::streamOut(m_rare->DTMAttribute, out);
         out.write(L"\"");
     }
     if (m_hasTimeStamp) {
         writeAttrName(out, L"timeStamp");
-        StringObject::streamOut(m_timeStamp, out);
+        StringObject::streamOut(m_rare->timeStamp, out);
         out.write(L"\"");
     }
     if (m_hasRole) {
@@ -232,30 +231,45 @@ void PointType::writeElement(FStream& out, const wchar_t* elementName) {
     out.write(L">");
 }
 
+const wchar_t* const PointType::kPointAttributeNames[kPointAttributeCount] = {
+    L"name", L"desc", L"code", L"pntRef", L"timeStamp", L"DTMAttribute", L"pointGeometry", L"role", L"state"};
+
 void PointType::OnStartElement(const XML_Char** atts) {
-    static const wchar_t* const kNames[] = {L"name", L"desc", L"code", L"pntRef", L"timeStamp",
-                                            L"DTMAttribute", L"pointGeometry", L"role", L"state"};
-    const xmlread::AttrSet found(atts, kNames);
-    CString value;
-    if (found.text(0, value)) setName(value);
-    if (found.text(1, value)) setDesc(value);
-    if (found.text(2, value)) setCode(value);
-    if (found.text(3, value)) setPntRef(value);
-    if (found.text(4, value)) setTimeStamp(value);
-    if (found.text(5, value)) {
-        const int v = EnumDTMAttributeType::parseString(value);
+    const xmlread::AttrSet found(atts, kPointAttributeNames);
+    readPointAttributes(found.values());
+}
+
+void PointType::readPointAttributes(const XML_Char* const* values) {
+    // The texts are converted straight into the members (as the setters
+    // would store them), not copied through a temporary.
+    if (values[0]) {
+        m_name = CString::FromUtf8(values[0]);
+        if (!m_name.IsEmpty()) m_hasName = true;
+    }
+    if (values[1]) {
+        m_desc = CString::FromUtf8(values[1]);
+        if (!m_desc.IsEmpty()) m_hasDesc = true;
+    }
+    if (values[2]) {
+        m_code = CString::FromUtf8(values[2]);
+        if (!m_code.IsEmpty()) m_hasCode = true;
+    }
+    if (values[3]) setPntRef(CString::FromUtf8(values[3]));
+    if (values[4]) setTimeStamp(CString::FromUtf8(values[4]));
+    if (values[5]) {
+        const int v = EnumDTMAttributeType::parseString(CString::FromUtf8(values[5]));
         if (v >= 0) setDTMAttribute(v);
     }
-    if (found.text(6, value)) {
-        const int v = EnumPointGeometryType::parseString(value);
+    if (values[6]) {
+        const int v = EnumPointGeometryType::parseString(CString::FromUtf8(values[6]));
         if (v >= 0) setPointGeometry(v);
     }
-    if (found.text(7, value)) {
-        const int v = EnumSurveyRoleType::parseString(value);
+    if (values[7]) {
+        const int v = EnumSurveyRoleType::parseString(CString::FromUtf8(values[7]));
         if (v >= 0) setRole(v);
     }
-    if (found.text(8, value)) {
-        const int v = EnumStateType::parseString(value);
+    if (values[8]) {
+        const int v = EnumStateType::parseString(CString::FromUtf8(values[8]));
         if (v >= 0) setState(v);
     }
 }

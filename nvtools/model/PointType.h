@@ -8,6 +8,7 @@
 
 #include "core/CString.h"
 #include "model/DoubleCollection.h"
+#include "model/OutOfLine.h"
 
 class FStream;
 class CgPoint;
@@ -54,28 +55,28 @@ public:
     virtual bool hasValue_Code() const { return m_hasCode; }
     virtual void resetValue_Code() { m_hasCode = false; }
     // EnumStateType value.
-    virtual int getState() const { return m_state; }
+    virtual int getState() const { return m_rare->state; }
     virtual void setState(int state);
     virtual bool hasValue_State() const { return m_hasState; }
     virtual void resetValue_State() { m_hasState = false; }
     // Name of the point whose coordinates this point takes. Setting it (even
     // to an empty text) unsets the point's own coordinates.
-    virtual CString getPntRef() const { return m_pntRef; }
+    virtual CString getPntRef() const { return m_rare->pntRef; }
     virtual void setPntRef(const CString& name);
     virtual bool hasValue_PntRef() const { return m_hasPntRef; }
     virtual void resetValue_PntRef() { m_hasPntRef = false; }
     // EnumPointGeometryType value.
-    virtual int getPointGeometry() const { return m_pointGeometry; }
+    virtual int getPointGeometry() const { return m_rare->pointGeometry; }
     virtual void setPointGeometry(int geometry);
     virtual bool hasValue_PointGeometry() const { return m_hasPointGeometry; }
     virtual void resetValue_PointGeometry() { m_hasPointGeometry = false; }
     // EnumDTMAttributeType value.
-    virtual int getDTMAttribute() const { return m_DTMAttribute; }
+    virtual int getDTMAttribute() const { return m_rare->DTMAttribute; }
     virtual void setDTMAttribute(int attribute);
     virtual bool hasValue_DTMAttribute() const { return m_hasDTMAttribute; }
     virtual void resetValue_DTMAttribute() { m_hasDTMAttribute = false; }
     // Free text; an empty text changes nothing.
-    virtual CString getTimeStamp() const { return m_timeStamp; }
+    virtual CString getTimeStamp() const { return m_rare->timeStamp; }
     virtual void setTimeStamp(const CString& timeStamp);
     virtual bool hasValue_TimeStamp() const { return m_hasTimeStamp; }
     virtual void resetValue_TimeStamp() { m_hasTimeStamp = false; }
@@ -118,28 +119,43 @@ protected:
     // The whole element: "<name", the attributes, ">", coordinates, end tag.
     void writeElement(FStream& out, const wchar_t* elementName);
 
+    // The point attributes in the order readPointAttributes takes their
+    // values; a point class that reads more attributes puts its own after
+    // these, so that one pass over the parser's list finds them all.
+    static constexpr int kPointAttributeCount = 9;
+    static const wchar_t* const kPointAttributeNames[kPointAttributeCount];
+    // values: the UTF-8 text of each attribute of kPointAttributeNames, null
+    // when absent; each present one is taken as its setter takes it.
+    void readPointAttributes(const XML_Char* const* values);
+
 private:
+    // What few points have: a point reference, a time stamp and the rarer
+    // enumerations.
+    struct Rare {
+        CString timeStamp;
+        CString pntRef;
+        int state = 0;
+        int pointGeometry = 0;
+        int DTMAttribute = 0;
+    };
+
     void copyAttributesFrom(const PointType& other);
     CgPoint* resolvePntRef() const;
 
-    bool m_hasName = false;
-    bool m_hasDesc = false;
-    bool m_hasCode = false;
-    bool m_hasState = false;
-    bool m_hasPntRef = false;
-    bool m_hasPointGeometry = false;
-    bool m_hasDTMAttribute = false;
-    bool m_hasTimeStamp = false;
-    bool m_hasRole = false;
+    bool m_hasName : 1 = false;
+    bool m_hasDesc : 1 = false;
+    bool m_hasCode : 1 = false;
+    bool m_hasState : 1 = false;
+    bool m_hasPntRef : 1 = false;
+    bool m_hasPointGeometry : 1 = false;
+    bool m_hasDTMAttribute : 1 = false;
+    bool m_hasTimeStamp : 1 = false;
+    bool m_hasRole : 1 = false;
+    int m_role = 0;
     CString m_name;
     CString m_desc;
     CString m_code;
-    CString m_timeStamp;
-    CString m_pntRef;
-    int m_state = 0;
-    int m_pointGeometry = 0;
-    int m_role = 0;
-    int m_DTMAttribute = 0;
+    OutOfLine<Rare> m_rare;
 };
 
 // First point of a line, curve, spiral or alignment: element "Start".

@@ -4,6 +4,7 @@
 // it was.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -61,7 +62,21 @@ template <std::size_t N>
 class AttrSet {
 public:
     // names: ASCII attribute names; atts: the parser's list (may be null).
-    AttrSet(const XML_Char** atts, const wchar_t* const (&names)[N]) {
+    AttrSet(const XML_Char** atts, const wchar_t* const (&names)[N]) { Find(atts, names); }
+    AttrSet(const XML_Char** atts, const std::array<const wchar_t*, N>& names) { Find(atts, names.data()); }
+
+    // The UTF-8 text of each name, null when absent.
+    const XML_Char* const* values() const { return m_values; }
+
+    // The text of names[i]; false when absent.
+    bool text(std::size_t i, CString& value) const {
+        if (i >= N || !m_values[i]) return false;
+        value = CString::FromUtf8(m_values[i]);
+        return true;
+    }
+
+private:
+    void Find(const XML_Char** atts, const wchar_t* const* names) {
         for (std::size_t i = 0; i < N; ++i) m_values[i] = nullptr;
         if (!atts) return;
         for (const XML_Char** p = atts; p[0] && p[1]; p += 2)
@@ -72,14 +87,6 @@ public:
                 }
     }
 
-    // The text of names[i]; false when absent.
-    bool text(std::size_t i, CString& value) const {
-        if (i >= N || !m_values[i]) return false;
-        value = CString::FromUtf8(m_values[i]);
-        return true;
-    }
-
-private:
     static bool Matches(const XML_Char* utf8, const wchar_t* name) {
         const XML_Char* a = utf8;
         const wchar_t* b = name;

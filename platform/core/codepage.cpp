@@ -1,5 +1,6 @@
 #include "core/codepage.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -12,56 +13,30 @@ const wchar_t kHigh[32] = {
 };
 
 bool is_utf8(UINT cp) { return cp == CP_UTF8; }
-}  // namespace
 
-namespace kv {
-
-wchar_t ansi_to_wide(unsigned char byte) {
-    if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
-    return static_cast<wchar_t>(byte);
-}
-
-bool wide_to_ansi(wchar_t ch, unsigned char& byte) {
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
-        byte = static_cast<unsigned char>(ch);
-        return true;
-    }
-    for (int i = 0; i < 32; ++i) {
-        if (kHigh[i] == ch) {
-            byte = static_cast<unsigned char>(0x80 + i);
-            return true;
-        }
-    }
-    return false;
-}
-
-std::wstring ansi_to_wstring(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes) out += ansi_to_wide(c);
-    return out;
-}
-
-std::string wstring_to_ansi(std::wstring_view text, char replacement, bool* usedReplacement) {
-    std::string out;
-    out.reserve(text.size());
-    if (usedReplacement) *usedReplacement = false;
-    for (wchar_t ch : text) {
-        unsigned char b;
-        if (wide_to_ansi(ch, b)) {
-            out += static_cast<char>(b);
-        } else {
-            out += replacement;
-            if (usedReplacement) *usedReplacement = true;
-        }
-    }
-    return out;
-}
-
-std::wstring utf8_to_wstring(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
+// The length of the leading run of bytes below 0x80, eight at a time.
+size_t ascii_prefix(std::string_view bytes) {
+    const char* p = bytes.data();
+    const size_t n = bytes.size();
     size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+}
+
+void widen_ascii(const char* src, size_t n, wchar_t* dst) {
+    for (size_t i = 0; i < n; ++i) dst[i] = static_cast<wchar_t>(static_cast<unsigned char>(src[i]));
+}
+
+// Decodes bytes from `from` on and appends to out. Malformed UTF-8 gives
+// U+FFFD for each bad byte; overlong forms, surrogates and values above
+// U+10FFFF are malformed.
+void decode_utf8(std::string_view bytes, size_t from, std::wstring& out) {
+    size_t i = from;
     const size_t n = bytes.size();
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -92,6 +67,72 @@ std::wstring utf8_to_wstring(std::string_view bytes) {
         out += static_cast<wchar_t>(cp);
         i += extra + 1;
     }
+}
+}  // namespace
+
+namespace kv {
+
+wchar_t ansi_to_wide(unsigned char byte) {
+    if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
+    return static_cast<wchar_t>(byte);
+}
+
+bool wide_to_ansi(wchar_t ch, unsigned char& byte) {
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
+        byte = static_cast<unsigned char>(ch);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] == ch) {
+            byte = static_cast<unsigned char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring ansi_to_wstring(std::string_view bytes) {
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* dst = out.data();
+    const size_t ascii = ascii_prefix(bytes);
+    widen_ascii(bytes.data(), ascii, dst);
+    for (size_t i = ascii; i < bytes.size(); ++i) dst[i] = ansi_to_wide(static_cast<unsigned char>(bytes[i]));
+    return out;
+}
+
+std::string wstring_to_ansi(std::wstring_view text, char replacement, bool* usedReplacement) {
+    std::string out;
+    out.reserve(text.size());
+    if (usedReplacement) *usedReplacement = false;
+    for (wchar_t ch : text) {
+        unsigned char b;
+        if (wide_to_ansi(ch, b)) {
+            out += static_cast<char>(b);
+        } else {
+            out += replacement;
+            if (usedReplacement) *usedReplacement = true;
+        }
+    }
+    return out;
+}
+
+std::wstring utf8_to_wstring_general(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    decode_utf8(bytes, 0, out);
+    return out;
+}
+
+std::wstring utf8_to_wstring(std::string_view bytes) {
+    // Names, codes and coordinates of a job file are nearly always plain
+    // ASCII: a whole-ASCII text is widened byte for byte without decoding,
+    // and a text with an ASCII head is decoded from its first other byte on.
+    const size_t ascii = ascii_prefix(bytes);
+    std::wstring out(ascii, L'\0');
+    widen_ascii(bytes.data(), ascii, out.data());
+    if (ascii == bytes.size()) return out;
+    out.reserve(bytes.size());
+    decode_utf8(bytes, ascii, out);
     return out;
 }
 

@@ -19,6 +19,9 @@ std::wstring ansi_to_wstring(std::string_view bytes);
 std::string wstring_to_ansi(std::wstring_view text, char replacement = '?', bool* usedReplacement = nullptr);
 // Malformed UTF-8 reads as U+FFFD, one per bad byte.
 std::wstring utf8_to_wstring(std::string_view bytes);
+// The same conversion decoding every byte, without the shortcut for ASCII
+// text: the reference the shortcut is checked against.
+std::wstring utf8_to_wstring_general(std::string_view bytes);
 std::string wstring_to_utf8(std::wstring_view text);
 }  // namespace kv
 

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/CString.h"
@@ -93,6 +94,75 @@ TEST(CodePage, UnmappableAndMalformedText) {
     EXPECT_EQ(kv::utf8_to_wstring("\xC3\xA9\xFF" "a\xE2\x82"), std::wstring(L"\u00E9\uFFFDa\uFFFD\uFFFD"));
     EXPECT_EQ(kv::wstring_to_utf8(L"\u00B0\U0001F600"), "\xC2\xB0\xF0\x9F\x98\x80");
     EXPECT_EQ(kv::utf8_to_wstring("\xC0\xAF"), std::wstring(L"\uFFFD\uFFFD"));  // overlong
+}
+
+// The ASCII shortcut of the UTF-8 reader must give exactly what decoding
+// every byte gives, wherever the first non-ASCII byte falls (inside or after
+// the first eight-byte word, at the very end) and whatever follows it.
+TEST(CodePage, AsciiShortcutAgreesWithFullDecoding) {
+    using namespace std::string_literals;
+    const std::string longAscii(100000, 'x');
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::wstring expected;  // empty: compare with the full decoding only
+    };
+    const Case cases[] = {
+        {"empty", "", L""},
+        {"one ASCII byte", "A", L"A"},
+        {"seven ASCII bytes", "1234567", L"1234567"},
+        {"eight ASCII bytes", "12345678", L"12345678"},
+        {"a coordinate text", "5000.000 3000.000 100.100", L"5000.000 3000.000 100.100"},
+        {"control characters and DEL", "\t\n\r\x01\x7F", L"\t\n\r\x01\x7F"},
+        {"embedded zero", "ab\0cd"s, std::wstring(L"ab\0cd", 5)},
+        {"embedded zero then non-ASCII", "abcdefgh\0\xC3\xA9"s, std::wstring(L"abcdefgh\0\u00E9", 10)},
+        {"non-ASCII first", "\xC3\xA9t\xC3\xA9", L"\u00E9t\u00E9"},
+        {"non-ASCII in the first word", "abc\xE2\x82\xAC" "defghij", L"abc\u20ACdefghij"},
+        {"non-ASCII in the second word", "abcdefghij\xC2\xB0", L"abcdefghij\u00B0"},
+        {"four-byte sequence", "Punkt \xF0\x9F\x98\x80", L"Punkt \U0001F600"},
+        {"non-ASCII last byte", "abcdefgh\xFF", L"abcdefgh\uFFFD"},
+        {"stray continuation", "abcdefgh\x80xyz", L"abcdefgh\uFFFDxyz"},
+        {"truncated sequence", "abcdefgh\xE2\x82", L"abcdefgh\uFFFD\uFFFD"},
+        {"overlong", "abcdefgh\xC0\xAF", L"abcdefgh\uFFFD\uFFFD"},
+        {"surrogate", "abcdefgh\xED\xA0\x80", L"abcdefgh\uFFFD\uFFFD\uFFFD"},
+        {"above U+10FFFF", "abcdefgh\xF4\x90\x80\x80", L"abcdefgh\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"Windows-1252 bytes read as UTF-8", "Stra\xDF" "e \x80", L"Stra\uFFFDe \uFFFD"},
+        {"long ASCII", longAscii, std::wstring(longAscii.begin(), longAscii.end())},
+        {"long ASCII, one accent at the end", longAscii + "\xC3\xA9", std::wstring(longAscii.begin(), longAscii.end()) + L"\u00E9"},
+        {"long ASCII, one accent in the middle", longAscii + "\xC3\xA9" + longAscii, L""},
+        {"every byte value", everyByte, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring full = kv::utf8_to_wstring_general(c.bytes);
+        EXPECT_EQ(kv::utf8_to_wstring(c.bytes), full);
+        EXPECT_EQ(CString::FromUtf8(c.bytes).str(), full);
+        if (!c.expected.empty() || c.bytes.empty()) EXPECT_EQ(full, c.expected);
+    }
+    // Every split of a mixed text between ASCII head and the rest.
+    const std::string mixed = "N 5000.1 \xC3\xA9\xE2\x82\xAC\xFF z \xF0\x9F\x98\x80 end of text";
+    for (size_t cut = 0; cut <= mixed.size(); ++cut) {
+        const std::string part = mixed.substr(0, cut);
+        EXPECT_EQ(kv::utf8_to_wstring(part), kv::utf8_to_wstring_general(part)) << "first " << cut << " bytes";
+    }
+}
+
+// The 8-bit reader's ASCII shortcut keeps the Windows-1252 table for the
+// bytes after it.
+TEST(CodePage, AnsiShortcutKeepsTheCodePage) {
+    using namespace std::string_literals;
+    EXPECT_EQ(kv::ansi_to_wstring("abcdefgh\x80\x81\xFF"), std::wstring(L"abcdefgh\u20AC\u0081\u00FF"));
+    EXPECT_EQ(kv::ansi_to_wstring("a\0b"s), std::wstring(L"a\0b", 3));
+    EXPECT_EQ(kv::ansi_to_wstring(""), std::wstring());
+    for (int b = 0; b < 256; ++b) {
+        const std::string text = "12345678" + std::string(1, static_cast<char>(b)) + "x";
+        const std::wstring wide = kv::ansi_to_wstring(text);
+        ASSERT_EQ(wide.size(), 10u);
+        EXPECT_EQ(wide[8], kv::ansi_to_wide(static_cast<unsigned char>(b))) << b;
+        EXPECT_EQ(wide[9], L'x');
+    }
 }
 
 TEST(CodePage, SystemConversionCalls) {
