@@ -1,5 +1,6 @@
 #include "app/project/CCgPointDBKV.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
+#include "core/codepage.h"
 #include "framework/CWinApp.h"
 #include "model/EnumTypes.h"
 #include "compute/Pnt.h"
@@ -71,7 +73,13 @@ bool CCgPointDBKV::IsPlaceholder(const CString& text)
     // Most points have no description: nothing to look up for them.
     if (text.IsEmpty())
         return false;
-    return text == CString(CLoadStr(IDS_NO_DESCRIPTION)) || text == CString(CLoadStr(IDS_NO_DESCRIPTION_ALT));
+    // The texts are loaded once: a bulk run asks twice per point. A text not
+    // there yet (resources still loading) is asked for again next time.
+    if (m_placeholder[0].IsEmpty() || m_placeholder[1].IsEmpty()) {
+        m_placeholder[0] = CString(CLoadStr(IDS_NO_DESCRIPTION));
+        m_placeholder[1] = CString(CLoadStr(IDS_NO_DESCRIPTION_ALT));
+    }
+    return text == m_placeholder[0] || text == m_placeholder[1];
 }
 
 CString CCgPointDBKV::FieldText(FieldId id)
@@ -84,9 +92,38 @@ CString CCgPointDBKV::FieldText(FieldId id)
 
 void CCgPointDBKV::AssignText(FieldId id, const CString& value)
 {
-    // Up to a NUL, as a C string: what follows one was never stored.
-    const std::string bytes = value.ToAnsi();
-    m_fields[id].assign(bytes.c_str());
+    // Up to a NUL, as a C string: what follows one was never stored. Each
+    // character is one byte of the code page ('?' where it has none), so
+    // only as many as the field holds need converting.
+    Field4& field = m_fields[id];
+    char bytes[256];
+    const unsigned width = field.len();
+    if (width >= sizeof bytes) {
+        const std::string all = value.ToAnsi();
+        field.assign(all.c_str());
+        return;
+    }
+    const wchar_t* text = value.GetString();
+    const unsigned n = std::min(static_cast<unsigned>(value.GetLength()), width);
+    unsigned k = 0;
+    for (; k < n; ++k) {
+        unsigned char byte = static_cast<unsigned char>(text[k]);
+        if (static_cast<unsigned>(text[k]) >= 0x80u && !kv::wide_to_ansi(text[k], byte))
+            byte = '?';
+        if (byte == 0)
+            break;
+        bytes[k] = static_cast<char>(byte);
+    }
+    field.assign(bytes, k);
+}
+
+void CCgPointDBKV::AssignName(const CString& name)
+{
+    // The padded key the index files the name under is the field's bytes.
+    if (PaddedKey(name, m_nameKey))
+        m_fields[fNAME].assign(m_nameKey.c_str());
+    else
+        AssignText(fNAME, CreatePaddedName(name));
 }
 
 void CCgPointDBKV::RecAssign(CgPoint* p)
@@ -95,7 +132,7 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
         return;
     m_data.blank();
     if (p->hasValue_Name())
-        AssignText(fNAME, CreatePaddedName(p->getName()));
+        AssignName(p->getName());
     if (p->hasValue_Desc()) {
         if (IsPlaceholder(p->getDesc()))
             p->setDesc(CString());
@@ -155,7 +192,7 @@ CString CCgPointDBKV::ReadName()
         // An older table kept names left-aligned; the index finds them only
         // right-aligned.
         name.TrimLeft(L' ');
-        AssignText(fNAME, CreatePaddedName(name));
+        AssignName(name);
         return name;
     }
     name.TrimLeft(L' ');
