@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
@@ -256,21 +257,28 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
 {
     if (!p)
         return CString();
-    const std::pair<bool, CString> texts[] = {
-        {p->hasValue_Name(), p->getName()},
-        {p->hasValue_Desc(), p->getDesc()},
-        {p->hasValue_Code(), p->getCode()},
-        {p->hasValue_PntRef(), p->getPntRef()},
-        {p->hasValue_TimeStamp(), p->getTimeStamp()},
-        {p->hasValue_OID(), p->getOID()},
-        {p->hasValue_SurveyOrder(), p->getSurveyOrder()},
-        {p->hasValue_SurveyHorizontalOrder(), p->getSurveyHorizontalOrder()},
-        {p->hasValue_SurveyVerticalOrder(), p->getSurveyVerticalOrder()},
-        {p->hasValue_Note(), p->getNote()},
+    // One text at a time, and only those the point has: every store asks.
+    using Has = bool (CgPoint::*)() const;
+    using Get = CString (CgPoint::*)() const;
+    static const std::pair<Has, Get> texts[] = {
+        {&CgPoint::hasValue_Name, &CgPoint::getName},
+        {&CgPoint::hasValue_Desc, &CgPoint::getDesc},
+        {&CgPoint::hasValue_Code, &CgPoint::getCode},
+        {&CgPoint::hasValue_PntRef, &CgPoint::getPntRef},
+        {&CgPoint::hasValue_TimeStamp, &CgPoint::getTimeStamp},
+        {&CgPoint::hasValue_OID, &CgPoint::getOID},
+        {&CgPoint::hasValue_SurveyOrder, &CgPoint::getSurveyOrder},
+        {&CgPoint::hasValue_SurveyHorizontalOrder, &CgPoint::getSurveyHorizontalOrder},
+        {&CgPoint::hasValue_SurveyVerticalOrder, &CgPoint::getSurveyVerticalOrder},
+        {&CgPoint::hasValue_Note, &CgPoint::getNote},
     };
-    for (const auto& [present, text] : texts)
-        if (present && !Storable(text))
+    for (const auto& [has, get] : texts) {
+        if (!(p->*has)())
+            continue;
+        CString text = (p->*get)();
+        if (!Storable(text))
             return text;
+    }
     return CString();
 }
 
