@@ -1,12 +1,15 @@
 #include "app/project/CCgPointDBKV.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
+#include "core/codepage.h"
 #include "framework/CWinApp.h"
 #include "model/EnumTypes.h"
 #include "compute/Pnt.h"
@@ -71,7 +74,13 @@ bool CCgPointDBKV::IsPlaceholder(const CString& text)
     // Most points have no description: nothing to look up for them.
     if (text.IsEmpty())
         return false;
-    return text == CString(CLoadStr(IDS_NO_DESCRIPTION)) || text == CString(CLoadStr(IDS_NO_DESCRIPTION_ALT));
+    // The texts are loaded once: a bulk run asks twice per point. A text not
+    // there yet (resources still loading) is asked for again next time.
+    if (m_placeholder[0].IsEmpty() || m_placeholder[1].IsEmpty()) {
+        m_placeholder[0] = CString(CLoadStr(IDS_NO_DESCRIPTION));
+        m_placeholder[1] = CString(CLoadStr(IDS_NO_DESCRIPTION_ALT));
+    }
+    return text == m_placeholder[0] || text == m_placeholder[1];
 }
 
 CString CCgPointDBKV::FieldText(FieldId id)
@@ -84,9 +93,38 @@ CString CCgPointDBKV::FieldText(FieldId id)
 
 void CCgPointDBKV::AssignText(FieldId id, const CString& value)
 {
-    // Up to a NUL, as a C string: what follows one was never stored.
-    const std::string bytes = value.ToAnsi();
-    m_fields[id].assign(bytes.c_str());
+    // Up to a NUL, as a C string: what follows one was never stored. Each
+    // character is one byte of the code page ('?' where it has none), so
+    // only as many as the field holds need converting.
+    Field4& field = m_fields[id];
+    char bytes[256];
+    const unsigned width = field.len();
+    if (width >= sizeof bytes) {
+        const std::string all = value.ToAnsi();
+        field.assign(all.c_str());
+        return;
+    }
+    const wchar_t* text = value.GetString();
+    const unsigned n = std::min(static_cast<unsigned>(value.GetLength()), width);
+    unsigned k = 0;
+    for (; k < n; ++k) {
+        unsigned char byte = static_cast<unsigned char>(text[k]);
+        if (static_cast<unsigned>(text[k]) >= 0x80u && !kv::wide_to_ansi(text[k], byte))
+            byte = '?';
+        if (byte == 0)
+            break;
+        bytes[k] = static_cast<char>(byte);
+    }
+    field.assign(bytes, k);
+}
+
+void CCgPointDBKV::AssignName(const CString& name)
+{
+    // The padded key the index files the name under is the field's bytes.
+    if (PaddedKey(name, m_nameKey))
+        m_fields[fNAME].assign(m_nameKey.c_str());
+    else
+        AssignText(fNAME, CreatePaddedName(name));
 }
 
 void CCgPointDBKV::RecAssign(CgPoint* p)
@@ -95,7 +133,7 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
         return;
     m_data.blank();
     if (p->hasValue_Name())
-        AssignText(fNAME, CreatePaddedName(p->getName()));
+        AssignName(p->getName());
     if (p->hasValue_Desc()) {
         if (IsPlaceholder(p->getDesc()))
             p->setDesc(CString());
@@ -155,7 +193,7 @@ CString CCgPointDBKV::ReadName()
         // An older table kept names left-aligned; the index finds them only
         // right-aligned.
         name.TrimLeft(L' ');
-        AssignText(fNAME, CreatePaddedName(name));
+        AssignName(name);
         return name;
     }
     name.TrimLeft(L' ');
@@ -219,21 +257,28 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
 {
     if (!p)
         return CString();
-    const std::pair<bool, CString> texts[] = {
-        {p->hasValue_Name(), p->getName()},
-        {p->hasValue_Desc(), p->getDesc()},
-        {p->hasValue_Code(), p->getCode()},
-        {p->hasValue_PntRef(), p->getPntRef()},
-        {p->hasValue_TimeStamp(), p->getTimeStamp()},
-        {p->hasValue_OID(), p->getOID()},
-        {p->hasValue_SurveyOrder(), p->getSurveyOrder()},
-        {p->hasValue_SurveyHorizontalOrder(), p->getSurveyHorizontalOrder()},
-        {p->hasValue_SurveyVerticalOrder(), p->getSurveyVerticalOrder()},
-        {p->hasValue_Note(), p->getNote()},
+    // One text at a time, and only those the point has: every store asks.
+    using Has = bool (CgPoint::*)() const;
+    using Get = CString (CgPoint::*)() const;
+    static const std::pair<Has, Get> texts[] = {
+        {&CgPoint::hasValue_Name, &CgPoint::getName},
+        {&CgPoint::hasValue_Desc, &CgPoint::getDesc},
+        {&CgPoint::hasValue_Code, &CgPoint::getCode},
+        {&CgPoint::hasValue_PntRef, &CgPoint::getPntRef},
+        {&CgPoint::hasValue_TimeStamp, &CgPoint::getTimeStamp},
+        {&CgPoint::hasValue_OID, &CgPoint::getOID},
+        {&CgPoint::hasValue_SurveyOrder, &CgPoint::getSurveyOrder},
+        {&CgPoint::hasValue_SurveyHorizontalOrder, &CgPoint::getSurveyHorizontalOrder},
+        {&CgPoint::hasValue_SurveyVerticalOrder, &CgPoint::getSurveyVerticalOrder},
+        {&CgPoint::hasValue_Note, &CgPoint::getNote},
     };
-    for (const auto& [present, text] : texts)
-        if (present && !Storable(text))
+    for (const auto& [has, get] : texts) {
+        if (!(p->*has)())
+            continue;
+        CString text = (p->*get)();
+        if (!Storable(text))
             return text;
+    }
     return CString();
 }
 

@@ -2,6 +2,8 @@
 // read back, and the index rebuild every open relies on.
 #pragma once
 
+#include <string>
+
 #include "model/CCgPointDB.h"
 
 class CCgPointDBKV : public CCgPointDB {
@@ -45,5 +47,11 @@ protected:
 private:
     CString FieldText(FieldId id);
     void AssignText(FieldId id, const CString& value);
-    static bool IsPlaceholder(const CString& text);
+    // The name right-aligned in the name field.
+    void AssignName(const CString& name);
+    bool IsPlaceholder(const CString& text);
+
+    // The two texts that stand for "no description", once loaded.
+    CString m_placeholder[2];
+    std::string m_nameKey;
 };

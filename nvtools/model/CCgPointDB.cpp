@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/codepage.h"
+
 #include "model/CgPoint.h"
 #include "ui/DBUtils.h"
 
@@ -47,6 +49,13 @@ std::string bytesOf(const CString& text) {
     std::vector<char> buffer(static_cast<size_t>(text.GetLength()) + 1);
     DBUtils::ConvertString(&text, buffer.data());
     return std::string(buffer.data(), static_cast<size_t>(text.GetLength()));
+}
+
+// Characters before the first NUL: what a C string of the text holds.
+int TextLength(const wchar_t* text, int length) {
+    int n = 0;
+    while (n < length && text[n] != 0) ++n;
+    return n;
 }
 
 // Paths are the system's: UTF-8.
@@ -242,23 +251,46 @@ long CCgPointDB::RecCount() {
     return count;
 }
 
+int CCgPointDB::NameWidth() const {
+    return m_fields[fNAME].isValid() ? static_cast<int>(m_fields[fNAME].len()) : kNameWidth;
+}
+
 CString CCgPointDB::CreatePaddedName(const CString& name) {
-    const int width = m_fields[fNAME].isValid() ? static_cast<int>(m_fields[fNAME].len()) : kNameWidth;
-    CString padded;
-    padded.Format(L"%*s", width, name.GetString());
-    return padded;
+    // As "%*s" pads it: the text up to a NUL, blanks in front up to the
+    // width. Built by hand, as every lookup and every store pads a name.
+    const int width = NameWidth();
+    const wchar_t* text = name.GetString();
+    const int n = TextLength(text, name.GetLength());
+    std::wstring padded;
+    padded.reserve(static_cast<size_t>(n < width ? width : n));
+    if (n < width) padded.append(static_cast<size_t>(width - n), L' ');
+    padded.append(text, static_cast<size_t>(n));
+    return CString(std::move(padded));
+}
+
+bool CCgPointDB::PaddedKey(const CString& name, std::string& key) {
+    const int width = NameWidth();
+    const wchar_t* text = name.GetString();
+    const int n = TextLength(text, name.GetLength());
+    // A longer name cannot be in the table; seeking a part of it could land
+    // on another point.
+    if (n > width) return false;
+    key.assign(static_cast<size_t>(width - n), ' ');
+    for (int i = 0; i < n; ++i) {
+        // The bytes the field holds for the name: its code page, '?' for a
+        // character the code page lacks.
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        if ((static_cast<unsigned>(text[i]) >= 0x80u) && !kv::wide_to_ansi(text[i], byte)) byte = '?';
+        key += static_cast<char>(byte);
+    }
+    return true;
 }
 
 int CCgPointDB::RecFind(const CString& name) {
     m_relateRow = -1;
     if (!m_data.isValid()) return 0;
-    const CString padded = CreatePaddedName(name);
-    // A longer name cannot be in the table; seeking a part of it could land
-    // on another point.
-    const int width = m_fields[fNAME].isValid() ? static_cast<int>(m_fields[fNAME].len()) : kNameWidth;
-    if (padded.GetLength() > width) return 0;
-    const std::string key = bytesOf(padded);
-    return m_data.seek(key.c_str(), static_cast<int>(key.size())) == 0 ? 1 : 0;
+    if (!PaddedKey(name, m_key)) return 0;
+    return m_data.seek(m_key.data(), static_cast<int>(m_key.size())) == 0 ? 1 : 0;
 }
 
 int CCgPointDB::RecFirst() {

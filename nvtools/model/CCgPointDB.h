@@ -8,6 +8,8 @@
 // the fields of the current record (RecAssign).
 #pragma once
 
+#include <string>
+
 #include "core/CString.h"
 #include "nvdatabase/nvdatabase.h"
 
@@ -142,6 +144,12 @@ public:
 
     // The name right-aligned to the width of the name field.
     virtual CString CreatePaddedName(const CString& name);
+    // The index key of that name, as the name field stores it (8-bit,
+    // right-aligned to the field's width): false when the name is wider than
+    // the field and so cannot be in the table.
+    bool PaddedKey(const CString& name, std::string& key);
+    // Width of the name field (characters).
+    int NameWidth() const;
 
     // The field layout found by the last DBAssign (Layout).
     int GetFieldLayout() const { return m_layout; }
@@ -172,4 +180,6 @@ protected:
     Relate4set m_relate;
     int m_layout = kLayoutMissing;
     int m_lastError = 0;
+    // The key of the last lookup, kept to spare an allocation per lookup.
+    std::string m_key;
 };

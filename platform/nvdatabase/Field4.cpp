@@ -52,9 +52,11 @@ void Str4::assign(const char* text, unsigned length) {
 void Str4::assignLong(long value) {
   char* p = ptr();
   if (!p) return;
+  // What "%ld" writes, without printf's machinery: a bulk run stores several
+  // per point.
   char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%ld", value);
-  putNumber(p, len(), buf, n);
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  putNumber(p, len(), buf, static_cast<int>(r.ptr - buf));
   changed();
 }
 

@@ -4,9 +4,13 @@
 // to their end.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -664,6 +668,144 @@ TEST(RawReprocess, SurveyBlockRebuiltFromTheLog)
             ASSERT_EQ(second->getScans().GetCount(), 1);
             EXPECT_EQ(second->getScans().GetAt(0)->getName(), CString(L"2_1"));
         }
+    });
+}
+
+// A log of many records whose names repeat, so that re-processing replaces,
+// deletes and stores again; names and notes with characters beyond ASCII.
+void WriteBusyLog(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n", f);
+    for (int i = 1; i < 3000; ++i) {
+        const int name = i % 700 + 1;
+        switch (i % 12) {
+        case 0:
+            std::fprintf(f, "--Checked backsight %d\n", i);
+            break;
+        case 1:
+            std::fputs("LS,HI1.550,HR1.800\n", f);
+            break;
+        case 2:
+            std::fprintf(f, "SS,OP1,FP%d,AR%d.1530,ZE89.5940,SD%d.1250,--FENCE\n", name, i % 360, 10 + i % 90);
+            break;
+        case 3:
+            std::fprintf(f, "DP,PN%d\n", name + 7);
+            break;
+        case 4:
+            // Windows-1252: "\xC4" is A with diaeresis, "\xE9" e with acute.
+            std::fprintf(f, "SP,PN\xC4%d,N %.4f,E %.4f,EL%.3f,--Caf\xE9 %d\n", name % 50, 5000.0 - i * 0.5, 1000.0 + i,
+                         -3.0 + (i % 7), i % 5);
+            break;
+        case 5:
+            std::fprintf(f, "SP,PNA%d,N %.4f,E %.4f,EL0.0000,--\n", name % 90, 4000.0 + i * 0.125, -250.0 - i * 0.75);
+            break;
+        default:
+            std::fprintf(f, "SP,PN%d,N %.4f,E %.4f,EL%.4f,--TOPO %d\n", name, 5000.0 + i * 0.01, 1000.0 + i * 0.02,
+                         100.0 + (i % 100) * 0.1, i % 17);
+            break;
+        }
+    }
+    std::fclose(f);
+}
+
+// FNV-1a, 64 bits.
+std::uint64_t Digest(std::uint64_t h, const std::string& bytes)
+{
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The stored bytes of the table with what depends on the clock blanked: the
+// header's date of last change and each record's time stamp.
+std::string TableBytesWithoutClock(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 32)
+        return bytes;
+    const auto u16 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    bytes[1] = bytes[2] = bytes[3] = 0;
+    const size_t headerLen = u16(8);
+    const size_t recordLen = u16(10);
+    size_t stampAt = 0;
+    size_t stampLen = 0;
+    size_t offset = 1;
+    for (size_t d = 32; d + 32 <= headerLen && bytes[d] != '\x0D'; d += 32) {
+        const std::string name(bytes.c_str() + d);
+        const size_t len = static_cast<unsigned char>(bytes[d + 16]);
+        if (name == "TIMESTAMP") {
+            stampAt = offset;
+            stampLen = len;
+        }
+        offset += len;
+    }
+    EXPECT_GT(stampLen, 0u);
+    for (size_t r = headerLen; recordLen > 0 && r + recordLen <= bytes.size(); r += recordLen)
+        for (size_t i = 0; i < stampLen; ++i)
+            bytes[r + stampAt + i] = '#';
+    return bytes;
+}
+
+// What a re-processed log stores is fixed: the table's records, their field
+// bytes, deletions and order, and the index file, are those this program has
+// always written for the same log.
+TEST(RawReprocess, ReprocessedTableIsStoredByteForByte)
+{
+    with_project([](Project& p) {
+        const std::string log = p.dir.file("Busy.raw");
+        WriteBusyLog(log);
+        p.EmptyProject("Busy.dbf");
+        ASSERT_EQ(p.raw.OpenAndProcess(W(log), CTDSRaw::kStoreOverwrite), 1);
+        EXPECT_EQ(p.raw.GetSkippedLines(), 0) << p.raw.GetLastNotice().ToUtf8();
+        CgPointsKV* group = p.store.GetPoints();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(p.store.GetPointCount(), 770);
+        ASSERT_NE(p.point(L"\u00C441"), nullptr);
+        EXPECT_EQ(p.point(L"\u00C441")->getCode().ToUtf8(), "Caf\u00E9 0");
+        // Every point the walk over the name index meets is the one of that
+        // name, in name order.
+        CCgPointDBKV* table = group->GetTable();
+        int walked = 0;
+        CString previous;
+        for (int ok = table->RecFirst(); ok; ok = table->RecNext()) {
+            CgPointKV record;
+            table->RecToPoint(&record);
+            CgPointKV* held = p.point(record.getName());
+            ASSERT_NE(held, nullptr) << record.getName().ToUtf8();
+            EXPECT_EQ(held->getEasting() == UNSET_VALUE ? 0.0 : held->getEasting(), record.getEasting());
+            EXPECT_LT(table->CreatePaddedName(previous).ToAnsi(), table->CreatePaddedName(record.getName()).ToAnsi());
+            previous = record.getName();
+            ++walked;
+        }
+        EXPECT_EQ(walked, 770);
+        p.store.ReleasePoints();
+
+        std::uint64_t h = 14695981039346656037ull;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(p.dir.path()))
+            if (entry.path().extension() != ".raw")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            std::string bytes;
+            if (std::filesystem::path(name).extension() == ".dbf") {
+                bytes = TableBytesWithoutClock(p.dir.file(name));
+            } else {
+                std::ifstream in(p.dir.file(name), std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            h = Digest(Digest(h, name), bytes);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Busy.dbf", "Busy.kvx"}));
+        EXPECT_EQ(h, 0x4767579c60dbe90cull) << std::hex << h;
     });
 }
 
