@@ -139,7 +139,9 @@ TEST(CodePage, AsciiShortcutAgreesWithFullDecoding) {
         const std::wstring full = kv::utf8_to_wstring_general(c.bytes);
         EXPECT_EQ(kv::utf8_to_wstring(c.bytes), full);
         EXPECT_EQ(CString::FromUtf8(c.bytes).str(), full);
-        if (!c.expected.empty() || c.bytes.empty()) EXPECT_EQ(full, c.expected);
+        if (!c.expected.empty() || c.bytes.empty()) {
+            EXPECT_EQ(full, c.expected);
+        }
     }
     // Every split of a mixed text between ASCII head and the rest.
     const std::string mixed = "N 5000.1 \xC3\xA9\xE2\x82\xAC\xFF z \xF0\x9F\x98\x80 end of text";
