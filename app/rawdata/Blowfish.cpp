@@ -1,54 +1,78 @@
 #include "app/rawdata/Blowfish.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 // The cipher's initial tables are the fractional hexadecimal digits of pi:
-// 18 words of the P-array, then the four S-boxes. They are made once, with
-// the Bailey-Borwein-Plouffe digit extraction, rather than kept as a table.
+// 18 words of the P-array, then the four S-boxes. They are made once rather
+// than kept as a table, in fixed point with Machin's formula
+// pi = 16 atan(1/5) - 4 atan(1/239): each term is one long division over
+// the words still in play, where extracting every word on its own (the
+// Bailey-Borwein-Plouffe way) costs time in the square of the table's
+// length and took seconds on a slow device.
 constexpr int kInitWords = 18 + 4 * 256;
+// Each term's division drops less than one unit of the last word; three
+// words more than the table keep the sum of ten thousand such drops below
+// its last word.
+constexpr int kGuardWords = 3;
+// Word 0 holds the integer part.
+constexpr int kWords = 1 + kInitWords + kGuardWords;
 
-// 16^e mod m; m stays below 2^17 here, so every product fits.
-std::uint64_t pow16_mod(long e, std::uint64_t m)
+using Fixed = std::vector<std::uint32_t>;
+
+// to = from / divisor, over the words from first on (those before it are
+// zero in from, and so in the quotient; to's are left as they were).
+void divide(Fixed& to, const Fixed& from, std::uint32_t divisor, int first)
 {
-    std::uint64_t result = 1 % m;
-    std::uint64_t base = 16 % m;
-    while (e > 0) {
-        if (e & 1)
-            result = result * base % m;
-        base = base * base % m;
-        e >>= 1;
+    std::uint64_t rest = 0;
+    for (int i = first; i < kWords; ++i) {
+        const std::uint64_t part = (rest << 32) | from[static_cast<std::size_t>(i)];
+        to[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(part / divisor);
+        rest = part % divisor;
     }
-    return result;
 }
 
-// The fractional part of 16^d * sum(1 / (16^k (8k + j))).
-long double series(int j, long d)
+// sum += value or sum -= value, value's words from first on.
+void accumulate(Fixed& sum, const Fixed& value, int first, bool subtract)
 {
-    long double sum = 0.0L;
-    for (long k = 0; k <= d; ++k) {
-        const std::uint64_t m = 8 * static_cast<std::uint64_t>(k) + static_cast<std::uint64_t>(j);
-        sum += static_cast<long double>(pow16_mod(d - k, m)) / static_cast<long double>(m);
-        sum -= std::floor(sum);
+    std::uint64_t carry = 0;
+    for (int i = kWords - 1; i >= 0; --i) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::uint64_t v = i >= first ? value[at] : 0;
+        if (i < first && carry == 0)
+            break;
+        if (subtract) {
+            const std::uint64_t take = v + carry;
+            carry = sum[at] < take ? 1 : 0;
+            sum[at] = static_cast<std::uint32_t>(sum[at] - take);
+        } else {
+            const std::uint64_t total = sum[at] + v + carry;
+            sum[at] = static_cast<std::uint32_t>(total);
+            carry = total >> 32;
+        }
     }
-    long double term = 1.0L;
-    for (long k = d + 1; k <= d + 30; ++k) {
-        term /= 16.0L;
-        sum += term / (8.0L * k + j);
-    }
-    return sum - std::floor(sum);
 }
 
-// Eight hexadecimal digits of pi's fraction from digit position d (0: the
-// first digit after the point).
-std::uint32_t pi_word(long d)
+// sum += factor * atan(1 / m), or -= when subtract, by the alternating
+// series factor / ((2k + 1) m^(2k + 1)).
+void add_arctan(Fixed& sum, std::uint32_t factor, std::uint32_t m, bool subtract)
 {
-    long double x = 4.0L * series(1, d) - 2.0L * series(4, d) - series(5, d) - series(6, d);
-    x -= std::floor(x);
-    return static_cast<std::uint32_t>(std::floor(x * 4294967296.0L));
+    Fixed power(kWords, 0);
+    Fixed term(kWords, 0);
+    power[0] = factor;
+    divide(power, power, m, 0);
+    int first = 0;
+    for (std::uint32_t k = 0; first < kWords; ++k) {
+        divide(term, power, 2 * k + 1, first);
+        accumulate(sum, term, first, subtract != (k % 2 == 1));
+        divide(power, power, m * m, first);
+        while (first < kWords && power[static_cast<std::size_t>(first)] == 0)
+            ++first;
+    }
 }
 
 const std::uint32_t* initial_words()
@@ -56,8 +80,10 @@ const std::uint32_t* initial_words()
     static std::uint32_t words[kInitWords];
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int i = 0; i < kInitWords; ++i)
-            words[i] = pi_word(8L * i);
+        Fixed pi(kWords, 0);
+        add_arctan(pi, 16, 5, false);
+        add_arctan(pi, 4, 239, true);
+        std::copy(pi.begin() + 1, pi.begin() + 1 + kInitWords, words);
     });
     return words;
 }
