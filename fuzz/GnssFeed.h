@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -79,9 +80,10 @@ inline void FeedFrames(G2Base& driver, int frameMode, const std::uint8_t* data, 
             continue;
         if (length > 0 && length <= CGPSSerial::kFrameSize) {
             // As the link's reader hands it over: the frame and a zero
-            // after it, and not a byte more.
-            std::vector<char> whole(frame.begin(), frame.begin() + length);
-            whole.push_back('\0');
+            // after it, and not a byte more; made at its size at once, as a
+            // copy grown by the zero would allocate twice for every frame.
+            std::vector<char> whole(static_cast<std::size_t>(length) + 1, '\0');
+            std::copy(frame.begin(), frame.begin() + length, whole.begin());
             FrameAccess::Feed(driver, whole.data(), length);
         }
         length = 0;
