@@ -156,7 +156,11 @@ private:
     CString m_errorName;
     int m_errorCode = 0;
     CgPointsKV* m_points = nullptr;
+    // The recent names as a ring: the most recent in slot m_first, older
+    // ones after it.
     CString m_recent[kRecentCount];
+    int m_first = 0;
+    int Slot(int index) const { return (m_first + index) % kRecentCount; }
     // What a recent name's point held before the store overwrote it; none
     // for a point the store created.
     struct Earlier {
@@ -165,10 +169,9 @@ private:
         int dtmAttribute = 0;
         int survKind = 0;
     };
-    // Held apart so that a store, which shifts the list, moves pointers
-    // instead of copying ten points.
+    // Held apart so that a store moves a pointer instead of copying a point.
     std::unique_ptr<Earlier> m_earlier[kRecentCount];
-    void PushRecent(const CString& name, std::optional<Earlier>&& earlier);
+    void PushRecent(const CString& name, std::unique_ptr<Earlier> earlier);
 
     static int s_askVertex;
     static int s_useExistingVertex;

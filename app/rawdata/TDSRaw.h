@@ -294,8 +294,9 @@ public:
     // Stores a point a record read back names, while a storing mode runs:
     // a stored control point is kept from plain and side-shot records, a
     // stored side shot from plain ones, and every stored point in mode 2;
-    // the stored point's note goes with the incoming one.
-    void StoreRawPoint(Pnt point, int sideShot, int control, int role);
+    // the stored point's note goes with the incoming one. The record is
+    // used up: its name is trimmed and its key and note are the store's.
+    void StoreRawPoint(Pnt& point, int sideShot, int control, int role);
     // The stored point of that name takes the geodetic position (degrees,
     // the rest in job units).
     void ApplyGeodetic(const Pnt& point, const G2DataPosGeod& position);
