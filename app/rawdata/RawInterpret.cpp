@@ -169,7 +169,7 @@ int Number(const CString& line, int position, const wchar_t* key, double& out)
     if (fields.kind == 2) {
         // The value is read where it lies in the piece: a record holds
         // several numbers and a log a hundred thousand records.
-        if (position < 0 || static_cast<size_t>(position) >= fields.pieces.size())
+        if (position < 0 || static_cast<size_t>(position) >= fields.count)
             return 0;
         const std::wstring_view piece = fields.pieces[static_cast<size_t>(position)].str();
         const std::wstring_view keyed = key ? std::wstring_view(key) : std::wstring_view();

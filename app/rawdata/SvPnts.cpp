@@ -405,7 +405,9 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
             dtmAttribute = point->getDTMAttribute();
         point->Init(pnt, 1);
     }
-    const bool featureExcluded = CurrentFeatureExcluded();
+    // The application is looked up once for the surface and feature checks.
+    CKestrovaApp* app = app_object();
+    const bool featureExcluded = CurrentFeatureExcluded(app);
     if (role)
         point->setRole(role);
     if (dtmAttribute) {
@@ -432,29 +434,27 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     if (role == kRoleToStakeOut)
         TheLXDoc().stakingList().AddPoint(point, nullptr);
     if (updateSurface == 1)
-        UpdateSurfaceAfterStore(*pnt, created && !featureExcluded, changed);
+        UpdateSurfaceAfterStore(app, *pnt, created && !featureExcluded, changed);
     return 1;
 }
 
-bool CSvPnts::CurrentFeatureExcluded()
+bool CSvPnts::CurrentFeatureExcluded(CKestrovaApp* app)
 {
-    CKestrovaApp* app = app_object();
     const FeatureControl* feature = app ? app->GetCurrentFeature() : nullptr;
     return feature && feature->slot4 != 0;
 }
 
-SurfaceKV* CSvPnts::BuiltCurrentSurface() const
+SurfaceKV* CSvPnts::BuiltCurrentSurface(CKestrovaApp* app) const
 {
-    CKestrovaApp* app = app_object();
     if (!app || !m_points || app->GetPointsBase() != this)
         return nullptr;
     auto* surface = dynamic_cast<SurfaceKV*>(app->GetActiveSurface());
     return surface && surface->getSurfaceLoaded() ? surface : nullptr;
 }
 
-void CSvPnts::UpdateSurfaceAfterStore(const Pnt& pnt, bool addToSurface, bool changed)
+void CSvPnts::UpdateSurfaceAfterStore(CKestrovaApp* app, const Pnt& pnt, bool addToSurface, bool changed)
 {
-    SurfaceKV* surface = BuiltCurrentSurface();
+    SurfaceKV* surface = BuiltCurrentSurface(app);
     if (!surface)
         return;
     if (addToSurface) {
@@ -589,7 +589,7 @@ int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int fromLog)
     if (isStation || isBacksight)
         ClearStationOrientation(true);
     m_points->DeletePoint(point);
-    if (SurfaceKV* surface = BuiltCurrentSurface())
+    if (SurfaceKV* surface = BuiltCurrentSurface(app_object()))
         surface->RefreshTin(1, AfxGetMainWnd());
     return 1;
 }

@@ -117,7 +117,11 @@ public:
     struct RecordFields {
         int kind = 0;  // 0 blank line, 1 note, 2 record
         CString note;  // a note's text after "--"
+        // The first count pieces are the record's; those after them are
+        // kept from longer lines read before, so that their storage is
+        // reused.
         std::vector<CString> pieces;
+        size_t count = 0;
         // Where the pieces lie in the line (scratch of SplitFields).
         std::vector<std::pair<int, int>> spans;
     };

@@ -251,28 +251,40 @@ void Field4::changed() {
   if (field() && !data_->appending) data_->changed = true;
 }
 
-void Field4::assign(const char* text) { Str4::assign(text); }
+// The assignments find the field once: a bulk run assigns every field of
+// every record it stores.
+void Field4::assign(const char* text) { assign(text, text ? static_cast<unsigned>(std::strlen(text)) : 0u); }
+
 void Field4::assign(const char* text, unsigned length) {
-  if (!field()) return;
-  Str4::assign(text ? text : "", text ? length : 0);
+  FIELD4* f = field();
+  if (!f) return;
+  char* p = data_->rec.data() + f->offset;
+  const unsigned width = f->len;
+  const unsigned n = text ? (length < width ? length : width) : 0u;
+  if (n) std::memmove(p, text, n);
+  if (width > n) std::memset(p + n, ' ', width - n);
+  if (!data_->appending) data_->changed = true;
 }
 
 void Field4::assignLong(long value) {
   FIELD4* f = field();
   if (!f) return;
+  char* p = data_->rec.data() + f->offset;
   if (f->dec > 0 && (f->type == 'N' || f->type == 'F')) {
-    formatDouble(ptr(), f->len, f->dec, static_cast<double>(value));
-    changed();
-    return;
+    formatDouble(p, f->len, f->dec, static_cast<double>(value));
+  } else {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    putNumber(p, f->len, buf, static_cast<int>(r.ptr - buf));
   }
-  Str4::assignLong(value);
+  if (!data_->appending) data_->changed = true;
 }
 
 void Field4::assignDouble(double value) {
   FIELD4* f = field();
   if (!f) return;
-  formatDouble(ptr(), f->len, f->dec, value);
-  changed();
+  formatDouble(data_->rec.data() + f->offset, f->len, f->dec, value);
+  if (!data_->appending) data_->changed = true;
 }
 
 const char* Field4::name() const {
