@@ -132,17 +132,18 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
     if (!p)
         return;
     m_data.blank();
+    // The texts are read in place: every store assigns the whole record.
     if (p->hasValue_Name())
-        AssignName(p->getName());
+        AssignName(p->getNameRef());
     if (p->hasValue_Desc()) {
-        if (IsPlaceholder(p->getDesc()))
+        if (IsPlaceholder(p->getDescRef()))
             p->setDesc(CString());
-        AssignText(fDESC, p->getDesc());
+        AssignText(fDESC, p->getDescRef());
     }
     if (p->hasValue_Code()) {
-        if (IsPlaceholder(p->getCode()))
+        if (IsPlaceholder(p->getCodeRef()))
             p->setCode(CString());
-        AssignText(fCODE, p->getCode());
+        AssignText(fCODE, p->getCodeRef());
     }
     if (p->hasValue_State())
         m_fields[fSTATE].assignLong(p->getState());
@@ -153,7 +154,7 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
     if (p->hasValue_DTMAttribute())
         m_fields[fDTMATTRIB].assignLong(p->getDTMAttribute());
     if (p->hasValue_TimeStamp())
-        AssignText(fTIMESTAMP, p->getTimeStamp());
+        AssignText(fTIMESTAMP, p->getTimeStampRef());
     if (p->hasValue_Role())
         m_fields[fROLE].assignLong(p->getRole());
     if (p->hasValue_OID())
@@ -183,7 +184,7 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
         m_fields[fHGTSTDDEV].assignDouble(p->GetHgtStdDev());
     }
     if (p->hasValue_Note())
-        AssignText(fNOTE, p->getNote());
+        AssignText(fNOTE, p->getNoteRef());
 }
 
 CString CCgPointDBKV::ReadName()
@@ -258,24 +259,38 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
     if (!p)
         return CString();
     // One text at a time, and only those the point has: every store asks.
+    // The common texts are read in place, the rare ones through their
+    // getters.
     using Has = bool (CgPoint::*)() const;
     using Get = CString (CgPoint::*)() const;
-    static const std::pair<Has, Get> texts[] = {
-        {&CgPoint::hasValue_Name, &CgPoint::getName},
-        {&CgPoint::hasValue_Desc, &CgPoint::getDesc},
-        {&CgPoint::hasValue_Code, &CgPoint::getCode},
-        {&CgPoint::hasValue_PntRef, &CgPoint::getPntRef},
-        {&CgPoint::hasValue_TimeStamp, &CgPoint::getTimeStamp},
-        {&CgPoint::hasValue_OID, &CgPoint::getOID},
-        {&CgPoint::hasValue_SurveyOrder, &CgPoint::getSurveyOrder},
-        {&CgPoint::hasValue_SurveyHorizontalOrder, &CgPoint::getSurveyHorizontalOrder},
-        {&CgPoint::hasValue_SurveyVerticalOrder, &CgPoint::getSurveyVerticalOrder},
-        {&CgPoint::hasValue_Note, &CgPoint::getNote},
+    using Ref = const CString& (CgPoint::*)() const;
+    struct Text {
+        Has has;
+        Ref ref;
+        Get get;
     };
-    for (const auto& [has, get] : texts) {
-        if (!(p->*has)())
+    static const Text texts[] = {
+        {&CgPoint::hasValue_Name, &CgPoint::getNameRef, nullptr},
+        {&CgPoint::hasValue_Desc, &CgPoint::getDescRef, nullptr},
+        {&CgPoint::hasValue_Code, &CgPoint::getCodeRef, nullptr},
+        {&CgPoint::hasValue_PntRef, nullptr, &CgPoint::getPntRef},
+        {&CgPoint::hasValue_TimeStamp, &CgPoint::getTimeStampRef, nullptr},
+        {&CgPoint::hasValue_OID, nullptr, &CgPoint::getOID},
+        {&CgPoint::hasValue_SurveyOrder, nullptr, &CgPoint::getSurveyOrder},
+        {&CgPoint::hasValue_SurveyHorizontalOrder, nullptr, &CgPoint::getSurveyHorizontalOrder},
+        {&CgPoint::hasValue_SurveyVerticalOrder, nullptr, &CgPoint::getSurveyVerticalOrder},
+        {&CgPoint::hasValue_Note, &CgPoint::getNoteRef, nullptr},
+    };
+    for (const Text& t : texts) {
+        if (!(p->*t.has)())
             continue;
-        CString text = (p->*get)();
+        if (t.ref) {
+            const CString& text = (p->*t.ref)();
+            if (!Storable(text))
+                return text;
+            continue;
+        }
+        CString text = (p->*t.get)();
         if (!Storable(text))
             return text;
     }

@@ -145,9 +145,10 @@ int CgPointsKV::StorePoint(CgPointKV* point)
 {
     if (!point || !m_hasDatabase || !m_tableOpen)
         return 0;
-    CgPointKV* held = FindPoint(point->getName());
+    const CString& name = point->getNameRef();
+    CgPointKV* held = FindPoint(name);
     if (held) {
-        if (!m_table->RecFind(point->getName()))
+        if (!m_table->RecFind(name))
             return 0;
         if (!m_table->RecUpdate(point, m_autoFlush))
             return 0;

@@ -65,15 +65,28 @@ int receiver_active()
 
 // A record's handling reads several fields of its line: the line is cut
 // into them once.
+struct FieldsCache {
+    CString line;
+    CTDSRaw::RecordFields fields;
+    bool valid = false;
+    // The line being interpreted and its fields, cut when its handling
+    // began: a record's handling reads it several times and never changes
+    // it, so it is known by its address alone.
+    const CString* current = nullptr;
+    CTDSRaw::RecordFields currentFields;
+};
+
+FieldsCache& Fields()
+{
+    thread_local FieldsCache cache;
+    return cache;
+}
+
 const CTDSRaw::RecordFields& FieldsOf(const CString& line)
 {
-    struct Cache {
-        CString line;
-        CTDSRaw::RecordFields fields;
-        bool valid = false;
-    };
-    thread_local Cache cache;
-    Cache& c = cache;
+    FieldsCache& c = Fields();
+    if (c.current == &line)
+        return c.currentFields;
     if (!c.valid || c.line.GetLength() != line.GetLength() || c.line != line) {
         CTDSRaw::SplitFields(line, c.fields);
         c.line = line;
@@ -81,6 +94,32 @@ const CTDSRaw::RecordFields& FieldsOf(const CString& line)
     }
     return c.fields;
 }
+
+// The line one record's handling reads, for as long as the handling runs.
+// A handling that interprets another line inside it leaves that line to
+// the general cache.
+class CurrentLine {
+public:
+    explicit CurrentLine(const CString& line)
+    {
+        FieldsCache& c = Fields();
+        if (c.current)
+            return;
+        CTDSRaw::SplitFields(line, c.currentFields);
+        c.current = &line;
+        m_set = true;
+    }
+    ~CurrentLine()
+    {
+        if (m_set)
+            Fields().current = nullptr;
+    }
+    CurrentLine(const CurrentLine&) = delete;
+    CurrentLine& operator=(const CurrentLine&) = delete;
+
+private:
+    bool m_set = false;
+};
 
 // A keyed field as text: 1 when present and keyed; the value is taken even
 // when the key does not match.
@@ -130,7 +169,7 @@ int Number(const CString& line, int position, const wchar_t* key, double& out)
     if (fields.kind == 2) {
         // The value is read where it lies in the piece: a record holds
         // several numbers and a log a hundred thousand records.
-        if (position < 0 || static_cast<size_t>(position) >= fields.pieces.size())
+        if (position < 0 || static_cast<size_t>(position) >= fields.count)
             return 0;
         const std::wstring_view piece = fields.pieces[static_cast<size_t>(position)].str();
         const std::wstring_view keyed = key ? std::wstring_view(key) : std::wstring_view();
@@ -164,6 +203,21 @@ int Integer(const CString& line, int position, const wchar_t* key, int& out)
         return 0;
     out = value;
     return result;
+}
+
+// The record's name and description become the point's as its setters
+// take them; texts within the limits (every record a log holds) are moved
+// over instead of copied.
+void TakeText(Pnt& pnt, CString&& name, CString&& desc)
+{
+    if (name.GetLength() <= Pnt::IDTXT_MAX)
+        pnt.idTxt = std::move(name);
+    else
+        pnt.SetIdTxt(name);
+    if (desc.GetLength() <= Pnt::DESC_MAX && desc.Find(L'\n') < 0)
+        pnt.desc = std::move(desc);
+    else
+        pnt.SetDesc(desc);
 }
 
 // Gates of the dispatch: which reading modes a record acts in.
@@ -216,10 +270,16 @@ const DispatchRow kDispatch[] = {
     {{L"CF", L"DE", L"SD", L"OE", L"SL", L"SR", L"SK", L"GK"}, kOnlyCutSheet, Handling::Stake},
 };
 
+// Every code is two characters: compared as such, without a string
+// comparison per row and code.
 bool Matches(const DispatchRow& row, const CString& code)
 {
+    if (code.GetLength() != 2)
+        return false;
+    const wchar_t first = code[0];
+    const wchar_t second = code[1];
     for (const wchar_t* c : row.codes)
-        if (c && code == c)
+        if (c && c[0] == first && c[1] == second && c[2] == 0)
             return true;
     return false;
 }
@@ -237,6 +297,7 @@ Pnt CTDSRaw::StoredPoint(const CString& name) const
 
 int CTDSRaw::InterpretLine(const CString& line, TscStat* status)
 {
+    const CurrentLine current(line);
     CString code;
     CTDSRaw::GetField(FieldsOf(line), 0, CString(), code, 0);
     if (code.IsEmpty())
@@ -376,9 +437,8 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
     result &= Text(line, 5, L"--", desc);
     if (name.GetLength() > CSvPnts::kMaxNameLength)
         result = 0;
-    pnt.SetIdTxt(name);
-    pnt.SetDesc(desc);
     m_lastPointName = name;
+    TakeText(pnt, std::move(name), std::move(desc));
     if (code == L"OC")
         m_occupied = pnt;
     if (check)
@@ -391,9 +451,14 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
         control = 1;
     }
     const int role = code == L"AP" ? 4 : code == L"GS" ? 1 : 6;
-    StoreRawPoint(pnt, 0, control, role);
-    if (code == L"GS")
+    if (code == L"GS") {
+        // The geodetic values go to the point the record names as written.
+        Pnt stored = pnt;
+        StoreRawPoint(stored, 0, control, role);
         ApplyGeodetic(pnt, m_lastGeodetic);
+    } else {
+        StoreRawPoint(pnt, 0, control, role);
+    }
     return result;
 }
 

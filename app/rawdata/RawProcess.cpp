@@ -89,21 +89,23 @@ void CTDSRaw::SetNextPointName(const CString& name)
         setup->SetNextPointId(next, 0, 1);
 }
 
-void CTDSRaw::StoreRawPoint(Pnt point, int sideShot, int control, int role)
+void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
 {
     if (m_storing != 1)
         return;
     CSvPnts* store = PointStore();
     if (!store)
         return;
-    CString name = point.GetIdTxt();
-    name.Trim();
+    // The record's name, trimmed where it lies: a record's name is never
+    // longer than a point name may be, so this is the name SetIdTxt would
+    // store.
+    point.idTxt.Trim();
+    const CString& name = point.idTxt;
     // A name no point may bear (a cut or garbled record) stores nothing.
     if (name.IsEmpty() || name.GetLength() > CSvPnts::kMaxNameLength)
         return;
-    point.SetIdTxt(name);
     point.key = 0;
-    point.SetNote(CString());
+    point.note.Empty();
     if (CgPointKV* existing = store->FindPoint(name)) {
         const int kind = existing->getPntSurv();
         const bool keep = (kind == 3 && !sideShot && !control) || (kind == 2 && !sideShot && !control) ||
@@ -113,6 +115,8 @@ void CTDSRaw::StoreRawPoint(Pnt point, int sideShot, int control, int role)
             return;
     }
     if (!store->StorePoint(&point, 1, 1, role, 0, 0, 1, 0, 0, 1))
+        return;
+    if (sideShot != 1 && control != 1)
         return;
     if (CgPointKV* stored = store->FindPoint(name)) {
         if (sideShot == 1)

@@ -160,21 +160,19 @@ void CSvPnts::ClearRecentNames()
 
 CString CSvPnts::GetRecentName(int index) const
 {
-    return index >= 0 && index < kRecentCount ? m_recent[index] : CString();
+    return index >= 0 && index < kRecentCount ? m_recent[Slot(index)] : CString();
 }
 
-void CSvPnts::PushRecentName(const CString& name) { PushRecent(name, std::nullopt); }
+void CSvPnts::PushRecentName(const CString& name) { PushRecent(name, nullptr); }
 
-void CSvPnts::PushRecent(const CString& name, std::optional<Earlier>&& earlier)
+void CSvPnts::PushRecent(const CString& name, std::unique_ptr<Earlier> earlier)
 {
     if (name.IsEmpty())
         return;
-    for (int i = kRecentCount - 1; i > 0; --i) {
-        m_recent[i] = std::move(m_recent[i - 1]);
-        m_earlier[i] = std::move(m_earlier[i - 1]);
-    }
-    m_recent[0] = name;
-    m_earlier[0] = earlier ? std::make_unique<Earlier>(std::move(*earlier)) : nullptr;
+    // The oldest slot becomes the newest; its name's storage is reused.
+    m_first = Slot(kRecentCount - 1);
+    m_recent[m_first] = name;
+    m_earlier[m_first] = std::move(earlier);
 }
 
 CgPoint* CSvPnts::IdLookup(long key)
@@ -380,23 +378,23 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
 {
     if (!pnt || !m_points)
         return 0;
-    CgPointKV* point = FindPoint(pnt->GetIdTxt());
+    CgPointKV* point = FindPoint(pnt->idTxt);
     bool created = false;
     bool changed = false;
-    std::optional<Earlier> earlier;
+    std::unique_ptr<Earlier> earlier;
     if (!point) {
         point = new CgPointKV(m_points);
         created = true;
-        point->setName(pnt->GetIdTxt());
+        point->setName(pnt->idTxt);
         pnt->key = 0;
         point->Init(pnt, 1);
     } else {
         if (overwrite != 1)
             return 0;
         // A new code can move the point into or out of the surface.
-        changed = pnt->GetDesc() != point->getCode();
+        changed = pnt->desc != point->getCodeRef();
         // Undo brings these back.
-        earlier.emplace();
+        earlier = std::make_unique<Earlier>();
         point->getPnt(&earlier->pnt);
         earlier->role = point->getRole();
         earlier->dtmAttribute = point->getDTMAttribute();
@@ -407,7 +405,9 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
             dtmAttribute = point->getDTMAttribute();
         point->Init(pnt, 1);
     }
-    const bool featureExcluded = CurrentFeatureExcluded();
+    // The application is looked up once for the surface and feature checks.
+    CKestrovaApp* app = app_object();
+    const bool featureExcluded = CurrentFeatureExcluded(app);
     if (role)
         point->setRole(role);
     if (dtmAttribute) {
@@ -430,33 +430,31 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     }
     pnt->key = static_cast<int>(point->GetKey());
     if (addToRecent == 1)
-        PushRecent(point->getName(), std::move(earlier));
+        PushRecent(point->getNameRef(), std::move(earlier));
     if (role == kRoleToStakeOut)
         TheLXDoc().stakingList().AddPoint(point, nullptr);
     if (updateSurface == 1)
-        UpdateSurfaceAfterStore(*pnt, created && !featureExcluded, changed);
+        UpdateSurfaceAfterStore(app, *pnt, created && !featureExcluded, changed);
     return 1;
 }
 
-bool CSvPnts::CurrentFeatureExcluded()
+bool CSvPnts::CurrentFeatureExcluded(CKestrovaApp* app)
 {
-    CKestrovaApp* app = app_object();
     const FeatureControl* feature = app ? app->GetCurrentFeature() : nullptr;
     return feature && feature->slot4 != 0;
 }
 
-SurfaceKV* CSvPnts::BuiltCurrentSurface() const
+SurfaceKV* CSvPnts::BuiltCurrentSurface(CKestrovaApp* app) const
 {
-    CKestrovaApp* app = app_object();
     if (!app || !m_points || app->GetPointsBase() != this)
         return nullptr;
     auto* surface = dynamic_cast<SurfaceKV*>(app->GetActiveSurface());
     return surface && surface->getSurfaceLoaded() ? surface : nullptr;
 }
 
-void CSvPnts::UpdateSurfaceAfterStore(const Pnt& pnt, bool addToSurface, bool changed)
+void CSvPnts::UpdateSurfaceAfterStore(CKestrovaApp* app, const Pnt& pnt, bool addToSurface, bool changed)
 {
-    SurfaceKV* surface = BuiltCurrentSurface();
+    SurfaceKV* surface = BuiltCurrentSurface(app);
     if (!surface)
         return;
     if (addToSurface) {
@@ -591,7 +589,7 @@ int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int fromLog)
     if (isStation || isBacksight)
         ClearStationOrientation(true);
     m_points->DeletePoint(point);
-    if (SurfaceKV* surface = BuiltCurrentSurface())
+    if (SurfaceKV* surface = BuiltCurrentSurface(app_object()))
         surface->RefreshTin(1, AfxGetMainWnd());
     return 1;
 }
@@ -612,24 +610,25 @@ void CSvPnts::UndoLastPoint()
 {
     CPrompt prompt(CLoadStr(IDS_UNDO_TITLE), 4);
     prompt.SetHelpFile(L"Undo_Point.htm");
-    if (m_recent[0].IsEmpty()) {
+    const int newest = Slot(0);
+    if (m_recent[newest].IsEmpty()) {
         prompt.ShowNotice(CLoadStr(IDS_UNDO_NOTHING), CString(), nullptr, 594, 628);
         return;
     }
     CString question;
-    question.Format(CLoadStr(IDS_UNDO_ASK), m_recent[0]);
+    question.Format(CLoadStr(IDS_UNDO_ASK), m_recent[newest]);
     if (prompt.AskYesNo(question, 1) != 1)
         return;
-    if (CgPointKV* point = FindPoint(m_recent[0])) {
-        if (m_earlier[0]) {
+    if (CgPointKV* point = FindPoint(m_recent[newest])) {
+        if (m_earlier[newest]) {
             // The store had overwritten an existing point: it gets its
             // earlier values back, and the log says so.
-            Pnt earlier = m_earlier[0]->pnt;
+            Pnt earlier = m_earlier[newest]->pnt;
             earlier.key = 0;
-            if (StorePoint(&earlier, 1, 1, m_earlier[0]->role, m_earlier[0]->dtmAttribute, 0, 1, 0, 0, 0)) {
+            if (StorePoint(&earlier, 1, 1, m_earlier[newest]->role, m_earlier[newest]->dtmAttribute, 0, 1, 0, 0, 0)) {
                 point = FindPoint(earlier.GetIdTxt());
                 if (point)
-                    point->setPntSurv(m_earlier[0]->survKind);
+                    point->setPntSurv(m_earlier[newest]->survKind);
                 if (CTDSRaw* raw = raw_log())
                     raw->WriteStorePoint(earlier);
             }
@@ -639,12 +638,11 @@ void CSvPnts::UndoLastPoint()
             DeletePoint(point, 0);
         }
     }
-    for (int i = 0; i < kRecentCount - 1; ++i) {
-        m_recent[i] = std::move(m_recent[i + 1]);
-        m_earlier[i] = std::move(m_earlier[i + 1]);
-    }
-    m_recent[kRecentCount - 1].Empty();
-    m_earlier[kRecentCount - 1].reset();
+    // The next older name becomes the most recent; the slot left over is
+    // the oldest, empty.
+    m_recent[newest].Empty();
+    m_earlier[newest].reset();
+    m_first = Slot(1);
 }
 
 int CSvPnts::TransformSelectedPoints(CGridCtrl* grid)

@@ -15,6 +15,7 @@
 
 class CGridCtrl;
 class CgPointsKV;
+class CKestrovaApp;
 class Pnt;
 class SurfaceKV;
 
@@ -144,19 +145,23 @@ private:
     int StepPoint(Pnt* pnt, bool forward);
     void ClearStationOrientation(bool setMeasurementMode);
     // The topo bar's current code keeps new points out of surfaces.
-    static bool CurrentFeatureExcluded();
+    static bool CurrentFeatureExcluded(CKestrovaApp* app);
     // The application's current surface when it is built and this is the
     // application's store holding a group; null otherwise.
-    SurfaceKV* BuiltCurrentSurface() const;
+    SurfaceKV* BuiltCurrentSurface(CKestrovaApp* app) const;
     // Adds a new point to the built current surface, or rebuilds it when a
     // stored point's code or DTM attribute changed.
-    void UpdateSurfaceAfterStore(const Pnt& pnt, bool addToSurface, bool changed);
+    void UpdateSurfaceAfterStore(CKestrovaApp* app, const Pnt& pnt, bool addToSurface, bool changed);
 
     CString m_errorDetail;
     CString m_errorName;
     int m_errorCode = 0;
     CgPointsKV* m_points = nullptr;
+    // The recent names as a ring: the most recent in slot m_first, older
+    // ones after it.
     CString m_recent[kRecentCount];
+    int m_first = 0;
+    int Slot(int index) const { return (m_first + index) % kRecentCount; }
     // What a recent name's point held before the store overwrote it; none
     // for a point the store created.
     struct Earlier {
@@ -165,10 +170,9 @@ private:
         int dtmAttribute = 0;
         int survKind = 0;
     };
-    // Held apart so that a store, which shifts the list, moves pointers
-    // instead of copying ten points.
+    // Held apart so that a store moves a pointer instead of copying a point.
     std::unique_ptr<Earlier> m_earlier[kRecentCount];
-    void PushRecent(const CString& name, std::optional<Earlier>&& earlier);
+    void PushRecent(const CString& name, std::unique_ptr<Earlier> earlier);
 
     static int s_askVertex;
     static int s_useExistingVertex;

@@ -572,14 +572,13 @@ int CTDSRaw::ReadLine(CString& out, long* position)
 void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
 {
     fields.note.Empty();
+    fields.count = 0;
     if (line.IsEmpty() || line[0] == L'\n' || line[0] == L'\r') {
-        fields.pieces.clear();
         fields.kind = 0;
         return;
     }
     const std::wstring& text = line.str();
     if (text.size() >= 2 && text[0] == L'-' && text[1] == L'-') {
-        fields.pieces.clear();
         fields.kind = 1;
         fields.note = line.Mid(2);
         fields.note.Remove(L'\r');
@@ -618,11 +617,18 @@ void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
         }
         break;
     }
-    fields.pieces.resize(pieces.size());
+    // Line breaks are dropped from the pieces; the lines a log is read
+    // into have none.
+    const bool breaks = std::wmemchr(p, L'\r', static_cast<size_t>(length)) != nullptr ||
+                        std::wmemchr(p, L'\n', static_cast<size_t>(length)) != nullptr;
+    if (fields.pieces.size() < pieces.size())
+        fields.pieces.resize(pieces.size());
+    fields.count = pieces.size();
     for (size_t i = 0; i < pieces.size(); ++i) {
         std::wstring& piece = fields.pieces[i].str();
         piece.assign(p + pieces[i].first, static_cast<size_t>(pieces[i].second - pieces[i].first));
-        std::erase_if(piece, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+        if (breaks)
+            std::erase_if(piece, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
     }
 }
 
@@ -635,7 +641,7 @@ int CTDSRaw::GetField(const RecordFields& fields, int position, const CString& k
         out = position == 0 ? CString(L"--") : fields.note;
         return 1;
     }
-    if (position < 0 || static_cast<size_t>(position) >= fields.pieces.size())
+    if (position < 0 || static_cast<size_t>(position) >= fields.count)
         return 0;
     const CString& piece = fields.pieces[static_cast<size_t>(position)];
     if (!check) {

@@ -117,7 +117,11 @@ public:
     struct RecordFields {
         int kind = 0;  // 0 blank line, 1 note, 2 record
         CString note;  // a note's text after "--"
+        // The first count pieces are the record's; those after them are
+        // kept from longer lines read before, so that their storage is
+        // reused.
         std::vector<CString> pieces;
+        size_t count = 0;
         // Where the pieces lie in the line (scratch of SplitFields).
         std::vector<std::pair<int, int>> spans;
     };
@@ -294,8 +298,9 @@ public:
     // Stores a point a record read back names, while a storing mode runs:
     // a stored control point is kept from plain and side-shot records, a
     // stored side shot from plain ones, and every stored point in mode 2;
-    // the stored point's note goes with the incoming one.
-    void StoreRawPoint(Pnt point, int sideShot, int control, int role);
+    // the stored point's note goes with the incoming one. The record is
+    // used up: its name is trimmed and its key and note are the store's.
+    void StoreRawPoint(Pnt& point, int sideShot, int control, int role);
     // The stored point of that name takes the geodetic position (degrees,
     // the rest in job units).
     void ApplyGeodetic(const Pnt& point, const G2DataPosGeod& position);

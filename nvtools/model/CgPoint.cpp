@@ -146,13 +146,15 @@ void CgPoint::Init(Pnt* record, int linkName) {
     // The record's link to a stored point is a handle that the point store
     // gives out; this point has none to give, so the record stays unlinked
     // and only the name is taken.
-    if (record->key == 0 && linkName == 1) setName(record->GetIdTxt());
-    setCode(record->GetDesc());
-    setNote(record->GetNote());
+    // The record's texts are read where they lie: a bulk store of a log
+    // initialises a hundred thousand points.
+    if (record->key == 0 && linkName == 1) setName(record->idTxt);
+    setCode(record->desc);
+    setNote(record->note);
     setNorthing(record->northing);
     setEasting(record->easting);
     setElevation(record->elevation);
-    if (FeatureControl* feature = KVGetApp()->EdFcfDoc_FindFeatNotDefault(record->GetDesc())) {
+    if (FeatureControl* feature = KVGetApp()->EdFcfDoc_FindFeatNotDefault(record->desc)) {
         m_feature = feature;
         if (feature->flag3 != 0) setZoneNumber(static_cast<unsigned int>(feature->flag3));
     }

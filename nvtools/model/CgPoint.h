@@ -26,6 +26,8 @@ public:
 
     // Free note; has a value when not empty, reset empties it.
     virtual CString getNote() const { return m_extra->note; }
+    // The note itself, valid while the point stands.
+    const CString& getNoteRef() const { return m_extra->note; }
     virtual void setNote(const CString& note);
     virtual bool hasValue_Note() const { return !m_extra->note.IsEmpty(); }
     virtual void resetValue_Note() { setNote(CString()); }

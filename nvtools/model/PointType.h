@@ -41,6 +41,14 @@ public:
     // nothing; an elevation of -99999.0 or less is ignored.
     virtual void OnEndElement(const wchar_t* text);
 
+    // The stored name, description, code and time stamp themselves, valid
+    // while the point stands: for callers that read them many times over,
+    // such as storing points in bulk, where the getters' copies add up.
+    const CString& getNameRef() const { return m_name; }
+    const CString& getDescRef() const { return m_desc; }
+    const CString& getCodeRef() const { return m_code; }
+    const CString& getTimeStampRef() const { return m_rare->timeStamp; }
+
     // Name, Desc, Code: an empty text is stored but does not raise the flag.
     virtual CString getName() const { return m_name; }
     virtual void setName(const CString& name);

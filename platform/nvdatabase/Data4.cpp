@@ -374,11 +374,11 @@ int DATA4::goTo(long n) {
 
 int DATA4::checkUnique(const char* record, long self) const {
   if (!index) return 0;
-  std::string k;
+  std::string& k = keyScratch;
   for (const auto& t : index->tags) {
     if (t->unique != r4unique || !t->in(record)) continue;
     t->key.key(record, k);
-    for (auto it = t->entries.lower_bound(nvdb::Entry{k, 0}); it != t->entries.end() && it->key == k; ++it)
+    for (auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0}); it != t->entries.end() && it->key == k; ++it)
       if (static_cast<long>(it->rec) != self) return r4unique;
   }
   return 0;
@@ -389,8 +389,11 @@ namespace {
 template <class Tag>
 void fileEntry(Tag& t, nvdb::Entry e) {
   if (t.unique != 0) {
-    auto it = t.entries.lower_bound(nvdb::Entry{e.key, 0});
+    auto it = t.entries.lower_bound(nvdb::EntryRef{e.key, 0});
     if (it != t.entries.end() && it->key == e.key) return;
+    // The new entry goes right before the first greater key.
+    t.entries.insert(it, std::move(e));
+    return;
   }
   t.entries.insert(std::move(e));
 }
@@ -418,8 +421,8 @@ void DATA4::indexRemove(const char* record, long n) {
 
 void DATA4::indexUpdate(const char* before, const char* after, long n) {
   if (!index) return;
-  std::string was;
-  std::string now;
+  std::string& was = keyBefore;
+  std::string& now = keyScratch;
   for (const auto& t : index->tags) {
     const bool wasIn = t->in(before);
     const bool nowIn = t->in(after);
@@ -428,7 +431,10 @@ void DATA4::indexUpdate(const char* before, const char* after, long n) {
     // A record rewritten with the same key keeps its entry (and a record a
     // unique tag kept out stays out), as removing and adding it would.
     if (wasIn && nowIn && was == now) continue;
-    if (wasIn) t->entries.erase(nvdb::Entry{was, static_cast<uint32_t>(n)});
+    if (wasIn) {
+      auto it = t->entries.find(nvdb::EntryRef{was, static_cast<uint32_t>(n)});
+      if (it != t->entries.end()) t->entries.erase(it);
+    }
     if (nowIn) fileEntry(*t, nvdb::Entry{now, static_cast<uint32_t>(n)});
   }
 }
@@ -714,8 +720,8 @@ int Data4::seek(const char* key, int length) {
   if (!t) return r4noTag;
   if (!key || length < 0) return e4parm;
   if (t->key.type() == nvdb::VType::Num) return seek(nvdb::parseNumber(key, static_cast<unsigned>(length)));
-  std::string k(key, static_cast<size_t>(length));
-  auto it = t->entries.lower_bound(nvdb::Entry{k, 0});
+  const std::string_view k(key, static_cast<size_t>(length));
+  auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0});
   if (it == t->entries.end()) return d->setEof();
   bool found = it->key.size() >= k.size() && it->key.compare(0, k.size(), k) == 0;
   int rc = d->goTo(it->rec);

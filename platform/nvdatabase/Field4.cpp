@@ -2,7 +2,9 @@
 // text, integer, double and logical.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <strings.h>
 
@@ -21,17 +23,108 @@ void putNumber(char* dst, unsigned width, const char* text, int n) {
   std::memcpy(dst + (width - static_cast<unsigned>(n)), text, static_cast<size_t>(n));
 }
 
+// Powers of ten that fit an unsigned 64-bit number.
+constexpr uint64_t kPow10[] = {1ull,
+                               10ull,
+                               100ull,
+                               1000ull,
+                               10000ull,
+                               100000ull,
+                               1000000ull,
+                               10000000ull,
+                               100000000ull,
+                               1000000000ull,
+                               10000000000ull,
+                               100000000000ull,
+                               1000000000000ull,
+                               10000000000000ull,
+                               100000000000000ull,
+                               1000000000000000ull,
+                               10000000000000000ull,
+                               100000000000000000ull,
+                               1000000000000000000ull};
+
+// Writes the decimal digits of v, the last at end - 1; the start.
+char* digitsBackward(char* end, uint64_t v, unsigned minDigits) {
+  unsigned written = 0;
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+    ++written;
+  } while (v != 0 || written < minDigits);
+  return end;
+}
+
+// What "%.*f" writes for a finite value that is below 2^63 in magnitude,
+// with up to 18 decimals, computed exactly from the value's binary digits
+// and rounded half to even as printf rounds in the C library's default
+// rounding mode; false for the rest. A bulk run stores three such numbers
+// per point, and the general formatter costs several times this.
+bool exactFixed(double value, unsigned dec, char* buf, int& n) {
+  if (dec >= std::size(kPow10)) return false;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) return false;
+  if (biased != 0) mantissa |= uint64_t{1} << 52;
+  // |value| = mantissa * 2^exponent
+  const int exponent = (biased == 0 ? 1 : biased) - 1075;
+  uint64_t whole = 0;
+  uint64_t fraction = 0;
+  if (exponent >= 0) {
+    if (exponent > 10) return false;  // 2^63 and above
+    whole = mantissa << exponent;
+  } else {
+    const int shift = -exponent;
+    // Below that the decimals are below half a unit of the last place
+    // (mantissa * 10^18 < 2^113): all zero, and no tie.
+    if (shift < 114) {
+      const uint64_t low = shift >= 64 ? mantissa : mantissa & ((uint64_t{1} << shift) - 1);
+      whole = shift >= 64 ? 0 : mantissa >> shift;
+      const unsigned __int128 scaled = static_cast<unsigned __int128>(low) * kPow10[dec];
+      const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+      fraction = static_cast<uint64_t>(scaled >> shift);
+      const unsigned __int128 rest = scaled & (one - 1);
+      const unsigned __int128 half = one >> 1;
+      const bool lastOdd = dec > 0 ? (fraction & 1) != 0 : (whole & 1) != 0;
+      if (rest > half || (rest == half && lastOdd)) {
+        if (++fraction == kPow10[dec]) {
+          fraction = 0;
+          ++whole;
+        }
+      }
+    }
+  }
+  char tmp[48];
+  char* end = tmp + sizeof tmp;
+  char* p = end;
+  if (dec > 0) {
+    p = digitsBackward(p, fraction, dec);
+    *--p = '.';
+  }
+  p = digitsBackward(p, whole, 1);
+  if (negative) *--p = '-';
+  n = static_cast<int>(end - p);
+  std::memcpy(buf, p, static_cast<size_t>(n));
+  return true;
+}
+
 void formatDouble(char* dst, unsigned width, unsigned dec, double value) {
   if (!std::isfinite(value)) {
     std::memset(dst, '*', width);
     return;
   }
   if (value == 0) value = 0;  // no "-0.00"
-  // to_chars writes what printf's "%.*f" writes in the C locale, without
-  // the locale and stream machinery: a bulk run stores three per point.
+  // Both write what printf's "%.*f" writes in the C locale; to_chars takes
+  // what the exact short path leaves (huge magnitudes, many decimals).
   char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, static_cast<int>(dec));
-  const int n = r.ec == std::errc() ? static_cast<int>(r.ptr - buf) : -1;
+  int n = -1;
+  if (!exactFixed(value, dec, buf, n)) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, static_cast<int>(dec));
+    n = r.ec == std::errc() ? static_cast<int>(r.ptr - buf) : -1;
+  }
   putNumber(dst, width, buf, n);
 }
 
@@ -158,28 +251,40 @@ void Field4::changed() {
   if (field() && !data_->appending) data_->changed = true;
 }
 
-void Field4::assign(const char* text) { Str4::assign(text); }
+// The assignments find the field once: a bulk run assigns every field of
+// every record it stores.
+void Field4::assign(const char* text) { assign(text, text ? static_cast<unsigned>(std::strlen(text)) : 0u); }
+
 void Field4::assign(const char* text, unsigned length) {
-  if (!field()) return;
-  Str4::assign(text ? text : "", text ? length : 0);
+  FIELD4* f = field();
+  if (!f) return;
+  char* p = data_->rec.data() + f->offset;
+  const unsigned width = f->len;
+  const unsigned n = text ? (length < width ? length : width) : 0u;
+  if (n) std::memmove(p, text, n);
+  if (width > n) std::memset(p + n, ' ', width - n);
+  if (!data_->appending) data_->changed = true;
 }
 
 void Field4::assignLong(long value) {
   FIELD4* f = field();
   if (!f) return;
+  char* p = data_->rec.data() + f->offset;
   if (f->dec > 0 && (f->type == 'N' || f->type == 'F')) {
-    formatDouble(ptr(), f->len, f->dec, static_cast<double>(value));
-    changed();
-    return;
+    formatDouble(p, f->len, f->dec, static_cast<double>(value));
+  } else {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    putNumber(p, f->len, buf, static_cast<int>(r.ptr - buf));
   }
-  Str4::assignLong(value);
+  if (!data_->appending) data_->changed = true;
 }
 
 void Field4::assignDouble(double value) {
   FIELD4* f = field();
   if (!f) return;
-  formatDouble(ptr(), f->len, f->dec, value);
-  changed();
+  formatDouble(data_->rec.data() + f->offset, f->len, f->dec, value);
+  if (!data_->appending) data_->changed = true;
 }
 
 const char* Field4::name() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nvdatabase/nvdatabase.h"
@@ -70,6 +71,24 @@ struct Entry {
   }
 };
 
+// A key and record number to look an entry up by, without a copy of the key.
+struct EntryRef {
+  std::string_view key;
+  uint32_t rec;
+};
+
+// The entries' order, and the same order between an entry and an EntryRef.
+struct EntryLess {
+  using is_transparent = void;
+  static bool less(std::string_view a, uint32_t ra, std::string_view b, uint32_t rb) {
+    int c = a.compare(b);
+    return c != 0 ? c < 0 : ra < rb;
+  }
+  bool operator()(const Entry& a, const Entry& b) const { return a < b; }
+  bool operator()(const Entry& a, const EntryRef& b) const { return less(a.key, a.rec, b.key, b.rec); }
+  bool operator()(const EntryRef& a, const Entry& b) const { return less(a.key, a.rec, b.key, b.rec); }
+};
+
 }  // namespace nvdb
 
 struct TAG4 {
@@ -80,7 +99,7 @@ struct TAG4 {
   nvdb::Expr filter;  // invalid when the tag has none
   std::string filterText;
   int unique = 0;
-  std::set<nvdb::Entry> entries;
+  std::set<nvdb::Entry, nvdb::EntryLess> entries;
 
   bool in(const char* record) const { return !filter.valid() || filter.truth(record); }
 };
@@ -112,6 +131,10 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   std::vector<char> rec;   // the current record as the caller sees it
   std::vector<char> disk;  // the current record as the file holds it
   std::vector<char> appendBuf;  // a record and its end-of-file marker on their way to the file
+  // Keys made while checking and updating the tags: kept, so that a bulk
+  // run of stores does not allocate them anew for every record.
+  mutable std::string keyScratch;
+  std::string keyBefore;
   // Write-behind (Data4::writeBehind): the records appended meanwhile, from
   // record tailFrom to count, kept in memory until syncTail puts them in
   // the file in one write. tailFrom 0: none held.
