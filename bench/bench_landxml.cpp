@@ -5,27 +5,58 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
+#include "app/project/PointCollectionsKV.h"
+#include "app/project/SurfacesKV.h"
+#include "model/Definition.h"
 #include "ui/CKVBaseApp.h"
 
 namespace {
 
 constexpr int kPoints = 100000;
-constexpr int kFaceColumns = 126;  // a grid of 126 x 200 points gives 50,000 triangles
+constexpr int kFaces = 50000;
+// A grid of 125 x 200 squares, two triangles each.
+constexpr int kFaceColumns = 125;
 constexpr int kFaceRows = 200;
+static_assert(kFaceColumns * kFaceRows * 2 == kFaces);
 
-std::string JobFile()
-{
-    static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() / "kv_bench_landxml.xml").string();
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+// The generated job, in a file of its own that goes when the program ends,
+// so that runs side by side neither share nor leave one.
+class JobFile {
+public:
+    JobFile()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kv_bench_landxml_XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            std::perror("mkstemp");
+            std::exit(1);
+        }
+        ::close(fd);
+        m_path = pattern;
+        Write();
+    }
+    JobFile(const JobFile&) = delete;
+    JobFile& operator=(const JobFile&) = delete;
+    ~JobFile() { std::remove(m_path.c_str()); }
+
+    const std::string& path() const { return m_path; }
+
+private:
+    void Write() const
+    {
+        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" date=\"2026-01-01\" "
                "time=\"00:00:00\" version=\"1.2\">\n<CgPoints name=\"Job\">\n";
@@ -36,25 +67,58 @@ std::string JobFile()
             out << line;
         }
         out << "</CgPoints>\n<Surfaces name=\"S\"><Surface name=\"Ground\"><Definition surfType=\"TIN\"><Pnts>\n";
-        for (int r = 0; r <= kFaceRows / 2; ++r)
-            for (int c = 0; c <= kFaceColumns; ++c) {
-                std::snprintf(line, sizeof line, "<P id=\"%d\">%.3f %.3f %.3f</P>\n", r * (kFaceColumns + 1) + c + 1,
+        const int across = kFaceColumns + 1;
+        for (int r = 0; r <= kFaceRows; ++r)
+            for (int c = 0; c < across; ++c) {
+                std::snprintf(line, sizeof line, "<P id=\"%d\">%.3f %.3f %.3f</P>\n", r * across + c + 1,
                               6000.0 + r * 1.0, 4000.0 + c * 1.0, 50.0 + ((r * 7 + c * 3) % 11) * 0.05);
                 out << line;
             }
         out << "</Pnts><Faces>\n";
-        int faces = 0;
-        for (int r = 0; r < kFaceRows / 2 && faces < 50000; ++r)
-            for (int c = 0; c < kFaceColumns && faces < 50000; ++c) {
-                const int a = r * (kFaceColumns + 1) + c + 1, b = a + 1, d = a + kFaceColumns + 1, e = d + 1;
+        for (int r = 0; r < kFaceRows; ++r)
+            for (int c = 0; c < kFaceColumns; ++c) {
+                const int a = r * across + c + 1, b = a + 1, d = a + across, e = d + 1;
                 std::snprintf(line, sizeof line, "<F>%d %d %d</F>\n<F>%d %d %d</F>\n", a, b, e, a, e, d);
                 out << line;
-                faces += 2;
             }
         out << "</Faces></Definition></Surface></Surfaces>\n</LandXML>\n";
-        return file;
-    }();
-    return path;
+    }
+
+    std::string m_path;
+};
+
+const std::string& JobPath()
+{
+    static const JobFile file;
+    return file.path();
+}
+
+// Points and faces the import put into the document, to hold the job to the
+// size it claims.
+std::pair<int, int> CountRead(LXDocKV& doc)
+{
+    int points = 0, faces = 0;
+    for (POSITION pos = doc.cgPoints().GetStartPosition(); pos;) {
+        CString key;
+        CgPointsKV* group = nullptr;
+        doc.cgPoints().GetNextAssoc(pos, key, group);
+        points += group->GetPointCount();
+    }
+    Surfaces* set = nullptr;
+    auto* kv = doc.surfaces().Lookup(L"LandXML Surfaces", set) ? dynamic_cast<SurfacesKV*>(set) : nullptr;
+    for (POSITION pos = kv ? kv->surfaces().GetStartPosition() : nullptr; pos;) {
+        CString key;
+        SurfaceKV* surface = nullptr;
+        kv->surfaces().GetNextAssoc(pos, key, surface);
+        Definition* definition = surface->getDefinition();
+        for (POSITION f = definition ? definition->Faces().GetStartPosition() : nullptr; f;) {
+            CString name;
+            Faces* list = nullptr;
+            definition->Faces().GetNextAssoc(f, name, list);
+            faces += list->Flist().GetCount();
+        }
+    }
+    return {points, faces};
 }
 
 void XMLCALL NoStart(void*, const XML_Char*, const XML_Char**) {}
@@ -63,7 +127,7 @@ void XMLCALL NoText(void*, const XML_Char*, int) {}
 
 void BM_BareExpatParse(benchmark::State& state)
 {
-    const std::string file = JobFile();
+    const std::string& file = JobPath();
     for (auto _ : state) {
         std::FILE* in = std::fopen(file.c_str(), "rb");
         XML_Parser parser = XML_ParserCreate(nullptr);
@@ -84,14 +148,20 @@ BENCHMARK(BM_BareExpatParse)->Unit(benchmark::kMillisecond);
 
 void BM_LandXMLImport(benchmark::State& state)
 {
-    const std::string file = JobFile();
+    const std::string& file = JobPath();
     CKVBaseApp app;
+    bool counted = false;
     for (auto _ : state) {
         auto* doc = new LXDocKV;
         LandXML reader;
         if (reader.Import(CString::FromUtf8(file), doc, nullptr) != 1)
             state.SkipWithError("the generated job did not import");
         state.PauseTiming();
+        if (!counted) {
+            counted = true;
+            if (CountRead(*doc) != std::pair<int, int>(kPoints, kFaces))
+                state.SkipWithError("the job read is not 100,000 points and 50,000 faces");
+        }
         // Emptying the document is not part of the import.
         delete doc;
         state.ResumeTiming();

@@ -159,15 +159,26 @@ void CgPointKV::getHUDInfo(CString& info)
 void CgPointKV::OnEndElement(const wchar_t* text)
 {
     CgPoint::OnEndElement(text);
+    NDCModel* model = nullptr;
+    FinishRead(model);
+}
+
+void CgPointKV::FinishRead(NDCModel*& model)
+{
     if (loadCache())
         setCache();
     if (loadNDC() && !isLoadedNDC()) {
-        CreatePointItem();
+        if (!model)
+            model = &CgPointsKV::DrawingModel();
+        DeleteMarker();
+        setNDCkey(InsertMarker(*model));
         setNDC();
     }
 }
 
-long CgPointKV::InsertMarker()
+long CgPointKV::InsertMarker() { return InsertMarker(CgPointsKV::DrawingModel()); }
+
+long CgPointKV::InsertMarker(NDCModel& model)
 {
     // Only the position is needed: a whole record (name, code, note, key)
     // per marker would be made and thrown away for every point of a job.
@@ -175,7 +186,7 @@ long CgPointKV::InsertMarker()
     if (!defined(northing) || !defined(easting))
         return 0;
     const double z = defined(elevation) ? elevation : 0.0;
-    return static_cast<long>(CgPointsKV::DrawingModel().InsertMarker(easting, northing, z, 1));
+    return static_cast<long>(model.InsertMarker(easting, northing, z, 1));
 }
 
 void CgPointKV::CreatePointItem()

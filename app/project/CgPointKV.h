@@ -7,6 +7,7 @@
 
 class CSetupManager;
 class FStream;
+class NDCModel;
 class Pnt;
 
 class CgPointKV : public CgPoint {
@@ -26,6 +27,11 @@ public:
     // Reads the coordinates, then marks the point cached and, when it is
     // shown in 3D, puts its marker into the segment the reader has open.
     void OnEndElement(const wchar_t* text) override;
+    // What OnEndElement does once the coordinates are set, for a reader that
+    // set them itself. model: the drawing model for the marker; looked up
+    // here when null and needed, and handed back so that the reader looks it
+    // up once for all the points of a group.
+    void FinishRead(NDCModel*& model);
     // (Re)builds the point's marker in its group's segment, in the style of
     // its feature code.
     void DrawCoord() override;
@@ -69,6 +75,7 @@ private:
     // The marker at the point's position (unset elevation at 0) into the
     // open segment; 0 without a map.
     long InsertMarker();
+    long InsertMarker(NDCModel& model);
     void DeleteMarker();
     // Sets target (this point when null; a program point takes this point's
     // attributes first) to this point's position plus the differences.

@@ -30,7 +30,7 @@ CgPointsKV::CgPointsKV(Object* parent) : CgPoints(parent), m_table(std::make_uni
 CgPointsKV::~CgPointsKV()
 {
     m_points.DeleteAll();
-    m_byKey.clear();
+    ClearKeys();
     if (m_table)
         m_table->DBClose();
 }
@@ -81,20 +81,52 @@ CString CgPointsKV::TimeStampNow()
 
 void CgPointsKV::Insert(CgPointKV* point)
 {
-    const CString name = point->getName();
+    // The program's point class keeps getName as stored, so the name is
+    // filed without a copy of its own.
+    const CString& name = point->nameRef();
     CgPointKV* held = m_points.Exchange(name, point);
     if (held && held != point) {
         // The point that takes a name over stands where a new name would,
         // after the others, as it does in the file it came from.
         m_points.RemoveKey(name);
         m_points.SetAt(name, point);
-        m_byKey.erase(held->GetKey());
+        EraseKey(held->GetKey());
         delete held;
     }
     if (point->GetKey() == 0)
         point->SetKey(m_nextKey++);
-    // Keys are handed out rising: a new one goes at the end of the index.
-    m_byKey.insert_or_assign(m_byKey.end(), point->GetKey(), point);
+    FileKey(point->GetKey(), point);
+}
+
+void CgPointsKV::FileKey(long key, CgPointKV* point)
+{
+    if (key >= 1 && key < m_nextKey) {
+        if (static_cast<size_t>(key) > m_byOwnKey.size())
+            m_byOwnKey.resize(static_cast<size_t>(key), nullptr);
+        m_byOwnKey[static_cast<size_t>(key) - 1] = point;
+        if (!m_byOtherKey.empty())
+            m_byOtherKey.erase(key);
+    } else {
+        m_byOtherKey.insert_or_assign(key, point);
+    }
+}
+
+void CgPointsKV::EraseKey(long key)
+{
+    if (key >= 1 && static_cast<size_t>(key) <= m_byOwnKey.size()) {
+        m_byOwnKey[static_cast<size_t>(key) - 1] = nullptr;
+        // A group that gives its last points up does not keep their slots.
+        while (!m_byOwnKey.empty() && !m_byOwnKey.back())
+            m_byOwnKey.pop_back();
+    }
+    m_byOtherKey.erase(key);
+}
+
+void CgPointsKV::ClearKeys()
+{
+    m_byOwnKey.clear();
+    m_byOwnKey.shrink_to_fit();
+    m_byOtherKey.clear();
 }
 
 int CgPointsKV::LoadAllPoints()
@@ -212,7 +244,7 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
     }
     if (m_points.Find(point->getName()) == point)
         m_points.RemoveKey(point->getName());
-    m_byKey.erase(point->GetKey());
+    EraseKey(point->GetKey());
     delete point;
 }
 
@@ -223,8 +255,11 @@ CgPointKV* CgPointsKV::FindPoint(const CString& name) const
 
 CgPointKV* CgPointsKV::FindByKey(long key) const
 {
-    auto it = m_byKey.find(key);
-    return it == m_byKey.end() ? nullptr : it->second;
+    if (key >= 1 && static_cast<size_t>(key) <= m_byOwnKey.size())
+        if (CgPointKV* point = m_byOwnKey[static_cast<size_t>(key) - 1])
+            return point;
+    auto it = m_byOtherKey.find(key);
+    return it == m_byOtherKey.end() ? nullptr : it->second;
 }
 
 int CgPointsKV::FindPointAt(double easting, double northing, double elevation, CgPointKV** out) const
@@ -257,7 +292,7 @@ void CgPointsKV::SetAutoFlush(int flush)
 void CgPointsKV::CacheUnload()
 {
     m_points.DeleteAll();
-    m_byKey.clear();
+    ClearKeys();
     m_styleMap.clear();
     if (getNDCkey() != 0)
         nvgraphics::GraphicsDatabase::Default().DeleteByKey(static_cast<nvgraphics::Key>(getNDCkey()));

@@ -247,13 +247,23 @@ private:
     // Files the point under its name (a point of that name already filed
     // is deleted) and gives it a key.
     void Insert(CgPointKV* point);
+    // The key index: FileKey files point under key (replacing what was
+    // there), EraseKey empties the key's entry, ClearKeys all of them.
+    void FileKey(long key, CgPointKV* point);
+    void EraseKey(long key);
+    void ClearKeys();
     static CString TimeStampNow();
 
     double m_matchTolerance = 0.0001;
     std::unique_ptr<CCgPointDBKV> m_table;
     CSvPnts_KVBase* m_store = nullptr;
     PointMap m_points;
-    std::map<long, CgPointKV*> m_byKey;
+    // Points by key. The keys the group hands out run from 1 without gaps,
+    // so they index a vector (slot key - 1) instead of costing a tree node
+    // each; a key a point brought from elsewhere, beyond those handed out so
+    // far, goes to the map.
+    std::vector<CgPointKV*> m_byOwnKey;
+    std::map<long, CgPointKV*> m_byOtherKey;
     long m_nextKey = 1;
     std::map<std::wstring, long> m_styleMap;
     // The browser grid's images by point role, made on first use.

@@ -571,7 +571,15 @@ int LandXML::TagCode(const XML_Char* name)
 {
     if (!name)
         return kElementCount;
-    if (m_lastTag != name) {
+    // Compared in place: a string comparison with a C string measures the
+    // name first, and this runs for every start and end tag.
+    const char* a = m_lastTag.c_str();
+    const char* b = name;
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    if (*a != *b) {
         m_lastTag = name;
         m_lastTagCode = LookupElementName(name);
     }
@@ -698,6 +706,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_cgPoints->setName(key);
         m_cgPoints->ReadAttributes(atts);
         m_pointCounter = 0;
+        m_pointModel = nullptr;
         break;
     }
     case kSurfaces: {
@@ -1221,7 +1230,7 @@ void LandXML::OnEnd(const XML_Char* name)
         if (m_cgPoint) {
             SetReadCoordinates(*m_cgPoint, m_text);
             // The text is taken; what is left is marking the point read.
-            m_cgPoint->OnEndElement(nullptr);
+            m_cgPoint->FinishRead(m_pointModel);
             if (m_cgPoints && !m_cgPoints->has_Database())
                 m_cgPoints->AddReadPoint(m_cgPoint.release());
         }
@@ -1233,6 +1242,7 @@ void LandXML::OnEnd(const XML_Char* name)
             m_cgPoints->setCount(m_pointCounter);
         }
         m_cgPoints = nullptr;
+        m_pointModel = nullptr;
         break;
     case kSurfaces:
         if (m_surfaces)

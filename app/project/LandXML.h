@@ -37,6 +37,7 @@ class LineKV;
 class LXDocKV;
 class LXP;
 class LXPnts;
+class NDCModel;
 class Metric;
 class Imperial;
 class ParaCurve;
@@ -138,6 +139,9 @@ private:
     LXP* m_p = nullptr;
     CgPointsKV* m_cgPoints = nullptr;
     std::unique_ptr<CgPointKV> m_cgPoint;
+    // The drawing model the open group's markers go through, looked up at
+    // its first marker.
+    NDCModel* m_pointModel = nullptr;
     SurfacesKV* m_surfaces = nullptr;
     SurfaceKV* m_surface = nullptr;
     SourceDataKV* m_sourceData = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "../../nvtools/support/TempDir.h"
 #include "ProjectTestApp.h"
@@ -216,6 +218,62 @@ TEST_F(PointGroup, JobDocumentFindsActiveGroupPointsAndForgetsThemOnReset)
     // The store still owns its group.
     EXPECT_NE(store.FindPoint(L"A1"), nullptr);
     store.ReleasePoints();
+}
+
+// Field records name points by key: every point a group files is found by
+// its key; a point that loses its name to another or is deleted gives its
+// key up; a point that brings a key from elsewhere, beyond those the group
+// handed out, is found by it as well, and the group's own keys beside it.
+TEST_F(PointGroup, PointsAreFoundByTheirKeys)
+{
+    CgPointsKV group(&TheLXDoc());
+    std::vector<CgPointKV*> points;
+    std::vector<long> keys;
+    for (int i = 0; i < 5; ++i) {
+        auto* p = new CgPointKV(&group);
+        p->setName(W(std::to_string(i + 1)));
+        group.AddReadPoint(p);
+        points.push_back(p);
+        keys.push_back(p->GetKey());
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NE(keys[i], 0);
+        EXPECT_EQ(group.FindByKey(keys[i]), points[i]) << i;
+    }
+    EXPECT_EQ(group.FindByKey(0), nullptr);
+    EXPECT_EQ(group.FindByKey(-1), nullptr);
+
+    auto* over = new CgPointKV(&group);
+    over->setName(L"3");
+    group.AddReadPoint(over);
+    EXPECT_EQ(group.FindByKey(keys[2]), nullptr);
+    EXPECT_EQ(group.FindPoint(L"3"), over);
+    EXPECT_EQ(group.FindByKey(over->GetKey()), over);
+    const long overKey = over->GetKey();
+    group.DeletePoint(over);
+    EXPECT_EQ(group.FindByKey(overKey), nullptr);
+    EXPECT_EQ(group.FindPoint(L"3"), nullptr);
+
+    auto* brought = new CgPointKV(*points[0]);
+    brought->setName(L"X");
+    brought->SetKey(1000);
+    group.AddReadPoint(brought);
+    EXPECT_EQ(group.FindByKey(1000), brought);
+    EXPECT_EQ(group.FindByKey(999), nullptr);
+    auto* next = new CgPointKV(&group);
+    next->setName(L"6");
+    group.AddReadPoint(next);
+    EXPECT_EQ(group.FindByKey(next->GetKey()), next);
+    EXPECT_EQ(group.FindByKey(1000), brought);
+    EXPECT_EQ(group.FindByKey(keys[0]), points[0]);
+    group.DeletePoint(brought);
+    EXPECT_EQ(group.FindByKey(1000), nullptr);
+    EXPECT_EQ(group.FindByKey(next->GetKey()), next);
+
+    const long nextKey = next->GetKey();
+    group.CacheUnload();
+    for (long key : {keys[0], keys[4], nextKey})
+        EXPECT_EQ(group.FindByKey(key), nullptr) << key;
 }
 
 }  // namespace
