@@ -83,7 +83,7 @@ void CgPointsKV::Insert(CgPointKV* point)
 {
     // The program's point class keeps getName as stored, so the name is
     // filed without a copy of its own.
-    const CString& name = point->nameRef();
+    const CString& name = point->getNameRef();
     CgPointKV* held = m_points.Exchange(name, point);
     if (held && held != point) {
         // The point that takes a name over stands where a new name would,

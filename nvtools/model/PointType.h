@@ -121,10 +121,6 @@ public:
     // when not following the list.
     int IsPointStaked(int following) const;
 
-    // The stored name without a copy, for collections that file a point
-    // under its name: what getName answers unless a subclass overrides it.
-    const CString& nameRef() const { return m_name; }
-
 protected:
     // The attribute writer shared by all point elements.
     void writeAttributes(FStream& out);
