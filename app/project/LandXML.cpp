@@ -573,13 +573,7 @@ int LandXML::TagCode(const XML_Char* name)
         return kElementCount;
     // Compared in place: a string comparison with a C string measures the
     // name first, and this runs for every start and end tag.
-    const char* a = m_lastTag.c_str();
-    const char* b = name;
-    while (*a && *a == *b) {
-        ++a;
-        ++b;
-    }
-    if (*a != *b) {
+    if (std::strcmp(m_lastTag.c_str(), name) != 0) {
         m_lastTag = name;
         m_lastTagCode = LookupElementName(name);
     }
