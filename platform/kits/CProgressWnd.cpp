@@ -116,11 +116,27 @@ void CProgressWnd::GetRange(int& nLower, int& nUpper) const {
     nUpper = m_nUpper;
 }
 
+// A log of a hundred thousand lines steps the bar once a line, while the bar
+// is some three hundred pixels wide: a step that fills no new pixel paints
+// nothing.
 int CProgressWnd::SetPos(int nPos) {
     const int old = m_nPos;
     m_nPos = std::clamp(nPos, m_nLower, std::max(m_nLower, m_nUpper));
-    if (m_nPos != old) RedrawBand(Band::Bar);
+    if (m_nPos != old && FilledWidth(m_nPos) != FilledWidth(old)) RedrawBand(Band::Bar);
     return old;
+}
+
+int CProgressWnd::BarInnerWidth() const {
+    if (!m_hWnd) return 0;
+    CRect rc;
+    GetClientRect(&rc);
+    return rc.Width() - 2 * kMargin - 4;
+}
+
+int CProgressWnd::FilledWidth(int nPos) const {
+    const long long span = static_cast<long long>(m_nUpper) - m_nLower;
+    if (span <= 0) return 0;
+    return static_cast<int>(BarInnerWidth() * (static_cast<long long>(nPos) - m_nLower) / span);
 }
 
 int CProgressWnd::OffsetPos(int nPos) {
@@ -210,10 +226,9 @@ void CProgressWnd::OnPaint() {
     CRect bar(kMargin, kBarTop, rc.right - kMargin, kBarTop + kBarHeight);
     dc.FillSolidRect(&bar, GetSysColor(COLOR_WINDOW));
     dc.Draw3dRect(&bar, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
-    const long long span = static_cast<long long>(m_nUpper) - m_nLower;
-    if (span > 0) {
+    if (static_cast<long long>(m_nUpper) - m_nLower > 0) {
         const int inner = bar.Width() - 4;
-        const int filled = static_cast<int>(inner * (static_cast<long long>(m_nPos) - m_nLower) / span);
+        const int filled = FilledWidth(m_nPos);
         const COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
         if (m_bSmooth) {
             dc.FillSolidRect(bar.left + 2, bar.top + 2, filled, bar.Height() - 4, c);

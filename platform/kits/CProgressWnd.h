@@ -59,6 +59,9 @@ protected:
     void Redraw();
     enum class Band { Text, Bar };
     void RedrawBand(Band band);
+    // Pixels of the bar's inside, and how many of them nPos fills.
+    int BarInnerWidth() const;
+    int FilledWidth(int nPos) const;
     void CloseWindow();
 
     CString m_strTitle;

@@ -70,29 +70,40 @@ TEST_F(ProgressWnd, RendersLegibly) {
 }
 
 // Steps and a new text repaint only their band; what shows must be what a
-// whole repaint at the same position and text shows.
+// whole repaint at the same position and text shows. Steps finer than a
+// pixel paint only when they fill a new pixel: the fine cases check that no
+// step that shows was skipped.
 TEST_F(ProgressWnd, BandRepaintsShowTheSameAsAWholeRepaint) {
-    CProgressWnd stepped(&host, L"Reading the raw data", FALSE, TRUE);
-    stepped.SetRange(0, 100, 5);
-    session.pump();
-    for (int i = 0; i < 7; ++i) stepped.StepIt();
-    stepped.SetText(L"Pass 2");
-    stepped.StepIt();
-    session.pump();
-    const auto after = surfaces.capture(stepped.GetSafeHwnd());
+    struct Case {
+        BOOL smooth;
+        int upper, step, steps;
+        bool text;
+    };
+    for (const Case c : {Case{FALSE, 100, 5, 7, true}, Case{FALSE, 100, 5, 7, false}, Case{FALSE, 1000, 1, 337, false},
+                         Case{TRUE, 100000, 1, 41234, false}, Case{TRUE, 7, 1, 3, false}}) {
+        SCOPED_TRACE(testing::Message() << "upper " << c.upper << ", " << c.steps << " steps");
+        CProgressWnd stepped(&host, L"Reading the raw data", c.smooth, TRUE);
+        stepped.SetRange(0, c.upper, c.step);
+        session.pump();
+        for (int i = 0; i < c.steps; ++i) stepped.StepIt();
+        if (c.text) stepped.SetText(L"Pass 2");
+        stepped.StepIt();
+        session.pump();
+        const auto after = surfaces.capture(stepped.GetSafeHwnd());
 
-    stepped.Invalidate(FALSE);
-    stepped.UpdateWindow();
-    session.pump();
-    const auto whole = surfaces.capture(stepped.GetSafeHwnd());
-    ASSERT_EQ(after.view().width, whole.view().width);
-    ASSERT_EQ(after.view().height, whole.view().height);
-    int differing = 0;
-    for (int y = 0; y < whole.view().height; ++y)
-        for (int x = 0; x < whole.view().width; ++x)
-            if (after.view().at(x, y) != whole.view().at(x, y)) ++differing;
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(pixel(stepped.GetSafeHwnd(), 20, 86), GetSysColor(COLOR_HIGHLIGHT));
+        stepped.Invalidate(FALSE);
+        stepped.UpdateWindow();
+        session.pump();
+        const auto whole = surfaces.capture(stepped.GetSafeHwnd());
+        ASSERT_EQ(after.view().width, whole.view().width);
+        ASSERT_EQ(after.view().height, whole.view().height);
+        int differing = 0;
+        for (int y = 0; y < whole.view().height; ++y)
+            for (int x = 0; x < whole.view().width; ++x)
+                if (after.view().at(x, y) != whole.view().at(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pixel(stepped.GetSafeHwnd(), 20, 86), GetSysColor(COLOR_HIGHLIGHT));
+    }
 }
 
 }  // namespace
