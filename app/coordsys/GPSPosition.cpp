@@ -406,6 +406,10 @@ int CGPSPosition::GetScaleFactorUnlocked(const CString& key, double north, doubl
 
 int CGPSPosition::GetInverseScaleFactor(double latitude, double longitude, double* factor)
 {
+    // The system's key changes under the mutex.
+    Lock lock(m_convertMutex);
+    if (!lock.owned())
+        return 4;
     const double ll[2] = {longitude, latitude};
     const double scale = CS_scale(m_coordSysKeyAnsi.c_str(), ll);
     // The library's failure value is no scale: dividing by it would hand
