@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/codepage.h"
 #include "model/Definition.h"
@@ -62,16 +63,22 @@ void Surface::AddUserSurface() { dmAddUserSurface(getNameSafe()); }
 
 void Surface::handDefinition(const CString& libraryName) {
     if (!m_definition) return;
+    // Handed over in two batches, not a library call (a name look-up and a
+    // lock) per point and per face.
     if (LXPnts* points = m_definition->getPnts(); points && points->PListStart()) {
         // Each step of the walk moves on, with or without a point.
         const int count = static_cast<int>(points->getP().GetCount());
+        std::vector<dmSurfacePoint> batch;
+        batch.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             int id = 0;
             double n = 0.0, e = 0.0, z = kAttrUnset;
             // A point without an elevation has no place on a surface.
-            if (points->GetNextP(id, n, e, z) && z > kAttrUnset) dmAddSurfacePoint(libraryName, id, n, e, z);
+            if (points->GetNextP(id, n, e, z) && z > kAttrUnset) batch.push_back({id, n, e, z});
         }
+        dmAddSurfacePoints(libraryName, batch.data(), static_cast<int>(batch.size()));
     }
+    std::vector<int> corners;
     const FacesCollection& groups = m_definition->Faces();
     for (POSITION pos = groups.GetStartPosition(); pos;) {
         CString key;
@@ -80,12 +87,13 @@ void Surface::handDefinition(const CString& libraryName) {
         if (!faces || !faces->FListStart()) continue;
         int a = 0, b = 0, c = 0, d = -1;
         while (faces->GetNextFList(&a, &b, &c, &d)) {
-            dmAddSurfaceFace(libraryName, a, b, c);
+            corners.insert(corners.end(), {a, b, c});
             // A four-cornered face is handed as its two triangles.
-            if (d >= 0) dmAddSurfaceFace(libraryName, a, c, d);
+            if (d >= 0) corners.insert(corners.end(), {a, c, d});
             d = -1;
         }
     }
+    dmAddSurfaceFaces(libraryName, corners.data(), static_cast<int>(corners.size() / 3));
 }
 
 CString Surface::getNameSafe() {

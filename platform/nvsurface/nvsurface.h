@@ -52,6 +52,20 @@ int dmAddSurfacePoint(const wchar_t* name, int id, double northing, double easti
 // 1 done, 0 when there is no such surface.
 int dmAddSurfaceFace(const wchar_t* name, int p1, int p2, int p3);
 
+// A point as dmAddSurfacePoints takes it (job units).
+struct dmSurfacePoint {
+    int id;
+    double northing;
+    double easting;
+    double elevation;
+};
+// Hands the surface count points, or count faces as three corner ids each
+// (corners holds 3 * count), with one look-up of the name: the same as that
+// many dmAddSurfacePoint or dmAddSurfaceFace calls in order. The number
+// taken; 0 when there is no such surface or nothing is handed.
+int dmAddSurfacePoints(const wchar_t* name, const dmSurfacePoint* points, int count);
+int dmAddSurfaceFaces(const wchar_t* name, const int* corners, int count);
+
 // Counts of what the surface holds; -1 when there is no such surface.
 int dmGetSurfacePointCount(const wchar_t* name);
 int dmGetSurfaceFaceCount(const wchar_t* name);

@@ -154,20 +154,46 @@ int dmGetSurfaceCount() {
     return static_cast<int>(state().surfaces.size());
 }
 
+namespace {
+
+// A point with the same id replaces the one held, in its place.
+int putPoint(Surface& s, int id, double northing, double easting, double elevation) {
+    if (!std::isfinite(northing) || !std::isfinite(easting) || !std::isfinite(elevation)) return 0;
+    const RegisteredPoint point{id, northing, easting, elevation};
+    const auto [it, added] = s.pointIndex.try_emplace(id, s.points.size());
+    if (added)
+        s.points.push_back(point);
+    else
+        s.points[it->second] = point;
+    return 1;
+}
+
+}  // namespace
+
 int dmAddSurfacePoint(const wchar_t* name, int id, double northing, double easting, double elevation) {
     if (!std::isfinite(northing) || !std::isfinite(easting) || !std::isfinite(elevation)) return 0;
     std::lock_guard<std::mutex> guard(state().lock);
     Surface* s = find(libraryName(name));
+    return s ? putPoint(*s, id, northing, easting, elevation) : 0;
+}
+
+int dmAddSurfacePoints(const wchar_t* name, const dmSurfacePoint* points, int count) {
+    if (!points || count <= 0) return 0;
+    std::lock_guard<std::mutex> guard(state().lock);
+    Surface* s = find(libraryName(name));
     if (!s) return 0;
-    const RegisteredPoint point{id, northing, easting, elevation};
-    auto it = s->pointIndex.find(id);
-    if (it != s->pointIndex.end()) {
-        s->points[it->second] = point;
-    } else {
-        s->pointIndex.emplace(id, s->points.size());
-        s->points.push_back(point);
+    const std::size_t n = static_cast<std::size_t>(count);
+    // Sized once for a first batch; later ones grow as single calls would.
+    if (s->points.empty()) {
+        s->points.reserve(n);
+        s->pointIndex.reserve(n);
     }
-    return 1;
+    int taken = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const dmSurfacePoint& p = points[i];
+        taken += putPoint(*s, p.id, p.northing, p.easting, p.elevation);
+    }
+    return taken;
 }
 
 int dmAddSurfaceFace(const wchar_t* name, int p1, int p2, int p3) {
@@ -176,6 +202,18 @@ int dmAddSurfaceFace(const wchar_t* name, int p1, int p2, int p3) {
     if (!s) return 0;
     s->faces.push_back({p1, p2, p3});
     return 1;
+}
+
+int dmAddSurfaceFaces(const wchar_t* name, const int* corners, int count) {
+    if (!corners || count <= 0) return 0;
+    std::lock_guard<std::mutex> guard(state().lock);
+    Surface* s = find(libraryName(name));
+    if (!s) return 0;
+    const std::size_t n = static_cast<std::size_t>(count);
+    if (s->faces.empty()) s->faces.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s->faces.push_back({corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]});
+    return count;
 }
 
 int dmGetSurfacePointCount(const wchar_t* name) {

@@ -2,11 +2,23 @@
 // while iterating, map order and the typed pointer fronts.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
 
 #include "core/collections.h"
+
+// A key whose hashes clash in few values, so that entries share long runs of
+// the table and removals have to close gaps inside them.
+struct Clash {
+    int value;
+    bool operator==(const Clash& o) const { return value == o.value; }
+};
+template <>
+struct std::hash<Clash> {
+    size_t operator()(const Clash& c) const noexcept { return static_cast<size_t>(c.value % 3); }
+};
 
 namespace {
 
@@ -420,6 +432,44 @@ TEST_F(Collections, MapOrderSurvivesGrowthAndHashSizeChanges) {
     EXPECT_FALSE(m.Lookup(2002 + 5000, untouched));
     EXPECT_EQ(untouched, 42);
     EXPECT_FALSE(m.RemoveKey(-5));
+}
+
+TEST_F(Collections, MapFindsEveryKeyAfterRemovalsInClashingRuns) {
+    CMap<Clash, const Clash&, int, int> m;
+    std::map<int, int> expected;
+    // Added, removed from the middle, the front and the back of runs, and
+    // added again, checked against a plain map after every step.
+    const auto check = [&] {
+        ASSERT_EQ(m.GetCount(), static_cast<int>(expected.size()));
+        for (int k = -5; k < 300; ++k) {
+            int v = -1;
+            const auto it = expected.find(k);
+            ASSERT_EQ(m.Lookup(Clash{k}, v) != FALSE, it != expected.end()) << k;
+            if (it != expected.end())
+                ASSERT_EQ(v, it->second) << k;
+        }
+    };
+    for (int k = 0; k < 200; ++k) {
+        m[Clash{k}] = k;
+        expected[k] = k;
+    }
+    check();
+    for (int step : {7, 3, 2}) {
+        for (int k = step % 5; k < 200; k += step) {
+            EXPECT_EQ(m.RemoveKey(Clash{k}) != FALSE, expected.erase(k) == 1);
+        }
+        check();
+        for (int k = 150; k < 150 + step * 20; ++k) {
+            m[Clash{k}] = -k;
+            expected[k] = -k;
+        }
+        check();
+    }
+    for (int k = 0; k < 300; ++k)
+        m.RemoveKey(Clash{k});
+    EXPECT_TRUE(m.IsEmpty());
+    m[Clash{4}] = 4;
+    EXPECT_EQ(m.GetCount(), 1);
 }
 
 TEST_F(Collections, MapRemovalWhileIterating) {
