@@ -197,11 +197,16 @@ void CgPointKV::CreatePointItem()
 
 void CgPointKV::DrawCoord()
 {
+    // A group without a segment (a table filled in bulk, a group nobody
+    // shows) draws nothing: known before anything is looked up or cast.
+    Object* parent = getParent();
+    if (!parent || parent->getNDCkey() == 0)
+        return;
     CKestrovaApp* app = App();
     const StkManager* stk = app ? app->GetStkManager() : nullptr;
     if (stk && !stk->m_showStakedStoredPoints && hasValue_Role() && getRole() == kRoleStakedByTools)
         return;
-    auto* group = dynamic_cast<CgPointsKV*>(getParent());
+    auto* group = dynamic_cast<CgPointsKV*>(parent);
     auto& db = nvgraphics::GraphicsDatabase::Default();
     if (!group || group->getNDCkey() == 0 || !db.OpenSegmentByKey(static_cast<nvgraphics::Key>(group->getNDCkey())))
         return;

@@ -175,10 +175,14 @@ int CgPointsKV::LoadAllPoints()
 
 int CgPointsKV::StorePoint(CgPointKV* point)
 {
+    return point ? StorePoint(point, FindPoint(point->getNameRef())) : 0;
+}
+
+int CgPointsKV::StorePoint(CgPointKV* point, CgPointKV* held)
+{
     if (!point || !m_hasDatabase || !m_tableOpen)
         return 0;
     const CString& name = point->getNameRef();
-    CgPointKV* held = FindPoint(name);
     if (held) {
         if (!m_table->RecFind(name))
             return 0;

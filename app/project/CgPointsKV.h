@@ -107,6 +107,9 @@ public:
     // group owns a point it did not hold before once this gives 1; on 0 the
     // caller keeps it.
     int StorePoint(CgPointKV* point);
+    // The same for a caller that has just looked the name up: held is the
+    // point filed under it (null when none), which spares a second look-up.
+    int StorePoint(CgPointKV* point, CgPointKV* held);
     // Rewrites the existing record of a stored point: 1, or 0.
     int UpdatePoint(CgPointKV* point);
     // Gives the point the new name in its record: 1, or 0 when the record

@@ -1,5 +1,6 @@
 // Reading the raw-data log back: what one record line does to the project.
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cwchar>
 #include <optional>
@@ -137,21 +138,46 @@ bool PlainDecimal(std::wstring_view text, double& out)
     const int n = static_cast<int>(text.size());
     if (n == 0 || n > 40)
         return false;
-    char ascii[48];
+    // One pass checks the form and gathers the digits as a whole number.
+    // Up to 15 significant digits and 22 decimals, that number and the
+    // power of ten are both exact doubles, and one division rounds their
+    // quotient correctly (Clinger's fast path, "How to Read Floating Point
+    // Numbers Accurately", 1990): the value from_chars gives, for what a log
+    // writes, at a fraction of its cost.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t whole = 0;
     int digits = 0;
+    int significant = 0;
+    int decimals = 0;
     bool point = false;
     for (int i = 0; i < n; ++i) {
         const wchar_t c = p[i];
-        if (c >= L'0' && c <= L'9')
+        if (c >= L'0' && c <= L'9') {
             ++digits;
-        else if (c == L'.' && !point)
+            if (point)
+                ++decimals;
+            if (significant > 0 || c != L'0')
+                ++significant;
+            if (significant <= 19)
+                whole = whole * 10 + static_cast<uint64_t>(c - L'0');
+        } else if (c == L'.' && !point) {
             point = true;
-        else if (!((c == L'-' || c == L'+') && i == 0))
+        } else if (!((c == L'-' || c == L'+') && i == 0)) {
             return false;
-        ascii[i] = static_cast<char>(c);
+        }
     }
     if (digits == 0)
         return false;
+    if (significant <= 15 && decimals <= 22) {
+        const double value = static_cast<double>(whole) / kPow10[decimals];
+        out = p[0] == L'-' ? -value : value;
+        return true;
+    }
+    // Longer forms: the characters are plain ASCII by now.
+    char ascii[48];
+    for (int i = 0; i < n; ++i)
+        ascii[i] = static_cast<char>(p[i]);
     ascii[n] = 0;
     const char* begin = ascii[0] == '+' ? ascii + 1 : ascii;
     const auto r = std::from_chars(begin, ascii + n, out, std::chars_format::fixed);

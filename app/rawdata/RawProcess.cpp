@@ -118,7 +118,9 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
         return;
     if (sideShot != 1 && control != 1)
         return;
-    if (CgPointKV* stored = store->FindPoint(name)) {
+    // The store gave the record the stored point's key.
+    CgPointsKV* points = store->GetPoints();
+    if (CgPointKV* stored = points ? points->FindByKey(point.key) : nullptr) {
         if (sideShot == 1)
             stored->setPntSurv(3);
         if (control == 1)

@@ -422,7 +422,8 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     if (zoneNumber > 0)
         point->setZoneNumber(static_cast<unsigned int>(zoneNumber));
 
-    if (!m_points->StorePoint(point)) {
+    // The name was looked up above: a point created here is not filed yet.
+    if (!m_points->StorePoint(point, created ? nullptr : point)) {
         // The group did not take it: nothing else holds a new point.
         if (created)
             delete point;

@@ -23,6 +23,9 @@ constexpr long kMaxRecords = 0x7FFFFFFF;
 constexpr char kEof = 0x1A;
 // Held appended records are written out once they take this much memory.
 constexpr size_t kMaxTailBytes = size_t{32} << 20;
+// Size of a block of held records, and of the first block to begin with.
+constexpr size_t kTailBlockBytes = size_t{1} << 20;
+constexpr size_t kFirstTailBlock = size_t{64} << 10;
 
 bool readAt(int fd, void* buf, size_t n, off_t off) {
   char* p = static_cast<char*>(buf);
@@ -294,12 +297,29 @@ int DATA4::readRecord(long n, char* out) const {
   return readAt(fd, out, recordLen, recordOffset(n)) ? 0 : e4read;
 }
 
+void DATA4::holdRecord(const char* record) {
+  if (tail.empty() || tail.back().size() >= static_cast<size_t>(tailPerBlock) * recordLen) {
+    tail.emplace_back();
+    // The first block starts small and grows as records come: most runs
+    // store a few points, and a block's full size taken up front for each
+    // of them is mapped and unmapped from the system every time. Later
+    // blocks are only made by long runs and are taken whole.
+    const size_t full = static_cast<size_t>(tailPerBlock) * recordLen;
+    tail.back().reserve(tail.size() == 1 ? std::min(full, kFirstTailBlock) : full);
+  }
+  tail.back().insert(tail.back().end(), record, record + recordLen);
+}
+
 int DATA4::syncTail() {
   if (tailFrom == 0) return 0;
-  tail.push_back(kEof);
-  const bool written = writeAt(fd, tail.data(), tail.size(), recordOffset(tailFrom));
-  tail.pop_back();
-  if (!written) return fail(e4write);
+  // The blocks one after the other, then the end-of-file marker: the same
+  // bytes as one write of them all.
+  off_t at = recordOffset(tailFrom);
+  for (const std::vector<char>& block : tail) {
+    if (!writeAt(fd, block.data(), block.size(), at)) return fail(e4write);
+    at += static_cast<off_t>(block.size());
+  }
+  if (!writeAt(fd, &kEof, 1, at)) return fail(e4write);
   off_t end = recordOffset(count + 1) + 1;
   if (fileLen > end && ftruncate(fd, end) != 0) return fail(e4write);
   fileLen = end;
@@ -799,18 +819,15 @@ int Data4::append() {
   }
   long n = d->count + 1;
   // Held records go first: the file never gets a gap before a record.
-  if (d->tailFrom != 0 && (!d->writeBehind || d->tail.size() + d->recordLen > kMaxTailBytes) &&
+  if (d->tailFrom != 0 && (!d->writeBehind || d->tailBytes() + d->recordLen > kMaxTailBytes) &&
       d->syncTail() != 0)
     return e4write;
   if (d->writeBehind) {
     if (d->tailFrom == 0) {
       d->tailFrom = n;
-      // A small first block that grows as records come: most runs store a
-      // few points, and a megabyte taken up front for each of them is
-      // mapped and unmapped from the system every time.
-      d->tail.reserve(std::min<size_t>(kMaxTailBytes, size_t{64} << 10));
+      d->tailPerBlock = std::max<long>(1, static_cast<long>(kTailBlockBytes / d->recordLen));
     }
-    d->tail.insert(d->tail.end(), d->rec.begin(), d->rec.end());
+    d->holdRecord(d->rec.data());
   } else {
     // The record and its end-of-file marker in one write, from a buffer
     // kept with the table: a bulk run appends tens of thousands of points.

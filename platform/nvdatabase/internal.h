@@ -137,10 +137,15 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   std::string keyBefore;
   // Write-behind (Data4::writeBehind): the records appended meanwhile, from
   // record tailFrom to count, kept in memory until syncTail puts them in
-  // the file in one write. tailFrom 0: none held.
+  // the file. tailFrom 0: none held. They are kept in blocks of
+  // tailPerBlock records: one growing buffer would copy everything held so
+  // far and fault in fresh pages each time it grew, which on a bulk run of
+  // tens of thousands of records costs more time than the records' own
+  // handling.
   bool writeBehind = false;
   long tailFrom = 0;
-  std::vector<char> tail;
+  long tailPerBlock = 1;
+  std::vector<std::vector<char>> tail;
   long recNo = 0;          // 1..count; count + 1 at the end of file
   bool changed = false;
   bool appending = false;
@@ -160,8 +165,18 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   off_t recordOffset(long n) const { return static_cast<off_t>(headerLen) + static_cast<off_t>(n - 1) * recordLen; }
   int readRecord(long n, char* out) const;
   bool inTail(long n) const { return tailFrom > 0 && n >= tailFrom && n <= count; }
-  char* tailRecord(long n) { return tail.data() + static_cast<size_t>(n - tailFrom) * recordLen; }
-  const char* tailRecord(long n) const { return tail.data() + static_cast<size_t>(n - tailFrom) * recordLen; }
+  char* tailRecord(long n) {
+    const long i = n - tailFrom;
+    return tail[static_cast<size_t>(i / tailPerBlock)].data() + static_cast<size_t>(i % tailPerBlock) * recordLen;
+  }
+  const char* tailRecord(long n) const {
+    const long i = n - tailFrom;
+    return tail[static_cast<size_t>(i / tailPerBlock)].data() + static_cast<size_t>(i % tailPerBlock) * recordLen;
+  }
+  // Bytes of the records held.
+  size_t tailBytes() const { return tailFrom > 0 ? static_cast<size_t>(count - tailFrom + 1) * recordLen : 0; }
+  // Holds a copy of the record as the one after the last held.
+  void holdRecord(const char* record);
   // Writes the held records and the end-of-file marker after them: 0, or
   // e4write with the records still held.
   int syncTail();

@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../../nvtools/support/TempDir.h"
 #include "../core/StartedApp.h"
@@ -383,6 +386,52 @@ TEST(RawReprocess, LineResultsAndCheckOnly)
         EXPECT_EQ(p.raw.GetBadLines(), std::vector<long>{1});
         EXPECT_EQ(p.notices, 1);
         EXPECT_NE(p.raw.GetLastNotice().Find(L"1"), -1);
+    });
+}
+
+// A record's numbers read as the C library reads them (swscanf's "%lf",
+// which the log has always been read with): the same double to the last
+// bit for plain decimals short and long, and the same answer for signs,
+// exponents, blanks, empty values and garbage.
+TEST(RawReprocess, NumbersReadAsTheCLibraryReadsThem)
+{
+    with_project([](Project& p) {
+        std::vector<std::wstring> texts = {
+            L"0", L"-0", L"+0", L"0.0", L"-0.000", L"+1.5", L"1.550", L"-12.345", L"5.", L".5", L"-.5",
+            L"5000.0100", L"1000.0200", L"100.1", L"0.1", L"0.3", L"0.30000000000000004",
+            L"123456789012345", L"-999999999999999", L"1234567890123456", L"9007199254740993",
+            L"0.1234567890123456789", L"12345678901234567890123", L"0.0000000000000000000001",
+            L"0.00000000000000000000001", L"1234567.890123456789012345", L"00000000000000000000001.5",
+            L"1e3", L"1.5E-2", L"-2e+1", L" 7.25", L"7.25 ", L"12abc", L"abc", L"-", L"+", L".", L"-.", L"+-1",
+            L"1.2.3", L"1-2", L"inf", L"nan", L"0x10", L"",
+        };
+        // Coordinates as the writers format them, over the magnitudes a job
+        // holds.
+        std::mt19937_64 random(41);
+        std::uniform_real_distribution<double> magnitude(-7.0, 7.0);
+        for (int i = 0; i < 2000; ++i) {
+            const double value = std::copysign(std::pow(10.0, magnitude(random)), (i & 1) ? 1.0 : -1.0);
+            wchar_t text[64];
+            std::swprintf(text, 64, i % 3 == 0 ? L"%.4f" : i % 3 == 1 ? L"%.6f" : L"%.11f", value);
+            texts.emplace_back(text);
+        }
+        TscStat status;
+        for (const std::wstring& text : texts) {
+            double expected = 0.0;
+            int expectedResult = 1;
+            if (!text.empty()) {
+                double scanned = 0.0;
+                if (std::swscanf(text.c_str(), L"%lf", &scanned) == 1 && std::isfinite(scanned))
+                    expected = scanned;
+                else
+                    expectedResult = 0;
+            }
+            const std::wstring line = L"LS,HI" + text + L",HR1.000";
+            EXPECT_EQ(p.raw.InterpretLine(CString(line), &status), expectedResult) << CString(text).ToUtf8();
+            const double read = p.raw.GetLastInstrumentHeight();
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+                << CString(text).ToUtf8() << " read " << read << " expected " << expected;
+        }
     });
 }
 

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <limits>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "TempDir.h"
@@ -404,6 +406,53 @@ TEST_F(Table, WriteBehindHoldsNewRecordsUntilFlushAndEveryWayOutWritesThem) {
     EXPECT_EQ(n, expected);
     ASSERT_EQ(d.close(), 0);
   }
+}
+
+// A bulk run longer than one block of held records: records read back,
+// changed and deleted across the blocks' edges, and the file written at the
+// end holds the same bytes as the same run written record by record.
+TEST_F(Table, WriteBehindOverSeveralBlocksWritesWhatPlainAppendsWrite) {
+  // Wide records, so that a few hundred of them fill several blocks.
+  const FIELD4INFO wide[] = {{"NAME", 'C', 10, 0, 0}, {"COUNT", 'N', 8, 0, 0}, {"A", 'C', 254, 0, 0},
+                             {"B", 'C', 254, 0, 0},   {"C", 'C', 254, 0, 0},  {"D", 'C', 254, 0, 0},
+                             {nullptr, 0, 0, 0, 0}};
+  const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  const int records = 3000;  // records of 1035 bytes: three blocks
+  const long changed[] = {1, 2, 1013, 1014, 1015, 2026, 2027, 2028, 2999, 3000};  // 1013 a block
+  for (int held = 0; held <= 1; ++held) {
+    SCOPED_TRACE(held);
+    const std::string file = held ? "held.dbf" : "plain.dbf";
+    Data4 d;
+    ASSERT_EQ(d.create(cb, path(file).c_str(), wide, tags), 0);
+    ASSERT_EQ(d.writeBehind(held), 0);
+    Field4 name(d, "NAME"), count(d, "COUNT"), a(d, "A"), b(d, "D");
+    for (int i = 1; i <= records; ++i) {
+      ASSERT_EQ(d.appendStart(), 0);
+      name.assign(("R" + std::to_string(i)).c_str());
+      count.assignLong(i);
+      a.assign(std::string(static_cast<size_t>(i % 254), static_cast<char>('a' + i % 26)).c_str());
+      b.assign(std::to_string(i * 7).c_str());
+      ASSERT_EQ(d.append(), 0);
+    }
+    for (long n : changed) {
+      ASSERT_EQ(d.go(n), 0);
+      EXPECT_EQ(static_cast<long>(count), n);
+      count.assignLong(n * 10);
+      if (n % 2 == 0) d.deleteRec();
+    }
+    // Every record reads back as written, wherever it is held.
+    for (long n = 1; n <= records; ++n) {
+      ASSERT_EQ(d.go(n), 0);
+      const bool wasChanged = std::find(std::begin(changed), std::end(changed), n) != std::end(changed);
+      EXPECT_EQ(static_cast<long>(count), wasChanged ? n * 10 : n);
+      EXPECT_EQ(d.deleted(), wasChanged && n % 2 == 0 ? 1 : 0);
+    }
+    ASSERT_EQ(d.select("NAME_TAG"), 0);
+    ASSERT_EQ(d.seek("R2048"), 0);
+    EXPECT_EQ(d.recNo(), 2048);
+    ASSERT_EQ(d.close(), 0);
+  }
+  EXPECT_EQ(readBytes(path("held.dbf")), readBytes(path("plain.dbf")));
 }
 
 TEST_F(Table, HeaderCountDisagreeingWithLengthOpensWithTheWholeRecords) {
