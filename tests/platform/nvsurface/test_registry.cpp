@@ -165,7 +165,8 @@ TEST_F(Registry, BatchesDoWhatSingleCallsDo) {
         EXPECT_EQ(batch.points, one.points);
         EXPECT_EQ(batch.faces, one.faces);
         for (const dmSurfacePoint& p : c.points) {
-            double n1 = -1, e1 = -1, z1 = -1, n2 = -2, e2 = -2, z2 = -2;
+            // Outputs start alike: a point not found leaves them untouched.
+            double n1 = -1, e1 = -1, z1 = -1, n2 = -1, e2 = -1, z2 = -1;
             EXPECT_EQ(dmFindSurfacePoint(L"Batch", p.id, &n2, &e2, &z2),
                       dmFindSurfacePoint(L"Single", p.id, &n1, &e1, &z1));
             EXPECT_EQ(std::tie(n2, e2, z2), std::tie(n1, e1, z1));
