@@ -313,6 +313,13 @@ private:
 // lists of a surface (a point or a face an element) are read without a wide
 // copy each. Blanks and line ends separate the numbers, a "+" may lead one;
 // reading stops at the first field that is no number, as scanf would.
+// The text is a std::string, so a 0 stands behind its last byte: the scans
+// below stop on it without checking the end, as no digit, blank, sign or
+// point is 0. A 0 inside the text stops them the same way and leaves the
+// field to from_chars, which reads to the end as before.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
 // A plain decimal ("-5000.125": a sign, at most 15 digits with or without
 // a point, nothing after it but a blank or the end) as one exact division:
 // the digits and the power of ten are both exact doubles, so the quotient is
@@ -323,23 +330,26 @@ bool ReadPlainDecimal(const char*& p, const char* end, double& out)
     static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* q = p;
-    const bool negative = q < end && *q == '-';
-    if (negative)
-        ++q;
+    const bool negative = *q == '-';
+    q += negative;
+    const char* const first = q;
+    // Past 19 digits the sum wraps, but then the count fails below anyway.
     std::uint64_t digits = 0;
-    int before = 0, after = 0;
-    for (; q < end && *q >= '0' && *q <= '9'; ++q, ++before)
+    for (; IsDigit(*q); ++q)
         digits = digits * 10 + static_cast<unsigned>(*q - '0');
-    if (q < end && *q == '.') {
-        ++q;
-        for (; q < end && *q >= '0' && *q <= '9'; ++q, ++after)
+    const long before = q - first;
+    long after = 0;
+    if (*q == '.') {
+        const char* const point = ++q;
+        for (; IsDigit(*q); ++q)
             digits = digits * 10 + static_cast<unsigned>(*q - '0');
+        after = q - point;
         if (after == 0)
             return false;
     }
     if (before == 0 || before + after > 15)
         return false;
-    if (q < end && *q != ' ' && *q != '\t' && *q != '\r' && *q != '\n')
+    if (q < end && !IsBlank(*q))
         return false;
     const double value = static_cast<double>(digits) / kPow10[after];
     out = negative ? -value : value;
@@ -347,19 +357,40 @@ bool ReadPlainDecimal(const char*& p, const char* end, double& out)
     return true;
 }
 
+// A face's corner as plain digits (at most nine: no overflow), read as
+// from_chars reads it; a sign or a longer number is left to from_chars.
+bool ReadPlainInteger(const char*& p, int& out)
+{
+    const char* q = p;
+    // Unsigned: past nine digits the sum may wrap, but then it is not used.
+    unsigned value = 0;
+    for (; IsDigit(*q); ++q)
+        value = value * 10 + static_cast<unsigned>(*q - '0');
+    if (q == p || q - p > 9)
+        return false;
+    out = static_cast<int>(value);
+    p = q;
+    return true;
+}
+
 template <class T>
 int ReadNumbers(const std::string& text, T* out, int most)
 {
-    const char* p = text.data();
+    const char* p = text.c_str();
     const char* const end = p + text.size();
     int n = 0;
     while (n < most) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        while (IsBlank(*p))
             ++p;
-        if (p < end && *p == '+')
+        if (*p == '+')
             ++p;
         if constexpr (std::is_same_v<T, double>) {
             if (ReadPlainDecimal(p, end, out[n])) {
+                ++n;
+                continue;
+            }
+        } else if constexpr (std::is_same_v<T, int>) {
+            if (ReadPlainInteger(p, out[n])) {
                 ++n;
                 continue;
             }
@@ -480,6 +511,7 @@ int LandXML::ReadFile(const CString& path)
 {
     m_error.Empty();
     m_errorLine = 0;
+    m_open.clear();
     const std::string file = kv::resolve_path(path.GetString());
     struct stat st {};
     if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -584,6 +616,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
 {
     m_text.clear();
     m_code = TagCode(name);
+    m_open.push_back(m_code);
     if (m_progress && m_file) {
         const long long position = static_cast<long long>(std::ftell(m_file));
         if (m_step > 0 && m_fileSize - position < m_threshold) {
@@ -1174,7 +1207,14 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
 
 void LandXML::OnEnd(const XML_Char* name)
 {
-    m_code = TagCode(name);
+    // The parser closes only the element opened last: its code is known
+    // without looking the name up again.
+    if (m_open.empty()) {
+        m_code = TagCode(name);
+    } else {
+        m_code = m_open.back();
+        m_open.pop_back();
+    }
     switch (m_code) {
     case kAlignments:
         if (m_alignments)
@@ -1196,10 +1236,12 @@ void LandXML::OnEnd(const XML_Char* name)
             int v[4] = {};
             const int n = ReadNumbers(m_text, v, 4);
             if (n >= 3) {
-                for (int i = 0; i < 3; ++i)
-                    m_face->Add(static_cast<UINT>(v[i]));
-                if (n == 4)
-                    m_face->Add(static_cast<UINT>(v[3]));
+                // Sized once and filled: the storage is what Add would have
+                // made for the first corner.
+                m_face->SetSize(n);
+                UINT* corners = m_face->GetData();
+                for (int i = 0; i < n; ++i)
+                    corners[i] = static_cast<UINT>(v[i]);
             }
         }
         m_face = nullptr;

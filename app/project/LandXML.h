@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <expat.h>
 
@@ -118,6 +119,8 @@ private:
     int m_code = kElementCount;
     std::string m_lastTag;
     int m_lastTagCode = kElementCount;
+    // The codes of the elements open, outermost first.
+    std::vector<int> m_open;
     // The element's text since the last start tag, as UTF-8.
     std::string m_text;
     std::FILE* m_file = nullptr;

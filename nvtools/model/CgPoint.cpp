@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 
 #include "compute/FeatureControl.h"
@@ -35,20 +38,93 @@ CgPoint::CgPoint(Object* parent) {
 
 CgPoint::~CgPoint() = default;
 
+namespace {
+// Attribute names folded to lower case in ASCII and padded with zeros, filed
+// by length, so that an ASCII attribute name is folded once and compared in
+// three words with the few names of its length.
+constexpr std::size_t kNameBytes = 24;
+using FoldedName = std::array<std::uint64_t, kNameBytes / 8>;
+
+template <std::size_t N>
+struct FoldedNames {
+    const std::array<const wchar_t*, N>& names;
+    FoldedName text[N] = {};
+    // The indices of the names of each length, in the list's order.
+    std::uint8_t byLength[kNameBytes + 1][N] = {};
+    std::uint8_t count[kNameBytes + 1] = {};
+    explicit FoldedNames(const std::array<const wchar_t*, N>& list) : names(list) {
+        for (std::size_t i = 0; i < N; ++i) {
+            char folded[kNameBytes] = {};
+            std::size_t n = 0;
+            for (const wchar_t* p = names[i]; *p && n < kNameBytes; ++p, ++n)
+                folded[n] = static_cast<char>(*p >= L'A' && *p <= L'Z' ? *p + 32 : *p);
+            std::memcpy(text[i].data(), folded, kNameBytes);
+            byLength[n][count[n]++] = static_cast<std::uint8_t>(i);
+        }
+    }
+};
+
+// For each name, the value of the first attribute that Object::xmlGetAttr
+// would match, letter case aside. A name that is not ASCII is compared as
+// xmlGetAttr compares it, through a wide copy.
+template <std::size_t N>
+void FindAttributes(const XML_Char** atts, const FoldedNames<N>& folded, const XML_Char* (&values)[N]) {
+    for (auto& v : values) v = nullptr;
+    if (!atts) return;
+    for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
+        // A name longer than the buffer matches none: it is only measured
+        // (and checked for bytes that are not ASCII).
+        char name[kNameBytes] = {};
+        std::size_t n = 0;
+        bool ascii = true;
+        for (const XML_Char* c = p[0]; *c; ++c, ++n) {
+            const unsigned char b = static_cast<unsigned char>(*c);
+            if (b >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (n < kNameBytes) name[n] = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+        }
+        if (ascii) {
+            if (n >= kNameBytes) continue;
+            FoldedName word;
+            std::memcpy(word.data(), name, kNameBytes);
+            for (std::size_t k = 0; k < folded.count[n]; ++k) {
+                const std::size_t i = folded.byLength[n][k];
+                if (folded.text[i] == word) {
+                    if (!values[i]) values[i] = p[1];
+                    break;
+                }
+            }
+            continue;
+        }
+        const CString wide = CString::FromUtf8(p[0]);
+        for (std::size_t i = 0; i < N; ++i)
+            if (!values[i] && wide.CompareNoCase(folded.names[i]) == 0) {
+                values[i] = p[1];
+                break;
+            }
+    }
+}
+}  // namespace
+
 void CgPoint::OnStartElement(const XML_Char** atts) {
     // One pass over the parser's list finds the point attributes and the
     // stored point's own: a job holds a hundred thousand points.
     constexpr int kOwn = 6;
+    constexpr std::size_t kCount = kPointAttributeCount + kOwn;
     static const auto kNames = [] {
-        std::array<const wchar_t*, kPointAttributeCount + kOwn> names{};
+        std::array<const wchar_t*, kCount> names{};
         std::copy_n(kPointAttributeNames, kPointAttributeCount, names.begin());
         const wchar_t* const own[kOwn] = {L"OID", L"surveyOrder", L"surveyHorizontalOrder",
                                           L"surveyVerticalOrder", L"pntSurv", L"zoneNumber"};
         std::copy_n(own, kOwn, names.begin() + kPointAttributeCount);
         return names;
     }();
-    const xmlread::AttrSet<kPointAttributeCount + kOwn> found(atts, kNames);
-    const XML_Char* const* values = found.values();
+    static const FoldedNames<kCount> kFolded(kNames);
+    const XML_Char* found[kCount];
+    FindAttributes(atts, kFolded, found);
+    const XML_Char* const* values = found;
     readPointAttributes(values);
     values += kPointAttributeCount;
     if (values[0]) setOID(CString::FromUtf8(values[0]));

@@ -1,6 +1,9 @@
 #include "model/PointType.h"
 
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "compute/Pnt.h"
 #include "core/tformat.h"
@@ -15,6 +18,18 @@ namespace {
 constexpr double kUnset = -99999999.0;
 // An elevation read from a coordinate text at or below this is no value.
 constexpr double kNoElevationRead = -99999.0;
+
+// An attribute value as the model keeps it. A point's name and code are
+// nearly always short ASCII: measured and checked in one pass and widened
+// straight into the string, not measured, checked and zero-filled apart.
+// Anything else takes CString::FromUtf8, which gives the same for ASCII.
+CString TextOf(const XML_Char* utf8) {
+    std::size_t n = 0;
+    unsigned char high = 0;
+    for (; utf8[n]; ++n) high |= static_cast<unsigned char>(utf8[n]);
+    if (high < 0x80) return CString(std::wstring(utf8, utf8 + n));
+    return CString::FromUtf8(std::string_view(utf8, n));
+}
 
 void writeAttrName(FStream& out, const wchar_t* name) {
     out.write(L" ");
@@ -243,15 +258,15 @@ void PointType::readPointAttributes(const XML_Char* const* values) {
     // The texts are converted straight into the members (as the setters
     // would store them), not copied through a temporary.
     if (values[0]) {
-        m_name = CString::FromUtf8(values[0]);
+        m_name = TextOf(values[0]);
         if (!m_name.IsEmpty()) m_hasName = true;
     }
     if (values[1]) {
-        m_desc = CString::FromUtf8(values[1]);
+        m_desc = TextOf(values[1]);
         if (!m_desc.IsEmpty()) m_hasDesc = true;
     }
     if (values[2]) {
-        m_code = CString::FromUtf8(values[2]);
+        m_code = TextOf(values[2]);
         if (!m_code.IsEmpty()) m_hasCode = true;
     }
     if (values[3]) setPntRef(CString::FromUtf8(values[3]));
