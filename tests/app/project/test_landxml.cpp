@@ -4,6 +4,8 @@
 // element table every model element takes its type code from.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -471,6 +473,85 @@ TEST_F(LandXMLFile, CoordinatesReadExactlyAndARepeatedNameKeepsTheLaterPoint)
         last = name;
     EXPECT_EQ(last, CString(L"P0"));
     EXPECT_EQ(group->GetPointCount(), static_cast<int>(std::size(numbers)));
+}
+
+// The numbers of a coordinate text or a face come out as from_chars reads
+// them field by field (blanks between, one "+" allowed before each), for
+// every form a hand-edited or damaged file may hold: the reader's shortcuts
+// for plain decimals and plain corner numbers must give the same values and
+// stop at the same field.
+TEST_F(LandXMLFile, NumbersReadAsFromCharsReadsThem)
+{
+    const char* const texts[] = {
+        "5000.125 3000.5 100", "-0.000 -5 -7.25", "+12.5 +3 +4", "1. 2. 3.", ".5 .25 .125", "-.5 1 2",
+        "1e3 2.5E-3 -1e-2", "1 2 3 4 5", "1 2", "1", "", "   ", "abc", "1 nan 3", "inf 1 2", "1 2 -99999",
+        "1 2 -99998.5", "1 2 -99999.5", "0x10 1 2", "--1 2 3", "++1 2 3", "+-1 2 3", "- 1 2 3", "1.2.3 4 5",
+        "5000.125abc 1 2", "1 2 3garbage", "12abc 3 4", "1\t2\n3", "\n\t 1   2\t\t3 \n", "1,5 2 3",
+        "123456789012345 1 2", "1234567890123456 1 2", "0.1234567890123456 1 2", "123456789012.3456 1 2",
+        "12345678901234567890123 1 2", "99999999999999999999.5 1 2", "00000000000000000001.5 2 3",
+        "1234567890 2 3", "2147483647 1 2", "2147483648 1 2", "99999999999999999999 1 2", "0001 02 3",
+        "123456789 2 3", "1.5 2 3", "\xef\xbc\x91 2 3", "1 2 \xc3\xa9", "\xc2\xa0" "1 2 3", "1 2 3\xc2\xa0"};
+    const auto reference = [](const std::string& text, auto* out, int most) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        int n = 0;
+        while (n < most) {
+            while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+                ++p;
+            if (p < end && *p == '+')
+                ++p;
+            const auto [next, error] = std::from_chars(p, end, out[n]);
+            if (error != std::errc())
+                break;
+            p = next;
+            ++n;
+        }
+        return n;
+    };
+    std::string xml = "<LandXML><CgPoints name=\"g\">\n";
+    for (size_t i = 0; i < std::size(texts); ++i)
+        xml += "<CgPoint name=\"P" + std::to_string(i) + "\">" + texts[i] + "</CgPoint>\n";
+    xml += "</CgPoints><Surfaces><Surface name=\"T\"><Definition><Faces name=\"f\">\n";
+    for (const char* text : texts)
+        xml += std::string("<F>") + text + "</F>\n";
+    xml += "</Faces></Definition></Surface></Surfaces></LandXML>";
+    TempDir::write(dir.path("numbers.xml"), xml);
+    LXDocKV doc;
+    ASSERT_EQ(Import(doc, dir.path("numbers.xml")), 1);
+    CgPointsKV* group = nullptr;
+    ASSERT_TRUE(doc.cgPoints().Lookup(L"g", group));
+    Surfaces* set = nullptr;
+    ASSERT_TRUE(doc.surfaces().Lookup(L"LandXML Surfaces", set));
+    SurfaceKV* surface = nullptr;
+    ASSERT_TRUE(static_cast<SurfacesKV*>(set)->surfaces().Lookup(L"T", surface));
+    ASSERT_NE(surface->getDefinition(), nullptr);
+    Faces* faces = nullptr;
+    ASSERT_TRUE(surface->getDefinition()->Faces().Lookup(L"f", faces));
+    ASSERT_EQ(faces->Flist().GetCount(), static_cast<int>(std::size(texts)));
+
+    const CgPointKV unread;
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    POSITION face = faces->Flist().GetHeadPosition();
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(std::string("text \"") + texts[i] + "\"");
+        double v[3] = {};
+        const int read = reference(texts[i], v, 3);
+        const CgPointKV* p = group->FindPoint(CString::FromUtf8("P" + std::to_string(i)));
+        ASSERT_NE(p, nullptr);
+        const bool placed = read >= 2 && std::isfinite(v[0]) && std::isfinite(v[1]);
+        EXPECT_TRUE(same(p->getNorthing(), placed ? v[0] : unread.getNorthing())) << p->getNorthing();
+        EXPECT_TRUE(same(p->getEasting(), placed ? v[1] : unread.getEasting())) << p->getEasting();
+        const bool high = placed && read == 3 && std::isfinite(v[2]) && v[2] > -99999.0;
+        EXPECT_TRUE(same(p->getElevation(), high ? v[2] : unread.getElevation())) << p->getElevation();
+
+        int corners[4] = {};
+        const int count = reference(texts[i], corners, 4);
+        const F* f = faces->Flist().GetNext(face);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->GetSize(), count >= 3 ? count : 0);
+        for (int c = 0; c < f->GetSize(); ++c)
+            EXPECT_EQ(f->GetAt(c), static_cast<UINT>(corners[c])) << c;
+    }
 }
 
 TEST_F(LandXMLFile, UnitsGoToTheSinkAndApplicationIsReadOnlyAsPresent)

@@ -395,4 +395,68 @@ TEST_F(Points, AttributesFoundInOnePassAsByName) {
     EXPECT_FALSE(none.text(0, value));
 }
 
+
+// The stored point folds ASCII attribute names itself: it must take each
+// attribute exactly as the by-name reader takes it (letter case aside, the
+// first of two spellings, names that are not ASCII, names longer than any
+// it reads, values that are not ASCII).
+TEST_F(Points, StoredPointTakesItsAttributesAsByName) {
+    const std::string longName(40, 'n');
+    const std::string longValue(60, 'v');
+    const std::vector<std::vector<const XML_Char*>> lists = {
+        {"name", "1", "code", "TOPO", nullptr},
+        {"NAME", "a", "Name", "b", "CODE", "c", "code", "d", nullptr},
+        {"nAmE", "x", "DeSc", "d", "PNTREF", "r", "timestamp", "2026-01-01T00:00:00", "dtmattribute", "ground",
+         "POINTGEOMETRY", "point", "Role", "topo", "STATE", "proposed", nullptr},
+        {"OID", "o", "SURVEYORDER", "s", "surveyhorizontalorder", "h", "SurveyVerticalOrder", "v", "pntsurv",
+         "control", "ZONENUMBER", "5", nullptr},
+        {"name1", "x", "nam", "y", "names", "z", "surveyHorizontalOrderX", "q", longName.c_str(), "w", nullptr},
+        {"n\xc3\xa4me", "x", "\xc5\xbftate", "proposed", "c\xc3\xb6" "de", "y", "name", "z", nullptr},
+        {"name", "Stra\xc3\x9f" "e", "code", "\xe2\x82\xac", "desc", longValue.c_str(), nullptr},
+        {"name", "", "code", "", "desc", "", "OID", "", nullptr},
+        {"name", "abc", "code", "abcd", "desc", "a", nullptr},
+        {nullptr},
+    };
+    for (const auto& list : lists) {
+        const XML_Char** atts = const_cast<const XML_Char**>(list.data());
+        SCOPED_TRACE(list[0] ? list[0] : "(none)");
+        CgPoint stored;
+        stored.OnStartElement(atts);
+        PointType plain;
+        plain.OnStartElement(atts);
+        EXPECT_EQ(stored.hasValue_Name(), plain.hasValue_Name());
+        EXPECT_EQ(stored.getName(), plain.getName());
+        EXPECT_EQ(stored.hasValue_Desc(), plain.hasValue_Desc());
+        EXPECT_EQ(stored.getDesc(), plain.getDesc());
+        EXPECT_EQ(stored.hasValue_Code(), plain.hasValue_Code());
+        EXPECT_EQ(stored.getCode(), plain.getCode());
+        EXPECT_EQ(stored.hasValue_PntRef(), plain.hasValue_PntRef());
+        EXPECT_EQ(stored.getPntRef(), plain.getPntRef());
+        EXPECT_EQ(stored.hasValue_TimeStamp(), plain.hasValue_TimeStamp());
+        EXPECT_EQ(stored.getTimeStamp(), plain.getTimeStamp());
+        EXPECT_EQ(stored.hasValue_DTMAttribute(), plain.hasValue_DTMAttribute());
+        EXPECT_EQ(stored.hasValue_PointGeometry(), plain.hasValue_PointGeometry());
+        EXPECT_EQ(stored.hasValue_Role(), plain.hasValue_Role());
+        EXPECT_EQ(stored.hasValue_State(), plain.hasValue_State());
+        if (stored.hasValue_State() && plain.hasValue_State()) {
+            EXPECT_EQ(stored.getState(), plain.getState());
+        }
+
+        CString value;
+        EXPECT_EQ(stored.hasValue_OID(), Object::xmlGetAttr(value, L"OID", atts) != 0);
+        if (stored.hasValue_OID()) {
+            EXPECT_EQ(stored.getOID(), value);
+        }
+        if (Object::xmlGetAttr(value, L"surveyOrder", atts)) {
+            EXPECT_EQ(stored.getSurveyOrder(), value);
+        }
+        if (Object::xmlGetAttr(value, L"surveyHorizontalOrder", atts)) {
+            EXPECT_EQ(stored.getSurveyHorizontalOrder(), value);
+        }
+        if (Object::xmlGetAttr(value, L"surveyVerticalOrder", atts)) {
+            EXPECT_EQ(stored.getSurveyVerticalOrder(), value);
+        }
+        EXPECT_EQ(stored.hasValue_ZoneNumber(), Object::xmlGetAttr(value, L"zoneNumber", atts) != 0);
+    }
+}
 }  // namespace
