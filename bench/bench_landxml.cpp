@@ -1,12 +1,15 @@
 // LandXML import of a job of 100,000 CgPoints and a surface of 50,000 faces,
 // generated in the run: the job reader into a fresh document against a bare
 // expat parse of the same file with empty handlers, both measured in the same
-// run. Target: the import takes at most 1.5 times the bare parse.
+// run (BM_ImportOverBareParse times both in every iteration and reports their
+// ratio). Target: the import takes at most 1.5 times the bare parse.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +22,9 @@
 #include "app/project/LandXML.h"
 #include "app/project/PointCollectionsKV.h"
 #include "app/project/SurfacesKV.h"
+#include "framework/CWinApp.h"
 #include "model/Definition.h"
+#include "resources/resources.h"
 #include "ui/CKVBaseApp.h"
 
 namespace {
@@ -121,53 +126,142 @@ std::pair<int, int> CountRead(LXDocKV& doc)
     return {points, faces};
 }
 
+// The program's texts, from the resource module beside the benchmark, as
+// the program finds its own beside itself: the import names its groups with
+// them. Without it every text is reported missing.
+void LoadTexts()
+{
+    static const bool loaded = [] {
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error)
+            return false;
+        const std::wstring module = (self.parent_path() / "nvresources.dll").wstring();
+        HMODULE texts = LoadLibraryEx(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (texts)
+            AfxSetResourceHandle(texts);
+        return texts != nullptr;
+    }();
+    (void)loaded;
+}
+
 void XMLCALL NoStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL NoEnd(void*, const XML_Char*) {}
 void XMLCALL NoText(void*, const XML_Char*, int) {}
 
+// The yardstick: the file read through expat with handlers that do nothing.
+void BareParse(const std::string& file)
+{
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in)
+        return;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, NoStart, NoEnd);
+    XML_SetCharacterDataHandler(parser, NoText);
+    std::vector<char> block(LandXML::kBlockSize);
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), in);
+        const bool final = got < block.size();
+        if (XML_Parse(parser, block.data(), static_cast<int>(got), final) == XML_STATUS_ERROR || final)
+            break;
+    }
+    XML_ParserFree(parser);
+    std::fclose(in);
+}
+
+// The job imported into a fresh document, which the caller deletes; null
+// when the import failed.
+LXDocKV* Import(const std::string& file)
+{
+    auto* doc = new LXDocKV;
+    LandXML reader;
+    if (reader.Import(CString::FromUtf8(file), doc, nullptr) != 1) {
+        delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+// The first run of each side reads a file the page cache may not hold yet
+// and fills the allocator from nothing: about five times slower than the
+// runs after it. Each side runs once before it is measured, so that what is
+// reported is the steady state, for both sides alike.
 void BM_BareExpatParse(benchmark::State& state)
 {
     const std::string& file = JobPath();
-    for (auto _ : state) {
-        std::FILE* in = std::fopen(file.c_str(), "rb");
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(parser, NoStart, NoEnd);
-        XML_SetCharacterDataHandler(parser, NoText);
-        std::vector<char> block(LandXML::kBlockSize);
-        for (;;) {
-            const size_t got = std::fread(block.data(), 1, block.size(), in);
-            const bool final = got < block.size();
-            if (XML_Parse(parser, block.data(), static_cast<int>(got), final) == XML_STATUS_ERROR || final)
-                break;
-        }
-        XML_ParserFree(parser);
-        std::fclose(in);
-    }
+    BareParse(file);
+    for (auto _ : state)
+        BareParse(file);
 }
-BENCHMARK(BM_BareExpatParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareExpatParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LandXMLImport(benchmark::State& state)
 {
     const std::string& file = JobPath();
     CKVBaseApp app;
-    bool counted = false;
+    LoadTexts();
+    LXDocKV* first = Import(file);
+    if (!first || CountRead(*first) != std::pair<int, int>(kPoints, kFaces)) {
+        state.SkipWithError("the job read is not 100,000 points and 50,000 faces");
+        delete first;
+        return;
+    }
+    delete first;
     for (auto _ : state) {
-        auto* doc = new LXDocKV;
-        LandXML reader;
-        if (reader.Import(CString::FromUtf8(file), doc, nullptr) != 1)
+        LXDocKV* doc = Import(file);
+        if (!doc)
             state.SkipWithError("the generated job did not import");
-        state.PauseTiming();
-        if (!counted) {
-            counted = true;
-            if (CountRead(*doc) != std::pair<int, int>(kPoints, kFaces))
-                state.SkipWithError("the job read is not 100,000 points and 50,000 faces");
-        }
         // Emptying the document is not part of the import.
+        state.PauseTiming();
         delete doc;
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LandXMLImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandXMLImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Both sides in turn in every iteration, after one warm-up run of each, so
+// that a machine whose load changes during the run moves both alike.
+// Counters: the mean time of each side (ms), "ratio" (import time over bare
+// time, summed over the same iterations) and "median_ratio" (the median of
+// the per-iteration ratios). Target: ratio at most 1.5.
+void BM_ImportOverBareParse(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string& file = JobPath();
+    CKVBaseApp app;
+    LoadTexts();
+    BareParse(file);
+    delete Import(file);
+    double bare = 0.0, import = 0.0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        BareParse(file);
+        const auto t1 = Clock::now();
+        LXDocKV* doc = Import(file);
+        const auto t2 = Clock::now();
+        if (!doc)
+            state.SkipWithError("the generated job did not import");
+        delete doc;
+        const double b = std::chrono::duration<double>(t1 - t0).count();
+        const double i = std::chrono::duration<double>(t2 - t1).count();
+        bare += b;
+        import += i;
+        ratios.push_back(i / b);
+        state.SetIterationTime(b + i);
+    }
+    if (ratios.empty())
+        return;
+    const double n = static_cast<double>(ratios.size());
+    std::sort(ratios.begin(), ratios.end());
+    const size_t mid = ratios.size() / 2;
+    state.counters["bare_ms"] = bare / n * 1e3;
+    state.counters["import_ms"] = import / n * 1e3;
+    state.counters["ratio"] = import / bare;
+    state.counters["median_ratio"] =
+        ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2.0;
+}
+BENCHMARK(BM_ImportOverBareParse)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
 
 }  // namespace
 
