@@ -318,7 +318,8 @@ private:
 // point is 0. A 0 inside the text stops them the same way and leaves the
 // field to from_chars, which reads to the end as before.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+// The digit's value; 10 or more for any other byte.
+unsigned Digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
 // A plain decimal ("-5000.125": a sign, at most 15 digits with or without
 // a point, nothing after it but a blank or the end) as one exact division:
@@ -335,14 +336,14 @@ bool ReadPlainDecimal(const char*& p, const char* end, double& out)
     const char* const first = q;
     // Past 19 digits the sum wraps, but then the count fails below anyway.
     std::uint64_t digits = 0;
-    for (; IsDigit(*q); ++q)
-        digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    for (unsigned d; (d = Digit(*q)) < 10; ++q)
+        digits = digits * 10 + d;
     const long before = q - first;
     long after = 0;
     if (*q == '.') {
         const char* const point = ++q;
-        for (; IsDigit(*q); ++q)
-            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+        for (unsigned d; (d = Digit(*q)) < 10; ++q)
+            digits = digits * 10 + d;
         after = q - point;
         if (after == 0)
             return false;
@@ -364,8 +365,8 @@ bool ReadPlainInteger(const char*& p, int& out)
     const char* q = p;
     // Unsigned: past nine digits the sum may wrap, but then it is not used.
     unsigned value = 0;
-    for (; IsDigit(*q); ++q)
-        value = value * 10 + static_cast<unsigned>(*q - '0');
+    for (unsigned d; (d = Digit(*q)) < 10; ++q)
+        value = value * 10 + d;
     if (q == p || q - p > 9)
         return false;
     out = static_cast<int>(value);
