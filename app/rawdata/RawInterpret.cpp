@@ -85,7 +85,10 @@ struct FieldsCache {
 
 FieldsCache& Fields()
 {
-    thread_local FieldsCache cache;
+    // Asked for several times per field of every line: the initial-exec
+    // model reaches it without a call into the dynamic loader each time
+    // (this library is linked, never loaded later).
+    thread_local FieldsCache cache __attribute__((tls_model("initial-exec")));
     return cache;
 }
 
