@@ -12,6 +12,7 @@
 #include "app/gnss/G2.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/PelSurvey.h"
+#include "app/rawdata/RawFieldSpans.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/Orientate.h"
@@ -70,24 +71,37 @@ struct FieldsCache {
     CString line;
     CTDSRaw::RecordFields fields;
     bool valid = false;
-    // The line being interpreted and its fields, cut when its handling
-    // began: a record's handling reads it several times and never changes
-    // it, so it is known by its address alone.
+    // The line being interpreted, known by its address alone: a record's
+    // handling reads it several times and never changes it. Its fields are
+    // read where they lie in it (spans) unless it is a note or holds a line
+    // break; then they are cut into currentFields when first asked for.
     const CString* current = nullptr;
+    int currentKind = rawfields::kBlank;
+    bool inPlace = false;
+    bool currentCut = false;
+    std::vector<std::pair<int, int>> spans;
     CTDSRaw::RecordFields currentFields;
 };
 
 FieldsCache& Fields()
 {
-    thread_local FieldsCache cache;
+    // Asked for several times per field of every line: the initial-exec
+    // model reaches it without a call into the dynamic loader each time
+    // (this library is linked, never loaded later).
+    thread_local FieldsCache cache __attribute__((tls_model("initial-exec")));
     return cache;
 }
 
 const CTDSRaw::RecordFields& FieldsOf(const CString& line)
 {
     FieldsCache& c = Fields();
-    if (c.current == &line)
+    if (c.current == &line) {
+        if (!c.currentCut) {
+            CTDSRaw::SplitFields(line, c.currentFields);
+            c.currentCut = true;
+        }
         return c.currentFields;
+    }
     if (!c.valid || c.line.GetLength() != line.GetLength() || c.line != line) {
         CTDSRaw::SplitFields(line, c.fields);
         c.line = line;
@@ -106,7 +120,11 @@ public:
         FieldsCache& c = Fields();
         if (c.current)
             return;
-        CTDSRaw::SplitFields(line, c.currentFields);
+        const std::wstring& text = line.str();
+        c.currentKind = rawfields::SplitSpans(text, CTDSRaw::kMaxLine, c.spans);
+        c.inPlace = c.currentKind == rawfields::kBlank ||
+                    (c.currentKind == rawfields::kRecord && !rawfields::HasBreaks(text, CTDSRaw::kMaxLine));
+        c.currentCut = false;
         c.current = &line;
         m_set = true;
     }
@@ -122,11 +140,62 @@ private:
     bool m_set = false;
 };
 
+// The fields of the line being interpreted, where they lie in it; null when
+// the line is another one or is not read in place.
+const FieldsCache* InPlace(const CString& line)
+{
+    const FieldsCache& c = Fields();
+    return c.current == &line && c.inPlace ? &c : nullptr;
+}
+
+// GetField with its check, on a line read in place: the value after the
+// two-character key as a view into the line.
+int KeyedInPlace(const FieldsCache& c, const CString& line, int position, const wchar_t* key,
+                 std::wstring_view& value)
+{
+    value = {};
+    if (c.currentKind == rawfields::kBlank)
+        return 1;
+    if (position < 0 || static_cast<size_t>(position) >= c.spans.size())
+        return 0;
+    const std::pair<int, int> span = c.spans[static_cast<size_t>(position)];
+    const std::wstring_view piece(line.str().data() + span.first, static_cast<size_t>(span.second - span.first));
+    if (piece.size() > 2)
+        value = piece.substr(2);
+    const std::wstring_view keyed = key ? std::wstring_view(key) : std::wstring_view();
+    return keyed.empty() || piece.substr(0, 2) == keyed ? 1 : 0;
+}
+
 // A keyed field as text: 1 when present and keyed; the value is taken even
 // when the key does not match.
 int Text(const CString& line, int position, const wchar_t* key, CString& out)
 {
+    if (const FieldsCache* c = InPlace(line)) {
+        std::wstring_view value;
+        const int result = KeyedInPlace(*c, line, position, key, value);
+        out.str().assign(value.data(), value.size());
+        return result;
+    }
     return CTDSRaw::GetField(FieldsOf(line), position, key, out, 1);
+}
+
+// The record's code (its first field) as GetField reads it unchecked; a
+// note's code is "--".
+void RecordCode(const CString& line, CString& code)
+{
+    const FieldsCache& c = Fields();
+    if (c.current == &line && c.currentKind == rawfields::kNote) {
+        code = L"--";
+        return;
+    }
+    if (c.current == &line && c.inPlace) {
+        code.Empty();
+        if (c.currentKind == rawfields::kRecord && !c.spans.empty())
+            code.str().assign(line.str().data() + c.spans[0].first,
+                              static_cast<size_t>(c.spans[0].second - c.spans[0].first));
+        return;
+    }
+    CTDSRaw::GetField(FieldsOf(line), 0, CString(), code, 0);
 }
 
 // A value that is a plain decimal number and nothing else ("-12.345"), read
@@ -188,20 +257,13 @@ bool PlainDecimal(std::wstring_view text, double& out)
 // value that does not begin with a number fails.
 int Number(const CString& line, int position, const wchar_t* key, double& out)
 {
-    const CTDSRaw::RecordFields& fields = FieldsOf(line);
+    // The value is read where it lies in the line: a record holds several
+    // numbers and a log a hundred thousand records.
     std::wstring_view text;
     int result = 0;
     CString held;
-    if (fields.kind == 2) {
-        // The value is read where it lies in the piece: a record holds
-        // several numbers and a log a hundred thousand records.
-        if (position < 0 || static_cast<size_t>(position) >= fields.count)
-            return 0;
-        const std::wstring_view piece = fields.pieces[static_cast<size_t>(position)].str();
-        const std::wstring_view keyed = key ? std::wstring_view(key) : std::wstring_view();
-        result = keyed.empty() || piece.substr(0, 2) == keyed ? 1 : 0;
-        if (piece.size() > 2)
-            text = piece.substr(2);
+    if (const FieldsCache* c = InPlace(line)) {
+        result = KeyedInPlace(*c, line, position, key, text);
     } else {
         result = Text(line, position, key, held);
         text = held.str();
@@ -298,12 +360,8 @@ const DispatchRow kDispatch[] = {
 
 // Every code is two characters: compared as such, without a string
 // comparison per row and code.
-bool Matches(const DispatchRow& row, const CString& code)
+bool Matches(const DispatchRow& row, wchar_t first, wchar_t second)
 {
-    if (code.GetLength() != 2)
-        return false;
-    const wchar_t first = code[0];
-    const wchar_t second = code[1];
     for (const wchar_t* c : row.codes)
         if (c && c[0] == first && c[1] == second && c[2] == 0)
             return true;
@@ -325,38 +383,34 @@ int CTDSRaw::InterpretLine(const CString& line, TscStat* status)
 {
     const CurrentLine current(line);
     CString code;
-    CTDSRaw::GetField(FieldsOf(line), 0, CString(), code, 0);
+    RecordCode(line, code);
     if (code.IsEmpty())
         return 1;
+    if (status)
+        return Dispatch(code, line, *status, false);
     // Checking a line leaves the status record alone: the record's effects
-    // go to a scratch copy.
-    const bool check = status == nullptr;
-    std::optional<TscStat> scratch;
-    if (!status)
-        scratch.emplace();
-    TscStat& st = status ? *status : *scratch;
-    if (check) {
-        // A line checked in the editor leaves the live setup alone: the
-        // orientation the next shots are reduced from and the heights the
-        // next height record is compared with stay what the instrument has.
-        COrientate* orientation = GetCurrentSetup();
-        const std::optional<COrientate> liveOrientation =
-            orientation ? std::optional<COrientate>(*orientation) : std::nullopt;
-        const double hi = m_lastHI, hr = m_lastHR;
-        const Pnt occupied = m_occupied, backsight = m_backsight, gnss = m_gnssPoint;
-        const G2DataPosGeod geodetic = m_lastGeodetic;
-        const int result = Dispatch(code, line, st, true);
-        if (orientation && liveOrientation)
-            *orientation = *liveOrientation;
-        m_lastHI = hi;
-        m_lastHR = hr;
-        m_occupied = occupied;
-        m_backsight = backsight;
-        m_gnssPoint = gnss;
-        m_lastGeodetic = geodetic;
-        return result;
-    }
-    return Dispatch(code, line, st, false);
+    // go to a scratch copy, made only here (it is large, and a log's every
+    // line would clear one).
+    TscStat st{};
+    // A line checked in the editor leaves the live setup alone: the
+    // orientation the next shots are reduced from and the heights the
+    // next height record is compared with stay what the instrument has.
+    COrientate* orientation = GetCurrentSetup();
+    const std::optional<COrientate> liveOrientation =
+        orientation ? std::optional<COrientate>(*orientation) : std::nullopt;
+    const double hi = m_lastHI, hr = m_lastHR;
+    const Pnt occupied = m_occupied, backsight = m_backsight, gnss = m_gnssPoint;
+    const G2DataPosGeod geodetic = m_lastGeodetic;
+    const int result = Dispatch(code, line, st, true);
+    if (orientation && liveOrientation)
+        *orientation = *liveOrientation;
+    m_lastHI = hi;
+    m_lastHR = hr;
+    m_occupied = occupied;
+    m_backsight = backsight;
+    m_gnssPoint = gnss;
+    m_lastGeodetic = geodetic;
+    return result;
 }
 
 int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, bool check)
@@ -369,8 +423,13 @@ int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, boo
         if (code == L"--")
             return RebuildFromNote(line);
     }
+    // No row's code is other than two characters long.
+    if (code.GetLength() != 2)
+        return 1;
+    const wchar_t first = code.str()[0];
+    const wchar_t second = code.str()[1];
     for (const DispatchRow& row : kDispatch) {
-        if (!Matches(row, code))
+        if (!Matches(row, first, second))
             continue;
         if ((row.gate & kNotRecompute) && m_recompute)
             continue;
@@ -465,19 +524,20 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
         result = 0;
     m_lastPointName = name;
     TakeText(pnt, std::move(name), std::move(desc));
-    if (code == L"OC")
+    const std::wstring_view kind = code.str();
+    if (kind == std::wstring_view(L"OC"))
         m_occupied = pnt;
     if (check)
         return result;
     // An adjusted point moves a station the shots after it in the log hang
     // on: the second pass computes them again from it.
     int control = 0;
-    if (code == L"AP" && !m_recompute && !m_secondPass) {
+    if (kind == std::wstring_view(L"AP") && !m_recompute && !m_secondPass) {
         m_secondPassRequest = 1;
         control = 1;
     }
-    const int role = code == L"AP" ? 4 : code == L"GS" ? 1 : 6;
-    if (code == L"GS") {
+    const int role = kind == std::wstring_view(L"AP") ? 4 : kind == std::wstring_view(L"GS") ? 1 : 6;
+    if (kind == std::wstring_view(L"GS")) {
         // The geodetic values go to the point the record names as written.
         Pnt stored = pnt;
         StoreRawPoint(stored, 0, control, role);

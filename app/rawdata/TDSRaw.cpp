@@ -20,6 +20,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/Blowfish.h"
 #include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/RawFieldSpans.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/Orientate.h"
@@ -569,30 +570,18 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     return 1;
 }
 
-void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
+namespace rawfields {
+
+int SplitSpans(std::wstring_view text, int maxLine, std::vector<std::pair<int, int>>& pieces)
 {
-    fields.note.Empty();
-    fields.count = 0;
-    if (line.IsEmpty() || line[0] == L'\n' || line[0] == L'\r') {
-        fields.kind = 0;
-        return;
-    }
-    const std::wstring& text = line.str();
-    if (text.size() >= 2 && text[0] == L'-' && text[1] == L'-') {
-        fields.kind = 1;
-        fields.note = line.Mid(2);
-        fields.note.Remove(L'\r');
-        fields.note.Remove(L'\n');
-        return;
-    }
-    fields.kind = 2;
-    const wchar_t* p = text.data();
-    const int length = std::min(static_cast<int>(text.size()), kMaxLine);
-    // The pieces between commas; runs of commas count as one. A log is read
-    // a hundred thousand lines at a time: the pieces are spans of the line
-    // first, and the texts kept from the line read before are reused.
-    std::vector<std::pair<int, int>>& pieces = fields.spans;
     pieces.clear();
+    if (text.empty() || text[0] == L'\n' || text[0] == L'\r')
+        return kBlank;
+    if (text.size() >= 2 && text[0] == L'-' && text[1] == L'-')
+        return kNote;
+    const wchar_t* p = text.data();
+    const int length = std::min(static_cast<int>(text.size()), maxLine);
+    // The pieces between commas; runs of commas count as one.
     for (int start = 0; start <= length;) {
         const wchar_t* comma = std::wmemchr(p + start, L',', static_cast<size_t>(length - start));
         const int end = comma ? static_cast<int>(comma - p) : length;
@@ -617,10 +606,39 @@ void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
         }
         break;
     }
+    return kRecord;
+}
+
+bool HasBreaks(std::wstring_view text, int maxLine)
+{
+    const size_t length = std::min(text.size(), static_cast<size_t>(std::max(maxLine, 0)));
+    return std::wmemchr(text.data(), L'\r', length) != nullptr || std::wmemchr(text.data(), L'\n', length) != nullptr;
+}
+
+}  // namespace rawfields
+
+void CTDSRaw::SplitFields(const CString& line, RecordFields& fields)
+{
+    fields.note.Empty();
+    fields.count = 0;
+    const std::wstring& text = line.str();
+    // A log is read a hundred thousand lines at a time: the pieces are spans
+    // of the line first, and the texts kept from the line read before are
+    // reused.
+    std::vector<std::pair<int, int>>& pieces = fields.spans;
+    fields.kind = rawfields::SplitSpans(text, kMaxLine, pieces);
+    if (fields.kind == rawfields::kBlank)
+        return;
+    if (fields.kind == rawfields::kNote) {
+        fields.note = line.Mid(2);
+        fields.note.Remove(L'\r');
+        fields.note.Remove(L'\n');
+        return;
+    }
+    const wchar_t* p = text.data();
     // Line breaks are dropped from the pieces; the lines a log is read
     // into have none.
-    const bool breaks = std::wmemchr(p, L'\r', static_cast<size_t>(length)) != nullptr ||
-                        std::wmemchr(p, L'\n', static_cast<size_t>(length)) != nullptr;
+    const bool breaks = rawfields::HasBreaks(text, kMaxLine);
     if (fields.pieces.size() < pieces.size())
         fields.pieces.resize(pieces.size());
     fields.count = pieces.size();

@@ -436,6 +436,69 @@ TEST(RawReprocess, NumbersReadAsTheCLibraryReadsThem)
 }
 
 
+// A record's fields are read where they lie in its line: each stored point
+// holds what cutting the line into fields gives, for empty fields, runs of
+// commas, a trailing comma, comments holding commas, text beyond ASCII, a
+// carriage return inside the line and a line longer than a record may be.
+TEST(RawReprocess, FieldsReadInPlaceAsCutOut)
+{
+    with_project([](Project& p) {
+        const std::vector<std::string> lines = {
+            "SP,PNA1,N 10.5,E 20.25,EL3.0,--PLAIN",
+            "SP,PNA2,N 1.5,,E 2.5,EL3.5,--EMPTY FIELD",
+            "SP,PNA3,N 1,E 2,EL3,--FENCE, GATE,POST",
+            "SP,PNA4,N 4,E 5,EL6,",
+            "SP,PNA5,N 7,E 8,EL9,--",
+            "SP,PNA6,N 1,E 2,EL3,--CAF\xC9 \xB0",
+            "SP,PNA7,N 1,E 2,EL3,--ODD\rCR",
+            "SP,PNA8,,,N 1,,,E 2,,,EL3,,,--A,,B,,",
+            "SP,PNA9,N 1,E 2,EL3,--" + std::string(5000, 'L'),
+            "SP,PN\xC9T,N 11,E 12,EL13,--NAME",
+            "SP,PNB1,E 2,N 1,EL3,--SWAPPED KEYS",
+            "SP,  PNB2  ,N 1,E 2,EL3,--BLANKS",
+            "SP,PNB3,N 1,E 2,EL3,--,,,",
+        };
+        const CString path = W(p.dir.file("fields.raw"));
+        {
+            std::ofstream out(p.dir.file("fields.raw"), std::ios::binary);
+            for (const std::string& line : lines)
+                out << line << "\n";
+        }
+        p.EmptyProject("fields.dbf");
+        p.ExpectNotice();
+        ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kStoreOverwrite), 1);
+        // The lines as the reading saw them, cut into fields by the copying
+        // path.
+        CTDSRaw reader;
+        reader.SetFileName(path);
+        ASSERT_TRUE(reader.Open(1));
+        CString line;
+        long position = 0;
+        int read = 0;
+        while (reader.ReadLine(line, &position)) {
+            ++read;
+            CString name, north, east, elevation, desc;
+            CTDSRaw::GetField(line, 1, CString(), name, 1);
+            CTDSRaw::GetField(line, 2, CString(L"N "), north, 1);
+            CTDSRaw::GetField(line, 3, CString(L"E "), east, 1);
+            CTDSRaw::GetField(line, 4, CString(L"EL"), elevation, 1);
+            CTDSRaw::GetField(line, 5, CString(L"--"), desc, 1);
+            name.Trim();
+            SCOPED_TRACE(line.ToUtf8());
+            CgPointKV* stored = p.point(name);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->getNorthing(), std::wcstod(north, nullptr));
+            EXPECT_EQ(stored->getEasting(), std::wcstod(east, nullptr));
+            EXPECT_EQ(stored->getElevation(), std::wcstod(elevation, nullptr));
+            // A description is kept to the length a point holds.
+            EXPECT_EQ(stored->getCode(), desc.Left(Pnt::DESC_MAX));
+        }
+        reader.Close();
+        EXPECT_EQ(read, static_cast<int>(lines.size()));
+    });
+}
+
+
 // The cut sheet of each report kind from one log of stakes: exact lines,
 // and a CSV reader finds the columns each kind promises.
 TEST(RawReprocess, CutSheetOfEachReportKind)
