@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchResources.h"
 #include "app/coordsys/GPSPosition.h"
 #include "framework/CWinApp.h"
 #include "nvmap/internal.h"
@@ -25,20 +26,6 @@
 namespace {
 
 constexpr int kPoints = 1000000;
-
-// The texts of the no-geoid entries come from the resource library, built
-// beside the programs.
-void load_resources()
-{
-    char self[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::filesystem::path exe(std::string(self, n > 0 ? static_cast<size_t>(n) : 0));
-    for (const auto& dll : {exe.parent_path() / "nvresources.dll", exe.parent_path().parent_path() / "bin" / "nvresources.dll"})
-        if (HMODULE module = LoadLibraryEx(CString::FromUtf8(dll.string()), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
-            AfxSetResourceHandle(module);
-            return;
-        }
-}
 
 // Processor time of this thread: other work on the machine does not count.
 double thread_seconds()
@@ -51,7 +38,7 @@ double thread_seconds()
 struct Fixture {
     Fixture()
     {
-        load_resources();
+        bench::LoadResources();
         char tmpl[] = "/tmp/kvbenchXXXXXX";
         folder = mkdtemp(tmpl);
         service.SetMappingFolder(CString::FromUtf8(folder));

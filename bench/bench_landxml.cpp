@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchResources.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
@@ -126,25 +127,6 @@ std::pair<int, int> CountRead(LXDocKV& doc)
     return {points, faces};
 }
 
-// The program's texts, from the resource module beside the benchmark, as
-// the program finds its own beside itself: the import names its groups with
-// them. Without it every text is reported missing.
-void LoadTexts()
-{
-    static const bool loaded = [] {
-        std::error_code error;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error)
-            return false;
-        const std::wstring module = (self.parent_path() / "nvresources.dll").wstring();
-        HMODULE texts = LoadLibraryEx(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (texts)
-            AfxSetResourceHandle(texts);
-        return texts != nullptr;
-    }();
-    (void)loaded;
-}
-
 void XMLCALL NoStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL NoEnd(void*, const XML_Char*) {}
 void XMLCALL NoText(void*, const XML_Char*, int) {}
@@ -199,7 +181,7 @@ void BM_LandXMLImport(benchmark::State& state)
 {
     const std::string& file = JobPath();
     CKVBaseApp app;
-    LoadTexts();
+    bench::LoadResources();
     LXDocKV* first = Import(file);
     if (!first || CountRead(*first) != std::pair<int, int>(kPoints, kFaces)) {
         state.SkipWithError("the job read is not 100,000 points and 50,000 faces");
@@ -229,7 +211,7 @@ void BM_ImportOverBareParse(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     const std::string& file = JobPath();
     CKVBaseApp app;
-    LoadTexts();
+    bench::LoadResources();
     BareParse(file);
     delete Import(file);
     double bare = 0.0, import = 0.0;
