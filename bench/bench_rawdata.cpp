@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchResources.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -107,6 +108,7 @@ double ReadAll(const std::string& path)
 void BM_ReadLines(benchmark::State& state)
 {
     BenchApp app;
+    bench::LoadResources();
     Folder folder;
     WriteLog(folder.file("Day.raw"));
     for (auto _ : state)
@@ -117,6 +119,7 @@ void BM_ReadLines(benchmark::State& state)
 void BM_ReprocessIntoEmptyProject(benchmark::State& state)
 {
     BenchApp app;
+    bench::LoadResources();
     Folder folder;
     const std::string log = folder.file("Day.raw");
     WriteLog(log);
@@ -155,6 +158,7 @@ void BM_ReprocessIntoEmptyProject(benchmark::State& state)
 void BM_ReplayWithoutStoring(benchmark::State& state)
 {
     BenchApp app;
+    bench::LoadResources();
     Folder folder;
     const std::string log = folder.file("Day.raw");
     WriteLog(log);
