@@ -31,9 +31,11 @@ double thread_seconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The application services the point table needs.
+// The application services the point table needs, with the program's texts
+// loaded so that none is reported missing while a run is timed.
 class BenchApp : public CKVBaseApp {
 public:
+    BenchApp() { bench::LoadResources(); }
     Code4 code;
     CSvPnts_KVBase* points = nullptr;
     Code4* GetCodebase() override { return &code; }
@@ -108,7 +110,6 @@ double ReadAll(const std::string& path)
 void BM_ReadLines(benchmark::State& state)
 {
     BenchApp app;
-    bench::LoadResources();
     Folder folder;
     WriteLog(folder.file("Day.raw"));
     for (auto _ : state)
@@ -119,7 +120,6 @@ void BM_ReadLines(benchmark::State& state)
 void BM_ReprocessIntoEmptyProject(benchmark::State& state)
 {
     BenchApp app;
-    bench::LoadResources();
     Folder folder;
     const std::string log = folder.file("Day.raw");
     WriteLog(log);
@@ -158,7 +158,6 @@ void BM_ReprocessIntoEmptyProject(benchmark::State& state)
 void BM_ReplayWithoutStoring(benchmark::State& state)
 {
     BenchApp app;
-    bench::LoadResources();
     Folder folder;
     const std::string log = folder.file("Day.raw");
     WriteLog(log);
