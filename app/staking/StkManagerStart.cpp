@@ -26,6 +26,7 @@
 #include "app/staking/StkManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
+#include "app/tsui/T2DialogBar.h"
 #include "framework/controls.h"
 #include "ui/CLoadStr.h"
 
@@ -131,18 +132,22 @@ bool GnssPosition(CKestrovaApp& app, Pnt* out)
     return true;
 }
 
-// Where the rod is now: the total station's last live shot, else the
-// receiver's position; false when neither gives one.
-bool CurrentPosition(CKestrovaApp& app, CStakeBar* bar, Pnt* out)
+// Where the rod is now: the stake bar's last live shot, else the instrument
+// bar's last observation, with a total station; the receiver's position
+// with a receiver; false when none gives one.
+bool CurrentPosition(CKestrovaApp& app, CMainFrame& frame, CStakeBar* bar, Pnt* out)
 {
     T2* t2 = app.GetT2();
     if (t2 && t2->IsConnected()) {
-        if (!bar)
-            return false;
         // The distance meter counts as running while the shot is reduced.
         const int edm = t2->GetContinuousEdm();
         t2->SetContinuousEdm(1);
-        const bool have = bar->ComputeLivePosition(out) != 0;
+        bool have = bar && bar->ComputeLivePosition(out) != 0;
+        // Before the first live shot the rod is where the surveyor last
+        // measured with the instrument bar.
+        if (!have)
+            if (CT2DialogBar* instrumentBar = frame.GetT2DialogBar())
+                have = instrumentBar->ComputeLastShotPoint(out) == 1;
         t2->SetContinuousEdm(edm);
         return have;
     }
@@ -182,7 +187,7 @@ int StkManager::StakePoints(const Pnt* point, int continuing)
         CStakeBar* bar = frame->GetStakeBar();
         Pnt position;
         // Without a position the choice starts from the station.
-        const Pnt* at = CurrentPosition(*app, bar, &position) ? &position : nullptr;
+        const Pnt* at = CurrentPosition(*app, *frame, bar, &position) ? &position : nullptr;
         have = Choose(*this, at, bar, &chosen) == 1;
         if (!have && !(continuing == 1 && bar)) {
             if (m_useStakeList == 1) {

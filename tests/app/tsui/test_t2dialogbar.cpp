@@ -1,8 +1,9 @@
 // The instrument bar through the started program with a project open and
 // the manual total station on a fake port: connecting, the mode table and
 // menu, measuring and storing in the plain modes, the typed-distance and
-// typed-observation modes, the next point identifier and the message box a
-// worker thread leaves for the bar.
+// typed-observation modes, the next point identifier, the message box a
+// worker thread leaves for the bar, and point staking starting from the
+// bar's last observation.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,9 @@
 #include "app/mainframe/SelectPointToolbar.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/setup/SetupManager.h"
+#include "app/staking/StakeBar.h"
+#include "app/staking/StkManager.h"
+#include "app/staking/StkPntDlg.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/DlgManualShot.h"
@@ -498,4 +502,45 @@ TEST_F(Bar, ATraverseShotHandsTheNextSetupItsStation)
     EXPECT_NEAR(status->trav.shot2.slopeDist, 50.0, 1e-9);
     EXPECT_NEAR(status->trav.work2, setup()->GetOrientate()->backsightAzimuth, 1e-12);
     EXPECT_EQ(status->trav.pnt6.key, 0);
+}
+
+TEST_F(Bar, PointStakingStartsFromTheLastObservationUntilTheStakeBarHasALiveShot)
+{
+    Connect();
+    Orient();
+    // From the station W is nearer; from the measured rod, E.
+    ASSERT_EQ(project->store_point(L"W", 5050.0, 990.0, 100.0), 1);
+    ASSERT_EQ(project->store_point(L"E", 5050.0, 1040.0, 100.0), 1);
+    StkManager* stk = app().GetStkManager();
+    stk->SetDefaults();
+    stk->m_findNextNearest = 1;
+    auto chosen = [&]() {
+        EXPECT_EQ(stk->StakePoints(nullptr, 0), 1);
+        CStkPntDlg* dialog = stk->GetPointDlg();
+        if (!dialog)
+            return CString(L"<no dialog>");
+        const CString id = dialog->GetChosenPoint().GetIdTxt();
+        dialog->HideModeless();
+        return id;
+    };
+    EXPECT_EQ(chosen(), CString(L"W"));
+
+    bar()->SetMeasurementMode(0);
+    Type(L"45", L"90", L"56.5685");  // N 5040, E 1040
+    bar()->OnMeasure();
+    // Staking that starts anew has no live shot yet.
+    CStakeBar* stakeBar = frame()->GetStakeBar();
+    ASSERT_NE(stakeBar, nullptr);
+    stakeBar->LiveShot = Shot();
+    stakeBar->LiveShot.hz = kUnset;
+    const int edm = t2().GetContinuousEdm();
+    EXPECT_EQ(chosen(), CString(L"E"));
+    EXPECT_EQ(t2().GetContinuousEdm(), edm);
+
+    // A live shot, once there, comes first: N 5040, E 960.
+    stakeBar->LiveShot.hz = 315.0;
+    stakeBar->LiveShot.zenith = 90.0;
+    stakeBar->LiveShot.slopeDist = 56.5685;
+    stakeBar->LiveShot.targetHt = 0.0;
+    EXPECT_EQ(chosen(), CString(L"W"));
 }
