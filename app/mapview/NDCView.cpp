@@ -834,7 +834,7 @@ void NDCView::UpdateTrackedPosition(double north, double east, double elevation,
     // prism, report only positions worth showing: every one is drawn.
     CKestrovaApp* app = App();
     const UINT type = app ? app->GetInstType() : 0;
-    const bool always = type == 3 || (type == 2 && app->GetT2() && !app->GetT2()->HasSearch());
+    const bool always = type == 3 || ((type == 2 || type == 256) && app->GetT2() && !app->GetT2()->HasSearch());
     if (m_targetShown && !always && !moved && !m_forceTrackedRedraw) {
         m_lastTracked[0] = north;
         m_lastTracked[1] = east;
@@ -842,6 +842,11 @@ void NDCView::UpdateTrackedPosition(double north, double east, double elevation,
         return;
     }
     m_forceTrackedRedraw = 0;
+    // Staking learns where the rod is only from here: its distance to go,
+    // cut or fill and tolerance follow each position drawn.
+    auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    if (CStakeBar* bar = frame ? frame->GetStakeBar() : nullptr)
+        bar->RefreshGuidance(north, east, elevation, speed, heading);
     DrawTarget(0, north, east, elevation, speed, heading);
     m_lastTracked[0] = north;
     m_lastTracked[1] = east;

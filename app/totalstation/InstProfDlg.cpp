@@ -94,6 +94,10 @@ int CInstProfDlg::ConnectSelected(int on)
             g2->Disconnect(0);
         return 0;
     }
+    // The map shows the station and the target arrow only for the
+    // instrument being connected, never those of the one before.
+    if (NDCView* view = app->GetNDCView())
+        view->OnInstrumentConnected();
     const UINT type = app->GetInstType();
     int result = 0;
     switch (type) {

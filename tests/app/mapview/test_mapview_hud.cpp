@@ -13,6 +13,7 @@
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCOperator.h"
 #include "app/setup/SetupManager.h"
+#include "app/totalstation/InstProfDlg.h"
 #include "model/CgPoint.h"
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
@@ -118,6 +119,22 @@ TEST_F(Hud, InstrumentConnectionShowsTheOrientationForTotalStationsOnly)
         EXPECT_EQ(map->GetHudMessage() == L"Base running", c.keepsMessage) << c.type;
         EXPECT_EQ(map->IsTargetShown(), 0) << c.type;
     }
+}
+
+TEST_F(Hud, ConnectingAnInstrumentResetsTheMapForIt)
+{
+    NDCView* map = app.map;
+    app.run.app->SetInstType(2);
+    map->OnInstrumentConnected();
+    ASSERT_TRUE(db->EffectiveVisibility(map->GetOrientationKey())->Shows(nvgraphics::Part::Lines));
+    // The total station's station and target go with it when the surveyor
+    // connects to no instrument.
+    map->SetTrackedTarget(1, 2, 3);
+    app.run.app->SetInstType(64);
+    CInstProfDlg dialog;
+    EXPECT_EQ(dialog.ConnectSelected(1), 1);
+    EXPECT_FALSE(db->EffectiveVisibility(map->GetOrientationKey())->Shows(nvgraphics::Part::Lines));
+    EXPECT_EQ(map->IsTargetShown(), 0);
 }
 
 TEST_F(Hud, ACameraDragRedrawsTheTargetAndLeavesTheScaleBar)

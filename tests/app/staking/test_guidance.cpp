@@ -1,8 +1,9 @@
 // Staking guidance against closed forms: the move along and across every
 // reference direction, the fall-back of unresolved references, the map
 // rotation threshold, cut/fill with missing elevations, station and offset
-// on straight and circular alignments and the crossings of line mode, and
-// the readout pages with their tolerance colours.
+// on straight and circular alignments and the crossings of line mode, the
+// readout pages with their tolerance colours, and the rod following the
+// positions the map draws.
 #include <array>
 #include <cmath>
 
@@ -661,6 +662,26 @@ TEST_F(Guidance, LiveShotRefreshesAtTheStoredRod)
     bar->SetLivePosition(shot);
     EXPECT_EQ(bar->LiveShot.hz, 124.0);
     EXPECT_EQ(bar->AlongToGo, UNSET_VALUE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Guidance, EveryTrackedPositionTheMapDrawsMovesTheRod)
+{
+    NDCView* view = app().GetNDCView();
+    ASSERT_NE(view, nullptr);
+    stk->m_refModeTS = 0;
+    StakeAt(1003.0, 4904.0, 50.0);
+    view->UpdateTrackedPosition(4900.0, 1000.0, 51.0, 0.0, 0.0);
+    EXPECT_NEAR(bar->DistanceToGo, 5.0, kTol);
+    EXPECT_NEAR(bar->CutFill, 1.0, kTol);
+    view->UpdateTrackedPosition(4904.0, 1003.0, 49.0, 0.0, 0.0);
+    EXPECT_NEAR(bar->RodPoint.northing, 4904.0, kTol);
+    EXPECT_NEAR(bar->DistanceToGo, 0.0, kTol);
+    EXPECT_NEAR(bar->CutFill, -1.0, kTol);
+    view->ClearTargetArrow();
 }
 
 }  // namespace
