@@ -218,10 +218,15 @@ void CSelectPointToolbar::Refresh()
 {
     CKestrovaApp* app = App();
     CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
-    const bool northFirst = !util || util->GetCoordinateOrder() == 1;
-    m_labelText[0] = Label(northFirst ? IDS_NORTH : IDS_EAST);
-    m_labelText[1] = Label(northFirst ? IDS_EAST : IDS_NORTH);
-    m_labelText[2] = Label(IDS_ELEV);
+    // The job's coordinate order names the fields: X, Y and Z included.
+    if (util) {
+        for (int field = 0; field < 3; ++field)
+            util->GetUnitName(m_labelText[field], field, 1, 1, -1);
+    } else {
+        m_labelText[0] = Label(IDS_NORTH);
+        m_labelText[1] = Label(IDS_EAST);
+        m_labelText[2] = Label(IDS_ELEV);
+    }
 
     CgPoint* found = nullptr;
     if (m_selected && !m_idText.IsEmpty() && m_selected->getName() == m_idText)

@@ -1,10 +1,12 @@
 // The select-point bar: a point named by typing, by a tap on the map or by a
 // foreign point stored first, handed back to a callback or an entry field,
-// and a cancel that leaves the map as it was.
+// a cancel that leaves the map as it was, and the fields in the job's
+// coordinate order.
 #include <string>
 #include <vector>
 
 #include "ProjectFrame.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/SelectPointToolbar.h"
@@ -253,4 +255,33 @@ TEST_F(SelectPointTest, APointFromTheListOrANewPointIsSelectedOrHandedBackAtOnce
             bar->OnCancelSelect();
         }
     }
+}
+
+TEST_F(SelectPointTest, TheFieldsAreNamedAndFilledInTheJobsCoordinateOrder)
+{
+    CSurveyUtility* util = app().GetSurveyUtility();
+    ASSERT_NE(util, nullptr);
+    const int order = util->GetCoordinateOrder();
+    // P1 stands at N 100, E 200.
+    const struct {
+        int order;
+        const wchar_t* labels[3];
+        const wchar_t* first;
+    } cases[] = {{1, {L"North:", L"East:", L"Elev:"}, L"100"},
+                 {2, {L"East:", L"North:", L"Elev:"}, L"200"},
+                 {3, {L"X:", L"Y:", L"Z:"}, L"200"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        util->SetCoordinateOrder(c.order);
+        CSelectPointToolbar* bar = open(L"", &Requester);
+        ASSERT_NE(bar, nullptr);
+        WindowDriver d(session(), bar->m_hWnd);
+        d.type(1619, L"P1");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(d.text(2912 + i), CString(c.labels[i])) << i;
+        EXPECT_EQ(d.text(2869).Find(c.first), 0) << d.text(2869).ToUtf8();
+        d.click(52);
+        session().idle();
+    }
+    util->SetCoordinateOrder(order);
 }
