@@ -23,10 +23,12 @@
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
 #include "framework/CDC.h"
+#include "draw/Png.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
+#include "ui/ResourceImage.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ constexpr UINT IDS_SEARCH_PROGRESS = 34910;
 constexpr UINT IDS_TARGET_PROGRESS = 15834;
 constexpr UINT IDS_PLEASE_WAIT = 27613;
 constexpr UINT IDS_TRACKING_PROGRESS = 15812;
+constexpr int kTargetImageSide = 32;  // design pixels
+constexpr int kButtonGap = 4;         // pixels the button keeps at its edges and beside its picture
 constexpr UINT IDS_ASK_SEARCH_NOW = 32111;
 constexpr UINT IDS_NO_SEARCH_REFLECTORLESS = 32110;
 constexpr UINT IDS_SEARCH_FAILED = 28448;
@@ -503,8 +507,14 @@ void CT2DialogBar::OnUpdateTarget(CCmdUI* pCmdUI)
     if (!button || !m_driver || !app)
         return;
     CString caption;
+    int image = 0;
     if (m_driver->UsesHeightPresets()) {
-        // The preset's name comes with the height-preset instruments' bar.
+        // The rod height comes from the profile's preset in use, so the
+        // button names that preset and offers no target library.
+        if (const CProfileT2* profile = m_driver->GetProfile()) {
+            const CTH_Data& presets = profile->GetHeightPresets();
+            presets.Describe(caption, presets.GetMode());
+        }
         if (button->GetCheck())
             button->SetCheck(0);
     } else {
@@ -521,13 +531,38 @@ void CT2DialogBar::OnUpdateTarget(CCmdUI* pCmdUI)
         const CTarget* target = targets ? targets->GetCurrentTarget(side) : nullptr;
         if (target)
             caption += m_driver->GetEdmModeShortName(target->GetEdmMode());
+        image = static_cast<int>(CTargetCollection::GetPrismKindIcon(targets ? targets->GetCurrentPrismKind(side) : 1, 1));
+    }
+    CHiDpi* dpi = KVGetApp() ? KVGetApp()->GetHiDpi() : nullptr;
+    const int imageSide = dpi ? dpi->ScaleX(kTargetImageSide) : kTargetImageSide;
+    // The picture stands right of the caption where both fit across the
+    // button; the button would otherwise drop the picture for the words, so
+    // on a narrow bar it goes above them.
+    BYTE align = CCeButtonST::ST_ALIGN_HORIZ_RIGHT;
+    if (image && button->m_hWnd) {
+        CRect client;
+        button->GetClientRect(&client);
+        CClientDC dc(button);
+        CRect text(0, 0, 10000, 0);
+        dc.DrawText(caption, &text, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        if (text.Width() + imageSide + 3 * kButtonGap > client.Width())
+            align = CCeButtonST::ST_ALIGN_VERT;
     }
     CString shown;
     button->GetWindowText(shown);
-    if (shown != caption) {
-        button->SetWindowText(caption);
-        button->Invalidate(FALSE);
+    if (shown == caption && button->GetIcon() == image && (!image || button->GetAlign() == align))
+        return;
+    button->SetWindowText(caption);
+    button->SetAlign(align, FALSE);
+    button->SetIcon(image, CSize(kTargetImageSide, kTargetImageSide));
+    // The bar's set has one picture per kind: a disabled button shows it too.
+    kv::draw::PngPicture disabled;
+    if (image && kv::nvui::LoadResourceImage(image, disabled)) {
+        button->SetDisabledIcon(disabled.pixels(), imageSide, dpi ? dpi->ScaleY(kTargetImageSide) : kTargetImageSide);
+    } else {
+        button->SetDisabledIcon(kv::draw::Image{}, 0, 0);
     }
+    button->Invalidate(FALSE);
 }
 
 void CT2DialogBar::OnUpdateGnssActive(CCmdUI* pCmdUI)

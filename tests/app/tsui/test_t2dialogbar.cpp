@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
 #include "../core/FakePort.h"
 #include "app/mainframe/MainFrame.h"
@@ -16,7 +18,9 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/SelectPointToolbar.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/setup/ProfileT2.h"
 #include "app/setup/SetupManager.h"
+#include "app/setup/TargetCollection.h"
 #include "app/staking/StakeBar.h"
 #include "app/staking/StkManager.h"
 #include "app/staking/StkPntDlg.h"
@@ -27,6 +31,8 @@
 #include "app/tsui/ManualDistanceDlg.h"
 #include "app/tsui/T2DialogBar.h"
 #include "model/CgPoint.h"
+#include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
 
@@ -79,7 +85,7 @@ class Bar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        project = std::make_unique<kvtest::ExchangeProject>();
+        project = std::make_unique<kvtest::ExchangeProject>("Site", std::string(), width, height);
         ASSERT_TRUE(project->opened);
         ASSERT_NE(frame(), nullptr);
         ASSERT_NE(bar(), nullptr);
@@ -135,8 +141,65 @@ protected:
     }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
 
+    // The bar as it stands beside the map: only a shown bar is updated.
+    void ShowBar()
+    {
+        frame()->SetUIMode(3);
+        session().idle();
+        if (!(bar()->GetStyle() & WS_VISIBLE))
+            bar()->SetWindowPos(nullptr, 0, 0, 110, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+        session().idle();
+    }
+    // Two targets of kinds the built-in ones do not have, current on the
+    // foresight and the backsight side.
+    void UseTargets(int foresightKind, int backsightKind)
+    {
+        CTargetCollection* targets = t2().GetTargets();
+        ASSERT_NE(targets, nullptr);
+        const CTarget foresight(L"Bar foresight", 0, foresightKind, 0, 0.0, 0);
+        const CTarget backsight(L"Bar backsight", 0, backsightKind, 0, 0.0, 0);
+        ASSERT_EQ(targets->Add(&foresight), 1);
+        ASSERT_EQ(targets->Add(&backsight), 1);
+        targets->SetForesightIndex(targets->GetCount() - 2);
+        targets->SetBacksightIndex(targets->GetCount() - 1);
+    }
+
+    // The target button, and the bar around it, against their references.
+    void TargetPictures(const std::string& screen)
+    {
+        kv::screen::WindowSurfaces surfaces;
+        Connect();
+        Orient();
+        UseTargets(0, 6);
+        bar()->OnInstrumentChanged();
+        bar()->SetMeasurementMode(0);
+        ShowBar();
+        CBtn* button = bar()->GetButton(IDC_T2_TARGET);
+        ASSERT_NE(button, nullptr);
+        bar()->Invalidate(TRUE);
+        button->Invalidate(TRUE);
+        session().idle();
+        const std::string folder = std::string(KV_TEST_DATA_DIR) + "/pictures/";
+        const kv::draw::OwnedImage picture = surfaces.capture(button->GetSafeHwnd());
+        ASSERT_FALSE(picture.view().empty());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(), folder + "t2_bar_target_" + screen + ".png"));
+        const kv::draw::OwnedImage whole = surfaces.capture(bar()->GetSafeHwnd());
+        ASSERT_FALSE(whole.view().empty());
+        EXPECT_TRUE(kvtest::matches_reference(whole.view(), folder + "t2_bar_target_" + screen + "_bar.png"));
+    }
+
+    int width = 480, height = 640;  // screen pixels
     std::unique_ptr<kvtest::ExchangeProject> project;
     kvtest::FakePort port;
+};
+
+class BarLandscape : public Bar {
+protected:
+    BarLandscape()
+    {
+        width = 640;
+        height = 480;
+    }
 };
 
 }  // namespace
@@ -544,3 +607,73 @@ TEST_F(Bar, PointStakingStartsFromTheLastObservationUntilTheStakeBarHasALiveShot
     stakeBar->LiveShot.targetHt = 0.0;
     EXPECT_EQ(chosen(), CString(L"W"));
 }
+
+// The target button shows the picture of the kind of the target in use: the
+// backsight target's while the driver sights the backsight, else the
+// foresight target's. The caption need not change with the side, so the
+// picture alone must bring the update.
+TEST_F(Bar, TheTargetButtonShowsTheKindOfTheTargetInUse)
+{
+    Connect();
+    Orient();
+    UseTargets(3, 6);
+    bar()->OnInstrumentChanged();
+    bar()->SetMeasurementMode(0);
+    ShowBar();
+    CBtn* button = bar()->GetButton(IDC_T2_TARGET);
+    ASSERT_NE(button, nullptr);
+    const struct {
+        int targetType, kind;
+    } cases[] = {{1, 3}, {2, 6}, {1, 3}, {3, 3}};
+    for (const auto& c : cases) {
+        t2().SetTargetType(c.targetType);
+        session().idle();
+        EXPECT_EQ(button->GetIcon(), static_cast<int>(CTargetCollection::GetPrismKindIcon(c.kind, 1)))
+            << c.targetType;
+        EXPECT_TRUE(button->HasImage()) << c.targetType;
+        CString caption;
+        button->GetWindowText(caption);
+        EXPECT_EQ(caption.Find(CString(CLoadStr(28300))), 0) << c.targetType;
+        EXPECT_GT(caption.Find(L'\n'), 0) << c.targetType;
+    }
+}
+
+// A height-preset instrument names the profile's preset in use on the target
+// button, without a picture, and never leaves it pressed.
+TEST_F(Bar, TheTargetButtonOfAHeightPresetInstrumentNamesThePresetInUse)
+{
+    Connect();
+    Orient();
+    t2().SetHeightPresetFlag(1);
+    ASSERT_EQ(t2().UsesHeightPresets(), 1);
+    bar()->OnInstrumentChanged();
+    ShowBar();
+    CBtn* button = bar()->GetButton(IDC_T2_TARGET);
+    ASSERT_NE(button, nullptr);
+    CTH_Data& presets = t2().GetProfile()->GetHeightPresets();
+    presets.SetAutoLocation(1);
+    // Preset 1 to 3 by its message and height, none by the automatic choice.
+    const struct {
+        int mode;
+        UINT message;
+    } cases[] = {{2, 15577}, {3, 15578}, {1, 15576}, {0, 15574}};
+    for (const auto& c : cases) {
+        presets.SetMode(c.mode);
+        button->SetCheck(1);
+        session().idle();
+        CString caption;
+        button->GetWindowText(caption);
+        EXPECT_EQ(caption.Find(CString(CLoadStr(c.message))), 0) << c.mode << ": " << caption.ToUtf8();
+        if (c.mode) {
+            EXPECT_GT(caption.GetLength(), CString(CLoadStr(c.message)).GetLength()) << c.mode;
+        }
+        EXPECT_EQ(button->GetIcon(), 0) << c.mode;
+        EXPECT_EQ(button->GetCheck(), 0) << c.mode;
+    }
+}
+
+// How the target button reads on the bar: both caption lines and the kind's
+// picture right of them, in portrait and in landscape.
+TEST_F(Bar, TheTargetButtonPicturePortrait) { TargetPictures("portrait"); }
+
+TEST_F(BarLandscape, TheTargetButtonPictureLandscape) { TargetPictures("landscape"); }

@@ -7,12 +7,15 @@
 #include <chrono>
 #include <thread>
 
+#include "../../support/PictureReference.h"
 #include "../setup/ScanAppTest.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/setup/ProfileT2.h"
+#include "app/setup/TargetCollection.h"
 #include "app/totalstation/GPSSerial.h"
 #include "app/tsui/T2DialogBar.h"
+#include "screen/WindowSurfaces.h"
 
 using kv::ui::test::WindowDriver;
 
@@ -124,4 +127,36 @@ TEST_F(BarSearch, TheRelayRadioRemoteSearchesWhileItsPortIsOpen)
         EXPECT_EQ(update(), c.enabled);
         port->Close();
     }
+}
+
+// With an instrument that names its EDM modes the target button reads on two
+// lines, the rod height over the EDM mode, with the picture of the current
+// target's kind beside or above them: nothing of either may be lost.
+TEST_F(BarSearch, TheTargetButtonShowsBothCaptionLinesAndTheTargetsPicture)
+{
+    kv::screen::WindowSurfaces surfaces;
+    app.frame->SetUIMode(3);
+    session().idle();
+    if (!(bar->GetStyle() & WS_VISIBLE))
+        bar->SetWindowPos(nullptr, 0, 0, 110, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    session().idle();
+    CBtn* button = bar->GetButton(IDC_T2_TARGET);
+    ASSERT_NE(button, nullptr);
+    CTargetCollection* targets = t2().GetTargets();
+    ASSERT_NE(targets, nullptr);
+    const int side = t2().GetTargetType() == 2 ? CTargetCollection::kBacksight : CTargetCollection::kForesight;
+    CString caption;
+    button->GetWindowText(caption);
+    const int lineBreak = caption.Find(L'\n');
+    ASSERT_GT(lineBreak, 0) << caption.ToUtf8();
+    EXPECT_LT(lineBreak + 1, caption.GetLength()) << "no EDM mode on the second line";
+    EXPECT_EQ(button->GetIcon(),
+              static_cast<int>(CTargetCollection::GetPrismKindIcon(targets->GetCurrentPrismKind(side), 1)));
+    bar->Invalidate(TRUE);
+    button->Invalidate(TRUE);
+    session().idle();
+    const kv::draw::OwnedImage picture = surfaces.capture(bar->GetSafeHwnd());
+    ASSERT_FALSE(picture.view().empty());
+    EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/t2_bar_target_robot.png"));
 }
