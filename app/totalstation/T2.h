@@ -612,6 +612,10 @@ public:
     int SendClear();
     int SendEdmModeCommand();
     int SendPrismConstant(int force, CWnd* progress = nullptr);
+    // The row's EDM set-up when the profile asks for it; connecting 1 also
+    // sends a set-up the make takes only while connecting. Then the row's
+    // settling wait. 1 answered.
+    int SendEdmSetup(int connecting, CWnd* progress = nullptr);
     void SendDisconnectCommands();
     int SendSearch();
     int PollLock();

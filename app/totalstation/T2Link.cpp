@@ -194,6 +194,17 @@ int T2::Connect(CWnd* progress)
         SendSecondLinkStart();
         Step(progress);
         result = Cancelled(progress) ? 0 : 1;
+        // The instrument's own settings are read and the kept ones written
+        // back, so the driver and the instrument start from the same state.
+        if (result == 1 && m_row.code != kNoModel && m_row.hasSettingsExchange == 1) {
+            const InstrumentSettings kept = ReadInstrumentSettings(nullptr);
+            Step(progress);
+            if (!Cancelled(progress)) {
+                ApplyInstrumentSettings(kept);
+                Step(progress);
+            }
+            result = Cancelled(progress) ? 0 : 1;
+        }
         if (result == 1 && (m_row.statusQuery.Present() || m_row.needsStatusPoll == 1 ||
                             m_row.levelRead.Present() || m_row.trackingPoll.Present()))
             StartStatusThread();
@@ -398,9 +409,14 @@ int T2::PrepareRadioLink(CWnd*)
     return 1;
 }
 
-int T2::AfterWake() { return 1; }
+int T2::AfterWake()
+{
+    // The modem of the register-command robot is set up once the instrument
+    // answered; every other model and radio has nothing to do here.
+    return ConfigureRadioModem();
+}
 
-int T2::AfterConnect(CWnd*)
+int T2::AfterConnect(CWnd* progress)
 {
     const UINT code = m_row.code;
     const bool confirmed = code == 0x10001 || code == 0x10040 || code == 0x10080 || code == 0x10100;
@@ -412,6 +428,18 @@ int T2::AfterConnect(CWnd*)
         SendAndWait(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
                     nullptr);
     }
+    // The instrument may still track from an earlier session: it tracks now
+    // only where the surveyor could use it, a tracking mode on an oriented
+    // station.
+    SetTrackingMode(IsTrackingEdmMode(GetEdmModeIndex()) && IsStationOriented() ? 1 : 0, 1, progress);
+    if (m_targets)
+        if (const CTarget* target = m_targets->GetCurrentTarget(CTargetCollection::kForesight))
+            SetEdmMode(target->GetEdmMode(), 1, progress);
+    SendEdmSetup(1, progress);
+    SetAtrMode(0, progress);
+    SetLaserPointer(code == kModelRanvex3D ? 1 : 0, progress);
+    SetGuideLight(0, progress);
+    ConfigureRobotRadio();
     return 1;
 }
 

@@ -224,6 +224,21 @@ int T2::SendPrismConstant(int force, CWnd* progress)
     return answered;
 }
 
+int T2::SendEdmSetup(int connecting, CWnd* progress)
+{
+    const T2Command setup = m_row.edmSetup;
+    if (!setup.Present() || !m_profile || m_profile->m_edmSetupRequested != 1)
+        return 0;
+    // Some makes take their set-up only while connecting.
+    if (connecting != 1 && m_row.edmSetupAtConnectOnly == 1)
+        return 0;
+    const int answered = SendAndWait(setup.text.c_str(), setup.length, m_row.separator, 0, progress, CString(),
+                                     nullptr, setup.length > 0 ? 1 : 0, nullptr);
+    if (m_row.edmSetupDelay > 0.0)
+        Env().Pause(static_cast<DWORD>(m_row.edmSetupDelay * 1000.0));
+    return answered;
+}
+
 int T2::SendSearch()
 {
     // The model table keeps the instrument's own search (the one that needs

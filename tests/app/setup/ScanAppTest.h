@@ -29,6 +29,10 @@ struct TesselInstrument : FakeInstrument {
         Answer(5035, "%R1P,0,5035:0,1,4095");
         Answer(5003, "%R1P,0,5003:0,1001");
         Answer(6021, "%R1P,0,6021:0,0");
+        // The set-up after connecting: tracking, ATR, laser pointer and
+        // guide light off.
+        for (int call : {2008, 18005, 1004, 1059})
+            Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         Unlist(6021);
     }
 };

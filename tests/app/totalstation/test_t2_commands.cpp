@@ -47,7 +47,7 @@ struct Commands : ::testing::Test {
         t.SetPortSettings(port, 0);
         t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
         for (int call : {111, 0, 2024, 109, 2020, 2008, 2113, 9027, 18007, 18005, 9037, 9013, 9047, 9048, 9051, 6001,
-                         6002, 6004, 1059})
+                         6002, 6004, 1059, 1004})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
         fake.Answer(2107, "%R1P,0,2107:0,1.0,1.5");

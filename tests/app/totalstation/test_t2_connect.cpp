@@ -57,6 +57,9 @@ void ConnectUnpolledRobot(T2& t, kvtest::FakeLinkEnvironment& env, FakeInstrumen
     fake.Answer(2024, "%R1P,0,2024:0");
     fake.Answer(109, "%R1P,0,109:0");
     fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    // The set-up after connecting: laser pointer and guide light off.
+    fake.Answer(1004, "%R1P,0,1004:0");
+    fake.Answer(1059, "%R1P,0,1059:0");
     ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
 }
 
@@ -86,6 +89,10 @@ struct RobotTest : ::testing::TestWithParam<FakeInstrument::Transport> {
         fake.Answer(5035, "%R1P,0,5035:0,1,2576");
         fake.Answer(5003, "%R1P,0,5003:0,123456");
         fake.Answer(6021, "%R1P,0,6021:0,1");
+        // The set-up after connecting: tracking, ATR, laser pointer and
+        // guide light off.
+        for (int call : {2008, 18005, 1004, 1059})
+            fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
     }
     void AnswerWakeUp()
     {
@@ -128,7 +135,8 @@ TEST_P(RobotTest, ConnectsWakesIdentifiesAndDisconnects)
     // status thread's polls may come between them.
     const std::vector<std::string> expected = {
         "%R1Q,111,111:1", "%R1Q,0,0:",         "%R1Q,2024,2024:0", "%R1Q,109,109:0",
-        "%R1Q,5004,5004:", "%R1Q,5035,5035:", "%R1Q,5003,5003:",
+        "%R1Q,5004,5004:", "%R1Q,5035,5035:", "%R1Q,5003,5003:", "%R1Q,2008,2008:0,1",
+        "%R1Q,18005,18005:0", "%R1Q,1004,1004:0", "%R1Q,1059,1059:0",
     };
     EXPECT_EQ(RequestsWithout(6021), expected);
     // The identification adapted the driver: no bit 0x400, so the
@@ -366,4 +374,52 @@ TEST(T2Link, ASilenceReportDropsTheConnectionUntilTheNextFrame)
     fake.Send("%R1P,0,1:0\r");
     EXPECT_TRUE(waitFor(1));
     t.Disconnect(1);
+}
+
+// After the identification the instrument is brought to a known state:
+// tracking and ATR off, laser pointer and guide light off, in that order,
+// each only where the model has the command.
+TEST(T2Link, ConnectLeavesTheInstrumentInAKnownState)
+{
+    const struct {
+        UINT code;
+        std::vector<std::string> setUp;
+    } cases[] = {
+        {kRobot, {"%R1Q,2008,2008:0,1", "%R1Q,18005,18005:0", "%R1Q,1004,1004:0", "%R1Q,1059,1059:0"}},
+        // No tracking or ATR commands on this model.
+        {0x10008, {"%R1Q,1004,1004:0", "%R1Q,1059,1059:0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        kvtest::FakeLinkEnvironment env;
+        FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
+        ASSERT_TRUE(fake.Ready());
+        for (int call : {111, 0, 2024, 109, 5003, 6021, 2008, 18005, 1004, 1059})
+            fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        fake.Answer(5035, "%R1P,0,5035:0,1,4095");
+        fake.Unlist(6021);
+        T2 t;
+        t.SetLinkEnvironment(&env);
+        ASSERT_EQ(t.SelectModel(c.code, 1), 1);
+        PortSettings port = t.GetPortSettings(0);
+        port.m_port = fake.ComPort();
+        t.SetPortSettings(port, 0);
+        t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+        const std::vector<std::string> requests = fake.Requests();
+        const auto identified = std::find(requests.begin(), requests.end(), "%R1Q,5004,5004:");
+        ASSERT_NE(identified, requests.end());
+        std::vector<std::string> setUp;
+        for (auto it = identified; it != requests.end(); ++it)
+            for (const char* prefix : {"%R1Q,2008,", "%R1Q,18005,", "%R1Q,1004,", "%R1Q,1059,"})
+                if (it->rfind(prefix, 0) == 0)
+                    setUp.push_back(*it);
+        EXPECT_EQ(setUp, c.setUp);
+        // Nothing of it came before the identification.
+        EXPECT_EQ(std::count_if(requests.begin(), identified,
+                                [](const std::string& r) { return r.rfind("%R1Q,1059,", 0) == 0; }),
+                  0);
+        t.Disconnect(1);
+    }
 }

@@ -4,7 +4,10 @@
 // receive thread and the family's parser to the waiting sender.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeInstrument.h"
@@ -37,6 +40,9 @@ struct Senders : ::testing::Test {
         fake.Answer(2024, "%R1P,0,2024:0");
         fake.Answer(109, "%R1P,0,109:0");
         fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        // Laser pointer and guide light off after connecting.
+        fake.Answer(1004, "%R1P,0,1004:0");
+        fake.Answer(1059, "%R1P,0,1059:0");
         t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
         ASSERT_EQ(t.Connect(nullptr), 1);
         fake.ClearRequests();
@@ -283,6 +289,40 @@ TEST_F(Senders, EdmModeAndPrismConstantCommands)
     t.GetProfile()->m_edmModeIndex = 99;
     EXPECT_EQ(t.SendEdmModeCommand(), 0);
     EXPECT_EQ(fake.Received().size(), before + 22);
+}
+
+// The EDM set-up goes out only when the profile asks for it; a make that
+// takes it only while connecting gets it from the connect alone. Each one
+// sent is followed by the row's settling wait.
+TEST_F(Senders, EdmSetupFollowsTheProfileAndTheConnectOnlyFlag)
+{
+    Use(0x10002);
+    t.GetRow().retries = 1;
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
+    const struct {
+        int requested, atConnectOnly, connecting;
+        bool sent;
+    } cases[] = {
+        {0, 0, 1, false}, {1, 0, 1, true}, {1, 0, 0, true}, {1, 1, 0, false}, {0, 1, 1, false}, {1, 1, 1, true},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.requested << c.atConnectOnly << c.connecting);
+        t.GetProfile()->m_edmSetupRequested = c.requested;
+        t.GetRow().edmSetupAtConnectOnly = c.atConnectOnly;
+        env.TakePauses();
+        t.SendEdmSetup(c.connecting);
+        EXPECT_EQ(env.TakePauses(), c.sent ? std::vector<DWORD>{400} : std::vector<DWORD>{});
+        sent += c.sent ? 1 : 0;
+    }
+    ASSERT_TRUE(fake.WaitReceived("PUT/58"));
+    auto count = [this] {
+        const std::vector<std::string> requests = fake.Requests();
+        return static_cast<size_t>(std::count(requests.begin(), requests.end(), "PUT/58...8+00000000 "));
+    };
+    for (int i = 0; i < kvtest::kGenerousMs / 10 && count() < sent; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(count(), sent);
 }
 
 // The lock poll and the level poll tell their windows; a lock poll present
