@@ -12,6 +12,7 @@
 
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
+#include "BarOnScreen.h"
 #include "../core/FakePort.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
@@ -141,15 +142,7 @@ protected:
     }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
 
-    // The bar as it stands beside the map: only a shown bar is updated.
-    void ShowBar()
-    {
-        frame()->SetUIMode(3);
-        session().idle();
-        if (!(bar()->GetStyle() & WS_VISIBLE))
-            bar()->SetWindowPos(nullptr, 0, 0, 110, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
-        session().idle();
-    }
+    void ShowBar() { kvtest::ShowInstrumentBar(frame(), session()); }
     // Two targets of kinds the built-in ones do not have, current on the
     // foresight and the backsight side.
     void UseTargets(int foresightKind, int backsightKind)

@@ -8,6 +8,7 @@
 
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
+#include "BarOnScreen.h"
 #include "../core/FakePort.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
@@ -99,11 +100,7 @@ protected:
     // The bar as it stands beside the map, its commands updated.
     void ShowBar()
     {
-        frame()->SetUIMode(3);
-        session().idle();
-        if (!(bar()->GetStyle() & WS_VISIBLE))
-            bar()->SetWindowPos(nullptr, 0, 0, 110, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
-        session().idle();
+        kvtest::ShowInstrumentBar(frame(), session());
         bar()->Invalidate(TRUE);
         bar()->UpdateWindow();
         session().pump();
