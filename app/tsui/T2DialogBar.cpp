@@ -533,6 +533,16 @@ void CT2DialogBar::OnUpdateTarget(CCmdUI* pCmdUI)
             caption += m_driver->GetEdmModeShortName(target->GetEdmMode());
         image = static_cast<int>(CTargetCollection::GetPrismKindIcon(targets ? targets->GetCurrentPrismKind(side) : 1, 1));
     }
+    CRect client;
+    if (button->m_hWnd)
+        button->GetClientRect(&client);
+    // This runs on every idle update: the caption is measured only when the
+    // caption, the picture or the button's width changed.
+    CString shown;
+    button->GetWindowText(shown);
+    if (shown == caption && button->GetIcon() == image && client.Width() == m_targetButtonWidth)
+        return;
+    m_targetButtonWidth = client.Width();
     CHiDpi* dpi = KVGetApp() ? KVGetApp()->GetHiDpi() : nullptr;
     const int imageSide = dpi ? dpi->ScaleX(kTargetImageSide) : kTargetImageSide;
     // The picture stands right of the caption where both fit across the
@@ -540,18 +550,12 @@ void CT2DialogBar::OnUpdateTarget(CCmdUI* pCmdUI)
     // on a narrow bar it goes above them.
     BYTE align = CCeButtonST::ST_ALIGN_HORIZ_RIGHT;
     if (image && button->m_hWnd) {
-        CRect client;
-        button->GetClientRect(&client);
         CClientDC dc(button);
         CRect text(0, 0, 10000, 0);
         dc.DrawText(caption, &text, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
         if (text.Width() + imageSide + 3 * kButtonGap > client.Width())
             align = CCeButtonST::ST_ALIGN_VERT;
     }
-    CString shown;
-    button->GetWindowText(shown);
-    if (shown == caption && button->GetIcon() == image && (!image || button->GetAlign() == align))
-        return;
     button->SetWindowText(caption);
     button->SetAlign(align, FALSE);
     button->SetIcon(image, CSize(kTargetImageSide, kTargetImageSide));

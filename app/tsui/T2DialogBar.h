@@ -242,6 +242,8 @@ private:
     int m_defaultMode = 2;
     int m_searchInProgress = 0;
     Shot m_lastShot;
+    // The Target button's width when its picture was last placed; -1 before.
+    int m_targetButtonWidth = -1;
     int m_nextSearchLockFirst = 0;
     int m_layoutKind = LayoutNone;
     int m_lastRunMode = -1;
