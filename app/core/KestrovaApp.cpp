@@ -200,6 +200,7 @@ T2* CKestrovaApp::CreateT2() { return new (std::nothrow) T2(); }
 
 void CKestrovaApp::OnStartup()
 {
+    m_startupFlag = 1;
     m_redraw = 0;
     const CString folder = GetProgramPath();
     dmLoadDm(kv::wstring_to_ansi(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength()))).c_str());
@@ -233,6 +234,9 @@ void CKestrovaApp::OnStartup()
     CheckUserCoordSysList();
 
     const int result = RunStartDialog(0);
+    // Only the instrument connected while starting is told apart by name;
+    // the surveyor's later choice of model stands.
+    m_startupFlag = 0;
     if (result == static_cast<int>(ID_FILE_NEW_CMD) || result == static_cast<int>(ID_FILE_OPEN_CMD))
         m_redraw = 1;
     else

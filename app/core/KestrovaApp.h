@@ -236,6 +236,9 @@ public:
         return m_adminMode;
     }
     int GetOnboardMode() const { return m_onboardMode; }
+    // 1 while the post-start-up step runs: the driver then tells the
+    // start-up robot's kinds apart by the name it reports.
+    int GetStartupFlag() const { return m_startupFlag; }
     // A laser distance meter used as the instrument (256) is a total station.
     void SetInstType(UINT type) { m_instType = type == 256 ? 2 : type; }
     void SetScreenSize(int width, int height);
@@ -554,6 +557,7 @@ private:
     UINT m_instType = 64;
     int m_adminMode = 1;
     int m_onboardMode = 0;
+    int m_startupFlag = 0;
     int m_layoutMode = 1;
     int m_landscape = 1;
     int m_fullScreen = 1;

@@ -44,6 +44,12 @@ int CLinkEnvironment::TraceSetting()
     return app ? app->m_traceLog : 0;
 }
 
+int CLinkEnvironment::StartupFlag()
+{
+    CKestrovaApp* app = App();
+    return app ? app->GetStartupFlag() : 0;
+}
+
 UINT CLinkEnvironment::InstrumentType()
 {
     CKestrovaApp* app = App();

@@ -33,6 +33,8 @@ public:
     // 1: the handheld family whose ports settle 3000 ms longer at 1200 baud
     // or less.
     virtual int HandheldType();
+    // 1 while the program's post-start-up step runs.
+    virtual int StartupFlag();
     // The window told when the instrument's own socket closes.
     virtual HWND MainWindow();
     // The text of the wait dialog shown while a GNSS receiver connects.

@@ -599,6 +599,7 @@ public:
     // Wake-up of the second link (break, wait, repeated command); 1 woken or
     // nothing to do.
     int StartSecondLink();
+    void RefineStartupModel();
     int SendSecondLinkStart();
     int ConfigureRobotRadio();
     int ConfigureRadioModem();

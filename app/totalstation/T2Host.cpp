@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr unsigned kDriverTitle = 35500;
+
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
@@ -123,6 +125,16 @@ public:
         page.SetDriver(&driver);
         page.DoModal();
         return 1;
+    }
+    void ShowConnectNotice(const CString& text, const wchar_t* helpPage) override
+    {
+        CWnd* main = AfxGetMainWnd();
+        if (!main || !main->GetSafeHwnd())
+            return;
+        CPrompt prompt{CString(CLoadStr(kDriverTitle))};
+        if (helpPage)
+            prompt.SetHelpFile(helpPage);
+        prompt.ShowMessage(text);
     }
 };
 

@@ -59,6 +59,10 @@ public:
     // that reads its tilt; the page registers itself as the driver's level
     // window while it is open. 1 when it was shown.
     virtual int ShowLevelPage(T2& driver) = 0;
+    // Why connecting failed (or what it had to go on without), under the
+    // driver's title; helpPage names the page of the help the notice offers,
+    // null for none.
+    virtual void ShowConnectNotice(const CString& text, const wchar_t* helpPage) = 0;
 };
 
 // The program's host: the real windows of the running application.

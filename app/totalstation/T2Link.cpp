@@ -11,6 +11,7 @@
 #include "app/totalstation/GPSSerial.h"
 #include "app/totalstation/LinkEnvironment.h"
 #include "app/totalstation/T2.h"
+#include "app/totalstation/T2Host.h"
 #include "app/tsui/T2DialogBar.h"
 #include "core/sync.h"
 #include "framework/CWnd.h"
@@ -26,6 +27,9 @@ constexpr UINT kModelRanvex3D = 0x20000001;
 constexpr UINT kModelRadioRobot = 0x20001;
 constexpr UINT kModelVK = 0x20008;
 constexpr UINT kModelRegisterRobot = 0x80001;
+constexpr UINT kModelStartupRobot = 0x10001;
+constexpr UINT kModelKR50 = 0x10040;
+constexpr UINT kModelYCS = 0x10100;
 constexpr DWORD kStatusStopMutexMs = 12000;
 
 // Texts of the connect sequence.
@@ -38,6 +42,9 @@ constexpr unsigned kNoLink = 35501;
 constexpr unsigned kNoAnswer = 35503;
 constexpr unsigned kNoSecondPort = 34913;
 constexpr unsigned kNoRadio = 15810;
+constexpr unsigned kNoSecondAnswer = 35007;
+constexpr unsigned kTextPleaseWait = 27613;
+constexpr wchar_t kHelpNoCommunication[] = L"no_communication.htm";
 
 // The wake-up's error text that asks for no connection-failure notice.
 constexpr wchar_t kQuietError[] = L"DONT_DISPLAY_ERROR_MESSAGE";
@@ -160,7 +167,15 @@ int T2::Connect(CWnd* progress)
             Step(progress);
             result = Cancelled(progress) ? 0 : 1;
         } else if (!Cancelled(progress) && error != kQuietError) {
-            fail(error.IsEmpty() ? CString(CLoadStr(kNoAnswer)) : error);
+            const CString text = error.IsEmpty() ? CString(CLoadStr(kNoAnswer)) : error;
+            fail(text);
+            CProgressWnd* bar = Bar(progress);
+            if (bar)
+                bar->Hide();
+            Host().ShowConnectNotice(text, kHelpNoCommunication);
+            Text(progress, kTextPleaseWait);
+            if (bar)
+                bar->Show();
         }
     }
 
@@ -177,11 +192,15 @@ int T2::Connect(CWnd* progress)
             link->SetInactivityCheck(0);
             if (link->Open(second.m_port, baud, 8, 1, 0, 0, 1) != CGPSSerial::kOpened) {
                 fail(CString(CLoadStr(kNoSecondPort)));
+                Host().ShowConnectNotice(CString(CLoadStr(kNoSecondPort)), nullptr);
                 result = 0;
             } else {
                 link->SetFrameMode(4, 0);
                 Step(progress);
-                StartSecondLink();
+                // The instrument itself answered: the connection goes on,
+                // and the surveyor learns why the second port will not.
+                if (!StartSecondLink())
+                    Host().ShowConnectNotice(CString(CLoadStr(kNoSecondAnswer)), kHelpNoCommunication);
                 Step(progress);
             }
         }
@@ -194,6 +213,8 @@ int T2::Connect(CWnd* progress)
         SendSecondLinkStart();
         Step(progress);
         result = Cancelled(progress) ? 0 : 1;
+        if (result == 1)
+            RefineStartupModel();
         // The instrument's own settings are read and the kept ones written
         // back, so the driver and the instrument start from the same state.
         if (result == 1 && m_row.code != kNoModel && m_row.hasSettingsExchange == 1) {
@@ -235,9 +256,13 @@ int T2::Connect(CWnd* progress)
 
 int T2::OpenInstrumentLink(CWnd* progress)
 {
-    auto fail = [this](const CString& text) {
-        std::lock_guard<std::mutex> lock(m_errorMutex);
-        m_connectError = text;
+    auto fail = [this, progress](const CString& text) {
+        {
+            std::lock_guard<std::mutex> lock(m_errorMutex);
+            m_connectError = text;
+        }
+        if (!Cancelled(progress))
+            Host().ShowConnectNotice(text, nullptr);
         return 0;
     };
     // Signals and the receive thread come first, so that the wake-up's
@@ -441,6 +466,19 @@ int T2::AfterConnect(CWnd* progress)
     SetGuideLight(0, progress);
     ConfigureRobotRadio();
     return 1;
+}
+
+void T2::RefineStartupModel()
+{
+    // Start-up connects every robot of the family as the generic one; the
+    // name it reported tells the kinds with commands of their own apart.
+    if (Env().StartupFlag() != 1 || m_row.code != kModelStartupRobot)
+        return;
+    const CString name = GetInfoText(0);
+    if (name.Find(L"KR50") >= 0)
+        SelectModel(kModelKR50, 0);
+    else if (name.Find(L"YCS") >= 0)
+        SelectModel(kModelYCS, 0);
 }
 
 int T2::StartSecondLink()

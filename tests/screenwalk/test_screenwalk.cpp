@@ -721,6 +721,11 @@ protected:
 };
 
 TEST_F(ScreenWalk, NewProjectFromStartToExit) {
+    // Start-up connects the total station first; none answers here, and the
+    // surveyor is told why before the project manager comes.
+    ASSERT_NO_FATAL_FAILURE(expect_screen("no_instrument"));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+
     // A fresh program folder with an empty data folder beside it.
     ASSERT_NO_FATAL_FAILURE(expect_screen("start", {.ignore = &kFolderButton}));
 

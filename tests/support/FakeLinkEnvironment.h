@@ -25,6 +25,7 @@ public:
     UINT instrumentType = 2;
     int emulator = 0;
     int handheldType = 0;
+    int startupFlag = 0;
     HWND mainWindow = nullptr;
 
     ULONGLONG Now() override
@@ -105,6 +106,7 @@ public:
     UINT InstrumentType() override { return instrumentType; }
     int IsEmulator() override { return emulator; }
     int HandheldType() override { return handheldType; }
+    int StartupFlag() override { return startupFlag; }
     HWND MainWindow() override { return mainWindow; }
     void UpdateWaitText(const CString&) override {}
     int SocketsStartup() override { return 1; }

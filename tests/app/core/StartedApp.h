@@ -14,11 +14,13 @@
 #include <sstream>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/totalstation/T2.h"
+#include "app/totalstation/T2Host.h"
 #include "core/files.h"
 #include "framework/DialogTemplate.h"
 #include "framework/TestDriver.h"
@@ -93,6 +95,43 @@ inline void drain_messages()
     }
 }
 
+// The program's own host for the driver, except that the notices of a
+// failed connection are kept here instead of shown: every start connects the
+// start-up instrument, which no test machine has, and tests that want the
+// notices look at what is kept.
+class QuietConnectHost : public T2Host {
+public:
+    int EnterManualShot(int kind, const Shot* prefill, Shot* out) override
+    {
+        return app().EnterManualShot(kind, prefill, out);
+    }
+    int GetMeasurementMode() override { return app().GetMeasurementMode(); }
+    int GetStakeObservation(Shot* out, double* tolerance) override { return app().GetStakeObservation(out, tolerance); }
+    int AskYesNo(unsigned title, unsigned question) override { return app().AskYesNo(title, question); }
+    int ShowSearchSettings() override { return app().ShowSearchSettings(); }
+    void WriteRawNote(const CString& text) override { app().WriteRawNote(text); }
+    void WritePrismNote() override { app().WritePrismNote(); }
+    void PostTrackedPoint(double northing, double easting, double elevation, double speed, double azimuth,
+                          int centre) override
+    {
+        app().PostTrackedPoint(northing, easting, elevation, speed, azimuth, centre);
+    }
+    void PostLiveObservation(const T2LiveObservation& display, const T2LiveObservation& reduced,
+                             const CString& status) override
+    {
+        app().PostLiveObservation(display, reduced, status);
+    }
+    void PostPulseShot(const Shot& shot) override { app().PostPulseShot(shot); }
+    void ClearTargetArrow() override { app().ClearTargetArrow(); }
+    int ShowLevelPage(T2& driver) override { return app().ShowLevelPage(driver); }
+    void ShowConnectNotice(const CString& text, const wchar_t*) override { notices.push_back(text); }
+
+    std::vector<CString> notices;
+
+private:
+    static T2Host& app() { return *T2AppHost(); }
+};
+
 class TestApp : public CKestrovaApp {
 public:
     explicit TestApp(const kvtest::ProgramFolder& folder) : m_folder(folder) {}
@@ -109,10 +148,15 @@ protected:
     T2* CreateT2() override
     {
         T2* driver = CKestrovaApp::CreateT2();
-        if (driver)
+        if (driver) {
             driver->SetLevelPageOnConnect(0);
+            driver->SetHost(&connectHost);
+        }
         return driver;
     }
+
+public:
+    QuietConnectHost connectHost;
 
 private:
     const kvtest::ProgramFolder& m_folder;

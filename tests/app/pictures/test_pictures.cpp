@@ -37,6 +37,8 @@
 #include "app/core/PageSettingsMisc.h"
 #include "app/core/SettingsXML.h"
 #include "app/gnss/G2.h"
+#include "app/totalstation/T2Host.h"
+#include "ui/CLoadStr.h"
 #include "app/gnssui/PageGPSCfgAnt.h"
 #include "app/gnssui/PageGPSCfgAuto.h"
 #include "app/gnssui/PageGPSCfgLnk.h"
@@ -694,6 +696,18 @@ const Case kCases[] = {
      [](PictureRun& r) {
          prompt(r, "prompt_notice", IDCANCEL,
                 [](CPrompt& p) { p.ShowNotice(L"The battery is low. Store your work and change it soon."); });
+     }},
+    // What the driver shows when the instrument did not answer.
+    {"connect_notice", kLandscape,
+     [](PictureRun& r) {
+         // Over the project manager, as at start-up.
+         r.start([&](WindowDriver&) {
+             r.session.on<CPrompt>([&](WindowDriver& d) {
+                 r.look(d, "connect_notice");
+                 d.click(IDCANCEL);
+             });
+             T2AppHost()->ShowConnectNotice(CString(CLoadStr(35503)), L"no_communication.htm");
+         });
      }},
     {"prompt_text", kLandscape,
      [](PictureRun& r) {

@@ -74,7 +74,15 @@ public:
         ++levelPagesShown;
         return 1;
     }
+    void ShowConnectNotice(const CString& text, const wchar_t* helpPage) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        connectNotices.push_back({text.ToUtf8(), helpPage ? CString(helpPage).ToUtf8() : std::string()});
+    }
 
+    struct Notice {
+        std::string text, helpPage;
+    };
     struct Tracked {
         double northing, easting, speed, azimuth;
     };
@@ -99,6 +107,7 @@ public:
     std::string liveStatus;
     std::vector<Shot> pulses;
     int arrowsCleared = 0;
+    std::vector<Notice> connectNotices;
 };
 
 }  // namespace kvtest

@@ -197,6 +197,33 @@ TEST_P(RobotTest, ConnectShowsTheLevelPageOfARobotThatReadsItsTilt)
     t.SetHost(nullptr);
 }
 
+TEST_P(RobotTest, AtStartUpTheGenericRobotBecomesTheKindItsNameReports)
+{
+    struct Case {
+        int startup;
+        const char* name;
+        UINT model;
+    } const cases[] = {
+        {1, "TS16 KR50", 0x10040},
+        {1, "YCS 50", 0x10100},
+        {1, "TS16 R500", kRobot},
+        // Outside start-up the profile's choice stands whatever the name.
+        {0, "TS16 KR50", kRobot},
+    };
+    AnswerWakeUp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.startupFlag = c.startup;
+        ASSERT_EQ(t.SelectModel(kRobot, 0), 1);
+        fake.Answer(5004, std::string("%R1P,0,5004:0,\"") + c.name + "\"");
+        ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+        EXPECT_EQ(t.GetModelCode(), c.model);
+        // The profile keeps the port it connected on.
+        EXPECT_EQ(t.GetPortSettings(0).m_port, GetParam() == FakeInstrument::Transport::Pty ? fake.ComPort() : 0);
+        t.Disconnect(1);
+    }
+}
+
 TEST_P(RobotTest, BusyWakeUpIsAskedAgainWithoutCountingAnAttempt)
 {
     // The last piece answers "busy" (return code 13) twice, then fine.
@@ -227,11 +254,18 @@ TEST_P(RobotTest, BusyBeyondThreeRepeatsFails)
 
 TEST_P(RobotTest, SilentInstrumentFailsAfterTheReplyTime)
 {
+    kvtest::T2TestHost host;
+    t.SetHost(&host);
     // Nothing is answered, so nothing races the short reply time.
     t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
     EXPECT_EQ(t.Connect(nullptr), 0);
+    t.SetHost(nullptr);
     EXPECT_EQ(t.IsConnected(), 0);
     EXPECT_FALSE(t.GetConnectError().IsEmpty());
+    // The surveyor is told, once, with the help page on lost communication.
+    ASSERT_EQ(host.connectNotices.size(), 1u);
+    EXPECT_EQ(host.connectNotices[0].text, t.GetConnectError().ToUtf8());
+    EXPECT_EQ(host.connectNotices[0].helpPage, "no_communication.htm");
     // Each piece was sent and waited for; nothing after the wake-up.
     ASSERT_TRUE(fake.WaitReceived(std::string(kWake1) + kWake2 + kWake3));
     EXPECT_EQ(fake.Received(), std::string(kWake1) + kWake2 + kWake3);
@@ -280,13 +314,17 @@ TEST_P(RobotTest, GarbageChunksAndLateRepliesAroundAnExchange)
 
 TEST_P(RobotTest, ACancelDuringTheWakeUpLeavesNothingRunning)
 {
+    kvtest::T2TestHost host;
+    t.SetHost(&host);
     AnswerWakeUp();
     CProgressWnd progress;
     progress.m_bCancelled = TRUE;
     EXPECT_EQ(t.Connect(&progress), 0);
+    t.SetHost(nullptr);
     EXPECT_EQ(t.IsConnected(), 0);
     // A cancel shows no failure.
     EXPECT_EQ(t.GetConnectError(), L"");
+    EXPECT_TRUE(host.connectNotices.empty());
     ExpectNoThreadLeft();
     // Only the first piece went out before the cancel was seen.
     const std::vector<std::string> requests = fake.Requests();
@@ -339,8 +377,14 @@ TEST(T2Link, RetriesOfTheModelAndNoPortBehindTheRecord)
     kv::os::set_com_device(8, "");
     port.m_port = 8;
     t.SetPortSettings(port, 0);
+    kvtest::T2TestHost host;
+    t.SetHost(&host);
     EXPECT_EQ(t.Connect(nullptr), 0);
+    t.SetHost(nullptr);
     EXPECT_NE(t.GetConnectError().Find(L"cannot be opened"), -1) << t.GetConnectError().ToUtf8();
+    ASSERT_EQ(host.connectNotices.size(), 1u);
+    EXPECT_EQ(host.connectNotices[0].text, t.GetConnectError().ToUtf8());
+    EXPECT_EQ(host.connectNotices[0].helpPage, "");
 }
 
 TEST(T2Link, CommandsWithoutAConnectionSendNothing)
