@@ -599,7 +599,10 @@ public:
     // Wake-up of the second link (break, wait, repeated command); 1 woken or
     // nothing to do.
     int StartSecondLink();
+    // Start-up's generic robot becomes the kind its reported name shows.
     void RefineStartupModel();
+    // Keeps the reason as the connect error and shows it, unless cancelled.
+    void ReportConnectFailure(const CString& text, const wchar_t* helpPage, CWnd* progress);
     int SendSecondLinkStart();
     int ConfigureRobotRadio();
     int ConfigureRadioModem();

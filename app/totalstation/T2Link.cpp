@@ -126,10 +126,6 @@ int T2::Connect(CWnd* progress)
         std::lock_guard<std::mutex> lock(m_errorMutex);
         m_connectError.Empty();
     }
-    auto fail = [this](const CString& text) {
-        std::lock_guard<std::mutex> lock(m_errorMutex);
-        m_connectError = text;
-    };
     // The targets of the connected make's group become the current ones.
     if (m_targets)
         m_targets->MatchCurrentTargetsToMake(GetOnboardLinkType());
@@ -167,12 +163,10 @@ int T2::Connect(CWnd* progress)
             Step(progress);
             result = Cancelled(progress) ? 0 : 1;
         } else if (!Cancelled(progress) && error != kQuietError) {
-            const CString text = error.IsEmpty() ? CString(CLoadStr(kNoAnswer)) : error;
-            fail(text);
             CProgressWnd* bar = Bar(progress);
             if (bar)
                 bar->Hide();
-            Host().ShowConnectNotice(text, kHelpNoCommunication);
+            ReportConnectFailure(error.IsEmpty() ? CString(CLoadStr(kNoAnswer)) : error, kHelpNoCommunication, progress);
             Text(progress, kTextPleaseWait);
             if (bar)
                 bar->Show();
@@ -191,8 +185,7 @@ int T2::Connect(CWnd* progress)
             link->SetPostWriteDelay(m_row.postWriteDelay, 1);
             link->SetInactivityCheck(0);
             if (link->Open(second.m_port, baud, 8, 1, 0, 0, 1) != CGPSSerial::kOpened) {
-                fail(CString(CLoadStr(kNoSecondPort)));
-                Host().ShowConnectNotice(CString(CLoadStr(kNoSecondPort)), nullptr);
+                ReportConnectFailure(CString(CLoadStr(kNoSecondPort)), nullptr, progress);
                 result = 0;
             } else {
                 link->SetFrameMode(4, 0);
@@ -254,15 +247,21 @@ int T2::Connect(CWnd* progress)
     return result;
 }
 
+void T2::ReportConnectFailure(const CString& text, const wchar_t* helpPage, CWnd* progress)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_errorMutex);
+        m_connectError = text;
+    }
+    // A cancel ends the connection without a word.
+    if (!Cancelled(progress))
+        Host().ShowConnectNotice(text, helpPage);
+}
+
 int T2::OpenInstrumentLink(CWnd* progress)
 {
     auto fail = [this, progress](const CString& text) {
-        {
-            std::lock_guard<std::mutex> lock(m_errorMutex);
-            m_connectError = text;
-        }
-        if (!Cancelled(progress))
-            Host().ShowConnectNotice(text, nullptr);
+        ReportConnectFailure(text, nullptr, progress);
         return 0;
     };
     // Signals and the receive thread come first, so that the wake-up's

@@ -14,7 +14,6 @@
 #include <sstream>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaApp.h"
@@ -96,9 +95,8 @@ inline void drain_messages()
 }
 
 // The program's own host for the driver, except that the notices of a
-// failed connection are kept here instead of shown: every start connects the
-// start-up instrument, which no test machine has, and tests that want the
-// notices look at what is kept.
+// failed connection are not shown: every start connects the start-up
+// instrument, which no test machine has. The driver's own tests check them.
 class QuietConnectHost : public T2Host {
 public:
     int EnterManualShot(int kind, const Shot* prefill, Shot* out) override
@@ -124,9 +122,7 @@ public:
     void PostPulseShot(const Shot& shot) override { app().PostPulseShot(shot); }
     void ClearTargetArrow() override { app().ClearTargetArrow(); }
     int ShowLevelPage(T2& driver) override { return app().ShowLevelPage(driver); }
-    void ShowConnectNotice(const CString& text, const wchar_t*) override { notices.push_back(text); }
-
-    std::vector<CString> notices;
+    void ShowConnectNotice(const CString&, const wchar_t*) override {}
 
 private:
     static T2Host& app() { return *T2AppHost(); }
@@ -150,15 +146,13 @@ protected:
         T2* driver = CKestrovaApp::CreateT2();
         if (driver) {
             driver->SetLevelPageOnConnect(0);
-            driver->SetHost(&connectHost);
+            driver->SetHost(&m_connectHost);
         }
         return driver;
     }
 
-public:
-    QuietConnectHost connectHost;
-
 private:
+    QuietConnectHost m_connectHost;
     const kvtest::ProgramFolder& m_folder;
 };
 
