@@ -15,10 +15,13 @@
 #include <netinet/tcp.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../../support/RefusingPort.h"
 
 namespace kvtest {
 
@@ -54,9 +57,11 @@ public:
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
         if (m_scripts.empty()) {
-            // No script: a port where nothing listens.
+            // No script: a port where a connect is refused.
             ::close(m_listen);
             m_listen = -1;
+            m_refusing = std::make_unique<RefusingPort>();
+            m_port = m_refusing->Port();
         }
         m_thread = std::thread([this] { Run(); });
     }
@@ -117,6 +122,7 @@ private:
         // Used up: further connects are refused.
         ::close(m_listen);
         m_listen = -1;
+        m_refusing = std::make_unique<RefusingPort>(m_port);
     }
     void Play(int fd, const Script& script)
     {
@@ -158,6 +164,7 @@ private:
 
     std::vector<Script> m_scripts;
     int m_listen = -1;
+    std::unique_ptr<RefusingPort> m_refusing;
     int m_stop = -1;
     unsigned short m_port = 0;
     std::thread m_thread;

@@ -11,6 +11,7 @@
 
 #include "FrameCases.h"
 #include "LinkFixture.h"
+#include "RefusingPort.h"
 #include "core/msgbox.h"
 #include "framework/CWinApp.h"
 #include "framework/CWnd.h"
@@ -346,12 +347,8 @@ TEST(GPSSerialLink, TheAuxiliarySocketSendsAndTheProbeFindsTheReceiver)
     f.link.SetAuxProbeAddress(L"127.0.0.1", receiver.Port());
     EXPECT_EQ(f.link.ProbeAuxSocket(), 1);
     EXPECT_EQ(f.link.GetAuxProbeResult(), 1);
-    int closed = 0;
-    {
-        FakeInstrument gone(Transport::Tcp);
-        closed = gone.Port();
-    }
-    f.link.SetAuxProbeAddress(L"127.0.0.1", closed);
+    kvtest::RefusingPort closed;
+    f.link.SetAuxProbeAddress(L"127.0.0.1", closed.Port());
     EXPECT_EQ(f.link.ProbeAuxSocket(), 0);
     EXPECT_EQ(f.link.GetAuxProbeResult(), 0);
 }

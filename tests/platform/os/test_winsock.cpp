@@ -110,8 +110,8 @@ TEST_F(SocketTest, ConnectSendReceiveAndSelect) {
 }
 
 TEST_F(SocketTest, ConnectToAClosedPortIsRefused) {
-    closesocket(listener);  // the port is now closed
-    listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    // The listener is bound and never listened: the port stays ours, so no
+    // other test's listener can be given it, and a connect there is refused.
     SOCKET c = client();
     EXPECT_EQ(connect_to(c, port), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
