@@ -769,6 +769,10 @@ private:
 
     // Connecting steps (T2Link.cpp).
     int OpenInstrumentLink(CWnd* progress);
+    // The Bluetooth half of opening a link for port record port: the device
+    // picked first when the record names none, then paired and connected;
+    // btPort and baud get what the link's Open takes next. 1 connected.
+    int PairBluetoothLink(CGPSSerial& link, PortSettings& port, int* btPort, int* baud, CWnd* progress);
     int WakeInstrument(CWnd* progress, CString* error);
     int PrepareRadioLink(CWnd* progress);
     int AfterWake();

@@ -4,12 +4,18 @@
 // thread.
 #include "app/totalstation/T2Host.h"
 
+#include <memory>
+
+#include "app/core/BTDevice.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/SettingsXML.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCView.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/totalstation/GPSSerial.h"
+#include "app/totalstation/T2.h"
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2CfgSearchDlg.h"
@@ -135,6 +141,24 @@ public:
         if (helpPage)
             prompt.SetHelpFile(helpPage);
         prompt.ShowMessage(text);
+    }
+    // Without the program there is nobody to ask, and nowhere to keep the
+    // pick.
+    int PickBluetoothDevice(CGPSSerial& link, PortSettings& port) override
+    {
+        CKestrovaApp* app = App();
+        if (!app)
+            return 0;
+        CBTDevice* device = nullptr;
+        if (link.SelectBluetoothDevice(&device, 5, nullptr) != 1 || !device)
+            return 0;
+        const std::unique_ptr<CBTDevice> chosen(device);
+        CSettingsXML* store = app->GetSettingsXML();
+        // The device list keeps a new device itself; the profile with its
+        // port is written with the program settings.
+        port.SetBluetoothDevice(chosen.get(), store ? store->GetBTDevices() : nullptr);
+        app->SaveSettings();
+        return 1;
     }
 };
 

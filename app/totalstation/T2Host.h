@@ -7,6 +7,8 @@
 #include "compute/Shot.h"
 #include "core/CString.h"
 
+class CGPSSerial;
+class PortSettings;
 class T2;
 
 // One live observation as the status thread hands it on: degrees, degrees,
@@ -63,6 +65,10 @@ public:
     // driver's title; helpPage names the page of the help the notice offers,
     // null for none.
     virtual void ShowConnectNotice(const CString& text, const wchar_t* helpPage) = 0;
+    // A Bluetooth port record that names no device: the surveyor searches
+    // from link and picks one, which the record keeps and the settings files
+    // remember. 1 when a device was picked.
+    virtual int PickBluetoothDevice(CGPSSerial& link, PortSettings& port) = 0;
 };
 
 // The program's host: the real windows of the running application.

@@ -41,6 +41,9 @@ constexpr unsigned kNoBluetooth = 34911;
 constexpr unsigned kNoLink = 35501;
 constexpr unsigned kNoAnswer = 35503;
 constexpr unsigned kNoSecondPort = 34913;
+constexpr unsigned kTextSecondPort = 35363;
+constexpr unsigned kTextSecondBluetooth = 35364;
+constexpr unsigned kNoSecondBluetooth = 35002;
 constexpr unsigned kNoRadio = 15810;
 constexpr unsigned kNoSecondAnswer = 35007;
 constexpr unsigned kTextPleaseWait = 27613;
@@ -176,15 +179,24 @@ int T2::Connect(CWnd* progress)
     // The radio remote's second port.
     if (result == 1 && m_row.code == kModelRadioRobot) {
         const PortSettings& first = *m_profile->GetPort(0);
-        const PortSettings& second = *m_profile->GetPort(1);
-        if (second.m_port > 0 && second.m_port != first.m_port) {
-            const int mode = m_profile->GetSearchSettings().searchMode;
-            const int baud = mode == 4096 ? 9600 : 4800;
-            CGPSSerial* link = GetLaserPort();
+        PortSettings& second = *m_profile->GetPort(1);
+        int port = second.m_port;
+        const int mode = m_profile->GetSearchSettings().searchMode;
+        int baud = mode == 4096 ? 9600 : 4800;
+        CGPSSerial* link = GetLaserPort();
+        if (second.m_port == -1) {
+            Text(progress, kTextSecondBluetooth);
+            if (!PairBluetoothLink(*link, second, &port, &baud, progress)) {
+                ReportConnectFailure(CString(CLoadStr(kNoSecondBluetooth)), nullptr, progress);
+                result = 0;
+            }
+        }
+        if (result == 1 && second.m_port != 0 && (second.m_port != first.m_port || second.m_port == -1)) {
+            Text(progress, kTextSecondPort);
             link->SetTerminators(m_row.terminators);
             link->SetPostWriteDelay(m_row.postWriteDelay, 1);
             link->SetInactivityCheck(0);
-            if (link->Open(second.m_port, baud, 8, 1, 0, 0, 1) != CGPSSerial::kOpened) {
+            if (link->Open(port, baud, 8, 1, 0, 0, 1) != CGPSSerial::kOpened) {
                 ReportConnectFailure(CString(CLoadStr(kNoSecondPort)), nullptr, progress);
                 result = 0;
             } else {
@@ -291,7 +303,7 @@ int T2::OpenInstrumentLink(CWnd* progress)
         link->SetTraceFile(app->GetProgramPath() + L"/TraceTS.txt");
         link->StartTrace();
     }
-    const PortSettings& port = *m_profile->GetPort(0);
+    PortSettings& port = *m_profile->GetPort(0);
     link->SetTerminators(m_row.terminators);
     link->SetPostWriteDelay(m_row.postWriteDelay, 1);
     link->SetInactivityPeriod(m_row.replyTimeout + 2);
@@ -300,11 +312,11 @@ int T2::OpenInstrumentLink(CWnd* progress)
     const int radio = m_profile->GetRadio().GetEffectiveConnection(GetModelCode());
 
     int opened = 0;
-    if (port.m_port == -1 && !port.m_btAddress.IsEmpty()) {
+    if (port.m_port == -1) {
         Text(progress, kTextBluetooth);
         int btPort = port.m_port;
         int baud = static_cast<int>(port.m_baud);
-        if (!link->OpenBluetooth(&btPort, &baud, port.m_btAddress, port.m_btPin, port.m_btParam, progress))
+        if (!PairBluetoothLink(*link, port, &btPort, &baud, progress))
             return fail(CString(CLoadStr(kNoBluetooth)));
         opened = link->Open(btPort, baud, port.m_dataBits, port.m_stopBits, port.m_parity, 0, 0, radio) ==
                  CGPSSerial::kOpened;
@@ -329,6 +341,15 @@ int T2::OpenInstrumentLink(CWnd* progress)
     }
     link->SetFrameMode(m_row.frameMode, delay);
     return 1;
+}
+
+int T2::PairBluetoothLink(CGPSSerial& link, PortSettings& port, int* btPort, int* baud, CWnd* progress)
+{
+    // A record that names no device asks the surveyor once; the pick is
+    // kept, so the next connection goes straight to it.
+    if (port.m_btAddress.IsEmpty() && (Cancelled(progress) || !Host().PickBluetoothDevice(link, port)))
+        return 0;
+    return link.OpenBluetooth(btPort, baud, port.m_btAddress, port.m_btPin, port.m_btParam, progress);
 }
 
 int T2::WakeInstrument(CWnd* progress, CString* error)

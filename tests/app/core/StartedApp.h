@@ -123,6 +123,7 @@ public:
     void ClearTargetArrow() override { app().ClearTargetArrow(); }
     int ShowLevelPage(T2& driver) override { return app().ShowLevelPage(driver); }
     void ShowConnectNotice(const CString&, const wchar_t*) override {}
+    int PickBluetoothDevice(CGPSSerial&, PortSettings&) override { return 0; }
 
 private:
     static T2Host& app() { return *T2AppHost(); }

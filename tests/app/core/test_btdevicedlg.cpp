@@ -9,9 +9,11 @@
 #include "app/core/BTDeviceDlg.h"
 #include "app/core/BTDeviceListDlg.h"
 #include "app/core/SettingsXML.h"
+#include "app/setup/ProfileT2.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/totalstation/GPSSerial.h"
 #include "app/totalstation/T2.h"
+#include "app/totalstation/T2Host.h"
 #include "app/mainframe/Prompt.h"
 #include "bluetooth/bluetooth.h"
 #include "kits/KitsDriver.h"
@@ -240,4 +242,43 @@ TEST_F(DeviceDialogs, FailedSearchIsTold)
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->SelectBluetoothDevice(&device, 5, nullptr), 0);
     EXPECT_EQ(device, nullptr);
+}
+
+// Connecting a total station whose Bluetooth record names no device: the
+// surveyor's pick goes into the profile and both settings files, so the
+// next start connects to it without asking.
+TEST_F(DeviceDialogs, TheTotalStationsPickIsKeptInItsProfileAndTheSettings)
+{
+    searcher.next.status = kv::bluetooth::SearchStatus::Found;
+    searcher.next.devices = {{0x00A0F1234599ull, L"TS 16"}};
+    T2* t2 = started->app->GetT2();
+    ASSERT_NE(t2, nullptr);
+    PortSettings& port = *t2->GetProfile()->GetPort(0);
+    port.m_port = -1;
+    port.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
+
+    // Cancelled: nothing kept.
+    session().on<CMenu1Dlg>([](WindowDriver& m) { m.click(IDCANCEL); });
+    EXPECT_EQ(T2AppHost()->PickBluetoothDevice(*t2->GetPort(), port), 0);
+    EXPECT_TRUE(port.m_btAddress.IsEmpty());
+
+    session().on<CMenu1Dlg>([](WindowDriver& m) {
+        auto* menu = dynamic_cast<CMenu1Dlg*>(m.wnd());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->GetItemCount(), 1);
+        menu->SelectItem(0);
+    });
+    session().on<CBTDeviceDlg>([](WindowDriver& d) {
+        d.type(CBTDeviceDlg::IDC_BT_USERNAME, L"Robot");
+        d.type(CBTDeviceDlg::IDC_BT_PIN, L"1234");
+        d.click(IDOK);
+    });
+    ASSERT_EQ(T2AppHost()->PickBluetoothDevice(*t2->GetPort(), port), 1);
+    EXPECT_EQ(port.m_btAddress, CString(L"0x00A0F1234599"));
+    EXPECT_EQ(port.m_btPin, CString(L"1234"));
+    EXPECT_EQ(port.m_btUserName, CString(L"Robot"));
+    EXPECT_NE(SettingsFile().find("Address=\"0x00A0F1234599\" PIN=\"1234\""), std::string::npos);
+    std::ifstream in(started->app->GetSettingsFile().ToUtf8(), std::ios::binary);
+    const std::string ini((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(ini.find("Port1BluetoothAddress=0x00A0F1234599"), std::string::npos) << ini.substr(0, 2000);
 }

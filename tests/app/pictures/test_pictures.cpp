@@ -14,6 +14,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,11 @@
 #include "app/core/PageSettingsMisc.h"
 #include "app/core/SettingsXML.h"
 #include "app/gnss/G2.h"
+#include "app/setup/ProfileT2.h"
+#include "app/totalstation/GPSSerial.h"
+#include "app/totalstation/T2.h"
 #include "app/totalstation/T2Host.h"
+#include "bluetooth/bluetooth.h"
 #include "ui/CLoadStr.h"
 #include "app/gnssui/PageGPSCfgAnt.h"
 #include "app/gnssui/PageGPSCfgAuto.h"
@@ -480,6 +485,47 @@ void bt_device_list(PictureRun& run)
     dlg.DoModal();
 }
 
+// Bluetooth without a radio: the search finds what the case lists.
+struct ListedDevices : kv::bluetooth::Searcher {
+    kv::bluetooth::SearchResult Search(int, size_t, const std::atomic<bool>*) override
+    {
+        kv::bluetooth::SearchResult found;
+        found.status = kv::bluetooth::SearchStatus::Found;
+        found.devices = {{0x0017E9A0B1C2ull, L"TS-16 R500"}, {0x00A0F1234567ull, L"GR-5"}, {0x0011223344AAull, L""}};
+        return found;
+    }
+};
+
+// The total station's Bluetooth record names no device: the pick list as
+// connecting asks for one, or the naming of the device picked.
+void bt_pick(PictureRun& run, bool naming)
+{
+    run.start();
+    ListedDevices searcher;
+    kv::bluetooth::set_searcher(&searcher);
+    struct Unset {
+        ~Unset() { kv::bluetooth::set_searcher(nullptr); }
+    } unset;
+    T2* t2 = run.app->GetT2();
+    ASSERT_NE(t2, nullptr);
+    PortSettings port = *t2->GetProfile()->GetPort(0);
+    port.m_port = -1;
+    port.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
+    run.session.on<CMenu1Dlg>([&](WindowDriver& m) {
+        if (!naming) {
+            run.look(m, "bt_pick");
+            m.click(IDCANCEL);
+            return;
+        }
+        run.session.on<CBTDeviceDlg>([&](WindowDriver& d) {
+            run.look(d, "bt_pick_name");
+            d.click(IDCANCEL);
+        });
+        dynamic_cast<CMenu1Dlg*>(m.wnd())->SelectItem(0);
+    });
+    EXPECT_EQ(T2AppHost()->PickBluetoothDevice(*t2->GetPort(), port), 0);
+}
+
 void wait(PictureRun& run)
 {
     run.start();
@@ -673,6 +719,8 @@ const Case kCases[] = {
     {"note", kLandscape, note},
     {"bt_device", kLandscape, bt_device_dlg},
     {"bt_device_list", kLandscape, bt_device_list},
+    {"bt_pick", kLandscape, [](PictureRun& r) { bt_pick(r, false); }},
+    {"bt_pick_name", kLandscape, [](PictureRun& r) { bt_pick(r, true); }},
     {"wait", kLandscape, wait},
     {"frame_layout0", kLandscape, [](PictureRun& r) { frame(r, "frame_layout0", 0); }},
     {"frame_layout4", kLandscape, [](PictureRun& r) { frame(r, "frame_layout4", 4); }},

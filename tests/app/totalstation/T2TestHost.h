@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/totalstation/T2.h"
 #include "app/totalstation/T2Host.h"
 
 namespace kvtest {
@@ -79,6 +80,16 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         connectNotices.push_back({text.ToUtf8(), helpPage ? CString(helpPage).ToUtf8() : std::string()});
     }
+    // Picks the device at pickAddress; none when it is empty.
+    int PickBluetoothDevice(CGPSSerial&, PortSettings& port) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++bluetoothPicks;
+        if (pickAddress.empty())
+            return 0;
+        port.SetBluetooth(L"Picked", L"Picked", CString::FromUtf8(pickAddress), CString(), CString(), nullptr);
+        return 1;
+    }
 
     struct Notice {
         std::string text, helpPage;
@@ -108,6 +119,8 @@ public:
     std::vector<Shot> pulses;
     int arrowsCleared = 0;
     std::vector<Notice> connectNotices;
+    std::string pickAddress;
+    int bluetoothPicks = 0;
 };
 
 }  // namespace kvtest

@@ -4,7 +4,11 @@
 // anything; reply times only bound failures.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +22,9 @@
 #include "T2TestHost.h"
 #include "app/setup/ProfileT2.h"
 #include "app/totalstation/T2.h"
+#include "bluetooth/bluetooth.h"
 #include "kits/CProgressWnd.h"
+#include "ui/ResourceMisses.h"
 #include "os/serial.h"
 
 using kvtest::FakeInstrument;
@@ -465,5 +471,152 @@ TEST(T2Link, ConnectLeavesTheInstrumentInAKnownState)
                                 [](const std::string& r) { return r.rfind("%R1Q,1059,", 0) == 0; }),
                   0);
         t.Disconnect(1);
+    }
+}
+
+namespace {
+
+// The system's Bluetooth serial service, played by the fake's TCP listener:
+// a connect reaches the fake, or is refused when told.
+// The program's texts are not loaded here: which text a notice used shows in
+// the numbers asked for and missed.
+bool TextAsked(unsigned id) { return kv::nvui::MissingStrings().count(id) != 0; }
+
+struct ConnectorToFake : kv::bluetooth::SerialConnector {
+    explicit ConnectorToFake(int port) : port(port) { kv::bluetooth::set_connector(this); }
+    ~ConnectorToFake() override { kv::bluetooth::set_connector(nullptr); }
+    int Connect(std::uint64_t to, const std::string&, int, std::string* error) override
+    {
+        addresses.push_back(to);
+        const int fd = refuse ? -1 : ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<unsigned short>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        *error = "the device refused";
+        return -1;
+    }
+    int port;
+    bool refuse = false;
+    std::vector<std::uint64_t> addresses;
+};
+
+}  // namespace
+
+// A Bluetooth record without a device asks for one; the pick is kept, so the
+// next connection goes straight to it. No pick, no link.
+TEST(T2Link, ABluetoothRecordWithoutADeviceAsksOnceAndKeepsThePick)
+{
+    kvtest::FakeLinkEnvironment env;
+    FakeInstrument fake(FakeInstrument::Transport::Tcp);
+    ASSERT_TRUE(fake.Ready());
+    // Every call answered, the status thread's polls too, so a disconnect
+    // never waits for an exchange to time out.
+    for (int call : {111, 0, 2024, 109, 5003, 6021, 2003, 2117, 2008, 18005, 1004, 1059})
+        fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+    fake.Answer(5035, "%R1P,0,5035:0,1,4095");
+    ConnectorToFake connector(fake.Port());
+    kvtest::T2TestHost host;
+    T2 t;
+    t.SetHost(&host);
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(kRobot, 1), 1);
+    PortSettings port = t.GetPortSettings(0);
+    port.m_port = -1;
+    port.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
+    t.SetPortSettings(port, 0);
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+
+    host.pickAddress = "0x00A0F1234567";
+    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+    EXPECT_EQ(host.bluetoothPicks, 1);
+    EXPECT_EQ(connector.addresses, std::vector<std::uint64_t>{0x00A0F1234567u});
+    EXPECT_EQ(t.GetPortSettings(0).m_btAddress, CString(L"0x00A0F1234567"));
+    EXPECT_TRUE(fake.WaitReceived("%R1Q,5004,5004:"));
+    t.Disconnect(1);
+
+    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+    EXPECT_EQ(host.bluetoothPicks, 1) << "the kept device is not asked for again";
+    EXPECT_EQ(connector.addresses.size(), 2u);
+    t.Disconnect(1);
+    EXPECT_TRUE(host.connectNotices.empty());
+
+    // The surveyor picks nothing: the link fails with its notice, and
+    // nothing is dialled.
+    port.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
+    t.SetPortSettings(port, 0);
+    host.pickAddress.clear();
+    kv::nvui::ClearResourceMisses();
+    EXPECT_EQ(t.Connect(nullptr), 0);
+    EXPECT_EQ(host.bluetoothPicks, 2);
+    EXPECT_EQ(connector.addresses.size(), 2u);
+    ASSERT_EQ(host.connectNotices.size(), 1u);
+    EXPECT_EQ(host.connectNotices[0].text, t.GetConnectError().ToUtf8());
+    EXPECT_TRUE(TextAsked(34911));
+    t.SetHost(nullptr);
+}
+
+// The radio remote's second port: on Bluetooth it is picked like the
+// instrument's own when its record names no device; a second port that does
+// not open ends the connection with its own notice.
+TEST(T2Link, TheRadioRemotesSecondPortIsPickedOnBluetoothAndItsFailureTold)
+{
+    kv::os::set_com_device(8, "");
+    const struct {
+        int port;
+        const char* pick;
+        bool refuse;
+        int picks;
+        size_t dialled;
+        unsigned text;
+    } cases[] = {
+        {-1, "00:A0:F1:23:45:99", true, 1, 1, 35002},  // picked, and the device refuses
+        {-1, "", false, 1, 0, 35002},                  // nothing picked: nothing dialled
+        {8, "", false, 0, 0, 34913},                   // a serial port with no device behind it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        SCOPED_TRACE(c.pick);
+        kvtest::FakeLinkEnvironment env;
+        FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
+        ASSERT_TRUE(fake.Ready());
+        fake.Expect("C51071\x03").Reply("Q2000\x03");
+        ConnectorToFake connector(0);
+        connector.refuse = c.refuse;
+        kvtest::T2TestHost host;
+        host.pickAddress = c.pick;
+        T2 t;
+        t.SetHost(&host);
+        t.SetLinkEnvironment(&env);
+        ASSERT_EQ(t.SelectModel(0x20001, 1), 1);
+        PortSettings first = t.GetPortSettings(0);
+        first.m_port = fake.ComPort();
+        t.SetPortSettings(first, 0);
+        PortSettings second = t.GetPortSettings(1);
+        second.m_port = c.port;
+        second.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
+        t.SetPortSettings(second, 1);
+        t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+
+        kv::nvui::ClearResourceMisses();
+        EXPECT_EQ(t.Connect(nullptr), 0);
+        EXPECT_TRUE(fake.WaitScriptDone()) << "the instrument itself was woken first";
+        EXPECT_EQ(host.bluetoothPicks, c.picks);
+        EXPECT_EQ(connector.addresses.size(), c.dialled);
+        if (c.dialled) {
+            EXPECT_EQ(connector.addresses[0], 0x00A0F1234599u);
+        }
+        EXPECT_EQ(t.GetPortSettings(1).m_btAddress, CString::FromUtf8(c.pick)) << "the pick is kept";
+        ASSERT_EQ(host.connectNotices.size(), 1u);
+        EXPECT_EQ(host.connectNotices[0].text, t.GetConnectError().ToUtf8());
+        for (unsigned text : {35002u, 34913u})
+            EXPECT_EQ(TextAsked(text), text == c.text) << text;
+        EXPECT_EQ(t.IsConnected(), 0);
+        t.SetHost(nullptr);
     }
 }
