@@ -529,6 +529,10 @@ void CKestrovaApp::SetLineCommand(int command)
         m_lineCommand = 0;
         if (CFigures* figures = GetFigures())
             figures->SetActiveFigure(0);
+        // The line command bar works on the figure just let go.
+        auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+        if (frame && frame->GetUIMode() == 6)
+            frame->ShowLineCmdBar(0, nullptr);
     }
     if (CTopoToolbar1* bar = GetTopoToolbar())
         bar->UpdateLineState();

@@ -599,6 +599,23 @@ TEST_F(FigureUi, ATapOnAFigureOnTheMapOpensTheLineCommandBar)
     EXPECT_EQ(frame()->GetUIMode(), 3);
 }
 
+// Ending the linework lets go of the active figure, and the line command
+// bar that works on it closes; starting a kind of segment leaves it open.
+TEST_F(FigureUi, EndingTheLineworkClosesTheLineCommandBar)
+{
+    FigInfo* f = Figure(nullptr, {L"1", L"2", L"3"});
+    frame()->SetUIMode(3);
+    frame()->ShowLineCmdBar(1, f->first->next);
+    session().pump();
+    ASSERT_EQ(frame()->GetUIMode(), 6);
+    app().SetLineCommand(2333);
+    EXPECT_EQ(frame()->GetUIMode(), 6);
+    app().SetLineCommand(0);
+    EXPECT_EQ(frame()->GetUIMode(), 3);
+    EXPECT_EQ(app().GetLineCommand(), 0);
+    EXPECT_EQ(figures->GetActiveFigure(), nullptr);
+}
+
 TEST_F(FigureUi, OffsetsAndDrawingStartOnTheSelectedFigure)
 {
     FigInfo* f = Figure(nullptr, {L"1", L"2", L"3"});
