@@ -44,24 +44,23 @@ public:
     explicit ScriptedCaster(std::vector<Script> scripts) : m_scripts(std::move(scripts))
     {
         m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int yes = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listen, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
         if (m_scripts.empty()) {
             // No script: a port where a connect is refused.
-            ::close(m_listen);
-            m_listen = -1;
             m_refusing = std::make_unique<RefusingPort>();
             m_port = m_refusing->Port();
+        } else {
+            m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int yes = 1;
+            ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = 0;
+            ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            ::listen(m_listen, 8);
+            socklen_t length = sizeof address;
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+            m_port = ntohs(address.sin_port);
         }
         m_thread = std::thread([this] { Run(); });
     }
