@@ -98,6 +98,24 @@ void CgPointsKV::Insert(CgPointKV* point)
     FileKey(point->GetKey(), point);
 }
 
+void CgPointsKV::AddReadPoints(std::vector<std::unique_ptr<CgPointKV>>& points)
+{
+    // A job's point names scatter over a name table far larger than the
+    // cache; asking for the slots a few names ahead lets the waits for
+    // memory overlap instead of coming one after another.
+    constexpr size_t kAhead = 8;
+    m_points.Reserve(static_cast<size_t>(m_points.GetCount()) + points.size());
+    const size_t n = points.size();
+    for (size_t i = 0; i < std::min(kAhead, n); ++i)
+        m_points.Prefetch(points[i]->getNameRef());
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            m_points.Prefetch(points[i + kAhead]->getNameRef());
+        Insert(points[i].release());
+    }
+    points.clear();
+}
+
 void CgPointsKV::FileKey(long key, CgPointKV* point)
 {
     if (key >= 1 && key < m_nextKey) {

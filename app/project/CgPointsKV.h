@@ -60,6 +60,9 @@ public:
     };
 
     CgPointCollectionKV() = default;
+    // Filing many names in a row: room made once, slots asked for ahead.
+    using CMapStringToPtr::Prefetch;
+    using CMapStringToPtr::Reserve;
     const_iterator begin() const { return const_iterator(this, GetStartPosition()); }
     const_iterator end() const { return const_iterator(this, nullptr); }
     // The point filed under the name; null when none.
@@ -121,6 +124,9 @@ public:
     // Files a point read from a job file under its name, in memory only (a
     // point of that name held before is deleted); the group owns it.
     void AddReadPoint(CgPointKV* point) { if (point) Insert(point); }
+    // The same for points read in a row, filed in their order; the group
+    // owns them all and points is left empty.
+    void AddReadPoints(std::vector<std::unique_ptr<CgPointKV>>& points);
     // Moves the map entry of a renamed point.
     void RekeyPoint(const CString& oldName, CgPointKV* point);
 

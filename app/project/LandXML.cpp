@@ -579,10 +579,21 @@ int LandXML::ReadFile(const CString& path)
         }
         got = std::fread(block.data(), 1, block.size(), m_file);
     }
+    // What was read before an error is kept, as every point was filed as
+    // soon as it was read.
+    FileReadPoints();
     XML_ParserFree(parser);
     std::fclose(m_file);
     m_file = nullptr;
     return result;
+}
+
+void LandXML::FileReadPoints()
+{
+    if (m_readPointsGroup)
+        m_readPointsGroup->AddReadPoints(m_readPoints);
+    m_readPoints.clear();
+    m_readPointsGroup = nullptr;
 }
 
 void XMLCALL LandXML::StartHandler(void* user, const XML_Char* name, const XML_Char** atts)
@@ -618,6 +629,8 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
     m_text.clear();
     m_code = TagCode(name);
     m_open.push_back(m_code);
+    if (m_code != kCgPoint && !m_readPoints.empty())
+        FileReadPoints();
     if (m_progress && m_file) {
         const long long position = static_cast<long long>(std::ftell(m_file));
         if (m_step > 0 && m_fileSize - position < m_threshold) {
@@ -1216,6 +1229,8 @@ void LandXML::OnEnd(const XML_Char* name)
         m_code = m_open.back();
         m_open.pop_back();
     }
+    if (m_code != kCgPoint && !m_readPoints.empty())
+        FileReadPoints();
     switch (m_code) {
     case kAlignments:
         if (m_alignments)
@@ -1268,8 +1283,16 @@ void LandXML::OnEnd(const XML_Char* name)
             SetReadCoordinates(*m_cgPoint, m_text);
             // The text is taken; what is left is marking the point read.
             m_cgPoint->FinishRead(m_pointModel);
-            if (m_cgPoints && !m_cgPoints->has_Database())
-                m_cgPoints->AddReadPoint(m_cgPoint.release());
+            if (m_cgPoints && !m_cgPoints->has_Database()) {
+                // Filed in runs: the group's name table lets a run's
+                // look-ups overlap.
+                if (m_readPointsGroup != m_cgPoints)
+                    FileReadPoints();
+                m_readPointsGroup = m_cgPoints;
+                m_readPoints.push_back(std::move(m_cgPoint));
+                if (m_readPoints.size() >= kPointRun)
+                    FileReadPoints();
+            }
         }
         m_cgPoint.reset();
         break;

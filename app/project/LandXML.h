@@ -75,6 +75,8 @@ public:
     static constexpr int kElementCount = 71;
     // Bytes handed to the parser at a time.
     static constexpr int kBlockSize = 8096;
+    // Points filed in one run at most.
+    static constexpr size_t kPointRun = 256;
 
     LandXML();
     LandXML(const LandXML&) = delete;
@@ -112,6 +114,9 @@ private:
     int TagCode(const XML_Char* name);
     void Fail(const CString& message);
     void ProgressText(unsigned id);
+    // Files the points read so far in the group they were read into. Runs
+    // before anything but the next point is read, and at the file's end.
+    void FileReadPoints();
     std::wstring Text() const;
 
     LXDocKV* m_doc = nullptr;
@@ -142,6 +147,10 @@ private:
     LXP* m_p = nullptr;
     CgPointsKV* m_cgPoints = nullptr;
     std::unique_ptr<CgPointKV> m_cgPoint;
+    // Points read but not yet filed in their group, which takes them in
+    // runs (see FileReadPoints).
+    std::vector<std::unique_ptr<CgPointKV>> m_readPoints;
+    CgPointsKV* m_readPointsGroup = nullptr;
     // The drawing model the open group's markers go through, looked up at
     // its first marker.
     NDCModel* m_pointModel = nullptr;

@@ -71,6 +71,20 @@ public:
 
     // hashSize: starting number of hash slots (entries, not bytes).
     void InitHashTable(UINT hashSize, BOOL bAllocNow = TRUE);
+    // Grows the table now to hold count entries in all, so that filing them
+    // does not grow it on the way.
+    void Reserve(size_t count) {
+        if (count > m_slots.size() / 2)
+            Rehash(std::max<size_t>(count * 2, m_nInitialSize));
+    }
+    // Asks the processor for the slot a look-up of key starts at. A caller
+    // filing many keys in a row asks a few keys ahead: the table is too
+    // large for the cache, and each look-up would otherwise wait for memory
+    // on its own.
+    void Prefetch(ARG_KEY key) const {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[Home(Hash(key))], 1);
+    }
     UINT GetHashTableSize() const { return static_cast<UINT>(m_slots.size()); }
 
 private:

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "../../nvtools/model/XmlCapture.h"
 #include "ProjectTestApp.h"
@@ -473,6 +474,58 @@ TEST_F(LandXMLFile, CoordinatesReadExactlyAndARepeatedNameKeepsTheLaterPoint)
         last = name;
     EXPECT_EQ(last, CString(L"P0"));
     EXPECT_EQ(group->GetPointCount(), static_cast<int>(std::size(numbers)));
+}
+
+// A long group goes into the document in runs. Across the runs' edges the
+// file still decides: every point in its order, a repeated name keeping the
+// later point after the others, keys handed out in that order, groups apart,
+// and a file cut short keeping every point read before the cut.
+TEST_F(LandXMLFile, PointsFiledInRunsKeepTheFilesOrderAndKeys)
+{
+    std::string text = "<LandXML><CgPoints name=\"a\">\n";
+    for (int i = 0; i < 600; ++i)
+        text += "<CgPoint name=\"A" + std::to_string(i) + "\">" + std::to_string(i) + " 1 2</CgPoint>\n";
+    text += "<CgPoint name=\"A5\">5 5 5</CgPoint>\n</CgPoints>\n";
+    text += "<CgPoints name=\"b\"><CgPoint name=\"A1\">7 7 7</CgPoint></CgPoints>\n";
+    text += "<CgPoints name=\"a\"><CgPoint name=\"A300\">9 9 9</CgPoint><CgPoint name=\"Z\">1 1 1</CgPoint>"
+            "</CgPoints></LandXML>";
+    TempDir::write(dir.path("runs.xml"), text);
+    LXDocKV doc;
+    ASSERT_EQ(Import(doc, dir.path("runs.xml")), 1);
+    CgPointsKV* a = nullptr;
+    CgPointsKV* b = nullptr;
+    ASSERT_TRUE(doc.cgPoints().Lookup(L"a", a));
+    ASSERT_TRUE(doc.cgPoints().Lookup(L"b", b));
+
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 600; ++i)
+        if (i != 5 && i != 300)
+            expected.push_back(L"A" + std::to_wstring(i));
+    expected.insert(expected.end(), {L"A5", L"A300", L"Z"});
+    std::vector<std::wstring> names;
+    long lastKey = 0;
+    for (const auto& [name, point] : a->GetPointCollection()) {
+        names.push_back(name.GetString());
+        EXPECT_GT(point->GetKey(), lastKey) << name.GetString();
+        lastKey = point->GetKey();
+        EXPECT_EQ(a->FindByKey(point->GetKey()), point) << name.GetString();
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(a->GetPointCount(), 601);
+    EXPECT_EQ(a->FindPoint(L"A5")->getElevation(), 5.0);
+    EXPECT_EQ(a->FindPoint(L"A300")->getElevation(), 9.0);
+    EXPECT_EQ(a->FindPoint(L"A1")->getElevation(), 2.0);
+    ASSERT_EQ(b->GetPointCount(), 1);
+    EXPECT_EQ(b->FindPoint(L"A1")->getElevation(), 7.0);
+
+    // Cut after 300 points: more than one run was read.
+    const std::string cut = text.substr(0, text.find("<CgPoint name=\"A300\">")) + "<CgPoint name=\"A3";
+    TempDir::write(dir.path("cut.xml"), cut);
+    LXDocKV partial;
+    EXPECT_EQ(Import(partial, dir.path("cut.xml")), 0);
+    ASSERT_TRUE(partial.cgPoints().Lookup(L"a", a));
+    EXPECT_EQ(a->GetPointCount(), 300);
+    EXPECT_NE(a->FindPoint(L"A299"), nullptr);
 }
 
 // The numbers of a coordinate text or a face come out as from_chars reads

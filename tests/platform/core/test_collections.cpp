@@ -422,6 +422,22 @@ TEST_F(Collections, MapOrderSurvivesGrowthAndHashSizeChanges) {
             m.InitHashTable(3, FALSE);
     }
     EXPECT_GE(m.GetHashTableSize(), 7u);
+    // Room made ahead for a run: the run then files without growing the
+    // table, and asking for slots ahead (of held keys or not) changes nothing.
+    m.Reserve(2500);
+    const UINT reserved = m.GetHashTableSize();
+    for (int i = 2000; i < 2500; ++i) {
+        const int key = 3000 + i;
+        m.Prefetch(key);
+        m.Prefetch(expected[static_cast<size_t>(i - 2000)].first);
+        m[key] = i;
+        expected.emplace_back(key, i);
+    }
+    EXPECT_EQ(m.GetHashTableSize(), reserved);
+    IntMap empty;
+    empty.Prefetch(1);
+    empty.Reserve(0);
+    EXPECT_TRUE(empty.IsEmpty());
     EXPECT_EQ(Entries(m), expected);
     for (const auto& [key, value] : expected) {
         int found = -1;
@@ -445,8 +461,9 @@ TEST_F(Collections, MapFindsEveryKeyAfterRemovalsInClashingRuns) {
             int v = -1;
             const auto it = expected.find(k);
             ASSERT_EQ(m.Lookup(Clash{k}, v) != FALSE, it != expected.end()) << k;
-            if (it != expected.end())
+            if (it != expected.end()) {
                 ASSERT_EQ(v, it->second) << k;
+            }
         }
     };
     for (int k = 0; k < 200; ++k) {
