@@ -579,8 +579,8 @@ int LandXML::ReadFile(const CString& path)
         }
         got = std::fread(block.data(), 1, block.size(), m_file);
     }
-    // What was read before an error is kept, as every point was filed as
-    // soon as it was read.
+    // The run still held is filed after an error too: a file that breaks
+    // off keeps every point read before the break.
     FileReadPoints();
     XML_ParserFree(parser);
     std::fclose(m_file);
