@@ -10,30 +10,39 @@ LAUNCHER    = $(RELEASE_DIR)/Programs/SplashLumoTS
 
 .PHONY: deps run test bench fuzz clean
 
+# Ninja for a new build folder; one made earlier keeps its generator.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
+
 deps:
 	@scripts/install-deps.sh
 
 # As the shortcuts do: the launcher shows the splash and starts the program
 # beside it in Programs/.
 run: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE_DIR) $(call generator,$(RELEASE_DIR)) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@if [ -x $(LAUNCHER) ] && [ -x $(PROGRAM) ]; then exec $(LAUNCHER); \
 	else echo "The build did not lay out $(LAUNCHER) and $(PROGRAM)." >&2; exit 1; fi
 
+# Prints how long the build and the tests took. Each test program runs once
+# with all its cases (see cmake/KvHelpers.cmake).
 test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_TESTS=ON
-	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
+	@t0=$$(date +%s); \
+	cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_TESTS=ON || exit 1; \
+	cmake --build $(TEST_DIR) -j $(JOBS) || exit 1; \
+	t1=$$(date +%s); echo "Build: $$(( (t1 - t0) / 60 )) min $$(( (t1 - t0) % 60 )) s"; \
+	cd $(TEST_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --output-on-failure --test-output-size-failed 4000000 -j $(JOBS); rc=$$?; \
+	t2=$$(date +%s); echo "Tests: $$(( (t2 - t1) / 60 )) min $$(( (t2 - t1) % 60 )) s"; exit $$rc
 
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON
+	cmake -S . -B $(BENCH_DIR) $(call generator,$(BENCH_DIR)) -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 # Each fuzz target runs FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600 for a long run).
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(call generator,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
 	scripts/run-fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 

@@ -19,24 +19,37 @@ function(kv_add_subdirectories dir)
 endfunction()
 
 # kv_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest program; its cases are listed to CTest when the tests run, not
-# at build time, so a build never runs sanitized code.
+# One GoogleTest program, registered with CTest as one test: the program
+# starts once and runs all its cases, so the sanitizers' start, the resource
+# modules and the fonts are paid once per program, not once per case. A
+# failure names its cases in the output ("[  FAILED  ] Suite.Case"); one case
+# runs alone with GTEST_FILTER=Suite.Case ctest -R <name>, or with the
+# program's own --gtest_filter.
 function(kv_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${T_NAME} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  # The listing runs when CTest starts, perhaps beside other test runs on a
-  # loaded machine: its time limit is generous (the default is five seconds).
-  # A test that hangs fails after ten minutes instead of holding the run.
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    TEST_PREFIX "${T_NAME}."
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES
-      TIMEOUT 600
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} kvtest_data GTest::gtest GTest::gtest_main GTest::gmock)
+  # KV_TEST_DATA_DIR and the other places a test looks things up.
+  target_compile_options(${T_NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestData.h)
+  kv_register_test(${T_NAME})
+endfunction()
+
+# kv_register_test(<program> [NAME <test name>] [TIMEOUT <seconds>])
+# The CTest entry of a GoogleTest program (named as the program unless told).
+# A program that hangs fails after its time limit instead of holding the run;
+# the limit is for a whole program on a loaded two-core machine.
+function(kv_register_test program)
+  cmake_parse_arguments(R "" "NAME;TIMEOUT" "" ${ARGN})
+  if(NOT R_NAME)
+    set(R_NAME ${program})
+  endif()
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 900)
+  endif()
+  add_test(NAME ${R_NAME} COMMAND ${program} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${R_NAME} PROPERTIES
+    TIMEOUT ${R_TIMEOUT}
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
 # kv_add_folder_tests(PREFIX <prefix> LIBS <targets...>)

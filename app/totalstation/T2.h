@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -497,8 +498,16 @@ public:
     void SetInstrumentAddress(const CString& host, int port);
     // Overrides every reply wait (milliseconds; 0: the model's and the
     // call's own), so a test can give a simulated instrument time to answer
-    // on a loaded machine.
-    void SetReplyTimeoutOverride(DWORD ms) { m_replyTimeoutOverride = ms; }
+    // on a loaded machine. A request for which unanswered() is true (a test
+    // whose instrument will never answer it) waits only unansweredMs, which
+    // nothing can race.
+    void SetReplyTimeoutOverride(DWORD ms, std::function<bool(const std::string& request)> unanswered = {},
+                                 DWORD unansweredMs = 0)
+    {
+        m_replyTimeoutOverride = ms;
+        m_unanswered = std::move(unanswered);
+        m_unansweredMs = unansweredMs;
+    }
     DWORD GetReplyTimeout() const;
     // The instrument's link and the laser meter's, created on first use.
     CGPSSerial* GetPort();
@@ -827,6 +836,8 @@ private:
     CString m_instrumentHost = L"127.0.0.1";
     int m_instrumentPort = 50000;
     DWORD m_replyTimeoutOverride = 0;
+    std::function<bool(const std::string&)> m_unanswered;
+    DWORD m_unansweredMs = 0;
     int m_levelPageOnConnect = 1;
     mutable std::mutex m_errorMutex;
     CString m_connectError;

@@ -228,8 +228,16 @@ int T2::SendPieces(const char* text, int length, char separator, int waitSeconds
         }
         bool replied = false;
         bool lost = false;
+        DWORD pieceMs = waitMs;
+        if (m_replyTimeoutOverride && m_unanswered) {
+            std::string request = piece;
+            while (!request.empty() && (request.back() == '\r' || request.back() == '\n'))
+                request.pop_back();
+            if (m_unanswered(request))
+                pieceMs = m_unansweredMs;
+        }
         if (bar) {
-            const int slices = m_replyTimeoutOverride ? static_cast<int>((waitMs + 999) / 1000) : seconds;
+            const int slices = m_replyTimeoutOverride ? static_cast<int>((pieceMs + 999) / 1000) : seconds;
             int slice = 0;
             for (; slice < slices; ++slice) {
                 bar->PeekAndPump(FALSE);
@@ -238,7 +246,8 @@ int T2::SendPieces(const char* text, int length, char separator, int waitSeconds
                         *cancelled = 1;
                     break;
                 }
-                const DWORD r = ::WaitForMultipleObjects(2, waits, FALSE, 1000);
+                const DWORD r =
+                    ::WaitForMultipleObjects(2, waits, FALSE, m_replyTimeoutOverride ? std::min<DWORD>(1000, pieceMs) : 1000);
                 if (r == WAIT_OBJECT_0) {
                     replied = true;
                     break;
@@ -257,7 +266,7 @@ int T2::SendPieces(const char* text, int length, char separator, int waitSeconds
             if (!replied && !lost && slice >= slices && seconds >= 1 && timedOut)
                 *timedOut = 1;
         } else {
-            const DWORD r = ::WaitForMultipleObjects(2, waits, FALSE, waitMs);
+            const DWORD r = ::WaitForMultipleObjects(2, waits, FALSE, pieceMs);
             replied = r == WAIT_OBJECT_0;
             lost = r == WAIT_OBJECT_0 + 1;
         }

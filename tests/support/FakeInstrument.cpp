@@ -151,18 +151,47 @@ void FakeInstrument::Answer(int call, const std::string& reply)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_replies[call] = reply;
+    m_unanswered.erase(call);
+}
+
+void FakeInstrument::AnswerUnaccepted(int call, const std::string& reply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_replies[call] = reply;
+    m_unanswered.insert(call);
 }
 
 void FakeInstrument::AnswerLine(const std::string& request, const std::string& reply)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lineReplies[request] = reply;
+    m_unansweredLines.erase(request);
+}
+
+void FakeInstrument::AnswerLineUnaccepted(const std::string& request, const std::string& reply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lineReplies[request] = reply;
+    m_unansweredLines.insert(request);
 }
 
 void FakeInstrument::Silence(int call)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_replies.erase(call);
+    m_unanswered.insert(call);
+}
+
+bool FakeInstrument::WillNotAnswer(const std::string& request)
+{
+    // "%R1Q,<call>,..."
+    if (request.compare(0, 5, "%R1Q,") != 0)
+        return false;
+    const int call = std::atoi(request.c_str() + 5);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_lineReplies.count(request))
+        return m_unansweredLines.count(request) != 0;
+    return m_unanswered.count(call) != 0;
 }
 
 void FakeInstrument::Unlist(int call)

@@ -27,6 +27,14 @@ constexpr unsigned long kReplyTimeSilent = 200;
 // failure ever takes this long.
 constexpr int kGenerousMs = 60000;
 
+class FakeInstrument;
+
+// Gives a driver (T2) the generous reply time, and the short one for the
+// requests this fake was told to leave unanswered. The fake must outlive the
+// driver's use of it.
+template <class Driver>
+void UseReplyTimes(Driver& driver, FakeInstrument& fake);
+
 class FakeInstrument {
 public:
     enum class Transport { Pty, Tcp };
@@ -67,7 +75,17 @@ public:
     // line's reply comes first. A reply goes out followed by CR LF.
     void Answer(int call, const std::string& reply);
     void AnswerLine(const std::string& request, const std::string& reply);
+    // Requests of this call go unanswered from now on (until Answer).
     void Silence(int call);
+    // Requests of this call are answered with a reply the driver does not
+    // take as the answer (a refusal or a reply it cannot read), so it waits
+    // out its reply time as for silence.
+    void AnswerUnaccepted(int call, const std::string& reply);
+    void AnswerLineUnaccepted(const std::string& request, const std::string& reply);
+    // True for a request line (CR and LF removed) whose call was silenced or
+    // answered unaccepted: a driver may wait for it only briefly, as no
+    // answer will race the wait (T2::SetReplyTimeoutOverride).
+    bool WillNotAnswer(const std::string& request);
     // Requests of this call are answered by their rule but left out of
     // Requests(): a connected driver's status polls.
     void Unlist(int call);
@@ -123,9 +141,19 @@ private:
     std::set<std::string> m_released;
     std::map<int, std::string> m_replies;
     std::set<int> m_unlisted;
+    std::set<int> m_unanswered;  // silenced or answered unaccepted
+    std::set<std::string> m_unansweredLines;
     std::map<std::string, std::string> m_lineReplies;
     std::vector<std::string> m_requests;
     std::thread m_thread;
 };
+
+template <class Driver>
+void UseReplyTimes(Driver& driver, FakeInstrument& fake)
+{
+    driver.SetReplyTimeoutOverride(
+        kReplyTimeAnswered, [&fake](const std::string& request) { return fake.WillNotAnswer(request); },
+        kReplyTimeSilent);
+}
 
 }  // namespace kvtest

@@ -6,6 +6,7 @@
 #include "StartedApp.h"
 #include "app/core/KestrovaView.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
@@ -27,6 +28,10 @@ struct ViewedApp {
         frame = dynamic_cast<CMainFrame*>(run.app->m_pMainWnd);
         view = frame ? dynamic_cast<CKestrovaView*>(frame->GetActiveView()) : nullptr;
         map = run.app->GetNDCView();
+        // The drawing model lives for the run; its origin came from whatever
+        // an earlier test drew, and goes with the database it was reset with.
+        if (NDCModel* model = NDCModel::Get())
+            model->Reset();
     }
     StartedApp run;
     CMainFrame* frame = nullptr;

@@ -213,7 +213,7 @@ TEST_F(Power, AutomaticReconnectConnectsAThereInstrumentWithoutAsking)
     FakePort port;
     a().SetInstType(2);
     ASSERT_TRUE(a().GetT2()->SelectModel(kvtest::kModelManual, 1));
-    kvtest::use_fake_port(a());
+    kvtest::use_fake_port(a(), port);
     CountingSelection selection;
     struct Case {
         int automatic;

@@ -9,6 +9,7 @@
 
 #include "../core/ViewedApp.h"
 #include "FakeInstrument.h"
+#include "QuickLinkEnvironment.h"
 #include "app/setup/ScanDriver.h"
 #include "app/totalstation/T2.h"
 
@@ -62,7 +63,8 @@ struct ScanAppTest : ::testing::Test {
         PortSettings port = t2().GetPortSettings(0);
         port.m_port = scanner.ComPort();
         t2().SetPortSettings(port, 0);
-        t2().SetReplyTimeoutOverride(kReplyTimeAnswered);
+        t2().SetLinkEnvironment(&links);
+        kvtest::UseReplyTimes(t2(), scanner);
         ASSERT_NE(t2().Connect(nullptr), 0);
         for (int call : calls)
             scanner.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
@@ -70,6 +72,7 @@ struct ScanAppTest : ::testing::Test {
 
     ProgramFolder folder;
     TesselInstrument scanner;  // before the application: the port outlives the link
+    QuickLinkEnvironment links;  // and so does the driver's environment
     ViewedApp app;
 };
 

@@ -37,7 +37,8 @@ struct FieldProcedures : ::testing::Test {
         PortSettings port = t2().GetPortSettings(0);
         port.m_port = scanner.ComPort();
         t2().SetPortSettings(port, 0);
-        t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        t2().SetLinkEnvironment(&links);
+        kvtest::UseReplyTimes(t2(), scanner);
         ASSERT_NE(t2().Connect(nullptr), 0);
         auto* frame = dynamic_cast<CMainFrame*>(a().m_pMainWnd);
         ASSERT_NE(frame, nullptr);
@@ -80,6 +81,7 @@ struct FieldProcedures : ::testing::Test {
                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
     kvtest::TesselInstrument scanner;  // before the project: the port outlives the link
+    kvtest::QuickLinkEnvironment links;
     kvtest::ExchangeProject project;
     CT2DialogBar* bar = nullptr;
 };

@@ -37,7 +37,8 @@ struct Download : ::testing::Test {
         PortSettings port = t2().GetPortSettings(0);
         port.m_port = scanner.ComPort();
         t2().SetPortSettings(port, 0);
-        t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        t2().SetLinkEnvironment(&links);
+        kvtest::UseReplyTimes(t2(), scanner);
         ASSERT_EQ(t2().Connect(nullptr), 1);
         target = folder.root / "Job 7" / "Scans";
         fs::create_directories(target.parent_path());
@@ -69,6 +70,7 @@ struct Download : ::testing::Test {
 
     kvtest::ProgramFolder folder;
     kvtest::TesselInstrument scanner;
+    kvtest::QuickLinkEnvironment links;
     kvtest::ViewedApp app;
     fs::path target;
 };
@@ -127,14 +129,14 @@ TEST_F(Download, AMissingBlockLeavesNoFileBehindAndSaysSo)
         const char* name;
         std::function<void(kvtest::FakeInstrument&)> spoil;
     } cases[] = {
-        // The blocks before it are answered: the wait for it is the
-        // generous one.
-        {"unanswered", [](kvtest::FakeInstrument& s) { s.AnswerLine(Block(2), "%R1P,0,9999:0"); }},
+        // A reply to another transaction is no answer.
+        {"unanswered", [](kvtest::FakeInstrument& s) { s.AnswerLineUnaccepted(Block(2), "%R1P,0,9999:0"); }},
         {"error", [](kvtest::FakeInstrument& s) { s.AnswerLine(Block(2), "%R1P,0,23314:1285"); }},
         {"empty", [](kvtest::FakeInstrument& s) { s.AnswerLine(Block(2), "%R1P,0,23314:0,\"\""); }},
         {"overlong",
          [](kvtest::FakeInstrument& s) {
-             s.AnswerLine(Block(2), "%R1P,0,23314:0,\"" + std::string(7300, 'A') + "\"");
+             // Longer than any reply line the link takes: dropped unread.
+             s.AnswerLineUnaccepted(Block(2), "%R1P,0,23314:0,\"" + std::string(7300, 'A') + "\"");
          }},
     };
     for (const auto& c : cases) {

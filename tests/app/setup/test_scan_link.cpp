@@ -218,7 +218,7 @@ TEST_F(ScanLink, RestoringTheCircleTurnsItBackByTheBacksightAzimuth)
     // 0 - 30 + 100 = 70 degrees, in radians.
     EXPECT_EQ(sent[3], "%R1Q,2113,2113:1.221730");
     // A refused circle is a failure.
-    scanner.Answer(2113, "%R1P,0,2113:1");
+    scanner.AnswerUnaccepted(2113, "%R1P,0,2113:1");
     EXPECT_EQ(t2().ReleaseCircle(&orientation, 1), 0);
 }
 
@@ -357,8 +357,7 @@ TEST_F(Scanner, WhatTheAreaAndTheFilterLeaveOut)
 TEST_F(Scanner, AStartThatFailsHalfWayStaysIdleAndSaysWhere)
 {
     record.SetAreaType(CScanParameters::kFullDome);
-    // No reply to the option request: the sequence ends there. The requests
-    // before it are answered, so the wait for it is the generous one.
+    // No reply to the option request: the sequence ends there.
     scanner.Silence(23825);
     CString message;
     ExpectMessage(&message);
@@ -450,10 +449,18 @@ TEST_F(Scanner, AMeasuredDirectionIsAppendedInDegrees)
     record.GetPoint(0, &hz, &zenith);
     EXPECT_NEAR(hz, 0.5 * 57.295779513082195, 1e-9);
     EXPECT_NEAR(zenith, 1.6 * 57.295779513082195, 1e-9);
-    // No angles in the reply, or an error: nothing appended.
-    for (const char* reply : {"%R1P,0,2107:0", "%R1P,0,2107:1283,0.5,1.6", "%R1P,0,2107:0,x,1.6"}) {
-        SCOPED_TRACE(reply);
-        scanner.Answer(2107, reply);
+    // No angles in the reply, or an error: nothing appended. A reply without
+    // readable angles is no answer: the request waits out its reply time.
+    const struct {
+        const char* reply;
+        bool accepted;
+    } cases[] = {{"%R1P,0,2107:0", false}, {"%R1P,0,2107:1283,0.5,1.6", true}, {"%R1P,0,2107:0,x,1.6", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        if (c.accepted)
+            scanner.Answer(2107, c.reply);
+        else
+            scanner.AnswerUnaccepted(2107, c.reply);
         EXPECT_EQ(driver->MeasurePoint(), 0);
         EXPECT_EQ(record.GetPointCount(), 1);
     }

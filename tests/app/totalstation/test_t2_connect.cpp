@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,16 +37,28 @@ constexpr char kWake1[] = "%R1Q,111,111:1\r\n";
 constexpr char kWake2[] = "%R1Q,0,0:\r\n";
 constexpr char kWake3[] = "%R1Q,2024,2024:0\r\n";
 
-int ThreadCount()
+// The threads of the process by kernel id. A leak is a thread that was not
+// there before; one that was there and has ended since (on a loaded machine
+// another test's helper may end late) is not.
+std::set<std::string> Threads()
 {
-    int n = 0;
+    std::set<std::string> ids;
     if (DIR* dir = ::opendir("/proc/self/task")) {
         while (dirent* e = ::readdir(dir))
             if (e->d_name[0] != '.')
-                ++n;
+                ids.insert(e->d_name);
         ::closedir(dir);
     }
-    return n;
+    return ids;
+}
+
+std::vector<std::string> ThreadsNotIn(const std::set<std::string>& before)
+{
+    std::vector<std::string> added;
+    for (const std::string& id : Threads())
+        if (!before.count(id))
+            added.push_back(id);
+    return added;
 }
 
 // The model 0x10008, whose status thread has nothing to poll, so only the
@@ -77,7 +90,7 @@ struct RobotTest : ::testing::TestWithParam<FakeInstrument::Transport> {
     void SetUp() override
     {
         ASSERT_TRUE(fake.Ready());
-        threadsBefore = ThreadCount();
+        threadsBefore = Threads();
         t.SetLinkEnvironment(&env);
         ASSERT_EQ(t.SelectModel(kRobot, 1), 1);
         PortSettings port = t.GetPortSettings(0);
@@ -107,7 +120,7 @@ struct RobotTest : ::testing::TestWithParam<FakeInstrument::Transport> {
         fake.Answer(2024, "%R1P,0,2024:0");
     }
     // Nothing of the driver may run once it is disconnected.
-    void ExpectNoThreadLeft() { EXPECT_EQ(ThreadCount(), threadsBefore); }
+    void ExpectNoThreadLeft() { EXPECT_TRUE(ThreadsNotIn(threadsBefore).empty()); }
     void TearDown() override
     {
         t.Disconnect(1);
@@ -125,7 +138,7 @@ struct RobotTest : ::testing::TestWithParam<FakeInstrument::Transport> {
 
     kvtest::FakeLinkEnvironment env;
     FakeInstrument fake;
-    int threadsBefore = 0;
+    std::set<std::string> threadsBefore;
     T2 t;
 };
 
@@ -349,14 +362,14 @@ TEST(T2Link, PulledCableMidCommandEndsTheExchangeAndTheConnection)
     kvtest::FakeLinkEnvironment env;
     FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
     ASSERT_TRUE(fake.Ready());
-    const int before = ThreadCount();
+    const std::set<std::string> before = Threads();
     T2 t;
     ASSERT_NO_FATAL_FAILURE(ConnectUnpolledRobot(t, env, fake));
     fake.Expect("%R1Q,2108,2108:30000,1\r\n").HangUp();
     EXPECT_EQ(t.SendAndWait("%R1Q,2108,2108:30000,1\r\n"), 0);
     EXPECT_EQ(t.IsConnected(), 0);
     t.Disconnect(0);
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_TRUE(ThreadsNotIn(before).empty());
 }
 
 TEST(T2Link, RetriesOfTheModelAndNoPortBehindTheRecord)

@@ -14,6 +14,7 @@
 #include "../../support/PictureReference.h"
 #include "../core/ViewedApp.h"
 #include "FakeInstrument.h"
+#include "QuickLinkEnvironment.h"
 #include "app/mainframe/Prompt.h"
 #include "app/totalstation/T2.h"
 #include "draw/Canvas.h"
@@ -48,7 +49,8 @@ struct InstDialogTest : ::testing::Test {
         PortSettings port = t2().GetPortSettings(0);
         port.m_port = fake.ComPort();
         t2().SetPortSettings(port, 0);
-        t2().SetReplyTimeoutOverride(kReplyTimeAnswered);
+        t2().SetLinkEnvironment(&links);
+        kvtest::UseReplyTimes(t2(), fake);
         ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
         t2().SetPausePolling(1);
         // A status cycle already under way finishes before the test takes
@@ -100,6 +102,7 @@ struct InstDialogTest : ::testing::Test {
     }
 
     FakeInstrument fake{FakeInstrument::Transport::Pty, 6};
+    QuickLinkEnvironment links;  // outlives the driver, as the fake does
     ProgramFolder folder;
     ViewedApp app;
     std::unique_ptr<kv::screen::WindowSurfaces> surfaces;

@@ -96,8 +96,9 @@ TEST_F(InstDialogTest, SearchCornersAreMeasuredIntoTheProfile)
     EXPECT_NEAR(s.centerVert, 90.0, 1e-6);
     EXPECT_EQ(Calls(2107).size(), 2u);
 
-    // A failed corner keeps the window.
-    fake.Answer(2107, "%R1P,0,2107:1284");
+    // A failed corner keeps the window. A reply without angles is no
+    // answer: the measurement waits out its reply time.
+    fake.AnswerUnaccepted(2107, "%R1P,0,2107:1284");
     session().on<CT2CfgSearchDlg>([&](WindowDriver& d) {
         Answer(true);
         session().on<CPrompt>([&](WindowDriver& p) {

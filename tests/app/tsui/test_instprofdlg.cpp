@@ -50,7 +50,7 @@ protected:
     {
         app().SetInstType(2);
         ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app());
+        kvtest::use_fake_port(app(), port);
         ASSERT_EQ(t2().Connect(nullptr), 1);
     }
     void Look(WindowDriver& d, const char* name)

@@ -86,7 +86,7 @@ protected:
     {
         app().SetInstType(3);
         ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app());
+        kvtest::use_fake_port(app(), port);
         ASSERT_EQ(t2().Connect(nullptr), 1);
         // As the instrument dialog does after connecting: the bar's buttons
         // and start mode for the connected instrument.

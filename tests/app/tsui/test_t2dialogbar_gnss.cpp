@@ -212,7 +212,7 @@ TEST_F(GnssBar, OptionMenusOfTheWorkflowModes)
 {
     app().SetInstType(3);
     ASSERT_TRUE(app().GetT2()->SelectModel(kvtest::kModelManual, 1));
-    kvtest::use_fake_port(app());
+    kvtest::use_fake_port(app(), port);
     ASSERT_EQ(app().GetT2()->Connect(nullptr), 1);
     session().pump();
     std::vector<CString> captions;

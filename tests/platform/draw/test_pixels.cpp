@@ -221,7 +221,7 @@ TEST(Text, DrawsInsideItsRectangleWithRealMetrics) {
 // A 4 x 4 picture: opaque red at the top left, half-transparent blue at
 // the bottom left, fully transparent on the right.
 TEST(Pictures, PngWithTransparencyIsBlendedWhenStretched) {
-    std::FILE* f = std::fopen(KV_TEST_DATA_DIR "/draw/alpha_4x4.png", "rb");
+    std::FILE* f = std::fopen((std::string(KV_TEST_DATA_DIR) + "/draw/alpha_4x4.png").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::vector<unsigned char> bytes(4096);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));

@@ -43,7 +43,7 @@ TEST_F(Reader, AnIndependentReaderSeesTheSameTable) {
   d.deleteRec();
   ASSERT_EQ(d.flush(), 0);  // still open: what is on disk must already be whole
 
-  std::string out = run(std::string("PYTHONIOENCODING=utf-8 python3 ") + NVDB_READER_SCRIPT + " " + path("r.dbf") + " 2>&1");
+  std::string out = run(std::string("PYTHONIOENCODING=utf-8 python3 ") + kvtest::TestsDir() + "/platform/nvdatabase/read_dbf.py" + " " + path("r.dbf") + " 2>&1");
   EXPECT_EQ(out,
             "version 3\n"
             "count 3\n"

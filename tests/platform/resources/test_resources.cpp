@@ -357,7 +357,7 @@ TEST_F(ResourceTest, PackerToolFailsOnAMissingOrDamagedFile) {
         write_text(script, std::string("# one good, one bad\nIMAGE 8 \"images/ok.png\"\n") + c.line + "\n");
         const fs::path output = dir / "tool.dll";
         const fs::path log = dir / "tool.log";
-        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KV_RESPACK + "' '" +
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + kvtest::BinDir() + "/kvrespack' '" +
                                     script.string() + "' '" + output.string() + "' > '" + log.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;

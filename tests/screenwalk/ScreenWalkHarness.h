@@ -1,0 +1,674 @@
+// The harness of the screen walks: the real KVLumoTS, laid out in a private
+// program folder, runs on its own Xvfb and is driven by real X input events
+// (XTest). At every step the "Kestrova" window is read back (XGetImage) and
+// compared with the step's reference in tests/data/screenwalk/ with the
+// tolerance the dialog pictures use. Each walk is a test_screenwalk*.cpp
+// program of its own, with its own steps and references.
+//
+// Run:    cd build/test && ctest -R ScreenWalk --output-on-failure
+// Regenerate the references:
+//         cd build/test && KV_UPDATE_PICTURES=1 ctest -R ScreenWalk --output-on-failure
+// Each step's picture is then taken once the window changed and settled.
+// Look at every picture before committing.
+//
+// When a step does not show its reference within the time-out, the last
+// screenshot is written beside the test's output
+// (build/test/tests/screenwalk/screenwalk_<step>_last.png) and named in the
+// failure. A walk skips only when Xvfb cannot be started.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "draw/Png.h"
+
+// Xlib's macros (Bool, Status, None, ...) would collide with the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace kvwalk {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A sanitized build under a loaded machine can take long for one step; a
+// step that passes ends at its first matching poll.
+constexpr auto kStepTimeout = 60s;
+constexpr auto kPoll = 100ms;
+// Only when writing references: a step's picture is taken once it stopped
+// changing for this long (a person looks at the result anyway).
+constexpr auto kSettle = 2s;
+
+constexpr const char* kTitle = "Kestrova";
+// A rectangle in the program window's pixels, read off the reference pictures.
+struct Box {
+    int x, y, w, h;
+    int cx() const { return x + w / 2; }
+    int cy() const { return y + h / 2; }
+};
+// The comparison the dialog and kit pictures use: a channel may be off by 40,
+// and up to 1 % of the pixels may differ (text rasterising varies a little).
+inline bool same_picture(const kv::draw::Image& got, const kv::draw::Image& ref, kv::draw::PictureDifference* out = nullptr) {
+    const kv::draw::PictureDifference d = kv::draw::comparePictures(got, ref, 40);
+    if (out) *out = d;
+    return d.sameSize && d.differing <= got.width * got.height / 100;
+}
+
+// What a step's picture is compared on besides the whole window.
+struct Look {
+    // A part where the step's change is too small to count in the whole
+    // window; it must match on its own as well.
+    const Box* detail = nullptr;
+    // A part that differs from run to run (the temporary folder's name); left
+    // out of the comparison.
+    const Box* ignore = nullptr;
+};
+
+// A view of part of a picture (no copy); empty when the box is not inside it.
+inline kv::draw::Image region(const kv::draw::Image& image, const Box& box) {
+    kv::draw::Image part;
+    if (image.empty() || box.w <= 0 || box.h <= 0 || box.x < 0 || box.y < 0 || box.x + box.w > image.width ||
+        box.y + box.h > image.height)
+        return part;
+    part.width = box.w;
+    part.height = box.h;
+    part.stride = image.stride;
+    part.data = &image.at(box.x, box.y);
+    return part;
+}
+
+// A copy of the picture with `box` (when given) blacked out.
+inline kv::draw::OwnedImage without(const kv::draw::Image& image, const Box* box) {
+    kv::draw::OwnedImage out(image.width, image.height);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(out.view().row(y), image.row(y), static_cast<size_t>(image.width) * sizeof(uint32_t));
+    if (box) {
+        const kv::draw::Image part = region(out.view(), *box);
+        for (int y = 0; y < part.height; ++y) std::fill(part.row(y), part.row(y) + part.width, 0u);
+    }
+    return out;
+}
+
+// One colour all over: a window not painted yet.
+inline bool blank(const kv::draw::Image& image) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y) != image.at(0, 0)) return false;
+    return true;
+}
+
+inline std::string describe_status(int status) {
+    std::ostringstream s;
+    if (WIFEXITED(status))
+        s << "exit code " << WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        s << "signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")";
+    else
+        s << "wait status " << status;
+    return s.str();
+}
+
+// A process this test started; ended and reaped whichever way the test leaves.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { stop(); }
+
+    // argv[0] is looked up in PATH when it has no '/'. stdoutFile empty:
+    // output goes where this test's goes. workDir empty: this test's.
+    // Returns 0 or the error number of the failed start.
+    int start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& stdoutFile,
+              const std::string& workDir) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (!stdoutFile.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        const int err = argv[0].find('/') == std::string::npos
+                            ? posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data())
+                            : posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (err == 0) {
+            m_pid = pid;
+            m_reaped = false;
+        }
+        return err;
+    }
+
+    // True once the process ended (or never started); status() then tells how.
+    bool ended() {
+        if (m_pid <= 0 || m_reaped) return true;
+        int st = 0;
+        if (::waitpid(m_pid, &st, WNOHANG) == m_pid) {
+            m_reaped = true;
+            m_status = st;
+        }
+        return m_reaped;
+    }
+    int status() const { return m_status; }
+
+    // Asks the process to end, then forces it after a generous grace.
+    void stop() {
+        if (ended()) return;
+        ::kill(m_pid, SIGTERM);
+        for (auto until = Clock::now() + 10s; Clock::now() < until && !ended();) std::this_thread::sleep_for(kPoll);
+        if (ended()) return;
+        ::kill(m_pid, SIGKILL);
+        int st = 0;
+        ::waitpid(m_pid, &st, 0);
+        m_reaped = true;
+        m_status = st;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_reaped = true;
+    int m_status = 0;
+};
+
+// A temporary folder removed with everything in it on every path.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string templ = (fs::temp_directory_path() / "kv_screenwalk_XXXXXX").string();
+        if (::mkdtemp(templ.data())) path = templ;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+// Xlib's default handler ends the process on any protocol error; reading a
+// window that is just being replaced or unmapped is one to retry, not to die
+// of.
+inline int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+// What the build lays out in its program folder: the program, its shared
+// libraries and resource modules, help/ and mapping/. Files a run of the
+// build's own program may have left there (its settings) are not taken.
+inline bool laid_out_by_build(const fs::path& relative) {
+    const std::string first = relative.begin()->string();
+    if (first == "help" || first == "mapping") return true;
+    if (relative.has_parent_path()) return false;
+    const std::string name = relative.filename().string();
+    auto ends_with = [&](std::string_view tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return name == "KVLumoTS" || ends_with(".so") || name.find(".so.") != std::string::npos || ends_with(".dll");
+}
+
+// Lays out the program folder `to` from the build's, hard-linked where the
+// file system allows it (the program finds its folder from /proc/self/exe,
+// so a symbolic link to the program would not do). The program only reads
+// these files; what it writes there is new.
+inline bool lay_out_program(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec) {
+        error = "cannot make " + to.string() + ": " + ec.message();
+        return false;
+    }
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path relative = fs::relative(it->path(), from);
+        if (!laid_out_by_build(relative)) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        const fs::path target = to / relative;
+        if (it->is_directory()) {
+            fs::create_directories(target, ec);
+        } else {
+            fs::create_hard_link(it->path(), target, ec);
+            if (ec) {
+                ec.clear();
+                fs::copy_file(it->path(), target, ec);
+            }
+        }
+        if (ec) {
+            error = "cannot lay out " + target.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    if (ec) {
+        error = "cannot read " + from.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+class ScreenWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_update = std::getenv("KV_UPDATE_PICTURES") != nullptr;
+        ASSERT_FALSE(m_tmp.path.empty()) << "cannot make a temporary folder";
+        start_xvfb();
+        if (IsSkipped() || HasFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_program());
+        ASSERT_NO_FATAL_FAILURE(find_window());
+    }
+
+    // --- the X server -------------------------------------------------
+
+    // Starts Xvfb on a display number it picks itself and connects to it;
+    // skips the test when the server cannot start.
+    void start_xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return;
+        }
+        // Only the server keeps the writing end: the program started later
+        // must not hold it open.
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string log = (m_tmp.path / "xvfb.log").string();
+        const int err = m_xvfb.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"},
+                                     current_environment(), log, m_tmp.path.string());
+        ::close(fds[1]);
+        std::string number;
+        if (err == 0) number = read_display_number(fds[0]);
+        ::close(fds[0]);
+        if (err != 0 || number.empty()) {
+            m_xvfb.stop();
+            std::ifstream in(log);
+            std::stringstream text;
+            text << in.rdbuf();
+            GTEST_SKIP() << "Xvfb cannot be started ("
+                         << (err != 0 ? std::string(std::strerror(err)) : std::string("it reported no display"))
+                         << "); install the package xvfb. " << text.str();
+        }
+        m_displayName = ":" + number;
+        XSetErrorHandler(ignore_x_error);
+        m_display.reset(XOpenDisplay(m_displayName.c_str()));
+        if (!m_display) {
+            ADD_FAILURE() << "Xvfb reported display " << m_displayName << " but it cannot be opened";
+            return;
+        }
+        int eventBase, errorBase, major, minor;
+        if (!XTestQueryExtension(m_display.get(), &eventBase, &errorBase, &major, &minor)) {
+            ADD_FAILURE() << "Xvfb on " << m_displayName << " has no XTEST extension";
+        }
+    }
+
+    // Xvfb writes its display number and a newline once it accepts clients.
+    std::string read_display_number(int fd) {
+        std::string text;
+        const auto deadline = Clock::now() + kStepTimeout;
+        while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
+            pollfd p{fd, POLLIN, 0};
+            const int left =
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            const int r = ::poll(&p, 1, std::max(left, 1));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            char buf[32];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) break;  // the server ended before it was ready
+            text.append(buf, static_cast<size_t>(n));
+        }
+        const size_t end = text.find('\n');
+        if (end == std::string::npos || end == 0 || end > 6) return {};
+        text.resize(end);
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ? text : std::string();
+    }
+
+    static std::vector<std::string> current_environment() {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        return env;
+    }
+
+    // --- the program --------------------------------------------------
+
+    void start_program() {
+        const fs::path root = m_tmp.path;
+        m_programs = root / "Programs";
+        m_projects = root / "KV Projects";
+        std::string error;
+        ASSERT_TRUE(lay_out_program(kvtest::ProgramDir(), m_programs, error)) << error;
+        ASSERT_TRUE(fs::exists(m_programs / "KVLumoTS")) << "not built: " << kvtest::ProgramDir() << "/KVLumoTS";
+        for (const fs::path& dir : {m_projects, root / "home", root / "run", root / "tmp"}) fs::create_directories(dir);
+        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+
+        // Everything the program writes outside its folder stays in the
+        // temporary folder, so runs touch neither the build tree nor each
+        // other. KV_SCREEN is not passed on: the walk runs on the program's
+        // default screen, as a surveyor starts it.
+        static const std::set<std::string> replaced = {
+            "DISPLAY",        "WAYLAND_DISPLAY", "HOME",          "KV_REGISTRY",     "KV_SCREEN",
+            "XDG_CONFIG_HOME", "XDG_DATA_HOME",  "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
+            "TMPDIR",         "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS", "LSAN_OPTIONS"};
+        std::vector<std::string> env;
+        for (const std::string& e : current_environment())
+            if (!replaced.count(e.substr(0, e.find('=')))) env.push_back(e);
+        env.push_back("DISPLAY=" + m_displayName);
+        env.push_back("HOME=" + (root / "home").string());
+        env.push_back("KV_REGISTRY=" + (root / "home" / "registry.txt").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
+        env.push_back("TMPDIR=" + (root / "tmp").string());
+        env.push_back("SDL_VIDEODRIVER=x11");
+        // Leaks are checked in the program too, less the caches that the
+        // font and message-bus libraries keep for the whole process.
+        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + kvtest::TestsDir() + "/screenwalk/lsan.supp");
+        // No session bus: nothing may be launched on the walk's behalf.
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "run" / "no-bus").string());
+
+        const int err = m_program.start({(m_programs / "KVLumoTS").string()}, env, "", root.string());
+        ASSERT_EQ(err, 0) << "cannot start KVLumoTS: " << std::strerror(err);
+    }
+
+    void expect_running(const std::string& step) {
+        ASSERT_FALSE(m_program.ended()) << step << ": KVLumoTS ended with " << describe_status(m_program.status());
+    }
+
+    // --- the window -----------------------------------------------------
+
+    static bool has_title(Display* d, Window w) {
+        XTextProperty prop;
+        if (!XGetWMName(d, w, &prop) || !prop.value) return false;
+        const bool same = prop.format == 8 && std::string_view(reinterpret_cast<char*>(prop.value), prop.nitems) == kTitle;
+        XFree(prop.value);
+        return same;
+    }
+
+    // The program's viewable window titled kTitle, 0 while there is none.
+    Window lookup_window() {
+        Display* d = m_display.get();
+        Window found = 0, rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes a;
+                if (has_title(d, children[i]) && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+                    found = children[i];
+            }
+            if (children) XFree(children);
+        }
+        return found;
+    }
+
+    // Follows the program's window, which may be made anew; a new one gets
+    // the keyboard, as a window manager would give it (none runs here).
+    bool refresh_window() {
+        const Window w = lookup_window();
+        if (w && w != m_window) {
+            m_window = w;
+            XSetInputFocus(m_display.get(), m_window, RevertToPointerRoot, CurrentTime);
+            XSync(m_display.get(), False);
+        }
+        return w != 0;
+    }
+
+    void find_window() {
+        const auto deadline = Clock::now() + kStepTimeout;
+        while (!refresh_window()) {
+            ASSERT_NO_FATAL_FAILURE(expect_running("start"));
+            ASSERT_LT(Clock::now(), deadline) << "no viewable window titled \"" << kTitle << "\" on " << m_displayName;
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+
+    // The window's pixels now; empty while it cannot be read.
+    kv::draw::OwnedImage screenshot() {
+        Display* d = m_display.get();
+        XWindowAttributes a;
+        if (!refresh_window() || !XGetWindowAttributes(d, m_window, &a) || a.map_state != IsViewable) return {};
+        XImage* img = XGetImage(d, m_window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                AllPlanes, ZPixmap);
+        if (!img) return {};
+        const unsigned long masks[3] = {img->red_mask, img->green_mask, img->blue_mask};
+        kv::draw::OwnedImage shot(a.width, a.height);
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                uint32_t out = 0;
+                for (unsigned long mask : masks) {
+                    // Each channel scaled to 8 bits whatever the visual's depth.
+                    const int shift = mask ? std::countr_zero(mask) : 0;
+                    const unsigned long max = mask >> shift;
+                    out = (out << 8) | static_cast<uint32_t>(max ? ((p & mask) >> shift) * 255 / max : 0);
+                }
+                shot.view().at(x, y) = out;
+            }
+        }
+        XDestroyImage(img);
+        return shot;
+    }
+
+    // --- input ----------------------------------------------------------
+
+    void click(const Box& box) {
+        Display* d = m_display.get();
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(d, m_window, DefaultRootWindow(d), box.cx(), box.cy(), &rx, &ry, &child);
+        XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+    }
+
+    void key(KeySym sym) {
+        Display* d = m_display.get();
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        ASSERT_NE(code, 0) << "no key for keysym " << sym;
+        const bool shift = XkbKeycodeToKeysym(d, code, 0, 0) != sym && XkbKeycodeToKeysym(d, code, 0, 1) == sym;
+        const KeyCode shiftCode = XKeysymToKeycode(d, XK_Shift_L);
+        if (shift) XTestFakeKeyEvent(d, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (shift) XTestFakeKeyEvent(d, shiftCode, False, CurrentTime);
+        XSync(d, False);
+    }
+
+    // Printable ASCII only: its keysyms are its character codes.
+    void type(std::string_view text) {
+        for (char c : text) {
+            ASSERT_TRUE(c >= 0x20 && c < 0x7f) << "cannot type " << int(c);
+            ASSERT_NO_FATAL_FAILURE(key(static_cast<KeySym>(c)));
+        }
+    }
+
+    // What a window manager's close button does: the WM_DELETE_WINDOW
+    // protocol message, which the program may answer as it likes.
+    void close_window() {
+        Display* d = m_display.get();
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = m_window;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, m_window, False, NoEventMask, &e);
+        XSync(d, False);
+    }
+
+    // --- steps ----------------------------------------------------------
+
+    // Polls the window until it shows the step's reference picture (and, when
+    // look.detail is given, that part of it on its own), or fails after the
+    // time-out naming the last screenshot. With KV_UPDATE_PICTURES the
+    // settled picture becomes the reference instead.
+    void expect_screen(const std::string& step, const Look& look = {}) {
+        const std::string reference = std::string(KV_TEST_DATA_DIR) + "/screenwalk/" + step + ".png";
+        if (m_update) {
+            ASSERT_NO_FATAL_FAILURE(write_reference(step, reference, look.detail));
+            return;
+        }
+        kv::draw::OwnedImage loaded;
+        ASSERT_TRUE(kv::draw::loadPng(reference, loaded))
+            << "missing " << reference << " (KV_UPDATE_PICTURES=1 writes it)";
+        const kv::draw::OwnedImage ref = without(loaded.view(), look.ignore);
+        kv::draw::OwnedImage last;
+        kv::draw::PictureDifference whole, part;
+        const auto deadline = Clock::now() + kStepTimeout;
+        for (;;) {
+            ASSERT_NO_FATAL_FAILURE(expect_running(step));
+            last = screenshot();
+            if (!last.view().empty()) {
+                const kv::draw::OwnedImage got = without(last.view(), look.ignore);
+                const bool wholeSame = same_picture(got.view(), ref.view(), &whole);
+                const bool partSame = !look.detail || (wholeSame && same_picture(region(got.view(), *look.detail),
+                                                                                 region(ref.view(), *look.detail), &part));
+                if (wholeSame && partSame) return;
+            }
+            if (Clock::now() >= deadline) break;
+            std::this_thread::sleep_for(kPoll);
+        }
+        std::ostringstream what;
+        what << "the window did not show " << reference << " (" << whole.differing << " pixels differ, max channel delta "
+             << whole.maxChannelDelta;
+        if (look.detail) what << "; " << part.differing << " in the detail box";
+        what << ")";
+        fail_step(step, what.str(), last);
+    }
+
+    // Fails the step after its time-out, keeping its last screenshot beside
+    // the test's output.
+    void fail_step(const std::string& step, const std::string& what, const kv::draw::OwnedImage& last) {
+        const fs::path saved = fs::current_path() / ("screenwalk_" + step + "_last.png");
+        const bool written = !last.view().empty() && kv::draw::savePng(last.view(), saved.string());
+        FAIL() << step << ": " << what << " within " << std::chrono::duration_cast<std::chrono::seconds>(kStepTimeout).count()
+               << " s; " << (written ? "last screenshot " + saved.string() : std::string("no screenshot could be taken"));
+    }
+
+    // The picture a step ends on, for a new reference: it must differ from
+    // the previous step's (in `detail` when given; the first from an unpainted
+    // window) and then have stayed the same for a while.
+    void write_reference(const std::string& step, const std::string& reference, const Box* detail) {
+        const auto deadline = Clock::now() + kStepTimeout;
+        kv::draw::OwnedImage settled, shot;
+        auto since = Clock::now();
+        for (;;) {
+            ASSERT_NO_FATAL_FAILURE(expect_running(step));
+            shot = screenshot();
+            if (detail && !shot.view().empty() && region(shot.view(), *detail).empty()) {
+                FAIL() << step << ": the detail box lies outside the " << shot.view().width << " x "
+                       << shot.view().height << " window; read it off the new pictures";
+            }
+            // Before the first step the window is not painted yet.
+            const bool changed =
+                !shot.view().empty() &&
+                (m_previous.view().empty()
+                     ? !blank(shot.view())
+                     : detail ? !same_picture(region(shot.view(), *detail), region(m_previous.view(), *detail))
+                              : !same_picture(shot.view(), m_previous.view()));
+            if (!changed) {
+                settled = {};
+            } else if (settled.view().empty() || !same_picture(shot.view(), settled.view())) {
+                settled = std::move(shot);
+                since = Clock::now();
+            } else if (Clock::now() - since >= kSettle) {
+                break;
+            }
+            if (Clock::now() >= deadline) {
+                fail_step(step, "the window did not settle on a picture other than the previous step's", shot);
+                return;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+        ASSERT_TRUE(kv::draw::savePng(settled.view(), reference)) << "cannot write " << reference;
+        m_previous = std::move(settled);
+    }
+
+    // Polls until the project's folder holds a file of each kind a new
+    // project gets.
+    void expect_project_files(const std::string& name) {
+        const fs::path folder = m_projects / name;
+        const std::set<std::string> wanted = {".ini", ".dbf", ".raw"};
+        const auto deadline = Clock::now() + kStepTimeout;
+        std::set<std::string> found;
+        std::string listing;
+        for (;;) {
+            found.clear();
+            listing.clear();
+            std::error_code ec;
+            for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                listing += " " + it->path().filename().string();
+                std::string ext = it->path().extension().string();
+                std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+                if (wanted.count(ext)) found.insert(ext);
+            }
+            if (found == wanted) return;
+            ASSERT_LT(Clock::now(), deadline) << folder << " lacks a file of a kind among .ini .dbf .raw; it holds:"
+                                              << (listing.empty() ? std::string(" nothing") : listing);
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+
+    // Polls until the program ended; its wait status.
+    void expect_exit_code_zero() {
+        const auto deadline = Clock::now() + kStepTimeout;
+        while (!m_program.ended()) {
+            if (Clock::now() >= deadline) {
+                fail_step("exit", "KVLumoTS did not end after its window was closed", screenshot());
+                return;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+        const int st = m_program.status();
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "KVLumoTS ended with " << describe_status(st);
+    }
+
+    // Declared so that they end in reverse: the program, the connection,
+    // the server, then the folder.
+    TempDir m_tmp;
+    Child m_xvfb;
+    std::unique_ptr<Display, DisplayCloser> m_display;
+    Child m_program;
+
+    bool m_update = false;
+    std::string m_displayName;
+    fs::path m_programs, m_projects;
+    Window m_window = 0;
+    kv::draw::OwnedImage m_previous;
+};
+
+}  // namespace kvwalk
