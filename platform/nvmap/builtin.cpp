@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nvmap/builtin.h"
+#include "nvmap/catalogue.h"
 #include "nvmap/internal.h"
 
 namespace nvmap {
@@ -209,7 +210,7 @@ const char* detail::BuiltinDatumGrid(const char* datumKey)
     for (const BuiltinDatumGridFile& g : BuiltinDatumGrids())
         if (detail::SameKey(g.datum, datumKey))
             return g.grid;
-    return nullptr;
+    return catalogue::DatumGrid(datumKey);
 }
 
 }  // namespace nvmap

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "nvmap/builtin.h"
+#include "nvmap/catalogue.h"
 #include "nvmap/internal.h"
 #include "nvmap/projection_steps.h"
 
@@ -485,13 +486,29 @@ int CS_csGrpEnum(int index, char* name, int nameSize, char* description, int des
 {
     if (index < 0 || !name || nameSize <= 0 || !description || descriptionSize <= 0)
         return -1;
+    Guard g(nvmap::detail::Mutex());
     const auto& groups = nvmap::BuiltinGroups();
-    if (static_cast<std::size_t>(index) >= groups.size())
+    auto put = [&](const char* n, const char* d) {
+        nvmap::SetField(name, static_cast<std::size_t>(nameSize), n);
+        nvmap::SetField(description, static_cast<std::size_t>(descriptionSize), d);
+        return 1;
+    };
+    if (static_cast<std::size_t>(index) < groups.size())
+        return put(groups[static_cast<std::size_t>(index)].name, groups[static_cast<std::size_t>(index)].description);
+    // Then the catalogue's groups that no built-in group takes in.
+    if (!nvmap::catalogue::Load())
         return 0;
-    nvmap::SetField(name, static_cast<std::size_t>(nameSize), groups[static_cast<std::size_t>(index)].name);
-    nvmap::SetField(description, static_cast<std::size_t>(descriptionSize),
-                    groups[static_cast<std::size_t>(index)].description);
-    return 1;
+    std::size_t skip = static_cast<std::size_t>(index) - groups.size();
+    for (const nvmap::catalogue::Group& c : nvmap::catalogue::Groups()) {
+        bool builtin = false;
+        for (const nvmap::BuiltinGroup& b : groups)
+            builtin = builtin || nvmap::detail::SameKey(b.name, c.name.c_str());
+        if (builtin || c.members.empty())
+            continue;
+        if (skip-- == 0)
+            return put(c.name.c_str(), c.description.c_str());
+    }
+    return 0;
 }
 
 int CS_nampp(char* key)
@@ -552,7 +569,7 @@ int CS_cschk(const cs_Csdef_* def, int flags, int errors[], int size)
     const std::string unit = FieldText(def->unit);
     const bool geographic = nvmap::detail::IsGeographicProjection(*prj);
     if (geographic ? !(unit.empty() || nvmap::detail::SameKey(unit.c_str(), "DEGREE"))
-                   : !(unit.empty() || unit == "METER" || unit == "FOOT" || unit == "USSFOOT" || unit == "KILOMETER"))
+                   : !(unit.empty() || CS_unitlu(cs_UTYP_LEN, unit.c_str()) > 0.0))
         report(cs_CSQ_UNIT);
     if (flags & cs_CSCHK_DATUM) {
         cs_Dtdef_* d = CS_dtdef(def->dat_knm);
@@ -628,6 +645,7 @@ void CS_recvr()
     Guard g(nvmap::detail::Mutex());
     nvmap::ClearSystemCache();
     release_geocentric();
+    nvmap::catalogue::ReleaseContext();
     nvmap::detail::ReleaseContextWhenUnused();
 }
 

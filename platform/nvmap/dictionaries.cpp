@@ -12,9 +12,11 @@
 #include <system_error>
 #include <vector>
 
+#include <type_traits>
 #include <unordered_set>
 
 #include "nvmap/builtin.h"
+#include "nvmap/catalogue.h"
 #include "nvmap/internal.h"
 #include "nvmap/nvmap.h"
 
@@ -188,8 +190,13 @@ bool find_filed(const Dictionary<Def>& dict, const char* key, Def& out)
     return false;
 }
 
-bool find_csdef(const char* key, cs_Csdef_& out, short* code)
+// Filed definitions first, then the built-in ones, then the catalogue's.
+// False when the key names none; a catalogue system that cannot be carried
+// is not found either, with its reason told (failed set).
+bool find_csdef(const char* key, cs_Csdef_& out, short* code, bool* failed = nullptr)
 {
+    if (failed)
+        *failed = false;
     if (find_filed(kCoordsys, key, out)) {
         if (code) {
             const cs_Prjtab_* prj = nvmap::detail::FindProjection(out.prj_knm);
@@ -204,6 +211,18 @@ bool find_csdef(const char* key, cs_Csdef_& out, short* code)
                 *code = b.projectionCode;
             return true;
         }
+    if (const nvmap::catalogue::Entry* e = nvmap::catalogue::Find(key)) {
+        cs_Dtdef_ datum{};
+        cs_Eldef_ ellipsoid{};
+        short projection = 0;
+        if (nvmap::catalogue::Translate(*e, out, datum, ellipsoid, projection)) {
+            if (code)
+                *code = projection;
+            return true;
+        }
+        if (failed)
+            *failed = true;
+    }
     return false;
 }
 
@@ -216,7 +235,7 @@ bool find_dtdef(const char* key, cs_Dtdef_& out)
             out = d;
             return true;
         }
-    return false;
+    return nvmap::catalogue::FindDatum(key, out);
 }
 
 bool find_eldef(const char* key, cs_Eldef_& out)
@@ -228,11 +247,14 @@ bool find_eldef(const char* key, cs_Eldef_& out)
             out = e;
             return true;
         }
-    return false;
+    return nvmap::catalogue::FindEllipsoid(key, out);
 }
 
-bool is_builtin_key(const char* key)
+// A key the program provides: built in, or a system of the catalogue.
+bool is_builtin_key(const char* key, bool system)
 {
+    if (system && nvmap::catalogue::HoldsKey(key))
+        return true;
     for (const nvmap::BuiltinSystem& b : nvmap::BuiltinSystems())
         if (same_key(b.def.key_nm, key))
             return true;
@@ -258,7 +280,7 @@ int update(const Dictionary<Def>& dict, const Def& def)
         fail("A definition needs a key of 1 to 23 characters.");
         return -1;
     }
-    if (is_builtin_key(def.key_nm)) {
+    if (is_builtin_key(def.key_nm, std::is_same_v<Def, cs_Csdef_>)) {
         fail("The built-in definition " + key_of(def.key_nm) + " cannot be replaced.");
         return -1;
     }
@@ -342,8 +364,10 @@ cs_Csprm_* CS_csloc(const char* key)
         return nullptr;
     }
     cs_Csprm_ prm{};
-    if (!find_csdef(key, prm.csdef, &prm.prj_code)) {
-        fail(std::string("The coordinate system ") + key + " is not in the dictionaries.");
+    bool failed = false;
+    if (!find_csdef(key, prm.csdef, &prm.prj_code, &failed)) {
+        if (!failed)
+            fail(std::string("The coordinate system ") + key + " is not in the dictionaries.");
         return nullptr;
     }
     if (::strnlen(prm.csdef.prj_knm, sizeof prm.csdef.prj_knm) == 0) {
@@ -444,8 +468,10 @@ cs_Csdef_* CS_csdef(const char* key)
 {
     Guard g(nvmap::detail::Mutex());
     cs_Csdef_ d{};
-    if (!key || !find_csdef(key, d, nullptr)) {
-        fail(std::string("The coordinate system ") + (key ? key : "") + " is not in the dictionaries.");
+    bool failed = false;
+    if (!key || !find_csdef(key, d, nullptr, &failed)) {
+        if (!failed)
+            fail(std::string("The coordinate system ") + (key ? key : "") + " is not in the dictionaries.");
         return nullptr;
     }
     return copy_out(d);
@@ -521,13 +547,28 @@ int CS_csEnumByGroup(int index, const char* group, cs_Csgrplst_* entry)
                 found = &b.def;
                 break;
             }
-    if (!found)
-        return 0;
-    const cs_Csdef_& d = *found;
     *entry = cs_Csgrplst_{};
-    std::memcpy(entry->key_nm, d.key_nm, sizeof entry->key_nm);
-    std::memcpy(entry->group, d.group, sizeof entry->group);
-    std::memcpy(entry->descr, d.desc_nm, sizeof entry->descr);
+    if (found) {
+        const cs_Csdef_& d = *found;
+        std::memcpy(entry->key_nm, d.key_nm, sizeof entry->key_nm);
+        std::memcpy(entry->group, d.group, sizeof entry->group);
+        std::memcpy(entry->descr, d.desc_nm, sizeof entry->descr);
+    } else {
+        // Then the catalogue's systems of the group, by key.
+        const nvmap::catalogue::Group* g = nullptr;
+        if (nvmap::catalogue::Load())
+            for (const nvmap::catalogue::Group& c : nvmap::catalogue::Groups())
+                if (::strncasecmp(c.name.c_str(), group, sizeof entry->group) == 0) {
+                    g = &c;
+                    break;
+                }
+        if (!g || skip >= g->members.size())
+            return 0;
+        const nvmap::catalogue::Entry& e = nvmap::catalogue::Entries()[g->members[skip]];
+        std::memcpy(entry->key_nm, e.key, sizeof entry->key_nm);
+        nvmap::SetField(entry->group, g->name.c_str());
+        nvmap::SetField(entry->descr, e.description.c_str());
+    }
     entry->key_nm[sizeof entry->key_nm - 1] = '\0';
     entry->group[sizeof entry->group - 1] = '\0';
     entry->descr[sizeof entry->descr - 1] = '\0';
@@ -551,4 +592,59 @@ void CS_free(void* ptr)
 
 namespace nvmap {
 const char* CurrentFolder() { return g_folder.c_str(); }
+
+bool IsCatalogueSystem(const char* key)
+{
+    Guard g(detail::Mutex());
+    const catalogue::Entry* e = catalogue::Find(key);
+    return e && e->listed && detail::SameKey(e->key, key);
+}
+
+std::vector<cs_Csgrplst_> ListSystems()
+{
+    Guard g(detail::Mutex());
+    std::vector<cs_Csdef_> filed;
+    if (!g_folder.empty())
+        load(kCoordsys, filed);
+    std::vector<cs_Csgrplst_> out;
+    auto add = [&](const char* key, const char* group, const char* description) {
+        cs_Csgrplst_ e{};
+        SetField(e.key_nm, detail::FieldText(key, 24).c_str());
+        SetField(e.group, group);
+        SetField(e.descr, detail::FieldText(description, 64).c_str());
+        out.push_back(e);
+    };
+    auto walk = [&](const char* group, const catalogue::Group* members) {
+        for (const cs_Csdef_& d : filed)
+            if (::strncasecmp(d.group, group, sizeof d.group) == 0)
+                add(d.key_nm, group, d.desc_nm);
+        for (const BuiltinSystem& b : BuiltinSystems())
+            if (::strncasecmp(b.def.group, group, sizeof b.def.group) == 0)
+                add(b.def.key_nm, group, b.def.desc_nm);
+        if (members)
+            for (std::size_t m : members->members) {
+                const catalogue::Entry& e = catalogue::Entries()[m];
+                add(e.key, group, e.description.c_str());
+            }
+    };
+    const bool catalogue = catalogue::Load();
+    auto catalogue_group = [&](const char* name) -> const catalogue::Group* {
+        if (catalogue)
+            for (const catalogue::Group& c : catalogue::Groups())
+                if (detail::SameKey(c.name.c_str(), name))
+                    return &c;
+        return nullptr;
+    };
+    for (const BuiltinGroup& b : BuiltinGroups())
+        walk(b.name, catalogue_group(b.name));
+    if (catalogue)
+        for (const catalogue::Group& c : catalogue::Groups()) {
+            bool builtin = false;
+            for (const BuiltinGroup& b : BuiltinGroups())
+                builtin = builtin || detail::SameKey(b.name, c.name.c_str());
+            if (!builtin && !c.members.empty())
+                walk(c.name.c_str(), &c);
+        }
+    return out;
+}
 }  // namespace nvmap

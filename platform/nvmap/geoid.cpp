@@ -14,11 +14,18 @@
 // the value width (2 or 4 bytes) at 32 and the byte order at 44 (0 big, 1
 // little endian); then integers row by row from the north, west to east,
 // each value divided by the factor giving metres.
+//
+// The projection library's vertical grids (GTX, and GeoTIFF grids of the
+// geoid kind, as its data installs them: EGM96 among them) are read and
+// interpolated by the library itself, through its vertical grid shift.
+#include <proj.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,7 +53,29 @@ struct Grid {
     std::vector<float> values;  // row by row from the south; NaN where the model has none
 };
 
-std::map<unsigned long, std::unique_ptr<Grid>> g_models;
+// A geoid model the projection library reads: its vertical shift in a
+// context of its own.
+struct LibraryGrid {
+    LibraryGrid() = default;
+    LibraryGrid(const LibraryGrid&) = delete;
+    LibraryGrid& operator=(const LibraryGrid&) = delete;
+    ~LibraryGrid()
+    {
+        if (shift)
+            proj_destroy(shift);
+        if (context)
+            proj_context_destroy(context);
+    }
+    PJ_CONTEXT* context = nullptr;
+    PJ* shift = nullptr;
+};
+
+struct Model {
+    std::unique_ptr<Grid> grid;
+    std::unique_ptr<LibraryGrid> library;
+};
+
+std::map<unsigned long, Model> g_models;
 unsigned long g_nextHandle = 0;
 
 class Bytes {
@@ -181,6 +210,30 @@ bool has_extension(const std::string& path, const char* ext)
     return nvmap::detail::SameKey(e.c_str(), ext) && e.size() == std::strlen(ext);
 }
 
+bool library_format(const std::string& path)
+{
+    return has_extension(path, ".gtx") || has_extension(path, ".tif") || has_extension(path, ".tiff");
+}
+
+// The projection library's vertical shift over the grid file at path; null
+// when it is no vertical grid the library reads.
+std::unique_ptr<LibraryGrid> open_library_grid(const std::string& path)
+{
+    // A path with blanks is one value only in quotes; a quote in it cannot
+    // be given at all.
+    if (path.find('"') != std::string::npos)
+        return nullptr;
+    auto g = std::make_unique<LibraryGrid>();
+    g->context = nvmap::detail::NewContext();
+    if (!g->context)
+        return nullptr;
+    const std::string grids = path.find(' ') != std::string::npos ? "\"" + path + "\"" : path;
+    g->shift = proj_create(g->context, ("+proj=vgridshift +multiplier=1 +grids=" + grids).c_str());
+    if (!g->shift)
+        return nullptr;
+    return g;
+}
+
 bool interpolate(const Grid& g, double lng, double lat, double& out)
 {
     const double y = (lat - g.south) / g.dlat;
@@ -241,27 +294,30 @@ unsigned long CSnewGeoidHeight(const char* path)
         Fail(std::string("The geoid model ") + path + " cannot be read.");
         return 0;
     }
-    std::string data(static_cast<std::size_t>(size), '\0');
-    {
+    // The projection library reads its own grids from the file.
+    std::string data(library_format(path) ? 0 : static_cast<std::size_t>(size), '\0');
+    if (!data.empty()) {
         std::ifstream in(p, std::ios::binary);
         if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) {
             Fail(std::string("The geoid model ") + path + " cannot be read.");
             return 0;
         }
     }
-    std::unique_ptr<Grid> grid;
+    Model model;
     if (has_extension(path, ".bin"))
-        grid = read_ngs(data);
+        model.grid = read_ngs(data);
     else if (has_extension(path, ".byn"))
-        grid = read_byn(data);
-    if (!grid) {
+        model.grid = read_byn(data);
+    else if (library_format(path))
+        model.library = open_library_grid(p.string());
+    if (!model.grid && !model.library) {
         Fail(std::string("The file ") + path + " is not a geoid model this program reads.");
         return 0;
     }
     Guard g(nvmap::detail::Mutex());
     if (++g_nextHandle == 0)
         ++g_nextHandle;
-    g_models[g_nextHandle] = std::move(grid);
+    g_models[g_nextHandle] = std::move(model);
     return g_nextHandle;
 }
 
@@ -280,10 +336,73 @@ int CScalcGeoidHeight(unsigned long handle, double* separation, const double ll[
         return -1;
     }
     double n = 0.0;
-    if (!std::isfinite(ll[0]) || !std::isfinite(ll[1]) || !interpolate(*it->second, ll[0], ll[1], n)) {
+    bool found = std::isfinite(ll[0]) && std::isfinite(ll[1]) && std::fabs(ll[1]) <= 90.0;
+    if (found && it->second.grid) {
+        found = interpolate(*it->second.grid, ll[0], ll[1], n);
+    } else if (found) {
+        // The shift forward with the multiplier 1 adds the separation.
+        constexpr double kRadian = 0.017453292519943295;
+        PJ* shift = it->second.library->shift;
+        const PJ_COORD c = proj_trans(shift, PJ_FWD, proj_coord(ll[0] * kRadian, ll[1] * kRadian, 0.0, 0.0));
+        found = std::isfinite(c.xyz.z) && std::fabs(c.xyz.z) < 9000.0;
+        if (found)
+            n = c.xyz.z;
+        else
+            proj_errno_reset(shift);
+    }
+    if (!found) {
         Fail("The geoid model has no separation at this position.");
         return -1;
     }
     *separation = n;
     return 0;
+}
+
+std::vector<std::string> nvmap::GridFolders()
+{
+    std::vector<std::string> folders;
+    const PJ_INFO info = proj_info();
+    const std::string path = info.searchpath ? info.searchpath : "";
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t next = path.find(':', at);
+        const std::string folder = path.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        std::error_code ec;
+        if (!folder.empty() && std::filesystem::is_directory(folder, ec) &&
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+        if (next == std::string::npos)
+            break;
+        at = next + 1;
+    }
+    return folders;
+}
+
+bool nvmap::IsGeoidModel(const char* path)
+{
+    if (!path)
+        return false;
+    const std::string p = path;
+    if (has_extension(p, ".bin") || has_extension(p, ".byn"))
+        return true;
+    if (!library_format(p))
+        return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(p, ec);
+    const auto time = std::filesystem::last_write_time(p, ec);
+    if (ec)
+        return false;
+    // Lists are filled often: a file is asked once while it stays the same.
+    struct Seen {
+        std::uintmax_t size;
+        std::filesystem::file_time_type time;
+        bool geoid;
+    };
+    static std::map<std::string, Seen> seen;
+    Guard g(nvmap::detail::Mutex());
+    if (const auto it = seen.find(p); it != seen.end() && it->second.size == size && it->second.time == time)
+        return it->second.geoid;
+    const bool geoid = open_library_grid(p) != nullptr;
+    seen[p] = Seen{size, time, geoid};
+    return geoid;
 }

@@ -71,6 +71,8 @@ pj_ctx* NewContext();
 // Releases the projection context when no set-up uses it any more; the
 // next set-up makes a new one.
 void ReleaseContextWhenUnused();
+// The unit table's name of a unit that many metres long, or null.
+const char* UnitNameOfMetres(double metres);
 // Drops the geocentric set-up (the dictionaries changed).
 void ReleaseGeocentric();
 }  // namespace nvmap::detail

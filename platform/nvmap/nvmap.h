@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct PJconsts;
 struct pj_ctx;
@@ -209,6 +210,15 @@ int CS_geoctrSetUp(const char* ellipsoidKey);
 int CS_geoctrGetLlh(double llh[3], const double xyz[3]);
 int CS_geoctrGetXyz(double xyz[3], const double llh[3]);
 
+// Metres in one unit of the linear unit name (type cs_UTYP_LEN; "METER",
+// "USSFOOT", "FOOT" ...): 0.0 for a unit the library does not know.
+constexpr short cs_UTYP_LEN = 1;
+double CS_unitlu(short type, const char* name);
+namespace nvmap {
+// The name of a unit as a person reads it ("US survey foot"); "" unknown.
+const char* UnitDescription(const char* name);
+}  // namespace nvmap
+
 // 1 when the system of key can be set up in full, 0 otherwise.
 int CS_csIsValid(const char* key);
 // The index-th (from 0) group: 1 filled (name and description cut to their
@@ -248,14 +258,25 @@ constexpr int cs_CSQ_HEMIS = 247;    // hemisphere neither 1 nor -1
 
 // ---- Geoid models ---------------------------------------------------------
 // Opens the geoid model file at path (UTF-8): NGS ".bin" grids and NRCan
-// ".byn" grids are read by their published layouts. A handle, 0 when the
-// file is missing or not a model this library reads.
+// ".byn" grids are read by their published layouts; the projection
+// library's vertical grids (".gtx", GeoTIFF ".tif") by that library. A
+// handle, 0 when the file is missing or not a model this library reads.
 unsigned long CSnewGeoidHeight(const char* path);
 void CSdeleteGeoidHeight(unsigned long handle);
 // Separation N (metres, geoid above the ellipsoid) at ll (longitude,
 // latitude degrees; a third value is ignored), interpolated bilinearly:
 // 0 done, -1 outside the model or at a cell without a value.
 int CScalcGeoidHeight(unsigned long handle, double* separation, const double ll[3]);
+
+namespace nvmap {
+// The folders the projection library takes its grids from (its data
+// installed with it among them).
+std::vector<std::string> GridFolders();
+// True for a file CSnewGeoidHeight can open by its kind: ".bin" and ".byn"
+// by name, ".gtx" and ".tif" when the projection library reads them as a
+// vertical grid.
+bool IsGeoidModel(const char* path);
+}  // namespace nvmap
 
 // ---- Tables ---------------------------------------------------------------
 struct cs_PrjBuild_;
@@ -292,6 +313,14 @@ constexpr short kDatumMolodenskyBadekas = 29;
 
 // Releases every cached system (csCscachP emptied) under the library's lock.
 void ClearSystemCache();
+
+// Every system the groups hold, in one walk: the groups in the order of
+// CS_csGrpEnum, each group's systems in the order of CS_csEnumByGroup.
+std::vector<cs_Csgrplst_> ListSystems();
+// True for a key of the catalogue of the projection database that no
+// built-in system takes: the catalogue lists only what it can set up, so
+// lists offer its systems without setting each one up.
+bool IsCatalogueSystem(const char* key);
 
 // A system located once for many conversions between it and WGS84
 // geographic coordinates: a receiver converts every fix to the project's

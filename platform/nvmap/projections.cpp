@@ -109,7 +109,8 @@ ProjectionSteps sinusoidal(const cs_Csdef_& d) { return plain("+proj=sinu" + kv(
 
 ProjectionSteps equidistant_cylindrical(const cs_Csdef_& d)
 {
-    return plain("+proj=eqc" + kv("lon_0", d.org_lng) + kv("lat_ts", d.prj_prm[0]) + kv("lat_0", d.org_lat));
+    return plain("+proj=eqc" + kv("lon_0", d.org_lng) + kv("lat_ts", d.prj_prm[0]) + kv("lat_0", d.org_lat) +
+                 offsets(d));
 }
 
 ProjectionSteps cassini(const cs_Csdef_& d)
@@ -133,6 +134,21 @@ ProjectionSteps polar_stereographic(const cs_Csdef_& d)
 {
     return plain("+proj=stere" + kv("lon_0", d.org_lng) + kv("lat_0", d.org_lat) + kv("k_0", d.scl_red) +
                  offsets(d));
+}
+
+// Polar stereographic by its standard parallel (parameter 1); the origin
+// latitude names the pole.
+ProjectionSteps polar_stereographic_parallel(const cs_Csdef_& d)
+{
+    if (std::fabs(std::fabs(d.org_lat) - 90.0) > 1e-9)
+        return {};
+    return plain("+proj=stere" + kv("lat_0", d.org_lat) + kv("lat_ts", d.prj_prm[0]) + kv("lon_0", d.org_lng) +
+                 offsets(d));
+}
+
+ProjectionSteps polyconic(const cs_Csdef_& d)
+{
+    return plain("+proj=poly" + kv("lat_0", d.org_lat) + kv("lon_0", d.org_lng) + offsets(d));
 }
 
 ProjectionSteps oblique_stereographic(const cs_Csdef_& d)
@@ -175,11 +191,46 @@ ProjectionSteps krovak(const cs_Csdef_& d)
 
 // Central point (parameters 1 and 2) and the azimuth of the central line
 // (parameter 3); coordinates count from the central point.
+// Krovak with its axes running west and south: the north-oriented grid
+// turned half round.
+ProjectionSteps krovak_south_west(const cs_Csdef_& d)
+{
+    cs_Csdef_ centred = d;
+    centred.x_off = 0.0;
+    centred.y_off = 0.0;
+    ProjectionSteps s = krovak(centred);
+    if (s.projection.empty())
+        return s;
+    s.after = "+proj=affine" + kv("xoff", d.x_off) + kv("yoff", d.y_off) + " +s11=-1 +s22=-1";
+    s.southOriented = true;
+    return s;
+}
+
 ProjectionSteps oblique_mercator(const cs_Csdef_& d)
 {
     return plain("+proj=omerc" + kv("lonc", d.prj_prm[0]) + kv("lat_0", d.prj_prm[1]) + kv("alpha", d.prj_prm[2]) +
                  kv("k_0", d.scl_red) + offsets(d));
 }
+
+// Hotine oblique Mercator: the projection centre (parameters 1 and 2), the
+// azimuth of the initial line (3) and the angle from the rectified to the
+// skew grid (4); the false origin at the natural origin (variant A) or at
+// the projection centre (variant B). A central line running east-west is
+// the Swiss oblique cylindrical projection.
+ProjectionSteps hotine(const cs_Csdef_& d, bool naturalOrigin)
+{
+    const double alpha = d.prj_prm[2];
+    const double gamma = d.prj_prm[3];
+    if (!naturalOrigin && std::fabs(alpha - 90.0) < 1e-9 && std::fabs(gamma - 90.0) < 1e-9)
+        return plain("+proj=somerc" + kv("lat_0", d.prj_prm[1]) + kv("lon_0", d.prj_prm[0]) + kv("k_0", d.scl_red) +
+                     offsets(d));
+    return plain(std::string("+proj=omerc") + (naturalOrigin ? " +no_uoff" : "") + kv("lat_0", d.prj_prm[1]) +
+                 kv("lonc", d.prj_prm[0]) + kv("alpha", alpha) + kv("gamma", gamma) + kv("k_0", d.scl_red) +
+                 offsets(d));
+}
+
+ProjectionSteps hotine_a(const cs_Csdef_& d) { return hotine(d, true); }
+ProjectionSteps hotine_b(const cs_Csdef_& d) { return hotine(d, false); }
 
 ProjectionSteps swiss(const cs_Csdef_& d)
 {
@@ -225,6 +276,11 @@ constexpr cs_PrjBuild_ kKrovak{krovak, false};
 constexpr cs_PrjBuild_ kOblqm{oblique_mercator, false};
 constexpr cs_PrjBuild_ kSwiss{swiss, false};
 constexpr cs_PrjBuild_ kNzmg{new_zealand, false};
+constexpr cs_PrjBuild_ kPstroSl{polar_stereographic_parallel, false};
+constexpr cs_PrjBuild_ kPolyconic{polyconic, false};
+constexpr cs_PrjBuild_ kHotineA{hotine_a, false};
+constexpr cs_PrjBuild_ kHotineB{hotine_b, false};
+constexpr cs_PrjBuild_ kKrovakSw{krovak_south_west, false};
 }  // namespace
 
 const cs_Prjtab_ cs_Prjtab[] = {
@@ -251,6 +307,11 @@ const cs_Prjtab_ cs_Prjtab[] = {
     {"KROVAK", &kKrovak, 47, "Krovak"},
     {"MRCATK", &kMercatorK, 49, "Mercator with scale reduction"},
     {"OBLQM", &kOblqm, 1285, "Oblique Mercator, central point and azimuth"},
+    {"PSTROSL", &kPstroSl, 56, "Polar stereographic, standard parallel"},
+    {"PLYCN", &kPolyconic, 8, "American polyconic"},
+    {"HOMA", &kHotineA, 1286, "Hotine oblique Mercator, natural origin"},
+    {"HOMB", &kHotineB, 1287, "Hotine oblique Mercator, projection centre"},
+    {"KROVAKSW", &kKrovakSw, 51, "Krovak, axes west and south"},
     {"", nullptr, 0, ""},
 };
 

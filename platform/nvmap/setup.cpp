@@ -44,26 +44,45 @@ namespace {
 
 PJ_CONTEXT* context() { return Context(); }
 
+// The linear units a system may count in, with their length in metres
+// (the EPSG registry's factors). The projection library is handed its own
+// name of a unit where it has one, else the factor.
 struct Unit {
     const char* name;
     const char* proj;
     double metres;
+    const char* description;
 };
 
 constexpr Unit kUnits[] = {
-    {"METER", "m", 1.0},
-    {"FOOT", "ft", 0.3048},
-    {"USSFOOT", "us-ft", 1200.0 / 3937.0},
-    {"KILOMETER", "km", 1000.0},
+    {"METER", "m", 1.0, "metre"},
+    {"FOOT", "ft", 0.3048, "international foot"},
+    {"USSFOOT", "us-ft", 1200.0 / 3937.0, "US survey foot"},
+    {"KILOMETER", "km", 1000.0, "kilometre"},
+    {"CLARKEFOOT", nullptr, 0.3047972654, "Clarke's foot"},
+    {"CLARKEYARD", nullptr, 0.9143917962, "Clarke's yard"},
+    {"CLARKELINK", nullptr, 0.201166195164, "Clarke's link"},
+    {"SEARSFOOT", nullptr, 0.3047994715386762, "British foot (Sears 1922)"},
+    {"SEARSYARD", nullptr, 0.9143984146160287, "British yard (Sears 1922)"},
+    {"SEARSCHAIN", nullptr, 20.116765121552632, "British chain (Sears 1922)"},
+    {"SEARSCHAINTRUNC", nullptr, 20.116756, "British chain (Sears 1922 truncated)"},
+    {"GOLDCOASTFOOT", nullptr, 0.3047997101815088, "Gold Coast foot"},
+    {"INDIANYARD", nullptr, 0.9143985307444408, "Indian yard"},
+    {"INDIANYARD37", nullptr, 0.91439523, "Indian yard (1937)"},
+    {"GERMANMETER", nullptr, 1.0000135965, "German legal metre"},
+    {"CHAIN", "ch", 20.1168, "chain"},
+    {"LINK", "link", 0.201168, "link"},
 };
 
 const Unit* find_unit(const std::string& name)
 {
     for (const Unit& u : kUnits)
-        if (SameKey(u.name, name.c_str()))
+        if (SameKey(u.name, name.c_str()) && name.size() == std::strlen(u.name))
             return &u;
     return nullptr;
 }
+
+std::string unit_out(const Unit& u) { return u.proj ? std::string(u.proj) : Num(u.metres); }
 
 std::string kv(const char* name, double value) { return std::string(" +") + name + "=" + Num(value); }
 
@@ -200,7 +219,13 @@ cs_Setup_* CreateSetup(const cs_Csprm_& prm)
     std::string after;
     ProjectionSteps steps;
     if (!setup->geographic) {
-        steps = BuildProjection(*entry, prm.csdef);
+        // The record holds the false origin in the system's own unit; the
+        // projection library works in metres and the unit is converted
+        // after it.
+        cs_Csdef_ inMetres = prm.csdef;
+        inMetres.x_off *= setup->metresPerUnit;
+        inMetres.y_off *= setup->metresPerUnit;
+        steps = BuildProjection(*entry, inMetres);
         if (steps.projection.empty()) {
             Fail("The parameters of " + key + " do not make a usable " + entry->descr + " projection.");
             return nullptr;
@@ -224,7 +249,7 @@ cs_Setup_* CreateSetup(const cs_Csprm_& prm)
                 Fail("The origin latitude of " + key + " cannot be projected.");
                 return nullptr;
             }
-            after = "+proj=affine" + kv("yoff", -(c.xy.y - prm.csdef.y_off));
+            after = "+proj=affine" + kv("yoff", -(c.xy.y - inMetres.y_off));
         }
     }
 
@@ -239,7 +264,7 @@ cs_Setup_* CreateSetup(const cs_Csprm_& prm)
         if (!after.empty())
             text += " +step " + after;
         if (unit && unit->metres != 1.0)
-            text += std::string(" +step +proj=unitconvert +xy_in=m +xy_out=") + unit->proj;
+            text += " +step +proj=unitconvert +xy_in=m +xy_out=" + unit_out(*unit);
         std::string why;
         setup->toSystem = create(text, why);
         setup->toSystemText = text;
@@ -287,3 +312,31 @@ void ReleaseContextWhenUnused()
 }
 
 }  // namespace nvmap::detail
+
+namespace nvmap::detail {
+
+const char* UnitNameOfMetres(double metres)
+{
+    for (const Unit& u : kUnits)
+        if (std::fabs(u.metres - metres) <= 1e-12 * metres)
+            return u.name;
+    return nullptr;
+}
+
+}  // namespace nvmap::detail
+
+double CS_unitlu(short type, const char* name)
+{
+    if (type != cs_UTYP_LEN || !name)
+        return 0.0;
+    const auto* u = nvmap::detail::find_unit(name);
+    return u ? u->metres : 0.0;
+}
+
+const char* nvmap::UnitDescription(const char* name)
+{
+    if (name && nvmap::detail::SameKey(name, "DEGREE") && std::strlen(name) == 6)
+        return "degree";
+    const auto* u = name ? nvmap::detail::find_unit(name) : nullptr;
+    return u ? u->description : "";
+}

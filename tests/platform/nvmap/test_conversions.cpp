@@ -170,6 +170,93 @@ TEST(NvmapConic, LambertAndAlbersMatchGeographicLib)
     }
 }
 
+// A system counting in feet holds its false origin in feet: grid values
+// in its unit both ways, and the grid factors at the place the grid point
+// lies, against cs2cs on the same definition (false origin in metres, as
+// the projection library takes it) and GeographicLib's projections.
+TEST(NvmapUnits, FeetSystemsKeepTheirFalseOriginInTheirUnit)
+{
+    KV_NEED_TOOL("cs2cs");
+    KV_NEED_TOOL("TransverseMercatorProj");
+    KV_NEED_TOOL("ConicProj");
+    Dictionaries d;
+    const double usFoot = 1200.0 / 3937.0;
+    const struct {
+        const char* key;
+        const char* projection;
+        const char* unit;
+        double metres;  // in one unit
+        double lat0, lon0, k, lat1, lat2, falseEasting, falseNorthing;  // offsets in the unit
+        const char* proj;      // the projection for cs2cs, without offsets and unit
+        const char* unitProj;  // cs2cs's name of the unit
+        const char* geographicLib;
+        double lat, lon;
+    } cases[] = {
+        {"SITE:TMUSFT", "TM", "USSFOOT", usFoot, 31.0, -110.1666666666667, 0.9999, 0, 0, 700000.0, 0.0,
+         "+proj=tmerc +lat_0=31 +lon_0=-110.1666666666667 +k=0.9999", "us-ft",
+         "TransverseMercatorProj -p 9 -k 0.9999 -l -110.1666666666667", 33.45, -110.9},
+        {"SITE:TMFT", "TM", "FOOT", 0.3048, 31.0, -111.9166666666667, 0.9999, 0, 0, 700000.0, 0.0,
+         "+proj=tmerc +lat_0=31 +lon_0=-111.9166666666667 +k=0.9999", "ft",
+         "TransverseMercatorProj -p 9 -k 0.9999 -l -111.9166666666667", 33.45, -112.07},
+        {"SITE:LMUSFT", "LM", "USSFOOT", usFoot, 33.5, -118.0, 1.0, 34.0333333333333, 35.4666666666667,
+         6561666.667, 1640416.667,
+         "+proj=lcc +lat_0=33.5 +lon_0=-118 +lat_1=34.0333333333333 +lat_2=35.4666666666667", "us-ft",
+         "ConicProj -p 9 -c 34.0333333333333 35.4666666666667 -l -118", 34.05, -118.25},
+        {"SITE:LMFT", "LM", "FOOT", 0.3048, 43.6666666666667, -120.5, 1.0, 44.3333333333333, 46.0, 8202099.738,
+         0.0, "+proj=lcc +lat_0=43.6666666666667 +lon_0=-120.5 +lat_1=44.3333333333333 +lat_2=46", "ft",
+         "ConicProj -p 9 -c 44.3333333333333 46 -l -120.5", 45.52, -122.68},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        UserSystem s(c.key, c.projection, kGrs80A, kGrs80B);
+        nvmap::SetField(s.cs.unit, c.unit);
+        if (std::string(c.projection) == "TM") {
+            s.cs.prj_prm[0] = c.lon0;
+            s.cs.org_lng = c.lon0;
+        } else {
+            s.cs.prj_prm[0] = c.lat1;
+            s.cs.prj_prm[1] = c.lat2;
+            s.cs.org_lng = c.lon0;
+        }
+        s.cs.org_lat = c.lat0;
+        s.cs.scl_red = c.k;
+        s.cs.x_off = c.falseEasting;
+        s.cs.y_off = c.falseNorthing;
+        s.file();
+        const std::string target = std::string(c.proj) + " +x_0=" + fmt(c.falseEasting * c.metres) +
+                                   " +y_0=" + fmt(c.falseNorthing * c.metres) + " +ellps=GRS80 +units=" + c.unitProj;
+        const auto o = nvtest::run_tool("cs2cs -f %.6f +proj=longlat +ellps=GRS80 +to " + target,
+                                        fmt(c.lon) + " " + fmt(c.lat));
+        ASSERT_GE(o.size(), 2u);
+        double xyz[3] = {c.lon, c.lat, 0.0};
+        ASSERT_EQ(CS_cnvrt("LL84", c.key, xyz), 0) << error_text();
+        // A millimetre, in the system's unit.
+        EXPECT_NEAR(xyz[0], o[0], 0.001 / c.metres);
+        EXPECT_NEAR(xyz[1], o[1], 0.001 / c.metres);
+
+        // A grid point back to where cs2cs puts it.
+        const double east = o[0] + 1234.5;
+        const double north = o[1] - 2345.5;
+        const auto back = nvtest::run_tool("cs2cs -I -f %.10f +proj=longlat +ellps=GRS80 +to " + target,
+                                           fmt(east) + " " + fmt(north));
+        ASSERT_GE(back.size(), 2u);
+        double grid[3] = {east, north, 0.0};
+        ASSERT_EQ(CS_cnvrt(c.key, "LL84", grid), 0) << error_text();
+        EXPECT_NEAR(grid[0], back[0], 1e-8);
+        EXPECT_NEAR(grid[1], back[1], 1e-8);
+
+        // Scale and convergence where that grid point lies.
+        const auto f = nvtest::run_tool(std::string(c.geographicLib) + " -e 6378137 1/298.257222101",
+                                        fmt(back[1]) + " " + fmt(back[0]));
+        ASSERT_EQ(f.size(), 4u);
+        const double ll[2] = {grid[0], grid[1]};
+        EXPECT_NEAR(CS_cnvrg(c.key, ll), f[2], 1e-8);
+        EXPECT_NEAR(CS_scale(c.key, ll), f[3], 1e-9);
+        EXPECT_DOUBLE_EQ(CS_unitlu(cs_UTYP_LEN, c.unit), c.metres);
+    }
+    EXPECT_EQ(CS_unitlu(cs_UTYP_LEN, "FURLONG"), 0.0);
+}
+
 TEST(NvmapGeocentric, MatchesCartConvertBothWays)
 {
     KV_NEED_TOOL("CartConvert");
@@ -321,8 +408,9 @@ TEST(NvmapTables, EveryProjectionOfTheTableSetsUpAndRoundTrips)
         const std::string key = std::string("T:") + p->key_nm;
         const std::string prj = p->key_nm;
         // Krovak is defined on Bessel's ellipsoid only.
-        UserSystem s(key.c_str(), p->key_nm, prj == "KROVAK" ? 6377397.155 : kGrs80A,
-                     prj == "KROVAK" ? 6377397.155 * (1.0 - 1.0 / 299.1528128) : kGrs80B);
+        const bool krovak = prj == "KROVAK" || prj == "KROVAKSW";
+        UserSystem s(key.c_str(), p->key_nm, krovak ? 6377397.155 : kGrs80A,
+                     krovak ? 6377397.155 * (1.0 - 1.0 / 299.1528128) : kGrs80B);
         s.cs.org_lat = 45.0;
         s.cs.org_lng = 10.0;
         s.cs.prj_prm[0] = 10.0;
@@ -338,7 +426,14 @@ TEST(NvmapTables, EveryProjectionOfTheTableSetsUpAndRoundTrips)
             s.cs.prj_prm[1] = 1.0;
         } else if (prj == "PSTRO") {
             s.cs.org_lat = 90.0;
-        } else if (prj == "KROVAK") {
+        } else if (prj == "PSTROSL") {
+            s.cs.org_lat = 90.0;
+            s.cs.prj_prm[0] = 70.0;
+        } else if (prj == "HOMA" || prj == "HOMB") {
+            s.cs.prj_prm[1] = 45.0;
+            s.cs.prj_prm[3] = 31.0;
+            s.cs.scl_red = 0.9999;
+        } else if (prj == "KROVAK" || prj == "KROVAKSW") {
             s.cs.org_lat = 49.5;
             s.cs.org_lng = 24.8333333;
             s.cs.prj_prm[0] = 59.7118602;
@@ -351,8 +446,11 @@ TEST(NvmapTables, EveryProjectionOfTheTableSetsUpAndRoundTrips)
             s.cs.prj_prm[1] = 45.0;
         }
         s.file();
-        const double lat = prj == "NZEALAND" ? -41.2 : prj == "KROVAK" ? 49.8 : prj == "PSTRO" ? 80.0 : 45.3;
-        const double lng = prj == "NZEALAND" ? 173.4 : prj == "KROVAK" ? 15.0 : 10.4;
+        const double lat = prj == "NZEALAND"                 ? -41.2
+                           : krovak                          ? 49.8
+                           : prj == "PSTRO" || prj == "PSTROSL" ? 80.0
+                                                             : 45.3;
+        const double lng = prj == "NZEALAND" ? 173.4 : krovak ? 15.0 : 10.4;
         double xyz[3] = {lng, lat, 12.0};
         ASSERT_EQ(CS_cnvrt("LL84", key.c_str(), xyz), 0) << error_text();
         EXPECT_TRUE(std::isfinite(xyz[0]) && std::isfinite(xyz[1]));
@@ -362,7 +460,7 @@ TEST(NvmapTables, EveryProjectionOfTheTableSetsUpAndRoundTrips)
         int errors[12];
         EXPECT_EQ(CS_cschk(&s.cs, cs_CSCHK_REPORT, errors, 12), 0) << (errors[0]);
     }
-    EXPECT_EQ(count, 23);
+    EXPECT_EQ(count, 28);
     for (const cs_DtTypeT_* t = cs_DtTypeT; t->code; ++t)
         EXPECT_GT(std::strlen(t->key_nm), 0u);
 }

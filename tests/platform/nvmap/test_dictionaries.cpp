@@ -14,6 +14,7 @@
 
 #include "NvmapFolder.h"
 #include "nvmap/builtin.h"
+#include "nvmap/catalogue.h"
 #include "nvmap/nvmap.h"
 
 namespace fs = std::filesystem;
@@ -127,7 +128,7 @@ TEST(NvmapDictionaries, FolderNeedsAllThreeDictionaries)
 }
 
 // A group is walked by index: the systems filed in it first, then the
-// built-in ones in their order, then nothing.
+// built-in ones in their order, then the catalogue's by key, then nothing.
 TEST(NvmapDictionaries, AGroupIsWalkedFiledSystemsFirstThenBuiltIn)
 {
     Folder f;
@@ -141,6 +142,11 @@ TEST(NvmapDictionaries, AGroupIsWalkedFiledSystemsFirstThenBuiltIn)
     for (const nvmap::BuiltinSystem& b : builtin)
         if (::strncasecmp(b.def.group, group.c_str(), sizeof b.def.group) == 0)
             expected.emplace_back(b.def.key_nm);
+    ASSERT_TRUE(nvmap::catalogue::Load());
+    for (const nvmap::catalogue::Group& g : nvmap::catalogue::Groups())
+        if (g.name == group)
+            for (std::size_t member : g.members)
+                expected.emplace_back(nvmap::catalogue::Entries()[member].key);
     std::vector<std::string> walked;
     cs_Csgrplst_ entry{};
     for (int i = 0; CS_csEnumByGroup(i, group.c_str(), &entry) == 1; ++i) {

@@ -265,3 +265,38 @@ TEST(NvmapGeoid, HostileAndForeignFilesAreRefused)
     EXPECT_EQ(status, 0);
     CSdeleteGeoidHeight(h);
 }
+
+// The EGM96 grid installed with the projection data is a model the library
+// opens (a foreign kind of file is none): its separations against cs2cs
+// between WGS84's ellipsoidal heights and the registry's EGM96 heights.
+TEST(NvmapGeoid, TheProjectionDatasEgm96GivesTheRegistrysSeparations)
+{
+    KV_NEED_TOOL("cs2cs");
+    std::string grid;
+    for (const std::string& folder : nvmap::GridFolders())
+        if (fs::exists(folder + "/egm96_15.gtx"))
+            grid = folder + "/egm96_15.gtx";
+    if (grid.empty())
+        GTEST_SKIP() << "egm96_15.gtx is not installed with the projection data (proj-data)";
+    EXPECT_TRUE(nvmap::IsGeoidModel(grid.c_str()));
+    Folder f;
+    std::ofstream(f.file("junk.gtx")) << "not a grid";
+    std::ofstream(f.file("x.geo")) << "x";
+    EXPECT_FALSE(nvmap::IsGeoidModel(f.file("junk.gtx").c_str()));
+    EXPECT_FALSE(nvmap::IsGeoidModel(f.file("x.geo").c_str()));
+    EXPECT_EQ(CSnewGeoidHeight(f.file("junk.gtx").c_str()), 0u);
+    const unsigned long h = CSnewGeoidHeight(grid.c_str());
+    ASSERT_NE(h, 0u);
+    for (const auto& p : {std::pair{51.48, -0.0015}, std::pair{-33.86, 151.21}, std::pair{27.99, 86.93},
+                          std::pair{-89.9, 10.0}, std::pair{0.0, 179.99}}) {
+        char input[80];
+        std::snprintf(input, sizeof input, "%.8f %.8f 0", p.first, p.second);
+        const auto o = nvtest::run_tool("cs2cs -f %.6f EPSG:4979 EPSG:4326+5773", input);
+        ASSERT_GE(o.size(), 3u);
+        EXPECT_NEAR(separation(h, p.second, p.first), -o[2], 0.001) << input;
+    }
+    int status = 0;
+    separation(h, 0.0, 91.0, &status);
+    EXPECT_EQ(status, -1);
+    CSdeleteGeoidHeight(h);
+}
