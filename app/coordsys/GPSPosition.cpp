@@ -52,6 +52,20 @@ CString library_message()
 
 bool user_group(const cs_Csprm_& prm) { return std::strncmp(prm.csdef.group, "UDS", 3) == 0; }
 
+// Metres in one grid unit of a system; 1 for one in degrees (or one the
+// library cannot locate, whose conversions fail anyway). The service's
+// callers hold grid values in metres whatever the system counts in.
+double unit_metres(const cs_Csprm_* prm)
+{
+    if (!prm)
+        return 1.0;
+    const std::string unit(prm->csdef.unit, ::strnlen(prm->csdef.unit, sizeof prm->csdef.unit));
+    const double metres = CS_unitlu(cs_UTYP_LEN, unit.c_str());
+    return metres > 0.0 ? metres : 1.0;
+}
+
+double unit_metres(const std::string& key) { return unit_metres(CSbcclu(key.c_str())); }
+
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 bool matches(const CString& name, const wchar_t* prefix, const wchar_t* suffix)
@@ -65,17 +79,15 @@ bool matches(const CString& name, const wchar_t* prefix, const wchar_t* suffix)
 
 }  // namespace
 
-std::vector<CString> GeoidModelFiles(const CString& folder)
+namespace {
+
+// The files of folder, by name, letter case ignored.
+std::vector<CString> FilesOf(const std::string& folder)
 {
-    struct Pattern {
-        const wchar_t* prefix;
-        const wchar_t* suffix;
-    };
-    static constexpr Pattern kPatterns[] = {{L"", L".byn"}, {L"", L".bin"}, {L"", L".geo"}, {L"osgm", L".bos"}};
     namespace fs = std::filesystem;
     std::vector<CString> files;
     std::error_code ec;
-    fs::directory_iterator it(fs::path(folder.ToUtf8()), ec);
+    fs::directory_iterator it(fs::path(folder), ec);
     if (!ec) {
         for (const fs::directory_iterator end; it != end; it.increment(ec)) {
             if (ec)
@@ -85,12 +97,54 @@ std::vector<CString> GeoidModelFiles(const CString& folder)
         }
     }
     std::sort(files.begin(), files.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
+    return files;
+}
+
+std::string JoinPath(const std::string& folder, const CString& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name.ToUtf8() : folder + "/" + name.ToUtf8();
+}
+
+}  // namespace
+
+std::vector<CString> GeoidModelFiles(const CString& folder)
+{
+    // Only what the library can open is offered: its own layouts by name,
+    // the projection library's grids when they are vertical ones.
+    static constexpr const wchar_t* kPatterns[] = {L".byn", L".bin", L".gtx", L".tif"};
     std::vector<CString> models;
-    for (const Pattern& p : kPatterns)
-        for (const CString& f : files)
-            if (matches(f, p.prefix, p.suffix) && std::find(models.begin(), models.end(), f) == models.end())
+    auto offer = [&](const std::string& dir) {
+        const std::vector<CString> files = FilesOf(dir);
+        for (const wchar_t* suffix : kPatterns)
+            for (const CString& f : files) {
+                if (!matches(f, L"", suffix) ||
+                    std::find_if(models.begin(), models.end(),
+                                 [&](const CString& m) { return m.CompareNoCase(f) == 0; }) != models.end())
+                    continue;
+                if (!nvmap::IsGeoidModel(JoinPath(dir, f).c_str()))
+                    continue;
                 models.push_back(f);
+            }
+    };
+    offer(folder.ToUtf8());
+    // The projection data's geoid grids (EGM96 is installed with it).
+    for (const std::string& dir : nvmap::GridFolders())
+        offer(dir);
     return models;
+}
+
+CString GeoidModelPath(const CString& folder, const CString& name)
+{
+    std::error_code ec;
+    const std::string inFolder = JoinPath(folder.ToUtf8(), name);
+    if (std::filesystem::exists(inFolder, ec))
+        return CString::FromUtf8(inFolder);
+    for (const std::string& dir : nvmap::GridFolders()) {
+        const std::string path = JoinPath(dir, name);
+        if (std::filesystem::is_regular_file(path, ec))
+            return CString::FromUtf8(path);
+    }
+    return CString::FromUtf8(inFolder);
 }
 
 // Holds "ConvertMutex" for one conversion; not taken within the wait, the
@@ -253,9 +307,9 @@ inline int CGPSPosition::GeodeticToGridUnlocked(double latitude, double longitud
     if (ConvertProjectSystem(true, triple) != 0) [[unlikely]]
         return Failure(0);
     if (north)
-        *north = triple[1];
+        *north = triple[1] * m_unitMetres;
     if (east)
-        *east = triple[0];
+        *east = triple[0] * m_unitMetres;
     if (elevation)
         *elevation = m_geoidKind == GeoidKind::LibraryHeight ? triple[2] : height - separation;
     m_reversedAxes = m_southOriented ? 1 : 0;
@@ -276,7 +330,7 @@ int CGPSPosition::GeodeticToGrid(double latitude, double longitude, double heigh
 inline int CGPSPosition::GridToGeodeticUnlocked(double north, double east, double elevation, double* latitude,
                                                 double* longitude, double* height)
 {
-    double triple[3] = {east, north, elevation};
+    double triple[3] = {east / m_unitMetres, north / m_unitMetres, elevation};
     if (ConvertProjectSystem(false, triple) != 0) [[unlikely]]
         return Failure(0);
     double separation = 0.0;
@@ -316,7 +370,8 @@ bool CGPSPosition::CalculatorSeparation(unsigned long handle, const std::string&
     n = 0.0;
     if (!handle)
         return true;
-    double triple[3] = {east, north, 0.0};
+    const double metres = unit_metres(key);
+    double triple[3] = {east / metres, north / metres, 0.0};
     return CS_cnvrt(key.c_str(), kPivot, triple) == 0 && CScalcGeoidHeight(handle, &n, triple) == 0;
 }
 
@@ -337,13 +392,15 @@ int CGPSPosition::TransformUnlocked(const CString& key1, double* north1, double*
     double* tn = forward ? north2 : north1;
     double* te = forward ? east2 : east1;
     double* th = forward ? height2 : height1;
-    double triple[3] = {*se, *sn, *sh};
+    const double sourceMetres = unit_metres(source);
+    const double targetMetres = unit_metres(target);
+    double triple[3] = {*se / sourceMetres, *sn / sourceMetres, *sh};
     if (CS_cnvrt3D(source.c_str(), target.c_str(), triple) != 0) {
         LibraryFailure();
         return 4;
     }
-    *tn = triple[1];
-    *te = triple[0];
+    *tn = triple[1] * targetMetres;
+    *te = triple[0] * targetMetres;
     int result = 1;
     double n1 = 0.0;
     double n2 = 0.0;
@@ -373,7 +430,8 @@ int CGPSPosition::GetConvergence(const CString& key, double north, double east, 
 int CGPSPosition::GetConvergenceUnlocked(const CString& key, double north, double east, double* angle)
 {
     const std::string k = ansi(key);
-    double triple[3] = {east, north, 0.0};
+    const double metres = unit_metres(k);
+    double triple[3] = {east / metres, north / metres, 0.0};
     if (CS_cnvrt(k.c_str(), kPivot, triple) != 0)
         return 4;
     const double value = CS_cnvrg(k.c_str(), triple);
@@ -393,7 +451,8 @@ int CGPSPosition::GetScaleFactor(const CString& key, double north, double east, 
 int CGPSPosition::GetScaleFactorUnlocked(const CString& key, double north, double east, double* factor)
 {
     const std::string k = ansi(key);
-    double triple[3] = {east, north, 0.0};
+    const double metres = unit_metres(k);
+    double triple[3] = {east / metres, north / metres, 0.0};
     if (CS_cnvrt(k.c_str(), kPivot, triple) != 0)
         return 4;
     const double value = CS_scale(k.c_str(), triple);
@@ -465,18 +524,20 @@ int CGPSPosition::SetCoordSysAndGeoid(const CString& key, const CString& geoid, 
     m_coordSysKey = key;
     m_coordSysKeyAnsi = ansi(key);
     m_located = nvmap::LocatedSystem{};
+    m_unitMetres = 1.0;
     if (const cs_Csprm_* prm = CSbcclu(m_coordSysKeyAnsi.c_str())) {
         m_rangeSystem = *prm;
         m_rangeSystem.setup = nullptr;  // the library's: not kept
         m_checkRange = !user_group(*prm);
         m_southOriented = std::strncmp(prm->csdef.prj_knm, "SOTM", sizeof prm->csdef.prj_knm) == 0;
+        m_unitMetres = unit_metres(prm);
     }
     if (geoid.IsEmpty())
         return 0;
     if (m_geoidHandle)
         CSdeleteGeoidHeight(m_geoidHandle);
     m_geoidHandle = 0;
-    const CString path = MappingFolder() + geoid;
+    const CString path = GeoidModelPath(MappingFolder(), geoid);
     if (!IsNoGeoid(geoid))
         m_geoidHandle = CSnewGeoidHeight(path.ToUtf8().c_str());
     if (m_geoidHandle || IsNoGeoid(geoid)) {
@@ -537,9 +598,9 @@ void CGPSPosition::SetCalculatorGeoids(const CString& first, const CString& seco
     ReleaseCalculatorGeoids();
     const CString folder = MappingFolder();
     if (!first.IsEmpty() && !IsNoGeoid(first))
-        m_calcGeoidSource = CSnewGeoidHeight((folder + first).ToUtf8().c_str());
+        m_calcGeoidSource = CSnewGeoidHeight(GeoidModelPath(folder, first).ToUtf8().c_str());
     if (!second.IsEmpty() && !IsNoGeoid(second))
-        m_calcGeoidTarget = CSnewGeoidHeight((folder + second).ToUtf8().c_str());
+        m_calcGeoidTarget = CSnewGeoidHeight(GeoidModelPath(folder, second).ToUtf8().c_str());
 }
 
 // ---- Pick lists ------------------------------------------------------------
@@ -626,19 +687,17 @@ void CGPSPosition::FillSystemList(CPickList& list, int group, const CString& sel
     int selected = -1;
     CGeoCoordSys check;
     cs_Csgrplst_ entry{};
-    // Bounded: no dictionary holds more systems than this.
+    // Every unit is offered: the service hands out metres whatever the
+    // system counts in. The catalogue's systems are offered as it lists
+    // them (a group holds hundreds, each set up only when chosen); any
+    // other only when it sets up.
     for (int index = 0; index < 100000 && CS_csEnumByGroup(index, name, &entry) == 1; ++index) {
-        cs_Csdef_* def = CS_csdef(entry.key_nm);
-        const std::string unit = def ? std::string(def->unit, ::strnlen(def->unit, sizeof def->unit)) : std::string();
-        CS_free(def);
-        if (unit != "METER" && unit != "DEGREE")
-            continue;
         const CString key = wide(entry.key_nm, sizeof entry.key_nm);
         if (leaveOut && std::find_if(leaveOut->begin(), leaveOut->end(),
                                      [&](const CString& k) { return k.CompareNoCase(key) == 0; }) != leaveOut->end())
             continue;
         check.SetName(key);
-        if (!check.IsValid())
+        if (!nvmap::IsCatalogueSystem(entry.key_nm) && !check.IsValid())
             continue;
         const int item = list.AddString(key);
         list.SetItemData(item, static_cast<DWORD_PTR>(index));
@@ -646,6 +705,49 @@ void CGPSPosition::FillSystemList(CPickList& list, int group, const CString& sel
             selected = item;
     }
     list.SetCurSel(selected);
+}
+
+int CGPSPosition::FindSystems(CPickList& list, const CString& text, const CString& selectedKey,
+                              const std::vector<CString>* leaveOut, int leaveOutLL)
+{
+    list.ResetContent();
+    std::vector<CString> words;
+    {
+        CString rest = text;
+        rest.MakeUpper();
+        int at = 0;
+        for (CString word = rest.Tokenize(L" \t", at); !word.IsEmpty(); word = rest.Tokenize(L" \t", at))
+            words.push_back(word);
+    }
+    int selected = -1;
+    int found = 0;
+    if (!words.empty()) {
+        CGeoCoordSys check;
+        for (const cs_Csgrplst_& entry : nvmap::ListSystems()) {
+            if (leaveOutLL && std::strcmp(entry.group, "LL") == 0)
+                continue;
+            const CString key = wide(entry.key_nm, sizeof entry.key_nm);
+            CString haystack = key + L" " + wide(entry.descr, sizeof entry.descr);
+            haystack.MakeUpper();
+            if (!std::all_of(words.begin(), words.end(), [&](const CString& w) { return haystack.Find(w) >= 0; }))
+                continue;
+            if (leaveOut && std::find_if(leaveOut->begin(), leaveOut->end(), [&](const CString& k) {
+                                return k.CompareNoCase(key) == 0;
+                            }) != leaveOut->end())
+                continue;
+            check.SetName(key);
+            if (!nvmap::IsCatalogueSystem(entry.key_nm) && !check.IsValid())
+                continue;
+            const int item = list.AddString(key);
+            list.SetItemData(item, 0);
+            if (key.CompareNoCase(selectedKey) == 0)
+                selected = item;
+            if (++found >= kMaxFound)
+                break;
+        }
+    }
+    list.SetCurSel(selected);
+    return found;
 }
 
 void CGPSPosition::FillGeoidList(CPickList& list, const CString& selectedGeoid, int flag)

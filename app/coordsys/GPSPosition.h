@@ -8,8 +8,10 @@
 // target system (the values are valid); 4 failed (the reason in
 // GetErrorText). Geodetic triples are (latitude, longitude, height) in
 // decimal degrees and metres; grid triples (northing, easting, elevation) in
-// the system's unit. One instance exists, a member of the GNSS manager; the
-// conversions lock the named mutex "ConvertMutex" for their whole call, as
+// metres, whatever unit the system counts in (a system in feet is converted
+// here, so every caller holds metres and converts to the job's unit). One
+// instance exists, a member of the GNSS manager; the conversions lock the
+// named mutex "ConvertMutex" for their whole call, as
 // receiver threads convert too.
 #pragma once
 
@@ -27,9 +29,14 @@
 class G2;
 struct structModelG2;
 
-// The geoid model files of folder ("*.byn", "*.bin", "*.geo", "osgm*.bos",
-// in this order, each pattern's files by name).
+// The geoid models that can be opened: those of folder ("*.byn", "*.bin",
+// then the vertical grids "*.gtx" and "*.tif", each pattern's files by
+// name), then the vertical grids of the projection library's data folders
+// that folder has not named already.
 std::vector<CString> GeoidModelFiles(const CString& folder);
+// Where the model name is: in folder, else in the projection library's data
+// folders; folder + name when it is nowhere (opening it then fails).
+CString GeoidModelPath(const CString& folder, const CString& name);
 
 // One tolerance set of a GNSS profile.
 using CGPSTolerance = structToleranceG2;
@@ -102,6 +109,13 @@ public:
     int GetKeyGroup(const CString& key, CString* text, int mode);
     int IsGeographicKey(const CString& key);
     void FillSystemList(CPickList& list, int group, const CString& selectedKey, const std::vector<CString>* leaveOut);
+    // The systems of every group (but "LL" when leaveOutLL is set) whose key
+    // or description holds every word of text, letter case ignored, group by
+    // group;
+    // at most kMaxFound of them. The number found.
+    static constexpr int kMaxFound = 400;
+    int FindSystems(CPickList& list, const CString& text, const CString& selectedKey,
+                    const std::vector<CString>* leaveOut, int leaveOutLL);
     // flag 0 also offers the "None" entry.
     void FillGeoidList(CPickList& list, const CString& selectedGeoid, int flag);
 
@@ -196,6 +210,8 @@ private:
     bool m_checkRange = false;
     // The key's projection is south-oriented ("SOTM"): its axes are reversed.
     bool m_southOriented = false;
+    // Metres in one unit of the key's grid: the service hands out metres.
+    double m_unitMetres = 1.0;
     CString m_errorText;
     unsigned int m_occupationStart = 0;
     int m_autoRecordMode = 0;

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr const char* kUserGroup = "UDS";
+constexpr UINT kUnitLine = 15555;
+constexpr UINT kAreaLine = 15556;
 constexpr int kErrorBufferSize = 260;
 
 std::string to_ansi(const CString& text)
@@ -558,6 +560,52 @@ CString CGeoCoordSys::GetDescriptionText()
     if (!GetDescriptions(description, datum, ellipsoid))
         return CString();
     return description + L"\r\n" + datum + L"\r\n" + ellipsoid;
+}
+
+namespace {
+
+// "34.05N", "118.25W": a latitude or longitude of an area's edge.
+CString EdgeText(double degrees, bool latitude)
+{
+    CString text;
+    const wchar_t hemisphere = latitude ? (degrees < 0.0 ? L'S' : L'N') : (degrees < 0.0 ? L'W' : L'E');
+    text.Format(L"%.2f%c", std::fabs(degrees), hemisphere);
+    return text;
+}
+
+}  // namespace
+
+CString CGeoCoordSys::GetSummaryText()
+{
+    const cs_Csprm_* prm = GetSystemParameters(GetName());
+    if (!prm)
+        return CString();
+    const cs_Csdef_& c = prm->csdef;
+    CString text = from_field(c.desc_nm, sizeof c.desc_nm);
+    const CString datum = from_field(prm->dtdef.name, sizeof prm->dtdef.name);
+    if (!datum.IsEmpty())
+        text += L"\r\n" + datum;
+    const std::string unit(c.unit, ::strnlen(c.unit, sizeof c.unit));
+    const char* unitName = nvmap::UnitDescription(unit.c_str());
+    CString line;
+    const CString unitText = CString::FromUtf8(*unitName ? unitName : unit.c_str());
+    line.Format(CLoadStr(kUnitLine), static_cast<const wchar_t*>(unitText));
+    text += L"\r\n" + line;
+    double east = c.ll_max[0];
+    if (east > 180.0)
+        east -= 360.0;
+    const bool world = c.ll_min[1] <= -90.0 && c.ll_max[1] >= 90.0 && c.ll_max[0] - c.ll_min[0] >= 360.0;
+    if (!world && (c.ll_min[0] != 0.0 || c.ll_max[0] != 0.0)) {
+        line.Format(CLoadStr(kAreaLine), static_cast<const wchar_t*>(EdgeText(c.ll_min[1], true)),
+                    static_cast<const wchar_t*>(EdgeText(c.ll_max[1], true)),
+                    static_cast<const wchar_t*>(EdgeText(c.ll_min[0], false)),
+                    static_cast<const wchar_t*>(EdgeText(east, false)));
+        text += L"\r\n" + line;
+    }
+    const CString source = from_field(c.source, sizeof c.source);
+    if (!source.IsEmpty())
+        text += L"\r\n" + source;
+    return text;
 }
 
 CString CGeoCoordSys::GetDescription()

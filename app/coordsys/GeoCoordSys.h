@@ -123,6 +123,10 @@ public:
     int GetDescriptions(CString& description, CString& datum, CString& ellipsoid);
     // The three descriptions joined by CR LF.
     CString GetDescriptionText();
+    // What a list of systems tells of the one chosen, a line each: its
+    // description, datum, unit, area of use and where its definition comes
+    // from; empty when it cannot be set up.
+    CString GetSummaryText();
     CString GetDescription();
     int GetProjectionCode();
     int GetDatumTechnique();

@@ -57,13 +57,11 @@ void DescribeSystem(const CString& key, CString& description, CString& group)
     if (key.IsEmpty())
         return;
     CGeoCoordSys sys;
+    sys.SetName(key);
     const cs_Csprm_* prm = sys.GetSystemParameters(key);
     if (!prm)
         return;
-    description = RecordText(prm->csdef.desc_nm);
-    const CString source = RecordText(prm->csdef.source);
-    if (!source.IsEmpty())
-        description += L"\r\n" + source;
+    description = sys.GetSummaryText();
     group = RecordText(prm->csdef.group);
 }
 

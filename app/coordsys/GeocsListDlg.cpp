@@ -9,6 +9,7 @@
 #include "app/gnss/G2.h"
 #include "app/mainframe/Prompt.h"
 #include "framework/CWinApp.h"
+#include "framework/DDX.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr UINT IDS_TITLE = 15474, IDS_HEADING = 15475, IDS_USER = 15476, IDS_PREDEFINED = 15477;
 constexpr UINT IDS_NOT_REMOVED = 15478, IDS_PICK_TITLE = 15479;
 constexpr UINT IDS_NO_COPY_TITLE = 15552, IDS_NO_COPY = 15553;
+constexpr UINT kKeypadMode = 256;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
@@ -318,17 +320,26 @@ IMPLEMENT_DYNAMIC(CGeoPredefDlg, CXGDialog)
 BEGIN_MESSAGE_MAP(CGeoPredefDlg, CXGDialog)
 ON_CBN_SELCHANGE(CGeoPredefDlg::IDC_GROUPS, OnGroupChanged)
 ON_CBN_SELCHANGE(CGeoPredefDlg::IDC_SYSTEMS, OnSystemChanged)
+ON_EN_CHANGE(CGeoPredefDlg::IDC_FIND, OnFindChanged)
 END_MESSAGE_MAP()
 
 CGeoPredefDlg::CGeoPredefDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent) {}
 
 CGeoPredefDlg::~CGeoPredefDlg() = default;
 
+void CGeoPredefDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FIND, m_find);
+}
+
 BOOL CGeoPredefDlg::OnInitDialog()
 {
     SetTitle(CString(CLoadStr(IDS_PICK_TITLE)));
     SetButtonLayout(1);
     CXGDialog::OnInitDialog();
+    m_find.Init(kKeypadMode, this);
+    m_find.SetOnChange(1);
     CGPSPosition* service = Service();
     if (!service || service->SetDictionaryFolder(GetAppTitle()) != 1) {
         EndDialog(IDCANCEL);
@@ -365,17 +376,44 @@ void CGeoPredefDlg::Refresh()
             systemCombo->SetCurSel(-1);
         else if (systemCombo->GetCurSel() < 0 && systemCombo->GetCount() > 0)
             systemCombo->SetCurSel(0);
-        m_key.Empty();
-        if (systemCombo->GetCurSel() >= 0)
-            systemCombo->GetLBText(systemCombo->GetCurSel(), m_key);
     }
+    TakeSystem();
+}
+
+void CGeoPredefDlg::TakeSystem()
+{
+    auto* systemCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SYSTEMS));
+    m_key.Empty();
+    if (systemCombo && systemCombo->GetCurSel() >= 0)
+        systemCombo->GetLBText(systemCombo->GetCurSel(), m_key);
     m_description.Empty();
     if (!m_key.IsEmpty()) {
         CGeoCoordSys system;
         system.SetName(m_key);
-        m_description = system.GetDescriptionText();
+        m_description = system.GetSummaryText();
     }
     SetDlgItemText(IDC_DESCRIPTION, m_description);
+}
+
+void CGeoPredefDlg::OnFindChanged()
+{
+    if (m_settingFind)
+        return;
+    CGPSPosition* service = Service();
+    if (!service)
+        return;
+    CString text;
+    m_find.GetWindowText(text);
+    if (text.Trim().IsEmpty()) {
+        Refresh();
+        return;
+    }
+    ComboList systems(GetDlgItem(IDC_SYSTEMS));
+    service->FindSystems(systems, text, m_key, m_excluded, 1);
+    auto* systemCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SYSTEMS));
+    if (systemCombo && systemCombo->GetCurSel() < 0 && systemCombo->GetCount() > 0)
+        systemCombo->SetCurSel(0);
+    TakeSystem();
 }
 
 void CGeoPredefDlg::OnGroupChanged()
@@ -386,6 +424,10 @@ void CGeoPredefDlg::OnGroupChanged()
         return;
     const int group = static_cast<int>(groupCombo->GetItemData(groupCombo->GetCurSel()));
     service->GetGroupDescription(group, m_group);
+    // A group chosen lists the group: the find field is emptied.
+    ++m_settingFind;
+    m_find.SetWindowText(CString());
+    --m_settingFind;
     // Not a key of any group: the new group's first system is taken.
     m_key = L"-";
     Refresh();
@@ -393,8 +435,7 @@ void CGeoPredefDlg::OnGroupChanged()
 
 void CGeoPredefDlg::OnSystemChanged()
 {
-    auto* systemCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SYSTEMS));
-    if (systemCombo && systemCombo->GetCurSel() >= 0)
-        systemCombo->GetLBText(systemCombo->GetCurSel(), m_key);
-    Refresh();
+    // The list stays as it is (a group, or what was found); only the
+    // description follows the choice.
+    TakeSystem();
 }

@@ -13,6 +13,7 @@
 #include "framework/controls.h"
 #include "kits/COptionTree.h"
 #include "ui/CBtn.h"
+#include "ui/CEditEx.h"
 
 class CGeocsListDlg : public CXGDialog {
     DECLARE_DYNAMIC(CGeocsListDlg)
@@ -78,7 +79,7 @@ class CGeoPredefDlg : public CXGDialog {
     DECLARE_DYNAMIC(CGeoPredefDlg)
 public:
     enum { IDD = 469, IDD_LANDSCAPE = 470 };
-    enum : int { IDC_SYSTEMS = 2787, IDC_GROUPS = 2788, IDC_DESCRIPTION = 1346 };
+    enum : int { IDC_SYSTEMS = 2787, IDC_GROUPS = 2788, IDC_DESCRIPTION = 1346, IDC_FIND = 2780 };
 
     explicit CGeoPredefDlg(CWnd* parent = nullptr);
     ~CGeoPredefDlg() override;
@@ -94,13 +95,21 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
+    void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnGroupChanged();
     afx_msg void OnSystemChanged();
+    // What is typed in the find field lists the systems of every group that
+    // match it; an empty field lists the chosen group again.
+    afx_msg void OnFindChanged();
     DECLARE_MESSAGE_MAP()
 
 private:
     void Refresh();
+    // The system list's choice becomes the key; its description shown.
+    void TakeSystem();
 
+    CEditEx m_find;
+    int m_settingFind = 0;
     CString m_group;
     CString m_key;
     CString m_description;

@@ -4,6 +4,7 @@
 // a south-oriented grid, and the pictures of the three dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -108,6 +109,49 @@ TEST_F(Select, ListEditorEnablesWhatTheSelectedSystemAllows)
     editor.Load({L"UTM84-11N", L"DEL:1", L"NO-SUCH"}, L"UTM84-11N");
     EXPECT_EQ(editor.GetSystems().GetCount(), 2);  // the unknown key is left out
     editor.DoModal();
+}
+
+// A surveyor in any state finds the zone by typing a part of its name; a
+// state's group holds its zones on every datum and in every unit; the
+// choice comes back as the system's key.
+TEST_F(Select, ThePickerFindsTheZoneBeingTypedAndListsAStatesZones)
+{
+    auto items = [](WindowDriver& d, int id) {
+        std::vector<CString> texts;
+        auto* combo = dynamic_cast<CComboBox*>(CWnd::FromHandle(d.item(id)));
+        for (int i = 0; combo && i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetLBText(i, text);
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    auto has = [](const std::vector<CString>& list, const wchar_t* key) {
+        return std::find(list.begin(), list.end(), CString(key)) != list.end();
+    };
+    CGeoPredefDlg picker;
+    session().on<CGeoPredefDlg>([&](WindowDriver& p) {
+        p.choose(CGeoPredefDlg::IDC_GROUPS, L"USA - California");
+        std::vector<CString> zones = items(p, CGeoPredefDlg::IDC_SYSTEMS);
+        for (const wchar_t* key : {L"NAD27.CA-V", L"NAD83.CA-5", L"NAD83.CA-5-ftUS", L"NAD83-2011.CA-5-ftUS",
+                                   L"NAD83-HARN.CA-5"})
+            EXPECT_TRUE(has(zones, key)) << CString(key).ToUtf8();
+
+        p.type(CGeoPredefDlg::IDC_FIND, L"california 5 FTUS");
+        const std::vector<CString> found = items(p, CGeoPredefDlg::IDC_SYSTEMS);
+        EXPECT_TRUE(has(found, L"NAD83.CA-5-ftUS"));
+        EXPECT_TRUE(has(found, L"NAD83-2011.CA-5-ftUS"));
+        EXPECT_FALSE(has(found, L"NAD83.CA-5"));  // in metres
+        EXPECT_FALSE(has(found, L"NAD83.CA-4-ftUS"));
+        p.choose(CGeoPredefDlg::IDC_SYSTEMS, L"NAD83.CA-5-ftUS");
+        const CString description = p.text(CGeoPredefDlg::IDC_DESCRIPTION);
+        EXPECT_NE(description.Find(L"California zone 5 (ftUS)"), -1) << description.ToUtf8();
+        EXPECT_NE(description.Find(L"US survey foot"), -1) << description.ToUtf8();
+        EXPECT_NE(description.Find(L"EPSG 2229"), -1) << description.ToUtf8();
+        p.click(IDOK);
+    });
+    ASSERT_EQ(picker.DoModal(), IDOK);
+    EXPECT_EQ(picker.GetSelectedKey(), L"NAD83.CA-5-ftUS");
 }
 
 TEST_F(Select, DeletionHappensOnlyWhenTheChoiceIsApplied)

@@ -56,6 +56,22 @@ void write_geoid(const std::string& path, float separation)
         f.write(reinterpret_cast<const char*>(&separation), 4);
 }
 
+// The EGM96 grid installed with the projection data, or "".
+std::string Egm96()
+{
+    for (const std::string& folder : nvmap::GridFolders())
+        if (std::filesystem::exists(folder + "/egm96_15.gtx"))
+            return folder + "/egm96_15.gtx";
+    return {};
+}
+
+std::string Fmt(double v)
+{
+    char b[40];
+    std::snprintf(b, sizeof b, "%.10f", v);
+    return b;
+}
+
 struct Service : ::testing::Test {
     Service()
     {
@@ -300,12 +316,25 @@ TEST_F(Service, PickListsOfGroupsSystemsAndGeoids)
     EXPECT_EQ(gps.IsGeographicKey(L"UTM84-33S"), 0);
     EXPECT_EQ(gps.GetKeyGroup(L"NO-SUCH", &text, 1), 0);
 
-    for (const char* name : {"b.bin", "a.byn", "x.geo", "osgm15.bos", "other.bos", "notes.txt"})
+    // Only what can be opened is offered: the library's own layouts by name,
+    // the projection library's vertical grids (those installed with its
+    // data after the mapping folder's), never other kinds.
+    for (const char* name : {"b.bin", "a.byn", "x.geo", "osgm15.bos", "other.bos", "notes.txt", "junk.gtx"})
         std::ofstream(d.file(name)) << "x";
     Items geoids;
     gps.FillGeoidList(geoids, L"a.byn\r\n", 0);
-    const std::vector<CString> expected = {L"None", L"Ellipsoidal", L"a.byn", L"b.bin", L"x.geo", L"osgm15.bos"};
-    EXPECT_EQ(geoids.texts, expected);
+    const std::vector<CString> expected = {L"None", L"Ellipsoidal", L"a.byn", L"b.bin"};
+    ASSERT_GE(geoids.texts.size(), expected.size());
+    EXPECT_EQ(std::vector<CString>(geoids.texts.begin(), geoids.texts.begin() + 4), expected);
+    for (std::size_t i = expected.size(); i < geoids.texts.size(); ++i) {
+        const CString& grid = geoids.texts[i];
+        EXPECT_TRUE(grid.Right(4).CompareNoCase(L".gtx") == 0 || grid.Right(4).CompareNoCase(L".tif") == 0)
+            << grid.ToUtf8();
+        EXPECT_NE(grid, L"junk.gtx");
+    }
+    if (!Egm96().empty()) {
+        EXPECT_EQ(std::count(geoids.texts.begin(), geoids.texts.end(), CString(L"egm96_15.gtx")), 1);
+    }
     EXPECT_EQ(geoids.selected, 2);
     gps.FillGeoidList(geoids, L"Ellipsoidal", 1);
     EXPECT_EQ(geoids.texts.front(), L"Ellipsoidal");
@@ -335,4 +364,76 @@ TEST_F(Service, ConversionsGiveUpWhenTheMutexIsHeld)
     EXPECT_EQ(gps.GeodeticToGrid(34.0, -117.0, 0.0, &n, &e, &h), 1);
     ::CloseHandle(taken);
     ::CloseHandle(release);
+}
+
+// A project in a state-plane zone counting in US survey feet: the service
+// hands out metres (its callers convert to the job's unit), the same
+// coordinates cs2cs gives in feet, back again, and the grid factors at the
+// grid point (not 1.05 away from it) against GeographicLib's Lambert.
+TEST_F(Service, AZoneInFeetIsHandedOutInMetresWithItsFactorsWhereThePointIs)
+{
+    KV_NEED_TOOL("cs2cs");
+    KV_NEED_TOOL("ConicProj");
+    const CString key = L"NAD83.CA-5-ftUS";
+    ASSERT_EQ(gps.SetCoordSysAndGeoid(key, kEllipsoidal, error), 1) << error.ToUtf8();
+    const double usFoot = 1200.0 / 3937.0;
+    const double lat = 34.0522, lon = -118.2437;
+    const auto o = nvtest::run_tool("cs2cs -f %.6f EPSG:4269 EPSG:2229", Fmt(lat) + " " + Fmt(lon));
+    ASSERT_GE(o.size(), 2u);
+    double n = 0, e = 0, h = 0;
+    ASSERT_EQ(gps.GeodeticToGrid(lat, lon, 85.0, &n, &e, &h), 1) << gps.GetErrorText().ToUtf8();
+    EXPECT_NEAR(e, o[0] * usFoot, 0.001);
+    EXPECT_NEAR(n, o[1] * usFoot, 0.001);
+    EXPECT_DOUBLE_EQ(h, 85.0);
+    double backLat = 0, backLon = 0, backHeight = 0;
+    ASSERT_EQ(gps.GridToGeodetic(n, e, h, &backLat, &backLon, &backHeight), 1);
+    EXPECT_NEAR(backLat, lat, 1e-9);
+    EXPECT_NEAR(backLon, lon, 1e-9);
+
+    const auto f = nvtest::run_tool("ConicProj -p 9 -c 34.0333333333333 35.4666666666667 -l -118 -e 6378137 "
+                                    "1/298.257222101",
+                                    Fmt(lat) + " " + Fmt(lon));
+    ASSERT_EQ(f.size(), 4u);
+    double k = 0, gamma = 0;
+    ASSERT_EQ(gps.GetScaleFactor(key, n, e, &k), 1);
+    ASSERT_EQ(gps.GetConvergence(key, n, e, &gamma), 1);
+    EXPECT_NEAR(k, f[3], 1e-9);
+    EXPECT_NEAR(gamma, f[2], 1e-8);
+
+    // The calculator between the zone and latitude and longitude, in metres.
+    double n1 = lat, e1 = lon, h1 = 10.0, n2 = 0, e2 = 0, h2 = 0;
+    ASSERT_EQ(gps.Transform(L"LL83", &n1, &e1, &h1, key, &n2, &e2, &h2, 1), 1);
+    EXPECT_NEAR(e2, e, 0.001);
+    EXPECT_NEAR(n2, n, 0.001);
+    double n3 = 0, e3 = 0, h3 = 0;
+    ASSERT_EQ(gps.Transform(L"LL83", &n3, &e3, &h3, key, &n2, &e2, &h2, 2), 1);
+    EXPECT_NEAR(n3, lat, 1e-9);
+    EXPECT_NEAR(e3, lon, 1e-9);
+}
+
+// The EGM96 model installed with the projection data, chosen by its name
+// though it is not in the mapping folder: orthometric heights as cs2cs
+// gives them from the registry's EGM96 heights, and ellipsoidal heights
+// back.
+TEST_F(Service, TheProjectionDatasEgm96GivesTheHeightsCs2csGives)
+{
+    KV_NEED_TOOL("cs2cs");
+    const std::string grid = Egm96();
+    if (grid.empty())
+        GTEST_SKIP() << "egm96_15.gtx is not installed with the projection data (proj-data)";
+    ASSERT_EQ(gps.SetCoordSysAndGeoid(L"UTM84-11N", L"egm96_15.gtx", error), 1) << error.ToUtf8();
+    for (const auto& p : {std::array<double, 3>{34.05, -118.25, 120.0}, std::array<double, 3>{36.58, -118.29, 4421.0},
+                          std::array<double, 3>{32.71, -117.16, -30.0}}) {
+        // WGS84 with its ellipsoidal height to WGS84 with EGM96 heights: the
+        // registry's transformation over the same grid.
+        const auto o = nvtest::run_tool("cs2cs -f %.6f EPSG:4979 EPSG:4326+5773",
+                                        Fmt(p[0]) + " " + Fmt(p[1]) + " " + Fmt(p[2]));
+        ASSERT_GE(o.size(), 3u);
+        double n = 0, e = 0, h = 0;
+        ASSERT_EQ(gps.GeodeticToGrid(p[0], p[1], p[2], &n, &e, &h), 1) << gps.GetErrorText().ToUtf8();
+        EXPECT_NEAR(h, o[2], 0.001);
+        double lat = 0, lon = 0, height = 0;
+        ASSERT_EQ(gps.GridToGeodetic(n, e, h, &lat, &lon, &height), 1);
+        EXPECT_NEAR(height, p[2], 0.001);
+    }
 }

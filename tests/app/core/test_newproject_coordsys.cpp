@@ -176,6 +176,8 @@ TEST_F(CoordSysPage, ASouthOrientedSystemOffersToTurnTheDisplayAndANormalOneToTu
     CGeoCoordSys::ClearDefinitionCache();
 }
 
+// Only models the library can open are offered: its own layouts of the
+// mapping folder, then the projection library's vertical grids.
 TEST_F(CoordSysPage, TheGeoidListOffersTheModelsOfTheMappingFolder)
 {
     const std::filesystem::path mapping = folder.programs / "mapping";
@@ -189,7 +191,8 @@ TEST_F(CoordSysPage, TheGeoidListOffersTheModelsOfTheMappingFolder)
         const wchar_t* selected;
     } cases[] = {
         {L"G2018U0.BIN", L"g2018u0.bin"},
-        {L"x.geo\r\n", L"x.geo"},
+        // A kind of file the library cannot open is not offered.
+        {L"x.geo\r\n", L"None"},
         // A model that is not there gives way to the first entry.
         {L"gone.bin", L"None"},
         {L"Ellipsoidal", L"Ellipsoidal"},
@@ -212,9 +215,11 @@ TEST_F(CoordSysPage, TheGeoidListOffersTheModelsOfTheMappingFolder)
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(dlg.GetGeoid(), c.selected);
-        const std::vector<CString> expected = {L"None",  L"Ellipsoidal", L"EGM08.BYN",
-                                               L"b.bin", L"g2018u0.bin", L"x.geo",
-                                               L"osgm15.bos"};
-        EXPECT_EQ(items, expected);
+        const std::vector<CString> expected = {L"None", L"Ellipsoidal", L"EGM08.BYN", L"b.bin", L"g2018u0.bin"};
+        ASSERT_GE(items.size(), expected.size());
+        EXPECT_EQ(std::vector<CString>(items.begin(), items.begin() + 5), expected);
+        for (std::size_t i = expected.size(); i < items.size(); ++i)
+            EXPECT_TRUE(items[i].Right(4).CompareNoCase(L".gtx") == 0 || items[i].Right(4).CompareNoCase(L".tif") == 0)
+                << items[i].ToUtf8();
     }
 }
