@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "app/coordsys/GPSPosition.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/FileBrowse.h"
@@ -18,6 +20,7 @@
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/core/SurveyUtility.h"
+#include "app/gnss/G2.h"
 #include "compute/Pnt.h"
 #include "compute/crds.h"
 #include "compute/fcode.h"
@@ -368,6 +371,7 @@ int CDlgImportXYZ::ImportFile()
             ++lineNumber;
     }
 
+    m_geodeticState = 0;
     int stored = 0;
     long charsRead = 0, sinceUpdate = 0;
     CString lastUnused;
@@ -399,7 +403,17 @@ int CDlgImportXYZ::ImportFile()
             continue;
         }
         const bool hasGeodetic = defined(geo[0]) && defined(geo[1]) && defined(geo[2]);
-        const bool placed = defined(pnt.northing) && defined(pnt.easting);
+        bool placed = defined(pnt.northing) && defined(pnt.easting);
+        // A geodetic line is placed by the project's coordinate system; one
+        // that cannot be converted is reported, never stored unplaced.
+        if (!placed && hasGeodetic && (m_nFormat == 0 || m_nFormat == 1)) {
+            if (!PlaceGeodetic(pnt, geo)) {
+                if (!skip(lineNumber))
+                    break;
+                continue;
+            }
+            placed = true;
+        }
         if (placed && !defined(pnt.elevation))
             pnt.elevation = 0.0;
         if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
@@ -414,8 +428,18 @@ int CDlgImportXYZ::ImportFile()
             };
             point->SetGeodetic(geo[0], geo[1], metres(geo[2]), metres(geo[3]), metres(geo[4]), metres(geo[5]));
         }
-        if (m_nRawRecord == 1 && raw)
-            raw->WriteStorePoint(pnt);
+        if (m_nRawRecord == 1 && raw) {
+            if (point) {
+                // A geodetic point's record is the GNSS one: its epoch as
+                // read, then the grid position it was stored at.
+                auto asRead = [](double v) { return defined(v) ? v : 0.0; };
+                raw->WriteEpoch(TimeOfDay(), geo[0], geo[1], geo[2], asRead(geo[3]), asRead(geo[4]), asRead(geo[5]),
+                                0.0, 0.0, 1);
+                raw->WriteGnssStore(pnt);
+            } else {
+                raw->WriteStorePoint(pnt);
+            }
+        }
         ++stored;
         if (length > 0 && sinceUpdate > length / 20) {
             progress.SetPos(static_cast<int>(std::min<long>(charsRead, 0x7FFFFFFF)));
@@ -439,4 +463,38 @@ int CDlgImportXYZ::ImportFile()
     }
     group->SetAutoFlush(1);
     return stored;
+}
+
+double CDlgImportXYZ::TimeOfDay()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour * 10000.0 + local.tm_min * 100.0 + local.tm_sec;
+}
+
+bool CDlgImportXYZ::PlaceGeodetic(Pnt& pnt, const double geo[6])
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    G2* gnss = app ? app->GetG2() : nullptr;
+    CGPSPosition* service = gnss ? gnss->GetGPSPosition() : nullptr;
+    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    if (!service || !utility)
+        return false;
+    // The project's system is loaded once for the file (the choice is
+    // offered then when none is usable), not once for every line.
+    if (m_geodeticState == 0)
+        m_geodeticState =
+            service->SetDictionaryFolder(GetAppTitle()) == 1 && service->InitCoordSys(1, 0) == 1 ? 1 : -1;
+    if (m_geodeticState < 0)
+        return false;
+    const int unit = utility->GetLengthUnit(0);
+    double north = 0.0, east = 0.0, elevation = 0.0;
+    const double height = utility->ConvertLength(geo[2], unit, 1);
+    if (service->GeodeticToGrid(geo[0], geo[1], height, &north, &east, &elevation) == 4)
+        return false;
+    pnt.northing = utility->ConvertLength(north, 1, unit);
+    pnt.easting = utility->ConvertLength(east, 1, unit);
+    pnt.elevation = utility->ConvertLength(elevation, 1, unit);
+    return true;
 }

@@ -83,6 +83,12 @@ protected:
 private:
     // 1 goes on with the next line, 0 ends the import.
     int AskSkipLine(int lineNumber);
+    // Northing, easting and elevation (job unit) of a geodetic line (latitude
+    // and longitude in degrees, ellipsoidal height in the job unit) through
+    // the project's coordinate system; false when it cannot be converted.
+    bool PlaceGeodetic(Pnt& pnt, const double geo[6]);
+    // The time of day as hhmmss.
+    static double TimeOfDay();
 
     CComboEx m_role;
     CComboEx m_delimiterCombo;
@@ -91,4 +97,7 @@ private:
     CString m_strFolder;
     int m_nSkipped = 0;
     int m_bEndedEarly = 0;
+    // The project's coordinate system for geodetic lines: 0 not loaded yet,
+    // 1 usable, -1 not.
+    int m_geodeticState = 0;
 };

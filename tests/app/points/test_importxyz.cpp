@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "../core/ExchangeProject.h"
+#include "../../platform/nvmap/NvmapOracle.h"
+#include "app/coordsys/GeoCoordSys.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
@@ -254,4 +256,50 @@ TEST_F(Import, TheClosingMessageTellsWhatWasLeftOut)
     skipped.Format(CLoadStr(21935), 1);
     EXPECT_EQ(shown, count + L"\r\n" + skipped + L"\r\n" + CLoadStr(21936));
     EXPECT_EQ(project.store()->FindPoint(L"25"), nullptr);
+}
+
+// A line of the full layouts with only a latitude, longitude and height is
+// placed by the project's coordinate system (a state-plane zone in US
+// survey feet, the job in US survey feet): the grid position cs2cs gives,
+// the ellipsoidal height as the elevation, and the GNSS records of the
+// point. A line that cannot be converted is asked about and not stored.
+TEST_F(Import, GeodeticLinesArePlacedByTheProjectsCoordinateSystem)
+{
+    KV_NEED_TOOL("cs2cs");
+    fs::create_directories(project.folder.programs / "mapping");
+    CGeoCoordSys().SetDictionaryFolder(CString());
+    project.app().SetCoordSysName(L"NAD83.CA-5-ftUS");
+    project.app().SetGeoidName(CString(CLoadStr(27030)));  // ellipsoidal heights
+    CSurveyUtility* utility = project.app().GetSurveyUtility();
+    const int unit = utility->GetLengthUnit(0);
+    utility->SetLengthUnit(0, UNIT_US_FOOT);
+    std::vector<CString> asked;
+    project.session().on<CPrompt>([&asked](WindowDriver& d) {
+        asked.push_back(d.text(IDC_PROMPT_MESSAGE));
+        d.click(IDOK);
+    });
+    EXPECT_EQ(import("G1,,,,CORNER,,34.0522,-118.2437,328.084,0.033,0.033,0.066\n"
+                     "G2,,,,BAD,,95.0,-118.2437,10.0\n"
+                     "G3,6500000.0,1800000.0,,GRID,,34.0,-118.0,0.0\n",
+                     1),
+              2);
+    utility->SetLengthUnit(0, unit);
+    const auto o = nvtest::run_tool("cs2cs -f %.6f EPSG:4269 EPSG:2229", "34.0522 -118.2437");
+    ASSERT_GE(o.size(), 2u);
+    const Pnt g1 = point(L"G1");
+    EXPECT_NEAR(g1.easting, o[0], 0.001 / 0.3048006096);
+    EXPECT_NEAR(g1.northing, o[1], 0.001 / 0.3048006096);
+    EXPECT_NEAR(g1.elevation, 328.084, 1e-6);
+    EXPECT_EQ(project.store()->FindPoint(L"G2"), nullptr);
+    CString line2;
+    line2.Format(CLoadStr(25110), 2);
+    EXPECT_EQ(asked, std::vector<CString>{line2});
+    // A line with its grid position keeps it.
+    EXPECT_DOUBLE_EQ(point(L"G3").northing, 6500000.0);
+    const std::string raw = read_bytes(project.dir / "Site.raw");
+    EXPECT_NE(raw.find("LA34.05220000000,LN-118.24370000000,HT328.0840"), std::string::npos) << raw;
+    char store[120];
+    std::snprintf(store, sizeof store, "GS,PNG1,N %.4f,E %.4f,EL328.0840,--CORNER", g1.northing, g1.easting);
+    EXPECT_NE(raw.find(store), std::string::npos) << raw;
+    EXPECT_EQ(raw.find("SP,PNG1,"), std::string::npos) << raw;
 }
