@@ -408,6 +408,9 @@ void CGeoPredefDlg::OnFindChanged()
         Refresh();
         return;
     }
+    // What is found comes from every group: no group is shown chosen.
+    if (auto* groupCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_GROUPS)))
+        groupCombo->SetCurSel(-1);
     ComboList systems(GetDlgItem(IDC_SYSTEMS));
     service->FindSystems(systems, text, m_key, m_excluded, 1);
     auto* systemCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SYSTEMS));

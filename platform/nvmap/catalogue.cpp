@@ -1132,6 +1132,16 @@ const char* DatumGrid(const char* datumKey)
     return it == g_grids.end() ? nullptr : it->second.c_str();
 }
 
+void ForgetIndex()
+{
+    g_entries.clear();
+    g_groups.clear();
+    g_byKey.clear();
+    g_byCode.clear();
+    g_loaded = false;
+    g_loadedOk = false;
+}
+
 void ReleaseContext()
 {
     if (g_context) {

@@ -71,6 +71,9 @@ const char* DatumGrid(const char* datumKey);
 
 // Drops the database context (the index and the records made stay).
 void ReleaseContext();
+// Forgets the index, so that the next look-up reads it again (the records
+// made stay): for the benchmark of reading it.
+void ForgetIndex();
 
 // The key the registry's name makes, before uniqueness is seen to; empty
 // when the name makes none. For the tests of the key rules.

@@ -322,3 +322,60 @@ TEST(NvmapCatalogue, EveryProjectedSystemAgreesWithTheRegistryDefinition)
     for (const auto& f : failures)
         ADD_FAILURE() << f.first << ": " << f.second << " systems differ";
 }
+
+// The shift to WGS84 a catalogue system's datum holds is the registry
+// operation its key names, applied as the projection library applies it:
+// a point of the grid reaches the same WGS84 position both ways, to a
+// millimetre (three- and seven-parameter shifts, a prime meridian other
+// than Greenwich's, a zone in US survey feet).
+TEST(NvmapCatalogue, DatumShiftsAreTheRegistryOperationsTheyName)
+{
+    Registry registry;
+    for (const char* key : {"ED50.UTM31N", "EPSG-27700", "NAD27.CA-V", "EPSG-30169", "EPSG-31467", "EPSG-27572",
+                            "EPSG-28992", "EPSG-27200"}) {
+        SCOPED_TRACE(key);
+        cs_Csdef_* def = CS_csdef(key);
+        ASSERT_NE(def, nullptr) << error_text();
+        const std::string datum = def->dat_knm;
+        const std::string source = def->source;
+        const std::string code = source.substr(5, source.find(' ', 5) - 5);
+        CS_free(def);
+        // The datum's key: "EPSG-<geodetic system>.<operation>".
+        const std::size_t dot = datum.find('.');
+        ASSERT_NE(dot, std::string::npos) << datum;
+        const std::string geodetic = datum.substr(5, dot - 5);
+        const std::string operation = datum.substr(dot + 1);
+        ASSERT_EQ(operation.find_first_not_of("0123456789"), std::string::npos) << datum;
+
+        PJ* toGeodetic = registry.between("EPSG:" + code, "EPSG:" + geodetic);
+        PJ* op = proj_create_from_database(registry.ctx, "EPSG", operation.c_str(), PJ_CATEGORY_COORDINATE_OPERATION,
+                                           0, nullptr);
+        ASSERT_NE(toGeodetic, nullptr);
+        ASSERT_NE(op, nullptr);
+        PJ* shift = proj_normalize_for_visualization(registry.ctx, op);
+        ASSERT_NE(shift, nullptr);
+        double primeMeridian = 0.0, unit = 1.0;
+        ASSERT_TRUE(registry.geographic_units("EPSG:" + geodetic, primeMeridian, unit));
+
+        // A grid point near the middle of the system's area.
+        const nvmap::catalogue::Entry* e = nullptr;
+        {
+            nvmap::detail::Guard g(nvmap::detail::Mutex());
+            e = nvmap::catalogue::Find(key);
+        }
+        ASSERT_NE(e, nullptr);
+        double grid[3] = {(e->west + e->east) / 2.0, (e->south + e->north) / 2.0, 0.0};
+        ASSERT_EQ(CS_cnvrt("LL84", key, grid), 0) << error_text();
+        double ours[3] = {grid[0], grid[1], 0.0};
+        ASSERT_EQ(CS_cnvrt(key, "LL84", ours), 0) << error_text();
+
+        PJ_COORD c = proj_trans(toGeodetic, PJ_FWD, proj_coord(grid[0], grid[1], 0.0, 0.0));
+        // The operation counts longitudes from the datum's own meridian.
+        c = proj_trans(shift, PJ_FWD, c);
+        EXPECT_NEAR(ours[0], c.lp.lam, 1e-8);
+        EXPECT_NEAR(ours[1], c.lp.phi, 1e-8);
+        proj_destroy(shift);
+        proj_destroy(op);
+        proj_destroy(toGeodetic);
+    }
+}
