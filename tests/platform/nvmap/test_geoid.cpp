@@ -300,3 +300,36 @@ TEST(NvmapGeoid, TheProjectionDatasEgm96GivesTheRegistrysSeparations)
     EXPECT_EQ(status, -1);
     CSdeleteGeoidHeight(h);
 }
+
+// A vertical grid in the projection library's GeoTIFF layout opens as a
+// model too: EGM96 rewritten as GeoTIFF by GDAL gives the separations cs2cs
+// gives from the registry's EGM96 heights, across the antimeridian and near
+// a pole as well.
+TEST(NvmapGeoid, AGeoTiffVerticalGridGivesTheSameSeparations)
+{
+    KV_NEED_TOOL("cs2cs");
+    KV_NEED_TOOL("gdal_translate");
+    std::string grid;
+    for (const std::string& folder : nvmap::GridFolders())
+        if (fs::exists(folder + "/egm96_15.gtx"))
+            grid = folder + "/egm96_15.gtx";
+    if (grid.empty())
+        GTEST_SKIP() << "egm96_15.gtx is not installed with the projection data (proj-data)";
+    Folder f;
+    // A blank in the folder's name must not split the grid's path.
+    fs::create_directories(f.file("geoid models"));
+    const std::string tiff = f.file("geoid models/egm96.tif");
+    ASSERT_EQ(std::system(("gdal_translate -q -of GTiff '" + grid + "' '" + tiff + "' >/dev/null 2>&1").c_str()), 0);
+    EXPECT_TRUE(nvmap::IsGeoidModel(tiff.c_str()));
+    const unsigned long h = CSnewGeoidHeight(tiff.c_str());
+    ASSERT_NE(h, 0u);
+    for (const auto& p : {std::pair{40.75, -73.99}, std::pair{-41.29, 174.78}, std::pair{-17.0, 179.999},
+                          std::pair{-17.0, -179.999}, std::pair{89.9, 45.0}}) {
+        char input[80];
+        std::snprintf(input, sizeof input, "%.8f %.8f 0", p.first, p.second);
+        const auto o = nvtest::run_tool("cs2cs -f %.6f EPSG:4979 EPSG:4326+5773", input);
+        ASSERT_GE(o.size(), 3u);
+        EXPECT_NEAR(separation(h, p.second, p.first), -o[2], 0.001) << input;
+    }
+    CSdeleteGeoidHeight(h);
+}
