@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 
@@ -103,6 +104,27 @@ std::vector<CString> FilesOf(const std::string& folder)
 std::string JoinPath(const std::string& folder, const CString& name)
 {
     return folder.empty() || folder.back() == '/' ? folder + name.ToUtf8() : folder + "/" + name.ToUtf8();
+}
+
+// The registry code a typed word names ("EPSG" alone gives 0, a number or
+// "EPSG:<number>" that number); -1 for a word that names none.
+int RegistryCode(const CString& word)
+{
+    CString digits = word;
+    if (digits.Left(4) == L"EPSG") {
+        digits = digits.Mid(4);
+        if (digits.IsEmpty())
+            return 0;
+        if (digits[0] != L':' && digits[0] != L'-')
+            return -1;
+        digits = digits.Mid(1);
+    }
+    if (digits.IsEmpty() || digits.GetLength() > 9)
+        return -1;
+    for (int i = 0; i < digits.GetLength(); ++i)
+        if (digits[i] < L'0' || digits[i] > L'9')
+            return -1;
+    return static_cast<int>(std::wcstol(digits.GetString(), nullptr, 10));
 }
 
 }  // namespace
@@ -729,7 +751,21 @@ int CGPSPosition::FindSystems(CPickList& list, const CString& text, const CStrin
             const CString key = wide(entry.key_nm, sizeof entry.key_nm);
             CString haystack = key + L" " + wide(entry.descr, sizeof entry.descr);
             haystack.MakeUpper();
-            if (!std::all_of(words.begin(), words.end(), [&](const CString& w) { return haystack.Find(w) >= 0; }))
+            // A surveyor often knows the system by its registry code: a word
+            // "EPSG", a number or "EPSG:<number>" matches the system's code
+            // (looked up only when the words need it).
+            int code = -1;
+            auto matches = [&](const CString& w) {
+                if (haystack.Find(w) >= 0)
+                    return true;
+                const int number = RegistryCode(w);
+                if (number < 0)
+                    return false;
+                if (code < 0)
+                    code = nvmap::CatalogueCode(entry.key_nm);
+                return code > 0 && (number == 0 || number == code);
+            };
+            if (!std::all_of(words.begin(), words.end(), matches))
                 continue;
             if (leaveOut && std::find_if(leaveOut->begin(), leaveOut->end(), [&](const CString& k) {
                                 return k.CompareNoCase(key) == 0;

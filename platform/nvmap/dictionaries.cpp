@@ -600,6 +600,13 @@ bool IsCatalogueSystem(const char* key)
     return e && e->listed && detail::SameKey(e->key, key);
 }
 
+int CatalogueCode(const char* key)
+{
+    Guard g(detail::Mutex());
+    const catalogue::Entry* e = catalogue::Find(key);
+    return e ? e->code : 0;
+}
+
 std::vector<cs_Csgrplst_> ListSystems()
 {
     Guard g(detail::Mutex());

@@ -321,6 +321,9 @@ std::vector<cs_Csgrplst_> ListSystems();
 // built-in system takes: the catalogue lists only what it can set up, so
 // lists offer its systems without setting each one up.
 bool IsCatalogueSystem(const char* key);
+// The EPSG code of the catalogue's system key names (also one a built-in
+// system stands for); 0 when the catalogue holds none.
+int CatalogueCode(const char* key);
 
 // A system located once for many conversions between it and WGS84
 // geographic coordinates: a receiver converts every fix to the project's

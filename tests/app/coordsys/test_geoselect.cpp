@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "../../support/PictureReference.h"
 #include "../mainframe/ProjectFrame.h"
@@ -143,6 +144,14 @@ TEST_F(Select, ThePickerFindsTheZoneBeingTypedAndListsAStatesZones)
         EXPECT_TRUE(has(found, L"NAD83-2011.CA-5-ftUS"));
         EXPECT_FALSE(has(found, L"NAD83.CA-5"));  // in metres
         EXPECT_FALSE(has(found, L"NAD83.CA-4-ftUS"));
+        EXPECT_FALSE(has(found, L"NAD83.CA-1-ftUS"));  // a "5" only in its code, 2225
+        // By the registry's code, as it is written or as words, also for a
+        // system a built-in key stands for; the zone in feet is found last.
+        for (const auto& [typed, key] : {std::pair{L"32632", L"UTM84-32N"}, std::pair{L"EPSG:25832", L"ETRS89.UTM32N"},
+                                         std::pair{L"epsg 2229", L"NAD83.CA-5-ftUS"}}) {
+            p.type(CGeoPredefDlg::IDC_FIND, typed);
+            EXPECT_TRUE(has(items(p, CGeoPredefDlg::IDC_SYSTEMS), key)) << CString(typed).ToUtf8();
+        }
         p.choose(CGeoPredefDlg::IDC_SYSTEMS, L"NAD83.CA-5-ftUS");
         const CString description = p.text(CGeoPredefDlg::IDC_DESCRIPTION);
         EXPECT_NE(description.Find(L"California zone 5 (ftUS)"), -1) << description.ToUtf8();
