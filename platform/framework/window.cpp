@@ -964,7 +964,12 @@ BOOL TranslateMessage(const MSG* msg) {
     const UINT vk = static_cast<UINT>(msg->wParam);
     wchar_t ch = 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (vk >= 'A' && vk <= 'Z') {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    if (control) {
+        // Ctrl with a letter gives its control character (Ctrl+A is 1), which
+        // types nothing; with any other key no character at all.
+        if (vk >= 'A' && vk <= 'Z') ch = static_cast<wchar_t>(vk - 'A' + 1);
+    } else if (vk >= 'A' && vk <= 'Z') {
         ch = static_cast<wchar_t>(shift ? vk : vk - 'A' + 'a');
     } else if (vk >= '0' && vk <= '9' && !shift) {
         ch = static_cast<wchar_t>(vk);
