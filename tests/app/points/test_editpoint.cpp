@@ -145,6 +145,63 @@ TEST_F(EditPointDialog, APointWithoutAPositionOpensEmptyAndIsNotStoredAtTheOrigi
     EXPECT_EQ(project.store()->FindPoint(L"801"), nullptr);
 }
 
+// Letters in a coordinate are refused where they were typed: the surveyor is
+// told what the field expects, the text stays with the focus on it, and
+// neither leaving the field nor Store takes a value from it. A corrected
+// entry is then stored as typed, and Cancel is always open.
+TEST_F(EditPointDialog, LettersInACoordinateAreRefusedAndNothingIsStoredFromThem)
+{
+    Pnt pnt = MakePnt(L"900", 0.0, 0.0, 0.0);
+    CDlgEditPnts dlg;
+    const int field = CDlgEditPnts::IDC_EP_COORD0;
+    std::vector<std::wstring> told;
+    auto tell = [&](const kv::msgbox::Request& r) {
+        told.push_back(r.caption + L": " + r.text);
+        return IDOK;
+    };
+    const std::wstring expected = std::wstring(CLoadStr(15593).GetString());
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      for (const wchar_t* typed : {L"abc", L"51x7"}) {
+                          project.session().on_message_box(tell);
+                          d.type(field, typed);
+                          d.press(VK_TAB);
+                          ASSERT_EQ(told.size(), 1u) << "leaving the field says nothing";
+                          EXPECT_NE(told[0].find(expected), std::wstring::npos) << kv::ui::test::Session::narrow(CString(told[0].c_str()));
+                          EXPECT_NE(told[0].find(typed), std::wstring::npos);
+                          EXPECT_EQ(d.focus_id(), field) << "the field keeps the focus";
+                          EXPECT_EQ(d.text(field), typed) << "the entry is not replaced";
+                          told.clear();
+                      }
+                      // Store straight from the field: refused once, nothing stored.
+                      project.session().on_message_box(tell);
+                      d.click(IDOK);
+                      ASSERT_TRUE(d.exists());
+                      EXPECT_EQ(told.size(), 1u);
+                      EXPECT_EQ(project.store()->FindPoint(L"900"), nullptr);
+                      told.clear();
+                      // A corrected entry goes through.
+                      d.type(field, L"5123.456");
+                      d.click(IDOK);
+                  }),
+              1);
+    EXPECT_TRUE(told.empty());
+    CgPoint* stored = project.store()->FindPoint(L"900");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(std::fabs(stored->getNorthing() - 5123.456) < 1e-9 || std::fabs(stored->getEasting() - 5123.456) < 1e-9);
+
+    // Cancel leaves whatever the field holds, without a word.
+    Pnt other = MakePnt(L"901", 0.0, 0.0, 0.0);
+    CDlgEditPnts cancelled;
+    EXPECT_EQ(run(cancelled, other, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      d.type(field, L"abc");
+                      d.click(IDCANCEL);
+                  }),
+              2);
+    EXPECT_EQ(project.store()->FindPoint(L"901"), nullptr);
+}
+
 TEST_F(EditPointDialog, IdentifierChecks)
 {
     project.app().m_alphaNumericIds = 0;
