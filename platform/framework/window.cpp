@@ -173,6 +173,20 @@ void invalidate_tree(Window* w) {
         if (Window* cw = find_local(c)) invalidate_tree(cw);
 }
 
+// A top-level window leaving the screen uncovers what lay beneath it: those
+// windows paint again, as a system repaints what a closed window bared, so
+// the screen never keeps showing a window that is gone (a dialog's buttons
+// still drawn over the one that is really there).
+void expose_beneath(const Window& gone) {
+    if (gone.style & WS_CHILD) return;
+    for (HWND o : current_thread().windows) {
+        Window* ow = find_local(o);
+        if (!ow || ow == &gone || (ow->style & WS_CHILD) || !(ow->style & WS_VISIBLE) || ow->destroying) continue;
+        RECT both;
+        if (IntersectRect(&both, &ow->rect, &gone.rect)) invalidate_tree(ow);
+    }
+}
+
 bool message_in_range(UINT message, UINT low, UINT high) {
     if (low == 0 && high == 0) return true;
     return message >= low && message <= high;
@@ -646,9 +660,11 @@ BOOL DestroyWindow(HWND h) {
         SendMessage(old, WM_KILLFOCUS, 0, 0);
         if (!IsWindow(h) || w->destroying) return TRUE;
     }
+    const bool wasVisibleTop = !(w->style & WS_CHILD) && (w->style & WS_VISIBLE);
     w->style &= ~WS_VISIBLE;
     const HWND parent = w->parent;
     const RECT where = w->rect;
+    if (wasVisibleTop) expose_beneath(*w);
     destroy_tree(h);
     if (wasVisibleChild) InvalidateRect(parent, &where, TRUE);
     return TRUE;
@@ -1183,7 +1199,10 @@ BOOL ShowWindow(HWND h, int cmd) {
         }
     } else {
         w->style &= ~WS_VISIBLE;
-        if (w->style & WS_CHILD) InvalidateRect(w->parent, &w->rect, TRUE);
+        if (w->style & WS_CHILD)
+            InvalidateRect(w->parent, &w->rect, TRUE);
+        else
+            expose_beneath(*w);
     }
     return was;
 }
