@@ -3,6 +3,8 @@
 // coordinates, target or antenna height, note, attributes and linework).
 #pragma once
 
+#include <vector>
+
 #include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
@@ -153,6 +155,8 @@ private:
 
     CStatic m_heightLabel;
     CListBox m_codeList;
+    // The controls the shown code list covers, hidden until it goes.
+    std::vector<CWnd*> m_hiddenByCodeList;
     CEditEx m_desc, m_coord[3], m_id, m_height;
     CBtn m_btnPickCode, m_btnNote, m_btnAttributes, m_btnArc, m_btnLine, m_btnSpline, m_btnAdvanced,
         m_btnDetails;
