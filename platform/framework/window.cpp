@@ -1649,7 +1649,9 @@ HDC GetDC(HWND h) {
 
 int ReleaseDC(HWND, HDC dc) {
     if (!dc || dc->fromPaint) return 0;
+    const HWND drawnOn = dc->hwnd;
     delete dc;
+    kv::ui::canvas().drawn(drawnOn);
     return 1;
 }
 
