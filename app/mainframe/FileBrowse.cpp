@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "app/mainframe/Prompt.h"
@@ -359,6 +360,8 @@ void CFileBrowseKV::FillFileList(const CString& folder, const CString& patterns)
         FILETIME written;
     };
     std::vector<Entry> entries;
+    // Patterns overlap ("*.*" and "*.txt"): a file is listed once.
+    std::set<CString> seen;
     int start = 0;
     while (true) {
         const int comma = patterns.Find(L',', start);
@@ -367,7 +370,7 @@ void CFileBrowseKV::FillFileList(const CString& folder, const CString& patterns)
         HANDLE h = ::FindFirstFile(folder + pattern, &d);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                if (!is_folder(d))
+                if (!is_folder(d) && seen.insert(CString(d.cFileName)).second)
                     entries.push_back({CString(d.cFileName),
                                        (static_cast<unsigned long long>(d.nFileSizeHigh) << 32) | d.nFileSizeLow,
                                        d.ftLastWriteTime});
