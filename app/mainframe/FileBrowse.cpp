@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TextDlg.h"
 #include "core/codepage.h"
@@ -214,6 +215,23 @@ BOOL CFileBrowseKV::OnInitDialog()
         SetOkButton(CLoadStr(28537));
     else if (m_nFlags & FB_SAVE)
         SetOkButton(CLoadStr(28538));
+    // The surveyor's files are in the open project's folder, never among
+    // the program's own; a file to save is proposed under the project's
+    // name with the one pattern's extension.
+    if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp())) {
+        const CString project = app->GetProjectPath();
+        if (!project.IsEmpty()) {
+            if (m_strFolder.IsEmpty())
+                m_strFolder = project;
+            if ((m_nFlags & FB_SAVE) && m_strTyped.IsEmpty() && m_strPatterns.Find(L',') < 0) {
+                CString name = normal_folder(project);
+                name = name.Left(name.GetLength() - 1);
+                name = name.Mid(name.ReverseFind(L'/') + 1);
+                if (!name.IsEmpty())
+                    m_strTyped = CompleteSaveName(name, m_strPatterns);
+            }
+        }
+    }
     CXGDialog::OnInitDialog();
     UpdateData(FALSE);
 
@@ -253,8 +271,9 @@ BOOL CFileBrowseKV::OnInitDialog()
             m_list.InsertColumn(column++, CLoadStr(22341), LVCFMT_LEFT, sx(120));
         FillFileList(m_strFolder, m_strPatterns);
     }
+    // A proposed name can be saved as it stands.
     if (!(m_nFlags & FB_FOLDER))
-        EnableAccept(FALSE);
+        EnableAccept((m_nFlags & FB_SAVE) && !m_strTyped.IsEmpty() ? TRUE : FALSE);
     if (m_nFlags & FB_SAVE)
         m_nameField.SetFocus();
     m_nameField.Init(EDITEX_KEYPAD, this);
@@ -579,6 +598,12 @@ void CFileBrowse::SetFolder(const CString& folder)
 {
     if (m_pDialog)
         m_pDialog->SetFolder(folder);
+}
+
+void CFileBrowse::SetProposedName(const CString& name)
+{
+    if (m_pDialog)
+        m_pDialog->SetProposedName(name);
 }
 
 int CFileBrowse::DoModal()
