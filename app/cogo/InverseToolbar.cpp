@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
@@ -183,9 +184,8 @@ int CInverseToolbar::Resolve(int field, int message)
     if (point)
         return 1;
     if (message && !text.IsEmpty()) {
-        Pnt scratch;
-        scratch.InitPnt();
-        kv::cogo::ReadPointById(text, &scratch, 1);
+        static constexpr int ids[] = {IDC_IN_FROM, IDC_IN_TO, IDC_IN_THIRD};
+        kv::entry::RefuseMissingPoint(m_hWnd ? GetDlgItem(ids[field]) : nullptr, text);
     }
     return 0;
 }
@@ -215,9 +215,14 @@ void CInverseToolbar::SetFieldText(int field, const CString& text)
 void CInverseToolbar::FieldLeft(int field)
 {
     if (!Resolve(field, 1)) {
-        (field == 0 ? m_strFrom : field == 1 ? m_strTo : m_strThird).Empty();
         (field == 0 ? m_from : field == 1 ? m_to : m_third) = nullptr;
-        PushTexts();
+        // A name typed that no point has stays for the surveyor to correct;
+        // the chain goes on only from points of the project.
+        if (!(field == 0 ? m_strFrom : field == 1 ? m_strTo : m_strThird).IsEmpty()) {
+            Recompute();
+            DrawSketch();
+            return;
+        }
     }
     Advance();
 }

@@ -5,6 +5,7 @@
 
 #include "app/core/SurveyUtility.h"
 #include "framework/DDX.h"
+#include "model/EnumTypes.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -16,8 +17,9 @@ struct Item {
     UINT text;
 };
 // The document model's codes in the order the lists offer them.
-constexpr Item kRoles[] = {{0, 22030}, {5, 22035}, {4, 22034}, {7, 22037}, {1, 22031},
-                           {3, 22033}, {8, 22058}, {2, 22032}, {6, 22036}};
+constexpr Item RoleItem(int role) { return {role, FindSurveyRole(role)->textId}; }
+constexpr Item kRoles[] = {RoleItem(0), RoleItem(5), RoleItem(4), RoleItem(7), RoleItem(1),
+                           RoleItem(3), RoleItem(8), RoleItem(2), RoleItem(6)};
 constexpr Item kDtm[] = {{0, 22030}, {1, 22038}, {12, 22041}, {2, 22039}};
 constexpr Item kSurv[] = {{0, 22030}, {2, 22044}, {1, 22045}, {3, 22046}};
 constexpr Item kGeometry[] = {{0, 22030}, {1, 22048}, {2, 22049}};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/cogo/CogoControls.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -215,10 +216,14 @@ void CTravIntersect::ReadPoint(int k)
     Pnt& p = k == 1 ? m_point1 : m_point2;
     const CString& text = k == 1 ? m_strPoint1 : m_strPoint2;
     ClearPnt(p);
-    const int ok = kv::cogo::ReadPointById(text, &p, 1);
+    const int ok = kv::cogo::ReadPointById(text, &p, 0);
     (k == 1 ? m_bPoint1Valid : m_bPoint2Valid) = ok == 1 ? 1 : 0;
-    if (ok != 1)
+    if (ok != 1) {
         ClearPnt(p);
+        // The name stays for the surveyor to correct, the field keeps the focus.
+        if (!text.IsEmpty())
+            kv::entry::RefuseMissingPoint(m_hWnd ? GetDlgItem(k == 1 ? IDC_TI_POINT1 : IDC_TI_POINT2) : nullptr, text);
+    }
 }
 
 void CTravIntersect::SetPointText(int k, const CString& text)
@@ -245,10 +250,18 @@ void CTravIntersect::EvaluateValue(int k, const CString& text, int fromTool, dou
         CSurveyUtility* u = Utility();
         if (!u)
             return;
+        CString error;
         if (direction)
-            value = u->EvalDirectionInput(text, 0, 0, 1, nullptr, 1, 1, m_nMode == ModeAngleDist ? 1 : 0);
+            value = u->EvalDirectionInput(text, 0, 0, 0, &error, 1, 1, m_nMode == ModeAngleDist ? 1 : 0);
         else
-            value = u->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1);
+            value = u->EvalDistanceInput(text, 0, 0, 0, &error, 1, 1);
+        if (!error.IsEmpty()) {
+            // Nothing is computed from an entry that does not read; it stays
+            // in its field for the surveyor to correct.
+            kv::entry::Refuse(m_hWnd ? GetDlgItem(k == 1 ? IDC_TI_VALUE1 : IDC_TI_VALUE2) : nullptr,
+                              CString(CLoadStr(direction ? 15595 : 15594)), error);
+            return;
+        }
     }
     if (k == 1)
         (direction ? m_dir1 : m_dist1) = value;
@@ -276,6 +289,9 @@ void CTravIntersect::Reset(int keep)
     for (Pnt* p : {&m_newPoint, &m_solution1, &m_solution2, &m_point1, &m_point2})
         ClearPnt(*p);
     m_strReport.Empty();
+    // The fields start empty; what is kept below shows again at the refresh.
+    for (CString* text : {&m_strPoint1, &m_strPoint2, &m_strValue1, &m_strValue2})
+        text->Empty();
     if (keep != 1)
         return;
     switch (m_nMode) {
@@ -460,28 +476,32 @@ void CTravIntersect::Refresh(int closing)
             model->InsertStyledLine(sketch, m_point1, m_point2, 5, 1, 1, 1);
     }
     // The fields show what was taken, in the job's formats: a typed "90"
-    // comes back as a direction, an empty or refused entry as nothing.
-    const auto shown = [](double v, CString (*format)(double)) { return defined(v) ? format(v) : CString(); };
+    // comes back as a direction; a refused entry stays as it was typed.
+    const auto shown = [](double v, CString (*format)(double), const CString& typed) {
+        return defined(v) ? format(v) : typed;
+    };
     switch (m_nMode) {
     case ModeDistDist:
-        m_strValue1 = shown(m_dist1, &kv::cogo::Distance);
-        m_strValue2 = shown(m_dist2, &kv::cogo::Distance);
+        m_strValue1 = shown(m_dist1, &kv::cogo::Distance, m_strValue1);
+        m_strValue2 = shown(m_dist2, &kv::cogo::Distance, m_strValue2);
         break;
     case ModeDirDir:
-        m_strValue1 = shown(m_dir1, &kv::cogo::Direction);
-        m_strValue2 = shown(m_dir2, &kv::cogo::Direction);
+        m_strValue1 = shown(m_dir1, &kv::cogo::Direction, m_strValue1);
+        m_strValue2 = shown(m_dir2, &kv::cogo::Direction, m_strValue2);
         break;
     case ModeAngleDist:
-        m_strValue1 = shown(m_dir1, &kv::cogo::Angle);
-        m_strValue2 = shown(m_dist2, &kv::cogo::Distance);
+        m_strValue1 = shown(m_dir1, &kv::cogo::Angle, m_strValue1);
+        m_strValue2 = shown(m_dist2, &kv::cogo::Distance, m_strValue2);
         break;
     default:
-        m_strValue1 = shown(m_dir1, &kv::cogo::Direction);
-        m_strValue2 = shown(m_dist2, &kv::cogo::Distance);
+        m_strValue1 = shown(m_dir1, &kv::cogo::Direction, m_strValue1);
+        m_strValue2 = shown(m_dist2, &kv::cogo::Distance, m_strValue2);
         break;
     }
-    m_strPoint1 = m_bPoint1Valid ? m_point1.GetIdTxt() : CString();
-    m_strPoint2 = m_bPoint2Valid ? m_point2.GetIdTxt() : CString();
+    if (m_bPoint1Valid)
+        m_strPoint1 = m_point1.GetIdTxt();
+    if (m_bPoint2Valid)
+        m_strPoint2 = m_point2.GetIdTxt();
     PushTexts();
     UpdateMap();
 }

@@ -72,6 +72,7 @@ public:
     const Pnt& GetPoint(int k) const { return k == 2 ? m_point2 : m_point1; }
     const CString& GetReportText() const { return m_strReport; }
     CString GetPointText(int k) const { return k == 2 ? m_strPoint2 : m_strPoint1; }
+    CString GetValueText(int k) const { return k == 2 ? m_strValue2 : m_strValue1; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

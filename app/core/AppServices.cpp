@@ -8,6 +8,7 @@
 #include "app/totalstation/T2.h"
 #include "core/msgbox.h"
 #include "framework/menu.h"
+#include "model/EnumTypes.h"
 #include "os/system.h"
 #include "os/winsock.h"
 #include "ui/CLoadStr.h"
@@ -28,8 +29,6 @@ CString code_text(const CodeText (&table)[N], int code)
     return CString();
 }
 
-constexpr CodeText kPointRoles[] = {{0, 22030}, {1, 22031}, {2, 22032}, {3, 22033}, {4, 22034},
-                                    {5, 22035}, {6, 22036}, {7, 22037}, {8, 22058}};
 constexpr CodeText kDtmAttribs[] = {{0, 22030}, {1, 22038}, {2, 22039}, {12, 22041}};
 constexpr CodeText kPointStates[] = {{0, 22030}, {1, 22045}, {2, 22044}, {3, 22046}};
 constexpr CodeText kPointGeometries[] = {{0, 22030}, {1, 22048}, {2, 22049}};
@@ -181,7 +180,11 @@ void CKestrovaApp::SetHudFontSize(int size)
     }
 }
 
-CString CKestrovaApp::GetPointRoleText(int code) { return code_text(kPointRoles, code); }
+CString CKestrovaApp::GetPointRoleText(int code)
+{
+    const SurveyRoleInfo* row = FindSurveyRole(code);
+    return row ? CString(CLoadStr(row->textId)) : CString();
+}
 CString CKestrovaApp::GetDtmAttribText(int code) { return code_text(kDtmAttribs, code); }
 CString CKestrovaApp::GetPointStateText(int code) { return code_text(kPointStates, code); }
 CString CKestrovaApp::GetPointGeometryText(int code) { return code_text(kPointGeometries, code); }

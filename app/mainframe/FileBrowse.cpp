@@ -5,8 +5,10 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 
+#include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TextDlg.h"
 #include "core/codepage.h"
@@ -213,6 +215,23 @@ BOOL CFileBrowseKV::OnInitDialog()
         SetOkButton(CLoadStr(28537));
     else if (m_nFlags & FB_SAVE)
         SetOkButton(CLoadStr(28538));
+    // The surveyor's files are in the open project's folder, never among
+    // the program's own; a file to save is proposed under the project's
+    // name with the one pattern's extension.
+    if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp())) {
+        const CString project = app->GetProjectPath();
+        if (!project.IsEmpty()) {
+            if (m_strFolder.IsEmpty())
+                m_strFolder = project;
+            if ((m_nFlags & FB_SAVE) && m_strTyped.IsEmpty() && m_strPatterns.Find(L',') < 0) {
+                CString name = normal_folder(project);
+                name = name.Left(name.GetLength() - 1);
+                name = name.Mid(name.ReverseFind(L'/') + 1);
+                if (!name.IsEmpty())
+                    m_strTyped = CompleteSaveName(name, m_strPatterns);
+            }
+        }
+    }
     CXGDialog::OnInitDialog();
     UpdateData(FALSE);
 
@@ -252,8 +271,9 @@ BOOL CFileBrowseKV::OnInitDialog()
             m_list.InsertColumn(column++, CLoadStr(22341), LVCFMT_LEFT, sx(120));
         FillFileList(m_strFolder, m_strPatterns);
     }
+    // A proposed name can be saved as it stands.
     if (!(m_nFlags & FB_FOLDER))
-        EnableAccept(FALSE);
+        EnableAccept((m_nFlags & FB_SAVE) && !m_strTyped.IsEmpty() ? TRUE : FALSE);
     if (m_nFlags & FB_SAVE)
         m_nameField.SetFocus();
     m_nameField.Init(EDITEX_KEYPAD, this);
@@ -359,6 +379,8 @@ void CFileBrowseKV::FillFileList(const CString& folder, const CString& patterns)
         FILETIME written;
     };
     std::vector<Entry> entries;
+    // Patterns overlap ("*.*" and "*.txt"): a file is listed once.
+    std::set<CString> seen;
     int start = 0;
     while (true) {
         const int comma = patterns.Find(L',', start);
@@ -367,7 +389,7 @@ void CFileBrowseKV::FillFileList(const CString& folder, const CString& patterns)
         HANDLE h = ::FindFirstFile(folder + pattern, &d);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                if (!is_folder(d))
+                if (!is_folder(d) && seen.insert(CString(d.cFileName)).second)
                     entries.push_back({CString(d.cFileName),
                                        (static_cast<unsigned long long>(d.nFileSizeHigh) << 32) | d.nFileSizeLow,
                                        d.ftLastWriteTime});
@@ -576,6 +598,12 @@ void CFileBrowse::SetFolder(const CString& folder)
 {
     if (m_pDialog)
         m_pDialog->SetFolder(folder);
+}
+
+void CFileBrowse::SetProposedName(const CString& name)
+{
+    if (m_pDialog)
+        m_pDialog->SetProposedName(name);
 }
 
 int CFileBrowse::DoModal()

@@ -37,6 +37,8 @@ public:
     void SetFolder(const CString& folder) { m_strFolder = folder; }
     // patterns: comma-separated, such as "*.dxf,*.xml".
     void SetPattern(const CString& patterns) { m_strPatterns = patterns.IsEmpty() ? CString(L"*") : patterns; }
+    // name: proposed in the name field when saving ("Site.dxf").
+    void SetProposedName(const CString& name) { m_strTyped = name; }
     CString GetFolder() const { return m_strFolder; }
     CString GetFileName() const { return m_strFileName; }
     CString GetPathName() const { return m_strPath; }
@@ -102,6 +104,8 @@ public:
     void SetFilter(const CString& patterns, const CString& description = CString());
     void SetFilterIndex(int index) { m_nFilterIndex = index; }
     void SetFolder(const CString& folder);
+    // The name proposed for saving.
+    void SetProposedName(const CString& name);
     // 1 when a choice was made, 2 when cancelled.
     int DoModal();
     CString GetPathName() const;

@@ -738,6 +738,36 @@ bool CMainFrame::NavigateMap(UINT key)
     return bar->NavigateKey(*map, key);
 }
 
+int CMainFrame::ShowMessageBox(const kv::msgbox::Request& request)
+{
+    const UINT buttons = request.type & MB_TYPEMASK;
+    const int defaultButton = kv::msgbox::default_button(request.type);
+    // A box without a caption of its own carries the product's name, as the
+    // program's prompts do.
+    const CString title = request.caption.empty() ? CXGDialog::GetAppTitle() : CString(request.caption.c_str());
+    const CString text(request.text.c_str());
+    if (!kv::ui::find_dialog_template(AfxGetResourceHandle(), MAKEINTRESOURCE(IDD_PROMPT)))
+        return 0;
+    CPrompt prompt(title, 4);
+    switch (buttons) {
+    case MB_OK:
+        prompt.ShowMessage(text);
+        return IDOK;
+    case MB_OKCANCEL:
+        return prompt.AskOkCancel(text) == 1 ? IDOK : IDCANCEL;
+    case MB_YESNO:
+        return prompt.AskYesNo(text, defaultButton == IDYES ? 1 : 0) == 1 ? IDYES : IDNO;
+    case MB_YESNOCANCEL: {
+        prompt.SetOkButton(CLoadStr(24061), 594, 628);
+        prompt.SetExtraButton(CLoadStr(24062));
+        const int answer = prompt.AskThreeWay(text, defaultButton == IDYES ? 1 : 0);
+        return answer == 1 ? IDYES : answer == IDC_XG_EXTRA ? IDNO : IDCANCEL;
+    }
+    default:
+        return 0;  // the framework's box offers the rarer button sets
+    }
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
     if (!pMsg)

@@ -102,6 +102,8 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The message boxes of the program's code, shown as the program's prompt.
+    int ShowMessageBox(const kv::msgbox::Request& request) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- The tools library's hooks.

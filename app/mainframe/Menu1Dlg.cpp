@@ -172,7 +172,9 @@ void CMenu2Dlg::Layout()
             y += r + 1;
     }
     m_nContentBottom = (n % 2) ? y + r : y - 1;
-    m_rcScroll = CRect(client.left, client.top, right, client.bottom);
+    // The button area holds every row, those below the page too: scrolling
+    // moves the buttons that are out of sight as well as those in sight.
+    m_rcScroll = CRect(client.left, client.top, right, std::max<int>(client.bottom, m_nContentBottom + 1));
     if (scrolling && hasScroll) {
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
@@ -235,7 +237,10 @@ LRESULT CMenu2Dlg::OnVScroll(WPARAM wParam, LPARAM lParam)
     m_scroll.SetScrollPos(pos, TRUE);
     pos = m_scroll.GetScrollPos();
     if (pos != m_nScrollPos) {
-        ScrollWindow(0, m_nScrollPos - pos, &m_rcScroll, &m_rcScroll);
+        CRect page;
+        GetClientRect(&page);
+        ScrollWindow(0, m_nScrollPos - pos, &m_rcScroll, &page);
+        m_rcScroll.OffsetRect(0, m_nScrollPos - pos);
         m_nScrollPos = pos;
     }
     return Default();

@@ -98,6 +98,7 @@ ON_UPDATE_COMMAND_UI(IDC_TOPO_NEXT_BAR, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(IDC_TOPO_ACTION, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(IDC_TOPO_SPARE, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(IDC_TOPO_DESCRIPTION, OnUpdateEnabled)
+ON_UPDATE_COMMAND_UI(IDC_TOPO_POINT_ID, OnUpdatePointId)
 ON_UPDATE_COMMAND_UI(IDC_TOPO_FIGURE, OnUpdateEnabled)
 END_MESSAGE_MAP()
 
@@ -392,6 +393,22 @@ void CTopoToolbar1::OnUpdateLinework(CCmdUI* pCmdUI)
 }
 
 void CTopoToolbar1::OnUpdateEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void CTopoToolbar1::OnUpdatePointId(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    // The field shows the identifier the next point will get, whoever moved
+    // it on (a keyed point, an import, a COGO result); not while the surveyor
+    // types a new one into it.
+    if (!GetInitialized() || !m_editId.m_hWnd || IsPointIdEditFocused())
+        return;
+    CKestrovaApp* app = App();
+    CSetupManager* setup = app && app->GetDocument() ? app->GetSetupManager() : nullptr;
+    if (!setup || setup->GetNextPointId() == m_nextId)
+        return;
+    m_nextId = setup->GetNextPointId();
+    m_editId.SetWindowText(m_nextId);
+}
 
 void CTopoToolbar1::DoDataExchange(CDataExchange* pDX)
 {

@@ -93,6 +93,7 @@ protected:
     afx_msg void OnPointIdKillFocus();
     afx_msg void OnUpdateLinework(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePointId(CCmdUI* pCmdUI);
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/cogo/PntEditAdvanced.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -483,6 +484,8 @@ void CDlgEditPnts::FillFields(int rewriteHeight)
         }
     }
     m_strDesc = m_pnt.GetDesc();
+    for (int i = 0; i < 3; ++i)
+        m_strCoordWritten[i] = m_strCoord[i];
     if (!m_hWnd)
         return;
     ++m_bWritingFields;
@@ -504,26 +507,53 @@ void CDlgEditPnts::OnIdKillFocus()
     FillFields(1);
 }
 
-void CDlgEditPnts::CoordKillFocus(int field, int id)
+bool CDlgEditPnts::ReadCoordField(int field, bool tell)
 {
-    if (!m_bInitialised)
-        return;
     CSurveyUtility* util = Utility();
+    CEditEx& edit = m_coord[field];
+    if (!util || !edit.m_hWnd || (edit.GetStyle() & ES_READONLY))
+        return true;
     CString text;
-    GetDlgItemText(id, text);
+    edit.GetWindowText(text);
+    // The text the dialog wrote stands for the point's own value, which may
+    // carry more decimals than it shows.
+    if (text == m_strCoordWritten[field])
+        return true;
     text.Trim();
     double value = UNSET_VALUE;
-    if (!text.IsEmpty())
-        value = util ? util->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1) : std::wcstod(text, nullptr);
-    if (util) {
-        if (field == 0)
-            util->SetCoordField1(value, &m_pnt, nullptr, nullptr);
-        else if (field == 1)
-            util->SetCoordField2(value, &m_pnt, nullptr, nullptr);
-        else
-            util->SetCoordField3(value, &m_pnt, nullptr, nullptr, nullptr);
+    CString title = m_strLabel[field];
+    title.TrimRight(L':');
+    if (!text.IsEmpty()) {
+        // Store tapped from a field: leaving the field has just told the
+        // surveyor about this very entry.
+        CString typed;
+        edit.GetWindowText(typed);
+        if (!tell && typed == m_strRefused[field]) {
+            edit.SetFocus();
+            return false;
+        }
+        if (!kv::entry::ReadDistance(*util, &edit, title, &value)) {
+            m_strRefused[field] = typed;
+            return false;
+        }
     }
-    FillFields(1);
+    m_strRefused[field].Empty();
+    if (field == 0)
+        util->SetCoordField1(value, &m_pnt, nullptr, nullptr);
+    else if (field == 1)
+        util->SetCoordField2(value, &m_pnt, nullptr, nullptr);
+    else
+        util->SetCoordField3(value, &m_pnt, nullptr, nullptr, nullptr);
+    return true;
+}
+
+void CDlgEditPnts::CoordKillFocus(int field, int)
+{
+    if (!m_bInitialised || m_bWritingFields)
+        return;
+    // A refused entry stays as typed, and the working point keeps its value.
+    if (ReadCoordField(field, true))
+        FillFields(1);
 }
 
 void CDlgEditPnts::OnCoord0KillFocus() { CoordKillFocus(0, IDC_EP_COORD0); }
@@ -561,6 +591,12 @@ void CDlgEditPnts::UpdateLineworkButtons()
 
 void CDlgEditPnts::OnOK()
 {
+    // An entry still being typed (Store tapped straight from the field) is
+    // read as leaving the field would read it; one that does not read stops
+    // the store.
+    for (int field = 0; field < 3; ++field)
+        if (!ReadCoordField(field, false))
+            return;
     if (!UpdateData(TRUE))
         return;
     m_pnt.SetIdTxt(m_strId);

@@ -3,6 +3,8 @@
 // coordinates, target or antenna height, note, attributes and linework).
 #pragma once
 
+#include <vector>
+
 #include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
@@ -137,6 +139,10 @@ private:
     // 1 when the surveyor took a stored point within 1 mm (option 0x1000).
     int OfferNearbyPoint(Pnt* pnt, const CString& title);
     void CoordKillFocus(int field, int id);
+    // The coordinate field's entry into the working point; false when it was
+    // refused (nothing taken from it). tell false: an entry refused just
+    // before is refused again without a second message.
+    bool ReadCoordField(int field, bool tell);
     // The height field applied to the shot or the GNSS occupation; quiet
     // shows no evaluation message.
     void ApplyHeight(bool quiet);
@@ -149,10 +155,14 @@ private:
 
     CStatic m_heightLabel;
     CListBox m_codeList;
+    // The controls the shown code list covers, hidden until it goes.
+    std::vector<CWnd*> m_hiddenByCodeList;
     CEditEx m_desc, m_coord[3], m_id, m_height;
     CBtn m_btnPickCode, m_btnNote, m_btnAttributes, m_btnArc, m_btnLine, m_btnSpline, m_btnAdvanced,
         m_btnDetails;
-    CString m_strCoord[3], m_strId, m_strHeight, m_strHeightLabel, m_strDesc, m_strLabel[3];
+    // m_strCoordWritten: what FillFields last put into the coordinate fields.
+    // m_strRefused: the entry last refused in each coordinate field.
+    CString m_strCoord[3], m_strCoordWritten[3], m_strRefused[3], m_strId, m_strHeight, m_strHeightLabel, m_strDesc, m_strLabel[3];
     int m_nStored = 0;
     int m_bInitialised = 0;
     int m_bNewPoint = 1;

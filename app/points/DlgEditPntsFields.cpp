@@ -110,31 +110,36 @@ void CDlgEditPnts::ShowCodeList(int show)
 {
     if (!m_hWnd)
         return;
-    CWnd* covered[] = {&m_heightLabel, &m_height, &m_coord[0], &m_coord[1], &m_coord[2], &m_btnNote};
-    CBtn* behind[] = {&m_btnAttributes, &m_btnAdvanced, &m_btnDetails};
     if (show) {
-        for (CWnd* w : covered)
-            w->ShowWindow(SW_HIDE);
         PlaceCodeList();
+        // The list stands clear of the coordinate fields (its place is the
+        // template's), so they stay in sight and a tap on one reaches it.
+        // What it does cover is hidden while it shows: a tap meant for a
+        // button must not pick a code, nor one meant for a code a button.
+        CRect list;
+        m_codeList.GetWindowRect(&list);
+        CWnd* candidates[] = {&m_heightLabel, &m_height,      &m_coord[0],     &m_coord[1], &m_coord[2],
+                              &m_btnNote,     &m_btnAttributes, &m_btnAdvanced, &m_btnDetails, &m_btnArc,
+                              &m_btnLine,     &m_btnSpline};
+        for (CWnd* w : candidates) {
+            if (!w->m_hWnd || !w->IsWindowVisible())
+                continue;
+            CRect rect, both;
+            w->GetWindowRect(&rect);
+            if (both.IntersectRect(&rect, &list)) {
+                w->ShowWindow(SW_HIDE);
+                m_hiddenByCodeList.push_back(w);
+            }
+        }
         m_codeList.ShowWindow(SW_SHOW);
         m_codeList.BringWindowToTop();
-        for (CBtn* b : behind)
-            if (b->IsWindowVisible())
-                b->SetRedraw(FALSE);
         return;
     }
-    const int heightShow = Has(EDITPNT_HIDE_EXTRAS) ? SW_HIDE : m_nHeightShow;
-    m_heightLabel.ShowWindow(heightShow);
-    m_height.ShowWindow(heightShow);
-    for (CEditEx& field : m_coord)
-        field.ShowWindow(SW_SHOW);
-    m_btnNote.ShowWindow(SW_SHOW);
+    for (CWnd* w : m_hiddenByCodeList)
+        if (w->m_hWnd)
+            w->ShowWindow(SW_SHOW);
+    m_hiddenByCodeList.clear();
     m_codeList.ShowWindow(SW_HIDE);
-    for (CBtn* b : behind) {
-        b->SetRedraw(TRUE);
-        if (b->IsWindowVisible())
-            b->Invalidate();
-    }
     Invalidate();
 }
 

@@ -41,6 +41,14 @@ constexpr UINT kLinesSkipped = 21935;
 constexpr UINT kEndedEarly = 21936;
 constexpr UINT kSkipQuestion = 25110;
 constexpr UINT kSkipTitle = 25111;
+constexpr UINT kWhyTooLong = 25112;
+constexpr UINT kWhyFewFields = 25113;
+constexpr UINT kWhyNotANumber = 25114;
+constexpr UINT kWhyNoName = 25115;
+constexpr UINT kWhyNoPlace = 25116;
+constexpr UINT kWhyNameUsed = 25117;
+constexpr UINT kWhyNotStored = 25118;
+constexpr UINT kWhyNotConverted = 25124;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 double ToNumber(const CString& field)
@@ -202,10 +210,12 @@ void CDlgImportXYZ::OnOK()
     CXGDialog::OnOK();
 }
 
-int CDlgImportXYZ::AskSkipLine(int lineNumber)
+int CDlgImportXYZ::AskSkipLine(int lineNumber, UINT why, const CString& name)
 {
+    CString reason;
+    reason.Format(CLoadStr(why), name.GetString());
     CString text;
-    text.Format(CLoadStr(kSkipQuestion), lineNumber);
+    text.Format(CLoadStr(kSkipQuestion), lineNumber, reason.GetString());
     CPrompt prompt{CString(CLoadStr(kSkipTitle))};
     return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
 }
@@ -245,7 +255,7 @@ bool Blank(const CString& field)
 }  // namespace
 
 CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order,
-                                                   Pnt& pnt, double geo[6])
+                                                   Pnt& pnt, double geo[6], UINT* why)
 {
     const bool twelve = format == 0 || format == 1;
     const int limit = twelve ? 12 : 5;
@@ -264,6 +274,7 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     pnt = Pnt();
     std::fill(geo, geo + 6, UNSET_VALUE);
     bool error = false;
+    bool textInCoordinate = false;
     const std::vector<CString> tokens = Tokens(line, delimiter);
     int taken = 0;
     for (const CString& token : tokens) {
@@ -286,6 +297,8 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
                 (north ? pnt.northing : pnt.easting) = ToNumber(token);
             else if (!twelve)
                 error = true;
+            else
+                textInCoordinate = true;
             break;
         }
         case 3:
@@ -324,9 +337,20 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     // A point needs its place: a northing and an easting, or a geodetic
     // position to be placed by.
     const bool placed = defined(pnt.northing) && defined(pnt.easting);
-    if (taken < 3 || error || pnt.GetIdTxt().IsEmpty() || (!placed && !hasGeodetic))
-        return LineResult::Bad;
-    return LineResult::Point;
+    UINT reason = 0;
+    if (taken < 3)
+        reason = kWhyFewFields;
+    else if (error)
+        reason = kWhyNotANumber;
+    else if (pnt.GetIdTxt().IsEmpty())
+        reason = kWhyNoName;
+    else if (!placed && !hasGeodetic)
+        reason = textInCoordinate ? kWhyNotANumber : kWhyNoPlace;
+    if (reason == 0)
+        return LineResult::Point;
+    if (why)
+        *why = reason;
+    return LineResult::Bad;
 }
 
 int CDlgImportXYZ::ImportFile()
@@ -375,8 +399,8 @@ int CDlgImportXYZ::ImportFile()
     int stored = 0;
     long charsRead = 0, sinceUpdate = 0;
     CString lastUnused;
-    auto skip = [&](int number) {
-        if (!AskSkipLine(number)) {
+    auto skip = [&](int number, UINT why, const CString& name = CString()) {
+        if (!AskSkipLine(number, why, name)) {
             m_bEndedEarly = 1;
             return false;
         }
@@ -388,17 +412,18 @@ int CDlgImportXYZ::ImportFile()
         charsRead += got;
         sinceUpdate += got;
         if (overlong) {
-            if (!skip(lineNumber))
+            if (!skip(lineNumber, kWhyTooLong))
                 break;
             continue;
         }
         Pnt pnt;
         double geo[6];
-        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo);
+        UINT why = 0;
+        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why);
         if (parsed == LineResult::Blank)
             continue;
         if (parsed == LineResult::Bad) {
-            if (!skip(lineNumber))
+            if (!skip(lineNumber, why))
                 break;
             continue;
         }
@@ -408,7 +433,7 @@ int CDlgImportXYZ::ImportFile()
         // that cannot be converted is reported, never stored unplaced.
         if (!placed && hasGeodetic && (m_nFormat == 0 || m_nFormat == 1)) {
             if (!PlaceGeodetic(pnt, geo)) {
-                if (!skip(lineNumber))
+                if (!skip(lineNumber, kWhyNotConverted))
                     break;
                 continue;
             }
@@ -416,8 +441,11 @@ int CDlgImportXYZ::ImportFile()
         }
         if (placed && !defined(pnt.elevation))
             pnt.elevation = 0.0;
-        if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
-            if (!skip(lineNumber))
+        // Asked before storing: the store refuses an existing name without
+        // saying so, and a duplicate is not a garbled line.
+        const bool taken = m_nOverwrite != 1 && store->FindPoint(pnt.GetIdTxt()) != nullptr;
+        if (taken || !store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
+            if (!skip(lineNumber, taken ? kWhyNameUsed : kWhyNotStored, pnt.GetIdTxt()))
                 break;
             continue;
         }

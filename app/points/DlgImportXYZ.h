@@ -56,9 +56,10 @@ public:
     // units; unset when missing), code and note, geo the geodetic values of
     // the twelve-field layouts (latitude, longitude, ellipsoid height and
     // the three deviations; unset when missing). Bad: the line is to be
-    // asked about (no name, a field that is not a number, no place).
+    // asked about (no name, a field that is not a number, no place), and
+    // why gets the string id of the reason told with the question.
     static LineResult ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order, Pnt& pnt,
-                                double geo[6]);
+                                double geo[6], UINT* why = nullptr);
     // Puts a blank between two adjacent commas, so an empty field survives
     // the splitting as a single blank.
     static CString KeepEmptyFields(const CString& line);
@@ -81,8 +82,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // 1 goes on with the next line, 0 ends the import.
-    int AskSkipLine(int lineNumber);
+    // Tells the line's number and why it cannot be imported (a string id,
+    // formatted with the point's name where it names one); 1 goes on with
+    // the next line, 0 ends the import.
+    int AskSkipLine(int lineNumber, UINT why, const CString& name = CString());
     // Northing, easting and elevation (job unit) of a geodetic line (latitude
     // and longitude in degrees, ellipsoidal height in the job unit) through
     // the project's coordinate system; false when it cannot be converted.

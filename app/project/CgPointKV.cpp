@@ -346,17 +346,8 @@ int CgPointKV::IsShown() const
 
 int CgPointKV::GetPointImage(CSetupManager* setup) const
 {
-    int image = -1;
-    switch (hasValue_Role() ? getRole() : 0) {
-    case 2: image = 16; break;
-    case 3: image = 35; break;
-    case 8: image = 34; break;
-    case 7: image = 36; break;
-    case 1: image = 39; break;
-    case 4: image = 38; break;
-    case 6: image = 40; break;
-    default: break;
-    }
+    const SurveyRoleInfo* role = FindSurveyRole(hasValue_Role() ? getRole() : 0);
+    int image = role ? role->listImage : -1;
     if (setup) {
         COrientate* o = setup->GetOrientate();
         if (o && o->IsReady(1)) {

@@ -25,5 +25,5 @@ void write(std::int32_t value, const wchar_t* const* words, std::int32_t count, 
 }  // namespace enum_words
 
 void EnumSurveyRoleType::streamOut(std::int32_t value, FStream& out) {
-    EnumWords::streamOut(value == staked_out_by_tools ? staked_out : value, out);
+    if (const SurveyRoleInfo* row = FindSurveyRole(value)) out.write(row->word);
 }

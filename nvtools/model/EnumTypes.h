@@ -84,6 +84,35 @@ public:
 };
 static_assert(EnumSurveyRoleType::control_point + 1 == EnumSurveyRoleType::m_kNumValues);
 
+// Everything the program says about one survey role, so that the point
+// list, the import and attribute lists, the job file and the exports all
+// agree: the number stored with the point, the word the job file and LandXML
+// carry, the point list's image (-1 for none) and the string id of the
+// role's text in the lists.
+struct SurveyRoleInfo {
+    std::int32_t role;
+    const wchar_t* word;
+    int listImage;
+    unsigned textId;
+};
+inline constexpr SurveyRoleInfo kSurveyRoles[] = {
+    {EnumSurveyRoleType::null, L"null", -1, 22030},
+    {EnumSurveyRoleType::measured, L"measured", 39, 22031},
+    {EnumSurveyRoleType::to_stake_out, L"to stake out", 16, 22032},
+    {EnumSurveyRoleType::staked_out, L"staked out", 35, 22033},
+    {EnumSurveyRoleType::calculated, L"calculated", 38, 22034},
+    {EnumSurveyRoleType::assistance_point, L"assistance point", -1, 22035},
+    {EnumSurveyRoleType::user_entered_point, L"user entered point", 40, 22036},
+    {EnumSurveyRoleType::control_point, L"control point", 36, 22037},
+    {EnumSurveyRoleType::staked_out_by_tools, L"staked out", 34, 22058},
+};
+// The row of a role; nullptr for a number no role has.
+constexpr const SurveyRoleInfo* FindSurveyRole(std::int32_t role) {
+    for (const SurveyRoleInfo& row : kSurveyRoles)
+        if (row.role == role) return &row;
+    return nullptr;
+}
+
 // Surface role of a point, a chain or a point group.
 class EnumDTMAttributeType : public EnumWordsNamed<EnumDTMAttributeType> {
 public:

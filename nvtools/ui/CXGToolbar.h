@@ -30,6 +30,7 @@ public:
     }
     // Escape sends command to the bar (IDCANCEL unless set).
     void SetEscapeCmd(int command) { m_nEscapeCmd = command; }
+    int GetEscapeCmd() const { return m_nEscapeCmd; }
     // The key handling works only once the subclass has set up its controls.
     void SetInitialized(int initialized) { m_bInitialized = initialized; }
     int GetInitialized() const { return m_bInitialized; }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/msgbox.h"
 #include "framework/CDialog.h"
 
 class CDocument;
@@ -144,6 +145,10 @@ public:
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // A message box asked for while this is the application's main window,
+    // shown in the program's own manner: the button chosen, or 0 to leave it
+    // to the framework's box (kv::ui::ScreenMessageBox).
+    virtual int ShowMessageBox(const kv::msgbox::Request&) { return 0; }
     BOOL m_bAutoMenuEnable = TRUE;
 
 protected:

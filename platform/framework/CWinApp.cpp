@@ -1,9 +1,11 @@
 #include "framework/CWinApp.h"
 
 #include <atomic>
+#include <utility>
 
 #include "framework/CDocument.h"
 #include "framework/CFrameWnd.h"
+#include "framework/MessageBoxDialog.h"
 
 namespace {
 // Read from any thread (worker code asks for the application's settings),
@@ -111,6 +113,13 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) {
 int AfxWinMain() {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
+    // While the application runs its boxes are shown to the person at the
+    // screen (unless someone, a test, answers them already).
+    struct ScreenBoxes {
+        kv::msgbox::Handler previous = kv::msgbox::set_handler(nullptr);
+        ScreenBoxes() { kv::msgbox::set_handler(previous ? previous : kv::msgbox::Handler(kv::ui::ScreenMessageBox)); }
+        ~ScreenBoxes() { kv::msgbox::set_handler(std::move(previous)); }
+    } boxes;
     if (!app->InitInstance()) {
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->DestroyWindow();
         return app->ExitInstance();

@@ -266,21 +266,24 @@ void WindowDriver::type(const CString& text) {
     }
 }
 
-void WindowDriver::press(UINT vk, bool shift) {
+void WindowDriver::press(UINT vk, bool shift, bool control) {
     HWND f = ::GetFocus();
     if (!f) f = ::GetActiveWindow();
     if (!f) f = m_hwnd;
-    if (shift) post_and_run(m_session, f, WM_KEYDOWN, VK_SHIFT, 1);
+    std::vector<UINT> held;
+    if (shift) held.push_back(VK_SHIFT);
+    if (control) held.push_back(VK_CONTROL);
+    for (UINT modifier : held) post_and_run(m_session, f, WM_KEYDOWN, modifier, 1);
     post_and_run(m_session, f, WM_KEYDOWN, vk, 1);
     HWND g = ::GetFocus() ? ::GetFocus() : f;
     post_and_run(m_session, g, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
-    if (shift) {
+    for (UINT modifier : held) {
         HWND k = ::GetFocus() ? ::GetFocus() : g;
         if (::IsWindow(k)) {
-            post_and_run(m_session, k, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC0000001u));
+            post_and_run(m_session, k, WM_KEYUP, modifier, static_cast<LPARAM>(0xC0000001u));
         } else {
             // The window went away: the key is released all the same.
-            ::PostMessage(nullptr, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC0000001u));
+            ::PostMessage(nullptr, WM_KEYUP, modifier, static_cast<LPARAM>(0xC0000001u));
             m_session.pump();
         }
     }

@@ -73,8 +73,8 @@ public:
     // Types into whatever has the focus.
     void type(const CString& text);
     // A key pressed and released where the focus is (through the
-    // pre-translation chain), optionally with Shift held.
-    void press(UINT vk, bool shift = false);
+    // pre-translation chain), optionally with Shift or Ctrl held.
+    void press(UINT vk, bool shift = false, bool control = false);
     // A tap at a point of this window's client area.
     void tap(int x, int y);
     // A finger put down at one point of this window's client area, moved

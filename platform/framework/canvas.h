@@ -24,6 +24,10 @@ public:
     // Around each WM_PAINT's BeginPaint and EndPaint.
     virtual void begin_paint(HWND hwnd, const RECT& clip) = 0;
     virtual void end_paint(HWND hwnd) = 0;
+    // After drawing through a window's own device context outside a paint
+    // (GetDC ... ReleaseDC), as a map drag or a rubber band does: what was
+    // drawn is to be shown as a paint's result is.
+    virtual void drawn(HWND) {}
 };
 
 // Draws nothing; counts the paints each window received, so tests can see

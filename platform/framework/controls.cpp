@@ -522,9 +522,22 @@ LRESULT edit_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(h, nullptr, FALSE);
         notify_parent(h, EN_KILLFOCUS);
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        // A tap into a field selects what it holds, so that typing replaces
+        // it (there is no mouse to drag a selection with); a tap into the
+        // field being typed in puts the caret at the end.
+        const bool focused = GetFocus() == h;
         SetFocus(h);
+        if (GetFocus() == h) {
+            EditState& s = t_edits.of(h);
+            const int length = GetWindowTextLength(h);
+            s.selStart = focused ? length : 0;
+            s.selEnd = length;
+            InvalidateRect(h, nullptr, FALSE);
+            show_caret_line(h);
+        }
         return 0;
+    }
     case WM_CHAR: {
         const wchar_t ch = static_cast<wchar_t>(wParam);
         const DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
@@ -593,6 +606,13 @@ LRESULT edit_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_END:
             caret = length;
             break;
+        case 'A':
+            // Ctrl+A selects the whole text.
+            if (GetKeyState(VK_CONTROL) >= 0) return 0;
+            s.selStart = 0;
+            s.selEnd = length;
+            InvalidateRect(h, nullptr, FALSE);
+            return 0;
         case VK_DELETE:
             if (GetWindowLong(h, GWL_STYLE) & ES_READONLY) return 0;
             if (s.selStart == s.selEnd) {

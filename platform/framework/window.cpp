@@ -173,6 +173,20 @@ void invalidate_tree(Window* w) {
         if (Window* cw = find_local(c)) invalidate_tree(cw);
 }
 
+// A top-level window leaving the screen uncovers what lay beneath it: those
+// windows paint again, as a system repaints what a closed window bared, so
+// the screen never keeps showing a window that is gone (a dialog's buttons
+// still drawn over the one that is really there).
+void expose_beneath(const Window& gone) {
+    if (gone.style & WS_CHILD) return;
+    for (HWND o : current_thread().windows) {
+        Window* ow = find_local(o);
+        if (!ow || ow == &gone || (ow->style & WS_CHILD) || !(ow->style & WS_VISIBLE) || ow->destroying) continue;
+        RECT both;
+        if (IntersectRect(&both, &ow->rect, &gone.rect)) invalidate_tree(ow);
+    }
+}
+
 bool message_in_range(UINT message, UINT low, UINT high) {
     if (low == 0 && high == 0) return true;
     return message >= low && message <= high;
@@ -646,9 +660,11 @@ BOOL DestroyWindow(HWND h) {
         SendMessage(old, WM_KILLFOCUS, 0, 0);
         if (!IsWindow(h) || w->destroying) return TRUE;
     }
+    const bool wasVisibleTop = !(w->style & WS_CHILD) && (w->style & WS_VISIBLE);
     w->style &= ~WS_VISIBLE;
     const HWND parent = w->parent;
     const RECT where = w->rect;
+    if (wasVisibleTop) expose_beneath(*w);
     destroy_tree(h);
     if (wasVisibleChild) InvalidateRect(parent, &where, TRUE);
     return TRUE;
@@ -964,7 +980,12 @@ BOOL TranslateMessage(const MSG* msg) {
     const UINT vk = static_cast<UINT>(msg->wParam);
     wchar_t ch = 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (vk >= 'A' && vk <= 'Z') {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    if (control) {
+        // Ctrl with a letter gives its control character (Ctrl+A is 1), which
+        // types nothing; with any other key no character at all.
+        if (vk >= 'A' && vk <= 'Z') ch = static_cast<wchar_t>(vk - 'A' + 1);
+    } else if (vk >= 'A' && vk <= 'Z') {
         ch = static_cast<wchar_t>(shift ? vk : vk - 'A' + 'a');
     } else if (vk >= '0' && vk <= '9' && !shift) {
         ch = static_cast<wchar_t>(vk);
@@ -1178,7 +1199,10 @@ BOOL ShowWindow(HWND h, int cmd) {
         }
     } else {
         w->style &= ~WS_VISIBLE;
-        if (w->style & WS_CHILD) InvalidateRect(w->parent, &w->rect, TRUE);
+        if (w->style & WS_CHILD)
+            InvalidateRect(w->parent, &w->rect, TRUE);
+        else
+            expose_beneath(*w);
     }
     return was;
 }
@@ -1625,7 +1649,9 @@ HDC GetDC(HWND h) {
 
 int ReleaseDC(HWND, HDC dc) {
     if (!dc || dc->fromPaint) return 0;
+    const HWND drawnOn = dc->hwnd;
     delete dc;
+    kv::ui::canvas().drawn(drawnOn);
     return 1;
 }
 

@@ -64,6 +64,8 @@ void WindowSurfaces::end_paint(HWND) {
     ++m_generation;
 }
 
+void WindowSurfaces::drawn(HWND hwnd) { end_paint(hwnd); }
+
 unsigned long WindowSurfaces::generation() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_generation;

@@ -33,6 +33,7 @@ public:
     SIZE screen_size() const { return kv::ui::screen_size(); }
     void begin_paint(HWND hwnd, const RECT& clip) override;
     void end_paint(HWND hwnd) override;
+    void drawn(HWND hwnd) override;
 
     // The window's pixels as last painted (its whole window rectangle), empty
     // when it has no surface yet.

@@ -16,6 +16,7 @@
 #include "app/cogo/LinePartitionToolbar.h"
 #include "app/cogo/OffsetToolbar.h"
 #include "app/cogo/PointTool.h"
+#include "ui/ResourceMisses.h"
 #include "app/cogo/TriangleDlg.h"
 #include "app/figures/Figures.h"
 #include "app/cogo/InverseToolbar.h"
@@ -238,6 +239,7 @@ TEST_P(CogoPicture, LooksRight)
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     ASSERT_NE(frame, nullptr);
     StorePoints(project);
+    kv::nvui::ClearResourceMisses();
     HWND target = c.show(*frame, project);
     frame->SetCmdMenu();
     app.SetRedraw(1);
@@ -251,6 +253,11 @@ TEST_P(CogoPicture, LooksRight)
     ASSERT_FALSE(picture.view().empty()) << c.name << " painted nothing";
     EXPECT_TRUE(kvtest::matches_reference(picture.view(),
                                           std::string(KV_TEST_DATA_DIR) + "/pictures/" + c.name + ".png"));
+    // A picture the library lacks would leave its button blank.
+    const std::set<int> missing = kv::nvui::MissingImages();
+    EXPECT_TRUE(missing.empty()) << c.name << " asked for " << missing.size() << " missing images, the first "
+                                 << (missing.empty() ? 0 : *missing.begin());
+    kv::nvui::ClearResourceMisses();
     if (target) {
         app.GetAreaCalcDlg()->HideModeless();
         app.GetTriangleDlg()->HideModeless();

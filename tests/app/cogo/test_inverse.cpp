@@ -6,10 +6,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "../core/ExchangeProject.h"
+#include "../mainframe/ProjectFrame.h"
 #include "app/cogo/InverseToolbar.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
 #include "model/CgPoint.h"
 
 using kvtest::ExchangeProject;
@@ -263,4 +267,43 @@ TEST_F(Inverse, NoStraightLegLeavesTheWaitingFieldAlone)
     double value = 0.0;
     EXPECT_EQ(bar.GetFirstResult(text, value), 0);
     EXPECT_EQ(bar.GetSecondResult(text, value), 0);
+}
+
+namespace {
+using InverseBar = kvtest::ProjectFrameTest;
+}  // namespace
+
+// A name that no point of the project has is refused in the field it was
+// typed in: the surveyor is told which name, the text stays with the focus on
+// it, and no leg is made from it; the stored name then goes through.
+TEST_F(InverseBar, ANameThatIsNoPointIsRefusedAndKeptForCorrection)
+{
+    ASSERT_EQ(project.store_point(L"1", 1000.0, 500.0, 10.0), 1);
+    ASSERT_EQ(project.store_point(L"2", 1030.0, 540.0, 10.0), 1);
+    CInverseToolbar* bar = frame()->ActivateInverseTool(1, nullptr, nullptr, 0);
+    ASSERT_NE(bar, nullptr);
+    session().idle();
+    kv::ui::test::WindowDriver d = session().window(bar);
+    std::vector<std::wstring> told;
+    session().on_message_box([&](const kv::msgbox::Request& r) {
+        told.push_back(r.text);
+        return IDOK;
+    });
+    d.type(CInverseToolbar::IDC_IN_FROM, L"999");
+    const CRect to = d.rect(CInverseToolbar::IDC_IN_TO);
+    d.tap(to.CenterPoint().x, to.CenterPoint().y);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(L"999"), std::wstring::npos);
+    EXPECT_EQ(d.text(CInverseToolbar::IDC_IN_FROM), L"999");
+    EXPECT_EQ(d.focus_id(), CInverseToolbar::IDC_IN_FROM);
+    EXPECT_EQ(bar->GetChainLength(), 0);
+
+    d.type(CInverseToolbar::IDC_IN_FROM, L"1");
+    d.tap(to.CenterPoint().x, to.CenterPoint().y);
+    d.type(CInverseToolbar::IDC_IN_TO, L"2");
+    d.press(VK_RETURN);
+    EXPECT_EQ(told.size(), 1u) << "stored names are taken without a word";
+    EXPECT_EQ(bar->GetChainLength(), 2);
+    EXPECT_NE(bar->GetReport().Find(L"50.000"), -1) << bar->GetReport().ToUtf8();
+    frame()->ActivateInverseTool(0, nullptr, nullptr, 0);
 }

@@ -173,11 +173,19 @@ TEST_F(TravIntersect, MissingInputsComputeNothingAndAModeChangeEmptiesTheFields)
     bar.SetValueText(1, L"45");
     bar.SetValueText(2, L"315");
     EXPECT_EQ(bar.IsComputed(), 0);
-    project.session().on_message_box(IDOK);
-    bar.SetPointText(2, L"99");  // no such point
+    project.session().on_message_box(IDOK, L"99");
+    bar.SetPointText(2, L"99");  // no such point: told, and kept for correction
     EXPECT_EQ(bar.IsComputed(), 0);
-    EXPECT_EQ(bar.GetPointText(2), L"");
+    EXPECT_EQ(bar.GetPointText(2), L"99");
     bar.SetPointText(2, L"2");
+    EXPECT_EQ(bar.IsComputed(), 1);
+    // Letters in a direction give no direction of 0: the entry is refused,
+    // kept as typed, and nothing is computed until it is corrected.
+    project.session().on_message_box(IDOK, L"45x");
+    bar.SetValueText(1, L"45x");
+    EXPECT_EQ(bar.IsComputed(), 0);
+    EXPECT_EQ(bar.GetValueText(1), L"45x");
+    bar.SetValueText(1, L"45");
     EXPECT_EQ(bar.IsComputed(), 1);
     bar.SetMode(CTravIntersect::ModeDistDist);
     EXPECT_EQ(bar.IsComputed(), 0);

@@ -130,6 +130,20 @@ TEST_F(FileBrowseTest, OpenListsEveryPatternSortedIgnoringCaseAndChoosesAFile)
     EXPECT_EQ(browse.GetFileExt(), L"jpg");
 }
 
+TEST_F(FileBrowseTest, AFileMatchingSeveralPatternsIsListedOnce)
+{
+    CFileBrowse browse;
+    browse.SetFlags(FB_OPEN);
+    browse.SetFilter(L"*.*,*.txt,*.jpg");
+    browse.SetFolder(data_folder());
+    run.session.on<CFileBrowseKV>([&](WindowDriver& d) {
+        const std::vector<CString> expected = {L"a.tif", L"b.JPG", L"big.txt", L"c.jpg", L"notes.txt", L"view.txt"};
+        EXPECT_EQ(listed(d), expected);
+        d.click(IDCANCEL);
+    });
+    browse.DoModal();
+}
+
 TEST_F(FileBrowseTest, ChoosingAnotherFolderListsItsFiles)
 {
     write_file(data / "Sub" / "inner.jpg", 3);

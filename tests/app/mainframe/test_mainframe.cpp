@@ -371,6 +371,49 @@ TEST_F(MainFrameTest, PicksReachTheRequesterWithTheirCodes)
     EXPECT_EQ(frame()->GetPickRequester(), &tool);
 }
 
+// The message boxes of the program's code show as its prompt, titled with
+// the box's caption (the product's name without one), and give the answer of
+// the button tapped.
+TEST_F(MainFrameTest, TheProgramsMessageBoxesShowAsItsPrompt)
+{
+    auto request = [](const wchar_t* text, const wchar_t* caption, UINT type) {
+        kv::msgbox::Request r;
+        r.text = text;
+        r.caption = caption;
+        r.type = type;
+        return r;
+    };
+    const struct {
+        UINT type;
+        int tapped;   // the prompt's button
+        int answer;   // what the box gives
+    } cases[] = {
+        {MB_OK, IDCANCEL, IDOK},
+        {MB_OKCANCEL, IDOK, IDOK},
+        {MB_OKCANCEL, IDCANCEL, IDCANCEL},
+        {MB_YESNO, IDOK, IDYES},
+        {MB_YESNO, IDCANCEL, IDNO},
+        {MB_YESNOCANCEL, IDC_XG_EXTRA, IDNO},
+        {MB_YESNOCANCEL, IDCANCEL, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        session().on<CPrompt>([&](WindowDriver& d) {
+            EXPECT_EQ(dynamic_cast<CPrompt*>(d.wnd())->GetTitle(), L"Point");
+            EXPECT_EQ(d.text(IDC_PROMPT_MESSAGE), L"Point 7 is not in the project.");
+            d.click(c.tapped);
+        });
+        EXPECT_EQ(frame()->ShowMessageBox(request(L"Point 7 is not in the project.", L"Point", c.type)), c.answer);
+    }
+    session().on<CPrompt>([&](WindowDriver& d) {
+        EXPECT_EQ(dynamic_cast<CPrompt*>(d.wnd())->GetTitle(), CXGDialog::GetAppTitle());
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(frame()->ShowMessageBox(request(L"Stored.", L"", MB_OK)), IDOK);
+    // The rare button sets are the framework's.
+    EXPECT_EQ(frame()->ShowMessageBox(request(L"Try again?", L"Point", MB_RETRYCANCEL)), 0);
+}
+
 TEST_F(MainFrameTest, OnlyTheFirstModelessDialogKeepsTheFocus)
 {
     CWnd first, second;

@@ -155,6 +155,27 @@ TEST_F(TopoBarTest, TheNextIdentifierTypedIsTheSetupManagersAndSkipsOnesInUse)
     EXPECT_EQ(bar.text(IDC_TOPO_POINT_ID), bar1->GetNextPointId());
 }
 
+// The field shows the identifier the next point gets whoever moved it on: a
+// keyed-in point stored through the store point dialog advances it without
+// asking the bar, and the bar shows the new one at once, not the name just
+// used.
+TEST_F(TopoBarTest, TheNextIdentifierShownIsTheOneTheNextPointGets)
+{
+    WindowDriver bar(session(), bar1->m_hWnd);
+    CSetupManager* setup = app().GetSetupManager();
+    EXPECT_EQ(bar.text(IDC_TOPO_POINT_ID), setup->GetNextPointId()) << "a new project's first identifier";
+    ASSERT_EQ(project.store_point(L"1", 5000, 2000, 10), 1);
+    setup->SetNextPointId(L"2");  // as the store point dialog does, without the bar
+    session().idle();
+    EXPECT_EQ(bar.text(IDC_TOPO_POINT_ID), L"2");
+    EXPECT_EQ(bar1->GetNextPointId(), L"2");
+    // Not while the surveyor types a new one into it.
+    bar.type(IDC_TOPO_POINT_ID, L"50");
+    setup->SetNextPointId(L"3");
+    session().idle();
+    EXPECT_EQ(bar.text(IDC_TOPO_POINT_ID), L"50");
+}
+
 TEST_F(TopoBarTest, SecondBarShowsTheFramesSwitchesAndGoesBack)
 {
     frame()->ShowTopoToolbar2(1);

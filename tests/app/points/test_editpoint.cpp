@@ -145,6 +145,63 @@ TEST_F(EditPointDialog, APointWithoutAPositionOpensEmptyAndIsNotStoredAtTheOrigi
     EXPECT_EQ(project.store()->FindPoint(L"801"), nullptr);
 }
 
+// Letters in a coordinate are refused where they were typed: the surveyor is
+// told what the field expects, the text stays with the focus on it, and
+// neither leaving the field nor Store takes a value from it. A corrected
+// entry is then stored as typed, and Cancel is always open.
+TEST_F(EditPointDialog, LettersInACoordinateAreRefusedAndNothingIsStoredFromThem)
+{
+    Pnt pnt = MakePnt(L"900", 0.0, 0.0, 0.0);
+    CDlgEditPnts dlg;
+    const int field = CDlgEditPnts::IDC_EP_COORD0;
+    std::vector<std::wstring> told;
+    auto tell = [&](const kv::msgbox::Request& r) {
+        told.push_back(r.caption + L": " + r.text);
+        return IDOK;
+    };
+    const std::wstring expected = std::wstring(CLoadStr(15593).GetString());
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      for (const wchar_t* typed : {L"abc", L"51x7"}) {
+                          project.session().on_message_box(tell);
+                          d.type(field, typed);
+                          d.press(VK_TAB);
+                          ASSERT_EQ(told.size(), 1u) << "leaving the field says nothing";
+                          EXPECT_NE(told[0].find(expected), std::wstring::npos) << kv::ui::test::Session::narrow(CString(told[0].c_str()));
+                          EXPECT_NE(told[0].find(typed), std::wstring::npos);
+                          EXPECT_EQ(d.focus_id(), field) << "the field keeps the focus";
+                          EXPECT_EQ(d.text(field), typed) << "the entry is not replaced";
+                          told.clear();
+                      }
+                      // Store straight from the field: refused once, nothing stored.
+                      project.session().on_message_box(tell);
+                      d.click(IDOK);
+                      ASSERT_TRUE(d.exists());
+                      EXPECT_EQ(told.size(), 1u);
+                      EXPECT_EQ(project.store()->FindPoint(L"900"), nullptr);
+                      told.clear();
+                      // A corrected entry goes through.
+                      d.type(field, L"5123.456");
+                      d.click(IDOK);
+                  }),
+              1);
+    EXPECT_TRUE(told.empty());
+    CgPoint* stored = project.store()->FindPoint(L"900");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(std::fabs(stored->getNorthing() - 5123.456) < 1e-9 || std::fabs(stored->getEasting() - 5123.456) < 1e-9);
+
+    // Cancel leaves whatever the field holds, without a word.
+    Pnt other = MakePnt(L"901", 0.0, 0.0, 0.0);
+    CDlgEditPnts cancelled;
+    EXPECT_EQ(run(cancelled, other, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      d.type(field, L"abc");
+                      d.click(IDCANCEL);
+                  }),
+              2);
+    EXPECT_EQ(project.store()->FindPoint(L"901"), nullptr);
+}
+
 TEST_F(EditPointDialog, IdentifierChecks)
 {
     project.app().m_alphaNumericIds = 0;
@@ -224,6 +281,32 @@ TEST_F(EditPointDialog, AnIdentifierInUseIsOverwrittenOrRenumbered)
     EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"6")->getNorthing(), 80.0);
     // The caller writes the record, not the dialog.
     EXPECT_EQ(raw(), before);
+}
+
+// Cancel on the question about an identifier in use answers the question
+// once and leaves Store Point open with what was typed.
+TEST_F(EditPointDialog, CancelOnTheIdentifierQuestionKeepsTheDialogAndTheEntries)
+{
+    ASSERT_EQ(project.store_point(L"5", 1.0, 1.0, 1.0), 1);
+    Pnt pnt = MakePnt(L"5", 50.0, 60.0, 7.0, L"TREE");
+    CDlgEditPnts dlg;
+    int asked = 0;
+    ASSERT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      project.session().on<CPrompt>([&](WindowDriver& p) {
+                          ++asked;
+                          p.click(IDCANCEL);
+                      });
+                      d.click(IDOK);
+                      project.session().pump();
+                      ASSERT_TRUE(d.exists()) << "Cancel on the question closed Store Point";
+                      EXPECT_EQ(asked, 1);
+                      EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_ID), L"5");
+                      EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_DESC), L"TREE");
+                      d.click(IDCANCEL);
+                  }),
+              2);
+    EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"5")->getNorthing(), 1.0);
 }
 
 TEST_F(EditPointDialog, ADescriptionWithACommaIsRefused)
@@ -325,7 +408,13 @@ TEST_F(EditPointDialog, TheDescriptionCompletesFromTheAutomapCodes)
         d.type(desc, L"S");
         EXPECT_EQ(d.text(desc), L"SIGN");
         EXPECT_TRUE(d.is_visible(list));
-        EXPECT_FALSE(d.is_visible(CDlgEditPnts::IDC_EP_COORD0));
+        // The list stands clear of the coordinate fields.
+        for (int field : {CDlgEditPnts::IDC_EP_COORD0, CDlgEditPnts::IDC_EP_COORD1, CDlgEditPnts::IDC_EP_COORD2}) {
+            EXPECT_TRUE(d.is_visible(field));
+            CRect both;
+            const CRect fieldRect = d.rect(field), listRect = d.rect(list);
+            EXPECT_FALSE(both.IntersectRect(&fieldRect, &listRect));
+        }
         // The completed tail is selected: the next letter replaces it.
         d.type(L"t");
         EXPECT_EQ(d.text(desc), L"STA");
@@ -356,6 +445,48 @@ TEST_F(EditPointDialog, TheDescriptionCompletesFromTheAutomapCodes)
         d.click(IDOK);
     });
     EXPECT_EQ(pnt.GetDesc(), L"SIGN");
+}
+
+// While the code list shows, a tap on Northing reaches Northing: the code
+// typed stays, the list goes, and the Northing typed is the one stored.
+static void TapCoordinatesWhileTheCodeListShows(ExchangeProject& project)
+{
+    project.app().m_promptNewDesc = 0;
+    LoadCodes(project);
+    Pnt pnt = MakePnt(L"91", 0.0, 0.0, 0.0);
+    CDlgEditPnts dlg;
+    constexpr int desc = CDlgEditPnts::IDC_EP_DESC, list = CDlgEditPnts::IDC_EP_CODE_LIST;
+    project.session().on<CDlgEditPnts>([&](WindowDriver& d) {
+        d.type(desc, L"T");
+        ASSERT_TRUE(d.is_visible(list));
+        EXPECT_EQ(d.text(desc), L"TREE");
+        // Each field takes the tap (the driver fails a field the list covers).
+        d.type(CDlgEditPnts::IDC_EP_COORD0, L"5100.25");
+        EXPECT_EQ(d.focus_id(), CDlgEditPnts::IDC_EP_COORD0);
+        d.type(CDlgEditPnts::IDC_EP_COORD1, L"2200.5");
+        project.session().advance(CDlgEditPnts::kHideDelay);
+        EXPECT_FALSE(d.is_visible(list));
+        EXPECT_EQ(d.text(desc), L"TREE");
+        d.click(IDOK);
+    });
+    ASSERT_EQ(dlg.EditPoint(&pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, nullptr, nullptr, CString()), 1);
+    CgPoint* stored = project.store()->FindPoint(L"91");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(pnt.GetDesc().ToUtf8(), "TREE");
+    const double n = stored->getNorthing(), e = stored->getEasting();
+    EXPECT_TRUE((n == 5100.25 && e == 2200.5) || (n == 2200.5 && e == 5100.25)) << n << " " << e;
+}
+
+TEST_F(EditPointDialog, ATapOnACoordinateWhileTheCodeListShowsTypesIntoIt)
+{
+    TapCoordinatesWhileTheCodeListShows(project);
+}
+
+TEST(LandscapeEditPointDialog, ATapOnACoordinateWhileTheCodeListShowsTypesIntoIt)
+{
+    ExchangeProject landscape("Site", std::string(), 640, 480);
+    ASSERT_TRUE(landscape.opened);
+    TapCoordinatesWhileTheCodeListShows(landscape);
 }
 
 TEST_F(EditPointDialog, TheAntennaHeightMovesTheOccupationOnce)

@@ -73,8 +73,13 @@ TEST_F(ExportDialogs, DxfLabelControlsFollowTheirChecks)
             EXPECT_FALSE(d.is_enabled(id)) << id;
         EXPECT_TRUE(d.is_enabled(D::IDC_DX_LINES));
         EXPECT_TRUE(d.is_enabled(D::IDC_DX_CONTOURS));
-        // Cancelling the file question keeps the dialog and the options.
-        project.session().on<CFileBrowseKV>([](WindowDriver& b) { b.click(IDCANCEL); });
+        // The file is proposed under the project's name, ready to save;
+        // cancelling the file question keeps the dialog and the options.
+        project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
+            EXPECT_EQ(b.text(IDC_FB_NAME), CString::FromUtf8(project.dir.filename().string() + ".dxf"));
+            EXPECT_TRUE(b.is_enabled(IDOK));
+            b.click(IDCANCEL);
+        });
         d.click(IDOK);
         EXPECT_TRUE(d.exists());
         d.click(IDCANCEL);

@@ -40,6 +40,16 @@ TEST(ImportXYZText, EmptyFieldsSurviveAndNumbersAreRecognised)
 
 namespace {
 
+// The question asked about a line: its number and why it cannot be imported.
+CString question(int line, UINT why, const wchar_t* name = L"")
+{
+    CString reason;
+    reason.Format(CLoadStr(why), name);
+    CString text;
+    text.Format(CLoadStr(25110), line, reason.GetString());
+    return text;
+}
+
 struct Import : ::testing::Test {
     ExchangeProject project;
     fs::path file = project.data / "points.txt";
@@ -120,13 +130,8 @@ TEST_F(Import, BadLinesAskAndCountOnlyRealLines)
     answer(1);
     answer(0);
     EXPECT_EQ(import("9,1,2,3,A\n\n1,5,5,5,B\n10,1\n11,x,2,3,C\n12,1,2,3,D\n", 3), 1);
-    CString expected;
-    std::vector<CString> lines;
-    for (int n : {3, 4, 5}) {
-        expected.Format(CLoadStr(25110), n);
-        lines.push_back(expected);
-    }
-    EXPECT_EQ(asked, lines);
+    // A name already used and a garbled line are told apart.
+    EXPECT_EQ(asked, (std::vector<CString>{question(3, 25117, L"1"), question(4, 25113), question(5, 25114)}));
     EXPECT_EQ(project.store()->FindPoint(L"12"), nullptr);
     EXPECT_DOUBLE_EQ(point(L"1").northing, 1.0);
 
@@ -182,15 +187,17 @@ TEST_F(Import, HostileLinesAreAskedAboutByTheirLineInTheFile)
         std::string text;
         int layout;
         int stored;
-        std::vector<int> asked;  // every question answered Yes
+        std::vector<std::pair<int, UINT>> asked;  // line and reason; every question answered Yes
     } cases[] = {
-        {"an empty coordinate is missing, not 0", "1,,200,5,EP\n2,100,200,,EP\n", 1, 1, {1}},
-        {"layout 3 keeps its columns", "3,100,,5,EP:kerb\n4,100,200,,EP:kerb\n", 3, 1, {1}},
-        {"a skipped first line still counts", "Name,N,E\n5,1,2,3,A\n6,,,,\n", 2, 1, {3}},
-        {"text in a coordinate", "7,1a,200,3,X\n8,1,2,3\n", 1, 1, {1}},
-        {"no name", ",1,2,3,X\n9,1,2,3\n", 3, 1, {1}},
+        {"an empty coordinate is missing, not 0", "1,,200,5,EP\n2,100,200,,EP\n", 1, 1, {{1, 25116}}},
+        {"layout 3 keeps its columns", "3,100,,5,EP:kerb\n4,100,200,,EP:kerb\n", 3, 1, {{1, 25116}}},
+        {"a skipped first line still counts", "Name,N,E\n5,1,2,3,A\n6,,,,\n", 2, 1, {{3, 25116}}},
+        {"text in a coordinate", "7,1a,200,3,X\n8,1,2,3\n", 1, 1, {{1, 25114}}},
+        {"text in a coordinate of layout 3", "7,100,2x,3,X\n8,1,2,3\n", 3, 1, {{1, 25114}}},
+        {"no name", ",1,2,3,X\n9,1,2,3\n", 3, 1, {{1, 25115}}},
+        {"too few fields", "9,1\n", 3, 0, {{1, 25113}}},
         {"an overlong line is one line", std::string("10,1,2,3,") + std::string(1500, 'x') + "\n11,1,2,3\n", 3, 1,
-         {1}},
+         {{1, 25112}}},
         {"blank lines are nothing", "\n   \n\r\n12,1,2,3\n", 3, 1, {}},
     };
     for (const auto& c : cases) {
@@ -208,11 +215,8 @@ TEST_F(Import, HostileLinesAreAskedAboutByTheirLineInTheFile)
         dialog.m_nOverwrite = 1;
         EXPECT_EQ(dialog.ImportFile(), c.stored);
         std::vector<CString> expected;
-        for (int n : c.asked) {
-            CString text;
-            text.Format(CLoadStr(25110), n);
-            expected.push_back(text);
-        }
+        for (const auto& [n, why] : c.asked)
+            expected.push_back(question(n, why));
         EXPECT_EQ(asked, expected);
         EXPECT_EQ(dialog.GetSkippedLines(), static_cast<int>(c.asked.size()));
         EXPECT_EQ(dialog.GetEndedEarly(), 0);
@@ -292,7 +296,7 @@ TEST_F(Import, GeodeticLinesArePlacedByTheProjectsCoordinateSystem)
     EXPECT_NEAR(g1.elevation, 328.084, 1e-6);
     EXPECT_EQ(project.store()->FindPoint(L"G2"), nullptr);
     CString line2;
-    line2.Format(CLoadStr(25110), 2);
+    line2.Format(CLoadStr(25110), 2, CString(CLoadStr(25124)).GetString());
     EXPECT_EQ(asked, std::vector<CString>{line2});
     // A line with its grid position keeps it.
     EXPECT_DOUBLE_EQ(point(L"G3").northing, 6500000.0);

@@ -24,6 +24,7 @@
 #include "compute/Pnt.h"
 #include "kits/CGridCtrl.h"
 #include "kits/KitsDriver.h"
+#include "model/EnumTypes.h"
 #include "model/FStream.h"
 #include "ui/CLoadStr.h"
 
@@ -171,6 +172,35 @@ TEST_F(ProjectPoints, JobFileFormReadByAnXmlParser)
     group()->FindPoint(L"1")->setDTMAttribute(4);
     out = dump("xml", kDumpXml, write_group());
     EXPECT_NE(out.find("name=1;code=TREE;pointGeometry=point;DTMAttribute=spotandbreak"), std::string::npos) << out;
+}
+
+TEST_F(ProjectPoints, EveryRoleIsCalledAlikeInTheListsAndInTheJobFile)
+{
+    // A list text names the same role as the word the job file and the
+    // exports write: "Control" is a control point, never a measured one.
+    const auto lower = [](CString text) {
+        text.MakeLower();
+        return text.ToUtf8();
+    };
+    for (const SurveyRoleInfo& row : kSurveyRoles) {
+        const CString name = CString(L"R") + CString(std::to_wstring(row.role).c_str());
+        ASSERT_EQ(project.store_point(name, 10.0 * row.role, 5.0, 1.0), 1);
+        group()->FindPoint(name)->setRole(row.role);
+    }
+    const std::string out = dump("xml", kDumpXml, write_group());
+    for (const SurveyRoleInfo& row : kSurveyRoles) {
+        SCOPED_TRACE(row.role);
+        const std::string text = lower(project.app().GetPointRoleText(row.role));
+        const std::string word = CString(row.word).ToUtf8();
+        if (row.role == 0)
+            EXPECT_EQ(text, "none");
+        else
+            EXPECT_TRUE(text.starts_with(word) || word.starts_with(text)) << text << " / " << word;
+        const size_t line = out.find("name=R" + std::to_string(row.role) + ";");
+        ASSERT_NE(line, std::string::npos) << out;
+        const std::string attrs = out.substr(line, out.find('\n', line) - line);
+        EXPECT_NE(attrs.find("role=" + word), std::string::npos) << attrs;
+    }
 }
 
 TEST_F(ProjectPoints, FieldRecordKeyAndStatusFollowWhereThePointBelongs)

@@ -34,6 +34,8 @@
 #include "model/CgPoint.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
+#include "ui/ResourceImage.h"
+#include "ui/ResourceMisses.h"
 
 using kv::ui::test::WindowDriver;
 
@@ -196,6 +198,24 @@ protected:
 };
 
 }  // namespace
+
+// A mode's picture missing from the resource library leaves its menu entry
+// or the measure button blank.
+TEST_F(Bar, EveryModesPicturesAreInTheResourceLibrary)
+{
+    kv::nvui::ClearResourceMisses();
+    for (int mode = 0; mode <= 36; ++mode) {
+        const T2ModeInfo* info = CT2DialogBar::FindMode(mode);
+        ASSERT_NE(info, nullptr) << mode;
+        for (int image : {info->menuImage, info->image, info->disabledImage}) {
+            kv::draw::PngPicture picture;
+            if (image > 0)
+                EXPECT_TRUE(kv::nvui::LoadResourceImage(image, picture)) << "mode " << mode << ", image " << image;
+        }
+    }
+    EXPECT_TRUE(kv::nvui::MissingImages().empty());
+    kv::nvui::ClearResourceMisses();
+}
 
 TEST_F(Bar, ConnectingMovesTheBarFromTheNotConnectedToTheInstrumentLayout)
 {

@@ -178,6 +178,24 @@ TEST_F(Points, ReadFromTheParserAndWrittenBack) {
     EXPECT_FALSE(q.hasValue_PointGeometry());
 }
 
+TEST_F(Points, EveryRoleReadsBackAsTheRoleItWasWrittenAs) {
+    for (const SurveyRoleInfo& row : kSurveyRoles) {
+        SCOPED_TRACE(row.role);
+        Start written;
+        written.setName(L"R");
+        written.setRole(row.role);
+        const std::string xml = Xml(written);
+        EXPECT_NE(xml.find(" role=\"" + CString(row.word).ToUtf8() + "\""), std::string::npos) << xml;
+        Start read;
+        ASSERT_TRUE(ReadElement(read, xml));
+        // The tools' own staked mark has no word of its own: it comes back as
+        // staked out, which the program treats alike.
+        const int expected = row.role == EnumSurveyRoleType::staked_out_by_tools ? EnumSurveyRoleType::staked_out
+                                                                                 : row.role;
+        EXPECT_EQ(read.hasValue_Role() ? read.getRole() : 0, expected);
+    }
+}
+
 TEST_F(Points, CoordinateText) {
     struct Case {
         const wchar_t* text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/Canvas.h"
@@ -327,6 +328,46 @@ TEST_F(Controls, OwnerDrawnButtonDrawsThroughItsObjectAndMultiLineEditsKeepLines
         d.click(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// A field is tapped to be typed over: the tap selects what it holds, so the
+// first key replaces the old value; a second tap into the field being typed
+// in goes to the end of the text; Ctrl+A selects the whole text and types
+// nothing.
+TEST_F(Controls, ATapSelectsTheFieldsTextAndCtrlASelectsItWithoutTypingA) {
+    CControlsDlg dlg;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        auto* field = static_cast<CEdit*>(dlg.GetDlgItem(IDC_FIELD));
+        field->SetWindowText(L"512.345");
+        const CRect notes = d.rect(IDC_NOTES);
+        d.tap(notes.CenterPoint().x, notes.CenterPoint().y);
+        ASSERT_EQ(d.focus_id(), IDC_NOTES);
+
+        auto selection = [&] {
+            int a = -1, b = -1;
+            field->GetSel(a, b);
+            return std::pair<int, int>(a, b);
+        };
+        const CRect r = d.rect(IDC_FIELD);
+        d.tap(r.CenterPoint().x, r.CenterPoint().y);
+        EXPECT_EQ(d.focus_id(), IDC_FIELD);
+        EXPECT_EQ(selection(), std::make_pair(0, 7)) << "the old value is selected by the tap";
+        d.type(L"9");
+        EXPECT_EQ(d.text(IDC_FIELD), L"9");
+
+        d.tap(r.CenterPoint().x, r.CenterPoint().y);
+        EXPECT_EQ(selection(), std::make_pair(1, 1)) << "a tap into the focused field goes to the end";
+        d.type(L"8");
+        EXPECT_EQ(d.text(IDC_FIELD), L"98");
+
+        d.press('A', false, true);
+        EXPECT_EQ(d.text(IDC_FIELD), L"98") << "Ctrl+A types nothing";
+        EXPECT_EQ(selection(), std::make_pair(0, 2));
+        d.press('A');
+        EXPECT_EQ(d.text(IDC_FIELD), L"a") << "A alone types";
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 // A combo box that takes over its edit part when the edit first asks for its

@@ -231,6 +231,38 @@ TEST_F(WindowTest, PaintOnlyForVisibleInvalidWindowsAndOncePerInvalidation) {
     EXPECT_TRUE(drain().empty());
 }
 
+// A window that goes from the screen (a prompt answered, a dialog closed)
+// bares the windows it covered: they and their controls paint again, so the
+// screen does not keep showing the window that is gone. Windows it did not
+// cover, and hidden ones, do not.
+TEST_F(WindowTest, AWindowLeavingTheScreenRepaintsWhatItCovered) {
+    HWND under = make();
+    HWND button = make(under, WS_VISIBLE, 7);
+    HWND aside = CreateWindowEx(0, L"KvTestRecorder", L"aside", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, nullptr, 0,
+                                nullptr, nullptr);
+    made.push_back(aside);
+    HWND hiddenUnder = make(nullptr, 0);
+    auto painted = [&] {
+        std::vector<HWND> windows;
+        for (const auto& m : log.messages)
+            if (m.second == WM_PAINT) windows.push_back(m.first);
+        log.messages.clear();
+        return windows;
+    };
+    for (bool destroy : {false, true}) {
+        HWND prompt = make();
+        drain();
+        log.messages.clear();
+        if (destroy)
+            DestroyWindow(prompt);
+        else
+            ShowWindow(prompt, SW_HIDE);
+        drain();
+        EXPECT_EQ(painted(), (std::vector<HWND>{under, button})) << (destroy ? "destroyed" : "hidden");
+    }
+    (void)hiddenUnder;
+}
+
 TEST_F(WindowTest, FocusMovesWithKillThenSetAndSkipsDisabledWindows) {
     HWND top = make();
     HWND a = make(top, WS_VISIBLE, 1);

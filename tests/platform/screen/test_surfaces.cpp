@@ -33,6 +33,23 @@ TEST_F(ScreenFixture, WindowsPaintIntoTheirTopLevelSurface) {
     EXPECT_EQ(at(own.view(), 29, 19), kYellow);
 }
 
+// A drag on the map draws through the window's own device context, outside
+// any paint; the screen must show it then, not at the next paint.
+TEST_F(ScreenFixture, DrawingOutsideAPaintIsShownToo) {
+    const COLORREF before = at(surfaces.capture(child).view(), 2, 2);
+    const unsigned long shown = surfaces.generation();
+    const int paintsBefore = paints()[child];
+    CDC dc;
+    dc.Attach(GetDC(child));
+    RECT r{0, 0, 5, 5};
+    dc.FillSolidRect(&r, RGB(200, 0, 0));
+    ReleaseDC(child, dc.Detach());
+    EXPECT_NE(surfaces.generation(), shown) << "the presenter would not show the drawing";
+    EXPECT_EQ(paints()[child], paintsBefore);
+    EXPECT_EQ(at(surfaces.capture(child).view(), 2, 2), RGB(200, 0, 0));
+    EXPECT_EQ(before, kYellow);
+}
+
 TEST_F(ScreenFixture, ComposedScreenPlacesWindowsAndSavesPictures) {
     const SIZE size = surfaces.screen_size();
     EXPECT_EQ(size.cx, 480);

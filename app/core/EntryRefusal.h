@@ -1,0 +1,37 @@
+// Entry fields that never invent or drop a value: an entry a field cannot
+// read (letters in a coordinate, a point name the project does not hold) is
+// refused where it was typed. The surveyor is told what the field expects,
+// the typed text stays, and the field takes the focus back with its text
+// selected, so that nothing is taken from it and a corrected entry replaces
+// it.
+#pragma once
+
+#include "core/CString.h"
+
+class CWnd;
+class CSurveyUtility;
+
+namespace kv::entry {
+
+// True while the focus is on its way from `field` to the button that closes
+// the field's window without using its entries (a dialog's Cancel, a tool
+// bar's close button): that way out stays open whatever the field holds.
+bool LeavingWithoutEntries(const CWnd* field);
+
+// Tells the surveyor `message` under `title` and gives `field` the focus back
+// with its text selected (a field not on screen, or none, only tells);
+// nothing when the surveyor is leaving without the entries (above). True when
+// the surveyor was told.
+bool Refuse(CWnd* field, const CString& title, const CString& message);
+
+// Tells the surveyor that `name`, typed in `field`, is no point of the
+// project, as Refuse does.
+bool RefuseMissingPoint(CWnd* field, const CString& name);
+
+// The distance typed in `field` (units, feet and inches, one operator, point
+// recall "a..b"), in `outputUnit` (a length code, 0 the job's unit); an empty
+// field leaves `value` alone and reads as true. False when the text does not
+// read: refused as above with the evaluator's reason, `value` left alone.
+bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit = 0);
+
+}  // namespace kv::entry
