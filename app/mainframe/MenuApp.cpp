@@ -276,6 +276,12 @@ int Calculator(CMenuApp&)
     App()->Calculator(CString(), 0);
     return -1;
 }
+int CurveCalculator(CMenuApp&)
+{
+    if (StkManager* stk = Stakes())
+        stk->ShowCurveCalculator();
+    return -1;
+}
 
 constexpr CMenuApp::Item kCalculationsMenu[] = {
     {0, 20456, 3063, nullptr, InverseTool, A::Armed},     {1, 20454, 3064, nullptr, TravIntersect, A::Armed},
@@ -283,6 +289,8 @@ constexpr CMenuApp::Item kCalculationsMenu[] = {
     {4, 20462, 3067, nullptr, RotateTranslate, A::Armed}, {5, 20464, 3068, nullptr, AlignmentEditor, A::Armed},
     {6, 20466, 3069, nullptr, AreaCalculation, A::Armed}, {7, 20468, 3070, nullptr, TriangleSolver, A::Armed},
     {8, 20470, 3071, nullptr, CoordinateCalculator, A::Back}, {9, 20472, 654, nullptr, Calculator, A::Back},
+    // The curve calculator closes with the tool-closed command.
+    {10, 20866, 3450, nullptr, CurveCalculator, A::Armed},
 };
 
 int StakePoints(CMenuApp&)

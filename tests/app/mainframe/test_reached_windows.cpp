@@ -1,0 +1,159 @@
+// Windows the surveyor reaches from the program's own menus and bars, each
+// opened the way a surveyor opens it and used for what it is there for.
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ProjectFrame.h"
+#include "app/mainframe/Menu1Dlg.h"
+#include "app/mainframe/MenuApp.h"
+#include "app/mainframe/Prompt.h"
+#include "app/mainframe/TopoToolbar1.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/project/CgPointKV.h"
+#include "app/roads/AlignEditor.h"
+#include "app/roads/AlignSettings.h"
+#include "app/roads/CurveEditor.h"
+#include "app/staking/StkManager.h"
+#include "kits/CGridCtrl.h"
+#include "kits/KitsDriver.h"
+#include "ui/CBtn.h"
+#include "ui/CLoadStr.h"
+
+using kv::ui::test::WindowDriver;
+
+namespace {
+
+CMenu1Dlg* menu_of(WindowDriver& d) { return dynamic_cast<CMenu1Dlg*>(d.wnd()); }
+
+// Taps the menu page's button that reads the caption.
+void tap_item(kv::ui::test::Session& session, WindowDriver& d, UINT caption)
+{
+    session.pump();
+    CMenu1Dlg* menu = menu_of(d);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetPage(), nullptr);
+    const CString text{CLoadStr(caption)};
+    for (int i = 0; i < CMenu2Dlg::kMaxButtons; ++i) {
+        CBtn* button = menu->GetPage()->GetButton(i);
+        if (!button)
+            break;
+        CString shown;
+        button->GetWindowText(shown);
+        if (shown == text) {
+            d.click(IDC_MENU_FIRST_ITEM + i);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu button reads " << text.ToUtf8();
+}
+
+struct ReachedWindows : kvtest::ProjectFrameTest {
+    // From the topo bar's menu button: the main menu, the sub-menu of the
+    // first caption and its item of the second.
+    void choose(UINT subMenu, UINT item)
+    {
+        session().on<CMenu1Dlg>([this, subMenu](WindowDriver& d) { tap_item(session(), d, subMenu); });
+        session().on<CMenu1Dlg>([this, item](WindowDriver& d) { tap_item(session(), d, item); });
+        frame()->GetTopoToolbar1()->OnMenu();
+        session().pump();
+    }
+    // The point store dialog, shown next: stores under the name.
+    void expect_store(const wchar_t* name)
+    {
+        session().on<CDlgEditPnts>([name](WindowDriver& s) {
+            s.type(CDlgEditPnts::IDC_EP_ID, name);
+            s.click(IDOK);
+        });
+    }
+};
+
+}  // namespace
+
+// The curve calculator of the calculations menu: a start point typed by its
+// name, a curve of radius 100 turning right through a quarter circle from
+// due north; the end and centre points stored as job points; an unknown
+// name told; closing returns to the menu.
+TEST_F(ReachedWindows, CurveCalculatorFromTheCalculationsMenuStoresItsPoints)
+{
+    ASSERT_EQ(project.store_point(L"100", 1000.0, 2000.0, 50.0), 1);
+    choose(20342, 20866);
+    CAlignSettings* settings = app().GetStkManager()->GetAlignSettings();
+    ASSERT_NE(settings, nullptr);
+    CCurveEditor& calculator = settings->GetAlignEditor()->CurveEditor();
+    ASSERT_TRUE(::IsWindowVisible(calculator.m_hWnd));
+    WindowDriver d = session().window(&calculator);
+    EXPECT_EQ(d.text(IDOK), CString(CLoadStr(20867)));
+    EXPECT_EQ(d.text(IDC_XG_EXTRA), CString(CLoadStr(20869)));
+    EXPECT_TRUE(d.is_visible(IDC_XG_EXTRA));
+
+    using L = CurveCalcLogic;
+    d.choose(CCurveEditor::IDC_CE_METHOD, CString(CLoadStr(20853)));  // radius, length, start direction
+    CGridCtrl& grid = calculator.GetGrid();
+    kv::kits::test::edit_cell(session(), grid, L::RowStartPoint, 1, L"100");
+    EXPECT_EQ(grid.GetItemText(L::RowStartPoint, 1), CString(L"100"));
+    kv::kits::test::edit_cell(session(), grid, L::RowRotation, 1, CString(CLoadStr(20906)));
+    kv::kits::test::edit_cell(session(), grid, L::RowRadius, 1, L"100");
+    CString length;
+    length.Format(L"%.10f", 100.0 * std::numbers::pi / 2.0);
+    kv::kits::test::edit_cell(session(), grid, L::RowLength, 1, length);
+    kv::kits::test::edit_cell(session(), grid, L::RowStartDirection, 1, L"0");
+
+    // Clockwise from due north about a centre 100 to the east: the end lies
+    // 100 north and 100 east of the start.
+    expect_store(L"END");
+    d.click(IDOK);
+    EXPECT_TRUE(::IsWindowVisible(calculator.m_hWnd)) << "the calculator stays open";
+    const CgPointKV* end = project.store()->FindPoint(L"END");
+    ASSERT_NE(end, nullptr);
+    EXPECT_NEAR(end->getNorthing(), 1100.0, 1e-6);
+    EXPECT_NEAR(end->getEasting(), 2100.0, 1e-6);
+    EXPECT_NEAR(calculator.Logic().Value(L::RowCentreNorthing), 1000.0, 1e-6);
+    expect_store(L"CEN");
+    d.click(IDC_XG_EXTRA);
+    const CgPointKV* centre = project.store()->FindPoint(L"CEN");
+    ASSERT_NE(centre, nullptr);
+    EXPECT_NEAR(centre->getNorthing(), 1000.0, 1e-6);
+    EXPECT_NEAR(centre->getEasting(), 2100.0, 1e-6);
+
+    // A name the job does not hold: told, and the name cleared.
+    CString told;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    kv::kits::test::edit_cell(session(), grid, L::RowStartPoint, 1, L"NOPE");
+    EXPECT_EQ(told, CString(CLoadStr(20907)) + L"NOPE" + CString(CLoadStr(20908)));
+    EXPECT_TRUE(grid.GetItemText(L::RowStartPoint, 1).IsEmpty());
+    // A typed coordinate is no longer the named point's.
+    kv::kits::test::edit_cell(session(), grid, L::RowStartPoint, 1, L"100");
+    kv::kits::test::edit_cell(session(), grid, L::RowStartNorthing, 1, L"1001");
+    EXPECT_TRUE(grid.GetItemText(L::RowStartPoint, 1).IsEmpty());
+
+    // A point picked on the map for the end: its northing and easting, in
+    // their own rows (a half circle about the same centre).
+    ASSERT_EQ(project.store_point(L"E2", 1000.0, 2200.0, 0.0), 1);
+    kv::kits::test::edit_cell(session(), grid, L::RowStartPoint, 1, L"100");
+    d.choose(CCurveEditor::IDC_CE_METHOD, CString(CLoadStr(20862)));  // centre point, end point
+    kv::kits::test::click_cell(session(), grid, L::RowEndPoint, 0);
+    EXPECT_FALSE(::IsWindowVisible(calculator.m_hWnd));
+    EXPECT_EQ(frame()->GetUIMode(), 9);
+    CCurveEditor::OnMapPick(2382, project.store()->FindPoint(L"E2"));
+    EXPECT_TRUE(::IsWindowVisible(calculator.m_hWnd));
+    EXPECT_EQ(grid.GetItemText(L::RowEndPoint, 1), CString(L"E2"));
+    EXPECT_NEAR(calculator.Logic().Value(L::RowEndNorthing), 1000.0, 1e-9);
+    EXPECT_NEAR(calculator.Logic().Value(L::RowEndEasting), 2200.0, 1e-9);
+
+    // Close: the main menu comes back.
+    int menuShown = 0;
+    session().on<CMenu1Dlg>([&](WindowDriver& m) {
+        ++menuShown;
+        m.click(IDOK);
+    });
+    d.click(IDCANCEL);
+    session().pump();
+    EXPECT_FALSE(::IsWindowVisible(calculator.m_hWnd));
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
