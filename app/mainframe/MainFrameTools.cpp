@@ -533,9 +533,8 @@ void CMainFrame::ShowStakeAlignment(int show, Alignment* alignment, double value
     CStakeBar* bar = GetStakeBar();
     if (show == 1)
         OpenTool(ToolStakeAlignment, [&] {
-            (void)value;
-            // Along the whole line, with no section point to hinge on.
-            bar->StakeAlignment(alignment, -1, 1, 0);
+            // The value is the section point slope staking hinges on.
+            bar->StakeAlignment(alignment, static_cast<int>(value), 1, 0);
         });
     else
         CloseTool(ToolStakeAlignment, nullptr);
