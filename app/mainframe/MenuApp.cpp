@@ -190,6 +190,12 @@ int StationSetup(CMenuApp&)
         setup->RunStationSetup();
     return -1;
 }
+int TraverseDefinition(CMenuApp&)
+{
+    CSetupManager* setup = App()->GetSetupManager();
+    // While a closing point is picked on the map the menus stay away.
+    return setup && setup->RunTraverseDefinition() ? A::Leave : A::Back;
+}
 int Localisation(CMenuApp&)
 {
     if (CLTParamDlg* dialog = App()->GetLTParamDlg()) {
@@ -216,7 +222,7 @@ constexpr CMenuApp::Item kSurveyMenu[] = {
     {2, 20396, 3057, nullptr, UndoLastPoint, A::Back},   {3, 20441, 3058, nullptr, RawEditor, A::Armed},
     {4, 20443, 3059, nullptr, CogoHistory, A::Back},     {5, 20392, 3060, nullptr, StationSetup, A::Armed},
     {6, 20412, 3061, nullptr, Localisation, A::Armed},   {7, 20413, 3062, nullptr, PointPatterns, A::Armed},
-    {8, 24114, 3292, nullptr, RawNote, A::Armed},
+    {8, 24114, 3292, nullptr, RawNote, A::Armed},        {9, 25915, 3064, nullptr, TraverseDefinition, A::Back},
 };
 
 int InverseTool(CMenuApp&)

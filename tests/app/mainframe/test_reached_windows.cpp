@@ -1,6 +1,7 @@
 // Windows the surveyor reaches from the program's own menus and bars, each
 // opened the way a surveyor opens it and used for what it is there for.
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -9,12 +10,17 @@
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/MenuApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/SelectPointToolbar.h"
 #include "app/mainframe/TopoToolbar1.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/project/CgPointKV.h"
 #include "app/roads/AlignEditor.h"
 #include "app/roads/AlignSettings.h"
 #include "app/roads/CurveEditor.h"
+#include "app/setup/ReferenceLineDlg.h"
+#include "app/setup/TravDefineDlg.h"
+#include "app/tsui/OccupyRoomDlg.h"
+#include "app/tsui/T2DialogBar.h"
 #include "app/staking/StkManager.h"
 #include "kits/CGridCtrl.h"
 #include "kits/KitsDriver.h"
@@ -52,10 +58,13 @@ void tap_item(kv::ui::test::Session& session, WindowDriver& d, UINT caption)
 struct ReachedWindows : kvtest::ProjectFrameTest {
     // From the topo bar's menu button: the main menu, the sub-menu of the
     // first caption and its item of the second.
-    void choose(UINT subMenu, UINT item)
+    // then: handlers of what the item opens, in the order it opens them.
+    void choose(UINT subMenu, UINT item, const std::function<void()>& then = {})
     {
         session().on<CMenu1Dlg>([this, subMenu](WindowDriver& d) { tap_item(session(), d, subMenu); });
         session().on<CMenu1Dlg>([this, item](WindowDriver& d) { tap_item(session(), d, item); });
+        if (then)
+            then();
         frame()->GetTopoToolbar1()->OnMenu();
         session().pump();
     }
@@ -155,5 +164,71 @@ TEST_F(ReachedWindows, CurveCalculatorFromTheCalculationsMenuStoresItsPoints)
     session().pump();
     EXPECT_FALSE(::IsWindowVisible(calculator.m_hWnd));
     EXPECT_EQ(menuShown, 1);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// The traverse definition of the survey menu: closing it brings the main
+// menu back; asking for the closing station on the map leaves the menus and
+// the definition comes back with the picked point.
+TEST_F(ReachedWindows, TraverseDefinitionFromTheSurveyMenu)
+{
+    int opened = 0, menuShown = 0;
+    choose(20352, 25915, [&] {
+        session().on<CTravDefineDlg>([&](WindowDriver& t) {
+            ++opened;
+            t.click(IDCANCEL);
+        });
+        session().on<CMenu1Dlg>([&](WindowDriver& m) {
+            ++menuShown;
+            m.click(IDOK);
+        });
+    });
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+
+    ASSERT_EQ(project.store_point(L"CS", 500.0, 600.0, 10.0), 1);
+    choose(20352, 25915, [&] {
+        session().on<CTravDefineDlg>([](WindowDriver& t) { t.click(CTravDefineDlg::IDC_PICK_STATION); });
+    });
+    EXPECT_EQ(session().pending_handlers(), 0u) << "no menu while the map is picking";
+    CString station;
+    session().on<CTravDefineDlg>([&](WindowDriver& t) {
+        station = t.text(CTravDefineDlg::IDC_CLOSING_STATION);
+        t.click(IDCANCEL);
+    });
+    CSelectPointToolbar* select = frame()->GetSelectPointToolbar();
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(frame()->GetUIMode(), 9);
+    select->SetAcceptAtOnce(1);
+    select->InputCallback(2382, static_cast<Object*>(project.store()->FindPoint(L"CS")), 0, 0);
+    session().pump();
+    EXPECT_FALSE(station.IsEmpty());
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// The two set-ups of their own geometry are measurement modes: the mode menu
+// of the main menu offers them.
+TEST_F(ReachedWindows, OccupyRoomAndReferenceLineFromTheModeMenu)
+{
+    CT2DialogBar* bar = frame()->GetT2DialogBar();
+    ASSERT_NE(bar, nullptr);
+    const int before = bar->GetCurrentMode();
+    int opened = 0;
+    choose(20340, 28325, [&] {
+        session().on<COccupyRoomDlg>([&](WindowDriver& o) {
+            ++opened;
+            o.click(IDCANCEL);
+        });
+    });
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(bar->GetCurrentMode(), before) << "a cancelled set-up keeps the mode";
+
+    choose(20340, 28428);
+    EXPECT_EQ(bar->GetCurrentMode(), 28);
+    ASSERT_NE(bar->GetReferenceLineDialog(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(bar->GetReferenceLineDialog()->m_hWnd));
+    bar->GetReferenceLineDialog()->ShowWindow(SW_HIDE);
+    bar->RestoreMeasurementMode();
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
