@@ -10,7 +10,9 @@
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/MenuApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/MapToolbar.h"
 #include "app/mainframe/SelectPointToolbar.h"
+#include "app/mapview/NDCView.h"
 #include "app/mainframe/TopoToolbar1.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/project/CgPointKV.h"
@@ -230,5 +232,66 @@ TEST_F(ReachedWindows, OccupyRoomAndReferenceLineFromTheModeMenu)
     EXPECT_TRUE(::IsWindowVisible(bar->GetReferenceLineDialog()->m_hWnd));
     bar->GetReferenceLineDialog()->ShowWindow(SW_HIDE);
     bar->RestoreMeasurementMode();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// With position picks on in the map settings, a tap on the map while
+// surveying opens the map tool bar on the place tapped; with measuring on
+// the next tap adds its step to the running distance; the position is
+// stored as a new point; closing returns to surveying.
+TEST_F(ReachedWindows, MapToolBarFromATapOnTheMap)
+{
+    NDCView* map = app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    CView* view = frame()->GetMapView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(frame()->GetUIMode(), 3);
+    app().m_positionPick = 1;
+    auto tap = [&](double e, double n) {
+        CPoint p;
+        ASSERT_TRUE(map->ProjectToWindow({e, n, 0}, p));
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        session().idle();
+    };
+    CMapToolbar* bar = frame()->GetMapToolbar();
+    ASSERT_NE(bar, nullptr);
+    tap(0.0, 0.0);
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(frame()->GetUIMode(), 19);
+    const Pnt first = bar->GetCurrent();
+    EXPECT_NEAR(first.easting, frame()->GetMapPosition().easting, 1e-9);
+    WindowDriver d = session().window(bar);
+    EXPECT_FALSE(d.text(IDC_MAPTB_POSITION).IsEmpty());
+    EXPECT_FALSE(d.is_enabled(IDC_MAPTB_TURN)) << "no instrument to turn";
+
+    d.click(IDC_MAPTB_MEASURE);
+    CPoint p0, p1;
+    ASSERT_TRUE(map->ProjectToWindow({first.easting, first.northing, 0}, p0));
+    // A step of a third of the view's width to the east.
+    CRect client;
+    view->GetClientRect(&client);
+    p1 = CPoint(p0.x + client.Width() / 3, p0.y);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p1.x, p1.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p1.x, p1.y));
+    session().idle();
+    const Pnt second = bar->GetCurrent();
+    EXPECT_NE(second.easting, first.easting);
+    EXPECT_NEAR(bar->GetRunningDistance(), std::hypot(second.easting - first.easting, second.northing - first.northing),
+                1e-9);
+    EXPECT_FALSE(d.text(IDC_MAPTB_DISTANCE).IsEmpty());
+
+    expect_store(L"MAP1");
+    d.click(IDC_MAPTB_STORE);
+    const CgPointKV* stored = project.store()->FindPoint(L"MAP1");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->getEasting(), second.easting, 1e-6);
+    EXPECT_NEAR(stored->getNorthing(), second.northing, 1e-6);
+
+    d.click(IDC_BAR_CLOSE);
+    session().idle();
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(frame()->GetUIMode(), 3);
+    app().m_positionPick = 0;
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
