@@ -1,5 +1,7 @@
 #include "app/mainframe/CWaitDlg.h"
 
+#include "app/mainframe/Prompt.h"
+
 #include "core/msgbox.h"
 #include "framework/CDC.h"
 #include "framework/commctrl.h"
@@ -267,15 +269,19 @@ LRESULT CWaitDlg::OnWaitUpdate(WPARAM wParam, LPARAM)
     }
     m_state->Detach(m_hWnd);
     KillTimer(kStepTimer);
+    // Told in the program's own prompt, under the wait's title.
     const CString error = m_state->GetErrorText();
     if (!error.IsEmpty()) {
-        ::MessageBox(m_hWnd, error, m_state->GetTitle(), MB_OK);
+        CPrompt told{m_state->GetTitle()};
+        told.ShowMessage(error);
         EndDialog(IDCANCEL);
         return 0;
     }
     const CString warning = m_state->GetWarningText();
-    if (!warning.IsEmpty())
-        ::MessageBox(m_hWnd, warning, m_state->GetTitle(), MB_OK);
+    if (!warning.IsEmpty()) {
+        CPrompt told{m_state->GetTitle()};
+        told.ShowMessage(warning);
+    }
     EndDialog(IDOK);
     return 0;
 }

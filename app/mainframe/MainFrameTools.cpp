@@ -316,9 +316,20 @@ void CMainFrame::Show3DCtrlBar(int show)
 void CMainFrame::PassMapPosition(int pass, const Pnt& position)
 {
     if (pass != 1) {
+        if (m_uiMode == 19 && m_pWorkerToolbar && m_pWorkerToolbar == m_bars[BarMapToolbar]) {
+            ShowMapToolbar(0, nullptr);
+            return;
+        }
         if (m_uiMode == 19)
             m_uiMode = m_positionSavedMode == 19 ? 3 : m_positionSavedMode;
         SetCmdMenu();
+        return;
+    }
+    // A tap on the map while surveying (no tool open; the topo bars take no
+    // positions) opens the map tool bar on the position; its own mode is 19.
+    if (m_uiMode == 3 || m_uiMode == 4) {
+        m_mapPosition = position;
+        ShowMapToolbar(1, &m_mapPosition);
         return;
     }
     if (m_uiMode != 19)
@@ -533,9 +544,8 @@ void CMainFrame::ShowStakeAlignment(int show, Alignment* alignment, double value
     CStakeBar* bar = GetStakeBar();
     if (show == 1)
         OpenTool(ToolStakeAlignment, [&] {
-            (void)value;
-            // Along the whole line, with no section point to hinge on.
-            bar->StakeAlignment(alignment, -1, 1, 0);
+            // The value is the section point slope staking hinges on.
+            bar->StakeAlignment(alignment, static_cast<int>(value), 1, 0);
         });
     else
         CloseTool(ToolStakeAlignment, nullptr);

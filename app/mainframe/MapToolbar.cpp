@@ -9,7 +9,10 @@
 #include "app/mapview/NDCView.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
 #include "compute/cogo_angles.h"
+#include "compute/tscalc.h"
 #include "framework/CDC.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
@@ -26,11 +29,31 @@ constexpr UINT IDS_POSITION = 23108;
 constexpr UINT IDS_DISTANCE = 23109;
 // The picked position's marker and its place among the marker classes.
 constexpr int kPickBitmap = 1448;
+constexpr int kPickBitmapLegacy = 3178;
 constexpr int kMarkerClasses = 14;
 constexpr int kStoreFlags = 4;
 constexpr int kMaxWidth = 400;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+int PickBitmap()
+{
+    CKestrovaApp* app = App();
+    return app && app->IsHD_UseLegacyBitmap() ? kPickBitmapLegacy : kPickBitmap;
+}
+
+// A total station that can turn, linked and set up on a known station.
+T2* TurningInstrument()
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return nullptr;
+    const UINT type = app->GetInstType();
+    if (type != 2 && type != 256)
+        return nullptr;
+    T2* t2 = app->GetT2();
+    return t2 && t2->HasPositioning() && t2->IsConnected() && t2->IsStationOriented() ? t2 : nullptr;
+}
 
 }  // namespace
 
@@ -45,6 +68,7 @@ ON_COMMAND(IDC_MAPTB_TURN, OnTurnToPoint)
 ON_COMMAND(IDC_BAR_CLOSE, OnClose)
 ON_COMMAND(IDC_MAPTB_MEASURE, OnMeasureToggle)
 ON_COMMAND(IDC_MAPTB_STORE, OnStorePoint)
+ON_COMMAND(ID_MAP_POSITION, OnMapPosition)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
@@ -108,7 +132,7 @@ void CMapToolbar::Activate(const Pnt* point)
     if (model) {
         for (int c = 0; c < kMarkerClasses; ++c)
             model->ClearMarkers(c);
-        model->InsertImageMarker(m_current, kPickBitmap, 0, 0, CString(), 1);
+        model->InsertImageMarker(m_current, PickBitmap(), 0, 0, CString(), 1);
     }
 
     CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr;
@@ -125,7 +149,7 @@ void CMapToolbar::Activate(const Pnt* point)
     }
     if (measuring && m_previous.easting != -99999999.0 && m_current.easting != -99999999.0) {
         if (model) {
-            model->InsertImageMarker(m_previous, kPickBitmap, 0, 0, CString(), 1);
+            model->InsertImageMarker(m_previous, PickBitmap(), 0, 0, CString(), 1);
             model->InsertConstructionLine(m_previous, m_current, 5, 0, 0);
         }
         m_runningDistance += dist(&m_previous, &m_current, 0);
@@ -160,9 +184,37 @@ void CMapToolbar::OnMeasureToggle()
     PushTexts();
 }
 
+void CMapToolbar::OnMapPosition()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        Activate(&frame->GetMapPosition());
+}
+
 void CMapToolbar::OnTurnToPoint()
 {
-    // The driver cannot turn an instrument yet; the button stays disabled.
+    T2* t2 = TurningInstrument();
+    CKestrovaApp* app = App();
+    CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr;
+    CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
+    if (!t2 || !su || !setup || !defined(m_current.northing) || !defined(m_current.easting))
+        return;
+    // The driver holds the heights in metres.
+    const double targetHt = su->ConvertLength(t2->GetTargetHeight(t2->GetTargetType()), UNIT_METRE, 0);
+    const double instHt = su->ConvertLength(t2->GetTargetHeight(4), UNIT_METRE, 0);
+    COrientate* o = setup->GetOrientate();
+    const Pnt* station = o->GetStationPnt();
+    if (!station)
+        return;
+    Shot shot;
+    shot.InitShot();
+    shotcalc_shotToPnt(&shot, o->backsightShot.hz, o->backsightAzimuth, station, instHt, targetHt, &m_current);
+    if (!defined(shot.hz))
+        return;
+    if (su->GetDirection(0) == 1)
+        shot.hz = normang(shot.hz + 180.0);
+    // A position without an elevation is aimed at level.
+    const double vertical = defined(shot.zenith) ? shot.zenith : 90.0;
+    t2->TurnTo(shot.hz, vertical, 1, nullptr, nullptr);
 }
 
 void CMapToolbar::OnClose()
@@ -192,7 +244,7 @@ void CMapToolbar::OnStorePoint()
         raw->WriteStorePoint(dialog.GetPoint());
 }
 
-void CMapToolbar::OnUpdateTurn(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+void CMapToolbar::OnUpdateTurn(CCmdUI* pCmdUI) { pCmdUI->Enable(TurningInstrument() ? TRUE : FALSE); }
 
 void CMapToolbar::OnUpdateEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 

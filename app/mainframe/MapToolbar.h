@@ -37,6 +37,8 @@ public:
 protected:
     afx_msg void OnPaint();
     afx_msg void OnTurnToPoint();
+    // A position the frame passes from a tap on the map.
+    afx_msg void OnMapPosition();
     afx_msg void OnClose();
     afx_msg void OnMeasureToggle();
     afx_msg void OnStorePoint();

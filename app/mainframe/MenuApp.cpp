@@ -190,6 +190,12 @@ int StationSetup(CMenuApp&)
         setup->RunStationSetup();
     return -1;
 }
+int TraverseDefinition(CMenuApp&)
+{
+    CSetupManager* setup = App()->GetSetupManager();
+    // While a closing point is picked on the map the menus stay away.
+    return setup && setup->RunTraverseDefinition() ? A::Leave : A::Back;
+}
 int Localisation(CMenuApp&)
 {
     if (CLTParamDlg* dialog = App()->GetLTParamDlg()) {
@@ -216,7 +222,7 @@ constexpr CMenuApp::Item kSurveyMenu[] = {
     {2, 20396, 3057, nullptr, UndoLastPoint, A::Back},   {3, 20441, 3058, nullptr, RawEditor, A::Armed},
     {4, 20443, 3059, nullptr, CogoHistory, A::Back},     {5, 20392, 3060, nullptr, StationSetup, A::Armed},
     {6, 20412, 3061, nullptr, Localisation, A::Armed},   {7, 20413, 3062, nullptr, PointPatterns, A::Armed},
-    {8, 24114, 3292, nullptr, RawNote, A::Armed},
+    {8, 24114, 3292, nullptr, RawNote, A::Armed},        {9, 25915, 3064, nullptr, TraverseDefinition, A::Back},
 };
 
 int InverseTool(CMenuApp&)
@@ -276,6 +282,12 @@ int Calculator(CMenuApp&)
     App()->Calculator(CString(), 0);
     return -1;
 }
+int CurveCalculator(CMenuApp&)
+{
+    if (StkManager* stk = Stakes())
+        stk->ShowCurveCalculator();
+    return -1;
+}
 
 constexpr CMenuApp::Item kCalculationsMenu[] = {
     {0, 20456, 3063, nullptr, InverseTool, A::Armed},     {1, 20454, 3064, nullptr, TravIntersect, A::Armed},
@@ -283,6 +295,8 @@ constexpr CMenuApp::Item kCalculationsMenu[] = {
     {4, 20462, 3067, nullptr, RotateTranslate, A::Armed}, {5, 20464, 3068, nullptr, AlignmentEditor, A::Armed},
     {6, 20466, 3069, nullptr, AreaCalculation, A::Armed}, {7, 20468, 3070, nullptr, TriangleSolver, A::Armed},
     {8, 20470, 3071, nullptr, CoordinateCalculator, A::Back}, {9, 20472, 654, nullptr, Calculator, A::Back},
+    // The curve calculator closes with the tool-closed command.
+    {10, 20866, 3450, nullptr, CurveCalculator, A::Armed},
 };
 
 int StakePoints(CMenuApp&)

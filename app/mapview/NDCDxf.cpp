@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
 #include "app/mapview/DPStore.h"
 #include "app/mapview/NDCModel.h"
@@ -649,6 +650,36 @@ constexpr int kMaxPieceVertices = 100000;
 
 bool HasPlanPosition(double e, double n) { return e != UNSET_VALUE && n != UNSET_VALUE && std::isfinite(e) && std::isfinite(n); }
 
+// The label height as the drawing carries it: the typed text when it is a
+// positive number, else the number it starts with ("0.5m" gives 0.5, as the
+// export keeps it), else the default. Other programs refuse a drawing whose
+// heights do not read as numbers.
+std::string HeightText(const CString& typed)
+{
+    const std::string text = Trim(kv::wstring_to_ansi(typed.GetString()));
+    double h = 0;
+    if (ReadDouble(text, h) && h > 0)
+        return text;
+    h = CSurveyUtility::ParseNumber(typed);
+    if (!(h > 0) || !std::isfinite(h))
+        return "0.2";
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, h);
+    return std::string(buffer, r.ptr);
+}
+
+// A layer name the surveyor left empty keeps the default: a drawing cannot
+// hold a layer without a name.
+void TakeLayer(const CString* given, CString& layer)
+{
+    if (!given)
+        return;
+    CString name = *given;
+    name.Trim();
+    if (!name.IsEmpty())
+        layer = name;
+}
+
 std::string NarrowPath(const CString& path) { return kv::wstring_to_utf8(path.GetString()); }
 
 }  // namespace
@@ -745,10 +776,9 @@ void NDCDxf::WriteVertex(const Pnt& point, int flags)
 
 void NDCDxf::WritePoints(const Options& options, CgPointsKV& points)
 {
+    const std::string height = HeightText(options.textHeight);
     double h = 0.2;
-    if (!ReadDouble(Trim(kv::wstring_to_ansi(options.textHeight.GetString())), h) || h <= 0)
-        h = 0.2;
-    const std::string height = kv::wstring_to_ansi(options.textHeight.GetString());
+    ReadDouble(height, h);
     auto label = [&](const char* tenCode, const CString& text, const CString& layer, double x, double y, double z) {
         Put(" 0\nTEXT\n 1\n");
         PutText(text);
@@ -935,14 +965,10 @@ int NDCDxf::Write(const CString& path, int lines, int points, int id, const CStr
     options.elevation = elevation;
     options.description = description;
     options.note = note;
-    if (idLayer)
-        options.idLayer = *idLayer;
-    if (elevationLayer)
-        options.elevationLayer = *elevationLayer;
-    if (descriptionLayer)
-        options.descriptionLayer = *descriptionLayer;
-    if (noteLayer)
-        options.noteLayer = *noteLayer;
+    TakeLayer(idLayer, options.idLayer);
+    TakeLayer(elevationLayer, options.elevationLayer);
+    TakeLayer(descriptionLayer, options.descriptionLayer);
+    TakeLayer(noteLayer, options.noteLayer);
     if (textHeight)
         options.textHeight = *textHeight;
     Sources sources;
@@ -962,8 +988,14 @@ int NDCDxf::Write(const CString& path, int lines, int points, int id, const CStr
     return Write(path, options, sources);
 }
 
-int NDCDxf::Write(const CString& path, const Options& options, const Sources& sources)
+int NDCDxf::Write(const CString& path, const Options& given, const Sources& sources)
 {
+    Options options = given;
+    const Options defaults;
+    TakeLayer(&given.idLayer, options.idLayer = defaults.idLayer);
+    TakeLayer(&given.elevationLayer, options.elevationLayer = defaults.elevationLayer);
+    TakeLayer(&given.descriptionLayer, options.descriptionLayer = defaults.descriptionLayer);
+    TakeLayer(&given.noteLayer, options.noteLayer = defaults.noteLayer);
     const std::string finalPath = NarrowPath(path);
     const std::string temporary = finalPath + ".tmp";
     m_file = std::fopen(temporary.c_str(), "wb");
@@ -974,7 +1006,7 @@ int NDCDxf::Write(const CString& path, const Options& options, const Sources& so
     m_skippedPoints = 0;
 
     Put(" 0\nSECTION\n 2\nHEADER\n 9\n$PDMODE\n 70\n    3\n 9\n$PDSIZE\n 40\n");
-    PutText(options.textHeight);
+    Put(HeightText(options.textHeight));
     Put("\n 0\nENDSEC\n");
 
     Put(" 0\nSECTION\n 2\nTABLES\n 0\nTABLE\n 2\nLAYER\n");

@@ -75,13 +75,15 @@ public:
         int id = 0, elevation = 0, description = 0, note = 0;
         CString idLayer = L"PNT_ID", elevationLayer = L"PNT_ELEV", descriptionLayer = L"PNT_DESC",
                 noteLayer = L"PNT_NOTE";
-        CString textHeight = L"0.2";  // written as typed; label spacing reads it as a number
+        // Written as typed when it is a positive number; otherwise the
+        // number it starts with, else 0.2 (job units).
+        CString textHeight = L"0.2";
     };
 
     // Writes the job to path (through a temporary file in the same folder,
     // renamed into place once complete): points with their label texts,
-    // figures as 3D polylines, the shown surfaces' contours. Null layer and
-    // height texts keep the defaults. 1 written; 0 when the file could not
+    // figures as 3D polylines, the shown surfaces' contours. Null or empty
+    // layer names and a null height text keep the defaults. 1 written; 0 when the file could not
     // be created or written (a file already there is left as it was).
     int Write(const CString& path, int lines, int points, int id, const CString* idLayer, int elevation,
               const CString* elevationLayer, int description, const CString* descriptionLayer, int note,

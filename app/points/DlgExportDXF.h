@@ -7,9 +7,6 @@
 #include "core/CString.h"
 #include "ui/CEditEx.h"
 
-class CFigures;
-class CSvPnts;
-
 class CDlgExportDXF : public CXGDialog {
     DECLARE_DYNAMIC(CDlgExportDXF)
 public:
@@ -36,16 +33,6 @@ public:
 
     void SetFolder(const CString& folder) { m_strFolder = folder; }
     CString GetFolder() const { return m_strFolder; }
-
-    // Writes the drawing (R12 ASCII DXF): points as POINT entities, labels
-    // as TEXT on their layers (textHeight in job units, as typed), figures
-    // as polylines through their nodes and arcs. 1 when the file was written.
-    // Contours need a surface model the export does not hold; none are
-    // written.
-    static int WriteDxf(const CString& path, int lines, int points, int id, const CString& idLayer, int elev,
-                        const CString& elevLayer, int desc, const CString& descLayer, int note,
-                        const CString& noteLayer, const CString& textHeight, int contours, CSvPnts* store,
-                        CFigures* figures);
 
     int m_points = 1, m_lines = 1, m_contours = 1;
     int m_id = 0, m_desc = 0, m_note = 0, m_elev = 0;

@@ -75,6 +75,7 @@ ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_ELEVATION, OnElevationChanged)
 ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_VERTICAL, OnVerticalOffsetChanged)
 ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_EXTRA, OnExtraOffsetChanged)
 ON_EN_KILLFOCUS(CAlignStakeDlg::IDC_AS_INTERVAL, OnIntervalChanged)
+ON_COMMAND(CAlignStakeDlg::IDC_AS_CLEAR_MARKERS, OnClearMarkers)
 END_MESSAGE_MAP()
 
 CAlignStakeDlg::CAlignStakeDlg(CWnd* parent) : CXGDialog(IDD, parent)
@@ -260,6 +261,11 @@ void CAlignStakeDlg::UpdateControls()
         list->ShowWindow(sections ? SW_SHOW : SW_HIDE);
     if (CWnd* edit = GetDlgItem(IDC_AS_STATION))
         edit->ShowWindow(sections ? SW_HIDE : SW_SHOW);
+}
+
+void CAlignStakeDlg::OnClearMarkers()
+{
+    ClearMapMarkers();
 }
 
 void CAlignStakeDlg::ClearMapMarkers()

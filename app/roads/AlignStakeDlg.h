@@ -45,6 +45,9 @@ public:
         IDC_AS_TOTAL = 1248,
         IDC_AS_SOURCE = 2600,
         IDC_AS_GRAPHIC = 2611,
+        // The close command of the map's bars: the guidance drawn on the map
+        // goes with them.
+        IDC_AS_CLEAR_MARKERS = 52,
     };
 
     explicit CAlignStakeDlg(CWnd* parent = nullptr);
@@ -82,6 +85,7 @@ protected:
     afx_msg void OnVerticalOffsetChanged();
     afx_msg void OnExtraOffsetChanged();
     afx_msg void OnIntervalChanged();
+    afx_msg void OnClearMarkers();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -13,6 +13,7 @@ using C = Curve;
 Pnt PointOf(const PointType* p)
 {
     Pnt out;
+    out.InitPnt();
     if (p)
         p->getPnt(out);
     return out;
@@ -54,6 +55,8 @@ void CurveCalcLogic::Open(CurveKV* curve, int withOwner)
 
 void CurveCalcLogic::Close()
 {
+    for (CString& name : m_names)
+        name.Empty();
     delete m_work;
     m_work = nullptr;
     delete m_own;
@@ -111,10 +114,78 @@ int CurveCalcLogic::Editable(int row) const
     }
 }
 
+PointType* CurveCalcLogic::PointOfRow(int row) const
+{
+    if (!m_work)
+        return nullptr;
+    switch (row) {
+    case RowCentrePoint:
+    case RowCentreNorthing:
+    case RowCentreEasting:
+        return m_work->getCenter();
+    case RowStartPoint:
+    case RowStartNorthing:
+    case RowStartEasting:
+        return m_work->getStart();
+    case RowEndPoint:
+    case RowEndNorthing:
+    case RowEndEasting:
+        return m_work->getEnd();
+    default:
+        return nullptr;
+    }
+}
+
+int CurveCalcLogic::NameIndex(int row)
+{
+    return row == RowCentrePoint ? 0 : row == RowStartPoint ? 1 : row == RowEndPoint ? 2 : -1;
+}
+
+CString CurveCalcLogic::PointName(int row) const
+{
+    const int i = NameIndex(row);
+    return i < 0 ? CString() : m_names[i];
+}
+
+int CurveCalcLogic::SetPoint(int row, const CString& name, double northing, double easting)
+{
+    const int i = NameIndex(row);
+    PointType* point = PointOfRow(row);
+    if (i < 0 || !point || !Editable(row))
+        return 0;
+    point->setNorthing(northing);
+    point->setEasting(easting);
+    m_names[i] = name;
+    return 1;
+}
+
+void CurveCalcLogic::ClearPointName(int row)
+{
+    if (const int i = NameIndex(row); i >= 0)
+        m_names[i].Empty();
+}
+
+Pnt CurveCalcLogic::EndPoint() const
+{
+    return PointOf(m_work ? m_work->getEnd() : nullptr);
+}
+
+Pnt CurveCalcLogic::CentrePoint() const
+{
+    return PointOf(m_work ? m_work->getCenter() : nullptr);
+}
+
 int CurveCalcLogic::SetValue(int row, double v)
 {
     if (!m_work || !Editable(row))
         return 0;
+    // A typed coordinate is no longer the named point's.
+    if (row == RowCentreNorthing || row == RowCentreEasting)
+        ClearPointName(RowCentrePoint);
+    else if (row == RowStartNorthing || row == RowStartEasting)
+        ClearPointName(RowStartPoint);
+    else if (row == RowEndNorthing || row == RowEndEasting)
+        ClearPointName(RowEndPoint);
     switch (row) {
     case RowRotation:
         m_work->setRot(v == 1.0 ? 1 : 2);

@@ -4,7 +4,11 @@
 // every entry, and taking the result back into the curve.
 #pragma once
 
+#include "compute/Pnt.h"
+#include "core/CString.h"
+
 class CurveKV;
+class PointType;
 
 class CurveCalcLogic {
 public:
@@ -65,6 +69,20 @@ public:
     int SetValue(int row, double value);
     // The row's value from the working copy; unset when it has none.
     double Value(int row) const;
+    // The centre, start or end point's name row: the job point its
+    // coordinates were taken from; empty when they were typed (or not
+    // taken since the calculator was opened).
+    CString PointName(int row) const;
+    // A job point into the centre, start or end point's name row: its name
+    // and its northing and easting (job units). 0 when the row is not
+    // editable. Does not solve.
+    int SetPoint(int row, const CString& name, double northing, double easting);
+    // The coordinates stay; they are no longer a named point's.
+    void ClearPointName(int row);
+    // The point the curve ends at, or its centre (job units); unset
+    // coordinates while the curve has none.
+    Pnt EndPoint() const;
+    Pnt CentrePoint() const;
     // 1 when every part the method takes has a value (only then is a
     // failure to solve worth telling).
     int HasAllGiven() const;
@@ -78,8 +96,14 @@ public:
     int Accept(double* directionChange, int* changed);
 
 private:
+    // The point a name row or a coordinate row belongs to; null for others.
+    PointType* PointOfRow(int row) const;
+    // 0 centre, 1 start, 2 end for their name rows; -1 for others.
+    static int NameIndex(int row);
+
     CurveKV* m_curve = nullptr;
     CurveKV* m_work = nullptr;
     CurveKV* m_own = nullptr;
     int m_withOwner = 0;
+    CString m_names[3];  // centre, start, end
 };

@@ -3,14 +3,18 @@
 #include "app/roads/RoadDialogAids.h"
 
 #include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/DlgEditPnts.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CurveKV.h"
 #include "compute/Pnt.h"
 #include "framework/CDC.h"
 #include "kits/GridDefs.h"
+#include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
 #include "model/PointType.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
@@ -25,6 +29,8 @@ using roads::kReadOnly;
 
 constexpr UINT IDS_TITLE_EDITOR = 20870, IDS_TITLE_CALCULATOR = 20866, IDS_FIRST_LABEL = 20873;
 constexpr UINT IDS_NOT_SOLVED = 20900, IDS_RIGHT = 20901, IDS_LEFT = 20902, IDS_RIGHT_ENTRY = 20906;
+constexpr UINT IDS_STORE_END = 20867, IDS_STORE_CENTRE = 20869, IDS_CLOSE = 26296;
+constexpr UINT IDS_NO_POINT_BEFORE = 20907, IDS_NO_POINT_AFTER = 20908;
 using L = CurveCalcLogic;
 
 bool IsDirection(int row)
@@ -42,6 +48,20 @@ bool IsStation(int row)
     return row == L::RowStartStation || row == L::RowEndStation || row == L::RowPIStation;
 }
 
+bool IsPointName(int row)
+{
+    return row == L::RowCentrePoint || row == L::RowStartPoint || row == L::RowEndPoint;
+}
+
+// The job's point of that name; null when there is none.
+CgPointKV* JobPoint(const CString& name)
+{
+    CKestrovaApp* app = app_object();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    return store && !name.IsEmpty() ? store->FindPoint(name) : nullptr;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CCurveEditor, CXGDialog)
@@ -51,6 +71,7 @@ ON_WM_PAINT()
 ON_CBN_SELCHANGE(CCurveEditor::IDC_CE_METHOD, OnMethodChanged)
 ON_NOTIFY(NM_CLICK, CCurveEditor::IDC_CE_GRID, OnGridClick)
 ON_NOTIFY(GVN_ENDLABELEDIT, CCurveEditor::IDC_CE_GRID, OnGridEndEdit)
+ON_BN_CLICKED(IDC_XG_EXTRA, OnStoreCentre)
 END_MESSAGE_MAP()
 
 namespace {
@@ -78,14 +99,7 @@ void CCurveEditor::OnMapPick(int result, CgPointKV* point)
     const int row = self->m_pickRow;
     if (result == kPickedObject && point && work &&
         (row == L::RowCentrePoint || row == L::RowStartPoint || row == L::RowEndPoint)) {
-        // The point's coordinates go in as if typed into the two rows below its name.
-        self->m_logic.SetValue(row + 1, point->getNorthing());
-        const int applied = self->m_logic.SetValue(row + 2, point->getEasting());
-        PointType* target = row == L::RowCentrePoint ? static_cast<PointType*>(work->getCenter())
-                            : row == L::RowStartPoint ? static_cast<PointType*>(work->getStart())
-                                                      : static_cast<PointType*>(work->getEnd());
-        if (target)
-            target->setPntRef(point->getName());
+        const int applied = self->m_logic.SetPoint(row, point->getName(), point->getNorthing(), point->getEasting());
         self->FillGrid(applied);
     }
     self->ShowModeless(1);
@@ -94,7 +108,9 @@ void CCurveEditor::OnMapPick(int result, CgPointKV* point)
 BOOL CCurveEditor::OnInitDialog()
 {
     SetTitle(CString(CLoadStr(IDS_TITLE_EDITOR)));
-    SetButtonLayout(1);
+    // The third button is made once; the layout of each use shows or hides
+    // it (ApplyUse).
+    SetButtonLayout(3);
     SetGrid(&m_grid);
     SetHelpFile(L"curve_calculator.htm");
     CXGDialog::OnInitDialog();
@@ -106,9 +122,31 @@ BOOL CCurveEditor::OnInitDialog()
                 m_method.SetItemData(index, m.method);
         }
     }
-    m_bLayoutDirty = 1;
+    ApplyUse();
     FillGrid(0);
     return TRUE;
+}
+
+void CCurveEditor::ApplyUse()
+{
+    if (m_withOwner) {
+        SetTitle(CString(CLoadStr(IDS_TITLE_EDITOR)));
+        SetButtonLayout(1);
+        SetOkButton(GetDefaultText1());
+        SetCancelButton(GetDefaultText2());
+    } else {
+        SetTitle(CString(CLoadStr(IDS_TITLE_CALCULATOR)));
+        SetButtonLayout(3);
+        SetOkButton(CString(CLoadStr(IDS_STORE_END)));
+        SetExtraButton(CString(CLoadStr(IDS_STORE_CENTRE)));
+        SetCancelButton(CString(CLoadStr(IDS_CLOSE)));
+    }
+    if (!m_hWnd)
+        return;
+    SetWindowText(GetTitle());
+    UpdateButtons();
+    m_bLayoutDirty = 1;
+    Invalidate();
 }
 
 void CCurveEditor::Open(CurveKV* curve, Done done)
@@ -116,9 +154,7 @@ void CCurveEditor::Open(CurveKV* curve, Done done)
     m_withOwner = curve && done ? 1 : 0;
     m_done = std::move(done);
     m_logic.Open(curve, m_withOwner);
-    const CString title = CString(CLoadStr(m_withOwner ? IDS_TITLE_EDITOR : IDS_TITLE_CALCULATOR));
-    SetTitle(title);
-    SetWindowText(title);
+    ApplyUse();
     FillGrid(0);
 }
 
@@ -128,8 +164,8 @@ CString CCurveEditor::ValueText(int row) const
         const double rot = m_logic.Value(row);
         return rot == UNSET_VALUE ? CString() : CString(CLoadStr(rot == 1.0 ? IDS_RIGHT : IDS_LEFT));
     }
-    if (row == L::RowCentrePoint || row == L::RowStartPoint || row == L::RowEndPoint)
-        return CString();
+    if (IsPointName(row))
+        return m_logic.PointName(row);
     const double v = m_logic.Value(row);
     CString out;
     if (v == UNSET_VALUE)
@@ -225,6 +261,8 @@ int CCurveEditor::ApplyEntry(int row, const CString& typed)
         return 0;
     CString text = typed;
     text.Trim();
+    if (IsPointName(row))
+        return ApplyPointName(row, text);
     CSurveyUtility* u = utility();
     if (text.IsEmpty() || !u)
         return 0;
@@ -246,6 +284,58 @@ int CCurveEditor::ApplyEntry(int row, const CString& typed)
     const int applied = m_logic.SetValue(row, value);
     FillGrid(applied);
     return applied;
+}
+
+int CCurveEditor::ApplyPointName(int row, const CString& name)
+{
+    if (name.IsEmpty()) {
+        FillGrid(0);
+        return 0;
+    }
+    CgPointKV* point = JobPoint(name);
+    if (!point) {
+        // The name goes; the coordinates stay as they were.
+        m_logic.ClearPointName(row);
+        FillGrid(0);
+        CPrompt notice{CXGDialog::GetAppTitle(), 4};
+        notice.ShowNotice(CString(CLoadStr(IDS_NO_POINT_BEFORE)) + name + CString(CLoadStr(IDS_NO_POINT_AFTER)));
+        return 0;
+    }
+    const int applied = m_logic.SetPoint(row, point->getName(), point->getNorthing(), point->getEasting());
+    FillGrid(applied);
+    return applied;
+}
+
+int CCurveEditor::StorePoint(const Pnt& solved)
+{
+    // A point is offered only from a curve that solves: otherwise its place
+    // is a leftover of earlier values.
+    if (!m_logic.Working() || !m_logic.Solve() || !defined(solved.northing) || !defined(solved.easting)) {
+        CPrompt notice{CXGDialog::GetAppTitle(), 4};
+        notice.ShowNotice(CString(CLoadStr(IDS_NOT_SOLVED)));
+        return 0;
+    }
+    Pnt pnt;
+    pnt.InitPnt();
+    pnt.northing = solved.northing;
+    pnt.easting = solved.easting;
+    pnt.elevation = solved.elevation;
+    // Over the calculator, which comes back on top when it closes.
+    CDlgEditPnts dialog(this);
+    if (dialog.EditPoint(&pnt, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) != 1)
+        return 0;
+    // The raw-data log carries the point, so that a project rebuilt from it
+    // keeps the point.
+    CKestrovaApp* app = app_object();
+    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+        raw->WriteStorePoint(dialog.GetPoint());
+    return 1;
+}
+
+void CCurveEditor::OnStoreCentre()
+{
+    if (!m_withOwner && m_logic.Working())
+        StorePoint(m_logic.CentrePoint());
 }
 
 void CCurveEditor::OnGridClick(NMHDR*, LRESULT* result)
@@ -298,8 +388,12 @@ void CCurveEditor::Close(double change, int changed)
 
 void CCurveEditor::OnOK()
 {
-    if (!m_withOwner)
-        return;  // the calculator keeps its curve to itself
+    if (!m_withOwner) {
+        // The calculator stores the curve's end point and stays open.
+        if (m_logic.Working())
+            StorePoint(m_logic.EndPoint());
+        return;
+    }
     double change = 0.0;
     int changed = 0;
     if (!m_logic.Accept(&change, &changed)) {
@@ -319,6 +413,7 @@ void CCurveEditor::OnPaint()
         return;
     CRect r;
     GetClientRect(&r);
+    UpdateButtons();
     LayoutFrame(r);
     int top = r.top + 2;
     if (m_method.m_hWnd) {

@@ -1,8 +1,11 @@
 // The curve editor and curve calculator: the surveyor picks one of fifteen
 // ways of defining a circular curve, types the parts it needs into a value
-// grid and sees the solved curve. As the alignment editor's curve editor OK
-// writes the solved curve into the alignment (refused while it does not
-// solve); Cancel leaves the alignment's curve untouched.
+// grid (or a job point's name, or picks the point) and sees the solved
+// curve. As the alignment editor's curve editor OK writes the solved curve
+// into the alignment (refused while it does not solve); Cancel leaves the
+// alignment's curve untouched. As the calculator OK stores the curve's end
+// point and the third button its centre point, both as new job points;
+// Close returns to the menu.
 #pragma once
 
 #include <functional>
@@ -12,10 +15,10 @@
 #include "framework/controls.h"
 #include "kits/CGridCtrl.h"
 
+class CgPointKV;
 class CurveKV;
 class Object;
-
-class CgPointKV;
+class Pnt;
 
 class CCurveEditor : public CXGDialog {
     DECLARE_DYNAMIC(CCurveEditor)
@@ -52,9 +55,19 @@ protected:
     afx_msg void OnMethodChanged();
     afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
     afx_msg void OnGridEndEdit(NMHDR* header, LRESULT* result);
+    afx_msg void OnStoreCentre();
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Title and bottom buttons of the use: editor (OK, Cancel) or
+    // calculator (store end, store centre, close).
+    void ApplyUse();
+    // A typed name of a job point for the centre, start or end point; an
+    // unknown name is told and cleared.
+    int ApplyPointName(int row, const CString& name);
+    // Offers the solved point to the point store dialog as a new calculated
+    // point and logs it; 1 when stored.
+    int StorePoint(const Pnt& solved);
     // Writes the cells; with report 1 a curve that does not solve is told.
     void FillGrid(int report);
     void SizeColumns();

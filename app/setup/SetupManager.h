@@ -55,8 +55,8 @@ public:
     CTravDefineDlg* GetTraverseDefinition();
     CTravDefineDlg* GetTraverseDialog() { return GetTraverseDefinition(); }
     // The traverse definition from the menu; its map picks come back to it
-    // (SetupManagerTraverse.cpp).
-    void RunTraverseDefinition();
+    // (SetupManagerTraverse.cpp). 1 when the map is left picking a point.
+    int RunTraverseDefinition();
     // Measurement mode 15: the trilateration dialog shown and reset.
     void StartTrilateration();
     int GetSetupType() const { return m_setupType; }

@@ -34,19 +34,20 @@ void TraversePicked(int result, CgPointKV* point)
 
 } // namespace
 
-void CSetupManager::RunTraverseDefinition()
+int CSetupManager::RunTraverseDefinition()
 {
     CTravDefineDlg* dialog = GetTraverseDialog();
     const INT_PTR result = dialog->DoModal();
     if (result != CTravDefineDlg::kPickReference && result != CTravDefineDlg::kPickStation)
-        return;
+        return 0;
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!frame)
-        return;
+        return 0;
     g_traversePick = static_cast<int>(result);
     g_traverseManager = this;
     const CString prompt = CLoadStr(result == CTravDefineDlg::kPickReference ? 25976 : 25977);
     frame->ActivateSelectPointTool(1, prompt.GetString(), nullptr, &TraversePicked, 0, nullptr);
+    return 1;
 }
 
 void CSetupManager::StartTrilateration()

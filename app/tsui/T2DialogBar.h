@@ -148,6 +148,8 @@ public:
     const Shot& GetLiveObservation() const { return m_liveShot; }
 
     int GetCurrentMode() const { return m_currentMode; }
+    // Made the first time mode 28 is chosen; null before.
+    CReferenceLineDlg* GetReferenceLineDialog() const { return m_referenceLine.get(); }
     int GetDefaultMode() const { return m_defaultMode; }
     int GetLayout() const { return m_layoutKind; }
     const Shot& GetLastShot() const { return m_lastShot; }

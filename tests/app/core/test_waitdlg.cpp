@@ -4,6 +4,7 @@
 
 #include "StartedApp.h"
 #include "app/mainframe/CWaitDlg.h"
+#include "app/mainframe/Prompt.h"
 
 using kvtest::ProgramFolder;
 using kvtest::StartedApp;
@@ -36,6 +37,17 @@ struct WaitFixture : ::testing::Test {
 };
 
 using WaitDialog = WaitFixture;
+
+// The program's prompt that tells the error or warning: its title and text
+// go into the strings, and it is closed.
+void ExpectPrompt(kv::ui::test::Session& session, CString& title, CString& text)
+{
+    session.on<CPrompt>([&title, &text](WindowDriver& p) {
+        title = static_cast<CPrompt*>(p.wnd())->GetTitle();
+        text = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+}
 
 }  // namespace
 
@@ -105,10 +117,12 @@ TEST_F(WaitDialog, FirstErrorIsShownAndTheRunFails)
         shown.set_value();
         worker.join();
     });
-    run.session.on_message_box(IDOK, L"Receiver did not answer");
+    CString title, told;
+    ExpectPrompt(run.session, title, told);
     EXPECT_EQ(app.RunWaitDlg(L"GNSS", L"Connecting"), 0);
-    ASSERT_EQ(run.session.message_boxes().size(), 1u);
-    EXPECT_EQ(run.session.message_boxes()[0], L"Receiver did not answer");
+    EXPECT_EQ(told, L"Receiver did not answer");
+    EXPECT_EQ(title, L"GNSS");
+    EXPECT_TRUE(run.session.message_boxes().empty()) << "no system box";
 }
 
 TEST_F(WaitDialog, EndTextIsTheErrorWhenNoneWasSet)
@@ -117,8 +131,10 @@ TEST_F(WaitDialog, EndTextIsTheErrorWhenNoneWasSet)
     app.BeginWaitDlg();
     worker = std::thread([&app] { app.EndWaitDlg(L"Port busy"); });
     worker.join();
-    run.session.on_message_box(IDOK, L"Port busy");
+    CString title, told;
+    ExpectPrompt(run.session, title, told);
     EXPECT_EQ(app.RunWaitDlg(L"Link", L"Opening"), 0);
+    EXPECT_EQ(told, L"Port busy");
 }
 
 TEST_F(WaitDialog, FirstWarningIsShownAndTheRunSucceeds)
@@ -131,10 +147,11 @@ TEST_F(WaitDialog, FirstWarningIsShownAndTheRunSucceeds)
         app.EndWaitDlg(L"");
     });
     worker.join();
-    run.session.on_message_box(IDOK, L"Low signal");
+    CString title, told;
+    ExpectPrompt(run.session, title, told);
     EXPECT_EQ(app.RunWaitDlg(L"GNSS", L"Connecting"), 1);
-    ASSERT_EQ(run.session.message_boxes().size(), 1u);
-    EXPECT_EQ(run.session.message_boxes()[0], L"Low signal");
+    EXPECT_EQ(told, L"Low signal");
+    EXPECT_TRUE(run.session.message_boxes().empty()) << "no system box";
 }
 
 TEST_F(WaitDialog, EndOfAFinishedWaitDoesNotEndTheNextOne)

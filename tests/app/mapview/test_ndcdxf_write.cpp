@@ -231,6 +231,32 @@ TEST_F(DxfWrite, LayerTableTakesTheLabelLayersAndTheUsedCodes)
         fc->slot2 = 0;
 }
 
+// The label height goes into the header and every label as a number other
+// programs can read; a layer left without a name keeps its default.
+TEST_F(DxfWrite, HeightsAndLayerNamesTheDrawingCanHold)
+{
+    AddPoint(L"1", L"", 1000.0, 2000.0, 5.0);
+    sources.points = &points;
+    const struct {
+        const wchar_t* typed;
+        const char* written;
+    } cases[] = {
+        {L"0.5", "0.5"}, {L" 0.25 ", "0.25"}, {L"0.5m", "0.5"}, {L"1.2 ft", "1.2"},
+        {L"abc", "0.2"}, {L"-1", "0.2"},      {L"0", "0.2"},     {L"", "0.2"},
+    };
+    for (const auto& c : cases) {
+        NDCDxf::Options options;
+        options.points = options.id = 1;
+        options.idLayer = L" ";
+        options.textHeight = c.typed;
+        const std::string text = Write(options);
+        EXPECT_NE(text.find(std::string("$PDSIZE\n 40\n") + c.written + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\n 40\n ") + c.written + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(" 0\nLAYER\n 2\nPNT_ID\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(" 1\n1\n 8\nPNT_ID\n"), std::string::npos) << text;
+    }
+}
+
 TEST_F(DxfWrite, AFileThatCannotBeMadeLeavesNothing)
 {
     NDCDxf writer(nullptr);

@@ -16,10 +16,14 @@
 #include "app/points/AsciiOutSpecDlg.h"
 #include "app/points/DlgExportDXF.h"
 #include "app/points/DlgResults.h"
+#include "app/points/EdFcfDoc.h"
 #include "app/points/FeatureDB.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/SurfacesKV.h"
 #include "compute/Pnt.h"
 #include "kits/CGridCtrl.h"
 #include "kits/KitsDriver.h"
+#include "nvsurface/nvsurface.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -101,6 +105,7 @@ TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
     project.session().on<CDlgExportDXF>([&](WindowDriver& d) {
         d.click(D::IDC_DX_DESC);
         d.type(D::IDC_DX_DESC_LAYER, L"CODES");
+        // A unit typed after the height: the drawing takes the number.
         d.type(D::IDC_DX_TEXT_HEIGHT, L"0.5m");
         project.session().on<CFileBrowseKV>([](WindowDriver& b) {
             b.type(IDC_FB_NAME, L"plan");
@@ -115,14 +120,18 @@ TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
     project.app().ExportDXF();
     EXPECT_NE(shown.Find(L"plan.dxf"), -1);
     const std::string dxf = read_bytes(project.dir / "plan.dxf");
-    EXPECT_NE(dxf.find("  0\r\nPOINT\r\n  8\r\nPOINTS\r\n 10\r\n1000.000000\r\n 20\r\n5000.000000\r\n 30\r\n10.000000"),
+    EXPECT_EQ(dxf.rfind(" 0\nSECTION\n 2\nHEADER\n 9\n$PDMODE\n 70\n    3\n 9\n$PDSIZE\n 40\n0.5\n", 0), 0u) << dxf;
+    // No code list: the points and the figure lie on the default layer.
+    EXPECT_NE(dxf.find(" 0\nPOINT\n 8\nDEFAULT\n 10\n1000.000000\n 20\n5000.000000\n 30\n10.000000\n"),
               std::string::npos)
         << dxf;
-    EXPECT_NE(dxf.find("TEXT\r\n  8\r\nCODES\r\n"), std::string::npos);
-    EXPECT_NE(dxf.find(" 40\r\n0.500000\r\n  1\r\nEP\r\n"), std::string::npos);
-    EXPECT_NE(dxf.find("POLYLINE"), std::string::npos);
+    EXPECT_NE(dxf.find(" 0\nTEXT\n 1\nEP\n 8\nCODES\n 10\n1000.125000\n 20\n5000.000000\n 30\n10.000000\n 40\n 0.5\n"),
+              std::string::npos)
+        << dxf;
+    EXPECT_NE(dxf.find(" 0\nPOLYLINE\n 8\nDEFAULT\n"), std::string::npos);
+    EXPECT_NE(dxf.find(" 0\nLAYER\n 2\nCODES\n"), std::string::npos);
     EXPECT_EQ(dxf.find("PNT_ID"), std::string::npos);
-    EXPECT_NE(dxf.rfind("  0\r\nEOF\r\n"), std::string::npos);
+    EXPECT_TRUE(dxf.ends_with(" 0\nENDSEC\n 0\nEOF"));
     DXFExportSettings o;
     project.app().GetDXFExportSettings(o);
     EXPECT_EQ(o.desc, 1);
@@ -132,44 +141,115 @@ TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
         << project.folder.ini_text();
 }
 
+// The export as the surveyor runs it, read back by an independent library:
+// layers and colours from the feature codes, the label layers, the linework
+// and the contours of a shown surface, each declared in the layer table.
 TEST_F(ExportDialogs, DxfDrawingReadByAnIndependentReader)
 {
     if (!kvtest::has_python_module("ezdxf"))
         GTEST_SKIP() << "python3-ezdxf is not installed";
-    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"EP", L"kerb"), 1);
-    ASSERT_EQ(project.store_point(L"2", 5010, 1000, 11, L"EP"), 1);
-    ASSERT_EQ(project.store_point(L"3", 5000, 1010, 12), 1);
-    // A line, then an arc by centre from 2 about 1 to 3: 90 degrees.
+    // Codes: EP on layer EDGES (point colour 3, line colour 5), TREE on
+    // layer VEG; columns 12, 14 and 22 of the code list.
+    auto code = [](const char* name, const char* layer, const char* line, const char* point) {
+        std::string row = name;
+        for (int c = 1; c <= 22; ++c)
+            row += std::string(",") + (c == 12 ? layer : c == 14 ? line : c == 22 ? point : "");
+        return row + "\n";
+    };
+    write_bytes(project.dir / "Site_automap.csv",
+                "header\n" + code("EP", "EDGES", "5", "3") + code("TREE", "VEG", "2", "1"));
+    CEdFcfDoc* codes = project.app().GetFeatureCodeDoc();
+    ASSERT_NE(codes, nullptr);
+    ASSERT_EQ(codes->Load(W(project.dir / "Site_automap.csv")), 1);
+    // A tilted plane z = E / 10 over 100 x 100: contours at every metre
+    // (the surface library's interval is the program's, put back after).
+    struct KeepInterval {
+        double interval = dmGetContourInterval();
+        ~KeepInterval() { dmSetContourInterval(interval); }
+    } keep;
+    dmSetContourInterval(1.0);
+    int id = 1;
+    for (double n : {5000.0, 5050.0, 5100.0})
+        for (double e : {1000.0, 1050.0, 1100.0})
+            ASSERT_EQ(project.store_point(std::to_wstring(id++).c_str(), n, e, (e - 1000.0) / 10.0,
+                                          e == 1000.0 ? L"EP" : L"", n == 5000.0 && e == 1000.0 ? L"kerb" : L""),
+                      1);
+    SurfacesCollectionKV& sets = TheLXDoc().surfaces();
+    auto* set = new SurfacesKV(&sets);
+    set->setName(L"Project");
+    sets.SetAt(L"Project", set);
+    set->CreateNDCSegment(L"Project");
+    auto* surface = new SurfaceKV(set);
+    surface->setName(L"Ground");
+    surface->setSourceType(kSurfaceFromPoints);
+    surface->CreateNDCSegment(L"Ground");
+    set->surfaces().SetAt(L"Ground", surface);
+    surface->setLinesVisible();
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    // Linework along the EP points.
     FigInfo* fig = nullptr;
-    for (const auto& [name, command] : {std::pair{L"3", 2332}, {L"2", 2332}, {L"1", 2336}, {L"3", 2332}}) {
+    for (const wchar_t* name : {L"1", L"4", L"7"}) {
         Pnt p;
         project.store()->ReadPoint(&p, name);
-        fig = project.app().GetFigures()->AddPoint(&p, command, nullptr, fig, 0, 0);
+        fig = project.app().GetFigures()->AddPoint(&p, 2332, codes->FindCode(L"EP"), fig, 0, 0);
     }
-    const fs::path path = project.dir / "plan.dxf";
-    ASSERT_EQ(CDlgExportDXF::WriteDxf(W(path), 1, 1, 1, L"IDS", 1, L"ELEV", 0, L"", 1, L"NOTES", L"0.25", 1,
-                                      project.store(), project.app().GetFigures()),
-              1);
-    const std::string read = kvtest::python("ezdxf", R"(import sys, ezdxf
+
+    using D = CDlgExportDXF;
+    auto exportAs = [&](const wchar_t* name, bool contours) {
+        project.session().on<CDlgExportDXF>([&](WindowDriver& d) {
+            // The options of the last export come back: set, not toggled.
+            for (const auto& [check, on] : {std::pair{D::IDC_DX_ID, true}, {D::IDC_DX_NOTE, true},
+                                            {D::IDC_DX_CONTOURS, contours}})
+                if (d.is_checked(check) != on)
+                    d.click(check);
+            d.type(D::IDC_DX_NOTE_LAYER, L"NOTES");
+            project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
+                b.type(IDC_FB_NAME, name);
+                b.click(IDOK);
+            });
+            project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+            d.click(IDOK);
+        });
+        project.app().ExportDXF();
+    };
+    exportAs(L"plan", true);
+    const char* script = R"(import sys, ezdxf
 doc = ezdxf.readfile(sys.argv[1])
+print('errors', len(doc.audit().errors))
+print('layers', ' '.join(sorted(l.dxf.name for l in doc.layers if l.dxf.name not in ('0', 'Defpoints'))))
+levels = set()
 for e in doc.modelspace():
     t = e.dxftype()
-    if t == "POINT":
-        print(t, e.dxf.layer, "%.1f %.1f %.1f" % tuple(e.dxf.location))
-    elif t == "TEXT":
+    if t == 'POINT':
+        print(t, e.dxf.layer, e.dxf.color, '%.1f %.1f %.1f' % tuple(e.dxf.location))
+    elif t == 'TEXT' and e.dxf.text in ('1', 'kerb'):
         print(t, e.dxf.layer, e.dxf.text, e.dxf.height)
-    elif t == "POLYLINE":
+    elif t == 'POLYLINE' and e.dxf.layer == 'CONTOUR':
         v = [tuple(x.dxf.location) for x in e.vertices]
-        print(t, e.dxf.layer, len(v), "%.1f %.1f" % v[0][:2], "%.1f %.1f" % v[-1][:2])
-)",
-                                            kvtest::quoted(path.string()));
-    EXPECT_EQ(read, "POINT POINTS 1000.0 5000.0 10.0\n"
-                    "TEXT IDS 1 0.25\nTEXT NOTES kerb 0.25\nTEXT ELEV 10.000 0.25\n"
-                    "POINT POINTS 1000.0 5010.0 11.0\n"
-                    "TEXT IDS 2 0.25\nTEXT ELEV 11.000 0.25\n"
-                    "POINT POINTS 1010.0 5000.0 12.0\n"
-                    "TEXT IDS 3 0.25\nTEXT ELEV 12.000 0.25\n"
-                    "POLYLINE LINES 17 1010.0 5000.0 1010.0 5000.0\n");
+        assert all(abs(p[2] - v[0][2]) < 1e-6 and abs(p[0] - 1000 - 10 * p[2]) < 1e-3 for p in v), v
+        levels.add(round(v[0][2], 3))
+    elif t == 'POLYLINE':
+        v = [tuple(x.dxf.location) for x in e.vertices]
+        print(t, e.dxf.layer, e.dxf.color, len(v), '%.1f %.1f' % v[0][:2], '%.1f %.1f' % v[-1][:2])
+print('contours', sorted(levels))
+)";
+    const fs::path plan = project.dir / "plan.dxf";
+    const std::string read = kvtest::python("ezdxf", script, kvtest::quoted(plan.string()));
+    EXPECT_NE(read.find("errors 0\n"), std::string::npos) << read;
+    // The code list's layers in use, the label layers and the contours.
+    EXPECT_NE(read.find("layers CONTOUR DEFAULT EDGES NOTES PNT_ID VEG\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("POINT EDGES 3 1000.0 5000.0 0.0\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("TEXT PNT_ID 1 0.2\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("TEXT NOTES kerb 0.2\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("POINT DEFAULT 0 1050.0 5000.0 5.0\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("POLYLINE EDGES 5 3 1000.0 5000.0 1000.0 5100.0\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("contours [1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0]\n"), std::string::npos) << read;
+
+    // Contours left out: no contour layer and no contour lines.
+    exportAs(L"nocontours", false);
+    const std::string without = read_bytes(project.dir / "nocontours.dxf");
+    ASSERT_FALSE(without.empty());
+    EXPECT_EQ(without.find("CONTOUR"), std::string::npos);
 }
 
 TEST_F(ExportDialogs, AsciiFormatsAreMadeEditedAndDeletedInTheExportDialog)

@@ -456,6 +456,30 @@ TEST_F(StakeUi, TheSectionGraphicShowsTheSurfaceAcrossTheRoad)
     road->roadTemplateName.Empty();
 }
 
+// The map's close command takes the staking guidance off the map; the
+// dialog stays as it was.
+TEST_F(StakeUi, TheMapCloseCommandClearsTheGuidanceFromTheMap)
+{
+    NDCView* view = app().GetNDCView();
+    ASSERT_NE(view, nullptr);
+    nvgraphics::GraphicsDatabase& db = *view->GetModel();
+    auto drawn = [&db](const char* path) {
+        const nvgraphics::Key key = db.KeyByPath(path);
+        return key == nvgraphics::kNoKey ? size_t(0) : db.SearchContents(key, "everything").size();
+    };
+    WindowDriver d = Open(1);
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"3");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    ASSERT_GT(drawn("?project/workarea/markers/9"), 0u);
+    ASSERT_GT(drawn("?project/workarea/constructionlines/84"), 0u);
+    dlg.SendMessage(WM_COMMAND, CAlignStakeDlg::IDC_AS_CLEAR_MARKERS, 0);
+    EXPECT_EQ(drawn("?project/workarea/markers/9"), 0u);
+    EXPECT_EQ(drawn("?project/workarea/constructionlines/84"), 0u);
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_OFFSET), 3.0, 1e-9);
+}
+
 TEST_F(StakeUi, StakeHandsTheTargetToTheStakingBar)
 {
     // A receiver needs no station setup; none is connected.

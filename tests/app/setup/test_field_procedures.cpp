@@ -12,6 +12,7 @@
 #include "app/mapview/NDCView.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MapToolbar.h"
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/SetupManager.h"
@@ -324,3 +325,44 @@ TEST_F(FieldProcedures, MultipleSetsOnANewSetupHandOverFromTheSetupDialog)
 }
 
 }  // namespace
+
+// The map tool bar turns the oriented robot to the position tapped: the
+// direction from the station, put on the circle by the backsight, and the
+// zenith from the instrument to the target height over the position.
+TEST_F(FieldProcedures, MapToolBarTurnsTheRobotToTheTappedPosition)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(a().m_pMainWnd);
+    CMapToolbar* mapBar = frame->GetMapToolbar();
+    ASSERT_NE(mapBar, nullptr);
+    Pnt position;
+    position.InitPnt();
+    position.SetCoords(1100.0, 2000.0, 60.0);  // 100 east of the station, 10 above it
+    frame->ShowMapToolbar(1, &position);
+    session().idle();
+    WindowDriver d = session().window(mapBar);
+    EXPECT_FALSE(d.is_enabled(IDC_MAPTB_TURN)) << "not oriented yet";
+
+    Orient();
+    COrientate& o = *setup()->GetOrientate();
+    o.backsightAzimuth = 45.0;  // station 1 to backsight 2
+    for (int kind : {1, 2, 4})
+        t2().SetTargetHeight(1.5, kind);
+    scanner.ClearRequests();
+    session().idle();
+    ASSERT_TRUE(d.is_enabled(IDC_MAPTB_TURN));
+    d.click(IDC_MAPTB_TURN);
+    // Azimuth 90 less 45 plus the backsight reading of 30; 10 up over 100.
+    bool turned = false;
+    for (const std::string& r : scanner.Requests()) {
+        if (r.rfind("%R1Q,9027,9027:", 0) != 0)
+            continue;
+        double hz = 0, v = 0;
+        ASSERT_EQ(std::sscanf(r.c_str() + 15, "%lf,%lf", &hz, &v), 2) << r;
+        EXPECT_NEAR(hz, 75.0 * M_PI / 180.0, 1e-6);
+        EXPECT_NEAR(v, M_PI / 2.0 - std::atan(0.1), 1e-6);
+        turned = true;
+    }
+    EXPECT_TRUE(turned);
+    frame->ShowMapToolbar(0, nullptr);
+    session().idle();
+}

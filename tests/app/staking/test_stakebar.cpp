@@ -112,6 +112,23 @@ TEST_F(StakeBarUi, AlignmentStakingShowsTheDisplayRow)
     session().pump();
 }
 
+// The value the main frame is given is the section point that slope
+// staking hinges on.
+TEST_F(StakeBarUi, AlignmentStakingHingesOnTheGivenSectionPoint)
+{
+    fixture::Built a(0.0);
+    a.AddLine(Pnt(1000, 1000, 0), Pnt(1000, 1100, 0));
+    a.alignment.setLength(100.0);
+    for (const int hinge : {0, 2, -1}) {
+        frame()->ShowStakeAlignment(1, &a.alignment, hinge);
+        session().pump();
+        EXPECT_EQ(bar->HingeIndex, hinge);
+        EXPECT_EQ(bar->FromLineStaking, 1);
+        frame()->ShowStakeAlignment(0, nullptr, 0.0);
+        session().pump();
+    }
+}
+
 TEST_F(StakeBarUi, SurfaceStakingHasOnlySettingsAndEnd)
 {
     frame()->ShowStakeSurface(1);

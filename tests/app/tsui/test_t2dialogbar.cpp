@@ -290,7 +290,7 @@ TEST_F(Bar, ModeMenuWithoutOrientationAndWorkflowsReturnToTheDefault)
         d.click(IDCANCEL);
     });
     EXPECT_EQ(bar()->ShowModeMenu(), 0);
-    EXPECT_EQ(offered, (std::vector<int>{0, 18, 3, 4, 15, 26}));
+    EXPECT_EQ(offered, (std::vector<int>{0, 18, 3, 4, 19, 28, 15, 26}));
 
     bar()->OnMeasurementMode(7);
     EXPECT_EQ(bar()->GetCurrentMode(), 7);
