@@ -58,6 +58,14 @@ public:
         if (!device.stable.empty())
             std::filesystem::remove(StablePath(device.stable), ignored);
     }
+    // The device's other side closes; its names stay (and lead nowhere).
+    void HangUp(const std::string& name)
+    {
+        Device& device = m_devices[name];
+        if (device.master >= 0)
+            ::close(device.master);
+        device.master = -1;
+    }
     // The device comes back under the same names; its new side, or -1.
     int PutBack(const std::string& name)
     {
