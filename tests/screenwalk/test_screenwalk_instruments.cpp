@@ -1,15 +1,19 @@
 // The instruments walk: the real KVLumoTS under Xvfb with a total station
 // on a pseudo-terminal that the program finds as a serial device (a fake
-// device folder: "ttyUSB0" and its stable name under serial/by-id), played
-// by the scripted fake instrument. New project -> Select Instrument on the
-// instrument bar opens the instrument dialog -> the profile's port chosen in
-// the port list by its device -> connected -> the link pulled (told once,
-// the bar back to Select Instrument and Reconnect) and put back -> one
-// Reconnect connects again -> closed, exit code 0.
+// device folder: "ttyUSB0" and its stable name under serial/by-id, handed
+// to the program as KV_SERIAL_DEVICES), played by the scripted fake
+// instrument. Start-up without a word -> new project -> Select Instrument on
+// the instrument bar opens the instrument dialog -> Configure, make and
+// port: the port list names the device behind COM1, which is chosen ->
+// Connect: the level page shows the instrument's tilt as it arrives ->
+// Accept -> the measurement mode chosen -> the cable pulled: told once, the
+// bar back to Select Instrument and Reconnect -> the cable put back: the
+// instrument is taken up again by itself, in the same mode -> closed, exit
+// code 0.
 //
 // Run and regenerate as the main walk (see ScreenWalkHarness.h).
-#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "FakeInstrument.h"
 #include "ScreenWalkHarness.h"
@@ -37,6 +41,13 @@ constexpr Box kMakeModelPort{82, 50, 474, 68};
 // Make, model and communication (instruments_make.png).
 constexpr Box kPortList{280, 138, 30, 26};
 constexpr Box kMakeConnect{2, 414, 256, 64};
+constexpr Box kLevelAccept{2, 414, 634, 64};
+// The instrument bar with a total station (instruments_level_accepted.png).
+constexpr Box kModeButton{538, 282, 100, 62};
+// The message's OK (instruments_link_lost.png).
+constexpr Box kMessageOk{2, 414, 634, 64};
+// The measurement modes (instruments_modes.png).
+constexpr Box kMeasureOnly{4, 122, 316, 68};
 // The open port list (instruments_port_list.png): COM1 and its device.
 constexpr Box kPortCom1{98, 224, 196, 26};
 
@@ -44,7 +55,7 @@ class InstrumentWalk : public ScreenWalk {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_station.Ready());
-        AnswerStation();
+        AnswerStation(m_station);
         // The machine's serial devices as the program sees them: the fake's
         // terminal under a USB adapter's names.
         char pattern[] = "/tmp/kv-walk-devices-XXXXXX";
@@ -58,32 +69,51 @@ protected:
         ScreenWalk::SetUp();
     }
     void TearDown() override {
-        for (const std::string& r : m_station.Requests()) std::printf("request %s\n", r.c_str());
         std::error_code ignored;
         fs::remove_all(m_devices, ignored);
     }
 
     // A robot of the Tessel family: it wakes, names itself and answers the
     // set-up and the status polls.
-    void AnswerStation() {
-        m_station.Answer(111, "%R1P,0,111:0");
-        m_station.Answer(0, "%R1P,0,0:0");
-        m_station.Answer(2024, "%R1P,0,2024:0");
-        m_station.Answer(109, "%R1P,0,109:0");
-        m_station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
-        m_station.Answer(5035, "%R1P,0,5035:0,1,2576");
-        m_station.Answer(5003, "%R1P,0,5003:0,123456");
-        m_station.Answer(6021, "%R1P,0,6021:0,1");
+    static void AnswerStation(FakeInstrument& station) {
+        station.Answer(111, "%R1P,0,111:0");
+        station.Answer(0, "%R1P,0,0:0");
+        station.Answer(2024, "%R1P,0,2024:0");
+        station.Answer(109, "%R1P,0,109:0");
+        station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        station.Answer(5035, "%R1P,0,5035:0,1,2576");
+        station.Answer(5003, "%R1P,0,5003:0,123456");
+        station.Answer(6021, "%R1P,0,6021:0,1");
+        // A measurement: angles in radians, the slope distance in metres.
+        station.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
+        station.Answer(2108, "%R1P,0,2108:0,1.0,1.5,123.456");
         // The tilt, twice a second once the level page is open: 20" along,
         // -10" across (radians).
-        m_station.Answer(2003, "%R1P,0,2003:0,1.0,1.5,0,0,0.0000969627,-0.0000484814,1");
-        m_station.Answer(5041, "%R1P,0,5041:0,3");
-        m_station.Answer(5043, "%R1P,0,5043:0");
-        for (int call : {2008, 18005, 1004, 1059, 2107, 2108, 17017, 2011})
-            m_station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        station.Answer(2003, "%R1P,0,2003:0,1.0,1.5,0,0,0.0000969627,-0.0000484814,1");
+        station.Answer(5041, "%R1P,0,5041:0,3");
+        station.Answer(5043, "%R1P,0,5043:0");
+        for (int call : {2008, 18005, 1004, 1059, 2020, 17008, 17017, 2011})
+            station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    }
+
+    // The cable pulled: the device's names go with it (so no other terminal
+    // that takes its number later is taken for it) and its terminal closes.
+    void Pull() {
+        fs::remove(m_devices / "serial" / "by-id" / kStableName);
+        fs::remove(m_devices / "ttyUSB0");
+        m_station.HangUp();
+    }
+    // The cable put back: the same names lead to a new terminal.
+    void PutBack() {
+        m_back = std::make_unique<FakeInstrument>(FakeInstrument::Transport::Pty, 10);
+        ASSERT_TRUE(m_back->Ready());
+        AnswerStation(*m_back);
+        fs::create_symlink(m_back->DevicePath(), m_devices / "ttyUSB0");
+        fs::create_symlink("../../ttyUSB0", m_devices / "serial" / "by-id" / kStableName);
     }
 
     FakeInstrument m_station{FakeInstrument::Transport::Pty, 9};
+    std::unique_ptr<FakeInstrument> m_back;
     fs::path m_devices;
 };
 
@@ -116,7 +146,29 @@ TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
     click(kPortCom1);
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_port_chosen"));
     click(kMakeConnect);
+    // Connected once the level page reads the tilt.
+    ASSERT_TRUE(m_station.WaitReceived("%R1Q,2003,2003:1\r\n"));
+    // Connected: the level page shows the instrument's tilt as it comes
+    // (20" along, 10" across), every control in sight.
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_connected"));
+    click(kLevelAccept);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_level_accepted"));
+    click(kModeButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_modes"));
+    click(kMeasureOnly);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measure_only"));
+    // A measurement goes out and is answered.
+
+    // The cable pulled: the surveyor is told once and the bar offers the
+    // instrument dialog and Reconnect.
+    ASSERT_NO_FATAL_FAILURE(Pull());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_link_lost"));
+    click(kMessageOk);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_link_lost_bar"));
+    // Put back, the instrument is taken up again by itself, in the same
+    // measurement mode.
+    ASSERT_NO_FATAL_FAILURE(PutBack());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_picked_up"));
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
