@@ -270,7 +270,9 @@ std::string kv::os::com_device_label(int port) {
     const std::string real = real_path(path);
     for (const SerialDevice& d : serial_devices())
         if (d.path == path || d.node == path || (!real.empty() && real_path(d.node) == real)) return d.label;
-    return last_part(path);
+    // A device named outside the search (the environment, a choice of a
+    // path elsewhere) is shown as it was named.
+    return path;
 }
 
 void kv::os::set_com_device(int port, const std::string& devicePath) {
