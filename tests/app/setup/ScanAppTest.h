@@ -15,12 +15,13 @@
 
 namespace kvtest {
 
-// The instrument on "COM1:", awake as an instrument of its make wakes: the
+// The instrument on "COM7:", awake as an instrument of its make wakes: the
 // three calls of the wake-up and the identification are answered with
 // return code 0, and the lock state the driver polls while connected is
-// answered but not listed among the requests.
+// answered but not listed among the requests. Not on COM1, where the
+// program's start-up looks for its instrument: the test connects it itself.
 struct TesselInstrument : FakeInstrument {
-    TesselInstrument()
+    TesselInstrument() : FakeInstrument(Transport::Pty, 7)
     {
         Answer(111, "%R1P,0,111:0");
         Answer(0, "%R1P,0,0:0");
@@ -65,7 +66,7 @@ struct ScanAppTest : ::testing::Test {
         t2().SetPortSettings(port, 0);
         t2().SetLinkEnvironment(&links);
         kvtest::UseReplyTimes(t2(), scanner);
-        ASSERT_NE(t2().Connect(nullptr), 0);
+        ASSERT_NE(t2().Connect(nullptr), 0) << t2().GetConnectError().ToUtf8();
         for (int call : calls)
             scanner.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
     }

@@ -39,7 +39,7 @@ struct FieldProcedures : ::testing::Test {
         t2().SetPortSettings(port, 0);
         t2().SetLinkEnvironment(&links);
         kvtest::UseReplyTimes(t2(), scanner);
-        ASSERT_NE(t2().Connect(nullptr), 0);
+        ASSERT_NE(t2().Connect(nullptr), 0) << t2().GetConnectError().ToUtf8();
         auto* frame = dynamic_cast<CMainFrame*>(a().m_pMainWnd);
         ASSERT_NE(frame, nullptr);
         bar = frame->GetT2DialogBar();

@@ -39,7 +39,7 @@ struct Download : ::testing::Test {
         t2().SetPortSettings(port, 0);
         t2().SetLinkEnvironment(&links);
         kvtest::UseReplyTimes(t2(), scanner);
-        ASSERT_EQ(t2().Connect(nullptr), 1);
+        ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
         target = folder.root / "Job 7" / "Scans";
         fs::create_directories(target.parent_path());
         scanner.Answer(23305, "%R1P,0,23305:0");
