@@ -8,14 +8,25 @@
 // Connect: the level page shows the instrument's tilt as it arrives ->
 // Accept -> the measurement mode chosen -> the cable pulled: told once, the
 // bar back to Select Instrument and Reconnect -> the cable put back: the
-// instrument is taken up again by itself, in the same mode -> closed, exit
-// code 0.
+// instrument is taken up again by itself, in the same mode, and the measure
+// button measures -> closed, exit code 0.
+//
+// A GNSS rover on a USB adapter fed a recorded NMEA log: chosen in the
+// instrument dialog and connected -> its satellites and dilution on the bar
+// -> the feed ends: told once, the bar shows nothing of the receiver -> the
+// feed again: taken up by itself.
 //
 // Run and regenerate as the main walk (see ScreenWalkHarness.h).
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "FakeInstrument.h"
+#include "FakeSerialDevices.h"
 #include "ScreenWalkHarness.h"
 
 namespace {
@@ -50,6 +61,8 @@ constexpr Box kMessageOk{2, 414, 634, 64};
 constexpr Box kMeasureOnly{4, 122, 316, 68};
 // The open port list (instruments_port_list.png): COM1 and its device.
 constexpr Box kPortCom1{98, 224, 196, 26};
+// The measure button, in part below the bar (instruments_measure_only.png).
+constexpr Box kMeasure{538, 350, 100, 28};
 
 class InstrumentWalk : public ScreenWalk {
 protected:
@@ -94,6 +107,21 @@ protected:
         station.Answer(5043, "%R1P,0,5043:0");
         for (int call : {2008, 18005, 1004, 1059, 2020, 17008, 17017, 2011})
             station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    }
+
+    // The measure button pressed: the instrument is asked for angles and
+    // distance (and answers them).
+    void Measure() {
+        FakeInstrument& station = m_back ? *m_back : m_station;
+        station.ClearRequests();
+        click(kMeasure);
+        const auto deadline = Clock::now() + kStepTimeout;
+        for (;;) {
+            for (const std::string& request : station.Requests())
+                if (request == "%R1Q,2108,2108:30000,1") return;
+            ASSERT_LT(Clock::now(), deadline) << "the measure button sent no measurement";
+            std::this_thread::sleep_for(kPoll);
+        }
     }
 
     // The cable pulled: the device's names go with it (so no other terminal
@@ -157,8 +185,6 @@ TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_modes"));
     click(kMeasureOnly);
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measure_only"));
-    // A measurement goes out and is answered.
-
     // The cable pulled: the surveyor is told once and the bar offers the
     // instrument dialog and Reconnect.
     ASSERT_NO_FATAL_FAILURE(Pull());
@@ -169,7 +195,116 @@ TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
     // measurement mode.
     ASSERT_NO_FATAL_FAILURE(PutBack());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_picked_up"));
+    // The measure button measures again at once, without a new station
+    // setup.
+    ASSERT_NO_FATAL_FAILURE(Measure());
 
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}
+
+namespace {
+
+// A GNSS receiver on a USB adapter: the recorded NMEA log fed into its
+// terminal one epoch (from one time sentence to the next) a second, over and
+// over, until the test ends the feed.
+class ReceiverWalk : public ScreenWalk {
+protected:
+    void SetUp() override {
+        std::ifstream log(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt");
+        ASSERT_TRUE(log) << "the recorded NMEA log is missing";
+        std::string line, epoch;
+        while (std::getline(log, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("$GPZDA", 0) == 0 && !epoch.empty()) m_epochs.push_back(std::exchange(epoch, {}));
+            epoch += line + "\r\n";
+        }
+        if (!epoch.empty()) m_epochs.push_back(epoch);
+        ASSERT_GE(m_devices.Add("ttyUSB0", kReceiverName), 0);
+        ::setenv("KV_SERIAL_DEVICES", m_devices.Root().c_str(), 1);
+        StartFeed();
+        ScreenWalk::SetUp();
+    }
+    void TearDown() override { EndFeed(); }
+
+    void StartFeed() {
+        m_stop = false;
+        m_feeder = std::thread([this] { Feed(); });
+    }
+    // The feed stops: the receiver falls silent, its terminal still there.
+    void EndFeed() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_feeder.joinable()) m_feeder.join();
+    }
+
+    static constexpr const char* kReceiverName = "usb-Kestrova_Fake_Receiver-if00";
+    kvtest::FakeSerialDevices m_devices;
+
+private:
+    void Feed() {
+        const int fd = m_devices.Master("ttyUSB0");
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (size_t i = 0; !m_stop; i = (i + 1) % m_epochs.size()) {
+            // Pacing only: the program reads at whatever pace the bytes come;
+            // a full terminal (nobody reading yet) drops the epoch.
+            const std::string& epoch = m_epochs[i];
+            [[maybe_unused]] const ssize_t n = ::write(fd, epoch.data(), epoch.size());
+            m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; });
+        }
+    }
+
+    std::vector<std::string> m_epochs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_feeder;
+};
+
+constexpr Box kGnssRover{10, 132, 200, 30};
+// The instrument type and the profile (instruments_gnss_select.png).
+constexpr Box kTypeAndProfile{0, 60, 636, 70};
+// The GNSS configuration menu (instruments_gnss_configure.png).
+constexpr Box kReceiver{4, 86, 316, 68};
+// The instrument bar (instruments_gnss_connected.png).
+constexpr Box kBar{538, 98, 100, 282};
+
+}  // namespace
+
+TEST_F(ReceiverWalk, ARoverFedARecordedLogShowsItsPositionUntilTheFeedEnds) {
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_start", {.ignore = &kFolderButton}));
+    click(kNewButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_new_project"));
+    ASSERT_NO_FATAL_FAILURE(type(kProjectName));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_ask_occupied"));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_main_window"));
+    click(kSelectInstrument);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_select"));
+    click(kGnssRover);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_select", {.detail = &kTypeAndProfile}));
+    click(kConfigure);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_configure"));
+    click(kReceiver);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_receiver"));
+    click(kConnect);
+    // The recorded position lies far from the project's zone: told once.
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_outside_zone"));
+    click(kMessageOk);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_connected"));
+    ASSERT_NO_FATAL_FAILURE(EndFeed());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_lost"));
+    click(kMessageOk);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_stale"));
+    // The feed again: the receiver is taken up by itself.
+    ASSERT_NO_FATAL_FAILURE(StartFeed());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_connected"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }
