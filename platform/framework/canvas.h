@@ -24,6 +24,9 @@ public:
     // Around each WM_PAINT's BeginPaint and EndPaint.
     virtual void begin_paint(HWND hwnd, const RECT& clip) = 0;
     virtual void end_paint(HWND hwnd) = 0;
+    // A top-level window stopped showing (hidden or destroyed): what lay
+    // beneath it shows again, though nothing paints anew.
+    virtual void window_hidden(HWND) {}
 };
 
 // Draws nothing; counts the paints each window received, so tests can see

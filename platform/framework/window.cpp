@@ -638,6 +638,7 @@ BOOL DestroyWindow(HWND h) {
     for (HWND o : owned) DestroyWindow(o);
     if (!IsWindow(h) || w->destroying) return TRUE;
     const bool wasVisibleChild = (w->style & WS_CHILD) && visible_chain(w.get());
+    const bool wasVisibleTop = !(w->style & WS_CHILD) && (w->style & WS_VISIBLE);
     if (same_or_descendant(h, ts.capture)) ReleaseCapture();
     if (same_or_descendant(h, ts.focus)) {
         // The lost-focus handler may run anything, a modal dialog included.
@@ -651,6 +652,7 @@ BOOL DestroyWindow(HWND h) {
     const RECT where = w->rect;
     destroy_tree(h);
     if (wasVisibleChild) InvalidateRect(parent, &where, TRUE);
+    if (wasVisibleTop) kv::ui::canvas().window_hidden(h);
     return TRUE;
 }
 
@@ -1178,7 +1180,10 @@ BOOL ShowWindow(HWND h, int cmd) {
         }
     } else {
         w->style &= ~WS_VISIBLE;
-        if (w->style & WS_CHILD) InvalidateRect(w->parent, &w->rect, TRUE);
+        if (w->style & WS_CHILD)
+            InvalidateRect(w->parent, &w->rect, TRUE);
+        else
+            kv::ui::canvas().window_hidden(h);
     }
     return was;
 }

@@ -64,6 +64,13 @@ void WindowSurfaces::end_paint(HWND) {
     ++m_generation;
 }
 
+void WindowSurfaces::window_hidden(HWND) {
+    // The screen is composed again: otherwise a closed dialog stays on it
+    // until some other window happens to paint.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_generation;
+}
+
 unsigned long WindowSurfaces::generation() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_generation;

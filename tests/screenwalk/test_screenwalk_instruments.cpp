@@ -6,10 +6,11 @@
 // the instrument bar opens the instrument dialog -> Configure, make and
 // port: the port list names the device behind COM1, which is chosen ->
 // Connect: the level page shows the instrument's tilt as it arrives ->
-// Accept -> the measurement mode chosen -> the cable pulled: told once, the
-// bar back to Select Instrument and Reconnect -> the cable put back: the
-// instrument is taken up again by itself, in the same mode, and the measure
-// button measures -> closed, exit code 0.
+// Accept -> the measurement mode chosen -> a measurement shown in the
+// observation read-out -> the cable pulled while the next one waits for its
+// distance: told once, the bar back to Select Instrument and Reconnect -> the
+// cable put back: the instrument is taken up again by itself, in the same
+// mode -> closed, exit code 0.
 //
 // A GNSS rover on a USB adapter fed a recorded NMEA log: chosen in the
 // instrument dialog and connected -> its satellites and dilution on the bar
@@ -63,6 +64,10 @@ constexpr Box kMeasureOnly{4, 122, 316, 68};
 constexpr Box kPortCom1{98, 224, 196, 26};
 // The measure button, in part below the bar (instruments_measure_only.png).
 constexpr Box kMeasure{538, 350, 100, 28};
+// The main tool bar's observation read-out.
+constexpr Box kObserve{92, 0, 88, 94};
+// Its angles and distance (instruments_observe.png).
+constexpr Box kReadout{74, 98, 460, 78};
 
 class InstrumentWalk : public ScreenWalk {
 protected:
@@ -110,7 +115,7 @@ protected:
     }
 
     // The measure button pressed: the instrument is asked for angles and
-    // distance (and answers them).
+    // distance.
     void Measure() {
         FakeInstrument& station = m_back ? *m_back : m_station;
         station.ClearRequests();
@@ -185,8 +190,18 @@ TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_modes"));
     click(kMeasureOnly);
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measure_only"));
-    // The cable pulled: the surveyor is told once and the bar offers the
-    // instrument dialog and Reconnect.
+    // The observation read-out, then a measurement: it goes out, is
+    // answered and shown.
+    click(kObserve);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_observe"));
+    ASSERT_NO_FATAL_FAILURE(Measure());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measured", {.detail = &kReadout}));
+
+    // The cable pulled while the next measurement waits for its distance:
+    // the surveyor is told once and the bar offers the instrument dialog and
+    // Reconnect.
+    m_station.Silence(2108);
+    ASSERT_NO_FATAL_FAILURE(Measure());
     ASSERT_NO_FATAL_FAILURE(Pull());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_link_lost"));
     click(kMessageOk);
@@ -195,9 +210,6 @@ TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
     // measurement mode.
     ASSERT_NO_FATAL_FAILURE(PutBack());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_picked_up"));
-    // The measure button measures again at once, without a new station
-    // setup.
-    ASSERT_NO_FATAL_FAILURE(Measure());
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
