@@ -37,7 +37,8 @@ endfunction()
 # kv_register_test(<program> [NAME <test name>] [TIMEOUT <seconds>])
 # The CTest entry of a GoogleTest program (named as the program unless told).
 # A program that hangs fails after its time limit instead of holding the run;
-# the limit is for a whole program on a loaded two-core machine.
+# the limit is for a whole program on a loaded two-core machine. The serial
+# ports see no device of the machine's own (a folder that does not exist).
 function(kv_register_test program)
   cmake_parse_arguments(R "" "NAME;TIMEOUT" "" ${ARGN})
   if(NOT R_NAME)
@@ -49,7 +50,7 @@ function(kv_register_test program)
   add_test(NAME ${R_NAME} COMMAND ${program} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${R_NAME} PROPERTIES
     TIMEOUT ${R_TIMEOUT}
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;KV_SERIAL_DEVICES=${PROJECT_BINARY_DIR}/no-serial-devices")
 endfunction()
 
 # kv_add_folder_tests(PREFIX <prefix> LIBS <targets...>)

@@ -214,8 +214,10 @@ void CKestrovaApp::OnStartup()
         search.searchMode = kSearchModeStartup;
         m_pT2->SetSearchSettings(search);
     }
+    // The instrument the program may run on answers on its local link; no
+    // serial device of the machine is tried behind the surveyor's back.
     PortSettings port;
-    port.m_port = 1;
+    port.m_port = 0;
     port.m_baud = 9600;
     port.m_dataBits = 8;
     port.m_stopBits = 1;

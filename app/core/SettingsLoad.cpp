@@ -14,6 +14,7 @@
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "compute/config.h"
+#include "os/serial.h"
 
 namespace {
 
@@ -122,6 +123,13 @@ void CKestrovaApp::LoadSettings(const wchar_t* path, CSettingsXML* store)
         s.flag(L"DynamicHorizontal", m_stkManager.m_dynamicHorizontal);
         s.flag(L"TraceLog", m_traceLog);
         s.flag(L"AutoReconnect", m_autoReconnect);
+        const Reader ports{L"PORTS"};
+        for (int port = 1; port <= 10; ++port) {
+            CString key;
+            key.Format(L"COM%d", port);
+            if (ports.has_text(key))
+                kv::os::set_com_device(port, ports.text(key).ToUtf8());
+        }
         if (m_pSetupManager) {
             m_pSetupManager->SetDefaultMeasureMode(s.integer(L"DefaultMeasureMode"));
             s.flag(L"QuickMeasureMode", m_pSetupManager->m_quickMeasureMode);

@@ -8,6 +8,7 @@
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "compute/config.h"
+#include "os/serial.h"
 
 namespace {
 const wchar_t* kFallbackCoordSys = L"UTM83-11";
@@ -37,6 +38,12 @@ void CKestrovaApp::SaveSettings(const wchar_t* path)
     config_setItemBoolValue(g, L"CheckLanguageVersion", GetCheckLanguageVersion());
     config_setItemBoolValue(g, L"TraceLog", m_traceLog);
     config_setItemBoolValue(g, L"AutoReconnect", m_autoReconnect);
+    // The device the surveyor chose for each port; none: found devices in order.
+    for (int port = 1; port <= 10; ++port) {
+        CString key;
+        key.Format(L"COM%d", port);
+        config_setItemValue(L"PORTS", key, CString::FromUtf8(kv::os::chosen_com_device(port)));
+    }
     config_setItemBoolValue(g, L"PrefixCode", m_prefixCode);
     config_setItemIntValue(g, L"StationFormat", m_pSurveyUtility ? m_pSurveyUtility->GetStationFormat() : 1);
     config_setItemDblValue(g, L"StationInterval", m_stkManager.m_stationInterval);

@@ -63,6 +63,9 @@ public:
     int GetConnected() const { return m_connected.load(); }
     // 1 while a driver exists and its link is alive.
     int IsReceiverActive() const { return m_driver && m_driver->IsLinkAlive() == 1 ? 1 : 0; }
+    // 1 while a connected receiver's link is down (silent, its port died, its
+    // replay ended) and not yet back or disconnected.
+    int IsLinkLost() const { return m_connected.load() == 1 && m_driver && m_driver->IsLinkAlive() != 1 ? 1 : 0; }
 
     // --- Publication (G2Manager.cpp) ---
     // The driver's new-data hook, on its monitor thread: the coordinate
@@ -116,7 +119,9 @@ public:
     void SetReferenceWantsData(int on) { m_referenceWantsData.store(on); }
     // A copy of the driver's published snapshot; 0 without a driver or when
     // the snapshot lock was busy.
-    int GetData(G2Data& out) const { return m_driver ? m_driver->GetData(out) : 0; }
+    // The receiver's latest data; 0 while its link is down, so nothing shown
+    // or stored is older than the link's silence limit.
+    int GetData(G2Data& out) const { return m_driver && m_driver->IsLinkAlive() == 1 ? m_driver->GetData(out) : 0; }
     // The current receiver driver; null when none exists.
     G2Base* GetDriver() const { return m_driver.get(); }
     CGPSConfig* GetConfig() { return &m_config; }

@@ -296,7 +296,13 @@ void G2Base::MonitorThread()
 void G2Base::HandleFrame(const char* frame, int length)
 {
     static constexpr char kInactive[] = "COM_INACTIVE";
-    if (length >= static_cast<int>(sizeof kInactive - 1) && std::memcmp(frame, kInactive, sizeof kInactive - 1) == 0) {
+    static constexpr char kDead[] = "COM_DEAD";
+    // Silence, a port that died or a replay at its end: the receiver is gone
+    // until its next data.
+    const bool inactive =
+        length >= static_cast<int>(sizeof kInactive - 1) && std::memcmp(frame, kInactive, sizeof kInactive - 1) == 0;
+    const bool dead = length == static_cast<int>(sizeof kDead - 1) && std::memcmp(frame, kDead, sizeof kDead - 1) == 0;
+    if (inactive || dead) {
         if (m_linkAlive.load() == 1) {
             m_linkAlive.store(0);
             m_sawLinkLost = true;

@@ -653,6 +653,10 @@ void G2Internet::Forward(const char* bytes, size_t count)
 {
     if (count == 0 || m_paused.load())
         return;
+    // A receiver that went silent or whose port died takes nothing: the
+    // corrections would be stale by the time it is back.
+    if (m_owner && m_owner->IsLinkAlive() != 1)
+        return;
     const int n = static_cast<int>(std::min<size_t>(count, 1 << 20));
     switch (m_forwarding) {
     case ForwardSerial:

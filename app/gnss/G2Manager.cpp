@@ -239,7 +239,8 @@ void G2::Measure(int mode)
             m_driver->QueryReferenceStation();
         m_referenceQueryCounter = (m_referenceQueryCounter + 1) % kReferenceQueryEvery;
     }
-    if (m_connected.load() != 1)
+    // A receiver whose link is down has no current position to measure.
+    if (m_connected.load() != 1 || IsReceiverActive() != 1)
         return;
     if (m_autoRecordActive.load() == 1) {
         m_autoRecordActive.store(0);

@@ -46,7 +46,7 @@ void G2::NextDisplayMode()
 
 int G2::ReadSnapshot(G2Data& out) const
 {
-    return m_connected.load() == 1 && m_driver && m_driver->GetData(out) ? 1 : 0;
+    return m_connected.load() == 1 && GetData(out) ? 1 : 0;
 }
 
 int G2::CanMeasure() const

@@ -250,7 +250,13 @@ void CGPSDlgNTRIP::Confirm()
         m_format.ResetContent();
         if (CGPSConfig* config = m_g2->GetConfig())
             config->FillCorrectionFormats(&m_format);
-        m_format.SelectNearestData(m->formatCode, 1);
+        // The proposal follows the mount point's own format field: a format
+        // the receiver does not list is proposed as none, never as the
+        // list's only entry, so the surveyor chooses.
+        if (m->formatCode != 0 && !m_format.HasData(m->formatCode))
+            m_format.SetCurSel(-1);
+        else
+            m_format.SelectNearestData(m->formatCode, 1);
     }
     if (m_nmea.m_hWnd) {
         m_nmea.ResetContent();

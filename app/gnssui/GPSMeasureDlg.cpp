@@ -27,6 +27,7 @@
 IMPLEMENT_DYNAMIC(CGPSMeasureDlg, CXGDialog)
 
 namespace {
+constexpr UINT kLinkLost = 36947;
 
 const UINT WM_G2_MESSAGE = ::RegisterWindowMessage(L"G2_Message");
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -286,6 +287,13 @@ void CGPSMeasureDlg::OnOK()
 {
     if (!m_g2) {
         EndOccupation(IDOK);
+        return;
+    }
+    // The epochs gathered end where the link was lost; what is stored must
+    // come from a receiver that still answers.
+    if (m_g2->IsReceiverActive() != 1) {
+        CPrompt prompt(GetAppTitle(), 4);
+        prompt.ShowNotice(gnssui::CLoadText(kLinkLost));
         return;
     }
     SetWantsData(0);

@@ -5,6 +5,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SettingsXML.h"
 #include "app/gnss/G2.h"
+#include "app/totalstation/SerialPortChoice.h"
 #include "framework/DDX.h"
 #include "ui/CLoadStr.h"
 
@@ -127,11 +128,8 @@ void CPageGPSCfgSen::Refresh()
 
     // 4. The controller's port: Bluetooth or a COM port with its line.
     std::vector<std::pair<CString, int>> coms{{L"Bluetooth", -1}};
-    for (int com = 1; com <= 10; ++com) {
-        CString name;
-        name.Format(L"COM%d", com);
-        coms.emplace_back(name, com);
-    }
+    for (const auto& entry : kv::ports::SerialPortEntries())
+        coms.push_back(entry);
     Fill(m_com, coms, p.Port.m_port);
     const bool bluetooth = p.Port.m_port == -1;
     for (int id : {IDC_BTDEVICE, IDC_BTSEARCH, IDC_BT_LABEL})
@@ -209,8 +207,13 @@ void CPageGPSCfgSen::Commit(int id)
             change(p.PortID, m_port.GetSelData());
         break;
     case IDC_COM:
-        if (m_com.GetCurSel() >= 0)
+        if (m_com.GetCurSel() >= 0 && m_com.GetSelData() == kv::ports::kChooseDevices) {
+            // The port that now means the chosen device is the one taken.
+            if (const int chosen = kv::ports::ChooseDevices(this))
+                change(p.Port.m_port, chosen);
+        } else if (m_com.GetCurSel() >= 0) {
             change(p.Port.m_port, m_com.GetSelData());
+        }
         break;
     case IDC_BAUD:
         if (m_baud.GetCurSel() >= 0 && static_cast<int>(p.Port.m_baud) != m_baud.GetSelData()) {

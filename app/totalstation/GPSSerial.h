@@ -6,7 +6,9 @@
 // a text file. Also the Bluetooth search and pick of a device.
 //
 // Besides the instrument's own frames the owner gets three in-band ones:
-// "COM_DEAD" (the port failed; the reader has ended), "COM_INACTIVE %d" (no
+// "COM_DEAD" (the port failed or its device went away, or a replay came to
+// its end; a serial link then opens its port again by itself once the
+// device is back and the frames go on), "COM_INACTIVE %d" (no
 // frame for that many seconds) and "COM_OVERRUN_MESSAGE" (a frame of 2000
 // bytes or more was dropped).
 #pragma once
@@ -186,6 +188,10 @@ private:
     // Stops the reader or replay and joins it.
     void StopThread();
     void ComReader();
+    // After a lost port: closes its handle and opens the port again once its
+    // device is back, with the same settings (port and descriptor out);
+    // false when the link is stopping.
+    bool AwaitDevice(HANDLE* port, int* fd);
     void SocketReader();
     void ReplayThread(std::FILE* file);
     // The reader's frame cutting of n received bytes; false when stopped.

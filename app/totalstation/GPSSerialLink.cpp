@@ -33,6 +33,8 @@ constexpr UINT kTextTraceOn = 27087;
 constexpr int kRadioCapConnection = 8;
 constexpr int kProbeAttempts = 3;
 constexpr char kDead[] = "COM_DEAD";
+// How often a lost port's device is looked for again, milliseconds.
+constexpr ULONGLONG kReopenMs = 1000;
 constexpr char kOverrun[] = "COM_OVERRUN_MESSAGE";
 
 void Notify(int fd)
@@ -635,44 +637,96 @@ void CGPSSerial::ComReader()
         fd = m_portFd;
     }
     CLinkEnvironment& env = Env();
-    bool dead = fd < 0;
-    while (!dead && !Stopping()) {
-        const int delay = m_interReadDelay.load();
-        if (delay > 0 && m_frameMode.load() == 1) {
-            pollfd stop{m_stopFd, POLLIN, 0};
-            if (::poll(&stop, 1, delay) > 0)
-                break;
-        }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        const int r = env.PollUntil(fds, 2, InactivityDeadline());
-        if (fds[1].revents & POLLIN)
-            break;
-        if (r < 0) {
-            dead = true;
-            break;
-        }
-        if (r == 0) {
-            if (CheckInactivity() > 0) {
-                length = 0;
-                m_binaryBlock = false;
+    while (!Stopping()) {
+        bool dead = fd < 0;
+        while (!dead && !Stopping()) {
+            const int delay = m_interReadDelay.load();
+            if (delay > 0 && m_frameMode.load() == 1) {
+                pollfd stop{m_stopFd, POLLIN, 0};
+                if (::poll(&stop, 1, delay) > 0)
+                    return;
             }
-            continue;
-        }
-        DWORD got = 0;
-        if (!kv::os::read_available(port, buffer, sizeof buffer, &got)) {
-            dead = true;
-            break;
-        }
-        if (got == 0) {
-            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+            const int r = env.PollUntil(fds, 2, InactivityDeadline());
+            if (fds[1].revents & POLLIN)
+                return;
+            if (r < 0) {
                 dead = true;
-            continue;
+                break;
+            }
+            if (r == 0) {
+                if (CheckInactivity() > 0) {
+                    length = 0;
+                    m_binaryBlock = false;
+                }
+                continue;
+            }
+            DWORD got = 0;
+            if (!kv::os::read_available(port, buffer, sizeof buffer, &got)) {
+                dead = true;
+                break;
+            }
+            if (got == 0) {
+                if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                    dead = true;
+                continue;
+            }
+            if (!ProcessBytes(buffer, static_cast<int>(got), building, length, previousMode))
+                return;
         }
-        if (!ProcessBytes(buffer, static_cast<int>(got), building, length, previousMode))
-            break;
+        if (Stopping() || !DeliverFrame(kDead, static_cast<int>(sizeof kDead - 1)))
+            return;
+        // Told once; the link then waits for its device to come back (a
+        // cable plugged in again, a receiver switched on) and goes on
+        // reading it with the same settings.
+        if (!AwaitDevice(&port, &fd))
+            return;
+        length = 0;
+        building[0] = 0;
+        m_binaryBlock = false;
+        previousMode = m_frameMode.load();
+        m_lastData = env.Now();
+        m_lastReport = 0;
     }
-    if (dead && !Stopping())
-        DeliverFrame(kDead, static_cast<int>(sizeof kDead - 1));
+}
+
+bool CGPSSerial::AwaitDevice(HANDLE* port, int* fd)
+{
+    int number = 0, baud = 0, dataBits = 0, stopBits = 0, parity = 0, keep = 0;
+    HANDLE dead = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        dead = m_port;
+        m_port = nullptr;
+        m_portFd = -1;
+        number = m_portNumber;
+        baud = m_baud;
+        dataBits = m_dataBits;
+        stopBits = m_stopBits;
+        parity = m_parity;
+        keep = m_keepSettings;
+    }
+    // The port number is free again for the device's return, and writes
+    // fail at once instead of waiting on a device that is gone.
+    if (dead)
+        ::CloseHandle(dead);
+    *port = nullptr;
+    *fd = -1;
+    CLinkEnvironment& env = Env();
+    while (!Stopping()) {
+        pollfd stop{m_stopFd, POLLIN, 0};
+        if (env.PollUntil(&stop, 1, env.Now() + kReopenMs) != 0)
+            return false;
+        if (Stopping())
+            return false;
+        if (ConfigurePort(number, baud, dataBits, stopBits, parity, keep, true) != kOpened)
+            continue;
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        *port = m_port;
+        *fd = m_portFd;
+        return true;
+    }
+    return false;
 }
 
 void CGPSSerial::SocketReader()

@@ -311,4 +311,9 @@ void CGPSSerial::ReplayThread(std::FILE* file)
         block[0] = block[position];
         count = 1;
     }
+    // A replay at its end is a receiver that went silent for good: the
+    // owner hears it at once, as of a port that died.
+    static constexpr char kEnded[] = "COM_DEAD";
+    if (!Stopping())
+        DeliverFrame(kEnded, static_cast<int>(sizeof kEnded - 1));
 }

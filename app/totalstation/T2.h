@@ -490,6 +490,9 @@ public:
     // Reconnects after a resume; 1 answered, else 0 and the reason.
     int SetupLink(CWnd* progress, CString* error);
     int IsConnected() const { return m_connected.load(); }
+    // 1 while the instrument's link is lost (a port that died, an instrument
+    // that stopped answering) and not yet back or disconnected.
+    int IsLinkLost() const { return m_linkWasLost.load(); }
     // Why the last connection failed; empty after a success.
     CString GetConnectError() const;
     // The link's clock and settings (not owned; null: the program's).

@@ -349,6 +349,10 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
     if (length >= 19 && std::strncmp(frame, "COM_OVERRUN_MESSAGE", 19) == 0)
         return;
     if (!m_connected.load() && m_linkWasLost.exchange(0) == 1) {
+        // The instrument is back (its port came back, or it answers again):
+        // commands wait for their replies again.
+        if (m_linkLost)
+            ::ResetEvent(m_linkLost);
         m_connected = 1;
         tellBar();
     }
@@ -422,10 +426,8 @@ void T2::StatusThread()
         }
         if (!m_pausePolling.load()) {
             if (m_levelModeOn.load()) {
-                const T2Command read = m_row.levelRead;
-                if (read.length > 0)
-                    SendAndWait(read.text.c_str(), read.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
-                                nullptr);
+                // The open level page shows each reading as it arrives.
+                PollLevel();
             } else if (m_pulseModeOn.load() && !m_pulsePaused.load()) {
                 MeasurePulse(nullptr, nullptr);
             } else if (!TickRotator()) {

@@ -265,8 +265,10 @@ void T2::ReportConnectFailure(const CString& text, const wchar_t* helpPage, CWnd
         std::lock_guard<std::mutex> lock(m_errorMutex);
         m_connectError = text;
     }
-    // A cancel ends the connection without a word.
-    if (!Cancelled(progress))
+    // A cancel ends the connection without a word, and so does the look for
+    // an instrument while the program starts: the surveyor sees the state
+    // on the instrument bar and chooses the instrument from there.
+    if (!Cancelled(progress) && Env().StartupFlag() != 1)
         Host().ShowConnectNotice(text, helpPage);
 }
 

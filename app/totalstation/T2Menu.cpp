@@ -9,6 +9,7 @@
 #include "app/mapview/SuspendRedraw.h"
 #include "app/setup/ProfileT2.h"
 #include "app/setup/TargetDialogs.h"
+#include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/LinkEnvironment.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2CfgEDMDlg.h"
@@ -34,7 +35,7 @@ constexpr int kChosen = 8;
 enum Command {
     kSetAngle = 0, kAtrOff = 1, kAtrOn = 2, kSearchSettings = 5, kLaserOff = 6, kLaserOn = 7, kGuideOff = 8,
     kGuideOn = 9, kJoystick = 10, kFollowOff = 11, kFollowOn = 12, kInformation = 13, kLevel = 14,
-    kEdmSettings = 15, kTolerances = 16, kInstrumentSettings = 17,
+    kEdmSettings = 15, kTolerances = 16, kInstrumentSettings = 17, kInstrumentDialog = 18,
 };
 
 void SaveSettings()
@@ -67,6 +68,9 @@ void T2::FillInstrumentMenu(CMenu1Dlg& menu) const
         {true, 35005, kTolerances, 3000},
         {HasSearch() != 0, 35006, kSearchSettings, 2995},
         {m_row.hasSettingsExchange == 1, 25683, kInstrumentSettings, 2994},
+        // The way to another instrument or profile, and to disconnecting,
+        // while this one is connected.
+        {true, 28680, kInstrumentDialog, 2998},
     };
     for (const auto& e : entries) {
         // A link that drops while the menu is built ends the list there.
@@ -80,9 +84,10 @@ void T2::FillInstrumentMenu(CMenu1Dlg& menu) const
 int T2::ShowInstrumentMenu()
 {
     if (!IsConnected()) {
-        // The instrument type and profile dialog, where the surveyor
-        // connects again, is not part of this program yet.
+        // The surveyor chooses the instrument and connects it again there.
         Disconnect(0);
+        CInstProfDlg dialog(AfxGetMainWnd());
+        dialog.DoModal();
         return -1;
     }
     CMenu1Dlg menu(AfxGetMainWnd());
@@ -155,6 +160,11 @@ void T2::RunInstrumentMenuCommand(int command)
         CT2LevelDlg dlg(AfxGetMainWnd());
         dlg.SetDriver(this);
         dlg.DoModal();
+        return;
+    }
+    case kInstrumentDialog: {
+        CInstProfDlg dialog(AfxGetMainWnd());
+        dialog.DoModal();
         return;
     }
     case kInstrumentSettings: {

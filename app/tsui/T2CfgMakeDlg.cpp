@@ -9,6 +9,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/setup/ProfileT2.h"
 #include "app/tsui/InstDialogSupport.h"
+#include "app/totalstation/SerialPortChoice.h"
 #include "app/tsui/T2CfgRadioDlg.h"
 #include "framework/DDX.h"
 #include "ui/CLoadStr.h"
@@ -40,12 +41,7 @@ bool PackEnablePresent()
                  u->FindFile(L"/SystemCF/Utilities/PackEnable.exe"));
 }
 
-CString ComName(int port)
-{
-    CString text;
-    text.Format(CLoadStr(25534), port);
-    return text;
-}
+constexpr UINT kTextLocalLink = 36944;
 
 }  // namespace
 
@@ -179,8 +175,12 @@ void CT2CfgMakeDlg::FillControls()
         m_comboPort.AddItem(L"Radio", 2);
     else if (m_pT2->GetRadioPS236EXT() && m_pT2->GetRadioPS236EXT()->IsAvailable())
         m_comboPort.AddItem(L"Radio", 0);
-    for (int port = 1; port <= 10; ++port)
-        m_comboPort.AddItem(ComName(port), static_cast<UINT>(port));
+    // Port 0 not taken by a radio is the local link to the instrument the
+    // program runs on.
+    if (!m_comboPort.HasData(kv::ports::kLocalLink))
+        m_comboPort.AddItem(CString(CLoadStr(kTextLocalLink)), kv::ports::kLocalLink);
+    for (const auto& [caption, port] : kv::ports::SerialPortEntries())
+        m_comboPort.AddItem(caption, static_cast<UINT>(port));
     if (m_comboPort.HasData(m_ports[0].m_port))
         m_comboPort.SelectData(m_ports[0].m_port);
     else
@@ -188,8 +188,10 @@ void CT2CfgMakeDlg::FillControls()
 
     const bool bluetooth = m_ports[0].m_port < 0;
     const bool radioEntry = !bluetooth && IsRadioEntry(m_ports[0].m_port);
+    // The local link has no line settings either.
+    const bool localLink = m_ports[0].m_port == kv::ports::kLocalLink && !radioEntry;
     for (int id : std::initializer_list<int>{IDC_BAUD, IDC_PARITY, IDC_DATA_BITS, IDC_STOP_BITS, 2976, 1178, 2970, 2971}) {
-        GetDlgItem(id)->ShowWindow(!bluetooth && !radioEntry ? SW_SHOW : SW_HIDE);
+        GetDlgItem(id)->ShowWindow(!bluetooth && !radioEntry && !localLink ? SW_SHOW : SW_HIDE);
         GetDlgItem(id)->EnableWindow(!radioEntry);
     }
     for (int id : std::initializer_list<int>{IDC_DEVICE, IDC_SEARCH, 2974})
@@ -227,8 +229,8 @@ void CT2CfgMakeDlg::FillControls()
         m_comboSecond.ResetContent();
         m_comboSecond.AddItem(L"None", 0);
         m_comboSecond.AddItem(L"Bluetooth", static_cast<UINT>(-1));
-        for (int port = 1; port <= 10; ++port)
-            m_comboSecond.AddItem(ComName(port), static_cast<UINT>(port));
+        for (const auto& [caption, port] : kv::ports::SerialPortEntries())
+            m_comboSecond.AddItem(caption, static_cast<UINT>(port));
         if (m_comboSecond.HasData(m_ports[1].m_port))
             m_comboSecond.SelectData(m_ports[1].m_port);
         else
@@ -275,6 +277,14 @@ void CT2CfgMakeDlg::OnPortChanged()
 {
     if (!m_pT2 || m_comboPort.GetCurSel() < 0)
         return;
+    if (m_comboPort.GetSelData() == kv::ports::kChooseDevices) {
+        // The port that now means the chosen device is the one taken.
+        if (const int chosen = kv::ports::ChooseDevices(this))
+            m_ports[0].m_port = chosen;
+        Store();
+        FillControls();
+        return;
+    }
     PortSettings& port = m_ports[0];
     port.m_port = m_comboPort.GetSelData();
     const int type = HandheldType();
@@ -332,8 +342,12 @@ void CT2CfgMakeDlg::OnDeviceChanged()
 
 void CT2CfgMakeDlg::OnSecondPortChanged()
 {
-    if (m_comboSecond.GetCurSel() >= 0)
+    if (m_comboSecond.GetCurSel() >= 0 && m_comboSecond.GetSelData() == kv::ports::kChooseDevices) {
+        if (const int chosen = kv::ports::ChooseDevices(this))
+            m_ports[1].m_port = chosen;
+    } else if (m_comboSecond.GetCurSel() >= 0) {
         m_ports[1].m_port = m_comboSecond.GetSelData();
+    }
     Store();
     FillControls();
 }

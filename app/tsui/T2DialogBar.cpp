@@ -15,6 +15,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/SuspendRedraw.h"
+#include "app/rawdata/TDSRaw.h"
 #include "app/setup/ProfileT2.h"
 #include "app/setup/SetupManager.h"
 #include "app/setup/TargetCollection.h"
@@ -33,6 +34,9 @@
 namespace {
 
 constexpr int kModeStart = 36;
+constexpr UINT kTitleLinkLost = 36945;
+constexpr UINT kTextLinkLost = 36946;
+constexpr UINT kTextGnssLinkLost = 36947;
 // The system's double-click time, milliseconds.
 constexpr int kDoubleClickMs = 500;
 constexpr int kModeGnssRover = 29;
@@ -182,9 +186,60 @@ void CT2DialogBar::OnInstrumentChanged()
 void CT2DialogBar::OnMove(int x, int y)
 {
     CXGToolbar::OnMove(x, y);
-    if (GetLayoutKind() != m_layoutKind)
+    const int kind = GetLayoutKind();
+    if (kind != m_layoutKind) {
+        const int before = m_layoutKind;
+        const int mode = m_currentMode;
+        const bool lost = before != LayoutNotConnected && before != LayoutNone && kind == LayoutNotConnected &&
+                          LinkLost();
+        const bool back = before == LayoutNotConnected && kind != LayoutNotConnected && m_linkLostTold;
         OnInstrumentChanged();
+        // The same instrument losing or regaining its link keeps the
+        // surveyor's measurement mode.
+        if ((lost || back) && mode != kModeStart)
+            SetMeasurementMode(mode);
+        if (lost)
+            TellLinkLost();
+        else if (back)
+            TellLinkBack();
+    }
     ++m_refreshCount;
+}
+
+int CT2DialogBar::LinkLost() const
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return 0;
+    if (IsGnssType(app->GetInstType())) {
+        G2* g2 = app->GetG2();
+        return g2 && g2->IsLinkLost() ? 1 : 0;
+    }
+    T2* t2 = app->GetT2();
+    return t2 && t2->IsLinkLost() ? 1 : 0;
+}
+
+void CT2DialogBar::TellLinkLost()
+{
+    // Once per loss: the raw-data log keeps it beside the instrument's
+    // selection, and the surveyor reads it once.
+    m_linkLostTold = 1;
+    CKestrovaApp* app = App();
+    const bool gnss = app && IsGnssType(app->GetInstType());
+    if (app && app->GetRawFile())
+        app->GetRawFile()->WriteNote(CString(gnss ? L"Instrument Link Lost: Type=GNSS" : L"Instrument Link Lost: Type=Total Station"));
+    PostMessageBox(CString(CLoadStr(kTitleLinkLost)), CString(CLoadStr(gnss ? kTextGnssLinkLost : kTextLinkLost)), 0,
+                   0);
+}
+
+void CT2DialogBar::TellLinkBack()
+{
+    m_linkLostTold = 0;
+    CKestrovaApp* app = App();
+    const bool gnss = app && IsGnssType(app->GetInstType());
+    if (app && app->GetRawFile())
+        app->GetRawFile()->WriteNote(
+            CString(gnss ? L"Instrument Link Restored: Type=GNSS" : L"Instrument Link Restored: Type=Total Station"));
 }
 
 void CT2DialogBar::OnSize(UINT type, int cx, int cy)
@@ -246,10 +301,19 @@ void CT2DialogBar::OnInstrumentMenu()
 
 void CT2DialogBar::OnReconnect()
 {
+    // The same instrument connected again goes on in the surveyor's mode.
+    const int mode = m_currentMode;
+    const bool wasLost = m_linkLostTold != 0;
     auto dialog = std::make_unique<CInstProfDlg>(nullptr);
-    dialog->ConnectSelected(1);
+    const int connected = dialog->ConnectSelected(1);
     dialog.reset();
     OnInstrumentChanged();
+    if (connected == 1 && GetLayoutKind() != LayoutNotConnected) {
+        if (mode != kModeStart)
+            SetMeasurementMode(mode);
+        if (wasLost)
+            TellLinkBack();
+    }
 }
 
 void CT2DialogBar::OnTracking()

@@ -76,6 +76,12 @@ public:
     void OnInstrumentChanged();
     // The layout the instrument's state calls for.
     int GetLayoutKind() const;
+    // 1 while the current instrument's link is lost (not disconnected).
+    int LinkLost() const;
+    // A lost link, told once: a raw-data note and a message; its return
+    // is noted too.
+    void TellLinkLost();
+    void TellLinkBack();
     // Destroys the buttons and makes those of the fitting layout.
     void CreateButtons();
     // Any thread: one pending message box for the user-interface thread; a
@@ -250,6 +256,7 @@ private:
     int m_layoutKind = LayoutNone;
     int m_lastRunMode = -1;
     int m_refreshCount = 0;
+    int m_linkLostTold = 0;  // the surveyor was told of a lost link not yet back
     Shot m_liveShot;
     // The message box a worker thread left for the user-interface thread.
     std::mutex m_messageLock;

@@ -83,47 +83,51 @@ void CT2DialogBar::OnMeasure()
         return;
     busy = true;
     m_driver = t2;
-    CSuspendRedraw suspend;
-    t2->SetPulseMode(0);
-    if (CBtn* button = GetButton(IDC_T2_MEASURE))
-        button->UpdateWindow();
-    auto* progress = static_cast<CWnd*>(t2->ShowProgress(0, 4, CString(CLoadStr(IDS_MEASURING)), CString()));
-
-    const CProfileT2* profile = t2->GetProfile();
-    if (t2->HasLevelCommand() && profile && profile->GetCheckLevel() == 1 && !CheckLevel(progress)) {
-        t2->HideProgress();
-        CPrompt ask(CString(CLoadStr(IDS_BAR_TITLE)), 4);
-        const CString goOn = CString(CLoadStr(IDS_NOT_LEVEL_GO_ON));
-        if (ask.AskYesNo(CString(CLoadStr(IDS_NOT_LEVEL_ASK)), 1, CString(), nullptr, goOn.GetString()) == 1)
-            OfferLevelDialog(t2);
-        progress = static_cast<CWnd*>(t2->ShowProgress(0, 4, CString(CLoadStr(IDS_MEASURING)), CString()));
-    }
-
     int result = 0, status = 0;
-    const int kind = GetTargetKindForMode(m_currentMode);
-    CTargetCollection* targets = t2->GetTargets();
-    const int side = kind == 2 ? CTargetCollection::kBacksight : CTargetCollection::kForesight;
-    if (const CTarget* target = targets ? targets->GetCurrentTarget(side) : nullptr)
-        if (target->GetEdmMode() >= 0)
-            t2->SetEdmMode(target->GetEdmMode(), 1, progress);
-    int prism = 1;
-    if (kind == 2) {
-        t2->SetTargetType(2);
-        prism = t2->SetPrism(2, 1, progress);
-    } else {
-        prism = t2->SetPrism(1, 1, progress);
-        if (t2->GetTargetType() != 3)
-            t2->SetTargetType(1);
+    {
+        // The map waits while the instrument measures; what the result leads
+        // to (storing the point, a mode's own dialog) is shown.
+        CSuspendRedraw suspend;
+        t2->SetPulseMode(0);
+        if (CBtn* button = GetButton(IDC_T2_MEASURE))
+            button->UpdateWindow();
+        auto* progress = static_cast<CWnd*>(t2->ShowProgress(0, 4, CString(CLoadStr(IDS_MEASURING)), CString()));
+
+        const CProfileT2* profile = t2->GetProfile();
+        if (t2->HasLevelCommand() && profile && profile->GetCheckLevel() == 1 && !CheckLevel(progress)) {
+            t2->HideProgress();
+            CPrompt ask(CString(CLoadStr(IDS_BAR_TITLE)), 4);
+            const CString goOn = CString(CLoadStr(IDS_NOT_LEVEL_GO_ON));
+            if (ask.AskYesNo(CString(CLoadStr(IDS_NOT_LEVEL_ASK)), 1, CString(), nullptr, goOn.GetString()) == 1)
+                OfferLevelDialog(t2);
+            progress = static_cast<CWnd*>(t2->ShowProgress(0, 4, CString(CLoadStr(IDS_MEASURING)), CString()));
+        }
+
+        const int kind = GetTargetKindForMode(m_currentMode);
+        CTargetCollection* targets = t2->GetTargets();
+        const int side = kind == 2 ? CTargetCollection::kBacksight : CTargetCollection::kForesight;
+        if (const CTarget* target = targets ? targets->GetCurrentTarget(side) : nullptr)
+            if (target->GetEdmMode() >= 0)
+                t2->SetEdmMode(target->GetEdmMode(), 1, progress);
+        int prism = 1;
+        if (kind == 2) {
+            t2->SetTargetType(2);
+            prism = t2->SetPrism(2, 1, progress);
+        } else {
+            prism = t2->SetPrism(1, 1, progress);
+            if (t2->GetTargetType() != 3)
+                t2->SetTargetType(1);
+        }
+        if (prism) {
+            if (auto* bar = dynamic_cast<CProgressWnd*>(progress))
+                bar->SetText(L"");
+            result = RunModeMeasurement(progress, &status);
+        }
+        t2->HideProgress();
+        OnMeasured(m_lastShot, result, status);
+        if (CBtn* button = GetButton(IDC_T2_MEASURE))
+            button->SetCheck(0);
     }
-    if (prism) {
-        if (auto* bar = dynamic_cast<CProgressWnd*>(progress))
-            bar->SetText(L"");
-        result = RunModeMeasurement(progress, &status);
-    }
-    t2->HideProgress();
-    OnMeasured(m_lastShot, result, status);
-    if (CBtn* button = GetButton(IDC_T2_MEASURE))
-        button->SetCheck(0);
     if (result == 1)
         HandOff();
     t2->SetTargetType(1);

@@ -28,6 +28,9 @@ public:
     // (GetDC ... ReleaseDC), as a map drag or a rubber band does: what was
     // drawn is to be shown as a paint's result is.
     virtual void drawn(HWND) {}
+    // A top-level window stopped showing (hidden or destroyed): what lay
+    // beneath it shows again, though nothing paints anew.
+    virtual void window_hidden(HWND) {}
 };
 
 // Draws nothing; counts the paints each window received, so tests can see

@@ -652,6 +652,7 @@ BOOL DestroyWindow(HWND h) {
     for (HWND o : owned) DestroyWindow(o);
     if (!IsWindow(h) || w->destroying) return TRUE;
     const bool wasVisibleChild = (w->style & WS_CHILD) && visible_chain(w.get());
+    const bool wasVisibleTop = !(w->style & WS_CHILD) && (w->style & WS_VISIBLE);
     if (same_or_descendant(h, ts.capture)) ReleaseCapture();
     if (same_or_descendant(h, ts.focus)) {
         // The lost-focus handler may run anything, a modal dialog included.
@@ -667,6 +668,7 @@ BOOL DestroyWindow(HWND h) {
     if (wasVisibleTop) expose_beneath(*w);
     destroy_tree(h);
     if (wasVisibleChild) InvalidateRect(parent, &where, TRUE);
+    if (wasVisibleTop) kv::ui::canvas().window_hidden(h);
     return TRUE;
 }
 
@@ -1201,8 +1203,10 @@ BOOL ShowWindow(HWND h, int cmd) {
         w->style &= ~WS_VISIBLE;
         if (w->style & WS_CHILD)
             InvalidateRect(w->parent, &w->rect, TRUE);
-        else
+        else {
             expose_beneath(*w);
+            kv::ui::canvas().window_hidden(h);
+        }
     }
     return was;
 }

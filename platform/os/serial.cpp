@@ -1,7 +1,10 @@
 #include "os/serial.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +48,8 @@ struct Ports {
     std::mutex lock;
     std::unordered_map<uintptr_t, std::shared_ptr<Port>> byHandle;
     std::set<int> open;  // port numbers, so a port is opened once
-    std::map<int, std::string> devices;
+    std::map<int, std::string> devices;  // the surveyor's choices
+    std::string root;                    // where devices are searched; empty: the default
 };
 
 Ports& ports() {
@@ -133,7 +138,142 @@ long long remaining(Clock::time_point deadline) {
     return left < 0 ? 0 : left;
 }
 
+std::string device_root() {
+    {
+        Ports& p = ports();
+        std::lock_guard<std::mutex> lk(p.lock);
+        if (!p.root.empty()) return p.root;
+    }
+    // Tests keep the machine's own devices out of their way with this.
+    const char* env = std::getenv("KV_SERIAL_DEVICES");
+    return env != nullptr && *env != '\0' ? std::string(env) : std::string("/dev");
+}
+
+std::string real_path(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+bool is_char_device(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// "ttyUSB12" → ("ttyUSB", 12): nodes sort by their number, not as text.
+std::pair<std::string, long> split_number(const std::string& name) {
+    size_t i = name.size();
+    while (i > 0 && name[i - 1] >= '0' && name[i - 1] <= '9') --i;
+    const long n = i < name.size() && name.size() - i < 9 ? std::stol(name.substr(i)) : -1;
+    return {name.substr(0, i), n};
+}
+
+// An on-board port node exists for every port the kernel could drive;
+// only those with a UART behind them count. A node that is no on-board
+// port driver at all (a test's pseudo-terminal) counts as present.
+bool onboard_port_present(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    serial_struct info{};
+    const bool unknown = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
+    ::close(fd);
+    return !unknown;
+}
+
+std::string last_part(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
+
+void kv::os::set_device_root(const std::string& root) {
+    Ports& p = ports();
+    std::lock_guard<std::mutex> lk(p.lock);
+    p.root = root;
+}
+
+std::vector<kv::os::SerialDevice> kv::os::serial_devices() {
+    const std::string root = device_root();
+    // Stable names: the links of serial/by-id, keyed by the node they reach.
+    std::map<std::string, std::string> stable;
+    const std::string byId = root + "/serial/by-id";
+    if (DIR* d = ::opendir(byId.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            const std::string link = byId + "/" + e->d_name;
+            const std::string target = real_path(link);
+            if (!target.empty() && (stable.count(target) == 0 || link < stable[target])) stable[target] = link;
+        }
+        ::closedir(d);
+    }
+    struct Found {
+        SerialDevice device;
+        std::string prefix;
+        long number;
+    };
+    std::vector<Found> found;
+    if (DIR* d = ::opendir(root.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            int kind = -1;
+            if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0)
+                kind = SerialDevice::kUsb;
+            else if (name.rfind("rfcomm", 0) == 0)
+                kind = SerialDevice::kBluetooth;
+            else if (name.rfind("ttyS", 0) == 0)
+                kind = SerialDevice::kOnBoard;
+            if (kind < 0) continue;
+            const auto [prefix, number] = split_number(name);
+            if (number < 0 || prefix.size() + 1 > name.size()) continue;
+            const std::string node = root + "/" + name;
+            if (!is_char_device(node)) continue;
+            if (kind == SerialDevice::kOnBoard && !onboard_port_present(node)) continue;
+            SerialDevice device;
+            device.node = node;
+            device.kind = kind;
+            device.path = node;
+            const auto it = stable.find(real_path(node));
+            if (it != stable.end()) device.path = it->second;
+            device.label = last_part(device.path);
+            found.push_back({device, prefix, number});
+        }
+        ::closedir(d);
+    }
+    // USB adapters by their stable names, so a cable plugged into another
+    // socket keeps its place; the others by their node numbers.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.device.kind != b.device.kind) return a.device.kind < b.device.kind;
+        if (a.device.kind == SerialDevice::kUsb && a.device.path != b.device.path) {
+            const bool aStable = a.device.path != a.device.node, bStable = b.device.path != b.device.node;
+            if (aStable != bStable) return aStable;
+            if (aStable) return a.device.label < b.device.label;
+        }
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return a.number < b.number;
+    });
+    std::vector<SerialDevice> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(std::move(f.device));
+    return out;
+}
+
+std::string kv::os::chosen_com_device(int port) {
+    Ports& p = ports();
+    std::lock_guard<std::mutex> lk(p.lock);
+    auto it = p.devices.find(port);
+    return it != p.devices.end() ? it->second : std::string();
+}
+
+std::string kv::os::com_device_label(int port) {
+    const std::string path = com_device(port);
+    if (path.empty()) return path;
+    const std::string real = real_path(path);
+    for (const SerialDevice& d : serial_devices())
+        if (d.path == path || d.node == path || (!real.empty() && real_path(d.node) == real)) return d.label;
+    // A device named outside the search (the environment, a choice of a
+    // path elsewhere) is shown as it was named.
+    return path;
+}
 
 void kv::os::set_com_device(int port, const std::string& devicePath) {
     Ports& p = ports();
@@ -144,15 +284,47 @@ void kv::os::set_com_device(int port, const std::string& devicePath) {
         p.devices[port] = devicePath;
 }
 
+namespace {
+std::string com_env(int port) {
+    const char* env = std::getenv(("KV_COM" + std::to_string(port)).c_str());
+    return env != nullptr ? std::string(env) : std::string();
+}
+}  // namespace
+
 std::string kv::os::com_device(int port) {
+    std::map<int, std::string> chosen;
     {
         Ports& p = ports();
         std::lock_guard<std::mutex> lk(p.lock);
-        auto it = p.devices.find(port);
-        if (it != p.devices.end()) return it->second;
+        chosen = p.devices;
     }
-    const char* env = std::getenv(("KV_COM" + std::to_string(port)).c_str());
-    return env != nullptr ? std::string(env) : std::string();
+    if (auto it = chosen.find(port); it != chosen.end()) return it->second;
+    if (std::string env = com_env(port); !env.empty()) return env;
+    constexpr int kAutomaticPorts = 10;
+    if (port < 1 || port > kAutomaticPorts) return std::string();
+    // A device is taken once: by choice, by the environment, or by the first
+    // port without either.
+    std::set<std::string> taken;
+    for (const auto& [n, path] : chosen) {
+        taken.insert(path);
+        taken.insert(real_path(path));
+    }
+    for (int n = 1; n <= kAutomaticPorts; ++n)
+        if (chosen.count(n) == 0)
+            if (std::string env = com_env(n); !env.empty()) {
+                taken.insert(env);
+                taken.insert(real_path(env));
+            }
+    taken.erase(std::string());
+    int next = 1;
+    for (const SerialDevice& d : serial_devices()) {
+        if (taken.count(d.path) || taken.count(d.node) || taken.count(real_path(d.node))) continue;
+        while (next <= kAutomaticPorts && (chosen.count(next) || !com_env(next).empty())) ++next;
+        if (next > kAutomaticPorts) break;
+        if (next == port) return d.path;
+        ++next;
+    }
+    return std::string();
 }
 
 int kv::os::com_descriptor(HANDLE port) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/sync.h"
 #include "core/wintypes.h"
@@ -170,11 +171,37 @@ BOOL GetCommMask(HANDLE port, LPDWORD mask);
 BOOL ClearCommError(HANDLE port, LPDWORD errors, LPCOMSTAT stat);
 
 namespace kv::os {
-// The Linux device behind "COMn:" (n 1 to 255); an empty path removes the
-// entry. Without an entry the environment variable KV_COMn names it.
+// One serial device of the machine.
+struct SerialDevice {
+    enum Kind { kUsb = 0, kBluetooth = 1, kOnBoard = 2 };
+    std::string path;   // what a port opens: the stable name where the system gives one, else the node
+    std::string node;   // the device node ("/dev/ttyUSB0")
+    std::string label;  // short name for the surveyor: the stable name's last part, else the node's
+    int kind = kUsb;
+};
+// The folder searched for devices: "/dev" unless a test points it at a
+// folder of its own (nodes such as "ttyUSB0" and "serial/by-id/..."
+// links there); empty restores "/dev".
+void set_device_root(const std::string& root);
+// The machine's serial devices in a fixed order: USB adapters (ttyUSB*,
+// ttyACM*) by their stable names, then Bluetooth serial links (rfcomm*),
+// then on-board ports (ttyS*) that have a port behind them.
+std::vector<SerialDevice> serial_devices();
+
+// The surveyor's choice of the device behind "COMn:" (n 1 to 255); an
+// empty path removes it.
 void set_com_device(int port, const std::string& devicePath);
-// The device path for a port, empty when none is configured.
+// The chosen device of a port, empty when none was chosen.
+std::string chosen_com_device(int port);
+// The device path "COMn:" opens: the chosen one; else the one the
+// environment variable KV_COMn names; else, for n 1 to 10, the devices
+// found that no port has by choice, given to the ports without a choice
+// from COM1 on in the order of serial_devices(). Empty when none.
 std::string com_device(int port);
+// The device a port stands for, for showing it: its label when the device
+// is one serial_devices() found, else its path; empty when the port has
+// none.
+std::string com_device_label(int port);
 // The descriptor of an open port, for a reader that waits in poll beside
 // descriptors of its own (POLLIN; POLLHUP or POLLERR once the device went
 // away); -1 for a handle that is no open port. It stays valid until the

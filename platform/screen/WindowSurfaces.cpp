@@ -65,6 +65,12 @@ void WindowSurfaces::end_paint(HWND) {
 }
 
 void WindowSurfaces::drawn(HWND hwnd) { end_paint(hwnd); }
+void WindowSurfaces::window_hidden(HWND) {
+    // The screen is composed again: otherwise a closed dialog stays on it
+    // until some other window happens to paint.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_generation;
+}
 
 unsigned long WindowSurfaces::generation() const {
     std::lock_guard<std::mutex> lock(m_mutex);

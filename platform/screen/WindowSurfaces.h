@@ -34,6 +34,7 @@ public:
     void begin_paint(HWND hwnd, const RECT& clip) override;
     void end_paint(HWND hwnd) override;
     void drawn(HWND hwnd) override;
+    void window_hidden(HWND hwnd) override;
 
     // The window's pixels as last painted (its whole window rectangle), empty
     // when it has no surface yet.
@@ -44,7 +45,8 @@ public:
     // Draws the visible top-level windows, the lowest first, at their screen
     // positions over the desktop colour; `screen` is in screen pixels.
     void compose(kv::draw::Image& screen);
-    // Changes whenever a window finished painting.
+    // Changes whenever a window finished painting or a top-level window
+    // stopped showing.
     unsigned long generation() const;
 
 private:

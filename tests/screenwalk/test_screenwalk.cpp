@@ -75,12 +75,9 @@ constexpr Box kSettingsCancel{320, 414, 318, 64};
 }  // namespace
 
 TEST_F(ScreenWalk, NewProjectFromStartToExit) {
-    // Start-up connects the total station first; none answers here, and the
-    // surveyor is told why before the project manager comes.
-    ASSERT_NO_FATAL_FAILURE(expect_screen("no_instrument"));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-
-    // A fresh program folder with an empty data folder beside it.
+    // Start-up looks for the instrument the program may run on; none answers
+    // here, and the project manager comes without a word about it. A fresh
+    // program folder with an empty data folder beside it.
     ASSERT_NO_FATAL_FAILURE(expect_screen("start", {.ignore = &kFolderButton}));
 
     click(kNewButton);

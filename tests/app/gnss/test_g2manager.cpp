@@ -5,6 +5,8 @@
 // connection asks and the order of connecting and disconnecting.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <mutex>
 #include <string>
 #include <thread>
@@ -72,6 +74,7 @@ public:
 class FakeDriver : public G2Base {
 public:
     explicit FakeDriver(CGPSConfig* profiles) : G2Base(profiles) {}
+    using G2Base::HandleFrame;
     int QueryReferenceStation() override { return ++queries; }
     int SupportsCorrections() override { return supportsCorrections; }
     int PowerOff(int switchOff) override
@@ -264,6 +267,34 @@ TEST(G2Manager, UploadNeedsAPosition)
     EXPECT_EQ(f.host.noPosition, 1);
     f.driver->Publish(f.Fix(8));
     EXPECT_EQ(f.g2.CheckPositionForUpload(1), 1);
+}
+
+// Whatever ends the receiver's link (silence, a port that died or vanished,
+// a replay at its end), the receiver is inactive until its next data: its
+// last position is neither read, measured nor shown as current.
+TEST(G2Manager, ALostLinkLeavesNothingStaleToReadOrMeasure)
+{
+    for (const char* frame : {"COM_INACTIVE 4", "COM_DEAD"}) {
+        SCOPED_TRACE(frame);
+        Manager f;
+        f.driver->Publish(f.Fix(8));
+        G2Data data;
+        ASSERT_EQ(f.g2.GetData(data), 1);
+        f.driver->HandleFrame(frame, static_cast<int>(std::strlen(frame)));
+        EXPECT_EQ(f.g2.IsReceiverActive(), 0);
+        EXPECT_EQ(f.g2.IsLinkLost(), 1);
+        EXPECT_EQ(f.g2.GetData(data), 0) << "no position older than the link's loss";
+        EXPECT_EQ(f.g2.CheckPositionForUpload(1), 0) << "nor one sent to a caster";
+        f.g2.Measure(17);
+        EXPECT_TRUE(f.host.dialogs.empty()) << "nothing is measured";
+        // The receiver back: its next sentence makes it current again.
+        f.driver->HandleFrame("$GPZDA,1", 8);
+        EXPECT_EQ(f.g2.IsReceiverActive(), 1);
+        EXPECT_EQ(f.g2.IsLinkLost(), 0);
+        EXPECT_EQ(f.g2.GetData(data), 1);
+        f.g2.Measure(17);
+        EXPECT_EQ(f.host.dialogs, std::vector<int>{17});
+    }
 }
 
 }  // namespace

@@ -233,6 +233,30 @@ TEST_F(NtripDialog, FormatTheModelLacksMustBeChosenBeforeAnythingIsApplied)
     EXPECT_EQ(driver.connects[0].format, 1);
 }
 
+// The format proposed follows the mount point's "RTCM 3.2": RTCM 3 where
+// the receiver lists it, and none, not the list's only other entry, where it
+// does not.
+TEST_F(NtripDialog, TheProposedFormatFollowsTheSourceTable)
+{
+    for (const auto& [formats, proposed] : {std::pair{1u | 2u, L"RTCM 3"}, std::pair{1u, L""}}) {
+        config().GetModel().formats = formats;
+        ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send(kTable)}});
+        Connect(caster.Port());
+        session().on<Dlg>([&](WindowDriver& d) {
+            Dlg& dlg = Of(d);
+            kt::click_cell(session(), dlg.GetGrid(), 1, 0);
+            d.click(IDOK);
+            ASSERT_EQ(dlg.GetStep(), 1);
+            EXPECT_EQ(d.selected_text(Dlg::IDC_FORMAT), CString(proposed)) << formats;
+            if (CString(proposed).IsEmpty())
+                d.choose(Dlg::IDC_FORMAT, L"RTCM 2");
+            d.click(IDOK);
+        });
+        Dlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+}
+
 TEST_F(NtripDialog, EmptyTableListsNothingAndOkDoesNothing)
 {
     ScriptedCaster caster(

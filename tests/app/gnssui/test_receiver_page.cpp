@@ -72,7 +72,7 @@ TEST_F(ReceiverPage, LineSettingsAndWhichChangesLetTheReceiverGo)
         auto& page = *dynamic_cast<Page*>(d.wnd());
         EXPECT_EQ(d.text(Page::IDC_STATUS), CString(L"Connected"));
         EXPECT_EQ(page.GetOkCaption(), CString(L"Disconnect"));
-        EXPECT_EQ(d.selected_text(Page::IDC_COM), CString(L"COM3"));
+        EXPECT_EQ(d.selected_text(Page::IDC_COM), CString(L"COM3  (no device)"));
         // No receiver-port names for this model: the box is hidden.
         EXPECT_FALSE(d.is_visible(Page::IDC_PORT));
         Look(d, "gnss_receiver_connected");
@@ -92,7 +92,7 @@ TEST_F(ReceiverPage, LineSettingsAndWhichChangesLetTheReceiverGo)
             EXPECT_FALSE(d.is_visible(id)) << id;
         EXPECT_TRUE(d.is_visible(Page::IDC_BTDEVICE));
         EXPECT_TRUE(d.is_visible(Page::IDC_BTSEARCH));
-        d.choose(Page::IDC_COM, L"COM5");
+        d.choose(Page::IDC_COM, L"COM5  (no device)");
         EXPECT_TRUE(d.is_visible(Page::IDC_BAUD));
         d.choose(Page::IDC_BAUD, L"38400");
         d.choose(Page::IDC_STOPBITS, L"2");

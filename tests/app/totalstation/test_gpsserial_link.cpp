@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeSerialDevices.h"
 #include "FrameCases.h"
 #include "LinkFixture.h"
 #include "RefusingPort.h"
@@ -209,6 +210,60 @@ TEST(GPSSerialLink, APulledCableIsADeadPortAndAClosedSocketStopsTheTotalStation)
             EXPECT_TRUE(f.Quiet()) << "no frame for a closed socket";
         }
         main.DestroyWindow();
+    }
+}
+
+// Whatever ends the device (its other side closing, its node vanishing with
+// it), the owner hears "COM_DEAD" once; the link then looks for the device
+// every second of its clock and, once it is back under the same name, reads
+// and writes it again with the same settings.
+TEST(GPSSerialLink, ALostDeviceIsToldOnceAndTakenUpAgainWhenItComesBack)
+{
+    struct Case {
+        const char* what;
+        bool removeNode;  // the node goes too (a cable pulled), else only the other side closes
+    };
+    for (const Case& c : {Case{"other side closed", false}, Case{"device removed", true}}) {
+        SCOPED_TRACE(c.what);
+        kvtest::FakeSerialDevices devices;
+        ASSERT_GE(devices.Add("ttyUSB0", "usb-Fake_Receiver-if00"), 0);
+        kv::os::set_device_root(devices.Root());
+        {
+            LinkFixture f;
+            f.link.SetInactivityCheck(0);
+            ASSERT_EQ(f.link.Open(1, 9600, 8, 1, 0, 0, 0), 1);
+            ASSERT_EQ(::write(devices.Master("ttyUSB0"), "$GPGGA,1\r", 9), 9);
+            EXPECT_EQ(f.Next(), "$GPGGA,1");
+
+            const ULONGLONG lost = f.env.Now();
+            if (c.removeNode) {
+                devices.Pull("ttyUSB0");
+            } else {
+                devices.HangUp("ttyUSB0");
+            }
+            EXPECT_EQ(f.Next(), "COM_DEAD");
+            EXPECT_EQ(f.link.Write("x", 1), 0) << "nothing is written into a lost port";
+            // Not back yet: a look finds nothing and says nothing more.
+            ASSERT_TRUE(f.env.WaitForWaiter(lost + 1000));
+            f.env.Advance(1000);
+            ASSERT_TRUE(f.env.WaitForWaiter(lost + 2000));
+            EXPECT_TRUE(f.Quiet());
+
+            const int back = devices.PutBack("ttyUSB0");
+            ASSERT_GE(back, 0);
+            f.env.Advance(1000);
+            // Open again, it reads: it waits for data up to its silence
+            // period (4 s, the check being off) from now.
+            ASSERT_TRUE(f.env.WaitForWaiter(lost + 2000 + 4000));
+            ASSERT_EQ(::write(back, "$GPGGA,2\r", 9), 9);
+            EXPECT_EQ(f.Next(), "$GPGGA,2");
+            EXPECT_EQ(f.link.Write("y", 1), 1);
+            char got = 0;
+            EXPECT_TRUE(Eventually([&] { return ::read(back, &got, 1) == 1; }));
+            EXPECT_EQ(got, 'y');
+            EXPECT_EQ(f.link.Close(), 1);
+        }
+        kv::os::set_device_root("");
     }
 }
 

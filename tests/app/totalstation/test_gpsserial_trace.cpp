@@ -155,6 +155,8 @@ TEST(GPSSerialReplay, MidnightLongBlocksAndFilesWithoutTimes)
         // Past midnight the times fall before the first: no more pauses.
         for (const char* line : {"$GNZDA,235959.00", "$GPGGA,A", "$GNZDA,000000.00", "$GPGGA,B"})
             EXPECT_EQ(f.Next(), line);
+        // At its end the replay is a link that died: the owner hears it.
+        EXPECT_EQ(f.Next(), "COM_DEAD");
     }
     const fs::path long_block = temp.path / "long.txt";
     std::string text = Zda("120000.00") + "\n";

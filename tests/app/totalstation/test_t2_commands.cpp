@@ -306,8 +306,9 @@ TEST_F(Commands, TheInstrumentMenuOffersWhatTheModelHas)
     Become(0x10001);
     t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
     // Guide light, laser pointer, target recognition, follow, level,
-    // positioning, joystick, information, EDM, tolerances, search.
-    EXPECT_EQ(commands(), (std::vector<int>{9, 7, 2, 12, 14, 0, 10, 13, 15, 16, 5}));
+    // positioning, joystick, information, EDM, tolerances, search, and the
+    // instrument dialog (another instrument, or disconnecting).
+    EXPECT_EQ(commands(), (std::vector<int>{9, 7, 2, 12, 14, 0, 10, 13, 15, 16, 5, 18}));
     t.SetGuideLight(1, nullptr);
     t.SetFollowOnMap(1);
     EXPECT_EQ(commands().front(), 8);

@@ -368,7 +368,17 @@ TEST(T2Link, PulledCableMidCommandEndsTheExchangeAndTheConnection)
     fake.Expect("%R1Q,2108,2108:30000,1\r\n").HangUp();
     EXPECT_EQ(t.SendAndWait("%R1Q,2108,2108:30000,1\r\n"), 0);
     EXPECT_EQ(t.IsConnected(), 0);
-    t.Disconnect(0);
+    EXPECT_EQ(t.IsLinkLost(), 1) << "lost, not disconnected: the bar tells the surveyor";
+    {
+        // The cable back on the same port: the first connect works and the
+        // link is no longer lost.
+        FakeInstrument back(FakeInstrument::Transport::Pty, 7);
+        ASSERT_TRUE(back.Ready());
+        ASSERT_NO_FATAL_FAILURE(ConnectUnpolledRobot(t, env, back));
+        EXPECT_EQ(t.IsConnected(), 1);
+        EXPECT_EQ(t.IsLinkLost(), 0);
+        t.Disconnect(0);
+    }
     EXPECT_TRUE(ThreadsNotIn(before).empty());
 }
 

@@ -36,9 +36,9 @@ TEST_F(InstDialogTest, AModelChangeResetsTheSecondPort)
         EXPECT_EQ(d.selected_text(CT2CfgMakeDlg::IDC_MODEL), T2::GetModelName(0x20001));
         EXPECT_TRUE(d.is_visible(CT2CfgMakeDlg::IDC_SECOND_PORT));
         EXPECT_EQ(d.text(CT2CfgMakeDlg::IDC_STATUS), CString(CLoadStr(25538)));
-        d.choose(CT2CfgMakeDlg::IDC_SECOND_PORT, L"COM2");
+        d.choose(CT2CfgMakeDlg::IDC_SECOND_PORT, L"COM2  (no device)");
         EXPECT_EQ(t2().GetPortSettings(1).m_port, 2);
-        d.choose(CT2CfgMakeDlg::IDC_PORT, L"COM3");
+        d.choose(CT2CfgMakeDlg::IDC_PORT, L"COM3  (no device)");
         EXPECT_EQ(t2().GetPortSettings(0).m_port, 3);
         d.choose(CT2CfgMakeDlg::IDC_BAUD, L"38400");
         EXPECT_EQ(t2().GetPortSettings(0).m_baud, 38400u);
@@ -54,11 +54,12 @@ TEST_F(InstDialogTest, AModelChangeResetsTheSecondPort)
 
 namespace {
 
-CString ComEntry(int port)
+// A port as the port list shows it: its name and the device behind it.
+CString ComEntry(int port, const std::string& device = std::string())
 {
     CString text;
     text.Format(CString(CLoadStr(25534)), port);
-    return text;
+    return text + L"  " + (device.empty() ? CString(L"(no device)") : CString::FromUtf8(device));
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ TEST_F(InstDialogTest, MainButtonDisconnectsConnectsAndReportsAFailure)
 
         // Back on the instrument's port the link is made and the dialog
         // closes.
-        d.choose(CT2CfgMakeDlg::IDC_PORT, ComEntry(fake.ComPort()));
+        d.choose(CT2CfgMakeDlg::IDC_PORT, ComEntry(fake.ComPort(), fake.DevicePath()));
         d.click(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -120,7 +121,7 @@ TEST_F(InstDialogTest, BluetoothDevicesAndTheSearchListFillThePort)
     session().on<CT2CfgMakeDlg>([&](WindowDriver& d) {
         auto* port = dynamic_cast<CComboBox*>(d.wnd()->GetDlgItem(CT2CfgMakeDlg::IDC_PORT));
         ASSERT_NE(port, nullptr);
-        EXPECT_EQ(port->GetCount(), 11);  // Bluetooth and COM1 to COM10
+        EXPECT_EQ(port->GetCount(), 13);  // Bluetooth, the local link, COM1 to COM10, the devices
         for (int i = 0; i < port->GetCount(); ++i) {
             CString entry;
             port->GetLBText(i, entry);

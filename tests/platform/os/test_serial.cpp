@@ -10,6 +10,11 @@
 #include <string>
 #include <thread>
 
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "FakeSerialDevices.h"
 #include "core/sync.h"
 #include "os/serial.h"
 
@@ -262,6 +267,85 @@ TEST_F(SerialTest, PortNamesHandlesAndSharing) {
     DWORD n = 0;
     EXPECT_FALSE(ReadFile(reinterpret_cast<HANDLE>(0x12345), buf, 4, &n, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// The machine's devices as ports: found in a fixed order, given to the ports
+// without a choice, and the surveyor's choice first.
+TEST(SerialDevices, PortsNameTheDevicesFoundInOrderAfterTheSurveyorsChoice) {
+    kvtest::FakeSerialDevices devices;
+    ASSERT_FALSE(devices.Root().empty());
+    const int onBoard = devices.Add("ttyS0");
+    const int second = devices.Add("ttyUSB1", "usb-Maker_B-if00");
+    devices.Add("ttyUSB0", "usb-Maker_A-if00");
+    devices.Add("ttyACM0");
+    devices.Add("rfcomm0");
+    ASSERT_GE(onBoard, 0);
+    ASSERT_GE(second, 0);
+    // What is no serial device is passed over: a plain file, a link to
+    // nothing, a name without a number, another kind of node.
+    std::ofstream(devices.Root() + "/ttyUSB9") << "not a device";
+    std::filesystem::create_symlink("/nowhere/pts/99", devices.Root() + "/ttyUSB7");
+    std::filesystem::create_symlink("/dev/null", devices.Root() + "/ttyUSB");
+    std::filesystem::create_symlink("/dev/null", devices.Root() + "/console");
+    kv::os::set_device_root(devices.Root());
+
+    std::vector<std::string> labels;
+    for (const kv::os::SerialDevice& d : kv::os::serial_devices()) labels.push_back(d.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"usb-Maker_A-if00", "usb-Maker_B-if00", "ttyACM0", "rfcomm0", "ttyS0"}));
+
+    struct Case {
+        int port;
+        std::string path;
+    };
+    auto check = [](const std::vector<Case>& cases, const char* when) {
+        for (const Case& c : cases) EXPECT_EQ(kv::os::com_device(c.port), c.path) << when << ": COM" << c.port;
+    };
+    // None chosen: the devices in order from COM1 on, by their stable names.
+    check({{1, devices.StablePath("usb-Maker_A-if00")},
+           {2, devices.StablePath("usb-Maker_B-if00")},
+           {3, devices.Node("ttyACM0")},
+           {4, devices.Node("rfcomm0")},
+           {5, devices.Node("ttyS0")},
+           {6, ""},
+           {11, ""}},
+          "automatic");
+    // A choice takes its device out of the order; the others close up.
+    kv::os::set_com_device(1, devices.Node("ttyS0"));
+    check({{1, devices.Node("ttyS0")},
+           {2, devices.StablePath("usb-Maker_A-if00")},
+           {3, devices.StablePath("usb-Maker_B-if00")},
+           {4, devices.Node("ttyACM0")},
+           {5, devices.Node("rfcomm0")},
+           {6, ""}},
+          "COM1 chosen");
+    EXPECT_EQ(kv::os::com_device_label(1), "ttyS0");
+    EXPECT_EQ(kv::os::com_device_label(3), "usb-Maker_B-if00");
+    EXPECT_EQ(kv::os::com_device_label(6), "");
+    // A port the environment names keeps it.
+    setenv("KV_COM2", "/dev/kv-no-such-device", 1);
+    check({{2, "/dev/kv-no-such-device"}, {3, devices.StablePath("usb-Maker_A-if00")}}, "COM2 from the environment");
+    unsetenv("KV_COM2");
+
+    // A port opens the device behind it: bytes from the adapter's side arrive.
+    HANDLE port = CreateFile(L"COM3:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(write(second, "B", 1), 1);
+    COMMTIMEOUTS wait{MAXDWORD, MAXDWORD, 60000, 0, 0};
+    ASSERT_TRUE(SetCommTimeouts(port, &wait));
+    char got = 0;
+    DWORD n = 0;
+    EXPECT_TRUE(ReadFile(port, &got, 1, &n, nullptr));
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(got, 'B');
+    CloseHandle(port);
+
+    // A device that goes away leaves its port empty, not another's device.
+    kv::os::set_com_device(1, "");
+    devices.Pull("ttyUSB0");
+    check({{1, devices.StablePath("usb-Maker_B-if00")}, {4, devices.Node("ttyS0")}, {5, ""}}, "one pulled");
+    devices.PutBack("ttyUSB0");
+    check({{1, devices.StablePath("usb-Maker_A-if00")}, {5, devices.Node("ttyS0")}}, "put back");
+    kv::os::set_device_root("");
 }
 
 TEST(ForeignHandles, CloseThroughCloseHandleOnce) {

@@ -60,8 +60,11 @@ TEST_F(ScreenFixture, ComposedScreenPlacesWindowsAndSavesPictures) {
     EXPECT_EQ(at(screen.view(), 25, 35), kYellow);
     EXPECT_EQ(at(screen.view(), 9, 20), GetSysColor(COLOR_APPWORKSPACE));
 
-    // Hidden windows are left out.
+    // Hidden windows are left out, and hiding one is a change of the screen
+    // though nothing paints.
+    const unsigned long before = surfaces.generation();
     ShowWindow(top, SW_HIDE);
+    EXPECT_NE(surfaces.generation(), before);
     surfaces.compose(screen.view());
     EXPECT_EQ(at(screen.view(), 10, 20), GetSysColor(COLOR_APPWORKSPACE));
 
@@ -150,7 +153,11 @@ TEST(WindowSurfacesLayout, AChildMovedWhileItsParentPaintsLeavesNothingBehind) {
     const kv::draw::OwnedImage pic = surfaces.capture(top);
     EXPECT_EQ(ScreenFixture::at(pic.view(), 10, 10), kBlue);
     EXPECT_EQ(ScreenFixture::at(pic.view(), 70, 50), kYellow);
+    // A shown window closing is a change of the screen, though nothing
+    // paints: what lay beneath it is shown again.
+    const unsigned long before = surfaces.generation();
     DestroyWindow(top);
+    EXPECT_NE(surfaces.generation(), before);
     colours().clear();
 }
 

@@ -1,0 +1,322 @@
+// The instruments walk: the real KVLumoTS under Xvfb with a total station
+// on a pseudo-terminal that the program finds as a serial device (a fake
+// device folder: "ttyUSB0" and its stable name under serial/by-id, handed
+// to the program as KV_SERIAL_DEVICES), played by the scripted fake
+// instrument. Start-up without a word -> new project -> Select Instrument on
+// the instrument bar opens the instrument dialog -> Configure, make and
+// port: the port list names the device behind COM1, which is chosen ->
+// Connect: the level page shows the instrument's tilt as it arrives ->
+// Accept -> the measurement mode chosen -> a measurement shown in the
+// observation read-out -> the cable pulled while the next one waits for its
+// distance: told once, the bar back to Select Instrument and Reconnect -> the
+// cable put back: the instrument is taken up again by itself, in the same
+// mode -> closed, exit code 0.
+//
+// A GNSS rover on a USB adapter fed a recorded NMEA log: chosen in the
+// instrument dialog and connected -> its satellites and dilution on the bar
+// -> the feed ends: told once, the bar shows nothing of the receiver -> the
+// feed again: taken up by itself.
+//
+// Run and regenerate as the main walk (see ScreenWalkHarness.h).
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "FakeInstrument.h"
+#include "FakeSerialDevices.h"
+#include "ScreenWalkHarness.h"
+
+namespace {
+
+using namespace kvwalk;
+using kvtest::FakeInstrument;
+
+constexpr const char* kProjectName = "Walk2";
+constexpr const char* kStableName = "usb-Kestrova_Fake_Station-if00";
+
+// The start-up project manager's New button and data-folder button
+// (instruments_start.png).
+constexpr Box kNewButton{163, 415, 155, 62};
+constexpr Box kFolderButton{0, 40, 636, 62};
+// The instrument bar without an instrument (instruments_main_window.png).
+constexpr Box kSelectInstrument{538, 98, 100, 142};
+constexpr Box kReconnect{538, 244, 100, 136};
+// The instrument dialog (instruments_select.png).
+constexpr Box kConfigure{508, 144, 120, 48};
+constexpr Box kConnect{2, 414, 316, 64};
+// The configuration menu (instruments_configure.png).
+constexpr Box kMakeModelPort{82, 50, 474, 68};
+// Make, model and communication (instruments_make.png).
+constexpr Box kPortList{280, 138, 30, 26};
+constexpr Box kMakeConnect{2, 414, 256, 64};
+constexpr Box kLevelAccept{2, 414, 634, 64};
+// The instrument bar with a total station (instruments_level_accepted.png).
+constexpr Box kModeButton{538, 282, 100, 62};
+// The message's OK (instruments_link_lost.png).
+constexpr Box kMessageOk{2, 414, 634, 64};
+// The measurement modes (instruments_modes.png).
+constexpr Box kMeasureOnly{4, 122, 316, 68};
+// The open port list (instruments_port_list.png): COM1 and its device.
+constexpr Box kPortCom1{98, 224, 196, 26};
+// The measure button, in part below the bar (instruments_measure_only.png).
+constexpr Box kMeasure{538, 350, 100, 28};
+// The main tool bar's observation read-out.
+constexpr Box kObserve{92, 0, 88, 94};
+// Its angles and distance (instruments_observe.png).
+constexpr Box kReadout{74, 98, 460, 78};
+
+class InstrumentWalk : public ScreenWalk {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_station.Ready());
+        AnswerStation(m_station);
+        // The machine's serial devices as the program sees them: the fake's
+        // terminal under a USB adapter's names.
+        char pattern[] = "/tmp/kv-walk-devices-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        m_devices = made;
+        fs::create_directories(m_devices / "serial" / "by-id");
+        fs::create_symlink(m_station.DevicePath(), m_devices / "ttyUSB0");
+        fs::create_symlink("../../ttyUSB0", m_devices / "serial" / "by-id" / kStableName);
+        ::setenv("KV_SERIAL_DEVICES", m_devices.c_str(), 1);
+        ScreenWalk::SetUp();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_devices, ignored);
+    }
+
+    // A robot of the Tessel family: it wakes, names itself and answers the
+    // set-up and the status polls.
+    static void AnswerStation(FakeInstrument& station) {
+        station.Answer(111, "%R1P,0,111:0");
+        station.Answer(0, "%R1P,0,0:0");
+        station.Answer(2024, "%R1P,0,2024:0");
+        station.Answer(109, "%R1P,0,109:0");
+        station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        station.Answer(5035, "%R1P,0,5035:0,1,2576");
+        station.Answer(5003, "%R1P,0,5003:0,123456");
+        station.Answer(6021, "%R1P,0,6021:0,1");
+        // A measurement: angles in radians, the slope distance in metres.
+        station.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
+        station.Answer(2108, "%R1P,0,2108:0,1.0,1.5,123.456");
+        // The tilt, twice a second once the level page is open: 20" along,
+        // -10" across (radians).
+        station.Answer(2003, "%R1P,0,2003:0,1.0,1.5,0,0,0.0000969627,-0.0000484814,1");
+        station.Answer(5041, "%R1P,0,5041:0,3");
+        station.Answer(5043, "%R1P,0,5043:0");
+        for (int call : {2008, 18005, 1004, 1059, 2020, 17008, 17017, 2011})
+            station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    }
+
+    // The measure button pressed: the instrument is asked for angles and
+    // distance.
+    void Measure() {
+        FakeInstrument& station = m_back ? *m_back : m_station;
+        station.ClearRequests();
+        click(kMeasure);
+        const auto deadline = Clock::now() + kStepTimeout;
+        for (;;) {
+            for (const std::string& request : station.Requests())
+                if (request == "%R1Q,2108,2108:30000,1") return;
+            ASSERT_LT(Clock::now(), deadline) << "the measure button sent no measurement";
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+
+    // The cable pulled: the device's names go with it (so no other terminal
+    // that takes its number later is taken for it) and its terminal closes.
+    void Pull() {
+        fs::remove(m_devices / "serial" / "by-id" / kStableName);
+        fs::remove(m_devices / "ttyUSB0");
+        m_station.HangUp();
+    }
+    // The cable put back: the same names lead to a new terminal.
+    void PutBack() {
+        m_back = std::make_unique<FakeInstrument>(FakeInstrument::Transport::Pty, 10);
+        ASSERT_TRUE(m_back->Ready());
+        AnswerStation(*m_back);
+        fs::create_symlink(m_back->DevicePath(), m_devices / "ttyUSB0");
+        fs::create_symlink("../../ttyUSB0", m_devices / "serial" / "by-id" / kStableName);
+    }
+
+    FakeInstrument m_station{FakeInstrument::Transport::Pty, 9};
+    std::unique_ptr<FakeInstrument> m_back;
+    fs::path m_devices;
+};
+
+}  // namespace
+
+TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
+    // No instrument answers at start-up: no message, straight to the
+    // project manager.
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_start", {.ignore = &kFolderButton}));
+    click(kNewButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_new_project"));
+    ASSERT_NO_FATAL_FAILURE(type(kProjectName));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_ask_occupied"));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_main_window"));
+
+    // Select Instrument opens the instrument dialog.
+    click(kSelectInstrument);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_select"));
+    click(kConfigure);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_configure"));
+    click(kMakeModelPort);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_make"));
+    // The port list names each port's device.
+    click(kPortList);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_port_list"));
+    click(kPortCom1);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_port_chosen"));
+    click(kMakeConnect);
+    // Connected once the level page reads the tilt.
+    ASSERT_TRUE(m_station.WaitReceived("%R1Q,2003,2003:1\r\n"));
+    // Connected: the level page shows the instrument's tilt as it comes
+    // (20" along, 10" across), every control in sight.
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_connected"));
+    click(kLevelAccept);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_level_accepted"));
+    click(kModeButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_modes"));
+    click(kMeasureOnly);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measure_only"));
+    // The observation read-out, then a measurement: it goes out, is
+    // answered and shown.
+    click(kObserve);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_observe"));
+    ASSERT_NO_FATAL_FAILURE(Measure());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measured", {.detail = &kReadout}));
+
+    // The cable pulled while the next measurement waits for its distance:
+    // the surveyor is told once and the bar offers the instrument dialog and
+    // Reconnect.
+    m_station.Silence(2108);
+    ASSERT_NO_FATAL_FAILURE(Measure());
+    ASSERT_NO_FATAL_FAILURE(Pull());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_link_lost"));
+    click(kMessageOk);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_link_lost_bar"));
+    // Put back, the instrument is taken up again by itself, in the same
+    // measurement mode.
+    ASSERT_NO_FATAL_FAILURE(PutBack());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_picked_up"));
+
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}
+
+namespace {
+
+// A GNSS receiver on a USB adapter: the recorded NMEA log fed into its
+// terminal one epoch (from one time sentence to the next) a second, over and
+// over, until the test ends the feed.
+class ReceiverWalk : public ScreenWalk {
+protected:
+    void SetUp() override {
+        std::ifstream log(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt");
+        ASSERT_TRUE(log) << "the recorded NMEA log is missing";
+        std::string line, epoch;
+        while (std::getline(log, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("$GPZDA", 0) == 0 && !epoch.empty()) m_epochs.push_back(std::exchange(epoch, {}));
+            epoch += line + "\r\n";
+        }
+        if (!epoch.empty()) m_epochs.push_back(epoch);
+        ASSERT_GE(m_devices.Add("ttyUSB0", kReceiverName), 0);
+        ::setenv("KV_SERIAL_DEVICES", m_devices.Root().c_str(), 1);
+        StartFeed();
+        ScreenWalk::SetUp();
+    }
+    void TearDown() override { EndFeed(); }
+
+    void StartFeed() {
+        m_stop = false;
+        m_feeder = std::thread([this] { Feed(); });
+    }
+    // The feed stops: the receiver falls silent, its terminal still there.
+    void EndFeed() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_feeder.joinable()) m_feeder.join();
+    }
+
+    static constexpr const char* kReceiverName = "usb-Kestrova_Fake_Receiver-if00";
+    kvtest::FakeSerialDevices m_devices;
+
+private:
+    void Feed() {
+        const int fd = m_devices.Master("ttyUSB0");
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (size_t i = 0; !m_stop; i = (i + 1) % m_epochs.size()) {
+            // Pacing only: the program reads at whatever pace the bytes come;
+            // a full terminal (nobody reading yet) drops the epoch.
+            const std::string& epoch = m_epochs[i];
+            [[maybe_unused]] const ssize_t n = ::write(fd, epoch.data(), epoch.size());
+            m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; });
+        }
+    }
+
+    std::vector<std::string> m_epochs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_feeder;
+};
+
+constexpr Box kGnssRover{10, 132, 200, 30};
+// The instrument type and the profile (instruments_gnss_select.png).
+constexpr Box kTypeAndProfile{0, 60, 636, 70};
+// The GNSS configuration menu (instruments_gnss_configure.png).
+constexpr Box kReceiver{4, 86, 316, 68};
+// The instrument bar (instruments_gnss_connected.png).
+constexpr Box kBar{538, 98, 100, 282};
+
+}  // namespace
+
+TEST_F(ReceiverWalk, ARoverFedARecordedLogShowsItsPositionUntilTheFeedEnds) {
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_start", {.ignore = &kFolderButton}));
+    click(kNewButton);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_new_project"));
+    ASSERT_NO_FATAL_FAILURE(type(kProjectName));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_ask_occupied"));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_main_window"));
+    click(kSelectInstrument);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_select"));
+    click(kGnssRover);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_select", {.detail = &kTypeAndProfile}));
+    click(kConfigure);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_configure"));
+    click(kReceiver);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_receiver"));
+    click(kConnect);
+    // The recorded position lies far from the project's zone: told once.
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_outside_zone"));
+    click(kMessageOk);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_connected"));
+    ASSERT_NO_FATAL_FAILURE(EndFeed());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_lost"));
+    click(kMessageOk);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_stale"));
+    // The feed again: the receiver is taken up by itself.
+    ASSERT_NO_FATAL_FAILURE(StartFeed());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_connected"));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}

@@ -1,0 +1,110 @@
+// A folder of fake serial device nodes for the port discovery: each node is
+// a link to the terminal side of a pseudo-terminal whose other side the
+// test holds, with an optional stable name under serial/by-id. A device
+// can be pulled (its side closed, its links removed) and put back (a new
+// pseudo-terminal behind the same names), as a cable is.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace kvtest {
+
+class FakeSerialDevices {
+public:
+    FakeSerialDevices()
+    {
+        char pattern[] = "/tmp/kv-devices-XXXXXX";
+        if (const char* made = ::mkdtemp(pattern))
+            m_root = made;
+    }
+    ~FakeSerialDevices()
+    {
+        for (auto& [name, device] : m_devices)
+            if (device.master >= 0)
+                ::close(device.master);
+        std::error_code ignored;
+        if (!m_root.empty())
+            std::filesystem::remove_all(m_root, ignored);
+    }
+    FakeSerialDevices(const FakeSerialDevices&) = delete;
+    FakeSerialDevices& operator=(const FakeSerialDevices&) = delete;
+
+    const std::string& Root() const { return m_root; }
+
+    // A device node root/name (and root/serial/by-id/stableName when given);
+    // the instrument's side of it, or -1.
+    int Add(const std::string& name, const std::string& stableName = std::string())
+    {
+        Device& device = m_devices[name];
+        device.stable = stableName;
+        return Plug(name, device);
+    }
+    // The device goes away: its side closes (the program's reads end) and
+    // its names vanish.
+    void Pull(const std::string& name)
+    {
+        Device& device = m_devices[name];
+        if (device.master >= 0)
+            ::close(device.master);
+        device.master = -1;
+        std::error_code ignored;
+        std::filesystem::remove(m_root + "/" + name, ignored);
+        if (!device.stable.empty())
+            std::filesystem::remove(StablePath(device.stable), ignored);
+    }
+    // The device's other side closes; its names stay (and lead nowhere).
+    void HangUp(const std::string& name)
+    {
+        Device& device = m_devices[name];
+        if (device.master >= 0)
+            ::close(device.master);
+        device.master = -1;
+    }
+    // The device comes back under the same names; its new side, or -1.
+    int PutBack(const std::string& name)
+    {
+        Pull(name);
+        return Plug(name, m_devices[name]);
+    }
+    int Master(const std::string& name) { return m_devices[name].master; }
+    std::string Node(const std::string& name) const { return m_root + "/" + name; }
+    std::string StablePath(const std::string& stableName) const { return m_root + "/serial/by-id/" + stableName; }
+
+private:
+    struct Device {
+        int master = -1;
+        std::string stable;
+    };
+
+    int Plug(const std::string& name, Device& device)
+    {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            if (master >= 0)
+                ::close(master);
+            return -1;
+        }
+        // Non-blocking, so a test's write or read never hangs on a program
+        // that stopped reading.
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        std::error_code ignored;
+        std::filesystem::create_symlink(::ptsname(master), m_root + "/" + name, ignored);
+        if (!device.stable.empty()) {
+            std::filesystem::create_directories(m_root + "/serial/by-id", ignored);
+            std::filesystem::create_symlink("../../" + name, StablePath(device.stable), ignored);
+        }
+        device.master = master;
+        return master;
+    }
+
+    std::string m_root;
+    std::map<std::string, Device> m_devices;
+};
+
+}  // namespace kvtest
