@@ -12,6 +12,7 @@
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
 #include "../core/FakePort.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCView.h"
@@ -351,10 +352,19 @@ TEST_F(StationSetup, SetupDialogRefusesTheSamePointTwiceAndAMissingStation)
 
 // Opening the setup again while one is in force shows that setup: its
 // station, its backsight and the instrument height it was applied with, not
-// an empty height or the backsight target's height.
+// an empty height or the backsight target's height; in a job in feet the
+// height comes back in feet, as typed.
 TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
 {
     Connect();
+    CSurveyUtility& units = *app().GetSurveyUtility();
+    const int unit = units.GetLengthUnit(0);
+    struct Restore {
+        CSurveyUtility& units;
+        int unit;
+        ~Restore() { units.SetLengthUnit(0, unit); }
+    } restore{units, unit};
+    units.SetLengthUnit(0, 2);
     setup()->GetOrientate()->Clear();
     t2().SetTargetHeight(2.0, 2);
     session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
@@ -364,14 +374,15 @@ TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
         WindowDriver d = session().window(setup()->GetSetupDialog());
         d.type(COrientateSetupDlg::IDC_STATION, L"1");
         d.type(COrientateSetupDlg::IDC_BACKSIGHT, L"2");
-        d.type(COrientateSetupDlg::IDC_HEIGHT, L"1.5+0.05");
+        d.type(COrientateSetupDlg::IDC_HEIGHT, L"5+0.085");
         d.type(COrientateSetupDlg::IDC_STATION, L"1");
         d.click(IDOK);
     }
-    Type(Observe(1000, 2000, 50, 1.55, 1100, 2100, 52, 2.0, 10.0));
+    Type(Observe(1000, 2000, 50, 5.085, 1100, 2100, 52, 2.0 / 0.3048, 10.0));
     session().on<COrientateResultDlg>([](WindowDriver& d) { d.click(IDOK); });
     bar()->OnMeasure();
     ASSERT_EQ(t2().IsStationOriented(), 1);
+    EXPECT_NEAR(t2().GetTargetHeight(4), 5.085 * 0.3048, 1e-9) << "the instrument works in metres";
 
     for (int again = 0; again < 2; ++again) {
         session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
@@ -382,9 +393,9 @@ TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
         EXPECT_EQ(d.text(COrientateSetupDlg::IDC_STATION), L"1") << again;
         EXPECT_EQ(d.text(COrientateSetupDlg::IDC_BACKSIGHT), L"2") << again;
         EXPECT_TRUE(d.is_checked(COrientateSetupDlg::IDC_BY_POINT)) << again;
-        EXPECT_NE(d.text(COrientateSetupDlg::IDC_HEIGHT).Find(L"1.550"), -1)
+        EXPECT_NE(d.text(COrientateSetupDlg::IDC_HEIGHT).Find(L"5.085"), -1)
             << d.text(COrientateSetupDlg::IDC_HEIGHT).ToUtf8();
-        EXPECT_NE(d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).Find(L"2.000"), -1)
+        EXPECT_NE(d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).Find(L"6.562"), -1)
             << d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).ToUtf8();
         EXPECT_NE(d.text(COrientateSetupDlg::IDC_DISTANCE).Find(L"141.42"), -1);
         d.click(IDCANCEL);
