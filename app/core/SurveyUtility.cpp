@@ -255,6 +255,10 @@ double CSurveyUtility::LengthFromMetres(int unit) {
 }
 
 double CSurveyUtility::ConvertLength(double value, int from, int to) const {
+    // 0 is the job's unit on either side: callers hand job lengths to the
+    // instrument as (value, 0, metres).
+    if (from == 0)
+        from = m_lengthUnit;
     if (to == 0)
         to = m_lengthUnit;
     return value * LengthToMetres(from) * LengthFromMetres(to);

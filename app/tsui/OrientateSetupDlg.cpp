@@ -1,7 +1,10 @@
 #include "app/tsui/OrientateSetupDlg.h"
 
 #include "app/core/KestrovaApp.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/points/DlgEditPnts.h"
+#include "app/rawdata/TDSRaw.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -17,6 +20,7 @@
 namespace {
 constexpr UINT IDS_SAME_POINTS = 26159;
 constexpr UINT IDS_TITLE = 28712;
+constexpr UINT IDS_ASK_KEY_IN = 28713;
 constexpr UINT IDS_NEXT = 28714;
 constexpr UINT IDS_NO_STATION_POINT = 28715;
 constexpr UINT IDS_NO_BACKSIGHT_POINT = 28716;
@@ -91,9 +95,15 @@ void COrientateSetupDlg::Refresh()
     COrientate& o = m_summary.setupOrientation;
     if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
         setup->DrawOrientation(&o);
-    m_strStation = o.stationPoint ? o.stationPoint->getName() : CString();
-    m_strBacksight = o.backsightPoint ? o.backsightPoint->getName() : CString();
     const bool byAzimuth = m_summary.directionOnly == 1;
+    if (byAzimuth)
+        m_unknownBacksight.Empty();
+    m_strStation = !m_unknownStation.IsEmpty() ? m_unknownStation
+                   : o.stationPoint            ? o.stationPoint->getName()
+                                               : CString();
+    m_strBacksight = !m_unknownBacksight.IsEmpty() ? m_unknownBacksight
+                     : o.backsightPoint            ? o.backsightPoint->getName()
+                                                   : CString();
     CheckDlgButton(IDC_BY_POINT, byAzimuth ? BST_UNCHECKED : BST_CHECKED);
     CheckDlgButton(IDC_BY_AZIMUTH, byAzimuth ? BST_CHECKED : BST_UNCHECKED);
     m_editBacksight.EnableWindow(byAzimuth ? FALSE : TRUE);
@@ -110,8 +120,14 @@ void COrientateSetupDlg::Refresh()
             util->FormatDistance(out, value, CSurveyUtility::DistanceOptions{});
         return out;
     };
+    // A name that is no point shows no direction: the one of the point set
+    // before would read as belonging to it.
+    const bool unknown = !m_unknownStation.IsEmpty() || !m_unknownBacksight.IsEmpty();
     if (!byAzimuth) {
-        if (o.stationPoint && o.backsightPoint && o.stationPoint != o.backsightPoint) {
+        if (unknown) {
+            m_strAzimuth.Empty();
+            m_strDistance.Empty();
+        } else if (o.stationPoint && o.backsightPoint && o.stationPoint != o.backsightPoint) {
             o.ComputeAzimuth();
             m_strAzimuth = angle(o.backsightAzimuth);
             m_strDistance = length(o.stationPoint->Distance(o.backsightPoint, 0));
@@ -130,38 +146,73 @@ void COrientateSetupDlg::Refresh()
     UpdateData(FALSE);
 }
 
-void COrientateSetupDlg::ResolveEntry(int id, const CString& text, UINT message, CgPoint** point)
+bool COrientateSetupDlg::ResolveEntry(int id, const CString& text, UINT message, CgPoint** point, CString* unknown)
 {
+    unknown->Empty();
     if (text.IsEmpty())
-        return;
+        return true;
     CKestrovaApp* app = App();
     CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
     CgPoint* found = nullptr;
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    if (CSvPnts* store = doc ? doc->GetPointStore() : nullptr)
+    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    if (store)
         found = store->FindPoint(text);
     if (found || (util && util->ResolvePointRef(text, &found, 0) == 1 && found)) {
         *point = found;
-        return;
+        return true;
     }
-    CPrompt notice(GetTitle(), 4);
-    notice.ShowMessage(Text(message));
-    if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(id)))
-        edit->SetSel(0, -1);
+    // The name stays in the entry: the setup cannot go on with it, and the
+    // point it meant must not silently become the one set before.
+    *unknown = text;
+    if (kv::entry::LeavingWithoutEntries(GetDlgItem(id)))
+        return false;
+    CString ask;
+    ask.Format(Text(IDS_ASK_KEY_IN).GetString(), text.GetString());
+    CPrompt prompt(GetTitle(), 4);
+    if (prompt.AskYesNo(Text(message) + L"\n" + ask, 1) != 1)
+        return false;
+    Pnt pnt;
+    pnt.InitPnt();
+    pnt.SetIdTxt(text);
+    CDlgEditPnts editor(this);
+    if (editor.EditPoint(&pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, nullptr, nullptr, CString()) != 1 ||
+        !editor.GetStoredPoint())
+        return false;
+    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+        raw->WriteStorePoint(editor.GetPoint());
+    *point = editor.GetStoredPoint();
+    unknown->Empty();
+    return true;
+}
+
+void COrientateSetupDlg::FocusEntry(int id)
+{
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    if (!field || !field->IsWindowVisible() || !field->IsWindowEnabled())
+        return;
+    field->SetFocus();
+    field->SendMessage(EM_SETSEL, 0, -1);
 }
 
 void COrientateSetupDlg::OnStationKillFocus()
 {
     UpdateData(TRUE);
-    ResolveEntry(IDC_STATION, m_strStation, IDS_NO_STATION_POINT, &m_summary.setupOrientation.stationPoint);
+    const bool resolved = ResolveEntry(IDC_STATION, m_strStation, IDS_NO_STATION_POINT,
+                                       &m_summary.setupOrientation.stationPoint, &m_unknownStation);
     Refresh();
+    if (!resolved)
+        FocusEntry(IDC_STATION);
 }
 
 void COrientateSetupDlg::OnBacksightKillFocus()
 {
     UpdateData(TRUE);
-    ResolveEntry(IDC_BACKSIGHT, m_strBacksight, IDS_NO_BACKSIGHT_POINT, &m_summary.setupOrientation.backsightPoint);
+    const bool resolved = ResolveEntry(IDC_BACKSIGHT, m_strBacksight, IDS_NO_BACKSIGHT_POINT,
+                                       &m_summary.setupOrientation.backsightPoint, &m_unknownBacksight);
     Refresh();
+    if (!resolved)
+        FocusEntry(IDC_BACKSIGHT);
 }
 
 void COrientateSetupDlg::OnHeightKillFocus()
@@ -225,6 +276,14 @@ void COrientateSetupDlg::OnOK()
 {
     const COrientate& o = m_summary.setupOrientation;
     CPrompt notice(GetTitle(), 4);
+    // A name in an entry that is no point of the project is not passed over
+    // for the point set before it.
+    if (!m_unknownStation.IsEmpty() || !m_unknownBacksight.IsEmpty()) {
+        const bool station = !m_unknownStation.IsEmpty();
+        notice.ShowMessage(Text(station ? IDS_NO_STATION_POINT : IDS_NO_BACKSIGHT_POINT));
+        FocusEntry(station ? IDC_STATION : IDC_BACKSIGHT);
+        return;
+    }
     if (o.stationPoint == o.backsightPoint) {
         notice.ShowMessage(Text(IDS_SAME_POINTS));
         return;

@@ -47,9 +47,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // A stored point for the entry's text; the entry is selected and the
-    // surveyor told when there is none. Empty text: no change.
-    void ResolveEntry(int id, const CString& text, UINT message, CgPoint** point);
+    // A stored point for the entry's text. A name the project does not hold
+    // is kept in `unknown` so the entry goes on showing it, and the surveyor
+    // is told and offered to key the point in; false while it names no point.
+    // Empty text: no change.
+    bool ResolveEntry(int id, const CString& text, UINT message, CgPoint** point, CString* unknown);
+    // The entry back in focus with its text selected, after a refusal.
+    void FocusEntry(int id);
 
     CEditEx m_editStation;
     CEditEx m_editBacksight;
@@ -63,6 +67,9 @@ private:
     CString m_strTargetHeight;
     CString m_strBacksight;
     CString m_strStation;
+    // Typed names that are no point of the project, shown until replaced.
+    CString m_unknownStation;
+    CString m_unknownBacksight;
     SetupSummary m_summary;
     int m_multiSet = 0;
 };

@@ -113,6 +113,10 @@ TEST(SurveyUtilityConversions, EveryLengthCode) {
     EXPECT_NEAR(u.ConvertLength(1.0, 2, 4), 0.999998, 1e-9);
     u.SetLengthUnit(0, 2);
     EXPECT_NEAR(u.ConvertLength(0.3048, 1, 0), 1.0, 1e-12);
+    // The job's unit is 0 on the from side too: a height in feet goes to
+    // the instrument in metres, not as the same number of metres.
+    EXPECT_NEAR(u.ConvertLength(5.0, 0, 1), 5.0 * kFt, 1e-12);
+    EXPECT_NEAR(u.ConvertLength(5.0, 0, 0), 5.0, 1e-12);
 }
 
 TEST(SurveyUtilityConversions, EveryAreaCodeAndNegativeAreas) {

@@ -12,9 +12,11 @@
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
 #include "../core/FakePort.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCView.h"
+#include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
@@ -346,6 +348,119 @@ TEST_F(StationSetup, SetupDialogRefusesTheSamePointTwiceAndAMissingStation)
     ASSERT_TRUE(d.exists());
     d.click(IDCANCEL);
     EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
+}
+
+// Opening the setup again while one is in force shows that setup: its
+// station, its backsight and the instrument height it was applied with, not
+// an empty height or the backsight target's height; in a job in feet the
+// height comes back in feet, as typed.
+TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
+{
+    Connect();
+    CSurveyUtility& units = *app().GetSurveyUtility();
+    const int unit = units.GetLengthUnit(0);
+    struct Restore {
+        CSurveyUtility& units;
+        int unit;
+        ~Restore() { units.SetLengthUnit(0, unit); }
+    } restore{units, unit};
+    units.SetLengthUnit(0, 2);
+    setup()->GetOrientate()->Clear();
+    t2().SetTargetHeight(2.0, 2);
+    session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasurementMode(18);
+    ASSERT_NE(setup()->GetSetupDialog(), nullptr);
+    {
+        WindowDriver d = session().window(setup()->GetSetupDialog());
+        d.type(COrientateSetupDlg::IDC_STATION, L"1");
+        d.type(COrientateSetupDlg::IDC_BACKSIGHT, L"2");
+        d.type(COrientateSetupDlg::IDC_HEIGHT, L"5+0.085");
+        d.type(COrientateSetupDlg::IDC_STATION, L"1");
+        d.click(IDOK);
+    }
+    Type(Observe(1000, 2000, 50, 5.085, 1100, 2100, 52, 2.0 / 0.3048, 10.0));
+    session().on<COrientateResultDlg>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    ASSERT_EQ(t2().IsStationOriented(), 1);
+    EXPECT_NEAR(t2().GetTargetHeight(4), 5.085 * 0.3048, 1e-9) << "the instrument works in metres";
+
+    for (int again = 0; again < 2; ++again) {
+        session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+        bar()->OnMeasurementMode(18);
+        ASSERT_NE(setup()->GetSetupDialog(), nullptr) << again;
+        session().pump();
+        WindowDriver d = session().window(setup()->GetSetupDialog());
+        EXPECT_EQ(d.text(COrientateSetupDlg::IDC_STATION), L"1") << again;
+        EXPECT_EQ(d.text(COrientateSetupDlg::IDC_BACKSIGHT), L"2") << again;
+        EXPECT_TRUE(d.is_checked(COrientateSetupDlg::IDC_BY_POINT)) << again;
+        EXPECT_NE(d.text(COrientateSetupDlg::IDC_HEIGHT).Find(L"5.085"), -1)
+            << d.text(COrientateSetupDlg::IDC_HEIGHT).ToUtf8();
+        EXPECT_NE(d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).Find(L"6.562"), -1)
+            << d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).ToUtf8();
+        EXPECT_NE(d.text(COrientateSetupDlg::IDC_DISTANCE).Find(L"141.42"), -1);
+        d.click(IDCANCEL);
+    }
+    EXPECT_EQ(t2().IsStationOriented(), 1) << "looking at the setup does not undo it";
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// A backsight name the project does not hold stays in its entry with the
+// focus on it; the surveyor is told and offered to key the point in. Declined,
+// OK refuses to go on with it; accepted, the keyed point is stored and becomes
+// the backsight.
+TEST_F(StationSetup, ABacksightNotInTheProjectIsKeptAndCanBeKeyedIn)
+{
+    Connect();
+    setup()->GetOrientate()->Clear();
+    session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+    setup()->RunBacksightSetup(0, nullptr, nullptr, Point(L"1"), Point(L"2"));
+    ASSERT_NE(setup()->GetSetupDialog(), nullptr);
+    session().pump();
+    WindowDriver d = session().window(setup()->GetSetupDialog());
+    constexpr int entry = COrientateSetupDlg::IDC_BACKSIGHT;
+    CString asked;
+    session().on<CPrompt>([&asked](WindowDriver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.type(entry, L"77");
+    d.press(VK_TAB);
+    EXPECT_NE(asked.Find(L"backsight"), -1) << asked.ToUtf8();
+    EXPECT_NE(asked.Find(L"77"), -1) << asked.ToUtf8();
+    EXPECT_EQ(d.text(entry), L"77") << "the typed name is not erased";
+    EXPECT_EQ(d.focus_id(), entry);
+    EXPECT_EQ(d.text(COrientateSetupDlg::IDC_DISTANCE), L"");
+
+    CString said;
+    session().on<CPrompt>([&said](WindowDriver& p) {
+        said = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    d.click(IDOK);
+    EXPECT_NE(said.Find(L"backsight"), -1) << said.ToUtf8();
+    ASSERT_TRUE(d.exists()) << "OK does not go on with the backsight set before";
+    EXPECT_EQ(setup()->GetSetupDialog()->m_hWnd, d.hwnd());
+
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    session().on<CDlgEditPnts>([](WindowDriver& e) {
+        EXPECT_EQ(e.text(CDlgEditPnts::IDC_EP_ID), L"77");
+        e.type(CDlgEditPnts::IDC_EP_COORD0, L"2100");
+        e.type(CDlgEditPnts::IDC_EP_COORD1, L"1100");
+        e.click(IDOK);
+    });
+    d.type(entry, L"77");
+    d.press(VK_TAB);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    ASSERT_NE(Point(L"77"), nullptr);
+    EXPECT_EQ(d.text(entry), L"77");
+    EXPECT_NE(d.text(COrientateSetupDlg::IDC_DISTANCE).Find(L"141.42"), -1)
+        << d.text(COrientateSetupDlg::IDC_DISTANCE).ToUtf8();
+    EXPECT_NE(Raw().find("SP,PN77,"), std::string::npos) << Raw();
+    d.click(IDOK);
+    EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
+    EXPECT_EQ(setup()->GetWorkSummary()->setupOrientation.backsightPoint, Point(L"77"));
+    EXPECT_EQ(bar()->GetCurrentMode(), 18);
+    bar()->OnMeasurementMode(2);
 }
 
 TEST_F(StationSetup, SeveralBacksightsOrientByTheWeightedMean)
