@@ -35,6 +35,7 @@ constexpr UINT kLandXMLTitle = 22011;
 constexpr UINT kFieldBookTitle = 22013;
 constexpr UINT kQVR33Title = 22050;
 constexpr UINT kShapefileImportTitle = 15596;
+constexpr UINT kShapefileExportTitle = 21898;
 constexpr UINT kCogoHistoryTitle = 22024;
 constexpr UINT kExportFailed = 16316;
 constexpr int kFlagsSave = 20;
@@ -181,13 +182,19 @@ void CKestrovaApp::ExportQVR33()
 
 void CKestrovaApp::ExportShapefile()
 {
+    // Proposed in the data folder under the project's name: the project's
+    // folder already holds a table of that name, its point table.
+    CFileBrowse browse;
+    if (!AskForFile(browse, kShapefileExportTitle, L"shape_file_export.htm", kFlagsSave, L"Shapefile (*.shp)|*.shp||",
+                    L"*.shp", GetDataPath()))
+        return;
     if (CFeatureDB* tables = GetFeatureDB()) {
-        tables->ExportShapefiles();
+        tables->ExportShapefiles(browse.GetPathName());
         return;
     }
     // Without attribute definitions the points and figures still go out.
     CFeatureDB empty;
-    empty.ExportShapefiles();
+    empty.ExportShapefiles(browse.GetPathName());
 }
 
 void CKestrovaApp::ImportShapefile()

@@ -66,10 +66,16 @@ int CKestrovaApp::RunStartDialog(int automatic)
         !dataFolder.IsEmpty() && (m_pSurveyUtility ? m_pSurveyUtility->FindFolder(dataFolder) != 0
                                                     : ::GetFileAttributes(dataFolder) != INVALID_FILE_ATTRIBUTES);
     if (!dataFolderFound) {
-        if (programFolder.GetLength() >= 9 && programFolder.Right(9) == L"/Programs") {
-            // Where the program is installed the projects live beside it.
-            const CString projects = programFolder.Left(programFolder.GetLength() - 9) + L"/KV Projects";
+        // The program makes its own data folder: beside its "Programs"
+        // folder where it is installed, else in its own folder (never the
+        // program folder itself, among the program's libraries). Only a
+        // folder that cannot be made is worth a word to the surveyor.
+        const bool installed = programFolder.GetLength() >= 9 && programFolder.Right(9) == L"/Programs";
+        const CString projects =
+            (installed ? programFolder.Left(programFolder.GetLength() - 9) : programFolder) + L"/KV Projects";
+        if (!programFolder.IsEmpty())
             ::CreateDirectory(projects, nullptr);
+        if (!programFolder.IsEmpty() && ::GetFileAttributes(projects) != INVALID_FILE_ATTRIBUTES) {
             m_dataPath = projects + L"/";
             SaveSettings();
         } else {

@@ -16,6 +16,7 @@ class FigInfo;
 class SegmentPnt;
 struct DATA4;
 struct FIELD4;
+struct FIELD4INFO;
 
 struct structNUMERIC {
     double minimum = 0.0;
@@ -144,11 +145,13 @@ public:
     // the previous feature, the row's values the held values.
     bool FindPoint(const CString& pointId);
 
-    // Writes the project's points ("CgPoints"), its figures ("Figures", with
-    // the table "<project>_PolyLine.dbf") and each point feature as PointZ
-    // and PolyLineZ shapefiles beside their tables, and names the layers
-    // written and not written in one message.
-    void ExportShapefiles();
+    // Writes the project's points ("CgPoints") as the PointZ shapefile
+    // pointFile (".shp", ".shx", ".dbf" and the system's ".prj"), its figures
+    // ("Figures") as "<name>_PolyLine" and each point feature as
+    // "<name>_<label>" beside it, and names the layers written and not
+    // written in one message. Every table written is the export's own; a
+    // name that would reach one of the project's tables is refused.
+    void ExportShapefiles(const CString& pointFile);
     // Chords of the arc whose middle node this is, at step degrees each; 0
     // for a node that is no arc or lacks a neighbour. Leaves the arc in the
     // arc state.
@@ -178,6 +181,7 @@ private:
     const char* NarrowText(const CString& text);
     static CString WidenText(const char* bytes, int length);
     CString TablePath(const structFEAT& feature) const;
+    DATA4* CreateExportTable(const CString& path, const FIELD4INFO* fields);
     // The attribute's field in the table when it has the type the
     // attribute's kind needs; null otherwise.
     FIELD4* AttributeField(DATA4* data, const structATTR& attr);

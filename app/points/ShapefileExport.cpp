@@ -1,12 +1,17 @@
 // The shapefile export of the project's points, figures and point features,
 // main file and index written byte by byte after the ESRI Shapefile
 // Technical Description (July 1998); each layer's attribute table is an
-// xBase table of the engine.
+// xBase table of the engine, made by the export under the name the surveyor
+// chose, so that a GIS that edits what it reads never reaches the project's
+// own tables.
+#include <proj.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,7 @@
 #include "compute/Pnt.h"
 #include "core/wcrt.h"
 #include "nvdatabase/nvdatabase.h"
+#include "nvmap/nvmap.h"
 #include "ui/CLoadStr.h"
 #include "ui/FigureDB.h"
 #include "ui/SegmentPnt.h"
@@ -34,8 +40,13 @@ namespace {
 constexpr UINT kTitle = 21898;
 constexpr UINT kClosing = 21899;
 constexpr UINT kNone = 21934;
-// Characters of the figure table's name column.
+constexpr UINT kNoSystem = 21900;
+constexpr UINT kNoDefinition = 21901;
+constexpr UINT kOwnTable = 21902;
+// Characters of the name columns.
 constexpr unsigned short kNameWidth = 32;
+// Characters of the point layer's description column.
+constexpr unsigned short kDescWidth = 64;
 
 void PutBig32(std::string& b, std::int32_t v)
 {
@@ -139,23 +150,65 @@ bool WriteWhole(const CString& path, const std::string& bytes)
         _wremove(temporary);
         return false;
     }
-    if (_wrename(temporary, path) != 0) {
+    // Replaces the file of an earlier export (a move that refuses an
+    // existing name would leave the old layer in place).
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(temporary.ToUtf8()), std::filesystem::path(path.ToUtf8()), ec);
+    if (ec) {
         _wremove(temporary);
         return false;
     }
     return true;
 }
 
-// The main file and index beside the table: its name with ".shp" and ".shx"
-// in place of ".dbf".
-bool WriteLayer(const char* tableFile, const Layer& layer)
+// The main file, the index and, when the system has one, the coordinate
+// system of a layer, all named base with their extensions.
+bool WriteLayer(const CString& base, const Layer& layer, const std::string& wkt)
 {
-    CString base = CString::FromAnsi(tableFile ? tableFile : "");
-    if (base.GetLength() < 4)
+    if (base.IsEmpty())
         return false;
-    base = base.Left(base.GetLength() - 4);
-    return WriteWhole(base + L".shp", layer.Header(layer.records.size()) + layer.records) &&
-           WriteWhole(base + L".shx", layer.Header(layer.index.size()) + layer.index);
+    const bool ok = WriteWhole(base + L".shp", layer.Header(layer.records.size()) + layer.records) &&
+                    WriteWhole(base + L".shx", layer.Header(layer.index.size()) + layer.index);
+    if (ok && !wkt.empty())
+        return WriteWhole(base + L".prj", wkt);
+    if (ok)
+        _wremove(base + L".prj");  // an earlier export's system is no longer the project's
+    return ok;
+}
+
+std::filesystem::path FsPath(const CString& path) { return std::filesystem::path(path.ToUtf8()); }
+
+bool SameFile(const CString& a, const CString& b)
+{
+    std::error_code ec;
+    return !a.IsEmpty() && !b.IsEmpty() && std::filesystem::equivalent(FsPath(a), FsPath(b), ec) && !ec;
+}
+
+// The system's definition in the registry, as the ".prj" of a layer holds
+// it (WKT in the dialect GIS programs read there); empty when the registry
+// has no definition of the key.
+std::string SystemWkt(const CString& key)
+{
+    if (key.IsEmpty())
+        return std::string();
+    const int code = nvmap::CatalogueCode(key.ToUtf8().c_str());
+    if (code <= 0)
+        return std::string();
+    std::string wkt;
+    PJ_CONTEXT* context = proj_context_create();
+    if (!context)
+        return wkt;
+    proj_context_set_enable_network(context, 0);
+    proj_log_level(context, PJ_LOG_NONE);
+    PJ* crs = proj_create_from_database(context, "EPSG", std::to_string(code).c_str(), PJ_CATEGORY_CRS, 0, nullptr);
+    if (crs) {
+        const char* const options[] = {"MULTILINE=NO", nullptr};
+        if (const char* text = proj_as_wkt(context, crs, PJ_WKT1_ESRI, options))
+            wkt = text;
+        proj_destroy(crs);
+    }
+    proj_context_destroy(context);
+    return wkt;
 }
 
 void AddPoint(Layer& layer, const Pnt& pnt)
@@ -213,21 +266,75 @@ std::vector<Pnt> CFeatureDB::FigureVertices(const FigInfo* figure)
     return vertices;
 }
 
-void CFeatureDB::ExportShapefiles()
+// A table of the export's own, made anew (a table of an earlier export
+// under that name is replaced, and only this one); null when it cannot be.
+DATA4* CFeatureDB::CreateExportTable(const CString& path, const FIELD4INFO* fields)
+{
+    const char* name = !path.IsEmpty() && m_code ? NarrowText(path) : nullptr;
+    if (!name)
+        return nullptr;
+    const int safety = m_code->safety;
+    m_code->safety = 0;
+    DATA4* data = d4create(m_code, name, fields, nullptr);
+    m_code->safety = safety;
+    return data;
+}
+
+void CFeatureDB::ExportShapefiles(const CString& pointFile)
 {
     CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
     CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
-    CProjectFiles* files = doc ? doc->GetProjectFiles() : nullptr;
     CFigures* figures = app ? app->GetFigures() : nullptr;
     std::vector<CString> written, skipped;
     auto report = [&](const CString& name, bool ok) { (ok ? written : skipped).push_back(name); };
 
-    // The point features of the definition file, each on its own table.
+    // Every layer is named after the chosen main file: the points take its
+    // name, the figures and each point feature its name with their own.
+    CString base = pointFile;
+    if (base.GetLength() > 4 && base.Right(4).CompareNoCase(L".shp") == 0)
+        base = base.Left(base.GetLength() - 4);
+    if (base.IsEmpty())
+        return;
+    const CString figureBase = base + L"_PolyLine";
+    auto featureBase = [&base](const structFEAT& feature) { return base + L"_" + feature.label; };
+
+    // The project's own tables are never written over: a name that would
+    // reach one is refused before anything is written.
+    {
+        std::vector<CString> own;
+        CgPointsKV* group = store ? store->GetPoints() : nullptr;
+        CCgPointDBKV* table = group ? group->GetTable() : nullptr;
+        if (table && table->GetData().isValid())
+            own.push_back(CString::FromAnsi(table->GetData().fileName()));
+        for (const structFEAT& feature : m_features)
+            own.push_back(TablePath(feature));
+        std::vector<CString> targets = {base + L".dbf", figureBase + L".dbf"};
+        for (const structFEAT& feature : m_features)
+            if (feature.shapeType == structFEAT::kPoint)
+                targets.push_back(featureBase(feature) + L".dbf");
+        for (const CString& target : targets)
+            for (const CString& table : own)
+                if (SameFile(target, table)) {
+                    CString text;
+                    text.Format(CLoadStr(kOwnTable), target.GetString());
+                    CPrompt prompt(CString(CLoadStr(kTitle)), 4);
+                    prompt.SetHelpFile(L"shape_file_export.htm");
+                    prompt.ShowMessage(text, CString(), nullptr, 594, 628);
+                    return;
+                }
+    }
+
+    CString systemKey;
+    if (app)
+        app->GetCoordSysName(systemKey);
+    const std::string wkt = SystemWkt(systemKey);
+
+    // The point features of the definition file: each layer's table is a
+    // copy of the feature's table, row for row with the shapes.
     for (structFEAT& feature : m_features) {
         if (feature.shapeType != structFEAT::kPoint) {
-            // Lines and areas have no shapes of their own yet; their tables
-            // are left as they are.
+            // Lines and areas have no shapes of their own yet.
             report(feature.name, false);
             continue;
         }
@@ -248,28 +355,55 @@ void CFeatureDB::ExportShapefiles()
             else
                 layer.AddNull();
         }
-        report(feature.name, name && count > 0 && WriteLayer(d4fileName(data), layer));
+        bool ok = name && count > 0 && d4flush(data) == 0;
+        if (ok) {
+            std::error_code ec;
+            std::filesystem::copy_file(FsPath(CString::FromAnsi(d4fileName(data))),
+                                       FsPath(featureBase(feature) + L".dbf"),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            ok = !ec && WriteLayer(featureBase(feature), layer, wkt);
+        }
+        report(feature.name, ok);
         CloseTable(feature);
     }
 
-    // "CgPoints": one shape per row of the point table, in record order, so
-    // the table is the layer's attribute table.
+    // "CgPoints": a row and a shape per point of the project, in the point
+    // table's record order.
     {
-        CgPointsKV* group = store ? store->GetPoints() : nullptr;
-        CCgPointDBKV* table = group ? group->GetTable() : nullptr;
         bool ok = false;
-        if (table && table->GetData().isValid() && table->GetData().recCount() > 0) {
+        const FIELD4INFO fields[] = {{"NAME", 'C', kNameWidth, 0, 0},
+                                     {"DESC", 'C', kDescWidth, 0, 0},
+                                     {nullptr, 0, 0, 0, 0}};
+        std::vector<Pnt> points;
+        ForEachTablePoint(store, false, [&points](CgPointKV* point) {
+            Pnt pnt;
+            point->getPnt(&pnt);
+            points.push_back(pnt);
+        });
+        DATA4* data = points.empty() ? nullptr : CreateExportTable(base + L".dbf", fields);
+        if (data) {
+            FIELD4* nameField = d4field(data, "NAME");
+            FIELD4* descField = d4field(data, "DESC");
             Layer layer(11);
-            ForEachTablePoint(store, true, [&layer](CgPointKV* point) {
-                Pnt pnt;
-                if (point)
-                    point->getPnt(&pnt);
-                if (point && Placed(pnt))
+            ok = nameField && descField;
+            for (const Pnt& pnt : points) {
+                const CString name = pnt.GetIdTxt().Left(kNameWidth);
+                const CString desc = pnt.GetDesc().Left(kDescWidth);
+                ok = ok && d4appendStart(data, 0) == 0;
+                if (!ok)
+                    break;
+                f4assign(nameField, NarrowText(name));
+                f4assign(descField, NarrowText(desc));
+                ok = d4append(data) == 0;
+                // A point without plan coordinates keeps its row with a
+                // null shape.
+                if (Placed(pnt))
                     AddPoint(layer, pnt);
                 else
                     layer.AddNull();
-            });
-            ok = WriteLayer(table->GetData().fileName(), layer);
+            }
+            ok = ok && d4flush(data) == 0 && WriteLayer(base, layer, wkt);
+            d4close(data);
         }
         report(L"CgPoints", ok);
     }
@@ -278,17 +412,8 @@ void CFeatureDB::ExportShapefiles()
     {
         bool ok = false;
         const FigInfo* first = figures ? figures->GetFirstFigure() : nullptr;
-        const CString path = files ? files->MakeProjectFilePath(L"_PolyLine.dbf") : CString();
-        const char* name = first && !path.IsEmpty() && m_code ? NarrowText(path) : nullptr;
-        DATA4* data = nullptr;
-        if (name) {
-            const FIELD4INFO fields[] = {{"NAME", 'C', kNameWidth, 0, 0}, {nullptr, 0, 0, 0, 0}};
-            // The table of an earlier export is replaced, and only this one.
-            const int safety = m_code->safety;
-            m_code->safety = 0;
-            data = d4create(m_code, name, fields, nullptr);
-            m_code->safety = safety;
-        }
+        const FIELD4INFO fields[] = {{"NAME", 'C', kNameWidth, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        DATA4* data = first ? CreateExportTable(figureBase + L".dbf", fields) : nullptr;
         if (data) {
             FIELD4* field = d4field(data, "NAME");
             Layer layer(13);
@@ -339,7 +464,7 @@ void CFeatureDB::ExportShapefiles()
                 layer.box.Take(box);
                 layer.Add(content);
             }
-            ok = ok && d4flush(data) == 0 && layer.number > 0 && WriteLayer(d4fileName(data), layer);
+            ok = ok && d4flush(data) == 0 && layer.number > 0 && WriteLayer(figureBase, layer, wkt);
             d4close(data);
         }
         report(L"Figures", ok);
@@ -347,6 +472,15 @@ void CFeatureDB::ExportShapefiles()
 
     CString text;
     text.Format(CLoadStr(kClosing), JoinNames(written).GetString(), JoinNames(skipped).GetString());
+    // A layer without its system is placed by guess in a GIS: say so.
+    if (wkt.empty() && !written.empty()) {
+        CString why;
+        if (systemKey.IsEmpty())
+            why = CLoadStr(kNoSystem);
+        else
+            why.Format(CLoadStr(kNoDefinition), systemKey.GetString());
+        text += L"\r\n" + why;
+    }
     CPrompt prompt(CString(CLoadStr(kTitle)), 4);
     prompt.SetHelpFile(L"shape_file_export.htm");
     prompt.ShowMessage(text);

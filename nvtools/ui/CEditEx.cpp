@@ -106,7 +106,7 @@ void CEditEx::Init(UINT modeBits, CWnd* parent) {
         }
     }
     if ((m_nMode & (EDITEX_SELECT_POINT | EDITEX_POINT_DATABASE | EDITEX_POINT_LIST)) && GetSafeHwnd()) {
-        if (GetWindowTextLength() == 0) {
+        if (GetWindowTextLength() == 0 && HintFits()) {
             SetWindowText(m_strHint);
         }
         SetSel(0, -1);
@@ -114,6 +114,30 @@ void CEditEx::Init(UINT modeBits, CWnd* parent) {
     if (m_nMode & EDITEX_KEYPAD_LEFT) {
         m_nMode = EDITEX_KEYPAD;
     }
+}
+
+bool CEditEx::HintFits() {
+    // A hint wider than its field shows scrolled to its end, a stray word
+    // ("options") that reads as the field's value: such a field stays empty.
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() <= 0) {
+        return true;  // not placed yet: nothing to measure against
+    }
+    CSize extent;
+    {
+        CClientDC dc(this);
+        HGDIOBJ old = nullptr;
+        if (HFONT font = kv::nvui::GetWindowFont(this)) {
+            old = dc.SelectObject(static_cast<HGDIOBJ>(font));
+        }
+        extent = dc.GetTextExtent(m_strHint);
+        if (old) {
+            dc.SelectObject(old);
+        }
+    }
+    // The edit's own margins, a few pixels on each side.
+    return extent.cx + 6 <= client.Width();
 }
 
 CgPoint* CEditEx::GetPoint() {

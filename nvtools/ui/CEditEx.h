@@ -110,6 +110,8 @@ protected:
     double m_dValue = 0.0;
     int m_nValueAge = 2;
     CString m_strHint;
+    // True when the hint can be shown whole in the field.
+    bool HintFits();
     int m_bFocusNext = 1;
     int m_bPassword = 0;
     int m_bPointDatabaseOnly = 1;

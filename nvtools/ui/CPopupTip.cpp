@@ -77,14 +77,19 @@ int CPopupTip::Show(const wchar_t* text, POINT* at, int owner) {
 }
 
 BOOL CPopupTip::DestroyWindow() {
-    if (!g_tipShown) {
+    // This tip's own window, whatever other tips did meanwhile: a tip that
+    // outlived the flag would stay painted over the map for good.
+    if (!m_hWnd || m_bClosing) {
         return 0;
     }
+    m_bClosing = true;
     g_tipShown = 0;
     if (::GetCapture() == m_hWnd) {
         ::ReleaseCapture();
     }
-    return CWnd::DestroyWindow();
+    const BOOL done = CWnd::DestroyWindow();
+    m_bClosing = false;
+    return done;
 }
 
 // The tip holds the pointer: any release, a lost focus or a closing key ends it.
@@ -93,6 +98,13 @@ LRESULT CPopupTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
     case WM_KILLFOCUS:
         DestroyWindow();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the pointer (the pressed button under the
+        // tip, a dialog): the release that ends the tip would never come.
+        if (reinterpret_cast<HWND>(lParam) != m_hWnd) {
+            DestroyWindow();
+        }
         return 0;
     case WM_NCDESTROY:
         // Gone with its owner: no tip is shown any more.

@@ -15,7 +15,7 @@ public:
     // kept for the caller. 0 for an empty text or a window that cannot be made.
     virtual int Show(const wchar_t* text, POINT* at, int owner);
     int GetOwnerValue() const { return m_nOwner; }
-    // Does nothing (0) while no tip is shown.
+    // Ends this tip; does nothing (0) while it shows none.
     BOOL DestroyWindow() override;
     // 1 while a tip is shown anywhere in the process.
     static int IsShown();
@@ -26,4 +26,5 @@ protected:
 private:
     CFont m_font;
     int m_nOwner = 0;
+    bool m_bClosing = false;
 };

@@ -97,7 +97,7 @@ void expect_project_files(const fs::path& dir, const std::string& name)
 
 }  // namespace
 
-TEST(Handoff, ProgramOutsideAProgramsFolderKeepsItsProjectsInItsOwnFolderAfterANotice)
+TEST(Handoff, ProgramOutsideAProgramsFolderMakesKVProjectsInItsOwnFolderWithoutANotice)
 {
     ProgramFolder folder;
     // Letter case counts: "programs" is not the installation's folder.
@@ -105,11 +105,9 @@ TEST(Handoff, ProgramOutsideAProgramsFolderKeepsItsProjectsInItsOwnFolderAfterAN
     fs::rename(folder.programs, lower);
     folder.programs = lower;
 
+    // A first start has nothing to say about a folder the program makes:
+    // a message would be a dialog without a handler, which fails.
     RunningApp run(folder);
-    run.session.on<CPrompt>([](Driver& p) {
-        EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(22025)));
-        p.click(IDCANCEL);
-    });
     CString shownFolder;
     run.on_manager([&](CDlgStart& dlg, Driver& w) {
         shownFolder = dlg.GetDataFolder();
@@ -117,10 +115,11 @@ TEST(Handoff, ProgramOutsideAProgramsFolderKeepsItsProjectsInItsOwnFolderAfterAN
     });
     ASSERT_TRUE(run.start());
     EXPECT_EQ(run.session.pending_handlers(), 0u);
-    const CString expected = CString::FromUtf8(lower.string()) + L"/";
-    EXPECT_EQ(shownFolder, expected);
+    const fs::path projects = lower / "KV Projects";
+    EXPECT_EQ(shownFolder, CString::FromUtf8(projects.string()) + L"/");
+    EXPECT_TRUE(fs::is_directory(projects));
     EXPECT_FALSE(fs::exists(folder.root / "KV Projects"));
-    EXPECT_NE(read_text(lower / "norvix.ini").find("DataPath=" + lower.string() + "/"), std::string::npos);
+    EXPECT_NE(read_text(lower / "norvix.ini").find("DataPath=" + projects.string() + "/"), std::string::npos);
 }
 
 TEST(Handoff, AMissingDataFolderBesideProgramsBecomesKVProjectsBeforeTheManagerShows)

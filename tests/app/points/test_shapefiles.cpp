@@ -1,7 +1,8 @@
-// The shapefile export read back by independent readers (pyshp and
-// shapelib's shpdump): file lengths, record counts and types, boxes that
-// hold every vertex, Z values, index offsets, the tables beside them and the
-// closing message.
+// The shapefile export read back by independent readers (pyshp, dbfread,
+// projinfo and shapelib's shpdump): file lengths, record counts and types,
+// boxes that hold every vertex, Z values, index offsets, the tables and
+// coordinate system beside them, the project's own tables left alone and
+// the closing message.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "../core/ExchangeProject.h"
 #include "Readers.h"
 #include "app/figures/Figures.h"
+#include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/FeatureDB.h"
 #include "app/project/CgPointKV.h"
@@ -75,30 +77,35 @@ struct Shapefiles : ::testing::Test {
     CString closing;
 
     void SetUp() override { ASSERT_TRUE(project.opened); }
-    // Runs the export on the definitions (none: a temporary set), keeping
-    // its closing message.
-    void run(CFeatureDB* definitions = nullptr)
+    // Runs the export to file (in the data folder) on the definitions
+    // (none: a temporary set), keeping its closing message.
+    void run(CFeatureDB* definitions = nullptr, const fs::path& file = fs::path())
     {
         project.session().on<CPrompt>([this](WindowDriver& p) {
             closing = p.text(IDC_PROMPT_MESSAGE);
             p.click(IDCANCEL);
         });
+        const CString target = W(file.empty() ? project.data / "Site.shp" : file);
         if (definitions) {
-            definitions->ExportShapefiles();
+            definitions->ExportShapefiles(target);
         } else {
             CFeatureDB none;
-            none.ExportShapefiles();
+            none.ExportShapefiles(target);
         }
     }
-    CString message(const wchar_t* written, const wchar_t* skipped)
+    // The closing message; a project without a coordinate system is told
+    // its layers have no ".prj".
+    CString message(const wchar_t* written, const wchar_t* skipped, bool system = false)
     {
         CString text;
         text.Format(CLoadStr(21899), written, skipped);
+        if (!system && CString(written) != CLoadStr(21934))
+            text += L"\r\n" + CString(CLoadStr(21900));
         return text;
     }
     std::string layer(const char* base)
     {
-        return kvtest::python("shapefile", kReadLayer, kvtest::quoted((project.dir / base).string()));
+        return kvtest::python("shapefile", kReadLayer, kvtest::quoted((project.data / base).string()));
     }
     FigInfo* add(FigInfo* figure, const wchar_t* name, int command)
     {
@@ -117,8 +124,8 @@ TEST_F(Shapefiles, ThreePointsMakeThePointLayerAlone)
     ASSERT_EQ(project.store_point(L"3", 4990, 990, 9), 1);
     run();
     EXPECT_EQ(closing, message(L"CgPoints", L"Figures"));
-    const std::string shp = read_bytes(project.dir / "Site.shp");
-    const std::string shx = read_bytes(project.dir / "Site.shx");
+    const std::string shp = read_bytes(project.data / "Site.shp");
+    const std::string shx = read_bytes(project.data / "Site.shx");
     ASSERT_EQ(shp.size(), 2u * 116);
     ASSERT_EQ(shx.size(), 2u * 62);
     EXPECT_EQ(big32(shp, 0), 9994u);
@@ -138,6 +145,7 @@ TEST_F(Shapefiles, ThreePointsMakeThePointLayerAlone)
         EXPECT_EQ(big32(shx, 104 + 8 * i), 18u);
         EXPECT_EQ(big32(shp, 100 + 44 * i), static_cast<std::uint32_t>(i + 1));
     }
+    EXPECT_FALSE(fs::exists(project.data / "Site_PolyLine.dbf"));
     EXPECT_FALSE(fs::exists(project.dir / "Site_PolyLine.dbf"));
     if (!kvtest::has_python_module("shapefile"))
         GTEST_SKIP() << "python3-pyshp is not installed";
@@ -172,19 +180,21 @@ TEST_F(Shapefiles, RowsWhosePointsAreGoneKeepTheirPlaceAndValues)
     // The line feature has no layer; the area-less Pole has no table.
     EXPECT_EQ(closing, message(L"Tree, CgPoints", L"Pole, Hydrant, Kerb line, Figures"));
     const std::string points = layer("Site");
-    // The deleted row is in the table still, marked deleted, which the
-    // reader does not list.
-    EXPECT_NE(points.find("type 11 shapes 5 records 4\n"), std::string::npos) << points;
-    EXPECT_NE(points.find("shape 11 n 1 inside 1 z 5.000\nshape 0 n 0\nshape 11 n 1 inside 1 z 5.000\n"
-                          "shape 11 n 1 inside 1 z -99999999.000\n"),
+    // The layer's own table holds the live points only, row for row with
+    // the shapes.
+    EXPECT_NE(points.find("type 11 shapes 4 records 4\n"), std::string::npos) << points;
+    EXPECT_NE(points.find("shape 11 n 1 inside 1 z 5.000\nshape 11 n 1 inside 1 z 5.000\n"
+                          "shape 11 n 1 inside 1 z 5.000\nshape 11 n 1 inside 1 z -99999999.000\n"
+                          "row 1\nrow 2\nrow 4\nrow 5\n"),
               std::string::npos)
         << points;
     // The feature's row of the deleted point stays, with a null shape.
-    EXPECT_EQ(layer("TREES"), "type 11 shapes 2 records 2\n"
+    EXPECT_EQ(layer("Site_TREES"), "type 11 shapes 2 records 2\n"
                               "bbox 200.000 100.000 200.000 100.000 z 5.000 5.000\n"
                               "shape 11 n 1 inside 1 z 5.000\nshape 0 n 0\n"
                               "row 2\nrow 3\n");
-    EXPECT_FALSE(fs::exists(project.dir / "KERBS.shp"));
+    EXPECT_FALSE(fs::exists(project.data / "Site_KERBS.shp"));
+    EXPECT_FALSE(fs::exists(project.dir / "TREES.shp"));
 }
 
 TEST_F(Shapefiles, FiguresWithLinesAndArcs)
@@ -200,8 +210,8 @@ TEST_F(Shapefiles, FiguresWithLinesAndArcs)
     ASSERT_EQ(project.app().GetFigures()->GetFirstFigure()->first->next->type, 0);
     run();
     EXPECT_EQ(closing, message(L"CgPoints, Figures", CLoadStr(21934).GetString()));
-    const std::string shp = read_bytes(project.dir / "Site_PolyLine.shp");
-    const std::string shx = read_bytes(project.dir / "Site_PolyLine.shx");
+    const std::string shp = read_bytes(project.data / "Site_PolyLine.shp");
+    const std::string shx = read_bytes(project.data / "Site_PolyLine.shx");
     ASSERT_GE(shp.size(), 100u + 8 + 144);
     EXPECT_EQ(little32(shp, 32), 13);
     // Two vertices: (80 + 64) / 2 words; the arc: 1 + 14 + 1 vertices.
@@ -229,11 +239,116 @@ TEST_F(Shapefiles, ShapelibReadsWhatWasWritten)
     ASSERT_EQ(project.store_point(L"2", 10, 5, 101), 1);
     add(add(nullptr, L"1", 2332), L"2", 2332);
     run();
-    const std::string points = kvtest::shell("shpdump " + kvtest::quoted((project.dir / "Site.shp").string()));
+    const std::string points = kvtest::shell("shpdump " + kvtest::quoted((project.data / "Site.shp").string()));
     EXPECT_NE(points.find("Shapefile Type: PointZ   # of Shapes: 2"), std::string::npos) << points;
     const std::string lines =
-        kvtest::shell("shpdump " + kvtest::quoted((project.dir / "Site_PolyLine.shp").string()));
+        kvtest::shell("shpdump " + kvtest::quoted((project.data / "Site_PolyLine.shp").string()));
     EXPECT_NE(lines.find("Shapefile Type: ArcZ   # of Shapes: 1"), std::string::npos) << lines;
     EXPECT_NE(lines.find("(ArcZ)  nVertices=2, nParts=1"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("(failed)"), std::string::npos) << lines;
+}
+
+// The command asks where and under what name, proposing the project's name
+// in the data folder; the point layer's table is the export's own, the
+// project's point table is neither written over nor handed out, and each
+// layer carries the project's coordinate system as the registry defines it.
+TEST_F(Shapefiles, TheCommandAsksAndWritesTheExportsOwnTables)
+{
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"TREE"), 1);
+    ASSERT_EQ(project.store_point(L"2", 5010, 1020, 11, L"KERB"), 1);
+    add(add(nullptr, L"1", 2332), L"2", 2332);
+    project.app().SetCoordSysName(L"UTM83-11");
+    const std::string table = read_bytes(project.dir / "Site.dbf");
+    ASSERT_FALSE(table.empty());
+    bool asked = false;
+    project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
+        asked = true;
+        EXPECT_EQ(b.text(IDC_FB_NAME), CString(L"Site.shp"));
+        b.type(IDC_FB_NAME, L"handover");
+        b.click(IDOK);
+    });
+    project.session().on<CPrompt>([this](WindowDriver& p) {
+        closing = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    project.app().ExportShapefile();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(closing, message(L"CgPoints, Figures", CLoadStr(21934).GetString(), true));
+    EXPECT_EQ(read_bytes(project.dir / "Site.dbf"), table);
+    for (const char* file : {"Site.shp", "Site.shx", "Site.prj", "Site_PolyLine.dbf"})
+        EXPECT_FALSE(fs::exists(project.dir / file)) << file;
+    for (const char* file : {"handover.prj", "handover_PolyLine.prj"}) {
+        if (!kvtest::has_program("projinfo"))
+            GTEST_SKIP() << "the projection library's projinfo is not installed";
+        std::string expected = kvtest::shell("projinfo -q -o WKT1_ESRI --single-line EPSG:26911");
+        while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
+            expected.pop_back();
+        EXPECT_EQ(read_bytes(project.data / file), expected) << file;
+    }
+    if (!kvtest::has_python_module("dbfread"))
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    const char* kRows = R"(import sys, dbfread
+for row in dbfread.DBF(sys.argv[1]):
+    print(row["NAME"], row["DESC"]))";
+    EXPECT_EQ(kvtest::python("dbfread", kRows, kvtest::quoted((project.data / "handover.dbf").string())),
+              "1 TREE\n2 KERB\n");
+    if (!kvtest::has_python_module("shapefile"))
+        GTEST_SKIP() << "python3-pyshp is not installed";
+    EXPECT_EQ(layer("handover"), "type 11 shapes 2 records 2\n"
+                                 "bbox 1000.000 5000.000 1020.000 5010.000 z 10.000 11.000\n"
+                                 "shape 11 n 1 inside 1 z 10.000\nshape 11 n 1 inside 1 z 11.000\n"
+                                 "row 1\nrow 2\n");
+}
+
+// A project without a system, or with one the registry does not define,
+// gets layers without a ".prj" and is told so; a ".prj" of an earlier
+// export under that name does not survive as if it were the project's.
+TEST_F(Shapefiles, LayersWithoutASystemAreSaidToBe)
+{
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10), 1);
+    project.app().SetCoordSysName(L"UTM83-11");
+    run();
+    ASSERT_TRUE(fs::exists(project.data / "Site.prj"));
+    struct Case {
+        const wchar_t* system;
+        CString why;
+    };
+    CString undefined;
+    undefined.Format(CLoadStr(21901), L"NOSUCH:LOCAL");
+    for (const Case& c : {Case{L"", CString(CLoadStr(21900))}, Case{L"NOSUCH:LOCAL", undefined}}) {
+        project.app().SetCoordSysName(c.system);
+        run();
+        EXPECT_EQ(closing, message(L"CgPoints", L"Figures", true) + L"\r\n" + c.why) << c.system;
+        EXPECT_FALSE(fs::exists(project.data / "Site.prj")) << c.system;
+        EXPECT_TRUE(fs::exists(project.data / "Site.shp")) << c.system;
+    }
+}
+
+// A name that would reach one of the project's own tables is refused before
+// anything is written.
+TEST_F(Shapefiles, TheProjectsOwnTablesAreNeverWrittenOver)
+{
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10), 1);
+    CFeatureDB db;
+    ASSERT_EQ(db.LoadDefinitions(W(kFixture)), 1);
+    db.ResetPointState();
+    (*db.GetFeature(0).attributes)[0].text.value = L"1";
+    db.SetCurrentFeature(0);
+    db.StorePointAttributes(L"1");
+    struct Case {
+        fs::path file;
+        fs::path table;
+    };
+    for (const Case& c : {Case{project.dir / "Site.shp", project.dir / "Site.dbf"},
+                          Case{project.dir / "TREES.SHP", project.dir / "TREES.dbf"}}) {
+        const std::string before = read_bytes(c.table);
+        ASSERT_FALSE(before.empty()) << c.table;
+        run(&db, c.file);
+        CString refused;
+        refused.Format(CLoadStr(21902), W(c.table).GetString());
+        EXPECT_EQ(closing, refused) << c.file;
+        EXPECT_EQ(read_bytes(c.table), before) << c.table;
+        EXPECT_FALSE(fs::exists(fs::path(c.file).replace_extension(".shp"))) << c.file;
+        EXPECT_FALSE(fs::exists(fs::path(c.file).replace_extension(".shx"))) << c.file;
+    }
 }

@@ -106,6 +106,26 @@ TEST_F(BtnTest, AHeldPressShowsTheTipAndAQuickOneDoesNot) {
     EXPECT_FALSE(CPopupTip::IsShown());
 }
 
+// A tip whose pointer another window takes (the button under it, a dialog)
+// is gone at once: the release that would end it never reaches it, and a
+// tip left standing stays painted over the map.
+TEST_F(BtnTest, ATipThatLosesThePointerIsGone) {
+    CBtn button;
+    CRect r(100, 300, 200, 350);
+    ASSERT_TRUE(button.AddButton(frame, ID_STAKE, 0, r, 0, L"Select Instrument", 0, 32, 1));
+    session.pump();
+    press(button);
+    session.advance(800);
+    ASSERT_TRUE(CPopupTip::IsShown());
+    ASSERT_NE(button.GetTip().GetSafeHwnd(), nullptr);
+    button.SetCapture();
+    session.pump();
+    EXPECT_FALSE(CPopupTip::IsShown());
+    EXPECT_EQ(button.GetTip().GetSafeHwnd(), nullptr);
+    ::ReleaseCapture();
+    release(button);
+}
+
 TEST_F(BtnTest, WithTipsOffAHeldPressShowsNothingButTheButtonWorks) {
     app.showToolTips = 0;
     CBtn button;

@@ -180,6 +180,25 @@ TEST_F(EditExTest, AHintIsEmptiedOnFocusAndTextWithBlanksIsKeptWhole) {
     }
 }
 
+// A point field too narrow for its hint stays empty: the hint scrolled to
+// its end would show a stray word that reads as the field's value.
+TEST_F(EditExTest, AHintIsShownOnlyWhereItFitsWhole) {
+    struct Case {
+        int width;
+        bool shown;
+    };
+    for (const Case& c : {Case{1000, true}, Case{40, false}}) {
+        field.SetWindowText(L"");
+        field.MoveWindow(0, 0, c.width, 24);
+        field.Init(EDITEX_POINT_LIST, nullptr);
+        ASSERT_GT(field.GetHintText().GetLength(), 3);
+        EXPECT_EQ(text(field), c.shown ? field.GetHintText() : CString()) << c.width;
+        CString value;
+        field.GetWindowTextW(value);
+        EXPECT_EQ(value, L"") << c.width;
+    }
+}
+
 TEST_F(EditExTest, AMapResultCountsAsAValueUntilTheUserTypes) {
     frame->uiMode = 7;
     field.Init(EDITEX_INVERSE_SECOND, nullptr);
