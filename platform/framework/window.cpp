@@ -652,7 +652,6 @@ BOOL DestroyWindow(HWND h) {
     for (HWND o : owned) DestroyWindow(o);
     if (!IsWindow(h) || w->destroying) return TRUE;
     const bool wasVisibleChild = (w->style & WS_CHILD) && visible_chain(w.get());
-    const bool wasVisibleTop = !(w->style & WS_CHILD) && (w->style & WS_VISIBLE);
     if (same_or_descendant(h, ts.capture)) ReleaseCapture();
     if (same_or_descendant(h, ts.focus)) {
         // The lost-focus handler may run anything, a modal dialog included.
