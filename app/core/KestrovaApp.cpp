@@ -14,6 +14,7 @@
 #include "app/gnss/G2.h"
 #include "app/mainframe/KeyMapDlg.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/tsui/T2DialogBar.h"
 #include "app/mapview/NDCView.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -250,13 +251,23 @@ LRESULT CKestrovaApp::Shutdown()
     SaveSettings();
     m_redraw = 0;
     SetRunningStatus(0);
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+        if (CT2DialogBar* bar = frame->GetT2DialogBar(); bar && bar->CloseAfterMeasurement())
+            return 0;
+    return FinishShutdown(0);
+}
+
+LRESULT CKestrovaApp::FinishShutdown(int post)
+{
     if (m_pG2)
         m_pG2->Disconnect(0);
     if (m_pT2)
         m_pT2->Disconnect(0);
-    if (m_pMainWnd)
-        return m_pMainWnd->SendMessage(WM_CLOSE);
-    return 0;
+    if (!m_pMainWnd)
+        return 0;
+    if (post)
+        return m_pMainWnd->PostMessage(WM_CLOSE);
+    return m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 int CKestrovaApp::ExitInstance()

@@ -89,6 +89,9 @@ public:
     // disconnected, tables closed, main window closed. The main window's
     // close result, 0 without one.
     LRESULT Shutdown();
+    // The rest of the orderly end once nothing waits on the instruments;
+    // post 1 closes the main window through its queue.
+    LRESULT FinishShutdown(int post);
 
     // Settings file; path null or empty: the program folder's "norvix.ini".
     void LoadSettings(const wchar_t* path, CSettingsXML* store);

@@ -66,6 +66,11 @@ public:
     CT2DialogBar();
     ~CT2DialogBar() override;
 
+    // Closing the program while a measurement waits on the instrument
+    // would free the bar under it: when one runs, it is cancelled, the
+    // close is left to its end (1) and the caller must not close now.
+    int CloseAfterMeasurement();
+
     // Makes the bar's window, hidden, on the main frame.
     BOOL Create(CWnd* parent);
     void ApplyScaling() override;
@@ -256,6 +261,9 @@ private:
     int m_layoutKind = LayoutNone;
     int m_lastRunMode = -1;
     int m_refreshCount = 0;
+    bool m_measuring = false;
+    CWnd* m_measureProgress = nullptr;  // the running measurement's progress window
+    bool m_closeAfterMeasurement = false;
     int m_linkLostTold = 0;  // the surveyor was told of a lost link not yet back
     Shot m_liveShot;
     // The message box a worker thread left for the user-interface thread.

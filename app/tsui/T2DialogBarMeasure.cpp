@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -82,6 +83,7 @@ void CT2DialogBar::OnMeasure()
     if (busy || !t2)
         return;
     busy = true;
+    m_measuring = true;
     m_driver = t2;
     int result = 0, status = 0;
     {
@@ -92,6 +94,7 @@ void CT2DialogBar::OnMeasure()
         if (CBtn* button = GetButton(IDC_T2_MEASURE))
             button->UpdateWindow();
         auto* progress = static_cast<CWnd*>(t2->ShowProgress(0, 4, CString(CLoadStr(IDS_MEASURING)), CString()));
+        m_measureProgress = progress;
 
         const CProfileT2* profile = t2->GetProfile();
         if (t2->HasLevelCommand() && profile && profile->GetCheckLevel() == 1 && !CheckLevel(progress)) {
@@ -101,6 +104,7 @@ void CT2DialogBar::OnMeasure()
             if (ask.AskYesNo(CString(CLoadStr(IDS_NOT_LEVEL_ASK)), 1, CString(), nullptr, goOn.GetString()) == 1)
                 OfferLevelDialog(t2);
             progress = static_cast<CWnd*>(t2->ShowProgress(0, 4, CString(CLoadStr(IDS_MEASURING)), CString()));
+            m_measureProgress = progress;
         }
 
         const int kind = GetTargetKindForMode(m_currentMode);
@@ -121,17 +125,36 @@ void CT2DialogBar::OnMeasure()
         if (prism) {
             if (auto* bar = dynamic_cast<CProgressWnd*>(progress))
                 bar->SetText(L"");
-            result = RunModeMeasurement(progress, &status);
+            if (!m_closeAfterMeasurement)
+                result = RunModeMeasurement(progress, &status);
         }
+        m_measureProgress = nullptr;
         t2->HideProgress();
-        OnMeasured(m_lastShot, result, status);
+        if (!m_closeAfterMeasurement)
+            OnMeasured(m_lastShot, result, status);
         if (CBtn* button = GetButton(IDC_T2_MEASURE))
             button->SetCheck(0);
     }
-    if (result == 1)
+    if (result == 1 && !m_closeAfterMeasurement)
         HandOff();
     t2->SetTargetType(1);
+    m_measuring = false;
     busy = false;
+    if (std::exchange(m_closeAfterMeasurement, false) && app) {
+        // The program was closed meanwhile: nothing of this observation is
+        // kept, and the window goes through the queue, once this returns.
+        app->FinishShutdown(1);
+    }
+}
+
+int CT2DialogBar::CloseAfterMeasurement()
+{
+    if (!m_measuring)
+        return 0;
+    m_closeAfterMeasurement = true;
+    if (auto* bar = dynamic_cast<CProgressWnd*>(m_measureProgress))
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return 1;
 }
 
 int CT2DialogBar::RunModeMeasurement(CWnd* progress, int* status)

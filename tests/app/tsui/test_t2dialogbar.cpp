@@ -13,6 +13,7 @@
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
 #include "BarOnScreen.h"
+#include "FakeInstrument.h"
 #include "../core/FakePort.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
@@ -477,6 +478,57 @@ TEST_F(Bar, AMessageBoxPostedFromAnotherThreadIsShownOnTheBar)
     session().pump();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(shown, CString(L"The receiver stopped."));
+}
+
+// The program closed while the instrument has not yet answered a
+// measurement: the measurement is cut short and stores nothing, and the main
+// window closes only after it has ended, so the bar is never freed under the
+// measurement still running in it.
+TEST_F(Bar, ClosingDuringAMeasurementEndsItBeforeTheWindowCloses)
+{
+    kvtest::FakeInstrument station(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_TRUE(station.Ready());
+    for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059})
+        station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    station.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
+    station.Silence(2108);
+    app().SetInstType(2);
+    ASSERT_EQ(t2().SelectModel(0x10008, 1), 1);
+    PortSettings port = t2().GetPortSettings(0);
+    port.m_port = station.ComPort();
+    t2().SetPortSettings(port, 0);
+    t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+    ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
+    session().pump();
+    Orient();
+    bar()->SetMeasurementMode(2);
+    const int before = project->store()->GetPointCount();
+
+    const HWND main = frame()->m_hWnd;
+    LRESULT closed = -1;
+    bool windowKept = false;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        closed = app().Shutdown();
+        windowKept = ::IsWindow(main) != FALSE;
+        d.click(IDCANCEL);
+    });
+    // The surveyor's close comes while the distance is awaited.
+    CT2DialogBar* shown = bar();
+    std::thread closer([&] {
+        if (station.WaitReceived("%R1Q,2108"))
+            shown->PostMessageBox(L"Close", L"Closing.", 0, 0);
+    });
+    bar()->OnMeasure();
+    closer.join();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(windowKept);
+    EXPECT_EQ(t2().IsConnected(), 0);
+    EXPECT_EQ(project->store()->GetPointCount(), before);
+    // The close was left for the queue.
+    EXPECT_TRUE(::IsWindow(main));
+    session().pump();
+    EXPECT_FALSE(::IsWindow(main));
 }
 
 TEST_F(Bar, WorkflowModesThatDoNotStartKeepTheBarsMode)
