@@ -160,6 +160,8 @@ void CKestrovaApp::OnPowerResume()
         progress.DestroyWindow();
 }
 
+bool CKestrovaApp::IsReconnecting() { return g_reconnecting; }
+
 void CKestrovaApp::ReconnectInstrument(CInstProfDlg* selection, CProgressWnd* progress)
 {
     ReconnectScope scope;

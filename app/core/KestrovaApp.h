@@ -228,6 +228,8 @@ public:
     // needed; selection: the instrument dialog run when the user chooses
     // another instrument; progress: the window the connection reports on.
     void ReconnectInstrument(CInstProfDlg* selection, CProgressWnd* progress);
+    // A reconnect (from a menu or after a resume) is asking the surveyor.
+    static bool IsReconnecting();
     void CheckLastSetup();
     // 1 when the instrument was connected at the last suspend.
     int GetReconnectAfterResume() const { return m_reconnectAfterResume; }

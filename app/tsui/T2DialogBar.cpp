@@ -228,6 +228,10 @@ void CT2DialogBar::TellLinkLost()
     const bool gnss = app && IsGnssType(app->GetInstType());
     if (app && app->GetRawFile())
         app->GetRawFile()->WriteNote(CString(gnss ? L"Instrument Link Lost: Type=GNSS" : L"Instrument Link Lost: Type=Total Station"));
+    // A reconnect under way is already asking about the lost link; a second
+    // box would stack on its prompt.
+    if (CKestrovaApp::IsReconnecting())
+        return;
     PostMessageBox(CString(CLoadStr(kTitleLinkLost)), CString(CLoadStr(gnss ? kTextGnssLinkLost : kTextLinkLost)), 0,
                    0);
 }

@@ -22,8 +22,6 @@ constexpr Box kChoiceOk{1, 414, 210, 64};
 }  // namespace
 
 TEST_F(ScreenWalk, CoordinateSystemOfANewProject) {
-    ASSERT_NO_FATAL_FAILURE(expect_screen("no_instrument"));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
     ASSERT_NO_FATAL_FAILURE(expect_screen("start", {.ignore = &kFolderButton}));
     click(kNewButton);
     ASSERT_NO_FATAL_FAILURE(expect_screen("new_project"));

@@ -59,7 +59,7 @@ constexpr Box kModeButton{538, 282, 100, 62};
 // The message's OK (instruments_link_lost.png).
 constexpr Box kMessageOk{2, 414, 634, 64};
 // The measurement modes (instruments_modes.png).
-constexpr Box kMeasureOnly{4, 122, 316, 68};
+constexpr Box kMeasureOnly{4, 88, 316, 68};
 // The open port list (instruments_port_list.png): COM1 and its device.
 constexpr Box kPortCom1{98, 224, 196, 26};
 // The measure button, in part below the bar (instruments_measure_only.png).

@@ -38,8 +38,6 @@ constexpr Box kStorePointStore{1, 414, 318, 64};
 }  // namespace
 
 TEST_F(ScreenWalk, MapToolBarShowsAndStoresATappedPlace) {
-    ASSERT_NO_FATAL_FAILURE(expect_screen("no_instrument"));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
     ASSERT_NO_FATAL_FAILURE(expect_screen("start", {.ignore = &kFolderButton}));
     click(kNewButton);
     ASSERT_NO_FATAL_FAILURE(expect_screen("new_project"));
