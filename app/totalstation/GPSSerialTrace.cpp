@@ -271,6 +271,9 @@ void CGPSSerial::ReplayThread(std::FILE* file)
     double firstTime = 0.0, previousTime = 0.0;  // seconds of the day
     ULONGLONG startTick = 0;
     std::string line;
+    // A close wakes the wait before the stop flag may read as set: the
+    // wake itself says the replay was stopped, not ended.
+    bool stopped = false;
     while (!Stopping() && ReadLine(file, line)) {
         if (!started) {
             if (!IsTimeSentence(line))
@@ -296,8 +299,10 @@ void CGPSSerial::ReplayThread(std::FILE* file)
         const double ahead = previousTime - firstTime;
         if (ahead > 0.0) {
             pollfd stop{m_stopFd, POLLIN, 0};
-            if (env.PollUntil(&stop, 1, startTick + static_cast<ULONGLONG>(ahead * 1000.0)) != 0)
+            if (env.PollUntil(&stop, 1, startTick + static_cast<ULONGLONG>(ahead * 1000.0)) != 0) {
+                stopped = true;
                 break;
+            }
         }
         for (int i = 0; i < count - 1; ++i) {
             if (block[i].empty())
@@ -314,6 +319,6 @@ void CGPSSerial::ReplayThread(std::FILE* file)
     // A replay at its end is a receiver that went silent for good: the
     // owner hears it at once, as of a port that died.
     static constexpr char kEnded[] = "COM_DEAD";
-    if (!Stopping())
+    if (!stopped && !Stopping())
         DeliverFrame(kEnded, static_cast<int>(sizeof kEnded - 1));
 }
