@@ -316,8 +316,15 @@ void CGPSSerial::ReplayThread(std::FILE* file)
         block[0] = block[position];
         count = 1;
     }
+    // The file's last time sentence still stands for a moment the receiver
+    // was there: it goes silent only once that moment has come.
+    if (!stopped && started && previousTime > firstTime) {
+        pollfd stop{m_stopFd, POLLIN, 0};
+        if (env.PollUntil(&stop, 1, startTick + static_cast<ULONGLONG>((previousTime - firstTime) * 1000.0)) != 0)
+            stopped = true;
+    }
     // A replay at its end is a receiver that went silent for good: the
-    // owner hears it at once, as of a port that died.
+    // owner hears it then, as of a port that died.
     static constexpr char kEnded[] = "COM_DEAD";
     if (!stopped && !Stopping())
         DeliverFrame(kEnded, static_cast<int>(sizeof kEnded - 1));
