@@ -61,6 +61,22 @@ struct FieldProcedures : ::testing::Test {
     kv::ui::test::Session& session() { return project.session(); }
     CString Hud() { return a().GetNDCView() ? a().GetNDCView()->GetHudMessage() : CString(); }
     CSetupManager* setup() { return a().GetSetupManager(); }
+    // Every turn request sent, in radians, is to the horizontal and
+    // vertical angle given; at least one was sent.
+    void ExpectTurnedTo(double hzRad, double vRad)
+    {
+        bool turned = false;
+        for (const std::string& r : scanner.Requests()) {
+            if (r.rfind("%R1Q,9027,9027:", 0) != 0)
+                continue;
+            double hz = 0, v = 0;
+            ASSERT_EQ(std::sscanf(r.c_str() + 15, "%lf,%lf", &hz, &v), 2) << r;
+            EXPECT_NEAR(hz, hzRad, 1e-6);
+            EXPECT_NEAR(v, vRad, 1e-6);
+            turned = true;
+        }
+        EXPECT_TRUE(turned) << "no turn was sent";
+    }
     void Orient()
     {
         COrientate& o = *setup()->GetOrientate();
@@ -113,17 +129,7 @@ TEST_F(FieldProcedures, TurningToTheBacksightSendsTheTurnAndEntersModeTwentyTwo)
     setup()->TurnToBacksight();
     EXPECT_EQ(asked, 1);
     // The backsight reading in radians: 30 degrees and 89.5 degrees.
-    bool turned = false;
-    for (const std::string& r : scanner.Requests()) {
-        if (r.rfind("%R1Q,9027,9027:", 0) != 0)
-            continue;
-        double hz = 0, v = 0;
-        ASSERT_EQ(std::sscanf(r.c_str() + 15, "%lf,%lf", &hz, &v), 2) << r;
-        EXPECT_NEAR(hz, 30.0 * M_PI / 180.0, 1e-6);
-        EXPECT_NEAR(v, 89.5 * M_PI / 180.0, 1e-6);
-        turned = true;
-    }
-    EXPECT_TRUE(turned);
+    ExpectTurnedTo(30.0 * M_PI / 180.0, 89.5 * M_PI / 180.0);
     // Turned, then the lock-only search and the settings put back.
     EXPECT_GT(Count("%R1Q,9037,") + Count("%R1Q,9029,") + Count("%R1Q,9013,"), 0);
     EXPECT_EQ(bar->GetCurrentMode(), 22);
@@ -245,17 +251,7 @@ TEST_F(FieldProcedures, ObservingFromTheListTurnsToTheFaceWithFewerReadings)
     });
     ASSERT_EQ(list->DoModal(), IDOK);
     // One face-left reading: the instrument goes to face right.
-    bool turned = false;
-    for (const std::string& r : scanner.Requests()) {
-        if (r.rfind("%R1Q,9027,9027:", 0) != 0)
-            continue;
-        double hz = 0, v = 0;
-        ASSERT_EQ(std::sscanf(r.c_str() + 15, "%lf,%lf", &hz, &v), 2) << r;
-        EXPECT_NEAR(hz, 220.0 * M_PI / 180.0, 1e-6);
-        EXPECT_NEAR(v, 275.0 * M_PI / 180.0, 1e-6);
-        turned = true;
-    }
-    EXPECT_TRUE(turned);
+    ExpectTurnedTo(220.0 * M_PI / 180.0, 275.0 * M_PI / 180.0);
 }
 
 TEST_F(FieldProcedures, TheStationIsRefusedAsCheckPointAndACancelledBenchmarkPickKeepsThePoint)
@@ -352,17 +348,7 @@ TEST_F(FieldProcedures, MapToolBarTurnsTheRobotToTheTappedPosition)
     ASSERT_TRUE(d.is_enabled(IDC_MAPTB_TURN));
     d.click(IDC_MAPTB_TURN);
     // Azimuth 90 less 45 plus the backsight reading of 30; 10 up over 100.
-    bool turned = false;
-    for (const std::string& r : scanner.Requests()) {
-        if (r.rfind("%R1Q,9027,9027:", 0) != 0)
-            continue;
-        double hz = 0, v = 0;
-        ASSERT_EQ(std::sscanf(r.c_str() + 15, "%lf,%lf", &hz, &v), 2) << r;
-        EXPECT_NEAR(hz, 75.0 * M_PI / 180.0, 1e-6);
-        EXPECT_NEAR(v, M_PI / 2.0 - std::atan(0.1), 1e-6);
-        turned = true;
-    }
-    EXPECT_TRUE(turned);
+    ExpectTurnedTo(75.0 * M_PI / 180.0, M_PI / 2.0 - std::atan(0.1));
     frame->ShowMapToolbar(0, nullptr);
     session().idle();
 }

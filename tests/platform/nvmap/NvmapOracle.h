@@ -13,7 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "nvmap/nvmap.h"
+
 namespace nvtest {
+
+// The conversion layer's last error, for a failed assertion's message.
+inline std::string error_text()
+{
+    char text[260];
+    return CS_errmsg(text, sizeof text);
+}
+
+// A number as the oracles are given it: enough decimals that no rounding of
+// ours enters their answer.
+inline std::string fmt(double v)
+{
+    char b[40];
+    std::snprintf(b, sizeof b, "%.12f", v);
+    return b;
+}
 
 inline bool have_tool(const std::string& tool)
 {

@@ -23,18 +23,8 @@
 
 namespace {
 
-std::string error_text()
-{
-    char text[260];
-    return CS_errmsg(text, sizeof text);
-}
-
-std::string fmt(double v)
-{
-    char b[40];
-    std::snprintf(b, sizeof b, "%.12f", v);
-    return b;
-}
+using nvtest::error_text;
+using nvtest::fmt;
 
 std::string upper(std::string s)
 {

@@ -61,18 +61,8 @@ struct UserSystem {
 constexpr double kGrs80A = 6378137.0;
 constexpr double kGrs80B = 6356752.314140347;
 
-std::string error_text()
-{
-    char text[260];
-    return CS_errmsg(text, sizeof text);
-}
-
-std::string fmt(double v)
-{
-    char b[40];
-    std::snprintf(b, sizeof b, "%.12f", v);
-    return b;
-}
+using nvtest::error_text;
+using nvtest::fmt;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,29 @@ double separation(unsigned long h, double lon, double lat, int* status = nullptr
     if (status)
         *status = s;
     return n;
+}
+
+// The EGM96 grid installed with the projection data, or "" when it is not.
+std::string installed_egm96()
+{
+    std::string grid;
+    for (const std::string& folder : nvmap::GridFolders())
+        if (fs::exists(folder + "/egm96_15.gtx"))
+            grid = folder + "/egm96_15.gtx";
+    return grid;
+}
+
+// Each place's separation from the model against cs2cs between WGS84's
+// ellipsoidal heights and the registry's EGM96 heights.
+void expect_registry_separations(unsigned long h, std::initializer_list<std::pair<double, double>> places)
+{
+    for (const auto& p : places) {
+        char input[80];
+        std::snprintf(input, sizeof input, "%.8f %.8f 0", p.first, p.second);
+        const auto o = nvtest::run_tool("cs2cs -f %.6f EPSG:4979 EPSG:4326+5773", input);
+        ASSERT_GE(o.size(), 3u);
+        EXPECT_NEAR(separation(h, p.second, p.first), -o[2], 0.001) << input;
+    }
 }
 
 const GridSpec kPlane{33.0, -120.0, 0.25, 0.5, 9, 11,
@@ -272,10 +296,7 @@ TEST(NvmapGeoid, HostileAndForeignFilesAreRefused)
 TEST(NvmapGeoid, TheProjectionDatasEgm96GivesTheRegistrysSeparations)
 {
     KV_NEED_TOOL("cs2cs");
-    std::string grid;
-    for (const std::string& folder : nvmap::GridFolders())
-        if (fs::exists(folder + "/egm96_15.gtx"))
-            grid = folder + "/egm96_15.gtx";
+    const std::string grid = installed_egm96();
     if (grid.empty())
         GTEST_SKIP() << "egm96_15.gtx is not installed with the projection data (proj-data)";
     EXPECT_TRUE(nvmap::IsGeoidModel(grid.c_str()));
@@ -287,14 +308,8 @@ TEST(NvmapGeoid, TheProjectionDatasEgm96GivesTheRegistrysSeparations)
     EXPECT_EQ(CSnewGeoidHeight(f.file("junk.gtx").c_str()), 0u);
     const unsigned long h = CSnewGeoidHeight(grid.c_str());
     ASSERT_NE(h, 0u);
-    for (const auto& p : {std::pair{51.48, -0.0015}, std::pair{-33.86, 151.21}, std::pair{27.99, 86.93},
-                          std::pair{-89.9, 10.0}, std::pair{0.0, 179.99}}) {
-        char input[80];
-        std::snprintf(input, sizeof input, "%.8f %.8f 0", p.first, p.second);
-        const auto o = nvtest::run_tool("cs2cs -f %.6f EPSG:4979 EPSG:4326+5773", input);
-        ASSERT_GE(o.size(), 3u);
-        EXPECT_NEAR(separation(h, p.second, p.first), -o[2], 0.001) << input;
-    }
+    expect_registry_separations(
+        h, {{51.48, -0.0015}, {-33.86, 151.21}, {27.99, 86.93}, {-89.9, 10.0}, {0.0, 179.99}});
     int status = 0;
     separation(h, 0.0, 91.0, &status);
     EXPECT_EQ(status, -1);
@@ -309,10 +324,7 @@ TEST(NvmapGeoid, AGeoTiffVerticalGridGivesTheSameSeparations)
 {
     KV_NEED_TOOL("cs2cs");
     KV_NEED_TOOL("gdal_translate");
-    std::string grid;
-    for (const std::string& folder : nvmap::GridFolders())
-        if (fs::exists(folder + "/egm96_15.gtx"))
-            grid = folder + "/egm96_15.gtx";
+    const std::string grid = installed_egm96();
     if (grid.empty())
         GTEST_SKIP() << "egm96_15.gtx is not installed with the projection data (proj-data)";
     Folder f;
@@ -323,13 +335,7 @@ TEST(NvmapGeoid, AGeoTiffVerticalGridGivesTheSameSeparations)
     EXPECT_TRUE(nvmap::IsGeoidModel(tiff.c_str()));
     const unsigned long h = CSnewGeoidHeight(tiff.c_str());
     ASSERT_NE(h, 0u);
-    for (const auto& p : {std::pair{40.75, -73.99}, std::pair{-41.29, 174.78}, std::pair{-17.0, 179.999},
-                          std::pair{-17.0, -179.999}, std::pair{89.9, 45.0}}) {
-        char input[80];
-        std::snprintf(input, sizeof input, "%.8f %.8f 0", p.first, p.second);
-        const auto o = nvtest::run_tool("cs2cs -f %.6f EPSG:4979 EPSG:4326+5773", input);
-        ASSERT_GE(o.size(), 3u);
-        EXPECT_NEAR(separation(h, p.second, p.first), -o[2], 0.001) << input;
-    }
+    expect_registry_separations(
+        h, {{40.75, -73.99}, {-41.29, 174.78}, {-17.0, 179.999}, {-17.0, -179.999}, {89.9, 45.0}});
     CSdeleteGeoidHeight(h);
 }
