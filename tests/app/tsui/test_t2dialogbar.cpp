@@ -625,6 +625,62 @@ TEST_F(Bar, APulledCableMidMeasurementIsToldOnceAndLeavesNothingShownAsLive)
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
+// The cable pulled and the instrument put back on its port: the first
+// Reconnect connects it, in the surveyor's measurement mode and with the
+// station setup in force, and the next measurement is stored.
+TEST_F(Bar, TheFirstReconnectAfterALostLinkKeepsTheModeAndTheSetup)
+{
+    auto station = std::make_unique<kvtest::FakeInstrument>(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_NO_FATAL_FAILURE(ConnectStation(*station));
+    Orient();
+    bar()->OnInstrumentChanged();
+    bar()->SetMeasurementMode(2);
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+    station->HangUp();
+    for (int i = 0; i < 1000 && bar()->GetLayout() != CT2DialogBar::LayoutNotConnected; ++i) {
+        session().pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutNotConnected);
+    for (int i = 0; i < 1000 && session().pending_handlers() != 0; ++i) {
+        session().pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(session().pending_handlers(), 0u) << "the lost link was not told";
+    ASSERT_NE(bar()->GetButton(IDC_T2_RECONNECT), nullptr);
+
+    // Put back: a new terminal behind the same port number.
+    station.reset();
+    kvtest::FakeInstrument back(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_TRUE(back.Ready());
+    for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011})
+        back.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    back.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    back.Answer(2107, "%R1P,0,2107:0,1.5707963268,1.5707963268");
+    back.Answer(2108, "%R1P,0,2108:0,1.5707963268,1.5707963268,25.0");
+    // The bar's Reconnect button, as the surveyor taps it.
+    CBtn* reconnect = bar()->GetButton(IDC_T2_RECONNECT);
+    ASSERT_NE(reconnect, nullptr);
+    bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_T2_RECONNECT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(reconnect->GetSafeHwnd()));
+    session().pump();
+    ASSERT_EQ(t2().IsConnected(), 1) << t2().GetConnectError().ToUtf8();
+    EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutTotalStation);
+    EXPECT_EQ(bar()->GetCurrentMode(), 2);
+    EXPECT_EQ(t2().IsStationOriented(), 1);
+    EXPECT_NE(Raw().find("Instrument Link Restored"), std::string::npos) << Raw();
+
+    setup()->SetNextPointId(L"50");
+    session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"50"), 1);
+    // 90 degrees right of north from N 5000, E 1000, level, 25 m.
+    EXPECT_NEAR(p.northing, 5000.0, 1e-3);
+    EXPECT_NEAR(p.easting, 1025.0, 1e-3);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
 TEST_F(Bar, WorkflowModesThatDoNotStartKeepTheBarsMode)
 {
     Connect();
