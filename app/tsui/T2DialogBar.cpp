@@ -14,6 +14,7 @@
 #include "app/gnssui/GPSDlgSkyPlot.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/tsui/ObservationToolbar.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/ProfileT2.h"
@@ -37,6 +38,7 @@ constexpr int kModeStart = 36;
 constexpr UINT kTitleLinkLost = 36945;
 constexpr UINT kTextLinkLost = 36946;
 constexpr UINT kTextGnssLinkLost = 36947;
+constexpr UINT kReadoutLinkLost = 36948;
 // The system's double-click time, milliseconds.
 constexpr int kDoubleClickMs = 500;
 constexpr int kModeGnssRover = 29;
@@ -198,6 +200,8 @@ void CT2DialogBar::OnMove(int x, int y)
         // surveyor's measurement mode.
         if ((lost || back) && mode != kModeStart)
             SetMeasurementMode(mode);
+        if (lost || back)
+            ForgetObservations(lost ? 1 : 0);
         if (lost)
             TellLinkLost();
         else if (back)
@@ -234,6 +238,33 @@ void CT2DialogBar::TellLinkLost()
         return;
     PostMessageBox(CString(CLoadStr(kTitleLinkLost)), CString(CLoadStr(gnss ? kTextGnssLinkLost : kTextLinkLost)), 0,
                    0);
+}
+
+void CT2DialogBar::ForgetObservations(int lost)
+{
+    constexpr double kUnsetValue = -99999999.0;
+    Shot none;
+    none.hz = none.zenith = none.slopeDist = kUnsetValue;
+    none.targetHt = 0.0;
+    m_lastShot = none;
+    m_liveShot = none;
+    if (m_status) {
+        m_status->stake.shot.hz = kUnsetValue;
+        m_status->stake.shot.zenith = kUnsetValue;
+        m_status->stake.shot.slopeDist = kUnsetValue;
+    }
+    CKestrovaApp* app = App();
+    auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+    CObservationToolbar* readout = frame ? frame->GetObservationToolbar() : nullptr;
+    if (!readout)
+        return;
+    if (IsGnssType(app->GetInstType())) {
+        // A snapshot without a solution: every page shows its placeholder.
+        readout->ShowGnssPosition(G2Data());
+        return;
+    }
+    const CString mark = CString(CLoadStr(kReadoutLinkLost));
+    readout->ShowTotalStationObservation(none, none, lost ? mark.GetString() : nullptr);
 }
 
 void CT2DialogBar::TellLinkBack()

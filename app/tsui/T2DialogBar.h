@@ -87,6 +87,10 @@ public:
     // is noted too.
     void TellLinkLost();
     void TellLinkBack();
+    // Nothing the lost link brought stays as if current: the read-out shows
+    // the link lost (lost 1) or nothing (0), and the bar's last and live
+    // observations and the stake shot are unset, so none can be stored.
+    void ForgetObservations(int lost);
     // Destroys the buttons and makes those of the fitting layout.
     void CreateButtons();
     // Any thread: one pending message box for the user-interface thread; a

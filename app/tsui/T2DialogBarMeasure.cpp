@@ -427,8 +427,14 @@ int CT2DialogBar::OnMeasured(const Shot& shot, int result, int status)
     }
     if (!t2)
         return 1;
+    // Cut off by a lost link: the surveyor is told of that once, by the
+    // bar, and the measurement's own time-out or cancel adds nothing to it;
+    // what it measured before the loss is not kept.
+    const bool linkLost = t2->IsLinkLost() != 0;
+    if (linkLost)
+        ForgetObservations(1);
     int code = 0;
-    const int error = t2->GetLastError(&code);
+    const int error = linkLost ? kErrorNone : t2->GetLastError(&code);
     CString text;
     int symbol = 4;
     int callerStatus = status;

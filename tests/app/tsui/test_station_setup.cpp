@@ -352,11 +352,11 @@ TEST_F(StationSetup, SetupDialogRefusesTheSamePointTwiceAndAMissingStation)
 
 // Opening the setup again while one is in force shows that setup: its
 // station, its backsight and the instrument height it was applied with, not
-// an empty height or the backsight target's height; in a job in feet the
-// height comes back in feet, as typed.
+// an empty height or the backsight target's height, in the job's unit as
+// typed (metres and feet); also after the link was dropped and connected
+// again.
 TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
 {
-    Connect();
     CSurveyUtility& units = *app().GetSurveyUtility();
     const int unit = units.GetLengthUnit(0);
     struct Restore {
@@ -364,44 +364,62 @@ TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
         int unit;
         ~Restore() { units.SetLengthUnit(0, unit); }
     } restore{units, unit};
-    units.SetLengthUnit(0, 2);
-    setup()->GetOrientate()->Clear();
-    t2().SetTargetHeight(2.0, 2);
-    session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
-    bar()->OnMeasurementMode(18);
-    ASSERT_NE(setup()->GetSetupDialog(), nullptr);
-    {
-        WindowDriver d = session().window(setup()->GetSetupDialog());
-        d.type(COrientateSetupDlg::IDC_STATION, L"1");
-        d.type(COrientateSetupDlg::IDC_BACKSIGHT, L"2");
-        d.type(COrientateSetupDlg::IDC_HEIGHT, L"5+0.085");
-        d.type(COrientateSetupDlg::IDC_STATION, L"1");
-        d.click(IDOK);
-    }
-    Type(Observe(1000, 2000, 50, 5.085, 1100, 2100, 52, 2.0 / 0.3048, 10.0));
-    session().on<COrientateResultDlg>([](WindowDriver& d) { d.click(IDOK); });
-    bar()->OnMeasure();
-    ASSERT_EQ(t2().IsStationOriented(), 1);
-    EXPECT_NEAR(t2().GetTargetHeight(4), 5.085 * 0.3048, 1e-9) << "the instrument works in metres";
-
-    for (int again = 0; again < 2; ++again) {
+    const struct {
+        int unit;             // the job's length unit
+        double metresPerUnit;
+        const wchar_t* targetHeight;  // the 2 m backsight target in it
+    } jobs[] = {{1, 1.0, L"2.000"}, {2, 0.3048, L"6.562"}};
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.unit);
+        Connect();
+        units.SetLengthUnit(0, job.unit);
+        setup()->GetOrientate()->Clear();
+        t2().SetTargetHeight(2.0, 2);
         session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
         bar()->OnMeasurementMode(18);
-        ASSERT_NE(setup()->GetSetupDialog(), nullptr) << again;
+        ASSERT_NE(setup()->GetSetupDialog(), nullptr);
+        {
+            WindowDriver d = session().window(setup()->GetSetupDialog());
+            d.type(COrientateSetupDlg::IDC_STATION, L"1");
+            d.type(COrientateSetupDlg::IDC_BACKSIGHT, L"2");
+            d.type(COrientateSetupDlg::IDC_HEIGHT, L"5+0.085");
+            d.type(COrientateSetupDlg::IDC_STATION, L"1");
+            d.click(IDOK);
+        }
+        Type(Observe(1000, 2000, 50, 5.085, 1100, 2100, 52, 2.0 / job.metresPerUnit, 10.0));
+        session().on<COrientateResultDlg>([](WindowDriver& d) { d.click(IDOK); });
+        bar()->OnMeasure();
+        ASSERT_EQ(t2().IsStationOriented(), 1);
+        EXPECT_NEAR(t2().GetTargetHeight(4), 5.085 * job.metresPerUnit, 1e-9) << "the instrument works in metres";
+
+        for (int again = 0; again < 3; ++again) {
+            if (again == 2) {
+                // The link dropped and connected again keeps the setup.
+                t2().Disconnect(0);
+                session().pump();
+                Connect();
+                ASSERT_EQ(t2().IsStationOriented(), 1);
+            }
+            session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+            bar()->OnMeasurementMode(18);
+            ASSERT_NE(setup()->GetSetupDialog(), nullptr) << again;
+            session().pump();
+            WindowDriver d = session().window(setup()->GetSetupDialog());
+            EXPECT_EQ(d.text(COrientateSetupDlg::IDC_STATION), L"1") << again;
+            EXPECT_EQ(d.text(COrientateSetupDlg::IDC_BACKSIGHT), L"2") << again;
+            EXPECT_TRUE(d.is_checked(COrientateSetupDlg::IDC_BY_POINT)) << again;
+            EXPECT_NE(d.text(COrientateSetupDlg::IDC_HEIGHT).Find(L"5.085"), -1)
+                << again << " " << d.text(COrientateSetupDlg::IDC_HEIGHT).ToUtf8();
+            EXPECT_NE(d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).Find(job.targetHeight), -1)
+                << again << " " << d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).ToUtf8();
+            EXPECT_NE(d.text(COrientateSetupDlg::IDC_DISTANCE).Find(L"141.42"), -1) << again;
+            d.click(IDCANCEL);
+        }
+        EXPECT_EQ(t2().IsStationOriented(), 1) << "looking at the setup does not undo it";
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        t2().Disconnect(0);
         session().pump();
-        WindowDriver d = session().window(setup()->GetSetupDialog());
-        EXPECT_EQ(d.text(COrientateSetupDlg::IDC_STATION), L"1") << again;
-        EXPECT_EQ(d.text(COrientateSetupDlg::IDC_BACKSIGHT), L"2") << again;
-        EXPECT_TRUE(d.is_checked(COrientateSetupDlg::IDC_BY_POINT)) << again;
-        EXPECT_NE(d.text(COrientateSetupDlg::IDC_HEIGHT).Find(L"5.085"), -1)
-            << d.text(COrientateSetupDlg::IDC_HEIGHT).ToUtf8();
-        EXPECT_NE(d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).Find(L"6.562"), -1)
-            << d.text(COrientateSetupDlg::IDC_TARGET_HEIGHT).ToUtf8();
-        EXPECT_NE(d.text(COrientateSetupDlg::IDC_DISTANCE).Find(L"141.42"), -1);
-        d.click(IDCANCEL);
     }
-    EXPECT_EQ(t2().IsStationOriented(), 1) << "looking at the setup does not undo it";
-    EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
 // A backsight name the project does not hold stays in its entry with the

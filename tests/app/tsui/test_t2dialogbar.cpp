@@ -31,7 +31,9 @@
 #include "app/tsui/DlgManualShot.h"
 #include "app/tsui/PlanarProjDlg.h"
 #include "app/tsui/ManualDistanceDlg.h"
+#include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2DialogBar.h"
+#include "draw/Canvas.h"
 #include "model/CgPoint.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
@@ -100,6 +102,9 @@ protected:
         if (project)
             app().GetT2()->Disconnect(0);
         project.reset();
+        // The bar's pictures measure and draw text: the font caches cairo and
+        // fontconfig keep for the process go with the case that filled them.
+        kv::draw::release_font_caches();
     }
     CKestrovaApp& app() { return project->app(); }
     kv::ui::test::Session& session() { return project->session(); }
@@ -108,6 +113,24 @@ protected:
     CSetupManager* setup() { return app().GetSetupManager(); }
     T2& t2() { return *app().GetT2(); }
 
+    // A robotic total station on a pseudo-terminal, answering the
+    // connection, the set-up before a measurement and the angles.
+    void ConnectStation(kvtest::FakeInstrument& station)
+    {
+        ASSERT_TRUE(station.Ready());
+        for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011})
+            station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        station.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
+        app().SetInstType(2);
+        ASSERT_EQ(t2().SelectModel(0x10008, 1), 1);
+        PortSettings settings = t2().GetPortSettings(0);
+        settings.m_port = station.ComPort();
+        t2().SetPortSettings(settings, 0);
+        t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
+        session().pump();
+    }
     // The manual total station: every measurement is typed in.
     void Connect()
     {
@@ -210,8 +233,9 @@ TEST_F(Bar, EveryModesPicturesAreInTheResourceLibrary)
         ASSERT_NE(info, nullptr) << mode;
         for (int image : {info->menuImage, info->image, info->disabledImage}) {
             kv::draw::PngPicture picture;
-            if (image > 0)
+            if (image > 0) {
                 EXPECT_TRUE(kv::nvui::LoadResourceImage(image, picture)) << "mode " << mode << ", image " << image;
+            }
         }
     }
     EXPECT_TRUE(kv::nvui::MissingImages().empty());
@@ -487,20 +511,8 @@ TEST_F(Bar, AMessageBoxPostedFromAnotherThreadIsShownOnTheBar)
 TEST_F(Bar, ClosingDuringAMeasurementEndsItBeforeTheWindowCloses)
 {
     kvtest::FakeInstrument station(kvtest::FakeInstrument::Transport::Pty, 7);
-    ASSERT_TRUE(station.Ready());
-    for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059})
-        station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-    station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
-    station.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
     station.Silence(2108);
-    app().SetInstType(2);
-    ASSERT_EQ(t2().SelectModel(0x10008, 1), 1);
-    PortSettings port = t2().GetPortSettings(0);
-    port.m_port = station.ComPort();
-    t2().SetPortSettings(port, 0);
-    t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
-    ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
-    session().pump();
+    ASSERT_NO_FATAL_FAILURE(ConnectStation(station));
     Orient();
     bar()->SetMeasurementMode(2);
     const int before = project->store()->GetPointCount();
@@ -515,12 +527,21 @@ TEST_F(Bar, ClosingDuringAMeasurementEndsItBeforeTheWindowCloses)
     });
     // The surveyor's close comes while the distance is awaited.
     CT2DialogBar* shown = bar();
+    bool asked = false;
     std::thread closer([&] {
-        if (station.WaitReceived("%R1Q,2108"))
-            shown->PostMessageBox(L"Close", L"Closing.", 0, 0);
+        asked = station.WaitReceived("%R1Q,2108");
+        // Posted also when the distance was never asked for, so that a
+        // measurement failing early cannot leave the close untested.
+        shown->PostMessageBox(L"Close", L"Closing.", 0, 0);
     });
+    const auto start = std::chrono::steady_clock::now();
     bar()->OnMeasure();
+    const auto took = std::chrono::steady_clock::now() - start;
     closer.join();
+    ASSERT_TRUE(asked) << "the distance was never asked for";
+    // The instrument never answers: the measurement ended on the cancel,
+    // before a single reply time had run out.
+    EXPECT_LT(took, std::chrono::milliseconds(kvtest::kReplyTimeAnswered));
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(windowKept);
     EXPECT_EQ(t2().IsConnected(), 0);
@@ -529,6 +550,135 @@ TEST_F(Bar, ClosingDuringAMeasurementEndsItBeforeTheWindowCloses)
     EXPECT_TRUE(::IsWindow(main));
     session().pump();
     EXPECT_FALSE(::IsWindow(main));
+}
+
+// The cable pulled while the instrument measures the distance: the surveyor
+// reads of the lost link once (not also of the measurement it cut off), and
+// neither the read-out nor the bar keeps the last measurement as if it were
+// live, so nothing can be stored or staked from it.
+TEST_F(Bar, APulledCableMidMeasurementIsToldOnceAndLeavesNothingShownAsLive)
+{
+    kvtest::FakeInstrument station(kvtest::FakeInstrument::Transport::Pty, 7);
+    station.Answer(2108, "%R1P,0,2108:0,1.0,1.5,123.456");
+    ASSERT_NO_FATAL_FAILURE(ConnectStation(station));
+    Orient();
+    frame()->ShowObservationToolbar(1);
+    CObservationToolbar* readout = frame()->GetObservationToolbar();
+    ASSERT_NE(readout, nullptr);
+    bar()->OnInstrumentChanged();
+    bar()->SetMeasurementMode(0);
+    bar()->OnMeasure();
+    session().pump();
+    ASSERT_NE(readout->GetPageValue(0, 2).Find(L"123.4"), -1) << readout->GetPageValue(0, 2).ToUtf8();
+    ASSERT_NE(bar()->GetLastShot().slopeDist, kUnset);
+
+    station.Silence(2108);
+    station.ClearRequests();
+    std::thread puller([&station] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::kGenerousMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& request : station.Requests())
+                if (request == "%R1Q,2108,2108:30000,1") {
+                    station.HangUp();
+                    return;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    int told = 0;
+    CString shown;
+    // One prompt only: a second one would find no handler and fail the test.
+    session().on<CPrompt>([&](WindowDriver& d) {
+        ++told;
+        shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        d.click(IDCANCEL);
+    });
+    bar()->OnMeasure();
+    puller.join();
+    // The lost link is told through the bar's queue.
+    for (int i = 0; i < 1000 && told == 0; ++i) {
+        session().pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    session().pump();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(shown, CString(CLoadStr(36946))) << shown.ToUtf8();
+    EXPECT_EQ(t2().IsConnected(), 0);
+    EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutNotConnected);
+
+    EXPECT_EQ(readout->GetPageValue(0, 0), CString(CLoadStr(36948))) << readout->GetPageValue(0, 0).ToUtf8();
+    EXPECT_NE(readout->GetPageColour(0, 0), 0);  // in red, plainly not a reading
+    for (int page = 0; page < 3; ++page)
+        for (int line = 0; line < 3; ++line)
+            EXPECT_EQ(readout->GetPageValue(page, line).Find(L"123.4"), -1) << page << "," << line;
+    EXPECT_EQ(bar()->GetLastShot().hz, kUnset);
+    EXPECT_EQ(bar()->GetLastShot().slopeDist, kUnset);
+    EXPECT_EQ(bar()->GetLiveObservation().slopeDist, kUnset);
+    EXPECT_EQ(app().GetState()->stake.shot.slopeDist, kUnset);
+    Pnt last;
+    EXPECT_EQ(bar()->ComputeLastShotPoint(&last), 0);
+    // The raw-data log notes the loss once.
+    const std::string raw = Raw();
+    const size_t note = raw.find("Instrument Link Lost");
+    ASSERT_NE(note, std::string::npos) << raw;
+    EXPECT_EQ(raw.find("Instrument Link Lost", note + 1), std::string::npos) << raw;
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// The cable pulled and the instrument put back on its port: the first
+// Reconnect connects it, in the surveyor's measurement mode and with the
+// station setup in force, and the next measurement is stored.
+TEST_F(Bar, TheFirstReconnectAfterALostLinkKeepsTheModeAndTheSetup)
+{
+    auto station = std::make_unique<kvtest::FakeInstrument>(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_NO_FATAL_FAILURE(ConnectStation(*station));
+    Orient();
+    bar()->OnInstrumentChanged();
+    bar()->SetMeasurementMode(2);
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+    station->HangUp();
+    for (int i = 0; i < 1000 && bar()->GetLayout() != CT2DialogBar::LayoutNotConnected; ++i) {
+        session().pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutNotConnected);
+    for (int i = 0; i < 1000 && session().pending_handlers() != 0; ++i) {
+        session().pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(session().pending_handlers(), 0u) << "the lost link was not told";
+    ASSERT_NE(bar()->GetButton(IDC_T2_RECONNECT), nullptr);
+
+    // Put back: a new terminal behind the same port number.
+    station.reset();
+    kvtest::FakeInstrument back(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_TRUE(back.Ready());
+    for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011})
+        back.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    back.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    back.Answer(2107, "%R1P,0,2107:0,1.5707963268,1.5707963268");
+    back.Answer(2108, "%R1P,0,2108:0,1.5707963268,1.5707963268,25.0");
+    // The bar's Reconnect button, as the surveyor taps it.
+    CBtn* reconnect = bar()->GetButton(IDC_T2_RECONNECT);
+    ASSERT_NE(reconnect, nullptr);
+    bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_T2_RECONNECT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(reconnect->GetSafeHwnd()));
+    session().pump();
+    ASSERT_EQ(t2().IsConnected(), 1) << t2().GetConnectError().ToUtf8();
+    EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutTotalStation);
+    EXPECT_EQ(bar()->GetCurrentMode(), 2);
+    EXPECT_EQ(t2().IsStationOriented(), 1);
+    EXPECT_NE(Raw().find("Instrument Link Restored"), std::string::npos) << Raw();
+
+    setup()->SetNextPointId(L"50");
+    session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    Pnt p;
+    ASSERT_EQ(project->store()->ReadPoint(&p, L"50"), 1);
+    // 90 degrees right of north from N 5000, E 1000, level, 25 m.
+    EXPECT_NEAR(p.northing, 5000.0, 1e-3);
+    EXPECT_NEAR(p.easting, 1025.0, 1e-3);
+    EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
 TEST_F(Bar, WorkflowModesThatDoNotStartKeepTheBarsMode)
