@@ -83,6 +83,21 @@ inline bool same_picture(const kv::draw::Image& got, const kv::draw::Image& ref,
     return d.sameSize && d.differing <= got.width * got.height / 100;
 }
 
+// The start-up project manager's New button, and its data-folder button,
+// which shows the temporary folder's name and so differs from run to run
+// (start.png).
+constexpr Box kNewButton{163, 415, 155, 62};
+constexpr Box kFolderButton{0, 40, 636, 62};
+
+// The names of the steps from start-up to the main window of a new project;
+// each walk keeps its own references of them.
+struct NewProjectSteps {
+    std::string start = "start";
+    std::string newProject = "new_project";
+    std::string askOccupied = "ask_occupied";
+    std::string mainWindow = "main_window";
+};
+
 // What a step's picture is compared on besides the whole window.
 struct Look {
     // A part where the step's change is too small to count in the whole
@@ -579,6 +594,12 @@ protected:
                << " s; " << (written ? "last screenshot " + saved.string() : std::string("no screenshot could be taken"));
     }
 
+    // A tap on `box` and the step it leads to.
+    void tap(const Box& box, const std::string& step, const Look& look = {}) {
+        click(box);
+        ASSERT_NO_FATAL_FAILURE(expect_screen(step, look));
+    }
+
     // The picture a step ends on, for a new reference: it must differ from
     // the previous step's (in `detail` when given; the first from an unpainted
     // window) and then have stayed the same for a while.
@@ -616,6 +637,39 @@ protected:
         }
         ASSERT_TRUE(kv::draw::savePng(settled.view(), reference)) << "cannot write " << reference;
         m_previous = std::move(settled);
+    }
+
+    // From the start-up project manager to New Project: the manager shown,
+    // New tapped, the dialog shown.
+    void open_new_project(const NewProjectSteps& steps = {}) {
+        ASSERT_NO_FATAL_FAILURE(expect_screen(steps.start, {.ignore = &kFolderButton}));
+        click(kNewButton);
+        ASSERT_NO_FATAL_FAILURE(expect_screen(steps.newProject));
+    }
+
+    // New Project accepted with what it holds (OK is one Tab from the name
+    // field), then the question about the occupied point answered No (its
+    // focus starts on Yes; the program's dialogs leave Escape to the key
+    // map): the main window of the new project.
+    void accept_new_project(const NewProjectSteps& steps = {}) {
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        ASSERT_NO_FATAL_FAILURE(expect_screen(steps.askOccupied));
+        ASSERT_NO_FATAL_FAILURE(answer_no_occupied_point(steps));
+    }
+
+    void answer_no_occupied_point(const NewProjectSteps& steps = {}) {
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        ASSERT_NO_FATAL_FAILURE(expect_screen(steps.mainWindow));
+    }
+
+    // The main road's first steps: a project of this name made from the
+    // start-up project manager, up to its main window.
+    void new_project(const std::string& name, const NewProjectSteps& steps = {}) {
+        ASSERT_NO_FATAL_FAILURE(open_new_project(steps));
+        ASSERT_NO_FATAL_FAILURE(type(name));
+        ASSERT_NO_FATAL_FAILURE(accept_new_project(steps));
     }
 
     // Polls until the project's folder holds a file of each kind a new
