@@ -69,7 +69,7 @@ constexpr auto kPoll = 100ms;
 constexpr auto kSettle = 2s;
 // A step without a reference picture of its own is taken to have arrived
 // once the window changed and then stayed the same this long.
-constexpr auto kQuiet = 700ms;
+constexpr auto kQuiet = 400ms;
 
 constexpr const char* kTitle = "Kestrova";
 // A rectangle in the program window's pixels, read off the reference pictures.
