@@ -161,6 +161,14 @@ std::map<std::string, Place> ReadPlaces(const std::string& text) {
     return out;
 }
 
+// The places a reader's command printed; none when it failed (told).
+std::map<std::string, Place> ReadBack(const std::string& command) {
+    std::string out;
+    const int status = RunCommand(command, out);
+    EXPECT_EQ(status, 0) << command << "\n" << out;
+    return status == 0 ? ReadPlaces(out) : std::map<std::string, Place>{};
+}
+
 // Every expected point is there at its place (1 mm), and no other.
 void ExpectPlaces(const std::map<std::string, Place>& got, const std::vector<Place>& want, const std::string& what) {
     SCOPED_TRACE(what);
@@ -211,11 +219,15 @@ protected:
         return buf;
     }
 
-    // An export's message told and taken away (OK by Enter): back on the
-    // main menu.
-    void AcknowledgeExport(const fs::path& file, const std::string& what) {
+    // From the main menu, Import/Export, then the taps through an export's
+    // entry and dialogs; once `file` is written the export's message is
+    // taken away (OK by Enter), back on the main menu.
+    void Export(std::initializer_list<Box> taps, const fs::path& file, const std::string& what) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for " + what));
+        int n = 0;
+        for (const Box& box : taps) ASSERT_NO_FATAL_FAILURE(tap_and_settle(box, what + " export, tap " + std::to_string(++n)));
         ASSERT_NO_FATAL_FAILURE(expect_file(file));
-        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, what + " told"));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, what + " export told"));
     }
 };
 
@@ -288,91 +300,60 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     all.push_back(crossing);
     all.insert(all.end(), std::begin(kImported), std::end(kImported));
 
-    // DXF, with the points' names.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for DXF"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kExportDxf, "DXF export"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDxfNames, "names ticked"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "DXF file asked for"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "DXF saved"));
-    ASSERT_NO_FATAL_FAILURE(AcknowledgeExport(ProjectFolder() / "Road1.dxf", "DXF export"));
+    // DXF with the points' names; a shapefile, proposed in the data folder
+    // under the project's name; the ASCII format the program proposes (name,
+    // northing, easting, elevation, description; a header line); LandXML, on
+    // the menu's last rows.
+    ASSERT_NO_FATAL_FAILURE(Export({kExportDxf, kDxfNames, kDialogOk, kDialogOk}, ProjectFolder() / "Road1.dxf", "DXF"));
+    ASSERT_NO_FATAL_FAILURE(Export({kExportShapefiles, kDialogOk}, m_projects / "Road1.dbf", "shapefile"));
+    ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kDialogOk, kDialogOk}, ProjectFolder() / "Road1.txt", "ASCII"));
+    ASSERT_NO_FATAL_FAILURE(Export({kMenuScrollDown, kMenuScrollDown, kExportLandXml, kDialogOk},
+                                   ProjectFolder() / "Road1.xml", "LandXML"));
 
-    // A shapefile, proposed in the data folder under the project's name.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for the shapefile"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kExportShapefiles, "shapefile asked for"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "shapefile saved"));
-    ASSERT_NO_FATAL_FAILURE(AcknowledgeExport(m_projects / "Road1.dbf", "shapefile export"));
-
-    // The ASCII format the program proposes (name, northing, easting,
-    // elevation, description; a header line).
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for ASCII"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kExportAscii, "ASCII export"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "ASCII file asked for"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "ASCII saved"));
-    ASSERT_NO_FATAL_FAILURE(AcknowledgeExport(ProjectFolder() / "Road1.txt", "ASCII export"));
-
-    // LandXML, on the menu's last rows.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for LandXML"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuScrollDown, "menu scrolled"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuScrollDown, "menu scrolled to its end"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kExportLandXml, "LandXML asked for"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "LandXML saved"));
-    ASSERT_NO_FATAL_FAILURE(AcknowledgeExport(ProjectFolder() / "Road1.xml", "LandXML export"));
-
-    // Each file read back by a reader of its own.
+    // Each file read back by a reader of its own, which prints a line
+    // "name northing easting elevation" for each point.
+    const std::string py = python + " -c \"import sys\n";
+    ExpectPlaces(ReadBack(py + "import ezdxf\n"
+                               "d=ezdxf.readfile(sys.argv[1])\n"
+                               "pts=[e.dxf.location for e in d.modelspace().query('POINT')]\n"
+                               "for t in d.modelspace().query('TEXT'):\n"
+                               "  p=min(pts,key=lambda q:(q.x-t.dxf.insert.x)**2+(q.y-t.dxf.insert.y)**2)\n"
+                               "  print(t.dxf.text,p.y,p.x,p.z)\" " +
+                          Quote(ProjectFolder() / "Road1.dxf")),
+                 all, "DXF read by ezdxf: each name beside its point");
+    ExpectPlaces(ReadBack(py + "import shapefile\n"
+                               "r=shapefile.Reader(sys.argv[1])\n"
+                               "for s,rec in zip(r.shapes(),r.records()):\n"
+                               "  print(rec['NAME'],s.points[0][1],s.points[0][0],s.z[0])\" " +
+                          Quote(m_projects / "Road1.shp")),
+                 all, "shapefile read by pyshp");
     std::string out;
-    ASSERT_EQ(RunCommand(python + " -c \"import ezdxf,sys\n"
-                           "d=ezdxf.readfile(sys.argv[1])\n"
-                           "pts=[e.dxf.location for e in d.modelspace().query('POINT')]\n"
-                           "for t in d.modelspace().query('TEXT'):\n"
-                           "  p=min(pts,key=lambda q:(q.x-t.dxf.insert.x)**2+(q.y-t.dxf.insert.y)**2)\n"
-                           "  print(t.dxf.text,p.y,p.x,p.z)\" " +
-                      Quote(ProjectFolder() / "Road1.dxf"),
-                  out),
-              0)
-        << out;
-    ExpectPlaces(ReadPlaces(out), all, "DXF read by ezdxf: each name beside its point");
-
-    ASSERT_EQ(RunCommand(python + " -c \"import shapefile,sys\n"
-                           "r=shapefile.Reader(sys.argv[1])\n"
-                           "for s,rec in zip(r.shapes(),r.records()): print(rec['NAME'],s.points[0][1],s.points[0][0],s.z[0])\" " +
-                      Quote(m_projects / "Road1.shp"),
-                  out),
-              0)
-        << out;
-    ExpectPlaces(ReadPlaces(out), all, "shapefile read by pyshp");
-    ASSERT_EQ(RunCommand(python + " -c \"import dbfread,sys\n"
-                           "for r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
-                      Quote(m_projects / "Road1.dbf"),
-                  out),
+    ASSERT_EQ(RunCommand(py + "import dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+                             Quote(m_projects / "Road1.dbf"),
+                         out),
               0)
         << out;
     EXPECT_EQ(out, "1\n2\n3\n4\n10\n11\n") << "the shapefile's table read by dbfread";
-
-    ASSERT_EQ(RunCommand(python + " -c \"import csv,sys\n"
-                           "rows=list(csv.reader(open(sys.argv[1])))\n"
-                           "assert rows[0][:4]==['Point','Northing','Easting','Elevation'], rows[0]\n"
-                           "for r in rows[1:]: print(r[0],r[1],r[2],r[3])\" " +
-                      Quote(ProjectFolder() / "Road1.txt"),
-                  out),
-              0)
-        << out;
-    ExpectPlaces(ReadPlaces(out), all, "ASCII file read by python's csv");
+    ExpectPlaces(ReadBack(py + "import csv\n"
+                               "rows=list(csv.reader(open(sys.argv[1])))\n"
+                               "assert rows[0][:4]==['Point','Northing','Easting','Elevation'], rows[0]\n"
+                               "for r in rows[1:]: print(r[0],r[1],r[2],r[3])\" " +
+                          Quote(ProjectFolder() / "Road1.txt")),
+                 all, "ASCII file read by python's csv");
 
     // Outside material lives beside the checkout, never inside it.
     const fs::path schema = fs::path(KV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "shared" / "data" /
                             "landxml" / "schemas" / "LandXML-1.2.xsd";
     if (fs::exists(schema)) {
-        EXPECT_EQ(RunCommand("xmllint --noout --schema " + Quote(schema) + " " + Quote(ProjectFolder() / "Road1.xml"), out), 0)
+        EXPECT_EQ(RunCommand("xmllint --noout --schema " + Quote(schema) + " " + Quote(ProjectFolder() / "Road1.xml"), out),
+                  0)
             << out;
     } else {
         std::printf("the LandXML 1.2 schema is not in %s: the export is not validated\n", schema.c_str());
     }
-    ASSERT_EQ(RunCommand("xmllint --xpath \"//*[local-name()='CgPoint']\" " + Quote(ProjectFolder() / "Road1.xml") +
-                      " | sed -e 's/<CgPoint[^>]* name=\"\\([^\"]*\\)\"[^>]*>/\\1 /g' -e 's/<\\/CgPoint>/\\n/g'",
-                  out),
-              0)
-        << out;
-    ExpectPlaces(ReadPlaces(out), all, "LandXML read by xmllint");
+    ExpectPlaces(ReadBack("xmllint --xpath \"//*[local-name()='CgPoint']\" " + Quote(ProjectFolder() / "Road1.xml") +
+                          " | sed -e 's/<CgPoint[^>]* name=\"\\([^\"]*\\)\"[^>]*>/\\1 /g' -e 's/<\\/CgPoint>/\\n/g'"),
+                 all, "LandXML read by xmllint");
 
     // Closed and started again: the project opened from the start-up
     // project manager has its points.
