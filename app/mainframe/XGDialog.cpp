@@ -314,6 +314,11 @@ int CXGDialog::ShowModeless(int show)
     if (show == 1) {
         if (m_hWnd) {
             ShowWindow(SW_SHOW);
+            // Already visible, it would stay where it was, beneath the main
+            // window that CurrentModelessDlg_Clear above (or the end of a
+            // modal dialog) brought up: the screen would show the map while
+            // this dialog takes the taps.
+            BringWindowToTop();
             SetFocus();
             Invalidate();
         }

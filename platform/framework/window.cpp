@@ -13,6 +13,7 @@
 #include "framework/CDC.h"
 #include "framework/canvas.h"
 #include "framework/clock.h"
+#include "framework/input.h"
 #include "framework/window_internal.h"
 
 using namespace kv::ui::detail;
@@ -239,13 +240,50 @@ void run_sent(ThreadState& ts) {
     }
 }
 
+// Screen input is queued for "the focus window" or "the window under the
+// point" (see input.h); these stand for them in the queue, never as windows.
+const HWND kKeyInputTarget = reinterpret_cast<HWND>(~uintptr_t{0});
+const HWND kMouseInputTarget = reinterpret_cast<HWND>(~uintptr_t{1});
+
+// Gives queued screen input its window as things stand now; false when no
+// window would take it. Other messages are left as they are.
+bool resolve_input_target(MSG& m) {
+    if (m.hwnd == kKeyInputTarget) {
+        m.hwnd = GetFocus();
+        if (!m.hwnd) m.hwnd = GetActiveWindow();
+        return m.hwnd != nullptr;
+    }
+    if (m.hwnd == kMouseInputTarget) {
+        POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+        m.hwnd = GetCapture();
+        if (!m.hwnd) m.hwnd = WindowFromPoint(p);
+        if (!m.hwnd) return false;
+        ScreenToClient(m.hwnd, &p);
+        m.lParam = MAKELPARAM(p.x, p.y);
+    }
+    return true;
+}
+
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove) {
     run_sent(ts);
     auto take_from = [&](std::deque<MSG>& q) {
-        for (auto it = q.begin(); it != q.end(); ++it) {
-            if (!message_in_range(it->message, low, high)) continue;
-            if (filter && !(it->hwnd && window_matches(filter, it->hwnd))) continue;
-            *out = *it;
+        for (auto it = q.begin(); it != q.end();) {
+            if (!message_in_range(it->message, low, high)) {
+                ++it;
+                continue;
+            }
+            MSG m = *it;
+            if (!resolve_input_target(m)) {
+                // Input with no window to take it goes, as it would have
+                // been refused when posted.
+                it = (remove & PM_REMOVE) ? q.erase(it) : it + 1;
+                continue;
+            }
+            if (filter && !(m.hwnd && window_matches(filter, m.hwnd))) {
+                ++it;
+                continue;
+            }
+            *out = m;
             if (remove & PM_REMOVE) q.erase(it);
             note_message(ts, *out);
             return true;
@@ -886,6 +924,28 @@ BOOL PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     target->cv.notify_one();
     return TRUE;
+}
+
+namespace {
+BOOL post_input(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+    current_thread();
+    const std::shared_ptr<ThreadState> ts = t_holder.state;
+    {
+        std::lock_guard<std::mutex> lock(ts->m);
+        if (ts->closed) return FALSE;
+        ts->posted.push_back(MSG{target, message, wParam, lParam, GetTickCount(), {}});
+    }
+    ts->cv.notify_one();
+    return TRUE;
+}
+}  // namespace
+
+BOOL kv::ui::post_key_input(UINT message, WPARAM wParam, LPARAM lParam) {
+    return post_input(kKeyInputTarget, message, wParam, lParam);
+}
+
+BOOL kv::ui::post_mouse_input(UINT message, WPARAM keys, POINT screen) {
+    return post_input(kMouseInputTarget, message, keys, MAKELPARAM(screen.x, screen.y));
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 
 #include "draw/Image.h"
 #include "framework/CWnd.h"
+#include "framework/input.h"
 
 namespace kv::screen {
 
@@ -182,29 +183,22 @@ void Presenter::stop() {
     g_running.store(nullptr);
 }
 
+// Input goes to the window that has the focus, or lies under the point, once
+// what came before it has run: one pump takes many events at once, and a Tab
+// or a tap among them moves the focus or opens a dialog only when handled.
 void Presenter::post_mouse(UINT message, WPARAM keys, int x, int y) {
-    POINT p{x, y};
-    HWND target = GetCapture();
-    if (!target) target = WindowFromPoint(p);
-    if (!target) return;
-    ScreenToClient(target, &p);
-    PostMessage(target, message, keys, MAKELPARAM(p.x, p.y));
+    kv::ui::post_mouse_input(message, keys, POINT{x, y});
 }
 
 void Presenter::post_key(UINT message, int sdlKey, bool) {
     bool keypad = false;
     const UINT vk = virtual_key(static_cast<SDL_Keycode>(sdlKey), keypad);
     if (!vk) return;
-    HWND target = GetFocus();
-    if (!target) target = GetActiveWindow();
-    if (!target) return;
-    PostMessage(target, message, vk, keypad ? (1 << 24) : 0);
+    kv::ui::post_key_input(message, vk, keypad ? (1 << 24) : 0);
 }
 
 void Presenter::post_text(const char* utf8) {
-    HWND target = GetFocus();
-    if (!target) target = GetActiveWindow();
-    if (!target || !utf8) return;
+    if (!utf8) return;
     // SDL hands over at most one event's worth of well-formed UTF-8; a
     // malformed byte is skipped.
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
@@ -225,7 +219,7 @@ void Presenter::post_text(const char* utf8) {
             c = (c << 6) | (s[i + k] & 0x3F);
         }
         i += ok ? extra + 1 : 1;
-        if (ok && !typed_by_translation(c)) PostMessage(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+        if (ok && !typed_by_translation(c)) kv::ui::post_key_input(WM_CHAR, static_cast<WPARAM>(c), 1);
     }
 }
 

@@ -67,6 +67,9 @@ constexpr auto kPoll = 100ms;
 // Only when writing references: a step's picture is taken once it stopped
 // changing for this long (a person looks at the result anyway).
 constexpr auto kSettle = 2s;
+// A step without a reference picture of its own is taken to have arrived
+// once the window changed and then stayed the same this long.
+constexpr auto kQuiet = 400ms;
 
 constexpr const char* kTitle = "Kestrova";
 // A rectangle in the program window's pixels, read off the reference pictures.
@@ -82,6 +85,21 @@ inline bool same_picture(const kv::draw::Image& got, const kv::draw::Image& ref,
     if (out) *out = d;
     return d.sameSize && d.differing <= got.width * got.height / 100;
 }
+
+// The start-up project manager's New button, and its data-folder button,
+// which shows the temporary folder's name and so differs from run to run
+// (start.png).
+constexpr Box kNewButton{163, 415, 155, 62};
+constexpr Box kFolderButton{0, 40, 636, 62};
+
+// The names of the steps from start-up to the main window of a new project;
+// each walk keeps its own references of them.
+struct NewProjectSteps {
+    std::string start = "start";
+    std::string newProject = "new_project";
+    std::string askOccupied = "ask_occupied";
+    std::string mainWindow = "main_window";
+};
 
 // What a step's picture is compared on besides the whole window.
 struct Look {
@@ -399,8 +417,23 @@ protected:
         // No session bus: nothing may be launched on the walk's behalf.
         env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "run" / "no-bus").string());
 
-        const int err = m_program.start({(m_programs / "KVLumoTS").string()}, env, "", root.string());
+        m_programEnv = env;
+        ASSERT_NO_FATAL_FAILURE(launch_program());
+    }
+
+    void launch_program() {
+        const int err = m_program.start({(m_programs / "KVLumoTS").string()}, m_programEnv, "", m_tmp.path.string());
         ASSERT_EQ(err, 0) << "cannot start KVLumoTS: " << std::strerror(err);
+    }
+
+    // The program started again on the same folders, once the last run
+    // ended (its settings and projects kept), up to its window.
+    void restart_program() {
+        ASSERT_TRUE(m_program.ended()) << "KVLumoTS still runs";
+        m_window = 0;
+        m_previous = {};
+        ASSERT_NO_FATAL_FAILURE(launch_program());
+        ASSERT_NO_FATAL_FAILURE(find_window());
     }
 
     void expect_running(const std::string& step) {
@@ -579,6 +612,67 @@ protected:
                << " s; " << (written ? "last screenshot " + saved.string() : std::string("no screenshot could be taken"));
     }
 
+    // A tap on `box` and the step it leads to.
+    void tap(const Box& box, const std::string& step, const Look& look = {}) {
+        click(box);
+        ASSERT_NO_FATAL_FAILURE(expect_screen(step, look));
+    }
+
+    // A tap on `box` on the way to a step that has no reference picture of
+    // its own: waits until the window changed from what it showed before the
+    // tap and then stayed the same for a while, so the next input finds the
+    // window the tap opened. `what` names the step in a failure.
+    void tap_and_settle(const Box& box, const std::string& what) {
+        const kv::draw::OwnedImage before = screenshot();
+        click(box);
+        ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
+    }
+    void key_and_settle(KeySym sym, const std::string& what) {
+        const kv::draw::OwnedImage before = screenshot();
+        ASSERT_NO_FATAL_FAILURE(key(sym));
+        ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
+    }
+    void settle_after(const kv::draw::OwnedImage& before, const std::string& what) {
+        auto identical = [](const kv::draw::Image& a, const kv::draw::Image& b) {
+            const kv::draw::PictureDifference d = kv::draw::comparePictures(a, b, 0);
+            return d.sameSize && d.differing == 0;
+        };
+        const auto deadline = Clock::now() + kStepTimeout;
+        kv::draw::OwnedImage last, shot;
+        bool changed = false;
+        auto since = Clock::now();
+        for (;;) {
+            ASSERT_NO_FATAL_FAILURE(expect_running(what));
+            shot = screenshot();
+            if (!shot.view().empty()) {
+                changed = changed || before.view().empty() || !identical(shot.view(), before.view());
+                if (!changed || last.view().empty() || !identical(shot.view(), last.view())) {
+                    last = std::move(shot);
+                    since = Clock::now();
+                } else if (Clock::now() - since >= kQuiet) {
+                    m_previous = std::move(last);
+                    return;
+                }
+            }
+            if (Clock::now() >= deadline) {
+                fail_step(what, changed ? "the window did not settle" : "the window did not change", last);
+                return;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+
+    // Polls until `path` exists and is not empty.
+    void expect_file(const fs::path& path) {
+        const auto deadline = Clock::now() + kStepTimeout;
+        std::error_code ec;
+        while (!(fs::exists(path, ec) && fs::file_size(path, ec) > 0)) {
+            ASSERT_NO_FATAL_FAILURE(expect_running(path.string()));
+            ASSERT_LT(Clock::now(), deadline) << path << " was not written";
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+
     // The picture a step ends on, for a new reference: it must differ from
     // the previous step's (in `detail` when given; the first from an unpainted
     // window) and then have stayed the same for a while.
@@ -616,6 +710,39 @@ protected:
         }
         ASSERT_TRUE(kv::draw::savePng(settled.view(), reference)) << "cannot write " << reference;
         m_previous = std::move(settled);
+    }
+
+    // From the start-up project manager to New Project: the manager shown,
+    // New tapped, the dialog shown.
+    void open_new_project(const NewProjectSteps& steps = {}) {
+        ASSERT_NO_FATAL_FAILURE(expect_screen(steps.start, {.ignore = &kFolderButton}));
+        click(kNewButton);
+        ASSERT_NO_FATAL_FAILURE(expect_screen(steps.newProject));
+    }
+
+    // New Project accepted with what it holds (OK is one Tab from the name
+    // field), then the question about the occupied point answered No (its
+    // focus starts on Yes; the program's dialogs leave Escape to the key
+    // map): the main window of the new project.
+    void accept_new_project(const NewProjectSteps& steps = {}) {
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        ASSERT_NO_FATAL_FAILURE(expect_screen(steps.askOccupied));
+        ASSERT_NO_FATAL_FAILURE(answer_no_occupied_point(steps));
+    }
+
+    void answer_no_occupied_point(const NewProjectSteps& steps = {}) {
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        ASSERT_NO_FATAL_FAILURE(expect_screen(steps.mainWindow));
+    }
+
+    // The main road's first steps: a project of this name made from the
+    // start-up project manager, up to its main window.
+    void new_project(const std::string& name, const NewProjectSteps& steps = {}) {
+        ASSERT_NO_FATAL_FAILURE(open_new_project(steps));
+        ASSERT_NO_FATAL_FAILURE(type(name));
+        ASSERT_NO_FATAL_FAILURE(accept_new_project(steps));
     }
 
     // Polls until the project's folder holds a file of each kind a new
@@ -667,6 +794,7 @@ protected:
     bool m_update = false;
     std::string m_displayName;
     fs::path m_programs, m_projects;
+    std::vector<std::string> m_programEnv;
     Window m_window = 0;
     kv::draw::OwnedImage m_previous;
 };

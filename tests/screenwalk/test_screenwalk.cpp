@@ -34,15 +34,10 @@ using namespace kvwalk;
 
 constexpr const char* kProjectName = "Walk1";
 
-// The New button of the start-up project manager (start.png).
-constexpr Box kNewButton{163, 415, 155, 62};
 // The name field of New Project (name_typed.png): the typed name, and then
 // its focus frame going on Tab, are small changes of the whole window, so
 // the field is compared on its own as well.
 constexpr Box kNameField{172, 64, 460, 40};
-// The data-folder button of the start-up project manager (start.png): it
-// shows the temporary folder's name, which differs from run to run.
-constexpr Box kFolderButton{0, 40, 636, 62};
 // Tabs from the name field to the OK button.
 constexpr int kTabsToOk = 1;
 // The view control bar's page button and its zoom button (main_window.png).
@@ -78,10 +73,7 @@ TEST_F(ScreenWalk, NewProjectFromStartToExit) {
     // Start-up looks for the instrument the program may run on; none answers
     // here, and the project manager comes without a word about it. A fresh
     // program folder with an empty data folder beside it.
-    ASSERT_NO_FATAL_FAILURE(expect_screen("start", {.ignore = &kFolderButton}));
-
-    click(kNewButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("new_project"));
+    ASSERT_NO_FATAL_FAILURE(open_new_project());
 
     ASSERT_NO_FATAL_FAILURE(type(kProjectName));
     ASSERT_NO_FATAL_FAILURE(expect_screen("name_typed", {.detail = &kNameField}));
@@ -94,28 +86,19 @@ TEST_F(ScreenWalk, NewProjectFromStartToExit) {
     ASSERT_NO_FATAL_FAILURE(expect_screen("ask_occupied"));
     ASSERT_NO_FATAL_FAILURE(expect_project_files(kProjectName));
 
-    // No occupied point now: the question's focus starts on Yes, Tab moves
-    // it to No (the program's dialogs leave Escape to the key map).
-    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-    ASSERT_NO_FATAL_FAILURE(expect_screen("main_window"));
+    // No occupied point now.
+    ASSERT_NO_FATAL_FAILURE(answer_no_occupied_point());
 
     // The view control bar: its second page and back, then realtime zoom
     // switched on by a tap and off again by Escape.
-    click(kPageButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_second_page"));
+    ASSERT_NO_FATAL_FAILURE(tap(kPageButton, "view_second_page"));
     // A tool in and out: the 3D control bar takes topo bar 1's place and
     // its Close button brings topo bar 1 back.
-    click(k3DButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_3d_bar"));
-    click(k3DBarClose);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_3d_closed"));
-    click(kLayersButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers"));
-    click(kLayersCancel);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_closed"));
-    click(kLayersButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_again"));
+    ASSERT_NO_FATAL_FAILURE(tap(k3DButton, "view_3d_bar"));
+    ASSERT_NO_FATAL_FAILURE(tap(k3DBarClose, "view_3d_closed"));
+    ASSERT_NO_FATAL_FAILURE(tap(kLayersButton, "view_layers"));
+    ASSERT_NO_FATAL_FAILURE(tap(kLayersCancel, "view_layers_closed"));
+    ASSERT_NO_FATAL_FAILURE(tap(kLayersButton, "view_layers_again"));
     // The focus comes back on Cancel, where it was; round the dialog's
     // controls by Tab to Properties, one more to Cancel, and Enter.
     for (int i = 0; i < kTabsCancelToProperties; ++i) ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
@@ -124,40 +107,27 @@ TEST_F(ScreenWalk, NewProjectFromStartToExit) {
     ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_on_cancel", {.detail = &kLayersCancel}));
     ASSERT_NO_FATAL_FAILURE(key(XK_Return));
     ASSERT_NO_FATAL_FAILURE(expect_screen("view_layers_left"));
-    click(kSurfacesButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_surfaces"));
-    click(kSurfacesCancel);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_surfaces_closed"));
-    click(kSettingsButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSurfacesButton, "view_surfaces"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSurfacesCancel, "view_surfaces_closed"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettingsButton, "view_settings"));
     // A setting changed and accepted is there when the settings open again.
-    click(kDescriptionBox);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings_ticked", {.detail = &kDescriptionBox}));
-    click(kSettingsOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings_closed"));
-    click(kSettingsButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings_kept", {.detail = &kDescriptionBox}));
-    click(kSettingsCancel);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_settings_cancelled"));
-    click(kPageButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("view_first_page"));
-    click(kZoomButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("zoom_on"));
+    ASSERT_NO_FATAL_FAILURE(tap(kDescriptionBox, "view_settings_ticked", {.detail = &kDescriptionBox}));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettingsOk, "view_settings_closed"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettingsButton, "view_settings_kept", {.detail = &kDescriptionBox}));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettingsCancel, "view_settings_cancelled"));
+    ASSERT_NO_FATAL_FAILURE(tap(kPageButton, "view_first_page"));
+    ASSERT_NO_FATAL_FAILURE(tap(kZoomButton, "zoom_on"));
     ASSERT_NO_FATAL_FAILURE(key(XK_Escape));
     ASSERT_NO_FATAL_FAILURE(expect_screen("zoom_off"));
     // The main menu, its staking menu, Stake Points refused without an
     // instrument (OK by Enter) and the instrument dialog it leads to,
     // cancelled back to the map.
-    click(kMenuButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("menu"));
-    click(kMenuStaking);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("menu_staking"));
-    click(kStakePoints);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("stake_points"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMenuButton, "menu"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMenuStaking, "menu_staking"));
+    ASSERT_NO_FATAL_FAILURE(tap(kStakePoints, "stake_points"));
     ASSERT_NO_FATAL_FAILURE(key(XK_Return));
     ASSERT_NO_FATAL_FAILURE(expect_screen("stake_points_refused"));
-    click(kInstrumentCancel);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instrument_cancelled"));
+    ASSERT_NO_FATAL_FAILURE(tap(kInstrumentCancel, "instrument_cancelled"));
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());

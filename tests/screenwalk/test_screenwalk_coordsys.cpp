@@ -6,8 +6,6 @@ namespace {
 
 using namespace kvwalk;
 
-constexpr Box kNewButton{163, 415, 155, 62};
-constexpr Box kFolderButton{0, 40, 636, 62};
 constexpr Box kSettings{213, 414, 210, 64};
 constexpr Box kCoordinateSystem{82, 157, 474, 68};
 constexpr Box kEditList{324, 336, 308, 48};
@@ -22,35 +20,21 @@ constexpr Box kChoiceOk{1, 414, 210, 64};
 }  // namespace
 
 TEST_F(ScreenWalk, CoordinateSystemOfANewProject) {
-    ASSERT_NO_FATAL_FAILURE(expect_screen("start", {.ignore = &kFolderButton}));
-    click(kNewButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("new_project"));
-    click(kSettings);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_project_settings"));
-    click(kCoordinateSystem);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_choice"));
-    click(kEditList);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_list"));
-    click(kAddPredefined);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_picker"));
+    ASSERT_NO_FATAL_FAILURE(open_new_project());
+    ASSERT_NO_FATAL_FAILURE(tap(kSettings, "coordsys_project_settings"));
+    ASSERT_NO_FATAL_FAILURE(tap(kCoordinateSystem, "coordsys_choice"));
+    ASSERT_NO_FATAL_FAILURE(tap(kEditList, "coordsys_list"));
+    ASSERT_NO_FATAL_FAILURE(tap(kAddPredefined, "coordsys_picker"));
     ASSERT_NO_FATAL_FAILURE(type("california 5 ftus"));
     ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_found"));
-    click(kOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_list_added"));
-    click(kOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_choice_listed"));
-    click(kSystemCombo);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_choice_dropped"));
-    click(kSecondSystem);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_choice_zone"));
-    click(kGeoidCombo);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_geoids"));
-    click(kEgm96);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_geoid_chosen"));
-    click(kChoiceOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_settings_again"));
-    click(kOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("coordsys_new_project"));
+    ASSERT_NO_FATAL_FAILURE(tap(kOk, "coordsys_list_added"));
+    ASSERT_NO_FATAL_FAILURE(tap(kOk, "coordsys_choice_listed"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSystemCombo, "coordsys_choice_dropped"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSecondSystem, "coordsys_choice_zone"));
+    ASSERT_NO_FATAL_FAILURE(tap(kGeoidCombo, "coordsys_geoids"));
+    ASSERT_NO_FATAL_FAILURE(tap(kEgm96, "coordsys_geoid_chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap(kChoiceOk, "coordsys_settings_again"));
+    ASSERT_NO_FATAL_FAILURE(tap(kOk, "coordsys_new_project"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }

@@ -38,10 +38,11 @@ using kvtest::FakeInstrument;
 constexpr const char* kProjectName = "Walk2";
 constexpr const char* kStableName = "usb-Kestrova_Fake_Station-if00";
 
-// The start-up project manager's New button and data-folder button
-// (instruments_start.png).
-constexpr Box kNewButton{163, 415, 155, 62};
-constexpr Box kFolderButton{0, 40, 636, 62};
+// The walk's own pictures of the road to a new project's main window.
+const NewProjectSteps kSteps{.start = "instruments_start",
+                             .newProject = "instruments_new_project",
+                             .askOccupied = "instruments_ask_occupied",
+                             .mainWindow = "instruments_main_window"};
 // The instrument bar without an instrument (instruments_main_window.png).
 constexpr Box kSelectInstrument{538, 98, 100, 142};
 constexpr Box kReconnect{538, 244, 100, 136};
@@ -69,7 +70,19 @@ constexpr Box kObserve{92, 0, 88, 94};
 // Its angles and distance (instruments_observe.png).
 constexpr Box kReadout{74, 98, 460, 78};
 
-class InstrumentWalk : public ScreenWalk {
+// Both instruments are chosen in the instrument dialog of a new project.
+class InstrumentDialogWalk : public ScreenWalk {
+protected:
+    // A new project, then Select Instrument on the instrument bar opens the
+    // instrument dialog (no instrument answered at start-up: no message,
+    // straight to the project manager).
+    void open_instrument_dialog() {
+        ASSERT_NO_FATAL_FAILURE(new_project(kProjectName, kSteps));
+        ASSERT_NO_FATAL_FAILURE(tap(kSelectInstrument, "instruments_select"));
+    }
+};
+
+class InstrumentWalk : public InstrumentDialogWalk {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_station.Ready());
@@ -153,47 +166,24 @@ protected:
 }  // namespace
 
 TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
-    // No instrument answers at start-up: no message, straight to the
-    // project manager.
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_start", {.ignore = &kFolderButton}));
-    click(kNewButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_new_project"));
-    ASSERT_NO_FATAL_FAILURE(type(kProjectName));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_ask_occupied"));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_main_window"));
-
-    // Select Instrument opens the instrument dialog.
-    click(kSelectInstrument);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_select"));
-    click(kConfigure);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_configure"));
-    click(kMakeModelPort);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_make"));
+    ASSERT_NO_FATAL_FAILURE(open_instrument_dialog());
+    ASSERT_NO_FATAL_FAILURE(tap(kConfigure, "instruments_configure"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMakeModelPort, "instruments_make"));
     // The port list names each port's device.
-    click(kPortList);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_port_list"));
-    click(kPortCom1);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_port_chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap(kPortList, "instruments_port_list"));
+    ASSERT_NO_FATAL_FAILURE(tap(kPortCom1, "instruments_port_chosen"));
     click(kMakeConnect);
     // Connected once the level page reads the tilt.
     ASSERT_TRUE(m_station.WaitReceived("%R1Q,2003,2003:1\r\n"));
     // Connected: the level page shows the instrument's tilt as it comes
     // (20" along, 10" across), every control in sight.
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_connected"));
-    click(kLevelAccept);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_level_accepted"));
-    click(kModeButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_modes"));
-    click(kMeasureOnly);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measure_only"));
+    ASSERT_NO_FATAL_FAILURE(tap(kLevelAccept, "instruments_level_accepted"));
+    ASSERT_NO_FATAL_FAILURE(tap(kModeButton, "instruments_modes"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMeasureOnly, "instruments_measure_only"));
     // The observation read-out, then a measurement: it goes out, is
     // answered and shown.
-    click(kObserve);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_observe"));
+    ASSERT_NO_FATAL_FAILURE(tap(kObserve, "instruments_observe"));
     ASSERT_NO_FATAL_FAILURE(Measure());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measured", {.detail = &kReadout}));
 
@@ -204,8 +194,7 @@ TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
     ASSERT_NO_FATAL_FAILURE(Measure());
     ASSERT_NO_FATAL_FAILURE(Pull());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_link_lost"));
-    click(kMessageOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_link_lost_bar"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_link_lost_bar"));
     // Put back, the instrument is taken up again by itself, in the same
     // measurement mode.
     ASSERT_NO_FATAL_FAILURE(PutBack());
@@ -220,7 +209,7 @@ namespace {
 // A GNSS receiver on a USB adapter: the recorded NMEA log fed into its
 // terminal one epoch (from one time sentence to the next) a second, over and
 // over, until the test ends the feed.
-class ReceiverWalk : public ScreenWalk {
+class ReceiverWalk : public InstrumentDialogWalk {
 protected:
     void SetUp() override {
         std::ifstream log(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt");
@@ -287,33 +276,17 @@ constexpr Box kBar{538, 98, 100, 282};
 }  // namespace
 
 TEST_F(ReceiverWalk, ARoverFedARecordedLogShowsItsPositionUntilTheFeedEnds) {
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_start", {.ignore = &kFolderButton}));
-    click(kNewButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_new_project"));
-    ASSERT_NO_FATAL_FAILURE(type(kProjectName));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_ask_occupied"));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_main_window"));
-    click(kSelectInstrument);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_select"));
-    click(kGnssRover);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_select", {.detail = &kTypeAndProfile}));
-    click(kConfigure);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_configure"));
-    click(kReceiver);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_receiver"));
+    ASSERT_NO_FATAL_FAILURE(open_instrument_dialog());
+    ASSERT_NO_FATAL_FAILURE(tap(kGnssRover, "instruments_gnss_select", {.detail = &kTypeAndProfile}));
+    ASSERT_NO_FATAL_FAILURE(tap(kConfigure, "instruments_gnss_configure"));
+    ASSERT_NO_FATAL_FAILURE(tap(kReceiver, "instruments_gnss_receiver"));
     click(kConnect);
     // The recorded position lies far from the project's zone: told once.
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_outside_zone"));
-    click(kMessageOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_connected"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_connected"));
     ASSERT_NO_FATAL_FAILURE(EndFeed());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_lost"));
-    click(kMessageOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_stale"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_stale"));
     // The feed again: the receiver is taken up by itself.
     ASSERT_NO_FATAL_FAILURE(StartFeed());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_connected"));

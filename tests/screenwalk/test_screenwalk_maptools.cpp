@@ -14,8 +14,6 @@ namespace {
 
 using namespace kvwalk;
 
-constexpr Box kNewButton{163, 415, 155, 62};
-constexpr Box kFolderButton{0, 40, 636, 62};
 constexpr Box kMenuButton{1, 385, 114, 68};
 // The main menu's Settings and the settings menu's Settings.
 constexpr Box kMenuSettings{4, 121, 316, 68};
@@ -38,40 +36,21 @@ constexpr Box kStorePointStore{1, 414, 318, 64};
 }  // namespace
 
 TEST_F(ScreenWalk, MapToolBarShowsAndStoresATappedPlace) {
-    ASSERT_NO_FATAL_FAILURE(expect_screen("start", {.ignore = &kFolderButton}));
-    click(kNewButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("new_project"));
-    ASSERT_NO_FATAL_FAILURE(type("Map1"));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_ask_occupied"));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-    ASSERT_NO_FATAL_FAILURE(expect_screen("main_window"));
+    ASSERT_NO_FATAL_FAILURE(new_project("Map1", {.askOccupied = "maptools_ask_occupied"}));
 
-    click(kMenuButton);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_menu"));
-    click(kMenuSettings);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_menu_settings"));
-    click(kSettingsSettings);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_settings"));
-    click(kPositionPick);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_position_pick_on", {.detail = &kPositionPick}));
-    click(kSettingsOk);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_menu_again"));
-    click(kMenuMap);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_back_on_the_map"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMenuButton, "maptools_menu"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMenuSettings, "maptools_menu_settings"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettingsSettings, "maptools_settings"));
+    ASSERT_NO_FATAL_FAILURE(tap(kPositionPick, "maptools_position_pick_on", {.detail = &kPositionPick}));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettingsOk, "maptools_menu_again"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMenuMap, "maptools_back_on_the_map"));
 
     // The tap: the map tool bar with the place's coordinates.
-    click(kEmptyMap);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_bar", {.detail = &kBarCoordinates}));
+    ASSERT_NO_FATAL_FAILURE(tap(kEmptyMap, "maptools_bar", {.detail = &kBarCoordinates}));
     // Store: the point dialog on the place, stored under the next name.
-    click(kBarStore);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_store"));
-    click(kStorePointStore);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_stored"));
-    click(kBarClose);
-    ASSERT_NO_FATAL_FAILURE(expect_screen("maptools_closed"));
+    ASSERT_NO_FATAL_FAILURE(tap(kBarStore, "maptools_store"));
+    ASSERT_NO_FATAL_FAILURE(tap(kStorePointStore, "maptools_stored"));
+    ASSERT_NO_FATAL_FAILURE(tap(kBarClose, "maptools_closed"));
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());

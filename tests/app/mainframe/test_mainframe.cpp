@@ -442,6 +442,27 @@ TEST_F(MainFrameTest, OnlyAModelessDialogOnScreenBecomesTheCurrentOne)
     dialog.CloseModeless();
 }
 
+// A modeless dialog shown again (as the coordinate database is after Key In's
+// Store Point closes) comes above the main window, which a modal dialog's end
+// brought to the top: the screen shows the window that takes the taps.
+TEST_F(MainFrameTest, AModelessDialogShownAgainIsAboveTheMainWindow)
+{
+    CXGDialog dialog(2851);
+    dialog.ShowModeless(1);
+    ASSERT_NE(dialog.m_hWnd, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "shown" : "shown again over the main window");
+        EXPECT_EQ(::GetWindow(frame()->m_hWnd, GW_HWNDFIRST), dialog.m_hWnd);
+        EXPECT_EQ(::GetActiveWindow(), dialog.m_hWnd);
+        // What the end of a modal dialog owned by the main window does.
+        frame()->SetForegroundWindow();
+        ASSERT_EQ(::GetWindow(frame()->m_hWnd, GW_HWNDFIRST), frame()->m_hWnd);
+        dialog.ShowModeless(1);
+    }
+    dialog.HideModeless();
+    dialog.CloseModeless();
+}
+
 TEST_F(MainFrameTest, APickedPointOpensThePointToolAndIsLookedUpByName)
 {
     ASSERT_EQ(project.store_point(L"17", 5000, 2000, 10), 1);

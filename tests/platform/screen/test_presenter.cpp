@@ -166,6 +166,58 @@ TEST_F(PresenterTest, KeysBecomeTheHandheldsVirtualKeys) {
     presenter.close();
 }
 
+// Input pumped in one go reaches the windows as things stand when each event
+// is taken: a key after one that moved the focus (a Tab) goes to the new
+// focus, a tap after one that opened a window over the place goes to that
+// window, not where the screen's event found them.
+TEST_F(PresenterTest, EachInputGoesWhereTheInputBeforeItLeftTheFocusAndTheWindows) {
+    kv::screen::Presenter presenter(surfaces);
+    ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
+    SetFocus(child);
+    take_messages();
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_TAB;
+    SDL_PushEvent(&k);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    SDL_strlcpy(t.text.text, ".", sizeof(t.text.text));
+    SDL_PushEvent(&t);
+    SDL_Event b{};
+    b.type = SDL_MOUSEBUTTONDOWN;
+    b.button.button = SDL_BUTTON_LEFT;
+    b.button.x = 25;  // the child's place
+    b.button.y = 35;
+    SDL_PushEvent(&b);
+    SDL_PushEvent(&b);
+    ASSERT_TRUE(presenter.pump());
+
+    // Taken one at a time, with what handling each would do in between.
+    MSG m;
+    auto next = [&](UINT message) {
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message == message) return true;
+        return false;
+    };
+    ASSERT_TRUE(next(WM_KEYDOWN));
+    EXPECT_EQ(m.hwnd, child);
+    SetFocus(top);  // what the Tab does
+    ASSERT_TRUE(next(WM_CHAR));
+    EXPECT_EQ(m.hwnd, top);
+    ASSERT_TRUE(next(WM_LBUTTONDOWN));
+    EXPECT_EQ(m.hwnd, child);
+    // The first tap opened a window over the place.
+    const HWND over = CreateWindowEx(0, L"KvScreenTestWindow", L"over", WS_POPUP | WS_VISIBLE, 20, 30, 40, 40, nullptr,
+                                     0, nullptr, nullptr);
+    ASSERT_NE(over, nullptr);
+    ASSERT_TRUE(next(WM_LBUTTONDOWN));
+    EXPECT_EQ(m.hwnd, over);
+    EXPECT_EQ(GET_X_LPARAM(m.lParam), 5);
+    EXPECT_EQ(GET_Y_LPARAM(m.lParam), 5);
+    DestroyWindow(over);
+    presenter.close();
+}
+
 TEST_F(PresenterTest, FollowsTheMessageLoopThroughItsTimer) {
     kv::screen::Presenter presenter(surfaces);
     ASSERT_TRUE(presenter.open("test")) << SDL_GetError();

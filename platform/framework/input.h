@@ -1,0 +1,23 @@
+// Input from the screen, queued as a person's input is: the window a key or a
+// tap goes to is decided when the program takes it from its queue, after
+// everything queued before it ran, not when the screen saw it. A Tab typed
+// before a digit moves the focus first, and a tap after one that opened a
+// dialog lands on the dialog.
+#pragma once
+
+#include "core/wintypes.h"
+
+namespace kv::ui {
+
+// A keyboard message (WM_KEYDOWN, WM_KEYUP, WM_CHAR) for this thread: taken
+// by the window that then has the focus, or by the active window when none
+// has it; dropped when neither exists.
+BOOL post_key_input(UINT message, WPARAM wParam, LPARAM lParam);
+
+// A mouse message for this thread; `screen` in screen pixels: taken by the
+// window that then has the capture, or by the window then under the point,
+// with the point made client coordinates of that window; dropped when there
+// is none.
+BOOL post_mouse_input(UINT message, WPARAM keys, POINT screen);
+
+}  // namespace kv::ui

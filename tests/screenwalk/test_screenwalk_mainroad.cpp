@@ -1,0 +1,381 @@
+// The main road walk: the real KVLumoTS under Xvfb at the handheld's
+// 640 x 480, driven by real X input through its own menus. A new project;
+// three points keyed in Store Point from the coordinate database; an inverse
+// between two of them, shown on the map's inverse bar; an intersection of two
+// directions stored; an ASCII file imported; the points exported as DXF,
+// shapefile, an ASCII file and LandXML, each read back here with a reader of
+// its own (ezdxf, pyshp and dbfread, the LandXML 1.2 schema through xmllint)
+// and checked against what was keyed, imported and computed here; the
+// program closed and started again, the project opened and its points there;
+// letters typed into a coordinate refused with a message, nothing stored.
+//
+// Steps with a reference picture (tests/data/screenwalk/mainroad_*.png, and
+// the main walk's own pictures of the road to a new project) are compared as
+// in every walk; the taps between them wait until the window changed and
+// settled. Regenerate the references:
+//         cd build/test && KV_UPDATE_PICTURES=1 ctest -R mainroad --output-on-failure
+// and look at every picture, and at the boxes below on them.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScreenWalkHarness.h"
+
+namespace {
+
+using namespace kvwalk;
+
+constexpr const char* kProject = "Road1";
+
+// A point as keyed, imported or computed: name, northing, easting, elevation
+// (metres).
+struct Place {
+    std::string name;
+    double n, e, z;
+};
+const Place kKeyed[] = {{"1", 1000.0, 2000.0, 100.0}, {"2", 1300.0, 2400.0, 101.5}, {"3", 1000.0, 2400.0, 99.0}};
+// The ASCII file imported: name, northing, easting, elevation, description.
+const Place kImported[] = {{"10", 1100.0, 2100.0, 98.5}, {"11", 1150.25, 2250.75, 99.25}};
+constexpr const char* kImportFile = "10,1100.000,2100.000,98.500,IMP\r\n11,1150.250,2250.750,99.250,IMP\r\n";
+// The intersection: a direction of 45 degrees from point 1 and of 315
+// degrees from point 3; stored as point 4 with point 1's elevation.
+constexpr double kDirection1 = 45.0, kDirection3 = 315.0;
+
+// Where two lines, each through a point at an azimuth (degrees from north,
+// clockwise), meet; plain plane geometry.
+Place Intersect(const Place& a, double azA, const Place& b, double azB) {
+    const double ra = azA * std::numbers::pi / 180.0, rb = azB * std::numbers::pi / 180.0;
+    const double dna = std::cos(ra), dea = std::sin(ra), dnb = std::cos(rb), deb = std::sin(rb);
+    // a + t * da = b + s * db, solved for t by Cramer's rule.
+    const double det = dna * -deb - dea * -dnb;
+    const double t = ((b.n - a.n) * -deb - (b.e - a.e) * -dnb) / det;
+    return {"4", a.n + t * dna, a.e + t * dea, a.z};
+}
+
+// The horizontal distance (metres, 3 decimals) and the azimuth (whole
+// seconds) from a to b as the program writes them.
+std::string InverseText(const Place& a, const Place& b, std::string& azimuth) {
+    const double dn = b.n - a.n, de = b.e - a.e;
+    double deg = std::atan2(de, dn) * 180.0 / std::numbers::pi;
+    if (deg < 0) deg += 360.0;
+    long seconds = std::lround(deg * 3600.0);
+    char az[32];
+    // The degree sign as the program's report file writes it (Windows-1252).
+    std::snprintf(az, sizeof az, "%ld\xB0%02ld'%02ld\"", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    azimuth = az;
+    char dist[32];
+    std::snprintf(dist, sizeof dist, "%.3fm", std::hypot(dn, de));
+    return dist;
+}
+
+// The main window's menu button; the main menu's entries.
+constexpr Box kMenuButton{1, 385, 114, 68};
+constexpr Box kMenuCalculations{4, 334, 316, 68};
+constexpr Box kMenuData{323, 192, 313, 68};
+constexpr Box kMenuImportExport{323, 263, 313, 68};
+// The data menu's Point Database; the coordinate database's Key In and Close.
+constexpr Box kPointDatabase{82, 86, 474, 68};
+constexpr Box kKeyIn{318, 414, 106, 64};
+constexpr Box kDatabaseClose{530, 414, 108, 64};
+// Store Point: the coordinate fields, Store and Cancel.
+constexpr Box kNorthing{124, 132, 240, 36};
+constexpr Box kEasting{124, 172, 240, 36};
+constexpr Box kElevation{124, 212, 240, 36};
+constexpr Box kStore{1, 414, 318, 64};
+constexpr Box kCancel{320, 414, 318, 64};
+// The calculations menu: Inverse and Traverse / Intersect.
+constexpr Box kInverse{4, 43, 310, 70};
+constexpr Box kTraverse{4, 114, 310, 70};
+// The inverse bar (mainroad_inverse.png): To and Close.
+constexpr Box kInverseTo{481, 383, 157, 30};
+constexpr Box kInverseClose{500, 416, 138, 60};
+// The inverse bar's result line.
+constexpr Box kInverseResult{0, 348, 606, 30};
+// The traverse bar: its method list, the third method (direction -
+// direction), the two points and directions, Store and Close.
+constexpr Box kMethodArrow{372, 350, 32, 28};
+constexpr Box kDirectionDirection{2, 437, 386, 26};
+constexpr Box kPoint1{62, 393, 96, 40};
+constexpr Box kDirection1Field{260, 393, 186, 40};
+constexpr Box kPoint2{62, 437, 96, 40};
+constexpr Box kDirection2Field{260, 437, 186, 40};
+constexpr Box kTraverseStore{448, 349, 190, 62};
+constexpr Box kTraverseClose{448, 416, 190, 62};
+// The import/export menu, and its scroll arrow that brings its last rows.
+constexpr Box kImportAscii{4, 43, 310, 70};
+constexpr Box kExportAscii{4, 114, 310, 70};
+constexpr Box kExportDxf{4, 256, 310, 70};
+constexpr Box kExportShapefiles{316, 327, 306, 70};
+constexpr Box kMenuScrollDown{622, 398, 14, 14};
+constexpr Box kExportLandXml{4, 272, 310, 70};
+// The ASCII import: the file button; the chooser's first file and Open; the
+// file field, which shows the temporary folder; Import.
+constexpr Box kBrowse{412, 56, 60, 36};
+constexpr Box kFirstFile{324, 70, 236, 26};
+constexpr Box kChooserOk{1, 414, 210, 64};
+constexpr Box kFileField{112, 56, 296, 36};
+constexpr Box kDialogOk{1, 414, 318, 64};
+// The DXF export's Name check.
+constexpr Box kDxfNames{8, 106, 28, 28};
+// The start-up project manager: the first project and Open.
+constexpr Box kFirstProject{2, 136, 348, 28};
+constexpr Box kOpen{1, 414, 158, 64};
+
+// What a command prints, and its exit status.
+int RunCommand(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Debian's interpreter carries the readers even where another python3 comes
+// first in PATH.
+std::string Python() {
+    return std::system("/usr/bin/python3 -c 'import ezdxf, shapefile, dbfread' >/dev/null 2>&1") == 0 ? "/usr/bin/python3"
+                                                                                                    : "python3";
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// "name n e z" lines, one a point, as a reader printed them; the places by
+// name.
+std::map<std::string, Place> ReadPlaces(const std::string& text) {
+    std::map<std::string, Place> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Place p;
+        if (fields >> p.name >> p.n >> p.e >> p.z) out[p.name] = p;
+    }
+    return out;
+}
+
+// The places a reader's command printed; none when it failed (told).
+std::map<std::string, Place> ReadBack(const std::string& command) {
+    std::string out;
+    const int status = RunCommand(command, out);
+    EXPECT_EQ(status, 0) << command << "\n" << out;
+    return status == 0 ? ReadPlaces(out) : std::map<std::string, Place>{};
+}
+
+// Every expected point is there at its place (1 mm), and no other.
+void ExpectPlaces(const std::map<std::string, Place>& got, const std::vector<Place>& want, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(got.size(), want.size());
+    for (const Place& w : want) {
+        const auto it = got.find(w.name);
+        if (it == got.end()) {
+            ADD_FAILURE() << "point " << w.name << " is missing";
+            continue;
+        }
+        EXPECT_NEAR(it->second.n, w.n, 0.001) << w.name;
+        EXPECT_NEAR(it->second.e, w.e, 0.001) << w.name;
+        EXPECT_NEAR(it->second.z, w.z, 0.001) << w.name;
+    }
+}
+
+class MainRoadWalk : public ScreenWalk {
+protected:
+    fs::path ProjectFolder() const { return m_projects / kProject; }
+
+    void OpenMenu(const std::string& step) { ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuButton, step)); }
+
+    // Data, Point Database.
+    void OpenPointDatabase() {
+        ASSERT_NO_FATAL_FAILURE(OpenMenu("menu for the data"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuData, "data menu"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPointDatabase, "coordinate database"));
+    }
+
+    // A tap on a field and what is typed there; the field takes the focus
+    // before the first key is read.
+    void TypeInto(const Box& field, const std::string& text) {
+        click(field);
+        ASSERT_NO_FATAL_FAILURE(type(text));
+    }
+
+    // Store Point filled and stored; the dialog comes back for the next point.
+    void KeyPoint(const Place& p) {
+        ASSERT_NO_FATAL_FAILURE(TypeInto(kNorthing, Fixed(p.n)));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(kEasting, Fixed(p.e)));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(kElevation, Fixed(p.z)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "point " + p.name + " stored"));
+    }
+
+    static std::string Fixed(double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f", v);
+        return buf;
+    }
+
+    // From the main menu, Import/Export, then the taps through an export's
+    // entry and dialogs; once `file` is written the export's message is
+    // taken away (OK by Enter), back on the main menu.
+    void Export(std::initializer_list<Box> taps, const fs::path& file, const std::string& what) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for " + what));
+        int n = 0;
+        for (const Box& box : taps) ASSERT_NO_FATAL_FAILURE(tap_and_settle(box, what + " export, tap " + std::to_string(++n)));
+        ASSERT_NO_FATAL_FAILURE(expect_file(file));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, what + " export told"));
+    }
+};
+
+}  // namespace
+
+TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
+    const std::string python = Python();
+    ASSERT_NO_FATAL_FAILURE(new_project(kProject));
+
+    // Three points keyed in Store Point from the coordinate database.
+    ASSERT_NO_FATAL_FAILURE(OpenPointDatabase());
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kKeyIn, "store point"));
+    for (const Place& p : kKeyed) ASSERT_NO_FATAL_FAILURE(KeyPoint(p));
+    ASSERT_NO_FATAL_FAILURE(tap(kCancel, "mainroad_points"));
+    // Closed, the database gives the main menu back, where it was opened.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDatabaseClose, "main menu"));
+
+    // An inverse from point 1 to point 2: distance and azimuth on the bar.
+    std::string azimuth;
+    const std::string distance = InverseText(kKeyed[0], kKeyed[1], azimuth);
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuCalculations, "calculations"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverse, "inverse bar"));
+    ASSERT_NO_FATAL_FAILURE(type(kKeyed[0].name));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kInverseTo, kKeyed[1].name));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    {
+        SCOPED_TRACE("the inverse bar shows \"1-2: " + distance + " " + azimuth + "\" (the degree sign as \\xB0)");
+        ASSERT_NO_FATAL_FAILURE(expect_screen("mainroad_inverse", {.detail = &kInverseResult}));
+    }
+    // The same result in the project's calculation report.
+    {
+        std::ifstream report(ProjectFolder() / "CogoCalcs.txt", std::ios::binary);
+        std::stringstream text;
+        text << report.rdbuf();
+        EXPECT_NE(text.str().find("Direction: " + azimuth), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("Horiz. dist: " + distance), std::string::npos) << text.str();
+    }
+    // A calculation's bar closed gives the main menu back too.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverseClose, "inverse closed"));
+
+    // An intersection of two directions stored as the next point.
+    const Place crossing = Intersect(kKeyed[0], kDirection1, kKeyed[2], kDirection3);
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuCalculations, "calculations again"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTraverse, "traverse bar"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMethodArrow, "methods"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDirectionDirection, "direction - direction"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kPoint1, kKeyed[0].name));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kDirection1Field, "45"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kPoint2, kKeyed[2].name));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kDirection2Field, "315"));
+    ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "solution computed"));
+    ASSERT_NO_FATAL_FAILURE(tap(kTraverseStore, "mainroad_intersection"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "intersection stored"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTraverseClose, "traverse closed"));
+
+    // An ASCII file in the data folder imported.
+    {
+        std::ofstream out(m_projects / "survey.csv", std::ios::binary);
+        out << kImportFile;
+    }
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export menu"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kImportAscii, "ASCII import"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kBrowse, "file chooser"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, "survey.csv chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChooserOk, "file taken"));
+    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "mainroad_imported"));
+    ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "import told"));
+
+    std::vector<Place> all(std::begin(kKeyed), std::end(kKeyed));
+    all.push_back(crossing);
+    all.insert(all.end(), std::begin(kImported), std::end(kImported));
+
+    // DXF with the points' names; a shapefile, proposed in the data folder
+    // under the project's name; the ASCII format the program proposes (name,
+    // northing, easting, elevation, description; a header line); LandXML, on
+    // the menu's last rows.
+    ASSERT_NO_FATAL_FAILURE(Export({kExportDxf, kDxfNames, kDialogOk, kDialogOk}, ProjectFolder() / "Road1.dxf", "DXF"));
+    ASSERT_NO_FATAL_FAILURE(Export({kExportShapefiles, kDialogOk}, m_projects / "Road1.dbf", "shapefile"));
+    ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kDialogOk, kDialogOk}, ProjectFolder() / "Road1.txt", "ASCII"));
+    ASSERT_NO_FATAL_FAILURE(Export({kMenuScrollDown, kMenuScrollDown, kExportLandXml, kDialogOk},
+                                   ProjectFolder() / "Road1.xml", "LandXML"));
+
+    // Each file read back by a reader of its own, which prints a line
+    // "name northing easting elevation" for each point.
+    const std::string py = python + " -c \"import sys\n";
+    ExpectPlaces(ReadBack(py + "import ezdxf\n"
+                               "d=ezdxf.readfile(sys.argv[1])\n"
+                               "pts=[e.dxf.location for e in d.modelspace().query('POINT')]\n"
+                               "for t in d.modelspace().query('TEXT'):\n"
+                               "  p=min(pts,key=lambda q:(q.x-t.dxf.insert.x)**2+(q.y-t.dxf.insert.y)**2)\n"
+                               "  print(t.dxf.text,p.y,p.x,p.z)\" " +
+                          Quote(ProjectFolder() / "Road1.dxf")),
+                 all, "DXF read by ezdxf: each name beside its point");
+    ExpectPlaces(ReadBack(py + "import shapefile\n"
+                               "r=shapefile.Reader(sys.argv[1])\n"
+                               "for s,rec in zip(r.shapes(),r.records()):\n"
+                               "  print(rec['NAME'],s.points[0][1],s.points[0][0],s.z[0])\" " +
+                          Quote(m_projects / "Road1.shp")),
+                 all, "shapefile read by pyshp");
+    std::string out;
+    ASSERT_EQ(RunCommand(py + "import dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+                             Quote(m_projects / "Road1.dbf"),
+                         out),
+              0)
+        << out;
+    EXPECT_EQ(out, "1\n2\n3\n4\n10\n11\n") << "the shapefile's table read by dbfread";
+    ExpectPlaces(ReadBack(py + "import csv\n"
+                               "rows=list(csv.reader(open(sys.argv[1])))\n"
+                               "assert rows[0][:4]==['Point','Northing','Easting','Elevation'], rows[0]\n"
+                               "for r in rows[1:]: print(r[0],r[1],r[2],r[3])\" " +
+                          Quote(ProjectFolder() / "Road1.txt")),
+                 all, "ASCII file read by python's csv");
+
+    // Outside material lives beside the checkout, never inside it.
+    const fs::path schema = fs::path(KV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "shared" / "data" /
+                            "landxml" / "schemas" / "LandXML-1.2.xsd";
+    if (fs::exists(schema)) {
+        EXPECT_EQ(RunCommand("xmllint --noout --schema " + Quote(schema) + " " + Quote(ProjectFolder() / "Road1.xml"), out),
+                  0)
+            << out;
+    } else {
+        std::printf("the LandXML 1.2 schema is not in %s: the export is not validated\n", schema.c_str());
+    }
+    ExpectPlaces(ReadBack("xmllint --xpath \"//*[local-name()='CgPoint']\" " + Quote(ProjectFolder() / "Road1.xml") +
+                          " | sed -e 's/<CgPoint[^>]* name=\"\\([^\"]*\\)\"[^>]*>/\\1 /g' -e 's/<\\/CgPoint>/\\n/g'"),
+                 all, "LandXML read by xmllint");
+
+    // Closed and started again: the project opened from the start-up
+    // project manager has its points.
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen"));
+    // Its files are shown before it opens; OK: the map fitted to its points.
+    ASSERT_NO_FATAL_FAILURE(tap(kOpen, "mainroad_project_files"));
+    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "mainroad_reopened_map"));
+    ASSERT_NO_FATAL_FAILURE(OpenMenu("menu of the reopened project"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuData, "data menu of the reopened project"));
+    ASSERT_NO_FATAL_FAILURE(tap(kPointDatabase, "mainroad_reopened"));
+
+    // Letters in a coordinate: refused with a message naming what the field
+    // expects; after it the coordinate database holds the same points.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kKeyIn, "store point after reopening"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kNorthing, "51x7"));
+    ASSERT_NO_FATAL_FAILURE(tap(kStore, "mainroad_refused"));
+    ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "refusal taken away"));
+    ASSERT_NO_FATAL_FAILURE(tap(kCancel, "mainroad_nothing_stored"));
+
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}
