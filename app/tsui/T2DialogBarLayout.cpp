@@ -4,6 +4,7 @@
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
 
+#include <utility>
 #include <vector>
 #include "framework/CDC.h"
 #include "ui/CHiDpi.h"
@@ -30,6 +31,28 @@ struct ButtonSpec {
     const wchar_t* captionText;
     bool vertical;
 };
+
+// Shrinks the rows above the measure button alike when the bar is too short
+// to leave that button a row of its own (rowHeight), so that every button
+// shows whole; on a bar tall enough the rows keep their heights and the
+// measure button takes the rest. Heights in pixels; top is the first row's
+// y, gap the space after each row.
+template <typename Rows>
+void FitRows(Rows& rows, int top, int barHeight, int gap, int rowHeight)
+{
+    int y = top, nominal = rowHeight;
+    for (const auto& row : rows) {
+        y += row.second + gap;
+        nominal += row.second;
+    }
+    if (barHeight - gap - y >= rowHeight)
+        return;
+    const int room = barHeight - top - gap * (static_cast<int>(rows.size()) + 1);
+    if (room <= 0)
+        return;
+    for (auto& row : rows)
+        row.second = static_cast<int>(static_cast<long long>(row.second) * room / nominal);
+}
 
 }  // namespace
 
@@ -123,46 +146,74 @@ void CT2DialogBar::OnPaint()
             main->GetWindowRect(&screen);
             landscape = screen.Height() < screen.Width();
         }
-        int y = landscape ? sy1 : sy2;
+        const int top = landscape ? sy1 : sy2;
         int hh = h;
         const bool shortBar = H / 5 < h;
-        if (m_buttons[BtnSearch]) {
+        if (m_buttons[BtnSearch])
             hh = shortBar ? static_cast<int>(0.6 * h) : h;
-            place(BtnSearch, sx1, y, W - sx2, hh);
-            y += hh + sy1;
-        }
-        place(BtnTracking, sx1, y, W / 2 - sx2, h);
-        place(BtnMenu, W / 2, y, W - W / 2 - sx1, h);
-        y += h + sy1;
-        const int targetHeight = m_driver && m_driver->UsesHeightPresets() ? hh : 2 * hh;
-        place(BtnTarget, sx1, y, W - sx2, targetHeight);
-        y += targetHeight + sy1;
-        if (m_currentMode == 17) {
-            place(BtnStoreStake, sx1, y, W - sx2, h, SWP_SHOWWINDOW);
-            hide(BtnMode);
-        } else {
-            place(BtnMode, sx1, y, W - sx2, h, SWP_SHOWWINDOW);
-            hide(BtnStoreStake);
-        }
-        y += h + sy1;
-        if (m_buttons[BtnOnboard]) {
-            const int oh = shortBar ? static_cast<int>(0.6 * hh) : hh;
-            place(BtnOnboard, sx1, y, W - sx2, oh);
-            y += oh + sy1;
+        enum Row { Search, TrackingMenu, Target, ModeOrStake, Onboard };
+        std::vector<std::pair<Row, int>> rows;
+        if (m_buttons[BtnSearch])
+            rows.push_back({Search, hh});
+        rows.push_back({TrackingMenu, h});
+        rows.push_back({Target, m_driver && m_driver->UsesHeightPresets() ? hh : 2 * hh});
+        rows.push_back({ModeOrStake, h});
+        if (m_buttons[BtnOnboard])
+            rows.push_back({Onboard, shortBar ? static_cast<int>(0.6 * hh) : hh});
+        FitRows(rows, top, H, sy1, h);
+        int y = top;
+        for (const auto& [row, height] : rows) {
+            switch (row) {
+            case Search:
+                place(BtnSearch, sx1, y, W - sx2, height);
+                break;
+            case TrackingMenu:
+                place(BtnTracking, sx1, y, W / 2 - sx2, height);
+                place(BtnMenu, W / 2, y, W - W / 2 - sx1, height);
+                break;
+            case Target:
+                place(BtnTarget, sx1, y, W - sx2, height);
+                break;
+            case ModeOrStake:
+                if (m_currentMode == 17) {
+                    place(BtnStoreStake, sx1, y, W - sx2, height, SWP_SHOWWINDOW);
+                    hide(BtnMode);
+                } else {
+                    place(BtnMode, sx1, y, W - sx2, height, SWP_SHOWWINDOW);
+                    hide(BtnStoreStake);
+                }
+                break;
+            case Onboard:
+                place(BtnOnboard, sx1, y, W - sx2, height);
+                break;
+            }
+            y += height + sy1;
         }
         place(BtnMeasure, sx1, y, W - sx2, H - sy1 - y);
     } else if (m_buttons[BtnGnssMeasure]) {
+        enum Row { PanTask, Display, SkyPlot, Mode };
+        std::vector<std::pair<Row, int>> rows = {{PanTask, h}, {Display, h}, {SkyPlot, h}};
+        if (m_currentMode != 17)
+            rows.push_back({Mode, h});
+        FitRows(rows, sy1, H, sy1, h);
         int y = sy1;
-        place(BtnGnssPan, sx1, y, W / 2 - sx1, h);
-        place(BtnGnssTask, sx1 + W / 2, y, W - W / 2 - sx2, h);
-        y += sy1 + h;
-        place(BtnGnssDisplay, sx1, y, W - sx2, h);
-        y += sy1 + h;
-        place(BtnGnssSkyPlot, sx1, y, W - sx2, h);
-        y += sy1 + h;
-        if (m_currentMode != 17) {
-            place(BtnGnssMode, sx1, y, W - sx2, h);
-            y += sy1 + h;
+        for (const auto& [row, height] : rows) {
+            switch (row) {
+            case PanTask:
+                place(BtnGnssPan, sx1, y, W / 2 - sx1, height);
+                place(BtnGnssTask, sx1 + W / 2, y, W - W / 2 - sx2, height);
+                break;
+            case Display:
+                place(BtnGnssDisplay, sx1, y, W - sx2, height);
+                break;
+            case SkyPlot:
+                place(BtnGnssSkyPlot, sx1, y, W - sx2, height);
+                break;
+            case Mode:
+                place(BtnGnssMode, sx1, y, W - sx2, height);
+                break;
+            }
+            y += sy1 + height;
         }
         place(BtnGnssMeasure, sx1, y, W - sx2, H - sy1 - y);
     } else if (m_buttons[BtnSelect] || m_buttons[BtnReconnect]) {

@@ -3,10 +3,12 @@
 // look and answer a finger the same way: the look and the hit test are the
 // drawing layer's, the press and its repeat are here.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "framework/control_bars.h"
 #include "framework/control_util.h"
+#include "framework/mouse_wheel.h"
 #include "framework/window_internal.h"
 #include "os/system.h"
 
@@ -47,6 +49,9 @@ struct Press {
     POINT finger{};
 };
 thread_local std::map<HWND, Press> t_presses;
+
+// What a wheel turned by less than a notch has left over, per window.
+thread_local std::map<HWND, int> t_wheelRest;
 
 // The control's own timer that repeats a held arrow or track.
 constexpr UINT_PTR kRepeatTimer = 0x5C0B;
@@ -287,6 +292,31 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+// A wheel turn scrolls the window's vertical bar (its horizontal one when
+// that is all it shows) three lines a notch, through the same requests the
+// arrows send, so what shows and the thumb move together. False when the
+// window shows no bar with anything to scroll.
+bool wheel(HWND h, WPARAM wParam) {
+    auto it = t_windowBars.find(h);
+    if (it == t_windowBars.end()) return false;
+    const OwnBar* bars = it->second.bar;
+    const int bar = bars[SB_VERT].shown && bars[SB_VERT].enabled   ? SB_VERT
+                    : bars[SB_HORZ].shown && bars[SB_HORZ].enabled ? SB_HORZ
+                                                                   : -1;
+    if (bar < 0) return false;
+    constexpr int kLinesPerNotch = 3;
+    constexpr int kMostNotches = 20;  // one message scrolls no further than this
+    int& rest = t_wheelRest[h];
+    rest += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = std::clamp(rest / WHEEL_DELTA, -kMostNotches, kMostNotches);
+    rest %= WHEEL_DELTA;
+    // Turned away from the user, the content moves down to what lies above.
+    const int code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (int i = 0; i < std::abs(notches) * kLinesPerNotch && IsWindow(h); ++i) send_scroll(h, bar, code, 0);
+    if (notches != 0 && IsWindow(h)) send_scroll(h, bar, SB_ENDSCROLL, 0);
+    return true;
+}
+
 // A shown bar of the window repaints when its values change.
 void values_changed(HWND h, int bar) {
     if (bar == SB_CTL) {
@@ -430,6 +460,7 @@ void paint_bars(HWND h, CDC& dc) {
 bool bar_look(HWND h, int bar, ScrollBarLook& look) { return look_of(h, bar, look); }
 
 bool bars_mouse(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEWHEEL) return wheel(h, wParam);
     if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return press_message(h, message, wParam, lParam);
     if (t_presses.count(h)) return true;
     const POINT p = point_of(lParam);
@@ -458,6 +489,7 @@ int scroll_request(const ScrollExtent& e, WPARAM wParam, int line) {
 void forget_bars(HWND h) {
     t_windowBars.erase(h);
     t_presses.erase(h);
+    t_wheelRest.erase(h);
 }
 
 }  // namespace kv::ui::ctl

@@ -10,6 +10,7 @@
 #include "core/screen.h"
 #include "core/sync.h"
 #include "core/timeapi.h"
+#include "framework/mouse_wheel.h"
 #include "framework/CDC.h"
 #include "framework/canvas.h"
 #include "framework/clock.h"
@@ -788,6 +789,10 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_SETREDRAW:
+        return 0;
+    case WM_MOUSEWHEEL:
+        // A turn nothing under the pointer takes scrolls what holds it.
+        if ((w->style & WS_CHILD) && w->parent) return SendMessage(w->parent, message, wParam, lParam);
         return 0;
     default:
         return 0;

@@ -285,6 +285,26 @@ void CCeButtonST::OnPaint() {
     const bool beside = m_byAlign == ST_ALIGN_HORIZ || m_byAlign == ST_ALIGN_HORIZ_RIGHT;
     if (image && !caption.IsEmpty() && beside && tsz.cx > area.Width() - isz.cx - kGap && tsz.cx <= area.Width())
         image = nullptr;
+    // A button too small for its picture shows the whole picture: above a
+    // caption, smaller while it stays at least three quarters of its size,
+    // else alone (the caption remains the button's text and tip), shrunk
+    // to the button when even alone it does not fit it (alone it may take
+    // the margins and the frame).
+    bool captionShown = !caption.IsEmpty();
+    if (image && isz.cx > 0 && isz.cy > 0) {
+        auto scale = [&](int wide, int high) {
+            return std::min({1.0, static_cast<double>(std::max(1, wide)) / isz.cx,
+                             static_cast<double>(std::max(1, high)) / isz.cy});
+        };
+        double f = scale(rc.Width(), rc.Height());
+        if (captionShown && m_byAlign == ST_ALIGN_VERT && isz.cy + kGap + tsz.cy > area.Height()) {
+            const double withCaption = scale(area.Width(), area.Height() - tsz.cy - kGap);
+            if (withCaption >= 0.75) f = withCaption;
+            else captionShown = false;
+        }
+        if (f < 1.0) isz = CSize(std::max(1, static_cast<int>(isz.cx * f)), std::max(1, static_cast<int>(isz.cy * f)));
+    }
+    if (!captionShown) caption.Empty();
     CRect irc, trc = area;
     if (image) {
         int ix = area.left + (area.Width() - isz.cx) / 2, iy = area.top + (area.Height() - isz.cy) / 2;

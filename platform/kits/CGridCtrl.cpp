@@ -11,6 +11,7 @@
 
 #include "framework/CDC.h"
 #include "framework/commctrl.h"
+#include "framework/control_bars.h"
 #include "framework/winctrl.h"
 #include "kits/CInPlaceEdit.h"
 
@@ -18,9 +19,27 @@ namespace {
 constexpr UINT kEditorId = 1002;
 constexpr int kDragSlop = 8;    // pixels a press may move and still be a tap
 constexpr int kBox = 20;        // check box side, pixels
-constexpr int kScrollMark = 5;  // width of the scroll position mark, pixels
 constexpr UINT kDefaultFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 const bool g_registered = CGridCtrl::RegisterWindowClass();
+
+// Where the grid's bars go: a vertical one when the data rows do not all
+// show whole below the fixed rows, a horizontal one when the columns are
+// wider than the view.
+kv::ui::ctl::BarsLayout grid_layout(const CGridCtrl& g) {
+    using kv::ui::ctl::BarRule;
+    int fixedHeight = 0, width = 0;
+    for (int r = 0; r < g.GetFixedRowCount(); ++r) fixedHeight += g.GetRowHeight(r);
+    for (int c = 0; c < g.GetColumnCount(); ++c) width += g.GetColumnWidth(c);
+    const int dataRows = g.GetRowCount() - g.GetFixedRowCount();
+    const int rowHeight = std::max(1, g.GetDefCellHeight());
+    return kv::ui::ctl::lay_out_bars(g.m_hWnd, BarRule::WhenNeeded, BarRule::WhenNeeded, 0,
+                                     [&](const RECT& view, bool vertical) {
+                                         if (vertical)
+                                             return dataRows > std::max(1, static_cast<int>(view.bottom - view.top -
+                                                                                            fixedHeight) / rowHeight);
+                                         return width > view.right - view.left;
+                                     });
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -254,12 +273,13 @@ void CGridCtrl::AutoSizeColumns() {
 
 void CGridCtrl::ExpandLastColumn() {
     if (!m_hWnd || m_nCols == 0) return;
-    CRect rc;
-    GetClientRect(&rc);
+    // The view beside a vertical bar, which shows whenever the rows do not
+    // fit: the stretched column then needs no horizontal bar.
+    CRect rc = GetViewRect();
     int used = 0;
     for (int c = 0; c + 1 < m_nCols; ++c) used += m_colWidths[static_cast<size_t>(c)];
     int& last = m_colWidths.back();
-    last = std::max(last, rc.Width() - kScrollMark - used);
+    last = std::max(last, rc.Width() - used);
     Refresh();
 }
 
@@ -283,11 +303,14 @@ int CGridCtrl::FixedWidth() const {
     return w;
 }
 
+CRect CGridCtrl::GetViewRect() const {
+    if (!m_hWnd) return CRect(0, 0, 0, 0);
+    return CRect(grid_layout(*this).view);
+}
+
 int CGridCtrl::DataAreaHeight() const {
     if (!m_hWnd) return 0;
-    CRect rc;
-    GetClientRect(&rc);
-    return std::max(0, rc.Height() - FixedHeight());
+    return std::max(0, GetViewRect().Height() - FixedHeight());
 }
 
 int CGridCtrl::GetVisibleDataRows() const {
@@ -299,7 +322,67 @@ void CGridCtrl::ClampScroll() {
     const int whole = m_hWnd ? std::max(1, DataAreaHeight() / m_nRowHeight) : 1;
     const int maxTop = std::max(m_nFixedRows, m_nRows - whole);
     m_nTopRow = std::clamp(m_nTopRow, m_nFixedRows, maxTop);
-    m_nLeftCol = std::clamp(m_nLeftCol, m_nFixedCols, std::max(m_nFixedCols, m_nCols - 1));
+    const int maxLeft = m_hWnd ? LastLeftColumn(GetViewRect().Width()) : m_nCols - 1;
+    m_nLeftCol = std::clamp(m_nLeftCol, m_nFixedCols, std::max(m_nFixedCols, maxLeft));
+    SyncBars();
+}
+
+int CGridCtrl::LastLeftColumn(int viewWidth) const {
+    const int room = viewWidth - FixedWidth();
+    int left = m_nCols, used = 0;
+    while (left - 1 >= m_nFixedCols && used + m_colWidths[static_cast<size_t>(left - 1)] <= room)
+        used += m_colWidths[static_cast<size_t>(--left)];
+    // A last column wider than the view still gets a place of its own.
+    return std::max(m_nFixedCols, std::min(left, m_nCols - 1));
+}
+
+void CGridCtrl::SyncBars() {
+    if (!m_hWnd) return;
+    const kv::ui::ctl::BarsLayout l = grid_layout(*this);
+    const int dataRows = std::max(0, m_nRows - m_nFixedRows);
+    const int whole = std::max(1, static_cast<int>(l.view.bottom - l.view.top - FixedHeight()) / m_nRowHeight);
+    const int columns = std::max(0, m_nCols - m_nFixedCols);
+    const int lastLeft = LastLeftColumn(static_cast<int>(l.view.right - l.view.left)) - m_nFixedCols;
+    const kv::ui::ctl::ScrollExtent v{dataRows, std::min(whole, dataRows), m_nTopRow - m_nFixedRows};
+    const kv::ui::ctl::ScrollExtent h{columns, columns - std::max(0, lastLeft), m_nLeftCol - m_nFixedCols};
+    kv::ui::ctl::set_bars(m_hWnd, l, v, h);
+}
+
+void CGridCtrl::OnScroll(bool vertical, WPARAM wParam) {
+    if (vertical) {
+        const int dataRows = std::max(0, m_nRows - m_nFixedRows);
+        const int whole = std::max(1, DataAreaHeight() / m_nRowHeight);
+        const kv::ui::ctl::ScrollExtent e{dataRows, std::min(whole, dataRows), m_nTopRow - m_nFixedRows};
+        m_nTopRow = m_nFixedRows + kv::ui::ctl::scroll_request(e, wParam, 1);
+    } else {
+        const int columns = std::max(0, m_nCols - m_nFixedCols);
+        const int lastLeft = LastLeftColumn(GetViewRect().Width()) - m_nFixedCols;
+        const kv::ui::ctl::ScrollExtent e{columns, columns - std::max(0, lastLeft), m_nLeftCol - m_nFixedCols};
+        m_nLeftCol = m_nFixedCols + kv::ui::ctl::scroll_request(e, wParam, 1);
+    }
+    Refresh();
+}
+
+LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The bars take their taps and the wheel first.
+    if (m_hWnd && kv::ui::ctl::bars_mouse(m_hWnd, message, wParam, lParam)) return 0;
+    switch (message) {
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        // An open editor or drop list would stay where its cell was.
+        if (m_hEditor || m_idDropped.IsValid()) {
+            if (m_hEditor) SetFocus();
+            EndEditor();
+        }
+        OnScroll(message == WM_VSCROLL, wParam);
+        return 0;
+    case WM_NCDESTROY:
+        kv::ui::ctl::forget_bars(m_hWnd);
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CGridCtrl::SetTopRow(int nRow) {
@@ -315,8 +398,7 @@ void CGridCtrl::OnSize(UINT, int, int) {
 
 BOOL CGridCtrl::GetCellRect(int nRow, int nCol, LPRECT pRect) const {
     if (!pRect || !IsValid(nRow, nCol) || !m_hWnd) return FALSE;
-    CRect rc;
-    GetClientRect(&rc);
+    const CRect rc = GetViewRect();
     int top;
     if (nRow < m_nFixedRows) {
         top = nRow * m_nFixedRowHeight;
@@ -376,14 +458,13 @@ void CGridCtrl::EnsureVisible(int nRow, int nCol) {
         else if (nRow >= m_nTopRow + whole) m_nTopRow = nRow - whole + 1;
     }
     if (nCol >= m_nFixedCols && m_hWnd) {
-        CRect rc;
-        GetClientRect(&rc);
+        const CRect rc = GetViewRect();
         if (nCol < m_nLeftCol) m_nLeftCol = nCol;
         // Move right until the column's right edge shows (or it is the first shown).
         while (m_nLeftCol < nCol) {
             int right = FixedWidth();
             for (int c = m_nLeftCol; c <= nCol; ++c) right += m_colWidths[static_cast<size_t>(c)];
-            if (right <= rc.right - kScrollMark) break;
+            if (right <= rc.right) break;
             ++m_nLeftCol;
         }
     }
@@ -775,18 +856,28 @@ void CGridCtrl::OnLButtonDown(UINT, CPoint point) {
     m_bDragging = false;
     m_ptDown = point;
     m_nTopAtDown = m_nTopRow;
+    m_nLeftAtDown = m_nLeftCol;
     SetCapture();
 }
 
 void CGridCtrl::OnMouseMove(UINT, CPoint point) {
     if (!m_bDown) return;
-    if (!m_bDragging && std::abs(point.y - m_ptDown.y) > kDragSlop) m_bDragging = true;
+    if (!m_bDragging && (std::abs(point.y - m_ptDown.y) > kDragSlop || std::abs(point.x - m_ptDown.x) > kDragSlop))
+        m_bDragging = true;
     if (m_bDragging) {
+        // The content follows the finger: a row for each row height moved,
+        // a column for each column width moved past.
         const int rows = (m_ptDown.y - point.y) / m_nRowHeight;
-        const int before = m_nTopRow;
+        const int beforeTop = m_nTopRow, beforeLeft = m_nLeftCol;
         m_nTopRow = m_nTopAtDown + rows;
+        int col = m_nLeftAtDown, dx = m_ptDown.x - point.x;
+        while (dx > 0 && col + 1 < m_nCols && dx >= m_colWidths[static_cast<size_t>(col)])
+            dx -= m_colWidths[static_cast<size_t>(col++)];
+        while (dx < 0 && col - 1 >= m_nFixedCols && -dx >= m_colWidths[static_cast<size_t>(col - 1)])
+            dx += m_colWidths[static_cast<size_t>(--col)];
+        m_nLeftCol = col;
         ClampScroll();
-        if (m_nTopRow != before) Refresh();
+        if (m_nTopRow != beforeTop || m_nLeftCol != beforeLeft) Refresh();
     }
 }
 
@@ -1027,6 +1118,9 @@ void CGridCtrl::RedrawCell(int nRow, int nCol) {
 }
 
 void CGridCtrl::Refresh() {
+    // Rows, columns or widths may have changed: what shows and the bars
+    // follow.
+    ClampScroll();
     if (m_hWnd && m_bAllowDraw) Invalidate(FALSE);
 }
 
@@ -1151,14 +1245,7 @@ void CGridCtrl::OnPaint() {
     for (int r = 0; r < m_nFixedRows; ++r) paint_row(r);
     for (int r = m_nTopRow; r < m_nTopRow + dataRows; ++r) paint_row(r);
 
-    // Where the shown rows lie among all: a mark at the right edge.
-    const int data = m_nRows - m_nFixedRows;
-    const int area = DataAreaHeight();
-    if (data > 0 && dataRows < data && area > 0) {
-        const int top = FixedHeight() + static_cast<int>(static_cast<long long>(area) * (m_nTopRow - m_nFixedRows) / data);
-        const int h = std::max(12, static_cast<int>(static_cast<long long>(area) * dataRows / data));
-        dc.FillSolidRect(rc.right - kScrollMark, top, kScrollMark, std::min(h, rc.bottom - top), line);
-    }
+    kv::ui::ctl::paint_bars(m_hWnd, dc);
 
     if (const auto* combo = dynamic_cast<const CGridCellCombo*>(StoredCell(m_idDropped.row, m_idDropped.col))) {
         const int n = static_cast<int>(combo->GetOptions().size());

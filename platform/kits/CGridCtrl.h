@@ -243,6 +243,10 @@ public:
     void SetTopRow(int nRow);
     // Rows wholly or partly shown below the fixed rows.
     int GetVisibleDataRows() const;
+    int GetLeftColumn() const { return m_nLeftCol; }
+    // The client area less the scroll bars the grid shows when its rows or
+    // columns do not fit, client pixels.
+    CRect GetViewRect() const;
     // Client pixels of a cell; FALSE when it is scrolled out of view.
     BOOL GetCellRect(int nRow, int nCol, LPRECT pRect) const;
     CCellID GetCellFromPt(CPoint point) const;
@@ -278,6 +282,7 @@ public:
     void ResetCallbackCount() { m_nCallbacks = 0; }
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -303,6 +308,11 @@ protected:
     int FixedHeight() const;
     int FixedWidth() const;
     void ClampScroll();
+    // The first data column that still shows every column to the right.
+    int LastLeftColumn(int viewWidth) const;
+    // Lays the bars out and gives them the rows and columns shown.
+    void SyncBars();
+    void OnScroll(bool vertical, WPARAM wParam);
     void EndEditor();
 
     int m_nRows = 0, m_nCols = 0, m_nFixedRows = 0, m_nFixedCols = 0;
@@ -342,6 +352,7 @@ protected:
     int m_nLeftCol = 0;  // first data column shown
     CPoint m_ptDown{-1, -1};
     int m_nTopAtDown = 0;
+    int m_nLeftAtDown = 0;
     bool m_bDown = false;
     bool m_bDragging = false;
     mutable long long m_nCallbacks = 0;

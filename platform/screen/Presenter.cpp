@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
 #include "draw/Image.h"
 #include "framework/CWnd.h"
 #include "framework/input.h"
+#include "framework/mouse_wheel.h"
 
 namespace kv::screen {
 
@@ -249,6 +251,20 @@ bool Presenter::pump() {
         case SDL_MOUSEMOTION:
             post_mouse(WM_MOUSEMOVE, m_buttons, e.motion.x, e.motion.y);
             break;
+        case SDL_MOUSEWHEEL: {
+            // The window under the pointer scrolls (or hands the turn to
+            // what holds it); lParam is the pointer in screen pixels.
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const int turn = std::clamp(e.wheel.y, -100, 100) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+            const POINT p{x, y};
+            HWND target = GetCapture();
+            if (!target) target = WindowFromPoint(p);
+            if (target && turn != 0)
+                PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(m_buttons, static_cast<WORD>(static_cast<short>(turn * WHEEL_DELTA))),
+                            MAKELPARAM(x, y));
+            break;
+        }
         case SDL_KEYDOWN:
             post_key(WM_KEYDOWN, e.key.keysym.sym, false);
             break;

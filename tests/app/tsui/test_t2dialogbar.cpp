@@ -892,3 +892,48 @@ TEST_F(Bar, TheTargetButtonOfAHeightPresetInstrumentNamesThePresetInUse)
 TEST_F(Bar, TheTargetButtonPicturePortrait) { TargetPictures("portrait"); }
 
 TEST_F(BarLandscape, TheTargetButtonPictureLandscape) { TargetPictures("landscape"); }
+
+// On the handheld's 640 x 480 the bar beside the map is too short for its
+// rows at full height: they shrink alike, so the measure button keeps a row
+// as tall as the others and every button lies whole inside the bar; a tall
+// bar keeps the rows' heights and gives the measure button the rest.
+TEST_F(BarLandscape, EveryButtonIsWholeOnAShortBarAndTheMeasureButtonKeepsARow)
+{
+    Connect();
+    Orient();
+    bar()->OnInstrumentChanged();
+    ShowBar();
+    const int ids[] = {IDC_T2_TRACKING, IDC_T2_INSTRUMENT_MENU, IDC_T2_TARGET, IDC_T2_MODE, IDC_T2_MEASURE};
+    for (const int height : {285, 600}) {
+        SCOPED_TRACE(height);
+        bar()->SetWindowPos(nullptr, 0, 0, 100, height, SWP_NOZORDER | SWP_NOMOVE | SWP_SHOWWINDOW);
+        bar()->SetMeasurementMode(2);  // lays the bar out again
+        session().idle();
+        CRect client;
+        bar()->GetClientRect(&client);
+        std::vector<CRect> rects;
+        for (const int id : ids) {
+            CBtn* b = bar()->GetButton(id);
+            ASSERT_NE(b, nullptr) << id;
+            CRect r;
+            b->GetWindowRect(&r);
+            bar()->ScreenToClient(&r);
+            EXPECT_FALSE(r.IsRectEmpty()) << id;
+            CRect inside;
+            EXPECT_TRUE(inside.IntersectRect(&r, &client) && inside == r) << id << " lies whole inside the bar";
+            for (const CRect& other : rects) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&r, &other)) << id << " overlaps another button";
+            }
+            rects.push_back(r);
+        }
+        const int row = rects[3].Height();  // the mode row
+        EXPECT_EQ(rects[0].Height(), row);
+        EXPECT_NEAR(rects[2].Height(), 2 * row, 2) << "the target row is two rows";
+        EXPECT_GE(rects[4].Height(), row) << "the measure button keeps a whole row";
+        EXPECT_LE(client.bottom - rects[4].bottom, 4) << "and fills the bar to its foot";
+        if (height > 500) {
+            EXPECT_GT(rects[4].Height(), 2 * row) << "a tall bar gives the measure button the rest";
+        }
+    }
+}

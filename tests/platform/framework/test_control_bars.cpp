@@ -15,6 +15,7 @@
 #include "framework/DialogTemplate.h"
 #include "framework/TestDriver.h"
 #include "framework/commctrl.h"
+#include "framework/mouse_wheel.h"
 #include "framework/winctrl.h"
 #include "framework/window_internal.h"
 #include "os/system.h"
@@ -319,6 +320,38 @@ TEST_P(ControlBars, KeysBringTheSelectionIntoView) {
         EXPECT_EQ(k.first(h), page) << "each Down a line";
     }
     EXPECT_EQ(scroll_info(h, SB_VERT).nPos, k.first(h));
+}
+
+// The wheel scrolls three lines a notch through the bar, so the thumb goes
+// with what shows; turns of less than a notch add up, and a long turn stops
+// at the end.
+TEST_P(ControlBars, TheWheelScrollsThreeLinesANotchAndTheThumbFollows) {
+    const Kind& k = GetParam();
+    HWND h = control(k.id);
+    k.fill(h, 30);
+    session.pump();
+    const int last = 30 - page_of(k);
+    auto turn = [&](int delta) {
+        SendMessage(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))), 0);
+        session.pump();
+    };
+    const struct {
+        const char* what;
+        int delta;
+        int first;
+    } steps[] = {
+        {"two notches towards the user", -2 * WHEEL_DELTA, 6},
+        {"one back", WHEEL_DELTA, 3},
+        {"half a notch", -WHEEL_DELTA / 2, 3},
+        {"and another half", -WHEEL_DELTA / 2, 6},
+        {"a long turn", -20 * WHEEL_DELTA, last},
+        {"a long turn back", 20 * WHEEL_DELTA, 0},
+    };
+    for (const auto& s : steps) {
+        turn(s.delta);
+        EXPECT_EQ(k.first(h), s.first) << s.what;
+        EXPECT_EQ(scroll_info(h, SB_VERT).nPos, s.first) << s.what << ": the thumb goes with it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ControlBars, ::testing::ValuesIn(kinds()),

@@ -3,6 +3,8 @@
 // check and combo cells, the program editor's hook, virtual mode asking only
 // for what shows, and its picture.
 #include "framework/commctrl.h"
+#include "framework/control_bars.h"
+#include "framework/mouse_wheel.h"
 #include "kits/CGridCtrl.h"
 #include "kits/GridImageStrip.h"
 #include "kits/CInPlaceEdit.h"
@@ -220,6 +222,110 @@ TEST_F(Grid, VirtualModeAsksOnlyForTheCellsThatShow) {
     session.pump();
     EXPECT_LE(grid.CallbackCount(), onScreen * 4);
     EXPECT_LT(grid.GetTopRow(), 99990);
+}
+
+// A point table wider and longer than the grid: bars show where the content
+// does not fit, and every column and row can be brought on screen by the
+// bars' arrows, track and thumb, a finger dragging the table, the keys and the
+// wheel; the thumbs stand where the table is scrolled whichever way it moved.
+TEST_F(Grid, ATableLargerThanTheGridScrollsBothWaysAndItsThumbsFollow) {
+    namespace ctl = kv::ui::ctl;
+    const int rows = 41, cols = 7, width = 110;  // 770 pixels of columns in a 460 pixel grid
+    grid.SetColumnCount(cols);
+    grid.SetRowCount(rows);
+    grid.SetFixedRowCount(1);
+    grid.SetListMode(TRUE);
+    grid.SetEditable(FALSE);
+    for (int c = 0; c < cols; ++c) {
+        grid.SetColumnWidth(c, width);
+        grid.SetItemTextFmt(0, c, L"Col %d", c);
+        for (int r = 1; r < rows; ++r) grid.SetItemTextFmt(r, c, L"%d.%d", r, c);
+    }
+    session.pump();
+    auto info = [&](int bar) {
+        SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(GetScrollInfo(grid.m_hWnd, bar, &si));
+        return si;
+    };
+    auto look = [&](int bar) {
+        kv::draw::ScrollBarLook l;
+        EXPECT_TRUE(ctl::bar_look(grid.m_hWnd, bar, l)) << (bar == SB_VERT ? "vertical" : "horizontal") << " bar shown";
+        return l;
+    };
+    // Where the thumb is drawn, pixels along its bar from the bar's start.
+    auto thumb_at = [&](int bar) { return kv::draw::scroll_bar_parts(look(bar)).thumbStart; };
+    const CRect view = grid.GetViewRect();
+    CRect client;
+    grid.GetClientRect(&client);
+    EXPECT_LT(view.Width(), client.Width()) << "a vertical bar beside the rows";
+    EXPECT_LT(view.Height(), client.Height()) << "a horizontal bar under the columns";
+    EXPECT_FALSE(grid.IsCellVisible(1, cols - 1)) << "the last column starts off the grid";
+
+    // The horizontal bar's right arrow, tapped until the last column shows whole.
+    const kv::draw::ScrollBarLook h = look(SB_HORZ);
+    auto d = session.window(grid.m_hWnd);
+    auto whole = [&](int col) {
+        CRect r;
+        return grid.GetCellRect(1, col, &r) && r.right <= view.right;
+    };
+    const int thumbBefore = thumb_at(SB_HORZ);
+    for (int i = 0; i < cols && !whole(cols - 1); ++i) d.tap(h.rect.right - 3, (h.rect.top + h.rect.bottom) / 2);
+    EXPECT_TRUE(whole(cols - 1)) << "the last column shows whole";
+    EXPECT_EQ(info(SB_HORZ).nPos, grid.GetLeftColumn());
+    EXPECT_GT(thumb_at(SB_HORZ), thumbBefore) << "the thumb moved right";
+    // The thumb dragged back to the start brings the first column back.
+    const auto hp = kv::draw::scroll_bar_parts(look(SB_HORZ));
+    const int y = (h.rect.top + h.rect.bottom) / 2;
+    d.drag(h.rect.left + hp.thumbStart + 2, y, h.rect.left, y);
+    EXPECT_EQ(grid.GetLeftColumn(), 0);
+    EXPECT_EQ(info(SB_HORZ).nPos, 0);
+
+    // A finger dragging the table leftwards by two columns' width.
+    d.drag(300, 100, 300 - 2 * width - 5, 100);
+    EXPECT_EQ(grid.GetLeftColumn(), 2);
+    EXPECT_EQ(info(SB_HORZ).nPos, 2);
+
+    // Keys: Right to the last column brings it into view, End to the last row.
+    drv::click_cell(session, grid, 1, 0);
+    grid.SetFocus();
+    for (int c = 0; c < cols; ++c) d.press(VK_RIGHT);
+    EXPECT_TRUE(whole(cols - 1));
+    EXPECT_EQ(info(SB_HORZ).nPos, grid.GetLeftColumn());
+    const int vThumbTop = thumb_at(SB_VERT);
+    d.press(VK_END);
+    EXPECT_TRUE(grid.IsCellVisible(rows - 1, cols - 1));
+    const SCROLLINFO end = info(SB_VERT);
+    EXPECT_EQ(end.nPos, grid.GetTopRow() - 1);
+    EXPECT_EQ(end.nPos, end.nMax + 1 - static_cast<int>(end.nPage)) << "the last page";
+    EXPECT_GT(thumb_at(SB_VERT), vThumbTop) << "the thumb at the bottom";
+
+    // The wheel, turned away from the user, goes back up three rows a notch.
+    const int top = grid.GetTopRow();
+    grid.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    session.pump();
+    EXPECT_EQ(grid.GetTopRow(), top - 3);
+    EXPECT_EQ(info(SB_VERT).nPos, top - 3 - 1);
+
+    // Set by the program, the thumbs follow as well.
+    grid.SetTopRow(1);
+    session.pump();
+    EXPECT_EQ(info(SB_VERT).nPos, 0);
+    EXPECT_EQ(thumb_at(SB_VERT), vThumbTop);
+    grid.EnsureVisible(20, 0);
+    EXPECT_EQ(grid.GetLeftColumn(), 0);
+    EXPECT_EQ(info(SB_HORZ).nPos, 0);
+    EXPECT_EQ(info(SB_VERT).nPos, grid.GetTopRow() - 1);
+    EXPECT_GT(info(SB_VERT).nPos, 0);
+
+    // Cut to what fits, the bars go and the view is the whole grid.
+    grid.SetColumnCount(3);
+    grid.SetRowCount(4);
+    session.pump();
+    kv::draw::ScrollBarLook none;
+    EXPECT_FALSE(ctl::bar_look(grid.m_hWnd, SB_VERT, none));
+    EXPECT_FALSE(ctl::bar_look(grid.m_hWnd, SB_HORZ, none));
+    EXPECT_EQ(grid.GetViewRect(), client);
+    EXPECT_EQ(grid.GetTopRow(), 1);
 }
 
 TEST_F(Grid, CellsShowImagesOfTheFrameworkImageList) {
