@@ -98,11 +98,22 @@ TEST_F(ProjectView, FitToExtentsShowsThePlanAndSavesFromTheSecondCallOn)
     EXPECT_EQ(app.map->GetViewMode(), 2);
     EXPECT_EQ(app.map->GetProjection(), NDCView::ProjectionOrthographic);
     const NDCCamera& cam = app.map->Camera();
-    // The scene's middle, 1050 / 2025, is the target; the field holds it all.
-    EXPECT_NEAR(cam.target[0], 1050.0f, 1e-3);
-    EXPECT_NEAR(cam.target[1], 2025.0f, 1e-3);
+    // The field holds the whole scene with room for the names, which stand
+    // above and right of the marks: the target lies right of and above the
+    // scene's middle, 1050 / 2025, and both corners stand inside the window.
+    EXPECT_GT(cam.target[0], 1050.0f);
+    EXPECT_GT(cam.target[1], 2025.0f);
     EXPECT_GE(cam.width, 110.0f - 1e-3f);
     EXPECT_GE(cam.height, 55.0f - 1e-3f);
+    const CSize window = app.map->GetWindowSize();
+    for (const nvgraphics::Point3 corner : {nvgraphics::Point3{1000, 2000, 10}, nvgraphics::Point3{1100, 2050, 12}}) {
+        CPoint p;
+        ASSERT_TRUE(app.map->ProjectToWindow(corner, p));
+        EXPECT_GT(p.x, 0);
+        EXPECT_GT(p.y, 0);
+        EXPECT_LT(p.x, window.cx);
+        EXPECT_LT(p.y, window.cy);
+    }
     // Back to the selection of the current mode (1 at construction).
     EXPECT_EQ(app.view->GetOperatorKind(), CKestrovaView::KindSelect);
     EXPECT_NE(dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator()), nullptr);
