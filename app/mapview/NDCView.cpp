@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
@@ -66,6 +68,15 @@ void ScreenAxes(const NDCCamera& c, Vec& forward, Vec& right, Vec& up)
     up = Cross(right, forward);
 }
 
+// The window size each view's camera field was last shaped to, so a resize
+// keeps the ground size of a pixel. The tracking thread draws too.
+std::mutex g_cameraFramesLock;
+std::map<const NDCView*, CSize>& CameraFrames()
+{
+    static std::map<const NDCView*, CSize> frames;
+    return frames;
+}
+
 }  // namespace
 
 NDCView::NDCView(nvgraphics::GraphicsDatabase* model, const wchar_t* alias, const wchar_t* driver, const wchar_t*,
@@ -81,6 +92,10 @@ NDCView::NDCView(nvgraphics::GraphicsDatabase* model, const wchar_t* alias, cons
 
 NDCView::~NDCView()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_cameraFramesLock);
+        CameraFrames().erase(this);
+    }
     m_operator.reset();
     ReleaseTemporaryPoints();
     if (m_updateMutex)
@@ -218,6 +233,45 @@ void NDCView::LoadCamera() const
     m_camera.projection = c.projection == nvgraphics::Projection::Perspective ? ProjectionPerspective
                           : c.projection == nvgraphics::Projection::Stretched ? ProjectionStretched
                                                                                 : ProjectionOrthographic;
+
+    // The field takes the window's shape: one ground size a pixel in x and
+    // y, round the same centre. After a resize the ground size a pixel stays
+    // as it was; a field of another shape (set before the window was known,
+    // or a zoom box) is widened to the window's shape, so all of it stays in
+    // sight. The scene camera, which selection and the other readers of the
+    // scene project by, takes the same shape.
+    // A stretched camera fills whatever window it is given, by intent.
+    if (m_camera.projection == ProjectionStretched || !(c.width > 0) || !(c.height > 0) || !std::isfinite(c.width) ||
+        !std::isfinite(c.height))
+        return;
+    // No window yet (or one shrunk to nothing): no shape to follow.
+    if ((m_renderSize.cx <= 0 || m_renderSize.cy <= 0) && !GetWindow())
+        return;
+    const CSize now = GetWindowSize();
+    if (now.cx <= 1 || now.cy <= 1)
+        return;
+    CSize before = now;
+    {
+        std::lock_guard<std::mutex> lock(g_cameraFramesLock);
+        CSize& frame = CameraFrames()[this];
+        if (frame.cx > 1 && frame.cy > 1)
+            before = frame;
+        frame = now;
+    }
+    const double perPixel = std::max(c.width / before.cx, c.height / before.cy);
+    const double width = perPixel * now.cx, height = perPixel * now.cy;
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b)); };
+    if (same(width, c.width) && same(height, c.height))
+        return;
+    nvgraphics::Camera shaped = c;
+    shaped.width = width;
+    shaped.height = height;
+    m_camera.width = static_cast<float>(width);
+    m_camera.height = static_cast<float>(height);
+    if (m_model->OpenSegmentByKey(m_sceneKey)) {
+        m_model->SetCamera(shaped);
+        m_model->CloseSegment();
+    }
 }
 
 void NDCView::StoreCamera()

@@ -43,6 +43,8 @@ struct OpenMap {
             return false;
         const nvgraphics::Point3 p{static_cast<float>(model->OffsetX(e)), static_cast<float>(model->OffsetY(n)),
                                    static_cast<float>(model->OffsetZ(z))};
+        // Through the camera as the map is drawn by it.
+        map->Camera();
         return map->ProjectToWindow(p, out);
     }
     void tap(CPoint p)
@@ -168,6 +170,106 @@ TEST(MapTap, APlaceTappedIsMarkedAndPickedWhereTapped)
         ASSERT_TRUE(op->HasPickedPosition());
         EXPECT_NEAR(op->GetPickedPosition()[0], e, groundPerPixel);
         EXPECT_NEAR(op->GetPickedPosition()[1], n, groundPerPixel);
+        m.frame->ShowMapToolbar(0, nullptr);
+        m.project.session().pump();
+    }
+}
+
+namespace {
+
+// The sides of the square a-b-c-d (a to b east, a to d north) in pixels.
+struct Sides {
+    double across, up;
+};
+Sides SquareSides(OpenMap& m, const Keyed (&square)[4])
+{
+    CPoint p[4];
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(m.pixel_of(square[i].n, square[i].e, square[i].z, p[i]));
+    return {std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), std::hypot(p[3].x - p[0].x, p[3].y - p[0].y)};
+}
+
+}  // namespace
+
+// A square of four points keyed into a new job is drawn square, as it comes
+// and after Fit, and stays square when a tap opens the map tool bar and the
+// map window loses the bar's height; with the bar open a tap is marked on
+// the pixel tapped, and a tap on a corner picks that corner.
+TEST(MapShape, OneScaleAcrossAndUpWhateverTheMapWindowsSize)
+{
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        OpenMap m(s);
+        ASSERT_NE(m.map, nullptr);
+        ASSERT_NE(m.view, nullptr);
+        // The frame of these tests lays no bars out: the map window is given
+        // the room the running program's bars leave it (the instrument bar
+        // beside it, the title and the topo bars above and below), a shape
+        // other than the screen's.
+        m.view->MoveWindow(0, 0, s.width - 104, s.height - 200);
+        m.project.session().pump();
+        ASSERT_EQ(m.project.store_point(L"SW", 5000, 1000, 10), 1);
+        m.project.session().pump();
+        // A side a third of the map as it is shown, so a pixel is small beside it.
+        const NDCCamera& field = m.map->Camera();
+        const double side = std::floor(std::min(field.width, field.height) / 3.0 * 1000.0) / 1000.0;
+        ASSERT_GT(side, 0.0);
+        const Keyed square[4] = {{L"SW", 5000, 1000, 10},
+                                 {L"SE", 5000, 1000 + side, 10},
+                                 {L"NE", 5000 + side, 1000 + side, 10},
+                                 {L"NW", 5000 + side, 1000, 10}};
+        for (int i = 1; i < 4; ++i)
+            ASSERT_EQ(m.project.store_point(square[i].name, square[i].n, square[i].e, square[i].z), 1);
+        m.project.session().pump();
+        Sides before = SquareSides(m, square);
+        EXPECT_GT(before.across, 20.0);
+        EXPECT_NEAR(before.across, before.up, 1.0) << "as the job comes";
+        m.view->FitToExtents();
+        m.project.session().pump();
+        before = SquareSides(m, square);
+        EXPECT_NEAR(before.across, before.up, 1.0) << "after Fit";
+
+        CRect closed;
+        m.view->GetClientRect(&closed);
+        m.app().m_positionPick = 1;
+        m.frame->SetUIMode(3);
+        m.view->SetSelectOperator(1);
+        auto* op = dynamic_cast<NDCOpSelectAperture*>(m.map->GetOperator());
+        ASSERT_NE(op, nullptr);
+        CPoint sw;
+        ASSERT_TRUE(m.pixel_of(square[0].n, square[0].e, square[0].z, sw));
+        // An empty place inside the square opens the bar.
+        m.tap(CPoint(sw.x + static_cast<int>(before.across / 2), sw.y - static_cast<int>(before.up / 3)));
+        ASSERT_EQ(m.frame->GetUIMode(), 19) << "the map tool bar did not open";
+        // ... and the map window loses the bar's height.
+        m.view->MoveWindow(0, 0, closed.Width(), closed.Height() - 100);
+        m.project.session().pump();
+        CRect open;
+        m.view->GetClientRect(&open);
+        EXPECT_LT(open.Height(), closed.Height()) << "the bar takes no room from the map";
+        const Sides after = SquareSides(m, square);
+        EXPECT_NEAR(after.across, after.up, 1.0) << "with the bar open";
+        // The scale stays as it was: the drawing does not jump as the bar opens.
+        EXPECT_NEAR(after.across, before.across, 1.0);
+
+        // With the bar open: a tap is marked where it was made ...
+        const CPoint tapped(open.Width() / 2 + 23, open.Height() / 2 - 17);
+        m.tap(tapped);
+        ASSERT_TRUE(op->HasPickedPosition());
+        CPoint marked;
+        ASSERT_TRUE(m.pixel_of(op->GetPickedPosition()[1], op->GetPickedPosition()[0], op->GetPickedPosition()[2],
+                               marked));
+        EXPECT_LE(std::abs(marked.x - tapped.x), 1) << marked.x << " for " << tapped.x;
+        EXPECT_LE(std::abs(marked.y - tapped.y), 1) << marked.y << " for " << tapped.y;
+        // ... and a tap on a corner's pixel picks that corner.
+        const double groundPerPixel = m.map->Camera().width / open.Width();
+        EXPECT_NEAR(groundPerPixel, m.map->Camera().height / open.Height(), 1e-6 * side);
+        CPoint ne;
+        ASSERT_TRUE(m.pixel_of(square[2].n, square[2].e, square[2].z, ne));
+        m.tap(ne);
+        ASSERT_TRUE(op->HasPickedPosition());
+        EXPECT_NEAR(op->GetPickedPosition()[0], square[2].e, groundPerPixel);
+        EXPECT_NEAR(op->GetPickedPosition()[1], square[2].n, groundPerPixel);
         m.frame->ShowMapToolbar(0, nullptr);
         m.project.session().pump();
     }
