@@ -81,13 +81,19 @@ TEST_F(ProjectView, CameraStackKeepsTheTenNewest)
 TEST_F(ProjectView, RestoreBringsBackTheWholeCamera)
 {
     app.map->SetCamera(1, 2, 3, 4, 5, 6, 7, 8);
+    // The field as the map holds it: widened to the window's shape.
+    float saved[8];
+    app.map->GetCamera(&saved[0], &saved[1], &saved[2], &saved[3], &saved[4], &saved[5], &saved[6], &saved[7]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(saved[i], static_cast<float>(i + 1)) << i;
+    EXPECT_TRUE(saved[6] >= 7.0f && saved[7] >= 8.0f && (saved[6] == 7.0f || saved[7] == 8.0f));
     app.view->SaveRestoreCamera(1);
     app.map->SetCamera(0, 0, 0, 0, 0, 0, 1, 1);
     app.view->SaveRestoreCamera(0);
     float c[8];
     app.map->GetCamera(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
     for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ(c[i], static_cast<float>(i + 1)) << i;
+        EXPECT_FLOAT_EQ(c[i], saved[i]) << i;
 }
 
 TEST_F(ProjectView, FitToExtentsShowsThePlanAndSavesFromTheSecondCallOn)
