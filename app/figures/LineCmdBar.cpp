@@ -18,18 +18,23 @@
 #include "framework/CWinApp.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
+#include "ui/DisabledImage.h"
 #include "ui/FigureDB.h"
 
 namespace {
 
 struct ButtonSpec {
     int command;
-    UINT tooltip;
+    UINT tooltip;  // 0: none
+    int image;
+    int disabledImage;  // 0: the kit's greying
 };
-// Tooltips by command; 2815 has none.
-const ButtonSpec kSpecs[] = {{62, 22752},   {2397, 22755}, {56, 22753},   {1151, 22751}, {1627, 22756},
-                             {1636, 22757}, {2338, 22754}, {2986, 22759}, {50, 22764},   {2894, 22761},
-                             {2837, 22750}, {1152, 22760}, {1995, 22762}, {2815, 0},     {2691, 22749}};
+const ButtonSpec kSpecs[] = {
+    {62, 22752, 635, 3114},  {2397, 22755, 519, 3113}, {56, 22753, 636, 3112},   {1151, 22751, 2980, 3111},
+    {1627, 22756, 639, 3110}, {1636, 22757, 659, 3109}, {2338, 22754, 642, 3108}, {2986, 22759, 394, 3107},
+    {50, 22764, 641, 3106},  {2894, 22761, 2659, 3105}, {2837, 22750, 605, 3115}, {1152, 22760, 649, 3104},
+    {1995, 22762, 637, 3103}, {2815, 0, 2741, 3102},    {2691, 22749, 595, 0}};
+constexpr int kImageSize = 32;
 
 CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
@@ -120,11 +125,19 @@ void CLineCmdBar::SetUpButtons()
         CBtn& b = m_buttons[i];
         if (!b.SubclassDlgItem(command, this))
             continue;
-        UINT tip = 0;
+        const ButtonSpec* spec = nullptr;
         for (const ButtonSpec& s : kSpecs)
             if (s.command == command)
-                tip = s.tooltip;
-        b.Initialize(this, command, 0, tip ? res(tip) : CString(), 0, 0, 1);
+                spec = &s;
+        if (!spec)
+            continue;
+        // The template's short caption stays under the picture.
+        CString caption;
+        b.GetWindowText(caption);
+        b.Initialize(this, command, spec->image, spec->tooltip ? res(spec->tooltip) : CString(), 0, kImageSize, 1);
+        kv::nvui::SetDisabledImage(b, spec->disabledImage, kImageSize);
+        b.SetWindowText(caption);
+        b.SetAlign(CCeButtonST::ST_ALIGN_VERT, FALSE);
     }
     m_buttonsReady = 1;
 }

@@ -122,6 +122,21 @@ void NDCModel::ShiftToModel(double* p)
         m_originY = p[1];
         if (p[2] != kUnset)
             m_originZ = p[2];
+        // Until now model and project coordinates were one. A first point on
+        // the map as shown (a place tapped on an empty job) stays where it
+        // was shown: the camera moves with the origin, so the mark lands on
+        // the pixel tapped. One off the map brings the map to it instead, as
+        // the camera then looks at the origin.
+        auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+        if (NDCView* view = app ? app->GetNDCView() : nullptr; view && m_db && view->GetModel() == m_db) {
+            float px, py, pz, tx, ty, tz, w, h;
+            view->GetCamera(&px, &py, &pz, &tx, &ty, &tz, &w, &h);
+            const double dx = m_originX, dy = m_originY, dz = m_originZ;
+            if (std::fabs(dx - tx) <= w / 2.0 && std::fabs(dy - ty) <= h / 2.0)
+                view->SetCamera(static_cast<float>(px - dx), static_cast<float>(py - dy), static_cast<float>(pz - dz),
+                                static_cast<float>(tx - dx), static_cast<float>(ty - dy), static_cast<float>(tz - dz),
+                                w, h);
+        }
     }
     p[0] -= m_originX;
     p[1] -= m_originY;

@@ -341,6 +341,8 @@ int NDCOpSelectArea::OnLButtonUp(HEventInfo& event)
         found = m_view->SelectInWindowBox(std::min(m_ptFirst.x, m_ptNew.x), std::max(m_ptFirst.x, m_ptNew.x),
                                           std::min(m_ptFirst.y, m_ptNew.y), std::max(m_ptFirst.y, m_ptNew.y));
     } else {
+        // The scene camera takes the window's shape before the tap is read.
+        m_view->Camera();
         const CSize size = m_view->GetWindowSize();
         const double aperture = 2.0 * ScaledAperture() / std::max<LONG>(1, std::min(size.cx, size.cy));
         found = m_view->GetModel() ? m_view->GetModel()->ComputeSelectionByPoint(

@@ -11,7 +11,11 @@ nvgraphics::Point3 HEventInfo::GetMouseWindowPos() const
 
 nvgraphics::Point3 HEventInfo::GetMouseWorldPos() const
 {
-    return m_view ? m_view->WindowToModel(m_point) : nvgraphics::Point3{};
+    if (!m_view)
+        return {};
+    // The camera takes the window's shape before the pixel is read.
+    m_view->Camera();
+    return m_view->WindowToModel(m_point);
 }
 
 HBaseOperator::HBaseOperator(NDCView* view, int, int doCapture) : m_view(view), m_doCapture(doCapture) {}

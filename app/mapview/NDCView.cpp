@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
@@ -27,6 +29,12 @@ constexpr DWORD kUpdateLockWaitMs = 10;
 // A tracked position closer than this to the last one (each coordinate, job
 // units) redraws nothing.
 constexpr double kTrackThreshold = 0.001;
+// Room Fit leaves round the scene, design pixels: a point's name (the map
+// font's 9 pixels and its gap above the mark; a few characters to its right)
+// and half a mark on the other sides.
+constexpr int kFitLabelHeight = 18;
+constexpr int kFitLabelWidth = 40;
+constexpr int kFitSideRoom = 8;
 
 struct Vec {
     double x, y, z;
@@ -60,6 +68,15 @@ void ScreenAxes(const NDCCamera& c, Vec& forward, Vec& right, Vec& up)
     up = Cross(right, forward);
 }
 
+// The window size each view's camera field was last shaped to, so a resize
+// keeps the ground size of a pixel. The tracking thread draws too.
+std::mutex g_cameraFramesLock;
+std::map<const NDCView*, CSize>& CameraFrames()
+{
+    static std::map<const NDCView*, CSize> frames;
+    return frames;
+}
+
 }  // namespace
 
 NDCView::NDCView(nvgraphics::GraphicsDatabase* model, const wchar_t* alias, const wchar_t* driver, const wchar_t*,
@@ -75,6 +92,10 @@ NDCView::NDCView(nvgraphics::GraphicsDatabase* model, const wchar_t* alias, cons
 
 NDCView::~NDCView()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_cameraFramesLock);
+        CameraFrames().erase(this);
+    }
     m_operator.reset();
     ReleaseTemporaryPoints();
     if (m_updateMutex)
@@ -212,6 +233,45 @@ void NDCView::LoadCamera() const
     m_camera.projection = c.projection == nvgraphics::Projection::Perspective ? ProjectionPerspective
                           : c.projection == nvgraphics::Projection::Stretched ? ProjectionStretched
                                                                                 : ProjectionOrthographic;
+
+    // The field takes the window's shape: one ground size a pixel in x and
+    // y, round the same centre. After a resize the ground size a pixel stays
+    // as it was; a field of another shape (set before the window was known,
+    // or a zoom box) is widened to the window's shape, so all of it stays in
+    // sight. The scene camera, which selection and the other readers of the
+    // scene project by, takes the same shape.
+    // A stretched camera fills whatever window it is given, by intent.
+    if (m_camera.projection == ProjectionStretched || !(c.width > 0) || !(c.height > 0) || !std::isfinite(c.width) ||
+        !std::isfinite(c.height))
+        return;
+    // No window yet (or one shrunk to nothing): no shape to follow.
+    if ((m_renderSize.cx <= 0 || m_renderSize.cy <= 0) && !GetWindow())
+        return;
+    const CSize now = GetWindowSize();
+    if (now.cx <= 1 || now.cy <= 1)
+        return;
+    CSize before = now;
+    {
+        std::lock_guard<std::mutex> lock(g_cameraFramesLock);
+        CSize& frame = CameraFrames()[this];
+        if (frame.cx > 1 && frame.cy > 1)
+            before = frame;
+        frame = now;
+    }
+    const double perPixel = std::max(c.width / before.cx, c.height / before.cy);
+    const double width = perPixel * now.cx, height = perPixel * now.cy;
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b)); };
+    if (same(width, c.width) && same(height, c.height))
+        return;
+    nvgraphics::Camera shaped = c;
+    shaped.width = width;
+    shaped.height = height;
+    m_camera.width = static_cast<float>(width);
+    m_camera.height = static_cast<float>(height);
+    if (m_model->OpenSegmentByKey(m_sceneKey)) {
+        m_model->SetCamera(shaped);
+        m_model->CloseSegment();
+    }
 }
 
 void NDCView::StoreCamera()
@@ -519,7 +579,6 @@ void NDCView::FitScene(double* centre)
     const bool any = m_model->ComputeCircumcuboid(m_sceneKey, lo, hi);
     if (!any)
         return;
-    const double aspect = AspectRatio();
     double x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x);
     double y0 = std::min(lo.y, hi.y), y1 = std::max(lo.y, hi.y);
     const double w = x1 - x0, h = y1 - y0;
@@ -540,22 +599,37 @@ void NDCView::FitScene(double* centre)
     }
     if (d == 0)
         return;
+    // Room in window pixels round the scene: a point's name stands above and
+    // right of its mark, so the edge points keep their names on the map
+    // instead of under the bars beside it. A window too small for that room
+    // (or none) frames the scene alone.
+    const CSize px = GetWindowSize();
+    double left = AppScaleX(kFitSideRoom), right = AppScaleX(kFitLabelWidth);
+    double top = AppScaleY(kFitLabelHeight), bottom = AppScaleY(kFitSideRoom);
+    if (!GetWindow() || px.cx < 3 * (left + right) || px.cy < 3 * (top + bottom))
+        left = right = top = bottom = 0;
+    const double innerW = px.cx - left - right, innerH = px.cy - top - bottom;
+    // Ground units a pixel, so the scene fills the room left for it.
+    const double perPixel = std::max(bw / innerW, bh / innerH);
     Vec v = Normalised(Sub(FromFloats(m_camera.position), FromFloats(m_camera.target)));
     if (Length(v) == 0)
         v = {0, 0, 1};
-    m_camera.position[0] = static_cast<float>(cx + 2.5 * d * v.x);
-    m_camera.position[1] = static_cast<float>(cy + 2.5 * d * v.y);
-    m_camera.position[2] = static_cast<float>(2.5 * d * v.z);
-    m_camera.target[0] = static_cast<float>(cx);
-    m_camera.target[1] = static_cast<float>(cy);
-    m_camera.target[2] = 0;
-    if (bh > 0 && bw / bh > aspect) {
-        m_camera.width = static_cast<float>(bw);
-        m_camera.height = static_cast<float>(bw / aspect);
-    } else {
-        m_camera.height = static_cast<float>(bh);
-        m_camera.width = static_cast<float>(bh * aspect);
-    }
+    Vec forward, screenRight, screenUp;
+    ScreenAxes(m_camera, forward, screenRight, screenUp);
+    // The window's middle lies this far right of and above the scene's.
+    const double shiftRight = ((px.cx / 2.0) - (left + innerW / 2.0)) * perPixel;
+    const double shiftUp = ((top + innerH / 2.0) - (px.cy / 2.0)) * perPixel;
+    const Vec target{cx + shiftRight * screenRight.x + shiftUp * screenUp.x,
+                     cy + shiftRight * screenRight.y + shiftUp * screenUp.y,
+                     shiftRight * screenRight.z + shiftUp * screenUp.z};
+    m_camera.position[0] = static_cast<float>(target.x + 2.5 * d * v.x);
+    m_camera.position[1] = static_cast<float>(target.y + 2.5 * d * v.y);
+    m_camera.position[2] = static_cast<float>(target.z + 2.5 * d * v.z);
+    m_camera.target[0] = static_cast<float>(target.x);
+    m_camera.target[1] = static_cast<float>(target.y);
+    m_camera.target[2] = static_cast<float>(target.z);
+    m_camera.width = static_cast<float>(perPixel * px.cx);
+    m_camera.height = static_cast<float>(perPixel * px.cy);
     StoreCamera();
 }
 

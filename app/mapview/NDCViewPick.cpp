@@ -87,6 +87,8 @@ std::vector<nvgraphics::Selected> NDCView::SelectAtWindowPoint(double x, double 
     std::vector<nvgraphics::Selected> found;
     if (!m_model || !m_model->IsValidKey(m_sceneKey))
         return found;
+    // The scene camera takes the window's shape before the tap is read.
+    LoadCamera();
     const CSize s = GetWindowSize();
     found = m_model->ComputeSelectionByPoint(m_sceneKey, s.cx, s.cy, x, y, aperture);
     // The view segment's related-selection limit (set by Init) keeps a tap
@@ -108,6 +110,7 @@ std::vector<nvgraphics::Selected> NDCView::SelectInWindowBox(double xmin, double
 {
     if (!m_model || !m_model->IsValidKey(m_sceneKey))
         return {};
+    LoadCamera();
     const CSize s = GetWindowSize();
     return m_model->ComputeSelectionByArea(m_sceneKey, s.cx, s.cy, xmin, xmax, ymin, ymax);
 }

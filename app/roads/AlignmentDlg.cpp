@@ -19,7 +19,7 @@
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
-#include "ui/ResourceImage.h"
+#include "ui/DisabledImage.h"
 
 namespace {
 
@@ -33,7 +33,13 @@ constexpr UINT IDS_DEFAULT_NAME = 20121, IDS_NEW_TITLE = 20122, IDS_NEW_MESSAGE 
 constexpr UINT IDS_DUPLICATE_TITLE = 20127, IDS_DUPLICATE = 20128;
 constexpr UINT IDS_DELETE_TITLE = 20144, IDS_DELETE_ASK = 20145;
 constexpr UINT IDS_NO_GROUP = 20148;
+constexpr int kNewImage = 3094;
+constexpr int kEditImage = 3093;
+constexpr int kEditDisabledImage = 3202;
+constexpr int kDeleteImage = 3095;
+constexpr int kDeleteDisabledImage = 3201;
 constexpr int kMapImage = 2712;
+constexpr int kMapDisabledImage = 3199;
 constexpr COLORREF kGroupBackground = RGB(234, 234, 234);
 
 CString Format1(UINT id, const CString& value)
@@ -78,13 +84,15 @@ BOOL CAlignmentDlg::OnInitDialog()
         int id;
         UINT caption;
         int image;
-    } buttons[] = {{m_btnNew, IDC_AL_NEW, IDS_NEW, 0},
-                   {m_btnEdit, IDC_AL_EDIT, IDS_EDIT, 0},
-                   {m_btnDelete, IDC_AL_DELETE, IDS_DELETE, 0},
-                   {m_btnMap, IDC_AL_MAP, IDS_MAP, kMapImage}};
+        int disabledImage;
+    } buttons[] = {{m_btnNew, IDC_AL_NEW, IDS_NEW, kNewImage, 0},
+                   {m_btnEdit, IDC_AL_EDIT, IDS_EDIT, kEditImage, kEditDisabledImage},
+                   {m_btnDelete, IDC_AL_DELETE, IDS_DELETE, kDeleteImage, kDeleteDisabledImage},
+                   {m_btnMap, IDC_AL_MAP, IDS_MAP, kMapImage, kMapDisabledImage}};
     for (auto& b : buttons) {
         if (b.button.SubclassDlgItem(b.id, this)) {
-            b.button.Initialize(this, b.id, b.image, CString(), 0, b.image ? 32 : 0, 1);
+            b.button.Initialize(this, b.id, b.image, CString(), 0, 32, 1);
+            kv::nvui::SetDisabledImage(b.button, b.disabledImage, 32);
             b.button.SetWindowText(CLoadStr(b.caption));
         }
     }

@@ -13,6 +13,7 @@
 #include "framework/DDX.h"
 #include "ui/CBtn.h"
 #include "ui/CLoadStr.h"
+#include "ui/DisabledImage.h"
 #include "ui/CSubject.h"
 
 namespace {
@@ -88,12 +89,23 @@ BOOL CScanControlDlg::OnInitDialog()
     SetOkButton(L"Back", 516, 3370);
     SetCancelButton(GetDefaultText1(), 594, 628);
     CXGDialog::OnInitDialog();
-    const struct {
+    struct {
+        CBtn& button;
         int id;
         UINT caption;
-    } buttons[] = {{IDC_START, 15743}, {IDC_ABORT, 15744}, {IDC_PAUSE, 15745}};
-    for (const auto& b : buttons)
-        SetDlgItemText(b.id, CLoadStr(b.caption));
+        int image;
+        int disabledImage;
+    } buttons[] = {{m_btnStart, IDC_START, 15743, 3372, 3375},
+                   {m_btnAbort, IDC_ABORT, 15744, 3374, 3377},
+                   {m_btnPause, IDC_PAUSE, 15745, 3373, 3376}};
+    for (auto& b : buttons) {
+        const CString caption(CLoadStr(b.caption));
+        if (b.button.SubclassDlgItem(b.id, this)) {
+            b.button.Initialize(this, b.id, b.image, caption, 0, 32, 1);
+            kv::nvui::SetDisabledImage(b.button, b.disabledImage, 32);
+        }
+        SetDlgItemText(b.id, caption);
+    }
     if (CWnd* cancel = GetCancelButton())
         cancel->EnableWindow(FALSE);
     m_pObserver->SetWindow(this);

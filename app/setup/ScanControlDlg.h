@@ -8,6 +8,7 @@
 
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
+#include "ui/CBtn.h"
 #include "ui/CEditEx.h"
 #include "ui/CObserver.h"
 
@@ -63,6 +64,9 @@ protected:
 private:
     void Detach();
 
+    CBtn m_btnStart;
+    CBtn m_btnAbort;
+    CBtn m_btnPause;
     CScanDriver* m_pDriver = nullptr;
     CScanParameters* m_pRecord = nullptr;
     std::unique_ptr<CScanProgressObserver> m_pObserver;

@@ -7,6 +7,10 @@ constexpr UINT IDS_TITLE = 15980;
 constexpr UINT IDS_SINGLE = 15996;
 constexpr UINT IDS_MULTI_DISTANCE = 15997;
 constexpr UINT IDS_MULTI_ANGLES = 15998;
+constexpr int kImageSingle = 3417;
+constexpr int kImageMultiAngles = 3418;
+constexpr int kImageMultiDistance = 3419;
+constexpr int kImageSize = 32;
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CDlgBacksightMethod, CXGDialog)
@@ -25,9 +29,22 @@ BOOL CDlgBacksightMethod::OnInitDialog()
     SetHelpFile(L"Backsight_Method.htm");
     SetButtonLayout(1);
     CXGDialog::OnInitDialog();
-    SetDlgItemText(IDC_SINGLE, CString(CLoadStr(IDS_SINGLE)));
-    SetDlgItemText(IDC_MULTI_DISTANCE, CString(CLoadStr(IDS_MULTI_DISTANCE)));
-    SetDlgItemText(IDC_MULTI_ANGLES, CString(CLoadStr(IDS_MULTI_ANGLES)));
+    struct {
+        CBtn& button;
+        int id;
+        UINT tip;
+        int image;
+    } buttons[] = {{m_btnSingle, IDC_SINGLE, IDS_SINGLE, kImageSingle},
+                   {m_btnMultiDistance, IDC_MULTI_DISTANCE, IDS_MULTI_DISTANCE, kImageMultiDistance},
+                   {m_btnMultiAngles, IDC_MULTI_ANGLES, IDS_MULTI_ANGLES, kImageMultiAngles}};
+    for (auto& b : buttons) {
+        if (!b.button.SubclassDlgItem(b.id, this))
+            continue;
+        const CString tip(CLoadStr(b.tip));
+        b.button.Initialize(this, b.id, b.image, tip, 1, kImageSize, 1);
+        // The words stay beside the picture: they tell the choice.
+        b.button.SetWindowText(tip);
+    }
     if (CWnd* distance = GetDlgItem(IDC_MULTI_DISTANCE))
         distance->ShowWindow(SW_HIDE);
     // Every setup starts from the single backsight.

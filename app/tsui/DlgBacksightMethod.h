@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/mainframe/XGDialog.h"
+#include "ui/CBtn.h"
 
 class CDlgBacksightMethod : public CXGDialog {
     DECLARE_DYNAMIC(CDlgBacksightMethod)
@@ -26,4 +27,8 @@ protected:
 
 private:
     void Choose(int single, int distance, int angles);
+
+    CBtn m_btnSingle;
+    CBtn m_btnMultiDistance;
+    CBtn m_btnMultiAngles;
 };

@@ -30,6 +30,7 @@
 #include "ui/CKVBaseApp.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
+#include "ui/DisabledImage.h"
 #include "ui/ResourceImage.h"
 
 namespace {
@@ -45,6 +46,10 @@ constexpr int kModeGnssRover = 29;
 constexpr int kModeGnssReference = 33;
 constexpr UINT IDS_BAR_TITLE = 35500;
 constexpr UINT IDS_SEARCH_PROGRESS = 34910;
+constexpr int kImagePulsesOff = 3386;
+constexpr int kImagePulsesOn = 3385;
+constexpr int kImagePulsesDisabled = 3387;
+constexpr int kPulsesImageSide = 24;
 constexpr UINT IDS_TARGET_PROGRESS = 15834;
 constexpr UINT IDS_PLEASE_WAIT = 27613;
 constexpr UINT IDS_TRACKING_PROGRESS = 15812;
@@ -593,8 +598,18 @@ void CT2DialogBar::OnUpdateTracking(CCmdUI* pCmdUI)
         check = m_driver->GetPulseMode();
     else if (m_driver->HasTrackingCommand())
         check = -1;
-    if (CBtn* button = GetButton(IDC_T2_TRACKING); button && check >= 0 && button->GetCheck() != check)
+    CBtn* button = GetButton(IDC_T2_TRACKING);
+    if (button && check >= 0 && button->GetCheck() != check)
         button->SetCheck(check);
+    // The height-preset instrument's button swaps its picture while pulses run.
+    if (button && m_driver->UsesHeightPresets()) {
+        const int image = button->GetCheck() ? kImagePulsesOn : kImagePulsesOff;
+        if (button->GetIcon() != image) {
+            button->SetIcon(image, CSize(kPulsesImageSide, kPulsesImageSide));
+            kv::nvui::SetDisabledImage(*button, kImagePulsesDisabled, kPulsesImageSide);
+            button->Invalidate(FALSE);
+        }
+    }
 }
 
 void CT2DialogBar::OnUpdateTarget(CCmdUI* pCmdUI)

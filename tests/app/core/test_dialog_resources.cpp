@@ -2,7 +2,13 @@
 // can open, opened on a portrait and on a landscape screen as a surveyor meets
 // them: none may ask the resource library for an image or a text it lacks.
 // (The settings dialog and the key map have no layouts yet and cannot open.)
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -250,3 +256,202 @@ struct DialogResources : ::testing::Test {
 TEST_F(DialogResources, PortraitScreenAsksForNothingMissing) { walk(480, 640, "portrait"); }
 
 TEST_F(DialogResources, LandscapeScreenAsksForNothingMissing) { walk(640, 480, "landscape"); }
+
+// Every picture the program's code names by number is packed into the
+// resource library, so no button or map mark of a window that no test opens
+// stays blank either. The numbers are read from the sources as a reader would
+// find them: named constants of pictures, and the number arguments of the
+// calls that take a picture; those are checked against the IMAGE, BITMAP and
+// ICON statements of the resource scripts. (Numbers below 100 are places in a
+// picture strip, not pictures.)
+namespace {
+
+enum class PictureKind { Image, Bitmap, Any };
+
+struct Token {
+    std::string text;
+    bool number = false;
+};
+
+// The identifiers, numbers and punctuation of a C++ source, without its
+// comments, strings and character literals.
+std::vector<Token> tokens_of(const std::string& s)
+{
+    std::vector<Token> out;
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (s.compare(i, 2, "//") == 0) {
+            i = s.find('\n', i);
+            i = i == std::string::npos ? s.size() : i;
+        } else if (s.compare(i, 2, "/*") == 0) {
+            i = s.find("*/", i + 2);
+            i = i == std::string::npos ? s.size() : i + 2;
+        } else if (c == '"' || c == '\'') {
+            for (++i; i < s.size() && s[i] != c; ++i)
+                if (s[i] == '\\')
+                    ++i;
+            ++i;
+        } else if (word(c)) {
+            std::size_t j = i;
+            while (j < s.size() && word(s[j]))
+                ++j;
+            out.push_back({s.substr(i, j - i), std::isdigit(static_cast<unsigned char>(c)) != 0});
+            i = j;
+        } else {
+            out.push_back({std::string(1, c), false});
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The calls that take a picture number, and where among their arguments.
+struct PictureCall {
+    const char* name;
+    std::vector<std::size_t> arguments;
+    PictureKind kind;
+};
+const PictureCall kPictureCalls[] = {
+    {"SetIcon", {0}, PictureKind::Image},
+    {"SetOkButton", {1, 2}, PictureKind::Image},
+    {"SetCancelButton", {1, 2}, PictureKind::Image},
+    {"Initialize", {2}, PictureKind::Image},
+    {"AddButton", {4}, PictureKind::Image},
+    {"SetDisabledImage", {1}, PictureKind::Image},
+    {"LoadResourceImage", {0}, PictureKind::Image},
+    {"InsertImageMarker", {1}, PictureKind::Bitmap},
+    {"InsertPointTypeMarker", {1}, PictureKind::Bitmap},
+    {"Bitmap", {0, 1}, PictureKind::Bitmap},
+    {"BitmapOf", {0, 1}, PictureKind::Bitmap},
+};
+
+bool names_a_picture(const std::string& constant)
+{
+    if (constant.size() < 2 || constant[0] != 'k' || !std::isupper(static_cast<unsigned char>(constant[1])))
+        return false;
+    for (const char* measure : {"Size", "Side", "Index", "Count", "Column", "Width", "Height", "Memory", "Gap", "Margin",
+                                "Row", "Kb", "Offset"})
+        if (constant.find(measure) != std::string::npos)
+            return false;
+    for (const char* picture : {"Image", "Picture", "Icon", "Bitmap"})
+        if (constant.find(picture) != std::string::npos)
+            return true;
+    return false;
+}
+
+struct NamedPicture {
+    PictureKind kind;
+    int id;
+    std::string where;
+};
+
+void collect_pictures(const fs::path& file, std::vector<NamedPicture>& found)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<Token> t = tokens_of(text);
+    const std::string name = file.filename().string();
+    const auto add = [&](PictureKind kind, const std::string& number, const std::string& how) {
+        const long id = std::strtol(number.c_str(), nullptr, 0);
+        if (id >= 100)
+            found.push_back({kind, static_cast<int>(id), name + " " + how});
+    };
+    for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+        // kSomeImage = 594;
+        if (names_a_picture(t[i].text) && t[i + 1].text == "=" && t[i + 2].number &&
+            (t[i + 3].text == ";" || t[i + 3].text == ","))
+            add(t[i].text.find("Bitmap") != std::string::npos ? PictureKind::Bitmap : PictureKind::Any, t[i + 2].text,
+                t[i].text);
+        if (t[i + 1].text != "(" || (i > 0 && (t[i - 1].text == "void" || t[i - 1].text == "bool")))
+            continue;
+        for (const PictureCall& call : kPictureCalls) {
+            if (t[i].text != call.name)
+                continue;
+            // The call's arguments, each a run of tokens at depth 0.
+            std::vector<std::vector<const Token*>> args(1);
+            int depth = 0;
+            for (std::size_t j = i + 2; j < t.size(); ++j) {
+                const std::string& x = t[j].text;
+                if (x == "(" || x == "{" || x == "[")
+                    ++depth;
+                if ((x == ")" || x == "}" || x == "]") && depth-- == 0)
+                    break;
+                if (x == "," && depth == 0)
+                    args.emplace_back();
+                else
+                    args.back().push_back(&t[j]);
+            }
+            std::vector<std::size_t> places = call.arguments;
+            PictureKind kind = call.kind;
+            // LoadResourceImage(kv::res::Kind::Bitmap, 3002, ...)
+            if (std::string(call.name) == "LoadResourceImage" && !args[0].empty() && args[0].back()->text != "Image" &&
+                args[0].size() > 1) {
+                places = {1};
+                kind = args[0].back()->text == "Bitmap" ? PictureKind::Bitmap : PictureKind::Any;
+            }
+            for (std::size_t p : places)
+                if (p < args.size() && args[p].size() == 1 && args[p][0]->number)
+                    add(kind, args[p][0]->text, std::string(call.name) + "()");
+        }
+    }
+}
+
+// The numbers of the pictures the resource scripts pack, by kind.
+void packed_pictures(const fs::path& scripts, std::set<int>& images, std::set<int>& bitmaps, std::set<int>& any)
+{
+    for (const auto& entry : fs::directory_iterator(scripts)) {
+        if (entry.path().extension() != ".rc")
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string kind;
+            long id = 0;
+            if (!(words >> kind >> id))
+                continue;
+            if (kind == "IMAGE")
+                images.insert(static_cast<int>(id));
+            else if (kind == "BITMAP")
+                bitmaps.insert(static_cast<int>(id));
+            else if (kind != "ICON")
+                continue;
+            any.insert(static_cast<int>(id));
+        }
+    }
+}
+
+}  // namespace
+
+TEST(PackedPictures, EveryPictureTheCodeNamesIsPacked)
+{
+    const fs::path root = fs::path(kvtest::TestsDir()).parent_path();
+    std::set<int> images, bitmaps, any;
+    packed_pictures(root / "resources" / "nvresources", images, bitmaps, any);
+    ASSERT_GT(images.size(), 100u) << "the resource scripts were not found under " << root;
+    std::vector<NamedPicture> named;
+    for (const char* folder : {"app", "nvtools"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const fs::path ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+                collect_pictures(entry.path(), named);
+        }
+    // The scan finds the pictures of the dialog base and of the map marks.
+    const auto found = [&](int id) {
+        return std::any_of(named.begin(), named.end(), [id](const NamedPicture& n) { return n.id == id; });
+    };
+    EXPECT_TRUE(found(594) && found(1448) && found(3417)) << "the scan of the sources missed known pictures";
+    std::set<std::string> missing;
+    for (const NamedPicture& n : named) {
+        const std::set<int>& packed = n.kind == PictureKind::Image ? images : n.kind == PictureKind::Bitmap ? bitmaps : any;
+        if (!packed.count(n.id))
+            missing.insert(std::to_string(n.id) + " (" + n.where + ")");
+    }
+    std::ostringstream list;
+    for (const std::string& m : missing)
+        list << "\n  " << m;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " pictures named in the code are not packed:" << list.str();
+}

@@ -81,13 +81,19 @@ TEST_F(ProjectView, CameraStackKeepsTheTenNewest)
 TEST_F(ProjectView, RestoreBringsBackTheWholeCamera)
 {
     app.map->SetCamera(1, 2, 3, 4, 5, 6, 7, 8);
+    // The field as the map holds it: widened to the window's shape.
+    float saved[8];
+    app.map->GetCamera(&saved[0], &saved[1], &saved[2], &saved[3], &saved[4], &saved[5], &saved[6], &saved[7]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(saved[i], static_cast<float>(i + 1)) << i;
+    EXPECT_TRUE(saved[6] >= 7.0f && saved[7] >= 8.0f && (saved[6] == 7.0f || saved[7] == 8.0f));
     app.view->SaveRestoreCamera(1);
     app.map->SetCamera(0, 0, 0, 0, 0, 0, 1, 1);
     app.view->SaveRestoreCamera(0);
     float c[8];
     app.map->GetCamera(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
     for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ(c[i], static_cast<float>(i + 1)) << i;
+        EXPECT_FLOAT_EQ(c[i], saved[i]) << i;
 }
 
 TEST_F(ProjectView, FitToExtentsShowsThePlanAndSavesFromTheSecondCallOn)
@@ -98,11 +104,22 @@ TEST_F(ProjectView, FitToExtentsShowsThePlanAndSavesFromTheSecondCallOn)
     EXPECT_EQ(app.map->GetViewMode(), 2);
     EXPECT_EQ(app.map->GetProjection(), NDCView::ProjectionOrthographic);
     const NDCCamera& cam = app.map->Camera();
-    // The scene's middle, 1050 / 2025, is the target; the field holds it all.
-    EXPECT_NEAR(cam.target[0], 1050.0f, 1e-3);
-    EXPECT_NEAR(cam.target[1], 2025.0f, 1e-3);
+    // The field holds the whole scene with room for the names, which stand
+    // above and right of the marks: the target lies right of and above the
+    // scene's middle, 1050 / 2025, and both corners stand inside the window.
+    EXPECT_GT(cam.target[0], 1050.0f);
+    EXPECT_GT(cam.target[1], 2025.0f);
     EXPECT_GE(cam.width, 110.0f - 1e-3f);
     EXPECT_GE(cam.height, 55.0f - 1e-3f);
+    const CSize window = app.map->GetWindowSize();
+    for (const nvgraphics::Point3 corner : {nvgraphics::Point3{1000, 2000, 10}, nvgraphics::Point3{1100, 2050, 12}}) {
+        CPoint p;
+        ASSERT_TRUE(app.map->ProjectToWindow(corner, p));
+        EXPECT_GT(p.x, 0);
+        EXPECT_GT(p.y, 0);
+        EXPECT_LT(p.x, window.cx);
+        EXPECT_LT(p.y, window.cy);
+    }
     // Back to the selection of the current mode (1 at construction).
     EXPECT_EQ(app.view->GetOperatorKind(), CKestrovaView::KindSelect);
     EXPECT_NE(dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator()), nullptr);

@@ -16,6 +16,7 @@
 #include "app/mainframe/MenuApp.h"
 #include "framework/TestDriver.h"
 #include "ui/CBtn.h"
+#include "ui/CLoadStr.h"
 
 namespace kvtest {
 
@@ -134,6 +135,30 @@ inline void walk_every_menu(kv::ui::test::Session& session, CMenuApp& menus,
         walk.open(menus);
         EXPECT_TRUE(shown) << walk.name << " menu was not shown";
     }
+}
+
+// Taps the button of the menu page on screen that reads the text of string
+// `caption`, as a surveyor picks an entry by what it says; a failure when no
+// button reads it.
+inline void tap_item(kv::ui::test::Session& session, kv::ui::test::WindowDriver& d, UINT caption)
+{
+    session.pump();
+    auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetPage(), nullptr);
+    const CString text{CLoadStr(caption)};
+    for (int i = 0; i < CMenu2Dlg::kMaxButtons; ++i) {
+        CBtn* button = menu->GetPage()->GetButton(i);
+        if (!button)
+            break;
+        CString shown;
+        button->GetWindowText(shown);
+        if (shown == text) {
+            d.click(IDC_MENU_FIRST_ITEM + i);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu button reads " << text.ToUtf8();
 }
 
 }  // namespace kvtest

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "MenuWalk.h"
 #include "ProjectFrame.h"
 #include "../core/FakePort.h"
 #include "app/coordsys/GeoCalcDlg.h"
@@ -24,6 +25,8 @@
 
 using kv::ui::test::WindowDriver;
 
+using kvtest::tap_item;
+
 namespace {
 
 CMenu1Dlg* menu_of(WindowDriver& d) { return dynamic_cast<CMenu1Dlg*>(d.wnd()); }
@@ -35,28 +38,6 @@ std::vector<int> commands_of(WindowDriver& d)
     for (int i = 0; menu && i < menu->GetItemCount(); ++i)
         commands.push_back(menu->GetCommand(i));
     return commands;
-}
-
-// Taps the page's button that reads caption.
-void tap_item(kv::ui::test::Session& session, WindowDriver& d, UINT caption)
-{
-    session.pump();
-    CMenu1Dlg* menu = menu_of(d);
-    ASSERT_NE(menu, nullptr);
-    ASSERT_NE(menu->GetPage(), nullptr);
-    const CString text{CLoadStr(caption)};
-    for (int i = 0; i < CMenu2Dlg::kMaxButtons; ++i) {
-        CBtn* button = menu->GetPage()->GetButton(i);
-        if (!button)
-            break;
-        CString shown;
-        button->GetWindowText(shown);
-        if (shown == text) {
-            d.click(IDC_MENU_FIRST_ITEM + i);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no menu button reads " << text.ToUtf8();
 }
 
 struct MenuTest : kvtest::ProjectFrameTest {

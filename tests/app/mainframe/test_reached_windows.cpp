@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuWalk.h"
 #include "ProjectFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/MenuApp.h"
@@ -31,31 +32,9 @@
 
 using kv::ui::test::WindowDriver;
 
+using kvtest::tap_item;
+
 namespace {
-
-CMenu1Dlg* menu_of(WindowDriver& d) { return dynamic_cast<CMenu1Dlg*>(d.wnd()); }
-
-// Taps the menu page's button that reads the caption.
-void tap_item(kv::ui::test::Session& session, WindowDriver& d, UINT caption)
-{
-    session.pump();
-    CMenu1Dlg* menu = menu_of(d);
-    ASSERT_NE(menu, nullptr);
-    ASSERT_NE(menu->GetPage(), nullptr);
-    const CString text{CLoadStr(caption)};
-    for (int i = 0; i < CMenu2Dlg::kMaxButtons; ++i) {
-        CBtn* button = menu->GetPage()->GetButton(i);
-        if (!button)
-            break;
-        CString shown;
-        button->GetWindowText(shown);
-        if (shown == text) {
-            d.click(IDC_MENU_FIRST_ITEM + i);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no menu button reads " << text.ToUtf8();
-}
 
 struct ReachedWindows : kvtest::ProjectFrameTest {
     // From the topo bar's menu button: the main menu, the sub-menu of the

@@ -158,7 +158,8 @@ TEST_F(Hud, ACameraDragRedrawsTheTargetAndLeavesTheScaleBar)
     down.SetPoint(HEventInfo::LButtonDown, 10, 10, 0x10);
     map->GetOperator()->OnLButtonDown(down);
     map->UpdateDisplay(1);
-    EXPECT_NEAR(db->OwnAttributes(arrow)->modelling->m[0], 10 * scale, 1e-9 * scale);
+    // The fields are shaped to the window in single precision.
+    EXPECT_NEAR(db->OwnAttributes(arrow)->modelling->m[0], 10 * scale, 1e-5 * scale);
     EXPECT_EQ(map->GetScaleLabel(), label);
     map->GetOperator()->OnLButtonUp(down);
     map->UpdateDisplay(1);

@@ -237,12 +237,13 @@ TEST_F(Operators, ZoomDragsFollowTheLineOfSight)
     NDCOpCameraZoom op(&view);
     Send(op, HEventInfo::LButtonDown, CPoint(200, 150));
     Send(op, HEventInfo::MouseMove, CPoint(200, 150 - 148), HEventInfo::FlagLButton);
-    EXPECT_FLOAT_EQ(Camera(6), 0.05f);
+    // The field keeps the 400 x 300 window's shape round its smallest side.
+    EXPECT_FLOAT_EQ(Camera(6), 0.05f * 4 / 3);
     EXPECT_FLOAT_EQ(Camera(7), 0.05f);
     // Not started: a move changes nothing.
     NDCOpCameraZoom idle(&view);
     Send(idle, HEventInfo::MouseMove, CPoint(0, 0), HEventInfo::FlagLButton);
-    EXPECT_FLOAT_EQ(Camera(6), 0.05f);
+    EXPECT_FLOAT_EQ(Camera(7), 0.05f);
 }
 
 TEST_F(Operators, PanKeepsThePointUnderTheStylus)

@@ -14,6 +14,8 @@
 #include "app/setup/ScanSettingsDlg.h"
 #include "app/setup/ScanWizard.h"
 #include "app/totalstation/T2.h"
+#include "../../support/PictureReference.h"
+#include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -114,7 +116,13 @@ TEST_F(ScanWizard, AFullDomeNeedsNoDirectionAndTheControlStepOffersOnlyStartAndB
         d.click(IDCANCEL);
     };
     session().on<CScanExtentsDlg>(extentsPage);
-    session().on<CScanControlDlg>([](WindowDriver& d) {
+    kv::screen::WindowSurfaces surfaces;
+    session().on<CScanControlDlg>([&](WindowDriver& d) {
+        // Start with its picture and the greyed pause and abort.
+        session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+        ASSERT_FALSE(picture.view().empty());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(), std::string(KV_TEST_DATA_DIR) + "/pictures/scan_control.png"));
         EXPECT_TRUE(d.is_enabled(IDOK));
         EXPECT_FALSE(d.is_enabled(IDCANCEL));
         EXPECT_TRUE(d.is_enabled(1151));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../mainframe/MenuWalk.h"
 #include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
 #include "app/core/SurveyUtility.h"
@@ -58,27 +59,6 @@ std::vector<int> CommandsOf(kv::ui::test::WindowDriver& d)
     for (int i = 0; menu && i < menu->GetItemCount(); ++i)
         out.push_back(menu->GetCommand(i));
     return out;
-}
-
-// Taps the menu's button that reads the text of caption.
-void TapItem(kv::ui::test::Session& session, kv::ui::test::WindowDriver& d, UINT caption)
-{
-    session.pump();
-    auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
-    ASSERT_TRUE(menu && menu->GetPage());
-    for (int i = 0; i < CMenu2Dlg::kMaxButtons; ++i) {
-        CBtn* button = menu->GetPage()->GetButton(i);
-        if (!button)
-            break;
-        CString shown;
-        button->GetWindowText(shown);
-        if (shown == kvtest::Res(caption)) {
-            d.click(IDC_MENU_FIRST_ITEM + i);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no item " << caption;
-    d.click(IDCANCEL);
 }
 
 struct Store : kvtest::StakingTest {
@@ -263,7 +243,7 @@ TEST_F(Store, ViewAndNextPointMenus)
     // A tracking robot: offsets, navigation, readout.
     session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) {
         EXPECT_EQ(CommandsOf(d), (std::vector<int>{2, 1, 0}));
-        TapItem(session(), d, 21456);
+        kvtest::tap_item(session(), d, 21456);
     });
     bar->OnViewMenu();
     EXPECT_EQ(bar->ViewMode, 0);
@@ -273,7 +253,7 @@ TEST_F(Store, ViewAndNextPointMenus)
     stk->m_roboticMode = 0;
     session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) {
         EXPECT_EQ(CommandsOf(d), (std::vector<int>{2, 3, 0}));
-        TapItem(session(), d, 21459);
+        kvtest::tap_item(session(), d, 21459);
     });
     bar->OnViewMenu();
     EXPECT_EQ(bar->ViewMode, 3);
@@ -283,12 +263,12 @@ TEST_F(Store, ViewAndNextPointMenus)
     Pnt eighteen;
     app().GetSurveyUtility()->ReadPointById(L"18", &eighteen, 0);
     ASSERT_EQ(TheLXDoc().stakingList().AddPointById(&eighteen, nullptr), 1);
-    session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) { TapItem(session(), d, 24952); });
+    session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) { kvtest::tap_item(session(), d, 24952); });
     bar->OnNextPoint();
     EXPECT_EQ(bar->DesignPoint.GetIdTxt(), CString(L"18"));
     // The next stored point after 18, the last, wraps round past the
     // occupied station to 17.
-    session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) { TapItem(session(), d, 24954); });
+    session().on<CMenu1Dlg>([&](kv::ui::test::WindowDriver& d) { kvtest::tap_item(session(), d, 24954); });
     bar->OnNextPoint();
     EXPECT_EQ(bar->DesignPoint.GetIdTxt(), CString(L"17"));
     EXPECT_EQ(bar->StakeMode, 1);

@@ -887,6 +887,27 @@ TEST_F(Bar, TheTargetButtonOfAHeightPresetInstrumentNamesThePresetInUse)
     }
 }
 
+// A height-preset instrument's pulse button swaps its picture while pulse
+// measurement runs, and back when it stops; none is missing.
+TEST_F(Bar, ThePulseButtonOfAHeightPresetInstrumentSwapsItsPicture)
+{
+    Connect();
+    Orient();
+    t2().SetHeightPresetFlag(1);
+    bar()->OnInstrumentChanged();
+    ShowBar();
+    CBtn* button = bar()->GetButton(IDC_T2_TRACKING);
+    ASSERT_NE(button, nullptr);
+    kv::nvui::ClearResourceMisses();
+    for (const int on : {1, 0}) {
+        t2().SetPulseMode(on);
+        session().idle();
+        EXPECT_EQ(button->GetCheck(), on);
+        EXPECT_EQ(button->GetIcon(), on ? 3385 : 3386) << on;
+    }
+    EXPECT_TRUE(kv::nvui::MissingImages().empty());
+}
+
 // How the target button reads on the bar: both caption lines and the kind's
 // picture right of them, in portrait and in landscape.
 TEST_F(Bar, TheTargetButtonPicturePortrait) { TargetPictures("portrait"); }
