@@ -1,4 +1,5 @@
 #include "app/mapview/NDCOpSelect.h"
+#include "app/mapview/NDCViewFrames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -343,6 +344,7 @@ int NDCOpSelectArea::OnLButtonUp(HEventInfo& event)
     } else {
         // The scene camera takes the window's shape before the tap is read.
         m_view->Camera();
+        kv::mapview::MarkPixelRead(m_view);
         const CSize size = m_view->GetWindowSize();
         const double aperture = 2.0 * ScaledAperture() / std::max<LONG>(1, std::min(size.cx, size.cy));
         found = m_view->GetModel() ? m_view->GetModel()->ComputeSelectionByPoint(

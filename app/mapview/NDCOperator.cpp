@@ -1,4 +1,5 @@
 #include "app/mapview/NDCOperator.h"
+#include "app/mapview/NDCViewFrames.h"
 
 #include "app/mapview/NDCView.h"
 
@@ -15,6 +16,7 @@ nvgraphics::Point3 HEventInfo::GetMouseWorldPos() const
         return {};
     // The camera takes the window's shape before the pixel is read.
     m_view->Camera();
+    kv::mapview::MarkPixelRead(m_view);
     return m_view->WindowToModel(m_point);
 }
 

@@ -12,6 +12,7 @@
 #include "app/mapview/DPStore.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCViewFrames.h"
 #include "app/setup/SetupManager.h"
 #include "app/staking/StakeBar.h"
 #include "app/totalstation/T2.h"
@@ -69,15 +70,28 @@ void ScreenAxes(const NDCCamera& c, Vec& forward, Vec& right, Vec& up)
 }
 
 // The window size each view's camera field was last shaped to, so a resize
-// keeps the ground size of a pixel. The tracking thread draws too.
+// keeps the ground size of a pixel; and whether the field is Fit's, untouched
+// since, so a resize keeps all of it in sight instead. The tracking thread
+// draws too.
+struct CameraFrame {
+    CSize size;
+    bool fitted = false;
+};
 std::mutex g_cameraFramesLock;
-std::map<const NDCView*, CSize>& CameraFrames()
+std::map<const NDCView*, CameraFrame>& CameraFrames()
 {
-    static std::map<const NDCView*, CSize> frames;
+    static std::map<const NDCView*, CameraFrame> frames;
     return frames;
 }
 
 }  // namespace
+
+void kv::mapview::MarkPixelRead(const NDCView* view)
+{
+    std::lock_guard<std::mutex> lock(g_cameraFramesLock);
+    if (const auto it = CameraFrames().find(view); it != CameraFrames().end())
+        it->second.fitted = false;
+}
 
 NDCView::NDCView(nvgraphics::GraphicsDatabase* model, const wchar_t* alias, const wchar_t* driver, const wchar_t*,
                  CWnd* window, void*)
@@ -251,14 +265,17 @@ void NDCView::LoadCamera() const
     if (now.cx <= 1 || now.cy <= 1)
         return;
     CSize before = now;
+    bool fitted = false;
     {
         std::lock_guard<std::mutex> lock(g_cameraFramesLock);
-        CSize& frame = CameraFrames()[this];
-        if (frame.cx > 1 && frame.cy > 1)
-            before = frame;
-        frame = now;
+        CameraFrame& frame = CameraFrames()[this];
+        if (frame.size.cx > 1 && frame.size.cy > 1)
+            before = frame.size;
+        fitted = frame.fitted;
+        frame.size = now;
     }
-    const double perPixel = std::max(c.width / before.cx, c.height / before.cy);
+    const double perPixel =
+        fitted ? std::max(c.width / now.cx, c.height / now.cy) : std::max(c.width / before.cx, c.height / before.cy);
     const double width = perPixel * now.cx, height = perPixel * now.cy;
     const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b)); };
     if (same(width, c.width) && same(height, c.height))
@@ -276,7 +293,22 @@ void NDCView::LoadCamera() const
 
 void NDCView::StoreCamera()
 {
-    if (!m_model || m_sceneKey == nvgraphics::kNoKey || !m_model->OpenSegmentByKey(m_sceneKey))
+    if (!m_model || m_sceneKey == nvgraphics::kNoKey)
+        return;
+    // A field moved or sized is no longer Fit's; one only turned (a standard
+    // view, a rotated plan) still is.
+    {
+        const auto own = m_model->OwnAttributes(m_sceneKey);
+        const nvgraphics::Camera* was = own && own->camera ? &*own->camera : nullptr;
+        const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(a)); };
+        const bool kept = was && same(was->width, m_camera.width) && same(was->height, m_camera.height) &&
+                          same(was->target[0], m_camera.target[0]) && same(was->target[1], m_camera.target[1]) &&
+                          same(was->target[2], m_camera.target[2]);
+        std::lock_guard<std::mutex> lock(g_cameraFramesLock);
+        if (const auto it = CameraFrames().find(this); it != CameraFrames().end() && !kept)
+            it->second.fitted = false;
+    }
+    if (!m_model->OpenSegmentByKey(m_sceneKey))
         return;
     nvgraphics::Camera c;
     Vec forward, right, up;
@@ -631,6 +663,10 @@ void NDCView::FitScene(double* centre)
     m_camera.width = static_cast<float>(perPixel * px.cx);
     m_camera.height = static_cast<float>(perPixel * px.cy);
     StoreCamera();
+    std::lock_guard<std::mutex> lock(g_cameraFramesLock);
+    CameraFrame& frame = CameraFrames()[this];
+    frame.size = px;
+    frame.fitted = GetWindow() != nullptr;
 }
 
 void NDCView::SetStandardView(int type)

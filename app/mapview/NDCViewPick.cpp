@@ -5,6 +5,7 @@
 
 #include "app/mainframe/MenuPopup.h"
 #include "app/mapview/NDCView.h"
+#include "app/mapview/NDCViewFrames.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/DXFCollectionKV.h"
@@ -89,6 +90,7 @@ std::vector<nvgraphics::Selected> NDCView::SelectAtWindowPoint(double x, double 
         return found;
     // The scene camera takes the window's shape before the tap is read.
     LoadCamera();
+    kv::mapview::MarkPixelRead(this);
     const CSize s = GetWindowSize();
     found = m_model->ComputeSelectionByPoint(m_sceneKey, s.cx, s.cy, x, y, aperture);
     // The view segment's related-selection limit (set by Init) keeps a tap
@@ -111,6 +113,7 @@ std::vector<nvgraphics::Selected> NDCView::SelectInWindowBox(double xmin, double
     if (!m_model || !m_model->IsValidKey(m_sceneKey))
         return {};
     LoadCamera();
+    kv::mapview::MarkPixelRead(this);
     const CSize s = GetWindowSize();
     return m_model->ComputeSelectionByArea(m_sceneKey, s.cx, s.cy, xmin, xmax, ymin, ymax);
 }

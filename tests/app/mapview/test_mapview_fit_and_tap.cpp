@@ -274,3 +274,35 @@ TEST(MapShape, OneScaleAcrossAndUpWhateverTheMapWindowsSize)
         m.project.session().pump();
     }
 }
+
+// A project opens fitted while its map still has the whole screen; then the
+// bars take their room. The fitted field stays whole in the smaller window,
+// however its shape changed; once a pixel has been read as a place, a resize
+// keeps the scale instead (the case above).
+TEST(MapShape, AFittedMapKeepsEveryPointWhenTheBarsTakeTheirRoom)
+{
+    const Keyed job[] = {{L"1", 1000, 1000, 0}, {L"2", 1300, 1400, 0}, {L"3", 1000, 1400, 0}, {L"4", 1200, 1100, 0}};
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        OpenMap m(s);
+        ASSERT_NE(m.view, nullptr);
+        for (const Keyed& k : job)
+            ASSERT_EQ(m.project.store_point(k.name, k.n, k.e, k.z), 1);
+        m.view->FitToExtents();
+        m.project.session().pump();
+        // Wider than tall, then taller than wide: each cuts one way.
+        for (const CSize room : {CSize(s.width - 104, s.height - 192), CSize(s.width / 2, s.height - 40)}) {
+            m.view->MoveWindow(0, 0, room.cx, room.cy);
+            m.project.session().pump();
+            CRect client;
+            m.view->GetClientRect(&client);
+            for (const Keyed& k : job) {
+                CPoint p;
+                ASSERT_TRUE(m.pixel_of(k.n, k.e, k.z, p)) << k.name;
+                EXPECT_TRUE(p.x >= 0 && p.x < client.Width() && p.y >= 0 && p.y < client.Height())
+                    << "point " << k.name << " at " << p.x << "," << p.y << " outside " << client.Width() << "x"
+                    << client.Height();
+            }
+        }
+    }
+}
