@@ -238,8 +238,9 @@ void CT2DialogBar::TellLinkLost()
     if (app && app->GetRawFile())
         app->GetRawFile()->WriteNote(CString(gnss ? L"Instrument Link Lost: Type=GNSS" : L"Instrument Link Lost: Type=Total Station"));
     // A reconnect under way is already asking about the lost link; a second
-    // box would stack on its prompt.
-    if (CKestrovaApp::IsReconnecting())
+    // box would stack on its prompt. A link lost while the handheld sleeps is
+    // the resume's to take up again, and it asks if it must.
+    if (CKestrovaApp::IsReconnecting() || (app && app->GetReconnectAfterResume()))
         return;
     PostMessageBox(CString(CLoadStr(kTitleLinkLost)), CString(CLoadStr(gnss ? kTextGnssLinkLost : kTextLinkLost)), 0,
                    0);

@@ -14,6 +14,9 @@
 #include "os/serial.h"
 #include "ui/CLoadStr.h"
 
+#include <chrono>
+#include <thread>
+
 using kvtest::FakePort;
 using kvtest::ProgramFolder;
 using kvtest::ViewedApp;
@@ -117,6 +120,35 @@ TEST_F(Power, ARepeatedResumeDoesNotReconnectAgain)
     Resume();
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(bar()->GetRefreshCount(), refreshes + 1);
+}
+
+// The instrument goes away while the handheld sleeps and the link is seen
+// lost before the wake: the resume asks about it, once, and no lost-link box
+// stacks on its prompt (or waits behind it).
+TEST_F(Power, ALinkLostWhileAsleepIsTakenUpByTheResumeAlone)
+{
+    {
+        FakePort port;
+        ConnectTotalStation(port);
+        Suspend();
+    }
+    for (int i = 0; i < 1000 && !a().GetT2()->IsLinkLost(); ++i) {
+        app.run.session.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!a().GetT2()->IsLinkLost())
+        GTEST_SKIP() << "the link was not seen lost before the wake; the resume test above covers the rest";
+    bar()->SendMessage(WM_MOVE);
+    app.run.session.pump();
+    int prompts = 0;
+    app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+        ++prompts;
+        d.click(IDOK);
+    });
+    Resume();
+    app.run.session.pump();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(app.run.session.message_boxes().empty());
 }
 
 TEST_F(Power, ResumeDuringTheReconnectPromptIsServedByThatPrompt)
