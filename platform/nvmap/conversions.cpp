@@ -61,7 +61,7 @@ std::string proj_reason(PJconsts* pj, PJ_CONTEXT* ctx)
     return s ? s : "the point lies where the system is not defined";
 }
 
-bool is_pivot(const char* key) { return key && std::strcmp(key, "LL84") == 0; }
+bool is_ll84(const char* key) { return key && std::strcmp(key, "LL84") == 0; }
 
 using nvmap::detail::End;
 using nvmap::detail::Route;
@@ -151,17 +151,17 @@ void remember(char (&memo)[24], const char* key)
     std::memcpy(memo, key, ::strnlen(key, sizeof memo));
 }
 
-// The system of key, null for the pivot. False when the key is not a
+// The system of key, null for LL84. False when the key is not a
 // usable system (the reason given by the look-up).
 bool locate(const char* key, cs_Csprm_*& system)
 {
-    // "LL84" is the pivot itself and built in (no dictionary replaces it):
+    // "LL84" is WGS84 geographic and built in (no dictionary replaces it):
     // it needs no look-up.
-    system = is_pivot(key) ? nullptr : CSbcclu(key);
-    return system || is_pivot(key);
+    system = is_ll84(key) ? nullptr : CSbcclu(key);
+    return system || is_ll84(key);
 }
 
-// The two systems (the pivot null) and the route between them. False when
+// The two systems (LL84 null) and the route between them. False when
 // a key is not a usable system or no route can be set up (the reason
 // given).
 bool resolve(const char* src, const char* dst, LastPair& pair)
@@ -209,7 +209,7 @@ std::string name_of(const cs_Csprm_* system, const char* key)
 }
 
 // Converts coord along the route (back: the other way round) from the
-// system src to dst (null for the pivot); a failure names the system whose
+// system src to dst (null for LL84); a failure names the system whose
 // step failed.
 int run_route(const Route& route, bool back, const cs_Csprm_* s, const char* src, const cs_Csprm_* d,
               const char* dst, PJ_CONTEXT* ctx, double coord[3])
@@ -334,7 +334,7 @@ bool nvmap::LocateSystem(const char* key, LocatedSystem& located)
         located.Release();
         return false;
     }
-    const End pivot = nvmap::detail::EndOf(nullptr);
+    const End wgs84 = nvmap::detail::EndOf(nullptr);
     End end = nvmap::detail::EndOf(system);
     end.name = key;
     const std::string identity = end.Identity();
@@ -346,7 +346,7 @@ bool nvmap::LocateSystem(const char* key, LocatedSystem& located)
             located.m_context = nvmap::detail::NewContext();
         auto route = std::make_unique<Route>();
         std::string why = "no projection context";
-        if (!located.m_context || !route->Build(located.m_context, pivot, end, why)) {
+        if (!located.m_context || !route->Build(located.m_context, wgs84, end, why)) {
             Fail("The system " + std::string(key) + " cannot be set up for its conversions: " + why + ".");
             return false;
         }

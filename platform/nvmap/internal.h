@@ -21,7 +21,7 @@ void Fail(const std::string& text);
 
 // Counts the releases of located systems (bumped under the library's lock):
 // a system pointer had while the count stood is alive as long as it stands.
-// Read without the lock by located systems, which keep their own pipeline
+// Read without the lock by located systems, which keep their own route
 // and only ask whether their definition may have changed.
 std::atomic<unsigned long>& SystemGeneration();
 const std::string& LastError();

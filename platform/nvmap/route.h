@@ -26,7 +26,7 @@ struct End {
     // Equal for two ends that convert alike.
     std::string Identity() const;
 };
-// The end of a located system; null: the pivot, WGS84 geographic.
+// The end of a located system; null: "LL84", WGS84 geographic.
 End EndOf(const cs_Csprm_* system);
 
 class Route {
