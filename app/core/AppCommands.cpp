@@ -91,7 +91,9 @@ void CKestrovaApp::ImportAscii()
 {
     {
         CDlgImportXYZ dialog(nullptr);
-        dialog.SetFolder(GetDataPath());
+        // The exports write into the project folder: the file to read back
+        // is there.
+        dialog.SetFolder(GetProjectPath().IsEmpty() ? GetDataPath() : GetProjectPath());
         dialog.DoModal();
     }
     if (CKestrovaView* view = MapView(*this))
