@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../core/ExchangeProject.h"
+#include "app/core/SettingsXML.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/AsciiOutEngine.h"
@@ -258,4 +259,23 @@ TEST_F(RoundTrip, PackedAnglesAndTheirRefusals)
     EXPECT_EQ(project.store()->FindPoint(L"7"), nullptr);
     ASSERT_NE(project.store()->FindPoint(L"8"), nullptr);
     EXPECT_NEAR(project.store()->FindPoint(L"8")->GetLat(), 34 + 3 / 60.0 + 7.0 / 3600.0, 1e-12);
+}
+
+// The import starts on the angle format the export writes, so that a file
+// exported with the settings as they stand comes back with them.
+TEST_F(RoundTrip, TheImportStartsOnTheExportsAngleFormat)
+{
+    CAsciiOutSpec* settings = project.app().GetSettingsXML()->GetAsciiOutputSpec();
+    const int kept = settings->GetAngularFormat();
+    for (const auto& [format, text] : {std::pair{0, 16061u}, std::pair{1, 23602u}}) {
+        ASSERT_EQ(settings->SetAngularFormat(format, nullptr), 1);
+        CString shown;
+        project.session().on<CDlgImportXYZ>([&](kv::ui::test::WindowDriver& d) {
+            shown = d.selected_text(CDlgImportXYZ::IDC_IX_ANGLES);
+            d.click(IDCANCEL);
+        });
+        project.app().ImportAscii();
+        EXPECT_EQ(shown, CLoadStr(text)) << format;
+    }
+    settings->SetAngularFormat(kept, nullptr);
 }
