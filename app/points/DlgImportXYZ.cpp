@@ -12,10 +12,13 @@
 #include "app/coordsys/GPSPosition.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/core/SettingsXML.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/AsciiOutSpec.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
+#include "app/rawdata/RawRecord.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -36,6 +39,8 @@ constexpr UINT kTitle = 21401;
 constexpr UINT kOkCaption = 21409;
 constexpr UINT kLayouts[] = {21402, 21403, 21404, 21405};
 constexpr UINT kDelimiters[] = {21406, 21407};
+// The angle formats in the export's order: decimal degrees, packed degrees.
+constexpr UINT kAngleFormats[] = {16061, 23602};
 constexpr UINT kStoredCount = 22006;
 constexpr UINT kLinesSkipped = 21935;
 constexpr UINT kEndedEarly = 21936;
@@ -49,6 +54,7 @@ constexpr UINT kWhyNoPlace = 25116;
 constexpr UINT kWhyNameUsed = 25117;
 constexpr UINT kWhyNotStored = 25118;
 constexpr UINT kWhyNotConverted = 25124;
+constexpr UINT kWhyNotAnAngle = 37161;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 double ToNumber(const CString& field)
@@ -58,42 +64,65 @@ double ToNumber(const CString& field)
     return std::sscanf(bytes.c_str(), "%lf", &value) == 1 ? value : 0.0;
 }
 
-// Splits at the delimiter; runs of it count as one.
-std::vector<CString> Tokens(const CString& line, wchar_t delimiter)
-{
-    std::vector<CString> tokens;
-    std::vector<int> starts;
-    int i = 0;
-    const int n = line.GetLength();
-    while (i < n) {
-        while (i < n && line[i] == delimiter)
-            ++i;
-        if (i >= n)
-            break;
-        const int start = i;
-        while (i < n && line[i] != delimiter)
-            ++i;
-        tokens.push_back(line.Mid(start, i - start));
-    }
-    return tokens;
-}
+struct Field {
+    CString text;
+    int start;  // where it starts in the line
+};
 
-// Where token k starts in line (for the rest of a layout 2 or 3 line).
-int TokenStart(const CString& line, wchar_t delimiter, int k)
+// Splits a line. At commas every comma ends a field: an empty one is a
+// blank, so that it keeps its place, and a comma that ends the line starts
+// none; a field in double quotes is read without them (a doubled quote is
+// one), so it may hold commas. At blanks, runs of them count as one.
+std::vector<Field> Fields(const CString& line, wchar_t delimiter)
 {
-    int i = 0, index = -1;
+    std::vector<Field> fields;
     const int n = line.GetLength();
-    while (i < n) {
-        while (i < n && line[i] == delimiter)
-            ++i;
-        if (i >= n)
-            break;
-        if (++index == k)
-            return i;
-        while (i < n && line[i] != delimiter)
-            ++i;
+    if (delimiter != L',') {
+        for (int i = 0; i < n;) {
+            while (i < n && line[i] == delimiter)
+                ++i;
+            const int start = i;
+            while (i < n && line[i] != delimiter)
+                ++i;
+            if (i > start)
+                fields.push_back({line.Mid(start, i - start), start});
+        }
+        return fields;
     }
-    return n;
+    for (int i = 0;;) {
+        Field field{CString(), i};
+        int k = i;
+        while (k < n && line[k] == L' ')
+            ++k;
+        if (k < n && line[k] == L'"') {
+            for (++k; k < n; ++k) {
+                if (line[k] == L'"') {
+                    if (k + 1 < n && line[k + 1] == L'"') {
+                        field.text += L'"';
+                        ++k;
+                        continue;
+                    }
+                    ++k;
+                    break;
+                }
+                field.text += line[k];
+            }
+            for (; k < n && line[k] != L','; ++k)
+                field.text += line[k];
+            i = k;
+        } else {
+            const int comma = line.Find(L',', i);
+            i = comma < 0 ? n : comma;
+            field.text = line.Mid(field.start, i - field.start);
+        }
+        if (field.text.IsEmpty())
+            field.text = L" ";
+        fields.push_back(field);
+        if (i + 1 >= n)
+            break;
+        ++i;
+    }
+    return fields;
 }
 
 }  // namespace
@@ -132,6 +161,7 @@ void CDlgImportXYZ::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_IX_ROLE, m_role);
     DDX_Control(pDX, IDC_IX_DELIMITER, m_delimiterCombo);
     DDX_Control(pDX, IDC_IX_FORMAT, m_format);
+    DDX_Control(pDX, IDC_IX_ANGLES, m_anglesCombo);
     DDX_Control(pDX, IDC_IX_FILE, m_file);
     DDX_Text(pDX, IDC_IX_FILE, m_strPath);
     DDX_Check(pDX, IDC_IX_OVERWRITE, m_nOverwrite);
@@ -154,6 +184,13 @@ BOOL CDlgImportXYZ::OnInitDialog()
     for (int i = 0; i < 4; ++i)
         m_format.AddItem(CString(CLoadStr(kLayouts[i])), static_cast<UINT>(i));
     m_format.SelectData(3);
+    // What the ASCII export writes is what comes back.
+    if (CSettingsXML* settings = app ? app->GetSettingsXML() : nullptr)
+        if (CAsciiOutSpec* spec = settings->GetAsciiOutputSpec())
+            m_nAngles = spec->GetAngularFormat() == 1 ? 1 : 0;
+    for (int i = 0; i < 2; ++i)
+        m_anglesCombo.AddItem(CString(CLoadStr(kAngleFormats[i])), static_cast<UINT>(i));
+    m_anglesCombo.SelectData(static_cast<UINT>(m_nAngles));
     m_nOverwrite = 0;
     m_nRawRecord = 1;
     m_file.SetReadOnly(TRUE);
@@ -195,6 +232,8 @@ void CDlgImportXYZ::OnOK()
     m_delimiter = m_delimiterCombo.GetSelData() == 1 ? L' ' : L',';
     if (m_role.GetSelData() >= 0)
         m_nRole = m_role.GetSelData();
+    if (m_anglesCombo.GetSelData() >= 0)
+        m_nAngles = m_anglesCombo.GetSelData();
     const int stored = ImportFile();
     CString text;
     text.Format(CLoadStr(kStoredCount), stored);
@@ -255,31 +294,26 @@ bool Blank(const CString& field)
 }  // namespace
 
 CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order,
-                                                   Pnt& pnt, double geo[6], UINT* why)
+                                                   Pnt& pnt, double geo[6], UINT* why, int angles)
 {
     const bool twelve = format == 0 || format == 1;
     const int limit = twelve ? 12 : 5;
     CString line(kv::ansi_to_wstring(bytes).c_str());
     if (Blank(line))
         return LineResult::Blank;
-    // Every field keeps its place: an empty one between two commas is a
-    // blank, which reads as missing, never as 0.
-    if (delimiter == L',') {
-        line = KeepEmptyFields(line);
-        if (line[0] == L',')
-            line.Insert(0, L' ');
-    }
-    const CString untouched = line;
-
     pnt = Pnt();
     std::fill(geo, geo + 6, UNSET_VALUE);
     bool error = false;
     bool textInCoordinate = false;
-    const std::vector<CString> tokens = Tokens(line, delimiter);
+    bool badAngle = false;
+    // Every field keeps its place: an empty one between two commas is a
+    // blank, which reads as missing, never as 0.
+    const std::vector<Field> fields = Fields(line, delimiter);
     int taken = 0;
-    for (const CString& token : tokens) {
+    for (const Field& field : fields) {
         if (taken >= limit)
             break;
+        const CString& token = field.text;
         int position = taken++;
         const bool blank = Blank(token);
         if (position == 3 && !blank && !IsNumber(token))
@@ -309,8 +343,12 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
             if (twelve) {
                 pnt.SetDesc(CString(token).Trim());
             } else {
-                CString rest = untouched.Mid(TokenStart(untouched, delimiter, taken - 1));
+                CString rest = line.Mid(field.start);
                 rest.Trim(L" \t");
+                // A quoted last field is the export's: its text is the
+                // description.
+                if (!rest.IsEmpty() && rest[0] == L'"' && &field == &fields.back())
+                    rest = CString(token).Trim(L" \t");
                 rest = rest.Left(Pnt::DESC_MAX);
                 if (rest.Find(L':') >= 0) {
                     wchar_t code[FCODE_PART_MAX + 1] = {};
@@ -327,8 +365,17 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
         case 5:
             pnt.SetNote(CString(token).Trim());
             break;
+        case 6:
+        case 7:
+            // A packed angle read as decimal degrees lands miles away:
+            // minutes or seconds of 60 or more say it is no packed angle.
+            if (angles == 1 && !blank && IsNumber(token))
+                badAngle = !CRawRecord::ReadPackedDms(token, &geo[position - 6]) || badAngle;
+            else if (!blank && IsNumber(token))
+                geo[position - 6] = ToNumber(token);
+            break;
         default:
-            if (position >= 6 && position <= 11 && !blank && IsNumber(token))
+            if (position >= 8 && position <= 11 && !blank && IsNumber(token))
                 geo[position - 6] = ToNumber(token);
             break;
         }
@@ -344,6 +391,8 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
         reason = kWhyNotANumber;
     else if (pnt.GetIdTxt().IsEmpty())
         reason = kWhyNoName;
+    else if (badAngle)
+        reason = kWhyNotAnAngle;
     else if (!placed && !hasGeodetic)
         reason = textInCoordinate ? kWhyNotANumber : kWhyNoPlace;
     if (reason == 0)
@@ -419,7 +468,7 @@ int CDlgImportXYZ::ImportFile()
         Pnt pnt;
         double geo[6];
         UINT why = 0;
-        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why);
+        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why, m_nAngles);
         if (parsed == LineResult::Blank)
             continue;
         if (parsed == LineResult::Bad) {

@@ -24,6 +24,7 @@ public:
         IDC_IX_OVERWRITE = 1383,
         IDC_IX_RAW = 1402,
         IDC_IX_BROWSE = 1384,
+        IDC_IX_ANGLES = 2651,
     };
     // Characters of a line read at once.
     static constexpr int kMaxLine = 999;
@@ -52,14 +53,19 @@ public:
     static bool ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes);
     enum class LineResult { Blank, Bad, Point };
     // One line (ANSI code page) in layout format with its delimiter; order 1
-    // reads northing before easting. Point: pnt holds the name, place (job
-    // units; unset when missing), code and note, geo the geodetic values of
-    // the twelve-field layouts (latitude, longitude, ellipsoid height and
-    // the three deviations; unset when missing). Bad: the line is to be
-    // asked about (no name, a field that is not a number, no place), and
-    // why gets the string id of the reason told with the question.
+    // reads northing before easting; angles is how latitude and longitude
+    // are written, as the ASCII export writes them (0 decimal degrees, 1
+    // packed DDD.MMSS). A comma-delimited field in double quotes, as the
+    // export writes a value holding a comma or a quote, is read without
+    // them. Point: pnt holds the name, place (job units; unset when
+    // missing), code and note, geo the geodetic values of the twelve-field
+    // layouts (latitude and longitude in decimal degrees, ellipsoid height
+    // and the three deviations in job units; unset when missing). Bad: the
+    // line is to be asked about (no name, a field that is not a number, an
+    // angle that is not one, no place), and why gets the string id of the
+    // reason told with the question.
     static LineResult ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order, Pnt& pnt,
-                                double geo[6], UINT* why = nullptr);
+                                double geo[6], UINT* why = nullptr, int angles = 0);
     // Puts a blank between two adjacent commas, so an empty field survives
     // the splitting as a single blank.
     static CString KeepEmptyFields(const CString& line);
@@ -72,6 +78,9 @@ public:
     int m_nOverwrite = 0;
     int m_nRawRecord = 1;
     int m_nRole = 6;
+    // Latitudes and longitudes: 0 decimal degrees, 1 packed DDD.MMSS; the
+    // dialog starts on the ASCII export's choice.
+    int m_nAngles = 0;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -96,6 +105,7 @@ private:
     CComboEx m_role;
     CComboEx m_delimiterCombo;
     CComboEx m_format;
+    CComboEx m_anglesCombo;
     CEditEx m_file;
     CString m_strFolder;
     int m_nSkipped = 0;

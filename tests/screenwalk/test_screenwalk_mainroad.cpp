@@ -8,6 +8,10 @@
 // and checked against what was keyed, imported and computed here; the
 // program closed and started again, the project opened and its points there;
 // letters typed into a coordinate refused with a message, nothing stored.
+// Then a second project, in US survey feet: GNSS points imported from a file
+// in the twelve ASCII columns, exported in them and read back by python's
+// csv as keyed, the export imported again under new names and exported
+// alike.
 //
 // Steps with a reference picture (tests/data/screenwalk/mainroad_*.png, and
 // the main walk's own pictures of the road to a new project) are compared as
@@ -126,6 +130,36 @@ constexpr Box kDxfNames{8, 106, 28, 28};
 constexpr Box kFirstProject{2, 136, 348, 28};
 constexpr Box kOpen{1, 414, 158, 64};
 
+// The project in US survey feet: New Project's OK and Settings; its
+// settings' Units and OK; the units' length list, its US Survey Feet, OK.
+constexpr const char* kFeetProject = "Feet1";
+constexpr Box kFolderAndFirstProject{0, 40, 640, 124};
+constexpr Box kNewProjectOk{1, 414, 210, 64};
+constexpr Box kNewProjectSettings{213, 414, 210, 64};
+constexpr Box kSettingsUnits{82, 86, 474, 68};
+constexpr Box kSettingsOk{1, 414, 318, 64};
+constexpr Box kLengthList{112, 68, 204, 30};
+constexpr Box kUsSurveyFeet{114, 156, 200, 26};
+constexpr Box kUnitsOk{1, 414, 210, 64};
+// The ASCII import's layout list and its first entry (twelve columns after
+// a header line); the ASCII export's format list and its second entry (the
+// twelve columns).
+constexpr Box kLayoutList{112, 104, 358, 30};
+constexpr Box kTwelveColumnsAfterHeader{114, 136, 354, 24};
+constexpr Box kFormatList{152, 292, 320, 30};
+constexpr Box kTwelveColumnsFormat{154, 352, 316, 26};
+// GNSS points as keyed in the feet project's file, in the twelve columns
+// the export writes (name, northing, easting, elevation, description, note,
+// latitude, longitude in packed degrees, ellipsoid height, three
+// precisions), to the export's 3 decimals: what the export writes back is
+// these texts, field for field.
+const std::vector<std::string> kFeetGnss[] = {
+    {"G1", "1837412.125", "6512345.679", "312.457", "CP", "rebar cap", "34.030792345", "-118.143732100", "1204.123",
+     "0.0330", "0.0410", "0.0660"},
+    {"G2", "1837500.500", "6512400.250", "310.000", "EP", "", "34.030850000", "-118.143600420", "1201.500", "0.0120",
+     "0.0130", "0.0200"},
+};
+
 // What a command prints, and its exit status.
 int RunCommand(const std::string& command, std::string& output) {
     output.clear();
@@ -229,6 +263,111 @@ protected:
         ASSERT_NO_FATAL_FAILURE(expect_file(file));
         ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, what + " export told"));
     }
+
+    // From the main menu, the ASCII import of the project folder's first
+    // file in the twelve columns after a header line, with the angles as
+    // the export writes them (the dialog's start); back on the main menu.
+    void ImportTwelveColumns(const std::string& what, const std::string& picture = std::string()) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for " + what));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kImportAscii, "ASCII import of " + what));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kBrowse, "file chooser for " + what));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, what + " chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChooserOk, what + " taken"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLayoutList, "layouts for " + what));
+        if (picture.empty())
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTwelveColumnsAfterHeader, "twelve columns for " + what));
+        else
+            ASSERT_NO_FATAL_FAILURE(tap(kTwelveColumnsAfterHeader, picture, {.ignore = &kFileField}));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, what + " imported"));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, what + " import told"));
+    }
+
+    // The feet project's export as python's csv reads it: its data rows,
+    // fields joined by '|', after a header of twelve titles.
+    std::string ExportedRows(const std::string& python) {
+        std::string out;
+        EXPECT_EQ(RunCommand(python + " -c \"import sys, csv\n"
+                                      "rows=list(csv.reader(open(sys.argv[1], newline='')))\n"
+                                      "assert len(rows[0])==12, rows[0]\n"
+                                      "for r in rows[1:]: print('|'.join(r))\" " +
+                                 Quote(m_projects / kFeetProject / (std::string(kFeetProject) + ".txt")),
+                             out),
+                  0)
+            << out;
+        return out;
+    }
+
+    // A project in US survey feet made from the start-up project manager;
+    // GNSS points imported from a file in the twelve columns with packed
+    // degrees and exported in them: python's csv reads back what was keyed,
+    // the heights in feet. The export, its points renamed by python's csv,
+    // imported and exported again: the renamed points carry the same
+    // values. The program is closed at the end.
+    void AsciiRoundTripInUsFeet(const std::string& python) {
+        ASSERT_NO_FATAL_FAILURE(restart_program());
+        // The manager painted, with the first project (its folder and date
+        // vary), before New is tapped.
+        ASSERT_NO_FATAL_FAILURE(expect_screen("mainroad_feet_start", {.ignore = &kFolderAndFirstProject}));
+        ASSERT_NO_FATAL_FAILURE(tap(kNewButton, "new_project"));
+        ASSERT_NO_FATAL_FAILURE(type(kFeetProject));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewProjectSettings, "new project's settings"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsUnits, "new project's units"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLengthList, "length units"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUsSurveyFeet, "US survey feet"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUnitsOk, "units taken"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsOk, "settings taken"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewProjectOk, "occupied point question"));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "feet project's main window"));
+
+        const fs::path folder = m_projects / kFeetProject;
+        const fs::path exported = folder / (std::string(kFeetProject) + ".txt");
+        std::string keyed;
+        {
+            std::ofstream out(folder / "00gnss.csv", std::ios::binary);
+            out << "Name,N,E,Elev,Desc,Note,Lat,Lon,Height,SdN,SdE,SdH\r\n";
+            for (const auto& row : kFeetGnss) {
+                std::string line;
+                for (const std::string& field : row) line += (line.empty() ? "" : ",") + field;
+                out << line << "\r\n";
+                std::string joined;
+                for (const std::string& field : row) joined += (joined.empty() ? "" : "|") + field;
+                keyed += joined + "\n";
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenMenu("feet project's menu"));
+        ASSERT_NO_FATAL_FAILURE(ImportTwelveColumns("00gnss.csv", "mainroad_feet_import"));
+        ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kFormatList, kTwelveColumnsFormat, kDialogOk, kDialogOk}, exported,
+                                       "ASCII in feet"));
+        EXPECT_EQ(ExportedRows(python), keyed) << "the export read by python's csv: the values as keyed";
+
+        // The export with its points renamed G to H by python's csv, under a
+        // name that sorts first.
+        std::string out;
+        ASSERT_EQ(RunCommand(python + " -c \"import sys, csv\n"
+                                      "rows=list(csv.reader(open(sys.argv[1], newline='')))\n"
+                                      "w=csv.writer(open(sys.argv[2], 'w', newline=''), lineterminator='\\r\\n')\n"
+                                      "w.writerow(rows[0])\n"
+                                      "for r in rows[1:]: w.writerow(['H' + r[0][1:]] + r[1:])\" " +
+                                 Quote(exported) + " " + Quote(folder / "00back.txt"),
+                             out),
+                  0)
+            << out;
+        fs::remove(exported);
+        ASSERT_NO_FATAL_FAILURE(ImportTwelveColumns("00back.txt"));
+        // The export keeps its format from the last run.
+        ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kDialogOk, kDialogOk}, exported, "ASCII in feet again"));
+        std::string renamed;
+        for (const auto& row : kFeetGnss) {
+            std::string joined = "H" + row[0].substr(1);
+            for (size_t i = 1; i < row.size(); ++i) joined += "|" + row[i];
+            renamed += joined + "\n";
+        }
+        EXPECT_EQ(ExportedRows(python), keyed + renamed) << "the points imported from the export export alike";
+
+        close_window();
+        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    }
 };
 
 }  // namespace
@@ -283,15 +422,16 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "intersection stored"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTraverseClose, "traverse closed"));
 
-    // An ASCII file in the data folder imported.
+    // An ASCII file in the project folder imported; its name sorts first
+    // there.
     {
-        std::ofstream out(m_projects / "survey.csv", std::ios::binary);
+        std::ofstream out(ProjectFolder() / "00survey.csv", std::ios::binary);
         out << kImportFile;
     }
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export menu"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kImportAscii, "ASCII import"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kBrowse, "file chooser"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, "survey.csv chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, "00survey.csv chosen"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChooserOk, "file taken"));
     ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "mainroad_imported"));
     ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "import told"));
@@ -300,12 +440,12 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     all.push_back(crossing);
     all.insert(all.end(), std::begin(kImported), std::end(kImported));
 
-    // DXF with the points' names; a shapefile, proposed in the data folder
-    // under the project's name; the ASCII format the program proposes (name,
+    // DXF with the points' names; a shapefile, proposed in the project
+    // folder under a name of its own; the ASCII format the program proposes (name,
     // northing, easting, elevation, description; a header line); LandXML, on
     // the menu's last rows.
     ASSERT_NO_FATAL_FAILURE(Export({kExportDxf, kDxfNames, kDialogOk, kDialogOk}, ProjectFolder() / "Road1.dxf", "DXF"));
-    ASSERT_NO_FATAL_FAILURE(Export({kExportShapefiles, kDialogOk}, m_projects / "Road1.dbf", "shapefile"));
+    ASSERT_NO_FATAL_FAILURE(Export({kExportShapefiles, kDialogOk}, ProjectFolder() / "Road1_GIS.dbf", "shapefile"));
     ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kDialogOk, kDialogOk}, ProjectFolder() / "Road1.txt", "ASCII"));
     ASSERT_NO_FATAL_FAILURE(Export({kMenuScrollDown, kMenuScrollDown, kExportLandXml, kDialogOk},
                                    ProjectFolder() / "Road1.xml", "LandXML"));
@@ -325,11 +465,11 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
                                "r=shapefile.Reader(sys.argv[1])\n"
                                "for s,rec in zip(r.shapes(),r.records()):\n"
                                "  print(rec['NAME'],s.points[0][1],s.points[0][0],s.z[0])\" " +
-                          Quote(m_projects / "Road1.shp")),
+                          Quote(ProjectFolder() / "Road1_GIS.shp")),
                  all, "shapefile read by pyshp");
     std::string out;
     ASSERT_EQ(RunCommand(py + "import dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
-                             Quote(m_projects / "Road1.dbf"),
+                             Quote(ProjectFolder() / "Road1_GIS.dbf"),
                          out),
               0)
         << out;
@@ -378,4 +518,6 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    ASSERT_NO_FATAL_FAILURE(AsciiRoundTripInUsFeet(python));
 }

@@ -52,7 +52,7 @@ CString question(int line, UINT why, const wchar_t* name = L"")
 
 struct Import : ::testing::Test {
     ExchangeProject project;
-    fs::path file = project.data / "points.txt";
+    fs::path file = project.dir / "points.txt";
     void SetUp() override { ASSERT_TRUE(project.opened); }
     int import(const std::string& text, int layout, wchar_t delimiter = L',', int overwrite = 0)
     {
@@ -161,7 +161,11 @@ TEST_F(Import, DialogWaitsForAFileThenReportsTheCount)
     project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
         EXPECT_FALSE(d.is_enabled(IDOK));
         EXPECT_EQ(d.selected_text(CDlgImportXYZ::IDC_IX_FORMAT), CLoadStr(21405));
-        project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+        // The chooser opens in the project folder, where the exports went.
+        project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
+            auto* chooser = dynamic_cast<CFileBrowseKV*>(b.wnd());
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(chooser->GetFolder(), project.folder_text());
             b.select_row(IDC_FB_LIST, L"points.txt");
             b.click(IDOK);
         });
