@@ -213,6 +213,10 @@ public:
     // step about the target.
     void PanSteps(int stepsX, int stepsY, nvgraphics::Key segment = nvgraphics::kNoKey);
     void ZoomStep(int direction, nvgraphics::Key segment = nvgraphics::kNoKey);
+    // The same zoom step about a pixel of the map window (the wheel's
+    // pointer): the place under it stays under it. About the middle when the
+    // pixel lies outside the window.
+    void ZoomStepAbout(int direction, CPoint pixel);
     void OrbitSteps(int stepsHorizontal, int stepsVertical);
     // Puts the plan position (job units) in the middle of the view.
     void CenterOn(double east, double north);
@@ -392,6 +396,7 @@ private:
     nvgraphics::Key m_targetKey = nvgraphics::kNoKey;
     nvgraphics::Key m_orientationKey = nvgraphics::kNoKey;
     nvgraphics::Key m_hudKey = nvgraphics::kNoKey;
+    nvgraphics::Key m_windowSpaceKey = nvgraphics::kNoKey;
     mutable nvgraphics::Key m_lastPickedKey = nvgraphics::kNoKey;
     HANDLE m_updateMutex = nullptr;
     int m_redrawCount = 0;
