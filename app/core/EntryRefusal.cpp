@@ -54,12 +54,27 @@ CString EntryOf(HWND field)
     return CString(text.data());
 }
 
+// The field whose refusal is on the screen now, if any.
+HWND& FieldBeingTold()
+{
+    static HWND field = nullptr;
+    return field;
+}
+
 // refocus: the field takes the focus back after the box.
 void Tell(CWnd* field, const CString& title, const CString& message, bool refocus = true)
 {
     const bool shown = field && field->m_hWnd;
     CWnd* top = shown ? field->GetTopLevelParent() : nullptr;
-    ::MessageBox(top ? top->m_hWnd : nullptr, message, title, MB_OK | MB_ICONEXCLAMATION);
+    {
+        // The box takes the focus: a field that had it back is left again,
+        // and must not be refused a second time for the entry being told.
+        HWND& told = FieldBeingTold();
+        const HWND outer = told;
+        told = shown ? field->m_hWnd : nullptr;
+        ::MessageBox(top ? top->m_hWnd : nullptr, message, title, MB_OK | MB_ICONEXCLAMATION);
+        told = outer;
+    }
     // The box may have ended the window (a dialog closed behind it).
     if (refocus && shown && ::IsWindow(field->m_hWnd) && ::IsWindowVisible(field->m_hWnd) &&
         ::IsWindowEnabled(field->m_hWnd)) {
@@ -109,6 +124,8 @@ bool Refuse(CWnd* field, const CString& title, const CString& message)
     const bool shown = field && field->m_hWnd;
     if (shown && LeavingWithoutEntries(field))
         return false;
+    if (shown && field->m_hWnd == FieldBeingTold())
+        return true;
     if (shown && ::GetKeyState(VK_LBUTTON) < 0) {
         // A box opened in the middle of a tap would take the tap's lift and
         // leave the tapped button half pressed; the tap ends first.
