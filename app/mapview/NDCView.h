@@ -74,8 +74,9 @@ public:
     // Deletes through the double-precision store.
     void DeleteByKey(nvgraphics::Key key);
     // The job object behind a graphics key: the object in user index 0 of the
-    // key's segment; for a marker of a point group, the group's point drawn
-    // with that key. Null when no object is attached.
+    // key's segment or of the nearest segment above it; for a marker of a
+    // point group, the group's point drawn with that key. Null when no object
+    // is attached.
     void* FindObjectByKey(nvgraphics::Key key) const;
     // The model segment ("?project/model").
     nvgraphics::Key GetModelKey() const { return m_modelKey; }

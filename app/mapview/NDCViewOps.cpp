@@ -140,7 +140,7 @@ void* NDCView::FindObjectByKey(nvgraphics::Key key) const
         return nullptr;
     if (m_model->KeyType(key) != "marker")
         return object;
-    // A point group draws its points as markers in its own segment: the
+    // A point group draws its points as markers under its segment: the
     // marker leads to the point, a line of the group to the group.
     if (auto* group = dynamic_cast<CgPointsKV*>(static_cast<Object*>(object));
         group && group->getType() == kLandXMLElemCgPoints) {
