@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,8 @@ struct ThreadState {
     HWND capture = nullptr;
     HWND active = nullptr;
     BYTE keys[256] = {};
+    // What waits for the tap under way to end (kv::ui::after_press).
+    std::vector<std::function<void()>> afterPress;
     DWORD lastMessageTime = 0;
     POINT lastPos{};
     UINT_PTR nextTimerId = 1;

@@ -8,6 +8,9 @@
 // and checked against what was keyed, imported and computed here; the
 // program closed and started again, the project opened and its points there;
 // letters typed into a coordinate refused with a message, nothing stored.
+// On the way, the points of an inverse and of an area are tapped on the map
+// (the results checked against plane arithmetic here), and a zoom window is
+// dragged with its box seen on the screen before the finger lifts.
 // Then a second project, in US survey feet: GNSS points imported from a file
 // in the twelve ASCII columns, exported in them and read back by python's
 // csv as keyed, the export imported again under new names and exported
@@ -77,6 +80,18 @@ std::string InverseText(const Place& a, const Place& b, std::string& azimuth) {
     return dist;
 }
 
+// The shoelace area and the perimeter of a closed polygon of places.
+void AreaAndPerimeter(const std::vector<Place>& corners, double& area, double& perimeter) {
+    area = perimeter = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Place& a = corners[i];
+        const Place& b = corners[(i + 1) % corners.size()];
+        area += a.e * b.n - b.e * a.n;
+        perimeter += std::hypot(b.n - a.n, b.e - a.e);
+    }
+    area = std::fabs(area) / 2;
+}
+
 // The main window's menu button; the main menu's entries.
 constexpr Box kMenuButton{1, 385, 114, 68};
 constexpr Box kMenuCalculations{4, 334, 316, 68};
@@ -129,6 +144,29 @@ constexpr Box kDxfNames{8, 106, 28, 28};
 // The start-up project manager: the first project and Open.
 constexpr Box kFirstProject{2, 136, 348, 28};
 constexpr Box kOpen{1, 414, 158, 64};
+// The view control bar's Fit and Window; the main menu's Map.
+constexpr Box kFit{182, 0, 90, 95};
+constexpr Box kZoomWindow{364, 0, 90, 95};
+constexpr Box kMenuMap{1, 414, 318, 64};
+// The keyed points' marks on the map fitted above the inverse bar
+// (mainroad_inverse_picked.png) and above the area bar
+// (mainroad_area_picked_map.png).
+constexpr Box kInverseMark1{162, 318, 10, 10};
+constexpr Box kInverseMark2{404, 136, 10, 10};
+constexpr Box kAreaMarks[] = {{162, 348, 10, 10}, {404, 166, 10, 10}, {404, 348, 10, 10}};
+// The calculations menu's Area; the area dialog's Map and Close and its
+// results; the area bar's Finish.
+constexpr Box kArea{316, 43, 306, 70};
+constexpr Box kAreaMap{1, 414, 210, 64};
+constexpr Box kAreaClose{426, 414, 210, 64};
+constexpr Box kAreaResults{180, 106, 280, 104};
+constexpr Box kAreaFinish{556, 410, 80, 68};
+// A zoom window dragged round point 1 on the map with the topo bars
+// (mainroad_window_zoomed.png shows where it led).
+constexpr Box kWindowFrom{78, 288, 4, 4};
+constexpr Box kWindowTo{246, 368, 4, 4};
+// The scale bar's label on that map, which tells the zoom.
+constexpr Box kScaleLabel{400, 340, 130, 42};
 
 // The project in US survey feet: New Project's OK and Settings; its
 // settings' Units and OK; the units' length list, its US Survey Feet, OK.
@@ -251,6 +289,127 @@ protected:
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.3f", v);
         return buf;
+    }
+
+    // --- input held down ---------------------------------------------
+
+    // The pointer to the box's centre, with the button as it is.
+    void move_to(const Box& box) {
+        Display* d = m_display.get();
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(d, m_window, DefaultRootWindow(d), box.cx(), box.cy(), &rx, &ry, &child);
+        XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+        XSync(d, False);
+    }
+    void hold_button(bool down) {
+        XTestFakeButtonEvent(m_display.get(), 1, down ? True : False, CurrentTime);
+        XSync(m_display.get(), False);
+    }
+
+    // The tapped inverse: from point 2 to point 1, both tapped on the map;
+    // the bar's result and the calculation report as worked out here. From
+    // the main menu back to it.
+    void TapPickedInverse() {
+        std::string azimuth;
+        const std::string distance = InverseText(kKeyed[1], kKeyed[0], azimuth);
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuCalculations, "calculations for a tapped inverse"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverse, "inverse bar for taps"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFit, "inverse map fitted"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverseMark2, "point 2 tapped"));
+        {
+            SCOPED_TRACE("the inverse bar shows \"2-1: " + distance + " " + azimuth + "\" (the degree sign as \\xB0)");
+            ASSERT_NO_FATAL_FAILURE(tap(kInverseMark1, "mainroad_inverse_picked", {.detail = &kInverseResult}));
+        }
+        std::ifstream report(ProjectFolder() / "CogoCalcs.txt", std::ios::binary);
+        std::stringstream text;
+        text << report.rdbuf();
+        EXPECT_NE(text.str().find("Direction: " + azimuth), std::string::npos) << text.str();
+        EXPECT_NE(text.str().rfind("Horiz. dist: " + distance), text.str().find("Horiz. dist: " + distance))
+            << "the tapped leg is reported as well as the typed one:\n"
+            << text.str();
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverseClose, "tapped inverse closed"));
+    }
+
+    // The tapped area: points 1, 2 and 3 tapped on the map, its area and
+    // perimeter as the shoelace formula gives them. From the main menu back
+    // to it.
+    void TapPickedArea() {
+        double area = 0, perimeter = 0;
+        AreaAndPerimeter({kKeyed[0], kKeyed[1], kKeyed[2]}, area, perimeter);
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuCalculations, "calculations for an area"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kArea, "area dialog"));
+        ASSERT_NO_FATAL_FAILURE(tap(kAreaMap, "mainroad_area_picked_map"));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAreaMarks[i], "corner " + kKeyed[i].name + " tapped"));
+        {
+            char shown[160];
+            std::snprintf(shown, sizeof shown, "the area dialog shows %.3fm\xB2, %.3fha and a perimeter of %.3fm", area,
+                          area / 10000, perimeter);
+            SCOPED_TRACE(shown);
+            ASSERT_NO_FATAL_FAILURE(tap(kAreaFinish, "mainroad_area_picked", {.detail = &kAreaResults}));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAreaClose, "area closed"));
+    }
+
+    // A zoom window dragged on the map: while the finger is down its box
+    // stands on the screen from where the finger went down to where it is;
+    // lifted, the map shows the part inside it. From the main menu back to
+    // it.
+    void WindowZoomSeenWhileDragged() {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuMap, "map for a zoom window"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kZoomWindow, "zoom window on"));
+        move_to(kWindowFrom);
+        hold_button(true);
+        for (int step = 1; step <= 4; ++step) {
+            const Box at{kWindowFrom.x + (kWindowTo.x - kWindowFrom.x) * step / 4,
+                         kWindowFrom.y + (kWindowTo.y - kWindowFrom.y) * step / 4, 4, 4};
+            move_to(at);
+        }
+        ASSERT_NO_FATAL_FAILURE(expect_box(kWindowFrom.cx(), kWindowFrom.cy(), kWindowTo.cx(), kWindowTo.cy()));
+        hold_button(false);
+        ASSERT_NO_FATAL_FAILURE(expect_screen("mainroad_window_zoomed", {.detail = &kScaleLabel}));
+        // Zoom window off again; the menu.
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kZoomWindow, "zoom window off"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuButton, "menu after the zoom window"));
+    }
+
+    // Polls until the window shows a box in the rubber band's blue whose
+    // sides run from (x0, y0) to (x1, y1), within a pixel, all along.
+    void expect_box(int x0, int y0, int x1, int y1) {
+        auto blue = [](uint32_t p) {
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            return b > 200 && r < 90 && g < 90;
+        };
+        const auto deadline = Clock::now() + kStepTimeout;
+        kv::draw::OwnedImage shot;
+        int missing = 0;
+        for (;;) {
+            ASSERT_NO_FATAL_FAILURE(expect_running("zoom window dragged"));
+            shot = screenshot();
+            if (!shot.view().empty()) {
+                const kv::draw::Image v = shot.view();
+                auto near = [&](int x, int y) {
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (blue(v.at(x + dx, y + dy))) return true;
+                    return false;
+                };
+                missing = 0;
+                for (int x = x0 + 2; x <= x1 - 2; ++x) missing += !near(x, y0) + !near(x, y1);
+                for (int y = y0 + 2; y <= y1 - 2; ++y) missing += !near(x0, y) + !near(x1, y);
+                // Beyond the corner the finger reached, nothing of it.
+                missing += (near(x1 + 12, y1) || near(x1, y1 + 12)) ? 1 : 0;
+                if (missing == 0) return;
+            }
+            if (Clock::now() >= deadline) {
+                fail_step("mainroad_window_dragged",
+                          "the zoom box was not on the screen (" + std::to_string(missing) + " pixels of its sides missing)",
+                          shot);
+                return;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
     }
 
     // From the main menu, Import/Export, then the taps through an export's
@@ -407,6 +566,12 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     // A calculation's bar closed gives the main menu back too.
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverseClose, "inverse closed"));
 
+    // The points of an inverse and of an area tapped on the map; a zoom
+    // window seen while dragged.
+    ASSERT_NO_FATAL_FAILURE(TapPickedInverse());
+    ASSERT_NO_FATAL_FAILURE(TapPickedArea());
+    ASSERT_NO_FATAL_FAILURE(WindowZoomSeenWhileDragged());
+
     // An intersection of two directions stored as the next point.
     const Place crossing = Intersect(kKeyed[0], kDirection1, kKeyed[2], kDirection3);
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuCalculations, "calculations again"));
@@ -521,3 +686,4 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
 
     ASSERT_NO_FATAL_FAILURE(AsciiRoundTripInUsFeet(python));
 }
+

@@ -22,6 +22,7 @@
 #include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
 #include "compute/crds.h"
+#include "framework/MessageBoxDialog.h"
 #include "model/CgPoint.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
@@ -202,6 +203,37 @@ TEST_F(EditPointDialog, LettersInACoordinateAreRefusedAndNothingIsStoredFromThem
                   }),
               2);
     EXPECT_EQ(project.store()->FindPoint(L"901"), nullptr);
+}
+
+// Store tapped straight from a field with letters in it, the refusal on the
+// screen as the surveyor sees it (a real box, which takes the focus): told
+// once, after the tap, the field with the focus and its text, nothing stored.
+TEST_F(EditPointDialog, StoreTappedFromARefusedFieldTellsOnceWithTheBoxOnScreen)
+{
+    Pnt pnt = MakePnt(L"902", 0.0, 0.0, 0.0);
+    CDlgEditPnts dlg;
+    const int field = CDlgEditPnts::IDC_EP_COORD0;
+    int told = 0;
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      d.type(field, L"51x7");
+                      project.session().on_message_box([&](const kv::msgbox::Request& r) {
+                          ++told;
+                          return kv::ui::ScreenMessageBox(r);
+                      });
+                      project.session().on<CPrompt>([&](WindowDriver& box) {
+                          EXPECT_NE(box.text(IDC_PROMPT_MESSAGE).Find(L"51x7"), -1);
+                          box.click(IDCANCEL);
+                      });
+                      d.click(IDOK);
+                      ASSERT_TRUE(d.exists());
+                      EXPECT_EQ(told, 1);
+                      EXPECT_EQ(d.focus_id(), field);
+                      EXPECT_EQ(d.text(field), L"51x7");
+                      d.click(IDCANCEL);
+                  }),
+              2);
+    EXPECT_EQ(project.store()->FindPoint(L"902"), nullptr);
 }
 
 TEST_F(EditPointDialog, IdentifierChecks)
