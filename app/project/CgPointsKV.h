@@ -244,8 +244,24 @@ public:
     int GetPointCount() const { return m_points.GetCount(); }
     const PointMap& GetPointCollection() const { return m_points; }
 
-    void SetAutoFlush(int flush);
+    // Off for a bulk run: new records are held and written together. On
+    // writes what is held and flushes: 1, or 0 when that failed (the
+    // records stay held; WriteFailureText says why).
+    int SetAutoFlush(int flush);
     int GetAutoFlush() const { return m_autoFlush; }
+    // During a bulk run: hands the records held so far to the file without
+    // waiting for the storage, so that a full disk stops the run while it
+    // can still say what was stored. 1, or 0 when they could not be
+    // written (they stay held, the file as it was).
+    int WriteHeldPoints();
+    // Points of the group whose records are not in the table file yet.
+    long GetHeldCount();
+    // Writes what is pending and closes the table; when that fails the
+    // surveyor is told how many points the table lacks. 1, or 0.
+    int CloseDatabase();
+    // Why the last write of the table failed, for a message: the table's
+    // file and the system's reason.
+    CString WriteFailureText();
     int IsTableOpen() const { return m_tableOpen; }
     CCgPointDBKV* GetTable() { return m_table.get(); }
 
