@@ -526,8 +526,9 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
     CString desc;
     Pnt pnt;
     int result = Text(line, 1, L"", name);
-    result &= Number(line, 2, L"N ", pnt.northing);
-    result &= Number(line, 3, L"E ", pnt.easting);
+    const int north = Number(line, 2, L"N ", pnt.northing);
+    const int east = Number(line, 3, L"E ", pnt.easting);
+    result &= north & east;
     result &= Number(line, 4, L"EL", pnt.elevation);
     result &= Text(line, 5, L"--", desc);
     if (name.GetLength() > CSvPnts::kMaxNameLength)
@@ -547,10 +548,11 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
         control = 1;
     }
     const int role = kind == std::wstring_view(L"AP") ? 4 : kind == std::wstring_view(L"GS") ? 1 : 6;
-    // A record whose fields do not make a point (a cut or garbled line)
-    // stores nothing: without its name or a coordinate it would pass for a
-    // surveyed point. Its result names it in the reading's notice.
-    if (pnt.idTxt.IsEmpty() || !defined(pnt.northing) || !defined(pnt.easting))
+    // A record whose fields do not make a point (a cut or garbled line, its
+    // fields shifted or missing) stores nothing: without its name or a
+    // coordinate under its key it would pass for a surveyed point. Its
+    // result names it in the reading's notice.
+    if (pnt.idTxt.IsEmpty() || !north || !east || !defined(pnt.northing) || !defined(pnt.easting))
         return 0;
     if (kind == std::wstring_view(L"GS")) {
         // The geodetic values go to the point the record names as written.
