@@ -2,8 +2,15 @@
 // and the dialog as the surveyor runs it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cwchar>
 #include <filesystem>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -551,4 +558,123 @@ TEST_F(Import, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNot)
     project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
     ASSERT_NE(project.app().OpenDocumentFile(W(project.dir)), nullptr);
     EXPECT_EQ(static_cast<int>(StoredInTable(dir / "Full.dbf").size()), stored + held);
+}
+
+namespace {
+
+// Whole records of a table file, from its header's lengths and its size.
+long TableRecords(const fs::path& table)
+{
+    const std::string bytes = read_bytes(table);
+    if (bytes.size() < 12)
+        return 0;
+    const auto u16 = [&bytes](size_t at) {
+        return static_cast<long>(static_cast<unsigned char>(bytes[at]) |
+                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const long header = u16(8), length = u16(10);
+    return length > 0 && static_cast<long>(bytes.size()) > header ? (static_cast<long>(bytes.size()) - header) / length
+                                                                 : 0;
+}
+
+}  // namespace
+
+// Killed in the middle of a large import (kill -9, the import's child
+// program frozen first so that it dies where its log holds more points
+// than its table), the project opens asking about the points its log holds
+// and its table lacks, with their number; declined, it opens with its
+// table's points and the log still counts the others; accepted, the
+// project holds every point the log holds.
+TEST_F(Import, KilledMidImportTheProjectOffersItsPointsBackCounted)
+{
+    if (!kvtest::has_python_module("dbfread"))
+        GTEST_SKIP() << "python3-dbfread is not installed (scripts/install-deps.sh installs it)";
+    std::string text;
+    for (int i = 1; i <= 40000; ++i)
+        text += std::to_string(i) + "," + std::to_string(5000 + i % 997) + ".125,1000.250,10.0,TOPO:grid\n";
+    write_bytes(file, text);
+    const fs::path dir = project.data / "Killed";
+    fs::create_directories(dir);
+    write_bytes(dir / "Killed.ini", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Killed.raw\nRAWEncrypt=3\n");
+
+    const std::string child =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "app_points_importkill_child").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(child.c_str(), child.c_str(), dir.c_str(), "Killed", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Frozen while its files are read: killed once its log holds a good part
+    // of the file and more points than its table.
+    bool killed = false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!killed && std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(pid, SIGSTOP);
+        ::waitpid(pid, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+            const size_t logged = StoredInLog(read_bytes(dir / "Killed.raw")).size();
+            if (logged >= 8000 && static_cast<long>(logged) > TableRecords(dir / "Killed.dbf")) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+            ::kill(pid, SIGCONT);
+        }
+    }
+    if (!killed)
+        ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(killed) << "the import ended before it could be killed (status " << status << ")";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    const std::set<std::string> inLog = StoredInLog(read_bytes(dir / "Killed.raw"));
+    const std::set<std::string> inTable = StoredInTable(dir / "Killed.dbf");
+    ASSERT_LT(inTable.size(), inLog.size());
+    ASSERT_TRUE(std::includes(inLog.begin(), inLog.end(), inTable.begin(), inTable.end()));
+    const int missing = static_cast<int>(inLog.size() - inTable.size());
+    CString asked;
+    asked.Format(CLoadStr(37148), missing);
+
+    // Declined: the project opens with what its table holds, and the raw
+    // editor's re-processing is offered.
+    CString offer;
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        offer = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    EXPECT_EQ(offer, asked);
+    EXPECT_EQ(project.store()->GetPointCount(), static_cast<int>(inTable.size()));
+    EXPECT_EQ(project.app().GetRawFile()->GetMissingPointCount(), missing);
+
+    // Accepted: every point the log holds.
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    ASSERT_NE(project.app().OpenDocumentFile(W(project.dir)), nullptr);
+    CString restored;
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        offer = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDOK);
+    });
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        restored = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    EXPECT_EQ(offer, asked);
+    CString told;
+    told.Format(CLoadStr(37149), missing);
+    EXPECT_EQ(restored, told);
+    EXPECT_EQ(project.store()->GetPointCount(), static_cast<int>(inLog.size()));
+    for (const std::string& name : inLog)
+        ASSERT_NE(project.store()->FindPoint(CString::FromUtf8(name)), nullptr) << name;
+    EXPECT_EQ(project.app().GetRawFile()->GetMissingPointCount(), 0);
 }
