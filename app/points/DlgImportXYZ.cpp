@@ -624,7 +624,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     }
     // What the table could not take is not counted as stored.
     long notWritten = 0;
-    if (!group->SetAutoFlush(1)) {
+    if (!group->SetAutoFlush(1, 0)) {
         notWritten = group->GetHeldCount();
         if (stoppedAt == 0) {
             stoppedAt = lineNumber;

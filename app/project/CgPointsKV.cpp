@@ -72,6 +72,12 @@ int CgPointsKV::CloseDatabase()
     m_tableOpen = 0;
     if (ok)
         return 1;
+    TellWriteFailure(held);
+    return 0;
+}
+
+void CgPointsKV::TellWriteFailure(long held)
+{
     CString text = WriteFailureText();
     if (held > 0) {
         CString lost;
@@ -80,7 +86,6 @@ int CgPointsKV::CloseDatabase()
     }
     CPrompt prompt(CLoadStr(IDS_TABLE_TITLE), 4);
     prompt.ShowMessage(text);
-    return 0;
 }
 
 int CgPointsKV::OpenDatabase(const CString& path)
@@ -327,8 +332,8 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
         m_table->RecDel();
         // A bulk run (re-processing the raw log) turns flushing off and
         // flushes once at its end, deletes included.
-        if (m_autoFlush == 1)
-            m_table->DBFlush();
+        if (m_autoFlush == 1 && !m_table->DBFlush())
+            TellWriteFailure(GetHeldCount());
     }
     if (m_points.Find(point->getName()) == point)
         m_points.RemoveKey(point->getName());
@@ -365,17 +370,21 @@ int CgPointsKV::FindPointAt(double easting, double northing, double elevation, C
     return 0;
 }
 
-int CgPointsKV::SetAutoFlush(int flush)
+int CgPointsKV::SetAutoFlush(int flush, int tell)
 {
     m_autoFlush = flush;
     if (!m_tableOpen)
         return 1;
     // With flushing off the new records are written together at the flush
     // that ends the run (or at close), not one by one.
-    const int held = m_table->GetData().writeBehind(flush != 1);
+    const int written = m_table->GetData().writeBehind(flush != 1);
     if (flush != 1)
         return 1;
-    return m_table->DBFlush() && held == 0 ? 1 : 0;
+    if (m_table->DBFlush() && written == 0)
+        return 1;
+    if (tell)
+        TellWriteFailure(GetHeldCount());
+    return 0;
 }
 
 void CgPointsKV::CacheUnload()

@@ -246,8 +246,9 @@ public:
 
     // Off for a bulk run: new records are held and written together. On
     // writes what is held and flushes: 1, or 0 when that failed (the
-    // records stay held; WriteFailureText says why).
-    int SetAutoFlush(int flush);
+    // records stay held; WriteFailureText says why), which the surveyor is
+    // told at once unless the caller tells it in words of its own (tell 0).
+    int SetAutoFlush(int flush, int tell = 1);
     int GetAutoFlush() const { return m_autoFlush; }
     // During a bulk run: hands the records held so far to the file without
     // waiting for the storage, so that a full disk stops the run while it
@@ -259,6 +260,9 @@ public:
     // Writes what is pending and closes the table; when that fails the
     // surveyor is told how many points the table lacks. 1, or 0.
     int CloseDatabase();
+    // Tells the surveyor that the table could not be written and how many
+    // of its points (held) are not in it.
+    void TellWriteFailure(long held);
     // Why the last write of the table failed, for a message: the table's
     // file and the system's reason.
     CString WriteFailureText();
