@@ -10,8 +10,6 @@
 // processor time (target: at most 1.2, the import waits for nothing). Both
 // times are of the running thread, system calls included.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +18,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchResources.h"
+#include "BenchProject.h"
 #include "app/points/DlgImportXYZ.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
@@ -28,49 +26,18 @@
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
-#include "nvdatabase/nvdatabase.h"
-#include "ui/CKVBaseApp.h"
 
 namespace {
 
-constexpr int kLines = 100000;
+using bench::BenchApp;
+using bench::thread_seconds;
 
-double thread_seconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+constexpr int kLines = 100000;
 
 double wall_seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-class BenchApp : public CKVBaseApp {
-public:
-    BenchApp() { bench::LoadResources(); }
-    Code4 code;
-    CSvPnts_KVBase* points = nullptr;
-    Code4* GetCodebase() override { return &code; }
-    CSvPnts_KVBase* GetPointsBase() override { return points; }
-};
-
-struct Folder {
-    Folder()
-    {
-        char tmpl[] = "/tmp/importbench.XXXXXX";
-        if (mkdtemp(tmpl))
-            path = tmpl;
-    }
-    ~Folder()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 // A design grid as a surveyor imports one: name, northing, easting,
 // elevation and a code with a note.
@@ -125,7 +92,7 @@ double BareWork(const std::string& grid, const std::string& table)
 void BM_ImportAgainstBareWork(benchmark::State& state)
 {
     BenchApp app;
-    Folder folder;
+    bench::Folder folder("importbench");
     const std::string grid = folder.file("grid.csv");
     WriteGrid(grid);
     CSvPnts store;

@@ -108,16 +108,17 @@ std::vector<CString> Tokens(const CString& line, wchar_t delimiter)
 // Where token k starts in line (for the rest of a layout 2 or 3 line).
 int TokenStart(const CString& line, wchar_t delimiter, int k)
 {
+    const std::wstring& text = line.str();
     int i = 0, index = -1;
-    const int n = line.GetLength();
+    const int n = static_cast<int>(text.size());
     while (i < n) {
-        while (i < n && line[i] == delimiter)
+        while (i < n && text[i] == delimiter)
             ++i;
         if (i >= n)
             break;
         if (++index == k)
             return i;
-        while (i < n && line[i] != delimiter)
+        while (i < n && text[i] != delimiter)
             ++i;
     }
     return n;

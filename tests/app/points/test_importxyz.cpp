@@ -446,6 +446,59 @@ std::set<std::string> StoredInTable(const fs::path& table)
     return names;
 }
 
+// A coordinate file of that many points, one a line, named 1, 2, ...
+std::string Grid(int lines)
+{
+    std::string text;
+    for (int i = 1; i <= lines; ++i)
+        text += std::to_string(i) + "," + std::to_string(5000 + i % 997) + ".125,1000.250,10.0,TOPO:grid\n";
+    return text;
+}
+
+// A project's settings file in its folder, for a project of that name.
+void WriteSettings(const fs::path& dir, const std::string& name)
+{
+    fs::create_directories(dir);
+    write_bytes(dir / (name + ".ini"), "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=" + name + ".raw\nRAWEncrypt=3\n");
+}
+
+// Opens the project in dir, whose log holds points its table lacks: the
+// offer of them is answered (accepted or not), and its text and that of
+// the message after an accepted one are handed back.
+std::pair<CString, CString> OpenAnsweringTheOffer(ExchangeProject& project, const fs::path& dir, bool accept)
+{
+    CString offer, told;
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    project.session().on<CPrompt>([&offer, accept](WindowDriver& p) {
+        offer = p.text(IDC_PROMPT_MESSAGE);
+        p.click(accept ? IDOK : IDCANCEL);
+    });
+    if (accept)
+        project.session().on<CPrompt>([&told](WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+    EXPECT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    return {offer, told};
+}
+
+// Back on the test's first project.
+void OpenFirstProject(ExchangeProject& project)
+{
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    EXPECT_NE(project.app().OpenDocumentFile(W(project.dir)), nullptr);
+}
+
+// The imports whose tables are read back by dbfread.
+struct ImportReadBack : Import {
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!kvtest::has_python_module("dbfread"))
+            GTEST_SKIP() << "python3-dbfread is not installed (scripts/install-deps.sh installs it)";
+    }
+};
+
 }  // namespace
 
 // The project on a disk that fills during an import: the import stops at
@@ -455,19 +508,14 @@ std::set<std::string> StoredInTable(const fs::path& table)
 // disk says it did not store. Leaving the project tells the table lacks
 // them; opened again with room on the disk, the project offers them back
 // from the log, counted, and then holds every point the log holds.
-TEST_F(Import, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNot)
+TEST_F(ImportReadBack, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNot)
 {
-    if (!kvtest::has_python_module("dbfread"))
-        GTEST_SKIP() << "python3-dbfread is not installed (scripts/install-deps.sh installs it)";
-    std::string text;
-    for (int i = 1; i <= 20000; ++i)
-        text += std::to_string(i) + "," + std::to_string(5000 + i) + ".125,1000.250,10.0,TOPO:grid\n";
-    write_bytes(file, text);
+    write_bytes(file, Grid(20000));
     const fs::path dir = project.data / "Full";
     kvtest::SmallDisk disk(dir, 600 * 1024);
     ASSERT_TRUE(disk.ok());
     SCOPED_TRACE(disk.kind());
-    write_bytes(dir / "Full.ini", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Full.raw\nRAWEncrypt=3\n");
+    WriteSettings(dir, "Full");
     project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
     ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
 
@@ -525,8 +573,7 @@ TEST_F(Import, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNot)
         closing = p.text(IDC_PROMPT_MESSAGE);
         p.click(IDCANCEL);
     });
-    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
-    ASSERT_NE(project.app().OpenDocumentFile(W(project.dir)), nullptr);
+    OpenFirstProject(project);
     CString lost;
     lost.Format(CLoadStr(37142), held);
     EXPECT_NE(closing.Find(lost), -1) << closing.ToUtf8();
@@ -534,17 +581,7 @@ TEST_F(Import, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNot)
 
     // With room again, the project comes back whole from its log.
     ASSERT_TRUE(disk.Lift(64 << 20));
-    CString offer, restored;
-    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        offer = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDOK);
-    });
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        restored = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
-    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    const auto [offer, restored] = OpenAnsweringTheOffer(project, dir, true);
     CString asked, told;
     asked.Format(CLoadStr(37148), held);
     told.Format(CLoadStr(37149), held);
@@ -555,8 +592,7 @@ TEST_F(Import, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNot)
         ASSERT_NE(project.store()->FindPoint(CString::FromUtf8(name)), nullptr) << name;
     // Back on the first project, so that the small disk goes with nothing
     // of it open.
-    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
-    ASSERT_NE(project.app().OpenDocumentFile(W(project.dir)), nullptr);
+    OpenFirstProject(project);
     EXPECT_EQ(static_cast<int>(StoredInTable(dir / "Full.dbf").size()), stored + held);
 }
 
@@ -585,17 +621,11 @@ long TableRecords(const fs::path& table)
 // and its table lacks, with their number; declined, it opens with its
 // table's points and the log still counts the others; accepted, the
 // project holds every point the log holds.
-TEST_F(Import, KilledMidImportTheProjectOffersItsPointsBackCounted)
+TEST_F(ImportReadBack, KilledMidImportTheProjectOffersItsPointsBackCounted)
 {
-    if (!kvtest::has_python_module("dbfread"))
-        GTEST_SKIP() << "python3-dbfread is not installed (scripts/install-deps.sh installs it)";
-    std::string text;
-    for (int i = 1; i <= 40000; ++i)
-        text += std::to_string(i) + "," + std::to_string(5000 + i % 997) + ".125,1000.250,10.0,TOPO:grid\n";
-    write_bytes(file, text);
+    write_bytes(file, Grid(40000));
     const fs::path dir = project.data / "Killed";
-    fs::create_directories(dir);
-    write_bytes(dir / "Killed.ini", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Killed.raw\nRAWEncrypt=3\n");
+    WriteSettings(dir, "Killed");
 
     const std::string child =
         (fs::read_symlink("/proc/self/exe").parent_path() / "app_points_importkill_child").string();
@@ -642,33 +672,15 @@ TEST_F(Import, KilledMidImportTheProjectOffersItsPointsBackCounted)
     CString asked;
     asked.Format(CLoadStr(37148), missing);
 
-    // Declined: the project opens with what its table holds, and the raw
-    // editor's re-processing is offered.
-    CString offer;
-    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        offer = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
-    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
-    EXPECT_EQ(offer, asked);
+    // Declined: the project opens with what its table holds, and the log
+    // still counts the others.
+    EXPECT_EQ(OpenAnsweringTheOffer(project, dir, false).first, asked);
     EXPECT_EQ(project.store()->GetPointCount(), static_cast<int>(inTable.size()));
     EXPECT_EQ(project.app().GetRawFile()->GetMissingPointCount(), missing);
 
     // Accepted: every point the log holds.
-    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
-    ASSERT_NE(project.app().OpenDocumentFile(W(project.dir)), nullptr);
-    CString restored;
-    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        offer = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDOK);
-    });
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        restored = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
-    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    OpenFirstProject(project);
+    const auto [offer, restored] = OpenAnsweringTheOffer(project, dir, true);
     EXPECT_EQ(offer, asked);
     CString told;
     told.Format(CLoadStr(37149), missing);
