@@ -151,6 +151,10 @@ void CKestrovaDoc::OnCloseDocument()
 {
     if (!m_pProjectFiles->GetFolder(1).IsEmpty())
         SaveProjectSettings();
+    // The point table's last writes are made while the main window still
+    // stands, so that one the disk refuses is told.
+    if (CgPointsKV* points = m_pPoints->GetPoints())
+        points->WriteAllOrTell();
     CDocument::OnCloseDocument();
 }
 

@@ -72,12 +72,33 @@ int CgPointsKV::CloseDatabase()
     m_tableOpen = 0;
     if (ok)
         return 1;
-    TellWriteFailure(held);
+    TellWriteFailureOnce(held);
+    return 0;
+}
+
+void CgPointsKV::TellWriteFailureOnce(long held)
+{
+    if (held == 0 || held != m_toldHeld)
+        TellWriteFailure(held);
+}
+
+int CgPointsKV::WriteAllOrTell()
+{
+    if (!m_tableOpen)
+        return 1;
+    Data4& data = m_table->GetData();
+    const int held = data.heldCount() > 0 ? data.writeBehind(0) : 0;
+    if (m_autoFlush != 1)
+        data.writeBehind(1);
+    if (held == 0 && m_table->DBFlush())
+        return 1;
+    TellWriteFailureOnce(GetHeldCount());
     return 0;
 }
 
 void CgPointsKV::TellWriteFailure(long held)
 {
+    m_toldHeld = held;
     CString text = WriteFailureText();
     if (held > 0) {
         CString lost;

@@ -261,8 +261,14 @@ public:
     // surveyor is told how many points the table lacks. 1, or 0.
     int CloseDatabase();
     // Tells the surveyor that the table could not be written and how many
-    // of its points (held) are not in it.
+    // of its points (held) are not in it; Once: unless the same points were
+    // told already.
     void TellWriteFailure(long held);
+    void TellWriteFailureOnce(long held);
+    // Writes what the table holds and flushes it, as a project closes while
+    // its window still stands: 1, or 0 after telling the surveyor (what
+    // follows does not tell the same points again).
+    int WriteAllOrTell();
     // Why the last write of the table failed, for a message: the table's
     // file and the system's reason.
     CString WriteFailureText();
@@ -303,6 +309,9 @@ private:
     CString m_labelFontFace;
     // The segment ReadAttributes left open.
     bool m_segmentOpen = false;
+    // The points the last told write failure left out of the table; -1
+    // when none was told.
+    long m_toldHeld = -1;
     // The browser grid's state.
     int m_gridReady = 1;
     long m_recordCount = 0;
