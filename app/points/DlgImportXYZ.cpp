@@ -2,7 +2,9 @@
 #include "app/points/DlgImportXYZ.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <cwchar>
@@ -55,13 +57,37 @@ constexpr UINT kWhyNameUsed = 25117;
 constexpr UINT kWhyNotStored = 25118;
 constexpr UINT kWhyNotConverted = 25124;
 constexpr UINT kWhyNotAnAngle = 37161;
+constexpr UINT kStopped = 37143;
+constexpr UINT kNotText = 37144;
+constexpr UINT kSkipAllCaption = 37145;
+constexpr UINT kHeldInLog = 37146;
+constexpr UINT kNotInTable = 37151;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 double ToNumber(const CString& field)
 {
-    const std::string bytes = kv::wstring_to_ansi(field.GetString());
+    // A number field holds only "-1234567890. ": its bytes are read by
+    // strtod, the conversion "%lf" makes, from a copy on the stack instead
+    // of an 8-bit string made for every field of every line.
+    const std::wstring& text = field.str();
+    char bytes[64];
+    if (text.size() < sizeof bytes && text.find_first_not_of(L"-1234567890. ") == std::wstring::npos) {
+        size_t n = 0;
+        for (const wchar_t c : text)
+            bytes[n++] = static_cast<char>(c);
+        // Leading blanks are passed over as "%lf" passes them; what does not
+        // begin with a number reads 0, as a failed "%lf" leaves it. The
+        // rest is the same correctly rounded reading strtod makes.
+        const char* p = bytes;
+        while (p < bytes + n && *p == ' ')
+            ++p;
+        double value = 0.0;
+        const auto r = std::from_chars(p, bytes + n, value, std::chars_format::fixed);
+        return r.ec == std::errc() ? value : 0.0;
+    }
+    const std::string copy = kv::wstring_to_ansi(field.GetString());
     double value = 0.0;
-    return std::sscanf(bytes.c_str(), "%lf", &value) == 1 ? value : 0.0;
+    return std::sscanf(copy.c_str(), "%lf", &value) == 1 ? value : 0.0;
 }
 
 struct Field {
@@ -139,6 +165,8 @@ CDlgImportXYZ::~CDlgImportXYZ() = default;
 
 CString CDlgImportXYZ::KeepEmptyFields(const CString& line)
 {
+    if (line.Find(L",,") < 0)
+        return line;
     CString out = line;
     for (int i = out.GetLength() - 1; i >= 1; --i)
         if (out[i] == L',' && out[i - 1] == L',')
@@ -148,9 +176,8 @@ CString CDlgImportXYZ::KeepEmptyFields(const CString& line)
 
 int CDlgImportXYZ::IsNumber(const CString& field)
 {
-    static const wchar_t kNumberChars[] = L"-1234567890. ";
-    for (int i = 0; i < field.GetLength(); ++i)
-        if (!std::wcschr(kNumberChars, field[i]))
+    for (const wchar_t c : field.str())
+        if (!((c >= L'0' && c <= L'9') || c == L'-' || c == L'.' || c == L' '))
             return 0;
     return 1;
 }
@@ -242,7 +269,10 @@ void CDlgImportXYZ::OnOK()
         skipped.Format(CLoadStr(kLinesSkipped), m_nSkipped);
         text += L"\r\n" + skipped;
     }
-    if (m_bEndedEarly)
+    // A failure says itself where the import stopped.
+    if (!m_strFailure.IsEmpty())
+        text += L"\r\n" + m_strFailure;
+    else if (m_bEndedEarly)
         text += L"\r\n" + CString(CLoadStr(kEndedEarly));
     CPrompt prompt(GetAppTitle());
     prompt.ShowMessage(text);
@@ -256,7 +286,10 @@ int CDlgImportXYZ::AskSkipLine(int lineNumber, UINT why, const CString& name)
     CString text;
     text.Format(CLoadStr(kSkipQuestion), lineNumber, reason.GetString());
     CPrompt prompt{CString(CLoadStr(kSkipTitle))};
-    return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
+    if (prompt.AskYesNo(text, 1, CString(CLoadStr(kSkipAllCaption))) != 1)
+        return 0;
+    m_bSkipAll = prompt.GetCheck();
+    return 1;
 }
 
 bool CDlgImportXYZ::ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes)
@@ -266,7 +299,8 @@ bool CDlgImportXYZ::ReadFileLine(FILE* file, std::string& line, size_t max, bool
     bytes = 0;
     int ch = 0;
     bool any = false;
-    while ((ch = std::fgetc(file)) != EOF) {
+    // The import alone reads the stream: no lock for every character.
+    while ((ch = getc_unlocked(file)) != EOF) {
         any = true;
         ++bytes;
         if (ch == '\n')
@@ -285,8 +319,8 @@ namespace {
 
 bool Blank(const CString& field)
 {
-    for (int i = 0; i < field.GetLength(); ++i)
-        if (field[i] != L' ' && field[i] != L'\t')
+    for (const wchar_t c : field.str())
+        if (c != L' ' && c != L'\t')
             return false;
     return true;
 }
@@ -298,7 +332,7 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
 {
     const bool twelve = format == 0 || format == 1;
     const int limit = twelve ? 12 : 5;
-    CString line(kv::ansi_to_wstring(bytes).c_str());
+    CString line = CString::FromAnsi(bytes);
     if (Blank(line))
         return LineResult::Blank;
     pnt = Pnt();
@@ -402,32 +436,85 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     return LineResult::Bad;
 }
 
-int CDlgImportXYZ::ImportFile()
+CDlgImportXYZ::Target CDlgImportXYZ::ProjectTarget()
+{
+    Target target;
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    target.store = doc ? doc->GetPointStore() : nullptr;
+    target.raw = app ? app->GetRawFile() : nullptr;
+    target.utility = app ? app->GetSurveyUtility() : nullptr;
+    target.setup = app ? app->GetSetupManager() : nullptr;
+    return target;
+}
+
+int CDlgImportXYZ::ImportFile() { return ImportFile(ProjectTarget()); }
+
+bool CDlgImportXYZ::LooksLikeText(const std::string& head)
+{
+    size_t control = 0;
+    for (const char c : head) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0)
+            return false;
+        // Tabs, line ends, form feeds and the old end-of-file mark are a
+        // text file's own.
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A)
+            ++control;
+    }
+    return control * 100 <= head.size();
+}
+
+int CDlgImportXYZ::ImportFile(const Target& target)
 {
     m_nSkipped = 0;
     m_bEndedEarly = 0;
-    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    m_bSkipAll = 0;
+    m_strFailure.Empty();
+    CSvPnts* store = target.store;
     CgPointsKV* group = store ? store->GetPoints() : nullptr;
-    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
-    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    CTDSRaw* raw = target.raw;
+    CSurveyUtility* utility = target.utility;
     if (!store || !group)
         return 0;
     FILE* file = m_strPath.IsEmpty() ? nullptr : _wfopen(m_strPath, L"rb");
     if (!file)
         return 0;
+    // The lines are read from a buffer of their own: the stream's default
+    // one costs a system call every 4 KB.
+    std::vector<char> buffer(size_t{1} << 16);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     std::fseek(file, 0, SEEK_END);
     const long length = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
+    {
+        // A file that is not text would ask about every line it seems to
+        // hold; it is refused before anything is stored.
+        std::string head(static_cast<size_t>(std::clamp<long>(length, 0, 1 << 16)), '\0');
+        head.resize(std::fread(head.data(), 1, head.size(), file));
+        std::fseek(file, 0, SEEK_SET);
+        if (!LooksLikeText(head)) {
+            std::fclose(file);
+            m_strFailure.Format(CLoadStr(kNotText), m_strPath.GetString());
+            return 0;
+        }
+    }
 
+    // A bulk run: the table holds its new records and the log spares the
+    // storage a sync per record until the run ends.
     group->SetAutoFlush(0);
     const int rawWasOpen = raw && raw->IsOpen();
+    // With time stamps on, the log dates the import once, not every point.
+    const int timeStamp = raw ? raw->GetTimeStamp() : 0;
     if (raw) {
         if (!rawWasOpen)
             raw->Open(1);
         raw->SetAutoFlush(0);
         raw->WriteNote(L"Import Coordinate File: " + m_strPath);
+        if (timeStamp) {
+            raw->WriteJobHeader(0);
+            raw->SetTimeStamp(0);
+        }
     }
     CProgressWnd progress(nullptr, GetAppTitle(), FALSE, TRUE);
     progress.SetRange(0, length > 0 ? static_cast<int>(std::min<long>(length, 0x7FFFFFFF)) : 1, 1);
@@ -447,13 +534,45 @@ int CDlgImportXYZ::ImportFile()
     m_geodeticState = 0;
     int stored = 0;
     long charsRead = 0, sinceUpdate = 0;
-    CString lastUnused;
+    CString lastStored;
+    // A write that failed: the line it stopped at and why.
+    int stoppedAt = 0;
+    CString stopReason;
+    bool logFailed = false;
     auto skip = [&](int number, UINT why, const CString& name = CString()) {
-        if (!AskSkipLine(number, why, name)) {
+        if (!m_bSkipAll && !AskSkipLine(number, why, name)) {
             m_bEndedEarly = 1;
             return false;
         }
         ++m_nSkipped;
+        return true;
+    };
+    // Every twentieth of the file the window moves, the surveyor may
+    // cancel, and the table takes what it holds, so that a full disk
+    // stops the run while it can still tell what was stored.
+    auto checkpoint = [&]() {
+        if (length <= 0 || sinceUpdate <= length / 20)
+            return true;
+        sinceUpdate = 0;
+        progress.SetPos(static_cast<int>(std::min<long>(charsRead, 0x7FFFFFFF)));
+        progress.PeekAndPump();
+        // The log first: the table never holds a point of the run whose
+        // record the log lacks.
+        if (raw && !raw->WriteGathered()) {
+            logFailed = true;
+            stoppedAt = lineNumber;
+            stopReason = raw->WriteFailureText();
+            return false;
+        }
+        if (!group->WriteHeldPoints()) {
+            stoppedAt = lineNumber;
+            stopReason = group->WriteFailureText();
+            return false;
+        }
+        if (progress.Cancelled()) {
+            m_bEndedEarly = 1;
+            return false;
+        }
         return true;
     };
     while (ReadFileLine(file, bytes, kMaxLine, overlong, got)) {
@@ -461,7 +580,7 @@ int CDlgImportXYZ::ImportFile()
         charsRead += got;
         sinceUpdate += got;
         if (overlong) {
-            if (!skip(lineNumber, kWhyTooLong))
+            if (!skip(lineNumber, kWhyTooLong) || !checkpoint())
                 break;
             continue;
         }
@@ -472,7 +591,7 @@ int CDlgImportXYZ::ImportFile()
         if (parsed == LineResult::Blank)
             continue;
         if (parsed == LineResult::Bad) {
-            if (!skip(lineNumber, why))
+            if (!skip(lineNumber, why) || !checkpoint())
                 break;
             continue;
         }
@@ -482,7 +601,7 @@ int CDlgImportXYZ::ImportFile()
         // that cannot be converted is reported, never stored unplaced.
         if (!placed && hasGeodetic && (m_nFormat == 0 || m_nFormat == 1)) {
             if (!PlaceGeodetic(pnt, geo)) {
-                if (!skip(lineNumber, kWhyNotConverted))
+                if (!skip(lineNumber, kWhyNotConverted) || !checkpoint())
                     break;
                 continue;
             }
@@ -490,11 +609,17 @@ int CDlgImportXYZ::ImportFile()
         }
         if (placed && !defined(pnt.elevation))
             pnt.elevation = 0.0;
-        // Asked before storing: the store refuses an existing name without
-        // saying so, and a duplicate is not a garbled line.
-        const bool taken = m_nOverwrite != 1 && store->FindPoint(pnt.GetIdTxt()) != nullptr;
-        if (taken || !store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
-            if (!skip(lineNumber, taken ? kWhyNameUsed : kWhyNotStored, pnt.GetIdTxt()))
+        if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
+            // The store refuses an existing name without saying so, and a
+            // duplicate is not a garbled line.
+            const bool taken = m_nOverwrite != 1 && store->FindPoint(pnt.GetIdTxt()) != nullptr;
+            // A table that cannot be written takes no further point.
+            if (!taken && group->GetTable()->DBLastError() == e4write) {
+                stoppedAt = lineNumber;
+                stopReason = group->WriteFailureText();
+                break;
+            }
+            if (!skip(lineNumber, taken ? kWhyNameUsed : kWhyNotStored, pnt.GetIdTxt()) || !checkpoint())
                 break;
             continue;
         }
@@ -518,28 +643,53 @@ int CDlgImportXYZ::ImportFile()
             }
         }
         ++stored;
-        if (length > 0 && sinceUpdate > length / 20) {
-            progress.SetPos(static_cast<int>(std::min<long>(charsRead, 0x7FFFFFFF)));
-            progress.PeekAndPump();
-            if (progress.Cancelled()) {
-                m_bEndedEarly = 1;
-                break;
-            }
-            sinceUpdate = 0;
+        lastStored = pnt.GetIdTxt();
+        // A log that cannot be written has told the surveyor so itself; the
+        // point is in the table, its record held back by the log.
+        if (raw && raw->GetHeldBackCount() > 0) {
+            logFailed = true;
+            stoppedAt = lineNumber;
+            stopReason = raw->WriteFailureText();
+            break;
         }
-        lastUnused = store->GetUnusedName(pnt.GetIdTxt());
+        if (!checkpoint())
+            break;
     }
-    // The next point measured follows the last one imported.
-    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
-        setup->SetNextPointId(lastUnused);
+    // The next point measured follows the last one imported: the first
+    // unused name after it, once the whole file is in.
+    if (target.setup)
+        target.setup->SetNextPointId(lastStored.IsEmpty() ? CString() : store->GetUnusedName(lastStored));
     std::fclose(file);
     if (raw) {
-        raw->SetAutoFlush(1);
+        if (!raw->SetAutoFlush(1) && !logFailed && stoppedAt == 0) {
+            logFailed = true;
+            stoppedAt = lineNumber;
+            stopReason = raw->WriteFailureText();
+        }
+        raw->SetTimeStamp(timeStamp);
         if (!rawWasOpen)
             raw->Close();
     }
-    group->SetAutoFlush(1);
-    return stored;
+    // What the table could not take is not counted as stored.
+    long notWritten = 0;
+    if (!group->SetAutoFlush(1, 0)) {
+        notWritten = group->GetHeldCount();
+        if (stoppedAt == 0) {
+            stoppedAt = lineNumber;
+            stopReason = group->WriteFailureText();
+        }
+    }
+    if (stoppedAt > 0) {
+        m_bEndedEarly = 1;
+        m_strFailure.Format(CLoadStr(kStopped), stoppedAt, stopReason.GetString());
+        if (notWritten > 0) {
+            CString left;
+            left.Format(CLoadStr(m_nRawRecord == 1 && raw && !logFailed ? kHeldInLog : kNotInTable),
+                        static_cast<int>(notWritten));
+            m_strFailure += L"\r\n" + left;
+        }
+    }
+    return std::max(0, stored - static_cast<int>(notWritten));
 }
 
 double CDlgImportXYZ::TimeOfDay()

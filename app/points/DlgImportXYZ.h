@@ -10,6 +10,10 @@
 #include "core/CString.h"
 #include "ui/CEditEx.h"
 
+class CSetupManager;
+class CSurveyUtility;
+class CSvPnts;
+class CTDSRaw;
 class Pnt;
 
 class CDlgImportXYZ : public CXGDialog {
@@ -42,10 +46,33 @@ public:
     // or without a northing and an easting (nor a geodetic position), is
     // asked about by its line number in the file.
     int ImportFile();
+    // Where an import stores: the point store (its point group bound to
+    // the point table), the raw-data log (null: none), the job's units
+    // (null: coordinate order 1, heights as read) and the setup manager
+    // that is handed the next point name (null: none).
+    struct Target {
+        CSvPnts* store = nullptr;
+        CTDSRaw* raw = nullptr;
+        CSurveyUtility* utility = nullptr;
+        CSetupManager* setup = nullptr;
+    };
+    // The open project's.
+    static Target ProjectTarget();
+    // The import into that target: the number of points stored, and so
+    // written to the point table (and with the raw-record flag to the log).
+    int ImportFile(const Target& target);
     // After ImportFile: lines passed over, and 1 when the import ended
     // before the end of the file.
     int GetSkippedLines() const { return m_nSkipped; }
     int GetEndedEarly() const { return m_bEndedEarly; }
+    // After ImportFile: what the surveyor is told beyond the count (a file
+    // that is not text, a write that failed and what it left out); empty
+    // when nothing went wrong.
+    CString GetFailureText() const { return m_strFailure; }
+    // A file whose first bytes are not text (a NUL byte, or control
+    // characters beyond one in a hundred): an import of it is refused at
+    // once instead of asking about every line.
+    static bool LooksLikeText(const std::string& head);
     // One physical line of the file, its line end removed; longer than max
     // characters: overlong (the rest is read and dropped, so it stays one
     // line). bytes: what was read of the file, line end included. False at
@@ -93,7 +120,8 @@ protected:
 private:
     // Tells the line's number and why it cannot be imported (a string id,
     // formatted with the point's name where it names one); 1 goes on with
-    // the next line, 0 ends the import.
+    // the next line, 0 ends the import. The surveyor may ask for every
+    // further such line to be skipped without a question.
     int AskSkipLine(int lineNumber, UINT why, const CString& name = CString());
     // Northing, easting and elevation (job unit) of a geodetic line (latitude
     // and longitude in degrees, ellipsoidal height in the job unit) through
@@ -110,6 +138,8 @@ private:
     CString m_strFolder;
     int m_nSkipped = 0;
     int m_bEndedEarly = 0;
+    int m_bSkipAll = 0;
+    CString m_strFailure;
     // The project's coordinate system for geodetic lines: 0 not loaded yet,
     // 1 usable, -1 not.
     int m_geodeticState = 0;
