@@ -54,7 +54,8 @@ long TableRecords(const fs::path& table) {
 TEST_F(ScreenWalk, ALargeImportShowsItsProgressAndStopsAtCancel) {
     ASSERT_NO_FATAL_FAILURE(new_project("Grid"));
     {
-        std::ofstream out(m_projects / "grid.csv", std::ios::binary);
+        // In the project's folder, where the chooser opens, first in its list.
+        std::ofstream out(m_projects / "Grid" / "00grid.csv", std::ios::binary);
         for (int i = 1; i <= kLines; ++i)
             out << i << ',' << 5000 + (i / 316) * 2.5 << ',' << 1000 + (i % 316) * 2.5 << ",100.0,TOPO:grid\n";
     }

@@ -520,6 +520,9 @@ TEST_F(ImportReadBack, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNo
     ASSERT_TRUE(disk.ok());
     SCOPED_TRACE(disk.kind());
     WriteSettings(dir, "Full");
+    // The chooser opens in the project's folder; the file itself stays off
+    // the small disk, which it would fill on its own.
+    fs::create_symlink(file, dir / "points.txt");
     project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
     ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
 
