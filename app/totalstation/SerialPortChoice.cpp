@@ -21,7 +21,7 @@ constexpr UINT kTextNoDevice = 36942;
 constexpr UINT kTextAutomatic = 36943;
 // Characters of a device's name a port list has room for beside the port's
 // name, in the narrowest window.
-constexpr size_t kShownChars = 14;
+constexpr size_t kShownChars = 11;
 }  // namespace
 
 CString kv::ports::DeviceCaption(const std::string& label)
@@ -35,7 +35,8 @@ CString kv::ports::DeviceCaption(const std::string& label)
             break;
         }
     // "-if00-port0": the adapter's first interface and port say nothing;
-    // another interface of a multi-port adapter is kept as a word.
+    // another interface of a multi-port adapter follows the serial number
+    // as "/1".
     std::string interface;
     static const std::regex kTail("-if([0-9]+)(-port([0-9]+))?$");
     std::smatch tail;
@@ -43,7 +44,7 @@ CString kv::ports::DeviceCaption(const std::string& label)
         const int number = std::stoi(tail[1].str());
         const int port = tail[3].matched ? std::stoi(tail[3].str()) : 0;
         if (number != 0 || port != 0)
-            interface = "if" + tail[1].str() + (port != 0 ? "-" + tail[3].str() : std::string());
+            interface = "/" + std::to_string(number) + (port != 0 ? "." + std::to_string(port) : std::string());
         name.erase(static_cast<size_t>(tail.position(0)));
     }
     std::vector<std::string> words;
@@ -57,10 +58,9 @@ CString kv::ports::DeviceCaption(const std::string& label)
             word += c;
         }
     }
-    if (!interface.empty())
-        words.push_back(interface);
     if (words.empty())
         return CString::FromUtf8(label);
+    words.back() += interface;
     std::string whole;
     for (const std::string& w : words)
         whole += (whole.empty() ? "" : " ") + w;
