@@ -73,15 +73,23 @@ UINT FrameMessage()
     return message;
 }
 
+// host (dotted IPv4) and port as a socket address; false when either is
+// not one.
+bool SocketAddress(const CString& host, int port, sockaddr_in& address)
+{
+    if (port <= 0 || port > 65535)
+        return false;
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return ::inet_pton(AF_INET, host.ToAnsi().c_str(), &address.sin_addr) == 1;
+}
+
 // A connected TCP socket to host:port, or -1.
 int ConnectSocket(const CString& host, int port)
 {
-    if (port <= 0 || port > 65535)
-        return -1;
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, host.ToAnsi().c_str(), &address.sin_addr) != 1)
+    if (!SocketAddress(host, port, address))
         return -1;
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
@@ -99,12 +107,8 @@ int ConnectSocket(const CString& host, int port)
 // or -1.
 int ConnectSocketUnlessStopped(const CString& host, int port, int stopFd, int timeoutMs)
 {
-    if (port <= 0 || port > 65535)
-        return -1;
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, host.ToAnsi().c_str(), &address.sin_addr) != 1)
+    if (!SocketAddress(host, port, address))
         return -1;
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (s < 0)

@@ -177,6 +177,15 @@ protected:
         });
     }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
+    // The next prompt is counted, its text kept, and closed.
+    void AnswerPrompt(int& told, CString& shown)
+    {
+        session().on<CPrompt>([&told, &shown](WindowDriver& d) {
+            ++told;
+            shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+            d.click(IDCANCEL);
+        });
+    }
     // The session's clock is the link's too: a lost link looks for its device
     // again each second of it. Moves it a second at a time until the
     // condition holds (bounded).
@@ -610,11 +619,7 @@ TEST_F(Bar, APulledCableMidMeasurementIsToldOnceAndLeavesNothingShownAsLive)
     int told = 0;
     CString shown;
     // One prompt only: a second one would find no handler and fail the test.
-    session().on<CPrompt>([&](WindowDriver& d) {
-        ++told;
-        shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
-        d.click(IDCANCEL);
-    });
+    AnswerPrompt(told, shown);
     bar()->OnMeasure();
     puller.join();
     // The lost link is told through the bar's queue.
@@ -731,11 +736,7 @@ TEST_F(Bar, ALostLocalLinkIsToldAndNotedOnceAndTakenUpWhenTheServiceIsBack)
     ASSERT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutTotalStation);
     int told = 0;
     CString shown;
-    session().on<CPrompt>([&](WindowDriver& d) {
-        ++told;
-        shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
-        d.click(IDCANCEL);
-    });
+    AnswerPrompt(told, shown);
     ASSERT_TRUE(station.StopListening());
     station.HangUp();
     ASSERT_TRUE(session().wait_for([&] { return told == 1; })) << "the lost link was not told";

@@ -374,6 +374,30 @@ TEST(G2NMEA, RealCapturesMatchTheirIndependentDecode)
 
 namespace {
 
+// gpsdecode's decode of a log (each line echoed before the reports it made
+// of it) into json; the command's status, 0 when it ran.
+int Gpsdecode(const std::string& log, std::string& json)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kv_nmea_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "log.nmea", std::ios::binary);
+        out << log;
+    }
+    const std::string command = "gpsdecode -v -j < '" + (dir / "log.nmea").string() + "' > '" +
+                                (dir / "decode.json").string() + "' 2>/dev/null";
+    const int rc = std::system(command.c_str());
+    {
+        std::ifstream in(dir / "decode.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        json = ss.str();
+    }
+    std::filesystem::remove_all(dir);
+    return rc;
+}
+
 // A decoder's view of a satellite (gpsd's gnssid and svid) for a satellite
 // of our lists; gnssid -1 for a system the decoder has no number for.
 std::pair<int, int> DecoderKey(const G2DataSatellite& sat)
@@ -437,25 +461,8 @@ TEST(G2NMEA, SatellitesUsedOfEverySystemMatchGpsdecode)
             std::printf("capture %s is not present; skipped\n", name);
             continue;
         }
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("kv_gsa_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        {
-            std::ofstream out(dir / "log.nmea", std::ios::binary);
-            out << log;
-        }
-        const std::string command = "gpsdecode -v -j < '" + (dir / "log.nmea").string() + "' > '" +
-                                    (dir / "decode.json").string() + "' 2>/dev/null";
-        const int rc = std::system(command.c_str());
         std::string json;
-        {
-            std::ifstream in(dir / "decode.json");
-            std::stringstream ss;
-            ss << in.rdbuf();
-            json = ss.str();
-        }
-        std::filesystem::remove_all(dir);
-        ASSERT_EQ(rc, 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
+        ASSERT_EQ(Gpsdecode(log, json), 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
         const std::vector<DecodedLine> decode = ReadDecode(json);
 
         Direct d;
@@ -534,25 +541,8 @@ TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
 {
     NmeaLogGenerator generator(8, "GN");
     const std::string log = generator.Log(30);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("kv_nmea_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    {
-        std::ofstream out(dir / "log.nmea", std::ios::binary);
-        out << log;
-    }
-    const std::string command = "gpsdecode -v -j < '" + (dir / "log.nmea").string() + "' > '" +
-                                (dir / "decode.json").string() + "' 2>/dev/null";
-    const int rc = std::system(command.c_str());
     std::string json;
-    {
-        std::ifstream in(dir / "decode.json");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        json = ss.str();
-    }
-    std::filesystem::remove_all(dir);
-    ASSERT_EQ(rc, 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
+    ASSERT_EQ(Gpsdecode(log, json), 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
 
     const std::vector<ParsedFrame> frames = Decode(log, Cut::Random, 31);
     const std::vector<DecodedLine> decode = ReadDecode(json);
