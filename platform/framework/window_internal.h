@@ -133,5 +133,9 @@ LRESULT combo_edit_dlgcode(HWND edit, LRESULT code, LPARAM lParam);
 // its client pixels, scrolled into view as a finger would.
 HWND combo_drop_window(HWND combo);
 bool combo_drop_row(HWND combo, int index, RECT* row);
+// A key press an open combo box list answers itself (Escape closes it,
+// Enter takes the row), sent to the combo box or its inner edit: true for
+// it, before any window around the combo box may take the key.
+bool combo_takes_key(const MSG* msg);
 
 }  // namespace kv::ui::detail

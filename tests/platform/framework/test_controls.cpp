@@ -195,6 +195,51 @@ TEST_F(Controls, DropDownListChoosesByTapAndSetCurSelStaysQuiet) {
     EXPECT_EQ(dlg.m_listIndex, 2);
 }
 
+// The program's dialogs and bars take Escape and Enter for their own
+// buttons before any control sees them; an open list still answers both,
+// in its drop-down and its editable form alike.
+class CKeyTakingDlg : public CControlsDlg {
+public:
+    int taken = 0;
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) {
+            ++taken;
+            return TRUE;
+        }
+        return CControlsDlg::PreTranslateMessage(pMsg);
+    }
+};
+
+TEST_F(Controls, AnOpenListAnswersEscapeAndEnterBeforeTheDialogAroundIt) {
+    CKeyTakingDlg dlg;
+    session.on<CKeyTakingDlg>([&](WindowDriver& d) {
+        for (int id : {IDC_LIST_COMBO, IDC_EDIT_COMBO}) {
+            SCOPED_TRACE(id);
+            auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(id));
+            ::SetFocus(d.item(id));
+            combo->SetCurSel(0);
+            combo->ShowDropDown(TRUE);
+            ASSERT_TRUE(combo->GetDroppedState());
+            d.press(VK_DOWN);
+            d.press(VK_ESCAPE);
+            EXPECT_FALSE(combo->GetDroppedState()) << "Escape closes the open list";
+            EXPECT_EQ(combo->GetCurSel(), 0) << "and chooses nothing";
+            combo->ShowDropDown(TRUE);
+            d.press(VK_DOWN);
+            d.press(VK_RETURN);
+            EXPECT_FALSE(combo->GetDroppedState());
+            EXPECT_EQ(combo->GetCurSel(), 1) << "Enter takes the row";
+            // Closed, the keys are the dialog's again.
+            const int before = dlg.taken;
+            d.press(VK_ESCAPE);
+            EXPECT_EQ(dlg.taken, before + 1);
+        }
+        EXPECT_TRUE(d.exists());
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 TEST_F(Controls, DropDownHasARealEditWhoseChangesComeFromTheCombo) {
     CControlsDlg dlg;
     session.on<CControlsDlg>([&](WindowDriver& d) {
