@@ -356,7 +356,12 @@ int CT2DialogBar::ShowModeMenu()
     }
     if (menu.ShowMenu(1) != 8)
         return 0;
-    OnMeasurementMode(static_cast<int>(menu.GetSelectedCommand()));
+    const int chosen = static_cast<int>(menu.GetSelectedCommand());
+    // How the surveyor chose to store shots is the kept default measure
+    // mode: the bar comes back to it on the next connection and start.
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr; setup && (chosen == 1 || chosen == 2))
+        setup->SetDefaultMeasureMode(chosen);
+    OnMeasurementMode(chosen);
     return 1;
 }
 

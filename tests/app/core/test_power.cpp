@@ -410,6 +410,12 @@ TEST_F(LastSetup, NoClearsTheSetupAndYesRunsTheStationSetup)
     bar()->SetMeasurementMode(5);
     a().CheckLastSetup();
     EXPECT_EQ(bar()->GetCurrentMode(), 2);
+    // It goes on in the way the surveyor keeps storing shots.
+    setup->SetDefaultMeasureMode(1);
+    bar()->SetMeasurementMode(5);
+    a().CheckLastSetup();
+    EXPECT_EQ(bar()->GetCurrentMode(), 1);
+    setup->SetDefaultMeasureMode(2);
 }
 
 TEST_F(LastSetup, GnssOnlyRedrawsTheOrientation)
