@@ -251,10 +251,14 @@ void CKestrovaApp::OnStartup()
     // Only the instrument connected while starting is told apart by name;
     // the surveyor's later choice of model stands.
     m_startupFlag = 0;
-    if (result == static_cast<int>(ID_FILE_NEW_CMD) || result == static_cast<int>(ID_FILE_OPEN_CMD))
+    if (result == static_cast<int>(ID_FILE_NEW_CMD) || result == static_cast<int>(ID_FILE_OPEN_CMD)) {
+        // A project opened again offers the setup its log left.
+        if (result == static_cast<int>(ID_FILE_OPEN_CMD))
+            CheckLastSetup();
         m_redraw = 1;
-    else
+    } else {
         Shutdown();
+    }
 }
 
 LRESULT CKestrovaApp::Shutdown()

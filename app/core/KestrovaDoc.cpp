@@ -118,6 +118,11 @@ void CKestrovaDoc::OnCloseDocument()
 {
     if (!m_pProjectFiles->GetFolder(1).IsEmpty())
         SaveProjectSettings();
+    // The main window closed from the desktop ends the program as Exit
+    // does: what the surveyor set since the settings were last written is
+    // kept for the next start.
+    if (CKestrovaApp* app = App())
+        app->SaveSettings();
     CDocument::OnCloseDocument();
 }
 

@@ -326,14 +326,8 @@ LRESULT CT2DialogBar::OnShowMessageBox(WPARAM, LPARAM)
         return 0;
     // A first fix outside the project's system: the surveyor chooses the
     // system at once, or cancels and keeps the one the project has.
-    if (openCoordSys == 1) {
-        CGeoSelectDlg selection(nullptr);
-        CString key;
-        app->GetCoordSysName(key);
-        selection.Init(1, CString(), app->GetCoordSysList(), key, app->GetGeoidName());
-        if (selection.DoModal() == IDOK)
-            selection.ApplySelection();
-    }
+    if (openCoordSys == 1)
+        CGeoSelectDlg::ChooseForApplication();
     if (openProfile == 1)
         if (G2* g2 = app->GetG2())
             g2->GetConfig()->EditProfile();

@@ -97,6 +97,11 @@ void CT2DialogBar::SetMeasurementMode(int mode)
         t2->SetTargetType(side);
         t2->SetPrism(side, 0, nullptr);
     }
+    // The mode's captions and the measure button's picture follow at once;
+    // the idle update may come late behind a busy queue.
+    SetCaption(GetButton(IDC_T2_MODE), GetModeCaption(mode));
+    SetCaption(GetButton(IDC_T2_GNSS_MODE), GetGnssModeCaption(mode));
+    RefreshMeasureButton();
     SetLayoutPending(1);
     if (m_hWnd)
         Invalidate(TRUE);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "StartedApp.h"
+#include "ViewedApp.h"
+#include "app/setup/SetupManager.h"
 #include "app/core/InstanceLock.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
@@ -111,6 +113,24 @@ TEST(Startup, AKeptProfileTypeAndStakingModesAreNotRewritten)
               "RefModeTS=" + std::to_string(c.refModeAfter), std::string("RoboticMode=") + (c.roboticAfter ? "YES" : "NO")})
             EXPECT_NE(after.find("\n" + line + "\n"), std::string::npos) << line;
     }
+}
+
+// The main window closed from the desktop (its close button) ends the
+// program as Exit does: what was set since the settings were last written
+// is in the file for the next start.
+TEST(Startup, ClosingTheWindowFromTheDesktopWritesTheSettings)
+{
+    ProgramFolder folder;
+    kvtest::ViewedApp viewed(folder);
+    ASSERT_NE(viewed.frame, nullptr);
+    CSetupManager* setup = viewed.run.app->GetSetupManager();
+    ASSERT_NE(setup, nullptr);
+    setup->SetDefaultMeasureMode(1);
+    ASSERT_EQ(folder.ini_text().find("DefaultMeasureMode=1"), std::string::npos);
+    viewed.frame->SendMessage(WM_CLOSE, 0, 0);
+    viewed.run.session.pump();
+    EXPECT_EQ(viewed.run.app->m_pMainWnd, nullptr);
+    EXPECT_NE(folder.ini_text().find("\nDefaultMeasureMode=1\n"), std::string::npos);
 }
 
 TEST(Startup, MissingResourceLibraryEndsTheStartBeforeTheLock)

@@ -584,6 +584,27 @@ TEST(T2Link, ABluetoothRecordWithoutADeviceAsksOnceAndKeepsThePick)
     t.SetHost(nullptr);
 }
 
+namespace {
+
+// The radio remote on the fake's terminal, its second port at secondPort
+// with no Bluetooth device named.
+void RadioRemoteOnFake(T2& t, kvtest::T2TestHost& host, kvtest::FakeLinkEnvironment& env, FakeInstrument& fake,
+                       int secondPort)
+{
+    t.SetHost(&host);
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(0x20001, 1), 1);
+    PortSettings first = t.GetPortSettings(0);
+    first.m_port = fake.ComPort();
+    t.SetPortSettings(first, 0);
+    PortSettings second = t.GetPortSettings(1);
+    second.m_port = secondPort;
+    second.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
+    t.SetPortSettings(second, 1);
+}
+
+}  // namespace
+
 // The radio remote's second port: on Bluetooth it is picked like the
 // instrument's own when its record names no device; a second port that does
 // not open ends the connection with its own notice.
@@ -614,16 +635,7 @@ TEST(T2Link, TheRadioRemotesSecondPortIsPickedOnBluetoothAndItsFailureTold)
         kvtest::T2TestHost host;
         host.pickAddress = c.pick;
         T2 t;
-        t.SetHost(&host);
-        t.SetLinkEnvironment(&env);
-        ASSERT_EQ(t.SelectModel(0x20001, 1), 1);
-        PortSettings first = t.GetPortSettings(0);
-        first.m_port = fake.ComPort();
-        t.SetPortSettings(first, 0);
-        PortSettings second = t.GetPortSettings(1);
-        second.m_port = c.port;
-        second.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
-        t.SetPortSettings(second, 1);
+        ASSERT_NO_FATAL_FAILURE(RadioRemoteOnFake(t, host, env, fake, c.port));
         t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
 
         kv::nvui::ClearResourceMisses();
@@ -680,15 +692,7 @@ TEST(T2Link, TheRadioRemoteOnTheBuiltInRadioIsSetToItsChannelBeforeTheWakeUp)
         }
         kvtest::T2TestHost host;
         T2 t;
-        t.SetHost(&host);
-        t.SetLinkEnvironment(&env);
-        ASSERT_EQ(t.SelectModel(0x20001, 1), 1);
-        PortSettings first = t.GetPortSettings(0);
-        first.m_port = fake.ComPort();
-        t.SetPortSettings(first, 0);
-        PortSettings second = t.GetPortSettings(1);
-        second.m_port = 0;
-        t.SetPortSettings(second, 1);
+        ASSERT_NO_FATAL_FAILURE(RadioRemoteOnFake(t, host, env, fake, 0));
         t.GetProfile()->GetRadio().SetConnection(6);
         t.GetProfile()->GetRadio().SetChannel(c.channel);
         // The instrument behind the radio stays silent: the wake-up is only
