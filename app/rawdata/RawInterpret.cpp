@@ -652,14 +652,14 @@ int CTDSRaw::InterpretStakedPointName(const CString& code, const CString& line)
 {
     // A staked position stored as a point names it; one not stored names
     // nothing. Only the name is read: the point itself is in the table.
-    // The stake was measured to the rod of its height record.
-    if (code == L"SK")
-        m_foresightHR = m_lastHR;
     CString name;
-    if (code == L"SK")
+    if (code == L"SK") {
+        // The stake was measured to the rod of its height record.
+        m_foresightHR = m_lastHR;
         Text(line, 2, L"FP", name);
-    else
+    } else {
         Text(line, 1, L"PN", name);
+    }
     name.Trim();
     if (!name.IsEmpty() && name.GetLength() <= CSvPnts::kMaxNameLength)
         m_lastPointName = name;
