@@ -30,6 +30,21 @@ HWND main_window() {
     return found;
 }
 
+// Where the desktop's close goes. While a dialog or a long operation holds
+// the main window (it is disabled), the close is the top window's Escape or
+// Cancel, as a close box over it would be: the program is never torn down
+// under the code that runs it, and an operation stops where it stands.
+HWND close_target(HWND main) {
+    if (IsWindowEnabled(main)) return main;
+    for (HWND h = FindWindow(nullptr, nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (h == main || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+        HWND owner = h;
+        while (owner && owner != main) owner = GetWindow(owner, GW_OWNER);
+        if (owner == main) return h;
+    }
+    return main;
+}
+
 void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
     if (Presenter* p = g_running.load()) p->pump();
 }
@@ -233,7 +248,7 @@ bool Presenter::pump() {
     for (int n = 0; n < 256 && SDL_PollEvent(&e); ++n) {
         switch (e.type) {
         case SDL_QUIT: {
-            if (const HWND main = main_window()) PostMessage(main, WM_CLOSE, 0, 0);
+            if (const HWND main = main_window()) PostMessage(close_target(main), WM_CLOSE, 0, 0);
             open = false;
             break;
         }

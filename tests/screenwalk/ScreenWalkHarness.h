@@ -627,6 +627,13 @@ protected:
         click(box);
         ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
     }
+    // The desktop's close over a dialog is that dialog's Escape: this waits
+    // for what comes after it.
+    void close_and_settle(const std::string& what) {
+        const kv::draw::OwnedImage before = screenshot();
+        close_window();
+        ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
+    }
     void key_and_settle(KeySym sym, const std::string& what) {
         const kv::draw::OwnedImage before = screenshot();
         ASSERT_NO_FATAL_FAILURE(key(sym));

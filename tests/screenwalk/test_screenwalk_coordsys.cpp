@@ -48,6 +48,8 @@ TEST_F(ScreenWalk, CoordinateSystemOfANewProject) {
     ASSERT_NO_FATAL_FAILURE(tap(kChoiceOk, "coordsys_unit_notice"));
     ASSERT_NO_FATAL_FAILURE(tap(kNoticeOk, "coordsys_settings_again"));
     ASSERT_NO_FATAL_FAILURE(tap(kOk, "coordsys_new_project"));
+    // The desktop's close cancels the new project, then leaves the projects.
+    ASSERT_NO_FATAL_FAILURE(close_and_settle("the new project cancelled"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }

@@ -49,36 +49,63 @@ long TableRecords(const fs::path& table) {
     return length > 0 && static_cast<long>(bytes.size()) > header ? (static_cast<long>(bytes.size()) - header) / length : 0;
 }
 
+// The ASCII import of a 100,000-line grid, taken up to its progress window.
+class ImportWalk : public ScreenWalk {
+protected:
+    void StartLargeImport() {
+        ASSERT_NO_FATAL_FAILURE(new_project("Grid"));
+        {
+            // In the project's folder, where the chooser opens, first in its list.
+            std::ofstream out(m_projects / "Grid" / "00grid.csv", std::ios::binary);
+            for (int i = 1; i <= kLines; ++i)
+                out << i << ',' << 5000 + (i / 316) * 2.5 << ',' << 1000 + (i % 316) * 2.5 << ",100.0,TOPO:grid\n";
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuButton, "main menu"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export menu"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kImportAscii, "ASCII import"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kBrowse, "file chooser"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, "grid.csv chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChooserOk, "file taken"));
+        // The progress window over the dialog, its bar on its way.
+        ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "import_progress", {.ignore = &kProgressBar}));
+    }
+    // The points stored before the import stopped, each in the table and
+    // the log: a beginning of the file, ended before its end.
+    void ExpectABeginningStored() {
+        const fs::path project = m_projects / "Grid";
+        const std::vector<std::string> logged = LoggedNames(project / "Grid.raw");
+        ASSERT_GT(logged.size(), 0u);
+        EXPECT_LT(logged.size(), static_cast<size_t>(kLines));
+        for (size_t i = 0; i < logged.size(); ++i) ASSERT_EQ(logged[i], std::to_string(i + 1));
+        EXPECT_EQ(TableRecords(project / "Grid.dbf"), static_cast<long>(logged.size()));
+    }
+    // The desktop's close over the main menu is its Exit: asked, then done.
+    void CloseFromTheMainMenu() {
+        close_window();
+        ASSERT_NO_FATAL_FAILURE(expect_screen("import_close_asked"));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    }
+};
+
 }  // namespace
 
-TEST_F(ScreenWalk, ALargeImportShowsItsProgressAndStopsAtCancel) {
-    ASSERT_NO_FATAL_FAILURE(new_project("Grid"));
-    {
-        // In the project's folder, where the chooser opens, first in its list.
-        std::ofstream out(m_projects / "Grid" / "00grid.csv", std::ios::binary);
-        for (int i = 1; i <= kLines; ++i)
-            out << i << ',' << 5000 + (i / 316) * 2.5 << ',' << 1000 + (i % 316) * 2.5 << ",100.0,TOPO:grid\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuButton, "main menu"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export menu"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kImportAscii, "ASCII import"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kBrowse, "file chooser"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, "grid.csv chosen"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChooserOk, "file taken"));
-    // The progress window over the dialog, its bar on its way.
-    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "import_progress", {.ignore = &kProgressBar}));
+TEST_F(ImportWalk, ALargeImportShowsItsProgressAndStopsAtCancel) {
+    ASSERT_NO_FATAL_FAILURE(StartLargeImport());
     ASSERT_NO_FATAL_FAILURE(tap(kProgressCancel, "import_cancelled", {.ignore = &kCountLine}));
     ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "import told"));
+    ASSERT_NO_FATAL_FAILURE(ExpectABeginningStored());
+    ASSERT_NO_FATAL_FAILURE(CloseFromTheMainMenu());
+}
 
-    // The points stored before the Cancel, each in the table and the log:
-    // a beginning of the file, ended before its end.
-    const fs::path project = m_projects / "Grid";
-    const std::vector<std::string> logged = LoggedNames(project / "Grid.raw");
-    ASSERT_GT(logged.size(), 0u);
-    EXPECT_LT(logged.size(), static_cast<size_t>(kLines));
-    for (size_t i = 0; i < logged.size(); ++i) ASSERT_EQ(logged[i], std::to_string(i + 1));
-    EXPECT_EQ(TableRecords(project / "Grid.dbf"), static_cast<long>(logged.size()));
-
+// The desktop's close box in the middle of the import: the import stops as
+// at its Cancel, with what it stored whole, and nothing is torn down under
+// it; closed again, the program asks as its Exit does.
+TEST_F(ImportWalk, TheDesktopsCloseDuringAnImportStopsItAndLosesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartLargeImport());
     close_window();
-    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("import_cancelled", {.ignore = &kCountLine}));
+    ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "import told"));
+    ASSERT_NO_FATAL_FAILURE(ExpectABeginningStored());
+    ASSERT_NO_FATAL_FAILURE(CloseFromTheMainMenu());
 }
