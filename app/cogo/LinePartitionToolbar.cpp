@@ -14,6 +14,7 @@
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
 #include "framework/DDX.h"
 #include "ui/CBtn.h"
 #include "ui/CEditEx.h"
@@ -244,9 +245,14 @@ int CLinePartitionToolbar::OnPartition()
         p.SetDesc(L"");
         if (StoreNextPoint(&p) != 1) {
             const CString name = p.GetIdTxt();
+            // Taken back as the log records them: a reprocess of the log
+            // must not bring the points of an abandoned partition back.
             for (const Pnt& stored : points)
-                if (CgPointKV* point = store->LookupPoint(stored.GetIdTxt()))
+                if (CgPointKV* point = store->LookupPoint(stored.GetIdTxt())) {
+                    if (CTDSRaw* raw = Raw())
+                        raw->WriteDeletePoint(point->getName());
                     store->DeletePoint(point, 0);
+                }
             if (CWnd* close = m_hWnd ? GetDlgItem(IDC_LP_CLOSE) : nullptr)
                 close->EnableWindow(TRUE);
             CPrompt prompt(LoadText(IDS_NOT_STORED_TITLE), 4);
