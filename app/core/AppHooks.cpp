@@ -93,6 +93,13 @@ void give_text(CWnd* field, const CString& text, bool postEnter)
 
 // --- Hooks ---------------------------------------------------------------
 
+BOOL CKestrovaApp::OnIdle(LONG count)
+{
+    if (count == 0)
+        TheLXDoc().surfaces().RefreshStale();
+    return CKVBaseApp::OnIdle(count);
+}
+
 CSvPnts_KVBase* CKestrovaApp::GetPointsBase()
 {
     CKestrovaDoc* doc = GetDocument();

@@ -5,6 +5,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/SurfacesKV.h"
 #include "app/points/EdFcfDoc.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "framework/CWinApp.h"
@@ -96,6 +97,7 @@ void CgPointsKV::Insert(CgPointKV* point)
     if (point->GetKey() == 0)
         point->SetKey(m_nextKey++);
     FileKey(point->GetKey(), point);
+    SurfaceKV::PointsChanged();
 }
 
 void CgPointsKV::AddReadPoints(std::vector<std::unique_ptr<CgPointKV>>& points)
@@ -216,6 +218,8 @@ int CgPointsKV::StorePoint(CgPointKV* point, CgPointKV* held)
     }
     if (m_autoFlush == 1)
         m_table->DBFlush();
+    // A point changed in place is filed already.
+    SurfaceKV::PointsChanged();
     point->DrawCoord();
     return 1;
 }
@@ -226,8 +230,10 @@ int CgPointsKV::UpdatePoint(CgPointKV* point)
         return 0;
     if (!m_table->RecFind(point->getName()))
         return 0;
-    if (m_table->RecUpdate(point, m_autoFlush))
+    if (m_table->RecUpdate(point, m_autoFlush)) {
+        SurfaceKV::PointsChanged();
         return 1;
+    }
     CPrompt prompt(CLoadStr(IDS_UPDATE_TITLE), 4);
     prompt.ShowMessage(L"\"" + getName() + CString(CLoadStr(IDS_UPDATE_FAILED)));
     m_table->RecFirst();
@@ -268,6 +274,7 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
         m_points.RemoveKey(point->getName());
     EraseKey(point->GetKey());
     delete point;
+    SurfaceKV::PointsChanged();
 }
 
 CgPointKV* CgPointsKV::FindPoint(const CString& name) const
@@ -313,6 +320,7 @@ void CgPointsKV::SetAutoFlush(int flush)
 
 void CgPointsKV::CacheUnload()
 {
+    SurfaceKV::PointsChanged();
     m_points.DeleteAll();
     ClearKeys();
     m_styleMap.clear();

@@ -4,6 +4,8 @@
 // gives; and the job's collection of sets.
 #pragma once
 
+#include <functional>
+
 #include "model/ModelCollections.h"
 #include "model/Surface.h"
 #include "model/Surfaces.h"
@@ -58,6 +60,20 @@ public:
     // library has none.
     void GetStatisticsText(CString& text);
 
+    // ---- A surface of the project's points follows its points and figures.
+
+    // The project's points changed (stored, edited, renamed, deleted,
+    // imported, read or dropped): every surface built from them is older
+    // than its points from now on. The point group calls it on every change.
+    static void PointsChanged();
+    // 1 while a built surface of the project's points was built from other
+    // points or figures than the project holds now.
+    int IsStale() const;
+    // Builds a stale surface again; draw 1 also draws what is not drawn yet.
+    // 1 when it is current; 0 when the build failed or was cancelled: the
+    // library then no longer holds it, and it shows as not built.
+    int MakeCurrent(CWnd* parent, int draw);
+
     // The surface's source data element (owned), null by default.
     Object* getSourceData() const { return m_sourceData; }
     // Takes ownership; one held before is deleted.
@@ -66,8 +82,20 @@ public:
 private:
     // Removes the shell and contours from the model; 1 when one went.
     int DeleteDisplay();
+    // After a build that failed or was cancelled: nothing half-built stays
+    // in the library or on the map.
+    void DropBuild();
+
+    // What the network was built from and what is drawn of it: the points'
+    // revision and the figures' fingerprint at the time.
+    struct Sources {
+        unsigned long long points = 0, figures = 0;
+        bool operator==(const Sources&) const = default;
+    };
+    static Sources CurrentSources();
 
     Object* m_sourceData = nullptr;
+    Sources m_built, m_drawn;
 };
 
 class SurfacesKV : public Surfaces {
@@ -111,6 +139,15 @@ public:
     // A click in a grid listing the sets: passed on to the object chosen
     // earlier, else that row's object is chosen (1); 0 without one.
     int OnGridClick(CGridCtrl* grid, int row, int col) override;
+
+    // Surfaces of the project's points whose points or figures changed are
+    // built and drawn again (run when the program is idle).
+    void RefreshStale();
+    // The surface the library knows by that name (8-bit; dots and blanks
+    // do not count, as in the library), null when none.
+    SurfaceKV* FindByLibraryName(const char* name);
+    // Every surface of every set.
+    void ForEachSurface(const std::function<void(SurfaceKV&)>& visit);
 
     // The object clicks are passed on to; null when none.
     static Object* GetDrillTarget();
