@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "../../support/PictureReference.h"
 #include "../mainframe/ProjectFrame.h"
@@ -15,6 +21,7 @@
 #include "app/project/CoordGeomKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
 #include "app/project/LineKV.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/project/ZonesKV.h"
@@ -25,6 +32,7 @@
 #include "kits/CGridCtrl.h"
 #include "kits/GridDefs.h"
 #include "model/CircCurve.h"
+#include "model/EnumTypes.h"
 #include "model/ProfAlign.h"
 #include "model/Zone.h"
 #include "screen/WindowSurfaces.h"
@@ -580,4 +588,91 @@ TEST_F(RoadFixture, ZoneEditorRecordsConversionsAndCancel)
     EXPECT_EQ(lane->zonematerial().GetCount(), 1);
     EXPECT_TRUE(::IsWindowVisible(templateTool.m_hWnd));
     EXPECT_FALSE(::IsWindowVisible(zones.m_hWnd));
+}
+
+// The job file written when a road made in the editors is saved is LandXML
+// 1.2 as its schema has it: no empty set of cross-sections, a category for
+// every zone and a surface type for the template, the schema's words for a
+// vertical distance, and no slope record left without its stations. Read
+// back, the template is the same.
+TEST_F(RoadFixture, TheJobFileOfARoadMadeInTheEditorsValidates)
+{
+    MakeTemplate(true);
+    OpenTemplate();
+    // A second zone as the editor adds it, given as a vertical distance.
+    templateTool.SendMessage(WM_COMMAND, CTemplateTool::ID_ZONE_ADD, 0);
+    CGridCtrl& grid = templateTool.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    Zone* added = reinterpret_cast<Zone*>(grid.GetItemData(2, 0));
+    templateTool.ApplyCell(2, 1, L"1.5");
+    templateTool.ApplyCell(2, 2, CString(CLoadStr(25800)));
+    templateTool.ApplyCell(2, 4, L"-0.25");
+    // On the lane: a slope record never given its stations, and a width.
+    templateTool.ClickCell(1, 0);
+    templateTool.SendMessage(WM_COMMAND, CTemplateTool::ID_ZONE_EDIT, 0);
+    CZoneEditorDlg& zones = templateTool.ZoneEditor();
+    WindowDriver z = session().window(&zones);
+    z.click(CZoneEditorDlg::IDC_ZE_SLOPES);
+    z.click(CZoneEditorDlg::IDC_ZE_ADD);
+    z.click(CZoneEditorDlg::IDC_ZE_WIDTHS);
+    z.click(CZoneEditorDlg::IDC_ZE_ADD);
+    zones.ApplyCell(1, 2, L"1400");
+    zones.ApplyCell(1, 1, L"3.5");
+    zones.ApplyCell(1, 3, L"5");
+    z.click(IDOK);
+    session().window(&templateTool).click(IDOK);
+    ASSERT_EQ(result, 1);
+
+    const std::filesystem::path file = std::filesystem::path(project.dir) / "road.xml";
+    ASSERT_EQ(TheLXDoc().ExportLandXML(CString::FromUtf8(file.string()), 1, 1, 0, 1, 1, 1), 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("<CrossSects"), std::string::npos);
+    EXPECT_NE(text.find("surfaceType=\"finalSurface\""), std::string::npos);
+    EXPECT_NE(text.find("category=\"road surface\""), std::string::npos);
+    EXPECT_NE(text.find("startVertType=\"vertical distance\""), std::string::npos);
+
+    // Outside material, read in place.
+    const std::filesystem::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    if (!std::filesystem::exists(schema) || std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no LandXML 1.2 schema at " << schema << " or no xmllint: the file is not validated";
+    std::string out;
+    if (FILE* pipe = ::popen(("xmllint --noout --schema '" + schema.string() + "' '" + file.string() + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    EXPECT_NE(out.find("validates"), std::string::npos) << out;
+
+    // Read back: the vertical distance and the category are what was saved.
+    LXDocKV again;
+    LandXML reader;
+    ASSERT_EQ(reader.Import(CString::FromUtf8(file.string()), &again, nullptr), 1);
+    ASSERT_EQ(again.gradeModels().GetCount(), 1);
+    // The reader files templates under numbers of its own.
+    GradeSurfaceKV* read = nullptr;
+    GradeSurfaceCollectionKV& templates = again.gradeModels().GetHead()->getGradeSurfaces();
+    for (POSITION pos = templates.GetStartPosition(); pos;) {
+        CString key;
+        GradeSurfaceKV* surface = nullptr;
+        templates.GetNextAssoc(pos, key, surface);
+        if (surface && surface->getName() == L"T1")
+            read = surface;
+    }
+    ASSERT_NE(read, nullptr);
+    int zonesRead = 0;
+    for (POSITION pos = read->getZonesList().GetHeadPosition(); pos;) {
+        ZonesKV* side = read->getZonesList().GetNext(pos);
+        for (POSITION zp = side->zone().GetHeadPosition(); zp;) {
+            Zone* zone = side->zone().GetNext(zp);
+            ++zonesRead;
+            EXPECT_EQ(zone->getCategory(), int(EnumZoneCategoryType::road_surface));
+            if (zone->getName() == added->getName()) {
+                EXPECT_EQ(zone->getStartVertType(), int(EnumZoneVertType::vertDistance));
+                EXPECT_NEAR(zone->getStartVertValue(), -0.25, 1e-9);
+            }
+        }
+    }
+    EXPECT_EQ(zonesRead, 2);
 }
