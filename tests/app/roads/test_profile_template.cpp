@@ -5,18 +5,23 @@
 // the surveyor uses them, with their pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
 #include "../../support/PictureReference.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "nvgraphics/GraphicsDatabase.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCControl.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CoordGeomKV.h"
 #include "app/project/GradeModelKV.h"
@@ -588,6 +593,62 @@ TEST_F(RoadFixture, ZoneEditorRecordsConversionsAndCancel)
     EXPECT_EQ(lane->zonematerial().GetCount(), 1);
     EXPECT_TRUE(::IsWindowVisible(templateTool.m_hWnd));
     EXPECT_FALSE(::IsWindowVisible(zones.m_hWnd));
+}
+
+namespace {
+
+// Every line in a preview's segment reaches into the rectangle its camera
+// frames (the template's centre line runs on beyond it): what is drawn is
+// seen.
+void ExpectFramed(CWnd& dialog, const char* what)
+{
+    SCOPED_TRACE(what);
+    auto* control = dynamic_cast<CNDCControl*>(dialog.GetDlgItem(2611));
+    ASSERT_NE(control, nullptr);
+    nvgraphics::GraphicsDatabase& db = *NDCModel::Get()->GetDatabase();
+    const nvgraphics::Key segment = control->GetSegmentKey();
+    const auto own = db.OwnAttributes(segment);
+    ASSERT_TRUE(own && own->camera);
+    const nvgraphics::Camera& c = *own->camera;
+    const double x0 = c.target[0] - c.width / 2, x1 = c.target[0] + c.width / 2;
+    const double y0 = c.target[1] - c.height / 2, y1 = c.target[1] + c.height / 2;
+    int lines = 0;
+    std::function<void(nvgraphics::Key)> walk = [&](nvgraphics::Key k) {
+        for (const nvgraphics::Geometry& g : db.GeometryOf(k)) {
+            if (g.kind != nvgraphics::GeometryKind::Polyline)
+                continue;
+            ++lines;
+            double lx0 = 1e300, lx1 = -1e300, ly0 = 1e300, ly1 = -1e300;
+            for (const auto& p : g.points) {
+                lx0 = std::min<double>(lx0, p.x), lx1 = std::max<double>(lx1, p.x);
+                ly0 = std::min<double>(ly0, p.y), ly1 = std::max<double>(ly1, p.y);
+            }
+            const bool seen = lx0 <= x1 && lx1 >= x0 && ly0 <= y1 && ly1 >= y0;
+            EXPECT_TRUE(seen) << "a line from " << g.points.front().x << ", " << g.points.front().y << " outside "
+                              << x0 << ".." << x1 << ", " << y0 << ".." << y1;
+        }
+        for (nvgraphics::Key sub : db.Subsegments(k))
+            walk(sub);
+    };
+    walk(segment);
+    EXPECT_GE(lines, 2);
+}
+
+}  // namespace
+
+// Job points far from the origin give the map an origin of its own; the
+// profile graph and the template preview, drawn in stations and offsets,
+// frame their lines all the same.
+TEST_F(RoadFixture, GraphAndPreviewFrameTheirLinesWhereverTheJobLies)
+{
+    ASSERT_EQ(project.store_point(L"FAR", 750000.0, 420000.0, 310.0), 1);
+    ASSERT_TRUE(NDCModel::Get()->IsOriginSet());
+    OpenProfile();
+    ExpectFramed(profileEditor, "profile graph");
+    MakeTemplate(true);
+    OpenTemplate();
+    session().window(&templateTool).click(CTemplateTool::IDC_TT_PREVIEW_TOGGLE);
+    ExpectFramed(templateTool, "template preview");
 }
 
 // The job file written when a road made in the editors is saved is LandXML
