@@ -837,4 +837,24 @@ TEST(SurfaceXmlLogic, MissingEdgesOfFaces)
     EXPECT_NE(twice.PointById(8), nullptr);
 }
 
+// A surface read from a LandXML file is held but not built: switching a
+// display on builds its network, so elevations and volumes come from it.
+TEST_F(Surfaces, ALandXMLSurfaceIsBuiltWhenFirstShown)
+{
+    const fs::path file = project.dir / "plane.xml";
+    kvtest::write_bytes(file, SurfaceXml("Plane", {{{1, 1000, 2000, 100}, {2, 1000, 2100, 110}, {3, 980, 2050, 105},
+                                                    {4, 1020, 2050, 105}}},
+                                         {{{1, 3, 4}, {2, 4, 3}}}));
+    SurfaceKV* plane = imported(file, L"Plane");
+    ASSERT_NE(plane, nullptr);
+    EXPECT_FALSE(plane->getSurfaceLoaded());
+    plane->setFacesVisible();
+    ASSERT_EQ(plane->RefreshTin(0, nullptr), 1);
+    EXPECT_TRUE(plane->getSurfaceLoaded());
+    // On the plane z = 100 + (E - 2000) / 10.
+    double z = 0;
+    ASSERT_EQ(dmGetZ(plane->getNameChar(), 2030, 1005, &z), 1);
+    EXPECT_NEAR(z, 103.0, 1e-9);
+}
+
 }  // namespace
