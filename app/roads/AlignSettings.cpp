@@ -834,6 +834,8 @@ void CAlignSettings::OnCancel()
         CAlignmentDlg* list = stk->GetAlignmentDlg();
         if (list->GetListShown() == 1) {
             list->ShowModeless(1);
+            // The list's preview shows the road as it now is.
+            list->DrawSelected(0);
             return;
         }
     }
