@@ -407,27 +407,37 @@ protected:
         return at == std::string::npos ? -1.0 : std::atof(all.c_str() + at + 5);
     }
 
-    // From the main menu: Data, Surfaces, Volume; to the level or against
-    // the plane, Compute; the cut reported; back on the main menu.
-    void Volume(bool againstPlane, const std::string& what, double* cut)
+    // From the main menu: Data, Surfaces, Volume; the volume to the level
+    // and, when asked, against the plane, each computed and its report
+    // taken away; back on the main menu. The cuts as reported.
+    void Volumes(const std::string& what, double* level, double* plane)
     {
-        const size_t before = HistorySize();
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuData, "data for " + what));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSurfaces, "surfaces for " + what));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kVolume, "volume for " + what));
-        if (againstPlane) {
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kToSurface, "against a surface for " + what));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kToElevation, "against a level for " + what));
+        // The dialog keeps its level from one showing to the next.
+        click(kToElevation);
+        if (!m_levelTyped) {
             ASSERT_NO_FATAL_FAILURE(Retype(kVolumeElevation, "95"));
+            m_levelTyped = true;
         }
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCompute, "volume of " + what));
-        ASSERT_NO_FATAL_FAILURE(WaitForHistory(before));
-        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "report of " + what + " read"));
+        ASSERT_NO_FATAL_FAILURE(Compute(what + " to the level", level));
+        if (plane) {
+            click(kToSurface);
+            ASSERT_NO_FATAL_FAILURE(Compute(what + " against the plane", plane));
+        }
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kVolumeCancel, "volume closed after " + what));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSetsCancel, "surfaces closed after " + what));
+    }
+    void Compute(const std::string& what, double* cut)
+    {
+        const size_t before = HistorySize();
+        click(kCompute);
+        ASSERT_NO_FATAL_FAILURE(WaitForHistory(before));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "report of " + what + " read"));
         *cut = LastCut();
     }
+    bool m_levelTyped = false;
 
     size_t HistorySize()
     {
@@ -648,12 +658,11 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(c.change());
-        double cut = 0;
-        ASSERT_NO_FATAL_FAILURE(Volume(false, std::string("level after ") + c.what, &cut));
-        EXPECT_NEAR(cut, c.level, 0.06) << "to the level " << kLevel;
+        double level = 0, plane = 0;
+        ASSERT_NO_FATAL_FAILURE(Volumes(c.what, &level, c.plane > 0 ? &plane : nullptr));
+        EXPECT_NEAR(level, c.level, 0.06) << "to the level " << kLevel;
         if (c.plane > 0) {
-            ASSERT_NO_FATAL_FAILURE(Volume(true, std::string("plane after ") + c.what, &cut));
-            EXPECT_NEAR(cut, c.plane, 0.06) << "against the plane";
+            EXPECT_NEAR(plane, c.plane, 0.06) << "against the plane";
         }
     }
 }
