@@ -28,6 +28,7 @@
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/SurfacesKV.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -96,7 +97,7 @@ void give_text(CWnd* field, const CString& text, bool postEnter)
 BOOL CKestrovaApp::OnIdle(LONG count)
 {
     if (count == 0)
-        TheLXDoc().surfaces().RefreshStale();
+        SurfaceKV::RefreshStale();
     return CKVBaseApp::OnIdle(count);
 }
 

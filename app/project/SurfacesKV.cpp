@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,21 +185,13 @@ unsigned long long FiguresFingerprint()
     return h;
 }
 
-// The library asks before it reads a surface: one of the project's points
-// whose sources changed is built again first, so no elevation, contour,
-// volume, statistics or surface file comes from an older network.
-void BeforeLibraryRead(const char* name)
+// Every surface that exists, in or out of the project's sets: whichever
+// of them the library is asked about is found here. Never destroyed: the
+// job, a static, deletes its surfaces at exit after statics made later.
+std::vector<SurfaceKV*>& LiveSurfaces()
 {
-    // The build reads the library itself.
-    thread_local bool busy = false;
-    if (busy)
-        return;
-    SurfaceKV* surface = TheLXDoc().surfaces().FindByLibraryName(name);
-    if (!surface || !surface->IsStale())
-        return;
-    busy = true;
-    surface->MakeCurrent(AfxGetMainWnd(), 0);
-    busy = false;
+    static auto* live = new std::vector<SurfaceKV*>;
+    return *live;
 }
 
 // The library's key of a name: without dots and blanks.
@@ -213,6 +204,30 @@ std::string LibraryKey(const char* name)
     return key;
 }
 
+// The library asks before it reads a surface: a surface of the project's
+// points by that name whose sources changed is built again first, so no
+// elevation, contour, volume, statistics or surface file comes from an
+// older network.
+void BeforeLibraryRead(const char* name)
+{
+    // The build reads the library itself.
+    thread_local bool busy = false;
+    if (busy)
+        return;
+    const std::string wanted = LibraryKey(name);
+    SurfaceKV* stale = nullptr;
+    for (SurfaceKV* surface : LiveSurfaces())
+        if (surface->IsStale() && LibraryKey(surface->getNameChar()) == wanted) {
+            stale = surface;
+            break;
+        }
+    if (!stale)
+        return;
+    busy = true;
+    stale->MakeCurrent(AfxGetMainWnd(), 0);
+    busy = false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- SurfaceKV
@@ -221,6 +236,7 @@ SurfaceKV::SurfaceKV(Object* parent) : Surface(parent)
 {
     static const bool watching = (dmSetBeforeRead(BeforeLibraryRead), true);
     (void)watching;
+    LiveSurfaces().push_back(this);
 }
 
 void SurfaceKV::PointsChanged() { ++g_pointsRevision; }
@@ -251,6 +267,18 @@ int SurfaceKV::MakeCurrent(CWnd* parent, int draw)
     return 1;
 }
 
+void SurfaceKV::RefreshStale()
+{
+    // A build may create or delete surfaces: the list is taken first.
+    std::vector<SurfaceKV*> built;
+    for (SurfaceKV* surface : LiveSurfaces())
+        if (surface->getSourceType() == kSurfaceFromPoints && surface->getSurfaceLoaded())
+            built.push_back(surface);
+    for (SurfaceKV* surface : built)
+        if (std::find(LiveSurfaces().begin(), LiveSurfaces().end(), surface) != LiveSurfaces().end())
+            surface->MakeCurrent(AfxGetMainWnd(), 1);
+}
+
 void SurfaceKV::DropBuild()
 {
     if (getSourceType() != kSurfaceFromFile)
@@ -262,6 +290,7 @@ void SurfaceKV::DropBuild()
 
 SurfaceKV::~SurfaceKV()
 {
+    std::erase(LiveSurfaces(), this);
     SurfacesCollectionKV::ForgetDrillTarget(this);
     delete m_sourceData;
     m_sourceData = nullptr;
@@ -859,49 +888,6 @@ int SurfacesCollectionKV::OnGridClick(CGridCtrl* grid, int row, int col)
 }
 
 Object* SurfacesCollectionKV::GetDrillTarget() { return g_drillTarget; }
-
-void SurfacesCollectionKV::ForEachSurface(const std::function<void(SurfaceKV&)>& visit)
-{
-    for (POSITION pos = GetStartPosition(); pos;) {
-        CString key;
-        Surfaces* set = nullptr;
-        GetNextAssoc(pos, key, set);
-        auto* kvSet = dynamic_cast<SurfacesKV*>(set);
-        if (!kvSet)
-            continue;
-        SurfaceCollectionKV& surfaces = kvSet->surfaces();
-        for (POSITION inner = surfaces.GetStartPosition(); inner;) {
-            CString name;
-            SurfaceKV* surface = nullptr;
-            surfaces.GetNextAssoc(inner, name, surface);
-            if (surface)
-                visit(*surface);
-        }
-    }
-}
-
-void SurfacesCollectionKV::RefreshStale()
-{
-    std::vector<SurfaceKV*> built;
-    ForEachSurface([&built](SurfaceKV& surface) {
-        if (surface.getSourceType() == kSurfaceFromPoints && surface.getSurfaceLoaded())
-            built.push_back(&surface);
-    });
-    for (SurfaceKV* surface : built)
-        surface->MakeCurrent(AfxGetMainWnd(), 1);
-}
-
-SurfaceKV* SurfacesCollectionKV::FindByLibraryName(const char* name)
-{
-    const std::string wanted = LibraryKey(name);
-    SurfaceKV* found = nullptr;
-    if (!wanted.empty())
-        ForEachSurface([&](SurfaceKV& surface) {
-            if (!found && LibraryKey(surface.getNameChar()) == wanted)
-                found = &surface;
-        });
-    return found;
-}
 
 void SurfacesCollectionKV::ForgetDrillTarget(const Object* object)
 {

@@ -4,8 +4,6 @@
 // gives; and the job's collection of sets.
 #pragma once
 
-#include <functional>
-
 #include "model/ModelCollections.h"
 #include "model/Surface.h"
 #include "model/Surfaces.h"
@@ -73,6 +71,9 @@ public:
     // 1 when it is current; 0 when the build failed or was cancelled: the
     // library then no longer holds it, and it shows as not built.
     int MakeCurrent(CWnd* parent, int draw);
+    // Every surface of the project's points whose points or figures changed
+    // is built and drawn again (run when the program is idle).
+    static void RefreshStale();
 
     // The surface's source data element (owned), null by default.
     Object* getSourceData() const { return m_sourceData; }
@@ -139,15 +140,6 @@ public:
     // A click in a grid listing the sets: passed on to the object chosen
     // earlier, else that row's object is chosen (1); 0 without one.
     int OnGridClick(CGridCtrl* grid, int row, int col) override;
-
-    // Surfaces of the project's points whose points or figures changed are
-    // built and drawn again (run when the program is idle).
-    void RefreshStale();
-    // The surface the library knows by that name (8-bit; dots and blanks
-    // do not count, as in the library), null when none.
-    SurfaceKV* FindByLibraryName(const char* name);
-    // Every surface of every set.
-    void ForEachSurface(const std::function<void(SurfaceKV&)>& visit);
 
     // The object clicks are passed on to; null when none.
     static Object* GetDrillTarget();
