@@ -235,7 +235,7 @@ constexpr Box kImportAscii{4, 43, 310, 70};
 // The ASCII import: the file button, "Replace points of the same name",
 // Import; the file chooser's rows and Open.
 constexpr Box kBrowse{412, 56, 60, 36};
-constexpr Box kReplace{8, 254, 28, 28};
+constexpr Box kReplace{8, 302, 28, 28};
 constexpr Box kDialogOk{1, 414, 318, 64};
 constexpr Box kFirstFile{324, 70, 236, 26};
 constexpr Box kSecondFile{324, 97, 236, 26};
@@ -463,13 +463,15 @@ protected:
 
 TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
 {
-    {
-        std::ofstream(m_projects / "a_plane.csv", std::ios::binary)
-            << Csv({kPlane[0], kPlane[1], kPlane[2], kPlane[3]});
-        std::ofstream(m_projects / "b_ridge.csv", std::ios::binary) << Csv({kRidge[0], kRidge[1]});
-    }
     const NewProjectSteps steps{"roads_start", "roads_new_project", "roads_ask_occupied", "roads_main_window"};
     ASSERT_NO_FATAL_FAILURE(new_project(kProject, steps));
+    // In the project's folder, where the import's chooser opens, named to
+    // come first there.
+    {
+        std::ofstream(ProjectFolder() / "00a_plane.csv", std::ios::binary)
+            << Csv({kPlane[0], kPlane[1], kPlane[2], kPlane[3]});
+        std::ofstream(ProjectFolder() / "00b_ridge.csv", std::ios::binary) << Csv({kRidge[0], kRidge[1]});
+    }
 
     // ---- A road: line, spiral and curve, from the road list.
     const std::vector<std::pair<double, double>> road = RoadPath();
@@ -595,7 +597,7 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
     // The plane's points; their surface built, kept in a surface file and
     // opened again from it as a second surface.
     ASSERT_NO_FATAL_FAILURE(OpenMenu("menu for the import"));
-    ASSERT_NO_FATAL_FAILURE(ImportAscii(kFirstFile, false, "a_plane.csv"));
+    ASSERT_NO_FATAL_FAILURE(ImportAscii(kFirstFile, false, "00a_plane.csv"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuData, "data for the surfaces"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSurfaces, "surface sets"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPointDatabaseBox, "the points' surface built"));
@@ -641,7 +643,7 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
     } changes[] = {
         {"the plane", [] {}, Prisms(plain(kPlane), toLevel), 0.0},
         {"the points 3 and 4 raised by an import that replaces them",
-         [&] { ImportAscii(kSecondFile, true, "b_ridge.csv"); }, Prisms(plain(ridge), toLevel),
+         [&] { ImportAscii(kSecondFile, true, "00b_ridge.csv"); }, Prisms(plain(ridge), toLevel),
          Prisms(plain(ridge), toPlane)},
         {"a break line drawn from 1 to 2",
          [&] {
