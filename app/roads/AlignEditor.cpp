@@ -452,13 +452,7 @@ void CAlignEditor::OnPreviewToggle()
 }
 
 void CAlignEditor::OnMap()
-{
-    if (m_preview.GetSegmentKey() == nvgraphics::kNoKey)
-        return;
-    HideModeless();
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        frame->ShowMapViewBar(1, this);
-}
+{ roads::ShowMapFromPreview(*this, m_preview); }
 
 void CAlignEditor::OnGridClick(NMHDR*, LRESULT* result)
 {

@@ -392,13 +392,7 @@ void CAlignmentDlg::OnDelete()
 }
 
 void CAlignmentDlg::OnMap()
-{
-    if (m_preview.GetSegmentKey() == nvgraphics::kNoKey)
-        return;
-    HideModeless();
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        frame->ShowMapViewBar(1, this);
-}
+{ roads::ShowMapFromPreview(*this, m_preview); }
 
 void CAlignmentDlg::OnCancelButton()
 {

@@ -6,6 +6,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "framework/CWinApp.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCControl.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
@@ -236,6 +237,15 @@ void ShowRoadInPreview(CNDCControl& preview, int withModel)
         preview.SetViewExtents(x0, x1, y0, y1, 0.05, 0);
     }
     preview.Refresh();
+}
+
+void ShowMapFromPreview(CXGDialog& dialog, CNDCControl& preview)
+{
+    if (preview.GetSegmentKey() == nvgraphics::kNoKey)
+        return;
+    dialog.HideModeless();
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowMapViewBar(1, &dialog);
 }
 
 }  // namespace roads

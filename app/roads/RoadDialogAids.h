@@ -10,6 +10,7 @@
 
 class CGridCtrl;
 class CNDCControl;
+class CXGDialog;
 class CWnd;
 class CGridImageList;
 class CKestrovaApp;
@@ -87,5 +88,8 @@ nvgraphics::Key RoadWorkSegment();
 // segment holds. Nothing while the preview has no segment or the road
 // work segment is empty.
 void ShowRoadInPreview(CNDCControl& preview, int withModel);
+// A road dialog's Map button: the dialog steps aside for the map, which
+// hands back to it; nothing while its preview has no segment.
+void ShowMapFromPreview(CXGDialog& dialog, CNDCControl& preview);
 
 }  // namespace roads

@@ -729,6 +729,17 @@ struct EditorUi : kvtest::ProjectFrameTest {
         EXPECT_TRUE(::IsWindowVisible(editor.m_hWnd));
     }
 
+    // The editor opened on the road, a line of 120 at 45 degrees added, and
+    // the curve editor open on a new curve after it.
+    CCurveEditor& NewCurveAfterALine()
+    {
+        Open();
+        AddLine(L"120", L"45", IDOK);
+        session().on_menu_command(CAlignEditor::ID_NEW_CURVE);
+        session().window(&editor).click(CAlignEditor::IDC_AE_ADD);
+        return editor.CurveEditor();
+    }
+
     AlignmentKV road{nullptr};
     CAlignEditor editor;
     int result = -1, closings = 0;
@@ -793,12 +804,7 @@ TEST_F(EditorUi, AddEditDeleteAndCancelThroughTheElementEditors)
 
 TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
 {
-    Open();
-    AddLine(L"120", L"45", IDOK);
-    WindowDriver d = session().window(&editor);
-    session().on_menu_command(CAlignEditor::ID_NEW_CURVE);
-    d.click(CAlignEditor::IDC_AE_ADD);
-    CCurveEditor& curve = editor.CurveEditor();
+    CCurveEditor& curve = NewCurveAfterALine();
     ASSERT_TRUE(::IsWindowVisible(curve.m_hWnd));
     using L = CurveCalcLogic;
     // The start is the line's end and cannot be typed here.
@@ -1190,12 +1196,7 @@ TEST_F(EditorUi, TheRoadIsOnTheMapWhileEditedAndAfter)
 // that does not solve leaves the last one drawn; closing takes it away.
 TEST_F(EditorUi, CurveEditorShowsItsCurveOnTheMap)
 {
-    Open();
-    AddLine(L"120", L"45", IDOK);
-    WindowDriver d = session().window(&editor);
-    session().on_menu_command(CAlignEditor::ID_NEW_CURVE);
-    d.click(CAlignEditor::IDC_AE_ADD);
-    CCurveEditor& curve = editor.CurveEditor();
+    CCurveEditor& curve = NewCurveAfterALine();
     using L = CurveCalcLogic;
     curve.ChooseMethod(3097);
     EXPECT_EQ(curve.ApplyEntry(L::RowRadius, L"250"), 1);
