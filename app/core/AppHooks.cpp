@@ -28,6 +28,7 @@
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/SurfacesKV.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -92,6 +93,13 @@ void give_text(CWnd* field, const CString& text, bool postEnter)
 }  // namespace
 
 // --- Hooks ---------------------------------------------------------------
+
+BOOL CKestrovaApp::OnIdle(LONG count)
+{
+    if (count == 0)
+        SurfaceKV::RefreshStale();
+    return CKVBaseApp::OnIdle(count);
+}
 
 CSvPnts_KVBase* CKestrovaApp::GetPointsBase()
 {

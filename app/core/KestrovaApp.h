@@ -80,6 +80,9 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // Once the message queue is empty: the surfaces built from the points
+    // follow what the last messages changed.
+    BOOL OnIdle(LONG count) override;
     // The framework's new-file handler, mapped to command 0xE100.
     void OnFileNew() override { CKVBaseApp::OnFileNew(); }
 

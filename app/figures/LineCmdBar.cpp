@@ -68,6 +68,12 @@ int scale_x(int v)
     return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
 }
 
+int scale_y(int v)
+{
+    CKestrovaApp* app = app_object();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
+}
+
 }  // namespace
 
 const int CLineCmdBar::kCommands[kButtons] = {62, 56, 2986, 1151, 2397, 2338, 1627, 1152,
@@ -286,12 +292,42 @@ void CLineCmdBar::LayoutButtons()
         x += w + s;
     }
     place(2691, x, y, client.left + usable - s - x, rest);
+    FitPictures(std::min(h, rest));
     const bool dxf = m_line && m_line->fig && m_line->fig->type == 6;
     if (CBtn* b = Button(2837); b && b->m_hWnd)
         b->ShowWindow(dxf ? SW_SHOW : SW_HIDE);
     if (CBtn* b = Button(2894); b && b->m_hWnd)
         b->ShowWindow(dxf ? SW_HIDE : SW_SHOW);
     SetLayoutPending(0);
+}
+
+void CLineCmdBar::FitPictures(int height)
+{
+    CBtn& probe = m_buttons[0];
+    if (!probe.m_hWnd || height <= 0)
+        return;
+    // The button keeps a gap round its face and between picture and
+    // caption; the caption's line height in the button's font.
+    constexpr int kGap = 4;
+    CClientDC dc(&probe);
+    const auto font = reinterpret_cast<HGDIOBJ>(probe.SendMessage(WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? dc.SelectObject(font) : nullptr;
+    const int caption = dc.GetTextExtent(CString(L"Ag")).cy;
+    if (old)
+        dc.SelectObject(old);
+    const int room = height - 3 * kGap - caption;
+    const int full = scale_y(kImageSize);
+    const int side = full > 0 ? std::clamp(room * kImageSize / full, 1, kImageSize) : kImageSize;
+    if (side == m_pictureSide)
+        return;
+    m_pictureSide = side;
+    for (const ButtonSpec& spec : kSpecs) {
+        CBtn* b = Button(spec.command);
+        if (!b || !b->m_hWnd)
+            continue;
+        b->SetIcon(spec.image, CSize(side, side));
+        kv::nvui::SetDisabledImage(*b, spec.disabledImage, side);
+    }
 }
 
 void CLineCmdBar::OnPaint()

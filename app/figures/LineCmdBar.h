@@ -82,10 +82,14 @@ private:
     void BeginTool();
     void SetUpButtons();
     void LayoutButtons();
+    // The pictures take the room a row of height (pixels) leaves under the
+    // captions.
+    void FitPictures(int height);
     CBtn* Button(int command);
 
     CBtn m_buttons[kButtons];
     int m_buttonsReady = 0;
+    int m_pictureSide = 0;  // design pixels; 0 until fitted
     SegmentPnt* m_line = nullptr;
     CString m_report;
 };

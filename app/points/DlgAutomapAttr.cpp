@@ -272,12 +272,9 @@ void CDlgAutomapAttr::OnSurface()
         return;
     m_entry->getFeature()->slot4 = m_bSurface ? 1 : 0;
     m_entry->ChangeSurfaceFlag(m_bSurface != 0);
-    // Points of this code now enter or leave the model: a surface already
-    // built from them is built again.
-    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-    if (auto* surface = dynamic_cast<SurfaceKV*>(app ? app->GetActiveSurface() : nullptr);
-        surface && surface->getSurfaceLoaded())
-        surface->RefreshTin(1, this);
+    // Points of this code now enter or leave the surfaces built from the
+    // points, which are built again before they are next used.
+    SurfaceKV::PointsChanged();
     Refresh();
 }
 

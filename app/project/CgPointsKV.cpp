@@ -6,6 +6,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/SurfacesKV.h"
 #include "app/points/EdFcfDoc.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "framework/CWinApp.h"
@@ -170,6 +171,7 @@ void CgPointsKV::Insert(CgPointKV* point)
     if (point->GetKey() == 0)
         point->SetKey(m_nextKey++);
     FileKey(point->GetKey(), point);
+    SurfaceKV::PointsChanged();
 }
 
 void CgPointsKV::AddReadPoints(std::vector<std::unique_ptr<CgPointKV>>& points)
@@ -308,6 +310,7 @@ int CgPointsKV::StorePoint(CgPointKV* point, CgPointKV* held)
         }
         Insert(point);
     }
+    SurfaceKV::PointsChanged();
     point->DrawCoord();
     return 1;
 }
@@ -318,8 +321,10 @@ int CgPointsKV::UpdatePoint(CgPointKV* point)
         return 0;
     if (!m_table->RecFind(point->getName()))
         return 0;
-    if (m_table->RecUpdate(point, m_autoFlush))
+    if (m_table->RecUpdate(point, m_autoFlush)) {
+        SurfaceKV::PointsChanged();
         return 1;
+    }
     CPrompt prompt(CLoadStr(IDS_UPDATE_TITLE), 4);
     prompt.ShowMessage(L"\"" + getName() + CString(CLoadStr(IDS_UPDATE_FAILED)));
     m_table->RecFirst();
@@ -360,6 +365,7 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
         m_points.RemoveKey(point->getName());
     EraseKey(point->GetKey());
     delete point;
+    SurfaceKV::PointsChanged();
 }
 
 CgPointKV* CgPointsKV::FindPoint(const CString& name) const
@@ -410,6 +416,7 @@ int CgPointsKV::SetAutoFlush(int flush, int tell)
 
 void CgPointsKV::CacheUnload()
 {
+    SurfaceKV::PointsChanged();
     m_points.DeleteAll();
     ClearKeys();
     m_styleMap.clear();

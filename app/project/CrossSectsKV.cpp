@@ -71,6 +71,10 @@ CrossSectKV* CrossSectsKV::FindPrevBefore(double station) const
 
 void CrossSectsKV::toXml(FStream& out)
 {
+    // The schema has no empty set: an alignment without sections writes
+    // none, and reads back the same.
+    if (m_sections->IsEmpty())
+        return;
     // The model's own element name: the job reader and the schema know
     // "CrossSects", so the sections come back when the job is read again.
     xmlattr::startTag(out, L"CrossSects");

@@ -45,8 +45,10 @@ void GradeSurfaceKV::toXml(FStream& out)
         xmlattr::text(out, L"alignmentRef", getAlignmentRef());
     if (hasValue_StationAlignmentRef())
         xmlattr::text(out, L"stationAlignmentRef", getStationAlignmentRef());
-    if (hasValue_SurfaceType())
-        xmlattr::word<EnumZoneSurfaceType>(out, L"surfaceType", getSurfaceType());
+    // The schema requires a surface type; a template without one is the
+    // finished surface.
+    xmlattr::word<EnumZoneSurfaceType>(out, L"surfaceType",
+                                       hasValue_SurfaceType() ? getSurfaceType() : int(EnumZoneSurfaceType::finalSurface));
     if (hasValue_SurfaceRef())
         xmlattr::text(out, L"surfaceRef", getSurfaceRef());
     if (hasValue_Name())

@@ -143,14 +143,154 @@ CString FromLibraryName(const std::string& name) { return CString(kv::ansi_to_ws
 // The one object clicks of the surface grid go on to.
 Object* g_drillTarget = nullptr;
 
+// Counts the changes of the project's points; a surface built at another
+// count is older than its points.
+unsigned long long g_pointsRevision = 1;
+
+// A digest of everything of the figures that a surface's break lines come
+// from. Figures change in many ways (drawn, continued, closed, smoothed,
+// cut, deleted, their points renamed or removed); comparing what they are
+// now catches every one of them.
+unsigned long long FiguresFingerprint()
+{
+    CKestrovaApp* app = App();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CFigures* figures = doc ? doc->GetFigures() : nullptr;
+    if (!figures)
+        return 0;
+    // FNV-1a, 64 bits.
+    unsigned long long h = 14695981039346656037ull;
+    auto mix = [&h](const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    };
+    int figuresLeft = kMaxFigures;
+    for (const FigInfo* figure = figures->GetFirstFigure(); figure && figuresLeft > 0;
+         figure = figure->next, --figuresLeft) {
+        const int head[2] = {figure->num, figure->fc && figure->fc->slot4 != 0 ? 1 : 0};
+        mix(head, sizeof head);
+        int nodesLeft = kMaxNodes;
+        for (const SegmentPnt* node = figure->first; node && nodesLeft > 0; node = node->next, --nodesLeft) {
+            const double at[3] = {node->pnt.easting, node->pnt.northing, node->pnt.elevation};
+            const int type = node->type;
+            mix(at, sizeof at);
+            mix(&type, sizeof type);
+        }
+        const int end = -1;
+        mix(&end, sizeof end);
+    }
+    return h;
+}
+
+// Every surface that exists, in or out of the project's sets: whichever
+// of them the library is asked about is found here. Never destroyed: the
+// job, a static, deletes its surfaces at exit after statics made later.
+std::vector<SurfaceKV*>& LiveSurfaces()
+{
+    static auto* live = new std::vector<SurfaceKV*>;
+    return *live;
+}
+
+// The library's key of a name: without dots and blanks.
+std::string LibraryKey(const char* name)
+{
+    std::string key;
+    for (const char* p = name; p && *p; ++p)
+        if (*p != '.' && *p != ' ')
+            key += *p;
+    return key;
+}
+
+// The library asks before it reads a surface: a surface of the project's
+// points by that name whose sources changed is built again first, so no
+// elevation, contour, volume, statistics or surface file comes from an
+// older network.
+void BeforeLibraryRead(const char* name)
+{
+    // The build reads the library itself.
+    thread_local bool busy = false;
+    if (busy)
+        return;
+    const std::string wanted = LibraryKey(name);
+    SurfaceKV* stale = nullptr;
+    for (SurfaceKV* surface : LiveSurfaces())
+        if (surface->IsStale() && LibraryKey(surface->getNameChar()) == wanted) {
+            stale = surface;
+            break;
+        }
+    if (!stale)
+        return;
+    busy = true;
+    stale->MakeCurrent(AfxGetMainWnd(), 0);
+    busy = false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- SurfaceKV
 
-SurfaceKV::SurfaceKV(Object* parent) : Surface(parent) {}
+SurfaceKV::SurfaceKV(Object* parent) : Surface(parent)
+{
+    static const bool watching = (dmSetBeforeRead(BeforeLibraryRead), true);
+    (void)watching;
+    LiveSurfaces().push_back(this);
+}
+
+void SurfaceKV::PointsChanged() { ++g_pointsRevision; }
+
+SurfaceKV::Sources SurfaceKV::CurrentSources() { return {g_pointsRevision, FiguresFingerprint()}; }
+
+int SurfaceKV::IsStale() const
+{
+    if (getSourceType() != kSurfaceFromPoints || !getSurfaceLoaded())
+        return 0;
+    return m_built == CurrentSources() ? 0 : 1;
+}
+
+int SurfaceKV::MakeCurrent(CWnd* parent, int draw)
+{
+    if (IsStale()) {
+        if (!BuildFromPoints(parent)) {
+            DropBuild();
+            return 0;
+        }
+        // What was drawn is older now.
+        if (draw)
+            BuildDisplay();
+        return 1;
+    }
+    if (draw && getSurfaceLoaded() && !(m_drawn == m_built))
+        BuildDisplay();
+    return 1;
+}
+
+void SurfaceKV::RefreshStale()
+{
+    // A build may create or delete surfaces: the list is taken first.
+    std::vector<SurfaceKV*> built;
+    for (SurfaceKV* surface : LiveSurfaces())
+        if (surface->getSourceType() == kSurfaceFromPoints && surface->getSurfaceLoaded())
+            built.push_back(surface);
+    for (SurfaceKV* surface : built)
+        if (std::find(LiveSurfaces().begin(), LiveSurfaces().end(), surface) != LiveSurfaces().end())
+            surface->MakeCurrent(AfxGetMainWnd(), 1);
+}
+
+void SurfaceKV::DropBuild()
+{
+    if (getSourceType() != kSurfaceFromFile)
+        dmClearSurface(getNameChar());
+    setSurfaceLoaded(false);
+    if (DeleteDisplay())
+        RedrawMap();
+}
 
 SurfaceKV::~SurfaceKV()
 {
+    std::erase(LiveSurfaces(), this);
     SurfacesCollectionKV::ForgetDrillTarget(this);
     delete m_sourceData;
     m_sourceData = nullptr;
@@ -211,8 +351,10 @@ int SurfaceKV::RefreshTin(int force, CWnd* parent)
         } else if (kind == kSurfaceFromPoints) {
             built = BuildFromPoints(parent);
         }
-        if (!built)
+        if (!built) {
+            DropBuild();
             return 0;
+        }
         setSurfaceLoaded(true);
     }
     if (shown == 0 && getSurfaceLoaded() && knownKind) {
@@ -327,12 +469,16 @@ void SurfaceKV::BuildDisplay()
             changed = 1;
         }
     }
+    m_drawn = m_built;
     if (changed)
         RedrawMap();
 }
 
 int SurfaceKV::BuildFromPoints(CWnd* parent)
 {
+    // Taken before the points are read: a change during the build leaves
+    // the surface stale.
+    const Sources from = CurrentSources();
     CProgressWnd progress(parent, CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)).GetString(), FALSE, TRUE);
     const char* name = getNameChar();
     dmClearSurface(name);
@@ -405,6 +551,7 @@ int SurfaceKV::BuildFromPoints(CWnd* parent)
         }
         dmAddBrkListEnd_multiple();
     }
+    m_built = from;
     return 1;
 }
 

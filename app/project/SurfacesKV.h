@@ -58,6 +58,23 @@ public:
     // library has none.
     void GetStatisticsText(CString& text);
 
+    // ---- A surface of the project's points follows its points and figures.
+
+    // The project's points changed (stored, edited, renamed, deleted,
+    // imported, read or dropped): every surface built from them is older
+    // than its points from now on. The point group calls it on every change.
+    static void PointsChanged();
+    // 1 while a built surface of the project's points was built from other
+    // points or figures than the project holds now.
+    int IsStale() const;
+    // Builds a stale surface again; draw 1 also draws what is not drawn yet.
+    // 1 when it is current; 0 when the build failed or was cancelled: the
+    // library then no longer holds it, and it shows as not built.
+    int MakeCurrent(CWnd* parent, int draw);
+    // Every surface of the project's points whose points or figures changed
+    // is built and drawn again (run when the program is idle).
+    static void RefreshStale();
+
     // The surface's source data element (owned), null by default.
     Object* getSourceData() const { return m_sourceData; }
     // Takes ownership; one held before is deleted.
@@ -66,8 +83,20 @@ public:
 private:
     // Removes the shell and contours from the model; 1 when one went.
     int DeleteDisplay();
+    // After a build that failed or was cancelled: nothing half-built stays
+    // in the library or on the map.
+    void DropBuild();
+
+    // What the network was built from and what is drawn of it: the points'
+    // revision and the figures' fingerprint at the time.
+    struct Sources {
+        unsigned long long points = 0, figures = 0;
+        bool operator==(const Sources&) const = default;
+    };
+    static Sources CurrentSources();
 
     Object* m_sourceData = nullptr;
+    Sources m_built, m_drawn;
 };
 
 class SurfacesKV : public Surfaces {

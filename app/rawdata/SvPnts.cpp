@@ -14,7 +14,6 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/StakingListKV.h"
-#include "app/project/SurfacesKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -29,7 +28,6 @@
 #include "framework/CWinApp.h"
 #include "kits/CGridCtrl.h"
 #include "kits/CProgressWnd.h"
-#include "nvsurface/nvsurface.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
 
@@ -375,14 +373,13 @@ int CSvPnts::GetNextPoint(Pnt* pnt) { return StepPoint(pnt, true); }
 
 int CSvPnts::GetPreviousPoint(Pnt* pnt) { return StepPoint(pnt, false); }
 
-int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
+int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int /*updateSurface*/, int role, int dtmAttribute, int survKind,
                         int geometry, int zoneNumber, int lineCommand, int addToRecent)
 {
     if (!pnt || !m_points)
         return 0;
     CgPointKV* point = FindPoint(pnt->idTxt);
     bool created = false;
-    bool changed = false;
     std::unique_ptr<Earlier> earlier;
     if (!point) {
         point = new CgPointKV(m_points);
@@ -393,8 +390,6 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
     } else {
         if (overwrite != 1)
             return 0;
-        // A new code can move the point into or out of the surface.
-        changed = pnt->desc != point->getCodeRef();
         // Undo brings these back.
         earlier = std::make_unique<Earlier>();
         point->getPnt(&earlier->pnt);
@@ -407,16 +402,10 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
             dtmAttribute = point->getDTMAttribute();
         point->Init(pnt, 1);
     }
-    // The application is looked up once for the surface and feature checks.
-    CKestrovaApp* app = app_object();
-    const bool featureExcluded = CurrentFeatureExcluded(app);
     if (role)
         point->setRole(role);
-    if (dtmAttribute) {
-        if (point->getDTMAttribute() != dtmAttribute)
-            changed = true;
+    if (dtmAttribute)
         point->setDTMAttribute(dtmAttribute);
-    }
     if (survKind)
         point->setPntSurv(survKind);
     point->setPointGeometry(geometry);
@@ -443,38 +432,9 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
         PushRecent(point->getNameRef(), std::move(earlier));
     if (role == kRoleToStakeOut)
         TheLXDoc().stakingList().AddPoint(point, nullptr);
-    if (updateSurface == 1)
-        UpdateSurfaceAfterStore(app, *pnt, created && !featureExcluded, changed);
+    // The surfaces built from the points follow the point group on their
+    // own (SurfaceKV::PointsChanged).
     return 1;
-}
-
-bool CSvPnts::CurrentFeatureExcluded(CKestrovaApp* app)
-{
-    const FeatureControl* feature = app ? app->GetCurrentFeature() : nullptr;
-    return feature && feature->slot4 != 0;
-}
-
-SurfaceKV* CSvPnts::BuiltCurrentSurface(CKestrovaApp* app) const
-{
-    if (!app || !m_points || app->GetPointsBase() != this)
-        return nullptr;
-    auto* surface = dynamic_cast<SurfaceKV*>(app->GetActiveSurface());
-    return surface && surface->getSurfaceLoaded() ? surface : nullptr;
-}
-
-void CSvPnts::UpdateSurfaceAfterStore(CKestrovaApp* app, const Pnt& pnt, bool addToSurface, bool changed)
-{
-    SurfaceKV* surface = BuiltCurrentSurface(app);
-    if (!surface)
-        return;
-    if (addToSurface) {
-        dmAddPntToSurface(surface->getNameChar(), pnt.easting, pnt.northing, pnt.elevation);
-        surface->BuildDisplay();
-    } else if (changed) {
-        // Moving a point alone leaves the surface as it is: the network
-        // follows only what decides whether a point belongs to it.
-        surface->RefreshTin(1, AfxGetMainWnd());
-    }
 }
 
 int CSvPnts::StoreVertexPoint(Pnt* pnt, const wchar_t* note)
@@ -599,8 +559,6 @@ int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int fromLog)
     if (isStation || isBacksight)
         ClearStationOrientation(true);
     m_points->DeletePoint(point);
-    if (SurfaceKV* surface = BuiltCurrentSurface(app_object()))
-        surface->RefreshTin(1, AfxGetMainWnd());
     return 1;
 }
 

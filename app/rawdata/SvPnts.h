@@ -17,7 +17,6 @@ class CGridCtrl;
 class CgPointsKV;
 class CKestrovaApp;
 class Pnt;
-class SurfaceKV;
 
 class CSvPnts : public CSvPnts_KVBase {
 public:
@@ -144,14 +143,6 @@ private:
     CgPointKV* PointOfCurrentRecord() const;
     int StepPoint(Pnt* pnt, bool forward);
     void ClearStationOrientation(bool setMeasurementMode);
-    // The topo bar's current code keeps new points out of surfaces.
-    static bool CurrentFeatureExcluded(CKestrovaApp* app);
-    // The application's current surface when it is built and this is the
-    // application's store holding a group; null otherwise.
-    SurfaceKV* BuiltCurrentSurface(CKestrovaApp* app) const;
-    // Adds a new point to the built current surface, or rebuilds it when a
-    // stored point's code or DTM attribute changed.
-    void UpdateSurfaceAfterStore(CKestrovaApp* app, const Pnt& pnt, bool addToSurface, bool changed);
 
     CString m_errorDetail;
     CString m_errorName;

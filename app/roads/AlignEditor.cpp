@@ -4,18 +4,24 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/ChainKV.h"
+#include "app/project/CoordGeomKV.h"
 #include "app/project/CurveKV.h"
+#include "app/project/DesignSegment.h"
 #include "app/project/LineKV.h"
 #include "app/project/SpiralKV.h"
 #include "app/staking/StkManager.h"
 #include "framework/CDC.h"
 #include "kits/GridDefs.h"
-#include "ui/CMenuOD.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "ui/CHiDpi.h"
 #include "ui/CLoadStr.h"
+#include "ui/CMenuOD.h"
 
 namespace {
 
@@ -27,6 +33,7 @@ constexpr UINT IDS_TITLE = 20063, IDS_EDIT = 20064, IDS_ADD = 20066, IDS_MAP = 2
 constexpr UINT IDS_HEAD_KIND = 20079, IDS_HEAD_LENGTH = 20080, IDS_HEAD_STATION = 20081;
 constexpr UINT IDS_LINE = 20082, IDS_CURVE = 20083, IDS_SPIRAL = 20084, IDS_CHAIN = 20085, IDS_IRREGULAR = 20086;
 constexpr UINT IDS_DELETE_TITLE = 20088, IDS_DELETE_ASK = 20089, IDS_GROUP = 24233;
+constexpr UINT IDS_PREVIEW_OFF_TIP = 20077, IDS_PREVIEW_ON_TIP = 20078;
 constexpr COLORREF kAlternate = RGB(245, 245, 255);
 
 CString Station(double value)
@@ -68,6 +75,8 @@ ON_WM_PAINT()
 ON_BN_CLICKED(CAlignEditor::IDC_AE_ADD, OnAdd)
 ON_BN_CLICKED(CAlignEditor::IDC_AE_EDIT, OnEdit)
 ON_BN_CLICKED(CAlignEditor::IDC_AE_DELETE, OnDelete)
+ON_BN_CLICKED(CAlignEditor::IDC_AE_PREVIEW_TOGGLE, OnPreviewToggle)
+ON_BN_CLICKED(CAlignEditor::IDC_AE_MAP, OnMap)
 ON_COMMAND(CAlignEditor::ID_NEW_LINE, OnNewLine)
 ON_COMMAND(CAlignEditor::ID_NEW_CURVE, OnNewCurve)
 ON_COMMAND(CAlignEditor::ID_NEW_CHAIN, OnNewChain)
@@ -103,13 +112,9 @@ BOOL CAlignEditor::OnInitDialog()
             b.button.SetWindowText(CLoadStr(b.caption));
         }
     }
-    // The preview and the map wait for the map view's work.
-    for (CBtn* b : {&m_btnPreview, &m_btnMap})
-        if (b->m_hWnd)
-            b->ShowWindow(SW_HIDE);
     m_preview.SubclassDlgItem(IDC_AE_PREVIEW, this);
     if (m_preview.m_hWnd)
-        m_preview.ShowWindow(SW_HIDE);
+        m_preview.ShowWindow(m_previewShown ? SW_SHOW : SW_HIDE);
     m_bLayoutDirty = 1;
     FillGrid();
     UpdateButtons();
@@ -143,6 +148,8 @@ void CAlignEditor::SetAlignment(AlignmentKV* alignment, Done done)
     SetWindowText(title);
     FillGrid();
     UpdateButtons();
+    DrawPreview(1);
+    EmptyElementSegments();
     Invalidate();
 }
 
@@ -201,6 +208,8 @@ void CAlignEditor::UpdateButtons()
         m_btnEdit.EnableWindow(selected);
     if (m_btnDelete.m_hWnd)
         m_btnDelete.EnableWindow(selected);
+    if (m_btnPreview.m_hWnd)
+        m_btnPreview.SetTooltipText(CString(CLoadStr(m_previewShown ? IDS_PREVIEW_ON_TIP : IDS_PREVIEW_OFF_TIP)));
 }
 
 void CAlignEditor::SelectRow(int row)
@@ -211,6 +220,7 @@ void CAlignEditor::SelectRow(int row)
     if (m_logic.Selected())
         m_grid.SetSelectedRange(row, 0, row, 2);
     UpdateButtons();
+    DrawPreview(0);
 }
 
 int CAlignEditor::EditSelected()
@@ -255,6 +265,8 @@ void CAlignEditor::OnElementEdited(Object* element, double directionChange, int 
     m_logic.OnElementEdited(element, directionChange, changed);
     FillGrid();
     UpdateButtons();
+    DrawPreview(1);
+    EmptyElementSegments();
 }
 
 void CAlignEditor::OnAdd()
@@ -330,6 +342,8 @@ void CAlignEditor::OnNewSpiralCurveSpiral()
                          m_logic.OnGroupEdited(in, curve, out, ok, 0.0);
                          FillGrid();
                          UpdateButtons();
+                         DrawPreview(1);
+                         EmptyElementSegments();
                      });
 }
 
@@ -345,10 +359,100 @@ void CAlignEditor::OnDelete()
     CPrompt ask{CString(CLoadStr(IDS_DELETE_TITLE)), 4};
     if (ask.AskYesNo(text, 0) != 1)
         return;
+    // The element's own segment goes with it.
+    if (Object* element = m_logic.Selected(); element && element->getNDCkey())
+        if (NDCModel* model = NDCModel::Get())
+            model->GetDatabase()->DeleteByKey(static_cast<nvgraphics::Key>(element->getNDCkey()));
     m_logic.Delete(index);
     FillGrid();
     UpdateButtons();
+    DrawPreview(1);
 }
+
+void CAlignEditor::DrawPreview(int whole)
+{
+    AlignmentKV* alignment = m_logic.Alignment();
+    CKestrovaApp* app = app_object();
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    NDCModel* model = NDCModel::Get();
+    nvgraphics::GraphicsDatabase* db = model ? model->GetDatabase() : nullptr;
+    if (whole && alignment && !alignment->getNDCkey())
+        alignment->CreateNDCSegment(alignment->getName());
+    const nvgraphics::Key work = roads::RoadWorkSegment();
+    if (!view || !db || work == nvgraphics::kNoKey || !db->OpenSegmentByKey(work))
+        return;
+    if (whole) {
+        db->FlushContents(work, "everything");
+        if (alignment)
+            alignment->DrawGeometry();
+    }
+    const nvgraphics::Key selected = db->OpenSegment("selected");
+    db->FlushContents(selected, "geometry");
+    db->SetLineWeight(2.0);
+    db->SetColourByIndex("geometry", 1);
+    DrawDesignElement(m_logic.Selected(), true);
+    db->CloseSegment();
+    db->CloseSegment();
+    if (m_previewShown)
+        roads::ShowRoadInPreview(m_preview, 1);
+    view->UpdateDisplay(0);
+}
+
+void CAlignEditor::EmptyElementSegments()
+{
+    AlignmentKV* alignment = m_logic.Alignment();
+    ObjectCollection* elements = alignment ? alignment->Elements() : nullptr;
+    if (!elements)
+        return;
+    for (POSITION pos = elements->GetHeadPosition(); pos;)
+        if (Object* element = elements->GetNext(pos); element && element->getNDCkey())
+            DesignSegment emptied(*element, false);
+    if (CKestrovaApp* app = app_object(); app && app->GetNDCView())
+        app->GetNDCView()->UpdateDisplay(0);
+}
+
+void CAlignEditor::RedrawElementSegments(AlignmentKV* alignment)
+{
+    ObjectCollection* elements = alignment ? alignment->Elements() : nullptr;
+    if (!elements)
+        return;
+    for (POSITION pos = elements->GetHeadPosition(); pos;) {
+        Object* element = elements->GetNext(pos);
+        switch (AlignEditLogic::KindOf(element)) {
+        case AlignEditLogic::KindLine:
+            static_cast<LineKV*>(element)->DrawInSegment();
+            break;
+        case AlignEditLogic::KindCurve:
+            static_cast<CurveKV*>(element)->Redraw();
+            break;
+        case AlignEditLogic::KindSpiral:
+            static_cast<SpiralKV*>(element)->DrawInSegment();
+            break;
+        case AlignEditLogic::KindChain:
+            static_cast<ChainKV*>(element)->Redraw();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CAlignEditor::OnPreviewToggle()
+{
+    m_previewShown = !m_previewShown;
+    if (m_btnPreview.m_hWnd)
+        m_btnPreview.SetCheck(m_previewShown ? BST_CHECKED : BST_UNCHECKED);
+    if (m_preview.m_hWnd)
+        m_preview.ShowWindow(m_previewShown ? SW_SHOW : SW_HIDE);
+    Layout();
+    Invalidate();
+    if (m_previewShown)
+        roads::ShowRoadInPreview(m_preview, 1);
+    UpdateButtons();
+}
+
+void CAlignEditor::OnMap()
+{ roads::ShowMapFromPreview(*this, m_preview); }
 
 void CAlignEditor::OnGridClick(NMHDR*, LRESULT* result)
 {
@@ -370,7 +474,20 @@ void CAlignEditor::OnGridDblClick(NMHDR*, LRESULT* result)
 
 void CAlignEditor::Finish(int ok)
 {
+    AlignmentKV* alignment = m_logic.Alignment();
     m_logic.Finish(ok);
+    // The road leaves the editor's drawing for its own segments on the map.
+    if (NDCModel* model = NDCModel::Get()) {
+        const nvgraphics::Key work = roads::RoadWorkSegment();
+        if (work != nvgraphics::kNoKey)
+            model->GetDatabase()->FlushContents(work, "everything");
+    }
+    if (alignment) {
+        alignment->DrawStationLabels(1);
+        RedrawElementSegments(alignment);
+    }
+    if (CKestrovaApp* app = app_object(); app && app->GetNDCView())
+        app->GetNDCView()->UpdateDisplay(0);
     HideModeless();
     Done done = std::move(m_done);
     m_done = nullptr;
@@ -391,13 +508,47 @@ void CAlignEditor::Layout()
     LayoutFrame(r);
     const int h = sy(32);
     const int w = r.Width() / 4 - 4;
-    m_grid.MoveWindow(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - h - 4, TRUE);
-    int x = r.left + 1;
-    const int y = r.bottom - h - 1;
-    for (CBtn* b : {&m_btnAdd, &m_btnDelete, &m_btnEdit}) {
-        if (b->m_hWnd)
-            b->MoveWindow(x, y, w, h, TRUE);
-        x += w + 2;
+    if (m_previewShown) {
+        // Preview below the grid with Add, Delete and Edit in a column
+        // beside it.
+        const int gridHeight = r.Height() - 3 * h - 6 - 1;
+        m_grid.MoveWindow(r.left + 1, r.top + 1, r.Width() - 2, gridHeight, TRUE);
+        const int top = r.top + 1 + gridHeight + 2;
+        if (m_preview.m_hWnd)
+            m_preview.MoveWindow(r.left + 1, top, r.Width() - w - 4, r.bottom - top - 1, TRUE);
+        int y = top;
+        for (CBtn* b : {&m_btnAdd, &m_btnDelete, &m_btnEdit}) {
+            if (b->m_hWnd)
+                b->MoveWindow(r.right - w - 1, y, w, h, TRUE);
+            y += h + 2;
+        }
+    } else {
+        m_grid.MoveWindow(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - h - 4, TRUE);
+        int x = r.left + 1;
+        const int y = r.bottom - h - 1;
+        for (CBtn* b : {&m_btnAdd, &m_btnDelete, &m_btnEdit}) {
+            if (b->m_hWnd)
+                b->MoveWindow(x, y, w, h, TRUE);
+            x += w + 2;
+        }
+    }
+    // The bottom row: OK, the preview toggle, the map and Cancel to the edge.
+    CBtn* ok = GetOkButton();
+    CBtn* cancel = GetCancelButton();
+    if (ok && ok->m_hWnd && cancel && cancel->m_hWnd && m_btnPreview.m_hWnd && m_btnMap.m_hWnd) {
+        CRect row;
+        ok->GetWindowRect(&row);
+        ScreenToClient(&row);
+        CRect client;
+        GetClientRect(&client);
+        const int slot = client.Width() / 4;
+        int x = client.left;
+        for (CWnd* b : {static_cast<CWnd*>(ok), static_cast<CWnd*>(&m_btnPreview), static_cast<CWnd*>(&m_btnMap)}) {
+            b->MoveWindow(x, row.top, slot - 1, row.Height(), TRUE);
+            b->ShowWindow(SW_SHOW);
+            x += slot;
+        }
+        cancel->MoveWindow(x, row.top, client.right - x, row.Height(), TRUE);
     }
     const int width = r.Width() - 2;
     m_grid.SetColumnWidth(0, width * 2 / 5);

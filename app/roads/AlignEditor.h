@@ -64,8 +64,13 @@ public:
     void OnOK() override;
     void OnCancel() override;
 
+    // 1 while the editor's small preview is shown.
+    int IsPreviewShown() const { return m_previewShown; }
+
 protected:
     afx_msg void OnPaint();
+    afx_msg void OnPreviewToggle();
+    afx_msg void OnMap();
     afx_msg void OnAdd();
     afx_msg void OnNewLine();
     afx_msg void OnNewCurve();
@@ -83,6 +88,16 @@ private:
     void UpdateButtons();
     void Finish(int ok);
     void Layout();
+    // The alignment on the map's road work segment (whole 1: all of it drawn
+    // again) with the selected element highlighted; the preview follows.
+    void DrawPreview(int whole);
+    // While the editor is open the elements show in its drawing only: their
+    // own segments are emptied; on closing they are drawn there again.
+    void EmptyElementSegments();
+    static void RedrawElementSegments(AlignmentKV* alignment);
+
+    int m_previewShown = 0;
+    int m_previewReady = 0;
 
     CBtn m_btnDelete, m_btnAdd, m_btnEdit, m_btnPreview, m_btnMap;
     CNDCControl m_preview;

@@ -22,6 +22,7 @@
 #include "app/staking/StkManager.h"
 #include "compute/Pnt.h"
 #include "framework/CDC.h"
+#include "model/EnumTypes.h"
 #include "model/CoordGeomType.h"
 #include "model/PointType.h"
 #include "model/Surface.h"
@@ -584,6 +585,7 @@ void CAlignSettings::OnNewTemplate()
     auto* surface = new GradeSurfaceKV(model);
     surface->setName(name);
     surface->setAlignmentRef(m_road->getName());
+    surface->setSurfaceType(EnumZoneSurfaceType::finalSurface);
     surfaces.SetAt(name, surface);
     for (int side : {2, 1}) {
         auto* zones = new ZonesKV(surface);
@@ -832,6 +834,8 @@ void CAlignSettings::OnCancel()
         CAlignmentDlg* list = stk->GetAlignmentDlg();
         if (list->GetListShown() == 1) {
             list->ShowModeless(1);
+            // The list's preview shows the road as it now is.
+            list->DrawSelected(0);
             return;
         }
     }

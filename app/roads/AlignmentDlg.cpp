@@ -125,6 +125,8 @@ void CAlignmentDlg::SetAlignments(AlignmentsCollectionKV* groups, Alignments* cu
     m_roadFile = roadFile;
     FillList();
     UpdateButtons();
+    // The road chosen without a tap (the only one) is shown as a tapped one.
+    DrawSelected(m_selected ? 0 : 1);
 }
 
 void CAlignmentDlg::ForgetAlignment(const AlignmentKV* alignment)
@@ -253,6 +255,9 @@ void CAlignmentDlg::DrawSelected(int clearOnly)
     db->CloseSegment();
     db->CloseSegment();
     db->CloseSegment();
+    // The list's own preview shows the road the map shows.
+    if (!clearOnly && m_selected)
+        roads::ShowRoadInPreview(m_preview, 0);
     view->UpdateDisplay(0);
 }
 
@@ -387,13 +392,7 @@ void CAlignmentDlg::OnDelete()
 }
 
 void CAlignmentDlg::OnMap()
-{
-    if (m_preview.GetSegmentKey() == nvgraphics::kNoKey)
-        return;
-    HideModeless();
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        frame->ShowMapViewBar(1, this);
-}
+{ roads::ShowMapFromPreview(*this, m_preview); }
 
 void CAlignmentDlg::OnCancelButton()
 {

@@ -196,6 +196,9 @@ void CCurveEditor::FillGrid(int report)
         CPrompt notice{CXGDialog::GetAppTitle(), 4};
         notice.ShowNotice(CString(CLoadStr(IDS_NOT_SOLVED)));
     }
+    // A curve that does not solve leaves the last one drawn.
+    if (solved)
+        DrawPreview(0);
     if (m_method.m_hWnd) {
         for (int i = 0; i < m_method.GetCount(); ++i)
             if (static_cast<unsigned>(m_method.GetItemData(i)) == m_logic.GetMethod())
@@ -372,8 +375,20 @@ void CCurveEditor::OnGridEndEdit(NMHDR* header, LRESULT* result)
         ApplyEntry(info->item.row, info->item.strText);
 }
 
+void CCurveEditor::DrawPreview(int clearOnly)
+{
+    CurveKV* c = m_logic.Working();
+    constexpr int kStartMark = 1443, kEndMark = 1445, kCurveLines = 98;
+    roads::DrawEditedElement(clearOnly || !c, [c] { c->DrawGeometry(); }, {7, 8},
+                             {{c ? c->getStart() : nullptr, kStartMark, 7}, {c ? c->getEnd() : nullptr, kEndMark, 8}},
+                             kCurveLines,
+                             {{c ? c->getCenter() : nullptr, c ? c->getStart() : nullptr},
+                              {c ? c->getCenter() : nullptr, c ? c->getEnd() : nullptr}});
+}
+
 void CCurveEditor::Close(double change, int changed)
 {
+    DrawPreview(1);
     CurveKV* curve = m_logic.Curve();
     m_logic.Close();
     HideModeless();

@@ -71,6 +71,9 @@ private:
     // Writes the cells; with report 1 a curve that does not solve is told.
     void FillGrid(int report);
     void SizeColumns();
+    // The working curve on the map, with lines from its centre to its ends
+    // and marks at its ends; clearOnly 1 takes them away.
+    void DrawPreview(int clearOnly);
     void Close(double change, int changed);
 
     CComboBox m_method;

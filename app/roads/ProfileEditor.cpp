@@ -565,10 +565,8 @@ void CProfileEditor::DrawGraph()
     m_profile->DrawProfileView(1.0);
     double low = m_profile->MinElevation(), high = m_profile->MaxElevation();
     double first = m_profile->MinStation(), last = m_profile->MaxStation();
-    // The profile's lines went through the drawing model, which moves them
-    // by its origin; the graph's own lines and view follow them.
-    double ox = 0.0, oy = 0.0;
-    roads::ModelOrigin(&ox, &oy);
+    // Stations and heights, as the profile is drawn: the map's origin has
+    // no part in the graph.
     db.OpenSegment("sta");
     db.SetColour("lines=red,markers=black");
     db.SetMarkerSymbol("()");
@@ -576,13 +574,11 @@ void CProfileEditor::DrawGraph()
     double z = 0.0;
     const double s = m_station;
     const bool found = s != UNSET_VALUE && m_profile->GetVerticalCurveAt(&z, m_profile->StationToDistance(s));
-    auto line = [&db, ox, oy](double x1, double y1, double x2, double y2) {
-        db.InsertPolyline({{static_cast<float>(x1 - ox), static_cast<float>(y1 - oy), 0.0f},
-                           {static_cast<float>(x2 - ox), static_cast<float>(y2 - oy), 0.0f}});
+    auto line = [&db](double x1, double y1, double x2, double y2) {
+        db.InsertPolyline({{static_cast<float>(x1), static_cast<float>(y1), 0.0f},
+                           {static_cast<float>(x2), static_cast<float>(y2), 0.0f}});
     };
-    auto marker = [&db, ox, oy](double x, double y) {
-        db.InsertMarker(static_cast<float>(x - ox), static_cast<float>(y - oy), 0.0f);
-    };
+    auto marker = [&db](double x, double y) { db.InsertMarker(static_cast<float>(x), static_cast<float>(y), 0.0f); };
     if (found) {
         line(s, low, s, z);
         marker(s, z);
@@ -623,7 +619,7 @@ void CProfileEditor::DrawGraph()
         last = first + 2.0;
     // An empty profile has no extents and its view is left alone.
     if (last > -99999999.0 && high > -99999999.0) {
-        m_graph.SetViewExtents(first - ox, last - ox, low - oy, high - oy, 0.05, 1);
+        m_graph.SetViewExtents(first, last, low, high, 0.05, 1);
         m_graph.Refresh();
     }
 }

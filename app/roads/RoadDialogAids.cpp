@@ -1,11 +1,17 @@
 #include "app/roads/RoadDialogAids.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "framework/CWinApp.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mapview/NDCControl.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "compute/Pnt.h"
+#include "model/PointType.h"
 #include "kits/GridImageStrip.h"
 #include "kits/CGridCtrl.h"
 #include "nvgraphics/GraphicsDatabase.h"
@@ -132,7 +138,7 @@ void FillValueGrid(CGridCtrl& grid, int rows, UINT firstLabel, int lastEditable,
 }
 
 void DrawEditedElement(int clearOnly, const std::function<void()>& draw, std::initializer_list<int> markerClasses,
-                       std::initializer_list<RoadMarker> markers)
+                       std::initializer_list<RoadMarker> markers, int lineGroup, std::initializer_list<RoadLine> lines)
 {
     CKestrovaApp* app = app_object();
     NDCView* view = app ? app->GetNDCView() : nullptr;
@@ -154,11 +160,92 @@ void DrawEditedElement(int clearOnly, const std::function<void()>& draw, std::in
     db->CloseSegment();
     for (int markerClass : markerClasses)
         model->ClearMarkers(markerClass);
-    if (!clearOnly)
+    if (lineGroup != 0)
+        model->ClearConstructionLines(lineGroup);
+    if (!clearOnly) {
         for (const RoadMarker& m : markers)
             if (m.point)
                 model->InsertPointTypeMarker(m.point, m.bitmap, m.markerClass, 0, CString(), 0);
+        constexpr int kColour = 3, kDashed = 1;
+        for (const RoadLine& line : lines) {
+            if (!line.from || !line.to || lineGroup == 0)
+                continue;
+            Pnt from, to;
+            line.from->getPnt(from);
+            line.to->getPnt(to);
+            model->InsertConstructionLine(from, to, kColour, kDashed, lineGroup);
+        }
+    }
     view->UpdateDisplay(0);
+}
+
+nvgraphics::Key RoadWorkSegment()
+{
+    CKestrovaApp* app = app_object();
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    NDCModel* model = NDCModel::Get();
+    nvgraphics::GraphicsDatabase* db = model ? model->GetDatabase() : nullptr;
+    if (!view || !db || !view->GetSceneKey() || !db->OpenSegmentByKey(view->GetSceneKey()))
+        return nvgraphics::kNoKey;
+    db->OpenSegment("workarea");
+    const nvgraphics::Key key = db->OpenSegment("alignment");
+    db->CloseSegment();
+    db->CloseSegment();
+    db->CloseSegment();
+    return key;
+}
+
+void ShowRoadInPreview(CNDCControl& preview, int withModel)
+{
+    const nvgraphics::Key segment = preview.GetSegmentKey();
+    const nvgraphics::Key road = RoadWorkSegment();
+    NDCModel* model = NDCModel::Get();
+    nvgraphics::GraphicsDatabase* db = model ? model->GetDatabase() : nullptr;
+    if (segment == nvgraphics::kNoKey || road == nvgraphics::kNoKey || !db)
+        return;
+    const std::vector<nvgraphics::Key> included = db->IncludedSegments(segment);
+    auto has = [&included](nvgraphics::Key key) {
+        return std::find(included.begin(), included.end(), key) != included.end();
+    };
+    if (db->OpenSegmentByKey(segment)) {
+        db->SetHandedness("right");
+        if (withModel && model->GetModelKey() != nvgraphics::kNoKey && !has(model->GetModelKey()))
+            db->IncludeSegmentByKey(model->GetModelKey());
+        if (!has(road))
+            db->IncludeSegmentByKey(road);
+        db->CloseSegment();
+    }
+    nvgraphics::Point3 lo, hi;
+    if (db->ComputeCircumcuboid(road, lo, hi)) {
+        double x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x);
+        double y0 = std::min(lo.y, hi.y), y1 = std::max(lo.y, hi.y);
+        // A plan keeps its proportions: the rectangle framed takes the
+        // preview's shape, its middle kept.
+        CRect client;
+        preview.GetClientRect(&client);
+        if (client.Width() > 0 && client.Height() > 0) {
+            const double shape = static_cast<double>(client.Width()) / client.Height();
+            const double w = std::max(x1 - x0, 1e-3), h = std::max(y1 - y0, 1e-3);
+            if (w / h < shape) {
+                const double grow = (h * shape - w) / 2;
+                x0 -= grow, x1 += grow;
+            } else {
+                const double grow = (w / shape - h) / 2;
+                y0 -= grow, y1 += grow;
+            }
+        }
+        preview.SetViewExtents(x0, x1, y0, y1, 0.05, 0);
+    }
+    preview.Refresh();
+}
+
+void ShowMapFromPreview(CXGDialog& dialog, CNDCControl& preview)
+{
+    if (preview.GetSegmentKey() == nvgraphics::kNoKey)
+        return;
+    dialog.HideModeless();
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowMapViewBar(1, &dialog);
 }
 
 }  // namespace roads

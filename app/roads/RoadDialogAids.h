@@ -6,8 +6,11 @@
 
 #include "core/CString.h"
 #include "framework/CDC.h"
+#include "nvgraphics/GraphicsAttributes.h"
 
 class CGridCtrl;
+class CNDCControl;
+class CXGDialog;
 class CWnd;
 class CGridImageList;
 class CKestrovaApp;
@@ -60,11 +63,33 @@ struct RoadMarker {
     int bitmap;
     int markerClass;
 };
+// A dashed construction line an element editor draws from one point of the
+// element to another (a curve's centre to its ends).
+struct RoadLine {
+    const PointType* from;
+    const PointType* to;
+};
 // Shows on the map what an element editor is working on: the map's
 // "workarea/alignment/selected" segment is emptied and, unless clearOnly,
 // draw runs there with the geometry in colour index 1. The marker classes
-// are cleared and, unless clearOnly, the markers set; the map redraws.
+// and the construction lines of lineGroup (when not 0) are cleared and,
+// unless clearOnly, the markers and lines set; the map redraws.
 void DrawEditedElement(int clearOnly, const std::function<void()>& draw, std::initializer_list<int> markerClasses,
-                       std::initializer_list<RoadMarker> markers);
+                       std::initializer_list<RoadMarker> markers, int lineGroup = 0,
+                       std::initializer_list<RoadLine> lines = {});
+
+// The map's segment "workarea/alignment" under the map view's scene, where
+// the road dialogs draw the road being worked on; made when missing.
+// nvgraphics::kNoKey without a map view.
+nvgraphics::Key RoadWorkSegment();
+// A road dialog's small preview shows the road as the map does: its
+// segment takes in, once, the map's road work segment (and the job's
+// drawing model with withModel 1), and its view frames what the road work
+// segment holds. Nothing while the preview has no segment or the road
+// work segment is empty.
+void ShowRoadInPreview(CNDCControl& preview, int withModel);
+// A road dialog's Map button: the dialog steps aside for the map, which
+// hands back to it; nothing while its preview has no segment.
+void ShowMapFromPreview(CXGDialog& dialog, CNDCControl& preview);
 
 }  // namespace roads

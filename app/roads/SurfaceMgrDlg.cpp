@@ -374,7 +374,10 @@ int CSurfaceMgrDlg::TapImage(HTREEITEM item)
 
 BOOL CSurfaceMgrDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg && pMsg->message == WM_LBUTTONDOWN && m_tree.m_hWnd && pMsg->hwnd == m_tree.m_hWnd) {
+    // A second quick tap on an image comes as a double tap: it switches the
+    // display again, as a tap does.
+    if (pMsg && (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_LBUTTONDBLCLK) && m_tree.m_hWnd &&
+        pMsg->hwnd == m_tree.m_hWnd) {
         UINT flags = 0;
         const CPoint at(static_cast<short>(LOWORD(pMsg->lParam)), static_cast<short>(HIWORD(pMsg->lParam)));
         HTREEITEM item = m_tree.HitTest(at, &flags);

@@ -1,6 +1,8 @@
 #include "app/roads/SurfaceVolumeDlg.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/roads/RoadDialogAids.h"
 #include "app/roads/SurfaceMgrDlg.h"
@@ -291,6 +293,48 @@ void CSurfaceVolumeDlg::Layout()
     GetClientRect(&r);
     LayoutFrame(r);
     m_bLayoutDirty = 0;
+    // On a screen wider than high the form is taller than the room above
+    // the bottom buttons: each comparison then takes one row, its choice
+    // beside its button, so the boundary's button stays in sight.
+    CWnd* define = GetDlgItem(IDC_SV_DEFINE_AREA);
+    CWnd* surface = GetDlgItem(IDC_SV_SURFACE_LIST);
+    if (!define || !surface)
+        return;
+    auto rectOf = [this](int id) {
+        CRect rc;
+        if (CWnd* w = GetDlgItem(id)) {
+            w->GetWindowRect(&rc);
+            ScreenToClient(&rc);
+        }
+        return rc;
+    };
+    if (rectOf(IDC_SV_DEFINE_AREA).bottom <= r.bottom)
+        return;
+    // The rows take the dialog's width, with the margin the form keeps on
+    // its left on the right as well.
+    CRect list = rectOf(IDC_SV_SURFACE_LIST);
+    list.right = std::max(list.right, r.right - (list.left - r.left));
+    surface->MoveWindow(list.left, list.top, list.Width(), list.Height(), TRUE);
+    const int gap = sy(6);
+    const int split = list.left + list.Width() * 11 / 20;
+    int y = list.bottom + gap;
+    for (const auto& [button, field] : {std::pair{IDC_SV_TO_ELEVATION, IDC_SV_ELEVATION},
+                                        std::pair{IDC_SV_TO_SURFACE, IDC_SV_COMPARE_LIST}}) {
+        const CRect b = rectOf(button), f = rectOf(field);
+        const int rowHeight = std::max(b.Height(), f.Height());
+        if (CWnd* w = GetDlgItem(button))
+            w->MoveWindow(list.left, y + (rowHeight - b.Height()) / 2, split - list.left - gap, b.Height(), TRUE);
+        if (CWnd* w = GetDlgItem(field))
+            w->MoveWindow(split, y + (rowHeight - f.Height()) / 2, list.right - split, f.Height(), TRUE);
+        y += rowHeight + gap;
+    }
+    const CRect box = rectOf(IDC_SV_USE_BOUNDARY), area = rectOf(IDC_SV_DEFINE_AREA);
+    if (CWnd* w = GetDlgItem(IDC_SV_USE_BOUNDARY))
+        w->MoveWindow(list.left, y, box.Width(), box.Height(), TRUE);
+    y += box.Height() + gap;
+    define->MoveWindow(area.left, std::min(y, r.bottom - area.Height() - 1), list.right - area.left, area.Height(),
+                       TRUE);
+    Invalidate();
 }
 
 void CSurfaceVolumeDlg::OnPaint()

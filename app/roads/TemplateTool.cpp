@@ -17,6 +17,7 @@
 #include "compute/Pnt.h"
 #include "framework/CDC.h"
 #include "kits/GridDefs.h"
+#include "model/EnumTypes.h"
 #include "model/Zone.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "ui/CLoadStr.h"
@@ -475,6 +476,7 @@ void CTemplateTool::OnAddZone()
     CString name;
     name.Format(CString(CLoadStr(IDS_NEW_ZONE)).GetString(), static_cast<int>(m_side->zone().GetCount()) + 1);
     z->setName(name);
+    z->setCategory(EnumZoneCategoryType::road_surface);
     z->setStaStart(m_alignment ? m_alignment->getStaStart() : 0.0);
     z->setStaEnd(m_alignment ? m_alignment->DistanceToStation(m_alignment->getLength()) : 0.0);
     z->setStartWidth(0.0);
@@ -694,15 +696,12 @@ void CTemplateTool::DrawSection()
     db.SetVisibility("lines=on,markers=on");
     m_surface->DrawSectionAt(m_station, 1.0, m_atStation);
     const double h = high - low;
-    // The sides' lines went through the drawing model, which moves them by
-    // its origin; the centre line, the mark and the view follow them.
-    double ox = 0.0, oy = 0.0;
-    roads::ModelOrigin(&ox, &oy);
+    // Offsets and heights, as the sides are drawn: the map's origin has no
+    // part in the section.
     db.OpenSegment("cl");
     db.SetColour("line=black");
     db.SetLineWeight(1.0);
-    db.InsertPolyline({{static_cast<float>(-ox), static_cast<float>(low - 20 * h - oy), 0.0f},
-                       {static_cast<float>(-ox), static_cast<float>(high + 20 * h - oy), 0.0f}});
+    db.InsertPolyline({{0.0f, static_cast<float>(low - 20 * h), 0.0f}, {0.0f, static_cast<float>(high + 20 * h), 0.0f}});
     db.CloseSegment();
     if (m_currentZone && m_side) {
         db.OpenSegment("currentzone");
@@ -713,13 +712,13 @@ void CTemplateTool::DrawSection()
         double inner = 0.0;
         const double offset = m_side->getZoneOffset(m_currentZone, m_station, m_atStation);
         const double vertical = m_side->getZoneVertOffset(m_currentZone, m_station, inner, m_atStation);
-        db.InsertMarker(static_cast<float>((m_side->getSide() == 2 ? -offset : offset) - ox),
-                        static_cast<float>(vertical - oy), 0.0f);
+        db.InsertMarker(static_cast<float>(m_side->getSide() == 2 ? -offset : offset), static_cast<float>(vertical),
+                        0.0f);
         db.CloseSegment();
     }
     db.CloseSegment();
     const double margin = std::fabs(high - low) * 0.1;
-    m_preview.SetViewExtents(left - ox, right - ox, low - margin - oy, high + margin - oy, 0.05, 0);
+    m_preview.SetViewExtents(left, right, low - margin, high + margin, 0.05, 0);
     m_preview.Refresh();
 }
 

@@ -45,8 +45,9 @@ void Surface::OnEndElement() {
     }
     if (initDM() != 1 || m_registered) return;
     const CString name = getNameSafe();
-    // Loaded: its triangulation is in the surface library.
-    setSurfaceLoaded(dmAddXMLSurface(name) == 1);
+    // Held by the library, but not built: the program builds its network
+    // from the definition when a display first asks for it.
+    dmAddXMLSurface(name);
     handDefinition(name);
     // The segment is marked as one read from the job file.
     if (getNDCkey() != 0) {

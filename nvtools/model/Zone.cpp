@@ -1,5 +1,7 @@
 #include "model/Zone.h"
 
+#include <iterator>
+
 #include "model/EnumTypes.h"
 #include "model/XmlAttr.h"
 #include "model/XmlAttrRead.h"
@@ -37,6 +39,49 @@ bool holds(double s0, double s1, double station) { return s0 <= station && stati
 // A vertical distance over a width as a cross slope in percent; a zero width
 // carries no slope.
 double percentOf(double distance, double width) { return width != 0.0 ? distance / width * 100.0 : 0.0; }
+
+// The LandXML 1.2 schema spells the words of two enumerations otherwise than
+// the model does: with blanks (and a hyphen in "road curb-gutter") where the
+// model has underscores, and "vertical distance" for vertDistance. The job
+// file is written in the schema's words; both spellings are read.
+struct VertTypeWords {
+    static constexpr const wchar_t* kWords[] = {L"null", L"slope", L"vertical distance"};
+    static int parseString(const CString& text) {
+        const int v = enum_words::parse(text, kWords, std::size(kWords));
+        return v >= 0 ? v : EnumZoneVertType::parseString(text);
+    }
+    static void streamOut(int value, FStream& out) { enum_words::write(value, kWords, std::size(kWords), out); }
+};
+static_assert(std::size(VertTypeWords::kWords) == EnumZoneVertType::m_kNumValues);
+
+struct CategoryWords {
+    static constexpr const wchar_t* kWords[] = {L"null",
+                                                L"road surface",
+                                                L"road subsurface",
+                                                L"road shoulder",
+                                                L"road foreSlope",
+                                                L"road backSlope",
+                                                L"road curb-gutter",
+                                                L"bridge surface",
+                                                L"bridge body",
+                                                L"sidewalk",
+                                                L"ground",
+                                                L"ditch",
+                                                L"wall",
+                                                L"channel",
+                                                L"bike facilities",
+                                                L"obstruction offset",
+                                                L"longitudinal barrier",
+                                                L"sound barrier",
+                                                L"bridge abutment",
+                                                L"vertical pillar"};
+    static int parseString(const CString& text) {
+        const int v = enum_words::parse(text, kWords, std::size(kWords));
+        return v >= 0 ? v : EnumZoneCategoryType::parseString(text);
+    }
+    static void streamOut(int value, FStream& out) { enum_words::write(value, kWords, std::size(kWords), out); }
+};
+static_assert(std::size(CategoryWords::kWords) == EnumZoneCategoryType::m_kNumValues);
 }  // namespace
 
 // ---- Zone
@@ -56,15 +101,17 @@ void Zone::toXml(FStream& out) {
     if (hasValue_Name()) xmlattr::text(out, L"name", m_name);
     if (hasValue_Desc()) xmlattr::text(out, L"desc", m_desc);
     if (hasValue_State()) xmlattr::word<EnumStateType>(out, L"state", m_state);
-    if (hasValue_Category()) xmlattr::word<EnumZoneCategoryType>(out, L"category", m_category);
+    // The schema requires a category; a zone without one is a road surface.
+    xmlattr::word<CategoryWords>(out, L"category",
+                                 hasValue_Category() ? m_category : int(EnumZoneCategoryType::road_surface));
     if (hasValue_Priority()) xmlattr::integer(out, L"priority", m_priority);
     if (hasValue_StaStart()) xmlattr::real(out, L"staStart", m_staStart);
     if (hasValue_StaEnd()) xmlattr::real(out, L"staEnd", m_staEnd);
     if (hasValue_StartWidth()) xmlattr::real(out, L"startWidth", m_startWidth);
     if (hasValue_EndWidth()) xmlattr::real(out, L"endWidth", m_endWidth);
     if (hasValue_StartVertValue()) xmlattr::real(out, L"startVertValue", m_startVertValue);
-    if (hasValue_StartVertType()) xmlattr::word<EnumZoneVertType>(out, L"startVertType", m_startVertType);
-    if (hasValue_EndVertType()) xmlattr::word<EnumZoneVertType>(out, L"endVertType", m_endVertType);
+    if (hasValue_StartVertType()) xmlattr::word<VertTypeWords>(out, L"startVertType", m_startVertType);
+    if (hasValue_EndVertType()) xmlattr::word<VertTypeWords>(out, L"endVertType", m_endVertType);
     if (hasValue_EndVertValue()) xmlattr::real(out, L"endVertValue", m_endVertValue);
     out.write(L">");
     m_widths.toXml(out);
@@ -80,15 +127,15 @@ void Zone::OnStartElement(const XML_Char** atts) {
     if (xmlread::text(atts, L"name", text)) setName(text);
     if (xmlread::text(atts, L"desc", text)) setDesc(text);
     xmlread::word<EnumStateType>(atts, L"state", m_state);
-    xmlread::word<EnumZoneCategoryType>(atts, L"category", m_category);
+    xmlread::word<CategoryWords>(atts, L"category", m_category);
     xmlread::real(atts, L"staStart", m_staStart);
     xmlread::real(atts, L"staEnd", m_staEnd);
     xmlread::real(atts, L"startWidth", m_startWidth);
     xmlread::real(atts, L"startVertValue", m_startVertValue);
-    xmlread::word<EnumZoneVertType>(atts, L"startVertType", m_startVertType);
+    xmlread::word<VertTypeWords>(atts, L"startVertType", m_startVertType);
     xmlread::real(atts, L"endWidth", m_endWidth);
     xmlread::real(atts, L"endVertValue", m_endVertValue);
-    xmlread::word<EnumZoneVertType>(atts, L"endVertType", m_endVertType);
+    xmlread::word<VertTypeWords>(atts, L"endVertType", m_endVertType);
     xmlread::integer(atts, L"priority", m_priority);
     if (loadNDC() && !isLoadedNDC()) CreateNDCSegment(m_name);
 }
@@ -307,6 +354,9 @@ ZoneSlope::ZoneSlope(Object* parent) : Object(parent) { setLoadFlag(kLoadCache);
 ZoneSlope::~ZoneSlope() = default;
 
 void ZoneSlope::toXml(FStream& out) {
+    // A record without its stations applies nowhere, and the schema has no
+    // place for one.
+    if (!hasValue_StaStart() || !hasValue_StaEnd()) return;
     xmlattr::startTag(out, L"ZoneSlope");
     if (hasValue_StaStart()) xmlattr::real(out, L"staStart", m_staStart);
     if (hasValue_StaEnd()) xmlattr::real(out, L"staEnd", m_staEnd);
@@ -314,8 +364,8 @@ void ZoneSlope::toXml(FStream& out) {
     if (hasValue_EndVertValue()) xmlattr::real(out, L"endVertValue", m_endVertValue);
     if (hasValue_ParabolicStartStation()) xmlattr::real(out, L"parabolicStartStation", m_parabolicStartStation);
     if (hasValue_ParabolicEndStation()) xmlattr::real(out, L"parabolicEndStation", m_parabolicEndStation);
-    if (hasValue_StartVertType()) xmlattr::word<EnumZoneVertType>(out, L"startVertType", m_startVertType);
-    if (hasValue_EndVertType()) xmlattr::word<EnumZoneVertType>(out, L"endVertType", m_endVertType);
+    if (hasValue_StartVertType()) xmlattr::word<VertTypeWords>(out, L"startVertType", m_startVertType);
+    if (hasValue_EndVertType()) xmlattr::word<VertTypeWords>(out, L"endVertType", m_endVertType);
     out.write(L">");
     xmlattr::endTag(out, L"ZoneSlope");
 }
@@ -327,8 +377,8 @@ void ZoneSlope::OnStartElement(const XML_Char** atts) {
     xmlread::real(atts, L"parabolicStartStation", m_parabolicStartStation);
     xmlread::real(atts, L"parabolicEndStation", m_parabolicEndStation);
     xmlread::real(atts, L"endVertValue", m_endVertValue);
-    xmlread::word<EnumZoneVertType>(atts, L"startVertType", m_startVertType);
-    xmlread::word<EnumZoneVertType>(atts, L"endVertType", m_endVertType);
+    xmlread::word<VertTypeWords>(atts, L"startVertType", m_startVertType);
+    xmlread::word<VertTypeWords>(atts, L"endVertType", m_endVertType);
 }
 
 void ZoneSlope::CompleteTypes() {
@@ -376,13 +426,7 @@ void ZoneHinge::OnStartElement(const XML_Char** atts) {
 ZoneMaterial::ZoneMaterial(Object* parent) : Object(parent) {}
 ZoneMaterial::~ZoneMaterial() = default;
 
-// The material has no words of its own; it is written as its number so that
-// a zone's materials survive a save.
-void ZoneMaterial::toXml(FStream& out) {
-    xmlattr::startTag(out, L"ZoneMaterial");
-    if (hasValue_StaStart()) xmlattr::real(out, L"staStart", m_staStart);
-    if (hasValue_StaEnd()) xmlattr::real(out, L"staEnd", m_staEnd);
-    if (hasValue_Material()) xmlattr::integer(out, L"material", m_material);
-    out.write(L">");
-    xmlattr::endTag(out, L"ZoneMaterial");
-}
+// The model's material numbers have no counterpart among the LandXML
+// schema's material words, and a number would make the file invalid: a
+// material is not written (nor read).
+void ZoneMaterial::toXml(FStream&) {}

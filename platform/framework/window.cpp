@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cwctype>
 #include <map>
 #include <shared_mutex>
@@ -211,6 +212,7 @@ void note_message(ThreadState& ts, const MSG& msg) {
         ts.keys[msg.wParam & 0xFF] &= 0x7F;
         break;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
         ts.keys[VK_LBUTTON] |= 0x80;
         break;
     case WM_LBUTTONUP:
@@ -265,6 +267,34 @@ bool resolve_input_target(MSG& m) {
     return true;
 }
 
+// The screen reports presses only. As the system's own input does, a
+// second press of the left button on the same window, within the
+// double-click time and a few pixels of the first, is a double click when
+// the window's class asks for them (CS_DBLCLKS); the press after it starts
+// anew.
+constexpr DWORD kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 2;  // pixels each way
+
+bool wants_double_clicks(HWND h) {
+    auto w = find(h);
+    WNDCLASS wc{};
+    return w && GetClassInfo(nullptr, w->className.c_str(), &wc) && (wc.style & CS_DBLCLKS) != 0;
+}
+
+UINT press_or_double_click(HWND h, POINT screen, DWORD time) {
+    struct Press {
+        HWND hwnd = nullptr;
+        POINT at{};
+        DWORD time = 0;
+    };
+    thread_local Press last;
+    const bool twice = last.hwnd == h && time - last.time <= kDoubleClickMs &&
+                       std::abs(screen.x - last.at.x) <= kDoubleClickSlop &&
+                       std::abs(screen.y - last.at.y) <= kDoubleClickSlop && wants_double_clicks(h);
+    last = twice ? Press{} : Press{h, screen, time};
+    return twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+}
+
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove) {
     run_sent(ts);
     auto take_from = [&](std::deque<MSG>& q) {
@@ -274,6 +304,8 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
                 continue;
             }
             MSG m = *it;
+            const bool screenPress = it->hwnd == kMouseInputTarget && it->message == WM_LBUTTONDOWN;
+            const POINT screenAt{GET_X_LPARAM(it->lParam), GET_Y_LPARAM(it->lParam)};
             if (!resolve_input_target(m)) {
                 // Input with no window to take it goes, as it would have
                 // been refused when posted; a lift of the button still ends
@@ -290,6 +322,8 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
                 ++it;
                 continue;
             }
+            // Only the press taken from the queue counts towards a double click.
+            if (screenPress && (remove & PM_REMOVE)) m.message = press_or_double_click(m.hwnd, screenAt, m.time);
             *out = m;
             if (remove & PM_REMOVE) q.erase(it);
             note_message(ts, *out);

@@ -1,5 +1,7 @@
 #include "nvgraphics/GraphicsAttributes.h"
 
+#include <utility>
+
 #include <cmath>
 
 #include "nvgraphics/TextFold.h"
@@ -183,6 +185,15 @@ std::optional<Rgb> ColourByName(std::string_view name)
     const std::string word = NormaliseName(name);
     for (const Named& n : kNamed)
         if (word == n.name) return n.rgb;
+    // "dark" halves a colour, "light" takes it half way to white: the
+    // graphics system's shades ("lines=dark blue").
+    for (const auto& [shade, towards] : {std::pair{"dark ", 0.0f}, std::pair{"light ", 1.0f}}) {
+        const std::string_view prefix = shade;
+        if (word.size() > prefix.size() && word.compare(0, prefix.size(), prefix) == 0)
+            for (const Named& n : kNamed)
+                if (word.substr(prefix.size()) == n.name)
+                    return Rgb{(n.rgb.r + towards) / 2, (n.rgb.g + towards) / 2, (n.rgb.b + towards) / 2};
+    }
     return std::nullopt;
 }
 

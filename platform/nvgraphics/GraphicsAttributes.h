@@ -111,7 +111,8 @@ struct ResolvedAttributes {
 // polylines"); false on an unknown name.
 bool ParseColourParts(std::string_view text, std::array<bool, kColourPartCount>& out, std::string& error);
 // A colour by name ("white", "black", "red", "green", "blue", "yellow",
-// "cyan", "magenta", "grey"/"gray").
+// "cyan", "magenta", "grey"/"gray"), shaded by "dark " or "light " before
+// it ("dark blue").
 std::optional<Rgb> ColourByName(std::string_view name);
 // Reads "name=value" lists of a group, items separated by commas outside
 // parentheses; "no name" is name=off and a bare name is name=on. Names are

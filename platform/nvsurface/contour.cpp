@@ -205,6 +205,7 @@ int dmContourDefineDXF(std::FILE* file, const char* head, const char* end, const
 }
 
 int dmContour(const char* name, int /*reserved*/, double originE, double originN, double originZ, int mode) {
+    beforeRead(name);
     std::vector<Line> lines;
     dmContourSink sink;
     std::FILE* file = nullptr;

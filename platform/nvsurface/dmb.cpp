@@ -142,6 +142,7 @@ bool parse(const std::string& data, std::vector<FileSurface>& out) {
 }  // namespace
 
 int dmWriteDMBfile(const char* name, const char* path, const char* writeName) {
+    beforeRead(name);
     const std::string target = filePath(path);
     if (target.empty()) return 0;
     std::string data(kMagic, sizeof kMagic);

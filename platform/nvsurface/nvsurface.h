@@ -97,6 +97,18 @@ void dmSetMaxside(double side);
 int dmSetTinOrTgrid(int mode);
 int dmGetTinOrTgrid();
 
+// ---- Before a network is read.
+
+// The program's look at a surface's sources before the surface is read: it
+// is called with the name as the caller passed it (8-bit) at the start of
+// dmTinNew, dmGetZ, dmGetStats, dmContour, dmVolSurface and dmVolAreaStart
+// (once for each name given) and dmWriteDMBfile, before the library's lock
+// is taken, so that it may build the surface again through the library's
+// own calls. An empty function removes it; dmLoadDm and dmClearManager keep
+// it.
+using dmBeforeReadHook = std::function<void(const char* name)>;
+void dmSetBeforeRead(dmBeforeReadHook hook);
+
 // ---- Building.
 // One surface is current: the one a point list or break-line set was last
 // started on, or dmTinNew last made current. The calls without a name work

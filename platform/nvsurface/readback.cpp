@@ -23,6 +23,7 @@ constexpr int kBands[] = {170, 150, 130, 110, 90, 70, 50, 30, 10};
 }  // namespace
 
 int dmTinNew(const char* name) {
+    beforeRead(name);
     State& st = state();
     std::lock_guard<std::mutex> guard(st.lock);
     const std::wstring key = libraryName(name);
@@ -100,6 +101,7 @@ bool dmGetPointsCurrentSurface(int capacity, int* count, double* x, double* y, d
 }
 
 int dmGetZ(const char* name, double easting, double northing, double* elevation) {
+    beforeRead(name);
     std::lock_guard<std::mutex> guard(state().lock);
     Surface* s = find(libraryName(name));
     if (!s || !std::isfinite(easting) || !std::isfinite(northing)) return 0;
@@ -113,6 +115,7 @@ int dmGetStats(const char* name, double* minE, double* minN, double* minZ, doubl
                double* maxZ, unsigned long* points, unsigned long* triangles, unsigned long* breakLines,
                float* minSlope, float* maxSlope, float* planArea, float* surfaceArea, float* volumeAboveLowest,
                float* volumeBelowHighest, char* text, int textSize, unsigned int* mode) {
+    beforeRead(name);
     std::lock_guard<std::mutex> guard(state().lock);
     Surface* s = find(libraryName(name));
     if (!s || network(*s).empty()) return 0;

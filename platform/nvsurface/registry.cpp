@@ -90,6 +90,31 @@ Surface* find(const std::wstring& key) {
     return it == held.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The hook has a lock of its own: it runs while the library's is free.
+std::mutex& hookLock() {
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+
+dmBeforeReadHook& hook() {
+    static dmBeforeReadHook& h = *new dmBeforeReadHook;
+    return h;
+}
+
+}  // namespace
+
+void beforeRead(const char* name) {
+    if (!name || !*name) return;
+    dmBeforeReadHook call;
+    {
+        std::lock_guard<std::mutex> guard(hookLock());
+        call = hook();
+    }
+    if (call) call(name);
+}
+
 void triangulate(Surface& s) {
     if (!s.tin) {
         s.tin = std::make_unique<Tin>();
@@ -127,6 +152,11 @@ const Network& indexedNetwork(Surface& s) {
 }  // namespace nvsurface
 
 using namespace nvsurface;
+
+void dmSetBeforeRead(dmBeforeReadHook h) {
+    std::lock_guard<std::mutex> guard(hookLock());
+    hook() = std::move(h);
+}
 
 int dmAddXMLSurface(const wchar_t* name) { return add(name, dmSurfaceXML); }
 

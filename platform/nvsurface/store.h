@@ -69,6 +69,10 @@ Surface* find(const std::wstring& key);
 // A path handed over as 8-bit text, as the file system names it (UTF-8).
 std::string filePath(const char* ansiPath);
 
+// Runs the program's hook (dmSetBeforeRead) for a name; nothing for a null
+// or empty name. Never called with the library's lock held.
+void beforeRead(const char* name);
+
 // Triangulates the surface's list and lines afresh when the list changed,
 // and marks the network to be made again.
 void triangulate(Surface& s);

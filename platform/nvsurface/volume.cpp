@@ -183,6 +183,8 @@ bool nvsurface::computeVolume(const Network& a, const Network* b, double elevati
 
 int dmVolSurface(const char* name1, const char* name2, double elevation, double* cut, double* fill, double* net,
                  double* meanDepth, double* area) {
+    beforeRead(name1);
+    beforeRead(name2);
     std::lock_guard<std::mutex> guard(state().lock);
     const Network *a = nullptr, *b = nullptr;
     double r[5] = {};
@@ -191,6 +193,8 @@ int dmVolSurface(const char* name1, const char* name2, double elevation, double*
 }
 
 int dmVolAreaStart(const char* name1, const char* name2, double elevation) {
+    beforeRead(name1);
+    beforeRead(name2);
     State& st = state();
     std::lock_guard<std::mutex> guard(st.lock);
     st.volume1 = libraryName(name1);

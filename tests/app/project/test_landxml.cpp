@@ -391,8 +391,8 @@ TEST_F(LandXMLFile, HostileInput)
     ASSERT_TRUE(any.surfaces().Lookup(L"LandXML Surfaces", set));
     SurfaceKV* surface = nullptr;
     ASSERT_TRUE(static_cast<SurfacesKV*>(set)->surfaces().Lookup(L"T", surface));
-    // Read into the surface library: offered for staking.
-    EXPECT_TRUE(surface->getSurfaceLoaded());
+    // Held by the surface library, built only when a display asks for it.
+    EXPECT_FALSE(surface->getSurfaceLoaded());
     Definition* definition = surface->getDefinition();
     ASSERT_NE(definition, nullptr);
     ASSERT_NE(definition->getPnts(), nullptr);

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -296,6 +298,122 @@ TEST_F(Surfaces, FiguresBecomeBreakLinesUnlessExcluded)
     Network forced = ReadNetwork(surface->getNameChar());
     EXPECT_TRUE(forced.HasEdge(a[1], a[0], c[1], c[0]));
     EXPECT_FALSE(forced.HasEdge(b[1], b[0], d[1], d[0]));
+}
+
+// A surface of the project's points is never read older than its points
+// and figures: whatever changed them, the next volume or elevation comes
+// from a network built again first, with nobody asking for it; the map's
+// picture follows once the program is idle.
+TEST_F(Surfaces, NeverReadOlderThanItsPointsAndFigures)
+{
+    // The rhombus A (0, 0), B (-1, 10), C (0, 20), D (1, 10) (northing,
+    // easting). Plain it is cut along B-D into ABD and BCD, with a break
+    // line along A-C into ABC and ACD; every one of them covers 10 in plan.
+    // Its volume above level 0 is the sum of 10 x the mean height of each
+    // triangle; the elevation at (e 10, n 0) lies on the dividing line.
+    double zA = 0, zB = 6, zC = 0, zD = 6;
+    stored(L"A", 0, 0, zA);
+    stored(L"B", -1, 10, zB);
+    stored(L"C", 0, 20, zC);
+    stored(L"D", 1, 10, zD);
+    SurfaceKV* surface = points_surface(L"Pad");
+    surface->setFacesVisible();
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    const char* name = surface->getNameChar();
+    CFigures* figures = project.doc()->GetFigures();
+    FigInfo* breakLine = nullptr;
+    bool broken = false, withD = true;
+    auto expected = [&](double& cut, double& area, double& middle) {
+        const auto mean = [](double a, double b, double c) { return (a + b + c) / 3.0; };
+        if (!withD) {
+            cut = 10.0 * mean(zA, zB, zC);
+            area = 10.0;
+            middle = zA + (zC - zA) / 2.0;
+        } else if (broken) {
+            cut = 10.0 * (mean(zA, zB, zC) + mean(zA, zC, zD));
+            area = 20.0;
+            middle = zA + (zC - zA) / 2.0;
+        } else {
+            cut = 10.0 * (mean(zA, zB, zD) + mean(zB, zC, zD));
+            area = 20.0;
+            middle = (zB + zD) / 2.0;
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing changed", [] {}},
+        {"D stored again higher", [&] { stored(L"D", 1, 10, zD = 9); }},
+        {"a break line drawn from A to C",
+         [&] {
+             Pnt pa, pc;
+             pa.SetIdTxt(L"A");
+             pa.northing = 0, pa.easting = 0, pa.elevation = zA;
+             pc.SetIdTxt(L"C");
+             pc.northing = 0, pc.easting = 20, pc.elevation = zC;
+             breakLine = figures->AddPoint(&pa, 2332, &included, nullptr, 0, 0);
+             figures->AddPoint(&pc, 2332, &included, breakLine, 0, 0);
+             broken = true;
+         }},
+        {"the break line deleted",
+         [&] {
+             figures->DeleteFigure(breakLine, 1);
+             broken = false;
+         }},
+        {"D deleted",
+         [&] {
+             project.store()->DeletePoint(group()->FindPoint(L"D"), 0);
+             withD = false;
+         }},
+        {"D read back in a batch",
+         [&] {
+             std::vector<std::unique_ptr<CgPointKV>> batch;
+             batch.push_back(std::make_unique<CgPointKV>(group()));
+             batch.back()->setName(L"D");
+             batch.back()->setNorthing(1);
+             batch.back()->setEasting(10);
+             batch.back()->setElevation(zD = 3);
+             group()->AddReadPoints(batch);
+             withD = true;
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        double cut = 0, area = 0, middle = 0;
+        expected(cut, area, middle);
+        double r[5] = {};
+        ASSERT_EQ(dmVolSurface(name, "", 0.0, &r[0], &r[1], &r[2], &r[3], &r[4]), 1);
+        EXPECT_NEAR(r[0], cut, 1e-6);
+        EXPECT_NEAR(r[1], 0.0, 1e-6);
+        EXPECT_NEAR(r[4], area, 1e-6);
+        double z = 0;
+        ASSERT_EQ(dmGetZ(name, 10.0, 0.0, &z), 1);
+        EXPECT_NEAR(z, middle, 1e-9);
+    }
+
+    // The picture: the shell drawn before the change stays until the
+    // program is idle, then shows the new height.
+    auto highest = [&] {
+        double top = -1e9;
+        if (const nvgraphics::Geometry* g = shell(surface))
+            for (const auto& v : g->points)
+                top = std::max(top, v.z + CgPointsKV::DrawingModel().GetOriginZ());
+        return top;
+    };
+    project.session().idle();
+    EXPECT_NEAR(highest(), 6.0, 1e-3);
+    stored(L"B", -1, 10, 12);
+    project.session().idle();
+    EXPECT_NEAR(highest(), 12.0, 1e-3);
+
+    // A rebuild that cannot be made leaves nothing to read: with every point
+    // gone there is no volume, not the last one.
+    for (const wchar_t* id : {L"A", L"B", L"C", L"D"})
+        project.store()->DeletePoint(group()->FindPoint(id), 0);
+    double r[5] = {};
+    EXPECT_EQ(dmVolSurface(name, "", 0.0, &r[0], &r[1], &r[2], &r[3], &r[4]), 0);
 }
 
 // A LandXML surface whose triangles the library would not choose keeps
@@ -717,6 +835,26 @@ TEST(SurfaceXmlLogic, MissingEdgesOfFaces)
     EXPECT_EQ(twice.MatchLibraryPoints(2, dx, dy, dz), 1);
     EXPECT_NE(twice.PointById(7), nullptr);
     EXPECT_NE(twice.PointById(8), nullptr);
+}
+
+// A surface read from a LandXML file is held but not built: switching a
+// display on builds its network, so elevations and volumes come from it.
+TEST_F(Surfaces, ALandXMLSurfaceIsBuiltWhenFirstShown)
+{
+    const fs::path file = project.dir / "plane.xml";
+    kvtest::write_bytes(file, SurfaceXml("Plane", {{{1, 1000, 2000, 100}, {2, 1000, 2100, 110}, {3, 980, 2050, 105},
+                                                    {4, 1020, 2050, 105}}},
+                                         {{{1, 3, 4}, {2, 4, 3}}}));
+    SurfaceKV* plane = imported(file, L"Plane");
+    ASSERT_NE(plane, nullptr);
+    EXPECT_FALSE(plane->getSurfaceLoaded());
+    plane->setFacesVisible();
+    ASSERT_EQ(plane->RefreshTin(0, nullptr), 1);
+    EXPECT_TRUE(plane->getSurfaceLoaded());
+    // On the plane z = 100 + (E - 2000) / 10.
+    double z = 0;
+    ASSERT_EQ(dmGetZ(plane->getNameChar(), 2030, 1005, &z), 1);
+    EXPECT_NEAR(z, 103.0, 1e-9);
 }
 
 }  // namespace

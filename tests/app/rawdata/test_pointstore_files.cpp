@@ -185,20 +185,21 @@ TEST(PointStoreFiles, StoringAndDeletingKeepTheSurfaceAndStakingListInStep)
     // A new point joins the surface.
     ASSERT_EQ(put(L"4", 100.0, 100.0, 12.0, L"TOPO"), 1);
     EXPECT_EQ(stats().points, 4u);
-    // Moved with the same code: the surface is not rebuilt.
+    // Moved, with the same code or a new one: the surface is read as the
+    // points now stand.
     ASSERT_EQ(put(L"4", 150.0, 100.0, 12.0, L"TOPO"), 1);
-    EXPECT_DOUBLE_EQ(stats().maxN, 100.0);
-    // A new code rebuilds it from the points as they now stand.
-    ASSERT_EQ(put(L"4", 150.0, 100.0, 12.0, L"KERB"), 1);
     EXPECT_DOUBLE_EQ(stats().maxN, 150.0);
+    ASSERT_EQ(put(L"4", 160.0, 100.0, 12.0, L"KERB"), 1);
+    EXPECT_DOUBLE_EQ(stats().maxN, 160.0);
     EXPECT_EQ(stats().points, 4u);
-    // A store that asks for no surface update leaves it alone.
+    // A store that asks for no surface update still leaves the surface
+    // older than its points: it is built again before it is read.
     Pnt quiet;
     quiet.SetIdTxt(L"5");
     quiet.northing = quiet.easting = 50.0;
     quiet.elevation = 11.0;
     ASSERT_EQ(own->StorePoint(&quiet, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
-    EXPECT_EQ(stats().points, 4u);
+    EXPECT_EQ(stats().points, 5u);
 
     // Deleting rebuilds it without the point.
     ASSERT_EQ(own->DeletePoint(own->FindPoint(L"4"), 0), 1);

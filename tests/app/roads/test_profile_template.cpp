@@ -5,16 +5,28 @@
 // the surveyor uses them, with their pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 
 #include "../../support/PictureReference.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "nvgraphics/GraphicsDatabase.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCControl.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CoordGeomKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
 #include "app/project/LineKV.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/project/ZonesKV.h"
@@ -25,6 +37,7 @@
 #include "kits/CGridCtrl.h"
 #include "kits/GridDefs.h"
 #include "model/CircCurve.h"
+#include "model/EnumTypes.h"
 #include "model/ProfAlign.h"
 #include "model/Zone.h"
 #include "screen/WindowSurfaces.h"
@@ -580,4 +593,147 @@ TEST_F(RoadFixture, ZoneEditorRecordsConversionsAndCancel)
     EXPECT_EQ(lane->zonematerial().GetCount(), 1);
     EXPECT_TRUE(::IsWindowVisible(templateTool.m_hWnd));
     EXPECT_FALSE(::IsWindowVisible(zones.m_hWnd));
+}
+
+namespace {
+
+// Every line in a preview's segment reaches into the rectangle its camera
+// frames (the template's centre line runs on beyond it): what is drawn is
+// seen.
+void ExpectFramed(CWnd& dialog, const char* what)
+{
+    SCOPED_TRACE(what);
+    auto* control = dynamic_cast<CNDCControl*>(dialog.GetDlgItem(2611));
+    ASSERT_NE(control, nullptr);
+    nvgraphics::GraphicsDatabase& db = *NDCModel::Get()->GetDatabase();
+    const nvgraphics::Key segment = control->GetSegmentKey();
+    const auto own = db.OwnAttributes(segment);
+    ASSERT_TRUE(own && own->camera);
+    const nvgraphics::Camera& c = *own->camera;
+    const double x0 = c.target[0] - c.width / 2, x1 = c.target[0] + c.width / 2;
+    const double y0 = c.target[1] - c.height / 2, y1 = c.target[1] + c.height / 2;
+    int lines = 0;
+    std::function<void(nvgraphics::Key)> walk = [&](nvgraphics::Key k) {
+        for (const nvgraphics::Geometry& g : db.GeometryOf(k)) {
+            if (g.kind != nvgraphics::GeometryKind::Polyline)
+                continue;
+            ++lines;
+            double lx0 = 1e300, lx1 = -1e300, ly0 = 1e300, ly1 = -1e300;
+            for (const auto& p : g.points) {
+                lx0 = std::min<double>(lx0, p.x), lx1 = std::max<double>(lx1, p.x);
+                ly0 = std::min<double>(ly0, p.y), ly1 = std::max<double>(ly1, p.y);
+            }
+            const bool seen = lx0 <= x1 && lx1 >= x0 && ly0 <= y1 && ly1 >= y0;
+            EXPECT_TRUE(seen) << "a line from " << g.points.front().x << ", " << g.points.front().y << " outside "
+                              << x0 << ".." << x1 << ", " << y0 << ".." << y1;
+        }
+        for (nvgraphics::Key sub : db.Subsegments(k))
+            walk(sub);
+    };
+    walk(segment);
+    EXPECT_GE(lines, 2);
+}
+
+}  // namespace
+
+// Job points far from the origin give the map an origin of its own; the
+// profile graph and the template preview, drawn in stations and offsets,
+// frame their lines all the same.
+TEST_F(RoadFixture, GraphAndPreviewFrameTheirLinesWhereverTheJobLies)
+{
+    ASSERT_EQ(project.store_point(L"FAR", 750000.0, 420000.0, 310.0), 1);
+    ASSERT_TRUE(NDCModel::Get()->IsOriginSet());
+    OpenProfile();
+    ExpectFramed(profileEditor, "profile graph");
+    MakeTemplate(true);
+    OpenTemplate();
+    session().window(&templateTool).click(CTemplateTool::IDC_TT_PREVIEW_TOGGLE);
+    ExpectFramed(templateTool, "template preview");
+}
+
+// The job file written when a road made in the editors is saved is LandXML
+// 1.2 as its schema has it: no empty set of cross-sections, a category for
+// every zone and a surface type for the template, the schema's words for a
+// vertical distance, and no slope record left without its stations. Read
+// back, the template is the same.
+TEST_F(RoadFixture, TheJobFileOfARoadMadeInTheEditorsValidates)
+{
+    MakeTemplate(true);
+    OpenTemplate();
+    // A second zone as the editor adds it, given as a vertical distance.
+    templateTool.SendMessage(WM_COMMAND, CTemplateTool::ID_ZONE_ADD, 0);
+    CGridCtrl& grid = templateTool.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    Zone* added = reinterpret_cast<Zone*>(grid.GetItemData(2, 0));
+    templateTool.ApplyCell(2, 1, L"1.5");
+    templateTool.ApplyCell(2, 2, CString(CLoadStr(25800)));
+    templateTool.ApplyCell(2, 4, L"-0.25");
+    // On the lane: a slope record never given its stations, and a width.
+    templateTool.ClickCell(1, 0);
+    templateTool.SendMessage(WM_COMMAND, CTemplateTool::ID_ZONE_EDIT, 0);
+    CZoneEditorDlg& zones = templateTool.ZoneEditor();
+    WindowDriver z = session().window(&zones);
+    z.click(CZoneEditorDlg::IDC_ZE_SLOPES);
+    z.click(CZoneEditorDlg::IDC_ZE_ADD);
+    z.click(CZoneEditorDlg::IDC_ZE_WIDTHS);
+    z.click(CZoneEditorDlg::IDC_ZE_ADD);
+    zones.ApplyCell(1, 2, L"1400");
+    zones.ApplyCell(1, 1, L"3.5");
+    zones.ApplyCell(1, 3, L"5");
+    z.click(IDOK);
+    session().window(&templateTool).click(IDOK);
+    ASSERT_EQ(result, 1);
+
+    const std::filesystem::path file = std::filesystem::path(project.dir) / "road.xml";
+    ASSERT_EQ(TheLXDoc().ExportLandXML(CString::FromUtf8(file.string()), 1, 1, 0, 1, 1, 1), 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("<CrossSects"), std::string::npos);
+    EXPECT_NE(text.find("surfaceType=\"finalSurface\""), std::string::npos);
+    EXPECT_NE(text.find("category=\"road surface\""), std::string::npos);
+    EXPECT_NE(text.find("startVertType=\"vertical distance\""), std::string::npos);
+
+    // Outside material, read in place.
+    const std::filesystem::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    if (!std::filesystem::exists(schema) || std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no LandXML 1.2 schema at " << schema << " or no xmllint: the file is not validated";
+    std::string out;
+    if (FILE* pipe = ::popen(("xmllint --noout --schema '" + schema.string() + "' '" + file.string() + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    EXPECT_NE(out.find("validates"), std::string::npos) << out;
+
+    // Read back: the vertical distance and the category are what was saved.
+    LXDocKV again;
+    LandXML reader;
+    ASSERT_EQ(reader.Import(CString::FromUtf8(file.string()), &again, nullptr), 1);
+    ASSERT_EQ(again.gradeModels().GetCount(), 1);
+    // The reader files templates under numbers of its own.
+    GradeSurfaceKV* read = nullptr;
+    GradeSurfaceCollectionKV& templates = again.gradeModels().GetHead()->getGradeSurfaces();
+    for (POSITION pos = templates.GetStartPosition(); pos;) {
+        CString key;
+        GradeSurfaceKV* surface = nullptr;
+        templates.GetNextAssoc(pos, key, surface);
+        if (surface && surface->getName() == L"T1")
+            read = surface;
+    }
+    ASSERT_NE(read, nullptr);
+    int zonesRead = 0;
+    for (POSITION pos = read->getZonesList().GetHeadPosition(); pos;) {
+        ZonesKV* side = read->getZonesList().GetNext(pos);
+        for (POSITION zp = side->zone().GetHeadPosition(); zp;) {
+            Zone* zone = side->zone().GetNext(zp);
+            ++zonesRead;
+            EXPECT_EQ(zone->getCategory(), int(EnumZoneCategoryType::road_surface));
+            if (zone->getName() == added->getName()) {
+                EXPECT_EQ(zone->getStartVertType(), int(EnumZoneVertType::vertDistance));
+                EXPECT_NEAR(zone->getStartVertValue(), -0.25, 1e-9);
+            }
+        }
+    }
+    EXPECT_EQ(zonesRead, 2);
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "../../support/PictureReference.h"
 #include "../mainframe/ProjectFrame.h"
@@ -727,6 +729,17 @@ struct EditorUi : kvtest::ProjectFrameTest {
         EXPECT_TRUE(::IsWindowVisible(editor.m_hWnd));
     }
 
+    // The editor opened on the road, a line of 120 at 45 degrees added, and
+    // the curve editor open on a new curve after it.
+    CCurveEditor& NewCurveAfterALine()
+    {
+        Open();
+        AddLine(L"120", L"45", IDOK);
+        session().on_menu_command(CAlignEditor::ID_NEW_CURVE);
+        session().window(&editor).click(CAlignEditor::IDC_AE_ADD);
+        return editor.CurveEditor();
+    }
+
     AlignmentKV road{nullptr};
     CAlignEditor editor;
     int result = -1, closings = 0;
@@ -791,12 +804,7 @@ TEST_F(EditorUi, AddEditDeleteAndCancelThroughTheElementEditors)
 
 TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
 {
-    Open();
-    AddLine(L"120", L"45", IDOK);
-    WindowDriver d = session().window(&editor);
-    session().on_menu_command(CAlignEditor::ID_NEW_CURVE);
-    d.click(CAlignEditor::IDC_AE_ADD);
-    CCurveEditor& curve = editor.CurveEditor();
+    CCurveEditor& curve = NewCurveAfterALine();
     ASSERT_TRUE(::IsWindowVisible(curve.m_hWnd));
     using L = CurveCalcLogic;
     // The start is the line's end and cannot be typed here.
@@ -1111,7 +1119,119 @@ int EditedElementItems()
     return count(selected);
 }
 
+// The geometry in a segment of the map's work area by its path ("constructionlines/98").
+std::vector<nvgraphics::Geometry> WorkareaGeometry(const std::string& path)
+{
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    NDCView* view = app ? app->GetNDCView() : nullptr;
+    nvgraphics::GraphicsDatabase* db = NDCModel::Get() ? NDCModel::Get()->GetDatabase() : nullptr;
+    if (!view || !db || !db->OpenSegmentByKey(view->GetSceneKey()))
+        return {};
+    db->OpenSegment("workarea");
+    const nvgraphics::Key key = db->OpenSegment(path);
+    db->CloseSegment();
+    db->CloseSegment();
+    db->CloseSegment();
+    std::vector<nvgraphics::Geometry> out;
+    std::function<void(nvgraphics::Key)> collect = [&](nvgraphics::Key k) {
+        for (const nvgraphics::Geometry& g : db->GeometryOf(k))
+            out.push_back(g);
+        for (nvgraphics::Key sub : db->Subsegments(k))
+            collect(sub);
+    };
+    collect(key);
+    return out;
+}
+
 }  // namespace
+
+// While the alignment editor is open the road is drawn in the map's work
+// area (the selected element highlighted) and its preview shows it; once it
+// closes each element is drawn in its own segment of the job's drawing,
+// which the map frames with the rest of the job.
+TEST_F(EditorUi, TheRoadIsOnTheMapWhileEditedAndAfter)
+{
+    auto* group = new Alignments(&TheLXDoc().AlignmentGroups());
+    group->setName(L"Site");
+    TheLXDoc().AlignmentGroups().SetAt(L"Site", group);
+    group->CreateNDCSegment(L"Site");
+    auto* mapped = new AlignmentKV(group);
+    mapped->InitNew(group, L"M");
+    mapped->setStaStart(0.0);
+    auto* start = new Start;
+    start->setEasting(5000.0);
+    start->setNorthing(7000.0);
+    mapped->setStart(start);
+    editor.ShowModeless(1);
+    editor.SetAlignment(mapped, [](int) {});
+    session().pump();
+    AddLine(L"100", L"90", IDOK);
+    ASSERT_EQ(mapped->ElementCount(), 1);
+    Object* line = mapped->ElementAt(0);
+    EXPECT_FALSE(WorkareaGeometry("alignment").empty());
+    EXPECT_GT(EditedElementItems(), 0);
+    WindowDriver d = session().window(&editor);
+    EXPECT_FALSE(d.is_visible(CAlignEditor::IDC_AE_PREVIEW));
+    d.click(CAlignEditor::IDC_AE_PREVIEW_TOGGLE);
+    EXPECT_EQ(editor.IsPreviewShown(), 1);
+    EXPECT_TRUE(d.is_visible(CAlignEditor::IDC_AE_PREVIEW));
+
+    d.click(IDOK);
+    EXPECT_TRUE(WorkareaGeometry("alignment").empty());
+    nvgraphics::GraphicsDatabase* db = NDCModel::Get()->GetDatabase();
+    ASSERT_NE(line->getNDCkey(), 0);
+    EXPECT_EQ(db->GeometryOf(static_cast<nvgraphics::Key>(line->getNDCkey())).size(), 1u);
+    // The line's east end, 100 east of the start, lies inside what the map
+    // frames.
+    nvgraphics::Point3 lo, hi;
+    ASSERT_TRUE(db->ComputeCircumcuboid(NDCModel::Get()->GetModelKey(), lo, hi));
+    double p[3] = {5100.0, 7000.0, 0.0};
+    NDCModel::Get()->ShiftToModel(p);
+    EXPECT_GE(std::max(lo.x, hi.x), p[0] - 1e-3);
+    TheLXDoc().AlignmentGroups().DeleteAll();
+}
+
+// The curve being edited is on the map after every filling of its grid: the
+// arc, a line from the centre to each end and a mark at each end. A curve
+// that does not solve leaves the last one drawn; closing takes it away.
+TEST_F(EditorUi, CurveEditorShowsItsCurveOnTheMap)
+{
+    CCurveEditor& curve = NewCurveAfterALine();
+    using L = CurveCalcLogic;
+    curve.ChooseMethod(3097);
+    EXPECT_EQ(curve.ApplyEntry(L::RowRadius, L"250"), 1);
+    EXPECT_EQ(curve.ApplyEntry(L::RowDelta, L"30"), 1);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_GT(EditedElementItems(), 0);
+        const std::vector<nvgraphics::Geometry> lines = WorkareaGeometry("constructionlines/98");
+        ASSERT_EQ(lines.size(), 2u);
+        // Each from the centre to an end, a radius long; 30 degrees apart.
+        double direction[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(lines[i].points.size(), 2u);
+            const double dx = lines[i].points[1].x - lines[i].points[0].x;
+            const double dy = lines[i].points[1].y - lines[i].points[0].y;
+            EXPECT_NEAR(std::hypot(dx, dy), 250.0, 1e-3);
+            EXPECT_NEAR(lines[i].points[0].x, lines[0].points[0].x, 1e-3);
+            direction[i] = std::atan2(dy, dx);
+        }
+        double apart = std::fabs(direction[1] - direction[0]) * 180.0 / 3.14159265358979323846;
+        EXPECT_NEAR(std::min(apart, 360.0 - apart), 30.0, 1e-3);
+        EXPECT_EQ(WorkareaGeometry("markers/7").size(), 1u);
+        EXPECT_EQ(WorkareaGeometry("markers/8").size(), 1u);
+    };
+    check("solved");
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    curve.ChooseMethod(2137);
+    curve.ApplyEntry(L::RowChord, L"600");
+    check("a chord longer than the diameter: the last curve stays");
+    session().window(&curve).click(IDCANCEL);
+    EXPECT_EQ(EditedElementItems(), 0);
+    EXPECT_TRUE(WorkareaGeometry("constructionlines/98").empty());
+    EXPECT_TRUE(WorkareaGeometry("markers/7").empty());
+    EXPECT_TRUE(WorkareaGeometry("markers/8").empty());
+}
 
 TEST_F(EditorUi, ChainEditorTakesAFigurePickedThroughTheSelectLineBar)
 {
@@ -1297,7 +1417,9 @@ TEST_F(EditorUi, SpiralEditorComputesTheClothoidAndRefusesWhatCannotBe)
     ASSERT_EQ(editor.GetGrid().GetRowCount(), 3);
     EXPECT_EQ(editor.GetGrid().GetItemText(2, 1), CString(L"60.0000"));
     EXPECT_NE(editor.GetGrid().GetItemText(2, 2).Find(L"1+180"), -1);
-    EXPECT_EQ(EditedElementItems(), 0);
+    // Back in the alignment editor the spiral, now its selected element, is
+    // the one highlighted.
+    EXPECT_GT(EditedElementItems(), 0);
 }
 
 TEST_F(EditorUi, SpiralCurveSpiralGroupChainsItsElementsAndGoesAsAWhole)

@@ -137,6 +137,21 @@ struct SurfaceUi : kvtest::ProjectFrameTest {
         const int x = image ? r.left + 2 + side / 2 : r.left + side + 12;
         session().window(&tree).tap(x, r.CenterPoint().y);
     }
+    // The second tap of a quick pair, as the screen reports it: a double
+    // tap, then the release.
+    void DoubleTapItem(HTREEITEM item, bool image)
+    {
+        CTreeCtrl& tree = manager->GetTree();
+        CRect r;
+        ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+        const int side = roads::sx(16);
+        const LPARAM at = MAKELPARAM(image ? r.left + 2 + side / 2 : r.left + side + 12, r.CenterPoint().y);
+        ::PostMessage(tree.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessage(tree.m_hWnd, WM_LBUTTONUP, 0, at);
+        ::PostMessage(tree.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        ::PostMessage(tree.m_hWnd, WM_LBUTTONUP, 0, at);
+        session().pump();
+    }
     std::vector<std::string> LayerLines()
     {
         EXPECT_EQ(app().GetDocument()->SaveProjectSettings(), 1);
@@ -214,6 +229,25 @@ TEST_F(SurfaceUi, TappingASurfaceImageBuildsItAndAgainClearsIt)
     EXPECT_EQ(image, CSurfaceMgrDlg::kImageOn);
     tree.Expand(item, TVE_EXPAND);
     Picture(*manager, "surface_manager");
+
+    // Two quick taps on the image come as a tap and a double tap: each
+    // switches, so the surface is off and on again.
+    DoubleTapItem(item, true);
+    EXPECT_TRUE(ground->linesVisible() && ground->edgesVisible() && ground->facesVisible());
+    EXPECT_TRUE(ground->getSurfaceLoaded());
+    // A double tap on the built surface's name shows its statistics.
+    CString text;
+    session().on<CTextDlg>([&](WindowDriver& t) {
+        text = dynamic_cast<CTextDlg*>(t.wnd())->GetText();
+        t.click(IDCANCEL);
+    });
+    DoubleTapItem(item, false);
+    CString statistics;
+    ground->GetStatisticsText(statistics);
+    EXPECT_FALSE(statistics.IsEmpty());
+    EXPECT_EQ(text, statistics);
+    // The double tap also folded the surface's displays away.
+    tree.Expand(item, TVE_EXPAND);
 
     // One display off: the surface shows partly.
     TapItem(manager->FindDisplayItem(ground, CSurfaceMgrDlg::kDisplayEdges), true);

@@ -45,7 +45,7 @@ TEST(DesignZones, ZoneIsWrittenWithTheAttributesThatHaveValues) {
     Zone z(nullptr);
     EXPECT_EQ(z.loadAny(), 4);
     EXPECT_EQ(z.GetClrIndex(), -1);
-    EXPECT_EQ(Xml(z), "<Zone></Zone>");
+    EXPECT_EQ(Xml(z), "<Zone category=\"road surface\"></Zone>");
     z.setName(L"L1");
     z.setPriority(1);
     z.setStaStart(0);
@@ -53,16 +53,22 @@ TEST(DesignZones, ZoneIsWrittenWithTheAttributesThatHaveValues) {
     z.setStartWidth(3.5);
     z.setStartVertValue(-2);
     z.setStartVertType(EnumZoneVertType::slope);
+    // The schema requires a category: a zone without one is a road surface.
     EXPECT_EQ(Xml(z),
-              "<Zone name=\"L1\" priority=\"1\" staStart=\"0.00000000\" staEnd=\"100.00000000\" "
-              "startWidth=\"3.50000000\" startVertValue=\"-2.00000000\" startVertType=\"slope\"></Zone>");
+              "<Zone name=\"L1\" category=\"road surface\" priority=\"1\" staStart=\"0.00000000\" "
+              "staEnd=\"100.00000000\" startWidth=\"3.50000000\" startVertValue=\"-2.00000000\" "
+              "startVertType=\"slope\"></Zone>");
 
     auto* w = new ZoneWidth(&z);
     w->setStaStart(10), w->setEndWidth(4);
     z.zonewidth().AddTail(w);
     auto* s = new ZoneSlope(&z);
+    s->setStaStart(20), s->setStaEnd(30);
     s->setEndVertType(EnumZoneVertType::vertDistance), s->setStartVertValue(1);
     z.zoneslope().AddTail(s);
+    // A slope record never given its stations applies nowhere and is not
+    // written.
+    z.zoneslope().AddTail(new ZoneSlope(&z));
     auto* c = new ZoneCutFill(&z);
     c->setCutSlope(50);
     z.zonecutfill().AddTail(c);
@@ -71,11 +77,35 @@ TEST(DesignZones, ZoneIsWrittenWithTheAttributesThatHaveValues) {
     z.zonematerial().AddTail(m);
     const std::string xml = Xml(z);
     EXPECT_NE(xml.find("><ZoneWidth staStart=\"10.00000000\" endWidth=\"4.00000000\"></ZoneWidth>"
-                       "<ZoneSlope startVertValue=\"1.00000000\" endVertType=\"vertDistance\"></ZoneSlope>"
-                       "<ZoneCutFill cutSlope=\"50.00000000\"></ZoneCutFill>"
-                       "<ZoneMaterial material=\"3\"></ZoneMaterial></Zone>"),
+                       "<ZoneSlope staStart=\"20.00000000\" staEnd=\"30.00000000\" startVertValue=\"1.00000000\" "
+                       "endVertType=\"vertical distance\"></ZoneSlope>"
+                       "<ZoneCutFill cutSlope=\"50.00000000\"></ZoneCutFill></Zone>"),
               std::string::npos)
         << xml;
+}
+
+// Files of the LandXML 1.2 schema and files in the model's own spelling of
+// a vertical value type or a category both read; a word of neither leaves
+// the value unset.
+TEST(DesignZones, ZoneWordsOfEitherSpellingAreRead) {
+    const struct {
+        const char* vertType;
+        const char* category;
+        int vert, category_;
+    } cases[] = {
+        {"slope", "road surface", EnumZoneVertType::slope, EnumZoneCategoryType::road_surface},
+        {"vertical distance", "road curb-gutter", EnumZoneVertType::vertDistance,
+         EnumZoneCategoryType::road_curb_gutter},
+        {"vertDistance", "road_curb_gutter", EnumZoneVertType::vertDistance, EnumZoneCategoryType::road_curb_gutter},
+        {"metal grate", "kerb", EnumZoneVertType::null, EnumZoneCategoryType::null},
+    };
+    for (const auto& c : cases) {
+        Zone z(nullptr);
+        const XML_Char* atts[] = {"startVertType", c.vertType, "category", c.category, nullptr};
+        z.OnStartElement(atts);
+        EXPECT_EQ(z.getStartVertType(), c.vert) << c.vertType;
+        EXPECT_EQ(z.getCategory(), c.category_) << c.category;
+    }
 }
 
 TEST(DesignZones, AccessorKinds) {

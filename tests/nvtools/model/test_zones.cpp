@@ -188,8 +188,9 @@ TEST(ZoneXml, ReadWriteRoundTrip) {
     EXPECT_FALSE(z.hasValue_EndWidth());
     EXPECT_FALSE(z.hasValue_State());
     EXPECT_FALSE(z.hasValue_EndVertType());
+    // Read in the model's words, written in the LandXML 1.2 schema's.
     const std::string xml = Xml(z);
-    EXPECT_EQ(xml, "<Zone name=\"L1\" category=\"road_surface\" priority=\"1\" staStart=\"0.00000000\" "
+    EXPECT_EQ(xml, "<Zone name=\"L1\" category=\"road surface\" priority=\"1\" staStart=\"0.00000000\" "
                    "staEnd=\"100.00000000\" startWidth=\"3.50000000\" startVertValue=\"-2.00000000\" "
                    "startVertType=\"slope\"></Zone>");
 
@@ -211,7 +212,8 @@ TEST(ZoneXml, ReadWriteRoundTrip) {
               "<ZoneWidth staStart=\"10.00000000\" staEnd=\"20.00000000\" startWidth=\"1.00000000\" "
               "endWidth=\"2.00000000\"></ZoneWidth><ZoneSlope staStart=\"5.00000000\" staEnd=\"6.00000000\" "
               "startVertValue=\"1.00000000\" endVertValue=\"2.00000000\" parabolicStartStation=\"5.50000000\" "
-              "parabolicEndStation=\"5.75000000\" startVertType=\"slope\" endVertType=\"vertDistance\"></ZoneSlope>"
+              "parabolicEndStation=\"5.75000000\" startVertType=\"slope\" "
+              "endVertType=\"vertical distance\"></ZoneSlope>"
               "<ZoneCutFill staStart=\"0.00000000\" staEnd=\"100.00000000\" cutSlope=\"2.00000000\" "
               "fillSlope=\"3.00000000\"></ZoneCutFill></Zone>");
 

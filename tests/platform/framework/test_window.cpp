@@ -11,6 +11,7 @@
 #include "core/timeapi.h"
 #include "framework/canvas.h"
 #include "framework/clock.h"
+#include "framework/input.h"
 #include "framework/winctrl.h"
 #include "framework/winuser.h"
 
@@ -318,6 +319,53 @@ TEST_F(WindowTest, GeometryParentsAndHitTesting) {
     ShowWindow(top, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(child));
     EXPECT_EQ(WindowFromPoint(POINT{16, 27}), nullptr);
+}
+
+// Two quick presses from the screen on a window whose class asks for double
+// clicks make the second a double click; slow, apart, on another window or
+// on a class that does not ask, both stay presses. The press after a double
+// click starts anew.
+TEST_F(WindowTest, QuickSecondPressOnADoubleClickWindowIsADoubleClick) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = RecordingProc;
+        wc.lpszClassName = L"KvTestDoubleClicks";
+        ASSERT_NE(RegisterClass(&wc), 0);
+        registered = true;
+    }
+    HWND both = CreateWindowEx(0, L"KvTestDoubleClicks", L"d", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0,
+                               nullptr, nullptr);
+    made.push_back(both);
+    HWND plain = make();
+    MoveWindow(plain, 200, 0, 100, 100, FALSE);
+    auto presses = [&](std::initializer_list<std::pair<POINT, DWORD>> taps) {
+        std::vector<UINT> got;
+        for (const auto& [at, later] : taps) {
+            kv::ui::advance_virtual_clock(later);
+            kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
+            for (UINT m : drain())
+                if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) got.push_back(m);
+        }
+        // Nothing of one case carries into the next.
+        kv::ui::advance_virtual_clock(5000);
+        return got;
+    };
+    const UINT down = WM_LBUTTONDOWN, dbl = WM_LBUTTONDBLCLK;
+    const struct {
+        const char* what;
+        std::vector<UINT> got, want;
+    } cases[] = {
+        {"quick, same place", presses({{{50, 50}, 0}, {{51, 49}, 300}}), {down, dbl}},
+        {"three quick presses", presses({{{50, 50}, 0}, {{50, 50}, 100}, {{50, 50}, 100}}), {down, dbl, down}},
+        {"too slow", presses({{{50, 50}, 0}, {{50, 50}, 501}}), {down, down}},
+        {"too far", presses({{{50, 50}, 0}, {{53, 50}, 100}}), {down, down}},
+        {"another window", presses({{{50, 50}, 0}, {{250, 50}, 100}}), {down, down}},
+        {"a class without double clicks", presses({{{250, 50}, 0}, {{250, 50}, 100}}), {down, down}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
 TEST_F(WindowTest, ScrollingMovesChildrenAndRepaints) {

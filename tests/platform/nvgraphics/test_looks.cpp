@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "nvgraphics/GraphicsDatabase.h"
 
@@ -43,6 +44,27 @@ TEST(Looks, NearestSettingWinsAndAStyleCountsAsItsUsersOwn)
     EXPECT_DOUBLE_EQ(r->lineWeight, 3);
     EXPECT_EQ(db.EffectiveAttributes(scene)->ColourOf(ColourPart::Lines).rgb, (nvgraphics::Rgb{1, 0, 0}));
     (void)styled;
+}
+
+TEST(Looks, ColoursByNameWithTheirShades)
+{
+    const struct {
+        const char* name;
+        std::optional<nvgraphics::Rgb> rgb;
+    } cases[] = {
+        {"blue", nvgraphics::Rgb{0, 0, 1}},
+        {"Dark  Blue", nvgraphics::Rgb{0, 0, 0.5f}},
+        {"light red", nvgraphics::Rgb{1, 0.5f, 0.5f}},
+        {"dark", std::nullopt},
+        {"dark mauve", std::nullopt},
+        {"darkblue", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nvgraphics::ColourByName(c.name), c.rgb) << c.name;
+    GraphicsDatabase db;
+    const Key s = db.OpenSegment("/s");
+    ASSERT_TRUE(db.SetColour("markers=blue,lines=dark blue"));
+    EXPECT_EQ(db.EffectiveAttributes(s)->ColourOf(ColourPart::Lines).rgb, (nvgraphics::Rgb{0, 0, 0.5f}));
 }
 
 TEST(Looks, BadTextIsRefusedAndChangesNothing)
