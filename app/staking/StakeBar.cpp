@@ -148,7 +148,11 @@ void CStakeBar::MakeControls()
     for (const ButtonSpec& s : kButtons) {
         CRect r = none;
         const CString tip = s.literal ? CString(s.literal) : (s.tooltip ? Res(s.tooltip) : CString());
-        (this->*s.button).AddButton(this, s.command, 0, r, s.image, tip, s.check, 32, 0);
+        CBtn& button = this->*s.button;
+        button.AddButton(this, s.command, 0, r, s.image, tip, s.check, 32, 0);
+        // The image above the caption, but for the store and view buttons.
+        if (button.m_hWnd && s.button != &CStakeBar::m_store && s.button != &CStakeBar::m_view)
+            button.SetAlign(CCeButtonST::ST_ALIGN_VERT, FALSE);
     }
     // Captions under the images, so that each button says what it does.
     const struct {
@@ -964,7 +968,10 @@ void CStakeBar::Layout()
     if (displayRow) {
         m_displayLabel.MoveWindow(x, y + 2, ScaleX(90), r - ScaleY(2), TRUE);
         const int cx = ScaleX(90) + ScaleX(4);
-        m_displayCombo.MoveWindow(cx, y, client.right - ScaleX(1) - cx, r, TRUE);
+        // The combo's height is its dropped height: every page in the list.
+        const int pages = std::max(1, m_displayCombo.GetCount());
+        const int dropped = r + pages * std::max(1, static_cast<int>(m_displayCombo.GetItemHeight(0))) + ScaleY(4);
+        m_displayCombo.MoveWindow(cx, y, client.right - ScaleX(1) - cx, dropped, TRUE);
         m_displayLabel.ShowWindow(SW_SHOW);
         m_displayCombo.ShowWindow(SW_SHOW);
         x = client.left + ScaleX(1);
