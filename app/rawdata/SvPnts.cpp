@@ -505,6 +505,10 @@ int CSvPnts::StoreVertexPoint(Pnt* pnt, const wchar_t* note)
         ptlookup_showError(0);
         return 0;
     }
+    // The log holds every point the project holds, so that a project
+    // rebuilt from it has the vertex too.
+    if (CTDSRaw* raw = raw_log())
+        raw->WriteStorePoint(*pnt);
     return 1;
 }
 

@@ -217,6 +217,7 @@ void CStakeBar::FillDisplayCombo()
 
 void CStakeBar::BeginStaking(int stakeMode, int entryMode)
 {
+    m_running = 1;
     StakeMode = stakeMode;
     EntryMode = entryMode;
     MakeControls();
@@ -252,8 +253,14 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
     if (m_hWnd && GuidanceTimer)
         KillTimer(GuidanceTimer);
     GuidanceTimer = m_hWnd ? SetTimer(kStartTimerId, kStartTimerMs, nullptr) : 0;
-    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
         view->ClearHud();
+        // The heads-up names the point staked now and nothing else.
+        CString hud;
+        if (StakeMode == 1 && !DesignId.IsEmpty())
+            hud.Format(L"%s  %s", DesignId.GetString(), DesignPoint.GetDesc().GetString());
+        view->SetHudMessage(hud.TrimRight(), 0);
+    }
     if (app)
         app->SetRedraw(0);
     DrawStakeSketch(0);
@@ -266,6 +273,16 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
         Layout();
     if (m_hWnd)
         Invalidate(FALSE);
+    TakeKeyboard();
+}
+
+void CStakeBar::TakeKeyboard()
+{
+    // Enter stores the stake: the store button is the bar's focus command,
+    // so it holds the keyboard while the stake-out runs (the bar itself may
+    // be shown only at the frame's next idle layout).
+    if (m_store.m_hWnd)
+        m_store.SetFocus();
 }
 
 namespace {
@@ -466,6 +483,8 @@ void CStakeBar::SetViewMode(int mode)
         Layout();
     if (m_hWnd)
         Invalidate(FALSE);
+    // The stake view just shown does not keep the keyboard from the bar.
+    TakeKeyboard();
 }
 
 void CStakeBar::RefreshTarget(int restart)
@@ -515,6 +534,7 @@ void CStakeBar::EndStaking(int keepMenu)
     CKestrovaApp* app = App();
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     StakingActive = 0;
+    m_running = 0;
     if (app)
         app->SetRedraw(0);
     ClearStakeSketch();
@@ -546,8 +566,10 @@ void CStakeBar::EndStaking(int keepMenu)
     if (m_hWnd && GuidanceTimer)
         KillTimer(GuidanceTimer);
     GuidanceTimer = 0;
-    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
         view->ClearHud();
+        view->SetHudMessage(CString(), 0);
+    }
     if (app) {
         if (NDCView* view = app->GetNDCView()) {
             const CString none;

@@ -249,6 +249,8 @@ protected:
 private:
     // Resets the guidance and starts the start timer; run by every entry.
     void BeginStaking(int stakeMode, int entryMode);
+    // The store button takes the keyboard focus.
+    void TakeKeyboard();
     void MakeControls();
     void FillDisplayCombo();
     void Layout();
@@ -258,6 +260,8 @@ private:
     int RodStaOffset(const Pnt& rod, int preferDesign, double* station, double* offset) const;
 
     int m_recordProjected = 1;
+    // 1 from the start of a stake-out to its end.
+    int m_running = 0;
     // Tracking the surveyor had on is switched on again after each stake.
     int m_restartTracking = 1;
     double m_refAzimuth = 0.0;

@@ -396,6 +396,10 @@ void CStakeBar::StoreStakeShot(Pnt point)
         t2->SetTrackingMode(1, 0, nullptr);
     if (app)
         app->SetRedraw(1);
+    // A stake-out that goes on takes the keyboard back from the dialogs, so
+    // that Enter stores the next stake.
+    if (m_running)
+        TakeKeyboard();
     busy = 0;
 }
 

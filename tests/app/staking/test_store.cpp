@@ -173,6 +173,28 @@ TEST_F(Store, PointStakeStoredRecordedAndNotStoredAndCancelled)
     EXPECT_EQ(Since(mark), "");
 }
 
+// Enter stores the stake as the store button does: report, store dialog,
+// records.
+TEST_F(Store, EnterStoresTheStake)
+{
+    stk->SetAddToId(L"100");
+    const Pnt design = Design();
+    frame()->ShowStakePoint(1, &design);
+    session().pump();
+    bar->StakingActive = 1;
+    Rod(1003.02, 4904.01, 10.25);
+    const size_t mark = Raw().size();
+    AnswerReport(IDOK);
+    AnswerStore(IDOK);
+    DeclineNextPoint();
+    session().window(frame()->m_hWnd).press(VK_RETURN);
+    session().pump();
+    const std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 4u) << Since(mark);
+    EXPECT_EQ(records[3].rfind("SK,OPSTN,FP117,", 0), 0u) << records[3];
+    EXPECT_TRUE(project.store()->FindPoint(L"117"));
+}
+
 TEST_F(Store, ToleranceIsStrictAndTheCheckBoxFixesLaterAnswers)
 {
     stk->SetTolerance(0.25, 1);
