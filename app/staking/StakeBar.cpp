@@ -613,7 +613,11 @@ void CStakeBar::OnExit()
     EndStaking(stk && stk->m_showPointLayoutDlg == 0 ? 1 : 0);
 }
 
-void CStakeBar::OnStore() { StoreRodPosition(); }
+void CStakeBar::OnStore()
+{
+    if (IsCommandEnabled(IDC_STORE))
+        StoreRodPosition();
+}
 
 void CStakeBar::OnTargetView()
 {
@@ -861,6 +865,10 @@ int CStakeBar::IsCommandEnabled(int command) const
 void CStakeBar::OnUpdateCommand(CCmdUI* pCmdUI)
 {
     const int enabled = IsCommandEnabled(static_cast<int>(pCmdUI->m_nID));
+    // The hidden store button keeps the keyboard for Enter: disabled, it
+    // would lose it; a store without guidance is refused by OnStore.
+    if (pCmdUI->m_nID == IDC_STORE)
+        return;
     pCmdUI->Enable(enabled ? TRUE : FALSE);
     if (pCmdUI->m_nID == IDC_READOUT) {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
@@ -1024,7 +1032,9 @@ void CStakeBar::Layout()
         m_exit.MoveWindow(x, y, client.right - ScaleX(1) - x, b, TRUE);
         m_exit.ShowWindow(SW_SHOW);
     }
-    if (m_store.m_hWnd)
+    // Hidden once at its making; hiding it again would move the keyboard
+    // focus it holds for Enter.
+    if (m_store.m_hWnd && m_store.IsWindowVisible())
         m_store.ShowWindow(SW_HIDE);
     SetLayoutPending(0);
 }

@@ -151,6 +151,9 @@ public:
     void DrawGuidance(int clearOnly);
     int GetGuidanceRefresh() const { return m_guidanceRefresh; }
     afx_msg void OnDisplayChange();
+    // An offset (job units, negative left) as the surveyor reads it: the
+    // side ("R " or "L ", none when it shows as zero) and the distance.
+    static CString OffsetWithSide(double offset);
     // The rows the last ShowGuidance wrote (row 0 first).
     int GetReadoutRowCount() const { return m_rowCount; }
     const StakeReadoutRow& GetReadoutRow(int row) const { return m_rows[row]; }

@@ -335,6 +335,29 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     resumed->HideModeless();
 }
 
+// The alignment stake report gives the rod's offset with its side, as the
+// read-out's station and offset page does.
+TEST_F(StationStake, TheAlignmentReportSaysOnWhichSideTheRodIs)
+{
+    const struct {
+        double e;
+        const wchar_t* offset;
+    } cases[] = {{997.5, L"L 2.500m"}, {1001.25, L"R 1.250m"}, {1000.0002, L"0.000m"}};
+    for (const auto& c : cases) {
+        bar->StakeAlignment(&road.alignment, -1, 0, 0);
+        bar->StakingActive = 1;
+        Rod(c.e, 5040.0, 10.0);
+        ASSERT_EQ(bar->StakeMode, 3);
+        CString title, text;
+        AnswerReport(IDCANCEL, false, &text, &title);
+        EXPECT_EQ(bar->CheckStakedPoint(bar->RodPoint), 2);
+        CString line;
+        line.Format(kvtest::Res(24790), c.offset);
+        EXPECT_NE(text.Find(line), -1) << text.ToUtf8();
+        EXPECT_EQ(title, kvtest::Res(24788));
+    }
+}
+
 TEST_F(StationStake, StakeInformationSaysWhereToGo)
 {
     ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
