@@ -391,6 +391,8 @@ int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, 
     LockMapColours();
     BeginStaking(1, 2);
     ExpandObservationBar(1, 1);
+    // The observation bar just shown does not keep the keyboard from the bar.
+    TakeKeyboard();
     return result;
 }
 
