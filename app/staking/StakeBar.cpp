@@ -1034,9 +1034,7 @@ void CStakeBar::Layout()
         m_exit.MoveWindow(x, y, client.right - ScaleX(1) - x, b, TRUE);
         m_exit.ShowWindow(SW_SHOW);
     }
-    // Hidden once at its making; hiding it again would move the keyboard
-    // focus it holds for Enter.
-    if (m_store.m_hWnd && m_store.IsWindowVisible())
+    if (m_store.m_hWnd)
         m_store.ShowWindow(SW_HIDE);
     SetLayoutPending(0);
 }

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeInstrument.h"
@@ -321,6 +322,42 @@ protected:
             if (!sent) std::this_thread::sleep_for(kPoll);
         }
         ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
+    }
+
+    // The stake information's Turn answered, the rod measured at `rod` with
+    // `measure`, Enter storing it: the stake report (compared with its
+    // picture when named, on `reportBox`), Store and the point stored.
+    Observation TurnMeasureAndStore(const Xyz& rod, const Box& measure, const std::string& what,
+                                    const std::string& report = {}, const Box* reportBox = nullptr) {
+        const Observation shot = PrismAt(rod);
+        tap_and_settle(box::kFirstOfThree, "turned to " + what);
+        Measure(measure, "measured at " + what);
+        if (report.empty()) {
+            key_and_settle(XK_Return, "stake report of " + what);
+        } else {
+            key(XK_Return);
+            expect_screen(report, {.detail = reportBox});
+        }
+        tap_and_settle(box::kFirstOfThree, "store point of " + what);
+        tap_and_settle(box::kLeft, what + " stored");
+        return shot;
+    }
+
+    // Each staked point (name, where its shot put the rod) is in the
+    // project's point table there (the table keeps six decimals; the store
+    // dialog shows and takes three).
+    void ExpectStored(const fs::path& dbf, const std::vector<std::pair<std::string, Xyz>>& staked) {
+        const std::map<std::string, Xyz> table = ReadPointTable(dbf);
+        for (const auto& [name, rod] : staked) {
+            const auto it = table.find(name);
+            if (it == table.end()) {
+                ADD_FAILURE() << "the staked point " << name << " is not in the point table";
+                continue;
+            }
+            EXPECT_NEAR(it->second.e, rod.e, 0.0006) << name;
+            EXPECT_NEAR(it->second.n, rod.n, 0.0006) << name;
+            EXPECT_NEAR(it->second.z, rod.z, 0.0006) << name;
+        }
     }
 
     fs::path Project(const std::string& name) const { return m_projects / name; }

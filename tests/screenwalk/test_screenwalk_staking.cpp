@@ -75,20 +75,8 @@ protected:
             Retype(box::kStakeId, id);
             EXPECT_FALSE(HasFatalFailure());
         }
-        const Observation shot = PrismAt(rod);
         tap_and_settle(box::kLeft, "stake information of " + id);
-        tap_and_settle(box::kFirstOfThree, "turned to " + id);
-        Measure(box::kMeasure, "measured at " + id);
-        // Enter stores the stake: the stake report.
-        if (report.empty()) {
-            key_and_settle(XK_Return, "stake report of " + id);
-        } else {
-            key(XK_Return);
-            expect_screen(report, {.detail = &kReportText});
-        }
-        tap_and_settle(box::kFirstOfThree, "store point of " + id);
-        tap_and_settle(box::kLeft, id + " stored, staking goes on");
-        return shot;
+        return TurnMeasureAndStore(rod, box::kMeasure, id, report, &kReportText);
     }
 };
 
@@ -163,17 +151,8 @@ TEST_F(PointStakingWalk, StakeAStoredPointTheBacksightAndAnOffsetPointThenTheCut
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
-    // Each staked point is stored where its shot put the rod (the point
-    // table keeps six decimals; the store dialog shows and takes three).
-    const std::map<std::string, Xyz> table = ReadPointTable(Project(kProject) / (std::string(kProject) + ".dbf"));
-    for (const Stake& s : stakes) {
-        const auto it = table.find(s.staked);
-        if (it == table.end()) {
-            ADD_FAILURE() << "the staked point " << s.staked << " is not in the point table";
-            continue;
-        }
-        EXPECT_NEAR(it->second.e, s.rod.e, 0.0006) << s.staked;
-        EXPECT_NEAR(it->second.n, s.rod.n, 0.0006) << s.staked;
-        EXPECT_NEAR(it->second.z, s.rod.z, 0.0006) << s.staked;
-    }
+    // Each staked point is stored where its shot put the rod.
+    std::vector<std::pair<std::string, Xyz>> staked;
+    for (const Stake& s : stakes) staked.emplace_back(s.staked, s.rod);
+    ExpectStored(Project(kProject) / (std::string(kProject) + ".dbf"), staked);
 }

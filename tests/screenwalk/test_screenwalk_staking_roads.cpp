@@ -114,26 +114,7 @@ std::string CutSheetLineOf(const Stake& s) {
            "," + Fixed(s.at.z - s.rod.z, 3) + "," + Fixed(s.rod.z, 3) + "," + Fixed(s.at.z, 3) + ",";
 }
 
-class RoadStakingWalk : public StakingWalk {
-protected:
-    // The stake's turn answered, the rod measured at `rod` with the
-    // observation bar widened, Enter storing it: the report (its picture
-    // when named), Store and the point stored.
-    Observation MeasureAndStore(const Xyz& rod, const std::string& what, const std::string& report = {}) {
-        const Observation shot = PrismAt(rod);
-        tap_and_settle(box::kFirstOfThree, "turned to the " + what);
-        Measure(box::kMeasureWide, "measured on the " + what);
-        if (report.empty()) {
-            key_and_settle(XK_Return, "report of the " + what);
-        } else {
-            key(XK_Return);
-            expect_screen(report, {.detail = &kReportText});
-        }
-        tap_and_settle(box::kFirstOfThree, "store point of the " + what);
-        tap_and_settle(box::kLeft, what + " stored");
-        return shot;
-    }
-};
+class RoadStakingWalk : public StakingWalk {};
 
 }  // namespace
 
@@ -189,7 +170,7 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
                      Fixed(s.rodStation, 3) + " / Offset design " + Fixed(-s.offset, 3) + "m staked " +
                      Fixed(std::fabs(s.rodOffset), 3) + "m / Side: Left / " +
                      (s.at.z - s.rod.z < 0 ? "Cut: " : "Fill: ") + Fixed(std::fabs(s.at.z - s.rod.z), 3) + "m");
-        MeasureAndStore(kRodOnLine, "line station", "staking_report_line");
+        TurnMeasureAndStore(kRodOnLine, box::kMeasureWide, "the line station", "staking_report_line", &kReportText);
         ASSERT_FALSE(HasFatalFailure());
         stakes.push_back(s);
     }
@@ -219,7 +200,7 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
         s.rod = RodOf(ObservationOf(kRodOnRoad));
         s.rodStation = s.rod.n - kRoadStart;
         s.rodOffset = s.rod.e - kRoadEasting;
-        MeasureAndStore(kRodOnRoad, "road station");
+        TurnMeasureAndStore(kRodOnRoad, box::kMeasureWide, "the road station");
         ASSERT_FALSE(HasFatalFailure());
         stakes.push_back(s);
     }
@@ -254,15 +235,7 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     // Each staked point is stored where its shot put the rod.
-    const std::map<std::string, Xyz> table = ReadPointTable(folder / (std::string(kProject) + ".dbf"));
-    for (const Stake& s : stakes) {
-        const auto it = table.find(s.staked);
-        if (it == table.end()) {
-            ADD_FAILURE() << "the staked point " << s.staked << " is not in the point table";
-            continue;
-        }
-        EXPECT_NEAR(it->second.e, s.rod.e, 0.0006) << s.staked;
-        EXPECT_NEAR(it->second.n, s.rod.n, 0.0006) << s.staked;
-        EXPECT_NEAR(it->second.z, s.rod.z, 0.0006) << s.staked;
-    }
+    std::vector<std::pair<std::string, Xyz>> staked;
+    for (const Stake& s : stakes) staked.emplace_back(s.staked, s.rod);
+    ExpectStored(folder / (std::string(kProject) + ".dbf"), staked);
 }

@@ -92,6 +92,14 @@ struct ParcelUi : kvtest::ProjectFrameTest {
         return -1;
     }
     int PointCount() { return project.store()->GetPointCount(); }
+    // The figure made last.
+    static FigInfo* LastFigure(CFigures* figures)
+    {
+        FigInfo* made = nullptr;
+        for (FigInfo* f = figures->GetFirstFigure(); f; f = f->next)
+            made = f;
+        return made;
+    }
 };
 
 }  // namespace
@@ -236,9 +244,7 @@ TEST_F(ParcelUi, StoreYesGivesPointsOnlyNoAlsoAFinishedFigureAndSharedCornersOnc
     d.click(IDOK);
     EXPECT_EQ(PointCount() - pointsBefore, 4);
     ASSERT_EQ(figures->GetFigureCount(), figuresBefore + 1);
-    FigInfo* made = nullptr;
-    for (FigInfo* f = figures->GetFirstFigure(); f; f = f->next)
-        made = f;
+    FigInfo* made = LastFigure(figures);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->status, 1);  // finished
     EXPECT_EQ(figures->CountNodes(made), 4);
@@ -269,9 +275,7 @@ TEST_F(ParcelUi, AClosedParcelsCornersAreStoredOnceWithElevationsAndLogged)
     session().window(dlg).click(IDOK);
     ASSERT_EQ(PointCount() - pointsBefore, 3);
     ASSERT_EQ(figures->GetFigureCount(), figuresBefore + 1);
-    FigInfo* made = nullptr;
-    for (FigInfo* f = figures->GetFirstFigure(); f; f = f->next)
-        made = f;
+    FigInfo* made = LastFigure(figures);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->closed, 1);
     // The closing node is the first corner's point, not a fourth point.

@@ -343,6 +343,22 @@ struct StakeUi : kvtest::ProjectFrameTest {
         return session().window(&dlg);
     }
     double Field(WindowDriver& d, int id) { return std::wcstod(d.text(id).GetString(), nullptr); }
+    // A cross-section of the road at the station with a surface "EG": 5 left
+    // at 48.0, the centre at 48.5, 5 right at 48.2.
+    void AddSection(double station)
+    {
+        CrossSectsKV& set = road->getCrossSects();
+        auto* section = new CrossSectKV(&set);
+        section->setSta(station);
+        set.getSections().AddTail(section);
+        auto* surface = new CrossSectSurfKV(section);
+        surface->setName(L"EG");
+        auto* list = new PntList2D(surface);
+        for (double v : {-5.0, 48.0, 0.0, 48.5, 5.0, 48.2})
+            list->getCollection().Add(v);
+        surface->getPntList2D().AddTail(list);
+        section->getSurfaces().AddTail(surface);
+    }
 
     AlignmentKV* road = nullptr;
     CAlignStakeDlg dlg;
@@ -1359,17 +1375,7 @@ TEST_F(StakeUi, TheSectionIsInViewWhateverTheMapsOrigin)
     double far[3] = {2000.0, 5000.0, 100.0};
     model->ShiftToModel(far);
     ASSERT_TRUE(model->GetOriginX() != 0.0 || model->GetOriginY() != 0.0) << "the map has an origin of its own";
-    CrossSectsKV& set = road->getCrossSects();
-    auto* section = new CrossSectKV(&set);
-    section->setSta(1020.0);
-    set.getSections().AddTail(section);
-    auto* surface = new CrossSectSurfKV(section);
-    surface->setName(L"EG");
-    auto* list = new PntList2D(surface);
-    for (double v : {-5.0, 48.0, 0.0, 48.5, 5.0, 48.2})
-        list->getCollection().Add(v);
-    surface->getPntList2D().AddTail(list);
-    section->getSurfaces().AddTail(surface);
+    AddSection(1020.0);
     road->roadCrossSectFlag = 1;
     road->roadSectionSurfName = L"EG";
     Open(1);
@@ -1451,19 +1457,8 @@ TEST_F(StakeUiLandscape, EveryControlIsInSightAndNoneCoversAnother)
 
 TEST_F(StakeUi, CrossSectionSourceListsItsStationsAndStepsAcrossTheSection)
 {
-    CrossSectsKV& set = road->getCrossSects();
-    for (double station : {1020.0, 1040.0}) {
-        auto* section = new CrossSectKV(&set);
-        section->setSta(station);
-        set.getSections().AddTail(section);
-        auto* surface = new CrossSectSurfKV(section);
-        surface->setName(L"EG");
-        auto* list = new PntList2D(surface);
-        for (double v : {-5.0, 48.0, 0.0, 48.5, 5.0, 48.2})
-            list->getCollection().Add(v);
-        surface->getPntList2D().AddTail(list);
-        section->getSurfaces().AddTail(surface);
-    }
+    for (double station : {1020.0, 1040.0})
+        AddSection(station);
     road->roadCrossSectFlag = 1;
     road->roadSectionSurfName = L"EG";
     WindowDriver d = Open(1);

@@ -8,6 +8,7 @@
 #include "../../support/PictureReference.h"
 #include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
+#include "app/mapview/NDCView.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "draw/Canvas.h"
 #include "framework/window_internal.h"
@@ -147,6 +148,33 @@ TEST_F(StakeBarUi, SurfaceStakingHasOnlySettingsAndEnd)
     EXPECT_TRUE(Picture("stake_bar_surface"));
     frame()->ShowStakeSurface(0);
     session().pump();
+}
+
+// The map's heads-up names the point being staked, follows the next one and
+// goes with the stake-out, as does the orientation label it gave the north
+// arrow.
+TEST_F(StakeBarUi, TheHeadsUpFollowsTheStakedPointAndGoesWithTheStakeOut)
+{
+    NDCView* map = app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    map->SetHudMessage(L"3  from the point tool", 0);
+    Pnt first(1003.0, 4904.0, 10.0), second(1010.0, 4910.0, 10.0);
+    first.SetIdTxt(L"D1");
+    second.SetIdTxt(L"D2");
+    second.SetDesc(L"KERB");
+    frame()->ShowStakePoint(1, &first);
+    session().pump();
+    EXPECT_EQ(map->GetHudMessage(), CString(L"D1"));
+    bar->StakePoint(second);
+    EXPECT_EQ(map->GetHudMessage(), CString(L"D2  KERB"));
+    stk->m_refModeTS = 2;  // from the instrument: the map turned and labelled
+    bar->StakingActive = 1;
+    Rod(1000.0, 4900.0, 10.0);
+    EXPECT_FALSE(map->GetNorthArrowLabel().IsEmpty());
+    bar->EndStaking(1);
+    session().pump();
+    EXPECT_TRUE(map->GetHudMessage().IsEmpty());
+    EXPECT_TRUE(map->GetNorthArrowLabel().IsEmpty());
 }
 
 // The readout in the observation bar as it is painted: each value in the
