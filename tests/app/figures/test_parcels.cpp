@@ -17,6 +17,7 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/ParcelsKV.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/setup/SetupManager.h"
 #include "compute/Pnt.h"
 #include "draw/Canvas.h"
 #include "kits/KitsDriver.h"
@@ -284,6 +285,9 @@ TEST_F(ParcelUi, AClosedParcelsCornersAreStoredOnceWithElevationsAndLogged)
         last = last->next;
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->pnt.GetIdTxt(), made->first->pnt.GetIdTxt());
+    // The next point is named after the corners, not over one of them.
+    const CString next = app().GetSetupManager()->GetNextPointId();
+    EXPECT_EQ(project.store()->FindPoint(next), nullptr) << next.ToUtf8();
     const std::string raw = kvtest::read_bytes(project.dir / "Site.raw").substr(rawBefore.size());
     const double elevations[] = {10.25, 11.5, 12.75};
     int found = 0;
