@@ -11,6 +11,7 @@
 #include "app/cogo/AreaCalcDlg.h"
 #include "compute/Pnt.h"
 #include "ui/CKVBaseApp.h"
+#include "BenchResources.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ Pnt At(double e, double n)
 
 void BM_ParallelSubdivision(benchmark::State& state)
 {
+    bench::LoadResources();
     BenchApp app;
     CAreaCalcDlg dlg;
     dlg.AddPoints(At(0.0, 0.0), nullptr, nullptr, 0);

@@ -1,9 +1,10 @@
 // Grid <-> geodetic conversions of the conversion service (ConvertMutex,
 // the library's cache, the useful-range check) against proj_trans on the
-// very pipeline the service uses, 1M points each, in the same run. The
-// target: the service at most 1.2 times the bare pipeline; the "ratio"
-// benchmarks report it as a counter, timing the two by turns on slices of
-// the same points.
+// system's own pipeline, 1M points each, in the same run. The target: the
+// service at most 1.2 times the bare pipeline; the "ratio" benchmarks
+// report it as a counter, timing the two by turns on slices of the same
+// points. Conversions between two systems by key, and the first one between
+// two systems (their set-up), are timed too.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -180,7 +181,57 @@ void BM_Ratio(benchmark::State& state)
     state.counters["ratio"] = service / bare;
 }
 
+// Between two systems by their keys, as the calculator and the imports
+// convert, 100 000 points a run: a NAD83(HARN) position to its state-plane
+// zone in US survey feet (one datum: the projection alone), and WGS84 to
+// S-JTSK, whose operation is chosen for each point among the national ones.
+constexpr int kBetween = 100000;
+
+void BM_Between(benchmark::State& state, const char* from, const char* to, double lat0, double lon0)
+{
+    long failures = 0;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < kBetween; ++i) {
+            double c[3] = {lon0 + 0.5 * (i / 1000) / 100.0, lat0 + 0.5 * (i % 1000) / 1000.0, 100.0};
+            if (CS_cnvrt(from, to, c) != 0)
+                ++failures;
+            sum += c[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    if (failures > 0)
+        state.SkipWithError("Conversions failed.");
+}
+
+// The first conversion between two systems once the library released
+// everything: the systems located and their operations chosen.
+void BM_FirstConversion(benchmark::State& state, const char* from, const char* to)
+{
+    for (auto _ : state) {
+        CS_recvr();
+        double c[3] = {-118.25, 34.05, 100.0};
+        if (CS_cnvrt(from, to, c) != 0) {
+            state.SkipWithError("The conversion failed.");
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_Between, HarnToItsZone, "EPSG-4152", "EPSG-2874", 34.0, -118.5)
+    ->Name("CS_cnvrt/NAD83(HARN)-to-CA5ftUS/100k")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_Between, Wgs84ToSjtsk, "LL84", "EPSG-5514", 49.5, 14.0)
+    ->Name("CS_cnvrt/WGS84-to-S-JTSK/100k")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FirstConversion, HarnToItsZone, "EPSG-4152", "EPSG-2874")
+    ->Name("CS_cnvrt/first-conversion/NAD83(HARN)-to-CA5ftUS")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 BENCHMARK(BM_Million<bare_forward>)->Name("ProjTrans/GeodeticToGrid/1M")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Million<service_forward>)->Name("Service/GeodeticToGrid/1M")->Unit(benchmark::kMillisecond)->Iterations(3);

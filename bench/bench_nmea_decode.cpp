@@ -17,6 +17,7 @@
 #include "app/gnss/drivers/G2NMEA.h"
 #include "app/totalstation/GPSSerial.h"
 #include "tests/app/gnss/drivers/NmeaLog.h"
+#include "BenchResources.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ double GpsdecodeSeconds()
 
 void BM_NmeaDecodeAgainstGpsdecode(benchmark::State& state)
 {
+    bench::LoadResources();
     double ours = 0.0, theirs = 0.0;
     size_t frames = 0;
     for (auto _ : state) {

@@ -5,58 +5,23 @@
 // the running thread (its system calls included), so that other work on a
 // shared machine does not decide it.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "BenchResources.h"
+#include "BenchProject.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
-#include "nvdatabase/nvdatabase.h"
-#include "ui/CKVBaseApp.h"
 
 namespace {
 
+using bench::BenchApp;
+using bench::thread_seconds;
+
 constexpr int kRecords = 100000;
-
-double thread_seconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// The application services the point table needs, with the program's texts
-// loaded so that none is reported missing while a run is timed.
-class BenchApp : public CKVBaseApp {
-public:
-    BenchApp() { bench::LoadResources(); }
-    Code4 code;
-    CSvPnts_KVBase* points = nullptr;
-    Code4* GetCodebase() override { return &code; }
-    CSvPnts_KVBase* GetPointsBase() override { return points; }
-};
-
-struct Folder {
-    Folder()
-    {
-        char tmpl[] = "/tmp/rawbench.XXXXXX";
-        if (mkdtemp(tmpl))
-            path = tmpl;
-    }
-    ~Folder()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 // A day's log as the field programs write it: stored points, heights,
 // notes, side shots and deleted points, with names that repeat so that
@@ -110,7 +75,7 @@ double ReadAll(const std::string& path)
 void BM_ReadLines(benchmark::State& state)
 {
     BenchApp app;
-    Folder folder;
+    bench::Folder folder("rawbench");
     WriteLog(folder.file("Day.raw"));
     for (auto _ : state)
         ReadAll(folder.file("Day.raw"));
@@ -120,7 +85,7 @@ void BM_ReadLines(benchmark::State& state)
 void BM_ReprocessIntoEmptyProject(benchmark::State& state)
 {
     BenchApp app;
-    Folder folder;
+    bench::Folder folder("rawbench");
     const std::string log = folder.file("Day.raw");
     WriteLog(log);
     CSvPnts store;
@@ -158,7 +123,7 @@ void BM_ReprocessIntoEmptyProject(benchmark::State& state)
 void BM_ReplayWithoutStoring(benchmark::State& state)
 {
     BenchApp app;
-    Folder folder;
+    bench::Folder folder("rawbench");
     const std::string log = folder.file("Day.raw");
     WriteLog(log);
     CSvPnts store;

@@ -11,6 +11,7 @@
 #include "app/project/LineKV.h"
 #include "app/staking/StakeBar.h"
 #include "compute/Pnt.h"
+#include "BenchResources.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void Report(benchmark::State& state, std::chrono::steady_clock::duration elapsed
 
 void BM_RefreshPointStaking(benchmark::State& state)
 {
+    bench::LoadResources();
     CStakeBar bar;
     bar.StakeMode = 1;
     bar.DesignPoint.SetCoords(1003.0, 4904.0, 10.0);
@@ -67,6 +69,7 @@ struct LongAlignment {
 
 void BM_RefreshLineMode(benchmark::State& state)
 {
+    bench::LoadResources();
     LongAlignment road;
     CStakeBar bar;
     bar.StakeMode = 3;

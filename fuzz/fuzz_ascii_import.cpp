@@ -6,7 +6,8 @@
 // Input: one byte of choices, then the file. Bits 0-1: the layout (0 name
 // line and 12 fields, 1 12 fields, 2 name line and 5 fields with a
 // "code:note" rest, 3 that without a name line); bits 2-3: the delimiter
-// (comma, blank, tab, semicolon); bit 4: easting before northing.
+// (comma, blank, tab, semicolon); bit 4: easting before northing; bit 5:
+// latitudes and longitudes in packed degrees.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int format = data[0] & 3;
     const wchar_t delimiter = kDelimiters[(data[0] >> 2) & 3];
     const int order = (data[0] & 16) ? 2 : 1;
+    const int angles = (data[0] & 32) ? 1 : 0;
     if (!file.write(data + 1, size - 1)) return 0;
     std::FILE* f = std::fopen(file.path().c_str(), "rb");
     if (!f) return 0;
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (overlong) continue;
         Pnt pnt;
         double geo[6];
-        if (CDlgImportXYZ::ParseLine(line, format, delimiter, order, pnt, geo) == CDlgImportXYZ::LineResult::Point &&
+        if (CDlgImportXYZ::ParseLine(line, format, delimiter, order, pnt, geo, nullptr, angles) == CDlgImportXYZ::LineResult::Point &&
             pnt.GetIdTxt().IsEmpty())
             __builtin_trap();  // a stored point always has its name
     }

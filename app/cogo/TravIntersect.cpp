@@ -641,8 +641,10 @@ int CTravIntersect::OnStore()
     m_bStoring = 1;
     if (m_bTwoSolutions) {
         CPrompt prompt(LoadText(IDS_CHOICE_TITLE), 4);
-        prompt.SetOkButton(LoadText(IDS_CHOICE_OK));
-        prompt.SetCancelButton(LoadText(IDS_CHOICE_CANCEL));
+        // The two answers are two solutions, neither a yes nor a no: no
+        // pictures.
+        prompt.SetOkButton(LoadText(IDS_CHOICE_OK), 0, 0);
+        prompt.SetCancelButton(LoadText(IDS_CHOICE_CANCEL), 0, 0);
         const Pnt& chosen = prompt.DoPrompt(LoadText(IDS_CHOICE), 1) == 1 ? m_solution1 : m_solution2;
         m_newPoint.SetCoords(chosen.easting, chosen.northing, chosen.elevation);
     }

@@ -3,6 +3,7 @@
 #include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/coordsys/GeocsDetailsDlg.h"
+#include "app/coordsys/SystemPickLists.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
@@ -23,6 +24,14 @@ constexpr UINT kKeypadMode = 256;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
+// The GNSS manager's conversion service, which holds the calculator's geoids.
+CGPSPosition* ConversionService()
+{
+    CKestrovaApp* app = App();
+    G2* gnss = app ? app->GetG2() : nullptr;
+    return gnss ? gnss->GetGPSPosition() : nullptr;
+}
+
 CSurveyUtility* Utility()
 {
     CKestrovaApp* app = App();
@@ -31,30 +40,6 @@ CSurveyUtility* Utility()
 
 bool IsSet(double v) { return v != UNSET_VALUE; }
 
-// The service's pick lists on a combo box of the dialog.
-class ComboList : public CPickList {
-public:
-    explicit ComboList(CWnd* combo) : m_combo(dynamic_cast<CComboBox*>(combo)) {}
-    void ResetContent() override
-    {
-        if (m_combo)
-            m_combo->ResetContent();
-    }
-    int AddString(const CString& text) override { return m_combo ? m_combo->AddString(text) : -1; }
-    void SetItemData(int index, DWORD_PTR data) override
-    {
-        if (m_combo)
-            m_combo->SetItemData(index, data);
-    }
-    void SetCurSel(int index) override
-    {
-        if (m_combo)
-            m_combo->SetCurSel(index);
-    }
-
-private:
-    CComboBox* m_combo;
-};
 
 CComboBox* Combo(CWnd* dialog, int id) { return dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)); }
 
@@ -98,12 +83,7 @@ CGeoCalcDlg::CGeoCalcDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LAN
 
 CGeoCalcDlg::~CGeoCalcDlg() = default;
 
-CGPSPosition* CGeoCalcDlg::Service() const
-{
-    CKestrovaApp* app = App();
-    G2* gnss = app ? app->GetG2() : nullptr;
-    return gnss ? gnss->GetGPSPosition() : nullptr;
-}
+CGPSPosition* CGeoCalcDlg::Service() const { return ConversionService(); }
 
 void CGeoCalcDlg::SetValues(int side, double first, double second, double height)
 {
@@ -179,6 +159,15 @@ BOOL CGeoCalcDlg::OnInitDialog()
         m_system2 = app->GetGeoCalcHorz2();
         m_geoid1 = app->GetGeoCalcVert1();
         m_geoid2 = app->GetGeoCalcVert2();
+        // Never chosen (no geoid either): WGS84 latitude and longitude
+        // beside the project's own system, not a system of no one's choice.
+        if (m_geoid1.IsEmpty() && m_geoid2.IsEmpty()) {
+            CString project;
+            app->GetCoordSysName(project);
+            m_system1 = L"LL84";
+            if (!project.IsEmpty())
+                m_system2 = project;
+        }
     }
     LoadSystems();
     Refresh();
@@ -432,6 +421,8 @@ ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_SYSTEMS1, OnSystem1)
 ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_SYSTEMS2, OnSystem2)
 ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_GEOIDS1, OnGeoid1)
 ON_CBN_SELCHANGE(CGeoCalcSelectDlg::IDC_GEOIDS2, OnGeoid2)
+ON_EN_CHANGE(CGeoCalcSelectDlg::IDC_FIND1, OnFind1)
+ON_EN_CHANGE(CGeoCalcSelectDlg::IDC_FIND2, OnFind2)
 END_MESSAGE_MAP()
 
 CGeoCalcSelectDlg::CGeoCalcSelectDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent) {}
@@ -455,32 +446,36 @@ void CGeoCalcSelectDlg::GetNames(CString& system1, CString& geoid1, CString& sys
     geoid2 = m_geoid2;
 }
 
+void CGeoCalcSelectDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXGDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FIND1, m_find[0]);
+    DDX_Control(pDX, IDC_FIND2, m_find[1]);
+}
+
 BOOL CGeoCalcSelectDlg::OnInitDialog()
 {
     SetTitle(CString(CLoadStr(IDS_SELECT_TITLE)));
     SetButtonLayout(1);
     SetHelpFile(L"Coordinate_Calculator.htm");
     CXGDialog::OnInitDialog();
-    CKestrovaApp* app = App();
-    G2* gnss = app ? app->GetG2() : nullptr;
-    CGPSPosition* service = gnss ? gnss->GetGPSPosition() : nullptr;
+    for (CEditEx& find : m_find) {
+        find.Init(kKeypadMode, this);
+        find.SetOnChange(1);
+    }
+    CGPSPosition* service = ConversionService();
     if (!service)
         return TRUE;
-    service->GetKeyGroup(m_system1, &m_group1, 0);
-    service->GetKeyGroup(m_system2, &m_group2, 0);
     const struct {
-        int group, geoids;
+        int side, group, geoids;
         CString* system;
-        CString* groupText;
         CString* geoid;
-    } sides[2] = {{IDC_GROUP1, IDC_GEOIDS1, &m_system1, &m_group1, &m_geoid1},
-                  {IDC_GROUP2, IDC_GEOIDS2, &m_system2, &m_group2, &m_geoid2}};
+    } sides[2] = {{1, IDC_GROUP1, IDC_GEOIDS1, &m_system1, &m_geoid1}, {2, IDC_GROUP2, IDC_GEOIDS2, &m_system2, &m_geoid2}};
     for (const auto& s : sides) {
-        ComboList groups(GetDlgItem(s.group));
-        service->FillGroupList(groups, *s.groupText, 0);
+        FillGroups(s.side);
         if (s.system->IsEmpty())
-            groups.SetCurSel(0);
-        ComboList geoids(GetDlgItem(s.geoids));
+            CComboPickList(GetDlgItem(s.group)).SetCurSel(0);
+        CComboPickList geoids(GetDlgItem(s.geoids));
         service->FillGeoidList(geoids, *s.geoid, 0);
         if (s.geoid->IsEmpty())
             geoids.SetCurSel(0);
@@ -493,15 +488,13 @@ BOOL CGeoCalcSelectDlg::OnInitDialog()
 
 void CGeoCalcSelectDlg::FillSystems(int side)
 {
-    CKestrovaApp* app = App();
-    G2* gnss = app ? app->GetG2() : nullptr;
-    CGPSPosition* service = gnss ? gnss->GetGPSPosition() : nullptr;
+    CGPSPosition* service = ConversionService();
     if (!service)
         return;
     const int group = SelectedData(this, side == 1 ? IDC_GROUP1 : IDC_GROUP2);
     const int listId = side == 1 ? IDC_SYSTEMS1 : IDC_SYSTEMS2;
     CString& key = side == 1 ? m_system1 : m_system2;
-    ComboList systems(GetDlgItem(listId));
+    CComboPickList systems(GetDlgItem(listId));
     service->FillSystemList(systems, group, key, nullptr);
     service->GetGroupSystem(group, SelectedData(this, listId), key, nullptr);
     Describe(side);
@@ -519,8 +512,57 @@ void CGeoCalcSelectDlg::Describe(int side)
     SetDlgItemText(side == 1 ? IDC_DESCRIPTION1 : IDC_DESCRIPTION2, text);
 }
 
-void CGeoCalcSelectDlg::OnGroup1() { FillSystems(1); }
-void CGeoCalcSelectDlg::OnGroup2() { FillSystems(2); }
+void CGeoCalcSelectDlg::OnGroup1()
+{
+    // A group chosen lists the group: the find field is emptied.
+    ++m_settingFind;
+    m_find[0].SetWindowText(CString());
+    --m_settingFind;
+    FillSystems(1);
+}
+
+void CGeoCalcSelectDlg::OnGroup2()
+{
+    ++m_settingFind;
+    m_find[1].SetWindowText(CString());
+    --m_settingFind;
+    FillSystems(2);
+}
+
+void CGeoCalcSelectDlg::FillGroups(int side)
+{
+    CGPSPosition* service = ConversionService();
+    if (!service)
+        return;
+    CString& group = side == 1 ? m_group1 : m_group2;
+    service->GetKeyGroup(side == 1 ? m_system1 : m_system2, &group, 0);
+    CComboPickList groups(GetDlgItem(side == 1 ? IDC_GROUP1 : IDC_GROUP2));
+    service->FillGroupList(groups, group, 0);
+}
+
+void CGeoCalcSelectDlg::FindSystems(int side)
+{
+    if (m_settingFind)
+        return;
+    CGPSPosition* service = ConversionService();
+    if (!service)
+        return;
+    CString text;
+    m_find[side - 1].GetWindowText(text);
+    CString& key = side == 1 ? m_system1 : m_system2;
+    const int systemsId = side == 1 ? IDC_SYSTEMS1 : IDC_SYSTEMS2;
+    if (ListFoundSystems(*service, GetDlgItem(side == 1 ? IDC_GROUP1 : IDC_GROUP2), GetDlgItem(systemsId), text, key,
+                         nullptr, 0) < 0) {
+        FillGroups(side);
+        FillSystems(side);
+        return;
+    }
+    key = SelectedText(this, systemsId);
+    Describe(side);
+}
+
+void CGeoCalcSelectDlg::OnFind1() { FindSystems(1); }
+void CGeoCalcSelectDlg::OnFind2() { FindSystems(2); }
 
 void CGeoCalcSelectDlg::OnSystem1()
 {

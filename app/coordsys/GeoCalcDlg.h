@@ -94,6 +94,8 @@ public:
         IDC_GEOIDS2 = 2792,
         IDC_DESCRIPTION1 = 772,
         IDC_DESCRIPTION2 = 773,
+        IDC_FIND1 = 2780,
+        IDC_FIND2 = 2781,
     };
 
     explicit CGeoCalcSelectDlg(CWnd* parent = nullptr);
@@ -105,8 +107,14 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
+    void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnGroup1();
     afx_msg void OnGroup2();
+    // What is typed in a side's find field lists the systems of every group
+    // that match it, as the predefined picker does; an empty field lists the
+    // side's group again.
+    afx_msg void OnFind1();
+    afx_msg void OnFind2();
     afx_msg void OnSystem1();
     afx_msg void OnSystem2();
     afx_msg void OnGeoid1();
@@ -116,6 +124,11 @@ protected:
 private:
     void FillSystems(int side);
     void Describe(int side);
+    void FindSystems(int side);
+    // The side's group list with the group of its key chosen.
+    void FillGroups(int side);
 
+    CEditEx m_find[2];
+    int m_settingFind = 0;
     CString m_system1, m_system2, m_group1, m_group2, m_geoid1, m_geoid2;
 };

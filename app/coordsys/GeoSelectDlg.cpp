@@ -1,6 +1,7 @@
 #include "app/coordsys/GeoSelectDlg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "app/coordsys/GeocsDetailsDlg.h"
 #include "app/coordsys/GeocsListDlg.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/TDSRaw.h"
@@ -35,6 +37,8 @@ constexpr UINT kNoSystemTitle = 15480;
 constexpr UINT kNoSystem = 15481;
 constexpr UINT kTurnDisplay = 27224;
 constexpr UINT kNormalDisplay = 27225;
+constexpr UINT kUnitsDiffer = 37120;
+constexpr UINT kNewProjectUnitsDiffer = 37121;
 // The two entries of the geoid list that mean "no geoid model".
 constexpr UINT kNoGeoid[] = {19029, 27030};
 
@@ -79,6 +83,17 @@ bool IsSouthOriented(const CString& key)
 // The geoid model files of the mapping folder, pattern by pattern in their
 // order, each pattern's files by name.
 std::vector<CString> GeoidModels() { return GeoidModelFiles(CGeoCoordSys::DefaultFolder()); }
+
+// The dictionaries' name of the unit a project length unit code counts
+// in; empty for one they do not name.
+const char* ProjectUnitName(int unit)
+{
+    const double metres = CSurveyUtility::LengthToMetres(unit);
+    for (const char* name : {"METER", "FOOT", "USSFOOT"})
+        if (std::fabs(CS_unitlu(cs_UTYP_LEN, name) - metres) <= 1e-12)
+            return name;
+    return "";
+}
 
 CString ComboText(const CComboBox& combo, int index)
 {
@@ -193,7 +208,13 @@ void CGeoSelectDlg::OnEditList()
         return;
     if (editor.GetUserSystemsChanged())
         m_userSystemsChanged = 1;
+    const std::vector<CString> before = m_offered;
     editor.GetResult(m_offered, m_removed);
+    // A system the surveyor just added is the one wanted.
+    const CGeoCoordSys* current = editor.GetSystems().GetAt(editor.GetCurrent());
+    if (current && std::none_of(before.begin(), before.end(),
+                                [&](const CString& k) { return k.CompareNoCase(current->GetName()) == 0; }))
+        m_key = current->GetName();
     Refresh();
 }
 
@@ -317,9 +338,35 @@ void CGeoSelectDlg::OnSetDefault()
     prompt.ShowMessage(CLoadStr(kDefaultStored));
 }
 
+void CGeoSelectDlg::TellUnitDifference()
+{
+    CGeoCoordSys sys;
+    const cs_Csprm_* prm = sys.GetSystemParameters(m_key);
+    const CKestrovaApp* app = App();
+    const CSurveyUtility* units = m_projectUnits ? m_projectUnits : app ? app->GetSurveyUtility() : nullptr;
+    if (!prm || !units || RecordText(prm->csdef.prj_knm).CompareNoCase(L"LL") == 0)
+        return;
+    const std::string system(prm->csdef.unit, strnlen(prm->csdef.unit, sizeof prm->csdef.unit));
+    const double metres = CS_unitlu(cs_UTYP_LEN, system.c_str());
+    const int projectUnit = units->GetLengthUnit(0);
+    if (metres <= 0.0 || std::fabs(metres - CSurveyUtility::LengthToMetres(projectUnit)) <= 1e-12)
+        return;
+    const CString systemUnit(nvmap::UnitDescription(system.c_str()));
+    const CString projectUnitName(nvmap::UnitDescription(ProjectUnitName(projectUnit)));
+    CString text;
+    if (m_projectUnits)
+        text.Format(CLoadStr(kNewProjectUnitsDiffer), m_key.GetString(), systemUnit.GetString(),
+                    projectUnitName.GetString(), systemUnit.GetString());
+    else
+        text.Format(CLoadStr(kUnitsDiffer), m_key.GetString(), systemUnit.GetString(), projectUnitName.GetString());
+    CPrompt prompt(GetAppTitle(), 4);
+    prompt.ShowMessage(text);
+}
+
 void CGeoSelectDlg::OnOK()
 {
     if (!m_key.IsEmpty()) {
+        TellUnitDifference();
         CXGDialog::OnOK();
         return;
     }

@@ -10,6 +10,8 @@
 #include "framework/controls.h"
 #include "ui/CBtn.h"
 
+class CSurveyUtility;
+
 class CGeoSelectDlg : public CXGDialog {
     DECLARE_DYNAMIC(CGeoSelectDlg)
 public:
@@ -36,6 +38,9 @@ public:
     int GetUserSystemsChanged() const { return m_userSystemsChanged; }
     const CString& GetKey() const { return m_key; }
     const CString& GetGeoid() const { return m_geoid; }
+    // The units of the project being created, whose length unit the chosen
+    // system's is compared with (not owned; null: the open project's).
+    void SetProjectUnits(const CSurveyUtility* units) { m_projectUnits = units; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -54,6 +59,9 @@ private:
     // Offers to turn the map display for a south-oriented system, or back
     // to normal for any other.
     void CheckOrientation();
+    // Tells the surveyor when the chosen system's grid counts in another
+    // unit than the project (nothing changes the project's unit).
+    void TellUnitDifference();
 
     CComboBox m_geoidList;
     CComboBox m_systemList;
@@ -66,4 +74,5 @@ private:
     CBtn m_btnDetails, m_btnEditList;
     CString m_message;
     int m_userSystemsChanged = 0;
+    const CSurveyUtility* m_projectUnits = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/coordsys/GeocsDetailsDlg.h"
+#include "app/coordsys/SystemPickLists.h"
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/Prompt.h"
@@ -37,31 +38,6 @@ constexpr Command kCommands[6] = {
     {CGeocsListDlg::IDC_ADD_PREDEFINED, L"Add Predefined"},   {CGeocsListDlg::IDC_NEW_USER, L"New User-Defined"},
     {CGeocsListDlg::IDC_EDIT_USER, L"Edit User-Defined"},     {CGeocsListDlg::IDC_DELETE_USER, L"Delete User-Defined"},
     {CGeocsListDlg::IDC_REMOVE, L"Remove From List"},         {CGeocsListDlg::IDC_COPY_PREDEFINED, L"Copy Predefined"},
-};
-
-// The service's pick lists on a combo box.
-class ComboList : public CPickList {
-public:
-    explicit ComboList(CWnd* combo) : m_combo(dynamic_cast<CComboBox*>(combo)) {}
-    void ResetContent() override
-    {
-        if (m_combo)
-            m_combo->ResetContent();
-    }
-    int AddString(const CString& text) override { return m_combo ? m_combo->AddString(text) : -1; }
-    void SetItemData(int index, DWORD_PTR data) override
-    {
-        if (m_combo)
-            m_combo->SetItemData(index, data);
-    }
-    void SetCurSel(int index) override
-    {
-        if (m_combo)
-            m_combo->SetCurSel(index);
-    }
-
-private:
-    CComboBox* m_combo;
 };
 
 }  // namespace
@@ -360,7 +336,7 @@ void CGeoPredefDlg::Refresh()
     CGPSPosition* service = Service();
     if (!service)
         return;
-    ComboList groups(GetDlgItem(IDC_GROUPS));
+    CComboPickList groups(GetDlgItem(IDC_GROUPS));
     service->FillGroupList(groups, m_group, 1);
     auto* groupCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_GROUPS));
     auto* systemCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SYSTEMS));
@@ -369,7 +345,7 @@ void CGeoPredefDlg::Refresh()
     const int group = groupCombo && groupCombo->GetCurSel() >= 0
                           ? static_cast<int>(groupCombo->GetItemData(groupCombo->GetCurSel()))
                           : -1;
-    ComboList systems(GetDlgItem(IDC_SYSTEMS));
+    CComboPickList systems(GetDlgItem(IDC_SYSTEMS));
     service->FillSystemList(systems, group, m_key, m_excluded);
     if (systemCombo) {
         if (m_key.IsEmpty())
@@ -404,18 +380,10 @@ void CGeoPredefDlg::OnFindChanged()
         return;
     CString text;
     m_find.GetWindowText(text);
-    if (text.Trim().IsEmpty()) {
+    if (ListFoundSystems(*service, GetDlgItem(IDC_GROUPS), GetDlgItem(IDC_SYSTEMS), text, m_key, m_excluded, 1) < 0) {
         Refresh();
         return;
     }
-    // What is found comes from every group: no group is shown chosen.
-    if (auto* groupCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_GROUPS)))
-        groupCombo->SetCurSel(-1);
-    ComboList systems(GetDlgItem(IDC_SYSTEMS));
-    service->FindSystems(systems, text, m_key, m_excluded, 1);
-    auto* systemCombo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SYSTEMS));
-    if (systemCombo && systemCombo->GetCurSel() < 0 && systemCombo->GetCount() > 0)
-        systemCombo->SetCurSel(0);
     TakeSystem();
 }
 

@@ -91,7 +91,9 @@ void CKestrovaApp::ImportAscii()
 {
     {
         CDlgImportXYZ dialog(nullptr);
-        dialog.SetFolder(GetDataPath());
+        // The exports write into the project folder: the file to read back
+        // is there.
+        dialog.SetFolder(GetProjectPath().IsEmpty() ? GetDataPath() : GetProjectPath());
         dialog.DoModal();
     }
     if (CKestrovaView* view = MapView(*this))
@@ -182,19 +184,23 @@ void CKestrovaApp::ExportQVR33()
 
 void CKestrovaApp::ExportShapefile()
 {
-    // Proposed in the data folder under the project's name: the project's
-    // folder already holds a table of that name, its point table.
-    CFileBrowse browse;
-    if (!AskForFile(browse, kShapefileExportTitle, L"shape_file_export.htm", kFlagsSave, L"Shapefile (*.shp)|*.shp||",
-                    L"*.shp", GetDataPath()))
-        return;
-    if (CFeatureDB* tables = GetFeatureDB()) {
-        tables->ExportShapefiles(browse.GetPathName());
-        return;
-    }
     // Without attribute definitions the points and figures still go out.
     CFeatureDB empty;
-    empty.ExportShapefiles(browse.GetPathName());
+    CFeatureDB* tables = GetFeatureDB() ? GetFeatureDB() : &empty;
+    // Proposed in the project folder under a name of its own: the
+    // project's name alone is its point table's. A name that would reach
+    // one of the project's tables is refused while the chooser stays open.
+    CString name;
+    if (CKestrovaDoc* doc = GetDocument())
+        doc->GetProjectName(name);
+    CFileBrowse browse;
+    if (!name.IsEmpty())
+        browse.SetProposedName(name + L"_GIS.shp");
+    browse.SetAcceptCheck([tables](const CString& path) { return tables->RefusedShapefileName(path); });
+    if (!AskForFile(browse, kShapefileExportTitle, L"shape_file_export.htm", kFlagsSave, L"Shapefile (*.shp)|*.shp||",
+                    L"*.shp", GetProjectPath()))
+        return;
+    tables->ExportShapefiles(browse.GetPathName());
 }
 
 void CKestrovaApp::ImportShapefile()

@@ -1,8 +1,12 @@
 #include "app/core/EntryRefusal.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/core/SurveyUtility.h"
 #include "core/msgbox.h"
 #include "framework/CWnd.h"
+#include "framework/input.h"
 #include "framework/winctrl.h"
 #include "ui/CLoadStr.h"
 #include "ui/CXGToolbar.h"
@@ -11,6 +15,91 @@ namespace kv::entry {
 namespace {
 constexpr UINT kMissingPointTitle = 25072;
 constexpr UINT kMissingPointText = 25074;
+
+// A refusal waiting for the tap under way to end.
+struct Waiting {
+    HWND field = nullptr;
+    CString title, message;
+    // What the field held when it was refused.
+    CString entry;
+};
+
+// The refusals waiting, at most one a field; user-interface thread only.
+std::vector<Waiting>& WaitingRefusals()
+{
+    static std::vector<Waiting> waiting;
+    return waiting;
+}
+
+// Takes the field's waiting refusal out of the list; false when it has none.
+bool TakeWaiting(HWND field, Waiting* out)
+{
+    auto& waiting = WaitingRefusals();
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        if (it->field == field) {
+            if (out)
+                *out = *it;
+            waiting.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+CString EntryOf(HWND field)
+{
+    const int n = ::GetWindowTextLength(field);
+    std::vector<wchar_t> text(static_cast<std::size_t>(std::max(n, 0)) + 1, L'\0');
+    ::GetWindowText(field, text.data(), n + 1);
+    return CString(text.data());
+}
+
+// The field whose refusal is on the screen now, if any.
+HWND& FieldBeingTold()
+{
+    static HWND field = nullptr;
+    return field;
+}
+
+// refocus: the field takes the focus back after the box.
+void Tell(CWnd* field, const CString& title, const CString& message, bool refocus = true)
+{
+    const bool shown = field && field->m_hWnd;
+    CWnd* top = shown ? field->GetTopLevelParent() : nullptr;
+    {
+        // The box takes the focus: a field that had it back is left again,
+        // and must not be refused a second time for the entry being told.
+        HWND& told = FieldBeingTold();
+        const HWND outer = told;
+        told = shown ? field->m_hWnd : nullptr;
+        ::MessageBox(top ? top->m_hWnd : nullptr, message, title, MB_OK | MB_ICONEXCLAMATION);
+        told = outer;
+    }
+    // The box may have ended the window (a dialog closed behind it).
+    if (refocus && shown && ::IsWindow(field->m_hWnd) && ::IsWindowVisible(field->m_hWnd) &&
+        ::IsWindowEnabled(field->m_hWnd)) {
+        field->SetFocus();
+        field->SendMessage(EM_SETSEL, 0, -1);
+    }
+}
+
+// The tap has ended: the refusal is told, unless its entry is gone. A tap
+// within the field's own window (another field, its Store) brings the focus
+// back to the field; one that took the surveyor elsewhere (the map's bars)
+// keeps what it started there (a pan, a zoom), and the entry waits in its
+// field.
+void TellWaiting(HWND field)
+{
+    Waiting w;
+    if (!TakeWaiting(field, &w))
+        return;
+    if (!::IsWindow(field) || !::IsWindowVisible(field) || EntryOf(field) != w.entry)
+        return;
+    const HWND now = ::GetFocus();
+    const HWND own = ::GetParent(field);
+    const bool stayed = !now || now == field || (own && (now == own || ::IsChild(own, now)));
+    Tell(CWnd::FromHandle(field), w.title, w.message, stayed);
+}
 }  // namespace
 
 bool LeavingWithoutEntries(const CWnd* field)
@@ -35,13 +124,21 @@ bool Refuse(CWnd* field, const CString& title, const CString& message)
     const bool shown = field && field->m_hWnd;
     if (shown && LeavingWithoutEntries(field))
         return false;
-    CWnd* top = shown ? field->GetTopLevelParent() : nullptr;
-    ::MessageBox(top ? top->m_hWnd : nullptr, message, title, MB_OK | MB_ICONEXCLAMATION);
-    // The box may have ended the window (a dialog closed behind it).
-    if (shown && ::IsWindow(field->m_hWnd) && ::IsWindowVisible(field->m_hWnd) && ::IsWindowEnabled(field->m_hWnd)) {
-        field->SetFocus();
-        field->SendMessage(EM_SETSEL, 0, -1);
+    if (shown && field->m_hWnd == FieldBeingTold())
+        return true;
+    if (shown && ::GetKeyState(VK_LBUTTON) < 0) {
+        // A box opened in the middle of a tap would take the tap's lift and
+        // leave the tapped button half pressed; the tap ends first.
+        const HWND h = field->m_hWnd;
+        TakeWaiting(h, nullptr);
+        WaitingRefusals().push_back({h, title, message, EntryOf(h)});
+        kv::ui::after_press([h] { TellWaiting(h); });
+        return true;
     }
+    // Told now: what waited for this field is said by this box.
+    if (shown)
+        TakeWaiting(field->m_hWnd, nullptr);
+    Tell(field, title, message);
     return true;
 }
 

@@ -21,7 +21,15 @@ bool LeavingWithoutEntries(const CWnd* field);
 // Tells the surveyor `message` under `title` and gives `field` the focus back
 // with its text selected (a field not on screen, or none, only tells);
 // nothing when the surveyor is leaving without the entries (above). True when
-// the surveyor was told.
+// the surveyor was told, or will be.
+//
+// A field left because a tap moved the focus (to a button, another field, the
+// map's bars) is refused once that tap has ended: the tapped button does its
+// work first and the box then comes once. The field takes the focus back when
+// the tap stayed in its window; a tap elsewhere keeps what it started there.
+// The refusal is dropped when by then the field is gone from the screen or
+// holds another entry (a point picked into it), and taken over by a refusal
+// of the same field told meanwhile (the tapped button read the field).
 bool Refuse(CWnd* field, const CString& title, const CString& message);
 
 // Tells the surveyor that `name`, typed in `field`, is no point of the

@@ -14,6 +14,7 @@
 #include "app/gnss/G2.h"
 #include "app/mainframe/KeyMapDlg.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/project/CgPointsKV.h"
 #include "app/tsui/T2DialogBar.h"
 #include "app/mapview/NDCView.h"
 #include "app/rawdata/SvPnts.h"
@@ -249,6 +250,11 @@ void CKestrovaApp::OnStartup()
 LRESULT CKestrovaApp::Shutdown()
 {
     SaveSettings();
+    // The point table's last writes are made while the main window still
+    // stands, so that one the disk refuses is told before the program ends.
+    CKestrovaDoc* doc = GetDocument();
+    if (CgPointsKV* points = doc && doc->GetPointStore() ? doc->GetPointStore()->GetPoints() : nullptr)
+        points->WriteAllOrTell();
     m_redraw = 0;
     SetRunningStatus(0);
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))

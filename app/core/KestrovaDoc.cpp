@@ -43,6 +43,39 @@ constexpr char kAutomapHeader[] =
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
+constexpr UINT IDS_RAW_TITLE = 22119;
+constexpr UINT IDS_MISSING_POINTS = 37148;
+constexpr UINT IDS_POINTS_RESTORED = 37149;
+constexpr UINT IDS_POINTS_NOT_RESTORED = 37150;
+
+// The log holds stored points the table lacks when the program died before
+// it wrote them (a bulk run holds its table records until its end): they
+// are offered back, counted, so that a project never opens short without a
+// word. Declined, the raw editor's re-processing stays offered.
+void OfferMissingPoints(CTDSRaw* raw)
+{
+    const int missing = raw ? raw->GetMissingPointCount() : 0;
+    if (missing == 0)
+        return;
+    CString question;
+    question.Format(CLoadStr(IDS_MISSING_POINTS), missing);
+    {
+        CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
+        if (prompt.AskYesNo(question, 1) != 1)
+            return;
+    }
+    const int restored = raw->RestoreMissingPoints();
+    CString text;
+    text.Format(CLoadStr(IDS_POINTS_RESTORED), restored);
+    if (raw->GetMissingPointCount() > 0) {
+        CString left;
+        left.Format(CLoadStr(IDS_POINTS_NOT_RESTORED), raw->GetMissingPointCount());
+        text += L"\r\n" + left;
+    }
+    CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
+    prompt.ShowMessage(text);
+}
+
 CMainFrame* Frame()
 {
     CKestrovaApp* app = App();
@@ -118,6 +151,10 @@ void CKestrovaDoc::OnCloseDocument()
 {
     if (!m_pProjectFiles->GetFolder(1).IsEmpty())
         SaveProjectSettings();
+    // The point table's last writes are made while the main window still
+    // stands, so that one the disk refuses is told.
+    if (CgPointsKV* points = m_pPoints->GetPoints())
+        points->WriteAllOrTell();
     CDocument::OnCloseDocument();
 }
 
@@ -348,8 +385,8 @@ void CKestrovaDoc::OpenRawData()
     int mode = 1;
     if (files.GetReprocessOnOpen() == 1)
         mode = files.GetReprocessOverwrite() == 1 ? 3 : 2;
-    if (raw)
-        raw->OpenAndProcess(files.GetRawFile(1), mode);
+    if (raw && raw->OpenAndProcess(files.GetRawFile(1), mode))
+        OfferMissingPoints(raw);
 
     if (CMainFrame* frame = Frame(); frame && frame->GetT2DialogBar())
         frame->GetT2DialogBar()->OnInstrumentChanged();

@@ -266,6 +266,7 @@ void CNewProjEngine::RunUnitsPage()
 void CNewProjEngine::RunCoordSysPage()
 {
     m_pCoordSysPage->Init(1, CString(), m_pCoordSysList.get(), m_coordSysKey, m_geoid);
+    m_pCoordSysPage->SetProjectUnits(m_pUnits.get());
     if (m_pCoordSysPage->DoModal() == IDOK)
         m_pCoordSysPage->GetSelection(m_pCoordSysList.get(), &m_coordSysKey, &m_geoid);
 }

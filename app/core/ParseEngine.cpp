@@ -16,6 +16,8 @@ namespace {
 constexpr double kUnset = -99999999.0;
 // No accepted shape has more words than this.
 constexpr int kMaxWords = 7;
+// The message of a direction or angle field that does not read.
+constexpr UINT kNotADirection = 37160;
 
 void RemoveAll(CString& text, const wchar_t* part) { text.Replace(part, L""); }
 
@@ -380,7 +382,9 @@ int CParseEngine::Evaluate(int type, const CString& text, double* value, CString
         else
             message = format + text;
     } else {
-        message = CLoadStr(type == kTypeStation ? 15592 : 15593);
+        // A direction field is told what a direction looks like, not what a
+        // distance does.
+        message = CLoadStr(type == kTypeStation ? 15592 : type == kTypeDirection ? kNotADirection : 15593);
         message += text;
     }
     if (error)

@@ -5,6 +5,7 @@
 #include <tinyxml2.h>
 
 #include "app/core/SettingsXML.h"
+#include "app/totalstation/GPSSerial.h"
 #include "ui/CLoadStr.h"
 
 // The profile set and the server list as sections of the settings store; both
@@ -122,6 +123,14 @@ void G2::AskAfterConnect()
         if (m_bShowGPSRefSetup == 1 && host.ShowReferenceNotice() == 1)
             m_bShowGPSRefSetup = 0;
     }
+}
+
+int G2::IsWaitingForDevice() const
+{
+    if (IsLinkLost() != 1)
+        return 0;
+    CGPSSerial& port = m_driver->GetPort();
+    return port.IsAwaitingDevice() == 1 && port.CanReachDevice() == 0 ? 1 : 0;
 }
 
 int G2::CompleteConnect(int result)

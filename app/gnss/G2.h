@@ -66,6 +66,9 @@ public:
     // 1 while a connected receiver's link is down (silent, its port died, its
     // replay ended) and not yet back or disconnected.
     int IsLinkLost() const { return m_connected.load() == 1 && m_driver && m_driver->IsLinkAlive() != 1 ? 1 : 0; }
+    // 1 while the lost link waits for its device (the cable out) and cannot
+    // reach it yet.
+    int IsWaitingForDevice() const;
 
     // --- Publication (G2Manager.cpp) ---
     // The driver's new-data hook, on its monitor thread: the coordinate

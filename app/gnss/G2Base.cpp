@@ -305,6 +305,7 @@ void G2Base::HandleFrame(const char* frame, int length)
     if (inactive || dead) {
         if (m_linkAlive.load() == 1) {
             m_linkAlive.store(0);
+            m_linkLosses.fetch_add(1);
             m_sawLinkLost = true;
             Host().NotifyBar();
         }

@@ -24,6 +24,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/gnss/G2BaseTypes.h"
 #include "app/gnss/G2Data.h"
@@ -251,6 +253,10 @@ public:
         return 0;
     }
     virtual int SupportsCorrections() { return 0; }
+    // 1 when the caster's bytes go to the receiver as they come, whatever
+    // their format (nothing in the receiver is set for a format): any
+    // mount point's format will do, listed for the model or not.
+    virtual int ForwardsCorrectionsAsReceived() const { return 0; }
     // linkKind and argument as the caller set them; profileValues the seven
     // integers of the profile's correction link (see CorrectionLinkValues).
     virtual int StartCorrections(int linkKind, int argument, const int profileValues[7])
@@ -450,9 +456,13 @@ public:
                                  double tzRate, double rx, double ry, double rz, double rxRate, double ryRate,
                                  double rzRate, double ds, double dsRate, int reverse, double t, double& x,
                                  double& y, double& z);
-    // "$GPGSA"/"$GLGSA"/"$GNGSA" and "$GPGSV"/"$GLGSV"/"$GNGSV" into the
-    // satellite list and the working record: 1 after a GSA or the last GSV
-    // of a cycle, else defaultResult.
+    // GSA and GSV sentences of the GPS, GLONASS, Galileo, BeiDou, QZSS,
+    // NavIC and combined ("GN") talkers into the satellite list and the
+    // working record: 1 after a GSA or the last GSV of a group, else
+    // defaultResult. The GSA sentences of one epoch (one per system on a
+    // multi-system receiver) together give the satellites used, and the GSV
+    // groups of one epoch together the satellites in view, each satellite in
+    // its own system.
     int ParseGsaGsv(const CString& sentence, int defaultResult);
 
     // --- Radio modems (G2Radio.cpp) ---
@@ -514,6 +524,9 @@ public:
     G2Internet& GetInternet() { return m_internet; }
     int GetElevationMask() const { return m_elevationMask; }
     int IsLinkAlive() const { return m_linkAlive.load(); }
+    // How often the link was lost since the driver was made: an occupation
+    // that spans a loss knows it by the count.
+    int GetLinkLosses() const { return m_linkLosses.load(); }
     int GetCorrectionState() const { return m_correctionState.load(); }
     void SetCorrectionState(int state) { m_correctionState.store(state); }
     int GetReplyTimeout() const { return m_replyTimeout; }
@@ -594,6 +607,9 @@ protected:
 
 private:
     class Signal;
+    // The two halves of ParseGsaGsv; talker "GP", "GN", ...
+    int ParseGsa(const CString& sentence, const CString& talker);
+    int ParseGsv(const CString& sentence, const CString& talker, int defaultResult);
     void CreateEvents();
     // The link, with the monitor thread started if it is not yet.
     CGPSSerial& Link() const;
@@ -623,6 +639,7 @@ private:
     int m_replyTimeout = 5;  // seconds
     int m_parseStatus = 2;   // the monitor thread's
     std::atomic<int> m_linkAlive{1};
+    std::atomic<int> m_linkLosses{0};
     bool m_sawLinkLost = false;  // the monitor thread's
     std::atomic<int> m_correctionState{0};
 
@@ -659,6 +676,15 @@ private:
 
     std::atomic<int> m_taskCode{0};
     G2DataSatelliteList m_satelliteList;
+    // The GSV groups (talker and signal) the satellite list holds this epoch.
+    static constexpr size_t kMaxGsvGroups = 32;
+    std::vector<CString> m_gsvGroups;
+    // The satellites used in the epoch being read, each as (system code,
+    // number), from its GSA sentences; closed once a GSV came after them, so
+    // the next GSA begins the next epoch's. Under the working record's lock.
+    static constexpr size_t kMaxUsedSatellites = 128;
+    std::vector<std::pair<int, int>> m_usedSatellites;
+    bool m_usedClosed = true;
     int m_correctionLinkKind = 0;
     int m_correctionArgument = 0;
     int m_sourcetableArgument = 0;

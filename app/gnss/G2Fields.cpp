@@ -82,17 +82,88 @@ int WalkFields(const CString& sentence, Visit visit)
     return count;
 }
 
-// The used satellites of the last GSA sentence, shared by every driver.
-struct UsedList {
-    std::mutex mutex;
-    int numbers[12] = {};
-    int count = 0;
+// Satellite-system codes of the satellite lists; QZSS and NavIC have none
+// and count as unknown.
+constexpr int kSystemUnknown = 1;
+constexpr int kSystemGps = 2;
+constexpr int kSystemGlonass = 4;
+constexpr int kSystemGalileo = 8;
+constexpr int kSystemBeidou = 16;
+constexpr int kSystemSbas = 32;
+
+// One satellite as the lists keep it: its system and its number there.
+struct SatelliteKey {
+    int system = kSystemUnknown;
+    int id = 0;
+    bool operator==(const SatelliteKey&) const = default;
 };
 
-UsedList& Used()
+// A satellite number of a GSA or GSV sentence in its own system (NMEA 0183
+// 4.10). The system comes from the sentence's system id when it has one (0
+// none), else from its talker; a "GP" or "GN" sentence without one goes by
+// the number's range. SBAS numbers 33-64 become 120-151, GLONASS slots 1-32
+// of its own talker 65-96, and BeiDou and Galileo numbers in the 200s, 400s
+// and 300s of the older numbering 1-63.
+SatelliteKey KeyOf(const CString& talker, int systemId, int number)
 {
-    static UsedList list;
-    return list;
+    int system = 0;
+    switch (systemId) {
+    case 1: system = kSystemGps; break;
+    case 2: system = kSystemGlonass; break;
+    case 3: system = kSystemGalileo; break;
+    case 4: system = kSystemBeidou; break;
+    case 5:
+    case 6: return {kSystemUnknown, number};
+    default:
+        if (talker == L"GL")
+            system = kSystemGlonass;
+        else if (talker == L"GA")
+            system = kSystemGalileo;
+        else if (talker == L"GB" || talker == L"BD")
+            system = kSystemBeidou;
+        else if (talker != L"GP" && talker != L"GN")
+            return {kSystemUnknown, number};
+        break;
+    }
+    // The GPS talker has always carried SBAS and GLONASS numbers too.
+    if (system == 0 || system == kSystemGps) {
+        if (number >= 1 && number <= 32)
+            return {kSystemGps, number};
+        if (number >= 33 && number <= 64)
+            return {kSystemSbas, number + 87};
+        if (number >= 120 && number <= 158)
+            return {kSystemSbas, number};
+        if (system == kSystemGps)
+            return {kSystemUnknown, number};
+        if (number >= 65 && number <= 96)
+            return {kSystemGlonass, number};
+        if (number >= 201 && number <= 263)
+            return {kSystemBeidou, number - 200};
+        if (number >= 301 && number <= 336)
+            return {kSystemGalileo, number - 300};
+        if (number >= 401 && number <= 463)
+            return {kSystemBeidou, number - 400};
+        return {kSystemUnknown, number};
+    }
+    if (system == kSystemGlonass && number >= 1 && number <= 32)
+        return {kSystemGlonass, number + 64};
+    if (system == kSystemGalileo && number >= 301 && number <= 336)
+        return {kSystemGalileo, number - 300};
+    if (system == kSystemBeidou && number >= 201 && number <= 263)
+        return {kSystemBeidou, number - 200};
+    if (system == kSystemBeidou && number >= 401 && number <= 463)
+        return {kSystemBeidou, number - 400};
+    return {system, number};
+}
+
+// The talker of "$ttXXX" ("GP", "GN", ...).
+CString TalkerOf(const CString& kind) { return kind.GetLength() == 6 ? kind.Mid(1, 2) : CString(); }
+
+// Fields of a sentence without its checksum field.
+int DataFields(const CString& sentence)
+{
+    const int count = G2Base::CountFields(sentence);
+    return sentence.Find(L'*') >= 0 ? count - 1 : count;
 }
 
 }  // namespace
@@ -430,68 +501,117 @@ void G2Base::HelmertTransform(double t0, double tx, double ty, double tz, double
 int G2Base::ParseGsaGsv(const CString& sentence, int defaultResult)
 {
     CString kind;
-    if (!GetField(sentence, 1, kind))
+    if (!GetField(sentence, 1, kind) || kind.GetLength() != 6 || kind[0] != L'$')
         return defaultResult;
-    std::lock_guard<std::recursive_mutex> work(m_workMutex);
-    UsedList& used = Used();
-    if (kind == L"$GPGSA" || kind == L"$GLGSA" || kind == L"$GNGSA") {
-        int count = 0;
-        {
-            std::lock_guard<std::mutex> lock(used.mutex);
-            used.count = 0;
-            for (int f = 4; f <= 15; ++f) {
-                int number = 0;
-                if (!GetFieldInt(sentence, f, number))
-                    continue;
-                if (number >= 33 && number <= 64)
-                    number += 87;
-                used.numbers[used.count++] = number;
-            }
-            count = used.count;
-        }
-        G2DataSatelliteList& s = m_work.satellites;
-        GetFieldDouble(sentence, 16, s.pdop);
-        GetFieldDouble(sentence, 17, s.hdop);
-        GetFieldDouble(sentence, 18, s.vdop);
-        s.satellitesUsed = count;
-        m_parseStatus = 0;
-        PublishData(0);
-        return 1;
+    const CString talker = TalkerOf(kind);
+    const CString type = kind.Mid(3);
+    if (talker == L"GP" || talker == L"GL" || talker == L"GN" || talker == L"GA" || talker == L"GB" ||
+        talker == L"BD" || talker == L"GQ" || talker == L"GI") {
+        if (type == L"GSA")
+            return ParseGsa(sentence, talker);
+        if (type == L"GSV")
+            return ParseGsv(sentence, talker, defaultResult);
     }
-    if (kind != L"$GPGSV" && kind != L"$GLGSV" && kind != L"$GNGSV")
-        return defaultResult;
+    return defaultResult;
+}
+
+int G2Base::ParseGsa(const CString& sentence, const CString& talker)
+{
+    std::lock_guard<std::recursive_mutex> work(m_workMutex);
+    // NMEA 4.10 ends the sentence with its system's id.
+    int systemId = 0;
+    if (DataFields(sentence) >= 19)
+        GetFieldInt(sentence, 19, systemId);
+    std::vector<std::pair<int, int>> keys;
+    for (int f = 4; f <= 15; ++f) {
+        int number = 0;
+        if (GetFieldInt(sentence, f, number)) {
+            const SatelliteKey k = KeyOf(talker, systemId, number);
+            keys.emplace_back(k.system, k.id);
+        }
+    }
+    // A receiver with one system per sentence sends them one after another:
+    // together they are the epoch's. A satellite named again belongs to the
+    // next epoch, as does a sentence after the satellites in view.
+    const bool again = std::any_of(keys.begin(), keys.end(), [this](const std::pair<int, int>& k) {
+        return std::find(m_usedSatellites.begin(), m_usedSatellites.end(), k) != m_usedSatellites.end();
+    });
+    if (m_usedClosed || again)
+        m_usedSatellites.clear();
+    m_usedClosed = false;
+    for (const auto& k : keys)
+        if (m_usedSatellites.size() < kMaxUsedSatellites)
+            m_usedSatellites.push_back(k);
+    G2DataSatelliteList& s = m_work.satellites;
+    GetFieldDouble(sentence, 16, s.pdop);
+    GetFieldDouble(sentence, 17, s.hdop);
+    GetFieldDouble(sentence, 18, s.vdop);
+    s.satellitesUsed = static_cast<int>(m_usedSatellites.size());
+    m_parseStatus = 0;
+    PublishData(0);
+    return 1;
+}
+
+int G2Base::ParseGsv(const CString& sentence, const CString& talker, int defaultResult)
+{
     int inView = 0, total = 0, number = 0;
     if (CountFields(sentence) <= 3 || !GetFieldInt(sentence, 4, inView) || !GetFieldInt(sentence, 2, total) ||
         !GetFieldInt(sentence, 3, number))
         return defaultResult;
-    if (number == 1)
-        m_satelliteList.RemoveAll();
+    std::lock_guard<std::recursive_mutex> work(m_workMutex);
+    // NMEA 4.10 ends the sentence with the signal's id: each signal of a
+    // system is a group of its own.
+    const int fields = DataFields(sentence);
+    int signal = 0;
+    if (fields > 4 && (fields - 4) % 4 == 1)
+        GetFieldInt(sentence, fields, signal);
+    const CString group = talker + CString(std::to_wstring(signal).c_str());
+    if (number == 1) {
+        // The groups of one epoch (a system, a signal) fill one list; a group
+        // seen again, or the first after the used satellites, begins the
+        // next epoch's.
+        const bool closing = !m_usedClosed;
+        m_usedClosed = true;
+        const bool again = std::find(m_gsvGroups.begin(), m_gsvGroups.end(), group) != m_gsvGroups.end();
+        if (closing || again || m_gsvGroups.empty()) {
+            m_satelliteList.RemoveAll();
+            m_gsvGroups.clear();
+        }
+        if (m_gsvGroups.size() < kMaxGsvGroups)
+            m_gsvGroups.push_back(group);
+    }
     for (int block = 0; block < 4; ++block) {
         const int f = 5 + 4 * block;
+        if (f + 2 > fields)
+            break;
         G2DataSatellite sat;
-        if (!GetFieldInt(sentence, f, sat.id) || !GetFieldInt(sentence, f + 1, sat.elevation) ||
+        int id = 0;
+        if (!GetFieldInt(sentence, f, id) || !GetFieldInt(sentence, f + 1, sat.elevation) ||
             !GetFieldInt(sentence, f + 2, sat.azimuth))
             continue;
-        if (sat.id >= 1 && sat.id <= 32) {
-            sat.system = 2;
-        } else if (sat.id >= 65 && sat.id <= 96) {
-            sat.system = 4;
-        } else if (sat.id >= 33 && sat.id <= 64) {
-            sat.system = 32;
-            sat.id += 87;
-        } else {
-            sat.system = 1;
-        }
+        const SatelliteKey key = KeyOf(talker, 0, id);
+        sat.system = key.system;
+        sat.id = key.id;
         GetFieldDouble(sentence, f + 3, sat.snr[0]);
-        m_satelliteList.AddSatellite(sat);
+        // A satellite of a second signal group is the one already listed.
+        G2DataSatellite* listed = nullptr;
+        for (G2DataSatellite& e : m_satelliteList.entries)
+            if (e.system == sat.system && e.id == sat.id)
+                listed = &e;
+        if (!listed)
+            m_satelliteList.AddSatellite(sat);
+        else if (listed->snr[0] == 0.0)
+            listed->snr[0] = sat.snr[0];
     }
     if (number != total)
         return defaultResult;
-    {
-        std::lock_guard<std::mutex> lock(used.mutex);
-        for (int i = 0; i < used.count; ++i)
-            m_satelliteList.SetUsed(used.numbers[i], 1, 1);
-    }
+    // Each used satellite in its own system only: the same number means
+    // another satellite in another system.
+    for (G2DataSatellite& e : m_satelliteList.entries)
+        e.used = std::find(m_usedSatellites.begin(), m_usedSatellites.end(), std::make_pair(e.system, e.id)) !=
+                         m_usedSatellites.end()
+                     ? 1
+                     : 0;
     m_work.satellites.Assign(m_satelliteList, 1);
     m_parseStatus = 0;
     PublishData(0);

@@ -185,7 +185,9 @@ void CGPSDlgCorrectionServers::FillList()
             if (m_type == G2CorrectionServer::TypeNetwork)
                 m_grid.SetItemText(row, col++, Text(s->gga ? kYes : kNo));
             m_grid.SetItemText(row, col++, s->username);
-            m_grid.SetItemText(row, col++, s->password);
+            // Masked as every password field: the list is read over the
+            // surveyor's shoulder.
+            m_grid.SetItemText(row, col++, CString(L'*', s->password.GetLength()));
             m_grid.SetItemData(row, 0, static_cast<LPARAM>(i));
         }
     }
@@ -250,7 +252,7 @@ void CGPSDlgCorrectionServers::FillTree()
         m_items[Gga] = gga;
     }
     edit(User, kUser, m_current->username, 0);
-    edit(Password, kPassword, m_current->password, 0);
+    edit(Password, kPassword, m_current->password, OT_EDIT_PASSWORD);
     m_tree.ExpandAllItems();
 }
 

@@ -32,6 +32,9 @@ enum : UINT {
     kAskSourcetable = 15182,
     kHeaderGenerator = 15270,
     kNameTooLong = 41710,
+    kFormatNotTaken = 37102,
+    kChooseNmea = 37103,
+    kFormatNotTakenShort = 37104,
     kNorth = 25057,
     kSouth = 25058,
     kEast = 25059,
@@ -65,6 +68,18 @@ CString CarrierText(int carrier)
     default:
         return CString();
     }
+}
+
+// The mount point's format as its source table gives it ("RTCM 3.2"), with
+// its details when the format field is empty.
+CString MountFormatText(const G2DataNTRIPMountpoint& m)
+{
+    CString text = m.format;
+    text.Trim();
+    if (text.IsEmpty())
+        text = m.formatDetails;
+    text.Trim();
+    return text.IsEmpty() ? CString(L"?") : text;
 }
 
 // The source table's one-letter codes in words; other text as received.
@@ -244,20 +259,29 @@ void CGPSDlgNTRIP::Confirm()
     CString text;
     text.Format(L"Please confirm the settings for the selected mountpoint (%s).",
                 static_cast<const wchar_t*>(m->mountpoint));
-    if (CWnd* w = GetDlgItem(IDC_CONFIRM))
-        w->SetWindowText(text);
     if (m_format.m_hWnd) {
         m_format.ResetContent();
         if (CGPSConfig* config = m_g2->GetConfig())
             config->FillCorrectionFormats(&m_format);
-        // The proposal follows the mount point's own format field: a format
-        // the receiver does not list is proposed as none, never as the
-        // list's only entry, so the surveyor chooses.
-        if (m->formatCode != 0 && !m_format.HasData(m->formatCode))
+        // The proposal follows the mount point's own format field. A
+        // receiver that takes the caster's bytes as they come can use any
+        // format: the mount point's own is offered as the table names it.
+        // Another receiver gets no proposal of a format it does not list,
+        // never the list's only entry, and is told why.
+        const bool listed = m->formatCode != 0 && m_format.HasData(m->formatCode);
+        if (!listed && driver->ForwardsCorrectionsAsReceived() == 1) {
+            m_format.SetCurSel(m_format.AddItem(MountFormatText(*m), static_cast<UINT>(m->formatCode)));
+        } else if (m->formatCode != 0 && !listed) {
             m_format.SetCurSel(-1);
-        else
+            CString reason;
+            reason.Format(Load(kFormatNotTakenShort), MountFormatText(*m).GetString());
+            text += L"\n" + reason;
+        } else {
             m_format.SelectNearestData(m->formatCode, 1);
+        }
     }
+    if (CWnd* w = GetDlgItem(IDC_CONFIRM))
+        w->SetWindowText(text);
     if (m_nmea.m_hWnd) {
         m_nmea.ResetContent();
         m_nmea.AddItem(L"Yes", 1);
@@ -281,8 +305,18 @@ void CGPSDlgNTRIP::OnOK()
     // while either is open.
     const int nmea = m_nmea.m_hWnd ? m_nmea.GetSelData() : -1;
     const int format = m_format.m_hWnd ? m_format.GetSelData() : -1;
-    if (nmea == -1 || format == -1 || m_nmea.GetCurSel() < 0 || m_format.GetCurSel() < 0)
+    if (nmea == -1 || format == -1 || m_nmea.GetCurSel() < 0 || m_format.GetCurSel() < 0) {
+        // Never a press that does nothing: the surveyor reads what is
+        // missing.
+        CString why;
+        if (format == -1 || m_format.GetCurSel() < 0)
+            why.Format(Load(kFormatNotTaken), MountFormatText(*m_chosen).GetString());
+        else
+            why = Load(kChooseNmea);
+        CPrompt prompt(GetAppTitle());
+        prompt.ShowMessage(why);
         return;
+    }
     Apply(format, nmea);
     CXGDialog::OnOK();
 }

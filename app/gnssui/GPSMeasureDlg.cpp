@@ -28,6 +28,7 @@ IMPLEMENT_DYNAMIC(CGPSMeasureDlg, CXGDialog)
 
 namespace {
 constexpr UINT kLinkLost = 36947;
+constexpr UINT kOccupationRestarted = 37101;
 
 const UINT WM_G2_MESSAGE = ::RegisterWindowMessage(L"G2_Message");
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -153,9 +154,45 @@ BOOL CGPSMeasureDlg::OnInitDialog()
     if (m_g2)
         m_g2->GetGPSPosition()->ResetAveraging(Tolerance());
     SetWantsData(1);
+    NoteReceiverLink();
     if (m_g2 && m_g2->GetData(m_data) == 1)
         m_startTime = m_data.position.time;
     return TRUE;
+}
+
+void CGPSMeasureDlg::NoteReceiverLink()
+{
+    G2Base* driver = m_g2 ? m_g2->GetDriver() : nullptr;
+    m_driverSeen = driver;
+    m_lossesSeen = driver ? driver->GetLinkLosses() : 0;
+}
+
+int CGPSMeasureDlg::LinkLostSinceStart() const
+{
+    G2Base* driver = m_g2 ? m_g2->GetDriver() : nullptr;
+    return driver != m_driverSeen || (driver && driver->GetLinkLosses() != m_lossesSeen) ? 1 : 0;
+}
+
+void CGPSMeasureDlg::RestartOccupation()
+{
+    NoteReceiverLink();
+    const structToleranceG2& t = Tolerance();
+    m_g2->GetGPSPosition()->ResetAveraging(t);
+    m_stats = G2DataStatistics();
+    m_complete = m_completionHandled = 0;
+    m_startCaptured = 0;
+    m_lastEpochTime = 0.0;
+    m_startTime = m_data.position.time;
+    if (CBtn* ok = GetOkButton())
+        ok->EnableWindow(t.Override ? TRUE : FALSE);
+    // No epoch is taken while the surveyor reads why the count starts
+    // again.
+    SetWantsData(0);
+    {
+        CPrompt prompt(GetAppTitle(), 4);
+        prompt.ShowNotice(gnssui::CLoadText(kOccupationRestarted));
+    }
+    SetWantsData(1);
 }
 
 void CGPSMeasureDlg::OnStartPostProcess()
@@ -168,9 +205,16 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
 {
     if (!m_g2 || m_g2->GetData(m_data) != 1)
         return 0;
+    if (LinkLostSinceStart()) {
+        RestartOccupation();
+        return 0;
+    }
     const structToleranceG2& t = Tolerance();
+    const int taken = m_stats.observations;
     if (m_g2->GetGPSPosition()->AddEpoch(&m_data, &m_stats, m_startPressed) == 1)
         m_complete = 1;
+    if (m_stats.observations > taken)
+        m_lastEpochTime = m_data.position.time;
     if (t.Override && (m_stats.observations > 0 || (!t.RealTime && t.PostProcess)))
         if (CBtn* ok = GetOkButton())
             ok->EnableWindow(TRUE);
@@ -294,6 +338,12 @@ void CGPSMeasureDlg::OnOK()
     if (m_g2->IsReceiverActive() != 1) {
         CPrompt prompt(GetAppTitle(), 4);
         prompt.ShowNotice(gnssui::CLoadText(kLinkLost));
+        return;
+    }
+    // Back, but what was gathered ends where the link was lost.
+    if (LinkLostSinceStart()) {
+        m_g2->GetData(m_data);
+        RestartOccupation();
         return;
     }
     SetWantsData(0);
@@ -469,8 +519,11 @@ void CGPSMeasureDlg::WriteGnssRecords()
     offset.azimuth = m_offsetAzimuth;
     offset.zenith = m_offsetZenith;
     offset.slopeDist = m_offsetSlope;
-    raw->WriteGnssPoint(m_point, l1, measured, gnssui::TimeOfDay(m_data.position.time), m_stats, offset,
-                        m_mode == ModeStake ? 1 : 0, m_overrideUsed);
+    // The occupation's own time: its last averaged epoch, not the moment
+    // the point was stored.
+    const double epoch = m_lastEpochTime > 0.0 ? m_lastEpochTime : m_data.position.time;
+    raw->WriteGnssPoint(m_point, l1, measured, gnssui::TimeOfDay(epoch), m_stats, offset, m_mode == ModeStake ? 1 : 0,
+                        m_overrideUsed);
 }
 
 void CGPSMeasureDlg::OnCancel()

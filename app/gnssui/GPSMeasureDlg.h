@@ -72,6 +72,13 @@ private:
     void SetWantsData(int on);
     void EndOccupation(int result);
     void SetColour(int id, COLORREF colour);
+    // 1 when the receiver's link was lost (or the receiver replaced) since
+    // the occupation began.
+    int LinkLostSinceStart() const;
+    // Epochs from before a lost link are not this occupation's: it begins
+    // again with the receiver's epochs from now on, and the surveyor is told.
+    void RestartOccupation();
+    void NoteReceiverLink();
 
     G2* m_g2 = nullptr;
     int m_mode = ModeStore;
@@ -81,6 +88,13 @@ private:
     Pnt m_point;
     double m_offsetAzimuth = 0.0, m_offsetZenith = 90.0, m_offsetSlope = 0.0;
     double m_startTime = 0.0, m_endTime = 0.0;
+    // The epoch time of the last epoch the occupation took (0 none): the
+    // time its records carry.
+    double m_lastEpochTime = 0.0;
+    // The receiver driver and its count of lost links when the occupation
+    // began.
+    const void* m_driverSeen = nullptr;
+    int m_lossesSeen = 0;
     int m_startPressed = 0, m_startCaptured = 0, m_complete = 0, m_completionHandled = 0;
     int m_overrideUsed = 0, m_beginMarkSent = 0, m_siteEntered = 0;
     COLORREF m_colours[10] = {};

@@ -492,6 +492,16 @@ void CFileBrowseKV::OnOK()
         prompt.ShowMessage(CLoadStr(28539), CString(), nullptr, 594, 628);
         return;
     }
+    if (m_acceptCheck) {
+        const CString refusal = m_acceptCheck(m_strFolder + name);
+        if (!refusal.IsEmpty()) {
+            CPrompt prompt(GetTitle(), 4);
+            prompt.ShowMessage(refusal, CString(), nullptr, 594, 628);
+            m_nameField.SetFocus();
+            m_nameField.SetSel(0, -1);
+            return;
+        }
+    }
     m_strFileName = name;
     m_strPath = m_strFolder + name;
     if (kv::path_exists(m_strPath)) {
@@ -604,6 +614,12 @@ void CFileBrowse::SetProposedName(const CString& name)
 {
     if (m_pDialog)
         m_pDialog->SetProposedName(name);
+}
+
+void CFileBrowse::SetAcceptCheck(CFileBrowseKV::AcceptCheck check)
+{
+    if (m_pDialog)
+        m_pDialog->SetAcceptCheck(std::move(check));
 }
 
 int CFileBrowse::DoModal()

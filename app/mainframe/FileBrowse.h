@@ -3,6 +3,8 @@
 // the chosen folder and, for saving, a name field.
 #pragma once
 
+#include <functional>
+
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
 #include "framework/commonctrls.h"
@@ -39,6 +41,10 @@ public:
     void SetPattern(const CString& patterns) { m_strPatterns = patterns.IsEmpty() ? CString(L"*") : patterns; }
     // name: proposed in the name field when saving ("Site.dxf").
     void SetProposedName(const CString& name) { m_strTyped = name; }
+    // Saving: the reason a full path may not be chosen, empty when it may;
+    // a refused name is told and the chooser stays open.
+    using AcceptCheck = std::function<CString(const CString& path)>;
+    void SetAcceptCheck(AcceptCheck check) { m_acceptCheck = std::move(check); }
     CString GetFolder() const { return m_strFolder; }
     CString GetFileName() const { return m_strFileName; }
     CString GetPathName() const { return m_strPath; }
@@ -88,6 +94,7 @@ private:
     CString m_strPath;
     CString m_strPatterns = L"*";
     CImageList m_images;
+    AcceptCheck m_acceptCheck;
     HTREEITEM m_hInitialItem = nullptr;
     HTREEITEM m_hHighlighted = nullptr;
 };
@@ -106,6 +113,8 @@ public:
     void SetFolder(const CString& folder);
     // The name proposed for saving.
     void SetProposedName(const CString& name);
+    // See CFileBrowseKV::SetAcceptCheck.
+    void SetAcceptCheck(CFileBrowseKV::AcceptCheck check);
     // 1 when a choice was made, 2 when cancelled.
     int DoModal();
     CString GetPathName() const;

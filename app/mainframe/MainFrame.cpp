@@ -837,6 +837,25 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
     return CKVBaseMainFrame::PreTranslateMessage(pMsg);
 }
 
+namespace {
+
+// One zoom step of the wheel about the place under the pointer (lParam: the
+// pointer in screen pixels), so that place stays where the surveyor looks.
+void ZoomAtWheel(NDCView& map, short turn, LPARAM pointer)
+{
+    const int direction = turn < 0 ? -1 : 1;
+    CWnd* window = map.GetWindow();
+    if (!window) {
+        map.ZoomStep(direction);
+        return;
+    }
+    POINT p{static_cast<short>(LOWORD(pointer)), static_cast<short>(HIWORD(pointer))};
+    ::ScreenToClient(window->m_hWnd, &p);
+    map.ZoomStepAbout(direction, CPoint(p.x, p.y));
+}
+
+}  // namespace
+
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NOTIFY && lParam) {
@@ -854,7 +873,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (message == kMButtonDown)
             map->PanSteps(0, static_cast<int>(wParam) < 0 ? -1 : 1);
         else if (message == kMouseWheel)
-            map->ZoomStep(static_cast<int>(wParam) < 0 ? -1 : 1);
+            ZoomAtWheel(*map, static_cast<short>(HIWORD(wParam)), lParam);
     }
     return CKVBaseMainFrame::WindowProc(message, wParam, lParam);
 }

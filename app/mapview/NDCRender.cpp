@@ -650,6 +650,10 @@ void NDCView::Draw(CDC& dc, int withScaleBar, bool fast)
         hud.width = 2;
         hud.height = 2;
         DrawSegmentTree(dc, Projector(hud, s), m_hudKey, background, foreground);
+        // The rubber band of a zoom window, over everything, in the same
+        // window units.
+        if (m_model->IsValidKey(m_windowSpaceKey))
+            DrawSegmentTree(dc, Projector(hud, s), m_windowSpaceKey, background, foreground);
     }
     if (m_targetShown) {
         CPoint p;

@@ -178,7 +178,8 @@ void NDCView::Init()
     m_model->CloseSegment();
 
     // The window-space segment, for rubber bands.
-    if (m_model->OpenSegment("/driver/msw/window0/windowspace") != nvgraphics::kNoKey) {
+    m_windowSpaceKey = m_model->OpenSegment("/driver/msw/window0/windowspace");
+    if (m_windowSpaceKey != nvgraphics::kNoKey) {
         m_model->SetColourByIndex("geometry", app && app->GetMapColourScheme() == 2 ? 5 : 2);
         m_model->SetMarkerSymbol("+");
         m_model->CloseSegment();
@@ -1004,15 +1005,10 @@ double PixelDistance(CPoint p, CPoint a, CPoint b)
     return std::sqrt(x * x + y * y);
 }
 
-void* OwnerOf(const nvgraphics::GraphicsDatabase& db, nvgraphics::Key key, nvgraphics::Key stop)
+void* OwnerOf(const nvgraphics::GraphicsDatabase& db, nvgraphics::Key key)
 {
-    for (nvgraphics::Key k = key; k != nvgraphics::kNoKey; k = db.ParentOf(k)) {
-        if (auto data = db.UserData(k, 0); data && *data != 0)
-            return reinterpret_cast<void*>(*data);
-        if (k == stop)
-            break;
-    }
-    return nullptr;
+    const auto data = db.NetUserData(key, 0);
+    return data ? reinterpret_cast<void*>(*data) : nullptr;
 }
 
 // Picking and window selection look only at the project's drawing: the
@@ -1056,7 +1052,7 @@ void* NDCView::PickObject(CPoint pixel, int aperture) const
             }
             const double d = have ? PixelDistance(pixel, previous, p) : PixelDistance(pixel, p, p);
             if (d < best) {
-                if (void* owner = OwnerOf(*m_model, key, m_sceneKey)) {
+                if (void* owner = OwnerOf(*m_model, key)) {
                     best = d;
                     found = owner;
                     foundKey = g.key;
@@ -1086,7 +1082,7 @@ std::vector<void*> NDCView::ObjectsInRect(const CRect& rect) const
         });
         if (!inside)
             return;
-        void* owner = OwnerOf(*m_model, key, m_sceneKey);
+        void* owner = OwnerOf(*m_model, key);
         if (owner && std::find(out.begin(), out.end(), owner) == out.end())
             out.push_back(owner);
     });

@@ -74,8 +74,9 @@ public:
     // Deletes through the double-precision store.
     void DeleteByKey(nvgraphics::Key key);
     // The job object behind a graphics key: the object in user index 0 of the
-    // key's segment; for a marker of a point group, the group's point drawn
-    // with that key. Null when no object is attached.
+    // key's segment or of the nearest segment above it; for a marker of a
+    // point group, the group's point drawn with that key. Null when no object
+    // is attached.
     void* FindObjectByKey(nvgraphics::Key key) const;
     // The model segment ("?project/model").
     nvgraphics::Key GetModelKey() const { return m_modelKey; }
@@ -213,6 +214,10 @@ public:
     // step about the target.
     void PanSteps(int stepsX, int stepsY, nvgraphics::Key segment = nvgraphics::kNoKey);
     void ZoomStep(int direction, nvgraphics::Key segment = nvgraphics::kNoKey);
+    // The same zoom step about a pixel of the map window (the wheel's
+    // pointer): the place under it stays under it. About the middle when the
+    // pixel lies outside the window.
+    void ZoomStepAbout(int direction, CPoint pixel);
     void OrbitSteps(int stepsHorizontal, int stepsVertical);
     // Puts the plan position (job units) in the middle of the view.
     void CenterOn(double east, double north);
@@ -392,6 +397,7 @@ private:
     nvgraphics::Key m_targetKey = nvgraphics::kNoKey;
     nvgraphics::Key m_orientationKey = nvgraphics::kNoKey;
     nvgraphics::Key m_hudKey = nvgraphics::kNoKey;
+    nvgraphics::Key m_windowSpaceKey = nvgraphics::kNoKey;
     mutable nvgraphics::Key m_lastPickedKey = nvgraphics::kNoKey;
     HANDLE m_updateMutex = nullptr;
     int m_redrawCount = 0;

@@ -132,14 +132,15 @@ void* NDCView::FindObjectByKey(nvgraphics::Key key) const
 {
     if (!m_model)
         return nullptr;
-    const nvgraphics::Key owner = m_model->KeyType(key) == "segment" ? key : m_model->OwnerOf(key);
-    const auto data = m_model->UserData(owner, 0);
+    // The object whose segment holds the item, or a segment above it (a
+    // point group's markers sit in their code's style subsegment).
+    const auto data = m_model->NetUserData(key, 0);
     void* object = data ? reinterpret_cast<void*>(*data) : nullptr;
     if (!object)
         return nullptr;
     if (m_model->KeyType(key) != "marker")
         return object;
-    // A point group draws its points as markers in its own segment: the
+    // A point group draws its points as markers under its segment: the
     // marker leads to the point, a line of the group to the group.
     if (auto* group = dynamic_cast<CgPointsKV*>(static_cast<Object*>(object));
         group && group->getType() == kLandXMLElemCgPoints) {

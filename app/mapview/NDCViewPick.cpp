@@ -125,9 +125,11 @@ void* NDCView::LookUpSelection(const std::vector<nvgraphics::Selected>& selectio
         return nullptr;
 
     // A line, an area or a text wins at once when it is the nearest item.
+    // An object's own segment carries it; what it draws in subsegments of
+    // that segment (a point group's markers in their code's style) is its
+    // own too.
     const nvgraphics::Key firstKey = selection.front().item;
-    const nvgraphics::Key firstOwner = m_model->OwnerOf(firstKey);
-    const auto firstData = m_model->UserData(firstOwner, 0);
+    const auto firstData = m_model->NetUserData(firstKey, 0);
     void* firstObject = firstData ? reinterpret_cast<void*>(*firstData) : nullptr;
     if (firstObject && m_model->KeyType(firstKey) != "marker") {
         m_lastPickedKey = firstKey;
@@ -139,7 +141,7 @@ void* NDCView::LookUpSelection(const std::vector<nvgraphics::Selected>& selectio
     for (const nvgraphics::Selected& item : selection) {
         if (candidates.size() >= kMaxCandidates)
             break;
-        const auto data = m_model->UserData(m_model->OwnerOf(item.item), 0);
+        const auto data = m_model->NetUserData(item.item, 0);
         Object* owner = data ? AsObject(reinterpret_cast<void*>(*data)) : nullptr;
         if (!owner || m_model->KeyType(item.item) != "marker")
             continue;
@@ -184,7 +186,7 @@ void* NDCView::LookUpSelection(const std::vector<nvgraphics::Selected>& selectio
     }
 
     for (const nvgraphics::Selected& item : selection) {
-        const auto data = m_model->UserData(m_model->OwnerOf(item.item), 0);
+        const auto data = m_model->NetUserData(item.item, 0);
         if (data && *data) {
             m_lastPickedKey = item.item;
             return reinterpret_cast<void*>(*data);

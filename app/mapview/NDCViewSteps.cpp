@@ -61,6 +61,30 @@ void NDCView::ZoomStep(int direction, nvgraphics::Key segment)
     UpdateDisplay(1);
 }
 
+void NDCView::ZoomStepAbout(int direction, CPoint pixel)
+{
+    const CSize s = GetWindowSize();
+    if (pixel.x < 0 || pixel.y < 0 || pixel.x >= s.cx || pixel.y >= s.cy) {
+        ZoomStep(direction);
+        return;
+    }
+    const float factor = direction > 0 ? 1.25f : 0.75f;
+    LoadCamera();
+    const nvgraphics::Point3 before = WindowToModel(pixel);
+    m_camera.width /= factor;
+    m_camera.height /= factor;
+    // The place under the pointer stays under it: the camera moves by what
+    // the smaller or larger field would slide it.
+    const nvgraphics::Point3 after = WindowToModel(pixel);
+    const float shift[3] = {before.x - after.x, before.y - after.y, before.z - after.z};
+    for (int i = 0; i < 3; ++i) {
+        m_camera.target[i] += shift[i];
+        m_camera.position[i] += shift[i];
+    }
+    StoreCamera();
+    UpdateDisplay(1);
+}
+
 void NDCView::OrbitSteps(int stepsHorizontal, int stepsVertical)
 {
     LoadCamera();

@@ -29,6 +29,7 @@
 #include "compute/fcode.h"
 #include "framework/DDX.h"
 #include "model/CgPoint.h"
+#include "model/EnumTypes.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
@@ -414,7 +415,8 @@ void CDlgEditPnts::ApplyFieldStates()
             SetDlgItemText(IDC_EP_LABEL0 + i, m_strLabel[i]);
         }
     }
-    const bool editable = (m_nRole == 0 || m_nRole == 6) && !Has(EDITPNT_COORDS_READONLY) && !Has(EDITPNT_VIEW_ONLY);
+    const bool editable =
+        RoleCoordinatesKeyed(m_nRole, m_bNewPoint != 0) && !Has(EDITPNT_COORDS_READONLY) && !Has(EDITPNT_VIEW_ONLY);
     for (CEditEx& field : m_coord)
         field.SetReadOnly(editable ? FALSE : TRUE);
 

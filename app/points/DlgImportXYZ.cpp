@@ -2,7 +2,9 @@
 #include "app/points/DlgImportXYZ.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <cwchar>
@@ -12,10 +14,13 @@
 #include "app/coordsys/GPSPosition.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/core/SettingsXML.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/AsciiOutSpec.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
+#include "app/rawdata/RawRecord.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -36,6 +41,8 @@ constexpr UINT kTitle = 21401;
 constexpr UINT kOkCaption = 21409;
 constexpr UINT kLayouts[] = {21402, 21403, 21404, 21405};
 constexpr UINT kDelimiters[] = {21406, 21407};
+// The angle formats in the export's order: decimal degrees, packed degrees.
+constexpr UINT kAngleFormats[] = {16061, 23602};
 constexpr UINT kStoredCount = 22006;
 constexpr UINT kLinesSkipped = 21935;
 constexpr UINT kEndedEarly = 21936;
@@ -49,51 +56,99 @@ constexpr UINT kWhyNoPlace = 25116;
 constexpr UINT kWhyNameUsed = 25117;
 constexpr UINT kWhyNotStored = 25118;
 constexpr UINT kWhyNotConverted = 25124;
+constexpr UINT kWhyNotAnAngle = 37161;
+constexpr UINT kStopped = 37143;
+constexpr UINT kNotText = 37144;
+constexpr UINT kSkipAllCaption = 37145;
+constexpr UINT kHeldInLog = 37146;
+constexpr UINT kNotInTable = 37151;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 double ToNumber(const CString& field)
 {
-    const std::string bytes = kv::wstring_to_ansi(field.GetString());
+    // A number field holds only "-1234567890. ": its bytes are read by
+    // strtod, the conversion "%lf" makes, from a copy on the stack instead
+    // of an 8-bit string made for every field of every line.
+    const std::wstring& text = field.str();
+    char bytes[64];
+    if (text.size() < sizeof bytes && text.find_first_not_of(L"-1234567890. ") == std::wstring::npos) {
+        size_t n = 0;
+        for (const wchar_t c : text)
+            bytes[n++] = static_cast<char>(c);
+        // Leading blanks are passed over as "%lf" passes them; what does not
+        // begin with a number reads 0, as a failed "%lf" leaves it. The
+        // rest is the same correctly rounded reading strtod makes.
+        const char* p = bytes;
+        while (p < bytes + n && *p == ' ')
+            ++p;
+        double value = 0.0;
+        const auto r = std::from_chars(p, bytes + n, value, std::chars_format::fixed);
+        return r.ec == std::errc() ? value : 0.0;
+    }
+    const std::string copy = kv::wstring_to_ansi(field.GetString());
     double value = 0.0;
-    return std::sscanf(bytes.c_str(), "%lf", &value) == 1 ? value : 0.0;
+    return std::sscanf(copy.c_str(), "%lf", &value) == 1 ? value : 0.0;
 }
 
-// Splits at the delimiter; runs of it count as one.
-std::vector<CString> Tokens(const CString& line, wchar_t delimiter)
-{
-    std::vector<CString> tokens;
-    std::vector<int> starts;
-    int i = 0;
-    const int n = line.GetLength();
-    while (i < n) {
-        while (i < n && line[i] == delimiter)
-            ++i;
-        if (i >= n)
-            break;
-        const int start = i;
-        while (i < n && line[i] != delimiter)
-            ++i;
-        tokens.push_back(line.Mid(start, i - start));
-    }
-    return tokens;
-}
+struct Field {
+    CString text;
+    int start;  // where it starts in the line
+};
 
-// Where token k starts in line (for the rest of a layout 2 or 3 line).
-int TokenStart(const CString& line, wchar_t delimiter, int k)
+// Splits a line. At commas every comma ends a field: an empty one is a
+// blank, so that it keeps its place, and a comma that ends the line starts
+// none; a field in double quotes is read without them (a doubled quote is
+// one), so it may hold commas. At blanks, runs of them count as one.
+std::vector<Field> Fields(const CString& line, wchar_t delimiter)
 {
-    int i = 0, index = -1;
+    std::vector<Field> fields;
     const int n = line.GetLength();
-    while (i < n) {
-        while (i < n && line[i] == delimiter)
-            ++i;
-        if (i >= n)
-            break;
-        if (++index == k)
-            return i;
-        while (i < n && line[i] != delimiter)
-            ++i;
+    if (delimiter != L',') {
+        for (int i = 0; i < n;) {
+            while (i < n && line[i] == delimiter)
+                ++i;
+            const int start = i;
+            while (i < n && line[i] != delimiter)
+                ++i;
+            if (i > start)
+                fields.push_back({line.Mid(start, i - start), start});
+        }
+        return fields;
     }
-    return n;
+    for (int i = 0;;) {
+        Field field{CString(), i};
+        int k = i;
+        while (k < n && line[k] == L' ')
+            ++k;
+        if (k < n && line[k] == L'"') {
+            for (++k; k < n; ++k) {
+                if (line[k] == L'"') {
+                    if (k + 1 < n && line[k + 1] == L'"') {
+                        field.text += L'"';
+                        ++k;
+                        continue;
+                    }
+                    ++k;
+                    break;
+                }
+                field.text += line[k];
+            }
+            for (; k < n && line[k] != L','; ++k)
+                field.text += line[k];
+            i = k;
+        } else {
+            const int comma = line.Find(L',', i);
+            i = comma < 0 ? n : comma;
+            field.text = line.Mid(field.start, i - field.start);
+        }
+        if (field.text.IsEmpty())
+            field.text = L" ";
+        fields.push_back(field);
+        if (i + 1 >= n)
+            break;
+        ++i;
+    }
+    return fields;
 }
 
 }  // namespace
@@ -110,6 +165,8 @@ CDlgImportXYZ::~CDlgImportXYZ() = default;
 
 CString CDlgImportXYZ::KeepEmptyFields(const CString& line)
 {
+    if (line.Find(L",,") < 0)
+        return line;
     CString out = line;
     for (int i = out.GetLength() - 1; i >= 1; --i)
         if (out[i] == L',' && out[i - 1] == L',')
@@ -119,9 +176,8 @@ CString CDlgImportXYZ::KeepEmptyFields(const CString& line)
 
 int CDlgImportXYZ::IsNumber(const CString& field)
 {
-    static const wchar_t kNumberChars[] = L"-1234567890. ";
-    for (int i = 0; i < field.GetLength(); ++i)
-        if (!std::wcschr(kNumberChars, field[i]))
+    for (const wchar_t c : field.str())
+        if (!((c >= L'0' && c <= L'9') || c == L'-' || c == L'.' || c == L' '))
             return 0;
     return 1;
 }
@@ -132,6 +188,7 @@ void CDlgImportXYZ::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_IX_ROLE, m_role);
     DDX_Control(pDX, IDC_IX_DELIMITER, m_delimiterCombo);
     DDX_Control(pDX, IDC_IX_FORMAT, m_format);
+    DDX_Control(pDX, IDC_IX_ANGLES, m_anglesCombo);
     DDX_Control(pDX, IDC_IX_FILE, m_file);
     DDX_Text(pDX, IDC_IX_FILE, m_strPath);
     DDX_Check(pDX, IDC_IX_OVERWRITE, m_nOverwrite);
@@ -154,6 +211,13 @@ BOOL CDlgImportXYZ::OnInitDialog()
     for (int i = 0; i < 4; ++i)
         m_format.AddItem(CString(CLoadStr(kLayouts[i])), static_cast<UINT>(i));
     m_format.SelectData(3);
+    // What the ASCII export writes is what comes back.
+    if (CSettingsXML* settings = app ? app->GetSettingsXML() : nullptr)
+        if (CAsciiOutSpec* spec = settings->GetAsciiOutputSpec())
+            m_nAngles = spec->GetAngularFormat() == 1 ? 1 : 0;
+    for (int i = 0; i < 2; ++i)
+        m_anglesCombo.AddItem(CString(CLoadStr(kAngleFormats[i])), static_cast<UINT>(i));
+    m_anglesCombo.SelectData(static_cast<UINT>(m_nAngles));
     m_nOverwrite = 0;
     m_nRawRecord = 1;
     m_file.SetReadOnly(TRUE);
@@ -195,6 +259,8 @@ void CDlgImportXYZ::OnOK()
     m_delimiter = m_delimiterCombo.GetSelData() == 1 ? L' ' : L',';
     if (m_role.GetSelData() >= 0)
         m_nRole = m_role.GetSelData();
+    if (m_anglesCombo.GetSelData() >= 0)
+        m_nAngles = m_anglesCombo.GetSelData();
     const int stored = ImportFile();
     CString text;
     text.Format(CLoadStr(kStoredCount), stored);
@@ -203,7 +269,10 @@ void CDlgImportXYZ::OnOK()
         skipped.Format(CLoadStr(kLinesSkipped), m_nSkipped);
         text += L"\r\n" + skipped;
     }
-    if (m_bEndedEarly)
+    // A failure says itself where the import stopped.
+    if (!m_strFailure.IsEmpty())
+        text += L"\r\n" + m_strFailure;
+    else if (m_bEndedEarly)
         text += L"\r\n" + CString(CLoadStr(kEndedEarly));
     CPrompt prompt(GetAppTitle());
     prompt.ShowMessage(text);
@@ -217,7 +286,10 @@ int CDlgImportXYZ::AskSkipLine(int lineNumber, UINT why, const CString& name)
     CString text;
     text.Format(CLoadStr(kSkipQuestion), lineNumber, reason.GetString());
     CPrompt prompt{CString(CLoadStr(kSkipTitle))};
-    return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
+    if (prompt.AskYesNo(text, 1, CString(CLoadStr(kSkipAllCaption))) != 1)
+        return 0;
+    m_bSkipAll = prompt.GetCheck();
+    return 1;
 }
 
 bool CDlgImportXYZ::ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes)
@@ -227,7 +299,8 @@ bool CDlgImportXYZ::ReadFileLine(FILE* file, std::string& line, size_t max, bool
     bytes = 0;
     int ch = 0;
     bool any = false;
-    while ((ch = std::fgetc(file)) != EOF) {
+    // The import alone reads the stream: no lock for every character.
+    while ((ch = getc_unlocked(file)) != EOF) {
         any = true;
         ++bytes;
         if (ch == '\n')
@@ -246,8 +319,8 @@ namespace {
 
 bool Blank(const CString& field)
 {
-    for (int i = 0; i < field.GetLength(); ++i)
-        if (field[i] != L' ' && field[i] != L'\t')
+    for (const wchar_t c : field.str())
+        if (c != L' ' && c != L'\t')
             return false;
     return true;
 }
@@ -255,31 +328,26 @@ bool Blank(const CString& field)
 }  // namespace
 
 CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order,
-                                                   Pnt& pnt, double geo[6], UINT* why)
+                                                   Pnt& pnt, double geo[6], UINT* why, int angles)
 {
     const bool twelve = format == 0 || format == 1;
     const int limit = twelve ? 12 : 5;
-    CString line(kv::ansi_to_wstring(bytes).c_str());
+    CString line = CString::FromAnsi(bytes);
     if (Blank(line))
         return LineResult::Blank;
-    // Every field keeps its place: an empty one between two commas is a
-    // blank, which reads as missing, never as 0.
-    if (delimiter == L',') {
-        line = KeepEmptyFields(line);
-        if (line[0] == L',')
-            line.Insert(0, L' ');
-    }
-    const CString untouched = line;
-
     pnt = Pnt();
     std::fill(geo, geo + 6, UNSET_VALUE);
     bool error = false;
     bool textInCoordinate = false;
-    const std::vector<CString> tokens = Tokens(line, delimiter);
+    bool badAngle = false;
+    // Every field keeps its place: an empty one between two commas is a
+    // blank, which reads as missing, never as 0.
+    const std::vector<Field> fields = Fields(line, delimiter);
     int taken = 0;
-    for (const CString& token : tokens) {
+    for (const Field& field : fields) {
         if (taken >= limit)
             break;
+        const CString& token = field.text;
         int position = taken++;
         const bool blank = Blank(token);
         if (position == 3 && !blank && !IsNumber(token))
@@ -309,8 +377,12 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
             if (twelve) {
                 pnt.SetDesc(CString(token).Trim());
             } else {
-                CString rest = untouched.Mid(TokenStart(untouched, delimiter, taken - 1));
+                CString rest = line.Mid(field.start);
                 rest.Trim(L" \t");
+                // A quoted last field is the export's: its text is the
+                // description.
+                if (!rest.IsEmpty() && rest[0] == L'"' && &field == &fields.back())
+                    rest = CString(token).Trim(L" \t");
                 rest = rest.Left(Pnt::DESC_MAX);
                 if (rest.Find(L':') >= 0) {
                     wchar_t code[FCODE_PART_MAX + 1] = {};
@@ -327,8 +399,17 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
         case 5:
             pnt.SetNote(CString(token).Trim());
             break;
+        case 6:
+        case 7:
+            // A packed angle read as decimal degrees lands miles away:
+            // minutes or seconds of 60 or more say it is no packed angle.
+            if (angles == 1 && !blank && IsNumber(token))
+                badAngle = !CRawRecord::ReadPackedDms(token, &geo[position - 6]) || badAngle;
+            else if (!blank && IsNumber(token))
+                geo[position - 6] = ToNumber(token);
+            break;
         default:
-            if (position >= 6 && position <= 11 && !blank && IsNumber(token))
+            if (position >= 8 && position <= 11 && !blank && IsNumber(token))
                 geo[position - 6] = ToNumber(token);
             break;
         }
@@ -344,6 +425,8 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
         reason = kWhyNotANumber;
     else if (pnt.GetIdTxt().IsEmpty())
         reason = kWhyNoName;
+    else if (badAngle)
+        reason = kWhyNotAnAngle;
     else if (!placed && !hasGeodetic)
         reason = textInCoordinate ? kWhyNotANumber : kWhyNoPlace;
     if (reason == 0)
@@ -353,32 +436,85 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     return LineResult::Bad;
 }
 
-int CDlgImportXYZ::ImportFile()
+CDlgImportXYZ::Target CDlgImportXYZ::ProjectTarget()
+{
+    Target target;
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    target.store = doc ? doc->GetPointStore() : nullptr;
+    target.raw = app ? app->GetRawFile() : nullptr;
+    target.utility = app ? app->GetSurveyUtility() : nullptr;
+    target.setup = app ? app->GetSetupManager() : nullptr;
+    return target;
+}
+
+int CDlgImportXYZ::ImportFile() { return ImportFile(ProjectTarget()); }
+
+bool CDlgImportXYZ::LooksLikeText(const std::string& head)
+{
+    size_t control = 0;
+    for (const char c : head) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0)
+            return false;
+        // Tabs, line ends, form feeds and the old end-of-file mark are a
+        // text file's own.
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A)
+            ++control;
+    }
+    return control * 100 <= head.size();
+}
+
+int CDlgImportXYZ::ImportFile(const Target& target)
 {
     m_nSkipped = 0;
     m_bEndedEarly = 0;
-    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    m_bSkipAll = 0;
+    m_strFailure.Empty();
+    CSvPnts* store = target.store;
     CgPointsKV* group = store ? store->GetPoints() : nullptr;
-    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
-    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    CTDSRaw* raw = target.raw;
+    CSurveyUtility* utility = target.utility;
     if (!store || !group)
         return 0;
     FILE* file = m_strPath.IsEmpty() ? nullptr : _wfopen(m_strPath, L"rb");
     if (!file)
         return 0;
+    // The lines are read from a buffer of their own: the stream's default
+    // one costs a system call every 4 KB.
+    std::vector<char> buffer(size_t{1} << 16);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     std::fseek(file, 0, SEEK_END);
     const long length = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
+    {
+        // A file that is not text would ask about every line it seems to
+        // hold; it is refused before anything is stored.
+        std::string head(static_cast<size_t>(std::clamp<long>(length, 0, 1 << 16)), '\0');
+        head.resize(std::fread(head.data(), 1, head.size(), file));
+        std::fseek(file, 0, SEEK_SET);
+        if (!LooksLikeText(head)) {
+            std::fclose(file);
+            m_strFailure.Format(CLoadStr(kNotText), m_strPath.GetString());
+            return 0;
+        }
+    }
 
+    // A bulk run: the table holds its new records and the log spares the
+    // storage a sync per record until the run ends.
     group->SetAutoFlush(0);
     const int rawWasOpen = raw && raw->IsOpen();
+    // With time stamps on, the log dates the import once, not every point.
+    const int timeStamp = raw ? raw->GetTimeStamp() : 0;
     if (raw) {
         if (!rawWasOpen)
             raw->Open(1);
         raw->SetAutoFlush(0);
         raw->WriteNote(L"Import Coordinate File: " + m_strPath);
+        if (timeStamp) {
+            raw->WriteJobHeader(0);
+            raw->SetTimeStamp(0);
+        }
     }
     CProgressWnd progress(nullptr, GetAppTitle(), FALSE, TRUE);
     progress.SetRange(0, length > 0 ? static_cast<int>(std::min<long>(length, 0x7FFFFFFF)) : 1, 1);
@@ -398,13 +534,45 @@ int CDlgImportXYZ::ImportFile()
     m_geodeticState = 0;
     int stored = 0;
     long charsRead = 0, sinceUpdate = 0;
-    CString lastUnused;
+    CString lastStored;
+    // A write that failed: the line it stopped at and why.
+    int stoppedAt = 0;
+    CString stopReason;
+    bool logFailed = false;
     auto skip = [&](int number, UINT why, const CString& name = CString()) {
-        if (!AskSkipLine(number, why, name)) {
+        if (!m_bSkipAll && !AskSkipLine(number, why, name)) {
             m_bEndedEarly = 1;
             return false;
         }
         ++m_nSkipped;
+        return true;
+    };
+    // Every twentieth of the file the window moves, the surveyor may
+    // cancel, and the table takes what it holds, so that a full disk
+    // stops the run while it can still tell what was stored.
+    auto checkpoint = [&]() {
+        if (length <= 0 || sinceUpdate <= length / 20)
+            return true;
+        sinceUpdate = 0;
+        progress.SetPos(static_cast<int>(std::min<long>(charsRead, 0x7FFFFFFF)));
+        progress.PeekAndPump();
+        // The log first: the table never holds a point of the run whose
+        // record the log lacks.
+        if (raw && !raw->WriteGathered()) {
+            logFailed = true;
+            stoppedAt = lineNumber;
+            stopReason = raw->WriteFailureText();
+            return false;
+        }
+        if (!group->WriteHeldPoints()) {
+            stoppedAt = lineNumber;
+            stopReason = group->WriteFailureText();
+            return false;
+        }
+        if (progress.Cancelled()) {
+            m_bEndedEarly = 1;
+            return false;
+        }
         return true;
     };
     while (ReadFileLine(file, bytes, kMaxLine, overlong, got)) {
@@ -412,18 +580,18 @@ int CDlgImportXYZ::ImportFile()
         charsRead += got;
         sinceUpdate += got;
         if (overlong) {
-            if (!skip(lineNumber, kWhyTooLong))
+            if (!skip(lineNumber, kWhyTooLong) || !checkpoint())
                 break;
             continue;
         }
         Pnt pnt;
         double geo[6];
         UINT why = 0;
-        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why);
+        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why, m_nAngles);
         if (parsed == LineResult::Blank)
             continue;
         if (parsed == LineResult::Bad) {
-            if (!skip(lineNumber, why))
+            if (!skip(lineNumber, why) || !checkpoint())
                 break;
             continue;
         }
@@ -433,7 +601,7 @@ int CDlgImportXYZ::ImportFile()
         // that cannot be converted is reported, never stored unplaced.
         if (!placed && hasGeodetic && (m_nFormat == 0 || m_nFormat == 1)) {
             if (!PlaceGeodetic(pnt, geo)) {
-                if (!skip(lineNumber, kWhyNotConverted))
+                if (!skip(lineNumber, kWhyNotConverted) || !checkpoint())
                     break;
                 continue;
             }
@@ -441,11 +609,17 @@ int CDlgImportXYZ::ImportFile()
         }
         if (placed && !defined(pnt.elevation))
             pnt.elevation = 0.0;
-        // Asked before storing: the store refuses an existing name without
-        // saying so, and a duplicate is not a garbled line.
-        const bool taken = m_nOverwrite != 1 && store->FindPoint(pnt.GetIdTxt()) != nullptr;
-        if (taken || !store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
-            if (!skip(lineNumber, taken ? kWhyNameUsed : kWhyNotStored, pnt.GetIdTxt()))
+        if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
+            // The store refuses an existing name without saying so, and a
+            // duplicate is not a garbled line.
+            const bool taken = m_nOverwrite != 1 && store->FindPoint(pnt.GetIdTxt()) != nullptr;
+            // A table that cannot be written takes no further point.
+            if (!taken && group->GetTable()->DBLastError() == e4write) {
+                stoppedAt = lineNumber;
+                stopReason = group->WriteFailureText();
+                break;
+            }
+            if (!skip(lineNumber, taken ? kWhyNameUsed : kWhyNotStored, pnt.GetIdTxt()) || !checkpoint())
                 break;
             continue;
         }
@@ -469,28 +643,53 @@ int CDlgImportXYZ::ImportFile()
             }
         }
         ++stored;
-        if (length > 0 && sinceUpdate > length / 20) {
-            progress.SetPos(static_cast<int>(std::min<long>(charsRead, 0x7FFFFFFF)));
-            progress.PeekAndPump();
-            if (progress.Cancelled()) {
-                m_bEndedEarly = 1;
-                break;
-            }
-            sinceUpdate = 0;
+        lastStored = pnt.GetIdTxt();
+        // A log that cannot be written has told the surveyor so itself; the
+        // point is in the table, its record held back by the log.
+        if (raw && raw->GetHeldBackCount() > 0) {
+            logFailed = true;
+            stoppedAt = lineNumber;
+            stopReason = raw->WriteFailureText();
+            break;
         }
-        lastUnused = store->GetUnusedName(pnt.GetIdTxt());
+        if (!checkpoint())
+            break;
     }
-    // The next point measured follows the last one imported.
-    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
-        setup->SetNextPointId(lastUnused);
+    // The next point measured follows the last one imported: the first
+    // unused name after it, once the whole file is in.
+    if (target.setup)
+        target.setup->SetNextPointId(lastStored.IsEmpty() ? CString() : store->GetUnusedName(lastStored));
     std::fclose(file);
     if (raw) {
-        raw->SetAutoFlush(1);
+        if (!raw->SetAutoFlush(1) && !logFailed && stoppedAt == 0) {
+            logFailed = true;
+            stoppedAt = lineNumber;
+            stopReason = raw->WriteFailureText();
+        }
+        raw->SetTimeStamp(timeStamp);
         if (!rawWasOpen)
             raw->Close();
     }
-    group->SetAutoFlush(1);
-    return stored;
+    // What the table could not take is not counted as stored.
+    long notWritten = 0;
+    if (!group->SetAutoFlush(1, 0)) {
+        notWritten = group->GetHeldCount();
+        if (stoppedAt == 0) {
+            stoppedAt = lineNumber;
+            stopReason = group->WriteFailureText();
+        }
+    }
+    if (stoppedAt > 0) {
+        m_bEndedEarly = 1;
+        m_strFailure.Format(CLoadStr(kStopped), stoppedAt, stopReason.GetString());
+        if (notWritten > 0) {
+            CString left;
+            left.Format(CLoadStr(m_nRawRecord == 1 && raw && !logFailed ? kHeldInLog : kNotInTable),
+                        static_cast<int>(notWritten));
+            m_strFailure += L"\r\n" + left;
+        }
+    }
+    return std::max(0, stored - static_cast<int>(notWritten));
 }
 
 double CDlgImportXYZ::TimeOfDay()

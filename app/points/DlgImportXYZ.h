@@ -10,6 +10,10 @@
 #include "core/CString.h"
 #include "ui/CEditEx.h"
 
+class CSetupManager;
+class CSurveyUtility;
+class CSvPnts;
+class CTDSRaw;
 class Pnt;
 
 class CDlgImportXYZ : public CXGDialog {
@@ -24,6 +28,7 @@ public:
         IDC_IX_OVERWRITE = 1383,
         IDC_IX_RAW = 1402,
         IDC_IX_BROWSE = 1384,
+        IDC_IX_ANGLES = 2651,
     };
     // Characters of a line read at once.
     static constexpr int kMaxLine = 999;
@@ -41,10 +46,33 @@ public:
     // or without a northing and an easting (nor a geodetic position), is
     // asked about by its line number in the file.
     int ImportFile();
+    // Where an import stores: the point store (its point group bound to
+    // the point table), the raw-data log (null: none), the job's units
+    // (null: coordinate order 1, heights as read) and the setup manager
+    // that is handed the next point name (null: none).
+    struct Target {
+        CSvPnts* store = nullptr;
+        CTDSRaw* raw = nullptr;
+        CSurveyUtility* utility = nullptr;
+        CSetupManager* setup = nullptr;
+    };
+    // The open project's.
+    static Target ProjectTarget();
+    // The import into that target: the number of points stored, and so
+    // written to the point table (and with the raw-record flag to the log).
+    int ImportFile(const Target& target);
     // After ImportFile: lines passed over, and 1 when the import ended
     // before the end of the file.
     int GetSkippedLines() const { return m_nSkipped; }
     int GetEndedEarly() const { return m_bEndedEarly; }
+    // After ImportFile: what the surveyor is told beyond the count (a file
+    // that is not text, a write that failed and what it left out); empty
+    // when nothing went wrong.
+    CString GetFailureText() const { return m_strFailure; }
+    // A file whose first bytes are not text (a NUL byte, or control
+    // characters beyond one in a hundred): an import of it is refused at
+    // once instead of asking about every line.
+    static bool LooksLikeText(const std::string& head);
     // One physical line of the file, its line end removed; longer than max
     // characters: overlong (the rest is read and dropped, so it stays one
     // line). bytes: what was read of the file, line end included. False at
@@ -52,14 +80,19 @@ public:
     static bool ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes);
     enum class LineResult { Blank, Bad, Point };
     // One line (ANSI code page) in layout format with its delimiter; order 1
-    // reads northing before easting. Point: pnt holds the name, place (job
-    // units; unset when missing), code and note, geo the geodetic values of
-    // the twelve-field layouts (latitude, longitude, ellipsoid height and
-    // the three deviations; unset when missing). Bad: the line is to be
-    // asked about (no name, a field that is not a number, no place), and
-    // why gets the string id of the reason told with the question.
+    // reads northing before easting; angles is how latitude and longitude
+    // are written, as the ASCII export writes them (0 decimal degrees, 1
+    // packed DDD.MMSS). A comma-delimited field in double quotes, as the
+    // export writes a value holding a comma or a quote, is read without
+    // them. Point: pnt holds the name, place (job units; unset when
+    // missing), code and note, geo the geodetic values of the twelve-field
+    // layouts (latitude and longitude in decimal degrees, ellipsoid height
+    // and the three deviations in job units; unset when missing). Bad: the
+    // line is to be asked about (no name, a field that is not a number, an
+    // angle that is not one, no place), and why gets the string id of the
+    // reason told with the question.
     static LineResult ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order, Pnt& pnt,
-                                double geo[6], UINT* why = nullptr);
+                                double geo[6], UINT* why = nullptr, int angles = 0);
     // Puts a blank between two adjacent commas, so an empty field survives
     // the splitting as a single blank.
     static CString KeepEmptyFields(const CString& line);
@@ -72,6 +105,9 @@ public:
     int m_nOverwrite = 0;
     int m_nRawRecord = 1;
     int m_nRole = 6;
+    // Latitudes and longitudes: 0 decimal degrees, 1 packed DDD.MMSS; the
+    // dialog starts on the ASCII export's choice.
+    int m_nAngles = 0;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -84,7 +120,8 @@ protected:
 private:
     // Tells the line's number and why it cannot be imported (a string id,
     // formatted with the point's name where it names one); 1 goes on with
-    // the next line, 0 ends the import.
+    // the next line, 0 ends the import. The surveyor may ask for every
+    // further such line to be skipped without a question.
     int AskSkipLine(int lineNumber, UINT why, const CString& name = CString());
     // Northing, easting and elevation (job unit) of a geodetic line (latitude
     // and longitude in degrees, ellipsoidal height in the job unit) through
@@ -96,10 +133,13 @@ private:
     CComboEx m_role;
     CComboEx m_delimiterCombo;
     CComboEx m_format;
+    CComboEx m_anglesCombo;
     CEditEx m_file;
     CString m_strFolder;
     int m_nSkipped = 0;
     int m_bEndedEarly = 0;
+    int m_bSkipAll = 0;
+    CString m_strFailure;
     // The project's coordinate system for geodetic lines: 0 not loaded yet,
     // 1 usable, -1 not.
     int m_geodeticState = 0;

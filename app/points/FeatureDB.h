@@ -152,6 +152,10 @@ public:
     // written in one message. Every table written is the export's own; a
     // name that would reach one of the project's tables is refused.
     void ExportShapefiles(const CString& pointFile);
+    // Why an export under that main file's name is refused (one of its
+    // tables would be one of the project's own); empty when it may be
+    // used.
+    CString RefusedShapefileName(const CString& pointFile);
     // Chords of the arc whose middle node this is, at step degrees each; 0
     // for a node that is no arc or lacks a neighbour. Leaves the arc in the
     // arc state.

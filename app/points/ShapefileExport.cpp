@@ -280,6 +280,51 @@ DATA4* CFeatureDB::CreateExportTable(const CString& path, const FIELD4INFO* fiel
     return data;
 }
 
+namespace {
+
+// The name every layer's files are named after: the chosen main file's
+// path without its ".shp".
+CString ShapeBase(const CString& pointFile)
+{
+    CString base = pointFile;
+    if (base.GetLength() > 4 && base.Right(4).CompareNoCase(L".shp") == 0)
+        base = base.Left(base.GetLength() - 4);
+    return base;
+}
+
+// The figures' and a point feature's layers beside the points'.
+CString FigureBase(const CString& base) { return base + L"_PolyLine"; }
+CString FeatureBase(const CString& base, const structFEAT& feature) { return base + L"_" + feature.label; }
+
+}  // namespace
+
+CString CFeatureDB::RefusedShapefileName(const CString& pointFile)
+{
+    CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    const CString base = ShapeBase(pointFile);
+    std::vector<CString> own;
+    CgPointsKV* group = store ? store->GetPoints() : nullptr;
+    CCgPointDBKV* table = group ? group->GetTable() : nullptr;
+    if (table && table->GetData().isValid())
+        own.push_back(CString::FromAnsi(table->GetData().fileName()));
+    for (const structFEAT& feature : m_features)
+        own.push_back(TablePath(feature));
+    std::vector<CString> targets = {base + L".dbf", FigureBase(base) + L".dbf"};
+    for (const structFEAT& feature : m_features)
+        if (feature.shapeType == structFEAT::kPoint)
+            targets.push_back(FeatureBase(base, feature) + L".dbf");
+    for (const CString& target : targets)
+        for (const CString& path : own)
+            if (SameFile(target, path)) {
+                CString text;
+                text.Format(CLoadStr(kOwnTable), target.GetString());
+                return text;
+            }
+    return CString();
+}
+
 void CFeatureDB::ExportShapefiles(const CString& pointFile)
 {
     CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
@@ -291,38 +336,19 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
 
     // Every layer is named after the chosen main file: the points take its
     // name, the figures and each point feature its name with their own.
-    CString base = pointFile;
-    if (base.GetLength() > 4 && base.Right(4).CompareNoCase(L".shp") == 0)
-        base = base.Left(base.GetLength() - 4);
+    const CString base = ShapeBase(pointFile);
     if (base.IsEmpty())
         return;
-    const CString figureBase = base + L"_PolyLine";
-    auto featureBase = [&base](const structFEAT& feature) { return base + L"_" + feature.label; };
+    const CString figureBase = FigureBase(base);
+    auto featureBase = [&base](const structFEAT& feature) { return FeatureBase(base, feature); };
 
     // The project's own tables are never written over: a name that would
     // reach one is refused before anything is written.
-    {
-        std::vector<CString> own;
-        CgPointsKV* group = store ? store->GetPoints() : nullptr;
-        CCgPointDBKV* table = group ? group->GetTable() : nullptr;
-        if (table && table->GetData().isValid())
-            own.push_back(CString::FromAnsi(table->GetData().fileName()));
-        for (const structFEAT& feature : m_features)
-            own.push_back(TablePath(feature));
-        std::vector<CString> targets = {base + L".dbf", figureBase + L".dbf"};
-        for (const structFEAT& feature : m_features)
-            if (feature.shapeType == structFEAT::kPoint)
-                targets.push_back(featureBase(feature) + L".dbf");
-        for (const CString& target : targets)
-            for (const CString& table : own)
-                if (SameFile(target, table)) {
-                    CString text;
-                    text.Format(CLoadStr(kOwnTable), target.GetString());
-                    CPrompt prompt(CString(CLoadStr(kTitle)), 4);
-                    prompt.SetHelpFile(L"shape_file_export.htm");
-                    prompt.ShowMessage(text, CString(), nullptr, 594, 628);
-                    return;
-                }
+    if (const CString refusal = RefusedShapefileName(pointFile); !refusal.IsEmpty()) {
+        CPrompt prompt(CString(CLoadStr(kTitle)), 4);
+        prompt.SetHelpFile(L"shape_file_export.htm");
+        prompt.ShowMessage(refusal, CString(), nullptr, 594, 628);
+        return;
     }
 
     CString systemKey;

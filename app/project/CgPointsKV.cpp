@@ -1,6 +1,7 @@
 #include "app/project/CgPointsKV.h"
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "app/core/KestrovaApp.h"
@@ -21,6 +22,9 @@ constexpr UINT IDS_LOAD_TEXT = 27591;
 constexpr UINT IDS_LOAD_TITLE = 27592;
 constexpr UINT IDS_UPDATE_TITLE = 27593;
 constexpr UINT IDS_UPDATE_FAILED = 27594;
+constexpr UINT IDS_WRITE_FAILED = 37140;
+constexpr UINT IDS_POINT_NOT_STORED = 37141;
+constexpr UINT IDS_POINTS_NOT_WRITTEN = 37142;
 constexpr double kLoadMemoryKB = 1024.0;
 
 }  // namespace
@@ -33,6 +37,76 @@ CgPointsKV::~CgPointsKV()
     ClearKeys();
     if (m_table)
         m_table->DBClose();
+}
+
+CString CgPointsKV::WriteFailureText()
+{
+    const int error = m_table ? m_table->DBSystemError() : 0;
+    CString reason = error ? CString::FromUtf8(std::strerror(error)) : CString(L"?");
+    CString text;
+    text.Format(CLoadStr(IDS_WRITE_FAILED), static_cast<const wchar_t*>(m_database), static_cast<const wchar_t*>(reason));
+    return text;
+}
+
+long CgPointsKV::GetHeldCount() { return m_tableOpen ? m_table->GetData().heldCount() : 0; }
+
+int CgPointsKV::WriteHeldPoints()
+{
+    if (!m_tableOpen || m_autoFlush == 1)
+        return 1;
+    Data4& data = m_table->GetData();
+    if (data.heldCount() == 0)
+        return 1;
+    // Holding goes on for the rest of the run whether or not these went.
+    const int rc = data.writeBehind(0);
+    data.writeBehind(1);
+    return rc == 0 ? 1 : 0;
+}
+
+int CgPointsKV::CloseDatabase()
+{
+    if (!m_tableOpen)
+        return 1;
+    const long held = GetHeldCount();
+    const int ok = m_table->DBClose();
+    m_tableOpen = 0;
+    if (ok)
+        return 1;
+    TellWriteFailureOnce(held);
+    return 0;
+}
+
+void CgPointsKV::TellWriteFailureOnce(long held)
+{
+    if (held == 0 || held != m_toldHeld)
+        TellWriteFailure(held);
+}
+
+int CgPointsKV::WriteAllOrTell()
+{
+    if (!m_tableOpen)
+        return 1;
+    Data4& data = m_table->GetData();
+    const int held = data.heldCount() > 0 ? data.writeBehind(0) : 0;
+    if (m_autoFlush != 1)
+        data.writeBehind(1);
+    if (held == 0 && m_table->DBFlush())
+        return 1;
+    TellWriteFailureOnce(GetHeldCount());
+    return 0;
+}
+
+void CgPointsKV::TellWriteFailure(long held)
+{
+    m_toldHeld = held;
+    CString text = WriteFailureText();
+    if (held > 0) {
+        CString lost;
+        lost.Format(CLoadStr(IDS_POINTS_NOT_WRITTEN), static_cast<int>(held));
+        text += L"\r\n" + lost;
+    }
+    CPrompt prompt(CLoadStr(IDS_TABLE_TITLE), 4);
+    prompt.ShowMessage(text);
 }
 
 int CgPointsKV::OpenDatabase(const CString& path)
@@ -201,21 +275,39 @@ int CgPointsKV::StorePoint(CgPointKV* point, CgPointKV* held)
     if (!point || !m_hasDatabase || !m_tableOpen)
         return 0;
     const CString& name = point->getNameRef();
+    // A point the table could not take for want of room is told here, at
+    // the store the surveyor asked for; a bulk run stops and tells its own.
+    auto refused = [this, &name]() {
+        if (m_autoFlush == 1 && m_table->DBLastError() == e4write) {
+            CString text;
+            text.Format(CLoadStr(IDS_POINT_NOT_STORED), static_cast<const wchar_t*>(name));
+            CPrompt prompt(CLoadStr(IDS_TABLE_TITLE), 4);
+            prompt.ShowMessage(text + L"\r\n" + WriteFailureText());
+        }
+        return 0;
+    };
     if (held) {
         if (!m_table->RecFind(name))
             return 0;
         if (!m_table->RecUpdate(point, m_autoFlush))
-            return 0;
+            return refused();
         if (held != point)
             Insert(point);
     } else {
         point->setTimeStamp(TimeStampNow());
         if (!m_table->RecAdd(point))
-            return 0;
+            return refused();
+        if (m_autoFlush == 1 && !m_table->DBFlush()) {
+            // Its record is written; only the count and the sync failed. The
+            // point is there at the next open, so the group keeps it, but
+            // the surveyor learns that the table is in trouble.
+            Insert(point);
+            point->DrawCoord();
+            refused();
+            return 1;
+        }
         Insert(point);
     }
-    if (m_autoFlush == 1)
-        m_table->DBFlush();
     point->DrawCoord();
     return 1;
 }
@@ -261,8 +353,8 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
         m_table->RecDel();
         // A bulk run (re-processing the raw log) turns flushing off and
         // flushes once at its end, deletes included.
-        if (m_autoFlush == 1)
-            m_table->DBFlush();
+        if (m_autoFlush == 1 && !m_table->DBFlush())
+            TellWriteFailure(GetHeldCount());
     }
     if (m_points.Find(point->getName()) == point)
         m_points.RemoveKey(point->getName());
@@ -299,16 +391,21 @@ int CgPointsKV::FindPointAt(double easting, double northing, double elevation, C
     return 0;
 }
 
-void CgPointsKV::SetAutoFlush(int flush)
+int CgPointsKV::SetAutoFlush(int flush, int tell)
 {
     m_autoFlush = flush;
     if (!m_tableOpen)
-        return;
+        return 1;
     // With flushing off the new records are written together at the flush
     // that ends the run (or at close), not one by one.
-    m_table->GetData().writeBehind(flush != 1);
-    if (flush == 1)
-        m_table->DBFlush();
+    const int written = m_table->GetData().writeBehind(flush != 1);
+    if (flush != 1)
+        return 1;
+    if (m_table->DBFlush() && written == 0)
+        return 1;
+    if (tell)
+        TellWriteFailure(GetHeldCount());
+    return 0;
 }
 
 void CgPointsKV::CacheUnload()

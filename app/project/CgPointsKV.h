@@ -244,8 +244,34 @@ public:
     int GetPointCount() const { return m_points.GetCount(); }
     const PointMap& GetPointCollection() const { return m_points; }
 
-    void SetAutoFlush(int flush);
+    // Off for a bulk run: new records are held and written together. On
+    // writes what is held and flushes: 1, or 0 when that failed (the
+    // records stay held; WriteFailureText says why), which the surveyor is
+    // told at once unless the caller tells it in words of its own (tell 0).
+    int SetAutoFlush(int flush, int tell = 1);
     int GetAutoFlush() const { return m_autoFlush; }
+    // During a bulk run: hands the records held so far to the file without
+    // waiting for the storage, so that a full disk stops the run while it
+    // can still say what was stored. 1, or 0 when they could not be
+    // written (they stay held, the file as it was).
+    int WriteHeldPoints();
+    // Points of the group whose records are not in the table file yet.
+    long GetHeldCount();
+    // Writes what is pending and closes the table; when that fails the
+    // surveyor is told how many points the table lacks. 1, or 0.
+    int CloseDatabase();
+    // Tells the surveyor that the table could not be written and how many
+    // of its points (held) are not in it; Once: unless the same points were
+    // told already.
+    void TellWriteFailure(long held);
+    void TellWriteFailureOnce(long held);
+    // Writes what the table holds and flushes it, as a project closes while
+    // its window still stands: 1, or 0 after telling the surveyor (what
+    // follows does not tell the same points again).
+    int WriteAllOrTell();
+    // Why the last write of the table failed, for a message: the table's
+    // file and the system's reason.
+    CString WriteFailureText();
     int IsTableOpen() const { return m_tableOpen; }
     CCgPointDBKV* GetTable() { return m_table.get(); }
 
@@ -283,6 +309,9 @@ private:
     CString m_labelFontFace;
     // The segment ReadAttributes left open.
     bool m_segmentOpen = false;
+    // The points the last told write failure left out of the table; -1
+    // when none was told.
+    long m_toldHeld = -1;
     // The browser grid's state.
     int m_gridReady = 1;
     long m_recordCount = 0;

@@ -293,6 +293,16 @@ int Integer(const CString& line, int position, const wchar_t* key, int& out)
     return result;
 }
 
+// The horizontal value (key AR or AZ), zenith and slope distance of an
+// observation record, fields 3 to 5, all there and numbers: the record
+// makes a point.
+bool ObservationRead(const CString& line, const wchar_t* horizontalKey)
+{
+    double hz = UNSET_VALUE, zenith = UNSET_VALUE, slope = UNSET_VALUE;
+    return Number(line, 3, horizontalKey, hz) && Number(line, 4, L"ZE", zenith) && Number(line, 5, L"SD", slope) &&
+           defined(hz) && defined(zenith) && defined(slope);
+}
+
 // The record's name and description become the point's as its setters
 // take them; texts within the limits (every record a log holds) are moved
 // over instead of copied.
@@ -516,8 +526,9 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
     CString desc;
     Pnt pnt;
     int result = Text(line, 1, L"", name);
-    result &= Number(line, 2, L"N ", pnt.northing);
-    result &= Number(line, 3, L"E ", pnt.easting);
+    const int north = Number(line, 2, L"N ", pnt.northing);
+    const int east = Number(line, 3, L"E ", pnt.easting);
+    result &= north & east;
     result &= Number(line, 4, L"EL", pnt.elevation);
     result &= Text(line, 5, L"--", desc);
     if (name.GetLength() > CSvPnts::kMaxNameLength)
@@ -537,6 +548,12 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
         control = 1;
     }
     const int role = kind == std::wstring_view(L"AP") ? 4 : kind == std::wstring_view(L"GS") ? 1 : 6;
+    // A record whose fields do not make a point (a cut or garbled line, its
+    // fields shifted or missing) stores nothing: without its name or a
+    // coordinate under its key it would pass for a surveyed point. Its
+    // result names it in the reading's notice.
+    if (pnt.idTxt.IsEmpty() || !north || !east || !defined(pnt.northing) || !defined(pnt.easting))
+        return 0;
     if (kind == std::wstring_view(L"GS")) {
         // The geodetic values go to the point the record names as written.
         Pnt stored = pnt;
@@ -552,7 +569,11 @@ int CTDSRaw::InterpretDeletePoint(const CString& line, bool check)
 {
     CString name;
     const int result = Text(line, 1, L"PN", name);
-    if (check || !m_storing)
+    // A garbled record deletes nothing.
+    if (check || !result || name.IsEmpty())
+        return result;
+    NoteLoggedPoint(name, false);
+    if (!m_storing || !Restoring(name))
         return result;
     if (CSvPnts* store = PointStore()) {
         // Figures and files were dealt with when the point was deleted; a
@@ -661,9 +682,12 @@ int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st
     CString name;
     CString desc;
     if (!traverse && !m_storing && !check) {
-        // Only the name counts outside the storing modes.
-        Text(line, 2, L"FP", name);
+        // Only the name counts outside the storing modes, and whether the
+        // record makes a point the log stores.
+        const int named = Text(line, 2, L"FP", name);
         m_lastPointName = name;
+        if (m_tracking && named && ObservationRead(line, L"AR"))
+            NoteLoggedPoint(name, true);
         return 1;
     }
     int result = 1;
@@ -672,7 +696,8 @@ int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st
     const Pnt station = traverse ? StoredPoint(stationName) : Pnt();
     Shot observation;
     double hz = 0.0, zenith = 0.0;
-    result &= Text(line, 2, L"FP", name);
+    const int named = Text(line, 2, L"FP", name);
+    result &= named;
     const int hzRead = Number(line, 3, L"AR", hz);
     const int zenithRead = Number(line, 4, L"ZE", zenith);
     result &= hzRead & zenithRead;
@@ -689,9 +714,11 @@ int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st
     pnt.SetDesc(desc);
     m_lastPointName = name;
     // A shot that could not be reduced (no setup before it) stores its name
-    // for a new point, but never wipes the coordinates of a stored one.
+    // for a new point, but never wipes the coordinates of a stored one. One
+    // whose fields are not all there (a cut or garbled line) stores nothing.
     CSvPnts* store = PointStore();
-    if (!check && (computed || !(store && store->FindPoint(name))))
+    const bool whole = named && !name.IsEmpty() && hzRead && zenithRead && defined(observation.slopeDist);
+    if (!check && whole && (computed || !(store && store->FindPoint(name))))
         StoreRawPoint(pnt, 1, 0, 1);
     if (!traverse)
         return result;
@@ -743,12 +770,22 @@ int CTDSRaw::InterpretAzimuthObs(const CString& line, bool check)
     CString name;
     CString desc;
     if (!m_storing && !check) {
-        Text(line, 2, L"FP", name);
+        const int named = Text(line, 2, L"FP", name);
         m_lastPointName = name;
+        // Counted as the log's when its station is stored, or stored by the
+        // log before it.
+        if (m_tracking && named && ObservationRead(line, L"AZ") && Text(line, 1, L"OP", stationName)) {
+            CSvPnts* store = PointStore();
+            stationName.Trim();
+            const auto logged = m_logged.find(stationName.str());
+            if ((store && store->FindPoint(stationName)) || (logged != m_logged.end() && logged->second))
+                NoteLoggedPoint(name, true);
+        }
         return 1;
     }
     int result = Text(line, 1, L"OP", stationName);
-    result &= Text(line, 2, L"FP", name);
+    const int named = Text(line, 2, L"FP", name);
+    result &= named;
     double azimuth = 0.0, zenith = 0.0;
     const int azimuthRead = Number(line, 3, L"AZ", azimuth);
     const int zenithRead = Number(line, 4, L"ZE", zenith);
@@ -769,7 +806,7 @@ int CTDSRaw::InterpretAzimuthObs(const CString& line, bool check)
     pnt.SetIdTxt(name);
     pnt.SetDesc(desc);
     m_lastPointName = name;
-    if (!check)
+    if (!check && named && !name.IsEmpty() && azimuthRead && zenithRead && defined(observation.slopeDist))
         StoreRawPoint(pnt, 1, 0, 0);
     return result;
 }

@@ -1,5 +1,6 @@
 // Reading the whole raw-data log back into the project: the modes, the
 // passes, and storing what the records name.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -89,9 +90,57 @@ void CTDSRaw::SetNextPointName(const CString& name)
         setup->SetNextPointId(next, 0, 1);
 }
 
+void CTDSRaw::NoteLoggedPoint(const CString& name, bool stored)
+{
+    if (!m_tracking || m_secondPass)
+        return;
+    CString trimmed = name;
+    trimmed.Trim();
+    if (trimmed.IsEmpty() || trimmed.GetLength() > CSvPnts::kMaxNameLength)
+        return;
+    m_logged.insert_or_assign(trimmed.str(), stored);
+}
+
+void CTDSRaw::CollectMissingPoints()
+{
+    m_missingPoints.clear();
+    CSvPnts* store = PointStore();
+    if (store && store->GetPoints()) {
+        for (const auto& [name, stored] : m_logged)
+            if (stored && !store->FindPoint(CString(name.c_str())))
+                m_missingPoints.emplace_back(name.c_str());
+    }
+    // In a stable order, for the surveyor and for whoever compares runs.
+    std::sort(m_missingPoints.begin(), m_missingPoints.end(),
+              [](const CString& a, const CString& b) { return a.str() < b.str(); });
+    m_logged.clear();
+}
+
+bool CTDSRaw::Restoring(const CString& name) const
+{
+    if (m_restoreOnly.empty())
+        return true;
+    CString trimmed = name;
+    trimmed.Trim();
+    return m_restoreOnly.count(trimmed.str()) != 0;
+}
+
+int CTDSRaw::RestoreMissingPoints()
+{
+    if (m_missingPoints.empty())
+        return 0;
+    const int before = GetMissingPointCount();
+    for (const CString& name : m_missingPoints)
+        m_restoreOnly.insert(name.str());
+    ProcessFile(kStoreKeep, CString(), 1);
+    m_restoreOnly.clear();
+    return before - GetMissingPointCount();
+}
+
 void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
 {
-    if (m_storing != 1)
+    NoteLoggedPoint(point.idTxt, true);
+    if (m_storing != 1 || !Restoring(point.idTxt))
         return;
     CSvPnts* store = PointStore();
     if (!store)
@@ -250,6 +299,10 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     m_qvrMode = mode == kQVR33 ? 1 : 0;
     m_secondPassRequest = m_secondPass = m_warningWritten = m_surveyRebuild = 0;
     m_lastNotice.Empty();
+    // Replaying and re-processing find the points the log holds that the
+    // point store lacks: a project never opens short without a word.
+    m_tracking = mode == kReplay || m_storing ? 1 : 0;
+    m_logged.clear();
 
     // The export goes to a file beside the chosen one and takes its name
     // only once it is whole: a run that fails leaves an earlier export be.
@@ -272,9 +325,10 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
             m_qvr = Qvr33Carry();
         }
     }
-    if (m_storing) {
+    if (m_storing && m_restoreOnly.empty()) {
         // Every stored point is plain until a record of this run makes it a
-        // side shot or a control point.
+        // side shot or a control point. A restoring run leaves the stored
+        // points alone.
         if (CSvPnts* store = PointStore())
             if (CgPointsKV* points = store->GetPoints())
                 for (const auto& entry : points->GetPointCollection())
@@ -301,6 +355,11 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
         }
     }
 
+    if (m_tracking) {
+        CollectMissingPoints();
+        m_tracking = 0;
+    }
+
     // Lines that could not be read are named, so a re-processing that did
     // not take the whole log never looks like a clean one.
     CString notice;
@@ -320,7 +379,8 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
             notice += L"\n";
         notice += unread;
     }
-    if (!notice.IsEmpty() && mode != kEditor) {
+    // A restoring run reads what the opening read already told about.
+    if (!notice.IsEmpty() && mode != kEditor && m_restoreOnly.empty()) {
         m_lastNotice = notice;
         CPrompt prompt(CString(CLoadStr(IDS_NOTICE_TITLE)), 4);
         prompt.ShowNotice(notice);

@@ -9,6 +9,7 @@
 #include "app/points/AsciiOutFormat.h"
 #include "app/points/AsciiOutSpec.h"
 #include "compute/Pnt.h"
+#include "compute/crds.h"
 #include "model/CgPoint.h"
 #include "ui/CLoadStr.h"
 
@@ -257,12 +258,15 @@ int CRawRecord::UpdateFromPoint(CgPoint* point)
         clearPrecisions();
     }
     if (point->HasGeodetic()) {
-        if (Moved(m_latitude, point->GetLat()) || Moved(m_longitude, point->GetLon()) ||
-            Moved(m_height, point->GetHgt()))
+        // The point keeps its height in metres; the log and the file speak
+        // the job's unit.
+        double height = point->GetHgt();
+        crds_convDistUnits(CRDS_UNIT_METRE, &height);
+        if (Moved(m_latitude, point->GetLat()) || Moved(m_longitude, point->GetLon()) || Moved(m_height, height))
             clearPrecisions();
         m_latitude = point->GetLat();
         m_longitude = point->GetLon();
-        m_height = point->GetHgt();
+        m_height = height;
     }
     return 1;
 }
@@ -277,6 +281,34 @@ CString CRawRecord::PackedDms(double degrees)
     CString out;
     out.Format(L"%s%.0f.%02.0f%s", sign < 0 ? L"-" : L"", whole, minutes, secondsText.GetString());
     return out;
+}
+
+bool CRawRecord::ReadPackedDms(const CString& input, double* degrees)
+{
+    CString text = input;
+    text.Trim();
+    const bool negative = !text.IsEmpty() && text[0] == L'-';
+    if (negative)
+        text = text.Mid(1);
+    const int point = text.Find(L'.');
+    const CString whole = point < 0 ? text : text.Left(point);
+    CString digits = point < 0 ? CString() : text.Mid(point + 1);
+    if (whole.IsEmpty() && digits.IsEmpty())
+        return false;
+    const CString both = whole + digits;
+    for (int i = 0; i < both.GetLength(); ++i)
+        if (both[i] < L'0' || both[i] > L'9')
+            return false;
+    while (digits.GetLength() < 4)
+        digits += L'0';
+    const double d = whole.IsEmpty() ? 0.0 : std::wcstod(whole.GetString(), nullptr);
+    const double m = std::wcstod(digits.Left(2).GetString(), nullptr);
+    const double sec = std::wcstod((digits.Mid(2, 2) + L"." + digits.Mid(4)).GetString(), nullptr);
+    if (m >= 60.0 || sec >= 60.0)
+        return false;
+    if (degrees)
+        *degrees = (negative ? -1.0 : 1.0) * (d + m / 60.0 + sec / 3600.0);
+    return true;
 }
 
 CString CRawRecord::GetFieldText(int type, const CAsciiOutSpec* spec) const

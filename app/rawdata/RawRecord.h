@@ -49,12 +49,16 @@ public:
 
     // Packed degrees, minutes and seconds: 49.153012345 for 49 15 30.12345.
     static CString PackedDms(double degrees);
+    // The degrees a packed text stands for (the digits after the point are
+    // minutes, then seconds and their decimals; missing digits are 0); false
+    // for a text that is not one, or whose minutes or seconds reach 60.
+    static bool ReadPackedDms(const CString& text, double* degrees);
     // A value as a column of the delimiter's file: quoted (RFC 4180) when a
     // comma-delimited value holds a comma, a quote or a line break.
     static CString Column(const CString& value, int delimType);
 
-    // Coordinates (job units) and the geodetic position (degrees, metres);
-    // unset -99999999.0.
+    // Coordinates and the geodetic position (degrees; the ellipsoid height
+    // in job units, as the raw-data log writes it); unset -99999999.0.
     double m_northing;
     double m_easting;
     double m_elevation;

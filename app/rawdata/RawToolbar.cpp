@@ -367,8 +367,12 @@ void CRawToolbar::UpdateButtonState()
         ok->EnableWindow(editing ? FALSE : TRUE);
     if (CBtn* cancel = GetCancelButton())
         cancel->EnableWindow(editing ? FALSE : TRUE);
+    // Re-processing is offered after an edit, and while the log holds
+    // stored points the table lacks.
+    const CTDSRaw* raw = RawLog();
+    const bool missing = raw && raw->GetMissingPointCount() > 0;
     if (CBtn* extra = GetExtraButton())
-        extra->EnableWindow(!editing && m_modified ? TRUE : FALSE);
+        extra->EnableWindow(!editing && (m_modified || missing) ? TRUE : FALSE);
 }
 
 void CRawToolbar::StartEdit(EditMode mode, const CString& text, const CString& label)

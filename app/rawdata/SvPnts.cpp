@@ -146,6 +146,8 @@ void CSvPnts::ReleasePoints()
         job.SetActivePoints(nullptr);
     if (job.GetCurrentPoints() == m_points)
         job.SetCurrentPoints(nullptr);
+    // Closed here, where a write that fails can still be told.
+    m_points->CloseDatabase();
     delete m_points;
     m_points = nullptr;
 }
@@ -424,9 +426,16 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, in
 
     // The name was looked up above: a point created here is not filed yet.
     if (!m_points->StorePoint(point, created ? nullptr : point)) {
-        // The group did not take it: nothing else holds a new point.
-        if (created)
+        // The group did not take it: nothing else holds a new point, and a
+        // stored one shows what its record still holds.
+        if (created) {
             delete point;
+        } else if (earlier) {
+            point->Init(&earlier->pnt, 1);
+            point->setRole(earlier->role);
+            point->setDTMAttribute(earlier->dtmAttribute);
+            point->setPntSurv(earlier->survKind);
+        }
         return 0;
     }
     pnt->key = static_cast<int>(point->GetKey());

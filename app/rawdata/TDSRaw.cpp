@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
@@ -28,6 +30,7 @@
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "compute/StatusRecords.h"
+#include "core/codepage.h"
 #include "core/files.h"
 #include "core/wcrt.h"
 #include "framework/CWinApp.h"
@@ -43,8 +46,11 @@ constexpr unsigned kMaxBlock = 1024;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr UINT IDS_RAW_FILE = 22119;
 constexpr UINT IDS_RAW_WRITE_FAILED = 22121;
+constexpr UINT IDS_RAW_NOT_WRITTEN = 37147;
 // Records held back while the log cannot be written.
 constexpr size_t kMaxHeldBack = 20000;
+// A bulk run hands its records to the file in blocks of about this size.
+constexpr size_t kGatherBytes = size_t{64} << 10;
 // Backup copies looked for beside a log.
 constexpr int kMaxBackups = 9999;
 
@@ -93,6 +99,49 @@ CString date_of(const ScanDateTime& time, bool wantTime)
     return out;
 }
 
+// "%.4f" of the value as the C library prints it (a conversion with a
+// precision is printf's own in the "C" locale), without the formatter's
+// cost: a bulk run writes three for every point it stores.
+void AppendFixed4(std::wstring& out, double value)
+{
+    // Coordinates of a job lie far inside 2^52 / 10^4: there the product
+    // with 10^4 and its rounding error (fma) are the exact decimal value,
+    // rounded to the nearest, ties to even, as printf rounds it.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 4.0e11) {
+        const double p = magnitude * 1e4;
+        const double error = std::fma(magnitude, 1e4, -p);
+        const double whole = std::floor(p);
+        const double fraction = p - whole;
+        auto n = static_cast<uint64_t>(whole);
+        if (fraction > 0.5 || (fraction == 0.5 && (error > 0.0 || (error == 0.0 && (n & 1) != 0))))
+            ++n;
+        wchar_t text[32];
+        wchar_t* end = text + 32;
+        wchar_t* at = end;
+        for (int i = 0; i < 4; ++i, n /= 10)
+            *--at = static_cast<wchar_t>(L'0' + n % 10);
+        *--at = L'.';
+        do {
+            *--at = static_cast<wchar_t>(L'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        if (std::signbit(value))
+            *--at = L'-';
+        out.append(at, end);
+        return;
+    }
+    char digits[400];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+    if (r.ec == std::errc()) {
+        out.append(digits, r.ptr);
+        return;
+    }
+    CString text;
+    text.Format(L"%.4f", value);
+    out += text.str();
+}
+
 // Writes value converted from metres to the project's length unit.
 double metres_to_job(double metres)
 {
@@ -136,6 +185,7 @@ void CTDSRaw::Reset()
     m_lastGeodetic.Clear();
     m_epochPrecision = 1;
     m_lastPointName.Empty();
+    m_missingPoints.clear();
     // The setup manager's record is looked up when it is needed: the manager
     // comes and goes with the program's start and exit.
     m_currentSetup = nullptr;
@@ -156,6 +206,7 @@ void CTDSRaw::SetFileName(const CString& path)
 {
     if (path == m_path)
         return;
+    WriteGathered();
     SettleHeldBack();
     m_path = path;
 }
@@ -179,9 +230,11 @@ int CTDSRaw::Open(int mode)
             return 0;
         m_mendedPath = m_path;
     }
-    // "c" asks for every flush to reach the storage; the writers also sync
-    // explicitly, so a platform that ignores the letter loses nothing.
-    const wchar_t* how = m_enciphered ? (mode == 1 ? L"ab+c" : L"wb+c") : (mode == 1 ? L"a+c" : L"w+c");
+    // The records reach the storage by the explicit sync after each one
+    // (or once at the end of a bulk run), not by a synchronous descriptor:
+    // that would put every record of a bulk run on the disk one by one,
+    // each a wait for the disk, which is what a bulk run is to spare.
+    const wchar_t* how = m_enciphered ? (mode == 1 ? L"ab+" : L"wb+") : (mode == 1 ? L"a+" : L"w+");
     m_file = _wfopen(m_path, how);
     m_readPosition = -1;
     if (!m_file)
@@ -199,6 +252,7 @@ int CTDSRaw::Close()
     if (!m_file)
         return 0;
     // What could not be written so far gets its chance before the file goes.
+    WriteGathered();
     if (!m_heldBack.empty() && m_heldBackPath == m_path)
         WriteHeldBack();
     int ok = std::fflush(m_file) == 0 ? 1 : 0;
@@ -212,13 +266,30 @@ int CTDSRaw::Close()
     return ok;
 }
 
-void CTDSRaw::SetAutoFlush(int on)
+int CTDSRaw::SetAutoFlush(int on)
 {
+    const int gathered = WriteGathered();
     m_autoFlush = on ? 1 : 0;
+    if (!gathered)
+        return 0;
     if (m_autoFlush && m_file && m_unsynced) {
-        if (std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0)
+        if (std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0) {
             m_unsynced = 0;
+        } else {
+            m_writeError = errno;
+            return 0;
+        }
     }
+    return 1;
+}
+
+CString CTDSRaw::WriteFailureText() const
+{
+    const CString reason = m_writeError ? CString::FromUtf8(std::strerror(m_writeError)) : CString(L"?");
+    CString text;
+    text.Format(CString(CLoadStr(IDS_RAW_NOT_WRITTEN)), static_cast<const wchar_t*>(m_path),
+                static_cast<const wchar_t*>(reason));
+    return text;
 }
 
 std::string CTDSRaw::EncodeRecord(const CString& record) const
@@ -268,6 +339,7 @@ int CTDSRaw::AppendBytes(const std::string& bytes, int sync)
         m_unsynced = ok ? 0 : 1;
     }
     if (!ok) {
+        m_writeError = errno;
         // Nothing of a failed record may stay to run into the next one.
         std::clearerr(m_file);
         if (before < 0 || ::ftruncate(fileno(m_file), before) != 0)
@@ -329,12 +401,80 @@ void CTDSRaw::ReportWriteFailure()
     prompt.ShowMessage(message);
 }
 
+CString CTDSRaw::DecodeBlock(const unsigned char* cipher, size_t n) const
+{
+    std::vector<unsigned char> block(cipher, cipher + n);
+    block.push_back(0);
+    Cipher().DecryptECB(block.data(), n);
+    // Only a filler that runs to the block's end is stripped; a block with
+    // room for its zero holds the text whole up to that zero.
+    size_t end = n;
+    while (end > 0 && block[end - 1] == '~')
+        block[--end] = 0;
+    const size_t length = std::strlen(reinterpret_cast<const char*>(block.data()));
+    return CString::FromAnsi(std::string_view(reinterpret_cast<const char*>(block.data()), length));
+}
+
+void CTDSRaw::GatherRecord(const CString& text)
+{
+    const std::wstring& t = text.str();
+    const size_t length = std::min(t.size(), static_cast<size_t>(kMaxLine));
+    if (m_enciphered) {
+        m_gathered += EncodeRecord(text.Left(kMaxLine));
+    } else {
+        // The plain form's bytes, written straight into the block.
+        for (size_t i = 0; i < length; ++i) {
+            const wchar_t c = t[i];
+            unsigned char byte = '?';
+            if (c < 0x80)
+                m_gathered.push_back(static_cast<char>(c));
+            else
+                m_gathered.push_back(kv::wide_to_ansi(c, byte) ? static_cast<char>(byte) : '?');
+        }
+        m_gathered.push_back('\n');
+    }
+    m_gatheredEnds.push_back(m_gathered.size());
+}
+
+int CTDSRaw::WriteGathered()
+{
+    if (m_gathered.empty())
+        return 1;
+    if (m_file && AppendBytes(m_gathered, 0)) {
+        m_gathered.clear();
+        m_gatheredEnds.clear();
+        m_writeFailed = 0;
+        return 1;
+    }
+    // The block went nowhere: its records wait with the others that could
+    // not be written, in their order, read back from the block's bytes.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_gathered.data());
+    size_t start = 0;
+    for (const size_t end : m_gatheredEnds) {
+        if (m_enciphered)
+            HoldBack(DecodeBlock(bytes + start + 2, end - start - 2));
+        else
+            HoldBack(CString::FromAnsi(std::string_view(m_gathered.data() + start, end - start - 1)));
+        start = end;
+    }
+    m_gathered.clear();
+    m_gatheredEnds.clear();
+    ReportWriteFailure();
+    return 0;
+}
+
 int CTDSRaw::WriteLine(const CString& text)
 {
     if (m_path.IsEmpty())
         return 0;
-    const CString record = text.Left(kMaxLine);
     const bool openedHere = !m_file;
+    // A bulk run's records gather and reach the file a block at a time: one
+    // write for a thousand records instead of a write and three seeks each.
+    if (!openedHere && !m_autoFlush && m_heldBack.empty()) {
+        GatherRecord(text);
+        return m_gathered.size() < kGatherBytes ? 1 : WriteGathered();
+    }
+    const CString record = text.Left(kMaxLine);
     int ok = 0;
     if (!openedHere || Open(1)) {
         ok = m_heldBack.empty() || WriteHeldBack();
@@ -505,6 +645,7 @@ int CTDSRaw::MakeBackup(const CGridCtrl* grid)
 
 int CTDSRaw::Rewind()
 {
+    WriteGathered();
     m_readPosition = -1;
     return m_file && std::fseek(m_file, 0, SEEK_SET) == 0 ? 1 : 0;
 }
@@ -514,6 +655,9 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     out.Empty();
     if (!m_file)
         return 0;
+    // A reader sees every record written, gathered ones too.
+    if (!m_gathered.empty())
+        WriteGathered();
     if (position) {
         if (m_readPosition < 0)
             m_readPosition = std::ftell(m_file);
@@ -532,21 +676,14 @@ int CTDSRaw::ReadLine(CString& out, long* position)
             m_readPosition = -1;
             return 0;
         }
-        std::vector<unsigned char> block(n + 1, 0);
-        if (std::fread(block.data(), 1, n, m_file) != n) {
+        unsigned char block[kMaxBlock];
+        if (std::fread(block, 1, n, m_file) != n) {
             m_readPosition = -1;
             return 0;
         }
         if (m_readPosition >= 0)
             m_readPosition += 2 + static_cast<long>(n);
-        Cipher().DecryptECB(block.data(), n);
-        // Only a filler that runs to the block's end is stripped; a block with
-        // room for its zero holds the text whole up to that zero.
-        size_t end = n;
-        while (end > 0 && block[end - 1] == '~')
-            block[--end] = 0;
-        const size_t length = std::strlen(reinterpret_cast<const char*>(block.data()));
-        out = CString::FromAnsi(std::string_view(reinterpret_cast<const char*>(block.data()), length));
+        out = DecodeBlock(block, n);
         return 1;
     }
     std::string line;
@@ -835,9 +972,20 @@ void CTDSRaw::WriteStorePoint(const Pnt& pnt)
 {
     if (m_timeStamp)
         WriteJobHeader(0);
+    // "SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", put together piece by piece.
     CString text;
-    text.Format(L"SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", pnt.GetIdTxt(), pnt.northing, pnt.easting, pnt.elevation,
-                pnt.GetDesc());
+    std::wstring& t = text.str();
+    t.reserve(64 + static_cast<size_t>(pnt.idTxt.GetLength() + pnt.desc.GetLength()));
+    t += L"SP,PN";
+    t += pnt.idTxt.GetString();
+    t += L",N ";
+    AppendFixed4(t, pnt.northing);
+    t += L",E ";
+    AppendFixed4(t, pnt.easting);
+    t += L",EL";
+    AppendFixed4(t, pnt.elevation);
+    t += L",--";
+    t += pnt.desc.GetString();
     WriteLine(text);
 }
 

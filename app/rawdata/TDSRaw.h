@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/gnss/G2Data.h"
@@ -80,22 +82,32 @@ public:
     // when it returns.
     int Close();
     // On: every record is on the storage before its writer returns. Off (a
-    // bulk run): each record is still handed to the system whole, but the
-    // run reaches the storage when this is switched on again or the file is
-    // closed.
-    void SetAutoFlush(int on);
+    // bulk run, the file kept open): the records gather in memory and are
+    // handed to the system a block of whole records at a time, and the run
+    // reaches the storage when this is switched on again or the file is
+    // closed. A bulk run says a record is stored only after one of those.
+    // 1 unless switching on found the run's records could not be put on
+    // the storage.
+    int SetAutoFlush(int on);
     int GetAutoFlush() const { return m_autoFlush; }
     // Appends one record (opening and closing the file around it when it is
     // closed); a text longer than a record line is cut. 1 when the record
-    // is in the log. A record that cannot be written is held back and
+    // is in the log (in a bulk run: gathered for it). A record that cannot be written is held back and
     // written, before any later one, as soon as the log can be written; the
     // surveyor is told once until a write succeeds again. Without a file
     // (no project) the record is dropped.
     int WriteLine(const CString& text);
+    // During a bulk run: the records gathered so far handed to the system
+    // (no sync), before whatever must not run ahead of them. 1, or 0 when
+    // they could not be written: they are held back and the surveyor told.
+    int WriteGathered();
     // Records held back because the log could not be written.
     int GetHeldBackCount() const { return static_cast<int>(m_heldBack.size()); }
     // 1 from a failed write until a write succeeds again.
     int GetWriteFailed() const { return m_writeFailed; }
+    // The log's file and the system's reason of the last failed write, for
+    // a message.
+    CString WriteFailureText() const;
     // The raw editor saves its lines: the log is copied to the first free
     // "<name>_bakN.<ext>" beside it, then replaced whole by the lines (the
     // grid's first column, or without a grid the editor's lines), enciphered
@@ -336,6 +348,17 @@ public:
     static constexpr int kMaxBadLines = 20;
     // Passes the last reading ran (1 or 2).
     int GetPassCount() const { return m_passes; }
+    // Points the log stores (the last point or delete record of each name
+    // leaves it stored) that the point store lacks, as the last reading in
+    // modes 1 to 3 found them: what a program that died before its point
+    // table was written leaves behind.
+    int GetMissingPointCount() const { return static_cast<int>(m_missingPoints.size()); }
+    const std::vector<CString>& GetMissingPoints() const { return m_missingPoints; }
+    // Stores the missing points from the log, as re-processing keeping the
+    // stored points would, and leaves every other point as it is. The
+    // number of them that are stored now; GetMissingPointCount then counts
+    // those that still are not.
+    int RestoreMissingPoints();
     // The last reading's closing notice, empty when none was shown.
     CString GetLastNotice() const { return m_lastNotice; }
     // The point store points go to; null: the open project's.
@@ -377,6 +400,13 @@ private:
     // instrument height; 0 (out untouched) while the orientation is not
     // ready.
     int ComputeFromOrientation(const Shot& observation, Pnt& out) const;
+    // While a reading keeps count of the points the log stores: the name's
+    // last point record (stored 1) or delete record (0).
+    void NoteLoggedPoint(const CString& name, bool stored);
+    // The names the log stores that the point store lacks, after a reading.
+    void CollectMissingPoints();
+    // A restoring run stores and deletes only the points named here.
+    bool Restoring(const CString& name) const;
     // Appends a record at the end of the log being read and goes on reading
     // where it was.
     void AppendWhileReading(const CString& record, bool note);
@@ -391,6 +421,11 @@ private:
     void Now(CString& date, CString& time) const;
     // The bytes of one record in the log's form.
     std::string EncodeRecord(const CString& record) const;
+    // The record text of one enciphered block (its n bytes after the
+    // length).
+    CString DecodeBlock(const unsigned char* cipher, size_t n) const;
+    // Adds the record's bytes to the bulk run's block.
+    void GatherRecord(const CString& text);
     CBlowfish& Cipher() const;
     // Appends the bytes at the end of the open file; 1 when they are all
     // there (on the storage with sync 1). A failed write is undone.
@@ -427,6 +462,13 @@ private:
     int m_reportKind = 1;
     int m_passes = 0;
     std::vector<long> m_badLines;
+    // What the reading keeps count of (modes 1 to 3): the points the log
+    // stores, by name.
+    int m_tracking = 0;
+    std::unordered_map<std::wstring, bool> m_logged;
+    std::vector<CString> m_missingPoints;
+    // Not empty while RestoreMissingPoints runs.
+    std::unordered_set<std::wstring> m_restoreOnly;
     CString m_lastNotice;
     int m_enciphered = 0;
     // Made on first use, also by the const encoder.
@@ -456,6 +498,12 @@ private:
     std::deque<CString> m_heldBack;
     CString m_heldBackPath;
     int m_writeFailed = 0;
+    // errno of the last failed write.
+    int m_writeError = 0;
+    // A bulk run's records not yet handed to the file, as bytes of the log,
+    // and where each record ends in them.
+    std::string m_gathered;
+    std::vector<size_t> m_gatheredEnds;
     // The file whose tail this run has mended.
     CString m_mendedPath;
     CSvPnts* m_store = nullptr;

@@ -82,6 +82,10 @@ int CGPSSerial::OpenBluetooth(int* port, int* baud, const CString& address, cons
         return 0;
     }
     AdoptSocket(socket, true);
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_peerDevice = device & 0xFFFFFFFFFFFFull;
+    }
     if (port)
         *port = kBluetoothPort;
     if (baud)
@@ -94,7 +98,7 @@ void CGPSSerial::CloseBluetooth()
     bool reading = false;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        reading = m_thread.joinable() && m_socket >= 0;
+        reading = m_thread.joinable() && m_socketReader;
     }
     // The reader polls the socket: it ends before the socket closes.
     if (reading)

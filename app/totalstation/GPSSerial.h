@@ -6,9 +6,10 @@
 // a text file. Also the Bluetooth search and pick of a device.
 //
 // Besides the instrument's own frames the owner gets three in-band ones:
-// "COM_DEAD" (the port failed or its device went away, or a replay came to
-// its end; a serial link then opens its port again by itself once the
-// device is back and the frames go on), "COM_INACTIVE %d" (no
+// "COM_DEAD" (the port failed or its device went away, the socket's peer
+// closed or broke the connection, or a replay came to its end; a serial or
+// socket link then opens its port, or connects to the same peer, again by
+// itself once it is back and the frames go on), "COM_INACTIVE %d" (no
 // frame for that many seconds) and "COM_OVERRUN_MESSAGE" (a frame of 2000
 // bytes or more was dropped).
 #pragma once
@@ -115,6 +116,14 @@ public:
     // New line settings for the open port, without reopening it; 1 applied.
     int Reconfigure(int baud, int dataBits, int stopBits, int parity);
     int IsOpen() const;
+    // 1 while the reader of a lost port or connection waits for its device
+    // or peer to come back (nothing can be read or written until then).
+    int IsAwaitingDevice() const;
+    // Whether the device or peer of a waiting link is there now: its serial
+    // device node exists, or its TCP peer takes a connection (made and closed
+    // again at once). A Bluetooth device is only known by connecting to it:
+    // 1.
+    int CanReachDevice() const;
 
     // Owner's settings, before Open.
     // The owner's event set once per frame; null: none.
@@ -193,6 +202,15 @@ private:
     // false when the link is stopping.
     bool AwaitDevice(HANDLE* port, int* fd);
     void SocketReader();
+    // Reads the socket until the link stops (false) or the connection is
+    // lost (true).
+    bool ReadSocket(int socket, char* building, int& length, int& previousMode);
+    // After a lost connection: the socket closes at once, and the link
+    // connects again to the same peer (TCP host and port, or Bluetooth
+    // device) once it answers (the new socket out); false when the link is
+    // stopping.
+    void DropSocket();
+    bool AwaitPeer(int* socket);
     void ReplayThread(std::FILE* file);
     // The reader's frame cutting of n received bytes; false when stopped.
     bool ProcessBytes(const char* bytes, int n, char* building, int& length, int& previousMode);
@@ -229,7 +247,11 @@ private:
     int m_ackFd = -1;   // eventfd: the owner took a frame
     std::thread m_thread;  // the COM or socket reader, or the replay
     std::atomic<bool> m_stopping{false};
-    HWND m_stopWindow = nullptr;  // told "CGPSSerial_T2_STOPTS"
+    bool m_socketReader = false;  // the reader reads a socket, or waits for its peer
+    // The peer a lost connection is made to again.
+    CString m_peerHost;
+    int m_peerPort = 0;
+    std::uint64_t m_peerDevice = 0;  // Bluetooth address
     int m_messageParam = 0;
     int m_portNumber = 0, m_baud = 0, m_dataBits = 0, m_stopBits = 0, m_parity = 0, m_keepSettings = 0;
 

@@ -2,6 +2,7 @@
 // its reader threads and the hand-over of frames to the owner.
 #include "app/totalstation/GPSSerial.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "framework/CWnd.h"
 #include "framework/winuser.h"
 #include "os/serial.h"
+#include "bluetooth/bluetooth.h"
 #include "os/winsock.h"
 #include "ui/CLoadStr.h"
 
@@ -33,8 +35,11 @@ constexpr UINT kTextTraceOn = 27087;
 constexpr int kRadioCapConnection = 8;
 constexpr int kProbeAttempts = 3;
 constexpr char kDead[] = "COM_DEAD";
-// How often a lost port's device is looked for again, milliseconds.
+// How often a lost port's device or a lost socket's peer is looked for
+// again, milliseconds.
 constexpr ULONGLONG kReopenMs = 1000;
+// The longest one attempt to reach a lost socket's peer lasts, milliseconds.
+constexpr int kPeerConnectMs = 5000;
 constexpr char kOverrun[] = "COM_OVERRUN_MESSAGE";
 
 void Notify(int fd)
@@ -68,21 +73,23 @@ UINT FrameMessage()
     return message;
 }
 
-UINT StopMessage()
+// host (dotted IPv4) and port as a socket address; false when either is
+// not one.
+bool SocketAddress(const CString& host, int port, sockaddr_in& address)
 {
-    static const UINT message = ::RegisterWindowMessage(L"CGPSSerial_T2_STOPTS");
-    return message;
+    if (port <= 0 || port > 65535)
+        return false;
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return ::inet_pton(AF_INET, host.ToAnsi().c_str(), &address.sin_addr) == 1;
 }
 
 // A connected TCP socket to host:port, or -1.
 int ConnectSocket(const CString& host, int port)
 {
-    if (port <= 0 || port > 65535)
-        return -1;
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, host.ToAnsi().c_str(), &address.sin_addr) != 1)
+    if (!SocketAddress(host, port, address))
         return -1;
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
@@ -91,6 +98,41 @@ int ConnectSocket(const CString& host, int port)
         ::close(s);
         return -1;
     }
+    return s;
+}
+
+// ConnectSocket for a reader looking for its peer again: the attempt ends
+// after timeoutMs or as soon as stopFd is signalled, so closing the link
+// never waits on a host that does not answer. A connected blocking socket,
+// or -1.
+int ConnectSocketUnlessStopped(const CString& host, int port, int stopFd, int timeoutMs)
+{
+    sockaddr_in address{};
+    if (!SocketAddress(host, port, address))
+        return -1;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0)
+        return -1;
+    auto fail = [s] {
+        ::close(s);
+        return -1;
+    };
+    // The system's own connect (not the time-out wrapper): it returns at once
+    // and the wait below watches the stop event too.
+    if ((::connect)(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EINPROGRESS)
+            return fail();
+        pollfd fds[2] = {{s, POLLOUT, 0}, {stopFd, POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) <= 0 || (fds[1].revents & POLLIN) || !(fds[0].revents & POLLOUT))
+            return fail();
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+            return fail();
+    }
+    const int flags = ::fcntl(s, F_GETFL);
+    if (flags < 0 || ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail();
     return s;
 }
 
@@ -146,6 +188,38 @@ int CGPSSerial::IsOpen() const
 {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_port || (m_socket >= 0 && !m_socketBroken) ? 1 : 0;
+}
+
+int CGPSSerial::IsAwaitingDevice() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_thread.joinable() && !m_stopping.load() && !m_port && m_socket < 0 && !m_replayFile ? 1 : 0;
+}
+
+int CGPSSerial::CanReachDevice() const
+{
+    bool socketReader = false, bluetooth = false;
+    CString host;
+    int port = 0, number = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        socketReader = m_socketReader;
+        bluetooth = m_bluetooth;
+        host = m_peerHost;
+        port = m_peerPort;
+        number = m_portNumber;
+    }
+    if (!socketReader) {
+        const std::string path = kv::os::com_device(number);
+        return !path.empty() && ::access(path.c_str(), F_OK) == 0 ? 1 : 0;
+    }
+    if (bluetooth)
+        return 1;
+    const int s = ConnectSocketUnlessStopped(host, port, -1, kPeerConnectMs);
+    if (s < 0)
+        return 0;
+    ::close(s);
+    return 1;
 }
 
 bool CGPSSerial::Stopping() const { return m_stopping.load(); }
@@ -280,8 +354,8 @@ int CGPSSerial::Open(int port, int baud, int dataBits, int stopBits, int parity,
     // whenever the thread gets to run.
     m_lastData = env.Now();
     m_lastReport = 0;
+    m_socketReader = readSocket;
     if (readSocket) {
-        m_stopWindow = env.MainWindow();
         m_thread = std::thread([this] { SocketReader(); });
     } else {
         m_thread = std::thread([this] { ComReader(); });
@@ -300,6 +374,11 @@ int CGPSSerial::ConnectTcp(int port, const CString& host, int messageParam)
     if (s < 0)
         return 0;
     AdoptSocket(s, false);
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_peerHost = host;
+        m_peerPort = port;
+    }
     if (Open(0, 0, 0, 0, 0, 0, messageParam, 0) == kOpened)
         return 1;
     CloseSocket();
@@ -332,6 +411,7 @@ void CGPSSerial::StopThread()
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         thread = std::move(m_thread);
+        m_socketReader = false;
         m_stopping = true;
         if (m_stopFd >= 0)
             Notify(m_stopFd);
@@ -450,7 +530,9 @@ int CGPSSerial::ReadFrame(char* buffer, int* length)
     if (!buffer)
         return 0;
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (!m_port && m_socket < 0 && !m_replayFile)
+    // A reader that waits for its lost device still hands over what it
+    // told before.
+    if (!m_port && m_socket < 0 && !m_replayFile && !m_thread.joinable())
         return 0;
     int taken = 0;
     bool more = false;
@@ -732,23 +814,47 @@ bool CGPSSerial::AwaitDevice(HANDLE* port, int* fd)
 void CGPSSerial::SocketReader()
 {
     char building[kBuildSize] = {};
-    char buffer[kSocketChunk];
     int length = 0;
     int previousMode = m_frameMode.load();
     int socket = -1;
-    bool bluetooth = false;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         socket = m_socket;
-        bluetooth = m_bluetooth;
     }
     CLinkEnvironment& env = Env();
-    bool peerGone = false;
+    while (!Stopping()) {
+        if (!ReadSocket(socket, building, length, previousMode))
+            return;
+        // The peer closed, the connection broke or a send to it failed: the
+        // same lost link as a dead serial port, told once; the link then
+        // looks for its peer again (the instrument's service started again,
+        // the Bluetooth device back in range) and goes on reading it. The
+        // socket goes first, so nothing is written to a peer that is gone
+        // once the owner knows.
+        DropSocket();
+        socket = -1;
+        if (Stopping() || !DeliverFrame(kDead, static_cast<int>(sizeof kDead - 1)))
+            return;
+        if (!AwaitPeer(&socket))
+            return;
+        length = 0;
+        building[0] = 0;
+        m_binaryBlock = false;
+        previousMode = m_frameMode.load();
+        m_lastData = env.Now();
+        m_lastReport = 0;
+    }
+}
+
+bool CGPSSerial::ReadSocket(int socket, char* building, int& length, int& previousMode)
+{
+    char buffer[kSocketChunk];
+    CLinkEnvironment& env = Env();
     while (!Stopping()) {
         pollfd fds[2] = {{socket, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
         const int r = env.PollUntil(fds, 2, InactivityDeadline());
         if (fds[1].revents & POLLIN)
-            break;
+            return false;
         if (r == 0) {
             if (CheckInactivity() > 0) {
                 length = 0;
@@ -760,28 +866,70 @@ void CGPSSerial::SocketReader()
         if (delay > 0) {
             pollfd stop{m_stopFd, POLLIN, 0};
             if (::poll(&stop, 1, delay) > 0)
-                break;
+                return false;
         }
         const ssize_t n = r < 0 ? -1 : ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
         if (r > 0 && n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        if (n <= 0) {
-            std::lock_guard<std::mutex> lock(m_stateMutex);
-            // A socket our own failed write shut is no news to anyone.
-            peerGone = !m_socketBroken;
-            break;
-        }
+        if (n <= 0)
+            return !Stopping();
         if (!ProcessBytes(buffer, static_cast<int>(n), building, length, previousMode))
-            break;
+            return false;
     }
-    if (!peerGone || Stopping())
-        return;
-    // A Bluetooth connection stands for a serial port: its loss is a dead
-    // port. The instrument's own socket closing stops the total station.
-    if (bluetooth)
-        DeliverFrame(kDead, static_cast<int>(sizeof kDead - 1));
-    else if (m_stopWindow)
-        ::PostMessage(m_stopWindow, StopMessage(), 0, 0);
+    return false;
+}
+
+void CGPSSerial::DropSocket()
+{
+    // Writes fail at once while the peer is away; the socket layer stays
+    // started for the connection to come.
+    std::lock_guard<std::mutex> writeLock(m_writeMutex);
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    CloseFd(m_socket);
+    m_socketBroken = false;
+}
+
+bool CGPSSerial::AwaitPeer(int* socket)
+{
+    bool bluetooth = false;
+    CString host;
+    int port = 0;
+    std::uint64_t device = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        bluetooth = m_bluetooth;
+        host = m_peerHost;
+        port = m_peerPort;
+        device = m_peerDevice;
+    }
+    *socket = -1;
+    CLinkEnvironment& env = Env();
+    while (!Stopping()) {
+        pollfd stop{m_stopFd, POLLIN, 0};
+        if (env.PollUntil(&stop, 1, env.Now() + kReopenMs) != 0 || Stopping())
+            return false;
+        int s = -1;
+        if (bluetooth) {
+            // Paired when it was first connected: no PIN again.
+            std::string error;
+            if (device != 0)
+                s = kv::bluetooth::current_connector().Connect(device, std::string(), kPeerConnectMs, &error);
+        } else {
+            s = ConnectSocketUnlessStopped(host, port, m_stopFd, kPeerConnectMs);
+        }
+        if (s < 0)
+            continue;
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (Stopping()) {
+            ::close(s);
+            return false;
+        }
+        m_socket = s;
+        m_socketBroken = false;
+        *socket = s;
+        return true;
+    }
+    return false;
 }
 
 void CGPSSerial::SetBreak(int on)

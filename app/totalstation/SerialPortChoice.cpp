@@ -1,6 +1,9 @@
 #include "app/totalstation/SerialPortChoice.h"
 
+#include <cstring>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Menu1Dlg.h"
@@ -16,7 +19,65 @@ constexpr UINT kTextChoose = 36940;
 constexpr UINT kTextTitle = 36941;
 constexpr UINT kTextNoDevice = 36942;
 constexpr UINT kTextAutomatic = 36943;
+// Characters of a device's name a port list has room for beside the port's
+// name, in the narrowest window.
+constexpr size_t kShownChars = 11;
 }  // namespace
+
+CString kv::ports::DeviceCaption(const std::string& label)
+{
+    if (label.size() <= kShownChars)
+        return CString::FromUtf8(label);
+    std::string name = label.substr(label.find_last_of('/') == std::string::npos ? 0 : label.find_last_of('/') + 1);
+    for (const char* bus : {"usb-", "pci-", "platform-"})
+        if (name.rfind(bus, 0) == 0) {
+            name.erase(0, std::strlen(bus));
+            break;
+        }
+    // "-if00-port0": the adapter's first interface and port say nothing;
+    // another interface of a multi-port adapter follows the serial number
+    // as "/1".
+    std::string interface;
+    static const std::regex kTail("-if([0-9]+)(-port([0-9]+))?$");
+    std::smatch tail;
+    if (std::regex_search(name, tail, kTail)) {
+        const int number = std::stoi(tail[1].str());
+        const int port = tail[3].matched ? std::stoi(tail[3].str()) : 0;
+        if (number != 0 || port != 0)
+            interface = "/" + std::to_string(number) + (port != 0 ? "." + std::to_string(port) : std::string());
+        name.erase(static_cast<size_t>(tail.position(0)));
+    }
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : name + "_") {
+        if (c == '_' || c == ' ') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (words.empty())
+        return CString::FromUtf8(label);
+    words.back() += interface;
+    std::string whole;
+    for (const std::string& w : words)
+        whole += (whole.empty() ? "" : " ") + w;
+    if (whole.size() <= kShownChars)
+        return CString::FromUtf8(whole);
+    // The end of the name, whole words while they fit.
+    std::string end;
+    for (auto w = words.rbegin(); w != words.rend(); ++w) {
+        const std::string longer = end.empty() ? *w : *w + " " + end;
+        if (longer.size() + 1 > kShownChars)
+            break;
+        end = longer;
+    }
+    if (end.empty())
+        end = words.back().substr(words.back().size() - (kShownChars - 1));
+    return L"\u2026" + CString::FromUtf8(end);
+}
 
 CString kv::ports::PortCaption(int port)
 {
@@ -27,7 +88,7 @@ CString kv::ports::PortCaption(int port)
     if (label.empty())
         caption += L"(" + CString(CLoadStr(kTextNoDevice)) + L")";
     else
-        caption += CString::FromUtf8(label);
+        caption += DeviceCaption(label);
     return caption;
 }
 

@@ -124,6 +124,17 @@ T2::T2()
 {
     GetScanDriver();
     ResetState();
+    // The instrument's service listens on the local link's own port;
+    // KV_INSTRUMENT_LINK ("host:port") puts another in its place, as KV_COMn
+    // does for a serial device (a simulated instrument).
+    if (const char* link = std::getenv("KV_INSTRUMENT_LINK")) {
+        const std::string text = link;
+        const size_t colon = text.rfind(':');
+        char* end = nullptr;
+        const long port = colon == std::string::npos ? 0 : std::strtol(text.c_str() + colon + 1, &end, 10);
+        if (port > 0 && port <= 65535 && end && *end == '\0' && colon > 0)
+            SetInstrumentAddress(CString(text.substr(0, colon).c_str()), static_cast<int>(port));
+    }
 }
 
 T2::~T2()

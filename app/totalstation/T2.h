@@ -493,6 +493,9 @@ public:
     // 1 while the instrument's link is lost (a port that died, an instrument
     // that stopped answering) and not yet back or disconnected.
     int IsLinkLost() const { return m_linkWasLost.load(); }
+    // 1 while the lost link waits for its device or peer (a cable out, the
+    // instrument's service away) and cannot reach it yet.
+    int IsWaitingForDevice() const;
     // Why the last connection failed; empty after a success.
     CString GetConnectError() const;
     // The link's clock and settings (not owned; null: the program's).

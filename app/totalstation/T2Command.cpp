@@ -316,6 +316,13 @@ int T2::DispatchReply(char* frame, int length, int fromSecondLink)
     }
 }
 
+int T2::IsWaitingForDevice() const
+{
+    return m_linkWasLost.load() == 1 && m_link && m_link->IsAwaitingDevice() == 1 && m_link->CanReachDevice() == 0
+               ? 1
+               : 0;
+}
+
 void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
 {
     const HWND bar = m_barWindow.load();

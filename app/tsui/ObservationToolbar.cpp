@@ -136,6 +136,10 @@ void CObservationToolbar::SetPageLabelsLocked(int page, const CString& a, const 
 {
     if (page < 0 || page >= m_pageCount)
         return;
+    // The label column is as wide as the labels: new ones lay the bar out
+    // again.
+    if (m_labels[page][0] != a || m_labels[page][1] != b || m_labels[page][2] != c)
+        SetLayoutPending(1);
     m_labels[page][0] = a;
     m_labels[page][1] = b;
     m_labels[page][2] = c;
@@ -389,6 +393,8 @@ LRESULT CObservationToolbar::OnObsToolbarUpdate(WPARAM, LPARAM)
 {
     TakePending();
     ShowPage(m_currentPage);
+    if (GetLayoutPending() && m_hWnd)
+        Invalidate(FALSE);
     return 0;
 }
 
@@ -479,12 +485,24 @@ void CObservationToolbar::OnPaint()
     const int width = r.Width();
     const int B = AppScaleX(35);
     const int H = B / 2;
-    const int L = static_cast<int>(0.32 * width);
+    // The label column is no wider than the widest label of any page needs,
+    // at most the third of the bar it used to take: the values keep the
+    // rest, so a long one ("Waiting for the receiver") reads whole.
+    int widest = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_pageLock);
+        for (int page = 0; page < m_pageCount; ++page)
+            for (const CString& label : m_labels[page])
+                if (!label.IsEmpty())
+                    widest = std::max(widest, static_cast<int>(m_label1.GetTextExtent(label).cx));
+    }
+    const int third = static_cast<int>(0.32 * width);
+    const int L = widest > 0 ? std::min(third, widest + AppScaleX(4)) : third;
     const int V = width - AppScaleX(4) - L - B;
-    // Three lines of one height: the margin comes off the whole before it is
-    // shared, so that the last line is as high as the others.
-    const int P = (r.bottom - r.top - AppScaleY(4)) / 3;
-    const int Q = r.bottom - r.top - 2 * P - AppScaleY(4);
+    const int P = (r.bottom - r.top) / 3;
+    // The last line as tall as the others: a shorter one cut the bottom of
+    // its letters off.
+    const int Q = r.bottom - r.top - 2 * P - AppScaleY(1);
     const int s1 = AppScaleX(1), t1 = AppScaleY(1);
     const UINT flags = SWP_NOZORDER;
     if (m_btnLarger.m_hWnd)

@@ -40,6 +40,10 @@ constexpr UINT kTitleLinkLost = 36945;
 constexpr UINT kTextLinkLost = 36946;
 constexpr UINT kTextGnssLinkLost = 36947;
 constexpr UINT kReadoutLinkLost = 36948;
+constexpr UINT kTextStillAway = 37100;
+// The bar's own message: show the lost-link box with the text of the id in
+// wParam.
+constexpr UINT WM_SHOW_LINK_LOST = WM_APP + 106;
 // The system's double-click time, milliseconds.
 constexpr int kDoubleClickMs = 500;
 constexpr int kModeGnssRover = 29;
@@ -76,6 +80,7 @@ IMPLEMENT_DYNCREATE(CT2DialogBar, CXGToolbar)
 
 BEGIN_MESSAGE_MAP(CT2DialogBar, CXGToolbar)
 ON_REGISTERED_MESSAGE(WM_G2_MESSAGE, OnShowMessageBox)
+ON_MESSAGE(WM_SHOW_LINK_LOST, OnShowLinkLost)
 ON_WM_MOVE()
 ON_WM_PAINT()
 ON_WM_SIZE()
@@ -228,6 +233,19 @@ int CT2DialogBar::LinkLost() const
     return t2 && t2->IsLinkLost() ? 1 : 0;
 }
 
+int CT2DialogBar::LinkWaitingForDevice() const
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return 0;
+    if (IsGnssType(app->GetInstType())) {
+        G2* g2 = app->GetG2();
+        return g2 && g2->IsWaitingForDevice() ? 1 : 0;
+    }
+    T2* t2 = app->GetT2();
+    return t2 && t2->IsWaitingForDevice() ? 1 : 0;
+}
+
 void CT2DialogBar::TellLinkLost()
 {
     // Once per loss: the raw-data log keeps it beside the instrument's
@@ -242,8 +260,20 @@ void CT2DialogBar::TellLinkLost()
     // the resume's to take up again, and it asks if it must.
     if (CKestrovaApp::IsReconnecting() || (app && app->GetReconnectAfterResume()))
         return;
-    PostMessageBox(CString(CLoadStr(kTitleLinkLost)), CString(CLoadStr(gnss ? kTextGnssLinkLost : kTextLinkLost)), 0,
-                   0);
+    if (HWND wnd = GetSafeHwnd())
+        ::PostMessage(wnd, WM_SHOW_LINK_LOST, gnss ? kTextGnssLinkLost : kTextLinkLost, 0);
+}
+
+LRESULT CT2DialogBar::OnShowLinkLost(WPARAM text, LPARAM)
+{
+    // Back before the box came up: nothing to tell any more.
+    if (!m_linkLostTold || m_linkLostBox)
+        return 0;
+    CPrompt prompt(CString(CLoadStr(kTitleLinkLost)), 4);
+    m_linkLostBox = &prompt;
+    prompt.ShowMessage(CString(CLoadStr(static_cast<UINT>(text))));
+    m_linkLostBox = nullptr;
+    return 0;
 }
 
 void CT2DialogBar::ForgetObservations(int lost)
@@ -275,7 +305,13 @@ void CT2DialogBar::ForgetObservations(int lost)
 
 void CT2DialogBar::TellLinkBack()
 {
+    if (!m_linkLostTold)
+        return;
     m_linkLostTold = 0;
+    // The box saying the link was lost would now say what is no longer so.
+    if (m_linkLostBox && m_linkLostBox->GetSafeHwnd())
+        if (auto* box = dynamic_cast<CDialog*>(m_linkLostBox))
+            box->EndDialog(IDCANCEL);
     CKestrovaApp* app = App();
     const bool gnss = app && IsGnssType(app->GetInstType());
     if (app && app->GetRawFile())
@@ -342,9 +378,16 @@ void CT2DialogBar::OnInstrumentMenu()
 
 void CT2DialogBar::OnReconnect()
 {
+    // A lost link still waiting for its device (the cable out, the receiver
+    // or the instrument's service away) is left waiting: a new connection
+    // could only fail, and tearing the waiting one down would end the
+    // pick-up the loss message promised.
+    if (m_linkLostTold && LinkWaitingForDevice()) {
+        ::SendMessage(GetSafeHwnd(), WM_SHOW_LINK_LOST, kTextStillAway, 0);
+        return;
+    }
     // The same instrument connected again goes on in the surveyor's mode.
     const int mode = m_currentMode;
-    const bool wasLost = m_linkLostTold != 0;
     auto dialog = std::make_unique<CInstProfDlg>(nullptr);
     const int connected = dialog->ConnectSelected(1);
     dialog.reset();
@@ -352,8 +395,9 @@ void CT2DialogBar::OnReconnect()
     if (connected == 1 && GetLayoutKind() != LayoutNotConnected) {
         if (mode != kModeStart)
             SetMeasurementMode(mode);
-        if (wasLost)
-            TellLinkBack();
+        // Told once: the bar may have seen the link come back already while
+        // the connection was made.
+        TellLinkBack();
     }
 }
 

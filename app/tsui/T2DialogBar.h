@@ -83,9 +83,13 @@ public:
     int GetLayoutKind() const;
     // 1 while the current instrument's link is lost (not disconnected).
     int LinkLost() const;
+    // 1 while that lost link waits for a device or peer that is still away.
+    int LinkWaitingForDevice() const;
     // A lost link, told once: a raw-data note and a message; its return
     // is noted too.
     void TellLinkLost();
+    // Once per loss, however many ways the return is seen; a box about the
+    // loss still open closes.
     void TellLinkBack();
     // Nothing the lost link brought stays as if current: the read-out shows
     // the link lost (lost 1) or nothing (0), and the bar's last and live
@@ -186,6 +190,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg LRESULT OnShowMessageBox(WPARAM, LPARAM);
+    afx_msg LRESULT OnShowLinkLost(WPARAM text, LPARAM);
     afx_msg void OnInstrumentMenu();
     afx_msg void OnReconnect();
     afx_msg void OnTracking();
@@ -269,6 +274,8 @@ private:
     CWnd* m_measureProgress = nullptr;  // the running measurement's progress window
     bool m_closeAfterMeasurement = false;
     int m_linkLostTold = 0;  // the surveyor was told of a lost link not yet back
+    // The open box about the lost link; it goes when the link is back.
+    CWnd* m_linkLostBox = nullptr;
     Shot m_liveShot;
     // The message box a worker thread left for the user-interface thread.
     std::mutex m_messageLock;

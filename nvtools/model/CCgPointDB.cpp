@@ -178,12 +178,16 @@ int CCgPointDB::DBAssign() {
     return geodetic == fHGTSTDDEV - fLAT + 1 ? kLayoutGeodetic : kLayoutBase;
 }
 
-void CCgPointDB::DBClose() {
+int CCgPointDB::DBClose() {
     m_relate.free();
     m_relateRow = -1;
-    if (m_data.isValid()) m_data.close();
+    int rc = 0;
+    if (m_data.isValid()) rc = m_data.close();
     m_data = Data4();
     m_index = Index4();
+    if (rc == 0) return 1;
+    m_lastError = rc;
+    return 0;
 }
 
 int CCgPointDB::DBFlush() {

@@ -92,7 +92,10 @@ public:
     void DBIndexClose();
     // Binds the fields and the tag; answers the field layout (Layout).
     virtual int DBAssign();
-    void DBClose();
+    // Writes what is pending and closes the table: 1, or 0 when a write
+    // failed (DBLastError and DBSystemError say why; the table is closed
+    // all the same, without what could not be written).
+    int DBClose();
     // Writes pending changes: 1. When the engine refuses (a duplicate name),
     // the current record is read back from the file and its changes are
     // lost: 0.
@@ -156,6 +159,9 @@ public:
     // The engine result (or kErr*) of the last failed operation; 0 after
     // none.
     int DBLastError() const { return m_lastError; }
+    // The system's reason (errno) when the last engine failure was one of
+    // the file itself, such as a full disk; else 0.
+    int DBSystemError() const { return m_code ? m_code->systemError : 0; }
     // Row of the relation view last moved to; -1 once the table itself moved.
     long GetRelateRow() const { return m_relateRow; }
 

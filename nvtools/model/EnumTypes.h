@@ -84,33 +84,48 @@ public:
 };
 static_assert(EnumSurveyRoleType::control_point + 1 == EnumSurveyRoleType::m_kNumValues);
 
+// Whether the surveyor may key the coordinates of a point of a role: always
+// (nothing but the surveyor's entry stands behind them), only while the
+// point is new (a control point is keyed from its published values, then
+// protected), or never (they come from an observation or a computation).
+enum class RoleCoordinates { Keyed, KeyedWhenNew, Locked };
+
 // Everything the program says about one survey role, so that the point
-// list, the import and attribute lists, the job file and the exports all
-// agree: the number stored with the point, the word the job file and LandXML
-// carry, the point list's image (-1 for none) and the string id of the
-// role's text in the lists.
+// list, the import and attribute lists, the job file, the exports and the
+// store point dialog all agree: the number stored with the point, the word
+// the job file and LandXML carry, the point list's image (-1 for none), the
+// string id of the role's text in the lists and who may key its
+// coordinates.
 struct SurveyRoleInfo {
     std::int32_t role;
     const wchar_t* word;
     int listImage;
     unsigned textId;
+    RoleCoordinates coordinates;
 };
 inline constexpr SurveyRoleInfo kSurveyRoles[] = {
-    {EnumSurveyRoleType::null, L"null", -1, 22030},
-    {EnumSurveyRoleType::measured, L"measured", 39, 22031},
-    {EnumSurveyRoleType::to_stake_out, L"to stake out", 16, 22032},
-    {EnumSurveyRoleType::staked_out, L"staked out", 35, 22033},
-    {EnumSurveyRoleType::calculated, L"calculated", 38, 22034},
-    {EnumSurveyRoleType::assistance_point, L"assistance point", -1, 22035},
-    {EnumSurveyRoleType::user_entered_point, L"user entered point", 40, 22036},
-    {EnumSurveyRoleType::control_point, L"control point", 36, 22037},
-    {EnumSurveyRoleType::staked_out_by_tools, L"staked out", 34, 22058},
+    {EnumSurveyRoleType::null, L"null", -1, 22030, RoleCoordinates::Keyed},
+    {EnumSurveyRoleType::measured, L"measured", 39, 22031, RoleCoordinates::Locked},
+    {EnumSurveyRoleType::to_stake_out, L"to stake out", 16, 22032, RoleCoordinates::Locked},
+    {EnumSurveyRoleType::staked_out, L"staked out", 35, 22033, RoleCoordinates::Locked},
+    {EnumSurveyRoleType::calculated, L"calculated", 38, 22034, RoleCoordinates::Locked},
+    {EnumSurveyRoleType::assistance_point, L"assistance point", -1, 22035, RoleCoordinates::Locked},
+    {EnumSurveyRoleType::user_entered_point, L"user entered point", 40, 22036, RoleCoordinates::Keyed},
+    {EnumSurveyRoleType::control_point, L"control point", 36, 22037, RoleCoordinates::KeyedWhenNew},
+    {EnumSurveyRoleType::staked_out_by_tools, L"staked out", 34, 22058, RoleCoordinates::Locked},
 };
 // The row of a role; nullptr for a number no role has.
 constexpr const SurveyRoleInfo* FindSurveyRole(std::int32_t role) {
     for (const SurveyRoleInfo& row : kSurveyRoles)
         if (row.role == role) return &row;
     return nullptr;
+}
+// Whether coordinates of a point of that role may be keyed; a new point is
+// not yet stored. A number no role has keys nothing.
+constexpr bool RoleCoordinatesKeyed(std::int32_t role, bool newPoint) {
+    const SurveyRoleInfo* row = FindSurveyRole(role);
+    return row && (row->coordinates == RoleCoordinates::Keyed ||
+                   (row->coordinates == RoleCoordinates::KeyedWhenNew && newPoint));
 }
 
 // Surface role of a point, a chain or a point group.

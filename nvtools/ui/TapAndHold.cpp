@@ -19,7 +19,10 @@ void StopTimer() {
 }  // namespace
 
 void TapHold_Start(CWnd* window, POINT at) {
-    if (g_state > 0 && (at.x != g_point.x || at.y != g_point.y)) {
+    // A hold left running for another window (its touch lifted where the
+    // button never heard of it) is no hold of this touch, at any point.
+    const bool otherWindow = window && window->GetSafeHwnd() != g_window;
+    if (g_state > 0 && (at.x != g_point.x || at.y != g_point.y || otherWindow)) {
         StopTimer();
     }
     if (g_state == kIdle) {
@@ -44,6 +47,13 @@ void CALLBACK TapHold_TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
     StopTimer();
     HWND sender = g_window;
     if (!::IsWindow(sender)) {
+        return;
+    }
+    // A pressed button holds the pointer until the touch lifts. When it no
+    // longer does, the touch ended without it (a box opened as the press
+    // began took the lift): a tip now would take the pointer from whatever
+    // is tapped next, and that tap would be lost.
+    if (::GetCapture() != sender) {
         return;
     }
     g_block.hdr.hwndFrom = sender;

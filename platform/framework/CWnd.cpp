@@ -587,6 +587,12 @@ void CWnd::DoDataExchange(CDataExchange*) {}
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
+    // An open combo box list answers Escape and Enter itself: a dialog or bar
+    // that takes those keys for its own buttons must not get them first.
+    if (kv::ui::detail::combo_takes_key(pMsg)) {
+        ::DispatchMessage(pMsg);
+        return TRUE;
+    }
     for (HWND h = pMsg->hwnd; h; h = (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? ::GetParent(h) : nullptr) {
         if (CWnd* p = FromHandlePermanent(h)) {
             if (p->PreTranslateMessage(pMsg)) return TRUE;

@@ -69,7 +69,15 @@ CString item_text(HWND h, UINT lenMessage, UINT textMessage, int i) {
 }
 
 void post_and_run(Session& s, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!::IsWindow(target)) return;
+    if (!::IsWindow(target)) {
+        // The window went away under the finger: the finger is lifted all
+        // the same, and what waited for the tap to end runs.
+        if (message == WM_LBUTTONUP) {
+            ::PostMessage(nullptr, message, wParam, lParam);
+            s.pump();
+        }
+        return;
+    }
     ::PostMessage(target, message, wParam, lParam);
     s.pump();
 }
@@ -159,7 +167,6 @@ void WindowDriver::tap(int x, int y) {
     ::ScreenToClient(target, &p);
     post_and_run(m_session, target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
     HWND up = ::GetCapture() ? ::GetCapture() : target;
-    if (!::IsWindow(up)) return;
     p = screen;
     ::ScreenToClient(up, &p);
     post_and_run(m_session, up, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
@@ -495,9 +502,7 @@ void WindowDriver::slide(int sliderId, int pos) {
     auto along = [&](int v) { return 12 + static_cast<int>(static_cast<long>(len) * (std::clamp(v, lo, hi) - lo) / std::max(1, hi - lo)); };
     auto at = [&](int a) { return vert ? MAKELPARAM((c.right) / 2, a) : MAKELPARAM(a, (c.bottom) / 2); };
     post_and_run(m_session, h, WM_LBUTTONDOWN, MK_LBUTTON, at(along(now)));
-    if (!::IsWindow(h)) return;
     post_and_run(m_session, h, WM_MOUSEMOVE, MK_LBUTTON, at(along(pos)));
-    if (!::IsWindow(h)) return;
     post_and_run(m_session, h, WM_LBUTTONUP, 0, at(along(pos)));
 }
 

@@ -1035,6 +1035,18 @@ HWND combo_drop_window(HWND combo) {
     return s && s->dropped ? s->drop : nullptr;
 }
 
+bool combo_takes_key(const MSG* msg) {
+    if (!msg || msg->message != WM_KEYDOWN || (msg->wParam != VK_ESCAPE && msg->wParam != VK_RETURN)) return false;
+    HWND combo = msg->hwnd;
+    ComboState* s = combo ? t_combos.find(combo) : nullptr;
+    if (!s && combo) {
+        combo = GetParent(msg->hwnd);
+        s = combo ? t_combos.find(combo) : nullptr;
+        if (s && s->edit != msg->hwnd) s = nullptr;
+    }
+    return s && s->dropped;
+}
+
 bool combo_drop_row(HWND combo, int index, RECT* row) {
     ComboState* s = t_combos.find(combo);
     if (!s || !s->dropped || !s->list.valid(index)) return false;

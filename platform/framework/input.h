@@ -5,6 +5,8 @@
 // dialog lands on the dialog.
 #pragma once
 
+#include <functional>
+
 #include "core/wintypes.h"
 
 namespace kv::ui {
@@ -19,5 +21,13 @@ BOOL post_key_input(UINT message, WPARAM wParam, LPARAM lParam);
 // with the point made client coordinates of that window; dropped when there
 // is none.
 BOOL post_mouse_input(UINT message, WPARAM keys, POINT screen);
+
+// Runs `action` on this thread once the tap under way (the left button down
+// in the input taken so far) has ended: right after the message that lifts
+// the button has been handled, the tap's own work (a button's click) done.
+// With no tap under way it runs at once. What the tap set off on its way in
+// (a field left as the focus moved to the tapped button) thus speaks after
+// the tap instead of in the middle of it, and the tap is not lost to it.
+void after_press(std::function<void()> action);
 
 }  // namespace kv::ui

@@ -276,8 +276,14 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             MSG m = *it;
             if (!resolve_input_target(m)) {
                 // Input with no window to take it goes, as it would have
-                // been refused when posted.
-                it = (remove & PM_REMOVE) ? q.erase(it) : it + 1;
+                // been refused when posted; a lift of the button still ends
+                // the tap.
+                if (remove & PM_REMOVE) {
+                    note_message(ts, m);
+                    it = q.erase(it);
+                } else {
+                    ++it;
+                }
                 continue;
             }
             if (filter && !(m.hwnd && window_matches(filter, m.hwnd))) {
@@ -1021,7 +1027,39 @@ BOOL WaitMessage() {
     return TRUE;
 }
 
+namespace {
+bool press_under_way(const ThreadState& ts) { return (ts.keys[VK_LBUTTON] & 0x80) != 0; }
+
+// Once the tap is over, what waited for it runs, in the order it came; what
+// those actions set waiting in their turn waits for the next.
+void run_after_press(ThreadState& ts) {
+    if (ts.afterPress.empty() || press_under_way(ts)) return;
+    std::vector<std::function<void()>> due;
+    due.swap(ts.afterPress);
+    for (auto& action : due) action();
+}
+
+LRESULT dispatch(const MSG* msg);
+}  // namespace
+
+void kv::ui::after_press(std::function<void()> action) {
+    if (!action) return;
+    ThreadState& ts = current_thread();
+    if (!press_under_way(ts)) {
+        action();
+        return;
+    }
+    ts.afterPress.push_back(std::move(action));
+}
+
 LRESULT DispatchMessage(const MSG* msg) {
+    const LRESULT r = dispatch(msg);
+    run_after_press(current_thread());
+    return r;
+}
+
+namespace {
+LRESULT dispatch(const MSG* msg) {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         if (msg->hwnd && !IsWindow(msg->hwnd)) return 0;
@@ -1040,6 +1078,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     }
     return r;
 }
+}  // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || msg->message != WM_KEYDOWN) return FALSE;

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,8 @@ struct ThreadState {
     HWND capture = nullptr;
     HWND active = nullptr;
     BYTE keys[256] = {};
+    // What waits for the tap under way to end (kv::ui::after_press).
+    std::vector<std::function<void()>> afterPress;
     DWORD lastMessageTime = 0;
     POINT lastPos{};
     UINT_PTR nextTimerId = 1;
@@ -130,5 +133,9 @@ LRESULT combo_edit_dlgcode(HWND edit, LRESULT code, LPARAM lParam);
 // its client pixels, scrolled into view as a finger would.
 HWND combo_drop_window(HWND combo);
 bool combo_drop_row(HWND combo, int index, RECT* row);
+// A key press an open combo box list answers itself (Escape closes it,
+// Enter takes the row), sent to the combo box or its inner edit: true for
+// it, before any window around the combo box may take the key.
+bool combo_takes_key(const MSG* msg);
 
 }  // namespace kv::ui::detail

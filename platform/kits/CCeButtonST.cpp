@@ -279,12 +279,18 @@ void CCeButtonST::OnPaint() {
         dc.DrawText(caption, &calc, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
         tsz = CSize(calc.Width(), calc.Height());
     }
-    // A caption that cannot stand beside the picture stands alone when it
-    // fits the button by itself: the words tell more than half a word and a
-    // picture.
+    // A caption too wide for one line beside the picture takes two or more
+    // there while the button is tall enough; only a caption that cannot stand
+    // beside the picture even so stands alone, when it fits the button by
+    // itself: the words tell more than half a word and a picture.
     const bool beside = m_byAlign == ST_ALIGN_HORIZ || m_byAlign == ST_ALIGN_HORIZ_RIGHT;
-    if (image && !caption.IsEmpty() && beside && tsz.cx > area.Width() - isz.cx - kGap && tsz.cx <= area.Width())
-        image = nullptr;
+    if (image && !caption.IsEmpty() && beside && tsz.cx > area.Width() - isz.cx - kGap && tsz.cx <= area.Width()) {
+        const int room = area.Width() - isz.cx - kGap;
+        CRect wrapped(0, 0, std::max(1, room), 0);
+        dc.DrawText(caption, &wrapped, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        if (room <= 0 || wrapped.Width() > room || wrapped.Height() > area.Height())
+            image = nullptr;
+    }
     // A button too small for its picture shows the whole picture: above a
     // caption, smaller while it stays at least three quarters of its size,
     // else alone (the caption remains the button's text and tip), shrunk

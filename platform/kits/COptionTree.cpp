@@ -1,5 +1,7 @@
 // The tree draws every row itself; only an entry being edited has a window
-// of its own. Taps are taken on release, so a drag scrolls instead.
+// of its own. Taps are taken on release, so a drag scrolls instead; a
+// vertical bar shows while the rows do not all fit, so that the rows below
+// are seen to be there, and scrolls by taps and the wheel.
 #include "kits/COptionTree.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "framework/CDC.h"
+#include "framework/control_bars.h"
 #include "framework/winctrl.h"
 #include "kits/CInPlaceEdit.h"
 
@@ -174,7 +177,9 @@ COptionTree::~COptionTree() {
 UINT COptionTree::UpdateMessage() { return g_updateMessage; }
 
 BOOL COptionTree::Create(DWORD dwStyle, const RECT& rcRect, CWnd* pParentWnd, DWORD, UINT nID) {
-    return CWnd::Create(nullptr, L"", dwStyle | WS_CHILD, rcRect, pParentWnd, nID);
+    if (!CWnd::Create(nullptr, L"", dwStyle | WS_CHILD, rcRect, pParentWnd, nID)) return FALSE;
+    Layout();
+    return TRUE;
 }
 
 COptionTreeItem* COptionTree::InsertItem(COptionTreeItem* pItem, COptionTreeItem* pParent) {
@@ -255,15 +260,40 @@ void COptionTree::Layout() {
 }
 
 void COptionTree::ScrollTo(int y) {
-    int h = 0;
-    if (m_hWnd) {
-        CRect rc;
-        GetClientRect(&rc);
-        h = rc.Height();
+    using kv::ui::ctl::BarRule;
+    const int total = ContentHeight();
+    if (!m_hWnd) {
+        m_nScroll = std::clamp(y, 0, total);
+        return;
     }
-    const int total = static_cast<int>(m_rows.size()) * kRowHeight;
+    const kv::ui::ctl::BarsLayout bars = kv::ui::ctl::lay_out_bars(
+        m_hWnd, BarRule::WhenNeeded, BarRule::Never, 0,
+        [&](const RECT& view, bool vertical) { return vertical && total > view.bottom - view.top; });
+    m_view = bars.view;
+    const int h = m_view.Height();
     m_nScroll = std::clamp(y, 0, std::max(0, total - h));
-    if (m_hWnd) Invalidate(FALSE);
+    kv::ui::ctl::set_bars(m_hWnd, bars, kv::ui::ctl::ScrollExtent{total, h, m_nScroll}, kv::ui::ctl::ScrollExtent{});
+    Invalidate(FALSE);
+}
+
+LRESULT COptionTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_hWnd && kv::ui::ctl::bars_mouse(m_hWnd, message, wParam, lParam)) return 0;
+    switch (message) {
+    case WM_VSCROLL: {
+        // An open entry commits and an open list closes, as for a drag.
+        if (m_hEditor) SetFocus();
+        if (m_pDropped) CloseDrop();
+        const kv::ui::ctl::ScrollExtent e{ContentHeight(), m_view.Height(), m_nScroll};
+        ScrollTo(kv::ui::ctl::scroll_request(e, wParam, kRowHeight));
+        return 0;
+    }
+    case WM_NCDESTROY:
+        kv::ui::ctl::forget_bars(m_hWnd);
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void COptionTree::UpdateTree() { Layout(); }
@@ -274,19 +304,13 @@ int COptionTree::Depth(const COptionTreeItem* pItem) const {
     return d;
 }
 
-int COptionTree::LabelWidth() const {
-    CRect rc;
-    GetClientRect(&rc);
-    return rc.Width() * 45 / 100;
-}
+int COptionTree::LabelWidth() const { return m_view.Width() * 45 / 100; }
 
 CRect COptionTree::GetItemRect(const COptionTreeItem* pItem) const {
     const auto it = std::find(m_rows.begin(), m_rows.end(), pItem);
     if (it == m_rows.end() || !m_hWnd) return CRect(0, 0, 0, 0);
-    CRect rc;
-    GetClientRect(&rc);
     const int top = static_cast<int>(it - m_rows.begin()) * kRowHeight - m_nScroll;
-    return CRect(0, top, rc.right, top + kRowHeight);
+    return CRect(0, top, m_view.right, top + kRowHeight);
 }
 
 CRect COptionTree::GetValueRect(const COptionTreeItem* pItem) const {
@@ -298,8 +322,7 @@ CRect COptionTree::GetValueRect(const COptionTreeItem* pItem) const {
 CRect COptionTree::GetDropLineRect(int nLine) const {
     if (!m_pDropped || nLine < 0 || nLine >= m_pDropped->GetCount()) return CRect(0, 0, 0, 0);
     const CRect v = GetValueRect(m_pDropped);
-    CRect rc;
-    GetClientRect(&rc);
+    const CRect rc = m_view;
     const int n = m_pDropped->GetCount();
     // Below the row when it fits, else above it.
     int top = v.bottom;
@@ -318,8 +341,7 @@ void COptionTree::EnsureVisible(COptionTreeItem* pItem) {
     Layout();
     const auto it = std::find(m_rows.begin(), m_rows.end(), pItem);
     if (it != m_rows.end() && m_hWnd) {
-        CRect rc;
-        GetClientRect(&rc);
+        const CRect rc = m_view;
         const int top = static_cast<int>(it - m_rows.begin()) * kRowHeight;
         if (top < m_nScroll) ScrollTo(top);
         else if (top + kRowHeight > m_nScroll + rc.Height()) ScrollTo(top + kRowHeight - rc.Height());
@@ -489,12 +511,13 @@ BOOL COptionTree::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void COptionTree::OnPaint() {
     CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
+    CRect client;
+    GetClientRect(&client);
+    const CRect rc = m_view;
     const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT),
                    grey = GetSysColor(COLOR_GRAYTEXT), line = GetSysColor(COLOR_BTNSHADOW),
                    face = GetSysColor(COLOR_BTNFACE);
-    dc.FillSolidRect(&rc, window);
+    dc.FillSolidRect(&client, window);
     dc.SetBkMode(TRANSPARENT);
     const int labelW = LabelWidth();
     CPen pen(PS_SOLID, 1, line);
@@ -576,4 +599,5 @@ void COptionTree::OnPaint() {
         dc.Draw3dRect(&all, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
     }
     dc.SelectObject(oldPen);
+    kv::ui::ctl::paint_bars(m_hWnd, dc);
 }

@@ -249,6 +249,9 @@ protected:
     int LabelWidth() const;
     int Depth(const COptionTreeItem* pItem) const;
     void ScrollTo(int y);
+    // The bar takes its taps and the wheel first; its requests scroll.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int ContentHeight() const { return static_cast<int>(m_rows.size()) * kRowHeight; }
 
     std::vector<COptionTreeItem*> m_roots;
     std::vector<COptionTreeItem*> m_rows;
@@ -257,6 +260,9 @@ protected:
     COptionTreeItemEdit* m_pEditing = nullptr;
     HWND m_hEditor = nullptr;
     int m_nScroll = 0;  // pixels scrolled down
+    // Where the rows show: the client area less the vertical bar, which
+    // shows while the rows do not all fit (set by ScrollTo).
+    CRect m_view;
     CPoint m_ptDown{-1, -1};
     int m_nScrollAtDown = 0;
     bool m_bDragging = false;

@@ -208,7 +208,17 @@ DATA4::~DATA4() {
 }
 
 int DATA4::fail(int rc) {
-  if (code && rc < 0) code->errorCode = rc;
+  if (code && rc < 0) {
+    code->errorCode = rc;
+    code->systemError = 0;
+  }
+  return rc;
+}
+
+int DATA4::failSystem(int rc) {
+  const int err = errno;
+  fail(rc);
+  if (code) code->systemError = err;
   return rc;
 }
 
@@ -315,13 +325,23 @@ int DATA4::syncTail() {
   // The blocks one after the other, then the end-of-file marker: the same
   // bytes as one write of them all.
   off_t at = recordOffset(tailFrom);
+  // A write that fails part way (a full disk) is taken back: the file keeps
+  // exactly the records it had, so what a caller reports as not written is
+  // not found in the table when it is opened again either.
+  auto undo = [this]() {
+    const int err = errno;
+    const off_t start = recordOffset(tailFrom);
+    if (ftruncate(fd, start) == 0 && writeAt(fd, &kEof, 1, start)) fileLen = start + 1;
+    errno = err;
+    return failSystem(e4write);
+  };
   for (const std::vector<char>& block : tail) {
-    if (!writeAt(fd, block.data(), block.size(), at)) return fail(e4write);
+    if (!writeAt(fd, block.data(), block.size(), at)) return undo();
     at += static_cast<off_t>(block.size());
   }
-  if (!writeAt(fd, &kEof, 1, at)) return fail(e4write);
+  if (!writeAt(fd, &kEof, 1, at)) return undo();
   off_t end = recordOffset(count + 1) + 1;
-  if (fileLen > end && ftruncate(fd, end) != 0) return fail(e4write);
+  if (fileLen > end && ftruncate(fd, end) != 0) return failSystem(e4write);
   fileLen = end;
   tail.clear();
   tailFrom = 0;
@@ -353,12 +373,12 @@ int DATA4::writeHeaderCount() {
   unsigned char b[7];
   putDate(b);
   put32(b + 3, static_cast<uint32_t>(count));
-  if (!writeAt(fd, b, sizeof b, 1)) return e4write;
+  if (!writeAt(fd, b, sizeof b, 1)) return failSystem(e4write);
   // A table opened with a cut-off record or bytes past its end gets its
   // proper end again, so other programs read what this one counts.
   off_t end = recordOffset(count + 1) + 1;
   if (fileLen != end) {
-    if (!writeAt(fd, &kEof, 1, end - 1) || ftruncate(fd, end) != 0) return e4write;
+    if (!writeAt(fd, &kEof, 1, end - 1) || ftruncate(fd, end) != 0) return failSystem(e4write);
     fileLen = end;
   }
   headerDirty = false;
@@ -471,7 +491,7 @@ int DATA4::writeCurrent() {
   if (inTail(recNo))
     std::memcpy(tailRecord(recNo), rec.data(), recordLen);
   else if (!writeAt(fd, rec.data(), recordLen, recordOffset(recNo)))
-    return fail(e4write);
+    return failSystem(e4write);
   indexUpdate(disk.data(), rec.data(), recNo);
   disk = rec;
   changed = false;
@@ -514,7 +534,7 @@ int DATA4::closeTable() {
     if (w != 0) rc = w;  // a record its unique tag refuses is dropped
     if (syncTail() != 0 && rc == 0) rc = e4write;
     if (headerDirty && writeHeaderCount() != 0 && rc == 0) rc = e4write;
-    if (fdatasync(fd) != 0 && rc == 0) rc = e4write;
+    if (fdatasync(fd) != 0 && rc == 0) rc = failSystem(e4write);
   }
   if (index) {
     for (auto& t : index->tags) t->live = false;
@@ -834,9 +854,17 @@ int Data4::append() {
     d->appendBuf.resize(d->recordLen + 1);
     std::memcpy(d->appendBuf.data(), d->rec.data(), d->recordLen);
     d->appendBuf[d->recordLen] = kEof;
-    if (!writeAt(d->fd, d->appendBuf.data(), d->appendBuf.size(), d->recordOffset(n))) return d->fail(e4write);
+    if (!writeAt(d->fd, d->appendBuf.data(), d->appendBuf.size(), d->recordOffset(n))) {
+      // Nothing of a record that did not go whole may stay to be counted
+      // at the next open.
+      const int err = errno;
+      if (ftruncate(d->fd, d->recordOffset(n)) == 0 && writeAt(d->fd, &kEof, 1, d->recordOffset(n)))
+        d->fileLen = d->recordOffset(n) + 1;
+      errno = err;
+      return d->failSystem(e4write);
+    }
     off_t end = d->recordOffset(n + 1) + 1;
-    if (d->fileLen > end && ftruncate(d->fd, end) != 0) return d->fail(e4write);
+    if (d->fileLen > end && ftruncate(d->fd, end) != 0) return d->failSystem(e4write);
     d->fileLen = end;
   }
   d->count = n;
@@ -861,8 +889,8 @@ int Data4::flush() {
   if (d->readOnly) return 0;
   int rc = d->writeCurrent();
   if (rc != 0) return rc;
-  if (d->headerDirty && d->writeHeaderCount() != 0) return d->fail(e4write);
-  if (fdatasync(d->fd) != 0) return d->fail(e4write);
+  if (d->headerDirty && d->writeHeaderCount() != 0) return e4write;
+  if (fdatasync(d->fd) != 0) return d->failSystem(e4write);
   return 0;
 }
 
@@ -872,6 +900,11 @@ int Data4::writeBehind(int on) {
   if (d->readOnly) return 0;
   d->writeBehind = on != 0;
   return on ? 0 : d->syncTail();
+}
+
+long Data4::heldCount() const {
+  const DATA4* d = data_.get();
+  return d && d->isOpen && d->tailFrom > 0 ? d->count - d->tailFrom + 1 : 0;
 }
 
 int Data4::refreshRecord() {

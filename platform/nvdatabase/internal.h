@@ -178,7 +178,7 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   // Holds a copy of the record as the one after the last held.
   void holdRecord(const char* record);
   // Writes the held records and the end-of-file marker after them: 0, or
-  // e4write with the records still held.
+  // e4write with the records still held and the file as it was before.
   int syncTail();
   // Calls f for every whole record in record order; stops early when f gives false.
   int forEachRecord(const std::function<bool(long, const char*)>& f) const;
@@ -195,6 +195,8 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   int moveTag(TAG4* tag, long count);
   void blankRecord(char* record) const;
   int fail(int code);
+  // fail() for a failed system call: the call's errno is kept as well.
+  int failSystem(int code);
 };
 
 namespace nvdb {

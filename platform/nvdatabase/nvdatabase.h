@@ -127,6 +127,10 @@ class Code4 {
   int optimizeWrite = 0;
   // The result of the last failed call, for callers that read it.
   int errorCode = 0;
+  // The system's reason (errno) for the last call that failed on the file
+  // itself (a full disk, a read-only medium); 0 when it failed for another
+  // reason.
+  int systemError = 0;
 
  private:
   friend struct DATA4;
@@ -336,6 +340,9 @@ class Data4 {
   // leaves the table as it was before the held records: whole, its count
   // recovered at open.
   int writeBehind(int on);
+  // Records appended under write-behind that are not in the file yet: what
+  // a failed write at flush or close leaves out of the table.
+  long heldCount() const;
 
   void deleteRec();
   void recall();

@@ -467,6 +467,16 @@ std::optional<std::intptr_t> GraphicsDatabase::UserData(Key key, long index) con
     return it->second;
 }
 
+std::optional<std::intptr_t> GraphicsDatabase::NetUserData(Key key, long index) const
+{
+    const Key segment = Find(key) != nullptr ? key : OwnerOf(key);
+    for (const Segment* seg = Find(segment); seg != nullptr; seg = Find(seg->parent)) {
+        const auto it = seg->userData.find(index);
+        if (it != seg->userData.end()) return it->second;
+    }
+    return std::nullopt;
+}
+
 bool GraphicsDatabase::SetVisibility(std::string_view options)
 {
     Error error;

@@ -399,6 +399,11 @@ public:
     bool SetUserData(long index, std::intptr_t value);
     // The value under `index`; none when the key is bad or nothing is there.
     std::optional<std::intptr_t> UserData(Key key, long index) const;
+    // The value under `index` as the segment inherits it: its own, else that
+    // of the nearest parent holding one. For a geometry item, as its segment
+    // inherits it. None for a bad key or when no segment up to the root
+    // holds the index.
+    std::optional<std::intptr_t> NetUserData(Key key, long index) const;
 
     // Merges "name=value" pairs, comma-separated ("landxml=on"), into the open
     // segment's own options; a later value replaces an earlier one of the same

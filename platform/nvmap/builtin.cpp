@@ -133,8 +133,10 @@ Tables make_tables()
         {"UDS", "User-defined systems"},
     };
     t.systems = {
-        {system("LL84", "WGS84", "WGS84", "LL", "LL", "Latitude and longitude, WGS84"), kProjectionGeographic},
-        {system("LL83", "NAD83", "GRS1980", "LL", "LL", "Latitude and longitude, NAD83"), kProjectionGeographic},
+        {system("LL84", "WGS84", "WGS84", "LL", "LL", "Latitude and longitude, WGS84"), kProjectionGeographic,
+         4326},
+        {system("LL83", "NAD83", "GRS1980", "LL", "LL", "Latitude and longitude, NAD83"), kProjectionGeographic,
+         4269},
     };
     char key[24];
     char description[64];
@@ -142,24 +144,24 @@ Tables make_tables()
         std::snprintf(key, sizeof key, "UTM83-%d", zone);
         std::snprintf(description, sizeof description, "UTM zone %d north, NAD83", zone);
         cs_Csdef_ c = utm(key, "NAD83", "GRS1980", zone, false, description);
-        t.systems.push_back({c, kProjectionTransverseMercator});
+        t.systems.push_back({c, kProjectionTransverseMercator, 26900 + zone});
     }
     for (int south = 0; south <= 1; ++south)
         for (int zone = 1; zone <= 60; ++zone) {
             std::snprintf(key, sizeof key, "UTM84-%d%c", zone, south ? 'S' : 'N');
             std::snprintf(description, sizeof description, "UTM zone %d %s, WGS84", zone, south ? "south" : "north");
             t.systems.push_back({utm(key, "WGS84", "WGS84", zone, south != 0, description),
-                                 kProjectionTransverseMercator});
+                                 kProjectionTransverseMercator, (south ? 32700 : 32600) + zone});
         }
     t.systems.push_back(
-        {utm("UTM27-11", "NAD27", "CLRK66", 11, false, "UTM zone 11 north, NAD27"), kProjectionTransverseMercator});
+        {utm("UTM27-11", "NAD27", "CLRK66", 11, false, "UTM zone 11 north, NAD27"), kProjectionTransverseMercator, 26711});
 
     cs_Csdef_ gk = system("DHDN.GK3", "DHDN", "BESSEL", "TM", "NATIONAL", "Gauss-Krueger zone 3, DHDN");
     gk.prj_prm[0] = gk.org_lng = 9.0;
     gk.scl_red = 1.0;
     gk.x_off = 3500000.0;
     range(gk, 5.87, 47.27, 13.84, 55.09);
-    t.systems.push_back({gk, kProjectionTransverseMercator});
+    t.systems.push_back({gk, kProjectionTransverseMercator, 31467});
 
     cs_Csdef_ lv03 = system("CH1903.LV03", "CH1903", "BESSEL", "SWISS", "NATIONAL", "Swiss grid LV03, CH1903");
     lv03.org_lat = 46.95240555555556;
@@ -168,7 +170,7 @@ Tables make_tables()
     lv03.x_off = 600000.0;
     lv03.y_off = 200000.0;
     range(lv03, 5.96, 45.82, 10.49, 47.81);
-    t.systems.push_back({lv03, 35});
+    t.systems.push_back({lv03, 35, 21781});
 
     // Lambert zone II extended: its origin is on the Paris meridian,
     // 2d20'14.025" east of Greenwich, and 52 grads north.
@@ -179,7 +181,7 @@ Tables make_tables()
     ntf.x_off = 600000.0;
     ntf.y_off = 2200000.0;
     range(ntf, -4.87, 41.31, 8.23, 51.14);
-    t.systems.push_back({ntf, 36});
+    t.systems.push_back({ntf, 36, 27572});
 
     cs_Csdef_ nzmg = system("NZGD49.NZMG", "NZGD49", "INTNL", "NZEALAND", "NATIONAL", "New Zealand Map Grid, NZGD49");
     nzmg.org_lat = -41.0;
@@ -187,7 +189,7 @@ Tables make_tables()
     nzmg.x_off = 2510000.0;
     nzmg.y_off = 6023150.0;
     range(nzmg, 166.37, -47.33, 178.63, -34.1);
-    t.systems.push_back({nzmg, 26});
+    t.systems.push_back({nzmg, 26, 27200});
     return t;
 }
 

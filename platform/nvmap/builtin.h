@@ -13,6 +13,10 @@ constexpr short kProjectionTransverseMercator = 3;
 struct BuiltinSystem {
     cs_Csdef_ def;
     short projectionCode;
+    // The EPSG code of the registry's system this one is: conversions take
+    // the projection library's choice of operation for it, as for the
+    // catalogue's systems.
+    int registryCode;
 };
 
 struct BuiltinGroup {

@@ -787,7 +787,6 @@ struct Shift {
     std::string grid;
     std::string operation;  // its name
     std::string id;         // its EPSG code, empty when it has none
-    double accuracy = -1.0;
 };
 
 enum class StepKind { Zero, Helmert, Grid, Other };
@@ -917,20 +916,12 @@ Shift shift_of(PJ_CONTEXT* ctx, PJ* geodetic, const Entry& e)
             s.operation = name ? name : "";
             const char* id = proj_get_id_code(op.get(), 0);
             s.id = id ? id : "";
-            s.accuracy = proj_coordoperation_get_accuracy(ctx, op.get());
             break;
         }
     }
     if (ops)
         proj_list_destroy(ops);
     return s;
-}
-
-std::string accuracy_text(double metres)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%g m", metres);
-    return b;
 }
 
 std::string source_of(int code)
@@ -1053,11 +1044,11 @@ bool translate(const Entry& e, Translated& t, bool withDatum)
             if (name.size() > 63)
                 name = "No shift to WGS 84 known: " + datumName;
         } else if (!s.operation.empty()) {
+            // The record keeps the operation ranked first for the system's
+            // area (what a copy into a user definition shifts by); the
+            // system's own conversions take the projection library's choice
+            // for each point, so the name claims no one operation.
             datumKey = datumBase + "." + (s.id.empty() ? "P" + code : s.id);
-            const std::string op = s.operation + (s.accuracy >= 0.0 ? ", " + accuracy_text(s.accuracy) : "");
-            name = datumName + " (" + op + ")";
-            if (name.size() > 63)
-                name = op.size() <= 63 ? op : datumName;
         }
         if (!s.grid.empty())
             g_grids[upper(datumKey)] = s.grid;

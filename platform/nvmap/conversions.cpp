@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "nvmap/catalogue.h"
 #include "nvmap/internal.h"
 #include "nvmap/projection_steps.h"
+#include "nvmap/route.h"
 
 const cs_DtTypeT_ cs_DtTypeT[] = {
     {"MOLODENSKY", nvmap::kDatumMolodensky},
@@ -34,12 +37,14 @@ using nvmap::detail::Guard;
 constexpr double kDegree = 0.017453292519943295;
 
 // Filled in halves as wide as the argument's copy reads them: a copy that
-// straddles two narrower writes waits for them to reach memory.
+// straddles two narrower writes waits for them to reach memory. The time
+// is not known (as cs2cs has it): an operation with rates of change takes
+// its own epoch.
 inline PJ_COORD load3(const double coord[3])
 {
     using Half = double __attribute__((vector_size(16)));
     const Half first = {coord[0], coord[1]};
-    const Half second = {coord[2], 0.0};
+    const Half second = {coord[2], HUGE_VAL};
     PJ_COORD c;
     std::memcpy(&c.v[0], &first, sizeof first);
     std::memcpy(&c.v[2], &second, sizeof second);
@@ -56,21 +61,76 @@ std::string proj_reason(PJconsts* pj, PJ_CONTEXT* ctx)
     return s ? s : "the point lies where the system is not defined";
 }
 
-bool is_pivot(const char* key) { return key && std::strcmp(key, "LL84") == 0; }
+bool is_ll84(const char* key) { return key && std::strcmp(key, "LL84") == 0; }
 
-// The systems of the last conversion, by the keys as they were spelled. A
-// receiver converts every fix between the same two keys, and the cache's
-// letter-case-blind walk costs a fair part of a short projection. Only the
-// library's lock touches it; it holds while no located system was released
-// since (the generation it was made under).
+using nvmap::detail::End;
+using nvmap::detail::Route;
+
+// The routes of recent conversions, newest first, by what their two ends
+// are: a route is the projection library's costly set-up, and the
+// calculator and the lists go back and forth between a few systems. A
+// route serves both directions, so one operation converts a pair either
+// way round.
+struct CachedRoute {
+    std::string from;
+    std::string to;
+    std::unique_ptr<Route> route;
+};
+std::list<CachedRoute> g_routes;
+constexpr std::size_t kMaxRoutes = 16;
+
+// The systems of the last conversion, by the keys as they were spelled,
+// with their route. A receiver converts every fix between the same two
+// keys, and the cache's letter-case-blind walk costs a fair part of a
+// short projection. Only the library's lock touches it; it holds while no
+// located system was released since (the generation it was made under)
+// and no route was dropped.
 struct LastPair {
     char src[24];
     char dst[24];
     cs_Csprm_* s;
     cs_Csprm_* d;
+    Route* route;
+    bool back;
     unsigned long generation;
 };
 LastPair g_lastPair{};
+
+void forget_routes()
+{
+    g_lastPair.generation = 0;
+    g_routes.clear();
+}
+
+// The route between two ends, made when no route joins them yet; back
+// tells that it runs from `to` to `from`. Null after Fail() when the
+// projection library cannot set it up.
+Route* route_between(const End& from, const End& to, bool& back)
+{
+    const std::string a = from.Identity();
+    const std::string b = to.Identity();
+    for (auto it = g_routes.begin(); it != g_routes.end(); ++it) {
+        const bool forward = it->from == a && it->to == b;
+        if (forward || (it->from == b && it->to == a)) {
+            g_routes.splice(g_routes.begin(), g_routes, it);
+            back = !forward;
+            return g_routes.front().route.get();
+        }
+    }
+    auto route = std::make_unique<Route>();
+    std::string why;
+    if (!route->Build(nvmap::detail::Context(), from, to, why)) {
+        Fail("The conversion from " + from.name + " to " + to.name + " cannot be set up: " + why + ".");
+        return nullptr;
+    }
+    if (g_routes.size() >= kMaxRoutes) {
+        g_routes.pop_back();
+        g_lastPair.generation = 0;
+    }
+    g_routes.push_front({a, b, std::move(route)});
+    back = false;
+    return g_routes.front().route.get();
+}
 
 // strncmp over 24 bytes, written out: the keys are a dozen characters, and
 // the library call's set-up outweighs them.
@@ -91,35 +151,48 @@ void remember(char (&memo)[24], const char* key)
     std::memcpy(memo, key, ::strnlen(key, sizeof memo));
 }
 
-// The system of key, null for the pivot. False when the key is not a
+// The system of key, null for LL84. False when the key is not a
 // usable system (the reason given by the look-up).
 bool locate(const char* key, cs_Csprm_*& system)
 {
-    // "LL84" is the pivot itself and built in (no dictionary replaces it):
+    // "LL84" is WGS84 geographic and built in (no dictionary replaces it):
     // it needs no look-up.
-    system = is_pivot(key) ? nullptr : CSbcclu(key);
-    return system || is_pivot(key);
+    system = is_ll84(key) ? nullptr : CSbcclu(key);
+    return system || is_ll84(key);
 }
 
-// The pivot side is null. False when a key is not a usable system (the
-// reason given by the look-up).
-bool resolve(const char* src, const char* dst, cs_Csprm_*& s, cs_Csprm_*& d)
+// The two systems (LL84 null) and the route between them. False when
+// a key is not a usable system or no route can be set up (the reason
+// given).
+bool resolve(const char* src, const char* dst, LastPair& pair)
 {
     const unsigned long generation = nvmap::detail::SystemGeneration();
     if (g_lastPair.generation == generation && src && dst && same_spelling(src, g_lastPair.src) &&
         same_spelling(dst, g_lastPair.dst)) {
-        s = g_lastPair.s;
-        d = g_lastPair.d;
+        pair = g_lastPair;
         return true;
     }
+    cs_Csprm_* s = nullptr;
+    cs_Csprm_* d = nullptr;
     if (!locate(src, s) || !locate(dst, d))
+        return false;
+    End from = nvmap::detail::EndOf(s);
+    End to = nvmap::detail::EndOf(d);
+    from.name = src;
+    to.name = dst;
+    bool back = false;
+    Route* route = route_between(from, to, back);
+    if (!route)
         return false;
     remember(g_lastPair.src, src);
     remember(g_lastPair.dst, dst);
     g_lastPair.s = s;
     g_lastPair.d = d;
+    g_lastPair.route = route;
+    g_lastPair.back = back;
     // Read again: setting up a system may have released another.
     g_lastPair.generation = nvmap::detail::SystemGeneration();
+    pair = g_lastPair;
     return true;
 }
 
@@ -129,28 +202,26 @@ bool resolve(const char* src, const char* dst, cs_Csprm_*& s, cs_Csprm_*& d)
          ": " + proj_reason(pj, ctx) + ".");
 }
 
-[[gnu::noinline, gnu::cold]] void fail_point(const cs_Csprm_& system, PJconsts* pj, bool toSystem)
+// A system's key for failure texts: its own spelling, or the one asked for.
+std::string name_of(const cs_Csprm_* system, const char* key)
 {
-    fail_point(FieldText(system.csdef.key_nm), pj, nvmap::detail::Context(), toSystem);
+    return system ? FieldText(system->csdef.key_nm) : std::string(key ? key : "");
 }
 
-// Between located systems, null the pivot; under the library's lock.
-int convert_located(const cs_Csprm_* s, const cs_Csprm_* d, double coord[3])
+// Converts coord along the route (back: the other way round) from the
+// system src to dst (null for LL84); a failure names the system whose
+// step failed.
+int run_route(const Route& route, bool back, const cs_Csprm_* s, const char* src, const cs_Csprm_* d,
+              const char* dst, PJ_CONTEXT* ctx, double coord[3])
 {
     PJ_COORD c = load3(coord);
-    if (s && s->setup->toSystem) {
-        c = proj_trans(s->setup->toSystem, PJ_INV, c);
-        if (!finite3(c)) {
-            fail_point(*s, s->setup->toSystem, false);
-            return -1;
-        }
-    }
-    if (d && d->setup->toSystem) {
-        c = proj_trans(d->setup->toSystem, PJ_FWD, c);
-        if (!finite3(c)) {
-            fail_point(*d, d->setup->toSystem, true);
-            return -1;
-        }
+    std::size_t failed = 0;
+    if (!route.Run(c, back, failed)) [[unlikely]] {
+        // A step of the route's far end is the target's when it runs
+        // forwards, the source's when it runs back.
+        const bool target = route.AtFarEnd(failed) != back;
+        fail_point(target ? name_of(d, dst) : name_of(s, src), route.Step(failed), ctx, target);
+        return -1;
     }
     coord[0] = c.v[0];
     coord[1] = c.v[1];
@@ -165,11 +236,10 @@ int convert(const char* src, const char* dst, double coord[3])
         Fail("No coordinates were given.");
         return -1;
     }
-    cs_Csprm_* s = nullptr;
-    cs_Csprm_* d = nullptr;
-    if (!resolve(src, dst, s, d))
+    LastPair pair{};
+    if (!resolve(src, dst, pair))
         return -1;
-    return convert_located(s, d, coord);
+    return run_route(*pair.route, pair.back, pair.s, src, pair.d, dst, nvmap::detail::Context(), coord);
 }
 
 bool ll_inside(const cs_Csdef_& def, double lng, double lat) { return nvmap::InsideUsefulRange(def, lng, lat); }
@@ -224,15 +294,12 @@ nvmap::LocatedSystem::~LocatedSystem()
 }
 
 nvmap::LocatedSystem::LocatedSystem(LocatedSystem&& other) noexcept
-    : m_context(other.m_context),
-      m_pipeline(other.m_pipeline),
-      m_definition(std::move(other.m_definition)),
+    : m_context(std::exchange(other.m_context, nullptr)),
+      m_route(std::exchange(other.m_route, nullptr)),
+      m_identity(std::move(other.m_identity)),
       m_name(std::move(other.m_name)),
-      m_generation(other.m_generation)
+      m_generation(std::exchange(other.m_generation, 0UL))
 {
-    other.m_context = nullptr;
-    other.m_pipeline = nullptr;
-    other.m_generation = 0;
 }
 
 nvmap::LocatedSystem& nvmap::LocatedSystem::operator=(LocatedSystem&& other) noexcept
@@ -242,8 +309,8 @@ nvmap::LocatedSystem& nvmap::LocatedSystem::operator=(LocatedSystem&& other) noe
         if (m_context)
             proj_context_destroy(m_context);
         m_context = std::exchange(other.m_context, nullptr);
-        m_pipeline = std::exchange(other.m_pipeline, nullptr);
-        m_definition = std::move(other.m_definition);
+        m_route = std::exchange(other.m_route, nullptr);
+        m_identity = std::move(other.m_identity);
         m_name = std::move(other.m_name);
         m_generation = std::exchange(other.m_generation, 0UL);
     }
@@ -252,10 +319,9 @@ nvmap::LocatedSystem& nvmap::LocatedSystem::operator=(LocatedSystem&& other) noe
 
 void nvmap::LocatedSystem::Release()
 {
-    if (m_pipeline)
-        proj_destroy(m_pipeline);
-    m_pipeline = nullptr;
-    m_definition.clear();
+    delete m_route;
+    m_route = nullptr;
+    m_identity.clear();
     m_name.clear();
     m_generation = 0;
 }
@@ -268,38 +334,28 @@ bool nvmap::LocateSystem(const char* key, LocatedSystem& located)
         located.Release();
         return false;
     }
-    const std::string& definition = system && system->setup ? system->setup->toSystemText : std::string();
-    // Located again after the library released some system: the pipeline
-    // is made again only when the definition changed.
-    if (definition != located.m_definition || (!definition.empty() && !located.m_pipeline)) {
+    const End wgs84 = nvmap::detail::EndOf(nullptr);
+    End end = nvmap::detail::EndOf(system);
+    end.name = key;
+    const std::string identity = end.Identity();
+    // Located again after the library released some system: the route is
+    // made again only when the system converts otherwise.
+    if (identity != located.m_identity || !located.m_route) {
         located.Release();
-        if (!definition.empty()) {
-            if (!located.m_context)
-                located.m_context = nvmap::detail::NewContext();
-            located.m_pipeline = located.m_context ? proj_create(located.m_context, definition.c_str()) : nullptr;
-            if (!located.m_pipeline) {
-                Fail("The system " + std::string(key) + " cannot be set up for its conversions.");
-                return false;
-            }
-            located.m_definition = definition;
+        if (!located.m_context)
+            located.m_context = nvmap::detail::NewContext();
+        auto route = std::make_unique<Route>();
+        std::string why = "no projection context";
+        if (!located.m_context || !route->Build(located.m_context, wgs84, end, why)) {
+            Fail("The system " + std::string(key) + " cannot be set up for its conversions: " + why + ".");
+            return false;
         }
+        located.m_route = route.release();
+        located.m_identity = identity;
     }
-    located.m_name = system ? FieldText(system->csdef.key_nm) : std::string(key);
+    located.m_name = name_of(system, key);
     located.m_generation = nvmap::detail::SystemGeneration().load();
     return true;
-}
-
-// A located system's failure, told under the library's lock (no point when
-// name is null); -1. Out of line: the conversion of every fix stays short.
-[[gnu::noinline, gnu::cold]] static int fail_located(const std::string* name, PJconsts* pj, PJ_CONTEXT* ctx,
-                                                     bool toSystem)
-{
-    Guard g(nvmap::detail::Mutex());
-    if (!name)
-        Fail("No coordinates were given.");
-    else
-        fail_point(*name, pj, ctx, toSystem);
-    return -1;
 }
 
 // Had once: the conversion of every fix reads it.
@@ -307,19 +363,23 @@ static const std::atomic<unsigned long>& g_systemGeneration = nvmap::detail::Sys
 
 int nvmap::ConvertLocated(const LocatedSystem& located, bool toSystem, double coord[3])
 {
-    // No lock of the library: the pipeline and its context are the located
+    // No lock of the library: the route and its context are the located
     // system's own, and its owner converts one point at a time.
     if (located.m_generation == 0 || located.m_generation != g_systemGeneration.load(std::memory_order_acquire))
         return 1;
-    if (!coord) [[unlikely]]
-        return fail_located(nullptr, nullptr, nullptr, false);
-    PJconsts* pj = located.m_pipeline;
-    if (!pj)
-        return 0;  // WGS84 geographic: nothing to do
+    if (!coord) [[unlikely]] {
+        Guard g(nvmap::detail::Mutex());
+        Fail("No coordinates were given.");
+        return -1;
+    }
     PJ_COORD c = load3(coord);
-    c = proj_trans(pj, toSystem ? PJ_FWD : PJ_INV, c);
-    if (!finite3(c)) [[unlikely]]
-        return fail_located(&located.m_name, pj, located.m_context, toSystem);
+    std::size_t failed = 0;
+    if (!located.m_route->Run(c, !toSystem, failed)) [[unlikely]] {
+        // Told under the library's lock, out of the way of every fix.
+        Guard g(nvmap::detail::Mutex());
+        fail_point(located.m_name, located.m_route->Step(failed), located.m_context, toSystem);
+        return -1;
+    }
     coord[0] = c.v[0];
     coord[1] = c.v[1];
     coord[2] = c.v[2];
@@ -644,6 +704,8 @@ void CS_recvr()
 {
     Guard g(nvmap::detail::Mutex());
     nvmap::ClearSystemCache();
+    // Made in the library's context, which is released next.
+    forget_routes();
     release_geocentric();
     nvmap::catalogue::ReleaseContext();
     nvmap::detail::ReleaseContextWhenUnused();

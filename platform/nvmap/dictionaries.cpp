@@ -192,11 +192,14 @@ bool find_filed(const Dictionary<Def>& dict, const char* key, Def& out)
 
 // Filed definitions first, then the built-in ones, then the catalogue's.
 // False when the key names none; a catalogue system that cannot be carried
-// is not found either, with its reason told (failed set).
-bool find_csdef(const char* key, cs_Csdef_& out, short* code, bool* failed = nullptr)
+// is not found either, with its reason told (failed set). registry gets the
+// EPSG code of a system of the registry, 0 for a filed one.
+bool find_csdef(const char* key, cs_Csdef_& out, short* code, bool* failed = nullptr, int* registry = nullptr)
 {
     if (failed)
         *failed = false;
+    if (registry)
+        *registry = 0;
     if (find_filed(kCoordsys, key, out)) {
         if (code) {
             const cs_Prjtab_* prj = nvmap::detail::FindProjection(out.prj_knm);
@@ -209,6 +212,8 @@ bool find_csdef(const char* key, cs_Csdef_& out, short* code, bool* failed = nul
             out = b.def;
             if (code)
                 *code = b.projectionCode;
+            if (registry)
+                *registry = b.registryCode;
             return true;
         }
     if (const nvmap::catalogue::Entry* e = nvmap::catalogue::Find(key)) {
@@ -218,6 +223,8 @@ bool find_csdef(const char* key, cs_Csdef_& out, short* code, bool* failed = nul
         if (nvmap::catalogue::Translate(*e, out, datum, ellipsoid, projection)) {
             if (code)
                 *code = projection;
+            if (registry)
+                *registry = e->code;
             return true;
         }
         if (failed)
@@ -365,7 +372,8 @@ cs_Csprm_* CS_csloc(const char* key)
     }
     cs_Csprm_ prm{};
     bool failed = false;
-    if (!find_csdef(key, prm.csdef, &prm.prj_code, &failed)) {
+    int registry = 0;
+    if (!find_csdef(key, prm.csdef, &prm.prj_code, &failed, &registry)) {
         if (!failed)
             fail(std::string("The coordinate system ") + key + " is not in the dictionaries.");
         return nullptr;
@@ -382,7 +390,7 @@ cs_Csprm_* CS_csloc(const char* key)
         fail("The ellipsoid " + key_of(prm.dtdef.ell_knm) + " is not in the dictionaries.");
         return nullptr;
     }
-    prm.setup = nvmap::detail::CreateSetup(prm);
+    prm.setup = nvmap::detail::CreateSetup(prm, registry);
     if (!prm.setup)
         return nullptr;
     cs_Csprm_* out = copy_out(prm);

@@ -21,7 +21,7 @@ void Fail(const std::string& text);
 
 // Counts the releases of located systems (bumped under the library's lock):
 // a system pointer had while the count stood is alive as long as it stands.
-// Read without the lock by located systems, which keep their own pipeline
+// Read without the lock by located systems, which keep their own route
 // and only ask whether their definition may have changed.
 std::atomic<unsigned long>& SystemGeneration();
 const std::string& LastError();
@@ -49,6 +49,16 @@ const char* BuiltinDatumGrid(const char* datumKey);
 struct cs_Setup_ {
     PJconsts* toSystem = nullptr;    // null when the system is WGS84 geographic itself
     std::string toSystemText;        // toSystem's definition, to make it again in another context
+    // The same from the system's own geographic coordinates (degrees) on
+    // its datum: no datum shift. Empty for geographic systems.
+    std::string projectionText;
+    // The datum's steps with its ellipsoid: two systems of one datum text
+    // are converted by their projections alone.
+    std::string datumText;
+    // The EPSG code of the registry's system this is, whose conversions
+    // the projection library chooses point by point; 0 for a system of
+    // the surveyor's own definition, converted by its own datum shift.
+    int registryCode = 0;
     PJconsts* projection = nullptr;  // the bare projection on the system's ellipsoid (radians in, metres out); null for geographic systems
     bool geographic = false;
     double metresPerUnit = 1.0;
@@ -59,9 +69,9 @@ struct cs_Setup_ {
 };
 
 namespace nvmap::detail {
-// Sets up the conversion of a located system; null after Fail() with the
-// reason (a missing grid is named).
-cs_Setup_* CreateSetup(const cs_Csprm_& prm);
+// Sets up the conversion of a located system (registryCode as in
+// cs_Setup_); null after Fail() with the reason (a missing grid is named).
+cs_Setup_* CreateSetup(const cs_Csprm_& prm, int registryCode = 0);
 void DestroySetup(cs_Setup_* setup);
 // The projection context every set-up is made in (network off).
 pj_ctx* Context();

@@ -165,11 +165,20 @@ void CS_free(void* ptr);
 
 // ---- Conversions ----------------------------------------------------------
 // Triples are in the library's order: (longitude, latitude, height) in
-// degrees and metres for geographic systems, (x, y, z) in the system's unit
-// for projected ones. Every conversion pivots on WGS84 geographic
-// coordinates; datum shifts use the datum's technique (Helmert or Molodensky
-// variants, or a grid file installed with the projection data; the network
-// is never asked, and a missing grid fails with its name).
+// degrees and metres for geographic systems, (x, y) in the system's unit
+// and z in metres for projected ones (heights are ellipsoidal).
+//
+// Between two systems of the registry (the catalogue's, and the built-in
+// ones, each of which is a registry system) the projection library chooses
+// the operation for each point among its candidates, as cs2cs does with the
+// same EPSG codes: no shift at all within one datum, and one operation
+// whichever way round. A system of the surveyor's own definition shifts by
+// its datum's technique (Helmert or Molodensky variants, or a grid file
+// installed with the projection data) to WGS84 and from there to the other
+// system; two such systems of one datum definition are converted by their
+// projections alone. The network is never asked: an operation whose grid
+// is not installed is left out, and a datum of the surveyor's that names a
+// missing grid fails with its name.
 
 // Converts coord in place from system src to system dst: 0 done, -1 failed
 // (coord untouched; CS_errmsg tells why). The height passes through the
@@ -325,12 +334,17 @@ bool IsCatalogueSystem(const char* key);
 // system stands for); 0 when the catalogue holds none.
 int CatalogueCode(const char* key);
 
+namespace detail {
+class Route;
+}
+
 // A system located once for many conversions between it and WGS84
 // geographic coordinates: a receiver converts every fix to the project's
 // system, and neither the key's look-up nor the library's lock should weigh
-// on a short projection. It holds its own copy of the system's pipeline in
-// a projection context of its own, so its conversions take no lock of the
+// on a short projection. It holds its own conversion, made in a projection
+// context of its own, so its conversions take no lock of the
 // library; its owner makes one call on it at a time (under its own lock).
+// It converts as CS_cnvrt between "LL84" and the system does.
 class LocatedSystem {
 public:
     LocatedSystem() = default;
@@ -345,9 +359,9 @@ private:
     friend int ConvertLocated(const LocatedSystem& located, bool toSystem, double coord[3]);
     void Release();
     pj_ctx* m_context = nullptr;
-    PJconsts* m_pipeline = nullptr;  // null: the pivot, or a system that is WGS84 geographic
-    std::string m_definition;        // the pipeline's text
-    std::string m_name;              // the system's key, for failure texts
+    detail::Route* m_route = nullptr;  // from WGS84 geographic to the system, made in m_context
+    std::string m_identity;            // what the route converts to, to tell when it must be made again
+    std::string m_name;                // the system's key, for failure texts
     unsigned long m_generation = 0;  // 0: nothing located
 };
 // Locates key as CS_cnvrt does: false (located emptied), the reason for

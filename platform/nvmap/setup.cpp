@@ -172,7 +172,7 @@ std::string system_name(const cs_Csprm_& prm) { return FieldText(prm.csdef.key_n
 
 }  // namespace
 
-cs_Setup_* CreateSetup(const cs_Csprm_& prm)
+cs_Setup_* CreateSetup(const cs_Csprm_& prm, int registryCode)
 {
     const std::string key = system_name(prm);
     const cs_Prjtab_* entry = FindProjection(prm.csdef.prj_knm);
@@ -187,6 +187,7 @@ cs_Setup_* CreateSetup(const cs_Csprm_& prm)
         return nullptr;
     }
     auto setup = std::make_unique<cs_Setup_>();
+    setup->registryCode = registryCode;
     setup->geographic = IsGeographicProjection(*entry);
     const std::string unitName = FieldText(prm.csdef.unit);
     const Unit* unit = nullptr;
@@ -253,6 +254,15 @@ cs_Setup_* CreateSetup(const cs_Csprm_& prm)
         }
     }
 
+    setup->datumText = datum + ellipsoid_of(e, false);
+    if (!setup->geographic) {
+        std::string text = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step " + projection;
+        if (!after.empty())
+            text += " +step " + after;
+        if (unit && unit->metres != 1.0)
+            text += " +step +proj=unitconvert +xy_in=m +xy_out=" + unit_out(*unit);
+        setup->projectionText = text;
+    }
     if (setup->geographic && datum.empty()) {
         setup->toSystem = nullptr;  // WGS84 degrees are the system's own
     } else {

@@ -271,8 +271,9 @@ std::string kv::os::com_device_label(int port) {
     for (const SerialDevice& d : serial_devices())
         if (d.path == path || d.node == path || (!real.empty() && real_path(d.node) == real)) return d.label;
     // A device named outside the search (the environment, a choice of a
-    // path elsewhere) is shown as it was named.
-    return path;
+    // path elsewhere) is shown as it was named while it is there; a chosen
+    // device that is not there has no name to show.
+    return ::access(path.c_str(), F_OK) == 0 ? path : std::string();
 }
 
 void kv::os::set_com_device(int port, const std::string& devicePath) {

@@ -199,8 +199,8 @@ std::string chosen_com_device(int port);
 // from COM1 on in the order of serial_devices(). Empty when none.
 std::string com_device(int port);
 // The device a port stands for, for showing it: its label when the device
-// is one serial_devices() found, else its path; empty when the port has
-// none.
+// is one serial_devices() found, else its path while it exists; empty when
+// the port has none or its chosen device is not there.
 std::string com_device_label(int port);
 // The descriptor of an open port, for a reader that waits in poll beside
 // descriptors of its own (POLLIN; POLLHUP or POLLERR once the device went

@@ -284,12 +284,18 @@ TEST_F(ReceiverWalk, ARoverFedARecordedLogShowsItsPositionUntilTheFeedEnds) {
     // The recorded position lies far from the project's zone: told once.
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_outside_zone"));
     ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_connected"));
+    // The read-out: latitude, longitude and height, each line whole.
+    ASSERT_NO_FATAL_FAILURE(tap(kObserve, "instruments_gnss_observe", {.detail = &kReadout}));
     ASSERT_NO_FATAL_FAILURE(EndFeed());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_lost"));
-    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_stale"));
+    // Nothing of the receiver stays: the read-out waits for it, in words
+    // that fit.
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_stale", {.detail = &kReadout}));
     // The feed again: the receiver is taken up by itself.
     ASSERT_NO_FATAL_FAILURE(StartFeed());
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_connected"));
+    // The bar's captions follow the receiver's next epochs: the read-out
+    // showing its position again is the sign.
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_picked_up", {.detail = &kReadout, .ignore = &kBar}));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }

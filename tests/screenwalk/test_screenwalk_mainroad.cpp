@@ -8,6 +8,13 @@
 // and checked against what was keyed, imported and computed here; the
 // program closed and started again, the project opened and its points there;
 // letters typed into a coordinate refused with a message, nothing stored.
+// On the way, the points of an inverse and of an area are tapped on the map
+// (the results checked against plane arithmetic here), and a zoom window is
+// dragged with its box seen on the screen before the finger lifts.
+// Then a second project, in US survey feet: GNSS points imported from a file
+// in the twelve ASCII columns, exported in them and read back by python's
+// csv as keyed, the export imported again under new names and exported
+// alike.
 //
 // Steps with a reference picture (tests/data/screenwalk/mainroad_*.png, and
 // the main walk's own pictures of the road to a new project) are compared as
@@ -73,6 +80,18 @@ std::string InverseText(const Place& a, const Place& b, std::string& azimuth) {
     return dist;
 }
 
+// The shoelace area and the perimeter of a closed polygon of places.
+void AreaAndPerimeter(const std::vector<Place>& corners, double& area, double& perimeter) {
+    area = perimeter = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Place& a = corners[i];
+        const Place& b = corners[(i + 1) % corners.size()];
+        area += a.e * b.n - b.e * a.n;
+        perimeter += std::hypot(b.n - a.n, b.e - a.e);
+    }
+    area = std::fabs(area) / 2;
+}
+
 // The main window's menu button; the main menu's entries.
 constexpr Box kMenuButton{1, 385, 114, 68};
 constexpr Box kMenuCalculations{4, 334, 316, 68};
@@ -125,6 +144,59 @@ constexpr Box kDxfNames{8, 106, 28, 28};
 // The start-up project manager: the first project and Open.
 constexpr Box kFirstProject{2, 136, 348, 28};
 constexpr Box kOpen{1, 414, 158, 64};
+// The view control bar's Fit and Window; the main menu's Map.
+constexpr Box kFit{182, 0, 90, 95};
+constexpr Box kZoomWindow{364, 0, 90, 95};
+constexpr Box kMenuMap{1, 414, 318, 64};
+// The keyed points' marks on the map fitted above the inverse bar
+// (mainroad_inverse_picked.png) and above the area bar
+// (mainroad_area_picked_map.png).
+constexpr Box kInverseMark1{162, 318, 10, 10};
+constexpr Box kInverseMark2{404, 136, 10, 10};
+constexpr Box kAreaMarks[] = {{162, 348, 10, 10}, {404, 166, 10, 10}, {404, 348, 10, 10}};
+// The calculations menu's Area; the area dialog's Map and Close and its
+// results; the area bar's Finish.
+constexpr Box kArea{316, 43, 306, 70};
+constexpr Box kAreaMap{1, 414, 210, 64};
+constexpr Box kAreaClose{426, 414, 210, 64};
+constexpr Box kAreaResults{180, 106, 280, 104};
+constexpr Box kAreaFinish{556, 410, 80, 68};
+// A zoom window dragged round point 1 on the map with the topo bars
+// (mainroad_window_zoomed.png shows where it led).
+constexpr Box kWindowFrom{78, 288, 4, 4};
+constexpr Box kWindowTo{246, 368, 4, 4};
+// The scale bar's label on that map, which tells the zoom.
+constexpr Box kScaleLabel{400, 340, 130, 42};
+
+// The project in US survey feet: New Project's OK and Settings; its
+// settings' Units and OK; the units' length list, its US Survey Feet, OK.
+constexpr const char* kFeetProject = "Feet1";
+constexpr Box kFolderAndFirstProject{0, 40, 640, 124};
+constexpr Box kNewProjectOk{1, 414, 210, 64};
+constexpr Box kNewProjectSettings{213, 414, 210, 64};
+constexpr Box kSettingsUnits{82, 86, 474, 68};
+constexpr Box kSettingsOk{1, 414, 318, 64};
+constexpr Box kLengthList{112, 68, 204, 30};
+constexpr Box kUsSurveyFeet{114, 156, 200, 26};
+constexpr Box kUnitsOk{1, 414, 210, 64};
+// The ASCII import's layout list and its first entry (twelve columns after
+// a header line); the ASCII export's format list and its second entry (the
+// twelve columns).
+constexpr Box kLayoutList{112, 104, 358, 30};
+constexpr Box kTwelveColumnsAfterHeader{114, 136, 354, 24};
+constexpr Box kFormatList{152, 292, 320, 30};
+constexpr Box kTwelveColumnsFormat{154, 352, 316, 26};
+// GNSS points as keyed in the feet project's file, in the twelve columns
+// the export writes (name, northing, easting, elevation, description, note,
+// latitude, longitude in packed degrees, ellipsoid height, three
+// precisions), to the export's 3 decimals: what the export writes back is
+// these texts, field for field.
+const std::vector<std::string> kFeetGnss[] = {
+    {"G1", "1837412.125", "6512345.679", "312.457", "CP", "rebar cap", "34.030792345", "-118.143732100", "1204.123",
+     "0.0330", "0.0410", "0.0660"},
+    {"G2", "1837500.500", "6512400.250", "310.000", "EP", "", "34.030850000", "-118.143600420", "1201.500", "0.0120",
+     "0.0130", "0.0200"},
+};
 
 // What a command prints, and its exit status.
 int RunCommand(const std::string& command, std::string& output) {
@@ -219,6 +291,127 @@ protected:
         return buf;
     }
 
+    // --- input held down ---------------------------------------------
+
+    // The pointer to the box's centre, with the button as it is.
+    void move_to(const Box& box) {
+        Display* d = m_display.get();
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(d, m_window, DefaultRootWindow(d), box.cx(), box.cy(), &rx, &ry, &child);
+        XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+        XSync(d, False);
+    }
+    void hold_button(bool down) {
+        XTestFakeButtonEvent(m_display.get(), 1, down ? True : False, CurrentTime);
+        XSync(m_display.get(), False);
+    }
+
+    // The tapped inverse: from point 2 to point 1, both tapped on the map;
+    // the bar's result and the calculation report as worked out here. From
+    // the main menu back to it.
+    void TapPickedInverse() {
+        std::string azimuth;
+        const std::string distance = InverseText(kKeyed[1], kKeyed[0], azimuth);
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuCalculations, "calculations for a tapped inverse"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverse, "inverse bar for taps"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFit, "inverse map fitted"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverseMark2, "point 2 tapped"));
+        {
+            SCOPED_TRACE("the inverse bar shows \"2-1: " + distance + " " + azimuth + "\" (the degree sign as \\xB0)");
+            ASSERT_NO_FATAL_FAILURE(tap(kInverseMark1, "mainroad_inverse_picked", {.detail = &kInverseResult}));
+        }
+        std::ifstream report(ProjectFolder() / "CogoCalcs.txt", std::ios::binary);
+        std::stringstream text;
+        text << report.rdbuf();
+        EXPECT_NE(text.str().find("Direction: " + azimuth), std::string::npos) << text.str();
+        EXPECT_NE(text.str().rfind("Horiz. dist: " + distance), text.str().find("Horiz. dist: " + distance))
+            << "the tapped leg is reported as well as the typed one:\n"
+            << text.str();
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverseClose, "tapped inverse closed"));
+    }
+
+    // The tapped area: points 1, 2 and 3 tapped on the map, its area and
+    // perimeter as the shoelace formula gives them. From the main menu back
+    // to it.
+    void TapPickedArea() {
+        double area = 0, perimeter = 0;
+        AreaAndPerimeter({kKeyed[0], kKeyed[1], kKeyed[2]}, area, perimeter);
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuCalculations, "calculations for an area"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kArea, "area dialog"));
+        ASSERT_NO_FATAL_FAILURE(tap(kAreaMap, "mainroad_area_picked_map"));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAreaMarks[i], "corner " + kKeyed[i].name + " tapped"));
+        {
+            char shown[160];
+            std::snprintf(shown, sizeof shown, "the area dialog shows %.3fm\xB2, %.3fha and a perimeter of %.3fm", area,
+                          area / 10000, perimeter);
+            SCOPED_TRACE(shown);
+            ASSERT_NO_FATAL_FAILURE(tap(kAreaFinish, "mainroad_area_picked", {.detail = &kAreaResults}));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAreaClose, "area closed"));
+    }
+
+    // A zoom window dragged on the map: while the finger is down its box
+    // stands on the screen from where the finger went down to where it is;
+    // lifted, the map shows the part inside it. From the main menu back to
+    // it.
+    void WindowZoomSeenWhileDragged() {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuMap, "map for a zoom window"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kZoomWindow, "zoom window on"));
+        move_to(kWindowFrom);
+        hold_button(true);
+        for (int step = 1; step <= 4; ++step) {
+            const Box at{kWindowFrom.x + (kWindowTo.x - kWindowFrom.x) * step / 4,
+                         kWindowFrom.y + (kWindowTo.y - kWindowFrom.y) * step / 4, 4, 4};
+            move_to(at);
+        }
+        ASSERT_NO_FATAL_FAILURE(expect_box(kWindowFrom.cx(), kWindowFrom.cy(), kWindowTo.cx(), kWindowTo.cy()));
+        hold_button(false);
+        ASSERT_NO_FATAL_FAILURE(expect_screen("mainroad_window_zoomed", {.detail = &kScaleLabel}));
+        // Zoom window off again; the menu.
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kZoomWindow, "zoom window off"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuButton, "menu after the zoom window"));
+    }
+
+    // Polls until the window shows a box in the rubber band's blue whose
+    // sides run from (x0, y0) to (x1, y1), within a pixel, all along.
+    void expect_box(int x0, int y0, int x1, int y1) {
+        auto blue = [](uint32_t p) {
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            return b > 200 && r < 90 && g < 90;
+        };
+        const auto deadline = Clock::now() + kStepTimeout;
+        kv::draw::OwnedImage shot;
+        int missing = 0;
+        for (;;) {
+            ASSERT_NO_FATAL_FAILURE(expect_running("zoom window dragged"));
+            shot = screenshot();
+            if (!shot.view().empty()) {
+                const kv::draw::Image v = shot.view();
+                auto near = [&](int x, int y) {
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (blue(v.at(x + dx, y + dy))) return true;
+                    return false;
+                };
+                missing = 0;
+                for (int x = x0 + 2; x <= x1 - 2; ++x) missing += !near(x, y0) + !near(x, y1);
+                for (int y = y0 + 2; y <= y1 - 2; ++y) missing += !near(x0, y) + !near(x1, y);
+                // Beyond the corner the finger reached, nothing of it.
+                missing += (near(x1 + 12, y1) || near(x1, y1 + 12)) ? 1 : 0;
+                if (missing == 0) return;
+            }
+            if (Clock::now() >= deadline) {
+                fail_step("mainroad_window_dragged",
+                          "the zoom box was not on the screen (" + std::to_string(missing) + " pixels of its sides missing)",
+                          shot);
+                return;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+
     // From the main menu, Import/Export, then the taps through an export's
     // entry and dialogs; once `file` is written the export's message is
     // taken away (OK by Enter), back on the main menu.
@@ -228,6 +421,111 @@ protected:
         for (const Box& box : taps) ASSERT_NO_FATAL_FAILURE(tap_and_settle(box, what + " export, tap " + std::to_string(++n)));
         ASSERT_NO_FATAL_FAILURE(expect_file(file));
         ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, what + " export told"));
+    }
+
+    // From the main menu, the ASCII import of the project folder's first
+    // file in the twelve columns after a header line, with the angles as
+    // the export writes them (the dialog's start); back on the main menu.
+    void ImportTwelveColumns(const std::string& what, const std::string& picture = std::string()) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for " + what));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kImportAscii, "ASCII import of " + what));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kBrowse, "file chooser for " + what));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, what + " chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChooserOk, what + " taken"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLayoutList, "layouts for " + what));
+        if (picture.empty())
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTwelveColumnsAfterHeader, "twelve columns for " + what));
+        else
+            ASSERT_NO_FATAL_FAILURE(tap(kTwelveColumnsAfterHeader, picture, {.ignore = &kFileField}));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, what + " imported"));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, what + " import told"));
+    }
+
+    // The feet project's export as python's csv reads it: its data rows,
+    // fields joined by '|', after a header of twelve titles.
+    std::string ExportedRows(const std::string& python) {
+        std::string out;
+        EXPECT_EQ(RunCommand(python + " -c \"import sys, csv\n"
+                                      "rows=list(csv.reader(open(sys.argv[1], newline='')))\n"
+                                      "assert len(rows[0])==12, rows[0]\n"
+                                      "for r in rows[1:]: print('|'.join(r))\" " +
+                                 Quote(m_projects / kFeetProject / (std::string(kFeetProject) + ".txt")),
+                             out),
+                  0)
+            << out;
+        return out;
+    }
+
+    // A project in US survey feet made from the start-up project manager;
+    // GNSS points imported from a file in the twelve columns with packed
+    // degrees and exported in them: python's csv reads back what was keyed,
+    // the heights in feet. The export, its points renamed by python's csv,
+    // imported and exported again: the renamed points carry the same
+    // values. The program is closed at the end.
+    void AsciiRoundTripInUsFeet(const std::string& python) {
+        ASSERT_NO_FATAL_FAILURE(restart_program());
+        // The manager painted, with the first project (its folder and date
+        // vary), before New is tapped.
+        ASSERT_NO_FATAL_FAILURE(expect_screen("mainroad_feet_start", {.ignore = &kFolderAndFirstProject}));
+        ASSERT_NO_FATAL_FAILURE(tap(kNewButton, "new_project"));
+        ASSERT_NO_FATAL_FAILURE(type(kFeetProject));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewProjectSettings, "new project's settings"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsUnits, "new project's units"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLengthList, "length units"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUsSurveyFeet, "US survey feet"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUnitsOk, "units taken"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsOk, "settings taken"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewProjectOk, "occupied point question"));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "feet project's main window"));
+
+        const fs::path folder = m_projects / kFeetProject;
+        const fs::path exported = folder / (std::string(kFeetProject) + ".txt");
+        std::string keyed;
+        {
+            std::ofstream out(folder / "00gnss.csv", std::ios::binary);
+            out << "Name,N,E,Elev,Desc,Note,Lat,Lon,Height,SdN,SdE,SdH\r\n";
+            for (const auto& row : kFeetGnss) {
+                std::string line;
+                for (const std::string& field : row) line += (line.empty() ? "" : ",") + field;
+                out << line << "\r\n";
+                std::string joined;
+                for (const std::string& field : row) joined += (joined.empty() ? "" : "|") + field;
+                keyed += joined + "\n";
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenMenu("feet project's menu"));
+        ASSERT_NO_FATAL_FAILURE(ImportTwelveColumns("00gnss.csv", "mainroad_feet_import"));
+        ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kFormatList, kTwelveColumnsFormat, kDialogOk, kDialogOk}, exported,
+                                       "ASCII in feet"));
+        EXPECT_EQ(ExportedRows(python), keyed) << "the export read by python's csv: the values as keyed";
+
+        // The export with its points renamed G to H by python's csv, under a
+        // name that sorts first.
+        std::string out;
+        ASSERT_EQ(RunCommand(python + " -c \"import sys, csv\n"
+                                      "rows=list(csv.reader(open(sys.argv[1], newline='')))\n"
+                                      "w=csv.writer(open(sys.argv[2], 'w', newline=''), lineterminator='\\r\\n')\n"
+                                      "w.writerow(rows[0])\n"
+                                      "for r in rows[1:]: w.writerow(['H' + r[0][1:]] + r[1:])\" " +
+                                 Quote(exported) + " " + Quote(folder / "00back.txt"),
+                             out),
+                  0)
+            << out;
+        fs::remove(exported);
+        ASSERT_NO_FATAL_FAILURE(ImportTwelveColumns("00back.txt"));
+        // The export keeps its format from the last run.
+        ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kDialogOk, kDialogOk}, exported, "ASCII in feet again"));
+        std::string renamed;
+        for (const auto& row : kFeetGnss) {
+            std::string joined = "H" + row[0].substr(1);
+            for (size_t i = 1; i < row.size(); ++i) joined += "|" + row[i];
+            renamed += joined + "\n";
+        }
+        EXPECT_EQ(ExportedRows(python), keyed + renamed) << "the points imported from the export export alike";
+
+        close_window();
+        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     }
 };
 
@@ -268,6 +566,12 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     // A calculation's bar closed gives the main menu back too.
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInverseClose, "inverse closed"));
 
+    // The points of an inverse and of an area tapped on the map; a zoom
+    // window seen while dragged.
+    ASSERT_NO_FATAL_FAILURE(TapPickedInverse());
+    ASSERT_NO_FATAL_FAILURE(TapPickedArea());
+    ASSERT_NO_FATAL_FAILURE(WindowZoomSeenWhileDragged());
+
     // An intersection of two directions stored as the next point.
     const Place crossing = Intersect(kKeyed[0], kDirection1, kKeyed[2], kDirection3);
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuCalculations, "calculations again"));
@@ -283,15 +587,16 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "intersection stored"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTraverseClose, "traverse closed"));
 
-    // An ASCII file in the data folder imported.
+    // An ASCII file in the project folder imported; its name sorts first
+    // there.
     {
-        std::ofstream out(m_projects / "survey.csv", std::ios::binary);
+        std::ofstream out(ProjectFolder() / "00survey.csv", std::ios::binary);
         out << kImportFile;
     }
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export menu"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kImportAscii, "ASCII import"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kBrowse, "file chooser"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, "survey.csv chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, "00survey.csv chosen"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChooserOk, "file taken"));
     ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "mainroad_imported"));
     ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "import told"));
@@ -300,12 +605,12 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     all.push_back(crossing);
     all.insert(all.end(), std::begin(kImported), std::end(kImported));
 
-    // DXF with the points' names; a shapefile, proposed in the data folder
-    // under the project's name; the ASCII format the program proposes (name,
+    // DXF with the points' names; a shapefile, proposed in the project
+    // folder under a name of its own; the ASCII format the program proposes (name,
     // northing, easting, elevation, description; a header line); LandXML, on
     // the menu's last rows.
     ASSERT_NO_FATAL_FAILURE(Export({kExportDxf, kDxfNames, kDialogOk, kDialogOk}, ProjectFolder() / "Road1.dxf", "DXF"));
-    ASSERT_NO_FATAL_FAILURE(Export({kExportShapefiles, kDialogOk}, m_projects / "Road1.dbf", "shapefile"));
+    ASSERT_NO_FATAL_FAILURE(Export({kExportShapefiles, kDialogOk}, ProjectFolder() / "Road1_GIS.dbf", "shapefile"));
     ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kDialogOk, kDialogOk}, ProjectFolder() / "Road1.txt", "ASCII"));
     ASSERT_NO_FATAL_FAILURE(Export({kMenuScrollDown, kMenuScrollDown, kExportLandXml, kDialogOk},
                                    ProjectFolder() / "Road1.xml", "LandXML"));
@@ -325,11 +630,11 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
                                "r=shapefile.Reader(sys.argv[1])\n"
                                "for s,rec in zip(r.shapes(),r.records()):\n"
                                "  print(rec['NAME'],s.points[0][1],s.points[0][0],s.z[0])\" " +
-                          Quote(m_projects / "Road1.shp")),
+                          Quote(ProjectFolder() / "Road1_GIS.shp")),
                  all, "shapefile read by pyshp");
     std::string out;
     ASSERT_EQ(RunCommand(py + "import dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
-                             Quote(m_projects / "Road1.dbf"),
+                             Quote(ProjectFolder() / "Road1_GIS.dbf"),
                          out),
               0)
         << out;
@@ -378,4 +683,7 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    ASSERT_NO_FATAL_FAILURE(AsciiRoundTripInUsFeet(python));
 }
+

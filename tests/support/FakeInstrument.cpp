@@ -64,6 +64,9 @@ FakeInstrument::FakeInstrument(Transport transport, int comPort) : m_transport(t
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (m_listener < 0)
             return;
+        // Its connections may still hold the port when it listens again.
+        const int on = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -340,6 +343,25 @@ int FakeInstrument::RunSteps()
     return -1;
 }
 
+bool FakeInstrument::StopListening()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_listening = false;
+    Wake();
+    return m_changed.wait_for(lock, std::chrono::milliseconds(kGenerousMs), [this] { return m_listener < 0; });
+}
+
+bool FakeInstrument::Listen()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_listening = true;
+    m_listenFailed = false;
+    Wake();
+    return m_changed.wait_for(lock, std::chrono::milliseconds(kGenerousMs),
+                              [this] { return m_listener >= 0 || m_listenFailed; }) &&
+           m_listener >= 0;
+}
+
 void FakeInstrument::Serve()
 {
     while (true) {
@@ -350,6 +372,25 @@ void FakeInstrument::Serve()
             std::unique_lock<std::mutex> lock(m_mutex);
             if (m_stop)
                 return;
+            // The listener changes only here, never under a poll.
+            if (m_transport == Transport::Tcp && !m_listening && m_listener >= 0) {
+                CloseFd(m_listener);
+                m_changed.notify_all();
+            } else if (m_transport == Transport::Tcp && m_listening && m_listener < 0 && !m_listenFailed) {
+                m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                const int on = 1;
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(static_cast<uint16_t>(m_tcpPort));
+                if (m_listener < 0 || ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+                    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                    ::listen(m_listener, 4) != 0) {
+                    CloseFd(m_listener);
+                    m_listenFailed = true;
+                }
+                m_changed.notify_all();
+            }
             Flush();
             timeout = RunSteps();
             fds[count++] = {m_wake, POLLIN, 0};

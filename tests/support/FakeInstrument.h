@@ -102,6 +102,11 @@ public:
     bool WaitReceived(const std::string& what, int timeoutMs = kGenerousMs);
     // TCP: waits until a client is connected.
     bool WaitConnected(int timeoutMs = kGenerousMs);
+    // TCP: the instrument's service stops taking connections (a connection
+    // is then refused) and takes them again on the same port; each returns
+    // once the listener is closed or open (false when it cannot listen).
+    bool StopListening();
+    bool Listen();
 
 private:
     struct Step {
@@ -126,6 +131,8 @@ private:
     std::string m_devicePath;
     int m_master = -1, m_slave = -1;  // the terminal's ends; the fake holds both
     int m_listener = -1, m_connection = -1;
+    bool m_listening = true;  // the serving thread keeps the listener so
+    bool m_listenFailed = false;
     int m_wake = -1;  // eventfd: steps, sends or the stop came
     bool m_stop = false;
 

@@ -27,6 +27,8 @@ public:
     int RequestSourcetable(int argument) override;
     int ConnectModemToCaster(const char* mountpoint, int format, int uploadPosition) override;
     int SupportsCorrections() override;
+    // The caster's stream is written to the receiver untouched.
+    int ForwardsCorrectionsAsReceived() const override { return 1; }
     int StartCorrections(int linkKind, int argument, const int profileValues[7]) override;
     int StopCorrections() override;
     int GetLinkInfoItems() override { return 36; }

@@ -13,7 +13,15 @@
 #include "../mainframe/ProjectFrame.h"
 #include "app/cogo/InverseToolbar.h"
 #include "app/core/SurveyUtility.h"
+#include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaDoc.h"
+#include "app/core/KestrovaView.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/ViewControlDlg.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
+#include "app/project/CgPointKV.h"
+#include "app/rawdata/SvPnts.h"
 #include "model/CgPoint.h"
 
 using kvtest::ExchangeProject;
@@ -305,5 +313,97 @@ TEST_F(InverseBar, ANameThatIsNoPointIsRefusedAndKeptForCorrection)
     EXPECT_EQ(told.size(), 1u) << "stored names are taken without a word";
     EXPECT_EQ(bar->GetChainLength(), 2);
     EXPECT_NE(bar->GetReport().Find(L"50.000"), -1) << bar->GetReport().ToUtf8();
+    frame()->ActivateInverseTool(0, nullptr, nullptr, 0);
+}
+
+namespace {
+
+// The map's pixel of a stored point, as the map draws it.
+CPoint MapPixel(const wchar_t* name)
+{
+    CPoint p(-1, -1);
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    NDCView* map = app ? app->GetNDCView() : nullptr;
+    NDCModel* model = NDCModel::Get();
+    CSvPnts* store = app && app->GetDocument() ? app->GetDocument()->GetPointStore() : nullptr;
+    CgPointKV* point = store ? store->FindPoint(name) : nullptr;
+    if (!map || !model || !point)
+        return p;
+    map->Camera();
+    map->ProjectToWindow({static_cast<float>(model->OffsetX(point->getEasting())),
+                          static_cast<float>(model->OffsetY(point->getNorthing())),
+                          static_cast<float>(model->OffsetZ(point->getElevation()))},
+                         p);
+    return p;
+}
+
+}  // namespace
+
+// The bar's prompts say to tap the points: two points tapped on the map,
+// each drawn in its code's style, make the leg between them.
+TEST_F(InverseBar, PointsTappedOnTheMapMakeTheLeg)
+{
+    ASSERT_EQ(project.store_point(L"1", 1000.0, 500.0, 10.0, L"TREE"), 1);
+    ASSERT_EQ(project.store_point(L"2", 1030.0, 540.0, 10.0, L"FENCE"), 1);
+    auto* view = dynamic_cast<CKestrovaView*>(frame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    view->FitToExtents();
+    CInverseToolbar* bar = frame()->ActivateInverseTool(1, nullptr, nullptr, 0);
+    ASSERT_NE(bar, nullptr);
+    session().idle();
+    kv::ui::test::WindowDriver d = session().window(bar);
+    kv::ui::test::WindowDriver map = session().window(view);
+    d.click(CInverseToolbar::IDC_IN_FROM);
+    const CPoint first = MapPixel(L"1");
+    map.tap(first.x, first.y);
+    EXPECT_EQ(d.text(CInverseToolbar::IDC_IN_FROM), L"1");
+    const CPoint second = MapPixel(L"2");
+    map.tap(second.x, second.y);
+    // The leg is made and the chain goes on from its end.
+    EXPECT_EQ(bar->GetChainLength(), 2);
+    EXPECT_EQ(d.text(CInverseToolbar::IDC_IN_FROM), L"2");
+    EXPECT_EQ(d.text(CInverseToolbar::IDC_IN_TO), L"");
+    // 30 north and 40 east: 50 apart.
+    EXPECT_NE(bar->GetReport().Find(L"50.000"), -1) << bar->GetReport().ToUtf8();
+    frame()->ActivateInverseTool(0, nullptr, nullptr, 0);
+}
+
+// A name that is no point, left by a tap on a button of another bar (the
+// map's Pan): the button does its work and keeps it, the refusal comes once
+// after the tap, and the name waits in its field; the next taps are taken as
+// usual.
+TEST_F(InverseBar, ARefusalOnTheWayToAButtonComesOnceAfterTheTap)
+{
+    ASSERT_EQ(project.store_point(L"1", 1000.0, 500.0, 10.0), 1);
+    CInverseToolbar* bar = frame()->ActivateInverseTool(1, nullptr, nullptr, 0);
+    ASSERT_NE(bar, nullptr);
+    CViewControlDlg* viewBar = frame()->GetViewControlDlg();
+    ASSERT_NE(viewBar, nullptr);
+    session().idle();
+    kv::ui::test::WindowDriver d = session().window(bar);
+    kv::ui::test::WindowDriver buttons = session().window(viewBar);
+    std::vector<int> modeWhenTold;
+    session().on_message_box([&](const kv::msgbox::Request& r) {
+        EXPECT_NE(r.text.find(L"999"), std::wstring::npos);
+        modeWhenTold.push_back(viewBar->GetNavigationMode());
+        return IDOK;
+    });
+    d.type(CInverseToolbar::IDC_IN_FROM, L"999");
+    ASSERT_TRUE(buttons.is_visible(ID_VIEW_PAN));
+    buttons.click(ID_VIEW_PAN);
+    ASSERT_EQ(modeWhenTold.size(), 1u) << "told once";
+    EXPECT_EQ(modeWhenTold[0], CViewControlDlg::NavPan) << "the tap's work came first";
+    EXPECT_EQ(viewBar->GetNavigationMode(), CViewControlDlg::NavPan) << "the pan goes on";
+    EXPECT_EQ(d.text(CInverseToolbar::IDC_IN_FROM), L"999");
+    EXPECT_EQ(bar->GetChainLength(), 0);
+    // Pan off again by the same button; the name corrected, and the next tap
+    // on the bar's other field is taken.
+    buttons.click(ID_VIEW_PAN);
+    EXPECT_EQ(viewBar->GetNavigationMode(), CViewControlDlg::NavNone);
+    d.type(CInverseToolbar::IDC_IN_FROM, L"1");
+    d.click(CInverseToolbar::IDC_IN_TO);
+    EXPECT_EQ(d.focus_id(), CInverseToolbar::IDC_IN_TO);
+    EXPECT_EQ(modeWhenTold.size(), 1u);
+    EXPECT_EQ(bar->GetChainLength(), 1) << "the corrected name starts the chain";
     frame()->ActivateInverseTool(0, nullptr, nullptr, 0);
 }

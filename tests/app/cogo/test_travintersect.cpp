@@ -12,6 +12,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "ui/CBtn.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "model/CgPoint.h"
@@ -206,7 +207,17 @@ TEST_F(TravIntersect, TheReportListsBothSolutionsAndTheHistoryOnlyTheChosenOne)
 
     // Cancelling the point edit dialog writes nothing anywhere.
     const std::string before = kvtest::read_bytes(project.dir / "Site.raw");
-    project.session().on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+    project.session().on<CPrompt>([](WindowDriver& d) {
+        // Two solutions to choose from, captioned so and without the
+        // pictures of a yes and a no.
+        auto* prompt = dynamic_cast<CPrompt*>(d.wnd());
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(d.text(IDOK), L"Sol. 1");
+        EXPECT_EQ(d.text(IDCANCEL), L"Sol. 2");
+        EXPECT_EQ(prompt->GetOkButton()->GetIcon(), 0);
+        EXPECT_EQ(prompt->GetCancelButton()->GetIcon(), 0);
+        d.click(IDOK);
+    });
     project.session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDCANCEL); });
     EXPECT_EQ(bar.OnStore(), 0);
     EXPECT_EQ(kvtest::read_bytes(project.dir / "Site.raw"), before);

@@ -190,4 +190,44 @@ TEST_F(GeoCalc, AMissingNameAsksForTheSystemsFirst)
     EXPECT_FALSE(app().GetGeoCalcVert2().IsEmpty());
 }
 
+// Never set up, the calculator starts on WGS84 latitude and longitude and
+// the project's own system; a system is found by typing, as in the
+// predefined picker, from any group, and an emptied find field lists its
+// group again.
+TEST_F(GeoCalc, StartsOnTheProjectsSystemAndFindsOthersByTyping)
+{
+    app().SetGeoCalcVert1(L"");
+    app().SetGeoCalcVert2(L"");
+    app().SetCoordSysName(L"NAD83.CA-5-ftUS");
+    CString found;
+    session().on<CGeoCalcSelectDlg>([&](WindowDriver& d) {
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS1), CString(L"LL84"));
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2), CString(L"NAD83.CA-5-ftUS"));
+        d.type(CGeoCalcSelectDlg::IDC_FIND2, L"epsg 5514");
+        found = d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2);
+        EXPECT_EQ(nvmap::CatalogueCode(found.ToUtf8().c_str()), 5514) << found.ToUtf8();
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_GROUP2), CString());
+        EXPECT_NE(d.text(CGeoCalcSelectDlg::IDC_DESCRIPTION2).Find(L"Krovak"), -1);
+        // Found on side 1 too; then emptied: side 1's group is listed again.
+        d.type(CGeoCalcSelectDlg::IDC_FIND1, L"ll gda2020");
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS1), CString(L"LL-GDA2020"));
+        d.type(CGeoCalcSelectDlg::IDC_FIND1, L"");
+        d.press(VK_BACK);
+        EXPECT_NE(d.selected_text(CGeoCalcSelectDlg::IDC_GROUP1), CString());
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS1), CString(L"LL-GDA2020"));
+        d.click(IDOK);
+    });
+    session().on<CGeoCalcDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeoCalcDlg*>(d.wnd());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->GetSystem(1), CString(L"LL-GDA2020"));
+        EXPECT_EQ(dlg->GetSystem(2), found);
+        d.click(IDCANCEL);
+    });
+    CGeoCalcDlg dialog;
+    dialog.DoModal();
+    EXPECT_EQ(app().GetGeoCalcHorz2(), found);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
 }  // namespace

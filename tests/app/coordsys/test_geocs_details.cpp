@@ -1,6 +1,7 @@
 // The details dialog of a coordinate system: each value kind shown and
 // read, the flattening from the radii, a definition built and refused, and
-// the dialog new and read-only, with pictures.
+// the dialog new and read-only, with pictures, and every row reached on the
+// screens the program runs on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -211,5 +212,74 @@ TEST_F(Details, NewSystemThroughTheDialogAndAReadOnlyViewThatOnlyCloses)
     EXPECT_EQ(kept->x_off, 1234.5);
     CS_free(kept);
 }
+
+}  // namespace
+
+namespace {
+
+struct DetailsOnScreen : kvtest::ProjectFrameTest, ::testing::WithParamInterface<std::pair<int, int>> {
+    DetailsOnScreen() : ProjectFrameTest(GetParam().first, GetParam().second) {}
+};
+
+// On the screens the program runs on, the definition of a Lambert zone in
+// US survey feet has more rows than its tree shows: a scroll bar says so,
+// and taps on it bring the last rows (false easting and northing) into
+// view. The ellipsoid's third value is shown as what it is, 1/f.
+TEST_P(DetailsOnScreen, EveryRowCanBeScrolledIntoViewByTheBar)
+{
+    std::filesystem::create_directories(project.folder.programs / "mapping");
+    const CString folder = CString::FromUtf8((project.folder.programs / "mapping").string());
+    CGeoCoordSys().SetDictionaryFolder(folder);
+    CGeoCoordSys zone;
+    zone.SetDictionaryFolder(folder);
+    zone.SetName(L"NAD83.CA-5-ftUS");
+    kv::screen::WindowSurfaces surfaces;
+    const std::string size = std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
+    session().on<CGeocsDetailsDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeocsDetailsDlg*>(d.wnd());
+        ASSERT_NE(dlg, nullptr);
+        COptionTree& tree = dlg->GetTree();
+        session().pump();
+        CGeocsField* flattening = dlg->FindField(206);
+        ASSERT_NE(flattening, nullptr);
+        EXPECT_EQ(flattening->Format(), CString(L"298.257222"));
+        EXPECT_NE(flattening->GetLabel().Find(L"nverse"), -1) << flattening->GetLabel().ToUtf8();
+        if (GetParam().first == 800) {
+            EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                                  std::string(KV_TEST_DATA_DIR) + "/pictures/geocs_details_" + size +
+                                                      ".png"));
+        }
+        CRect view;
+        tree.GetClientRect(&view);
+        auto shown = [&](int id) {
+            CGeocsField* f = dlg->FindField(id);
+            if (!f || !f->GetItem())
+                return false;
+            const CRect row = tree.GetItemRect(f->GetItem());
+            return !row.IsRectEmpty() && row.top >= 0 && row.bottom <= view.bottom;
+        };
+        ASSERT_FALSE(shown(29) && shown(30)) << "the rows all fit: nothing to scroll on " << size;
+        const CRect bar = d.scroll_bar(CGeocsDetailsDlg::IDC_TREE, SB_VERT);
+        ASSERT_FALSE(bar.IsRectEmpty()) << "no scroll bar says there are more rows";
+        // Taps low on the bar's track, as a surveyor pages down.
+        for (int page = 0; page < 10 && !(shown(29) && shown(30)); ++page) {
+            d.tap(bar.CenterPoint().x, bar.bottom - bar.Width() - 4);
+            session().pump();
+        }
+        EXPECT_TRUE(shown(29));
+        EXPECT_TRUE(shown(30));
+        d.click(IDCANCEL);
+    });
+    CGeocsDetailsDlg dialog;
+    dialog.Load(&zone, 1);
+    dialog.DoModal();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DetailsOnScreen,
+                         ::testing::Values(std::make_pair(640, 480), std::make_pair(800, 600)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/coordsys/GeoSelectDlg.h"
 #include "app/coordsys/GeocsListDlg.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "draw/Canvas.h"
 #include "screen/WindowSurfaces.h"
@@ -161,6 +162,61 @@ TEST_F(Select, ThePickerFindsTheZoneBeingTypedAndListsAStatesZones)
     });
     ASSERT_EQ(picker.DoModal(), IDOK);
     EXPECT_EQ(picker.GetSelectedKey(), L"NAD83.CA-5-ftUS");
+}
+
+// A system the surveyor adds in the list editor comes back chosen; OK then
+// says so when its grid counts in another unit than the job (and only
+// then), naming both units.
+TEST_F(Select, ASystemAddedInTheEditorIsChosenAndAnotherGridUnitIsTold)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* key;
+        int jobUnit;
+        const wchar_t* systemUnit;  // named in the message; null: no message
+        const wchar_t* jobUnitName;
+    } cases[] = {
+        {L"california 5 ftus", L"NAD83.CA-5-ftUS", UNIT_METRE, L"US survey foot", L"metre"},
+        {L"california 5 ftus", L"NAD83.CA-5-ftUS", UNIT_US_FOOT, nullptr, nullptr},
+        {L"epsg 2223", L"NAD83.AZ-C-ft", UNIT_US_FOOT, L"international foot", L"US survey foot"},
+        {L"epsg 26945", L"NAD83.CA-5", UNIT_METRE, nullptr, nullptr},
+    };
+    const std::vector<CString> list = {L"UTM84-11N"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.key).ToUtf8());
+        app().GetSurveyUtility()->SetLengthUnit(0, c.jobUnit);
+        CString told;
+        session().on<CGeoSelectDlg>([&](WindowDriver& d) {
+            session().on<CGeocsListDlg>([&](WindowDriver& l) {
+                session().on<CGeoPredefDlg>([&](WindowDriver& p) {
+                    p.type(CGeoPredefDlg::IDC_FIND, c.typed);
+                    p.choose(CGeoPredefDlg::IDC_SYSTEMS, c.key);
+                    p.click(IDOK);
+                });
+                l.click(CGeocsListDlg::IDC_ADD_PREDEFINED);
+                l.click(IDOK);
+            });
+            d.click(1163);
+            EXPECT_EQ(d.selected_text(2787), CString(c.key));
+            if (c.systemUnit) {
+                session().on<CPrompt>([&](WindowDriver& p) {
+                    told = p.text(IDC_PROMPT_MESSAGE);
+                    p.click(IDCANCEL);
+                });
+            }
+            d.click(IDOK);
+        });
+        CGeoSelectDlg dlg;
+        dlg.Init(1, CString(), &list, L"UTM84-11N", CString(CLoadStr(27030)));
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.GetKey(), CString(c.key));
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        if (c.systemUnit) {
+            EXPECT_NE(told.Find(c.systemUnit), -1) << told.ToUtf8();
+            EXPECT_NE(told.Find(c.jobUnitName), -1) << told.ToUtf8();
+        }
+    }
+    app().GetSurveyUtility()->SetLengthUnit(0, UNIT_METRE);
 }
 
 TEST_F(Select, DeletionHappensOnlyWhenTheChoiceIsApplied)

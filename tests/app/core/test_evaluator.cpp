@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         static const CLoadStr::StringTable english = {
             {15591, L"Not a bearing: %s."}, {15592, L"Not a station: "}, {15593, L"Not a value: "},
-            {15594, L"Distance"},           {15595, L"Direction"},
+            {15594, L"Distance"},           {15595, L"Direction"},          {37160, L"Not a direction: "},
         };
         CLoadStr::SetStringTables(&english, &english);
         kv::msgbox::clear();
@@ -314,10 +314,12 @@ TEST_F(Evaluator, FailuresTellTheUserAndTheCaller) {
     EXPECT_EQ(shown[0].caption, L"Distance");
     EXPECT_EQ(shown[0].text, L"Not a value: abc");
 
+    // A direction is told with its own examples.
     EXPECT_EQ(u.EvalDirectionInput(L"zz", 0, 0, 1, nullptr, 1, 1, 0), 0.0);
     shown = kv::msgbox::shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].caption, L"Direction");
+    EXPECT_EQ(shown[1].text, L"Not a direction: zz");
 
     // An empty text fails quietly; no message without the flag either.
     EXPECT_EQ(u.EvalDistanceInput(L"", 0, 0, 1, &error, 1, 1), 0.0);

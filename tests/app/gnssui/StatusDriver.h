@@ -14,6 +14,9 @@ namespace kvtest {
 class StatusDriver : public G2Base {
 public:
     explicit StatusDriver(CGPSConfig* config) : G2Base(config) {}
+    // Frames as the monitor thread hands them on: "COM_DEAD" loses the link,
+    // any other frame brings it back.
+    using G2Base::HandleFrame;
 
     // The snapshot the dialogs read next.
     void Publish(const G2Data& data)

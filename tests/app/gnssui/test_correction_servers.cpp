@@ -95,6 +95,8 @@ TEST_F(ServerList, AddedServerIsListedSelectedAndReturned)
         EXPECT_EQ(dlg.GetGrid().GetItemText(1, 0), CString(L"County RTK"));
         EXPECT_EQ(dlg.GetGrid().GetItemText(1, 2), CString(L"2101"));
         EXPECT_EQ(dlg.GetGrid().GetItemText(1, 3), CString(L"Yes"));
+        // The password is kept as typed and shown masked.
+        EXPECT_EQ(dlg.GetGrid().GetItemText(1, 5), CString(L"**"));
         EXPECT_NE(dlg.GetCurrent(), nullptr);
         EXPECT_TRUE(d.is_enabled(IDOK));
         d.click(IDOK);

@@ -14,6 +14,7 @@
 #include "../gnss/ScriptedCaster.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgNTRIP.h"
+#include "app/mainframe/Prompt.h"
 #include "draw/Canvas.h"
 #include "kits/KitsDriver.h"
 #include "screen/WindowSurfaces.h"
@@ -32,6 +33,7 @@ class CasterDriver : public G2Base {
 public:
     explicit CasterDriver(CGPSConfig* config) : G2Base(config) {}
     int AcceptsCorrectionMode() override { return accepts; }
+    int ForwardsCorrectionsAsReceived() const override { return forwards; }
     int RequestSourcetable(int argument) override
     {
         arguments.push_back(argument);
@@ -48,6 +50,7 @@ public:
     };
     unsigned short port = 0;
     int accepts = 0;
+    int forwards = 0;
     std::vector<int> arguments;
     std::vector<Connect> connects;
 };
@@ -209,6 +212,9 @@ TEST_F(NtripDialog, PositionUploadWithoutAPositionStoresNothing)
     EXPECT_STREQ(active().NTRIP.CasterMountpoint, "KIEL0");
 }
 
+// A receiver that sets itself up for a format and does not list the mount
+// point's: the confirmation says why, and OK without a format says it again
+// instead of doing nothing.
 TEST_F(NtripDialog, FormatTheModelLacksMustBeChosenBeforeAnythingIsApplied)
 {
     config().GetModel().formats = 1 | 4;
@@ -220,7 +226,16 @@ TEST_F(NtripDialog, FormatTheModelLacksMustBeChosenBeforeAnythingIsApplied)
         d.click(IDOK);
         ASSERT_EQ(dlg.GetStep(), 1);
         EXPECT_EQ(d.selected_text(Dlg::IDC_FORMAT), CString());
+        EXPECT_NE(d.text(Dlg::IDC_CONFIRM).Find(L"does not take RTCM 3.2"), -1)
+            << d.text(Dlg::IDC_CONFIRM).ToUtf8();
+        Look(d, "gnss_ntrip_format_refused");
+        CString told;
+        session().on<CPrompt>([&](WindowDriver& m) {
+            told = dynamic_cast<CPrompt*>(m.wnd())->GetMessage();
+            m.click(IDCANCEL);
+        });
         d.click(IDOK);
+        EXPECT_NE(told.Find(L"RTCM 3.2"), -1) << told.ToUtf8();
         EXPECT_TRUE(d.exists());
         EXPECT_TRUE(driver.connects.empty());
         d.choose(Dlg::IDC_FORMAT, L"RTCM 2");
@@ -255,6 +270,32 @@ TEST_F(NtripDialog, TheProposedFormatFollowsTheSourceTable)
         Dlg dlg;
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
+}
+
+// A receiver that takes the caster's bytes as they come: a mount point's
+// format its model does not list is offered as the source table names it,
+// and used.
+TEST_F(NtripDialog, AReceiverTakingTheStreamAsItComesIsOfferedTheMountPointsOwnFormat)
+{
+    config().GetModel().formats = 1;
+    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send(kTable)}});
+    CasterDriver& driver = Connect(caster.Port());
+    driver.forwards = 1;
+    session().on<Dlg>([&](WindowDriver& d) {
+        Dlg& dlg = Of(d);
+        kt::click_cell(session(), dlg.GetGrid(), 1, 0);
+        d.click(IDOK);
+        ASSERT_EQ(dlg.GetStep(), 1);
+        EXPECT_EQ(d.selected_text(Dlg::IDC_FORMAT), CString(L"RTCM 3.2"));
+        d.choose(Dlg::IDC_NMEA, L"No");
+        d.click(IDOK);
+    });
+    Dlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(driver.connects.size(), 1u);
+    EXPECT_EQ(driver.connects[0].mountpoint, "KIEL0");
+    EXPECT_EQ(driver.connects[0].format, 2);
+    EXPECT_EQ(active().NTRIP.CasterFormat, 2);
 }
 
 TEST_F(NtripDialog, EmptyTableListsNothingAndOkDoesNothing)

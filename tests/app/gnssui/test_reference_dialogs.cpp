@@ -15,6 +15,7 @@
 #include "app/gnssui/GPSDlgRefAuto.h"
 #include "app/gnssui/GPSDlgRefKnown.h"
 #include "app/gnssui/GPSMeasureDlg.h"
+#include "ui/CLoadStr.h"
 #include "app/gnssui/GPSOffsetDlg.h"
 #include "app/gnssui/GnssUiSupport.h"
 #include "app/gnssui/PageGPSCfgLnk.h"
@@ -325,7 +326,8 @@ struct Measure : Reference {
     }
     structToleranceG2& tolerance() { return active().Tolerances.Tolerance[0]; }
     // An epoch of the scripted receiver, delivered to the dialog.
-    void Epoch(CGPSMeasureDlg& dlg, UINT type, double pdop, int satellites, double sd = 0.01, double age = 1.0)
+    void Epoch(CGPSMeasureDlg& dlg, UINT type, double pdop, int satellites, double sd = 0.01, double age = 1.0,
+               double seconds = 0.0)
     {
         G2Data d;
         d.position.solutionType = type;
@@ -335,7 +337,7 @@ struct Measure : Reference {
         d.position.position.sdNorth = sd;
         d.position.position.sdEast = sd;
         d.position.position.sdHeight = sd;
-        d.position.time = 45000.5;
+        d.position.time = 45000.5 + seconds / 86400.0;
         d.correction.age = age;
         d.satellites.pdop = pdop;
         d.satellites.satellitesUsed = satellites;
@@ -414,6 +416,50 @@ TEST_F(Measure, CompletionIsHandledOnceAndStoresThePoint)
         "DV0.0,GM4,CL1",
         "GS,PNG1,N 3762155.9776,E 500000.0000,EL100.0000,--"};
     EXPECT_EQ(records, expected) << Raw();
+}
+
+// The receiver's link lost in the middle of an occupation and back 37 s
+// later: the epochs from before the loss are not stored with those after it.
+// The occupation starts again, and says so; what is stored is averaged from
+// the epochs after the return, and its record carries the time of the
+// occupation's last epoch, not the time the surveyor pressed Store.
+TEST_F(Measure, AnOccupationCutByALostLinkStartsAgainAndKeepsItsOwnTime)
+{
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+        Epoch(dlg, 0x8000, 1.5, 12, 0.01, 1.0, 0.0);
+        ASSERT_EQ(dlg.GetStatistics().observations, 1);
+        fake->HandleFrame("COM_DEAD", 8);
+        fake->HandleFrame("$GPZDA", 6);
+        CString told;
+        session().on<CPrompt>([&](WindowDriver& p) {
+            told = dynamic_cast<CPrompt*>(p.wnd())->GetMessage();
+            p.click(IDCANCEL);
+        });
+        Epoch(dlg, 0x8000, 1.5, 12, 0.01, 1.0, 37.0);
+        EXPECT_EQ(told, CString(CLoadStr(37101))) << told.ToUtf8();
+        EXPECT_EQ(dlg.GetStatistics().observations, 0) << "nothing from before the loss";
+        EXPECT_FALSE(dlg.IsComplete());
+        EXPECT_FALSE(w.is_enabled(IDOK));
+        Epoch(dlg, 0x8000, 1.5, 12, 0.01, 1.0, 38.0);
+        Epoch(dlg, 0x8000, 1.5, 12, 0.01, 1.0, 39.0);
+        ASSERT_TRUE(dlg.IsComplete());
+        EXPECT_EQ(dlg.GetStatistics().observations, 2);
+        // The surveyor stores a while later.
+        Epoch(dlg, 0x8000, 1.5, 12, 0.01, 1.0, 75.0);
+        session().on<CDlgEditPnts>([](WindowDriver& s) {
+            s.type(CDlgEditPnts::IDC_EP_ID, L"G7");
+            s.click(IDOK);
+        });
+        w.click(IDOK);
+    });
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(29), IDOK);
+    ASSERT_NE(project.store()->FindPoint(L"G7"), nullptr);
+    const std::vector<std::string> epochs = From("EP,");
+    ASSERT_FALSE(epochs.empty()) << Raw();
+    EXPECT_EQ(epochs.front().rfind("EP,TM12:00:39.0000,", 0), 0u) << epochs.front();
+    EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
 TEST_F(Measure, OverrideWithoutRealTimeStoresFromTheLastEpoch)

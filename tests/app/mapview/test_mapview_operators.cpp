@@ -6,6 +6,7 @@
 
 #include "app/mainframe/MenuPopup.h"
 #include "app/mapview/NDCOpCamera.h"
+#include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCOpSelect.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/CgPointKV.h"
@@ -21,6 +22,14 @@ struct Drawn : Object {
     Drawn() : Object(nullptr) { setType(19); }
 };
 
+// The program's graphics, emptied: point groups draw into them.
+nvgraphics::GraphicsDatabase& FreshGraphics()
+{
+    nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+    db.Reset();
+    return db;
+}
+
 // A 400 x 300 pixel map looking straight down at (0, 0), 100 x 75 units.
 struct Operators : ::testing::Test {
     Operators() : view(&db, L"?project", L"msw", nullptr, nullptr, nullptr)
@@ -28,6 +37,12 @@ struct Operators : ::testing::Test {
         view.Init();
         view.SetSurfaceSize(CSize(400, 300));
         view.SetCamera(0, 0, 500, 0, 0, 0, 100, 75);
+        // The drawing's origin at the project's: model units are project
+        // units here.
+        NDCModel& model = CgPointsKV::DrawingModel();
+        model.Reset();
+        double origin[3] = {0, 0, 0};
+        model.ShiftToModel(origin);
     }
     // A pixel of the window for a model point.
     CPoint Pixel(float x, float y)
@@ -46,22 +61,29 @@ struct Operators : ::testing::Test {
             return op.OnMouseMove(e);
         return op.OnLButtonUp(e);
     }
-    // A point group's segment with markers at the points; the points get
-    // the marker keys.
+    // Points of a point group, drawn as the program draws them: the group's
+    // segment under the model, shown as the project's group is shown, each
+    // marker in its code's style within it.
     void AddGroupPoints(std::initializer_list<std::tuple<const wchar_t*, const wchar_t*, float, float>> points)
     {
-        ASSERT_NE(db.OpenSegment("?project/model/points"), nvgraphics::kNoKey);
-        db.SetUserData(0, reinterpret_cast<std::intptr_t>(static_cast<Object*>(&group)));
+        if (group.getNDCkey() == 0) {
+            group.setLoadFlag(group.loadAny() | 0xF028);
+            group.CreateSegment(L"points");
+        }
+        ASSERT_NE(group.getNDCkey(), 0);
         for (const auto& [name, code, x, y] : points) {
             auto* p = new CgPointKV(&group);
             p->setName(name);
             p->setCode(code);
             p->setEasting(x);
             p->setNorthing(y);
-            p->setNDCkey(static_cast<long>(db.InsertMarker(x, y, 0)));
+            p->setElevation(0);
             group.AddReadPoint(p);
+            p->DrawCoord();
+            ASSERT_NE(p->getNDCkey(), 0);
+            ASSERT_NE(db.OwnerOf(p->getNDCkey()), static_cast<nvgraphics::Key>(group.getNDCkey()))
+                << "the marker lies in its code's style, not in the group's own segment";
         }
-        db.CloseSegment();
     }
     void AddLine(Drawn& owner, nvgraphics::Point3 a, nvgraphics::Point3 b)
     {
@@ -77,7 +99,7 @@ struct Operators : ::testing::Test {
         return c[i];
     }
 
-    nvgraphics::GraphicsDatabase db;
+    nvgraphics::GraphicsDatabase& db = FreshGraphics();
     NDCView view;
     CgPointsKV group{nullptr};
 };

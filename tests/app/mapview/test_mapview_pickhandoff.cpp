@@ -1,19 +1,21 @@
 // A tap on the running program's map: what the main window receives for the
-// pick mode and the user-interface mode it is in.
+// pick mode and the user-interface mode it is in. The points are stored in
+// the project and drawn as the program draws them (each marker in its code's
+// style under the point group), at the handheld's landscape sizes.
 #include <gtest/gtest.h>
 
-#include "../core/ViewedApp.h"
+#include <string>
+#include <vector>
+
+#include "../mainframe/ProjectFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaView.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCOpSelect.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/CgPointKV.h"
-#include "app/project/CgPointsKV.h"
 #include "model/Object.h"
-
-using kvtest::ProgramFolder;
-using kvtest::ViewedApp;
 
 namespace {
 
@@ -32,43 +34,67 @@ struct Requester : Object {
     DWORD lastKind = 0;
 };
 
-struct PickHandOff : ::testing::Test {
-    PickHandOff() : app(folder) {}
-    void SetUp() override
+// The project's map with points stored in it and fitted to them.
+struct StoredMap {
+    explicit StoredMap(kvtest::ProjectFrameTest& t) : test(t) {}
+    void Open()
     {
-        ASSERT_TRUE(app.run.started);
-        ASSERT_NE(app.view, nullptr);
-        ASSERT_NE(app.map, nullptr);
-        auto& db = nvgraphics::GraphicsDatabase::Default();
-        ASSERT_NE(db.OpenSegment("?project/model/picks"), nvgraphics::kNoKey);
-        db.SetUserData(0, reinterpret_cast<std::intptr_t>(static_cast<Object*>(&group)));
-        point = new CgPointKV(&group);
-        point->setName(L"P7");
-        point->setCode(L"TREE");
-        point->setEasting(1000);
-        point->setNorthing(2000);
-        point->setElevation(10);
-        point->setNDCkey(static_cast<long>(db.InsertMarker(1000, 2000, 10)));
-        group.AddReadPoint(point);
-        // A second marker away from it, so the view has a scene to frame.
-        db.InsertMarker(1100, 2050, 12);
-        db.CloseSegment();
-        app.view->FitToExtents();
+        view = dynamic_cast<CKestrovaView*>(test.frame()->GetActiveView());
+        map = test.app().GetNDCView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(map, nullptr);
     }
-    void Tap(CPoint p)
+    CgPointKV* Store(const wchar_t* name, double n, double e, double z, const wchar_t* code)
     {
-        app.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-        app.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        EXPECT_EQ(test.project.store_point(name, n, e, z, code), 1) << CString(name).ToUtf8();
+        return test.project.store() ? test.project.store()->FindPoint(name) : nullptr;
     }
-    CPoint OnPoint()
+    void Fit()
     {
-        CPoint p;
-        EXPECT_TRUE(app.map->ProjectToWindow({1000, 2000, 10}, p));
+        view->FitToExtents();
+        test.session().pump();
+    }
+    // The pixel of the map window a place of the project is drawn on.
+    CPoint At(double n, double e, double z)
+    {
+        NDCModel* model = NDCModel::Get();
+        CPoint p(-1, -1);
+        if (!model)
+            return p;
+        map->Camera();
+        EXPECT_TRUE(map->ProjectToWindow({static_cast<float>(model->OffsetX(e)), static_cast<float>(model->OffsetY(n)),
+                                          static_cast<float>(model->OffsetZ(z))},
+                                         p));
         return p;
     }
-    ProgramFolder folder;
-    ViewedApp app;
-    CgPointsKV group{nullptr};
+    CPoint At(const CgPointKV& p) { return At(p.getNorthing(), p.getEasting(), p.getElevation()); }
+    void Tap(CPoint p)
+    {
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        test.session().pump();
+    }
+
+    kvtest::ProjectFrameTest& test;
+    CKestrovaView* view = nullptr;
+    NDCView* map = nullptr;
+};
+
+struct PickHandOff : kvtest::ProjectFrameTest {
+    PickHandOff() : ProjectFrameTest(640, 480) {}
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProjectFrameTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(m.Open());
+        point = m.Store(L"P7", 2000, 1000, 10, L"TREE");
+        ASSERT_NE(point, nullptr);
+        // A second point away from it, so the view has a scene to frame.
+        ASSERT_NE(m.Store(L"P8", 2050, 1100, 12, L""), nullptr);
+        m.Fit();
+    }
+    CPoint OnPoint() { return m.At(*point); }
+
+    StoredMap m{*this};
     CgPointKV* point = nullptr;
 };
 
@@ -77,66 +103,132 @@ struct PickHandOff : ::testing::Test {
 TEST_F(PickHandOff, PointsModeOffersThePointToTheRequester)
 {
     Requester tool;
-    app.frame->SetUIMode(3);
-    app.frame->SetPickMode(2, &tool);
-    ASSERT_NE(dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator()), nullptr);
-    Tap(OnPoint());
+    frame()->SetUIMode(3);
+    frame()->SetPickMode(2, &tool);
+    ASSERT_NE(dynamic_cast<NDCOpSelectAperture*>(m.map->GetOperator()), nullptr);
+    m.Tap(OnPoint());
     EXPECT_EQ(tool.calls, 1);
     EXPECT_EQ(tool.lastCode, kMapPickCode);
     EXPECT_EQ(tool.lastData, static_cast<void*>(static_cast<Object*>(point)));
-    EXPECT_EQ(app.view->GetPickedObject(), static_cast<void*>(static_cast<Object*>(point)));
-    EXPECT_TRUE(app.map->GetSelection().empty());
-    app.frame->ResetPickMode();
+    EXPECT_EQ(m.view->GetPickedObject(), static_cast<void*>(static_cast<Object*>(point)));
+    EXPECT_TRUE(m.map->GetSelection().empty());
+    frame()->ResetPickMode();
 }
 
 TEST_F(PickHandOff, PointsModeInThePointToolMakesThePointCurrent)
 {
     Requester tool;
-    app.frame->SetPickMode(2, &tool);
-    app.frame->SetUIMode(5);
-    Tap(OnPoint());
+    frame()->SetPickMode(2, &tool);
+    frame()->SetUIMode(5);
+    m.Tap(OnPoint());
     EXPECT_EQ(tool.calls, 0);
-    EXPECT_EQ(app.frame->GetCurrentPointName(), CString(L"P7"));
-    app.frame->SetUIMode(3);
-    app.frame->ResetPickMode();
+    EXPECT_EQ(frame()->GetCurrentPointName(), CString(L"P7"));
+    frame()->SetUIMode(3);
+    frame()->ResetPickMode();
 }
 
 TEST_F(PickHandOff, PositionEntryTakesThePointOrThePlaceTapped)
 {
     auto* kestrova = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     ASSERT_NE(kestrova, nullptr);
-    app.frame->SetUIMode(19);
-    app.view->SetSelectOperator(1);
-    auto* op = dynamic_cast<NDCOpSelectAperture*>(app.map->GetOperator());
+    frame()->SetUIMode(19);
+    m.view->SetSelectOperator(1);
+    auto* op = dynamic_cast<NDCOpSelectAperture*>(m.map->GetOperator());
     ASSERT_NE(op, nullptr);
     // Position picks switched off in the settings: nothing is passed.
     kestrova->m_positionPick = 0;
-    Tap(OnPoint());
+    m.Tap(OnPoint());
     EXPECT_FALSE(op->HasPickedPosition());
     kestrova->m_positionPick = 1;
-    Tap(OnPoint());
+    m.Tap(OnPoint());
     ASSERT_TRUE(op->HasPickedPosition());
     EXPECT_DOUBLE_EQ(op->GetPickedPosition()[0], 1000);
     EXPECT_DOUBLE_EQ(op->GetPickedPosition()[1], 2000);
     EXPECT_DOUBLE_EQ(op->GetPickedPosition()[2], 10);
     // The main window has it for the worker window, in position entry.
-    EXPECT_DOUBLE_EQ(app.frame->GetMapPosition().easting, 1000);
-    EXPECT_DOUBLE_EQ(app.frame->GetMapPosition().northing, 2000);
-    EXPECT_EQ(app.frame->GetUIMode(), 19);
+    EXPECT_DOUBLE_EQ(frame()->GetMapPosition().easting, 1000);
+    EXPECT_DOUBLE_EQ(frame()->GetMapPosition().northing, 2000);
+    EXPECT_EQ(frame()->GetUIMode(), 19);
     // Empty map: the place under the stylus, in project coordinates.
-    CPoint empty;
-    ASSERT_TRUE(app.map->ProjectToWindow({1050, 1980, 0}, empty));
-    Tap(empty);
+    m.Tap(m.At(1980, 1050, 0));
     ASSERT_TRUE(op->HasPickedPosition());
     EXPECT_NEAR(op->GetPickedPosition()[0], 1050, 1.0);
     EXPECT_NEAR(op->GetPickedPosition()[1], 1980, 1.0);
-    EXPECT_NEAR(app.frame->GetMapPosition().easting, 1050, 1.0);
+    EXPECT_NEAR(frame()->GetMapPosition().easting, 1050, 1.0);
     // Leaving position entry returns to the mode it came from.
-    app.frame->SetUIMode(4);
-    app.frame->PassMapPosition(1, app.frame->GetMapPosition());
-    EXPECT_EQ(app.frame->GetUIMode(), 19);
-    app.frame->PassMapPosition(0, app.frame->GetMapPosition());
-    EXPECT_EQ(app.frame->GetUIMode(), 4);
+    frame()->SetUIMode(4);
+    frame()->PassMapPosition(1, frame()->GetMapPosition());
+    EXPECT_EQ(frame()->GetUIMode(), 19);
+    frame()->PassMapPosition(0, frame()->GetMapPosition());
+    EXPECT_EQ(frame()->GetUIMode(), 4);
     kestrova->m_positionPick = 0;
-    app.frame->SetUIMode(3);
+    frame()->SetUIMode(3);
+}
+
+namespace {
+
+// A landscape screen of the handheld and its points' codes: one the
+// feature-code file knows, ones it does not, none; each code's markers are
+// drawn in a style of their own.
+struct MapPickCase : kvtest::ProjectFrameTest {
+    MapPickCase(int width, int height) : ProjectFrameTest(width, height) {}
+    void TestBody() override {}
+};
+
+struct Keyed {
+    const wchar_t* name;
+    double n, e, z;
+    const wchar_t* code;
+};
+
+}  // namespace
+
+// Every command that asks to tap a point takes the point tapped, on the
+// plain map too, at both landscape sizes; a tap beside every point takes
+// none.
+TEST(MapPick, ATappedPointIsTakenAtBothSizes)
+{
+    const Keyed keyed[] = {{L"1", 1000.0, 2000.0, 100.0, L"TREE"},
+                           {L"2", 1300.0, 2400.0, 101.5, L"FENCE"},
+                           {L"3", 1000.0, 2400.0, 99.0, L""},
+                           {L"17", 1150.25, 2250.75, 99.25, L"NOSUCHCODE"}};
+    const struct {
+        int width, height;
+    } sizes[] = {{640, 480}, {800, 600}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        MapPickCase t(size.width, size.height);
+        ASSERT_NO_FATAL_FAILURE(t.SetUp());
+        StoredMap m(t);
+        ASSERT_NO_FATAL_FAILURE(m.Open());
+        std::vector<CgPointKV*> points;
+        for (const Keyed& k : keyed) {
+            points.push_back(m.Store(k.name, k.n, k.e, k.z, k.code));
+            ASSERT_NE(points.back(), nullptr);
+        }
+        m.Fit();
+        for (CgPointKV* p : points) {
+            SCOPED_TRACE(p->getName().ToUtf8());
+            // A tool's "tap the point": the point goes to the tool.
+            Requester tool;
+            t.frame()->SetUIMode(3);
+            t.frame()->SetPickMode(2, &tool);
+            m.Tap(m.At(*p));
+            EXPECT_EQ(tool.calls, 1);
+            EXPECT_EQ(tool.lastData, static_cast<void*>(static_cast<Object*>(p)));
+            // The plain map: the point tapped becomes the current point.
+            t.frame()->ResetPickMode();
+            t.frame()->ClearCurrentPoint();
+            m.Tap(m.At(*p));
+            EXPECT_EQ(t.frame()->GetCurrentPointName(), p->getName());
+            t.frame()->ShowPointTool(0, nullptr);
+            t.session().pump();
+        }
+        // Between the points, far from each: nothing is offered.
+        Requester tool;
+        t.frame()->SetPickMode(2, &tool);
+        m.Tap(m.At(1150.0, 2100.0, 100.0));
+        EXPECT_EQ(tool.calls, 0);
+        t.frame()->ResetPickMode();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "../../support/PictureReference.h"
 #include "app/mapview/MapColours.h"
+#include "app/mapview/NDCOpCamera.h"
 #include "app/mapview/NDCView.h"
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
@@ -173,4 +174,64 @@ TEST_F(MapPicture, ShellFacesAndEdgesInTheirOwnColours)
     const COLORREF edge = at(0, 0);
     EXPECT_GT(GetBValue(edge), 200) << std::hex << edge;
     EXPECT_LT(GetRValue(edge) + GetGValue(edge), 60) << std::hex << edge;
+}
+
+// A zoom window dragged over the map shows its box as the finger moves, the
+// whole rectangle from where the finger went down to where it is, and no box
+// once the finger is lifted.
+TEST_F(MapPicture, TheZoomBoxIsDrawnWhileDragged)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    db.InsertPolyline({{-100, -80, 0}, {100, 80, 0}});
+    db.CloseSegment();
+    NDCOpCameraZoomBox op(&view);
+    view.SetOperatorKind(2);
+    auto send = [&](int type, CPoint p) {
+        HEventInfo e(&view);
+        e.SetPoint(type, p.x, p.y, type == HEventInfo::LButtonUp ? 0 : HEventInfo::FlagLButton);
+        if (type == HEventInfo::LButtonDown)
+            return op.OnLButtonDown(e);
+        if (type == HEventInfo::MouseMove)
+            return op.OnMouseMove(e);
+        return op.OnLButtonUp(e);
+    };
+    const CPoint from(40, 30), to(190, 140);
+    send(HEventInfo::LButtonDown, from);
+    send(HEventInfo::MouseMove, CPoint(100, 90));
+    send(HEventInfo::MouseMove, to);
+    auto image = Render();
+    auto canvas = kv::draw::make_cairo_canvas(image.view());
+    const COLORREF box = MapColour(2);
+    const COLORREF background = canvas->get_pixel(120, 10);
+    ASSERT_NE(box, background);
+    // The box's colour within a pixel of each side, along most of it.
+    auto nearBox = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (canvas->get_pixel(x + dx, y + dy) == box)
+                    return true;
+        return false;
+    };
+    int onSides = 0, alongSides = 0;
+    for (int x = from.x + 3; x <= to.x - 3; x += 4) {
+        onSides += nearBox(x, from.y) + nearBox(x, to.y);
+        alongSides += 2;
+    }
+    for (int y = from.y + 3; y <= to.y - 3; y += 4) {
+        onSides += nearBox(from.x, y) + nearBox(to.x, y);
+        alongSides += 2;
+    }
+    EXPECT_EQ(onSides, alongSides);
+    // Inside and outside it the map as it was.
+    EXPECT_EQ(canvas->get_pixel(70, 110), background);
+    EXPECT_EQ(canvas->get_pixel(220, 165), background);
+    EXPECT_FALSE(nearBox(10, 160)) << "nothing of the box beyond its corner";
+
+    send(HEventInfo::LButtonUp, to);
+    image = Render();
+    canvas = kv::draw::make_cairo_canvas(image.view());
+    int left = 0;
+    for (int x = from.x + 3; x <= to.x - 3; x += 4)
+        left += nearBox(x, from.y);
+    EXPECT_EQ(left, 0) << "the box goes with the lifted finger";
 }

@@ -195,3 +195,38 @@ TEST_F(Scene, ZoomToItemTakesAGeometryItemsOwnBox)
     EXPECT_NEAR(view.Camera().target[0], 15, 1e-4);
     EXPECT_NEAR(view.Camera().width, 50, 1e-4);
 }
+
+// The wheel's zoom step about the pointer: the place under the pointer stays
+// under it, the field changes by the step; a pointer off the map zooms about
+// the middle.
+TEST_F(Scene, AWheelStepKeepsThePlaceUnderThePointer)
+{
+    struct Case {
+        CPoint pixel;
+        int direction;
+        double width;  // the field afterwards
+    };
+    const Case cases[] = {
+        {CPoint(40, 30), 1, 100 / 1.25},   {CPoint(370, 280), 1, 100 / 1.25}, {CPoint(200, 150), -1, 100 / 0.75},
+        {CPoint(10, 290), -1, 100 / 0.75}, {CPoint(399, 0), 1, 100 / 1.25},
+    };
+    view.SetSurfaceSize(CSize(400, 300));
+    for (const Case& c : cases) {
+        view.SetCamera(500, 200, 1000, 500, 200, 0, 100, 75);
+        const nvgraphics::Point3 before = view.WindowToModel(c.pixel);
+        view.ZoomStepAbout(c.direction, c.pixel);
+        const nvgraphics::Point3 after = view.WindowToModel(c.pixel);
+        EXPECT_NEAR(after.x, before.x, 1e-3) << c.pixel.x << "," << c.pixel.y;
+        EXPECT_NEAR(after.y, before.y, 1e-3) << c.pixel.x << "," << c.pixel.y;
+        EXPECT_NEAR(SceneCamera().width, c.width, 1e-3);
+        EXPECT_NEAR(SceneCamera().position[2] - SceneCamera().target[2], 1000, 1e-3) << "the height stays";
+    }
+    // Off the map: about the middle, as the arrow keys zoom.
+    for (const CPoint outside : {CPoint(-1, 10), CPoint(400, 10), CPoint(10, 300)}) {
+        view.SetCamera(500, 200, 1000, 500, 200, 0, 100, 75);
+        view.ZoomStepAbout(1, outside);
+        EXPECT_NEAR(SceneCamera().target[0], 500, 1e-3);
+        EXPECT_NEAR(SceneCamera().target[1], 200, 1e-3);
+        EXPECT_NEAR(SceneCamera().width, 100 / 1.25, 1e-3);
+    }
+}

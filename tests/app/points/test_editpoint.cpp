@@ -11,6 +11,7 @@
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
 #include "PictureProject.h"
+#include "app/cogo/PntEditAdvanced.h"
 #include "app/gnss/G2Data.h"
 #include "app/gnss/GPSConfig.h"
 #include "app/mainframe/Prompt.h"
@@ -18,8 +19,10 @@
 #include "app/points/DlgEditPnts.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/AutomapCollectionKV.h"
+#include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
 #include "compute/crds.h"
+#include "framework/MessageBoxDialog.h"
 #include "model/CgPoint.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
@@ -200,6 +203,37 @@ TEST_F(EditPointDialog, LettersInACoordinateAreRefusedAndNothingIsStoredFromThem
                   }),
               2);
     EXPECT_EQ(project.store()->FindPoint(L"901"), nullptr);
+}
+
+// Store tapped straight from a field with letters in it, the refusal on the
+// screen as the surveyor sees it (a real box, which takes the focus): told
+// once, after the tap, the field with the focus and its text, nothing stored.
+TEST_F(EditPointDialog, StoreTappedFromARefusedFieldTellsOnceWithTheBoxOnScreen)
+{
+    Pnt pnt = MakePnt(L"902", 0.0, 0.0, 0.0);
+    CDlgEditPnts dlg;
+    const int field = CDlgEditPnts::IDC_EP_COORD0;
+    int told = 0;
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      d.type(field, L"51x7");
+                      project.session().on_message_box([&](const kv::msgbox::Request& r) {
+                          ++told;
+                          return kv::ui::ScreenMessageBox(r);
+                      });
+                      project.session().on<CPrompt>([&](WindowDriver& box) {
+                          EXPECT_NE(box.text(IDC_PROMPT_MESSAGE).Find(L"51x7"), -1);
+                          box.click(IDCANCEL);
+                      });
+                      d.click(IDOK);
+                      ASSERT_TRUE(d.exists());
+                      EXPECT_EQ(told, 1);
+                      EXPECT_EQ(d.focus_id(), field);
+                      EXPECT_EQ(d.text(field), L"51x7");
+                      d.click(IDCANCEL);
+                  }),
+              2);
+    EXPECT_EQ(project.store()->FindPoint(L"902"), nullptr);
 }
 
 TEST_F(EditPointDialog, IdentifierChecks)
@@ -520,6 +554,64 @@ TEST_F(EditPointDialog, TheAntennaHeightMovesTheOccupationOnce)
     EXPECT_NEAR(stats.firstCartesian[2], 99.8, 1e-9);
     EXPECT_NEAR(stats.position.height, 49.8, 1e-9);
     EXPECT_DOUBLE_EQ(config->GetActiveProfile().Antenna.Height, 2.0);
+}
+
+// A control point is keyed from its published values: choosing the role
+// in the advanced attributes leaves a new point's coordinates open to the
+// keys, and only once stored is it protected. Roles whose coordinates come
+// from an observation or a computation stay locked, new or stored; a null
+// or user-entered role is open both ways.
+TEST_F(EditPointDialog, WhoMayKeyTheCoordinatesOfEachRole)
+{
+    const struct {
+        int role;
+        bool keyedNew, keyedStored;
+    } cases[] = {
+        {0, true, true},  {1, false, false}, {2, false, false}, {3, false, false}, {4, false, false},
+        {5, false, false}, {6, true, true},   {7, true, false},  {8, false, false},
+    };
+    const int field = CDlgEditPnts::IDC_EP_COORD0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        const CString text = project.app().GetPointRoleText(c.role);
+        const CString name = CString(L"R") + CString(std::to_wstring(c.role).c_str());
+        // A new keyed point given the role before its coordinates are typed.
+        Pnt fresh = MakePnt(name, 10.0, 20.0, 30.0);
+        CDlgEditPnts keyed;
+        ASSERT_EQ(run(keyed, fresh, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                      [&](WindowDriver& d) {
+                          project.session().on<CPntEditAdvanced>([&](WindowDriver& a) {
+                              a.choose(CPntEditAdvanced::IDC_PA_ROLE, text);
+                              a.click(IDOK);
+                          });
+                          d.click(CDlgEditPnts::IDC_EP_ADVANCED);
+                          d.type(field, L"1234.5");
+                          EXPECT_EQ(d.text(field) == L"1234.5", c.keyedNew) << d.text(field).ToUtf8();
+                          d.click(IDOK);
+                      }),
+                  1);
+        CgPoint* stored = project.store()->FindPoint(name);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->getRole(), c.role);
+        const bool took = std::fabs(stored->getNorthing() - 1234.5) < 1e-9 || std::fabs(stored->getEasting() - 1234.5) < 1e-9;
+        EXPECT_EQ(took, c.keyedNew);
+
+        // The same point opened again from the coordinate database.
+        Pnt again;
+        static_cast<CgPointKV*>(stored)->getPnt(&again);
+        CDlgEditPnts edit;
+        ASSERT_EQ(run(edit, again, 0,
+                      [&](WindowDriver& d) {
+                          d.type(field, L"4321.5");
+                          EXPECT_EQ(d.text(field) == L"4321.5", c.keyedStored) << d.text(field).ToUtf8();
+                          d.click(IDOK);
+                      }),
+                  1);
+        stored = project.store()->FindPoint(name);
+        ASSERT_NE(stored, nullptr);
+        const bool changed = std::fabs(stored->getNorthing() - 4321.5) < 1e-9 || std::fabs(stored->getEasting() - 4321.5) < 1e-9;
+        EXPECT_EQ(changed, c.keyedStored);
+    }
 }
 
 using StorePointPicture = kvtest::PictureProject;

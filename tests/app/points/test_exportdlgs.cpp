@@ -345,15 +345,16 @@ TEST_F(ExportDialogs, ShapefilesOfPointsAndFigures)
         shown = p.text(IDC_PROMPT_MESSAGE);
         p.click(IDCANCEL);
     });
-    // The proposed name is taken as it stands.
+    // The proposed name is taken as it stands: the files go beside the
+    // project's, under a name of their own.
     project.session().on<CFileBrowseKV>([](WindowDriver& b) { b.click(IDOK); });
     // The project has no attribute definitions: a temporary set exports.
     project.app().ExportShapefile();
     CString closing;
     closing.Format(CLoadStr(21899), L"CgPoints, Figures", CLoadStr(21934).GetString());
     EXPECT_EQ(shown, closing + L"\r\n" + CLoadStr(21900));
-    const std::string shp = read_bytes(project.data / "Site.shp");
-    const std::string shx = read_bytes(project.data / "Site.shx");
+    const std::string shp = read_bytes(project.dir / "Site_GIS.shp");
+    const std::string shx = read_bytes(project.dir / "Site_GIS.shx");
     ASSERT_EQ(shp.size(), 100u + 2 * (8 + 36));
     ASSERT_EQ(shx.size(), 100u + 2 * 8);
     EXPECT_EQ(static_cast<unsigned char>(shp[3]), 0x0A);  // 9994 big-endian
@@ -362,12 +363,15 @@ TEST_F(ExportDialogs, ShapefilesOfPointsAndFigures)
     double x = 0;
     std::memcpy(&x, shp.data() + 100 + 8 + 4, 8);
     EXPECT_DOUBLE_EQ(x, 1000.0);
-    const std::string lines = read_bytes(project.data / "Site_PolyLine.shp");
+    const std::string lines = read_bytes(project.dir / "Site_GIS_PolyLine.shp");
     ASSERT_GT(lines.size(), 100u);
     EXPECT_EQ(lines[32], 13);
-    const std::string table = read_bytes(project.data / "Site_PolyLine.dbf");
+    const std::string table = read_bytes(project.dir / "Site_GIS_PolyLine.dbf");
     EXPECT_EQ(table[4], 1);  // one figure
     EXPECT_NE(table.find("NAME"), std::string::npos);
+    // Nothing lands among the projects.
+    for (const auto& entry : fs::directory_iterator(project.data))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
 TEST(ResultsViewer, LongTextShowsItsEndAfterTheMarker)

@@ -2,10 +2,22 @@
 // and the dialog as the surveyor runs it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cwchar>
 #include <filesystem>
+#include <thread>
+#include <set>
+#include <sstream>
 
 #include "../core/ExchangeProject.h"
 #include "../../platform/nvmap/NvmapOracle.h"
+#include "../../support/SmallDisk.h"
+#include "Readers.h"
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/FileBrowse.h"
@@ -22,6 +34,10 @@ using kvtest::read_bytes;
 using kvtest::W;
 using kvtest::write_bytes;
 namespace fs = std::filesystem;
+
+// The full-disk case mounts its small file system in a namespace of this
+// program's own, entered before anything else runs.
+const kvtest::PrivateMounts kPrivateMounts;
 
 TEST(ImportXYZText, EmptyFieldsSurviveAndNumbersAreRecognised)
 {
@@ -52,7 +68,7 @@ CString question(int line, UINT why, const wchar_t* name = L"")
 
 struct Import : ::testing::Test {
     ExchangeProject project;
-    fs::path file = project.data / "points.txt";
+    fs::path file = project.dir / "points.txt";
     void SetUp() override { ASSERT_TRUE(project.opened); }
     int import(const std::string& text, int layout, wchar_t delimiter = L',', int overwrite = 0)
     {
@@ -161,7 +177,11 @@ TEST_F(Import, DialogWaitsForAFileThenReportsTheCount)
     project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
         EXPECT_FALSE(d.is_enabled(IDOK));
         EXPECT_EQ(d.selected_text(CDlgImportXYZ::IDC_IX_FORMAT), CLoadStr(21405));
-        project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+        // The chooser opens in the project folder, where the exports went.
+        project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
+            auto* chooser = dynamic_cast<CFileBrowseKV*>(b.wnd());
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(chooser->GetFolder(), project.folder_text());
             b.select_row(IDC_FB_LIST, L"points.txt");
             b.click(IDOK);
         });
@@ -306,4 +326,374 @@ TEST_F(Import, GeodeticLinesArePlacedByTheProjectsCoordinateSystem)
     std::snprintf(store, sizeof store, "GS,PNG1,N %.4f,E %.4f,EL328.0840,--CORNER", g1.northing, g1.easting);
     EXPECT_NE(raw.find(store), std::string::npos) << raw;
     EXPECT_EQ(raw.find("SP,PNG1,"), std::string::npos) << raw;
+}
+
+// What is a text file: the first bytes hold no NUL and hardly any control
+// character beyond tabs, line ends, form feeds and the old end-of-file
+// mark; 8-bit text of the ANSI code page is text.
+TEST(ImportXYZText, TextIsToldFromBinary)
+{
+    const struct {
+        const char* what;
+        std::string head;
+        bool text;
+    } cases[] = {
+        {"plain lines", "1,100.0,200.0,10.0,EP\r\n2,1,2,3\n", true},
+        {"Latin-1 and a form feed", "1,1,2,3,Caf\xE9\f\t\x1A", true},
+        {"empty", "", true},
+        {"a NUL byte", std::string("1,1,2,3\n\0", 9), false},
+        {"UTF-16 text", std::string("\xFF\xFE" "1\0,\0" "2\0", 8), false},
+        {"control bytes", "\x89PNG\r\n\x1A\n\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F", false},
+        {"one control byte in a hundred", std::string(99, 'a') + "\x01", true},
+        {"two in a hundred", std::string(98, 'a') + "\x01\x02", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDlgImportXYZ::LooksLikeText(c.head), c.text) << c.what;
+}
+
+// A file that is not text is refused before anything is stored or asked:
+// no question per line, no record in the log, one message.
+TEST_F(Import, AFileThatIsNotTextIsRefusedAtOnce)
+{
+    std::string binary;
+    for (int i = 0; i < 150000; ++i)
+        binary.push_back(static_cast<char>((i * 7919) % 251));
+    write_bytes(file, binary);
+    const std::string before = read_bytes(project.dir / "Site.raw");
+    CString shown;
+    project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
+        project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"points.txt");
+            b.click(IDOK);
+        });
+        d.click(CDlgImportXYZ::IDC_IX_BROWSE);
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            shown = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+    });
+    project.app().ImportAscii();
+    CString count, refused;
+    count.Format(CLoadStr(22006), 0);
+    refused.Format(CLoadStr(37144), W(file).GetString());
+    EXPECT_EQ(shown, count + L"\r\n" + refused);
+    EXPECT_EQ(project.store()->GetPointCount(), 0);
+    EXPECT_EQ(read_bytes(project.dir / "Site.raw"), before);
+}
+
+// The line question's check box skips every further line that cannot be
+// imported without asking again; they are counted all the same.
+TEST_F(Import, TheLineQuestionCanSkipEveryFurtherBadLine)
+{
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += i % 4 == 0 ? std::to_string(i) + ",x,y,z\n" : std::to_string(i) + ",1,2,3,A\n";
+    std::vector<CString> asked;
+    project.session().on<CPrompt>([&asked](WindowDriver& d) {
+        asked.push_back(d.text(IDC_PROMPT_MESSAGE));
+        EXPECT_TRUE(d.is_visible(1402));
+        d.check(1402);
+        d.click(IDOK);
+    });
+    EXPECT_EQ(import(text, 3), 30);
+    EXPECT_EQ(asked, std::vector<CString>{question(4, 25114)});
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_NE(project.store()->FindPoint(L"39"), nullptr);
+}
+
+// With the raw log's time stamps on, the import dates itself with one job
+// record after its note, not one before every point, and the option is on
+// again afterwards.
+TEST_F(Import, OneJobRecordPerImportWithTimeStampsOn)
+{
+    CTDSRaw* raw = project.app().GetRawFile();
+    ASSERT_NE(raw, nullptr);
+    raw->SetTimeStamp(1);
+    EXPECT_EQ(import("41,1,2,3,A\n42,4,5,6,B\n43,7,8,9,C\n", 3), 3);
+    EXPECT_EQ(raw->GetTimeStamp(), 1);
+    raw->SetTimeStamp(0);
+    const std::string log = read_bytes(project.dir / "Site.raw");
+    const size_t note = log.find("--Import Coordinate File: ");
+    ASSERT_NE(note, std::string::npos) << log;
+    const std::string run = log.substr(note);
+    size_t jobs = 0;
+    for (size_t at = run.find("\nJB,"); at != std::string::npos; at = run.find("\nJB,", at + 1))
+        ++jobs;
+    EXPECT_EQ(jobs, 1u) << run;
+    EXPECT_LT(run.find("\nJB,"), run.find("\nSP,PN41,"));
+}
+
+namespace {
+
+// The points a log holds: the names of its store records.
+std::set<std::string> StoredInLog(const std::string& log)
+{
+    std::set<std::string> names;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SP,PN", 0) == 0)
+            names.insert(line.substr(5, line.find(',', 5) - 5));
+    return names;
+}
+
+// The names in a point table as dbfread reads them, one a line.
+std::set<std::string> StoredInTable(const fs::path& table)
+{
+    const std::string out = kvtest::python(
+        "dbfread", "import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'].strip())",
+        kvtest::quoted(table.string()));
+    std::set<std::string> names;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        names.insert(line);
+    return names;
+}
+
+// A coordinate file of that many points, one a line, named 1, 2, ...
+std::string Grid(int lines)
+{
+    std::string text;
+    for (int i = 1; i <= lines; ++i)
+        text += std::to_string(i) + "," + std::to_string(5000 + i % 997) + ".125,1000.250,10.0,TOPO:grid\n";
+    return text;
+}
+
+// A project's settings file in its folder, for a project of that name.
+void WriteSettings(const fs::path& dir, const std::string& name)
+{
+    fs::create_directories(dir);
+    write_bytes(dir / (name + ".ini"), "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=" + name + ".raw\nRAWEncrypt=3\n");
+}
+
+// Opens the project in dir, whose log holds points its table lacks: the
+// offer of them is answered (accepted or not), and its text and that of
+// the message after an accepted one are handed back.
+std::pair<CString, CString> OpenAnsweringTheOffer(ExchangeProject& project, const fs::path& dir, bool accept)
+{
+    CString offer, told;
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    project.session().on<CPrompt>([&offer, accept](WindowDriver& p) {
+        offer = p.text(IDC_PROMPT_MESSAGE);
+        p.click(accept ? IDOK : IDCANCEL);
+    });
+    if (accept)
+        project.session().on<CPrompt>([&told](WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+    EXPECT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    return {offer, told};
+}
+
+// Back on the test's first project.
+void OpenFirstProject(ExchangeProject& project)
+{
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    EXPECT_NE(project.app().OpenDocumentFile(W(project.dir)), nullptr);
+}
+
+// The imports whose tables are read back by dbfread.
+struct ImportReadBack : Import {
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!kvtest::has_python_module("dbfread"))
+            GTEST_SKIP() << "python3-dbfread is not installed (scripts/install-deps.sh installs it)";
+    }
+};
+
+}  // namespace
+
+// The project on a disk that fills during an import: the import stops at
+// once and tells where and why; the count it reports is what the point
+// table holds (read by dbfread); the points read since the table was last
+// written are named as held in the raw log only. Store Point on the full
+// disk says it did not store. Leaving the project tells the table lacks
+// them; opened again with room on the disk, the project offers them back
+// from the log, counted, and then holds every point the log holds.
+TEST_F(ImportReadBack, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNot)
+{
+    write_bytes(file, Grid(20000));
+    const fs::path dir = project.data / "Full";
+    kvtest::SmallDisk disk(dir, 600 * 1024);
+    ASSERT_TRUE(disk.ok());
+    SCOPED_TRACE(disk.kind());
+    WriteSettings(dir, "Full");
+    // The chooser opens in the project's folder; the file itself stays off
+    // the small disk, which it would fill on its own.
+    fs::create_symlink(file, dir / "points.txt");
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+
+    CString shown;
+    project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
+        project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"points.txt");
+            b.click(IDOK);
+        });
+        d.click(CDlgImportXYZ::IDC_IX_BROWSE);
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            shown = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+    });
+    project.app().ImportAscii();
+    ASSERT_EQ(project.session().pending_handlers(), 0u) << "the import asked something else";
+    int stored = -1, held = -1, line = -1;
+    ASSERT_EQ(std::swscanf(shown.GetString(), CString(CLoadStr(22006)).GetString(), &stored), 1) << shown.ToUtf8();
+    const CString stopped(CLoadStr(37143));
+    const int stop = shown.Find(stopped.Left(stopped.Find(L"%d")));
+    ASSERT_GE(stop, 0) << shown.ToUtf8();
+    EXPECT_EQ(std::swscanf(shown.GetString() + stop, stopped.Left(stopped.Find(L"%d") + 2).GetString(), &line), 1);
+    EXPECT_NE(shown.Find(L"Full.dbf"), -1) << shown.ToUtf8();
+    const int after = shown.Find(L"\r\n", stop);
+    ASSERT_GE(after, 0) << shown.ToUtf8();
+    EXPECT_EQ(std::swscanf(shown.GetString() + after + 2, L"%d", &held), 1) << shown.ToUtf8();
+    EXPECT_GT(stored, 0);
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(stored + held, line);
+
+    // What the table and the log hold, read on their own.
+    const std::set<std::string> inTable = StoredInTable(dir / "Full.dbf");
+    const std::set<std::string> inLog = StoredInLog(read_bytes(dir / "Full.raw"));
+    EXPECT_EQ(static_cast<int>(inTable.size()), stored);
+    EXPECT_EQ(static_cast<int>(inLog.size()), stored + held);
+    EXPECT_TRUE(std::includes(inLog.begin(), inLog.end(), inTable.begin(), inTable.end()));
+
+    // Store Point on the full disk tells, and stores nothing.
+    CString refused;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        refused = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    EXPECT_EQ(project.store_point(L"KEYED", 1.0, 2.0, 3.0), 0);
+    CString notStored;
+    notStored.Format(CLoadStr(37141), L"KEYED");
+    EXPECT_EQ(refused.Find(notStored), 0) << refused.ToUtf8();
+    EXPECT_EQ(project.store()->FindPoint(L"KEYED"), nullptr);
+
+    // Leaving the project: the table could not take the held points.
+    CString closing;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        closing = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    OpenFirstProject(project);
+    CString lost;
+    lost.Format(CLoadStr(37142), held);
+    EXPECT_NE(closing.Find(lost), -1) << closing.ToUtf8();
+    EXPECT_EQ(static_cast<int>(StoredInTable(dir / "Full.dbf").size()), stored);
+
+    // With room again, the project comes back whole from its log.
+    ASSERT_TRUE(disk.Lift(64 << 20));
+    const auto [offer, restored] = OpenAnsweringTheOffer(project, dir, true);
+    CString asked, told;
+    asked.Format(CLoadStr(37148), held);
+    told.Format(CLoadStr(37149), held);
+    EXPECT_EQ(offer, asked);
+    EXPECT_EQ(restored, told);
+    EXPECT_EQ(project.store()->GetPointCount(), stored + held);
+    for (const std::string& name : inLog)
+        ASSERT_NE(project.store()->FindPoint(CString::FromUtf8(name)), nullptr) << name;
+    // Back on the first project, so that the small disk goes with nothing
+    // of it open.
+    OpenFirstProject(project);
+    EXPECT_EQ(static_cast<int>(StoredInTable(dir / "Full.dbf").size()), stored + held);
+}
+
+namespace {
+
+// Whole records of a table file, from its header's lengths and its size.
+long TableRecords(const fs::path& table)
+{
+    const std::string bytes = read_bytes(table);
+    if (bytes.size() < 12)
+        return 0;
+    const auto u16 = [&bytes](size_t at) {
+        return static_cast<long>(static_cast<unsigned char>(bytes[at]) |
+                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const long header = u16(8), length = u16(10);
+    return length > 0 && static_cast<long>(bytes.size()) > header ? (static_cast<long>(bytes.size()) - header) / length
+                                                                 : 0;
+}
+
+}  // namespace
+
+// Killed in the middle of a large import (kill -9, the import's child
+// program frozen first so that it dies where its log holds more points
+// than its table), the project opens asking about the points its log holds
+// and its table lacks, with their number; declined, it opens with its
+// table's points and the log still counts the others; accepted, the
+// project holds every point the log holds.
+TEST_F(ImportReadBack, KilledMidImportTheProjectOffersItsPointsBackCounted)
+{
+    write_bytes(file, Grid(40000));
+    const fs::path dir = project.data / "Killed";
+    WriteSettings(dir, "Killed");
+
+    const std::string child =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "app_points_importkill_child").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(child.c_str(), child.c_str(), dir.c_str(), "Killed", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Frozen while its files are read: killed once its log holds a good part
+    // of the file and more points than its table.
+    bool killed = false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!killed && std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(pid, SIGSTOP);
+        ::waitpid(pid, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+            const size_t logged = StoredInLog(read_bytes(dir / "Killed.raw")).size();
+            if (logged >= 8000 && static_cast<long>(logged) > TableRecords(dir / "Killed.dbf")) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+            ::kill(pid, SIGCONT);
+        }
+    }
+    if (!killed)
+        ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(killed) << "the import ended before it could be killed (status " << status << ")";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    const std::set<std::string> inLog = StoredInLog(read_bytes(dir / "Killed.raw"));
+    const std::set<std::string> inTable = StoredInTable(dir / "Killed.dbf");
+    ASSERT_LT(inTable.size(), inLog.size());
+    ASSERT_TRUE(std::includes(inLog.begin(), inLog.end(), inTable.begin(), inTable.end()));
+    const int missing = static_cast<int>(inLog.size() - inTable.size());
+    CString asked;
+    asked.Format(CLoadStr(37148), missing);
+
+    // Declined: the project opens with what its table holds, and the log
+    // still counts the others.
+    EXPECT_EQ(OpenAnsweringTheOffer(project, dir, false).first, asked);
+    EXPECT_EQ(project.store()->GetPointCount(), static_cast<int>(inTable.size()));
+    EXPECT_EQ(project.app().GetRawFile()->GetMissingPointCount(), missing);
+
+    // Accepted: every point the log holds.
+    OpenFirstProject(project);
+    const auto [offer, restored] = OpenAnsweringTheOffer(project, dir, true);
+    EXPECT_EQ(offer, asked);
+    CString told;
+    told.Format(CLoadStr(37149), missing);
+    EXPECT_EQ(restored, told);
+    EXPECT_EQ(project.store()->GetPointCount(), static_cast<int>(inLog.size()));
+    for (const std::string& name : inLog)
+        ASSERT_NE(project.store()->FindPoint(CString::FromUtf8(name)), nullptr) << name;
+    EXPECT_EQ(project.app().GetRawFile()->GetMissingPointCount(), 0);
 }

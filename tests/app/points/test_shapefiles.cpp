@@ -103,9 +103,11 @@ struct Shapefiles : ::testing::Test {
             text += L"\r\n" + CString(CLoadStr(21900));
         return text;
     }
-    std::string layer(const char* base)
+    // The layer of that base name in the data folder, or in folder.
+    std::string layer(const char* base, const fs::path& folder = fs::path())
     {
-        return kvtest::python("shapefile", kReadLayer, kvtest::quoted((project.data / base).string()));
+        return kvtest::python("shapefile", kReadLayer,
+                              kvtest::quoted(((folder.empty() ? project.data : folder) / base).string()));
     }
     FigInfo* add(FigInfo* figure, const wchar_t* name, int command)
     {
@@ -260,41 +262,59 @@ TEST_F(Shapefiles, TheCommandAsksAndWritesTheExportsOwnTables)
     project.app().SetCoordSysName(L"UTM83-11");
     const std::string table = read_bytes(project.dir / "Site.dbf");
     ASSERT_FALSE(table.empty());
+    // Proposed in the project folder under a name the export takes; the
+    // project's own name is refused there with the chooser left open, and
+    // the next name goes through.
     bool asked = false;
+    CString refusal;
     project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
         asked = true;
-        EXPECT_EQ(b.text(IDC_FB_NAME), CString(L"Site.shp"));
+        EXPECT_EQ(b.text(IDC_FB_NAME), CString(L"Site_GIS.shp"));
+        b.type(IDC_FB_NAME, L"Site");
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            refusal = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        b.click(IDOK);
+        ASSERT_TRUE(b.exists());
+        EXPECT_EQ(b.focus_id(), IDC_FB_NAME);
+        project.session().on<CPrompt>([this](WindowDriver& p) {
+            closing = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
         b.type(IDC_FB_NAME, L"handover");
         b.click(IDOK);
     });
-    project.session().on<CPrompt>([this](WindowDriver& p) {
-        closing = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
     project.app().ExportShapefile();
     EXPECT_TRUE(asked);
+    CString expectedRefusal;
+    expectedRefusal.Format(CLoadStr(21902), (project.folder_text() + L"Site.dbf").GetString());
+    EXPECT_EQ(refusal.ToUtf8(), expectedRefusal.ToUtf8());
     EXPECT_EQ(closing, message(L"CgPoints, Figures", CLoadStr(21934).GetString(), true));
     EXPECT_EQ(read_bytes(project.dir / "Site.dbf"), table);
     for (const char* file : {"Site.shp", "Site.shx", "Site.prj", "Site_PolyLine.dbf"})
         EXPECT_FALSE(fs::exists(project.dir / file)) << file;
+    // Nothing lands beside the projects.
+    for (const char* file : {"handover.shp", "Site.shp", "Site_GIS.shp"})
+        EXPECT_FALSE(fs::exists(project.data / file)) << file;
     for (const char* file : {"handover.prj", "handover_PolyLine.prj"}) {
         if (!kvtest::has_program("projinfo"))
             GTEST_SKIP() << "the projection library's projinfo is not installed";
         std::string expected = kvtest::shell("projinfo -q -o WKT1_ESRI --single-line EPSG:26911");
         while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
             expected.pop_back();
-        EXPECT_EQ(read_bytes(project.data / file), expected) << file;
+        EXPECT_EQ(read_bytes(project.dir / file), expected) << file;
     }
     if (!kvtest::has_python_module("dbfread"))
         GTEST_SKIP() << "python3-dbfread is not installed";
     const char* kRows = R"(import sys, dbfread
 for row in dbfread.DBF(sys.argv[1]):
     print(row["NAME"], row["DESC"]))";
-    EXPECT_EQ(kvtest::python("dbfread", kRows, kvtest::quoted((project.data / "handover.dbf").string())),
+    EXPECT_EQ(kvtest::python("dbfread", kRows, kvtest::quoted((project.dir / "handover.dbf").string())),
               "1 TREE\n2 KERB\n");
     if (!kvtest::has_python_module("shapefile"))
         GTEST_SKIP() << "python3-pyshp is not installed";
-    EXPECT_EQ(layer("handover"), "type 11 shapes 2 records 2\n"
+    EXPECT_EQ(layer("handover", project.dir), "type 11 shapes 2 records 2\n"
                                  "bbox 1000.000 5000.000 1020.000 5010.000 z 10.000 11.000\n"
                                  "shape 11 n 1 inside 1 z 10.000\nshape 11 n 1 inside 1 z 11.000\n"
                                  "row 1\nrow 2\n");

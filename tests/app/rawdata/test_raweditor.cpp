@@ -172,6 +172,35 @@ TEST_F(EditorRun, EditingALineKeepsTheOldOneInANoteAndBacksUpTheLog)
     EXPECT_EQ(TempDir::read(dir.file("Job1_bak1.raw")), kLog);
 }
 
+// A log that holds stored points the project's table lacks (the program
+// died before it wrote them): re-processing is offered without an edit,
+// and once it has run and the table holds them, no more.
+TEST_F(EditorRun, ReprocessIsOfferedWhileTheLogHoldsPointsTheTableLacks)
+{
+    CTDSRaw* raw = run.app->GetRawFile();
+    CSvPnts store;
+    auto* group = new CgPointsKV(&TheLXDoc());
+    store.SetPoints(group);
+    ASSERT_EQ(group->OpenDatabase(W(dir.file("Job1.dbf"))), 1);
+    raw->SetPointStore(&store);
+    struct Unbind {
+        CTDSRaw* raw;
+        ~Unbind() { raw->SetPointStore(nullptr); }
+    } unbind{raw};
+    path = dir.file("Job1.raw");
+    TempDir::write(path, kLog);
+    raw->SetFileName(W(path));
+    ASSERT_EQ(raw->ProcessFile(CTDSRaw::kReplay, CString(), 1), 1);
+    ASSERT_EQ(raw->GetMissingPoints(), (std::vector<CString>{L"1", L"2", L"9"}));
+    Run([&](CRawToolbar& editor, WindowDriver& d) {
+        EXPECT_EQ(editor.GetModified(), 0);
+        EXPECT_TRUE(d.is_enabled(IDC_XG_EXTRA));
+        d.click(IDC_XG_EXTRA);
+        EXPECT_EQ(raw->GetMissingPointCount(), 0);
+        EXPECT_FALSE(d.is_enabled(IDC_XG_EXTRA));
+    });
+}
+
 TEST_F(EditorRun, HeightsNotesNoAndReprocessing)
 {
     Run([&](CRawToolbar& editor, WindowDriver& d) {

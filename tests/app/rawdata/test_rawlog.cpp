@@ -248,16 +248,20 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
     EXPECT_FALSE(raw.GetLastNotice().IsEmpty());
     EXPECT_EQ(raw.GetFileName(), W(path));
     EXPECT_FALSE(raw.IsOpen());
+    // The points the log stores that the empty table lacks: not the deleted
+    // one, nor the one whose record makes no point.
+    EXPECT_EQ(raw.GetMissingPoints(), (std::vector<CString>{L"1", L"2", L"4"}));
 
     // Mode 2: points are stored; the deleted one is gone; the records after
-    // the bad one still count, and the bad one stores what it holds (its
-    // northing unset).
+    // the bad one still count, and the bad one, whose fields make no point
+    // (no northing), is named and stores nothing.
     ASSERT_EQ(raw.OpenAndProcess(W(path), 2), 1);
-    EXPECT_EQ(store.GetPointCount(), 4);
+    EXPECT_EQ(store.GetPointCount(), 3);
+    EXPECT_EQ(raw.GetMissingPointCount(), 0);
     ASSERT_NE(store.FindPoint(L"4"), nullptr);
     EXPECT_EQ(store.FindPoint(L"5"), nullptr);
-    ASSERT_NE(store.FindPoint(L"3"), nullptr);
-    EXPECT_DOUBLE_EQ(store.FindPoint(L"3")->getEasting(), 1.0);
+    EXPECT_EQ(store.FindPoint(L"3"), nullptr);
+    EXPECT_EQ(raw.GetBadLines(), std::vector<long>{9});
     // Mode 2 keeps what is stored, also against the adjusted point; an "AP"
     // asks for a second pass.
     EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.0);
@@ -275,7 +279,7 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
 
     // What was stored is in the table: a reopened project has it.
     BindPoints();
-    EXPECT_EQ(store.GetPointCount(), 4);
+    EXPECT_EQ(store.GetPointCount(), 3);
     EXPECT_EQ(store.FindPoint(L"4")->getCode(), CString(L"FENCE"));
     // The log itself was only read.
     EXPECT_EQ(TempDir::read(path), kFixture);

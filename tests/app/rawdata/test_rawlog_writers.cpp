@@ -5,8 +5,13 @@
 #include <functional>
 #include <sstream>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+
 #include "../core/StartedApp.h"
 #include "../../nvtools/support/TempDir.h"
+#include "../../support/SmallDisk.h"
 #include "RawLogTesting.h"
 #include "app/coordsys/CtrlPnt.h"
 #include "app/core/SurveyUtility.h"
@@ -30,6 +35,10 @@ namespace {
 
 using rawlog_test::Field;
 using rawlog_test::W;
+
+// The full-disk case mounts its small file system in a namespace of this
+// program's own, entered before anything else runs.
+const kvtest::PrivateMounts kPrivateMounts;
 
 Shot Obs(double hz, double zenith, double sd, double ht)
 {
@@ -554,6 +563,104 @@ TEST_F(RawLogWriters, BulkRunIsOnDiskAfterAutoFlushReturns)
     EXPECT_TRUE(r.IsOpen());
     EXPECT_EQ(r.Close(), 1);
     EXPECT_EQ(r.Close(), 0);
+}
+
+// The store record's coordinates are the C library's "%.4f" of them, to the
+// last digit: ties to even, values a hair either side of a tie, negative
+// zero, the unset value, magnitudes from a tenth of a millimetre to far
+// beyond any job, and a sweep of random ones.
+TEST_F(RawLogWriters, StoreRecordCoordinatesReadAsPrintfWritesThem)
+{
+    std::vector<double> values = {0.0,         -0.0,          0.03125,       -0.03125,   1.0 / 32 * 3, 0.00005,
+                                  -0.00005,    1.00005,       2.00015,       0.99995,    12345.67885,  -99999999.0,
+                                  4.0e11 - 1., 4.0e11,        5.0e11 + 0.25, 1.0e20,     -3.5e15,      1e-7,
+                                  0.12344999999999999, 0.12345000000000001, 6378137.00005, 1234567.89125};
+    std::mt19937_64 random(1093);
+    std::uniform_real_distribution<double> exponent(-5.0, 12.0);
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(std::copysign(std::pow(10.0, exponent(random)), (i & 1) ? 1.0 : -1.0));
+    // Exact ties of the fourth decimal: multiples of 1/32 and of 1/160000
+    // that a double holds.
+    for (int k = -40; k <= 40; ++k)
+        values.push_back(k / 32.0 + 1000.0);
+    CTDSRaw& r = Fresh(kDegrees, kMetres);
+    ASSERT_EQ(r.Open(1), 1);
+    r.SetAutoFlush(0);
+    std::string expected;
+    for (size_t i = 0; i + 2 < values.size(); i += 3) {
+        r.WriteStorePoint(Field(L"P", values[i], values[i + 1], values[i + 2], L"D"));
+        char line[1200];
+        std::snprintf(line, sizeof line, "SP,PNP,N %.4f,E %.4f,EL%.4f,--D\n", values[i], values[i + 1],
+                      values[i + 2]);
+        expected += line;
+    }
+    r.SetAutoFlush(1);
+    r.Close();
+    const std::string got = Text();
+    ASSERT_EQ(got.size(), expected.size());
+    std::istringstream a(got), b(expected);
+    for (std::string x, y; std::getline(a, x) && std::getline(b, y);)
+        ASSERT_EQ(x, y);
+}
+
+// A bulk run gathers its records and hands them to the log in blocks of
+// whole records: a reader in the middle of the run sees every record
+// written; a disk that cannot take a block holds its records back, tells
+// the surveyor once, and once there is room they follow the records before
+// them in order; the file never holds part of a record.
+TEST_F(RawLogWriters, ABulkRunGathersWholeRecordsAndHoldsBackWhatTheDiskCannotTake)
+{
+    for (int enciphered = 0; enciphered <= 1; ++enciphered) {
+        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+        const std::filesystem::path folder = dir.file(enciphered ? "small_rae" : "small_raw");
+        kvtest::SmallDisk disk(folder, 48 * 1024);
+        ASSERT_TRUE(disk.ok());
+        SCOPED_TRACE(disk.kind());
+        const CString path = W((folder / (enciphered ? "Job.rae" : "Job.raw")).string());
+        CTDSRaw r;
+        r.SetEnciphered(enciphered);
+        r.SetFileName(path);
+        ASSERT_EQ(r.Open(1), 1);
+        r.SetAutoFlush(0);
+        std::vector<CString> written;
+        auto record = [&written](int i) {
+            CString text;
+            text.Format(L"SP,PN%d,N %.4f,E 1000.0000,EL10.0000,--FENCE %d", i, 5000.0 + i, i % 7);
+            written.push_back(text);
+            return text;
+        };
+        for (int i = 0; i < 20; ++i)
+            r.WriteLine(record(i));
+        ASSERT_EQ(r.Rewind(), 1);
+        std::vector<CString> seen;
+        CString line;
+        while (r.ReadLine(line, nullptr))
+            seen.push_back(line);
+        EXPECT_EQ(seen, written);
+
+        int prompts = 0;
+        run.session.on<CPrompt>([&prompts](WindowDriver& d) {
+            ++prompts;
+            d.click(IDCANCEL);
+        });
+        for (int i = 20; r.GetHeldBackCount() == 0; ++i) {
+            r.WriteLine(record(i));
+            ASSERT_LT(i, 20000) << "the disk never filled";
+        }
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(r.GetWriteFailed(), 1);
+        // The file: a beginning of the records, each whole.
+        const std::vector<CString> onDisk = rawlog_test::ReadLog(path, enciphered);
+        ASSERT_LT(onDisk.size(), written.size());
+        EXPECT_TRUE(std::equal(onDisk.begin(), onDisk.end(), written.begin()));
+        EXPECT_EQ(static_cast<int>(onDisk.size()) + r.GetHeldBackCount(), static_cast<int>(written.size()));
+
+        ASSERT_TRUE(disk.Lift(4 << 20));
+        EXPECT_EQ(r.SetAutoFlush(1), 1);
+        EXPECT_EQ(r.Close(), 1);
+        EXPECT_EQ(r.GetHeldBackCount(), 0);
+        EXPECT_EQ(rawlog_test::ReadLog(path, enciphered), written);
+    }
 }
 
 TEST_F(RawLogWriters, BackupCopiesToTheNextFreeNameAndReplacesTheLog)

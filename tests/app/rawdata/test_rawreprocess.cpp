@@ -372,20 +372,75 @@ TEST(RawReprocess, LineResultsAndCheckOnly)
             EXPECT_DOUBLE_EQ(p.raw.GetLastGeodetic().sdEast, e.sdEast) << CString(e.line).ToUtf8();
         }
 
-        // Applied in a storing mode: the bad field stores what it holds.
+        // Applied in a storing mode: the record whose northing is not under
+        // its key makes no point and stores nothing; an empty elevation is
+        // only a point without one.
         TempDir::write(p.dir.file("seven.raw"),
                        "SP,PN7,X 100.0,E 200.0,EL5.0,--\n"
                        "SP,PN8,N 100.0,E 200.0,EL,--fence\n");
         p.ExpectNotice();
         ASSERT_EQ(p.raw.OpenAndProcess(W(p.dir.file("seven.raw")), 3), 1);
-        ASSERT_NE(p.point(L"7"), nullptr);
-        EXPECT_DOUBLE_EQ(p.point(L"7")->getNorthing(), 100.0);
+        EXPECT_EQ(p.point(L"7"), nullptr);
         ASSERT_NE(p.point(L"8"), nullptr);
         EXPECT_FALSE(defined(p.point(L"8")->getElevation()));
         EXPECT_EQ(p.point(L"8")->getCode(), CString(L"fence"));
         EXPECT_EQ(p.raw.GetBadLines(), std::vector<long>{1});
         EXPECT_EQ(p.notices, 1);
         EXPECT_NE(p.raw.GetLastNotice().Find(L"1"), -1);
+    });
+}
+
+// Records a cut or garbled log holds whose fields do not make a point (a
+// name field that is an angle, a missing coordinate, an observation
+// without its distance, a delete record without its key) store and delete
+// nothing, in every storing mode; each is named by its line in the run's
+// notice, and the whole records around them act as ever.
+TEST(RawReprocess, DamagedRecordsStoreNoHalfPoint)
+{
+    with_project([](Project& p) {
+        const struct {
+            const char* line;
+            const wchar_t* name;  // the point it must not make, or null
+        } damaged[] = {
+            {"SS,FP2,AR45", L"45"},
+            {"SS,OP1,FP2,AR45", L"2"},
+            {"SP,PN5,N 100.0000", L"5"},
+            {"SP,PN6,E 100.0000", L"6"},
+            {"SP,,N 1.0000,E 2.0000,EL3.0000,--", L"1.0000"},
+            {"SP,PN11,X 100.0,E 200.0,EL5.0,--", L"11"},
+            {"SS,OP1,FP7,AR10.0000,ZE90.0000", L"7"},
+            {"TR,OP1,FP8,AR10.0000,ZEx,SD5.0000,--", L"8"},
+            {"OB,OP1,FP9,AZ10.0000,ZE90.0000", L"9"},
+            {"DP,XX3", nullptr},
+        };
+        std::string log = "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+                          "SP,PN1,N 5000.0000,E 1000.0000,EL100.0000,--CP\n"
+                          "SP,PN3,N 5010.0000,E 1000.0000,EL100.0000,--CP\n"
+                          "LS,HI1.500,HR1.500\n"
+                          "BK,OP1,BP3,BS0.00000,BC0.00000\n";
+        std::vector<long> lines;
+        for (const auto& d : damaged) {
+            log += std::string(d.line) + "\n";
+            lines.push_back(static_cast<long>(std::count(log.begin(), log.end(), '\n')));
+        }
+        log += "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--WHOLE\n";
+        TempDir::write(p.dir.file("damaged.raw"), log);
+        for (const int mode : {2, 3}) {
+            SCOPED_TRACE(mode);
+            p.EmptyProject(mode == 2 ? "Damaged2.dbf" : "Damaged3.dbf");
+            p.ExpectNotice();
+            ASSERT_EQ(p.raw.OpenAndProcess(W(p.dir.file("damaged.raw")), mode), 1);
+            for (const auto& d : damaged)
+                if (d.name)
+                    EXPECT_EQ(p.point(d.name), nullptr) << d.line;
+            EXPECT_EQ(p.store.GetPointCount(), 3);
+            ASSERT_NE(p.point(L"3"), nullptr);
+            ASSERT_NE(p.point(L"10"), nullptr);
+            EXPECT_NEAR(p.point(L"10")->getEasting(), 1010.0, 1e-6);
+            EXPECT_EQ(p.raw.GetBadLines(), lines);
+            // Nothing the log stores is missing from the table either.
+            EXPECT_EQ(p.raw.GetMissingPointCount(), 0);
+        }
     });
 }
 
@@ -479,13 +534,18 @@ TEST(RawReprocess, FieldsReadInPlaceAsCutOut)
             ++read;
             CString name, north, east, elevation, desc;
             CTDSRaw::GetField(line, 1, CString(), name, 1);
-            CTDSRaw::GetField(line, 2, CString(L"N "), north, 1);
-            CTDSRaw::GetField(line, 3, CString(L"E "), east, 1);
+            const int keyed = CTDSRaw::GetField(line, 2, CString(L"N "), north, 1) &
+                              CTDSRaw::GetField(line, 3, CString(L"E "), east, 1);
             CTDSRaw::GetField(line, 4, CString(L"EL"), elevation, 1);
             CTDSRaw::GetField(line, 5, CString(L"--"), desc, 1);
             name.Trim();
             SCOPED_TRACE(line.ToUtf8());
             CgPointKV* stored = p.point(name);
+            // Coordinates not under their keys make no point.
+            if (!keyed) {
+                EXPECT_EQ(stored, nullptr);
+                continue;
+            }
             ASSERT_NE(stored, nullptr);
             EXPECT_EQ(stored->getNorthing(), std::wcstod(north, nullptr));
             EXPECT_EQ(stored->getEasting(), std::wcstod(east, nullptr));

@@ -3,7 +3,14 @@
 // overruns, a pulled cable, closing, and writes from several threads.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -171,46 +178,123 @@ TEST(GPSSerialLink, FramesAreBoundedOnEveryByte)
     EXPECT_EQ(f.Next(), "COM_OVERRUN_MESSAGE");
 }
 
-TEST(GPSSerialLink, APulledCableIsADeadPortAndAClosedSocketStopsTheTotalStation)
+TEST(GPSSerialLink, APulledCableIsADeadPort)
 {
+    FakeInstrument device;
+    ASSERT_TRUE(device.Ready());
+    LinkFixture f;
+    f.link.SetInactivityCheck(0);
+    ASSERT_EQ(OpenOnPty(f.link), 1);
+    // A terminal that hangs up drops what its other end has not read:
+    // the cable is pulled once the first sentence is through.
+    device.Reply("$GPGGA,1\r$GPGGA,").Hold("pull").HangUp();
+    EXPECT_EQ(f.Next(), "$GPGGA,1");
+    device.Release("pull");
+    EXPECT_EQ(f.Next(), "COM_DEAD");
+    EXPECT_EQ(f.link.Write("x", 1), 0);
+    EXPECT_EQ(f.link.Close(), 1);
+}
+
+namespace {
+
+// A loopback listener the test starts and stops, on the same port each time.
+class Listener {
+public:
+    Listener()
     {
-        FakeInstrument device;
-        ASSERT_TRUE(device.Ready());
-        LinkFixture f;
-        f.link.SetInactivityCheck(0);
-        ASSERT_EQ(OpenOnPty(f.link), 1);
-        // A terminal that hangs up drops what its other end has not read:
-        // the cable is pulled once the first sentence is through.
-        device.Reply("$GPGGA,1\r$GPGGA,").Hold("pull").HangUp();
-        EXPECT_EQ(f.Next(), "$GPGGA,1");
-        device.Release("pull");
-        EXPECT_EQ(f.Next(), "COM_DEAD");
-        EXPECT_EQ(f.link.Write("x", 1), 0);
-        EXPECT_EQ(f.link.Close(), 1);
+        Listen();
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
     }
+    ~Listener()
     {
-        CWinApp app;
-        kv::ui::test::Session session;
-        CWnd main;
-        ASSERT_TRUE(main.CreateEx(0, nullptr, L"Main", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0));
-        const UINT stop = ::RegisterWindowMessage(L"CGPSSerial_T2_STOPTS");
-        FakeInstrument device(Transport::Tcp);
-        ASSERT_TRUE(device.Ready());
-        {
-            LinkFixture f;
-            f.link.SetInactivityCheck(0);
-            f.env.mainWindow = main.m_hWnd;
-            ASSERT_EQ(f.link.ConnectTcp(device.Port(), L"127.0.0.1", 0), 1);
-            device.Reply("%R1P,0,0:0\r").HangUp();
-            EXPECT_EQ(f.Next(), "%R1P,0,0:0");
-            MSG m{};
-            EXPECT_TRUE(Eventually([&] { return ::PeekMessage(&m, main.m_hWnd, stop, stop, PM_REMOVE) != 0; }));
-            EXPECT_EQ(m.wParam, 0u);
-            EXPECT_EQ(m.lParam, 0);
-            EXPECT_TRUE(f.Quiet()) << "no frame for a closed socket";
-        }
-        main.DestroyWindow();
+        Stop();
+        if (m_peer >= 0)
+            ::close(m_peer);
     }
+    int Port() const { return m_port; }
+    bool Listen()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(m_port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               ::listen(m_fd, 4) == 0;
+    }
+    void Stop()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    // The next connection (real time, bounded).
+    bool Accept()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, kvtest::kGenerousMs) != 1)
+            return false;
+        if (m_peer >= 0)
+            ::close(m_peer);
+        m_peer = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_peer >= 0;
+    }
+    bool Send(const char* text) { return ::send(m_peer, text, std::strlen(text), MSG_NOSIGNAL) > 0; }
+    void HangUp()
+    {
+        ::close(m_peer);
+        m_peer = -1;
+    }
+
+private:
+    int m_fd = -1, m_peer = -1, m_port = 0;
+};
+
+}  // namespace
+
+// The instrument's own service on the local link (or any TCP peer) going away
+// is a lost link like a pulled cable: "COM_DEAD" once, nothing more while
+// nobody listens, and once the service listens again the link connects to it
+// by itself and reads and writes as before.
+TEST(GPSSerialLink, AClosedSocketIsALostLinkToldOnceAndConnectedAgainWhenItsPeerListens)
+{
+    Listener peer;
+    ASSERT_GT(peer.Port(), 0);
+    LinkFixture f;
+    f.link.SetInactivityCheck(0);
+    ASSERT_EQ(f.link.ConnectTcp(peer.Port(), L"127.0.0.1", 0), 1);
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(peer.Send("%R1P,0,0:0\r"));
+    EXPECT_EQ(f.Next(), "%R1P,0,0:0");
+
+    const ULONGLONG lost = f.env.Now();
+    peer.Stop();
+    peer.HangUp();
+    EXPECT_EQ(f.Next(), "COM_DEAD");
+    EXPECT_EQ(f.link.Write("x", 1), 0) << "nothing is written to a peer that is gone";
+    EXPECT_EQ(f.link.IsAwaitingDevice(), 1);
+    EXPECT_EQ(f.link.CanReachDevice(), 0);
+    // Nobody listens: a look finds nothing and says nothing more.
+    ASSERT_TRUE(f.env.WaitForWaiter(lost + 1000));
+    f.env.Advance(1000);
+    ASSERT_TRUE(f.env.WaitForWaiter(lost + 2000));
+    EXPECT_TRUE(f.Quiet());
+
+    ASSERT_TRUE(peer.Listen());
+    EXPECT_EQ(f.link.CanReachDevice(), 1);
+    ASSERT_TRUE(peer.Accept()) << "the probe's own connection";
+    f.env.Advance(1000);
+    ASSERT_TRUE(peer.Accept()) << "the link connects again by itself";
+    ASSERT_TRUE(peer.Send("%R1P,0,0:1\r"));
+    EXPECT_EQ(f.Next(), "%R1P,0,0:1");
+    EXPECT_EQ(f.link.IsAwaitingDevice(), 0);
+    EXPECT_EQ(f.link.Write("y", 1), 1);
+    EXPECT_EQ(f.link.Close(), 1);
 }
 
 // Whatever ends the device (its other side closing, its node vanishing with

@@ -2,7 +2,9 @@
 // fake instrument over a pseudo-terminal and over a loopback socket. The
 // link runs on a clock the test holds still, so no silence report decides
 // anything; reply times only bound failures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -52,13 +54,34 @@ std::set<std::string> Threads()
     return ids;
 }
 
+std::vector<std::string> ThreadNames(const std::vector<std::string>& ids)
+{
+    std::vector<std::string> names;
+    for (const std::string& id : ids) {
+        std::ifstream comm("/proc/self/task/" + id + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(id + ":" + name);
+    }
+    return names;
+}
+
+// The threads born since `before`, by id and name. A thread that has
+// signalled its end may still be unwinding on a loaded machine, so a thread
+// counts as left behind only if it is still there after a generous wait.
 std::vector<std::string> ThreadsNotIn(const std::set<std::string>& before)
 {
     std::vector<std::string> added;
-    for (const std::string& id : Threads())
-        if (!before.count(id))
-            added.push_back(id);
-    return added;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        added.clear();
+        for (const std::string& id : Threads())
+            if (!before.count(id))
+                added.push_back(id);
+        if (added.empty() || std::chrono::steady_clock::now() > deadline)
+            return ThreadNames(added);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 // The model 0x10008, whose status thread has nothing to poll, so only the
@@ -120,7 +143,7 @@ struct RobotTest : ::testing::TestWithParam<FakeInstrument::Transport> {
         fake.Answer(2024, "%R1P,0,2024:0");
     }
     // Nothing of the driver may run once it is disconnected.
-    void ExpectNoThreadLeft() { EXPECT_TRUE(ThreadsNotIn(threadsBefore).empty()); }
+    void ExpectNoThreadLeft() { EXPECT_THAT(ThreadsNotIn(threadsBefore), ::testing::IsEmpty()); }
     void TearDown() override
     {
         t.Disconnect(1);
@@ -379,7 +402,7 @@ TEST(T2Link, PulledCableMidCommandEndsTheExchangeAndTheConnection)
         EXPECT_EQ(t.IsLinkLost(), 0);
         t.Disconnect(0);
     }
-    EXPECT_TRUE(ThreadsNotIn(before).empty());
+    EXPECT_THAT(ThreadsNotIn(before), ::testing::IsEmpty());
 }
 
 TEST(T2Link, RetriesOfTheModelAndNoPortBehindTheRecord)

@@ -8,6 +8,7 @@
 #include "app/core/BTDevice.h"
 #include "app/core/BTDeviceListDlg.h"
 #include "app/core/SettingsXML.h"
+#include "app/totalstation/SerialPortChoice.h"
 #include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
 
@@ -25,6 +26,33 @@ TEST(MakeList, LaserMetersOfferOnlyTheirMake)
     // Every make offered has models in the table.
     for (UINT make : all)
         EXPECT_NE(T2::GetNextModelCode(make), 0xFFFFFFFFu) << std::hex << make;
+}
+
+// A port list's closed field has room for the port and about eleven
+// characters: two adapters of one make must differ in what is shown, so the
+// end of a device's name (its serial number) is kept, never its common
+// beginning.
+TEST(PortNames, TheEndThatTellsTwoAdaptersApartIsShown)
+{
+    const struct {
+        const char* label;
+        const wchar_t* shown;
+    } cases[] = {
+        {"ttyS0", L"ttyS0"},
+        {"/dev/pts/17", L"/dev/pts/17"},
+        {"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", L"\u2026A50285BI"},
+        {"usb-FTDI_FT232R_USB_UART_A50285BJ-if00-port0", L"\u2026A50285BJ"},
+        {"usb-Kestrova_Fake_Station-if00", L"\u2026Station"},
+        {"usb-Acme_GPS-if00", L"Acme GPS"},
+        // The second interface of a two-port adapter.
+        {"usb-FTDI_Dual_RS232-HS_FT5XK2-if01-port0", L"\u2026FT5XK2/1"},
+        // A serial number longer than the room: its last characters.
+        {"usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_8a1f9b2c3d4e5f60a1b2-if00-port0",
+         L"\u20264e5f60a1b2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::ports::DeviceCaption(c.label), CString(c.shown)) << c.label;
+    EXPECT_NE(kv::ports::DeviceCaption(cases[2].label), kv::ports::DeviceCaption(cases[3].label));
 }
 
 TEST_F(InstDialogTest, AModelChangeResetsTheSecondPort)

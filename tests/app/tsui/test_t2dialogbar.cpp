@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,7 @@
 #include "app/staking/StakeBar.h"
 #include "app/staking/StkManager.h"
 #include "app/staking/StkPntDlg.h"
+#include "app/totalstation/GPSSerial.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/AngleOffsetDlg.h"
 #include "app/tsui/DlgManualShot.h"
@@ -113,19 +115,27 @@ protected:
     CSetupManager* setup() { return app().GetSetupManager(); }
     T2& t2() { return *app().GetT2(); }
 
-    // A robotic total station on a pseudo-terminal, answering the
-    // connection, the set-up before a measurement and the angles.
-    void ConnectStation(kvtest::FakeInstrument& station)
+    // A robotic total station on a pseudo-terminal (or, on the local link,
+    // the instrument's TCP service), answering the connection, the set-up
+    // before a measurement, the angles and the status polls of a model that
+    // polls.
+    void ConnectStation(kvtest::FakeInstrument& station, UINT model = 0x10008)
     {
         ASSERT_TRUE(station.Ready());
-        for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011})
+        for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011, 5043})
             station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
         station.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
+        station.Answer(6021, "%R1P,0,6021:0,1");
+        station.Answer(5041, "%R1P,0,5041:0,3");
+        station.Answer(5035, "%R1P,0,5035:0,1,2576");
+        station.Answer(5003, "%R1P,0,5003:0,123456");
         app().SetInstType(2);
-        ASSERT_EQ(t2().SelectModel(0x10008, 1), 1);
+        ASSERT_EQ(t2().SelectModel(model, 1), 1);
         PortSettings settings = t2().GetPortSettings(0);
-        settings.m_port = station.ComPort();
+        settings.m_port = station.Port() > 0 ? 0 : station.ComPort();
+        if (station.Port() > 0)
+            t2().SetInstrumentAddress(L"127.0.0.1", station.Port());
         t2().SetPortSettings(settings, 0);
         t2().SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
         ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
@@ -167,6 +177,27 @@ protected:
         });
     }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
+    // The next prompt is counted, its text kept, and closed.
+    void AnswerPrompt(int& told, CString& shown)
+    {
+        session().on<CPrompt>([&told, &shown](WindowDriver& d) {
+            ++told;
+            shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+            d.click(IDCANCEL);
+        });
+    }
+    // The session's clock is the link's too: a lost link looks for its device
+    // again each second of it. Moves it a second at a time until the
+    // condition holds (bounded).
+    bool WaitOnTheLinksClock(const std::function<bool()>& condition)
+    {
+        for (int second = 0; second < 60; ++second) {
+            if (session().wait_for(condition, 250))
+                return true;
+            session().advance(1000);
+        }
+        return condition();
+    }
 
     void ShowBar() { kvtest::ShowInstrumentBar(frame(), session()); }
     // Two targets of kinds the built-in ones do not have, current on the
@@ -588,11 +619,7 @@ TEST_F(Bar, APulledCableMidMeasurementIsToldOnceAndLeavesNothingShownAsLive)
     int told = 0;
     CString shown;
     // One prompt only: a second one would find no handler and fail the test.
-    session().on<CPrompt>([&](WindowDriver& d) {
-        ++told;
-        shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
-        d.click(IDCANCEL);
-    });
+    AnswerPrompt(told, shown);
     bar()->OnMeasure();
     puller.join();
     // The lost link is told through the bar's queue.
@@ -668,7 +695,11 @@ TEST_F(Bar, TheFirstReconnectAfterALostLinkKeepsTheModeAndTheSetup)
     EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutTotalStation);
     EXPECT_EQ(bar()->GetCurrentMode(), 2);
     EXPECT_EQ(t2().IsStationOriented(), 1);
-    EXPECT_NE(Raw().find("Instrument Link Restored"), std::string::npos) << Raw();
+    // Noted once, though the bar saw the link come back while it connected.
+    const std::string raw = Raw();
+    const size_t restored = raw.find("Instrument Link Restored");
+    ASSERT_NE(restored, std::string::npos) << raw;
+    EXPECT_EQ(raw.find("Instrument Link Restored", restored + 1), std::string::npos) << raw;
 
     setup()->SetNextPointId(L"50");
     session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
@@ -678,6 +709,97 @@ TEST_F(Bar, TheFirstReconnectAfterALostLinkKeepsTheModeAndTheSetup)
     // 90 degrees right of north from N 5000, E 1000, level, 25 m.
     EXPECT_NEAR(p.northing, 5000.0, 1e-3);
     EXPECT_NEAR(p.easting, 1025.0, 1e-3);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+namespace {
+
+// How often a text stands in the raw-data log.
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// The instrument's own service on the local link goes away and comes back:
+// the same lost link as a pulled cable, told once and noted once in the raw
+// data, and taken up again by itself; its return is noted once too.
+TEST_F(Bar, ALostLocalLinkIsToldAndNotedOnceAndTakenUpWhenTheServiceIsBack)
+{
+    kvtest::FakeInstrument station(kvtest::FakeInstrument::Transport::Tcp);
+    ASSERT_NO_FATAL_FAILURE(ConnectStation(station, 0x10001));
+    bar()->OnInstrumentChanged();
+    ASSERT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutTotalStation);
+    int told = 0;
+    CString shown;
+    AnswerPrompt(told, shown);
+    ASSERT_TRUE(station.StopListening());
+    station.HangUp();
+    ASSERT_TRUE(session().wait_for([&] { return told == 1; })) << "the lost link was not told";
+    EXPECT_EQ(shown, CString(CLoadStr(36946))) << shown.ToUtf8();
+    EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutNotConnected);
+    EXPECT_EQ(t2().IsWaitingForDevice(), 1);
+    ASSERT_TRUE(station.Listen());
+    ASSERT_TRUE(WaitOnTheLinksClock([&] { return bar()->GetLayout() == CT2DialogBar::LayoutTotalStation; }))
+        << "the instrument was not taken up again";
+    session().pump();
+    EXPECT_EQ(told, 1);
+    const std::string raw = Raw();
+    EXPECT_EQ(Count(raw, "Instrument Link Lost"), 1) << raw;
+    EXPECT_EQ(Count(raw, "Instrument Link Restored"), 1) << raw;
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// Reconnect tapped while the cable is still out: the surveyor is told the
+// instrument is not there yet, and the link keeps waiting for it, so the
+// instrument put back is taken up without another tap. A box about the lost
+// link that is still open when it is back goes by itself.
+TEST_F(Bar, AFailedReconnectWhileTheCableIsOutKeepsThePickUpWaiting)
+{
+    auto station = std::make_unique<kvtest::FakeInstrument>(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_NO_FATAL_FAILURE(ConnectStation(*station, 0x10001));
+    bar()->OnInstrumentChanged();
+    bar()->SetMeasurementMode(2);
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+    station->HangUp();
+    ASSERT_TRUE(session().wait_for([&] {
+        return bar()->GetLayout() == CT2DialogBar::LayoutNotConnected && session().pending_handlers() == 0;
+    })) << "the lost link was not told";
+    ASSERT_EQ(t2().IsWaitingForDevice(), 1);
+
+    std::unique_ptr<kvtest::FakeInstrument> back;
+    bool closedByItself = false;
+    CString shown;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
+        // Still waiting: the link was not torn down by the tap.
+        EXPECT_EQ(t2().IsWaitingForDevice(), 1);
+        EXPECT_EQ(t2().IsLinkLost(), 1);
+        // The instrument put back while the box is up: it is taken up and
+        // the box closes without a tap.
+        station.reset();
+        back = std::make_unique<kvtest::FakeInstrument>(kvtest::FakeInstrument::Transport::Pty, 7);
+        for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011, 5043})
+            back->Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        back->Answer(6021, "%R1P,0,6021:0,1");
+        closedByItself = WaitOnTheLinksClock([&] { return t2().IsConnected() == 1 && t2().IsLinkLost() == 0; });
+        // Left open here: the bar must close it, or the session reports a
+        // dialog left open with no handler.
+    });
+    CBtn* reconnect = bar()->GetButton(IDC_T2_RECONNECT);
+    ASSERT_NE(reconnect, nullptr);
+    bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_T2_RECONNECT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(reconnect->GetSafeHwnd()));
+    session().pump();
+    EXPECT_EQ(shown, CString(CLoadStr(37100))) << shown.ToUtf8();
+    EXPECT_TRUE(closedByItself) << "the instrument was not taken up again";
+    EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutTotalStation);
+    EXPECT_EQ(bar()->GetCurrentMode(), 2);
+    EXPECT_EQ(Count(Raw(), "Instrument Link Restored"), 1) << Raw();
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
 

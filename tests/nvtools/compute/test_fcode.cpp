@@ -65,3 +65,20 @@ TEST(FcodeBrkDesc, OutputsAreOptional) {
     EXPECT_EQ(number, 7);
     fcode_brkDesc(nullptr, 0, 0, nullptr, nullptr, nullptr);
 }
+
+// An output may be the description's own buffer: the parts are taken
+// before either is written.
+TEST(FcodeBrkDesc, AnOutputOverTheDescription) {
+    wchar_t buffer[FCODE_PART_MAX + 1] = L"EP~3:edge of pavement";
+    wchar_t code[FCODE_PART_MAX + 1] = {};
+    int number = 0;
+    fcode_brkDesc(buffer, 0, 0, code, &number, buffer);
+    EXPECT_EQ(std::wstring(code), L"EP");
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(std::wstring(buffer), L"edge of pavement");
+    wchar_t again[FCODE_PART_MAX + 1] = L"CL:centre";
+    wchar_t rest[FCODE_PART_MAX + 1] = {};
+    fcode_brkDesc(again, 0, 0, again, nullptr, rest);
+    EXPECT_EQ(std::wstring(again), L"CL");
+    EXPECT_EQ(std::wstring(rest), L"centre");
+}

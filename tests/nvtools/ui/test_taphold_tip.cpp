@@ -21,6 +21,8 @@ protected:
         app.m_pMainWnd = frame;
         ASSERT_TRUE(button.Create(L"B", WS_CHILD | WS_VISIBLE, CRect(100, 200, 200, 260), frame, 10));
         session.pump();
+        // The touch each hold stands for: a pressed button holds the pointer.
+        button.SetCapture();
     }
     void TearDown() override {
         TapHold_Cancel();
@@ -78,6 +80,31 @@ TEST_F(HoldTest, APressElsewhereRestartsTheHoldAndTheSamePointKeepsIt) {
     session.advance(1);
     ASSERT_EQ(frame->holds.size(), 2u);
     EXPECT_EQ(CPoint(frame->holds[1].pt), screen(9, 9));
+}
+
+// A press whose lift the button never saw (a box opened as it began took
+// it) leaves a hold running; it must not fire into a later tap, and a press
+// on another button starts its own hold even at the same point.
+TEST_F(HoldTest, AHoldWhoseTouchEndedElsewhereFiresNothing) {
+    TapHold_Start(&button, POINT{5, 7});
+    ::ReleaseCapture();
+    session.advance(800);
+    EXPECT_TRUE(frame->holds.empty());
+
+    CButton other;
+    ASSERT_TRUE(other.Create(L"O", WS_CHILD | WS_VISIBLE, CRect(300, 200, 400, 260), frame, 11));
+    button.SetCapture();
+    TapHold_Start(&button, POINT{5, 7});
+    session.advance(500);
+    other.SetCapture();
+    TapHold_Start(&other, POINT{5, 7});
+    session.advance(300);
+    EXPECT_TRUE(frame->holds.empty()) << "the first button's hold was stopped";
+    session.advance(500);
+    ASSERT_EQ(frame->holds.size(), 1u);
+    EXPECT_EQ(frame->holds[0].hdr.hwndFrom, other.m_hWnd);
+    ::ReleaseCapture();
+    other.DestroyWindow();
 }
 
 TEST_F(HoldTest, TheTipOpensAboveAndLeftOfTheTouchInsideTheMainWindow) {

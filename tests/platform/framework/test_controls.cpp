@@ -2,6 +2,7 @@
 // buttons: what they send their parent when used and when set in code.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "framework/DDX.h"
 #include "framework/TestDriver.h"
 #include "framework/controls.h"
+#include "framework/input.h"
 
 #include "TemplateItem.h"
 
@@ -116,8 +118,15 @@ protected:
     }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         if (lParam) events.push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(HIWORD(wParam)));
+        if (lParam && LOWORD(wParam) == IDC_FIELD && HIWORD(wParam) == EN_KILLFOCUS && onFieldLeft) onFieldLeft();
         return CDialog::OnCommand(wParam, lParam);
     }
+
+public:
+    // Runs when the field has lost the focus.
+    std::function<void()> onFieldLeft;
+
+protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_VSCROLL)
             events.push_back(std::to_string(GetDlgCtrlIDOf(lParam)) + ":scroll" + std::to_string(LOWORD(wParam)));
@@ -186,6 +195,51 @@ TEST_F(Controls, DropDownListChoosesByTapAndSetCurSelStaysQuiet) {
     EXPECT_EQ(dlg.m_listIndex, 2);
 }
 
+// The program's dialogs and bars take Escape and Enter for their own
+// buttons before any control sees them; an open list still answers both,
+// in its drop-down and its editable form alike.
+class CKeyTakingDlg : public CControlsDlg {
+public:
+    int taken = 0;
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) {
+            ++taken;
+            return TRUE;
+        }
+        return CControlsDlg::PreTranslateMessage(pMsg);
+    }
+};
+
+TEST_F(Controls, AnOpenListAnswersEscapeAndEnterBeforeTheDialogAroundIt) {
+    CKeyTakingDlg dlg;
+    session.on<CKeyTakingDlg>([&](WindowDriver& d) {
+        for (int id : {IDC_LIST_COMBO, IDC_EDIT_COMBO}) {
+            SCOPED_TRACE(id);
+            auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(id));
+            ::SetFocus(d.item(id));
+            combo->SetCurSel(0);
+            combo->ShowDropDown(TRUE);
+            ASSERT_TRUE(combo->GetDroppedState());
+            d.press(VK_DOWN);
+            d.press(VK_ESCAPE);
+            EXPECT_FALSE(combo->GetDroppedState()) << "Escape closes the open list";
+            EXPECT_EQ(combo->GetCurSel(), 0) << "and chooses nothing";
+            combo->ShowDropDown(TRUE);
+            d.press(VK_DOWN);
+            d.press(VK_RETURN);
+            EXPECT_FALSE(combo->GetDroppedState());
+            EXPECT_EQ(combo->GetCurSel(), 1) << "Enter takes the row";
+            // Closed, the keys are the dialog's again.
+            const int before = dlg.taken;
+            d.press(VK_ESCAPE);
+            EXPECT_EQ(dlg.taken, before + 1);
+        }
+        EXPECT_TRUE(d.exists());
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 TEST_F(Controls, DropDownHasARealEditWhoseChangesComeFromTheCombo) {
     CControlsDlg dlg;
     session.on<CControlsDlg>([&](WindowDriver& d) {
@@ -233,6 +287,37 @@ TEST_F(Controls, TheFieldLosesTheFocusBeforeTheComboOpens) {
         EXPECT_EQ(dlg.events[0], std::to_string(IDC_FIELD) + ":" + code(EN_KILLFOCUS));
         EXPECT_EQ(dlg.events[1], std::to_string(IDC_LIST_COMBO) + ":" + code(CBN_SETFOCUS));
         EXPECT_EQ(dlg.events[2], std::to_string(IDC_LIST_COMBO) + ":" + code(CBN_DROPDOWN));
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// What a field's lose-focus check leaves for after the tap runs once the
+// tap has ended, after the tapped button's click, never in its middle; with
+// no tap under way (the focus moved by Tab) it runs at once.
+TEST_F(Controls, WhatATapSetsWaitingRunsAfterTheTapsClick) {
+    CControlsDlg dlg;
+    dlg.onFieldLeft = [&] {
+        kv::ui::after_press([&] {
+            dlg.events.push_back("after");
+            EXPECT_GE(::GetKeyState(VK_LBUTTON), 0) << "the finger is up";
+        });
+        dlg.events.push_back("left");
+    };
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        d.type(IDC_FIELD, L"x");
+        dlg.events.clear();
+        d.click(IDC_DRAWN);
+        const std::vector<std::string> tapped = {std::to_string(IDC_FIELD) + ":" + code(EN_KILLFOCUS), "left",
+                                                 std::to_string(IDC_DRAWN) + ":" + code(BN_CLICKED), "after"};
+        EXPECT_EQ(dlg.events, tapped);
+
+        d.type(IDC_FIELD, L"y");
+        dlg.events.clear();
+        d.press(VK_TAB);
+        ASSERT_GE(dlg.events.size(), 3u);
+        EXPECT_EQ(dlg.events[1], "after") << "no tap under way: at once";
+        EXPECT_EQ(dlg.events[2], "left");
         d.click(IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

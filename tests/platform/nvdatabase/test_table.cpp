@@ -10,9 +10,14 @@
 #include <iterator>
 #include <random>
 
+#include "../../support/SmallDisk.h"
 #include "TempDir.h"
 
 namespace {
+
+// The full-disk case mounts its small file system in a namespace of this
+// program's own, entered before anything else runs.
+const kvtest::PrivateMounts kPrivateMounts;
 
 const FIELD4INFO kKinds[] = {{"NAME", 'C', 8, 0, 0},
                              {"COUNT", 'N', 6, 0, 0},
@@ -453,6 +458,87 @@ TEST_F(Table, WriteBehindOverSeveralBlocksWritesWhatPlainAppendsWrite) {
     ASSERT_EQ(d.close(), 0);
   }
   EXPECT_EQ(readBytes(path("held.dbf")), readBytes(path("plain.dbf")));
+}
+
+// A disk that cannot take what is written: the failed write is reported,
+// with the system's reason, by the append, the flush and the close that
+// met it; records held by write-behind stay held and counted, and the file
+// keeps exactly the whole records it had, so that what a caller reports as
+// not written is not in the table when it opens again.
+TEST_F(Table, AFullDiskIsReportedAndTheFileKeepsItsWholeRecords) {
+  const size_t header = 32 + 4 * 32 + 1, reclen = 26;
+  kvtest::SmallDisk disk(path("small"), 64 * 1024);
+  ASSERT_TRUE(disk.ok());
+  SCOPED_TRACE(disk.kind());
+
+  // Held records that do not fit: the flush and the close fail, the file
+  // is as it was before the run.
+  const std::string held = path("small/held.dbf");
+  {
+    Data4 d;
+    ASSERT_EQ(d.create(cb, held.c_str(), kKinds), 0);
+    Field4 name(d, "NAME");
+    ASSERT_EQ(d.appendStart(), 0);
+    name.assign("FIRST");
+    ASSERT_EQ(d.append(), 0);
+    ASSERT_EQ(d.flush(), 0);
+    const auto before = readBytes(held);
+    ASSERT_EQ(d.writeBehind(1), 0);
+    const long run = 4000;  // 104 KB of records
+    for (long i = 0; i < run; ++i) {
+      ASSERT_EQ(d.appendStart(), 0);
+      name.assign(("H" + std::to_string(i)).c_str());
+      ASSERT_EQ(d.append(), 0) << i;
+    }
+    cb.systemError = 0;
+    EXPECT_EQ(d.flush(), e4write);
+    EXPECT_NE(cb.systemError, 0);
+    EXPECT_EQ(d.heldCount(), run);
+    EXPECT_EQ(d.recCount(), run + 1);
+    EXPECT_EQ(readBytes(held), before);
+    EXPECT_EQ(d.close(), e4write);
+  }
+  {
+    Data4 d;
+    ASSERT_EQ(d.open(cb, held.c_str()), 0);
+    EXPECT_EQ(d.recCount(), 1);
+    EXPECT_EQ(d.heldCount(), 0);
+    ASSERT_EQ(d.close(), 0);
+  }
+  std::filesystem::remove(held);
+
+  // Plain appends up to the full disk: the one that fails leaves nothing of
+  // itself, and every record before it opens again.
+  const std::string plain = path("small/plain.dbf");
+  long written = 0;
+  {
+    Data4 d;
+    ASSERT_EQ(d.create(cb, plain.c_str(), kKinds), 0);
+    Field4 name(d, "NAME"), count(d, "COUNT");
+    for (;;) {
+      ASSERT_EQ(d.appendStart(), 0);
+      name.assign(("P" + std::to_string(written)).c_str());
+      count.assignLong(written);
+      const int rc = d.append();
+      if (rc != 0) {
+        EXPECT_EQ(rc, e4write);
+        break;
+      }
+      ASSERT_LT(++written, 100000) << "the disk never filled";
+    }
+    EXPECT_NE(cb.systemError, 0);
+    EXPECT_EQ(d.recCount(), written);
+    EXPECT_EQ(readBytes(plain).size(), header + static_cast<size_t>(written) * reclen + 1);
+    d.close();
+  }
+  ASSERT_GT(written, 100);
+  Data4 d;
+  ASSERT_EQ(d.open(cb, plain.c_str()), 0);
+  EXPECT_EQ(d.recCount(), written);
+  Field4 count(d, "COUNT");
+  ASSERT_EQ(d.go(written), 0);
+  EXPECT_EQ(static_cast<long>(count), written - 1);
+  ASSERT_EQ(d.close(), 0);
 }
 
 TEST_F(Table, HeaderCountDisagreeingWithLengthOpensWithTheWholeRecords) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -436,6 +437,57 @@ TEST_F(Segments, UserDataIsKeptPerIndex)
     db.CloseSegment();
     db.CloseSegment();
     EXPECT_FALSE(db.UserData(sub, 0).has_value());
+}
+
+// What the map's look-up from a picked item to its owner reads: an item
+// drawn in a style subsegment of its owner's segment still finds the owner.
+TEST_F(Segments, NetUserDataIsTheNearestSegmentsUpTheTree)
+{
+    const Key owner = db.OpenSegment("/owner");
+    ASSERT_TRUE(db.SetUserData(0, 11));
+    const Key style = db.OpenSegment("");
+    const Key inStyle = db.InsertMarker(1, 2, 0);
+    const Key deeper = db.OpenSegment("deeper");
+    const Key inDeeper = db.InsertPolyline({{0, 0, 0}, {1, 1, 0}});
+    db.CloseSegment();
+    const Key other = db.OpenSegment("other");
+    ASSERT_TRUE(db.SetUserData(0, 22));
+    const Key inOther = db.InsertMarker(3, 4, 0);
+    db.CloseSegment();
+    const Key cleared = db.OpenSegment("cleared");
+    ASSERT_TRUE(db.SetUserData(0, 0));
+    const Key inCleared = db.InsertMarker(5, 6, 0);
+    db.CloseSegment();
+    db.CloseSegment();
+    const Key ownItem = db.InsertMarker(0, 0, 0);
+    db.CloseSegment();
+    const Key stranger = db.OpenSegment("/stranger");
+    const Key strangerItem = db.InsertMarker(0, 0, 0);
+    db.CloseSegment();
+
+    struct Case {
+        Key key;
+        std::optional<std::intptr_t> expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {owner, 11, "the segment's own"},
+        {ownItem, 11, "an item of the segment"},
+        {style, 11, "a subsegment without its own"},
+        {inStyle, 11, "an item of the subsegment"},
+        {deeper, 11, "two levels down"},
+        {inDeeper, 11, "an item two levels down"},
+        {other, 22, "a subsegment's own wins"},
+        {inOther, 22, "an item under a subsegment's own"},
+        {inCleared, 0, "an own 0 hides the parents'"},
+        {stranger, std::nullopt, "nobody's up to the root"},
+        {strangerItem, std::nullopt, "an item of nobody's"},
+        {987654, std::nullopt, "a bad key"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db.NetUserData(c.key, 0), c.expected) << c.what;
+    EXPECT_FALSE(db.NetUserData(inStyle, 1).has_value()) << "another index";
+    EXPECT_FALSE(db.UserData(style, 0).has_value()) << "the own value is still the own";
 }
 
 // The sequence of calls an element makes to create its segment under its

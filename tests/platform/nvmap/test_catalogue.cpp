@@ -313,11 +313,12 @@ TEST(NvmapCatalogue, EveryProjectedSystemAgreesWithTheRegistryDefinition)
         ADD_FAILURE() << f.first << ": " << f.second << " systems differ";
 }
 
-// The shift to WGS84 a catalogue system's datum holds is the registry
-// operation its key names, applied as the projection library applies it:
-// a point of the grid reaches the same WGS84 position both ways, to a
-// millimetre (three- and seven-parameter shifts, a prime meridian other
-// than Greenwich's, a zone in US survey feet).
+// The shift to WGS84 a catalogue system's datum record holds (what its
+// details show, and what a copy into a user definition converts by) is the
+// registry operation its key names, applied as the projection library
+// applies it: a point of the grid reaches the same WGS84 position both
+// ways, to a millimetre (three- and seven-parameter shifts, a prime
+// meridian other than Greenwich's, a zone in US survey feet).
 TEST(NvmapCatalogue, DatumShiftsAreTheRegistryOperationsTheyName)
 {
     Registry registry;
@@ -356,8 +357,12 @@ TEST(NvmapCatalogue, DatumShiftsAreTheRegistryOperationsTheyName)
         ASSERT_NE(e, nullptr);
         double grid[3] = {(e->west + e->east) / 2.0, (e->south + e->north) / 2.0, 0.0};
         ASSERT_EQ(CS_cnvrt("LL84", key, grid), 0) << error_text();
-        double ours[3] = {grid[0], grid[1], 0.0};
-        ASSERT_EQ(CS_cnvrt(key, "LL84", ours), 0) << error_text();
+        cs_Csprm_* records = CS_csloc(key);
+        ASSERT_TRUE(records && records->setup && records->setup->toSystem) << error_text();
+        const PJ_COORD byRecords =
+            proj_trans(records->setup->toSystem, PJ_INV, proj_coord(grid[0], grid[1], 0.0, 0.0));
+        CS_free(records);
+        const double ours[2] = {byRecords.lp.lam, byRecords.lp.phi};
 
         PJ_COORD c = proj_trans(toGeodetic, PJ_FWD, proj_coord(grid[0], grid[1], 0.0, 0.0));
         // The operation counts longitudes from the datum's own meridian.

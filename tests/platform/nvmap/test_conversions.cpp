@@ -1,14 +1,18 @@
 // Conversions through the projection library checked against independent
 // oracles: GeographicLib's transverse Mercator, conic and cartesian tools,
 // the IOGP worked examples of the datum techniques, and cs2cs with the
-// national systems' EPSG definitions for the grid shifts and axis order.
+// systems' EPSG codes for the conversions between systems and datums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "NvmapFolder.h"
 #include "NvmapOracle.h"
@@ -325,36 +329,34 @@ TEST(NvmapDatums, MolodenskyGivesTheIogpWorkedExample)
     EXPECT_NEAR(ll[2], 28.02, 0.05);
 }
 
+// The built-in national systems are their registry systems: they convert
+// from WGS84 as cs2cs does with their EPSG codes (the projection library's
+// own choice of datum operation, which for some of them is a Helmert shift
+// rather than the national grid), and back to the same place.
 TEST(NvmapDatums, NationalGridsAgreeWithTheirEpsgDefinitions)
 {
     KV_NEED_TOOL("cs2cs");
-    KV_NEED_TOOL("projinfo");
-    // Each national system against its EPSG projection definition, as
-    // projinfo gives it, shifted by the same grid of the projection data
-    // (cs2cs on its own may pick a coarser Helmert for some of them).
     const struct {
         const char* key;
         const char* epsg;
-        const char* grid;
+        bool northingFirst;  // the registry's axis order
         double lat, lon;
     } cases[] = {
-        {"DHDN.GK3", "EPSG:31467", "BETA2007.gsb", 49.0, 8.5},
-        {"NTF.LAMB2E", "EPSG:27572", "ntf_r93.gsb", 48.85, 2.35},
-        {"NZGD49.NZMG", "EPSG:27200", "nzgd2kgrid0005.gsb", -41.3, 174.8},
-        {"CH1903.LV03", "EPSG:21781", "CHENYX06_etrs.gsb", 46.95, 7.44},
+        {"DHDN.GK3", "EPSG:31467", true, 49.0, 8.5},
+        {"NTF.LAMB2E", "EPSG:27572", false, 48.85, 2.35},
+        {"NZGD49.NZMG", "EPSG:27200", false, -41.3, 174.8},
+        {"CH1903.LV03", "EPSG:21781", false, 46.95, 7.44},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        const std::string target = std::string("$(projinfo -q -o PROJ ") + c.epsg +
-                                   " | sed -e 's/+towgs84=[^ ]*//' -e 's/+type=crs//') +nadgrids=" + c.grid;
-        const auto o = nvtest::run_tool("cs2cs -f %.6f +proj=longlat +datum=WGS84 +to " + target,
-                                        fmt(c.lon) + " " + fmt(c.lat));
+        const auto o = nvtest::run_tool(std::string("cs2cs -f %.6f EPSG:4326 ") + c.epsg, fmt(c.lat) + " " + fmt(c.lon));
         ASSERT_GE(o.size(), 2u);
+        const double east = c.northingFirst ? o[1] : o[0];
+        const double north = c.northingFirst ? o[0] : o[1];
         double xyz[3] = {c.lon, c.lat, 0.0};
         ASSERT_EQ(CS_cnvrt("LL84", c.key, xyz), 0) << error_text();
-        EXPECT_NEAR(xyz[0], o[0], 0.002);
-        EXPECT_NEAR(xyz[1], o[1], 0.002);
-        // And back through the grid.
+        EXPECT_NEAR(xyz[0], east, 0.001);
+        EXPECT_NEAR(xyz[1], north, 0.001);
         ASSERT_EQ(CS_cnvrt(c.key, "LL84", xyz), 0);
         EXPECT_NEAR(xyz[0], c.lon, 1e-8);
         EXPECT_NEAR(xyz[1], c.lat, 1e-8);
@@ -592,4 +594,205 @@ TEST(NvmapCache, LocatedSystemsConvertAsTheirKeysAndAreLocatedAgainWhenReleased)
     EXPECT_FALSE(nvmap::LocateSystem("NO:SUCH", missing));
     EXPECT_EQ(error_text(), unknown);
     EXPECT_EQ(nvmap::ConvertLocated(missing, true, none), 1);
+}
+
+namespace {
+
+// A system of the cs2cs comparison: its key here, its EPSG code there, and
+// how cs2cs orders its axes.
+struct Registered {
+    const char* key;
+    int code;
+    bool geographic;
+    bool yFirst;     // latitude or northing first in the registry's order
+    double metres;   // in one unit of its grid (1 for geographic systems)
+};
+
+constexpr double kUsFoot = 1200.0 / 3937.0;
+constexpr Registered kLl84{"LL84", 4326, true, true, 1.0};
+constexpr Registered kLl83{"LL83", 4269, true, true, 1.0};
+constexpr Registered kHarn{"EPSG-4152", 4152, true, true, 1.0};
+constexpr Registered kHarnCa5{"EPSG-2874", 2874, false, false, kUsFoot};
+constexpr Registered kHarnAzc{"EPSG-2868", 2868, false, false, 0.3048};
+constexpr Registered kNsrs{"EPSG-4759", 4759, true, true, 1.0};
+constexpr Registered kNsrsCa5{"EPSG-3498", 3498, false, false, kUsFoot};
+constexpr Registered k2011{"EPSG-6318", 6318, true, true, 1.0};
+constexpr Registered k2011Ca5{"EPSG-6424", 6424, false, false, kUsFoot};
+constexpr Registered k2011Azc{"EPSG-6405", 6405, false, false, 0.3048};
+constexpr Registered kNad83Ca5{"NAD83.CA-5-ftUS", 2229, false, false, kUsFoot};
+constexpr Registered kUtm83{"UTM83-11", 26911, false, false, 1.0};
+constexpr Registered kEtrs{"EPSG-4258", 4258, true, true, 1.0};
+constexpr Registered kEtrsUtm30{"EPSG-25830", 25830, false, false, 1.0};
+constexpr Registered kEtrsUtm32{"EPSG-25832", 25832, false, false, 1.0};
+constexpr Registered kEtrsUtm33{"EPSG-25833", 25833, false, false, 1.0};
+constexpr Registered kLaea{"EPSG-3035", 3035, false, true, 1.0};
+constexpr Registered kBng{"EPSG-27700", 27700, false, false, 1.0};
+constexpr Registered kJtsk{"EPSG-4156", 4156, true, true, 1.0};
+constexpr Registered kKrovak{"EPSG-5514", 5514, false, false, 1.0};
+// Southing first in the registry, westing first here.
+constexpr Registered kKrovakSouthWest{"EPSG-5513", 5513, false, true, 1.0};
+constexpr Registered kGda94{"EPSG-4283", 4283, true, true, 1.0};
+constexpr Registered kMga94{"EPSG-28355", 28355, false, false, 1.0};
+constexpr Registered kGda2020{"EPSG-7844", 7844, true, true, 1.0};
+constexpr Registered kMga2020{"EPSG-7855", 7855, false, false, 1.0};
+
+// cs2cs on the two systems' EPSG codes in three dimensions: the triple in
+// the library's order (x first) both ways.
+std::vector<double> cs2cs(const Registered& from, const Registered& to, const double xyz[3])
+{
+    const double a = from.yFirst ? xyz[1] : xyz[0];
+    const double b = from.yFirst ? xyz[0] : xyz[1];
+    auto o = nvtest::run_tool("cs2cs --3d -f %.10f EPSG:" + std::to_string(from.code) + " EPSG:" +
+                                  std::to_string(to.code),
+                              fmt(a) + " " + fmt(b) + " " + fmt(xyz[2]));
+    if (o.size() == 3 && to.yFirst)
+        std::swap(o[0], o[1]);
+    return o;
+}
+
+// Metres between two triples of a system, in plan and in height.
+double plan_metres(const Registered& system, const double a[3], const double b[3])
+{
+    if (!system.geographic)
+        return std::hypot(a[0] - b[0], a[1] - b[1]) * system.metres;
+    const double perDegree = 6378137.0 * 0.017453292519943295;
+    return std::hypot((a[0] - b[0]) * perDegree * std::cos(a[1] * 0.017453292519943295), (a[1] - b[1]) * perDegree);
+}
+
+}  // namespace
+
+// Conversions between systems of the registry agree with cs2cs on the same
+// EPSG codes, to a millimetre in plan and in height, both ways: systems of
+// NAD83 and its realisations (US survey feet and international feet), the
+// ETRS89 national grids, S-JTSK, GDA94 and GDA2020. Within one datum no
+// point is moved by a datum shift (its ellipsoidal height stays as it is);
+// between datums the projection library's operation for the place is taken
+// (S-JTSK's national ones in Prague and in Bratislava). From WGS84 a located
+// system converts as its key does.
+TEST(NvmapRoutes, SystemToSystemAgreesWithCs2csBothWays)
+{
+    KV_NEED_TOOL("cs2cs");
+    const struct {
+        const char* group;
+        Registered from, to;
+        double lat, lon;  // where the point lies
+        bool sameDatum;
+    } cases[] = {
+        {"NAD83", kHarn, kHarnCa5, 34.05, -118.25, true},
+        {"NAD83", kNsrs, kNsrsCa5, 34.05, -118.25, true},
+        {"NAD83", k2011, k2011Ca5, 34.05, -118.25, true},
+        {"NAD83", kLl83, kNad83Ca5, 34.05, -118.25, true},
+        {"NAD83", kUtm83, kNad83Ca5, 34.05, -118.25, true},
+        {"NAD83", kHarnCa5, kNad83Ca5, 34.05, -118.25, false},
+        {"NAD83", kHarnAzc, k2011Azc, 33.45, -112.07, false},
+        {"NAD83", kLl84, k2011Azc, 33.45, -112.07, false},
+        {"NAD83", kUtm83, k2011Ca5, 34.05, -118.25, false},
+        {"ETRS89", kEtrs, kEtrsUtm32, 48.14, 11.58, true},
+        {"ETRS89", kEtrsUtm32, kLaea, 48.14, 11.58, true},
+        {"ETRS89", kBng, kEtrsUtm30, 51.5, -0.12, false},
+        {"ETRS89", kLl84, kEtrsUtm33, 52.52, 13.4, false},
+        {"S-JTSK", kLl84, kKrovak, 50.08, 14.42, false},
+        {"S-JTSK", kLl84, kKrovak, 48.15, 17.11, false},
+        {"S-JTSK", kJtsk, kKrovak, 49.2, 16.6, true},
+        {"S-JTSK", kKrovakSouthWest, kKrovak, 49.2, 16.6, true},
+        {"S-JTSK", kLl84, kKrovakSouthWest, 49.2, 16.6, false},
+        {"S-JTSK", kKrovak, kEtrsUtm33, 50.08, 14.42, false},
+        {"GDA", kGda94, kMga94, -37.81, 144.96, true},
+        {"GDA", kGda2020, kMga2020, -37.81, 144.96, true},
+        {"GDA", kMga94, kMga2020, -37.81, 144.96, false},
+        {"GDA", kGda2020, kMga94, -37.81, 144.96, false},
+        {"GDA", kLl84, kMga2020, -37.81, 144.96, false},
+    };
+    std::map<std::string, double> worst;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from.key) + " to " + c.to.key + " at " + fmt(c.lat) + " " + fmt(c.lon));
+        // The point in the first system: as given, or where cs2cs puts it.
+        double start[3] = {c.lon, c.lat, 100.0};
+        if (!c.from.geographic) {
+            const auto o = cs2cs(kLl84, c.from, start);
+            ASSERT_EQ(o.size(), 3u);
+            for (int i = 0; i < 3; ++i)
+                start[i] = o[i];
+        }
+        double& groupWorst = worst[c.group];
+        // Each way: ours against cs2cs, and no height moved within a datum.
+        const struct {
+            const Registered& from;
+            const Registered& to;
+        } ways[] = {{c.from, c.to}, {c.to, c.from}};
+        double point[3] = {start[0], start[1], start[2]};
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string("from ") + way.from.key);
+            const auto theirs = cs2cs(way.from, way.to, point);
+            ASSERT_EQ(theirs.size(), 3u);
+            double ours[3] = {point[0], point[1], point[2]};
+            ASSERT_EQ(CS_cnvrt(way.from.key, way.to.key, ours), 0) << error_text();
+            const double plan = plan_metres(way.to, ours, theirs.data());
+            const double height = std::fabs(ours[2] - theirs[2]);
+            EXPECT_LE(plan, 0.001) << ours[0] << " " << ours[1] << " against " << theirs[0] << " " << theirs[1];
+            EXPECT_LE(height, 0.001) << ours[2] << " against " << theirs[2];
+            groupWorst = std::max({groupWorst, plan, height});
+            if (c.sameDatum) {
+                EXPECT_NEAR(ours[2], point[2], 1e-6);
+            }
+            if (std::string(way.from.key) == "LL84") {
+                nvmap::LocatedSystem located;
+                ASSERT_TRUE(nvmap::LocateSystem(way.to.key, located)) << error_text();
+                double fix[3] = {point[0], point[1], point[2]};
+                ASSERT_EQ(nvmap::ConvertLocated(located, true, fix), 0) << error_text();
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(fix[i], ours[i], 1e-9);
+            }
+            // The other way starts where cs2cs put the point.
+            for (int i = 0; i < 3; ++i)
+                point[i] = theirs[i];
+        }
+    }
+    for (const auto& [group, metres] : worst) {
+        RecordProperty("largest_difference_mm_" + group, std::to_string(metres * 1000.0));
+        std::printf("largest difference from cs2cs, %s: %.6f mm\n", group.c_str(), metres * 1000.0);
+    }
+}
+
+// Two systems of the surveyor's own on one datum definition (a seven-
+// parameter shift to WGS84) are converted by their projections alone: the
+// grid is GeographicLib's transverse Mercator of the geographic position,
+// and the height does not move.
+TEST(NvmapRoutes, OneUserDatumNeedsNoShift)
+{
+    KV_NEED_TOOL("TransverseMercatorProj");
+    Dictionaries d;
+    UserSystem ll("HELM:LL", "LL", 6377397.155, 6377397.155 * (1.0 - 1.0 / 299.1528128));
+    UserSystem tm("HELM:TM", "TM", ll.el.e_rad, ll.el.p_rad);
+    for (UserSystem* s : {&ll, &tm}) {
+        s->dt.to84_via = nvmap::kDatumSevenParameter;
+        s->dt.delta_X = 570.8;
+        s->dt.delta_Y = 85.7;
+        s->dt.delta_Z = 462.8;
+        s->dt.rot_X = 4.998;
+        s->dt.rot_Y = 1.587;
+        s->dt.rot_Z = 5.261;
+        s->dt.bwscale = 3.56;
+    }
+    tm.cs.prj_prm[0] = tm.cs.org_lng = 15.0;
+    tm.cs.scl_red = 0.9999;
+    tm.cs.x_off = 500000.0;
+    ll.file();
+    tm.file();
+    const auto o = nvtest::run_tool("TransverseMercatorProj -p 9 -k 0.9999 -l 15 -e 6377397.155 1/299.1528128",
+                                    "50.08 14.42");
+    ASSERT_EQ(o.size(), 4u);
+    double xyz[3] = {14.42, 50.08, 300.0};
+    ASSERT_EQ(CS_cnvrt("HELM:LL", "HELM:TM", xyz), 0) << error_text();
+    EXPECT_NEAR(xyz[0], o[0] + 500000.0, 0.001);
+    EXPECT_NEAR(xyz[1], o[1], 0.001);
+    EXPECT_DOUBLE_EQ(xyz[2], 300.0);
+    ASSERT_EQ(CS_cnvrt("HELM:TM", "HELM:LL", xyz), 0) << error_text();
+    EXPECT_NEAR(xyz[0], 14.42, 1e-9);
+    EXPECT_NEAR(xyz[1], 50.08, 1e-9);
+    EXPECT_DOUBLE_EQ(xyz[2], 300.0);
+    // Through WGS84 the shift counts: the height changes by metres.
+    double wgs[3] = {14.42, 50.08, 300.0};
+    ASSERT_EQ(CS_cnvrt("HELM:LL", "LL84", wgs), 0) << error_text();
+    EXPECT_GT(std::fabs(wgs[2] - 300.0), 1.0);
 }

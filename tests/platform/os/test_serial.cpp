@@ -321,9 +321,11 @@ TEST(SerialDevices, PortsNameTheDevicesFoundInOrderAfterTheSurveyorsChoice) {
     EXPECT_EQ(kv::os::com_device_label(1), "ttyS0");
     EXPECT_EQ(kv::os::com_device_label(3), "usb-Maker_B-if00");
     EXPECT_EQ(kv::os::com_device_label(6), "");
-    // A port the environment names keeps it.
+    // A port the environment names keeps it; a device that is not there is
+    // shown as none, not as the path it would have.
     setenv("KV_COM2", "/dev/kv-no-such-device", 1);
     check({{2, "/dev/kv-no-such-device"}, {3, devices.StablePath("usb-Maker_A-if00")}}, "COM2 from the environment");
+    EXPECT_EQ(kv::os::com_device_label(2), "");
     unsetenv("KV_COM2");
 
     // A port opens the device behind it: bytes from the adapter's side arrive.
@@ -338,6 +340,15 @@ TEST(SerialDevices, PortsNameTheDevicesFoundInOrderAfterTheSurveyorsChoice) {
     EXPECT_EQ(n, 1u);
     EXPECT_EQ(got, 'B');
     CloseHandle(port);
+
+    // A chosen device that goes away keeps its port, shown as no device.
+    kv::os::set_com_device(7, devices.StablePath("usb-Maker_A-if00"));
+    EXPECT_EQ(kv::os::com_device_label(7), "usb-Maker_A-if00");
+    devices.Pull("ttyUSB0");
+    EXPECT_EQ(kv::os::com_device(7), devices.StablePath("usb-Maker_A-if00"));
+    EXPECT_EQ(kv::os::com_device_label(7), "");
+    devices.PutBack("ttyUSB0");
+    kv::os::set_com_device(7, "");
 
     // A device that goes away leaves its port empty, not another's device.
     kv::os::set_com_device(1, "");

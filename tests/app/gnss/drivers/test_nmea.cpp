@@ -372,16 +372,14 @@ TEST(G2NMEA, RealCapturesMatchTheirIndependentDecode)
         GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
 }
 
-// The generated log through gpsdecode, which echoes each line (-v) before
-// the reports it made of it: positions per fix time, and the dilutions and
-// satellites of each complete satellite cycle. The oracle is part of the test
-// set-up (scripts/install-deps.sh), so its absence is a failure.
-TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
+namespace {
+
+// gpsdecode's decode of a log (each line echoed before the reports it made
+// of it) into json; the command's status, 0 when it ran.
+int Gpsdecode(const std::string& log, std::string& json)
 {
-    NmeaLogGenerator generator(8, "GN");
-    const std::string log = generator.Log(30);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("kv_nmea_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kv_nmea_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream out(dir / "log.nmea", std::ios::binary);
@@ -390,7 +388,6 @@ TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
     const std::string command = "gpsdecode -v -j < '" + (dir / "log.nmea").string() + "' > '" +
                                 (dir / "decode.json").string() + "' 2>/dev/null";
     const int rc = std::system(command.c_str());
-    std::string json;
     {
         std::ifstream in(dir / "decode.json");
         std::stringstream ss;
@@ -398,7 +395,154 @@ TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
         json = ss.str();
     }
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(rc, 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
+    return rc;
+}
+
+// A decoder's view of a satellite (gpsd's gnssid and svid) for a satellite
+// of our lists; gnssid -1 for a system the decoder has no number for.
+std::pair<int, int> DecoderKey(const G2DataSatellite& sat)
+{
+    switch (sat.system) {
+    case 2: return {0, sat.id};
+    case 32: return {1, sat.id};
+    case 8: return {2, sat.id};
+    case 16: return {3, sat.id};
+    case 4: return {6, sat.id - 64};
+    default: return {-1, sat.id};
+    }
+}
+
+// The satellites of a decoder's SKY report: used or not, by (gnssid, svid).
+std::map<std::pair<int, int>, bool> SkySatellites(const std::string& report)
+{
+    std::map<std::pair<int, int>, bool> out;
+    for (size_t at = report.find("{\"PRN\""); at != std::string::npos; at = report.find("{\"PRN\"", at + 1)) {
+        const std::string entry = report.substr(at, report.find('}', at) - at);
+        double gnssid = 0, svid = 0;
+        if (!JsonNumber(entry, "gnssid", gnssid) || !JsonNumber(entry, "svid", svid))
+            continue;
+        bool& used = out[{static_cast<int>(gnssid), static_cast<int>(svid)}];
+        used = used || entry.find("\"used\":true") != std::string::npos;
+    }
+    return out;
+}
+
+// The satellite numbers a GSA sentence lists (fields 4 to 15).
+int GsaCount(const std::string& line)
+{
+    int count = 0, field = 1;
+    size_t start = 0;
+    for (size_t i = 0; i <= line.size(); ++i)
+        if (i == line.size() || line[i] == ',' || line[i] == '*') {
+            if (field >= 4 && field <= 15 && i > start)
+                ++count;
+            ++field;
+            start = i + 1;
+        }
+    return count;
+}
+
+bool IsKind(const std::string& line, const char* kind) { return line.size() > 6 && line.compare(3, 3, kind) == 0; }
+
+}  // namespace
+
+// A receiver of several systems sends one GSA per system in each epoch, and
+// its satellite numbers repeat across systems (GPS 13 is not Galileo 13).
+// Every epoch's used satellites are those of all its GSA sentences, counted
+// together, and each marks only its own system's satellite: the satellite
+// lists match gpsdecode's decode of the real captures, satellite by
+// satellite, at the end of every epoch.
+TEST(G2NMEA, SatellitesUsedOfEverySystemMatchGpsdecode)
+{
+    int epochs = 0;
+    for (const char* name : {"ublox-f9p-hpnmea.log", "beidou-gb.log"}) {
+        std::string log;
+        if (!ReadCapture(name, log)) {
+            std::printf("capture %s is not present; skipped\n", name);
+            continue;
+        }
+        std::string json;
+        ASSERT_EQ(Gpsdecode(log, json), 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
+        const std::vector<DecodedLine> decode = ReadDecode(json);
+
+        Direct d;
+        std::vector<G2Data> after;
+        for (const DecodedLine& line : decode) {
+            d.Feed(line.line);
+            const std::vector<ParsedFrame> frames = d.fixture.driver.Frames();
+            after.push_back(frames.empty() ? G2Data() : frames.back().work);
+        }
+        // An epoch ends with the last GSV before the next epoch's GSA.
+        std::string sky;
+        int gsaCount = 0, lastGsv = -1;
+        bool inGsa = false;
+        auto compare = [&](int at) {
+            SCOPED_TRACE(std::string(name) + " at " + decode[static_cast<size_t>(at)].line);
+            const G2DataSatelliteList& ours = after[static_cast<size_t>(at)].satellites;
+            EXPECT_EQ(ours.satellitesUsed, gsaCount) << "every system's used satellites counted together";
+            const auto theirs = SkySatellites(sky);
+            ASSERT_FALSE(theirs.empty());
+            int usedBoth = 0;
+            std::set<int> systems;
+            for (const G2DataSatellite& sat : ours.entries) {
+                const auto key = DecoderKey(sat);
+                if (key.first < 0)
+                    continue;
+                systems.insert(key.first);
+                const auto it = theirs.find(key);
+                ASSERT_NE(it, theirs.end()) << sat.system << "/" << sat.id;
+                EXPECT_EQ(sat.used != 0, it->second) << sat.system << "/" << sat.id;
+                usedBoth += sat.used != 0 && it->second ? 1 : 0;
+            }
+            // The decoder keeps a system's satellites from an earlier epoch
+            // when this one sent none of its sentences: only the systems in
+            // view this epoch are compared.
+            int usedTheirs = 0;
+            for (const auto& [key, used] : theirs)
+                usedTheirs += used && systems.count(key.first) ? 1 : 0;
+            EXPECT_EQ(usedBoth, usedTheirs) << "a satellite the decoder has used is used in ours";
+            ++epochs;
+        };
+        std::string latest;
+        for (int i = 0; i < static_cast<int>(decode.size()); ++i) {
+            const std::string& line = decode[static_cast<size_t>(i)].line;
+            for (const std::string& report : decode[static_cast<size_t>(i)].reports)
+                if (report.find("\"class\":\"SKY\"") != std::string::npos)
+                    latest = report;
+            if (IsKind(line, "GSA")) {
+                if (!inGsa && lastGsv >= 0 && !sky.empty())
+                    compare(lastGsv);
+                if (!inGsa)
+                    gsaCount = 0;
+                inGsa = true;
+                gsaCount += GsaCount(line);
+            } else if (IsKind(line, "GSV")) {
+                inGsa = false;
+                // Compared where a group is whole: a receiver may cut the
+                // last group of an epoch short.
+                int total = 0, number = 0;
+                if (std::sscanf(line.c_str() + 7, "%d,%d", &total, &number) == 2 && total == number) {
+                    lastGsv = i;
+                    sky = latest;
+                }
+            }
+        }
+    }
+    if (epochs == 0)
+        GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
+    EXPECT_GE(epochs, 10);
+}
+
+// The generated log through gpsdecode, which echoes each line (-v) before
+// the reports it made of it: positions per fix time, and the dilutions and
+// satellites of each complete satellite cycle. The oracle is part of the test
+// set-up (scripts/install-deps.sh), so its absence is a failure.
+TEST(G2NMEA, GeneratedLogMatchesGpsdecode)
+{
+    NmeaLogGenerator generator(8, "GN");
+    const std::string log = generator.Log(30);
+    std::string json;
+    ASSERT_EQ(Gpsdecode(log, json), 0) << "gpsdecode (gpsd-clients) is needed: scripts/install-deps.sh installs it";
 
     const std::vector<ParsedFrame> frames = Decode(log, Cut::Random, 31);
     const std::vector<DecodedLine> decode = ReadDecode(json);

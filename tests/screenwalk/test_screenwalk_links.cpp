@@ -1,0 +1,441 @@
+// The links walk: the real KVLumoTS under Xvfb with its instruments on the
+// links a surveyor's laptop gives them.
+//
+// The instrument's own service on the local TCP link, played by the scripted
+// fake instrument on a loopback port the program is pointed at
+// (KV_INSTRUMENT_LINK). Start-up finds no service -> new project -> Select
+// Instrument -> Connect on the local link: the level page -> Accept -> the
+// instrument menu, every button with its picture -> the service goes away:
+// told once, the bar back to Select Instrument and Reconnect -> Reconnect
+// while it is still away: told so, and the link keeps waiting -> the service
+// back: the instrument is taken up again without a tap -> the raw-data log
+// notes the loss and the return once each -> closed, exit code 0.
+//
+// A GNSS rover on a USB adapter (a pseudo-terminal under the adapter's
+// names, fed a recorded NMEA log) and a tiny NTRIP caster on a loopback port
+// whose one mount point sends RTCM 3.2. The rover connected -> its task menu
+// -> the correction link stopped and set to the caster's address and port ->
+// started: the mount point picked from the caster's source table -> its own
+// format offered for a receiver that takes the stream as it comes -> Select:
+// the caster's bytes arrive at the receiver's port unchanged -> closed, exit
+// code 0.
+//
+// Run and regenerate as the main walk (see ScreenWalkHarness.h).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeInstrument.h"
+#include "FakeSerialDevices.h"
+#include "ScreenWalkHarness.h"
+
+namespace {
+
+using namespace kvwalk;
+using kvtest::FakeInstrument;
+
+constexpr const char* kProjectName = "Walk2";
+
+// The road to a new project's main window is the instruments walk's.
+const NewProjectSteps kSteps{.start = "instruments_start",
+                             .newProject = "instruments_new_project",
+                             .askOccupied = "instruments_ask_occupied",
+                             .mainWindow = "instruments_main_window"};
+// The instrument bar without an instrument (instruments_main_window.png).
+constexpr Box kSelectInstrument{538, 98, 100, 142};
+constexpr Box kReconnect{538, 244, 100, 136};
+// The instrument dialog (instruments_select.png).
+constexpr Box kConnect{2, 414, 316, 64};
+// The level page's Accept (instruments_connected.png).
+constexpr Box kLevelAccept{2, 414, 634, 64};
+// The instrument bar's menu button (links_connected.png) and the menu's
+// Cancel (links_instrument_menu.png).
+constexpr Box kInstrumentMenu{588, 136, 48, 52};
+constexpr Box kMenuCancel{2, 414, 634, 64};
+// A message's only button (links_lost.png).
+constexpr Box kMessageOk{2, 414, 634, 64};
+
+// How often a text stands in a file.
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class LocalLinkWalk : public ScreenWalk {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_station.Ready());
+        AnswerStation(m_station);
+        // Nothing answers while the program starts: it finds no instrument
+        // and says nothing.
+        ASSERT_TRUE(m_station.StopListening());
+        ::setenv("KV_INSTRUMENT_LINK", ("127.0.0.1:" + std::to_string(m_station.Port())).c_str(), 1);
+        // No serial device of the machine's own is offered.
+        ::setenv("KV_SERIAL_DEVICES", m_tmp.path.c_str(), 1);
+        ScreenWalk::SetUp();
+    }
+    void TearDown() override { ::unsetenv("KV_INSTRUMENT_LINK"); }
+
+    // The robot of the instruments walk: it wakes, names itself and answers
+    // the set-up, the level and the status polls.
+    static void AnswerStation(FakeInstrument& station) {
+        for (int call : {111, 0, 2024, 109, 5043, 2008, 18005, 1004, 1059, 2020, 17008, 17017, 2011})
+            station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        station.Answer(5035, "%R1P,0,5035:0,1,2576");
+        station.Answer(5003, "%R1P,0,5003:0,123456");
+        station.Answer(6021, "%R1P,0,6021:0,1");
+        station.Answer(5041, "%R1P,0,5041:0,3");
+        station.Answer(2003, "%R1P,0,2003:0,1.0,1.5,0,0,0.0000969627,-0.0000484814,1");
+    }
+
+    // The project's raw-data log as it is now.
+    std::string RawLog() {
+        for (const auto& entry : fs::directory_iterator(m_projects / kProjectName)) {
+            std::string ext = entry.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (ext == ".raw") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                return text.str();
+            }
+        }
+        return std::string();
+    }
+
+    FakeInstrument m_station{FakeInstrument::Transport::Tcp};
+};
+
+}  // namespace
+
+TEST_F(LocalLinkWalk, TheLocalLinkIsLostToldOnceAndTakenUpAgainAfterAFailedReconnect) {
+    ASSERT_NO_FATAL_FAILURE(new_project(kProjectName, kSteps));
+    ASSERT_NO_FATAL_FAILURE(tap(kSelectInstrument, "instruments_select"));
+    // The instrument's service is there now: Connect on the local link, the
+    // profile's port.
+    ASSERT_TRUE(m_station.Listen());
+    click(kConnect);
+    ASSERT_TRUE(m_station.WaitReceived("%R1Q,2003,2003:1\r\n"));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("links_level"));
+    ASSERT_NO_FATAL_FAILURE(tap(kLevelAccept, "links_connected"));
+    // The instrument menu at 640 x 480: every button keeps its picture.
+    ASSERT_NO_FATAL_FAILURE(tap(kInstrumentMenu, "links_instrument_menu"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMenuCancel, "links_connected"));
+
+    // The service goes away: told once, and the bar offers the instrument
+    // dialog and Reconnect.
+    ASSERT_TRUE(m_station.StopListening());
+    m_station.HangUp();
+    ASSERT_NO_FATAL_FAILURE(expect_screen("links_lost"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "links_lost_bar"));
+    // Reconnect while it is still away: the surveyor is told, and the link
+    // goes on waiting for it.
+    ASSERT_NO_FATAL_FAILURE(tap(kReconnect, "links_still_away"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "links_lost_bar"));
+    // Back: taken up without a tap.
+    ASSERT_TRUE(m_station.Listen());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("links_picked_up"));
+
+    const std::string raw = RawLog();
+    EXPECT_EQ(Count(raw, "Instrument Link Lost"), 1) << raw;
+    EXPECT_EQ(Count(raw, "Instrument Link Restored"), 1) << raw;
+
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}
+
+namespace {
+
+// A tiny NTRIP caster on a loopback port: a source-table request ("GET /")
+// is answered with the table; a request for its mount point with "ICY 200
+// OK" and the correction bytes, after which the connection is held until the
+// client closes it. One thread, joined by the destructor.
+class TinyCaster {
+public:
+    TinyCaster(std::string mount, std::string format, std::string stream)
+        : m_mount(std::move(mount)), m_format(std::move(format)), m_stream(std::move(stream)) {
+        m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_stop < 0 || m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listen, 8) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TinyCaster() {
+        const uint64_t one = 1;
+        if (m_stop >= 0) [[maybe_unused]] const ssize_t n = ::write(m_stop, &one, sizeof one);
+        if (m_thread.joinable()) m_thread.join();
+        for (int fd : {m_listen, m_stop})
+            if (fd >= 0) ::close(fd);
+    }
+    int Port() const { return m_port; }
+    // The requests' first lines, in order.
+    std::vector<std::string> Requests() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    struct Client {
+        int fd;
+        std::string request;
+        bool streaming = false;
+    };
+    void Run() {
+        std::vector<Client> clients;
+        while (true) {
+            std::vector<pollfd> fds{{m_stop, POLLIN, 0}, {m_listen, POLLIN, 0}};
+            for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+            // The guard ends only a walk that would otherwise hang.
+            if (::poll(fds.data(), fds.size(), 120000) <= 0 || (fds[0].revents & POLLIN)) break;
+            // Only the clients polled this round are read; one accepted now
+            // is polled the next.
+            const size_t polled = clients.size();
+            if ((fds[1].revents & POLLIN) && clients.size() < 8) {
+                const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) clients.push_back({fd, {}});
+            }
+            for (size_t i = 0; i < polled; ++i) {
+                if (!(fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                Client& c = clients[i];
+                char buffer[512];
+                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+                if (n <= 0 || c.request.size() > 8192) {
+                    ::close(c.fd);
+                    c.fd = -1;
+                    continue;
+                }
+                if (c.streaming) continue;
+                c.request.append(buffer, static_cast<size_t>(n));
+                if (c.request.find("\r\n\r\n") == std::string::npos) continue;
+                const std::string first = c.request.substr(0, c.request.find("\r\n"));
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_requests.push_back(first);
+                }
+                std::string reply;
+                if (first.rfind("GET / ", 0) == 0) {
+                    reply = "SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n"
+                            "STR;" + m_mount + ";Local;" + m_format +
+                            ";1005(10),1077(1),1087(1);2;GPS+GLO;LOCAL;DEU;54.33;10.14;0;0;tiny;none;N;N;9600;\r\n"
+                            "ENDSOURCETABLE\r\n";
+                } else if (first.rfind("GET /" + m_mount + " ", 0) == 0) {
+                    reply = "ICY 200 OK\r\n" + m_stream;
+                    c.streaming = true;
+                } else {
+                    reply = "HTTP/1.0 404 Not Found\r\n\r\n";
+                }
+                [[maybe_unused]] const ssize_t sent = ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                if (!c.streaming) {
+                    ::close(c.fd);
+                    c.fd = -1;
+                }
+            }
+            std::erase_if(clients, [](const Client& c) { return c.fd < 0; });
+        }
+        for (const Client& c : clients) ::close(c.fd);
+    }
+
+    std::string m_mount, m_format, m_stream;
+    int m_stop = -1, m_listen = -1, m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+};
+
+// An RTCM 3 frame (preamble 0xD3, ten-bit length, message 1005 station
+// position, CRC-24Q), as a caster streams it.
+std::string RtcmFrame() {
+    std::string payload = {'\x3E', '\xD0', '\x00', '\x03', '\x8A', '\x0E', '\xDE', '\xEF', '\x34', '\xB4',
+                           '\xBD', '\x62', '\xAC', '\x09', '\x41', '\x98', '\x6F', '\x33', '\x36', '\x0B'};
+    std::string frame = {'\xD3', '\x00', static_cast<char>(payload.size())};
+    frame += payload;
+    // CRC-24Q over the header and payload (RTCM 10403.3, 4.2).
+    uint32_t crc = 0;
+    for (unsigned char byte : frame) {
+        crc ^= static_cast<uint32_t>(byte) << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc <<= 1;
+            if (crc & 0x1000000) crc ^= 0x1864CFB;
+        }
+    }
+    frame += static_cast<char>((crc >> 16) & 0xFF);
+    frame += static_cast<char>((crc >> 8) & 0xFF);
+    frame += static_cast<char>(crc & 0xFF);
+    return frame;
+}
+
+}  // namespace
+
+namespace {
+
+// The instrument dialog (instruments_select.png).
+constexpr Box kConfigure{508, 144, 120, 48};
+constexpr Box kGnssRover{10, 132, 200, 30};
+constexpr Box kTypeAndProfile{0, 60, 636, 70};
+constexpr Box kReceiver{4, 86, 316, 68};
+// The GNSS bar's task button (instruments_gnss_connected.png).
+constexpr Box kTasks{588, 100, 48, 50};
+
+// The task menu (corrections_tasks.png).
+constexpr Box kCorrectionLink{4, 156, 316, 68};
+// The correction link page (corrections_link.png).
+constexpr Box kStartStop{2, 414, 316, 64};
+constexpr Box kSettings{444, 250, 188, 46};
+// The modem and network page (corrections_settings.png).
+constexpr Box kCaster{290, 186, 346, 32};
+// The caster list (corrections_casters.png).
+constexpr Box kAddCaster{130, 420, 120, 56};
+// The caster's form (corrections_caster_form.png).
+constexpr Box kFormDescription{290, 78, 346, 32};
+constexpr Box kFormAddress{290, 114, 346, 32};
+constexpr Box kFormPort{290, 150, 346, 32};
+constexpr Box kFormUser{290, 186, 346, 32};
+constexpr Box kFormOk{2, 414, 316, 64};
+// The caster list with the caster chosen: Select.
+constexpr Box kSelectCaster{2, 418, 124, 60};
+// The modem and network page's OK.
+constexpr Box kSettingsOk{2, 414, 634, 64};
+// The mount point's choice (corrections_mount_choice.png).
+constexpr Box kFromCaster{82, 192, 474, 68};
+// The mount points' Select (corrections_mounts.png).
+constexpr Box kSelect{2, 414, 316, 64};
+
+constexpr const char* kMount = "KIEL0";
+
+// A GNSS rover on a USB adapter fed the recorded NMEA log one epoch a
+// second; what the program writes to the receiver's port is kept.
+class CorrectionsWalk : public ScreenWalk {
+protected:
+    void SetUp() override {
+        std::ifstream log(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt");
+        ASSERT_TRUE(log) << "the recorded NMEA log is missing";
+        std::string line, epoch;
+        while (std::getline(log, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("$GPZDA", 0) == 0 && !epoch.empty()) m_epochs.push_back(std::exchange(epoch, {}));
+            epoch += line + "\r\n";
+        }
+        if (!epoch.empty()) m_epochs.push_back(epoch);
+        ASSERT_TRUE(m_caster.Port() > 0);
+        ASSERT_GE(m_devices.Add("ttyUSB0", "usb-Kestrova_Fake_Receiver-if00"), 0);
+        ::setenv("KV_SERIAL_DEVICES", m_devices.Root().c_str(), 1);
+        m_feeder = std::thread([this] { Feed(); });
+        ScreenWalk::SetUp();
+    }
+    void TearDown() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_feeder.joinable()) m_feeder.join();
+    }
+    // Waits (bounded) until the receiver's port got these bytes.
+    bool WaitAtReceiver(const std::string& bytes) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_wake.wait_for(lock, kStepTimeout, [&] { return m_written.find(bytes) != std::string::npos; });
+    }
+
+    TinyCaster m_caster{kMount, "RTCM 3.2", RtcmFrame()};
+
+private:
+    void Feed() {
+        const int fd = m_devices.Master("ttyUSB0");
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto next = Clock::now();
+        for (size_t i = 0; !m_stop;) {
+            if (Clock::now() >= next) {
+                // Pacing only: a full terminal (nobody reading yet) drops the
+                // epoch.
+                const std::string& epoch = m_epochs[i];
+                [[maybe_unused]] const ssize_t n = ::write(fd, epoch.data(), epoch.size());
+                i = (i + 1) % m_epochs.size();
+                next += std::chrono::seconds(1);
+            }
+            lock.unlock();
+            pollfd in{fd, POLLIN, 0};
+            char buffer[512];
+            ssize_t got = 0;
+            if (::poll(&in, 1, 100) == 1) got = ::read(fd, buffer, sizeof buffer);
+            lock.lock();
+            if (got > 0) {
+                m_written.append(buffer, static_cast<size_t>(got));
+                m_wake.notify_all();
+            }
+        }
+    }
+
+    kvtest::FakeSerialDevices m_devices;
+    std::vector<std::string> m_epochs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::string m_written;
+    std::thread m_feeder;
+};
+
+}  // namespace
+
+TEST_F(CorrectionsWalk, AnRtcm32MountFromACasterReachesTheReceiversPort) {
+    ASSERT_NO_FATAL_FAILURE(new_project(kProjectName, kSteps));
+    ASSERT_NO_FATAL_FAILURE(tap(kSelectInstrument, "instruments_select"));
+    ASSERT_NO_FATAL_FAILURE(tap(kGnssRover, "instruments_gnss_select", {.detail = &kTypeAndProfile}));
+    ASSERT_NO_FATAL_FAILURE(tap(kConfigure, "instruments_gnss_configure"));
+    ASSERT_NO_FATAL_FAILURE(tap(kReceiver, "instruments_gnss_receiver"));
+    click(kConnect);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_outside_zone"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_connected"));
+    ASSERT_NO_FATAL_FAILURE(tap(kTasks, "corrections_tasks"));
+    ASSERT_NO_FATAL_FAILURE(tap(kCorrectionLink, "corrections_link"));
+    // The corrections the connection started are stopped to be set up.
+    ASSERT_NO_FATAL_FAILURE(tap(kStartStop, "corrections_link_stopped"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettings, "corrections_settings"));
+    ASSERT_NO_FATAL_FAILURE(tap(kCaster, "corrections_casters"));
+    ASSERT_NO_FATAL_FAILURE(tap(kAddCaster, "corrections_caster_form"));
+    // The caster on this machine: its address and its port (which changes
+    // from run to run, so no picture shows it).
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFormDescription, "the description field"));
+    ASSERT_NO_FATAL_FAILURE(type("Local"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFormAddress, "the address field"));
+    ASSERT_NO_FATAL_FAILURE(type("127.0.0.1"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFormPort, "the port field"));
+    ASSERT_NO_FATAL_FAILURE(type(std::to_string(m_caster.Port())));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFormUser, "the user field"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFormOk, "the caster listed"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSelectCaster, "the caster chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettingsOk, "corrections_link_ready"));
+    // Start: the source table is read and the mount point picked from it.
+    ASSERT_NO_FATAL_FAILURE(tap(kStartStop, "corrections_mount_choice"));
+    ASSERT_NO_FATAL_FAILURE(tap(kFromCaster, "corrections_mounts"));
+    // A receiver that takes the caster's stream as it comes: the mount
+    // point's own format is offered.
+    ASSERT_NO_FATAL_FAILURE(tap(kSelect, "corrections_confirm"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSelect, "corrections_running"));
+    EXPECT_TRUE(WaitAtReceiver(RtcmFrame())) << "the caster's bytes never reached the receiver's port";
+    const std::vector<std::string> requests = m_caster.Requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), std::string("GET /") + kMount + " HTTP/1.0"), requests.end());
+
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}
