@@ -480,6 +480,10 @@ void CStakeBar::SetViewMode(int mode)
     }
     RefreshGuidance(RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
     SetLayoutPending(1);
+    // The view button names the view at once: a change the stake view makes
+    // by itself (turn or navigation giving way to offsets) comes with no
+    // input that would refresh it later.
+    UpdateViewCaption();
     // The buttons of the view at once (readout or target view).
     if (m_hWnd && m_controlsMade)
         Layout();
@@ -884,14 +888,20 @@ void CStakeBar::OnUpdateCommand(CCmdUI* pCmdUI)
             m_readout.Invalidate(FALSE);
         }
     }
-    if (pCmdUI->m_nID == IDC_VIEW && m_view.m_hWnd) {
-        const UINT ids[] = {21456, 21457, 21458, 21459};
-        const CString want = ViewMode >= 0 && ViewMode <= 3 ? Res(ids[ViewMode]) : CString();
-        CString have;
-        m_view.GetWindowText(have);
-        if (have != want)
-            m_view.SetWindowText(want);
-    }
+    if (pCmdUI->m_nID == IDC_VIEW)
+        UpdateViewCaption();
+}
+
+void CStakeBar::UpdateViewCaption()
+{
+    if (!m_view.m_hWnd)
+        return;
+    const UINT ids[] = {21456, 21457, 21458, 21459};
+    const CString want = ViewMode >= 0 && ViewMode <= 3 ? Res(ids[ViewMode]) : CString();
+    CString have;
+    m_view.GetWindowText(have);
+    if (have != want)
+        m_view.SetWindowText(want);
 }
 
 void CStakeBar::OnStakeSettings()

@@ -254,6 +254,8 @@ private:
     void BeginStaking(int stakeMode, int entryMode);
     // The store button takes the keyboard focus.
     void TakeKeyboard();
+    // The view button's caption names the current view mode.
+    void UpdateViewCaption();
     void MakeControls();
     void FillDisplayCombo();
     void Layout();

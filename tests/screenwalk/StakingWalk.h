@@ -103,18 +103,6 @@ inline std::vector<std::string> StakeRecords(const std::string& raw) {
     return out;
 }
 
-// What a command prints, and its exit status.
-inline int RunCommand(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The points of a project's point table as dbfread (Debian's python3-dbfread,
 // an independent reader of the xBase format) reads them, by name; empty
 // with a failure when it cannot.
@@ -179,6 +167,8 @@ constexpr Box kSetupHeight{196, 252, 276, 36};
 constexpr Box kMeasure{538, 322, 100, 60};
 constexpr Box kMeasureWide{538, 290, 100, 58};
 constexpr Box kStoreWide{538, 236, 100, 54};
+// What guides the surveyor while staking: the stake view and the bars.
+constexpr Box kGuidance{0, 40, 640, 440};
 // The stake points dialog: the point, the offset direction and distance.
 constexpr Box kStakeId{92, 52, 220, 38};
 constexpr Box kOffsetDirection{176, 168, 136, 38};
@@ -197,16 +187,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_station.Ready());
         AnswerStation();
-        // The machine's serial devices as the program sees them: the fake's
-        // terminal under a USB adapter's names.
-        char pattern[] = "/tmp/kv-walk-devices-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        m_devices = made;
-        fs::create_directories(m_devices / "serial" / "by-id");
-        fs::create_symlink(m_station.DevicePath(), m_devices / "ttyUSB0");
-        fs::create_symlink("../../ttyUSB0", m_devices / "serial" / "by-id" / "usb-Kestrova_Fake_Station-if00");
-        ::setenv("KV_SERIAL_DEVICES", m_devices.c_str(), 1);
+        m_devices = LinkSerialDevice(m_station.DevicePath(), "usb-Kestrova_Fake_Station-if00");
+        ASSERT_FALSE(m_devices.empty());
         ScreenWalk::SetUp();
     }
     void TearDown() override {
@@ -310,8 +292,10 @@ protected:
     }
 
     // A measure button pressed: the measurement goes out, is answered and
-    // the window settles on what follows.
-    void Measure(const Box& button, const std::string& what) {
+    // the window settles on what follows (compared with `picture` on
+    // `detail` when named).
+    void Measure(const Box& button, const std::string& what, const std::string& picture = {},
+                 const Box* detail = nullptr) {
         m_station.ClearRequests();
         const kv::draw::OwnedImage before = screenshot();
         click(button);
@@ -321,17 +305,23 @@ protected:
             ASSERT_LT(Clock::now(), deadline) << what << ": the measure button sent no measurement";
             if (!sent) std::this_thread::sleep_for(kPoll);
         }
-        ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
+        if (picture.empty()) {
+            ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(expect_screen(picture, {.detail = detail}));
+        }
     }
 
     // The stake information's Turn answered, the rod measured at `rod` with
-    // `measure`, Enter storing it: the stake report (compared with its
-    // picture when named, on `reportBox`), Store and the point stored.
+    // `measure` (the guidance then compared with its picture when named),
+    // Enter storing it: the stake report (compared with its picture when
+    // named, on `reportBox`), Store and the point stored.
     Observation TurnMeasureAndStore(const Xyz& rod, const Box& measure, const std::string& what,
-                                    const std::string& report = {}, const Box* reportBox = nullptr) {
+                                    const std::string& report = {}, const Box* reportBox = nullptr,
+                                    const std::string& guidance = {}) {
         const Observation shot = PrismAt(rod);
         tap_and_settle(box::kFirstOfThree, "turned to " + what);
-        Measure(measure, "measured at " + what);
+        Measure(measure, "measured at " + what, guidance, &box::kGuidance);
         if (report.empty()) {
             key_and_settle(XK_Return, "stake report of " + what);
         } else {
@@ -341,6 +331,31 @@ protected:
         tap_and_settle(box::kFirstOfThree, "store point of " + what);
         tap_and_settle(box::kLeft, what + " stored");
         return shot;
+    }
+
+    // From the main menu: the staking menu's cut sheet, of the kind at
+    // `kind` when given (else the first, points), saved as the project's
+    // .csv and shown (compared with `picture` on `detail` when named); its
+    // lines; back on the main menu.
+    void MakeCutSheet(const std::string& project, const Box* kind, const std::string& picture, const Box* detail,
+                      std::vector<std::string>& lines) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu for the cut sheet"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kCutSheet, "cut sheet reports"));
+        if (kind) {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(*kind, "cut sheet kind chosen"));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "save the cut sheet as"));
+        click(box::kLeft);
+        const fs::path sheet = Project(project) / (project + ".csv");
+        ASSERT_NO_FATAL_FAILURE(expect_file(sheet));
+        if (picture.empty()) {
+            ASSERT_NO_FATAL_FAILURE(settle_after({}, "cut sheet shown"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(expect_screen(picture, {.detail = detail}));
+        }
+        lines = LinesOf(ReadText(sheet));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "cut sheet reports again"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLastOfThree, "main menu"));
     }
 
     // Each staked point (name, where its shot put the rod) is in the

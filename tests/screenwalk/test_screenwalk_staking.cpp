@@ -9,7 +9,9 @@
 // and shown.
 // Every number the raw-data log and the cut sheet hold is checked against
 // the plane arithmetic of the shots the fake answered; the report and the
-// cut sheet are compared with pictures whose numbers the traces state.
+// cut sheet, and the stake view's guidance on the design point and on the
+// offset point (within and beyond the tolerance), are compared with
+// pictures whose numbers, sides and signs the traces state.
 //
 // Regenerate the references:
 //         cd build/test && KV_UPDATE_PICTURES=1 ctest -R screenwalk_staking --output-on-failure
@@ -64,19 +66,40 @@ std::string CutSheetLineOf(const Stake& s) {
            Fixed(s.at.e - s.rod.e, 3) + ",,";
 }
 
+// What the stake view must show for the rod at `rod` when staking `design`
+// from the station, its reference the line from the station to the rod: the
+// way in (towards the station) or out along that line, left or right across
+// it as the surveyor faces out, and cut or fill, each with its value and a
+// tick when within the tolerance of 0.030.
+std::string GuidanceOf(const Xyz& design, const Xyz& rod) {
+    const double de = design.e - kStation.e, dn = design.n - kStation.n, length = std::hypot(de, dn);
+    const double ue = de / length, un = dn / length;
+    // The move from the rod to the design: along the line and to its right.
+    const double me = design.e - rod.e, mn = design.n - rod.n;
+    const double along = me * ue + mn * un, right = me * un - mn * ue, up = design.z - rod.z;
+    const auto row = [](const char* word, double value) {
+        return std::string(word) + " " + Fixed(std::fabs(value), 3) + "m " +
+               (std::fabs(value) <= 0.030 ? "(green tick)" : "(red cross)");
+    };
+    return "the stake view reads: " + row(along < 0 ? "in (arrow down)" : "out (arrow up)", along) + " / " +
+           row(right < 0 ? "left (arrow left)" : "right (arrow right)", right) + " / " +
+           row(up < 0 ? "cut (arrow down onto the ground)" : "fill (arrow up off the ground)", up);
+}
+
 class PointStakingWalk : public StakingWalk {
 protected:
     // From the stake points dialog showing `id`'s point (typed when given):
     // staked, turned to, measured with the prism at `rod`, stored with
     // Enter, the report answered Store and the point stored; back on the
     // stake points dialog. `report` names the report's picture.
-    Observation StakeAndStore(const std::string& id, const Xyz& rod, const std::string& report = {}) {
+    Observation StakeAndStore(const std::string& id, const Xyz& rod, const std::string& report = {},
+                              const std::string& guidance = {}) {
         if (!id.empty()) {
             Retype(box::kStakeId, id);
             EXPECT_FALSE(HasFatalFailure());
         }
         tap_and_settle(box::kLeft, "stake information of " + id);
-        return TurnMeasureAndStore(rod, box::kMeasure, id, report, &kReportText);
+        return TurnMeasureAndStore(rod, box::kMeasure, id, report, &kReportText, guidance);
     }
 };
 
@@ -104,8 +127,11 @@ TEST_F(PointStakingWalk, StakeAStoredPointTheBacksightAndAnOffsetPointThenTheCut
         ASSERT_NO_FATAL_FAILURE(at2 = StakeAndStore("", kRodAt2, "staking_report_point"));
     }
     stakes.push_back({"2", kBacksight, "4", RodOf(at2)});
-    const Observation at3 = StakeAndStore("3", kRodAt3);
-    ASSERT_FALSE(HasFatalFailure());
+    Observation at3;
+    {
+        SCOPED_TRACE(GuidanceOf(kPoint3, RodOf(ObservationOf(kRodAt3))));
+        ASSERT_NO_FATAL_FAILURE(at3 = StakeAndStore("3", kRodAt3, {}, "staking_guidance_point"));
+    }
     stakes.push_back({"3", kPoint3, "5", RodOf(at3)});
 
     // Point 3 again with an offset of 2 m at 90 degrees: the point 2 m east
@@ -113,8 +139,11 @@ TEST_F(PointStakingWalk, StakeAStoredPointTheBacksightAndAnOffsetPointThenTheCut
     ASSERT_NO_FATAL_FAILURE(Retype(box::kStakeId, "3"));
     ASSERT_NO_FATAL_FAILURE(Retype(box::kOffsetDirection, "90"));
     ASSERT_NO_FATAL_FAILURE(Retype(box::kOffsetDistance, "2"));
-    const Observation atOffset = StakeAndStore("", kRodAtOffset);
-    ASSERT_FALSE(HasFatalFailure());
+    Observation atOffset;
+    {
+        SCOPED_TRACE(GuidanceOf(kOffsetOf3, RodOf(ObservationOf(kRodAtOffset))));
+        ASSERT_NO_FATAL_FAILURE(atOffset = StakeAndStore("", kRodAtOffset, {}, "staking_guidance_offset"));
+    }
     stakes.push_back({"3", kOffsetOf3, "6", RodOf(atOffset)});
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "stake points closed"));
 
@@ -129,25 +158,17 @@ TEST_F(PointStakingWalk, StakeAStoredPointTheBacksightAndAnOffsetPointThenTheCut
     }
 
     // The cut sheet of the points staked, written and shown.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu for the cut sheet"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kCutSheet, "cut sheet reports"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "save the cut sheet as"));
-    click(box::kLeft);
-    const fs::path sheet = Project(kProject) / (std::string(kProject) + ".csv");
-    ASSERT_NO_FATAL_FAILURE(expect_file(sheet));
     std::string lines = "the cut sheet shows:";
     for (const Stake& s : stakes) lines += "\n" + CutSheetLineOf(s);
+    std::vector<std::string> csv;
     {
         SCOPED_TRACE(lines);
-        ASSERT_NO_FATAL_FAILURE(expect_screen("staking_cut_sheet", {.detail = &kCutSheetTable}));
+        ASSERT_NO_FATAL_FAILURE(MakeCutSheet(kProject, nullptr, "staking_cut_sheet", &kCutSheetTable, csv));
     }
-    const std::vector<std::string> csv = LinesOf(ReadText(sheet));
-    ASSERT_EQ(csv.size(), 1 + stakes.size()) << ReadText(sheet);
+    ASSERT_EQ(csv.size(), 1 + stakes.size());
     EXPECT_EQ(csv[0], "DESIGN,STAKED,CUT/FILL,DESIGN-N(y),DESIGN-E(x),DESIGN-z,N-DELTA,E-DELTA,DESIGN-DESC,STAKED-DESC");
     for (size_t i = 0; i < stakes.size(); ++i) EXPECT_EQ(csv[1 + i], CutSheetLineOf(stakes[i]));
 
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "cut sheet reports again"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLastOfThree, "main menu"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 

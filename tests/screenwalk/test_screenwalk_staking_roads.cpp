@@ -217,20 +217,11 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
 
     // The cut sheet of the stations and offsets staked.
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for the cut sheet"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu for the cut sheet"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kCutSheet, "cut sheet reports"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStationsAndOffsets, "stations and offsets chosen"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "save the cut sheet as"));
-    click(box::kLeft);
-    const fs::path sheet = folder / (std::string(kProject) + ".csv");
-    ASSERT_NO_FATAL_FAILURE(expect_file(sheet));
-    ASSERT_NO_FATAL_FAILURE(settle_after({}, "cut sheet shown"));
-    const std::vector<std::string> csv = LinesOf(ReadText(sheet));
-    ASSERT_EQ(csv.size(), 1 + stakes.size()) << ReadText(sheet);
+    std::vector<std::string> csv;
+    ASSERT_NO_FATAL_FAILURE(MakeCutSheet(kProject, &kStationsAndOffsets, {}, nullptr, csv));
+    ASSERT_EQ(csv.size(), 1 + stakes.size());
     EXPECT_EQ(csv[0], "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC");
     for (size_t i = 0; i < stakes.size(); ++i) EXPECT_EQ(csv[1 + i], CutSheetLineOf(stakes[i]));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "cut sheet reports again"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLastOfThree, "menu"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
