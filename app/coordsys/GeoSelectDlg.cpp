@@ -150,6 +150,21 @@ int CGeoSelectDlg::GetSelection(std::vector<CString>* list, CString* key, CStrin
     return 1;
 }
 
+int CGeoSelectDlg::ChooseForApplication(CWnd* parent)
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return 0;
+    CGeoSelectDlg dialog(parent);
+    CString key;
+    app->GetCoordSysName(key);
+    dialog.Init(1, CString(), app->GetCoordSysList(), key, app->GetGeoidName());
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    dialog.ApplySelection();
+    return 1;
+}
+
 void CGeoSelectDlg::ApplySelection()
 {
     CKestrovaApp* app = App();

@@ -30,6 +30,9 @@ public:
     // The list, key and geoid become the application's and the raw-data log
     // records the system; the program settings are written.
     void ApplySelection();
+    // The choice offered on the application's list, system and geoid (it
+    // may be cancelled) and applied on OK; 1 when applied.
+    static int ChooseForApplication(CWnd* parent = nullptr);
 
     const std::vector<CString>& GetOfferedKeys() const { return m_offered; }
     // User-defined systems deleted in the list editor, deleted from the

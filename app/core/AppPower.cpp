@@ -22,7 +22,6 @@ constexpr UINT IDS_RESUME_CHECKING = 15811;
 constexpr UINT IDS_LAST_SETUP_TITLE = 25954;
 constexpr UINT IDS_LAST_SETUP_ASK = 32116;
 constexpr UINT IDS_LAST_SETUP_DONT_ASK = 32119;
-constexpr int kModeStationSetup = 2;
 constexpr int kModeNone = 36;
 
 bool IsTotalStationType(UINT type) { return type == 2 || type == 3 || type == 256; }
@@ -189,8 +188,9 @@ void CKestrovaApp::CheckLastSetup()
         // A prompt that could not be shown (-1) changes nothing: the
         // setup is neither thrown away nor run.
         if (reuse == 1) {
+            // The setup goes on in the way the surveyor stores shots.
             if (bar)
-                bar->OnMeasurementMode(kModeStationSetup);
+                bar->OnMeasurementMode(setup->GetDefaultMeasureMode());
         } else if (reuse == 0) {
             setup->GetOrientate()->Clear();
             if (bar)

@@ -47,6 +47,8 @@ constexpr UINT kModelZpsRobot = 65537;
 constexpr int kSearchModeStartup = 64;
 constexpr const wchar_t* kInstanceName = L"AppAlreadyRunningKV";
 
+bool IsGnssInstType(UINT type) { return type == 4 || type == 16 || type == 32; }
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKestrovaApp, CKVBaseApp)
@@ -210,30 +212,39 @@ void CKestrovaApp::OnStartup()
 
     CInstProfDlg profiles;
     m_onboardMode = 1;
-    if (m_pT2) {
+    // The start-up instrument is the one the program may run on: its model
+    // on the local link, its search mode, robotic staking. It stands in only
+    // for what the surveyor never chose; a profile (make, model, port), an
+    // instrument type and staking modes kept in the settings file are taken
+    // as kept, never rewritten at each start.
+    const bool chosen = m_pT2 && m_pT2->HasChosenModel() == 1;
+    if (m_pT2 && !chosen) {
         CSearchSettings search;
         m_pT2->GetSearchSettings(&search);
         search.searchMode = kSearchModeStartup;
         m_pT2->SetSearchSettings(search);
-    }
-    // The instrument the program may run on answers on its local link; no
-    // serial device of the machine is tried behind the surveyor's back.
-    PortSettings port;
-    port.m_port = 0;
-    port.m_baud = 9600;
-    port.m_dataBits = 8;
-    port.m_stopBits = 1;
-    port.m_parity = 0;
-    port.SetBluetooth(CString(), CString(), CString(), CString(), CString(), nullptr);
-    m_instType = kInstTypeTotalStation;
-    if (m_pT2) {
+        // No serial device of the machine is tried behind the surveyor's back.
+        PortSettings port;
+        port.m_port = 0;
+        port.m_baud = 9600;
+        port.m_dataBits = 8;
+        port.m_stopBits = 1;
+        port.m_parity = 0;
+        port.SetBluetooth(CString(), CString(), CString(), CString(), CString(), nullptr);
         m_pT2->SelectModel(kModelZpsRobot, 0);
         m_pT2->SetPortSettings(port, 0);
     }
-    profiles.ConnectSelected(1);
+    if (!chosen || m_pT2->GetLoadedInstType() == 0)
+        m_instType = kInstTypeTotalStation;
+    // A receiver waits for a project: its first position is checked against
+    // the project's coordinate system.
+    if (!IsGnssInstType(m_instType))
+        profiles.ConnectSelected(1);
 
-    m_stkManager.m_refModeTS = 2;
-    m_stkManager.m_roboticMode = 0;
+    if (!m_keptAtStart.refModeTS)
+        m_stkManager.m_refModeTS = 2;
+    if (!m_keptAtStart.roboticMode)
+        m_stkManager.m_roboticMode = 0;
 
     CheckUserCoordSysList();
 
@@ -241,10 +252,14 @@ void CKestrovaApp::OnStartup()
     // Only the instrument connected while starting is told apart by name;
     // the surveyor's later choice of model stands.
     m_startupFlag = 0;
-    if (result == static_cast<int>(ID_FILE_NEW_CMD) || result == static_cast<int>(ID_FILE_OPEN_CMD))
+    if (result == static_cast<int>(ID_FILE_NEW_CMD) || result == static_cast<int>(ID_FILE_OPEN_CMD)) {
+        // A project opened again offers the setup its log left.
+        if (result == static_cast<int>(ID_FILE_OPEN_CMD))
+            CheckLastSetup();
         m_redraw = 1;
-    else
+    } else {
         Shutdown();
+    }
 }
 
 LRESULT CKestrovaApp::Shutdown()

@@ -518,6 +518,12 @@ private:
     CString m_projectGeoid;
 
     StkManager m_stkManager;
+    // The staking modes the start-up instrument sets that the settings file
+    // held: the surveyor's own, which start-up leaves alone.
+    struct KeptAtStart {
+        bool refModeTS = false;
+        bool roboticMode = false;
+    } m_keptAtStart;
     DXFExportSettings m_dxf;
     structAppColours m_colours;
     CMenuApp m_menuApp;

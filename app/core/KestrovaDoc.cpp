@@ -155,6 +155,11 @@ void CKestrovaDoc::OnCloseDocument()
     // stands, so that one the disk refuses is told.
     if (CgPointsKV* points = m_pPoints->GetPoints())
         points->WriteAllOrTell();
+    // The main window closed from the desktop ends the program as Exit
+    // does: what the surveyor set since the settings were last written is
+    // kept for the next start.
+    if (CKestrovaApp* app = App())
+        app->SaveSettings();
     CDocument::OnCloseDocument();
 }
 

@@ -287,6 +287,8 @@ void CKestrovaApp::LoadSettings(const wchar_t* path, CSettingsXML* store)
 
         const Reader t{L"STAKING"};
         StkManager& stk = m_stkManager;
+        m_keptAtStart.refModeTS = config_ItemValid(L"STAKING", L"RefModeTS") == 1;
+        m_keptAtStart.roboticMode = config_ItemValid(L"STAKING", L"RoboticMode") == 1;
         stk.m_refModeTS = t.integer(L"RefModeTS");
         stk.m_refModeGS = t.integer(L"RefModeGS");
         stk.SetAddToId(t.text(L"AddToId"));

@@ -939,9 +939,9 @@ LRESULT CMainFrame::OnT2StopTs(WPARAM, LPARAM)
     return 0;
 }
 
-// The GNSS monitor's three requests need the positions the receiver drivers
-// publish; the drivers of this build publish none, so without an active
-// driver, and without a position, each request changes nothing.
+// The GNSS monitor's three requests act on the latest position the active
+// receiver driver published; with no driver active, or no usable position
+// yet, each request changes nothing.
 LRESULT CMainFrame::OnG2AutoRecord(WPARAM, LPARAM)
 {
     CKestrovaApp* app = App();

@@ -127,13 +127,7 @@ int UnitsPage(CMenuApp&)
 }
 int CoordinateSystem(CMenuApp&)
 {
-    CKestrovaApp* app = App();
-    CGeoSelectDlg dialog(nullptr);
-    CString key;
-    app->GetCoordSysName(key);
-    dialog.Init(1, CString(), app->GetCoordSysList(), key, app->GetGeoidName());
-    if (dialog.DoModal() == IDOK)
-        dialog.ApplySelection();
+    CGeoSelectDlg::ChooseForApplication();
     return -1;
 }
 int KeyboardShortcuts(CMenuApp&)

@@ -341,6 +341,7 @@ enum class Handling {
     Shot,
     AzimuthObs,
     Stake,
+    StakedPointName,
 };
 
 struct DispatchRow {
@@ -366,6 +367,7 @@ const DispatchRow kDispatch[] = {
     {{L"SS", L"TR"}, kNotRecompute | kNotCutSheet, Handling::Shot},
     {{L"OB"}, kNotRecompute | kNotCutSheet, Handling::AzimuthObs},
     {{L"CF", L"DE", L"SD", L"OE", L"SL", L"SR", L"SK", L"GK"}, kOnlyCutSheet, Handling::Stake},
+    {{L"SK", L"GK"}, kNotRecompute | kNotCutSheet, Handling::StakedPointName},
 };
 
 // Every code is two characters: compared as such, without a string
@@ -484,6 +486,8 @@ int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, boo
             return InterpretAzimuthObs(line, check);
         case Handling::Stake:
             return InterpretStake(code, line, st);
+        case Handling::StakedPointName:
+            return InterpretStakedPointName(code, line);
         }
     }
     // Notes and every record that changes nothing here.
@@ -533,7 +537,10 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
     result &= Text(line, 5, L"--", desc);
     if (name.GetLength() > CSvPnts::kMaxNameLength)
         result = 0;
-    m_lastPointName = name;
+    // The next point name goes on from the points the surveyor stored; a
+    // setup's station and an adjusted point were stored before.
+    if (code != L"OC" && code != L"AP")
+        m_lastPointName = name;
     TakeText(pnt, std::move(name), std::move(desc));
     const std::wstring_view kind = code.str();
     if (kind == std::wstring_view(L"OC"))
@@ -662,6 +669,36 @@ int CTDSRaw::InterpretHeights(const CString& line, bool check)
     return result;
 }
 
+int CTDSRaw::InterpretStakedPointName(const CString& code, const CString& line)
+{
+    // A staked position stored as a point names it; one not stored names
+    // nothing. Only the name is read: the point itself is in the table.
+    CString name;
+    if (code == L"SK") {
+        // The stake was measured to the rod of its height record.
+        m_foresightHR = m_lastHR;
+        Text(line, 2, L"FP", name);
+    } else {
+        Text(line, 1, L"PN", name);
+    }
+    name.Trim();
+    if (!name.IsEmpty() && name.GetLength() <= CSvPnts::kMaxNameLength)
+        m_lastPointName = name;
+    return 1;
+}
+
+void CTDSRaw::RestoreForesightHeight()
+{
+    if (!defined(m_foresightHR))
+        return;
+    CKestrovaApp* app = app_object();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (!t2)
+        return;
+    // A temporary height in use takes it; otherwise the foresight target.
+    t2->SetTargetHeight(to_metres(m_foresightHR), t2->GetTargetType() == 3 ? 3 : 1);
+}
+
 int CTDSRaw::ComputeFromOrientation(const Shot& observation, Pnt& out) const
 {
     CKestrovaApp* app = app_object();
@@ -681,6 +718,8 @@ int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st
     CString stationName;
     CString name;
     CString desc;
+    if (!check)
+        m_foresightHR = m_lastHR;
     if (!traverse && !m_storing && !check) {
         // Only the name counts outside the storing modes, and whether the
         // record makes a point the log stores.

@@ -418,6 +418,10 @@ int CTDSRaw::OpenAndProcess(const CString& path, int mode)
     }
     ProcessFile(mode, CString(), 1);
     Close();
+    // The project's setup comes back whole: the station, backsight and
+    // instrument height are back in the orientation, the rod height is the
+    // driver's.
+    RestoreForesightHeight();
     return 1;
 }
 

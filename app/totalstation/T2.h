@@ -372,6 +372,10 @@ public:
     void LoadProfiles(const wchar_t* path, CBTDeviceCollection* devices);
     // The instrument type the file's INSTRUMENT group named (0: none).
     UINT GetLoadedInstType() const { return m_loadedInstType; }
+    // 1 when the current profile is an entry of the list that names a model
+    // of the table: one the surveyor set up and the settings file kept.
+    // 0 for a profile never set up (no list, no model, the start's default).
+    int HasChosenModel() const;
     // Adds the profile groups to the configuration in memory.
     void SaveProfiles();
     int SelectProfile(int index);

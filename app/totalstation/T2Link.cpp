@@ -423,8 +423,29 @@ int T2::PrepareRadioLink(CWnd*)
         return 1;
     }
     if (code == kModelRadioRobot && kind == 6) {
-        // The handheld's internal radio cannot be switched on here.
-        return 0;
+        // Powering the radio belongs to the handhelds that carry it inside;
+        // on any other machine it is already on, and only its registers are
+        // set to the profile's channel before it restarts. The module ends
+        // its answers with CR alone.
+        char kept[5] = {};
+        m_link->GetTerminators(kept);
+        m_link->SetTerminators("\r");
+        const int channel = m_profile->GetRadio().GetChannel();
+        char channelLine[24], subChannelLine[24];
+        std::snprintf(channelLine, sizeof channelLine, "@REG02:%02XH\r\n", channel & 0xFF);
+        std::snprintf(subChannelLine, sizeof subChannelLine, "@REG06:%02XH\r\n", channel >= 11 ? (channel - 10) & 0xFF : 0);
+        int ok = 1;
+        for (const char* line : {"@REG11:00H\r\n", "@REG18:C2H\r\n", static_cast<const char*>(channelLine),
+                                 static_cast<const char*>(subChannelLine), "@RST\r\n"}) {
+            ok = SendAndWait(line, static_cast<int>(std::strlen(line)), '\n', 20, nullptr, CString(), nullptr, 1,
+                             nullptr);
+            if (!ok)
+                break;
+        }
+        if (ok)
+            env.Pause(3000);
+        m_link->SetTerminators(kept);
+        return ok ? 1 : 0;
     }
     if (code == kModelVK && kind == 2) {
         const int channel = m_profile->GetRadio().GetChannel();

@@ -311,6 +311,15 @@ int T2::SelectProfile(int index)
     return 0;
 }
 
+int T2::HasChosenModel() const
+{
+    CKVBaseApp* app = KVGetApp();
+    const bool laser = app && app->GetInstType() == kInstTypeLaserMeter;
+    const int index = laser ? m_laserProfileIndex : m_profileIndex;
+    const UINT code = m_profile->m_modelCode;
+    return index >= 0 && index < GetProfileCount() && code != 0 && FindModel(code) ? 1 : 0;
+}
+
 void T2::StoreCurrentProfile()
 {
     if (m_profileIndex >= 0 && m_profileIndex < GetProfileCount())

@@ -88,8 +88,11 @@ int CObservationToolbar::Prepare()
         for (auto& b : buttons) {
             if (!b.button.m_hWnd && GetDlgItem(b.id))
                 b.button.SubclassDlgItem(b.id, this);
-            if (b.button.m_hWnd)
+            if (b.button.m_hWnd) {
                 b.button.Initialize(this, b.id, 0, CString(), 0, 0, 1);
+                if (m_buttonFont.GetSafeHandle())
+                    b.button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_buttonFont.GetSafeHandle()), TRUE);
+            }
         }
         UpdateData(FALSE);
         m_controlsReady = 1;
@@ -471,7 +474,15 @@ void CObservationToolbar::OnUpdateSmaller(CCmdUI* pCmdUI) { pCmdUI->Enable(m_fon
 
 void CObservationToolbar::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
-void CObservationToolbar::ApplyScaling() {}
+void CObservationToolbar::ApplyScaling()
+{
+    // The dialog's own font would leave the buttons' captions tiny on a
+    // high-resolution screen.
+    CKVBaseApp* app = KVGetApp();
+    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    if (app && dpi && app->IsHD() == 1 && !m_buttonFont.GetSafeHandle())
+        m_buttonFont.CreatePointFont(dpi->ScaleY2(80), L"Tahoma");
+}
 
 void CObservationToolbar::OnPaint()
 {

@@ -101,6 +101,8 @@ private:
 
     CStaticEx m_value3, m_value2, m_value1, m_label3, m_label2, m_label1;
     CBtn m_btnNext, m_btnLarger, m_btnSmaller;
+    // The buttons' font on a high-resolution screen; none otherwise.
+    CFont m_buttonFont;
     CString m_shownLabel[3], m_shownValue[3];
     int m_fontSize = 11;
     int m_currentPage = 0;

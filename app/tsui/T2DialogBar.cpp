@@ -10,6 +10,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/coordsys/GeoSelectDlg.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgSkyPlot.h"
 #include "app/mainframe/MainFrame.h"
@@ -359,10 +360,10 @@ LRESULT CT2DialogBar::OnShowMessageBox(WPARAM, LPARAM)
     CKestrovaApp* app = App();
     if (!app)
         return 0;
-    // The coordinate-system follow-up waits for the coordinate-system
-    // selection dialog of the bar's build; the profile one is the GNSS
-    // manager's profile editor.
-    (void)openCoordSys;
+    // A first fix outside the project's system: the surveyor chooses the
+    // system at once, or cancels and keeps the one the project has.
+    if (openCoordSys == 1)
+        CGeoSelectDlg::ChooseForApplication();
     if (openProfile == 1)
         if (G2* g2 = app->GetG2())
             g2->GetConfig()->EditProfile();

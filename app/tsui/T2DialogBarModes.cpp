@@ -97,6 +97,11 @@ void CT2DialogBar::SetMeasurementMode(int mode)
         t2->SetTargetType(side);
         t2->SetPrism(side, 0, nullptr);
     }
+    // The mode's captions and the measure button's picture follow at once;
+    // the idle update may come late behind a busy queue.
+    SetCaption(GetButton(IDC_T2_MODE), GetModeCaption(mode));
+    SetCaption(GetButton(IDC_T2_GNSS_MODE), GetGnssModeCaption(mode));
+    RefreshMeasureButton();
     SetLayoutPending(1);
     if (m_hWnd)
         Invalidate(TRUE);
@@ -356,7 +361,12 @@ int CT2DialogBar::ShowModeMenu()
     }
     if (menu.ShowMenu(1) != 8)
         return 0;
-    OnMeasurementMode(static_cast<int>(menu.GetSelectedCommand()));
+    const int chosen = static_cast<int>(menu.GetSelectedCommand());
+    // How the surveyor chose to store shots is the kept default measure
+    // mode: the bar comes back to it on the next connection and start.
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr; setup && (chosen == 1 || chosen == 2))
+        setup->SetDefaultMeasureMode(chosen);
+    OnMeasurementMode(chosen);
     return 1;
 }
 

@@ -14,7 +14,8 @@
 //
 // A GNSS rover on a USB adapter fed a recorded NMEA log: chosen in the
 // instrument dialog and connected -> its satellites and dilution on the bar
-// -> the feed ends: told once, the bar shows nothing of the receiver -> the
+// (the coordinate systems offered after the notice of a position outside the
+// project's zone) -> the feed ends: told once, the bar shows nothing of the receiver -> the
 // feed again: taken up by itself.
 //
 // Run and regenerate as the main walk (see ScreenWalkHarness.h).
@@ -262,6 +263,8 @@ constexpr Box kGnssRover{10, 132, 200, 30};
 constexpr Box kTypeAndProfile{0, 60, 636, 70};
 // The GNSS configuration menu (instruments_gnss_configure.png).
 constexpr Box kReceiver{4, 86, 316, 68};
+// The coordinate-system choice's Cancel (instruments_gnss_coordsys.png).
+constexpr Box kCoordSysCancel{426, 414, 212, 64};
 // The instrument bar (instruments_gnss_connected.png).
 constexpr Box kBar{538, 98, 100, 282};
 
@@ -273,9 +276,12 @@ TEST_F(ReceiverWalk, ARoverFedARecordedLogShowsItsPositionUntilTheFeedEnds) {
     ASSERT_NO_FATAL_FAILURE(tap(kConfigure, "instruments_gnss_configure"));
     ASSERT_NO_FATAL_FAILURE(tap(kReceiver, "instruments_gnss_receiver"));
     click(kConnect);
-    // The recorded position lies far from the project's zone: told once.
+    // The recorded position lies far from the project's zone: told once,
+    // then the coordinate systems offered; cancelled, the project keeps its
+    // own.
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_outside_zone"));
-    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_connected"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_coordsys"));
+    ASSERT_NO_FATAL_FAILURE(tap(kCoordSysCancel, "instruments_gnss_connected"));
     // The read-out: latitude, longitude and height, each line whole.
     ASSERT_NO_FATAL_FAILURE(tap(kObserve, "instruments_gnss_observe", {.detail = &kReadout}));
     ASSERT_NO_FATAL_FAILURE(EndFeed());

@@ -320,6 +320,9 @@ constexpr Box kSettingsOk{2, 414, 634, 64};
 constexpr Box kFromCaster{82, 192, 474, 68};
 // The mount points' Select (corrections_mounts.png).
 constexpr Box kSelect{2, 414, 316, 64};
+// The coordinate systems offered after the notice of a position outside
+// the project's zone: their Cancel keeps the project's own.
+constexpr Box kCoordSysCancel{426, 414, 212, 64};
 
 constexpr const char* kMount = "KIEL0";
 
@@ -405,7 +408,8 @@ TEST_F(CorrectionsWalk, AnRtcm32MountFromACasterReachesTheReceiversPort) {
     ASSERT_NO_FATAL_FAILURE(tap(kReceiver, "instruments_gnss_receiver"));
     click(kConnect);
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_outside_zone"));
-    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_connected"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_coordsys"));
+    ASSERT_NO_FATAL_FAILURE(tap(kCoordSysCancel, "instruments_gnss_connected"));
     ASSERT_NO_FATAL_FAILURE(tap(kTasks, "corrections_tasks"));
     ASSERT_NO_FATAL_FAILURE(tap(kCorrectionLink, "corrections_link"));
     // The corrections the connection started are stopped to be set up.

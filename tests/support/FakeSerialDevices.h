@@ -72,6 +72,15 @@ public:
         Pull(name);
         return Plug(name, m_devices[name]);
     }
+    // A terminal another party holds (a fake instrument's) listed as the
+    // device name (and under stableName when given); false when its names
+    // cannot be made.
+    bool AddTerminal(const std::string& name, const std::string& terminal, const std::string& stableName = std::string())
+    {
+        Device& device = m_devices[name];
+        device.stable = stableName;
+        return Link(name, terminal, device);
+    }
     int Master(const std::string& name) { return m_devices[name].master; }
     std::string Node(const std::string& name) const { return m_root + "/" + name; }
     std::string StablePath(const std::string& stableName) const { return m_root + "/serial/by-id/" + stableName; }
@@ -93,14 +102,22 @@ private:
         // Non-blocking, so a test's write or read never hangs on a program
         // that stopped reading.
         ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        std::error_code ignored;
-        std::filesystem::create_symlink(::ptsname(master), m_root + "/" + name, ignored);
-        if (!device.stable.empty()) {
-            std::filesystem::create_directories(m_root + "/serial/by-id", ignored);
-            std::filesystem::create_symlink("../../" + name, StablePath(device.stable), ignored);
-        }
+        Link(name, ::ptsname(master), device);
         device.master = master;
         return master;
+    }
+
+    // The device's node leading to terminal, and its stable name to the node.
+    bool Link(const std::string& name, const std::string& terminal, const Device& device)
+    {
+        std::error_code ec;
+        std::filesystem::create_symlink(terminal, Node(name), ec);
+        if (!ec && !device.stable.empty()) {
+            std::filesystem::create_directories(m_root + "/serial/by-id", ec);
+            if (!ec)
+                std::filesystem::create_symlink("../../" + name, StablePath(device.stable), ec);
+        }
+        return !ec;
     }
 
     std::string m_root;

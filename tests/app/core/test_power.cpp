@@ -1,5 +1,6 @@
 #include "FakePort.h"
 #include "ViewedApp.h"
+#include "app/coordsys/GeoSelectDlg.h"
 #include "app/core/DlgReconnect.h"
 #include "app/gnss/G2.h"
 #include "tests/app/gnss/DemoDriverHost.h"
@@ -321,14 +322,16 @@ TEST_F(Power, GnssDemoStillAnsweringAfterResumeNeedsNothing)
     g2->GetConfig()->SelectProfileOfMode(CGPSConfig::ModeDemo);
     a().SetInstType(32);
     // The demo position cannot be converted in this folder (it has no
-    // geoid), so the first position may queue that notice on the bar; when it
-    // shows depends on the receiver's thread, so it is answered if it comes.
-    // Anything else the session meets still fails the test.
+    // geoid), so the first position may queue that notice on the bar, and
+    // the coordinate systems offered after it; when they show depends on the
+    // receiver's thread, so they are answered if they come. Anything else
+    // the session meets still fails the test.
     app.run.session.set_reporter([](const std::string& what) {
         if (what.find("handlers never used") == std::string::npos)
             ADD_FAILURE() << what;
     });
     app.run.session.on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+    app.run.session.on<CGeoSelectDlg>([](WindowDriver& d) { d.click(IDCANCEL); });
     ASSERT_EQ(g2->Connect(), 1);
     Suspend();
     EXPECT_EQ(a().GetReconnectAfterResume(), 1);
@@ -410,6 +413,12 @@ TEST_F(LastSetup, NoClearsTheSetupAndYesRunsTheStationSetup)
     bar()->SetMeasurementMode(5);
     a().CheckLastSetup();
     EXPECT_EQ(bar()->GetCurrentMode(), 2);
+    // It goes on in the way the surveyor keeps storing shots.
+    setup->SetDefaultMeasureMode(1);
+    bar()->SetMeasurementMode(5);
+    a().CheckLastSetup();
+    EXPECT_EQ(bar()->GetCurrentMode(), 1);
+    setup->SetDefaultMeasureMode(2);
 }
 
 TEST_F(LastSetup, GnssOnlyRedrawsTheOrientation)

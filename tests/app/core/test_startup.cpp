@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include "StartedApp.h"
+#include "ViewedApp.h"
+#include "app/setup/SetupManager.h"
 #include "app/core/InstanceLock.h"
+#include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/setup/ProfileT2.h"
+#include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "compute/config.h"
 
@@ -47,6 +52,85 @@ TEST(Startup, CancelInTheProjectManagerShutsDownInOrder)
     // The data folder by the program folder's own rule.
     EXPECT_TRUE(fs::is_directory(folder.root / "KV Projects"));
     EXPECT_EQ(run.app->GetDataPath(), CString::FromUtf8((folder.root / "KV Projects").string()) + L"/");
+}
+
+// What the surveyor set up and the settings file kept comes back from a
+// start as it was: the profile's make, model, port and search mode, the
+// instrument type and the staking modes. Only what was never set takes the
+// start-up instrument's values (the first start above). A receiver is not
+// connected before a project gives it its coordinate system.
+TEST(Startup, AKeptProfileTypeAndStakingModesAreNotRewritten)
+{
+    const struct {
+        const char* what;
+        unsigned type;
+        unsigned model;
+        int port;
+        int searchMode;
+        const char* staking;
+        unsigned typeAfter, modelAfter;
+        int portAfter, searchAfter, refModeAfter, roboticAfter;
+    } cases[] = {
+        {"a robot of another make on COM3", 2, 0x40001, 3, 2048, "RefModeTS=0\nRoboticMode=YES\n", 2, 0x40001, 3, 2048, 0, 1},
+        {"a GNSS rover with its total-station profile", 4, 0x20001, 5, 4096, "RefModeTS=4\nRoboticMode=NO\n", 4, 0x20001, 5,
+         4096, 4, 0},
+        {"a profile never set up", 2, 0, 0, 0, "", 2, 65537, 0, 64, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        std::string ini = "[VERSION]\nVersionNumber=3.0.1\n\n[STAKING]\n" + std::string(c.staking) +
+                          "\n[INSTRUMENT]\nType=" + std::to_string(c.type) +
+                          "\nTotalStationProfile=1\nRanvexProfile=0\n\n[TOTALSTATION01]\nProfile=Mine\n";
+        if (c.model)
+            ini += "Make&Model=" + std::to_string(c.model) + "\nPort1Port=" + std::to_string(c.port) +
+                   "\nPort1Baud=9600\nSearchMode=" + std::to_string(c.searchMode) + "\n";
+        folder.write_ini(ini);
+        std::string after;
+        {
+            StartedApp run(folder);
+            ASSERT_TRUE(run.started);
+            T2* t2 = run.app->GetT2();
+            ASSERT_NE(t2, nullptr);
+            EXPECT_EQ(run.app->GetInstType(), c.typeAfter);
+            EXPECT_EQ(t2->GetModelCode(), c.modelAfter);
+            EXPECT_EQ(t2->GetPortSettings(0).m_port, c.portAfter);
+            CSearchSettings search;
+            t2->GetSearchSettings(&search);
+            EXPECT_EQ(search.searchMode, c.searchAfter);
+            EXPECT_EQ(run.app->GetStkManager()->m_refModeTS, c.refModeAfter);
+            EXPECT_EQ(run.app->GetStkManager()->m_roboticMode, c.roboticAfter);
+            EXPECT_FALSE(t2->IsConnected());
+            if (run.app->GetG2()) {
+                EXPECT_FALSE(run.app->GetG2()->IsReceiverActive());
+            }
+            after = folder.ini_text();
+        }
+        // What the shut-down wrote is what the next start reads.
+        for (const std::string& line :
+             {"Type=" + std::to_string(c.typeAfter), "Make&Model=" + std::to_string(c.modelAfter),
+              "Port1Port=" + std::to_string(c.portAfter), "SearchMode=" + std::to_string(c.searchAfter),
+              "RefModeTS=" + std::to_string(c.refModeAfter), std::string("RoboticMode=") + (c.roboticAfter ? "YES" : "NO")})
+            EXPECT_NE(after.find("\n" + line + "\n"), std::string::npos) << line;
+    }
+}
+
+// The main window closed from the desktop (its close button) ends the
+// program as Exit does: what was set since the settings were last written
+// is in the file for the next start.
+TEST(Startup, ClosingTheWindowFromTheDesktopWritesTheSettings)
+{
+    ProgramFolder folder;
+    kvtest::ViewedApp viewed(folder);
+    ASSERT_NE(viewed.frame, nullptr);
+    CSetupManager* setup = viewed.run.app->GetSetupManager();
+    ASSERT_NE(setup, nullptr);
+    setup->SetDefaultMeasureMode(1);
+    ASSERT_EQ(folder.ini_text().find("DefaultMeasureMode=1"), std::string::npos);
+    viewed.frame->SendMessage(WM_CLOSE, 0, 0);
+    viewed.run.session.pump();
+    EXPECT_EQ(viewed.run.app->m_pMainWnd, nullptr);
+    EXPECT_NE(folder.ini_text().find("\nDefaultMeasureMode=1\n"), std::string::npos);
 }
 
 TEST(Startup, MissingResourceLibraryEndsTheStartBeforeTheLock)

@@ -239,7 +239,9 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
     BindPoints();
     ASSERT_EQ(raw.OpenAndProcess(W(path), 1), 1);
     EXPECT_EQ(store.GetPointCount(), 0);
-    EXPECT_EQ(raw.GetLastPointName(), CString(L"2"));
+    // The next name goes on from the last point stored; the adjustment of
+    // point 2 after it stores none.
+    EXPECT_EQ(raw.GetLastPointName(), CString(L"5"));
     EXPECT_EQ(raw.GetOccupiedPoint().GetIdTxt(), CString(L"1"));
     EXPECT_DOUBLE_EQ(raw.GetLastInstrumentHeight(), 1.55);
     // The bad record is named by its line, and the reading went on.

@@ -246,7 +246,76 @@ TEST(RawReprocess, DaysSurveyRoundTripsIntoAnEmptyProject)
         ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kReplay), 1);
         EXPECT_EQ(p.store.GetPointCount(), 0);
         EXPECT_EQ(p.raw.GetPassCount(), 1);
-        EXPECT_EQ(p.raw.GetLastPointName(), CString(L"4"));
+        // The last point stored is the GNSS point: the adjustment of station
+        // 4 after it stores no new point.
+        EXPECT_EQ(p.raw.GetLastPointName(), CString(L"7"));
+    });
+}
+
+// A project opened again gets the setup it was left with, whole: station,
+// backsight, instrument height, and the rod height of the last foresight
+// (not a backsight's, not nothing); and the next point name goes on from the
+// last point stored (a staked point too), not from the station of a setup
+// made after it.
+TEST(RawReprocess, AReopenedProjectKeepsItsSetupRodHeightAndNextName)
+{
+    with_project([](Project& p) {
+        const std::string points = "SP,PN1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
+                                   "SP,PN2,N 100.0000,E 0.0000,EL101.0000,--BS\n"
+                                   "SP,PN7,N 50.0000,E 50.0000,EL99.0000,--DESIGN\n";
+        const std::string setupOn1 = "LS,HI1.500,HR0.000\n"
+                                     "OC,OP1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
+                                     "BK,OP1,BP2,BS0.0000,BC0.0000\n";
+        const std::string shots = "LS,HI1.500,HR1.800\n"
+                                  "SS,OP1,FP101,AR90.0000,ZE90.0000,SD10.0000,--\n"
+                                  "SK,OP1,FP107,AR45.0000,ZE90.0000,SD70.7107,--DESIGN\n";
+        struct Case {
+            const char* what;
+            std::string log;
+            double foresightMetres;  // -1: left as it was
+            const wchar_t* station;
+            double instrumentHeight;  // job units
+            double metresPerUnit;
+            const wchar_t* lastName;
+        };
+        const Case cases[] = {
+            {"shots after the setup, the last a staked point", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points +
+             setupOn1 + shots, 1.8, L"1", 1.5, 1.0, L"107"},
+            {"a new setup after the shots", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1 + shots +
+             "LS,HI1.600,HR0.000\nOC,OP2,N 100.0000,E 0.0000,EL101.0000,--BS\nBK,OP2,BP1,BS180.0000,BC0.0000\n",
+             1.8, L"2", 1.6, 1.0, L"107"},
+            {"a setup and no shot yet", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1, -1.0, L"1", 1.5,
+             1.0, L"7"},
+            {"a project in feet", "MO,AD0,UN0,SF1.000000,EC0,EO0.0,AU0\n" + points + "LS,HI5.000,HR0.000\n" +
+             setupOn1.substr(setupOn1.find("OC")) + "LS,HI5.000,HR6.000\nSS,OP1,FP101,AR90.0000,ZE90.0000,SD10.0000,--\n", 6.0 * 0.3048, L"1", 5.0, 0.3048,
+             L"101"},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string name = "reopen" + std::to_string(n++);
+            TempDir::write(p.dir.file((name + ".raw").c_str()), c.log);
+            p.EmptyProject((name + ".dbf").c_str());
+            for (const wchar_t* id : {L"1", L"2", L"7"}) {
+                Pnt stored = Field(id, 0.0, 0.0, 0.0, L"");
+                ASSERT_EQ(p.store.StorePoint(&stored, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+            }
+            T2& t2 = *p.app.GetT2();
+            t2.SetTargetType(1);
+            t2.SetTargetHeight(0.7, 1);
+            t2.SetTargetHeight(0.0, 4);
+            ASSERT_EQ(p.raw.OpenAndProcess(W(p.dir.file((name + ".raw").c_str())), CTDSRaw::kReplay), 1);
+            EXPECT_EQ(p.raw.GetSkippedLines(), 0);
+
+            COrientate* o = p.app.GetSetupManager()->GetOrientate();
+            ASSERT_NE(o->stationPoint, nullptr);
+            EXPECT_EQ(o->stationPoint->getName(), CString(c.station));
+            EXPECT_DOUBLE_EQ(o->instrumentHeight, c.instrumentHeight);
+            EXPECT_NEAR(t2.GetTargetHeight(4), c.instrumentHeight * c.metresPerUnit, 1e-9);
+            EXPECT_NEAR(t2.GetTargetHeight(1), c.foresightMetres < 0 ? 0.7 : c.foresightMetres, 1e-9);
+            EXPECT_EQ(p.raw.GetLastPointName(), CString(c.lastName));
+        }
+        p.app.GetSurveyUtility()->SetLengthUnit(0, 1);
     });
 }
 

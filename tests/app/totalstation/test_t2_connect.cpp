@@ -607,6 +607,27 @@ TEST(T2Link, ABluetoothRecordWithoutADeviceAsksOnceAndKeepsThePick)
     t.SetHost(nullptr);
 }
 
+namespace {
+
+// The radio remote on the fake's terminal, its second port at secondPort
+// with no Bluetooth device named.
+void RadioRemoteOnFake(T2& t, kvtest::T2TestHost& host, kvtest::FakeLinkEnvironment& env, FakeInstrument& fake,
+                       int secondPort)
+{
+    t.SetHost(&host);
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(0x20001, 1), 1);
+    PortSettings first = t.GetPortSettings(0);
+    first.m_port = fake.ComPort();
+    t.SetPortSettings(first, 0);
+    PortSettings second = t.GetPortSettings(1);
+    second.m_port = secondPort;
+    second.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
+    t.SetPortSettings(second, 1);
+}
+
+}  // namespace
+
 // The radio remote's second port: on Bluetooth it is picked like the
 // instrument's own when its record names no device; a second port that does
 // not open ends the connection with its own notice.
@@ -637,16 +658,7 @@ TEST(T2Link, TheRadioRemotesSecondPortIsPickedOnBluetoothAndItsFailureTold)
         kvtest::T2TestHost host;
         host.pickAddress = c.pick;
         T2 t;
-        t.SetHost(&host);
-        t.SetLinkEnvironment(&env);
-        ASSERT_EQ(t.SelectModel(0x20001, 1), 1);
-        PortSettings first = t.GetPortSettings(0);
-        first.m_port = fake.ComPort();
-        t.SetPortSettings(first, 0);
-        PortSettings second = t.GetPortSettings(1);
-        second.m_port = c.port;
-        second.SetBluetooth(L"", L"", L"", L"", L"", nullptr);
-        t.SetPortSettings(second, 1);
+        ASSERT_NO_FATAL_FAILURE(RadioRemoteOnFake(t, host, env, fake, c.port));
         t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
 
         kv::nvui::ClearResourceMisses();
@@ -662,6 +674,71 @@ TEST(T2Link, TheRadioRemotesSecondPortIsPickedOnBluetoothAndItsFailureTold)
         EXPECT_EQ(host.connectNotices[0].text, t.GetConnectError().ToUtf8());
         for (unsigned text : {35002u, 34913u})
             EXPECT_EQ(TextAsked(text), text == c.text) << text;
+        EXPECT_EQ(t.IsConnected(), 0);
+        t.SetHost(nullptr);
+    }
+}
+
+// The radio remote on the handheld's built-in radio: nothing here powers a
+// radio, so the radio's registers take the profile's channel (the sub-channel
+// from 11 on), the radio restarts, and only then is the instrument woken
+// through it. A radio that stops answering ends the connection before the
+// instrument is asked anything, with the radio's own notice.
+TEST(T2Link, TheRadioRemoteOnTheBuiltInRadioIsSetToItsChannelBeforeTheWakeUp)
+{
+    static constexpr char kWake[] = "C51071\x03";
+    const struct {
+        int channel;
+        const char* channelRegister;
+        const char* subChannelRegister;
+        bool radioAnswers;
+    } cases[] = {
+        {5, "@REG02:05H\r\n", "@REG06:00H\r\n", true},
+        {12, "@REG02:0CH\r\n", "@REG06:02H\r\n", true},
+        {12, "@REG02:0CH\r\n", "@REG06:02H\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        SCOPED_TRACE(c.radioAnswers);
+        kvtest::FakeLinkEnvironment env;
+        FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
+        ASSERT_TRUE(fake.Ready());
+        const std::string registers = std::string("@REG11:00H\r\n@REG18:C2H\r\n") + c.channelRegister;
+        const std::string sequence = registers + c.subChannelRegister + "@RST\r\n";
+        // The radio module answers each line with its own CR-ended word.
+        for (const char* line : {"@REG11:00H\r\n", "@REG18:C2H\r\n", c.channelRegister, c.subChannelRegister, "@RST\r\n"}) {
+            fake.Expect(line);
+            if (c.radioAnswers || line != c.channelRegister)
+                fake.Reply("P0\r");
+            else
+                break;
+        }
+        kvtest::T2TestHost host;
+        T2 t;
+        ASSERT_NO_FATAL_FAILURE(RadioRemoteOnFake(t, host, env, fake, 0));
+        t.GetProfile()->GetRadio().SetConnection(6);
+        t.GetProfile()->GetRadio().SetChannel(c.channel);
+        // The instrument behind the radio stays silent: the wake-up is only
+        // looked for; every line of the radio is answered, or left for good.
+        t.SetReplyTimeoutOverride(
+            kvtest::kReplyTimeAnswered,
+            [&c](const std::string& request) { return request == kWake || (!c.radioAnswers && request == "@REG02:0CH"); },
+            kvtest::kReplyTimeSilent);
+
+        kv::nvui::ClearResourceMisses();
+        EXPECT_EQ(t.Connect(nullptr), 0);
+        EXPECT_TRUE(fake.WaitScriptDone());
+        const std::string received = fake.Received();
+        if (c.radioAnswers) {
+            EXPECT_EQ(received.substr(0, sequence.size()), sequence);
+            EXPECT_NE(received.find(kWake, sequence.size()), std::string::npos) << "the instrument was not woken";
+        } else {
+            EXPECT_EQ(received.substr(0, registers.size()), registers);
+            for (const char* after : {"@REG06", "@RST", kWake})
+                EXPECT_EQ(received.find(after), std::string::npos) << after << " went out after the radio fell silent";
+            EXPECT_TRUE(TextAsked(15810)) << "the radio's own notice";
+        }
+        EXPECT_EQ(host.connectNotices.size(), 1u);
         EXPECT_EQ(t.IsConnected(), 0);
         t.SetHost(nullptr);
     }

@@ -13,6 +13,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/ObservationToolbar.h"
+#include "core/screen.h"
 #include "draw/Canvas.h"
 
 namespace {
@@ -123,6 +124,30 @@ TEST_F(ObservationBar, TextSizeStaysWithinNineAndEighteen)
     for (int i = 0; i < 20; ++i)
         bar->ChangeFontSize(-1);
     EXPECT_EQ(bar->GetFontSize(), CObservationToolbar::kMinFont);
+}
+
+// On a high-resolution screen the three buttons share the bar's own font,
+// 8-point Tahoma grown with the screen, not the dialog's small one.
+TEST_F(ObservationBar, ButtonsTakeTheBarsFontOnAHighResolutionScreen)
+{
+    ASSERT_EQ(app.run.app->IsHD(), 1);
+    HGDIOBJ shared = nullptr;
+    for (int id : {CObservationToolbar::IDC_NEXT_PAGE, CObservationToolbar::IDC_LARGER, CObservationToolbar::IDC_SMALLER}) {
+        SCOPED_TRACE(id);
+        CWnd* button = bar->GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(button->SendMessage(WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        if (!shared)
+            shared = font;
+        EXPECT_EQ(font, shared) << "each button has a font of its own";
+    }
+    LOGFONT lf{};
+    ASSERT_NE(::GetObject(shared, sizeof lf, &lf), 0);
+    EXPECT_EQ(CString(lf.lfFaceName), CString(L"Tahoma"));
+    // 8 points at the screen's density, grown by the scaling (at least twice).
+    const int eightPoints = (8 * kv::screen_geometry().dpi + 36) / 72;
+    EXPECT_GE(std::abs(lf.lfHeight), 2 * eightPoints - 1) << lf.lfHeight;
 }
 
 TEST_F(ObservationBar, GnssPositionsFillTheFourReceiverPagesAndKeepTheStakingPages)

@@ -16,6 +16,7 @@
 #include "BarOnScreen.h"
 #include "FakeInstrument.h"
 #include "../core/FakePort.h"
+#include "app/coordsys/GeoSelectDlg.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
@@ -393,6 +394,35 @@ TEST_F(Bar, ModeTwoStoresThroughTheStorePointDialogWithASideShot)
     EXPECT_EQ(setup()->GetNextPointId(), CString(L"11"));
 }
 
+// The way of storing shots chosen from the mode menu is the kept default
+// measure mode, written with the settings: the bar comes back to it on the
+// next connection (and so after a restart); measuring only changes nothing
+// kept.
+TEST_F(Bar, AStoreModeChosenFromTheMenuIsKeptForTheNextConnection)
+{
+    Connect();
+    Orient();
+    for (const int chosen : {1, 0, 2, 1}) {
+        SCOPED_TRACE(chosen);
+        const int keptBefore = setup()->GetDefaultMeasureMode();
+        session().on<CMenu1Dlg>([&](WindowDriver& d) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
+            for (int i = 0; i < menu->GetItemCount(); ++i)
+                if (menu->GetCommand(i) == chosen)
+                    menu->SelectItem(i);
+        });
+        ASSERT_EQ(bar()->ShowModeMenu(), 1);
+        EXPECT_EQ(bar()->GetCurrentMode(), chosen);
+        const int kept = chosen == 0 ? keptBefore : chosen;
+        EXPECT_EQ(setup()->GetDefaultMeasureMode(), kept);
+        bar()->OnInstrumentChanged();
+        EXPECT_EQ(bar()->GetCurrentMode(), kept);
+    }
+    app().SaveSettings();
+    EXPECT_NE(kvtest::read_text(std::filesystem::path(app().GetSettingsFile().ToUtf8())).find("DefaultMeasureMode=1"),
+              std::string::npos);
+}
+
 TEST_F(Bar, QuickStoreKeepsToTheNumericRange)
 {
     Connect();
@@ -519,20 +549,39 @@ TEST_F(Bar, AFailedMeasurementShowsTheDriversTextAndClearsTheError)
     EXPECT_EQ(code, 0);
 }
 
+// A message posted from a worker thread is shown on the bar's thread; the
+// GNSS manager's first fix outside the project's system asks, after it, for
+// the coordinate system (cancelled here: the project keeps its own).
 TEST_F(Bar, AMessageBoxPostedFromAnotherThreadIsShownOnTheBar)
 {
-    CString shown;
-    int boxes = 0;
-    session().on<CPrompt>([&](WindowDriver& d) {
-        ++boxes;
-        shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
-        d.click(IDCANCEL);
-    });
-    std::thread worker([this] { bar()->PostMessageBox(L"Receiver", L"The receiver stopped.", 0, 0); });
-    worker.join();
-    session().pump();
-    EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(shown, CString(L"The receiver stopped."));
+    for (int openCoordSys : {0, 1}) {
+        SCOPED_TRACE(openCoordSys);
+        CString key;
+        app().GetCoordSysName(key);
+        std::vector<std::string> shown;
+        session().on<CPrompt>([&](WindowDriver& d) {
+            shown.push_back(dynamic_cast<CPrompt*>(d.wnd())->GetMessage().ToUtf8());
+            d.click(IDCANCEL);
+        });
+        if (openCoordSys)
+            session().on<CGeoSelectDlg>([&](WindowDriver& d) {
+                shown.push_back("coordinate systems");
+                d.click(IDCANCEL);
+            });
+        std::thread worker([this, openCoordSys] {
+            bar()->PostMessageBox(L"Receiver", L"The receiver stopped.", openCoordSys, 0);
+        });
+        worker.join();
+        session().pump();
+        std::vector<std::string> expected{"The receiver stopped."};
+        if (openCoordSys)
+            expected.push_back("coordinate systems");
+        EXPECT_EQ(shown, expected);
+        CString after;
+        app().GetCoordSysName(after);
+        EXPECT_EQ(after, key);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+    }
 }
 
 // The program closed while the instrument has not yet answered a
