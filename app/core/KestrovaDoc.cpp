@@ -438,6 +438,13 @@ void CKestrovaDoc::DeleteContents()
     m_pProjectFiles->Reset();
     if (app)
         app->ClearActiveSurface();
+    // What a task of the closed project wrote over the map goes with it: the
+    // heads-up message and the orientation label of the north arrow.
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+        const CString none;
+        view->SetMapRotation(0.0, &none);
+        view->SetHudMessage(none, 0);
+    }
     delete m_pFeatureDB;
     m_pFeatureDB = nullptr;
     delete m_pScanParameters;

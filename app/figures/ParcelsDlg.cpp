@@ -169,6 +169,9 @@ void CParcelsDlg::FillList()
     m_grid.SetRowColors(RGB(255, 255, 255), RGB(245, 245, 255));
     m_grid.ExpandLastColumn();
     m_grid.Refresh();
+    // Store and Stake follow the parcel the list leaves chosen, the lone
+    // parcel of the job included.
+    UpdateButtons();
 }
 
 void CParcelsDlg::UpdateButtons()

@@ -500,7 +500,7 @@ bool CMainFrame::IsStationPointRefused(const Pnt* point)
     CSetupManager* setup = app ? app->GetSetupManager() : nullptr;
     if (!point || !setup || !t2 || !t2->IsConnected())
         return false;
-    if (setup->GetOrientate()->IsSetupPoint(point->GetIdTxt(), app->GetInstType()) != 1)
+    if (setup->GetOrientate()->IsStationPoint(point->GetIdTxt()) != 1)
         return false;
     CPrompt prompt(L"Kestrova", 4);
     prompt.ShowMessage(CString(CLoadStr(IDS_STATION_STAKE_REFUSED)), CString(), nullptr, kImageOk, kImageOkOff);

@@ -766,8 +766,11 @@ void NDCView::SetMapRotation(double rotation, const CString* label)
         StoreCamera();
     }
     CString text;
-    if (label && !label->IsEmpty()) {
+    // A given label is kept for later refreshes; an empty one takes the kept
+    // one away, so that a label of a task that ended does not outlive it.
+    if (label)
         m_northLabel = *label;
+    if (label && !label->IsEmpty()) {
         text = *label;
     } else if (!m_northLabel.IsEmpty()) {
         text = m_northLabel;

@@ -1,6 +1,8 @@
 #include "app/project/CoordGeomKV.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/figures/Figures.h"
@@ -226,15 +228,10 @@ FigInfo* CoordGeomKV::StoreVertices(int noFigure)
     if (!store)
         return nullptr;
     CFigures* figures = noFigure ? nullptr : app->GetFigures();
-    FigInfo* figure = nullptr;
-    bool first = true;
-    Pnt last;
-    auto keep = [&](const SegmentPnt& node, int command) {
-        Pnt p = node.pnt;
-        store->StoreVertexPoint(&p, L"");
-        if (figures)
-            figure = figures->AddPoint(&p, command, nullptr, figure, 0, 0);
-        last = node.pnt;
+    // The corners in order, each with its line command.
+    std::vector<std::pair<Pnt, int>> corners;
+    const auto same = [](const Pnt& a, const Pnt& b) {
+        return std::fabs(a.easting - b.easting) <= 1e-5 && std::fabs(a.northing - b.northing) <= 1e-5;
     };
     for (POSITION pos = GeomList().GetHeadPosition(); pos;) {
         Object* element = GeomList().GetNext(pos);
@@ -249,21 +246,34 @@ FigInfo* CoordGeomKV::StoreVertices(int noFigure)
         SegmentPnt* third = second ? second->next : nullptr;
         // A joint is stored once: the start of an element where the one
         // before ended is passed over.
-        if (first || std::fabs(nodes->pnt.easting - last.easting) > 1e-5 ||
-            std::fabs(nodes->pnt.northing - last.northing) > 1e-5)
-            keep(*nodes, 2332);
+        if (corners.empty() || !same(nodes->pnt, corners.back().first))
+            corners.emplace_back(nodes->pnt, 2332);
         if (second)
-            keep(*second, second->type != 0 ? 2336 : 2332);
+            corners.emplace_back(second->pnt, second->type != 0 ? 2336 : 2332);
         if (third)
-            keep(*third, 2332);
-        first = false;
+            corners.emplace_back(third->pnt, 2332);
         for (SegmentPnt* node = nodes; node;) {
             SegmentPnt* next = node->next;
             delete node;
             node = next;
         }
     }
-    if (figures && figure)
+    // A closed boundary ends on its first corner: that corner is stored
+    // once, and the figure closes on it.
+    const bool closed = corners.size() > 3 && same(corners.front().first, corners.back().first);
+    if (closed)
+        corners.pop_back();
+    FigInfo* figure = nullptr;
+    for (auto& [corner, command] : corners) {
+        Pnt p = corner;
+        store->StoreVertexPoint(&p, L"");
+        if (figures)
+            figure = figures->AddPoint(&p, command, nullptr, figure, 0, 0);
+    }
+    if (figures && figure) {
+        if (closed)
+            figures->CloseFigure(figure);
         figures->SetNodeVisible(figure, 0);
+    }
     return figure;
 }

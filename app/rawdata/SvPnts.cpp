@@ -474,6 +474,13 @@ int CSvPnts::StoreVertexPoint(Pnt* pnt, const wchar_t* note)
         ptlookup_showError(0);
         return 0;
     }
+    // The log holds every point the project holds, so that a project
+    // rebuilt from it has the vertex too.
+    if (CTDSRaw* raw = raw_log())
+        raw->WriteStorePoint(*pnt);
+    // The next point is named after the vertex, as after any stored point.
+    if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
+        setup->SetNextPointId(pnt->GetIdTxt(), 0, 1);
     return 1;
 }
 

@@ -298,8 +298,10 @@ void CAlignStakeDlg::DrawSection(int refit)
     nvgraphics::GraphicsDatabase& db = roads::Graphics();
     if (!db.OpenSegmentByKey(segment))
         return;
-    double ox = 0.0, oy = 0.0;
-    roads::ModelOrigin(&ox, &oy);
+    // The graphic's axes are offset and elevation, drawn as they are: the
+    // section surface draws itself so, and the map's origin (an easting and
+    // northing) has nothing to do with them.
+    const double ox = 0.0, oy = 0.0;
     const auto fx = [&](double x) { return static_cast<float>(x - ox); };
     const auto fy = [&](double y) { return static_cast<float>(y - oy); };
     double minOffset = kUnsetMin, maxOffset = kUnsetMax, minElevation = kUnsetMin, maxElevation = kUnsetMax;
@@ -642,25 +644,48 @@ void CAlignStakeDlg::Layout()
         if (CWnd* wnd = GetDlgItem(b.id))
             wnd->MoveWindow(b.x, y, b.width, h, TRUE);
     // The section graphic and its view buttons share what lies between the
-    // last field and the button row.
-    if (CWnd* interval = GetDlgItem(IDC_AS_INTERVAL)) {
-        CRect field;
-        interval->GetWindowRect(&field);
-        ScreenToClient(&field);
-        const int top = field.bottom + sy(4);
-        const int height = y - sy(2) - top;
-        const int side = sx(64);
-        if (height > 4 * sy(12)) {
-            if (CWnd* graphic = GetDlgItem(IDC_AS_GRAPHIC))
-                graphic->MoveWindow(r.left + 2, top, r.Width() - side - 6, height, TRUE);
-            const int each = (height - 3) / 4;
-            int by = top;
-            for (int id : {IDC_AS_ENLARGE, IDC_AS_REDUCE, IDC_AS_FIT, IDC_AS_MAP}) {
-                if (CWnd* b = GetDlgItem(id))
-                    b->MoveWindow(r.right - side - 1, by, side, each, TRUE);
-                by += each + 1;
-            }
+    // last field and the button row; a landscape screen is too low for that,
+    // and there the graphic takes the room beside the lower fields and its
+    // buttons the room beside the upper ones.
+    const auto rectOf = [this](int id) {
+        CRect c;
+        if (CWnd* wnd = GetDlgItem(id)) {
+            wnd->GetWindowRect(&c);
+            ScreenToClient(&c);
         }
+        return c;
+    };
+    const int views[] = {IDC_AS_ENLARGE, IDC_AS_REDUCE, IDC_AS_FIT, IDC_AS_MAP};
+    CWnd* graphic = GetDlgItem(IDC_AS_GRAPHIC);
+    const CRect interval = rectOf(IDC_AS_INTERVAL);
+    const int below = y - sy(2) - (interval.bottom + sy(4));
+    const int side = sx(64);
+    if (below > 4 * sy(12)) {
+        const int top = interval.bottom + sy(4);
+        if (graphic)
+            graphic->MoveWindow(r.left + 2, top, r.Width() - side - 6, below, TRUE);
+        const int each = (below - 3) / 4;
+        int by = top;
+        for (int id : views) {
+            if (CWnd* b = GetDlgItem(id))
+                b->MoveWindow(r.right - side - 1, by, side, each, TRUE);
+            by += each + 1;
+        }
+    } else {
+        const CRect total = rectOf(IDC_AS_TOTAL), station = rectOf(IDC_AS_STATION);
+        const int fieldsRight = std::max({static_cast<int>(rectOf(IDC_AS_NEXT_STATION).right),
+                                          static_cast<int>(rectOf(IDC_AS_NEXT_POINT).right),
+                                          static_cast<int>(rectOf(IDC_AS_SIDE).right)});
+        if (graphic)
+            graphic->MoveWindow(total.right + sx(4), total.top, std::max(1, r.right - sx(1) - total.right - sx(4)),
+                                std::max(1, y - sy(2) - total.top), TRUE);
+        // The four view buttons two by two.
+        const int left = fieldsRight + sx(4), width = (r.right - sx(1) - left - sx(1)) / 2;
+        const int height = (total.top - sy(3) - station.top - sy(1)) / 2;
+        for (int i = 0; i < 4; ++i)
+            if (CWnd* b = GetDlgItem(views[i]))
+                b->MoveWindow(left + (i % 2) * (width + sx(1)), station.top + (i / 2) * (height + sy(1)),
+                              std::max(1, width), std::max(1, height), TRUE);
     }
     UpdateControls();
     m_bLayoutDirty = 0;

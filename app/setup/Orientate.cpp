@@ -87,7 +87,7 @@ int COrientate::IsStationPoint(const CString& name) const
     CKestrovaApp* app = App();
     if (!app || !StandsOnPoints(app->GetInstType()) || !stationPoint)
         return 0;
-    return stationPoint->getName() == name ? 1 : 0;
+    return stationPoint->getName().CompareNoCase(name) == 0 ? 1 : 0;
 }
 
 int COrientate::IsBacksightPoint(const CString& name) const
@@ -95,7 +95,7 @@ int COrientate::IsBacksightPoint(const CString& name) const
     CKestrovaApp* app = App();
     if (!app || !StandsOnPoints(app->GetInstType()) || !backsightPoint)
         return 0;
-    return backsightPoint->getName() == name ? 1 : 0;
+    return backsightPoint->getName().CompareNoCase(name) == 0 ? 1 : 0;
 }
 
 int COrientate::IsSetupPoint(const CString& name, unsigned instType) const

@@ -39,7 +39,8 @@ public:
     // reference) when both points are known; otherwise unchanged.
     void ComputeAzimuth();
     // 1 when the current instrument stands on points (types 2, 3, 256) and
-    // name is the station's (the backsight's) identifier.
+    // name is, in any letter case, the station's (the backsight's)
+    // identifier.
     int IsStationPoint(const CString& name) const;
     int IsBacksightPoint(const CString& name) const;
     // 1 when name is, in any letter case, the station's or the backsight's

@@ -2,6 +2,7 @@
 // program file carries, and which manager is the current one.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/setup/Orientate.h"
@@ -86,7 +87,9 @@ public:
     void SuspendPrismLock();
     // 1 when the instrument may measure (GNSS, or the station oriented);
     // otherwise flag 1 shows a notice, any other flag offers the setup.
-    int EnsureStationSetup(int flag);
+    // afterSetup runs once a setup so offered has been accepted (it is
+    // dropped when the setup is cancelled or another one starts).
+    int EnsureStationSetup(int flag, std::function<void()> afterSetup = {});
     int GetCircleMode() const { return m_workSummary.circleMode; }
     // Called by the multiple-backsight dialog when it destroys itself.
     void ReleaseMultiBacksightDialog();
@@ -248,6 +251,9 @@ private:
     // lets it go: it is kept, window destroyed, until the next one retires.
     std::unique_ptr<COrientateSetupDlg> m_setupDialog;
     std::unique_ptr<COrientateSetupDlg> m_retiredSetupDialog;
+    // What the task that offered the running setup does once it is accepted.
+    std::function<void()> m_afterSetup;
+    void RunAfterSetup();
     std::unique_ptr<CDlgMultiBacksight> m_multiBacksightDialog;
     std::unique_ptr<CDlgMultiBacksight> m_retiredMultiBacksightDialog;
 

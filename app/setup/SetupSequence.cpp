@@ -118,6 +118,7 @@ void CSetupManager::RunBacksightSetup(int step, SetupSummary* summary, Shot* obs
             if (!Connected(app))
                 return;
         }
+        m_afterSetup = nullptr;
         CDlgBacksightMethod method;
         if (method.DoModal() != IDOK)
             return;
@@ -215,6 +216,7 @@ void CSetupManager::RunBacksightSetup(int step, SetupSummary* summary, Shot* obs
         return;
     }
     case 3: {
+        m_afterSetup = nullptr;
         if (m_setupDialog) {
             m_multiBacksightIndex = 0;
             DeleteSetupDialog();
@@ -250,6 +252,7 @@ void CSetupManager::RunBacksightSetup(int step, SetupSummary* summary, Shot* obs
         if (result == 1) {
             ApplyOrientation();
             DeleteSetupDialog();
+            RunAfterSetup();
         } else if (result == 2) {
             RunBacksightSetup(3);
         } else {
@@ -285,6 +288,7 @@ void CSetupManager::RunBacksightSetup(int step, SetupSummary* summary, Shot* obs
             DestroyMultiBacksightDialog();
             m_multiBacksightIndex = 0;
             DeleteSetupDialog();
+            RunAfterSetup();
         } else if (result == 2) {
             RunBacksightSetup(3);
             m_multiBacksightIndex = 0;
@@ -314,7 +318,17 @@ void CSetupManager::SuspendPrismLock()
     }
 }
 
-int CSetupManager::EnsureStationSetup(int flag)
+void CSetupManager::RunAfterSetup()
+{
+    std::function<void()> next = std::move(m_afterSetup);
+    m_afterSetup = nullptr;
+    CKestrovaApp* app = App();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (next && t2 && t2->IsStationOriented())
+        next();
+}
+
+int CSetupManager::EnsureStationSetup(int flag, std::function<void()> afterSetup)
 {
     CKestrovaApp* app = App();
     const UINT type = app ? app->GetInstType() : 0;
@@ -328,8 +342,13 @@ int CSetupManager::EnsureStationSetup(int flag)
         notice.ShowNotice(Text(IDS_NOT_SET_UP));
     } else {
         CPrompt ask(Text(IDS_NOT_SET_UP_TITLE), 4);
-        if (ask.AskYesNo(Text(IDS_ASK_SET_UP), 1) == 1)
+        if (ask.AskYesNo(Text(IDS_ASK_SET_UP), 1) == 1) {
             RunBacksightSetup(0);
+            // The setup runs on through its dialogs and the backsight shot;
+            // the task that asked for it goes on when it is accepted.
+            if (m_setupDialog || m_multiBacksightDialog)
+                m_afterSetup = std::move(afterSetup);
+        }
     }
     return t2 && t2->IsStationOriented() ? 1 : 0;
 }

@@ -148,7 +148,11 @@ void CStakeBar::MakeControls()
     for (const ButtonSpec& s : kButtons) {
         CRect r = none;
         const CString tip = s.literal ? CString(s.literal) : (s.tooltip ? Res(s.tooltip) : CString());
-        (this->*s.button).AddButton(this, s.command, 0, r, s.image, tip, s.check, 32, 0);
+        CBtn& button = this->*s.button;
+        button.AddButton(this, s.command, 0, r, s.image, tip, s.check, 32, 0);
+        // The image above the caption, but for the store and view buttons.
+        if (button.m_hWnd && s.button != &CStakeBar::m_store && s.button != &CStakeBar::m_view)
+            button.SetAlign(CCeButtonST::ST_ALIGN_VERT, FALSE);
     }
     // Captions under the images, so that each button says what it does.
     const struct {
@@ -213,6 +217,7 @@ void CStakeBar::FillDisplayCombo()
 
 void CStakeBar::BeginStaking(int stakeMode, int entryMode)
 {
+    m_running = 1;
     StakeMode = stakeMode;
     EntryMode = entryMode;
     MakeControls();
@@ -248,8 +253,14 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
     if (m_hWnd && GuidanceTimer)
         KillTimer(GuidanceTimer);
     GuidanceTimer = m_hWnd ? SetTimer(kStartTimerId, kStartTimerMs, nullptr) : 0;
-    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
         view->ClearHud();
+        // The heads-up names the point staked now and nothing else.
+        CString hud;
+        if (StakeMode == 1 && !DesignId.IsEmpty())
+            hud.Format(L"%s  %s", DesignId.GetString(), DesignPoint.GetDesc().GetString());
+        view->SetHudMessage(hud.TrimRight(), 0);
+    }
     if (app)
         app->SetRedraw(0);
     DrawStakeSketch(0);
@@ -262,6 +273,16 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
         Layout();
     if (m_hWnd)
         Invalidate(FALSE);
+    TakeKeyboard();
+}
+
+void CStakeBar::TakeKeyboard()
+{
+    // Enter stores the stake: the store button is the bar's focus command,
+    // so it holds the keyboard while the stake-out runs (the bar itself may
+    // be shown only at the frame's next idle layout).
+    if (m_store.m_hWnd)
+        m_store.SetFocus();
 }
 
 namespace {
@@ -370,6 +391,8 @@ int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, 
     LockMapColours();
     BeginStaking(1, 2);
     ExpandObservationBar(1, 1);
+    // The observation bar just shown does not keep the keyboard from the bar.
+    TakeKeyboard();
     return result;
 }
 
@@ -457,11 +480,17 @@ void CStakeBar::SetViewMode(int mode)
     }
     RefreshGuidance(RodPoint.northing, RodPoint.easting, RodPoint.elevation, 0.0, 0.0);
     SetLayoutPending(1);
+    // The view button names the view at once: a change the stake view makes
+    // by itself (turn or navigation giving way to offsets) comes with no
+    // input that would refresh it later.
+    UpdateViewCaption();
     // The buttons of the view at once (readout or target view).
     if (m_hWnd && m_controlsMade)
         Layout();
     if (m_hWnd)
         Invalidate(FALSE);
+    // The stake view just shown does not keep the keyboard from the bar.
+    TakeKeyboard();
 }
 
 void CStakeBar::RefreshTarget(int restart)
@@ -511,6 +540,7 @@ void CStakeBar::EndStaking(int keepMenu)
     CKestrovaApp* app = App();
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     StakingActive = 0;
+    m_running = 0;
     if (app)
         app->SetRedraw(0);
     ClearStakeSketch();
@@ -542,8 +572,10 @@ void CStakeBar::EndStaking(int keepMenu)
     if (m_hWnd && GuidanceTimer)
         KillTimer(GuidanceTimer);
     GuidanceTimer = 0;
-    if (NDCView* view = app ? app->GetNDCView() : nullptr)
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
         view->ClearHud();
+        view->SetHudMessage(CString(), 0);
+    }
     if (app) {
         if (NDCView* view = app->GetNDCView()) {
             const CString none;
@@ -587,7 +619,11 @@ void CStakeBar::OnExit()
     EndStaking(stk && stk->m_showPointLayoutDlg == 0 ? 1 : 0);
 }
 
-void CStakeBar::OnStore() { StoreRodPosition(); }
+void CStakeBar::OnStore()
+{
+    if (IsCommandEnabled(IDC_STORE))
+        StoreRodPosition();
+}
 
 void CStakeBar::OnTargetView()
 {
@@ -835,6 +871,10 @@ int CStakeBar::IsCommandEnabled(int command) const
 void CStakeBar::OnUpdateCommand(CCmdUI* pCmdUI)
 {
     const int enabled = IsCommandEnabled(static_cast<int>(pCmdUI->m_nID));
+    // The hidden store button keeps the keyboard for Enter: disabled, it
+    // would lose it; a store without guidance is refused by OnStore.
+    if (pCmdUI->m_nID == IDC_STORE)
+        return;
     pCmdUI->Enable(enabled ? TRUE : FALSE);
     if (pCmdUI->m_nID == IDC_READOUT) {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
@@ -848,14 +888,20 @@ void CStakeBar::OnUpdateCommand(CCmdUI* pCmdUI)
             m_readout.Invalidate(FALSE);
         }
     }
-    if (pCmdUI->m_nID == IDC_VIEW && m_view.m_hWnd) {
-        const UINT ids[] = {21456, 21457, 21458, 21459};
-        const CString want = ViewMode >= 0 && ViewMode <= 3 ? Res(ids[ViewMode]) : CString();
-        CString have;
-        m_view.GetWindowText(have);
-        if (have != want)
-            m_view.SetWindowText(want);
-    }
+    if (pCmdUI->m_nID == IDC_VIEW)
+        UpdateViewCaption();
+}
+
+void CStakeBar::UpdateViewCaption()
+{
+    if (!m_view.m_hWnd)
+        return;
+    const UINT ids[] = {21456, 21457, 21458, 21459};
+    const CString want = ViewMode >= 0 && ViewMode <= 3 ? Res(ids[ViewMode]) : CString();
+    CString have;
+    m_view.GetWindowText(have);
+    if (have != want)
+        m_view.SetWindowText(want);
 }
 
 void CStakeBar::OnStakeSettings()
@@ -964,7 +1010,10 @@ void CStakeBar::Layout()
     if (displayRow) {
         m_displayLabel.MoveWindow(x, y + 2, ScaleX(90), r - ScaleY(2), TRUE);
         const int cx = ScaleX(90) + ScaleX(4);
-        m_displayCombo.MoveWindow(cx, y, client.right - ScaleX(1) - cx, r, TRUE);
+        // The combo's height is its dropped height: every page in the list.
+        const int pages = std::max(1, m_displayCombo.GetCount());
+        const int dropped = r + pages * std::max(1, static_cast<int>(m_displayCombo.GetItemHeight(0))) + ScaleY(4);
+        m_displayCombo.MoveWindow(cx, y, client.right - ScaleX(1) - cx, dropped, TRUE);
         m_displayLabel.ShowWindow(SW_SHOW);
         m_displayCombo.ShowWindow(SW_SHOW);
         x = client.left + ScaleX(1);

@@ -151,6 +151,9 @@ public:
     void DrawGuidance(int clearOnly);
     int GetGuidanceRefresh() const { return m_guidanceRefresh; }
     afx_msg void OnDisplayChange();
+    // An offset (job units, negative left) as the surveyor reads it: the
+    // side ("R " or "L ", none when it shows as zero) and the distance.
+    static CString OffsetWithSide(double offset);
     // The rows the last ShowGuidance wrote (row 0 first).
     int GetReadoutRowCount() const { return m_rowCount; }
     const StakeReadoutRow& GetReadoutRow(int row) const { return m_rows[row]; }
@@ -249,6 +252,10 @@ protected:
 private:
     // Resets the guidance and starts the start timer; run by every entry.
     void BeginStaking(int stakeMode, int entryMode);
+    // The store button takes the keyboard focus.
+    void TakeKeyboard();
+    // The view button's caption names the current view mode.
+    void UpdateViewCaption();
     void MakeControls();
     void FillDisplayCombo();
     void Layout();
@@ -258,6 +265,8 @@ private:
     int RodStaOffset(const Pnt& rod, int preferDesign, double* station, double* offset) const;
 
     int m_recordProjected = 1;
+    // 1 from the start of a stake-out to its end.
+    int m_running = 0;
     // Tracking the surveyor had on is switched on again after each stake.
     int m_restartTracking = 1;
     double m_refAzimuth = 0.0;

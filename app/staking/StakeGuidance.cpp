@@ -14,6 +14,7 @@
 #include "app/staking/StakeViewDlg.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
+#include "app/tsui/T2DialogBar.h"
 #include "compute/cogo_angles.h"
 #include "compute/cogo_line.h"
 #include "compute/crds.h"
@@ -74,6 +75,17 @@ int CStakeBar::RodStaOffset(const Pnt& rod, int preferDesign, double* station, d
 void CStakeBar::SetLivePosition(Shot shot)
 {
     LiveShot = shot;
+    // A measurement made with the instrument bar's button leaves the
+    // keyboard there: it comes back to the store button, so that Enter
+    // stores what was measured.
+    if (m_running) {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        CWnd* instrumentBar = frame ? frame->GetT2DialogBar() : nullptr;
+        const HWND focus = ::GetFocus();
+        if (!focus || (instrumentBar && instrumentBar->m_hWnd &&
+                       (focus == instrumentBar->m_hWnd || ::IsChild(instrumentBar->m_hWnd, focus))))
+            TakeKeyboard();
+    }
     if (StakingActive != 1)
         return;
     if (DisplayMask == 0 ? DisplayMode == 1 : (DisplayMask & 1) != 0)

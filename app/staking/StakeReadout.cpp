@@ -71,6 +71,17 @@ double AsDisplayed(double value)
 
 }  // namespace
 
+CString CStakeBar::OffsetWithSide(double offset)
+{
+    if (!defined(offset))
+        return Distance(offset, 0);
+    const double shown = AsDisplayed(offset);
+    const CString prefix = shown > 0 ? Res(24718) : (shown < 0 ? Res(24719) : CString());
+    CString text;
+    text.Format(L"%s%s", prefix.GetString(), Distance(std::fabs(offset), 0).GetString());
+    return text;
+}
+
 int CStakeBar::GetSoundState() { return g_soundState; }
 void CStakeBar::ResetSoundState() { g_soundState = -1; }
 
@@ -117,13 +128,7 @@ int CStakeBar::FormatGuidance(int page, CString& label1, CString& label2, CStrin
         const double start = Alignment->getStaStart(), length = Alignment->getLength();
         return station >= start && station <= start + length;
     };
-    const auto offsetText = [&](double offset) {
-        const double shown = AsDisplayed(offset);
-        const CString prefix = shown > 0 ? Res(24718) : (shown < 0 ? Res(24719) : CString());
-        CString text;
-        text.Format(L"%s%s", prefix.GetString(), Distance(std::fabs(offset), 0).GetString());
-        return text;
-    };
+    const auto offsetText = [](double offset) { return OffsetWithSide(offset); };
 
     switch (page) {
     case 1: {

@@ -239,7 +239,9 @@ CString CStakeBar::BuildStakeReport(const Pnt& point, int within, double distanc
     case 2012:
         setTitle(24788);
         text += Fmt(24789, Dist(AlongToGo, 1));
-        text += Fmt(24790, Dist(defined(OffsetToGo) ? std::fabs(OffsetToGo) : UNSET_VALUE));
+        // The offset with its side: a distance alone would not say where
+        // the stake stands.
+        text += Fmt(24790, OffsetWithSide(OffsetToGo));
         text += Fmt(24782, Dist(defined(CutFill) ? -CutFill : UNSET_VALUE));
         break;
     case 2013: {
@@ -396,6 +398,10 @@ void CStakeBar::StoreStakeShot(Pnt point)
         t2->SetTrackingMode(1, 0, nullptr);
     if (app)
         app->SetRedraw(1);
+    // A stake-out that goes on takes the keyboard back from the dialogs, so
+    // that Enter stores the next stake.
+    if (m_running)
+        TakeKeyboard();
     busy = 0;
 }
 

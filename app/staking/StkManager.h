@@ -91,8 +91,8 @@ public:
     int HasActiveValues() const;
 
     // Choice of the point to stake (StkManagerChoice.cpp).
-    // 1 when name is the occupied station (or its backsight) of a total
-    // station's setup.
+    // 1 when name is the occupied station of a total station's setup (the
+    // backsight may be staked).
     int IsSetupPoint(const CString& name) const;
     // 1 when point may be staked: not the occupied station, a point of the
     // job's point table, and, following the staking list, not yet staked

@@ -48,7 +48,9 @@ int StkManager::IsSetupPoint(const CString& name) const
     COrientate* o = Setup();
     if (!app || !o || name.IsEmpty())
         return 0;
-    return o->IsSetupPoint(name, app->GetInstType());
+    // Only the point under the instrument cannot be staked: the backsight
+    // is staked to check the setup.
+    return o->IsStationPoint(name);
 }
 
 int StkManager::CheckPointStakeable(const Pnt& point, int useList, int interactive)

@@ -1,6 +1,8 @@
 // Starting point and line staking from the main window: the instrument and
 // station checks, the choice of the point and the hand-over to the bar.
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/core/KestrovaApp.h"
 #include "app/gnss/G2.h"
@@ -43,13 +45,14 @@ bool Connected(CKestrovaApp& app)
 }
 
 // A GNSS receiver passes; a total station must stand on an oriented
-// station, which the setup manager offers to set up.
-bool StationReady(CKestrovaApp& app)
+// station, which the setup manager offers to set up: once that setup is
+// accepted, staking goes on with `resume`.
+bool StationReady(CKestrovaApp& app, std::function<void()> resume)
 {
     if (IsGnss(app.GetInstType()))
         return true;
     CSetupManager* setup = app.GetSetupManager();
-    return setup && setup->EnsureStationSetup(0) == 1;
+    return setup && setup->EnsureStationSetup(0, std::move(resume)) == 1;
 }
 
 void Fill(CComboBox* combo, std::vector<UINT>* values, const std::vector<UINT>& texts, const std::vector<int>& modes)
@@ -174,7 +177,12 @@ int StkManager::StakePoints(const Pnt* point, int continuing)
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!app || !frame)
         return 0;
-    if (!EnsureInstrumentConnected() || !StationReady(*app))
+    if (!EnsureInstrumentConnected())
+        return 0;
+    std::optional<Pnt> given;
+    if (point)
+        given = *point;
+    if (!StationReady(*app, [this, given, continuing] { StakePoints(given ? &*given : nullptr, continuing); }))
         return 0;
     Pnt chosen;
     bool have = false;
@@ -238,7 +246,7 @@ int StkManager::StakePoints(const Pnt* point, int continuing)
 int StkManager::StakeLine(FigInfo* figure, int select)
 {
     CKestrovaApp* app = App();
-    if (!app || !EnsureInstrumentConnected() || !StationReady(*app))
+    if (!app || !EnsureInstrumentConnected() || !StationReady(*app, [this, figure, select] { StakeLine(figure, select); }))
         return 0;
     if (!m_lineDlg)
         m_lineDlg = new (std::nothrow) CStkLineDlg(nullptr);

@@ -10,6 +10,7 @@
 #include "app/gnss/G2Data.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCView.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "compute/cogo_angles.h"
@@ -25,6 +26,7 @@ constexpr UINT IDS_OK = 24792;
 constexpr UINT IDS_PREV = 24793, IDS_NEXT = 24794, IDS_NEAREST = 24795, IDS_LIST = 24796;
 constexpr UINT IDS_NO_LIST_POINT = 15072, IDS_NO_POINT = 24742;
 constexpr UINT kEntryId = 312, kEntryDirection = 258, kEntryDistance = 260;
+constexpr int kPointToolMode = 5;  // the user-interface mode of the point tool bar
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 StkManager* Stk() { return App() ? App()->GetStkManager() : nullptr; }
@@ -435,6 +437,13 @@ void CStkPntDlg::OnCancel()
     ChosenPoint.InitPnt();
     StakedPoint.InitPnt();
     HideModeless();
+    // The point offered here was named on the map's heads-up by the point
+    // tool; nothing is staked now, so the name goes with the dialog unless
+    // the point tool is open and owns it.
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (CKestrovaApp* app = App(); app && (!frame || frame->GetUIMode() != kPointToolMode))
+        if (NDCView* view = app->GetNDCView())
+            view->SetHudMessage(CString(), 0);
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
         main->PostMessage(WM_COMMAND, ID_TOOL_CLOSED, 0);
 }

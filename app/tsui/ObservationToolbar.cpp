@@ -442,9 +442,26 @@ void CObservationToolbar::ChangeFontSize(int step)
     for (CStaticEx* s : {&m_value3, &m_value2, &m_value1, &m_label3, &m_label2, &m_label1})
         if (s->m_hWnd)
             s->SetFontHeight(AppScaleY(m_fontSize));
+    FitHeightToText();
     SetLayoutPending(1);
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CObservationToolbar::FitHeightToText()
+{
+    if (!m_hWnd || !m_value1.m_hWnd)
+        return;
+    if (m_templateHeight == 0)
+        m_templateHeight = m_sizeDefault.cy;
+    // The line height of the values' font as the screen draws it.
+    const int line = std::max(static_cast<int>(m_value1.GetTextExtent(L"0Xgy").cy), AppScaleY(m_fontSize));
+    const int wanted = std::max(m_templateHeight, 3 * line + AppScaleY(5));
+    if (m_sizeDefault.cy == wanted)
+        return;
+    m_sizeDefault.cy = wanted;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+        frame->RecalcLayout();
 }
 
 void CObservationToolbar::OnLargerFont() { ChangeFontSize(1); }

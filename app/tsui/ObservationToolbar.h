@@ -95,6 +95,9 @@ private:
     void SetLayoutLocked(int layout, int extraPages);
     void PostUpdate();
     void FillTotalStationPages(Shot display, Shot reduced, const wchar_t* message);
+    // The bar at least three lines of its text high (never lower than its
+    // template), so that no line of the chosen size is cut off.
+    void FitHeightToText();
 
     CStaticEx m_value3, m_value2, m_value1, m_label3, m_label2, m_label1;
     CBtn m_btnNext, m_btnLarger, m_btnSmaller;
@@ -106,6 +109,7 @@ private:
     int m_expanded = 0;
     int m_savedBarState = 0;
     int m_controlsReady = 0;
+    int m_templateHeight = 0;  // pixels, the bar's height from its template
     // The page storage, shared with the driver's status thread.
     mutable std::mutex m_pageLock;
     int m_pageCount = 0;

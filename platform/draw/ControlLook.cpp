@@ -330,7 +330,12 @@ std::vector<std::pair<int, int>> edit_lines(CDC& dc, const std::wstring& text, i
         }
         if (end >= n) break;
         start = end + 1;
-        if (text[end] == L'\r' && start < n && text[start] == L'\n') ++start;
+        // "\r\n" ends a line, and so does "\r\r\n", an edit control's soft
+        // line break.
+        if (text[end] == L'\r' && start + 1 < n && text[start] == L'\r' && text[start + 1] == L'\n')
+            start += 2;
+        else if (text[end] == L'\r' && start < n && text[start] == L'\n')
+            ++start;
     }
     return lines;
 }

@@ -6,6 +6,7 @@
 #include "framework/control_bars.h"
 #include "framework/control_util.h"
 #include "framework/window_internal.h"
+#include "os/system.h"
 
 namespace kv::ui::ctl {
 
@@ -531,10 +532,21 @@ void open_drop(HWND h) {
     GetWindowRect(h, &wr);
     const int width = std::max<int>(wr.right - wr.left, st.droppedWidth);
     const int room = std::max(st.dropHeight - (wr.bottom - wr.top), 3 * st.itemHeight);
-    const int rows = std::max(1, std::min(st.list.count(), std::max(1, room / st.itemHeight)));
+    int rows = std::max(1, std::min(st.list.count(), std::max(1, room / st.itemHeight)));
+    // The list opens below the field when it fits on the screen there, else
+    // on the side with more room, shortened to that room, so that every row
+    // can be reached.
+    const int screen = GetSystemMetrics(SM_CYSCREEN);
+    const int below = screen - wr.bottom, above = wr.top;
+    int y = wr.bottom;
+    if (screen > 0 && rows * st.itemHeight + 4 > below) {
+        const int space = std::max(below, above);
+        rows = std::max(1, std::min(rows, (space - 4) / st.itemHeight));
+        if (above > below) y = wr.top - (rows * st.itemHeight + 4);
+    }
     HWND top = h;
     while (GetWindowLong(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
-    HWND drop = CreateWindowEx(WS_EX_TOPMOST, L"KvComboList", L"", WS_POPUP | WS_BORDER, wr.left, wr.bottom, width,
+    HWND drop = CreateWindowEx(WS_EX_TOPMOST, L"KvComboList", L"", WS_POPUP | WS_BORDER, wr.left, y, width,
                                rows * st.itemHeight + 4, top, 0, nullptr, nullptr);
     if (!drop) return;
     t_dropOwner[drop] = h;

@@ -44,21 +44,26 @@ kv::draw::ControlPaint paint_of(HWND h, kv::draw::ControlKind kind) {
     return c;
 }
 
-void paint_with(HWND h, const kv::draw::ControlPaint& c) {
+void paint_with(HWND h, const kv::draw::ControlPaint& paint) {
     PAINTSTRUCT ps;
     CDC dc;
     dc.Attach(BeginPaint(h, &ps));
-    // The parent may set colours or take note of the control (WM_CTLCOLOR*).
+    // The parent may set colours or take note of the control (WM_CTLCOLOR*);
+    // a brush it answers with paints the background, and the colours it set
+    // in the context are the ones the text is drawn in.
+    kv::draw::ControlPaint c = paint;
     using kv::draw::ControlKind;
     const UINT ask = c.kind == ControlKind::Edit ? ((c.readOnly || !c.enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT)
                      : c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton ? WM_CTLCOLORBTN
                                                                                                : WM_CTLCOLORSTATIC;
     if (HWND parent = GetParent(h)) {
-        SendMessage(parent, ask, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(h));
+        const LRESULT brush =
+            SendMessage(parent, ask, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(h));
         if (!IsWindow(h)) {
             dc.Detach();
             return;
         }
+        c.background = reinterpret_cast<HBRUSH>(brush);
     }
     // The font the control was given; the context's own font otherwise.
     HGDIOBJ oldFont = nullptr;

@@ -46,6 +46,7 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth, BOOL bC
     if (hParent) ::GetWindowRect(hParent, &area);
     const int x = area.left + std::max(0, (area.right - area.left - kWidth) / 2);
     const int y = area.top + std::max(0, (area.bottom - area.top - kHeight) / 2);
+    NoteFocus();
     if (!CreateEx(0, nullptr, m_strTitle, WS_POPUP | WS_VISIBLE, x, y, kWidth, kHeight, hParent, 0)) return FALSE;
     if (bCancelButton) {
         const CRect rc(kWidth / 2 - 60, kHeight - 44, kWidth / 2 + 60, kHeight - 8);
@@ -63,7 +64,22 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth, BOOL bC
 void CProgressWnd::CloseWindow() {
     if (m_hWndDisabled && ::IsWindow(m_hWndDisabled)) ::EnableWindow(m_hWndDisabled, TRUE);
     m_hWndDisabled = nullptr;
+    RestoreFocus();
     if (m_hWnd) DestroyWindow();
+}
+
+void CProgressWnd::NoteFocus() {
+    const HWND focus = ::GetFocus();
+    if (focus && (!m_hWnd || (focus != m_hWnd && !::IsChild(m_hWnd, focus)))) m_hWndFocusBefore = focus;
+}
+
+void CProgressWnd::RestoreFocus() {
+    const HWND before = m_hWndFocusBefore;
+    m_hWndFocusBefore = nullptr;
+    if (!before || !::IsWindow(before) || !::IsWindowEnabled(before)) return;
+    // Only a keyboard this window took, not one the operation moved on.
+    const HWND now = ::GetFocus();
+    if (!now || (m_hWnd && (now == m_hWnd || ::IsChild(m_hWnd, now)))) ::SetFocus(before);
 }
 
 void CProgressWnd::PostNcDestroy() {
@@ -162,13 +178,16 @@ void CProgressWnd::Clear() {
 
 void CProgressWnd::Show() {
     if (m_hWnd) {
+        if (!IsWindowVisible()) NoteFocus();
         ShowWindow(SW_SHOW);
         UpdateWindow();
     }
 }
 
 void CProgressWnd::Hide() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
+    if (!m_hWnd) return;
+    ShowWindow(SW_HIDE);
+    RestoreFocus();
 }
 
 BOOL CProgressWnd::PeekAndPump(BOOL bCancelOnESCkey) {

@@ -63,6 +63,10 @@ protected:
     int BarInnerWidth() const;
     int FilledWidth(int nPos) const;
     void CloseWindow();
+    // Remembers the window with the keyboard (not this one), and gives the
+    // keyboard back to it.
+    void NoteFocus();
+    void RestoreFocus();
 
     CString m_strTitle;
     CString m_strText;
@@ -72,6 +76,9 @@ protected:
     int m_nPos = 0;
     BOOL m_bSmooth = FALSE;
     HWND m_hWndDisabled = nullptr;  // the parent this window disabled
+    // The window that had the keyboard before this one showed: it gets it
+    // back when this one hides or closes, as after a modal dialog.
+    HWND m_hWndFocusBefore = nullptr;
     CButton m_wndCancel;
 
     DECLARE_MESSAGE_MAP()

@@ -31,6 +31,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +154,34 @@ inline std::string describe_status(int status) {
     else
         s << "wait status " << status;
     return s.str();
+}
+
+// What a command prints, and its exit status.
+inline int RunCommand(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The machine's serial devices as the program sees them (KV_SERIAL_DEVICES):
+// a new folder in which `device`, a fake instrument's terminal, stands as
+// ttyUSB0 and, under serial/by-id, as a USB adapter's `stableName`. The
+// caller removes the folder.
+inline fs::path LinkSerialDevice(const std::string& device, const std::string& stableName) {
+    char pattern[] = "/tmp/kv-walk-devices-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (!made) return {};
+    const fs::path devices = made;
+    fs::create_directories(devices / "serial" / "by-id");
+    fs::create_symlink(device, devices / "ttyUSB0");
+    fs::create_symlink("../../ttyUSB0", devices / "serial" / "by-id" / stableName);
+    ::setenv("KV_SERIAL_DEVICES", devices.c_str(), 1);
+    return devices;
 }
 
 // A process this test started; ended and reaped whichever way the test leaves.

@@ -88,16 +88,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_station.Ready());
         AnswerStation(m_station);
-        // The machine's serial devices as the program sees them: the fake's
-        // terminal under a USB adapter's names.
-        char pattern[] = "/tmp/kv-walk-devices-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        m_devices = made;
-        fs::create_directories(m_devices / "serial" / "by-id");
-        fs::create_symlink(m_station.DevicePath(), m_devices / "ttyUSB0");
-        fs::create_symlink("../../ttyUSB0", m_devices / "serial" / "by-id" / kStableName);
-        ::setenv("KV_SERIAL_DEVICES", m_devices.c_str(), 1);
+        m_devices = LinkSerialDevice(m_station.DevicePath(), kStableName);
+        ASSERT_FALSE(m_devices.empty());
         ScreenWalk::SetUp();
     }
     void TearDown() override {

@@ -198,18 +198,6 @@ const std::vector<std::string> kFeetGnss[] = {
      "0.0130", "0.0200"},
 };
 
-// What a command prints, and its exit status.
-int RunCommand(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Debian's interpreter carries the readers even where another python3 comes
 // first in PATH.
 std::string Python() {

@@ -5,6 +5,7 @@
 #include "StartedApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/NewProjEngine.h"
+#include "app/mapview/NDCView.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/FeatureDB.h"
 #include "app/project/CgPointsKV.h"
@@ -188,8 +189,16 @@ TEST_F(OpenFixture, EmptyDocumentHoldsNoProject)
         ASSERT_EQ(app.OpenDocumentFile(W(dir)), &doc);
         ASSERT_NE(doc.GetScanParameters(), nullptr);
         const std::string before = read_text(dir / "Gone.ini");
+        // A task of the project left its words on the map.
+        NDCView* map = app.GetNDCView();
+        ASSERT_NE(map, nullptr);
+        const CString fromInstrument(L"From instrument");
+        map->SetMapRotation(33.0, &fromInstrument);
+        map->SetHudMessage(L"7  KERB", 0);
 
         app.OnFileNew();
+        EXPECT_TRUE(map->GetNorthArrowLabel().IsEmpty());
+        EXPECT_TRUE(map->GetHudMessage().IsEmpty());
         CString text;
         EXPECT_EQ(doc.GetProjectFolder(text), L"");
         EXPECT_EQ(doc.GetProjectFiles()->GetRawFileMode(), CProjectFiles::kRawModeUnset);

@@ -12,10 +12,12 @@
 #include "app/figures/ParcelsDlg.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/CgPointKV.h"
 #include "app/project/CoordGeomKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/ParcelsKV.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/setup/SetupManager.h"
 #include "compute/Pnt.h"
 #include "draw/Canvas.h"
 #include "kits/KitsDriver.h"
@@ -91,6 +93,14 @@ struct ParcelUi : kvtest::ProjectFrameTest {
         return -1;
     }
     int PointCount() { return project.store()->GetPointCount(); }
+    // The figure made last.
+    static FigInfo* LastFigure(CFigures* figures)
+    {
+        FigInfo* made = nullptr;
+        for (FigInfo* f = figures->GetFirstFigure(); f; f = f->next)
+            made = f;
+        return made;
+    }
 };
 
 }  // namespace
@@ -111,10 +121,10 @@ TEST_F(ParcelUi, ALoneCollectionOfOneParcelOpensExpandedAndChosen)
     EXPECT_EQ(grid.GetItemText(1, 1), CString(L"Lot 1"));
     EXPECT_EQ(grid.GetItemImage(1, 1), CParcelsDlg::kImageParcel);
     EXPECT_EQ(dlg->GetChosenParcel(), lot);
-    // The buttons were set before the fill: they wait for a tap on a name.
+    // The lone parcel is chosen: it can be stored at once.
     WindowDriver d = session().window(dlg);
-    EXPECT_FALSE(d.is_enabled(IDOK));
-    EXPECT_FALSE(d.is_enabled(IDC_XG_EXTRA));
+    EXPECT_TRUE(d.is_enabled(IDOK));
+    EXPECT_TRUE(d.is_enabled(IDC_XG_EXTRA));
     EXPECT_EQ(dlg->GetTitle(), CString(CLoadStr(23658)));
 
     InvalidateAll(dlg->m_hWnd);
@@ -235,14 +245,59 @@ TEST_F(ParcelUi, StoreYesGivesPointsOnlyNoAlsoAFinishedFigureAndSharedCornersOnc
     d.click(IDOK);
     EXPECT_EQ(PointCount() - pointsBefore, 4);
     ASSERT_EQ(figures->GetFigureCount(), figuresBefore + 1);
-    FigInfo* made = nullptr;
-    for (FigInfo* f = figures->GetFirstFigure(); f; f = f->next)
-        made = f;
+    FigInfo* made = LastFigure(figures);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->status, 1);  // finished
     EXPECT_EQ(figures->CountNodes(made), 4);
     ASSERT_NE(made->first, nullptr);
     EXPECT_DOUBLE_EQ(made->first->pnt.easting, 300.0);
+}
+
+// A closed boundary ends on its first corner: that corner is stored once,
+// and the figure closes on it. Each corner keeps its elevation and is in
+// the raw-data log, so that a project rebuilt from the log has it.
+TEST_F(ParcelUi, AClosedParcelsCornersAreStoredOnceWithElevationsAndLogged)
+{
+    const auto corner = [](double e, double n, double z) {
+        Pnt p = At(e, n);
+        p.elevation = z;
+        return p;
+    };
+    ParcelsKV* lots = Collection(L"Lots");
+    AddParcel(lots, L"Lot 9", {corner(500, 500, 10.25), corner(540, 500, 11.5), corner(540, 530, 12.75),
+                               corner(500, 500, 10.25)});
+    CParcelsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CFigures* figures = app().GetFigures();
+    const int figuresBefore = figures->GetFigureCount();
+    const int pointsBefore = PointCount();
+    const std::string rawBefore = kvtest::read_bytes(project.dir / "Site.raw");
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });  // No: points and a figure
+    session().window(dlg).click(IDOK);
+    ASSERT_EQ(PointCount() - pointsBefore, 3);
+    ASSERT_EQ(figures->GetFigureCount(), figuresBefore + 1);
+    FigInfo* made = LastFigure(figures);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->closed, 1);
+    // The closing node is the first corner's point, not a fourth point.
+    const SegmentPnt* last = made->first;
+    while (last && last->next)
+        last = last->next;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->pnt.GetIdTxt(), made->first->pnt.GetIdTxt());
+    // The next point is named after the corners, not over one of them.
+    const CString next = app().GetSetupManager()->GetNextPointId();
+    EXPECT_EQ(project.store()->FindPoint(next), nullptr) << next.ToUtf8();
+    const std::string raw = kvtest::read_bytes(project.dir / "Site.raw").substr(rawBefore.size());
+    const double elevations[] = {10.25, 11.5, 12.75};
+    int found = 0;
+    for (const SegmentPnt* node = made->first; node && found < 3; node = node->next, ++found) {
+        CgPointKV* stored = project.store()->FindPoint(node->pnt.GetIdTxt());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_NEAR(stored->getElevation(), elevations[found], 1e-9) << found;
+        const std::string record = "SP,PN" + node->pnt.GetIdTxt().ToUtf8() + ",";
+        EXPECT_NE(raw.find(record), std::string::npos) << record << " in\n" << raw;
+    }
 }
 
 TEST_F(ParcelUi, ToolBarTellsTheParcelAndLeavesByEscape)

@@ -74,15 +74,19 @@ TEST_F(Hud, NorthArrowIsAPictureWithTheRotationsLabel)
         EXPECT_EQ(LabelText(), c.label) << c.rotation;
         EXPECT_EQ(db->EffectiveAttributes(Label())->textAlignment, ">*");
     }
-    // A given label is kept for the next refresh; an empty one changes
-    // nothing.
+    // A given label is kept for the next refresh; an empty one takes it
+    // away (staking's "From instrument" ends with staking).
     const CString grid(L"Grid");
     map->SetMapRotation(10, &grid);
     map->RefreshNorthArrow();
     EXPECT_EQ(LabelText(), "Grid");
+    map->SetMapRotation(20);
+    EXPECT_EQ(LabelText(), "Grid");
     const CString empty;
     map->SetMapRotation(0, &empty);
-    EXPECT_EQ(LabelText(), "Grid");
+    EXPECT_EQ(Label(), nvgraphics::kNoKey) << "north again: the arrow alone";
+    map->RefreshNorthArrow();
+    EXPECT_EQ(Label(), nvgraphics::kNoKey);
     EXPECT_EQ(db->OpenDepth(), 0u);
 }
 

@@ -629,7 +629,9 @@ TEST(RawReprocess, FieldsReadInPlaceAsCutOut)
 
 
 // The cut sheet of each report kind from one log of stakes: exact lines,
-// and a CSV reader finds the columns each kind promises.
+// and a CSV reader finds the columns each kind promises. The side code of
+// the records is the staking one (1 right of the line, 2 left); a catch
+// point below its hinge (VH negative) lies on a fill slope.
 TEST(RawReprocess, CutSheetOfEachReportKind)
 {
     with_project([](Project& p) {
@@ -669,19 +671,19 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             {CTDSRaw::kLineReport, "line.csv", 7,
              "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC\n"
              "120.000,On line,0.000,0.000,0.000,0.000,OFF\n"
-             "160.000,Right,4.000,0.000,99.000,98.000,LINE\n"},
+             "160.000,Left,4.000,0.000,99.000,98.000,LINE\n"},
             {CTDSRaw::kCombinedReport, "combined.csv", 14,
              "STATION,SIDE,OFFSET,DESIGN,STAKED,DESIGN-N(y),DESIGN-E(x),DESIGN-z,ELEVATION,CUT/FILL,N-DELTA,"
              "E-DELTA,DESIGN-DESC,STAKED-DESC\n"
              ",,,100,200,5000.000,1000.000,100.000,0.000,0.123,0.012,-0.034,DESIGN,STAKED\n"
              ",,,,205,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,AGAIN\n"
              "120.000,On line,0.000,,201,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,OFF\n"
-             "160.000,Right,4.000,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"},
+             "160.000,Left,4.000,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"},
             {CTDSRaw::kSlopeReport, "slope.csv", 15,
              "STATION,SIDE,CUT/FILL,SLOPE,OFFSET,STAKED,ELEVATION,GRADE,ALIGN-STATION,H-HINGE,V-HINGE,H-CATCH,"
              "V-CATCH,BACKSLOPE,DESC\n"
-             "140.000,Left,Cut,1.50:1,N/A,202,98.000,97.500,140.000,2.000,-0.500,3.000,-1.000,2.00:1,SLOPEL\n"
-             "150.000,Right,On grade,2.00:1,5.000,203,97.000,96.000,150.000,1.000,0.000,2.000,0.000,3.00:1,"
+             "140.000,Right,Fill,1.50:1,N/A,202,98.000,97.500,140.000,2.000,-0.500,3.000,-1.000,2.00:1,SLOPEL\n"
+             "150.000,Left,On grade,2.00:1,5.000,203,97.000,96.000,150.000,1.000,0.000,2.000,0.000,3.00:1,"
              "SLOPER\n"},
             {CTDSRaw::kDeltaReport, "delta.csv", 10,
              "NAME,DESC,H-DELTA(Metres),V-DELTA(Metres),DESIGN-E(x),DESIGN-N(y),DESIGN-z,STAKED-E(x),STAKED-N(y),"

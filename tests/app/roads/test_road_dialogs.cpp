@@ -294,6 +294,8 @@ namespace {
 // A road due north from the origin, stations 1000 to 1400, with a grade
 // line through PVI 1100 at 50.00 between +3 % and -2 % (curve length 200).
 struct StakeUi : kvtest::ProjectFrameTest {
+    StakeUi() = default;
+    StakeUi(int width, int height) : kvtest::ProjectFrameTest(width, height) {}
     void SetUp() override
     {
         kvtest::ProjectFrameTest::SetUp();
@@ -343,6 +345,22 @@ struct StakeUi : kvtest::ProjectFrameTest {
         return session().window(&dlg);
     }
     double Field(WindowDriver& d, int id) { return std::wcstod(d.text(id).GetString(), nullptr); }
+    // A cross-section of the road at the station with a surface "EG": 5 left
+    // at 48.0, the centre at 48.5, 5 right at 48.2.
+    void AddSection(double station)
+    {
+        CrossSectsKV& set = road->getCrossSects();
+        auto* section = new CrossSectKV(&set);
+        section->setSta(station);
+        set.getSections().AddTail(section);
+        auto* surface = new CrossSectSurfKV(section);
+        surface->setName(L"EG");
+        auto* list = new PntList2D(surface);
+        for (double v : {-5.0, 48.0, 0.0, 48.5, 5.0, 48.2})
+            list->getCollection().Add(v);
+        surface->getPntList2D().AddTail(list);
+        section->getSurfaces().AddTail(surface);
+    }
 
     AlignmentKV* road = nullptr;
     CAlignStakeDlg dlg;
@@ -1468,21 +1486,101 @@ TEST_F(EditorUi, SpiralCurveSpiralGroupChainsItsElementsAndGoesAsAWhole)
     EXPECT_NEAR(road.getLength(), 320.0, 1e-9);
 }
 
+// The graphic's axes are offset and elevation: the section lies in its view
+// whatever origin the map took for its eastings and northings.
+TEST_F(StakeUi, TheSectionIsInViewWhateverTheMapsOrigin)
+{
+    NDCModel* model = NDCModel::Get();
+    ASSERT_NE(model, nullptr);
+    // A map that took its origin from a job far from (0, 0).
+    model->Reset();
+    double far[3] = {2000.0, 5000.0, 100.0};
+    model->ShiftToModel(far);
+    ASSERT_TRUE(model->GetOriginX() != 0.0 || model->GetOriginY() != 0.0) << "the map has an origin of its own";
+    AddSection(1020.0);
+    road->roadCrossSectFlag = 1;
+    road->roadSectionSurfName = L"EG";
+    Open(1);
+    nvgraphics::GraphicsDatabase& db =
+        model->GetDatabase() ? *model->GetDatabase() : nvgraphics::GraphicsDatabase::Default();
+    ASSERT_TRUE(db.OpenSegmentByKey(dlg.GetGraphicSegment()));
+    const nvgraphics::Key lines = db.OpenSegment("section");
+    db.CloseSegment();
+    db.CloseSegment();
+    const double* view = dlg.GetGraphicView();
+    int points = 0;
+    for (const nvgraphics::Geometry& g : db.GeometryOf(lines))
+        for (const auto& p : g.points) {
+            ++points;
+            EXPECT_TRUE(p.x >= view[0] && p.x <= view[1] && p.y >= view[2] && p.y <= view[3])
+                << p.x << " " << p.y << " outside " << view[0] << ".." << view[1] << ", " << view[2] << ".." << view[3];
+        }
+    EXPECT_GE(points, 3);
+}
+
+struct StakeUiLandscape : StakeUi {
+    StakeUiLandscape() : StakeUi(640, 480) {}
+};
+
+// On the handheld's landscape screen every control is in sight and none
+// lies over another: the section graphic beside the lower fields, its view
+// buttons beside the upper ones, the stake buttons in their row.
+TEST_F(StakeUiLandscape, EveryControlIsInSightAndNoneCoversAnother)
+{
+    road->roadSurfaceFlag = 1;
+    Surface plane(nullptr);
+    plane.setName(L"PLANE");
+    road->roadSurface = &plane;
+    road->roadTemplateName = L"T1";
+    dlg.Logic().surfaceZ = [](double, double, double* z) {
+        *z = 100.0;
+        return 1;
+    };
+    Open(1);
+    kv::screen::WindowSurfaces surfaces;
+    InvalidateAll(dlg.m_hWnd);
+    session().pump();
+    CRect client;
+    dlg.GetClientRect(&client);
+    struct Control {
+        int id;
+        CRect r;
+    };
+    std::vector<Control> controls;
+    for (int id : std::initializer_list<int>{CAlignStakeDlg::IDC_AS_GRAPHIC, CAlignStakeDlg::IDC_AS_ENLARGE, CAlignStakeDlg::IDC_AS_REDUCE,
+                   CAlignStakeDlg::IDC_AS_FIT, CAlignStakeDlg::IDC_AS_MAP, CAlignStakeDlg::IDC_AS_STAKE,
+                   CAlignStakeDlg::IDC_AS_STAKE_DESIGN, CAlignStakeDlg::IDC_AS_SETTINGS, IDCANCEL,
+                   CAlignStakeDlg::IDC_AS_STATION, CAlignStakeDlg::IDC_AS_NEXT_STATION, CAlignStakeDlg::IDC_AS_SIDE,
+                   CAlignStakeDlg::IDC_AS_NEXT_POINT, CAlignStakeDlg::IDC_AS_TOTAL, CAlignStakeDlg::IDC_AS_INTERVAL}) {
+        CWnd* w = dlg.GetDlgItem(id);
+        ASSERT_NE(w, nullptr) << id;
+        ASSERT_TRUE(w->IsWindowVisible()) << id;
+        CRect r;
+        w->GetWindowRect(&r);
+        dlg.ScreenToClient(&r);
+        EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right &&
+                    r.bottom <= client.bottom)
+            << id << " reaches out of the dialog";
+        EXPECT_GE(r.Height(), 20) << id;
+        controls.push_back({id, r});
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            CRect both;
+            EXPECT_FALSE(both.IntersectRect(&controls[i].r, &controls[j].r))
+                << controls[i].id << " and " << controls[j].id << " overlap";
+        }
+    EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(dlg.m_hWnd).view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking_landscape.png"));
+    road->roadSurface = nullptr;
+    road->roadSurfaceFlag = 0;
+    road->roadTemplateName.Empty();
+}
+
 TEST_F(StakeUi, CrossSectionSourceListsItsStationsAndStepsAcrossTheSection)
 {
-    CrossSectsKV& set = road->getCrossSects();
-    for (double station : {1020.0, 1040.0}) {
-        auto* section = new CrossSectKV(&set);
-        section->setSta(station);
-        set.getSections().AddTail(section);
-        auto* surface = new CrossSectSurfKV(section);
-        surface->setName(L"EG");
-        auto* list = new PntList2D(surface);
-        for (double v : {-5.0, 48.0, 0.0, 48.5, 5.0, 48.2})
-            list->getCollection().Add(v);
-        surface->getPntList2D().AddTail(list);
-        section->getSurfaces().AddTail(surface);
-    }
+    for (double station : {1020.0, 1040.0})
+        AddSection(station);
     road->roadCrossSectFlag = 1;
     road->roadSectionSurfName = L"EG";
     WindowDriver d = Open(1);

@@ -103,6 +103,25 @@ TEST_F(Choice, StationAndForeignPointsAreNotStakeable)
     EXPECT_EQ(stk->CheckPointStakeable(Named(L"P1"), 1, 0), 0);
 }
 
+// The backsight is staked to check a setup: it is stakeable, stepped to
+// and chosen as the nearest; only the station is passed over.
+TEST_F(Choice, TheBacksightIsStakedToCheckTheSetup)
+{
+    COrientate* o = app().GetSetupManager()->GetOrientate();
+    o->backsightPoint = project.store()->FindPoint(L"P2");
+    EXPECT_EQ(stk->IsSetupPoint(L"p2"), 0);
+    EXPECT_EQ(stk->IsSetupPoint(L"stn"), 1);
+    EXPECT_EQ(stk->CheckPointStakeable(Named(L"P2"), 0, 1), 1);
+    Pnt out;
+    ASSERT_EQ(stk->NextStakePoint(Named(L"P1"), &out, 0, 0), 1);
+    EXPECT_EQ(out.GetIdTxt(), CString(L"P2"));
+    ASSERT_EQ(stk->PreviousStakePoint(Named(L"P3"), &out, 0, 0), 1);
+    EXPECT_EQ(out.GetIdTxt(), CString(L"P2"));
+    Pnt rod(1100.0, 5121.0, 0.0);
+    EXPECT_EQ(Choose(&rod, nullptr, 1, 0), CString(L"P2"));
+    o->backsightPoint = nullptr;
+}
+
 TEST_F(Choice, StakingListOrder)
 {
     StakingListKV& list = TheLXDoc().stakingList();

@@ -8,7 +8,10 @@
 #include "../../support/PictureReference.h"
 #include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
+#include "app/mapview/NDCView.h"
+#include "app/tsui/ObservationToolbar.h"
 #include "draw/Canvas.h"
+#include "framework/window_internal.h"
 #include "ui/CHiDpi.h"
 #include "screen/WindowSurfaces.h"
 
@@ -22,6 +25,8 @@ void InvalidateAll(HWND w)
 }
 
 struct StakeBarUi : kvtest::StakingTest {
+    StakeBarUi() = default;
+    StakeBarUi(int width, int height) : kvtest::StakingTest(width, height) {}
     void TearDown() override
     {
         kvtest::StakingTest::TearDown();
@@ -142,6 +147,136 @@ TEST_F(StakeBarUi, SurfaceStakingHasOnlySettingsAndEnd)
         EXPECT_FALSE(Shown(id)) << id;
     EXPECT_TRUE(Picture("stake_bar_surface"));
     frame()->ShowStakeSurface(0);
+    session().pump();
+}
+
+// The map's heads-up names the point being staked, follows the next one and
+// goes with the stake-out, as does the orientation label it gave the north
+// arrow.
+TEST_F(StakeBarUi, TheHeadsUpFollowsTheStakedPointAndGoesWithTheStakeOut)
+{
+    NDCView* map = app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    map->SetHudMessage(L"3  from the point tool", 0);
+    Pnt first(1003.0, 4904.0, 10.0), second(1010.0, 4910.0, 10.0);
+    first.SetIdTxt(L"D1");
+    second.SetIdTxt(L"D2");
+    second.SetDesc(L"KERB");
+    frame()->ShowStakePoint(1, &first);
+    session().pump();
+    EXPECT_EQ(map->GetHudMessage(), CString(L"D1"));
+    bar->StakePoint(second);
+    EXPECT_EQ(map->GetHudMessage(), CString(L"D2  KERB"));
+    stk->m_refModeTS = 2;  // from the instrument: the map turned and labelled
+    bar->StakingActive = 1;
+    Rod(1000.0, 4900.0, 10.0);
+    EXPECT_FALSE(map->GetNorthArrowLabel().IsEmpty());
+    bar->EndStaking(1);
+    session().pump();
+    EXPECT_TRUE(map->GetHudMessage().IsEmpty());
+    EXPECT_TRUE(map->GetNorthArrowLabel().IsEmpty());
+}
+
+// The readout in the observation bar as it is painted: each value in the
+// colour of its tolerance (green within, red outside), every row whole.
+void ExpectReadoutPaintedInToleranceColours(StakeBarUi& t)
+{
+    CMainFrame* frame = t.frame();
+    CStakeBar* bar = t.bar;
+    CObservationToolbar* readout = frame->GetObservationToolbar();
+    ASSERT_NE(readout, nullptr);
+    readout->SetLayout(1, 0);  // a total station's readout
+    Pnt design(1003.0, 4904.0, 10.0);
+    design.SetIdTxt(L"D1");
+    frame->ShowStakePoint(1, &design);
+    bar->SetViewMode(0);
+    bar->DisplayMask = 2;  // one row: in/out, left/right and the cut
+    bar->StakingActive = 1;
+    t.stk->m_refModeTS = 0;
+    // 4 north and 3 east to go (outside 0.03), a cut of 0.02 (on grade).
+    bar->RefreshGuidance(4900.0, 1000.0, 10.02, 0.0, 0.0);
+    t.session().pump();
+    kv::screen::WindowSurfaces surfaces;
+    frame->OnIdleUpdateCmdUI();
+    InvalidateAll(frame->m_hWnd);
+    t.session().pump();
+    const kv::draw::OwnedImage picture = surfaces.capture(readout->m_hWnd);
+    ASSERT_FALSE(picture.view().empty());
+    CRect whole;
+    readout->GetWindowRect(&whole);
+    // Pixels of the value's colour inside its control, and whether the text
+    // reaches the control's bottom edge (cut off there).
+    const auto count = [&](int id, uint32_t wanted, bool* clipped) {
+        CRect r;
+        readout->GetDlgItem(id)->GetWindowRect(&r);
+        r.OffsetRect(-whole.left, -whole.top);
+        int n = 0;
+        for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(picture.view().height, static_cast<int>(r.bottom)); ++y)
+            for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(picture.view().width, static_cast<int>(r.right)); ++x)
+                if ((picture.view().at(x, y) & 0xFFFFFF) == wanted) {
+                    ++n;
+                    if (clipped && y == r.bottom - 1)
+                        *clipped = true;
+                }
+        return n;
+    };
+    const uint32_t red = 0xFF0000, green = 0x008000;
+    bool clipped = false;
+    EXPECT_GT(count(CObservationToolbar::IDC_VALUE1, red, nullptr), 20);
+    EXPECT_GT(count(CObservationToolbar::IDC_VALUE2, red, nullptr), 20);
+    EXPECT_GT(count(CObservationToolbar::IDC_VALUE3, green, &clipped), 20);
+    EXPECT_EQ(count(CObservationToolbar::IDC_VALUE3, red, nullptr), 0);
+    EXPECT_FALSE(clipped) << "the third row's text is cut off at its bottom";
+    // Every row is a whole line of the chosen text size high.
+    for (int id : {CObservationToolbar::IDC_VALUE1, CObservationToolbar::IDC_VALUE2, CObservationToolbar::IDC_VALUE3}) {
+        auto* value = dynamic_cast<CStaticEx*>(readout->GetDlgItem(id));
+        ASSERT_NE(value, nullptr);
+        CRect r;
+        value->GetWindowRect(&r);
+        EXPECT_GE(r.Height(), value->GetTextExtent(L"0.020m").cy) << id;
+    }
+    frame->ShowStakePoint(0, nullptr);
+    t.session().pump();
+}
+
+struct StakeBarUiLandscape : StakeBarUi {
+    StakeBarUiLandscape() : StakeBarUi(640, 480) {}
+};
+
+TEST_F(StakeBarUi, ReadoutValuesArePaintedInTheirToleranceColours) { ExpectReadoutPaintedInToleranceColours(*this); }
+
+TEST_F(StakeBarUiLandscape, ReadoutValuesArePaintedInTheirToleranceColours)
+{
+    ExpectReadoutPaintedInToleranceColours(*this);
+}
+
+// Station and offset staking offers four or five readout pages; on the
+// handheld's screen the list opens where all of them are in sight.
+TEST_F(StakeBarUiLandscape, EveryReadoutPageCanBeChosenOnTheScreen)
+{
+    fixture::Built a(0.0);
+    a.AddLine(Pnt(1000, 1000, 0), Pnt(1000, 1100, 0));
+    a.alignment.setLength(100.0);
+    const Pnt target(998.0, 1020.0, 0.0);  // station 20, 2 left
+    frame()->ShowStakeStation(1, &a.alignment, &target, 0, 20.0, -2.0);
+    session().pump();
+    ASSERT_TRUE(Shown(CStakeBar::IDC_DISPLAY));
+    const HWND combo = Child(CStakeBar::IDC_DISPLAY)->m_hWnd;
+    // Four pages on a tracking robot (no angles page), five otherwise.
+    const int pages = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+    ASSERT_GE(pages, 4);
+    const int row = static_cast<int>(::SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    ::SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    session().pump();
+    HWND drop = kv::ui::detail::combo_drop_window(combo);
+    ASSERT_NE(drop, nullptr);
+    CRect list;
+    ::GetWindowRect(drop, &list);
+    EXPECT_GE(list.top, 0);
+    EXPECT_LE(list.bottom, 480);
+    EXPECT_GE(list.Height(), pages * row) << "every page in sight";
+    ::SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    frame()->ShowStakeStation(0, nullptr, nullptr, 0, 0.0, 0.0);
     session().pump();
 }
 

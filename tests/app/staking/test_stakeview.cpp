@@ -112,10 +112,15 @@ TEST_F(StakeView, CompassHandsOverToOffsetsNearTheTarget)
     EXPECT_EQ(view->ShowArrival, 0);
     EXPECT_NEAR(view->TargetBearing, 53.130102354 - 10.0, 1e-6);
     EXPECT_TRUE(Picture("stake_view_navigation"));
-    // Inside the threshold: the bar goes to offsets and the arrival text
-    // shows for 3 s.
+    // Inside the threshold: the bar goes to offsets, its view button says
+    // so at once (no input comes to refresh it), and the arrival text shows
+    // for 3 s.
     view->SetData(1, 1.0, 1.0, -0.5, 0.5, 10.0, 0, U);
     EXPECT_EQ(bar->ViewMode, 2);
+    CString caption;
+    ASSERT_NE(bar->GetDlgItem(CStakeBar::IDC_VIEW), nullptr);
+    bar->GetDlgItem(CStakeBar::IDC_VIEW)->GetWindowText(caption);
+    EXPECT_EQ(caption, kvtest::Res(21458)) << caption.ToUtf8();
     EXPECT_EQ(view->ViewStyle, 2);
     EXPECT_EQ(view->ShowArrival, 1);
     EXPECT_EQ(view->HasData, 1);

@@ -13,7 +13,9 @@
 #include "../../support/PictureReference.h"
 #include "StakingFixture.h"
 #include "app/core/SurveyUtility.h"
+#include "app/cogo/PointTool.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCView.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
@@ -139,6 +141,39 @@ TEST_F(Dialogs, StakePointsFollowsTheTypedIdAndForeignPoints)
     session().pump();
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_EQ(dlg.GetChosenPoint().GetIdTxt(), CString());
+    dlg.DestroyWindow();
+}
+
+// The point offered for staking is named on the map by the point tool; a
+// stake-out given up in the dialog leaves no name behind, unless the point
+// tool is open and shows that point.
+TEST_F(Dialogs, AStakeGivenUpLeavesTheMapNamingNoPoint)
+{
+    ASSERT_EQ(project.store_point(L"12", 10.0, 20.0, 1.0, L"PEG"), 1);
+    CgPointKV* stored = project.store()->FindPoint(L"12");
+    ASSERT_NE(stored, nullptr);
+    Pnt offered;
+    stored->getPnt(&offered);
+    NDCView* map = app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    CStkPntDlg dlg(frame());
+    for (const bool toolOpen : {false, true}) {
+        SCOPED_TRACE(toolOpen ? "point tool open" : "offered by point staking");
+        if (toolOpen)
+            frame()->ShowPointTool(1, stored);
+        else
+            frame()->GetPointTool()->SetPoint(stored);
+        session().pump();
+        ASSERT_NE(map->GetHudMessage().Find(L"12"), -1) << map->GetHudMessage().ToUtf8();
+        dlg.ShowModeless(1);
+        dlg.SetPoint(&offered);
+        session().pump();
+        session().window(&dlg).click(IDCANCEL);
+        session().pump();
+        EXPECT_FALSE(dlg.IsWindowVisible());
+        EXPECT_EQ(map->GetHudMessage().IsEmpty(), !toolOpen) << map->GetHudMessage().ToUtf8();
+    }
+    frame()->ShowPointTool(0, nullptr);
     dlg.DestroyWindow();
 }
 

@@ -173,6 +173,28 @@ TEST_F(Store, PointStakeStoredRecordedAndNotStoredAndCancelled)
     EXPECT_EQ(Since(mark), "");
 }
 
+// Enter stores the stake as the store button does: report, store dialog,
+// records.
+TEST_F(Store, EnterStoresTheStake)
+{
+    stk->SetAddToId(L"100");
+    const Pnt design = Design();
+    frame()->ShowStakePoint(1, &design);
+    session().pump();
+    bar->StakingActive = 1;
+    Rod(1003.02, 4904.01, 10.25);
+    const size_t mark = Raw().size();
+    AnswerReport(IDOK);
+    AnswerStore(IDOK);
+    DeclineNextPoint();
+    session().window(frame()->m_hWnd).press(VK_RETURN);
+    session().pump();
+    const std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 4u) << Since(mark);
+    EXPECT_EQ(records[3].rfind("SK,OPSTN,FP117,", 0), 0u) << records[3];
+    EXPECT_TRUE(project.store()->FindPoint(L"117"));
+}
+
 TEST_F(Store, ToleranceIsStrictAndTheCheckBoxFixesLaterAnswers)
 {
     stk->SetTolerance(0.25, 1);
@@ -311,6 +333,29 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     ASSERT_NE(resumed, nullptr);
     EXPECT_TRUE(resumed->m_hWnd && resumed->IsWindowVisible());
     resumed->HideModeless();
+}
+
+// The alignment stake report gives the rod's offset with its side, as the
+// read-out's station and offset page does.
+TEST_F(StationStake, TheAlignmentReportSaysOnWhichSideTheRodIs)
+{
+    const struct {
+        double e;
+        const wchar_t* offset;
+    } cases[] = {{997.5, L"L 2.500m"}, {1001.25, L"R 1.250m"}, {1000.0002, L"0.000m"}};
+    for (const auto& c : cases) {
+        bar->StakeAlignment(&road.alignment, -1, 0, 0);
+        bar->StakingActive = 1;
+        Rod(c.e, 5040.0, 10.0);
+        ASSERT_EQ(bar->StakeMode, 3);
+        CString title, text;
+        AnswerReport(IDCANCEL, false, &text, &title);
+        EXPECT_EQ(bar->CheckStakedPoint(bar->RodPoint), 2);
+        CString line;
+        line.Format(kvtest::Res(24790), c.offset);
+        EXPECT_NE(text.Find(line), -1) << text.ToUtf8();
+        EXPECT_EQ(title, kvtest::Res(24788));
+    }
 }
 
 TEST_F(StationStake, StakeInformationSaysWhereToGo)

@@ -19,6 +19,8 @@
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/SetupManager.h"
+#include "app/staking/StkManager.h"
+#include "app/staking/StkPntDlg.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/DlgBacksightMethod.h"
 #include "app/tsui/DlgManualShot.h"
@@ -282,6 +284,52 @@ TEST_F(StationSetup, OneBacksightFromModeEighteenAppliesAndWritesTheSetup)
     ASSERT_NE(note, std::string::npos) << raw;
     EXPECT_TRUE(note < ls && ls < oc && oc < bk && bk < br && br < checks && checks < inverse) << raw;
     EXPECT_NE(raw.find("--Elevation residual "), std::string::npos) << raw;
+}
+
+// Stake Points on a station not set up offers the setup; once the setup is
+// accepted the stake-out goes on with the point it was asked for, and a
+// setup cancelled leaves staking alone.
+TEST_F(StationSetup, StakingOfferedASetupAndGoesOnOnceItIsAccepted)
+{
+    Connect();
+    ASSERT_EQ(project->store_point(L"3", 2050.0, 1040.0, 50.5), 1);
+    StkManager* stk = app().GetStkManager();
+    stk->m_showPointLayoutDlg = 1;
+    const auto offer = [this] {
+        session().on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+        session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+    };
+    const auto fillSetup = [this] {
+        WindowDriver d = session().window(setup()->GetSetupDialog());
+        d.type(COrientateSetupDlg::IDC_STATION, L"1");
+        d.type(COrientateSetupDlg::IDC_BACKSIGHT, L"2");
+        d.type(COrientateSetupDlg::IDC_HEIGHT, L"1.55");
+        return d;
+    };
+    Pnt three;
+    Point(L"3")->getPnt(three);
+
+    // Cancelled: no stake-out, nothing waits for a later setup.
+    offer();
+    EXPECT_EQ(stk->StakePoints(&three, 0), 0);
+    ASSERT_NE(setup()->GetSetupDialog(), nullptr);
+    fillSetup().click(IDCANCEL);
+    EXPECT_FALSE(stk->GetPointDlg() && stk->GetPointDlg()->m_hWnd && stk->GetPointDlg()->IsWindowVisible());
+
+    // Accepted: the stake points dialog opens on point 3.
+    offer();
+    EXPECT_EQ(stk->StakePoints(&three, 0), 0);
+    fillSetup().click(IDOK);
+    Type(Observe(1000, 2000, 50, 1.55, 1100, 2100, 52, 0.0, 0.0));
+    session().on<COrientateResultDlg>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasure();
+    session().pump();
+    EXPECT_EQ(t2().IsStationOriented(), 1);
+    CStkPntDlg* points = stk->GetPointDlg();
+    ASSERT_NE(points, nullptr);
+    ASSERT_TRUE(points->m_hWnd && points->IsWindowVisible());
+    EXPECT_EQ(session().window(points).text(CStkPntDlg::IDC_SP_ID), CString(L"3"));
+    points->ShowWindow(SW_HIDE);
 }
 
 TEST_F(StationSetup, ObserveAgainThenCancelKeepsThePreviousOrientation)

@@ -144,3 +144,13 @@ TEST(SharedHandles, ContextsOnOneHandleShareColoursAndSelections) {
 }
 
 }  // namespace
+
+// A multi-line edit's lines: "\r\n", "\n" and the soft break "\r\r\n" each
+// end one line; an empty line between two breaks stays.
+TEST_F(Look, EditLinesEndAtEachKindOfBreakOnce) {
+    const std::wstring text = L"Design point\r\r\n  Id: 7\r\nDesc\n\nlast";
+    const auto lines = kv::draw::edit_lines(dc, text, 10000);
+    std::vector<std::wstring> got;
+    for (const auto& [start, length] : lines) got.push_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
+    EXPECT_EQ(got, (std::vector<std::wstring>{L"Design point", L"  Id: 7", L"Desc", L"", L"last"}));
+}

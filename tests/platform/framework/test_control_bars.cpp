@@ -475,6 +475,33 @@ TEST_F(ControlBarCases, TheDroppedListScrollsAndATapChoosesTheRowShown) {
     SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// A field near the bottom of the screen opens its list above itself, whole
+// on the screen; with no room either side the list is shortened to the
+// larger room and scrolls.
+TEST_F(ControlBarCases, AListWithoutRoomBelowOpensAboveItsField) {
+    HWND combo = control(IDC_COMBO);
+    for (int i = 0; i < 4; ++i)
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(numbered(L"Page ", i).c_str()));
+    const int screen = GetSystemMetrics(SM_CYSCREEN);
+    CRect field;
+    GetWindowRect(combo, &field);
+    POINT at{field.left, screen - 40};
+    ScreenToClient(dlg, &at);
+    MoveWindow(combo, at.x, at.y, field.Width(), 30 + 4 * kRow, TRUE);
+    GetWindowRect(combo, &field);
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    session.pump();
+    HWND drop = kv::ui::detail::combo_drop_window(combo);
+    ASSERT_NE(drop, nullptr);
+    CRect list;
+    GetWindowRect(drop, &list);
+    EXPECT_EQ(list.bottom, field.top) << "above the field";
+    EXPECT_GE(list.top, 0);
+    EXPECT_EQ(list.Height(), 4 * kRow + 4) << "every page in sight";
+    EXPECT_TRUE(session.window(dlg).scroll_bar(IDC_COMBO, SB_VERT).IsRectEmpty());
+    SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST_F(ControlBarCases, TypingPastTheLastLineScrollsTheNotes) {
     WindowDriver d = session.window(dlg);
     HWND h = control(IDC_NOTES);

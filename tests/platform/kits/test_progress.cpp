@@ -51,6 +51,30 @@ TEST_F(ProgressWnd, CancelButtonStopsTheOperationAndParentGetsInputBack) {
     EXPECT_TRUE(host.IsWindowEnabled());
 }
 
+// The keyboard goes back where it was once the progress window hides or
+// closes, as after a modal dialog: a command waiting on it keeps working
+// by its keys.
+TEST_F(ProgressWnd, TheKeyboardComesBackWhenItHidesOrCloses) {
+    CButton store;
+    ASSERT_TRUE(store.Create(L"Store", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 110, 50), &host, 1943));
+    store.SetFocus();
+    ASSERT_EQ(::GetFocus(), store.m_hWnd);
+    CProgressWnd kept;
+    ASSERT_TRUE(kept.Create(&host, L"Measuring", FALSE, FALSE));
+    kept.SetFocus();
+    kept.Hide();
+    EXPECT_EQ(::GetFocus(), store.m_hWnd) << "hidden";
+    kept.Show();
+    kept.SetFocus();
+    kept.Hide();
+    EXPECT_EQ(::GetFocus(), store.m_hWnd) << "shown again and hidden";
+    {
+        CProgressWnd once(&host, L"Turning", FALSE, TRUE);
+        once.SetFocus();
+    }
+    EXPECT_EQ(::GetFocus(), store.m_hWnd) << "closed";
+}
+
 TEST_F(ProgressWnd, EscapeCancelsWhilePumping) {
     CProgressWnd p(&host, L"Import", FALSE, FALSE);
     p.SetFocus();
