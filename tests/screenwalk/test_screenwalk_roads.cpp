@@ -205,21 +205,6 @@ int MissedAlong(const std::vector<std::pair<int, int>>& pixels, const std::vecto
     return missed;
 }
 
-// What a command prints, and its exit status.
-int RunCommand(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        output.append(buf, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // ---- Where things are on the screen, read off the reference pictures.
