@@ -272,8 +272,12 @@ LRESULT CT2DialogBar::OnShowLinkLost(WPARAM text, LPARAM)
         return 0;
     CPrompt prompt(CString(CLoadStr(kTitleLinkLost)), 4);
     m_linkLostBox = &prompt;
+    const HWND self = m_hWnd;
     prompt.ShowMessage(CString(CLoadStr(static_cast<UINT>(text))));
-    m_linkLostBox = nullptr;
+    // The program may have been closed while the box was up: the bar is
+    // then gone with its window.
+    if (::IsWindow(self))
+        m_linkLostBox = nullptr;
     return 0;
 }
 

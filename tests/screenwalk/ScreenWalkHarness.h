@@ -663,6 +663,12 @@ protected:
         close_window();
         ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
     }
+    // The desktop's close over the main menu is the menu's Exit: asked, and
+    // answered Yes.
+    void close_over_main_menu() {
+        ASSERT_NO_FATAL_FAILURE(close_and_settle("exit asked"));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    }
     void key_and_settle(KeySym sym, const std::string& what) {
         const kv::draw::OwnedImage before = screenshot();
         ASSERT_NO_FATAL_FAILURE(key(sym));

@@ -513,8 +513,7 @@ protected:
         EXPECT_EQ(ExportedRows(python), keyed + renamed) << "the points imported from the export export alike";
 
         // Closed over the main menu: asked, as its Exit asks.
-        ASSERT_NO_FATAL_FAILURE(close_and_settle("exit asked"));
-        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
         ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     }
 };
@@ -652,8 +651,7 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
 
     // Closed over the main menu (asked, as its Exit asks) and started again:
     // the project opened from the start-up project manager has its points.
-    ASSERT_NO_FATAL_FAILURE(close_and_settle("exit asked"));
-    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     ASSERT_NO_FATAL_FAILURE(restart_program());
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen"));

@@ -169,7 +169,7 @@ TEST_F(PointStakingWalk, StakeAStoredPointTheBacksightAndAnOffsetPointThenTheCut
     EXPECT_EQ(csv[0], "DESIGN,STAKED,CUT/FILL,DESIGN-N(y),DESIGN-E(x),DESIGN-z,N-DELTA,E-DELTA,DESIGN-DESC,STAKED-DESC");
     for (size_t i = 0; i < stakes.size(); ++i) EXPECT_EQ(csv[1 + i], CutSheetLineOf(stakes[i]));
 
-    close_window();
+    ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     // Each staked point is stored where its shot put the rod.

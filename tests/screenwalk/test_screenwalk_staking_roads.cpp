@@ -222,7 +222,7 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
     ASSERT_EQ(csv.size(), 1 + stakes.size());
     EXPECT_EQ(csv[0], "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC");
     for (size_t i = 0; i < stakes.size(); ++i) EXPECT_EQ(csv[1 + i], CutSheetLineOf(stakes[i]));
-    close_window();
+    ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     // Each staked point is stored where its shot put the rod.
