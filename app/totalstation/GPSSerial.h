@@ -216,6 +216,8 @@ private:
     bool ProcessBytes(const char* bytes, int n, char* building, int& length, int& previousMode);
     // false when the link is stopping.
     bool QueueFrame(char* building, int& length);
+    // A link taken up again reads from a clean frame, as a new one would.
+    void ReadAfresh(char* building, int& length, int& previousMode);
     // 1 delivered a "COM_INACTIVE" frame, 0 nothing, -1 stopping.
     int CheckInactivity();
     // Traces, queues and announces one frame, then waits for the owner to

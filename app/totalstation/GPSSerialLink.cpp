@@ -642,6 +642,16 @@ bool CGPSSerial::QueueFrame(char* building, int& length)
     return going;
 }
 
+void CGPSSerial::ReadAfresh(char* building, int& length, int& previousMode)
+{
+    length = 0;
+    building[0] = 0;
+    m_binaryBlock = false;
+    previousMode = m_frameMode.load();
+    m_lastData = Env().Now();
+    m_lastReport = 0;
+}
+
 int CGPSSerial::CheckInactivity()
 {
     const ULONGLONG now = Env().Now();
@@ -763,12 +773,7 @@ void CGPSSerial::ComReader()
         // reading it with the same settings.
         if (!AwaitDevice(&port, &fd))
             return;
-        length = 0;
-        building[0] = 0;
-        m_binaryBlock = false;
-        previousMode = m_frameMode.load();
-        m_lastData = env.Now();
-        m_lastReport = 0;
+        ReadAfresh(building, length, previousMode);
     }
 }
 
@@ -821,7 +826,6 @@ void CGPSSerial::SocketReader()
         std::lock_guard<std::mutex> lock(m_stateMutex);
         socket = m_socket;
     }
-    CLinkEnvironment& env = Env();
     while (!Stopping()) {
         if (!ReadSocket(socket, building, length, previousMode))
             return;
@@ -837,12 +841,7 @@ void CGPSSerial::SocketReader()
             return;
         if (!AwaitPeer(&socket))
             return;
-        length = 0;
-        building[0] = 0;
-        m_binaryBlock = false;
-        previousMode = m_frameMode.load();
-        m_lastData = env.Now();
-        m_lastReport = 0;
+        ReadAfresh(building, length, previousMode);
     }
 }
 
