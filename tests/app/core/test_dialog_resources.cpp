@@ -309,6 +309,23 @@ std::vector<Token> tokens_of(const std::string& s)
     return out;
 }
 
+std::vector<Token> tokens_of_file(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return tokens_of(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+// Every C++ source and header of the program's code.
+void for_each_source(const fs::path& root, const std::function<void(const fs::path&)>& visit)
+{
+    for (const char* folder : {"app", "nvtools"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const fs::path ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+                visit(entry.path());
+        }
+}
+
 // The calls that take a picture number, and where among their arguments.
 struct PictureCall {
     const char* name;
@@ -351,9 +368,7 @@ struct NamedPicture {
 
 void collect_pictures(const fs::path& file, std::vector<NamedPicture>& found)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<Token> t = tokens_of(text);
+    const std::vector<Token> t = tokens_of_file(file);
     const std::string name = file.filename().string();
     const auto add = [&](PictureKind kind, const std::string& number, const std::string& how) {
         const long id = std::strtol(number.c_str(), nullptr, 0);
@@ -434,12 +449,7 @@ TEST(PackedPictures, EveryPictureTheCodeNamesIsPacked)
     packed_pictures(root / "resources" / "nvresources", images, bitmaps, any);
     ASSERT_GT(images.size(), 100u) << "the resource scripts were not found under " << root;
     std::vector<NamedPicture> named;
-    for (const char* folder : {"app", "nvtools"})
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const fs::path ext = entry.path().extension();
-            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
-                collect_pictures(entry.path(), named);
-        }
+    for_each_source(root, [&](const fs::path& file) { collect_pictures(file, named); });
     // The scan finds the pictures of the dialog base and of the map marks.
     const auto found = [&](int id) {
         return std::any_of(named.begin(), named.end(), [id](const NamedPicture& n) { return n.id == id; });
@@ -507,9 +517,7 @@ struct NamedText {
 
 void collect_texts(const fs::path& file, std::vector<NamedText>& found)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<Token> t = tokens_of(source);
+    const std::vector<Token> t = tokens_of_file(file);
     const std::string name = file.filename().string();
     std::set<std::string> calls = text_helpers(t);
     calls.insert(std::begin(kTextCalls), std::end(kTextCalls));
@@ -575,12 +583,7 @@ TEST(PackedTexts, EveryTextTheCodeNamesIsInTheStringTables)
     const std::set<int> texts = packed_texts(root / "resources" / "nvresources");
     ASSERT_GT(texts.size(), 1000u) << "the string tables were not found under " << root;
     std::vector<NamedText> named;
-    for (const char* folder : {"app", "nvtools"})
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const fs::path ext = entry.path().extension();
-            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
-                collect_texts(entry.path(), named);
-        }
+    for_each_source(root, [&](const fs::path& file) { collect_texts(file, named); });
     // Each way of naming a text is seen: an IDS_ constant, a literal to the
     // loader, a file's own helper, a named constant to a shared helper.
     const auto found = [&](int id, const char* where) {

@@ -31,6 +31,30 @@ namespace {
 
 fs::path Image(const char* name) { return fs::path(KV_TEST_DATA_DIR) / "mapview" / "images" / name; }
 
+// The map of 80 x 60 pixels around a world position (job units) at that many
+// units a pixel, painted through the map's own drawing path; rows from the
+// top.
+std::vector<COLORREF> Paint(NDCView& map, double east, double north, double perPixel)
+{
+    constexpr int kWidth = 80, kHeight = 60;
+    const NDCModel& model = CgPointsKV::DrawingModel();
+    const float cx = static_cast<float>(east - model.GetOriginX()), cy = static_cast<float>(north - model.GetOriginY());
+    map.SetSurfaceSize(CSize(kWidth, kHeight));
+    map.SetCamera(cx, cy, 500, cx, cy, 0, static_cast<float>(kWidth * perPixel), static_cast<float>(kHeight * perPixel));
+    kv::draw::OwnedImage image(kWidth, kHeight);
+    auto canvas = kv::draw::make_cairo_canvas(image.view());
+    CDC dc;
+    dc.SetTarget({canvas, {0, 0}, std::nullopt});
+    map.RenderTo(dc, CSize(kWidth, kHeight));
+    canvas->flush();
+    map.SetSurfaceSize(CSize(0, 0));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            pixels.push_back(canvas->get_pixel(x, y));
+    return pixels;
+}
+
 struct BackgroundImages : ::testing::Test {
     ExchangeProject project;
     CBackGndMgrDlg manager;
@@ -227,25 +251,15 @@ TEST_F(BackgroundImages, TheMapShowsThePictureUpright)
     ASSERT_EQ(manager.CountImageLayers(), 1);
     NDCView* map = project.app().GetNDCView();
     ASSERT_NE(map, nullptr);
-    const NDCModel& model = CgPointsKV::DrawingModel();
-    const float cx = static_cast<float>(20 - model.GetOriginX()), cy = static_cast<float>(15 - model.GetOriginY());
-    constexpr int kWidth = 80, kHeight = 60;
-    map->SetSurfaceSize(CSize(kWidth, kHeight));
-    map->SetCamera(cx, cy, 500, cx, cy, 0, 40, 30);
-    kv::draw::OwnedImage image(kWidth, kHeight);
-    auto canvas = kv::draw::make_cairo_canvas(image.view());
-    CDC dc;
-    dc.SetTarget({canvas, {0, 0}, std::nullopt});
-    map->RenderTo(dc, CSize(kWidth, kHeight));
-    canvas->flush();
-    map->SetSurfaceSize(CSize(0, 0));
+    constexpr int kWidth = 80;
+    const std::vector<COLORREF> pixels = Paint(*map, 20, 15, 0.5);
     // Pixel (column, row from the top) of the picture: (60 column, 100 row, 200).
     struct Case {
         int x, y, column, row;
     };
     const Case cases[] = {{10, 10, 0, 0}, {70, 10, 3, 0}, {10, 50, 0, 2}, {70, 50, 3, 2}};
     for (const Case& c : cases) {
-        const COLORREF p = canvas->get_pixel(c.x, c.y);
+        const COLORREF p = pixels[c.y * kWidth + c.x];
         EXPECT_NEAR(GetRValue(p), 60 * c.column, 2) << c.x << "," << c.y;
         EXPECT_NEAR(GetGValue(p), 100 * c.row, 2) << c.x << "," << c.y;
         EXPECT_NEAR(GetBValue(p), 200, 2) << c.x << "," << c.y;
@@ -291,27 +305,8 @@ TEST(ProjectBackgrounds, TheNextProjectsMapShowsNoneOfThePreviousOnes)
     };
     NDCView* map = project.app().GetNDCView();
     ASSERT_NE(map, nullptr);
-    // The map around a world position (job units), 2 m a pixel.
-    constexpr int kWidth = 80, kHeight = 60;
-    const auto paint = [&](double east, double north) {
-        const NDCModel& model = CgPointsKV::DrawingModel();
-        const float cx = static_cast<float>(east - model.GetOriginX()),
-                    cy = static_cast<float>(north - model.GetOriginY());
-        map->SetSurfaceSize(CSize(kWidth, kHeight));
-        map->SetCamera(cx, cy, 500, cx, cy, 0, kWidth * 2, kHeight * 2);
-        kv::draw::OwnedImage image(kWidth, kHeight);
-        auto canvas = kv::draw::make_cairo_canvas(image.view());
-        CDC dc;
-        dc.SetTarget({canvas, {0, 0}, std::nullopt});
-        map->RenderTo(dc, CSize(kWidth, kHeight));
-        canvas->flush();
-        map->SetSurfaceSize(CSize(0, 0));
-        std::vector<COLORREF> pixels;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                pixels.push_back(canvas->get_pixel(x, y));
-        return pixels;
-    };
+    // 2 m a pixel.
+    const auto paint = [&](double east, double north) { return Paint(*map, east, north, 2); };
     // Pixels of the picture (blue 200, red and green in steps of 60 and 100),
     // of a red line and of a green one.
     const auto count = [](const std::vector<COLORREF>& pixels, bool (*is)(int r, int g, int b)) {
