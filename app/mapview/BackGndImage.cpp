@@ -312,23 +312,28 @@ void CBackGndMgrDlg::AddImageFile(const CString& path, const CString& extension,
     ApplyVisibility();
 }
 
+void CBackGndMgrDlg::DropPictureGraphics(const RecTree& record)
+{
+    NDCModel& model = Model();
+    if (nvgraphics::GraphicsDatabase* db = model.GetDatabase()) {
+        const nvgraphics::Key modelKey = model.GetModelKey();
+        if (modelKey != nvgraphics::kNoKey && db->OpenSegmentByKey(modelKey)) {
+            const std::string shell = "orthophoto/" + record.shellName;
+            if (db->KeyByPath(shell) != nvgraphics::kNoKey)
+                DPDeleteSegment(shell.c_str());
+            // The texture goes with its picture: an empty one draws nothing.
+            db->UndefineTexture(record.textureName);
+            db->CloseSegment();
+        }
+    }
+}
+
 void CBackGndMgrDlg::RemoveImageLayer(RecTree* record)
 {
     auto it = std::find_if(m_layers.begin(), m_layers.end(), [record](const auto& r) { return r.get() == record; });
     if (it == m_layers.end() || record->kind != LayerKindImage)
         return;
-    NDCModel& model = Model();
-    if (nvgraphics::GraphicsDatabase* db = model.GetDatabase()) {
-        const nvgraphics::Key modelKey = model.GetModelKey();
-        if (modelKey != nvgraphics::kNoKey && db->OpenSegmentByKey(modelKey)) {
-            const std::string shell = "orthophoto/" + record->shellName;
-            if (db->KeyByPath(shell) != nvgraphics::kNoKey)
-                DPDeleteSegment(shell.c_str());
-            // The texture goes with its picture: an empty one draws nothing.
-            db->UndefineTexture(record->textureName);
-            db->CloseSegment();
-        }
-    }
+    DropPictureGraphics(*record);
     m_layers.erase(it);
     if (CKestrovaApp* app = App(); app && app->GetNDCView())
         app->GetNDCView()->UpdateDisplay(0);

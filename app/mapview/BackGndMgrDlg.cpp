@@ -6,6 +6,8 @@
 #include "app/core/CurrentProject.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/mapview/NDCView.h"
+#include "app/project/DXFCollectionKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "framework/CWinApp.h"
 #include "ui/CKVBaseApp.h"
@@ -25,7 +27,22 @@ void CBackGndMgrDlg::RemoveAllLayers()
 {
     if (m_tree.m_hWnd)
         m_tree.DeleteAllItems();
+    // Closing a project does not always rebuild the map (an open that fails
+    // leaves the empty document): the layers' graphics go here, or the last
+    // project's pictures and drawings stay on the map.
+    bool drawn = false;
+    for (const auto& r : m_layers) {
+        if (r->kind == LayerKindImage) {
+            DropPictureGraphics(*r);
+            drawn = true;
+        } else if (r->kind == LayerKindDxfLayer && r->dxfObject) {
+            r->dxfObject->CacheUnload();
+            drawn = true;
+        }
+    }
     m_layers.clear();
+    if (CKestrovaApp* app = drawn ? dynamic_cast<CKestrovaApp*>(AfxGetApp()) : nullptr; app && app->GetNDCView())
+        app->GetNDCView()->UpdateDisplay(0);
     if (GetSafeHwnd())
         CloseModeless();
     m_treeBuilt = 0;

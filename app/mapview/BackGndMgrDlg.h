@@ -144,7 +144,8 @@ public:
     BOOL OnInitDialog() override;
     void OnCancel() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    // Removes every background layer.
+    // Removes every background layer, with what it drew on the map: a
+    // project that closes takes its backgrounds with it.
     void RemoveAllLayers();
     // Re-creates the layer a project settings entry names: "Database" the
     // project data's hidden layers, "dxf", "xml" (LandXML, its points not
@@ -209,6 +210,8 @@ public:
     bool LoadImageFile(const CString& path, const CString& extension, RecTree* record);
     // Removes a picture layer: its texture, its shell segment and its raster.
     void RemoveImageLayer(RecTree* record);
+    // Takes a picture layer's shell segment and texture out of the model.
+    void DropPictureGraphics(const RecTree& record);
     int CountImageLayers() const;
     // The world file beside a picture: "jgw" for "jpg", "tfw" for "tif"; for
     // any other extension the path without its last three characters.

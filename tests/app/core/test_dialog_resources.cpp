@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -308,6 +309,23 @@ std::vector<Token> tokens_of(const std::string& s)
     return out;
 }
 
+std::vector<Token> tokens_of_file(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return tokens_of(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+// Every C++ source and header of the program's code.
+void for_each_source(const fs::path& root, const std::function<void(const fs::path&)>& visit)
+{
+    for (const char* folder : {"app", "nvtools"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const fs::path ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+                visit(entry.path());
+        }
+}
+
 // The calls that take a picture number, and where among their arguments.
 struct PictureCall {
     const char* name;
@@ -350,9 +368,7 @@ struct NamedPicture {
 
 void collect_pictures(const fs::path& file, std::vector<NamedPicture>& found)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<Token> t = tokens_of(text);
+    const std::vector<Token> t = tokens_of_file(file);
     const std::string name = file.filename().string();
     const auto add = [&](PictureKind kind, const std::string& number, const std::string& how) {
         const long id = std::strtol(number.c_str(), nullptr, 0);
@@ -433,12 +449,7 @@ TEST(PackedPictures, EveryPictureTheCodeNamesIsPacked)
     packed_pictures(root / "resources" / "nvresources", images, bitmaps, any);
     ASSERT_GT(images.size(), 100u) << "the resource scripts were not found under " << root;
     std::vector<NamedPicture> named;
-    for (const char* folder : {"app", "nvtools"})
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const fs::path ext = entry.path().extension();
-            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
-                collect_pictures(entry.path(), named);
-        }
+    for_each_source(root, [&](const fs::path& file) { collect_pictures(file, named); });
     // The scan finds the pictures of the dialog base and of the map marks.
     const auto found = [&](int id) {
         return std::any_of(named.begin(), named.end(), [id](const NamedPicture& n) { return n.id == id; });
@@ -454,4 +465,141 @@ TEST(PackedPictures, EveryPictureTheCodeNamesIsPacked)
     for (const std::string& m : missing)
         list << "\n  " << m;
     EXPECT_TRUE(missing.empty()) << missing.size() << " pictures named in the code are not packed:" << list.str();
+}
+
+// Every text the program's code names by number is in the string tables, so
+// no window that no test opens shows "Resource string id : N unknown."
+// instead. Read from the sources as for the pictures: the IDS_ constants,
+// and the number arguments of the calls that load a text -- the loader
+// itself, the shared helpers around it, and any helper of the same file
+// whose first parameter goes straight into the loader. A named constant
+// handed to such a call counts as well.
+namespace {
+
+// Calls whose first argument is a text number wherever they are used.
+const char* const kTextCalls[] = {"CLoadStr", "CLoadText", "LoadText", "Text", "TextFormat"};
+
+bool is_identifier(const Token& t) { return !t.number && (std::isalpha(static_cast<unsigned char>(t.text[0])) || t.text[0] == '_'); }
+
+// The helpers a file defines as NAME(UINT id, ...) { ... CLoadStr(id) ... }.
+std::set<std::string> text_helpers(const std::vector<Token>& t)
+{
+    std::set<std::string> out;
+    for (std::size_t i = 0; i + 4 < t.size(); ++i) {
+        const std::string& type = t[i + 2].text;
+        if (!is_identifier(t[i]) || t[i + 1].text != "(" || !is_identifier(t[i + 3]) ||
+            (type != "UINT" && type != "unsigned" && type != "int"))
+            continue;
+        // The parameter list's end, then the body's start.
+        std::size_t j = i + 4;
+        for (int depth = 0; j < t.size() && !(t[j].text == ")" && depth == 0); ++j)
+            depth += t[j].text == "(" ? 1 : t[j].text == ")" ? -1 : 0;
+        std::size_t body = j + 1;
+        while (body < t.size() && body < j + 4 && t[body].text != "{")
+            ++body;
+        if (body >= t.size() || t[body].text != "{")
+            continue;
+        for (std::size_t k = body; k + 2 < t.size() && k < body + 40 && t[k].text != "}"; ++k)
+            if (t[k].text == "CLoadStr" && t[k + 1].text == "(" &&
+                std::any_of(t.begin() + k + 2, t.begin() + std::min(t.size(), k + 9),
+                            [&](const Token& x) { return x.text == t[i + 3].text; })) {
+                out.insert(t[i].text);
+                break;
+            }
+    }
+    return out;
+}
+
+struct NamedText {
+    int id;
+    std::string where;
+};
+
+void collect_texts(const fs::path& file, std::vector<NamedText>& found)
+{
+    const std::vector<Token> t = tokens_of_file(file);
+    const std::string name = file.filename().string();
+    std::set<std::string> calls = text_helpers(t);
+    calls.insert(std::begin(kTextCalls), std::end(kTextCalls));
+    // name = number; the first such line of the file names the number.
+    std::map<std::string, std::string> constants;
+    for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+        if (!is_identifier(t[i]) || t[i + 1].text != "=" || !t[i + 2].number ||
+            (t[i + 3].text != ";" && t[i + 3].text != ","))
+            continue;
+        constants.emplace(t[i].text, t[i + 2].text);
+        if (t[i].text.rfind("IDS_", 0) == 0)
+            found.push_back({static_cast<int>(std::strtol(t[i + 2].text.c_str(), nullptr, 0)), name + " " + t[i].text});
+    }
+    for (std::size_t i = 1; i + 3 < t.size(); ++i) {
+        // A member call of the same name (f.Text(1, ...)) is something else.
+        if (!calls.count(t[i].text) || t[i + 1].text != "(" || t[i - 1].text == "." || t[i - 1].text == ">" ||
+            (t[i + 3].text != ")" && t[i + 3].text != ","))
+            continue;
+        const Token& argument = t[i + 2];
+        std::string number = argument.number ? argument.text : std::string();
+        if (!argument.number && argument.text.rfind("IDS_", 0) != 0 && constants.count(argument.text))
+            number = constants[argument.text];
+        const long id = number.empty() ? 0 : std::strtol(number.c_str(), nullptr, 0);
+        // Numbers below 100 are counts and places, never texts.
+        if (id >= 100)
+            found.push_back({static_cast<int>(id), name + " " + t[i].text + "(" + argument.text + ")"});
+    }
+}
+
+// The numbers of the string tables of the resource scripts.
+std::set<int> packed_texts(const fs::path& scripts)
+{
+    std::set<int> out;
+    std::vector<fs::path> files{scripts.parent_path() / (scripts.filename().string() + ".rc")};
+    for (const auto& entry : fs::directory_iterator(scripts))
+        if (entry.path().extension() == ".rc")
+            files.push_back(entry.path());
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        std::string line;
+        bool table = false;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string first;
+            if (!(words >> first))
+                continue;
+            if (first == "STRINGTABLE")
+                table = true;
+            else if (first == "END")
+                table = false;
+            else if (table && std::isdigit(static_cast<unsigned char>(first[0])))
+                out.insert(static_cast<int>(std::strtol(first.c_str(), nullptr, 0)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PackedTexts, EveryTextTheCodeNamesIsInTheStringTables)
+{
+    const fs::path root = fs::path(kvtest::TestsDir()).parent_path();
+    const std::set<int> texts = packed_texts(root / "resources" / "nvresources");
+    ASSERT_GT(texts.size(), 1000u) << "the string tables were not found under " << root;
+    std::vector<NamedText> named;
+    for_each_source(root, [&](const fs::path& file) { collect_texts(file, named); });
+    // Each way of naming a text is seen: an IDS_ constant, a literal to the
+    // loader, a file's own helper, a named constant to a shared helper.
+    const auto found = [&](int id, const char* where) {
+        return std::any_of(named.begin(), named.end(),
+                           [&](const NamedText& n) { return n.id == id && n.where.find(where) != std::string::npos; });
+    };
+    EXPECT_TRUE(found(15009, "IDS_LANDXML_FAILED") && found(15611, "CLoadStr(15611)") &&
+                found(25053, "Label(25053)") && found(15778, "Text(kReadingLevelText)"))
+        << "the scan of the sources missed known texts";
+    std::map<int, std::string> missing;
+    for (const NamedText& n : named)
+        if (!texts.count(n.id))
+            missing[n.id] += " (" + n.where + ")";
+    std::ostringstream list;
+    for (const auto& [id, where] : missing)
+        list << "\n  " << id << where;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " texts named in the code are not in the string tables:"
+                                 << list.str();
 }

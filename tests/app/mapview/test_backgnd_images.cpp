@@ -2,9 +2,12 @@
 // raster the map shows, the job's unit, and the loads that must fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "../core/ExchangeProject.h"
 #include "../points/Readers.h"
@@ -27,6 +30,30 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Image(const char* name) { return fs::path(KV_TEST_DATA_DIR) / "mapview" / "images" / name; }
+
+// The map of 80 x 60 pixels around a world position (job units) at that many
+// units a pixel, painted through the map's own drawing path; rows from the
+// top.
+std::vector<COLORREF> Paint(NDCView& map, double east, double north, double perPixel)
+{
+    constexpr int kWidth = 80, kHeight = 60;
+    const NDCModel& model = CgPointsKV::DrawingModel();
+    const float cx = static_cast<float>(east - model.GetOriginX()), cy = static_cast<float>(north - model.GetOriginY());
+    map.SetSurfaceSize(CSize(kWidth, kHeight));
+    map.SetCamera(cx, cy, 500, cx, cy, 0, static_cast<float>(kWidth * perPixel), static_cast<float>(kHeight * perPixel));
+    kv::draw::OwnedImage image(kWidth, kHeight);
+    auto canvas = kv::draw::make_cairo_canvas(image.view());
+    CDC dc;
+    dc.SetTarget({canvas, {0, 0}, std::nullopt});
+    map.RenderTo(dc, CSize(kWidth, kHeight));
+    canvas->flush();
+    map.SetSurfaceSize(CSize(0, 0));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            pixels.push_back(canvas->get_pixel(x, y));
+    return pixels;
+}
 
 struct BackgroundImages : ::testing::Test {
     ExchangeProject project;
@@ -224,28 +251,87 @@ TEST_F(BackgroundImages, TheMapShowsThePictureUpright)
     ASSERT_EQ(manager.CountImageLayers(), 1);
     NDCView* map = project.app().GetNDCView();
     ASSERT_NE(map, nullptr);
-    const NDCModel& model = CgPointsKV::DrawingModel();
-    const float cx = static_cast<float>(20 - model.GetOriginX()), cy = static_cast<float>(15 - model.GetOriginY());
-    constexpr int kWidth = 80, kHeight = 60;
-    map->SetSurfaceSize(CSize(kWidth, kHeight));
-    map->SetCamera(cx, cy, 500, cx, cy, 0, 40, 30);
-    kv::draw::OwnedImage image(kWidth, kHeight);
-    auto canvas = kv::draw::make_cairo_canvas(image.view());
-    CDC dc;
-    dc.SetTarget({canvas, {0, 0}, std::nullopt});
-    map->RenderTo(dc, CSize(kWidth, kHeight));
-    canvas->flush();
-    map->SetSurfaceSize(CSize(0, 0));
+    constexpr int kWidth = 80;
+    const std::vector<COLORREF> pixels = Paint(*map, 20, 15, 0.5);
     // Pixel (column, row from the top) of the picture: (60 column, 100 row, 200).
     struct Case {
         int x, y, column, row;
     };
     const Case cases[] = {{10, 10, 0, 0}, {70, 10, 3, 0}, {10, 50, 0, 2}, {70, 50, 3, 2}};
     for (const Case& c : cases) {
-        const COLORREF p = canvas->get_pixel(c.x, c.y);
+        const COLORREF p = pixels[c.y * kWidth + c.x];
         EXPECT_NEAR(GetRValue(p), 60 * c.column, 2) << c.x << "," << c.y;
         EXPECT_NEAR(GetGValue(p), 100 * c.row, 2) << c.x << "," << c.y;
         EXPECT_NEAR(GetBValue(p), 200, 2) << c.x << "," << c.y;
     }
+    kv::draw::release_font_caches();
+}
+
+// The backgrounds of one project leave the map with it, painted through the
+// map's own drawing path: after an open of the next project that fails (the
+// empty document, which rebuilds no map) and after one that succeeds, even
+// when the next project's drawing has a layer of the same name.
+TEST(ProjectBackgrounds, TheNextProjectsMapShowsNoneOfThePreviousOnes)
+{
+    ExchangeProject project("Empty");
+    ASSERT_TRUE(project.opened);
+    // "Site" remembers a picture of 4 x 3 pixels of 10 m, from (0, 30) to
+    // (40, 0), and a red wall from (100, 200) to (140, 230); "Other" a green
+    // wall of the same layer from (300, 200) to (340, 230).
+    const auto drawing = [](int colour, int east) {
+        const std::string e0 = std::to_string(east), e1 = std::to_string(east + 40);
+        return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWALLS\n70\n0\n62\n" + std::to_string(colour) +
+               "\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALLS\n10\n" + e0 +
+               "\n20\n200\n30\n0\n11\n" + e1 + "\n21\n230\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    };
+    const fs::path site = project.data / "Site", other = project.data / "Other";
+    fs::create_directories(site);
+    fs::create_directories(other);
+    fs::copy_file(Image("grid4x3.tif"), site / "up.tif");
+    kvtest::write_bytes(site / "up.tfw", "10\n0\n0\n-10\n0\n30\n");
+    kvtest::write_bytes(site / "walls.dxf", drawing(1, 100));
+    kvtest::write_bytes(site / "Site.ini", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Site.raw\nRAWEncrypt=3\n"
+                                           "[LAYERS]\nFile00=Database\nConf00=\nFile01=up.tif\nConf01=1,100\n"
+                                           "File02=walls.dxf\nConf02=1\n");
+    kvtest::write_bytes(other / "walls.dxf", drawing(3, 300));
+    kvtest::write_bytes(other / "Other.ini", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Other.raw\nRAWEncrypt=3\n"
+                                             "[LAYERS]\nFile00=Database\nConf00=\nFile01=walls.dxf\nConf01=1\n");
+    // The project files dialog answered with button; 1 when the project opened.
+    const auto open = [&](const fs::path& dir, int button) {
+        project.session().on<CProjFilesDlg>([button](kv::ui::test::WindowDriver& d) { d.click(button); });
+        const int opened = project.app().OpenProject(W(dir));
+        project.session().pump();
+        return opened;
+    };
+    NDCView* map = project.app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    // 2 m a pixel.
+    const auto paint = [&](double east, double north) { return Paint(*map, east, north, 2); };
+    // Pixels of the picture (blue 200, red and green in steps of 60 and 100),
+    // of a red line and of a green one.
+    const auto count = [](const std::vector<COLORREF>& pixels, bool (*is)(int r, int g, int b)) {
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [is](COLORREF p) { return is(GetRValue(p), GetGValue(p), GetBValue(p)); });
+    };
+    const auto picture = [](int r, int g, int b) { return std::abs(b - 200) <= 2 && r % 60 <= 2 && g % 100 <= 2; };
+    const auto red = [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; };
+    const auto green = [](int r, int g, int b) { return g > 200 && r < 80 && b < 80; };
+
+    ASSERT_EQ(open(site, IDOK), 1);
+    // The picture covers 20 x 15 pixels.
+    EXPECT_GT(count(paint(20, 15), picture), 200) << "the first project's picture is not on its map";
+    EXPECT_GT(count(paint(120, 215), red), 10) << "the first project's drawing is not on its map";
+
+    EXPECT_EQ(open(other, IDCANCEL), 0);
+    EXPECT_EQ(count(paint(20, 15), picture), 0) << "the closed project's picture stayed on the map";
+    EXPECT_EQ(count(paint(120, 215), red), 0) << "the closed project's drawing stayed on the map";
+
+    ASSERT_EQ(open(site, IDOK), 1);
+    ASSERT_GT(count(paint(20, 15), picture), 200) << "the picture did not come back with its project";
+    ASSERT_EQ(open(other, IDOK), 1);
+    EXPECT_EQ(project.app().GetBackGndMgrDlg()->CountImageLayers(), 0);
+    EXPECT_EQ(count(paint(20, 15), picture), 0) << "the previous project's picture stayed on the map";
+    EXPECT_EQ(count(paint(120, 215), red), 0) << "the previous project's drawing stayed on the map";
+    EXPECT_GT(count(paint(320, 215), green), 10) << "the project's own drawing is not on its map";
     kv::draw::release_font_caches();
 }
