@@ -44,6 +44,18 @@ struct RunningApp {
         session.pump();
         return ok;
     }
+    // Starts the program and leaves the start-up project manager at once:
+    // the data folder it showed.
+    CString start_and_leave_manager()
+    {
+        CString shown;
+        on_manager([&](CDlgStart& dlg, Driver& w) {
+            shown = dlg.GetDataFolder();
+            w.click(IDCANCEL);
+        });
+        EXPECT_TRUE(start());
+        return shown;
+    }
     CString project_name() const
     {
         CString name;
@@ -108,12 +120,7 @@ TEST(Handoff, ProgramOutsideAProgramsFolderMakesKVProjectsInItsOwnFolderWithoutA
     // A first start has nothing to say about a folder the program makes:
     // a message would be a dialog without a handler, which fails.
     RunningApp run(folder);
-    CString shownFolder;
-    run.on_manager([&](CDlgStart& dlg, Driver& w) {
-        shownFolder = dlg.GetDataFolder();
-        w.click(IDCANCEL);
-    });
-    ASSERT_TRUE(run.start());
+    const CString shownFolder = run.start_and_leave_manager();
     EXPECT_EQ(run.session.pending_handlers(), 0u);
     const fs::path projects = lower / "KV Projects";
     EXPECT_EQ(shownFolder, CString::FromUtf8(projects.string()) + L"/");
@@ -160,12 +167,7 @@ TEST(Handoff, OnlyTheBuildsOwnProgramFolderKeepsProjectsInTheUsersDataFolder)
             std::ofstream(folder.programs / "build-tree") << named.string() << "\n";
 
         RunningApp run(folder);
-        CString shownFolder;
-        run.on_manager([&](CDlgStart& dlg, Driver& w) {
-            shownFolder = dlg.GetDataFolder();
-            w.click(IDCANCEL);
-        });
-        ASSERT_TRUE(run.start());
+        const CString shownFolder = run.start_and_leave_manager();
         const bool userFolder = c.marker == Marker::Itself || c.marker == Marker::ThroughLink;
         const fs::path projects = userFolder ? userData / "Kestrova" / "KV Projects" : folder.root / "KV Projects";
         EXPECT_EQ(shownFolder, CString::FromUtf8(projects.string()) + L"/");
