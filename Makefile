@@ -46,5 +46,14 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
 	scripts/run-fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
+# A program run from a build keeps its projects outside it (see README); a
+# "KV Projects" folder an earlier build made inside a build folder is kept,
+# with everything else of the build deleted.
 clean:
-	rm -rf build
+	@for dir in build/* build/.[!.]*; do \
+	  [ -e "$$dir" ] || continue; \
+	  if [ -d "$$dir/KV Projects" ] && [ -n "$$(ls -A "$$dir/KV Projects")" ]; then \
+	    find "$$dir" -mindepth 1 -maxdepth 1 ! -name 'KV Projects' -exec rm -rf {} +; \
+	    echo "Kept $$dir/KV Projects: move its projects to ~/.local/share/Kestrova/KV Projects"; \
+	  else rm -rf "$$dir"; fi; \
+	done; rmdir build 2>/dev/null; true

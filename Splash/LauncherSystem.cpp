@@ -35,13 +35,7 @@ CString folder_of(const fs::path& p)
     return CString::FromUtf8(s);
 }
 
-fs::path data_home()
-{
-    const std::string xdg = env("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg.front() == '/')
-        return xdg;
-    return fs::path(home()) / ".local" / "share";
-}
+fs::path data_home() { return kv::user_data_folder(); }
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // The hand-off between the start-up project manager and the rest of the
 // program: a data folder that exists, the chosen project opened or created
 // through the document template, and everything brought into line with it.
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaApp.h"
@@ -46,6 +49,23 @@ void reset_map_view(CMainFrame* frame)
         view->FitToExtents();
 }
 
+// The build lays out its program folder with a file "build-tree" naming
+// that folder; an installation copied from it carries the file along, but
+// it then names another folder than the one the program runs from.
+bool is_build_program_folder(const CString& folder)
+{
+    namespace fs = std::filesystem;
+    if (folder.IsEmpty())
+        return false;
+    const fs::path own(folder.ToUtf8());
+    std::ifstream in(own / "build-tree");
+    std::string named;
+    if (!in || !std::getline(in, named) || named.empty())
+        return false;
+    std::error_code ec;
+    return fs::equivalent(own, fs::path(named), ec) && !ec;
+}
+
 CString without_trailing_separator(const CString& folder)
 {
     CString out = folder;
@@ -68,14 +88,24 @@ int CKestrovaApp::RunStartDialog(int automatic)
     if (!dataFolderFound) {
         // The program makes its own data folder: beside its "Programs"
         // folder where it is installed, else in its own folder (never the
-        // program folder itself, among the program's libraries). Only a
-        // folder that cannot be made is worth a word to the surveyor.
-        const bool installed = programFolder.GetLength() >= 9 && programFolder.Right(9) == L"/Programs";
-        const CString projects =
-            (installed ? programFolder.Left(programFolder.GetLength() - 9) : programFolder) + L"/KV Projects";
-        if (!programFolder.IsEmpty())
+        // program folder itself, among the program's libraries). A program
+        // run where the build laid it out keeps its projects in the user's
+        // data folder instead, out of reach of a clean build. Only a folder
+        // that cannot be made is worth a word to the surveyor.
+        CString projects;
+        if (is_build_program_folder(programFolder)) {
+            const std::string userData = kv::user_data_folder();
+            if (!userData.empty()) {
+                projects = CString::FromUtf8(userData + "/Kestrova/KV Projects");
+                std::error_code ec;
+                std::filesystem::create_directories(std::filesystem::path(projects.ToUtf8()), ec);
+            }
+        } else if (!programFolder.IsEmpty()) {
+            const bool installed = programFolder.GetLength() >= 9 && programFolder.Right(9) == L"/Programs";
+            projects = (installed ? programFolder.Left(programFolder.GetLength() - 9) : programFolder) + L"/KV Projects";
             ::CreateDirectory(projects, nullptr);
-        if (!programFolder.IsEmpty() && ::GetFileAttributes(projects) != INVALID_FILE_ATTRIBUTES) {
+        }
+        if (!projects.IsEmpty() && ::GetFileAttributes(projects) != INVALID_FILE_ATTRIBUTES) {
             m_dataPath = projects + L"/";
             SaveSettings();
         } else {

@@ -382,6 +382,14 @@ CString program_folder() {
     return CString(slash == std::wstring::npos ? std::wstring(L"./") : path.substr(0, slash + 1));
 }
 
+std::string user_data_folder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.local/share" : std::string();
+}
+
 bool path_exists(const wchar_t* path) {
     const std::string native = resolve_path(path);
     struct stat st {};

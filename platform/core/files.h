@@ -65,6 +65,11 @@ CString program_folder();
 // Whether a path names an existing file or folder (after resolve_path).
 bool path_exists(const wchar_t* path);
 
+// The user's own data folder, where programs keep what belongs to the user
+// rather than to an installation: $XDG_DATA_HOME when it is an absolute
+// path, else ~/.local/share. Empty when neither is known.
+std::string user_data_folder();
+
 // Replaces the file at the on-disk path target with bytes: they are written
 // to a new file in the same folder, committed to storage and renamed into
 // place, so a failed write leaves the old file whole. An existing file's

@@ -44,6 +44,18 @@ struct RunningApp {
         session.pump();
         return ok;
     }
+    // Starts the program and leaves the start-up project manager at once:
+    // the data folder it showed.
+    CString start_and_leave_manager()
+    {
+        CString shown;
+        on_manager([&](CDlgStart& dlg, Driver& w) {
+            shown = dlg.GetDataFolder();
+            w.click(IDCANCEL);
+        });
+        EXPECT_TRUE(start());
+        return shown;
+    }
     CString project_name() const
     {
         CString name;
@@ -108,18 +120,61 @@ TEST(Handoff, ProgramOutsideAProgramsFolderMakesKVProjectsInItsOwnFolderWithoutA
     // A first start has nothing to say about a folder the program makes:
     // a message would be a dialog without a handler, which fails.
     RunningApp run(folder);
-    CString shownFolder;
-    run.on_manager([&](CDlgStart& dlg, Driver& w) {
-        shownFolder = dlg.GetDataFolder();
-        w.click(IDCANCEL);
-    });
-    ASSERT_TRUE(run.start());
+    const CString shownFolder = run.start_and_leave_manager();
     EXPECT_EQ(run.session.pending_handlers(), 0u);
     const fs::path projects = lower / "KV Projects";
     EXPECT_EQ(shownFolder, CString::FromUtf8(projects.string()) + L"/");
     EXPECT_TRUE(fs::is_directory(projects));
     EXPECT_FALSE(fs::exists(folder.root / "KV Projects"));
     EXPECT_NE(read_text(lower / "norvix.ini").find("DataPath=" + projects.string() + "/"), std::string::npos);
+}
+
+// A program run where the build laid it out (its folder named in the
+// folder's "build-tree" file, also through a symbolic link) keeps its
+// projects in the user's data folder, out of reach of a clean build. A copy
+// of that folder installed elsewhere, or one without the file, keeps the
+// rule of an installation: beside "Programs".
+TEST(Handoff, OnlyTheBuildsOwnProgramFolderKeepsProjectsInTheUsersDataFolder)
+{
+    enum class Marker { None, Itself, ThroughLink, Elsewhere };
+    const struct {
+        const char* what;
+        Marker marker;
+    } cases[] = {{"no build-tree file", Marker::None},
+                 {"the build's own folder", Marker::Itself},
+                 {"the build's own folder through a link", Marker::ThroughLink},
+                 {"a copy installed elsewhere", Marker::Elsewhere}};
+    // The user's data folder as it was for the tests after this one.
+    struct RestoreDataHome {
+        const char* saved = std::getenv("XDG_DATA_HOME");
+        std::string value = saved ? saved : "";
+        ~RestoreDataHome() { saved ? setenv("XDG_DATA_HOME", value.c_str(), 1) : unsetenv("XDG_DATA_HOME"); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        const fs::path userData = folder.root / "user data";
+        setenv("XDG_DATA_HOME", userData.c_str(), 1);
+        fs::path named = folder.programs;
+        if (c.marker == Marker::ThroughLink) {
+            fs::create_directory_symlink(folder.root, folder.root / "link");
+            named = folder.root / "link" / "Programs";
+        } else if (c.marker == Marker::Elsewhere) {
+            fs::create_directories(folder.root / "build" / "Programs");
+            named = folder.root / "build" / "Programs";
+        }
+        if (c.marker != Marker::None)
+            std::ofstream(folder.programs / "build-tree") << named.string() << "\n";
+
+        RunningApp run(folder);
+        const CString shownFolder = run.start_and_leave_manager();
+        const bool userFolder = c.marker == Marker::Itself || c.marker == Marker::ThroughLink;
+        const fs::path projects = userFolder ? userData / "Kestrova" / "KV Projects" : folder.root / "KV Projects";
+        EXPECT_EQ(shownFolder, CString::FromUtf8(projects.string()) + L"/");
+        EXPECT_TRUE(fs::is_directory(projects));
+        EXPECT_EQ(fs::exists(folder.root / "KV Projects"), !userFolder);
+        EXPECT_EQ(fs::exists(userData), userFolder);
+    }
 }
 
 TEST(Handoff, AMissingDataFolderBesideProgramsBecomesKVProjectsBeforeTheManagerShows)
