@@ -15,6 +15,7 @@
 #include "app/project/ProjectStrings.h"
 #include "app/project/SpiralKV.h"
 #include "compute/cogo_angles.h"
+#include "compute/cogo_tolerance.h"
 #include "framework/CWinApp.h"
 #include "framework/controls.h"
 #include "model/EnumTypes.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-// Allowance for the rounding of coordinates at the ends of an element (job
-// units), far below any measurable distance.
-constexpr double kRounding = 1e-9;
 
 CoordGeomType* GeometryElement(Object* element) { return element ? dynamic_cast<CoordGeomType*>(element) : nullptr; }
 
@@ -189,6 +187,10 @@ int AlignmentKV::PointToStaOffset(double* station, double* offset, const Pnt& po
         return 0;
     const int count = ElementCount();
     const double nearDistance = nearStation ? StationToDistance(*nearStation) : 0.0;
+    // Allowance for the rounding of coordinates at the ends of an element,
+    // which grows with the size of the grid coordinates; far below any
+    // measurable distance.
+    const double rounding = cogo_searchTolerance(cogo_coordMagnitude({point.easting, point.northing}));
     bool found = false;
     double bestDistance = 0.0, bestOffset = 0.0, bestGap = 0.0;
     double s = 0.0;
@@ -202,7 +204,7 @@ int AlignmentKV::PointToStaOffset(double* station, double* offset, const Pnt& po
         if (element->getDistanceOffsetAtPnt(t, o, point.easting, point.northing) == 1) {
             // A point computed at a tangent point may fall a rounding
             // error outside its element: it still projects onto it.
-            bool candidate = -kRounding <= t && t <= L + kRounding;
+            bool candidate = -rounding <= t && t <= L + rounding;
             if (!candidate && !insideOnly && element->getType() == kLandXMLElemLine)
                 candidate = (i == 0 && t <= L) || (i == count - 1 && t >= 0.0);
             if (candidate) {
@@ -458,7 +460,15 @@ void Alignments::OnEndElement()
         setNDC();
 }
 
-void Alignments::CreateNDCSegment(const wchar_t* name) { Object::CreateNDCSegment(name); }
+void Alignments::CreateNDCSegment(const wchar_t* name)
+{
+    Object::CreateNDCSegment(name);
+    // The alignments make their segments inside the group's, through the
+    // list that holds them: without the group's key there the roads of a
+    // job that is read would have nowhere to be drawn, and would show only
+    // where a dialog draws them itself.
+    m_alignments.setNDCkey(getNDCkey());
+}
 
 void Alignments::toXml(FStream& out)
 {

@@ -129,9 +129,12 @@ public:
     int TurnElementsFrom(Object* element, double delta, int fromElementItself, int applyDirection);
     // Makes every joint tangent when "ForceTangential" is on, renumbering
     // the start stations; 1 when a joint was repaired. With report 1 the
-    // repairs are shown.
+    // surveyor is shown the elements that would turn and asked first; on
+    // No only the stations are renumbered and the result is 0.
     int CheckTangency(int report);
-    // As CheckTangency without a message; the report lines in text.
+    // Without a question: report 0 repairs, report 1 only finds the joints
+    // that would be repaired and changes nothing. The report lines (one per
+    // element turned) in text; 1 when there is at least one.
     int CheckTangency(int report, CString* text);
     // Image markers at the start and at the end of every element.
     void DrawStationLabels(int clearOnly);
@@ -140,6 +143,11 @@ public:
     void getHUDInfo(CString& info) override;
 
 private:
+    enum TangencyMode { kTangencyFind, kTangencyStations, kTangencyRepair };
+    // The tangency walk: find the joints to turn, renumber the start
+    // stations, or renumber and turn. The number of joints found.
+    int WalkTangency(int mode, CString* text);
+
     std::unique_ptr<CrossSectsKV> m_crossSects;
     std::unique_ptr<ProfileCollection> m_profiles;
     std::unique_ptr<CoordGeomCollectionKV> m_coordGeoms;

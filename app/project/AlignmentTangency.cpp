@@ -151,13 +151,16 @@ int AlignmentKV::TurnElementsFrom(Object* element, double delta, int fromElement
     return 1;
 }
 
-int AlignmentKV::CheckTangency(int report, CString* text)
+int AlignmentKV::WalkTangency(int mode, CString* text)
 {
+    if (text)
+        text->Empty();
     if (!DesignForceTangential())
         return 0;
     ObjectCollection* elements = Elements();
     if (!elements)
         return 0;
+    const bool change = mode != kTangencyFind;
     double running = getStaStart();
     Object* previous = nullptr;
     bool startPlaced = false;
@@ -169,7 +172,8 @@ int AlignmentKV::CheckTangency(int report, CString* text)
             continue;
         const double oldStation = GetStaStart(element);
         if (!previous && getStart() && !startPlaced) {
-            UpdateStart(element, getStart(), 0.0, 0);
+            if (mode == kTangencyRepair)
+                UpdateStart(element, getStart(), 0.0, 0);
             startPlaced = true;
         }
         if (previous &&
@@ -182,7 +186,10 @@ int AlignmentKV::CheckTangency(int report, CString* text)
                 diff += 360.0;
             else if (diff > 180.0)
                 diff -= 360.0;
-            if (std::fabs(diff) >= 1e-6 && TurnElementsFrom(element, diff, 1, 1) == 1) {
+            // Turning an element turns everything after it by the same
+            // angle, so the later joints are found as they will be.
+            if (std::fabs(diff) >= 1e-6 &&
+                (mode != kTangencyRepair || TurnElementsFrom(element, diff, 1, 1) == 1)) {
                 ++fixes;
                 UINT id = IDS_TANGENCY_LINE;
                 if (element->getType() == kLandXMLElemSpiral)
@@ -192,28 +199,44 @@ int AlignmentKV::CheckTangency(int report, CString* text)
                 lines += CString(CLoadStr(id)) + Distance(oldStation, 1) + L"\r\n";
             }
         }
-        SetStaStart(element, running);
+        if (change)
+            SetStaStart(element, running);
         running += static_cast<CoordGeomType*>(element)->getLength();
         previous = element;
     }
-    (void)report;
     if (text)
         *text = lines;
-    return fixes ? 1 : 0;
+    return fixes;
+}
+
+int AlignmentKV::CheckTangency(int report, CString* text)
+{
+    // With report 1 the caller asks the surveyor first: only the joints
+    // that would be turned are listed, and nothing changes.
+    return WalkTangency(report == 1 ? kTangencyFind : kTangencyRepair, text) ? 1 : 0;
 }
 
 int AlignmentKV::CheckTangency(int report)
 {
+    if (report != 1)
+        return CheckTangency(0, nullptr);
+    // Turning elements moves the road: it is done only on the surveyor's
+    // yes. Without it the stations are still renumbered, which changes no
+    // position.
     CString lines;
-    const int result = CheckTangency(report, &lines);
-    if (result && report == 1) {
-        CString message;
-        message.Format(CLoadStr(IDS_TANGENCY_TEXT), getName().GetString());
-        message += L"\r\n\r\n" + lines;
-        CPrompt prompt(CString(CLoadStr(IDS_TANGENCY_TITLE)), 4);
-        prompt.ShowMessage(message, CString(), nullptr, 594, 628);
+    if (WalkTangency(kTangencyFind, &lines) == 0) {
+        WalkTangency(kTangencyStations, nullptr);
+        return 0;
     }
-    return result;
+    CString message;
+    message.Format(CLoadStr(IDS_TANGENCY_ASK), getName().GetString());
+    message += L"\r\n\r\n" + lines;
+    CPrompt prompt(CString(CLoadStr(IDS_TANGENCY_TITLE)), 4);
+    if (prompt.AskYesNo(message, 0) != 1) {
+        WalkTangency(kTangencyStations, nullptr);
+        return 0;
+    }
+    return WalkTangency(kTangencyRepair, nullptr) ? 1 : 0;
 }
 
 void AlignmentKV::DrawStationLabels(int clearOnly)

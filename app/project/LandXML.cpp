@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -46,6 +47,7 @@
 #include "model/PntList2D.h"
 #include "model/PointType.h"
 #include "model/ProfAlign.h"
+#include "model/StaEquation.h"
 #include "model/ProfSurf.h"
 #include "model/Roadway.h"
 #include "model/Units.h"
@@ -85,7 +87,7 @@ enum Code {
     kRoadway, kProfile, kProfAlign, kProfSurf, kPVI, kParaCurve, kUnsymParaCurve, kCircCurve, kCrossSects,
     kCrossSect, kCrossSectSurf, kParcels, kParcel, kLandXML, kProject, kUnits, kImperial, kMetric, kApplication,
     kAuthor, kContours, kBoundaries, kBreaklines, kDataPoints, kPointFiles, kDXFObject, kFigures, kFigure,
-    kAutomap, kMapView, kCoordgeomCollection, kPelorinLandXML, kPoint, kGrid, kPointCode, kNone
+    kAutomap, kMapView, kCoordgeomCollection, kPelorinLandXML, kPoint, kGrid, kPointCode, kStaEquation, kNone
 };
 
 const wchar_t* const kNames[LandXML::kElementCount + 1] = {
@@ -97,7 +99,7 @@ const wchar_t* const kNames[LandXML::kElementCount + 1] = {
     L"ParaCurve", L"UnsymParaCurve", L"CircCurve", L"CrossSects", L"CrossSect", L"CrossSectSurf", L"Parcels",
     L"Parcel", L"LandXML", L"Project", L"Units", L"Imperial", L"Metric", L"Application", L"Author", L"Contours",
     L"Boundaries", L"Breaklines", L"DataPoints", L"PointFiles", L"DXFObject", L"Figures", L"Figure", L"Automap",
-    L"MapView", L"CoordgeomCollection", L"PelorinLandXML", L"Point", L"Grid", L"PointCode", nullptr};
+    L"MapView", L"CoordgeomCollection", L"PelorinLandXML", L"Point", L"Grid", L"PointCode", L"StaEquation", nullptr};
 static_assert(kNone == LandXML::kElementCount);
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
@@ -421,6 +423,29 @@ void SetReadCoordinates(PointType& point, const std::string& text)
         point.setElevation(v[2]);
 }
 
+// A station equation of the alignment being read, kept in the order of the
+// internal stations, which the alignment's station conversions walk. One
+// without both of the stations that place it is passed over: applied, it
+// would move every station behind it by an unknown jump.
+void AddStaEquation(AlignmentKV& alignment, const XML_Char** atts)
+{
+    auto equation = std::make_unique<StaEquation>();
+    equation->OnStartElement(atts);
+    if (!equation->IsComplete())
+        return;
+    equation->setParent(&alignment.staequation());
+    StaEquationCollection& list = alignment.staequation();
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        POSITION at = pos;
+        const StaEquation* held = list.GetNext(pos);
+        if (held && held->getStaInternal() > equation->getStaInternal()) {
+            list.InsertBefore(at, equation.release());
+            return;
+        }
+    }
+    list.AddTail(equation.release());
+}
+
 }  // namespace
 
 LandXML::LandXML() = default;
@@ -656,8 +681,11 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             break;
         AlignmentCollectionKV& map = m_alignments->alignment();
         const CString key = Named(atts, CString());
+        // Its group is its parent, as for a road made in the road list: the
+        // road is drawn inside the group's segment and deleted out of it.
+        Alignments* group = m_alignments;
         m_alignment = SelectOrCreate<AlignmentCollectionKV, AlignmentKV>(map, key, created,
-                                                                         [&] { return new AlignmentKV(&map); });
+                                                                         [&] { return new AlignmentKV(group); });
         if (created) {
             m_alignment->setName(key);
             map.setCache();
@@ -890,6 +918,10 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_line->OnStartElement(atts);
             m_coordGeom->GeomList().AddTail(m_line);
         }
+        break;
+    case kStaEquation:
+        if (m_alignment && m_alignment->loadAny() != 0 && IsOpen(m_alignment))
+            AddStaEquation(*m_alignment, atts);
         break;
     case kCoordGeom:
         if (m_alignment && m_alignment->loadAny() != 0 && IsOpen(m_alignment)) {

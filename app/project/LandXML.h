@@ -72,7 +72,7 @@ class LandXML {
 public:
     // Number of names in the element table; also the code of a name not in
     // it.
-    static constexpr int kElementCount = 71;
+    static constexpr int kElementCount = 72;
     // Bytes handed to the parser at a time.
     static constexpr int kBlockSize = 8096;
     // Points filed in one run at most.

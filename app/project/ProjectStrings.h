@@ -11,6 +11,7 @@ inline constexpr UINT IDS_TANGENCY_TEXT = 15838;
 inline constexpr UINT IDS_TANGENCY_LINE = 15839;
 inline constexpr UINT IDS_TANGENCY_CURVE = 15840;
 inline constexpr UINT IDS_TANGENCY_SPIRAL = 15841;
+inline constexpr UINT IDS_TANGENCY_ASK = 15842;
 inline constexpr UINT IDS_HUD_ALIGNMENT = 27417;
 inline constexpr UINT IDS_HUD_ALIGNMENT_START = 27418;
 inline constexpr UINT IDS_HUD_ALIGNMENT_END = 27419;

@@ -7,9 +7,15 @@
 #include "app/project/DesignSettings.h"
 #include "app/project/ProjectStrings.h"
 #include "compute/cogo_angles.h"
+#include "compute/cogo_tolerance.h"
 #include "model/EnumTypes.h"
 #include "model/PointType.h"
 #include "ui/CLoadStr.h"
+
+namespace {
+// Offset (job units) of the second point that gives the spiral's normal.
+constexpr double kNormalLength = 100.0;
+}  // namespace
 
 SpiralKV::SpiralKV(Object* parent) : Spiral(parent) {}
 
@@ -38,28 +44,34 @@ int SpiralKV::getDistanceOffsetAtPnt(double& distance, double& offset, double ea
     // Start on the chord, then move along the spiral by the point's distance
     // along the tangent until that distance vanishes. Each step shrinks the
     // error by about offset x curvature, far below 1 for any offset a road
-    // meets.
+    // meets. The residual is formed from grid coordinates, so it settles only
+    // to their resolution: at millions of metres or feet that is far coarser
+    // than a fixed tiny tolerance, and the search would never end.
+    const double tolerance =
+        cogo_searchTolerance(cogo_coordMagnitude({s.easting, s.northing, e.easting, e.northing, easting, northing}));
     double t = ((easting - s.easting) * (e.easting - s.easting) + (northing - s.northing) * (e.northing - s.northing)) /
                chord * (length / chord);
     Pnt p, q;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < COGO_MAX_SEARCH_STEPS; ++i) {
         if (t < -length || t > 2.0 * length)
             return 0;
         if (!Spiral::getPntAtDistanceOffset(&p, t, 0.0) && t < length)
             return 0;
-        Spiral::getPntAtDistanceOffset(&q, t, 1.0);
-        // Right-hand normal (unit, as the offset is 1) and the tangent.
-        const double ne = q.easting - p.easting, nn = q.northing - p.northing;
+        // The normal from a point a long way out, so that the rounding of
+        // the grid coordinates hardly turns it.
+        Spiral::getPntAtDistanceOffset(&q, t, kNormalLength);
+        const double ne = (q.easting - p.easting) / kNormalLength, nn = (q.northing - p.northing) / kNormalLength;
         const double te = -nn, tn = ne;
         const double de = easting - p.easting, dn = northing - p.northing;
         const double along = de * te + dn * tn;
-        if (std::fabs(along) < 1e-11) {
+        if (std::fabs(along) <= tolerance) {
             distance = t;
             offset = de * ne + dn * nn;
             return 1;
         }
         t += along;
     }
+    // Did not settle: no station rather than a wrong one.
     return 0;
 }
 

@@ -71,6 +71,51 @@ bool EndOf(Object* element, double* station, PointType** point, double* directio
     return *point != nullptr;
 }
 
+bool IsEntrySpiral(const Object* element)
+{
+    auto* spiral = dynamic_cast<const SpiralKV*>(element);
+    return spiral && spiral->radiusStartIsInfinite() && !spiral->radiusEndIsInfinite();
+}
+
+bool IsExitSpiral(const Object* element)
+{
+    auto* spiral = dynamic_cast<const SpiralKV*>(element);
+    return spiral && !spiral->radiusStartIsInfinite() && spiral->radiusEndIsInfinite();
+}
+
+// The position of the last part of the element at pos taken as a whole: a
+// spiral, curve and spiral that turn one corner are one element, and a new
+// element put inside them would start at the SC or CS and leave the rest of
+// the corner no longer joined.
+POSITION WholeElementEnd(ObjectCollection& list, POSITION pos)
+{
+    if (!pos)
+        return pos;
+    // Up to two parts back to the entry spiral that would start the group.
+    POSITION first = pos;
+    for (int back = 0; back < 2 && !IsEntrySpiral(list.GetAt(first)); ++back) {
+        POSITION before = first;
+        list.GetPrev(before);
+        if (!before)
+            break;
+        first = before;
+    }
+    if (!IsEntrySpiral(list.GetAt(first)))
+        return pos;
+    POSITION at = first;
+    list.GetNext(at);
+    if (!at || AlignEditLogic::KindOf(list.GetAt(at)) != AlignEditLogic::KindCurve)
+        return pos;
+    POSITION curveAt = at;
+    list.GetNext(at);
+    if (!at || !IsExitSpiral(list.GetAt(at)))
+        return pos;
+    // The selected element must be one of the three.
+    if (pos != first && pos != curveAt && pos != at)
+        return pos;
+    return at;
+}
+
 }  // namespace
 
 AlignEditLogic::~AlignEditLogic()
@@ -186,6 +231,11 @@ int AlignEditLogic::SelectedIndex() const
 
 Object* AlignEditLogic::Insert(int kind)
 {
+    return InsertBehind(kind, true);
+}
+
+Object* AlignEditLogic::InsertBehind(int kind, bool wholeElement)
+{
     if (!m_geometry)
         return nullptr;
     Object* element = nullptr;
@@ -216,23 +266,37 @@ Object* AlignEditLogic::Insert(int kind)
     }
     ObjectCollection& list = m_geometry->GeomList();
     POSITION at = m_selected ? list.Find(m_selected) : nullptr;
+    if (wholeElement)
+        at = WholeElementEnd(list, at);
     Object* before = nullptr;
     if (at && at != list.GetTailPosition()) {
-        before = m_selected;
+        before = list.GetAt(at);
         list.InsertAfter(at, element);
     } else {
         before = list.IsEmpty() ? nullptr : list.GetTail();
         list.AddTail(element);
     }
 
-    double station = m_alignment->hasValue_StaStart() ? m_alignment->getStaStart() : 0.0;
+    const double start = m_alignment->hasValue_StaStart() ? m_alignment->getStaStart() : 0.0;
+    double station = start;
     PointType* point = nullptr;
     double direction = 0.0;
     bool place = true;
-    if (before)
+    if (before) {
         place = EndOf(before, &station, &point, &direction);
-    else
+        // The end station as the grid shows it, from the lengths before: an
+        // element's own start station is only renumbered by the tangency
+        // check, and a group's parts are made with none.
+        station = start;
+        for (POSITION pos = list.GetHeadPosition(); pos;) {
+            Object* element = list.GetNext(pos);
+            station += LengthOf(element);
+            if (element == before)
+                break;
+        }
+    } else {
         point = m_alignment->getStart();
+    }
     if (place && kind != KindChain) {
         switch (kind) {
         case KindLine:
@@ -259,9 +323,11 @@ bool AlignEditLogic::InsertSpiralCurveSpiral(Object** spiralIn, Object** curve, 
 {
     if (!m_geometry)
         return false;
-    Object* a = Insert(KindSpiral);
-    Object* b = Insert(KindCurve);
-    Object* c = Insert(KindSpiral);
+    // The first part goes behind the selected element as a whole; the
+    // others each behind the part before.
+    Object* a = InsertBehind(KindSpiral, true);
+    Object* b = InsertBehind(KindCurve, false);
+    Object* c = InsertBehind(KindSpiral, false);
     if (spiralIn)
         *spiralIn = a;
     if (curve)

@@ -46,9 +46,10 @@ public:
     std::vector<Row> Rows();
     static int KindOf(const Object* element);
 
-    // A new element of the kind behind the selected one (appended when none
-    // or the last is selected), started where the element before ends; it
-    // becomes the selected element. Null for an unknown kind.
+    // A new element of the kind behind the selected one taken as a whole (a
+    // spiral, curve and spiral turning one corner count as one element),
+    // appended when none or the last is selected, started where the element
+    // before ends; it becomes the selected element. Null for an unknown kind.
     Object* Insert(int kind);
     // A spiral, a curve and a spiral one behind the other (first of them
     // selected at the end); false when there is no alignment.
@@ -75,6 +76,9 @@ public:
     int reportRepairs = 1;
 
 private:
+    // Insert, behind the selected element or, with wholeElement, behind the
+    // whole element it is part of.
+    Object* InsertBehind(int kind, bool wholeElement);
     void Remove(Object* element);
     void CheckTangency();
 

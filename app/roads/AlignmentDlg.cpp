@@ -386,7 +386,12 @@ void CAlignmentDlg::OnDelete()
             }
         }
     }
+    // Its drawing on the map goes with it.
+    if (NDCModel* model = NDCModel::Get(); model && model->GetDatabase() && doomed->getNDCkey())
+        model->GetDatabase()->DeleteByKey(static_cast<nvgraphics::Key>(doomed->getNDCkey()));
     delete doomed;
+    if (CKestrovaApp* app = app_object(); app && app->GetNDCView())
+        app->GetNDCView()->UpdateDisplay(0);
     FillList();
     UpdateButtons();
 }

@@ -122,6 +122,7 @@ BOOL CCurveEditor::OnInitDialog()
                 m_method.SetItemData(index, m.method);
         }
     }
+    m_preview.SubclassDlgItem(IDC_CE_PREVIEW, this);
     ApplyUse();
     FillGrid(0);
     return TRUE;
@@ -384,6 +385,8 @@ void CCurveEditor::DrawPreview(int clearOnly)
                              kCurveLines,
                              {{c ? c->getCenter() : nullptr, c ? c->getStart() : nullptr},
                               {c ? c->getCenter() : nullptr, c ? c->getEnd() : nullptr}});
+    if (!clearOnly && m_preview.m_hWnd && IsWindowVisible())
+        roads::ShowRoadInPreview(m_preview, 1);
 }
 
 void CCurveEditor::Close(double change, int changed)
@@ -437,7 +440,19 @@ void CCurveEditor::OnPaint()
         m_method.MoveWindow(r.left + 1, top, r.Width() - 2, own.Height(), TRUE);
         top += sy(24) + 2;
     }
-    m_grid.MoveWindow(r.left + 1, top, r.Width() - 2, r.bottom - top - 4, TRUE);
+    // The grid scrolls; the rest shows the curve being worked on, since the
+    // editor covers the map.
+    const int rest = r.bottom - top - 4;
+    int gridHeight = rest;
+    if (m_preview.m_hWnd) {
+        const int previewHeight = rest * 2 / 5;
+        gridHeight = rest - previewHeight - 2;
+        m_preview.MoveWindow(r.left + 1, top + gridHeight + 2, r.Width() - 2, previewHeight, TRUE);
+        m_preview.ShowWindow(SW_SHOW);
+    }
+    m_grid.MoveWindow(r.left + 1, top, r.Width() - 2, gridHeight, TRUE);
     m_bLayoutDirty = 0;
     SizeColumns();
+    if (m_preview.m_hWnd && m_logic.Working())
+        roads::ShowRoadInPreview(m_preview, 1);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/mainframe/XGDialog.h"
+#include "app/mapview/NDCControl.h"
 #include "app/roads/CurveCalcLogic.h"
 #include "framework/controls.h"
 #include "kits/CGridCtrl.h"
@@ -24,7 +25,7 @@ class CCurveEditor : public CXGDialog {
     DECLARE_DYNAMIC(CCurveEditor)
 public:
     enum { IDD = 2179 };
-    enum : int { IDC_CE_METHOD = 2605, IDC_CE_GRID = 1150 };
+    enum : int { IDC_CE_METHOD = 2605, IDC_CE_GRID = 1150, IDC_CE_PREVIEW = 2611 };
     using Done = std::function<void(Object* element, double directionChange, int changed)>;
 
     explicit CCurveEditor(CWnd* parent = nullptr);
@@ -45,6 +46,7 @@ public:
     static void OnMapPick(int result, CgPointKV* point);
     int GetPickRow() const { return m_pickRow; }
     CGridCtrl& GetGrid() { return m_grid; }
+    CNDCControl& GetPreview() { return m_preview; }
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -72,12 +74,14 @@ private:
     void FillGrid(int report);
     void SizeColumns();
     // The working curve on the map, with lines from its centre to its ends
-    // and marks at its ends; clearOnly 1 takes them away.
+    // and marks at its ends, and in the editor's own preview below the
+    // grid (the editor covers the map); clearOnly 1 takes them away.
     void DrawPreview(int clearOnly);
     void Close(double change, int changed);
 
     CComboBox m_method;
     CGridCtrl m_grid;
+    CNDCControl m_preview;
     CurveCalcLogic m_logic;
     int m_pickRow = -1;
     Done m_done;

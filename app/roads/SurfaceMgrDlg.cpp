@@ -1,6 +1,7 @@
 #include "app/roads/SurfaceMgrDlg.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 
 #include "app/roads/RoadDialogAids.h"
@@ -511,7 +512,16 @@ void CSurfaceMgrDlg::FillSurfaceCombo(CComboBox* combo)
 
 // ------------------------------------------------ the project's surface files
 
-int CSurfaceMgrDlg::OpenSetFile(const CString& file, const CString&)
+namespace {
+// What a surface shows, as the set's configuration keeps it: lines 1,
+// edges 2, faces 4.
+int DisplayBits(const Surface* s)
+{
+    return (s->linesVisible() ? 1 : 0) | (s->edgesVisible() ? 2 : 0) | (s->facesVisible() ? 4 : 0);
+}
+}  // namespace
+
+int CSurfaceMgrDlg::OpenSetFile(const CString& file, const CString& conf)
 {
     if (file.IsEmpty())
         return 0;
@@ -529,7 +539,39 @@ int CSurfaceMgrDlg::OpenSetFile(const CString& file, const CString&)
         held->second = path;
     else
         m_setFiles.emplace_back(name, path);
+    RestoreDisplays(set, conf);
     return 1;
+}
+
+void CSurfaceMgrDlg::RestoreDisplays(SurfacesKV* set, const CString& conf)
+{
+    // "text shown" then ",name:bits" for each surface that was shown when
+    // the project was saved; a token without bits (older files list the
+    // set names there) changes nothing.
+    int start = conf.Find(L',');
+    bool any = false;
+    while (set && start >= 0 && start < conf.GetLength()) {
+        int end = conf.Find(L',', start + 1);
+        if (end < 0)
+            end = conf.GetLength();
+        const CString token = conf.Mid(start + 1, end - start - 1);
+        start = end < conf.GetLength() ? end : -1;
+        const int colon = token.ReverseFind(L':');
+        if (colon <= 0)
+            continue;
+        const int bits = static_cast<int>(std::wcstol(token.Mid(colon + 1).GetString(), nullptr, 10));
+        SurfaceKV* surface = nullptr;
+        if (bits <= 0 || bits > 7 || !set->surfaces().Lookup(token.Left(colon), surface) || !surface)
+            continue;
+        (bits & 1) ? surface->setLinesVisible() : surface->resetLinesVisible();
+        (bits & 2) ? surface->setEdgesVisible() : surface->resetEdgesVisible();
+        (bits & 4) ? surface->setFacesVisible() : surface->resetFacesVisible();
+        if (!surface->RefreshTin(0, GetSafeHwnd() ? this : nullptr))
+            Tell(IDS_BUILD_FAILED, surface->getName());
+        any = true;
+    }
+    if (any && GetSafeHwnd())
+        UpdateCheckImages();
 }
 
 int CSurfaceMgrDlg::GetSetCount() const { return static_cast<int>(TheLXDoc().SurfaceGroups().GetCount()); }
@@ -572,6 +614,14 @@ CString CSurfaceMgrDlg::GetSetConfig(int index) const
     CString conf;
     conf.Format(L"%d", set->textVisible());
     ForEachSet([&](Surfaces* each) { conf += L"," + each->getName(); });
+    // The surfaces shown, so that the project opens as it was left.
+    ForEachSurface(set, [&](SurfaceKV* surface) {
+        if (const int bits = DisplayBits(surface)) {
+            CString token;
+            token.Format(L",%s:%d", surface->getName().GetString(), bits);
+            conf += token;
+        }
+    });
     return conf;
 }
 

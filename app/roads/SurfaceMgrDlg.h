@@ -42,15 +42,17 @@ public:
 
     // Opens a surface file as a set of the job through the job's surface
     // collection; a name with an extension and no folder is taken from the
-    // project folder. The configuration text is not used. 1 when the set is
-    // there (its path remembered for the project settings), 0 when the file
-    // cannot be read.
+    // project folder. The configuration (GetSetConfig's text) shows again
+    // the surfaces that were shown. 1 when the set is there (its path
+    // remembered for the project settings), 0 when the file cannot be read.
     int OpenSetFile(const CString& file, const CString& conf);
     // The n-th opened surface file that is still a set of the job (relative
     // to the project folder when it lies there); empty past the last.
     CString GetSetFileName(int index) const;
     // "%d" of that set's text display flag, then "," and the name of every
-    // set of the job; empty when there is no such file.
+    // set of the job, then for every surface of the set that is shown ","
+    // its name, ":" and what it shows (lines 1, edges 2, faces 4, added);
+    // empty when there is no such file.
     CString GetSetConfig(int index) const;
     // Project closed: every set of the job goes, with the tree, the
     // remembered files and the manager's window.
@@ -107,6 +109,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Shows the set's surfaces as the configuration says and builds them.
+    void RestoreDisplays(SurfacesKV* set, const CString& conf);
     void FillTree(int keep);
     void AddDisplayItems(HTREEITEM surfaceItem);
     void UpdateCheckImages();

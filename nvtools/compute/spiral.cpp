@@ -8,13 +8,14 @@
 #include "compute/crds.h"
 #include "compute/cogo_intersect.h"
 #include "compute/cogo_line.h"
+#include "compute/cogo_tolerance.h"
 
 namespace {
 
 constexpr double DESIGN_TOL = 0.0001;
 constexpr double LXML_AUX_ARC = 10.0;       // degrees of arc to the auxiliary CS or SC
 constexpr double TWO_DEG2RAD = 0.03490658503988;
-constexpr int MAX_ITERATIONS = 100;
+constexpr int MAX_ITERATIONS = COGO_MAX_SEARCH_STEPS;
 
 enum Kind { NONE = 0, SPIRAL_ARC_SPIRAL = 1, ENTRY = 2, EXIT = 3 };
 
@@ -273,6 +274,10 @@ int spiral_distAlongAndOff(int fromStart, const Pnt* p, double* l, double* o) {
     // Distance along and offset from the chord are nearly those along and
     // from the spiral; correct the estimate by what the chord shows until the
     // spiral point lands on the target.
+    // The residuals come from grid coordinates, so they settle to the
+    // coordinates' resolution, not to a fixed absolute value.
+    const double tolerance = cogo_searchTolerance(
+        cogo_coordMagnitude({chordStart->easting, chordStart->northing, p->easting, p->northing}));
     double tl = 0.0, to = 0.0;
     stacalc_lineDistOff(chordStart, chordEnd, p, &tl, &to);
     double el = tl, eo = to, cl = tl, co = to;
@@ -284,7 +289,7 @@ int spiral_distAlongAndOff(int fromStart, const Pnt* p, double* l, double* o) {
         stacalc_lineDistOff(chordStart, chordEnd, &q, &cl, &co);
         if (std::isnan(cl) || std::isnan(co) || std::isnan(el) || std::isnan(eo))
             return 0;
-        if (prettyClose(tl, cl) && prettyClose(to, co))
+        if (std::fabs(tl - cl) <= tolerance && std::fabs(to - co) <= tolerance)
             break;
         if (n >= MAX_ITERATIONS)
             return 0;

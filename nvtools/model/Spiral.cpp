@@ -250,8 +250,10 @@ int Spiral::CalcSpiral(int* status) {
         m_chord.value = dist(&ps, &pe, 1);
         m_dirStart.value = azm(&ps, &ppi);
         m_dirEnd.value = azm(&ppi, &pe);
-        m_theta.value = m_radiusStartInfinite ? difazm(m_dirStart.value, m_dirEnd.value)
-                                              : difazm(m_dirEnd.value, m_dirStart.value);
+        // The spiral angle as a size, as a curve's delta is: the turn's
+        // direction is rot's, so the entry and exit spirals of one turn
+        // carry the same theta.
+        m_theta.value = std::fabs(difazm(m_dirStart.value, m_dirEnd.value));
     } else if (m_calcMethod == 369) {
         const int rot = m_rot.value;
         if (rot != EnumClockwise::cw && rot != EnumClockwise::ccw) return 0;
@@ -275,11 +277,9 @@ int Spiral::CalcSpiral(int* status) {
         if (rot == EnumClockwise::cw) {
             chordDir = dirStart + deflection;
             dirEnd = dirStart + theta;
-            if (!m_radiusStartInfinite) theta = -theta;
         } else {
             chordDir = dirStart - deflection;
             dirEnd = dirStart - theta;
-            if (m_radiusStartInfinite) theta = -theta;
         }
         Pnt newEnd = pe;
         dcalc_trav(&ps, chordDir, chord, &newEnd, 1);

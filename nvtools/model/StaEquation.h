@@ -3,6 +3,8 @@
 // staAhead instead of staBack.
 #pragma once
 
+#include <expat.h>
+
 #include "core/CString.h"
 #include "model/AttributeKinds.h"
 #include "model/Object.h"
@@ -22,10 +24,23 @@ public:
     // equation takes effect.
     KV_ATTR_REAL(StaInternal, m_staInternal)
     KV_ATTR_TEXT(Desc, m_desc)
+    // "increasing" or "decreasing" as the file gave it; empty when it gave
+    // none. Kept so that the job file is written back as it was read.
+    KV_ATTR_TEXT(StaIncrement, m_staIncrement)
+
+    // Reads the attributes of a StaEquation element; a number that does not
+    // parse leaves its station unset.
+    void OnStartElement(const XML_Char** atts);
+    // "<StaEquation .../>" with the values it has.
+    void toXml(FStream& out) override;
+    // Both stations that place the equation are known: only then can the
+    // alignment's conversions use it.
+    bool IsComplete() const { return hasValue_StaInternal() && hasValue_StaAhead(); }
 
 private:
     double m_staInternal = kAttrUnset;
     double m_staAhead = kAttrUnset;
     double m_staBack = kAttrUnset;
     CString m_desc;
+    CString m_staIncrement;
 };

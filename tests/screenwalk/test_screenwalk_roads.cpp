@@ -107,6 +107,64 @@ std::vector<std::pair<double, double>> RoadPath()
     return out;
 }
 
+// The same road moved to grid coordinates of real size: a UTM-size start in
+// metres and a state-plane-size start (the size of US survey feet grids).
+// A coordinate in the millions resolves only about 1e-9, which is where a
+// search with a fixed tiny tolerance never settles.
+struct FarRoad {
+    const char* name;
+    double n, e;
+};
+const FarRoad kFarRoads[] = {{"UTM", 6000900.0, 502000.0}, {"SPC", 2000900.0, 6002000.0}};
+
+std::vector<std::pair<double, double>> MovedPath(const std::vector<std::pair<double, double>>& path, double e,
+                                                 double n)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const auto& [pe, pn] : path)
+        out.push_back({pe - kRoadE + e, pn - kRoadN + n});
+    return out;
+}
+
+// The ends of the spiral and the curve, worked here along the road (the
+// path's walk, to a micrometre), relative to the road's start.
+std::pair<double, double> EndAlong(double length)
+{
+    double e = 0, n = 0, az = std::numbers::pi / 2, done = 0;
+    constexpr double step = 0.0005;
+    for (const Element& el : kRoad) {
+        const int steps = static_cast<int>(std::lround(el.length / step));
+        for (int i = 0; i < steps && done < length - 1e-9; ++i, done += step) {
+            const double l = (i + 0.5) * step;
+            const double k0 = el.radiusFrom > 0 ? 1 / el.radiusFrom : 0, k1 = el.radiusTo > 0 ? 1 / el.radiusTo : 0;
+            const double k = k0 + (k1 - k0) * l / el.length;
+            // Midpoint rule on the heading: second order in the step.
+            const double mid = az + k * step / 2;
+            e += std::sin(mid) * step;
+            n += std::cos(mid) * step;
+            az += k * step;
+        }
+    }
+    return {e, n};
+}
+
+// The coordinates of the End of the element of a kind (in file order, the
+// first of that kind) of an alignment in a LandXML text: "northing easting".
+bool ElementEnd(const std::string& xml, const std::string& alignment, const std::string& kind, double* n, double* e)
+{
+    const size_t a = xml.find("<Alignment name=\"" + alignment + "\"");
+    if (a == std::string::npos)
+        return false;
+    const size_t at = xml.find("<" + kind + " ", a);
+    const size_t close = xml.find("</Alignment>", a);
+    if (at == std::string::npos || at > close)
+        return false;
+    const size_t end = xml.find("<End>", at);
+    if (end == std::string::npos || end > close)
+        return false;
+    return std::sscanf(xml.c_str() + end + 5, "%lf %lf", n, e) == 2;
+}
+
 // The profile: PVIs at station 0, 100.00; 60, 103.00 with a 40 parabola; 120,
 // 101.00.
 double ProfileAt(double s)
@@ -133,6 +191,12 @@ const Colour kDarkBlue = [](uint32_t p) {
 };
 const Colour kRed = [](uint32_t p) { return Red(p) >= 150 && Green(p) <= 120 && Blue(p) <= 120; };
 const Colour kBlack = [](uint32_t p) { return Red(p) <= 90 && Green(p) <= 90 && Blue(p) <= 90; };
+// A shown surface's faces: anything clearly coloured (neither grey nor
+// the map's white or black).
+const Colour kSurfaceFace = [](uint32_t p) {
+    const int hi = std::max({Red(p), Green(p), Blue(p)}), lo = std::min({Red(p), Green(p), Blue(p)});
+    return hi - lo >= 60 && !(Blue(p) >= 150 && Red(p) <= 120 && Green(p) <= 120);
+};
 
 // Pixels of a colour inside a box, left out those inside any of the boxes
 // to skip.
@@ -207,6 +271,14 @@ int MissedAlong(const std::vector<std::pair<int, int>>& pixels, const std::vecto
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // ---- Where things are on the screen, read off the reference pictures.
 // The main window's menu button; the main menu's entries.
 constexpr Box kMenuButton{1, 385, 114, 68};
@@ -247,6 +319,10 @@ constexpr Box kVolumeCancel{320, 414, 318, 64};
 constexpr Box kDraw{4, 121, 316, 68};
 constexpr Box kDrawNext{446, 390, 190, 40};
 constexpr Box kDrawClose{160, 434, 156, 44};
+
+// The project manager after a new start: the project's row and Open.
+constexpr Box kFirstProject{2, 136, 348, 28};
+constexpr Box kOpenProject{1, 414, 158, 64};
 
 // The road list: New, Map, Close; its preview.
 constexpr Box kRoadNew{432, 104, 188, 64};
@@ -424,6 +500,64 @@ protected:
     }
     bool m_levelTyped = false;
 
+    // Exit through the desktop's close, start the program again on the same
+    // folders and open the project from the project manager: the window
+    // shows the step's picture once the project is open.
+    void ExitAndReopen(const std::string& step)
+    {
+        close_window();
+        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+        ASSERT_NO_FATAL_FAILURE(restart_program());
+        ASSERT_NO_FATAL_FAILURE(expect_screen(step + "_projects"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen for " + step));
+        ASSERT_NO_FATAL_FAILURE(tap(kOpenProject, step));
+    }
+
+    // A road from the road list, as the first one was made: its name, its
+    // start, a line, a spiral and a curve in the alignment editor, saved.
+    void NewRoad(const FarRoad& at)
+    {
+        const std::string name = at.name;
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadNew, "name of the road " + name));
+        ASSERT_NO_FATAL_FAILURE(type(name));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "settings of the road " + name));
+        click(kStartNorthing);
+        ASSERT_NO_FATAL_FAILURE(type(Fixed3(at.n)));
+        click(kStartEasting);
+        ASSERT_NO_FATAL_FAILURE(type(Fixed3(at.e)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAlignment, "alignment editor of " + name));
+        ASSERT_NO_FATAL_FAILURE(AddElements(name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kEditorOk, "alignment of " + name + " kept"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsOk, "road list with " + name));
+    }
+    static std::string Fixed3(double v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", v);
+        return text;
+    }
+    // The line, the spiral and the curve of the road through their editors.
+    void AddElements(const std::string& road)
+    {
+        const struct {
+            Box entry;
+            const char* what;
+            std::vector<std::pair<Box, const char*>> values;
+        } elements[] = {
+            {kAddLine, "line", {{kLineDirection, "90"}, {kLineLength, "50"}}},
+            {kAddSpiral, "spiral", {{kSpiralRadiusEnd, "100"}, {kSpiralLength, "30"}}},
+            {kAddCurve, "curve", {{kCurveLength, "40"}, {kCurveRadius, "100"}}},
+        };
+        for (const auto& el : elements) {
+            const std::string what = std::string(el.what) + " of " + road;
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAdd, "add menu for the " + what));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(el.entry, what + " editor"));
+            for (const auto& [cell, value] : el.values)
+                ASSERT_NO_FATAL_FAILURE(EditElementValue(cell, value, what));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kElementOk, what + " added"));
+        }
+    }
+
     size_t HistorySize()
     {
         std::error_code ec;
@@ -470,25 +604,12 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
     click(kStartEasting);
     ASSERT_NO_FATAL_FAILURE(type("2000"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAlignment, "alignment editor"));
-    const struct {
-        Box entry;
-        const char* what;
-        std::vector<std::pair<Box, const char*>> values;
-    } elements[] = {
-        {kAddLine, "line", {{kLineDirection, "90"}, {kLineLength, "50"}}},
-        {kAddSpiral, "spiral", {{kSpiralRadiusEnd, "100"}, {kSpiralLength, "30"}}},
-        {kAddCurve, "curve", {{kCurveLength, "40"}, {kCurveRadius, "100"}}},
-    };
-    for (const auto& el : elements) {
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAdd, std::string("add menu for the ") + el.what));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(el.entry, std::string(el.what) + " editor"));
-        for (const auto& [cell, value] : el.values)
-            ASSERT_NO_FATAL_FAILURE(EditElementValue(cell, value, el.what));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kElementOk, std::string(el.what) + " added"));
-    }
+    ASSERT_NO_FATAL_FAILURE(AddElements("CL"));
     // The editor's preview: the road, its selected curve in red.
     ASSERT_NO_FATAL_FAILURE(tap(kPreviewToggle, "roads_alignment_editor"));
     ExpectAlong(kEditorPreview, {kBlue, kRed}, road, true, "the alignment editor's preview");
+    // Off again: the editor keeps it for the roads made later.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPreviewToggle, "the alignment editor's preview off"));
     // The first save asks for the job's file.
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kEditorOk, "no job file yet"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNoticeOk, "job file chooser"));
@@ -579,6 +700,12 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
         std::printf("the LandXML 1.2 schema is not in %s: the job file is not validated\n", schema.c_str());
     }
 
+    // ---- Across an exit and a new start: the road is on the map as soon
+    // as the project is open again, before any road dialog is opened.
+    ASSERT_NO_FATAL_FAILURE(ExitAndReopen("roads_reopened"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFit, "the reopened map framed"));
+    ExpectAlong(kMap, {kBlack}, road, true, "the map after a new start", {kMapScaleBar, kMapNorth});
+
     // The plane's points; their surface built, kept in a surface file and
     // opened again from it as a second surface.
     ASSERT_NO_FATAL_FAILURE(OpenMenu("menu for the import"));
@@ -651,5 +778,50 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
         if (c.plane > 0) {
             EXPECT_NEAR(plane, c.plane, 0.06) << "against the plane";
         }
+    }
+
+    // ---- The surface shown and the road across a new start: the map
+    // framed the same before and after.
+    click(kMenuMap);
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFit, "the map with the surfaces framed"));
+    const auto surfaceBefore = Shown(kMap, {kSurfaceFace}, {kMapScaleBar, kMapNorth});
+    ASSERT_GT(surfaceBefore.size(), 200u) << "the ticked surface is not on the map";
+    ASSERT_NO_FATAL_FAILURE(ExitAndReopen("roads_reopened_surfaces"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFit, "the map with the surfaces framed again"));
+    const auto surfaceAfter = Shown(kMap, {kSurfaceFace}, {kMapScaleBar, kMapNorth});
+    EXPECT_GT(surfaceAfter.size(), surfaceBefore.size() * 9 / 10) << "the ticked surface after a new start";
+    EXPECT_LT(surfaceAfter.size(), surfaceBefore.size() * 11 / 10) << "the ticked surface after a new start";
+
+    // ---- The road again at grid coordinates of real size: the program's
+    // spiral and curve ends against the arithmetic here, and each drawn
+    // along its path in the road list's preview.
+    ASSERT_NO_FATAL_FAILURE(OpenMenu("menu for the far roads"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuRoads, "road list for the far roads"));
+    for (const FarRoad& far : kFarRoads) {
+        SCOPED_TRACE(far.name);
+        ASSERT_NO_FATAL_FAILURE(NewRoad(far));
+        ExpectAlong(kRoadListPreview, {kBlue}, MovedPath(road, far.e, far.n), true,
+                    std::string("the road list's preview of ") + far.name);
+    }
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadListClose, "road list closed after the far roads"));
+    const std::string job = ReadFile(ProjectFolder() / "Roads.xml");
+    const auto [spiralE, spiralN] = EndAlong(80.0);
+    const auto [curveE, curveN] = EndAlong(120.0);
+    for (const FarRoad& far : kFarRoads) {
+        SCOPED_TRACE(far.name);
+        double n = 0, e = 0;
+        ASSERT_TRUE(ElementEnd(job, far.name, "Spiral", &n, &e)) << job;
+        EXPECT_NEAR(n, far.n + spiralN, 0.001);
+        EXPECT_NEAR(e, far.e + spiralE, 0.001);
+        ASSERT_TRUE(ElementEnd(job, far.name, "Curve", &n, &e)) << job;
+        EXPECT_NEAR(n, far.n + curveN, 0.001);
+        EXPECT_NEAR(e, far.e + curveE, 0.001);
+    }
+    if (fs::exists(schema)) {
+        std::string out;
+        EXPECT_EQ(RunCommand("xmllint --noout --schema " + Quote(schema) + " " + Quote(ProjectFolder() / "Roads.xml"),
+                             out),
+                  0)
+            << out;
     }
 }

@@ -108,7 +108,8 @@ inline Pnt EndOf(const CoordGeomType* element)
 }
 
 // Line 100, entry spiral 60 to R 200, curve 80, exit spiral 60, line 100,
-// turning right from azimuth 45, start at E 1000 N 2000, station 1000.
+// turning right from azimuth 45, start at E 1000 N 2000 (or where given),
+// station 1000.
 struct LSCSL : Built {
     static constexpr double R = 200, Ls = 60, Lc = 80, Lt = 100, Dir0 = 45;
     LineKV* l1;
@@ -117,7 +118,7 @@ struct LSCSL : Built {
     SpiralKV* s2;
     LineKV* l2;
     Pnt start{1000, 2000, 0};
-    LSCSL() : Built(1000.0)
+    explicit LSCSL(const Pnt& at = Pnt(1000, 2000, 0)) : Built(1000.0), start(at)
     {
         l1 = AddLine(start, Along(start, Dir0, Lt));
         s1 = AddSpiral(EndOf(l1), Dir0, Ls, R, true, EnumClockwise::cw);

@@ -99,6 +99,49 @@ TEST_F(AlignmentStations, InverseGivesBackStationAndOffset)
     }
 }
 
+TEST_F(AlignmentStations, RealGridCoordinatesGiveTheSameStationsAndOffsets)
+{
+    // The one road moved from a small local grid to UTM size (metres) and to
+    // state-plane size (US survey feet): a grid coordinate in the millions
+    // resolves only about 1e-9, so every search must settle relative to that.
+    const Pnt places[] = {Pnt(5000, 5000, 0), Pnt(500000, 6000000, 0), Pnt(6000000, 2000000, 0)};
+    // On and beside each element: tangent, entry spiral, curve, exit
+    // spiral, tangent, with the joints.
+    const struct {
+        double station, offset;
+    } cases[] = {
+        {1050.0, 0.0},  {1050.0, -4.2}, {1100.0, 3.0},  {1110.0, 0.0},  {1125.0, 6.5},  {1145.0, -8.0},
+        {1159.9, 0.0},  {1160.0, 2.0},  {1200.0, 0.0},  {1230.0, -5.5}, {1240.0, 1.0},  {1255.0, 0.0},
+        {1270.0, 7.0},  {1290.0, -3.3}, {1300.0, 0.0},  {1350.0, 4.4},
+    };
+    std::vector<double> local;
+    for (const Pnt& at : places) {
+        LSCSL a(at);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const double station = cases[i].station, offset = cases[i].offset;
+            SCOPED_TRACE(testing::Message() << "E " << at.easting << " N " << at.northing << " station "
+                                            << station << " offset " << offset);
+            const Pnt p = Expected(a, station - 1000.0, offset);
+            double s = 0, o = 0;
+            ASSERT_EQ(a.alignment.PointToStaOffset(&s, &o, p, 1), 1);
+            EXPECT_NEAR(s, station, 1e-3);
+            EXPECT_NEAR(o, offset, 1e-3);
+            Pnt back;
+            ASSERT_EQ(a.alignment.StaOffsetToPoint(&back, station, offset, 1), 1);
+            EXPECT_NEAR(back.easting, p.easting, 1e-3);
+            EXPECT_NEAR(back.northing, p.northing, 1e-3);
+            // The same to the mm as on the small grid.
+            if (local.size() < 2 * std::size(cases)) {
+                local.push_back(s);
+                local.push_back(o);
+            } else {
+                EXPECT_NEAR(s, local[2 * i], 1e-3);
+                EXPECT_NEAR(o, local[2 * i + 1], 1e-3);
+            }
+        }
+    }
+}
+
 TEST_F(AlignmentStations, SpiralEndsMeetTheClosedFormAndTheCurveIsTangent)
 {
     LSCSL a;

@@ -4,6 +4,7 @@
 // element table every model element takes its type code from.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "model/HeaderElements.h"
 #include "model/LXPnts.h"
 #include "model/PointType.h"
+#include "model/StaEquation.h"
 #include "model/Units.h"
 
 namespace fs = std::filesystem;
@@ -333,6 +335,107 @@ TEST_F(LandXMLFile, AFileThatCannotBeWrittenKeepsTheOldOne)
     EXPECT_EQ(doc.WriteFile(dir.wpath("old.xml")), 0);
     fs::permissions(dir.dir(), fs::perms::owner_all);
     EXPECT_EQ(ReadAll(dir.path("old.xml")), "old");
+}
+
+// ---- Roads: station equations and the road's drawing.
+
+namespace {
+
+// A road due north from (E 1000, N 2000): line 100, spiral 30 into R 100 to
+// the right, curve 40; its equations as given (attributes of each element).
+std::string RoadJob(const std::string& equations)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" date=\"2026-01-01\" time=\"10:00:00\" "
+           "version=\"1.2\">\n"
+           " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+           "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
+           "directionUnit=\"decimal degrees\"/></Units>\n"
+           " <Project name=\"Eq\"/>\n"
+           " <Application name=\"Office\" manufacturer=\"Someone\" version=\"1\"/>\n"
+           " <Alignments name=\"Roads\">\n"
+           "  <Alignment name=\"CL\" length=\"170\" staStart=\"1000\">\n"
+           "   <CoordGeom>\n"
+           "    <Line><Start>2000 1000</Start><End>2100 1000</End></Line>\n"
+           "    <Spiral length=\"30\" radiusStart=\"INF\" radiusEnd=\"100\" rot=\"cw\" spiType=\"clothoid\">"
+           "<Start>2100 1000</Start><PI>2120.0236223 1000</PI><End>2129.9325703 1001.4975910</End></Spiral>\n"
+           "    <Curve rot=\"cw\" radius=\"100\" length=\"40\"><Start>2129.9325703 1001.4975910</Start>"
+           "<Center>2114.9887570 1100.3746988</Center><End>2167.2574799 1015.1222466</End></Curve>\n"
+           "   </CoordGeom>\n" +
+           equations +
+           "  </Alignment>\n"
+           " </Alignments>\n"
+           "</LandXML>\n";
+}
+
+}  // namespace
+
+TEST_F(LandXMLFile, StationEquationsAreReadAppliedAndWrittenBack)
+{
+    // Given out of order, one of them without its internal station: that
+    // one cannot be placed and is not applied.
+    TempDir::write(dir.path("eq.xml"),
+                   RoadJob("   <StaEquation staAhead=\"1250\" staBack=\"1080\" staInternal=\"1080\" desc=\"second\"/>\n"
+                           "   <StaEquation staAhead=\"1130\" staBack=\"1030\" staInternal=\"1030\" "
+                           "staIncrement=\"increasing\" desc=\"first\"/>\n"
+                           "   <StaEquation staAhead=\"5000\"/>\n"));
+    LXDocKV first;
+    ASSERT_EQ(Import(first, dir.path("eq.xml")), 1);
+    AlignmentKV* road = first.FindAlignment(L"CL");
+    ASSERT_NE(road, nullptr);
+    auto equations = [](AlignmentKV* a) {
+        std::vector<std::array<double, 3>> out;
+        for (POSITION pos = a->staequation().GetHeadPosition(); pos;) {
+            const StaEquation* eq = a->staequation().GetNext(pos);
+            out.push_back({eq->getStaInternal(), eq->getStaBack(), eq->getStaAhead()});
+        }
+        return out;
+    };
+    const std::vector<std::array<double, 3>> want = {{1030, 1030, 1130}, {1080, 1080, 1250}};
+    EXPECT_EQ(equations(road), want);
+
+    // Stations past each equation, against the road's own distance: 50
+    // along is station 1030 + 100 + 20 = 1150; 120 along (on the spiral,
+    // 20 into it) is 1080 + 1250 - 1080 + 40 = 1290.
+    const struct {
+        double station, distance;
+    } cases[] = {{1020.0, 20.0}, {1150.0, 50.0}, {1290.0, 120.0}, {1320.0, 150.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        EXPECT_NEAR(road->StationToDistance(c.station), c.distance, 1e-9);
+        EXPECT_NEAR(road->DistanceToStation(c.distance), c.station, 1e-9);
+        Pnt p;
+        ASSERT_EQ(road->StaOffsetToPoint(&p, c.station, 2.0, 1), 1);
+        double s = 0, o = 0;
+        ASSERT_EQ(road->PointToStaOffset(&s, &o, p, 1), 1);
+        EXPECT_NEAR(s, c.station, 1e-6);
+        EXPECT_NEAR(o, 2.0, 1e-6);
+    }
+    // On the line the point is plain arithmetic: 50 along due north.
+    Pnt onLine;
+    ASSERT_EQ(road->StaOffsetToPoint(&onLine, 1150.0, 0.0, 1), 1);
+    EXPECT_NEAR(onLine.northing, 2050.0, 1e-9);
+    EXPECT_NEAR(onLine.easting, 1000.0, 1e-9);
+
+    // Written with the job and read again: the same equations.
+    IncludeDesign(first);
+    ASSERT_EQ(first.WriteFile(dir.wpath("written.xml")), 1);
+    const std::string xml = ReadAll(dir.path("written.xml"));
+    EXPECT_EQ(Count(xml, "<StaEquation "), 2) << xml;
+    EXPECT_NE(xml.find("staIncrement=\"increasing\""), std::string::npos);
+    LXDocKV second;
+    ASSERT_EQ(Import(second, dir.path("written.xml")), 1);
+    AlignmentKV* again = second.FindAlignment(L"CL");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(equations(again), want);
+    EXPECT_NEAR(again->StationToDistance(1290.0), 120.0, 1e-9);
+
+    const fs::path schema = kShared / "schemas" / "LandXML-1.2.xsd";
+    if (!fs::exists(schema) || !HaveTool("xmllint"))
+        GTEST_SKIP() << "no LandXML 1.2 schema in " << schema.parent_path() << " or no xmllint: schema check skipped";
+    const std::string out =
+        Shell("xmllint --noout --schema '" + schema.string() + "' '" + dir.path("written.xml") + "' 2>&1");
+    EXPECT_NE(out.find("validates"), std::string::npos) << out;
 }
 
 // ---- The reader.

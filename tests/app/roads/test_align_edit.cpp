@@ -230,6 +230,52 @@ TEST_F(Editor, CancelPutsBackExactlyWhatWasThereIrregularLinesToo)
     EXPECT_DOUBLE_EQ(At(curveBack->getEnd()).northing, curveEnd.northing);
 }
 
+TEST_F(Editor, ANewElementStartsAtTheEndOfASpiralCurveSpiralAsAWhole)
+{
+    // Line, then one corner of spiral 60, curve 80 and spiral 60 at R 250.
+    line = static_cast<LineKV*>(editor.Insert(AlignEditLogic::KindLine));
+    EditLine(line, kLine, 45.0);
+    editor.OnElementEdited(line, 45.0, 1);
+    Object *in = nullptr, *mid = nullptr, *out = nullptr;
+    ASSERT_TRUE(editor.InsertSpiralCurveSpiral(&in, &mid, &out));
+    auto* spiralIn = static_cast<SpiralKV*>(in);
+    auto* arc = static_cast<CurveKV*>(mid);
+    auto* spiralOut = static_cast<SpiralKV*>(out);
+    EditSpiral(spiralIn, kLs, kR, 1);
+    arc->UpdateStart(spiralIn->getEnd(), spiralIn->getDirEnd(), 1);
+    EditCurve(arc, kR, 80.0, 1);
+    spiralOut->setRadiusStartInfinite(false);
+    spiralOut->setRadiusEndInfinite(true);
+    spiralOut->setRadiusStart(kR);
+    spiralOut->setLength(kLs);
+    spiralOut->setRot(1);
+    spiralOut->UpdateStart(arc->getEnd(), arc->getDirEnd(), 1);
+    editor.OnGroupEdited(in, mid, out, 1, 0.0);
+    const Pnt st = At(spiralOut->getEnd());
+
+    // Whichever part of the corner is selected, a new curve starts at the
+    // ST with the exit tangent's direction, and the corner stays as it was.
+    for (Object* chosen : {in, mid, out}) {
+        editor.Select(chosen);
+        auto* added = static_cast<CurveKV*>(editor.Insert(AlignEditLogic::KindCurve));
+        ASSERT_NE(added, nullptr);
+        const std::vector<AlignEditLogic::Row> rows = editor.Rows();
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[4].element, added);
+        EXPECT_NEAR(At(added->getStart()).easting, st.easting, 1e-9);
+        EXPECT_NEAR(At(added->getStart()).northing, st.northing, 1e-9);
+        EXPECT_NEAR(added->getDirStart(), spiralOut->getDirEnd(), 1e-9);
+        EXPECT_NEAR(added->getStaStart(), 1000 + kLine + 2 * kLs + 80.0, 1e-9);
+        EXPECT_EQ(editor.Delete(4), 1);
+        EXPECT_NEAR(At(spiralOut->getEnd()).easting, st.easting, 1e-12);
+    }
+
+    // With the line selected, a new element still goes right behind it.
+    editor.Select(line);
+    Object* behindLine = editor.Insert(AlignEditLogic::KindLine);
+    EXPECT_EQ(editor.Rows()[1].element, behindLine);
+}
+
 TEST_F(Editor, ASpiralCurveSpiralGroupGoesAsAWhole)
 {
     Build();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <cwchar>
 #include <string>
@@ -28,6 +29,7 @@
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
 #include "app/project/LineKV.h"
 #include "app/roads/AlignEditor.h"
 #include "app/roads/AlignSettings.h"
@@ -126,6 +128,57 @@ void InvalidateAll(HWND w)
 }
 
 }  // namespace
+
+// A road read from the job file (as opening a project reads it) is drawn on
+// the map in its own segments at once, without any road dialog opened; the
+// road list deletes it with its drawing.
+TEST_F(RoadUi, ARoadReadFromTheJobIsOnTheMapAndGoesWithItsDrawing)
+{
+    const std::filesystem::path file = project.dir / "Job.xml";
+    kvtest::write_bytes(file,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+        " <Alignments name=\"Site\">\n"
+        "  <Alignment name=\"CL\" length=\"170\" staStart=\"0\">\n"
+        "   <CoordGeom>\n"
+        "    <Line><Start>2000 1000</Start><End>2100 1000</End></Line>\n"
+        "    <Spiral length=\"30\" radiusStart=\"INF\" radiusEnd=\"100\" rot=\"cw\" spiType=\"clothoid\">"
+        "<Start>2100 1000</Start><PI>2120.0236223 1000</PI><End>2129.9325703 1001.4975910</End></Spiral>\n"
+        "    <Curve rot=\"cw\" radius=\"100\" length=\"40\"><Start>2129.9325703 1001.4975910</Start>"
+        "<Center>2114.9887570 1100.3746988</Center><End>2167.2574799 1015.1222466</End></Curve>\n"
+        "   </CoordGeom>\n"
+        "  </Alignment>\n"
+        " </Alignments>\n"
+        "</LandXML>\n");
+    LandXML reader;
+    ASSERT_EQ(reader.Import(CString::FromUtf8(file.string()), &TheLXDoc(), nullptr), 1);
+    AlignmentKV* cl = TheLXDoc().FindAlignment(L"CL");
+    ASSERT_NE(cl, nullptr);
+    ASSERT_EQ(cl->ElementCount(), 3);
+    nvgraphics::GraphicsDatabase* db = NDCModel::Get()->GetDatabase();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto key = static_cast<nvgraphics::Key>(cl->ElementAt(i)->getNDCkey());
+        ASSERT_NE(key, nvgraphics::kNoKey);
+        EXPECT_FALSE(db->GeometryOf(key).empty());
+    }
+    // The curve's end lies inside what the map frames.
+    nvgraphics::Point3 lo, hi;
+    ASSERT_TRUE(db->ComputeCircumcuboid(NDCModel::Get()->GetModelKey(), lo, hi));
+    double end[3] = {1015.1222466, 2167.2574799, 0.0};
+    NDCModel::Get()->ShiftToModel(end);
+    EXPECT_GE(std::max(lo.y, hi.y), end[1] - 1e-3);
+
+    // Deleted from the road list: gone from its group and from the map.
+    const auto roadKey = static_cast<nvgraphics::Key>(cl->getNDCkey());
+    ASSERT_NE(roadKey, nvgraphics::kNoKey);
+    Open();
+    ASSERT_EQ(list.GetSelected(), cl);
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    session().window(&list).click(CAlignmentDlg::IDC_AL_DELETE);
+    EXPECT_EQ(TheLXDoc().FindAlignment(L"CL"), nullptr);
+    EXPECT_FALSE(db->IsValidKey(roadKey));
+}
 
 TEST_F(RoadUi, RoadListNewDuplicateDeleteAndGroups)
 {
@@ -764,6 +817,45 @@ struct EditorUi : kvtest::ProjectFrameTest {
 };
 
 }  // namespace
+
+// With "ForceTangential" on, a joint that is not tangent is turned only on
+// the surveyor's yes: the question lists what would turn; No leaves the road
+// where it is.
+TEST_F(EditorUi, TangencyRepairsAreAskedFirst)
+{
+    app().GetStkManager()->m_forceTangential = 1;
+    auto* group = new CoordGeomKV(&road.getCoordGeoms());
+    road.getCoordGeoms().AddTail(group);
+    auto* line = new LineKV(group);
+    line->SetFromPoints(Pnt(1000, 2000, 0), Pnt(1000, 2100, 0));
+    group->GeomList().AddTail(line);
+    auto* curve = new CurveKV(group);
+    curve->Init();
+    curve->setRadius(100.0);
+    curve->setLength(50.0);
+    curve->setRot(EnumClockwise::cw);
+    curve->UpdateStart(line->getEnd(), 0.5, 1);  // half a degree off the line
+    group->GeomList().AddTail(curve);
+    const double endE = curve->getEnd()->getEasting(), endN = curve->getEnd()->getNorthing();
+
+    CString asked;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE) + p.text(IDC_PROMPT_LONG_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    EXPECT_EQ(road.CheckTangency(1), 0);
+    EXPECT_NE(asked.Find(L"Curve at"), -1) << asked.ToUtf8();
+    EXPECT_NEAR(curve->getDirStart(), 0.5, 1e-12);
+    EXPECT_DOUBLE_EQ(curve->getEnd()->getEasting(), endE);
+    EXPECT_DOUBLE_EQ(curve->getEnd()->getNorthing(), endN);
+    // The stations are renumbered all the same: that moves nothing.
+    EXPECT_DOUBLE_EQ(curve->getStaStart(), 1100.0);
+
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    EXPECT_EQ(road.CheckTangency(1), 1);
+    EXPECT_NEAR(curve->getDirStart(), 0.0, 1e-9);
+    app().GetStkManager()->m_forceTangential = 0;
+}
 
 TEST_F(EditorUi, AddEditDeleteAndCancelThroughTheElementEditors)
 {

@@ -394,6 +394,27 @@ TEST_F(SurfaceUi, ProjectSettingsKeepEachOpenedFile)
     EXPECT_NE(Set(L"a.dmb"), nullptr);
     EXPECT_NE(Set(L"b.dmb"), nullptr);
     EXPECT_EQ(manager->GetSetFileName(1), CString(L"b.dmb"));
+
+    // A surface shown when the project is saved is shown and built again
+    // when it is opened; one not shown stays off.
+    SurfaceKV* b = SurfaceIn(L"b.dmb", L"b");
+    ASSERT_NE(b, nullptr);
+    b->setLinesVisible();
+    b->setFacesVisible();
+    std::vector<std::string> shown = LayerLines();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_NE(shown[3].find(",b:5"), std::string::npos) << shown[3];
+    EXPECT_EQ(shown[1].find(":"), std::string::npos) << shown[1];
+    manager->RemoveAllSets();
+    ASSERT_EQ(app().GetDocument()->LoadProjectSettings(1), 1);
+    b = SurfaceIn(L"b.dmb", L"b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->linesVisible() && b->facesVisible());
+    EXPECT_FALSE(b->edgesVisible());
+    EXPECT_TRUE(b->getSurfaceLoaded());
+    SurfaceKV* a = SurfaceIn(L"a.dmb", L"a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->linesVisible() + a->edgesVisible() + a->facesVisible(), 0);
     // A file that went meanwhile is not re-read and not written again.
     manager->RemoveAllSets();
     fs::remove(project.dir / "b.dmb");

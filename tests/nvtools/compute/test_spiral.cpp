@@ -170,18 +170,25 @@ TEST_F(Spiral, FivePointsGiveBackTheirEnds) {
 }
 
 TEST_F(Spiral, DistanceAndOffsetInvertPointsAlong) {
-    FivePoints f = buildRightTurn(2000, 3000, Rc, Ls, Delta);
-    ASSERT_EQ(spiral_calcFromPnts(&f.TS, &f.SC, &f.CC, &f.CS, &f.ST), 1);
-    for (int fromStart : {1, 0}) {
-        for (double l : {0.5, 40.0, 120.0, 199.0}) {
-            for (double o : {-12.0, 0.0, 7.5}) {
-                Pnt p;
-                ASSERT_EQ(spiral_pntAlong(fromStart, l, o, &p), 1);
-                double gl = -1, go = -1;
-                ASSERT_EQ(spiral_distAlongAndOff(fromStart, &p, &gl, &go), 1)
-                    << fromStart << " " << l << " " << o;
-                EXPECT_NEAR(gl, l, 0.01) << fromStart << " " << l << " " << o;
-                EXPECT_NEAR(go, o, 0.01) << fromStart << " " << l << " " << o;
+    // On a small grid and at grid coordinates of real size (UTM metres,
+    // state-plane feet): the search settles to the coordinates' resolution,
+    // far inside a millimetre, wherever the spiral lies.
+    const double origins[][2] = {{2000, 3000}, {500000, 6000000}, {6000000, 2000000}};
+    for (const auto& origin : origins) {
+        FivePoints f = buildRightTurn(origin[0], origin[1], Rc, Ls, Delta);
+        ASSERT_EQ(spiral_calcFromPnts(&f.TS, &f.SC, &f.CC, &f.CS, &f.ST), 1);
+        for (int fromStart : {1, 0}) {
+            for (double l : {0.5, 40.0, 120.0, 199.0}) {
+                for (double o : {-12.0, 0.0, 7.5}) {
+                    SCOPED_TRACE(testing::Message() << "E " << origin[0] << " N " << origin[1] << " from start "
+                                                    << fromStart << " " << l << " " << o);
+                    Pnt p;
+                    ASSERT_EQ(spiral_pntAlong(fromStart, l, o, &p), 1);
+                    double gl = -1, go = -1;
+                    ASSERT_EQ(spiral_distAlongAndOff(fromStart, &p, &gl, &go), 1);
+                    EXPECT_NEAR(gl, l, 1e-5);
+                    EXPECT_NEAR(go, o, 1e-5);
+                }
             }
         }
     }

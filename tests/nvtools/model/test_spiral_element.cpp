@@ -113,7 +113,8 @@ TEST_F(SpiralElement, CompletedFromLengthAndRadius) {
     Spiral ccw(nullptr);
     build(ccw, 0, 0, 0, 100, 200, true, EnumClockwise::ccw);
     ASSERT_EQ(ccw.CalcSpiral(nullptr), 1);
-    EXPECT_NEAR(ccw.getTheta(), -14.32394488, 1e-8);
+    // The spiral angle is a size; rot tells the turn.
+    EXPECT_NEAR(ccw.getTheta(), 14.32394488, 1e-8);
     EXPECT_NEAR(ccw.getDirEnd(), -14.32394488, 1e-8);
     EXPECT_NEAR(ccw.getEnd()->getEasting(), -8.29620485, 1e-8);
     EXPECT_NEAR(ccw.getEnd()->getNorthing(), 99.37680584, 1e-8);
@@ -168,8 +169,16 @@ TEST_F(SpiralElement, RefusalsChangeNothing) {
 // and PI points (long and short tangent), points along and offset, and the
 // distance and offset found back from those points.
 TEST_F(SpiralElement, AgainstIntegratedClothoid) {
-    const double L = 40.5, R = 50, n0 = 1000, e0 = 2000, dir0 = 30;
+    // A small local grid, and grid coordinates of real size (UTM metres,
+    // state-plane feet), where a coordinate resolves only about 1e-9.
+    const struct {
+        double n0, e0, found;  // tolerance of the distance and offset found back
+    } origins[] = {{1000, 2000, 1e-6}, {6000000, 500000, 2e-4}, {2000000, 6000000, 2e-4}};
+    const double L = 40.5, R = 50, dir0 = 30;
+    for (const auto& origin : origins)
     for (bool entry : {true, false}) {
+        const double n0 = origin.n0, e0 = origin.e0;
+        SCOPED_TRACE("origin N " + std::to_string(n0) + " E " + std::to_string(e0));
         for (int rot : {int(EnumClockwise::cw), int(EnumClockwise::ccw)}) {
             SCOPED_TRACE((entry ? "entry " : "exit ") + std::to_string(rot));
             const double hand = rot == EnumClockwise::cw ? 1 : -1;
@@ -212,8 +221,8 @@ TEST_F(SpiralElement, AgainstIntegratedClothoid) {
                     EXPECT_NEAR(p.easting, e, 1e-6);
                     double d = -1, o = -1;
                     ASSERT_EQ(s.getDistanceOffsetAtPnt(d, o, e, n), 1);
-                    EXPECT_NEAR(d, along, 1e-6);
-                    EXPECT_NEAR(o, offset, 1e-6);
+                    EXPECT_NEAR(d, along, origin.found);
+                    EXPECT_NEAR(o, offset, origin.found);
                 }
             }
         }
@@ -248,15 +257,26 @@ TEST_F(SpiralElement, ValidateFromPointsKeepsTheMethod) {
     EXPECT_NEAR(s.getDirStart(), 0, 1e-9);
     EXPECT_NEAR(s.getTheta(), 14.32394488, 1e-7);
 
-    // Curve to tangent: theta from dirEnd to dirStart.
-    Spiral exit(nullptr);
-    build(exit, 0, 0, 0, 100, 200, false, EnumClockwise::cw);
-    ASSERT_EQ(exit.CalcSpiral(nullptr), 1);
-    EXPECT_NEAR(exit.getTheta(), -14.32394488, 1e-8);
-    const double stored = exit.getDirEnd();
-    exit.Validate();
-    EXPECT_NEAR(exit.getDirEnd(), stored, 1e-7);
-    EXPECT_NEAR(exit.getTheta(), -14.32394488, 1e-7);
+    // Curve to tangent: the same theta as the entry spiral of the turn,
+    // computed and validated from the points, turning either way (rot, a
+    // required attribute of the job file, gives the direction; theta is an
+    // angle of the file's angular type, a size as a curve's delta is).
+    for (int rot : {EnumClockwise::cw, EnumClockwise::ccw}) {
+        SCOPED_TRACE(rot);
+        Spiral entry(nullptr), exit(nullptr);
+        build(entry, 0, 0, 0, 100, 200, true, rot);
+        build(exit, 0, 0, 0, 100, 200, false, rot);
+        ASSERT_EQ(entry.CalcSpiral(nullptr), 1);
+        ASSERT_EQ(exit.CalcSpiral(nullptr), 1);
+        EXPECT_NEAR(entry.getTheta(), 14.32394488, 1e-8);
+        EXPECT_NEAR(exit.getTheta(), 14.32394488, 1e-8);
+        const double stored = exit.getDirEnd();
+        entry.Validate();
+        exit.Validate();
+        EXPECT_NEAR(std::remainder(exit.getDirEnd() - stored, 360.0), 0.0, 1e-7);
+        EXPECT_NEAR(entry.getTheta(), 14.32394488, 1e-7);
+        EXPECT_NEAR(exit.getTheta(), 14.32394488, 1e-7);
+    }
 }
 
 TEST_F(SpiralElement, UpdateStartMovesTheSpiral) {
