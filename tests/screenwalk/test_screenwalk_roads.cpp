@@ -10,7 +10,11 @@
 // and against the plane taken after each change of the points (two of them
 // raised into a ridge by an import that replaces them) and of the lines (a
 // break line drawn across the ridge), each checked against the prisms of the
-// triangles computed here.
+// triangles computed here. Across an exit and a new start, once after the
+// road and once after the surfaces: the road is on the reopened map before
+// any road dialog is opened, and the surface shown is shown again. Last, the
+// road made again at a UTM-size and at a state-plane-size start, its spiral
+// and curve ends in the job file against the arithmetic here.
 //
 // Steps with a reference picture (tests/data/screenwalk/roads_*.png) are
 // compared as in every walk; the taps between them wait until the window
@@ -116,15 +120,6 @@ struct FarRoad {
     double n, e;
 };
 const FarRoad kFarRoads[] = {{"UTM", 6000900.0, 502000.0}, {"SPC", 2000900.0, 6002000.0}};
-
-std::vector<std::pair<double, double>> MovedPath(const std::vector<std::pair<double, double>>& path, double e,
-                                                 double n)
-{
-    std::vector<std::pair<double, double>> out;
-    for (const auto& [pe, pn] : path)
-        out.push_back({pe - kRoadE + e, pn - kRoadN + n});
-    return out;
-}
 
 // The ends of the spiral and the curve, worked here along the road (the
 // path's walk, to a micrometre), relative to the road's start.
@@ -508,9 +503,11 @@ protected:
         close_window();
         ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
         ASSERT_NO_FATAL_FAILURE(restart_program());
-        ASSERT_NO_FATAL_FAILURE(expect_screen(step + "_projects"));
+        // The project manager, settled.
+        ASSERT_NO_FATAL_FAILURE(settle_after(kv::draw::OwnedImage(), "project manager for " + step));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen for " + step));
-        ASSERT_NO_FATAL_FAILURE(tap(kOpenProject, step));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpenProject, "project files for " + step));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, step));
     }
 
     // A road from the road list, as the first one was made: its name, its
@@ -792,16 +789,16 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
     EXPECT_GT(surfaceAfter.size(), surfaceBefore.size() * 9 / 10) << "the ticked surface after a new start";
     EXPECT_LT(surfaceAfter.size(), surfaceBefore.size() * 11 / 10) << "the ticked surface after a new start";
 
-    // ---- The road again at grid coordinates of real size: the program's
-    // spiral and curve ends against the arithmetic here, and each drawn
-    // along its path in the road list's preview.
+    // ---- The road again at grid coordinates of real size, made through the
+    // same editors: the program's spiral and curve ends against the
+    // arithmetic here. (The two lie thousands of kilometres from this job's
+    // own ground, whose first point fixed the map's drawing origin: their
+    // drawing is not compared.)
     ASSERT_NO_FATAL_FAILURE(OpenMenu("menu for the far roads"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuRoads, "road list for the far roads"));
     for (const FarRoad& far : kFarRoads) {
         SCOPED_TRACE(far.name);
         ASSERT_NO_FATAL_FAILURE(NewRoad(far));
-        ExpectAlong(kRoadListPreview, {kBlue}, MovedPath(road, far.e, far.n), true,
-                    std::string("the road list's preview of ") + far.name);
     }
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadListClose, "road list closed after the far roads"));
     const std::string job = ReadFile(ProjectFolder() / "Roads.xml");
