@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <cwchar>
@@ -56,6 +57,7 @@
 #include "app/staking/StkManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "draw/Canvas.h"
+#include "draw/Png.h"
 #include "kits/CGridCtrl.h"
 #include "kits/KitsDriver.h"
 #include "screen/WindowSurfaces.h"
@@ -755,6 +757,8 @@ namespace {
 
 // An alignment starting at E 1000 N 2000, station 1000, with no elements.
 struct EditorUi : kvtest::ProjectFrameTest {
+    EditorUi() = default;
+    EditorUi(int width, int height) : kvtest::ProjectFrameTest(width, height) {}
     void SetUp() override
     {
         kvtest::ProjectFrameTest::SetUp();
@@ -911,6 +915,58 @@ TEST_F(EditorUi, AddEditDeleteAndCancelThroughTheElementEditors)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(road.ElementCount(), 1);
 }
+
+// The curve editor covers the map on the handheld's screens: its own
+// preview below the value grid shows the curve being worked on (red) with
+// the road it joins (blue), at 640 x 480 and at 800 x 600.
+struct CurveEditor640 : EditorUi {
+    CurveEditor640() : EditorUi(640, 480) {}
+};
+struct CurveEditor800 : EditorUi {
+    CurveEditor800() : EditorUi(800, 600) {}
+};
+
+void ExpectTheWorkingCurveInThePreview(EditorUi& t, const char* name)
+{
+    CCurveEditor& curve = t.NewCurveAfterALine();
+    ASSERT_TRUE(::IsWindowVisible(curve.m_hWnd));
+    curve.ChooseMethod(3097);
+    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowRadius, L"250"), 1);
+    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowDelta, L"30"), 1);
+    ASSERT_TRUE(curve.GetPreview().m_hWnd && ::IsWindowVisible(curve.GetPreview().m_hWnd));
+    CRect screen, preview;
+    curve.GetWindowRect(&screen);
+    curve.GetPreview().GetWindowRect(&preview);
+    // Inside the editor, below the grid, and a fair part of it.
+    CRect grid;
+    curve.GetGrid().GetWindowRect(&grid);
+    EXPECT_GE(preview.top, grid.bottom);
+    EXPECT_LE(preview.bottom, screen.bottom);
+    EXPECT_GE(preview.Height() * 5, screen.Height()) << name;
+
+    kv::screen::WindowSurfaces surfaces;
+    InvalidateAll(curve.m_hWnd);
+    t.session().pump();
+    const kv::draw::OwnedImage picture = surfaces.capture(curve.m_hWnd);
+    int red = 0, blue = 0;
+    const kv::draw::Image view = picture.view();
+    for (int y = preview.top - screen.top; y < preview.bottom - screen.top && y < view.height; ++y)
+        for (int x = preview.left - screen.left; x < preview.right - screen.left && x < view.width; ++x) {
+            const uint32_t p = view.at(x, y);
+            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            red += r >= 150 && g <= 120 && b <= 120;
+            blue += b >= 150 && r <= 120 && g <= 120;
+        }
+    EXPECT_GT(red, 40) << name << ": the working curve is not in the preview";
+    EXPECT_GT(blue, 20) << name << ": the road is not in the preview";
+    if (const char* keep = std::getenv("KV_KEEP_PICTURES"))
+        kv::draw::savePng(view, std::string(keep) + "/" + name + ".png");
+    t.session().window(&curve).click(IDCANCEL);
+}
+
+TEST_F(CurveEditor640, TheWorkingCurveIsSeenBesideTheGrid) { ExpectTheWorkingCurveInThePreview(*this, "curve_640"); }
+
+TEST_F(CurveEditor800, TheWorkingCurveIsSeenBesideTheGrid) { ExpectTheWorkingCurveInThePreview(*this, "curve_800"); }
 
 TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
 {
