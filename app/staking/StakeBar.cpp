@@ -786,13 +786,30 @@ void CStakeBar::UpdateTitle()
         m_title.SetWindowText(TitleText);
 }
 
+Surface* CStakeBar::GetStakingSurface() const
+{
+    CKestrovaApp* app = App();
+    Surface* active = app ? app->GetActiveSurface() : nullptr;
+    if (StakeMode == 5)
+        return active;
+    // A road decides by its own Surface box: the design of its template or
+    // profile otherwise, whatever surface the map shows.
+    if (Alignment && (StakeMode == 3 || HasDesignStaOff == 1)) {
+        if (Alignment->roadSurfaceFlag != 1)
+            return nullptr;
+        return Alignment->roadSurface ? Alignment->roadSurface : active;
+    }
+    const StkManager* stk = Stk();
+    return stk && stk->m_stakeToSurface == 1 ? active : nullptr;
+}
+
 double CStakeBar::ComputeCutFill(const Pnt& rod)
 {
     double result = UNSET_VALUE;
     CKestrovaApp* app = App();
-    StkManager* stk = Stk();
-    Surface* surface = app ? app->GetActiveSurface() : nullptr;
-    if (((stk && stk->m_stakeToSurface == 1) || StakeMode == 5) && surface) {
+    Surface* surface = GetStakingSurface();
+    CutFillFromSurface = surface ? 1 : 0;
+    if (surface) {
         double z = UNSET_VALUE;
         if (crds_xyDefined(&rod) && dmGetZ(surface->getNameChar(), rod.easting, rod.northing, &z) == 1) {
             DesignPoint.elevation = z;

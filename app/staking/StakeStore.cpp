@@ -153,8 +153,12 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
     } else if (StakeMode == 5 || StakeMode == 6) {
         state->measureMode = 2011;
         s.designPnt = DesignPoint;
-        // Outside the surface there is no cut/fill and so no design
+        // A surface or an elevation is staked where the rod stands: the
+        // design elevation was taken there, so that is the design point's
+        // place. Outside the surface there is no cut/fill and so no design
         // elevation to record.
+        s.designPnt.northing = point.northing;
+        s.designPnt.easting = point.easting;
         s.designPnt.elevation = Diff(point.elevation, CutFill);
         s.designPnt.SetDesc(StakeTitle);
     } else {

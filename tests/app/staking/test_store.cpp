@@ -497,14 +497,29 @@ TEST_F(Store, SurfaceAndElevationStakesWithoutCutFillRecordNoDesignElevation)
     TscStat* state = app().GetState();
     bar->StakeElevation(12.5);
     bar->CutFill = 0.75;
-    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 0);
+    size_t mark = Raw().size();
+    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 1);
     EXPECT_EQ(state->measureMode, 2011);
     EXPECT_NEAR(state->stake.designPnt.elevation, 12.5, 1e-9);
     EXPECT_EQ(state->stake.designPnt.GetDesc(), bar->StakeTitle);
-    // Off the surface there is no cut/fill: no design elevation either.
+    // The design elevation was taken where the rod stands: the design
+    // point is there, 0.750 below it.
+    std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 3u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,EL13.2500,GD12.5000");
+    EXPECT_EQ(records[1].rfind("DE,PN,N 2.000,E 1.000,EL12.500,--", 0), 0u) << records[1];
+    EXPECT_EQ(records[2], "SD,ND0.000,ED0.000,LD-0.750");
+    // Off the surface there is no cut/fill: no design elevation either, and
+    // the records leave it empty rather than write the unset value or 0.
     bar->CutFill = UNSET_VALUE;
-    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 0);
+    mark = Raw().size();
+    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 1);
     EXPECT_EQ(state->stake.designPnt.elevation, UNSET_VALUE);
+    records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 3u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,EL13.2500,GD");
+    EXPECT_EQ(records[1].rfind("DE,PN,N 2.000,E 1.000,EL,--", 0), 0u) << records[1];
+    EXPECT_EQ(records[2], "SD,ND0.000,ED0.000,LD");
 }
 
 }  // namespace
