@@ -101,6 +101,26 @@ BOOL CStakeBar::DestroyWindow()
     return CXGToolbar::DestroyWindow();
 }
 
+BOOL CStakeBar::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_running && pMsg && pMsg->wParam == VK_RETURN &&
+        (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) && m_hWnd) {
+        HWND focus = ::GetFocus();
+        const bool inBar = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+        const bool listOpen = m_displayCombo.m_hWnd && m_displayCombo.GetDroppedState();
+        if (inBar && !listOpen) {
+            if (pMsg->message == WM_KEYDOWN) {
+                OnStore();
+                // The next Enter stores the next stake.
+                if (m_running)
+                    TakeKeyboard();
+            }
+            return TRUE;
+        }
+    }
+    return CXGToolbar::PreTranslateMessage(pMsg);
+}
+
 void CStakeBar::ApplyScaling()
 {
     CKestrovaApp* app = App();
@@ -292,8 +312,17 @@ namespace {
 void ExpandObservationBar(int on, int pages)
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (CObservationToolbar* obs = frame ? frame->GetObservationToolbar() : nullptr)
-        obs->SetExpanded(on, pages);
+    CObservationToolbar* obs = frame ? frame->GetObservationToolbar() : nullptr;
+    if (!obs)
+        return;
+    // A bar that has shown no reading yet (the first stake-out after a
+    // start, before any measurement) has no layout to widen, and the
+    // guidance rows would go nowhere: it takes the instrument's own first.
+    if (on && obs->GetLayout() == 0) {
+        CKestrovaApp* app = App();
+        obs->SetLayout(app && IsGnss(app->GetInstType()) ? 3 : 1, 0);
+    }
+    obs->SetExpanded(on, pages);
 }
 
 void LockMapColours()
@@ -363,6 +392,9 @@ int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, 
     EntryMode = 2;
     HasDesignStaOff = 1;
     SlopeStaking = 0;
+    // A station and offset is guided by the readout rows: a graphical view
+    // chosen for points before does not carry over to it.
+    ViewMode = 0;
     if (!Alignment)
         return 0;
     if (!point)
@@ -407,6 +439,7 @@ void CStakeBar::StakeAlignment(::Alignment* alignment, int hingeIndex, int line,
     StakeMode = 3;
     EntryMode = 3;
     SlopeRestart = 1;
+    ViewMode = 0;
     FromPointStaking = 0;
     FromLineStaking = line == 1 ? 1 : 0;
     SlopeStaking = Alignment && Alignment->stakeCatchPoint == 1 ? 1 : 0;

@@ -48,6 +48,9 @@ public:
     ~CStakeBar() override;
     BOOL DestroyWindow() override;
     void ApplyScaling() override;
+    // Enter stores the stake wherever the keyboard is in the bar (the page
+    // list, a button pressed before), unless the page list is open.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     // The design point while a point is staked.
     const Pnt* GetFieldPoint() const override { return StakeMode == 1 ? &DesignPoint : nullptr; }
 

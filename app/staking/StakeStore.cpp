@@ -102,6 +102,39 @@ double Diff(double a, double b) { return defined(a) && defined(b) ? a - b : UNSE
 
 const wchar_t* const kCrlf = L"\r\n";
 
+// The stake report: it opens with Store ready, and Enter answers it with
+// the button that has the keyboard (Store from the text or the check box),
+// never only moving the keyboard on.
+class CStakeReportDlg : public CTextDlg {
+public:
+    using CTextDlg::CTextDlg;
+    BOOL OnInitDialog() override
+    {
+        CTextDlg::OnInitDialog();
+        if (CBtn* ok = GetOkButton(); ok && ok->m_hWnd) {
+            ok->SetFocus();
+            return FALSE;
+        }
+        return TRUE;
+    }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+            const HWND focus = ::GetFocus();
+            CBtn* pressed = GetOkButton();
+            for (CBtn* button : {GetOkButton(), GetExtraButton(), GetCancelButton()})
+                if (button && button->m_hWnd && focus == button->m_hWnd)
+                    pressed = button;
+            if (pressed && pressed->m_hWnd) {
+                PostMessage(WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(pressed->m_hWnd), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(pressed->m_hWnd));
+                return TRUE;
+            }
+        }
+        return CTextDlg::PreTranslateMessage(pMsg);
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- records
@@ -313,7 +346,7 @@ int CStakeBar::CheckStakedPoint(Pnt point)
         return stk->m_storeStakePoint == 1 ? 0 : 1;
     CString title;
     const CString text = BuildStakeReport(point, within, d, &title);
-    CTextDlg report(this);
+    CStakeReportDlg report(this);
     report.SetButtonLayout(3);
     report.SetOkButton(Res(24713));
     report.SetExtraButton(Res(24714));

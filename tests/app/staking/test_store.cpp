@@ -335,6 +335,40 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     resumed->HideModeless();
 }
 
+// Enter stores wherever the keyboard is in the bar, on the page list or on
+// a button pressed before as on the store button; on the stake report it
+// is Store, not a step to the next control.
+TEST_F(StationStake, EnterStoresFromThePageListAndAButtonAndIsStoreOnTheReport)
+{
+    for (int control : {int(CStakeBar::IDC_DISPLAY), int(CStakeBar::IDC_INFO)}) {
+        SCOPED_TRACE(control);
+        ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+        bar->StakingActive = 1;
+        Rod(1002.01, 5050.0, 10.0);
+        CWnd* focus = bar->GetDlgItem(control);
+        ASSERT_NE(focus, nullptr);
+        focus->SetFocus();
+        ASSERT_EQ(::GetFocus(), focus->m_hWnd);
+        const size_t mark = Raw().size();
+        CString title;
+        session().on<CTextDlg>([&](kv::ui::test::WindowDriver& d) {
+            title = dynamic_cast<CXGDialog*>(d.wnd())->GetTitle();
+            d.press(VK_RETURN);
+        });
+        AnswerStore(IDOK);
+        session().window(focus->m_hWnd).press(VK_RETURN);
+        session().pump();
+        EXPECT_EQ(title, kvtest::Res(24695));
+        const std::vector<std::string> records = StakeRecords(Since(mark));
+        ASSERT_EQ(records.size(), 5u) << Since(mark);
+        // Stored: the stake shot names the point.
+        EXPECT_EQ(records[4].rfind("SK,OPSTN,FP,", 0), std::string::npos) << records[4];
+        EXPECT_EQ(records[4].rfind("SK,OPSTN,FP", 0), 0u) << records[4];
+        if (CAlignStakeDlg* resumed = stk->GetAlignStakeDlg())
+            resumed->HideModeless();
+    }
+}
+
 // The alignment stake report gives the rod's offset with its side, as the
 // read-out's station and offset page does.
 TEST_F(StationStake, TheAlignmentReportSaysOnWhichSideTheRodIs)
