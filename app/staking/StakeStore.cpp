@@ -382,10 +382,10 @@ void CStakeBar::NameStakedPoint(Pnt& point)
     } else if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr) {
         point.SetIdTxt(setup->GetNextPointId());
     }
-    CString desc;
-    if (!app || !app->GetCurrentDescription(desc))
-        desc.Empty();
-    point.SetDesc(desc);
+    // A stake marks its design: it takes the design's description, not
+    // the code of whatever was measured last (a stake of a station and
+    // offset has none).
+    point.SetDesc(DesignPoint.GetDesc());
 }
 
 // ---------------------------------------------------------------- store flow
@@ -526,8 +526,10 @@ CString CStakeBar::BuildStakeInfo()
                 if (o != 0.0) {
                     const double delta = DesignOffset < 0.0 ? o - DesignOffset : DesignOffset - o;
                     text += L"        ";
+                    // On the design offset, said as on station is: the
+                    // readout's bare "Offset" label would be a stray line.
                     if (std::fabs(delta) < 0.001)
-                        text += Res(24647);
+                        text += Res(24581);
                     else if (delta > 0.0 && std::fabs(DesignOffset) > 0.05)
                         text += Res(24648) + Dist(std::fabs(delta));
                     else

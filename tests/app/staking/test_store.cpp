@@ -231,6 +231,8 @@ TEST_F(Store, ToleranceIsStrictAndTheCheckBoxFixesLaterAnswers)
 TEST_F(Store, StakedPointNames)
 {
     app().GetSetupManager()->SetNextPointId(L"500");
+    // The code measured last is no proposal for a stake.
+    app().SetCurrentDescription(L"GND");
     const Pnt stored = Design();
     Pnt keyed(1.0, 2.0, 3.0);
     keyed.SetIdTxt(L"17");
@@ -254,6 +256,8 @@ TEST_F(Store, StakedPointNames)
         bar->NameStakedPoint(q);
         EXPECT_EQ(q.key, 0);
         EXPECT_EQ(q.GetIdTxt(), CString(c.id));
+        // The stake takes its design's description.
+        EXPECT_EQ(q.GetDesc(), c.design->GetDesc());
     }
 }
 
@@ -403,6 +407,13 @@ TEST_F(StationStake, StakeInformationSaysWhereToGo)
     EXPECT_NE(info.Find(kvtest::Res(24645) + L"1.000m"), -1) << info.ToUtf8();
     EXPECT_NE(info.Find(kvtest::Res(24649) + L"0.500m"), -1) << info.ToUtf8();
     EXPECT_NE(info.Find(L"5050.000"), -1) << info.ToUtf8();  // the design northing
+    // On the design station and offset both are said as such, with no
+    // stray label line.
+    Rod(1002.0, 5050.0, 10.0);
+    const CString on = bar->BuildStakeInfo();
+    EXPECT_NE(on.Find(kvtest::Res(24644)), -1) << on.ToUtf8();
+    EXPECT_NE(on.Find(L"        " + kvtest::Res(24581) + L"\r\r\n"), -1) << on.ToUtf8();
+    EXPECT_EQ(on.Find(L"        " + kvtest::Res(24647) + L"\r\r\n"), -1) << on.ToUtf8();
     // Off the alignment's reach the text says so instead of numbers.
     fixture::Built arc(0.0);
     arc.AddCurve(Pnt(1000, 5000, 0), 0.0, 100.0, 100.0, EnumClockwise::cw);
