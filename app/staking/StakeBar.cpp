@@ -473,13 +473,27 @@ void CStakeBar::StakeElevation(double elevation)
 
 void CStakeBar::StakeSurface()
 {
+    CKestrovaApp* app = App();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    // A total station measures no position without an oriented station:
+    // the surveyor is told so and staking is left, rather than a measure
+    // button that does nothing and says nothing.
+    if (t2 && t2->IsConnected() && IsTotalStation(app->GetInstType()) && !t2->IsStationOriented()) {
+        StakeMode = 5;
+        EntryMode = StakingSurface;
+        if (CSetupManager* setup = app->GetSetupManager())
+            setup->EnsureStationSetup(1);
+        // Left once the main frame has finished entering surface staking.
+        if (m_hWnd)
+            PostMessage(WM_COMMAND, IDC_EXIT, 0);
+        return;
+    }
     HasDesignStaOff = 0;
     FromLineStaking = 0;
     FromPointStaking = 0;
     DesignPoint.InitPnt();
     RodPoint.InitPnt();
     DisplayMode = 32;
-    CKestrovaApp* app = App();
     Surface* surface = app ? app->GetActiveSurface() : nullptr;
     StakeTitle = Res(15070) + (surface ? surface->getNameSafe() : CString());
     ExpandObservationBar(1, 1);
