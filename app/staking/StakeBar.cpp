@@ -839,6 +839,9 @@ Surface* CStakeBar::GetStakingSurface() const
     Surface* active = app ? app->GetActiveSurface() : nullptr;
     if (StakeMode == 5)
         return active;
+    // A design elevation keyed for elevation staking is the design.
+    if (StakeMode == 6)
+        return nullptr;
     // A road decides by its own Surface box: the design of its template or
     // profile otherwise, whatever surface the map shows.
     if (Alignment && (StakeMode == 3 || HasDesignStaOff == 1)) {

@@ -320,11 +320,12 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
 
     // Road staking: its settings, Stake, station 50 on the left edge; the
     // station setup first.
-    const auto road_staking = [&](double station, const std::string& when) {
+    const auto road_staking = [&](double station, bool setUp, const std::string& when) {
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuRoads, "roads " + when));
         click(kFirstRoad);
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadEdit, "road settings " + when));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMiddleOfThree, "alignment staking " + when));
+        if (setUp) ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
         ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(station, 0)));
         click(kRoadVerticalField);
     };
@@ -344,7 +345,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
         TurnMeasureAndStore(rodAt, box::kMeasureWide, "station " + Fixed(station, 0), {}, nullptr, guidance);
         if (!HasFatalFailure()) stakes.push_back(s);
     };
-    ASSERT_NO_FATAL_FAILURE(road_staking(kFirstStation, "before the restart"));
+    ASSERT_NO_FATAL_FAILURE(road_staking(kFirstStation, true, "before the restart"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 50"));
     ASSERT_NO_FATAL_FAILURE(stake(kFirstStation, kRodAtFirst, "staking_road_shown_surface", "6"));
 
@@ -360,7 +361,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
 
     // Started again: road staking shows its readout.
     ASSERT_NO_FATAL_FAILURE(open_project("after the restart"));
-    ASSERT_NO_FATAL_FAILURE(road_staking(kSecondStation, "after the restart"));
+    ASSERT_NO_FATAL_FAILURE(road_staking(kSecondStation, false, "after the restart"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 60 after the restart"));
     ASSERT_NO_FATAL_FAILURE(stake(kSecondStation, kRodAtSecond, "staking_road_restarted", "7"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
