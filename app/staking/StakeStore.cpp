@@ -418,7 +418,10 @@ void CStakeBar::StoreStakeShot(Pnt point)
         Pnt stored = point;
         NameStakedPoint(stored);
         CDlgEditPnts dialog(this);
-        if (dialog.EditPoint(&stored, 0x818, &state->stake.shot, nullptr, CString()) == 1) {
+        // The stake's description is its design's, not a code the surveyor
+        // typed: storing it asks nothing about the feature code list.
+        if (dialog.EditPoint(&stored, 0x818 | EDITPNT_NO_NEW_CODE_QUESTION, &state->stake.shot, nullptr, CString()) ==
+            1) {
             FillStakeRecord(point, 1);
             if (raw)
                 raw->WriteStakeShot(station, &stored, state->stake.shot);

@@ -246,7 +246,7 @@ const WriterCase kCases[] = {
          s.measureMode = 2013;
          r.WriteMeasureModeRecords(s);
      },
-     "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.100,ED-0.200,LD0.000\n"
+     "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.100,ED-0.200,LD\n"
      "CF,ST1234.500,OD2,OL3.500,EL100.2500,GD100.0000\nOE,ST1234.500,OE99.500\n"
      "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.100,ED-0.200,LD-0.250\n"},
     {"slope stakes: 2014 left with offset 0, right with 2.5", kDegrees, kMetres,

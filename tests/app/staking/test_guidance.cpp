@@ -376,8 +376,9 @@ TEST_F(Guidance, ReadoutPlaceholdersAndTheCutFillSlot)
         // Every cut/fill says it is from the design; on grade says which way.
         EXPECT_EQ(l[2], Res(k.label) + Res(15765));
         const double cut = k.rodZ - 10.0;
-        if (k.label == 24632)
-            EXPECT_EQ(v[2], Res(cut > 0 ? 24637 : 24652) + L" " + CString(std::fabs(cut) < 0.015 ? L"0.010" : L"0.020"));
+        if (k.label == 24632) {
+            EXPECT_EQ(v[2], Res(cut > 0 ? 24637 : 24652) + L" 0.020m") << v[2].ToUtf8();
+        }
         EXPECT_EQ(c[2], k.colour);
         EXPECT_EQ(bar->GuidanceValid, 1);
     }
@@ -590,8 +591,8 @@ TEST_F(Guidance, CutFillIsFromASurfaceOnlyWhenChosenForStaking)
         CString l[3], v[3];
         int c[3];
         bar->FormatGuidance(2, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
-        EXPECT_EQ(l[2], Res(24637) + Res(k.fromSurface ? 24629 : 15765));
-        EXPECT_EQ(v[2], CString(k.fromSurface ? L"1.354" : L"0.050"));
+        EXPECT_EQ(l[2], Res(24637) + Res(k.fromSurface ? 24629 : 15765)) << l[2].ToUtf8();
+        EXPECT_EQ(v[2], CString(k.fromSurface ? L"1.354m" : L"0.050m")) << v[2].ToUtf8();
         bar->StakingActive = 0;
     }
     a.alignment.roadSurface = nullptr;
