@@ -319,7 +319,10 @@ protected:
         const auto deadline = Clock::now() + kStepTimeout;
         for (bool sent = false; !sent;) {
             for (const std::string& request : m_station.Requests()) sent = sent || request.rfind("%R1Q,2108,", 0) == 0;
-            ASSERT_LT(Clock::now(), deadline) << what << ": the measure button sent no measurement";
+            if (Clock::now() >= deadline) {
+                fail_step(what, "the measure button sent no measurement", screenshot());
+                return;
+            }
             if (!sent) std::this_thread::sleep_for(kPoll);
         }
         if (picture.empty()) {

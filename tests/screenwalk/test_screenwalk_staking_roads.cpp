@@ -239,7 +239,8 @@ namespace {
 
 // The same road at UTM grid coordinates (metres): the station stands at
 // E 500 000, N 6 000 000; the centre line runs due north 20 m west of it.
-constexpr const char* kUtmProject = "StakeUtm";
+// Lower case only: a name typed with no shift key held.
+constexpr const char* kUtmProject = "stakeutm";
 constexpr Xyz kUtmStation{500000.0, 6000000.0, 100.0};
 constexpr Xyz kUtmBacksight{500000.0, 6000100.0, 101.0};
 constexpr double kUtmRoadEasting = 499980.0, kUtmRoadStart = 6000000.0;
@@ -310,22 +311,24 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
     ASSERT_NO_FATAL_FAILURE(open_project("with the road"));
     ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
     ASSERT_NO_FATAL_FAILURE(KeyPoints({kUtmStation, kUtmBacksight, kLowWest, kLowNorthWest, kLowNorth}));
+    // The station set up as Stake Points offers it; its dialog closed.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kStakePoints, "station setup offered"));
+    ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "stake points closed"));
 
     // The surface of the project's points ticked for the map.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for the surfaces"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuData, "data for the surfaces"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDataSurfaces, "surface sets"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPointDatabaseBox, "the points' surface shown"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSetsCancel, "surface sets closed"));
 
-    // Road staking: its settings, Stake, station 50 on the left edge; the
-    // station setup first.
-    const auto road_staking = [&](double station, bool setUp, const std::string& when) {
+    // Road staking: its settings, Stake, a station on the left edge.
+    const auto road_staking = [&](double station, const std::string& when) {
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuRoads, "roads " + when));
         click(kFirstRoad);
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadEdit, "road settings " + when));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMiddleOfThree, "alignment staking " + when));
-        if (setUp) ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
         ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(station, 0)));
         click(kRoadVerticalField);
     };
@@ -345,7 +348,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
         TurnMeasureAndStore(rodAt, box::kMeasureWide, "station " + Fixed(station, 0), {}, nullptr, guidance);
         if (!HasFatalFailure()) stakes.push_back(s);
     };
-    ASSERT_NO_FATAL_FAILURE(road_staking(kFirstStation, true, "before the restart"));
+    ASSERT_NO_FATAL_FAILURE(road_staking(kFirstStation, "before the restart"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 50"));
     ASSERT_NO_FATAL_FAILURE(stake(kFirstStation, kRodAtFirst, "staking_road_shown_surface", "6"));
 
@@ -361,7 +364,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
 
     // Started again: road staking shows its readout.
     ASSERT_NO_FATAL_FAILURE(open_project("after the restart"));
-    ASSERT_NO_FATAL_FAILURE(road_staking(kSecondStation, false, "after the restart"));
+    ASSERT_NO_FATAL_FAILURE(road_staking(kSecondStation, "after the restart"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 60 after the restart"));
     ASSERT_NO_FATAL_FAILURE(stake(kSecondStation, kRodAtSecond, "staking_road_restarted", "7"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
