@@ -530,6 +530,14 @@ TEST(T2Link, TheWakeQueryIsTheModelsCheapestQuestion)
         ASSERT_EQ(t.SelectModel(c.code, 1), 1);
         EXPECT_EQ(t.WakeQuery(), c.query);
     }
+    // Every model that has a link and a reply parser has something to ask.
+    for (int i = 0; i < kT2ModelCount; ++i) {
+        const UINT code = T2ModelTable()[i].code;
+        if (code == 0x1 || T2::GetReplyFamily(code) == T2::ReplyFamily::None)
+            continue;
+        ASSERT_EQ(t.SelectModel(code, 1), 1);
+        EXPECT_FALSE(t.WakeQuery().empty()) << std::hex << code;
+    }
     // The register robot is never sent its key exchange: it has no tilt
     // readout on the connection.
     ASSERT_EQ(t.SelectModel(0x80001, 1), 1);
@@ -598,10 +606,15 @@ TEST(T2Link, ASilenceReportDropsTheConnectionUntilTheNextFrame)
     // The link's report of silence, as it hands it over.
     fake.Send("COM_INACTIVE 4\r");
     EXPECT_TRUE(waitFor(0));
-    // The next frame of the instrument brings the connection back, even one
-    // that answers nothing.
+    // Only the instrument's reply to what the lost link asks brings the
+    // connection back: a line of another device, or a reply to nothing
+    // asked, does not (the reply after them is read as the answer, which it
+    // would not be once the link were back).
+    fake.Send("$GPGGA,1\r");
     fake.Send("%R1P,0,1:0\r");
+    fake.Send("%R1P,0,5004:0,\"TS16\"\r");
     EXPECT_TRUE(waitFor(1));
+    EXPECT_GE(t.GetInfoText(0).Find(L"TS16"), 0) << t.GetInfoText(0).ToUtf8();
     t.Disconnect(1);
 }
 
