@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,6 +119,12 @@ public:
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 || m_epochs.empty()) return;
         ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        // Raw from the start: a terminal nobody opened would otherwise echo
+        // the log back, as if the program had written it.
+        termios tio{};
+        if (::tcgetattr(m_master, &tio) != 0) return;
+        ::cfmakeraw(&tio);
+        if (::tcsetattr(m_master, TCSANOW, &tio) != 0) return;
         std::error_code ec;
         fs::create_symlink(::ptsname(m_master), m_devices / m_node, ec);
         if (!ec) fs::create_symlink("../../" + m_node, m_devices / "serial" / "by-id" / m_stable, ec);
