@@ -295,7 +295,11 @@ LRESULT CKestrovaApp::FinishShutdown(int post)
         return 0;
     if (post)
         return m_pMainWnd->PostMessage(WM_CLOSE);
-    return m_pMainWnd->SendMessage(WM_CLOSE);
+    const LRESULT closed = m_pMainWnd->SendMessage(WM_CLOSE);
+    // That close is made: a main window made again after it (as the tests
+    // do) is asked about at its own close.
+    m_exiting = false;
+    return closed;
 }
 
 int CKestrovaApp::ExitInstance()

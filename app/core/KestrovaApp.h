@@ -95,10 +95,9 @@ public:
     // The rest of the orderly end once nothing waits on the instruments;
     // post 1 closes the main window through its queue.
     LRESULT FinishShutdown(int post);
-    // True from the start of the orderly end until the main window's close
-    // that it makes, which is not asked about again.
+    // True from the start of the orderly end: the main window's close that
+    // it makes is not asked about again.
     bool IsExiting() const { return m_exiting; }
-    void SetExiting(bool exiting) { m_exiting = exiting; }
 
     // Settings file; path null or empty: the program folder's "norvix.ini".
     void LoadSettings(const wchar_t* path, CSettingsXML* store);

@@ -399,8 +399,6 @@ void CMainFrame::OnClose()
 {
     CKestrovaApp* app = App();
     if (!app || app->IsExiting()) {
-        if (app)
-            app->SetExiting(false);
         CKVBaseMainFrame::OnClose();
         return;
     }

@@ -577,7 +577,10 @@ TEST(G2NMEA, OneCountOfSatellitesUsedPerEpochAfterEverySentence)
                 continue;
             SCOPED_TRACE(std::string(name) + ": " + line);
             const int published = d.Published().satellites.satellitesUsed;
-            EXPECT_EQ(wholeSets.count(published), 1u) << published << " is no whole set";
+            // From the first epoch counted on (before it, the receiver's own
+            // field of its first position is all there is).
+            if (!atPositions.empty())
+                EXPECT_EQ(wholeSets.count(published), 1u) << published << " is no whole set";
             if (IsKind(line, "GGA")) {
                 int field = -1;
                 G2Base::GetFieldInt(CString(line.c_str()), 8, field);
