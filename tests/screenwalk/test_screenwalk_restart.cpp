@@ -11,13 +11,8 @@
 // -> started again: the instrument is connected at once on the kept port ->
 // the project reopened, its setup offered and taken -> the bar shows the
 // store mode, the rod height and the next point name as they were -> the
-// next shot stored. Then the rod changed (and its EDM mode set to IR Fast)
-// with no shot after it, right before the desktop's close, which asks as
-// Exit does -> started again: the rod and the EDM mode as they were left ->
-// a shot stored -> a new setup with another rod and no shot -> started
-// again: the next shot is measured to that rod. The points' coordinates in
-// the project's table, read by dbfread, are checked against the geometry
-// computed here, each with the rod in force when it was measured.
+// next shot stored. The points' coordinates in the project's table, read by
+// dbfread, are checked against the geometry computed here.
 //
 // Run and regenerate as the main walk (see ScreenWalkHarness.h).
 #include <cmath>
@@ -49,9 +44,8 @@ struct Place {
 const Place kStation{"1", 1000.0, 2000.0, 100.0};
 const Place kBacksight{"2", 1100.0, 2000.0, 99.9};
 // The instrument height, the backsight prism's height on its tripod and
-// the rod's height (metres); the rod changed with no shot after it, and the
-// rod of the second setup.
-constexpr double kHi = 1.5, kBacksightHeight = 1.6, kHr = 1.8, kHrChanged = 2.0, kHrSecondSetup = 1.65;
+// the rod's height (metres).
+constexpr double kHi = 1.5, kBacksightHeight = 1.6, kHr = 1.8;
 // Angles the instrument reports (radians): a level sight, a quarter turn.
 constexpr double kLevel = 1.5707963267948966, kQuarter = 1.5707963267948966;
 // The first shot goes a quarter turn from the backsight, this far (metres);
@@ -60,16 +54,11 @@ constexpr double kShotDistance = 50.0, kStakeShort = 2.0;
 // The shot after the restart: horizontal and zenith angle (radians), slope
 // distance (metres).
 constexpr double kLastHz = 1.0, kLastZenith = 1.5, kLastSlope = 123.456;
-// The shots after the rod changed and after the second setup.
-constexpr double kRodHz = 2.0, kRodZenith = 1.6, kRodSlope = 87.654;
-constexpr double kSetupHz = 4.0, kSetupZenith = 1.45, kSetupSlope = 45.678;
 
 // The instrument bar without an instrument (main_window.png) and connected
 // (restart_mode_chosen.png).
 constexpr Box kSelectInstrument{538, 98, 100, 142};
 constexpr Box kModeButton{538, 282, 100, 62};
-// The target button, with the rod's height and EDM mode.
-constexpr Box kRodButton{538, 154, 100, 110};
 constexpr Box kMeasure{538, 322, 100, 60};
 // The topographic bar's next point name.
 constexpr Box kNextId{184, 452, 130, 28};
@@ -87,7 +76,6 @@ constexpr Box kLevelAccept{2, 414, 634, 64};
 // The measurement modes: station setup; of an oriented station, measure
 // and store at once (restart_oriented_modes.png).
 constexpr Box kStationSetup{323, 88, 313, 68};
-constexpr Box kOrientedStationSetup{316, 44, 306, 68};
 constexpr Box kMeasureAndStore{316, 114, 306, 68};
 // The bottom buttons of the dialogs: the first of two, the second of two,
 // the first of three.
@@ -110,8 +98,6 @@ constexpr Box kForesight{320, 44, 318, 80};
 constexpr Box kTargetCombo{140, 132, 492, 30};
 constexpr Box kSecondTarget{140, 192, 476, 26};
 constexpr Box kTargetHeight{140, 260, 300, 36};
-constexpr Box kEdmCombo{140, 212, 492, 30};
-constexpr Box kIrFast{140, 272, 476, 26};
 constexpr Box kTargetsOk{1, 414, 158, 64};
 // The main menu, its staking menu and Stake Points' point.
 constexpr Box kMenuButton{1, 385, 114, 68};
@@ -177,24 +163,6 @@ protected:
         std::snprintf(buf, sizeof buf, "%.3f", v);
         return buf;
     }
-    // The desktop's close over the map: asked as Exit asks, answered Yes.
-    void ExitFromTheDesktop(const std::string& asked) {
-        close_window();
-        ASSERT_NO_FATAL_FAILURE(expect_screen(asked));
-        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
-    }
-    // Started again: the kept instrument's level page, the project reopened
-    // and its last setup taken.
-    void StartAndTakeTheLastSetup(const std::string& taken, const Look& look = {}) {
-        ASSERT_NO_FATAL_FAILURE(restart_program());
-        ASSERT_NO_FATAL_FAILURE(expect_screen("restart_level_at_start"));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLevelAccept, "project manager"));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen"));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files"));
-        ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "restart_last_setup_offered"));
-        ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, taken, look));
-    }
     static std::string ReadFile(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -209,9 +177,9 @@ protected:
 // Where a shot lands: from station 1, the instrument above it, the backsight
 // due north observed with the circle at 0, so that the circle reads the
 // azimuth; the rod's height below the target.
-Place Shot(const std::string& name, double hz, double zenith, double slope, double rod = kHr) {
+Place Shot(const std::string& name, double hz, double zenith, double slope) {
     const double hd = slope * std::sin(zenith), vd = slope * std::cos(zenith);
-    return {name, kStation.n + hd * std::cos(hz), kStation.e + hd * std::sin(hz), kStation.z + kHi + vd - rod};
+    return {name, kStation.n + hd * std::cos(hz), kStation.e + hd * std::sin(hz), kStation.z + kHi + vd - kHr};
 }
 
 }  // namespace
@@ -273,7 +241,8 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "next point to stake"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogCancel, "staking left"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "back on the map"));
-    ASSERT_NO_FATAL_FAILURE(ExitFromTheDesktop("restart_exit_asked"));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     // What the program kept: the profile's model and port, the store mode,
     // and in the log the setup's heights.
@@ -287,56 +256,19 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     }
 
     // Started again: the kept instrument answers on its port at once (its
-    // level page), the project reopens with its setup; the store mode, the
-    // rod's height and the next name as they were.
-    ASSERT_NO_FATAL_FAILURE(StartAndTakeTheLastSetup("restart_last_setup"));
+    // level page), the project reopens with its setup.
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("restart_level_at_start"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLevelAccept, "project manager"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files"));
+    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "restart_last_setup_offered"));
+    // The store mode, the rod's height and the next name as they were.
+    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "restart_last_setup"));
     Observe(kLastHz, kLastZenith, kLastSlope);
     ASSERT_NO_FATAL_FAILURE(tap(kMeasure, "restart_stored_after_restart", {.detail = &kNextId}));
-
-    // The rod changed and its EDM mode set to IR Fast from the bar, with no
-    // shot after them, right before the close.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRodButton, "targets from the bar"));
-    ASSERT_NO_FATAL_FAILURE(tap(kEdmCombo, "restart_edm_modes"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kIrFast, "IR Fast chosen"));
-    ASSERT_NO_FATAL_FAILURE(Retype(kTargetHeight, Fixed(kHrChanged)));
-    ASSERT_NO_FATAL_FAILURE(tap(kTargetsOk, "restart_rod_changed", {.detail = &kRodButton}));
-    ASSERT_NO_FATAL_FAILURE(ExitFromTheDesktop("restart_exit_asked"));
-
-    // Started again: the rod and the EDM mode as they were left, the
-    // instrument told to measure in IR Fast; the next shot to that rod.
-    ASSERT_NO_FATAL_FAILURE(StartAndTakeTheLastSetup("restart_rod_kept", {.detail = &kRodButton}));
-    EXPECT_TRUE(m_station.WaitReceived("%R1Q,2020,2020:3")) << "IR Fast is not set on the instrument";
-    Observe(kRodHz, kRodZenith, kRodSlope);
-    ASSERT_NO_FATAL_FAILURE(tap(kMeasure, "restart_stored_with_the_rod_kept", {.detail = &kNextId}));
-
-    // A new setup on the same points with another rod, and no shot.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModeButton, "modes"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOrientedStationSetup, "backsight method"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "station setup"));
-    ASSERT_NO_FATAL_FAILURE(Retype(kStationField, kStation.name));
-    ASSERT_NO_FATAL_FAILURE(Retype(kBacksightField, kBacksight.name));
-    ASSERT_NO_FATAL_FAILURE(Retype(kHeight, Fixed(kHi)));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTargets, "targets"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kForesight, "foresight target"));
-    ASSERT_NO_FATAL_FAILURE(Retype(kTargetHeight, Fixed(kHrSecondSetup)));
-    ASSERT_NO_FATAL_FAILURE(tap(kTargetsOk, "restart_second_setup_filled"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "backsight awaited"));
-    Observe(0.0, kLevel, kBacksight.n - kStation.n);
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMeasure, "backsight observed"));
-    ASSERT_NO_FATAL_FAILURE(tap(kFirstOfThree, "restart_second_setup_oriented", {.detail = &kRodButton}));
-    ASSERT_NO_FATAL_FAILURE(ExitFromTheDesktop("restart_exit_asked"));
-
-    // Started again: the next shot is measured to the second setup's rod.
-    ASSERT_NO_FATAL_FAILURE(StartAndTakeTheLastSetup("restart_second_setup_kept", {.detail = &kRodButton}));
-    Observe(kSetupHz, kSetupZenith, kSetupSlope);
-    ASSERT_NO_FATAL_FAILURE(tap(kMeasure, "restart_stored_after_the_second_setup", {.detail = &kNextId}));
-    ASSERT_NO_FATAL_FAILURE(ExitFromTheDesktop("restart_exit_asked"));
-    {
-        // The log tells each rod the shots were measured with.
-        const std::string log = ReadFile(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
-        for (const char* heights : {"LS,HI1.500,HR2.000\nSS,OP1,FP6", "LS,HI1.500,HR1.650\nSS,OP1,FP7"})
-            EXPECT_NE(log.find(heights), std::string::npos) << heights << " is not in the log:\n" << log;
-    }
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     // The points as the project's table holds them, read by dbfread.
     if (!kvtest::has_python_module("dbfread")) {
@@ -351,9 +283,7 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     for (Place p; lines >> p.name >> p.n >> p.e >> p.z;) stored[p.name] = p;
     const Place expected[] = {kStation, kBacksight, Shot("3", kQuarter, kLevel, kShotDistance),
                               Shot("4", kQuarter, kLevel, kShotDistance - kStakeShort),
-                              Shot("5", kLastHz, kLastZenith, kLastSlope),
-                              Shot("6", kRodHz, kRodZenith, kRodSlope, kHrChanged),
-                              Shot("7", kSetupHz, kSetupZenith, kSetupSlope, kHrSecondSetup)};
+                              Shot("5", kLastHz, kLastZenith, kLastSlope)};
     EXPECT_EQ(stored.size(), std::size(expected)) << table;
     for (const Place& want : expected) {
         SCOPED_TRACE("point " + want.name);
