@@ -234,8 +234,14 @@ void CKestrovaApp::OnStartup()
         m_pT2->SelectModel(kModelZpsRobot, 0);
         m_pT2->SetPortSettings(port, 0);
     }
-    if (!chosen || m_pT2->GetLoadedInstType() == 0)
+    // A kept receiver type stays, whether or not a total station was ever
+    // set up.
+    if (!m_pT2 || m_pT2->GetLoadedInstType() == 0 || (!chosen && !IsGnssInstType(m_pT2->GetLoadedInstType())))
         m_instType = kInstTypeTotalStation;
+    // The settings file leaves the last profile it lists active, whatever
+    // its mode: a rover must not come back as a reference receiver.
+    if (IsGnssInstType(m_instType) && m_pG2)
+        m_pG2->GetConfig()->SelectProfileOfMode(static_cast<int>(m_instType));
     // A receiver waits for a project: its first position is checked against
     // the project's coordinate system.
     if (!IsGnssInstType(m_instType))
@@ -264,6 +270,7 @@ void CKestrovaApp::OnStartup()
 
 LRESULT CKestrovaApp::Shutdown()
 {
+    m_exiting = true;
     SaveSettings();
     // The point table's last writes are made while the main window still
     // stands, so that one the disk refuses is told before the program ends.
@@ -288,7 +295,11 @@ LRESULT CKestrovaApp::FinishShutdown(int post)
         return 0;
     if (post)
         return m_pMainWnd->PostMessage(WM_CLOSE);
-    return m_pMainWnd->SendMessage(WM_CLOSE);
+    const LRESULT closed = m_pMainWnd->SendMessage(WM_CLOSE);
+    // That close is made: a main window made again after it (as the tests
+    // do) is asked about at its own close.
+    m_exiting = false;
+    return closed;
 }
 
 int CKestrovaApp::ExitInstance()

@@ -95,6 +95,9 @@ public:
     // The rest of the orderly end once nothing waits on the instruments;
     // post 1 closes the main window through its queue.
     LRESULT FinishShutdown(int post);
+    // True from the start of the orderly end: the main window's close that
+    // it makes is not asked about again.
+    bool IsExiting() const { return m_exiting; }
 
     // Settings file; path null or empty: the program folder's "norvix.ini".
     void LoadSettings(const wchar_t* path, CSettingsXML* store);
@@ -572,6 +575,7 @@ private:
     int m_adminMode = 1;
     int m_onboardMode = 0;
     int m_startupFlag = 0;
+    bool m_exiting = false;
     int m_layoutMode = 1;
     int m_landscape = 1;
     int m_fullScreen = 1;

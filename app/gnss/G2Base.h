@@ -462,8 +462,18 @@ public:
     // defaultResult. The GSA sentences of one epoch (one per system on a
     // multi-system receiver) together give the satellites used, and the GSV
     // groups of one epoch together the satellites in view, each satellite in
-    // its own system.
+    // its own system. The working record's count of satellites used is that
+    // of the last whole set: one count per epoch, however its sentences are
+    // spread (see CloseUsedSatellites).
     int ParseGsaGsv(const CString& sentence, int defaultResult);
+    // Another sentence of the epoch came (a position, say): the GSA
+    // sentences read since are the epoch's whole used set, and its size the
+    // working record's count. Nothing when no set is being read.
+    void CloseUsedSatellites();
+    // Whether the receiver sends GSA sentences: then their sets, never a
+    // position sentence's own field (which some receivers cap at 12 or give
+    // for GPS alone), count the satellites used.
+    bool CountsUsedSatellitesFromGsa() const { return m_gsaSeen.load(); }
 
     // --- Radio modems (G2Radio.cpp) ---
     // Reads the settings of a radio on the driver's port into the radio
@@ -685,6 +695,7 @@ private:
     static constexpr size_t kMaxUsedSatellites = 128;
     std::vector<std::pair<int, int>> m_usedSatellites;
     bool m_usedClosed = true;
+    std::atomic<bool> m_gsaSeen{false};
     int m_correctionLinkKind = 0;
     int m_correctionArgument = 0;
     int m_sourcetableArgument = 0;

@@ -536,7 +536,10 @@ int G2Base::ParseGsa(const CString& sentence, const CString& talker)
     const bool again = std::any_of(keys.begin(), keys.end(), [this](const std::pair<int, int>& k) {
         return std::find(m_usedSatellites.begin(), m_usedSatellites.end(), k) != m_usedSatellites.end();
     });
-    if (m_usedClosed || again)
+    m_gsaSeen.store(true);
+    if (again)
+        CloseUsedSatellites();
+    if (m_usedClosed)
         m_usedSatellites.clear();
     m_usedClosed = false;
     for (const auto& k : keys)
@@ -546,7 +549,6 @@ int G2Base::ParseGsa(const CString& sentence, const CString& talker)
     GetFieldDouble(sentence, 16, s.pdop);
     GetFieldDouble(sentence, 17, s.hdop);
     GetFieldDouble(sentence, 18, s.vdop);
-    s.satellitesUsed = static_cast<int>(m_usedSatellites.size());
     m_parseStatus = 0;
     PublishData(0);
     return 1;
@@ -571,7 +573,7 @@ int G2Base::ParseGsv(const CString& sentence, const CString& talker, int default
         // seen again, or the first after the used satellites, begins the
         // next epoch's.
         const bool closing = !m_usedClosed;
-        m_usedClosed = true;
+        CloseUsedSatellites();
         const bool again = std::find(m_gsvGroups.begin(), m_gsvGroups.end(), group) != m_gsvGroups.end();
         if (closing || again || m_gsvGroups.empty()) {
             m_satelliteList.RemoveAll();
@@ -616,6 +618,16 @@ int G2Base::ParseGsv(const CString& sentence, const CString& talker, int default
     m_parseStatus = 0;
     PublishData(0);
     return 1;
+}
+
+void G2Base::CloseUsedSatellites()
+{
+    std::lock_guard<std::recursive_mutex> work(m_workMutex);
+    if (m_usedClosed)
+        return;
+    m_usedClosed = true;
+    // Published with the epoch's next data, never part of a set on its own.
+    m_work.satellites.satellitesUsed = static_cast<int>(m_usedSatellites.size());
 }
 
 // ---------------------------------------------------------------------------

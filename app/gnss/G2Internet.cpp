@@ -951,19 +951,44 @@ int G2Internet::RunNTRIPClient()
         }
         if (Stopping())
             return 1;
+        bool wasAway = false;
         if (connectedIndex < 0) {
+            // Told once; the casters are asked again, as long as the
+            // corrections run, until one is back.
             Message(15606, 15609, CString(CLoadStr(15609)));
-            return 0;
+            wasAway = true;
+            entry = AwaitCasterBack(connectedIndex);
+            if (!entry)
+                return 1;
         }
         index = connectedIndex;
         m_lastCaster.store(index);
-        if (index != m_currentCaster) {
+        if (index != m_currentCaster || wasAway) {
             const auto c = where(*entry);
             CString text;
             text.Format(CString(CLoadStr(15613)), (LPCTSTR)c.first, (LPCTSTR)c.second);
             Message(15612, 15613, text);
         }
     }
+}
+
+G2InternetNTRIPClient* G2Internet::AwaitCasterBack(int& index)
+{
+    index = -1;
+    while (Pause(std::max<DWORD>(m_retryPause, kCasterBackPauseMs))) {
+        int first = -1;
+        G2InternetNTRIPClient* candidate = FindEnabledNTRIPClient(m_currentCaster, first);
+        for (int tried = first; candidate && !Stopping();) {
+            if (ConnectToCaster(*candidate) == 1) {
+                index = tried;
+                return candidate;
+            }
+            int next = -1;
+            candidate = FindNextNTRIPClient(first, tried, next);
+            tried = next;
+        }
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -1155,10 +1180,12 @@ void G2SourcetableReader::Take(const char* bytes, std::size_t count)
             m_end = true;
         if (const size_t at = m_line.find("STR;"); at != std::string::npos && m_line[0] != '\x01') {
             G2DataNTRIPMountpoint mountpoint;
+            // A record that names no mount is left out; the rest of the
+            // table is still the caster's.
             if (G2Internet::ParseSourcetableRecord(m_line.c_str() + at, mountpoint))
                 m_table.AddMountpoint(mountpoint);
             else
-                m_bad = true;
+                ++m_skipped;
         }
         m_line.clear();
     }
@@ -1168,7 +1195,7 @@ int G2SourcetableReader::Finish(bool closed)
 {
     if (m_line.find("ENDSOURCETABLE") != std::string::npos)
         m_end = true;
-    return closed && m_end && !m_bad ? 1 : 0;
+    return closed && m_end ? 1 : 0;
 }
 
 int G2Internet::GetField(const char* text, char delimiter, int n, std::string& out)
@@ -1245,8 +1272,12 @@ int G2Internet::ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& 
     setText(18, out.misc);
     if (out.solution == 1)
         out.nmea = 1;
+    // A mount named in a record that reaches its format field is a mount the
+    // surveyor can choose, also when the caster left the format empty (it is
+    // listed without one); a record cut before that field is not one.
     std::string field;
-    return GetField(record, ';', 1, field) && GetField(record, ';', 3, field) ? 1 : 0;
+    const bool reachesFormat = std::count(text.begin(), text.end(), ';') >= 3;
+    return GetField(record, ';', 1, field) && reachesFormat ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -122,6 +122,9 @@ public:
     static constexpr size_t kMaxHeader = 8192;
     // Milliseconds between GGA uploads.
     static constexpr DWORD kGgaIntervalMs = 10000;
+    // Between two rounds of asking the casters again after all were lost
+    // (at least; the retry pause when longer).
+    static constexpr DWORD kCasterBackPauseMs = 1000;
 
     enum Mode { ModeNetworkClient = 4, ModeNTRIPClient = 8, ModeServer = 16 };
     enum Forwarding { ForwardNone = 0, ForwardSerial = 1, ForwardWrite = 2, ForwardDriver = 4, ForwardDriverAlt = 8 };
@@ -214,12 +217,15 @@ public:
     // Every attempt of one entry; 1 connected and accepted. reuse 1: the
     // first attempt takes the socket already open to the entry.
     int ConnectToCaster(G2InternetNTRIPClient& entry, int reuse = 0);
+    // After every enabled entry was lost: asks them again, a round per
+    // pause, until one accepts (its index in index) or the stop; null then.
+    G2InternetNTRIPClient* AwaitCasterBack(int& index);
     // The NTRIP 1 login of the server on the connected socket.
     int ServerLogin();
 
     // --- Services ---
-    // Reads a caster's source table into table: 1 when read to its end and
-    // every record parsed; else 0 and the table empty.
+    // Reads a caster's source table into table: 1 when read to its end (a
+    // record that names no mount is left out); else 0 and the table empty.
     int GetSourcetable(const char* address, unsigned short port, G2DataNTRIPSourcetable& table);
     static int ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& out);
     // Field n of text split at delimiter (field 0 is what comes before the

@@ -329,6 +329,15 @@ void CGPSDlgSkyPlot::DrawPlot(CDC* dc, const CRect& rect)
     const gnssui::SkyPlotLayout layout = gnssui::SkyPlotLayoutFor(W, H);
     const int cx = layout.cx, cy = layout.cy, R = layout.radius;
     G2Base* driver = gnssui::ActiveDriver();
+    // The legend names every system drawn, also one the driver does not
+    // list among those it supports (a plain NMEA receiver's Galileo).
+    int legend = driver ? driver->GetSupportedConstellations() : 0;
+    for (const G2DataSatellite& sat : m_data.satellites.entries)
+        legend |= sat.system & (2 | 4 | 8 | 16 | 32);
+    if (legend != m_legendMask) {
+        m_legendMask = legend;
+        m_backgroundDrawn = 0;
+    }
     // A copy of the dialog's own font, made once.
     if (!m_fontMade) {
         if (HFONT own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT))) {
@@ -368,7 +377,7 @@ void CGPSDlgSkyPlot::DrawPlot(CDC* dc, const CRect& rect)
         t.SetRect(cx - R - 2, cy, cx - R - 2, cy);
         bg->DrawText(CString(L"W"), &t, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
         int y = H - h;
-        for (int system : gnssui::SkyPlotLegend(driver ? driver->GetSupportedConstellations() : 0)) {
+        for (int system : gnssui::SkyPlotLegend(m_legendMask)) {
             CPen pen(PS_SOLID, 1, gnssui::SystemColour(system));
             CBrush fill(gnssui::SystemColour(system));
             bg->SelectObject(&pen);

@@ -68,6 +68,8 @@ private:
     CRect m_plotRect;
     std::unique_ptr<CSTScreenBuffer> m_background, m_composite;
     int m_backgroundDrawn = 0;
+    // The systems the drawn legend names.
+    int m_legendMask = -1;
     std::unique_ptr<CFont> m_font;
     int m_fontMade = 0;
 };

@@ -210,6 +210,10 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
         return 0;
     }
     const structToleranceG2& t = Tolerance();
+    // No epoch had come when the dialog opened: the occupation starts with
+    // the first one.
+    if (m_startTime <= G2DataStatistics::kGpsEpoch)
+        m_startTime = m_data.position.time;
     const int taken = m_stats.observations;
     if (m_g2->GetGPSPosition()->AddEpoch(&m_data, &m_stats, m_startPressed) == 1)
         m_complete = 1;
@@ -270,6 +274,10 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
         SetDlgItemText(IDC_PP_STATUS, m_stats.timerText);
         SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText(m_stats.ppDuration / 1000.0));
         SetColour(IDC_PP_STATUS, m_stats.postProcessing ? kGreen : kBlack);
+    } else if (m_startTime > G2DataStatistics::kGpsEpoch && m_data.position.time >= m_startTime) {
+        // Without post-processing the time still says how long the point
+        // has been occupied (epoch times are framework dates, in days).
+        SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText((m_data.position.time - m_startTime) * 86400.0));
     }
     if (m_complete && !m_completionHandled) {
         m_completionHandled = 1;

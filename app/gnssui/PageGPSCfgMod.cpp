@@ -84,6 +84,13 @@ CString PortText(unsigned short port)
     return text;
 }
 
+// A stored password as the page shows it: that there is one, never what it
+// is (nor its length).
+CString Masked(const char* password)
+{
+    return password && *password ? CString(L"********") : CString();
+}
+
 // Profile text fields are single bytes: the low byte of each character.
 std::string Narrow(const CString& text)
 {
@@ -257,7 +264,7 @@ void CPageGPSCfgMod::BuildTree()
                 entry(Apn, Load(kApn), modem, CString(p.GSM.APN));
             if (login) {
                 entry(Login, Load(kLogin), modem, CString(p.GSM.Username));
-                entry(Password, Load(kPassword), modem, CString(p.GSM.Password));
+                entry(Password, Load(kPassword), modem, CString(p.GSM.Password), OT_EDIT_PASSWORD);
             }
         }
         if (p.Mobile.Model == 4) {
@@ -269,7 +276,7 @@ void CPageGPSCfgMod::BuildTree()
                 entry(Puk, L"PUK Code", modem, CString(p.GSM.PUK), OT_EDIT_NUMERICAL);
             entry(Apn, Load(kApn), modem, CString(p.GSM.APN));
             entry(Login, Load(kLogin), modem, CString(p.GSM.Username));
-            entry(Password, Load(kPassword), modem, CString(p.GSM.Password));
+            entry(Password, Load(kPassword), modem, CString(p.GSM.Password), OT_EDIT_PASSWORD);
         }
     }
 
@@ -339,14 +346,14 @@ void CPageGPSCfgMod::BuildTree()
     shown(NetworkPort, Load(kPort), network, PortText(p.Network.Port));
     shown(NetworkNmea, Load(kNmea), network, Load(p.Network.NMEA ? kNmeaSet : kNmeaNotSet));
     shown(NetworkUser, Load(kUser), network, CString(p.Network.Username));
-    shown(NetworkPassword, Load(kUserPassword), network, CString(p.Network.Password));
+    shown(NetworkPassword, Load(kUserPassword), network, Masked(p.Network.Password));
 
     COptionTreeItem* caster = shown(CasterGroup, Load(kCasterGroup), connection, Load(kCasterValue));
     shown(CasterDescription, Load(kDescription), caster, CString(p.NTRIP.Description));
     shown(CasterAddress, Load(kAddress), caster, CString(p.NTRIP.IPAddress));
     shown(CasterPort, Load(kPort), caster, PortText(p.NTRIP.Port));
     shown(CasterUser, Load(kUser), caster, CString(p.NTRIP.Username));
-    shown(CasterPassword, Load(kUserPassword), caster, CString(p.NTRIP.Password));
+    shown(CasterPassword, Load(kUserPassword), caster, Masked(p.NTRIP.Password));
 
     entry(NtripAddress, Load(kAddress), connection, CString(p.NTRIP.IPAddress));
     entry(NtripPort, Load(kPort), connection, PortText(p.NTRIP.Port));

@@ -24,6 +24,7 @@
 #include "app/figures/PatternToolbar.h"
 #include "app/mainframe/MapToolbar.h"
 #include "app/mainframe/MapViewBar.h"
+#include "app/mainframe/MenuApp.h"
 #include "app/mainframe/NDCSectionViewbar.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/SelectLineToolbar.h"
@@ -326,6 +327,7 @@ const CMainFrame::ToolRule& CMainFrame::Rule(Tool tool)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CKVBaseMainFrame)
 ON_WM_CREATE()
+ON_WM_CLOSE()
 ON_WM_PAINT()
 ON_WM_SETFOCUS()
 ON_WM_TIMER()
@@ -391,6 +393,18 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
         cs.hMenu = nullptr;
     }
     return CKVBaseMainFrame::PreCreateWindow(cs);
+}
+
+void CMainFrame::OnClose()
+{
+    CKestrovaApp* app = App();
+    if (!app || app->IsExiting()) {
+        CKVBaseMainFrame::OnClose();
+        return;
+    }
+    // On Yes the orderly end closes this window (and deletes this frame)
+    // before the question returns: nothing of the frame is touched after.
+    CMenuApp::ConfirmExit();
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)

@@ -261,6 +261,9 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    // The desktop's close button is the program's Exit: asked first; the
+    // close an Exit makes passes.
+    afx_msg void OnClose();
     afx_msg void OnPaint();
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnTimer(UINT_PTR id);

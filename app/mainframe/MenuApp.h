@@ -73,8 +73,9 @@ public:
     bool ShowStakingToolMenu();
     // Sets the stake type the surveyor picks; Cancel sets nothing.
     void ChooseStakeMethod();
-    // Asks whether to end the program; 1 when it is being shut down.
-    int ConfirmExit();
+    // Asks whether to end the program; 1 when it is being shut down. Also
+    // the desktop's close of the main window.
+    static int ConfirmExit();
 
     // The tables, in the order the items are offered.
     static std::span<const Item> MainMenuItems();

@@ -674,29 +674,14 @@ int CTDSRaw::InterpretStakedPointName(const CString& code, const CString& line)
     // A staked position stored as a point names it; one not stored names
     // nothing. Only the name is read: the point itself is in the table.
     CString name;
-    if (code == L"SK") {
-        // The stake was measured to the rod of its height record.
-        m_foresightHR = m_lastHR;
+    if (code == L"SK")
         Text(line, 2, L"FP", name);
-    } else {
+    else
         Text(line, 1, L"PN", name);
-    }
     name.Trim();
     if (!name.IsEmpty() && name.GetLength() <= CSvPnts::kMaxNameLength)
         m_lastPointName = name;
     return 1;
-}
-
-void CTDSRaw::RestoreForesightHeight()
-{
-    if (!defined(m_foresightHR))
-        return;
-    CKestrovaApp* app = app_object();
-    T2* t2 = app ? app->GetT2() : nullptr;
-    if (!t2)
-        return;
-    // A temporary height in use takes it; otherwise the foresight target.
-    t2->SetTargetHeight(to_metres(m_foresightHR), t2->GetTargetType() == 3 ? 3 : 1);
 }
 
 int CTDSRaw::ComputeFromOrientation(const Shot& observation, Pnt& out) const
@@ -718,8 +703,6 @@ int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st
     CString stationName;
     CString name;
     CString desc;
-    if (!check)
-        m_foresightHR = m_lastHR;
     if (!traverse && !m_storing && !check) {
         // Only the name counts outside the storing modes, and whether the
         // record makes a point the log stores.

@@ -419,9 +419,10 @@ int CTDSRaw::OpenAndProcess(const CString& path, int mode)
     ProcessFile(mode, CString(), 1);
     Close();
     // The project's setup comes back whole: the station, backsight and
-    // instrument height are back in the orientation, the rod height is the
-    // driver's.
-    RestoreForesightHeight();
+    // instrument height are back in the orientation. The rod height is not
+    // taken from the log: its records tell the heights shots were measured
+    // with, while the surveyor may have changed the rod since (a setting
+    // saved at once), and a log read back must not undo that.
     return 1;
 }
 

@@ -182,7 +182,6 @@ void CTDSRaw::Reset()
     m_backsight.InitPnt();
     m_lastHI = UNSET_VALUE;
     m_lastHR = UNSET_VALUE;
-    m_foresightHR = UNSET_VALUE;
     m_lastRoverRA = UNSET_VALUE;
     m_lastPrismConstant = UNSET_VALUE;
     m_lastPrismApply = 1;

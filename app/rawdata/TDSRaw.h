@@ -392,9 +392,6 @@ private:
     int InterpretStake(const CString& code, const CString& line, TscStat& st);
     // Outside the cut sheet a stake record only names the point it stored.
     int InterpretStakedPointName(const CString& code, const CString& line);
-    // The rod height of the last foresight read back goes to the driver as
-    // the height of the target it measures to; nothing when none was read.
-    void RestoreForesightHeight();
     int InterpretEpoch(const CString& code, const CString& line, TscStat& st);
     int InterpretGnssOffset(const CString& line);
     int InterpretGnssRecompute(const CString& line);
@@ -489,9 +486,6 @@ private:
     Pnt m_backsight;
     double m_lastHI = UNSET_VALUE;
     double m_lastHR = UNSET_VALUE;
-    // The target height of the last foresight record read back (job units):
-    // the rod height in force when the log was left.
-    double m_foresightHR = UNSET_VALUE;
     int m_timeStamp = 0;
     int m_epRecord = 1;
     CString m_lastPointName;

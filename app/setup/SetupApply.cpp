@@ -34,7 +34,8 @@ constexpr UINT IDS_RECIPROCAL_NOTE = 15102;
 constexpr UINT IDS_LASER_TITLE = 15763;
 constexpr UINT IDS_PROGRESS_TITLE = 15812;
 constexpr UINT IDS_PLEASE_WAIT = 27613;
-constexpr UINT IDS_SETUP_TITLE = 25954;
+// The setup's own prompts (not the offer of the last setup at start).
+constexpr UINT IDS_SETUP_TITLE = 25959;
 constexpr UINT IDS_CIRCLE_FAILED = 25955;
 constexpr UINT IDS_INSTRUMENT_TURNED = 25956;
 constexpr UINT IDS_ANGLES_FAILED = 25957;

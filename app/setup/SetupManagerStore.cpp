@@ -4,6 +4,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/core/SettingsXML.h"
 #include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
 #include "app/mainframe/MainFrame.h"
@@ -140,9 +141,15 @@ int CSetupManager::StoreShot(Shot* shot, int measureMode, const CString& id, Pnt
                 raw->WriteTraverseShot(occupied, pnt, *shot, 1);
             if (!dialog.GetSideshot())
                 AdvanceTraverse(occupied, pnt, *shot);
-            if (shot->targetHt != heightBefore)
+            if (shot->targetHt != heightBefore) {
                 t2->SetTargetHeight(app->GetSurveyUtility()->ConvertLength(shot->targetHt, 0, 1),
                                     t2->GetTargetType());
+                // The rod height is a setting, kept where the target
+                // dialogs keep it, at once: a restart gives back this rod.
+                app->SaveSettings();
+                if (CSettingsXML* store = app->GetSettingsXML())
+                    store->SaveAs(CSettingsXML::DefaultPath());
+            }
             CentreOnPoint(app, pnt);
         }
     }

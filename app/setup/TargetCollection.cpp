@@ -521,8 +521,12 @@ int CTargetCollection::Load(XMLElement* element, double version)
             continue;
         }
         if (version > 0.0) {
-            if (e->IntAttribute("Manufacturer", 0) > 0)
-                continue;  // built-in targets always come from the lists
+            if (const int group = e->IntAttribute("Manufacturer", 0); group > 0) {
+                // A built-in target is defined by the lists; the rod height
+                // and the EDM mode the surveyor gave it are settings.
+                KeepSurveyorValues(e, working.m_name, group);
+                continue;
+            }
             working.m_manufacturer = 0;
             int i = 0;
             double d = 0.0;
@@ -540,6 +544,11 @@ int CTargetCollection::Load(XMLElement* element, double version)
                 working.m_define = i;
             if (ReadReal(e, "EdmMode", d))
                 working.SetEdmMode(d > -1e9 && d < 1e9 ? static_cast<int>(d) : -1);
+            if (working.IsBuiltIn()) {
+                // The two default targets are in the list already.
+                KeepSurveyorValues(e, working.m_name, 0);
+                continue;
+            }
         } else {
             if (e->IntAttribute("IsDavro", 0) > 0)
                 continue;
@@ -557,6 +566,20 @@ int CTargetCollection::Load(XMLElement* element, double version)
         Add(&working);
     }
     return 1;
+}
+
+void CTargetCollection::KeepSurveyorValues(XMLElement* element, const CString& name, int group)
+{
+    for (CTarget& t : m_targets) {
+        if (t.m_manufacturer != group || t.m_name.Compare(name) != 0 || !t.IsBuiltIn())
+            continue;
+        double d = 0.0;
+        if (ReadReal(element, "Height", d))
+            t.m_height = d;
+        if (ReadReal(element, "EdmMode", d))
+            t.m_edmMode = d >= -1.0 && d < kMaxEdmModes ? static_cast<int>(d) : -1;
+        return;
+    }
 }
 
 // --- The store's section ---

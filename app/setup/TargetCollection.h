@@ -155,6 +155,10 @@ public:
     static UINT GetPrismKindIcon(int kind, int secondSet);
 
 private:
+    // The height and EDM mode a file keeps for the built-in target of that
+    // name and make group (its definition comes from the lists).
+    void KeepSurveyorValues(tinyxml2::XMLElement* element, const CString& name, int group);
+
     std::vector<CTarget> m_targets;
     int m_foresight = 0;
     int m_backsight = 0;

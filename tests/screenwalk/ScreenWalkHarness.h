@@ -580,6 +580,7 @@ protected:
     // What a window manager's close button does: the WM_DELETE_WINDOW
     // protocol message, which the program may answer as it likes.
     void close_window() {
+        m_beforeClose = screenshot();
         Display* d = m_display.get();
         XEvent e{};
         e.xclient.type = ClientMessage;
@@ -813,15 +814,38 @@ protected:
     }
 
     // Polls until the program ended; its wait status.
+    // The desktop's close over the map asks what Exit asks: a program still
+    // up once its window changed from before the close and settled is
+    // answered Yes (the question's default), once.
     void expect_exit_code_zero() {
         const auto deadline = Clock::now() + kStepTimeout;
+        auto identical = [](const kv::draw::Image& a, const kv::draw::Image& b) {
+            const kv::draw::PictureDifference d = kv::draw::comparePictures(a, b, 0);
+            return d.sameSize && d.differing == 0;
+        };
+        kv::draw::OwnedImage last;
+        auto since = Clock::now();
+        bool answered = m_beforeClose.view().empty();
         while (!m_program.ended()) {
             if (Clock::now() >= deadline) {
                 fail_step("exit", "KVLumoTS did not end after its window was closed", screenshot());
                 return;
             }
+            if (!answered) {
+                kv::draw::OwnedImage shot = screenshot();
+                if (!shot.view().empty()) {
+                    if (last.view().empty() || !identical(shot.view(), last.view())) {
+                        last = std::move(shot);
+                        since = Clock::now();
+                    } else if (Clock::now() - since >= kQuiet && !identical(last.view(), m_beforeClose.view())) {
+                        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+                        answered = true;
+                    }
+                }
+            }
             std::this_thread::sleep_for(kPoll);
         }
+        m_beforeClose = {};
         const int st = m_program.status();
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "KVLumoTS ended with " << describe_status(st);
     }
@@ -839,6 +863,8 @@ protected:
     std::vector<std::string> m_programEnv;
     Window m_window = 0;
     kv::draw::OwnedImage m_previous;
+    // The window as it was when the desktop's close was last sent.
+    kv::draw::OwnedImage m_beforeClose;
 };
 
 }  // namespace kvwalk

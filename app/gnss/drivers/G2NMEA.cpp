@@ -343,6 +343,11 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
     if (name.size() == 6 && name[0] == '$' && name[1] != 'P' && IsUpper(name[1]) && IsUpper(name[2]))
         kind = name.substr(3);
 
+    // Any other sentence ends the GSA sentences read before it: their set is
+    // the epoch's count of satellites used, whatever a position sentence's
+    // own field says.
+    if (kind != "GSA")
+        CloseUsedSatellites();
     int result = 0;
     if (kind == "GGA") {
         result = TakeGGA(f, fields);
@@ -414,7 +419,7 @@ int G2NMEA::TakeGGA(const Fields& f, int fields)
     double factor = 4.0;
     QualityToSolution(hasQuality == 1 ? quality : -1, solutionType, factor);
     w.position.solutionType = solutionType;
-    if (hasUsed == 1)
+    if (hasUsed == 1 && !CountsUsedSatellitesFromGsa())
         w.satellites.satellitesUsed = used;
     if (hasHdop == 1)
         w.satellites.hdop = hdop;

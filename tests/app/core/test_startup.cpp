@@ -10,6 +10,7 @@
 #include "app/core/InstanceLock.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
 #include "app/setup/ProfileT2.h"
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
@@ -115,10 +116,11 @@ TEST(Startup, AKeptProfileTypeAndStakingModesAreNotRewritten)
     }
 }
 
-// The main window closed from the desktop (its close button) ends the
-// program as Exit does: what was set since the settings were last written
-// is in the file for the next start.
-TEST(Startup, ClosingTheWindowFromTheDesktopWritesTheSettings)
+// The main window closed from the desktop (its close button) is the
+// program's Exit: the same question first; No leaves the program as it was,
+// Yes ends it as Exit does, and what was set since the settings were last
+// written is in the file for the next start.
+TEST(Startup, ClosingTheWindowFromTheDesktopAsksAndWritesTheSettings)
 {
     ProgramFolder folder;
     kvtest::ViewedApp viewed(folder);
@@ -127,8 +129,21 @@ TEST(Startup, ClosingTheWindowFromTheDesktopWritesTheSettings)
     ASSERT_NE(setup, nullptr);
     setup->SetDefaultMeasureMode(1);
     ASSERT_EQ(folder.ini_text().find("DefaultMeasureMode=1"), std::string::npos);
-    viewed.frame->SendMessage(WM_CLOSE, 0, 0);
-    viewed.run.session.pump();
+    CString question;
+    for (const int answer : {IDCANCEL, IDOK}) {
+        viewed.run.session.on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+            question = d.text(IDC_PROMPT_MESSAGE);
+            d.click(answer);
+        });
+        viewed.frame->SendMessage(WM_CLOSE, 0, 0);
+        viewed.run.session.pump();
+        EXPECT_EQ(viewed.run.session.pending_handlers(), 0u);
+        EXPECT_EQ(question, CString(L"Do you want to close Kestrova?"));
+        if (answer == IDCANCEL) {
+            ASSERT_NE(viewed.run.app->m_pMainWnd, nullptr) << "No keeps the program";
+            EXPECT_FALSE(viewed.run.app->IsExiting());
+        }
+    }
     EXPECT_EQ(viewed.run.app->m_pMainWnd, nullptr);
     EXPECT_NE(folder.ini_text().find("\nDefaultMeasureMode=1\n"), std::string::npos);
 }

@@ -1,8 +1,10 @@
 // A caster on 127.0.0.1 that plays one script per accepted connection: read
 // the request, send bytes (whole or one byte per send), wait for the client
 // to hang up, close. Once the scripts are used up it stops listening, so a
-// further connect is refused. Its thread is joined on every path; every wait
-// also ends when the caster is destroyed.
+// further connect is refused. A caster made to go away after some scripts
+// refuses connects until ComeBack, then plays the rest on the same port. Its
+// thread is joined on every path; every wait also ends when the caster is
+// destroyed.
 #pragma once
 
 #include <netinet/in.h>
@@ -41,26 +43,19 @@ public:
     // Keeps the connection until the client hangs up.
     static Step Hold() { return {Step::Hold, {}}; }
 
-    explicit ScriptedCaster(std::vector<Script> scripts) : m_scripts(std::move(scripts))
+    // awayAfter: the number of scripts after which the caster goes away
+    // until ComeBack (-1: never).
+    explicit ScriptedCaster(std::vector<Script> scripts, int awayAfter = -1)
+        : m_scripts(std::move(scripts)), m_awayAfter(awayAfter)
     {
         m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        m_back = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_scripts.empty()) {
             // No script: a port where a connect is refused.
             m_refusing = std::make_unique<RefusingPort>();
             m_port = m_refusing->Port();
         } else {
-            m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const int yes = 1;
-            ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = 0;
-            ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            ::listen(m_listen, 8);
-            socklen_t length = sizeof address;
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-            m_port = ntohs(address.sin_port);
+            m_port = Listen(0);
         }
         m_thread = std::thread([this] { Run(); });
     }
@@ -72,6 +67,12 @@ public:
         if (m_listen >= 0)
             ::close(m_listen);
         ::close(m_stop);
+        ::close(m_back);
+    }
+    void ComeBack()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_back, &one, sizeof one);
     }
     ScriptedCaster(const ScriptedCaster&) = delete;
     ScriptedCaster& operator=(const ScriptedCaster&) = delete;
@@ -99,11 +100,38 @@ private:
             return false;
         return true;
     }
+    // A listener on port (0: a fresh one); its port.
+    unsigned short Listen(unsigned short port)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int yes = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listen, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
     void Run()
     {
         if (m_listen < 0)
             return;
+        int played = 0;
         for (Script& script : m_scripts) {
+            if (played++ == m_awayAfter) {
+                // Away: refused until told to come back, then on the same port.
+                ::close(m_listen);
+                m_listen = -1;
+                m_refusing = std::make_unique<RefusingPort>(m_port);
+                if (!WaitReadable(m_back))
+                    return;
+                m_refusing.reset();
+                Listen(m_port);
+            }
             if (!WaitReadable(m_listen))
                 return;
             const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
@@ -162,6 +190,8 @@ private:
     }
 
     std::vector<Script> m_scripts;
+    int m_awayAfter = -1;
+    int m_back = -1;
     int m_listen = -1;
     std::unique_ptr<RefusingPort> m_refusing;
     int m_stop = -1;

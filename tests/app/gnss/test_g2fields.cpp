@@ -290,7 +290,9 @@ TEST(G2Satellites, GsaThenAGsvCycleReplacesTheSatellitesOnce)
     EXPECT_EQ(d.completed, 1);
     G2Data data;
     ASSERT_EQ(d.GetData(data), 1);
-    EXPECT_EQ(data.satellites.satellitesUsed, 3);
+    // The set is counted once it is whole (the next sentence of another
+    // kind says so): a part of it is never the count.
+    EXPECT_EQ(data.satellites.satellitesUsed, 0);
     EXPECT_DOUBLE_EQ(data.satellites.pdop, 2.1);
     EXPECT_DOUBLE_EQ(data.satellites.vdop, 1.7);
 
@@ -302,7 +304,7 @@ TEST(G2Satellites, GsaThenAGsvCycleReplacesTheSatellitesOnce)
     EXPECT_EQ(d.completed, 2);
     ASSERT_EQ(d.GetData(data), 1);
     ASSERT_EQ(data.satellites.GetCount(), 9);
-    EXPECT_EQ(data.satellites.satellitesUsed, 3) << "the header stays from the GSA";
+    EXPECT_EQ(data.satellites.satellitesUsed, 3) << "the GSA's set, whole";
     const G2DataSatellite* sbas = data.satellites.GetAt(2);
     EXPECT_EQ(sbas->id, 120);
     EXPECT_EQ(sbas->system, 32);

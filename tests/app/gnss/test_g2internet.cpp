@@ -562,16 +562,56 @@ TEST(G2Internet, RecordedSourcetable)
     EXPECT_EQ(out.GetCount(), 0);
 }
 
-TEST(G2Internet, SourcetableWithABadRecordFails)
+// One mount with an empty format and one record that names no mount: the
+// first is listed without a format, the second left out, and the rest of the
+// table is the caster's, in every split of its bytes.
+TEST(G2Internet, SourcetableWithABadRecordKeepsTheRest)
 {
     const std::string table =
         "SOURCETABLE 200 OK\r\n\r\nSTR;GOOD;Id;RTCM 3.2;1004;2;GPS;NET;AUS;-33.5;151.2;1;0;gen;none;B;N;9600;\r\n"
-        "STR;;Id;;\r\nENDSOURCETABLE\r\n";
-    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send(table)}});
+        "STR;;Id;;\r\nSTR;NOFORMAT;Id;;;2;GPS;NET;AUS;-33.6;151.3;0;0;gen;none;B;N;9600;\r\n"
+        "STR;CUT\r\nSTR;LAST;Id;RTCM 3;1004\r\nENDSOURCETABLE\r\n";
     SinkDriver driver;
-    G2DataNTRIPSourcetable out;
-    EXPECT_EQ(driver.Net().GetSourcetable("127.0.0.1", caster.Port(), out), 0);
-    EXPECT_EQ(out.GetCount(), 0);
+    for (const bool bytewise : {false, true}) {
+        SCOPED_TRACE(bytewise ? "byte by byte" : "whole");
+        ScriptedCaster caster({{ScriptedCaster::Read(),
+                                bytewise ? ScriptedCaster::SendBytewise(table) : ScriptedCaster::Send(table)}});
+        G2DataNTRIPSourcetable out;
+        ASSERT_EQ(driver.Net().GetSourcetable("127.0.0.1", caster.Port(), out), 1);
+        ASSERT_EQ(out.GetCount(), 3);
+        EXPECT_EQ(out.GetAt(0)->mountpoint, CString(L"GOOD"));
+        EXPECT_EQ(out.GetAt(0)->format, CString(L"RTCM 3.2"));
+        EXPECT_EQ(out.GetAt(1)->mountpoint, CString(L"NOFORMAT"));
+        EXPECT_EQ(out.GetAt(1)->format, CString());
+        EXPECT_DOUBLE_EQ(out.GetAt(1)->latitude, -33.6);
+        EXPECT_EQ(out.GetAt(2)->mountpoint, CString(L"LAST"));
+    }
+}
+
+// The only caster drops and is away for a while: the surveyor is told once,
+// and a new request goes to it when it is back; the corrections go on.
+TEST(G2Internet, AfterADropTheCasterIsAskedAgainWhenItIsBack)
+{
+    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\nAAAA")},
+                           {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\nBBBB"),
+                            ScriptedCaster::Hold()}},
+                          1);
+    SinkDriver driver;
+    driver.AddCaster(caster, "MOUNT");
+    ASSERT_EQ(driver.Net().StartCorrections(8), 1);
+    ASSERT_TRUE(driver.host.WaitForBoxes(1));
+    EXPECT_EQ(driver.host.boxes[0].text, 15609u);
+    caster.ComeBack();
+    ASSERT_TRUE(driver.WaitForData(8));
+    ASSERT_TRUE(driver.host.WaitForBoxes(2));
+    driver.Net().Stop();
+    EXPECT_EQ(driver.Data(), "AAAABBBB");
+    EXPECT_EQ(caster.Accepted(), 2);
+    ASSERT_EQ(caster.Received().size(), 2u);
+    EXPECT_EQ(caster.Received()[1], caster.Received()[0]) << "the same request again";
+    CString back;
+    back.Format(Text(15613), L"MOUNT", L"127.0.0.1");
+    EXPECT_EQ(driver.host.boxes[1].shown, back);
 }
 
 TEST(G2Internet, CasterRing)
@@ -651,8 +691,8 @@ TEST(G2Internet, Fields)
     EXPECT_EQ(G2Internet::GetRealField("STR;-33.50;", ';', 1, real), 1);
     EXPECT_DOUBLE_EQ(real, -33.5);
 
-    // A record without field 11 asks for GGA; empty mount point or format
-    // fails; a quoted ";" does not split.
+    // A record without field 11 asks for GGA; an empty mount point or a
+    // record cut before the format fails; a quoted ";" does not split.
     G2DataNTRIPMountpoint m;
     EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;M1;Id;RTCM 3;1004;2;GPS;NET;AUS;-33.5;151.2", m), 1);
     EXPECT_EQ(m.nmea, 1);
@@ -665,7 +705,12 @@ TEST(G2Internet, Fields)
     EXPECT_EQ(q.solution, 0);
     G2DataNTRIPMountpoint bad;
     EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;;Id;RTCM 3", bad), 0);
-    EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;M;Id;", bad), 0);
+    EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;M;Id", bad), 0);
+    // An empty format: the mount without one.
+    G2DataNTRIPMountpoint bare;
+    EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;M;Id;", bare), 1);
+    EXPECT_EQ(bare.mountpoint, CString(L"M"));
+    EXPECT_EQ(bare.format, CString());
 }
 
 TEST(G2Internet, DigestParameters)

@@ -105,3 +105,39 @@ TEST(StartupProfiles, OldProgramSettingsMigrateIntoTheSettingsFile)
     }
     EXPECT_EQ(folder.ini_text().find("[GNSS01]"), std::string::npos) << "the program's own writer drops the old groups";
 }
+
+// The settings file lists a rover before a reference profile, so its last
+// profile is the reference receiver's. A start with a receiver type kept
+// comes back with that type's own profile active, and keeps the type, also
+// when no total station was ever set up.
+TEST(StartupProfiles, AKeptReceiverTypeComesBackWithItsOwnProfile)
+{
+    const char* settings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VSettings Version=\"2.1\"><GNSS_Profiles>"
+        "<Selected_Rover>0</Selected_Rover><Selected_Reference>1</Selected_Reference><Selected_Demo>-1</Selected_Demo>"
+        "<Profile00><Description>Site rover</Description><Mode>4</Mode><Model>1048640</Model></Profile00>"
+        "<Profile01><Description>Site base</Description><Mode>16</Mode><Model>1048640</Model></Profile01>"
+        "</GNSS_Profiles></VSettings>\n";
+    const struct {
+        int type;
+        const wchar_t* profile;
+    } cases[] = {{4, L"Site rover"}, {16, L"Site base"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        kvtest::drain_messages();
+        kvtest::ProgramFolder folder;
+        kvtest::write_text(folder.programs / "Settings.xml", settings);
+        folder.write_ini("[INSTRUMENT]\nType=" + std::to_string(c.type) + "\n");
+        {
+            kvtest::StartedApp run(folder);
+            ASSERT_TRUE(run.started);
+            kvtest::drain_messages();
+            EXPECT_EQ(run.app->GetInstType(), static_cast<UINT>(c.type));
+            const structProfileG2& active = run.app->GetG2()->GetConfig()->GetActiveProfile();
+            EXPECT_EQ(active.Mode, c.type);
+            EXPECT_EQ(active.Description, CString(c.profile));
+        }
+        EXPECT_NE(folder.ini_text().find("\nType=" + std::to_string(c.type) + "\n"), std::string::npos)
+            << folder.ini_text();
+    }
+}

@@ -286,6 +286,8 @@ TEST_F(ModemPage, CasterChosenFromTheListKeepsTheMountPointOnlyWhenItIsTheSameCa
             session().pump();
             EXPECT_EQ(Of(d).GetItem(Page::CasterAddress)->GetDisplayText(),
                       CString(row == 1 ? L"caster.example.net" : L"other.example.net"));
+            // That there is a password is shown, never the password.
+            EXPECT_EQ(Of(d).GetItem(Page::CasterPassword)->GetDisplayText(), CString(L"********"));
             d.click(IDCANCEL);
         });
         EXPECT_EQ(Run(), IDOK);

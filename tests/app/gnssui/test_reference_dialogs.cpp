@@ -363,10 +363,14 @@ TEST_F(Measure, ColoursWarningAndBeginMark)
         for (int id : {CGPSMeasureDlg::IDC_SOLUTION, CGPSMeasureDlg::IDC_PDOP, CGPSMeasureDlg::IDC_SATELLITES})
             EXPECT_EQ(dlg.GetValueColour(id), RGB(0, 128, 0)) << id;
         EXPECT_FALSE(w.is_visible(CGPSMeasureDlg::IDC_WARNING));
+        // Without post-processing the time is how long the point has been
+        // occupied, from the first epoch.
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"0 sec"));
         Look(w, "gnss_measure");
         // Old corrections show a fixed solution as code differential.
-        Epoch(dlg, 0x8000, 1.5, 12, 0.01, 9.0);
+        Epoch(dlg, 0x8000, 1.5, 12, 0.01, 9.0, 42.0);
         EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_SOLUTION), g2().GetSolutionTypeText(16, 1));
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"42 sec"));
         EXPECT_EQ(fake->marks.size(), 1u);
         // Cancel asks; No goes on, Yes sends the cancel mark.
         session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });

@@ -254,11 +254,12 @@ TEST(RawReprocess, DaysSurveyRoundTripsIntoAnEmptyProject)
 }
 
 // A project opened again gets the setup it was left with, whole: station,
-// backsight, instrument height, and the rod height of the last foresight
-// (not a backsight's, not nothing); and the next point name goes on from the
+// backsight and instrument height; and the next point name goes on from the
 // last point stored (a staked point too), not from the station of a setup
-// made after it.
-TEST(RawReprocess, AReopenedProjectKeepsItsSetupRodHeightAndNextName)
+// made after it. The rod height stays the one the surveyor set (the
+// driver's, 0.7 here): the log's heights are those of shots measured before,
+// whether a shot, a stake or a setup's height record came last.
+TEST(RawReprocess, AReopenedProjectKeepsItsSetupAndNextNameAndTheRodAsSet)
 {
     with_project([](Project& p) {
         const std::string points = "SP,PN1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
@@ -273,7 +274,6 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupRodHeightAndNextName)
         struct Case {
             const char* what;
             std::string log;
-            double foresightMetres;  // -1: left as it was
             const wchar_t* station;
             double instrumentHeight;  // job units
             double metresPerUnit;
@@ -281,14 +281,17 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupRodHeightAndNextName)
         };
         const Case cases[] = {
             {"shots after the setup, the last a staked point", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points +
-             setupOn1 + shots, 1.8, L"1", 1.5, 1.0, L"107"},
+             setupOn1 + shots, L"1", 1.5, 1.0, L"107"},
             {"a new setup after the shots", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1 + shots +
              "LS,HI1.600,HR0.000\nOC,OP2,N 100.0000,E 0.0000,EL101.0000,--BS\nBK,OP2,BP1,BS180.0000,BC0.0000\n",
-             1.8, L"2", 1.6, 1.0, L"107"},
-            {"a setup and no shot yet", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1, -1.0, L"1", 1.5,
-             1.0, L"7"},
+             L"2", 1.6, 1.0, L"107"},
+            {"a setup and no shot yet", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1, L"1", 1.5, 1.0,
+             L"7"},
+            {"shots, then a setup with another rod and no shot", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points +
+             setupOn1 + shots + "LS,HI1.500,HR1.650\nOC,OP1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
+             "BK,OP1,BP2,BS0.0000,BC0.0000\n", L"1", 1.5, 1.0, L"107"},
             {"a project in feet", "MO,AD0,UN0,SF1.000000,EC0,EO0.0,AU0\n" + points + "LS,HI5.000,HR0.000\n" +
-             setupOn1.substr(setupOn1.find("OC")) + "LS,HI5.000,HR6.000\nSS,OP1,FP101,AR90.0000,ZE90.0000,SD10.0000,--\n", 6.0 * 0.3048, L"1", 5.0, 0.3048,
+             setupOn1.substr(setupOn1.find("OC")) + "LS,HI5.000,HR6.000\nSS,OP1,FP101,AR90.0000,ZE90.0000,SD10.0000,--\n", L"1", 5.0, 0.3048,
              L"101"},
         };
         int n = 0;
@@ -313,7 +316,7 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupRodHeightAndNextName)
             EXPECT_EQ(o->stationPoint->getName(), CString(c.station));
             EXPECT_DOUBLE_EQ(o->instrumentHeight, c.instrumentHeight);
             EXPECT_NEAR(t2.GetTargetHeight(4), c.instrumentHeight * c.metresPerUnit, 1e-9);
-            EXPECT_NEAR(t2.GetTargetHeight(1), c.foresightMetres < 0 ? 0.7 : c.foresightMetres, 1e-9);
+            EXPECT_NEAR(t2.GetTargetHeight(1), 0.7, 1e-9);
             EXPECT_EQ(p.raw.GetLastPointName(), CString(c.lastName));
         }
         p.app.GetSurveyUtility()->SetLengthUnit(0, 1);

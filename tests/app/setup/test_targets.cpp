@@ -267,12 +267,17 @@ TEST_F(TargetsTest, SettingsFileWithUserTargets)
     CTargetCollection* targets = store.GetTargets();
     ASSERT_NE(targets, nullptr);
     ASSERT_EQ(targets->GetCount(), 34);
-    // The built-ins are the lists' own, whatever the file said of them.
+    // The built-ins are the lists' own, whatever the file said of them;
+    // only the rod height and the EDM mode the surveyor gave one are kept.
     const CTarget* round = targets->FindByName(L"Davro Round Prism");
     EXPECT_DOUBLE_EQ(round->m_prismConstant, 0.0);
-    EXPECT_DOUBLE_EQ(round->m_height, 0.0);
+    EXPECT_EQ(round->m_icon, 1);
+    EXPECT_EQ(round->m_define, 0);
+    EXPECT_DOUBLE_EQ(round->m_height, 9.0);
+    EXPECT_EQ(round->m_edmMode, -1);
     EXPECT_EQ(CountNamed(*targets, L"Default Prism", 0), 1);
-    EXPECT_DOUBLE_EQ(targets->GetAt(0)->m_height, 0.0);
+    EXPECT_DOUBLE_EQ(targets->GetAt(0)->m_height, 1.5);
+    EXPECT_EQ(targets->GetAt(0)->m_edmMode, 0);
 
     const CTarget* rod = targets->GetAt(31);
     EXPECT_EQ(rod->m_name, L"Rod 2m");
@@ -304,6 +309,35 @@ TEST_F(TargetsTest, SettingsFileWithUserTargets)
     EXPECT_NE(first.find("<Target Name=\"Davro Round Prism\" Manufacturer=\"1\">"), std::string::npos);
     EXPECT_NE(first.find("<Height>2.000000</Height>"), std::string::npos);
     EXPECT_NE(first.find("<PrismConstant>-30.000000</PrismConstant>"), std::string::npos);
+}
+
+// The rod height and the EDM mode chosen for a built-in target (the one a
+// robot of its make measures to) are settings: they come back from the file.
+TEST_F(TargetsTest, ABuiltInTargetKeepsItsHeightAndEdmModeAcrossASave)
+{
+    CSettingsXML store;
+    CTargetCollection* targets = store.GetTargets();
+    ASSERT_NE(targets, nullptr);
+    CTarget* round = targets->FindByName(L"Davro Round Prism");
+    CTarget* prism = targets->FindByName(L"Default Prism");
+    ASSERT_TRUE(round && prism);
+    round->m_height = 1.65;
+    round->m_edmMode = 2;
+    prism->m_height = 2.0;
+    ASSERT_EQ(store.SaveAs(Path("kept.xml")), 1);
+
+    CSettingsXML again;
+    again.Load(Path("kept.xml"));
+    const CTargetCollection& back = *again.GetTargets();
+    EXPECT_EQ(back.GetCount(), CTargetCollection::kBuiltInCount);
+    for (int i = 0; i < back.GetCount(); ++i) {
+        const CTarget& t = *back.GetAt(i);
+        SCOPED_TRACE(t.m_name.ToUtf8());
+        const bool isRound = t.m_name == L"Davro Round Prism" && t.m_manufacturer == 1;
+        const bool isPrism = t.m_name == L"Default Prism";
+        EXPECT_DOUBLE_EQ(t.m_height, isRound ? 1.65 : isPrism ? 2.0 : 0.0);
+        EXPECT_EQ(t.m_edmMode, isRound ? 2 : targets->GetAt(i)->m_edmMode);
+    }
 }
 
 TEST_F(TargetsTest, LegacySettingsFile)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "../ScriptedCaster.h"
 #include "ReceiverBench.h"
@@ -133,7 +134,9 @@ TEST(G2NMEA, GeneratedLogMatchesItsTruthUnderEveryCut)
         EXPECT_NEAR(d.position.position.latitude, e.latitude, 1e-9) << "epoch " << i;
         EXPECT_NEAR(d.position.position.longitude, e.longitude, 1e-9) << "epoch " << i;
         EXPECT_NEAR(d.position.position.height, e.altitude + e.separation, 1e-9) << "epoch " << i;
-        EXPECT_EQ(d.satellites.satellitesUsed, e.used);
+        // The log's GSA names six satellites in every epoch: once one was
+        // read, its set is the count, whatever the GGA's own field says.
+        EXPECT_EQ(d.satellites.satellitesUsed, i == 0 ? e.used : 6) << "epoch " << i;
         EXPECT_NEAR(d.satellites.hdop, e.hdop, 1e-12);
         if (i == 0) {
             // Before any GST the deviations come from the dilutions.
@@ -531,6 +534,69 @@ TEST(G2NMEA, SatellitesUsedOfEverySystemMatchGpsdecode)
     if (epochs == 0)
         GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
     EXPECT_GE(epochs, 10);
+}
+
+// One count of satellites used per epoch, whatever screen or record reads
+// it: the epoch each position sentence publishes carries the size of the
+// last whole GSA set (all systems together), and nothing the driver
+// publishes after any sentence is ever a part of a set being read, nor the
+// position sentence's own field, which one of these receivers caps at 12
+// while it uses 31.
+TEST(G2NMEA, OneCountOfSatellitesUsedPerEpochAfterEverySentence)
+{
+    int checked = 0;
+    for (const char* name : {"ublox-f9p-hpnmea.log", "unicore-um621.log"}) {
+        std::string log;
+        if (!ReadCapture(name, log)) {
+            std::printf("capture %s is not present; skipped\n", name);
+            continue;
+        }
+        Direct d;
+        int whole = -1, reading = 0;
+        bool inGsa = false;
+        std::set<int> wholeSets, atPositions, ggaFields;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            if (line.empty() || line[0] != '$')
+                continue;
+            if (IsKind(line, "GSA")) {
+                if (!inGsa)
+                    reading = 0;
+                inGsa = true;
+                reading += GsaCount(line);
+            } else if (inGsa) {
+                // Any other sentence after a run of GSA ends the set.
+                inGsa = false;
+                whole = reading;
+                wholeSets.insert(whole);
+            }
+            d.Feed(line);
+            if (whole < 0)
+                continue;
+            SCOPED_TRACE(std::string(name) + ": " + line);
+            const int published = d.Published().satellites.satellitesUsed;
+            // From the first epoch counted on (before it, the receiver's own
+            // field of its first position is all there is).
+            if (!atPositions.empty())
+                EXPECT_EQ(wholeSets.count(published), 1u) << published << " is no whole set";
+            if (IsKind(line, "GGA")) {
+                int field = -1;
+                G2Base::GetFieldInt(CString(line.c_str()), 8, field);
+                ggaFields.insert(field);
+                EXPECT_EQ(published, whole) << "the epoch's count";
+                atPositions.insert(published);
+                ++checked;
+            }
+        }
+        if (std::string(name) == "ublox-f9p-hpnmea.log") {
+            EXPECT_EQ(ggaFields, std::set<int>{12}) << "the capture's own position field";
+            EXPECT_EQ(atPositions, std::set<int>{31}) << "12 + 7 + 7 + 5 used in every epoch";
+        }
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
 }
 
 // The generated log through gpsdecode, which echoes each line (-v) before
