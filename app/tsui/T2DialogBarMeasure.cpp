@@ -135,12 +135,18 @@ void CT2DialogBar::OnMeasure()
         if (CBtn* button = GetButton(IDC_T2_MEASURE))
             button->SetCheck(0);
     }
-    if (result == 1 && !m_closeAfterMeasurement)
-        HandOff();
-    t2->SetTargetType(1);
+    const bool closing = std::exchange(m_closeAfterMeasurement, false);
+    // The instrument is done: what the observation leads to may carry on
+    // for long (a backsight accepted resumes the staking that asked for the
+    // setup, with its own dialogs and measurements), so the button measures
+    // again from here on.
     m_measuring = false;
     busy = false;
-    if (std::exchange(m_closeAfterMeasurement, false) && app) {
+    if (result == 1 && !closing)
+        HandOff();
+    if (T2* now = app ? app->GetT2() : nullptr)
+        now->SetTargetType(1);
+    if (closing && app) {
         // The program was closed meanwhile: nothing of this observation is
         // kept, and the window goes through the queue, once this returns.
         app->FinishShutdown(1);

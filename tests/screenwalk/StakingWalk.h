@@ -320,7 +320,10 @@ protected:
         for (bool sent = false; !sent;) {
             for (const std::string& request : m_station.Requests()) sent = sent || request.rfind("%R1Q,2108,", 0) == 0;
             if (Clock::now() >= deadline) {
-                fail_step(what, "the measure button sent no measurement", screenshot());
+                std::string heard;
+                for (const std::string& request : m_station.Requests()) heard += " " + request;
+                fail_step(what, "the measure button sent no measurement (the instrument heard:" + heard + ")",
+                          screenshot());
                 return;
             }
             if (!sent) std::this_thread::sleep_for(kPoll);

@@ -239,3 +239,182 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
     for (const Stake& s : stakes) staked.emplace_back(s.staked, s.rod);
     ExpectStored(folder / (std::string(kProject) + ".dbf"), staked);
 }
+namespace {
+
+// The same road at UTM grid coordinates (metres): the station stands at
+// E 500 000, N 6 000 000; the centre line runs due north 20 m west of it.
+// Lower case only: a name typed with no shift key held.
+constexpr const char* kUtmProject = "stakeutm";
+constexpr Xyz kUtmStation{500000.0, 6000000.0, 100.0};
+constexpr Xyz kUtmBacksight{500000.0, 6000100.0, 101.0};
+constexpr double kUtmRoadEasting = 499980.0, kUtmRoadStart = 6000000.0;
+// Points well below the road (99.0): the surface of the project's points
+// they make spans the stakes, and ticked for the map it is no design.
+constexpr Xyz kLowWest{499950.0, 6000000.0, 99.0};
+constexpr Xyz kLowNorthWest{499950.0, 6000120.0, 99.0};
+constexpr Xyz kLowNorth{500000.0, 6000120.0, 99.0};
+
+constexpr const char* kUtmRoadXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" date="2026-01-01" time="10:00:00" version="1.2">
+ <Units><Metric areaUnit="squareMeter" linearUnit="meter" volumeUnit="cubicMeter" temperatureUnit="celsius" pressureUnit="milliBars" angularUnit="decimal degrees" directionUnit="decimal degrees"/></Units>
+ <Alignments name="Roads">
+  <Alignment name="CL" length="200" staStart="0">
+   <CoordGeom><Line><Start>6000000 499980</Start><End>6000200 499980</End></Line></CoordGeom>
+   <Profile name="P1"><ProfAlign name="FG"><PVI>0 100</PVI><PVI>200 104</PVI></ProfAlign></Profile>
+  </Alignment>
+ </Alignments>
+ <GradeModel name="GM">
+  <GradeSurface name="GS" alignmentRef="CL" surfaceType="finalSurface">
+   <Zones side="right"><Zone category="carriageway" staStart="0" staEnd="200" startWidth="3.5" endWidth="3.5" startVertValue="-2" startVertType="slope" endVertValue="-2" endVertType="slope" priority="1"><ZoneWidth staStart="0" staEnd="200" startWidth="3.5" endWidth="3.5"/></Zone></Zones>
+   <Zones side="left"><Zone category="carriageway" staStart="0" staEnd="200" startWidth="3.5" endWidth="3.5" startVertValue="-2" startVertType="slope" endVertValue="-2" endVertType="slope" priority="1"><ZoneWidth staStart="0" staEnd="200" startWidth="3.5" endWidth="3.5"/></Zone></Zones>
+  </GradeSurface>
+ </GradeModel>
+</LandXML>
+)";
+
+// Data: Surfaces; the surface sets' Point Database box and Cancel.
+constexpr Box kDataSurfaces{82, 228, 474, 68};
+constexpr Box kPointDatabaseBox{55, 71, 26, 26};
+constexpr Box kSetsCancel{532, 414, 106, 64};
+
+// The two road stakes, both on the template's left edge: station 50 before
+// the restart, station 60 after it; each rod 0.050 above its design.
+constexpr double kFirstStation = 50.0, kSecondStation = 60.0;
+constexpr Xyz kRodAtFirst{499976.520, 6000050.015, 100.980};
+constexpr Xyz kRodAtSecond{499976.490, 6000059.990, 101.180};
+
+}  // namespace
+
+// A road at UTM coordinates of millions of metres, with the surface of the
+// project's points ticked in the surface sets for the map alone: the
+// road's own Surface box is off, so its stakes take their cut/fill from the
+// design, and the readout says so. The program is closed while the road is
+// staked and started again: road staking then shows its readout (station
+// and offset rows, cut/fill) as before. No record of the log and no line of
+// the cut sheet carries the unset value or a signed zero.
+TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsTheReadout) {
+    m_stationAt = kUtmStation;
+    ASSERT_NO_FATAL_FAILURE(new_project(kUtmProject));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    const fs::path folder = Project(kUtmProject);
+    {
+        std::ofstream(folder / "Road.xml") << kUtmRoadXml;
+        const fs::path ini = folder / (std::string(kUtmProject) + ".ini");
+        std::string settings = ReadText(ini);
+        ASSERT_EQ(settings.find("[LAYERS]"), std::string::npos) << settings;
+        settings += "\n[LAYERS]\nFile00=Database\nConf00=\nFile01=Road.xml\nConf01=\n";
+        std::ofstream(ini, std::ios::binary) << settings;
+    }
+    // Started with the project opened; an instrument kept from the last run
+    // is connected at once (its level page first) and the project offers
+    // its last station setup, which is taken.
+    const auto open_project = [&](bool instrumentKept, const std::string& when) {
+        m_station.ClearRequests();
+        ASSERT_NO_FATAL_FAILURE(restart_program());
+        if (instrumentKept) {
+            const auto deadline = Clock::now() + kStepTimeout;
+            for (bool asked = false; !asked;) {
+                for (const std::string& request : m_station.Requests())
+                    asked = asked || request.rfind("%R1Q,2003,", 0) == 0;
+                ASSERT_LT(Clock::now(), deadline) << when << ": the kept instrument was not connected at the start";
+                if (!asked) std::this_thread::sleep_for(kPoll);
+            }
+            ASSERT_NO_FATAL_FAILURE(settle_after({}, "level page " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted " + when));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "project opened " + when));
+        if (instrumentKept) {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "last station setup taken " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu " + when));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(open_project(false, "with the road"));
+    ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
+    ASSERT_NO_FATAL_FAILURE(KeyPoints({kUtmStation, kUtmBacksight, kLowWest, kLowNorthWest, kLowNorth}));
+    // The station set up as Stake Points offers it; its dialog closed.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kStakePoints, "station setup offered"));
+    ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "stake points closed"));
+
+    // The surface of the project's points ticked for the map.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuData, "data for the surfaces"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDataSurfaces, "surface sets"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPointDatabaseBox, "the points' surface shown"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSetsCancel, "surface sets closed"));
+
+    // Road staking: its settings, Stake, a station on the left edge.
+    const auto road_staking = [&](double station, const std::string& when) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuRoads, "roads " + when));
+        click(kFirstRoad);
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadEdit, "road settings " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMiddleOfThree, "alignment staking " + when));
+        ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(station, 0)));
+        click(kRoadVerticalField);
+    };
+    const auto design_at = [](double station) {
+        return Xyz{kUtmRoadEasting - kLane, kUtmRoadStart + station, RoadGrade(station) + kCrossFall * kLane};
+    };
+    std::vector<Stake> stakes;
+    const auto stake = [&](double station, const Xyz& rodAt, const std::string& guidance, const std::string& staked) {
+        Stake s{station, -kLane, design_at(station), staked, {}, 0, 0};
+        s.rod = RodOf(ObservationOf(rodAt, kUtmStation), kUtmStation);
+        s.rodStation = s.rod.n - kUtmRoadStart;
+        s.rodOffset = s.rod.e - kUtmRoadEasting;
+        const double cut = s.rod.z - s.at.z;
+        // From the instrument: the rod's miss along the sight to the design
+        // point (Out: move away) and across it (Right: move right).
+        const double de = s.at.e - s.rod.e, dn = s.at.n - s.rod.n;
+        const double se = s.at.e - kUtmStation.e, sn = s.at.n - kUtmStation.n, sight = std::hypot(se, sn);
+        const double along = (de * se + dn * sn) / sight, across = (de * sn - dn * se) / sight;
+        SCOPED_TRACE("the readout reads: " + std::string(along > 0 ? "Out " : "In ") + Fixed(std::fabs(along), 3) +
+                     "m, " + (across > 0 ? "Right " : "Left ") + Fixed(std::fabs(across), 3) + "m, " +
+                     (cut > 0 ? "Cut (design) " : "Fill (design) ") + Fixed(std::fabs(cut), 3) + "m; under it 0+" +
+                     Fixed(station, 3) + " L " + Fixed(kLane, 3) + "m");
+        TurnMeasureAndStore(rodAt, box::kMeasureWide, "station " + Fixed(station, 0), {}, nullptr, guidance);
+        if (!HasFatalFailure()) stakes.push_back(s);
+    };
+    ASSERT_NO_FATAL_FAILURE(road_staking(kFirstStation, "before the restart"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 50"));
+    ASSERT_NO_FATAL_FAILURE(stake(kFirstStation, kRodAtFirst, "staking_road_shown_surface", "6"));
+
+    // Station 60 staked and turned to; the program closed in the middle.
+    ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(kSecondStation, 0)));
+    click(kRoadVerticalField);
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 60"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "turned to station 60"));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    // Started again: road staking shows its readout.
+    ASSERT_NO_FATAL_FAILURE(open_project(true, "after the restart"));
+    ASSERT_NO_FATAL_FAILURE(road_staking(kSecondStation, "after the restart"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 60 after the restart"));
+    ASSERT_NO_FATAL_FAILURE(stake(kSecondStation, kRodAtSecond, "staking_road_restarted", "7"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
+
+    // The log: each stake's records, the design's grade in CF, nothing unset
+    // written as a number.
+    const std::string raw = ReadText(folder / (std::string(kUtmProject) + ".raw"));
+    EXPECT_EQ(UnsetOrSignedZero(raw), std::vector<std::string>{}) << raw;
+    const std::vector<std::string> records = StakeRecords(raw);
+    ASSERT_EQ(records.size(), 5 * stakes.size()) << raw;
+    for (size_t i = 0; i < stakes.size(); ++i) {
+        const std::vector<std::string> want = RecordsOf(stakes[i]);
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(records[5 * i + k], want[k]) << "stake at " << stakes[i].station;
+        EXPECT_EQ(records[5 * i + 4].rfind(want[4], 0), 0u) << records[5 * i + 4];
+    }
+
+    // The cut sheets of the stakes: stations and offsets, and points.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for the cut sheet"));
+    std::vector<std::string> csv;
+    ASSERT_NO_FATAL_FAILURE(MakeCutSheet(kUtmProject, &kStationsAndOffsets, {}, nullptr, csv));
+    ASSERT_EQ(csv.size(), 1 + stakes.size());
+    for (size_t i = 0; i < stakes.size(); ++i) EXPECT_EQ(csv[1 + i], CutSheetLineOf(stakes[i]));
+    EXPECT_EQ(UnsetOrSignedZero(ReadText(folder / (std::string(kUtmProject) + ".csv"))), std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}
