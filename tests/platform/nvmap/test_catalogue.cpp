@@ -375,12 +375,14 @@ TEST(NvmapCatalogue, DatumShiftsAreTheRegistryOperationsTheyName)
     }
 }
 
-// Every system the pick lists offer (built in or from the catalogue) can be
-// set up and converts a WGS84 point of its area as the projection library's
-// own choice of operation from WGS84 does, to a millimetre; for one system
-// of each group that choice is checked against cs2cs as a separate
-// process. Nothing a list offers may fail for a grid that is not installed.
-TEST(NvmapCatalogue, EveryListedSystemConvertsAsCs2csDoes)
+// What the pick lists offer converts as cs2cs does on this machine: every
+// built-in system (which would shadow the catalogue's entry of its key) can
+// be set up, so none fails for a grid that is not installed; one system of
+// each group, and the NAD27 zone a built-in definition once shadowed,
+// converts a WGS84 point of its area as cs2cs does, to a millimetre. (Every
+// catalogue system's set-up and projection is checked against the registry
+// above; its datum shift is the projection library's own choice.)
+TEST(NvmapCatalogue, EveryListedSystemSetsUpAndConvertsAsCs2csDoes)
 {
     KV_NEED_TOOL("cs2cs");
     Registry registry;
@@ -390,25 +392,28 @@ TEST(NvmapCatalogue, EveryListedSystemConvertsAsCs2csDoes)
     const std::vector<cs_Csgrplst_> listed = nvmap::ListSystems();
     ASSERT_GT(listed.size(), 4000u);
     std::set<std::string> groupsSampled;
-    int checked = 0, sampled = 0;
+    int sampled = 0, builtins = 0;
     bool nad27Seen = false;
     for (const cs_Csgrplst_& entry : listed) {
         const std::string key = entry.key_nm;
         const auto builtin = builtinCodes.find(upper(key));
+        if (builtin != builtinCodes.end()) {
+            ++builtins;
+            if (CS_csIsValid(key.c_str()) != 1) {
+                ADD_FAILURE() << key << " is offered but cannot be used: " << error_text();
+                continue;
+            }
+        }
+        const bool nad27 = key == "UTM27-11";
+        nad27Seen = nad27Seen || nad27;
+        if (!groupsSampled.insert(entry.group).second && !nad27)
+            continue;
         const int code = builtin != builtinCodes.end() ? builtin->second : nvmap::CatalogueCode(key.c_str());
         if (code == 0)
             continue;
-        nad27Seen = nad27Seen || key == "UTM27-11";
         cs_Csdef_* def = CS_csdef(key.c_str());
-        if (!def) {
-            ADD_FAILURE() << key << ": " << error_text();
-            continue;
-        }
+        ASSERT_NE(def, nullptr) << key;
         const bool geographic = std::strcmp(def->prj_knm, "LL") == 0;
-        if (def->ll_min[0] == 0.0 && def->ll_max[0] == 0.0 && def->ll_min[1] == 0.0 && def->ll_max[1] == 0.0) {
-            CS_free(def);
-            continue;  // no area of use to take a point from
-        }
         double east = def->ll_max[0] < def->ll_min[0] ? def->ll_max[0] + 360.0 : def->ll_max[0];
         double lon = (def->ll_min[0] + east) / 2.0;
         if (lon > 180.0)
@@ -417,40 +422,33 @@ TEST(NvmapCatalogue, EveryListedSystemConvertsAsCs2csDoes)
         const double metres = geographic ? 1.0 : CS_unitlu(cs_UTYP_LEN, def->unit);
         CS_free(def);
         double ours[3] = {lon, lat, 0.0};
-        if (CS_cnvrt("LL84", key.c_str(), ours) != 0) {
-            ADD_FAILURE() << key << " (EPSG " << code << ") cannot be used: " << error_text();
-            continue;
-        }
+        ASSERT_EQ(CS_cnvrt("LL84", key.c_str(), ours), 0) << key << ": " << error_text();
         const std::string target = "EPSG:" + std::to_string(code);
-        PJ* theirs = registry.between("EPSG:4326", target);
-        if (!theirs) {
-            ADD_FAILURE() << key << ": the projection library has no conversion";
-            continue;
-        }
-        PJ_COORD want = proj_trans(theirs, PJ_FWD, proj_coord(lon, lat, 0.0, 0.0));
-        proj_destroy(theirs);
-        if (!std::isfinite(want.xy.x) || !std::isfinite(want.xy.y))
-            continue;  // the registry's own conversion refuses the area's middle
-        if (!geographic && registry.northing_first(target))
-            std::swap(want.xy.x, want.xy.y);
-        ++checked;
-        const double tolerance = geographic ? 1e-8 : 0.001 / metres;
-        EXPECT_NEAR(ours[0], want.xy.x, tolerance) << key << " (EPSG " << code << ")";
-        EXPECT_NEAR(ours[1], want.xy.y, tolerance) << key << " (EPSG " << code << ")";
-        if (!groupsSampled.insert(entry.group).second && key != "UTM27-11")
-            continue;
-        // cs2cs speaks in the systems' own axis order.
-        ++sampled;
-        PJ* raw = proj_create_crs_to_crs(registry.ctx, "EPSG:4326", target.c_str(), nullptr);
-        ASSERT_NE(raw, nullptr);
-        const PJ_COORD axes = proj_trans(raw, PJ_FWD, proj_coord(lat, lon, 0.0, 0.0));
-        proj_destroy(raw);
         const auto o = nvtest::run_tool("cs2cs -f %.9f EPSG:4326 " + target, fmt(lat) + " " + fmt(lon));
         ASSERT_GE(o.size(), 2u) << key;
-        EXPECT_NEAR(o[0], axes.v[0], tolerance) << key << " against cs2cs";
-        EXPECT_NEAR(o[1], axes.v[1], tolerance) << key << " against cs2cs";
+        if (!std::isfinite(o[0]) || !std::isfinite(o[1]))
+            continue;  // cs2cs refuses the area's middle itself
+        ++sampled;
+        // cs2cs writes the system's own axis order: put in the projection
+        // library's order for display (east first), then as this library
+        // counts a south-west system.
+        PJ* native = proj_create_crs_to_crs(registry.ctx, "EPSG:4326", target.c_str(), nullptr);
+        PJ* shown = registry.between("EPSG:4326", target);
+        ASSERT_TRUE(native && shown) << key;
+        const PJ_COORD n = proj_trans(native, PJ_FWD, proj_coord(lat, lon, 0.0, 0.0));
+        const PJ_COORD v = proj_trans(shown, PJ_FWD, proj_coord(lon, lat, 0.0, 0.0));
+        proj_destroy(native);
+        proj_destroy(shown);
+        const bool swapped = std::fabs(n.v[0] - v.v[0]) > std::fabs(n.v[0] - v.v[1]);
+        double want[2] = {swapped ? o[1] : o[0], swapped ? o[0] : o[1]};
+        if (!geographic && registry.northing_first(target))
+            std::swap(want[0], want[1]);
+        const double tolerance = geographic ? 1e-8 : 0.001 / metres;
+        EXPECT_NEAR(ours[0], want[0], tolerance) << key << " (" << target << ") against cs2cs";
+        EXPECT_NEAR(ours[1], want[1], tolerance) << key << " (" << target << ") against cs2cs";
     }
+    nvmap::ClearSystemCache();
     EXPECT_TRUE(nad27Seen);
-    EXPECT_GT(checked, 4000);
+    EXPECT_GT(builtins, 100);
     EXPECT_GT(sampled, 20);
 }
