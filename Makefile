@@ -54,6 +54,7 @@ clean:
 	  [ -e "$$dir" ] || continue; \
 	  if [ -d "$$dir/KV Projects" ] && [ -n "$$(ls -A "$$dir/KV Projects")" ]; then \
 	    find "$$dir" -mindepth 1 -maxdepth 1 ! -name 'KV Projects' -exec rm -rf {} +; \
-	    echo "Kept $$dir/KV Projects: move its projects to ~/.local/share/Kestrova/KV Projects"; \
+	    case "$${XDG_DATA_HOME:-}" in /*) data="$$XDG_DATA_HOME";; *) data="$$HOME/.local/share";; esac; \
+	    echo "Kept $$dir/KV Projects: move its projects to $$data/Kestrova/KV Projects"; \
 	  else rm -rf "$$dir"; fi; \
 	done; rmdir build 2>/dev/null; true

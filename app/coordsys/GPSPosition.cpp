@@ -13,6 +13,7 @@
 #include "app/mainframe/Prompt.h"
 #include "core/codepage.h"
 #include "core/sync.h"
+#include "nvmap/grid_factors.h"
 #include "nvmap/nvmap.h"
 #include "ui/CLoadStr.h"
 
@@ -453,11 +454,9 @@ int CGPSPosition::GetConvergenceUnlocked(const CString& key, double north, doubl
 {
     const std::string k = ansi(key);
     const double metres = unit_metres(k);
-    double triple[3] = {east / metres, north / metres, 0.0};
-    if (CS_cnvrt(k.c_str(), kPivot, triple) != 0)
-        return 4;
-    const double value = CS_cnvrg(k.c_str(), triple);
-    if (value == -360.0)
+    const double xy[2] = {east / metres, north / metres};
+    double value = 0.0;
+    if (CS_gridFactors(k.c_str(), xy, &value, nullptr) != 0)
         return 4;
     if (angle)
         *angle = value;
@@ -474,11 +473,9 @@ int CGPSPosition::GetScaleFactorUnlocked(const CString& key, double north, doubl
 {
     const std::string k = ansi(key);
     const double metres = unit_metres(k);
-    double triple[3] = {east / metres, north / metres, 0.0};
-    if (CS_cnvrt(k.c_str(), kPivot, triple) != 0)
-        return 4;
-    const double value = CS_scale(k.c_str(), triple);
-    if (value == -360.0)
+    const double xy[2] = {east / metres, north / metres};
+    double value = 0.0;
+    if (CS_gridFactors(k.c_str(), xy, nullptr, &value) != 0)
         return 4;
     if (factor)
         *factor = value;
@@ -491,11 +488,13 @@ int CGPSPosition::GetInverseScaleFactor(double latitude, double longitude, doubl
     Lock lock(m_convertMutex);
     if (!lock.owned())
         return 4;
-    const double ll[2] = {longitude, latitude};
-    const double scale = CS_scale(m_coordSysKeyAnsi.c_str(), ll);
-    // The library's failure value is no scale: dividing by it would hand
-    // the localisation a factor of -1/360.
-    if (scale == -360.0 || !(scale > 0.0))
+    // The WGS84 position goes onto the grid first: the factor belongs to the
+    // position on the system's own datum.
+    double triple[3] = {longitude, latitude, 0.0};
+    if (CS_cnvrt(kPivot, m_coordSysKeyAnsi.c_str(), triple) != 0)
+        return 4;
+    double scale = 0.0;
+    if (CS_gridFactors(m_coordSysKeyAnsi.c_str(), triple, nullptr, &scale) != 0 || !(scale > 0.0))
         return 4;
     if (factor)
         *factor = 1.0 / scale;

@@ -10,6 +10,7 @@
 #include "app/cogo/TriangleDlg.h"
 #include "app/coordsys/PageRotTrans.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/ProjectFolderCheck.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/PageProjJob.h"
 #include "app/core/PageSettingsMisc.h"
@@ -96,8 +97,10 @@ void give_text(CWnd* field, const CString& text, bool postEnter)
 
 BOOL CKestrovaApp::OnIdle(LONG count)
 {
-    if (count == 0)
+    if (count == 0) {
+        CheckProjectFolder(*this);
         SurfaceKV::RefreshStale();
+    }
     return CKVBaseApp::OnIdle(count);
 }
 

@@ -11,6 +11,7 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/core/KestrovaView.h"
 #include "app/core/NewProjEngine.h"
+#include "app/core/ProjectFolderCheck.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -18,6 +19,7 @@
 #include "app/mapview/NDCView.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -33,6 +35,7 @@ constexpr UINT IDS_NO_DATA_FOLDER = 22025;
 constexpr UINT IDS_NEW_PROJECT_TITLE = 21986;
 constexpr UINT IDS_ASK_OCCUPIED = 21987;
 constexpr UINT IDS_ASK_SETUP = 21989;
+constexpr UINT IDS_PROJECT_FOLDER_GONE = 37583;
 constexpr const wchar_t* kProduct = L"Kestrova";
 constexpr int kEditNewOccupied = 20;
 // Commands the first topo tool bar takes once a project is open.
@@ -218,6 +221,38 @@ int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
     }
     reset_map_view(main_frame(m_pMainWnd));
     return 1;
+}
+
+void CheckProjectFolder(CKestrovaApp& app)
+{
+    // The question's own message loop comes back here.
+    static bool asking = false;
+    if (asking || !app.IsProjectReady())
+        return;
+    const CString folder = app.GetProjectPath();
+    if (folder.IsEmpty() || CProjectFiles::PathExists(folder, nullptr))
+        return;
+    asking = true;
+    CString path = folder;
+    if (path.Right(1) == L"/")
+        path = path.Left(path.GetLength() - 1);
+    for (;;) {
+        CString text;
+        text.Format(CLoadStr(IDS_PROJECT_FOLDER_GONE), path.GetString());
+        CPrompt prompt(kProduct, 4);
+        if (prompt.AskYesNo(text, 1) == 1) {
+            if (!CProjectFiles::PathExists(folder, nullptr))
+                continue;
+            // Opened again from the card: the records the log held back
+            // meanwhile reach it, and the points they hold are offered back.
+            app.OpenProject(path);
+            break;
+        }
+        if (app.RunStartDialog(0) == 0 && app.m_pMainWnd)
+            app.m_pMainWnd->PostMessage(WM_CLOSE);
+        break;
+    }
+    asking = false;
 }
 
 void CKestrovaApp::OnProjectOpened(CNewProjEngine* engine)

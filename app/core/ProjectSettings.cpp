@@ -244,7 +244,15 @@ int CKestrovaDoc::SaveProjectSettings()
     config_setIniFileName(path);
     if (!config_openIniFile()) {
         CString message;
-        if (!m_pProjectFiles->EnsureFolder(&message) || !CProjectFiles::CreateEmptyFile(path, &message)) {
+        // The folder of an open project is never made again: gone, its card
+        // was taken out, and a new one would split the project in two.
+        if (!m_pProjectFiles->FolderExists(nullptr)) {
+            CString folder = m_pProjectFiles->GetFolder(1);
+            if (folder.Right(1) == L"/")
+                folder = folder.Left(folder.GetLength() - 1);
+            message.Format(CLoadStr(37584), folder.GetString());
+        }
+        if (!message.IsEmpty() || !CProjectFiles::CreateEmptyFile(path, &message)) {
             config_freeAll();
             Tell(title, message);
             return 0;

@@ -1,7 +1,9 @@
 // One ASCII export run.
 #include "app/points/AsciiOutEngine.h"
 
+#include <cerrno>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
@@ -117,19 +119,28 @@ int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* /*spec*/
 
 int CAsciiOutEngine::AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* /*spec*/)
 {
-    ForEachTablePoint(store, false, [&records](CgPointKV* point) {
+    // The log still holds points the surveyor deleted or renamed since; only
+    // a row the table's walk reached is a point the project holds now.
+    std::unordered_set<const CRawRecord*> held;
+    ForEachTablePoint(store, false, [&records, &held](CgPointKV* point) {
         if (CRawRecord* record = records.FindByName(point->getName())) {
             record->UpdateFromPoint(point);
+            held.insert(record);
             return;
         }
         auto* record = new CRawRecord;
         if (record->UpdateFromPoint(point)) {
             record->SetFound(1);
             records.Add(record);
+            held.insert(record);
         } else {
             delete record;
         }
     });
+    for (int i = records.GetSize() - 1; i >= 0; --i) {
+        if (!held.count(records.GetAt(i)))
+            records.RemoveAt(i);
+    }
     return 1;
 }
 
@@ -236,10 +247,15 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
         // The new file is written beside the old one and replaces it only
         // when complete.
         const CString temporary = outputPath + L".tmp";
+        errno = 0;
         file = _wfopen(temporary, L"wt");
         if (!file) {
+            // A folder that takes no writing is named as such.
+            const int why = errno;
             if (error)
-                *error = CLoadStr(kStrOutputNotCreated);
+                *error = why == EACCES || why == EROFS || why == EPERM
+                             ? CProjectFiles::CreationFailureText(outputPath, why)
+                             : CString(CLoadStr(kStrOutputNotCreated));
             break;
         }
         if (progress)

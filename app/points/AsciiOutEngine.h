@@ -25,6 +25,8 @@ public:
     // read through the log's own deciphering reader. 0 when it cannot be
     // opened.
     int ReadRawFile(const CString& rawPath, CAsciiOutSpec* spec, CRawRecordCollection& records, CString* error);
+    // Refreshes the log's rows from the table and adds the table's other
+    // points; a row whose point the project no longer holds is dropped.
     int AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* spec);
     // One title per column, so the header lines up with the point lines.
     int WriteHeader(FILE* file, CAsciiOutSpec* spec);

@@ -17,6 +17,7 @@
 #include "app/core/SettingsXML.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/AsciiOutEngine.h"
 #include "app/points/AsciiOutSpec.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
@@ -33,6 +34,7 @@
 #include "core/wcrt.h"
 #include "framework/DDX.h"
 #include "kits/CProgressWnd.h"
+#include "os/registry.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -62,6 +64,8 @@ constexpr UINT kNotText = 37144;
 constexpr UINT kSkipAllCaption = 37145;
 constexpr UINT kHeldInLog = 37146;
 constexpr UINT kNotInTable = 37151;
+constexpr UINT kInLogOfThem = 37581;
+constexpr UINT kUtf16 = 37582;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 double ToNumber(const CString& field)
@@ -151,6 +155,51 @@ std::vector<Field> Fields(const CString& line, wchar_t delimiter)
     return fields;
 }
 
+// The surveyor's last layout, delimiter and angle format, kept for the next
+// import: most files of a job come from one source.
+constexpr const wchar_t* kChoicesKey = L"SOFTWARE\\Norvane Software, Inc.\\Kestrova\\ASCII Import";
+constexpr const wchar_t* kChoiceNames[] = {L"Layout", L"Delimiter", L"Angles"};
+constexpr DWORD kChoiceLimits[] = {4, 2, 2};
+
+// The remembered choice of index i; -1 when none is kept or it is out of
+// its range.
+int RememberedChoice(int i)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, kChoicesKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return -1;
+    DWORD value = 0, type = 0, size = sizeof value;
+    const bool read = RegQueryValueEx(key, kChoiceNames[i], nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                          ERROR_SUCCESS &&
+                      type == REG_DWORD && size == sizeof value;
+    RegCloseKey(key);
+    return read && value < kChoiceLimits[i] ? static_cast<int>(value) : -1;
+}
+
+void RememberChoices(const int values[3])
+{
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kChoicesKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition) !=
+        ERROR_SUCCESS)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        const DWORD value = static_cast<DWORD>(values[i]);
+        RegSetValueEx(key, kChoiceNames[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
+    RegCloseKey(key);
+}
+
+// The export's column titles, blanks left out and compared without case:
+// the blank-delimited export writes them so.
+CString TitleKey(CString text)
+{
+    text.Remove(L' ');
+    text.Remove(L'\t');
+    text.MakeUpper();
+    return text;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CDlgImportXYZ, CXGDialog)
@@ -207,14 +256,25 @@ BOOL CDlgImportXYZ::OnInitDialog()
     m_role.SelectData(6);
     for (int i = 0; i < 2; ++i)
         m_delimiterCombo.AddItem(CString(CLoadStr(kDelimiters[i])), static_cast<UINT>(i));
-    m_delimiterCombo.SelectData(0);
     for (int i = 0; i < 4; ++i)
         m_format.AddItem(CString(CLoadStr(kLayouts[i])), static_cast<UINT>(i));
-    m_format.SelectData(3);
-    // What the ASCII export writes is what comes back.
-    if (CSettingsXML* settings = app ? app->GetSettingsXML() : nullptr)
+    // The last import's choices; the first one starts on what the ASCII
+    // export writes.
+    const int layout = RememberedChoice(0);
+    const int delimiter = RememberedChoice(1);
+    const int angles = RememberedChoice(2);
+    if (layout >= 0)
+        m_nFormat = layout;
+    if (delimiter >= 0)
+        m_delimiter = delimiter == 1 ? L' ' : L',';
+    m_delimiterCombo.SelectData(m_delimiter == L' ' ? 1 : 0);
+    m_format.SelectData(static_cast<UINT>(m_nFormat));
+    if (angles >= 0) {
+        m_nAngles = angles;
+    } else if (CSettingsXML* settings = app ? app->GetSettingsXML() : nullptr) {
         if (CAsciiOutSpec* spec = settings->GetAsciiOutputSpec())
             m_nAngles = spec->GetAngularFormat() == 1 ? 1 : 0;
+    }
     for (int i = 0; i < 2; ++i)
         m_anglesCombo.AddItem(CString(CLoadStr(kAngleFormats[i])), static_cast<UINT>(i));
     m_anglesCombo.SelectData(static_cast<UINT>(m_nAngles));
@@ -261,6 +321,8 @@ void CDlgImportXYZ::OnOK()
         m_nRole = m_role.GetSelData();
     if (m_anglesCombo.GetSelData() >= 0)
         m_nAngles = m_anglesCombo.GetSelData();
+    const int choices[3] = {m_nFormat, m_delimiter == L' ' ? 1 : 0, m_nAngles};
+    RememberChoices(choices);
     const int stored = ImportFile();
     CString text;
     text.Format(CLoadStr(kStoredCount), stored);
@@ -328,11 +390,11 @@ bool Blank(const CString& field)
 }  // namespace
 
 CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order,
-                                                   Pnt& pnt, double geo[6], UINT* why, int angles)
+                                                   Pnt& pnt, double geo[6], UINT* why, int angles, bool utf8)
 {
     const bool twelve = format == 0 || format == 1;
     const int limit = twelve ? 12 : 5;
-    CString line = CString::FromAnsi(bytes);
+    CString line = utf8 ? CString::FromUtf8(bytes) : CString::FromAnsi(bytes);
     if (Blank(line))
         return LineResult::Blank;
     pnt = Pnt();
@@ -450,6 +512,48 @@ CDlgImportXYZ::Target CDlgImportXYZ::ProjectTarget()
 
 int CDlgImportXYZ::ImportFile() { return ImportFile(ProjectTarget()); }
 
+CDlgImportXYZ::TextKind CDlgImportXYZ::KindOfText(const std::string& head)
+{
+    if (head.size() >= 3 && head.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return TextKind::Utf8Marked;
+    if (head.size() >= 2 && (head.compare(0, 2, "\xFF\xFE") == 0 || head.compare(0, 2, "\xFE\xFF") == 0))
+        return TextKind::Utf16;
+    // Without its mark UTF-16 text of Latin letters is every other byte 0.
+    if (head.size() >= 8) {
+        size_t zeroEven = 0, zeroOdd = 0;
+        const size_t n = std::min<size_t>(head.size(), 4096) & ~size_t{1};
+        for (size_t i = 0; i < n; i += 2) {
+            zeroEven += head[i] == '\0' ? 1 : 0;
+            zeroOdd += head[i + 1] == '\0' ? 1 : 0;
+        }
+        const size_t pairs = n / 2;
+        if ((zeroEven * 10 >= pairs * 9 && zeroOdd == 0) || (zeroOdd * 10 >= pairs * 9 && zeroEven == 0))
+            return TextKind::Utf16;
+    }
+    return LooksLikeText(head) ? TextKind::Ansi : TextKind::NotText;
+}
+
+bool CDlgImportXYZ::IsHeaderLine(const std::string& bytes, wchar_t delimiter, bool utf8)
+{
+    const CString line = utf8 ? CString::FromUtf8(bytes) : CString::FromAnsi(bytes);
+    std::vector<CString> titles;
+    for (int type = 1; type < CRawRecord::kTypeCount; ++type) {
+        const CString title = CAsciiOutEngine::GetFieldName(type);
+        if (!title.IsEmpty())
+            titles.push_back(TitleKey(title));
+    }
+    int named = 0;
+    for (const Field& field : Fields(line, delimiter)) {
+        const CString key = TitleKey(field.text);
+        if (key.IsEmpty())
+            continue;  // a blank column's empty title
+        if (std::find(titles.begin(), titles.end(), key) == titles.end())
+            return false;
+        ++named;
+    }
+    return named >= 2;
+}
+
 bool CDlgImportXYZ::LooksLikeText(const std::string& head)
 {
     size_t control = 0;
@@ -487,23 +591,35 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     std::fseek(file, 0, SEEK_END);
     const long length = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
+    TextKind kind = TextKind::Ansi;
     {
         // A file that is not text would ask about every line it seems to
         // hold; it is refused before anything is stored.
         std::string head(static_cast<size_t>(std::clamp<long>(length, 0, 1 << 16)), '\0');
         head.resize(std::fread(head.data(), 1, head.size(), file));
         std::fseek(file, 0, SEEK_SET);
-        if (!LooksLikeText(head)) {
+        kind = KindOfText(head);
+        if (kind == TextKind::NotText || kind == TextKind::Utf16) {
             std::fclose(file);
-            m_strFailure.Format(CLoadStr(kNotText), m_strPath.GetString());
+            m_strFailure.Format(CLoadStr(kind == TextKind::Utf16 ? kUtf16 : kNotText), m_strPath.GetString());
             return 0;
         }
+        // The mark is no part of the first point's name.
+        if (kind == TextKind::Utf8Marked)
+            std::fseek(file, 3, SEEK_SET);
     }
+    const bool utf8 = kind == TextKind::Utf8Marked;
 
     // A bulk run: the table holds its new records and the log spares the
     // storage a sync per record until the run ends.
     group->SetAutoFlush(0);
     const int rawWasOpen = raw && raw->IsOpen();
+    // Which of the run's points reached the log is told by the records it
+    // wrote: the run's records are written in the order they are given.
+    const long long issuedBefore = raw ? raw->GetIssuedRecordCount() : 0;
+    const long long writtenBefore = raw ? raw->GetWrittenRecordCount() : 0;
+    const long long pendingBefore = raw ? raw->GetHeldBackCount() : 0;
+    std::vector<long long> pointRecordEnds;
     // With time stamps on, the log dates the import once, not every point.
     const int timeStamp = raw ? raw->GetTimeStamp() : 0;
     if (raw) {
@@ -530,6 +646,9 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         if (ReadFileLine(file, bytes, kMaxLine, overlong, got))
             ++lineNumber;
     }
+    // In the layouts without a name line, a first line of the export's
+    // column titles is the header the export writes, passed over unasked.
+    bool firstContent = m_nFormat == 1 || m_nFormat == 3;
 
     m_geodeticState = 0;
     int stored = 0;
@@ -587,8 +706,12 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         Pnt pnt;
         double geo[6];
         UINT why = 0;
-        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why, m_nAngles);
+        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why, m_nAngles, utf8);
         if (parsed == LineResult::Blank)
+            continue;
+        const bool first = firstContent;
+        firstContent = false;
+        if (parsed == LineResult::Bad && first && IsHeaderLine(bytes, m_delimiter, utf8))
             continue;
         if (parsed == LineResult::Bad) {
             if (!skip(lineNumber, why) || !checkpoint())
@@ -641,6 +764,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
             } else {
                 raw->WriteStorePoint(pnt);
             }
+            pointRecordEnds.push_back(raw->GetIssuedRecordCount() - issuedBefore);
         }
         ++stored;
         lastStored = pnt.GetIdTxt();
@@ -683,10 +807,25 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         m_bEndedEarly = 1;
         m_strFailure.Format(CLoadStr(kStopped), stoppedAt, stopReason.GetString());
         if (notWritten > 0) {
+            // The table holds the run's first points; the log holds its
+            // first ones too, as many as its written records reach.
+            long long logged = 0;
+            if (raw) {
+                // Records held back before the run reach the file first.
+                const long long written = raw->GetWrittenRecordCount() - writtenBefore - pendingBefore;
+                for (const long long end : pointRecordEnds)
+                    logged += end <= written ? 1 : 0;
+            }
+            const long long inTable = stored - notWritten;
+            const int inLog = static_cast<int>(std::clamp<long long>(logged - inTable, 0, notWritten));
             CString left;
-            left.Format(CLoadStr(m_nRawRecord == 1 && raw && !logFailed ? kHeldInLog : kNotInTable),
-                        static_cast<int>(notWritten));
+            left.Format(CLoadStr(inLog == notWritten ? kHeldInLog : kNotInTable), static_cast<int>(notWritten));
             m_strFailure += L"\r\n" + left;
+            if (inLog > 0 && inLog < notWritten) {
+                CString back;
+                back.Format(CLoadStr(kInLogOfThem), inLog);
+                m_strFailure += L"\r\n" + back;
+            }
         }
     }
     return std::max(0, stored - static_cast<int>(notWritten));

@@ -73,6 +73,14 @@ public:
     // characters beyond one in a hundred): an import of it is refused at
     // once instead of asking about every line.
     static bool LooksLikeText(const std::string& head);
+    enum class TextKind { Ansi, Utf8Marked, Utf16, NotText };
+    // What the first bytes of a file are: text in the ANSI code page, UTF-8
+    // text behind its byte-order mark, UTF-16 text (with its mark, or with
+    // every other byte 0), or no text.
+    static TextKind KindOfText(const std::string& head);
+    // A line of two or more of the ASCII export's column titles (blanks
+    // and letter case aside): the header line the export writes.
+    static bool IsHeaderLine(const std::string& bytes, wchar_t delimiter, bool utf8 = false);
     // One physical line of the file, its line end removed; longer than max
     // characters: overlong (the rest is read and dropped, so it stays one
     // line). bytes: what was read of the file, line end included. False at
@@ -91,8 +99,9 @@ public:
     // line is to be asked about (no name, a field that is not a number, an
     // angle that is not one, no place), and why gets the string id of the
     // reason told with the question.
+    // utf8: the line is UTF-8 (the file began with its byte-order mark).
     static LineResult ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order, Pnt& pnt,
-                                double geo[6], UINT* why = nullptr, int angles = 0);
+                                double geo[6], UINT* why = nullptr, int angles = 0, bool utf8 = false);
     // Puts a blank between two adjacent commas, so an empty field survives
     // the splitting as a single blank.
     static CString KeepEmptyFields(const CString& line);

@@ -1,4 +1,5 @@
 // The job document written as its LandXML file.
+#include <cerrno>
 #include <ctime>
 
 #include "app/core/KestrovaApp.h"
@@ -29,6 +30,7 @@ constexpr UINT IDS_LANDXML_PROMPT_TITLE = 27927;
 constexpr UINT IDS_LANDXML_NO_FILE = 27928;
 constexpr UINT IDS_LANDXML_NOT_WRITTEN = 27929;
 constexpr UINT IDS_LANDXML_FOREIGN = 27930;
+constexpr UINT IDS_FOLDER_READ_ONLY = 37585;
 
 // The file declares LandXML 1.2: its survey section and the PelXML block
 // follow 1.2, and only then does the schema accept what is written.
@@ -261,14 +263,24 @@ void LXDocKV::EnsureUnitsForGroup(int group)
 
 int LXDocKV::WriteFile(const CString& path)
 {
+    errno = 0;
     FStream out(path.GetString());
+    // Why the file could not be begun, before anything else sets errno.
+    const int refused = out.good() ? 0 : errno;
     EnsureUnits();
     if (out.good())
         toXml(out);
     if (out.close())
         return 1;
     CString text;
-    text.Format(CString(CLoadStr(IDS_LANDXML_NOT_WRITTEN)), path.GetString());
+    if (refused == EACCES || refused == EROFS || refused == EPERM) {
+        // A folder that takes no writing is named as such.
+        const int slash = path.ReverseFind(L'/');
+        text.Format(CString(CLoadStr(IDS_FOLDER_READ_ONLY)), path.GetString(),
+                    (slash > 0 ? path.Left(slash) : CString(L"/")).GetString());
+    } else {
+        text.Format(CString(CLoadStr(IDS_LANDXML_NOT_WRITTEN)), path.GetString());
+    }
     if (App()) {
         CPrompt prompt(CString(CLoadStr(IDS_LANDXML_PROMPT_TITLE)), 4);
         prompt.ShowMessage(text, CString(), nullptr, 594, 628);

@@ -21,6 +21,7 @@ constexpr UINT IDS_NO_EXPECTED_EXTENSION = 16087;
 constexpr UINT IDS_REMOVE_EXTENSION_EMPTY = 16088;
 constexpr UINT IDS_FOLDER_CANNOT_CREATE = 22110;
 constexpr UINT IDS_PATH_NOT_FOUND = 22115;
+constexpr UINT IDS_FOLDER_READ_ONLY = 37585;
 
 void set_message(CString* message, const CString& text)
 {
@@ -204,13 +205,24 @@ int CProjectFiles::CreateEmptyFile(const CString& path, CString* message)
     errno = 0;
     FILE* file = path.IsEmpty() ? nullptr : _wfopen(path, L"w+b");
     if (!file) {
-        CString text;
-        text.Format(CLoadStr(IDS_FILE_CANNOT_CREATE), errno ? errno : ENOENT, path);
-        set_message(message, text);
+        set_message(message, CreationFailureText(path, errno ? errno : ENOENT));
         return 0;
     }
     fclose(file);
     return 1;
+}
+
+CString CProjectFiles::CreationFailureText(const CString& path, int error)
+{
+    CString text;
+    if (error == EACCES || error == EROFS || error == EPERM) {
+        const int cut = LastSeparator(path);
+        const CString folder = cut > 0 ? path.Left(cut) : CString(L"/");
+        text.Format(CLoadStr(IDS_FOLDER_READ_ONLY), path.GetString(), folder.GetString());
+    } else {
+        text.Format(CLoadStr(IDS_FILE_CANNOT_CREATE), error, path.GetString());
+    }
+    return text;
 }
 
 int CProjectFiles::FileExists(const CString& path)

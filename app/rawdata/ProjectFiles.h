@@ -92,6 +92,10 @@ public:
     // Creates or empties the file; 0 with the system error and the path in
     // message when it cannot.
     static int CreateEmptyFile(const CString& path, CString* message);
+    // What the surveyor is told when path could not be created for the
+    // system's reason error (an errno value): a folder that is read-only is
+    // named so; any other reason by its number.
+    static CString CreationFailureText(const CString& path, int error);
     static int FileExists(const CString& path);
     static int PathExists(const CString& path, CString* message);
     // Appends the missing extension (".rae" enciphered, ".raw" plain) or

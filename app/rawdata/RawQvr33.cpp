@@ -8,6 +8,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "framework/CWinApp.h"
@@ -15,6 +16,17 @@
 namespace {
 
 CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+
+// Whether the open project still holds a point of that name; every point
+// counts as held when no project is open (a log converted on its own).
+bool point_held(const CString& name)
+{
+    CKestrovaApp* app = app_object();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CString folder;
+    CSvPnts* store = doc && !doc->GetProjectFolder(folder).IsEmpty() ? doc->GetPointStore() : nullptr;
+    return !store || store->FindPoint(name) != nullptr;
+}
 
 CSurveyUtility* survey_utility()
 {
@@ -206,6 +218,10 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
         double n = 0.0, e = 0.0, z = 0.0;
         if (!read_point(code == L"OC" ? L"OP" : L"", name, n, e, z, desc))
             return 1;
+        // A point deleted since it was logged leaves the file, as it left
+        // the project; an occupied station stays with its observations.
+        if (code != L"OC" && !point_held(name))
+            return 1;
         if (code == L"OC")
             record.Format(L"02NM%16s%-16.4f%-16.4f%-16.4f%16.4f%-16s", name, n, e, z, m_qvr.instrumentHeight, desc);
         else if (code == L"GS" || code == L"GK")
@@ -231,6 +247,10 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
             !GetFieldDouble(line, 3, code == L"OB" ? L"AZ" : L"AR", horizontal, 1) ||
             !GetFieldDouble(line, 4, L"ZE", zenith, 1) || !GetFieldDouble(line, 5, L"SD", slope, 1) ||
             !GetField(line, 6, L"--", desc, 1))
+            return 1;
+        // A side shot computes its point: one the project no longer holds
+        // would come back from it.
+        if (code == L"SS" && !point_held(foresight))
             return 1;
         const double vertical = ParseAngle(zenith);
         CString kind = L"SO";

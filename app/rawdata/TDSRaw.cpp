@@ -371,6 +371,7 @@ int CTDSRaw::WriteHeldBack()
         if (!AppendBytes(EncodeRecord(m_heldBack.front()), m_autoFlush))
             return 0;
         m_heldBack.pop_front();
+        ++m_writtenRecords;
     }
     return 1;
 }
@@ -446,6 +447,7 @@ int CTDSRaw::WriteGathered()
     if (m_gathered.empty())
         return 1;
     if (m_file && AppendBytes(m_gathered, 0)) {
+        m_writtenRecords += static_cast<long long>(m_gatheredEnds.size());
         m_gathered.clear();
         m_gatheredEnds.clear();
         m_writeFailed = 0;
@@ -472,6 +474,7 @@ int CTDSRaw::WriteLine(const CString& text)
 {
     if (m_path.IsEmpty())
         return 0;
+    ++m_issuedRecords;
     const bool openedHere = !m_file;
     // A bulk run's records gather and reach the file a block at a time: one
     // write for a thousand records instead of a write and three seeks each.
@@ -494,6 +497,7 @@ int CTDSRaw::WriteLine(const CString& text)
         ReportWriteFailure();
         return 0;
     }
+    ++m_writtenRecords;
     m_writeFailed = 0;
     return 1;
 }

@@ -103,6 +103,12 @@ public:
     int WriteGathered();
     // Records held back because the log could not be written.
     int GetHeldBackCount() const { return static_cast<int>(m_heldBack.size()); }
+    // Records that reached the file since the log was made: a bulk run
+    // compares it before and after to tell which of its records the file
+    // holds.
+    long long GetWrittenRecordCount() const { return m_writtenRecords; }
+    // Records given to the log to write, written or not; in their order.
+    long long GetIssuedRecordCount() const { return m_issuedRecords; }
     // 1 from a failed write until a write succeeds again.
     int GetWriteFailed() const { return m_writeFailed; }
     // The log's file and the system's reason of the last failed write, for
@@ -505,6 +511,8 @@ private:
     // Records that could not be written, oldest first, and the file they
     // belong to.
     std::deque<CString> m_heldBack;
+    long long m_writtenRecords = 0;
+    long long m_issuedRecords = 0;
     CString m_heldBackPath;
     int m_writeFailed = 0;
     // errno of the last failed write.

@@ -81,7 +81,7 @@ typedef HINSTANCE HMODULE;
 #define _countof(a) (sizeof(a) / sizeof((a)[0]))
 #endif
 
-// Last-error codes the Parts test for.
+// Last-error codes the callers test for.
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_PATH_NOT_FOUND 3L

@@ -111,16 +111,15 @@ Tables make_tables()
     t.datums = {
         datum("NAD83", "GRS1980", "North American Datum of 1983"),
         datum("WGS84", "WGS84", "World Geodetic System of 1984"),
-        datum("NAD27", "CLRK66", "North American Datum of 1927", kDatumGridFile),
         datum("DHDN", "BESSEL", "Deutsches Hauptdreiecksnetz", kDatumGridFile),
         datum("CH1903", "BESSEL", "Swiss datum of 1903", kDatumGridFile),
         datum("NTF", "CLRK-IGN", "Nouvelle Triangulation Francaise", kDatumGridFile),
         datum("NZGD49", "INTNL", "New Zealand Geodetic Datum 1949", kDatumGridFile),
     };
-    // NAD27 names the continental grid that the projection data leaves out:
-    // where it is not installed, the system fails by the grid's name.
+    // NAD27 is left to the catalogue: the projection data holds none of its
+    // continental grids, and the registry's own choice of operation falls
+    // back on the shifts it has, as for every other NAD27 zone.
     t.grids = {
-        {"NAD27", "us_noaa_conus.tif"},
         {"DHDN", "BETA2007.gsb"},
         {"CH1903", "CHENYX06_etrs.gsb"},
         {"NTF", "ntf_r93.gsb"},
@@ -153,8 +152,6 @@ Tables make_tables()
             t.systems.push_back({utm(key, "WGS84", "WGS84", zone, south != 0, description),
                                  kProjectionTransverseMercator, (south ? 32700 : 32600) + zone});
         }
-    t.systems.push_back(
-        {utm("UTM27-11", "NAD27", "CLRK66", 11, false, "UTM zone 11 north, NAD27"), kProjectionTransverseMercator, 26711});
 
     cs_Csdef_ gk = system("DHDN.GK3", "DHDN", "BESSEL", "TM", "NATIONAL", "Gauss-Krueger zone 3, DHDN");
     gk.prj_prm[0] = gk.org_lng = 9.0;

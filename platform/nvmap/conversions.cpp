@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "nvmap/builtin.h"
+#include "nvmap/grid_factors.h"
 #include "nvmap/catalogue.h"
 #include "nvmap/internal.h"
 #include "nvmap/projection_steps.h"
@@ -463,6 +464,52 @@ double CS_scale(const char* key, const double ll[2])
     if (!factors(key, ll, f, geographic))
         return -360.0;
     return geographic ? 1.0 : f.parallel_scale;
+}
+
+int CS_gridFactors(const char* key, const double xy[2], double* convergence, double* scale)
+{
+    Guard g(nvmap::detail::Mutex());
+    if (!xy)
+        return -1;
+    cs_Csprm_* prm = CSbcclu(key);
+    if (!prm)
+        return -1;
+    const cs_Setup_& setup = *prm->setup;
+    if (setup.geographic) {
+        if (convergence)
+            *convergence = 0.0;
+        if (scale)
+            *scale = 1.0;
+        return 0;
+    }
+    // The grid back to the datum's degrees by the system's own projection
+    // steps: no datum shift enters.
+    PJ* grid = proj_create(nvmap::detail::Context(), setup.projectionText.c_str());
+    PJ_COORD ll{};
+    if (grid) {
+        ll = proj_trans(grid, PJ_INV, proj_coord(xy[0], xy[1], 0.0, 0.0));
+        proj_destroy(grid);
+    }
+    PJ_FACTORS f{};
+    if (grid && std::isfinite(ll.lp.lam) && std::isfinite(ll.lp.phi)) {
+        PJ* pj = setup.projection;
+        f = proj_factors(pj, proj_coord(ll.lp.lam * kDegree, ll.lp.phi * kDegree, 0.0, 0.0));
+        if (proj_errno(pj)) {
+            proj_errno_reset(pj);
+            f.meridian_convergence = HUGE_VAL;
+        }
+    } else {
+        f.meridian_convergence = HUGE_VAL;
+    }
+    if (!std::isfinite(f.meridian_convergence) || !std::isfinite(f.parallel_scale)) {
+        Fail("The grid factors of " + FieldText(prm->csdef.key_nm) + " cannot be had there.");
+        return -1;
+    }
+    if (convergence)
+        *convergence = f.meridian_convergence / kDegree;
+    if (scale)
+        *scale = f.parallel_scale;
+    return 0;
 }
 
 int CS_geoctrSetUp(const char* ellipsoidKey)

@@ -15,6 +15,11 @@
 // in the twelve ASCII columns, exported in them and read back by python's
 // csv as keyed, the export imported again under new names and exported
 // alike.
+// A second walk makes a metric project on ETRS89 / UTM zone 32N and a
+// US-feet one on a California state plane, each found by its registry code,
+// keys points of real size (millions), edits one and deletes one in the
+// coordinate database, and reads every export back: each holds exactly the
+// points the table holds.
 //
 // Steps with a reference picture (tests/data/screenwalk/mainroad_*.png, and
 // the main walk's own pictures of the road to a new project) are compared as
@@ -244,6 +249,39 @@ void ExpectPlaces(const std::map<std::string, Place>& got, const std::vector<Pla
         EXPECT_NEAR(it->second.z, w.z, 0.001) << w.name;
     }
 }
+
+// A project on a system of the registry, found by its code: its points of
+// real size (metres or US survey feet, as the project counts), the second
+// one's northing as edited, the fourth deleted.
+struct GridCase {
+    std::string name;
+    bool feet;
+    std::string code;  // typed into the picker
+    std::string key;   // the system's key, as the project's settings name it
+    std::vector<Place> keyed;
+    double editedNorthing;
+};
+const GridCase kGridCases[] = {
+    {"Utm32", false, "EPSG:25832", "ETRS89.UTM32N",
+     {{"1", 5334123.456, 512345.678, 312.456}, {"2", 5334200.125, 512400.250, 310.0},
+      {"3", 5334050.750, 512500.500, 311.25}, {"4", 5334300.0, 512600.0, 305.0}},
+     5334210.625},
+    {"Plane5", true, "EPSG:2229", "NAD83.CA-5-ftUS",
+     {{"1", 1837412.125, 6512345.679, 312.457}, {"2", 1837500.5, 6512400.25, 310.0},
+      {"3", 1837450.0, 6512450.0, 311.25}, {"4", 1837600.0, 6512500.0, 305.5}},
+     1837505.75},
+};
+// Settings' Coordinate System; the system choice's Edit List and OK; the
+// list's Add Predefined; the picker's and the list's OK; the coordinate
+// database's Edit and Delete.
+constexpr Box kSettingsCoordSys{82, 157, 474, 68};
+constexpr Box kCoordSysEditList{324, 336, 308, 48};
+constexpr Box kAddPredefined{8, 48, 308, 44};
+constexpr Box kPickerOk{1, 414, 318, 64};
+constexpr Box kListOk{1, 414, 318, 64};
+constexpr Box kChoiceOk{1, 414, 210, 64};
+constexpr Box kDatabaseEdit{106, 414, 106, 64};
+constexpr Box kDatabaseDelete{212, 414, 106, 64};
 
 class MainRoadWalk : public ScreenWalk {
 protected:
@@ -516,6 +554,142 @@ protected:
         ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
         ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     }
+
+    // --- a project on a registry system, edited before its exports ----
+
+    // A project made from the start-up project manager in a system found by
+    // its registry code (the picker's words), in US survey feet when asked;
+    // up to its main window, where its raw-data log names the system.
+    void GridProject(const GridCase& c, bool first) {
+        // The manager painted before New is tapped; from the second project
+        // on it lists the first.
+        if (first) {
+            ASSERT_NO_FATAL_FAILURE(expect_screen("start", {.ignore = &kFolderButton}));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(expect_screen("mainroad_feet_start", {.ignore = &kFolderAndFirstProject}));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewButton, "new project for " + c.name));
+        ASSERT_NO_FATAL_FAILURE(type(c.name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewProjectSettings, c.name + "'s settings"));
+        if (c.feet) {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsUnits, c.name + "'s units"));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLengthList, "length units"));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUsSurveyFeet, "US survey feet"));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUnitsOk, "units taken"));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsCoordSys, c.name + "'s coordinate system"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCoordSysEditList, "the systems listed"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAddPredefined, "the predefined systems"));
+        {
+            const kv::draw::OwnedImage before = screenshot();
+            ASSERT_NO_FATAL_FAILURE(type(c.code));
+            ASSERT_NO_FATAL_FAILURE(settle_after(before, c.code + " found"));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPickerOk, c.code + " added"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kListOk, c.code + " chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChoiceOk, c.code + " taken"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsOk, c.name + "'s settings taken"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewProjectOk, "occupied point question"));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, c.name + "'s main window"));
+        std::ifstream raw(m_projects / c.name / (c.name + ".raw"), std::ios::binary);
+        std::stringstream text;
+        text << raw.rdbuf();
+        EXPECT_NE(text.str().find(",ZN" + c.key + ","), std::string::npos) << "the project's system\n" << text.str();
+    }
+
+    // Point `row` (1 the first) of the coordinate database chosen.
+    void ChooseRow(int row, const std::string& what) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle({160, 74 + 33 * (row - 1), 120, 30}, what));
+    }
+
+    // Keyed, one edited, one deleted, through the coordinate database as a
+    // surveyor does it; from the main menu back to it.
+    void KeyEditDelete(const GridCase& c) {
+        ASSERT_NO_FATAL_FAILURE(OpenMenu("menu of " + c.name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuData, "data menu of " + c.name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPointDatabase, "coordinate database of " + c.name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kKeyIn, "store point in " + c.name));
+        for (const Place& p : c.keyed) ASSERT_NO_FATAL_FAILURE(KeyPoint(p));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCancel, "points of " + c.name + " keyed"));
+        // The second point's northing changed in its editor.
+        ASSERT_NO_FATAL_FAILURE(ChooseRow(2, "point 2 chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDatabaseEdit, "point 2's editor"));
+        click(kNorthing);
+        ASSERT_NO_FATAL_FAILURE(key(XK_End));
+        for (int i = 0; i < 20; ++i) ASSERT_NO_FATAL_FAILURE(key(XK_BackSpace));
+        ASSERT_NO_FATAL_FAILURE(type(Fixed(c.editedNorthing)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "point 2 edited"));
+        // The last point deleted, asked and answered Yes.
+        ASSERT_NO_FATAL_FAILURE(ChooseRow(4, "point " + c.keyed[3].name + " chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDatabaseDelete, "delete asked"));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "point " + c.keyed[3].name + " deleted"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDatabaseClose, "main menu of " + c.name));
+    }
+
+    // Every export of the project read back by a reader of its own holds
+    // exactly the points the table holds, at their places: the ASCII file in
+    // each built-in format, DXF (ezdxf), the shapefile (pyshp, its table by
+    // dbfread) and LandXML (xmllint). From the main menu back to it.
+    void ExportsHoldTheTable(const GridCase& c, const std::string& python) {
+        const fs::path folder = m_projects / c.name;
+        std::vector<Place> table = {c.keyed[0], c.keyed[1], c.keyed[2]};
+        table[1].n = c.editedNorthing;
+        const std::string py = python + " -c \"import sys\n";
+        const std::string asciiReader = py + "import csv\n"
+                                             "rows=list(csv.reader(open(sys.argv[1])))\n"
+                                             "assert rows[0][:4]==['Point','Northing','Easting','Elevation'], rows[0]\n"
+                                             "for r in rows[1:]: print(r[0],r[1],r[2],r[3])\" ";
+        const fs::path ascii = folder / (c.name + ".txt");
+        ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kDialogOk, kDialogOk}, ascii, "ASCII of " + c.name));
+        ExpectPlaces(ReadBack(asciiReader + Quote(ascii)), table, c.name + ": ASCII, the short format");
+        fs::remove(ascii);
+        ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kFormatList, kTwelveColumnsFormat, kDialogOk, kDialogOk}, ascii,
+                                       "twelve-column ASCII of " + c.name));
+        ExpectPlaces(ReadBack(asciiReader + Quote(ascii)), table, c.name + ": ASCII, the twelve columns");
+
+        const fs::path dxf = folder / (c.name + ".dxf");
+        // The names' check is kept from one export to the next.
+        if (&c == &kGridCases[0]) {
+            ASSERT_NO_FATAL_FAILURE(Export({kExportDxf, kDxfNames, kDialogOk, kDialogOk}, dxf, "DXF of " + c.name));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Export({kExportDxf, kDialogOk, kDialogOk}, dxf, "DXF of " + c.name));
+        }
+        ExpectPlaces(ReadBack(py + "import ezdxf\n"
+                                   "d=ezdxf.readfile(sys.argv[1])\n"
+                                   "pts=[e.dxf.location for e in d.modelspace().query('POINT')]\n"
+                                   "assert len(pts)==len(d.modelspace().query('TEXT')), len(pts)\n"
+                                   "for t in d.modelspace().query('TEXT'):\n"
+                                   "  p=min(pts,key=lambda q:(q.x-t.dxf.insert.x)**2+(q.y-t.dxf.insert.y)**2)\n"
+                                   "  print(t.dxf.text,p.y,p.x,p.z)\" " +
+                              Quote(dxf)),
+                     table, c.name + ": DXF read by ezdxf");
+
+        const fs::path shp = folder / (c.name + "_GIS.shp");
+        ASSERT_NO_FATAL_FAILURE(
+            Export({kExportShapefiles, kDialogOk}, folder / (c.name + "_GIS.dbf"), "shapefile of " + c.name));
+        ExpectPlaces(ReadBack(py + "import shapefile\n"
+                                   "r=shapefile.Reader(sys.argv[1])\n"
+                                   "for s,rec in zip(r.shapes(),r.records()):\n"
+                                   "  print(rec['NAME'],s.points[0][1],s.points[0][0],s.z[0])\" " +
+                              Quote(shp)),
+                     table, c.name + ": shapefile read by pyshp");
+        std::string out;
+        ASSERT_EQ(RunCommand(py + "import dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+                                 Quote(folder / (c.name + "_GIS.dbf")),
+                             out),
+                  0)
+            << out;
+        EXPECT_EQ(out, "1\n2\n3\n") << c.name << ": the shapefile's table read by dbfread";
+
+        const fs::path xml = folder / (c.name + ".xml");
+        ASSERT_NO_FATAL_FAILURE(
+            Export({kMenuScrollDown, kMenuScrollDown, kExportLandXml, kDialogOk}, xml, "LandXML of " + c.name));
+        ExpectPlaces(ReadBack("xmllint --xpath \"//*[local-name()='CgPoint']\" " + Quote(xml) +
+                              " | sed -e 's/<CgPoint[^>]* name=\"\\([^\"]*\\)\"[^>]*>/\\1 /g' -e "
+                              "'s/<\\/CgPoint>/\\n/g'"),
+                     table, c.name + ": LandXML read by xmllint");
+    }
 };
 
 }  // namespace
@@ -676,3 +850,21 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     ASSERT_NO_FATAL_FAILURE(AsciiRoundTripInUsFeet(python));
 }
 
+// A metric project on ETRS89 / UTM zone 32N and a US-feet one on a state
+// plane, both found by their registry codes, with points of real size:
+// keyed, one edited and one deleted in the coordinate database; every
+// export then holds exactly what the table holds.
+TEST_F(MainRoadWalk, EditedAndDeletedPointsInEveryExportOnRegistrySystems) {
+    const std::string python = Python();
+    for (const GridCase& c : kGridCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(GridProject(c, &c == &kGridCases[0]));
+        ASSERT_NO_FATAL_FAILURE(KeyEditDelete(c));
+        ASSERT_NO_FATAL_FAILURE(ExportsHoldTheTable(c, python));
+        ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
+        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+        if (&c != &kGridCases[std::size(kGridCases) - 1]) {
+            ASSERT_NO_FATAL_FAILURE(restart_program());
+        }
+    }
+}

@@ -3,7 +3,11 @@
 // the local frame against GeographicLib, the pick lists and the lock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,7 +143,7 @@ TEST_F(Service, ConversionsHoldWhenTheLibraryReleasesItsSystems)
 TEST_F(Service, KeysTheDictionariesLackAreKeptAsTheyWereAndReported)
 {
     ASSERT_EQ(gps.SetCoordSysAndGeoid(L"UTM84-11N", kEllipsoidal, error), 1);
-    for (const CString& key : {CString(L"NO-SUCH"), CString(L"UTM27-11")}) {
+    for (const CString& key : {CString(L"NO-SUCH"), CString(L"UTM27-99")}) {
         error.Empty();
         EXPECT_EQ(gps.SetCoordSysAndGeoid(key, kEllipsoidal, error), 0);
         EXPECT_EQ(error, CString(CLoadStr(35598)) + key);
@@ -301,7 +305,8 @@ TEST_F(Service, PickListsOfGroupsSystemsAndGeoids)
     const std::vector<CString> leaveOut = {L"utm83-10"};
     gps.FillSystemList(systems, utm, L"UTM84-33S", &leaveOut);
     EXPECT_EQ(std::count(systems.texts.begin(), systems.texts.end(), CString(L"UTM83-10")), 0);
-    EXPECT_EQ(std::count(systems.texts.begin(), systems.texts.end(), CString(L"UTM27-11")), 0);  // its grid is missing
+    // NAD27 takes the shift the projection library falls back on.
+    EXPECT_EQ(std::count(systems.texts.begin(), systems.texts.end(), CString(L"UTM27-11")), 1);
     ASSERT_GE(systems.selected, 0);
     EXPECT_EQ(systems.texts[static_cast<size_t>(systems.selected)], L"UTM84-33S");
     CString key;
@@ -364,6 +369,112 @@ TEST_F(Service, ConversionsGiveUpWhenTheMutexIsHeld)
     EXPECT_EQ(gps.GeodeticToGrid(34.0, -117.0, 0.0, &n, &e, &h), 1);
     ::CloseHandle(taken);
     ::CloseHandle(release);
+}
+
+namespace {
+
+// What a command writes, whole; empty when it cannot be run.
+std::string ToolText(const std::string& command, const std::string& input)
+{
+    char name[] = "/tmp/kvfactorsXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return {};
+    if (::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()) || ::write(fd, "\n", 1) != 1) {
+        ::close(fd);
+        std::remove(name);
+        return {};
+    }
+    ::close(fd);
+    std::string text;
+    if (std::FILE* p = ::popen((command + " < " + name + " 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p))
+            text += buffer;
+        ::pclose(p);
+    }
+    std::remove(name);
+    return text;
+}
+
+// The number after label on proj -V's line of it; the bracketed decimal
+// degrees of an angle.
+double ProjVValue(const std::string& text, const std::string& label)
+{
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos)
+        return NAN;
+    const std::size_t end = text.find('\n', at);
+    std::string line = text.substr(at + label.size(), end - at - label.size());
+    const std::size_t bracket = line.find('[');
+    if (bracket != std::string::npos)
+        line = line.substr(bracket + 1);
+    return std::strtod(line.c_str(), nullptr);
+}
+
+}  // namespace
+
+// Convergence and scale at a grid point belong to the point's position on
+// the system's own datum (cs2cs to the datum's geographic system), not to
+// its WGS84 position, which on the British, Swiss and Czech grids is 3 to 5
+// seconds of arc away: checked against GeographicLib's transverse Mercator
+// and the projection library's own factor report (proj -V).
+TEST_F(Service, GridFactorsAreTakenAtThePositionOnTheSystemsDatum)
+{
+    KV_NEED_TOOL("cs2cs");
+    KV_NEED_TOOL("proj");
+    KV_NEED_TOOL("TransverseMercatorProj");
+    const struct {
+        const wchar_t* key;
+        const char* crs;
+        const char* datum;  // the system's geographic system
+        double east, north;
+        const char* oracle;  // GeographicLib (lat lon in) or proj -V (lon lat in)
+        bool geographicLib;
+    } cases[] = {
+        {L"EPSG-27700", "EPSG:27700", "EPSG:4277", 651409.903, 313177.270,
+         "TransverseMercatorProj -l -2 -k 0.9996012717 -e 6377563.396 1/299.3249646", true},
+        {L"CH1903.LV03", "EPSG:21781", "EPSG:4149", 700000.0, 250000.0,
+         "proj -V +proj=somerc +lat_0=46.9524055555556 +lon_0=7.43958333333333 +k_0=1 +x_0=600000 "
+         "+y_0=200000 +ellps=bessel",
+         false},
+        {L"EPSG-5514", "EPSG:5514", "EPSG:4156", -700000.0, -1100000.0,
+         "proj -V +proj=krovak +lat_0=49.5 +lon_0=24.8333333333333 +alpha=30.2881397527778 +k=0.9999 +x_0=0 "
+         "+y_0=0 +ellps=bessel",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.key).ToUtf8());
+        const auto ll = nvtest::run_tool(std::string("cs2cs -f %.12f ") + c.crs + " " + c.datum,
+                                         Fmt(c.east) + " " + Fmt(c.north));
+        ASSERT_GE(ll.size(), 2u);
+        double gamma = NAN, k = NAN;
+        if (c.geographicLib) {
+            const auto o = nvtest::run_tool(c.oracle, Fmt(ll[0]) + " " + Fmt(ll[1]));
+            ASSERT_EQ(o.size(), 4u);
+            gamma = o[2];
+            k = o[3];
+        } else {
+            const std::string text = ToolText(c.oracle, Fmt(ll[1]) + " " + Fmt(ll[0]));
+            gamma = ProjVValue(text, "Convergence :");
+            k = ProjVValue(text, "Parallel scale (k) :");
+        }
+        ASSERT_TRUE(std::isfinite(gamma) && std::isfinite(k));
+        double ours = 0, scale = 0;
+        ASSERT_EQ(gps.GetConvergence(c.key, c.north, c.east, &ours), 1) << gps.GetErrorText().ToUtf8();
+        ASSERT_EQ(gps.GetScaleFactor(c.key, c.north, c.east, &scale), 1);
+        EXPECT_NEAR(ours, gamma, 2e-8);  // proj -V writes eight decimals; a WGS84 position is 1e-3 away
+        EXPECT_NEAR(scale, k, 2e-8);
+    }
+    // The inverse scale of the project's system from a WGS84 position: the
+    // position goes onto the grid, the factor is the grid point's.
+    ASSERT_EQ(gps.SetCoordSysAndGeoid(L"EPSG-27700", kEllipsoidal, error), 1) << error.ToUtf8();
+    const auto wgs = nvtest::run_tool("cs2cs -f %.12f EPSG:27700 EPSG:4326", "651409.903 313177.270");
+    ASSERT_GE(wgs.size(), 2u);
+    double inverse = 0, scale = 0;
+    ASSERT_EQ(gps.GetInverseScaleFactor(wgs[0], wgs[1], &inverse), 1);
+    ASSERT_EQ(gps.GetScaleFactor(L"EPSG-27700", 313177.270, 651409.903, &scale), 1);
+    EXPECT_NEAR(inverse, 1.0 / scale, 1e-9);
 }
 
 // A project in a state-plane zone counting in US survey feet: the service

@@ -1,6 +1,7 @@
 // Opening and closing a project through the document: the files it binds,
 // what it writes, and what an empty document holds again.
 #include <functional>
+#include <vector>
 
 #include "StartedApp.h"
 #include "app/core/KestrovaDoc.h"
@@ -327,5 +328,63 @@ TEST_F(OpenFixture, AMissingFeatureListIsForgotten)
         EXPECT_EQ(doc.GetProjectFiles()->GetFeatureFile(1), L"");
         EXPECT_EQ(doc.GetFeatureDB(), nullptr);
         EXPECT_NE(read_text(dir / "Attr.ini").find("FEATURELIST=\n"), std::string::npos);
+    });
+}
+
+// The project's folder taken away while the program holds it (its card
+// pulled): its settings are not written and nothing makes the folder
+// again, neither the settings nor the raw-data log; the next idle moment
+// tells at once, and asks again while the folder is still gone; with the
+// folder back, OK opens the project again from it.
+TEST_F(OpenFixture, AProjectFolderThatGoesAwayIsToldAndNeverMadeAgain)
+{
+    const fs::path dir = make_project("Card", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Card.raw\nRAWEncrypt=3\n");
+    const fs::path away = data / "Card pulled";
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(dir)), 1);
+        ASSERT_EQ(app.IsProjectReady(), 1);
+        fs::rename(dir, away);
+
+        std::vector<CString> told;
+        auto answer = [&](int id, std::function<void()> before = {}) {
+            session.on<CPrompt>([&told, id, before](WindowDriver& d) {
+                told.push_back(d.text(IDC_PROMPT_MESSAGE));
+                if (before)
+                    before();
+                d.click(id);
+            });
+        };
+        answer(IDCANCEL);
+        EXPECT_EQ(doc.SaveProjectSettings(), 0);
+        CString notWritten;
+        notWritten.Format(CLoadStr(37584), W(dir).GetString());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], notWritten);
+        // The log's own message tells its record is held back.
+        answer(IDCANCEL);
+        app.GetRawFile()->WriteNote(L"while the card was out");
+        EXPECT_FALSE(fs::exists(dir));
+        EXPECT_EQ(session.pending_handlers(), 0u);
+
+        // Asked at once; OK while the folder is still gone asks again; the
+        // card put back, OK opens the project from it.
+        told.clear();
+        answer(IDOK);
+        answer(IDOK, [&] { fs::rename(away, dir); });
+        confirm_files(session);
+        app.OnIdle(0);
+        CString gone;
+        gone.Format(CLoadStr(37583), W(dir).GetString());
+        ASSERT_GE(told.size(), 2u);
+        EXPECT_EQ(told[0], gone);
+        EXPECT_EQ(told[1], gone);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+        CString folderText;
+        EXPECT_EQ(doc.GetProjectFolder(folderText), W(dir) + L"/");
+        EXPECT_EQ(app.IsProjectReady(), 1);
+        // Idle again with the folder there: nothing is asked.
+        app.OnIdle(0);
+        EXPECT_EQ(session.pending_handlers(), 0u);
     });
 }

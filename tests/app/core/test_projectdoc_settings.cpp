@@ -265,8 +265,17 @@ TEST_F(SettingsFixture, FailuresAreReported)
         EXPECT_EQ(doc.LoadProjectSettings(0), 0);
         EXPECT_EQ(shown, CLoadStr(22118) + CLoadStr(22116));
 
-        // Writing makes the missing folder and file.
+        // A folder that is gone is never made again (its card may be out):
+        // told, and nothing written.
         doc.GetProjectFiles()->SetProjectPath(W(data / "Fresh"));
+        session.on<CPrompt>(capture);
+        EXPECT_EQ(doc.SaveProjectSettings(), 0);
+        CString gone;
+        gone.Format(CLoadStr(37584), W(data / "Fresh").GetString());
+        EXPECT_EQ(shown, gone);
+        EXPECT_FALSE(fs::exists(data / "Fresh"));
+        // In its folder, writing makes the missing file.
+        fs::create_directories(data / "Fresh");
         EXPECT_EQ(doc.SaveProjectSettings(), 1);
         EXPECT_TRUE(fs::is_regular_file(data / "Fresh" / "Fresh.ini"));
 

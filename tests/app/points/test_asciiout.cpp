@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <vector>
 #include <tinyxml2.h>
 
 #include "../core/ExchangeProject.h"
@@ -12,6 +14,7 @@
 #include "app/points/AsciiOutEngine.h"
 #include "app/points/AsciiOutFormat.h"
 #include "app/points/AsciiOutSpec.h"
+#include "app/points/FieldBookExport.h"
 #include "app/core/SettingsXML.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/TDSRaw.h"
@@ -312,7 +315,8 @@ TEST_F(AsciiRun, RawAndTableMergePerPoint)
                 "SP,PN3,N 7000.0000,E 3000.0000,EL30.0000,--only raw\n"
                 "EP,TM08:30:00,LA49.4,LN-123.3,HT102.0,RN0.001,RE0.002,RV0.003\n"
                 "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--again\n");
-    // 1: measured twice, unchanged in the table; 2: moved since; 4: keyed in.
+    // 1: measured twice, unchanged in the table; 2: moved since; 3: logged
+    // but no longer held (deleted since); 4: keyed in.
     ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"again"), 1);
     ASSERT_EQ(project.store_point(L"2", 6000.5, 2000, 20, L"gnss"), 1);
     ASSERT_EQ(project.store_point(L"4", 8000, 4000, 40, L"keyed", L"a note"), 1);
@@ -323,15 +327,102 @@ TEST_F(AsciiRun, RawAndTableMergePerPoint)
               "Point,Northing,Description,Note,Latitude,Longitude,Ellipsoid Height,Quality North,Quality East,"
               "Quality Vertical,Time,Date,Record\r\n"
               "2,6000.5,gnss,,,,,,,,08:20:00,05-06-2026,GNSS Side Shot\r\n"
-              "3,7000.0,only raw,,,,,,,,,,Stored Point\r\n"
               "1,5000.0,again,,49.40000000000,-123.30000000000,102.0,0.001,0.002,0.003,08:30:00,05-06-2026,"
               "GNSS Side Shot\r\n"
               "4,8000.0,keyed,a note,,,,,,,,,\r\n");
 }
 
+// The export holds the points the project holds, whatever the log says:
+// a point deleted or renamed since it was logged is not written (nor its
+// old name), an edited one has its new values, and a name stored again after
+// a delete is written once.
+TEST_F(AsciiRun, DeletedAndRenamedPointsLeaveTheExport)
+{
+    write_bytes(raw, "EP,TM08:10:00,LA49.1,LN-123.1,HT100.5,RN0.012,RE0.013,RV0.020\n"
+                     "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--kept\n"
+                     "SP,PN2,N 5100.0000,E 1100.0000,EL11.0000,--deleted\n"
+                     "SP,PN3,N 5200.0000,E 1200.0000,EL12.0000,--edited\n"
+                     "SP,PN4,N 5300.0000,E 1300.0000,EL13.0000,--renamed\n"
+                     "SP,PN5,N 5400.0000,E 1400.0000,EL14.0000,--stored again\n"
+                     "DP,PN2\n"
+                     "DP,PN5\n"
+                     "SP,PN5,N 5401.0000,E 1401.0000,EL14.0000,--stored again\n");
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"kept"), 1);
+    ASSERT_EQ(project.store_point(L"3", 5200, 1200.25, 12, L"edited"), 1);
+    ASSERT_EQ(project.store_point(L"4a", 5300, 1300, 13, L"renamed"), 1);
+    ASSERT_EQ(project.store_point(L"5", 5401, 1401, 14, L"stored again"), 1);
+    ASSERT_EQ(project.store_point(L"6", 5500, 1500, 15, L"keyed then deleted"), 1);
+    ASSERT_EQ(project.store()->DeletePoint(project.store()->FindPoint(L"6"), 0), 1);
+    use(L"cols", {1, 2, 3, 5, 7});
+    spec.SetPrecision(2, nullptr);
+    EXPECT_EQ(run(), "Point,Northing,Easting,Description,Latitude\r\n"
+                     "1,5000.00,1000.00,kept,49.10000000000\r\n"
+                     "3,5200.00,1200.25,edited,\r\n"
+                     "5,5401.00,1401.00,stored again,\r\n"
+                     "4a,5300.00,1300.00,renamed,\r\n");
+    CString expected;
+    expected.Format(CLoadStr(16305), 4);
+    EXPECT_EQ(result, expected);
+}
+
+// A point keyed, one keyed and edited, one keyed and deleted, all through
+// the log as the program logs them: every export built from the project
+// (the ASCII file, the field book) holds the first two, the edited one at
+// its new place, and not the deleted one; the QVR33 conversion of the log
+// carries no record that would make the deleted point again.
+TEST_F(AsciiRun, EveryExportHoldsThePointsTheProjectHolds)
+{
+    CTDSRaw* log = project.app().GetRawFile();
+    ASSERT_NE(log, nullptr);
+    const fs::path projectLog = project.dir / "Site.raw";
+    auto keyed = [&](const wchar_t* name, double n) {
+        ASSERT_EQ(project.store_point(name, n, 1000, 10, L"TOPO"), 1);
+        Pnt p;
+        project.store()->FindPoint(name)->getPnt(&p);
+        log->WriteStorePoint(p);
+    };
+    keyed(L"1", 5000);
+    keyed(L"2", 5100);
+    keyed(L"3", 5200);
+    keyed(L"2", 5150.5);  // edited
+    log->WriteDeletePoint(L"3");
+    ASSERT_EQ(project.store()->DeletePoint(project.store()->FindPoint(L"3"), 0), 1);
+
+    use(L"cols", {1, 2});
+    CAsciiOutEngine engine;
+    ASSERT_EQ(engine.Run(W(out), W(projectLog), &spec, project.store(), &result, &error, nullptr), 1)
+        << error.ToUtf8();
+    EXPECT_EQ(read_bytes(out), "Point,Northing\r\n1,5000.000\r\n2,5150.500\r\n");
+
+    const fs::path book = project.dir / "Site.fbk";
+    ASSERT_EQ(ExportFieldBook(W(book), L"Site"), 1);
+    const std::string fbk = read_bytes(book);
+    EXPECT_NE(fbk.find("NE SS 1 5000.000000 "), std::string::npos) << fbk;
+    EXPECT_NE(fbk.find("NE SS 2 5150.500000 "), std::string::npos) << fbk;
+    EXPECT_EQ(fbk.find("NE SS 2 5100"), std::string::npos) << fbk;
+    EXPECT_EQ(fbk.find("NE SS 3 "), std::string::npos) << fbk;
+
+    const fs::path qvr = project.dir / "Site.qvr";
+    ASSERT_EQ(log->ProcessFile(CTDSRaw::kQVR33, W(qvr), 1), 1);
+    std::vector<std::string> stored;
+    std::istringstream lines(read_bytes(qvr));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("08NM", 0) == 0)
+            stored.push_back(line.substr(4, 16) + "|" + line.substr(20, 16));
+    auto field = [](const char* name, const char* n) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%16s|%-16s", name, n);
+        return std::string(text);
+    };
+    // The edited point's later record is the one office software keeps.
+    EXPECT_EQ(stored, (std::vector<std::string>{field("1", "5000.0000"), field("2", "5100.0000"),
+                                                field("2", "5150.5000")}));
+}
+
 TEST_F(AsciiRun, PrecisionAndAngleFormats)
 {
     write_bytes(raw, "EP,TM09:00:00,LA49.258366,LN-0.5,HT1.25,RN0.0123456\nGS,PN9,N 1.0,E 2.0,EL3.0,--x\n");
+    ASSERT_EQ(project.store_point(L"9", 1.0, 2.0, 3.0, L"x"), 1);
     use(L"geo", {1, 7, 8, 9, 10});
     spec.SetPrecision(7, nullptr);
     EXPECT_EQ(run(), "Point,Latitude,Longitude,Ellipsoid Height,Quality North\r\n"
@@ -444,6 +535,8 @@ TEST_F(AsciiRun, AnEncipheredLogExportsAsItsPlainTwin)
         log.Close();
     }
     ASSERT_EQ(read_bytes(rae).find("GS,PN1"), std::string::npos);
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"first"), 1);
+    ASSERT_EQ(project.store_point(L"2", 7000, 3000, 30, L"keyed"), 1);
     use(L"all", {1, 2, 7, 10, 24, 32, 33, 38});
     const std::string fromPlain = run();
     EXPECT_NE(fromPlain.find("1,5000.000,49.25836600000,0.012,Pole,08:10:00,05-06-2026,"), std::string::npos) << fromPlain;

@@ -22,8 +22,12 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/AsciiOutEngine.h"
+#include "app/points/AsciiOutFormat.h"
+#include "app/points/AsciiOutSpec.h"
 #include "app/points/DlgImportXYZ.h"
 #include "app/project/CgPointKV.h"
+#include "app/project/LXDocKV.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "ui/CLoadStr.h"
@@ -351,6 +355,133 @@ TEST(ImportXYZText, TextIsToldFromBinary)
         EXPECT_EQ(CDlgImportXYZ::LooksLikeText(c.head), c.text) << c.what;
 }
 
+TEST(ImportXYZText, EncodingsAreToldByTheirFirstBytes)
+{
+    using Kind = CDlgImportXYZ::TextKind;
+    const struct {
+        const char* what;
+        std::string head;
+        Kind kind;
+    } cases[] = {
+        {"ANSI lines", "1,100.0,200.0,10.0,Caf\xE9\r\n", Kind::Ansi},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" "1,1,2,3,Caf\xC3\xA9\n", Kind::Utf8Marked},
+        {"UTF-16 little-endian with its mark", std::string("\xFF\xFE" "1\0,\0" "2\0", 8), Kind::Utf16},
+        {"UTF-16 big-endian with its mark", std::string("\xFE\xFF\0" "1\0,\0" "2", 8), Kind::Utf16},
+        {"UTF-16 without a mark", std::string("1\0,\0" "1\0" "0\0,\0" "2\0\r\0\n\0", 16), Kind::Utf16},
+        {"a NUL byte", std::string("1,1,2,3\n\0", 9), Kind::NotText},
+        {"empty", "", Kind::Ansi},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDlgImportXYZ::KindOfText(c.head), c.kind) << c.what;
+}
+
+// A file saved by an editor that marks UTF-8: the mark is no part of the
+// first name, and the text is read as UTF-8.
+TEST_F(Import, AByteOrderMarkIsNoPartOfTheFirstName)
+{
+    EXPECT_EQ(import("\xEF\xBB\xBF" "1,100.5,200.25,10,Caf\xC3\xA9\r\n2,101,201,11,B\r\n", 3), 2);
+    EXPECT_NE(project.store()->FindPoint(L"1"), nullptr);
+    EXPECT_EQ(point(L"1").GetDesc(), L"Caf\u00e9");
+    EXPECT_DOUBLE_EQ(point(L"1").northing, 100.5);
+}
+
+// The ASCII export's default, with its header line, read back by the layout
+// of its columns: the header is passed over without a question and is not
+// counted as skipped; a first line that is no header is still asked about.
+TEST_F(Import, TheExportsHeaderIsPassedOverUnasked)
+{
+    ASSERT_EQ(project.store_point(L"P1", 5000, 1000, 10, L"EP"), 1);
+    ASSERT_EQ(project.store_point(L"P2", 5001, 1001, 11, L"CL"), 1);
+    CAsciiOutFormatCollection formats;
+    CAsciiOutSpec spec(&formats);
+    CString e;
+    ASSERT_EQ(spec.Set(L"All", 3, 0, 0, 1, formats.GetAt(0)->GetName(), &formats, &e), 1) << e.ToUtf8();
+    ASSERT_EQ(spec.GetIncludeHeader(), 1);
+    const fs::path exported = project.dir / "out.txt";
+    CString result, error;
+    CAsciiOutEngine engine;
+    ASSERT_EQ(engine.Run(W(exported), W(project.dir / "Site.raw"), &spec, project.store(), &result, &error, nullptr),
+              1)
+        << error.ToUtf8();
+    const std::string text = read_bytes(exported);
+    ASSERT_EQ(text.rfind("Point,Northing,Easting,Elevation,Description\r\n", 0), 0u) << text;
+    // Into a second name each, so that nothing is refused as taken.
+    std::string renamed = text;
+    for (size_t at = 0; (at = renamed.find("\nP", at)) != std::string::npos; ++at)
+        renamed.replace(at + 1, 1, "Q");
+    CDlgImportXYZ dialog;
+    write_bytes(file, renamed);
+    dialog.m_strPath = W(file);
+    dialog.m_nFormat = 3;
+    EXPECT_EQ(dialog.ImportFile(), 2);
+    EXPECT_EQ(dialog.GetSkippedLines(), 0);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_DOUBLE_EQ(point(L"Q2").easting, 1001.0);
+
+    // The blank-delimited export's titles lose their blanks.
+    EXPECT_TRUE(CDlgImportXYZ::IsHeaderLine("Point Northing Easting EllipsoidHeight", L' '));
+    EXPECT_FALSE(CDlgImportXYZ::IsHeaderLine("Point,Northing,Easting,Elevation,Description,x", L','));
+    EXPECT_FALSE(CDlgImportXYZ::IsHeaderLine("Point", L','));
+    std::vector<CString> asked;
+    project.session().on<CPrompt>([&asked](WindowDriver& d) {
+        asked.push_back(d.text(IDC_PROMPT_MESSAGE));
+        d.click(IDOK);
+    });
+    EXPECT_EQ(import("Name,North,East\n30,1,2,3,A\n", 3), 1);
+    EXPECT_EQ(asked, (std::vector<CString>{question(1, 25114)}));
+}
+
+// A UTF-16 file is told as UTF-16, not as a file that is no text.
+TEST_F(Import, AUtf16FileIsToldAsUtf16)
+{
+    CDlgImportXYZ dialog;
+    write_bytes(file, std::string("\xFF\xFE" "1\0,\0" "1\0,\0" "2\0,\0" "3\0\r\0\n\0", 18));
+    dialog.m_strPath = W(file);
+    EXPECT_EQ(dialog.ImportFile(), 0);
+    CString told;
+    told.Format(CLoadStr(37582), W(file).GetString());
+    EXPECT_EQ(dialog.GetFailureText(), told);
+    EXPECT_EQ(project.store()->GetPointCount(), 0);
+}
+
+// The layout, delimiter and angle format of one import are where the next
+// import starts.
+TEST_F(Import, TheDialogStartsOnTheLastImportsChoices)
+{
+    write_bytes(file, "41 1 2 3 A\n");
+    auto run = [&](bool change, CString& layout, CString& delimiter, CString& angles) {
+        project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
+            layout = d.selected_text(CDlgImportXYZ::IDC_IX_FORMAT);
+            delimiter = d.selected_text(CDlgImportXYZ::IDC_IX_DELIMITER);
+            angles = d.selected_text(CDlgImportXYZ::IDC_IX_ANGLES);
+            if (!change) {
+                d.click(IDCANCEL);
+                return;
+            }
+            d.choose(CDlgImportXYZ::IDC_IX_FORMAT, CString(CLoadStr(21403)));
+            d.choose(CDlgImportXYZ::IDC_IX_DELIMITER, CString(CLoadStr(21407)));
+            d.choose(CDlgImportXYZ::IDC_IX_ANGLES, CString(CLoadStr(23602)));
+            project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+                b.select_row(IDC_FB_LIST, L"points.txt");
+                b.click(IDOK);
+            });
+            d.click(CDlgImportXYZ::IDC_IX_BROWSE);
+            project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+            d.click(IDOK);
+        });
+        project.app().ImportAscii();
+    };
+    CString layout, delimiter, angles;
+    run(true, layout, delimiter, angles);
+    EXPECT_EQ(layout, CLoadStr(21405));
+    EXPECT_EQ(delimiter, CLoadStr(21406));
+    EXPECT_NE(project.store()->FindPoint(L"41"), nullptr);
+    run(false, layout, delimiter, angles);
+    EXPECT_EQ(layout, CLoadStr(21403));
+    EXPECT_EQ(delimiter, CLoadStr(21407));
+    EXPECT_EQ(angles, CLoadStr(23602));
+}
+
 // A file that is not text is refused before anything is stored or asked:
 // no question per line, no record in the log, one message.
 TEST_F(Import, AFileThatIsNotTextIsRefusedAtOnce)
@@ -601,6 +732,97 @@ TEST_F(ImportReadBack, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNo
     // of it open.
     OpenFirstProject(project);
     EXPECT_EQ(static_cast<int>(StoredInTable(dir / "Full.dbf").size()), stored + held);
+}
+
+// The log on a card of its own that fills first, the table on a disk with
+// no room for the points it holds back: the import stops where the log
+// failed, counts what the table holds, and says how many of the points the
+// table lacks the log holds (the ones offered back at the next open), as
+// the log and the table read on their own show.
+TEST_F(ImportReadBack, WhenTheLogFillsFirstTheImportSaysWhatItLogged)
+{
+    write_bytes(file, Grid(60000));
+    const fs::path dir = project.data / "LogFirst";
+    kvtest::SmallDisk disk(dir, 160 * 1024);
+    if (std::string(disk.kind()) != "a small tmpfs")
+        GTEST_SKIP() << "two disks of their own size need a mount: " << disk.kind();
+    kvtest::SmallDisk card(project.data / "LogCard", 100 * 1024);
+    ASSERT_EQ(std::string(card.kind()), "a small tmpfs");
+    WriteSettings(dir, "LogFirst");
+    write_bytes(project.data / "LogCard" / "LogFirst.raw", "");
+    fs::create_symlink(project.data / "LogCard" / "LogFirst.raw", dir / "LogFirst.raw");
+    fs::create_symlink(file, dir / "points.txt");
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+
+    CString shown;
+    project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
+        project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"points.txt");
+            b.click(IDOK);
+        });
+        d.click(CDlgImportXYZ::IDC_IX_BROWSE);
+        // The log tells of its failure itself, then the import tells.
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            shown = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+    });
+    project.app().ImportAscii();
+    ASSERT_EQ(project.session().pending_handlers(), 0u) << "the import asked something else";
+    int stored = -1;
+    ASSERT_EQ(std::swscanf(shown.GetString(), CString(CLoadStr(22006)).GetString(), &stored), 1) << shown.ToUtf8();
+    EXPECT_NE(shown.Find(L"LogFirst.raw"), -1) << shown.ToUtf8();
+    const std::set<std::string> inTable = StoredInTable(dir / "LogFirst.dbf");
+    const std::set<std::string> inLog = StoredInLog(read_bytes(project.data / "LogCard" / "LogFirst.raw"));
+    EXPECT_EQ(static_cast<int>(inTable.size()), stored);
+    ASSERT_GT(inLog.size(), inTable.size()) << shown.ToUtf8();
+    const int logged = static_cast<int>(inLog.size() - inTable.size());
+    CString inLogText;
+    inLogText.Format(CLoadStr(37581), logged);
+    EXPECT_NE(shown.Find(inLogText), -1) << shown.ToUtf8() << "\nthe log holds " << inLog.size();
+    // Leaving the project: the table could not take the held points.
+    project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    OpenFirstProject(project);
+}
+
+// An export into a folder that takes no writing (a card locked, a read-only
+// mount) says the folder is read-only, and leaves nothing there.
+TEST_F(ImportReadBack, AnExportIntoAReadOnlyFolderSaysSo)
+{
+    const fs::path locked = project.data / "Locked";
+    kvtest::SmallDisk disk(locked, 64 * 1024);
+    if (std::string(disk.kind()) != "a small tmpfs")
+        GTEST_SKIP() << "a read-only folder needs a mount: " << disk.kind();
+    ASSERT_EQ(::mount("tmpfs", locked.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0);
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10), 1);
+    CAsciiOutFormatCollection formats;
+    CAsciiOutSpec spec(&formats);
+    ASSERT_EQ(spec.Set(L"All", 3, 0, 0, 1, formats.GetAt(0)->GetName(), &formats, nullptr), 1);
+    CString result, error;
+    CAsciiOutEngine engine;
+    EXPECT_EQ(engine.Run(W(locked / "out.txt"), W(project.dir / "Site.raw"), &spec, project.store(), &result, &error,
+                         nullptr),
+              0);
+    CString told;
+    told.Format(CLoadStr(37585), W(locked / "out.txt").GetString(), W(locked).GetString());
+    EXPECT_EQ(error, told);
+    // The LandXML writer says so in a box under its own title.
+    CString title, shown;
+    project.session().on<CPrompt>([&](WindowDriver& d) {
+        if (auto* box = dynamic_cast<CXGDialog*>(d.wnd()))
+            title = box->GetTitle();
+        shown = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    LXDocKV job;
+    EXPECT_EQ(job.WriteFile(W(locked / "job.xml")), 0);
+    EXPECT_EQ(title, CLoadStr(27927));
+    told.Format(CLoadStr(37585), W(locked / "job.xml").GetString(), W(locked).GetString());
+    EXPECT_EQ(shown, told);
+    EXPECT_TRUE(fs::is_empty(locked));
 }
 
 namespace {

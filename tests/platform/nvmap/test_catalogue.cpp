@@ -374,3 +374,78 @@ TEST(NvmapCatalogue, DatumShiftsAreTheRegistryOperationsTheyName)
         proj_destroy(toGeodetic);
     }
 }
+
+// What the pick lists offer converts as cs2cs does on this machine: every
+// built-in system (which would shadow the catalogue's entry of its key) can
+// be set up, so none fails for a grid that is not installed; one system of
+// every eighth group, and the NAD27 zone a built-in definition once shadowed,
+// converts a WGS84 point of its area as cs2cs does, to a millimetre. (Every
+// catalogue system's set-up and projection is checked against the registry
+// above; its datum shift is the projection library's own choice.)
+TEST(NvmapCatalogue, EveryListedSystemSetsUpAndConvertsAsCs2csDoes)
+{
+    KV_NEED_TOOL("cs2cs");
+    std::map<std::string, int> builtinCodes;
+    for (const nvmap::BuiltinSystem& b : nvmap::BuiltinSystems())
+        builtinCodes[upper(b.def.key_nm)] = b.registryCode;
+    const std::vector<cs_Csgrplst_> listed = nvmap::ListSystems();
+    ASSERT_GT(listed.size(), 4000u);
+    std::set<std::string> groupsSampled;
+    int sampled = 0, builtins = 0;
+    bool nad27Seen = false;
+    for (const cs_Csgrplst_& entry : listed) {
+        const std::string key = entry.key_nm;
+        const auto builtin = builtinCodes.find(upper(key));
+        if (builtin != builtinCodes.end()) {
+            ++builtins;
+            if (CS_csIsValid(key.c_str()) != 1) {
+                ADD_FAILURE() << key << " is offered but cannot be used: " << error_text();
+                continue;
+            }
+        }
+        const bool nad27 = key == "UTM27-11";
+        nad27Seen = nad27Seen || nad27;
+        // One system of every eighth group (of the built-in groups each): a
+        // cs2cs run costs a process and the registry's look-up.
+        const bool newGroup = groupsSampled.insert(entry.group).second;
+        const bool builtinGroup = std::string(entry.group) == "LL" || std::string(entry.group) == "UTM" ||
+                                  std::string(entry.group) == "NATIONAL";
+        if (!nad27 && !(newGroup && (builtinGroup || groupsSampled.size() % 8 == 1)))
+            continue;
+        const int code = builtin != builtinCodes.end() ? builtin->second : nvmap::CatalogueCode(key.c_str());
+        if (code == 0)
+            continue;
+        cs_Csdef_* def = CS_csdef(key.c_str());
+        ASSERT_NE(def, nullptr) << key;
+        const bool geographic = std::strcmp(def->prj_knm, "LL") == 0;
+        double east = def->ll_max[0] < def->ll_min[0] ? def->ll_max[0] + 360.0 : def->ll_max[0];
+        double lon = (def->ll_min[0] + east) / 2.0;
+        if (lon > 180.0)
+            lon -= 360.0;
+        const double lat = (def->ll_min[1] + def->ll_max[1]) / 2.0;
+        const double metres = geographic ? 1.0 : CS_unitlu(cs_UTYP_LEN, def->unit);
+        CS_free(def);
+        double ours[3] = {lon, lat, 0.0};
+        ASSERT_EQ(CS_cnvrt("LL84", key.c_str(), ours), 0) << key << ": " << error_text();
+        const std::string target = "EPSG:" + std::to_string(code);
+        const auto o = nvtest::run_tool("cs2cs -f %.9f EPSG:4326 " + target, fmt(lat) + " " + fmt(lon));
+        ASSERT_GE(o.size(), 2u) << key;
+        if (!std::isfinite(o[0]) || !std::isfinite(o[1]))
+            continue;  // cs2cs refuses the area's middle itself
+        ++sampled;
+        // cs2cs writes the system's own axis order (latitude first, a
+        // polar or south-west system's as the registry counts it); ours is
+        // longitude or easting first where the registry's order is not.
+        const double tolerance = geographic ? 1e-8 : 0.001 / metres;
+        auto near = [&](double a, double b) {
+            return std::fabs(ours[0] - a) <= tolerance && std::fabs(ours[1] - b) <= tolerance;
+        };
+        EXPECT_TRUE(near(o[0], o[1]) || near(o[1], o[0]))
+            << key << " (" << target << "): " << fmt(ours[0]) << " " << fmt(ours[1]) << " against cs2cs's " << fmt(o[0])
+            << " " << fmt(o[1]);
+    }
+    nvmap::ClearSystemCache();
+    EXPECT_TRUE(nad27Seen);
+    EXPECT_GT(builtins, 100);
+    EXPECT_GT(sampled, 10);
+}

@@ -346,6 +346,8 @@ TEST(NvmapDatums, NationalGridsAgreeWithTheirEpsgDefinitions)
         {"NTF.LAMB2E", "EPSG:27572", false, 48.85, 2.35},
         {"NZGD49.NZMG", "EPSG:27200", false, -41.3, 174.8},
         {"CH1903.LV03", "EPSG:21781", false, 46.95, 7.44},
+        // No grid of NAD27 is installed: the shift PROJ falls back on.
+        {"UTM27-11", "EPSG:26711", false, 34.0, -117.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -363,15 +365,11 @@ TEST(NvmapDatums, NationalGridsAgreeWithTheirEpsgDefinitions)
     }
 }
 
-TEST(NvmapDatums, MissingGridFailsByItsName)
+TEST(NvmapDatums, UnknownKeyFailsByItsName)
 {
-    EXPECT_EQ(CS_csIsValid("UTM27-11"), 0);
-    EXPECT_NE(error_text().find("us_noaa_conus.tif"), std::string::npos) << error_text();
     double xyz[3] = {-117.0, 34.0, 0.0};
-    EXPECT_EQ(CS_cnvrt("LL84", "UTM27-11", xyz), -1);
-    EXPECT_EQ(xyz[0], -117.0);
-    EXPECT_NE(error_text().find("us_noaa_conus.tif"), std::string::npos);
     EXPECT_EQ(CS_cnvrt("LL84", "NO-SUCH-KEY", xyz), -1);
+    EXPECT_EQ(xyz[0], -117.0);
     EXPECT_NE(error_text().find("NO-SUCH-KEY"), std::string::npos);
 }
 

@@ -1,0 +1,12 @@
+// The open project's folder watched from the program's idle moments: a
+// folder that went away (its card taken out) is told at once.
+#pragma once
+
+class CKestrovaApp;
+
+// When the open project's folder is gone, says so and asks until the
+// surveyor either puts it back (the project is then opened again from it,
+// so the records the log held back reach it) or closes the project (the
+// start-up project manager; the program ends when none is chosen). Nothing
+// makes the folder again meanwhile. Does nothing while it is asking.
+void CheckProjectFolder(CKestrovaApp& app);
