@@ -12,10 +12,12 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mapview/NDCView.h"
 #include "ui/CBtn.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "model/CgPoint.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
 using kvtest::ExchangeProject;
@@ -317,4 +319,36 @@ TEST_F(TravIntersect, TheBarComputesFromItsFields)
     d.click(CTravIntersect::IDC_TI_CLOSE);
     project.session().pump();
     EXPECT_NE(frame->GetUIMode(), 8);
+}
+
+// The bar opens with the focus in From, ready for the point's tap: the map
+// hands its taps to the bar and says what to tap, in every mode the bar
+// opens in and however often it is opened.
+TEST_F(TravIntersect, TheBarOpensAskingForTheFromPoint)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    project.session().pump();
+    NDCView* view = project.app().GetNDCView();
+    ASSERT_NE(view, nullptr);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "first opening" : "opened again");
+        frame->SetUIMode(3);
+        frame->SetCmdMenu();
+        view->SetHudMessage(CString(), 0);
+        CTravIntersect* bar = frame->ShowTravIntersect(1);
+        ASSERT_NE(bar, nullptr);
+        project.session().idle();
+        EXPECT_EQ(::GetFocus(), bar->GetDlgItem(CTravIntersect::IDC_TI_POINT1)->m_hWnd);
+        EXPECT_EQ(frame->GetPickRequester(), static_cast<Object*>(bar));
+        EXPECT_EQ(view->GetHudMessage(), CString(CLoadStr(22508))) << "Tap the occupied point";
+        // A point tapped on the map lands in From.
+        CgPoint* point = project.store()->FindPoint(L"2");
+        ASSERT_NE(point, nullptr);
+        bar->InputCallback(kMapPickCode, static_cast<Object*>(point), 0, 0);
+        EXPECT_EQ(project.session().window(bar).text(CTravIntersect::IDC_TI_POINT1), CString(L"2"));
+        project.session().window(bar).click(CTravIntersect::IDC_TI_CLOSE);
+        project.session().pump();
+    }
 }
