@@ -12,6 +12,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/ViewControlDlg.h"
 #include "app/mapview/NDCView.h"
 #include "ui/CBtn.h"
 #include "app/points/DlgEditPnts.h"
@@ -351,4 +352,46 @@ TEST_F(TravIntersect, TheBarOpensAskingForTheFromPoint)
         project.session().window(bar).click(CTravIntersect::IDC_TI_CLOSE);
         project.session().pump();
     }
+}
+
+// A From point the project does not hold is told once: tapping the map's
+// buttons again with the same name standing in From brings no second box.
+TEST_F(TravIntersect, AMissingFromPointIsToldOnceAcrossTheMapButtons)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    project.session().pump();
+    frame->SetUIMode(3);
+    frame->SetCmdMenu();
+    CTravIntersect* bar = frame->ShowTravIntersect(1);
+    ASSERT_NE(bar, nullptr);
+    project.session().idle();
+    ASSERT_NE(frame->GetViewControlDlg(), nullptr);
+    WindowDriver d = project.session().window(bar);
+    WindowDriver map = project.session().window(frame->GetViewControlDlg());
+    d.type(CTravIntersect::IDC_TI_POINT1, L"X9");
+    int told = 0;
+    project.session().on_message_box([&](const kv::msgbox::Request&) {
+        ++told;
+        return IDOK;
+    });
+    map.click(ID_VIEW_FIT);
+    project.session().pump();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(d.text(CTravIntersect::IDC_TI_POINT1), CString(L"X9")) << "the name stays to be corrected";
+    // Back in From and out again by the next map button: nothing new to tell.
+    bar->GetDlgItem(CTravIntersect::IDC_TI_POINT1)->SetFocus();
+    map.click(ID_VIEW_FIT);
+    project.session().pump();
+    EXPECT_EQ(told, 1);
+    // Another name is told again.
+    d.type(CTravIntersect::IDC_TI_POINT1, L"X10");
+    project.session().on_message_box([&](const kv::msgbox::Request&) {
+        ++told;
+        return IDOK;
+    });
+    map.click(ID_VIEW_FIT);
+    project.session().pump();
+    EXPECT_EQ(told, 2);
 }
