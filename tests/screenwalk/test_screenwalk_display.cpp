@@ -12,8 +12,9 @@ using namespace kvwalk;
 std::string UnusedDisplay() {
     for (int n = 4093; n < 4193; ++n) {
         std::error_code ec;
-        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n), ec) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock", ec))
-            return ":" + std::to_string(n);
+        const std::string number = std::to_string(n);
+        if (!fs::exists("/tmp/.X11-unix/X" + number, ec) && !fs::exists("/tmp/.X" + number + "-lock", ec))
+            return ":" + number;
     }
     return {};
 }

@@ -15,8 +15,6 @@
 // Regenerate the references:
 //         cd build/test && KV_UPDATE_PICTURES=1 ctest -R maptools --output-on-failure
 // and look at every picture, and at the boxes below on them.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "ScreenWalkHarness.h"
