@@ -545,7 +545,9 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRE
             if (msg.message == WM_KEYUP || msg.message == WM_CHAR) continue;
             if (msg.message == WM_LBUTTONUP && t.liftBelongsToOpeningTap) {
                 t.liftBelongsToOpeningTap = false;
-                continue;
+                // Lifted over the menu it is dropped; elsewhere (the field
+                // that opened the menu holds the mouse) it ends that tap.
+                if (level_of(t, msg.hwnd)) continue;
             }
             if (msg.message == WM_LBUTTONDOWN) t.liftBelongsToOpeningTap = false;
             if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) && !level_of(t, msg.hwnd)) {
