@@ -222,15 +222,9 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         // The focus moves first, so a field's lose-focus check runs before
-        // the click. Where that check sends the focus on (to the next
-        // field, back to a refused one), the button is pressed all the same:
-        // a tap on a button always presses it. Only a box that took the
-        // tap's lift while it was shown, or a button gone or disabled by
-        // the check, leaves nothing to press.
-        const bool pressing = GetKeyState(VK_LBUTTON) < 0;
+        // the click.
         SetFocus(h);
-        if (!IsWindow(h) || !IsWindowEnabled(h) || !IsWindowVisible(h)) return 0;
-        if (pressing && GetKeyState(VK_LBUTTON) >= 0) return 0;
+        if (!IsWindow(h) || GetFocus() != h) return 0;
         SetCapture(h);
         ButtonState& s = t_buttons.of(h);
         s.pushed = true;

@@ -323,34 +323,6 @@ TEST_F(Controls, WhatATapSetsWaitingRunsAfterTheTapsClick) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-// A tap on a button presses it whatever a field's lose-focus check does with
-// the focus: sends it on to another control, takes it back to the field, or
-// leaves it where the tap put it.
-TEST_F(Controls, ATapOnAButtonPressesItWhereverTheFieldSendsTheFocus) {
-    const struct {
-        const char* what;
-        int focusTo;  // 0: left where the tap put it
-    } cases[] = {{"on to the list", IDC_LIST}, {"back to the field", IDC_FIELD}, {"left alone", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CControlsDlg dlg;
-        dlg.onFieldLeft = [&] {
-            if (c.focusTo) dlg.GetDlgItem(c.focusTo)->SetFocus();
-        };
-        session.on<CControlsDlg>([&](WindowDriver& d) {
-            d.type(IDC_FIELD, L"x");
-            dlg.events.clear();
-            d.click(IDC_DRAWN);
-            EXPECT_EQ(dlg.events_of(IDC_DRAWN), std::vector<std::string>{code(BN_CLICKED)});
-            // The press ended: the button is not left half pressed.
-            EXPECT_NE(::GetCapture(), dlg.GetDlgItem(IDC_DRAWN)->m_hWnd);
-            dlg.onFieldLeft = nullptr;
-            d.click(IDCANCEL);
-        });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    }
-}
-
 // A field left with Tab whose lose-focus check shows a box (which takes the
 // focus) and then takes the focus back: the control Tab was heading for never
 // had the focus, and its own lose-focus check must not run for it (one that
