@@ -667,6 +667,9 @@ void CDrawToolbar::SetThirdText(const CString& text)
 void CDrawToolbar::ShowPrompt()
 {
     CWnd* focus = m_hWnd ? GetFocus() : nullptr;
+    // The focus on a map button says nothing of what the bar asks for.
+    if (focus && !IsChild(focus))
+        focus = nullptr;
     const int id = focus ? focus->GetDlgCtrlID() : 0;
     UINT text = 0;
     switch (id) {
@@ -1119,6 +1122,9 @@ void CDrawToolbar::OnStartKillFocus()
         return;
     UpdateData(TRUE);
     SetStartText(m_strStart);
+    // Left for a map button (Fit, a zoom), the pick still waits for its point.
+    if (m_nPickTarget != 0)
+        ShowPrompt();
 }
 
 void CDrawToolbar::OnNextKillFocus()
@@ -1128,6 +1134,9 @@ void CDrawToolbar::OnNextKillFocus()
         return;
     UpdateData(TRUE);
     SetNextText(m_strNext);
+    // Left for a map button (Fit, a zoom), the pick still waits for its point.
+    if (m_nPickTarget != 0)
+        ShowPrompt();
 }
 
 void CDrawToolbar::OnThirdKillFocus()
@@ -1137,6 +1146,9 @@ void CDrawToolbar::OnThirdKillFocus()
         return;
     UpdateData(TRUE);
     SetThirdText(m_strThird);
+    // Left for a map button (Fit, a zoom), the pick still waits for its point.
+    if (m_nPickTarget != 0)
+        ShowPrompt();
 }
 
 void CDrawToolbar::OnStartFocus() { ArmPick(1); }

@@ -137,11 +137,19 @@ void CTravIntersect::Show()
         combo->SelectNearestData(m_nMode, 1);
     }
     Refresh(0);
-    if (m_hWnd)
-        if (CWnd* p1 = GetDlgItem(IDC_TI_POINT1))
-            p1->SetFocus();
     m_bLayoutDue = 1;
+    // Ready before the first field takes the focus: its focus handler arms
+    // the map for the point's tap, and a bar not yet ready ignores it.
     SetInitialized(1);
+    if (m_hWnd)
+        if (CWnd* p1 = GetDlgItem(IDC_TI_POINT1)) {
+            // Shown again with the focus already there, the field is not
+            // told: arm the pick for it directly.
+            if (::GetFocus() == p1->m_hWnd)
+                ArmPick(1);
+            else
+                p1->SetFocus();
+        }
     if (m_hWnd)
         Invalidate(FALSE);
 }

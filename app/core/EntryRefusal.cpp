@@ -1,6 +1,7 @@
 #include "app/core/EntryRefusal.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "app/core/SurveyUtility.h"
@@ -54,6 +55,22 @@ CString EntryOf(HWND field)
     return CString(text.data());
 }
 
+// The entry each field was last refused for, as told. A tap elsewhere (a
+// map button) that leaves a field again with the same entry does not bring
+// the same box back: the surveyor was told, and the entry waits in its field.
+std::map<HWND, CString>& ToldEntries()
+{
+    static std::map<HWND, CString> told;
+    return told;
+}
+
+void RememberTold(HWND field, const CString& entry)
+{
+    auto& told = ToldEntries();
+    std::erase_if(told, [](const auto& t) { return !::IsWindow(t.first); });
+    told[field] = entry;
+}
+
 // The field whose refusal is on the screen now, if any.
 HWND& FieldBeingTold()
 {
@@ -66,6 +83,8 @@ void Tell(CWnd* field, const CString& title, const CString& message, bool refocu
 {
     const bool shown = field && field->m_hWnd;
     CWnd* top = shown ? field->GetTopLevelParent() : nullptr;
+    if (shown)
+        RememberTold(field->m_hWnd, EntryOf(field->m_hWnd));
     {
         // The box takes the focus: a field that had it back is left again,
         // and must not be refused a second time for the entry being told.
@@ -98,6 +117,9 @@ void TellWaiting(HWND field)
     const HWND now = ::GetFocus();
     const HWND own = ::GetParent(field);
     const bool stayed = !now || now == field || (own && (now == own || ::IsChild(own, now)));
+    const auto told = ToldEntries().find(field);
+    if (!stayed && told != ToldEntries().end() && told->second == w.entry)
+        return;
     Tell(CWnd::FromHandle(field), w.title, w.message, stayed);
 }
 }  // namespace

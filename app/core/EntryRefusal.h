@@ -29,7 +29,9 @@ bool LeavingWithoutEntries(const CWnd* field);
 // the tap stayed in its window; a tap elsewhere keeps what it started there.
 // The refusal is dropped when by then the field is gone from the screen or
 // holds another entry (a point picked into it), and taken over by a refusal
-// of the same field told meanwhile (the tapped button read the field).
+// of the same field told meanwhile (the tapped button read the field). A tap
+// elsewhere that leaves the field again with the entry it was told about
+// tells nothing new.
 bool Refuse(CWnd* field, const CString& title, const CString& message);
 
 // Tells the surveyor that `name`, typed in `field`, is no point of the

@@ -197,7 +197,17 @@ void CKestrovaView::OnLButtonDown(UINT nFlags, CPoint point)
     m_buttonDown = true;
     if (HBaseOperator* op = view->GetOperator()) {
         const int capture = op->GetCaptureFlag();
+        const bool pressing = ::GetKeyState(VK_LBUTTON) < 0;
         ForwardMouse(HEventInfo::LButtonDown, nFlags, point);
+        if (pressing && ::GetKeyState(VK_LBUTTON) >= 0) {
+            // What the press opened (the list of the points near it) took
+            // its lift: the tap is over, and the map must not keep the mouse,
+            // or the next tap (on a button) would come here instead.
+            if (MapView() && MapView()->GetOperator())
+                ForwardMouse(HEventInfo::LButtonUp, nFlags, point);
+            m_buttonDown = false;
+            return;
+        }
         if (capture)
             SetCapture();
         return;

@@ -188,6 +188,8 @@ int NDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
     const CSize size = m_view->GetWindowSize();
     const CPoint pixel = event.GetPoint();
     const nvgraphics::Point3 w = event.GetMouseWindowPos();
+    // The aperture in the selection's unit, half the window's shorter side:
+    // ScaledAperture() pixels in every direction.
     const double aperture = 2.0 * ScaledAperture() / std::max<LONG>(1, std::min(size.cx, size.cy));
     m_view->SetSelection(m_view->SelectAtWindowPoint(w.x, w.y, aperture));
 

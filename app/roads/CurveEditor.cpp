@@ -379,9 +379,12 @@ void CCurveEditor::OnGridEndEdit(NMHDR* header, LRESULT* result)
 void CCurveEditor::DrawPreview(int clearOnly)
 {
     CurveKV* c = m_logic.Working();
-    constexpr int kStartMark = 1443, kEndMark = 1445, kCurveLines = 98;
+    CKVBaseApp* app = KVGetApp();
+    const bool legacy = app && app->IsHD_UseLegacyBitmap();
+    const int startMark = legacy ? 3176 : 1443, endMark = legacy ? 3177 : 1445;
+    constexpr int kCurveLines = 98;
     roads::DrawEditedElement(clearOnly || !c, [c] { c->DrawGeometry(); }, {7, 8},
-                             {{c ? c->getStart() : nullptr, kStartMark, 7}, {c ? c->getEnd() : nullptr, kEndMark, 8}},
+                             {{c ? c->getStart() : nullptr, startMark, 7}, {c ? c->getEnd() : nullptr, endMark, 8}},
                              kCurveLines,
                              {{c ? c->getCenter() : nullptr, c ? c->getStart() : nullptr},
                               {c ? c->getCenter() : nullptr, c ? c->getEnd() : nullptr}});

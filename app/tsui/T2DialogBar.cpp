@@ -141,8 +141,12 @@ void CT2DialogBar::ApplyScaling()
     if (CWnd* parent = GetParent())
         parent->ScreenToClient(&r);
     CHiDpi* dpi = app->GetHiDpi();
-    if (dpi)
-        MoveWindow(r.left, r.top, dpi->ScaleX2(r.Width()), dpi->ScaleY2(r.Height()), TRUE);
+    if (!dpi)
+        return;
+    MoveWindow(r.left, r.top, dpi->ScaleX2(r.Width()), dpi->ScaleY2(r.Height()), TRUE);
+    // The bar's own font, 8-point Tahoma grown with the screen.
+    if (!m_font.GetSafeHandle() && m_font.CreatePointFont(dpi->ScaleY2(80), L"Tahoma"))
+        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), FALSE);
 }
 
 CBtn* CT2DialogBar::GetButton(int command) const

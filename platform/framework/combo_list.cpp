@@ -5,6 +5,7 @@
 
 #include "framework/control_bars.h"
 #include "framework/control_util.h"
+#include "framework/mouse_wheel.h"
 #include "framework/window_internal.h"
 #include "os/system.h"
 
@@ -645,6 +646,12 @@ bool is_own(HWND h, HWND other) { return other && (other == h || GetParent(other
 
 LRESULT CALLBACK ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_MOUSEWHEEL:
+        // Turned over the field (or its edit) while the list is open, the
+        // wheel scrolls the list; closed, the field hands it on.
+        if (ComboState* s = t_combos.find(h); s && s->dropped && s->drop)
+            return SendMessage(s->drop, message, wParam, lParam);
+        return DefWindowProc(h, message, wParam, lParam);
     case WM_CREATE: {
         ComboState& s = t_combos.of(h);
         RECT r;

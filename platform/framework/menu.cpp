@@ -280,6 +280,10 @@ struct Tracking {
     std::vector<CMenuPopupWnd*> levels;  // outermost first
     bool done = false;
     UINT chosen = 0;
+    // The menu opened under a finger still down (a tap on the map offering
+    // the points near it): that tap's lift is not a choice, or the row that
+    // opened under the finger would be taken unseen.
+    bool liftBelongsToOpeningTap = false;
 };
 
 bool enabled(const MenuItemData& it) { return !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)); }
@@ -512,6 +516,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRE
     Tracking t;
     t.owner = ::IsWindow(owner) ? owner : nullptr;
     t.flags = flags;
+    t.liftBelongsToOpeningTap = ::GetKeyState(VK_LBUTTON) < 0;
     t_tracking = &t;
     struct Reset {
         Tracking& t;
@@ -538,6 +543,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRE
                 continue;
             }
             if (msg.message == WM_KEYUP || msg.message == WM_CHAR) continue;
+            if (msg.message == WM_LBUTTONUP && t.liftBelongsToOpeningTap) {
+                t.liftBelongsToOpeningTap = false;
+                // Lifted over the menu it is dropped; elsewhere (the field
+                // that opened the menu holds the mouse) it ends that tap.
+                if (level_of(t, msg.hwnd)) continue;
+            }
+            if (msg.message == WM_LBUTTONDOWN) t.liftBelongsToOpeningTap = false;
             if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) && !level_of(t, msg.hwnd)) {
                 // A tap outside closes the menu and goes no further.
                 break;

@@ -454,6 +454,7 @@ void destroy_tree(HWND h) {
     unlink(w);
     ts.windows.erase(std::remove(ts.windows.begin(), ts.windows.end(), h), ts.windows.end());
     if (ts.focus == h) ts.focus = nullptr;
+    if (ts.focusTold == h) ts.focusTold = nullptr;
     if (ts.capture == h) ts.capture = nullptr;
     if (ts.active == h) ts.active = nullptr;
     free_handle(h);
@@ -736,7 +737,10 @@ BOOL DestroyWindow(HWND h) {
         // The lost-focus handler may run anything, a modal dialog included.
         HWND old = ts.focus;
         ts.focus = nullptr;
-        SendMessage(old, WM_KILLFOCUS, 0, 0);
+        if (old == ts.focusTold) {
+            ts.focusTold = nullptr;
+            SendMessage(old, WM_KILLFOCUS, 0, 0);
+        }
         if (!IsWindow(h) || w->destroying) return TRUE;
     }
     const bool wasVisibleTop = !(w->style & WS_CHILD) && (w->style & WS_VISIBLE);
@@ -1416,7 +1420,10 @@ HWND SetFocus(HWND h) {
     const HWND old = ts.focus;
     if (old == h) return old;
     ts.focus = h;
-    if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
+    if (old && old == ts.focusTold && IsWindow(old)) {
+        ts.focusTold = nullptr;
+        SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
+    }
     // The lost-focus handler may have moved the focus elsewhere (or opened a
     // dialog): then the new window is not told it has it.
     if (h && ts.focus == h && IsWindow(h)) {
@@ -1428,6 +1435,7 @@ HWND SetFocus(HWND h) {
                 p = pp;
             }
         }
+        ts.focusTold = h;
         SendMessage(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     }
     return old && IsWindow(old) ? old : nullptr;

@@ -91,6 +91,12 @@ struct ThreadState {
     std::vector<Timer> timers;
     std::vector<HWND> windows;  // creation order
     HWND focus = nullptr;
+    // The window last told it has the focus (WM_SETFOCUS) and not yet told
+    // it lost it: only that window is sent WM_KILLFOCUS. A window the focus
+    // passed through while a lose-focus handler moved it elsewhere (a box
+    // shown, a refused field taking it back) was never told, and is not
+    // told of a loss either.
+    HWND focusTold = nullptr;
     HWND capture = nullptr;
     HWND active = nullptr;
     BYTE keys[256] = {};

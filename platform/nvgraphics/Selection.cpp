@@ -173,13 +173,21 @@ std::vector<Selected> GraphicsDatabase::ComputeSelectionByPoint(Key segment, int
     if (!looks) return Fail({ErrorCode::InvalidKey, "no segment to select in"}), found;
     if (!looks->camera) return found;
     const CameraSpace view(*looks->camera, widthPixels, heightPixels);
+    // The window's -1..1 spans its width across and its height up, so a
+    // window unit is longer across a wide window than up it. Distances are
+    // measured on the screen instead: in units of half the shorter side, the
+    // same number of pixels in every direction.
+    const double width = std::max(widthPixels, 1), height = std::max(heightPixels, 1);
+    const double across = width / std::min(width, height), up = height / std::min(width, height);
     ForEachSelectable(*this, segment, view, [&](const Geometry& g, Key owner, const auto& w) {
-        double best = std::hypot(w[0].first - x, w[0].second - y);
+        const auto apart = [&](std::size_t i) { return std::hypot((w[i].first - x) * across, (w[i].second - y) * up); };
+        double best = apart(0);
         std::size_t at = 0;
         const bool linear = g.kind == GeometryKind::Polyline || g.kind == GeometryKind::CircularArc;
         for (std::size_t i = 1; i < w.size(); ++i) {
-            const double d = linear ? SegmentDistance(x, y, w[i - 1].first, w[i - 1].second, w[i].first, w[i].second)
-                                    : std::hypot(w[i].first - x, w[i].second - y);
+            const double d = linear ? SegmentDistance(x * across, y * up, w[i - 1].first * across, w[i - 1].second * up,
+                                                      w[i].first * across, w[i].second * up)
+                                    : apart(i);
             if (d < best) best = d, at = i;
         }
         if (best <= aperture) found.push_back({g.key, owner, w[at].first, w[at].second, best});

@@ -4,12 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "core/msgbox.h"
 #include "draw/Image.h"
+#include "framework/CDocument.h"
+#include "framework/CFrameWnd.h"
+#include "framework/CWinApp.h"
 #include "framework/CWnd.h"
 #include "framework/input.h"
 #include "framework/mouse_wheel.h"
+#include "screen/DisplayLoss.h"
 
 namespace kv::screen {
 
@@ -43,6 +51,32 @@ HWND close_target(HWND main) {
         if (owner == main) return h;
     }
     return main;
+}
+
+std::atomic<bool> g_ending{false};
+
+// The screen window or its display went away: no one can see a box or
+// answer one any more. The program ends as a session end does: the main
+// window's document closes as a close of the window would close it (its
+// files written and closed; any box takes its default answer), and the
+// process ends at once, before anything else can reach for the screen or
+// run on under windows that are gone.
+[[noreturn]] void end_session() {
+    if (!g_ending.exchange(true)) {
+        std::fprintf(stderr, "%s: the display was lost; the project's files are closed and the program ends.\n",
+                     program_invocation_short_name);
+        kv::msgbox::set_handler(nullptr);
+        if (CWinApp* app = AfxGetApp()) {
+            if (auto* frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd); frame && frame->m_hWnd) {
+                if (CDocument* doc = frame->GetActiveDocument())
+                    doc->OnCloseDocument();
+                else
+                    frame->DestroyWindow();
+            }
+        }
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
@@ -161,6 +195,12 @@ bool Presenter::open(const char* title) {
     // memory shows it, with no graphics driver (and its threads and caches)
     // behind the window.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Left to itself, SDL falls back to a driver that shows nothing (an
+    // off-screen window) when the display cannot be reached: the program
+    // would run on with no window and hold its one-instance lock. Only the
+    // desktop drivers are tried unless a driver is named in the environment
+    // ($SDL_VIDEODRIVER, which overrides this hint).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const SIZE size = m_surfaces.screen_size();
     m_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.cx, size.cy,
@@ -170,6 +210,7 @@ bool Presenter::open(const char* title) {
         return false;
     }
     SDL_StartTextInput();
+    watch_x_display(m_window, end_session);
     m_shown = ~0ul;
     return true;
 }
@@ -241,7 +282,7 @@ void Presenter::post_text(const char* utf8) {
 }
 
 bool Presenter::pump() {
-    if (!m_window) return false;
+    if (!m_window || g_ending) return false;
     bool open = true;
     SDL_Event e;
     // Bounded, so a flood of input cannot keep the program from its own messages.
@@ -292,12 +333,16 @@ bool Presenter::pump() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) m_shown = ~0ul;
             break;
+        case SDL_SYSWMEVENT:
+            note_x_event(e);
+            break;
         default:
             // Touch arrives as mouse events too (SDL's default), so the
             // finger events themselves are not needed.
             break;
         }
     }
+    if (x_window_lost()) end_session();
     if (m_surfaces.generation() != m_shown) present();
     return open;
 }

@@ -15,12 +15,14 @@
 #include "app/cogo/OffsetToolbar.h"
 #include "app/cogo/PointTool.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/KestrovaView.h"
 #include "app/figures/Figures.h"
 #include "app/gnss/G2.h"
 #include "app/gnss/G2Model.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/SmartMenu.h"
+#include "app/mapview/NDCView.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -528,6 +530,32 @@ TEST_F(Draw, FirstShowingIsJoinMode)
     bar->SetValueText(CDrawToolbar::IDC_DR_DISTANCE, L"-0.0005");
     EXPECT_EQ(told, 1);
     EXPECT_NEAR(bar->GetDistance(), -0.0005, 1e-12);
+}
+
+// Opened from the menu the bar asks for the start point, and keeps asking
+// while the surveyor fits or zooms the map to find it: the focus leaving the
+// start field for a map button takes nothing from the request.
+TEST_F(Draw, TheStartPointIsAskedForAcrossAFit)
+{
+    Point(L"1", 5000, 5000);
+    Point(L"2", 5100, 5050);
+    frame->ShowDrawToolbar(1, nullptr, nullptr);
+    bar = dynamic_cast<CDrawToolbar*>(frame->GetWorkerToolbar());
+    ASSERT_NE(bar, nullptr);
+    project.session().pump();
+    NDCView* map = project.app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    bar->GetDlgItem(CDrawToolbar::IDC_DR_START)->SetFocus();
+    const CString ask = CString(CLoadStr(32014));
+    EXPECT_EQ(map->GetHudMessage(), ask);
+    // The map's Fit: its button takes the focus, then the map is fitted.
+    auto* view = dynamic_cast<CKestrovaView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    view->SetFocus();
+    view->FitToExtents();
+    project.session().pump();
+    EXPECT_EQ(map->GetHudMessage(), ask);
+    EXPECT_EQ(frame->GetPickRequester(), static_cast<Object*>(bar)) << "a tap still takes the start point";
 }
 
 TEST_F(Draw, ActivationWithAFigureContinuesIt)

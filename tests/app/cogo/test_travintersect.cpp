@@ -12,10 +12,13 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/mainframe/ViewControlDlg.h"
+#include "app/mapview/NDCView.h"
 #include "ui/CBtn.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "model/CgPoint.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
 using kvtest::ExchangeProject;
@@ -317,4 +320,78 @@ TEST_F(TravIntersect, TheBarComputesFromItsFields)
     d.click(CTravIntersect::IDC_TI_CLOSE);
     project.session().pump();
     EXPECT_NE(frame->GetUIMode(), 8);
+}
+
+// The bar opens with the focus in From, ready for the point's tap: the map
+// hands its taps to the bar and says what to tap, in every mode the bar
+// opens in and however often it is opened.
+TEST_F(TravIntersect, TheBarOpensAskingForTheFromPoint)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    project.session().pump();
+    NDCView* view = project.app().GetNDCView();
+    ASSERT_NE(view, nullptr);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "first opening" : "opened again");
+        frame->SetUIMode(3);
+        frame->SetCmdMenu();
+        view->SetHudMessage(CString(), 0);
+        CTravIntersect* bar = frame->ShowTravIntersect(1);
+        ASSERT_NE(bar, nullptr);
+        project.session().idle();
+        EXPECT_EQ(::GetFocus(), bar->GetDlgItem(CTravIntersect::IDC_TI_POINT1)->m_hWnd);
+        EXPECT_EQ(frame->GetPickRequester(), static_cast<Object*>(bar));
+        EXPECT_EQ(view->GetHudMessage(), CString(CLoadStr(22508))) << "Tap the occupied point";
+        // A point tapped on the map lands in From.
+        CgPoint* point = project.store()->FindPoint(L"2");
+        ASSERT_NE(point, nullptr);
+        bar->InputCallback(kMapPickCode, static_cast<Object*>(point), 0, 0);
+        EXPECT_EQ(project.session().window(bar).text(CTravIntersect::IDC_TI_POINT1), CString(L"2"));
+        project.session().window(bar).click(CTravIntersect::IDC_TI_CLOSE);
+        project.session().pump();
+    }
+}
+
+// A From point the project does not hold is told once: tapping the map's
+// buttons again with the same name standing in From brings no second box.
+TEST_F(TravIntersect, AMissingFromPointIsToldOnceAcrossTheMapButtons)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    project.session().pump();
+    frame->SetUIMode(3);
+    frame->SetCmdMenu();
+    CTravIntersect* bar = frame->ShowTravIntersect(1);
+    ASSERT_NE(bar, nullptr);
+    project.session().idle();
+    ASSERT_NE(frame->GetViewControlDlg(), nullptr);
+    WindowDriver d = project.session().window(bar);
+    WindowDriver map = project.session().window(frame->GetViewControlDlg());
+    d.type(CTravIntersect::IDC_TI_POINT1, L"X9");
+    int told = 0;
+    project.session().on_message_box([&](const kv::msgbox::Request&) {
+        ++told;
+        return IDOK;
+    });
+    map.click(ID_VIEW_FIT);
+    project.session().pump();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(d.text(CTravIntersect::IDC_TI_POINT1), CString(L"X9")) << "the name stays to be corrected";
+    // Back in From and out again by the next map button: nothing new to tell.
+    bar->GetDlgItem(CTravIntersect::IDC_TI_POINT1)->SetFocus();
+    map.click(ID_VIEW_FIT);
+    project.session().pump();
+    EXPECT_EQ(told, 1);
+    // Another name is told again.
+    d.type(CTravIntersect::IDC_TI_POINT1, L"X10");
+    project.session().on_message_box([&](const kv::msgbox::Request&) {
+        ++told;
+        return IDOK;
+    });
+    map.click(ID_VIEW_FIT);
+    project.session().pump();
+    EXPECT_EQ(told, 2);
 }

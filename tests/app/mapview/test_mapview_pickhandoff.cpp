@@ -4,6 +4,9 @@
 // style under the point group), at the handheld's landscape sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "app/mapview/NDCView.h"
 #include "app/project/CgPointKV.h"
 #include "model/Object.h"
+#include "ui/CHiDpi.h"
 
 namespace {
 
@@ -230,5 +234,143 @@ TEST(MapPick, ATappedPointIsTakenAtBothSizes)
         m.Tap(m.At(1150.0, 2100.0, 100.0));
         EXPECT_EQ(tool.calls, 0);
         t.frame()->ResetPickMode();
+    }
+}
+
+namespace {
+
+// A map window of a given shape in pixels and a cloud of points on it.
+struct Shape {
+    int width, height;
+};
+
+// Where a point is drawn, in whole pixels of the map window.
+struct Drawn {
+    CgPointKV* point;
+    double x, y;
+};
+
+}  // namespace
+
+// A tap takes the point under it, measured in pixels on the screen: on map
+// windows of several shapes (the short Draw map, the two landscape screens, a
+// portrait one) and random clouds of points with close pairs, a tap with one
+// point within the aperture hands over that point without asking; one with
+// several offers exactly those (as many as the view allows), nearest first;
+// one with none offers nothing.
+TEST(MapPick, ATapTakesWhatLiesWithinTheSamePixelDistanceEveryWay)
+{
+    const Shape shapes[] = {{640, 205}, {640, 480}, {800, 600}, {300, 420}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        MapPickCase t(640, 480);
+        ASSERT_NO_FATAL_FAILURE(t.SetUp());
+        StoredMap m(t);
+        ASSERT_NO_FATAL_FAILURE(m.Open());
+        m.view->MoveWindow(0, 0, shape.width, shape.height);
+        t.session().pump();
+        CRect client;
+        m.view->GetClientRect(&client);
+        ASSERT_EQ(client.Width(), shape.width);
+        ASSERT_EQ(client.Height(), shape.height);
+
+        // A cloud over 100 m x 60 m of real-sized coordinates, with pairs
+        // a few centimetres to a metre apart.
+        std::mt19937 random(static_cast<unsigned>(shape.width * 1000 + shape.height));
+        std::uniform_real_distribution<double> across(0.0, 100.0), up(0.0, 60.0), near(-1.0, 1.0);
+        std::vector<CgPointKV*> points;
+        int n = 0;
+        for (int i = 0; i < 40; ++i) {
+            const double e = 512000.0 + across(random), north = 5402000.0 + up(random);
+            const std::wstring name = std::to_wstring(++n);
+            points.push_back(m.Store(name.c_str(), north, e, 100.0, L"TREE"));
+            if (i % 3 == 0) {
+                const std::wstring close = std::to_wstring(++n);
+                points.push_back(m.Store(close.c_str(), north + near(random) * 0.7, e + near(random) * 0.7, 100.0,
+                                         L"POST"));
+            }
+        }
+        for (CgPointKV* p : points)
+            ASSERT_NE(p, nullptr);
+        m.Fit();
+
+        const double aperture = t.app().GetHiDpi()->ScaleX(NDCOpSelectAperture::kAperture);
+        std::vector<Drawn> drawn;
+        for (CgPointKV* p : points) {
+            const CPoint at = m.At(*p);
+            drawn.push_back({p, static_cast<double>(at.x), static_cast<double>(at.y)});
+        }
+        // Taps on every point, and beside it by as many pixels across as up,
+        // left as right.
+        std::vector<CPoint> taps;
+        for (const Drawn& d : drawn) {
+            const CPoint at(static_cast<int>(d.x), static_cast<int>(d.y));
+            for (const CPoint off : {CPoint(0, 0), CPoint(11, 0), CPoint(0, 11), CPoint(-20, 0), CPoint(0, -20),
+                                     CPoint(40, 0), CPoint(0, 40)})
+                taps.push_back(at + off);
+        }
+        t.session().set_reporter([](const std::string& what) { ADD_FAILURE() << what; });
+        int alone = 0, offered = 0, none = 0;
+        for (const CPoint tap : taps) {
+            if (!client.PtInRect(tap))
+                continue;
+            std::vector<std::pair<double, CgPointKV*>> within;
+            bool unclear = false;
+            for (const Drawn& d : drawn) {
+                const double apart = std::hypot(d.x - tap.x, d.y - tap.y);
+                // Whole pixels of the drawing: a point on the rim is either.
+                if (std::fabs(apart - aperture) < 1.5)
+                    unclear = true;
+                if (apart <= aperture)
+                    within.push_back({apart, d.point});
+            }
+            std::stable_sort(within.begin(), within.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 1; i < within.size() && i < 6; ++i)
+                unclear = unclear || within[i].first - within[i - 1].first < 1.5;
+            if (unclear)
+                continue;
+            SCOPED_TRACE("tap at " + std::to_string(tap.x) + "," + std::to_string(tap.y));
+            Requester tool;
+            t.frame()->SetUIMode(3);
+            t.frame()->SetPickMode(2, &tool);
+            // A list is answered only where one is expected; one shown
+            // elsewhere goes to the reporter.
+            bool asked = false;
+            if (within.size() > 1)
+                t.session().on_menu([&](kv::ui::test::WindowDriver& d) {
+                    asked = true;
+                    d.dismiss_menu();
+                });
+            m.Tap(tap);
+            t.frame()->ResetPickMode();
+            // The lines of the list shown: its title, then one a point.
+            const std::vector<CString> menu = asked ? m.map->GetLastPickMenu() : std::vector<CString>{};
+            if (within.empty()) {
+                ++none;
+                EXPECT_EQ(tool.calls, 0);
+                EXPECT_TRUE(menu.empty());
+            } else if (within.size() == 1) {
+                ++alone;
+                EXPECT_TRUE(menu.empty()) << "a list for one point within reach";
+                EXPECT_EQ(tool.calls, 1);
+                EXPECT_EQ(tool.lastData, static_cast<void*>(static_cast<Object*>(within[0].second)));
+            } else {
+                ++offered;
+                EXPECT_EQ(tool.calls, 0) << "a point taken with several within reach";
+                ASSERT_TRUE(asked) << "no list for " << within.size() << " points within reach";
+                // The view keeps a tap at its six nearest items.
+                const std::size_t shown = std::min<std::size_t>(within.size(), 6);
+                ASSERT_EQ(menu.size(), shown + 1);
+                for (std::size_t i = 0; i < shown; ++i)
+                    EXPECT_EQ(menu[i + 1].ToUtf8(),
+                              (within[i].second->getName() + L" : " + within[i].second->getCode()).ToUtf8())
+                        << "line " << i + 1 << ", " << within[i].first << " pixels away";
+            }
+        }
+        // The cloud gave every kind of tap.
+        EXPECT_GT(alone, 3);
+        EXPECT_GT(offered, 3);
+        EXPECT_GT(none, 3);
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -37,6 +38,7 @@
 #include "app/tsui/ManualDistanceDlg.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "app/tsui/T2DialogBar.h"
+#include "core/screen.h"
 #include "draw/Canvas.h"
 #include "model/CgPoint.h"
 #include "screen/WindowSurfaces.h"
@@ -1167,4 +1169,25 @@ TEST_F(BarLandscape, EveryButtonIsWholeOnAShortBarAndTheMeasureButtonKeepsARow)
             EXPECT_GT(rects[4].Height(), 2 * row) << "a tall bar gives the measure button the rest";
         }
     }
+}
+
+// On a high-resolution screen the bar has a font of its own: 8-point Tahoma
+// grown with the screen.
+TEST(BarFont, AHighResolutionScreenGivesTheBarATahomaFontOfItsOwn)
+{
+    kvtest::ExchangeProject project("Site", std::string(), 480, 640);
+    ASSERT_TRUE(project.opened);
+    ASSERT_EQ(project.app().IsHD(), 1);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CT2DialogBar* bar = frame->GetT2DialogBar();
+    ASSERT_NE(bar, nullptr);
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(bar->SendMessage(WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONT lf{};
+    ASSERT_NE(::GetObject(font, sizeof lf, &lf), 0);
+    EXPECT_EQ(CString(lf.lfFaceName), CString(L"Tahoma"));
+    const int eightPoints = (8 * kv::screen_geometry().dpi + 36) / 72;
+    EXPECT_GE(std::abs(lf.lfHeight), 2 * eightPoints - 1) << lf.lfHeight;
+    project.app().GetT2()->Disconnect(0);
 }

@@ -12,6 +12,7 @@
 #include "framework/TestDriver.h"
 #include "framework/commonctrls.h"
 #include "framework/controls.h"
+#include "framework/input.h"
 #include "framework/menu.h"
 
 #include "TemplateItem.h"
@@ -389,6 +390,37 @@ public:
         drawn.push_back(reinterpret_cast<const wchar_t*>(di->itemData));
     }
 };
+
+// A menu opened by a press (a tap on the map offering the points near it)
+// opens under the finger: the lift of that same tap chooses nothing, and the
+// menu waits for a tap of its own.
+TEST_F(CommonControls, TheLiftOfTheTapThatOpenedAMenuChoosesNothing) {
+    CCommonDlg dlg;
+    session.on<CCommonDlg>([&](WindowDriver& d) {
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        menu.AppendMenu(MF_STRING, 7, L"First");
+        menu.AppendMenu(MF_STRING, 8, L"Second");
+        // The finger goes down on the dialog; the menu then opens with its
+        // first row under it, and the lift waits in the queue.
+        CRect field = d.rect(IDC_MENU);
+        ::ClientToScreen(d.hwnd(), reinterpret_cast<POINT*>(&field.left));
+        const POINT finger{field.left + 80, field.top + 5};
+        kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, finger);
+        session.pump();
+        ASSERT_LT(::GetKeyState(VK_LBUTTON), 0) << "the finger is down";
+        kv::ui::post_mouse_input(WM_LBUTTONUP, 0, POINT{finger.x + 4, finger.y + 4});
+        bool waited = false;
+        session.on_menu([&](WindowDriver& m) {
+            waited = true;
+            m.choose_command(8);
+        });
+        EXPECT_EQ(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, finger.x, finger.y, &dlg), 8);
+        EXPECT_TRUE(waited) << "the lift chose a row";
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
 
 TEST_F(CommonControls, OwnerDrawnMenuMeasuresAndDrawsThroughItsObject) {
     CCommonDlg dlg;

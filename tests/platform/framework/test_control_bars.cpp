@@ -475,6 +475,53 @@ TEST_F(ControlBarCases, TheDroppedListScrollsAndATapChoosesTheRowShown) {
     SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// The wheel scrolls an open list, wherever it opened, sent as the screen
+// sends it: to the window under the pointer (the list, or the field it opened
+// from), or to the window holding the mouse.
+TEST_F(ControlBarCases, TheWheelScrollsAnOpenList) {
+    HWND combo = control(IDC_COMBO);
+    for (int i = 0; i < 12; ++i)
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(numbered(L"Code ", i).c_str()));
+    const int screen = GetSystemMetrics(SM_CYSCREEN);
+    CRect field;
+    GetWindowRect(combo, &field);
+    const struct {
+        const char* where;
+        bool nearBottom;
+        bool onField;
+    } cases[] = {{"below the field, pointer on the list", false, false},
+                 {"below the field, pointer on the field", false, true},
+                 {"above the field, pointer on the list", true, false},
+                 {"above the field, pointer on the field", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        POINT at{field.left, c.nearBottom ? screen - 40 : 10};
+        ScreenToClient(dlg, &at);
+        MoveWindow(combo, at.x, at.y, field.Width(), 30 + 4 * kRow, TRUE);
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+        SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        session.pump();
+        HWND drop = kv::ui::detail::combo_drop_window(combo);
+        ASSERT_NE(drop, nullptr);
+        CRect list, now;
+        GetWindowRect(drop, &list);
+        GetWindowRect(combo, &now);
+        const POINT pointer = c.onField ? now.CenterPoint() : list.CenterPoint();
+        // Over the field the screen finds the combo box (the dialog's other
+        // controls lie under this test's field, not a real one's).
+        HWND target = GetCapture();
+        if (!target) target = c.onField ? combo : WindowFromPoint(pointer);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(scroll_info(drop, SB_VERT).nPos, 0);
+        SendMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(-WHEEL_DELTA))),
+                    MAKELPARAM(pointer.x, pointer.y));
+        session.pump();
+        EXPECT_EQ(scroll_info(drop, SB_VERT).nPos, 3) << "a notch towards the user: three rows on";
+        EXPECT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the turn leaves it open";
+        SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    }
+}
+
 // A field near the bottom of the screen opens its list above itself, whole
 // on the screen; with no room either side the list is shortened to the
 // larger room and scrolls.

@@ -323,6 +323,32 @@ TEST_F(Controls, WhatATapSetsWaitingRunsAfterTheTapsClick) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// A field left with Tab whose lose-focus check shows a box (which takes the
+// focus) and then takes the focus back: the control Tab was heading for never
+// had the focus, and its own lose-focus check must not run for it (one that
+// rewrote the dialog's fields would overwrite the refused entry).
+TEST_F(Controls, AControlTheFocusOnlyPassedThroughIsNotToldItLostIt) {
+    CControlsDlg dlg;
+    bool refusing = true;
+    dlg.onFieldLeft = [&] {
+        if (!refusing) return;
+        refusing = false;
+        dlg.GetDlgItem(IDCANCEL)->SetFocus();  // the box's button
+        dlg.GetDlgItem(IDC_FIELD)->SetFocus();  // the field back
+    };
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        d.type(IDC_FIELD, L"abc");
+        dlg.events.clear();
+        d.press(VK_TAB);
+        EXPECT_EQ(d.focus_id(), IDC_FIELD);
+        EXPECT_EQ(d.text(IDC_FIELD), L"abc");
+        EXPECT_TRUE(dlg.events_of(IDC_LIST_COMBO).empty()) << "Tab's target was neither focused nor left";
+        dlg.onFieldLeft = nullptr;
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST_F(Controls, ListBoxesSortSelectAndNotify) {
     CControlsDlg dlg;
     session.on<CControlsDlg>([&](WindowDriver& d) {

@@ -2,7 +2,9 @@
 // spaces, selection by point and by area, drawing order and textured faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "nvgraphics/GraphicsDatabase.h"
 
@@ -118,7 +120,9 @@ TEST_F(Viewed, SelectionFindsSelectableShownGeometryNearestFirst)
     EXPECT_EQ(found[0].item, line);  // the line runs through the point
     EXPECT_EQ(found[1].item, nearer);
     EXPECT_EQ(found[2].item, near);
-    EXPECT_NEAR(found[2].distance, 0.01, 1e-6);
+    // 1 world unit is 2 pixels; distances count half the shorter side (100
+    // pixels) as 1.
+    EXPECT_NEAR(found[2].distance, 0.02, 1e-6);
     EXPECT_EQ(found[2].segment, db.KeyByPath("/scene/points"));
     // The heuristic limits the related selections beyond the first.
     db.OpenSegmentByKey(scene);
@@ -133,6 +137,29 @@ TEST_F(Viewed, SelectionFindsSelectableShownGeometryNearestFirst)
     EXPECT_EQ(found[2].item, far);
     EXPECT_EQ(db.ComputeSelectionByArea(scene, kW, kH, -0.05, 0.05, -0.05, 0.05).size(), 2u);
     EXPECT_TRUE(db.ComputeSelectionByArea(scene, kW, kH, -0.9, -0.8, 0.8, 0.9).empty());
+}
+
+// On a window twice as wide as high a pick reaches as many pixels across as
+// up and down: 14 pixels in any direction are within 15, 16 are not.
+TEST_F(Viewed, APickReachesAsFarAcrossAsUpOnAWideWindow)
+{
+    db.OpenSegment("/scene/points");
+    // 2 pixels a world unit on both axes; the window's centre is (1000, 500).
+    const Key right = db.InsertMarker(1007, 500, 0), up = db.InsertMarker(1000, 507, 0);
+    const Key diagonal = db.InsertMarker(1004.9f, 495.1f, 0);
+    db.InsertMarker(1008, 500, 0);
+    db.InsertMarker(1000, 492, 0);
+    db.InsertMarker(994.3f, 505.7f, 0);
+    db.CloseSegment();
+    const double aperture = 15.0 / (std::min(kW, kH) / 2.0);
+    const auto found = db.ComputeSelectionByPoint(scene, kW, kH, 0, 0, aperture);
+    std::vector<Key> keys;
+    for (const auto& f : found)
+        keys.push_back(f.item);
+    EXPECT_EQ(keys, (std::vector<Key>{diagonal, right, up}));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_NEAR(found[1].distance * std::min(kW, kH) / 2.0, 14.0, 1e-4) << "pixels";
+    EXPECT_NEAR(found[2].distance * std::min(kW, kH) / 2.0, 14.0, 1e-4) << "pixels";
 }
 
 TEST_F(Viewed, BringingToTheFrontDrawsASegmentLast)

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <thread>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "screen/Presenter.h"
@@ -247,6 +249,28 @@ TEST_F(PresenterTest, FollowsTheMessageLoopThroughItsTimer) {
     presenter.stop();
     EXPECT_TRUE(second.start(1));
     second.stop();
+}
+
+// A display named but not there, and no driver asked for: SDL would fall
+// back to a window that shows nothing; the presenter opens none.
+TEST(PresenterHeadless, AnUnreachableDisplayOpensNoWindow) {
+    const char* was = std::getenv("DISPLAY");
+    const std::string display = was ? was : "";
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    // A display number no server uses: no socket of that number.
+    int number = 4093;
+    while (number < 4193 && ::access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) ++number;
+    setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+    kv::screen::WindowSurfaces surfaces(640, 480);
+    kv::screen::Presenter presenter(surfaces);
+    EXPECT_FALSE(presenter.open("test"));
+    EXPECT_FALSE(presenter.is_open());
+    if (was)
+        setenv("DISPLAY", display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
 TEST(PresenterHeadless, NoDisplayMeansHeadless) {
