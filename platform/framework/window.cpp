@@ -85,6 +85,7 @@ struct ThreadHolder {
             state->sent.clear();
             state->posted.clear();
             state->taken.clear();
+            state->inputWake = nullptr;
         }
         state->cv.notify_all();
         std::lock_guard<std::mutex> lock(registry().m);
@@ -96,6 +97,13 @@ thread_local ThreadHolder t_holder;
 // Senders wait on this one (a sent item is finished by another thread).
 std::mutex g_sentMutex;
 std::condition_variable g_sentCv;
+
+// Wakes a thread that may be blocked on its screen input as well as on its
+// queue; called after the message is queued and the lock released. A thread
+// that posts to itself is not waiting.
+void wake_input(ThreadState& target, const std::function<void()>& wake) {
+    if (wake && target.threadId != GetCurrentThreadId()) wake();
+}
 
 CreateHook g_createHook = nullptr;
 DestroyHook g_destroyHook = nullptr;
@@ -295,8 +303,24 @@ UINT press_or_double_click(HWND h, POINT screen, DWORD time) {
     return twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
 }
 
+ULONGLONG steady_ms() {
+    return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
+}
+
+// A busy thread still takes the screen's input, a few times a frame.
+void poll_input(ThreadState& ts) {
+    if (!ts.inputPoll) return;
+    const ULONGLONG now = steady_ms();
+    if (now - ts.lastInputPoll < kv::ui::kInputPollMs) return;
+    ts.lastInputPoll = now;
+    ts.inputPoll();
+}
+
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove) {
     run_sent(ts);
+    poll_input(ts);
     auto take_from = [&](std::deque<MSG>& q) {
         for (auto it = q.begin(); it != q.end();) {
             if (!message_in_range(it->message, low, high)) {
@@ -382,6 +406,31 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
 // Waits until something may have arrived: a post, a sent message, or the
 // next timer's time.
 void wait_for_work(ThreadState& ts) {
+    if (ts.inputWait && !kv::ui::virtual_clock_installed()) {
+        // Blocks on the screen and the queue together: nothing runs until
+        // input, a post or the next timer.
+        unsigned wait = kv::ui::kWaitForever;
+        if (!ts.timers.empty()) {
+            const ULONGLONG now = kv::ui::clock_now();
+            ULONGLONG next = ~0ull;
+            for (const auto& t : ts.timers) next = std::min(next, t.due);
+            wait = next <= now ? 0u : static_cast<unsigned>(std::min<ULONGLONG>(next - now, kv::ui::kWaitForever - 1));
+        }
+        if (!ts.taken.empty() || wait == 0) return;
+        // What was painted last shows before the sleep, and input that came
+        // meanwhile is taken first.
+        ts.lastInputPoll = steady_ms();
+        if (ts.inputPoll) ts.inputPoll();
+        {
+            std::lock_guard<std::mutex> lock(ts.m);
+            if (!ts.posted.empty() || !ts.sent.empty() || ts.quitPosted) return;
+        }
+        // A post after the look above calls wake, which ends this wait at once.
+        auto waitFor = ts.inputWait;
+        waitFor(wait);
+        ts.lastInputPoll = steady_ms();
+        return;
+    }
     ULONGLONG wait = 100;
     if (!kv::ui::virtual_clock_installed() && !ts.timers.empty()) {
         const ULONGLONG now = kv::ui::clock_now();
@@ -919,12 +968,15 @@ LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     auto item = std::make_shared<SentItem>();
     item->msg = MSG{h, message, wParam, lParam, GetTickCount(), {}};
     std::shared_ptr<ThreadState> target = w->ts;
+    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return 0;
         target->sent.push_back(item);
+        wake = target->inputWake;
     }
     target->cv.notify_all();
+    wake_input(*target, wake);
     w.reset();
     ThreadState& self = current_thread();
     for (;;) {
@@ -962,12 +1014,15 @@ BOOL PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         target = w->ts;
     }
+    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return FALSE;
         target->posted.push_back(MSG{h, message, wParam, lParam, GetTickCount(), {}});
+        wake = target->inputWake;
     }
     target->cv.notify_one();
+    wake_input(*target, wake);
     return TRUE;
 }
 
@@ -984,6 +1039,14 @@ BOOL post_input(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 }  // namespace
+
+void kv::ui::set_input_source(InputSource source) {
+    ThreadState& ts = current_thread();
+    ts.inputPoll = std::move(source.poll);
+    ts.inputWait = std::move(source.wait);
+    std::lock_guard<std::mutex> lock(ts.m);
+    ts.inputWake = std::move(source.wake);
+}
 
 BOOL kv::ui::post_key_input(UINT message, WPARAM wParam, LPARAM lParam) {
     return post_input(kKeyInputTarget, message, wParam, lParam);
@@ -1004,12 +1067,15 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return FALSE;
         target->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), {}});
+        wake = target->inputWake;
     }
     target->cv.notify_one();
+    wake_input(*target, wake);
     return TRUE;
 }
 

@@ -99,6 +99,12 @@ struct ThreadState {
     DWORD lastMessageTime = 0;
     POINT lastPos{};
     UINT_PTR nextTimerId = 1;
+    // The screen's input (kv::ui::set_input_source): polled and waited on by
+    // the owner; `wake` is copied under `m` by the threads that post here.
+    std::function<void()> inputPoll;
+    std::function<void(unsigned)> inputWait;
+    std::function<void()> inputWake;
+    ULONGLONG lastInputPoll = 0;
 };
 
 // The calling thread's state (made on first use).
