@@ -178,6 +178,7 @@ RECT client_of(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, 
 
 void invalidate_tree(Window* w) {
     w->invalid = true;
+    if (w->ts) w->ts->paintPending = true;
     w->invalidRect = client_of(*w);
     w->erase = true;
     for (HWND c : w->children)
@@ -378,13 +379,21 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             return true;
         }
     }
-    if (message_in_range(WM_PAINT, low, high)) {
+    // Taken down before the walk, so that an invalidation during it is not
+    // lost; put back while a shown window is still invalid. A hidden one is
+    // invalidated again when it is shown.
+    if (message_in_range(WM_PAINT, low, high) && ts.paintPending.exchange(false)) {
+        bool anyInvalid = false;
         for (HWND h : ts.windows) {
             Window* w = find_local(h);
-            if (!w || !w->invalid || w->destroying || !visible_chain(w) || !window_matches(filter, h)) continue;
+            if (!w || !w->invalid || w->destroying || !visible_chain(w)) continue;
+            anyInvalid = true;
+            if (!window_matches(filter, h)) continue;
+            ts.paintPending = true;
             *out = MSG{h, WM_PAINT, 0, 0, GetTickCount(), {}};
             return true;
         }
+        if (anyInvalid) ts.paintPending = true;
     }
     if (message_in_range(WM_TIMER, low, high) && !ts.timers.empty()) {
         const ULONGLONG now = kv::ui::clock_now();
@@ -1779,6 +1788,7 @@ BOOL InvalidateRect(HWND h, LPCRECT r, BOOL erase) {
     } else {
         w->invalidRect = area;
         w->invalid = !IsRectEmpty(&area);
+        if (w->invalid && w->ts) w->ts->paintPending = true;
     }
     if (erase) w->erase = true;
     return TRUE;

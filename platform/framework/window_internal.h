@@ -3,6 +3,7 @@
 // their objects to windows.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -105,6 +106,9 @@ struct ThreadState {
     std::function<void(unsigned)> inputWait;
     std::function<void()> inputWake;
     ULONGLONG lastInputPoll = 0;
+    // Set whenever a window of the thread becomes invalid, so that a look at
+    // the queue of an idle thread does not walk every window for a paint.
+    std::atomic<bool> paintPending{false};
 };
 
 // The calling thread's state (made on first use).
