@@ -35,7 +35,8 @@ void after_press(std::function<void()> action);
 // until its input arrives, `wake` is called or the next timer is due,
 // instead of looking at its queue again and again; while the thread is busy
 // `poll` turns waiting input into posted messages at most once every
-// kInputPollMs, when the thread looks at its queue.
+// kInputPollMs, when the thread looks at its queue and finds nothing posted
+// or to paint (input comes after what the input before it set off).
 struct InputSource {
     // Turns the input waiting now into posted messages; never blocks.
     std::function<void()> poll;

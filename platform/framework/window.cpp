@@ -310,18 +310,19 @@ ULONGLONG steady_ms() {
                                       .count());
 }
 
-// A busy thread still takes the screen's input, a few times a frame.
-void poll_input(ThreadState& ts) {
-    if (!ts.inputPoll) return;
+// A thread that never sleeps (a long operation looking at its queue) still
+// takes the screen's input, a few times a frame; true when it polled.
+bool poll_input(ThreadState& ts) {
+    if (!ts.inputPoll) return false;
     const ULONGLONG now = steady_ms();
-    if (now - ts.lastInputPoll < kv::ui::kInputPollMs) return;
+    if (now - ts.lastInputPoll < kv::ui::kInputPollMs) return false;
     ts.lastInputPoll = now;
     ts.inputPoll();
+    return true;
 }
 
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove) {
     run_sent(ts);
-    poll_input(ts);
     auto take_from = [&](std::deque<MSG>& q) {
         for (auto it = q.begin(); it != q.end();) {
             if (!message_in_range(it->message, low, high)) {
@@ -394,6 +395,19 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             return true;
         }
         if (anyInvalid) ts.paintPending = true;
+    }
+    // The screen's input is taken once what came before it has run and
+    // painted, as a person's next tap comes after the screen showed what the
+    // last one did; it goes before timers.
+    if (ts.inputPoll && poll_input(ts)) {
+        {
+            std::lock_guard<std::mutex> lock(ts.m);
+            while (!ts.posted.empty()) {
+                ts.taken.push_back(ts.posted.front());
+                ts.posted.pop_front();
+            }
+        }
+        if (!ts.taken.empty() && take_from(ts.taken)) return true;
     }
     if (message_in_range(WM_TIMER, low, high) && !ts.timers.empty()) {
         const ULONGLONG now = kv::ui::clock_now();
