@@ -426,18 +426,22 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
     return false;
 }
 
+constexpr unsigned kMaxSleepMs = 1000;
+
 // Waits until something may have arrived: a post, a sent message, or the
 // next timer's time.
 void wait_for_work(ThreadState& ts) {
     if (ts.inputWait && !kv::ui::virtual_clock_installed()) {
         // Blocks on the screen and the queue together: nothing runs until
-        // input, a post or the next timer.
-        unsigned wait = kv::ui::kWaitForever;
+        // input, a post or the next timer, or a second has passed: code that
+        // waits in WaitMessage for a state another thread sets without
+        // posting (an instrument's reply) still looks again.
+        unsigned wait = kMaxSleepMs;
         if (!ts.timers.empty()) {
             const ULONGLONG now = kv::ui::clock_now();
             ULONGLONG next = ~0ull;
             for (const auto& t : ts.timers) next = std::min(next, t.due);
-            wait = next <= now ? 0u : static_cast<unsigned>(std::min<ULONGLONG>(next - now, kv::ui::kWaitForever - 1));
+            wait = next <= now ? 0u : static_cast<unsigned>(std::min<ULONGLONG>(next - now, kMaxSleepMs));
         }
         if (!ts.taken.empty() || wait == 0) return;
         // What was painted last shows before the sleep, and input that came

@@ -483,8 +483,8 @@ TEST_F(WindowTest, SendFromAnotherThreadRunsOnTheWindowsThread) {
 }
 
 // An idle thread with a screen blocks on the screen and its queue together
-// (the fake screen below stands for it): it sleeps with no time limit while
-// no timer runs, a post from another thread ends the sleep, and with a timer
+// (the fake screen below stands for it): it sleeps up to a second while no
+// timer runs, a post from another thread ends the sleep, and with a timer
 // it sleeps only until the timer is due.
 TEST_F(WindowTest, AnIdleLoopSleepsUntilAPostOrTheNextTimer) {
     kv::ui::remove_virtual_clock();
@@ -535,7 +535,7 @@ TEST_F(WindowTest, AnIdleLoopSleepsUntilAPostOrTheNextTimer) {
     {
         std::lock_guard<std::mutex> lock(screen.m);
         ASSERT_FALSE(screen.limits.empty());
-        EXPECT_EQ(screen.limits.front(), kv::ui::kWaitForever) << "no timer runs: nothing to wake for";
+        EXPECT_EQ(screen.limits.front(), 1000u) << "no timer runs: a second at a time";
         screen.limits.clear();
     }
 
