@@ -1,9 +1,16 @@
-// Map redraw of 100k points: 100,000 markers and one 100,000-vertex polyline
-// drawn through NDCView into an image surface, against the same primitives
-// drawn with plain Cairo calls in the same run. Target: the map's redraw
-// takes at most 1.5 times the bare drawing.
+// Map redraw at 10k, 100k and 1M points: as many markers and one polyline of
+// as many vertices drawn through NDCView into an image surface, paired in
+// each iteration with the same primitives drawn with plain Cairo calls, and
+// one wheel notch (a zoom about a pixel and the redraw it causes).
+// Counters, processor time of the running thread in milliseconds:
+// "map_ms" and "bare_ms" per redraw and "ratio" = map over bare (target at
+// 100k: at most 1.5); "zoom_ms" per wheel notch (target at 1M: under 1000);
+// "zoomed_in_ms" a redraw zoomed in 16 times, where about a 256th of the
+// points are in the window: the redraw grows with the points shown, not
+// with the points the project holds.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <time.h>
 
 #include <cmath>
 #include <vector>
@@ -15,18 +22,24 @@
 
 namespace {
 
-constexpr int kPoints = 100000;
 constexpr int kWidth = 800, kHeight = 600;
 
-std::vector<nvgraphics::Point3> Points()
+double thread_ms()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+std::vector<nvgraphics::Point3> Points(int count)
 {
     std::vector<nvgraphics::Point3> p;
-    p.reserve(kPoints);
+    p.reserve(static_cast<std::size_t>(count));
     // A spiral over the window, so the markers spread and the line crosses
-    // the whole picture.
-    for (int i = 0; i < kPoints; ++i) {
-        const double t = i * 0.002;
-        const double r = 280.0 * i / kPoints;
+    // the whole picture; its turns are as far apart at every size.
+    for (int i = 0; i < count; ++i) {
+        const double t = i * 0.002 * 100000.0 / count;
+        const double r = 280.0 * i / count;
         p.push_back({static_cast<float>(r * std::cos(t)), static_cast<float>(r * std::sin(t)), 0});
     }
     return p;
@@ -35,8 +48,11 @@ std::vector<nvgraphics::Point3> Points()
 struct Scene {
     nvgraphics::GraphicsDatabase db;
     NDCView view{&db, L"?project", L"msw", nullptr, nullptr, nullptr};
-    std::vector<nvgraphics::Point3> points = Points();
-    Scene()
+    std::vector<nvgraphics::Point3> points;
+    kv::draw::OwnedImage image{kWidth, kHeight};
+    std::shared_ptr<kv::draw::Canvas> canvas = kv::draw::make_cairo_canvas(image.view());
+    CDC dc;
+    explicit Scene(int count) : points(Points(count))
     {
         view.Init();
         db.OpenSegment("?project/model/points");
@@ -48,33 +64,30 @@ struct Scene {
         db.InsertPolyline(points);
         db.CloseSegment();
         view.SetSurfaceSize(CSize(kWidth, kHeight));
-        view.SetCamera(0, 0, 100, 0, 0, 0, kWidth, kHeight);
+        Reset();
+        dc.SetTarget({canvas, {0, 0}, std::nullopt});
     }
-};
-
-void BM_MapRedraw(benchmark::State& state)
-{
-    Scene scene;
-    kv::draw::OwnedImage image(kWidth, kHeight);
-    auto canvas = kv::draw::make_cairo_canvas(image.view());
-    CDC dc;
-    dc.SetTarget({canvas, {0, 0}, std::nullopt});
-    for (auto _ : state) {
-        scene.view.RenderTo(dc, CSize(kWidth, kHeight));
+    void Reset() { view.SetCamera(0, 0, 100, 0, 0, 0, kWidth, kHeight); }
+    void Redraw()
+    {
+        view.RenderTo(dc, CSize(kWidth, kHeight));
         canvas->flush();
         benchmark::DoNotOptimize(image.view().at(400, 300));
     }
-}
-BENCHMARK(BM_MapRedraw)->Unit(benchmark::kMillisecond);
+};
 
 // The same primitives with Cairo alone: the background, each marker as a
 // 3 x 3 square, the polyline as one path.
-void BM_BareCairo(benchmark::State& state)
-{
-    const std::vector<nvgraphics::Point3> points = Points();
+struct Bare {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
-    for (auto _ : state) {
+    ~Bare()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    void Draw(const std::vector<nvgraphics::Point3>& points)
+    {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
@@ -89,10 +102,43 @@ void BM_BareCairo(benchmark::State& state)
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+};
+
+void BM_MapRedraw(benchmark::State& state)
+{
+    Scene scene(static_cast<int>(state.range(0)));
+    Bare bare;
+    double map = 0, plain = 0, zoom = 0, zoomedIn = 0;
+    for (auto _ : state) {
+        double t = thread_ms();
+        scene.Redraw();
+        map += thread_ms() - t;
+
+        t = thread_ms();
+        bare.Draw(scene.points);
+        plain += thread_ms() - t;
+
+        // One wheel notch about a point of the window, and back.
+        t = thread_ms();
+        scene.view.ZoomStepAbout(1, CPoint(500, 250));
+        scene.Redraw();
+        zoom += thread_ms() - t;
+        scene.Reset();
+
+        scene.view.SetCamera(0, 0, 100, 0, 0, 0, kWidth / 16.0f, kHeight / 16.0f);
+        t = thread_ms();
+        scene.Redraw();
+        zoomedIn += thread_ms() - t;
+        scene.Reset();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["map_ms"] = map / n;
+    state.counters["bare_ms"] = plain / n;
+    state.counters["ratio"] = plain > 0 ? map / plain : 0.0;
+    state.counters["zoom_ms"] = zoom / n;
+    state.counters["zoomed_in_ms"] = zoomedIn / n;
 }
-BENCHMARK(BM_BareCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapRedraw)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

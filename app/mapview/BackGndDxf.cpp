@@ -40,7 +40,9 @@ void CBackGndMgrDlg::AddDxfFile(const CString& path, const CString& conf)
     DXFCollectionKV& layers = TheLXDoc().DXFLayers();
     CString error;
     if (layers.Reader().Read(&CgPointsKV::DrawingModel(), path, &error) != 1) {
-        Message(error);
+        // A read the surveyor stopped needs no word.
+        if (!layers.Reader().WasCancelled())
+            Message(error);
         return;
     }
     RecTree* root = Root(LayerKindDxfRoot);

@@ -1,5 +1,6 @@
 #include "app/mapview/NDCDxf.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -37,6 +38,10 @@ constexpr UINT IDS_DXF_DAMAGED = 28271;
 constexpr UINT IDS_DXF_TOO_LARGE = 28272;
 constexpr UINT IDS_DXF_CUT_SHORT = 28273;
 constexpr UINT IDS_DXF_TOO_MANY_LAYERS = 15290;
+constexpr UINT IDS_DXF_READ_TITLE = 28193;
+// Lines, and entities, between two looks at the progress window.
+constexpr int kLinesPerLook = 4096;
+constexpr int kEntitiesPerLook = 256;
 
 std::string Trim(std::string_view s)
 {
@@ -156,8 +161,25 @@ int NDCDxf::ReadFile(const CString& path)
         return 0;
     m_sawEof = false;
     m_tableFull = false;
-    if (!Tokenise(text))
+    m_cancelled = false;
+    // A large drawing takes a while: the surveyor sees the read go on and
+    // may stop it, and a stopped read leaves nothing of it loaded.
+    CProgressWnd progress(nullptr, CString(CLoadStr(IDS_DXF_READ_TITLE)), TRUE, TRUE);
+    progress.SetRange(0, 99, 1);
+    progress.SetText(path.Mid(path.ReverseFind(L'/') + 1));
+    m_reading = &progress;
+    struct Done {
+        CProgressWnd*& reading;
+        ~Done() { reading = nullptr; }
+    } done{m_reading};
+    m_fileBytes = static_cast<std::size_t>(size);
+    if (!Tokenise(text)) {
+        if (m_cancelled) {
+            m_error.Empty();
+            m_pairs.clear();
+        }
         return 0;
+    }
     // A drawing without its end-of-file record was cut short: nothing of it
     // is trusted.
     if (!m_sawEof) {
@@ -191,6 +213,12 @@ int NDCDxf::ReadFile(const CString& path)
             }
         } else if (name == "ENTITIES") {
             ReadEntities(at, true);
+        }
+        if (m_cancelled) {
+            RemoveLayersOfThisRead();
+            m_pairs.clear();
+            m_error.Empty();
+            return 0;
         }
     }
 
@@ -249,6 +277,9 @@ bool NDCDxf::Tokenise(const std::string& text)
     };
     std::string code, value;
     while (next(code)) {
+        // The first half of the bar is the reading of the text.
+        if (line % kLinesPerLook == 1 && !KeepReading(static_cast<int>(50.0 * pos / std::max<std::size_t>(1, m_fileBytes))))
+            return false;
         const std::string trimmed = Trim(code);
         if (trimmed.empty() && pos >= text.size())
             break;  // a closing blank line
@@ -356,9 +387,24 @@ DXFObjectKV* NDCDxf::Layer(const CString& name)
     return m_layers->AddLayer(name, m_path);
 }
 
+bool NDCDxf::KeepReading(int percent)
+{
+    if (!m_reading)
+        return true;
+    m_reading->SetPos(percent);
+    if (!m_reading->KeepAlive())
+        m_cancelled = true;
+    return !m_cancelled;
+}
+
 void NDCDxf::ReadEntities(std::size_t& at, bool draw)
 {
+    int seen = 0;
     while (at < m_pairs.size()) {
+        // The second half is the drawing.
+        if (++seen % kEntitiesPerLook == 0 &&
+            !KeepReading(50 + static_cast<int>(49.0 * at / static_cast<double>(m_pairs.size()))))
+            return;
         const std::string kind = m_pairs[at].code == 0 ? Upper(m_pairs[at].value) : std::string();
         if (kind == "ENDSEC") {
             ++at;

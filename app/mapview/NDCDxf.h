@@ -39,7 +39,9 @@ public:
     // their layer's segment, then each layer's colour and visibility. 1 when
     // read (a file cut short keeps what it held); 0 with the reason in
     // GetLastError for a file that cannot be opened, is binary, too large
-    // or damaged (what was read before the damage stays).
+    // or damaged (what was read before the damage stays), and 0 with no
+    // reason when the surveyor stopped the read with the Cancel of its
+    // progress window (nothing of the file stays).
     int ReadFile(const CString& path);
     // ReadFile into the given drawing model (the job's when null); errors,
     // when given, receives the reason of a failed read.
@@ -48,6 +50,7 @@ public:
     // What the last ReadFile drew, and the entities it passed over.
     int GetEntityCount() const { return m_entities; }
     int GetSkippedCount() const { return m_skipped; }
+    bool WasCancelled() const { return m_cancelled; }
 
     // A text's first kind of control code replaced ("%%d" degree, "%%c"
     // diameter, "%%p" plus-minus; over- and underline codes removed).
@@ -149,6 +152,9 @@ private:
     int DrawVertices(std::vector<double>& points, const std::vector<double>& bulges);
     // Removes the layers this read made (after a failed read).
     void RemoveLayersOfThisRead();
+    // Shows the read's progress (percent) and keeps its window alive; false
+    // once the surveyor stopped the read.
+    bool KeepReading(int percent);
     // The model the running read draws into.
     NDCModel& Model() const;
     NDCModel* m_model = nullptr;
@@ -170,4 +176,9 @@ private:
     bool m_writeFailed = false;
     int m_skippedPoints = 0;
     CProgressWnd* m_progress = nullptr;
+    // While reading: its progress window, the file's size in bytes, and
+    // whether the surveyor stopped it.
+    CProgressWnd* m_reading = nullptr;
+    std::size_t m_fileBytes = 0;
+    bool m_cancelled = false;
 };

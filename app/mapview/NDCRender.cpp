@@ -4,6 +4,7 @@
 // map (arrow heads, sketch markers), then the heads-up display over them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -372,6 +373,47 @@ void DrawTexturedTriangle(CDC& dc, CSize device, const double (&x)[3], const dou
         }
 }
 
+// Pixels of the window: beyond this many more than a marker's size, no
+// symbol or hook reaches into the window.
+constexpr int kMarkerReach = 4;
+
+// The window pixels markers of one segment were drawn at since the last
+// other drawing: markers denser than the pixels are drawn once a pixel.
+// Forgetting is one count up, so a segment that mixes lines and markers pays
+// nothing for it.
+class PixelsTaken {
+public:
+    explicit PixelsTaken(CSize device) : m_width(std::max(0L, static_cast<long>(device.cx))),
+                                         m_height(std::max(0L, static_cast<long>(device.cy))) {}
+    void Forget()
+    {
+        if (++m_generation == 0) {
+            std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+            m_generation = 1;
+        }
+    }
+    // False when a marker of the segment was drawn at this pixel already;
+    // pixels outside the window are never counted.
+    bool Take(CPoint p)
+    {
+        if (p.x < 0 || p.y < 0 || p.x >= m_width || p.y >= m_height)
+            return true;
+        if (m_stamps.empty())
+            m_stamps.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0u);
+        std::uint32_t& stamp = m_stamps[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(m_width) +
+                                        static_cast<std::size_t>(p.x)];
+        if (stamp == m_generation)
+            return false;
+        stamp = m_generation;
+        return true;
+    }
+
+private:
+    long m_width, m_height;
+    std::uint32_t m_generation = 1;
+    std::vector<std::uint32_t> m_stamps;
+};
+
 }  // namespace
 
 void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key top, COLORREF background,
@@ -380,6 +422,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
     const CSize device = GetWindowSize();
     std::vector<std::pair<nvgraphics::Key, int>> pending{{top, 0}};
     std::vector<CPoint> pixels;
+    PixelsTaken taken(device);
     while (!pending.empty()) {
         const auto [key, depth] = pending.back();
         pending.pop_back();
@@ -389,8 +432,11 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
         const auto looks = m_model->EffectiveAttributes(key);
         if (!shown || !looks)
             continue;
-        const std::vector<nvgraphics::Geometry>& geometry = m_model->GeometryOf(key);
+        // Read where it lies: a copy of a segment of a million markers on
+        // every repaint would cost more than drawing them.
+        const nvgraphics::GeometryList& geometry = m_model->GeometryAt(key);
         if (!geometry.empty()) {
+            taken.Forget();
             // The segment's modelling matrices (the target arrow's turn and
             // scale, the north arrow's place) before the camera.
             const bool identity = looks->modelling == nvgraphics::Matrix4{};
@@ -424,6 +470,10 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                 markerHookName != looks->callbacks.end() && MarkerHooks().count(markerHookName->second)
                     ? MarkerHooks()[markerHookName->second].first
                     : nullptr;
+            // A marker with a contrast ring paints over its neighbours in
+            // two colours, so the last one drawn on a pixel shows.
+            const bool markersOneColour =
+                !markerHook || MarkerHooks()[markerHookName->second].second == 0;
 
             CPen linePen(PS_SOLID, weight, lineColour);
             CPen markerPen(PS_SOLID, 1, markerColour);
@@ -439,6 +489,14 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                         break;
                     CPoint p;
                     if (!project(g.points.front(), p))
+                        break;
+                    // A marker wholly outside the window draws nothing, and
+                    // one on the very pixel of an earlier one of the segment
+                    // (nothing drawn between) draws the same pixels again.
+                    const int reach = markerSize + kMarkerReach;
+                    if (p.x < -reach || p.y < -reach || p.x > device.cx + reach || p.y > device.cy + reach)
+                        break;
+                    if (markersOneColour && !taken.Take(p))
                         break;
                     dc.SelectObject(&markerPen);
                     if (markerHook) {
@@ -474,12 +532,19 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                         }
                         pixels.clear();
                     };
+                    taken.Forget();
                     for (const nvgraphics::Point3& q : points) {
                         CPoint p;
-                        if (project(q, p))
+                        if (project(q, p)) {
+                            // A vertex on the pixel of the one before adds
+                            // nothing to a plain line; the arrow hooks count
+                            // the vertices, so theirs stay.
+                            if (!lineHook && !pixels.empty() && pixels.back() == p)
+                                continue;
                             pixels.push_back(p);
-                        else
+                        } else {
                             flush();
+                        }
                     }
                     flush();
                     break;
@@ -487,6 +552,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                 case GeometryKind::Text: {
                     if (!shown->Shows(nvgraphics::Part::Text))
                         break;
+                    taken.Forget();
                     CPoint p;
                     if (!project(g.points.front(), p))
                         break;
@@ -504,6 +570,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                 case GeometryKind::Image: {
                     if (!shown->Shows(nvgraphics::Part::Images))
                         break;
+                    taken.Forget();
                     CPoint p;
                     if (!project(g.points.front(), p))
                         break;
@@ -520,6 +587,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                 }
                 case GeometryKind::Shell:
                 case GeometryKind::Mesh: {
+                    taken.Forget();
                     // Faces filled (when shown), edges over them.
                     std::vector<std::vector<int>> faces;
                     if (g.kind == GeometryKind::Shell) {

@@ -36,6 +36,7 @@ constexpr unsigned IDS_NOTICE_TITLE = 25726;
 constexpr unsigned IDS_NOTICE_WARNING = 25727;
 constexpr unsigned IDS_NOTICE_UNREAD = 25753;
 constexpr unsigned IDS_NOTICE_UNREAD_MORE = 25754;
+constexpr unsigned IDS_NOTICE_STOPPED = 25757;
 constexpr double kMemoryKB = 1024.0;
 
 CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
@@ -210,13 +211,36 @@ void CTDSRaw::AppendWhileReading(const CString& record, bool note)
     m_readPosition = -1;
 }
 
-void CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
+namespace {
+
+// Percent of the log read at a byte position.
+int PercentRead(long position, long size)
+{
+    return size > 0 ? static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0) : 0;
+}
+
+// Lines between two looks at the clock for the progress window.
+constexpr long kLinesPerLook = 64;
+
+}  // namespace
+
+bool CTDSRaw::CanCancel(int mode)
+{
+    // A replay only rebuilds what the session holds, and an export goes to a
+    // file of its own that a stopped run removes; the other modes store,
+    // mark or hand over records, and a stop half-way would leave that half
+    // done.
+    return mode == kReplay || mode == kCutSheet || mode == kQVR33;
+}
+
+bool CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
 {
     CKestrovaApp* app = app_object();
     const HWND focus = ::GetFocus();
+    const bool cancellable = CanCancel(mode);
     std::unique_ptr<CProgressWnd> progress;
     if (size > 0) {
-        progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, TRUE);
+        progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, cancellable);
         progress->SetText(CLoadStr(message));
         progress->SetRange(0, 100, 5);
         progress->PeekAndPump(FALSE);
@@ -238,6 +262,7 @@ void CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
     long lineNumber = 0;
     CString line;
     long position = 0;
+    bool whole = true;
     while (m_file && ReadLine(line, &position)) {
         ++lineNumber;
         if (m_editorMode) {
@@ -253,23 +278,34 @@ void CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
             if (static_cast<int>(m_badLines.size()) < kMaxBadLines)
                 m_badLines.push_back(lineNumber);
         }
-        if (progress && size > 0) {
-            const int percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
+        if (progress && lineNumber % kLinesPerLook == 0) {
+            // The bar shows the bytes read, and the window stays painted
+            // and answers its Cancel button while the reading runs.
+            const int percent = PercentRead(position, size);
             if (percent - stepped >= 5) {
                 if (app)
                     app->CheckFreeMemory(kMemoryKB, 1);
-                progress->StepIt();
                 stepped = percent;
+            }
+            progress->SetPos(percent);
+            if (!progress->KeepAlive() && cancellable) {
+                whole = false;
+                m_stoppedAtLine = lineNumber;
+                break;
             }
         }
     }
-    SetNextPointName(m_lastPointName);
+    // A stopped reading names no next point: the log goes on past the
+    // point it reached.
+    if (whole)
+        SetNextPointName(m_lastPointName);
     if (progress)
         progress->Hide();
     if (focus && ::IsWindow(focus))
         ::SetFocus(focus);
     if (CSetupManager* setup = setup_manager())
         setup->DrawOrientation(nullptr);
+    return whole;
 }
 
 int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
@@ -299,6 +335,7 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     m_qvrMode = mode == kQVR33 ? 1 : 0;
     m_secondPassRequest = m_secondPass = m_warningWritten = m_surveyRebuild = 0;
     m_lastNotice.Empty();
+    m_stoppedAtLine = 0;
     // Replaying and re-processing find the points the log holds that the
     // point store lacks: a project never opens short without a word.
     m_tracking = mode == kReplay || m_storing ? 1 : 0;
@@ -348,11 +385,22 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
                 message = IDS_PROGRESS_RECOMPUTE;
             else if (mode == kEditor)
                 message = IDS_PROGRESS_EDITOR;
-            ReadPass(mode, status, size, message);
+            const bool whole = ReadPass(mode, status, size, message);
             ++m_passes;
-            if (!(m_storing && m_secondPassRequest))
+            if (!whole || !(m_storing && m_secondPassRequest))
                 break;
         }
+    }
+    const bool stopped = m_stoppedAtLine > 0;
+    if (stopped) {
+        result = 0;
+        // The session's station setup is the one of the line reached, not
+        // the log's last one: no measurement may be taken from it.
+        if (mode == kReplay)
+            if (CSetupManager* setup = setup_manager())
+                if (COrientate* orientate = setup->GetOrientate())
+                    orientate->Clear();
+        m_tracking = 0;
     }
 
     if (m_tracking) {
@@ -363,8 +411,14 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     // Lines that could not be read are named, so a re-processing that did
     // not take the whole log never looks like a clean one.
     CString notice;
-    if (m_warningWritten)
-        notice = CLoadStr(IDS_NOTICE_WARNING);
+    if (stopped && mode == kReplay) {
+        notice.Format(CString(CLoadStr(IDS_NOTICE_STOPPED)), m_stoppedAtLine);
+    }
+    if (m_warningWritten) {
+        if (!notice.IsEmpty())
+            notice += L"\n";
+        notice += CLoadStr(IDS_NOTICE_WARNING);
+    }
     if (m_skipped > 0) {
         CString lines;
         for (size_t i = 0; i < m_badLines.size(); ++i) {
@@ -394,7 +448,10 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
         std::fseek(m_file, 0, SEEK_END);
     m_readPosition = -1;
     if (toFile && m_output) {
-        const bool written = std::ferror(m_output) == 0 && std::fclose(m_output) == 0;
+        const bool clean = std::ferror(m_output) == 0;
+        const bool closed = std::fclose(m_output) == 0;
+        // A stopped export is not an export: an earlier one stays as it was.
+        const bool written = clean && closed && !stopped;
         m_output = nullptr;
         // The chooser asked before an existing export is replaced.
         if (written && CProjectFiles::FileExists(output))
@@ -447,7 +504,9 @@ int CTDSRaw::Reprocess()
     const HWND focus = ::GetFocus();
     std::unique_ptr<CProgressWnd> progress;
     if (size > 0) {
-        progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, TRUE);
+        // The survey block is rebuilt from the whole log or not at all: no
+        // Cancel.
+        progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_PROGRESS_TITLE), FALSE, FALSE);
         progress->SetText(CLoadStr(IDS_PROGRESS_PASS1));
         progress->SetRange(0, 100, 5);
         progress->PeekAndPump(FALSE);
@@ -467,14 +526,15 @@ int CTDSRaw::Reprocess()
             if (static_cast<int>(m_badLines.size()) < kMaxBadLines)
                 m_badLines.push_back(lineNumber);
         }
-        if (progress && size > 0) {
-            const int percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
+        if (progress && lineNumber % kLinesPerLook == 0) {
+            const int percent = PercentRead(position, size);
             if (percent - stepped > 4) {
                 if (app)
                     app->CheckFreeMemory(kMemoryKB, 1);
-                progress->StepIt();
                 stepped = percent;
             }
+            progress->SetPos(percent);
+            progress->KeepAlive();
         }
     }
     SetNextPointName(m_lastPointName);

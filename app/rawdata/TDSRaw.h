@@ -361,6 +361,12 @@ public:
     static constexpr int kMaxBadLines = 20;
     // Passes the last reading ran (1 or 2).
     int GetPassCount() const { return m_passes; }
+    // Whether a reading in this mode offers Cancel: only where stopping
+    // half-way leaves nothing half done.
+    static bool CanCancel(int mode);
+    // The line the surveyor stopped the last reading at; 0 when it read the
+    // whole log.
+    long GetStoppedAtLine() const { return m_stoppedAtLine; }
     // Points the log stores (the last point or delete record of each name
     // leaves it stored) that the point store lacks, as the last reading in
     // modes 1 to 3 found them: what a program that died before its point
@@ -428,8 +434,8 @@ private:
     // The stored point of that name as a field point; an empty one when it
     // is not stored.
     Pnt StoredPoint(const CString& name) const;
-    // One pass over the open log.
-    void ReadPass(int mode, TscStat* status, long size, unsigned message);
+    // One pass over the open log; false when the surveyor stopped it.
+    bool ReadPass(int mode, TscStat* status, long size, unsigned message);
     CString ProjectName() const;
     // "MM-DD-YYYY" and "hh:mm:ss" of one reading of the clock; -1 for what
     // it cannot give.
@@ -476,6 +482,7 @@ private:
     int m_surveyRebuild = 0;
     int m_reportKind = 1;
     int m_passes = 0;
+    long m_stoppedAtLine = 0;
     std::vector<long> m_badLines;
     // What the reading keeps count of (modes 1 to 3): the points the log
     // stores, by name.

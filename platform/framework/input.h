@@ -30,4 +30,26 @@ BOOL post_mouse_input(UINT message, WPARAM keys, POINT screen);
 // the tap instead of in the middle of it, and the tap is not lost to it.
 void after_press(std::function<void()> action);
 
+// Input that arrives outside the message queues (the screen's events),
+// serviced by the thread that installs it. An idle thread blocks in `wait`
+// until its input arrives, `wake` is called or the next timer is due,
+// instead of looking at its queue again and again; while the thread is busy
+// `poll` turns waiting input into posted messages at most once every
+// kInputPollMs, when the thread looks at its queue and finds nothing posted
+// or to paint (input comes after what the input before it set off).
+struct InputSource {
+    // Turns the input waiting now into posted messages; never blocks.
+    std::function<void()> poll;
+    // Blocks until input may have arrived, `wake` was called or `ms`
+    // milliseconds (kWaitForever: no limit) passed; then polls.
+    std::function<void(unsigned ms)> wait;
+    // Ends a wait under way, or the next one at once; any thread may call
+    // it.
+    std::function<void()> wake;
+};
+inline constexpr unsigned kWaitForever = ~0u;
+inline constexpr unsigned kInputPollMs = 10;
+// Installs the source for the calling thread (an empty one removes it).
+void set_input_source(InputSource source);
+
 }  // namespace kv::ui

@@ -85,6 +85,7 @@ struct ThreadHolder {
             state->sent.clear();
             state->posted.clear();
             state->taken.clear();
+            state->inputWake = nullptr;
         }
         state->cv.notify_all();
         std::lock_guard<std::mutex> lock(registry().m);
@@ -96,6 +97,13 @@ thread_local ThreadHolder t_holder;
 // Senders wait on this one (a sent item is finished by another thread).
 std::mutex g_sentMutex;
 std::condition_variable g_sentCv;
+
+// Wakes a thread that may be blocked on its screen input as well as on its
+// queue; called after the message is queued and the lock released. A thread
+// that posts to itself is not waiting.
+void wake_input(ThreadState& target, const std::function<void()>& wake) {
+    if (wake && target.threadId != GetCurrentThreadId()) wake();
+}
 
 CreateHook g_createHook = nullptr;
 DestroyHook g_destroyHook = nullptr;
@@ -170,6 +178,7 @@ RECT client_of(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, 
 
 void invalidate_tree(Window* w) {
     w->invalid = true;
+    if (w->ts) w->ts->paintPending = true;
     w->invalidRect = client_of(*w);
     w->erase = true;
     for (HWND c : w->children)
@@ -295,6 +304,23 @@ UINT press_or_double_click(HWND h, POINT screen, DWORD time) {
     return twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
 }
 
+ULONGLONG steady_ms() {
+    return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
+}
+
+// A thread that never sleeps (a long operation looking at its queue) still
+// takes the screen's input, a few times a frame; true when it polled.
+bool poll_input(ThreadState& ts) {
+    if (!ts.inputPoll) return false;
+    const ULONGLONG now = steady_ms();
+    if (now - ts.lastInputPoll < kv::ui::kInputPollMs) return false;
+    ts.lastInputPoll = now;
+    ts.inputPoll();
+    return true;
+}
+
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove) {
     run_sent(ts);
     auto take_from = [&](std::deque<MSG>& q) {
@@ -354,13 +380,34 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             return true;
         }
     }
-    if (message_in_range(WM_PAINT, low, high)) {
+    // Taken down before the walk, so that an invalidation during it is not
+    // lost; put back while a shown window is still invalid. A hidden one is
+    // invalidated again when it is shown.
+    if (message_in_range(WM_PAINT, low, high) && ts.paintPending.exchange(false)) {
+        bool anyInvalid = false;
         for (HWND h : ts.windows) {
             Window* w = find_local(h);
-            if (!w || !w->invalid || w->destroying || !visible_chain(w) || !window_matches(filter, h)) continue;
+            if (!w || !w->invalid || w->destroying || !visible_chain(w)) continue;
+            anyInvalid = true;
+            if (!window_matches(filter, h)) continue;
+            ts.paintPending = true;
             *out = MSG{h, WM_PAINT, 0, 0, GetTickCount(), {}};
             return true;
         }
+        if (anyInvalid) ts.paintPending = true;
+    }
+    // The screen's input is taken once what came before it has run and
+    // painted, as a person's next tap comes after the screen showed what the
+    // last one did; it goes before timers.
+    if (ts.inputPoll && poll_input(ts)) {
+        {
+            std::lock_guard<std::mutex> lock(ts.m);
+            while (!ts.posted.empty()) {
+                ts.taken.push_back(ts.posted.front());
+                ts.posted.pop_front();
+            }
+        }
+        if (!ts.taken.empty() && take_from(ts.taken)) return true;
     }
     if (message_in_range(WM_TIMER, low, high) && !ts.timers.empty()) {
         const ULONGLONG now = kv::ui::clock_now();
@@ -379,9 +426,38 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
     return false;
 }
 
+constexpr unsigned kMaxSleepMs = 1000;
+
 // Waits until something may have arrived: a post, a sent message, or the
 // next timer's time.
 void wait_for_work(ThreadState& ts) {
+    if (ts.inputWait && !kv::ui::virtual_clock_installed()) {
+        // Blocks on the screen and the queue together: nothing runs until
+        // input, a post or the next timer, or a second has passed: code that
+        // waits in WaitMessage for a state another thread sets without
+        // posting (an instrument's reply) still looks again.
+        unsigned wait = kMaxSleepMs;
+        if (!ts.timers.empty()) {
+            const ULONGLONG now = kv::ui::clock_now();
+            ULONGLONG next = ~0ull;
+            for (const auto& t : ts.timers) next = std::min(next, t.due);
+            wait = next <= now ? 0u : static_cast<unsigned>(std::min<ULONGLONG>(next - now, kMaxSleepMs));
+        }
+        if (!ts.taken.empty() || wait == 0) return;
+        // What was painted last shows before the sleep, and input that came
+        // meanwhile is taken first.
+        ts.lastInputPoll = steady_ms();
+        if (ts.inputPoll) ts.inputPoll();
+        {
+            std::lock_guard<std::mutex> lock(ts.m);
+            if (!ts.posted.empty() || !ts.sent.empty() || ts.quitPosted) return;
+        }
+        // A post after the look above calls wake, which ends this wait at once.
+        auto waitFor = ts.inputWait;
+        waitFor(wait);
+        ts.lastInputPoll = steady_ms();
+        return;
+    }
     ULONGLONG wait = 100;
     if (!kv::ui::virtual_clock_installed() && !ts.timers.empty()) {
         const ULONGLONG now = kv::ui::clock_now();
@@ -923,12 +999,15 @@ LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     auto item = std::make_shared<SentItem>();
     item->msg = MSG{h, message, wParam, lParam, GetTickCount(), {}};
     std::shared_ptr<ThreadState> target = w->ts;
+    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return 0;
         target->sent.push_back(item);
+        wake = target->inputWake;
     }
     target->cv.notify_all();
+    wake_input(*target, wake);
     w.reset();
     ThreadState& self = current_thread();
     for (;;) {
@@ -966,12 +1045,15 @@ BOOL PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         target = w->ts;
     }
+    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return FALSE;
         target->posted.push_back(MSG{h, message, wParam, lParam, GetTickCount(), {}});
+        wake = target->inputWake;
     }
     target->cv.notify_one();
+    wake_input(*target, wake);
     return TRUE;
 }
 
@@ -988,6 +1070,14 @@ BOOL post_input(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 }  // namespace
+
+void kv::ui::set_input_source(InputSource source) {
+    ThreadState& ts = current_thread();
+    ts.inputPoll = std::move(source.poll);
+    ts.inputWait = std::move(source.wait);
+    std::lock_guard<std::mutex> lock(ts.m);
+    ts.inputWake = std::move(source.wake);
+}
 
 BOOL kv::ui::post_key_input(UINT message, WPARAM wParam, LPARAM lParam) {
     return post_input(kKeyInputTarget, message, wParam, lParam);
@@ -1008,12 +1098,15 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return FALSE;
         target->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), {}});
+        wake = target->inputWake;
     }
     target->cv.notify_one();
+    wake_input(*target, wake);
     return TRUE;
 }
 
@@ -1721,6 +1814,7 @@ BOOL InvalidateRect(HWND h, LPCRECT r, BOOL erase) {
     } else {
         w->invalidRect = area;
         w->invalid = !IsRectEmpty(&area);
+        if (w->invalid && w->ts) w->ts->paintPending = true;
     }
     if (erase) w->erase = true;
     return TRUE;

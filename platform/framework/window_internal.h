@@ -3,6 +3,7 @@
 // their objects to windows.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -105,6 +106,15 @@ struct ThreadState {
     DWORD lastMessageTime = 0;
     POINT lastPos{};
     UINT_PTR nextTimerId = 1;
+    // The screen's input (kv::ui::set_input_source): polled and waited on by
+    // the owner; `wake` is copied under `m` by the threads that post here.
+    std::function<void()> inputPoll;
+    std::function<void(unsigned)> inputWait;
+    std::function<void()> inputWake;
+    ULONGLONG lastInputPoll = 0;
+    // Set whenever a window of the thread becomes invalid, so that a look at
+    // the queue of an idle thread does not walk every window for a paint.
+    std::atomic<bool> paintPending{false};
 };
 
 // The calling thread's state (made on first use).

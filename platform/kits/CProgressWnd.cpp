@@ -3,6 +3,7 @@
 #include "kits/CProgressWnd.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "framework/CDC.h"
 #include "framework/CWinApp.h"
@@ -199,6 +200,30 @@ BOOL CProgressWnd::PeekAndPump(BOOL bCancelOnESCkey) {
             break;
         }
         if (bCancelOnESCkey && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            OnCancel();
+            continue;
+        }
+        if (!AfxPreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    }
+    return !m_bCancelled;
+}
+
+BOOL CProgressWnd::KeepAlive() {
+    const auto now = static_cast<unsigned long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    if (now - m_lastKeepAlive < kKeepAliveMs) return !m_bCancelled;
+    m_lastKeepAlive = now;
+    MSG msg;
+    // Windows the operation uncovered or changed show as they are now.
+    for (int i = 0; i < 100 && ::PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) ::DispatchMessage(&msg);
+    // This window's own input: a tap on Cancel, Escape. Looking at the queue
+    // also shows the screen what was painted.
+    for (int i = 0; i < 200 && m_hWnd && ::PeekMessage(&msg, m_hWnd, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
             OnCancel();
             continue;
         }

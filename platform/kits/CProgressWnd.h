@@ -43,6 +43,14 @@ public:
     // Escape press cancels. Returns FALSE once the user has cancelled.
     BOOL PeekAndPump(BOOL bCancelOnESCkey = TRUE);
     BOOL Cancelled() const { return m_bCancelled; }
+    // Keeps the window alive on the screen while the operation that owns it
+    // runs on this thread; cheap enough to call after every record. At most
+    // once every kKeepAliveMs it paints the windows waiting for it and runs
+    // this window's own input (its Cancel button, Escape); other messages
+    // wait in the queue for the operation's end, so nothing else runs in the
+    // middle of it. Returns FALSE once the user has cancelled.
+    BOOL KeepAlive();
+    static constexpr unsigned kKeepAliveMs = 50;
 
     // Pixels.
     static constexpr int kWidth = 320;
@@ -80,6 +88,7 @@ protected:
     // back when this one hides or closes, as after a modal dialog.
     HWND m_hWndFocusBefore = nullptr;
     CButton m_wndCancel;
+    unsigned long long m_lastKeepAlive = 0;  // steady-clock milliseconds
 
     DECLARE_MESSAGE_MAP()
 };

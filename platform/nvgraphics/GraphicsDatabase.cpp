@@ -1003,6 +1003,14 @@ std::vector<Geometry> GraphicsDatabase::GeometryOf(Key key) const
     return seg != nullptr ? std::vector<Geometry>(seg->geometry.begin(), seg->geometry.end()) : std::vector<Geometry>{};
 }
 
+const GeometryList& GraphicsDatabase::GeometryAt(Key key) const
+{
+    static const GeometryList none;
+    RealizeMarkers();
+    const Segment* seg = Find(key);
+    return seg != nullptr ? seg->geometry : none;
+}
+
 namespace {
 
 // Whether the visibility shows a kind of geometry.

@@ -239,6 +239,10 @@ public:
     bool FlushGeometry(Key key);
     // The segment's own geometry, in insertion order; empty for a bad key.
     std::vector<Geometry> GeometryOf(Key key) const;
+    // The same geometry where it lies, for readers that visit every item on
+    // each pass (the map's redraw): no copy is made. Valid until the next
+    // change of the database; empty for a bad key.
+    const GeometryList& GeometryAt(Key key) const;
     // A geometry item by its key; null for any other key. Valid until the
     // next change of the database.
     const Geometry* FindGeometry(Key key) const;

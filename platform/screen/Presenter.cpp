@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/msgbox.h"
+#include "core/sync.h"
 #include "draw/Image.h"
 #include "framework/CDocument.h"
 #include "framework/CFrameWnd.h"
@@ -79,9 +80,10 @@ std::atomic<bool> g_ending{false};
     std::_Exit(1);
 }
 
-void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
-    if (Presenter* p = g_running.load()) p->pump();
-}
+// The event that ends a wait for the screen when a message is posted from
+// another thread; at most one is queued at a time.
+Uint32 g_wakeEvent = 0;
+std::atomic<bool> g_wakeQueued{false};
 
 // The virtual key of an SDL key; 0 for keys the program does not use.
 UINT virtual_key(SDL_Keycode k, bool& keypad) {
@@ -223,21 +225,35 @@ void Presenter::close() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Presenter::start(unsigned intervalMs) {
+bool Presenter::start() {
     Presenter* expected = nullptr;
     if (!g_running.compare_exchange_strong(expected, this)) return expected == this;
-    m_timer = SetTimer(nullptr, 0, intervalMs, on_timer);
-    if (!m_timer) {
-        g_running.store(nullptr);
-        return false;
+    if (!g_wakeEvent) {
+        const Uint32 first = SDL_RegisterEvents(1);
+        g_wakeEvent = first == static_cast<Uint32>(-1) ? 0 : first;
     }
+    kv::ui::InputSource source;
+    source.poll = [this] { pump(); };
+    source.wait = [this](unsigned ms) {
+        // Waits for the screen's next event without taking it; pump takes it.
+        if (m_window) SDL_WaitEventTimeout(nullptr, ms == kv::ui::kWaitForever ? -1 : static_cast<int>(std::min(ms, 1u << 30)));
+        pump();
+    };
+    source.wake = [] {
+        if (!g_wakeEvent || g_wakeQueued.exchange(true)) return;
+        SDL_Event e{};
+        e.type = g_wakeEvent;
+        if (SDL_PushEvent(&e) != 1) g_wakeQueued.store(false);
+    };
+    kv::ui::set_input_source(std::move(source));
+    m_thread = GetCurrentThreadId();
     return true;
 }
 
 void Presenter::stop() {
     if (g_running.load() != this) return;
-    KillTimer(nullptr, m_timer);
-    m_timer = 0;
+    if (m_thread == GetCurrentThreadId()) kv::ui::set_input_source({});
+    m_thread = 0;
     g_running.store(nullptr);
 }
 
@@ -337,6 +353,10 @@ bool Presenter::pump() {
             note_x_event(e);
             break;
         default:
+            if (g_wakeEvent && e.type == g_wakeEvent) {
+                g_wakeQueued.store(false);
+                break;
+            }
             // Touch arrives as mouse events too (SDL's default), so the
             // finger events themselves are not needed.
             break;

@@ -29,10 +29,10 @@ public:
     bool pump();
     // Draws the windows now.
     void present();
-    // Runs pump from a timer of the calling thread's message queue every
-    // `intervalMs` milliseconds, so the screen follows the program's own
-    // message loop while it is idle; one presenter at a time.
-    bool start(unsigned intervalMs = 15);
+    // Makes the screen the calling thread's input source: the message loop
+    // pumps it while busy and, idle, sleeps until the screen, a post from
+    // another thread or a timer wakes it. One presenter at a time.
+    bool start();
     void stop();
 
 private:
@@ -43,7 +43,7 @@ private:
     WindowSurfaces& m_surfaces;
     SDL_Window* m_window = nullptr;
     unsigned long m_shown = ~0ul;
-    UINT_PTR m_timer = 0;
+    DWORD m_thread = 0;  // the thread start() was called on
     WPARAM m_buttons = 0;
 };
 

@@ -235,3 +235,65 @@ TEST_F(MapPicture, TheZoomBoxIsDrawnWhileDragged)
         left += nearBox(x, from.y);
     EXPECT_EQ(left, 0) << "the box goes with the lifted finger";
 }
+
+// A dense project is drawn once a pixel and only where the window shows it,
+// with the same picture: markers many to a pixel, markers far outside the
+// window, a line between two markers on one pixel (the second is drawn over
+// it), markers with a contrast ring (the last one drawn shows whole), a line
+// of many vertices a pixel and an arrow whose last two vertices share one.
+TEST_F(MapPicture, ADenseMapLooksAsEveryItemDrawn)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    db.OpenSegment("points");
+    db.SetMarkerSymbol(".");
+    db.SetColourByIndex("markers", 1);
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 40; ++j)
+            db.InsertMarker(-110.0f + 0.25f * static_cast<float>(i) + 0.1f * static_cast<float>(j % 3),
+                            20.0f + 0.3f * static_cast<float>(j), 0);
+    for (int i = 0; i < 200; ++i) {
+        db.InsertMarker(1e5f + static_cast<float>(i), 0, 0);
+        db.InsertMarker(-60, -1e5f - static_cast<float>(i), 0);
+    }
+    db.InsertMarker(-119.5f, 0, 0);  // half outside the window
+    db.CloseSegment();
+
+    db.OpenSegment("mixed");
+    db.SetMarkerSymbol("[*]");
+    db.SetMarkerSize(2);
+    db.SetColourByIndex("markers", 3);
+    db.SetColourByIndex("lines", 5);
+    db.SetLineWeight(3);
+    db.InsertMarker(-20, 60, 0);
+    db.InsertPolyline({{-40, 60, 0}, {0, 60, 0}});
+    db.InsertMarker(-20.2f, 60.1f, 0);
+    db.InsertMarker(-10, 60, 0);
+    db.InsertMarker(-10, 60, 0);
+    db.CloseSegment();
+
+    db.OpenSegment("sketch");
+    db.SetCallback("draw dc marker = sketch_marker_contrast");
+    db.SetMarkerSize(2);
+    db.SetColourByIndex("markers", 6);
+    db.InsertMarker(-50, -40, 0);
+    db.InsertMarker(-46, -40, 0);
+    db.InsertMarker(-50, -40, 0);
+    db.CloseSegment();
+
+    db.OpenSegment("lines");
+    db.SetColourByIndex("lines", 2);
+    std::vector<nvgraphics::Point3> wiggle;
+    for (int i = 0; i < 3000; ++i)
+        wiggle.push_back({10.0f + 0.03f * static_cast<float>(i), -70.0f + 20.0f * static_cast<float>((i / 200) % 2) +
+                                                                  0.01f * static_cast<float>(i % 200), 0});
+    db.InsertPolyline(wiggle);
+    db.CloseSegment();
+    db.OpenSegment("arrow");
+    db.SetCallback("draw dc polyline = arrow_line");
+    db.SetColourByIndex("lines", 4);
+    db.InsertPolyline({{60, 60, 0}, {90, 30, 0}, {90.2f, 30.1f, 0}});
+    db.InsertPolyline({{60, 20, 0}, {100, 0, 0}});
+    db.CloseSegment();
+    db.CloseSegment();
+    EXPECT_TRUE(kvtest::matches_reference(Render().view(), Reference("dense_map"), {}, {0, 0.0}));
+}

@@ -13,6 +13,9 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/DXFCollectionKV.h"
 #include "app/project/LXDocKV.h"
+#include "framework/input.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
 using kvtest::ExchangeProject;
@@ -267,4 +270,58 @@ TEST_F(DxfRead, ReadHandsBackTheReasonOfARefusal)
     EXPECT_EQ(error, CString(L"kept"));
     EXPECT_NE(layer(L"Walls"), nullptr);
     EXPECT_EQ(layers().Reader().Read(nullptr, W(project.dir / "missing.dxf"), nullptr), 0);
+}
+
+// A long read shows its progress, and a tap on its Cancel stops it: nothing
+// of the drawing stays loaded (the layers it made are gone), no error is
+// told, and a layer loaded before is kept.
+TEST_F(DxfRead, ALongReadShowsItsProgressAndCancelLeavesNothingOfIt)
+{
+    ASSERT_EQ(Read(Drawing("0\nLINE\n8\nKept\n10\n0\n20\n0\n11\n10\n21\n0\n"), "kept.dxf"), 1);
+    std::string lines;
+    // Long enough that no machine reads it between two looks of the window
+    // at its input; the tap ends the reading long before the end.
+    for (int i = 0; i < 150000; ++i)
+        lines += "0\nLINE\n8\nL" + std::to_string(i % 7) + "\n10\n" + std::to_string(i) + "\n20\n0\n11\n" +
+                 std::to_string(i) + "\n21\n5\n";
+    const fs::path file = project.dir / "long.dxf";
+    kvtest::write_bytes(file, Drawing(lines));
+
+    const CString title = CLoadStr(28193);
+    int barWhenTapped = -1;
+    HWND window = nullptr;
+    kv::ui::InputSource person;
+    person.poll = [&] {
+        if (window)
+            return;
+        const HWND h = FindWindow(nullptr, title);
+        auto* progress = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
+        if (!progress || !::IsWindowVisible(h) || progress->GetPos() <= 0)
+            return;
+        const HWND cancel = GetDlgItem(h, IDCANCEL);
+        ASSERT_NE(cancel, nullptr);
+        RECT r{};
+        GetWindowRect(cancel, &r);
+        const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        window = h;
+        barWhenTapped = progress->GetPos();
+        kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
+    };
+    kv::ui::set_input_source(person);
+    CString error = L"before";
+    const int read = layers().Reader().Read(&model(), W(file), &error);
+    kv::ui::set_input_source({});
+
+    ASSERT_NE(window, nullptr) << "the window never showed any of the file read";
+    EXPECT_GT(barWhenTapped, 0);
+    EXPECT_LT(barWhenTapped, 99);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(read, 0);
+    EXPECT_TRUE(layers().Reader().WasCancelled());
+    EXPECT_TRUE(error.IsEmpty()) << error.ToUtf8();
+    for (const wchar_t* name : {L"L0", L"L3", L"L6"})
+        EXPECT_EQ(layer(name), nullptr) << CString(name).ToUtf8();
+    ASSERT_NE(layer(L"Kept"), nullptr);
+    EXPECT_EQ(items(L"Kept", nvgraphics::GeometryKind::Polyline).size(), 1u);
 }

@@ -37,6 +37,8 @@
 #include "app/setup/TravDefineDlg.h"
 #include "app/totalstation/T2.h"
 #include "compute/StatusRecords.h"
+#include "framework/input.h"
+#include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::Session;
@@ -1080,6 +1082,97 @@ TEST(RawReprocess, ReprocessedTableIsStoredByteForByte)
         }
         EXPECT_EQ(names, (std::vector<std::string>{"Busy.dbf", "Busy.kvx"}));
         EXPECT_EQ(h, 0x4767579c60dbe90cull) << std::hex << h;
+    });
+}
+
+// A long replay keeps its progress window painted with the share of the
+// log read, and a tap on its Cancel stops the reading at once: the log is
+// left byte for byte, the notice names the line, and the station setup read
+// half-way is not kept to measure from. A reading that stores points
+// offers no Cancel.
+TEST(RawReprocess, ALongReplayShowsItsProgressAndStopsWhereCancelled)
+{
+    with_project([](Project& p) {
+        std::string log = "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+                          "SP,PN1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
+                          "SP,PN2,N 100.0000,E 0.0000,EL101.0000,--BS\n"
+                          "LS,HI1.500,HR0.000\n"
+                          "OC,OP1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
+                          "BK,OP1,BP2,BS0.0000,BC0.0000\n";
+        // Long enough that no machine reads it between two looks of the
+        // window at its input; the tap ends the reading long before the end.
+        constexpr int kShots = 200000;
+        for (int i = 0; i < kShots; ++i)
+            log += "SS,OP1,FP" + std::to_string(1000 + i % 5000) + ",AR90.0000,ZE90.0000,SD10.0000,--\n";
+        const std::string path = p.dir.file("long.raw");
+        TempDir::write(path, log);
+        p.EmptyProject("long.dbf");
+        for (const wchar_t* id : {L"1", L"2"}) {
+            Pnt stored = Field(id, 0.0, 0.0, 0.0, L"");
+            ASSERT_EQ(p.store.StorePoint(&stored, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
+
+        // The person at the screen: once the bar shows some of the log read,
+        // a tap on Cancel, as the screen posts it.
+        struct Watch {
+            HWND window = nullptr;
+            int barWhenTapped = -1;
+            int paintsFirstSeen = -1;
+            int paintsWhenTapped = 0;
+            bool tapped = false;
+        } watch;
+        const CString title = CLoadStr(25721);
+        kv::ui::InputSource person;
+        person.poll = [&] {
+            if (watch.tapped)
+                return;
+            const HWND h = FindWindow(nullptr, title);
+            auto* progress = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
+            if (!progress || !::IsWindowVisible(h))
+                return;
+            if (watch.paintsFirstSeen < 0)
+                watch.paintsFirstSeen = p.session.canvas().paint_count(h);
+            if (progress->GetPos() <= 0)
+                return;
+            const HWND cancel = GetDlgItem(h, IDCANCEL);
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_TRUE(::IsWindowVisible(cancel));
+            RECT r{};
+            GetWindowRect(cancel, &r);
+            const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            watch.window = h;
+            watch.barWhenTapped = progress->GetPos();
+            watch.paintsWhenTapped = p.session.canvas().paint_count(h);
+            watch.tapped = true;
+            kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
+        };
+        kv::ui::set_input_source(person);
+        struct Remove {
+            ~Remove() { kv::ui::set_input_source({}); }
+        } remove;
+        p.ExpectNotice();
+        ASSERT_EQ(p.raw.OpenAndProcess(W(path), CTDSRaw::kReplay), 1);
+
+        ASSERT_TRUE(watch.tapped) << "the window never showed any of the log read";
+        EXPECT_GT(watch.barWhenTapped, 0);
+        EXPECT_LT(watch.barWhenTapped, 100);
+        EXPECT_GT(watch.paintsWhenTapped, watch.paintsFirstSeen) << "the bar moved but was not painted";
+        EXPECT_FALSE(::IsWindow(watch.window)) << "the progress window outlived its reading";
+        const long stopped = p.raw.GetStoppedAtLine();
+        EXPECT_GT(stopped, 0);
+        EXPECT_LT(stopped, kShots);
+        ASSERT_EQ(p.notices, 1);
+        EXPECT_NE(p.shown.front().Find(CString::FromUtf8(std::to_string(stopped))), -1) << p.shown.front().ToUtf8();
+        EXPECT_EQ(p.app.GetSetupManager()->GetOrientate()->stationPoint, nullptr);
+        std::ifstream in(path, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(after == log) << "the log changed";
+
+        EXPECT_FALSE(CTDSRaw::CanCancel(CTDSRaw::kStoreOverwrite));
+        EXPECT_FALSE(CTDSRaw::CanCancel(CTDSRaw::kStoreKeep));
+        EXPECT_FALSE(CTDSRaw::CanCancel(CTDSRaw::kEditor));
+        EXPECT_TRUE(CTDSRaw::CanCancel(CTDSRaw::kReplay));
     });
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -477,6 +480,74 @@ TEST_F(WindowTest, SendFromAnotherThreadRunsOnTheWindowsThread) {
     sender.join();
     EXPECT_EQ(result.load(), 42);
     EXPECT_EQ(ranOn.load(), uiThread);
+}
+
+// An idle thread with a screen blocks on the screen and its queue together
+// (the fake screen below stands for it): it sleeps up to a second while no
+// timer runs, a post from another thread ends the sleep, and with a timer
+// it sleeps only until the timer is due.
+TEST_F(WindowTest, AnIdleLoopSleepsUntilAPostOrTheNextTimer) {
+    kv::ui::remove_virtual_clock();
+    HWND h = make();
+    drain();
+    struct FakeScreen {
+        std::mutex m;
+        std::condition_variable cv;
+        bool woken = false;
+        int waits = 0;
+        std::vector<unsigned> limits;
+    } screen;
+    kv::ui::InputSource source;
+    source.poll = [] {};
+    source.wait = [&screen](unsigned ms) {
+        std::unique_lock<std::mutex> lock(screen.m);
+        ++screen.waits;
+        screen.limits.push_back(ms);
+        screen.cv.notify_all();
+        // Never longer than a minute, so a broken wake fails the test instead
+        // of hanging it.
+        const auto limit = std::chrono::milliseconds(ms == kv::ui::kWaitForever ? 60000u : std::min(ms, 60000u));
+        screen.cv.wait_for(lock, limit, [&] { return screen.woken; });
+        screen.woken = false;
+    };
+    source.wake = [&screen] {
+        std::lock_guard<std::mutex> lock(screen.m);
+        screen.woken = true;
+        screen.cv.notify_all();
+    };
+    kv::ui::set_input_source(source);
+    struct Remove {
+        ~Remove() { kv::ui::set_input_source({}); }
+    } remove;
+
+    // A post from another thread once this one sleeps.
+    std::jthread poster([&screen, h] {
+        {
+            std::unique_lock<std::mutex> lock(screen.m);
+            screen.cv.wait_for(lock, std::chrono::seconds(60), [&] { return screen.waits > 0; });
+        }
+        PostMessage(h, WM_USER + 40, 0, 0);
+    });
+    MSG m{};
+    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 40));
+    poster.join();
+    {
+        std::lock_guard<std::mutex> lock(screen.m);
+        ASSERT_FALSE(screen.limits.empty());
+        EXPECT_EQ(screen.limits.front(), 1000u) << "no timer runs: a second at a time";
+        screen.limits.clear();
+    }
+
+    // A timer: the sleep ends when it is due, never later.
+    ASSERT_NE(SetTimer(h, 7, 30, nullptr), 0u);
+    do {
+        ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+    } while (m.message != WM_TIMER);
+    EXPECT_EQ(m.wParam, 7u);
+    KillTimer(h, 7);
+    std::lock_guard<std::mutex> lock(screen.m);
+    for (unsigned limit : screen.limits) EXPECT_LE(limit, 30u) << "slept past the timer";
 }
 
 TEST_F(WindowTest, QuitComesAfterPostedMessages) {

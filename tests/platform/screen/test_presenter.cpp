@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <thread>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/sync.h"
 #include "screen/Presenter.h"
 #include "screen_fixture.h"
 
@@ -220,19 +223,22 @@ TEST_F(PresenterTest, EachInputGoesWhereTheInputBeforeItLeftTheFocusAndTheWindow
     presenter.close();
 }
 
-TEST_F(PresenterTest, FollowsTheMessageLoopThroughItsTimer) {
+// The program's own loop takes the screen's input whether it is busy
+// (looking at its queue) or idle (asleep in GetMessage until the screen, a
+// post from another thread or a timer wakes it).
+TEST_F(PresenterTest, FollowsTheMessageLoopBusyOrAsleep) {
     kv::screen::Presenter presenter(surfaces);
     ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
-    ASSERT_TRUE(presenter.start(1));
+    ASSERT_TRUE(presenter.start());
     kv::screen::Presenter second(surfaces);
-    EXPECT_FALSE(second.start(1));  // one at a time
+    EXPECT_FALSE(second.start());  // one at a time
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = 15;
     e.button.y = 25;
     SDL_PushEvent(&e);
-    // The program's own loop: dispatching runs the timer, which pumps the screen.
+    // Busy: a loop of its own looking at the queue.
     bool clicked = false;
     // Generous: only a broken build waits this long; a loaded machine may be slow.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -246,8 +252,52 @@ TEST_F(PresenterTest, FollowsTheMessageLoopThroughItsTimer) {
         DispatchMessage(&m);
     }
     EXPECT_TRUE(clicked);
+
+    // Asleep: each of a tap, a post from another thread and a timer ends
+    // GetMessage. A watchdog posts after a minute, so a loop that never
+    // wakes fails instead of hanging.
+    const DWORD self = GetCurrentThreadId();
+    std::mutex gate;
+    std::condition_variable done;
+    bool finished = false;
+    std::jthread watchdog([&] {
+        std::unique_lock<std::mutex> lock(gate);
+        if (!done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }))
+            PostThreadMessage(self, WM_APP + 99, 0, 0);
+    });
+    auto next = [&](UINT wanted) {
+        MSG m{};
+        while (GetMessage(&m, nullptr, 0, 0)) {
+            if (m.message == wanted || m.message == WM_APP + 99) return m.message;
+            DispatchMessage(&m);
+        }
+        return m.message;
+    };
+    std::jthread tapper([] {
+        SDL_Event t{};
+        t.type = SDL_MOUSEBUTTONDOWN;
+        t.button.button = SDL_BUTTON_LEFT;
+        t.button.x = 15;
+        t.button.y = 25;
+        SDL_PushEvent(&t);
+    });
+    EXPECT_EQ(next(WM_LBUTTONDOWN), static_cast<UINT>(WM_LBUTTONDOWN));
+    tapper.join();
+    std::jthread poster([this] { PostMessage(top, WM_APP + 1, 0, 0); });
+    EXPECT_EQ(next(WM_APP + 1), static_cast<UINT>(WM_APP + 1));
+    poster.join();
+    ASSERT_NE(SetTimer(top, 5, 20, nullptr), 0u);
+    EXPECT_EQ(next(WM_TIMER), static_cast<UINT>(WM_TIMER));
+    KillTimer(top, 5);
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+
     presenter.stop();
-    EXPECT_TRUE(second.start(1));
+    EXPECT_TRUE(second.start());
     second.stop();
 }
 
