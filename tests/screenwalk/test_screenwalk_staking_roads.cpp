@@ -64,7 +64,7 @@ constexpr Xyz kRodOnRoad{1976.520, 1050.015, 100.950};
 constexpr Box kFirstProject{2, 136, 348, 28};
 constexpr Box kOpen{1, 414, 158, 64};
 // The line on the map once the station is set up; the select-line bar's OK.
-constexpr Box kTheLine{556, 128, 10, 20};
+constexpr Box kTheLine{355, 222, 10, 20};
 constexpr Box kSelectLineOk{2, 414, 84, 62};
 // The stake line dialog's station and offset; its Stake point.
 constexpr Box kLineStationField{172, 164, 144, 38};
