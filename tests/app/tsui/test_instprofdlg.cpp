@@ -154,3 +154,38 @@ TEST_F(InstProf, ConnectingTheManualInstrumentClosesTheDialog)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(t2().IsConnected(), 1);
 }
+
+// The box shows the automatic reconnect the settings file holds, and what the
+// surveyor leaves ticked is in force and written back, whichever way it went.
+TEST_F(InstProf, TheReconnectBoxShowsTheKeptChoiceAndKeepsTheNewOne)
+{
+    const struct {
+        const char* kept;
+        bool clicked;
+        int inForce;
+        const char* written;
+    } cases[] = {
+        {"YES", false, 1, "AutoReconnect=YES"},
+        {"YES", true, 0, "AutoReconnect=NO"},
+        {"NO", false, 0, "AutoReconnect=NO"},
+        {"NO", true, 1, "AutoReconnect=YES"},
+    };
+    app().SetInstType(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kept) + (c.clicked ? ", clicked" : ", left"));
+        project->folder.write_ini(std::string("[SETTINGS]\nAutoReconnect=") + c.kept + "\n");
+        app().LoadSettings(nullptr, nullptr);
+        bool shown = !c.inForce;
+        session().on<CInstProfDlg>([&](WindowDriver& d) {
+            shown = d.is_checked(CInstProfDlg::IDC_AUTO_RECONNECT);
+            if (c.clicked)
+                d.click(CInstProfDlg::IDC_AUTO_RECONNECT);
+            d.click(IDCANCEL);
+        });
+        CInstProfDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(shown, std::string(c.kept) == "YES");
+        EXPECT_EQ(app().m_autoReconnect, c.inForce);
+        EXPECT_NE(project->folder.ini_text().find(c.written), std::string::npos) << project->folder.ini_text();
+    }
+}
