@@ -189,3 +189,40 @@ TEST_F(InstProf, TheReconnectBoxShowsTheKeptChoiceAndKeepsTheNewOne)
         EXPECT_NE(project->folder.ini_text().find(c.written), std::string::npos) << project->folder.ini_text();
     }
 }
+
+// Laid out for 640 pixels, the dialog shown wider keeps its drop-down's right
+// margin at its own right edge; buttons stay where the layout puts them.
+TEST(InstProfScreens, TheProfileListFollowsTheDialogsWidth)
+{
+    const struct {
+        int width, height;
+    } screens[] = {{640, 480}, {800, 600}};
+    int margin640 = -1;
+    CRect new640;
+    for (const auto& s : screens) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+        kvtest::ExchangeProject project("Site", std::string(), s.width, s.height);
+        ASSERT_TRUE(project.opened);
+        project.app().SetInstType(2);
+        int margin = -1;
+        CRect newButton;
+        project.session().on<CInstProfDlg>([&](WindowDriver& d) {
+            CRect client;
+            d.wnd()->GetClientRect(&client);
+            EXPECT_EQ(client.Width(), s.width);
+            margin = client.right - d.rect(CInstProfDlg::IDC_PROFILES).right;
+            newButton = d.rect(CInstProfDlg::IDC_NEW);
+            d.click(IDCANCEL);
+        });
+        CInstProfDlg dlg;
+        dlg.DoModal();
+        ASSERT_GT(margin, 0);
+        if (margin640 < 0) {
+            margin640 = margin;
+            new640 = newButton;
+        } else {
+            EXPECT_EQ(margin, margin640);
+            EXPECT_EQ(newButton, new640);
+        }
+    }
+}
