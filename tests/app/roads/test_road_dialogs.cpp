@@ -860,6 +860,16 @@ TEST_F(EditorUi, TangencyRepairsAreAskedFirst)
     session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
     EXPECT_EQ(road.CheckTangency(1), 1);
     EXPECT_NEAR(curve->getDirStart(), 0.0, 1e-9);
+
+    // In the state without questions nobody is asked: the joint is made
+    // tangent at once, and no box waits for an answer (one would fail here
+    // as a box left open).
+    curve->UpdateStart(line->getEnd(), 0.5, 1);
+    app().SetNoQuestions(1);
+    EXPECT_EQ(road.CheckTangency(1), 1);
+    app().SetNoQuestions(0);
+    EXPECT_NEAR(curve->getDirStart(), 0.0, 1e-9);
+    EXPECT_DOUBLE_EQ(curve->getStaStart(), 1100.0);
     app().GetStkManager()->m_forceTangential = 0;
 }
 
