@@ -1900,8 +1900,9 @@ void ExpectTheEditorFramesTheRoad(EditorUi& t, const char* name)
     d.click(CAlignEditor::IDC_AE_ADD);
     CCurveEditor& curve = t.editor.CurveEditor();
     curve.ChooseMethod(3097);
-    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowRadius, L"200"), 1);
+    // The delta first: the radius then makes the curve, and nothing is told.
     ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowDelta, L"90"), 1);
+    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowRadius, L"200"), 1);
     t.session().window(&curve).click(IDOK);
     t.AddLine(L"200", nullptr, IDOK);
     ASSERT_EQ(t.road.ElementCount(), 3);
