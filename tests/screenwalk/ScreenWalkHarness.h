@@ -452,6 +452,7 @@ protected:
         env.push_back(std::string("LSAN_OPTIONS=suppressions=") + kvtest::TestsDir() + "/screenwalk/lsan.supp");
         // No session bus: nothing may be launched on the walk's behalf.
         env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "run" / "no-bus").string());
+        if (!m_screen.empty()) env.push_back("KV_SCREEN=" + m_screen);
 
         m_programEnv = env;
         ASSERT_NO_FATAL_FAILURE(launch_program());
@@ -865,6 +866,9 @@ protected:
     Child m_program;
 
     bool m_update = false;
+    // The screen the program lays out for ("800x600"), set before SetUp;
+    // empty: its default, the handheld's.
+    std::string m_screen;
     std::string m_displayName;
     fs::path m_programs, m_projects;
     std::vector<std::string> m_programEnv;

@@ -1,0 +1,443 @@
+// The staking walk through spirals at grid coordinates of real size: the real
+// KVLumoTS at 640 x 480 with a total station on a pseudo-terminal (see
+// StakingWalk.h). A road with a tangent, an entry spiral, a circular curve,
+// an exit spiral and a tangent, at UTM coordinates (northing six million
+// metres), comes in a LandXML file among the project's background layers.
+// The station is set up; a station inside the entry spiral is staked on the
+// template's left edge, the program is closed in the middle of road
+// staking, and after the new start a station inside the exit spiral is
+// staked on the right edge. Each rod stands a few centimetres beside its
+// target. The design point (northing, easting, elevation), the rod's
+// offset from the centre line and the differences in the log, and the cut
+// sheet's lines, are checked to the millimetre against the clothoid worked
+// here by numerical integration of its heading (never the program's own
+// series); no record or line carries the unset value or a signed zero.
+#include <array>
+#include <cctype>
+#include <tuple>
+#include <functional>
+
+#include "StakingWalk.h"
+
+namespace {
+
+using namespace kvwalk;
+
+constexpr const char* kProject = "spiralutm";
+
+// ---- The road, in plan: from its start due north a tangent, an entry
+// spiral into a radius turning right, the curve, the exit spiral and a
+// tangent (metres). Curvature runs linearly over each element; right turns
+// positive.
+constexpr double kRadius = 120.0;
+struct Element {
+    double length, k0, k1;
+};
+constexpr std::array<Element, 5> kElements{{{30.0, 0.0, 0.0},
+                                            {40.0, 0.0, 1.0 / kRadius},
+                                            {25.0, 1.0 / kRadius, 1.0 / kRadius},
+                                            {40.0, 1.0 / kRadius, 0.0},
+                                            {30.0, 0.0, 0.0}}};
+// Where it starts (grid metres): 30 m west of the instrument.
+constexpr double kStartE = 499970.0, kStartN = 6000000.0;
+constexpr Xyz kUtmStation{500000.0, 6000000.0, 100.0};
+constexpr Xyz kUtmBacksight{500000.0, 6000100.0, 101.0};
+// The grade line from 100 at station 0 rising 2 %; a template falling 2 %
+// over 3.5 m either side of the centre line.
+constexpr double kGradeStart = 100.0, kGrade = 0.02, kLane = 3.5, kCrossFall = -0.02;
+
+double Total() {
+    double t = 0;
+    for (const Element& e : kElements) t += e.length;
+    return t;
+}
+
+// A place on the road relative to its start (metres) and the heading there
+// (radians from north, clockwise).
+struct Along {
+    double e, n, az;
+};
+
+// The centre line at `station`: the heading is the integral of the
+// curvature (exact, a quadratic per element); the position integrates
+// sin/cos of the heading by composite Gauss-Legendre quadrature (five
+// points on each of 400 pieces per element), far below a micrometre.
+Along CentreLine(double station) {
+    static constexpr double kX[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                                      0.9061798459386640};
+    static constexpr double kW[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                     0.4786286704993665, 0.2369268850561891};
+    Along at{0, 0, 0};
+    double done = 0;
+    for (const Element& el : kElements) {
+        const double t = std::min(el.length, station - done);
+        if (t <= 0) break;
+        const double az0 = at.az;
+        const auto heading = [&](double s) { return az0 + el.k0 * s + (el.k1 - el.k0) * s * s / (2 * el.length); };
+        constexpr int pieces = 400;
+        const double h = t / pieces;
+        for (int i = 0; i < pieces; ++i) {
+            const double mid = (i + 0.5) * h;
+            for (int k = 0; k < 5; ++k) {
+                const double s = mid + kX[k] * h / 2;
+                at.e += kW[k] * h / 2 * std::sin(heading(s));
+                at.n += kW[k] * h / 2 * std::cos(heading(s));
+            }
+        }
+        at.az = heading(t);
+        done += el.length;
+    }
+    return at;
+}
+
+// The grid point at a station and offset (right positive), with the
+// design elevation of the template there.
+Xyz Design(double station, double offset) {
+    const Along c = CentreLine(station);
+    return {kStartE + c.e + offset * std::cos(c.az), kStartN + c.n - offset * std::sin(c.az),
+            kGradeStart + kGrade * station + kCrossFall * std::fabs(offset)};
+}
+
+// The station and offset of a grid point: Newton on the distance along the
+// tangent, in coordinates local to the road's start.
+std::pair<double, double> StationOffsetOf(const Xyz& p, double guess) {
+    const double pe = p.e - kStartE, pn = p.n - kStartN;
+    double s = guess;
+    for (int i = 0; i < 50; ++i) {
+        const Along c = CentreLine(s);
+        const double along = (pe - c.e) * std::sin(c.az) + (pn - c.n) * std::cos(c.az);
+        s += along;
+        if (std::fabs(along) < 1e-10) break;
+    }
+    const Along c = CentreLine(s);
+    return {s, (pe - c.e) * std::cos(c.az) - (pn - c.n) * std::sin(c.az)};
+}
+
+std::string Num(double v, int decimals = 9) { return Fixed(v, decimals); }
+// LandXML writes "northing easting"; directions as azimuths in degrees.
+std::string Place(double e, double n) { return Num(kStartN + n) + " " + Num(kStartE + e); }
+std::string Degrees(double radians) { return Num(radians * 180.0 / std::numbers::pi); }
+
+// Where the tangents at two places of the road meet.
+std::pair<double, double> Intersection(const Along& a, const Along& b) {
+    const double ae = std::sin(a.az), an = std::cos(a.az), be = std::sin(b.az), bn = std::cos(b.az);
+    const double det = ae * (-bn) + be * an;
+    const double x = ((b.e - a.e) * (-bn) + be * (b.n - a.n)) / det;
+    return {a.e + x * ae, a.n + x * an};
+}
+
+// The road as a designer's office hands it over: each element's points
+// and directions from the arithmetic above.
+std::string RoadXml() {
+    std::vector<double> stations{0};
+    for (const Element& e : kElements) stations.push_back(stations.back() + e.length);
+    std::vector<Along> at;
+    for (double s : stations) at.push_back(CentreLine(s));
+    const auto pi = [&](int i) {
+        const auto [e, n] = Intersection(at[i], at[i + 1]);
+        return Place(e, n);
+    };
+    const std::string length = Num(Total(), 3), radius = Num(kRadius, 3);
+    std::ostringstream x;
+    x << R"(<?xml version="1.0" encoding="UTF-8"?>
+<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" date="2026-01-01" time="10:00:00" version="1.2">
+ <Units><Metric areaUnit="squareMeter" linearUnit="meter" volumeUnit="cubicMeter" temperatureUnit="celsius" pressureUnit="milliBars" angularUnit="decimal degrees" directionUnit="decimal degrees"/></Units>
+ <Alignments name="Roads">
+  <Alignment name="CL" length=")"
+      << length << R"(" staStart="0">
+   <CoordGeom>
+)";
+    x << "    <Line dir=\"" << Degrees(at[0].az) << "\" length=\"" << Num(kElements[0].length, 3) << "\"><Start>"
+      << Place(at[0].e, at[0].n) << "</Start><End>" << Place(at[1].e, at[1].n) << "</End></Line>\n";
+    x << "    <Spiral length=\"" << Num(kElements[1].length, 3) << "\" radiusStart=\"INF\" radiusEnd=\"" << radius
+      << "\" rot=\"cw\" spiType=\"clothoid\" dirStart=\"" << Degrees(at[1].az) << "\" dirEnd=\"" << Degrees(at[2].az)
+      << "\"><Start>" << Place(at[1].e, at[1].n) << "</Start><PI>" << pi(1) << "</PI><End>" << Place(at[2].e, at[2].n)
+      << "</End></Spiral>\n";
+    // The curve's centre lies to the right of its start, a radius away.
+    const double ce = at[2].e + kRadius * std::cos(at[2].az), cn = at[2].n - kRadius * std::sin(at[2].az);
+    x << "    <Curve rot=\"cw\" crvType=\"arc\" length=\"" << Num(kElements[2].length, 3) << "\" radius=\"" << radius
+      << "\" dirStart=\"" << Degrees(at[2].az) << "\" dirEnd=\"" << Degrees(at[3].az) << "\"><Start>"
+      << Place(at[2].e, at[2].n) << "</Start><Center>" << Place(ce, cn) << "</Center><End>" << Place(at[3].e, at[3].n)
+      << "</End><PI>" << pi(2) << "</PI></Curve>\n";
+    x << "    <Spiral length=\"" << Num(kElements[3].length, 3) << "\" radiusStart=\"" << radius
+      << "\" radiusEnd=\"INF\" rot=\"cw\" spiType=\"clothoid\" dirStart=\"" << Degrees(at[3].az) << "\" dirEnd=\""
+      << Degrees(at[4].az) << "\"><Start>" << Place(at[3].e, at[3].n) << "</Start><PI>" << pi(3) << "</PI><End>"
+      << Place(at[4].e, at[4].n) << "</End></Spiral>\n";
+    x << "    <Line dir=\"" << Degrees(at[4].az) << "\" length=\"" << Num(kElements[4].length, 3) << "\"><Start>"
+      << Place(at[4].e, at[4].n) << "</Start><End>" << Place(at[5].e, at[5].n) << "</End></Line>\n";
+    const std::string top = Num(kGradeStart + kGrade * Total(), 3);
+    x << R"(   </CoordGeom>
+   <Profile name="P1"><ProfAlign name="FG"><PVI>0 )"
+      << Num(kGradeStart, 3) << "</PVI><PVI>" << length << " " << top << R"(</PVI></ProfAlign></Profile>
+  </Alignment>
+ </Alignments>
+ <GradeModel name="GM">
+  <GradeSurface name="GS" alignmentRef="CL" surfaceType="finalSurface">
+)";
+    for (const char* side : {"right", "left"})
+        x << "   <Zones side=\"" << side << "\"><Zone category=\"carriageway\" staStart=\"0\" staEnd=\"" << length
+          << "\" startWidth=\"3.5\" endWidth=\"3.5\" startVertValue=\"-2\" startVertType=\"slope\" endVertValue=\"-2\" "
+             "endVertType=\"slope\" priority=\"1\"><ZoneWidth staStart=\"0\" staEnd=\""
+          << length << "\" startWidth=\"3.5\" endWidth=\"3.5\"/></Zone></Zones>\n";
+    x << R"(  </GradeSurface>
+ </GradeModel>
+</LandXML>
+)";
+    return x.str();
+}
+
+// The rods: a station inside the entry spiral (0+030 to 0+070) on the left
+// edge, one inside the exit spiral (0+095 to 0+135) on the right edge; each
+// rod a little beside and above its target.
+struct Rod {
+    double station, offset;  // the design's; offset negative left
+    double de, dn, dz;       // the rod's miss (metres)
+    const char* staked;      // the name the stake is stored under
+};
+constexpr Rod kEntry{52.0, -kLane, 0.014, -0.023, 0.041, "3"};
+constexpr Rod kExit{118.0, kLane, -0.019, 0.011, -0.036, "4"};
+
+// One stake as the log must have it: design point, the rod where its shot
+// put it, and the rod's station and offset on the road.
+struct Stake {
+    Rod rod;
+    Xyz design, at;
+    double rodStation, rodOffset;
+};
+
+Stake StakeOf(const Rod& r) {
+    Stake s{r, Design(r.station, r.offset), {}, 0, 0};
+    const Xyz target{s.design.e + r.de, s.design.n + r.dn, s.design.z + r.dz};
+    s.at = RodOf(ObservationOf(target, kUtmStation), kUtmStation);
+    std::tie(s.rodStation, s.rodOffset) = StationOffsetOf(s.at, r.station);
+    return s;
+}
+
+// A record's fields: the text before the first digit or sign of each is
+// its tag ("OL", "N ", "EL"), the rest its number when it is one.
+struct Field {
+    std::string tag;
+    bool numeric;
+    double value;
+};
+std::vector<Field> FieldsOf(const std::string& record) {
+    std::vector<Field> out;
+    std::istringstream in(record);
+    for (std::string f; std::getline(in, f, ',');) {
+        size_t at = 0;
+        while (at < f.size() && !(std::isdigit(static_cast<unsigned char>(f[at])) || f[at] == '-' || f[at] == '+'))
+            ++at;
+        Field field{f.substr(0, at), false, 0};
+        if (at < f.size()) {
+            char* end = nullptr;
+            field.value = std::strtod(f.c_str() + at, &end);
+            field.numeric = end && *end == '\0';
+            if (!field.numeric) field.tag = f;
+        }
+        out.push_back(field);
+    }
+    return out;
+}
+
+// The record read against the one wanted: the same tags, each number
+// within `tolerance` of the wanted one.
+void ExpectRecord(const std::string& got, const std::string& want, double tolerance) {
+    const std::vector<Field> g = FieldsOf(got), w = FieldsOf(want);
+    ASSERT_EQ(g.size(), w.size()) << got << "\nwanted " << want;
+    for (size_t i = 0; i < g.size(); ++i) {
+        EXPECT_EQ(g[i].tag, w[i].tag) << got << "\nwanted " << want;
+        EXPECT_EQ(g[i].numeric, w[i].numeric) << got << "\nwanted " << want;
+        if (g[i].numeric && w[i].numeric) {
+            EXPECT_NEAR(g[i].value, w[i].value, tolerance) << got << "\nwanted " << want;
+        }
+    }
+}
+
+// CF: design station, the rod's side (1 right, 2 left) and its offset,
+// its elevation and the design's; OE: the rod's offset less the design's;
+// DE: the design point; SD: design less staked.
+std::vector<std::string> RecordsOf(const Stake& s) {
+    const int side = s.rodOffset > 0 ? 1 : 2;
+    return {"CF,ST" + Fixed(s.rod.station, 3) + ",OD" + std::to_string(side) + ",OL" +
+                Fixed(std::fabs(s.rodOffset), 3) + ",EL" + Fixed(s.at.z, 4) + ",GD" + Fixed(s.design.z, 4),
+            "OE,ST" + Fixed(s.rod.station, 3) + ",OE" + Fixed(std::fabs(s.rodOffset) - std::fabs(s.rod.offset), 3),
+            "DE,PN,N " + Fixed(s.design.n, 3) + ",E " + Fixed(s.design.e, 3) + ",EL" + Fixed(s.design.z, 3) + ",--",
+            "SD,ND" + Fixed(s.design.n - s.at.n, 3) + ",ED" + Fixed(s.design.e - s.at.e, 3) + ",LD" +
+                Fixed(s.design.z - s.at.z, 3)};
+}
+
+// The stations and offsets cut sheet's line: design station, side, the
+// design offset, cut/fill (design less staked), elevation, grade.
+std::string CutSheetLineOf(const Stake& s) {
+    return Fixed(s.rod.station, 3) + "," + (s.rod.offset > 0 ? "Right" : "Left") + "," +
+           Fixed(std::fabs(s.rod.offset), 3) + "," + Fixed(s.design.z - s.at.z, 3) + "," + Fixed(s.at.z, 3) + "," +
+           Fixed(s.design.z, 3) + ",";
+}
+
+// The cut sheet's fields against the wanted ones: the side as text, the
+// numbers within the tolerance.
+void ExpectCutSheetLine(const std::string& got, const std::string& want, double tolerance) {
+    ExpectRecord(got, want, tolerance);
+}
+
+// Boxes of the 640 x 480 screen, read off the walk's pictures: the
+// start-up project manager's first project and Open; the road list's road,
+// Edit; the road settings' Stake; the alignment staking dialog's station,
+// vertical offset, next point of the section, Stake and Cancel; the cut
+// sheet kinds' stations and offsets.
+constexpr Box kFirstProject{2, 136, 348, 28};
+constexpr Box kOpen{1, 414, 158, 64};
+constexpr Box kFirstRoad{2, 70, 420, 30};
+constexpr Box kRoadEdit{432, 40, 188, 62};
+constexpr Box kMiddleOfThree{214, 414, 210, 64};
+constexpr Box kRoadStationField{148, 76, 200, 32};
+constexpr Box kRoadVerticalField{148, 220, 160, 32};
+constexpr Box kNextPoint{398, 147, 76, 32};
+constexpr Box kRoadStake{2, 350, 156, 62};
+constexpr Box kRoadCancel{482, 350, 156, 62};
+constexpr Box kStationsAndOffsets{26, 146, 250, 28};
+
+class SpiralStakingWalk : public StakingWalk {};
+
+}  // namespace
+
+TEST(SpiralArithmetic, TheIntegratedClothoidMeetsItsSeries) {
+    // The test's own road against the clothoid's series at the end of the
+    // entry spiral: x = L - L^5/(40 R^2 L^2) + ..., y = L^3/(6 R L) - ...
+    const double L = kElements[1].length, A2 = kRadius * L;
+    const double x = L - std::pow(L, 5) / (40 * A2 * A2) + std::pow(L, 9) / (3456 * std::pow(A2, 4));
+    const double y = std::pow(L, 3) / (6 * A2) - std::pow(L, 7) / (336 * std::pow(A2, 3)) +
+                     std::pow(L, 11) / (42240 * std::pow(A2, 5));
+    const Along sc = CentreLine(kElements[0].length + L);
+    EXPECT_NEAR(sc.n - kElements[0].length, x, 1e-7);
+    EXPECT_NEAR(sc.e, y, 1e-7);
+    EXPECT_NEAR(sc.az, L / (2 * kRadius), 1e-12);
+    // A point beside the road finds its station and offset again.
+    const Xyz p = Design(60.0, -2.0);
+    const auto [s, o] = StationOffsetOf({p.e, p.n, 0}, 55.0);
+    EXPECT_NEAR(s, 60.0, 1e-8);
+    EXPECT_NEAR(o, -2.0, 1e-8);
+}
+
+// The road at UTM coordinates: a stake in the entry spiral, a restart in
+// the middle of road staking, a stake in the exit spiral.
+TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
+    m_stationAt = kUtmStation;
+    ASSERT_NO_FATAL_FAILURE(new_project(kProject));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    const fs::path folder = Project(kProject);
+    {
+        std::ofstream(folder / "Road.xml") << RoadXml();
+        const fs::path ini = folder / (std::string(kProject) + ".ini");
+        std::string settings = ReadText(ini);
+        ASSERT_EQ(settings.find("[LAYERS]"), std::string::npos) << settings;
+        settings += "\n[LAYERS]\nFile00=Database\nConf00=\nFile01=Road.xml\nConf01=\n";
+        std::ofstream(ini, std::ios::binary) << settings;
+    }
+    // Started with the project opened; an instrument kept from the last run
+    // is connected at once (its level page first) and the project offers
+    // its last station setup, which is taken.
+    const auto open_project = [&](bool instrumentKept, const std::string& when) {
+        m_station.ClearRequests();
+        ASSERT_NO_FATAL_FAILURE(restart_program());
+        if (instrumentKept) {
+            const auto deadline = Clock::now() + kStepTimeout;
+            for (bool asked = false; !asked;) {
+                for (const std::string& request : m_station.Requests())
+                    asked = asked || request.rfind("%R1Q,2003,", 0) == 0;
+                ASSERT_LT(Clock::now(), deadline) << when << ": the kept instrument was not connected at the start";
+                if (!asked) std::this_thread::sleep_for(kPoll);
+            }
+            ASSERT_NO_FATAL_FAILURE(settle_after({}, "level page " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted " + when));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "project opened " + when));
+        if (instrumentKept) {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "last station setup taken " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu " + when));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(open_project(false, "with the road"));
+    ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
+    ASSERT_NO_FATAL_FAILURE(KeyPoints({kUtmStation, kUtmBacksight}));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kStakePoints, "station setup offered"));
+    ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "stake points closed"));
+
+    // Road staking: from the main menu its settings and Stake; then a
+    // station, the section's point moved to the right edge when asked, and
+    // Stake.
+    const auto road_staking = [&](const std::string& when) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuRoads, "roads " + when));
+        click(kFirstRoad);
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadEdit, "road settings " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMiddleOfThree, "alignment staking " + when));
+    };
+    const auto choose = [&](const Rod& r, const std::string& when) {
+        ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(r.station, 0)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadVerticalField, "station taken " + when));
+        if (r.offset > 0) {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNextPoint, "the centre line " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNextPoint, "the right edge " + when));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information " + when));
+    };
+    std::vector<Stake> stakes;
+    const auto stake = [&](const Rod& r, const std::string& when) {
+        const Stake s = StakeOf(r);
+        const Xyz target{s.design.e + r.de, s.design.n + r.dn, s.design.z + r.dz};
+        SCOPED_TRACE("the rod at 0+" + Fixed(s.rodStation, 3) + " " + (s.rodOffset > 0 ? "R " : "L ") +
+                     Fixed(std::fabs(s.rodOffset), 3) + "m, " + (s.design.z - s.at.z < 0 ? "cut " : "fill ") +
+                     Fixed(std::fabs(s.design.z - s.at.z), 3) + "m " + when);
+        TurnMeasureAndStore(target, box::kMeasureWide, "station " + Fixed(r.station, 0) + " " + when);
+        if (!HasFatalFailure()) stakes.push_back(s);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(road_staking("before the restart"));
+    ASSERT_NO_FATAL_FAILURE(choose(kEntry, "in the entry spiral"));
+    ASSERT_NO_FATAL_FAILURE(stake(kEntry, "in the entry spiral"));
+    // The program closed in the middle of road staking: the exit spiral's
+    // station turned to.
+    ASSERT_NO_FATAL_FAILURE(choose(kExit, "before the restart"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "turned before the restart"));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    ASSERT_NO_FATAL_FAILURE(open_project(true, "after the restart"));
+    ASSERT_NO_FATAL_FAILURE(road_staking("after the restart"));
+    ASSERT_NO_FATAL_FAILURE(choose(kExit, "in the exit spiral"));
+    ASSERT_NO_FATAL_FAILURE(stake(kExit, "in the exit spiral"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
+    ASSERT_EQ(stakes.size(), 2u);
+
+    // The log: each stake's records against the arithmetic here.
+    const std::string raw = ReadText(folder / (std::string(kProject) + ".raw"));
+    EXPECT_EQ(UnsetOrSignedZero(raw), std::vector<std::string>{}) << raw;
+    const std::vector<std::string> records = StakeRecords(raw);
+    ASSERT_EQ(records.size(), 5 * stakes.size()) << raw;
+    for (size_t i = 0; i < stakes.size(); ++i) {
+        SCOPED_TRACE("stake at 0+" + Fixed(stakes[i].rod.station, 3));
+        const std::vector<std::string> want = RecordsOf(stakes[i]);
+        for (size_t k = 0; k < want.size(); ++k) ExpectRecord(records[5 * i + k], want[k], 0.001);
+        EXPECT_EQ(records[5 * i + 4].rfind(std::string("SK,OP1,FP") + stakes[i].rod.staked + ",", 0), 0u)
+            << records[5 * i + 4];
+    }
+
+    // The cut sheet of the stations and offsets staked.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for the cut sheet"));
+    std::vector<std::string> csv;
+    ASSERT_NO_FATAL_FAILURE(MakeCutSheet(kProject, &kStationsAndOffsets, {}, nullptr, csv));
+    ASSERT_EQ(csv.size(), 1 + stakes.size());
+    for (size_t i = 0; i < stakes.size(); ++i) ExpectCutSheetLine(csv[1 + i], CutSheetLineOf(stakes[i]), 0.001);
+    EXPECT_EQ(UnsetOrSignedZero(ReadText(folder / (std::string(kProject) + ".csv"))), std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    std::vector<std::pair<std::string, Xyz>> staked;
+    for (const Stake& s : stakes) staked.emplace_back(s.rod.staked, s.at);
+    ExpectStored(folder / (std::string(kProject) + ".dbf"), staked);
+}
