@@ -47,13 +47,16 @@ struct Observation {
 // The observation of a prism (target height 0) at `at` from the station,
 // written as the instrument writes it (angles to 1e-10 radians, the
 // distance to 0.1 mm), with the values read back from that text.
-inline Observation ObservationOf(const Xyz& at, const Xyz& station = kStation) {
+// In a project whose unit is not the metre, `metresPerUnit` converts the
+// job's distances to the metres the instrument speaks.
+inline Observation ObservationOf(const Xyz& at, const Xyz& station = kStation, double metresPerUnit = 1.0) {
     const double de = at.e - station.e, dn = at.n - station.n;
     const double h = std::hypot(de, dn), v = at.z - (station.z + kInstrumentHeight);
     double hz = std::atan2(de, dn);
     if (hz < 0) hz += 2 * std::numbers::pi;
     char text[128];
-    std::snprintf(text, sizeof text, "%%R1P,0,2108:0,%.10f,%.10f,%.4f", hz, std::atan2(h, v), std::hypot(h, v));
+    std::snprintf(text, sizeof text, "%%R1P,0,2108:0,%.10f,%.10f,%.4f", hz, std::atan2(h, v),
+                  std::hypot(h, v) * metresPerUnit);
     Observation o{};
     o.reply = text;
     std::sscanf(text, "%%R1P,0,2108:0,%lf,%lf,%lf", &o.hz, &o.zenith, &o.slope);
@@ -63,10 +66,10 @@ inline Observation ObservationOf(const Xyz& at, const Xyz& station = kStation) {
 // Where that observation puts the prism: the plane reduction from the
 // station with the circle reading azimuths (the backsight due north was
 // set to zero).
-inline Xyz RodOf(const Observation& o, const Xyz& station = kStation) {
-    const double h = o.slope * std::sin(o.zenith);
+inline Xyz RodOf(const Observation& o, const Xyz& station = kStation, double metresPerUnit = 1.0) {
+    const double slope = o.slope / metresPerUnit, h = slope * std::sin(o.zenith);
     return {station.e + h * std::sin(o.hz), station.n + h * std::cos(o.hz),
-            station.z + kInstrumentHeight + o.slope * std::cos(o.zenith)};
+            station.z + kInstrumentHeight + slope * std::cos(o.zenith)};
 }
 
 // A number as the program writes it with `decimals` places.
@@ -303,7 +306,7 @@ protected:
 
     // The fake will answer the next measurement with the prism at `at`.
     Observation PrismAt(const Xyz& at) {
-        const Observation o = ObservationOf(at, m_stationAt);
+        const Observation o = ObservationOf(at, m_stationAt, m_metresPerUnit);
         m_station.Answer(2108, o.reply);
         return o;
     }
@@ -403,6 +406,8 @@ protected:
     // Where the walk's station stands (point 1; its backsight, point 2, due
     // north of it).
     Xyz m_stationAt = kStation;
+    // The metres of one of the project's distance units.
+    double m_metresPerUnit = 1.0;
 
     kvtest::FakeInstrument m_station{kvtest::FakeInstrument::Transport::Pty, 9};
     fs::path m_devices;

@@ -23,7 +23,6 @@ namespace {
 
 using namespace kvwalk;
 
-constexpr const char* kProject = "spiralutm";
 
 // ---- The road, in plan: from its start due north a tangent, an entry
 // spiral into a radius turning right, the curve, the exit spiral and a
@@ -38,17 +37,26 @@ constexpr std::array<Element, 5> kElements{{{30.0, 0.0, 0.0},
                                             {25.0, 1.0 / kRadius, 1.0 / kRadius},
                                             {40.0, 1.0 / kRadius, 0.0},
                                             {30.0, 0.0, 0.0}}};
-// Where it starts (grid metres): 30 m west of the instrument.
-constexpr double kStartE = 499970.0, kStartN = 6000000.0;
-constexpr Xyz kUtmStation{500000.0, 6000000.0, 100.0};
-constexpr Xyz kUtmBacksight{500000.0, 6000100.0, 101.0};
-// The grade line from 100 at station 0 rising 2 %; a template falling 2 %
+// Where the job is: a UTM-size grid in metres. The road starts 30 m west of the instrument, its
+// backsight is due north; every length of the road is given in metres and
+// taken in the job's unit.
+struct Site {
+    const char* project;
+    double unit;  // the job's units in one metre
+    double startE, startN;
+    Xyz station, backsight;
+};
+const Site kUtm{"spiralutm", 1.0, 499970.0, 6000000.0, {500000.0, 6000000.0, 100.0}, {500000.0, 6000100.0, 101.0}};
+// The site the walk works on.
+Site g_site = kUtm;
+double U() { return g_site.unit; }
+// The grade line from 100 m at station 0 rising 2 %; a template falling 2 %
 // over 3.5 m either side of the centre line.
 constexpr double kGradeStart = 100.0, kGrade = 0.02, kLane = 3.5, kCrossFall = -0.02;
 
 double Total() {
     double t = 0;
-    for (const Element& e : kElements) t += e.length;
+    for (const Element& e : kElements) t += e.length * U();
     return t;
 }
 
@@ -69,7 +77,8 @@ Along CentreLine(double station) {
                                      0.4786286704993665, 0.2369268850561891};
     Along at{0, 0, 0};
     double done = 0;
-    for (const Element& el : kElements) {
+    for (const Element& metres : kElements) {
+        const Element el{metres.length * U(), metres.k0 / U(), metres.k1 / U()};
         const double t = std::min(el.length, station - done);
         if (t <= 0) break;
         const double az0 = at.az;
@@ -94,14 +103,14 @@ Along CentreLine(double station) {
 // design elevation of the template there.
 Xyz Design(double station, double offset) {
     const Along c = CentreLine(station);
-    return {kStartE + c.e + offset * std::cos(c.az), kStartN + c.n - offset * std::sin(c.az),
-            kGradeStart + kGrade * station + kCrossFall * std::fabs(offset)};
+    return {g_site.startE + c.e + offset * std::cos(c.az), g_site.startN + c.n - offset * std::sin(c.az),
+            kGradeStart * U() + kGrade * station + kCrossFall * std::fabs(offset)};
 }
 
 // The station and offset of a grid point: Newton on the distance along the
 // tangent, in coordinates local to the road's start.
 std::pair<double, double> StationOffsetOf(const Xyz& p, double guess) {
-    const double pe = p.e - kStartE, pn = p.n - kStartN;
+    const double pe = p.e - g_site.startE, pn = p.n - g_site.startN;
     double s = guess;
     for (int i = 0; i < 50; ++i) {
         const Along c = CentreLine(s);
@@ -115,7 +124,7 @@ std::pair<double, double> StationOffsetOf(const Xyz& p, double guess) {
 
 std::string Num(double v, int decimals = 9) { return Fixed(v, decimals); }
 // LandXML writes "northing easting"; directions as azimuths in degrees.
-std::string Place(double e, double n) { return Num(kStartN + n) + " " + Num(kStartE + e); }
+std::string Place(double e, double n) { return Num(g_site.startN + n) + " " + Num(g_site.startE + e); }
 std::string Degrees(double radians) { return Num(radians * 180.0 / std::numbers::pi); }
 
 // Where the tangents at two places of the road meet.
@@ -130,45 +139,49 @@ std::pair<double, double> Intersection(const Along& a, const Along& b) {
 // and directions from the arithmetic above.
 std::string RoadXml() {
     std::vector<double> stations{0};
-    for (const Element& e : kElements) stations.push_back(stations.back() + e.length);
+    for (const Element& e : kElements) stations.push_back(stations.back() + e.length * U());
     std::vector<Along> at;
     for (double s : stations) at.push_back(CentreLine(s));
     const auto pi = [&](int i) {
         const auto [e, n] = Intersection(at[i], at[i + 1]);
         return Place(e, n);
     };
-    const std::string length = Num(Total(), 3), radius = Num(kRadius, 3);
+    const std::string length = Num(Total(), 9), radius = Num(kRadius * U(), 9), lane = Num(kLane * U(), 9);
+    const auto elementLength = [](int i) { return Num(kElements[i].length * U(), 9); };
     std::ostringstream x;
     x << R"(<?xml version="1.0" encoding="UTF-8"?>
 <LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" date="2026-01-01" time="10:00:00" version="1.2">
- <Units><Metric areaUnit="squareMeter" linearUnit="meter" volumeUnit="cubicMeter" temperatureUnit="celsius" pressureUnit="milliBars" angularUnit="decimal degrees" directionUnit="decimal degrees"/></Units>
+ <Units>)"
+      << (U() == 1.0 ? R"(<Metric areaUnit="squareMeter" linearUnit="meter" volumeUnit="cubicMeter" temperatureUnit="celsius" pressureUnit="milliBars" angularUnit="decimal degrees" directionUnit="decimal degrees"/>)"
+                     : R"(<Imperial areaUnit="squareFoot" linearUnit="USSurveyFoot" volumeUnit="cubicYard" temperatureUnit="fahrenheit" pressureUnit="inHG" angularUnit="decimal degrees" directionUnit="decimal degrees"/>)")
+      << R"(</Units>
  <Alignments name="Roads">
   <Alignment name="CL" length=")"
       << length << R"(" staStart="0">
    <CoordGeom>
 )";
-    x << "    <Line dir=\"" << Degrees(at[0].az) << "\" length=\"" << Num(kElements[0].length, 3) << "\"><Start>"
+    x << "    <Line dir=\"" << Degrees(at[0].az) << "\" length=\"" << elementLength(0) << "\"><Start>"
       << Place(at[0].e, at[0].n) << "</Start><End>" << Place(at[1].e, at[1].n) << "</End></Line>\n";
-    x << "    <Spiral length=\"" << Num(kElements[1].length, 3) << "\" radiusStart=\"INF\" radiusEnd=\"" << radius
+    x << "    <Spiral length=\"" << elementLength(1) << "\" radiusStart=\"INF\" radiusEnd=\"" << radius
       << "\" rot=\"cw\" spiType=\"clothoid\" dirStart=\"" << Degrees(at[1].az) << "\" dirEnd=\"" << Degrees(at[2].az)
       << "\"><Start>" << Place(at[1].e, at[1].n) << "</Start><PI>" << pi(1) << "</PI><End>" << Place(at[2].e, at[2].n)
       << "</End></Spiral>\n";
     // The curve's centre lies to the right of its start, a radius away.
-    const double ce = at[2].e + kRadius * std::cos(at[2].az), cn = at[2].n - kRadius * std::sin(at[2].az);
-    x << "    <Curve rot=\"cw\" crvType=\"arc\" length=\"" << Num(kElements[2].length, 3) << "\" radius=\"" << radius
+    const double ce = at[2].e + kRadius * U() * std::cos(at[2].az), cn = at[2].n - kRadius * U() * std::sin(at[2].az);
+    x << "    <Curve rot=\"cw\" crvType=\"arc\" length=\"" << elementLength(2) << "\" radius=\"" << radius
       << "\" dirStart=\"" << Degrees(at[2].az) << "\" dirEnd=\"" << Degrees(at[3].az) << "\"><Start>"
       << Place(at[2].e, at[2].n) << "</Start><Center>" << Place(ce, cn) << "</Center><End>" << Place(at[3].e, at[3].n)
       << "</End><PI>" << pi(2) << "</PI></Curve>\n";
-    x << "    <Spiral length=\"" << Num(kElements[3].length, 3) << "\" radiusStart=\"" << radius
+    x << "    <Spiral length=\"" << elementLength(3) << "\" radiusStart=\"" << radius
       << "\" radiusEnd=\"INF\" rot=\"cw\" spiType=\"clothoid\" dirStart=\"" << Degrees(at[3].az) << "\" dirEnd=\""
       << Degrees(at[4].az) << "\"><Start>" << Place(at[3].e, at[3].n) << "</Start><PI>" << pi(3) << "</PI><End>"
       << Place(at[4].e, at[4].n) << "</End></Spiral>\n";
-    x << "    <Line dir=\"" << Degrees(at[4].az) << "\" length=\"" << Num(kElements[4].length, 3) << "\"><Start>"
+    x << "    <Line dir=\"" << Degrees(at[4].az) << "\" length=\"" << elementLength(4) << "\"><Start>"
       << Place(at[4].e, at[4].n) << "</Start><End>" << Place(at[5].e, at[5].n) << "</End></Line>\n";
-    const std::string top = Num(kGradeStart + kGrade * Total(), 3);
+    const std::string top = Num(kGradeStart * U() + kGrade * Total(), 9);
     x << R"(   </CoordGeom>
    <Profile name="P1"><ProfAlign name="FG"><PVI>0 )"
-      << Num(kGradeStart, 3) << "</PVI><PVI>" << length << " " << top << R"(</PVI></ProfAlign></Profile>
+      << Num(kGradeStart * U(), 9) << "</PVI><PVI>" << length << " " << top << R"(</PVI></ProfAlign></Profile>
   </Alignment>
  </Alignments>
  <GradeModel name="GM">
@@ -176,9 +189,9 @@ std::string RoadXml() {
 )";
     for (const char* side : {"right", "left"})
         x << "   <Zones side=\"" << side << "\"><Zone category=\"carriageway\" staStart=\"0\" staEnd=\"" << length
-          << "\" startWidth=\"3.5\" endWidth=\"3.5\" startVertValue=\"-2\" startVertType=\"slope\" endVertValue=\"-2\" "
+          << "\" startWidth=\"" << lane << "\" endWidth=\"" << lane << "\" startVertValue=\"-2\" startVertType=\"slope\" endVertValue=\"-2\" "
              "endVertType=\"slope\" priority=\"1\"><ZoneWidth staStart=\"0\" staEnd=\""
-          << length << "\" startWidth=\"3.5\" endWidth=\"3.5\"/></Zone></Zones>\n";
+          << length << "\" startWidth=\"" << lane << "\" endWidth=\"" << lane << "\"/></Zone></Zones>\n";
     x << R"(  </GradeSurface>
  </GradeModel>
 </LandXML>
@@ -205,10 +218,16 @@ struct Stake {
     double rodStation, rodOffset;
 };
 
-Stake StakeOf(const Rod& r) {
+// The rod in the job's unit: its station the whole unit nearest.
+Rod InJobUnits(const Rod& r) {
+    return {std::round(r.station * U()), r.offset * U(), r.de * U(), r.dn * U(), r.dz * U(), r.staked};
+}
+
+Stake StakeOf(const Rod& metres) {
+    const Rod r = InJobUnits(metres);
     Stake s{r, Design(r.station, r.offset), {}, 0, 0};
     const Xyz target{s.design.e + r.de, s.design.n + r.dn, s.design.z + r.dz};
-    s.at = RodOf(ObservationOf(target, kUtmStation), kUtmStation);
+    s.at = RodOf(ObservationOf(target, g_site.station, 1.0 / U()), g_site.station, 1.0 / U());
     std::tie(s.rodStation, s.rodOffset) = StationOffsetOf(s.at, r.station);
     return s;
 }
@@ -297,7 +316,10 @@ constexpr Box kRoadStake{2, 350, 156, 62};
 constexpr Box kRoadCancel{482, 350, 156, 62};
 constexpr Box kStationsAndOffsets{26, 146, 250, 28};
 
-class SpiralStakingWalk : public StakingWalk {};
+class SpiralStakingWalk : public StakingWalk {
+protected:
+    void Walk(const Site& site, double tolerance);
+};
 
 }  // namespace
 
@@ -319,10 +341,14 @@ TEST(SpiralArithmetic, TheIntegratedClothoidMeetsItsSeries) {
     EXPECT_NEAR(o, -2.0, 1e-8);
 }
 
-// The road at UTM coordinates: a stake in the entry spiral, a restart in
-// the middle of road staking, a stake in the exit spiral.
-TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
-    m_stationAt = kUtmStation;
+// The road on a site: a stake in the entry spiral, a restart in the middle
+// of road staking, a stake in the exit spiral; numbers within `tolerance`
+// (the job's unit).
+void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
+    g_site = site;
+    const std::string kProject = site.project;
+    m_stationAt = site.station;
+    m_metresPerUnit = 1.0 / site.unit;
     ASSERT_NO_FATAL_FAILURE(new_project(kProject));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
@@ -362,7 +388,7 @@ TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
     };
     ASSERT_NO_FATAL_FAILURE(open_project(false, "with the road"));
     ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
-    ASSERT_NO_FATAL_FAILURE(KeyPoints({kUtmStation, kUtmBacksight}));
+    ASSERT_NO_FATAL_FAILURE(KeyPoints({site.station, site.backsight}));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kStakePoints, "station setup offered"));
     ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
@@ -378,7 +404,7 @@ TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMiddleOfThree, "alignment staking " + when));
     };
     const auto choose = [&](const Rod& r, const std::string& when) {
-        ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(r.station, 0)));
+        ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(InJobUnits(r).station, 0)));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadVerticalField, "station taken " + when));
         if (r.offset > 0) {
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNextPoint, "the centre line " + when));
@@ -389,11 +415,11 @@ TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
     std::vector<Stake> stakes;
     const auto stake = [&](const Rod& r, const std::string& when) {
         const Stake s = StakeOf(r);
-        const Xyz target{s.design.e + r.de, s.design.n + r.dn, s.design.z + r.dz};
+        const Xyz target{s.design.e + s.rod.de, s.design.n + s.rod.dn, s.design.z + s.rod.dz};
         SCOPED_TRACE("the rod at 0+" + Fixed(s.rodStation, 3) + " " + (s.rodOffset > 0 ? "R " : "L ") +
                      Fixed(std::fabs(s.rodOffset), 3) + "m, " + (s.design.z - s.at.z < 0 ? "cut " : "fill ") +
                      Fixed(std::fabs(s.design.z - s.at.z), 3) + "m " + when);
-        TurnMeasureAndStore(target, box::kMeasureWide, "station " + Fixed(r.station, 0) + " " + when);
+        TurnMeasureAndStore(target, box::kMeasureWide, "station " + Fixed(s.rod.station, 0) + " " + when);
         if (!HasFatalFailure()) stakes.push_back(s);
     };
 
@@ -422,7 +448,7 @@ TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
     for (size_t i = 0; i < stakes.size(); ++i) {
         SCOPED_TRACE("stake at 0+" + Fixed(stakes[i].rod.station, 3));
         const std::vector<std::string> want = RecordsOf(stakes[i]);
-        for (size_t k = 0; k < want.size(); ++k) ExpectRecord(records[5 * i + k], want[k], 0.001);
+        for (size_t k = 0; k < want.size(); ++k) ExpectRecord(records[5 * i + k], want[k], tolerance);
         EXPECT_EQ(records[5 * i + 4].rfind(std::string("SK,OP1,FP") + stakes[i].rod.staked + ",", 0), 0u)
             << records[5 * i + 4];
     }
@@ -432,7 +458,7 @@ TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
     std::vector<std::string> csv;
     ASSERT_NO_FATAL_FAILURE(MakeCutSheet(kProject, &kStationsAndOffsets, {}, nullptr, csv));
     ASSERT_EQ(csv.size(), 1 + stakes.size());
-    for (size_t i = 0; i < stakes.size(); ++i) ExpectCutSheetLine(csv[1 + i], CutSheetLineOf(stakes[i]), 0.001);
+    for (size_t i = 0; i < stakes.size(); ++i) ExpectCutSheetLine(csv[1 + i], CutSheetLineOf(stakes[i]), tolerance);
     EXPECT_EQ(UnsetOrSignedZero(ReadText(folder / (std::string(kProject) + ".csv"))), std::vector<std::string>{});
     ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
@@ -440,4 +466,9 @@ TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
     std::vector<std::pair<std::string, Xyz>> staked;
     for (const Stake& s : stakes) staked.emplace_back(s.rod.staked, s.at);
     ExpectStored(folder / (std::string(kProject) + ".dbf"), staked);
+}
+
+// UTM coordinates (northing six million metres), to the millimetre.
+TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
+    ASSERT_NO_FATAL_FAILURE(Walk(kUtm, 0.001));
 }
