@@ -37,16 +37,27 @@ constexpr std::array<Element, 5> kElements{{{30.0, 0.0, 0.0},
                                             {25.0, 1.0 / kRadius, 1.0 / kRadius},
                                             {40.0, 1.0 / kRadius, 0.0},
                                             {30.0, 0.0, 0.0}}};
-// Where the job is: a UTM-size grid in metres. The road starts 30 m west of the instrument, its
+// Where the job is: a UTM-size grid in metres and a state-plane one in US
+// survey feet (California zone 5, EPSG 2229, chosen by its code). The
+// road starts 30 m west of the instrument, its
 // backsight is due north; every length of the road is given in metres and
 // taken in the job's unit.
 struct Site {
     const char* project;
-    double unit;  // the job's units in one metre
+    double unit;        // the job's units in one metre
+    const char* epsg;  // the project's coordinate system, by its code; null: the default one
     double startE, startN;
     Xyz station, backsight;
 };
-const Site kUtm{"spiralutm", 1.0, 499970.0, 6000000.0, {500000.0, 6000000.0, 100.0}, {500000.0, 6000100.0, 101.0}};
+constexpr double kUsFeet = 3937.0 / 1200.0;
+const Site kUtm{"spiralutm", 1.0, nullptr, 499970.0, 6000000.0, {500000.0, 6000000.0, 100.0}, {500000.0, 6000100.0, 101.0}};
+const Site kStatePlane{"spiralspc",
+                       kUsFeet,
+                       "2229",
+                       6500000.0 - 30.0 * kUsFeet,
+                       1850000.0,
+                       {6500000.0, 1850000.0, 300.0},
+                       {6500000.0, 1850300.0, 303.0}};
 // The site the walk works on.
 Site g_site = kUtm;
 double U() { return g_site.unit; }
@@ -233,11 +244,13 @@ Stake StakeOf(const Rod& metres) {
 }
 
 // A record's fields: the text before the first digit or sign of each is
-// its tag ("OL", "N ", "EL"), the rest its number when it is one.
+// its tag ("OL", "N ", "EL"), the rest its number when it is one, written
+// with `decimals` places.
 struct Field {
     std::string tag;
     bool numeric;
     double value;
+    int decimals;
 };
 std::vector<Field> FieldsOf(const std::string& record) {
     std::vector<Field> out;
@@ -246,12 +259,14 @@ std::vector<Field> FieldsOf(const std::string& record) {
         size_t at = 0;
         while (at < f.size() && !(std::isdigit(static_cast<unsigned char>(f[at])) || f[at] == '-' || f[at] == '+'))
             ++at;
-        Field field{f.substr(0, at), false, 0};
+        Field field{f.substr(0, at), false, 0, 0};
         if (at < f.size()) {
             char* end = nullptr;
             field.value = std::strtod(f.c_str() + at, &end);
             field.numeric = end && *end == '\0';
             if (!field.numeric) field.tag = f;
+            const size_t point = f.find('.', at);
+            field.decimals = point == std::string::npos ? 0 : static_cast<int>(f.size() - point - 1);
         }
         out.push_back(field);
     }
@@ -259,15 +274,18 @@ std::vector<Field> FieldsOf(const std::string& record) {
 }
 
 // The record read against the one wanted: the same tags, each number
-// within `tolerance` of the wanted one.
-void ExpectRecord(const std::string& got, const std::string& want, double tolerance) {
+// within `tolerance` of the wanted one, and (with `shown`) within half a
+// unit of the last place the program wrote besides: a report keeps the
+// precision the project's settings give it.
+void ExpectRecord(const std::string& got, const std::string& want, double tolerance, bool shown = false) {
     const std::vector<Field> g = FieldsOf(got), w = FieldsOf(want);
     ASSERT_EQ(g.size(), w.size()) << got << "\nwanted " << want;
     for (size_t i = 0; i < g.size(); ++i) {
         EXPECT_EQ(g[i].tag, w[i].tag) << got << "\nwanted " << want;
         EXPECT_EQ(g[i].numeric, w[i].numeric) << got << "\nwanted " << want;
         if (g[i].numeric && w[i].numeric) {
-            EXPECT_NEAR(g[i].value, w[i].value, tolerance) << got << "\nwanted " << want;
+            const double rounding = shown ? 0.5 * std::pow(10.0, -g[i].decimals) : 0.0;
+            EXPECT_NEAR(g[i].value, w[i].value, tolerance + rounding) << got << "\nwanted " << want;
         }
     }
 }
@@ -293,12 +311,6 @@ std::string CutSheetLineOf(const Stake& s) {
            Fixed(s.design.z, 3) + ",";
 }
 
-// The cut sheet's fields against the wanted ones: the side as text, the
-// numbers within the tolerance.
-void ExpectCutSheetLine(const std::string& got, const std::string& want, double tolerance) {
-    ExpectRecord(got, want, tolerance);
-}
-
 // Boxes of the 640 x 480 screen, read off the walk's pictures: the
 // start-up project manager's first project and Open; the road list's road,
 // Edit; the road settings' Stake; the alignment staking dialog's station,
@@ -315,6 +327,16 @@ constexpr Box kNextPoint{398, 147, 76, 32};
 constexpr Box kRoadStake{2, 350, 156, 62};
 constexpr Box kRoadCancel{482, 350, 156, 62};
 constexpr Box kStationsAndOffsets{26, 146, 250, 28};
+// New Project's Settings; the settings' Units, its length list and US
+// survey feet in it; Coordinate System, its Edit List and the list's Add
+// Predefined.
+constexpr Box kNewProjectSettings{213, 414, 210, 64};
+constexpr Box kUnits{82, 86, 474, 68};
+constexpr Box kLengthList{284, 70, 30, 26};
+constexpr Box kUsSurveyFeet{114, 157, 200, 24};
+constexpr Box kCoordinateSystem{82, 157, 474, 68};
+constexpr Box kEditList{324, 336, 308, 48};
+constexpr Box kAddPredefined{8, 48, 308, 44};
 
 class SpiralStakingWalk : public StakingWalk {
 protected:
@@ -349,7 +371,31 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
     const std::string kProject = site.project;
     m_stationAt = site.station;
     m_metresPerUnit = 1.0 / site.unit;
-    ASSERT_NO_FATAL_FAILURE(new_project(kProject));
+    if (!site.epsg) {
+        ASSERT_NO_FATAL_FAILURE(new_project(kProject));
+    } else {
+        // New Project's settings: US survey feet on the Units page, the
+        // system found by its code and added to the list, chosen.
+        ASSERT_NO_FATAL_FAILURE(open_new_project());
+        ASSERT_NO_FATAL_FAILURE(type(kProject));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewProjectSettings, "project settings"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUnits, "units"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLengthList, "length units"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUsSurveyFeet, "US survey feet"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "units kept"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCoordinateSystem, "coordinate system"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kEditList, "coordinate system list"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kAddPredefined, "predefined systems"));
+        ASSERT_NO_FATAL_FAILURE(type(site.epsg));
+        ASSERT_NO_FATAL_FAILURE(settle_after({}, "system found"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "system added"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "system chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "coordinate system kept"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "settings kept"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "occupied point asked"));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "main window"));
+    }
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     const fs::path folder = Project(kProject);
@@ -458,7 +504,7 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
     std::vector<std::string> csv;
     ASSERT_NO_FATAL_FAILURE(MakeCutSheet(kProject, &kStationsAndOffsets, {}, nullptr, csv));
     ASSERT_EQ(csv.size(), 1 + stakes.size());
-    for (size_t i = 0; i < stakes.size(); ++i) ExpectCutSheetLine(csv[1 + i], CutSheetLineOf(stakes[i]), tolerance);
+    for (size_t i = 0; i < stakes.size(); ++i) ExpectRecord(csv[1 + i], CutSheetLineOf(stakes[i]), tolerance, true);
     EXPECT_EQ(UnsetOrSignedZero(ReadText(folder / (std::string(kProject) + ".csv"))), std::vector<std::string>{});
     ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
@@ -471,4 +517,10 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
 // UTM coordinates (northing six million metres), to the millimetre.
 TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
     ASSERT_NO_FATAL_FAILURE(Walk(kUtm, 0.001));
+}
+
+// State-plane coordinates in US survey feet (easting six and a half million
+// feet), to 0.003 ft.
+TEST_F(SpiralStakingWalk, AtStatePlaneFeetStakesInBothSpiralsAcrossARestart) {
+    ASSERT_NO_FATAL_FAILURE(Walk(kStatePlane, 0.003));
 }
