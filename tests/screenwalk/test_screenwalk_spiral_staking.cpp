@@ -1,17 +1,20 @@
 // The staking walk through spirals at grid coordinates of real size: the real
-// KVLumoTS at 640 x 480 with a total station on a pseudo-terminal (see
-// StakingWalk.h). A road with a tangent, an entry spiral, a circular curve,
-// an exit spiral and a tangent, at UTM coordinates (northing six million
-// metres), comes in a LandXML file among the project's background layers.
-// The station is set up; a station inside the entry spiral is staked on the
-// template's left edge, the program is closed in the middle of road
-// staking, and after the new start a station inside the exit spiral is
-// staked on the right edge. Each rod stands a few centimetres beside its
-// target. The design point (northing, easting, elevation), the rod's
-// offset from the centre line and the differences in the log, and the cut
-// sheet's lines, are checked to the millimetre against the clothoid worked
-// here by numerical integration of its heading (never the program's own
-// series); no record or line carries the unset value or a signed zero.
+// KVLumoTS with a total station on a pseudo-terminal (see StakingWalk.h). A
+// road with a tangent, an entry spiral, a circular curve, an exit spiral and
+// a tangent comes in a LandXML file among the project's background layers:
+// once at UTM coordinates in metres (northing six million) on a
+// controller's 800 x 600 screen, once in US survey feet on a state-plane
+// system chosen by its EPSG code (easting six and a half million feet) on
+// the handheld's 640 x 480. The station is set up; a station inside the
+// entry spiral is staked on the template's left edge, the program is closed
+// in the middle of road staking, and after the new start a station inside
+// the exit spiral is staked on the right edge. Each rod stands a little
+// beside its target. The design point (northing, easting, elevation), the
+// rod's offset from the centre line and the differences in the log, and the
+// cut sheet's lines, are checked to the millimetre (0.003 ft) against the
+// clothoid worked here by numerical integration of its heading, never the
+// program's own series; no record or line carries the unset value or a
+// signed zero.
 #include <array>
 #include <cctype>
 #include <tuple>
@@ -311,25 +314,52 @@ std::string CutSheetLineOf(const Stake& s) {
            Fixed(s.design.z, 3) + ",";
 }
 
-// Boxes of the 640 x 480 screen, read off the walk's pictures: the
-// start-up project manager's first project and Open; the road list's road,
-// Edit; the road settings' Stake; the alignment staking dialog's station,
-// vertical offset, next point of the section, Stake and Cancel; the cut
-// sheet kinds' stations and offsets.
-constexpr Box kFirstProject{2, 136, 348, 28};
-constexpr Box kOpen{1, 414, 158, 64};
-constexpr Box kFirstRoad{2, 70, 420, 30};
-constexpr Box kRoadEdit{432, 40, 188, 62};
-constexpr Box kMiddleOfThree{214, 414, 210, 64};
-constexpr Box kRoadStationField{148, 76, 200, 32};
-constexpr Box kRoadVerticalField{148, 220, 160, 32};
-constexpr Box kNextPoint{398, 147, 76, 32};
-constexpr Box kRoadStake{2, 350, 156, 62};
-constexpr Box kRoadCancel{482, 350, 156, 62};
-constexpr Box kStationsAndOffsets{26, 146, 250, 28};
-// New Project's Settings; the settings' Units, its length list and US
-// survey feet in it; Coordinate System, its Edit List and the list's Add
-// Predefined.
+// Where the walk taps, on each screen it runs on (read off its
+// screenshots). A box is given by its middle; the taps wait until the
+// window changed and settled.
+struct Screen {
+    const char* size;  // KV_SCREEN; null: the program's default, 640 x 480
+    Box newProject, firstProject, open, filesOk;
+    Box selectInstrument, configure, makeModelPort, portList, com1, connect, levelAccept;
+    Box menu, menuStaking, menuRoads, menuData, pointDatabase, keyIn, pointStore, pointCancel, databaseClose;
+    Box northing, easting, elevation;
+    Box stakePoints, yes, backsightMethodOk, setupStation, setupBacksight, setupDistance, setupHeight, observeOk,
+        measure, accept, stakePointsClose;
+    Box firstRoad, roadEdit, roadStake, stationField, verticalField, nextPoint, stake, cancel;
+    Box turn, measureWide, reportStore, storePoint;
+    Box cutSheet, stationsAndOffsets, create, save, cutSheetClose, reportsClose;
+};
+constexpr Box At(int x, int y) { return {x, y, 1, 1}; }
+const Screen kHandheld{nullptr,
+                       At(240, 446), At(176, 150), At(80, 446), box::kLeft,
+                       box::kSelectInstrument, box::kConfigure, box::kMakeModelPort, box::kPortList, box::kPortCom1,
+                       box::kMakeConnect, box::kWhole,
+                       box::kMenu, box::kMenuStaking, box::kMenuRoads, box::kMenuData, box::kPointDatabase, box::kKeyIn,
+                       box::kLeft, box::kRight, box::kDatabaseClose,
+                       box::kNorthing, box::kEasting, box::kElevation,
+                       box::kStakePoints, box::kLeft, box::kLeft, box::kSetupStation, box::kSetupBacksight,
+                       box::kSetupDistance, box::kSetupHeight, box::kLeft, box::kMeasure, box::kFirstOfThree, box::kRight,
+                       At(212, 85), At(526, 71), At(319, 446), At(248, 92), At(228, 236), At(436, 163), At(80, 381),
+                       At(560, 381),
+                       box::kFirstOfThree, box::kMeasureWide, box::kFirstOfThree, box::kLeft,
+                       box::kCutSheet, At(151, 160), box::kFirstOfThree, box::kLeft, box::kWhole, box::kLastOfThree};
+const Screen kController{"800x600",
+                         At(300, 566), At(200, 150), At(100, 566), At(200, 566),
+                         At(748, 200), At(567, 167), At(400, 145), At(294, 151), At(196, 237), At(160, 566),
+                         At(400, 566),
+                         At(57, 540), At(600, 145), At(600, 216), At(600, 287), At(400, 181), At(465, 566),
+                         At(200, 566), At(600, 566), At(732, 566),
+                         box::kNorthing, box::kEasting, box::kElevation,
+                         At(200, 181), At(200, 566), At(200, 566), box::kSetupStation, box::kSetupBacksight,
+                         box::kSetupDistance, box::kSetupHeight, At(200, 566), At(748, 463), At(133, 566), At(600, 566),
+                         At(200, 85), At(658, 71), At(400, 566), At(248, 91), At(228, 235), At(436, 163), At(100, 501),
+                         At(700, 501),
+                         At(133, 566), At(747, 430), At(133, 566), At(200, 566),
+                         At(600, 252), At(150, 159), At(133, 566), At(200, 566), At(400, 566), At(666, 566)};
+
+// New Project's Settings on the handheld; the settings' Units, its length
+// list and US survey feet in it; Coordinate System, its Edit List and the
+// list's Add Predefined.
 constexpr Box kNewProjectSettings{213, 414, 210, 64};
 constexpr Box kUnits{82, 86, 474, 68};
 constexpr Box kLengthList{284, 70, 30, 26};
@@ -340,8 +370,110 @@ constexpr Box kAddPredefined{8, 48, 308, 44};
 
 class SpiralStakingWalk : public StakingWalk {
 protected:
+    explicit SpiralStakingWalk(const Screen& on) : m_on(&on) {
+        if (on.size) m_screen = on.size;
+    }
     void Walk(const Site& site, double tolerance);
+
+    // The taps of StakingWalk's steps, on this screen.
+    void Connect();
+    void Key(const std::vector<Xyz>& points);
+    void SetUpStation();
+    void TurnMeasureStore(const Xyz& rod, const std::string& what);
+    void CutSheet(const std::string& project, std::vector<std::string>& lines);
+
+    const Screen* m_on;
 };
+class SpiralStakingOnController : public SpiralStakingWalk {
+protected:
+    SpiralStakingOnController() : SpiralStakingWalk(kController) {}
+};
+class SpiralStakingOnHandheld : public SpiralStakingWalk {
+protected:
+    SpiralStakingOnHandheld() : SpiralStakingWalk(kHandheld) {}
+};
+
+void SpiralStakingWalk::Connect() {
+    const Screen& o = *m_on;
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.selectInstrument, "instrument dialog"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.configure, "instrument configuration"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.makeModelPort, "make, model and port"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.portList, "port list"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.com1, "COM1 chosen"));
+    click(o.connect);
+    ASSERT_TRUE(m_station.WaitReceived("%R1Q,2003,2003:1\r\n")) << "the level page never asked for the tilt";
+    ASSERT_NO_FATAL_FAILURE(settle_after({}, "level page"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.levelAccept, "level accepted"));
+}
+
+void SpiralStakingWalk::Key(const std::vector<Xyz>& points) {
+    const Screen& o = *m_on;
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.menu, "main menu"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.menuData, "data menu"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.pointDatabase, "coordinate database"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.keyIn, "store point"));
+    for (const Xyz& p : points) {
+        click(o.northing);
+        ASSERT_NO_FATAL_FAILURE(type(Fixed(p.n, 3)));
+        click(o.easting);
+        ASSERT_NO_FATAL_FAILURE(type(Fixed(p.e, 3)));
+        click(o.elevation);
+        ASSERT_NO_FATAL_FAILURE(type(Fixed(p.z, 3)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.pointStore, "point stored"));
+    }
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.pointCancel, "coordinate database again"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.databaseClose, "main menu again"));
+}
+
+// Stake Points offers the station setup: taken (station 1, backsight 2),
+// the backsight measured and accepted; Stake Points then closed.
+void SpiralStakingWalk::SetUpStation() {
+    const Screen& o = *m_on;
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.menuStaking, "staking menu"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.stakePoints, "station setup offered"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.yes, "backsight method"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.backsightMethodOk, "station setup"));
+    click(o.setupStation);
+    ASSERT_NO_FATAL_FAILURE(type("1"));
+    click(o.setupBacksight);
+    ASSERT_NO_FATAL_FAILURE(type("2"));
+    click(o.setupHeight);
+    ASSERT_NO_FATAL_FAILURE(type(Fixed(kInstrumentHeight, 3)));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.setupDistance, "setup keyed"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.observeOk, "observe the backsight"));
+    ASSERT_NO_FATAL_FAILURE(Measure(o.measure, "backsight result"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.accept, "setup accepted"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.stakePointsClose, "stake points closed"));
+}
+
+// The stake information's Turn, the rod measured at `rod`, Enter to the
+// stake report, Store and the point stored.
+void SpiralStakingWalk::TurnMeasureStore(const Xyz& rod, const std::string& what) {
+    const Screen& o = *m_on;
+    PrismAt(rod);
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.turn, "turned to " + what));
+    ASSERT_NO_FATAL_FAILURE(Measure(o.measureWide, "measured at " + what));
+    ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "stake report of " + what));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.reportStore, "store point of " + what));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.storePoint, what + " stored"));
+}
+
+// From the main menu: the stations and offsets cut sheet saved as the
+// project's .csv and shown; its lines; back on the main menu.
+void SpiralStakingWalk::CutSheet(const std::string& project, std::vector<std::string>& lines) {
+    const Screen& o = *m_on;
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.menuStaking, "staking menu for the cut sheet"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.cutSheet, "cut sheet reports"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.stationsAndOffsets, "stations and offsets"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.create, "save the cut sheet as"));
+    click(o.save);
+    const fs::path sheet = Project(project) / (project + ".csv");
+    ASSERT_NO_FATAL_FAILURE(expect_file(sheet));
+    ASSERT_NO_FATAL_FAILURE(settle_after({}, "cut sheet shown"));
+    lines = LinesOf(ReadText(sheet));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.cutSheetClose, "cut sheet reports again"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.reportsClose, "main menu"));
+}
 
 }  // namespace
 
@@ -371,8 +503,23 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
     const std::string kProject = site.project;
     m_stationAt = site.station;
     m_metresPerUnit = 1.0 / site.unit;
+    const Screen& o = *m_on;
     if (!site.epsg) {
-        ASSERT_NO_FATAL_FAILURE(new_project(kProject));
+        // New Project with what it proposes; the occupied point answered
+        // No (the focus starts on Yes).
+        const auto deadline = Clock::now() + kStepTimeout;
+        for (kv::draw::OwnedImage shot = screenshot(); shot.view().empty() || blank(shot.view());
+             shot = screenshot()) {
+            ASSERT_LT(Clock::now(), deadline) << "the project manager was never painted";
+            std::this_thread::sleep_for(kPoll);
+        }
+        ASSERT_NO_FATAL_FAILURE(settle_after({}, "project manager"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.newProject, "new project"));
+        ASSERT_NO_FATAL_FAILURE(type(kProject));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "occupied point asked"));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "main window"));
     } else {
         // New Project's settings: US survey feet on the Units page, the
         // system found by its code and added to the list, chosen.
@@ -422,41 +569,38 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
                 if (!asked) std::this_thread::sleep_for(kPoll);
             }
             ASSERT_NO_FATAL_FAILURE(settle_after({}, "level page " + when));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.levelAccept, "level accepted " + when));
         }
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen " + when));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files " + when));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "project opened " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.firstProject, "project chosen " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.open, "project files " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.filesOk, "project opened " + when));
         if (instrumentKept) {
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "last station setup taken " + when));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.yes, "last station setup taken " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.menu, "main menu " + when));
         }
     };
     ASSERT_NO_FATAL_FAILURE(open_project(false, "with the road"));
-    ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
-    ASSERT_NO_FATAL_FAILURE(KeyPoints({site.station, site.backsight}));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kStakePoints, "station setup offered"));
-    ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "stake points closed"));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(Key({site.station, site.backsight}));
+    ASSERT_NO_FATAL_FAILURE(SetUpStation());
 
     // Road staking: from the main menu its settings and Stake; then a
     // station, the section's point moved to the right edge when asked, and
     // Stake.
     const auto road_staking = [&](const std::string& when) {
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuRoads, "roads " + when));
-        click(kFirstRoad);
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadEdit, "road settings " + when));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMiddleOfThree, "alignment staking " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.menuRoads, "roads " + when));
+        click(o.firstRoad);
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.roadEdit, "road settings " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.roadStake, "alignment staking " + when));
     };
     const auto choose = [&](const Rod& r, const std::string& when) {
-        ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(InJobUnits(r).station, 0)));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadVerticalField, "station taken " + when));
+        ASSERT_NO_FATAL_FAILURE(Retype(o.stationField, Fixed(InJobUnits(r).station, 0)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.verticalField, "station taken " + when));
         if (r.offset > 0) {
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNextPoint, "the centre line " + when));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNextPoint, "the right edge " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.nextPoint, "the centre line " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.nextPoint, "the right edge " + when));
         }
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.stake, "stake information " + when));
     };
     std::vector<Stake> stakes;
     const auto stake = [&](const Rod& r, const std::string& when) {
@@ -465,7 +609,7 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
         SCOPED_TRACE("the rod at 0+" + Fixed(s.rodStation, 3) + " " + (s.rodOffset > 0 ? "R " : "L ") +
                      Fixed(std::fabs(s.rodOffset), 3) + "m, " + (s.design.z - s.at.z < 0 ? "cut " : "fill ") +
                      Fixed(std::fabs(s.design.z - s.at.z), 3) + "m " + when);
-        TurnMeasureAndStore(target, box::kMeasureWide, "station " + Fixed(s.rod.station, 0) + " " + when);
+        TurnMeasureStore(target, "station " + Fixed(s.rod.station, 0) + " " + when);
         if (!HasFatalFailure()) stakes.push_back(s);
     };
 
@@ -475,7 +619,7 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
     // The program closed in the middle of road staking: the exit spiral's
     // station turned to.
     ASSERT_NO_FATAL_FAILURE(choose(kExit, "before the restart"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "turned before the restart"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.turn, "turned before the restart"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
@@ -483,7 +627,7 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
     ASSERT_NO_FATAL_FAILURE(road_staking("after the restart"));
     ASSERT_NO_FATAL_FAILURE(choose(kExit, "in the exit spiral"));
     ASSERT_NO_FATAL_FAILURE(stake(kExit, "in the exit spiral"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.cancel, "alignment staking closed"));
     ASSERT_EQ(stakes.size(), 2u);
 
     // The log: each stake's records against the arithmetic here.
@@ -500,9 +644,9 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
     }
 
     // The cut sheet of the stations and offsets staked.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for the cut sheet"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.menu, "main menu for the cut sheet"));
     std::vector<std::string> csv;
-    ASSERT_NO_FATAL_FAILURE(MakeCutSheet(kProject, &kStationsAndOffsets, {}, nullptr, csv));
+    ASSERT_NO_FATAL_FAILURE(CutSheet(kProject, csv));
     ASSERT_EQ(csv.size(), 1 + stakes.size());
     for (size_t i = 0; i < stakes.size(); ++i) ExpectRecord(csv[1 + i], CutSheetLineOf(stakes[i]), tolerance, true);
     EXPECT_EQ(UnsetOrSignedZero(ReadText(folder / (std::string(kProject) + ".csv"))), std::vector<std::string>{});
@@ -514,13 +658,14 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
     ExpectStored(folder / (std::string(kProject) + ".dbf"), staked);
 }
 
-// UTM coordinates (northing six million metres), to the millimetre.
-TEST_F(SpiralStakingWalk, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
+// UTM coordinates (northing six million metres) on a controller's 800 x
+// 600 screen, to the millimetre.
+TEST_F(SpiralStakingOnController, AtUtmMetresStakesInBothSpiralsAcrossARestart) {
     ASSERT_NO_FATAL_FAILURE(Walk(kUtm, 0.001));
 }
 
 // State-plane coordinates in US survey feet (easting six and a half million
-// feet), to 0.003 ft.
-TEST_F(SpiralStakingWalk, AtStatePlaneFeetStakesInBothSpiralsAcrossARestart) {
+// feet) on the handheld's 640 x 480, to 0.003 ft.
+TEST_F(SpiralStakingOnHandheld, AtStatePlaneFeetStakesInBothSpiralsAcrossARestart) {
     ASSERT_NO_FATAL_FAILURE(Walk(kStatePlane, 0.003));
 }
