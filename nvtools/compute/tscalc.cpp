@@ -101,7 +101,18 @@ void shotcalc_shotToPnt(Shot* out, double refReading, double refAzimuth, const P
 {
     if (!out || !occupied || !target)
         return;
-    out->hz = normang(refReading + difazm(refAzimuth, azm(occupied, target)));
+    // Without a plan position at either end there is nothing to sight.
+    if (!defined(occupied->easting) || !defined(occupied->northing) || !defined(target->easting) ||
+        !defined(target->northing)) {
+        out->hz = out->zenith = out->slopeDist = UNSET_VALUE;
+        out->targetHt = targetHt;
+        return;
+    }
+    // Without an orientation (no backsight yet) the circle reading is
+    // unknown: an angle built on the unset value would look like a real one.
+    out->hz = defined(refReading) && defined(refAzimuth)
+                  ? normang(refReading + difazm(refAzimuth, azm(occupied, target)))
+                  : UNSET_VALUE;
 
     const double s = dist(occupied, target, 1);
     if (defined(occupied->elevation) && defined(target->elevation) && s > 0.0001) {

@@ -31,7 +31,9 @@ int calc_pt(const Shot* shot, double bsAzimuth, double bsReading, const Pnt* occ
 // The observation that sights target from occupied when the direction of
 // azimuth refAzimuth reads refReading (degrees); instHt and targetHt are the
 // instrument and target heights. Zenith 90 and the plan distance as slope when
-// either point lacks an elevation. Nothing is written for a null argument.
+// either point lacks an elevation. Without an orientation (refReading or
+// refAzimuth unset) hz is unset; without a plan position at either end every
+// value is. Nothing is written for a null argument.
 void shotcalc_shotToPnt(Shot* out, double refReading, double refAzimuth, const Pnt* occupied,
                         double instHt, double targetHt, const Pnt* target);
 // Copies src into dst; nothing when either is null.

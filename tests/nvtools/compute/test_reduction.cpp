@@ -152,6 +152,30 @@ TEST_F(ObservedPoint, ShotToAPoint)
     shotcalc_shotToPnt(nullptr, 0.0, 0.0, &occ, 1.5, 1.5, &tgt);
 }
 
+TEST_F(ObservedPoint, ShotToAPointWithoutOrientationOrPositionHasNoAngle)
+{
+    // No backsight yet: the reading or the azimuth is unset, and the angle
+    // must stay unset rather than be the unset value turned into degrees;
+    // the distance and zenith need no orientation.
+    const Pnt occ(0.0, 0.0, 100.0);
+    const Pnt tgt(30.0, 40.0, 100.0);
+    const double refs[][2] = {{UNSET_VALUE, 0.0}, {0.0, UNSET_VALUE}, {UNSET_VALUE, UNSET_VALUE}};
+    for (const auto& r : refs) {
+        Shot s;
+        shotcalc_shotToPnt(&s, r[0], r[1], &occ, 1.5, 1.5, &tgt);
+        EXPECT_FALSE(defined(s.hz)) << s.hz;
+        EXPECT_NEAR(s.slopeDist, 50.0, 1e-9);
+        EXPECT_NEAR(s.zenith, 90.0, 1e-9);
+    }
+    // A point with no plan position: nothing to sight.
+    const Pnt nowhere(UNSET_VALUE, UNSET_VALUE, 100.0);
+    Shot s;
+    shotcalc_shotToPnt(&s, 0.0, 0.0, &occ, 1.5, 1.5, &nowhere);
+    EXPECT_FALSE(defined(s.hz));
+    EXPECT_FALSE(defined(s.zenith));
+    EXPECT_FALSE(defined(s.slopeDist));
+}
+
 TEST_F(ObservedPoint, ShotToAPointSightsItAgain)
 {
     // The observation computed for a target, reduced from the same setup,
