@@ -13,7 +13,9 @@
 #include "app/project/ProjectStrings.h"
 #include "app/project/SpiralKV.h"
 #include "compute/cogo_angles.h"
+#include "compute/crds.h"
 #include "framework/CWinApp.h"
+#include "model/EnumTypes.h"
 #include "model/PointType.h"
 #include "ui/CLoadStr.h"
 
@@ -27,13 +29,48 @@ bool Movable(const Object* element)
     return t == kLandXMLElemSpiral || t == kLandXMLElemCurve || t == kLandXMLElemLine;
 }
 
+// LandXML leaves a spiral's and a curve's dirStart and dirEnd optional: a
+// file that gives only the points has them from its points (a spiral's
+// tangents meet at its PI; a curve's run square to its radii), never as the
+// zero an absent attribute reads as, which would make every joint a kink.
+bool PointOf(const PointType* p, Pnt& out)
+{
+    if (!p)
+        return false;
+    p->getPnt(out);
+    return crds_xyDefined(&out) != 0;
+}
+
+double SpiralDirection(Spiral* s, bool atStart)
+{
+    if (atStart ? s->hasValue_DirStart() : s->hasValue_DirEnd())
+        return atStart ? s->getDirStart() : s->getDirEnd();
+    Pnt end, pi;
+    if (PointOf(atStart ? static_cast<PointType*>(s->getStart()) : static_cast<PointType*>(s->getEnd()), end) &&
+        PointOf(s->getPI(), pi))
+        return atStart ? azm(&end, &pi) : azm(&pi, &end);
+    return atStart ? s->getDirStart() : s->getDirEnd();
+}
+
+double CurveDirection(Curve* c, bool atStart)
+{
+    if (atStart ? c->hasValue_DirStart() : c->hasValue_DirEnd())
+        return atStart ? c->getDirStart() : c->getDirEnd();
+    Pnt centre, end;
+    if (PointOf(c->getCenter(), centre) &&
+        PointOf(atStart ? static_cast<PointType*>(c->getStart()) : static_cast<PointType*>(c->getEnd()), end) &&
+        (c->getRot() == EnumClockwise::cw || c->getRot() == EnumClockwise::ccw))
+        return normang(azm(&centre, &end) + (c->getRot() == EnumClockwise::cw ? 90.0 : -90.0));
+    return atStart ? c->getDirStart() : c->getDirEnd();
+}
+
 double StartDirection(Object* element)
 {
     switch (element->getType()) {
     case kLandXMLElemSpiral:
-        return static_cast<Spiral*>(element)->getDirStart();
+        return SpiralDirection(static_cast<Spiral*>(element), true);
     case kLandXMLElemCurve:
-        return static_cast<Curve*>(element)->getDirStart();
+        return CurveDirection(static_cast<Curve*>(element), true);
     default:
         return static_cast<Line*>(element)->getDir();
     }
@@ -43,9 +80,9 @@ double EndDirection(Object* element)
 {
     switch (element->getType()) {
     case kLandXMLElemSpiral:
-        return static_cast<Spiral*>(element)->getDirEnd();
+        return SpiralDirection(static_cast<Spiral*>(element), false);
     case kLandXMLElemCurve:
-        return static_cast<Curve*>(element)->getDirEnd();
+        return CurveDirection(static_cast<Curve*>(element), false);
     default:
         return static_cast<Line*>(element)->getDir();
     }
@@ -86,15 +123,23 @@ void SetStaStart(Object* element, double station)
     }
 }
 
-double GetStaStart(Object* element)
+// The element's start station as its file gave it; `otherwise` where it
+// gave none (staStart is optional in LandXML).
+double GetStaStart(Object* element, double otherwise)
 {
     switch (element->getType()) {
-    case kLandXMLElemSpiral:
-        return static_cast<Spiral*>(element)->getStaStart();
-    case kLandXMLElemCurve:
-        return static_cast<Curve*>(element)->getStaStart();
-    default:
-        return static_cast<Line*>(element)->getStaStart();
+    case kLandXMLElemSpiral: {
+        auto* s = static_cast<Spiral*>(element);
+        return s->hasValue_StaStart() ? s->getStaStart() : otherwise;
+    }
+    case kLandXMLElemCurve: {
+        auto* c = static_cast<Curve*>(element);
+        return c->hasValue_StaStart() ? c->getStaStart() : otherwise;
+    }
+    default: {
+        auto* l = static_cast<Line*>(element);
+        return l->hasValue_StaStart() ? l->getStaStart() : otherwise;
+    }
     }
 }
 
@@ -170,7 +215,7 @@ int AlignmentKV::WalkTangency(int mode, CString* text)
         Object* element = elements->GetNext(pos);
         if (!Movable(element))
             continue;
-        const double oldStation = GetStaStart(element);
+        const double oldStation = GetStaStart(element, running);
         if (!previous && getStart() && !startPlaced) {
             if (mode == kTangencyRepair)
                 UpdateStart(element, getStart(), 0.0, 0);

@@ -5,7 +5,8 @@
 // once at UTM coordinates in metres (northing six million) on a
 // controller's 800 x 600 screen, once in US survey feet on a state-plane
 // system chosen by its EPSG code (easting six and a half million feet) on
-// the handheld's 640 x 480. The station is set up; a station inside the
+// the handheld's 640 x 480, its file giving only the elements' points (no
+// directions, as LandXML allows). The station is set up; a station inside the
 // entry spiral is staked on the template's left edge, the program is closed
 // in the middle of road staking, and after the new start a station inside
 // the exit spiral is staked on the right edge. Each rod stands a little
@@ -49,14 +50,23 @@ struct Site {
     const char* project;
     double unit;        // the job's units in one metre
     const char* epsg;  // the project's coordinate system, by its code; null: the default one
+    bool directions;   // the file gives each element's directions, not only its points
     double startE, startN;
     Xyz station, backsight;
 };
 constexpr double kUsFeet = 3937.0 / 1200.0;
-const Site kUtm{"spiralutm", 1.0, nullptr, 499970.0, 6000000.0, {500000.0, 6000000.0, 100.0}, {500000.0, 6000100.0, 101.0}};
+const Site kUtm{"spiralutm",
+                1.0,
+                nullptr,
+                true,
+                499970.0,
+                6000000.0,
+                {500000.0, 6000000.0, 100.0},
+                {500000.0, 6000100.0, 101.0}};
 const Site kStatePlane{"spiralspc",
                        kUsFeet,
                        "2229",
+                       false,
                        6500000.0 - 30.0 * kUsFeet,
                        1850000.0,
                        {6500000.0, 1850000.0, 300.0},
@@ -150,12 +160,18 @@ std::pair<double, double> Intersection(const Along& a, const Along& b) {
 }
 
 // The road as a designer's office hands it over: each element's points
-// and directions from the arithmetic above.
+// (and, for a site that has them, its directions) from the arithmetic above.
 std::string RoadXml() {
     std::vector<double> stations{0};
     for (const Element& e : kElements) stations.push_back(stations.back() + e.length * U());
     std::vector<Along> at;
     for (double s : stations) at.push_back(CentreLine(s));
+    // Directions are optional in LandXML: a file may give only the points.
+    const auto dirs = [&](int from, int to) {
+        return g_site.directions
+                   ? " dirStart=\"" + Degrees(at[from].az) + "\" dirEnd=\"" + Degrees(at[to].az) + "\""
+                   : std::string();
+    };
     const auto pi = [&](int i) {
         const auto [e, n] = Intersection(at[i], at[i + 1]);
         return Place(e, n);
@@ -174,24 +190,26 @@ std::string RoadXml() {
       << length << R"(" staStart="0">
    <CoordGeom>
 )";
-    x << "    <Line dir=\"" << Degrees(at[0].az) << "\" length=\"" << elementLength(0) << "\"><Start>"
-      << Place(at[0].e, at[0].n) << "</Start><End>" << Place(at[1].e, at[1].n) << "</End></Line>\n";
-    x << "    <Spiral length=\"" << elementLength(1) << "\" radiusStart=\"INF\" radiusEnd=\"" << radius
-      << "\" rot=\"cw\" spiType=\"clothoid\" dirStart=\"" << Degrees(at[1].az) << "\" dirEnd=\"" << Degrees(at[2].az)
-      << "\"><Start>" << Place(at[1].e, at[1].n) << "</Start><PI>" << pi(1) << "</PI><End>" << Place(at[2].e, at[2].n)
-      << "</End></Spiral>\n";
+    const auto line = [&](int i) {
+        x << "    <Line" << (g_site.directions ? " dir=\"" + Degrees(at[i].az) + "\"" : std::string()) << " length=\""
+          << elementLength(i) << "\"><Start>" << Place(at[i].e, at[i].n) << "</Start><End>"
+          << Place(at[i + 1].e, at[i + 1].n) << "</End></Line>\n";
+    };
+    const auto spiral = [&](int i, bool entry) {
+        x << "    <Spiral length=\"" << elementLength(i) << "\" radiusStart=\"" << (entry ? "INF" : radius)
+          << "\" radiusEnd=\"" << (entry ? radius : "INF") << "\" rot=\"cw\" spiType=\"clothoid\"" << dirs(i, i + 1)
+          << "><Start>" << Place(at[i].e, at[i].n) << "</Start><PI>" << pi(i) << "</PI><End>"
+          << Place(at[i + 1].e, at[i + 1].n) << "</End></Spiral>\n";
+    };
+    line(0);
+    spiral(1, true);
     // The curve's centre lies to the right of its start, a radius away.
     const double ce = at[2].e + kRadius * U() * std::cos(at[2].az), cn = at[2].n - kRadius * U() * std::sin(at[2].az);
-    x << "    <Curve rot=\"cw\" crvType=\"arc\" length=\"" << elementLength(2) << "\" radius=\"" << radius
-      << "\" dirStart=\"" << Degrees(at[2].az) << "\" dirEnd=\"" << Degrees(at[3].az) << "\"><Start>"
-      << Place(at[2].e, at[2].n) << "</Start><Center>" << Place(ce, cn) << "</Center><End>" << Place(at[3].e, at[3].n)
-      << "</End><PI>" << pi(2) << "</PI></Curve>\n";
-    x << "    <Spiral length=\"" << elementLength(3) << "\" radiusStart=\"" << radius
-      << "\" radiusEnd=\"INF\" rot=\"cw\" spiType=\"clothoid\" dirStart=\"" << Degrees(at[3].az) << "\" dirEnd=\""
-      << Degrees(at[4].az) << "\"><Start>" << Place(at[3].e, at[3].n) << "</Start><PI>" << pi(3) << "</PI><End>"
-      << Place(at[4].e, at[4].n) << "</End></Spiral>\n";
-    x << "    <Line dir=\"" << Degrees(at[4].az) << "\" length=\"" << elementLength(4) << "\"><Start>"
-      << Place(at[4].e, at[4].n) << "</Start><End>" << Place(at[5].e, at[5].n) << "</End></Line>\n";
+    x << "    <Curve rot=\"cw\" crvType=\"arc\" length=\"" << elementLength(2) << "\" radius=\"" << radius << "\""
+      << dirs(2, 3) << "><Start>" << Place(at[2].e, at[2].n) << "</Start><Center>" << Place(ce, cn)
+      << "</Center><End>" << Place(at[3].e, at[3].n) << "</End><PI>" << pi(2) << "</PI></Curve>\n";
+    spiral(3, false);
+    line(4);
     const std::string top = Num(kGradeStart * U() + kGrade * Total(), 9);
     x << R"(   </CoordGeom>
    <Profile name="P1"><ProfAlign name="FG"><PVI>0 )"

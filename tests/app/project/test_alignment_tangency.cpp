@@ -89,3 +89,44 @@ TEST_F(AlignmentTangency, TurningElements)
     LineKV stranger(nullptr);
     EXPECT_EQ(a.alignment.TurnElementsFrom(&stranger, 1.0, 1, 1), 0);
 }
+
+TEST_F(AlignmentTangency, ElementsWithoutDirectionsTakeThemFromTheirPoints)
+{
+    // LandXML leaves a spiral's and a curve's dirStart and dirEnd optional: a
+    // designer's file may give only the points (start, PI, centre, end). A
+    // tangent road so given has no kink, wherever it lies and whichever way
+    // it heads, and nothing is turned.
+    for (const Pnt& at : {Pnt(1000, 2000, 0), Pnt(499970, 6000000, 0)}) {
+        LSCSL a(at);
+        for (SpiralKV* s : {a.s1, a.s2}) {
+            s->setDirStart(0.0);
+            s->resetValue_DirStart();
+            s->setDirEnd(0.0);
+            s->resetValue_DirEnd();
+        }
+        a.c->setDirStart(0.0);
+        a.c->resetValue_DirStart();
+        a.c->setDirEnd(0.0);
+        a.c->resetValue_DirEnd();
+        const Pnt end = EndOf(a.l2);
+        CString report;
+        EXPECT_EQ(a.alignment.CheckTangency(1, &report), 0) << report.ToUtf8();
+        EXPECT_TRUE(report.IsEmpty()) << report.ToUtf8();
+        EXPECT_NEAR(EndOf(a.l2).easting, end.easting, 1e-9);
+        EXPECT_NEAR(EndOf(a.l2).northing, end.northing, 1e-9);
+    }
+}
+
+TEST_F(AlignmentTangency, AKinkOfAnElementWithoutAStationIsToldWhereItIs)
+{
+    // staStart is optional too: the joint is named by the station the
+    // road's own lengths give it, not by zero or nothing.
+    Built a(1000.0);
+    a.AddLine(Pnt(0, 0, 0), Pnt(0, 100, 0));
+    CurveKV* curve = a.AddCurve(Pnt(0, 100, 0), 0.5, 100.0, 50.0, EnumClockwise::cw);
+    curve->setStaStart(0.0);
+    curve->resetValue_StaStart();
+    CString report;
+    EXPECT_EQ(a.alignment.CheckTangency(1, &report), 1);
+    EXPECT_EQ(report.ToUtf8(), "Curve at 11+00.00\r\n");
+}
