@@ -44,25 +44,54 @@ if(kv_pch_enabled)
 endif()
 
 # Called once every target is defined: the precompiled header for every
-# library of the build that compiles C++ of its own. Its flags differ from
-# the holder's only in the library's own export definition, which no listed
-# header reads.
-function(kv_precompile_libraries)
-  if(NOT kv_pch_enabled)
-    return()
-  endif()
+# library of the build that compiles C++ of its own, and for every test
+# program. A library's flags differ from the holder's only in its own export
+# definition, which no listed header reads. A target that takes _REENTRANT
+# from a library's compile flags (SDL's) compiles without: the C library's
+# headers read it, so the precompiled header would not fit.
+function(kv_precompile_targets)
   kv_pch_collect_targets(${PROJECT_SOURCE_DIR} all)
   foreach(t IN LISTS all)
-    get_target_property(type ${t} TYPE)
-    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR t MATCHES "^kvpch_")
+    if(t MATCHES "^kvpch_")
       continue()
     endif()
+    get_target_property(type ${t} TYPE)
     get_target_property(srcs ${t} SOURCES)
     list(FILTER srcs INCLUDE REGEX "\\.cpp$")
-    if(srcs)
+    get_target_property(test ${t} KV_TEST_PROGRAM)
+    set(fits ${kv_pch_enabled})
+    if(fits)
+      kv_pch_fits(${t} fits)
+    endif()
+    if(test AND fits AND TARGET kvpch_test)
+      target_precompile_headers(${t} REUSE_FROM kvpch_test)
+    elseif(test)
+      target_compile_options(${t} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestData.h)
+    elseif(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" AND srcs AND fits)
       target_precompile_headers(${t} REUSE_FROM kvpch_lib)
     endif()
   endforeach()
+endfunction()
+
+# A library found through pkg-config is seen only in its own folder; its
+# compile flags stay in the cache as <prefix>_CFLAGS_OTHER.
+function(kv_pch_fits target out)
+  set(fits TRUE)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    set(flags "")
+    if(lib MATCHES "^PkgConfig::(.+)$")
+      get_property(flags CACHE ${CMAKE_MATCH_1}_CFLAGS_OTHER PROPERTY VALUE)
+    elseif(TARGET ${lib})
+      get_target_property(opts ${lib} INTERFACE_COMPILE_OPTIONS)
+      get_target_property(defs ${lib} INTERFACE_COMPILE_DEFINITIONS)
+      set(flags "${opts};${defs}")
+    endif()
+    if(flags MATCHES "(^|;)(-D)?_REENTRANT(;|=|$)")
+      set(fits FALSE)
+    endif()
+  endforeach()
+  set(${out} ${fits} PARENT_SCOPE)
 endfunction()
 
 function(kv_pch_collect_targets dir out)
@@ -91,14 +120,10 @@ function(kv_precompile_tests)
 endfunction()
 
 # kv_test_compile_settings(<program>): how a test program's own files are
-# compiled: the test code's checks (see the top CMakeLists.txt) and its first
-# include, TestData.h (where it finds its material), in the precompiled test
-# header that holds it or on its own.
+# compiled: the test code's checks (see the top CMakeLists.txt) and, first of
+# all, TestData.h (where it finds its material), in the precompiled test
+# header that holds it or on its own (kv_precompile_targets).
 function(kv_test_compile_settings program)
   target_compile_options(${program} PRIVATE ${kv_test_code_options})
-  if(TARGET kvpch_test)
-    target_precompile_headers(${program} REUSE_FROM kvpch_test)
-  else()
-    target_compile_options(${program} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestData.h)
-  endif()
+  set_property(TARGET ${program} PROPERTY KV_TEST_PROGRAM TRUE)
 endfunction()
