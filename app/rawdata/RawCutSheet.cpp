@@ -56,25 +56,22 @@ public:
         add(value);
         return *this;
     }
+    // Numbers as the log's records write them: an unset one is an empty
+    // column, one that rounds to zero has no sign.
     Line& length(double value)
     {
-        CString v;
-        v.Format(L"%.*f", m_precision, value);
-        add(v);
+        add(CTDSRaw::FormatNumber(value, m_precision));
         return *this;
     }
     Line& fixed4(double value)
     {
-        CString v;
-        v.Format(L"%.4f", value);
-        add(v);
+        add(CTDSRaw::FormatNumber(value, 4));
         return *this;
     }
     Line& ratio(double value)
     {
-        CString v;
-        v.Format(L"%.2f:1", value);
-        add(v);
+        const CString v = CTDSRaw::FormatNumber(value, 2);
+        add(v.IsEmpty() ? v : v + L":1");
         return *this;
     }
     Line& empty(int count)
@@ -112,6 +109,32 @@ void PointColumns(Line& line, const StakeStat& s)
         .length(s.work2)
         .text(s.designPnt.GetDesc())
         .text(s.stakedPnt.GetDesc());
+}
+
+double Minus(double a, double b) { return defined(a) && defined(b) ? a - b : UNSET_VALUE; }
+
+// The design offset of a station and offset stake: the records give the
+// rod's offset (OL) and the offset error (OE, the rod's offset less the
+// design's), so that the line names the stake by its design station and
+// offset as the crew marks it, not by a station of the design and an
+// offset of the rod.
+double DesignOffset(const StakeStat& s)
+{
+    const double offset = Minus(s.offset, s.offsetElev);
+    return defined(offset) ? std::fabs(offset) : offset;
+}
+
+// The side of the design offset: on the line when it shows as zero, else
+// the side the records give.
+int DesignSide(const StakeStat& s, int precision)
+{
+    const CString shown = CTDSRaw::FormatNumber(DesignOffset(s), precision);
+    if (shown.IsEmpty())
+        return s.offsetDir;
+    for (int i = 0; i < shown.GetLength(); ++i)
+        if (shown[i] != L'0' && shown[i] != L'.')
+            return s.offsetDir;
+    return 0;
 }
 
 }  // namespace
@@ -188,8 +211,8 @@ void CTDSRaw::WriteCutSheet(const TscStat* status)
             .text(s.stakedPnt.GetDesc());
     } else if (kind == kLineReport && s.mode == kOffsetStake) {
         line.length(s.station)
-            .text(SideText(kLineOffset, s.offsetDir))
-            .length(s.offset)
+            .text(SideText(kLineOffset, DesignSide(s, precision)))
+            .length(DesignOffset(s))
             .length(s.work3)
             .length(s.el)
             .length(s.gd)
@@ -198,7 +221,7 @@ void CTDSRaw::WriteCutSheet(const TscStat* status)
         line.empty(3);
         PointColumns(line, s);
     } else if (kind == kCombinedReport && s.mode == kOffsetStake) {
-        line.length(s.station).text(SideText(kCombinedOffset, s.offsetDir)).length(s.offset);
+        line.length(s.station).text(SideText(kCombinedOffset, DesignSide(s, precision))).length(DesignOffset(s));
         PointColumns(line, s);
     } else if (kind == kSlopeReport && (s.mode == kLeftSlope || s.mode == kRightSlope)) {
         const Words& words = s.mode == kLeftSlope ? kSlopeLeft : kSlopeRight;
@@ -220,14 +243,14 @@ void CTDSRaw::WriteCutSheet(const TscStat* status)
     } else if (kind == kDeltaReport && s.mode == kPointStake) {
         line.text(s.designPnt.GetIdTxt())
             .text(s.designPnt.GetDesc())
-            .length(std::sqrt(s.work1 * s.work1 + s.work2 * s.work2))
+            .length(defined(s.work1) && defined(s.work2) ? std::sqrt(s.work1 * s.work1 + s.work2 * s.work2) : UNSET_VALUE)
             .length(s.work3)
             .length(s.designPnt.easting)
             .length(s.designPnt.northing)
             .length(s.designPnt.elevation)
-            .fixed4(s.designPnt.easting - s.work2)
-            .fixed4(s.designPnt.northing - s.work1)
-            .fixed4(s.designPnt.elevation - s.work3);
+            .fixed4(Minus(s.designPnt.easting, s.work2))
+            .fixed4(Minus(s.designPnt.northing, s.work1))
+            .fixed4(Minus(s.designPnt.elevation, s.work3));
     } else {
         written = false;
     }

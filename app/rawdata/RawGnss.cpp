@@ -234,8 +234,8 @@ void CTDSRaw::WriteGnssStore(Pnt point)
 {
     ClearDefaultDescription(point);
     CString text;
-    text.Format(L"GS,PN%s,N %.4f,E %.4f,EL%.4f,--%s", S(point.GetIdTxt()), point.northing, point.easting,
-                point.elevation, S(point.GetDesc()));
+    text.Format(L"GS,PN%s,N %s,E %s,EL%s,--%s", S(point.GetIdTxt()), S(FormatNumber(point.northing, 4)),
+                S(FormatNumber(point.easting, 4)), S(FormatNumber(point.elevation, 4)), S(point.GetDesc()));
     WriteLine(text);
 }
 
@@ -245,8 +245,8 @@ void CTDSRaw::WriteGnssStake(Pnt point)
     if (m_timeStamp)
         WriteJobHeader(0);
     CString text;
-    text.Format(L"GK,PN%s,N %.4f,E %.4f,EL%.4f,--%s", S(point.GetIdTxt()), point.northing, point.easting,
-                point.elevation, S(point.GetDesc()));
+    text.Format(L"GK,PN%s,N %s,E %s,EL%s,--%s", S(point.GetIdTxt()), S(FormatNumber(point.northing, 4)),
+                S(FormatNumber(point.easting, 4)), S(FormatNumber(point.elevation, 4)), S(point.GetDesc()));
     WriteLine(text);
 }
 

@@ -10,6 +10,9 @@ namespace {
 
 const wchar_t* S(const CString& s) { return static_cast<const wchar_t*>(s); }
 
+// A number field: empty when unset, unsigned when it rounds to zero.
+CString N(double value, int decimals) { return CTDSRaw::FormatNumber(value, decimals); }
+
 // The name a record gives a point that may be missing: "0" for none.
 CString NameOrZero(const Pnt* pnt)
 {
@@ -37,8 +40,8 @@ void CTDSRaw::WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimu
         return;
     CString text;
     if (!backsightOnly) {
-        text.Format(L"OC,OP%s,N %.4f,E %.4f,EL%.4f,--%s", S(occupied->GetIdTxt()), occupied->northing,
-                    occupied->easting, occupied->elevation, S(occupied->GetDesc()));
+        text.Format(L"OC,OP%s,N %s,E %s,EL%s,--%s", S(occupied->GetIdTxt()), S(N(occupied->northing, 4)),
+                    S(N(occupied->easting, 4)), S(N(occupied->elevation, 4)), S(occupied->GetDesc()));
         WriteLine(text);
         CString date;
         CString time;
@@ -256,14 +259,16 @@ void CTDSRaw::WriteMeasureModeRecords(const TscStat& status)
 void CTDSRaw::WriteCutFill(const Pnt& design, const Pnt& staked, const double* station, const int* side,
                            const double* offset)
 {
-    const double gd = defined(design.elevation) ? design.elevation : 0.0;
     if (!defined(staked.elevation))
         return;
+    // A design without elevation leaves the grade empty: a 0 would read as
+    // a grade.
     CString text;
     if (station && side && offset)
-        text.Format(L"CF,ST%.3f,OD%d,OL%.3f,EL%.4f,GD%.4f", *station, *side, *offset, staked.elevation, gd);
+        text.Format(L"CF,ST%s,OD%d,OL%s,EL%s,GD%s", S(N(*station, 3)), *side, S(N(*offset, 3)),
+                    S(N(staked.elevation, 4)), S(N(design.elevation, 4)));
     else if (!station && !side && !offset)
-        text.Format(L"CF,EL%.4f,GD%.4f", staked.elevation, gd);
+        text.Format(L"CF,EL%s,GD%s", S(N(staked.elevation, 4)), S(N(design.elevation, 4)));
     else
         return;
     WriteLine(text);
@@ -272,26 +277,20 @@ void CTDSRaw::WriteCutFill(const Pnt& design, const Pnt& staked, const double* s
 void CTDSRaw::WriteDesignPoint(Pnt design)
 {
     ClearDefaultDescription(design);
-    const double el = defined(design.elevation) ? design.elevation : 0.0;
     CString text;
-    text.Format(L"DE,PN%s,N %.3f,E %.3f,EL%.3f,--%s", S(design.GetIdTxt()), design.northing, design.easting, el,
-                S(design.GetDesc()));
+    text.Format(L"DE,PN%s,N %s,E %s,EL%s,--%s", S(design.GetIdTxt()), S(N(design.northing, 3)),
+                S(N(design.easting, 3)), S(N(design.elevation, 3)), S(design.GetDesc()));
     WriteLine(text);
 }
 
 void CTDSRaw::WriteStakeDeltas(const Pnt& design, const Pnt& staked)
 {
-    double nd = UNSET_VALUE;
-    double ed = UNSET_VALUE;
-    // A difference with an unset coordinate would be a number of no meaning.
-    if (defined(design.northing) && defined(design.easting)) {
-        nd = design.northing - staked.northing;
-        ed = design.easting - staked.easting;
-    }
-    const double ld =
-        defined(design.elevation) && defined(staked.elevation) ? design.elevation - staked.elevation : 0.0;
+    // A difference with an unset coordinate has no meaning: its field is
+    // left empty.
+    const auto diff = [](double a, double b) { return defined(a) && defined(b) ? a - b : UNSET_VALUE; };
     CString text;
-    text.Format(L"SD,ND%.3f,ED%.3f,LD%.3f", nd, ed, ld);
+    text.Format(L"SD,ND%s,ED%s,LD%s", S(N(diff(design.northing, staked.northing), 3)),
+                S(N(diff(design.easting, staked.easting), 3)), S(N(diff(design.elevation, staked.elevation), 3)));
     WriteLine(text);
 }
 
@@ -300,8 +299,9 @@ namespace {
 CString SlopeStakeText(const wchar_t* code, const StakeStat& s)
 {
     CString text;
-    text.Format(L"%s,ST%.3f,OD%d,EL%.3f,GD%.3f,AS%.3f,HH%.3f,VH%.3f,HC%.3f,VC%.3f,CF%d,DS%.6f,OB%.6f", code,
-                s.station, s.offsetDir, s.el, s.gd, s.as, s.hh, s.vh, s.hc, s.vc, s.cf, s.ds, s.ob);
+    text.Format(L"%s,ST%s,OD%d,EL%s,GD%s,AS%s,HH%s,VH%s,HC%s,VC%s,CF%d,DS%s,OB%s", code, S(N(s.station, 3)),
+                s.offsetDir, S(N(s.el, 3)), S(N(s.gd, 3)), S(N(s.as, 3)), S(N(s.hh, 3)), S(N(s.vh, 3)),
+                S(N(s.hc, 3)), S(N(s.vc, 3)), s.cf, S(N(s.ds, 6)), S(N(s.ob, 6)));
     return text;
 }
 
@@ -312,13 +312,13 @@ void CTDSRaw::WriteSlopeStakeLeft(const TscStat& status) { WriteLine(SlopeStakeT
 void CTDSRaw::WriteSlopeStakeRight(const TscStat& status)
 {
     CString offset;
-    offset.Format(L",OL%.3f", status.stake.offset);
+    offset.Format(L",OL%s", S(N(status.stake.offset, 3)));
     WriteLine(SlopeStakeText(L"SR", status.stake) + offset);
 }
 
 void CTDSRaw::WriteOffsetElevation(const TscStat& status)
 {
     CString text;
-    text.Format(L"OE,ST%.3f,OE%.3f", status.stake.station, status.stake.offsetElev);
+    text.Format(L"OE,ST%s,OE%s", S(N(status.stake.station, 3)), S(N(status.stake.offsetElev, 3)));
     WriteLine(text);
 }

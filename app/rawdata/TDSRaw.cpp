@@ -104,6 +104,8 @@ CString date_of(const ScanDateTime& time, bool wantTime)
 // cost: a bulk run writes three for every point it stores.
 void AppendFixed4(std::wstring& out, double value)
 {
+    if (CTDSRaw::IsUnsetNumber(value))
+        return;
     // Coordinates of a job lie far inside 2^52 / 10^4: there the product
     // with 10^4 and its rounding error (fma) are the exact decimal value,
     // rounded to the nearest, ties to even, as printf rounds it.
@@ -116,6 +118,7 @@ void AppendFixed4(std::wstring& out, double value)
         auto n = static_cast<uint64_t>(whole);
         if (fraction > 0.5 || (fraction == 0.5 && (error > 0.0 || (error == 0.0 && (n & 1) != 0))))
             ++n;
+        const bool n_nonzero = n != 0;
         wchar_t text[32];
         wchar_t* end = text + 32;
         wchar_t* at = end;
@@ -126,7 +129,9 @@ void AppendFixed4(std::wstring& out, double value)
             *--at = static_cast<wchar_t>(L'0' + n % 10);
             n /= 10;
         } while (n > 0);
-        if (std::signbit(value))
+        // A value that rounds to zero is written unsigned, as FormatNumber
+        // writes it.
+        if (std::signbit(value) && n_nonzero)
             *--at = L'-';
         out.append(at, end);
         return;
@@ -898,6 +903,24 @@ void CTDSRaw::Now(CString& date, CString& time) const
     }
 }
 
+bool CTDSRaw::IsUnsetNumber(double value) { return !std::isfinite(value) || value - 0.1 <= UNSET_VALUE; }
+
+CString CTDSRaw::FormatNumber(double value, int decimals)
+{
+    CString out;
+    if (IsUnsetNumber(value))
+        return out;
+    out.Format(L"%.*f", decimals, value);
+    if (out.GetLength() > 1 && out[0] == L'-') {
+        bool zero = true;
+        for (int i = 1; i < out.GetLength() && zero; ++i)
+            zero = out[i] == L'0' || out[i] == L'.';
+        if (zero)
+            out = out.Mid(1);
+    }
+    return out;
+}
+
 CString CTDSRaw::FormatIsoTime(const CString& date, const CString& time)
 {
     CString out;
@@ -994,8 +1017,8 @@ void CTDSRaw::WriteAdjustedPoint(Pnt pnt)
 {
     ClearDefaultDescription(pnt);
     CString text;
-    text.Format(L"AP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", pnt.GetIdTxt(), pnt.northing, pnt.easting, pnt.elevation,
-                pnt.GetDesc());
+    text.Format(L"AP,PN%s,N %s,E %s,EL%s,--%s", pnt.GetIdTxt(), FormatNumber(pnt.northing, 4).GetString(),
+                FormatNumber(pnt.easting, 4).GetString(), FormatNumber(pnt.elevation, 4).GetString(), pnt.GetDesc());
     WriteLine(text);
 }
 

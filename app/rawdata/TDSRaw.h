@@ -323,6 +323,13 @@ public:
     // The unit label of the delta report's header: "Metres", "ft-in",
     // "usft-in" or "?".
     static CString CutSheetUnitLabel(int lengthUnitGroup);
+    // A number field of a record or a report: "%.*f" of the value in the
+    // "C" locale; empty for the unset value (or anything at or below it,
+    // or not finite), so no line carries -99999999 as if it were measured;
+    // a value that rounds to zero is written without a sign.
+    static CString FormatNumber(double value, int decimals);
+    // Whether a record writes the value as an empty field.
+    static bool IsUnsetNumber(double value);
     // Writes the QVR33 record of one raw line to the export file that
     // ProcessFile holds open in mode 7 (the header and job records before the
     // first line of a run); a line without every field its record needs

@@ -329,16 +329,19 @@ int CSurfaceMgrDlg::TapImage(HTREEITEM item)
             surface->setLinesVisible();
             surface->setEdgesVisible();
             surface->setFacesVisible();
-            if (app) {
+            // Showing a surface is a display choice: it never makes staking
+            // take its cut/fill from it, nor takes the place of a surface
+            // the surveyor chose to stake to.
+            StkManager* stk = app ? app->GetStkManager() : nullptr;
+            if (app && !(stk && stk->m_stakeToSurface == 1 && app->GetActiveSurface()))
                 app->SetActiveSurface(surface);
-                if (StkManager* stk = app->GetStkManager())
-                    stk->m_stakeToSurface = 1;
-            }
         } else {
             surface->resetLinesVisible();
             surface->resetEdgesVisible();
             surface->resetFacesVisible();
-            if (app) {
+            // A surface that is built no more cannot stay the one staking
+            // works on.
+            if (app && app->GetActiveSurface() == surface) {
                 app->SetActiveSurface(nullptr);
                 if (StkManager* stk = app->GetStkManager())
                     stk->m_stakeToSurface = 0;

@@ -101,6 +101,26 @@ BOOL CStakeBar::DestroyWindow()
     return CXGToolbar::DestroyWindow();
 }
 
+BOOL CStakeBar::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_running && pMsg && pMsg->wParam == VK_RETURN &&
+        (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) && m_hWnd) {
+        HWND focus = ::GetFocus();
+        const bool inBar = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+        const bool listOpen = m_displayCombo.m_hWnd && m_displayCombo.GetDroppedState();
+        if (inBar && !listOpen) {
+            if (pMsg->message == WM_KEYDOWN) {
+                OnStore();
+                // The next Enter stores the next stake.
+                if (m_running)
+                    TakeKeyboard();
+            }
+            return TRUE;
+        }
+    }
+    return CXGToolbar::PreTranslateMessage(pMsg);
+}
+
 void CStakeBar::ApplyScaling()
 {
     CKestrovaApp* app = App();
@@ -292,8 +312,17 @@ namespace {
 void ExpandObservationBar(int on, int pages)
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (CObservationToolbar* obs = frame ? frame->GetObservationToolbar() : nullptr)
-        obs->SetExpanded(on, pages);
+    CObservationToolbar* obs = frame ? frame->GetObservationToolbar() : nullptr;
+    if (!obs)
+        return;
+    // A bar that has shown no reading yet (the first stake-out after a
+    // start, before any measurement) has no layout to widen, and the
+    // guidance rows would go nowhere: it takes the instrument's own first.
+    if (on && obs->GetLayout() == 0) {
+        CKestrovaApp* app = App();
+        obs->SetLayout(app && IsGnss(app->GetInstType()) ? 3 : 1, 0);
+    }
+    obs->SetExpanded(on, pages);
 }
 
 void LockMapColours()
@@ -363,6 +392,9 @@ int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, 
     EntryMode = 2;
     HasDesignStaOff = 1;
     SlopeStaking = 0;
+    // A station and offset is guided by the readout rows: a graphical view
+    // chosen for points before does not carry over to it.
+    ViewMode = 0;
     if (!Alignment)
         return 0;
     if (!point)
@@ -407,6 +439,7 @@ void CStakeBar::StakeAlignment(::Alignment* alignment, int hingeIndex, int line,
     StakeMode = 3;
     EntryMode = 3;
     SlopeRestart = 1;
+    ViewMode = 0;
     FromPointStaking = 0;
     FromLineStaking = line == 1 ? 1 : 0;
     SlopeStaking = Alignment && Alignment->stakeCatchPoint == 1 ? 1 : 0;
@@ -440,13 +473,27 @@ void CStakeBar::StakeElevation(double elevation)
 
 void CStakeBar::StakeSurface()
 {
+    CKestrovaApp* app = App();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    // A total station measures no position without an oriented station:
+    // the surveyor is told so and staking is left, rather than a measure
+    // button that does nothing and says nothing.
+    if (t2 && t2->IsConnected() && IsTotalStation(app->GetInstType()) && !t2->IsStationOriented()) {
+        StakeMode = 5;
+        EntryMode = StakingSurface;
+        if (CSetupManager* setup = app->GetSetupManager())
+            setup->EnsureStationSetup(1);
+        // Left once the main frame has finished entering surface staking.
+        if (m_hWnd)
+            PostMessage(WM_COMMAND, IDC_EXIT, 0);
+        return;
+    }
     HasDesignStaOff = 0;
     FromLineStaking = 0;
     FromPointStaking = 0;
     DesignPoint.InitPnt();
     RodPoint.InitPnt();
     DisplayMode = 32;
-    CKestrovaApp* app = App();
     Surface* surface = app ? app->GetActiveSurface() : nullptr;
     StakeTitle = Res(15070) + (surface ? surface->getNameSafe() : CString());
     ExpandObservationBar(1, 1);
@@ -786,13 +833,33 @@ void CStakeBar::UpdateTitle()
         m_title.SetWindowText(TitleText);
 }
 
+Surface* CStakeBar::GetStakingSurface() const
+{
+    CKestrovaApp* app = App();
+    Surface* active = app ? app->GetActiveSurface() : nullptr;
+    if (StakeMode == 5)
+        return active;
+    // A design elevation keyed for elevation staking is the design.
+    if (StakeMode == 6)
+        return nullptr;
+    // A road decides by its own Surface box: the design of its template or
+    // profile otherwise, whatever surface the map shows.
+    if (Alignment && (StakeMode == 3 || HasDesignStaOff == 1)) {
+        if (Alignment->roadSurfaceFlag != 1)
+            return nullptr;
+        return Alignment->roadSurface ? Alignment->roadSurface : active;
+    }
+    const StkManager* stk = Stk();
+    return stk && stk->m_stakeToSurface == 1 ? active : nullptr;
+}
+
 double CStakeBar::ComputeCutFill(const Pnt& rod)
 {
     double result = UNSET_VALUE;
     CKestrovaApp* app = App();
-    StkManager* stk = Stk();
-    Surface* surface = app ? app->GetActiveSurface() : nullptr;
-    if (((stk && stk->m_stakeToSurface == 1) || StakeMode == 5) && surface) {
+    Surface* surface = GetStakingSurface();
+    CutFillFromSurface = surface ? 1 : 0;
+    if (surface) {
         double z = UNSET_VALUE;
         if (crds_xyDefined(&rod) && dmGetZ(surface->getNameChar(), rod.easting, rod.northing, &z) == 1) {
             DesignPoint.elevation = z;

@@ -13,6 +13,7 @@ class Alignment;
 class AlignmentKV;
 class CgPointKV;
 class Object;
+class Surface;
 
 constexpr UINT IDD_STAKE_BAR = 2076;
 
@@ -47,6 +48,9 @@ public:
     ~CStakeBar() override;
     BOOL DestroyWindow() override;
     void ApplyScaling() override;
+    // Enter stores the stake wherever the keyboard is in the bar (the page
+    // list, a button pressed before), unless the page list is open.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     // The design point while a point is staked.
     const Pnt* GetFieldPoint() const override { return StakeMode == 1 ? &DesignPoint : nullptr; }
 
@@ -137,6 +141,11 @@ public:
     // Rod elevation minus the design elevation of the stake mode at rod;
     // unset when either is unset.
     double ComputeCutFill(const Pnt& rod);
+    // The surface the cut/fill is taken against, null for the design: only
+    // one the surveyor chose for staking (surface staking, a road's own
+    // Surface box, the staking settings' surface for point staking); a
+    // surface shown on the map for its looks is not one.
+    Surface* GetStakingSurface() const;
     // The section point at index of the alignment's cross-section surface;
     // 0 without one (out untouched).
     int GetSectionPoint(int index, Pnt* out);
@@ -204,6 +213,9 @@ public:
     double OffsetToGo = UNSET_VALUE;
     double AlongToGo = UNSET_VALUE;
     double CutFill = UNSET_VALUE;
+    // 1 when CutFill is taken against a surface (GetStakingSurface), so
+    // that the readout says which.
+    int CutFillFromSurface = 0;
     Shot DesignShot;
     Shot LiveShot;
     int StakingActive = 0;

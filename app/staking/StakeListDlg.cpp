@@ -14,6 +14,7 @@
 #include "kits/GridImageStrip.h"
 #include "draw/Png.h"
 #include "kits/GridDefs.h"
+#include "model/EnumTypes.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
@@ -414,7 +415,7 @@ void CStakeListDlg::OnStake()
         Pnt p;
         point->getPnt(p);
         const int role = point->getPntSurv();
-        if (role == 3 || role == 8) {
+        if (RoleIsStaked(role)) {
             CString question;
             question.Format(Res(IDS_RESTAKE), p.GetIdTxt().GetString());
             CPrompt ask(Res(IDS_RESTAKE_TITLE), 4);

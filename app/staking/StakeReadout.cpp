@@ -106,18 +106,29 @@ int CStakeBar::FormatGuidance(int page, CString& label1, CString& label2, CStrin
     value3 = ph3;
     colour1 = colour2 = colour3 = 0;
 
-    // 2. The cut/fill slot.
+    // 2. The cut/fill slot. Its label says what the cut/fill is taken
+    // against (the design or a surface); on grade still says which way the
+    // last millimetres go.
+    const CString source = Res(CutFillFromSurface ? 24629 : 15765);
     if (defined(CutFill)) {
         value1.Empty();
         value2.Empty();
         colour3 = byTol(CutFill);
-        if (within(CutFill)) {
-            label3 = Res(24632);
-        } else {
-            label3 = Res(CutFill > 0 ? 24637 : 24652);
-            label3 += Res(stk && stk->m_stakeToSurface ? 24629 : 15765);
-        }
+        const double shown = AsDisplayed(CutFill);
+        const CString word = shown > 0 ? Res(24637) : (shown < 0 ? Res(24652) : CString());
         value3 = Distance(std::fabs(CutFill), 0);
+        if (within(CutFill)) {
+            label3 = Res(24632) + source;
+            if (!word.IsEmpty())
+                value3 = word + L" " + value3;
+        } else {
+            label3 = word + source;
+        }
+    } else if (CutFillFromSurface && crds_xyDefined(&RodPoint)) {
+        // The rod is off the surface staked to: said, not left blank.
+        label3 = Res(24580) + source;
+        value3 = Res(24620);
+        colour3 = kRed;
     }
 
     const bool xyRod = crds_xyDefined(&RodPoint) != 0;
@@ -309,7 +320,10 @@ int CStakeBar::FormatGuidance(int page, CString& label1, CString& label2, CStrin
             if (!defined(DesignPoint.elevation)) {
                 value1 = Res(24620);
                 colour1 = kRed;
+                // Said once, in the first slot.
+                label3.Empty();
                 value3.Empty();
+                colour3 = 0;
             } else {
                 value1 = Distance(DesignPoint.elevation, 0);
             }

@@ -102,6 +102,39 @@ double Diff(double a, double b) { return defined(a) && defined(b) ? a - b : UNSE
 
 const wchar_t* const kCrlf = L"\r\n";
 
+// The stake report: it opens with Store ready, and Enter answers it with
+// the button that has the keyboard (Store from the text or the check box),
+// never only moving the keyboard on.
+class CStakeReportDlg : public CTextDlg {
+public:
+    using CTextDlg::CTextDlg;
+    BOOL OnInitDialog() override
+    {
+        CTextDlg::OnInitDialog();
+        if (CBtn* ok = GetOkButton(); ok && ok->m_hWnd) {
+            ok->SetFocus();
+            return FALSE;
+        }
+        return TRUE;
+    }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+            const HWND focus = ::GetFocus();
+            CBtn* pressed = GetOkButton();
+            for (CBtn* button : {GetOkButton(), GetExtraButton(), GetCancelButton()})
+                if (button && button->m_hWnd && focus == button->m_hWnd)
+                    pressed = button;
+            if (pressed && pressed->m_hWnd) {
+                PostMessage(WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(pressed->m_hWnd), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(pressed->m_hWnd));
+                return TRUE;
+            }
+        }
+        return CTextDlg::PreTranslateMessage(pMsg);
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- records
@@ -153,8 +186,12 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
     } else if (StakeMode == 5 || StakeMode == 6) {
         state->measureMode = 2011;
         s.designPnt = DesignPoint;
-        // Outside the surface there is no cut/fill and so no design
+        // A surface or an elevation is staked where the rod stands: the
+        // design elevation was taken there, so that is the design point's
+        // place. Outside the surface there is no cut/fill and so no design
         // elevation to record.
+        s.designPnt.northing = point.northing;
+        s.designPnt.easting = point.easting;
         s.designPnt.elevation = Diff(point.elevation, CutFill);
         s.designPnt.SetDesc(StakeTitle);
     } else {
@@ -309,7 +346,7 @@ int CStakeBar::CheckStakedPoint(Pnt point)
         return stk->m_storeStakePoint == 1 ? 0 : 1;
     CString title;
     const CString text = BuildStakeReport(point, within, d, &title);
-    CTextDlg report(this);
+    CStakeReportDlg report(this);
     report.SetButtonLayout(3);
     report.SetOkButton(Res(24713));
     report.SetExtraButton(Res(24714));
@@ -345,10 +382,10 @@ void CStakeBar::NameStakedPoint(Pnt& point)
     } else if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr) {
         point.SetIdTxt(setup->GetNextPointId());
     }
-    CString desc;
-    if (!app || !app->GetCurrentDescription(desc))
-        desc.Empty();
-    point.SetDesc(desc);
+    // A stake marks its design: it takes the design's description, not
+    // the code of whatever was measured last (a stake of a station and
+    // offset has none).
+    point.SetDesc(DesignPoint.GetDesc());
 }
 
 // ---------------------------------------------------------------- store flow
@@ -381,7 +418,10 @@ void CStakeBar::StoreStakeShot(Pnt point)
         Pnt stored = point;
         NameStakedPoint(stored);
         CDlgEditPnts dialog(this);
-        if (dialog.EditPoint(&stored, 0x818, &state->stake.shot, nullptr, CString()) == 1) {
+        // The stake's description is its design's, not a code the surveyor
+        // typed: storing it asks nothing about the feature code list.
+        if (dialog.EditPoint(&stored, 0x818 | EDITPNT_NO_NEW_CODE_QUESTION, &state->stake.shot, nullptr, CString()) ==
+            1) {
             FillStakeRecord(point, 1);
             if (raw)
                 raw->WriteStakeShot(station, &stored, state->stake.shot);
@@ -489,8 +529,10 @@ CString CStakeBar::BuildStakeInfo()
                 if (o != 0.0) {
                     const double delta = DesignOffset < 0.0 ? o - DesignOffset : DesignOffset - o;
                     text += L"        ";
+                    // On the design offset, said as on station is: the
+                    // readout's bare "Offset" label would be a stray line.
                     if (std::fabs(delta) < 0.001)
-                        text += Res(24647);
+                        text += Res(24581);
                     else if (delta > 0.0 && std::fabs(DesignOffset) > 0.05)
                         text += Res(24648) + Dist(std::fabs(delta));
                     else

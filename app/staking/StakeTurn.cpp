@@ -21,7 +21,8 @@ bool Complete(const Shot& s) { return defined(s.hz) && defined(s.zenith) && defi
 int CStakeBar::AskTurn(Shot& shot)
 {
     CStakeInfoDlg dialog(this);
-    dialog.SetPointId(DesignId);
+    // A station and offset has no point id: its title names the stake.
+    dialog.SetPointId(DesignId.IsEmpty() ? StakeTitle : DesignId);
     dialog.ShownShot = shot;
     if (dialog.DoModal() != IDOK)
         return -1;

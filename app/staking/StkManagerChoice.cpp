@@ -11,6 +11,7 @@
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "compute/crds.h"
+#include "model/EnumTypes.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -37,8 +38,9 @@ void Tell(UINT text)
     prompt.ShowMessage(CString(CLoadStr(text)));
 }
 
-// Roles of the point model: 3 staked out, 8 staked.
-bool IsStakedRole(int role) { return role == 3 || role == 8; }
+// A point that is the work of staking (a design staked out, or a stake's
+// stored position), by the one table of roles.
+bool IsStakedRole(int role) { return RoleIsStaked(role); }
 
 }  // namespace
 
@@ -99,8 +101,10 @@ int WalkTable(StkManager& stk, const Pnt& from, Pnt* out, int useList, int roleF
             CgPointKV* stored = store->FindPoint(walker.GetIdTxt());
             if (!stored)
                 continue;
+            // A stake just stored is not a design to stake next.
             const bool take = roleFilter ? stored->getRole() == roleFilter
-                                         : stk.CheckPointStakeable(walker, useList, 0) == 1;
+                                         : !IsStakedRole(stored->getRole()) &&
+                                               stk.CheckPointStakeable(walker, useList, 0) == 1;
             if (take) {
                 *out = walker;
                 return 1;
@@ -118,7 +122,8 @@ int WalkTable(StkManager& stk, const Pnt& from, Pnt* out, int useList, int roleF
     const CString start = walker.GetIdTxt();
     for (int guard = 0; guard < 10000000; ++guard) {
         CgPointKV* stored = store->FindPoint(walker.GetIdTxt());
-        if (stored && stored->IsPointStakable(useList) && !stk.IsSetupPoint(walker.GetIdTxt())) {
+        if (stored && stored->IsPointStakable(useList) && !IsStakedRole(stored->getRole()) &&
+            !stk.IsSetupPoint(walker.GetIdTxt())) {
             *out = walker;
             return 1;
         }

@@ -9,7 +9,8 @@
 // "COM_DEAD" (the port failed or its device went away, the socket's peer
 // closed or broke the connection, or a replay came to its end; a serial or
 // socket link then opens its port, or connects to the same peer, again by
-// itself once it is back and the frames go on), "COM_INACTIVE %d" (no
+// itself once it is back, asks it the owner's wake query, and the frames
+// go on), "COM_INACTIVE %d" (no
 // frame for that many seconds) and "COM_OVERRUN_MESSAGE" (a frame of 2000
 // bytes or more was dropped).
 #pragma once
@@ -119,6 +120,19 @@ public:
     // 1 while the reader of a lost port or connection waits for its device
     // or peer to come back (nothing can be read or written until then).
     int IsAwaitingDevice() const;
+    // What a lost link asks its device once the port or peer is back, so an
+    // instrument that never speaks first answers and is taken up again:
+    // written at once and every kAskAgainMs until the owner has heard its
+    // answer (AnswerHeard). Empty (the default): the link waits for the
+    // device to speak (a receiver that streams its sentences).
+    void SetWakeQuery(const std::string& bytes);
+    std::string GetWakeQuery() const;
+    // The owner took a frame as its device's answer: the asking ends.
+    void AnswerHeard() { m_answerHeard.store(true); }
+    static constexpr ULONGLONG kAskAgainMs = 1000;
+    // The device a serial link is bound to (the stable name it opened),
+    // empty for a socket or a closed link.
+    std::string GetDevicePath() const;
     // Whether the device or peer of a waiting link is there now: its serial
     // device node exists, or its TCP peer takes a connection (made and closed
     // again at once). A Bluetooth device is only known by connecting to it:
@@ -193,6 +207,17 @@ private:
 
     CLinkEnvironment& Env() const;
     int ConfigurePort(int port, int baud, int dataBits, int stopBits, int parity, int keepSettings, bool open);
+    // Binds the link to the device behind port from now until Close: the
+    // port means that device, there or not, while the link is open or
+    // waits for it. false when no device is behind the port.
+    bool HoldDevice(int port);
+    void ReleaseDevice();
+    // The wake query goes out now (a link just taken up again) or when it
+    // is due, until the owner heard the answer.
+    void StartAsking();
+    void AskIfDue();
+    // The reader's deadline: the inactivity check's or the next question's.
+    ULONGLONG ReadDeadline() const;
     void ResetQueue();
     // Stops the reader or replay and joins it.
     void StopThread();
@@ -255,6 +280,12 @@ private:
     int m_peerPort = 0;
     std::uint64_t m_peerDevice = 0;  // Bluetooth address
     int m_messageParam = 0;
+    // The port this link holds and its device (kv::os::hold_com_device).
+    int m_heldPort = 0;
+    std::string m_heldDevice;
+    std::string m_wakeQuery;
+    ULONGLONG m_askAt = 0;  // reader thread's: when the wake query is next due, 0 not asking
+    std::atomic<bool> m_answerHeard{false};
     int m_portNumber = 0, m_baud = 0, m_dataBits = 0, m_stopBits = 0, m_parity = 0, m_keepSettings = 0;
 
     // Frame handling.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "app/totalstation/LinkEnvironment.h"
 #include "core/msgbox.h"
@@ -224,6 +225,83 @@ int CGPSSerial::CanReachDevice() const
 
 bool CGPSSerial::Stopping() const { return m_stopping.load(); }
 
+void CGPSSerial::SetWakeQuery(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_wakeQuery = bytes;
+}
+
+std::string CGPSSerial::GetWakeQuery() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_wakeQuery;
+}
+
+std::string CGPSSerial::GetDevicePath() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_heldDevice;
+}
+
+bool CGPSSerial::HoldDevice(int port)
+{
+    // The device is named once, when the link opens: numbering by the
+    // devices present would give this port another adapter once its own is
+    // pulled, and the link would take that one up as its instrument.
+    const std::string device = kv::os::com_device(port);
+    if (device.empty())
+        return false;
+    kv::os::hold_com_device(port, device);
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_heldPort = port;
+    m_heldDevice = device;
+    return true;
+}
+
+void CGPSSerial::ReleaseDevice()
+{
+    int port = 0;
+    std::string device;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        port = std::exchange(m_heldPort, 0);
+        device = std::exchange(m_heldDevice, std::string());
+    }
+    if (!device.empty())
+        kv::os::release_com_device(port, device);
+}
+
+void CGPSSerial::StartAsking()
+{
+    m_askAt = 0;
+    m_answerHeard.store(false);
+    if (GetWakeQuery().empty())
+        return;
+    m_askAt = Env().Now();
+    AskIfDue();
+}
+
+void CGPSSerial::AskIfDue()
+{
+    if (m_askAt != 0 && m_answerHeard.load())
+        m_askAt = 0;
+    if (m_askAt == 0 || Env().Now() < m_askAt)
+        return;
+    const std::string query = GetWakeQuery();
+    if (query.empty()) {
+        m_askAt = 0;
+        return;
+    }
+    Write(query.data(), static_cast<int>(query.size()));
+    m_askAt = Env().Now() + kAskAgainMs;
+}
+
+ULONGLONG CGPSSerial::ReadDeadline() const
+{
+    const ULONGLONG inactivity = InactivityDeadline();
+    return m_askAt != 0 && !m_answerHeard.load() && m_askAt < inactivity ? m_askAt : inactivity;
+}
+
 int CGPSSerial::ConfigurePort(int port, int baud, int dataBits, int stopBits, int parity, int keepSettings, bool open)
 {
     HANDLE handle = nullptr;
@@ -314,9 +392,13 @@ int CGPSSerial::Open(int port, int baud, int dataBits, int stopBits, int parity,
         socketOpen = m_socket >= 0 && !m_socketBroken;
     }
     if (!socketOpen && radioConnection != kRadioCapConnection) {
+        if (!HoldDevice(port))
+            return kCannotOpen;
         const int result = ConfigurePort(port, baud, dataBits, stopBits, parity, keepSettings, true);
-        if (result != kOpened)
+        if (result != kOpened) {
+            ReleaseDevice();
             return result;
+        }
     }
     if (!m_traceMutexHandle)
         m_traceMutexHandle = ::CreateMutex(nullptr, FALSE, L"MutexForTrace");
@@ -354,6 +436,7 @@ int CGPSSerial::Open(int port, int baud, int dataBits, int stopBits, int parity,
     // whenever the thread gets to run.
     m_lastData = env.Now();
     m_lastReport = 0;
+    m_askAt = 0;
     m_socketReader = readSocket;
     if (readSocket) {
         m_thread = std::thread([this] { SocketReader(); });
@@ -446,7 +529,7 @@ int CGPSSerial::Close()
     SetTerminators("\r");
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        if (!m_port && m_socket < 0 && !m_replayFile && !m_thread.joinable() && m_stopFd < 0)
+        if (!m_port && m_socket < 0 && !m_replayFile && !m_thread.joinable() && m_stopFd < 0 && m_heldDevice.empty())
             return 1;
     }
     StopThread();
@@ -460,6 +543,9 @@ int CGPSSerial::Close()
     // Wakes a write waiting on the device.
     if (port)
         ::CloseHandle(port);
+    // Closed by the owner, the port is free to name whatever device the
+    // surveyor's choice or the order gives it next.
+    ReleaseDevice();
     CloseSocket();
     {
         std::lock_guard<std::mutex> writeLock(m_writeMutex);
@@ -634,6 +720,8 @@ bool CGPSSerial::QueueFrame(char* building, int& length)
         going = DeliverFrame(kOverrun, static_cast<int>(sizeof kOverrun - 1));
     else if (length > 0)
         going = DeliverFrame(building, length);
+    if (m_askAt != 0 && m_answerHeard.load())
+        m_askAt = 0;
     m_lastData = Env().Now();
     m_lastReport = 0;
     length = 0;
@@ -739,7 +827,7 @@ void CGPSSerial::ComReader()
                     return;
             }
             pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-            const int r = env.PollUntil(fds, 2, InactivityDeadline());
+            const int r = env.PollUntil(fds, 2, ReadDeadline());
             if (fds[1].revents & POLLIN)
                 return;
             if (r < 0) {
@@ -747,6 +835,7 @@ void CGPSSerial::ComReader()
                 break;
             }
             if (r == 0) {
+                AskIfDue();
                 if (CheckInactivity() > 0) {
                     length = 0;
                     m_binaryBlock = false;
@@ -774,6 +863,7 @@ void CGPSSerial::ComReader()
         if (!AwaitDevice(&port, &fd))
             return;
         ReadAfresh(building, length, previousMode);
+        StartAsking();
     }
 }
 
@@ -842,6 +932,7 @@ void CGPSSerial::SocketReader()
         if (!AwaitPeer(&socket))
             return;
         ReadAfresh(building, length, previousMode);
+        StartAsking();
     }
 }
 
@@ -851,10 +942,11 @@ bool CGPSSerial::ReadSocket(int socket, char* building, int& length, int& previo
     CLinkEnvironment& env = Env();
     while (!Stopping()) {
         pollfd fds[2] = {{socket, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        const int r = env.PollUntil(fds, 2, InactivityDeadline());
+        const int r = env.PollUntil(fds, 2, ReadDeadline());
         if (fds[1].revents & POLLIN)
             return false;
         if (r == 0) {
+            AskIfDue();
             if (CheckInactivity() > 0) {
                 length = 0;
                 m_binaryBlock = false;

@@ -500,6 +500,11 @@ public:
     // 1 while the lost link waits for its device or peer (a cable out, the
     // instrument's service away) and cannot reach it yet.
     int IsWaitingForDevice() const;
+    // What a lost link asks the instrument once its port or peer is back,
+    // one piece its reply parser knows the answer of: the status poll, else
+    // the first piece of the information query, else of the wake-up; empty
+    // when the model has none of them.
+    std::string WakeQuery() const;
     // Why the last connection failed; empty after a success.
     CString GetConnectError() const;
     // The link's clock and settings (not owned; null: the program's).
@@ -625,6 +630,9 @@ public:
     int SendSecondLinkStart();
     int ConfigureRobotRadio();
     int ConfigureRadioModem();
+    // The register robot's key exchange after connecting; without it the
+    // model has no tilt readout on this connection. 1 exchanged.
+    int ExchangeRegisterKey();
     // 1 level display on, 2 off, 3 off and the level check.
     virtual int SetLevelMode(int mode);
     int PollLevel();
@@ -808,6 +816,9 @@ private:
     void ReceiveThread();
     void StatusThread();
     void ProcessFrame(char* frame, int length, int fromSecondLink);
+    // While the link is lost: 1 when the frame is the model's reply to the
+    // command awaited or to the wake query (dispatched as such), else 0.
+    int AnswersWhileLost(char* frame, int length, int fromSecondLink);
     // Tessel helpers (T2Tessel.cpp).
     void CopyToTrack(bool isNew);
     void RewriteForOlderSeries();

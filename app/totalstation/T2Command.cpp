@@ -79,8 +79,17 @@ T2::ReplyFamily T2::GetReplyFamily(UINT code)
     return ReplyFamily::None;
 }
 
+namespace {
+// The question a frame is weighed against while the receive thread checks
+// it as the answer to the lost link's wake query; the parsers read it as
+// the awaited piece, without touching the piece a sender awaits.
+thread_local const std::string* t_weighedAgainst = nullptr;
+}  // namespace
+
 std::string T2::GetLastCommand() const
 {
+    if (t_weighedAgainst)
+        return *t_weighedAgainst;
     std::lock_guard<std::mutex> lock(m_commandMutex);
     return m_lastCommand;
 }
@@ -323,6 +332,47 @@ int T2::IsWaitingForDevice() const
                : 0;
 }
 
+std::string T2::WakeQuery() const
+{
+    for (const T2Command* command : {&m_row.statusQuery, &m_row.infoQuery, &m_row.init}) {
+        if (command->length <= 0)
+            continue;
+        // A length beyond the bytes kept sends the zero byte after them.
+        const size_t length = std::min(static_cast<size_t>(command->length), command->text.size() + 1);
+        const std::string all(command->text.c_str(), length);
+        const char separator = m_row.separator;
+        if (separator == 0 || length == 1 || std::count(all.begin(), all.end(), separator) <= 1)
+            return all;
+        // The first piece as the send loop cuts it: up to its separator,
+        // and up to a zero byte in it.
+        return std::string(all.substr(0, all.find(separator) + 1).c_str());
+    }
+    return std::string();
+}
+
+int T2::AnswersWhileLost(char* frame, int length, int fromSecondLink)
+{
+    // The piece a sender awaits (a status poll written once the port was
+    // back) is weighed first, as any reply is.
+    if (!GetLastCommand().empty() && DispatchReply(frame, length, fromSecondLink) == 1) {
+        ::SetEvent(m_response);
+        return 1;
+    }
+    const std::string asked = m_link ? m_link->GetWakeQuery() : std::string();
+    if (asked.empty())
+        return 0;
+    // The parsers end the frame at its length in place: a copy is weighed.
+    char copy[CGPSSerial::kFrameSize + 1];
+    if (length <= 0 || length > CGPSSerial::kFrameSize)
+        return 0;
+    std::memcpy(copy, frame, static_cast<size_t>(length));
+    copy[length] = '\0';
+    t_weighedAgainst = &asked;
+    const int answered = DispatchReply(copy, length, fromSecondLink);
+    t_weighedAgainst = nullptr;
+    return answered;
+}
+
 void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
 {
     const HWND bar = m_barWindow.load();
@@ -355,13 +405,22 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
     }
     if (length >= 19 && std::strncmp(frame, "COM_OVERRUN_MESSAGE", 19) == 0)
         return;
-    if (!m_connected.load() && m_linkWasLost.exchange(0) == 1) {
-        // The instrument is back (its port came back, or it answers again):
-        // commands wait for their replies again.
-        if (m_linkLost)
-            ::ResetEvent(m_linkLost);
-        m_connected = 1;
+    if (!m_connected.load() && m_linkWasLost.load() == 1 && !fromSecondLink) {
+        // Only the instrument's own reply takes the lost link up again: a
+        // device that took its port, a receiver's sentences or noise on the
+        // line are no instrument, and are dropped.
+        if (!AnswersWhileLost(frame, length, fromSecondLink))
+            return;
+        if (m_link)
+            m_link->AnswerHeard();
+        if (m_linkWasLost.exchange(0) == 1) {
+            // Commands wait for their replies again.
+            if (m_linkLost)
+                ::ResetEvent(m_linkLost);
+            m_connected = 1;
+        }
         tellBar();
+        return;
     }
     if (DispatchReply(frame, length, fromSecondLink) == 1) {
         ::SetEvent(m_response);

@@ -144,6 +144,11 @@ public:
     }
     // Without the program there is nobody to ask, and nowhere to keep the
     // pick.
+    void WaitCursor(int on) override
+    {
+        if (CKestrovaApp* app = App())
+            app->DoWaitCursor(on ? 1 : -1);
+    }
     int PickBluetoothDevice(CGPSSerial& link, PortSettings& port) override
     {
         CKestrovaApp* app = App();

@@ -69,6 +69,8 @@ public:
     // from link and picks one, which the record keeps and the settings files
     // remember. 1 when a device was picked.
     virtual int PickBluetoothDevice(CGPSSerial& link, PortSettings& port) = 0;
+    // The program's wait cursor: on 1 shows it, 0 takes that back.
+    virtual void WaitCursor(int /*on*/) {}
 };
 
 // The program's host: the real windows of the running application.

@@ -231,6 +231,10 @@ int T2::Connect(CWnd* progress)
             }
             result = Cancelled(progress) ? 0 : 1;
         }
+        // A lost link asks the instrument once its port is back, with the
+        // command set as this connection left it.
+        if (m_link)
+            m_link->SetWakeQuery(WakeQuery());
         if (result == 1 && (m_row.statusQuery.Present() || m_row.needsStatusPoll == 1 ||
                             m_row.levelRead.Present() || m_row.trackingPoll.Present()))
             StartStatusThread();
@@ -507,8 +511,20 @@ int T2::AfterConnect(CWnd* progress)
     SetAtrMode(0, progress);
     SetLaserPointer(code == kModelRanvex3D ? 1 : 0, progress);
     SetGuideLight(0, progress);
+    if (code == kModelRegisterRobot)
+        ExchangeRegisterKey();
     ConfigureRobotRadio();
     return 1;
+}
+
+int T2::ExchangeRegisterKey()
+{
+    // The instrument's answer to its register 127 follows a rule of its
+    // protocol that this driver does not know, so the exchange is never
+    // sent: the connection goes on as one the instrument did not answer,
+    // without the streaming command set and without tilt readings.
+    m_row.levelRead.Disable();
+    return 0;
 }
 
 void T2::RefineStartupModel()
@@ -584,8 +600,14 @@ void T2::Disconnect(int silent)
         ::PostMessage(bar, WM_MOVE, 0, 0);
     if (m_connected.load())
         SendDisconnectCommands();
-    (void)silent;
+    // Stopping the threads can take seconds (an exchange of the status
+    // thread ends first): the surveyor sees the program at work.
+    const bool cursor = silent == 0;
+    if (cursor)
+        Host().WaitCursor(1);
     StopThreads();
+    if (cursor)
+        Host().WaitCursor(0);
 }
 
 void T2::StopThreads()

@@ -7,6 +7,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SettingsXML.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
 #include "app/setup/ProfileT2.h"
 #include "app/tsui/InstDialogSupport.h"
 #include "app/totalstation/SerialPortChoice.h"
@@ -42,6 +43,19 @@ bool PackEnablePresent()
 }
 
 constexpr UINT kTextLocalLink = 36944;
+constexpr UINT kTextPortUnusable = 37180;
+// The 3D laser device is reached through a link of its own, never a port of
+// the list.
+constexpr UINT kModelRanvex3D = 0x20000001;
+
+CString PortName(int port)
+{
+    if (port < 0)
+        return L"Bluetooth";
+    if (port == kv::ports::kLocalLink)
+        return CString(CLoadStr(kTextLocalLink));
+    return kv::ports::PortCaption(port);
+}
 
 }  // namespace
 
@@ -253,9 +267,13 @@ void CT2CfgMakeDlg::OnMakeChanged()
 {
     if (!m_pT2 || m_comboMake.GetCurSel() < 0)
         return;
+    const PortSettings chosen = m_pT2->GetPortSettings(0);
     const UINT first = T2::GetNextModelCode(static_cast<UINT>(m_comboMake.GetSelData()));
-    if (first != 0xFFFFFFFFu)
-        m_pT2->SelectModel(first, 1);
+    if (first != 0xFFFFFFFFu && m_pT2->SelectModel(first, 1)) {
+        m_ports[0] = m_pT2->GetPortSettings(0);
+        KeepChosenPort(chosen, first);
+        m_pT2->SetPortSettings(m_ports[0], 0);
+    }
     m_pT2->Disconnect(1);
     FillControls();
     OnModelChanged();
@@ -265,12 +283,37 @@ void CT2CfgMakeDlg::OnModelChanged()
 {
     if (!m_pT2 || m_comboModel.GetCurSel() < 0)
         return;
-    m_pT2->SelectModel(static_cast<UINT>(m_comboModel.GetSelData()), 1);
+    const PortSettings chosen = m_pT2->GetPortSettings(0);
+    const UINT model = static_cast<UINT>(m_comboModel.GetSelData());
+    m_pT2->SelectModel(model, 1);
     m_ports[0] = m_pT2->GetPortSettings(0);
     m_ports[1] = m_pT2->GetPortSettings(1);
     m_ports[1].m_port = 0;
+    KeepChosenPort(chosen, model);
     Store();
     FillControls();
+}
+
+void CT2CfgMakeDlg::KeepChosenPort(const PortSettings& chosen, UINT model)
+{
+    PortSettings& port = m_ports[0];
+    // Only a port the surveyor picked from the list is theirs to keep.
+    if (chosen.m_port == port.m_port || !m_comboPort.HasData(chosen.m_port))
+        return;
+    if (model != kModelRanvex3D) {
+        const PortSettings proposed = port;
+        port = chosen;
+        port.m_baud = proposed.m_baud;
+        port.m_dataBits = proposed.m_dataBits;
+        port.m_stopBits = proposed.m_stopBits;
+        port.m_parity = proposed.m_parity;
+        return;
+    }
+    CString text;
+    text.Format(CString(CLoadStr(kTextPortUnusable)), T2::GetModelName(model).GetString(),
+                PortName(chosen.m_port).GetString());
+    CPrompt notice(CString(CLoadStr(25521)));
+    notice.ShowMessage(text);
 }
 
 void CT2CfgMakeDlg::OnPortChanged()

@@ -60,6 +60,10 @@ protected:
 
 private:
     void Store();
+    // After a model change: the port the surveyor chose stays, with the new
+    // model's line settings, unless that model cannot use it; then the
+    // surveyor is told and the model's own port stays.
+    void KeepChosenPort(const PortSettings& chosen, UINT model);
     void FillDevices(CComboEx& combo, const PortSettings& port);
     void CopyDevice(CComboEx& combo, PortSettings& port);
     void Search(int index);

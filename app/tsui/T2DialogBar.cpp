@@ -1,5 +1,7 @@
 #include "app/tsui/T2DialogBar.h"
 
+#include <utility>
+
 #include "app/staking/StakeBar.h"
 
 #include "app/setup/ReferenceLineDlg.h"
@@ -205,7 +207,8 @@ void CT2DialogBar::OnMove(int x, int y)
         const int mode = m_currentMode;
         const bool lost = before != LayoutNotConnected && before != LayoutNone && kind == LayoutNotConnected &&
                           LinkLost();
-        const bool back = before == LayoutNotConnected && kind != LayoutNotConnected && m_linkLostTold;
+        const bool back = before == LayoutNotConnected && kind != LayoutNotConnected && m_linkLostTold &&
+                          m_linkLostTold == CurrentLinkKind();
         OnInstrumentChanged();
         // The same instrument losing or regaining its link keeps the
         // surveyor's measurement mode.
@@ -216,6 +219,10 @@ void CT2DialogBar::OnMove(int x, int y)
         if (lost)
             TellLinkLost();
         else if (back)
+            TellLinkBack();
+        else if (kind != LayoutNotConnected && m_linkLostTold && m_linkLostTold != CurrentLinkKind())
+            // Another instrument connected: the lost link is given up, not
+            // back; its box goes, and no return is noted.
             TellLinkBack();
     }
     ++m_refreshCount;
@@ -247,13 +254,19 @@ int CT2DialogBar::LinkWaitingForDevice() const
     return t2 && t2->IsWaitingForDevice() ? 1 : 0;
 }
 
+int CT2DialogBar::CurrentLinkKind() const
+{
+    CKestrovaApp* app = App();
+    return app && IsGnssType(app->GetInstType()) ? kLinkGnss : kLinkTotalStation;
+}
+
 void CT2DialogBar::TellLinkLost()
 {
     // Once per loss: the raw-data log keeps it beside the instrument's
     // selection, and the surveyor reads it once.
-    m_linkLostTold = 1;
+    m_linkLostTold = CurrentLinkKind();
     CKestrovaApp* app = App();
-    const bool gnss = app && IsGnssType(app->GetInstType());
+    const bool gnss = m_linkLostTold == kLinkGnss;
     if (app && app->GetRawFile())
         app->GetRawFile()->WriteNote(CString(gnss ? L"Instrument Link Lost: Type=GNSS" : L"Instrument Link Lost: Type=Total Station"));
     // A reconnect under way is already asking about the lost link; a second
@@ -312,13 +325,16 @@ void CT2DialogBar::TellLinkBack()
 {
     if (!m_linkLostTold)
         return;
-    m_linkLostTold = 0;
+    const int lost = std::exchange(m_linkLostTold, 0);
+    const bool gnss = lost == kLinkGnss;
     // The box saying the link was lost would now say what is no longer so.
     if (m_linkLostBox && m_linkLostBox->GetSafeHwnd())
         if (auto* box = dynamic_cast<CDialog*>(m_linkLostBox))
             box->EndDialog(IDCANCEL);
+    // What connected now is another instrument: the lost one is not back.
+    if (lost != CurrentLinkKind())
+        return;
     CKestrovaApp* app = App();
-    const bool gnss = app && IsGnssType(app->GetInstType());
     if (app && app->GetRawFile())
         app->GetRawFile()->WriteNote(
             CString(gnss ? L"Instrument Link Restored: Type=GNSS" : L"Instrument Link Restored: Type=Total Station"));

@@ -89,8 +89,14 @@ public:
     // is noted too.
     void TellLinkLost();
     // Once per loss, however many ways the return is seen; a box about the
-    // loss still open closes.
+    // loss still open closes. Only the link that was lost comes back: a loss
+    // followed by another instrument's connection is forgotten unnoted.
     void TellLinkBack();
+    // The link a note names: kLinkTotalStation or kLinkGnss, by the current
+    // instrument type.
+    int CurrentLinkKind() const;
+    static constexpr int kLinkTotalStation = 1;
+    static constexpr int kLinkGnss = 2;
     // Nothing the lost link brought stays as if current: the read-out shows
     // the link lost (lost 1) or nothing (0), and the bar's last and live
     // observations and the stake shot are unset, so none can be stored.
@@ -273,7 +279,9 @@ private:
     bool m_measuring = false;
     CWnd* m_measureProgress = nullptr;  // the running measurement's progress window
     bool m_closeAfterMeasurement = false;
-    int m_linkLostTold = 0;  // the surveyor was told of a lost link not yet back
+    // The link (kLinkTotalStation, kLinkGnss) whose loss the surveyor was
+    // told and that is not yet back; 0 none.
+    int m_linkLostTold = 0;
     // The open box about the lost link; it goes when the link is back.
     CWnd* m_linkLostBox = nullptr;
     Shot m_liveShot;

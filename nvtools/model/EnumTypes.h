@@ -94,31 +94,38 @@ enum class RoleCoordinates { Keyed, KeyedWhenNew, Locked };
 // list, the import and attribute lists, the job file, the exports and the
 // store point dialog all agree: the number stored with the point, the word
 // the job file and LandXML carry, the point list's image (-1 for none), the
-// string id of the role's text in the lists and who may key its
-// coordinates.
+// string id of the role's text in the lists, who may key its coordinates
+// and whether the point is the work of staking (a design staked out, or the
+// position a stake was stored at), which staking never offers to stake.
 struct SurveyRoleInfo {
     std::int32_t role;
     const wchar_t* word;
     int listImage;
     unsigned textId;
     RoleCoordinates coordinates;
+    bool staked = false;
 };
 inline constexpr SurveyRoleInfo kSurveyRoles[] = {
     {EnumSurveyRoleType::null, L"null", -1, 22030, RoleCoordinates::Keyed},
     {EnumSurveyRoleType::measured, L"measured", 39, 22031, RoleCoordinates::Locked},
     {EnumSurveyRoleType::to_stake_out, L"to stake out", 16, 22032, RoleCoordinates::Locked},
-    {EnumSurveyRoleType::staked_out, L"staked out", 35, 22033, RoleCoordinates::Locked},
+    {EnumSurveyRoleType::staked_out, L"staked out", 35, 22033, RoleCoordinates::Locked, true},
     {EnumSurveyRoleType::calculated, L"calculated", 38, 22034, RoleCoordinates::Locked},
     {EnumSurveyRoleType::assistance_point, L"assistance point", -1, 22035, RoleCoordinates::Locked},
     {EnumSurveyRoleType::user_entered_point, L"user entered point", 40, 22036, RoleCoordinates::Keyed},
     {EnumSurveyRoleType::control_point, L"control point", 36, 22037, RoleCoordinates::KeyedWhenNew},
-    {EnumSurveyRoleType::staked_out_by_tools, L"staked out", 34, 22058, RoleCoordinates::Locked},
+    {EnumSurveyRoleType::staked_out_by_tools, L"staked out", 34, 22058, RoleCoordinates::Locked, true},
 };
 // The row of a role; nullptr for a number no role has.
 constexpr const SurveyRoleInfo* FindSurveyRole(std::int32_t role) {
     for (const SurveyRoleInfo& row : kSurveyRoles)
         if (row.role == role) return &row;
     return nullptr;
+}
+// Whether a point of that role is the work of staking.
+constexpr bool RoleIsStaked(std::int32_t role) {
+    const SurveyRoleInfo* row = FindSurveyRole(role);
+    return row && row->staked;
 }
 // Whether coordinates of a point of that role may be keyed; a new point is
 // not yet stored. A number no role has keys nothing.

@@ -176,7 +176,7 @@ int PointType::IsPointStakable(int following) const {
 int PointType::IsPointStaked(int following) const {
     if (following != 1) return 0;
     const int role = getRole();
-    return (role == 3 || role == 8) ? 1 : 0;
+    return RoleIsStaked(role) ? 1 : 0;
 }
 
 void PointType::getHUDInfo(CString& info) {

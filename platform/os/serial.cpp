@@ -49,6 +49,7 @@ struct Ports {
     std::unordered_map<uintptr_t, std::shared_ptr<Port>> byHandle;
     std::set<int> open;  // port numbers, so a port is opened once
     std::map<int, std::string> devices;  // the surveyor's choices
+    std::map<int, std::string> held;     // the devices of the links' ports
     std::string root;                    // where devices are searched; empty: the default
 };
 
@@ -292,26 +293,55 @@ std::string com_env(int port) {
 }
 }  // namespace
 
+void kv::os::hold_com_device(int port, const std::string& devicePath) {
+    if (devicePath.empty()) return;
+    Ports& p = ports();
+    std::lock_guard<std::mutex> lk(p.lock);
+    p.held[port] = devicePath;
+}
+
+void kv::os::release_com_device(int port, const std::string& devicePath) {
+    Ports& p = ports();
+    std::lock_guard<std::mutex> lk(p.lock);
+    auto it = p.held.find(port);
+    if (it != p.held.end() && it->second == devicePath) p.held.erase(it);
+}
+
+std::string kv::os::held_com_device(int port) {
+    Ports& p = ports();
+    std::lock_guard<std::mutex> lk(p.lock);
+    auto it = p.held.find(port);
+    return it != p.held.end() ? it->second : std::string();
+}
+
 std::string kv::os::com_device(int port) {
-    std::map<int, std::string> chosen;
+    std::map<int, std::string> chosen, held;
     {
         Ports& p = ports();
         std::lock_guard<std::mutex> lk(p.lock);
         chosen = p.devices;
+        held = p.held;
     }
+    // The surveyor's choice and the environment name a device outright; a
+    // hold only keeps the automatic order from moving under a link.
     if (auto it = chosen.find(port); it != chosen.end()) return it->second;
     if (std::string env = com_env(port); !env.empty()) return env;
+    if (auto it = held.find(port); it != held.end()) return it->second;
     constexpr int kAutomaticPorts = 10;
     if (port < 1 || port > kAutomaticPorts) return std::string();
-    // A device is taken once: by choice, by the environment, or by the first
-    // port without either.
+    // A device is taken once: by a link holding it, by choice, by the
+    // environment, or by the first port without any of these. A held
+    // device that went away keeps its number taken too: the next adapter
+    // does not move up into it.
     std::set<std::string> taken;
-    for (const auto& [n, path] : chosen) {
-        taken.insert(path);
-        taken.insert(real_path(path));
-    }
+    for (const auto* paths : {&held, &chosen})
+        for (const auto& [n, path] : *paths) {
+            taken.insert(path);
+            taken.insert(real_path(path));
+        }
+    auto reserved = [&](int n) { return held.count(n) || chosen.count(n) || !com_env(n).empty(); };
     for (int n = 1; n <= kAutomaticPorts; ++n)
-        if (chosen.count(n) == 0)
+        if (held.count(n) == 0 && chosen.count(n) == 0)
             if (std::string env = com_env(n); !env.empty()) {
                 taken.insert(env);
                 taken.insert(real_path(env));
@@ -320,7 +350,7 @@ std::string kv::os::com_device(int port) {
     int next = 1;
     for (const SerialDevice& d : serial_devices()) {
         if (taken.count(d.path) || taken.count(d.node) || taken.count(real_path(d.node))) continue;
-        while (next <= kAutomaticPorts && (chosen.count(next) || !com_env(next).empty())) ++next;
+        while (next <= kAutomaticPorts && reserved(next)) ++next;
         if (next > kAutomaticPorts) break;
         if (next == port) return d.path;
         ++next;

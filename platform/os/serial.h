@@ -194,10 +194,22 @@ void set_com_device(int port, const std::string& devicePath);
 // The chosen device of a port, empty when none was chosen.
 std::string chosen_com_device(int port);
 // The device path "COMn:" opens: the chosen one; else the one the
-// environment variable KV_COMn names; else, for n 1 to 10, the devices
+// environment variable KV_COMn names; else the held one
+// (hold_com_device); else, for n 1 to 10, the devices
 // found that no port has by choice, given to the ports without a choice
 // from COM1 on in the order of serial_devices(). Empty when none.
 std::string com_device(int port);
+// A link's hold on its port, from its first open until it closes, through
+// a loss of its device: while held, "COMn:" without a choice of the
+// surveyor's means devicePath (the stable name it opened), whether or not
+// the device is there now, and the automatic order gives neither the number
+// nor the device to another port, so no port's number moves under a link and
+// no other device ever answers for the one it lost.
+void hold_com_device(int port, const std::string& devicePath);
+// Ends the hold of port on devicePath; a hold on another device stays.
+void release_com_device(int port, const std::string& devicePath);
+// The device held for port, empty when none.
+std::string held_com_device(int port);
 // The device a port stands for, for showing it: its label when the device
 // is one serial_devices() found, else its path while it exists; empty when
 // the port has none or its chosen device is not there.

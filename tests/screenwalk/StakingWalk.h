@@ -47,9 +47,9 @@ struct Observation {
 // The observation of a prism (target height 0) at `at` from the station,
 // written as the instrument writes it (angles to 1e-10 radians, the
 // distance to 0.1 mm), with the values read back from that text.
-inline Observation ObservationOf(const Xyz& at) {
-    const double de = at.e - kStation.e, dn = at.n - kStation.n;
-    const double h = std::hypot(de, dn), v = at.z - (kStation.z + kInstrumentHeight);
+inline Observation ObservationOf(const Xyz& at, const Xyz& station = kStation) {
+    const double de = at.e - station.e, dn = at.n - station.n;
+    const double h = std::hypot(de, dn), v = at.z - (station.z + kInstrumentHeight);
     double hz = std::atan2(de, dn);
     if (hz < 0) hz += 2 * std::numbers::pi;
     char text[128];
@@ -63,10 +63,10 @@ inline Observation ObservationOf(const Xyz& at) {
 // Where that observation puts the prism: the plane reduction from the
 // station with the circle reading azimuths (the backsight due north was
 // set to zero).
-inline Xyz RodOf(const Observation& o) {
+inline Xyz RodOf(const Observation& o, const Xyz& station = kStation) {
     const double h = o.slope * std::sin(o.zenith);
-    return {kStation.e + h * std::sin(o.hz), kStation.n + h * std::cos(o.hz),
-            kStation.z + kInstrumentHeight + o.slope * std::cos(o.zenith)};
+    return {station.e + h * std::sin(o.hz), station.n + h * std::cos(o.hz),
+            station.z + kInstrumentHeight + o.slope * std::cos(o.zenith)};
 }
 
 // A number as the program writes it with `decimals` places.
@@ -90,6 +90,23 @@ inline std::vector<std::string> LinesOf(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         out.push_back(line);
+    }
+    return out;
+}
+
+// Every line of a log or a cut sheet that carries the unset value as a
+// number, or a number that shows as zero with a sign.
+inline std::vector<std::string> UnsetOrSignedZero(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& line : LinesOf(text)) {
+        bool bad = line.find("99999999") != std::string::npos;
+        for (size_t at = line.find("-0."); !bad && at != std::string::npos; at = line.find("-0.", at + 1)) {
+            size_t end = at + 3;
+            while (end < line.size() && line[end] == '0') ++end;
+            // "-0.000" and the like: nothing but zeros up to the field's end.
+            bad = end > at + 3 && (end == line.size() || line[end] == ',');
+        }
+        if (bad) out.push_back(line);
     }
     return out;
 }
@@ -286,7 +303,7 @@ protected:
 
     // The fake will answer the next measurement with the prism at `at`.
     Observation PrismAt(const Xyz& at) {
-        const Observation o = ObservationOf(at);
+        const Observation o = ObservationOf(at, m_stationAt);
         m_station.Answer(2108, o.reply);
         return o;
     }
@@ -302,7 +319,10 @@ protected:
         const auto deadline = Clock::now() + kStepTimeout;
         for (bool sent = false; !sent;) {
             for (const std::string& request : m_station.Requests()) sent = sent || request.rfind("%R1Q,2108,", 0) == 0;
-            ASSERT_LT(Clock::now(), deadline) << what << ": the measure button sent no measurement";
+            if (Clock::now() >= deadline) {
+                fail_step(what, "the measure button sent no measurement", screenshot());
+                return;
+            }
             if (!sent) std::this_thread::sleep_for(kPoll);
         }
         if (picture.empty()) {
@@ -376,6 +396,10 @@ protected:
     }
 
     fs::path Project(const std::string& name) const { return m_projects / name; }
+
+    // Where the walk's station stands (point 1; its backsight, point 2, due
+    // north of it).
+    Xyz m_stationAt = kStation;
 
     kvtest::FakeInstrument m_station{kvtest::FakeInstrument::Transport::Pty, 9};
     fs::path m_devices;

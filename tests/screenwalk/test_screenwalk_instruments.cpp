@@ -7,10 +7,15 @@
 // port: the port list names the device behind COM1, which is chosen ->
 // Connect: the level page shows the instrument's tilt as it arrives ->
 // Accept -> the measurement mode chosen -> a measurement shown in the
-// observation read-out -> the cable pulled while the next one waits for its
-// distance: told once, the bar back to Select Instrument and Reconnect -> the
-// cable put back: the instrument is taken up again by itself, in the same
-// mode -> closed, exit code 0.
+// observation read-out -> a GNSS receiver's USB adapter plugged in beside it
+// (COM2 in the order, a recorded NMEA log flowing) -> the instrument's cable
+// pulled while the next measurement waits for its distance: told once, the
+// bar back to Select Instrument and Reconnect, and the link never opens the
+// receiver's adapter, which the instrument's number would have gone to ->
+// the cable put back: the instrument is taken up again by itself, in the
+// same mode -> the receiver's adapter pulled: the instrument goes on
+// measuring -> the raw-data log notes the loss and the return of the total
+// station's link once each -> closed, exit code 0.
 //
 // A GNSS rover on a USB adapter fed a recorded NMEA log: chosen in the
 // instrument dialog and connected -> its satellites and dilution on the bar
@@ -26,6 +31,16 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
 
 #include "FakeInstrument.h"
 #include "FakeSerialDevices.h"
@@ -70,6 +85,107 @@ constexpr Box kMeasure{538, 350, 100, 28};
 constexpr Box kObserve{92, 0, 88, 94};
 // Its angles and distance (instruments_observe.png).
 constexpr Box kReadout{74, 98, 460, 78};
+
+// The recorded NMEA log, one epoch (from one time sentence to the next) an
+// entry.
+std::vector<std::string> NmeaEpochs() {
+    std::vector<std::string> epochs;
+    std::ifstream log(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt");
+    std::string line, epoch;
+    while (std::getline(log, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("$GPZDA", 0) == 0 && !epoch.empty()) epochs.push_back(std::exchange(epoch, {}));
+        epoch += line + "\r\n";
+    }
+    if (!epoch.empty()) epochs.push_back(epoch);
+    return epochs;
+}
+
+// How often a text stands in another.
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A GNSS receiver's USB adapter in a device folder: a pseudo-terminal listed
+// as `node` and under serial/by-id, fed the recorded log one epoch a second
+// on a thread of its own; whatever the program writes to it is kept. Pull
+// ends the feed and takes the adapter's names away; the destructor too.
+class ReceiverAdapter {
+public:
+    ReceiverAdapter(const fs::path& devices, std::string node, std::string stableName)
+        : m_devices(devices), m_node(std::move(node)), m_stable(std::move(stableName)), m_epochs(NmeaEpochs()) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 || m_epochs.empty()) return;
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        // Raw from the start: a terminal nobody opened would otherwise echo
+        // the log back, as if the program had written it.
+        termios tio{};
+        if (::tcgetattr(m_master, &tio) != 0) return;
+        ::cfmakeraw(&tio);
+        if (::tcsetattr(m_master, TCSANOW, &tio) != 0) return;
+        std::error_code ec;
+        fs::create_symlink(::ptsname(m_master), m_devices / m_node, ec);
+        if (!ec) fs::create_symlink("../../" + m_node, m_devices / "serial" / "by-id" / m_stable, ec);
+        if (ec) return;
+        m_ready = true;
+        m_thread = std::thread([this] { Feed(); });
+    }
+    ~ReceiverAdapter() { Pull(); }
+    bool Ready() const { return m_ready; }
+    void Pull() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+        std::error_code ignored;
+        fs::remove(m_devices / "serial" / "by-id" / m_stable, ignored);
+        fs::remove(m_devices / m_node, ignored);
+        if (m_master >= 0) ::close(m_master);
+        m_master = -1;
+    }
+    // What the program wrote to the receiver so far.
+    std::string Written() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_written;
+    }
+
+private:
+    void Feed() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto next = Clock::now();
+        for (size_t i = 0; !m_stop;) {
+            if (Clock::now() >= next) {
+                // Pacing only: a full terminal (nobody reading) drops it.
+                const std::string& epoch = m_epochs[i];
+                [[maybe_unused]] const ssize_t n = ::write(m_master, epoch.data(), epoch.size());
+                i = (i + 1) % m_epochs.size();
+                next += std::chrono::seconds(1);
+            }
+            lock.unlock();
+            pollfd in{m_master, POLLIN, 0};
+            char buffer[512];
+            ssize_t got = 0;
+            if (::poll(&in, 1, 100) == 1) got = ::read(m_master, buffer, sizeof buffer);
+            lock.lock();
+            if (got > 0) m_written.append(buffer, static_cast<size_t>(got));
+        }
+    }
+
+    fs::path m_devices;
+    std::string m_node, m_stable;
+    std::vector<std::string> m_epochs;
+    int m_master = -1;
+    bool m_ready = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::string m_written;
+    std::thread m_thread;
+};
 
 // Both instruments are chosen in the instrument dialog of a new project.
 class InstrumentDialogWalk : public ScreenWalk {
@@ -151,9 +267,27 @@ protected:
         fs::create_symlink("../../ttyUSB0", m_devices / "serial" / "by-id" / kStableName);
     }
 
+    // The project's raw-data log as it is now.
+    std::string RawLog() {
+        for (const auto& entry : fs::directory_iterator(m_projects / kProjectName)) {
+            std::string ext = entry.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (ext == ".raw") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                return text.str();
+            }
+        }
+        return std::string();
+    }
+
     FakeInstrument m_station{FakeInstrument::Transport::Pty, 9};
     std::unique_ptr<FakeInstrument> m_back;
     fs::path m_devices;
+    // Its stable name comes after the station's: COM2 in the order.
+    static constexpr const char* kReceiverName = "usb-Kestrova_Fake_Survey_Receiver-if00";
+    std::unique_ptr<ReceiverAdapter> m_receiver;
 };
 
 }  // namespace
@@ -180,6 +314,11 @@ TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
     ASSERT_NO_FATAL_FAILURE(Measure());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measured", {.detail = &kReadout}));
 
+    // A GNSS receiver's adapter plugged in beside the instrument's, its log
+    // flowing: COM2 in the order.
+    m_receiver = std::make_unique<ReceiverAdapter>(m_devices, "ttyUSB1", kReceiverName);
+    ASSERT_TRUE(m_receiver->Ready()) << "the receiver's adapter could not be made";
+
     // The cable pulled while the next measurement waits for its distance:
     // the surveyor is told once and the bar offers the instrument dialog and
     // Reconnect.
@@ -189,9 +328,24 @@ TEST_F(InstrumentWalk, ConnectThroughThePortListLoseTheLinkAndReconnect) {
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_link_lost"));
     ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_link_lost_bar"));
     // Put back, the instrument is taken up again by itself, in the same
-    // measurement mode.
+    // measurement mode; the receiver's adapter, which the instrument's
+    // number would have gone to, was never written to.
     ASSERT_NO_FATAL_FAILURE(PutBack());
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_picked_up"));
+    EXPECT_EQ(m_receiver->Written(), "") << "the instrument's link talked to the receiver's adapter";
+
+    // The receiver's adapter pulled: the instrument's link stays and
+    // measures.
+    m_receiver->Pull();
+    m_back->Answer(2108, "%R1P,0,2108:0,1.0,1.5,123.456");
+    ASSERT_NO_FATAL_FAILURE(Measure());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_measured", {.detail = &kReadout}));
+
+    // The log names the link that was lost and came back, once each.
+    const std::string raw = RawLog();
+    EXPECT_EQ(Count(raw, "Instrument Link Lost: Type=Total Station"), 1) << raw;
+    EXPECT_EQ(Count(raw, "Instrument Link Restored: Type=Total Station"), 1) << raw;
+    EXPECT_EQ(Count(raw, "Type=GNSS"), 0) << raw;
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());

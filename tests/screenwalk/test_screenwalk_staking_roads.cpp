@@ -7,10 +7,11 @@
 // measured the line is picked on the map and a station 2.5 m left of it is
 // staked and stored; the road's settings stake a station 3.5 m left of its
 // centre line on the template's edge, which is staked and stored. The cut
-// sheet of the stations and offsets staked is made. Every number of the log
-// and the cut sheet, the side of each stake and the sign of each
-// difference, is checked against the plane arithmetic of the shots, the
-// line and the road; the reports and the alignment staking dialog are
+// sheet of the stations and offsets staked is made; it names each stake by
+// its design station and offset. Every number of the log and the cut
+// sheet, the side of each stake and the sign of each difference, is
+// checked against the plane arithmetic of the shots, the line and the
+// road, and none of their lines carries the unset value or a signed zero; the reports and the alignment staking dialog are
 // compared with pictures whose numbers the traces state.
 //
 // Regenerate the references:
@@ -107,11 +108,15 @@ std::vector<std::string> RecordsOf(const Stake& s) {
             "SK,OP1,FP" + s.staked + ","};
 }
 
-// Its line of the stations and offsets report: station, side, offset,
-// cut/fill (design minus staked), elevation, grade, description.
+// Its line of the stations and offsets report: the stake's design station
+// and offset with its side (the offset is the rod's less its error, as the
+// records give them), cut/fill (design minus staked), elevation, grade,
+// description.
 std::string CutSheetLineOf(const Stake& s) {
-    return Fixed(s.station, 3) + "," + (s.rodOffset > 0 ? "Right" : "Left") + "," + Fixed(std::fabs(s.rodOffset), 3) +
-           "," + Fixed(s.at.z - s.rod.z, 3) + "," + Fixed(s.rod.z, 3) + "," + Fixed(s.at.z, 3) + ",";
+    const double offset = std::stod(Fixed(std::fabs(s.rodOffset), 3)) -
+                          std::stod(Fixed(std::fabs(s.rodOffset) - std::fabs(s.offset), 3));
+    return Fixed(s.station, 3) + "," + (s.offset > 0 ? "Right" : "Left") + "," + Fixed(offset, 3) + "," +
+           Fixed(s.at.z - s.rod.z, 3) + "," + Fixed(s.rod.z, 3) + "," + Fixed(s.at.z, 3) + ",";
 }
 
 class RoadStakingWalk : public StakingWalk {};
@@ -206,8 +211,11 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
     }
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
 
-    // The log: each stake's records in order, numbers from its shot.
-    const std::vector<std::string> records = StakeRecords(ReadText(folder / (std::string(kProject) + ".raw")));
+    // The log: each stake's records in order, numbers from its shot; no
+    // record carries the unset value or a signed zero.
+    const std::string raw = ReadText(folder / (std::string(kProject) + ".raw"));
+    EXPECT_EQ(UnsetOrSignedZero(raw), std::vector<std::string>{}) << raw;
+    const std::vector<std::string> records = StakeRecords(raw);
     ASSERT_EQ(records.size(), 5 * stakes.size()) << "the stake records of the log";
     for (size_t i = 0; i < stakes.size(); ++i) {
         const std::vector<std::string> want = RecordsOf(stakes[i]);
@@ -222,6 +230,7 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
     ASSERT_EQ(csv.size(), 1 + stakes.size());
     EXPECT_EQ(csv[0], "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC");
     for (size_t i = 0; i < stakes.size(); ++i) EXPECT_EQ(csv[1 + i], CutSheetLineOf(stakes[i]));
+    EXPECT_EQ(UnsetOrSignedZero(ReadText(folder / (std::string(kProject) + ".csv"))), std::vector<std::string>{});
     ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 

@@ -114,7 +114,7 @@ TEST_F(RawLog, WritersAppendRecordsAndLeaveAClosedLogClosed)
     raw.WriteDeletePoint(L"1");
     raw.WriteModeRecord(1, 4, 12, 1.0, 1);
     EXPECT_EQ(TempDir::read(dir.file("Job1.raw")),
-              "SP,PN1,N 1000.0000,E 2000.0000,EL-99999999.0000,--IP\n"
+              "SP,PN1,N 1000.0000,E 2000.0000,EL,--IP\n"
               "--Backsight check\n"
               "LS,HI1.500,HR2.000\n"
               "LS,HI1.500,HR2.000\n"

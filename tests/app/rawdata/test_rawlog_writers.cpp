@@ -169,7 +169,7 @@ const WriterCase kCases[] = {
          r.WriteStoreCgPoint(&job);
          r.WriteStoreCgPoint(nullptr);
      },
-     "JB,NM,DT09-03-2014,TM14:05:09\nSP,PN7,N 1.0000,E 2.0000,EL-99999999.0000,--IP\n"
+     "JB,NM,DT09-03-2014,TM14:05:09\nSP,PN7,N 1.0000,E 2.0000,EL,--IP\n"
      "JB,NM,DT09-03-2014,TM14:05:09\nSP,PN8,N 1.0000,E 2.0000,EL3.0000,--fence, north side\n"
      "AP,PN8,N 1.5000,E 2.5000,EL3.0000,--\nDP,PN7\nSP,PN9,N 10.0000,E 20.0000,EL30.0000,--\n"},
     {"side shots write heights only when they change", kDegrees, kMetres,
@@ -246,7 +246,7 @@ const WriterCase kCases[] = {
          s.measureMode = 2013;
          r.WriteMeasureModeRecords(s);
      },
-     "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.100,ED-0.200,LD0.000\n"
+     "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.100,ED-0.200,LD\n"
      "CF,ST1234.500,OD2,OL3.500,EL100.2500,GD100.0000\nOE,ST1234.500,OE99.500\n"
      "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.100,ED-0.200,LD-0.250\n"},
     {"slope stakes: 2014 left with offset 0, right with 2.5", kDegrees, kMetres,
@@ -275,7 +275,7 @@ const WriterCase kCases[] = {
      "SL,ST100.000,OD1,EL30.000,GD29.500,AS1.000,HH2.000,VH3.000,HC4.000,VC5.000,CF1,DS0.500000,OB0.250000\n"
      "SR,ST100.000,OD1,EL30.000,GD29.500,AS1.000,HH2.000,VH3.000,HC4.000,VC5.000,CF1,DS0.500000,OB0.250000,"
      "OL2.500\n"
-     "DE,PND2,N -99999999.000,E -99999999.000,EL0.000,--\nSD,ND-99999999.000,ED-99999999.000,LD0.000\n"},
+     "DE,PND2,N ,E ,EL,--\nSD,ND,ED,LD\n"},
     {"GNSS epoch, baseline, covariance, offset and points", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat&) {
          const Pnt p = Field(L"G1", 5000.0, 1000.0, 100.0, L"<No Description>");
@@ -589,10 +589,18 @@ TEST_F(RawLogWriters, StoreRecordCoordinatesReadAsPrintfWritesThem)
     std::string expected;
     for (size_t i = 0; i + 2 < values.size(); i += 3) {
         r.WriteStorePoint(Field(L"P", values[i], values[i + 1], values[i + 2], L"D"));
-        char line[1200];
-        std::snprintf(line, sizeof line, "SP,PNP,N %.4f,E %.4f,EL%.4f,--D\n", values[i], values[i + 1],
-                      values[i + 2]);
-        expected += line;
+        // As printf writes it, but that the unset value (and anything at or
+        // below it) is an empty field and a value that rounds to zero has
+        // no sign.
+        const auto field = [](double v) -> std::string {
+            if (v - 0.1 <= -99999999.0)
+                return {};
+            char text[1200];
+            std::snprintf(text, sizeof text, "%.4f", v);
+            return std::string(text) == "-0.0000" ? "0.0000" : text;
+        };
+        expected += "SP,PNP,N " + field(values[i]) + ",E " + field(values[i + 1]) + ",EL" + field(values[i + 2]) +
+                    ",--D\n";
     }
     r.SetAutoFlush(1);
     r.Close();
@@ -601,6 +609,30 @@ TEST_F(RawLogWriters, StoreRecordCoordinatesReadAsPrintfWritesThem)
     std::istringstream a(got), b(expected);
     for (std::string x, y; std::getline(a, x) && std::getline(b, y);)
         ASSERT_EQ(x, y);
+}
+
+// Every number field of the log and the cut sheet: the unset value, and
+// whatever lies at or below it or is not a number, is an empty field; a
+// value that rounds to zero carries no sign; grid coordinates of millions
+// keep their decimals.
+TEST(RawNumberField, UnsetIsEmptyAndZeroHasNoSign)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {-99999999.0, 3, ""},          {-99999999.0, 4, ""},         {-1.0e12, 3, ""},
+        {std::nan(""), 3, ""},          {INFINITY, 4, ""},             {-0.0, 3, "0.000"},
+        {-0.0004, 3, "0.000"},          {-0.0004, 4, "-0.0004"},       {-0.00049, 3, "0.000"},
+        {-0.0006, 3, "-0.001"},         {0.0004, 3, "0.000"},          {0.027, 3, "0.027"},
+        {6000000.125, 3, "6000000.125"}, {19685039.375, 4, "19685039.3750"}, {-99999998.5, 1, "-99999998.5"},
+        {1.5, 2, "1.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " with " << c.decimals);
+        EXPECT_EQ(CTDSRaw::FormatNumber(c.value, c.decimals), CString(W(c.text)));
+    }
 }
 
 // A bulk run gathers its records and hands them to the log in blocks of

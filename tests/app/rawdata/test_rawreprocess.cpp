@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -644,7 +645,7 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             "SD,ND0.012,ED-0.034,LD0.1234\n"
             "SK,OP1,FP200,AR0.0000,ZE90.0000,SD10.0000,--STAKED\n"
             "SK,OP1,FP205,AR0.0000,ZE90.0000,SD10.0000,--AGAIN\n"
-            "OE,ST120.000,OE99.500\n"
+            "OE,ST120.000,OE0.000\n"
             "SK,OP1,FP201,AR0.0000,ZE90.0000,SD10.0000,--OFF\n"
             "SL,ST140.000,OD1,EL98.000,GD97.500,AS140.000,HH2.000,VH-0.500,HC3.000,VC-1.000,CF1,DS1.500000,"
             "OB2.000000\n"
@@ -653,7 +654,7 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             "OB3.000000,OL5.000\n"
             "GK,PN203,N 1.0000,E 2.0000,EL3.0000,--SLOPER\n"
             "CF,ST160.000,OD2,OL4.000,EL99.000,GD98.000\n"
-            "OE,ST160.000,OE98.000\n"
+            "OE,ST160.000,OE0.012\n"
             "SK,OP1,FP204,AR0.0000,ZE90.0000,SD10.0000,--LINE\n";
         TempDir::write(p.dir.file("stakes.raw"), log);
         p.raw.SetFileName(W(p.dir.file("stakes.raw")));
@@ -671,14 +672,14 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             {CTDSRaw::kLineReport, "line.csv", 7,
              "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC\n"
              "120.000,On line,0.000,0.000,0.000,0.000,OFF\n"
-             "160.000,Left,4.000,0.000,99.000,98.000,LINE\n"},
+             "160.000,Left,3.988,0.000,99.000,98.000,LINE\n"},
             {CTDSRaw::kCombinedReport, "combined.csv", 14,
              "STATION,SIDE,OFFSET,DESIGN,STAKED,DESIGN-N(y),DESIGN-E(x),DESIGN-z,ELEVATION,CUT/FILL,N-DELTA,"
              "E-DELTA,DESIGN-DESC,STAKED-DESC\n"
              ",,,100,200,5000.000,1000.000,100.000,0.000,0.123,0.012,-0.034,DESIGN,STAKED\n"
              ",,,,205,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,AGAIN\n"
              "120.000,On line,0.000,,201,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,OFF\n"
-             "160.000,Left,4.000,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"},
+             "160.000,Left,3.988,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"},
             {CTDSRaw::kSlopeReport, "slope.csv", 15,
              "STATION,SIDE,CUT/FILL,SLOPE,OFFSET,STAKED,ELEVATION,GRADE,ALIGN-STATION,H-HINGE,V-HINGE,H-CATCH,"
              "V-CATCH,BACKSLOPE,DESC\n"
@@ -713,6 +714,33 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
     });
 }
 
+// A log written before unset values were left empty carries -99999999 as
+// a number: the cut sheet leaves those columns empty as well, and a value
+// that rounds to zero is written without a sign.
+TEST(RawReprocess, CutSheetLeavesUnsetValuesEmptyAndZeroUnsigned)
+{
+    with_project([](Project& p) {
+        p.EmptyProject("Unset.dbf");
+        p.app.GetSurveyUtility()->SetLengthPrec(0, 3);
+        TempDir::write(p.dir.file("unset.raw"),
+                       "DE,PN300,N -99999999.000,E -99999999.000,EL50.000,--SURFACE\n"
+                       "SD,ND-99999999.000,ED-99999999.000,LD-0.0004\n"
+                       "SK,OP1,FP301,AR0.0000,ZE90.0000,SD10.0000,--STAKE\n");
+        p.raw.SetFileName(W(p.dir.file("unset.raw")));
+        const std::string point = p.dir.file("point.csv"), delta = p.dir.file("delta.csv");
+        const auto LinesOf = [](const std::string& text) {
+            std::vector<std::string> out;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                out.push_back(line);
+            return out.empty() ? std::vector<std::string>{""} : out;
+        };
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(point), CTDSRaw::kPointReport), 1);
+        EXPECT_EQ(LinesOf(TempDir::read(point)).back(), "300,301,0.000,,,50.000,,,SURFACE,STAKE");
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(delta), CTDSRaw::kDeltaReport), 1);
+        EXPECT_EQ(LinesOf(TempDir::read(delta)).back(), "300,SURFACE,,0.000,,,50.000,,,50.0004");
+    });
+}
 
 // Mode 4: each GNSS point is converted again from its epoch, moved by its
 // offset, and logged as an adjusted point that mode 3 then applies; a point

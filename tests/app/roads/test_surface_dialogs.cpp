@@ -216,12 +216,12 @@ TEST_F(SurfaceUi, TappingASurfaceImageBuildsItAndAgainClearsIt)
     EXPECT_FALSE(d.is_enabled(CSurfaceMgrDlg::IDC_SM_REMOVE));
 
     // A tap on the image switches all three on, builds the surface and
-    // makes it the staking surface.
+    // makes it the active surface; showing it chooses nothing for staking.
     TapItem(item, true);
     EXPECT_TRUE(ground->linesVisible() && ground->edgesVisible() && ground->facesVisible());
     EXPECT_TRUE(ground->getSurfaceLoaded());
     EXPECT_EQ(app().GetActiveSurface(), static_cast<Surface*>(ground));
-    EXPECT_EQ(app().GetStkManager()->m_stakeToSurface, 1);
+    EXPECT_EQ(app().GetStkManager()->m_stakeToSurface, 0);
     double z = 0.0;
     EXPECT_EQ(dmGetZ("ground", 40.0, 60.0, &z), 1);
     EXPECT_NEAR(z, 10.0, 1e-9);

@@ -88,6 +88,33 @@ TEST_F(Choice, NextInTableOrderWrapsRoundPastTheStation)
     EXPECT_EQ(Choose(nullptr, &last, 0, 0), CString(L"P3"));
 }
 
+// The stakes a run stores (role 8, and role 3 once read back from the job
+// file) follow their designs in the table; Next, Previous and the
+// proposal after a stake step over them.
+TEST_F(Choice, NextAndPreviousNeverStepIntoAStake)
+{
+    ASSERT_EQ(project.store_point(L"S3", 5300.02, 1300.01, 0.0), 1);
+    ASSERT_EQ(project.store_point(L"S1", 5100.01, 1100.02, 0.0), 1);
+    CSvPnts* store = app().GetDocument()->GetPointStore();
+    store->FindPoint(L"S3")->setRole(8);
+    store->FindPoint(L"S1")->setRole(3);
+    Pnt out;
+    ASSERT_EQ(stk->NextStakePoint(Named(L"P3"), &out, 0, 0), 1);
+    EXPECT_EQ(out.GetIdTxt(), CString(L"P1"));
+    ASSERT_EQ(stk->NextStakePoint(Named(L"P2"), &out, 0, 0), 1);
+    EXPECT_EQ(out.GetIdTxt(), CString(L"P3"));
+    ASSERT_EQ(stk->PreviousStakePoint(Named(L"P1"), &out, 0, 0), 1);
+    EXPECT_EQ(out.GetIdTxt(), CString(L"P3"));
+    ASSERT_EQ(stk->PreviousStakePoint(Named(L"S1"), &out, 0, 0), 1);
+    EXPECT_EQ(out.GetIdTxt(), CString(L"P3"));
+    // After the stake of P3 was stored, the next design is proposed.
+    Pnt last = Named(L"P3");
+    EXPECT_EQ(Choose(nullptr, &last, 0, 0), CString(L"P1"));
+    // A role filter asks for what it names.
+    ASSERT_EQ(stk->NextStakePoint(Named(L"P3"), &out, 0, 8), 1);
+    EXPECT_EQ(out.GetIdTxt(), CString(L"S3"));
+}
+
 TEST_F(Choice, StationAndForeignPointsAreNotStakeable)
 {
     EXPECT_EQ(stk->CheckPointStakeable(Named(L"STN"), 0, 0), 0);

@@ -373,8 +373,12 @@ TEST_F(Guidance, ReadoutPlaceholdersAndTheCutFillSlot)
         SCOPED_TRACE(k.rodZ);
         Rod(1000, 4900, k.rodZ);
         bar->FormatGuidance(2, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
-        const CString want = k.label == 24632 ? Res(24632) : Res(k.label) + Res(15765);
-        EXPECT_EQ(l[2], want);
+        // Every cut/fill says it is from the design; on grade says which way.
+        EXPECT_EQ(l[2], Res(k.label) + Res(15765));
+        const double cut = k.rodZ - 10.0;
+        if (k.label == 24632) {
+            EXPECT_EQ(v[2], Res(cut > 0 ? 24637 : 24652) + L" 0.020m") << v[2].ToUtf8();
+        }
         EXPECT_EQ(c[2], k.colour);
         EXPECT_EQ(bar->GuidanceValid, 1);
     }
@@ -525,10 +529,77 @@ TEST_F(Guidance, CutFillOnTheActiveSurface)
     CString l[3], v[3];
     int c[3];
     bar->FormatGuidance(2, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
-    EXPECT_EQ(v[2], Res(32109));  // only the placeholder
+    // Said, not left blank.
+    EXPECT_EQ(l[2], Res(24580) + Res(24629));
+    EXPECT_EQ(v[2], Res(24620));
+    EXPECT_EQ(c[2], CStakeBar::kRed);
     bar->StakingActive = 0;
     app().ClearActiveSurface();
     dmClearSurface("EGPLANE");
+}
+
+// Staking takes its cut/fill from a surface only when the surveyor chose it
+// for staking: a surface active for the map alone leaves the design in
+// force, and the readout names which one it is.
+TEST_F(Guidance, CutFillIsFromASurfaceOnlyWhenChosenForStaking)
+{
+    // A level surface at 50.000 over the whole road; the road's design at
+    // the stake (station 40, 2 right) is 51.304, the rod 0.050 above it.
+    Surface surface(nullptr);
+    surface.setName(L"EGLEVEL");
+    ASSERT_EQ(dmAddListStart("EGLEVEL"), 1);
+    for (const auto& p : {std::array<double, 3>{900, 900, 50}, {1100, 900, 50}, {1100, 1200, 50}, {900, 1200, 50}})
+        ASSERT_EQ(dmAddListPnt(p[0], p[1], p[2]), 1);
+    ASSERT_EQ(dmAddListEnd(), 1);
+    fixture::Built a(0.0);
+    a.AddLine(Pnt(1000, 1000, 0), Pnt(1000, 1100, 0));
+    a.alignment.setLength(100.0);
+    const double design = 51.304, rodZ = design + 0.050;
+    stk->SetTolerance(0.03, 1);
+    const struct {
+        const char* what;
+        int road;            // 1 road staking, 0 point staking
+        int activeSurface;   // the surface is the active one (shown)
+        int stakeToSurface;  // chosen in the staking settings
+        int roadSurface;     // the road's own Surface box
+        int fromSurface;     // expected
+    } cases[] = {
+        {"road, surface only shown", 1, 1, 0, 0, 0},
+        {"road, staking settings' surface, road box off", 1, 1, 1, 0, 0},
+        {"road, its Surface box", 1, 1, 0, 1, 1},
+        {"point, surface only shown", 0, 1, 0, 0, 0},
+        {"point, staking settings' surface", 0, 1, 1, 0, 1},
+        {"point, no surface at all", 0, 0, 1, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        app().SetActiveSurface(k.activeSurface ? &surface : nullptr);
+        stk->m_stakeToSurface = k.stakeToSurface;
+        a.alignment.roadSurfaceFlag = k.roadSurface;
+        a.alignment.roadSurface = k.roadSurface ? &surface : nullptr;
+        Pnt at(1002.0, 1040.0, design);
+        if (k.road) {
+            bar->StakeStation(&a.alignment, &at, 0, 40.0, 2.0);
+            bar->StakingActive = 1;
+        } else {
+            StakeAt(1002.0, 1040.0, design);
+        }
+        Rod(1002.0, 1040.0, rodZ);
+        EXPECT_EQ(bar->CutFillFromSurface, k.fromSurface);
+        const double want = k.fromSurface ? rodZ - 50.0 : rodZ - design;
+        EXPECT_NEAR(bar->CutFill, want, 1e-9);
+        CString l[3], v[3];
+        int c[3];
+        bar->FormatGuidance(2, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
+        EXPECT_EQ(l[2], Res(24637) + Res(k.fromSurface ? 24629 : 15765)) << l[2].ToUtf8();
+        EXPECT_EQ(v[2], CString(k.fromSurface ? L"1.354m" : L"0.050m")) << v[2].ToUtf8();
+        bar->StakingActive = 0;
+    }
+    a.alignment.roadSurface = nullptr;
+    a.alignment.roadSurfaceFlag = 0;
+    stk->m_stakeToSurface = 0;
+    app().ClearActiveSurface();
+    dmClearSurface("EGLEVEL");
 }
 
 TEST_F(Guidance, CatchPointOnATwoToOneCutSlope)

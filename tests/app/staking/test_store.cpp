@@ -231,6 +231,8 @@ TEST_F(Store, ToleranceIsStrictAndTheCheckBoxFixesLaterAnswers)
 TEST_F(Store, StakedPointNames)
 {
     app().GetSetupManager()->SetNextPointId(L"500");
+    // The code measured last is no proposal for a stake.
+    app().SetCurrentDescription(L"GND");
     const Pnt stored = Design();
     Pnt keyed(1.0, 2.0, 3.0);
     keyed.SetIdTxt(L"17");
@@ -254,6 +256,8 @@ TEST_F(Store, StakedPointNames)
         bar->NameStakedPoint(q);
         EXPECT_EQ(q.key, 0);
         EXPECT_EQ(q.GetIdTxt(), CString(c.id));
+        // The stake takes its design's description.
+        EXPECT_EQ(q.GetDesc(), c.design->GetDesc());
     }
 }
 
@@ -335,6 +339,40 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     resumed->HideModeless();
 }
 
+// Enter stores wherever the keyboard is in the bar, on the page list or on
+// a button pressed before as on the store button; on the stake report it
+// is Store, not a step to the next control.
+TEST_F(StationStake, EnterStoresFromThePageListAndAButtonAndIsStoreOnTheReport)
+{
+    for (int control : {int(CStakeBar::IDC_DISPLAY), int(CStakeBar::IDC_INFO)}) {
+        SCOPED_TRACE(control);
+        ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+        bar->StakingActive = 1;
+        Rod(1002.01, 5050.0, 10.0);
+        CWnd* focus = bar->GetDlgItem(control);
+        ASSERT_NE(focus, nullptr);
+        focus->SetFocus();
+        ASSERT_EQ(::GetFocus(), focus->m_hWnd);
+        const size_t mark = Raw().size();
+        CString title;
+        session().on<CTextDlg>([&](kv::ui::test::WindowDriver& d) {
+            title = dynamic_cast<CXGDialog*>(d.wnd())->GetTitle();
+            d.press(VK_RETURN);
+        });
+        AnswerStore(IDOK);
+        session().window(focus->m_hWnd).press(VK_RETURN);
+        session().pump();
+        EXPECT_EQ(title, kvtest::Res(24695));
+        const std::vector<std::string> records = StakeRecords(Since(mark));
+        ASSERT_EQ(records.size(), 5u) << Since(mark);
+        // Stored: the stake shot names the point.
+        EXPECT_EQ(records[4].rfind("SK,OPSTN,FP,", 0), std::string::npos) << records[4];
+        EXPECT_EQ(records[4].rfind("SK,OPSTN,FP", 0), 0u) << records[4];
+        if (CAlignStakeDlg* resumed = stk->GetAlignStakeDlg())
+            resumed->HideModeless();
+    }
+}
+
 // The alignment stake report gives the rod's offset with its side, as the
 // read-out's station and offset page does.
 TEST_F(StationStake, TheAlignmentReportSaysOnWhichSideTheRodIs)
@@ -369,6 +407,13 @@ TEST_F(StationStake, StakeInformationSaysWhereToGo)
     EXPECT_NE(info.Find(kvtest::Res(24645) + L"1.000m"), -1) << info.ToUtf8();
     EXPECT_NE(info.Find(kvtest::Res(24649) + L"0.500m"), -1) << info.ToUtf8();
     EXPECT_NE(info.Find(L"5050.000"), -1) << info.ToUtf8();  // the design northing
+    // On the design station and offset both are said as such, with no
+    // stray label line.
+    Rod(1002.0, 5050.0, 10.0);
+    const CString on = bar->BuildStakeInfo();
+    EXPECT_NE(on.Find(kvtest::Res(24644)), -1) << on.ToUtf8();
+    EXPECT_NE(on.Find(L"        " + kvtest::Res(24581) + L"\r\r\n"), -1) << on.ToUtf8();
+    EXPECT_EQ(on.Find(L"        " + kvtest::Res(24647) + L"\r\r\n"), -1) << on.ToUtf8();
     // Off the alignment's reach the text says so instead of numbers.
     fixture::Built arc(0.0);
     arc.AddCurve(Pnt(1000, 5000, 0), 0.0, 100.0, 100.0, EnumClockwise::cw);
@@ -497,14 +542,29 @@ TEST_F(Store, SurfaceAndElevationStakesWithoutCutFillRecordNoDesignElevation)
     TscStat* state = app().GetState();
     bar->StakeElevation(12.5);
     bar->CutFill = 0.75;
-    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 0);
+    size_t mark = Raw().size();
+    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 1);
     EXPECT_EQ(state->measureMode, 2011);
     EXPECT_NEAR(state->stake.designPnt.elevation, 12.5, 1e-9);
     EXPECT_EQ(state->stake.designPnt.GetDesc(), bar->StakeTitle);
-    // Off the surface there is no cut/fill: no design elevation either.
+    // The design elevation was taken where the rod stands: the design
+    // point is there, 0.750 below it.
+    std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 3u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,EL13.2500,GD12.5000");
+    EXPECT_EQ(records[1].rfind("DE,PN,N 2.000,E 1.000,EL12.500,--", 0), 0u) << records[1];
+    EXPECT_EQ(records[2], "SD,ND0.000,ED0.000,LD-0.750");
+    // Off the surface there is no cut/fill: no design elevation either, and
+    // the records leave it empty rather than write the unset value or 0.
     bar->CutFill = UNSET_VALUE;
-    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 0);
+    mark = Raw().size();
+    bar->FillStakeRecord(Pnt(1.0, 2.0, 13.25), 1);
     EXPECT_EQ(state->stake.designPnt.elevation, UNSET_VALUE);
+    records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 3u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,EL13.2500,GD");
+    EXPECT_EQ(records[1].rfind("DE,PN,N 2.000,E 1.000,EL,--", 0), 0u) << records[1];
+    EXPECT_EQ(records[2], "SD,ND0.000,ED0.000,LD");
 }
 
 }  // namespace

@@ -91,6 +91,13 @@ public:
         return 1;
     }
 
+    // The wait cursor's calls in order: 1 shown, 0 taken back.
+    void WaitCursor(int on) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        waitCursor.push_back(on);
+    }
+
     struct Notice {
         std::string text, helpPage;
     };
@@ -121,6 +128,7 @@ public:
     std::vector<Notice> connectNotices;
     std::string pickAddress;
     int bluetoothPicks = 0;
+    std::vector<int> waitCursor;
 };
 
 }  // namespace kvtest

@@ -351,6 +351,103 @@ TEST(GPSSerialLink, ALostDeviceIsToldOnceAndTakenUpAgainWhenItComesBack)
     }
 }
 
+// Two USB adapters, the instrument's first in the order (COM1) and a
+// receiver's (COM2). The instrument's pulled, its number would go to the
+// receiver's adapter if ports were only numbered by the devices present: the
+// link keeps its port bound to its own adapter's stable name, never opens the
+// other one, and asks its instrument once the adapter is back, every second
+// until the owner heard the answer. The receiver's adapter pulled leaves the
+// link alone.
+TEST(GPSSerialLink, ALostLinkWaitsForItsOwnAdapterAndAsksItsInstrumentWhenItIsBack)
+{
+    const std::string stationName = "usb-Fake_A_Station_FT1-if00";
+    const std::string receiverName = "usb-Fake_B_Receiver_FT2-if00";
+    const std::string query = "%R1Q,5004,5004:\r\n";
+    kvtest::FakeSerialDevices devices;
+    ASSERT_GE(devices.Add("ttyUSB0", stationName), 0);
+    const int receiver = devices.Add("ttyUSB1", receiverName);
+    ASSERT_GE(receiver, 0);
+    kv::os::set_device_root(devices.Root());
+    ASSERT_EQ(kv::os::com_device(1), devices.StablePath(stationName));
+    ASSERT_EQ(kv::os::com_device(2), devices.StablePath(receiverName));
+    // What reached a device's side so far (its side is non-blocking).
+    auto drain = [](int fd) {
+        std::string got;
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            got.append(buffer, static_cast<size_t>(n));
+        return got;
+    };
+    auto waitFor = [&](int fd, const std::string& what) {
+        std::string got;
+        const bool seen = Eventually([&] {
+            got += drain(fd);
+            return got.find(what) != std::string::npos;
+        });
+        return seen ? got : "<not seen: " + got + ">";
+    };
+    {
+        LinkFixture f;
+        f.link.SetInactivityCheck(0);
+        f.link.SetWakeQuery(query);
+        ASSERT_EQ(f.link.Open(1, 9600, 8, 1, 0, 0, 0), 1);
+        EXPECT_EQ(f.link.GetDevicePath(), devices.StablePath(stationName));
+        ASSERT_EQ(::write(devices.Master("ttyUSB0"), "%R1P,0,0:0\r", 11), 11);
+        EXPECT_EQ(f.Next(), "%R1P,0,0:0");
+        EXPECT_EQ(drain(devices.Master("ttyUSB0")), "") << "an open link asks nothing";
+
+        const ULONGLONG lost = f.env.Now();
+        devices.Pull("ttyUSB0");
+        EXPECT_EQ(f.Next(), "COM_DEAD");
+        // The numbers stay: COM1 is the station's adapter, away; the
+        // receiver's stays COM2.
+        EXPECT_EQ(kv::os::com_device(1), devices.StablePath(stationName));
+        EXPECT_EQ(kv::os::com_device_label(1), "");
+        EXPECT_EQ(kv::os::com_device(2), devices.StablePath(receiverName));
+        for (ULONGLONG look = 1; look <= 3; ++look) {
+            ASSERT_TRUE(f.env.WaitForWaiter(lost + look * 1000));
+            f.env.Advance(1000);
+        }
+        ASSERT_TRUE(f.env.WaitForWaiter(lost + 4000));
+        EXPECT_EQ(f.link.IsAwaitingDevice(), 1);
+        EXPECT_EQ(f.link.CanReachDevice(), 0);
+        EXPECT_EQ(drain(receiver), "") << "the receiver's adapter is never talked to";
+        EXPECT_TRUE(f.Quiet());
+
+        // Back: opened by its own name and asked at once, then every second
+        // while it does not answer.
+        const int back = devices.PutBack("ttyUSB0");
+        ASSERT_GE(back, 0);
+        EXPECT_EQ(f.link.CanReachDevice(), 1);
+        f.env.Advance(1000);
+        EXPECT_EQ(waitFor(back, query), query);
+        const ULONGLONG asked = f.env.Now();
+        ASSERT_TRUE(f.env.WaitForWaiter(asked + CGPSSerial::kAskAgainMs));
+        f.env.Advance(CGPSSerial::kAskAgainMs);
+        EXPECT_EQ(waitFor(back, query), query);
+        ASSERT_TRUE(f.env.WaitForWaiter(asked + 2 * CGPSSerial::kAskAgainMs));
+        ASSERT_EQ(::write(back, "%R1P,0,5004:0,\"TS16\"\r", 22), 22);
+        EXPECT_EQ(f.Next(), "%R1P,0,5004:0,\"TS16\"");
+        // Heard: no more questions.
+        f.link.AnswerHeard();
+        f.env.Advance(CGPSSerial::kAskAgainMs);
+        ASSERT_TRUE(f.env.WaitForWaiter(f.env.Now() + 4000));
+        EXPECT_EQ(drain(back), "");
+        EXPECT_EQ(f.link.IsAwaitingDevice(), 0);
+
+        // The receiver's adapter pulled: the link goes on with its own.
+        devices.Pull("ttyUSB1");
+        EXPECT_EQ(f.link.Write("z", 1), 1);
+        EXPECT_EQ(waitFor(back, "z"), "z");
+        EXPECT_TRUE(f.Quiet());
+        EXPECT_EQ(f.link.Close(), 1);
+    }
+    // Closed, the port is no longer held.
+    EXPECT_EQ(kv::os::held_com_device(1), "");
+    kv::os::set_device_root("");
+}
+
 TEST(GPSSerialLink, CloseEndsTheReaderWhileTheOwnerNeverTakesAFrame)
 {
     for (Transport transport : {Transport::Pty, Transport::Tcp}) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FakeInstrument.h"
+#include "FakeSerialDevices.h"
 #include "FakeLinkEnvironment.h"
 #include "T2TestHost.h"
 #include "app/setup/ProfileT2.h"
@@ -82,6 +83,19 @@ std::vector<std::string> ThreadsNotIn(const std::set<std::string>& before)
             return ThreadNames(added);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Waits (real time, bounded) for what another thread does.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::kGenerousMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // The model 0x10008, whose status thread has nothing to poll, so only the
@@ -405,6 +419,133 @@ TEST(T2Link, PulledCableMidCommandEndsTheExchangeAndTheConnection)
     EXPECT_THAT(ThreadsNotIn(before), ::testing::IsEmpty());
 }
 
+// Two USB adapters: the instrument's (COM1) and a GNSS receiver's (COM2).
+// The instrument's pulled, the link waits for that adapter by its stable
+// name and never opens the receiver's; put back, the idle instrument is asked
+// the model's query and the link is taken up by its answer alone: a
+// receiver's sentence or another exchange's reply on the line is no answer.
+TEST(T2Link, ALostLinkWaitsForItsAdapterAndIsTakenUpByTheInstrumentsAnswerAlone)
+{
+    const std::string stationName = "usb-Fake_A_Station_FT1-if00";
+    kvtest::FakeLinkEnvironment env;
+    kvtest::FakeSerialDevices devices;
+    FakeInstrument station(FakeInstrument::Transport::Pty, 9);
+    ASSERT_TRUE(station.Ready());
+    // Found as a USB adapter in the order, not as the fake's own port.
+    kv::os::set_com_device(9, "");
+    ASSERT_TRUE(devices.AddTerminal("ttyUSB0", station.DevicePath(), stationName));
+    const int receiver = devices.Add("ttyUSB1", "usb-Fake_B_Receiver_FT2-if00");
+    ASSERT_GE(receiver, 0);
+    kv::os::set_device_root(devices.Root());
+    const std::set<std::string> before = Threads();
+    {
+        kvtest::T2TestHost host;
+        T2 t;
+        t.SetHost(&host);
+        t.SetLinkEnvironment(&env);
+        ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
+        PortSettings port = t.GetPortSettings(0);
+        port.m_port = 1;
+        t.SetPortSettings(port, 0);
+        t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        for (int call : {111, 0, 2024, 109, 1004, 1059})
+            station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+        // The model polls nothing: its wake query is the first piece of its
+        // information query.
+        EXPECT_EQ(t.WakeQuery(), "%R1Q,5004,5004:\r\n");
+
+        const ULONGLONG lost = env.Now();
+        devices.Pull("ttyUSB0");
+        station.HangUp();
+        ASSERT_TRUE(station.WaitScriptDone());
+        ASSERT_TRUE(Eventually([&] { return t.IsLinkLost() == 1; }));
+        EXPECT_EQ(t.IsConnected(), 0);
+        for (ULONGLONG look = 1; look <= 3; ++look) {
+            ASSERT_TRUE(env.WaitForWaiter(lost + look * 1000));
+            env.Advance(1000);
+        }
+        ASSERT_TRUE(env.WaitForWaiter(lost + 4000));
+        EXPECT_EQ(t.IsWaitingForDevice(), 1);
+        char buffer[64];
+        EXPECT_LT(::read(receiver, buffer, sizeof buffer), 1) << "the receiver's adapter is never talked to";
+
+        // The instrument's adapter back: before the answer come a receiver's
+        // sentence and a reply of another exchange, neither taken for it.
+        FakeInstrument back(FakeInstrument::Transport::Pty, 10);
+        ASSERT_TRUE(back.Ready());
+        kv::os::set_com_device(10, "");
+        back.AnswerLine("%R1Q,5004,5004:",
+                        "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n%R1P,0,2108:0,1.0,1.5,9.9\r\n"
+                        "%R1P,0,5004:0,\"TS16\"");
+        ASSERT_TRUE(devices.AddTerminal("ttyUSB0", back.DevicePath(), stationName));
+        env.Advance(1000);
+        ASSERT_TRUE(back.WaitReceived("%R1Q,5004,5004:\r\n"));
+        ASSERT_TRUE(Eventually([&] { return t.IsLinkLost() == 0; }));
+        EXPECT_EQ(t.IsConnected(), 1);
+        // Taken up by the answer to its query, read as such: the other lines
+        // changed nothing.
+        EXPECT_GE(t.GetInfoText(0).Find(L"TS16"), 0) << t.GetInfoText(0).ToUtf8();
+        double hz = 0.0;
+        t.GetObservation(&hz, nullptr, nullptr);
+        EXPECT_EQ(hz, T2::kUnset);
+        EXPECT_LT(::read(receiver, buffer, sizeof buffer), 1);
+
+        // The receiver's adapter pulled: the instrument's link stays.
+        devices.Pull("ttyUSB1");
+        back.Answer(5003, "%R1P,0,5003:0,42");
+        EXPECT_EQ(t.SendAndWait("%R1Q,5003,5003:\r\n"), 1);
+        EXPECT_EQ(t.IsLinkLost(), 0);
+        host.waitCursor.clear();
+        t.Disconnect(1);
+        EXPECT_TRUE(host.waitCursor.empty()) << "a silent disconnect shows no cursor";
+        t.Disconnect(0);
+        EXPECT_EQ(host.waitCursor, (std::vector<int>{1, 0})) << "the wait cursor while the threads stop";
+        t.SetHost(nullptr);
+    }
+    EXPECT_THAT(ThreadsNotIn(before), ::testing::IsEmpty());
+    EXPECT_EQ(kv::os::held_com_device(1), "");
+    kv::os::set_device_root("");
+}
+
+// What a lost link asks, by model: the status poll where the model has one,
+// else the first piece of its information query, else of its wake-up.
+TEST(T2Link, TheWakeQueryIsTheModelsCheapestQuestion)
+{
+    const struct {
+        UINT code;
+        const char* query;
+    } cases[] = {
+        {0x10001, "%R1Q,6021,6021:\r\n"},
+        {0x10008, "%R1Q,5004,5004:\r\n"},
+        {0x20001, "C12064\x03"},
+        {0x80001, "RG,32\x04"},
+        {0x40008, "A\r\n"},
+        {0x40001, "*ST0\r\n"},
+    };
+    T2 t;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ASSERT_EQ(t.SelectModel(c.code, 1), 1);
+        EXPECT_EQ(t.WakeQuery(), c.query);
+    }
+    // Every model that has a link and a reply parser has something to ask.
+    for (int i = 0; i < kT2ModelCount; ++i) {
+        const UINT code = T2ModelTable()[i].code;
+        if (code == 0x1 || T2::GetReplyFamily(code) == T2::ReplyFamily::None)
+            continue;
+        ASSERT_EQ(t.SelectModel(code, 1), 1);
+        EXPECT_FALSE(t.WakeQuery().empty()) << std::hex << code;
+    }
+    // The register robot is never sent its key exchange: it has no tilt
+    // readout on the connection.
+    ASSERT_EQ(t.SelectModel(0x80001, 1), 1);
+    ASSERT_EQ(t.HasLevelCommand(), 1);
+    EXPECT_EQ(t.ExchangeRegisterKey(), 0);
+    EXPECT_EQ(t.HasLevelCommand(), 0);
+}
+
 TEST(T2Link, RetriesOfTheModelAndNoPortBehindTheRecord)
 {
     kvtest::FakeLinkEnvironment env;
@@ -465,10 +606,15 @@ TEST(T2Link, ASilenceReportDropsTheConnectionUntilTheNextFrame)
     // The link's report of silence, as it hands it over.
     fake.Send("COM_INACTIVE 4\r");
     EXPECT_TRUE(waitFor(0));
-    // The next frame of the instrument brings the connection back, even one
-    // that answers nothing.
+    // Only the instrument's reply to what the lost link asks brings the
+    // connection back: a line of another device, or a reply to nothing
+    // asked, does not (the reply after them is read as the answer, which it
+    // would not be once the link were back).
+    fake.Send("$GPGGA,1\r");
     fake.Send("%R1P,0,1:0\r");
+    fake.Send("%R1P,0,5004:0,\"TS16\"\r");
     EXPECT_TRUE(waitFor(1));
+    EXPECT_GE(t.GetInfoText(0).Find(L"TS16"), 0) << t.GetInfoText(0).ToUtf8();
     t.Disconnect(1);
 }
 

@@ -55,7 +55,9 @@ TEST(PortNames, TheEndThatTellsTwoAdaptersApartIsShown)
     EXPECT_NE(kv::ports::DeviceCaption(cases[2].label), kv::ports::DeviceCaption(cases[3].label));
 }
 
-TEST_F(InstDialogTest, AModelChangeResetsTheSecondPort)
+// A model or make chosen after the port keeps the port (with the new
+// model's line settings) and resets the second port to None.
+TEST_F(InstDialogTest, AModelChangeKeepsThePortAndResetsTheSecondPort)
 {
     t2().Disconnect(1);
     ASSERT_EQ(t2().SelectModel(0x20001, 1), 1);
@@ -75,6 +77,18 @@ TEST_F(InstDialogTest, AModelChangeResetsTheSecondPort)
         EXPECT_EQ(t2().GetModelCode(), 0x20008u);
         EXPECT_EQ(t2().GetPortSettings(1).m_port, 0);
         EXPECT_FALSE(d.is_visible(CT2CfgMakeDlg::IDC_SECOND_PORT));
+        EXPECT_EQ(t2().GetPortSettings(0).m_port, 3);
+        EXPECT_EQ(d.selected_text(CT2CfgMakeDlg::IDC_PORT), CString(L"COM3  (no device)"));
+        EXPECT_EQ(t2().GetPortSettings(0).m_baud, 1200u) << "the model's own line settings";
+        // Another make: its first model, on the same port.
+        d.choose(CT2CfgMakeDlg::IDC_MAKE, T2::GetMakeName(0x10000));
+        EXPECT_EQ(t2().GetModelCode() & 0xFFFF0000u, 0x10000u);
+        EXPECT_EQ(t2().GetPortSettings(0).m_port, 3);
+        EXPECT_EQ(d.selected_text(CT2CfgMakeDlg::IDC_PORT), CString(L"COM3  (no device)"));
+        // The local link stays too.
+        d.choose(CT2CfgMakeDlg::IDC_PORT, CString(CLoadStr(36944)));
+        d.choose(CT2CfgMakeDlg::IDC_MODEL, T2::GetModelName(T2::GetNextModelCode(t2().GetModelCode())));
+        EXPECT_EQ(t2().GetPortSettings(0).m_port, 0);
         d.click(IDCANCEL);
     });
     dlg.DoModal();

@@ -17,6 +17,7 @@
 #include "FakeInstrument.h"
 #include "../core/FakePort.h"
 #include "app/coordsys/GeoSelectDlg.h"
+#include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/mainframe/Prompt.h"
@@ -800,6 +801,44 @@ TEST_F(Bar, ALostLocalLinkIsToldAndNotedOnceAndTakenUpWhenTheServiceIsBack)
     const std::string raw = Raw();
     EXPECT_EQ(Count(raw, "Instrument Link Lost"), 1) << raw;
     EXPECT_EQ(Count(raw, "Instrument Link Restored"), 1) << raw;
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+namespace {
+
+// A receiver that only publishes what the test puts in its snapshot.
+class QuietReceiver : public G2Base {
+public:
+    explicit QuietReceiver(CGPSConfig* config) : G2Base(config) {}
+};
+
+}  // namespace
+
+// The total station's link lost and never back, a GNSS receiver connected
+// instead: that is no return of the lost link, and nothing says it is.
+TEST_F(Bar, AnotherInstrumentAfterALostLinkIsNotNotedAsItsReturn)
+{
+    kvtest::FakeInstrument station(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_NO_FATAL_FAILURE(ConnectStation(station));
+    bar()->OnInstrumentChanged();
+    session().on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+    station.HangUp();
+    ASSERT_TRUE(session().wait_for([&] {
+        return bar()->GetLayout() == CT2DialogBar::LayoutNotConnected && session().pending_handlers() == 0;
+    })) << "the lost link was not told";
+    t2().Disconnect(1);
+
+    app().SetInstType(4);
+    G2& g2 = *app().GetG2();
+    g2.AdoptDriver(G2BasePtr(new QuietReceiver(g2.GetConfig())), 1);
+    bar()->SendMessage(WM_MOVE, 0, 0);
+    session().pump();
+    EXPECT_EQ(bar()->GetLayout(), CT2DialogBar::LayoutGnss);
+    const std::string raw = Raw();
+    EXPECT_EQ(Count(raw, "Instrument Link Lost: Type=Total Station"), 1) << raw;
+    EXPECT_EQ(Count(raw, "Restored"), 0) << raw;
+    g2.Disconnect(0);
+    app().SetInstType(2);
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
 

@@ -359,6 +359,55 @@ TEST(SerialDevices, PortsNameTheDevicesFoundInOrderAfterTheSurveyorsChoice) {
     kv::os::set_device_root("");
 }
 
+// A port a link holds keeps its device, there or not, and its number: the
+// automatic order closes up around it, never into it. The surveyor's choice
+// still names the port's device outright.
+TEST(SerialDevices, AHeldPortKeepsItsDeviceAndNoOtherTakesItsNumber) {
+    kvtest::FakeSerialDevices devices;
+    ASSERT_FALSE(devices.Root().empty());
+    devices.Add("ttyUSB0", "usb-Maker_A-if00");
+    devices.Add("ttyUSB1", "usb-Maker_B-if00");
+    devices.Add("ttyUSB2", "usb-Maker_C-if00");
+    kv::os::set_device_root(devices.Root());
+    const std::string a = devices.StablePath("usb-Maker_A-if00"), b = devices.StablePath("usb-Maker_B-if00"),
+                      c = devices.StablePath("usb-Maker_C-if00");
+    struct Case {
+        int port;
+        std::string path;
+    };
+    auto check = [](const std::vector<Case>& cases, const char* when) {
+        for (const Case& k : cases) EXPECT_EQ(kv::os::com_device(k.port), k.path) << when << ": COM" << k.port;
+    };
+    check({{1, a}, {2, b}, {3, c}}, "none held");
+
+    kv::os::hold_com_device(2, b);
+    devices.Pull("ttyUSB1");
+    check({{1, a}, {2, b}, {3, c}, {4, ""}}, "the held device pulled");
+    EXPECT_EQ(kv::os::com_device_label(2), "");
+    // Nothing opens in its place.
+    EXPECT_EQ(CreateFile(L"COM2:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    devices.Pull("ttyUSB0");
+    check({{1, c}, {2, b}, {3, ""}}, "an unheld device pulled as well");
+    devices.PutBack("ttyUSB0");
+    devices.PutBack("ttyUSB1");
+    check({{1, a}, {2, b}, {3, c}}, "both back");
+    HANDLE port = CreateFile(L"COM2:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+
+    // A choice made while it lasts comes first; the held device stays out
+    // of the order. A release of another device leaves the hold.
+    kv::os::set_com_device(2, c);
+    check({{1, a}, {2, c}, {3, ""}}, "chosen while held");
+    kv::os::release_com_device(2, c);
+    EXPECT_EQ(kv::os::held_com_device(2), b);
+    kv::os::release_com_device(2, b);
+    check({{1, a}, {2, c}, {3, b}, {4, ""}}, "released");
+    kv::os::set_com_device(2, "");
+    kv::os::set_device_root("");
+}
+
 TEST(ForeignHandles, CloseThroughCloseHandleOnce) {
     int closed = 0;
     HANDLE h = kv::sync::add_foreign_handle([&closed] {
