@@ -15,8 +15,7 @@
 # of the machine, and the cache is told (see the top CMakeLists.txt) to accept
 # precompiled headers.
 
-option(KV_PRECOMPILED_HEADERS "Precompile the standard library's, the framework's and GoogleTest's headers (GCC)" ON)
-
+# KV_PRECOMPILED_HEADERS (the top CMakeLists.txt) turns them on or off.
 set(kv_pch_enabled OFF)
 if(KV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
   set(kv_pch_enabled ON)
