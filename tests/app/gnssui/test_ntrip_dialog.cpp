@@ -329,8 +329,10 @@ TEST_F(NtripDialog, HostileSourcetables)
     const Case cases[] = {
         {"cut before its end", "SOURCETABLE 200 OK\r\n\r\n" + good, false, -1},
         {"cut inside a record", "SOURCETABLE 200 OK\r\n\r\n" + good.substr(0, 30), true, -1},
-        {"a record without its format", "SOURCETABLE 200 OK\r\n\r\n" + good + "STR;;Id;;\r\nENDSOURCETABLE\r\n",
-         false, -1},
+        // The record naming no mount point is left out; the caster's good
+        // one is still offered.
+        {"a record without its mount point", "SOURCETABLE 200 OK\r\n\r\n" + good + "STR;;Id;;\r\nENDSOURCETABLE\r\n",
+         false, 1},
         {"garbage between records and an oversized line",
          "SOURCETABLE 200 OK\r\n\r\n\x01\x1b\xff garbage\r\n" + good + "STR;HUGE;" + std::string(6000, 'A') +
              ";RTCM 3;\r\n" + std::string("\x00\x7f\x80", 3) + good + "ENDSOURCETABLE\r\n",

@@ -632,7 +632,7 @@ TEST_F(Measure, StakedPositionGoesThroughTheStakeCheckAndRecords)
             const std::vector<std::string> expected = {
                 "CF,EL100.0000,GD100.0000",
                 "DE,PND1,N 3762000.000,E 500000.000,EL100.000,--",
-                "SD,ND-155.978,ED0.000,LD-0.000",
+                "SD,ND-155.978,ED0.000,LD0.000",
                 "AH,DC2,MA0.000,ME2,RA0.000",
                 "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0100,RE0.0100,RV0.0100,"
                 "DH0.0,DV0.0,GM4,CL1",
