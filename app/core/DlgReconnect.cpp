@@ -126,12 +126,30 @@ void CDlgReconnect::DoDataExchange(CDataExchange* pDX)
 
 void CDlgReconnect::OnAutoReconnect() { UpdateData(TRUE); }
 
+void CDlgReconnect::KeepAutoReconnect()
+{
+    if (m_hWnd)
+        UpdateData(TRUE);
+    CKestrovaApp* app = App();
+    if (!app || app->m_autoReconnect == m_autoReconnect)
+        return;
+    // Written at once, as the instrument dialog does: the tick is the
+    // surveyor's setting, not something that lives until the program ends.
+    app->m_autoReconnect = m_autoReconnect;
+    app->SaveSettings();
+}
+
 void CDlgReconnect::Leave(int result)
 {
     m_result = result;
-    if (CKestrovaApp* app = App())
-        app->m_autoReconnect = m_autoReconnect;
+    KeepAutoReconnect();
     CXGDialog::OnOK();
+}
+
+void CDlgReconnect::OnCancel()
+{
+    KeepAutoReconnect();
+    CXGDialog::OnCancel();
 }
 
 void CDlgReconnect::OnReconnect() { Leave(IDC_RECONNECT_BUTTON); }

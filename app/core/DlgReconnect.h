@@ -32,6 +32,8 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Escape or the desktop's close: no reconnect, but the tick stays.
+    void OnCancel() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -42,6 +44,8 @@ protected:
 
 private:
     void Leave(int result);
+    // What the box shows becomes the setting in force and is written.
+    void KeepAutoReconnect();
 
     CBtn* m_pReconnectButton;
     CBtn* m_pSelectButton;

@@ -52,6 +52,8 @@ std::array<double*, 7> GridValues(CMainFrame& f)
 // before anything is applied: applying loads layers and surfaces and writes
 // other settings files through the same one-file-at-a-time configuration
 // calls.
+constexpr const wchar_t* kOwnSurfacesKey = L"UserSurfaces";
+
 struct SettingsText {
     CString version;
     CString fcf, featureList, raw, units;
@@ -62,6 +64,7 @@ struct SettingsText {
     int unitValue[4] = {};
     double grid[7] = {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
     std::vector<std::pair<CString, CString>> layers;  // file, configuration
+    CString ownSurfaces;  // the program's own surfaces shown
 };
 
 CString Item(const wchar_t* group, const wchar_t* key) { return CString(config_getItemValue(group, key)); }
@@ -108,6 +111,7 @@ void ReadAll(SettingsText& s)
         if (!file.IsEmpty())
             s.layers.emplace_back(file, Item(L"LAYERS", PairKey(L"Conf", n)));
     }
+    s.ownSurfaces = Item(L"LAYERS", kOwnSurfacesKey);
 }
 
 // The text after the last '.', as it stands.
@@ -161,6 +165,9 @@ int CKestrovaDoc::LoadProjectSettings(int layers)
                 backgrounds->RestoreLayer(file, conf);
             }
         }
+        // After the layers: the points' surface is built from the points.
+        if (surfaces)
+            surfaces->RestoreOwnSet(s.ownSurfaces);
         return 1;
     }
 
@@ -239,6 +246,7 @@ int CKestrovaDoc::SaveProjectSettings()
         if (layer.IsEmpty() && surface.IsEmpty())
             break;
     }
+    const CString ownSurfaces = surfaces ? surfaces->GetOwnSetConfig() : CString();
 
     const CString path = SettingsFilePath();
     config_setIniFileName(path);
@@ -296,6 +304,8 @@ int CKestrovaDoc::SaveProjectSettings()
         config_setItemValue(L"LAYERS", PairKey(L"File", static_cast<int>(n)), layers[n].first);
         config_setItemValue(L"LAYERS", PairKey(L"Conf", static_cast<int>(n)), layers[n].second);
     }
+    if (!ownSurfaces.IsEmpty())
+        config_setItemValue(L"LAYERS", kOwnSurfacesKey, ownSurfaces);
 
     // Written to a new file that replaces the old one only when whole.
     bool written = config_openIniFileForWrite() != 0;
@@ -304,7 +314,7 @@ int CKestrovaDoc::SaveProjectSettings()
         written = config_wrtGroupToIniFile(L"JOB") != 0;
     if (written && settings)
         written = config_wrtGroupToIniFile(L"SETTINGS") != 0;
-    if (written && !layers.empty())
+    if (written && (!layers.empty() || !ownSurfaces.IsEmpty()))
         written = config_wrtGroupToIniFile(L"LAYERS") != 0;
     config_freeAll();
     if (!written) {

@@ -167,7 +167,9 @@ std::string PatternFileText(const PatternList& pattern)
 
 int WritePatternFile(const CString& path, const PatternList& pattern)
 {
-    const std::string target = kv::resolve_path(path.GetString());
+    // The surveyor named the file: a file whose name differs only in letter
+    // case is another one and is left alone.
+    const std::string target = kv::resolve_named_path(path.GetString());
     if (target.empty())
         return 0;
     return kv::replace_file_contents(target, PatternFileText(pattern)) ? 1 : 0;

@@ -504,7 +504,9 @@ void CFileBrowseKV::OnOK()
     }
     m_strFileName = name;
     m_strPath = m_strFolder + name;
-    if (kv::path_exists(m_strPath)) {
+    // The name is the surveyor's: only a file of exactly this name is
+    // replaced, one differing in letter case is another file.
+    if (kv::named_path_exists(m_strPath)) {
         if (m_nFlags & FB_ASK_OVERWRITE) {
             CPrompt prompt(GetTitle(), 4);
             if (prompt.AskYesNo(CLoadStr(28540), 1) != 1)

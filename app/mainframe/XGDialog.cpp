@@ -8,6 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/SuspendRedraw.h"
+#include "core/wcrt.h"
 #include "draw/Png.h"
 #include "framework/CDC.h"
 #include "framework/CDocument.h"
@@ -53,6 +54,40 @@ bool file_exists(const CString& path)
             return util->FindFile(path) == 1;
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::path(path.ToUtf8()), ec);
+}
+
+// A layout is written for the design screen; shown on a wider one, the
+// dialog's own controls keep their design places. Drop-downs that reach the
+// layout's right margin are widened to keep that margin at the dialog's right
+// edge, so that their entries (device names, profiles) show whole.
+void widen_drop_downs(CWnd& dialog, const kv::ui::DialogTemplate& layout)
+{
+    if (!dialog.m_hWnd || layout.items.empty())
+        return;
+    CRect client;
+    dialog.GetClientRect(&client);
+    // Only a layout of the screen's own orientation is the design scaled up;
+    // another (a portrait layout on a landscape screen) stays as it is.
+    if ((layout.cx > layout.cy) != (client.Width() > client.Height()))
+        return;
+    const int designRight = layout.cx;
+    const int extra = client.Width() - designRight;
+    if (extra <= 0)
+        return;
+    // A drop-down ending this close to the design's right edge spans to it.
+    const int nearEdge = sx(16);
+    for (const kv::ui::DialogItem& item : layout.items) {
+        if (item.id <= 0 || _wcsicmp(item.className.c_str(), L"COMBOBOX") != 0)
+            continue;
+        if (item.x + item.cx < designRight - nearEdge)
+            continue;
+        CWnd* combo = dialog.GetDlgItem(item.id);
+        if (!combo || !combo->m_hWnd)
+            continue;
+        CRect r;
+        combo->GetWindowRect(&r);
+        combo->SetWindowPos(nullptr, 0, 0, r.Width() + extra, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 }  // namespace
@@ -468,6 +503,7 @@ BOOL CXGDialog::OnInitDialog()
     if (m_bModal)
         StartBatteryTimer();
     PositionWindow();
+    widen_drop_downs(*this, m_denseTemplate);
     m_bInitialised = 1;
     SetForegroundWindow();
     return FALSE;

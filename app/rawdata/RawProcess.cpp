@@ -1,5 +1,7 @@
 // Reading the whole raw-data log back into the project: the modes, the
 // passes, and storing what the records name.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "app/setup/SetupManager.h"
 #include "app/setup/TravDefineDlg.h"
 #include "compute/StatusRecords.h"
+#include "core/files.h"
 #include "core/wcrt.h"
 #include "framework/CWinApp.h"
 #include "kits/CProgressWnd.h"
@@ -453,10 +456,14 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
         // A stopped export is not an export: an earlier one stays as it was.
         const bool written = clean && closed && !stopped;
         m_output = nullptr;
-        // The chooser asked before an existing export is replaced.
-        if (written && CProjectFiles::FileExists(output))
-            _wremove(output);
-        if (!written || _wrename(partial, output) != 0) {
+        // The chooser asked before a file of exactly the chosen name is
+        // replaced; one whose name differs only in letter case is another
+        // file and stays. The rename replaces in one step, and a read-only
+        // export is not replaced.
+        const std::string from = kv::resolve_path(partial), to = kv::resolve_named_path(output);
+        struct stat target {};
+        const bool locked = ::stat(to.c_str(), &target) == 0 && S_ISREG(target.st_mode) && !(target.st_mode & S_IWUSR);
+        if (!written || from.empty() || to.empty() || locked || std::rename(from.c_str(), to.c_str()) != 0) {
             _wremove(partial);
             result = 0;
         }

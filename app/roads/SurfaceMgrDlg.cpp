@@ -609,6 +609,28 @@ CString CSurfaceMgrDlg::GetSetFileName(int index) const
     return path;
 }
 
+namespace {
+// ",name:bits" for every surface of the set that is shown.
+CString ShownTokens(SurfacesKV* set)
+{
+    CString tokens;
+    ForEachSurface(set, [&](SurfaceKV* surface) {
+        if (const int bits = DisplayBits(surface)) {
+            CString token;
+            token.Format(L",%s:%d", surface->getName().GetString(), bits);
+            tokens += token;
+        }
+    });
+    return tokens;
+}
+
+SurfacesKV* OwnSet()
+{
+    Surfaces* set = nullptr;
+    return TheLXDoc().SurfaceGroups().Lookup(kUserSurfaces, set) ? dynamic_cast<SurfacesKV*>(set) : nullptr;
+}
+}  // namespace
+
 CString CSurfaceMgrDlg::GetSetConfig(int index) const
 {
     SurfacesKV* set = index >= 0 ? FileSetAt(index, nullptr) : nullptr;
@@ -618,14 +640,20 @@ CString CSurfaceMgrDlg::GetSetConfig(int index) const
     conf.Format(L"%d", set->textVisible());
     ForEachSet([&](Surfaces* each) { conf += L"," + each->getName(); });
     // The surfaces shown, so that the project opens as it was left.
-    ForEachSurface(set, [&](SurfaceKV* surface) {
-        if (const int bits = DisplayBits(surface)) {
-            CString token;
-            token.Format(L",%s:%d", surface->getName().GetString(), bits);
-            conf += token;
-        }
-    });
-    return conf;
+    return conf + ShownTokens(set);
+}
+
+CString CSurfaceMgrDlg::GetOwnSetConfig() const
+{
+    // The program's own set (the surface of the project's points) has no
+    // file to sit beside, yet a surface ticked there is as much in force.
+    return ShownTokens(OwnSet());
+}
+
+void CSurfaceMgrDlg::RestoreOwnSet(const CString& conf)
+{
+    if (!conf.IsEmpty())
+        RestoreDisplays(OwnSet(), conf);
 }
 
 void CSurfaceMgrDlg::RemoveSet(SurfacesKV* set)

@@ -54,6 +54,11 @@ public:
     // its name, ":" and what it shows (lines 1, edges 2, faces 4, added);
     // empty when there is no such file.
     CString GetSetConfig(int index) const;
+    // The same ",name:bits" list for the program's own set ("User
+    // Surfaces"), kept beside the layers; RestoreOwnSet shows and builds
+    // them again when the project is opened.
+    CString GetOwnSetConfig() const;
+    void RestoreOwnSet(const CString& conf);
     // Project closed: every set of the job goes, with the tree, the
     // remembered files and the manager's window.
     void RemoveAllSets();

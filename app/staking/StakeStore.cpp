@@ -526,7 +526,9 @@ CString CStakeBar::BuildStakeInfo()
                 else
                     text += Res(24646) + Dist(std::fabs(ds));
                 text += kEnd;
-                if (o != 0.0) {
+                // A rod on the centre line is still told how far out the
+                // design lies.
+                if (o != 0.0 || (defined(DesignOffset) && std::fabs(DesignOffset) >= 0.001)) {
                     const double delta = DesignOffset < 0.0 ? o - DesignOffset : DesignOffset - o;
                     text += L"        ";
                     // On the design offset, said as on station is: the

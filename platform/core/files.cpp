@@ -376,6 +376,25 @@ std::string resolve_path(const wchar_t* path) {
     return current;
 }
 
+std::string resolve_named_path(const wchar_t* path) {
+    if (!path || !*path) return {};
+    const std::string spelled = wstring_to_utf8(with_slashes(path));
+    const size_t slash = spelled.rfind('/');
+    if (slash == std::string::npos) return spelled;
+    const std::string leaf = spelled.substr(slash + 1);
+    // A path that ends in a folder separator names the folder itself.
+    if (leaf.empty()) return resolve_path(path);
+    if (slash == 0) return spelled;
+    const std::string folder = resolve_path(utf8_to_wstring(spelled.substr(0, slash)).c_str());
+    return folder + "/" + leaf;
+}
+
+bool named_path_exists(const wchar_t* path) {
+    const std::string native = resolve_named_path(path);
+    struct stat st {};
+    return !native.empty() && stat(native.c_str(), &st) == 0;
+}
+
 CString program_folder() {
     std::wstring path = executable_path();
     const size_t slash = path.rfind(L'/');

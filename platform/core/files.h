@@ -59,6 +59,17 @@ namespace kv {
 // names files about to be created. Empty for a null or empty path.
 std::string resolve_path(const wchar_t* path);
 
+// The on-disk (UTF-8) path for a file the surveyor names, to be written:
+// the folders are found as resolve_path finds them, the file's own name is
+// kept exactly as spelled, since on Linux "Cut.csv" and "cut.csv" are two
+// files and a new name must neither be refused for nor written over the
+// other. Empty for a null or empty path.
+std::string resolve_named_path(const wchar_t* path);
+
+// Whether the file the surveyor names exists under exactly that name
+// (after resolve_named_path).
+bool named_path_exists(const wchar_t* path);
+
 // The executable's folder, ending in '/'.
 CString program_folder();
 

@@ -205,13 +205,20 @@ public:
             posix_spawn_file_actions_adddup2(&actions, 1, 2);
         }
         if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+        // The child dies with this test: a walk killed at its time-out must
+        // not leave a program behind that holds the pseudo-terminals, the
+        // display or the settings the next walk is given.
+        static const std::string kDeathSignal[] = {"/usr/bin/setpriv", "--pdeathsig", "KILL", "--"};
+        const bool guarded = ::access(kDeathSignal[0].c_str(), X_OK) == 0;
         std::vector<char*> args, envp;
+        if (guarded)
+            for (const std::string& a : kDeathSignal) args.push_back(const_cast<char*>(a.c_str()));
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         pid_t pid = -1;
-        const int err = argv[0].find('/') == std::string::npos
+        const int err = !guarded && argv[0].find('/') == std::string::npos
                             ? posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data())
                             : posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);

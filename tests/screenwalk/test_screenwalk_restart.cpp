@@ -7,16 +7,21 @@
 // prism's height and another target with the rod's height for the
 // foresights -> the backsight observed and accepted -> measure and store at
 // once chosen -> a shot stored -> that point staked out and the stake stored
-// -> the window closed; the settings file and the raw log hold what was set
-// -> started again: the instrument is connected at once on the kept port ->
-// the project reopened, its setup offered and taken -> the bar shows the
-// store mode, the rod height and the next point name as they were -> the
-// next shot stored. The points' coordinates in the project's table, read by
-// dbfread, are checked against the geometry computed here.
+// -> the rod raised and the distance meter's fast mode chosen on the bar,
+// with no shot after -> the window closed; the settings file and the raw log
+// hold what was set -> started again: the instrument is connected at once on
+// the kept port -> the project reopened, its setup offered and taken -> the
+// bar shows the store mode, the raised rod, the fast mode and the next point
+// name as they were -> the next shot stored -> a second setup with a shorter
+// rod and no shot after it -> closed and started again: that rod and the
+// fast mode are in force -> a shot stored. The points' coordinates in the
+// project's table, read by dbfread, are checked against the geometry
+// computed here with the rod each shot was taken with.
 //
 // Run and regenerate as the main walk (see ScreenWalkHarness.h).
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -46,6 +51,9 @@ const Place kBacksight{"2", 1100.0, 2000.0, 99.9};
 // The instrument height, the backsight prism's height on its tripod and
 // the rod's height (metres).
 constexpr double kHi = 1.5, kBacksightHeight = 1.6, kHr = 1.8;
+// The rod raised on the bar right before the first Exit, and the rod of the
+// second setup, which is left with no shot (metres).
+constexpr double kRaisedHr = 2.0, kSecondSetupHr = 1.65;
 // Angles the instrument reports (radians): a level sight, a quarter turn.
 constexpr double kLevel = 1.5707963267948966, kQuarter = 1.5707963267948966;
 // The first shot goes a quarter turn from the backsight, this far (metres);
@@ -54,6 +62,8 @@ constexpr double kShotDistance = 50.0, kStakeShort = 2.0;
 // The shot after the restart: horizontal and zenith angle (radians), slope
 // distance (metres).
 constexpr double kLastHz = 1.0, kLastZenith = 1.5, kLastSlope = 123.456;
+// The shot after the second setup turns further from the backsight (radians).
+constexpr double kSixthHz = 2.0;
 
 // The instrument bar without an instrument (main_window.png) and connected
 // (restart_mode_chosen.png).
@@ -77,6 +87,8 @@ constexpr Box kLevelAccept{2, 414, 634, 64};
 // and store at once (restart_oriented_modes.png).
 constexpr Box kStationSetup{323, 88, 313, 68};
 constexpr Box kMeasureAndStore{316, 114, 306, 68};
+// Station setup among the modes of an oriented station.
+constexpr Box kStationSetupOriented{316, 44, 306, 68};
 // The bottom buttons of the dialogs: the first of two, the second of two,
 // the first of three.
 constexpr Box kDialogOk{1, 414, 318, 64};
@@ -99,6 +111,11 @@ constexpr Box kTargetCombo{140, 132, 492, 30};
 constexpr Box kSecondTarget{140, 192, 476, 26};
 constexpr Box kTargetHeight{140, 260, 300, 36};
 constexpr Box kTargetsOk{1, 414, 158, 64};
+// The bar's target button (restart_rod_raised.png); the Targets dialog's
+// distance meter list and, dropped, its fast mode.
+constexpr Box kTargetButton{538, 160, 100, 100};
+constexpr Box kEdmCombo{140, 212, 492, 30};
+constexpr Box kIrFast{140, 300, 490, 26};
 // The main menu, its staking menu and Stake Points' point.
 constexpr Box kMenuButton{1, 385, 114, 68};
 constexpr Box kMenuStaking{323, 50, 313, 68};
@@ -177,9 +194,9 @@ protected:
 // Where a shot lands: from station 1, the instrument above it, the backsight
 // due north observed with the circle at 0, so that the circle reads the
 // azimuth; the rod's height below the target.
-Place Shot(const std::string& name, double hz, double zenith, double slope) {
+Place Shot(const std::string& name, double hz, double zenith, double slope, double hr = kHr) {
     const double hd = slope * std::sin(zenith), vd = slope * std::cos(zenith);
-    return {name, kStation.n + hd * std::cos(hz), kStation.e + hd * std::sin(hz), kStation.z + kHi + vd - kHr};
+    return {name, kStation.n + hd * std::cos(hz), kStation.e + hd * std::sin(hz), kStation.z + kHi + vd - hr};
 }
 
 }  // namespace
@@ -241,6 +258,13 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "next point to stake"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogCancel, "staking left"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "back on the map"));
+    // The rod raised and the distance meter switched to its fast mode on
+    // the bar's target button, with no shot after.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTargetButton, "targets from the bar"));
+    ASSERT_NO_FATAL_FAILURE(Retype(kTargetHeight, Fixed(kRaisedHr)));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kEdmCombo, "distance meter modes"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kIrFast, "fast mode chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap(kTargetsOk, "restart_rod_raised"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
@@ -267,8 +291,51 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "restart_last_setup"));
     Observe(kLastHz, kLastZenith, kLastSlope);
     ASSERT_NO_FATAL_FAILURE(tap(kMeasure, "restart_stored_after_restart", {.detail = &kNextId}));
+
+    // A second setup on the same station and backsight (the setup offers
+    // them), the rod shortened on its foresight page, no shot after it.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModeButton, "modes again"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStationSetupOriented, "backsight method again"));
+    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "restart_second_setup"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTargets, "targets again"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kForesight, "foresight target again"));
+    ASSERT_NO_FATAL_FAILURE(Retype(kTargetHeight, Fixed(kSecondSetupHr)));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTargetsOk, "second setup filled"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "backsight awaited again"));
+    Observe(0.0, kLevel, kBacksight.n - kStation.n);
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMeasure, "backsight observed again"));
+    ASSERT_NO_FATAL_FAILURE(tap(kFirstOfThree, "restart_second_setup_oriented"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    // Started again: the second setup's rod is the one in force, the
+    // distance meter still in its fast mode.
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(expect_screen("restart_level_at_start"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLevelAccept, "project manager again"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen again"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files again"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "last setup offered again"));
+    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "restart_second_setup_kept"));
+    Observe(kSixthHz, kLastZenith, kLastSlope);
+    ASSERT_NO_FATAL_FAILURE(tap(kMeasure, "restart_stored_after_second_setup", {.detail = &kNextId}));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    // The log gives each shot after a restart the rod that was in force,
+    // never the one of an older shot.
+    {
+        const std::string log = ReadFile(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
+        for (const auto& [shot, heights] : {std::pair{"SS,OP1,FP5,", "LS,HI1.500,HR2.000"},
+                                            std::pair{"SS,OP1,FP6,", "LS,HI1.500,HR1.650"}}) {
+            const size_t at = log.find(shot);
+            ASSERT_NE(at, std::string::npos) << shot << " is not in the log:\n" << log;
+            const size_t last = log.rfind("LS,", at);
+            ASSERT_NE(last, std::string::npos) << log;
+            EXPECT_EQ(log.compare(last, std::strlen(heights), heights), 0)
+                << shot << " does not follow " << heights << " in the log:\n" << log;
+        }
+    }
 
     // The points as the project's table holds them, read by dbfread.
     if (!kvtest::has_python_module("dbfread")) {
@@ -283,7 +350,8 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     for (Place p; lines >> p.name >> p.n >> p.e >> p.z;) stored[p.name] = p;
     const Place expected[] = {kStation, kBacksight, Shot("3", kQuarter, kLevel, kShotDistance),
                               Shot("4", kQuarter, kLevel, kShotDistance - kStakeShort),
-                              Shot("5", kLastHz, kLastZenith, kLastSlope)};
+                              Shot("5", kLastHz, kLastZenith, kLastSlope, kRaisedHr),
+                              Shot("6", kSixthHz, kLastZenith, kLastSlope, kSecondSetupHr)};
     EXPECT_EQ(stored.size(), std::size(expected)) << table;
     for (const Place& want : expected) {
         SCOPED_TRACE("point " + want.name);

@@ -63,8 +63,9 @@ constexpr Xyz kRodOnRoad{1976.520, 1050.015, 100.950};
 // The start-up project manager: the first project and Open.
 constexpr Box kFirstProject{2, 136, 348, 28};
 constexpr Box kOpen{1, 414, 158, 64};
-// The line on the map once the station is set up; the select-line bar's OK.
-constexpr Box kTheLine{355, 222, 10, 20};
+// The map's Fit; the line on the map once fitted; the select-line bar's OK.
+constexpr Box kFit{183, 1, 88, 94};
+constexpr Box kTheLine{305, 225, 10, 20};
 constexpr Box kSelectLineOk{2, 414, 84, 62};
 // The stake line dialog's station and offset; its Stake point.
 constexpr Box kLineStationField{172, 164, 144, 38};
@@ -153,6 +154,10 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kStakeLine, "station setup offered"));
     ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
+    // Fit first: how the map was zoomed before depends on what was drawn
+    // when, the whole job does not.
+    click(kFit);
+    ASSERT_NO_FATAL_FAILURE(settle_after({}, "map fitted"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTheLine, "line picked"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSelectLineOk, "stake line"));
     ASSERT_NO_FATAL_FAILURE(Retype(kLineStationField, Fixed(kLineStation, 0)));

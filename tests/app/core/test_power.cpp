@@ -437,3 +437,46 @@ TEST_F(LastSetup, GnssOnlyRedrawsTheOrientation)
     // Redrawn; with no total station connected the orientation shows nothing.
     EXPECT_TRUE(db.GeometryOf(key).empty());
 }
+
+// The prompt's box starts as the setting in force; what it shows when the
+// prompt is left, whichever way, is in force and in the settings file.
+TEST_F(Power, TheReconnectPromptKeepsItsTickWhicheverWayItIsLeft)
+{
+    a().SetInstType(2);
+    a().GetT2()->SelectModel(kvtest::kModelManual, 1);
+    CountingSelection selection;
+    const struct {
+        int before;
+        bool clicked;
+        UINT leave;  // a button's id, or 0 for the desktop's close
+        int after;
+    } cases[] = {
+        {1, false, IDOK, 1},
+        {0, true, IDOK, 1},
+        {1, true, IDC_RECONNECT_SELECT, 0},
+        {0, true, 0, 1},
+        {1, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << (c.clicked ? " clicked" : " left") << " leave " << c.leave);
+        a().m_autoReconnect = c.before;
+        a().SaveSettings();
+        bool shown = !c.before;
+        app.run.session.on<CDlgReconnect>([&](WindowDriver& d) {
+            shown = d.is_checked(IDC_RECONNECT_AUTO);
+            if (c.clicked)
+                d.click(IDC_RECONNECT_AUTO);
+            if (c.leave)
+                d.click(static_cast<int>(c.leave));
+            else
+                d.wnd()->SendMessage(WM_CLOSE);
+        });
+        // Automatic, the first pass tries without asking and fails: the
+        // port is missing.
+        a().ReconnectInstrument(&selection, nullptr);
+        EXPECT_EQ(app.run.session.pending_handlers(), 0u);
+        EXPECT_EQ(shown, c.before == 1);
+        EXPECT_EQ(a().m_autoReconnect, c.after);
+        EXPECT_NE(folder.ini_text().find(c.after ? "AutoReconnect=YES" : "AutoReconnect=NO"), std::string::npos);
+    }
+}

@@ -152,6 +152,13 @@ TEST(PatternFile, WrittenReadAndCompared)
     EXPECT_EQ(read_bytes(dir.path / "again.pattern"), read_bytes(file));
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+    // A name differing only in letter case is another file: the first one
+    // is left as it was.
+    PatternList one;
+    one.Append(1.0, 2.0, 1);
+    ASSERT_EQ(pattern::WritePatternFile(W(dir.path / "GRID.pattern"), one), 1);
+    EXPECT_EQ(read_bytes(dir.path / "GRID.pattern"), "Point pattern version=1\n1.000,2.000\n");
+    EXPECT_EQ(read_bytes(file), read_bytes(dir.path / "again.pattern"));
 }
 
 TEST(PatternFile, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept)

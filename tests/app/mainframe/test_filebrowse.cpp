@@ -244,6 +244,21 @@ TEST_F(FileBrowseTest, ExistingFileIsRefusedOrReplacedOnlyAfterTheQuestion)
         EXPECT_EQ(browse.DoModal(), IDOK);
         EXPECT_EQ(browse.GetPathName(), data_folder() + L"notes.txt");
     }
+    // A name that differs from an existing file only in letter case names
+    // another file on Linux: neither refused nor asked about.
+    for (const int flags : {int(FB_SAVE), FB_SAVE | FB_ASK_OVERWRITE}) {
+        CFileBrowse browse;
+        browse.SetFlags(flags);
+        browse.SetFilter(L"*.txt");
+        browse.SetFolder(data_folder());
+        run.session.on<CFileBrowseKV>([&](WindowDriver& d) {
+            d.type(IDC_FB_NAME, L"Notes");
+            d.click(IDOK);
+        });
+        EXPECT_EQ(browse.DoModal(), IDOK) << flags;
+        EXPECT_EQ(browse.GetPathName(), data_folder() + L"Notes.txt") << flags;
+        EXPECT_EQ(run.session.pending_handlers(), 0u) << flags;
+    }
 }
 
 TEST_F(FileBrowseTest, ViewingStopsAtHalfAMillionBytes)

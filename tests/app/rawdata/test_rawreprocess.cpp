@@ -505,9 +505,11 @@ TEST(RawReprocess, DamagedRecordsStoreNoHalfPoint)
             p.EmptyProject(mode == 2 ? "Damaged2.dbf" : "Damaged3.dbf");
             p.ExpectNotice();
             ASSERT_EQ(p.raw.OpenAndProcess(W(p.dir.file("damaged.raw")), mode), 1);
-            for (const auto& d : damaged)
-                if (d.name)
+            for (const auto& d : damaged) {
+                if (d.name) {
                     EXPECT_EQ(p.point(d.name), nullptr) << d.line;
+                }
+            }
             EXPECT_EQ(p.store.GetPointCount(), 3);
             ASSERT_NE(p.point(L"3"), nullptr);
             ASSERT_NE(p.point(L"10"), nullptr);

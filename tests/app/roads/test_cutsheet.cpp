@@ -4,7 +4,11 @@
 // and showing a cut sheet, with their pictures.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -298,4 +302,71 @@ TEST_F(CutSheetUi, ReportKindsAndTheirFiles)
     });
     EXPECT_EQ(report.DoModal(), IDCANCEL);
     EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// Linux keeps "OLD.csv" and "old.csv" apart: a new name that differs from an
+// existing file only in letter case is saved without a question and leaves
+// that file whole; only the file of exactly the chosen name is asked about
+// and replaced.
+TEST_F(CutSheetUi, ANameDifferingOnlyInCaseIsAnotherFile)
+{
+    const std::string kept = "STATION,SIDE\n10+00,L\n";
+    File("old.csv", kept);
+    CCutSheetRpt report;
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto viewed = [this] {
+        session().on<CCSVViewerDlg>([](WindowDriver& v) {
+            auto* viewer = dynamic_cast<CCSVViewerDlg*>(v.wnd());
+            ASSERT_NE(viewer, nullptr);
+            EXPECT_EQ(viewer->GetGrid().GetItemText(0, 0), CString(L"DESIGN"));
+            v.click(IDCANCEL);
+        });
+    };
+    int asked = 0;
+    session().on<CCutSheetRpt>([&](WindowDriver& d) {
+        for (const wchar_t* name : {L"OLD.csv", L"Old"}) {
+            session().on<CFileBrowseKV>([&, name](WindowDriver& b) {
+                b.type(IDC_FB_NAME, name);
+                b.click(IDOK);
+            });
+            viewed();
+            d.click(IDOK);
+            ASSERT_TRUE(d.exists());
+        }
+        EXPECT_EQ(read(project.dir / "old.csv"), kept);
+        EXPECT_EQ(read(project.dir / "OLD.csv").rfind("DESIGN", 0), 0u);
+        EXPECT_EQ(read(project.dir / "Old.csv").rfind("DESIGN", 0), 0u);
+
+        // The same name exactly: asked, and replaced on yes.
+        session().on<CFileBrowseKV>([&](WindowDriver& b) {
+            b.type(IDC_FB_NAME, L"old.csv");
+            session().on<CPrompt>([&](WindowDriver& box) {
+                ++asked;
+                EXPECT_EQ(box.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(28540)));
+                box.click(IDOK);
+            });
+            b.click(IDOK);
+        });
+        viewed();
+        d.click(IDOK);
+        ASSERT_TRUE(d.exists());
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(report.DoModal(), IDCANCEL);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(read(project.dir / "old.csv").rfind("DESIGN", 0), 0u);
+    // Three files, and nothing half-written left beside them.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(project.dir)) {
+        std::string lower = e.path().filename().string();
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.rfind("old.csv", 0) == 0)
+            names.insert(e.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"OLD.csv", "Old.csv", "old.csv"}));
 }

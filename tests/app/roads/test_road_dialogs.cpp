@@ -68,6 +68,8 @@ using kv::ui::test::WindowDriver;
 namespace {
 
 struct RoadUi : kvtest::ProjectFrameTest {
+    RoadUi() = default;
+    RoadUi(int width, int height) : kvtest::ProjectFrameTest(width, height) {}
     void TearDown() override
     {
         list.DestroyWindow();
@@ -1751,3 +1753,134 @@ TEST_F(StakeUi, CrossSectionSourceListsItsStationsAndStepsAcrossTheSection)
     EXPECT_TRUE(kvtest::matches_reference(
         picture.view(), std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking_sections.png"));
 }
+
+// A road's previews frame the whole road, undistorted, at 640 x 480 and at
+// 800 x 600, at UTM coordinates in the north: 200 m north, a quarter turn
+// right of radius 200, 200 m east. It fills a square of 400 m, so its
+// pixels span as far across as down.
+namespace {
+
+// The road's pixels (blue, a selected element red) in a dialog's preview
+// control: they come near two opposite sides of it, touch none, and keep
+// the road's square shape.
+void ExpectFitted(kvtest::ProjectFrameTest& t, CWnd& dialog, int control, const std::string& name)
+{
+    WindowDriver d = t.session().window(&dialog);
+    ASSERT_TRUE(d.is_visible(control)) << name;
+    kv::screen::WindowSurfaces surfaces;
+    InvalidateAll(dialog.m_hWnd);
+    t.session().pump();
+    CRect screen, preview;
+    dialog.GetWindowRect(&screen);
+    ::GetWindowRect(d.item(control), &preview);
+    const kv::draw::OwnedImage picture = surfaces.capture(dialog.m_hWnd);
+    const kv::draw::Image view = picture.view();
+    if (const char* keep = std::getenv("KV_KEEP_PICTURES"))
+        kv::draw::savePng(view, std::string(keep) + "/" + name + ".png");
+    const CRect inside(preview.left - screen.left, preview.top - screen.top, preview.right - screen.left,
+                       preview.bottom - screen.top);
+    int x0 = inside.right, x1 = inside.left - 1, y0 = inside.bottom, y1 = inside.top - 1, count = 0;
+    for (int y = std::max(0, int(inside.top)); y < inside.bottom && y < view.height; ++y)
+        for (int x = std::max(0, int(inside.left)); x < inside.right && x < view.width; ++x) {
+            const uint32_t p = view.at(x, y);
+            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            if ((b >= 150 && r <= 120 && g <= 120) || (r >= 150 && g <= 120 && b <= 120)) {
+                ++count;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    ASSERT_GT(count, 40) << name << ": no road in the preview";
+    const std::string spans = name + ": the road spans " + std::to_string(x1 - x0) + " x " +
+                              std::to_string(y1 - y0) + " pixels of a preview of " +
+                              std::to_string(inside.Width()) + " x " + std::to_string(inside.Height());
+    // Nothing touches the preview's edges (a road cut off there would).
+    const int edge = 2;
+    EXPECT_GT(x0, inside.left + edge) << spans;
+    EXPECT_LT(x1, inside.right - 1 - edge) << spans;
+    EXPECT_GT(y0, inside.top + edge) << spans;
+    EXPECT_LT(y1, inside.bottom - 1 - edge) << spans;
+    // The square road is square on the screen and fills the preview's
+    // shorter side but for a small margin.
+    EXPECT_NEAR(double(x1 - x0) / (y1 - y0), 1.0, 0.06) << spans;
+    EXPECT_GT(double(std::max(x1 - x0, y1 - y0)) / std::min(inside.Width(), inside.Height()), 0.8) << spans;
+}
+
+struct EditorPreview640 : EditorUi {
+    EditorPreview640() : EditorUi(640, 480) {}
+};
+struct EditorPreview800 : EditorUi {
+    EditorPreview800() : EditorUi(800, 600) {}
+};
+
+void ExpectTheEditorFramesTheRoad(EditorUi& t, const char* name)
+{
+    t.road.getStart()->setEasting(512345.678);
+    t.road.getStart()->setNorthing(6123456.789);
+    t.Open();
+    t.AddLine(L"200", L"0", IDOK);
+    WindowDriver d = t.session().window(&t.editor);
+    t.session().on_menu_command(CAlignEditor::ID_NEW_CURVE);
+    d.click(CAlignEditor::IDC_AE_ADD);
+    CCurveEditor& curve = t.editor.CurveEditor();
+    curve.ChooseMethod(3097);
+    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowRadius, L"200"), 1);
+    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowDelta, L"90"), 1);
+    t.session().window(&curve).click(IDOK);
+    t.AddLine(L"200", nullptr, IDOK);
+    ASSERT_EQ(t.road.ElementCount(), 3);
+    EXPECT_NEAR(t.road.getLength(), 400.0 + 100.0 * 3.14159265358979323846, 1e-6);
+    d.click(CAlignEditor::IDC_AE_PREVIEW_TOGGLE);
+    ASSERT_EQ(t.editor.IsPreviewShown(), 1);
+    ExpectFitted(t, t.editor, CAlignEditor::IDC_AE_PREVIEW, name);
+    // A short element chosen: still the whole road, that element in red.
+    kv::kits::test::click_cell(t.session(), t.editor.GetGrid(), 1, 0);
+    ExpectFitted(t, t.editor, CAlignEditor::IDC_AE_PREVIEW, std::string(name) + "_first");
+    // The editor keeps its preview: opened again, it frames the road at
+    // once, before anything is chosen in it.
+    d.click(IDOK);
+    t.Open();
+    ExpectFitted(t, t.editor, CAlignEditor::IDC_AE_PREVIEW, std::string(name) + "_reopened");
+}
+
+struct RoadListPreview640 : RoadUi {
+    RoadListPreview640() : RoadUi(640, 480) {}
+};
+struct RoadListPreview800 : RoadUi {
+    RoadListPreview800() : RoadUi(800, 600) {}
+};
+
+void ExpectTheRoadListFramesTheRoad(RoadUi& t, const char* name)
+{
+    // LandXML gives northing before easting.
+    const std::filesystem::path file = t.project.dir / "Job.xml";
+    kvtest::write_bytes(file,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+        " <Alignments name=\"Site\">\n"
+        "  <Alignment name=\"CL\" length=\"714.1592654\" staStart=\"0\">\n"
+        "   <CoordGeom>\n"
+        "    <Line><Start>6123000 512000</Start><End>6123200 512000</End></Line>\n"
+        "    <Curve rot=\"cw\" radius=\"200\" length=\"314.1592654\"><Start>6123200 512000</Start>"
+        "<Center>6123200 512200</Center><End>6123400 512200</End></Curve>\n"
+        "    <Line><Start>6123400 512200</Start><End>6123400 512400</End></Line>\n"
+        "   </CoordGeom>\n"
+        "  </Alignment>\n"
+        " </Alignments>\n"
+        "</LandXML>\n");
+    LandXML reader;
+    ASSERT_EQ(reader.Import(CString::FromUtf8(file.string()), &TheLXDoc(), nullptr), 1);
+    ASSERT_NE(TheLXDoc().FindAlignment(L"CL"), nullptr);
+    t.Open();
+    ASSERT_EQ(t.list.GetSelected(), TheLXDoc().FindAlignment(L"CL"));
+    ExpectFitted(t, t.list, CAlignmentDlg::IDC_AL_PREVIEW, name);
+}
+
+}  // namespace
+
+TEST_F(EditorPreview640, TheWholeRoadIsFittedInThePreview) { ExpectTheEditorFramesTheRoad(*this, "editor_640"); }
+
+TEST_F(EditorPreview800, TheWholeRoadIsFittedInThePreview) { ExpectTheEditorFramesTheRoad(*this, "editor_800"); }
+
+TEST_F(RoadListPreview640, TheWholeRoadIsFittedInThePreview) { ExpectTheRoadListFramesTheRoad(*this, "list_640"); }
+
+TEST_F(RoadListPreview800, TheWholeRoadIsFittedInThePreview) { ExpectTheRoadListFramesTheRoad(*this, "list_800"); }

@@ -6,6 +6,7 @@
 // in the surface library and written to surface files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <filesystem>
@@ -358,6 +359,38 @@ TEST_F(SurfaceUi, ExportWritesASurfaceFileThatOpensAsASet)
     EXPECT_EQ(manager->OpenSetFile(CString::FromUtf8((project.data / "copy.dmb").string()), CString()), 0);
     EXPECT_EQ(SurfaceIn(L"copy.dmb", L"finished"), copy);
     EXPECT_EQ(app().GetActiveSurface(), static_cast<Surface*>(copy));
+}
+
+// The surface of the project's points belongs to no file, yet ticked for the
+// map it is as much in force: it is shown and built again when the project
+// is opened, and one not ticked leaves no entry.
+TEST_F(SurfaceUi, TheProjectPointsSurfaceTickedComesBackWithTheProject)
+{
+    // The scene a project opening builds (the fixture emptied the sets).
+    TheLXDoc().BuildScene(0);
+    SurfaceKV* points = SurfaceIn(L"User Surfaces", L"Point Database");
+    ASSERT_NE(points, nullptr);
+    for (const auto& line : LayerLines())
+        EXPECT_EQ(line.rfind("UserSurfaces=", 0), std::string::npos) << line;
+
+    int id = 1;
+    for (double n : {5000.0, 5050.0, 5100.0})
+        for (double e : {1000.0, 1050.0})
+            ASSERT_EQ(project.store_point(std::to_wstring(id++).c_str(), n, e, 100.0 + (n - 5000.0) / 50.0), 1);
+    points->setEdgesVisible();
+    points->setFacesVisible();
+    const std::vector<std::string> kept = LayerLines();
+    EXPECT_NE(std::find(kept.begin(), kept.end(), "UserSurfaces=,Point Database:6"), kept.end())
+        << ::testing::PrintToString(kept);
+
+    points->resetEdgesVisible();
+    points->resetFacesVisible();
+    ASSERT_EQ(app().GetDocument()->LoadProjectSettings(1), 1);
+    EXPECT_TRUE(points->edgesVisible() && points->facesVisible());
+    EXPECT_FALSE(points->linesVisible());
+    EXPECT_TRUE(points->getSurfaceLoaded());
+    points->resetEdgesVisible();
+    points->resetFacesVisible();
 }
 
 TEST_F(SurfaceUi, ProjectSettingsKeepEachOpenedFile)

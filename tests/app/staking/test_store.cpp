@@ -414,6 +414,15 @@ TEST_F(StationStake, StakeInformationSaysWhereToGo)
     EXPECT_NE(on.Find(kvtest::Res(24644)), -1) << on.ToUtf8();
     EXPECT_NE(on.Find(L"        " + kvtest::Res(24581) + L"\r\r\n"), -1) << on.ToUtf8();
     EXPECT_EQ(on.Find(L"        " + kvtest::Res(24647) + L"\r\r\n"), -1) << on.ToUtf8();
+    // The rod on the centre line still hears how far out the design lies,
+    // on either side.
+    for (const double side : {2.0, -2.0}) {
+        ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, side), 1);
+        bar->StakingActive = 1;
+        Rod(1000.0, 5050.0, 10.0);
+        const CString centre = bar->BuildStakeInfo();
+        EXPECT_NE(centre.Find(L"        " + kvtest::Res(24648) + L"2.000m\r\r\n"), -1) << side << centre.ToUtf8();
+    }
     // Off the alignment's reach the text says so instead of numbers.
     fixture::Built arc(0.0);
     arc.AddCurve(Pnt(1000, 5000, 0), 0.0, 100.0, 100.0, EnumClockwise::cw);

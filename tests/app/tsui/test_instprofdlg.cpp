@@ -154,3 +154,75 @@ TEST_F(InstProf, ConnectingTheManualInstrumentClosesTheDialog)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(t2().IsConnected(), 1);
 }
+
+// The box shows the automatic reconnect the settings file holds, and what the
+// surveyor leaves ticked is in force and written back, whichever way it went.
+TEST_F(InstProf, TheReconnectBoxShowsTheKeptChoiceAndKeepsTheNewOne)
+{
+    const struct {
+        const char* kept;
+        bool clicked;
+        int inForce;
+        const char* written;
+    } cases[] = {
+        {"YES", false, 1, "AutoReconnect=YES"},
+        {"YES", true, 0, "AutoReconnect=NO"},
+        {"NO", false, 0, "AutoReconnect=NO"},
+        {"NO", true, 1, "AutoReconnect=YES"},
+    };
+    app().SetInstType(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kept) + (c.clicked ? ", clicked" : ", left"));
+        project->folder.write_ini(std::string("[SETTINGS]\nAutoReconnect=") + c.kept + "\n");
+        app().LoadSettings(nullptr, nullptr);
+        bool shown = !c.inForce;
+        session().on<CInstProfDlg>([&](WindowDriver& d) {
+            shown = d.is_checked(CInstProfDlg::IDC_AUTO_RECONNECT);
+            if (c.clicked)
+                d.click(CInstProfDlg::IDC_AUTO_RECONNECT);
+            d.click(IDCANCEL);
+        });
+        CInstProfDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(shown, std::string(c.kept) == "YES");
+        EXPECT_EQ(app().m_autoReconnect, c.inForce);
+        EXPECT_NE(project->folder.ini_text().find(c.written), std::string::npos) << project->folder.ini_text();
+    }
+}
+
+// Laid out for 640 pixels, the dialog shown wider keeps its drop-down's right
+// margin at its own right edge; buttons stay where the layout puts them.
+TEST(InstProfScreens, TheProfileListFollowsTheDialogsWidth)
+{
+    const struct {
+        int width, height;
+    } screens[] = {{640, 480}, {800, 600}};
+    int margin640 = -1;
+    CRect new640;
+    for (const auto& s : screens) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+        kvtest::ExchangeProject project("Site", std::string(), s.width, s.height);
+        ASSERT_TRUE(project.opened);
+        project.app().SetInstType(2);
+        int margin = -1;
+        CRect newButton;
+        project.session().on<CInstProfDlg>([&](WindowDriver& d) {
+            CRect client;
+            d.wnd()->GetClientRect(&client);
+            EXPECT_EQ(client.Width(), s.width);
+            margin = client.right - d.rect(CInstProfDlg::IDC_PROFILES).right;
+            newButton = d.rect(CInstProfDlg::IDC_NEW);
+            d.click(IDCANCEL);
+        });
+        CInstProfDlg dlg;
+        dlg.DoModal();
+        ASSERT_GT(margin, 0);
+        if (margin640 < 0) {
+            margin640 = margin;
+            new640 = newButton;
+        } else {
+            EXPECT_EQ(margin, margin640);
+            EXPECT_EQ(newButton, new640);
+        }
+    }
+}

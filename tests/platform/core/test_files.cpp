@@ -82,6 +82,41 @@ TEST_F(Files, ResolvePathFindsWrongCaseAndBackslashes) {
     EXPECT_FALSE(kv::path_exists(win("kv projects/job2").c_str()));
 }
 
+// A name the surveyor gives a new file is taken as spelled: a file whose
+// name differs only in letter case is another file, neither asked about nor
+// written over; the folders on the way are still found in any case.
+TEST_F(Files, NamedPathKeepsTheFileNameAsSpelled) {
+    make_dir("KV Projects");
+    write("KV Projects/cut.csv", "kept");
+    struct Case {
+        std::wstring spelled;
+        std::string expected;
+        bool exists;
+    };
+    const Case cases[] = {
+        {win("KV Projects/cut.csv"), path("KV Projects/cut.csv"), true},
+        {win("kv projects/cut.csv"), path("KV Projects/cut.csv"), true},
+        {win("KV Projects/Cut.csv"), path("KV Projects/Cut.csv"), false},
+        {win("kv projects/CUT.CSV"), path("KV Projects/CUT.CSV"), false},
+        {win("KV Projects/new.csv"), path("KV Projects/new.csv"), false},
+        {win("kv projects/"), path("KV Projects/"), true},
+        {L"", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kv::resolve_named_path(c.spelled.c_str()), c.expected) << kv::wstring_to_utf8(c.spelled);
+        EXPECT_EQ(kv::named_path_exists(c.spelled.c_str()), c.exists) << kv::wstring_to_utf8(c.spelled);
+    }
+    EXPECT_EQ(kv::resolve_named_path(nullptr), "");
+    EXPECT_FALSE(kv::named_path_exists(nullptr));
+    // The system's own lookup still finds the other spelling: the two
+    // questions differ exactly there.
+    EXPECT_TRUE(kv::path_exists(win("KV Projects/Cut.csv").c_str()));
+    // Writing under the new spelling leaves the other file as it was.
+    std::ofstream(kv::resolve_named_path(win("kv projects/Cut.csv").c_str()), std::ios::binary) << "new";
+    EXPECT_EQ(read("KV Projects/cut.csv"), "kept");
+    EXPECT_EQ(read("KV Projects/Cut.csv"), "new");
+}
+
 TEST_F(Files, AttributesAndDelete) {
     make_dir("Sub");
     write("File.dat", "abc");
