@@ -9,8 +9,19 @@
 // (target: at most 2); "wall_over_cpu" is the import's wall time over its
 // processor time (target: at most 1.2, the import waits for nothing). Both
 // times are of the running thread, system calls included.
+// BM_ImportMemory: the same import of 100k and of 1M points into a job as
+// the program holds one (the active point group drawn in the map), in a
+// process of its own. Counters: "peak_mb" the process's peak resident
+// memory; "bytes_per_point" the growth of its peak over the import, per
+// point; "held_per_point" what the heap still holds per point once the
+// import has ended and the points stay loaded.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +154,115 @@ void BM_ImportAgainstBareWork(benchmark::State& state)
 }
 
 BENCHMARK(BM_ImportAgainstBareWork)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double peak_bytes()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_maxrss) * 1024.0;
+}
+
+double heap_bytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+void WriteGridOf(const std::string& path, int count)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return;
+    const int side = 1000;
+    for (int i = 1; i <= count; ++i)
+        std::fprintf(f, "%d,%.3f,%.3f,%.3f,TOPO:grid %d\n", i, 5000.0 + (i / side) * 2.5, 1000.0 + (i % side) * 2.5,
+                     100.0 + (i % 97) * 0.05, i % 7);
+    std::fclose(f);
+}
+
+struct Memory {
+    double peak = 0, growth = 0, held = 0;
+};
+
+// The import into the job's active, drawn point group; what it costs in
+// memory written to the pipe.
+bool ImportInChild(const std::string& folder, const std::string& grid, int count, int out)
+{
+    BenchApp app;
+    CSvPnts store;
+    app.points = &store;
+    LXDocKV& job = TheLXDoc();
+    auto* points = new CgPointsKV(&job);
+    points->setName(L"Job");
+    points->CreateSegment(L"Job");
+    if (!points->isVisible())
+        points->setVisible();
+    job.SetActivePoints(points);
+    store.SetPoints(points);
+    if (!points->OpenDatabase(CString::FromUtf8(folder + "/Job.dbf")))
+        return false;
+    job.SetCurrentPoints(points);
+    CTDSRaw raw;
+    raw.SetPointStore(&store);
+    raw.SetFileName(CString::FromUtf8(folder + "/Job.raw"));
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = CString::FromUtf8(grid);
+    dialog.m_nFormat = 3;
+    CDlgImportXYZ::Target target;
+    target.store = &store;
+    target.raw = &raw;
+    const double peakBefore = peak_bytes(), heapBefore = heap_bytes();
+    const int stored = dialog.ImportFile(target);
+    Memory m;
+    m.peak = peak_bytes();
+    m.growth = (m.peak - peakBefore) / count;
+    m.held = (heap_bytes() - heapBefore) / count;
+    // The process ends here: what it holds goes with it.
+    return stored == count && ::write(out, &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+}
+
+void BM_ImportMemory(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    bench::Folder folder("importmem");
+    const std::string grid = folder.file("grid.csv");
+    WriteGridOf(grid, count);
+    Memory total;
+    for (auto _ : state) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const std::string run = folder.file("run" + std::to_string(state.iterations()));
+        std::filesystem::create_directories(run);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe[0]);
+            ::_exit(ImportInChild(run, grid, count, pipe[1]) ? 0 : 1);
+        }
+        ::close(pipe[1]);
+        Memory m;
+        const bool read = child > 0 && ::read(pipe[0], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+        ::close(pipe[0]);
+        int status = 0;
+        if (child > 0)
+            ::waitpid(child, &status, 0);
+        std::filesystem::remove_all(run);
+        if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the import did not store every line");
+            return;
+        }
+        total.peak = std::max(total.peak, m.peak);
+        total.growth += m.growth;
+        total.held += m.held;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["peak_mb"] = total.peak / (1024.0 * 1024.0);
+    state.counters["bytes_per_point"] = total.growth / n;
+    state.counters["held_per_point"] = total.held / n;
+}
+BENCHMARK(BM_ImportMemory)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

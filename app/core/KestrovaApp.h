@@ -250,6 +250,10 @@ public:
     // 1 while the post-start-up step runs: the driver then tells the
     // start-up robot's kinds apart by the name it reports.
     int GetStartupFlag() const { return m_startupFlag; }
+    // The state without questions (1 on): work that would ask the surveyor
+    // takes its default instead, and reports it would show are left out.
+    int GetNoQuestions() const { return m_noQuestions; }
+    void SetNoQuestions(int on) { m_noQuestions = on ? 1 : 0; }
     // A laser distance meter used as the instrument (256) is a total station.
     void SetInstType(UINT type) { m_instType = type == 256 ? 2 : type; }
     void SetScreenSize(int width, int height);
@@ -575,6 +579,7 @@ private:
     int m_adminMode = 1;
     int m_onboardMode = 0;
     int m_startupFlag = 0;
+    int m_noQuestions = 0;
     bool m_exiting = false;
     int m_layoutMode = 1;
     int m_landscape = 1;

@@ -165,7 +165,6 @@ int CBackGndMgrDlg::CheckLandXmlUnits(Units& units)
     m_lastMessage = question;
     if (!AfxGetMainWnd())
         return 1;
-    CWinApp* base = AfxGetApp();
-    CPrompt prompt(CString(base && base->m_pszAppName ? base->m_pszAppName : L""), 4);
+    CPrompt prompt(CXGDialog::GetAppTitle(), 4);
     return prompt.AskYesNo(question, 1) == 1 ? 1 : 0;
 }

@@ -81,10 +81,9 @@ void Pump(CProgressWnd* progress)
 void CBackGndMgrDlg::Message(const CString& text)
 {
     m_lastMessage = text;
-    CWinApp* app = AfxGetApp();
     if (!AfxGetMainWnd())
         return;
-    CPrompt prompt(CString(app && app->m_pszAppName ? app->m_pszAppName : L""), 4);
+    CPrompt prompt(CXGDialog::GetAppTitle(), 4);
     prompt.ShowMessage(text);
 }
 

@@ -218,7 +218,9 @@ int AlignmentKV::CheckTangency(int report, CString* text)
 
 int AlignmentKV::CheckTangency(int report)
 {
-    if (report != 1)
+    // Nobody to ask: the joints are made tangent, as without a report.
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    if (report != 1 || (app && app->GetNoQuestions()))
         return CheckTangency(0, nullptr);
     // Turning elements moves the road: it is done only on the surveyor's
     // yes. Without it the stations are still renumbered, which changes no

@@ -286,48 +286,93 @@ void AutomapObjectKV::CacheUnload()
 
 bool AutomapObjectKV::Written() { return m_owner ? m_owner->WriteFile() == 1 : true; }
 
+namespace {
+
+// A change is written once, when it is whole: the setter's own write (the
+// list writes on every change) is held back meanwhile, so a list that
+// cannot be saved is told once and not box after box.
+class WriteOnce {
+public:
+    explicit WriteOnce(AutomapCollectionKV* list) : m_list(list), m_was(list ? list->GetAutoWrite() : 0)
+    {
+        if (m_list)
+            m_list->SetAutoWrite(0);
+    }
+    ~WriteOnce()
+    {
+        if (m_list)
+            m_list->SetAutoWrite(m_was);
+    }
+    WriteOnce(const WriteOnce&) = delete;
+    WriteOnce& operator=(const WriteOnce&) = delete;
+
+private:
+    AutomapCollectionKV* m_list;
+    int m_was;
+};
+
+}  // namespace
+
 bool AutomapObjectKV::ChangeLineWeight(double weight)
 {
-    if (!SetLineWeight(weight))
-        return false;
-    SetFieldFloat(kMarkerSize, weight);
+    {
+        WriteOnce held(m_owner);
+        if (!SetLineWeight(weight))
+            return false;
+        SetFieldFloat(kMarkerSize, weight);
+    }
     return Written();
 }
 
 bool AutomapObjectKV::ChangeMarkerSymbol(int symbol)
 {
-    SetMarkerSymbol(symbol);
-    SetFieldInt(kMarkerSymbol, symbol);
+    {
+        WriteOnce held(m_owner);
+        SetMarkerSymbol(symbol);
+        SetFieldInt(kMarkerSymbol, symbol);
+    }
     return Written();
 }
 
 bool AutomapObjectKV::ChangeMarkerColour(int colour)
 {
-    if (!SetMarkerColour(colour))
-        return false;
-    SetFieldInt(kMarkerColour, colour);
+    {
+        WriteOnce held(m_owner);
+        if (!SetMarkerColour(colour))
+            return false;
+        SetFieldInt(kMarkerColour, colour);
+    }
     return Written();
 }
 
 bool AutomapObjectKV::ChangeLineColour(int colour)
 {
-    if (!SetLineColour(colour))
-        return false;
-    SetFieldInt(kLineColour, colour);
+    {
+        WriteOnce held(m_owner);
+        if (!SetLineColour(colour))
+            return false;
+        SetFieldInt(kLineColour, colour);
+    }
     return Written();
 }
 
 bool AutomapObjectKV::ChangeDescription(const CString& text)
 {
-    if (!SetDescription(text))
-        return false;
+    {
+        WriteOnce held(m_owner);
+        if (!SetDescription(text))
+            return false;
+    }
     return Written();
 }
 
 bool AutomapObjectKV::ChangeLayer(const CString& layer)
 {
-    if (!SetLayer(layer))
-        return false;
+    {
+        WriteOnce held(m_owner);
+        if (!SetLayer(layer))
+            return false;
+    }
     return Written();
 }
 

@@ -308,13 +308,9 @@ double CurveCalcLogic::Value(int row) const
     }
 }
 
-int CurveCalcLogic::HasAllGiven() const
+int CurveCalcLogic::HasRadius() const
 {
-    for (int row : {RowLength, RowRadius, RowChord, RowChordDir, RowDelta, RowDegreeArc, RowDegreeChord,
-                    RowCentreNorthing, RowCentreEasting, RowEndNorthing, RowEndEasting, RowStartDirection})
-        if (Editable(row) && Value(row) == UNSET_VALUE)
-            return 0;
-    return 1;
+    return m_work && m_work->hasValue_Radius() && m_work->getRadius() != 0.0 ? 1 : 0;
 }
 
 int CurveCalcLogic::Solve()

@@ -83,9 +83,10 @@ public:
     // coordinates while the curve has none.
     Pnt EndPoint() const;
     Pnt CentrePoint() const;
-    // 1 when every part the method takes has a value (only then is a
-    // failure to solve worth telling).
-    int HasAllGiven() const;
+    // 1 when the working copy has a radius other than exactly 0, given or
+    // solved before: a curve without one is still being entered, and its
+    // failure to solve is not told.
+    int HasRadius() const;
     // Solves the working copy; 0 when the given parts make no curve (a
     // radius of exactly 0 is not solved and counts as unsolved).
     int Solve();

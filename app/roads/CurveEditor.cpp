@@ -99,8 +99,8 @@ void CCurveEditor::OnMapPick(int result, CgPointKV* point)
     const int row = self->m_pickRow;
     if (result == kPickedObject && point && work &&
         (row == L::RowCentrePoint || row == L::RowStartPoint || row == L::RowEndPoint)) {
-        const int applied = self->m_logic.SetPoint(row, point->getName(), point->getNorthing(), point->getEasting());
-        self->FillGrid(applied);
+        self->m_logic.SetPoint(row, point->getName(), point->getNorthing(), point->getEasting());
+        self->FillGrid(1);
     }
     self->ShowModeless(1);
 }
@@ -156,7 +156,7 @@ void CCurveEditor::Open(CurveKV* curve, Done done)
     m_done = std::move(done);
     m_logic.Open(curve, m_withOwner);
     ApplyUse();
-    FillGrid(0);
+    FillGrid(1);
 }
 
 CString CCurveEditor::ValueText(int row) const
@@ -193,7 +193,7 @@ void CCurveEditor::FillGrid(int report)
     if (!m_logic.Working())
         return;
     const int solved = m_logic.Solve();
-    if (!solved && report && m_logic.HasAllGiven()) {
+    if (!solved && report && m_logic.HasRadius()) {
         CPrompt notice{CXGDialog::GetAppTitle(), 4};
         notice.ShowNotice(CString(CLoadStr(IDS_NOT_SOLVED)));
     }
@@ -286,27 +286,27 @@ int CCurveEditor::ApplyEntry(int row, const CString& typed)
     if (!error.IsEmpty())
         return 0;
     const int applied = m_logic.SetValue(row, value);
-    FillGrid(applied);
+    FillGrid(1);
     return applied;
 }
 
 int CCurveEditor::ApplyPointName(int row, const CString& name)
 {
     if (name.IsEmpty()) {
-        FillGrid(0);
+        FillGrid(1);
         return 0;
     }
     CgPointKV* point = JobPoint(name);
     if (!point) {
         // The name goes; the coordinates stay as they were.
         m_logic.ClearPointName(row);
-        FillGrid(0);
         CPrompt notice{CXGDialog::GetAppTitle(), 4};
         notice.ShowNotice(CString(CLoadStr(IDS_NO_POINT_BEFORE)) + name + CString(CLoadStr(IDS_NO_POINT_AFTER)));
+        FillGrid(1);
         return 0;
     }
     const int applied = m_logic.SetPoint(row, point->getName(), point->getNorthing(), point->getEasting());
-    FillGrid(applied);
+    FillGrid(1);
     return applied;
 }
 

@@ -70,7 +70,8 @@ private:
     // Offers the solved point to the point store dialog as a new calculated
     // point and logs it; 1 when stored.
     int StorePoint(const Pnt& solved);
-    // Writes the cells; with report 1 a curve that does not solve is told.
+    // Solves and writes the cells; with report 1 a curve that does not
+    // solve is told, unless it has no radius yet (or one of exactly 0).
     void FillGrid(int report);
     void SizeColumns();
     // The working curve on the map, with lines from its centre to its ends

@@ -106,6 +106,22 @@ void blit_pixels(Image& dst, const RECT& dstArg, const Image* src, const RECT& s
         for (int y = 0; y < src->height; ++y) std::copy_n(src->row(y), src->width, copy.view().row(y));
         src = &copy.view();
     }
+    if (rop == SRCCOPY && dw > 0 && dh > 0 && sw == dw && sh == dh) {
+        // A plain copy at one to one, as every window's picture reaches the
+        // screen: whole rows, with no sampling a pixel; what lies outside
+        // the source is left as it was, as in the general case.
+        const LONG ox = srcRect.left - dstRect.left, oy = srcRect.top - dstRect.top;
+        for (const RECT& p : parts) {
+            const LONG x0 = std::max<LONG>(p.left, -ox), x1 = std::min<LONG>(p.right, src->width - ox);
+            const LONG y0 = std::max<LONG>(p.top, -oy), y1 = std::min<LONG>(p.bottom, src->height - oy);
+            for (LONG y = y0; x0 < x1 && y < y1; ++y) {
+                const uint32_t* from = src->row(y + oy);
+                uint32_t* to = dst.row(y);
+                for (LONG x = x0; x < x1; ++x) to[x] = from[x + ox] & 0xFFFFFF;
+            }
+        }
+        return;
+    }
     for (const RECT& p : parts)
         for (LONG y = p.top; y < p.bottom; ++y) {
             uint32_t* row = dst.row(y);

@@ -418,7 +418,7 @@ int DATA4::checkUnique(const char* record, long self) const {
   for (const auto& t : index->tags) {
     if (t->unique != r4unique || !t->in(record)) continue;
     t->key.key(record, k);
-    for (auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0}); it != t->entries.end() && it->key == k; ++it)
+    for (auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0}); it != t->entries.end() && it->key.view() == k; ++it)
       if (static_cast<long>(it->rec) != self) return r4unique;
   }
   return 0;
@@ -429,8 +429,8 @@ namespace {
 template <class Tag>
 void fileEntry(Tag& t, nvdb::Entry e) {
   if (t.unique != 0) {
-    auto it = t.entries.lower_bound(nvdb::EntryRef{e.key, 0});
-    if (it != t.entries.end() && it->key == e.key) return;
+    auto it = t.entries.lower_bound(nvdb::EntryRef{e.key.view(), 0});
+    if (it != t.entries.end() && it->key.view() == e.key.view()) return;
     // The new entry goes right before the first greater key.
     t.entries.insert(it, std::move(e));
     return;
@@ -443,9 +443,8 @@ void DATA4::indexAdd(const char* record, long n) {
   if (!index) return;
   for (const auto& t : index->tags) {
     if (!t->in(record)) continue;
-    nvdb::Entry e{std::string(), static_cast<uint32_t>(n)};
-    t->key.key(record, e.key);
-    fileEntry(*t, std::move(e));
+    t->key.key(record, keyScratch);
+    fileEntry(*t, nvdb::Entry{nvdb::Key(keyScratch), static_cast<uint32_t>(n)});
   }
 }
 
@@ -453,9 +452,9 @@ void DATA4::indexRemove(const char* record, long n) {
   if (!index) return;
   for (const auto& t : index->tags) {
     if (!t->in(record)) continue;
-    nvdb::Entry e{std::string(), static_cast<uint32_t>(n)};
-    t->key.key(record, e.key);
-    t->entries.erase(e);
+    t->key.key(record, keyScratch);
+    auto it = t->entries.find(nvdb::EntryRef{keyScratch, static_cast<uint32_t>(n)});
+    if (it != t->entries.end()) t->entries.erase(it);
   }
 }
 
@@ -475,7 +474,7 @@ void DATA4::indexUpdate(const char* before, const char* after, long n) {
       auto it = t->entries.find(nvdb::EntryRef{was, static_cast<uint32_t>(n)});
       if (it != t->entries.end()) t->entries.erase(it);
     }
-    if (nowIn) fileEntry(*t, nvdb::Entry{now, static_cast<uint32_t>(n)});
+    if (nowIn) fileEntry(*t, nvdb::Entry{nvdb::Key(now), static_cast<uint32_t>(n)});
   }
 }
 
@@ -507,12 +506,12 @@ int DATA4::moveTag(TAG4* tag, long n) {
   if (!atEnd) tag->key.key(disk.data(), k);
   if (n >= 0) {
     if (n == 0) return atEnd ? setEof() : goTo(recNo);
-    auto it = atEnd ? set.end() : set.upper_bound(nvdb::Entry{k, static_cast<uint32_t>(recNo)});
+    auto it = atEnd ? set.end() : set.upper_bound(nvdb::EntryRef{k, static_cast<uint32_t>(recNo)});
     for (long i = 1; i < n && it != set.end(); ++i) ++it;
     if (it == set.end()) return setEof();
     return goTo(it->rec);
   }
-  auto it = atEnd ? set.end() : set.lower_bound(nvdb::Entry{k, static_cast<uint32_t>(recNo)});
+  auto it = atEnd ? set.end() : set.lower_bound(nvdb::EntryRef{k, static_cast<uint32_t>(recNo)});
   for (long i = 0; i < -n; ++i) {
     if (it == set.begin()) {
       if (set.empty()) return setEof();
@@ -763,7 +762,7 @@ int Data4::seek(const char* key, int length) {
   const std::string_view k(key, static_cast<size_t>(length));
   auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0});
   if (it == t->entries.end()) return d->setEof();
-  bool found = it->key.size() >= k.size() && it->key.compare(0, k.size(), k) == 0;
+  bool found = it->key.view().size() >= k.size() && it->key.view().compare(0, k.size(), k) == 0;
   int rc = d->goTo(it->rec);
   if (rc != 0) return rc;
   return found ? 0 : r4after;
@@ -777,9 +776,9 @@ int Data4::seek(double key) {
   if (t->key.type() != nvdb::VType::Num) return e4parm;
   std::string k;
   nvdb::encodeNumber(key, k);
-  auto it = t->entries.lower_bound(nvdb::Entry{k, 0});
+  auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0});
   if (it == t->entries.end()) return d->setEof();
-  bool found = it->key == k;
+  bool found = it->key.view() == k;
   int rc = d->goTo(it->rec);
   if (rc != 0) return rc;
   return found ? 0 : r4after;
@@ -798,9 +797,9 @@ int Data4::seekNext(const char* key) {
   if (onRecord) t->key.key(d->disk.data(), cur);
   if (!onRecord || !t->in(d->disk.data()) || cur.compare(0, k.size(), k) != 0 || cur.size() < k.size())
     return seek(key);
-  auto it = t->entries.upper_bound(nvdb::Entry{cur, static_cast<uint32_t>(d->recNo)});
+  auto it = t->entries.upper_bound(nvdb::EntryRef{cur, static_cast<uint32_t>(d->recNo)});
   if (it == t->entries.end()) return d->setEof();
-  bool found = it->key.compare(0, k.size(), k) == 0;
+  bool found = it->key.view().compare(0, k.size(), k) == 0;
   int rc = d->goTo(it->rec);
   if (rc != 0) return rc;
   return found ? 0 : r4after;

@@ -156,13 +156,13 @@ int DATA4::buildTags(std::vector<std::shared_ptr<TAG4>>& tags) const {
       if (!t->in(r)) continue;
       t->key.key(r, k);
       if (t->unique != 0) {
-        auto it = t->entries.lower_bound(nvdb::Entry{k, 0});
-        if (it != t->entries.end() && it->key == k) {
+        auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0});
+        if (it != t->entries.end() && it->key.view() == k) {
           if (t->unique == r4unique) result = r4unique;
           continue;
         }
       }
-      t->entries.insert(nvdb::Entry{k, static_cast<uint32_t>(n)});
+      t->entries.insert(nvdb::Entry{nvdb::Key(k), static_cast<uint32_t>(n)});
     }
     return true;
   });

@@ -5,11 +5,13 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nvdatabase/nvdatabase.h"
@@ -62,11 +64,77 @@ void encodeNumber(double value, std::string& out);
 double parseNumber(const char* text, unsigned len);
 long parseLong(const char* text, unsigned len);
 
+// An index key. Tags hold one a record, so a key as long as a point name's
+// (32 bytes) lies in the entry itself; only longer ones take memory of their
+// own. Kept at byte alignment, so an entry is the key's bytes and its record
+// number and nothing more.
+class Key {
+ public:
+  static constexpr size_t kInline = 32;
+
+  Key() noexcept = default;
+  explicit Key(std::string_view text) { assign(text); }
+  Key(const Key& other) { assign(other.view()); }
+  Key(Key&& other) noexcept : len_(other.len_) {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.len_ = 0;
+  }
+  Key& operator=(const Key& other) {
+    if (this != &other) {
+      Key copy(other);
+      swap(copy);
+    }
+    return *this;
+  }
+  Key& operator=(Key&& other) noexcept {
+    if (this != &other) {
+      Key gone(std::move(*this));
+      swap(other);
+    }
+    return *this;
+  }
+  ~Key() {
+    if (onHeap()) delete[] heap();
+  }
+
+  std::string_view view() const { return {onHeap() ? heap() : bytes_, len_}; }
+
+ private:
+  bool onHeap() const { return len_ > kInline; }
+  char* heap() const {
+    char* p;
+    std::memcpy(&p, bytes_, sizeof p);
+    return p;
+  }
+  void assign(std::string_view text) {
+    len_ = static_cast<uint32_t>(text.size());
+    if (!onHeap()) {
+      if (len_ != 0) std::memcpy(bytes_, text.data(), len_);
+      return;
+    }
+    char* p = new char[len_];
+    std::memcpy(p, text.data(), len_);
+    std::memcpy(bytes_, &p, sizeof p);
+  }
+  void swap(Key& other) noexcept {
+    char bytes[kInline];
+    std::memcpy(bytes, bytes_, kInline);
+    std::memcpy(bytes_, other.bytes_, kInline);
+    std::memcpy(other.bytes_, bytes, kInline);
+    std::swap(len_, other.len_);
+  }
+
+  uint32_t len_ = 0;
+  char bytes_[kInline] = {};
+};
+
+static_assert(sizeof(Key) == sizeof(uint32_t) + Key::kInline);
+
 struct Entry {
-  std::string key;
+  Key key;
   uint32_t rec;
   bool operator<(const Entry& o) const {
-    int c = key.compare(o.key);
+    int c = key.view().compare(o.key.view());
     return c != 0 ? c < 0 : rec < o.rec;
   }
 };
@@ -85,8 +153,8 @@ struct EntryLess {
     return c != 0 ? c < 0 : ra < rb;
   }
   bool operator()(const Entry& a, const Entry& b) const { return a < b; }
-  bool operator()(const Entry& a, const EntryRef& b) const { return less(a.key, a.rec, b.key, b.rec); }
-  bool operator()(const EntryRef& a, const Entry& b) const { return less(a.key, a.rec, b.key, b.rec); }
+  bool operator()(const Entry& a, const EntryRef& b) const { return less(a.key.view(), a.rec, b.key, b.rec); }
+  bool operator()(const EntryRef& a, const Entry& b) const { return less(a.key, a.rec, b.key.view(), b.rec); }
 };
 
 }  // namespace nvdb

@@ -1,5 +1,7 @@
 #include "resources/ResFormat.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace kv::res {
@@ -243,18 +245,11 @@ struct Entry {
 }  // namespace
 
 uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    static const auto table = [] {
-        std::vector<uint32_t> t(256);
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // The same CRC-32 (ISO 3309, reflected 0xEDB88320) as zlib's, which
+    // works through a whole program's module many bytes at a time where a
+    // table lookup a byte cost a noticeable part of the program's start.
+    if (data == nullptr || size == 0) return crc;
+    return static_cast<uint32_t>(::crc32_z(crc, data, size));
 }
 
 bool file_signature_ok(Kind kind, const uint8_t* d, size_t n) {

@@ -372,10 +372,12 @@ void Presenter::present() {
     SDL_Surface* target = SDL_GetWindowSurface(m_window);
     if (!target) return;
     const SIZE size = m_surfaces.screen_size();
-    kv::draw::OwnedImage screen(size.cx, size.cy);
+    if (m_screen.view().width != size.cx || m_screen.view().height != size.cy)
+        m_screen = kv::draw::OwnedImage(size.cx, size.cy);
+    kv::draw::Image& screen = m_screen.view();
     m_shown = m_surfaces.generation();
-    m_surfaces.compose(screen.view());
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(screen.view().data, size.cx, size.cy, 32, screen.view().stride,
+    m_surfaces.compose(screen);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(screen.data, size.cx, size.cy, 32, screen.stride,
                                                           SDL_PIXELFORMAT_RGB888);
     if (!src) return;
     SDL_BlitSurface(src, nullptr, target, nullptr);

@@ -45,6 +45,9 @@ private:
     unsigned long m_shown = ~0ul;
     DWORD m_thread = 0;  // the thread start() was called on
     WPARAM m_buttons = 0;
+    // The composed screen, kept from one picture to the next: a fresh one
+    // each time would cost the allocation and a clearing pass.
+    kv::draw::OwnedImage m_screen;
 };
 
 }  // namespace kv::screen

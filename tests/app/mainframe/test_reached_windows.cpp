@@ -84,11 +84,13 @@ TEST_F(ReachedWindows, CurveCalculatorFromTheCalculationsMenuStoresItsPoints)
     kv::kits::test::edit_cell(session(), grid, L::RowStartPoint, 1, L"100");
     EXPECT_EQ(grid.GetItemText(L::RowStartPoint, 1), CString(L"100"));
     kv::kits::test::edit_cell(session(), grid, L::RowRotation, 1, CString(CLoadStr(20906)));
-    kv::kits::test::edit_cell(session(), grid, L::RowRadius, 1, L"100");
+    // The radius last: until it is given the curve is still being entered
+    // and nothing is told.
+    kv::kits::test::edit_cell(session(), grid, L::RowStartDirection, 1, L"0");
     CString length;
     length.Format(L"%.10f", 100.0 * std::numbers::pi / 2.0);
     kv::kits::test::edit_cell(session(), grid, L::RowLength, 1, length);
-    kv::kits::test::edit_cell(session(), grid, L::RowStartDirection, 1, L"0");
+    kv::kits::test::edit_cell(session(), grid, L::RowRadius, 1, L"100");
 
     // Clockwise from due north about a centre 100 to the east: the end lies
     // 100 north and 100 east of the start.

@@ -91,9 +91,11 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
     CSurveyUtility* units = project.app().GetSurveyUtility();
     const int before = units->GetLengthUnit(0);
     units->SetLengthUnit(0, UNIT_US_FOOT);
-    CString question;
+    CString question, title;
     project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
         question = p.text(IDC_PROMPT_MESSAGE);
+        if (auto* box = dynamic_cast<CXGDialog*>(p.wnd()))
+            title = box->GetTitle();
         p.click(IDCANCEL);
     });
     CBackGndMgrDlg second;
@@ -101,9 +103,46 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
     units->SetLengthUnit(0, before);
     EXPECT_EQ(project.session().pending_handlers(), 0u);
     EXPECT_NE(question.Find(L"Units do not match!"), -1) << question.ToUtf8();
+    EXPECT_EQ(title, CXGDialog::GetAppTitle());
     EXPECT_TRUE(HasAlignment(L"Old", L"A1"));
     EXPECT_FALSE(HasAlignment(L"New", L"B1"));
     EXPECT_TRUE(second.GetLandXmlFile().IsEmpty());
+}
+
+// A file that cannot be read is told: the reader says what it found, and the
+// manager's own box, under the product's name, says that nothing was loaded;
+// no layer is left behind.
+TEST_F(BackgroundLandXml, AFileThatCannotBeReadIsToldUnderTheProductName)
+{
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"cut.xml", Job("Cut", "C1").substr(0, 300)},
+        {"notxml.xml", "Point 1, 1000.0, 2000.0\n"},
+        {"empty.xml", ""},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        std::vector<CString> titles, messages;
+        const int boxes = 2;  // the reader's, then the manager's
+        for (int i = 0; i < boxes; ++i)
+            project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+                messages.push_back(p.text(IDC_PROMPT_MESSAGE));
+                auto* box = dynamic_cast<CXGDialog*>(p.wnd());
+                titles.push_back(box ? box->GetTitle() : CString());
+                p.click(IDCANCEL);
+            });
+        CBackGndMgrDlg manager;
+        manager.AddLandXmlFile(Write(f.name, f.text), CString(), 0, 0);
+        EXPECT_EQ(project.session().pending_handlers(), 0u);
+        ASSERT_EQ(messages.size(), static_cast<size_t>(boxes));
+        for (const CString& title : titles)
+            EXPECT_FALSE(title.IsEmpty());
+        EXPECT_EQ(messages.back(), CString(CLoadStr(15009)));
+        EXPECT_EQ(titles.back(), CXGDialog::GetAppTitle());
+        EXPECT_TRUE(manager.GetLandXmlFile().IsEmpty());
+    }
 }
 
 // Reopening a project: a LandXML file beside the project is read again with

@@ -280,6 +280,46 @@ TEST_F(AutomapList, AttributesPickedAndTypedReachTheFile)
     EXPECT_DOUBLE_EQ(std::stod(fields[AutomapObjectKV::kMarkerSize]), 1.25);
 }
 
+// A change the list cannot save (the card full or gone) is told, and the box
+// goes with a tap on its button, also when the change came from a tap on the
+// picker: a surveyor without a keyboard is not left in front of it.
+TEST_F(AutomapList, AListThatCannotBeSavedIsToldAndATapClosesTheBox)
+{
+    AutomapCollectionKV& automap = TheLXDoc().Automap();
+    const CString was = automap.GetFilePath();
+    automap.SetFilePath(W(project.dir / "gone" / "Site_codes.csv"));
+    std::vector<CString> told;
+    auto expectBox = [&] {
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            told.push_back(p.text(IDC_PROMPT_MESSAGE));
+            // A box the tap leaves open fails the test.
+            p.click(IDCANCEL);
+        });
+    };
+    project.session().on<CDlgAutomapList>([&](WindowDriver& d) {
+        click_cell(project.session(), grid(d), 2, 0);
+        project.session().on<A>([&](WindowDriver& a) {
+            A& dlg = *dynamic_cast<A*>(a.wnd());
+            a.click(A::IDC_AA_SYMBOL);
+            expectBox();
+            click_cell(project.session(), dlg.GetPicker(), 1, 2);
+            EXPECT_EQ(told.size(), 1u);
+            expectBox();
+            a.click(A::IDC_AA_LINEWORK);
+            EXPECT_EQ(told.size(), 2u);
+            a.click(IDCANCEL);
+        });
+        d.click(CDlgAutomapList::IDC_AL_EDIT);
+        d.click(IDCANCEL);
+    });
+    CString code;
+    list.Pick(code);
+    automap.SetFilePath(was);
+    for (const CString& text : told)
+        EXPECT_EQ(text, CString(CLoadStr(27446)));
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+}
+
 TEST_F(AutomapList, ACodeAddedAndCancelledIsTakenOutAgain)
 {
     project.session().on<CDlgAutomapList>([&](WindowDriver& d) {

@@ -481,6 +481,41 @@ TEST_F(EditPointDialog, TheDescriptionCompletesFromTheAutomapCodes)
     EXPECT_EQ(pnt.GetDesc(), L"SIGN");
 }
 
+// A new code whose list cannot be saved (the card full or gone) is told, and
+// the box goes with a tap on its button: a surveyor without a keyboard is not
+// left in front of it. The point itself is stored.
+TEST_F(EditPointDialog, AFeatureCodeListThatCannotBeSavedIsToldAndATapClosesTheBox)
+{
+    LoadCodes(project);
+    project.app().m_promptNewDesc = 1;
+    AutomapCollectionKV& automap = TheLXDoc().Automap();
+    const CString was = automap.GetFilePath();
+    automap.SetFilePath(W(project.dir / "gone" / "Site_codes.csv"));
+    Pnt pnt = MakePnt(L"95", 5000.0, 1000.0, 10.0);
+    CDlgEditPnts dlg;
+    CString asked, told;
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      d.type(CDlgEditPnts::IDC_EP_DESC, L"QQ");
+                      project.session().on<CPrompt>([&](WindowDriver& p) {
+                          asked = p.text(IDC_PROMPT_MESSAGE);
+                          p.click(IDOK);  // yes, add the code
+                      });
+                      project.session().on<CPrompt>([&](WindowDriver& p) {
+                          told = p.text(IDC_PROMPT_MESSAGE);
+                          // A box left open fails the test.
+                          p.click(IDCANCEL);
+                      });
+                      d.click(IDOK);
+                  }),
+              1);
+    automap.SetFilePath(was);
+    EXPECT_NE(asked.Find(L"QQ"), -1) << asked.ToUtf8();
+    EXPECT_EQ(told, CString(CLoadStr(27446)));
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_NE(project.store()->FindPoint(L"95"), nullptr);
+}
+
 // While the code list shows, a tap on Northing reaches Northing: the code
 // typed stays, the list goes, and the Northing typed is the one stored.
 static void TapCoordinatesWhileTheCodeListShows(ExchangeProject& project)

@@ -5,6 +5,8 @@
 // started program, with their pictures.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -860,6 +862,16 @@ TEST_F(EditorUi, TangencyRepairsAreAskedFirst)
     session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
     EXPECT_EQ(road.CheckTangency(1), 1);
     EXPECT_NEAR(curve->getDirStart(), 0.0, 1e-9);
+
+    // In the state without questions nobody is asked: the joint is made
+    // tangent at once, and no box waits for an answer (one would fail here
+    // as a box left open).
+    curve->UpdateStart(line->getEnd(), 0.5, 1);
+    app().SetNoQuestions(1);
+    EXPECT_EQ(road.CheckTangency(1), 1);
+    app().SetNoQuestions(0);
+    EXPECT_NEAR(curve->getDirStart(), 0.0, 1e-9);
+    EXPECT_DOUBLE_EQ(curve->getStaStart(), 1100.0);
     app().GetStkManager()->m_forceTangential = 0;
 }
 
@@ -933,8 +945,9 @@ void ExpectTheWorkingCurveInThePreview(EditorUi& t, const char* name)
     CCurveEditor& curve = t.NewCurveAfterALine();
     ASSERT_TRUE(::IsWindowVisible(curve.m_hWnd));
     curve.ChooseMethod(3097);
-    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowRadius, L"250"), 1);
+    // The delta first: the curve solves with the radius, and nothing is told.
     ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowDelta, L"30"), 1);
+    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowRadius, L"250"), 1);
     ASSERT_TRUE(curve.GetPreview().m_hWnd && ::IsWindowVisible(curve.GetPreview().m_hWnd));
     CRect screen, preview;
     curve.GetWindowRect(&screen);
@@ -978,9 +991,11 @@ TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
     // The start is the line's end and cannot be typed here.
     EXPECT_EQ(curve.ApplyEntry(L::RowStartNorthing, L"5"), 0);
     EXPECT_NEAR(curve.Logic().Value(L::RowStartDirection), 45.0, 1e-9);
-    curve.ChooseMethod(3097);  // radius and delta: no notice while parts are missing
-    EXPECT_EQ(curve.ApplyEntry(L::RowRadius, L"250"), 1);
+    // Radius and delta, the delta first: nothing is told while the curve
+    // has no radius yet.
+    curve.ChooseMethod(3097);
     EXPECT_EQ(curve.ApplyEntry(L::RowDelta, L"30"), 1);
+    EXPECT_EQ(curve.ApplyEntry(L::RowRadius, L"250"), 1);
     EXPECT_NEAR(curve.Logic().Value(L::RowLength), 130.8996938995747, 1e-9);
     EXPECT_NEAR(curve.Logic().Value(L::RowTangent), 66.98729810778065, 1e-9);
     {
@@ -1011,6 +1026,68 @@ TEST_F(EditorUi, CurveEditorSolvesAndRefusesWhatMakesNoCurve)
     EXPECT_EQ(grid.GetItemText(2, 0), CString(CLoadStr(20083)));
     EXPECT_EQ(grid.GetItemText(2, 1), CString(L"130.8997"));
     EXPECT_NE(grid.GetItemText(2, 2).Find(L"1+250.900"), -1);
+}
+
+// The solver's failure is told whenever the grid is filled again (an entry,
+// a method chosen, the editor opened) once the curve has a radius; a curve
+// with no radius yet, or one of exactly 0, is still being entered and is not
+// solved, so nothing is told.
+TEST_F(EditorUi, CurveEditorTellsAFailureOnceTheCurveHasARadius)
+{
+    CCurveEditor& curve = NewCurveAfterALine();
+    using L = CurveCalcLogic;
+    const struct Step {
+        const char* what;
+        unsigned method;  // 0: an entry into row
+        int row;
+        const wchar_t* text;
+        bool told;
+    } steps[] = {
+        {"a method chosen with no radius yet", 3097, 0, nullptr, false},
+        {"a delta with no radius yet", 0, L::RowDelta, L"0", false},
+        {"a radius, the delta still 0", 0, L::RowRadius, L"250", true},
+        {"the delta that makes the curve", 0, L::RowDelta, L"30", false},
+        {"a method whose chord the last solution gave", 2137, 0, nullptr, false},
+        {"a chord longer than the diameter", 0, L::RowChord, L"600", true},
+        {"a method whose given parts make no curve", 2137, 0, nullptr, true},
+        {"a radius of exactly 0: not solved", 0, L::RowRadius, L"0", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        int told = 0;
+        if (step.told)
+            session().on<CPrompt>([&](WindowDriver& p) {
+                EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(20900)));
+                ++told;
+                p.click(IDCANCEL);
+            });
+        if (step.method)
+            curve.ChooseMethod(step.method);
+        else
+            curve.ApplyEntry(step.row, step.text);
+        // A notice not expected fails the test as a box left open.
+        EXPECT_EQ(told, step.told ? 1 : 0);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+    }
+    session().window(&curve).click(IDCANCEL);
+
+    // Opened on a curve whose parts make no curve: told as it opens.
+    auto* bad = new CurveKV(static_cast<Object*>(nullptr));
+    bad->Init();
+    bad->SetCalcMethod(2137);
+    bad->setRadius(50.0);
+    bad->setChord(600.0);
+    bad->setDirStart(0.0);
+    std::unique_ptr<CurveKV> owned(bad);
+    int told = 0;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        ++told;
+        p.click(IDCANCEL);
+    });
+    curve.ShowModeless(1);
+    curve.Open(bad, [](Object*, double, int) {});
+    EXPECT_EQ(told, 1);
+    session().window(&curve).click(IDCANCEL);
 }
 
 TEST_F(StakeUi, RoadSettingsTakeTheStartPointFromTheMap)
@@ -1367,8 +1444,8 @@ TEST_F(EditorUi, CurveEditorShowsItsCurveOnTheMap)
     CCurveEditor& curve = NewCurveAfterALine();
     using L = CurveCalcLogic;
     curve.ChooseMethod(3097);
-    EXPECT_EQ(curve.ApplyEntry(L::RowRadius, L"250"), 1);
     EXPECT_EQ(curve.ApplyEntry(L::RowDelta, L"30"), 1);
+    EXPECT_EQ(curve.ApplyEntry(L::RowRadius, L"250"), 1);
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_GT(EditedElementItems(), 0);
@@ -1823,8 +1900,9 @@ void ExpectTheEditorFramesTheRoad(EditorUi& t, const char* name)
     d.click(CAlignEditor::IDC_AE_ADD);
     CCurveEditor& curve = t.editor.CurveEditor();
     curve.ChooseMethod(3097);
-    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowRadius, L"200"), 1);
+    // The delta first: the radius then makes the curve, and nothing is told.
     ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowDelta, L"90"), 1);
+    ASSERT_EQ(curve.ApplyEntry(CurveCalcLogic::RowRadius, L"200"), 1);
     t.session().window(&curve).click(IDOK);
     t.AddLine(L"200", nullptr, IDOK);
     ASSERT_EQ(t.road.ElementCount(), 3);

@@ -1,6 +1,7 @@
 // The device link over a pseudo-terminal and a loopback socket against the
 // scripted fake instrument: framing, the hand-over to the owner, silence,
 // overruns, a pulled cable, closing, and writes from several threads.
+#include "Eventually.h"
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -41,18 +42,7 @@ int OpenOn(Transport transport, FakeInstrument& device, CGPSSerial& link)
     return transport == Transport::Pty ? OpenOnPty(link) : link.ConnectTcp(device.Port(), L"127.0.0.1", 0);
 }
 
-// Waits (real time, bounded) until the condition holds.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::kGenerousMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using kvtest::Eventually;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // fake instrument over a pseudo-terminal and over a loopback socket. The
 // link runs on a clock the test holds still, so no silence report decides
 // anything; reply times only bound failures.
+#include "Eventually.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fstream>
@@ -85,18 +86,7 @@ std::vector<std::string> ThreadsNotIn(const std::set<std::string>& before)
     }
 }
 
-// Waits (real time, bounded) for what another thread does.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::kGenerousMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using kvtest::Eventually;
 
 // The model 0x10008, whose status thread has nothing to poll, so only the
 // test's frames come, connected through the fake's pseudo-terminal.

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "draw/CDC.h"
+#include "draw/Canvas.h"
 #include "draw/Png.h"
 
 namespace {
@@ -173,6 +174,49 @@ TEST(Copies, BlitStretchAndMirror) {
     EXPECT_EQ(dst.dc.GetPixel(0, 6), kWhite);
     dst.dc.BitBlt(0, 0, 4, 2, &src.dc, 0, 0, SRCAND);
     EXPECT_EQ(dst.dc.GetPixel(0, 0), kRed);
+}
+
+// One-to-one copies, with the source or the target only partly reached and
+// through a clip of two pieces: each pixel of the target is the source pixel
+// its offset names (alpha dropped), or stays as it was where the source, the
+// target or the clip does not reach.
+TEST(Copies, OneToOneCopiesTakeEachPixelFromItsOffset) {
+    struct Case {
+        const char* what;
+        RECT dst, src;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"inside both", {2, 3, 8, 7}, {1, 1, 7, 5}, false},
+        {"source runs out right and below", {0, 0, 9, 7}, {5, 3, 14, 10}, false},
+        {"source starts left and above its image", {4, 4, 10, 9}, {-3, -2, 3, 3}, false},
+        {"target runs past its image on every side", {-2, -1, 12, 11}, {0, 0, 14, 12}, false},
+        {"whole source, clipped in two pieces", {0, 0, 10, 8}, {0, 0, 10, 8}, true},
+        {"shifted and clipped", {-1, 2, 9, 9}, {2, -1, 12, 6}, true},
+    };
+    const int sw = 10, sh = 8, tw = 11, th = 9;
+    const uint32_t before = 0x00123456;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::draw::OwnedImage source(sw, sh);
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) source.view().at(x, y) = 0xFF000000u | uint32_t(x + 1) << 8 | uint32_t(y + 1);
+        kv::draw::OwnedImage target(tw, th, before);
+        const RECT pieces[2] = {{0, 0, 4, 9}, {6, 5, 11, 9}};
+        kv::draw::Region clip = kv::draw::Region::combine(kv::draw::Region(pieces[0]), kv::draw::Region(pieces[1]), RGN_OR);
+        kv::draw::blit_pixels(target.view(), c.dst, &source.view(), c.src, SRCCOPY, COLORONCOLOR,
+                              c.clipped ? &clip : nullptr);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x) {
+                const int sx = x - c.dst.left + c.src.left, sy = y - c.dst.top + c.src.top;
+                const bool inDst = x >= c.dst.left && x < c.dst.right && y >= c.dst.top && y < c.dst.bottom;
+                const bool inSrc = sx >= 0 && sx < sw && sy >= 0 && sy < sh;
+                const bool inClip = !c.clipped || clip.contains(x, y);
+                const uint32_t expected =
+                    inDst && inSrc && inClip ? (uint32_t(sx + 1) << 8 | uint32_t(sy + 1)) : before;
+                ASSERT_EQ(target.view().at(x, y), expected) << "at " << x << "," << y;
+            }
+    }
 }
 
 TEST(Copies, GradientRunsFromFirstToSecondColour) {

@@ -1,5 +1,6 @@
 // Index tags: unique keys, seeks with partial keys, filters over deleted
 // records, pack, the index file and the expression forms.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -361,6 +362,67 @@ TEST_F(Index, RewritesKeepOneEntryPerRecord) {
   // What the tags hold is what a rebuild from the records gives.
   ASSERT_EQ(d.reindex(), 0);
   EXPECT_EQ(walk(d), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+// Keys shorter than, as long as and longer than an index entry holds in
+// itself: names that differ only in their last bytes keep their order,
+// their uniqueness and their seeks through a rename, a delete and a rebuild.
+TEST_F(Index, KeysOfEveryWidthOrderSeekAndRename) {
+  for (const unsigned short width : {3, 8, 32, 33, 60}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    const FIELD4INFO fields[] = {{"NAME", 'C', width, 0, 0}, {"NORTH", 'N', 16, 3, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", ".NOT. DELETED()", r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    Data4 d;
+    ASSERT_EQ(d.create(cb, path("w" + std::to_string(width) + ".dbf").c_str(), fields, tags), 0);
+    ASSERT_EQ(d.select("NAME_TAG"), 0);
+    const int count = 40;
+    auto nameOf = [&](int i) {
+      std::string n(width - 2u, 'P');
+      n += static_cast<char>('A' + i % 26);
+      n += static_cast<char>('a' + i / 26);
+      return n;
+    };
+    auto add = [&](const std::string& name, double north) {
+      if (int rc = d.appendStart()) return rc;
+      Field4(d, "NAME").assign(name.c_str());
+      Field4(d, "NORTH").assignDouble(north);
+      return d.append();
+    };
+    std::vector<std::string> expected;
+    for (int k = 0; k < count; ++k) {
+      const int i = (k * 17) % count;  // out of order
+      ASSERT_EQ(add(nameOf(i), i), 0);
+      expected.push_back(nameOf(i));
+    }
+    EXPECT_EQ(add(nameOf(7), 99), r4unique);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(walk(d), expected);
+
+    Field4 name(d, "NAME"), north(d, "NORTH");
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(d.seek(nameOf(i).c_str()), 0) << nameOf(i);
+      EXPECT_DOUBLE_EQ(static_cast<double>(north), i);
+    }
+    // Renamed to sort last, then deleted: gone from the order, and the old
+    // name free again.
+    const std::string last(width, 'Z');
+    ASSERT_EQ(d.seek(nameOf(5).c_str()), 0);
+    name.assign(last.c_str());
+    ASSERT_EQ(d.flush(), 0);
+    EXPECT_NE(d.seek(nameOf(5).c_str()), 0);
+    ASSERT_EQ(d.seek(last.c_str()), 0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(north), 5);
+    d.deleteRec();
+    ASSERT_EQ(d.flush(), 0);
+    EXPECT_NE(d.seek(last.c_str()), 0);
+    expected.erase(std::find(expected.begin(), expected.end(), nameOf(5)));
+    EXPECT_EQ(walk(d), expected);
+    ASSERT_EQ(add(nameOf(5), 50), 0);
+    expected.insert(std::lower_bound(expected.begin(), expected.end(), nameOf(5)), nameOf(5));
+    EXPECT_EQ(walk(d), expected);
+    ASSERT_EQ(d.reindex(), 0);
+    EXPECT_EQ(walk(d), expected);
+  }
 }
 
 }  // namespace

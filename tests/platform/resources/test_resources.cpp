@@ -445,6 +445,18 @@ TEST_F(ResourceTest, DamagedModulesAreRefused) {
     EXPECT_TRUE(last_load_error().empty());
 }
 
+// The module checksum is the common CRC-32: its published check value, the
+// empty input, and a checksum carried across pieces equal to the whole.
+TEST(Checksum, IsTheCommonCrc32) {
+    const std::string check = "123456789";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(check.data());
+    EXPECT_EQ(crc32(bytes, check.size()), 0xCBF43926u);
+    EXPECT_EQ(crc32(bytes, 0), 0u);
+    EXPECT_EQ(crc32(bytes + 4, 5, crc32(bytes, 4)), 0xCBF43926u);
+    const std::string zeros(32, '\0');
+    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>(zeros.data()), zeros.size()), 0x190A55ADu);
+}
+
 TEST_F(ResourceTest, StringsFallBackFromLanguageToResourceModule) {
     pack_script("STRINGTABLE\n1 \"One\"\n2 \"Two\"\n3 \"Three, a longer text\"\nEND\n", dir / "nvresources.dll");
     pack_script("STRINGTABLE\n1 \"Eins\"\n3 \"\"\nEND\n", dir / "ResGerman.dll");
