@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,10 +87,18 @@ bool CCgPointDBKV::IsPlaceholder(const CString& text)
 
 CString CCgPointDBKV::FieldText(FieldId id)
 {
-    CString text;
-    DBUtils::ConvertString(m_fields[id], &text);
-    text.TrimRight(L' ');
-    return text;
+    // Loading a table reads every text field of every record, most of them
+    // blank or short: the blanks that pad a field (those CString::TrimRight
+    // takes, all ASCII, which the code page keeps as they are) are left in
+    // the record, not converted and trimmed off again.
+    const Field4& field = m_fields[id];
+    const char* bytes = field.ptr();
+    std::size_t n = bytes ? field.len() : 0;
+    while (n > 0 && (bytes[n - 1] == ' ' || (bytes[n - 1] >= '\t' && bytes[n - 1] <= '\r')))
+        --n;
+    if (n == 0)
+        return CString();
+    return CString::FromAnsi(std::string_view(bytes, n));
 }
 
 void CCgPointDBKV::AssignText(FieldId id, const CString& value)
@@ -154,7 +164,7 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
     if (p->hasValue_DTMAttribute())
         m_fields[fDTMATTRIB].assignLong(p->getDTMAttribute());
     if (p->hasValue_TimeStamp())
-        AssignText(fTIMESTAMP, p->getTimeStampRef());
+        AssignText(fTIMESTAMP, p->getTimeStamp());
     if (p->hasValue_Role())
         m_fields[fROLE].assignLong(p->getRole());
     if (p->hasValue_OID())
@@ -274,7 +284,7 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
         {&CgPoint::hasValue_Desc, &CgPoint::getDescRef, nullptr},
         {&CgPoint::hasValue_Code, &CgPoint::getCodeRef, nullptr},
         {&CgPoint::hasValue_PntRef, nullptr, &CgPoint::getPntRef},
-        {&CgPoint::hasValue_TimeStamp, &CgPoint::getTimeStampRef, nullptr},
+        {&CgPoint::hasValue_TimeStamp, nullptr, &CgPoint::getTimeStamp},
         {&CgPoint::hasValue_OID, nullptr, &CgPoint::getOID},
         {&CgPoint::hasValue_SurveyOrder, nullptr, &CgPoint::getSurveyOrder},
         {&CgPoint::hasValue_SurveyHorizontalOrder, nullptr, &CgPoint::getSurveyHorizontalOrder},

@@ -27,6 +27,8 @@ constexpr UINT IDS_WRITE_FAILED = 37140;
 constexpr UINT IDS_POINT_NOT_STORED = 37141;
 constexpr UINT IDS_POINTS_NOT_WRITTEN = 37142;
 constexpr double kLoadMemoryKB = 1024.0;
+// Points loaded between two looks at the clock for the progress window.
+constexpr long kPointsPerLook = 64;
 
 }  // namespace
 
@@ -244,20 +246,24 @@ int CgPointsKV::LoadAllPoints()
     for (int ok = m_table->RecFirst(); ok; ok = m_table->RecNext()) {
         auto* point = new CgPointKV(this);
         m_table->RecToPoint(point);
-        if (!point->hasValue_Code() || point->getCode().IsEmpty())
-            point->setCode(point->getDesc());
+        if (!point->hasValue_Code() || point->getCodeRef().IsEmpty())
+            point->setCode(point->getDescRef());
         Insert(point);
         if (CEdFcfDoc* codes = app ? app->GetFeatureCodeDoc() : nullptr)
-            point->SetFeature(codes->GetCodeOrDefault(point->getCode()));
+            point->SetFeature(codes->GetCodeOrDefault(point->getCodeRef()));
         point->DrawCoord();
         ++n;
         const int percent = static_cast<int>(static_cast<double>(n) / static_cast<double>(count) * 100.0);
         if (percent - shown >= 5) {
             if (app)
                 app->CheckFreeMemory(kLoadMemoryKB, 1);
-            progress.StepIt();
-            progress.PeekAndPump(FALSE);
             shown = percent;
+        }
+        // A large table loads for seconds: the bar follows the points and
+        // the window stays painted, without running other work meanwhile.
+        if (n % kPointsPerLook == 0) {
+            progress.SetPos(percent);
+            progress.KeepAlive();
         }
         // A damaged table that walks in a circle ends with its record count.
         if (n > count)

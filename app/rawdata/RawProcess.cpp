@@ -102,6 +102,12 @@ void CTDSRaw::NoteLoggedPoint(const CString& name, bool stored)
     trimmed.Trim();
     if (trimmed.IsEmpty() || trimmed.GetLength() > CSvPnts::kMaxNameLength)
         return;
+    // A replay neither stores nor deletes: a name the store holds now is
+    // held at the end, so it can never be missing, and the log of a large
+    // project need not be kept name by name.
+    if (!m_storing)
+        if (CSvPnts* store = PointStore(); store && store->FindPoint(trimmed))
+            return;
     m_logged.insert_or_assign(trimmed.str(), stored);
 }
 

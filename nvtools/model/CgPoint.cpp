@@ -150,7 +150,7 @@ void CgPoint::getPnt(Pnt&) {}
 // default: storing the default into an absent group changes nothing a getter
 // answers.
 void CgPoint::setNote(const CString& note) {
-    if (!note.IsEmpty() || m_extra.present()) m_extra.edit().note = note;
+    m_note = note;
 }
 
 void CgPoint::setOID(const CString& oid) {

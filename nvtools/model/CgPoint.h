@@ -25,11 +25,11 @@ public:
     void OnStartElement(const XML_Char** atts) override;
 
     // Free note; has a value when not empty, reset empties it.
-    virtual CString getNote() const { return m_extra->note; }
+    virtual CString getNote() const { return m_note; }
     // The note itself, valid while the point stands.
-    const CString& getNoteRef() const { return m_extra->note; }
+    const CString& getNoteRef() const { return m_note; }
     virtual void setNote(const CString& note);
-    virtual bool hasValue_Note() const { return !m_extra->note.IsEmpty(); }
+    virtual bool hasValue_Note() const { return !m_note.IsEmpty(); }
     virtual void resetValue_Note() { setNote(CString()); }
 
     // Draws the point in the 3D view; the program's point class does that.
@@ -119,13 +119,12 @@ public:
     double Direction(const CgPoint* other) const;
 
 private:
-    // The survey texts and the note, which most points lack.
+    // The survey texts, which most points lack.
     struct Extra {
         CString OID;
         CString surveyOrder;
         CString surveyHorizontalOrder;
         CString surveyVerticalOrder;
-        CString note;
         int pntSurv = 0;
         unsigned int zoneNumber = 0;
     };
@@ -146,6 +145,9 @@ private:
     bool m_hasZoneNumber : 1 = false;
     bool m_hasSurveyHorizontalOrder : 1 = false;
     bool m_hasSurveyVerticalOrder : 1 = false;
+    // A note comes with many imported and measured points: kept apart it
+    // would cost each of them the whole group of survey texts.
+    CString m_note;
     OutOfLine<Extra> m_extra;
     OutOfLine<Geodetic> m_geodetic;
 };

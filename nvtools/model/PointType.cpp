@@ -31,6 +31,32 @@ CString TextOf(const XML_Char* utf8) {
     return CString::FromUtf8(std::string_view(utf8, n));
 }
 
+// The form of the time stamps the program writes; '9' stands for a digit.
+constexpr wchar_t kStampForm[] = L"9999-99-99T99:99:99";
+constexpr int kStampLength = 19;
+constexpr int kStampDigits = 14;
+// Set in every packed time stamp, so that none is 0.
+constexpr std::uint64_t kStampPacked = std::uint64_t{1} << 63;
+
+// The digits of a time stamp of the program's form, a nibble each with the
+// first digit highest, under kStampPacked; 0 for any other text, which is
+// then kept as it is. Each digit is kept, not the time it names, so the
+// text comes back exactly as it was given.
+std::uint64_t PackStamp(const CString& text) {
+    if (text.GetLength() != kStampLength) return 0;
+    const wchar_t* p = text.GetString();
+    std::uint64_t packed = 0;
+    for (int i = 0; i < kStampLength; ++i) {
+        if (kStampForm[i] != L'9') {
+            if (p[i] != kStampForm[i]) return 0;
+        } else {
+            if (p[i] < L'0' || p[i] > L'9') return 0;
+            packed = (packed << 4) | static_cast<std::uint64_t>(p[i] - L'0');
+        }
+    }
+    return packed | kStampPacked;
+}
+
 void writeAttrName(FStream& out, const wchar_t* name) {
     out.write(L" ");
     out.write(name);
@@ -68,7 +94,8 @@ void PointType::Copy(const PointType* other) {
     m_desc.Empty();
     m_code.Empty();
     m_rare.reset();
-    m_role = 0;
+    m_state = m_pointGeometry = m_DTMAttribute = m_role = 0;
+    m_stamp = 0;
     m_hasName = m_hasDesc = m_hasCode = m_hasState = m_hasPntRef = false;
     m_hasPointGeometry = m_hasDTMAttribute = m_hasTimeStamp = m_hasRole = false;
     if (other && other != this) copyAttributesFrom(*other);
@@ -89,8 +116,18 @@ void PointType::setCode(const CString& code) {
     if (!code.IsEmpty()) m_hasCode = true;
 }
 
+void PointType::storeSmall(std::int8_t& inLine, int Rare::*inRare, OutOfLine<Rare>& rare, int value) {
+    if (value > kInRare && value <= INT8_MAX) {
+        inLine = static_cast<std::int8_t>(value);
+        if (rare.present()) rare.edit().*inRare = 0;
+        return;
+    }
+    rare.edit().*inRare = value;
+    inLine = kInRare;
+}
+
 void PointType::setState(int state) {
-    if (state != 0 || m_rare.present()) m_rare.edit().state = state;
+    storeSmall(m_state, &Rare::state, m_rare, state);
     m_hasState = true;
 }
 
@@ -103,23 +140,40 @@ void PointType::setPntRef(const CString& name) {
 }
 
 void PointType::setPointGeometry(int geometry) {
-    if (geometry != 0 || m_rare.present()) m_rare.edit().pointGeometry = geometry;
+    storeSmall(m_pointGeometry, &Rare::pointGeometry, m_rare, geometry);
     m_hasPointGeometry = true;
 }
 
 void PointType::setDTMAttribute(int attribute) {
-    if (attribute != 0 || m_rare.present()) m_rare.edit().DTMAttribute = attribute;
+    storeSmall(m_DTMAttribute, &Rare::DTMAttribute, m_rare, attribute);
     m_hasDTMAttribute = true;
+}
+
+CString PointType::getTimeStamp() const {
+    if (m_stamp == 0) return m_rare->timeStamp;
+    std::wstring text(kStampForm, kStampLength);
+    int shift = 4 * kStampDigits;
+    for (wchar_t& c : text) {
+        if (c != L'9') continue;
+        shift -= 4;
+        c = static_cast<wchar_t>(L'0' + ((m_stamp >> shift) & 0xF));
+    }
+    return CString(std::move(text));
 }
 
 void PointType::setTimeStamp(const CString& timeStamp) {
     if (timeStamp.IsEmpty()) return;
-    m_rare.edit().timeStamp = timeStamp;
+    m_stamp = PackStamp(timeStamp);
+    if (m_stamp != 0) {
+        if (m_rare.present()) m_rare.edit().timeStamp.Empty();
+    } else {
+        m_rare.edit().timeStamp = timeStamp;
+    }
     m_hasTimeStamp = true;
 }
 
 void PointType::setRole(int role) {
-    m_role = role;
+    storeSmall(m_role, &Rare::role, m_rare, role);
     m_hasRole = true;
 }
 
@@ -203,7 +257,7 @@ void PointType::writeAttributes(FStream& out) {
     }
     if (m_hasState) {
         writeAttrName(out, L"state");
-        EnumStateType::streamOut(m_rare->state, out);
+        EnumStateType::streamOut(getState(), out);
         out.write(L"\"");
     }
     if (m_hasPntRef) {
@@ -213,22 +267,22 @@ void PointType::writeAttributes(FStream& out) {
     }
     if (m_hasPointGeometry) {
         writeAttrName(out, L"pointGeometry");
-        EnumPointGeometryType::streamOut(m_rare->pointGeometry, out);
+        EnumPointGeometryType::streamOut(getPointGeometry(), out);
         out.write(L"\"");
     }
     if (m_hasDTMAttribute) {
         writeAttrName(out, L"DTMAttribute");
-        EnumDTMAttributeType::streamOut(m_rare->DTMAttribute, out);
+        EnumDTMAttributeType::streamOut(getDTMAttribute(), out);
         out.write(L"\"");
     }
     if (m_hasTimeStamp) {
         writeAttrName(out, L"timeStamp");
-        StringObject::streamOut(m_rare->timeStamp, out);
+        StringObject::streamOut(getTimeStamp(), out);
         out.write(L"\"");
     }
     if (m_hasRole) {
         writeAttrName(out, L"role");
-        EnumSurveyRoleType::streamOut(m_role, out);
+        EnumSurveyRoleType::streamOut(getRole(), out);
         out.write(L"\"");
     }
     out.write(L">");

@@ -6,6 +6,9 @@
 
 #include <expat.h>
 
+#include <climits>
+#include <cstdint>
+
 #include "core/CString.h"
 #include "model/DoubleCollection.h"
 #include "model/OutOfLine.h"
@@ -41,13 +44,12 @@ public:
     // nothing; an elevation of -99999.0 or less is ignored.
     virtual void OnEndElement(const wchar_t* text);
 
-    // The stored name, description, code and time stamp themselves, valid
+    // The stored name, description and code themselves, valid
     // while the point stands: for callers that read them many times over,
     // such as storing points in bulk, where the getters' copies add up.
     const CString& getNameRef() const { return m_name; }
     const CString& getDescRef() const { return m_desc; }
     const CString& getCodeRef() const { return m_code; }
-    const CString& getTimeStampRef() const { return m_rare->timeStamp; }
 
     // Name, Desc, Code: an empty text is stored but does not raise the flag.
     virtual CString getName() const { return m_name; }
@@ -63,7 +65,7 @@ public:
     virtual bool hasValue_Code() const { return m_hasCode; }
     virtual void resetValue_Code() { m_hasCode = false; }
     // EnumStateType value.
-    virtual int getState() const { return m_rare->state; }
+    virtual int getState() const { return m_state == kInRare ? m_rare->state : m_state; }
     virtual void setState(int state);
     virtual bool hasValue_State() const { return m_hasState; }
     virtual void resetValue_State() { m_hasState = false; }
@@ -74,23 +76,25 @@ public:
     virtual bool hasValue_PntRef() const { return m_hasPntRef; }
     virtual void resetValue_PntRef() { m_hasPntRef = false; }
     // EnumPointGeometryType value.
-    virtual int getPointGeometry() const { return m_rare->pointGeometry; }
+    virtual int getPointGeometry() const {
+        return m_pointGeometry == kInRare ? m_rare->pointGeometry : m_pointGeometry;
+    }
     virtual void setPointGeometry(int geometry);
     virtual bool hasValue_PointGeometry() const { return m_hasPointGeometry; }
     virtual void resetValue_PointGeometry() { m_hasPointGeometry = false; }
     // EnumDTMAttributeType value.
-    virtual int getDTMAttribute() const { return m_rare->DTMAttribute; }
+    virtual int getDTMAttribute() const { return m_DTMAttribute == kInRare ? m_rare->DTMAttribute : m_DTMAttribute; }
     virtual void setDTMAttribute(int attribute);
     virtual bool hasValue_DTMAttribute() const { return m_hasDTMAttribute; }
     virtual void resetValue_DTMAttribute() { m_hasDTMAttribute = false; }
     // Free text; an empty text changes nothing.
-    virtual CString getTimeStamp() const { return m_rare->timeStamp; }
+    virtual CString getTimeStamp() const;
     virtual void setTimeStamp(const CString& timeStamp);
     virtual bool hasValue_TimeStamp() const { return m_hasTimeStamp; }
     virtual void resetValue_TimeStamp() { m_hasTimeStamp = false; }
     // EnumSurveyRoleType value, or 8: staked by the staking tools (written
     // and read back as 3).
-    virtual int getRole() const { return m_role; }
+    virtual int getRole() const { return m_role == kInRare ? m_rare->role : m_role; }
     virtual void setRole(int role);
     virtual bool hasValue_Role() const { return m_hasRole; }
     virtual void resetValue_Role() { m_hasRole = false; }
@@ -137,15 +141,21 @@ protected:
     void readPointAttributes(const XML_Char* const* values);
 
 private:
-    // What few points have: a point reference, a time stamp and the rarer
-    // enumerations.
+    // What few points have: a point reference, a time stamp not of the form
+    // the program writes, and enumeration values too large for a byte.
     struct Rare {
         CString timeStamp;
         CString pntRef;
         int state = 0;
         int pointGeometry = 0;
         int DTMAttribute = 0;
+        int role = 0;
     };
+
+    // An enumeration value whose byte holds this lies in the rare group.
+    static constexpr std::int8_t kInRare = INT8_MIN;
+    // Keeps value in its byte when it fits, else in the rare group.
+    static void storeSmall(std::int8_t& inLine, int Rare::*inRare, OutOfLine<Rare>& rare, int value);
 
     void copyAttributesFrom(const PointType& other);
     CgPoint* resolvePntRef() const;
@@ -159,7 +169,17 @@ private:
     bool m_hasDTMAttribute : 1 = false;
     bool m_hasTimeStamp : 1 = false;
     bool m_hasRole : 1 = false;
-    int m_role = 0;
+    // Every point the program stores gets a time stamp and every point read
+    // from the point table a geometry: kept in line, they cost a point no
+    // group of its own.
+    std::int8_t m_state = 0;
+    std::int8_t m_pointGeometry = 0;
+    std::int8_t m_DTMAttribute = 0;
+    std::int8_t m_role = 0;
+    // A time stamp of the program's own form, "YYYY-MM-DDTHH:MM:SS", as its
+    // fourteen digits (a nibble each) under kStampPacked; 0 when the time
+    // stamp text, if any, lies in the rare group.
+    std::uint64_t m_stamp = 0;
     CString m_name;
     CString m_desc;
     CString m_code;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "../core/ExchangeProject.h"
@@ -548,4 +550,71 @@ TEST_F(ProjectPoints, PickPointListsByNumberAndGivesTheChosenPoint)
     project.session().on<CSmartMenu>([&](WindowDriver& d) { d.click(IDOK); });
     EXPECT_EQ(group()->PickPoint(&none, 0, CString()), 0);
     EXPECT_EQ(none, nullptr);
+}
+
+// A point keeps its time stamp and its rarer values apart from its common
+// texts in memory, in a form of their own where they allow one: what the
+// table holds comes back whole, with or without them, and written again it
+// is the same record.
+TEST_F(ProjectPoints, TimeStampsAndRareValuesComeBackFromTheTable)
+{
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* stamp;  // null: none set
+        int state, geometry, dtm, role;
+        bool set;              // whether the enumerations are set
+    } cases[] = {
+        {L"1", nullptr, 0, 0, 0, 0, false},
+        {L"2", L"2026-12-16T14:30:05", 1, 2, 3, 4, true},
+        {L"3", L"2026-12-16 14:30", 300, 1000, -200, 8, true},
+        {L"4", L"0000-00-00T00:00:00", -1, 127, -128, 0, true},
+        {L"5", L"2026-12-16T14:30:05Z", 0, 0, 0, 0, false},
+    };
+    CCgPointDBKV* table = group()->GetTable();
+    ASSERT_NE(table, nullptr);
+    for (const Case& c : cases) {
+        CgPointKV p;
+        p.setName(c.name);
+        p.setNorthing(10.0);
+        p.setEasting(20.0);
+        if (c.stamp)
+            p.setTimeStamp(c.stamp);
+        if (c.set) {
+            p.setState(c.state);
+            p.setPointGeometry(c.geometry);
+            p.setDTMAttribute(c.dtm);
+            p.setRole(c.role);
+        }
+        ASSERT_EQ(table->RecAdd(&p), 1);
+    }
+    ASSERT_EQ(table->DBFlush(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CgPointKV read;
+        ASSERT_TRUE(table->RecFind(c.name));
+        table->RecToPoint(&read);
+        EXPECT_EQ(read.hasValue_TimeStamp(), c.stamp != nullptr);
+        EXPECT_EQ(read.getTimeStamp(), CString(c.stamp ? c.stamp : L""));
+        EXPECT_EQ(read.getState(), c.state);
+        // The table's "no geometry" is read as a point.
+        EXPECT_EQ(read.getPointGeometry(), c.geometry == 0 ? 1 : c.geometry);
+        EXPECT_EQ(read.getDTMAttribute(), c.dtm);
+        EXPECT_EQ(read.getRole(), c.role);
+        // Written back from the point's own form, the fields hold the
+        // same bytes: the text padded with blanks, the numbers right-aligned.
+        ASSERT_EQ(table->RecUpdate(&read, 1), 1);
+        ASSERT_TRUE(table->RecFind(c.name));
+        const auto raw = [table](CCgPointDB::FieldId id) {
+            Field4& field = table->GetField(id);
+            return std::string(field.ptr(), field.len());
+        };
+        std::string stamp = c.stamp ? CString(c.stamp).ToUtf8() : std::string();
+        stamp.resize(32, ' ');
+        EXPECT_EQ(raw(CCgPointDB::fTIMESTAMP), stamp);
+        char number[8];
+        std::snprintf(number, sizeof number, "%4d", c.state);
+        EXPECT_EQ(raw(CCgPointDB::fSTATE), number);
+        std::snprintf(number, sizeof number, "%4d", c.dtm);
+        EXPECT_EQ(raw(CCgPointDB::fDTMATTRIB), c.set && c.dtm ? number : "    ");
+    }
 }

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -475,6 +476,79 @@ TEST_F(Points, StoredPointTakesItsAttributesAsByName) {
             EXPECT_EQ(stored.getSurveyVerticalOrder(), value);
         }
         EXPECT_EQ(stored.hasValue_ZoneNumber(), Object::xmlGetAttr(value, L"zoneNumber", atts) != 0);
+    }
+}
+// The program's own time stamps and enumerations that fit a byte are kept
+// in a compact form, anything else as given: every one comes back exactly as
+// it was set, through copies, a reset, the job file and a later change.
+TEST_F(Points, TimeStampsAndEnumerationsComeBackAsSet) {
+    const wchar_t* stamps[] = {
+        L"2026-12-16T14:30:05", L"0000-00-00T00:00:00", L"9999-99-99T99:99:99", L"2026-12-16 14:30:05",
+        L"2026-12-16T14:30:05Z", L"2026-12-16T14:30:0", L"2026-1a-16T14:30:05", L"2026-12-16t14:30:05",
+        L"T1", L"\uFF12\uFF10\uFF12\uFF16-12-16T14:30:05",
+    };
+    for (const wchar_t* stamp : stamps) {
+        SCOPED_TRACE(stamp);
+        const CString text(stamp);
+        CgPoint p;
+        EXPECT_FALSE(p.hasValue_TimeStamp());
+        p.setTimeStamp(text);
+        EXPECT_TRUE(p.hasValue_TimeStamp());
+        EXPECT_EQ(p.getTimeStamp(), text);
+        const CgPoint copy(p);
+        EXPECT_EQ(copy.getTimeStamp(), text);
+        const PointType attributes(&p);
+        EXPECT_EQ(attributes.getTimeStamp(), text);
+        Start element;
+        element.setTimeStamp(text);
+        EXPECT_EQ(Xml(element), "<Start timeStamp=\"" + text.ToUtf8() + "\"></Start>");
+        Start read;
+        ASSERT_TRUE(ReadElement(read, Xml(element)));
+        EXPECT_EQ(read.getTimeStamp(), text);
+        // A reset keeps the text; a new one, of either kind, replaces it.
+        p.resetValue_TimeStamp();
+        EXPECT_FALSE(p.hasValue_TimeStamp());
+        EXPECT_EQ(p.getTimeStamp(), text);
+        for (const wchar_t* next : {L"2027-01-01T00:00:00", L"odd", stamp}) {
+            p.setTimeStamp(next);
+            EXPECT_EQ(p.getTimeStamp(), CString(next));
+        }
+        p.Copy(nullptr);
+        EXPECT_FALSE(p.hasValue_TimeStamp());
+        EXPECT_EQ(p.getTimeStamp(), CString());
+    }
+
+    const int values[] = {0, 1, 8, 127, -127, 128, -128, -129, 1000, INT_MAX, INT_MIN};
+    for (const int value : values) {
+        SCOPED_TRACE(value);
+        CgPoint p;
+        p.setState(value);
+        p.setPointGeometry(value);
+        p.setDTMAttribute(value);
+        p.setRole(value);
+        const auto expect = [](const PointType& q, int v) {
+            EXPECT_EQ(q.getState(), v);
+            EXPECT_EQ(q.getPointGeometry(), v);
+            EXPECT_EQ(q.getDTMAttribute(), v);
+            EXPECT_EQ(q.getRole(), v);
+            EXPECT_TRUE(q.hasValue_State() && q.hasValue_PointGeometry() && q.hasValue_DTMAttribute() &&
+                        q.hasValue_Role());
+        };
+        expect(p, value);
+        expect(CgPoint(p), value);
+        expect(PointType(&p), value);
+        // A small value after a large one, and the other way round.
+        for (const int next : {3, value, INT_MIN, 0}) {
+            p.setState(next);
+            p.setPointGeometry(next);
+            p.setDTMAttribute(next);
+            p.setRole(next);
+            expect(p, next);
+        }
+        p.Copy(nullptr);
+        EXPECT_EQ(p.getState(), 0);
+        EXPECT_EQ(p.getRole(), 0);
+        EXPECT_FALSE(p.hasValue_State() || p.hasValue_Role());
     }
 }
 }  // namespace
