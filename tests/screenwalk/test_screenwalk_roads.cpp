@@ -446,8 +446,18 @@ protected:
                      const std::vector<std::pair<double, double>>& path, bool uniform, const std::string& what,
                      std::initializer_list<Box> skip = {}, const std::vector<std::pair<double, double>>* checked = nullptr)
     {
+        // A step's picture can match while a thin line is still being
+        // drawn (it is a small part of the window), so the line is waited
+        // for, not taken from the first screenshot.
         std::string why;
-        EXPECT_EQ(MissedAlong(Shown(area, colours, skip), path, uniform, why, checked), 0) << what << ":" << why;
+        int missed = 0;
+        for (const auto deadline = Clock::now() + kStepTimeout;;) {
+            missed = MissedAlong(Shown(area, colours, skip), path, uniform, why, checked);
+            if (missed == 0 || Clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(kPoll);
+        }
+        EXPECT_EQ(missed, 0) << what << ":" << why;
     }
 
     // The report of the last volume taken, as the program adds it to the
