@@ -26,6 +26,8 @@ constexpr size_t kMaxTailBytes = size_t{32} << 20;
 // Size of a block of held records, and of the first block to begin with.
 constexpr size_t kTailBlockBytes = size_t{1} << 20;
 constexpr size_t kFirstTailBlock = size_t{64} << 10;
+// Bytes read at once by a walk through the records in record order.
+constexpr long kAheadBytes = long{64} << 10;
 
 bool readAt(int fd, void* buf, size_t n, off_t off) {
   char* p = static_cast<char*>(buf);
@@ -298,13 +300,45 @@ int DATA4::openFile(Code4& c, const std::string& name) {
   return 0;
 }
 
-int DATA4::readRecord(long n, char* out) const {
+int DATA4::readRecord(long n, char* out, bool fresh) const {
   if (n < 1 || n > count) return r4entry;
   if (inTail(n)) {
     std::memcpy(out, tailRecord(n), recordLen);
     return 0;
   }
+  const bool next = n == lastRead + 1;
+  lastRead = n;
+  if (!fresh) {
+    if (aheadCount > 0 && aheadVersion == version && n >= aheadFirst && n < aheadFirst + aheadCount) {
+      std::memcpy(out, ahead.data() + static_cast<size_t>(n - aheadFirst) * recordLen, recordLen);
+      return 0;
+    }
+    // Records held by write-behind are not in the file yet.
+    const long inFile = tailFrom > 0 ? tailFrom - 1 : count;
+    if (next && n < inFile) {
+      const long block = std::min<long>(std::max<long>(1, kAheadBytes / static_cast<long>(recordLen)), inFile - n + 1);
+      ahead.resize(static_cast<size_t>(block) * recordLen);
+      aheadCount = 0;
+      if (readAt(fd, ahead.data(), ahead.size(), recordOffset(n))) {
+        aheadFirst = n;
+        aheadCount = block;
+        aheadVersion = version;
+        std::memcpy(out, ahead.data(), recordLen);
+        return 0;
+      }
+    }
+  }
   return readAt(fd, out, recordLen, recordOffset(n)) ? 0 : e4read;
+}
+
+nvdb::FileStamp DATA4::stamp() const {
+  struct stat st {};
+  nvdb::FileStamp s;
+  if (fd < 0 || fstat(fd, &st) != 0) return s;
+  s.size = st.st_size;
+  s.sec = static_cast<long long>(st.st_mtim.tv_sec);
+  s.nsec = st.st_mtim.tv_nsec;
+  return s;
 }
 
 void DATA4::holdRecord(const char* record) {
@@ -398,9 +432,9 @@ int DATA4::setEof() {
   return r4eof;
 }
 
-int DATA4::goTo(long n) {
+int DATA4::goTo(long n, bool fresh) {
   appending = false;
-  int rc = readRecord(n, rec.data());
+  int rc = readRecord(n, rec.data(), fresh);
   if (rc != 0) {
     setEof();
     return rc;
@@ -540,6 +574,7 @@ int DATA4::closeTable() {
     index.reset();
   }
   selected = nullptr;
+  dropReadAhead();
   if (fd >= 0) ::close(fd);
   fd = -1;
   isOpen = false;
@@ -912,9 +947,9 @@ int Data4::refreshRecord() {
   if (d->appending) {
     long back = d->appendFrom;
     d->appending = false;
-    return back >= 1 && back <= d->count ? d->goTo(back) : (d->setEof(), 0);
+    return back >= 1 && back <= d->count ? d->goTo(back, true) : (d->setEof(), 0);
   }
-  if (d->recNo >= 1 && d->recNo <= d->count) return d->goTo(d->recNo);
+  if (d->recNo >= 1 && d->recNo <= d->count) return d->goTo(d->recNo, true);
   d->setEof();
   return 0;
 }
@@ -985,8 +1020,21 @@ int Data4::reindex() {
   DATA4* d = data_.get();
   NVDB_PREPARE(d);
   if (!d->index) return 0;
-  int rc = d->buildTags(d->index->tags);
+  INDEX4& idx = *d->index;
+  int rc;
+  if (idx.builtVersion == d->version && idx.builtStamp == d->stamp()) {
+    rc = idx.builtResult;
+  } else {
+    idx.builtVersion = 0;
+    const nvdb::FileStamp before = d->stamp();
+    rc = d->buildTags(idx.tags);
+    if (rc >= 0) {
+      idx.builtResult = rc;
+      idx.builtStamp = before;
+    }
+  }
   ++d->version;
+  if (rc >= 0) idx.builtVersion = d->version;
   if (d->recNo >= 1 && d->recNo <= d->count) d->goTo(d->recNo);
   return rc;
 }
@@ -1002,6 +1050,7 @@ int Data4::lockFile() {
   for (int i = 0; i < attempts; ++i) {
     if (flock(d->fd, LOCK_EX | LOCK_NB) == 0) {
       d->locked = true;
+      d->dropReadAhead();
       return 0;
     }
     if (errno != EWOULDBLOCK) return d->fail(e4lock);
@@ -1015,6 +1064,7 @@ int Data4::unlock() {
   if (!d || !d->isOpen) return e4parm;
   if (d->locked && !(d->code && d->code->accessMode != OPEN4DENY_NONE)) flock(d->fd, LOCK_UN);
   d->locked = false;
+  d->dropReadAhead();
   return 0;
 }
 

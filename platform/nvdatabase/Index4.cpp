@@ -183,10 +183,15 @@ int Index4::open(Data4& data, const char* name) {
   idx->path = nvdb::indexPathFor(d->path);
   int rc = nvdb::readIndexFile(d, idx->path, idx->tags);
   if (rc != 0) return d->fail(rc);
+  // A duplicate key does not keep the index from opening; what the build
+  // found is kept for the reindex that asks for it.
+  const nvdb::FileStamp before = d->stamp();
   rc = d->buildTags(idx->tags);
   if (rc < 0) return d->fail(rc);
+  idx->builtResult = rc;
+  idx->builtStamp = before;
   d->index = std::move(idx);
-  ++d->version;
+  d->index->builtVersion = ++d->version;
   data_ = data.data_;
   return 0;
 }
@@ -264,6 +269,9 @@ int Tag4::unique() const { return current() ? tag_->unique : 0; }
 int Tag4::unique(short code) {
   if (!current()) return e4parm;
   if (code != 0 && code != r4unique && code != r4uniqueContinue) return e4parm;
+  // Whether a duplicate is reported now depends on the new code: the next
+  // reindex builds the keys again.
+  if (tag_->unique != code && data_->index) data_->index->builtVersion = 0;
   tag_->unique = code;
   return 0;
 }

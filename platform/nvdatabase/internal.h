@@ -157,6 +157,15 @@ struct EntryLess {
   bool operator()(const EntryRef& a, const Entry& b) const { return less(a.key, a.rec, b.key.view(), b.rec); }
 };
 
+// What tells a change of a table file made by another program: its size
+// and its time of last change.
+struct FileStamp {
+  off_t size = -1;
+  long long sec = 0;
+  long nsec = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 }  // namespace nvdb
 
 struct TAG4 {
@@ -175,6 +184,14 @@ struct TAG4 {
 struct INDEX4 {
   std::string path;
   std::vector<std::shared_ptr<TAG4>> tags;
+  // What the last build of the tags found (0, or r4unique for a duplicate
+  // key) and the table as it was then: a reindex of a table that has not
+  // changed since (opening an index and at once reindexing it to learn of
+  // duplicates) takes that answer instead of building every key again.
+  // builtVersion 0: no build to rely on.
+  int builtResult = 0;
+  unsigned long builtVersion = 0;
+  nvdb::FileStamp builtStamp;
 };
 
 struct DATA4 : std::enable_shared_from_this<DATA4> {
@@ -214,6 +231,18 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   long tailFrom = 0;
   long tailPerBlock = 1;
   std::vector<std::vector<char>> tail;
+  // Read-ahead: a walk through the records one after another (the tag of
+  // a table loaded in record order, a count of its records) reads them a
+  // block at a time instead of one system call each. The block holds the
+  // file's records as they were at table version aheadVersion; any change
+  // of ours moves the version on, and a lock taken or given up drops it, so
+  // that what another program wrote under its lock is read again. A jump
+  // elsewhere reads the one record only, as before.
+  mutable std::vector<char> ahead;
+  mutable long aheadFirst = 0;
+  mutable long aheadCount = 0;
+  mutable unsigned long aheadVersion = 0;
+  mutable long lastRead = 0;
   long recNo = 0;          // 1..count; count + 1 at the end of file
   bool changed = false;
   bool appending = false;
@@ -231,7 +260,12 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   int closeTable();
 
   off_t recordOffset(long n) const { return static_cast<off_t>(headerLen) + static_cast<off_t>(n - 1) * recordLen; }
-  int readRecord(long n, char* out) const;
+  // Record n into out: 0, r4entry or e4read. fresh: from the file itself,
+  // never from the read-ahead block.
+  int readRecord(long n, char* out, bool fresh = false) const;
+  void dropReadAhead() const { aheadCount = 0; lastRead = 0; }
+  // The file's stamp now; a stamp no file has when it cannot be had.
+  nvdb::FileStamp stamp() const;
   bool inTail(long n) const { return tailFrom > 0 && n >= tailFrom && n <= count; }
   char* tailRecord(long n) {
     const long i = n - tailFrom;
@@ -253,7 +287,7 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   int writeHeaderCount();
   int writeCurrent();  // writes rec when changed
   int setEof();
-  int goTo(long n);
+  int goTo(long n, bool fresh = false);
   int checkUnique(const char* record, long self) const;
   void indexAdd(const char* record, long n);
   void indexRemove(const char* record, long n);
