@@ -308,7 +308,8 @@ int CKestrovaDoc::OpenProject()
 
     points->setLoadFlag(points->loadAny() | 0x400);
     job.SetCurrentPoints(points);
-    points->LoadAllPoints();
+    if (!points->LoadAllPoints())
+        return 0;
     InvalidateFrame();
 
     m_figures.setParent(&job.Figures());

@@ -263,7 +263,12 @@ int CgPointsKV::LoadAllPoints()
         // the window stays painted, without running other work meanwhile.
         if (n % kPointsPerLook == 0) {
             progress.SetPos(percent);
-            progress.KeepAlive();
+            // A surveyor who gives up on a long open gets no project with
+            // half its points: the open fails and nothing was written.
+            if (!progress.KeepAlive()) {
+                progress.Hide();
+                return 0;
+            }
         }
         // A damaged table that walks in a circle ends with its record count.
         if (n > count)

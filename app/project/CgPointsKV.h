@@ -102,7 +102,8 @@ public:
     // when it cannot be opened. 1 open; else 0 after telling the user.
     int OpenDatabase(const CString& path);
     // Reads every record into a point of the group, with a progress window
-    // for larger tables. 1, or 0 when the group has no open table.
+    // for larger tables. 1; 0 when the group has no open table or the
+    // surveyor cancelled the window (the group then holds only part).
     int LoadAllPoints();
     int LoadPoints() { return LoadAllPoints(); }
 

@@ -1,6 +1,8 @@
 // Opening and closing a project through the document: the files it binds,
 // what it writes, and what an empty document holds again.
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "StartedApp.h"
@@ -15,6 +17,8 @@
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "framework/input.h"
+#include "kits/CProgressWnd.h"
 #include "model/Project.h"
 #include "ui/CLoadStr.h"
 
@@ -386,5 +390,73 @@ TEST_F(OpenFixture, AProjectFolderThatGoesAwayIsToldAndNeverMadeAgain)
         // Idle again with the folder there: nothing is asked.
         app.OnIdle(0);
         EXPECT_EQ(session.pending_handlers(), 0u);
+    });
+}
+
+// A long open shows its points loading with a Cancel that works at once: a
+// tap leaves no project open with part of its points, and the project's
+// files as they were.
+TEST_F(OpenFixture, CancelWhileThePointsLoadOpensNothingAndChangesNoFile)
+{
+    const fs::path dir = make_project("Big", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Big.raw\nRAWEncrypt=3\n");
+    constexpr int kPoints = 3000;
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(dir)), 1);
+        for (int i = 1; i <= kPoints; ++i) {
+            Pnt p;
+            p.SetIdTxt(CString::FromUtf8(std::to_string(i)));
+            p.northing = 5400000.0 + i;
+            p.easting = 512000.0 + i;
+            p.elevation = 100.0;
+            ASSERT_EQ(doc.GetPointStore()->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1) << i;
+        }
+        app.OnFileNew();
+        auto bytes = [](const fs::path& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string table = bytes(dir / "Big.dbf");
+        const std::string log = bytes(dir / "Big.raw");
+        ASSERT_GT(table.size(), static_cast<size_t>(kPoints) * 10);
+
+        // The person at the screen taps Cancel once the bar has moved.
+        struct Watch {
+            int barWhenTapped = -1;
+            bool tapped = false;
+        } watch;
+        const CString title = CLoadStr(27592);
+        kv::ui::InputSource person;
+        person.poll = [&] {
+            if (watch.tapped)
+                return;
+            const HWND h = FindWindow(nullptr, title);
+            auto* progress = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
+            if (!progress || !::IsWindowVisible(h) || progress->GetPos() <= 0)
+                return;
+            const HWND cancel = GetDlgItem(h, IDCANCEL);
+            ASSERT_NE(cancel, nullptr);
+            RECT r{};
+            GetWindowRect(cancel, &r);
+            const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            watch.barWhenTapped = progress->GetPos();
+            watch.tapped = true;
+            kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
+        };
+        kv::ui::set_input_source(person);
+        struct Remove {
+            ~Remove() { kv::ui::set_input_source({}); }
+        } remove;
+        confirm_files(session);
+        EXPECT_EQ(app.OpenProject(W(dir)), 0);
+        ASSERT_TRUE(watch.tapped) << "the loading window never showed any points read";
+        EXPECT_LT(watch.barWhenTapped, 100);
+        CString folderText;
+        EXPECT_EQ(doc.GetProjectFolder(folderText), L"") << "a project is left open";
+        EXPECT_EQ(TheLXDoc().project().GetCount(), 0);
+        EXPECT_EQ(FindWindow(nullptr, title), nullptr) << "the loading window outlived the open";
+        EXPECT_EQ(bytes(dir / "Big.dbf"), table);
+        EXPECT_EQ(bytes(dir / "Big.raw"), log);
     });
 }

@@ -230,7 +230,7 @@ TEST_F(ReachedWindows, MapToolBarFromATapOnTheMap)
     app().m_positionPick = 1;
     auto tap = [&](double e, double n) {
         CPoint p;
-        ASSERT_TRUE(map->ProjectToWindow({e, n, 0}, p));
+        ASSERT_TRUE(map->ProjectToWindow({static_cast<float>(e), static_cast<float>(n), 0}, p));
         view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
         view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
         session().idle();
@@ -248,7 +248,7 @@ TEST_F(ReachedWindows, MapToolBarFromATapOnTheMap)
 
     d.click(IDC_MAPTB_MEASURE);
     CPoint p0, p1;
-    ASSERT_TRUE(map->ProjectToWindow({first.easting, first.northing, 0}, p0));
+    ASSERT_TRUE(map->ProjectToWindow({static_cast<float>(first.easting), static_cast<float>(first.northing), 0}, p0));
     // A step of a third of the view's width to the east.
     CRect client;
     view->GetClientRect(&client);
