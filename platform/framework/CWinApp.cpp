@@ -6,6 +6,7 @@
 #include "framework/CDocument.h"
 #include "framework/CFrameWnd.h"
 #include "framework/MessageBoxDialog.h"
+#include "framework/input.h"
 
 namespace {
 // Read from any thread (worker code asks for the application's settings),
@@ -77,9 +78,11 @@ BOOL CWinApp::OnIdle(LONG lCount) {
 int CWinApp::Run() {
     BOOL idle = TRUE;
     LONG idleCount = 0;
+    // The idle work runs before the screen's next input is taken, even when
+    // that input is waiting already (a loaded machine): the input then finds
+    // the commands updated as the screen will show them.
     for (;;) {
-        MSG peek;
-        while (idle && !::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+        while (idle && !kv::ui::work_queued()) {
             if (!OnIdle(idleCount++)) idle = FALSE;
         }
         do {
@@ -88,7 +91,7 @@ int CWinApp::Run() {
                 idle = TRUE;
                 idleCount = 0;
             }
-        } while (::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE));
+        } while (kv::ui::work_queued());
     }
 }
 

@@ -808,6 +808,11 @@ int CWnd::RunModalLoop(DWORD) {
         }
     } pop{this};
     HWND self = m_hWnd;
+    // A window beneath that holds the mouse (a button pressed when a field's
+    // check opened this box, a drag) lets it go: the tap under way ends
+    // there, and the taps on this window are its own. An owner that is
+    // disabled already (a dialog over a dialog) would not let it go itself.
+    if (HWND held = ::GetCapture(); held && held != self && !(self && ::IsChild(self, held))) ::ReleaseCapture();
     while (ContinueModal()) {
         if (self && !::IsWindow(self)) break;  // destroyed from inside
         MSG msg;

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/msgbox.h"
@@ -108,6 +109,10 @@ struct ButtonState {
     int check = BST_UNCHECKED;
     bool pushed = false;
     bool tracking = false;
+    // While a press moves the focus to the button (the field left checks its
+    // entry), and whether the tap was lifted on the button meanwhile.
+    bool focusing = false;
+    bool liftedMeanwhile = false;
 };
 struct EditState {
     int selStart = 0;
@@ -166,6 +171,55 @@ void button_click(HWND h) {
     notify_parent(h, BN_CLICKED);
 }
 
+// A press on a button. The button holds the mouse first and then takes the
+// focus, so that the field it leaves checks its entry before the button
+// acts, and the tap's lift comes back to the button whatever runs meanwhile.
+// Whatever that check does with the focus (moves it on to the next field,
+// leaves it nowhere), the tap presses the button once, at its lift, unless
+// - the field refused its entry and took the focus back (it, or the combo
+//   box it is the edit of, has it again): nothing may act on an entry the
+//   surveyor is correcting;
+// - the check disabled, hid or destroyed the button;
+// - something took the mouse from the button meanwhile (a box the check
+//   showed disables the window under it): that tap ended there.
+// A lift taken while the check ran (a message loop within it) clicks once
+// the check is over, never in its middle.
+// The entry field a window is part of: a combo box for its inner edit.
+HWND entry_of(HWND w) {
+    const HWND parent = GetParent(w);
+    wchar_t cls[16] = {};
+    if (parent && GetClassName(parent, cls, 16) && std::wstring(cls) == L"COMBOBOX") return parent;
+    return w;
+}
+
+void press_button(HWND h) {
+    const HWND left = GetFocus();
+    {
+        ButtonState& s = t_buttons.of(h);
+        s.pushed = true;
+        s.tracking = true;
+        s.focusing = true;
+        s.liftedMeanwhile = false;
+    }
+    SetCapture(h);
+    InvalidateRect(h, nullptr, FALSE);
+    SetFocus(h);
+    if (!IsWindow(h)) return;
+    ButtonState& s = t_buttons.of(h);
+    s.focusing = false;
+    const bool lifted = std::exchange(s.liftedMeanwhile, false);
+    const HWND now = GetFocus();
+    const bool refused = now != h && left && left != h && now && entry_of(now) == entry_of(left);
+    if (refused || !IsWindowEnabled(h) || !IsWindowVisible(h)) {
+        s.tracking = false;
+        s.pushed = false;
+        if (GetCapture() == h) ReleaseCapture();
+        InvalidateRect(h, nullptr, FALSE);
+        return;
+    }
+    if (lifted) button_click(h);
+}
+
 LRESULT CALLBACK ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
@@ -221,25 +275,21 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) 
             notify_parent(h, BN_DOUBLECLICKED);
             return 0;
         }
-        // The focus moves first, so a field's lose-focus check runs before
-        // the click.
-        SetFocus(h);
-        if (!IsWindow(h) || GetFocus() != h) return 0;
-        SetCapture(h);
-        ButtonState& s = t_buttons.of(h);
-        s.pushed = true;
-        s.tracking = true;
-        InvalidateRect(h, nullptr, FALSE);
+        press_button(h);
         return 0;
     }
     case WM_LBUTTONUP: {
         ButtonState& s = t_buttons.of(h);
         const bool click = s.tracking && inside(h, point_of(lParam));
+        // Lifted while the field left still checks its entry: the click
+        // waits for the check's outcome (press_button).
+        const bool waiting = s.focusing;
+        if (waiting) s.liftedMeanwhile = click;
         s.tracking = false;
         s.pushed = false;
         if (GetCapture() == h) ReleaseCapture();
         InvalidateRect(h, nullptr, FALSE);
-        if (click) button_click(h);
+        if (click && !waiting) button_click(h);
         return 0;
     }
     case WM_CAPTURECHANGED: {

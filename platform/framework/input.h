@@ -30,6 +30,15 @@ BOOL post_mouse_input(UINT message, WPARAM keys, POINT screen);
 // the tap instead of in the middle of it, and the tap is not lost to it.
 void after_press(std::function<void()> action);
 
+// True when the calling thread has work before the screen's next input:
+// messages posted or sent (input already taken among them), a window to
+// paint, a timer due. The application's loop does its idle work (the bars
+// update their commands: a button a result enables is enabled) when there is
+// none, before it takes the screen's next input, however soon that input
+// came: a person's next tap comes after the screen showed what the last one
+// did.
+bool work_queued();
+
 // Input that arrives outside the message queues (the screen's events),
 // serviced by the thread that installs it. An idle thread blocks in `wait`
 // until its input arrives, `wake` is called or the next timer is due,

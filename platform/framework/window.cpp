@@ -321,7 +321,10 @@ bool poll_input(ThreadState& ts) {
     return true;
 }
 
-bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove) {
+// screenInput false: the screen's input not yet taken is left for later (what
+// is queued already, input included, is looked at).
+bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove,
+                   bool screenInput = true) {
     run_sent(ts);
     auto take_from = [&](std::deque<MSG>& q) {
         for (auto it = q.begin(); it != q.end();) {
@@ -399,7 +402,7 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
     // The screen's input is taken once what came before it has run and
     // painted, as a person's next tap comes after the screen showed what the
     // last one did; it goes before timers.
-    if (ts.inputPoll && poll_input(ts)) {
+    if (screenInput && ts.inputPoll && poll_input(ts)) {
         {
             std::lock_guard<std::mutex> lock(ts.m);
             while (!ts.posted.empty()) {
@@ -1148,6 +1151,11 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT low, UINT high) {
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT low, UINT high, UINT removeFlags) {
     if (!msg) return FALSE;
     return peek_internal(current_thread(), msg, hwnd, low, high, removeFlags) ? TRUE : FALSE;
+}
+
+bool kv::ui::work_queued() {
+    MSG m;
+    return peek_internal(current_thread(), &m, nullptr, 0, 0, PM_NOREMOVE, false);
 }
 
 BOOL WaitMessage() {

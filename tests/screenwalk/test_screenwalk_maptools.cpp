@@ -7,14 +7,16 @@
 //
 // A second walk keys a few points in, two of them 0.64 m apart, letters
 // into a coordinate left with Tab (refused, kept, nothing stored); opens the
-// Draw bar, whose short map offers the two close points as a list when the
-// start point is tapped, and takes the next button at its first tap; then the
-// window is destroyed by another X client: the program ends cleanly with its
-// project's files whole, and starts again.
+// Draw bar at 640 x 480 and again at 800 x 600, whose short map offers the
+// points within a tap's reach in pixels as a list, nearest first, takes a
+// point alone within reach at once, and takes the next button at its first
+// tap; then the window is destroyed by another X client: the program ends
+// cleanly with its project's files whole, and starts again.
 //
 // Regenerate the references:
 //         cd build/test && KV_UPDATE_PICTURES=1 ctest -R maptools --output-on-failure
 // and look at every picture, and at the boxes below on them.
+#include <iterator>
 #include <string>
 
 #include "ScreenWalkHarness.h"
@@ -42,34 +44,51 @@ constexpr Box kBarClose{551, 432, 86, 46};
 // Store Point (maptools_store.png): its Store button.
 constexpr Box kStorePointStore{1, 414, 318, 64};
 
-// The main menu's Survey and the survey menu's Key In and Draw.
+// The main menu's Survey and the survey menu's Key In.
 constexpr Box kMenuSurvey{4, 263, 316, 68};
 constexpr Box kSurveyKeyIn{4, 50, 316, 68};
-constexpr Box kSurveyDraw{4, 121, 316, 68};
 // Store Point's coordinate fields, Store and Cancel.
 constexpr Box kNorthing{124, 132, 240, 36};
 constexpr Box kEasting{124, 172, 240, 36};
 constexpr Box kElevation{124, 212, 240, 36};
 constexpr Box kStore{1, 414, 318, 64};
 constexpr Box kCancel{320, 414, 318, 64};
-// The map's Fit (maptools_draw_bar.png) and the Draw bar's request.
-constexpr Box kFit{182, 0, 90, 95};
-constexpr Box kAsked{0, 98, 300, 30};
-// After Fit (maptools_draw_fitted.png): point 4 with its name; point 1,
-// whose cross stands on (173, 277), a pixel or two left of point 2's.
-constexpr Box kPoint4{380, 110, 60, 40};
-constexpr Box kOnPoint1{171, 276, 2, 2};
-// The list of the points near the tap (maptools_draw_close_points.png), its
-// first point's row; the bar's Start field and Close.
-constexpr Box kPickList{172, 220, 160, 102};
-constexpr Box kPickFirst{180, 262, 140, 22};
-constexpr Box kDrawStart{130, 302, 186, 42};
-constexpr Box kDrawClose{160, 435, 156, 44};
-// The start-up project manager's first project and Open; the project files'
-// OK.
-constexpr Box kFirstProject{2, 136, 348, 28};
-constexpr Box kOpen{1, 414, 158, 64};
-constexpr Box kDialogOk{1, 414, 318, 64};
+// The Draw bar's short map walked at a screen size: where its steps are
+// tapped, and the pictures they are compared with.
+struct DrawSize {
+    const char* name;
+    // KV_SCREEN for the program; null: its own 640 x 480, as it runs from
+    // the start of the walk.
+    const char* screen;
+    // The prefix of the step pictures.
+    const char* pictures;
+    // The start-up project manager's first project and Open; the project
+    // files' OK; the map's menu button (to open the project at this size).
+    Box firstProject, open, dialogOk, menuButton;
+    // The main menu's Survey and the survey menu's Draw.
+    Box menuSurvey, surveyDraw;
+    // The map's Fit (draw_bar) and the Draw bar's request.
+    Box fit, asked;
+    // After Fit (draw_fitted): point 4 with its name; a place a few pixels
+    // right of point 2 (nearer to 2 than to 1, both within reach); point 1's
+    // cross, a pixel or two left of point 2's; a place a few pixels left of
+    // point 3, with 1 and 2 out of reach.
+    Box point4, nearerTo2, onPoint1, besidePoint3;
+    // The list of the points near a tap (draw_close_points), its first row;
+    // the text of the bar's Start field; Close.
+    Box pickList, pickFirst, drawStart, drawClose;
+};
+
+const DrawSize kSizes[] = {
+    {"640 x 480", nullptr, "maptools_draw_", {2, 136, 348, 28}, {1, 414, 158, 64}, {1, 414, 318, 64}, {1, 385, 114, 68},
+     {4, 263, 316, 68}, {4, 121, 316, 68}, {182, 0, 90, 95}, {0, 98, 300, 30},
+     {380, 110, 60, 40}, {179, 276, 2, 2}, {171, 276, 2, 2}, {204, 276, 2, 2},
+     {172, 220, 160, 102}, {180, 262, 140, 22}, {132, 306, 44, 34}, {160, 435, 156, 44}},
+    {"800 x 600", "800x600", "maptools_800x600_draw_", {2, 170, 435, 35}, {1, 518, 198, 80}, {1, 518, 398, 80},
+     {1, 505, 114, 68}, {5, 329, 395, 85}, {5, 151, 395, 85}, {229, 1, 110, 93}, {0, 98, 300, 30},
+     {560, 120, 45, 35}, {169, 391, 2, 2}, {161, 391, 2, 2}, {225, 391, 2, 2},
+     {160, 338, 172, 106}, {172, 382, 140, 22}, {164, 425, 44, 34}, {200, 556, 196, 42}},
+};
 
 // Points keyed, named 1 to 4 as Store Point names them: 1 and 2 lie 0.64 m
 // apart, 3 some fifty pixels beside them on the Draw bar's short map, 4 far
@@ -101,6 +120,44 @@ struct MapPoints : ScreenWalk {
         ASSERT_TRUE(kv::draw::loadPng(std::string(KV_TEST_DATA_DIR) + "/screenwalk/" + step + ".png", ref));
         const kv::draw::OwnedImage shot = screenshot();
         EXPECT_TRUE(same_picture(region(shot.view(), box), region(ref.view(), box))) << what;
+    }
+    // From the start-up project manager at `size`: the project opened, its
+    // main window shown (as the picture `picture` when named).
+    void OpenProject(const DrawSize& size, const std::string& picture = {}) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(size.firstProject, "project chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(size.open, "project files"));
+        if (picture.empty())
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(size.dialogOk, "project opened"));
+        else
+            ASSERT_NO_FATAL_FAILURE(tap(size.dialogOk, picture));
+    }
+    // From the main menu: the Draw bar, whose short map takes the point
+    // nearest to a tap in pixels when it is the only one within reach, and
+    // offers the points within the same reach as a list, nearest first; the
+    // bar's Close takes its first tap after a pick from the map.
+    void DrawOnTheShortMap(const DrawSize& size) {
+        const std::string pictures = size.pictures;
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(size.menuSurvey, "survey menu for the draw bar"));
+        ASSERT_NO_FATAL_FAILURE(tap(size.surveyDraw, pictures + "bar"));
+        // Fit: the map frames the points and the bar still asks for the start.
+        ASSERT_NO_FATAL_FAILURE(tap(size.fit, pictures + "fitted", {.detail = &size.point4}));
+        ASSERT_NO_FATAL_FAILURE(ExpectAsIn(pictures + "bar", size.asked, "\"Tap the start point\" after Fit"));
+        // A tap a few pixels right of point 2: 2 and 1 are offered, 2 first;
+        // point 3, some forty pixels across, is not. Escape takes none.
+        ASSERT_NO_FATAL_FAILURE(tap(size.nearerTo2, pictures + "nearer_to_2", {.detail = &size.pickList}));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Escape, "the list closed"));
+        ASSERT_NO_FATAL_FAILURE(ExpectAsIn(pictures + "fitted", size.pickList, "the list closed"));
+        ASSERT_NO_FATAL_FAILURE(ExpectAsIn(pictures + "fitted", size.drawStart, "no start taken"));
+        // A tap on point 1: 1 and 2 are offered, 1 first.
+        ASSERT_NO_FATAL_FAILURE(tap(size.onPoint1, pictures + "close_points", {.detail = &size.pickList}));
+        // Point 1 chosen: the bar's start.
+        ASSERT_NO_FATAL_FAILURE(tap(size.pickFirst, pictures + "start_taken", {.detail = &size.drawStart}));
+        // A tap some ten pixels beside point 3 takes it at once as the next
+        // point, no list: points 1 and 2, thirty pixels away, are out of
+        // reach. The line from 1 joins it, and 3 starts the next.
+        ASSERT_NO_FATAL_FAILURE(tap(size.besidePoint3, pictures + "point_3_taken", {.detail = &size.drawStart}));
+        // A single tap on Close closes the bar.
+        ASSERT_NO_FATAL_FAILURE(tap(size.drawClose, pictures + "closed"));
     }
     // The names in the project's point table, as dbfread reads them.
     std::string TableNames() {
@@ -163,17 +220,20 @@ TEST_F(MapPoints, CloseMapPointsAreOfferedAndTheNextButtonPressesAtOnce) {
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, std::string("point ") + k.name + " stored"));
     }
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCancel, "key in closed"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuSurvey, "survey menu for the draw bar"));
-    ASSERT_NO_FATAL_FAILURE(tap(kSurveyDraw, "maptools_draw_bar"));
-    // Fit: the map frames the points and the bar still asks for the start.
-    ASSERT_NO_FATAL_FAILURE(tap(kFit, "maptools_draw_fitted", {.detail = &kPoint4}));
-    ASSERT_NO_FATAL_FAILURE(ExpectAsIn("maptools_draw_bar", kAsked, "\"Tap the start point\" after Fit"));
-    // A tap on point 1: points 1 and 2, a pixel or two apart, are offered,
-    // 1 first; point 3, some forty pixels across, is not.
-    ASSERT_NO_FATAL_FAILURE(tap(kOnPoint1, "maptools_draw_close_points", {.detail = &kPickList}));
-    // Point 1 chosen: the bar's start; then a single tap on Close closes it.
-    ASSERT_NO_FATAL_FAILURE(tap(kPickFirst, "maptools_draw_start_taken", {.detail = &kDrawStart}));
-    ASSERT_NO_FATAL_FAILURE(tap(kDrawClose, "maptools_draw_closed"));
+
+    for (const DrawSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        if (size.screen) {
+            // The program started again at this size, on the same project.
+            close_window();
+            ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+            m_programEnv.push_back(std::string("KV_SCREEN=") + size.screen);
+            ASSERT_NO_FATAL_FAILURE(restart_program());
+            ASSERT_NO_FATAL_FAILURE(OpenProject(size));
+            ASSERT_NO_FATAL_FAILURE(tap(size.menuButton, std::string(size.pictures) + "menu"));
+        }
+        ASSERT_NO_FATAL_FAILURE(DrawOnTheShortMap(size));
+    }
 
     // The window destroyed by another X client: the program ends at once,
     // without a crash, its project's files closed and whole.
@@ -188,9 +248,7 @@ TEST_F(MapPoints, CloseMapPointsAreOfferedAndTheNextButtonPressesAtOnce) {
     // Nothing of the run is left holding the program: it starts again, and
     // the project opens with its points on the map.
     ASSERT_NO_FATAL_FAILURE(restart_program());
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files"));
-    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "maptools_reopened"));
+    ASSERT_NO_FATAL_FAILURE(OpenProject(kSizes[std::size(kSizes) - 1], "maptools_800x600_reopened"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }

@@ -2,6 +2,7 @@
 // buttons: what they send their parent when used and when set in code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
 #include "framework/DDX.h"
+#include "framework/MessageBoxDialog.h"
 #include "framework/TestDriver.h"
 #include "framework/controls.h"
 #include "framework/input.h"
@@ -347,6 +349,144 @@ TEST_F(Controls, AControlTheFocusOnlyPassedThroughIsNotToldItLostIt) {
         d.click(IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// A tap as the screen delivers it: the press and the lift are both queued
+// before the program takes the press, so whatever runs a message loop while
+// the press is handled (a box) takes the lift.
+void screen_tap(Session& session, WindowDriver& d, int id) {
+    CRect r = d.rect(id);
+    POINT at = r.CenterPoint();
+    ::ClientToScreen(d.hwnd(), &at);
+    kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
+    session.pump();
+}
+
+int clicks_of(const CControlsDlg& dlg, int id) {
+    const std::vector<std::string> ev = dlg.events_of(id);
+    return static_cast<int>(std::count(ev.begin(), ev.end(), code(BN_CLICKED)));
+}
+
+// A tap on a button presses it once, whatever the lose-focus check of the
+// field it leaves does with the focus, unless the field refused its entry
+// and took the focus back (the surveyor corrects it before anything acts on
+// it) or the check took the button away. Either way the tap ends: the
+// button does not keep the mouse, and the next tap is its own.
+TEST_F(Controls, ATapOnAButtonPressesItOnceUnlessTheFieldItLeavesRefusedItsEntry) {
+    enum Then { MoveTo, Disable, Hide };
+    const struct {
+        const char* what;
+        Then then;
+        int to;  // MoveTo: the control the check gives the focus to; 0 none
+        int clicks;
+    } cases[] = {
+        {"the check moves the focus on to the list", MoveTo, IDC_LIST, 1},
+        {"the check moves it on into a combo box's edit", MoveTo, IDC_EDIT_COMBO, 1},
+        {"the check leaves it with no control", MoveTo, 0, 1},
+        {"the check leaves it on the button", MoveTo, IDC_DRAWN, 1},
+        {"the field refuses its entry and takes the focus back", MoveTo, IDC_FIELD, 0},
+        {"the check disables the button", Disable, 0, 0},
+        {"the check hides the button", Hide, 0, 0},
+    };
+    for (const bool fromScreen : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fromScreen ? ", lift queued with the press" : ""));
+            CControlsDlg dlg;
+            int checks = 0;
+            dlg.onFieldLeft = [&] {
+                ++checks;
+                CWnd* button = dlg.GetDlgItem(IDC_DRAWN);
+                if (c.then == Disable) button->EnableWindow(FALSE);
+                if (c.then == Hide) button->ShowWindow(SW_HIDE);
+                if (c.then != MoveTo) return;
+                if (c.to == IDC_EDIT_COMBO)
+                    ::SetFocus(::GetWindow(dlg.GetDlgItem(IDC_EDIT_COMBO)->m_hWnd, GW_CHILD));
+                else if (c.to)
+                    dlg.GetDlgItem(c.to)->SetFocus();
+                else
+                    ::SetFocus(nullptr);
+            };
+            session.on<CControlsDlg>([&](WindowDriver& d) {
+                d.type(IDC_FIELD, L"abc");
+                dlg.events.clear();
+                if (fromScreen)
+                    screen_tap(session, d, IDC_DRAWN);
+                else
+                    d.click(IDC_DRAWN);
+                EXPECT_EQ(checks, 1);
+                EXPECT_EQ(clicks_of(dlg, IDC_DRAWN), c.clicks);
+                EXPECT_EQ(::GetCapture(), nullptr) << "the tap has ended";
+                EXPECT_GE(::GetKeyState(VK_LBUTTON), 0);
+                if (c.to == IDC_FIELD) {
+                    EXPECT_EQ(d.focus_id(), IDC_FIELD);
+                    EXPECT_EQ(d.text(IDC_FIELD), L"abc") << "the refused entry stays for correcting";
+                }
+                // The next tap on the button is pressed once, the field's
+                // check passing.
+                dlg.onFieldLeft = nullptr;
+                CWnd* button = dlg.GetDlgItem(IDC_DRAWN);
+                button->EnableWindow(TRUE);
+                button->ShowWindow(SW_SHOW);
+                dlg.events.clear();
+                d.click(IDC_DRAWN);
+                EXPECT_EQ(clicks_of(dlg, IDC_DRAWN), 1) << "the next tap";
+                d.click(IDCANCEL);
+            });
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        }
+    }
+}
+
+// A field whose lose-focus check tells its refusal in a box: the tapped
+// button does not act, one tap on the box's OK closes it (the box's own
+// button taking the focus does not run the field's check again), the field
+// has the focus back with its entry, and the button's next tap is its own.
+// A box that only informs (the focus not taken back) ended the tap under way
+// as it opened: the button does not act, and does not keep the mouse.
+TEST_F(Controls, ABoxShownByAFieldsCheckClosesWithOneTapOnItsOk) {
+    for (const bool fromScreen : {false, true}) {
+        for (const bool refuses : {true, false}) {
+            SCOPED_TRACE(std::string(refuses ? "the field refuses" : "the box only informs") +
+                         (fromScreen ? ", lift queued with the press" : ""));
+            CControlsDlg dlg;
+            int checks = 0;
+            std::vector<int> answers;
+            dlg.onFieldLeft = [&] {
+                ++checks;
+                kv::msgbox::Request r;
+                r.text = L"Type a number.";
+                r.caption = L"Entry";
+                r.type = MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
+                answers.push_back(kv::ui::ShowMessageBoxDialog(r));
+                if (refuses) dlg.GetDlgItem(IDC_FIELD)->SetFocus();
+            };
+            session.on<CControlsDlg>([&](WindowDriver& d) {
+                d.type(IDC_FIELD, L"abc");
+                dlg.events.clear();
+                // OK is not the box's default: the tap, not the focus, answers.
+                session.on_title(L"Entry", [&](WindowDriver& box) { screen_tap(session, box, IDOK); });
+                if (fromScreen)
+                    screen_tap(session, d, IDC_DRAWN);
+                else
+                    d.click(IDC_DRAWN);
+                EXPECT_EQ(answers, std::vector<int>{IDOK}) << "one tap on OK answered the box";
+                EXPECT_EQ(checks, 1) << "the box's OK taking the focus ran the field's check again";
+                EXPECT_EQ(clicks_of(dlg, IDC_DRAWN), 0);
+                EXPECT_EQ(::GetCapture(), nullptr);
+                if (refuses) {
+                    EXPECT_EQ(d.focus_id(), IDC_FIELD);
+                    EXPECT_EQ(d.text(IDC_FIELD), L"abc");
+                }
+                dlg.onFieldLeft = nullptr;
+                dlg.events.clear();
+                screen_tap(session, d, IDC_DRAWN);
+                EXPECT_EQ(clicks_of(dlg, IDC_DRAWN), 1) << "the next tap";
+                d.click(IDCANCEL);
+            });
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        }
+    }
 }
 
 TEST_F(Controls, ListBoxesSortSelectAndNotify) {
