@@ -38,8 +38,9 @@ struct NDCView::Projector {
     double t[3], p[3], r[3], u[3], f[3];
     double sx, sy, cx, cy, focus;
     bool perspective;
+    CSize window;  // pixels of the window drawn into
 
-    Projector(const NDCCamera& c, CSize window)
+    Projector(const NDCCamera& c, CSize window) : window(window)
     {
         for (int i = 0; i < 3; ++i) {
             t[i] = c.target[i];
@@ -456,7 +457,9 @@ struct NDCView::DrawScratch {
 void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key top, COLORREF background,
                               COLORREF foreground) const
 {
-    const CSize device = GetWindowSize();
+    // The window drawn into: the view's own, or a control's that one
+    // segment is drawn into (a profile's graph), which may be larger.
+    const CSize device = camera.window;
     std::vector<std::pair<nvgraphics::Key, int>> pending{{top, 0}};
     if (!m_drawScratch)
         m_drawScratch = std::make_shared<DrawScratch>();

@@ -147,3 +147,63 @@ TEST_F(Culling, ZoomedInTheMapDrawsThePixelsOfDrawingEverything)
     EXPECT_EQ(Differing(second, Straight(markers, line)), 0) << "after points came, moved and went";
     EXPECT_GT(Differing(first, second), 0) << "the changes show";
 }
+
+// A segment with a camera of its own drawn into a control (a profile's
+// graph) larger than the view's window: all of it that the control shows is
+// drawn, markers and line alike.
+TEST_F(Culling, ASegmentDrawnIntoALargerControlIsDrawnWhole)
+{
+    constexpr int kControlWidth = 400, kControlHeight = 300;
+    view.SetSurfaceSize(CSize(60, 40));
+    const nvgraphics::Key profile = db.OpenSegment("/profile");
+    ASSERT_NE(profile, nvgraphics::kNoKey);
+    // One model unit a pixel, the model's (0, 0) at the control's bottom left.
+    db.SetCameraByVolume(nvgraphics::Projection::Orthographic, 0, kControlWidth, 0, kControlHeight);
+    db.SetColour("lines=red, markers=blue");
+    db.SetMarkerSymbol(".");
+    std::vector<nvgraphics::Point3> line;
+    for (int i = 0; i <= 390; i += 3)
+        line.push_back({static_cast<float>(5 + i), static_cast<float>(150 + 120 * std::sin(i * 0.05)), 0});
+    ASSERT_NE(db.InsertPolyline(line), nvgraphics::kNoKey);
+    std::vector<CPoint> marks;
+    for (int i = 0; i < 100; ++i) {
+        const int x = 10 + 3 * i, y = 20 + (i * 37) % 260;
+        ASSERT_NE(db.InsertMarker(static_cast<float>(x), static_cast<float>(y), 0), nvgraphics::kNoKey);
+        marks.push_back(CPoint(x, kControlHeight - y));
+    }
+    db.CloseSegment();
+
+    const COLORREF background = RGB(200, 200, 200);
+    auto picture = [&](auto paint) {
+        kv::draw::OwnedImage image(kControlWidth, kControlHeight);
+        auto canvas = kv::draw::make_cairo_canvas(image.view());
+        CDC dc;
+        dc.SetTarget({canvas, {0, 0}, std::nullopt});
+        paint(dc);
+        canvas->flush();
+        return image;
+    };
+    const kv::draw::OwnedImage drawn = picture([&](CDC& dc) {
+        view.RenderSegment(dc, CSize(kControlWidth, kControlHeight), profile, background);
+    });
+    const kv::draw::OwnedImage straight = picture([&](CDC& dc) {
+        dc.FillSolidRect(0, 0, kControlWidth, kControlHeight, background);
+        std::vector<CPoint> pixels;
+        for (const auto& q : line) {
+            const CPoint p(static_cast<int>(std::lround(q.x)), static_cast<int>(std::lround(kControlHeight - q.y)));
+            if (pixels.empty() || pixels.back() != p)
+                pixels.push_back(p);
+        }
+        CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+        CPen* old = dc.SelectObject(&pen);
+        dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
+        dc.SelectObject(old);
+        for (const CPoint& p : marks)
+            dc.FillSolidRect(p.x - 1, p.y - 1, 3, 3, RGB(0, 0, 255));
+    });
+    int differing = 0;
+    for (int y = 0; y < kControlHeight; ++y)
+        for (int x = 0; x < kControlWidth; ++x)
+            differing += (drawn.view().at(x, y) & 0xFFFFFF) != (straight.view().at(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+}
