@@ -30,7 +30,7 @@ function(kv_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} kvtest_data GTest::gtest GTest::gtest_main GTest::gmock)
   # KV_TEST_DATA_DIR and the other places a test looks things up.
-  target_compile_options(${T_NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestData.h)
+  kv_test_compile_settings(${T_NAME})
   kv_register_test(${T_NAME})
 endfunction()
 

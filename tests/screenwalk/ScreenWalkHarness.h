@@ -640,6 +640,38 @@ protected:
         fail_step(step, what.str(), last);
     }
 
+    // Polls until `box` of the window shows (or, with shown false, no longer
+    // shows) that part of a reference: a dialog's title over numbers that
+    // change, a button's caption, a button that is there. The part is
+    // compared on its own, so a change too small for the whole window
+    // counts. An existing reference is never rewritten; with
+    // KV_UPDATE_PICTURES a missing one is taken as a step's picture is.
+    void expect_part(const std::string& reference, const Box& box, const std::string& what, bool shown = true) {
+        const std::string path = std::string(KV_TEST_DATA_DIR) + "/screenwalk/" + reference + ".png";
+        if (m_update && shown && !fs::exists(path)) {
+            ASSERT_NO_FATAL_FAILURE(write_reference(reference, path, &box));
+            return;
+        }
+        kv::draw::OwnedImage ref;
+        ASSERT_TRUE(kv::draw::loadPng(path, ref)) << "missing " << path;
+        ASSERT_FALSE(region(ref.view(), box).empty()) << what << ": the box lies outside " << path;
+        kv::draw::OwnedImage last;
+        kv::draw::PictureDifference d;
+        const auto deadline = Clock::now() + kStepTimeout;
+        for (;;) {
+            ASSERT_NO_FATAL_FAILURE(expect_running(what));
+            last = screenshot();
+            const kv::draw::Image part = last.view().empty() ? kv::draw::Image{} : region(last.view(), box);
+            if (!part.empty() && same_picture(part, region(ref.view(), box), &d) == shown) return;
+            if (Clock::now() >= deadline) break;
+            std::this_thread::sleep_for(kPoll);
+        }
+        std::ostringstream text;
+        text << "the window " << (shown ? "did not show" : "still showed") << " the part " << box.x << "," << box.y << " "
+             << box.w << "x" << box.h << " of " << path << " (" << d.differing << " pixels differ)";
+        fail_step(what, text.str(), last);
+    }
+
     // Fails the step after its time-out, keeping its last screenshot beside
     // the test's output.
     void fail_step(const std::string& step, const std::string& what, const kv::draw::OwnedImage& last) {

@@ -250,7 +250,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kPortCom1, "COM1 chosen"));
         click(box::kMakeConnect);
         ASSERT_TRUE(m_station.WaitReceived("%R1Q,2003,2003:1\r\n")) << "the level page never asked for the tilt";
-        ASSERT_NO_FATAL_FAILURE(settle_after({}, "level page"));
+        // The level page shown by its title (links_level.png).
+        ASSERT_NO_FATAL_FAILURE(expect_part("links_level", Box{0, 0, 320, 40}, "level page"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted"));
     }
 
@@ -399,6 +400,38 @@ protected:
     }
 
     fs::path Project(const std::string& name) const { return m_projects / name; }
+
+    // Polls until the fake instrument got a request line beginning with
+    // `prefix` since its requests were last cleared.
+    void ExpectRequest(const std::string& prefix, const std::string& what) {
+        const auto deadline = Clock::now() + kStepTimeout;
+        for (;;) {
+            std::string heard;
+            for (const std::string& request : m_station.Requests()) {
+                if (request.rfind(prefix, 0) == 0) return;
+                heard += " " + request;
+            }
+            if (Clock::now() >= deadline) {
+                fail_step(what, "the instrument never got " + prefix + " (it heard:" + heard + ")", screenshot());
+                return;
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_running(what));
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+
+    // Polls until the file holds `text`: a record the program writes.
+    void ExpectFileHolds(const fs::path& path, const std::string& text, const std::string& what) {
+        const auto deadline = Clock::now() + kStepTimeout;
+        while (ReadText(path).find(text) == std::string::npos) {
+            if (Clock::now() >= deadline) {
+                fail_step(what, path.string() + " never held " + text, screenshot());
+                return;
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_running(what));
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
 
     // Where the walk's station stands (point 1; its backsight, point 2, due
     // north of it).

@@ -327,19 +327,34 @@ constexpr Box kCoordSysCancel{426, 414, 212, 64};
 constexpr const char* kMount = "KIEL0";
 
 // A GNSS rover on a USB adapter fed the recorded NMEA log one epoch a
-// second; what the program writes to the receiver's port is kept.
+// second from the Connect tap on; what the program writes to the receiver's
+// port is kept.
+//
+// Each epoch the receiver sends begins with its position (GGA, an RTK fix),
+// and nothing is sent before the program connects: the first sentence the
+// program takes is a fixed position, so the connection finds corrections
+// arriving however slowly the machine runs, and the correction link offers
+// Stop.
 class CorrectionsWalk : public ScreenWalk {
 protected:
     void SetUp() override {
         std::ifstream log(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt");
         ASSERT_TRUE(log) << "the recorded NMEA log is missing";
-        std::string line, epoch;
+        std::string line, epoch, beforeFirst;
         while (std::getline(log, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.rfind("$GPZDA", 0) == 0 && !epoch.empty()) m_epochs.push_back(std::exchange(epoch, {}));
-            epoch += line + "\r\n";
+            if (line.rfind("$GPGGA", 0) == 0) {
+                if (!epoch.empty()) m_epochs.push_back(epoch);
+                epoch = line + "\r\n";
+            } else if (!epoch.empty()) {
+                epoch += line + "\r\n";
+            } else {
+                beforeFirst += line + "\r\n";
+            }
         }
-        if (!epoch.empty()) m_epochs.push_back(epoch);
+        // What came before the first position closes the log's last epoch.
+        if (!epoch.empty()) m_epochs.push_back(epoch + beforeFirst);
+        ASSERT_FALSE(m_epochs.empty()) << "the recorded NMEA log has no position";
         ASSERT_TRUE(m_caster.Port() > 0);
         ASSERT_GE(m_devices.Add("ttyUSB0", "usb-Kestrova_Fake_Receiver-if00"), 0);
         ::setenv("KV_SERIAL_DEVICES", m_devices.Root().c_str(), 1);
@@ -353,6 +368,14 @@ protected:
         }
         m_wake.notify_all();
         if (m_feeder.joinable()) m_feeder.join();
+    }
+    // The receiver starts sending (the program is about to open its port).
+    void StartFeeding() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_feeding = true;
+        }
+        m_wake.notify_all();
     }
     // Waits (bounded) until the receiver's port got these bytes.
     bool WaitAtReceiver(const std::string& bytes) {
@@ -368,7 +391,9 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         auto next = Clock::now();
         for (size_t i = 0; !m_stop;) {
-            if (Clock::now() >= next) {
+            if (!m_feeding) {
+                next = Clock::now();
+            } else if (Clock::now() >= next) {
                 // Pacing only: a full terminal (nobody reading yet) drops the
                 // epoch.
                 const std::string& epoch = m_epochs[i];
@@ -380,7 +405,12 @@ private:
             pollfd in{fd, POLLIN, 0};
             char buffer[512];
             ssize_t got = 0;
-            if (::poll(&in, 1, 100) == 1) got = ::read(fd, buffer, sizeof buffer);
+            if (::poll(&in, 1, 100) == 1) {
+                got = ::read(fd, buffer, sizeof buffer);
+                // While the program has not opened the terminal, its far end
+                // reports a hang-up at once: wait as the poll would.
+                if (got <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             lock.lock();
             if (got > 0) {
                 m_written.append(buffer, static_cast<size_t>(got));
@@ -393,7 +423,7 @@ private:
     std::vector<std::string> m_epochs;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stop = false;
+    bool m_stop = false, m_feeding = false;
     std::string m_written;
     std::thread m_feeder;
 };
@@ -406,14 +436,19 @@ TEST_F(CorrectionsWalk, AnRtcm32MountFromACasterReachesTheReceiversPort) {
     ASSERT_NO_FATAL_FAILURE(tap(kGnssRover, "instruments_gnss_select", {.detail = &kTypeAndProfile}));
     ASSERT_NO_FATAL_FAILURE(tap(kConfigure, "instruments_gnss_configure"));
     ASSERT_NO_FATAL_FAILURE(tap(kReceiver, "instruments_gnss_receiver"));
+    StartFeeding();
     click(kConnect);
     ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_outside_zone"));
     ASSERT_NO_FATAL_FAILURE(tap(kMessageOk, "instruments_gnss_coordsys"));
     ASSERT_NO_FATAL_FAILURE(tap(kCoordSysCancel, "instruments_gnss_connected"));
     ASSERT_NO_FATAL_FAILURE(tap(kTasks, "corrections_tasks"));
-    ASSERT_NO_FATAL_FAILURE(tap(kCorrectionLink, "corrections_link"));
+    // The connection found corrections arriving: the button's caption says
+    // Stop, and only a tap on Stop is given. Start and Stop differ in too
+    // few pixels to tell apart in the whole window, so the caption is
+    // compared on its own.
+    ASSERT_NO_FATAL_FAILURE(tap(kCorrectionLink, "corrections_link", {.detail = &kStartStop}));
     // The corrections the connection started are stopped to be set up.
-    ASSERT_NO_FATAL_FAILURE(tap(kStartStop, "corrections_link_stopped"));
+    ASSERT_NO_FATAL_FAILURE(tap(kStartStop, "corrections_link_stopped", {.detail = &kStartStop}));
     ASSERT_NO_FATAL_FAILURE(tap(kSettings, "corrections_settings"));
     ASSERT_NO_FATAL_FAILURE(tap(kCaster, "corrections_casters"));
     ASSERT_NO_FATAL_FAILURE(tap(kAddCaster, "corrections_caster_form"));
@@ -428,7 +463,7 @@ TEST_F(CorrectionsWalk, AnRtcm32MountFromACasterReachesTheReceiversPort) {
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFormUser, "the user field"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFormOk, "the caster listed"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSelectCaster, "the caster chosen"));
-    ASSERT_NO_FATAL_FAILURE(tap(kSettingsOk, "corrections_link_ready"));
+    ASSERT_NO_FATAL_FAILURE(tap(kSettingsOk, "corrections_link_ready", {.detail = &kStartStop}));
     // Start: the source table is read and the mount point picked from it.
     ASSERT_NO_FATAL_FAILURE(tap(kStartStop, "corrections_mount_choice"));
     ASSERT_NO_FATAL_FAILURE(tap(kFromCaster, "corrections_mounts"));

@@ -17,6 +17,8 @@
 // Regenerate the references:
 //         cd build/test && KV_UPDATE_PICTURES=1 ctest -R screenwalk_staking_roads --output-on-failure
 // and look at every picture.
+#include <optional>
+
 #include "StakingWalk.h"
 
 namespace {
@@ -63,9 +65,10 @@ constexpr Xyz kRodOnRoad{1976.520, 1050.015, 100.950};
 // The start-up project manager: the first project and Open.
 constexpr Box kFirstProject{2, 136, 348, 28};
 constexpr Box kOpen{1, 414, 158, 64};
-// The map's Fit; the line on the map once fitted; the select-line bar's OK.
+// The map's Fit; the rows of the fitted map the line crosses between the
+// heights of its ends; the select-line bar's OK.
 constexpr Box kFit{183, 1, 88, 94};
-constexpr Box kTheLine{305, 225, 10, 20};
+constexpr int kLineRowTop = 220, kLineRowBottom = 240, kMapRight = 500;
 constexpr Box kSelectLineOk{2, 414, 84, 62};
 // The stake line dialog's station and offset; its Stake point.
 constexpr Box kLineStationField{172, 164, 144, 38};
@@ -120,7 +123,81 @@ std::string CutSheetLineOf(const Stake& s) {
            Fixed(s.at.z - s.rod.z, 3) + "," + Fixed(s.rod.z, 3) + "," + Fixed(s.at.z, 3) + ",";
 }
 
-class RoadStakingWalk : public StakingWalk {};
+// Parts of the window that tell which step the program is on, each compared
+// with the same part of a reference: the start of a title (before the
+// numbers some titles go on with), a whole title, the stake report's
+// choices, the map.
+constexpr Box kTitleStart{0, 0, 160, 40};
+constexpr Box kTitleBar{0, 0, 320, 40};
+// The report's "do not show the report" choice (its buttons' focus differs
+// between reports).
+constexpr Box kReportChoices{0, 376, 640, 38};
+
+// Where the line from point 3 to point 4 is drawn on the fitted map: the
+// rightmost column that is dark through the rows between its ends (the
+// road's centre line, left of it, is another; the dotted sight to the
+// backsight is not solid). Fit's scale differs a little from run to run, so
+// the tap goes where the line is. Empty when there is none.
+std::optional<Box> LineOnMap(const kv::draw::Image& shot) {
+    if (shot.empty() || shot.height <= kLineRowBottom || shot.width < kMapRight) return std::nullopt;
+    auto dark = [](uint32_t p) { return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96; };
+    for (int x = kMapRight - 1; x >= 0; --x) {
+        bool solid = true;
+        for (int y = kLineRowTop; y <= kLineRowBottom && solid; ++y) solid = dark(shot.at(x, y));
+        if (solid) return Box{x - 3, kLineRowTop, 7, kLineRowBottom - kLineRowTop};
+    }
+    return std::nullopt;
+}
+
+class RoadStakingWalk : public StakingWalk {
+protected:
+    // Each step waits for what it needs: the dialog it taps shown by its
+    // title, the instrument's turn, the measure button there and up again,
+    // the log's record of the stored point.
+
+    // The stake information shown: Turn; the instrument turned and the
+    // staking view offers its measure button. The fake then answers a
+    // measurement with the prism at `rod`.
+    void Turn(const Xyz& rod, const std::string& what) {
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_stake_info", kTitleStart, "stake information of " + what));
+        PrismAt(rod);
+        m_station.ClearRequests();
+        click(box::kFirstOfThree);
+        ASSERT_NO_FATAL_FAILURE(ExpectRequest("%R1Q,9027,", "turned to " + what));
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "turned to " + what));
+    }
+
+    // Turn, the rod measured at `rod` (the guidance then compared with its
+    // picture when named), Enter: the stake report (compared with its
+    // picture when named, on `reportBox`); Store, the store point; OK: the
+    // point `staked` is in the log `raw`.
+    void StakeAndStore(const Xyz& rod, const std::string& staked, const fs::path& raw, const std::string& what,
+                       const std::string& report = {}, const Box* reportBox = nullptr,
+                       const std::string& guidance = {}) {
+        ASSERT_NO_FATAL_FAILURE(Turn(rod, what));
+        ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasureWide, "measured at " + what, guidance, &box::kGuidance));
+        // The observation handled: the measure button (a check button,
+        // down while the instrument measures) is up again.
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "measured at " + what));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        if (report.empty()) {
+            ASSERT_NO_FATAL_FAILURE(expect_part("staking_report_line", kReportChoices, "stake report of " + what));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(expect_screen(report, {.detail = reportBox}));
+        }
+        click(box::kFirstOfThree);
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_store_point", kTitleStart, "store point of " + what));
+        click(box::kLeft);
+        ASSERT_NO_FATAL_FAILURE(ExpectFileHolds(raw, "SK,OP1,FP" + staked + ",", what + " stored"));
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_store_point", kTitleStart, what + " stored", false));
+    }
+
+    // A tap that opens a dialog, which is then shown with its title.
+    void Open(const Box& button, const std::string& reference, const std::string& what) {
+        click(button);
+        ASSERT_NO_FATAL_FAILURE(expect_part(reference, kTitleBar, what));
+    }
+};
 
 }  // namespace
 
@@ -156,14 +233,25 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
     ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
     // Fit first: how the map was zoomed before depends on what was drawn
     // when, the whole job does not.
-    click(kFit);
-    ASSERT_NO_FATAL_FAILURE(settle_after({}, "map fitted"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kTheLine, "line picked"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSelectLineOk, "stake line"));
+    // The tap gives Fit the focus, so the window changes even when the map
+    // was fitted already.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFit, "map fitted"));
+    {
+        const kv::draw::OwnedImage fitted = screenshot();
+        const std::optional<Box> line = LineOnMap(fitted.view());
+        if (!line) {
+            fail_step("line on the map", "no line from point 3 to point 4 was drawn", fitted);
+            return;
+        }
+        click(*line);
+    }
+    // The line picked: the bar's OK is offered.
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_line_picked", kSelectLineOk, "line picked"));
+    ASSERT_NO_FATAL_FAILURE(Open(kSelectLineOk, "staking_stake_line", "stake line"));
     ASSERT_NO_FATAL_FAILURE(Retype(kLineStationField, Fixed(kLineStation, 0)));
     ASSERT_NO_FATAL_FAILURE(Retype(kLineOffsetField, Fixed(kLineOffset, 1)));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLineStationField, "station and offset keyed"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "stake information of the line station"));
+    click(box::kLeft);
 
     std::vector<Stake> stakes;
     {
@@ -180,18 +268,19 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
                      Fixed(s.rodStation, 3) + " / Offset design " + Fixed(-s.offset, 3) + "m staked " +
                      Fixed(std::fabs(s.rodOffset), 3) + "m / Side: Left / " +
                      (s.at.z - s.rod.z < 0 ? "Cut: " : "Fill: ") + Fixed(std::fabs(s.at.z - s.rod.z), 3) + "m");
-        TurnMeasureAndStore(kRodOnLine, box::kMeasureWide, "the line station", "staking_report_line", &kReportText);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(StakeAndStore(kRodOnLine, s.staked, folder / (std::string(kProject) + ".raw"),
+                                              "the line station", "staking_report_line", &kReportText));
         stakes.push_back(s);
     }
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_stake_line", kTitleStart, "stake line again"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "stake line closed: the main menu"));
 
     // The road: its settings, Stake; station 50 on the template's left
     // edge (the first point of its section, which a fresh start takes).
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuRoads, "roads"));
+    ASSERT_NO_FATAL_FAILURE(Open(box::kMenuRoads, "staking_roads_list", "roads"));
     click(kFirstRoad);  // the road (chosen already as the only one)
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadEdit, "road settings"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMiddleOfThree, "alignment staking"));
+    ASSERT_NO_FATAL_FAILURE(Open(kRoadEdit, "staking_road_settings", "road settings"));
+    ASSERT_NO_FATAL_FAILURE(Open(kMiddleOfThree, "staking_road_dialog", "alignment staking"));
     ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(kRoadStation, 0)));
     {
         const double design = RoadGrade(kRoadStation) + kCrossFall * kLane;
@@ -201,7 +290,7 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
         click(kRoadVerticalField);  // the station is taken as its field loses the focus
         ASSERT_NO_FATAL_FAILURE(expect_screen("staking_road_dialog", {.detail = &kRoadDialog}));
     }
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of the road station"));
+    click(kRoadStake);
     {
         Stake s{kRoadStation, kRoadOffset,
                 {kRoadEasting + kRoadOffset, kRoadStart + kRoadStation,
@@ -210,10 +299,11 @@ TEST_F(RoadStakingWalk, StakeALineStationAndARoadStationOnItsTemplateThenTheCutS
         s.rod = RodOf(ObservationOf(kRodOnRoad));
         s.rodStation = s.rod.n - kRoadStart;
         s.rodOffset = s.rod.e - kRoadEasting;
-        TurnMeasureAndStore(kRodOnRoad, box::kMeasureWide, "the road station");
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(
+            StakeAndStore(kRodOnRoad, s.staked, folder / (std::string(kProject) + ".raw"), "the road station"));
         stakes.push_back(s);
     }
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_dialog", kTitleBar, "alignment staking again"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
 
     // The log: each stake's records in order, numbers from its shot; no
@@ -325,7 +415,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
                 ASSERT_LT(Clock::now(), deadline) << when << ": the kept instrument was not connected at the start";
                 if (!asked) std::this_thread::sleep_for(kPoll);
             }
-            ASSERT_NO_FATAL_FAILURE(settle_after({}, "level page " + when));
+            ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page " + when));
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted " + when));
         }
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen " + when));
@@ -353,10 +443,10 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
 
     // Road staking: its settings, Stake, a station on the left edge.
     const auto road_staking = [&](double station, const std::string& when) {
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuRoads, "roads " + when));
+        ASSERT_NO_FATAL_FAILURE(Open(box::kMenuRoads, "staking_roads_list", "roads " + when));
         click(kFirstRoad);
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadEdit, "road settings " + when));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMiddleOfThree, "alignment staking " + when));
+        ASSERT_NO_FATAL_FAILURE(Open(kRoadEdit, "staking_road_settings", "road settings " + when));
+        ASSERT_NO_FATAL_FAILURE(Open(kMiddleOfThree, "staking_road_dialog", "alignment staking " + when));
         ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(station, 0)));
         click(kRoadVerticalField);
     };
@@ -379,26 +469,29 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
                      "m, " + (across > 0 ? "Right " : "Left ") + Fixed(std::fabs(across), 3) + "m, " +
                      (cut > 0 ? "Cut (design) " : "Fill (design) ") + Fixed(std::fabs(cut), 3) + "m; under it 0+" +
                      Fixed(station, 3) + " L " + Fixed(kLane, 3) + "m");
-        TurnMeasureAndStore(rodAt, box::kMeasureWide, "station " + Fixed(station, 0), {}, nullptr, guidance);
+        StakeAndStore(rodAt, staked, folder / (std::string(kUtmProject) + ".raw"), "station " + Fixed(station, 0), {},
+                      nullptr, guidance);
         if (!HasFatalFailure()) stakes.push_back(s);
     };
     ASSERT_NO_FATAL_FAILURE(road_staking(kFirstStation, "before the restart"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 50"));
+    click(kRoadStake);
     ASSERT_NO_FATAL_FAILURE(stake(kFirstStation, kRodAtFirst, "staking_road_shown_surface", "6"));
 
     // Station 60 staked and turned to; the program closed in the middle.
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_dialog", kTitleBar, "alignment staking after station 50"));
     ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(kSecondStation, 0)));
     click(kRoadVerticalField);
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 60"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "turned to station 60"));
+    click(kRoadStake);
+    ASSERT_NO_FATAL_FAILURE(Turn(kRodAtSecond, "station 60"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     // Started again: road staking shows its readout.
     ASSERT_NO_FATAL_FAILURE(open_project(true, "after the restart"));
     ASSERT_NO_FATAL_FAILURE(road_staking(kSecondStation, "after the restart"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "stake information of station 60 after the restart"));
+    click(kRoadStake);
     ASSERT_NO_FATAL_FAILURE(stake(kSecondStation, kRodAtSecond, "staking_road_restarted", "7"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_dialog", kTitleBar, "alignment staking again"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
 
     // The log: each stake's records, the design's grade in CF, nothing unset
