@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/core/KestrovaApp.h"
@@ -37,8 +38,9 @@ struct NDCView::Projector {
     double t[3], p[3], r[3], u[3], f[3];
     double sx, sy, cx, cy, focus;
     bool perspective;
+    CSize window;  // pixels of the window drawn into
 
-    Projector(const NDCCamera& c, CSize window)
+    Projector(const NDCCamera& c, CSize window) : window(window)
     {
         for (int i = 0; i < 3; ++i) {
             t[i] = c.target[i];
@@ -95,6 +97,20 @@ struct NDCView::Projector {
         x = cx + (d[0] * r[0] + d[1] * r[1] + d[2] * r[2]) * scale * sx;
         y = cy - (d[0] * u[0] + d[1] * u[1] + d[2] * u[2]) * scale * sy;
         return std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 1e7 && std::fabs(y) < 1e7;
+    }
+    // The same projection as one affine map onto the window's pixels (not
+    // rounded); false for a perspective camera, which has none.
+    bool Affine(nvgraphics::WindowMap& map) const
+    {
+        if (perspective)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            map.x[i] = r[i] * sx;
+            map.y[i] = -u[i] * sy;
+        }
+        map.x[3] = cx - (t[0] * r[0] + t[1] * r[1] + t[2] * r[2]) * sx;
+        map.y[3] = cy + (t[0] * u[0] + t[1] * u[1] + t[2] * u[2]) * sy;
+        return true;
     }
     bool operator()(const nvgraphics::Point3& q, CPoint& out) const
     {
@@ -376,6 +392,9 @@ void DrawTexturedTriangle(CDC& dc, CSize device, const double (&x)[3], const dou
 // Pixels of the window: beyond this many more than a marker's size, no
 // symbol or hook reaches into the window.
 constexpr int kMarkerReach = 4;
+// Segments with fewer items are looked at whole: asking the index would
+// cost more than it saves.
+constexpr std::size_t kIndexedFrom = 64;
 
 // The window pixels markers of one segment were drawn at since the last
 // other drawing: markers denser than the pixels are drawn once a pixel.
@@ -383,8 +402,20 @@ constexpr int kMarkerReach = 4;
 // nothing for it.
 class PixelsTaken {
 public:
-    explicit PixelsTaken(CSize device) : m_width(std::max(0L, static_cast<long>(device.cx))),
-                                         m_height(std::max(0L, static_cast<long>(device.cy))) {}
+    // Every pixel counts as free on a window of this size; the stamps are
+    // kept from one redraw to the next while the size stays.
+    void Resize(CSize device)
+    {
+        const long width = std::max(0L, static_cast<long>(device.cx)),
+                   height = std::max(0L, static_cast<long>(device.cy));
+        if (width != m_width || height != m_height) {
+            m_width = width;
+            m_height = height;
+            m_stamps.clear();
+            m_generation = 1;
+        }
+        Forget();
+    }
     void Forget()
     {
         if (++m_generation == 0) {
@@ -409,20 +440,33 @@ public:
     }
 
 private:
-    long m_width, m_height;
+    long m_width = 0, m_height = 0;
     std::uint32_t m_generation = 1;
     std::vector<std::uint32_t> m_stamps;
 };
 
 }  // namespace
 
+// Buffers of DrawSegmentTree, kept across redraws.
+struct NDCView::DrawScratch {
+    std::vector<CPoint> pixels;
+    std::vector<nvgraphics::WindowItem> inWindow;
+    PixelsTaken taken;
+};
+
 void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key top, COLORREF background,
                               COLORREF foreground) const
 {
-    const CSize device = GetWindowSize();
+    // The window drawn into: the view's own, or a control's that one
+    // segment is drawn into (a profile's graph), which may be larger.
+    const CSize device = camera.window;
     std::vector<std::pair<nvgraphics::Key, int>> pending{{top, 0}};
-    std::vector<CPoint> pixels;
-    PixelsTaken taken(device);
+    if (!m_drawScratch)
+        m_drawScratch = std::make_shared<DrawScratch>();
+    std::vector<CPoint>& pixels = m_drawScratch->pixels;
+    PixelsTaken& taken = m_drawScratch->taken;
+    taken.Resize(device);
+    std::vector<nvgraphics::WindowItem>& inWindow = m_drawScratch->inWindow;
     while (!pending.empty()) {
         const auto [key, depth] = pending.back();
         pending.pop_back();
@@ -481,33 +525,56 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
             CPen* oldPen = dc.SelectObject(&linePen);
             CBrush* oldBrush = dc.SelectObject(&lineBrush);
             dc.SetBkColor(background);
-            for (const nvgraphics::Geometry& g : geometry) {
+            // Only what the window can show is looked at: the segment's
+            // index by place finds the markers within a symbol's reach of
+            // the window and the lines whose box comes within a mitred
+            // join of it (texts and images all; their extent is the
+            // drawer's). Anything left out would have drawn nothing.
+            nvgraphics::WindowMap map;
+            bool indexed = false;
+            if (identity && geometry.size() >= kIndexedFrom && camera.Affine(map)) {
+                const double margin = std::max(markerSize + kMarkerReach, 6 * weight + 4) + 2.0;
+                const nvgraphics::WindowBox box{-margin, device.cx + margin, -margin, device.cy + margin};
+                indexed = m_model->GeometryInWindow(key, map, box, inWindow);
+            }
+            const bool markersShown = shown->Shows(nvgraphics::Part::Markers);
+            const auto drawMarker = [&](const nvgraphics::Point3& at) {
+                CPoint p;
+                if (!project(at, p))
+                    return;
+                // A marker wholly outside the window draws nothing, and one
+                // on the very pixel of an earlier one of the segment
+                // (nothing drawn between) draws the same pixels again.
+                const int reach = markerSize + kMarkerReach;
+                if (p.x < -reach || p.y < -reach || p.x > device.cx + reach || p.y > device.cy + reach)
+                    return;
+                if (markersOneColour && !taken.Take(p))
+                    return;
+                dc.SelectObject(&markerPen);
+                if (markerHook) {
+                    CBrush fill(markerColour);
+                    CBrush* was = dc.SelectObject(&fill);
+                    markerHook(dc, p, markerSize, 0);
+                    dc.SelectObject(was);
+                } else {
+                    DrawMarkerSymbol(dc, p, looks->markerSymbol, markerSize, markerColour);
+                }
+                dc.SelectObject(&linePen);
+            };
+            const std::size_t count = indexed ? inWindow.size() : geometry.size();
+            for (std::size_t n = 0; n < count; ++n) {
+                // The index holds a marker's point: its record is not read.
+                if (indexed && inWindow[n].marker) {
+                    if (markersShown)
+                        drawMarker(inWindow[n].point);
+                    continue;
+                }
+                const nvgraphics::Geometry& g = geometry[indexed ? inWindow[n].position : n];
                 using nvgraphics::GeometryKind;
                 switch (g.kind) {
                 case GeometryKind::Marker: {
-                    if (!shown->Shows(nvgraphics::Part::Markers))
-                        break;
-                    CPoint p;
-                    if (!project(g.points.front(), p))
-                        break;
-                    // A marker wholly outside the window draws nothing, and
-                    // one on the very pixel of an earlier one of the segment
-                    // (nothing drawn between) draws the same pixels again.
-                    const int reach = markerSize + kMarkerReach;
-                    if (p.x < -reach || p.y < -reach || p.x > device.cx + reach || p.y > device.cy + reach)
-                        break;
-                    if (markersOneColour && !taken.Take(p))
-                        break;
-                    dc.SelectObject(&markerPen);
-                    if (markerHook) {
-                        CBrush fill(markerColour);
-                        CBrush* was = dc.SelectObject(&fill);
-                        markerHook(dc, p, markerSize, 0);
-                        dc.SelectObject(was);
-                    } else {
-                        DrawMarkerSymbol(dc, p, looks->markerSymbol, markerSize, markerColour);
-                    }
-                    dc.SelectObject(&linePen);
+                    if (markersShown)
+                        drawMarker(g.points.front());
                     break;
                 }
                 case GeometryKind::Polyline:
@@ -533,6 +600,24 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                         pixels.clear();
                     };
                     taken.Forget();
+                    // Off the window by more than a mitred join reaches, on
+                    // the same sides as the two vertices before it, a
+                    // vertex makes the one between it and them needless:
+                    // the straight way there stays as far off. A line of
+                    // many vertices mostly off the window (zoomed in)
+                    // hands the drawing few of those. Only above, below
+                    // and right of the window: the rasteriser sums a row's
+                    // coverage from the left, so a change left of the
+                    // window can move the shading of its edge pixels by a
+                    // level, where the picture must stay the same. Dashes
+                    // run on along the line's length and the arrow hooks
+                    // count vertices, so theirs all stay.
+                    const bool thinOut = !lineHook && dashes.empty();
+                    const long off = 6L * weight + 4;
+                    const auto sides = [&](CPoint p) {
+                        return (p.x < -off ? 1 : 0) | (p.x > device.cx + off ? 2 : 0) | (p.y < -off ? 4 : 0) |
+                               (p.y > device.cy + off ? 8 : 0);
+                    };
                     for (const nvgraphics::Point3& q : points) {
                         CPoint p;
                         if (project(q, p)) {
@@ -541,6 +626,14 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                             // the vertices, so theirs stay.
                             if (!lineHook && !pixels.empty() && pixels.back() == p)
                                 continue;
+                            if (thinOut && pixels.size() >= 2) {
+                                const int side = sides(p);
+                                if ((side & ~1) != 0 && side == sides(pixels.back()) &&
+                                    side == sides(pixels[pixels.size() - 2])) {
+                                    pixels.back() = p;
+                                    continue;
+                                }
+                            }
                             pixels.push_back(p);
                         } else {
                             flush();

@@ -1024,7 +1024,7 @@ void ForEachObjectGeometry(nvgraphics::GraphicsDatabase& model, nvgraphics::Key 
         pending.pop_back();
         if (key == hud || key == workarea)
             continue;
-        for (const nvgraphics::Geometry& g : model.GeometryOf(key))
+        for (const nvgraphics::Geometry& g : model.GeometryAt(key))
             visit(key, g);
         const auto children = model.Subsegments(key);
         pending.insert(pending.end(), children.begin(), children.end());

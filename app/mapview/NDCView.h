@@ -341,6 +341,7 @@ public:
 
 private:
     struct Projector;
+    struct DrawScratch;
     // fast: a camera drag is running; only the graphics and the tracked
     // target are drawn again, then the overlay text.
     void Draw(CDC& dc, int withScaleBar, bool fast = false);
@@ -362,6 +363,9 @@ private:
     CString m_driver;
     HWND m_hwnd;
     mutable NDCCamera m_camera;
+    // Buffers the redraw fills anew each time, kept so that it allocates
+    // nothing per item or per redraw.
+    mutable std::shared_ptr<DrawScratch> m_drawScratch;
     int m_viewMode = 0;
     int m_handedness = 1;  // right-handed
     std::unique_ptr<HBaseOperator> m_operator;

@@ -86,6 +86,24 @@ void CameraSpace::WindowToWorld(double wx, double wy, double& x, double& y, doub
     z = m_t[2] + sx * m_r[2] + sy * m_u[2];
 }
 
+std::optional<WindowMap> CameraSpace::ObjectToWindow(const Matrix4& modelling) const
+{
+    const auto& m = modelling.m;
+    if (m_perspective || m[12] != 0 || m[13] != 0 || m[14] != 0 || m[15] != 1) return std::nullopt;
+    WindowMap map;
+    for (int j = 0; j < 4; ++j) {
+        double x = 0, y = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double a = m[static_cast<std::size_t>(i * 4 + j)] - (j == 3 ? m_t[i] : 0.0);
+            x += m_r[i] * a;
+            y += m_u[i] * a;
+        }
+        map.x[j] = x / m_halfWidth;
+        map.y[j] = y / m_halfHeight;
+    }
+    return map;
+}
+
 void CameraSpace::WindowToPixels(double wx, double wy, double& px, double& py) const
 {
     px = (wx + 1.0) / 2.0 * m_width;

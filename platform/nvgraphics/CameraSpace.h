@@ -12,6 +12,7 @@
 namespace nvgraphics {
 
 struct Point3;
+struct WindowMap;
 
 enum class Space { Object, World, LocalWindow, LocalPixels };
 // "object", "world", "local window", "local pixels"; none for other text.
@@ -33,6 +34,11 @@ public:
     // Window -1..1 to pixels (y down) and back.
     void WindowToPixels(double wx, double wy, double& px, double& py) const;
     void PixelsToWindow(double px, double py, double& wx, double& wy) const;
+
+    // Object coordinates under an affine modelling matrix straight to
+    // window -1..1; none for a perspective camera or a matrix that is not
+    // affine.
+    std::optional<WindowMap> ObjectToWindow(const Matrix4& modelling) const;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

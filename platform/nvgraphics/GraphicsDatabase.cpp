@@ -294,7 +294,10 @@ bool GraphicsDatabase::DeleteByKey(Key key)
         Segment* seg = Find(item->second);
         if (!seg->includes.empty())
             std::erase_if(seg->includes, [key](const auto& inc) { return inc.first == key; });
-        if (const auto it = FindIn(seg->geometry, key); it != seg->geometry.end()) seg->geometry.erase(it);
+        if (const auto it = FindIn(seg->geometry, key); it != seg->geometry.end()) {
+            seg->geometry.erase(it);
+            seg->GeometryChanged();
+        }
         if (seg->ink == key) seg->ink = kNoKey;
         m_items.erase(item);
         NotifyRemoved(key);
@@ -372,6 +375,7 @@ bool GraphicsDatabase::FlushContents(Key key, std::string_view filter)
         GeometryList gone, kept;
         for (Geometry& g : seg->geometry) (kinds[static_cast<std::size_t>(g.kind)] ? gone : kept).push_back(std::move(g));
         seg->geometry.swap(kept);
+        seg->GeometryChanged();
         for (const Geometry& g : gone) {
             m_items.erase(g.key);
             if (g.key == seg->ink) seg->ink = kNoKey;
@@ -694,6 +698,7 @@ Key GraphicsDatabase::InsertInk(float x, float y, float z)
         for (Geometry& g : seg->geometry) {
             if (g.key == seg->ink) {
                 g.points.push_back(p);
+                seg->GeometryChanged();
                 Log({CallKind::InsertGeometry, seg->key, std::string("ink"), 1, 0, true});
                 return g.key;
             }
@@ -833,6 +838,7 @@ bool GraphicsDatabase::FlushGeometry(Key key)
     if (seg == nullptr) return Fail({ErrorCode::InvalidKey, "no segment has the key " + KeyText(key)});
     GeometryList gone;
     gone.swap(seg->geometry);
+    seg->GeometryChanged();
     for (const Geometry& g : gone) m_items.erase(g.key);
     seg->ink = kNoKey;
     NotifyGeometryRemoved(gone);
@@ -1009,6 +1015,26 @@ const GeometryList& GraphicsDatabase::GeometryAt(Key key) const
     RealizeMarkers();
     const Segment* seg = Find(key);
     return seg != nullptr ? seg->geometry : none;
+}
+
+bool GraphicsDatabase::GeometryInWindow(Key key, const WindowMap& map, const WindowBox& box,
+                                         std::vector<WindowItem>& out) const
+{
+    out.clear();
+    RealizeMarkers();
+    const Segment* seg = Find(key);
+    if (seg == nullptr) return false;
+    if (seg->geometry.empty()) return true;
+    // Positions are 32 bits: a segment past that is to be looked at whole.
+    if (seg->geometry.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    if (seg->place && seg->place->Count() != seg->geometry.size()) {
+        if (seg->place->Count() > seg->geometry.size() || !seg->place->Append(seg->geometry)) seg->place.reset();
+    }
+    if (!seg->place) seg->place = std::make_unique<PlaceIndex>(seg->geometry);
+    seg->place->Query(map, box, out, m_positions, m_seen);
+    return true;
 }
 
 namespace {

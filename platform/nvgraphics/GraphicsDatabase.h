@@ -99,6 +99,26 @@ struct Geometry {
 
 using GeometryList = std::deque<Geometry>;
 
+// An affine map from a segment's own coordinates onto a window (an
+// orthographic camera with the modelling matrices folded in), in the
+// window's units (pixels or -1..1):
+// u = x[0] X + x[1] Y + x[2] Z + x[3], v = y[0] X + y[1] Y + y[2] Z + y[3].
+struct WindowMap {
+    double x[4] = {1, 0, 0, 0}, y[4] = {0, 1, 0, 0};
+};
+// A rectangle of a window, in the units of its map.
+struct WindowBox {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+// One item found in a window: its position in its segment's geometry and,
+// for a marker, its point (so that a drawer of many markers need not visit
+// each one's record).
+struct WindowItem {
+    std::uint32_t position = 0;
+    bool marker = false;
+    Point3 point;
+};
+
 // A picture faces can show: "rgb" or "rgba", rows from the top.
 struct Texture {
     std::string format;
@@ -243,6 +263,18 @@ public:
     // each pass (the map's redraw): no copy is made. Valid until the next
     // change of the database; empty for a bad key.
     const GeometryList& GeometryAt(Key key) const;
+    // The items of GeometryAt(key) that may show in the window box under
+    // the map, by ascending position (the drawing order): every marker
+    // whose point maps into the box, every line, circle, shell or mesh whose
+    // box may reach it, and all text and images (how far they reach is the
+    // drawer's to know). Found through an index of the segment's markers by
+    // place, built on first use and kept while the segment's geometry only
+    // grows, so that a redraw or a pick costs what the window shows, not
+    // what the segment holds. The box is exact for markers; give it the
+    // margin a marker's symbol reaches. `out` is cleared first; false (and
+    // `out` empty) for a bad key and for a segment of more items than 32-bit
+    // positions count, which is to be looked at whole.
+    bool GeometryInWindow(Key key, const WindowMap& map, const WindowBox& box, std::vector<WindowItem>& out) const;
     // A geometry item by its key; null for any other key. Valid until the
     // next change of the database.
     const Geometry* FindGeometry(Key key) const;
@@ -500,6 +532,9 @@ private:
         Point3 point;
     };
     mutable std::vector<PendingMarker> m_pendingMarkers;
+    // Scratch of GeometryInWindow, kept so that a redraw allocates nothing.
+    mutable std::vector<std::uint64_t> m_seen;
+    mutable std::vector<std::uint32_t> m_positions;
     std::unordered_map<std::string, Texture> m_textures;  // folded name -> picture
     std::vector<std::pair<int, RemovalListener>> m_removalListeners;
     int m_nextListener = 1;

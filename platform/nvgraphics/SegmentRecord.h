@@ -2,12 +2,14 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "nvgraphics/GraphicsDatabase.h"
+#include "nvgraphics/PlaceIndex.h"
 
 namespace nvgraphics {
 
@@ -24,6 +26,11 @@ struct GraphicsDatabase::Segment {
     // out downwards and geometry only ever goes at the end). A deque, so a
     // job's points removed first to last or last to first cost nothing each.
     GeometryList geometry;
+    // The geometry by place, made when a window first asks and kept while
+    // geometry is only appended; every other change of the list drops it
+    // (GeometryChanged), to be made anew from the list as it then is.
+    mutable std::unique_ptr<PlaceIndex> place;
+    void GeometryChanged() { place.reset(); }
     Attributes attributes;
     Key ink = kNoKey;                                // the line InsertInk extends
     std::vector<std::pair<Key, Key>> includes;       // include key -> included segment

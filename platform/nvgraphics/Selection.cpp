@@ -1,7 +1,9 @@
 // Coordinate conversion and picking through a segment's camera in force.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "nvgraphics/CameraSpace.h"
 #include "nvgraphics/GraphicsDatabase.h"
@@ -122,12 +124,16 @@ bool GraphicsDatabase::ConvertCoordinates(Key segment, int widthPixels, int heig
 namespace {
 
 // The selectable geometry of a subtree in window coordinates: visit(item,
-// segment, window points) for each.
+// segment, window points) for each. Only items that may have a point in
+// `reach` (window -1..1) are worked out: the segment's index by place
+// finds them, where the camera lets it.
 template <class Visit>
-void ForEachSelectable(const GraphicsDatabase& db, Key top, const CameraSpace& view, Visit visit)
+void ForEachSelectable(const GraphicsDatabase& db, Key top, const CameraSpace& view, const WindowBox& reach,
+                       Visit visit)
 {
     std::vector<Key> pending{top};
     std::vector<std::pair<double, double>> window;
+    std::vector<WindowItem> near;
     while (!pending.empty()) {
         const Key key = pending.back();
         pending.pop_back();
@@ -135,7 +141,12 @@ void ForEachSelectable(const GraphicsDatabase& db, Key top, const CameraSpace& v
         const auto shown = db.EffectiveVisibility(key);
         if (!looks || !shown) continue;
         if (key != top && db.OwnAttributes(key) && db.OwnAttributes(key)->camera) continue;
-        for (const Geometry& g : db.GeometryOf(key)) {
+        const GeometryList& geometry = db.GeometryAt(key);
+        const std::optional<WindowMap> map = view.ObjectToWindow(looks->modelling);
+        const bool indexed = map && db.GeometryInWindow(key, *map, reach, near);
+        const std::size_t count = indexed ? near.size() : geometry.size();
+        for (std::size_t n = 0; n < count; ++n) {
+            const Geometry& g = geometry[indexed ? near[n].position : n];
             if (!ShowsKind(*shown, g.kind) || !ShowsKind(looks->selectability, g.kind)) continue;
             window.clear();
             bool ok = true;
@@ -179,7 +190,12 @@ std::vector<Selected> GraphicsDatabase::ComputeSelectionByPoint(Key segment, int
     // same number of pixels in every direction.
     const double width = std::max(widthPixels, 1), height = std::max(heightPixels, 1);
     const double across = width / std::min(width, height), up = height / std::min(width, height);
-    ForEachSelectable(*this, segment, view, [&](const Geometry& g, Key owner, const auto& w) {
+    // What lies within the aperture lies within this box, with a margin for
+    // the rounding of its corners.
+    const double slack = 1e-9 * (1.0 + std::fabs(x) + std::fabs(y) + aperture);
+    const WindowBox reach{x - aperture / across - slack, x + aperture / across + slack, y - aperture / up - slack,
+                          y + aperture / up + slack};
+    ForEachSelectable(*this, segment, view, reach, [&](const Geometry& g, Key owner, const auto& w) {
         const auto apart = [&](std::size_t i) { return std::hypot((w[i].first - x) * across, (w[i].second - y) * up); };
         double best = apart(0);
         std::size_t at = 0;
@@ -207,7 +223,9 @@ std::vector<Selected> GraphicsDatabase::ComputeSelectionByArea(Key segment, int 
     if (left > right) std::swap(left, right);
     if (bottom > top) std::swap(bottom, top);
     const CameraSpace view(*looks->camera, widthPixels, heightPixels);
-    ForEachSelectable(*this, segment, view, [&](const Geometry& g, Key owner, const auto& w) {
+    const double slack = 1e-9 * (1.0 + std::fabs(left) + std::fabs(right) + std::fabs(bottom) + std::fabs(top));
+    const WindowBox reach{left - slack, right + slack, bottom - slack, top + slack};
+    ForEachSelectable(*this, segment, view, reach, [&](const Geometry& g, Key owner, const auto& w) {
         const bool inside = std::all_of(w.begin(), w.end(), [&](const auto& p) {
             return p.first >= left && p.first <= right && p.second >= bottom && p.second <= top;
         });
