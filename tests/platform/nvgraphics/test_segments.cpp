@@ -479,6 +479,7 @@ TEST_F(Segments, NetUserDataIsTheNearestSegmentsUpTheTree)
         {inDeeper, 11, "an item two levels down"},
         {other, 22, "a subsegment's own wins"},
         {inOther, 22, "an item under a subsegment's own"},
+        {cleared, 0, "an own 0 is the segment's"},
         {inCleared, 0, "an own 0 hides the parents'"},
         {stranger, std::nullopt, "nobody's up to the root"},
         {strangerItem, std::nullopt, "an item of nobody's"},
