@@ -51,29 +51,31 @@ void BoxOf(const Geometry& g, Point3& lo, Point3& hi)
     }
 }
 
-// The window range a box maps onto: its centre's image plus how far the
-// half extents reach along each axis.
-bool BoxMeets(const WindowMap& m, const WindowBox& w, double x0, double y0, double z0, double x1, double y1, double z1)
+// The window range a box maps onto: its centre's image (u, v) plus how far
+// the half extents reach along each axis (ru, rv).
+struct BoxImage {
+    double u, v, ru, rv;
+};
+BoxImage ImageOf(const WindowMap& m, double x0, double y0, double z0, double x1, double y1, double z1)
 {
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, cz = (z0 + z1) / 2;
     const double hx = (x1 - x0) / 2, hy = (y1 - y0) / 2, hz = (z1 - z0) / 2;
-    const double u = m.x[0] * cx + m.x[1] * cy + m.x[2] * cz + m.x[3];
-    const double v = m.y[0] * cx + m.y[1] * cy + m.y[2] * cz + m.y[3];
-    const double ru = std::fabs(m.x[0]) * hx + std::fabs(m.x[1]) * hy + std::fabs(m.x[2]) * hz;
-    const double rv = std::fabs(m.y[0]) * hx + std::fabs(m.y[1]) * hy + std::fabs(m.y[2]) * hz;
-    return u + ru >= w.xmin && u - ru <= w.xmax && v + rv >= w.ymin && v - rv <= w.ymax;
+    return {m.x[0] * cx + m.x[1] * cy + m.x[2] * cz + m.x[3], m.y[0] * cx + m.y[1] * cy + m.y[2] * cz + m.y[3],
+            std::fabs(m.x[0]) * hx + std::fabs(m.x[1]) * hy + std::fabs(m.x[2]) * hz,
+            std::fabs(m.y[0]) * hx + std::fabs(m.y[1]) * hy + std::fabs(m.y[2]) * hz};
+}
+
+bool BoxMeets(const WindowMap& m, const WindowBox& w, double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    const BoxImage b = ImageOf(m, x0, y0, z0, x1, y1, z1);
+    return b.u + b.ru >= w.xmin && b.u - b.ru <= w.xmax && b.v + b.rv >= w.ymin && b.v - b.rv <= w.ymax;
 }
 
 bool BoxWithin(const WindowMap& m, const WindowBox& w, double x0, double y0, double z0, double x1, double y1,
                double z1)
 {
-    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, cz = (z0 + z1) / 2;
-    const double hx = (x1 - x0) / 2, hy = (y1 - y0) / 2, hz = (z1 - z0) / 2;
-    const double u = m.x[0] * cx + m.x[1] * cy + m.x[2] * cz + m.x[3];
-    const double v = m.y[0] * cx + m.y[1] * cy + m.y[2] * cz + m.y[3];
-    const double ru = std::fabs(m.x[0]) * hx + std::fabs(m.x[1]) * hy + std::fabs(m.x[2]) * hz;
-    const double rv = std::fabs(m.y[0]) * hx + std::fabs(m.y[1]) * hy + std::fabs(m.y[2]) * hz;
-    return u - ru >= w.xmin && u + ru <= w.xmax && v - rv >= w.ymin && v + rv <= w.ymax;
+    const BoxImage b = ImageOf(m, x0, y0, z0, x1, y1, z1);
+    return b.u - b.ru >= w.xmin && b.u + b.ru <= w.xmax && b.v - b.rv >= w.ymin && b.v + b.rv <= w.ymax;
 }
 
 bool PointMeets(const WindowMap& m, const WindowBox& w, float x, float y, float z)

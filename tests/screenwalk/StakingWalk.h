@@ -436,6 +436,17 @@ protected:
         }
     }
 
+    // A road file put in the project's folder and opened with it as a
+    // background layer, as the background manager keeps one.
+    static void AddRoadLayer(const fs::path& folder, const std::string& project, const std::string& xml) {
+        std::ofstream(folder / "Road.xml") << xml;
+        const fs::path ini = folder / (project + ".ini");
+        std::string settings = ReadText(ini);
+        ASSERT_EQ(settings.find("[LAYERS]"), std::string::npos) << settings;
+        settings += "\n[LAYERS]\nFile00=Database\nConf00=\nFile01=Road.xml\nConf01=\n";
+        std::ofstream(ini, std::ios::binary) << settings;
+    }
+
     // Where the walk's station stands (point 1; its backsight, point 2, due
     // north of it).
     Xyz m_stationAt = kStation;

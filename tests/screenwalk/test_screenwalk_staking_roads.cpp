@@ -393,14 +393,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     const fs::path folder = Project(kUtmProject);
-    {
-        std::ofstream(folder / "Road.xml") << kUtmRoadXml;
-        const fs::path ini = folder / (std::string(kUtmProject) + ".ini");
-        std::string settings = ReadText(ini);
-        ASSERT_EQ(settings.find("[LAYERS]"), std::string::npos) << settings;
-        settings += "\n[LAYERS]\nFile00=Database\nConf00=\nFile01=Road.xml\nConf01=\n";
-        std::ofstream(ini, std::ios::binary) << settings;
-    }
+    ASSERT_NO_FATAL_FAILURE(AddRoadLayer(folder, kUtmProject, kUtmRoadXml));
     // Started with the project opened; an instrument kept from the last run
     // is connected at once (its level page first) and the project offers
     // its last station setup, which is taken.
@@ -408,13 +401,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
         m_station.ClearRequests();
         ASSERT_NO_FATAL_FAILURE(restart_program());
         if (instrumentKept) {
-            const auto deadline = Clock::now() + kStepTimeout;
-            for (bool asked = false; !asked;) {
-                for (const std::string& request : m_station.Requests())
-                    asked = asked || request.rfind("%R1Q,2003,", 0) == 0;
-                ASSERT_LT(Clock::now(), deadline) << when << ": the kept instrument was not connected at the start";
-                if (!asked) std::this_thread::sleep_for(kPoll);
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectRequest("%R1Q,2003,", "the kept instrument connected at the start " + when));
             ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page " + when));
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted " + when));
         }

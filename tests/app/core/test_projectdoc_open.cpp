@@ -1,8 +1,6 @@
 // Opening and closing a project through the document: the files it binds,
 // what it writes, and what an empty document holds again.
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 
 #include "StartedApp.h"
@@ -412,12 +410,8 @@ TEST_F(OpenFixture, CancelWhileThePointsLoadOpensNothingAndChangesNoFile)
             ASSERT_EQ(doc.GetPointStore()->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1) << i;
         }
         app.OnFileNew();
-        auto bytes = [](const fs::path& file) {
-            std::ifstream in(file, std::ios::binary);
-            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        };
-        const std::string table = bytes(dir / "Big.dbf");
-        const std::string log = bytes(dir / "Big.raw");
+        const std::string table = read_text(dir / "Big.dbf");
+        const std::string log = read_text(dir / "Big.raw");
         ASSERT_GT(table.size(), static_cast<size_t>(kPoints) * 10);
 
         // The person at the screen taps Cancel once the bar has moved.
@@ -456,7 +450,7 @@ TEST_F(OpenFixture, CancelWhileThePointsLoadOpensNothingAndChangesNoFile)
         EXPECT_EQ(doc.GetProjectFolder(folderText), L"") << "a project is left open";
         EXPECT_EQ(TheLXDoc().project().GetCount(), 0);
         EXPECT_EQ(FindWindow(nullptr, title), nullptr) << "the loading window outlived the open";
-        EXPECT_EQ(bytes(dir / "Big.dbf"), table);
-        EXPECT_EQ(bytes(dir / "Big.raw"), log);
+        EXPECT_EQ(read_text(dir / "Big.dbf"), table);
+        EXPECT_EQ(read_text(dir / "Big.raw"), log);
     });
 }

@@ -34,9 +34,9 @@ struct Culling : ::testing::Test {
     void TearDown() override { kv::draw::release_font_caches(); }
 
     template <class Paint>
-    static kv::draw::OwnedImage Picture(Paint paint)
+    static kv::draw::OwnedImage Picture(Paint paint, int width = kWidth, int height = kHeight)
     {
-        kv::draw::OwnedImage image(kWidth, kHeight);
+        kv::draw::OwnedImage image(width, height);
         auto canvas = kv::draw::make_cairo_canvas(image.view());
         CDC dc;
         dc.SetTarget({canvas, {0, 0}, std::nullopt});
@@ -174,15 +174,7 @@ TEST_F(Culling, ASegmentDrawnIntoALargerControlIsDrawnWhole)
     db.CloseSegment();
 
     const COLORREF background = RGB(200, 200, 200);
-    auto picture = [&](auto paint) {
-        kv::draw::OwnedImage image(kControlWidth, kControlHeight);
-        auto canvas = kv::draw::make_cairo_canvas(image.view());
-        CDC dc;
-        dc.SetTarget({canvas, {0, 0}, std::nullopt});
-        paint(dc);
-        canvas->flush();
-        return image;
-    };
+    auto picture = [&](auto paint) { return Picture(paint, kControlWidth, kControlHeight); };
     const kv::draw::OwnedImage drawn = picture([&](CDC& dc) {
         view.RenderSegment(dc, CSize(kControlWidth, kControlHeight), profile, background);
     });
