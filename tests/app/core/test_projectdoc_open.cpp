@@ -15,8 +15,7 @@
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
-#include "framework/input.h"
-#include "kits/CProgressWnd.h"
+#include "CancelTap.h"
 #include "model/Project.h"
 #include "ui/CLoadStr.h"
 
@@ -415,37 +414,12 @@ TEST_F(OpenFixture, CancelWhileThePointsLoadOpensNothingAndChangesNoFile)
         ASSERT_GT(table.size(), static_cast<size_t>(kPoints) * 10);
 
         // The person at the screen taps Cancel once the bar has moved.
-        struct Watch {
-            int barWhenTapped = -1;
-            bool tapped = false;
-        } watch;
         const CString title = CLoadStr(27592);
-        kv::ui::InputSource person;
-        person.poll = [&] {
-            if (watch.tapped)
-                return;
-            const HWND h = FindWindow(nullptr, title);
-            auto* progress = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
-            if (!progress || !::IsWindowVisible(h) || progress->GetPos() <= 0)
-                return;
-            const HWND cancel = GetDlgItem(h, IDCANCEL);
-            ASSERT_NE(cancel, nullptr);
-            RECT r{};
-            GetWindowRect(cancel, &r);
-            const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-            watch.barWhenTapped = progress->GetPos();
-            watch.tapped = true;
-            kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
-            kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
-        };
-        kv::ui::set_input_source(person);
-        struct Remove {
-            ~Remove() { kv::ui::set_input_source({}); }
-        } remove;
+        kvtest::CancelTap tap(title);
         confirm_files(session);
         EXPECT_EQ(app.OpenProject(W(dir)), 0);
-        ASSERT_TRUE(watch.tapped) << "the loading window never showed any points read";
-        EXPECT_LT(watch.barWhenTapped, 100);
+        ASSERT_NE(tap.window(), nullptr) << "the loading window never showed any points read";
+        EXPECT_LT(tap.barWhenTapped(), 100);
         CString folderText;
         EXPECT_EQ(doc.GetProjectFolder(folderText), L"") << "a project is left open";
         EXPECT_EQ(TheLXDoc().project().GetCount(), 0);

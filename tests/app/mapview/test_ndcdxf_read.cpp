@@ -13,8 +13,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/DXFCollectionKV.h"
 #include "app/project/LXDocKV.h"
-#include "framework/input.h"
-#include "kits/CProgressWnd.h"
+#include "CancelTap.h"
 #include "ui/CLoadStr.h"
 #include "nvgraphics/GraphicsDatabase.h"
 
@@ -288,30 +287,16 @@ TEST_F(DxfRead, ALongReadShowsItsProgressAndCancelLeavesNothingOfIt)
     kvtest::write_bytes(file, Drawing(lines));
 
     const CString title = CLoadStr(28193);
-    int barWhenTapped = -1;
-    HWND window = nullptr;
-    kv::ui::InputSource person;
-    person.poll = [&] {
-        if (window)
-            return;
-        const HWND h = FindWindow(nullptr, title);
-        auto* progress = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
-        if (!progress || !::IsWindowVisible(h) || progress->GetPos() <= 0)
-            return;
-        const HWND cancel = GetDlgItem(h, IDCANCEL);
-        ASSERT_NE(cancel, nullptr);
-        RECT r{};
-        GetWindowRect(cancel, &r);
-        const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        window = h;
-        barWhenTapped = progress->GetPos();
-        kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
-    };
-    kv::ui::set_input_source(person);
     CString error = L"before";
-    const int read = layers().Reader().Read(&model(), W(file), &error);
-    kv::ui::set_input_source({});
+    int read = 0;
+    HWND window = nullptr;
+    int barWhenTapped = -1;
+    {
+        kvtest::CancelTap tap(title);
+        read = layers().Reader().Read(&model(), W(file), &error);
+        window = tap.window();
+        barWhenTapped = tap.barWhenTapped();
+    }
 
     ASSERT_NE(window, nullptr) << "the window never showed any of the file read";
     EXPECT_GT(barWhenTapped, 0);
