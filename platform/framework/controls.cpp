@@ -171,6 +171,14 @@ void button_click(HWND h) {
     notify_parent(h, BN_CLICKED);
 }
 
+// The entry field a window is part of: a combo box for its inner edit.
+HWND entry_of(HWND w) {
+    const HWND parent = GetParent(w);
+    wchar_t cls[16] = {};
+    if (parent && GetClassName(parent, cls, 16) && std::wstring(cls) == L"COMBOBOX") return parent;
+    return w;
+}
+
 // A press on a button. The button holds the mouse first and then takes the
 // focus, so that the field it leaves checks its entry before the button
 // acts, and the tap's lift comes back to the button whatever runs meanwhile.
@@ -184,14 +192,6 @@ void button_click(HWND h) {
 //   showed disables the window under it): that tap ended there.
 // A lift taken while the check ran (a message loop within it) clicks once
 // the check is over, never in its middle.
-// The entry field a window is part of: a combo box for its inner edit.
-HWND entry_of(HWND w) {
-    const HWND parent = GetParent(w);
-    wchar_t cls[16] = {};
-    if (parent && GetClassName(parent, cls, 16) && std::wstring(cls) == L"COMBOBOX") return parent;
-    return w;
-}
-
 void press_button(HWND h) {
     const HWND left = GetFocus();
     {
