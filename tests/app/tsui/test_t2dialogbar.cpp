@@ -859,7 +859,8 @@ TEST_F(Bar, AFailedReconnectWhileTheCableIsOutKeepsThePickUpWaiting)
     ASSERT_TRUE(session().wait_for([&] {
         return bar()->GetLayout() == CT2DialogBar::LayoutNotConnected && session().pending_handlers() == 0;
     })) << "the lost link was not told";
-    ASSERT_EQ(t2().IsWaitingForDevice(), 1);
+    // The link's own thread lets the port go after it told the loss.
+    ASSERT_TRUE(session().wait_for([&] { return t2().IsWaitingForDevice() == 1; })) << "the link does not wait";
 
     std::unique_ptr<kvtest::FakeInstrument> back;
     bool closedByItself = false;
