@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "draw/GdiObject.h"
@@ -160,14 +161,22 @@ PictureDifference comparePictures(const Image& a, const Image& b, int channelTol
     PictureDifference d;
     d.sameSize = a.width == b.width && a.height == b.height;
     if (!d.sameSize || a.empty()) return d;
-    for (int y = 0; y < a.height; ++y)
+    // Tests compare many pictures that are mostly or wholly the same, in a
+    // build without optimisation: equal rows and pixels are passed over first.
+    const size_t rowBytes = static_cast<size_t>(a.width) * sizeof(uint32_t);
+    for (int y = 0; y < a.height; ++y) {
+        const uint32_t* pa = a.row(y);
+        const uint32_t* pb = b.row(y);
+        if (std::memcmp(pa, pb, rowBytes) == 0) continue;
         for (int x = 0; x < a.width; ++x) {
-            const uint32_t p = a.at(x, y), q = b.at(x, y);
+            const uint32_t p = pa[x], q = pb[x];
+            if (((p ^ q) & 0xFFFFFFu) == 0) continue;
             int worst = 0;
             for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
             d.maxChannelDelta = std::max(d.maxChannelDelta, worst);
             if (worst > channelTolerance) ++d.differing;
         }
+    }
     return d;
 }
 

@@ -534,6 +534,19 @@ protected:
         if (!img) return {};
         const unsigned long masks[3] = {img->red_mask, img->green_mask, img->blue_mask};
         kv::draw::OwnedImage shot(a.width, a.height);
+        // The usual 24-bit visual holds the pixels as the picture does: rows
+        // are copied. A walk takes several pictures a second.
+        if (img->bits_per_pixel == 32 && img->byte_order == LSBFirst && masks[0] == 0xFF0000 && masks[1] == 0xFF00 &&
+            masks[2] == 0xFF && std::endian::native == std::endian::little) {
+            for (int y = 0; y < a.height; ++y) {
+                uint32_t* row = shot.view().row(y);
+                std::memcpy(row, img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line,
+                            static_cast<size_t>(a.width) * sizeof(uint32_t));
+                for (int x = 0; x < a.width; ++x) row[x] &= 0xFFFFFFu;
+            }
+            XDestroyImage(img);
+            return shot;
+        }
         for (int y = 0; y < a.height; ++y) {
             for (int x = 0; x < a.width; ++x) {
                 const unsigned long p = XGetPixel(img, x, y);
