@@ -24,11 +24,16 @@ run: deps
 	@if [ -x $(LAUNCHER) ] && [ -x $(PROGRAM) ]; then exec $(LAUNCHER); \
 	else echo "The build did not lay out $(LAUNCHER) and $(PROGRAM)." >&2; exit 1; fi
 
+# The sanitized test build compiles with clang (the install script brings
+# it): its compiles take about half as long as GCC's. A test folder
+# configured earlier keeps its compiler.
+test_compilers = $(if $(wildcard $(TEST_DIR)/CMakeCache.txt),,CC=clang CXX=clang++)
+
 # Prints how long the build and the tests took. Each test program runs once
 # with all its cases (see cmake/KvHelpers.cmake).
 test: deps
 	@t0=$$(date +%s); \
-	cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_TESTS=ON || exit 1; \
+	$(test_compilers) cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_TESTS=ON || exit 1; \
 	cmake --build $(TEST_DIR) -j $(JOBS) || exit 1; \
 	t1=$$(date +%s); echo "Build: $$(( (t1 - t0) / 60 )) min $$(( (t1 - t0) % 60 )) s"; \
 	cd $(TEST_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \

@@ -4,7 +4,8 @@
 # whole build, one per kind of compile whose flags agree: the libraries
 # (position-independent code) and the test programs (position-independent
 # executables with GoogleTest). GCC falls back to the plain headers, with a
-# warning, in a file whose flags the precompiled header does not fit.
+# warning, in a file whose flags the precompiled header does not fit; clang
+# stops with an error.
 #
 # Only headers that nearly every file includes anyway and that seldom change
 # are listed: a change to one of them recompiles everything that uses the
@@ -17,7 +18,7 @@
 
 # KV_PRECOMPILED_HEADERS (the top CMakeLists.txt) turns them on or off.
 set(kv_pch_enabled OFF)
-if(KV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+if(KV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$" AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
   set(kv_pch_enabled ON)
 endif()
 
@@ -35,6 +36,11 @@ function(kv_pch_holder name)
        CONTENT "// Builds the precompiled header that other targets reuse.\n")
   add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/kvpch/${name}.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
+  # clang writes the time into a precompiled header, which would keep the
+  # compiler cache from serving the files that use it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
 endfunction()
 
 if(kv_pch_enabled)

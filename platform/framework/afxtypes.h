@@ -12,6 +12,9 @@ public:
     CSize(int x, int y) : tagSIZE{x, y} {}
     CSize(SIZE s) : tagSIZE(s) {}
     bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
+    // Two of a kind (here and in CPoint and CRect): an exact match, so the
+    // reversed form of the one above does not compete with it.
+    bool operator==(const CSize& o) const { return cx == o.cx && cy == o.cy; }
     bool operator!=(const SIZE& o) const { return !(*this == o); }
     CSize operator+(SIZE o) const { return CSize(cx + o.cx, cy + o.cy); }
     CSize operator-(SIZE o) const { return CSize(cx - o.cx, cy - o.cy); }
@@ -33,6 +36,7 @@ public:
         y = y0;
     }
     bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
+    bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
     bool operator!=(const POINT& o) const { return !(*this == o); }
     CPoint operator+(SIZE s) const { return CPoint(x + s.cx, y + s.cy); }
     CPoint operator-(SIZE s) const { return CPoint(x - s.cx, y - s.cy); }
@@ -97,6 +101,7 @@ public:
     BOOL IntersectRect(LPCRECT a, LPCRECT b) { return ::IntersectRect(this, a, b); }
     BOOL UnionRect(LPCRECT a, LPCRECT b) { return ::UnionRect(this, a, b); }
     bool operator==(const RECT& r) const { return ::EqualRect(this, &r) != FALSE; }
+    bool operator==(const CRect& r) const { return ::EqualRect(this, &r) != FALSE; }
     bool operator!=(const RECT& r) const { return !(*this == r); }
     CRect& operator=(const RECT& r) {
         left = r.left;

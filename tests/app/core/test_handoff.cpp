@@ -32,7 +32,7 @@ struct RunningApp {
     // Queues act for the next start-up project manager.
     void on_manager(const std::function<void(CDlgStart&, Driver&)>& act)
     {
-        session.on<CDlgStart>([this, act](Driver& w) {
+        session.on<CDlgStart>([act](Driver& w) {
             auto* dlg = dynamic_cast<CDlgStart*>(w.wnd());
             ASSERT_NE(dlg, nullptr);
             act(*dlg, w);

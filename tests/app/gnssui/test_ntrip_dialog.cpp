@@ -253,7 +253,10 @@ TEST_F(NtripDialog, FormatTheModelLacksMustBeChosenBeforeAnythingIsApplied)
 // does not.
 TEST_F(NtripDialog, TheProposedFormatFollowsTheSourceTable)
 {
-    for (const auto& [formats, proposed] : {std::pair{1u | 2u, L"RTCM 3"}, std::pair{1u, L""}}) {
+    for (const auto& c : {std::pair{1u | 2u, L"RTCM 3"}, std::pair{1u, L""}}) {
+        // Named copies: a lambda cannot capture a structured binding in every compiler.
+        const unsigned formats = c.first;
+        const wchar_t* const proposed = c.second;
         config().GetModel().formats = formats;
         ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send(kTable)}});
         Connect(caster.Port());

@@ -53,7 +53,7 @@ struct SettingsDlgTest : kvtest::ProjectFrameTest {
     // The message of the next prompt, answered with its one button.
     void expect_prompt(UINT message, bool* seen)
     {
-        session().on<CPrompt>([this, message, seen](WindowDriver& d) {
+        session().on<CPrompt>([message, seen](WindowDriver& d) {
             const CString shown = d.is_visible(IDC_PROMPT_MESSAGE) ? d.text(IDC_PROMPT_MESSAGE)
                                                                    : d.text(IDC_PROMPT_LONG_MESSAGE);
             EXPECT_EQ(shown, Text(message));
