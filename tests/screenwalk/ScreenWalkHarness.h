@@ -69,8 +69,10 @@ constexpr auto kPoll = 100ms;
 // changing for this long (a person looks at the result anyway).
 constexpr auto kSettle = 2s;
 // A step without a reference picture of its own is taken to have arrived
-// once the window changed and then stayed the same this long.
-constexpr auto kQuiet = 400ms;
+// once the window changed and then stayed the same this long: several
+// polls, so that a program that paused between two paints on a busy
+// machine is not taken as done.
+constexpr auto kQuiet = 800ms;
 
 constexpr const char* kTitle = "Kestrova";
 // A rectangle in the program window's pixels, read off the reference pictures.
