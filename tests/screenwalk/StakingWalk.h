@@ -335,6 +335,9 @@ protected:
         if (picture.empty()) {
             ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
         } else {
+            std::string heard;
+            for (const std::string& request : m_station.Requests()) heard += " " + request;
+            SCOPED_TRACE("the instrument had heard:" + heard);
             ASSERT_NO_FATAL_FAILURE(expect_screen(picture, {.detail = detail}));
         }
     }

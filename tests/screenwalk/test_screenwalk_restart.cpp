@@ -94,6 +94,8 @@ constexpr Box kStationSetupOriented{316, 44, 306, 68};
 constexpr Box kDialogOk{1, 414, 318, 64};
 constexpr Box kDialogCancel{320, 414, 318, 64};
 constexpr Box kFirstOfThree{2, 414, 210, 64};
+// A dialog's title.
+constexpr Box kTitleBar{0, 0, 320, 40};
 // Station Setup (restart_setup_filled.png): station, backsight, instrument
 // height, Targets.
 constexpr Box kStationField{196, 60, 276, 36};
@@ -236,6 +238,9 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     // The backsight: due north, level, 100 m; its heights in the result.
     Observe(0.0, kLevel, kBacksight.n - kStation.n);
     ASSERT_NO_FATAL_FAILURE(tap(kMeasure, "restart_backsight_observed"));
+    // The measuring window comes first; the result's buttons are where
+    // the map's menu button was.
+    ASSERT_NO_FATAL_FAILURE(expect_part("restart_backsight_result", kTitleBar, "backsight result"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstOfThree, "oriented"));
 
     // Measure and store at once; a shot stored under the next name.
@@ -304,6 +309,7 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "backsight awaited again"));
     Observe(0.0, kLevel, kBacksight.n - kStation.n);
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMeasure, "backsight observed again"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("restart_backsight_result", kTitleBar, "backsight result again"));
     ASSERT_NO_FATAL_FAILURE(tap(kFirstOfThree, "restart_second_setup_oriented"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());

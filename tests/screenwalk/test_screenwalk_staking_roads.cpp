@@ -409,6 +409,9 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files " + when));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "project opened " + when));
         if (instrumentKept) {
+            // The offer comes once the project has loaded, after a pause.
+            ASSERT_NO_FATAL_FAILURE(
+                expect_part("restart_last_setup_offered", kTitleBar, "last station setup offered " + when));
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "last station setup taken " + when));
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu " + when));
         }
