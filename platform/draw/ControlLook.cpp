@@ -300,6 +300,14 @@ std::vector<std::pair<int, int>> edit_lines(CDC& dc, const std::wstring& text, i
         // One paragraph: up to the next line break.
         size_t end = start;
         while (end < n && text[end] != L'\r' && text[end] != L'\n') ++end;
+        // Looking for the next space no further than the paragraph's end:
+        // a long text with few spaces was otherwise searched to its end
+        // once per line.
+        const auto space_or_end = [&](size_t from) {
+            return static_cast<size_t>(std::find(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 text.begin() + static_cast<std::ptrdiff_t>(end), L' ') -
+                                       text.begin());
+        };
         if (width_of(start, end) <= width) {
             lines.emplace_back(static_cast<int>(start), static_cast<int>(end - start));
         } else {
@@ -308,8 +316,7 @@ std::vector<std::pair<int, int>> edit_lines(CDC& dc, const std::wstring& text, i
                 // The longest run of whole words from pos that fits.
                 size_t fit = std::wstring::npos;
                 for (size_t from = pos;;) {
-                    size_t next = text.find(L' ', from);
-                    if (next == std::wstring::npos || next > end) next = end;
+                    const size_t next = space_or_end(from);
                     if (width_of(pos, next) > width) break;
                     fit = next;
                     if (next == end) break;
@@ -317,8 +324,7 @@ std::vector<std::pair<int, int>> edit_lines(CDC& dc, const std::wstring& text, i
                 }
                 if (fit == std::wstring::npos) {
                     // A word wider than the line is broken where it overflows.
-                    size_t next = text.find(L' ', pos);
-                    if (next == std::wstring::npos || next > end) next = end;
+                    const size_t next = space_or_end(pos);
                     size_t k = 1;
                     while (pos + k < next && width_of(pos, pos + k + 1) <= width) ++k;
                     fit = pos + k;

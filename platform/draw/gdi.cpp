@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "draw/GdiObject.h"
@@ -84,8 +85,11 @@ void release(HGDIOBJ h) {
 }
 
 const char* face_family(const LOGFONT& font) {
-    std::wstring face(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE));
-    std::transform(face.begin(), face.end(), face.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    // Lower-cased in place: asked at every measurement of a text.
+    wchar_t lower[LF_FACESIZE];
+    size_t n = 0;
+    for (; n < LF_FACESIZE && font.lfFaceName[n]; ++n) lower[n] = static_cast<wchar_t>(std::towlower(font.lfFaceName[n]));
+    const std::wstring_view face(lower, n);
     const bool mono = face.find(L"courier") != std::wstring::npos || face.find(L"mono") != std::wstring::npos ||
                       face == L"lucida console" || face == L"consolas" || (font.lfPitchAndFamily & 0x3) == FIXED_PITCH ||
                       (face.empty() && (font.lfPitchAndFamily & 0xF0) == FF_MODERN);

@@ -1,6 +1,7 @@
 // The built-in controls the first dialogs need: static text, push button and
 // single-line edit, with the notifications the system sends.
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <map>
 #include <string>
@@ -121,6 +122,17 @@ struct EditState {
     bool modified = false;
     wchar_t passwordChar = 0;
     int top = 0;  // multi-line: the first line shown (of the lines it shows)
+    // The last wrappings of a multi-line text, one per width asked (a layout
+    // asks with and without the bar). Wrapping measures every line, and an
+    // edit asks for its lines several times a change: a terminal's text of
+    // thousands of characters was wrapped three times per line received.
+    struct Wrapping {
+        std::wstring text;
+        LOGFONT font{};
+        int width = 0;
+        std::vector<std::pair<int, int>> lines;
+    };
+    std::vector<Wrapping> wrappings;
 };
 
 template <class T>
@@ -409,16 +421,25 @@ EditView edit_view(HWND h) {
     HDC hdc = GetDC(h);
     CDC dc;
     dc.Attach(hdc);
-    if (HFONT font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0))) dc.SelectObject(static_cast<HGDIOBJ>(font));
+    LOGFONT logFont{};
+    if (HFONT font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0))) {
+        dc.SelectObject(static_cast<HGDIOBJ>(font));
+        GetObject(static_cast<HGDIOBJ>(font), sizeof logFont, &logFont);
+    }
     const int lineHeight = std::max(1, kv::draw::edit_line_height(dc));
     const int barWidth = std::max(0, GetSystemMetrics(SM_CXVSCROLL));
-    std::map<int, std::vector<std::pair<int, int>>> wrapped;  // by width: a layout asks again
-    auto lines_for = [&](const RECT& client, bool bar) -> const std::vector<std::pair<int, int>>& {
+    auto lines_for = [&](const RECT& client, bool bar) -> std::vector<std::pair<int, int>> {
         const RECT t = kv::draw::edit_text_rect(client, bar ? barWidth : 0);
         const int width = std::max<int>(1, t.right - t.left);
-        auto it = wrapped.find(width);
-        if (it == wrapped.end()) it = wrapped.emplace(width, kv::draw::edit_lines(dc, text, width)).first;
-        return it->second;
+        std::vector<EditState::Wrapping>& kept = t_edits.of(h).wrappings;
+        for (const EditState::Wrapping& w : kept) {
+            if (w.width == width && std::memcmp(&w.font, &logFont, sizeof logFont) == 0 && w.text == text)
+                return w.lines;
+        }
+        EditState::Wrapping w{text, logFont, width, kv::draw::edit_lines(dc, text, width)};
+        if (kept.size() >= 2) kept.erase(kept.begin());
+        kept.push_back(w);
+        return std::move(w.lines);
     };
     auto page_of = [&](const RECT& client) {
         const RECT t = kv::draw::edit_text_rect(client, 0);

@@ -27,6 +27,15 @@ struct Registry {
     std::unordered_map<uintptr_t, std::shared_ptr<const Module>> modules;
     // Handle values are never reused, so a freed module's handle stays invalid.
     uintptr_t next = 0x4B560000u;
+    // The last module read from each file, with the bytes it was read from:
+    // a program started again in the same process (as the tests do, many
+    // times) loads the same files again, and unpacking them is most of its
+    // start. A file whose bytes changed is read anew.
+    struct Loaded {
+        std::vector<uint8_t> bytes;
+        std::shared_ptr<const Module> module;
+    };
+    std::unordered_map<std::string, Loaded> loaded;
 };
 
 Registry& registry() {
@@ -215,13 +224,23 @@ HMODULE LoadLibraryEx(LPCTSTR path, HANDLE, DWORD) {
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), length))
         return fail(ERROR_BAD_FORMAT, name + L": cannot be read");
-    ResourceSet set;
-    std::string error;
-    if (!unpack(bytes.data(), bytes.size(), set, error))
-        return fail(ERROR_BAD_FORMAT, name + L": damaged resource module: " + kv::utf8_to_wstring(error));
-    auto module = convert(std::move(set));
-    install_resolver();
     Registry& r = registry();
+    std::shared_ptr<const Module> module;
+    {
+        std::lock_guard<std::mutex> lk(r.lock);
+        auto it = r.loaded.find(disk);
+        if (it != r.loaded.end() && it->second.bytes == bytes) module = it->second.module;
+    }
+    if (!module) {
+        ResourceSet set;
+        std::string error;
+        if (!unpack(bytes.data(), bytes.size(), set, error))
+            return fail(ERROR_BAD_FORMAT, name + L": damaged resource module: " + kv::utf8_to_wstring(error));
+        module = convert(std::move(set));
+        std::lock_guard<std::mutex> lk(r.lock);
+        r.loaded[disk] = Registry::Loaded{std::move(bytes), module};
+    }
+    install_resolver();
     std::lock_guard<std::mutex> lk(r.lock);
     const uintptr_t value = r.next;
     r.next += 0x10;

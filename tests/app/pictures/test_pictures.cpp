@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -170,25 +171,31 @@ void check_button(HWND button, const CRect& r, const CRect& area, const kv::draw
     shown.IntersectRect(&shown, &whole);
     if (shown.IsRectEmpty())
         return;
-    std::vector<uint32_t> pixels;
-    for (int y = shown.top; y < shown.bottom; ++y)
-        for (int x = shown.left; x < shown.right; ++x)
-            pixels.push_back(picture.at(x, y) & 0xFFFFFF);
-    std::vector<uint32_t> sorted = pixels;
-    std::sort(sorted.begin(), sorted.end());
-    uint32_t face = sorted[0];
-    size_t most = 0;
-    for (size_t i = 0; i < sorted.size();) {
-        size_t j = i;
-        while (j < sorted.size() && sorted[j] == sorted[i])
-            ++j;
-        if (j - i > most) {
-            most = j - i;
-            face = sorted[i];
+    // The face is the commonest colour. A face is long runs of one colour
+    // along a row, so the pixels are counted a run at a time: sorting every
+    // pixel of every button cost more than drawing the dialogs.
+    std::map<uint32_t, size_t> counts;
+    size_t total = 0;
+    for (int y = shown.top; y < shown.bottom; ++y) {
+        for (int x = shown.left; x < shown.right;) {
+            const uint32_t colour = picture.at(x, y) & 0xFFFFFF;
+            int end = x + 1;
+            while (end < shown.right && (picture.at(end, y) & 0xFFFFFF) == colour)
+                ++end;
+            counts[colour] += static_cast<size_t>(end - x);
+            total += static_cast<size_t>(end - x);
+            x = end;
         }
-        i = j;
     }
-    EXPECT_LT(most, pixels.size()) << describe(button) << " is one flat colour";
+    uint32_t face = 0;
+    size_t most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            most = count;
+            face = colour;
+        }
+    }
+    EXPECT_LT(most, total) << describe(button) << " is one flat colour";
     EXPECT_GE(luma(face), 48) << describe(button) << " has a black face";
     // A button scrolled partly out of view may show its caption or not.
     if (window_text(button).Trim().IsEmpty() || shown != r)
