@@ -316,7 +316,7 @@ protected:
     // the window settles on what follows (compared with `picture` on
     // `detail` when named).
     void Measure(const Box& button, const std::string& what, const std::string& picture = {},
-                 const Box* detail = nullptr) {
+                 const Box* detail = nullptr, const Box* readout = nullptr) {
         m_station.ClearRequests();
         const kv::draw::OwnedImage before = screenshot();
         click(button);
@@ -332,12 +332,31 @@ protected:
             }
             if (!sent) std::this_thread::sleep_for(kPoll);
         }
+        std::string heard;
+        for (const std::string& request : m_station.Requests()) heard += " " + request;
+        SCOPED_TRACE("the instrument had heard:" + heard);
+        // The request is out, but its reply is read and handled later: on
+        // a loaded machine later than a settle's quiet time, while the
+        // measuring window stands still. Where the caller names a readout
+        // that is blank before the shot, the shot is handled once it shows.
+        const kv::draw::Image readoutBefore = readout ? region(before.view(), *readout) : kv::draw::Image{};
+        if (!readoutBefore.empty() && blank(readoutBefore)) {
+            kv::draw::OwnedImage shot;
+            for (;;) {
+                ASSERT_NO_FATAL_FAILURE(expect_running(what));
+                shot = screenshot();
+                const kv::draw::Image now = shot.view().empty() ? kv::draw::Image{} : region(shot.view(), *readout);
+                if (!now.empty() && !blank(now)) break;
+                if (Clock::now() >= deadline) {
+                    fail_step(what, "the readout did not show the shot", shot);
+                    return;
+                }
+                std::this_thread::sleep_for(kPoll);
+            }
+        }
         if (picture.empty()) {
             ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
         } else {
-            std::string heard;
-            for (const std::string& request : m_station.Requests()) heard += " " + request;
-            SCOPED_TRACE("the instrument had heard:" + heard);
             ASSERT_NO_FATAL_FAILURE(expect_screen(picture, {.detail = detail}));
         }
     }

@@ -129,6 +129,9 @@ std::string CutSheetLineOf(const Stake& s) {
 // choices, the map.
 constexpr Box kTitleStart{0, 0, 160, 40};
 constexpr Box kTitleBar{0, 0, 320, 40};
+// The rows of the readout above the stake view (its miss and cut or fill),
+// blank until a shot.
+constexpr Box kReadoutRows{74, 100, 460, 84};
 // The report's "do not show the report" choice (its buttons' focus differs
 // between reports).
 constexpr Box kReportChoices{0, 376, 640, 38};
@@ -165,6 +168,10 @@ protected:
         click(box::kFirstOfThree);
         ASSERT_NO_FATAL_FAILURE(ExpectRequest("%R1Q,9027,", "turned to " + what));
         ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "turned to " + what));
+        // The button is there from the last stake while the program still
+        // waits for the turn's reply; a shot measured then is cleared when
+        // the stake begins after it. The view settles once it has begun.
+        ASSERT_NO_FATAL_FAILURE(settle_after(kv::draw::OwnedImage{}, "stake begun at " + what));
     }
 
     // Turn, the rod measured at `rod` (the guidance then compared with its
@@ -175,7 +182,8 @@ protected:
                        const std::string& report = {}, const Box* reportBox = nullptr,
                        const std::string& guidance = {}) {
         ASSERT_NO_FATAL_FAILURE(Turn(rod, what));
-        ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasureWide, "measured at " + what, guidance, &box::kGuidance));
+        ASSERT_NO_FATAL_FAILURE(
+            Measure(box::kMeasureWide, "measured at " + what, guidance, &box::kGuidance, &kReadoutRows));
         // The observation handled: the measure button (a check button,
         // down while the instrument measures) is up again.
         ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "measured at " + what));
