@@ -549,6 +549,50 @@ TEST_F(ControlBarCases, AListWithoutRoomBelowOpensAboveItsField) {
     SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// The reader's lines are its text wrapped to its width in its font: each
+// change of the three wraps anew, and going back to what was shown before
+// gives the lines it had.
+TEST_F(ControlBarCases, TheWrappedLinesFollowTheTextTheFontAndTheWidth) {
+    HWND h = control(IDC_READER);
+    auto lines = [&] {
+        InvalidateRect(h, nullptr, TRUE);
+        UpdateWindow(h);
+        session.pump();
+        const SCROLLINFO si = scroll_info(h, SB_VERT);
+        return si.nMax + 1;
+    };
+    std::wstring words;
+    for (int i = 0; i < 40; ++i) words += numbered(L"word", i) + L" ";
+    SetWindowText(h, words.c_str());
+    const int normal = lines();
+    EXPECT_GT(normal, 4) << "forty words do not fit one line";
+
+    LOGFONT big{};
+    big.lfHeight = -36;
+    wcscpy(big.lfFaceName, L"Tahoma");
+    HFONT bigFont = CreateFontIndirect(&big);
+    const LRESULT oldFont = SendMessage(h, WM_GETFONT, 0, 0);
+    SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(bigFont), TRUE);
+    const int large = lines();
+    EXPECT_GT(large, normal) << "a larger font wraps to more lines";
+
+    SetWindowText(h, L"word00");
+    EXPECT_EQ(lines(), 1) << "a new text in the same font and width";
+    SetWindowText(h, words.c_str());
+    EXPECT_EQ(lines(), large);
+
+    RECT r;
+    GetWindowRect(h, &r);
+    SetWindowPos(h, nullptr, 0, 0, (r.right - r.left) / 2, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GT(lines(), large) << "half the width wraps to more lines";
+    SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(lines(), large);
+
+    SendMessage(h, WM_SETFONT, static_cast<WPARAM>(oldFont), TRUE);
+    EXPECT_EQ(lines(), normal);
+    DeleteObject(bigFont);
+}
+
 TEST_F(ControlBarCases, TypingPastTheLastLineScrollsTheNotes) {
     WindowDriver d = session.window(dlg);
     HWND h = control(IDC_NOTES);
