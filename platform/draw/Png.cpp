@@ -161,8 +161,8 @@ PictureDifference comparePictures(const Image& a, const Image& b, int channelTol
     PictureDifference d;
     d.sameSize = a.width == b.width && a.height == b.height;
     if (!d.sameSize || a.empty()) return d;
-    // Tests compare many pictures that are mostly or wholly the same, in a
-    // build without optimisation: equal rows and pixels are passed over first.
+    // Tests compare many pictures that are mostly or wholly the same, several
+    // a second: equal rows and pixels are passed over first.
     const size_t rowBytes = static_cast<size_t>(a.width) * sizeof(uint32_t);
     for (int y = 0; y < a.height; ++y) {
         const uint32_t* pa = a.row(y);
