@@ -152,11 +152,15 @@ ProfAlignKV* AlignmentKV::FirstGradeLine(CString* key)
 
 int AlignmentKV::StaOffsetToPoint(Pnt* out, double station, double offset, int insideOnly)
 {
+    return PointAtDistance(out, StationToDistance(station), offset, insideOnly);
+}
+
+int AlignmentKV::PointAtDistance(Pnt* out, double d, double offset, int insideOnly)
+{
     ObjectCollection* elements = Elements();
     if (!elements || !out)
         return 0;
     const int count = ElementCount();
-    const double d = StationToDistance(station);
     double s = 0.0;
     int i = 0;
     for (POSITION pos = elements->GetHeadPosition(); pos;) {
@@ -281,7 +285,10 @@ int AlignmentKV::HasValidStart() const
     return start->getEasting() != UNSET_VALUE && start->getNorthing() != UNSET_VALUE ? 1 : 0;
 }
 
-CrossSect* AlignmentKV::FindCrossSectAt(double station) { return m_crossSects->FindAtStation(station); }
+CrossSect* AlignmentKV::FindCrossSectAt(double station)
+{
+    return m_crossSects->FindAtStation(StationToInternal(station));
+}
 
 void AlignmentKV::FillSectionStations(CComboBox* combo, const CString* label)
 {
@@ -298,7 +305,7 @@ void AlignmentKV::FillSectionStations(CComboBox* combo, const CString* label)
             CrossSectSurfKV* surface = surfaces.GetNext(sp);
             if (!surface || (label && surface->Label() != *label))
                 continue;
-            const int index = combo->AddString(StationText(section->getSta()));
+            const int index = combo->AddString(StationText(InternalToStation(StaInternal(section->getSta()))));
             if (index >= 0)
                 combo->SetItemData(index, reinterpret_cast<DWORD_PTR>(surface));
             break;
@@ -328,12 +335,13 @@ int AlignmentKV::CollectSurfaceLabels(CStringList& list)
     return static_cast<int>(list.GetCount());
 }
 
-int AlignmentKV::ElementIndexAt(double station) const
+int AlignmentKV::ElementIndexAt(double station) const { return ElementIndexAtDistance(StationToDistance(station)); }
+
+int AlignmentKV::ElementIndexAtDistance(double d) const
 {
     ObjectCollection* elements = Elements();
     if (!elements)
         return -1;
-    const double d = StationToDistance(station);
     if (d < 0.0001)
         return 0;
     // The 0.001 allowance belongs to the end of the element tested only:
@@ -355,6 +363,12 @@ int AlignmentKV::ElementIndexAt(double station) const
 
 double AlignmentKV::StationAtElementStart(int n) const
 {
+    const double d = DistanceAtElementStart(n);
+    return d == UNSET_VALUE ? UNSET_VALUE : DistanceToStation(d);
+}
+
+double AlignmentKV::DistanceAtElementStart(int n) const
+{
     ObjectCollection* elements = Elements();
     if (!elements || n < 1)
         return UNSET_VALUE;
@@ -365,7 +379,7 @@ double AlignmentKV::StationAtElementStart(int n) const
         if (!element)
             continue;
         if (++index == n)
-            return DistanceToStation(sum);
+            return sum;
         sum += element->getLength();
     }
     return UNSET_VALUE;
@@ -425,7 +439,7 @@ void AlignmentKV::getHUDInfo(CString& info)
     text = CString(CLoadStr(IDS_HUD_ALIGNMENT)) + getName() + L"  " + getDesc() + L"\r\n";
     const double start = getStaStart();
     text += CString(CLoadStr(IDS_HUD_ALIGNMENT_START)) + StationText(start);
-    text += CString(CLoadStr(IDS_HUD_ALIGNMENT_END)) + StationText(start + getLength()) + L"\r\n";
+    text += CString(CLoadStr(IDS_HUD_ALIGNMENT_END)) + StationText(DistanceToStation(getLength())) + L"\r\n";
     CString length;
     if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp()); app && app->GetSurveyUtility())
         app->GetSurveyUtility()->FormatDistance(length, getLength(), CSurveyUtility::DistanceOptions{});

@@ -85,6 +85,8 @@ public:
     // (the earlier one at a joint); before the start or past the end on the
     // first or last element's extension unless insideOnly. 0 when none.
     int StaOffsetToPoint(Pnt* out, double station, double offset, int insideOnly);
+    // The same at a distance along the alignment from its start.
+    int PointAtDistance(Pnt* out, double distance, double offset, int insideOnly);
     // Station and offset of point (either output may be null): the element
     // onto which it projects with the smallest absolute offset (the earlier
     // on a tie); with nearStation, never one farther from it than the best
@@ -116,8 +118,11 @@ public:
     // 0-based index of the element holding station (up to 0.001 past its
     // end); 0 at the start, -1 when none.
     int ElementIndexAt(double station) const;
+    int ElementIndexAtDistance(double distance) const;
     // Station at the start of element n (1-based); unset when none.
     double StationAtElementStart(int n) const;
+    // The distance along the alignment there; unset when none.
+    double DistanceAtElementStart(int n) const;
     // The element at index (0-based), or null.
     Object* ElementAt(int index) const;
     // End of reading: cache and shown flags.

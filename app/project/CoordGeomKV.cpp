@@ -130,7 +130,9 @@ double CoordGeomKV::NextElementStation() const
             ++i;
         }
     }
-    return alignment->DistanceToStation(sum);
+    // An element's start station is an internal station, as LandXML gives
+    // it: the equations have no part in it.
+    return alignment->DistanceToInternal(sum).value;
 }
 
 void CoordGeomKV::CopyFrom(const CoordGeom& other)

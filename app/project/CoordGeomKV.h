@@ -35,7 +35,8 @@ public:
     // give no circle.
     void AddThreePointArc(const Pnt& start, const Pnt& onArc, const Pnt& end);
     // Start station of an element about to be appended: the alignment's
-    // station after the elements already here, 0.0 outside an alignment.
+    // internal station after the elements already here, 0.0 outside an
+    // alignment.
     double NextElementStation() const;
     // Takes other's desc, name and state where set, and replaces its elements
     // by copies of other's (of the program's classes, irregular lines sharing

@@ -1,5 +1,6 @@
 #include "app/project/CrossSectsKV.h"
 
+#include <cmath>
 #include <vector>
 
 #include "app/mapview/NDCModel.h"
@@ -18,6 +19,17 @@ namespace {
 
 constexpr double kNoStationAbove = 99999999.0;
 constexpr double kNoStationBelow = -9999999.0;
+// Sections closer than this (job units) stand at the same station: a
+// station that went through an equated station and back may differ from the
+// file's in its last bits.
+constexpr double kSameStation = 1e-6;
+
+// The alignment holding a section, or null.
+AlignmentKV* AlignmentOf(const CrossSect& section)
+{
+    Object* set = section.getParent();
+    return set ? dynamic_cast<AlignmentKV*>(set->getParent()) : nullptr;
+}
 
 }  // namespace
 
@@ -31,18 +43,19 @@ CrossSectsKV::~CrossSectsKV() = default;
 
 void CrossSectsKV::CreateNDCSegment(CString name) { Object::CreateNDCSegment(name.GetString()); }
 
-CrossSectKV* CrossSectsKV::FindAtStation(double station) const
+CrossSectKV* CrossSectsKV::FindAtStation(StaInternal station) const
 {
     for (POSITION pos = m_sections->GetHeadPosition(); pos;) {
         CrossSectKV* section = m_sections->GetNext(pos);
-        if (section && section->getSta() == station)
+        if (section && std::fabs(section->getSta() - station.value) < kSameStation)
             return section;
     }
     return nullptr;
 }
 
-CrossSectKV* CrossSectsKV::FindNextAfter(double station) const
+CrossSectKV* CrossSectsKV::FindNextAfter(StaInternal after) const
 {
+    const double station = after.value + kSameStation;
     CrossSectKV* best = nullptr;
     for (POSITION pos = m_sections->GetHeadPosition(); pos;) {
         CrossSectKV* section = m_sections->GetNext(pos);
@@ -55,8 +68,9 @@ CrossSectKV* CrossSectsKV::FindNextAfter(double station) const
     return best;
 }
 
-CrossSectKV* CrossSectsKV::FindPrevBefore(double station) const
+CrossSectKV* CrossSectsKV::FindPrevBefore(StaInternal before) const
 {
+    const double station = before.value - kSameStation;
     CrossSectKV* best = nullptr;
     for (POSITION pos = m_sections->GetHeadPosition(); pos;) {
         CrossSectKV* section = m_sections->GetNext(pos);
@@ -113,7 +127,8 @@ CrossSectKV::~CrossSectKV() = default;
 CString CrossSectKV::StationText() const
 {
     CString text;
-    d2sta(getSta(), &text);
+    const AlignmentKV* alignment = AlignmentOf(*this);
+    d2sta(alignment ? alignment->InternalToStation(StaInternal(getSta())) : getSta(), &text);
     return text;
 }
 
@@ -210,12 +225,10 @@ void CrossSectSurfKV::getHUDInfo(CString& info)
 int CrossSectSurfKV::GetElevationAt(Pnt* out, int index, double extra, int mirrorLeft)
 {
     auto* section = dynamic_cast<CrossSectKV*>(getParent());
-    Object* set = section ? section->getParent() : nullptr;
-    auto* alignment = set ? dynamic_cast<AlignmentKV*>(set->getParent()) : nullptr;
+    AlignmentKV* alignment = section ? AlignmentOf(*section) : nullptr;
     if (!out || !alignment)
         return 0;
-    const double station = section->getSta();
-    const double d = alignment->StationToDistance(station);
+    const double d = alignment->InternalToDistance(StaInternal(section->getSta()));
     if (d < 0.0 || d > alignment->getLength() + 0.001)
         return 0;
     double offset = 0.0, elevation = 0.0;
@@ -223,7 +236,7 @@ int CrossSectSurfKV::GetElevationAt(Pnt* out, int index, double extra, int mirro
         return 0;
     if (mirrorLeft && offset < 0.0)
         extra = -extra;
-    if (!alignment->StaOffsetToPoint(out, station, extra + offset, 0))
+    if (!alignment->PointAtDistance(out, d, extra + offset, 0))
         return 0;
     out->elevation = elevation;
     return 1;

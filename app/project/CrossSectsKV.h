@@ -9,10 +9,12 @@
 #include "model/CrossSect.h"
 #include "model/CrossSectSurf.h"
 #include "model/CrossSects.h"
+#include "model/StaInternal.h"
 
 class Pnt;
 
-// Stations, offsets and elevations in job units.
+// A section's station is an internal station (StaInternal.h), as the file
+// gives it; stations, offsets and elevations in job units.
 class CrossSectsKV : public CrossSects {
 public:
     explicit CrossSectsKV(Object* parent);
@@ -24,14 +26,15 @@ public:
     const CrossSectCollectionKV& getSections() const { return *m_sections; }
 
     void CreateNDCSegment(CString name);
-    // The first section whose station equals station exactly, or null.
-    CrossSectKV* FindAtStation(double station) const;
+    // The first section at that internal station (to a micrometre), or
+    // null.
+    CrossSectKV* FindAtStation(StaInternal station) const;
     // The section with the smallest station above station (the first of
     // equals), or null.
-    CrossSectKV* FindNextAfter(double station) const;
+    CrossSectKV* FindNextAfter(StaInternal station) const;
     // The section with the largest station below station (the first of
     // equals), or null.
-    CrossSectKV* FindPrevBefore(double station) const;
+    CrossSectKV* FindPrevBefore(StaInternal station) const;
     // "CrossSects" with its attributes, sections and features.
     void toXml(FStream& out) override;
 
@@ -49,7 +52,8 @@ public:
     CrossSectSurfCollectionKV& getSurfaces() { return *m_surfaces; }
     const CrossSectSurfCollectionKV& getSurfaces() const { return *m_surfaces; }
 
-    // The station as station text ("0+12.50").
+    // The station as station text ("0+12.50"), equated as the surveyor
+    // reads it.
     CString StationText() const;
     void getHUDInfo(CString& info) override;
     // The first surface whose label ("name (desc)", or the name alone

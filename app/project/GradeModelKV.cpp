@@ -135,7 +135,7 @@ void GradeSurfaceKV::ClearZones()
     }
 }
 
-void GradeSurfaceKV::ComputeExtents(double station, int atStation)
+void GradeSurfaceKV::ComputeExtents(StaInternal station, int atStation)
 {
     m_minOffset = 99999999.0;
     m_maxOffset = -99999999.0;
@@ -162,7 +162,7 @@ void GradeSurfaceKV::ComputeExtents(double station, int atStation)
     }
 }
 
-int GradeSurfaceKV::DrawSectionAt(double station, double startElevation, int atStation)
+int GradeSurfaceKV::DrawSectionAt(StaInternal station, double startElevation, int atStation)
 {
     ComputeExtents(station, atStation);
     int result = 0;
@@ -176,7 +176,7 @@ int GradeSurfaceKV::DrawSectionAt(double station, double startElevation, int atS
     return result;
 }
 
-CrossSectSurfKV* GradeSurfaceKV::BuildSectionAt(double station, int addToAlignment, CrossSectKV** newSection)
+CrossSectSurfKV* GradeSurfaceKV::BuildSectionAt(StaInternal station, int addToAlignment, CrossSectKV** newSection)
 {
     AlignmentKV* alignment = Alignment();
     if (!alignment)
@@ -188,7 +188,7 @@ CrossSectSurfKV* GradeSurfaceKV::BuildSectionAt(double station, int addToAlignme
     CrossSectKV* section = intoJob ? set.FindAtStation(station) : nullptr;
     if (!section) {
         section = new CrossSectKV(&set);
-        section->setSta(station);
+        section->setSta(station.value);
         if (newSection)
             *newSection = section;
         // A caller that gives no place for a new section could never free

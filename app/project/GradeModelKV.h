@@ -7,6 +7,7 @@
 
 #include "app/project/AlignmentCollectionsKV.h"
 #include "model/GradeModel.h"
+#include "model/StaInternal.h"
 
 class AlignmentKV;
 class CrossSectKV;
@@ -49,21 +50,22 @@ public:
     void DrawAt(double station);
     // Erases every side's drawing.
     void ClearZones();
-    // Smallest and largest offset and vertical offset of the zones at
-    // station (atStation 1) or at their start values.
-    void ComputeExtents(double station, int atStation);
+    // Smallest and largest offset and vertical offset of the zones at an
+    // internal station (atStation 1) or at their start values.
+    void ComputeExtents(StaInternal station, int atStation);
     double MinOffset() const { return m_minOffset; }
     double MaxOffset() const { return m_maxOffset; }
     double MinVertOffset() const { return m_minVert; }
     double MaxVertOffset() const { return m_maxVert; }
-    // The sides' sections at station in the section view.
-    int DrawSectionAt(double station, double startElevation, int atStation);
-    // A new section surface at station built from the first left and the
+    // The sides' sections at an internal station in the section view.
+    int DrawSectionAt(StaInternal station, double startElevation, int atStation);
+    // A new section surface at an internal station (the section's own, as
+    // the file gives sections) built from the first left and the
     // first right side. With addToAlignment, or without newSection, it goes
     // into the alignment's section there (made and added when missing);
     // otherwise into a new section of its own, never one of the job's,
     // handed to the caller through newSection. Null without an alignment.
-    CrossSectSurfKV* BuildSectionAt(double station, int addToAlignment, CrossSectKV** newSection);
+    CrossSectSurfKV* BuildSectionAt(StaInternal station, int addToAlignment, CrossSectKV** newSection);
 
 private:
     std::unique_ptr<ZonesCollectionKV> m_zones;

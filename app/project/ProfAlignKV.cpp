@@ -40,6 +40,24 @@ double ProfAlignKV::StationToDistance(double station) const
     return alignment ? alignment->StationToDistance(station) : station;
 }
 
+double ProfAlignKV::InternalToDistance(StaInternal station) const
+{
+    const AlignmentKV* alignment = ParentAlignment();
+    return alignment ? alignment->InternalToDistance(station) : station.value;
+}
+
+double ProfAlignKV::InternalToStation(StaInternal station) const
+{
+    const AlignmentKV* alignment = ParentAlignment();
+    return alignment ? alignment->InternalToStation(station) : station.value;
+}
+
+StaInternal ProfAlignKV::StationToInternal(double station) const
+{
+    const AlignmentKV* alignment = ParentAlignment();
+    return alignment ? alignment->StationToInternal(station) : StaInternal(station);
+}
+
 std::vector<ProfAlignKV::Vertex> ProfAlignKV::Vertices() const
 {
     std::vector<Vertex> out;
@@ -53,8 +71,10 @@ std::vector<ProfAlignKV::Vertex> ProfAlignKV::Vertices() const
         v.type = element->getType();
         if (v.type < kLandXMLElemPVI || v.type > kLandXMLElemCircCurve)
             continue;
-        v.station = GetStation(element);
-        v.distance = StationToDistance(v.station);
+        // The file's PVI and curve stations are internal ones: the
+        // equations have no part in where they lie.
+        v.internal = GetStation(element);
+        v.distance = InternalToDistance(StaInternal(v.internal));
         v.elevation = GetElev(element);
         if (v.type == kLandXMLElemParaCurve) {
             v.in = v.out = static_cast<const ParaCurve*>(element)->getLength() / 2.0;
@@ -71,7 +91,8 @@ double ProfAlignKV::GradeBetween(const Object* a, const Object* b) const
 {
     if (!a || !b)
         return UNSET_VALUE;
-    const double da = StationToDistance(GetStation(a)), db = StationToDistance(GetStation(b));
+    const double da = InternalToDistance(StaInternal(GetStation(a)));
+    const double db = InternalToDistance(StaInternal(GetStation(b)));
     if (std::fabs(db - da) < 0.00001)
         return UNSET_VALUE;
     return (GetElev(b) - GetElev(a)) / (db - da);
@@ -157,7 +178,7 @@ int ProfAlignKV::PointAtDistance(double distance, Pnt* out) const
     return 1;
 }
 
-bool ProfAlignKV::TurningPoint(const Vertex& v, double g1, double g2, double* station, double* elevation) const
+bool ProfAlignKV::TurningPoint(const Vertex& v, double g1, double g2, StaInternal* station, double* elevation) const
 {
     if (Unset(g1) || Unset(g2) || g1 == g2)
         return false;
@@ -168,7 +189,7 @@ bool ProfAlignKV::TurningPoint(const Vertex& v, double g1, double g2, double* st
         const double a = (g2 - g1) / (2.0 * L);
         const double t0 = -g1 / (2.0 * a);
         const double EB = v.elevation - g1 * L / 2.0;
-        *station = v.station - L / 2.0 + t0;
+        *station = StaInternal(v.internal - L / 2.0 + t0);
         *elevation = EB + g1 * t0 + a * t0 * t0;
         return true;
     }
@@ -189,16 +210,16 @@ bool ProfAlignKV::TurningPoint(const Vertex& v, double g1, double g2, double* st
     const bool crest = g1 > g2;
     const bool first = crest ? e1 > e2 : e1 < e2;
     if (first) {
-        *station = v.station - L1 + t1;
+        *station = StaInternal(v.internal - L1 + t1);
         *elevation = e1;
     } else {
-        *station = v.station + t2;
+        *station = StaInternal(v.internal + t2);
         *elevation = e2;
     }
     return true;
 }
 
-int ProfAlignKV::NextKeyPoint(double* station, double* elevation, int* high)
+int ProfAlignKV::NextKeyPoint(StaInternal* station, double* elevation, int* high)
 {
     const std::vector<Vertex> v = Vertices();
     const int n = static_cast<int>(v.size());
@@ -209,7 +230,7 @@ int ProfAlignKV::NextKeyPoint(double* station, double* elevation, int* high)
         const Vertex& cur = v[k];
         if (k == 0 || k == n - 1) {
             const Vertex& other = k == 0 ? v[1] : v[n - 2];
-            *station = cur.station;
+            *station = StaInternal(cur.internal);
             *elevation = cur.elevation;
             *high = cur.elevation > other.elevation ? 1 : 0;
             return 1;
@@ -223,11 +244,12 @@ int ProfAlignKV::NextKeyPoint(double* station, double* elevation, int* high)
             isHigh = 0;
         if (isHigh < 0)
             continue;
-        double s = cur.station, e = cur.elevation;
+        StaInternal s(cur.internal);
+        double e = cur.elevation;
         if (cur.type == kLandXMLElemParaCurve || cur.type == kLandXMLElemUnsymParaCurve) {
             if (!TurningPoint(cur, GradeBetween(u.element, cur.element), GradeBetween(cur.element, w.element), &s,
                               &e)) {
-                s = cur.station;
+                s = StaInternal(cur.internal);
                 e = cur.elevation;
             }
         }
@@ -246,11 +268,12 @@ void ProfAlignKV::ComputeExtents()
     m_minStation = 99999999.0;
     m_maxStation = -99999999.0;
     m_cursor = 0;
-    double s = 0.0, e = 0.0;
+    StaInternal s;
+    double e = 0.0;
     int high = 0;
     while (NextKeyPoint(&s, &e, &high)) {
-        m_minStation = std::min(m_minStation, s);
-        m_maxStation = std::max(m_maxStation, s);
+        m_minStation = std::min(m_minStation, s.value);
+        m_maxStation = std::max(m_maxStation, s.value);
         m_minElevation = std::min(m_minElevation, e);
         m_maxElevation = std::max(m_maxElevation, e);
     }
@@ -263,8 +286,8 @@ Object* ProfAlignKV::FindInvalidPVI() const
         const Vertex& a = v[k - 1];
         const Vertex& b = v[k];
         const Vertex& c = v[k + 1];
-        if (a.station >= b.station || b.station >= c.station || a.station + a.out > b.station - b.in ||
-            b.station + b.out > c.station - c.in)
+        if (a.internal >= b.internal || b.internal >= c.internal || a.internal + a.out > b.internal - b.in ||
+            b.internal + b.out > c.internal - c.in)
             return const_cast<Object*>(b.element);
     }
     return nullptr;
@@ -290,11 +313,13 @@ void ProfAlignKV::DrawProfileView(double exaggeration)
         return;
     ComputeExtents();
     setVertExaggeration(exaggeration);
+    // Drawn over internal stations, which run on through the equations as
+    // the distances do.
     auto range = [&](double a, double c) {
         std::vector<Pnt> points;
         for (double station : Samples(a, c, 48, 0.0001)) {
             double e = 0.0;
-            if (GetVerticalCurveAt(&e, StationToDistance(station)))
+            if (GetVerticalCurveAt(&e, InternalToDistance(StaInternal(station))))
                 points.emplace_back(station, e * exaggeration, 0.0);
         }
         // Stations and heights, drawn where they are.
@@ -303,12 +328,12 @@ void ProfAlignKV::DrawProfileView(double exaggeration)
     for (std::size_t k = 0; k + 1 < v.size(); ++k) {
         const Vertex& q = v[k];
         const Vertex& r = v[k + 1];
-        double tangentStart = q.station;
+        double tangentStart = q.internal;
         if (q.in > 0.0 || q.out > 0.0) {
-            range(q.station - q.in, q.station + q.out);
-            tangentStart = q.station + q.out;
+            range(q.internal - q.in, q.internal + q.out);
+            tangentStart = q.internal + q.out;
         }
-        range(tangentStart, r.station - r.in);
+        range(tangentStart, r.internal - r.in);
     }
     if (NDCModel* model = NDCModel::Get()) {
         const Pnt origin(m_minStation, m_minElevation * exaggeration, 0.0);
@@ -431,6 +456,7 @@ void PVIKV::getHUDInfo(CString& info)
 {
     Object::getHUDInfo(info);
     CString station;
-    d2sta(getStation(), &station);
+    const auto* line = dynamic_cast<const ProfAlignKV*>(getParent());
+    d2sta(line ? line->InternalToStation(StaInternal(getStation())) : getStation(), &station);
     info += CString(CLoadStr(IDS_HUD_PVI)) + station;
 }

@@ -11,6 +11,7 @@
 
 #include "app/project/AlignmentCollectionsKV.h"
 #include "model/ProfAlign.h"
+#include "model/StaInternal.h"
 
 class AlignmentKV;
 class Pnt;
@@ -23,7 +24,8 @@ inline constexpr LandXMLElemType kLandXMLElemCircCurve = 43;
 inline constexpr LandXMLElemType kLandXMLElemProfile = 37;
 
 // Stations, distances and elevations in job units; grades are ratios (rise
-// over run).
+// over run). The PVIs and curves stand at internal stations (StaInternal.h),
+// as the file gives them; the elevations are worked out along distances.
 class ProfAlignKV : public ProfAlign {
 public:
     explicit ProfAlignKV(Object* parent);
@@ -34,8 +36,14 @@ public:
     // The alignment the grade line belongs to (grade line -> collection ->
     // profile -> collection -> alignment), or null.
     AlignmentKV* ParentAlignment() const;
-    // Distance along the parent alignment; the station itself without one.
+    // Distance along the parent alignment of an equated station; the
+    // station itself without an alignment.
     double StationToDistance(double station) const;
+    // The same for an internal station, and the conversions between the
+    // two kinds (the value itself without an alignment).
+    double InternalToDistance(StaInternal station) const;
+    double InternalToStation(StaInternal station) const;
+    StaInternal StationToInternal(double station) const;
     // (elev(b) - elev(a)) / (dist(b) - dist(a)); unset when the distances
     // are within 0.00001.
     double GradeBetween(const Object* a, const Object* b) const;
@@ -46,9 +54,9 @@ public:
     // The alignment point at distance (offset 0) with the design elevation.
     int PointAtDistance(double distance, Pnt* out) const;
     // The next end point, high or low point of the grade line from the
-    // cursor: 1 with its station, elevation and whether it is high; 0 when
-    // there is none left.
-    int NextKeyPoint(double* station, double* elevation, int* high);
+    // cursor: 1 with its internal station, elevation and whether it is
+    // high; 0 when there is none left.
+    int NextKeyPoint(StaInternal* station, double* elevation, int* high);
     // Puts the cursor of NextKeyPoint on the first element; 1 when the
     // grade line has elements.
     int BeginHighLowScan()
@@ -58,15 +66,16 @@ public:
     }
     // Extents of every key point.
     void ComputeExtents();
-    double MinStation() const { return m_minStation; }
-    double MaxStation() const { return m_maxStation; }
+    // Internal stations.
+    StaInternal MinStation() const { return StaInternal(m_minStation); }
+    StaInternal MaxStation() const { return StaInternal(m_maxStation); }
     double MinElevation() const { return m_minElevation; }
     double MaxElevation() const { return m_maxElevation; }
     // The first PVI whose neighbours are out of station order or whose
     // curve overlaps a neighbour's; null when there is none.
     Object* FindInvalidPVI() const;
-    // The grade line in the open profile-view segment, elevations times
-    // exaggeration, with two axis lines.
+    // The grade line in the open profile-view segment at (internal station,
+    // elevation times exaggeration), with two axis lines.
     void DrawProfileView(double exaggeration);
     // The grade line draped over the alignment in its own segment.
     void DrawDraped();
@@ -78,7 +87,7 @@ private:
     struct Vertex {
         const Object* element = nullptr;
         LandXMLElemType type = 0;
-        double station = 0.0;  // job units
+        double internal = 0.0;  // the internal station, job units
         double distance = 0.0;
         double elevation = 0.0;
         double in = 0.0;   // curve length before the PVI (0 without one)
@@ -90,7 +99,7 @@ private:
     static bool Unsymmetric(double D, double E, double L1, double L2, double g1, double g2, double x,
                             double* elevation);
     // High or low point of the curve at v between grades g1 and g2.
-    bool TurningPoint(const Vertex& v, double g1, double g2, double* station, double* elevation) const;
+    bool TurningPoint(const Vertex& v, double g1, double g2, StaInternal* station, double* elevation) const;
     // Stations a to c sampled for drawing; empty when too short.
     static std::vector<double> Samples(double a, double c, int n, double minimum);
 

@@ -27,11 +27,11 @@ ProfAlignKV* ZonesKV::GradeLineOf(AlignmentKV& alignment)
     return alignment.activeProfile ? alignment.activeProfile : alignment.FirstGradeLine(nullptr);
 }
 
-int ZonesKV::ZonePoint(AlignmentKV& alignment, double station, double offset, Pnt* out)
+int ZonesKV::ZonePoint(AlignmentKV& alignment, StaInternal station, double offset, Pnt* out)
 {
     if (!out)
         return 0;
-    const double d = alignment.StationToDistance(station);
+    const double d = alignment.InternalToDistance(station);
     if (d < 0.0 || d > alignment.getLength() + 0.001)
         return 0;
     double elevation = 0.0;
@@ -45,13 +45,13 @@ int ZonesKV::ZonePoint(AlignmentKV& alignment, double station, double offset, Pn
                 elevation = line->GetElev(last);
         }
     }
-    if (!alignment.StaOffsetToPoint(out, station, offset, 0))
+    if (!alignment.PointAtDistance(out, d, offset, 0))
         return 0;
     out->elevation = elevation;
     return 1;
 }
 
-void ZonesKV::DrawSection(double station, double base, double factor, int widthMode)
+void ZonesKV::DrawSection(StaInternal station, double base, double factor, int widthMode)
 {
     if (zone().IsEmpty())
         return;
@@ -83,7 +83,7 @@ void ZonesKV::Clear()
     });
 }
 
-void ZonesKV::FillSection(AlignmentKV& alignment, CrossSectSurf& section, double station)
+void ZonesKV::FillSection(AlignmentKV& alignment, CrossSectSurf& section, StaInternal station)
 {
     if (section.getPntList2D().IsEmpty())
         section.getPntList2D().AddTail(new PntList2D(&section));
@@ -178,7 +178,9 @@ void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int facesO
             vertices.push_back(static_cast<float>(p.northing - originY));
             vertices.push_back(useElevations ? static_cast<float>(p.elevation - originZ) : 0.0f);
         };
-        auto line = [&](double s) {
+        // The walk goes by internal stations, as the zones are given.
+        auto line = [&](double internal) {
+            const StaInternal s(internal);
             double inner = 0.0;
             const double outer = getZoneOffset(z, s, 1);
             const double width = z->getWidthAtSta(s);
@@ -205,13 +207,17 @@ void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int facesO
         // Section lines every step within each horizontal element, and at
         // every element end, so the band follows curves and joints.
         double r = start;
-        int index = alignment.ElementIndexAt(start);
+        int index = alignment.ElementIndexAtDistance(alignment.InternalToDistance(StaInternal(start)));
+        // The internal station at the start of element n (1-based).
+        const auto elementStart = [&](int n) {
+            return alignment.DistanceToInternal(alignment.DistanceAtElementStart(n)).value;
+        };
         for (Object* element = alignment.ElementAt(index); element && r < end;
              element = alignment.ElementAt(++index)) {
             if (auto* chain = dynamic_cast<ChainKV*>(element)) {
                 // A chain is walked piece by piece from its own start; arcs
                 // are sampled like curves, a straight piece needs only its end.
-                double at = alignment.StationAtElementStart(index + 1);
+                double at = elementStart(index + 1);
                 for (const ChainKV::Segment& piece : chain->Walk()) {
                     const double e = std::min(at + piece.length, end);
                     if (e > r) {
@@ -231,7 +237,7 @@ void ZonesKV::DrawGeometry(AlignmentKV& alignment, int useElevations, int facesO
             auto* geometry = dynamic_cast<CoordGeomType*>(element);
             if (!geometry)
                 continue;
-            const double elementEnd = alignment.StationAtElementStart(index + 1) + geometry->getLength();
+            const double elementEnd = elementStart(index + 1) + geometry->getLength();
             const double e = std::min(elementEnd, end);
             int guard = 0;
             for (double s = r + step; s < e && guard < 100000; s += step, ++guard)

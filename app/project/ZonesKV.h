@@ -11,7 +11,7 @@ class CrossSectSurf;
 class Pnt;
 class ProfAlignKV;
 
-// Stations, offsets and elevations in job units.
+// Internal stations (StaInternal.h), offsets and elevations in job units.
 class ZonesKV : public Zones {
 public:
     explicit ZonesKV(Object* parent);
@@ -22,10 +22,11 @@ public:
     // The grade line the alignment's elevations come from: its active one,
     // else the first of its profiles that has one; null when none.
     static ProfAlignKV* GradeLineOf(AlignmentKV& alignment);
-    // 1 with the point at station and offset, its elevation from the grade
-    // line (past the grade line: the last PVI's; without one: 0). 0 outside
-    // the alignment (0.001 allowed past its end) or without a point.
-    static int ZonePoint(AlignmentKV& alignment, double station, double offset, Pnt* out);
+    // 1 with the point at an internal station and offset, its elevation
+    // from the grade line (past the grade line: the last PVI's; without one:
+    // 0). 0 outside the alignment (0.001 allowed past its end) or without a
+    // point.
+    static int ZonePoint(AlignmentKV& alignment, StaInternal station, double offset, Pnt* out);
     // +1, or -1 on the left side.
     double Sign() const { return getSide() == 2 ? -1.0 : 1.0; }
     // The zones in priority order (zones without a priority are left out).
@@ -47,13 +48,13 @@ public:
     // The section at station in the open section-view segment: from (0,
     // base) through every zone's outer edge at (offset, (vertical + base) x
     // factor).
-    void DrawSection(double station, double base, double factor, int widthMode) override;
+    void DrawSection(StaInternal station, double base, double factor, int widthMode) override;
     // Empties the zones' segments.
     void Clear() override;
     // Appends the side's section at station to the first pair list of
     // section: (signed outer offset, elevation + vertical offset) per zone;
     // on the left side the centre point last unless a zone edge lies on it.
-    void FillSection(AlignmentKV& alignment, CrossSectSurf& section, double station);
+    void FillSection(AlignmentKV& alignment, CrossSectSurf& section, StaInternal station);
     // Colour indices 23 (left) or 33 (other sides) upwards in priority order.
     void ColourZones();
 };

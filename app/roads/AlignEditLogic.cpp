@@ -215,6 +215,10 @@ std::vector<AlignEditLogic::Row> AlignEditLogic::Rows()
         rows.push_back({element, kind, length, endStation});
     }
     m_alignment->setLength(endStation - start);
+    // The end stations as the surveyor reads them on the ground: past a
+    // station equation they are not the start plus the lengths.
+    for (Row& row : rows)
+        row.endStation = m_alignment->InternalToStation(StaInternal(row.endStation));
     return rows;
 }
 

@@ -20,7 +20,7 @@ public:
         Object* element;
         int kind;
         double length;      // job units; 0 without a value
-        double endStation;  // job units
+        double endStation;  // equated, job units
     };
 
     AlignEditLogic() = default;

@@ -8,10 +8,12 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CrossSectsKV.h"
+#include "app/project/ProjectStrings.h"
 #include "app/setup/SetupManager.h"
 #include "app/staking/StkManager.h"
 #include "compute/crds.h"
@@ -549,7 +551,7 @@ void CAlignStakeDlg::OnStationSelected()
 {
     double station = 0.0;
     if (ReadDistance(IDC_AS_STATION_LIST, &station, 1))
-        m_logic.SetStation(station);
+        TakeStation(station);
     ToControls();
     DrawGuidance();
 }
@@ -558,9 +560,26 @@ void CAlignStakeDlg::OnStationChanged()
 {
     double station = 0.0;
     if (ReadDistance(IDC_AS_STATION, &station, 1))
-        m_logic.SetStation(station);
+        TakeStation(station);
     ToControls();
     DrawGuidance();
+}
+
+void CAlignStakeDlg::TakeStation(double station)
+{
+    if (m_logic.SetStation(station))
+        return;
+    // Refused: the station lies in an equation's gap. The field goes back
+    // to the station staked so far, and the surveyor is told why.
+    double back = 0.0, ahead = 0.0;
+    const AlignmentKV* road = m_logic.Road();
+    if (!road || !road->StationInGap(station, &back, &ahead))
+        return;
+    CString text;
+    text.Format(CString(CLoadStr(IDS_STATION_IN_GAP)).GetString(), Distance(station, 1).GetString(),
+                Distance(back, 1).GetString(), Distance(ahead, 1).GetString());
+    CPrompt prompt(CString(CLoadStr(IDS_TITLE)), 4);
+    prompt.ShowMessage(text);
 }
 
 void CAlignStakeDlg::OnOffsetChanged()

@@ -94,6 +94,8 @@ private:
     // A distance field's entry: 1 with value; 0 (value untouched) when the
     // field is empty or the entry does not evaluate.
     int ReadDistance(int id, double* value, int station = 0);
+    // The station typed or chosen, or a word on why it is refused.
+    void TakeStation(double station);
     void UpdateControls();
     void ClearMapMarkers();
     void DrawGuidance(int refit = 0);

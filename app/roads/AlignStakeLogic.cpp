@@ -74,7 +74,7 @@ void AlignStakeLogic::SetAlignment(AlignmentKV* road, int fresh, double interval
         for (POSITION pos = sections.GetHeadPosition(); pos;) {
             CrossSectKV* section = sections.GetNext(pos);
             if (section && section->FindSurfByLabel(sectionName)) {
-                station = section->getSta();
+                station = road->InternalToStation(StaInternal(section->getSta()));
                 break;
             }
         }
@@ -91,7 +91,7 @@ void AlignStakeLogic::LoadSection()
         return;
     if (m_road->roadCrossSectFlag == 1) {
         sectionName = m_road->roadSectionSurfName;
-        CrossSectKV* section = m_road->getCrossSects().FindAtStation(station);
+        CrossSectKV* section = m_road->getCrossSects().FindAtStation(m_road->StationToInternal(station));
         currentSect = section;
         if (section)
             currentSurf = section->FindSurfByLabel(sectionName);
@@ -104,7 +104,8 @@ void AlignStakeLogic::LoadSection()
         m_built = nullptr;
         delete old;
         CrossSectKV* made = nullptr;
-        CrossSectSurfKV* built = m_road->activeGradeSurface->BuildSectionAt(station, 0, &made);
+        CrossSectSurfKV* built =
+            m_road->activeGradeSurface->BuildSectionAt(m_road->StationToInternal(station), 0, &made);
         m_built = made;
         currentSect = made;
         currentSurf = built;
@@ -255,10 +256,25 @@ void AlignStakeLogic::SetExtraOffset(double offset)
     ComputeTarget();
 }
 
-void AlignStakeLogic::SetStation(double value)
+int AlignStakeLogic::SetStation(double value)
 {
+    // A station in an equation's gap names no place on the road: staked,
+    // it would set out the point of another station.
+    if (m_road && m_road->StationInGap(value))
+        return 0;
     station = value;
     LoadSection();
+    return 1;
+}
+
+double AlignStakeLogic::StepOverGap(double to, int forward) const
+{
+    double back = 0.0, ahead = 0.0;
+    if (!m_road || !m_road->StationInGap(to, &back, &ahead))
+        return to;
+    // The equation's point, by the station of the side stepped towards;
+    // from there the steps go on by the interval.
+    return forward ? ahead : back;
 }
 
 int AlignStakeLogic::HasSectionView() const
@@ -294,11 +310,11 @@ void AlignStakeLogic::NextStation()
     if (!m_road)
         return;
     if (m_road->roadCrossSectFlag == 1) {
-        CrossSectKV* next = m_road->getCrossSects().FindNextAfter(station);
+        CrossSectKV* next = m_road->getCrossSects().FindNextAfter(m_road->StationToInternal(station));
         if (next && next->FindSurfByLabel(sectionName))
-            station = next->getSta();
+            station = m_road->InternalToStation(StaInternal(next->getSta()));
     } else {
-        station += stationInterval;
+        station = StepOverGap(station + stationInterval, 1);
     }
     LoadSection();
 }
@@ -308,13 +324,14 @@ void AlignStakeLogic::PreviousStation()
     if (!m_road)
         return;
     if (m_road->roadCrossSectFlag == 1) {
-        CrossSectKV* prev = m_road->getCrossSects().FindPrevBefore(station);
+        CrossSectKV* prev = m_road->getCrossSects().FindPrevBefore(m_road->StationToInternal(station));
         if (prev && prev->FindSurfByLabel(sectionName))
-            station = prev->getSta();
+            station = m_road->InternalToStation(StaInternal(prev->getSta()));
     } else {
         station -= stationInterval;
         if (station < 0.0)
             station = 0.0;
+        station = StepOverGap(station, 0);
     }
     LoadSection();
 }

@@ -15,7 +15,9 @@ class CrossSect;
 class CrossSectKV;
 class CrossSectSurf;
 
-// Stations, offsets and elevations in job units. Offsets typed by the
+// Stations are equated stations, as the surveyor reads and types them (the
+// road converts the internal stations of its sections); stations, offsets and
+// elevations in job units. Offsets typed by the
 // surveyor are signed (negative left); the design offset is kept as a size
 // with a side factor (+1 right, -1 left).
 class AlignStakeLogic {
@@ -54,13 +56,16 @@ public:
     void SetStakeElevation(double elevation);
     void SetVerticalOffset(double offset);
     void SetExtraOffset(double offset);
-    void SetStation(double station);
+    // 0, and nothing changes, for a station in the gap of one of the road's
+    // station equations; the dialog says so.
+    int SetStation(double station);
 
     // Across the section (or to the right and left side without one).
     void NextPoint();
     void PreviousPoint();
     // Along the road: to the neighbouring cross-section holding the chosen
-    // surface, or by the station interval (never below 0).
+    // surface, or by the station interval (never below 0); a step that
+    // lands in an equation's gap stops at the equation's point instead.
     void NextStation();
     void PreviousStation();
 
@@ -92,6 +97,9 @@ public:
 
 private:
     void FindVertex();
+    // The station stepped to, or the equation's ahead (forward) or back
+    // station when that lies in the equation's gap.
+    double StepOverGap(double to, int forward) const;
 
     AlignmentKV* m_road = nullptr;
     // The template's section at the station; owned, replaced as the

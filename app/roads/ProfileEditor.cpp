@@ -224,10 +224,12 @@ void CProfileEditor::FillElementGrid()
             }
             readOnly(3);
             m_grid.SetItemText(row, 0, CLoadStr(kind));
+            // The grade runs over the internal stations, the surveyor reads
+            // the equated one.
             const double station = StationOf(element);
             const double elevation = ElevationOf(element);
             if (station != UNSET_VALUE) {
-                m_grid.SetItemText(row, 1, FormatLength(station, 1));
+                m_grid.SetItemText(row, 1, FormatLength(Shown(station), 1));
                 m_grid.SetItemText(row, 2, FormatLength(elevation, 0));
                 if (elevation != UNSET_VALUE && lastStation != UNSET_VALUE && lastElevation != UNSET_VALUE)
                     m_grid.SetItemText(row, 3, GradeText(lastStation, lastElevation, station, elevation));
@@ -257,12 +259,13 @@ void CProfileEditor::FillHighLowList()
     for (int c = 0; c < 3; ++c)
         m_grid.SetItemText(0, c, CLoadStr(heads[c]));
     if (m_profile && m_profile->BeginHighLowScan()) {
-        double station = 0.0, elevation = 0.0;
+        StaInternal station;
+        double elevation = 0.0;
         int high = 0;
         for (int row = 1; row < 10000 && m_profile->NextKeyPoint(&station, &elevation, &high); ++row) {
             m_grid.SetRowCount(row + 1);
             m_grid.SetItemText(row, 0, CLoadStr(high ? IDS_HIGH : IDS_LOW));
-            m_grid.SetItemText(row, 1, FormatLength(station, 1));
+            m_grid.SetItemText(row, 1, FormatLength(m_profile->InternalToStation(station), 1));
             m_grid.SetItemText(row, 2, FormatLength(elevation, 0));
         }
     }
@@ -286,11 +289,12 @@ int CProfileEditor::ApplyCell(int row, int col, const CString& text)
     double value = UNSET_VALUE;
     switch (col) {
     case 1:
+        // Typed as the surveyor reads it; kept as the file keeps it.
         if (ReadLength(text, 1, &value)) {
-            vertical->setNorthing(value);
+            vertical->setNorthing(value == UNSET_VALUE ? value : m_profile->StationToInternal(value).value);
             stored = 1;
         }
-        m_grid.SetItemText(row, 1, FormatLength(vertical->getNorthing(), 1));
+        m_grid.SetItemText(row, 1, FormatLength(Shown(vertical->getNorthing()), 1));
         break;
     case 2:
         if (ReadLength(text, 0, &value)) {
@@ -299,11 +303,11 @@ int CProfileEditor::ApplyCell(int row, int col, const CString& text)
         }
         m_grid.SetItemText(row, 2, FormatLength(vertical->getElevation(), 0));
         if (row > 1) {
-            double s = UNSET_VALUE, s0 = UNSET_VALUE, e0 = UNSET_VALUE;
-            const double e = vertical->getElevation();
-            ReadLength(m_grid.GetItemText(row, 1), 1, &s);
-            ReadLength(m_grid.GetItemText(row - 1, 1), 1, &s0);
-            ReadLength(m_grid.GetItemText(row - 1, 2), 0, &e0);
+            // Over the internal stations the elements hold, which run on
+            // through an equation as the distance does.
+            auto* before = reinterpret_cast<Object*>(m_grid.GetItemData(row - 1, 0));
+            const double s = vertical->getNorthing(), e = vertical->getElevation();
+            const double s0 = StationOf(before), e0 = ElevationOf(before);
             if (s != UNSET_VALUE && s0 != UNSET_VALUE && e0 != UNSET_VALUE && e != UNSET_VALUE)
                 m_grid.SetItemText(row, 3, GradeText(s0, e0, s, e));
         }
@@ -347,7 +351,7 @@ int CProfileEditor::ApplyCell(int row, int col, const CString& text)
     }
     m_selected = element;
     if (vertical->getNorthing() != UNSET_VALUE) {
-        m_station = vertical->getNorthing();
+        m_station = Shown(vertical->getNorthing());
         ElevationAtStation();
     }
     UpdateButtons();
@@ -384,12 +388,19 @@ void CProfileEditor::SelectRow(int row)
 {
     m_selected = reinterpret_cast<Object*>(m_grid.GetItemData(row, 0));
     if (m_selected && StationOf(m_selected) != UNSET_VALUE) {
-        m_station = StationOf(m_selected);
+        m_station = Shown(StationOf(m_selected));
         ElevationAtStation();
         LoadBoxes();
         DrawGraph();
     }
     UpdateButtons();
+}
+
+double CProfileEditor::Shown(double internal) const
+{
+    if (internal == UNSET_VALUE || !m_profile)
+        return internal;
+    return m_profile->InternalToStation(StaInternal(internal));
 }
 
 void CProfileEditor::ElevationAtStation()
@@ -535,7 +546,7 @@ void CProfileEditor::OnDelete()
         return;
     CString text;
     text.Format(CString(CLoadStr(IDS_DELETE_ASK)).GetString(),
-                FormatLength(m_profile->GetStation(m_selected), 1).GetString(),
+                FormatLength(Shown(m_profile->GetStation(m_selected)), 1).GetString(),
                 FormatLength(m_profile->GetElev(m_selected), 0).GetString());
     CPrompt ask{CString(CLoadStr(IDS_DELETE_TITLE)), 4};
     if (ask.AskYesNo(text, 0) != 1)
@@ -564,7 +575,9 @@ void CProfileEditor::DrawGraph()
     db.SetColour("lines=blue");
     m_profile->DrawProfileView(1.0);
     double low = m_profile->MinElevation(), high = m_profile->MaxElevation();
-    double first = m_profile->MinStation(), last = m_profile->MaxStation();
+    // The graph runs along the internal stations, which go on through an
+    // equation as the distances do.
+    double first = m_profile->MinStation().value, last = m_profile->MaxStation().value;
     // Stations and heights, as the profile is drawn: the map's origin has
     // no part in the graph.
     db.OpenSegment("sta");
@@ -572,8 +585,9 @@ void CProfileEditor::DrawGraph()
     db.SetMarkerSymbol("()");
     db.SetMarkerSize(1.0);
     double z = 0.0;
-    const double s = m_station;
-    const bool found = s != UNSET_VALUE && m_profile->GetVerticalCurveAt(&z, m_profile->StationToDistance(s));
+    const bool found =
+        m_station != UNSET_VALUE && m_profile->GetVerticalCurveAt(&z, m_profile->StationToDistance(m_station));
+    const double s = found ? m_profile->StationToInternal(m_station).value : 0.0;
     auto line = [&db](double x1, double y1, double x2, double y2) {
         db.InsertPolyline({{static_cast<float>(x1), static_cast<float>(y1), 0.0f},
                            {static_cast<float>(x2), static_cast<float>(y2), 0.0f}});
@@ -592,7 +606,7 @@ void CProfileEditor::DrawGraph()
             after = unsym->getLengthOut();
         }
         if (before > 0.0 || after > 0.0) {
-            const double distance = m_profile->StationToDistance(s);
+            const double distance = m_profile->InternalToDistance(StaInternal(s));
             const struct {
                 const char* name;
                 double station, distance;

@@ -48,8 +48,8 @@ public:
     void Open(AlignmentKV* alignment, ProfAlignKV* profile, Done done);
     CGridCtrl& GetGrid() { return m_grid; }
     Object* GetSelected() const { return m_selected; }
-    // Current station and the design elevation there (job units; unset
-    // when none).
+    // Current station (equated, as the surveyor reads it) and the design
+    // elevation there (job units; unset when none).
     double GetStation() const { return m_station; }
     double GetElevation() const { return m_elevation; }
     int IsListMode() const;
@@ -90,6 +90,9 @@ private:
     void ShowMenu(CBtn& button);
     void AddElement(UINT command);
     void SelectRow(int row);
+    // The equated station shown for an element's internal one (unset
+    // stays unset).
+    double Shown(double internal) const;
     void Layout();
     void Close();
 

@@ -171,13 +171,18 @@ BOOL CTemplateTool::OnInitDialog()
 
 void CTemplateTool::DoDataExchange(CDataExchange* pDX) { CXGDialog::DoDataExchange(pDX); }
 
+StaInternal CTemplateTool::Internal() const
+{
+    return m_alignment ? m_alignment->StationToInternal(m_station) : StaInternal(m_station);
+}
+
 void CTemplateTool::LoadBoxes()
 {
     m_stationText = FormatLength(m_station, 1);
     if (m_stationBox.m_hWnd)
         m_stationBox.SetWindowText(m_stationText);
     if (m_slider.m_hWnd)
-        m_slider.SetPos(static_cast<int>(m_station));
+        m_slider.SetPos(static_cast<int>(Internal().value));
     CheckDlgButton(IDC_TT_AT_STATION, m_atStation ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -284,15 +289,16 @@ void CTemplateTool::FillZoneGrid(Zone* focus, int)
         m_grid.SetItemText(0, c, CLoadStr(heads[c]));
     int focusRow = 0;
     int row = 1;
+    const StaInternal at = Internal();
     InPriorityOrder(m_side, [&](Zone* z) {
-        if (!(m_station >= z->getStaStart() && m_station <= z->getStaEnd()))
+        if (!(at.value >= z->getStaStart() && at.value <= z->getStaEnd()))
             return;
         double width = z->getStartWidth();
         double value = z->getStartVertValue();
         int type = z->getStartVertType();
         if (m_atStation) {
-            width = z->getWidthAtSta(m_station);
-            value = z->getVertValueAtSta(m_station, type);
+            width = z->getWidthAtSta(at);
+            value = z->getVertValueAtSta(at, type);
         }
         if (width == UNSET_VALUE)
             width = 0.0;
@@ -477,8 +483,9 @@ void CTemplateTool::OnAddZone()
     name.Format(CString(CLoadStr(IDS_NEW_ZONE)).GetString(), static_cast<int>(m_side->zone().GetCount()) + 1);
     z->setName(name);
     z->setCategory(EnumZoneCategoryType::road_surface);
-    z->setStaStart(m_alignment ? m_alignment->getStaStart() : 0.0);
-    z->setStaEnd(m_alignment ? m_alignment->DistanceToStation(m_alignment->getLength()) : 0.0);
+    // The whole road, by internal stations as zones are given.
+    z->setStaStart(m_alignment ? m_alignment->DistanceToInternal(0.0).value : 0.0);
+    z->setStaEnd(m_alignment ? m_alignment->DistanceToInternal(m_alignment->getLength()).value : 0.0);
     z->setStartWidth(0.0);
     z->setEndWidth(0.0);
     z->setStartVertType(1);
@@ -641,9 +648,12 @@ LRESULT CTemplateTool::OnHScrollMessage(WPARAM wParam, LPARAM lParam)
 
 void CTemplateTool::OnStationScroll(int code, int pos, CScrollBar*)
 {
-    m_station = pos;
-    if (m_alignment && m_station < m_alignment->getStaStart())
-        m_station = m_alignment->getStaStart();
+    // The slider runs along the internal stations, without the jumps of
+    // the equations; the box shows the station read on the ground.
+    double internal = pos;
+    if (m_alignment && internal < m_alignment->getStaStart())
+        internal = m_alignment->getStaStart();
+    m_station = m_alignment ? m_alignment->InternalToStation(StaInternal(internal)) : internal;
     DrawSection();
     if (code == 8)
         FillZoneGrid(m_currentZone, 0);
@@ -654,7 +664,7 @@ void CTemplateTool::DrawSection()
 {
     if (!m_surface)
         return;
-    m_surface->ComputeExtents(m_station, m_atStation);
+    m_surface->ComputeExtents(Internal(), m_atStation);
     double left = m_surface->MinOffset(), right = m_surface->MaxOffset();
     double low = m_surface->MinVertOffset(), high = m_surface->MaxVertOffset();
     constexpr double kNoValue = 99999999.0;
@@ -694,7 +704,7 @@ void CTemplateTool::DrawSection()
     db.SetLineWeight(1.0);
     db.SetMarkerSize(3.0);
     db.SetVisibility("lines=on,markers=on");
-    m_surface->DrawSectionAt(m_station, 1.0, m_atStation);
+    m_surface->DrawSectionAt(Internal(), 1.0, m_atStation);
     const double h = high - low;
     // Offsets and heights, as the sides are drawn: the map's origin has no
     // part in the section.
@@ -710,8 +720,8 @@ void CTemplateTool::DrawSection()
         db.SetMarkerSymbol("[*]");
         db.SetMarkerSize(4.0);
         double inner = 0.0;
-        const double offset = m_side->getZoneOffset(m_currentZone, m_station, m_atStation);
-        const double vertical = m_side->getZoneVertOffset(m_currentZone, m_station, inner, m_atStation);
+        const double offset = m_side->getZoneOffset(m_currentZone, Internal(), m_atStation);
+        const double vertical = m_side->getZoneVertOffset(m_currentZone, Internal(), inner, m_atStation);
         db.InsertMarker(static_cast<float>(m_side->getSide() == 2 ? -offset : offset), static_cast<float>(vertical),
                         0.0f);
         db.CloseSegment();

@@ -11,6 +11,7 @@
 #include "app/mainframe/XGDialog.h"
 #include "app/mapview/NDCControl.h"
 #include "app/roads/ZoneEditorDlg.h"
+#include "model/StaInternal.h"
 #include "framework/commonctrls.h"
 #include "framework/controls.h"
 #include "kits/CGridCtrl.h"
@@ -67,6 +68,9 @@ public:
     ZonesKV* GetSide() const { return m_side; }
     // 1 left, 0 right.
     void ShowSide(int left);
+    // The road whose stations the template is shown at, or null.
+    AlignmentKV* Road() const { return m_alignment; }
+    // The station shown (equated, as the surveyor reads it).
     double GetStation() const { return m_station; }
     // Preview limits after the last drawing (offsets and vertical offsets
     // before the margins).
@@ -110,6 +114,9 @@ protected:
 
 private:
     void FillZoneGrid(Zone* focus, int full);
+    // The internal station of the station shown, which the zones are
+    // looked up by.
+    StaInternal Internal() const;
     void DrawSection();
     void LoadBoxes();
     void SaveBoxes();

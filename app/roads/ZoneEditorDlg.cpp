@@ -6,6 +6,7 @@
 #include "app/roads/TemplateTool.h"
 
 #include "app/core/SurveyUtility.h"
+#include "app/project/AlignmentKV.h"
 #include "app/mainframe/Prompt.h"
 #include "compute/Pnt.h"
 #include "framework/CDC.h"
@@ -201,6 +202,22 @@ void CZoneEditorDlg::OnSlopes() { SwitchMode(m_btnSlopes.GetCheck() ? ModeSlopes
 void CZoneEditorDlg::OnWidths() { SwitchMode(m_btnWidths.GetCheck() ? ModeWidths : ModeZone); }
 void CZoneEditorDlg::OnCutFill() { SwitchMode(m_btnCutFill.GetCheck() ? ModeCutFill : ModeZone); }
 
+double CZoneEditorDlg::Shown(double internal) const
+{
+    const AlignmentKV* road = m_owner ? m_owner->Road() : nullptr;
+    if (!road || internal == UNSET_VALUE)
+        return internal;
+    return road->InternalToStation(StaInternal(internal));
+}
+
+double CZoneEditorDlg::Stored(double station) const
+{
+    const AlignmentKV* road = m_owner ? m_owner->Road() : nullptr;
+    if (!road || station == UNSET_VALUE)
+        return station;
+    return road->StationToInternal(station).value;
+}
+
 void CZoneEditorDlg::FillGrid()
 {
     if (!m_grid.m_hWnd)
@@ -235,13 +252,13 @@ void CZoneEditorDlg::FillGrid()
         priority.Format(L"%d", z.getPriority());
         rows.emplace_back(IDS_NAME, z.getName());
         rows.emplace_back(IDS_PRIORITY, priority);
-        rows.emplace_back(IDS_START_STATION, FormatLength(z.getStaStart(), 1));
+        rows.emplace_back(IDS_START_STATION, FormatLength(Shown(z.getStaStart()), 1));
         rows.emplace_back(IDS_START_WIDTH, FormatLength(z.getStartWidth(), 0));
         if (z.getStartVertType() == 1)
             rows.emplace_back(IDS_START_SLOPE, Slope(z.getStartVertValue()));
         else if (z.getStartVertType() == 2)
             rows.emplace_back(IDS_START_VERTICAL, FormatLength(z.getStartVertValue(), 0));
-        rows.emplace_back(IDS_END_STATION, FormatLength(z.getStaEnd(), 1));
+        rows.emplace_back(IDS_END_STATION, FormatLength(Shown(z.getStaEnd()), 1));
         rows.emplace_back(IDS_END_WIDTH, FormatLength(z.getEndWidth(), 0));
         if (z.getEndVertType() == 1)
             rows.emplace_back(IDS_END_SLOPE, Slope(z.getEndVertValue()));
@@ -267,9 +284,9 @@ void CZoneEditorDlg::FillGrid()
                 cell->SetOptions({CString(CLoadStr(IDS_OPTION_SLOPE)), CString(CLoadStr(IDS_OPTION_VERTICAL))});
                 cell->SetStyle(CBS_DROPDOWNLIST);
             }
-            m_grid.SetItemText(r, 1, FormatLength(s->getStaStart(), 1));
-            m_grid.SetItemText(r, 4, FormatLength(s->getStaEnd(), 1));
-            const double w0 = z.getWidthAtSta(s->getStaStart()), w1 = z.getWidthAtSta(s->getStaEnd());
+            m_grid.SetItemText(r, 1, FormatLength(Shown(s->getStaStart()), 1));
+            m_grid.SetItemText(r, 4, FormatLength(Shown(s->getStaEnd()), 1));
+            const double w0 = z.getWidthAtSta(StaInternal(s->getStaStart())), w1 = z.getWidthAtSta(StaInternal(s->getStaEnd()));
             double slope0 = 0, slope1 = 0, vert0 = 0, vert1 = 0;
             if (s->getStartVertType() == 1) {
                 m_grid.SetItemText(r, 0, CLoadStr(IDS_OPTION_SLOPE));
@@ -302,9 +319,9 @@ void CZoneEditorDlg::FillGrid()
             ZoneWidth* w = z.zonewidth().GetNext(pos);
             m_grid.SetRowCount(r + 1);
             m_grid.SetItemData(r, 0, reinterpret_cast<LPARAM>(w));
-            m_grid.SetItemText(r, 0, FormatLength(w->getStaStart(), 1));
+            m_grid.SetItemText(r, 0, FormatLength(Shown(w->getStaStart()), 1));
             m_grid.SetItemText(r, 1, FormatLength(w->getStartWidth(), 0));
-            m_grid.SetItemText(r, 2, FormatLength(w->getStaEnd(), 1));
+            m_grid.SetItemText(r, 2, FormatLength(Shown(w->getStaEnd()), 1));
             m_grid.SetItemText(r, 3, FormatLength(w->getEndWidth(), 0));
             for (int c = 0; c < 4; ++c)
                 m_grid.SetItemBkColour(r, c, r % 2 ? kAlternate : RGB(255, 255, 255));
@@ -318,8 +335,8 @@ void CZoneEditorDlg::FillGrid()
             ZoneCutFill* cf = z.zonecutfill().GetNext(pos);
             m_grid.SetRowCount(r + 1);
             m_grid.SetItemData(r, 0, reinterpret_cast<LPARAM>(cf));
-            m_grid.SetItemText(r, 0, FormatLength(cf->getStaStart(), 1));
-            m_grid.SetItemText(r, 1, FormatLength(cf->getStaEnd(), 1));
+            m_grid.SetItemText(r, 0, FormatLength(Shown(cf->getStaStart()), 1));
+            m_grid.SetItemText(r, 1, FormatLength(Shown(cf->getStaEnd()), 1));
             m_grid.SetItemText(r, 2, Slope(cf->getCutSlope()));
             m_grid.SetItemText(r, 3, Slope(cf->getFillSlope()));
             for (int c = 0; c < 4; ++c)
@@ -345,15 +362,16 @@ void CZoneEditorDlg::ApplyCell(int row, int col, const CString& text)
     double value = 0.0;
     // An empty cell changes nothing, except the type of a slope record.
     const bool empty = typed.IsEmpty();
+    // Typed as the surveyor reads it, kept as the file gives zones.
     auto station = [&](double* target) {
         if (!empty && ReadLength(typed, 1, &value))
-            *target = value;
+            *target = Stored(value);
     };
     if (m_mode == ModeSlopes) {
         auto* s = reinterpret_cast<ZoneSlope*>(m_grid.GetItemData(row, 0));
         if (!s)
             return;
-        const double w0 = z.getWidthAtSta(s->getStaStart()), w1 = z.getWidthAtSta(s->getStaEnd());
+        const double w0 = z.getWidthAtSta(StaInternal(s->getStaStart())), w1 = z.getWidthAtSta(StaInternal(s->getStaEnd()));
         switch (col) {
         case 0: {
             const int type = typed == CString(CLoadStr(IDS_OPTION_SLOPE)) ? 1 : 2;

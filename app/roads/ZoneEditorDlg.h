@@ -59,6 +59,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The equated station shown for a zone's internal one, and the internal
+    // station kept for one typed (as they are without a road).
+    double Shown(double internal) const;
+    double Stored(double station) const;
     void SwitchMode(int mode);
     void FillGrid();
     void UpdateButtons();

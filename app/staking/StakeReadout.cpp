@@ -133,12 +133,9 @@ int CStakeBar::FormatGuidance(int page, CString& label1, CString& label2, CStrin
 
     const bool xyRod = crds_xyDefined(&RodPoint) != 0;
     const bool alignmentLine = StakeMode == 3 && SlopeStaking == 0 && Alignment;
-    const auto inRange = [&](double station) {
-        if (!Alignment)
-            return false;
-        const double start = Alignment->getStaStart(), length = Alignment->getLength();
-        return station >= start && station <= start + length;
-    };
+    // Equated stations: past an equation the road's end is not its start
+    // plus its length, and a station in a gap is on no part of it.
+    const auto inRange = [&](double station) { return Alignment && Alignment->StationInRange(station) == 1; };
     const auto offsetText = [](double offset) { return OffsetWithSide(offset); };
 
     switch (page) {

@@ -159,7 +159,7 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
                 Alignment->PointToStaOffset(&station, &offset, point, 0, defined(hint) ? &hint : nullptr) == 1;
             const int side = defined(offset) && offset > 0.0 ? 1 : 2;
             if (Alignment->currentCrossSect)
-                DesignStation = Alignment->currentCrossSect->getSta();
+                DesignStation = Alignment->InternalToStation(StaInternal(Alignment->currentCrossSect->getSta()));
             state->measureMode = 2014;
             s.designPnt = DesignPoint;
             s.station = DesignStation;
@@ -340,6 +340,14 @@ int CStakeBar::CheckStakedPoint(Pnt point)
         } else if (StakeMode == 5 || StakeMode == 6) {
             // Surface and elevation stakes have no plan target to miss.
             within = 1;
+        }
+        // A stake whose station is not the design's lies at another place
+        // of the road than the one asked for, however near the rod stands
+        // to the point that was set out.
+        const StakeStat& s = state->stake;
+        if (within && state->measureMode == 2013 && m_recordProjected && defined(s.as) && std::fabs(s.as) >= tol) {
+            within = 0;
+            d = std::fabs(s.as);
         }
     }
     if (within && stk->m_showPointResultsDlg == 0)

@@ -1,5 +1,7 @@
 #include "model/Alignment.h"
 
+#include <vector>
+
 #include "core/tformat.h"
 #include "model/EnumTypes.h"
 #include "model/LXFeature.h"
@@ -8,7 +10,8 @@
 
 namespace {
 constexpr LandXMLElemType kAlignmentType = 1;
-// A station this little before the start still lies on the alignment.
+// A station this little before the start still lies on the alignment; a
+// station this close to an equation's ahead station is its point.
 constexpr double kStartTolerance = 0.0001;
 }  // namespace
 
@@ -33,12 +36,14 @@ double Alignment::StationToDistance(double station) const {
     // staInternal is measured along the alignment itself, so one equation
     // (the last one at or behind the station) turns the station back into
     // an internal station; applying earlier ones too would count their
-    // jumps twice. A station equal to staAhead is the equation's point.
+    // jumps twice. A station equal to staAhead is the equation's point, and
+    // so is one that only the rounding of a typed or shown station puts a
+    // hair below it.
     double s = station;
     for (POSITION pos = m_staEquations.GetTailPosition(); pos;) {
         const StaEquation* eq = m_staEquations.GetPrev(pos);
         if (!eq) continue;
-        if (eq->getStaAhead() <= s) {
+        if (eq->getStaAhead() <= s + kStartTolerance) {
             s -= eq->getStaAhead() - eq->getStaInternal();
             break;
         }
@@ -55,7 +60,35 @@ double Alignment::DistanceToStation(double distance) const {
     return st;
 }
 
+std::vector<Alignment::BackAhead> Alignment::EquationStations() const {
+    // The equations stand in the order of their internal stations (the job
+    // reader keeps them so); each one's point is reached, from behind, at
+    // its internal station plus the jump of the equation before it.
+    std::vector<BackAhead> out;
+    double jump = 0.0;
+    for (POSITION pos = m_staEquations.GetHeadPosition(); pos;) {
+        const StaEquation* eq = m_staEquations.GetNext(pos);
+        if (!eq) continue;
+        out.push_back({eq->getStaInternal() + jump, eq->getStaAhead()});
+        jump = eq->getStaAhead() - eq->getStaInternal();
+    }
+    return out;
+}
+
+int Alignment::StationInGap(double station, double* back, double* ahead) const {
+    for (const BackAhead& e : EquationStations()) {
+        if (e.ahead - e.back > 2.0 * kStartTolerance && station > e.back + kStartTolerance &&
+            station < e.ahead - kStartTolerance) {
+            if (back) *back = e.back;
+            if (ahead) *ahead = e.ahead;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int Alignment::StationInRange(double station) const {
+    if (StationInGap(station)) return 0;
     const double d = StationToDistance(station);
     return (d > -kStartTolerance && d <= getLength()) ? 1 : 0;
 }

@@ -3,12 +3,15 @@
 // conversions between stations and distances along it.
 #pragma once
 
+#include <vector>
+
 #include <expat.h>
 
 #include "core/CString.h"
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
+#include "model/StaInternal.h"
 
 class Start;
 
@@ -51,13 +54,35 @@ public:
     // after the alignment; the model has none to build.
     virtual void CreateNDCSegment(CString name);
 
-    // Distance along the alignment from its start (job units) of a station,
-    // through the station equations. Negative before the start.
+    // Distance along the alignment from its start (job units) of an
+    // equated station, through the station equations. Negative before the
+    // start. A station in an equation's gap (StationInGap) has no place on
+    // the alignment: what this gives for it is no answer.
     double StationToDistance(double station) const;
-    // The station at a distance along the alignment (job units).
+    // The equated station at a distance along the alignment (job units).
     double DistanceToStation(double distance) const;
+    // The internal stations of the file's elements (StaInternal.h): the
+    // start station plus the distance, no equation applied.
+    double InternalToDistance(StaInternal station) const { return station.value - getStaStart(); }
+    StaInternal DistanceToInternal(double distance) const { return StaInternal(distance + getStaStart()); }
+    double InternalToStation(StaInternal station) const { return DistanceToStation(InternalToDistance(station)); }
+    StaInternal StationToInternal(double station) const { return DistanceToInternal(StationToDistance(station)); }
+    // Each station equation, in order, by the equated stations on either
+    // side of its point: back is the one the equations before it give the
+    // point (not the file's staBack, which the conversions do not use
+    // either), ahead its staAhead.
+    struct BackAhead {
+        double back, ahead;
+    };
+    std::vector<BackAhead> EquationStations() const;
+    // 1 when the equated station lies in the gap an equation leaves where
+    // its ahead station is above its back station: no point of the
+    // alignment carries it. The equation's back and ahead stations are then
+    // written to back and ahead (either may be null).
+    int StationInGap(double station, double* back = nullptr, double* ahead = nullptr) const;
     // 1 when the station lies on the alignment (from its start, with a
-    // tolerance of 0.0001, up to its length attribute), else 0.
+    // tolerance of 0.0001, up to its length attribute, and not in an
+    // equation's gap), else 0.
     int StationInRange(double station) const;
     // Reports no station equation in any range: answers 0 and leaves info
     // and station as they are.

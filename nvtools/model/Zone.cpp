@@ -140,7 +140,8 @@ void Zone::OnStartElement(const XML_Char** atts) {
     if (loadNDC() && !isLoadedNDC()) CreateNDCSegment(m_name);
 }
 
-double Zone::getWidthAtSta(double station) const {
+double Zone::getWidthAtSta(StaInternal at) const {
+    const double station = at.value;
     if (station < m_staStart - kWidthTolerance || station > m_staEnd + kWidthTolerance) return 0.0;
     double width = along(m_startWidth, m_endWidth, m_staStart, m_staEnd, station);
     for (POSITION pos = m_widths.GetHeadPosition(); pos;) {
@@ -151,7 +152,8 @@ double Zone::getWidthAtSta(double station) const {
     return width;
 }
 
-int Zone::getCutFillAtSta(double station, double& cutSlope, double& fillSlope) const {
+int Zone::getCutFillAtSta(StaInternal at, double& cutSlope, double& fillSlope) const {
+    const double station = at.value;
     if (station < m_staStart - kWidthTolerance || station > m_staEnd + kWidthTolerance) return 0;
     for (POSITION pos = m_cutFills.GetHeadPosition(); pos;) {
         const ZoneCutFill* c = m_cutFills.GetNext(pos);
@@ -163,9 +165,10 @@ int Zone::getCutFillAtSta(double station, double& cutSlope, double& fillSlope) c
     return 0;
 }
 
-double Zone::getSlopeAtSta(double station) const {
+double Zone::getSlopeAtSta(StaInternal at) const {
+    const double station = at.value;
     if (station < m_staStart || station > m_staEnd) return 0.0;
-    const double width = getWidthAtSta(station);
+    const double width = getWidthAtSta(at);
     for (POSITION pos = m_slopes.GetHeadPosition(); pos;) {
         ZoneSlope* r = m_slopes.GetNext(pos);
         if (!r || !holds(r->getStaStart(), r->getStaEnd(), station)) continue;
@@ -195,15 +198,16 @@ double Zone::getSlopeAtSta(double station) const {
     return h / width * 100.0;
 }
 
-double Zone::getVertValueAtSta(double station, int& type) const {
+double Zone::getVertValueAtSta(StaInternal at, int& type) const {
+    const double station = at.value;
     if (station < m_staStart || station > m_staEnd) return 0.0;
     type = m_startVertType;
     double value = along(m_startVertValue, m_endVertValue, m_staStart, m_staEnd, station);
     for (POSITION pos = m_slopes.GetHeadPosition(); pos;) {
         const ZoneSlope* r = m_slopes.GetNext(pos);
         if (!r || !holds(r->getStaStart(), r->getStaEnd(), station)) continue;
-        const double w0 = getWidthAtSta(r->getStaStart());
-        const double w1 = getWidthAtSta(r->getStaEnd());
+        const double w0 = getWidthAtSta(StaInternal(r->getStaStart()));
+        const double w1 = getWidthAtSta(StaInternal(r->getStaEnd()));
         double v0 = r->getStartVertValue();
         double v1 = r->getEndVertValue();
         int t0 = r->getStartVertType();
@@ -223,10 +227,10 @@ double Zone::getVertValueAtSta(double station, int& type) const {
     return value;
 }
 
-double Zone::getVertDistanceAtSta(double station) const {
+double Zone::getVertDistanceAtSta(StaInternal at) const {
     int type = 0;
-    const double value = getVertValueAtSta(station, type);
-    if (type == EnumZoneVertType::slope) return getWidthAtSta(station) * value / 100.0;
+    const double value = getVertValueAtSta(at, type);
+    if (type == EnumZoneVertType::slope) return getWidthAtSta(at) * value / 100.0;
     return value;
 }
 

@@ -9,8 +9,10 @@
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
+#include "model/StaInternal.h"
 
-// Stations in job units, widths in job units, vertical values as the zone's
+// Stations are internal stations (StaInternal.h), as the file gives them; in
+// job units, as are widths; vertical values as the zone's
 // vertical type says (cross slope in percent, or vertical distance in job
 // units).
 class Zone : public Object {
@@ -73,24 +75,24 @@ public:
     // The zone's width: 0 outside [staStart - 0.0001, staEnd + 0.0001];
     // otherwise interpolated along the zone, the last width record holding
     // the station overriding.
-    double getWidthAtSta(double station) const;
+    double getWidthAtSta(StaInternal station) const;
     // 1 with the cut and fill slopes of the first cut-and-fill record that
     // holds the station (within the zone's range widened by 0.0001); 0 and
     // the outputs untouched otherwise.
-    int getCutFillAtSta(double station, double& cutSlope, double& fillSlope) const;
+    int getCutFillAtSta(StaInternal station, double& cutSlope, double& fillSlope) const;
     // The cross slope in percent: 0 outside [staStart, staEnd]. The first
     // slope record holding the station decides (a record without types is
     // completed as slope/slope, or to its end type, and keeps that); else
     // the zone's own vertical values. A vertical distance over a zero width
     // gives slope 0.
-    double getSlopeAtSta(double station) const;
+    double getSlopeAtSta(StaInternal station) const;
     // The vertical value interpolated along the zone, in the kind of the
     // zone's start type (written to type); the last slope record holding
     // the station overrides, its values converted to that kind. 0 outside
     // [staStart, staEnd], type then untouched.
-    double getVertValueAtSta(double station, int& type) const;
+    double getVertValueAtSta(StaInternal station, int& type) const;
     // The vertical change over the zone's width at the station.
-    double getVertDistanceAtSta(double station) const;
+    double getVertDistanceAtSta(StaInternal station) const;
 
 private:
     CString m_name;

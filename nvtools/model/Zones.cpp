@@ -22,7 +22,7 @@ Zones::~Zones() {
 }
 
 void Zones::Clear() {}
-void Zones::DrawSection(double, double, double, int) {}
+void Zones::DrawSection(StaInternal, double, double, int) {}
 
 void Zones::toXml(FStream& out) {
     xmlattr::startTag(out, L"Zones");
@@ -89,7 +89,7 @@ Zone* Zones::getZoneByReversePriority(int priority) const {
     return found;
 }
 
-double Zones::getZoneOffset(const Zone* zone, double station, int atStation) const {
+double Zones::getZoneOffset(const Zone* zone, StaInternal station, int atStation) const {
     if (!zone) return 0.0;
     auto width = [&](const Zone* z) { return atStation == 1 ? z->getWidthAtSta(station) : given(z->getStartWidth()); };
     double sum = 0.0;
@@ -103,7 +103,7 @@ double Zones::getZoneOffset(const Zone* zone, double station, int atStation) con
     return sum + width(zone);
 }
 
-double Zones::getZoneVertOffset(const Zone* zone, double station, double& offsetBefore, int atStation) const {
+double Zones::getZoneVertOffset(const Zone* zone, StaInternal station, double& offsetBefore, int atStation) const {
     if (!zone) return 0.0;
     double sum = 0.0;
     double slope = 0.0;

@@ -9,6 +9,7 @@
 #include "model/AttributeKinds.h"
 #include "model/ModelCollections.h"
 #include "model/Object.h"
+#include "model/StaInternal.h"
 
 class Zone;
 
@@ -28,9 +29,9 @@ public:
     void toXml(FStream& out) override;
 
     // Hooks the program's subclass fills: clear and draw a section of the
-    // template (station, offsets in job units); nothing here.
+    // template (an internal station; offsets in job units); nothing here.
     virtual void Clear();
-    virtual void DrawSection(double station, double offset, double elevation, int flag);
+    virtual void DrawSection(StaInternal station, double offset, double elevation, int flag);
 
     ZoneCollection& zone() { return *m_zones; }
     const ZoneCollection& zone() const { return *m_zones; }
@@ -64,14 +65,14 @@ public:
     // zones from the alignment out to and including zone, at station when
     // atStation is 1, else their start widths. A zone without a priority
     // gets its own width only.
-    double getZoneOffset(const Zone* zone, double station, int atStation) const;
+    double getZoneOffset(const Zone* zone, StaInternal station, int atStation) const;
     // Vertical offset (job units) at zone's outer edge relative to the
     // alignment, adding each zone's slope times width from the alignment
     // outwards; offsetBefore receives the offset at each zone's inner edge
     // as it is added, so it ends with zone's. With atStation 0 the start
     // values are used, and a zone without a start type takes the slope of
     // the zone before it.
-    double getZoneVertOffset(const Zone* zone, double station, double& offsetBefore, int atStation) const;
+    double getZoneVertOffset(const Zone* zone, StaInternal station, double& offsetBefore, int atStation) const;
 
 private:
     int m_side = 0;

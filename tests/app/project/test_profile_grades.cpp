@@ -94,8 +94,8 @@ TEST_F(ProfileGrades, SymmetricCurveAgainstTheClosedForm)
 
     // The crest at -g1 L / (g2 - g1) from the curve's start.
     line.ComputeExtents();
-    EXPECT_NEAR(line.MinStation(), 0.0, 1e-12);
-    EXPECT_NEAR(line.MaxStation(), 200.0, 1e-12);
+    EXPECT_NEAR(line.MinStation().value, 0.0, 1e-12);
+    EXPECT_NEAR(line.MaxStation().value, 200.0, 1e-12);
     EXPECT_NEAR(line.MinElevation(), 100.0, 1e-12);
     EXPECT_NEAR(line.MaxElevation(), 101.75, 1e-12);
 }
@@ -106,19 +106,20 @@ TEST_F(ProfileGrades, HighAndLowPointsOfUnequalGrades)
     // -g1 L / (g2 - g1) = 0.04 x 100 / 0.05 = 80 from the curve's start.
     ProfAlignKV crest(nullptr);
     Fill(crest, {{0, 10, 40}, {200, 18, 41, 100}, {400, 16, 40}});
-    double s = 0, e = 0;
+    StaInternal s;
+    double e = 0;
     int high = -1;
     ASSERT_EQ(crest.NextKeyPoint(&s, &e, &high), 1);
     EXPECT_EQ(high, 0);
     ASSERT_EQ(crest.NextKeyPoint(&s, &e, &high), 1);
     EXPECT_EQ(high, 1);
-    EXPECT_NEAR(s, 150.0 + 80.0, 1e-9);
+    EXPECT_NEAR(s.value, 150.0 + 80.0, 1e-9);
     double onCurve = 0;
     ASSERT_EQ(crest.GetVerticalCurveAt(&onCurve, 230.0), 1);
     EXPECT_NEAR(e, onCurve, 1e-9);
     EXPECT_NEAR(e, 16.0 + 0.04 * 80 - 0.05 / 200 * 80 * 80, 1e-9);
     ASSERT_EQ(crest.NextKeyPoint(&s, &e, &high), 1);
-    EXPECT_NEAR(s, 400.0, 1e-12);
+    EXPECT_NEAR(s.value, 400.0, 1e-12);
     EXPECT_EQ(crest.NextKeyPoint(&s, &e, &high), 0);
 
     // A sag: the mirror image.
@@ -163,12 +164,13 @@ TEST_F(ProfileGrades, UnsymmetricCurveAgainstTheClosedForm)
 
     // The crest: the first half's turning point (494, 49.01) is above the
     // second half's, which is limited to the PVI.
-    double s = 0, e = 0;
+    StaInternal s;
+    double e = 0;
     int high = 0;
     ASSERT_EQ(line.NextKeyPoint(&s, &e, &high), 1);
     ASSERT_EQ(line.NextKeyPoint(&s, &e, &high), 1);
     EXPECT_EQ(high, 1);
-    EXPECT_NEAR(s, 494.0, 1e-9);
+    EXPECT_NEAR(s.value, 494.0, 1e-9);
     EXPECT_NEAR(e, 49.01, 1e-9);
 
     // The sag of the mirrored grades takes the lower point.

@@ -99,13 +99,13 @@ TEST_F(Templates, SectionLookUps)
         at[i]->setSta(stations[i]);
         set.getSections().AddTail(at[i]);
     }
-    EXPECT_EQ(set.FindAtStation(20.0), at[1]);
-    EXPECT_EQ(set.FindAtStation(20.0001), nullptr);
-    EXPECT_EQ(set.FindNextAfter(20.0), at[3]);
-    EXPECT_EQ(set.FindNextAfter(10.0), at[1]);
-    EXPECT_EQ(set.FindNextAfter(40.0), nullptr);
-    EXPECT_EQ(set.FindPrevBefore(0.0), nullptr);
-    EXPECT_EQ(set.FindPrevBefore(30.0), at[1]);
+    EXPECT_EQ(set.FindAtStation(StaInternal(20.0)), at[1]);
+    EXPECT_EQ(set.FindAtStation(StaInternal(20.0001)), nullptr);
+    EXPECT_EQ(set.FindNextAfter(StaInternal(20.0)), at[3]);
+    EXPECT_EQ(set.FindNextAfter(StaInternal(10.0)), at[1]);
+    EXPECT_EQ(set.FindNextAfter(StaInternal(40.0)), nullptr);
+    EXPECT_EQ(set.FindPrevBefore(StaInternal(0.0)), nullptr);
+    EXPECT_EQ(set.FindPrevBefore(StaInternal(30.0)), at[1]);
     EXPECT_EQ(alignment->FindCrossSectAt(40.0), at[3]);
 
     at[0]->setSta(12.5);
@@ -186,7 +186,7 @@ TEST_F(Templates, ZonePointsFollowTheGradeLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.station);
         Pnt p;
-        ASSERT_EQ(ZonesKV::ZonePoint(*alignment, c.station, c.offset, &p), c.result);
+        ASSERT_EQ(ZonesKV::ZonePoint(*alignment, StaInternal(c.station), c.offset, &p), c.result);
         if (c.result) {
             EXPECT_NEAR(p.easting, c.offset, 1e-9);
             EXPECT_DOUBLE_EQ(p.elevation, c.elevation);
@@ -195,7 +195,7 @@ TEST_F(Templates, ZonePointsFollowTheGradeLine)
     // Without a grade line the template lies at 0.
     alignment->getProfiles().DeleteAll();
     Pnt p;
-    ASSERT_EQ(ZonesKV::ZonePoint(*alignment, 50.0, 1.0, &p), 1);
+    ASSERT_EQ(ZonesKV::ZonePoint(*alignment, StaInternal(50.0), 1.0, &p), 1);
     EXPECT_DOUBLE_EQ(p.elevation, 0.0);
 }
 
@@ -208,7 +208,7 @@ TEST_F(Templates, SectionsBuiltFromTheTemplate)
     surface.getZonesList().AddTail(secondLeft);
 
     CrossSectKV* made = nullptr;
-    CrossSectSurfKV* built = surface.BuildSectionAt(30.0, 1, &made);
+    CrossSectSurfKV* built = surface.BuildSectionAt(StaInternal(30.0), 1, &made);
     ASSERT_NE(built, nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(alignment->FindCrossSectAt(30.0), made);
@@ -220,32 +220,32 @@ TEST_F(Templates, SectionsBuiltFromTheTemplate)
 
     // Again at that station: a further surface in the same section.
     CrossSectKV* again = nullptr;
-    CrossSectSurfKV* second = surface.BuildSectionAt(30.0, 1, &again);
+    CrossSectSurfKV* second = surface.BuildSectionAt(StaInternal(30.0), 1, &again);
     EXPECT_EQ(again, nullptr);
     EXPECT_EQ(second->getParent(), made);
     EXPECT_EQ(made->getSurfaces().GetCount(), 2);
 
     // Not added: the caller owns the new section.
     CrossSectKV* loose = nullptr;
-    ASSERT_NE(surface.BuildSectionAt(60.0, 0, &loose), nullptr);
+    ASSERT_NE(surface.BuildSectionAt(StaInternal(60.0), 0, &loose), nullptr);
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(alignment->FindCrossSectAt(60.0), nullptr);
     delete loose;
 
     GradeSurfaceKV unbound(nullptr);
-    EXPECT_EQ(unbound.BuildSectionAt(30.0, 1, nullptr), nullptr);
+    EXPECT_EQ(unbound.BuildSectionAt(StaInternal(30.0), 1, nullptr), nullptr);
 }
 
 TEST_F(Templates, RightSideOnlyAndExtents)
 {
-    surface.ComputeExtents(10.0, 1);
+    surface.ComputeExtents(StaInternal(10.0), 1);
     EXPECT_DOUBLE_EQ(surface.MinOffset(), 99999999.0);
     EXPECT_DOUBLE_EQ(surface.MaxOffset(), -99999999.0);
     EXPECT_DOUBLE_EQ(surface.MinVertOffset(), 99999999.0);
     EXPECT_DOUBLE_EQ(surface.MaxVertOffset(), -99999999.0);
 
     surface.getZonesList().AddTail(MakeSide(&surface, 1));
-    CrossSectSurfKV* built = surface.BuildSectionAt(30.0, 1, nullptr);
+    CrossSectSurfKV* built = surface.BuildSectionAt(StaInternal(30.0), 1, nullptr);
     const std::vector<double> want = {3.5, 99.93, 4.5, 99.89};
     const std::vector<double> got = Pairs(*built);
     ASSERT_EQ(got.size(), want.size());
@@ -253,7 +253,7 @@ TEST_F(Templates, RightSideOnlyAndExtents)
         EXPECT_NEAR(got[i], want[i], 1e-12) << i;
 
     surface.getZonesList().AddTail(MakeSide(&surface, 2));
-    surface.ComputeExtents(10.0, 1);
+    surface.ComputeExtents(StaInternal(10.0), 1);
     EXPECT_NEAR(surface.MinOffset(), -4.5, 1e-12);
     EXPECT_NEAR(surface.MaxOffset(), 4.5, 1e-12);
     EXPECT_NEAR(surface.MinVertOffset(), -0.11, 1e-12);
@@ -276,13 +276,13 @@ TEST_F(Templates, ZoneOrderAndLeftCentre)
     slopes->setCutSlope(2.0), slopes->setFillSlope(3.0);
     outer->zonecutfill().AddTail(slopes);
     CrossSectSurfKV section(nullptr);
-    left->FillSection(*alignment, section, 10.0);
+    left->FillSection(*alignment, section, StaInternal(10.0));
     const std::vector<double> want = {-3.5, 99.93, -4.5, 99.89, 0.0, 100.0};
     EXPECT_EQ(Pairs(section).size(), want.size());
     EXPECT_DOUBLE_EQ(section.getCutSlope(), 2.0);
     EXPECT_DOUBLE_EQ(section.getFillSlope(), 3.0);
     CrossSectSurfKV beyond(nullptr);
-    left->FillSection(*alignment, beyond, 70.0);
+    left->FillSection(*alignment, beyond, StaInternal(70.0));
     EXPECT_DOUBLE_EQ(beyond.getCutSlope(), 0.0) << "no slopes where the template gives none";
     left->ColourZones();
     EXPECT_EQ(left->getZoneByPriority(0)->GetClrIndex(), 23);

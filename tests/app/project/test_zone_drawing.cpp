@@ -190,7 +190,7 @@ TEST_F(ZoneDrawing, SectionAndProfileViewsAreNotShiftedByTheMapsOrigin)
 
     // Base 100, factor 2: from (0, 100) to the zones' outer edges, 2 % over
     // 3.5 m and 4 % over 1 m more.
-    const auto section = drawn("?project/section", [&] { side->DrawSection(10.0, 100.0, 2.0, 1); });
+    const auto section = drawn("?project/section", [&] { side->DrawSection(StaInternal(10.0), 100.0, 2.0, 1); });
     ASSERT_FALSE(section.empty());
     EXPECT_TRUE(has(section, 0.0, 100.0));
     EXPECT_TRUE(has(section, 3.5, 199.86));

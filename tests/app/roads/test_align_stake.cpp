@@ -85,7 +85,7 @@ protected:
     CrossSectKV* AddSection(double station, const wchar_t* name, std::initializer_list<double> pairs)
     {
         CrossSectsKV& set = road->getCrossSects();
-        CrossSectKV* section = set.FindAtStation(station);
+        CrossSectKV* section = set.FindAtStation(StaInternal(station));
         if (!section) {
             section = new CrossSectKV(&set);
             section->setSta(station);
@@ -237,7 +237,7 @@ TEST_F(Road, TemplateSourceSectionWithOffsets)
     EXPECT_NEAR(logic.station, 1100, kTol);
     ASSERT_NE(logic.currentSurf, nullptr);
     EXPECT_NE(logic.currentSurf->getParent(), road->FindCrossSectAt(1100));
-    EXPECT_EQ(road->getCrossSects().FindAtStation(1100)->getSurfaces().GetCount(), 1);
+    EXPECT_EQ(road->getCrossSects().FindAtStation(StaInternal(1100))->getSurfaces().GetCount(), 1);
     EXPECT_EQ(road->getCrossSects().getSections().GetCount(), sections);
 
     // The road forgets the dialog's section when the dialog lets it go.

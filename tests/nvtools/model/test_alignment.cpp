@@ -114,6 +114,44 @@ TEST(Alignment, StationInRange) {
     EXPECT_EQ(station, 7.0);
 }
 
+TEST(Alignment, StationsInAnEquationsGapAreOnNoPartOfIt) {
+    // Start 1000; at internal 1130 the stations jump to 1140 (a gap of 10),
+    // at internal 1330 (station 1340 by then) to 1400 (a gap of 60); an
+    // equation going back (internal 1450, station 1520 to 1500) leaves no
+    // gap. The internal stations a file gives run on through them all.
+    Alignment a(nullptr);
+    a.setStaStart(1000.0);
+    a.setLength(500.0);
+    a.staequation().AddTail(Equation(1130, 1130, 1140));
+    a.staequation().AddTail(Equation(1330, 1340, 1400));
+    a.staequation().AddTail(Equation(1450, 1520, 1500));
+    const std::vector<Alignment::BackAhead> eq = a.EquationStations();
+    ASSERT_EQ(eq.size(), 3u);
+    EXPECT_DOUBLE_EQ(eq[1].back, 1340.0);
+    EXPECT_DOUBLE_EQ(eq[2].back, 1520.0);
+    struct Case {
+        double station;
+        int inGap;
+    } cases[] = {{1129.0, 0}, {1130.0, 0}, {1135.0, 1}, {1139.9, 1}, {1140.0, 0}, {1139.99995, 0},
+                 {1340.0, 0}, {1341.0, 1}, {1399.999, 1}, {1400.0, 0}, {1510.0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        double back = 0, ahead = 0;
+        EXPECT_EQ(a.StationInGap(c.station, &back, &ahead), c.inGap);
+        EXPECT_EQ(a.StationInRange(c.station), c.inGap ? 0 : 1);
+        if (c.inGap) EXPECT_LT(back, c.station);
+        if (c.inGap) EXPECT_GT(ahead, c.station);
+    }
+    // Internal stations and distances, and both kinds of station.
+    EXPECT_DOUBLE_EQ(a.InternalToDistance(StaInternal(1350.0)), 350.0);
+    EXPECT_DOUBLE_EQ(a.DistanceToInternal(350.0).value, 1350.0);
+    EXPECT_DOUBLE_EQ(a.InternalToStation(StaInternal(1350.0)), 1420.0);
+    EXPECT_DOUBLE_EQ(a.StationToInternal(1420.0).value, 1350.0);
+    EXPECT_DOUBLE_EQ(a.InternalToStation(StaInternal(1135.0)), 1145.0);
+    // A station typed a hair below an equation's ahead station is its point.
+    EXPECT_NEAR(a.StationToDistance(1399.99995), 330.0, 1e-4);
+}
+
 TEST(Alignment, StartPointIsOwned) {
     Alignment a(nullptr);
     auto* first = new Start();

@@ -53,7 +53,7 @@ TEST(ZoneWidthAtStation, AlongTheZoneAndItsRecords) {
         double station, width;
     } plain[] = {{0, 3}, {50, 4}, {100, 5}, {-0.00005, 3 - 0.00005 * 0.02}, {-0.0002, 0}, {100.00005, 5.000001},
                  {100.0002, 0}};
-    for (const auto& c : plain) EXPECT_NEAR(z.getWidthAtSta(c.station), c.width, 1e-12) << c.station;
+    for (const auto& c : plain) EXPECT_NEAR(z.getWidthAtSta(StaInternal(c.station)), c.width, 1e-12) << c.station;
 
     // A widening from 3.5 to 5.5 between 40 and 60, and a later record over
     // 55..70 that wins where both hold.
@@ -62,16 +62,16 @@ TEST(ZoneWidthAtStation, AlongTheZoneAndItsRecords) {
     const struct {
         double station, width;
     } records[] = {{39.9, 3.798}, {40, 3.5}, {50, 4.5}, {55, 6}, {60, 6}, {65, 6}, {70, 6}, {70.5, 4.41}};
-    for (const auto& c : records) EXPECT_NEAR(z.getWidthAtSta(c.station), c.width, 1e-12) << c.station;
+    for (const auto& c : records) EXPECT_NEAR(z.getWidthAtSta(StaInternal(c.station)), c.width, 1e-12) << c.station;
 
     Zone point(nullptr);
     point.setStaStart(10), point.setStaEnd(10), point.setStartWidth(2.5), point.setEndWidth(9);
-    EXPECT_EQ(point.getWidthAtSta(10), 2.5);
+    EXPECT_EQ(point.getWidthAtSta(StaInternal(10)), 2.5);
 
     // Only a start width: the width holds along the zone.
     Zone constant(nullptr);
     constant.setStaStart(0), constant.setStaEnd(100), constant.setStartWidth(3.6);
-    EXPECT_EQ(constant.getWidthAtSta(70), 3.6);
+    EXPECT_EQ(constant.getWidthAtSta(StaInternal(70)), 3.6);
 }
 
 TEST(ZoneCutFillAtStation, FirstRecordThatHoldsTheStation) {
@@ -85,14 +85,14 @@ TEST(ZoneCutFillAtStation, FirstRecordThatHoldsTheStation) {
     add(0, 50, 2, 3);
     add(40, 100, 1.5, 4);
     double cut = -1, fill = -1;
-    EXPECT_EQ(z.getCutFillAtSta(45, cut, fill), 1);
+    EXPECT_EQ(z.getCutFillAtSta(StaInternal(45), cut, fill), 1);
     EXPECT_EQ(cut, 2);
     EXPECT_EQ(fill, 3);
-    EXPECT_EQ(z.getCutFillAtSta(80, cut, fill), 1);
+    EXPECT_EQ(z.getCutFillAtSta(StaInternal(80), cut, fill), 1);
     EXPECT_EQ(cut, 1.5);
     cut = fill = -1;
-    EXPECT_EQ(z.getCutFillAtSta(100.0002, cut, fill), 0);
-    EXPECT_EQ(z.getCutFillAtSta(100.00005, cut, fill), 0);  // in the zone, but no record holds it
+    EXPECT_EQ(z.getCutFillAtSta(StaInternal(100.0002), cut, fill), 0);
+    EXPECT_EQ(z.getCutFillAtSta(StaInternal(100.00005), cut, fill), 0);  // in the zone, but no record holds it
     EXPECT_EQ(cut, -1);
     EXPECT_EQ(fill, -1);
 }
@@ -103,16 +103,16 @@ TEST(ZoneSlopeAtStation, ZoneValuesAndTransitions) {
     dist.setStaStart(0), dist.setStaEnd(100), dist.setStartWidth(4), dist.setEndWidth(4);
     dist.setStartVertValue(0.08), dist.setStartVertType(VT::vertDistance);
     dist.setEndVertValue(0.08), dist.setEndVertType(VT::vertDistance);
-    EXPECT_NEAR(dist.getSlopeAtSta(30), 2, 1e-12);
+    EXPECT_NEAR(dist.getSlopeAtSta(StaInternal(30)), 2, 1e-12);
     dist.resetValue_EndVertValue();
     dist.resetValue_EndVertType();
-    EXPECT_NEAR(dist.getSlopeAtSta(30), 2, 1e-12);
+    EXPECT_NEAR(dist.getSlopeAtSta(StaInternal(30)), 2, 1e-12);
 
     // -2 percent to -4 percent on a constant width: -3 halfway.
     std::unique_ptr<Zone> z(MakeZone(nullptr, 1, 3.5, 3.5, -2, VT::slope, -4, VT::slope));
-    EXPECT_NEAR(z->getSlopeAtSta(50), -3, 1e-12);
-    EXPECT_EQ(z->getSlopeAtSta(-0.00005), 0);  // no tolerance here
-    EXPECT_EQ(z->getSlopeAtSta(100.1), 0);
+    EXPECT_NEAR(z->getSlopeAtSta(StaInternal(50)), -3, 1e-12);
+    EXPECT_EQ(z->getSlopeAtSta(StaInternal(-0.00005)), 0);  // no tolerance here
+    EXPECT_EQ(z->getSlopeAtSta(StaInternal(100.1)), 0);
 
     // A superelevation transition from -2 to +4 percent over 20..40; the
     // first record holding a station decides.
@@ -121,25 +121,25 @@ TEST(ZoneSlopeAtStation, ZoneValuesAndTransitions) {
     const struct {
         double station, slope;
     } cases[] = {{10, -2.2}, {20, -2}, {25, -0.5}, {30, 1}, {40, 4}, {45, 8}, {60, 8}, {80, -3.6}};
-    for (const auto& c : cases) EXPECT_NEAR(z->getSlopeAtSta(c.station), c.slope, 1e-12) << c.station;
+    for (const auto& c : cases) EXPECT_NEAR(z->getSlopeAtSta(StaInternal(c.station)), c.slope, 1e-12) << c.station;
 
     // A record given in vertical distance, on the zone's width at the station.
     Zone w(nullptr);
     w.setStaStart(0), w.setStaEnd(100), w.setStartWidth(2), w.setEndWidth(2);
     Slope(w, 0, 100, 0.1, VT::vertDistance, 0.1, VT::vertDistance);
-    EXPECT_NEAR(w.getSlopeAtSta(50), 5, 1e-12);
+    EXPECT_NEAR(w.getSlopeAtSta(StaInternal(50)), 5, 1e-12);
 }
 
 TEST(ZoneSlopeAtStation, VerticalDistanceOverNoWidthIsNoSlope) {
     Zone z(nullptr);
     z.setStaStart(0), z.setStaEnd(100), z.setStartWidth(0), z.setEndWidth(0);
     z.setStartVertValue(0.5), z.setStartVertType(VT::vertDistance);
-    EXPECT_EQ(z.getSlopeAtSta(50), 0);
+    EXPECT_EQ(z.getSlopeAtSta(StaInternal(50)), 0);
     Slope(z, 0, 100, 0.5, VT::vertDistance, 0.7, VT::vertDistance);
-    EXPECT_EQ(z.getSlopeAtSta(50), 0);
+    EXPECT_EQ(z.getSlopeAtSta(StaInternal(50)), 0);
     int type = 0;
     z.setStartVertType(VT::slope);
-    EXPECT_EQ(z.getVertValueAtSta(50, type), 0);
+    EXPECT_EQ(z.getVertValueAtSta(StaInternal(50), type), 0);
     EXPECT_EQ(type, VT::slope);
 }
 
@@ -147,36 +147,36 @@ TEST(ZoneSlopeAtStation, RecordWithoutTypesIsCompletedAndKeepsIt) {
     Zone z(nullptr);
     z.setStaStart(0), z.setStaEnd(100), z.setStartWidth(4), z.setEndWidth(4);
     ZoneSlope* bare = Slope(z, 0, 50, -2, VT::null, -2, VT::null);
-    EXPECT_NEAR(z.getSlopeAtSta(10), -2, 1e-12);
+    EXPECT_NEAR(z.getSlopeAtSta(StaInternal(10)), -2, 1e-12);
     EXPECT_EQ(Xml(*bare), "<ZoneSlope staStart=\"0.00000000\" staEnd=\"50.00000000\" startVertValue=\"-2.00000000\" "
                           "endVertValue=\"-2.00000000\" startVertType=\"slope\" endVertType=\"slope\"></ZoneSlope>");
     ZoneSlope* endOnly = Slope(z, 50, 100, 0.04, VT::null, 0.04, VT::vertDistance);
     z.zoneslope().RemoveHead();
     delete bare;
-    EXPECT_NEAR(z.getSlopeAtSta(60), 1, 1e-12);
+    EXPECT_NEAR(z.getSlopeAtSta(StaInternal(60)), 1, 1e-12);
     EXPECT_EQ(endOnly->getStartVertType(), VT::vertDistance);
 }
 
 TEST(ZoneVertValue, ZoneValuesAndConvertedRecords) {
     std::unique_ptr<Zone> z(MakeZone(nullptr, 1, 4, 4, -2, VT::slope, -4, VT::slope));
     int type = 99;
-    EXPECT_EQ(z->getVertValueAtSta(100.5, type), 0);
+    EXPECT_EQ(z->getVertValueAtSta(StaInternal(100.5), type), 0);
     EXPECT_EQ(type, 99);
-    EXPECT_NEAR(z->getVertValueAtSta(25, type), -2.5, 1e-12);
+    EXPECT_NEAR(z->getVertValueAtSta(StaInternal(25), type), -2.5, 1e-12);
     EXPECT_EQ(type, VT::slope);
-    EXPECT_NEAR(z->getVertDistanceAtSta(25), -0.1, 1e-12);
+    EXPECT_NEAR(z->getVertDistanceAtSta(StaInternal(25)), -0.1, 1e-12);
 
     // A vertical-distance record read as a slope over the widths at its ends.
     Slope(*z, 40, 60, 0.08, VT::vertDistance, 0.16, VT::vertDistance);
-    EXPECT_NEAR(z->getVertValueAtSta(50, type), 3, 1e-12);
-    EXPECT_NEAR(z->getVertDistanceAtSta(50), 0.12, 1e-12);
+    EXPECT_NEAR(z->getVertValueAtSta(StaInternal(50), type), 3, 1e-12);
+    EXPECT_NEAR(z->getVertDistanceAtSta(StaInternal(50)), 0.12, 1e-12);
 
     // A zone given in vertical distance takes slope records as distances.
     std::unique_ptr<Zone> d(MakeZone(nullptr, 1, 2, 2, 0.1, VT::vertDistance, 0.1, VT::vertDistance));
     Slope(*d, 0, 100, 5, VT::slope, 10, VT::slope);
-    EXPECT_NEAR(d->getVertValueAtSta(50, type), 0.15, 1e-12);
+    EXPECT_NEAR(d->getVertValueAtSta(StaInternal(50), type), 0.15, 1e-12);
     EXPECT_EQ(type, VT::vertDistance);
-    EXPECT_NEAR(d->getVertDistanceAtSta(50), 0.15, 1e-12);
+    EXPECT_NEAR(d->getVertDistanceAtSta(StaInternal(50)), 0.15, 1e-12);
 }
 
 TEST(ZoneXml, ReadWriteRoundTrip) {
@@ -269,32 +269,32 @@ TEST_F(ZoneSide, ZonesByPriority) {
 TEST_F(ZoneSide, SideOffsetsAddUpByPriority) {
     for (int atStation : {0, 1}) {
         SCOPED_TRACE(atStation);
-        EXPECT_NEAR(side.getZoneOffset(c, 50, atStation), 6.5, 1e-12);
-        EXPECT_NEAR(side.getZoneOffset(b, 50, atStation), 4.5, 1e-12);
-        EXPECT_NEAR(side.getZoneOffset(a, 50, atStation), 3.5, 1e-12);
+        EXPECT_NEAR(side.getZoneOffset(c, StaInternal(50), atStation), 6.5, 1e-12);
+        EXPECT_NEAR(side.getZoneOffset(b, StaInternal(50), atStation), 4.5, 1e-12);
+        EXPECT_NEAR(side.getZoneOffset(a, StaInternal(50), atStation), 3.5, 1e-12);
         double before = 123;
-        EXPECT_NEAR(side.getZoneVertOffset(c, 50, before, atStation), 0.89, 1e-12);
+        EXPECT_NEAR(side.getZoneVertOffset(c, StaInternal(50), before, atStation), 0.89, 1e-12);
         EXPECT_NEAR(before, -0.11, 1e-12);
-        EXPECT_NEAR(side.getZoneVertOffset(a, 50, before, atStation), -0.07, 1e-12);
+        EXPECT_NEAR(side.getZoneVertOffset(a, StaInternal(50), before, atStation), -0.07, 1e-12);
         EXPECT_NEAR(before, 0, 1e-12);
     }
     // At a station the widths and slopes of that station count.
     b->setEndWidth(3.0);
-    EXPECT_NEAR(side.getZoneOffset(c, 50, 1), 3.5 + 2.0 + 2.0, 1e-12);
-    EXPECT_NEAR(side.getZoneOffset(c, 50, 0), 6.5, 1e-12);
+    EXPECT_NEAR(side.getZoneOffset(c, StaInternal(50), 1), 3.5 + 2.0 + 2.0, 1e-12);
+    EXPECT_NEAR(side.getZoneOffset(c, StaInternal(50), 0), 6.5, 1e-12);
 }
 
 TEST_F(ZoneSide, EqualAndMissingPriorities) {
     Zone* twin = MakeZone(&side, 1, 0.5, 0.5, -2, VT::slope, -2, VT::slope);
     side.zone().AddTail(twin);
     EXPECT_EQ(side.getZoneByPriority(0), a);
-    EXPECT_NEAR(side.getZoneOffset(twin, 0, 0), 3.5 + 0.5, 1e-12);
+    EXPECT_NEAR(side.getZoneOffset(twin, StaInternal(0), 0), 3.5 + 0.5, 1e-12);
 
     Zone* loose = MakeZone(&side, 0, 1.25, 1.25, -2, VT::slope, -2, VT::slope);
     side.zone().AddTail(loose);
-    EXPECT_NEAR(side.getZoneOffset(loose, 0, 1), 1.25, 1e-12);
+    EXPECT_NEAR(side.getZoneOffset(loose, StaInternal(0), 1), 1.25, 1e-12);
     double before = 42;
-    EXPECT_EQ(side.getZoneVertOffset(loose, 0, before, 1), 0);
+    EXPECT_EQ(side.getZoneVertOffset(loose, StaInternal(0), before, 1), 0);
     EXPECT_EQ(before, 42);
 }
 
@@ -302,10 +302,10 @@ TEST_F(ZoneSide, StartValuesWithoutTypeTakeThePreviousSlope) {
     b->setStartVertType(VT::null);
     double before = 0;
     // b takes a's -2 percent: -0.07 - 0.02 + 1.0.
-    EXPECT_NEAR(side.getZoneVertOffset(c, 0, before, 0), 0.91, 1e-12);
+    EXPECT_NEAR(side.getZoneVertOffset(c, StaInternal(0), before, 0), 0.91, 1e-12);
     b->setStartVertType(VT::vertDistance);
     b->setStartVertValue(-0.05);
-    EXPECT_NEAR(side.getZoneVertOffset(c, 0, before, 0), -0.07 - 0.05 + 1.0, 1e-12);
+    EXPECT_NEAR(side.getZoneVertOffset(c, StaInternal(0), before, 0), -0.07 - 0.05 + 1.0, 1e-12);
 }
 
 TEST_F(ZoneSide, ReadCopyAndWrite) {
@@ -318,7 +318,7 @@ TEST_F(ZoneSide, ReadCopyAndWrite) {
     copy.Copy(&side);
     ASSERT_EQ(copy.zone().GetCount(), 3);
     EXPECT_EQ(copy.zone().GetHead()->getParent(), &copy);
-    EXPECT_NEAR(copy.getZoneOffset(copy.getZoneByPriority(2), 0, 0), 6.5, 1e-12);
+    EXPECT_NEAR(copy.getZoneOffset(copy.getZoneByPriority(2), StaInternal(0), 0), 6.5, 1e-12);
     copy.Copy(&read);  // no zones: the copy's are deleted
     EXPECT_EQ(copy.zone().GetCount(), 0);
     EXPECT_EQ(copy.getName(), CString(L"Left"));
