@@ -1,4 +1,5 @@
 // The tangency repair of an alignment and its station markers.
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
@@ -13,6 +14,7 @@
 #include "app/project/ProjectStrings.h"
 #include "app/project/SpiralKV.h"
 #include "compute/cogo_angles.h"
+#include "compute/cogo_tolerance.h"
 #include "compute/crds.h"
 #include "framework/CWinApp.h"
 #include "model/EnumTypes.h"
@@ -20,6 +22,12 @@
 #include "ui/CLoadStr.h"
 
 namespace {
+
+// Joints whose directions differ by less (degrees) meet tangentially.
+constexpr double kTangentJoint = 1e-6;
+// A given start station this close (job units) to the one the lengths give
+// stands.
+constexpr double kSameStation = 0.001;
 
 bool Movable(const Object* element)
 {
@@ -123,8 +131,20 @@ void SetStaStart(Object* element, double station)
     }
 }
 
-// The element's start station as its file gave it; `otherwise` where it
-// gave none (staStart is optional in LandXML).
+bool HasStaStart(Object* element)
+{
+    switch (element->getType()) {
+    case kLandXMLElemSpiral:
+        return static_cast<Spiral*>(element)->hasValue_StaStart();
+    case kLandXMLElemCurve:
+        return static_cast<Curve*>(element)->hasValue_StaStart();
+    default:
+        return static_cast<Line*>(element)->hasValue_StaStart();
+    }
+}
+
+// The element's start station (an internal station) as its file gave it;
+// `otherwise` where it gave none (staStart is optional in LandXML).
 double GetStaStart(Object* element, double otherwise)
 {
     switch (element->getType()) {
@@ -143,10 +163,89 @@ double GetStaStart(Object* element, double otherwise)
     }
 }
 
+// How finely the file gave the alignment's points: the finest resolution
+// (cogo_givenResolution) among their coordinates. One file writes all its
+// points alike, and a coordinate that merely ends in zeros (a whole number)
+// does not make the others coarser.
+double PointResolution(ObjectCollection& elements)
+{
+    double finest = 0.0;
+    bool found = false;
+    const auto take = [&](const PointType* p) {
+        if (!p)
+            return;
+        for (double v : {p->getNorthing(), p->getEasting()}) {
+            if (v == UNSET_VALUE || !std::isfinite(v))
+                continue;
+            const double r = cogo_givenResolution(v);
+            finest = found ? std::min(finest, r) : r;
+            found = true;
+        }
+    };
+    for (POSITION pos = elements.GetHeadPosition(); pos;) {
+        Object* element = elements.GetNext(pos);
+        if (!Movable(element))
+            continue;
+        auto* g = static_cast<CoordGeomType*>(element);
+        take(g->getStart());
+        take(g->getEnd());
+        if (element->getType() == kLandXMLElemSpiral)
+            take(static_cast<Spiral*>(element)->getPI());
+        else if (element->getType() == kLandXMLElemCurve)
+            take(static_cast<Curve*>(element)->getCenter());
+    }
+    return finest;
+}
+
+// How far (degrees) the element's start or end direction may be off through
+// the rounding of the points it comes from (each of resolution q in both
+// coordinates): the two points a direction runs between can each be
+// q * sqrt(2) aside. A direction the file gave is known better than that,
+// and one worked out from the points no better.
+double DirectionUncertainty(Object* element, bool atStart, double q)
+{
+    Pnt a, b;
+    bool have = false;
+    switch (element->getType()) {
+    case kLandXMLElemSpiral: {
+        auto* s = static_cast<Spiral*>(element);
+        have = PointOf(atStart ? static_cast<PointType*>(s->getStart()) : static_cast<PointType*>(s->getEnd()), a) &&
+               PointOf(s->getPI(), b);
+        break;
+    }
+    case kLandXMLElemCurve: {
+        // Square to the radius from the centre.
+        auto* c = static_cast<Curve*>(element);
+        have = PointOf(atStart ? static_cast<PointType*>(c->getStart()) : static_cast<PointType*>(c->getEnd()), a) &&
+               PointOf(c->getCenter(), b);
+        break;
+    }
+    default: {
+        auto* l = static_cast<Line*>(element);
+        have = PointOf(l->getStart(), a) && PointOf(l->getEnd(), b);
+        break;
+    }
+    }
+    const double span = have ? std::hypot(a.easting - b.easting, a.northing - b.northing) : 0.0;
+    if (span <= 0.0)
+        return 0.0;
+    return 2.0 * std::sqrt(2.0) * q / span * 180.0 / M_PI;
+}
+
 CSurveyUtility* Utility()
 {
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     return app ? app->GetSurveyUtility() : nullptr;
+}
+
+CString Angle(double degrees)
+{
+    CString text;
+    if (CSurveyUtility* utility = Utility())
+        utility->FormatAngle(text, degrees, 0, 0, 0, -1);
+    else
+        text.Format(L"%.6f", degrees);
+    return text;
 }
 
 CString Distance(double value, int station)
@@ -206,6 +305,9 @@ int AlignmentKV::WalkTangency(int mode, CString* text)
     if (!elements)
         return 0;
     const bool change = mode != kTangencyFind;
+    // A kink the rounding of the file's points explains is no kink; below
+    // that, the joints must meet to a millionth of a degree.
+    const double q = PointResolution(*elements);
     double running = getStaStart();
     Object* previous = nullptr;
     bool startPlaced = false;
@@ -231,9 +333,11 @@ int AlignmentKV::WalkTangency(int mode, CString* text)
                 diff += 360.0;
             else if (diff > 180.0)
                 diff -= 360.0;
+            const double tolerance =
+                std::max(kTangentJoint, DirectionUncertainty(previous, false, q) + DirectionUncertainty(element, true, q));
             // Turning an element turns everything after it by the same
             // angle, so the later joints are found as they will be.
-            if (std::fabs(diff) >= 1e-6 &&
+            if (std::fabs(diff) >= tolerance &&
                 (mode != kTangencyRepair || TurnElementsFrom(element, diff, 1, 1) == 1)) {
                 ++fixes;
                 UINT id = IDS_TANGENCY_LINE;
@@ -241,10 +345,18 @@ int AlignmentKV::WalkTangency(int mode, CString* text)
                     id = IDS_TANGENCY_SPIRAL;
                 else if (element->getType() == kLandXMLElemCurve)
                     id = IDS_TANGENCY_CURVE;
-                lines += CString(CLoadStr(id)) + Distance(oldStation, 1) + L"\r\n";
+                // The joint by the station the surveyor reads there, and the
+                // angle of its kink.
+                CString kink;
+                kink.Format(CString(CLoadStr(IDS_TANGENCY_KINK)).GetString(), Angle(std::fabs(diff)).GetString());
+                lines += CString(CLoadStr(id)) + Distance(InternalToStation(StaInternal(oldStation)), 1) + kink +
+                         L"\r\n";
             }
         }
-        if (change)
+        // A start station the file gave is kept when the lengths before it
+        // reach it to within their rounding: renumbered, it would be
+        // written back changed for nothing.
+        if (change && (!HasStaStart(element) || std::fabs(oldStation - running) > kSameStation))
             SetStaStart(element, running);
         running += static_cast<CoordGeomType*>(element)->getLength();
         previous = element;
@@ -305,7 +417,9 @@ void AlignmentKV::DrawStationLabels(int clearOnly)
         getStart()->getPnt(start);
         model->InsertImageMarker(start, startBitmap, 7, 0, Distance(getStaStart(), 1), 1);
     }
-    double running = getStaStart();
+    // Each element's end by the distance along, labelled with the station
+    // the surveyor reads there.
+    double running = 0.0;
     for (POSITION pos = elements->GetHeadPosition(); pos;) {
         Object* element = elements->GetNext(pos);
         if (!element)
@@ -314,7 +428,7 @@ void AlignmentKV::DrawStationLabels(int clearOnly)
         if (Movable(element) || t == kLandXMLElemChain)
             running += static_cast<CoordGeomType*>(element)->getLength();
         Pnt p;
-        if (StaOffsetToPoint(&p, running, 0.0, 0))
-            model->InsertImageMarker(p, elementBitmap, 8, 0, Distance(running, 0), 1);
+        if (PointAtDistance(&p, running, 0.0, 0))
+            model->InsertImageMarker(p, elementBitmap, 8, 0, Distance(DistanceToStation(running), 0), 1);
     }
 }

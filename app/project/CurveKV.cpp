@@ -79,7 +79,15 @@ void CurveKV::OnEndElement()
 {
     if (loadCache())
         setCache();
+    // Directions a file gives are kept, as a spiral's are (SpiralKV): its
+    // rounded points would give them a little changed.
+    const bool hasStart = hasValue_DirStart(), hasEnd = hasValue_DirEnd();
+    const double dirStart = getDirStart(), dirEnd = getDirEnd();
     Validate();
+    if (hasStart)
+        setDirStart(dirStart);
+    if (hasEnd)
+        setDirEnd(dirEnd);
     if (loadNDC() && !isLoadedNDC()) {
         Redraw();
         setNDC();

@@ -174,7 +174,10 @@ void LineKV::OnEndElement()
 {
     if (loadCache())
         setCache();
-    Validate();
+    // A direction the file gives is kept, as a spiral's are (SpiralKV);
+    // only a line without one takes it from its points.
+    if (!hasValue_Dir())
+        Validate();
     if (loadNDC() && !isLoadedNDC()) {
         DrawInSegment();
         setNDC();

@@ -133,7 +133,29 @@ void SpiralKV::OnEndElement()
 {
     if (loadCache())
         setCache();
+    // The directions, spiral angle and chord a file gives are its
+    // designer's exact values; worked out again from its points, which a
+    // file rounds (four decimals are common), they would change, kink the
+    // joints by the rounding and be written back changed. Only what the file
+    // leaves out is taken from the points.
+    struct Given {
+        bool (Spiral::*has)() const;
+        double (Spiral::*get)() const;
+        void (Spiral::*set)(double);
+        bool was = false;
+        double value = 0.0;
+    } given[] = {{&Spiral::hasValue_DirStart, &Spiral::getDirStart, &Spiral::setDirStart},
+                 {&Spiral::hasValue_DirEnd, &Spiral::getDirEnd, &Spiral::setDirEnd},
+                 {&Spiral::hasValue_Theta, &Spiral::getTheta, &Spiral::setTheta},
+                 {&Spiral::hasValue_Chord, &Spiral::getChord, &Spiral::setChord}};
+    for (Given& g : given) {
+        g.was = (this->*g.has)();
+        g.value = (this->*g.get)();
+    }
     Validate();
+    for (const Given& g : given)
+        if (g.was)
+            (this->*g.set)(g.value);
     if (loadNDC() && !isLoadedNDC()) {
         DrawInSegment();
         setNDC();

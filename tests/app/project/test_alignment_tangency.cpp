@@ -27,7 +27,7 @@ TEST_F(AlignmentTangency, AKinkIsTurnedWithEverythingAfterItAndReportedOnce)
 
     CString report;
     EXPECT_EQ(a.alignment.CheckTangency(0, &report), 1);
-    EXPECT_EQ(report.ToUtf8(), "Curve at 12+34.00\r\n");
+    EXPECT_EQ(report.ToUtf8(), "Curve at 12+34.00 (kink 0.500000)\r\n");
     EXPECT_NEAR(curve->getDirStart(), 0.0, 1e-9);
     EXPECT_NEAR(last->getDir(), lastDir - 0.5, 1e-9);
     EXPECT_NEAR(last->getStart()->getEasting(), EndOf(curve).easting, 1e-9);
@@ -128,5 +128,59 @@ TEST_F(AlignmentTangency, AKinkOfAnElementWithoutAStationIsToldWhereItIs)
     curve->resetValue_StaStart();
     CString report;
     EXPECT_EQ(a.alignment.CheckTangency(1, &report), 1);
-    EXPECT_EQ(report.ToUtf8(), "Curve at 11+00.00\r\n");
+    EXPECT_EQ(report.ToUtf8(), "Curve at 11+00.00 (kink 0.500000)\r\n");
+}
+
+TEST_F(AlignmentTangency, TheRoundingOfTheFilesPointsIsNoKink)
+{
+    // A tangent road at grid coordinates of real size whose points a file
+    // gives to four decimals (and to three) and its directions to eight: a
+    // line's direction from its rounded points differs from the next
+    // element's given one by up to about 1e-4 degrees, which that rounding
+    // explains. A kink of a hundredth of a degree is still one, told by its
+    // station and angle; the start stations the lengths reach stay.
+    for (double decimals : {1e4, 1e3}) {
+        SCOPED_TRACE(decimals);
+        LSCSL a(Pnt(345678.912345, 6212345.678912, 0));
+        const auto round = [&](PointType* p) {
+            if (!p)
+                return;
+            p->setEasting(std::round(p->getEasting() * decimals) / decimals);
+            p->setNorthing(std::round(p->getNorthing() * decimals) / decimals);
+        };
+        const auto eight = [](double v) { return std::round(v * 1e8) / 1e8; };
+        double running = 1000.0, exitStation = 0.0;
+        for (CoordGeomType* e : std::initializer_list<CoordGeomType*>{a.l1, a.s1, a.c, a.s2, a.l2}) {
+            round(e->getStart());
+            round(e->getEnd());
+            if (e == a.s2)
+                exitStation = running;
+            if (auto* s = dynamic_cast<SpiralKV*>(e)) {
+                round(s->getPI());
+                s->setDirStart(eight(s->getDirStart()));
+                s->setDirEnd(eight(s->getDirEnd()));
+                s->setStaStart(running);
+            } else if (auto* c = dynamic_cast<CurveKV*>(e)) {
+                round(c->getCenter());
+                round(c->getPI());
+                c->setDirStart(eight(c->getDirStart()));
+                c->setDirEnd(eight(c->getDirEnd()));
+                c->setStaStart(running);
+            } else if (auto* l = dynamic_cast<LineKV*>(e)) {
+                l->resetValue_Dir();
+                l->setStaStart(running);
+            }
+            // A start station as a file rounds it, a little off the sum of
+            // the lengths.
+            running = std::round((running + e->getLength()) * 1e4) / 1e4 + 0.00004;
+        }
+        CString report;
+        EXPECT_EQ(a.alignment.CheckTangency(1, &report), 0) << report.ToUtf8();
+        EXPECT_EQ(a.alignment.CheckTangency(0, &report), 0) << report.ToUtf8();
+        EXPECT_DOUBLE_EQ(a.s2->getStaStart(), exitStation);
+
+        a.c->setDirStart(a.c->getDirStart() + 0.01);
+        EXPECT_EQ(a.alignment.CheckTangency(1, &report), 1);
+        EXPECT_EQ(report.ToUtf8(), "Curve at 11+60.00 (kink 0.010000)\r\n");
+    }
 }
