@@ -16,6 +16,7 @@
 #include "app/project/PointCollectionsKV.h"
 #include "app/project/LandXML.h"
 #include "app/project/PelSurvey.h"
+#include "app/project/ProjectStrings.h"
 #include "app/project/SurfacesKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/setup/SetupManager.h"
@@ -51,6 +52,35 @@ std::set<const AlignmentKV*> AllAlignments(LXDocKV& doc)
         }
     }
     return out;
+}
+
+// The words on the station equations of the roads a read brought (those
+// not in before); empty without equations.
+CString StationEquationsText(LXDocKV& doc, const std::set<const AlignmentKV*>& before)
+{
+    CString text;
+    for (const AlignmentKV* alignment : AllAlignments(doc)) {
+        if (before.count(alignment) || alignment->staequation().IsEmpty())
+            continue;
+        CString line;
+        line.Format(CString(CLoadStr(IDS_EQUATIONS_READ)).GetString(), alignment->getName().GetString());
+        if (!text.IsEmpty())
+            text += L"\r\n\r\n";
+        text += line;
+        // Each equation by the stations read on either side of it.
+        for (const Alignment::BackAhead& e : alignment->EquationStations()) {
+            CString back, ahead;
+            if (CSurveyUtility* u = App() ? App()->GetSurveyUtility() : nullptr) {
+                CSurveyUtility::DistanceOptions options;
+                options.mode = 1;
+                u->FormatDistance(back, e.back, options);
+                u->FormatDistance(ahead, e.ahead, options);
+            }
+            line.Format(CString(CLoadStr(IDS_EQUATION_BACK_AHEAD)).GetString(), back.GetString(), ahead.GetString());
+            text += L"\r\n" + line;
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -172,6 +202,13 @@ void CBackGndMgrDlg::AddLandXmlFile(const CString& path, const CString& conf, in
     for (const AlignmentKV* alignment : AllAlignments(doc))
         if (!before.count(alignment))
             const_cast<AlignmentKV*>(alignment)->CheckTangency(1);
+    // A file the surveyor brings in tells of its station equations: past
+    // one, the stations shown are not the start station plus the distance.
+    if (storePoints) {
+        const CString equations = StationEquationsText(doc, before);
+        if (!equations.IsEmpty())
+            Message(equations);
+    }
     HideSurfaceFaces();
     if (!StoreLandXmlPoints(&doc.pelPoints(), storePoints)) {
         Message(CString(CLoadStr(IDS_LANDXML_FAILED)));

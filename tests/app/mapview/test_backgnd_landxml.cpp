@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
 #include "../core/ExchangeProject.h"
 #include "app/core/SurveyUtility.h"
@@ -107,6 +109,55 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
     EXPECT_TRUE(HasAlignment(L"Old", L"A1"));
     EXPECT_FALSE(HasAlignment(L"New", L"B1"));
     EXPECT_TRUE(second.GetLandXmlFile().IsEmpty());
+}
+
+// A road file the surveyor brings in tells of its station equations, each by
+// the stations read on either side of it; the same file read again as the
+// project opens, and a road without equations, say nothing.
+TEST_F(BackgroundLandXml, StationEquationsAreToldWhenARoadIsBroughtIn)
+{
+    std::string job = Job("Roads", "CL");
+    job.insert(job.find("  </Alignment>"), "   <StaEquation staAhead=\"150\" staBack=\"40\" staInternal=\"40\"/>\n"
+                                           "   <StaEquation staAhead=\"165\" staBack=\"170\" staInternal=\"60\"/>\n");
+    const CString file = Write("roads.xml", job);
+    CString message;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        message = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    {
+        CBackGndMgrDlg manager;
+        manager.AddLandXmlFile(file, CString(), 0, 1);
+    }
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(message.Find(L"Road CL has station equations"), 0) << message.ToUtf8();
+    // Two lines, one per equation: 40 back = 150 ahead, 170 back = 165 ahead.
+    std::vector<CString> lines;
+    for (int at = 0, next = 0; at >= 0; at = next < 0 ? -1 : next + 2) {
+        next = message.Find(L"\r\n", at);
+        lines.push_back(next < 0 ? message.Mid(at) : message.Mid(at, next - at));
+    }
+    ASSERT_EQ(lines.size(), 3u) << message.ToUtf8();
+    const auto station = [&](double value) {
+        CString text;
+        CSurveyUtility::DistanceOptions options;
+        options.mode = 1;
+        project.app().GetSurveyUtility()->FormatDistance(text, value, options);
+        return text;
+    };
+    for (const auto& [line, back, ahead] : {std::tuple{1, 40.0, 150.0}, std::tuple{2, 170.0, 165.0}})
+        EXPECT_EQ(lines[line], station(back) + L" back = " + station(ahead) + L" ahead");
+
+    // Read again as the project opens: the roads are known, nothing is said
+    // (an unanswered box would fail the test).
+    TheLXDoc().alignments().DeleteAll();
+    CBackGndMgrDlg reopened;
+    reopened.AddLandXmlFile(file, CString(), 0, 0);
+    EXPECT_TRUE(HasAlignment(L"Roads", L"CL"));
+    CBackGndMgrDlg plain;
+    TheLXDoc().alignments().DeleteAll();
+    plain.AddLandXmlFile(Write("plain.xml", Job("Plain", "P")), CString(), 0, 1);
+    EXPECT_TRUE(HasAlignment(L"Plain", L"P"));
 }
 
 // A file that cannot be read is told: the reader says what it found, and the
