@@ -6,16 +6,23 @@
 // controller's 800 x 600 screen, once in US survey feet on a state-plane
 // system chosen by its EPSG code (easting six and a half million feet) on
 // the handheld's 640 x 480, its file giving only the elements' points (no
-// directions, as LandXML allows). The station is set up; a station inside the
-// entry spiral is staked on the template's left edge, the program is closed
-// in the middle of road staking, and after the new start a station inside
-// the exit spiral is staked on the right edge. Each rod stands a little
-// beside its target. The design point (northing, easting, elevation), the
-// rod's offset from the centre line and the differences in the log, and the
-// cut sheet's lines, are checked to the millimetre (0.003 ft) against the
-// clothoid worked here by numerical integration of its heading, never the
-// program's own series; no record or line carries the unset value or a
-// signed zero.
+// directions, as LandXML allows). Both files write their points to four
+// decimals, as design programs do (the metric one its directions to eight),
+// and read in without a tangency question. Each road has a station equation,
+// and the file gives its grade line and template by internal stations: in
+// metres one with a gap of 50 m in the curve, in feet one with a gap of
+// 20 ft inside the exit spiral; a station typed in the gap is refused. The
+// station is set up; a station inside the entry spiral is staked on the
+// template's left edge, the program is closed in the middle of road staking,
+// and after the new start a station inside the exit spiral, past the
+// equation, is staked on the right edge. Each rod
+// stands a little beside its target. The design point (northing, easting,
+// elevation), the rod's station and offset from the centre line and the
+// differences in the log, and the cut sheet's lines, are checked to the
+// millimetre (0.003 ft) against the clothoid worked here by numerical
+// integration of its heading, never the program's own series, and against
+// the grade worked from the internal stations; no record or line carries the
+// unset value or a signed zero.
 #include <array>
 #include <cctype>
 #include <tuple>
@@ -53,6 +60,10 @@ struct Site {
     bool directions;   // the file gives each element's directions, not only its points
     double startE, startN;
     Xyz station, backsight;
+    // The station equation (job units): the internal station where it takes
+    // effect and the station ahead of it; every station the file gives is
+    // internal, every station the surveyor reads is past it this much more.
+    double equationAt, equationAhead;
 };
 constexpr double kUsFeet = 3937.0 / 1200.0;
 const Site kUtm{"spiralutm",
@@ -62,7 +73,9 @@ const Site kUtm{"spiralutm",
                 499970.0,
                 6000000.0,
                 {500000.0, 6000000.0, 100.0},
-                {500000.0, 6000100.0, 101.0}};
+                {500000.0, 6000100.0, 101.0},
+                80.0,
+                130.0};
 const Site kStatePlane{"spiralspc",
                        kUsFeet,
                        "2229",
@@ -70,10 +83,16 @@ const Site kStatePlane{"spiralspc",
                        6500000.0 - 30.0 * kUsFeet,
                        1850000.0,
                        {6500000.0, 1850000.0, 300.0},
-                       {6500000.0, 1850300.0, 303.0}};
+                       {6500000.0, 1850300.0, 303.0},
+                       361.0,
+                       381.0};
 // The site the walk works on.
 Site g_site = kUtm;
 double U() { return g_site.unit; }
+// The station the surveyor reads at an internal station.
+double Equated(double internal) {
+    return internal >= g_site.equationAt ? internal + g_site.equationAhead - g_site.equationAt : internal;
+}
 // The grade line from 100 m at station 0 rising 2 %; a template falling 2 %
 // over 3.5 m either side of the centre line.
 constexpr double kGradeStart = 100.0, kGrade = 0.02, kLane = 3.5, kCrossFall = -0.02;
@@ -147,9 +166,10 @@ std::pair<double, double> StationOffsetOf(const Xyz& p, double guess) {
 }
 
 std::string Num(double v, int decimals = 9) { return Fixed(v, decimals); }
-// LandXML writes "northing easting"; directions as azimuths in degrees.
-std::string Place(double e, double n) { return Num(g_site.startN + n) + " " + Num(g_site.startE + e); }
-std::string Degrees(double radians) { return Num(radians * 180.0 / std::numbers::pi); }
+// LandXML writes "northing easting", here to four decimals; directions as
+// azimuths in degrees to eight.
+std::string Place(double e, double n) { return Num(g_site.startN + n, 4) + " " + Num(g_site.startE + e, 4); }
+std::string Degrees(double radians) { return Num(radians * 180.0 / std::numbers::pi, 8); }
 
 // Where the tangents at two places of the road meet.
 std::pair<double, double> Intersection(const Along& a, const Along& b) {
@@ -211,8 +231,9 @@ std::string RoadXml() {
     spiral(3, false);
     line(4);
     const std::string top = Num(kGradeStart * U() + kGrade * Total(), 9);
-    x << R"(   </CoordGeom>
-   <Profile name="P1"><ProfAlign name="FG"><PVI>0 )"
+    x << "   </CoordGeom>\n   <StaEquation staAhead=\"" << Num(g_site.equationAhead, 4) << "\" staBack=\""
+      << Num(g_site.equationAt, 4) << "\" staInternal=\"" << Num(g_site.equationAt, 4) << "\"/>\n";
+    x << R"(   <Profile name="P1"><ProfAlign name="FG"><PVI>0 )"
       << Num(kGradeStart * U(), 9) << "</PVI><PVI>" << length << " " << top << R"(</PVI></ProfAlign></Profile>
   </Alignment>
  </Alignments>
@@ -316,9 +337,10 @@ void ExpectRecord(const std::string& got, const std::string& want, double tolera
 // DE: the design point; SD: design less staked.
 std::vector<std::string> RecordsOf(const Stake& s) {
     const int side = s.rodOffset > 0 ? 1 : 2;
-    return {"CF,ST" + Fixed(s.rod.station, 3) + ",OD" + std::to_string(side) + ",OL" +
+    return {"CF,ST" + Fixed(Equated(s.rod.station), 3) + ",OD" + std::to_string(side) + ",OL" +
                 Fixed(std::fabs(s.rodOffset), 3) + ",EL" + Fixed(s.at.z, 4) + ",GD" + Fixed(s.design.z, 4),
-            "OE,ST" + Fixed(s.rod.station, 3) + ",OE" + Fixed(std::fabs(s.rodOffset) - std::fabs(s.rod.offset), 3),
+            "OE,ST" + Fixed(Equated(s.rod.station), 3) + ",OE" +
+                Fixed(std::fabs(s.rodOffset) - std::fabs(s.rod.offset), 3),
             "DE,PN,N " + Fixed(s.design.n, 3) + ",E " + Fixed(s.design.e, 3) + ",EL" + Fixed(s.design.z, 3) + ",--",
             "SD,ND" + Fixed(s.design.n - s.at.n, 3) + ",ED" + Fixed(s.design.e - s.at.e, 3) + ",LD" +
                 Fixed(s.design.z - s.at.z, 3)};
@@ -327,7 +349,7 @@ std::vector<std::string> RecordsOf(const Stake& s) {
 // The stations and offsets cut sheet's line: design station, side, the
 // design offset, cut/fill (design less staked), elevation, grade.
 std::string CutSheetLineOf(const Stake& s) {
-    return Fixed(s.rod.station, 3) + "," + (s.rod.offset > 0 ? "Right" : "Left") + "," +
+    return Fixed(Equated(s.rod.station), 3) + "," + (s.rod.offset > 0 ? "Right" : "Left") + "," +
            Fixed(std::fabs(s.rod.offset), 3) + "," + Fixed(s.design.z - s.at.z, 3) + "," + Fixed(s.at.z, 3) + "," +
            Fixed(s.design.z, 3) + ",";
 }
@@ -398,6 +420,7 @@ protected:
     void Key(const std::vector<Xyz>& points);
     void SetUpStation();
     void TurnMeasureStore(const Xyz& rod, const std::string& what);
+    void RefuseGapStation();
     void CutSheet(const std::string& project, std::vector<std::string>& lines);
 
     const Screen* m_on;
@@ -474,6 +497,16 @@ void SpiralStakingWalk::TurnMeasureStore(const Xyz& rod, const std::string& what
     ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "stake report of " + what));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.reportStore, "store point of " + what));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.storePoint, what + " stored"));
+}
+
+// A station typed inside the equation's gap is refused with a word, which
+// the surveyor closes; the station field is then typed again as for any
+// stake.
+void SpiralStakingWalk::RefuseGapStation() {
+    const Screen& o = *m_on;
+    ASSERT_NO_FATAL_FAILURE(Retype(o.stationField, Fixed((g_site.equationAt + g_site.equationAhead) / 2.0, 0)));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.verticalField, "a station in the gap refused"));
+    ASSERT_NO_FATAL_FAILURE(close_and_settle("the refusal closed"));
 }
 
 // From the main menu: the stations and offsets cut sheet saved as the
@@ -599,7 +632,7 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.roadStake, "alignment staking " + when));
     };
     const auto choose = [&](const Rod& r, const std::string& when) {
-        ASSERT_NO_FATAL_FAILURE(Retype(o.stationField, Fixed(InJobUnits(r).station, 0)));
+        ASSERT_NO_FATAL_FAILURE(Retype(o.stationField, Fixed(Equated(InJobUnits(r).station), 0)));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.verticalField, "station taken " + when));
         if (r.offset > 0) {
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.nextPoint, "the centre line " + when));
@@ -630,6 +663,7 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
 
     ASSERT_NO_FATAL_FAILURE(open_project(true, "after the restart"));
     ASSERT_NO_FATAL_FAILURE(road_staking("after the restart"));
+    ASSERT_NO_FATAL_FAILURE(RefuseGapStation());
     ASSERT_NO_FATAL_FAILURE(choose(kExit, "in the exit spiral"));
     ASSERT_NO_FATAL_FAILURE(stake(kExit, "in the exit spiral"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.cancel, "alignment staking closed"));
