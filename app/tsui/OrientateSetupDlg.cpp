@@ -219,21 +219,17 @@ bool COrientateSetupDlg::ReadHeight()
 {
     CKestrovaApp* app = App();
     CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
-    CString text;
-    if (!util || !m_editHeight.m_hWnd)
+    if (!util)
         return true;
-    m_editHeight.GetWindowText(text);
-    CString error;
-    const double value = util->EvalDistanceInput(text, 0, 0, 0, &error, 0, 1);
-    if (error.IsEmpty()) {
+    // An empty field leaves the height as it was.
+    double value = UNSET_VALUE;
+    if (!kv::entry::ReadDistance(*util, &m_editHeight, GetTitle(), &value))
+        return false;
+    if (value != UNSET_VALUE) {
         m_summary.setupOrientation.instrumentHeight = value;
         m_summary.setupOrientation.heightSet = 1;
-        return true;
     }
-    if (text.Trim().IsEmpty())
-        return true;
-    kv::entry::Refuse(&m_editHeight, GetTitle(), error);
-    return false;
+    return true;
 }
 
 bool COrientateSetupDlg::ReadAzimuth()
