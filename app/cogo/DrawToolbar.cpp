@@ -246,9 +246,12 @@ int CDrawToolbar::Init(const Pnt* start, FigInfo* figure)
     Pnt p;
     if (LookupStart(&p) == 1) {
         m_strStartId = p.GetIdTxt();
+        // A start kept from before asks for the next point as a start
+        // given does: the bar opened again takes the next tap.
+        if (m_nMode == ModeJoin)
+            FocusJoinField();
     } else if (m_hWnd) {
-        if (CWnd* field = GetDlgItem(IDC_DR_START))
-            field->SetFocus();
+        GiveFocus(GetDlgItem(IDC_DR_START));
     }
     if (m_hWnd)
         Invalidate(FALSE);
@@ -576,8 +579,7 @@ void CDrawToolbar::FocusJoinField()
     if (!m_hWnd || m_nMode != ModeJoin)
         return;
     const int id = (m_nJoinType == 0 || m_nJoinType == 4) ? IDC_DR_NEXT : IDC_DR_THIRD;
-    if (CWnd* field = GetDlgItem(id))
-        field->SetFocus();
+    GiveFocus(GetDlgItem(id));
 }
 
 // Puts a typed or picked point reference in its field without the field's

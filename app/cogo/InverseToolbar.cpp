@@ -144,8 +144,7 @@ void CInverseToolbar::Start(CgPoint* from)
     if (from)
         Advance();
     else if (m_hWnd)
-        if (CWnd* f = GetDlgItem(IDC_IN_FROM))
-            f->SetFocus();
+        GiveFocus(GetDlgItem(IDC_IN_FROM));
 }
 
 void CInverseToolbar::DoDataExchange(CDataExchange* pDX)

@@ -184,8 +184,7 @@ void COffsetToolbar::SetObject(FigInfo* figure, CgPoint* point)
     m_bLayoutDue = 1;
     RefreshFields();
     if (m_nMode == ModeStationOffset && m_hWnd)
-        if (CWnd* field = GetDlgItem(IDC_OF_POINT))
-            field->SetFocus();
+        GiveFocus(GetDlgItem(IDC_OF_POINT));
 }
 
 void COffsetToolbar::BuildAlignment()
@@ -299,8 +298,7 @@ void COffsetToolbar::SetMode(int mode)
     ApplyMode(old);
     RefreshFields();
     if (m_nMode == ModeStationOffset && m_hWnd)
-        if (CWnd* field = GetDlgItem(IDC_OF_POINT))
-            field->SetFocus();
+        GiveFocus(GetDlgItem(IDC_OF_POINT));
 }
 
 void COffsetToolbar::SetSide(int side)

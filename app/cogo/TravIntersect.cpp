@@ -142,14 +142,7 @@ void CTravIntersect::Show()
     // the map for the point's tap, and a bar not yet ready ignores it.
     SetInitialized(1);
     if (m_hWnd)
-        if (CWnd* p1 = GetDlgItem(IDC_TI_POINT1)) {
-            // Shown again with the focus already there, the field is not
-            // told: arm the pick for it directly.
-            if (::GetFocus() == p1->m_hWnd)
-                ArmPick(1);
-            else
-                p1->SetFocus();
-        }
+        GiveFocus(GetDlgItem(IDC_TI_POINT1));
     if (m_hWnd)
         Invalidate(FALSE);
 }

@@ -6,6 +6,7 @@
 
 #include "app/core/SurveyUtility.h"
 #include "core/msgbox.h"
+#include "framework/DDX.h"
 #include "framework/CWnd.h"
 #include "framework/input.h"
 #include "framework/winctrl.h"
@@ -154,6 +155,12 @@ bool Refuse(CWnd* field, const CString& title, const CString& message)
         const HWND h = field->m_hWnd;
         TakeWaiting(h, nullptr);
         WaitingRefusals().push_back({h, title, message, EntryOf(h)});
+        // The focus is on its way to the tapped control: within the field's
+        // own window it comes straight back, before that control is told.
+        const HWND to = ::GetFocus();
+        const HWND own = ::GetParent(h);
+        if (to && to != h && own && ::IsChild(own, to) && ::IsWindowVisible(h) && ::IsWindowEnabled(h))
+            ::SetFocus(h);
         kv::ui::after_press([h] { TellWaiting(h); });
         return true;
     }
@@ -162,6 +169,31 @@ bool Refuse(CWnd* field, const CString& title, const CString& message)
         TakeWaiting(field->m_hWnd, nullptr);
     Tell(field, title, message);
     return true;
+}
+
+bool HoldsRefusedEntry(const CWnd* field)
+{
+    if (!field || !field->m_hWnd || !::IsWindow(field->m_hWnd))
+        return false;
+    const HWND h = field->m_hWnd;
+    const CString entry = EntryOf(h);
+    for (const Waiting& w : WaitingRefusals())
+        if (w.field == h && w.entry == entry)
+            return true;
+    const auto told = ToldEntries().find(h);
+    return told != ToldEntries().end() && told->second == entry;
+}
+
+void DDX_Entry(CDataExchange* pDX, int id, CString& text)
+{
+    if (!pDX)
+        return;
+    if (!pDX->m_bSaveAndValidate && pDX->m_pDlgWnd) {
+        CWnd* field = pDX->m_pDlgWnd->GetDlgItem(id);
+        if (field && HoldsRefusedEntry(field))
+            return;
+    }
+    DDX_Text(pDX, id, text);
 }
 
 bool RefuseMissingPoint(CWnd* field, const CString& name)

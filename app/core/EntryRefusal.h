@@ -8,8 +8,9 @@
 
 #include "core/CString.h"
 
-class CWnd;
+class CDataExchange;
 class CSurveyUtility;
+class CWnd;
 
 namespace kv::entry {
 
@@ -24,15 +25,29 @@ bool LeavingWithoutEntries(const CWnd* field);
 // the surveyor was told, or will be.
 //
 // A field left because a tap moved the focus (to a button, another field, the
-// map's bars) is refused once that tap has ended: the tapped button does its
-// work first and the box then comes once. The field takes the focus back when
-// the tap stayed in its window; a tap elsewhere keeps what it started there.
-// The refusal is dropped when by then the field is gone from the screen or
-// holds another entry (a point picked into it), and taken over by a refusal
-// of the same field told meanwhile (the tapped button read the field). A tap
-// elsewhere that leaves the field again with the entry it was told about
-// tells nothing new.
+// map's bars) is refused once that tap has ended, so that the box does not
+// take the tap's lift. A tap within the field's own window (another field, a
+// button beside it) leaves the focus in the field: the tapped control is
+// never told it had it, so neither its own lose-focus check (which may write
+// every field anew) nor its work acts while the entry is being corrected. A
+// tap elsewhere (the map's bars) keeps what it started there, and the entry
+// waits in its field. The refusal is dropped when by then the field is gone
+// from the screen or holds another entry (a point picked into it), and taken
+// over by a refusal of the same field told meanwhile. A tap elsewhere that
+// leaves the field again with the entry it was told about tells nothing new.
 bool Refuse(CWnd* field, const CString& title, const CString& message);
+
+// True while `field` holds the very entry it was refused for, told or about
+// to be: a window that writes its fields anew (from the values it holds)
+// leaves such a field alone, since the surveyor is correcting it and the
+// value it stands for is not the one the window holds.
+bool HoldsRefusedEntry(const CWnd* field);
+
+// A data exchange of an entry field's text (DDX_Text) that, writing the
+// window's values into its fields, leaves a field holding a refused entry
+// as it is: its text, selection and caret stay for the surveyor correcting
+// it.
+void DDX_Entry(CDataExchange* pDX, int id, CString& text);
 
 // Tells the surveyor that `name`, typed in `field`, is no point of the
 // project, as Refuse does.

@@ -105,7 +105,7 @@ void CPatternToolbar::Activate(const CString& path)
     }
     Refresh();
     if (m_editOrigin.m_hWnd)
-        m_editOrigin.SetFocus();
+        GiveFocus(&m_editOrigin);
     SetLayoutPending(1);
     if (m_hWnd)
         Invalidate(FALSE);

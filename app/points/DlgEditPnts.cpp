@@ -170,9 +170,10 @@ void CDlgEditPnts::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_EP_SPLINE, m_btnSpline);
     DDX_Control(pDX, IDC_EP_ADVANCED, m_btnAdvanced);
     DDX_Control(pDX, IDC_EP_DETAILS, m_btnDetails);
-    DDX_Text(pDX, IDC_EP_COORD0, m_strCoord[0]);
-    DDX_Text(pDX, IDC_EP_COORD1, m_strCoord[1]);
-    DDX_Text(pDX, IDC_EP_COORD2, m_strCoord[2]);
+    // A coordinate field holding a refused entry keeps it while the fields
+    // are written anew: the surveyor is correcting it.
+    for (int i = 0; i < 3; ++i)
+        kv::entry::DDX_Entry(pDX, IDC_EP_COORD0 + i, m_strCoord[i]);
     DDX_Text(pDX, IDC_EP_ID, m_strId);
     // While the surveyor types a height the field keeps what is typed.
     if (pDX->m_bSaveAndValidate || !m_bKeepHeightText)

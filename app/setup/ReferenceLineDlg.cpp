@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -73,11 +74,12 @@ CReferenceLineDlg::~CReferenceLineDlg() = default;
 void CReferenceLineDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_AZIMUTH, azimuthText);
-    DDX_Text(pDX, IDC_HEIGHT, heightText);
-    DDX_Text(pDX, IDC_MIDDLE_SEGMENT, middleSegmentText);
-    DDX_Text(pDX, IDC_FIRST_SEGMENT, firstSegmentText);
-    DDX_Text(pDX, IDC_LAST_SEGMENT, lastSegmentText);
+    // An entry refused and being corrected stays as typed.
+    kv::entry::DDX_Entry(pDX, IDC_AZIMUTH, azimuthText);
+    kv::entry::DDX_Entry(pDX, IDC_HEIGHT, heightText);
+    kv::entry::DDX_Entry(pDX, IDC_MIDDLE_SEGMENT, middleSegmentText);
+    kv::entry::DDX_Entry(pDX, IDC_FIRST_SEGMENT, firstSegmentText);
+    kv::entry::DDX_Entry(pDX, IDC_LAST_SEGMENT, lastSegmentText);
     DDX_Text(pDX, IDC_STATUS, statusText);
 }
 
@@ -258,6 +260,9 @@ void CReferenceLineDlg::ReadDistance(int id, double* value)
         CString error;
         const double v = util->EvalDistanceInput(*text, 0, 0, 0, &error, 1, 1);
         *value = error.IsEmpty() ? v : UNSET_VALUE;
+        // Told where it was typed; the text stays for the surveyor to correct.
+        if (!error.IsEmpty())
+            kv::entry::Refuse(GetDlgItem(id), GetTitle(), error);
     } else {
         *value = wcstod(text->GetString(), nullptr);
     }
@@ -279,6 +284,8 @@ void CReferenceLineDlg::OnAzimuthChanged()
         CString error;
         const double v = util->EvalDirectionInput(azimuthText, 0, 0, 0, &error, 1, 1, 0);
         lineAzimuth = error.IsEmpty() ? v : UNSET_VALUE;
+        if (!error.IsEmpty())
+            kv::entry::Refuse(GetDlgItem(IDC_AZIMUTH), GetTitle(), error);
     }
     Refresh();
 }

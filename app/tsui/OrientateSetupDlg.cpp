@@ -58,9 +58,9 @@ void COrientateSetupDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_HEIGHT, m_editHeight);
     DDX_Control(pDX, IDC_DISTANCE, m_editDistance);
     DDX_Control(pDX, IDC_AZIMUTH, m_editAzimuth);
-    DDX_Text(pDX, IDC_AZIMUTH, m_strAzimuth);
+    kv::entry::DDX_Entry(pDX, IDC_AZIMUTH, m_strAzimuth);
     DDX_Text(pDX, IDC_DISTANCE, m_strDistance);
-    DDX_Text(pDX, IDC_HEIGHT, m_strHeight);
+    kv::entry::DDX_Entry(pDX, IDC_HEIGHT, m_strHeight);
     DDX_Text(pDX, IDC_TARGET_HEIGHT, m_strTargetHeight);
     DDX_Text(pDX, IDC_BACKSIGHT, m_strBacksight);
     DDX_Text(pDX, IDC_STATION, m_strStation);
@@ -215,34 +215,55 @@ void COrientateSetupDlg::OnBacksightKillFocus()
         FocusEntry(IDC_BACKSIGHT);
 }
 
+bool COrientateSetupDlg::ReadHeight()
+{
+    CKestrovaApp* app = App();
+    CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
+    if (!util)
+        return true;
+    // An empty field leaves the height as it was.
+    double value = UNSET_VALUE;
+    if (!kv::entry::ReadDistance(*util, &m_editHeight, GetTitle(), &value))
+        return false;
+    if (value != UNSET_VALUE) {
+        m_summary.setupOrientation.instrumentHeight = value;
+        m_summary.setupOrientation.heightSet = 1;
+    }
+    return true;
+}
+
+bool COrientateSetupDlg::ReadAzimuth()
+{
+    CKestrovaApp* app = App();
+    CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
+    if (m_summary.directionOnly != 1 || !util || !m_editAzimuth.m_hWnd)
+        return true;
+    CString text;
+    m_editAzimuth.GetWindowText(text);
+    CString error;
+    const double value = util->EvalDirectionInput(text, 0, 0, 0, &error, 0, 1, 0);
+    if (error.IsEmpty()) {
+        m_summary.setupOrientation.backsightAzimuth = value;
+        m_summary.setupOrientation.stationSet = 1;
+        return true;
+    }
+    if (text.Trim().IsEmpty())
+        return true;
+    kv::entry::Refuse(&m_editAzimuth, GetTitle(), error);
+    return false;
+}
+
 void COrientateSetupDlg::OnHeightKillFocus()
 {
     UpdateData(TRUE);
-    CKestrovaApp* app = App();
-    if (CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr) {
-        CString error;
-        const double value = util->EvalDistanceInput(m_strHeight, 0, 0, 0, &error, 0, 1);
-        if (error.IsEmpty()) {
-            m_summary.setupOrientation.instrumentHeight = value;
-            m_summary.setupOrientation.heightSet = 1;
-        }
-    }
+    ReadHeight();
     Refresh();
 }
 
 void COrientateSetupDlg::OnAzimuthKillFocus()
 {
     UpdateData(TRUE);
-    CKestrovaApp* app = App();
-    if (m_summary.directionOnly == 1)
-        if (CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr) {
-            CString error;
-            const double value = util->EvalDirectionInput(m_strAzimuth, 0, 0, 0, &error, 0, 1, 0);
-            if (error.IsEmpty()) {
-                m_summary.setupOrientation.backsightAzimuth = value;
-                m_summary.setupOrientation.stationSet = 1;
-            }
-        }
+    ReadAzimuth();
     Refresh();
 }
 
@@ -274,6 +295,14 @@ void COrientateSetupDlg::OnByAzimuth()
 
 void COrientateSetupDlg::OnOK()
 {
+    // A height or azimuth still being typed (Enter in the field) is read as
+    // leaving the field reads it; what does not read, or was refused and is
+    // still there, stops here.
+    const HWND focus = ::GetFocus();
+    if ((focus == m_editHeight.m_hWnd || kv::entry::HoldsRefusedEntry(&m_editHeight)) && !ReadHeight())
+        return;
+    if ((focus == m_editAzimuth.m_hWnd || kv::entry::HoldsRefusedEntry(&m_editAzimuth)) && !ReadAzimuth())
+        return;
     const COrientate& o = m_summary.setupOrientation;
     CPrompt notice(GetTitle(), 4);
     // A name in an entry that is no point of the project is not passed over

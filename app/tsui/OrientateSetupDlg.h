@@ -54,6 +54,11 @@ private:
     bool ResolveEntry(int id, const CString& text, UINT message, CgPoint** point, CString* unknown);
     // The entry back in focus with its text selected, after a refusal.
     void FocusEntry(int id);
+    // The typed instrument height and (by azimuth) backsight azimuth into
+    // the orientation; false when the text does not read: refused where it
+    // was typed, the value set before kept.
+    bool ReadHeight();
+    bool ReadAzimuth();
 
     CEditEx m_editStation;
     CEditEx m_editBacksight;

@@ -29,6 +29,16 @@ LRESULT CXGToolbar::OnInitDialog(WPARAM, LPARAM) {
     return 1;
 }
 
+void CXGToolbar::GiveFocus(CWnd* control) {
+    if (!control || !control->m_hWnd || !::IsWindow(control->m_hWnd)) return;
+    if (::GetFocus() != control->m_hWnd) {
+        control->SetFocus();
+        return;
+    }
+    // It has it already: told again, as if it came back to it.
+    control->SendMessage(WM_SETFOCUS, 0, 0);
+}
+
 BOOL CXGToolbar::PreTranslateMessage(MSG* pMsg) {
     if (!m_bInitialized || !pMsg) {
         return CDialogBar::PreTranslateMessage(pMsg);

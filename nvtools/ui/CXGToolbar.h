@@ -36,6 +36,12 @@ public:
     int GetInitialized() const { return m_bInitialized; }
     // 1: Enter moves the focus to the next control.
     void SetTab(int tab) { m_bTab = tab; }
+    // Gives a control of the bar the focus as a tap would, its focus handler
+    // told. A bar is hidden with the focus where it was (closed by Escape or
+    // by another tool) and a field that kept it is not told again when the
+    // bar opens: what it asks for (a map pick, its prompt, its caret) would
+    // wait for a tap on it.
+    void GiveFocus(CWnd* control);
     // 1 after a resize until the subclass has re-arranged its controls.
     int GetLayoutPending() const { return m_bLayoutPending; }
     void SetLayoutPending(int pending) { m_bLayoutPending = pending; }

@@ -257,6 +257,17 @@ void run_sent(ThreadState& ts) {
 const HWND kKeyInputTarget = reinterpret_cast<HWND>(~uintptr_t{0});
 const HWND kMouseInputTarget = reinterpret_cast<HWND>(~uintptr_t{1});
 
+// False when the window, or one it lies in, is disabled: a window under a
+// modal box or a long operation's progress window takes no tap, even where
+// its own controls are enabled.
+bool takes_taps(HWND h) {
+    for (Window* w = find_local(h); w; w = find_local(w->parent)) {
+        if (w->style & WS_DISABLED) return false;
+        if (!(w->style & WS_CHILD)) break;
+    }
+    return true;
+}
+
 // Gives queued screen input its window as things stand now; false when no
 // window would take it. Other messages are left as they are.
 bool resolve_input_target(MSG& m) {
@@ -269,7 +280,7 @@ bool resolve_input_target(MSG& m) {
         POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
         m.hwnd = GetCapture();
         if (!m.hwnd) m.hwnd = WindowFromPoint(p);
-        if (!m.hwnd) return false;
+        if (!m.hwnd || (m.hwnd != GetCapture() && !takes_taps(m.hwnd))) return false;
         ScreenToClient(m.hwnd, &p);
         m.lParam = MAKELPARAM(p.x, p.y);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/sync.h"
 #include "framework/CDC.h"
 #include "framework/CWinApp.h"
 #include "framework/canvas.h"
@@ -48,25 +49,46 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth, BOOL bC
     const int x = area.left + std::max(0, (area.right - area.left - kWidth) / 2);
     const int y = area.top + std::max(0, (area.bottom - area.top - kHeight) / 2);
     NoteFocus();
-    if (!CreateEx(0, nullptr, m_strTitle, WS_POPUP | WS_VISIBLE, x, y, kWidth, kHeight, hParent, 0)) return FALSE;
+    // Made hidden, so that the windows beneath are held before it shows.
+    if (!CreateEx(0, nullptr, m_strTitle, WS_POPUP, x, y, kWidth, kHeight, hParent, 0)) return FALSE;
     if (bCancelButton) {
         const CRect rc(kWidth / 2 - 60, kHeight - 44, kWidth / 2 + 60, kHeight - 8);
         m_wndCancel.Create(L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rc, this, IDCANCEL);
     }
-    // The operation runs on this thread: the parent takes no input meanwhile.
-    if (hParent && ::IsWindowEnabled(hParent)) {
-        ::EnableWindow(hParent, FALSE);
-        m_hWndDisabled = hParent;
-    }
+    HoldOthers();
+    ShowWindow(SW_SHOW);
     UpdateWindow();
     return TRUE;
 }
 
 void CProgressWnd::CloseWindow() {
-    if (m_hWndDisabled && ::IsWindow(m_hWndDisabled)) ::EnableWindow(m_hWndDisabled, TRUE);
-    m_hWndDisabled = nullptr;
+    ReleaseOthers();
     RestoreFocus();
     if (m_hWnd) DestroyWindow();
+}
+
+// The window that started the operation is seldom the parent given (a
+// dialog over the main window, a dialog over that dialog): every shown
+// window of the program is held, as a modal box holds its owner, so that
+// what lies around this window takes no tap while the operation pumps.
+void CProgressWnd::HoldOthers() {
+    if (!m_held.empty()) return;
+    const DWORD self = ::GetCurrentThreadId();
+    std::vector<HWND> tops;
+    for (HWND h = ::FindWindow(nullptr, nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) tops.push_back(h);
+    for (HWND h : tops) {
+        if (h == m_hWnd || ::GetWindowThreadProcessId(h, nullptr) != self) continue;
+        if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) continue;
+        ::EnableWindow(h, FALSE);
+        m_held.push_back(h);
+    }
+}
+
+void CProgressWnd::ReleaseOthers() {
+    std::vector<HWND> held;
+    held.swap(m_held);
+    for (HWND h : held)
+        if (::IsWindow(h)) ::EnableWindow(h, TRUE);
 }
 
 void CProgressWnd::NoteFocus() {
@@ -83,10 +105,8 @@ void CProgressWnd::RestoreFocus() {
     if (!now || (m_hWnd && (now == m_hWnd || ::IsChild(m_hWnd, now)))) ::SetFocus(before);
 }
 
-void CProgressWnd::PostNcDestroy() {
-    if (m_hWndDisabled && ::IsWindow(m_hWndDisabled)) ::EnableWindow(m_hWndDisabled, TRUE);
-    m_hWndDisabled = nullptr;
-}
+// Destroyed from outside (its owner closed), the window still lets go.
+void CProgressWnd::PostNcDestroy() { ReleaseOthers(); }
 
 void CProgressWnd::Redraw() {
     if (m_hWnd) {
@@ -180,6 +200,7 @@ void CProgressWnd::Clear() {
 void CProgressWnd::Show() {
     if (m_hWnd) {
         if (!IsWindowVisible()) NoteFocus();
+        HoldOthers();
         ShowWindow(SW_SHOW);
         UpdateWindow();
     }
@@ -188,6 +209,7 @@ void CProgressWnd::Show() {
 void CProgressWnd::Hide() {
     if (!m_hWnd) return;
     ShowWindow(SW_HIDE);
+    ReleaseOthers();
     RestoreFocus();
 }
 

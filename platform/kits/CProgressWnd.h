@@ -1,6 +1,11 @@
 // A modeless progress window for long operations: title, text line, bar and
-// an optional cancel button whose press the operation polls.
+// an optional cancel button whose press the operation polls. While it shows,
+// the program's other windows take no input, as under a modal box: the
+// operation runs on the user-interface thread, and a tap beneath the window
+// while it pumps messages must not start the same work again.
 #pragma once
+
+#include <vector>
 
 #include "core/CString.h"
 #include "framework/CWnd.h"
@@ -14,7 +19,7 @@ public:
     // none). bSmooth draws a continuous bar instead of blocks; bCancelButton
     // adds the cancel button.
     CProgressWnd(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth = FALSE, BOOL bCancelButton = TRUE);
-    // Closes the window and gives the parent its input back.
+    // Closes the window and gives the windows it held their input back.
     ~CProgressWnd() override;
 
     BOOL Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth = FALSE, BOOL bCancelButton = TRUE);
@@ -35,6 +40,7 @@ public:
     int StepIt();
     // Back to the lower end, cancel forgotten.
     void Clear();
+    // Shown, it holds the other windows disabled; hidden, it lets them go.
     void Show();
     void Hide();
 
@@ -75,6 +81,10 @@ protected:
     // keyboard back to it.
     void NoteFocus();
     void RestoreFocus();
+    // Disables the program's other shown top-level windows (those of this
+    // thread that take input now), remembering which; lets them go again.
+    void HoldOthers();
+    void ReleaseOthers();
 
     CString m_strTitle;
     CString m_strText;
@@ -83,7 +93,8 @@ protected:
     int m_nStep = 10;
     int m_nPos = 0;
     BOOL m_bSmooth = FALSE;
-    HWND m_hWndDisabled = nullptr;  // the parent this window disabled
+    // The windows this one disabled, given back when it hides or closes.
+    std::vector<HWND> m_held;
     // The window that had the keyboard before this one showed: it gets it
     // back when this one hides or closes, as after a modal dialog.
     HWND m_hWndFocusBefore = nullptr;

@@ -1,8 +1,9 @@
 // The import walk: the real KVLumoTS under Xvfb, driven by real X input
 // events. A coordinate file of 100,000 lines imported from the
-// import/export menu shows its progress window; its Cancel ends the import
-// after the point in hand, the message says so, and the project's point
-// table and raw log hold exactly the points stored before it, in the
+// import/export menu shows its progress window, which holds the dialog
+// beneath (a second tap on Import starts nothing); its Cancel ends the
+// import after the point in hand, the message says so, and the project's
+// point table and raw log hold exactly the points stored before it, in the
 // file's order.
 #include "ScreenWalkHarness.h"
 
@@ -90,8 +91,11 @@ protected:
 
 }  // namespace
 
+// A second tap on Import, beneath the progress window, starts nothing: the
+// one import stops at Cancel with the file's beginning stored once, in order.
 TEST_F(ImportWalk, ALargeImportShowsItsProgressAndStopsAtCancel) {
     ASSERT_NO_FATAL_FAILURE(StartLargeImport());
+    click(kDialogOk);
     ASSERT_NO_FATAL_FAILURE(tap(kProgressCancel, "import_cancelled", {.ignore = &kCountLine}));
     ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "import told"));
     ASSERT_NO_FATAL_FAILURE(ExpectABeginningStored());

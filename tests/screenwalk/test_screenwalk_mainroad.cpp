@@ -19,7 +19,9 @@
 // US-feet one on a California state plane, each found by its registry code,
 // keys points of real size (millions), edits one and deletes one in the
 // coordinate database, and reads every export back: each holds exactly the
-// points the table holds.
+// points the table holds; letters typed in an elevation and left by a tap on
+// the northing are refused, kept and, once corrected, stored as typed (the
+// table read by dbfread).
 //
 // Steps with a reference picture (tests/data/screenwalk/mainroad_*.png, and
 // the main walk's own pictures of the road to a new project) are compared as
@@ -271,6 +273,9 @@ const GridCase kGridCases[] = {
       {"3", 1837450.0, 6512450.0, 311.25}, {"4", 1837600.0, 6512500.0, 305.5}},
      1837505.75},
 };
+// A point keyed in the first of them with letters in its elevation, which
+// are refused and then typed over with its elevation.
+const Place kRefusedThenCorrected{"", 5334400.125, 512700.375, 311.875};
 // Settings' Coordinate System; the system choice's Edit List and OK; the
 // list's Add Predefined; the picker's and the list's OK; the coordinate
 // database's Edit and Delete.
@@ -627,6 +632,49 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDatabaseClose, "main menu of " + c.name));
     }
 
+    // --- a refused elevation left by a tap -----------------------------
+
+    // The point keyed with letters in its elevation, the field then left by
+    // a tap on the northing: told, the letters stay with the focus, Store
+    // stores nothing (told again), and the elevation typed over the letters
+    // is stored. From the main menu back to it.
+    void KeyARefusedElevationLeftByATap(const GridCase& c) {
+        const Place& p = kRefusedThenCorrected;
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuData, "data menu of " + c.name + " for a refused elevation"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPointDatabase, "coordinate database for a refused elevation"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kKeyIn, "store point for a refused elevation"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(kNorthing, Fixed(p.n)));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(kEasting, Fixed(p.e)));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(kElevation, "abc"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNorthing, "letters in the elevation refused on a tap"));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "the refusal answered"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "Store refused with the letters kept"));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "the second refusal answered"));
+        // The letters are still selected in the elevation: typed over.
+        ASSERT_NO_FATAL_FAILURE(type(Fixed(p.z)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "point stored with the corrected elevation"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCancel, "keyed points of " + c.name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDatabaseClose, "main menu after the refused elevation"));
+    }
+
+    // The project's point table read by dbfread once the program has ended:
+    // the point keyed above is there once, at the elevation typed over the
+    // letters.
+    void ExpectTheCorrectedElevationStored(const GridCase& c, const std::string& python) {
+        const std::map<std::string, Place> table =
+            ReadBack(python + " -c \"import sys, dbfread\n"
+                              "for r in dbfread.DBF(sys.argv[1]): print(r['NAME'].strip(),r['NORTH'],r['EAST'],r['ELEVATION'])\" " +
+                     Quote(m_projects / c.name / (c.name + ".dbf")));
+        const Place& p = kRefusedThenCorrected;
+        int found = 0;
+        for (const auto& [name, place] : table) {
+            if (std::fabs(place.n - p.n) > 0.001 || std::fabs(place.e - p.e) > 0.001) continue;
+            ++found;
+            EXPECT_NEAR(place.z, p.z, 0.001) << "point " << name << ": the elevation typed over the refused letters";
+        }
+        EXPECT_EQ(found, 1) << "the point with the refused elevation is stored once";
+    }
+
     // Every export of the project read back by a reader of its own holds
     // exactly the points the table holds, at their places: the ASCII file in
     // each built-in format, DXF (ezdxf), the shapefile (pyshp, its table by
@@ -853,7 +901,8 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
 // A metric project on ETRS89 / UTM zone 32N and a US-feet one on a state
 // plane, both found by their registry codes, with points of real size:
 // keyed, one edited and one deleted in the coordinate database; every
-// export then holds exactly what the table holds.
+// export then holds exactly what the table holds. In the first, a point's
+// elevation refused and left by a tap is stored as then corrected.
 TEST_F(MainRoadWalk, EditedAndDeletedPointsInEveryExportOnRegistrySystems) {
     const std::string python = Python();
     for (const GridCase& c : kGridCases) {
@@ -861,8 +910,11 @@ TEST_F(MainRoadWalk, EditedAndDeletedPointsInEveryExportOnRegistrySystems) {
         ASSERT_NO_FATAL_FAILURE(GridProject(c, &c == &kGridCases[0]));
         ASSERT_NO_FATAL_FAILURE(KeyEditDelete(c));
         ASSERT_NO_FATAL_FAILURE(ExportsHoldTheTable(c, python));
+        const bool refusal = &c == &kGridCases[0];
+        if (refusal) ASSERT_NO_FATAL_FAILURE(KeyARefusedElevationLeftByATap(c));
         ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
         ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+        if (refusal) ExpectTheCorrectedElevationStored(c, python);
         if (&c != &kGridCases[std::size(kGridCases) - 1]) {
             ASSERT_NO_FATAL_FAILURE(restart_program());
         }

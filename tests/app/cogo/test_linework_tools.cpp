@@ -558,6 +558,62 @@ TEST_F(Draw, TheStartPointIsAskedForAcrossAFit)
     EXPECT_EQ(frame->GetPickRequester(), static_cast<Object*>(bar)) << "a tap still takes the start point";
 }
 
+// Opened again with the start kept from before, the bar asks for the next
+// point as it does when given a start: the map says what to tap and hands
+// its taps to the bar, whether it was closed by its button (the focus left
+// for it) or by Escape (the focus stayed in the hidden field).
+TEST_F(Draw, OpenedAgainWithItsStartTheBarTakesTheNextPointsTap)
+{
+    Point(L"1", 5000, 5000);
+    Point(L"2", 5100, 5050);
+    Point(L"3", 5200, 5000);
+    NDCView* map = project.app().GetNDCView();
+    ASSERT_NE(map, nullptr);
+    auto open = [&] {
+        frame->ShowDrawToolbar(1, nullptr, nullptr);
+        bar = dynamic_cast<CDrawToolbar*>(frame->GetWorkerToolbar());
+        ASSERT_NE(bar, nullptr);
+        project.session().idle();
+    };
+    auto pick = [&](const wchar_t* name) {
+        CgPoint* point = project.store()->FindPoint(name);
+        ASSERT_NE(point, nullptr);
+        bar->InputCallback(kMapPickCode, static_cast<Object*>(point), 0, 0);
+        project.session().pump();
+    };
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(pick(L"1"));
+    ASSERT_EQ(project.session().window(bar).text(CDrawToolbar::IDC_DR_START), CString(L"1"));
+    const struct {
+        const char* how;
+        bool escape;
+        const wchar_t* next;
+    } closings[] = {{"closed by its button", false, L"2"}, {"closed by Escape", true, L"3"}};
+    CString start = L"1";
+    for (const auto& c : closings) {
+        SCOPED_TRACE(c.how);
+        WindowDriver d = project.session().window(bar);
+        if (c.escape) {
+            ASSERT_EQ(d.focus_id(), CDrawToolbar::IDC_DR_NEXT);
+            d.press(VK_ESCAPE);
+        } else {
+            d.click(CDrawToolbar::IDC_DR_CLOSE);
+        }
+        project.session().idle();
+        ASSERT_NE(frame->GetUIMode(), 16) << "closed";
+        map->SetHudMessage(CString(), 0);
+        ASSERT_NO_FATAL_FAILURE(open());
+        EXPECT_EQ(project.session().window(bar).text(CDrawToolbar::IDC_DR_START).ToUtf8(), start.ToUtf8()) << "the start is kept";
+        EXPECT_EQ(::GetFocus(), bar->GetDlgItem(CDrawToolbar::IDC_DR_NEXT)->m_hWnd);
+        EXPECT_EQ(map->GetHudMessage().ToUtf8(), CString(CLoadStr(32018)).ToUtf8());
+        EXPECT_EQ(frame->GetPickRequester(), static_cast<Object*>(bar));
+        ASSERT_NO_FATAL_FAILURE(pick(c.next));
+        // Joined: the tapped point is the start of the next segment.
+        EXPECT_EQ(bar->GetStartId().ToUtf8(), CString(c.next).ToUtf8()) << "the tap reached the bar";
+        start = c.next;
+    }
+}
+
 TEST_F(Draw, ActivationWithAFigureContinuesIt)
 {
     Point(L"1", 0, 0);

@@ -236,6 +236,65 @@ TEST_F(EditPointDialog, StoreTappedFromARefusedFieldTellsOnceWithTheBoxOnScreen)
     EXPECT_EQ(project.store()->FindPoint(L"902"), nullptr);
 }
 
+// Letters typed in the elevation of a point with a stored elevation, the
+// field left by a tap on the northing (the box then on the screen, where it
+// takes the focus), by a tap on the description, by Tab or by Enter: the
+// elevation keeps the letters and the focus, Store stores nothing, and the
+// corrected elevation is the one stored; the old one never comes back.
+TEST_F(EditPointDialog, ARefusedElevationIsNeitherReplacedNorStoredHoweverTheFieldIsLeft)
+{
+    const int elevation = CDlgEditPnts::IDC_EP_COORD2;
+    const struct {
+        const char* way;
+        const wchar_t* id;
+        void (*leave)(WindowDriver&);
+    } ways[] = {
+        {"a tap on the northing", L"910", [](WindowDriver& d) { d.click(CDlgEditPnts::IDC_EP_COORD0); }},
+        {"a tap on the description", L"911", [](WindowDriver& d) { d.click(CDlgEditPnts::IDC_EP_DESC); }},
+        {"Tab", L"912", [](WindowDriver& d) { d.press(VK_TAB); }},
+        {"Enter", L"913", [](WindowDriver& d) { d.press(VK_RETURN); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        Pnt pnt = MakePnt(way.id, 6250123.456, 334567.891, 41.25);
+        CDlgEditPnts dlg;
+        int told = 0;
+        auto expectBox = [&] {
+            project.session().on_message_box([&](const kv::msgbox::Request& r) {
+                ++told;
+                return kv::ui::ScreenMessageBox(r);
+            });
+            project.session().on<CPrompt>([](WindowDriver& box) { box.click(IDCANCEL); });
+        };
+        EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                      [&](WindowDriver& d) {
+                          const CString northing = d.text(CDlgEditPnts::IDC_EP_COORD0);
+                          d.type(elevation, L"abc");
+                          expectBox();
+                          way.leave(d);
+                          EXPECT_EQ(told, 1);
+                          EXPECT_EQ(d.focus_id(), elevation) << "the elevation keeps the focus";
+                          EXPECT_EQ(d.text(elevation).ToUtf8(), "abc") << "not the old elevation";
+                          EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_COORD0).ToUtf8(), northing.ToUtf8());
+                          expectBox();
+                          d.click(IDOK);
+                          ASSERT_TRUE(d.exists());
+                          EXPECT_EQ(told, 2);
+                          EXPECT_EQ(d.text(elevation).ToUtf8(), "abc");
+                          EXPECT_EQ(project.store()->FindPoint(way.id), nullptr) << "nothing stored";
+                          // Corrected where the focus is.
+                          d.type(L"39.125");
+                          d.click(IDOK);
+                      }),
+                  1);
+        CgPoint* stored = project.store()->FindPoint(way.id);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_NEAR(stored->getElevation(), 39.125, 1e-9);
+        EXPECT_NEAR(stored->getNorthing(), 6250123.456, 1e-6);
+        EXPECT_NEAR(stored->getEasting(), 334567.891, 1e-6);
+    }
+}
+
 TEST_F(EditPointDialog, IdentifierChecks)
 {
     project.app().m_alphaNumericIds = 0;

@@ -289,6 +289,52 @@ TEST_F(StationSetup, OneBacksightFromModeEighteenAppliesAndWritesTheSetup)
 // Stake Points on a station not set up offers the setup; once the setup is
 // accepted the stake-out goes on with the point it was asked for, and a
 // setup cancelled leaves staking alone.
+// An instrument height that does not read is refused where it was typed,
+// whether the field is left by a tap on another field or by Enter: told, the
+// text and the focus stay (the dialog writing its fields leaves it), OK goes
+// no further, and the corrected height is the one set.
+TEST_F(StationSetup, AnInstrumentHeightThatDoesNotReadIsRefusedAndKept)
+{
+    Connect();
+    setup()->SetDefaultMeasureMode(2);
+    session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
+    bar()->OnMeasurementMode(18);
+    COrientateSetupDlg* dlg = setup()->GetSetupDialog();
+    ASSERT_NE(dlg, nullptr);
+    WindowDriver d = session().window(dlg);
+    d.type(COrientateSetupDlg::IDC_STATION, L"1");
+    d.type(COrientateSetupDlg::IDC_BACKSIGHT, L"2");
+    d.type(COrientateSetupDlg::IDC_HEIGHT, L"1.55");
+    d.type(COrientateSetupDlg::IDC_STATION, L"1");
+    for (const bool byTap : {true, false}) {
+        SCOPED_TRACE(byTap ? "a tap on the station" : "Enter");
+        int told = 0;
+        auto tell = [&](const kv::msgbox::Request&) {
+            ++told;
+            return IDOK;
+        };
+        d.type(COrientateSetupDlg::IDC_HEIGHT, L"1.5x");
+        session().on_message_box(tell);
+        if (byTap)
+            d.click(COrientateSetupDlg::IDC_STATION);
+        else
+            d.press(VK_RETURN);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(d.focus_id(), COrientateSetupDlg::IDC_HEIGHT);
+        EXPECT_EQ(d.text(COrientateSetupDlg::IDC_HEIGHT).ToUtf8(), "1.5x");
+        session().on_message_box(tell);
+        d.click(IDOK);
+        EXPECT_EQ(told, 2) << "OK goes no further";
+        ASSERT_EQ(setup()->GetSetupDialog(), dlg);
+        EXPECT_EQ(d.text(COrientateSetupDlg::IDC_HEIGHT).ToUtf8(), "1.5x");
+    }
+    d.type(COrientateSetupDlg::IDC_HEIGHT, L"1.62");
+    d.click(IDOK);
+    EXPECT_EQ(setup()->GetSetupDialog(), nullptr);
+    EXPECT_NEAR(setup()->GetWorkSummary()->setupOrientation.instrumentHeight, 1.62, 1e-9);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
 TEST_F(StationSetup, StakingOfferedASetupAndGoesOnOnceItIsAccepted)
 {
     Connect();

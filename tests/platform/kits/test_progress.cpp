@@ -2,6 +2,10 @@
 // it shows, the cancel button seen through PeekAndPump, and its picture.
 #include "kits/CProgressWnd.h"
 #include "kits/KitsDriver.h"
+
+#include <stdexcept>
+
+#include "framework/input.h"
 #include "kits_fixture.h"
 
 namespace {
@@ -73,6 +77,105 @@ TEST_F(ProgressWnd, TheKeyboardComesBackWhenItHidesOrCloses) {
         once.SetFocus();
     }
     EXPECT_EQ(::GetFocus(), store.m_hWnd) << "closed";
+}
+
+// A long operation started from a dialog over the main window (the import
+// from its dialog): while its progress window shows and pumps, a tap on the
+// dialog's button beneath, as the screen posts it, starts nothing, and its
+// Cancel still cancels. Hidden, closed, left by an exception or destroyed
+// from outside, the window gives every window it held its input back, and
+// one that was disabled before (the main window under a modal dialog) stays
+// so.
+// The dialog counts the clicks of its Import button.
+struct ImportDialog : CWnd {
+    int starts = 0;
+    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+        if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) ++starts;
+        return TRUE;
+    }
+};
+
+struct ProgressOverADialog : KitsFixture {
+    ImportDialog dialog;
+    CButton start;
+
+    void SetUp() override {
+        KitsFixture::SetUp();
+        ASSERT_TRUE(dialog.CreateEx(0, nullptr, L"Import", WS_POPUP | WS_VISIBLE, 0, 0, 480, 640, host.m_hWnd, 0));
+        ASSERT_TRUE(start.Create(L"Import", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 560, 230, 630), &dialog, IDOK));
+        // The dialog runs modally over the main window.
+        host.EnableWindow(FALSE);
+        dialog.SetActiveWindow();
+        start.SetFocus();
+        session.pump();
+    }
+    void TearDown() override {
+        if (dialog.m_hWnd) dialog.DestroyWindow();
+        KitsFixture::TearDown();
+    }
+    // A tap at the centre of the window, posted as the screen posts one.
+    static void post_tap(HWND h) {
+        RECT r{};
+        ::GetWindowRect(h, &r);
+        const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
+    }
+};
+
+TEST_F(ProgressOverADialog, TapsBeneathStartNothingAndCancelStillWorks) {
+    {
+        CProgressWnd p(nullptr, L"Importing", FALSE, TRUE);
+        p.SetRange(0, 100, 1);
+        EXPECT_FALSE(dialog.IsWindowEnabled()) << "the dialog beneath is held";
+        for (int i = 0; i < 3; ++i) {
+            post_tap(start.m_hWnd);
+            p.StepIt();
+            EXPECT_TRUE(p.PeekAndPump());
+        }
+        EXPECT_EQ(dialog.starts, 0) << "no tap beneath started the work again";
+        post_tap(p.GetDlgItem(IDCANCEL)->m_hWnd);
+        EXPECT_FALSE(p.PeekAndPump()) << "Cancel cancels";
+    }
+    EXPECT_TRUE(dialog.IsWindowEnabled());
+    EXPECT_FALSE(host.IsWindowEnabled()) << "the main window stays with its modal dialog";
+    // The dialog takes taps again.
+    post_tap(start.m_hWnd);
+    session.pump();
+    EXPECT_EQ(dialog.starts, 1);
+}
+
+TEST_F(ProgressOverADialog, EveryWayOutGivesTheInputBack) {
+    const auto held = [&] { return !dialog.IsWindowEnabled(); };
+    {
+        CProgressWnd kept;
+        ASSERT_TRUE(kept.Create(&host, L"Measuring", FALSE, FALSE));
+        EXPECT_TRUE(held());
+        kept.Hide();
+        EXPECT_FALSE(held()) << "hidden";
+        kept.Show();
+        EXPECT_TRUE(held()) << "shown again";
+        kept.Show();
+        kept.Hide();
+        EXPECT_FALSE(held()) << "shown twice, hidden once";
+        kept.Show();
+    }
+    EXPECT_FALSE(held()) << "closed while shown";
+    try {
+        CProgressWnd p(&host, L"Exporting", FALSE, TRUE);
+        EXPECT_TRUE(held());
+        throw std::runtime_error("disk full");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(held()) << "left by an exception";
+    {
+        CProgressWnd p(&host, L"Reading", FALSE, TRUE);
+        EXPECT_TRUE(held());
+        ::DestroyWindow(p.GetSafeHwnd());
+        EXPECT_FALSE(held()) << "destroyed from outside";
+    }
+    EXPECT_FALSE(held());
+    EXPECT_FALSE(host.IsWindowEnabled()) << "what was disabled before is left so";
 }
 
 TEST_F(ProgressWnd, EscapeCancelsWhilePumping) {
