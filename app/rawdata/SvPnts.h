@@ -92,7 +92,9 @@ public:
 
     // Stores the field point as a job point (overwrite 1 replaces a stored
     // point of that name, 0 refuses it). role and dtmAttribute 0 keep a
-    // stored point's own. The record's key then names the stored point.
+    // stored point's own. The record's key then names the stored point, and
+    // its description and note are what the point table holds (cut to the
+    // table's widths where they were longer).
     int StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
                    int geometry, int zoneNumber, int lineCommand, int addToRecent);
     // Stores a point at a vertex of a drawing unless a stored point lies

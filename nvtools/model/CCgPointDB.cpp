@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/codepage.h"
@@ -19,11 +20,11 @@ const char* const kFieldNames[CCgPointDB::kFieldCount] = {
 // The fields a new table gets, in file order.
 const FIELD4INFO kCreateFields[] = {
     {"NAME", 'C', CCgPointDB::kNameWidth, 0, 0},
-    {"DESC", 'C', 32, 0, 0},
+    {"DESC", 'C', CCgPointDB::kDescWidth, 0, 0},
     {"NORTH", 'N', 16, 6, 0},
     {"EAST", 'N', 16, 6, 0},
     {"ELEVATION", 'N', 16, 6, 0},
-    {"CODE", 'C', 32, 0, 0},
+    {"CODE", 'C', CCgPointDB::kCodeWidth, 0, 0},
     {"STATE", 'N', 4, 0, 0},
     {"PNTREF", 'C', 32, 0, 0},
     {"PNTGEO", 'N', 4, 0, 0},
@@ -37,7 +38,7 @@ const FIELD4INFO kCreateFields[] = {
     {"SURVHORD", 'C', 2, 0, 0},
     // Wide enough for stake orders up to 9999; older tables have 2.
     {"SURVVORD", 'C', CCgPointDB::kStakeOrderWidth, 0, 0},
-    {"NOTE", 'C', 32, 0, 0},
+    {"NOTE", 'C', CCgPointDB::kNoteWidth, 0, 0},
     {nullptr, 0, 0, 0, 0}};
 
 const TAG4INFO kTags[] = {{CCgPointDB::kTagName, "NAME", ".NOT. DELETED()", r4unique, 0},
@@ -209,6 +210,14 @@ bool CCgPointDB::StakeOrderFits(const CgPoint* point) {
     return false;
 }
 
+bool CCgPointDB::NameFits(const CgPoint* point) {
+    if (!point || !point->hasValue_Name()) return true;
+    const CString& name = point->getNameRef();
+    if (TextLength(name.GetString(), name.GetLength()) <= NameWidth()) return true;
+    m_lastError = kErrNameTooWide;
+    return false;
+}
+
 int CCgPointDB::RecAdd(CgPoint* point) {
     m_relateRow = -1;
     if (!m_data.isValid() || !point) return 0;
@@ -257,6 +266,13 @@ long CCgPointDB::RecCount() {
 
 int CCgPointDB::NameWidth() const {
     return m_fields[fNAME].isValid() ? static_cast<int>(m_fields[fNAME].len()) : kNameWidth;
+}
+
+int CCgPointDB::TextWidth(FieldId id) const {
+    if (id >= 0 && id < kFieldCount && m_fields[id].isValid()) return static_cast<int>(m_fields[id].len());
+    for (const FIELD4INFO* f = kCreateFields; f->name; ++f)
+        if (std::string_view(f->name) == kFieldNames[id]) return f->len;
+    return 0;
 }
 
 CString CCgPointDB::CreatePaddedName(const CString& name) {
