@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/codepage.h"
@@ -266,13 +265,6 @@ long CCgPointDB::RecCount() {
 
 int CCgPointDB::NameWidth() const {
     return m_fields[fNAME].isValid() ? static_cast<int>(m_fields[fNAME].len()) : kNameWidth;
-}
-
-int CCgPointDB::TextWidth(FieldId id) const {
-    if (id >= 0 && id < kFieldCount && m_fields[id].isValid()) return static_cast<int>(m_fields[id].len());
-    for (const FIELD4INFO* f = kCreateFields; f->name; ++f)
-        if (std::string_view(f->name) == kFieldNames[id]) return f->len;
-    return 0;
 }
 
 CString CCgPointDB::CreatePaddedName(const CString& name) {

@@ -160,9 +160,6 @@ public:
     bool PaddedKey(const CString& name, std::string& key);
     // Width of the name field (characters).
     int NameWidth() const;
-    // Width of a text field of the open table (characters); a new table's
-    // where the field is not bound.
-    int TextWidth(FieldId id) const;
 
     // The field layout found by the last DBAssign (Layout).
     int GetFieldLayout() const { return m_layout; }
