@@ -15,6 +15,10 @@
 // in the twelve ASCII columns, exported in them and read back by python's
 // csv as keyed, the export imported again under new names and exported
 // alike.
+// Another walk imports a file of our own in UTF-8 without a byte-order mark
+// (viewed first in the file chooser) and keys a 40-character description:
+// the point table holds the words as written and the first 32 characters,
+// and the raw log and every export carry the same.
 // A second walk makes a metric project on ETRS89 / UTM zone 32N and a
 // US-feet one on a California state plane, each found by its registry code,
 // keys points of real size (millions), edits one and deletes one in the
