@@ -11,6 +11,7 @@
 
 #include "app/project/CgPointKV.h"
 #include "core/CString.h"
+#include "model/CCgPointDB.h"
 #include "ui/CSvPnts_KVBase.h"
 
 class CGridCtrl;
@@ -21,7 +22,8 @@ class Pnt;
 class CSvPnts : public CSvPnts_KVBase {
 public:
     static constexpr int kRecentCount = 10;
-    static constexpr int kMaxNameLength = 32;
+    // The longest name: what the point table's name field holds.
+    static constexpr int kMaxNameLength = CCgPointDB::kNameWidth;
     // Pending point-name errors the store raises itself.
     enum { kErrorNameTooLong = 5, kErrorNotNumeric = 17 };
 
