@@ -291,7 +291,8 @@ constexpr Box kDatabaseDelete{212, 414, 106, 64};
 // point's words as a reader prints them (UTF-8), and a description keyed at
 // 40 characters, of which the point table holds the first 32.
 constexpr const char* kTextProject = "Text1";
-constexpr const char* kStreetFile = "20,5334123.456,512345.678,312.456,Stra\xC3\x9F" "enecke \xC3\xBC" "ber Br\xC3\xBC" "cke\r\n";
+constexpr const char* kStreetFile =
+    "20,5334123.456,512345.678,312.456,Stra\xC3\x9F" "enecke \xC3\xBC" "ber Br\xC3\xBC" "cke\r\n";
 constexpr const char* kStreet = "Stra\xC3\x9F" "enecke \xC3\xBC" "ber Br\xC3\xBC" "cke";
 constexpr const char* kStreet1252 = "Stra\xDF" "enecke \xFC" "ber Br\xFC" "cke";
 const Place kStreetPoint{"20", 5334123.456, 512345.678, 312.456};
@@ -915,7 +916,8 @@ TEST_F(MainRoadWalk, Utf8ImportAndALongDescriptionReachEveryExportAsTheTableHold
     const std::string cut = std::string(kFortyCharacters).substr(0, 32);
     // name|description, one a line in name order, as each reader prints
     // them (UTF-8).
-    const std::string rows = std::string(kStreetPoint.name) + "|" + kStreet + "\n" + kLongDescPoint.name + "|" + cut + "\n";
+    const std::string rows =
+        std::string(kStreetPoint.name) + "|" + kStreet + "\n" + kLongDescPoint.name + "|" + cut + "\n";
     const std::string py = python + " -c \"import sys\n";
     auto readBack = [](const std::string& command, const std::string& what) {
         std::string out;
@@ -954,7 +956,8 @@ TEST_F(MainRoadWalk, Utf8ImportAndALongDescriptionReachEveryExportAsTheTableHold
         << "the ASCII export read by python's csv";
     EXPECT_EQ(readBack(py + "import shapefile\n"
                             "r=shapefile.Reader(sys.argv[1], encoding='cp1252')\n"
-                            "for rec in sorted(r.records(), key=lambda x: int(x['NAME'])): print(rec['NAME'] + '|' + rec['DESC'])\" " +
+                            "for rec in sorted(r.records(), key=lambda x: int(x['NAME'])):\n"
+                            "  print(rec['NAME'] + '|' + rec['DESC'])\" " +
                            Quote(folder / "Text1_GIS.shp"),
                        "shapefile"),
               rows)
