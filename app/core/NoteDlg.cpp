@@ -103,7 +103,7 @@ BOOL CNoteDlg::OnInitDialog()
         SetDisabledImage(button, spec.disabledImage, kImageSize);
     }
     m_editNote.SetMode(kTextEntryMode);
-    m_editNote.SetLimitText(kNoteChars + 1);
+    m_editNote.SetLimitText(kNoteChars);
 
     UpdateNoteButtons();
     ShowData();

@@ -4,6 +4,7 @@
 #include "app/core/Sound.h"
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
+#include "model/CCgPointDB.h"
 #include "ui/CBtn.h"
 #include "ui/CEditEx.h"
 
@@ -21,8 +22,8 @@ public:
         IDC_NOTE_STOP = 1333,
         IDC_NOTE_DELETE = 1735,
     };
-    // The longest note kept (characters); the field takes one more while typing.
-    static constexpr int kNoteChars = 31;
+    // The longest note kept (characters): what the point table holds.
+    static constexpr int kNoteChars = CCgPointDB::kNoteWidth;
 
     explicit CNoteDlg(CWnd* pParent = nullptr);
     ~CNoteDlg() override;

@@ -36,44 +36,6 @@ constexpr const char* kVersionAttr = "Version";
 // Larger files are not settings files; they are refused rather than read whole.
 constexpr std::streamoff kMaxFileBytes = 64 * 1024 * 1024;
 
-bool IsUtf8(const std::string& bytes) {
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        size_t follow = 0;
-        unsigned long code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            follow = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            follow = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            follow = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + follow >= n)
-            return false;
-        for (size_t k = 1; k <= follow; ++k) {
-            const unsigned char f = static_cast<unsigned char>(bytes[i + k]);
-            if ((f & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (f & 0x3F);
-        }
-        if ((follow == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (follow == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += follow + 1;
-    }
-    return true;
-}
-
 enum class ReadResult { Missing, Unreadable, Parsed };
 
 // Reads and parses the file into doc (left empty unless Parsed). Files
@@ -95,7 +57,7 @@ ReadResult ReadDocument(const CString& path, XMLDocument& doc) {
     std::string bytes(static_cast<size_t>(size), '\0');
     if (size > 0 && !in.read(bytes.data(), size))
         return ReadResult::Unreadable;
-    if (!IsUtf8(bytes))
+    if (!kv::is_utf8(bytes))
         bytes = kv::wstring_to_utf8(kv::ansi_to_wstring(bytes));
     if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
         doc.Clear();

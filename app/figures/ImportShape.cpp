@@ -10,6 +10,7 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/figures/Figures.h"
 #include "app/points/EdFcfDoc.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
@@ -33,6 +34,8 @@ constexpr UINT kColumnCancelled = 15648;
 constexpr UINT kBadRecord = 15649;
 constexpr UINT kCancelledNote = 15650;
 constexpr UINT kSummary = 15651;
+constexpr UINT kTextsCut = 37645;
+constexpr UINT kTextCut = 37646;
 constexpr UINT kReading = 15652;
 constexpr UINT kDialogTitle = 15642;
 constexpr UINT kDialogText = 15643;
@@ -141,6 +144,7 @@ void CImportShape::Reset()
     m_fileSize = 0;
     m_tableRecords = 0;
     m_points = 0;
+    m_cut = 0;
     m_cancelled = 0;
 }
 
@@ -297,8 +301,14 @@ int CImportShape::StoreShapePoint(double x, double y, double z, const CString& t
     pnt.northing = y;
     pnt.elevation = z;
     pnt.SetDesc(text.Left(Pnt::DESC_MAX));
+    CCgPointDBKV* table = store->GetPoints() ? store->GetPoints()->GetTable() : nullptr;
+    const long cutBefore = table ? table->GetCutTextCount() : 0;
     if (!store->StorePoint(&pnt, 1, 0, crds_roleNull(), crds_dtmNull(), 0, 0, 0, 0, 1))
         return 0;
+    // An attribute text longer than the table's description is stored cut,
+    // and the summary says how many were.
+    if (table && table->GetCutTextCount() != cutBefore)
+        ++m_cut;
     if (figure) {
         if (CFigures* figures = app->GetFigures())
             *figure = figures->AddPoint(&pnt, kLineCommand, code, *figure, 0, 0);
@@ -527,6 +537,11 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
     if (message) {
         message->Format(CLoadStr(kSummary), m_cancelled ? CString(CLoadStr(kCancelledNote)).GetString() : L"",
                         shapes, ShapeTypeName(m_shapeType).GetString(), m_points);
+        if (m_cut > 0) {
+            CString cut;
+            cut.Format(CLoadStr::ForCount(kTextsCut, kTextCut, m_cut), m_cut, CCgPointDB::kDescWidth);
+            *message += L"\r\n" + cut;
+        }
     }
     return 1;
 }

@@ -85,6 +85,8 @@ private:
     long m_tableRead = 0;
     int m_tableRecords = 0;
     int m_points = 0;
+    // Points stored with their text cut to what the point table holds.
+    int m_cut = 0;
     int m_cancelled = 0;
     CString m_nextName;
 };

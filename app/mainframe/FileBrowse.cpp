@@ -537,7 +537,9 @@ void CFileBrowseKV::OnViewFile()
     in.seekg(0);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CTextDlg viewer(nullptr);
-    viewer.ShowText(CLoadStr(28543), CString(kv::ansi_to_wstring(bytes).c_str()), 0);
+    // Read as the import reads it: UTF-8 with or without its mark, else the
+    // ANSI code page.
+    viewer.ShowText(CLoadStr(28543), CString(kv::decode_text(bytes, kv::text_kind(bytes))), 0);
 }
 
 void CFileBrowseKV::OnPaint()

@@ -17,6 +17,7 @@
 #include "app/points/EdFcfDoc.h"
 #include "app/points/FeatureDB.h"
 #include "app/project/AutomapCollectionKV.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -359,10 +360,12 @@ BOOL CDlgEditPnts::OnInitDialog()
         if (b.id == IDC_EP_NOTE)
             m_strNoteCaption = caption;
     }
-    m_desc.SetLimitText(512);
+    // The name and the description stop at what the point table holds: a
+    // text typed past it would be stored cut.
+    m_desc.SetLimitText(CCgPointDB::kDescWidth);
     for (CEditEx& field : m_coord)
         field.SetLimitText(256);
-    m_id.SetLimitText(256);
+    m_id.SetLimitText(CCgPointDB::kNameWidth);
     m_height.SetLimitText(256);
 
     if (FeatureTablesLoaded())
@@ -606,6 +609,16 @@ void CDlgEditPnts::OnOK()
     m_pnt.SetDesc(m_strDesc);
     if (!Has(EDITPNT_NO_STORE) && !crds_xyDefined(&m_pnt)) {
         Tell(CLoadStr(IDS_NO_POSITION));
+        return;
+    }
+    // A character the point table cannot store is refused before anything
+    // is asked about the name or the description (such as whether to add it
+    // as a feature code).
+    Pnt texts = m_pnt;
+    m_desc.GetWindowText(texts.desc);
+    const CString unstorable = CCgPointDBKV::UnstorableText(texts);
+    if (!unstorable.IsEmpty()) {
+        Tell(CCgPointDBKV::UnstorableMessage(unstorable));
         return;
     }
     if (!Has(EDITPNT_NO_VALIDATE) && !ValidateIdentifier())

@@ -19,6 +19,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/points/AsciiOutEngine.h"
 #include "app/points/AsciiOutSpec.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/RawRecord.h"
@@ -66,6 +67,13 @@ constexpr UINT kHeldInLog = 37146;
 constexpr UINT kNotInTable = 37151;
 constexpr UINT kInLogOfThem = 37581;
 constexpr UINT kUtf16 = 37582;
+constexpr UINT kUtf32 = 37640;
+constexpr UINT kWhyNameTooWide = 37641;
+constexpr UINT kWhyNotStorable = 37642;
+constexpr UINT kStoredOne = 37643;
+constexpr UINT kLineSkipped = 37644;
+constexpr UINT kTextsCut = 37645;
+constexpr UINT kTextCut = 37646;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 double ToNumber(const CString& field)
@@ -325,10 +333,15 @@ void CDlgImportXYZ::OnOK()
     RememberChoices(choices);
     const int stored = ImportFile();
     CString text;
-    text.Format(CLoadStr(kStoredCount), stored);
+    text.Format(CLoadStr::ForCount(kStoredCount, kStoredOne, stored), stored);
+    if (m_nCut > 0) {
+        CString cut;
+        cut.Format(CLoadStr::ForCount(kTextsCut, kTextCut, m_nCut), m_nCut, CCgPointDB::kDescWidth);
+        text += L"\r\n" + cut;
+    }
     if (m_nSkipped > 0) {
         CString skipped;
-        skipped.Format(CLoadStr(kLinesSkipped), m_nSkipped);
+        skipped.Format(CLoadStr::ForCount(kLinesSkipped, kLineSkipped, m_nSkipped), m_nSkipped);
         text += L"\r\n" + skipped;
     }
     // A failure says itself where the import stopped.
@@ -390,11 +403,15 @@ bool Blank(const CString& field)
 }  // namespace
 
 CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order,
-                                                   Pnt& pnt, double geo[6], UINT* why, int angles, bool utf8)
+                                                   Pnt& pnt, double geo[6], UINT* why, int angles, kv::TextKind kind,
+                                                   bool* cut, CString* whyText)
 {
+    static_assert(Pnt::IDTXT_MAX >= CCgPointDB::kNameWidth, "a point record holds every name the table holds");
     const bool twelve = format == 0 || format == 1;
     const int limit = twelve ? 12 : 5;
-    CString line = utf8 ? CString::FromUtf8(bytes) : CString::FromAnsi(bytes);
+    CString line(kv::decode_text(bytes, kind));
+    if (cut)
+        *cut = false;
     if (Blank(line))
         return LineResult::Blank;
     pnt = Pnt();
@@ -402,6 +419,9 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     bool error = false;
     bool textInCoordinate = false;
     bool badAngle = false;
+    bool nameTooWide = false;
+    // A text the point record cannot hold whole is cut, and said so.
+    bool textCut = false;
     // Every field keeps its place: an empty one between two commas is a
     // blank, which reads as missing, never as 0.
     const std::vector<Field> fields = Fields(line, delimiter);
@@ -415,9 +435,14 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
         if (position == 3 && !blank && !IsNumber(token))
             position = 4;
         switch (position) {
-        case 0:
-            pnt.SetIdTxt(CString(token).Trim());
+        case 0: {
+            CString name = CString(token).Trim();
+            if (name.GetLength() > CCgPointDB::kNameWidth)
+                nameTooWide = true;
+            else
+                pnt.SetIdTxt(name);
             break;
+        }
         case 1:
         case 2: {
             const bool north = (position == 1) == (order == 1);
@@ -437,7 +462,7 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
             break;
         case 4:
             if (twelve) {
-                pnt.SetDesc(CString(token).Trim());
+                textCut = !pnt.SetDesc(CString(token).Trim()) || textCut;
             } else {
                 CString rest = line.Mid(field.start);
                 rest.Trim(L" \t");
@@ -445,13 +470,14 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
                 // description.
                 if (!rest.IsEmpty() && rest[0] == L'"' && &field == &fields.back())
                     rest = CString(token).Trim(L" \t");
+                textCut = rest.GetLength() > Pnt::DESC_MAX || textCut;
                 rest = rest.Left(Pnt::DESC_MAX);
                 if (rest.Find(L':') >= 0) {
                     wchar_t code[FCODE_PART_MAX + 1] = {};
                     wchar_t note[FCODE_PART_MAX + 1] = {};
                     fcode_brkDesc(rest.GetString(), 0, 0, code, nullptr, note);
-                    pnt.SetDesc(CString(code));
-                    pnt.SetNote(CString(note));
+                    textCut = !pnt.SetDesc(CString(code)) || textCut;
+                    textCut = !pnt.SetNote(CString(note)) || textCut;
                 } else {
                     pnt.SetDesc(rest);
                 }
@@ -459,7 +485,7 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
             }
             break;
         case 5:
-            pnt.SetNote(CString(token).Trim());
+            textCut = !pnt.SetNote(CString(token).Trim()) || textCut;
             break;
         case 6:
         case 7:
@@ -485,16 +511,23 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
         reason = kWhyFewFields;
     else if (error)
         reason = kWhyNotANumber;
+    else if (nameTooWide)
+        reason = kWhyNameTooWide;
     else if (pnt.GetIdTxt().IsEmpty())
         reason = kWhyNoName;
     else if (badAngle)
         reason = kWhyNotAnAngle;
     else if (!placed && !hasGeodetic)
         reason = textInCoordinate ? kWhyNotANumber : kWhyNoPlace;
-    if (reason == 0)
+    if (reason == 0) {
+        if (cut)
+            *cut = textCut;
         return LineResult::Point;
+    }
     if (why)
         *why = reason;
+    if (whyText && reason == kWhyNameTooWide)
+        whyText->Format(L"%d", CCgPointDB::kNameWidth);
     return LineResult::Bad;
 }
 
@@ -512,30 +545,17 @@ CDlgImportXYZ::Target CDlgImportXYZ::ProjectTarget()
 
 int CDlgImportXYZ::ImportFile() { return ImportFile(ProjectTarget()); }
 
-CDlgImportXYZ::TextKind CDlgImportXYZ::KindOfText(const std::string& head)
+kv::TextKind CDlgImportXYZ::KindOfText(const std::string& head, bool whole)
 {
-    if (head.size() >= 3 && head.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return TextKind::Utf8Marked;
-    if (head.size() >= 2 && (head.compare(0, 2, "\xFF\xFE") == 0 || head.compare(0, 2, "\xFE\xFF") == 0))
-        return TextKind::Utf16;
-    // Without its mark UTF-16 text of Latin letters is every other byte 0.
-    if (head.size() >= 8) {
-        size_t zeroEven = 0, zeroOdd = 0;
-        const size_t n = std::min<size_t>(head.size(), 4096) & ~size_t{1};
-        for (size_t i = 0; i < n; i += 2) {
-            zeroEven += head[i] == '\0' ? 1 : 0;
-            zeroOdd += head[i + 1] == '\0' ? 1 : 0;
-        }
-        const size_t pairs = n / 2;
-        if ((zeroEven * 10 >= pairs * 9 && zeroOdd == 0) || (zeroOdd * 10 >= pairs * 9 && zeroEven == 0))
-            return TextKind::Utf16;
-    }
-    return LooksLikeText(head) ? TextKind::Ansi : TextKind::NotText;
+    const kv::TextKind kind = kv::text_kind(head, whole);
+    if (kind != kv::TextKind::utf8 && kind != kv::TextKind::utf8_marked && kind != kv::TextKind::ansi)
+        return kind;
+    return LooksLikeText(head) ? kind : kv::TextKind::binary;
 }
 
-bool CDlgImportXYZ::IsHeaderLine(const std::string& bytes, wchar_t delimiter, bool utf8)
+bool CDlgImportXYZ::IsHeaderLine(const std::string& bytes, wchar_t delimiter, kv::TextKind kind)
 {
-    const CString line = utf8 ? CString::FromUtf8(bytes) : CString::FromAnsi(bytes);
+    const CString line(kv::decode_text(bytes, kind));
     std::vector<CString> titles;
     for (int type = 1; type < CRawRecord::kTypeCount; ++type) {
         const CString title = CAsciiOutEngine::GetFieldName(type);
@@ -572,6 +592,7 @@ bool CDlgImportXYZ::LooksLikeText(const std::string& head)
 int CDlgImportXYZ::ImportFile(const Target& target)
 {
     m_nSkipped = 0;
+    m_nCut = 0;
     m_bEndedEarly = 0;
     m_bSkipAll = 0;
     m_strFailure.Empty();
@@ -579,7 +600,8 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     CgPointsKV* group = store ? store->GetPoints() : nullptr;
     CTDSRaw* raw = target.raw;
     CSurveyUtility* utility = target.utility;
-    if (!store || !group)
+    CCgPointDBKV* table = group ? group->GetTable() : nullptr;
+    if (!store || !group || !table)
         return 0;
     FILE* file = m_strPath.IsEmpty() ? nullptr : _wfopen(m_strPath, L"rb");
     if (!file)
@@ -591,24 +613,31 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     std::fseek(file, 0, SEEK_END);
     const long length = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
-    TextKind kind = TextKind::Ansi;
+    kv::TextKind kind = kv::TextKind::utf8;
     {
         // A file that is not text would ask about every line it seems to
-        // hold; it is refused before anything is stored.
+        // hold; it is refused before anything is stored. Most UTF-8 files
+        // carry no mark: the text's own bytes tell it from the ANSI code
+        // page.
         std::string head(static_cast<size_t>(std::clamp<long>(length, 0, 1 << 16)), '\0');
         head.resize(std::fread(head.data(), 1, head.size(), file));
         std::fseek(file, 0, SEEK_SET);
-        kind = KindOfText(head);
-        if (kind == TextKind::NotText || kind == TextKind::Utf16) {
+        kind = KindOfText(head, static_cast<long>(head.size()) >= length);
+        if (kind == kv::TextKind::binary || kv::is_utf16(kind) || kv::is_utf32(kind)) {
             std::fclose(file);
-            m_strFailure.Format(CLoadStr(kind == TextKind::Utf16 ? kUtf16 : kNotText), m_strPath.GetString());
+            const UINT told = kv::is_utf16(kind) ? kUtf16 : kv::is_utf32(kind) ? kUtf32 : kNotText;
+            m_strFailure.Format(CLoadStr(told), m_strPath.GetString());
             return 0;
         }
         // The mark is no part of the first point's name.
-        if (kind == TextKind::Utf8Marked)
+        if (kind == kv::TextKind::utf8_marked)
             std::fseek(file, 3, SEEK_SET);
     }
-    const bool utf8 = kind == TextKind::Utf8Marked;
+    // Without a mark each line is read as its own bytes tell (UTF-8 when
+    // they are, else the ANSI code page): a file edited in two programs
+    // loses no line's characters.
+    if (kind != kv::TextKind::utf8_marked)
+        kind = kv::TextKind::utf8;
 
     // A bulk run: the table holds its new records and the log spares the
     // storage a sync per record until the run ends.
@@ -706,15 +735,26 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         Pnt pnt;
         double geo[6];
         UINT why = 0;
-        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why, m_nAngles, utf8);
+        bool cut = false;
+        CString whyText;
+        const LineResult parsed =
+            ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why, m_nAngles, kind, &cut, &whyText);
         if (parsed == LineResult::Blank)
             continue;
         const bool first = firstContent;
         firstContent = false;
-        if (parsed == LineResult::Bad && first && IsHeaderLine(bytes, m_delimiter, utf8))
+        if (parsed == LineResult::Bad && first && IsHeaderLine(bytes, m_delimiter, kind))
             continue;
         if (parsed == LineResult::Bad) {
-            if (!skip(lineNumber, why) || !checkpoint())
+            if (!skip(lineNumber, why, whyText) || !checkpoint())
+                break;
+            continue;
+        }
+        // A character the table's code page lacks is asked about here, as
+        // the line it came from, rather than refused by the table.
+        const CString unstorable = CCgPointDBKV::UnstorableText(pnt);
+        if (!unstorable.IsEmpty()) {
+            if (!skip(lineNumber, kWhyNotStorable, unstorable) || !checkpoint())
                 break;
             continue;
         }
@@ -732,6 +772,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         }
         if (placed && !defined(pnt.elevation))
             pnt.elevation = 0.0;
+        const long cutBefore = table->GetCutTextCount();
         if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
             // The store refuses an existing name without saying so, and a
             // duplicate is not a garbled line.
@@ -767,6 +808,10 @@ int CDlgImportXYZ::ImportFile(const Target& target)
             pointRecordEnds.push_back(raw->GetIssuedRecordCount() - issuedBefore);
         }
         ++stored;
+        // The table holds what it can: the point and its record carry the
+        // cut text, and the surveyor learns how many were cut.
+        if (cut || table->GetCutTextCount() != cutBefore)
+            ++m_nCut;
         lastStored = pnt.GetIdTxt();
         // A log that cannot be written has told the surveyor so itself; the
         // point is in the table, its record held back by the log.

@@ -8,6 +8,7 @@
 #include "app/mainframe/ComboEx.h"
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
+#include "core/codepage.h"
 #include "ui/CEditEx.h"
 
 class CSetupManager;
@@ -64,6 +65,9 @@ public:
     // After ImportFile: lines passed over, and 1 when the import ended
     // before the end of the file.
     int GetSkippedLines() const { return m_nSkipped; }
+    // After ImportFile: points stored with a text cut to what the point
+    // table holds.
+    int GetCutPoints() const { return m_nCut; }
     int GetEndedEarly() const { return m_bEndedEarly; }
     // After ImportFile: what the surveyor is told beyond the count (a file
     // that is not text, a write that failed and what it left out); empty
@@ -73,21 +77,19 @@ public:
     // characters beyond one in a hundred): an import of it is refused at
     // once instead of asking about every line.
     static bool LooksLikeText(const std::string& head);
-    enum class TextKind { Ansi, Utf8Marked, Utf16, NotText };
-    // What the first bytes of a file are: text in the ANSI code page, UTF-8
-    // text behind its byte-order mark, UTF-16 text (with its mark, or with
-    // every other byte 0), or no text.
-    static TextKind KindOfText(const std::string& head);
+    // What the first bytes of a file are (kv::text_kind), and binary as
+    // well for text that LooksLikeText refuses.
+    static kv::TextKind KindOfText(const std::string& head, bool whole = true);
     // A line of two or more of the ASCII export's column titles (blanks
     // and letter case aside): the header line the export writes.
-    static bool IsHeaderLine(const std::string& bytes, wchar_t delimiter, bool utf8 = false);
+    static bool IsHeaderLine(const std::string& bytes, wchar_t delimiter, kv::TextKind kind = kv::TextKind::utf8);
     // One physical line of the file, its line end removed; longer than max
     // characters: overlong (the rest is read and dropped, so it stays one
     // line). bytes: what was read of the file, line end included. False at
     // the end of the file.
     static bool ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes);
     enum class LineResult { Blank, Bad, Point };
-    // One line (ANSI code page) in layout format with its delimiter; order 1
+    // One line in layout format with its delimiter; order 1
     // reads northing before easting; angles is how latitude and longitude
     // are written, as the ASCII export writes them (0 decimal degrees, 1
     // packed DDD.MMSS). A comma-delimited field in double quotes, as the
@@ -98,10 +100,15 @@ public:
     // and the three deviations in job units; unset when missing). Bad: the
     // line is to be asked about (no name, a field that is not a number, an
     // angle that is not one, no place), and why gets the string id of the
-    // reason told with the question.
-    // utf8: the line is UTF-8 (the file began with its byte-order mark).
+    // reason told with the question (and *whyText what it is formatted
+    // with). A name wider than the point table's name field is such a line:
+    // cut, it could name another point. kind: the file's, as KindOfText
+    // tells it (kv::decode_text reads the line). cut: set when a text of the
+    // line was longer than the point record holds and was cut.
     static LineResult ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order, Pnt& pnt,
-                                double geo[6], UINT* why = nullptr, int angles = 0, bool utf8 = false);
+                                double geo[6], UINT* why = nullptr, int angles = 0,
+                                kv::TextKind kind = kv::TextKind::utf8, bool* cut = nullptr,
+                                CString* whyText = nullptr);
     // Puts a blank between two adjacent commas, so an empty field survives
     // the splitting as a single blank.
     static CString KeepEmptyFields(const CString& line);
@@ -146,6 +153,7 @@ private:
     CEditEx m_file;
     CString m_strFolder;
     int m_nSkipped = 0;
+    int m_nCut = 0;
     int m_bEndedEarly = 0;
     int m_bSkipAll = 0;
     CString m_strFailure;

@@ -9,6 +9,7 @@
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/LXDocKV.h"
 #include "compute/FeatureControl.h"
+#include "core/codepage.h"
 #include "core/wcrt.h"
 #include "framework/CWinApp.h"
 #include "nvgraphics/GraphicsDatabase.h"
@@ -165,14 +166,16 @@ void CEdFcfDoc::ReadEntries(FILE* file)
     std::string raw;
     if (!read_line(file, raw, kMaxLine))
         return;
-    m_header = CString::FromAnsi(raw);
+    // Lists come from the office as UTF-8 as often as in the ANSI code
+    // page: each line is read as its bytes tell.
+    m_header = CString(kv::decode_text(raw, kv::TextKind::utf8));
     if (m_pAutomap)
         m_pAutomap->SetHeader(m_header + L"\n");
 
     int n = 0;
     while (n < kMaxEntries && read_line(file, raw, kMaxLine)) {
         ++n;
-        CString line = CString::FromAnsi(raw);
+        CString line(kv::decode_text(raw, kv::TextKind::utf8));
         line.TrimRight(L"\r");
         int commas = 0;
         for (int i = 0; i < line.GetLength(); ++i)

@@ -16,6 +16,7 @@
 #include "compute/cogo_angles.h"
 #include "compute/stacalc.h"
 #include "compute/tsc3ptc.h"
+#include "core/codepage.h"
 #include "core/wcrt.h"
 #include "nvdatabase/nvdatabase.h"
 #include "ui/CKVBaseApp.h"
@@ -243,7 +244,9 @@ int CFeatureDB::LoadDefinitions(const CString& path)
         const int number = lineNumber;
         if (ended)
             ++lineNumber;
-        CString line = CString::FromAnsi(raw);
+        // UTF-8 with or without its mark, or the ANSI code page, as each
+        // line's bytes tell.
+        CString line(kv::decode_text(raw, kv::TextKind::utf8));
         line.TrimRight(L"\r");
         auto passOver = [&]() {
             if (m_skippedLines.empty() || m_skippedLines.back() != number)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -101,7 +102,7 @@ CString CCgPointDBKV::FieldText(FieldId id)
     return CString::FromAnsi(std::string_view(bytes, n));
 }
 
-void CCgPointDBKV::AssignText(FieldId id, const CString& value)
+std::optional<CString> CCgPointDBKV::AssignText(FieldId id, const CString& value)
 {
     // Up to a NUL, as a C string: what follows one was never stored. Each
     // character is one byte of the code page ('?' where it has none), so
@@ -112,10 +113,11 @@ void CCgPointDBKV::AssignText(FieldId id, const CString& value)
     if (width >= sizeof bytes) {
         const std::string all = value.ToAnsi();
         field.assign(all.c_str());
-        return;
+        return std::nullopt;
     }
     const wchar_t* text = value.GetString();
-    const unsigned n = std::min(static_cast<unsigned>(value.GetLength()), width);
+    const unsigned length = static_cast<unsigned>(value.GetLength());
+    const unsigned n = std::min(length, width);
     unsigned k = 0;
     for (; k < n; ++k) {
         unsigned char byte = static_cast<unsigned char>(text[k]);
@@ -126,6 +128,9 @@ void CCgPointDBKV::AssignText(FieldId id, const CString& value)
         bytes[k] = static_cast<char>(byte);
     }
     field.assign(bytes, k);
+    if (k < width || length <= width || text[width] == 0)
+        return std::nullopt;
+    return value.Left(static_cast<int>(width));
 }
 
 void CCgPointDBKV::AssignName(const CString& name)
@@ -142,43 +147,52 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
     if (!p)
         return;
     m_data.blank();
+    // A text wider than its field is cut, and the point takes the cut text
+    // too: what it shows and what its records carry is what the table
+    // holds.
+    auto put = [this](FieldId id, const CString& text, auto set) {
+        if (std::optional<CString> cut = AssignText(id, text)) {
+            set(*cut);
+            ++m_cutTexts;
+        }
+    };
     // The texts are read in place: every store assigns the whole record.
     if (p->hasValue_Name())
         AssignName(p->getNameRef());
     if (p->hasValue_Desc()) {
         if (IsPlaceholder(p->getDescRef()))
             p->setDesc(CString());
-        AssignText(fDESC, p->getDescRef());
+        put(fDESC, p->getDescRef(), [p](const CString& t) { p->setDesc(t); });
     }
     if (p->hasValue_Code()) {
         if (IsPlaceholder(p->getCodeRef()))
             p->setCode(CString());
-        AssignText(fCODE, p->getCodeRef());
+        put(fCODE, p->getCodeRef(), [p](const CString& t) { p->setCode(t); });
     }
     if (p->hasValue_State())
         m_fields[fSTATE].assignLong(p->getState());
     if (p->hasValue_PntRef())
-        AssignText(fPNTREF, p->getPntRef());
+        put(fPNTREF, p->getPntRef(), [p](const CString& t) { p->setPntRef(t); });
     if (p->hasValue_PointGeometry())
         m_fields[fPNTGEO].assignLong(p->getPointGeometry());
     if (p->hasValue_DTMAttribute())
         m_fields[fDTMATTRIB].assignLong(p->getDTMAttribute());
     if (p->hasValue_TimeStamp())
-        AssignText(fTIMESTAMP, p->getTimeStamp());
+        put(fTIMESTAMP, p->getTimeStamp(), [p](const CString& t) { p->setTimeStamp(t); });
     if (p->hasValue_Role())
         m_fields[fROLE].assignLong(p->getRole());
     if (p->hasValue_OID())
-        AssignText(fID, p->getOID());
+        put(fID, p->getOID(), [p](const CString& t) { p->setOID(t); });
     if (p->hasValue_SurveyOrder())
-        AssignText(fSURVORDER, p->getSurveyOrder());
+        put(fSURVORDER, p->getSurveyOrder(), [p](const CString& t) { p->setSurveyOrder(t); });
     if (p->hasValue_PntSurv())
         m_fields[fPNTSURV].assignLong(p->getPntSurv());
     if (p->hasValue_ZoneNumber())
         m_fields[fZONENUMBER].assignLong(static_cast<long>(p->getZoneNumber()));
     if (p->hasValue_SurveyHorizontalOrder())
-        AssignText(fSURVHORD, p->getSurveyHorizontalOrder());
+        put(fSURVHORD, p->getSurveyHorizontalOrder(), [p](const CString& t) { p->setSurveyHorizontalOrder(t); });
     if (p->hasValue_SurveyVerticalOrder())
-        AssignText(fSURVVORD, p->getSurveyVerticalOrder());
+        put(fSURVVORD, p->getSurveyVerticalOrder(), [p](const CString& t) { p->setSurveyVerticalOrder(t); });
     if (p->hasValue_Northing())
         m_fields[fNORTH].assignDouble(p->getNorthing());
     if (p->hasValue_Easting())
@@ -194,7 +208,7 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
         m_fields[fHGTSTDDEV].assignDouble(p->GetHgtStdDev());
     }
     if (p->hasValue_Note())
-        AssignText(fNOTE, p->getNoteRef());
+        put(fNOTE, p->getNoteRef(), [p](const CString& t) { p->setNote(t); });
 }
 
 CString CCgPointDBKV::ReadName()
@@ -307,6 +321,21 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
     return CString();
 }
 
+CString CCgPointDBKV::UnstorableText(const Pnt& point)
+{
+    for (const CString* text : {&point.idTxt, &point.desc, &point.note})
+        if (!Storable(*text))
+            return *text;
+    return CString();
+}
+
+CString CCgPointDBKV::UnstorableMessage(const CString& text)
+{
+    CString message;
+    message.Format(CLoadStr(IDS_TEXT_NOT_STORABLE), text.GetString());
+    return message;
+}
+
 bool CCgPointDBKV::RecValuesFit(const CgPoint* point)
 {
     if (!CCgPointDB::RecValuesFit(point))
@@ -315,10 +344,8 @@ bool CCgPointDBKV::RecValuesFit(const CgPoint* point)
     if (bad.IsEmpty())
         return true;
     m_lastError = kErrTextNotStorable;
-    CString message;
-    message.Format(CLoadStr(IDS_TEXT_NOT_STORABLE), bad.GetString());
     CPrompt prompt(CLoadStr(IDS_REINDEX_TITLE), 4);
-    prompt.ShowMessage(message);
+    prompt.ShowMessage(UnstorableMessage(bad));
     return false;
 }
 

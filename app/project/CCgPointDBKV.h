@@ -2,9 +2,12 @@
 // read back, and the index rebuild every open relies on.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "model/CCgPointDB.h"
+
+class Pnt;
 
 class CCgPointDBKV : public CCgPointDB {
 public:
@@ -39,6 +42,16 @@ public:
     // The first text attribute of the point that the code page cannot keep
     // whole; empty when all can be stored.
     static CString UnstorableText(const CgPoint* point);
+    // The same for a point record (name, description, note), checked before
+    // it is offered to the table: key-in and imports refuse it first.
+    static CString UnstorableText(const Pnt& point);
+    // What the surveyor is told of such a text.
+    static CString UnstorableMessage(const CString& text);
+
+    // Texts cut to their field's width since the table was made: the point
+    // then holds the cut text as well, so that the table, the point and the
+    // raw record written from it agree.
+    long GetCutTextCount() const { return m_cutTexts; }
 
 protected:
     // Refuses, with a message, a point whose texts cannot be stored whole.
@@ -46,7 +59,9 @@ protected:
 
 private:
     CString FieldText(FieldId id);
-    void AssignText(FieldId id, const CString& value);
+    // Writes the text into the field, cut to its width: the cut text, or
+    // none when the field holds it whole.
+    std::optional<CString> AssignText(FieldId id, const CString& value);
     // The name right-aligned in the name field.
     void AssignName(const CString& name);
     bool IsPlaceholder(const CString& text);
@@ -54,4 +69,5 @@ private:
     // The two texts that stand for "no description", once loaded.
     CString m_placeholder[2];
     std::string m_nameKey;
+    long m_cutTexts = 0;
 };

@@ -11,6 +11,7 @@
 #include "app/figures/PtLookup.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/StakingListKV.h"
@@ -413,6 +414,8 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int /*updateSurface*/, int role
     if (zoneNumber > 0)
         point->setZoneNumber(static_cast<unsigned int>(zoneNumber));
 
+    CCgPointDBKV* table = m_points->GetTable();
+    const long cutBefore = table ? table->GetCutTextCount() : 0;
     // The name was looked up above: a point created here is not filed yet.
     if (!m_points->StorePoint(point, created ? nullptr : point)) {
         // The group did not take it: nothing else holds a new point, and a
@@ -428,6 +431,13 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int /*updateSurface*/, int role
         return 0;
     }
     pnt->key = static_cast<int>(point->GetKey());
+    // A text the table had to cut is cut in the caller's record as well:
+    // the raw record written from it then carries what the table holds.
+    if (table && table->GetCutTextCount() != cutBefore) {
+        // The record's description is the point's code (CgPoint::Init).
+        pnt->desc = point->getCode();
+        pnt->note = point->getNote();
+    }
     if (addToRecent == 1)
         PushRecent(point->getNameRef(), std::move(earlier));
     if (role == kRoleToStakeOut)

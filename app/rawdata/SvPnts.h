@@ -11,6 +11,7 @@
 
 #include "app/project/CgPointKV.h"
 #include "core/CString.h"
+#include "model/CCgPointDB.h"
 #include "ui/CSvPnts_KVBase.h"
 
 class CGridCtrl;
@@ -21,7 +22,8 @@ class Pnt;
 class CSvPnts : public CSvPnts_KVBase {
 public:
     static constexpr int kRecentCount = 10;
-    static constexpr int kMaxNameLength = 32;
+    // The longest name: what the point table's name field holds.
+    static constexpr int kMaxNameLength = CCgPointDB::kNameWidth;
     // Pending point-name errors the store raises itself.
     enum { kErrorNameTooLong = 5, kErrorNotNumeric = 17 };
 
@@ -92,7 +94,9 @@ public:
 
     // Stores the field point as a job point (overwrite 1 replaces a stored
     // point of that name, 0 refuses it). role and dtmAttribute 0 keep a
-    // stored point's own. The record's key then names the stored point.
+    // stored point's own. The record's key then names the stored point, and
+    // its description and note are what the point table holds (cut to the
+    // table's widths where they were longer).
     int StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
                    int geometry, int zoneNumber, int lineCommand, int addToRecent);
     // Stores a point at a vertex of a drawing unless a stored point lies

@@ -124,17 +124,20 @@ CString CCSVViewerDlg::FormatNumber(const CString& text, int decimals)
 
 std::vector<CString> CCSVViewerDlg::SplitLines(std::string_view bytes)
 {
+    // A sheet edited in the office may come back as UTF-8, with or without
+    // its mark: the file is read as its bytes tell.
+    const std::wstring text = kv::decode_text(bytes, kv::text_kind(bytes));
     std::vector<CString> lines;
     std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
+    while (start < text.size()) {
+        std::size_t end = text.find(L'\n', start);
+        const std::size_t next = end == std::wstring::npos ? text.size() : end + 1;
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == L'\r')
             line.remove_suffix(1);
-        lines.emplace_back(kv::ansi_to_wstring(line).c_str());
+        lines.emplace_back(std::wstring(line));
         start = next;
     }
     return lines;

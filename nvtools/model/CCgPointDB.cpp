@@ -19,11 +19,11 @@ const char* const kFieldNames[CCgPointDB::kFieldCount] = {
 // The fields a new table gets, in file order.
 const FIELD4INFO kCreateFields[] = {
     {"NAME", 'C', CCgPointDB::kNameWidth, 0, 0},
-    {"DESC", 'C', 32, 0, 0},
+    {"DESC", 'C', CCgPointDB::kDescWidth, 0, 0},
     {"NORTH", 'N', 16, 6, 0},
     {"EAST", 'N', 16, 6, 0},
     {"ELEVATION", 'N', 16, 6, 0},
-    {"CODE", 'C', 32, 0, 0},
+    {"CODE", 'C', CCgPointDB::kCodeWidth, 0, 0},
     {"STATE", 'N', 4, 0, 0},
     {"PNTREF", 'C', 32, 0, 0},
     {"PNTGEO", 'N', 4, 0, 0},
@@ -37,7 +37,7 @@ const FIELD4INFO kCreateFields[] = {
     {"SURVHORD", 'C', 2, 0, 0},
     // Wide enough for stake orders up to 9999; older tables have 2.
     {"SURVVORD", 'C', CCgPointDB::kStakeOrderWidth, 0, 0},
-    {"NOTE", 'C', 32, 0, 0},
+    {"NOTE", 'C', CCgPointDB::kNoteWidth, 0, 0},
     {nullptr, 0, 0, 0, 0}};
 
 const TAG4INFO kTags[] = {{CCgPointDB::kTagName, "NAME", ".NOT. DELETED()", r4unique, 0},
@@ -206,6 +206,14 @@ bool CCgPointDB::StakeOrderFits(const CgPoint* point) {
     if (!field.isValid()) return true;
     if (point->getSurveyVerticalOrder().GetLength() <= static_cast<int>(field.len())) return true;
     m_lastError = kErrStakeOrderTooWide;
+    return false;
+}
+
+bool CCgPointDB::NameFits(const CgPoint* point) {
+    if (!point || !point->hasValue_Name()) return true;
+    const CString& name = point->getNameRef();
+    if (TextLength(name.GetString(), name.GetLength()) <= NameWidth()) return true;
+    m_lastError = kErrNameTooWide;
     return false;
 }
 

@@ -54,9 +54,16 @@ public:
     // stake-order field (tables made before the field was widened hold
     // orders up to 99 only). Nothing was written.
     static constexpr int kErrStakeOrderTooWide = -2001;
+    // DBLastError when a point's name is wider than the table's name field:
+    // cut, it would be another name. Nothing was written.
+    static constexpr int kErrNameTooWide = -2003;
 
-    // Width of the name field of a new table (characters).
+    // Widths of the text fields of a new table (characters): what every
+    // entry field, import and store of these texts is held to.
     static constexpr int kNameWidth = 32;
+    static constexpr int kDescWidth = 32;
+    static constexpr int kCodeWidth = 32;
+    static constexpr int kNoteWidth = 32;
     // Width of the stake-order field of a new table (characters): orders up
     // to 9999.
     static constexpr int kStakeOrderWidth = 4;
@@ -172,10 +179,13 @@ protected:
     // False (and DBLastError set) when the point carries a stake order wider
     // than the table's stake-order field.
     bool StakeOrderFits(const CgPoint* point);
+    // False (and DBLastError set) when the point's name is wider than the
+    // table's name field.
+    bool NameFits(const CgPoint* point);
     // False (and DBLastError set) when a value of the point cannot be stored
     // as it stands; RecAdd and RecUpdate then write nothing. This class
-    // checks the stake order.
-    virtual bool RecValuesFit(const CgPoint* point) { return StakeOrderFits(point); }
+    // checks the name and the stake order.
+    virtual bool RecValuesFit(const CgPoint* point) { return NameFits(point) && StakeOrderFits(point); }
 
     Field4 m_fields[kFieldCount];
     Tag4 m_tag;

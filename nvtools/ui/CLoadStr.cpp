@@ -47,6 +47,16 @@ CLoadStr::CLoadStr(UINT id) {
     Format(L"Resource string id : %d unknown.", static_cast<int>(id));
 }
 
+CString CLoadStr::ForCount(UINT plural, UINT singular, long long count) {
+    if (count != 1) return CLoadStr(plural);
+    CString text;
+    const HINSTANCE module = AfxGetResourceHandle();
+    if (module != nullptr && !kv::LoadModuleString(module, singular, text) &&
+        kv::LoadModuleString(module, plural, text))
+        return text;
+    return CLoadStr(singular);
+}
+
 CLoadStr::CLoadStr(UINT id, const CString& expected) {
     CKVBaseApp* app = KVGetApp();
     if (app == nullptr || AfxGetResourceHandle() == nullptr) {

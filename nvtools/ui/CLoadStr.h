@@ -16,6 +16,11 @@ public:
     // different loaded one, and a missing string yields expected.
     CLoadStr(UINT id, const CString& expected);
 
+    // The text of a message with a count: the singular's (singular) for a
+    // count of 1, else the plural's. A language library that has the
+    // plural but not the singular speaks its plural rather than English.
+    static CString ForCount(UINT plural, UINT singular, long long count);
+
     // For tools and tests that have no module loader: language becomes the
     // table of a module of its own, made the framework's current resource
     // module (none when language is null); english is the table of a second

@@ -1,5 +1,6 @@
 #include "core/codepage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -158,6 +159,102 @@ std::string wstring_to_utf8(std::wstring_view text) {
             out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    return out;
+}
+
+bool is_utf8(std::string_view bytes, bool whole) {
+    const size_t n = bytes.size();
+    size_t i = ascii_prefix(bytes);
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra;
+        uint32_t cp;
+        uint32_t minimum;
+        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; minimum = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; minimum = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; minimum = 0x10000; }
+        else return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            // A head read up to a size may end inside a character.
+            if (i + k >= n) return !whole;
+            const unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+TextKind text_kind(std::string_view head, bool whole) {
+    using namespace std::string_view_literals;
+    auto starts = [head](std::string_view mark) { return head.substr(0, mark.size()) == mark; };
+    if (starts("\xEF\xBB\xBF"sv)) return TextKind::utf8_marked;
+    // The UTF-32 little-endian mark begins with the UTF-16 one.
+    if (starts("\xFF\xFE\0\0"sv)) return TextKind::utf32le;
+    if (starts("\0\0\xFE\xFF"sv)) return TextKind::utf32be;
+    if (starts("\xFF\xFE"sv)) return TextKind::utf16le;
+    if (starts("\xFE\xFF"sv)) return TextKind::utf16be;
+    // Without a mark, Latin text is three zero bytes in every four in UTF-32
+    // and one in every two in UTF-16; the zeros' places give the byte order.
+    const size_t n = std::min<size_t>(head.size(), 4096);
+    if (n >= 8) {
+        size_t zero[4] = {0, 0, 0, 0};
+        const size_t quads = n / 4;
+        for (size_t i = 0; i < quads * 4; ++i) zero[i % 4] += head[i] == '\0' ? 1 : 0;
+        auto most = [quads](size_t count) { return count * 10 >= quads * 9; };
+        if (zero[3] == quads && most(zero[2]) && zero[0] == 0) return TextKind::utf32le;
+        if (zero[0] == quads && most(zero[1]) && zero[3] == 0) return TextKind::utf32be;
+        const size_t even = zero[0] + zero[2], odd = zero[1] + zero[3], pairs = quads * 2;
+        if (odd * 10 >= pairs * 9 && even == 0) return TextKind::utf16le;
+        if (even * 10 >= pairs * 9 && odd == 0) return TextKind::utf16be;
+    }
+    if (head.find('\0') != std::string_view::npos) return TextKind::binary;
+    return is_utf8(head, whole) ? TextKind::utf8 : TextKind::ansi;
+}
+
+bool is_utf16(TextKind kind) { return kind == TextKind::utf16le || kind == TextKind::utf16be; }
+bool is_utf32(TextKind kind) { return kind == TextKind::utf32le || kind == TextKind::utf32be; }
+
+std::wstring decode_text(std::string_view bytes, TextKind kind) {
+    const size_t unit = is_utf32(kind) ? 4 : is_utf16(kind) ? 2 : 1;
+    if (unit == 1) {
+        if (kind == TextKind::ansi || kind == TextKind::binary) return ansi_to_wstring(bytes);
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+        return kind == TextKind::utf8_marked || is_utf8(bytes) ? utf8_to_wstring(bytes) : ansi_to_wstring(bytes);
+    }
+    const bool little = kind == TextKind::utf16le || kind == TextKind::utf32le;
+    auto at = [&](size_t i) {
+        uint32_t value = 0;
+        for (size_t k = 0; k < unit; ++k) {
+            const uint32_t b = static_cast<unsigned char>(bytes[i + (little ? unit - 1 - k : k)]);
+            value = (value << 8) | b;
+        }
+        return value;
+    };
+    std::wstring out;
+    out.reserve(bytes.size() / unit);
+    size_t i = 0;
+    if (bytes.size() >= unit && at(0) == 0xFEFF) i = unit;
+    for (; i + unit <= bytes.size(); i += unit) {
+        uint32_t cp = at(i);
+        if (unit == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 2 * unit <= bytes.size()) {
+            const uint32_t low = at(i + unit);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += unit;
+            }
+        }
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        out += static_cast<wchar_t>(cp);
+    }
+    // A unit cut at the end of the file.
+    if (i < bytes.size()) out += L'\xFFFD';
     return out;
 }
 

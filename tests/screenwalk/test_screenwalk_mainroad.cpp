@@ -15,6 +15,10 @@
 // in the twelve ASCII columns, exported in them and read back by python's
 // csv as keyed, the export imported again under new names and exported
 // alike.
+// Another walk imports a file of our own in UTF-8 without a byte-order mark
+// (viewed first in the file chooser) and keys a 40-character description:
+// the point table holds the words as written and the first 32 characters,
+// and the raw log and every export carry the same.
 // A second walk makes a metric project on ETRS89 / UTM zone 32N and a
 // US-feet one on a California state plane, each found by its registry code,
 // keys points of real size (millions), edits one and deletes one in the
@@ -287,6 +291,26 @@ constexpr Box kListOk{1, 414, 318, 64};
 constexpr Box kChoiceOk{1, 414, 210, 64};
 constexpr Box kDatabaseEdit{106, 414, 106, 64};
 constexpr Box kDatabaseDelete{212, 414, 106, 64};
+
+// A file of our own in UTF-8 without a byte-order mark, as most are; its
+// point's words as a reader prints them (UTF-8), and a description keyed at
+// 40 characters, of which the point table holds the first 32.
+constexpr const char* kTextProject = "Text1";
+constexpr const char* kStreetFile =
+    "20,5334123.456,512345.678,312.456,Stra\xC3\x9F" "enecke \xC3\xBC" "ber Br\xC3\xBC" "cke\r\n";
+constexpr const char* kStreet = "Stra\xC3\x9F" "enecke \xC3\xBC" "ber Br\xC3\xBC" "cke";
+constexpr const char* kStreet1252 = "Stra\xDF" "enecke \xFC" "ber Br\xFC" "cke";
+const Place kStreetPoint{"20", 5334123.456, 512345.678, 312.456};
+constexpr const char* kFortyCharacters = "EDGE OF THE OLD BITUMEN SEAL NEAR GATE 4";
+// Keyed after the import, it takes the name after the imported point's.
+const Place kLongDescPoint{"21", 5334150.125, 512380.5, 311.75};
+// The file chooser's View, and the view's Close; Store Point's description
+// field.
+constexpr Box kChooserView{213, 414, 210, 64};
+constexpr Box kViewClose{1, 414, 636, 64};
+constexpr Box kDescription{124, 92, 240, 36};
+// The DXF export's Description check.
+constexpr Box kDxfDescriptions{8, 154, 28, 28};
 
 class MainRoadWalk : public ScreenWalk {
 protected:
@@ -896,6 +920,117 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     ASSERT_NO_FATAL_FAILURE(AsciiRoundTripInUsFeet(python));
+}
+
+// A UTF-8 file without a byte-order mark, as most are: the chooser's View
+// shows its words as they were written, and the import stores them so. A
+// description of 40 characters keyed in Store Point stops at the 32 the
+// point table holds. The table (read by dbfread), the raw log and every
+// export (ASCII by python's csv, DXF by ezdxf, the shapefile by pyshp,
+// LandXML by xmllint) carry the texts as the table holds them.
+TEST_F(MainRoadWalk, Utf8ImportAndALongDescriptionReachEveryExportAsTheTableHoldsThem) {
+    const std::string python = Python();
+    ASSERT_NO_FATAL_FAILURE(new_project(kTextProject));
+    const fs::path folder = m_projects / kTextProject;
+    {
+        std::ofstream out(folder / "00street.csv", std::ios::binary);
+        out << kStreetFile;
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenMenu("menu for the UTF-8 import"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuImportExport, "import/export for the UTF-8 file"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kImportAscii, "ASCII import of the UTF-8 file"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kBrowse, "file chooser for the UTF-8 file"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstFile, "00street.csv chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap(kChooserView, "mainroad_utf8_viewed"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kViewClose, "view closed"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kChooserOk, "00street.csv taken"));
+    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "mainroad_utf8_imported"));
+    ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "UTF-8 import told"));
+
+    // Forty characters typed into the description: the field takes 32, and
+    // the question whether to make it a feature code shows them.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuData, "data menu for the long description"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kPointDatabase, "coordinate database for the long description"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kKeyIn, "store point for the long description"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kDescription, kFortyCharacters));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kNorthing, Fixed(kLongDescPoint.n)));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kEasting, Fixed(kLongDescPoint.e)));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(kElevation, Fixed(kLongDescPoint.z)));
+    ASSERT_NO_FATAL_FAILURE(tap(kStore, "mainroad_long_description"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCancel, "no new feature code"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCancel, "the long description stored"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDatabaseClose, "main menu after the long description"));
+
+    const std::string cut = std::string(kFortyCharacters).substr(0, 32);
+    // name|description, one a line in name order, as each reader prints
+    // them (UTF-8).
+    const std::string rows =
+        std::string(kStreetPoint.name) + "|" + kStreet + "\n" + kLongDescPoint.name + "|" + cut + "\n";
+    const std::string py = python + " -c \"import sys\n";
+    auto readBack = [](const std::string& command, const std::string& what) {
+        std::string out;
+        EXPECT_EQ(RunCommand("PYTHONIOENCODING=utf-8 " + command, out), 0) << what << "\n" << out;
+        return out;
+    };
+    EXPECT_EQ(readBack(py + "import dbfread\n"
+                            "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                            "  print(r['NAME'].strip() + '|' + r['CODE'].rstrip())\" " +
+                           Quote(folder / (std::string(kTextProject) + ".dbf")),
+                       "the point table"),
+              rows)
+        << "the point table read by dbfread";
+    {
+        std::ifstream raw(folder / (std::string(kTextProject) + ".raw"), std::ios::binary);
+        std::stringstream text;
+        text << raw.rdbuf();
+        EXPECT_NE(text.str().find(",--" + cut + "\n"), std::string::npos) << "the raw log\n" << text.str();
+        EXPECT_EQ(text.str().find(kFortyCharacters), std::string::npos) << "the raw log\n" << text.str();
+        EXPECT_NE(text.str().find(std::string(",--") + kStreet1252 + "\n"), std::string::npos) << "the raw log\n"
+                                                                                               << text.str();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(
+        Export({kExportDxf, kDxfNames, kDxfDescriptions, kDialogOk, kDialogOk}, folder / "Text1.dxf", "DXF"));
+    ASSERT_NO_FATAL_FAILURE(Export({kExportShapefiles, kDialogOk}, folder / "Text1_GIS.dbf", "shapefile"));
+    ASSERT_NO_FATAL_FAILURE(Export({kExportAscii, kDialogOk, kDialogOk}, folder / "Text1.txt", "ASCII"));
+    ASSERT_NO_FATAL_FAILURE(
+        Export({kMenuScrollDown, kMenuScrollDown, kExportLandXml, kDialogOk}, folder / "Text1.xml", "LandXML"));
+    EXPECT_EQ(readBack(py + "import csv\n"
+                            "rows=list(csv.reader(open(sys.argv[1], encoding='cp1252')))\n"
+                            "for r in sorted(rows[1:], key=lambda r: int(r[0])): print(r[0] + '|' + r[4])\" " +
+                           Quote(folder / "Text1.txt"),
+                       "ASCII"),
+              rows)
+        << "the ASCII export read by python's csv";
+    EXPECT_EQ(readBack(py + "import shapefile\n"
+                            "r=shapefile.Reader(sys.argv[1], encoding='cp1252')\n"
+                            "for rec in sorted(r.records(), key=lambda x: int(x['NAME'])):\n"
+                            "  print(rec['NAME'] + '|' + rec['DESC'])\" " +
+                           Quote(folder / "Text1_GIS.shp"),
+                       "shapefile"),
+              rows)
+        << "the shapefile read by pyshp";
+    EXPECT_EQ(readBack(py + "import ezdxf\n"
+                            "d=ezdxf.readfile(sys.argv[1])\n"
+                            "for t in sorted(d.modelspace().query('TEXT'), key=lambda t: (t.dxf.layer, t.dxf.text)):\n"
+                            "  print(t.dxf.layer + '|' + t.dxf.text)\" " +
+                           Quote(folder / "Text1.dxf"),
+                       "DXF"),
+              "PNT_DESC|" + cut + "\nPNT_DESC|" + kStreet + "\nPNT_ID|" + kStreetPoint.name + "\nPNT_ID|" +
+                  kLongDescPoint.name + "\n")
+        << "the DXF read by ezdxf";
+    std::string landXml;
+    for (int i = 1; i <= 2; ++i) {
+        const std::string point = "(//*[local-name()='CgPoint'])[" + std::to_string(i) + "]";
+        landXml += readBack("xmllint --xpath \"concat(string(" + point + "/@name),'|',string(" + point + "/@code))\" " +
+                                Quote(folder / "Text1.xml"),
+                            "LandXML");
+    }
+    EXPECT_EQ(landXml, rows)
+        << "the LandXML read by xmllint";
+
+    ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }
 
 // A metric project on ETRS89 / UTM zone 32N and a US-feet one on a state

@@ -107,14 +107,15 @@ TEST_F(NoteDialog, RecordPlayDeleteAndTheNote)
         EXPECT_FALSE(fs::exists(VoiceFile()));
         EXPECT_EQ(Buttons(d), (std::vector<bool>{true, false, false, false}));
 
-        // A long note is cut when the field loses the focus.
+        // A long note stops at the 32 characters the point table holds,
+        // and all 32 are kept when the field loses the focus.
         d.type(CNoteDlg::IDC_NOTE_EDIT, L"0123456789012345678901234567890123456789");
         d.check(CNoteDlg::IDC_NOTE_KEEP);
-        EXPECT_EQ(d.text(CNoteDlg::IDC_NOTE_EDIT), CString(L"0123456789012345678901234567890"));
+        EXPECT_EQ(d.text(CNoteDlg::IDC_NOTE_EDIT), CString(L"01234567890123456789012345678901"));
         d.click(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_strNote, CString(L"0123456789012345678901234567890"));
+    EXPECT_EQ(dlg.m_strNote, CString(L"01234567890123456789012345678901"));
     EXPECT_EQ(dlg.m_bKeepNote, 1);
 }
 

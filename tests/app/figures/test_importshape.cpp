@@ -305,11 +305,18 @@ TEST_F(ImportShape, TextsThatCannotBeCodesAndLongTexts)
     CEdFcfDoc* codes = project.app().GetFeatureCodeDoc();
     EXPECT_EQ(codes->FindCode(L"a,b"), nullptr);
     ASSERT_NE(codes->FindCode(CString(std::wstring(50, L'x').c_str())), nullptr);
+    // The long text is stored as the point table holds it, its first 32
+    // characters, in the point as in the table, and the summary says so.
     bool sawLong = false;
-    for (const Pnt& p : points())
-        if (p.GetDesc().GetLength() == 60)
+    for (const Pnt& p : points()) {
+        EXPECT_LE(p.GetDesc().GetLength(), 32);
+        if (p.GetDesc() == CString(std::wstring(32, L'x').c_str()))
             sawLong = true;
+    }
     EXPECT_TRUE(sawLong);
+    CString cut;
+    cut.Format(CLoadStr(37646), 1, 32);
+    EXPECT_EQ(message, summary(2, L"POINT", 2) + L"\r\n" + cut);
 }
 
 TEST_F(ImportShape, PointsOfTheJobAreNeverReplaced)

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DialogKitApp.h"
 #include "app/mainframe/FileBrowse.h"
@@ -259,6 +260,44 @@ TEST_F(FileBrowseTest, ExistingFileIsRefusedOrReplacedOnlyAfterTheQuestion)
         EXPECT_EQ(browse.GetPathName(), data_folder() + L"Notes.txt") << flags;
         EXPECT_EQ(run.session.pending_handlers(), 0u) << flags;
     }
+}
+
+// The View reads a file as the ASCII import does: UTF-8 without a mark (as
+// most are), UTF-8 with its mark and Windows-1252 all show the words as they
+// were written.
+TEST_F(FileBrowseTest, ViewShowsEachEncodingAsWritten)
+{
+    const fs::path words = data / "Words";
+    fs::create_directories(words);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"ansi.txt", "Stra\xDF" "enecke \xFC" "ber Br\xFC" "cke"},
+        {"marked.txt", "\xEF\xBB\xBF" "Stra\xC3\x9F" "enecke \xC3\xBC" "ber Br\xC3\xBC" "cke"},
+        {"utf8.txt", "Stra\xC3\x9F" "enecke \xC3\xBC" "ber Br\xC3\xBC" "cke"},
+    };
+    for (const auto& f : files)
+        std::ofstream(words / f.name, std::ios::binary) << f.bytes;
+    CFileBrowse browse;
+    browse.SetFlags(FB_OPEN | FB_VIEW);
+    browse.SetFilter(L"*.txt");
+    browse.SetFolder(CString::FromUtf8(words.string()) + L"/");
+    std::vector<CString> shown;
+    run.session.on<CFileBrowseKV>([&](WindowDriver& d) {
+        for (const auto& f : files) {
+            d.select_row(IDC_FB_LIST, CString::FromUtf8(f.name));
+            run.session.on<CTextDlg>([&](WindowDriver& viewer) {
+                shown.push_back(viewer.text(IDC_TEXT_FIELD));
+                viewer.click(IDCANCEL);
+            });
+            d.click(IDC_XG_EXTRA);
+        }
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(browse.DoModal(), IDCANCEL);
+    const CString street(L"Stra\u00DFenecke \u00FCber Br\u00FCcke");
+    EXPECT_EQ(shown, (std::vector<CString>{street, street, street}));
 }
 
 TEST_F(FileBrowseTest, ViewingStopsAtHalfAMillionBytes)

@@ -19,6 +19,7 @@
 #include "app/points/DlgEditPnts.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/AutomapCollectionKV.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
 #include "compute/crds.h"
@@ -300,13 +301,14 @@ TEST_F(EditPointDialog, IdentifierChecks)
     project.app().m_alphaNumericIds = 0;
     project.app().m_pointIdMin = 1;
     project.app().m_pointIdMax = 9999;
-    const CString id32(L'7', 32), id33(L'7', 33);
+    // A 33rd character is not taken (below).
+    const CString id32(L'7', 32);
     const struct {
         bool alphanumeric;
         CString id;
         bool accepted;
     } cases[] = {
-        {true, id32, true},   {true, id33, false},   {false, L"9999", true},  {false, L"10000", false},
+        {true, id32, true},   {false, L"9999", true},  {false, L"10000", false},
         {false, L"0", false}, {false, L"A12", false}, {true, L"A12", true},    {true, L" 12", false},
     };
     for (const auto& c : cases) {
@@ -338,6 +340,31 @@ TEST_F(EditPointDialog, IdentifierChecks)
     CDlgEditPnts edit;
     EXPECT_EQ(run(edit, stored, 0, [](WindowDriver& d) { d.click(IDOK); }), 1);
     project.app().m_alphaNumericIds = 1;
+}
+
+// The name and the description stop at the 32 characters the point table
+// holds: what the surveyor sees in the fields is what is stored, and what
+// the caller writes to the raw log.
+TEST_F(EditPointDialog, TheNameAndTheDescriptionStopAtWhatThePointTableHolds)
+{
+    project.app().m_alphaNumericIds = 1;
+    const CString forty(L"EDGE OF THE OLD BITUMEN SEAL NEAR GATE 4");
+    ASSERT_EQ(forty.GetLength(), 40);
+    Pnt pnt = MakePnt(L"1", 5000.0, 1000.0, 10.0);
+    CDlgEditPnts dlg;
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED,
+                  [&](WindowDriver& d) {
+                      d.type(CDlgEditPnts::IDC_EP_ID, CString(L'7', 33));
+                      EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_ID), CString(L'7', 32));
+                      d.type(CDlgEditPnts::IDC_EP_DESC, forty);
+                      EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_DESC), forty.Left(32));
+                      d.click(IDOK);
+                  }),
+              1);
+    CgPointKV* stored = project.store()->FindPoint(CString(L'7', 32));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getCode(), forty.Left(32));
+    EXPECT_EQ(pnt.GetDesc(), forty.Left(32));
 }
 
 TEST_F(EditPointDialog, AnIdentifierInUseIsOverwrittenOrRenumbered)
@@ -489,6 +516,29 @@ void LoadCodes(ExchangeProject& project)
 }
 
 }  // namespace
+
+// A character the point table's code page lacks is refused with the
+// table's own words before the description is offered as a feature code.
+TEST_F(EditPointDialog, ACharacterThePointTableCannotStoreIsRefusedBeforeAnyQuestion)
+{
+    LoadCodes(project);
+    project.app().m_promptNewDesc = 1;
+    Pnt pnt = MakePnt(L"96", 5000.0, 1000.0, 10.0);
+    CDlgEditPnts dlg;
+    CString told, typed;
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      d.type(CDlgEditPnts::IDC_EP_DESC, L"\u0394h");
+                      typed = d.text(CDlgEditPnts::IDC_EP_DESC);
+                      told = refused(d);
+                      d.click(IDCANCEL);
+                  }),
+              2);
+    EXPECT_NE(typed.Find(L'\u0394'), -1) << typed.ToUtf8();
+    EXPECT_EQ(told, CCgPointDBKV::UnstorableMessage(typed)) << told.ToUtf8();
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(project.store()->FindPoint(L"96"), nullptr);
+}
 
 TEST_F(EditPointDialog, TheDescriptionCompletesFromTheAutomapCodes)
 {

@@ -94,6 +94,26 @@ TEST_F(FeatureCodes, ListLoadsCodesWithTheirAttributes)
     EXPECT_EQ(codes.GetCount(), 8);
 }
 
+// A list saved in the office as UTF-8, with its mark or without, reads as
+// it was written, as does a line in the ANSI code page; the mark is no part
+// of the header.
+TEST_F(FeatureCodes, ListsInUtf8AndInTheAnsiCodePageReadAsWritten)
+{
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
+        const std::string path = dir.file("Words_automap.csv");
+        TempDir::write(path, mark + kHeader + "BR\xC3\x9C" "CKE,Br\xC3\xBC" "ckenpfeiler\nSTRASSE,Stra\xDF" "e\n");
+        CEdFcfDoc codes;
+        ASSERT_EQ(codes.Load(W(path)), 1);
+        EXPECT_EQ(codes.GetHeader() + L"\n", CString::FromAnsi(kHeader));
+        FeatureControl* bridge = codes.FindCode(L"BR\u00DCCKE");
+        ASSERT_NE(bridge, nullptr);
+        EXPECT_EQ(bridge->description, CString(L"Br\u00FCckenpfeiler"));
+        FeatureControl* street = codes.FindCode(L"STRASSE");
+        ASSERT_NE(street, nullptr);
+        EXPECT_EQ(street->description, CString(L"Stra\u00DFe"));
+    }
+}
+
 TEST_F(FeatureCodes, HeaderOnlyListHasTheNoCodeEntryAlone)
 {
     const std::string path = dir.file("a.CSV");

@@ -281,7 +281,9 @@ TEST_F(Import, TheClosingMessageTellsWhatWasLeftOut)
     project.app().ImportAscii();
     CString count, skipped;
     count.Format(CLoadStr(22006), 2);
-    skipped.Format(CLoadStr(21935), 1);
+    // One line is one line, not "1 lines".
+    skipped.Format(CLoadStr(37644), 1);
+    EXPECT_EQ(skipped, L"1 line was skipped.");
     EXPECT_EQ(shown, count + L"\r\n" + skipped + L"\r\n" + CLoadStr(21936));
     EXPECT_EQ(project.store()->FindPoint(L"25"), nullptr);
 }
@@ -357,19 +359,23 @@ TEST(ImportXYZText, TextIsToldFromBinary)
 
 TEST(ImportXYZText, EncodingsAreToldByTheirFirstBytes)
 {
-    using Kind = CDlgImportXYZ::TextKind;
+    using Kind = kv::TextKind;
     const struct {
         const char* what;
         std::string head;
         Kind kind;
     } cases[] = {
-        {"ANSI lines", "1,100.0,200.0,10.0,Caf\xE9\r\n", Kind::Ansi},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" "1,1,2,3,Caf\xC3\xA9\n", Kind::Utf8Marked},
-        {"UTF-16 little-endian with its mark", std::string("\xFF\xFE" "1\0,\0" "2\0", 8), Kind::Utf16},
-        {"UTF-16 big-endian with its mark", std::string("\xFE\xFF\0" "1\0,\0" "2", 8), Kind::Utf16},
-        {"UTF-16 without a mark", std::string("1\0,\0" "1\0" "0\0,\0" "2\0\r\0\n\0", 16), Kind::Utf16},
-        {"a NUL byte", std::string("1,1,2,3\n\0", 9), Kind::NotText},
-        {"empty", "", Kind::Ansi},
+        {"ANSI lines", "1,100.0,200.0,10.0,Caf\xE9\r\n", Kind::ansi},
+        {"UTF-8 without a mark", "1,1,2,3,Caf\xC3\xA9\n", Kind::utf8},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" "1,1,2,3,Caf\xC3\xA9\n", Kind::utf8_marked},
+        {"UTF-16 little-endian with its mark", std::string("\xFF\xFE" "1\0,\0" "2\0", 8), Kind::utf16le},
+        {"UTF-16 big-endian with its mark", std::string("\xFE\xFF\0" "1\0,\0" "2", 8), Kind::utf16be},
+        {"UTF-16 without a mark", std::string("1\0,\0" "1\0" "0\0,\0" "2\0\r\0\n\0", 16), Kind::utf16le},
+        {"UTF-32 with its mark", std::string("\xFF\xFE\0\0" "1\0\0\0,\0\0\0", 12), Kind::utf32le},
+        {"UTF-32 without a mark", std::string("1\0\0\0,\0\0\0" "2\0\0\0", 12), Kind::utf32le},
+        {"a NUL byte", std::string("1,1,2,3\n\0", 9), Kind::binary},
+        {"control bytes", "\x01\x02\x03\x04" "1,1,2,3\n", Kind::binary},
+        {"empty", "", Kind::utf8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CDlgImportXYZ::KindOfText(c.head), c.kind) << c.what;
@@ -441,6 +447,23 @@ TEST_F(Import, AUtf16FileIsToldAsUtf16)
     CString told;
     told.Format(CLoadStr(37582), W(file).GetString());
     EXPECT_EQ(dialog.GetFailureText(), told);
+    EXPECT_EQ(project.store()->GetPointCount(), 0);
+}
+
+// A UTF-32 file is told as UTF-32, in either byte order.
+TEST_F(Import, AUtf32FileIsToldAsUtf32)
+{
+    for (const std::string& bytes :
+         {std::string("\xFF\xFE\0\0" "1\0\0\0,\0\0\0" "1\0\0\0,\0\0\0" "2\0\0\0\n\0\0\0", 24),
+          std::string("\0\0\0" "1\0\0\0,\0\0\0" "1\0\0\0,\0\0\0" "2\0\0\0\n", 20)}) {
+        CDlgImportXYZ dialog;
+        write_bytes(file, bytes);
+        dialog.m_strPath = W(file);
+        EXPECT_EQ(dialog.ImportFile(), 0);
+        CString told;
+        told.Format(CLoadStr(37640), W(file).GetString());
+        EXPECT_EQ(dialog.GetFailureText(), told);
+    }
     EXPECT_EQ(project.store()->GetPointCount(), 0);
 }
 
@@ -918,4 +941,140 @@ TEST_F(ImportReadBack, KilledMidImportTheProjectOffersItsPointsBackCounted)
     for (const std::string& name : inLog)
         ASSERT_NE(project.store()->FindPoint(CString::FromUtf8(name)), nullptr) << name;
     EXPECT_EQ(project.app().GetRawFile()->GetMissingPointCount(), 0);
+}
+
+namespace {
+
+// The point table's rows as dbfread reads them in the table's code page:
+// "name|description|note", one a line (UTF-8); an imported point's
+// description is its code.
+std::string TableRows(const fs::path& table)
+{
+    return kvtest::python("dbfread",
+                          "import sys, dbfread\n"
+                          "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                          "  print(r['NAME'].strip() + '|' + r['CODE'].rstrip() + '|' + r['NOTE'].rstrip())",
+                          kvtest::quoted(table.string()));
+}
+
+// The ASCII export of the project's points in the layout with a code and a
+// note, read back by Python's csv: "name|description|note", one a line.
+std::string AsciiExportRows(ExchangeProject& project)
+{
+    CAsciiOutFormatCollection formats;
+    CAsciiOutSpec spec{&formats};
+    CString error;
+    EXPECT_EQ(spec.Set(L"All", 6, 0, 0, 1, CString(CLoadStr(21403)), &formats, &error), 1) << error.ToUtf8();
+    const fs::path out = project.dir / "out.txt";
+    CAsciiOutEngine engine;
+    CString result;
+    EXPECT_EQ(engine.Run(W(out), W(project.dir / "Site.raw"), &spec, project.store(), &result, &error, nullptr), 1)
+        << error.ToUtf8();
+    return kvtest::python("csv",
+                          "import sys, csv\n"
+                          "rows = list(csv.reader(open(sys.argv[1], encoding='cp1252', newline='')))\n"
+                          "for r in rows[1:]: print(r[0] + '|' + r[4] + '|' + r[5])",
+                          kvtest::quoted(out.string()));
+}
+
+}  // namespace
+
+// Most UTF-8 files carry no mark: the words of a field trial's file are
+// stored as they were written, in the table (read by dbfread in the table's
+// code page), the raw log (in the same code page) and the ASCII export. A
+// character the table's code page lacks is asked about by its line and
+// text, before anything is asked of the table; a later line in the ANSI
+// code page still reads as it was written.
+TEST_F(ImportReadBack, AUtf8FileWithoutAMarkIsStoredAsWritten)
+{
+    const std::string street = reinterpret_cast<const char*>(u8"Stra\u00DFenecke \u00FCber Br\u00FCcke");
+    const std::string delta = reinterpret_cast<const char*>(u8"\u0394h");
+    std::vector<CString> asked;
+    project.session().on<CPrompt>([&asked](WindowDriver& d) {
+        asked.push_back(d.text(IDC_PROMPT_MESSAGE));
+        d.click(IDOK);
+    });
+    EXPECT_EQ(import("51,5000.125,1000.250,10.0," + street + ",kerb\r\n52,5001,1001,11," + delta +
+                         "\r\n53,5002,1002,12,Caf\xE9\r\n",
+                     1),
+              2);
+    EXPECT_EQ(asked, (std::vector<CString>{question(2, 37642, L"\u0394h")}));
+    const CString words(L"Stra\u00DFenecke \u00FCber Br\u00FCcke");
+    EXPECT_EQ(point(L"51").GetDesc(), words);
+    EXPECT_EQ(point(L"53").GetDesc(), L"Caf\u00E9");
+    EXPECT_EQ(project.store()->FindPoint(L"52"), nullptr);
+    EXPECT_EQ(TableRows(project.dir / "Site.dbf"), "51|" + street + "|kerb\n53|Caf\xC3\xA9|\n");
+    const std::string log = read_bytes(project.dir / "Site.raw");
+    EXPECT_NE(log.find("SP,PN51,N 5000.1250,E 1000.2500,EL10.0000,--Stra\xDF" "enecke \xFC" "ber Br\xFC" "cke\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(AsciiExportRows(project), "51|" + street + "|kerb\n53|Caf\xC3\xA9|\n");
+}
+
+// The point table holds 32 characters of a name, a description and a note.
+// A longer description or note is cut to them, the same in the table, the
+// point, the raw log and the export, and the closing message says how many
+// points were stored so; a longer name is asked about (cut, it could name
+// another point). Counts of one are said in the singular.
+TEST_F(ImportReadBack, TextsLongerThanTheTableHoldsAreCutAndSaidSo)
+{
+    const std::string forty = "Edge of the old bitumen seal near gate 4";   // 40 characters
+    const std::string fortyFive = "Fence corner post, star picket with a red cap";  // 45
+    const std::string note = "Found under 200 mm of gravel fill";              // 33
+    ASSERT_EQ(forty.size(), 40u);
+    ASSERT_EQ(fortyFive.size(), 45u);
+    ASSERT_EQ(note.size(), 33u);
+    const std::string longName(300, 'N');
+    write_bytes(file, "61,5000,1000,10," + forty + "\n62,5001,1001,11,EP:" + note + "\n" + longName +
+                          ",5002,1002,12,X\n64,5003,1003,13," + fortyFive + "\n65,5004,1004,14,OK\n");
+    std::vector<CString> asked;
+    CString shown;
+    project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
+        d.choose(CDlgImportXYZ::IDC_IX_FORMAT, CString(CLoadStr(21405)));
+        d.choose(CDlgImportXYZ::IDC_IX_DELIMITER, CString(CLoadStr(21406)));
+        project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"points.txt");
+            b.click(IDOK);
+        });
+        d.click(CDlgImportXYZ::IDC_IX_BROWSE);
+        project.session().on<CPrompt>([&asked](WindowDriver& p) {
+            asked.push_back(p.text(IDC_PROMPT_MESSAGE));
+            p.click(IDOK);
+        });
+        project.session().on<CPrompt>([&shown](WindowDriver& p) {
+            shown = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+    });
+    project.app().ImportAscii();
+    EXPECT_EQ(asked, (std::vector<CString>{question(3, 37641, L"32")}));
+    CString stored, cut, skipped;
+    stored.Format(CLoadStr(22006), 4);
+    cut.Format(CLoadStr(37645), 3, 32);
+    skipped.Format(CLoadStr(37644), 1);
+    EXPECT_EQ(shown, stored + L"\r\n" + cut + L"\r\n" + skipped);
+
+    const std::string desc61 = forty.substr(0, 32), desc64 = fortyFive.substr(0, 32), note62 = note.substr(0, 32);
+    EXPECT_EQ(point(L"61").GetDesc().ToUtf8(), desc61);
+    EXPECT_EQ(point(L"64").GetDesc().ToUtf8(), desc64);
+    EXPECT_EQ(point(L"62").GetNote().ToUtf8(), note62);
+    const std::string rows = "61|" + desc61 + "|\n62|EP|" + note62 + "\n64|" + desc64 + "|\n65|OK|\n";
+    EXPECT_EQ(TableRows(project.dir / "Site.dbf"), rows);
+    const std::string log = read_bytes(project.dir / "Site.raw");
+    EXPECT_NE(log.find("EL10.0000,--" + desc61 + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("EL13.0000,--" + desc64 + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(forty), std::string::npos) << log;
+    EXPECT_EQ(log.find(longName.substr(0, 32)), std::string::npos) << log;
+    EXPECT_EQ(AsciiExportRows(project), rows);
+
+    // One of each is said in the singular.
+    write_bytes(file, "71,5000,1000,10," + forty + "\n");
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = W(file);
+    EXPECT_EQ(dialog.ImportFile(), 1);
+    EXPECT_EQ(dialog.GetCutPoints(), 1);
+    CString one;
+    one.Format(CLoadStr::ForCount(22006, 37643, 1), 1);
+    EXPECT_EQ(one, L"1 point was stored.");
 }

@@ -123,6 +123,47 @@ TEST_F(ProjectPoints, TextsTheCodePageCannotHoldAreRefused)
     EXPECT_EQ(read.getName(), CString(L"\u00C9T\u20AC"));
 }
 
+// A text longer than its field is cut to the field's width, and the point
+// and the store's caller hold the cut text as well (what the raw record is
+// then written from); a name longer than the name field is refused, never
+// cut into another name.
+TEST_F(ProjectPoints, TextsWiderThanTheirFieldsAreCutAlikeAndWideNamesRefused)
+{
+    CCgPointDBKV* table = group()->GetTable();
+    const long before = table->GetCutTextCount();
+    const CString desc(L"Fence corner post, star picket with a red cap");
+    ASSERT_EQ(desc.GetLength(), 45);
+    Pnt p;
+    p.SetIdTxt(L"8");
+    p.northing = 5000.0;
+    p.easting = 1000.0;
+    p.elevation = 10.0;
+    p.SetDesc(desc);
+    p.SetNote(L"kerb");
+    ASSERT_EQ(project.store()->StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(table->GetCutTextCount(), before + 1);
+    EXPECT_EQ(p.GetDesc(), desc.Left(CCgPointDB::kDescWidth));
+    EXPECT_EQ(p.GetNote(), CString(L"kerb"));
+    // A record's description is its point's code.
+    EXPECT_EQ(project.store()->FindPoint(L"8")->getCode(), desc.Left(32));
+    CgPointKV read;
+    ASSERT_TRUE(table->RecFind(L"8"));
+    table->RecToPoint(&read);
+    EXPECT_EQ(read.getCode(), desc.Left(32));
+    // A text that fits is no cut.
+    ASSERT_EQ(project.store_point(L"9", 1.0, 2.0, 3.0, CString(L'D', 32).GetString()), 1);
+    EXPECT_EQ(table->GetCutTextCount(), before + 1);
+
+    auto* wide = new CgPointKV(group());
+    wide->setName(CString(L'W', 33));
+    wide->setNorthing(1.0);
+    wide->setEasting(2.0);
+    EXPECT_EQ(group()->StorePoint(wide), 0);
+    EXPECT_EQ(table->DBLastError(), CCgPointDB::kErrNameTooWide);
+    delete wide;
+    EXPECT_EQ(table->RecCount(), 2);
+}
+
 TEST_F(ProjectPoints, ADuplicateNameFoundAtReindexIsReportedAndFails)
 {
     ASSERT_EQ(project.store_point(L"7", 1.0, 2.0, 3.0), 1);

@@ -28,6 +28,7 @@
 #include "app/gnss/G2.h"
 #include "app/coordsys/LTParamDlg.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/PelSurvey.h"
@@ -627,8 +628,9 @@ TEST(RawReprocess, FieldsReadInPlaceAsCutOut)
             EXPECT_EQ(stored->getNorthing(), std::wcstod(north, nullptr));
             EXPECT_EQ(stored->getEasting(), std::wcstod(east, nullptr));
             EXPECT_EQ(stored->getElevation(), std::wcstod(elevation, nullptr));
-            // A description is kept to the length a point holds.
-            EXPECT_EQ(stored->getCode(), desc.Left(Pnt::DESC_MAX));
+            // A description is kept to the length the point table holds,
+            // in the point as in its record.
+            EXPECT_EQ(stored->getCode(), desc.Left(CCgPointDB::kDescWidth));
         }
         reader.Close();
         EXPECT_EQ(read, static_cast<int>(lines.size()));

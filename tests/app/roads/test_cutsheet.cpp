@@ -112,6 +112,9 @@ TEST(CsvFields, LinesOfAFile)
         {"a\n\nb", {L"a", L"", L"b"}},
         {"\n", {L""}},
         {"caf\xe9\n", {L"caf\u00e9"}},
+        // A sheet saved as UTF-8 in the office, with its mark or without.
+        {"caf\xc3\xa9\n", {L"caf\u00e9"}},
+        {"\xef\xbb\xbf" "a\r\nb\xc3\xbc\r\n", {L"a", L"b\u00fc"}},
     };
     for (const Case& c : cases) {
         const std::vector<CString> got = CCSVViewerDlg::SplitLines(c.bytes);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/CString.h"
@@ -165,6 +167,99 @@ TEST(CodePage, AnsiShortcutKeepsTheCodePage) {
         EXPECT_EQ(wide[8], kv::ansi_to_wide(static_cast<unsigned char>(b))) << b;
         EXPECT_EQ(wide[9], L'x');
     }
+}
+
+// Code units as bytes in either order, from the compiler's own UTF-16 and
+// UTF-32 literals.
+template <typename Unit>
+std::string UnitBytes(std::basic_string_view<Unit> text, bool little, bool mark) {
+    std::basic_string<Unit> units(text);
+    if (mark) units.insert(units.begin(), Unit(0xFEFF));
+    std::string out;
+    for (const Unit u : units)
+        for (size_t k = 0; k < sizeof(Unit); ++k) {
+            const size_t shift = 8 * (little ? k : sizeof(Unit) - 1 - k);
+            out += static_cast<char>((static_cast<uint32_t>(u) >> shift) & 0xFF);
+        }
+    return out;
+}
+
+// The words of a field trial's file, in each encoding a file may come in.
+const std::wstring kStreet = L"Stra\u00DFenecke \u00FCber Br\u00FCcke";
+const std::string kStreetUtf8 = reinterpret_cast<const char*>(u8"Stra\u00DFenecke \u00FCber Br\u00FCcke");
+const std::string kStreet1252 = "Stra\xDF" "enecke \xFC" "ber Br\xFC" "cke";
+const std::u16string_view kStreet16 = u"Stra\u00DFenecke \u00FCber Br\u00FCcke";
+const std::u32string_view kStreet32 = U"Stra\u00DFenecke \u00FCber Br\u00FCcke";
+
+// What a file is, told from its first bytes: UTF-8 with or without its mark
+// (most carry none), bytes that are no UTF-8 as the ANSI code page, UTF-16
+// and UTF-32 by their marks or the zero bytes of Latin text.
+TEST(OutsideText, KindsAreToldByTheFirstBytes) {
+    using K = kv::TextKind;
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string head;
+        bool whole;
+        K kind;
+    } cases[] = {
+        {"empty", "", true, K::utf8},
+        {"plain ASCII", "1,100.0,200.0,10.0,EP\r\n", true, K::utf8},
+        {"UTF-8 without a mark", "1,1,2,3," + kStreetUtf8 + "\r\n", true, K::utf8},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + kStreetUtf8, true, K::utf8_marked},
+        {"Windows-1252", "1,1,2,3," + kStreet1252, true, K::ansi},
+        {"an overlong form", "a\xC0\xAF", true, K::ansi},
+        {"a surrogate", "a\xED\xA0\x80", true, K::ansi},
+        {"a lone continuation byte", "a\x80" "b", true, K::ansi},
+        {"a value past U+10FFFF", "a\xF4\x90\x80\x80", true, K::ansi},
+        {"a character cut at the file's end", "caf\xC3", true, K::ansi},
+        {"a character cut at the head's end", "caf\xC3", false, K::utf8},
+        {"UTF-16 little-endian, marked", UnitBytes(kStreet16, true, true), true, K::utf16le},
+        {"UTF-16 big-endian, marked", UnitBytes(kStreet16, false, true), true, K::utf16be},
+        {"UTF-16 little-endian, no mark", UnitBytes(kStreet16, true, false), true, K::utf16le},
+        {"UTF-16 big-endian, no mark", UnitBytes(kStreet16, false, false), true, K::utf16be},
+        {"UTF-32 little-endian, marked", UnitBytes(kStreet32, true, true), true, K::utf32le},
+        {"UTF-32 big-endian, marked", UnitBytes(kStreet32, false, true), true, K::utf32be},
+        {"UTF-32 little-endian, no mark", UnitBytes(kStreet32, true, false), true, K::utf32le},
+        {"UTF-32 big-endian, no mark", UnitBytes(kStreet32, false, false), true, K::utf32be},
+        {"a NUL in ASCII", "1,1,2,3\n\0"s, true, K::binary},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kv::text_kind(c.head, c.whole), c.kind) << c.what;
+}
+
+// A piece of a file read as its kind says: what was written comes back,
+// whatever the encoding; a UTF-8 file's piece that is no UTF-8 reads in the
+// ANSI code page, so a mixed file loses nothing.
+TEST(OutsideText, EveryEncodingDecodesToWhatWasWritten) {
+    using K = kv::TextKind;
+    const struct {
+        const char* what;
+        std::string bytes;
+        K kind;
+        std::wstring text;
+    } cases[] = {
+        {"UTF-8 without a mark", kStreetUtf8, K::utf8, kStreet},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + kStreetUtf8, K::utf8_marked, kStreet},
+        {"the first line of a marked file read alone", "\xEF\xBB\xBF" + kStreetUtf8, K::utf8, kStreet},
+        {"a Windows-1252 line in a UTF-8 file", kStreet1252, K::utf8, kStreet},
+        {"Windows-1252", kStreet1252, K::ansi, kStreet},
+        {"UTF-8 bytes where the file is Windows-1252", kStreetUtf8, K::ansi,
+         L"Stra\u00C3\u0178enecke \u00C3\u00BCber Br\u00C3\u00BCcke"},
+        {"a bad byte in marked UTF-8", "a\xFF" "b", K::utf8_marked, L"a\uFFFDb"},
+        {"UTF-16 little-endian", UnitBytes(kStreet16, true, true), K::utf16le, kStreet},
+        {"UTF-16 big-endian", UnitBytes(kStreet16, false, true), K::utf16be, kStreet},
+        {"UTF-16 without its mark", UnitBytes(kStreet16, true, false), K::utf16le, kStreet},
+        {"a UTF-16 surrogate pair", UnitBytes(std::u16string_view(u"\U0001F600x"), true, false), K::utf16le,
+         std::wstring(1, wchar_t(0x1F600)) + L"x"},
+        {"a lone UTF-16 surrogate", UnitBytes(std::u16string_view(u"a\xD800" "b"), false, false), K::utf16be,
+         L"a\uFFFDb"},
+        {"a UTF-16 unit cut at the end", UnitBytes(std::u16string_view(u"ab"), true, false) + "c", K::utf16le,
+         L"ab\uFFFD"},
+        {"UTF-32 little-endian", UnitBytes(kStreet32, true, true), K::utf32le, kStreet},
+        {"UTF-32 big-endian", UnitBytes(kStreet32, false, false), K::utf32be, kStreet},
+        {"a UTF-32 value past U+10FFFF", std::string("\0\x11\0\0", 4), K::utf32be, L"\uFFFD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kv::decode_text(c.bytes, c.kind), c.text) << c.what;
 }
 
 TEST(CodePage, SystemConversionCalls) {
