@@ -317,6 +317,9 @@ TEST_P(RobotTest, SilentInstrumentFailsAfterTheReplyTime)
     ASSERT_TRUE(fake.WaitReceived(std::string(kWake1) + kWake2 + kWake3));
     EXPECT_EQ(fake.Received(), std::string(kWake1) + kWake2 + kWake3);
     EXPECT_EQ(t.GetErrorStatus(), 2);
+    // No instrument answered on the port: the profile learns no device.
+    EXPECT_EQ(t.GetPortSettings(0).m_device, L"");
+    EXPECT_EQ(host.profilesKept, 0);
     ExpectNoThreadLeft();
 }
 
