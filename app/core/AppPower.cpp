@@ -8,6 +8,7 @@
 #include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
@@ -22,6 +23,8 @@ constexpr UINT IDS_RESUME_CHECKING = 15811;
 constexpr UINT IDS_LAST_SETUP_TITLE = 25954;
 constexpr UINT IDS_LAST_SETUP_ASK = 32116;
 constexpr UINT IDS_LAST_SETUP_DONT_ASK = 32119;
+constexpr UINT IDS_SETUP_OTHER_INSTRUMENT = 37192;
+constexpr UINT IDS_SETUP_UNNAMED_INSTRUMENT = 37193;
 constexpr int kModeNone = 36;
 
 bool IsTotalStationType(UINT type) { return type == 2 || type == 3 || type == 256; }
@@ -109,6 +112,37 @@ void RunReconnect(CKestrovaApp& app, CInstProfDlg* selection, CProgressWnd* prog
     RefreshToolbar(app.m_pMainWnd);
 }
 
+// The question for a setup that the connected instrument may not have
+// measured; empty when it did, or when nothing tells (no instrument
+// connected, or the setup's instrument is not known).
+CString OtherInstrumentQuestion(const COrientate& setup, T2* t2)
+{
+    if (setup.instrument.IsEmpty() || !t2 || !t2->IsConnected())
+        return CString();
+    const CString now = t2->GetInstrumentIdentity();
+    if (now == setup.instrument)
+        return CString();
+    CString question;
+    if (now.IsEmpty())
+        question.Format(CString(CLoadStr(IDS_SETUP_UNNAMED_INSTRUMENT)), setup.instrument.GetString());
+    else
+        question.Format(CString(CLoadStr(IDS_SETUP_OTHER_INSTRUMENT)), setup.instrument.GetString(),
+                        now.GetString());
+    return question;
+}
+
+// The surveyor took the setup for the instrument connected now: the log
+// says so after the setup's records, so a restart with it asks no more.
+void TakeSetupFor(COrientate& setup, T2* t2, CTDSRaw* raw)
+{
+    const CString now = t2 ? t2->GetInstrumentIdentity() : CString();
+    if (now.IsEmpty() || now == setup.instrument)
+        return;
+    setup.instrument = now;
+    if (raw)
+        raw->WriteNote(L"setup_instrument," + now);
+}
+
 }  // namespace
 
 void CKestrovaApp::OnPowerSuspend(UINT, UINT)
@@ -178,7 +212,15 @@ void CKestrovaApp::CheckLastSetup()
         auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
         CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr;
         int reuse = 1;
-        if (setup->m_showUseLastSetup == 1) {
+        // Another instrument's setup is never reused unasked, whatever the
+        // surveyor chose for the plain offer; No is the answer at hand.
+        const CString other = OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2);
+        if (!other.IsEmpty()) {
+            CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
+            reuse = prompt.AskYesNo(other, 0);
+            if (reuse == 1)
+                TakeSetupFor(*setup->GetOrientate(), m_pT2, m_pRawFile);
+        } else if (setup->m_showUseLastSetup == 1) {
             CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
             reuse = prompt.AskYesNo(CString(CLoadStr(IDS_LAST_SETUP_ASK)), 1,
                                     CString(CLoadStr(IDS_LAST_SETUP_DONT_ASK)));
@@ -199,4 +241,28 @@ void CKestrovaApp::CheckLastSetup()
     }
     if (setup)
         setup->DrawOrientation(nullptr);
+}
+
+void CKestrovaApp::CheckSetupInstrument()
+{
+    const UINT type = GetInstType();
+    CSetupManager* setup = m_pSetupManager;
+    if (!(type == 2 || type == 256) || !setup || !setup->GetOrientate()->HasStation())
+        return;
+    const CString other = OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2);
+    if (other.IsEmpty())
+        return;
+    CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
+    // A prompt that could not be shown (-1) leaves the setup as it was, as
+    // the offer at start does.
+    const int reuse = prompt.AskYesNo(other, 0);
+    if (reuse == 1)
+        TakeSetupFor(*setup->GetOrientate(), m_pT2, m_pRawFile);
+    if (reuse != 0)
+        return;
+    setup->GetOrientate()->Clear();
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr)
+        bar->SetMeasurementMode(kModeNone);
+    setup->DrawOrientation(nullptr);
 }

@@ -237,6 +237,9 @@ public:
     // A reconnect (from a menu or after a resume) is asking the surveyor.
     static bool IsReconnecting();
     void CheckLastSetup();
+    // After a total station connected: a station setup in force that another
+    // instrument measured is told, and kept only if the surveyor says so.
+    void CheckSetupInstrument();
     // 1 when the instrument was connected at the last suspend.
     int GetReconnectAfterResume() const { return m_reconnectAfterResume; }
     int IsProjectReady() const { return m_projectReady; }

@@ -630,6 +630,10 @@ private:
     void TaskThread();
     int RunTaskBody(int code, CString& error);
     int BaudScan(int port, int dataBits, int stopBits, int parity, int profileBaud);
+    // Opens the profile's port at baud: the device the profile keeps, under
+    // whatever number names it now (PortSettings::OpenSerial). The link's
+    // result.
+    int OpenProfilePort(int portNumber, int baud, int dataBits, int stopBits, int parity);
     void CompleteReply(int status, std::uint64_t exchange);
 
     std::unique_ptr<CGPSSerial> m_port;

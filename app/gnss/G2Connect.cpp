@@ -182,13 +182,17 @@ int G2Base::ConnectSequence()
         int result = 0;
         if ((baud == 0 || baud == 1) && !bluetooth) {
             result = BaudScan(portNumber, dataBits, stopBits, parity, baud);
-        } else if (port.Open(portNumber, baud, dataBits, stopBits, parity, 0, 0) == CGPSSerial::kOpened) {
+        } else if (const int opened = OpenProfilePort(portNumber, baud, dataBits, stopBits, parity);
+                   opened == CGPSSerial::kOpened) {
             host.UpdateWaitText(Load(26428));
             result = Identify();
             if (result == 0)
                 host.SetWaitError(Load(35503));
+            // The receiver answered on this adapter: the profile keeps it.
+            else if (result == 1 && settings.KeepDevice(port))
+                host.SaveSettings();
         } else {
-            host.SetWaitError(Load(26490));
+            host.SetWaitError(opened == CGPSSerial::kDeviceAbsent ? settings.DeviceAbsentText() : Load(26490));
         }
         port.SetInactivityCheck(1);
         if (result != 1)
@@ -211,13 +215,28 @@ int G2Base::ConnectSequence()
     return initialized;
 }
 
+int G2Base::OpenProfilePort(int portNumber, int baud, int dataBits, int stopBits, int parity)
+{
+    CGPSSerial& port = Link();
+    PortSettings& settings = m_profile->Port;
+    // A Bluetooth pairing gave its own port, which the link reads as a
+    // socket: the record keeps no device for it.
+    if (settings.m_port != portNumber) {
+        port.SetKeptDevice(std::string());
+        return port.Open(portNumber, baud, dataBits, stopBits, parity, 0, 0);
+    }
+    return settings.OpenSerial(port, baud, dataBits, stopBits, parity, 0, 0);
+}
+
 int G2Base::BaudScan(int portNumber, int dataBits, int stopBits, int parity, int profileBaud)
 {
     G2BaseHost& host = Host();
     CGPSSerial& port = Link();
     for (const int rate : kScanRates) {
-        if (port.Open(portNumber, rate, dataBits, stopBits, parity, 0, 0) != CGPSSerial::kOpened) {
-            host.SetWaitError(Load(26490));
+        if (const int opened = OpenProfilePort(portNumber, rate, dataBits, stopBits, parity);
+            opened != CGPSSerial::kOpened) {
+            host.SetWaitError(opened == CGPSSerial::kDeviceAbsent ? m_profile->Port.DeviceAbsentText()
+                                                                   : Load(26490));
             break;
         }
         CString text;
@@ -244,6 +263,8 @@ int G2Base::BaudScan(int portNumber, int dataBits, int stopBits, int parity, int
             }
         }
         m_profile->Port.m_baud = static_cast<DWORD>(store);
+        // The receiver answered on this adapter: the profile keeps it.
+        m_profile->Port.KeepDevice(port);
         host.SaveSettings();
         return 1;
     }

@@ -81,6 +81,8 @@ void PortNumbers(const IO& io, XMLElement* e, PortSettings& port)
     io.Byte(e, "DataBits", port.m_dataBits);
     io.Byte(e, "StopBits", port.m_stopBits);
     io.Int(e, "Flow", port.m_flowControl);
+    // The serial device the port last reached (absent from older files).
+    io.Text(e, "Device", port.m_device);
 }
 
 template <class IO>

@@ -128,9 +128,12 @@ void CPageGPSCfgSen::Refresh()
 
     // 4. The controller's port: Bluetooth or a COM port with its line.
     std::vector<std::pair<CString, int>> coms{{L"Bluetooth", -1}};
-    for (const auto& entry : kv::ports::SerialPortEntries())
+    for (const auto& entry : kv::ports::SerialPortEntries(&m_com))
         coms.push_back(entry);
-    Fill(m_com, coms, p.Port.m_port);
+    // The port of the device the profile keeps, whatever its number now; no
+    // port at all while that device is not plugged in.
+    p.Port.FollowDevice();
+    Fill(m_com, coms, p.Port.IsDeviceAbsent() ? kv::ports::kChooseDevices - 1 : p.Port.m_port);
     const bool bluetooth = p.Port.m_port == -1;
     for (int id : {IDC_BTDEVICE, IDC_BTSEARCH, IDC_BT_LABEL})
         Show(id, bluetooth);
@@ -206,15 +209,25 @@ void CPageGPSCfgSen::Commit(int id)
         if (m_port.GetCurSel() >= 0)
             change(p.PortID, m_port.GetSelData());
         break;
-    case IDC_COM:
+    case IDC_COM: {
+        // A port picked means the device it names now.
+        auto pick = [&](int port) {
+            PortSettings picked = p.Port;
+            picked.SetPort(port);
+            if (picked.m_port == p.Port.m_port && picked.m_device == p.Port.m_device)
+                return;
+            Disconnect();
+            p.Port.SetPort(port);
+        };
         if (m_com.GetCurSel() >= 0 && m_com.GetSelData() == kv::ports::kChooseDevices) {
             // The port that now means the chosen device is the one taken.
             if (const int chosen = kv::ports::ChooseDevices(this))
-                change(p.Port.m_port, chosen);
+                pick(chosen);
         } else if (m_com.GetCurSel() >= 0) {
-            change(p.Port.m_port, m_com.GetSelData());
+            pick(m_com.GetSelData());
         }
         break;
+    }
     case IDC_BAUD:
         if (m_baud.GetCurSel() >= 0 && static_cast<int>(p.Port.m_baud) != m_baud.GetSelData()) {
             Disconnect();

@@ -427,6 +427,8 @@ int CTDSRaw::InterpretLine(const CString& line, TscStat* status)
 
 int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, bool check)
 {
+    if (code == L"--" && !m_recompute && !m_cutSheet)
+        InterpretSetupInstrument(line);
     if (m_surveyRebuild && !check) {
         if (code == L"JB")
             return RebuildSurveyName(line);
@@ -1271,6 +1273,17 @@ int CTDSRaw::RebuildScan(const CString& line)
     scan->setAngleResolutionV(vs);
     setup->getScans().Add(scan);
     return result;
+}
+
+void CTDSRaw::InterpretSetupInstrument(const CString& line)
+{
+    static constexpr wchar_t kNote[] = L"--setup_instrument,";
+    const int kLength = static_cast<int>(std::wcslen(kNote));
+    if (line.Left(kLength) != kNote)
+        return;
+    // The setup records it follows have set the setup up afresh.
+    if (COrientate* setup = GetCurrentSetup())
+        setup->instrument = line.Mid(kLength);
 }
 
 int CTDSRaw::RebuildFromNote(const CString& line)

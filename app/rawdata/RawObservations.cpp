@@ -59,6 +59,13 @@ void CTDSRaw::WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimu
                     observation.slopeDist);
         WriteLine(text);
     }
+    // The setup holds for the instrument that measured it: a restart that
+    // finds another on the link must not reuse it unasked.
+    const CString instrument = DriverInstrumentIdentity();
+    if (!instrument.IsEmpty())
+        WriteLine(L"--setup_instrument," + instrument);
+    if (COrientate* setup = GetCurrentSetup())
+        setup->instrument = instrument;
     m_occupied = *occupied;
     if (backsight && !backsight->GetIdTxt().IsEmpty())
         m_backsight = *backsight;

@@ -1109,6 +1109,13 @@ double CTDSRaw::DriverInstrumentHeight() const
     return metres_to_job(t2 ? t2->GetTargetHeight(4) : 0.0);
 }
 
+CString CTDSRaw::DriverInstrumentIdentity() const
+{
+    CKestrovaApp* app = app_object();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    return t2 && t2->IsConnected() ? t2->GetInstrumentIdentity() : CString();
+}
+
 CSvPnts* CTDSRaw::PointStore() const
 {
     if (m_store)

@@ -181,7 +181,10 @@ public:
     void WriteHeights(double instrumentHeight, double targetHeight, int force);
     // "OC" with the setup time note, "BK" and "BR" of a station setup
     // (backsightOnly: "BK" alone); backsight may be null. Azimuth in
-    // degrees, the observation's lengths in job units.
+    // degrees, the observation's lengths in job units. A connected total
+    // station that says what it is is named after them in the note
+    // "--setup_instrument,", and the current setup takes it as the
+    // instrument that measured it.
     void WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimuth, const Shot& observation,
                     int backsightOnly);
     // "LS" (forced) and the setup of the station-setup manager's current
@@ -417,6 +420,8 @@ private:
     void RebuildOrientation(const CString& line);
     int RebuildScan(const CString& line);
     int RebuildFromNote(const CString& line);
+    // "--setup_instrument,": the current setup's measuring instrument.
+    void InterpretSetupInstrument(const CString& line);
     // Reduces an observation from the current orientation with the driver's
     // instrument height; 0 (out untouched) while the orientation is not
     // ready.
@@ -462,6 +467,9 @@ private:
     void WriteShot(const wchar_t* code, const Pnt& occupied, Pnt foresight, const Shot& observation, int heights);
     // The instrument height the driver holds, in job units.
     double DriverInstrumentHeight() const;
+    // What the connected total station says it is; empty when none is
+    // connected or it said nothing.
+    CString DriverInstrumentIdentity() const;
 
     FILE* m_file = nullptr;
     // Where the next ReadLine starts, counted by ReadLine itself: asking the

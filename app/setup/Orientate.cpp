@@ -40,6 +40,7 @@ void COrientate::Clear()
     backsightObserved = 0;
     heightSet = 0;
     changed = 0;
+    instrument.Empty();
 }
 
 void COrientate::SetStationPointId(const CString& name) { stationPoint = FindStored(name); }

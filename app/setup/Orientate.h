@@ -16,8 +16,8 @@ public:
     COrientate(const COrientate&) = default;
     COrientate& operator=(const COrientate&) = default;
 
-    // Forgets both points and the three flags; the cached points, azimuth,
-    // observation and height stay.
+    // Forgets both points, the three flags and the measuring instrument; the
+    // cached points, azimuth, observation and height stay.
     void Clear();
     // 1 when a station point is held.
     int HasStation() const { return stationPoint != nullptr ? 1 : 0; }
@@ -63,6 +63,10 @@ public:
     int heightSet = 0;
     // Set when the orientation was shifted after the setup (a circle set while staking).
     int changed = 0;
+    // The instrument that measured the setup, as its driver reported it
+    // (T2::GetInstrumentIdentity); empty when it said nothing or the log
+    // holds no word of it. Its circle is oriented; another's is not.
+    CString instrument;
 };
 
 // One setup run: its orientation, how the circle is to be set, the checks

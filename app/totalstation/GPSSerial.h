@@ -46,6 +46,8 @@ public:
     static constexpr int kOpened = 1;
     static constexpr int kCannotOpen = 4;
     static constexpr int kCannotConfigure = 8;
+    // The kept device (SetKeptDevice) is not there: nothing was opened.
+    static constexpr int kDeviceAbsent = 16;
 
     // One device a search found.
     struct DiscoveredDevice {
@@ -133,6 +135,14 @@ public:
     // The device a serial link is bound to (the stable name it opened),
     // empty for a socket or a closed link.
     std::string GetDevicePath() const;
+    // The device a serial Open is to reach, by its stable name (a profile
+    // keeps it): Open then opens the port that names this device now,
+    // whatever number it is given, and opens nothing (kDeviceAbsent) when no
+    // port names it, so a device that took the number is never opened.
+    // Empty: the device of the number given. Stays until set again.
+    void SetKeptDevice(const std::string& path);
+    // The port number of the serial port opened last; 0 before any.
+    int GetPortNumber() const;
     // Whether the device or peer of a waiting link is there now: its serial
     // device node exists, or its TCP peer takes a connection (made and closed
     // again at once). A Bluetooth device is only known by connecting to it:
@@ -210,7 +220,7 @@ private:
     // Binds the link to the device behind port from now until Close: the
     // port means that device, there or not, while the link is open or
     // waits for it. false when no device is behind the port.
-    bool HoldDevice(int port);
+    bool HoldDevice(int port, const std::string& kept);
     void ReleaseDevice();
     // The wake query goes out now (a link just taken up again) or when it
     // is due, until the owner heard the answer.
@@ -283,6 +293,7 @@ private:
     // The port this link holds and its device (kv::os::hold_com_device).
     int m_heldPort = 0;
     std::string m_heldDevice;
+    std::string m_keptDevice;  // SetKeptDevice's
     std::string m_wakeQuery;
     ULONGLONG m_askAt = 0;  // reader thread's: when the wake query is next due, 0 not asking
     std::atomic<bool> m_answerHeard{false};

@@ -243,13 +243,28 @@ std::string CGPSSerial::GetDevicePath() const
     return m_heldDevice;
 }
 
-bool CGPSSerial::HoldDevice(int port)
+void CGPSSerial::SetKeptDevice(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_keptDevice = path;
+}
+
+int CGPSSerial::GetPortNumber() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_portNumber;
+}
+
+bool CGPSSerial::HoldDevice(int port, const std::string& kept)
 {
     // The device is named once, when the link opens: numbering by the
     // devices present would give this port another adapter once its own is
     // pulled, and the link would take that one up as its instrument.
     const std::string device = kv::os::com_device(port);
     if (device.empty())
+        return false;
+    // The numbers moved between finding the kept device's port and now.
+    if (!kept.empty() && !kv::os::same_com_device(device, kept))
         return false;
     kv::os::hold_com_device(port, device);
     std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -392,7 +407,17 @@ int CGPSSerial::Open(int port, int baud, int dataBits, int stopBits, int parity,
         socketOpen = m_socket >= 0 && !m_socketBroken;
     }
     if (!socketOpen && radioConnection != kRadioCapConnection) {
-        if (!HoldDevice(port))
+        std::string kept;
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            kept = m_keptDevice;
+        }
+        if (!kept.empty()) {
+            port = kv::os::com_port_of(kept);
+            if (port == 0)
+                return kDeviceAbsent;
+        }
+        if (!HoldDevice(port, kept))
             return kCannotOpen;
         const int result = ConfigurePort(port, baud, dataBits, stopBits, parity, keepSettings, true);
         if (result != kOpened) {

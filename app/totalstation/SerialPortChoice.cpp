@@ -1,12 +1,15 @@
 #include "app/totalstation/SerialPortChoice.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Menu1Dlg.h"
+#include "framework/CDC.h"
 #include "framework/CWnd.h"
 #include "os/serial.h"
 #include "ui/CLoadStr.h"
@@ -24,9 +27,12 @@ constexpr UINT kTextAutomatic = 36943;
 constexpr size_t kShownChars = 11;
 }  // namespace
 
-CString kv::ports::DeviceCaption(const std::string& label)
+CString kv::ports::DeviceCaption(const std::string& label, const CaptionFits& fits)
 {
-    if (label.size() <= kShownChars)
+    const CaptionFits shown = [&fits](const CString& caption) {
+        return static_cast<size_t>(caption.GetLength()) <= kShownChars && (!fits || fits(caption));
+    };
+    if (shown(CString::FromUtf8(label)))
         return CString::FromUtf8(label);
     std::string name = label.substr(label.find_last_of('/') == std::string::npos ? 0 : label.find_last_of('/') + 1);
     for (const char* bus : {"usb-", "pci-", "platform-"})
@@ -64,39 +70,66 @@ CString kv::ports::DeviceCaption(const std::string& label)
     std::string whole;
     for (const std::string& w : words)
         whole += (whole.empty() ? "" : " ") + w;
-    if (whole.size() <= kShownChars)
+    if (shown(CString::FromUtf8(whole)))
         return CString::FromUtf8(whole);
     // The end of the name, whole words while they fit.
+    const CString ellipsis = L"\u2026";
     std::string end;
     for (auto w = words.rbegin(); w != words.rend(); ++w) {
         const std::string longer = end.empty() ? *w : *w + " " + end;
-        if (longer.size() + 1 > kShownChars)
+        if (!shown(ellipsis + CString::FromUtf8(longer)))
             break;
         end = longer;
     }
-    if (end.empty())
-        end = words.back().substr(words.back().size() - (kShownChars - 1));
-    return L"\u2026" + CString::FromUtf8(end);
+    // Not even the last word: as much of its end as fits, one character at
+    // the least.
+    if (end.empty()) {
+        const std::string& last = words.back();
+        end = last.substr(last.size() - 1);
+        for (size_t n = last.size() - 1; n > 1; --n)
+            if (shown(ellipsis + CString::FromUtf8(last.substr(last.size() - n)))) {
+                end = last.substr(last.size() - n);
+                break;
+            }
+    }
+    return ellipsis + CString::FromUtf8(end);
 }
 
-CString kv::ports::PortCaption(int port)
+CString kv::ports::PortCaption(int port, const CaptionFits& fits)
 {
     CString caption;
     caption.Format(CLoadStr(25534), port);
     const std::string label = kv::os::com_device_label(port);
     caption += L"  ";
     if (label.empty())
-        caption += L"(" + CString(CLoadStr(kTextNoDevice)) + L")";
-    else
-        caption += DeviceCaption(label);
-    return caption;
+        return caption + L"(" + CString(CLoadStr(kTextNoDevice)) + L")";
+    if (!fits)
+        return caption + DeviceCaption(label);
+    return caption + DeviceCaption(label, [&](const CString& device) { return fits(caption + device); });
 }
 
-std::vector<std::pair<CString, int>> kv::ports::SerialPortEntries()
+std::vector<std::pair<CString, int>> kv::ports::SerialPortEntries(CWnd* box)
 {
     std::vector<std::pair<CString, int>> entries;
+    // Measured as the box paints its field: with its window's context.
+    std::unique_ptr<CClientDC> dc;
+    int room = 0;
+    if (box && box->GetSafeHwnd()) {
+        CRect client;
+        box->GetClientRect(&client);
+        // The closed field: the box less its drop button (as wide as the
+        // field is high, and a little more), its frame and the text's
+        // margins.
+        constexpr int kFrame = 2, kMargins = 12, kButtonExtra = 4;
+        const int button = std::min(client.Height() + kButtonExtra, client.Width() / 2);
+        room = client.Width() - button - kFrame - kMargins;
+        dc = std::make_unique<CClientDC>(box);
+    }
+    CaptionFits fits;
+    if (dc && room > 0)
+        fits = [&](const CString& caption) { return dc->GetTextExtent(caption).cx <= room; };
     for (int port = 1; port <= kPorts; ++port)
-        entries.emplace_back(PortCaption(port), port);
+        entries.emplace_back(PortCaption(port, fits), port);
     entries.emplace_back(CString(CLoadStr(kTextChoose)), kChooseDevices);
     return entries;
 }

@@ -562,6 +562,15 @@ CString T2::GetInfoText(int which) const
     return which >= 0 && which < 5 ? m_info[which] : CString();
 }
 
+CString T2::GetInstrumentIdentity() const
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    CString identity = m_info[0];
+    if (!m_info[1].IsEmpty())
+        identity += (identity.IsEmpty() ? L"" : L", ") + m_info[1];
+    return identity;
+}
+
 void T2::GetObservation(double* hz, double* zenith, double* slope) const
 {
     std::lock_guard<std::mutex> lock(m_dataMutex);

@@ -64,6 +64,35 @@ public:
     // texts are emptied and the list left alone.
     void SetBluetoothDevice(const CBTDevice* device, CBTDeviceCollection* devices);
 
+    // The surveyor's pick of a port: the device that port names now is the
+    // one the record keeps (none when it names none, or for a port that is
+    // no serial port).
+    void SetPort(int port);
+    // The number that names the kept device now; the record's own number
+    // while it keeps none or its device is not there.
+    int PortNow() const;
+    // The record shown as it stands now: its number follows its kept device.
+    void FollowDevice() { m_port = PortNow(); }
+    // 1 when the record keeps a device that no port names now (unplugged).
+    int IsDeviceAbsent() const;
+    // Opens the record's serial port on link with these line settings
+    // (CGPSSerial::Open): the device the record keeps under whatever number
+    // names it now, the record's number following it, or, for a record that
+    // never connected (older settings keep only the number), the device its
+    // number names. The link's result; CGPSSerial::kDeviceAbsent when the
+    // kept device is not there: nothing was opened and no byte written, and
+    // DeviceAbsentText says so.
+    int OpenSerial(CGPSSerial& link, int baud, int dataBits, int stopBits, int parity, int messageParam,
+                   int radioConnection);
+    // Once the instrument answered on link's serial port: the record keeps
+    // that device from now on. true when that changed what it keeps, so
+    // the caller writes the settings. A port that no instrument answered
+    // on teaches the record nothing.
+    bool KeepDevice(const CGPSSerial& link);
+    // What the surveyor is told when the kept device is not there: its name,
+    // and the device its old number names now, which is not opened.
+    CString DeviceAbsentText() const;
+
     int m_port = 1;          // "COMn:" 1 to 10; -1 Bluetooth or none chosen; 0 none
     DWORD m_baud = 9600;     // bits per second
     BYTE m_dataBits = 8;
@@ -71,6 +100,11 @@ public:
     BYTE m_parity = 0;       // 0 none, 1 odd, 2 even
     int m_flowControl = 0;   // 0 none
     CString m_btUserName, m_btName, m_btAddress, m_btPin, m_btParam;
+    // The device the serial port last reached, by its stable name (a
+    // /dev/serial/by-id path where the system gives one); empty until then.
+    // Numbers follow the devices plugged in; this name stays with the
+    // adapter.
+    CString m_device;
 };
 
 // The prism search window of a profile.
@@ -468,6 +502,10 @@ public:
     // The tracking copy; *isNew gets and clears its new flag.
     void GetTrackObservation(double* hz, double* zenith, double* slope, int* isNew);
     CString GetInfoText(int which) const;  // 0 model, 1 serial, 2 version, 3 extra, 4 power
+    // What the connected instrument said it is, as its driver reports it:
+    // the model and serial number texts joined ("Model: TS16 R500, Serial
+    // number: 123456"); empty when it said neither.
+    CString GetInstrumentIdentity() const;
     int GetLockState() const { return m_locked.load(); }
     int GetFeatureAvailable() const { return m_featureAvailable.load(); }
     void SetFeatureAvailable(int v) { m_featureAvailable = v; }

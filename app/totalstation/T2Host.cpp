@@ -165,6 +165,19 @@ public:
         app->SaveSettings();
         return 1;
     }
+    void KeepProfile(T2& driver) override
+    {
+        driver.StoreCurrentProfile();
+        // While the program starts, its settings are still being read into
+        // place: the exit writes what was learned, as it writes the rest.
+        if (CKestrovaApp* app = App(); app && app->GetStartupFlag() != 1)
+            app->SaveSettings();
+    }
+    void InstrumentConnected(T2&) override
+    {
+        if (CKestrovaApp* app = App())
+            app->CheckSetupInstrument();
+    }
 };
 
 }  // namespace

@@ -71,6 +71,14 @@ public:
     virtual int PickBluetoothDevice(CGPSSerial& link, PortSettings& port) = 0;
     // The program's wait cursor: on 1 shows it, 0 takes that back.
     virtual void WaitCursor(int /*on*/) {}
+    // A port record of the current profile learned the device it reached
+    // while connecting: the profile is kept and the settings written, so
+    // the next start opens that device whatever number it has then.
+    virtual void KeepProfile(T2& /*driver*/) {}
+    // The driver connected an instrument and read what it says it is
+    // (T2::GetInstrumentIdentity): a station setup in force that another
+    // instrument measured is the surveyor's to keep or drop.
+    virtual void InstrumentConnected(T2& /*driver*/) {}
 };
 
 // The program's host: the real windows of the running application.

@@ -129,6 +129,12 @@ int T2::Connect(CWnd* progress)
         std::lock_guard<std::mutex> lock(m_errorMutex);
         m_connectError.Empty();
     }
+    // What the last instrument said it is says nothing of the next one.
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        for (CString& text : m_info)
+            text.Empty();
+    }
     // The targets of the connected make's group become the current ones.
     if (m_targets)
         m_targets->MatchCurrentTargetsToMake(GetOnboardLinkType());
@@ -191,13 +197,26 @@ int T2::Connect(CWnd* progress)
                 result = 0;
             }
         }
+        // Both records follow their devices: the same number is the same
+        // adapter.
+        if (second.m_port >= 1)
+            second.FollowDevice();
         if (result == 1 && second.m_port != 0 && (second.m_port != first.m_port || second.m_port == -1)) {
             Text(progress, kTextSecondPort);
             link->SetTerminators(m_row.terminators);
             link->SetPostWriteDelay(m_row.postWriteDelay, 1);
             link->SetInactivityCheck(0);
-            if (link->Open(port, baud, 8, 1, 0, 0, 1) != CGPSSerial::kOpened) {
-                ReportConnectFailure(CString(CLoadStr(kNoSecondPort)), nullptr, progress);
+            int opened = CGPSSerial::kCannotOpen;
+            if (second.m_port == -1) {
+                link->SetKeptDevice(std::string());
+                opened = link->Open(port, baud, 8, 1, 0, 0, 1);
+            } else {
+                opened = second.OpenSerial(*link, baud, 8, 1, 0, 1, 0);
+            }
+            if (opened != CGPSSerial::kOpened) {
+                ReportConnectFailure(opened == CGPSSerial::kDeviceAbsent ? second.DeviceAbsentText()
+                                                                         : CString(CLoadStr(kNoSecondPort)),
+                                     nullptr, progress);
                 result = 0;
             } else {
                 link->SetFrameMode(4, 0);
@@ -206,6 +225,8 @@ int T2::Connect(CWnd* progress)
                 // and the surveyor learns why the second port will not.
                 if (!StartSecondLink())
                     Host().ShowConnectNotice(CString(CLoadStr(kNoSecondAnswer)), kHelpNoCommunication);
+                else if (second.KeepDevice(*link))
+                    Host().KeepProfile(*this);
                 Step(progress);
             }
         }
@@ -213,6 +234,9 @@ int T2::Connect(CWnd* progress)
 
     if (result == 1) {
         m_connected = 1;
+        // The instrument answered on this adapter: the profile keeps it.
+        if (m_link && m_profile->GetPort(0)->KeepDevice(*m_link))
+            Host().KeepProfile(*this);
         Text(progress, kTextSettingUp);
         AfterConnect(progress);
         SendSecondLinkStart();
@@ -249,6 +273,10 @@ int T2::Connect(CWnd* progress)
     if (result == 1)
         if (const HWND barWindow = m_barWindow.load())
             ::PostMessage(barWindow, WM_MOVE, 0, 0);
+    // Before the first measurement: a setup in force is checked against the
+    // instrument that answered.
+    if (result == 1)
+        Host().InstrumentConnected(*this);
     // The surveyor levels the instrument before the first measurement: a
     // model that reads its tilt shows the level page, one that can only
     // prepare its level check is told to.
@@ -329,9 +357,13 @@ int T2::OpenInstrumentLink(CWnd* progress)
         if (!opened)
             return fail(CString(CLoadStr(kNoBluetooth)));
     } else if (port.m_port >= 1 && port.m_port <= 10) {
-        // A serial port: the instrument on a cable.
-        opened = link->Open(port.m_port, static_cast<int>(port.m_baud), port.m_dataBits, port.m_stopBits,
-                            port.m_parity, 0, 0, radio) == CGPSSerial::kOpened;
+        // A serial port: the instrument on a cable, the adapter the profile
+        // was connected to whatever number it has today.
+        const int result = port.OpenSerial(*link, static_cast<int>(port.m_baud), port.m_dataBits, port.m_stopBits,
+                                           port.m_parity, 0, radio);
+        if (result == CGPSSerial::kDeviceAbsent)
+            return fail(port.DeviceAbsentText());
+        opened = result == CGPSSerial::kOpened;
         if (!opened) {
             CString text;
             text.Format(L"The instrument port COM%d: cannot be opened.", port.m_port);

@@ -122,6 +122,9 @@ void T2::ReadProfile(CProfileT2& profile, const wchar_t* group, CBTDeviceCollect
             port.SetBluetooth(in.Text(PortKey(n, L"BluetoothUserName")), in.Text(PortKey(n, L"BluetoothName")),
                               in.Text(PortKey(n, L"BluetoothAddress")), in.Text(PortKey(n, L"BluetoothPIN")),
                               in.Text(PortKey(n, L"BluetoothParameter")), devices);
+            // Missing from files written before devices were kept: the
+            // number names the device until the first connection.
+            port.m_device = in.Text(PortKey(n, L"Device"));
         }
     }
 
@@ -245,6 +248,7 @@ void T2::SaveProfiles()
             config_setItemIntValue(g, PortKey(n, L"Parity"), port.m_parity);
             config_setItemIntValue(g, PortKey(n, L"DataBits"), port.m_dataBits);
             config_setItemIntValue(g, PortKey(n, L"StopBits"), port.m_stopBits);
+            config_setItemValue(g, PortKey(n, L"Device"), port.m_device);
         }
         for (int n = 1; n <= 2; ++n) {
             const PortSettings& port = *p.GetPort(n - 1);

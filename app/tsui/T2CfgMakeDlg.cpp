@@ -151,6 +151,10 @@ void CT2CfgMakeDlg::FillControls()
         return;
     m_ports[0] = m_pT2->GetPortSettings(0);
     m_ports[1] = m_pT2->GetPortSettings(1);
+    // Shown as they stand now: each number follows the device its record
+    // keeps.
+    for (PortSettings& port : m_ports)
+        port.FollowDevice();
     m_model = m_pT2->GetModelCode();
 
     CKestrovaApp* app = tsui::App();
@@ -193,9 +197,12 @@ void CT2CfgMakeDlg::FillControls()
     // program runs on.
     if (!m_comboPort.HasData(kv::ports::kLocalLink))
         m_comboPort.AddItem(CString(CLoadStr(kTextLocalLink)), kv::ports::kLocalLink);
-    for (const auto& [caption, port] : kv::ports::SerialPortEntries())
+    for (const auto& [caption, port] : kv::ports::SerialPortEntries(&m_comboPort))
         m_comboPort.AddItem(caption, static_cast<UINT>(port));
-    if (m_comboPort.HasData(m_ports[0].m_port))
+    // The profile's device is not plugged in: no port stands for it.
+    if (m_ports[0].IsDeviceAbsent())
+        m_comboPort.SetCurSel(-1);
+    else if (m_comboPort.HasData(m_ports[0].m_port))
         m_comboPort.SelectData(m_ports[0].m_port);
     else
         m_comboPort.SetCurSel(-1);
@@ -243,9 +250,11 @@ void CT2CfgMakeDlg::FillControls()
         m_comboSecond.ResetContent();
         m_comboSecond.AddItem(L"None", 0);
         m_comboSecond.AddItem(L"Bluetooth", static_cast<UINT>(-1));
-        for (const auto& [caption, port] : kv::ports::SerialPortEntries())
+        for (const auto& [caption, port] : kv::ports::SerialPortEntries(&m_comboSecond))
             m_comboSecond.AddItem(caption, static_cast<UINT>(port));
-        if (m_comboSecond.HasData(m_ports[1].m_port))
+        if (m_ports[1].IsDeviceAbsent())
+            m_comboSecond.SetCurSel(-1);
+        else if (m_comboSecond.HasData(m_ports[1].m_port))
             m_comboSecond.SelectData(m_ports[1].m_port);
         else
             m_comboSecond.SetCurSel(-1);
@@ -323,13 +332,13 @@ void CT2CfgMakeDlg::OnPortChanged()
     if (m_comboPort.GetSelData() == kv::ports::kChooseDevices) {
         // The port that now means the chosen device is the one taken.
         if (const int chosen = kv::ports::ChooseDevices(this))
-            m_ports[0].m_port = chosen;
+            m_ports[0].SetPort(chosen);
         Store();
         FillControls();
         return;
     }
     PortSettings& port = m_ports[0];
-    port.m_port = m_comboPort.GetSelData();
+    port.SetPort(m_comboPort.GetSelData());
     const int type = HandheldType();
     CRadio* radio = m_pT2->GetRadio();
     int kind = 1;
@@ -387,9 +396,9 @@ void CT2CfgMakeDlg::OnSecondPortChanged()
 {
     if (m_comboSecond.GetCurSel() >= 0 && m_comboSecond.GetSelData() == kv::ports::kChooseDevices) {
         if (const int chosen = kv::ports::ChooseDevices(this))
-            m_ports[1].m_port = chosen;
+            m_ports[1].SetPort(chosen);
     } else if (m_comboSecond.GetCurSel() >= 0) {
-        m_ports[1].m_port = m_comboSecond.GetSelData();
+        m_ports[1].SetPort(m_comboSecond.GetSelData());
     }
     Store();
     FillControls();

@@ -167,7 +167,7 @@ void CT2CfgRadioDlg::Choose(int kind, int instrumentPort)
         return;
     if (instrumentPort >= 0) {
         PortSettings port = m_pT2->GetPortSettings(0);
-        port.m_port = instrumentPort;
+        port.SetPort(instrumentPort);
         m_pT2->SetPortSettings(port, 0);
     }
     if (CRadio* radio = m_pT2->GetRadio())

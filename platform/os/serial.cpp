@@ -358,6 +358,21 @@ std::string kv::os::com_device(int port) {
     return std::string();
 }
 
+bool kv::os::same_com_device(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    const std::string realA = real_path(a);
+    return !realA.empty() && realA == real_path(b);
+}
+
+int kv::os::com_port_of(const std::string& device) {
+    if (device.empty()) return 0;
+    constexpr int kOfferedPorts = 10;
+    for (int port = 1; port <= kOfferedPorts; ++port)
+        if (same_com_device(com_device(port), device)) return port;
+    return 0;
+}
+
 int kv::os::com_descriptor(HANDLE port) {
     const std::shared_ptr<Port> open = find(port);
     return open ? open->fd : -1;

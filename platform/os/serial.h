@@ -210,6 +210,17 @@ void hold_com_device(int port, const std::string& devicePath);
 void release_com_device(int port, const std::string& devicePath);
 // The device held for port, empty when none.
 std::string held_com_device(int port);
+// Whether two device paths name one device: the same text, or the same
+// node once their links are followed (a stable name and the node it leads
+// to). A path that leads nowhere now is only itself.
+bool same_com_device(const std::string& a, const std::string& b);
+// The port (1 to 10) that names device now, by the surveyor's choice, the
+// environment, a link's hold or the automatic order (com_device); 0 when
+// none does, which is so whenever the device is not there and no port is
+// bound to its name. A profile keeps its device's stable name and opens the
+// port this gives, so its device is found whatever number the devices
+// plugged in today give it.
+int com_port_of(const std::string& device);
 // The device a port stands for, for showing it: its label when the device
 // is one serial_devices() found, else its path while it exists; empty when
 // the port has none or its chosen device is not there.

@@ -217,22 +217,25 @@ protected:
     }
 
     // A robot of the Tessel family without a tracking command of its own in
-    // the program's eyes: it names itself, answers the set-up, the level,
-    // the status polls, the turns and the circle setting, and measures the
-    // backsight (any answer: the circle is set to zero on it).
-    void AnswerStation() {
-        m_station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
-        m_station.Answer(5035, "%R1P,0,5035:0,1,2576");
-        m_station.Answer(5003, "%R1P,0,5003:0,123456");
-        m_station.Answer(6021, "%R1P,0,6021:0,1");
-        m_station.Answer(2107, "%R1P,0,2107:0,0.0,1.5");
-        m_station.Answer(2108, "%R1P,0,2108:0,0.0,1.5,100.0");
-        m_station.Answer(2003, "%R1P,0,2003:0,0.0,1.5,0,0,0,0,1");
-        m_station.Answer(5041, "%R1P,0,5041:0,3");
+    // the program's eyes: it names itself (model and serial number), answers
+    // the set-up, the level, the status polls, the turns and the circle
+    // setting, and measures the backsight (any answer: the circle is set to
+    // zero on it).
+    void AnswerStation() { AnswerStation(m_station); }
+    static void AnswerStation(kvtest::FakeInstrument& station, const std::string& model = "TS16 R500",
+                              const std::string& serial = "123456") {
+        station.Answer(5004, "%R1P,0,5004:0,\"" + model + "\"");
+        station.Answer(5035, "%R1P,0,5035:0,1,2576");
+        station.Answer(5003, "%R1P,0,5003:0," + serial);
+        station.Answer(6021, "%R1P,0,6021:0,1");
+        station.Answer(2107, "%R1P,0,2107:0,0.0,1.5");
+        station.Answer(2108, "%R1P,0,2108:0,0.0,1.5,100.0");
+        station.Answer(2003, "%R1P,0,2003:0,0.0,1.5,0,0,0,0,1");
+        station.Answer(5041, "%R1P,0,5041:0,3");
         // The other calls the program makes are taken as done.
         for (int call : {0, 109, 111, 1004, 1059, 2008, 2011, 2020, 2024, 2113, 2117, 5043, 9013, 9027, 17008, 17017,
                          18005, 18007})
-            m_station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+            station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
     }
 
     // Whatever has the focus emptied and the text typed in its place.

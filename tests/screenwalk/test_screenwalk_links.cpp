@@ -20,6 +20,19 @@
 // the caster's bytes arrive at the receiver's port unchanged -> closed, exit
 // code 0.
 //
+// A total station and a receiver on USB adapters of one make, told apart
+// only by the ends of their serial numbers, each played by a fake that logs
+// what it receives. The station's adapter chosen from the port list (its
+// closed field shows that end whole at 640 x 480) -> connected -> a station
+// setup -> closed. Started again with one adapter more, first in the order:
+// the station is connected under its new number, the project's setup
+// offered as ever. Started again with one fewer (the station's adapter
+// out, its number now the receiver's): nothing opened; Reconnect tells
+// which adapter is missing and what its number names now. Another
+// instrument on the station's adapter: connected, and told that the setup
+// in force was measured with another. No byte ever reaches an adapter
+// other than the station's.
+//
 // Run and regenerate as the main walk (see ScreenWalkHarness.h).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -41,6 +54,7 @@
 #include "FakeInstrument.h"
 #include "FakeSerialDevices.h"
 #include "ScreenWalkHarness.h"
+#include "StakingWalk.h"
 
 namespace {
 
@@ -477,4 +491,162 @@ TEST_F(CorrectionsWalk, AnRtcm32MountFromACasterReachesTheReceiversPort) {
 
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}
+
+namespace {
+
+// Three USB adapters of one make, in the order their stable names give:
+// the one plugged in before the second start, the station's, the
+// receiver's.
+constexpr const char* kExtraAdapter = "usb-FTDI_FT232R_USB_UART_AB0WALK001-if00-port0";
+constexpr const char* kStationAdapter = "usb-FTDI_FT232R_USB_UART_AB0WALK002-if00-port0";
+constexpr const char* kReceiverAdapter = "usb-FTDI_FT232R_USB_UART_AB0WALK003-if00-port0";
+// The instrument bar: measurement modes; among them, the station setup.
+constexpr Box kModes{538, 282, 100, 62};
+constexpr Box kStationSetupMode{323, 88, 313, 68};
+// A window's title: the level page's, the start-up project manager's.
+constexpr Box kTitleBar{0, 0, 320, 40};
+// The start-up project manager: the first project and Open.
+constexpr Box kFirstProject{2, 136, 348, 28};
+constexpr Box kOpen{1, 414, 158, 64};
+
+class KeptAdapterWalk : public StakingWalk {
+protected:
+    void SetUp() override {
+        for (FakeInstrument* fake : {&m_station, &m_extra, &m_receiver, &m_other}) ASSERT_TRUE(fake->Ready());
+        AnswerStation();
+        // Another instrument, which would answer as readily.
+        AnswerStation(m_extra, "TS02", "654321");
+        AnswerStation(m_other, "TS02", "654321");
+        ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB1", m_station.DevicePath(), kStationAdapter));
+        ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB2", m_receiver.DevicePath(), kReceiverAdapter));
+        ::setenv("KV_SERIAL_DEVICES", m_adapters.Root().c_str(), 1);
+        ScreenWalk::SetUp();
+    }
+
+    // Waits until the fake got this request line since its requests were
+    // last cleared.
+    void ExpectRequestOf(FakeInstrument& fake, const std::string& line, const std::string& what) {
+        const auto deadline = Clock::now() + kStepTimeout;
+        for (;;) {
+            for (const std::string& request : fake.Requests())
+                if (request == line) return;
+            if (Clock::now() >= deadline) {
+                fail_step(what, "the instrument never got " + line, screenshot());
+                return;
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_running(what));
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+    // Neither adapter but the station's has ever heard a byte.
+    void ExpectOthersUntouched(const std::string& when) {
+        EXPECT_EQ(m_extra.Received(), "") << when << ": the adapter first in the order was written to";
+        EXPECT_EQ(m_receiver.Received(), "") << when << ": the receiver's adapter was written to";
+    }
+    // A point the setup does not know yet, named in its field: the offer to
+    // key it in taken, its coordinates keyed in and stored.
+    void KeyInFromSetup(const Box& field, const std::string& name, const Xyz& p) {
+        ASSERT_NO_FATAL_FAILURE(Retype(field, name));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Tab, "key in " + name + "?"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "store point " + name));
+        for (const auto& [at, value] : {std::pair{box::kNorthing, p.n}, {box::kEasting, p.e}, {box::kElevation, p.z}}) {
+            click(at);
+            ASSERT_NO_FATAL_FAILURE(type(Fixed(value, 3)));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "point " + name + " stored"));
+    }
+    // The project reopened from the start-up project manager (shown); the
+    // last setup offered (compared with `offer`) and taken.
+    void ReopenAndTakeTheSetup(const std::string& offer, const std::string& when) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files " + when));
+        ASSERT_NO_FATAL_FAILURE(tap(box::kLeft, offer));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "last setup taken " + when));
+    }
+    std::string Settings() { return ReadText(m_programs / "norvix.ini"); }
+
+    FakeInstrument m_extra{FakeInstrument::Transport::Pty, 11};
+    FakeInstrument m_receiver{FakeInstrument::Transport::Pty, 12};
+    FakeInstrument m_other{FakeInstrument::Transport::Pty, 13};
+    kvtest::FakeSerialDevices m_adapters;
+};
+
+}  // namespace
+
+TEST_F(KeptAdapterWalk, TheProfileOpensItsOwnAdapterAfterEachRestartAndAnotherInstrumentIsTold) {
+    const std::string stationPath = m_adapters.StablePath(kStationAdapter);
+    ASSERT_NO_FATAL_FAILURE(new_project(kProjectName, kSteps));
+    // The station's adapter from the port list: the closed field keeps the
+    // end that tells it from the receiver's.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kSelectInstrument, "instrument dialog"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kConfigure, "instrument configuration"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMakeModelPort, "make, model and port"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kPortList, "port list"));
+    ASSERT_NO_FATAL_FAILURE(tap(box::kPortCom1, "links_adapter_chosen"));
+    click(box::kMakeConnect);
+    ASSERT_NO_FATAL_FAILURE(ExpectRequestOf(m_station, "%R1Q,2003,2003:1", "connected"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted"));
+    // A station setup on 1 to 2, both keyed in from the setup.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModes, "modes"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStationSetupMode, "backsight method"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "station setup"));
+    ASSERT_NO_FATAL_FAILURE(KeyInFromSetup(box::kSetupStation, "1", kvwalk::kStation));
+    ASSERT_NO_FATAL_FAILURE(KeyInFromSetup(box::kSetupBacksight, "2", kvwalk::kBacksight));
+    ASSERT_NO_FATAL_FAILURE(Retype(box::kSetupHeight, Fixed(kInstrumentHeight, 3)));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kSetupDistance, "setup keyed"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "observe the backsight"));
+    ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasure, "backsight result"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "setup accepted"));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    // The profile keeps the adapter it reached by its stable name.
+    EXPECT_NE(Settings().find("\nPort1Device=" + stationPath + "\n"), std::string::npos) << Settings();
+    ExpectOthersUntouched("the first run");
+
+    // One adapter more, first in the order: the station's is COM2 now, and
+    // the profile opens it there at the start.
+    ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB0", m_extra.DevicePath(), kExtraAdapter));
+    m_station.ClearRequests();
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(ExpectRequestOf(m_station, "%R1Q,2003,2003:1", "connected at the start"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page at the start"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted at the start"));
+    // The same instrument: its setup offered as ever.
+    ASSERT_NO_FATAL_FAILURE(ReopenAndTakeTheSetup("links_last_setup_offered", "with one adapter more"));
+    ExpectOthersUntouched("one adapter more");
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    for (const std::string& kept : std::vector<std::string>{"\nPort1Port=2\n", "\nPort1Device=" + stationPath + "\n"})
+        EXPECT_NE(Settings().find(kept), std::string::npos) << kept << Settings();
+
+    // One fewer: the station's adapter out, its number the receiver's now.
+    // Nothing is opened at the start; the setup is offered (no instrument
+    // says otherwise), and Reconnect tells what is missing.
+    m_adapters.Pull("ttyUSB1");
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_projects_title", kTitleBar, "project manager"));
+    ASSERT_NO_FATAL_FAILURE(ReopenAndTakeTheSetup("links_last_setup_offered", "with one adapter fewer"));
+    ASSERT_NO_FATAL_FAILURE(tap(kReconnect, "links_adapter_absent"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMessageOk, "told"));
+    ExpectOthersUntouched("one adapter fewer");
+    // Another instrument on the station's adapter: connected, and the setup
+    // that the station measured is not used unasked.
+    ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB1", m_other.DevicePath(), kStationAdapter));
+    click(kReconnect);
+    // Connected once its status is polled; the question comes right after.
+    ASSERT_NO_FATAL_FAILURE(ExpectRequestOf(m_other, "%R1Q,6021,6021:", "the other instrument connected"));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("links_other_instrument"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "setup dropped"));
+    ASSERT_NO_FATAL_FAILURE(ExpectRequestOf(m_other, "%R1Q,2003,2003:1", "the other instrument's level"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page of the other instrument"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level of the other instrument accepted"));
+    ExpectOthersUntouched("another instrument");
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    // The log names the instrument that measured the setup, once: with it.
+    const std::string raw = ReadText(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
+    EXPECT_EQ(Count(raw, "--setup_instrument,"), 1) << raw;
+    EXPECT_EQ(Count(raw, "--setup_instrument,Model: TS16 R500, Serial number: 123456\n"), 1) << raw;
 }

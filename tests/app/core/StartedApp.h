@@ -124,6 +124,8 @@ public:
     int ShowLevelPage(T2& driver) override { return app().ShowLevelPage(driver); }
     void ShowConnectNotice(const CString&, const wchar_t*) override {}
     int PickBluetoothDevice(CGPSSerial&, PortSettings&) override { return 0; }
+    void KeepProfile(T2& driver) override { app().KeepProfile(driver); }
+    void InstrumentConnected(T2& driver) override { app().InstrumentConnected(driver); }
 
 private:
     static T2Host& app() { return *T2AppHost(); }

@@ -365,6 +365,36 @@ TEST_F(Power, GnssRoverThatCannotConnectFailsAndAsks)
     g2->SetHost(nullptr);
 }
 
+// Reconnect of a profile whose adapter is not plugged in: nothing is opened,
+// not even the device its number names now, and the surveyor is told both.
+TEST_F(Power, AProfilesAdapterThatIsNotPluggedInIsNamedAndItsNumberNotOpened)
+{
+    FakePort port;
+    ConnectTotalStation(port);
+    a().GetT2()->Disconnect(0);
+    PortSettings record = a().GetT2()->GetPortSettings(0);
+    ASSERT_EQ(record.m_port, 1);
+    EXPECT_EQ(record.m_device, CString::FromUtf8(ptsname(port.master))) << "the device it connected through";
+    record.m_device = L"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_AB0WALK2-if00-port0";
+    a().GetT2()->SetPortSettings(record, 0);
+    EXPECT_EQ(a().GetT2()->Connect(nullptr), 0);
+    const CString told = a().GetT2()->GetConnectError();
+    EXPECT_EQ(told, L"The device this profile was connected to (usb-FTDI_FT232R_USB_UART_AB0WALK2-if00-port0) is "
+                    L"not plugged in. COM1 now names another device (" +
+                        CString::FromUtf8(ptsname(port.master)) +
+                        L"), which is not opened. Plug the profile's device in and connect again, or choose the "
+                        L"port again in the profile.");
+    ::fcntl(port.master, F_SETFL, ::fcntl(port.master, F_GETFL) | O_NONBLOCK);
+    char buffer[16];
+    EXPECT_LT(::read(port.master, buffer, sizeof buffer), 1) << "the device that took its number was written to";
+    // Its number naming nothing: only the adapter is named.
+    kv::os::set_com_device(1, "");
+    EXPECT_EQ(a().GetT2()->Connect(nullptr), 0);
+    EXPECT_EQ(a().GetT2()->GetConnectError(),
+              CString(L"The device this profile was connected to (usb-FTDI_FT232R_USB_UART_AB0WALK2-if00-port0) is "
+                      L"not plugged in. Plug it in and connect again."));
+}
+
 namespace {
 
 struct LastSetup : Power {
@@ -419,6 +449,62 @@ TEST_F(LastSetup, NoClearsTheSetupAndYesRunsTheStationSetup)
     a().CheckLastSetup();
     EXPECT_EQ(bar()->GetCurrentMode(), 1);
     setup->SetDefaultMeasureMode(2);
+}
+
+// A setup measured with an instrument that the one connected now may not
+// be: told whatever the plain offer's setting, with No at hand, both when
+// the project's setup is offered and when an instrument connects under a
+// setup in force. Yes keeps it for the instrument connected now.
+TEST_F(LastSetup, AnotherInstrumentsSetupIsToldBeforeItIsUsed)
+{
+    CSetupManager* setup = a().GetSetupManager();
+    const CString measuredWith = L"Model: TS16 R500, Serial number: 123456";
+    FakePort port;
+    // The manual model: connected, and it does not say what it is.
+    ConnectTotalStation(port);
+    ASSERT_EQ(a().GetT2()->GetInstrumentIdentity(), L"");
+    setup->m_showUseLastSetup = 0;
+    struct Case {
+        const char* when;
+        int answer;  // IDOK yes, IDCANCEL no
+        bool atConnect;
+    };
+    for (const Case c : {Case{"offered, No", IDCANCEL, false}, Case{"offered, Yes", IDOK, false},
+                         Case{"connected, No", IDCANCEL, true}, Case{"connected, Yes", IDOK, true}}) {
+        SCOPED_TRACE(c.when);
+        HoldStation();
+        setup->GetOrientate()->instrument = measuredWith;
+        bar()->SetMeasurementMode(5);
+        int asked = 0;
+        app.run.session.on<CPrompt>([&](WindowDriver& d) {
+            ++asked;
+            const CString said = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+            EXPECT_NE(said.Find(measuredWith), -1) << said.ToUtf8();
+            EXPECT_NE(said.Find(L"does not say what it is"), -1) << said.ToUtf8();
+            EXPECT_EQ(d.focus_id(), IDCANCEL) << "No is the answer at hand";
+            d.click(c.answer);
+        });
+        if (c.atConnect) {
+            a().GetT2()->Disconnect(0);
+            ASSERT_EQ(a().GetT2()->Connect(nullptr), 1);
+        } else {
+            a().CheckLastSetup();
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(setup->GetOrientate()->HasStation(), c.answer == IDOK ? 1 : 0);
+        if (c.answer == IDCANCEL)
+            EXPECT_EQ(bar()->GetCurrentMode(), 36);
+        else if (!c.atConnect)
+            EXPECT_EQ(bar()->GetCurrentMode(), 2);
+    }
+    // A setup whose instrument is not known (an older log) is offered as
+    // it always was (here: not asked at all).
+    HoldStation();
+    setup->GetOrientate()->instrument.Empty();
+    a().CheckLastSetup();  // a prompt would fail: none is queued
+    EXPECT_EQ(setup->GetOrientate()->HasStation(), 1);
+    setup->m_showUseLastSetup = 1;
+    a().GetT2()->Disconnect(0);
 }
 
 TEST_F(LastSetup, GnssOnlyRedrawsTheOrientation)

@@ -167,6 +167,9 @@ TEST_F(Connect, ScanFindsTheOnlyAnsweringRateAndStoresIt)
     EXPECT_EQ(port->opens, (std::vector<int>{115200, 57600, 38400, 19200, 9600}));
     EXPECT_EQ(port->closes, 4) << "each silent rate closed again";
     EXPECT_EQ(Profile().Port.m_baud, 9600u);
+    // The receiver answered on the device behind the port: the profile keeps
+    // it, saved with the rate.
+    EXPECT_EQ(Profile().Port.m_device, CString::FromUtf8(f.device.DevicePath()));
     EXPECT_EQ(f.host.saves, 1);
     for (const int rate : {115200, 57600, 38400, 19200, 9600})
         EXPECT_NE(std::find(f.host.texts.begin(), f.host.texts.end(), Trying(rate)), f.host.texts.end()) << rate;
@@ -207,6 +210,7 @@ TEST_F(Connect, ScanWithoutAnswerAndPortsThatDoNotOpen)
     EXPECT_EQ(RunConnect(true), 0);
     EXPECT_EQ(port->opens.size(), 6u) << "every rate tried";
     EXPECT_EQ(f.host.errors.front(), CString(CLoadStr(35503)));
+    EXPECT_EQ(Profile().Port.m_device, L"") << "no receiver answered: no device learned";
     EXPECT_EQ(f.driver.IsConnected(), 0);
     EXPECT_EQ(f.driver.initialized.load(), 0);
 
@@ -217,6 +221,22 @@ TEST_F(Connect, ScanWithoutAnswerAndPortsThatDoNotOpen)
     ASSERT_FALSE(f.host.errors.empty());
     EXPECT_EQ(f.host.errors.front(), CString(CLoadStr(26490)));
     EXPECT_EQ(f.host.endError, CString(CLoadStr(15153)));
+
+    // The profile's adapter is not plugged in: its port, which names
+    // another device, is not opened, at a rate or in a scan, and the
+    // adapter is named.
+    port->failOpen = false;
+    Profile().Port.m_device = L"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_AB0WALK2-if00-port0";
+    for (const DWORD baud : {9600u, 0u}) {
+        Profile().Port.m_baud = baud;
+        f.host.errors.clear();
+        f.device.ClearRequests();
+        EXPECT_EQ(RunConnect(false), 0);
+        ASSERT_FALSE(f.host.errors.empty());
+        EXPECT_EQ(f.host.errors.front(), Profile().Port.DeviceAbsentText());
+        EXPECT_EQ(f.driver.GetPort().IsOpen(), 0);
+        EXPECT_TRUE(f.device.Requests().empty()) << "the device its number names was written to";
+    }
 }
 
 TEST_F(Connect, BluetoothThatDoesNotPairNeverScans)

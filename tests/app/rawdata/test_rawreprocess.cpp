@@ -268,9 +268,12 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupAndNextNameAndTheRodAsSet)
         const std::string points = "SP,PN1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
                                    "SP,PN2,N 100.0000,E 0.0000,EL101.0000,--BS\n"
                                    "SP,PN7,N 50.0000,E 50.0000,EL99.0000,--DESIGN\n";
+        // The setup names the instrument that measured it.
         const std::string setupOn1 = "LS,HI1.500,HR0.000\n"
                                      "OC,OP1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
-                                     "BK,OP1,BP2,BS0.0000,BC0.0000\n";
+                                     "BK,OP1,BP2,BS0.0000,BC0.0000\n"
+                                     "--setup_instrument,Model: TS16 R500, Serial number: 123456\n";
+        const wchar_t* ts16 = L"Model: TS16 R500, Serial number: 123456";
         const std::string shots = "LS,HI1.500,HR1.800\n"
                                   "SS,OP1,FP101,AR90.0000,ZE90.0000,SD10.0000,--\n"
                                   "SK,OP1,FP107,AR45.0000,ZE90.0000,SD70.7107,--DESIGN\n";
@@ -281,21 +284,23 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupAndNextNameAndTheRodAsSet)
             double instrumentHeight;  // job units
             double metresPerUnit;
             const wchar_t* lastName;
+            const wchar_t* instrument;  // that measured the setup; empty: not named
         };
         const Case cases[] = {
             {"shots after the setup, the last a staked point", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points +
-             setupOn1 + shots, L"1", 1.5, 1.0, L"107"},
+             setupOn1 + shots, L"1", 1.5, 1.0, L"107", ts16},
             {"a new setup after the shots", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1 + shots +
              "LS,HI1.600,HR0.000\nOC,OP2,N 100.0000,E 0.0000,EL101.0000,--BS\nBK,OP2,BP1,BS180.0000,BC0.0000\n",
-             L"2", 1.6, 1.0, L"107"},
+             L"2", 1.6, 1.0, L"107", L""},
             {"a setup and no shot yet", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1, L"1", 1.5, 1.0,
-             L"7"},
+             L"7", ts16},
             {"shots, then a setup with another rod and no shot", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points +
              setupOn1 + shots + "LS,HI1.500,HR1.650\nOC,OP1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
-             "BK,OP1,BP2,BS0.0000,BC0.0000\n", L"1", 1.5, 1.0, L"107"},
+             "BK,OP1,BP2,BS0.0000,BC0.0000\n--setup_instrument,Model: TS02, Serial number: 654321\n", L"1", 1.5, 1.0,
+             L"107", L"Model: TS02, Serial number: 654321"},
             {"a project in feet", "MO,AD0,UN0,SF1.000000,EC0,EO0.0,AU0\n" + points + "LS,HI5.000,HR0.000\n" +
              setupOn1.substr(setupOn1.find("OC")) + "LS,HI5.000,HR6.000\nSS,OP1,FP101,AR90.0000,ZE90.0000,SD10.0000,--\n", L"1", 5.0, 0.3048,
-             L"101"},
+             L"101", ts16},
         };
         int n = 0;
         for (const Case& c : cases) {
@@ -321,6 +326,7 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupAndNextNameAndTheRodAsSet)
             EXPECT_NEAR(t2.GetTargetHeight(4), c.instrumentHeight * c.metresPerUnit, 1e-9);
             EXPECT_NEAR(t2.GetTargetHeight(1), 0.7, 1e-9);
             EXPECT_EQ(p.raw.GetLastPointName(), CString(c.lastName));
+            EXPECT_EQ(o->instrument, CString(c.instrument));
         }
         p.app.GetSurveyUtility()->SetLengthUnit(0, 1);
     });

@@ -166,9 +166,10 @@ TEST_F(FieldProcedures, MultipleSetsOnTheCurrentSetupOpenTheListNotTheSetup)
 TEST_F(FieldProcedures, ARefusedReconnectionEndsWithoutASetup)
 {
     Orient();
-    // The instrument is gone once the surveyor has moved it: no port.
+    // The instrument is gone once the surveyor has moved it: a port with
+    // no device picked for the profile.
     PortSettings port = t2().GetPortSettings(0);
-    port.m_port = 9;
+    port.SetPort(9);
     t2().SetPortSettings(port, 0);
     int retryAsked = 0;
     int confirmations = 0;

@@ -97,6 +97,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         waitCursor.push_back(on);
     }
+    void KeepProfile(T2&) override { ++profilesKept; }
+    // What each connected instrument said it is.
+    void InstrumentConnected(T2& driver) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        connected.push_back(driver.GetInstrumentIdentity().ToUtf8());
+    }
 
     struct Notice {
         std::string text, helpPage;
@@ -129,6 +136,8 @@ public:
     std::string pickAddress;
     int bluetoothPicks = 0;
     std::vector<int> waitCursor;
+    int profilesKept = 0;
+    std::vector<std::string> connected;
 };
 
 }  // namespace kvtest

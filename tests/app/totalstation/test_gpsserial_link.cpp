@@ -21,6 +21,7 @@
 #include "FrameCases.h"
 #include "LinkFixture.h"
 #include "RefusingPort.h"
+#include "app/totalstation/T2.h"
 #include "core/msgbox.h"
 #include "framework/CWinApp.h"
 #include "framework/CWnd.h"
@@ -435,6 +436,102 @@ TEST(GPSSerialLink, ALostLinkWaitsForItsOwnAdapterAndAsksItsInstrumentWhenItIsBa
     }
     // Closed, the port is no longer held.
     EXPECT_EQ(kv::os::held_com_device(1), "");
+    kv::os::set_device_root("");
+}
+
+// A profile's port record across restarts (a fresh link each time), as
+// adapters are plugged before the start: it opens the device it kept
+// whatever number the order gives it now, never the device that took its
+// number, and says which device is missing and what its number names now.
+// A record from an older file (only a number) opens its number's device
+// and keeps it from then on.
+TEST(GPSSerialLink, APortRecordOpensItsKeptDeviceWhateverItsNumberAndNothingWhenItIsAway)
+{
+    const std::string stationName = "usb-FTDI_FT232R_USB_UART_AB0WALK2-if00-port0";
+    // One make, the next serial number down: first in the order.
+    const std::string extraName = "usb-FTDI_FT232R_USB_UART_AB0WALK1-if00-port0";
+    kvtest::FakeSerialDevices devices;
+    ASSERT_GE(devices.Add("ttyUSB0", stationName), 0);
+    kv::os::set_device_root(devices.Root());
+    auto drain = [](int fd) {
+        std::string got;
+        char buffer[256];
+        ssize_t n = 0;
+        while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+            got.append(buffer, static_cast<size_t>(n));
+        return got;
+    };
+    // One start: the record's port opened on a fresh link, "x" written, and
+    // the instrument taken to have answered.
+    struct Start {
+        int result = 0;
+        bool learned = false;
+    };
+    auto start = [&](PortSettings& record) {
+        Start s;
+        LinkFixture f;
+        f.link.SetInactivityCheck(0);
+        s.result = record.OpenSerial(f.link, 9600, 8, 1, 0, 0, 0);
+        if (s.result == CGPSSerial::kOpened) {
+            EXPECT_EQ(f.link.Write("x", 1), 1);
+            s.learned = record.KeepDevice(f.link);
+        }
+        EXPECT_EQ(f.link.Close(), 1);
+        return s;
+    };
+
+    // The first connection of a record that keeps only its number.
+    PortSettings record;
+    record.m_port = 1;
+    Start s = start(record);
+    ASSERT_EQ(s.result, CGPSSerial::kOpened);
+    EXPECT_TRUE(s.learned);
+    EXPECT_EQ(record.m_device, CString::FromUtf8(devices.StablePath(stationName)));
+    EXPECT_TRUE(Eventually([&] { return drain(devices.Master("ttyUSB0")) == "x"; }));
+
+    // One more adapter at the next start, first in the order: the station's
+    // adapter is COM2 now, and the record follows it there.
+    ASSERT_GE(devices.Add("ttyUSB1", extraName), 0);
+    ASSERT_EQ(kv::os::com_device(1), devices.StablePath(extraName));
+    EXPECT_EQ(record.PortNow(), 2);
+    EXPECT_EQ(record.IsDeviceAbsent(), 0);
+    s = start(record);
+    ASSERT_EQ(s.result, CGPSSerial::kOpened);
+    EXPECT_FALSE(s.learned);
+    EXPECT_EQ(record.m_port, 2);
+    EXPECT_TRUE(Eventually([&] { return drain(devices.Master("ttyUSB0")) == "x"; }));
+    EXPECT_EQ(drain(devices.Master("ttyUSB1")), "") << "the adapter that took COM1 was talked to";
+
+    // One fewer: the station's adapter is not plugged in. Nothing opens,
+    // whether its number names the other adapter now (COM1) or nothing.
+    devices.Pull("ttyUSB0");
+    for (const int number : {1, 2}) {
+        SCOPED_TRACE("kept as COM" + std::to_string(number));
+        record.m_port = number;
+        EXPECT_EQ(record.IsDeviceAbsent(), 1);
+        EXPECT_EQ(record.PortNow(), number);
+        s = start(record);
+        EXPECT_EQ(s.result, CGPSSerial::kDeviceAbsent);
+        EXPECT_FALSE(s.learned);
+        EXPECT_EQ(record.m_device, CString::FromUtf8(devices.StablePath(stationName)));
+        EXPECT_EQ(kv::os::held_com_device(number), "");
+    }
+    EXPECT_EQ(drain(devices.Master("ttyUSB1")), "") << "the adapter that took COM1 was talked to";
+
+    // The surveyor picks COM1 for the profile: the device it names now is
+    // the one kept, and opened.
+    record.SetPort(1);
+    EXPECT_EQ(record.m_device, CString::FromUtf8(devices.StablePath(extraName)));
+    s = start(record);
+    ASSERT_EQ(s.result, CGPSSerial::kOpened);
+    EXPECT_FALSE(s.learned);
+    EXPECT_TRUE(Eventually([&] { return drain(devices.Master("ttyUSB1")) == "x"; }));
+    // A port with no device keeps none; the local link and Bluetooth none.
+    for (int port : {5, 0, -1}) {
+        record.SetPort(port);
+        EXPECT_EQ(record.m_port, port);
+        EXPECT_EQ(record.m_device, L"") << port;
+    }
     kv::os::set_device_root("");
 }
 

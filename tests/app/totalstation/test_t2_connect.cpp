@@ -29,6 +29,7 @@
 #include "app/totalstation/T2.h"
 #include "bluetooth/bluetooth.h"
 #include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
 #include "ui/ResourceMisses.h"
 #include "os/serial.h"
 
@@ -316,6 +317,9 @@ TEST_P(RobotTest, SilentInstrumentFailsAfterTheReplyTime)
     ASSERT_TRUE(fake.WaitReceived(std::string(kWake1) + kWake2 + kWake3));
     EXPECT_EQ(fake.Received(), std::string(kWake1) + kWake2 + kWake3);
     EXPECT_EQ(t.GetErrorStatus(), 2);
+    // No instrument answered on the port: the profile learns no device.
+    EXPECT_EQ(t.GetPortSettings(0).m_device, L"");
+    EXPECT_EQ(host.profilesKept, 0);
     ExpectNoThreadLeft();
 }
 
@@ -496,6 +500,100 @@ TEST(T2Link, ALostLinkWaitsForItsAdapterAndIsTakenUpByTheInstrumentsAnswerAlone)
     }
     EXPECT_THAT(ThreadsNotIn(before), ::testing::IsEmpty());
     EXPECT_EQ(kv::os::held_com_device(1), "");
+    kv::os::set_device_root("");
+}
+
+// Three starts of the program with the station's adapter kept by its
+// profile: the first connection keeps the adapter it reached; with one
+// adapter more, first in the order, the station is found under its new
+// number and the other adapter never written to; with the station's adapter
+// not plugged in, nothing is opened and the surveyor is told which adapter
+// is missing, whatever its old number names now.
+TEST(T2Link, TheProfileOpensItsOwnAdapterAfterARestartAndNeverTheOneThatTookItsNumber)
+{
+    const std::string stationName = "usb-FTDI_FT232R_USB_UART_AB0WALK2-if00-port0";
+    const std::string extraName = "usb-FTDI_FT232R_USB_UART_AB0WALK1-if00-port0";
+    kvtest::FakeLinkEnvironment env;
+    kvtest::FakeSerialDevices devices;
+    FakeInstrument station(FakeInstrument::Transport::Pty, 9);
+    ASSERT_TRUE(station.Ready());
+    kv::os::set_com_device(9, "");
+    ASSERT_TRUE(devices.AddTerminal("ttyUSB1", station.DevicePath(), stationName));
+    kv::os::set_device_root(devices.Root());
+    for (int call : {111, 0, 2024, 109, 2008, 18005, 1004, 1059, 6021})
+        station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+    station.Answer(5035, "%R1P,0,5035:0,1,2576");
+    station.Answer(5003, "%R1P,0,5003:0,123456");
+    const std::set<std::string> before = Threads();
+    // One start: a driver of its own on the record as the settings kept it.
+    struct Start {
+        int connected = 0;
+        PortSettings record;
+        std::string error;
+        int profilesKept = 0;
+        std::vector<std::string> identities;
+    };
+    auto start = [&](const PortSettings& kept) {
+        Start s;
+        kvtest::T2TestHost host;
+        T2 t;
+        t.SetHost(&host);
+        t.SetLinkEnvironment(&env);
+        EXPECT_EQ(t.SelectModel(kRobot, 1), 1);
+        // The model's line settings; the port and its device as kept.
+        PortSettings port = t.GetPortSettings(0);
+        port.m_port = kept.m_port;
+        port.m_device = kept.m_device;
+        t.SetPortSettings(port, 0);
+        t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+        s.connected = t.Connect(nullptr);
+        s.record = t.GetPortSettings(0);
+        s.error = t.GetConnectError().ToUtf8();
+        t.Disconnect(1);
+        t.SetHost(nullptr);
+        s.profilesKept = host.profilesKept;
+        s.identities = host.connected;
+        return s;
+    };
+
+    // The settings of an older version: only the number.
+    PortSettings record;
+    record.m_port = 1;
+    Start s = start(record);
+    ASSERT_EQ(s.connected, 1) << s.error;
+    EXPECT_EQ(s.record.m_device, CString::FromUtf8(devices.StablePath(stationName)));
+    EXPECT_EQ(s.profilesKept, 1);
+    // What it said it is: the model's and the serial number's texts.
+    CString serial;
+    serial.Format(CString(CLoadStr(35518)), 123456);
+    const CString identity = CString(CLoadStr(35517)) + L"TS16 R500, " + serial;
+    EXPECT_EQ(s.identities, (std::vector<std::string>{identity.ToUtf8()}));
+    record = s.record;
+
+    const int extra = devices.Add("ttyUSB0", extraName);
+    ASSERT_GE(extra, 0);
+    station.ClearRequests();
+    s = start(record);
+    ASSERT_EQ(s.connected, 1) << s.error;
+    EXPECT_EQ(s.record.m_port, 2);
+    EXPECT_EQ(s.profilesKept, 0) << "nothing new to keep";
+    EXPECT_FALSE(station.Requests().empty());
+    char buffer[64];
+    EXPECT_LT(::read(extra, buffer, sizeof buffer), 1) << "the adapter that took COM1 was talked to";
+
+    devices.Pull("ttyUSB1");
+    for (int number : {1, 2}) {
+        record.m_port = number;
+        s = start(record);
+        EXPECT_EQ(s.connected, 0);
+        // The text names the adapter (app/core's tests read it).
+        EXPECT_EQ(s.error, record.DeviceAbsentText().ToUtf8());
+        EXPECT_TRUE(s.identities.empty());
+        EXPECT_EQ(s.record.m_device, CString::FromUtf8(devices.StablePath(stationName)));
+    }
+    EXPECT_LT(::read(extra, buffer, sizeof buffer), 1) << "the adapter that took COM1 was talked to";
+    EXPECT_THAT(ThreadsNotIn(before), ::testing::IsEmpty());
     kv::os::set_device_root("");
 }
 

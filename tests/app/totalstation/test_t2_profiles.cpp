@@ -64,6 +64,8 @@ TEST(Profiles, OldFileWithSinglePortKeysAndMissingKeys)
     const PortSettings& port = t.GetPortSettings(0);
     EXPECT_EQ(port.m_port, 3);
     EXPECT_EQ(port.m_baud, 19200u);
+    // Only a number: it names the device until the first connection.
+    EXPECT_EQ(port.m_device, L"");
     EXPECT_EQ(t.GetPortSettings(1).m_port, -1);
     const CProfileT2& p = *t.GetProfile();
     EXPECT_DOUBLE_EQ(p.m_prismOffsetFS, 0.0344);
@@ -106,6 +108,9 @@ TEST(Profiles, NewFileKeepsItsCodesAndBothPorts)
     EXPECT_EQ(first.m_modelCode, 0x10010u);
     EXPECT_EQ(first.GetPort(0)->m_port, 2);
     EXPECT_EQ(first.GetPort(0)->m_baud, 115200u);
+    // The device the port last reached, whatever number it has today.
+    EXPECT_EQ(first.GetPort(0)->m_device, L"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_AB0WALK1-if00-port0");
+    EXPECT_EQ(first.GetPort(1)->m_device, L"");
     EXPECT_DOUBLE_EQ(first.m_prismOffsetFS, -0.0344);
     EXPECT_EQ(first.m_prismOffsetApply, 0);
     EXPECT_EQ(first.m_edmTimeOut, 12);

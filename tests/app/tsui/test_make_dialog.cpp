@@ -53,6 +53,18 @@ TEST(PortNames, TheEndThatTellsTwoAdaptersApartIsShown)
     for (const auto& c : cases)
         EXPECT_EQ(kv::ports::DeviceCaption(c.label), CString(c.shown)) << c.label;
     EXPECT_NE(kv::ports::DeviceCaption(cases[2].label), kv::ports::DeviceCaption(cases[3].label));
+
+    // A field narrower than the characters allow (wide capitals in a small
+    // box) takes the end of the serial number, never its beginning.
+    const struct {
+        size_t room;  // characters the field holds, in this stand-in for its pixels
+        const wchar_t* shown;
+    } narrow[] = {{11, L"\u2026AB0WALK1"}, {8, L"\u2026B0WALK1"}, {5, L"\u2026ALK1"}, {1, L"\u20261"}};
+    for (const auto& n : narrow) {
+        const auto fits = [&](const CString& caption) { return static_cast<size_t>(caption.GetLength()) <= n.room; };
+        EXPECT_EQ(kv::ports::DeviceCaption("usb-FTDI_FT232R_USB_UART_AB0WALK1-if00-port0", fits), CString(n.shown))
+            << n.room;
+    }
 }
 
 // A model or make chosen after the port keeps the port (with the new

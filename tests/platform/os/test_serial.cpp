@@ -408,6 +408,46 @@ TEST(SerialDevices, AHeldPortKeepsItsDeviceAndNoOtherTakesItsNumber) {
     kv::os::set_device_root("");
 }
 
+// A device's stable name finds the port that names it now, whatever the
+// devices plugged in make of the numbers; a name that is not there finds
+// none, unless a port is bound to that very name (the surveyor's choice, a
+// link's hold), which then names it though it is away.
+TEST(SerialDevices, AStableNameFindsItsPortWhateverTheNumbers) {
+    kvtest::FakeSerialDevices devices;
+    ASSERT_FALSE(devices.Root().empty());
+    devices.Add("ttyUSB0", "usb-Maker_B-if00");
+    kv::os::set_device_root(devices.Root());
+    const std::string b = devices.StablePath("usb-Maker_B-if00"), a = devices.StablePath("usb-Maker_A-if00");
+    // A stable name and the node it leads to are one device; another node,
+    // or a name that leads nowhere, is another.
+    EXPECT_TRUE(kv::os::same_com_device(b, devices.Node("ttyUSB0")));
+    EXPECT_TRUE(kv::os::same_com_device(a, a));
+    EXPECT_FALSE(kv::os::same_com_device(a, b));
+    EXPECT_FALSE(kv::os::same_com_device("", ""));
+
+    struct Case {
+        const char* when;
+        std::string device;
+        int port;
+    };
+    auto check = [](const std::vector<Case>& cases) {
+        for (const Case& c : cases) EXPECT_EQ(kv::os::com_port_of(c.device), c.port) << c.when << ": " << c.device;
+    };
+    check({{"alone", b, 1}, {"alone, by its node", devices.Node("ttyUSB0"), 1}, {"not plugged in", a, 0}, {"none", "", 0}});
+    devices.Add("ttyUSB1", "usb-Maker_A-if00");
+    check({{"one more, before it in the order", b, 2}, {"the one more", a, 1}});
+    devices.Pull("ttyUSB0");
+    check({{"pulled", b, 0}, {"the other closes up", a, 1}});
+    // Bound to its name, a port names the device while it is away.
+    kv::os::set_com_device(4, b);
+    check({{"chosen for COM4, away", b, 4}});
+    kv::os::set_com_device(4, "");
+    kv::os::hold_com_device(3, b);
+    check({{"held on COM3, away", b, 3}, {"the other", a, 1}});
+    kv::os::release_com_device(3, b);
+    kv::os::set_device_root("");
+}
+
 TEST(ForeignHandles, CloseThroughCloseHandleOnce) {
     int closed = 0;
     HANDLE h = kv::sync::add_foreign_handle([&closed] {
