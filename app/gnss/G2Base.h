@@ -321,6 +321,10 @@ public:
     int GetData(G2Data& out);
     // The hook PublishData(1) calls on the parsing thread.
     void SetNewDataHook(std::function<void(const G2Data&)> hook) { m_newDataHook = std::move(hook); }
+    // While held, PublishData(0) leaves the snapshot as it was: a driver
+    // that gathers one epoch from several sentences publishes it whole, so
+    // no reader ever sees a position with another epoch's figures.
+    void HoldPublishing(bool hold) { m_publishHeld.store(hold); }
 
     // --- Tasks and connection (G2Connect.cpp) ---
     // Runs task code (1 connect, 2 and 4 start corrections, 3 rover mode and
@@ -638,6 +642,7 @@ private:
     G2Data m_published;
     G2Data m_work;
     std::recursive_mutex m_workMutex;
+    std::atomic<bool> m_publishHeld{false};
     structProfileG2* m_profile = nullptr;
     CGPSConfig* m_config = nullptr;
     G2Internet m_internet;
