@@ -23,12 +23,7 @@ bool IsSeparator(wchar_t ch) { return ch == L'/' || ch == L'\\'; }
 
 // The settings file is written as UTF-8; an older one may hold
 // Windows-1252 bytes.
-CString DecodePiece(const std::string& bytes) {
-    std::wstring text = kv::utf8_to_wstring(bytes);
-    if (text.find(L'\uFFFD') != std::wstring::npos && bytes.find("\xEF\xBF\xBD") == std::string::npos)
-        text = kv::ansi_to_wstring(bytes);
-    return CString(std::move(text));
-}
+CString DecodePiece(const std::string& bytes) { return CString(kv::utf8_or_ansi_to_wstring(bytes)); }
 
 bool StartsWith(const CString& line, const wchar_t* key) {
     return line.Left(static_cast<int>(wcslen(key))) == CString(key);

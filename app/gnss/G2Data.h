@@ -5,6 +5,7 @@
 // tables). Plain values: copies share nothing, lists own their entries.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/CString.h"
@@ -360,7 +361,10 @@ public:
     // the receiver maker's own, 512 its 4G form; 0 none of these.
     void DeriveFormatCode();
 
+    // The mount point as the caster named it, for the surveyor; its bytes,
+    // exactly as they came, are what a request names.
     CString mountpoint;
+    std::string mountpointBytes;
     CString identifier;
     CString format;
     CString formatDetails;

@@ -23,6 +23,10 @@ std::wstring utf8_to_wstring(std::string_view bytes);
 // text: the reference the shortcut is checked against.
 std::wstring utf8_to_wstring_general(std::string_view bytes);
 std::string wstring_to_utf8(std::wstring_view text);
+// Bytes from a file or a peer that does not name its encoding: UTF-8 when
+// they are valid UTF-8, else Windows-1252 (a Windows-1252 text that is valid
+// UTF-8 is all but unknown).
+std::wstring utf8_or_ansi_to_wstring(std::string_view bytes);
 }  // namespace kv
 
 #define CP_ACP 0
