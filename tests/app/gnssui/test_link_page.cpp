@@ -46,9 +46,10 @@ public:
     int ConnectModemToCaster(const char* mountpoint, int, int) override
     {
         casters.emplace_back(mountpoint ? mountpoint : "");
-        return 1;
+        return casterResult;
     }
     int startResult = 1;
+    int casterResult = 1;  // 0: the caster refuses (a wrong password)
     int stops = 0;
     std::vector<int> roles, roverModes;
     std::vector<std::string> casters;
@@ -367,6 +368,38 @@ TEST_F(LinkPage, NtripClientUsesTheStoredMountPoint)
     EXPECT_EQ(captions, (std::vector<CString>{L"Choose from the caster's list", L"Use the stored mount point 'MP1'"}));
     EXPECT_EQ(driver.casters, std::vector<std::string>{"MP1"});
     EXPECT_EQ(active().Correction.Message, 4);
+}
+
+// The stored mount point, named beyond ASCII by its caster, is offered as the
+// surveyor reads it and asked for by its own bytes; the caster refuses the
+// password: no corrections run, and the page offers Start again, not Stop.
+TEST_F(LinkPage, ARefusedPasswordLeavesStartNotStop)
+{
+    LinkDriver& driver = Connect();
+    driver.casterResult = 0;
+    active().Correction.Mode = 1024;
+    active().Internet.Mode = 8;
+    const std::string mount = "M\xC3\x9CNSTER_S\xC3\x9C" "D";
+    SetChars(active().NTRIP.CasterMountpoint, mount.c_str());
+    std::vector<CString> captions;
+    session().on<Page>([&](WindowDriver& d) {
+        session().on<CMenu1Dlg>([&](WindowDriver& m) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(m.wnd());
+            for (int i = 0; i < menu->GetItemCount(); ++i)
+                captions.push_back(menu->GetCaption(i));
+            menu->SelectItem(1);
+        });
+        d.click(IDOK);
+        EXPECT_TRUE(d.exists());
+        EXPECT_EQ(driver.GetCorrectionState(), 0);
+        EXPECT_EQ(Of(d).GetOkCaption(), CString(L"Start"));
+        EXPECT_EQ(Of(d).IsStartEnabled(), 1);
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(Run(), IDCANCEL);
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[1], CString(L"Use the stored mount point 'M\u00DCNSTER_S\u00DCD'"));
+    EXPECT_EQ(driver.casters, std::vector<std::string>{mount});
 }
 
 TEST_F(LinkPage, WithoutAReceiverOkSavesAndCloses)

@@ -447,6 +447,37 @@ TEST(G2NMEA, Operations)
     EXPECT_EQ(driver.GetCorrectionState(), 0);
 }
 
+// The caster lists its table, then refuses the password at the mount
+// point: the task fails, and no corrections are said to run, so that the
+// correction link offers Start again, not Stop.
+TEST(G2NMEA, ARefusedPasswordLeavesNoCorrectionsRunning)
+{
+    const std::string table = "SOURCETABLE 200 OK\r\n\r\nSTR;MOUNT;Id;RTCM 3;1004;2;GPS;NET;AUS;-33.5;151.2;1;0;gen;"
+                              "none;B;N;9600;\r\nENDSOURCETABLE\r\n";
+    ScriptedCaster caster(
+        {{ScriptedCaster::Read(), ScriptedCaster::Send(table)},
+         {ScriptedCaster::Read(),
+          ScriptedCaster::Send("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n\r\n")}});
+    Direct d;
+    structProfileG2& p = d.fixture.profiles.GetActiveProfile();
+    p.Correction.Mode = 1024;
+    p.Internet.Mode = 8;
+    p.Internet.DataPort = 0;
+    std::snprintf(p.NTRIP.IPAddress, sizeof p.NTRIP.IPAddress, "127.0.0.1");
+    p.NTRIP.Port = caster.Port();
+    std::snprintf(p.NTRIP.Username, sizeof p.NTRIP.Username, "user");
+    std::snprintf(p.NTRIP.Password, sizeof p.NTRIP.Password, "wrong");
+    G2NMEA& driver = d.fixture.driver;
+    driver.GetInternet().SetRetryPause(0);
+    driver.SetCorrectionArguments(1, 0);
+    ASSERT_EQ(driver.RunTask(2, CString()), 1);
+    ASSERT_EQ(driver.GetSourcetable().GetCount(), 1);
+    driver.SetProfileMountpoint("MOUNT", 2, 0);
+    EXPECT_EQ(driver.RunTask(6, CString()), 0);
+    EXPECT_EQ(driver.GetCorrectionState(), 0);
+    EXPECT_EQ(caster.Accepted(), 2);
+}
+
 TEST(G2NMEA, IdentifiesByAnySentence)
 {
     Bench bench;
