@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../core/ExchangeProject.h"
 #include "../core/StartedApp.h"
 #include "../gnss/DemoDriverHost.h"
 #include "app/gnss/G2.h"
@@ -408,4 +409,58 @@ TEST_F(LinkPage, WithoutAReceiverOkSavesAndCloses)
     session().on<Page>([&](WindowDriver& d) { d.click(IDOK); });
     EXPECT_EQ(Run(), IDOK);
     EXPECT_EQ(active().Correction.Mode, 2);
+}
+
+// Laid out for 640 pixels in two columns of drop-downs, the page shown on a
+// screen 160 pixels wider gives each column 80 of them: the left column's
+// lists widen (the data and stop bits 40 each), the right column moves over
+// and its lists keep their margin at the page's right edge.
+TEST(LinkPageScreens, BothColumnsShareAWiderScreen)
+{
+    const int ids[] = {Page::IDC_LINK, Page::IDC_DATABITS, Page::IDC_STOPBITS, Page::IDC_FLOW, Page::IDC_SETTINGS};
+    std::vector<CRect> at640;
+    int right640 = 0;
+    for (const auto& screen : {std::pair{640, 480}, std::pair{800, 600}}) {
+        const int width = screen.first, height = screen.second;
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        kvtest::ExchangeProject project("Site", std::string(), width, height);
+        ASSERT_TRUE(project.opened);
+        CGPSConfig& config = *project.app().GetG2()->GetConfig();
+        config.ResetActiveProfile();
+        config.GetActiveProfile().Model = 0x00100040;
+        config.AddProfile(L"Rover", 4);
+        config.ValidateProfile();
+        SetModel(config.GetModel());
+        project.app().SetInstType(4);
+        std::vector<CRect> rects;
+        int right = 0;
+        project.session().on<Page>([&](WindowDriver& d) {
+            CRect client;
+            d.wnd()->GetClientRect(&client);
+            EXPECT_EQ(client.Width(), width);
+            right = client.right;
+            for (int id : ids)
+                rects.push_back(d.rect(id));
+            d.click(IDCANCEL);
+        });
+        Page page(&config);
+        const INT_PTR shown = page.DoModal();
+        ASSERT_EQ(rects.size(), std::size(ids)) << shown;
+        if (at640.empty()) {
+            at640 = rects;
+            right640 = right;
+            continue;
+        }
+        const CRect &link = rects[0], &data = rects[1], &stop = rects[2], &flow = rects[3], &settings = rects[4];
+        EXPECT_EQ(link.left, at640[0].left);
+        EXPECT_EQ(link.Width(), at640[0].Width() + 80);
+        EXPECT_EQ(data.left, at640[1].left);
+        EXPECT_EQ(data.Width(), at640[1].Width() + 40);
+        EXPECT_EQ(stop.left, at640[2].left + 40);
+        EXPECT_EQ(stop.Width(), at640[2].Width() + 40);
+        EXPECT_EQ(flow.left, at640[3].left + 80);
+        EXPECT_EQ(right - flow.right, right640 - at640[3].right) << "the right margin kept";
+        EXPECT_EQ(settings.left, at640[4].left + 80);
+        EXPECT_EQ(settings.Width(), at640[4].Width()) << "buttons keep their size";
+    }
 }
