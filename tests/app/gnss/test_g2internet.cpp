@@ -134,6 +134,15 @@ private:
 
 CString Text(UINT id) { return CString(CLoadStr(id)); }
 
+// A source table a caster sends whole or byte by byte, as the client reads
+// it: 1 when read whole.
+int ReadSourcetable(SinkDriver& driver, const std::string& table, bool bytewise, G2DataNTRIPSourcetable& out)
+{
+    ScriptedCaster caster(
+        {{ScriptedCaster::Read(), bytewise ? ScriptedCaster::SendBytewise(table) : ScriptedCaster::Send(table)}});
+    return driver.Net().GetSourcetable("127.0.0.1", caster.Port(), out);
+}
+
 std::string ReadFixture(const char* name)
 {
     const std::filesystem::path path = std::filesystem::path("/work/shared/data/gnss/gpsd-logs") / name;
@@ -574,10 +583,8 @@ TEST(G2Internet, SourcetableWithABadRecordKeepsTheRest)
     SinkDriver driver;
     for (const bool bytewise : {false, true}) {
         SCOPED_TRACE(bytewise ? "byte by byte" : "whole");
-        ScriptedCaster caster({{ScriptedCaster::Read(),
-                                bytewise ? ScriptedCaster::SendBytewise(table) : ScriptedCaster::Send(table)}});
         G2DataNTRIPSourcetable out;
-        ASSERT_EQ(driver.Net().GetSourcetable("127.0.0.1", caster.Port(), out), 1);
+        ASSERT_EQ(ReadSourcetable(driver, table, bytewise, out), 1);
         ASSERT_EQ(out.GetCount(), 3);
         EXPECT_EQ(out.GetAt(0)->mountpoint, CString(L"GOOD"));
         EXPECT_EQ(out.GetAt(0)->format, CString(L"RTCM 3.2"));
@@ -601,10 +608,8 @@ TEST(G2Internet, AMountPointIsRequestedByTheCastersOwnBytes)
     SinkDriver driver;
     for (const bool bytewise : {false, true}) {
         SCOPED_TRACE(bytewise ? "byte by byte" : "whole");
-        ScriptedCaster caster({{ScriptedCaster::Read(),
-                                bytewise ? ScriptedCaster::SendBytewise(table) : ScriptedCaster::Send(table)}});
         G2DataNTRIPSourcetable out;
-        ASSERT_EQ(driver.Net().GetSourcetable("127.0.0.1", caster.Port(), out), 1);
+        ASSERT_EQ(ReadSourcetable(driver, table, bytewise, out), 1);
         ASSERT_EQ(out.GetCount(), 2);
         EXPECT_EQ(out.GetAt(0)->mountpoint, CString(L"M\u00DCNSTER_S\u00DCD"));
         EXPECT_EQ(out.GetAt(0)->identifier, CString(L"M\u00FCnster"));

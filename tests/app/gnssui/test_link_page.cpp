@@ -151,6 +151,17 @@ struct LinkPage : kvtest::StartedAppTest {
         Page page(&config());
         return static_cast<int>(page.DoModal());
     }
+    // The mount point's choice, when it comes: its captions kept, the stored
+    // mount point taken.
+    void TakeStoredMountPoint(std::vector<CString>& captions)
+    {
+        session().on<CMenu1Dlg>([&captions](WindowDriver& m) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(m.wnd());
+            for (int i = 0; i < menu->GetItemCount(); ++i)
+                captions.push_back(menu->GetCaption(i));
+            menu->SelectItem(1);
+        });
+    }
 
     std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
     kvtest::DemoDriverHost host{folder.programs};
@@ -357,12 +368,7 @@ TEST_F(LinkPage, NtripClientUsesTheStoredMountPoint)
         EXPECT_EQ(Of(d).GetOkCaption(), CString(L"Stop"));
         // Stop, then start again and take the stored mount point.
         d.click(IDOK);
-        session().on<CMenu1Dlg>([&](WindowDriver& m) {
-            auto* menu = dynamic_cast<CMenu1Dlg*>(m.wnd());
-            for (int i = 0; i < menu->GetItemCount(); ++i)
-                captions.push_back(menu->GetCaption(i));
-            menu->SelectItem(1);
-        });
+        TakeStoredMountPoint(captions);
         d.click(IDOK);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -384,12 +390,7 @@ TEST_F(LinkPage, ARefusedPasswordLeavesStartNotStop)
     SetChars(active().NTRIP.CasterMountpoint, mount.c_str());
     std::vector<CString> captions;
     session().on<Page>([&](WindowDriver& d) {
-        session().on<CMenu1Dlg>([&](WindowDriver& m) {
-            auto* menu = dynamic_cast<CMenu1Dlg*>(m.wnd());
-            for (int i = 0; i < menu->GetItemCount(); ++i)
-                captions.push_back(menu->GetCaption(i));
-            menu->SelectItem(1);
-        });
+        TakeStoredMountPoint(captions);
         d.click(IDOK);
         EXPECT_TRUE(d.exists());
         EXPECT_EQ(driver.GetCorrectionState(), 0);
