@@ -314,7 +314,7 @@ public:
     // --- Snapshot ---
     // The working record into the published snapshot; notify 1 then hands
     // the working record to the manager's hook. Dropped when the snapshot
-    // lock is not had within 100 ms.
+    // lock is not had within 100 ms, and notify 0 while publishing is held.
     void PublishData(int notify);
     // A copy of the published snapshot; 0 (out unchanged) when the lock was
     // not had within 100 ms.

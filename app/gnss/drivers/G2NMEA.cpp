@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <string_view>
-#include <cwchar>
 
 #include "app/gnss/G2Profile.h"
 #include "app/gnss/GPSConfig.h"
