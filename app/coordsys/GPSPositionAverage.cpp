@@ -68,7 +68,7 @@ int station_number(const CString& text)
 
 bool deviations_exceed(const G2DataPosGeod& p, const CGPSTolerance& t)
 {
-    return p.sdNorth > t.StdDevHorz || p.sdEast > t.StdDevHorz || p.sdHeight > t.StdDevVert;
+    return p.HorizontalDeviation() > t.StdDevHorz || p.sdHeight > t.StdDevVert;
 }
 
 // Matrices of the computation library, freed on every path.

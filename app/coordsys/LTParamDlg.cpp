@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/LTPairsDlg.h"
@@ -18,7 +19,6 @@
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "compute/cogo_angles.h"
-#include "compute/matrix.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
 
@@ -32,14 +32,17 @@ constexpr UINT IDS_TIP_SCALE = 23029, IDS_TIP_APPLY = 23030, IDS_TIP_PAIRS = 230
 constexpr UINT IDS_NO_POSITION = 23032;
 constexpr UINT IDS_ASK_APPLY = 23033, IDS_APPLY_NOTE = 23034;
 constexpr UINT IDS_NOT_A_NUMBER = 23036, IDS_SCALE_NOT_POSITIVE = 23037, IDS_NOT_AN_ANGLE = 23038;
-constexpr UINT IDS_FIT_COINCIDENT = 23039, IDS_FIT_COLLINEAR = 23040;
+constexpr UINT IDS_FIT_COINCIDENT = 23039, IDS_FIT_COLLINEAR = 23040, IDS_FIT_CONTROL_COINCIDENT = 23041,
+               IDS_FIT_NO_ROTATION = 23042, IDS_FIT_NO_PAIR = 23043;
 constexpr UINT IDS_CLOSE = 26296;
 constexpr UINT ID_SHOW_MENU_AGAIN = 2589;
 // Degrees and radians with pi taken as 3.1415926535898, as the computation
 // library converts.
 constexpr double kRadian = 0.017453292519943334;
 constexpr double kDegree = 57.295779513082195;
-constexpr int kIterations = 10;
+// Positions closer than this (project length units) to their centroid
+// fix no direction.
+constexpr double kCoincident = 0.001;
 
 bool set(double v) { return v != UNSET_VALUE; }
 
@@ -265,164 +268,141 @@ int CLTParamDlg::ComputeParameters(int horizontalMethod, int verticalMethod)
         m_changed = 1;
         return 1;
     }
+    std::vector<const CtrlPnt*> plan, height;
+    for (const auto& p : m_pairs) {
+        if (horizontal(*p))
+            plan.push_back(p.get());
+        if (vertical(*p))
+            height.push_back(p.get());
+    }
+    // Pairs none of which can take part (control points missing from the
+    // project, no observed position, or set to be used for neither) fit
+    // nothing: the localisation in force is not thrown away for it.
+    if (plan.empty() && height.empty()) {
+        m_fitError = CLoadStr(IDS_FIT_NO_PAIR);
+        return 0;
+    }
+
     // The origin: the centroid of the observed horizontal positions.
-    unsigned m = 0;
-    double sumE = 0.0;
-    double sumN = 0.0;
-    for (const auto& p : m_pairs)
-        if (horizontal(*p)) {
-            ++m;
-            sumE += p->refEast;
-            sumN += p->refNorth;
-        }
-    fitted.originE = m ? sumE * (1.0 / m) : 0.0;
-    fitted.originN = m ? sumN * (1.0 / m) : 0.0;
-    if (m >= 2) {
-        // Observations that all lie within a millimetre of their centroid
-        // fix no rotation or scale: the normal matrix may still invert and
-        // would then give a wild transformation.
-        double spread = 0.0;
-        for (const auto& p : m_pairs)
-            if (horizontal(*p))
-                spread = std::max(spread, std::hypot(p->refEast - fitted.originE, p->refNorth - fitted.originN));
-        if (spread < 0.001) {
-            m_fitError = CLoadStr(IDS_FIT_COINCIDENT);
-            return 0;
-        }
+    const double m = static_cast<double>(plan.size());
+    double sumE = 0.0, sumN = 0.0;
+    for (const CtrlPnt* p : plan) {
+        sumE += p->refEast;
+        sumN += p->refNorth;
     }
+    fitted.originE = plan.empty() ? 0.0 : sumE * (1.0 / m);
+    fitted.originN = plan.empty() ? 0.0 : sumN * (1.0 / m);
 
-    // Height: a mean difference, or an inclined plane z = c + aE x + aN y.
-    double k = 0, Sx = 0, Sy = 0, Sz = 0, Sxx = 0, Syy = 0, Sxy = 0, Sxz = 0, Syz = 0;
-    for (const auto& p : m_pairs)
-        if (vertical(*p)) {
-            const double x = p->refEast - fitted.originE;
-            const double y = p->refNorth - fitted.originN;
-            const double z = p->controlPoint.elevation - p->refElevation;
-            k += 1;
-            Sx += x;
-            Sy += y;
-            Sz += z;
-            Sxx += x * x;
-            Syy += y * y;
-            Sxy += x * y;
-            Sxz += x * z;
-            Syz += y * z;
-        }
-    fitted.vertShift = fitted.vertSlopeA = fitted.vertSlopeO = 0.0;
-    if (k > 0) {
-        fitted.vertShift = Sz / k;
-        bool plane = k >= 3 && verticalMethod == 0;
-        if (plane) {
-            // Pairs along one line leave the plane free to turn about it:
-            // the elimination below would divide by round-off and give
-            // slopes of any size. Under a millimetre across the line
-            // counts as on it.
-            const double mx = Sx / k, my = Sy / k;
-            const double cxx = Sxx / k - mx * mx, cyy = Syy / k - my * my, cxy = Sxy / k - mx * my;
-            const double half = 0.5 * (cxx + cyy);
-            const double across = half - std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
-            if (!(across > 1e-6)) {
-                plane = false;
-                m_fitNotice = CLoadStr(IDS_FIT_COLLINEAR);
-            }
-        }
-        if (plane) {
-            const double q = 1.0 / Sxx;
-            const double Syz1 = Syz - q * Sxz * Sxy;
-            const double Sy1 = Sy - q * Sxy * Sx;
-            const double Syy1 = Syy - q * Sxy * Sxy;
-            const double Sz1 = Sz - q * Sxz * Sx;
-            const double n1 = k - q * Sx * Sx;
-            const double Sz2 = Sz1 - Sy1 * Syz1 / Syy1;
-            const double n2 = n1 - Sy1 * Sy1 / Syy1;
-            const double c = Sz2 / n2;
-            if (std::isfinite(c)) {
-                const double aN = (Syz1 - Sy1 * c) / Syy1;
-                const double aE = (Sxz - Sxy * aN - Sx * c) * q;
-                if (std::isfinite(aN) && std::isfinite(aE)) {
-                    fitted.vertShift = c;
-                    fitted.vertSlopeO = aN;
-                    fitted.vertSlopeA = aE;
-                }
-            }
-        }
-    }
-
-    // Plan: Gauss-Newton on E = s (cos t x - sin t y) + tE,
-    // N = s (sin t x + cos t y) + tN.
+    // Plan: E = s (cos t x - sin t y) + tE, N = s (sin t x + cos t y) + tN
+    // with x, y the observed offsets from the origin. It is linear in
+    // a = s cos t and b = s sin t, and the offsets sum to 0, so least
+    // squares has a closed form: tE, tN the centroid of the control points
+    // and, with X, Y the control points about it, a = P / S, b = Q / S for
+    // P = sum(xX + yY), Q = sum(xY - yX), S = sum(x2 + y2). The rigid fit's
+    // turn minimises the same sums with s = 1: t = atan2(Q, P) again. Nothing
+    // is left to iterate.
     fitted.transE = fitted.transN = fitted.rotation = 0.0;
     fitted.scale = 1.0;
-    if (m == 1) {
-        for (const auto& p : m_pairs)
-            if (horizontal(*p)) {
-                fitted.transE = p->controlPoint.easting - (p->refEast - fitted.originE);
-                fitted.transN = p->controlPoint.northing - (p->refNorth - fitted.originN);
-            }
-    } else if (m >= 2) {
-        const bool similarity = horizontalMethod == 0;
-        const unsigned u = similarity ? 4 : 3;
-        const unsigned rows = 2 * m;
-        double** A = dalloc2d(rows, u);
-        double* w = dalloc1d(rows);
-        double** N = dalloc2d(u, u);
-        double** NAt = dalloc2d(u, rows);
-        double* d = dalloc1d(u);
-        double t = 0.0, tE = 0.0, tN = 0.0, s = 1.0;
-        bool singular = false;
-        for (int iteration = 0; iteration < kIterations && !singular; ++iteration) {
-            unsigned i = 0;
-            const double c = std::cos(t);
-            const double sn = std::sin(t);
-            for (const auto& p : m_pairs) {
-                if (!horizontal(*p))
-                    continue;
-                const double x = p->refEast - fitted.originE;
-                const double y = p->refNorth - fitted.originN;
-                double* r0 = A[2 * i];
-                double* r1 = A[2 * i + 1];
-                r0[0] = s * (-sn * x - c * y);
-                r0[1] = 1.0;
-                r0[2] = 0.0;
-                r1[0] = s * (c * x - sn * y);
-                r1[1] = 0.0;
-                r1[2] = 1.0;
-                if (similarity) {
-                    r0[3] = c * x - sn * y;
-                    r1[3] = sn * x + c * y;
-                }
-                w[2 * i] = p->controlPoint.easting - (s * (c * x - sn * y) + tE);
-                w[2 * i + 1] = p->controlPoint.northing - (s * (sn * x + c * y) + tN);
-                ++i;
-            }
-            dmult2d(A, rows, u, A, rows, u, N, 1);
-            if (dinvert2d(N, u) != 0) {
-                singular = true;
-                break;
-            }
-            dmult2d(N, u, u, A, rows, u, NAt, 2);
-            dmult2d1d(NAt, u, rows, w, rows, d);
-            t += d[0];
-            tE += d[1];
-            tN += d[2];
-            if (similarity)
-                s += d[3];
+    if (plan.size() == 1) {
+        fitted.transE = plan.front()->controlPoint.easting;
+        fitted.transN = plan.front()->controlPoint.northing;
+    } else if (plan.size() >= 2) {
+        double controlE = 0.0, controlN = 0.0;
+        for (const CtrlPnt* p : plan) {
+            controlE += p->controlPoint.easting;
+            controlN += p->controlPoint.northing;
         }
-        dfree2d(A);
-        dfree1d(w);
-        dfree2d(N);
-        dfree2d(NAt);
-        dfree1d(d);
-        if (singular) {
+        controlE *= 1.0 / m;
+        controlN *= 1.0 / m;
+        double P = 0.0, Q = 0.0, S = 0.0, C = 0.0;
+        double observedSpread = 0.0, controlSpread = 0.0;
+        for (const CtrlPnt* p : plan) {
+            const double x = p->refEast - fitted.originE;
+            const double y = p->refNorth - fitted.originN;
+            const double X = p->controlPoint.easting - controlE;
+            const double Y = p->controlPoint.northing - controlN;
+            P += x * X + y * Y;
+            Q += x * Y - y * X;
+            S += x * x + y * y;
+            C += X * X + Y * Y;
+            observedSpread = std::max(observedSpread, std::hypot(x, y));
+            controlSpread = std::max(controlSpread, std::hypot(X, Y));
+        }
+        // Positions that all lie within a millimetre of their centroid fix
+        // no rotation or scale, on either side.
+        if (observedSpread < kCoincident) {
             m_fitError = CLoadStr(IDS_FIT_COINCIDENT);
             return 0;
         }
-        double rotation = t * -kDegree;
+        if (controlSpread < kCoincident) {
+            m_fitError = CLoadStr(IDS_FIT_CONTROL_COINCIDENT);
+            return 0;
+        }
+        // |(P, Q)| <= sqrt(S C), equal for a perfect similarity; near 0 no
+        // turn carries one set onto the other (a mirrored set, east and
+        // north exchanged) and the angle would be round-off.
+        const double fit = std::hypot(P, Q);
+        if (!(fit > 1e-9 * std::sqrt(S * C))) {
+            m_fitError = CLoadStr(IDS_FIT_NO_ROTATION);
+            return 0;
+        }
+        // The stored rotation turns clockwise, in [0, 360).
+        double rotation = std::fmod(-std::atan2(Q, P) * kDegree, 360.0);
         if (rotation < 0.0)
             rotation += 360.0;
+        if (rotation >= 360.0)
+            rotation -= 360.0;
         fitted.rotation = rotation;
-        fitted.transE = tE;
-        fitted.transN = tN;
-        fitted.scale = similarity ? s : 1.0;
+        fitted.scale = horizontalMethod == 0 ? fit / S : 1.0;
+        fitted.transE = controlE;
+        fitted.transN = controlN;
+    }
+
+    // Height: a mean difference, or an inclined plane z = c + aE x + aN y
+    // about the same origin. The plane is solved about the height pairs' own
+    // centroid and carried to the origin: without a horizontal pair the
+    // origin is (0, 0), and normal equations in grid coordinates of millions
+    // lose the slopes to cancellation.
+    fitted.vertShift = fitted.vertSlopeA = fitted.vertSlopeO = 0.0;
+    if (!height.empty()) {
+        const double k = static_cast<double>(height.size());
+        double mx = 0.0, my = 0.0, mz = 0.0;
+        for (const CtrlPnt* p : height) {
+            mx += p->refEast - fitted.originE;
+            my += p->refNorth - fitted.originN;
+            mz += p->controlPoint.elevation - p->refElevation;
+        }
+        mx /= k;
+        my /= k;
+        mz /= k;
+        fitted.vertShift = mz;
+        if (height.size() >= 3 && verticalMethod == 0) {
+            double cxx = 0.0, cyy = 0.0, cxy = 0.0, cxz = 0.0, cyz = 0.0;
+            for (const CtrlPnt* p : height) {
+                const double x = p->refEast - fitted.originE - mx;
+                const double y = p->refNorth - fitted.originN - my;
+                const double z = p->controlPoint.elevation - p->refElevation - mz;
+                cxx += x * x;
+                cyy += y * y;
+                cxy += x * y;
+                cxz += x * z;
+                cyz += y * z;
+            }
+            // Pairs along one line leave the plane free to turn about it:
+            // under a millimetre of spread across the line counts as on it.
+            const double half = 0.5 * (cxx + cyy);
+            const double across = (half - std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy)) / k;
+            const double determinant = cxx * cyy - cxy * cxy;
+            if (!(across > kCoincident * kCoincident) || !(determinant > 0.0)) {
+                m_fitNotice = CLoadStr(IDS_FIT_COLLINEAR);
+            } else {
+                const double aE = (cxz * cyy - cyz * cxy) / determinant;
+                const double aN = (cyz * cxx - cxz * cxy) / determinant;
+                fitted.vertSlopeA = aE;
+                fitted.vertSlopeO = aN;
+                fitted.vertShift = mz - aE * mx - aN * my;
+            }
+        }
     }
     *m_params = fitted;
     m_changed = 1;

@@ -75,10 +75,12 @@ public:
     // either factor cannot be had the scale is kept and the note says so.
     CString ScaleFromPosition(double latitude, double longitude, double height);
     CString ScaleFromPosition(CGPSPosition& service, double latitude, double longitude, double height);
-    // Fits the parameters to the valid pairs: horizontal 0 similarity, 1
-    // rigid; vertical 0 inclined plane (three pairs or more), 1 constant.
-    // 1 done; 0 when the plan fit's normal matrix cannot be inverted (the
-    // pairs' positions coincide): every parameter is then kept.
+    // Fits the parameters to the valid pairs by least squares: horizontal 0
+    // similarity, 1 rigid (scale 1); vertical 0 inclined plane (three pairs
+    // or more), 1 constant. 1 done; 0 when no fit can be made (no pair takes
+    // part, or the observed or the control positions of the horizontal
+    // pairs coincide, or no turn carries one set onto the other), with the
+    // reason in GetFitError: every parameter is then kept.
     int ComputeParameters(int horizontalMethod, int verticalMethod);
 
     // The reason the last ComputeParameters gave 0, empty after a fit.

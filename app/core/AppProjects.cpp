@@ -274,7 +274,12 @@ void CKestrovaApp::OnProjectOpened(CNewProjEngine* engine)
     if (m_pSetupManager)
         m_pSetupManager->DrawOrientation(nullptr);
     SetLineCommand(0);
-    SetCurrentDescription(CString());
+    // The project's own description in force, as it was when it was last
+    // closed; a new project has none.
+    if (CKestrovaDoc* doc = GetDocument())
+        doc->TakeDescription();
+    else
+        SetCurrentDescription(CString());
     m_projectReady = 1;
 
     CMainFrame* frame = main_frame(m_pMainWnd);

@@ -437,6 +437,8 @@ void CKestrovaDoc::DeleteContents()
             surfaces->RemoveAllSets();
     }
     m_pProjectFiles->Reset();
+    m_description.Empty();
+    m_descriptionShown = false;
     if (app)
         app->ClearActiveSurface();
     // What a task of the closed project wrote over the map goes with it: the

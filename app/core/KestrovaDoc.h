@@ -66,6 +66,13 @@ public:
     CFigures* GetFigures() { return &m_figures; }
     CFeatureDB* GetFeatureDB() const { return m_pFeatureDB; }
 
+    // The description (feature code) in force in this project, kept with
+    // its settings: read when the project opens and given to the
+    // topographic bar (TakeDescription); from then on the bar's, whatever
+    // changed it, is the one the settings file gets.
+    const CString& GetKeptDescription() const { return m_description; }
+    void TakeDescription();
+
     // Highest pair number of the settings file's LAYERS group, + 1: the
     // writer numbers a background layer and a surface for each of 50 slots.
     static constexpr int kMaxLayerPairs = 100;
@@ -88,6 +95,10 @@ private:
     CSvPnts* m_pPoints = nullptr;
     CFeatureDB* m_pFeatureDB = nullptr;
     CScanParameters* m_pScanParameters = nullptr;
+    // The description read with the settings; the bar holds the one in
+    // force once m_descriptionShown is set.
+    CString m_description;
+    bool m_descriptionShown = false;
     // The raw file the settings file named, full path, taken before the
     // project files dialog may change it.
     CString m_rememberedRawFile;

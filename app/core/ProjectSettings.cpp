@@ -2,6 +2,8 @@
 // folder): the project's files, job texts, unit and grid settings and the
 // background layers and surfaces shown with it.
 #include <array>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,53 @@ std::array<double*, 7> GridValues(CMainFrame& f)
 // other settings files through the same one-file-at-a-time configuration
 // calls.
 constexpr const wchar_t* kOwnSurfacesKey = L"UserSurfaces";
+constexpr const wchar_t* kDescriptionKey = L"CurrentDescription";
+constexpr UINT IDS_DESCRIPTION_NONE = 22087;
+
+// The settings file is Windows-1252, cuts a value at ";" and trims its ends:
+// a description is kept as UTF-8 with those characters, "%", quotes,
+// controls and everything beyond ASCII written as %XX.
+CString KeepText(const CString& text)
+{
+    const std::string bytes = text.ToUtf8();
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const bool end = (i == 0 || i + 1 == bytes.size()) && (c == ' ' || c == '\t');
+        if (c < 0x20 || c >= 0x7F || c == '%' || c == ';' || c == '"' || end) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return CString::FromUtf8(out);
+}
+
+// KeepText's inverse; a character written into the file by hand is taken
+// as it stands.
+CString KeptText(const CString& kept)
+{
+    auto hex = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9')
+            return c - L'0';
+        if (c >= L'A' && c <= L'F')
+            return c - L'A' + 10;
+        return c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+    };
+    std::string bytes;
+    for (int i = 0; i < kept.GetLength(); ++i) {
+        const wchar_t c = kept[i];
+        if (c == L'%' && i + 2 < kept.GetLength() && hex(kept[i + 1]) >= 0 && hex(kept[i + 2]) >= 0) {
+            bytes += static_cast<char>(hex(kept[i + 1]) * 16 + hex(kept[i + 2]));
+            i += 2;
+        } else {
+            bytes += CString(std::wstring(1, c)).ToUtf8();
+        }
+    }
+    return CString::FromUtf8(bytes);
+}
 
 struct SettingsText {
     CString version;
@@ -65,6 +114,7 @@ struct SettingsText {
     double grid[7] = {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
     std::vector<std::pair<CString, CString>> layers;  // file, configuration
     CString ownSurfaces;  // the program's own surfaces shown
+    CString description;  // the description in force
 };
 
 CString Item(const wchar_t* group, const wchar_t* key) { return CString(config_getItemValue(group, key)); }
@@ -112,6 +162,7 @@ void ReadAll(SettingsText& s)
             s.layers.emplace_back(file, Item(L"LAYERS", PairKey(L"Conf", n)));
     }
     s.ownSurfaces = Item(L"LAYERS", kOwnSurfacesKey);
+    s.description = KeptText(Item(L"SETTINGS", kDescriptionKey));
 }
 
 // The text after the last '.', as it stands.
@@ -124,6 +175,13 @@ CString Extension(const CString& file)
 }  // namespace
 
 CString CKestrovaDoc::SettingsFilePath() const { return m_pProjectFiles->MakeProjectFilePath(L".ini"); }
+
+void CKestrovaDoc::TakeDescription()
+{
+    if (CKestrovaApp* app = App())
+        app->SetCurrentDescription(m_description);
+    m_descriptionShown = true;
+}
 
 int CKestrovaDoc::LoadProjectSettings(int layers)
 {
@@ -171,6 +229,8 @@ int CKestrovaDoc::LoadProjectSettings(int layers)
         return 1;
     }
 
+    m_description = s.description;
+    m_descriptionShown = false;
     CProjectFiles& files = *m_pProjectFiles;
     if (!s.version.IsEmpty() && !s.fcf.IsEmpty())
         files.SetAutomapFile(s.fcf);
@@ -247,6 +307,9 @@ int CKestrovaDoc::SaveProjectSettings()
             break;
     }
     const CString ownSurfaces = surfaces ? surfaces->GetOwnSetConfig() : CString();
+    // Once the bar holds this project's description, the bar's is in force.
+    if (CString shown; m_descriptionShown && app && app->GetCurrentDescription(shown))
+        m_description = shown == CString(CLoadStr(IDS_DESCRIPTION_NONE)) ? CString() : shown;
 
     const CString path = SettingsFilePath();
     config_setIniFileName(path);
@@ -294,6 +357,8 @@ int CKestrovaDoc::SaveProjectSettings()
         config_setItemIntValue(L"SETTINGS", kUnitKeys[3], units->GetAnglePrec(0));
         settings = true;
     }
+    config_setItemValue(L"SETTINGS", kDescriptionKey, KeepText(m_description));
+    settings = true;
     if (CMainFrame* frame = Frame(); frame && frame->m_gridHorzOriginX != kUnset) {
         auto grid = GridValues(*frame);
         for (int i = 0; i < 7; ++i)

@@ -85,7 +85,8 @@ public:
     // raw-data record and linework) when the recording criteria take it; 1
     // stored. A point the job refuses stops the recording.
     int AutoRecord();
-    // hhmmss of a framework date; each part -1 when it is not a date.
+    // hhmmss.ssss of a framework date (to a tenth of a millisecond); each
+    // part -1 when it is not a date.
     static double TimeOfDayNumber(double date);
     // The follow button: a second press within 750 ms turns following on,
     // a single one pans once and turns it off.

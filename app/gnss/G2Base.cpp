@@ -449,6 +449,8 @@ void G2Base::PublishData(int notify)
     // The working record's lock first, always: the monitor thread holds it
     // while it parses.
     std::lock_guard<std::recursive_mutex> work(m_workMutex);
+    if (notify == 0 && m_publishHeld.load())
+        return;
     {
         std::unique_lock<std::timed_mutex> lock(m_dataMutex, std::chrono::milliseconds(kDataLockWaitMs));
         if (!lock)

@@ -314,13 +314,17 @@ public:
     // --- Snapshot ---
     // The working record into the published snapshot; notify 1 then hands
     // the working record to the manager's hook. Dropped when the snapshot
-    // lock is not had within 100 ms.
+    // lock is not had within 100 ms, and notify 0 while publishing is held.
     void PublishData(int notify);
     // A copy of the published snapshot; 0 (out unchanged) when the lock was
     // not had within 100 ms.
     int GetData(G2Data& out);
     // The hook PublishData(1) calls on the parsing thread.
     void SetNewDataHook(std::function<void(const G2Data&)> hook) { m_newDataHook = std::move(hook); }
+    // While held, PublishData(0) leaves the snapshot as it was: a driver
+    // that gathers one epoch from several sentences publishes it whole, so
+    // no reader ever sees a position with another epoch's figures.
+    void HoldPublishing(bool hold) { m_publishHeld.store(hold); }
 
     // --- Tasks and connection (G2Connect.cpp) ---
     // Runs task code (1 connect, 2 and 4 start corrections, 3 rover mode and
@@ -642,6 +646,7 @@ private:
     G2Data m_published;
     G2Data m_work;
     std::recursive_mutex m_workMutex;
+    std::atomic<bool> m_publishHeld{false};
     structProfileG2* m_profile = nullptr;
     CGPSConfig* m_config = nullptr;
     G2Internet m_internet;

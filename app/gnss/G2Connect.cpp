@@ -98,6 +98,7 @@ int G2Base::RunTaskBody(int code, CString& error)
         }
         host.UpdateWaitText(L"Modem initialization failed.");
         StopCorrections();
+        SetCorrectionState(0);
         error = Load(26487);
         return 0;
     }
@@ -122,6 +123,10 @@ int G2Base::RunTaskBody(int code, CString& error)
             clearCorrection();
             return 1;
         }
+        // The caster refused (a wrong password, a mount it does not have):
+        // no corrections run, and nothing may say they do.
+        StopCorrections();
+        SetCorrectionState(0);
         error = Load(26489);
         return 0;
     }

@@ -5,6 +5,7 @@
 // tables). Plain values: copies share nothing, lists own their entries.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/CString.h"
@@ -29,6 +30,12 @@ public:
     double sdNorth = 0.0;    // standard deviations, metres
     double sdEast = 0.0;
     double sdHeight = 0.0;
+
+    // The horizontal standard deviation (metres): the larger of the north
+    // and east ones. The profile's tolerance bounds it, and the screens and
+    // the raw-data log (StdDevH, RH, HP) all give it.
+    static double HorizontalDeviation(double north, double east) { return north > east ? north : east; }
+    double HorizontalDeviation() const { return HorizontalDeviation(sdNorth, sdEast); }
 };
 
 // The summary of one stored GNSS position (one epoch, or the average of an
@@ -109,6 +116,9 @@ public:
     double course = -99.0;       // degrees; -99 not available
     UINT solutionType = 2;       // one solution-type bit
     int receiverSolutionCode = -1;
+    // 0: the deviations are the driver's estimate from the dilution, not
+    // the receiver's; they weight an average but are not shown.
+    int precisionReported = 1;
     // Baseline X, Y, Z (metres): rover minus reference, the vector from the
     // reference station to the rover; drivers of receivers that report it
     // the other way round convert it.
@@ -158,12 +168,18 @@ public:
 // One tracked satellite.
 class G2DataSatellite {
 public:
+    // Whether the receiver knows where the satellite is: it reported an
+    // elevation and azimuth, and not both 0 (which receivers send for a
+    // satellite they track without knowing its place).
+    bool HasPosition() const { return positionKnown != 0 && (elevation != 0 || azimuth != 0); }
+
     int id = 0;         // PRN or slot (SBAS 120-151)
     int azimuth = 0;    // degrees
     int elevation = 0;  // degrees
     double snr[6] = {};  // dB-Hz per signal; 0 not tracked
     int used = 0;
     int system = 1;     // satellite-system code
+    int positionKnown = 1;  // 0: no elevation or azimuth was reported
 };
 
 // The satellites of one epoch with the dilution figures.
@@ -191,7 +207,7 @@ public:
     // By system code, then by id; the count.
     int Sort();
 
-    double pdop = 0.0;
+    double pdop = 0.0;  // 0: not sent by the receiver (nor the two below)
     double hdop = 0.0;
     double vdop = 0.0;
     int satellitesUsed = 0;
@@ -345,7 +361,10 @@ public:
     // the receiver maker's own, 512 its 4G form; 0 none of these.
     void DeriveFormatCode();
 
+    // The mount point as the caster named it, for the surveyor; its bytes,
+    // exactly as they came, are what a request names.
     CString mountpoint;
+    std::string mountpointBytes;
     CString identifier;
     CString format;
     CString formatDetails;

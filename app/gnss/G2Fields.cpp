@@ -588,9 +588,14 @@ int G2Base::ParseGsv(const CString& sentence, const CString& talker, int default
             break;
         G2DataSatellite sat;
         int id = 0;
-        if (!GetFieldInt(sentence, f, id) || !GetFieldInt(sentence, f + 1, sat.elevation) ||
-            !GetFieldInt(sentence, f + 2, sat.azimuth))
+        if (!GetFieldInt(sentence, f, id))
             continue;
+        // A satellite tracked before its place is known comes without
+        // elevation or azimuth: listed, but nowhere in the sky.
+        if (!GetFieldInt(sentence, f + 1, sat.elevation) || !GetFieldInt(sentence, f + 2, sat.azimuth)) {
+            sat.elevation = sat.azimuth = 0;
+            sat.positionKnown = 0;
+        }
         const SatelliteKey key = KeyOf(talker, 0, id);
         sat.system = key.system;
         sat.id = key.id;

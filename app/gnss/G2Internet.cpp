@@ -25,6 +25,7 @@
 #include "app/gnss/G2Host.h"
 #include "app/gnss/drivers/MD5Context.h"
 #include "app/totalstation/GPSSerial.h"
+#include "core/codepage.h"
 #include "core/sync.h"
 #include "core/timeapi.h"
 #include "os/winsock.h"
@@ -37,12 +38,8 @@ namespace {
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(KVGetApp()); }
 
-CString Text(const std::string& s)
-{
-    CString out;
-    CSurveyUtility::FromAnsi(s.c_str(), out, 0);
-    return out;
-}
+// A caster's text: UTF-8 when it is valid UTF-8, else Windows-1252.
+CString Text(const std::string& s) { return CString(kv::decode_text(s, kv::TextKind::utf8)); }
 
 std::string Lower(std::string s)
 {
@@ -1169,8 +1166,10 @@ void G2SourcetableReader::Take(const char* bytes, std::size_t count)
     for (size_t i = 0; bytes && i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c != '\r' && c != '\n') {
-            // A line beyond any record's length is dropped whole.
-            if (Printable(c) && m_line.size() < 4096)
+            // A line beyond any record's length is dropped whole. Bytes
+            // beyond ASCII stay: a mount point named in them is requested
+            // by them.
+            if ((Printable(c) || c >= 0x80) && m_line.size() < 4096)
                 m_line += static_cast<char>(c);
             else if (m_line.size() >= 4096)
                 m_line.assign(1, '\x01');
@@ -1252,6 +1251,7 @@ int G2Internet::ParseSourcetableRecord(const char* line, G2DataNTRIPMountpoint& 
             field = Text(value);
     };
     setText(1, out.mountpoint);
+    GetField(record, ';', 1, out.mountpointBytes);
     setText(2, out.identifier);
     setText(3, out.format);
     setText(4, out.formatDetails);

@@ -157,12 +157,16 @@ double G2::TimeOfDayNumber(double date)
 {
     if (!std::isfinite(date) || std::fabs(date) > 3.0e6)
         return -1 * 10000.0 - 100.0 - 1.0;
-    // Whole seconds, rounded, so 23:59:59.9999 does not become :60.
-    const long long total = std::llround(date * 86400.0);
-    long long seconds = total % 86400;
-    if (seconds < 0)
-        seconds += 86400;
-    return static_cast<double>(seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60);
+    // To a tenth of a millisecond, the raw-data log's precision (an epoch of
+    // a 10 Hz receiver keeps its tenths), rounded so that 23:59:59.99996
+    // does not become :60.
+    constexpr long long kTicksPerSecond = 10000, kTicksPerDay = 86400 * kTicksPerSecond;
+    long long ticks = std::llround(date * static_cast<double>(kTicksPerDay)) % kTicksPerDay;
+    if (ticks < 0)
+        ticks += kTicksPerDay;
+    const long long seconds = ticks / kTicksPerSecond;
+    const double fraction = static_cast<double>(ticks % kTicksPerSecond) / kTicksPerSecond;
+    return static_cast<double>(seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60) + fraction;
 }
 
 int G2::AutoRecord()

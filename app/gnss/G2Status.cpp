@@ -99,9 +99,10 @@ CString G2::QualityText(const G2Data& data, int mode, int lengthPrecision)
                    : CString();
     case 4: {
         const G2DataPosGeod& p = data.position.position;
-        if (p.sdNorth == 0.0 || p.sdEast == 0.0 || p.sdHeight == 0.0 || sats.pdop <= 0.0)
+        if (p.sdNorth == 0.0 || p.sdEast == 0.0 || p.sdHeight == 0.0 || sats.pdop <= 0.0 ||
+            data.position.precisionReported == 0)
             return CString();
-        const double horizontal = p.sdNorth > p.sdEast ? p.sdNorth : p.sdEast;
+        const double horizontal = p.HorizontalDeviation();
         const double vertical = p.sdHeight;
         auto atLeast = [&](double limit) { return horizontal >= limit || vertical >= limit; };
         const int decimals = atLeast(100.0) ? 0 : atLeast(10.0) ? 1 : atLeast(1.0) ? 2 : lengthPrecision;

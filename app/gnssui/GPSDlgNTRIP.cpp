@@ -47,15 +47,6 @@ CString Load(UINT id) { return CString(CLoadStr(id)); }
 // be cut and name another mount point.
 constexpr int kMountpointBytes = static_cast<int>(sizeof(structProfileG2::NTRIPGroup::CasterMountpoint));
 
-std::string Narrow(const CString& text)
-{
-    std::string out;
-    out.reserve(static_cast<size_t>(text.GetLength()));
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += static_cast<char>(text[i] & 0xFF);
-    return out;
-}
-
 CString CarrierText(int carrier)
 {
     switch (carrier) {
@@ -192,7 +183,7 @@ void CGPSDlgNTRIP::FillList()
 
     static const wchar_t* const kAuthentication[][2] = {{L"N", L"None"}, {L"B", L"Basic"}, {L"D", L"Digest"}};
     static const wchar_t* const kFee[][2] = {{L"Y", L"Yes"}, {L"N", L"No"}};
-    const CString stored(m_g2->GetConfig()->GetActiveProfile().NTRIP.CasterMountpoint);
+    const std::string stored(m_g2->GetConfig()->GetActiveProfile().NTRIP.CasterMountpoint);
     int preselect = count > 0 ? 1 : -1;
     for (int i = 0; i < count; ++i) {
         G2DataNTRIPMountpoint* m = table.GetAt(i);
@@ -225,7 +216,7 @@ void CGPSDlgNTRIP::FillList()
         for (int col = 0; col < kColumns; ++col)
             m_grid.SetItemText(row, col, cells[col]);
         m_grid.SetItemData(row, 0, static_cast<LPARAM>(i));
-        if (!stored.IsEmpty() && m->mountpoint == stored)
+        if (!stored.empty() && m->mountpointBytes == stored)
             preselect = row;
     }
     m_grid.AutoSizeColumns();
@@ -248,7 +239,7 @@ void CGPSDlgNTRIP::Confirm()
         driver->GetSourcetable().GetAt(static_cast<int>(m_grid.GetItemData(range.GetMinRow(), 0)));
     if (!m)
         return;
-    if (m->mountpoint.GetLength() >= kMountpointBytes) {
+    if (static_cast<int>(m->mountpointBytes.size()) >= kMountpointBytes) {
         CPrompt prompt(GetAppTitle());
         prompt.ShowMessage(Load(kNameTooLong));
         return;
@@ -326,7 +317,8 @@ int CGPSDlgNTRIP::Apply(int format, int nmea)
     G2Base* driver = Driver();
     if (!driver || !m_chosen)
         return 0;
-    const std::string name = Narrow(m_chosen->mountpoint);
+    // The caster's own bytes: the name it listed is the name requested.
+    const std::string& name = m_chosen->mountpointBytes;
     if (!m_g2->CheckPositionForUpload(nmea))
         return 0;
     if (format == 0)

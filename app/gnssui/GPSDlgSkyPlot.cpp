@@ -414,6 +414,9 @@ void CGPSDlgSkyPlot::DrawPlot(CDC* dc, const CRect& rect)
             out->SelectObject(oldBrush);
         }
         for (const G2DataSatellite& sat : m_data.satellites.entries) {
+            // Tracked but with no known place: nowhere to draw it.
+            if (!sat.HasPosition())
+                continue;
             const POINT p = gnssui::SkyPlotPoint(layout, sat.azimuth, sat.elevation);
             const COLORREF colour = gnssui::SystemColour(sat.system);
             CPen pen(PS_SOLID, 1, colour);

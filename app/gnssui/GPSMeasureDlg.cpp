@@ -155,8 +155,11 @@ BOOL CGPSMeasureDlg::OnInitDialog()
         m_g2->GetGPSPosition()->ResetAveraging(Tolerance());
     SetWantsData(1);
     NoteReceiverLink();
-    if (m_g2 && m_g2->GetData(m_data) == 1)
-        m_startTime = m_data.position.time;
+    // The occupation starts with its first epoch, not with the one the
+    // receiver gave before the dialog opened.
+    m_startTime = G2DataStatistics::kGpsEpoch;
+    if (m_g2)
+        m_g2->GetData(m_data);
     return TRUE;
 }
 
@@ -182,7 +185,7 @@ void CGPSMeasureDlg::RestartOccupation()
     m_complete = m_completionHandled = 0;
     m_startCaptured = 0;
     m_lastEpochTime = 0.0;
-    m_startTime = m_data.position.time;
+    m_startTime = G2DataStatistics::kGpsEpoch;
     if (CBtn* ok = GetOkButton())
         ok->EnableWindow(t.Override ? TRUE : FALSE);
     // No epoch is taken while the surveyor reads why the count starts
@@ -225,8 +228,12 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
     const UINT type = gnssui::DisplayedSolution(m_data.position.solutionType, m_data.correction.age, t.CorrectionAge,
                                                 t.Solution);
     SetDlgItemText(IDC_SOLUTION, m_g2->GetSolutionTypeText(type, 1));
+    // A figure the receiver does not send is shown as nothing.
+    const bool hasPdop = m_data.satellites.pdop > 0.0;
+    const bool hasPrecision = m_data.position.precisionReported != 0;
     CString text;
-    text.Format(L"%.2f", m_data.satellites.pdop);
+    if (hasPdop)
+        text.Format(L"%.2f", m_data.satellites.pdop);
     SetDlgItemText(IDC_PDOP, text);
     text.Format(L"%d", m_data.satellites.satellitesUsed);
     SetDlgItemText(IDC_SATELLITES, text);
@@ -236,14 +243,14 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
         const bool badPdop = m_data.satellites.pdop > t.PDOP;
         const bool badSatellites = m_data.satellites.satellitesUsed < t.SVComputed;
         SetColour(IDC_SOLUTION, badSolution ? kRed : kGreen);
-        SetColour(IDC_PDOP, badPdop ? kRed : kGreen);
+        SetColour(IDC_PDOP, !hasPdop ? kBlack : badPdop ? kRed : kGreen);
         SetColour(IDC_SATELLITES, badSatellites ? kRed : kGreen);
         warning = badSolution || badPdop || badSatellites;
-        double horz = std::max(m_stats.position.sdNorth, m_stats.position.sdEast);
+        double horz = m_stats.position.HorizontalDeviation();
         double vert = m_stats.position.sdHeight;
         if (horz == 0.0 || vert == 0.0) {
             const G2DataPosGeod& p = m_data.position.position;
-            horz = std::max(p.sdNorth, p.sdEast);
+            horz = p.HorizontalDeviation();
             vert = p.sdHeight;
         }
         if (horz > t.StdDevHorz || vert > t.StdDevVert)
@@ -253,8 +260,8 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
             SendOccupationStart();
         SetDlgItemText(IDC_RT_STATUS, m_stats.realTimeText);
         const gnssui::ValueFormat format = gnssui::SurveyFormat();
-        SetDlgItemText(IDC_HORZ, format.distance(horz));
-        SetDlgItemText(IDC_VERT, format.distance(vert));
+        SetDlgItemText(IDC_HORZ, hasPrecision ? format.distance(horz) : CString());
+        SetDlgItemText(IDC_VERT, hasPrecision ? format.distance(vert) : CString());
         SetColour(IDC_RT_STATUS, m_stats.realTime ? kGreen : kBlack);
         if (m_stats.realTime)
             warning = 0;
@@ -362,6 +369,8 @@ void CGPSMeasureDlg::OnOK()
         if (m_stats.observations == 0)
             m_data.MakeStatistics(m_stats);
     }
+    if (m_startTime <= G2DataStatistics::kGpsEpoch)
+        m_startTime = m_endTime;
     G2Base* driver = m_g2->GetDriver();
     if (!m_startCaptured && driver)
         driver->SetDynamicsMode(1, 1);
@@ -530,7 +539,7 @@ void CGPSMeasureDlg::WriteGnssRecords()
     // The occupation's own time: its last averaged epoch, not the moment
     // the point was stored.
     const double epoch = m_lastEpochTime > 0.0 ? m_lastEpochTime : m_data.position.time;
-    raw->WriteGnssPoint(m_point, l1, measured, gnssui::TimeOfDay(epoch), m_stats, offset, m_mode == ModeStake ? 1 : 0,
+    raw->WriteGnssPoint(m_point, l1, measured, G2::TimeOfDayNumber(epoch), m_stats, offset, m_mode == ModeStake ? 1 : 0,
                         m_overrideUsed);
 }
 

@@ -138,8 +138,9 @@ std::vector<CString> SatelliteRowTexts(const G2DataSatellite& s, int signalMask)
     std::vector<CString> out;
     out.push_back(Fmt(L"%d", s.id));
     out.push_back(G2DataHardware::GetConstellationName(s.system));
-    out.push_back(Fmt(L"%d\u00B0", s.azimuth));
-    out.push_back(Fmt(L"%d\u00B0", s.elevation));
+    // A satellite whose place the receiver does not know has none to show.
+    out.push_back(s.HasPosition() ? Fmt(L"%d\u00B0", s.azimuth) : CString());
+    out.push_back(s.HasPosition() ? Fmt(L"%d\u00B0", s.elevation) : CString());
     for (int bit = 0; bit < 6; ++bit)
         if (signalMask & (1 << bit))
             out.push_back(s.snr[bit] == 0.0 ? CString() : Fmt(L"%.1lf", s.snr[bit]));
@@ -379,9 +380,11 @@ std::vector<InfoRow> DatumInfoRows(const DatumInput& in, const ValueFormat& form
             }
         }
         rows[10].value = in.solutionText;
-        rows[11].value = format.distance(p.sdNorth > p.sdEast ? p.sdNorth : p.sdEast);
-        rows[12].value = format.distance(p.sdHeight);
-        rows[13].value = Fmt(L"%.2f", d.satellites.pdop);
+        // What the receiver did not send is shown as nothing.
+        const bool precision = d.position.precisionReported != 0;
+        rows[11].value = precision ? format.distance(p.HorizontalDeviation()) : CString();
+        rows[12].value = precision ? format.distance(p.sdHeight) : CString();
+        rows[13].value = d.satellites.pdop > 0.0 ? Fmt(L"%.2f", d.satellites.pdop) : CString();
         rows[14].value = Fmt(L"%d", d.satellites.satellitesUsed);
     }
     rows[8].value = in.coordSystem;
@@ -526,7 +529,8 @@ void Wgs84ToCartesian(double latitude, double longitude, double height, double x
 
 CString ElapsedText(double seconds)
 {
-    return seconds < 60.0 ? Fmt(L"%.0f sec", seconds) : Fmt(L"%.0f min", seconds / 60.0);
+    // Tenths below a minute: an occupation at 10 Hz lasts fractions of one.
+    return seconds < 59.95 ? Fmt(L"%.1f sec", seconds) : Fmt(L"%.0f min", seconds / 60.0);
 }
 
 OffsetObservation OffsetFromDistances(double h, double v)
@@ -543,14 +547,6 @@ UINT DisplayedSolution(UINT type, double age, double maxAge, int required)
     if (age > maxAge && type != 2 && (required == 32 || required == 2048 || required == 32768))
         return 16;
     return type;
-}
-
-double TimeOfDay(double date)
-{
-    const DateParts p = SplitFrameworkDate(date);
-    if (p.hour < 0)
-        return 0.0;
-    return p.hour * 10000.0 + p.minute * 100.0 + p.second;
 }
 
 }  // namespace gnssui

@@ -167,7 +167,7 @@ void Wgs84ToCartesian(double latitude, double longitude, double height, double x
 
 // --- GNSS occupation ---
 
-// The post-processing time shown: "%.0f sec" below a minute, else "%.0f min".
+// An occupation's time shown: "%.1f sec" below a minute, else "%.0f min".
 CString ElapsedText(double seconds);
 // The raw offset of a horizontal and vertical distance: zenith angle
 // (degrees, 90 - atan(v / h)) and slope distance.
@@ -179,7 +179,5 @@ OffsetObservation OffsetFromDistances(double horizontal, double vertical);
 // The solution type shown for an epoch: a fixed or differential solution
 // with corrections older than the limit is shown as code differential (16).
 UINT DisplayedSolution(UINT type, double correctionAge, double maxAge, int requiredSolution);
-// The epoch time of day as the number hhmmss.
-double TimeOfDay(double date);
 
 }  // namespace gnssui

@@ -4,6 +4,7 @@
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgNTRIP.h"
 #include "app/mainframe/Menu1Dlg.h"
+#include "core/codepage.h"
 #include "framework/DDX.h"
 #include "ui/CLoadStr.h"
 
@@ -515,7 +516,7 @@ int CPageGPSCfgLnk::ChooseMountpoint()
     menu.SetTitle(Load(kMountpointTitle));
     menu.AddItem(Load(kPickMountpoint), 0, 589);
     if (p.NTRIP.CasterMountpoint[0])
-        menu.AddItem(Load(kUseStored) + CString(p.NTRIP.CasterMountpoint) + L"'", 1, 589);
+        menu.AddItem(Load(kUseStored) + CString(kv::decode_text(p.NTRIP.CasterMountpoint, kv::TextKind::utf8)) + L"'", 1, 589);
     if (menu.ShowMenu(0) != 8)
         return 0;
     if (menu.GetSelectedCommand() == 0) {

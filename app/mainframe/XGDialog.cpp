@@ -1,6 +1,8 @@
 #include "app/mainframe/XGDialog.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -59,7 +61,12 @@ bool file_exists(const CString& path)
 // A layout is written for the design screen; shown on a wider one, the
 // dialog's own controls keep their design places. Drop-downs that reach the
 // layout's right margin are widened to keep that margin at the dialog's right
-// edge, so that their entries (device names, profiles) show whole.
+// edge, so that their entries (device names, profiles) show whole. A layout
+// that sets its drop-downs in columns side by side (a column ends where
+// drop-downs end right before a band that no control crosses) shares the
+// extra width among its columns: each column moves right by the shares of
+// those before it, and its drop-downs that reach its right end widen by its
+// own share.
 void widen_drop_downs(CWnd& dialog, const kv::ui::DialogTemplate& layout)
 {
     if (!dialog.m_hWnd || layout.items.empty())
@@ -74,19 +81,105 @@ void widen_drop_downs(CWnd& dialog, const kv::ui::DialogTemplate& layout)
     const int extra = client.Width() - designRight;
     if (extra <= 0)
         return;
-    // A drop-down ending this close to the design's right edge spans to it.
+    // A drop-down ending this close to a column's right end spans to it.
     const int nearEdge = sx(16);
+    auto isDropDown = [](const kv::ui::DialogItem& item) {
+        return _wcsicmp(item.className.c_str(), L"COMBOBOX") == 0;
+    };
+    std::vector<int> starts;  // where each column after the first begins
     for (const kv::ui::DialogItem& item : layout.items) {
-        if (item.id <= 0 || _wcsicmp(item.className.c_str(), L"COMBOBOX") != 0)
+        const int b = item.x;
+        if (b <= 0 || b >= designRight - nearEdge || std::find(starts.begin(), starts.end(), b) != starts.end())
             continue;
-        if (item.x + item.cx < designRight - nearEdge)
+        bool crossed = false, afterDropDown = false;
+        for (const kv::ui::DialogItem& other : layout.items) {
+            crossed = crossed || (other.x < b && other.x + other.cx >= b);
+            afterDropDown = afterDropDown || (isDropDown(other) && other.x + other.cx <= b &&
+                                              other.x + other.cx >= b - nearEdge);
+        }
+        if (!crossed && afterDropDown)
+            starts.push_back(b);
+    }
+    std::sort(starts.begin(), starts.end());
+    const int columns = static_cast<int>(starts.size()) + 1;
+    const int share = extra / columns;
+    // The controls as the layout placed them, found before any is moved.
+    struct Move {
+        CWnd* window;
+        int shift, widen;
+    };
+    auto columnOf = [&](const kv::ui::DialogItem& item) {
+        int column = 0;
+        while (column < columns - 1 && item.x >= starts[static_cast<size_t>(column)])
+            ++column;
+        return column;
+    };
+    // What each control gains: the shares of the columns before its own,
+    // and for drop-downs that reach their column's right end (a column ends
+    // where the next begins, less the band between them) its own share.
+    // Drop-downs set close side by side on such a row (data and stop bits)
+    // share it out between them.
+    const size_t count = layout.items.size();
+    std::vector<int> shifts(count, 0), widens(count, 0);
+    for (size_t k = 0; k < count; ++k)
+        shifts[k] = share * columnOf(layout.items[k]);
+    for (size_t k = 0; k < count; ++k) {
+        const kv::ui::DialogItem& item = layout.items[k];
+        const int column = columnOf(item);
+        const bool last = column == columns - 1;
+        const int end = last ? designRight : starts[static_cast<size_t>(column)];
+        if (!isDropDown(item) || item.x + item.cx < end - nearEdge)
             continue;
-        CWnd* combo = dialog.GetDlgItem(item.id);
-        if (!combo || !combo->m_hWnd)
+        std::vector<size_t> chain = {k};
+        for (bool found = true; found;) {
+            found = false;
+            const kv::ui::DialogItem& right = layout.items[chain.back()];
+            for (size_t j = 0; j < count && !found; ++j) {
+                const kv::ui::DialogItem& left = layout.items[j];
+                if (!isDropDown(left) || left.y != right.y || left.x + left.cx > right.x ||
+                    left.x + left.cx < right.x - nearEdge)
+                    continue;
+                const bool between = std::any_of(layout.items.begin(), layout.items.end(), [&](const auto& o) {
+                    return &o != &left && &o != &right && o.x >= left.x + left.cx && o.x < right.x &&
+                           o.y < right.y + right.cy && o.y + o.cy > right.y;
+                });
+                if (!between) {
+                    chain.push_back(j);
+                    found = true;
+                }
+            }
+        }
+        const int columnShare = last ? extra - share * (columns - 1) : share;
+        const int n = static_cast<int>(chain.size());
+        // chain runs right to left.
+        for (int i = 0; i < n; ++i) {
+            widens[chain[static_cast<size_t>(i)]] = columnShare / n;
+            shifts[chain[static_cast<size_t>(i)]] += columnShare / n * (n - 1 - i);
+        }
+    }
+    std::vector<Move> moves;
+    for (size_t k = 0; k < count; ++k) {
+        const kv::ui::DialogItem& item = layout.items[k];
+        const int shift = shifts[k], widen = widens[k];
+        if (widen == 0 && shift == 0)
             continue;
+        // A label without an id is found where the layout put it.
+        for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetNextWindow(GW_HWNDNEXT)) {
+            CRect r;
+            child->GetWindowRect(&r);
+            dialog.ScreenToClient(&r);
+            if (r.left == item.x && r.top == item.y && (item.id <= 0 || child->GetDlgCtrlID() == item.id)) {
+                moves.push_back({child, shift, widen});
+                break;
+            }
+        }
+    }
+    for (const Move& m : moves) {
         CRect r;
-        combo->GetWindowRect(&r);
-        combo->SetWindowPos(nullptr, 0, 0, r.Width() + extra, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m.window->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+        m.window->SetWindowPos(nullptr, r.left + m.shift, r.top, r.Width() + m.widen, r.Height(),
+                               SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

@@ -102,7 +102,7 @@ void CTDSRaw::WriteGnssPoint(Pnt point, double trueHeight, double measuredHeight
                     stats.observations,
                     g2 ? S(g2->GetSolutionTypeText(static_cast<UINT>(stats.solutionType), 1)) : L"", S(second),
                     stats.pdop, stats.satellites,
-                    S(DistanceOfMetres(std::sqrt(pos.sdNorth * pos.sdNorth + pos.sdEast * pos.sdEast))),
+                    S(DistanceOfMetres(pos.HorizontalDeviation())),
                     S(DistanceOfMetres(pos.sdHeight)), S(reference));
         WriteNote(text);
     } else {
@@ -193,7 +193,8 @@ void CTDSRaw::WriteEpoch(double time, double latitude, double longitude, double 
                     solutionCode);
     else
         text.Format(L"EP,TM%02.0f:%02.0f:%07.4f,LA%.11f,LN%.11f,HT%.4f,RH%.4f,RV%.4f,DH%.1f,DV%.1f,GM%d,CL1", hours,
-                    minutes, seconds, latitude, longitude, height, std::max(sdNorth, sdEast), sdVertical, dh, dv,
+                    minutes, seconds, latitude, longitude, height, G2DataPosGeod::HorizontalDeviation(sdNorth, sdEast),
+                    sdVertical, dh, dv,
                     solutionCode);
     WriteLine(text);
 }
@@ -205,7 +206,7 @@ void CTDSRaw::WriteBaseline(const Pnt& point, double dx, double dy, double dz, d
         return;
     CString text;
     text.Format(L"BL,DCROVER,PN%s,DX%.4f,DY%.4f,DZ%.4f,--%s,GM%d,CL1,HP%.3f,VP%.3f", S(point.GetIdTxt()), dx, dy, dz,
-                S(point.GetDesc()), solutionCode, std::max(sdNorth, sdEast), sdVertical);
+                S(point.GetDesc()), solutionCode, G2DataPosGeod::HorizontalDeviation(sdNorth, sdEast), sdVertical);
     WriteLine(text);
 }
 

@@ -338,9 +338,13 @@ void CObservationToolbar::ShowGnssPosition(const G2Data& snapshot)
                 su->FormatCoordField(values[1][i], i, 0, 0, -1);
         }
 
-        su->FormatDistance(values[2][0], std::max(g.sdNorth, g.sdEast), fromMetres);
-        su->FormatDistance(values[2][1], g.sdHeight, fromMetres);
-        values[2][2].Format(L"%.2f", snapshot.satellites.pdop);
+        // What the receiver did not send is shown as nothing.
+        if (fix.precisionReported != 0) {
+            su->FormatDistance(values[2][0], g.HorizontalDeviation(), fromMetres);
+            su->FormatDistance(values[2][1], g.sdHeight, fromMetres);
+        }
+        if (snapshot.satellites.pdop > 0.0)
+            values[2][2].Format(L"%.2f", snapshot.satellites.pdop);
 
         CString speed;
         su->FormatDistance(speed, fix.speed, fromMetres);

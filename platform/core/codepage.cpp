@@ -35,8 +35,8 @@ void widen_ascii(const char* src, size_t n, wchar_t* dst) {
 
 // Decodes bytes from `from` on and appends to out. Malformed UTF-8 gives
 // U+FFFD for each bad byte; overlong forms, surrogates and values above
-// U+10FFFF are malformed.
-void decode_utf8(std::string_view bytes, size_t from, std::wstring& out) {
+// U+10FFFF are malformed. bad, when given, counts the malformed bytes.
+void decode_utf8(std::string_view bytes, size_t from, std::wstring& out, size_t* bad = nullptr) {
     size_t i = from;
     const size_t n = bytes.size();
     while (i < n) {
@@ -52,7 +52,7 @@ void decode_utf8(std::string_view bytes, size_t from, std::wstring& out) {
         if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; minimum = 0x80; }
         else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; minimum = 0x800; }
         else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; minimum = 0x10000; }
-        else { out += L'\xFFFD'; ++i; continue; }
+        else { out += L'\xFFFD'; ++i; if (bad) ++*bad; continue; }
         bool ok = true;
         for (int k = 1; ok && k <= extra; ++k) {
             if (i + k >= n) { ok = false; break; }
@@ -63,6 +63,7 @@ void decode_utf8(std::string_view bytes, size_t from, std::wstring& out) {
         if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out += L'\xFFFD';
             ++i;
+            if (bad) ++*bad;
             continue;
         }
         out += static_cast<wchar_t>(cp);

@@ -1,11 +1,13 @@
 #include "app/gnss/drivers/G2NMEA.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <string_view>
 #include <cstdio>
 #include <cwchar>
+#include <string>
+#include <string_view>
 
 #include "app/gnss/G2Profile.h"
 #include "app/gnss/GPSConfig.h"
@@ -116,6 +118,28 @@ int CheckTime(std::string_view field)
     const int ss = (field[4] - '0') * 10 + (field[5] - '0');
     return hh > 23 || mm > 59 || ss > 60 ? -1 : 1;
 }
+
+// The time of day (seconds) a sentence's time field gives, with its
+// fraction; -1 when it has none or it is malformed.
+double TimeOfDaySeconds(std::string_view field)
+{
+    if (CheckTime(field) != 1)
+        return -1.0;
+    const int hh = (field[0] - '0') * 10 + (field[1] - '0');
+    const int mm = (field[2] - '0') * 10 + (field[3] - '0');
+    double ss = 0.0;
+    const auto [end, error] = std::from_chars(field.data() + 4, field.data() + field.size(), ss);
+    if (error != std::errc() || end != field.data() + field.size())
+        return -1.0;
+    return hh * 3600.0 + mm * 60.0 + ss;
+}
+
+// Two times of day this close belong to one epoch (seconds): receivers give
+// one epoch's time with 1 to 4 decimals.
+constexpr double kSameEpoch = 0.0005;
+// Sentence names counted in one epoch; a stream of ever new names cannot
+// grow the count.
+constexpr size_t kMaxEpochNames = 64;
 
 int HexValue(char c)
 {
@@ -343,6 +367,34 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
     if (name.size() == 6 && name[0] == '$' && name[1] != 'P' && IsUpper(name[1]) && IsUpper(name[2]))
         kind = name.substr(3);
 
+    // The epoch the sentence belongs to: another time of day, or a second
+    // position, begins the next one, and the epoch before goes out whole
+    // first.
+    double seconds = -1.0;
+    if (kind == "GGA" || kind == "RMC" || kind == "GST" || kind == "ZDA" || kind == "GNS")
+        seconds = TimeOfDaySeconds(f[2]);
+    else if (kind == "GLL")
+        seconds = TimeOfDaySeconds(f[6]);
+    const bool timed = seconds >= 0.0;
+    bool begins = !m_epoch.started && (timed || kind == "GGA");
+    if ((timed && m_epoch.seconds >= 0.0 && std::fabs(seconds - m_epoch.seconds) > kSameEpoch) ||
+        (kind == "GGA" && m_epoch.position)) {
+        EndEpoch();
+        begins = true;
+    }
+    if (begins) {
+        m_epoch.started = true;
+        m_epoch.gathering = true;
+        m_epoch.losses = GetLinkLosses();
+        // Until the cycle is known (the first epoch of a link) what comes is
+        // shown as it comes; the epoch's notice still waits until it is
+        // whole.
+        HoldPublishing(!m_epochEnder.empty());
+    }
+    if (timed && m_epoch.seconds < 0.0)
+        m_epoch.seconds = seconds;
+    const std::string key = EpochKey(kind, f);
+
     // Any other sentence ends the GSA sentences read before it: their set is
     // the epoch's count of satellites used, whatever a position sentence's
     // own field says.
@@ -355,6 +407,7 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
             Reject(frame, n, "malformed GGA");
             return 0;
         }
+        m_epoch.position = true;
     }
     // The satellite sentences go to the shared decoder of every driver.
     if (kind == "GSA" || kind == "GSV")
@@ -376,12 +429,63 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
     }
     if (taken == 1)
         result = 1;
+    // The epoch's last sentence, as the cycle before ended: it is whole.
+    m_epoch.lastKey = key;
+    if (m_epoch.gathering && key == m_epochEnder)
+        PublishEpoch();
     if (result == 1) {
         status = 0;
         if (m_replySeen.load() == 0)
             m_replySeen.store(1);
     }
     return result;
+}
+
+std::string G2NMEA::EpochKey(std::string_view kind, const Fields& f)
+{
+    std::string label(f[1]);
+    // A group of satellite sentences grows and shrinks: its numbers are part
+    // of the name, so that a longer group is not cut at a shorter one's end.
+    if (kind == "GSV")
+        label.append(",").append(f[2]).append(",").append(f[3]);
+    int count = 1;
+    auto it = std::find_if(m_epoch.counts.begin(), m_epoch.counts.end(),
+                           [&label](const std::pair<std::string, int>& c) { return c.first == label; });
+    if (it != m_epoch.counts.end())
+        count = ++it->second;
+    else if (m_epoch.counts.size() < kMaxEpochNames)
+        m_epoch.counts.emplace_back(label, 1);
+    return label + "#" + std::to_string(count);
+}
+
+void G2NMEA::PublishEpoch()
+{
+    if (!m_epoch.gathering)
+        return;
+    m_epoch.gathering = false;
+    CloseUsedSatellites();
+    HoldPublishing(false);
+    const bool notify = m_epoch.position && !m_epoch.published && GetLinkLosses() == m_epoch.losses;
+    m_epoch.published = m_epoch.published || m_epoch.position;
+    PublishData(notify ? 1 : 0);
+}
+
+void G2NMEA::EndEpoch()
+{
+    if (!m_epoch.lastKey.empty())
+        m_epochEnder = m_epoch.lastKey;
+    PublishEpoch();
+    m_epoch = Epoch();
+}
+
+void G2NMEA::DatePosition()
+{
+    // A date that comes after the position in its own epoch dates it too.
+    const std::string& t = m_epoch.positionTime;
+    if (t.empty())
+        return;
+    if (const std::optional<double> fix = NmeaDateTime(m_date, CString(t.data(), static_cast<int>(t.size()))))
+        Work().position.time = *fix;
 }
 
 int G2NMEA::TakeGGA(const Fields& f, int fields)
@@ -407,9 +511,8 @@ int G2NMEA::TakeGGA(const Fields& f, int fields)
 
     G2Data& w = Work();
     if (hasTime == 1) {
-        const std::string_view t = f[2];
-        if (const std::optional<double> fix = NmeaDateTime(m_date, CString(t.data(), 6)))
-            w.position.time = *fix;
+        m_epoch.positionTime.assign(f[2]);
+        DatePosition();
     }
     if (hasLatitude == 1) {
         w.position.position.latitude = latitude;
@@ -433,12 +536,14 @@ int G2NMEA::TakeGGA(const Fields& f, int fields)
     if (!f[15].empty())
         w.correction.referenceStation = CString(f[15].data(), static_cast<int>(f[15].size()));
     if (!m_gstSeen) {
+        // Without the receiver's deviations the dilution gives an estimate
+        // for the weighting: it is not the receiver's, and is not shown.
         const double h = w.satellites.hdop * factor;
         w.position.position.sdNorth = h;
         w.position.position.sdEast = h;
         w.position.position.sdHeight = w.satellites.vdop != 0.0 ? w.satellites.vdop * factor : h;
+        w.position.precisionReported = 0;
     }
-    PublishData(1);
     return 1;
 }
 
@@ -473,8 +578,10 @@ int G2NMEA::TakeRMC(const Fields& f, int fields)
         w.position.speed = speed * kKnotsToMetresPerSecond;
     if (hasCourse == 1)
         w.position.course = course;
-    if (hasDate == 1)
+    if (hasDate == 1) {
         m_date = CString(f[10].data(), 6);
+        DatePosition();
+    }
     PublishData(0);
     return 1;
 }
@@ -493,6 +600,7 @@ int G2NMEA::TakeZDA(const Fields& f)
         CString date;
         date.Format(L"%02d%02d%02d", day, month, year % 100);
         m_date = date;
+        DatePosition();
     }
     PublishData(0);
     return 1;
@@ -515,6 +623,7 @@ int G2NMEA::TakeGST(const Fields& f, int fields)
         w.position.position.sdEast = sdLongitude;
     if (c == 1)
         w.position.position.sdHeight = sdHeight;
+    w.position.precisionReported = a == 1 && b == 1 ? 1 : 0;
     m_gstSeen = 1;
     PublishData(0);
     return 1;

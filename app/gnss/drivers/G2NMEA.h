@@ -8,9 +8,25 @@
 // A sentence whose "*hh" checksum fails (NMEA 0183, 4.10) is dropped with one
 // trace line; a sentence without a checksum is taken only when every field it
 // needs is present and well formed.
+//
+// The sentences of one epoch are published together, once the epoch is
+// whole: the satellites used, the dilutions and the deviations that follow
+// the position sentence are its own, never the epoch's before. An epoch
+// begins with a sentence that carries another time of day than the one being
+// gathered (GGA, RMC, GST, ZDA, GNS, GLL), or with a second position
+// sentence; it is whole when the next one begins or, sooner, when the
+// sentence arrives that ended the epoch before (a receiver repeats its
+// cycle), so that an epoch is published as soon as its last sentence is in.
+// Before the first cycle is known, sentences are shown as they come and the
+// first epoch's notice goes out when the second begins. An epoch gathered
+// across a lost link is published without a notice.
 #pragma once
 
 #include <atomic>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/gnss/G2Base.h"
 
@@ -55,6 +71,32 @@ private:
     int TakeGST(const Fields& f, int fields);
     int TakeVEC(const Fields& f, int fields);
     void Reject(const char* frame, int length, const char* why);
+    // The epoch's key of a sentence: its name (with the group's sentence
+    // numbers for GSV) and how often that came in this epoch.
+    std::string EpochKey(std::string_view kind, const Fields& f);
+    // Publishes the epoch being gathered, once; with its notice when it
+    // holds a position taken on a link that was not lost meanwhile.
+    void PublishEpoch();
+    // The epoch is over: published, and its last sentence learned as the
+    // one that ends an epoch.
+    void EndEpoch();
+    // The epoch's position dated by the last date the receiver sent.
+    void DatePosition();
+
+    // The epoch being gathered; monitor thread only.
+    struct Epoch {
+        bool started = false;    // a time or a position was seen
+        bool gathering = false;  // publishing is held until it is whole
+        bool position = false;   // its GGA was taken
+        bool published = false;  // its position was published
+        double seconds = -1.0;   // its time of day, -1 none yet
+        int losses = 0;          // the link's losses when it began
+        std::string positionTime;  // its GGA's time field, dated again by a later date
+        std::vector<std::pair<std::string, int>> counts;
+        std::string lastKey;
+    };
+    Epoch m_epoch;
+    std::string m_epochEnder;  // the key of the sentence that ended the last epoch
 
     std::atomic<int> m_replySeen{0};
     CString m_date;  // "ddmmyy" of the last RMC or ZDA; monitor thread only

@@ -80,5 +80,22 @@ std::optional<double> NmeaDateTime(const CString& date, const CString& time, con
     const int hour = Digits(time, 0, 2), minute = Digits(time, 2, 2), second = Digits(time, 4, 2);
     if (hour < 0 || minute < 0 || second < 0)
         return std::nullopt;
-    return FrameworkDateTime(year, month, day, hour, minute, second);
+    // The fraction of the second: a receiver at 10 Hz or more names its
+    // epochs by it.
+    double fraction = 0.0;
+    if (time.GetLength() > 7 && time[6] == L'.') {
+        long long digits = 0, scale = 1;
+        for (int i = 7; i < time.GetLength() && i < 7 + 9; ++i) {
+            const wchar_t c = time[i];
+            if (c < L'0' || c > L'9')
+                return std::nullopt;
+            digits = digits * 10 + (c - L'0');
+            scale *= 10;
+        }
+        fraction = static_cast<double>(digits) / static_cast<double>(scale);
+    }
+    const std::optional<double> whole = FrameworkDateTime(year, month, day, hour, minute, second);
+    if (!whole)
+        return std::nullopt;
+    return *whole + fraction / 86400.0;
 }

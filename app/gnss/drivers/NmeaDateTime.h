@@ -8,7 +8,7 @@
 #include "core/timeapi.h"
 
 // date: "ddmmyy" (empty: the clock's date); time: "hhmmss" with an optional
-// fraction, which is dropped. A year outside 1970..2038, a month outside 1..12
+// fraction of the second (".s" to nine decimals), which is kept. A year outside 1970..2038, a month outside 1..12
 // or a day outside 1..31 is replaced by the clock's value for that part.
 // clock: the handheld's UTC clock (null: the system's). The framework date
 // (days from 30 December 1899); empty when the parts make no real date or

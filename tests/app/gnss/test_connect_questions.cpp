@@ -15,6 +15,7 @@
 #include "../core/StartedApp.h"
 #include "DemoDriverHost.h"
 #include "app/gnss/G2.h"
+#include "app/gnss/drivers/G2NMEA.h"
 #include "app/gnss/G2Profile.h"
 #include "app/gnssui/GPSDlgLogCtrl.h"
 #include "app/gnssui/PageGPSCfgLnk.h"
@@ -216,8 +217,12 @@ TEST(ConnectCoordinateSystem, TheFirstPositionIsCheckedInTheProjectSystem)
     EXPECT_EQ(host.driverAtLoad, 0);
     EXPECT_EQ(g2.GetGPSPosition()->GetCoordSysKey(), L"UTM84-32N");
     // The first position is checked before its track message is posted. The
-    // replay runs on the session's clock, and its first epoch may have gone
-    // out before the connection was marked open: the next one is let through.
+    // replay runs on the session's clock from its own start, which may come
+    // after the connection; an epoch is told once the next one begins. Once
+    // the replay has sent its first second, the clock moves on one second.
+    auto* receiver = dynamic_cast<G2NMEA*>(g2.GetDriver());
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(run.session.wait_for([&] { return receiver->ReplySeen() == 1; }, 60000));
     run.session.advance(1000);
     EXPECT_TRUE(run.session.wait_for([&] { return host.tracked.load() > 0; }, 60000));
     {

@@ -229,13 +229,17 @@ TEST(G2AutoRecord, TimeOfDayNumber)
     } cases[] = {
         {45292.0, 0.0},
         {45292.0 + (12 * 3600 + 34 * 60 + 56) / 86400.0, 123456.0},
-        {45292.0 + (23 * 3600 + 59 * 60 + 59.9999) / 86400.0, 0.0},  // rounds into the next day
-        {45292.0 + (23 * 3600 + 59 * 60 + 59.4) / 86400.0, 235959.0},
+        {45292.0 + (23 * 3600 + 59 * 60 + 59.99996) / 86400.0, 0.0},  // rounds into the next day
+        {45292.0 + (23 * 3600 + 59 * 60 + 59.9999) / 86400.0, 235959.9999},
+        {45292.0 + (23 * 3600 + 59 * 60 + 59.4) / 86400.0, 235959.4},
+        // The epochs of a 10 Hz receiver keep their tenths.
+        {45292.0 + (13 * 3600 + 28 * 60 + 19.7) / 86400.0, 132819.7},
+        {45292.0 + (13 * 3600 + 28 * 60 + 20.1) / 86400.0, 132820.1},
         {std::nan(""), -10101.0},
         {1.0e9, -10101.0},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(G2::TimeOfDayNumber(c.date), c.expected) << c.date;
+        EXPECT_NEAR(G2::TimeOfDayNumber(c.date), c.expected, 1e-9) << c.date;
 }
 
 }  // namespace

@@ -320,6 +320,33 @@ TEST(G2Satellites, GsaThenAGsvCycleReplacesTheSatellitesOnce)
     EXPECT_EQ(data.satellites.GetCount(), 1);
 }
 
+// A satellite the receiver tracks before it knows its place comes with its
+// elevation and azimuth empty, or both 0: it is listed with its signal, and
+// has no place to be drawn at.
+TEST(G2Satellites, ASatelliteWithoutAPlaceIsListedButHasNone)
+{
+    CGPSConfig profiles;
+    kvtest::FakeDriverHost host;
+    SentenceDriver d(&profiles);
+    d.SetHost(&host);
+    d.Feed("$GPGSV,1,1,03,17,31,149,28,25,,,42,05,00,000,27*00");
+    G2Data data;
+    ASSERT_EQ(d.GetData(data), 1);
+    ASSERT_EQ(data.satellites.GetCount(), 3);
+    const G2DataSatellite& placed = *data.satellites.GetAt(0);
+    const G2DataSatellite& empty = *data.satellites.GetAt(1);
+    const G2DataSatellite& zero = *data.satellites.GetAt(2);
+    EXPECT_TRUE(placed.HasPosition());
+    EXPECT_EQ(placed.azimuth, 149);
+    EXPECT_EQ(empty.id, 25);
+    EXPECT_FALSE(empty.HasPosition());
+    EXPECT_EQ(empty.positionKnown, 0);
+    EXPECT_DOUBLE_EQ(empty.snr[0], 42.0);
+    EXPECT_EQ(zero.id, 5);
+    EXPECT_FALSE(zero.HasPosition());
+    EXPECT_DOUBLE_EQ(zero.snr[0], 27.0);
+}
+
 TEST(G2Satellites, GsaAndGsvBookkeeping)
 {
     kvtest::FakeLinkEnvironment clock;

@@ -134,6 +134,15 @@ private:
 
 CString Text(UINT id) { return CString(CLoadStr(id)); }
 
+// A source table a caster sends whole or byte by byte, as the client reads
+// it: 1 when read whole.
+int ReadSourcetable(SinkDriver& driver, const std::string& table, bool bytewise, G2DataNTRIPSourcetable& out)
+{
+    ScriptedCaster caster(
+        {{ScriptedCaster::Read(), bytewise ? ScriptedCaster::SendBytewise(table) : ScriptedCaster::Send(table)}});
+    return driver.Net().GetSourcetable("127.0.0.1", caster.Port(), out);
+}
+
 std::string ReadFixture(const char* name)
 {
     const std::filesystem::path path = std::filesystem::path("/work/shared/data/gnss/gpsd-logs") / name;
@@ -574,10 +583,8 @@ TEST(G2Internet, SourcetableWithABadRecordKeepsTheRest)
     SinkDriver driver;
     for (const bool bytewise : {false, true}) {
         SCOPED_TRACE(bytewise ? "byte by byte" : "whole");
-        ScriptedCaster caster({{ScriptedCaster::Read(),
-                                bytewise ? ScriptedCaster::SendBytewise(table) : ScriptedCaster::Send(table)}});
         G2DataNTRIPSourcetable out;
-        ASSERT_EQ(driver.Net().GetSourcetable("127.0.0.1", caster.Port(), out), 1);
+        ASSERT_EQ(ReadSourcetable(driver, table, bytewise, out), 1);
         ASSERT_EQ(out.GetCount(), 3);
         EXPECT_EQ(out.GetAt(0)->mountpoint, CString(L"GOOD"));
         EXPECT_EQ(out.GetAt(0)->format, CString(L"RTCM 3.2"));
@@ -585,6 +592,42 @@ TEST(G2Internet, SourcetableWithABadRecordKeepsTheRest)
         EXPECT_EQ(out.GetAt(1)->format, CString());
         EXPECT_DOUBLE_EQ(out.GetAt(1)->latitude, -33.6);
         EXPECT_EQ(out.GetAt(2)->mountpoint, CString(L"LAST"));
+    }
+}
+
+// Mount points named beyond ASCII, one in UTF-8 and one in Windows-1252
+// bytes: each is listed decoded for the surveyor, and requested by the
+// caster's own bytes, exactly as the table gave them.
+TEST(G2Internet, AMountPointIsRequestedByTheCastersOwnBytes)
+{
+    const std::string utf8 = "M\xC3\x9CNSTER_S\xC3\x9C" "D";  // MÜNSTER_SÜD
+    const std::string latin = "K\xD6LN";                          // KÖLN
+    const std::string table = "SOURCETABLE 200 OK\r\n\r\nSTR;" + utf8 + ";M\xC3\xBCnster;RTCM 3.2;1004;2;GPS;NET;DEU;" +
+                              "51.96;7.63;1;0;gen;none;B;N;9600;\r\nSTR;" + latin + ";K\xF6ln;RTCM 3;1004;2;GPS;NET;" +
+                              "DEU;50.94;6.96;1;0;gen;none;B;N;9600;\r\nENDSOURCETABLE\r\n";
+    SinkDriver driver;
+    for (const bool bytewise : {false, true}) {
+        SCOPED_TRACE(bytewise ? "byte by byte" : "whole");
+        G2DataNTRIPSourcetable out;
+        ASSERT_EQ(ReadSourcetable(driver, table, bytewise, out), 1);
+        ASSERT_EQ(out.GetCount(), 2);
+        EXPECT_EQ(out.GetAt(0)->mountpoint, CString(L"M\u00DCNSTER_S\u00DCD"));
+        EXPECT_EQ(out.GetAt(0)->identifier, CString(L"M\u00FCnster"));
+        EXPECT_EQ(out.GetAt(0)->mountpointBytes, utf8);
+        EXPECT_EQ(out.GetAt(1)->mountpoint, CString(L"K\u00D6LN"));
+        EXPECT_EQ(out.GetAt(1)->identifier, CString(L"K\u00F6ln"));
+        EXPECT_EQ(out.GetAt(1)->mountpointBytes, latin);
+    }
+    for (const std::string& mount : {utf8, latin}) {
+        ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\n" + kRtcm),
+                                ScriptedCaster::Hold()}});
+        SinkDriver sink;
+        sink.AddCaster(caster, mount.c_str());
+        ASSERT_EQ(sink.Net().StartCorrections(8), 1);
+        ASSERT_TRUE(sink.WaitForData(kRtcm.size()));
+        const auto requests = caster.Received();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].rfind("GET /" + mount + " HTTP/1.0\r\n", 0), 0u) << requests[0];
     }
 }
 

@@ -80,7 +80,9 @@ void Fill(structProfileG2& p, int n)
     p.NTRIP.Port = 50000;
     SetChars(p.NTRIP.Username, "ntripuser");
     SetChars(p.NTRIP.Password, "ntrip&<pass>");
-    SetChars(p.NTRIP.CasterMountpoint, "RTCM3_MSM");
+    // A caster's own bytes, kept as they are: UTF-8 "RTCM3_MÜNSTER_Á" (its
+    // 0x81 a byte Windows-1252 leaves undefined).
+    SetChars(p.NTRIP.CasterMountpoint, "RTCM3_M\xC3\x9CNSTER_\xC3\x81");
     p.NTRIP.CasterFormat = 2;
     p.NTRIP.CasterNMEA = 1;
     SetChars(p.Network.Description, "Base radio");
@@ -216,6 +218,7 @@ TEST_F(ProfilesFile, EveryModeAndGroupComesBackAsWritten)
     EXPECT_EQ(rover.Port.m_btName, CString(L"GR-5 \u00e9"));
     EXPECT_EQ(rover.Port.m_btPin, CString(L"1234"));
     EXPECT_STREQ(rover.NTRIP.Password, "ntrip&<pass>");
+    EXPECT_STREQ(rover.NTRIP.CasterMountpoint, "RTCM3_M\xC3\x9CNSTER_\xC3\x81") << "the caster's own bytes";
     EXPECT_EQ(rover.Tolerances.Tolerance[2].Description, CString(L"Set C"));
     EXPECT_EQ(r.GetActiveProfile().Description, CString(L"Rover two")) << "the last profile of the file";
     EXPECT_EQ(r.GetModel().code, 0x20000001u);

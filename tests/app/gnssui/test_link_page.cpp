@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../core/ExchangeProject.h"
 #include "../core/StartedApp.h"
 #include "../gnss/DemoDriverHost.h"
 #include "app/gnss/G2.h"
@@ -46,9 +47,10 @@ public:
     int ConnectModemToCaster(const char* mountpoint, int, int) override
     {
         casters.emplace_back(mountpoint ? mountpoint : "");
-        return 1;
+        return casterResult;
     }
     int startResult = 1;
+    int casterResult = 1;  // 0: the caster refuses (a wrong password)
     int stops = 0;
     std::vector<int> roles, roverModes;
     std::vector<std::string> casters;
@@ -148,6 +150,17 @@ struct LinkPage : kvtest::StartedAppTest {
     {
         Page page(&config());
         return static_cast<int>(page.DoModal());
+    }
+    // The mount point's choice, when it comes: its captions kept, the stored
+    // mount point taken.
+    void TakeStoredMountPoint(std::vector<CString>& captions)
+    {
+        session().on<CMenu1Dlg>([&captions](WindowDriver& m) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(m.wnd());
+            for (int i = 0; i < menu->GetItemCount(); ++i)
+                captions.push_back(menu->GetCaption(i));
+            menu->SelectItem(1);
+        });
     }
 
     std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
@@ -355,12 +368,7 @@ TEST_F(LinkPage, NtripClientUsesTheStoredMountPoint)
         EXPECT_EQ(Of(d).GetOkCaption(), CString(L"Stop"));
         // Stop, then start again and take the stored mount point.
         d.click(IDOK);
-        session().on<CMenu1Dlg>([&](WindowDriver& m) {
-            auto* menu = dynamic_cast<CMenu1Dlg*>(m.wnd());
-            for (int i = 0; i < menu->GetItemCount(); ++i)
-                captions.push_back(menu->GetCaption(i));
-            menu->SelectItem(1);
-        });
+        TakeStoredMountPoint(captions);
         d.click(IDOK);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -369,10 +377,91 @@ TEST_F(LinkPage, NtripClientUsesTheStoredMountPoint)
     EXPECT_EQ(active().Correction.Message, 4);
 }
 
+// The stored mount point, named beyond ASCII by its caster, is offered as the
+// surveyor reads it and asked for by its own bytes; the caster refuses the
+// password: no corrections run, and the page offers Start again, not Stop.
+TEST_F(LinkPage, ARefusedPasswordLeavesStartNotStop)
+{
+    LinkDriver& driver = Connect();
+    driver.casterResult = 0;
+    active().Correction.Mode = 1024;
+    active().Internet.Mode = 8;
+    const std::string mount = "M\xC3\x9CNSTER_S\xC3\x9C" "D";
+    SetChars(active().NTRIP.CasterMountpoint, mount.c_str());
+    std::vector<CString> captions;
+    session().on<Page>([&](WindowDriver& d) {
+        TakeStoredMountPoint(captions);
+        d.click(IDOK);
+        EXPECT_TRUE(d.exists());
+        EXPECT_EQ(driver.GetCorrectionState(), 0);
+        EXPECT_EQ(Of(d).GetOkCaption(), CString(L"Start"));
+        EXPECT_EQ(Of(d).IsStartEnabled(), 1);
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(Run(), IDCANCEL);
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[1], CString(L"Use the stored mount point 'M\u00DCNSTER_S\u00DCD'"));
+    EXPECT_EQ(driver.casters, std::vector<std::string>{mount});
+}
+
 TEST_F(LinkPage, WithoutAReceiverOkSavesAndCloses)
 {
     active().Correction.Mode = 2;
     session().on<Page>([&](WindowDriver& d) { d.click(IDOK); });
     EXPECT_EQ(Run(), IDOK);
     EXPECT_EQ(active().Correction.Mode, 2);
+}
+
+// Laid out for 640 pixels in two columns of drop-downs, the page shown on a
+// screen 160 pixels wider gives each column 80 of them: the left column's
+// lists widen (the data and stop bits 40 each), the right column moves over
+// and its lists keep their margin at the page's right edge.
+TEST(LinkPageScreens, BothColumnsShareAWiderScreen)
+{
+    const int ids[] = {Page::IDC_LINK, Page::IDC_DATABITS, Page::IDC_STOPBITS, Page::IDC_FLOW, Page::IDC_SETTINGS};
+    std::vector<CRect> at640;
+    int right640 = 0;
+    for (const auto& screen : {std::pair{640, 480}, std::pair{800, 600}}) {
+        const int width = screen.first, height = screen.second;
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        kvtest::ExchangeProject project("Site", std::string(), width, height);
+        ASSERT_TRUE(project.opened);
+        CGPSConfig& config = *project.app().GetG2()->GetConfig();
+        config.ResetActiveProfile();
+        config.GetActiveProfile().Model = 0x00100040;
+        config.AddProfile(L"Rover", 4);
+        config.ValidateProfile();
+        SetModel(config.GetModel());
+        project.app().SetInstType(4);
+        std::vector<CRect> rects;
+        int right = 0;
+        project.session().on<Page>([&](WindowDriver& d) {
+            CRect client;
+            d.wnd()->GetClientRect(&client);
+            EXPECT_EQ(client.Width(), width);
+            right = client.right;
+            for (int id : ids)
+                rects.push_back(d.rect(id));
+            d.click(IDCANCEL);
+        });
+        Page page(&config);
+        const INT_PTR shown = page.DoModal();
+        ASSERT_EQ(rects.size(), std::size(ids)) << shown;
+        if (at640.empty()) {
+            at640 = rects;
+            right640 = right;
+            continue;
+        }
+        const CRect &link = rects[0], &data = rects[1], &stop = rects[2], &flow = rects[3], &settings = rects[4];
+        EXPECT_EQ(link.left, at640[0].left);
+        EXPECT_EQ(link.Width(), at640[0].Width() + 80);
+        EXPECT_EQ(data.left, at640[1].left);
+        EXPECT_EQ(data.Width(), at640[1].Width() + 40);
+        EXPECT_EQ(stop.left, at640[2].left + 40);
+        EXPECT_EQ(stop.Width(), at640[2].Width() + 40);
+        EXPECT_EQ(flow.left, at640[3].left + 80);
+        EXPECT_EQ(right - flow.right, right640 - at640[3].right) << "the right margin kept";
+        EXPECT_EQ(settings.left, at640[4].left + 80);
+        EXPECT_EQ(settings.Width(), at640[4].Width()) << "buttons keep their size";
+    }
 }

@@ -3,6 +3,8 @@
 // write into an open project.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cwchar>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -326,8 +328,9 @@ struct Measure : Reference {
     }
     structToleranceG2& tolerance() { return active().Tolerances.Tolerance[0]; }
     // An epoch of the scripted receiver, delivered to the dialog.
+    // sdEast below 0: sd; reported 0: deviations the driver estimated.
     void Epoch(CGPSMeasureDlg& dlg, UINT type, double pdop, int satellites, double sd = 0.01, double age = 1.0,
-               double seconds = 0.0)
+               double seconds = 0.0, double sdEast = -1.0, int reported = 1)
     {
         G2Data d;
         d.position.solutionType = type;
@@ -335,8 +338,9 @@ struct Measure : Reference {
         d.position.position.longitude = -117.0;
         d.position.position.height = 100.0;
         d.position.position.sdNorth = sd;
-        d.position.position.sdEast = sd;
+        d.position.position.sdEast = sdEast < 0.0 ? sd : sdEast;
         d.position.position.sdHeight = sd;
+        d.position.precisionReported = reported;
         d.position.time = 45000.5 + seconds / 86400.0;
         d.correction.age = age;
         d.satellites.pdop = pdop;
@@ -359,18 +363,25 @@ TEST_F(Measure, ColoursWarningAndBeginMark)
             EXPECT_EQ(dlg.GetValueColour(id), RGB(255, 0, 0)) << id;
         EXPECT_TRUE(w.is_visible(CGPSMeasureDlg::IDC_WARNING));
         EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::"})) << "the begin mark once a log runs";
+        // A receiver that sends no PDOP and no deviations of its own:
+        // nothing shown for them, and no colour.
+        Epoch(dlg, 8, 0.0, 4, 0.01, 1.0, 0.0, -1.0, 0);
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PDOP), CString());
+        EXPECT_EQ(dlg.GetValueColour(CGPSMeasureDlg::IDC_PDOP), RGB(0, 0, 0));
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_HORZ), CString());
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_VERT), CString());
         Epoch(dlg, 0x8000, 1.5, 12);
         for (int id : {CGPSMeasureDlg::IDC_SOLUTION, CGPSMeasureDlg::IDC_PDOP, CGPSMeasureDlg::IDC_SATELLITES})
             EXPECT_EQ(dlg.GetValueColour(id), RGB(0, 128, 0)) << id;
         EXPECT_FALSE(w.is_visible(CGPSMeasureDlg::IDC_WARNING));
         // Without post-processing the time is how long the point has been
         // occupied, from the first epoch.
-        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"0 sec"));
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"0.0 sec"));
         Look(w, "gnss_measure");
         // Old corrections show a fixed solution as code differential.
         Epoch(dlg, 0x8000, 1.5, 12, 0.01, 9.0, 42.0);
         EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_SOLUTION), g2().GetSolutionTypeText(16, 1));
-        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"42 sec"));
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"42.0 sec"));
         EXPECT_EQ(fake->marks.size(), 1u);
         // Cancel asks; No goes on, Yes sends the cancel mark.
         session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
@@ -464,6 +475,43 @@ TEST_F(Measure, AnOccupationCutByALostLinkStartsAgainAndKeepsItsOwnTime)
     ASSERT_FALSE(epochs.empty()) << Raw();
     EXPECT_EQ(epochs.front().rfind("EP,TM12:00:39.0000,", 0), 0u) << epochs.front();
     EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// Five epochs of a 10 Hz receiver: the occupation lasted 0.4 s, from its first
+// epoch to its last, and the log's epoch keeps its tenths; the horizontal
+// deviation the page shows is the one the log's statistics give.
+TEST_F(Measure, TenEpochsASecondKeepTheirTimeAndOneHorizontalDeviation)
+{
+    tolerance().Observations = 5;
+    CString shown;
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+        for (int k = 0; k < 5; ++k)
+            Epoch(dlg, 0x8000, 1.5, 12, 0.012, 1.0, 0.1 * k, 0.020);
+        ASSERT_TRUE(dlg.IsComplete());
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"0.4 sec"));
+        shown = w.text(CGPSMeasureDlg::IDC_HORZ);
+        session().on<CDlgEditPnts>([](WindowDriver& s) {
+            s.type(CDlgEditPnts::IDC_EP_ID, L"T1");
+            s.click(IDOK);
+        });
+        w.click(IDOK);
+    });
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(29), IDOK);
+    const std::vector<std::string> epochs = From("EP,");
+    ASSERT_FALSE(epochs.empty()) << Raw();
+    EXPECT_EQ(epochs.front().rfind("EP,TM12:00:00.4000,", 0), 0u) << epochs.front();
+    // Five equal epochs: the mean's deviations are theirs over sqrt(5); the
+    // larger, east, is the horizontal one, on the page and in the log.
+    const double horizontal = 0.020 / std::sqrt(5.0);
+    EXPECT_NEAR(std::wcstod(shown.GetString(), nullptr), horizontal, 0.0005) << shown.ToUtf8();
+    const std::vector<std::string> notes = From("--GNSS Statistics RT:");
+    ASSERT_FALSE(notes.empty()) << Raw();
+    const size_t at = notes.front().find("StdDevH=");
+    ASSERT_NE(at, std::string::npos) << notes.front();
+    EXPECT_EQ(CString::FromUtf8(notes.front().substr(at + 8, static_cast<size_t>(shown.GetLength()))), shown)
+        << notes.front();
 }
 
 TEST_F(Measure, OverrideWithoutRealTimeStoresFromTheLastEpoch)

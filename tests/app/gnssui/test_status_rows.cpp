@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "app/gnss/G2Model.h"
 #include "app/gnssui/GnssStatusRows.h"
@@ -88,6 +89,23 @@ TEST(SatelliteList, SignalColumnsAndCells)
     EXPECT_EQ(cells[3], CString(L"7\u00B0"));
     EXPECT_EQ(cells[4], CString(L"41.3"));
     EXPECT_TRUE(cells[5].IsEmpty()) << "a value of exactly 0 leaves the cell empty";
+
+    // A satellite tracked without a known place (no elevation or azimuth
+    // sent, or both 0) has no bearing to show.
+    for (const auto& [known, azimuth, elevation] :
+         {std::tuple{0, 0, 0}, std::tuple{1, 0, 0}, std::tuple{0, 120, 30}}) {
+        G2DataSatellite u = s;
+        u.positionKnown = known;
+        u.azimuth = azimuth;
+        u.elevation = elevation;
+        EXPECT_FALSE(u.HasPosition());
+        const std::vector<CString> none = SatelliteRowTexts(u, 1);
+        EXPECT_TRUE(none[2].IsEmpty() && none[3].IsEmpty()) << known << " " << azimuth << " " << elevation;
+    }
+    G2DataSatellite north = s;
+    north.azimuth = 0;
+    north.elevation = 5;
+    EXPECT_TRUE(north.HasPosition()) << "due north, low: a place";
 }
 
 TEST(LinkInfoRows, RowsFollowTheMaskAndMode)
@@ -255,6 +273,16 @@ TEST(DatumInfoRows, NoSolutionFailedGridAndTimes)
         EXPECT_TRUE(rows[i].red) << i;
     EXPECT_FALSE(rows[0].red);
     EXPECT_EQ(rows[11].value, CString(L"0.020")) << "the larger deviation";
+    EXPECT_TRUE(rows[13].value.IsEmpty()) << "no PDOP sent: nothing shown";
+    d.satellites.pdop = 1.87;
+    EXPECT_EQ(DatumInfoRows(in, ValueFormat())[13].value, CString(L"1.87"));
+    // Deviations the driver estimated from the dilution are not the
+    // receiver's: nothing shown.
+    d.position.precisionReported = 0;
+    rows = DatumInfoRows(in, ValueFormat());
+    EXPECT_TRUE(rows[11].value.IsEmpty() && rows[12].value.IsEmpty());
+    d.position.precisionReported = 1;
+    rows = DatumInfoRows(in, ValueFormat());
     EXPECT_EQ(rows[15].value, CString(L"2021-01-30"));
     EXPECT_EQ(rows[16].value, CString(L"12:00:00"));
     in.gridResult = 1;
@@ -338,6 +366,19 @@ TEST(LogNames, RulesAsATable)
     EXPECT_EQ(LogRates(2046).size(), 10u);
     EXPECT_EQ(LogRates(2046)[0].code, 2);
     EXPECT_EQ(LogRates(2046)[0].textId, 26811u);
+}
+
+// An occupation's time: tenths below a minute (five epochs at 10 Hz span
+// 0.4 s), whole minutes from one on.
+TEST(OccupationTime, TenthsBelowAMinute)
+{
+    EXPECT_EQ(ElapsedText(0.4), CString(L"0.4 sec"));
+    EXPECT_EQ(ElapsedText(0.0), CString(L"0.0 sec"));
+    EXPECT_EQ(ElapsedText(12.34), CString(L"12.3 sec"));
+    EXPECT_EQ(ElapsedText(59.9), CString(L"59.9 sec"));
+    EXPECT_EQ(ElapsedText(59.97), CString(L"1 min"));
+    EXPECT_EQ(ElapsedText(60.0), CString(L"1 min"));
+    EXPECT_EQ(ElapsedText(170.0), CString(L"3 min"));
 }
 
 TEST(ReferenceAverage, MeanOfAcceptedEpochsAndElapsedMinutes)

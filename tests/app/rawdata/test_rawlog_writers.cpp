@@ -797,9 +797,11 @@ TEST_F(RawLogWriters, GnssPointWritesItsNotesAntennaEpochAndPoint)
                        static_cast<const wchar_t*>(antenna->name), entry->vertical, entry->horizontal,
                        static_cast<const wchar_t*>(antenna->GetNgsId()), antenna->phaseCentreL1,
                        antenna->phaseCentreL2);
+    // StdDevH is the horizontal deviation the measure page shows and the
+    // tolerance bounds, the larger of north and east: HP's 0.004.
     const std::string notes = "--GNSS Statistics RT: Obs=5,Solution=" +
                               g2->GetSolutionTypeText(0x8000, 1).ToUtf8() +
-                              ",PDOPMax=1.23,SVMin=7,StdDevH=0.005m,StdDevV=0.008m,RefID=0012,RefLat=" + lat.ToAnsi() +
+                              ",PDOPMax=1.23,SVMin=7,StdDevH=0.004m,StdDevV=0.008m,RefID=0012,RefLat=" + lat.ToAnsi() +
                               ",RefLon=" + lon.ToAnsi() + ",RefHgt=70.000m,RefFormat=RTCM3\n"
                               "--GNSS Statistics PP: Not Active\n"
                               "--GNSS stored point exceeds tolerance - user overrode tolerance control\n";

@@ -101,6 +101,25 @@ TEST(CodePage, UnmappableAndMalformedText) {
 // The ASCII shortcut of the UTF-8 reader must give exactly what decoding
 // every byte gives, wherever the first non-ASCII byte falls (inside or after
 // the first eight-byte word, at the very end) and whatever follows it.
+// Bytes whose encoding nobody names: valid UTF-8 reads as UTF-8, anything
+// else as Windows-1252, whole (never a mixture of the two).
+TEST(CodePage, Utf8WhenValidElseWindows1252) {
+    const struct {
+        const char* bytes;
+        const wchar_t* text;
+    } cases[] = {
+        {"", L""},
+        {"PLAIN_ASCII", L"PLAIN_ASCII"},
+        {"M\xC3\x9CNSTER_S\xC3\x9C" "D", L"M\u00DCNSTER_S\u00DCD"},
+        {"K\xD6LN", L"K\u00D6LN"},
+        {"\x80 and \xC3\xA9", L"\u20AC and \u00C3\u00A9"},  // one bad byte: all Windows-1252
+        {"\xE2\x82\xAC 5", L"\u20AC 5"},
+        {"cut \xC3", L"cut \u00C3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::decode_text(c.bytes, kv::TextKind::utf8), std::wstring(c.text)) << c.bytes;
+}
+
 TEST(CodePage, AsciiShortcutAgreesWithFullDecoding) {
     using namespace std::string_literals;
     const std::string longAscii(100000, 'x');

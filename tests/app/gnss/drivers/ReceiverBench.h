@@ -245,6 +245,18 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_frames;
     }
+    // How many frames were parsed, and the last one's result (0 without
+    // one), without copying the record of every frame.
+    size_t FrameCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.size();
+    }
+    int LastResult()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.empty() ? 0 : m_frames.back().result;
+    }
     // Waits until a frame starting with prefix was parsed.
     bool WaitFrame(const std::string& prefix, int timeoutMs = kGenerousMs)
     {

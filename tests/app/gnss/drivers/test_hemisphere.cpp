@@ -55,9 +55,11 @@ std::vector<ParsedFrame> Decode1(const std::string& stream, Cut cut, int* reject
 
 double IsoDate(const std::string& iso)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s);
-    return *FrameworkDateTime(y, mo, d, h, mi, s);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double s = 0.0;
+    std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &s);
+    const int whole = static_cast<int>(s);
+    return *FrameworkDateTime(y, mo, d, h, mi, whole) + (s - whole) / 86400.0;
 }
 
 // A "$BIN" block 1 as the receiver sends it (little-endian, data sum, CR LF).

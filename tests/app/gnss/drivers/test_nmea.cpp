@@ -14,6 +14,7 @@
 
 #include "../ScriptedCaster.h"
 #include "ReceiverBench.h"
+#include "app/gnss/G2.h"
 #include "app/gnss/G2Profile.h"
 #include "app/gnss/drivers/G2NMEA.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
@@ -55,33 +56,70 @@ double IsoDate(const std::string& iso)
     return *FrameworkDateTime(y, mo, d, h, mi, s);
 }
 
-// A driver not on a link: frames handed straight to its parser.
+// A driver not on a link: frames handed straight to its parser; the epochs
+// it publishes with their notice are kept.
 struct Direct {
     Direct()
     {
         fixture.profiles.GetActiveProfile().Antenna.Model = 100;
         fixture.profiles.GetActiveProfile().Antenna.ModelOffset = 0;
         fixture.profiles.GetActiveProfile().Antenna.Height = 0.0;
+        fixture.driver.SetNewDataHook([this](const G2Data& d) { epochs.push_back(d); });
     }
     int Feed(const std::string& line)
     {
         std::string s = line;
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
             s.pop_back();
-        const int before = Frames();
+        const size_t before = fixture.driver.FrameCount();
         fixture.driver.HandleFrame(s.c_str(), static_cast<int>(s.size()));
-        const std::vector<ParsedFrame> f = fixture.driver.Frames();
-        return static_cast<int>(f.size()) > before ? f.back().result : 0;
+        return fixture.driver.FrameCount() > before ? fixture.driver.LastResult() : 0;
     }
-    int Frames() { return static_cast<int>(fixture.driver.Frames().size()); }
     G2Data Published()
     {
         G2Data d;
         fixture.driver.GetData(d);
         return d;
     }
+    // What the sentences fed so far decoded into, published or not.
+    G2Data Decoded()
+    {
+        auto lock = fixture.driver.WorkLock();
+        return fixture.driver.Work();
+    }
     DriverFixture<RecordingDriver<G2NMEA>> fixture;
+    std::vector<G2Data> epochs;  // monitor thread: here the caller's
 };
+
+// The epochs a replay through the link published with their notice, in
+// order.
+struct EpochLog {
+    void Attach(G2Base& driver)
+    {
+        driver.SetNewDataHook([this](const G2Data& d) {
+            std::lock_guard<std::mutex> lock(m);
+            epochs.push_back(d);
+        });
+    }
+    std::vector<G2Data> Epochs()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return epochs;
+    }
+    std::mutex m;
+    std::vector<G2Data> epochs;
+};
+
+std::vector<G2Data> DecodeEpochs(const std::string& stream, Cut cut, std::uint32_t seed = 11)
+{
+    Bench bench;
+    EpochLog log;
+    log.Attach(bench.fixture.driver);
+    EXPECT_TRUE(bench.Open());
+    bench.Replay(stream, cut, seed);
+    EXPECT_TRUE(bench.Drain()) << CutName(cut);
+    return log.Epochs();
+}
 
 const std::string kGga = "GPGGA,123519.00,4807.03800000,N,01131.00000000,E,4,08,0.9,545.400,M,46.900,M,1.0,0031";
 
@@ -94,11 +132,8 @@ TEST(G2NMEA, GeneratedLogMatchesItsTruthUnderEveryCut)
     const std::string log = generator.Log(24, &truth);
 
     std::vector<std::vector<G2Data>> decodes;
-    for (Cut cut : kAllCuts) {
-        int rejected = -1;
-        decodes.push_back(GgaDecodes(Decode(log, cut, 5, &rejected)));
-        EXPECT_EQ(rejected, 0) << CutName(cut);
-    }
+    for (Cut cut : kAllCuts)
+        decodes.push_back(DecodeEpochs(log, cut, 5));
     ASSERT_EQ(decodes[0].size(), truth.size());
     for (size_t c = 1; c < decodes.size(); ++c) {
         ASSERT_EQ(decodes[c].size(), decodes[0].size());
@@ -134,18 +169,130 @@ TEST(G2NMEA, GeneratedLogMatchesItsTruthUnderEveryCut)
         EXPECT_NEAR(d.position.position.latitude, e.latitude, 1e-9) << "epoch " << i;
         EXPECT_NEAR(d.position.position.longitude, e.longitude, 1e-9) << "epoch " << i;
         EXPECT_NEAR(d.position.position.height, e.altitude + e.separation, 1e-9) << "epoch " << i;
-        // The log's GSA names six satellites in every epoch: once one was
-        // read, its set is the count, whatever the GGA's own field says.
-        EXPECT_EQ(d.satellites.satellitesUsed, i == 0 ? e.used : 6) << "epoch " << i;
+        // Each epoch is published whole, with the figures of its own GSA,
+        // RMC and GST that follow its position: six satellites used (the
+        // GSA's set, whatever the GGA's own field says), its own dilutions
+        // and deviations, the receiver's.
+        EXPECT_EQ(d.satellites.satellitesUsed, 6) << "epoch " << i;
         EXPECT_NEAR(d.satellites.hdop, e.hdop, 1e-12);
-        if (i == 0) {
-            // Before any GST the deviations come from the dilutions.
-            EXPECT_NEAR(d.position.position.sdNorth, e.hdop * factor, 1e-12);
-        } else {
-            EXPECT_NEAR(d.position.position.sdNorth, truth[i - 1].sdLatitude, 1e-12) << "epoch " << i;
-            EXPECT_NEAR(d.position.position.sdHeight, truth[i - 1].sdHeight, 1e-12);
-        }
+        EXPECT_NEAR(d.satellites.pdop, e.pdop, 1e-12) << "epoch " << i;
+        EXPECT_NEAR(d.position.position.sdNorth, e.sdLatitude, 1e-12) << "epoch " << i;
+        EXPECT_NEAR(d.position.position.sdEast, e.sdLongitude, 1e-12) << "epoch " << i;
+        EXPECT_NEAR(d.position.position.sdHeight, e.sdHeight, 1e-12) << "epoch " << i;
+        EXPECT_EQ(d.position.precisionReported, 1);
+        EXPECT_NEAR(d.position.speed, e.speedKnots * 1.852 / 3.6, 2e-4) << "epoch " << i;  // VTG, km/h to 3 decimals
         last = d.position;
+    }
+}
+
+namespace {
+
+// One epoch's sentences at second s of 12:00, of a receiver whose used
+// satellites, PDOP and deviations change every epoch: 5 + s satellites,
+// PDOP 1.1 + 0.1 s, deviations 10 + s mm north, 11 + s east, 20 + s up.
+std::string EpochSentence(const std::string& kind, int s)
+{
+    char b[200];
+    const std::string t = "1200" + std::string(s < 10 ? "0" : "") + std::to_string(s) + ".00";
+    if (kind == "GGA") {
+        std::snprintf(b, sizeof b, "GNGGA,%s,4807.03800000,N,01131.00000000,E,4,12,0.9,545.400,M,46.900,M,1.0,0031",
+                      t.c_str());
+    } else if (kind == "GSA") {
+        std::string sats;
+        for (int i = 1; i <= 12; ++i)
+            sats += (i <= 5 + s ? (i < 10 ? "0" : "") + std::to_string(i) : std::string()) + ",";
+        std::snprintf(b, sizeof b, "GNGSA,A,3,%s%.1f,0.9,1.5", sats.c_str(), 1.1 + 0.1 * s);
+    } else if (kind == "GSV") {
+        std::snprintf(b, sizeof b, "GPGSV,1,1,02,01,45,120,44,02,30,200,40");
+    } else if (kind == "GST") {
+        std::snprintf(b, sizeof b, "GNGST,%s,0.5,0.02,0.01,45.0,%.3f,%.3f,%.3f", t.c_str(), 0.010 + 0.001 * s,
+                      0.011 + 0.001 * s, 0.020 + 0.001 * s);
+    } else if (kind == "RMC") {
+        std::snprintf(b, sizeof b, "GNRMC,%s,A,4807.038,N,01131.000,E,0.1,84.4,230324,003.1,W", t.c_str());
+    } else if (kind == "ZDA") {
+        std::snprintf(b, sizeof b, "GNZDA,%s,23,03,2024,00,00", t.c_str());
+    } else {
+        std::snprintf(b, sizeof b, "GNVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+    }
+    return Sentence(b);
+}
+
+}  // namespace
+
+// Receivers order an epoch's sentences their own way: one starts it with
+// RMC, one with ZDA, one with the position and times nothing else. Each
+// epoch is published once, whole, with its own satellites used, PDOP and
+// deviations, never a mixture with the epoch before, and from the second
+// epoch on as soon as its last sentence is in; the first, before the cycle
+// is known, when the second begins.
+TEST(G2NMEA, EachEpochIsPublishedWholeAsSoonAsItsLastSentenceIsIn)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> kinds;
+        bool deviations;
+    } orders[] = {
+        {"RMC first", {"RMC", "VTG", "GGA", "GSA", "GSV", "GST"}, true},
+        {"ZDA first", {"ZDA", "GGA", "GSA", "GSV", "RMC", "GST"}, true},
+        {"position first, nothing else timed", {"GGA", "GSA", "GSV"}, false},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        Direct d;
+        for (int s = 0; s < 5; ++s) {
+            for (const std::string& kind : order.kinds) {
+                d.Feed(EpochSentence(kind, s));
+                // Whatever is published is one whole epoch: its count is the
+                // one of its own second.
+                if (!d.epochs.empty()) {
+                    const G2Data p = d.Published();
+                    const double second = std::fmod(p.position.time * 86400.0 + 0.5, 60.0) - 0.5;
+                    EXPECT_EQ(p.satellites.satellitesUsed, 5 + static_cast<int>(std::lround(second)));
+                }
+            }
+            EXPECT_EQ(d.epochs.size(), s == 0 ? 0u : static_cast<size_t>(s + 1)) << "after epoch " << s;
+        }
+        ASSERT_EQ(d.epochs.size(), 5u);
+        for (int k = 0; k < 5; ++k) {
+            const G2Data& e = d.epochs[static_cast<size_t>(k)];
+            const double day = std::floor(e.position.time);
+            EXPECT_NEAR((e.position.time - day) * 86400.0, 12 * 3600.0 + k, 1e-5) << k;
+            EXPECT_EQ(e.satellites.satellitesUsed, 5 + k) << k;
+            EXPECT_NEAR(e.satellites.pdop, 1.1 + 0.1 * k, 1e-12) << k;
+            EXPECT_EQ(e.position.precisionReported, order.deviations ? 1 : 0) << k;
+            if (order.deviations) {
+                EXPECT_NEAR(e.position.position.sdNorth, 0.010 + 0.001 * k, 1e-12) << k;
+                EXPECT_NEAR(e.position.position.sdEast, 0.011 + 0.001 * k, 1e-12) << k;
+                EXPECT_NEAR(e.position.position.sdHeight, 0.020 + 0.001 * k, 1e-12) << k;
+            }
+        }
+    }
+}
+
+// A receiver that sends neither satellite sentences nor its deviations, ten
+// epochs a second: the epochs keep their tenths of a second (the first dated
+// by the RMC that follows its position), and PDOP and precision are left
+// unset (shown as nothing), the count being the position sentence's own.
+TEST(G2NMEA, TenEpochsASecondWithoutDilutionsOrDeviations)
+{
+    Direct d;
+    for (int tenth = 0; tenth < 12; ++tenth) {
+        char t[16];
+        std::snprintf(t, sizeof t, "1328%02d.%d0", 19 + (6 + tenth) / 10, (6 + tenth) % 10);
+        d.Feed(Sentence("GNGGA," + std::string(t) +
+                        ",4134.49795459,N,09345.03431408,W,2,10,0.9,278.161,M,-31.442,M,6.6,0133"));
+        d.Feed(Sentence("GNRMC," + std::string(t) +
+                        ",A,4134.49795459,N,09345.03431408,W,0.148,124.888,180320,11.5985,E,D"));
+    }
+    ASSERT_EQ(d.epochs.size(), 12u);
+    for (size_t k = 0; k < d.epochs.size(); ++k) {
+        const G2Data& e = d.epochs[k];
+        const double seconds = 13 * 3600 + 28 * 60 + 19.6 + 0.1 * static_cast<double>(k);
+        EXPECT_NEAR(e.position.time, *FrameworkDateTime(2020, 3, 18, 0, 0, 0) + seconds / 86400.0, 1e-10) << k;
+        EXPECT_NEAR(G2::TimeOfDayNumber(e.position.time), 132800.0 + (seconds - 13 * 3600 - 28 * 60), 1e-6) << k;
+        EXPECT_EQ(e.satellites.pdop, 0.0);
+        EXPECT_EQ(e.position.precisionReported, 0);
+        EXPECT_EQ(e.satellites.satellitesUsed, 10);
     }
 }
 
@@ -202,14 +349,14 @@ TEST(G2NMEA, SentenceRules)
         std::string gga = kGga;
         gga.replace(0, 2, talker);
         EXPECT_EQ(d.Feed(Sentence(gga)), 1) << talker;
-        EXPECT_NEAR(d.Published().position.position.latitude, 48.1173, 1e-12) << talker;
-        EXPECT_EQ(d.Published().position.solutionType, 0x8000u);
+        EXPECT_NEAR(d.Decoded().position.position.latitude, 48.1173, 1e-12) << talker;
+        EXPECT_EQ(d.Decoded().position.solutionType, 0x8000u);
         EXPECT_EQ(d.fixture.driver.ReplySeen(), 1);
     }
     {
         Direct d;
         EXPECT_EQ(d.Feed(NoChecksum(kGga)), 1);
-        EXPECT_NEAR(d.Published().position.position.longitude, 11.516666666666667, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.position.longitude, 11.516666666666667, 1e-12);
         EXPECT_EQ(d.Feed(Sentence("PKVXX,1,2")), 0);
         EXPECT_EQ(d.fixture.driver.RejectedFrames(), 0);
     }
@@ -218,30 +365,30 @@ TEST(G2NMEA, SentenceRules)
     {
         Direct d;
         d.Feed(Sentence(kGga));
-        EXPECT_NEAR(d.Published().position.position.sdNorth, 0.009, 1e-12);
-        EXPECT_NEAR(d.Published().position.position.sdHeight, 0.009, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.position.sdNorth, 0.009, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.position.sdHeight, 0.009, 1e-12);
         d.Feed(Sentence("GPGSA,A,3,05,12,20,,,,,,,,,,1.8,0.9,1.5"));
         d.Feed(Sentence(kGga));
-        EXPECT_NEAR(d.Published().position.position.sdHeight, 0.015, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.position.sdHeight, 0.015, 1e-12);
         EXPECT_EQ(d.Feed(Sentence("GLGST,123519.00,0.5,0.02,0.01,45.0,0.021,0.022,0.023")), 1);
         d.Feed(Sentence(kGga));
-        EXPECT_NEAR(d.Published().position.position.sdNorth, 0.021, 1e-12);
-        EXPECT_NEAR(d.Published().position.position.sdEast, 0.022, 1e-12);
-        EXPECT_NEAR(d.Published().position.position.sdHeight, 0.023, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.position.sdNorth, 0.021, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.position.sdEast, 0.022, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.position.sdHeight, 0.023, 1e-12);
     }
     // ZDA 5 March 2024 dates the next GGA; RMC's date likewise.
     {
         Direct d;
         EXPECT_EQ(d.Feed(Sentence("GPZDA,101010.00,5,3,2024,00,00")), 1);
         d.Feed(Sentence(kGga));
-        EXPECT_NEAR(d.Published().position.time, *FrameworkDateTime(2024, 3, 5, 12, 35, 19), 1e-9);
+        EXPECT_NEAR(d.Decoded().position.time, *FrameworkDateTime(2024, 3, 5, 12, 35, 19), 1e-9);
         EXPECT_EQ(d.Feed(Sentence("GNRMC,123519.00,A,4807.038,N,01131.000,E,10.0,84.4,230324,003.1,W")), 1);
         d.Feed(Sentence(kGga));
-        EXPECT_NEAR(d.Published().position.time, *FrameworkDateTime(2024, 3, 23, 12, 35, 19), 1e-9);
-        EXPECT_NEAR(d.Published().position.speed, 10.0 * 0.5144444444444445, 1e-12);
-        EXPECT_NEAR(d.Published().position.course, 84.4, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.time, *FrameworkDateTime(2024, 3, 23, 12, 35, 19), 1e-9);
+        EXPECT_NEAR(d.Decoded().position.speed, 10.0 * 0.5144444444444445, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.course, 84.4, 1e-12);
         EXPECT_EQ(d.Feed(Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K")), 1);
-        EXPECT_NEAR(d.Published().position.speed, 10.2 / 3.6, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.speed, 10.2 / 3.6, 1e-12);
     }
     // Before any date the clock's UTC date.
     {
@@ -250,13 +397,13 @@ TEST(G2NMEA, SentenceRules)
         SYSTEMTIME now{};
         ::GetSystemTime(&now);
         const double today = *FrameworkDateTime(now.wYear, now.wMonth, now.wDay, 0, 0, 0);
-        EXPECT_NEAR(std::floor(d.Published().position.time), today, 1.0);
+        EXPECT_NEAR(std::floor(d.Decoded().position.time), today, 1.0);
     }
     // The baseline of "$PASHR,VEC": rover minus reference, as sent.
     {
         Direct d;
         EXPECT_EQ(d.Feed(Sentence("PASHR,VEC,0,12,0031,1.5,-2.5,3.25,1,2,3,4,5,6,0,0")), 1);
-        const G2DataPosition p = d.Published().position;
+        const G2DataPosition p = d.Decoded().position;
         EXPECT_EQ(p.vector[0], 1.5);
         EXPECT_EQ(p.vector[1], -2.5);
         EXPECT_EQ(p.vector[2], 3.25);
@@ -271,11 +418,11 @@ TEST(G2NMEA, HeightIsReducedByTheAntennaToTheL1Centre)
     Direct d;
     d.fixture.profiles.GetActiveProfile().Antenna.Height = 1.8;
     d.Feed(Sentence("GPGGA,123519.00,4807.038,N,01131.000,E,4,08,0.9,100.0,M,20.0,M,1.0,0031"));
-    EXPECT_NEAR(d.Published().position.position.height, 118.2, 1e-9);
-    EXPECT_NEAR(d.Published().position.antennaHeight, 1.8, 1e-12);
+    EXPECT_NEAR(d.Decoded().position.position.height, 118.2, 1e-9);
+    EXPECT_NEAR(d.Decoded().position.antennaHeight, 1.8, 1e-12);
     // No altitude: the height stays, not reduced a second time.
     d.Feed(Sentence("GPGGA,123520.00,4807.038,N,01131.000,E,4,08,0.9,,M,,M,1.0,0031"));
-    EXPECT_NEAR(d.Published().position.position.height, 118.2, 1e-9);
+    EXPECT_NEAR(d.Decoded().position.position.height, 118.2, 1e-9);
 }
 
 TEST(G2NMEA, Operations)
@@ -298,6 +445,37 @@ TEST(G2NMEA, Operations)
     EXPECT_EQ(driver.ConnectModemToCaster("MOUNT", 0, 0), 1);
     EXPECT_EQ(driver.StopCorrections(), 1);
     EXPECT_EQ(driver.GetCorrectionState(), 0);
+}
+
+// The caster lists its table, then refuses the password at the mount
+// point: the task fails, and no corrections are said to run, so that the
+// correction link offers Start again, not Stop.
+TEST(G2NMEA, ARefusedPasswordLeavesNoCorrectionsRunning)
+{
+    const std::string table = "SOURCETABLE 200 OK\r\n\r\nSTR;MOUNT;Id;RTCM 3;1004;2;GPS;NET;AUS;-33.5;151.2;1;0;gen;"
+                              "none;B;N;9600;\r\nENDSOURCETABLE\r\n";
+    ScriptedCaster caster(
+        {{ScriptedCaster::Read(), ScriptedCaster::Send(table)},
+         {ScriptedCaster::Read(),
+          ScriptedCaster::Send("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n\r\n")}});
+    Direct d;
+    structProfileG2& p = d.fixture.profiles.GetActiveProfile();
+    p.Correction.Mode = 1024;
+    p.Internet.Mode = 8;
+    p.Internet.DataPort = 0;
+    std::snprintf(p.NTRIP.IPAddress, sizeof p.NTRIP.IPAddress, "127.0.0.1");
+    p.NTRIP.Port = caster.Port();
+    std::snprintf(p.NTRIP.Username, sizeof p.NTRIP.Username, "user");
+    std::snprintf(p.NTRIP.Password, sizeof p.NTRIP.Password, "wrong");
+    G2NMEA& driver = d.fixture.driver;
+    driver.GetInternet().SetRetryPause(0);
+    driver.SetCorrectionArguments(1, 0);
+    ASSERT_EQ(driver.RunTask(2, CString()), 1);
+    ASSERT_EQ(driver.GetSourcetable().GetCount(), 1);
+    driver.SetProfileMountpoint("MOUNT", 2, 0);
+    EXPECT_EQ(driver.RunTask(6, CString()), 0);
+    EXPECT_EQ(driver.GetCorrectionState(), 0);
+    EXPECT_EQ(caster.Accepted(), 2);
 }
 
 TEST(G2NMEA, IdentifiesByAnySentence)
@@ -359,6 +537,17 @@ TEST(G2NMEA, RealCapturesMatchTheirIndependentDecode)
                 G2Base::GetFieldDouble(CString(f.frame.c_str()), 12, separation);
                 if (JsonNumber(it->second, "altMSL", msl)) {
                     EXPECT_NEAR(f.work.position.position.height, msl + separation, 1e-3) << name << ": " << f.frame;
+                }
+                // The time of day to the decoder's millisecond: a 10 Hz
+                // receiver's epochs keep their tenths.
+                std::string iso;
+                if (JsonText(it->second, "time", iso) && iso.size() > 19) {
+                    int h = 0, mi = 0;
+                    double sec = 0.0;
+                    ASSERT_EQ(std::sscanf(iso.c_str() + 11, "%d:%d:%lf", &h, &mi, &sec), 3) << iso;
+                    const double day = std::floor(f.work.position.time);
+                    EXPECT_NEAR((f.work.position.time - day) * 86400.0, h * 3600.0 + mi * 60.0 + sec, 1e-4)
+                        << name << ": " << f.frame;
                 }
                 ++compared;
             }
@@ -472,8 +661,7 @@ TEST(G2NMEA, SatellitesUsedOfEverySystemMatchGpsdecode)
         std::vector<G2Data> after;
         for (const DecodedLine& line : decode) {
             d.Feed(line.line);
-            const std::vector<ParsedFrame> frames = d.fixture.driver.Frames();
-            after.push_back(frames.empty() ? G2Data() : frames.back().work);
+            after.push_back(d.Decoded());
         }
         // An epoch ends with the last GSV before the next epoch's GSA.
         std::string sky;
@@ -536,13 +724,13 @@ TEST(G2NMEA, SatellitesUsedOfEverySystemMatchGpsdecode)
     EXPECT_GE(epochs, 10);
 }
 
-// One count of satellites used per epoch, whatever screen or record reads
-// it: the epoch each position sentence publishes carries the size of the
-// last whole GSA set (all systems together), and nothing the driver
-// publishes after any sentence is ever a part of a set being read, nor the
-// position sentence's own field, which one of these receivers caps at 12
-// while it uses 31.
-TEST(G2NMEA, OneCountOfSatellitesUsedPerEpochAfterEverySentence)
+// One count of satellites used per epoch, its own: each epoch published with
+// its notice carries the size of the GSA set that follows its position
+// sentence (all systems together), however the count changes from one epoch
+// to the next; and what the driver publishes after any sentence is always a
+// whole set, never one being read, nor the position sentence's own field,
+// which one of these receivers caps at 12 while it uses 31.
+TEST(G2NMEA, EachEpochCarriesItsOwnCountOfSatellitesUsed)
 {
     int checked = 0;
     for (const char* name : {"ublox-f9p-hpnmea.log", "unicore-um621.log"}) {
@@ -551,48 +739,60 @@ TEST(G2NMEA, OneCountOfSatellitesUsedPerEpochAfterEverySentence)
             std::printf("capture %s is not present; skipped\n", name);
             continue;
         }
-        Direct d;
-        int whole = -1, reading = 0;
-        bool inGsa = false;
-        std::set<int> wholeSets, atPositions, ggaFields;
-        std::istringstream lines(log);
-        for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> lines;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) {
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
                 line.pop_back();
-            if (line.empty() || line[0] != '$')
+            if (!line.empty() && line[0] == '$')
+                lines.push_back(line);
+        }
+        // Each position's own count: the GSA run after it, before the next
+        // position.
+        std::vector<int> own;
+        std::set<int> wholeSets, ggaFields;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!IsKind(lines[i], "GGA"))
                 continue;
-            if (IsKind(line, "GSA")) {
-                if (!inGsa)
-                    reading = 0;
-                inGsa = true;
-                reading += GsaCount(line);
-            } else if (inGsa) {
-                // Any other sentence after a run of GSA ends the set.
-                inGsa = false;
-                whole = reading;
-                wholeSets.insert(whole);
+            int field = -1;
+            G2Base::GetFieldInt(CString(lines[i].c_str()), 8, field);
+            ggaFields.insert(field);
+            int count = -1;
+            for (size_t k = i + 1; k < lines.size() && !IsKind(lines[k], "GGA"); ++k) {
+                if (IsKind(lines[k], "GSA"))
+                    count = (count < 0 ? 0 : count) + GsaCount(lines[k]);
+                else if (count >= 0)
+                    break;
             }
+            own.push_back(count);
+            if (count >= 0)
+                wholeSets.insert(count);
+        }
+        Direct d;
+        for (const std::string& line : lines) {
             d.Feed(line);
-            if (whole < 0)
-                continue;
             SCOPED_TRACE(std::string(name) + ": " + line);
-            const int published = d.Published().satellites.satellitesUsed;
-            // From the first epoch counted on (before it, the receiver's own
-            // field of its first position is all there is).
-            if (!atPositions.empty())
-                EXPECT_EQ(wholeSets.count(published), 1u) << published << " is no whole set";
-            if (IsKind(line, "GGA")) {
-                int field = -1;
-                G2Base::GetFieldInt(CString(line.c_str()), 8, field);
-                ggaFields.insert(field);
-                EXPECT_EQ(published, whole) << "the epoch's count";
-                atPositions.insert(published);
-                ++checked;
-            }
+            if (!d.epochs.empty())
+                EXPECT_EQ(wholeSets.count(d.Published().satellites.satellitesUsed), 1u)
+                    << d.Published().satellites.satellitesUsed << " is no whole set";
+        }
+        SCOPED_TRACE(name);
+        // Every epoch but the last is published by the next one's start at
+        // the latest.
+        ASSERT_GE(d.epochs.size() + 1, own.size());
+        std::set<int> published;
+        for (size_t k = 0; k < d.epochs.size() && k < own.size(); ++k) {
+            if (own[k] < 0)
+                continue;
+            EXPECT_EQ(d.epochs[k].satellites.satellitesUsed, own[k]) << "epoch " << k;
+            published.insert(d.epochs[k].satellites.satellitesUsed);
+            ++checked;
         }
         if (std::string(name) == "ublox-f9p-hpnmea.log") {
             EXPECT_EQ(ggaFields, std::set<int>{12}) << "the capture's own position field";
-            EXPECT_EQ(atPositions, std::set<int>{31}) << "12 + 7 + 7 + 5 used in every epoch";
+            EXPECT_EQ(published, std::set<int>{31}) << "12 + 7 + 7 + 5 used in every epoch";
+        } else {
+            EXPECT_GT(published.size(), 3u) << "the count changes from epoch to epoch";
         }
     }
     if (checked == 0)

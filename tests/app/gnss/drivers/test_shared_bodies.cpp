@@ -52,7 +52,9 @@ TEST(NmeaDateTime, DatesTheTimeOfDay)
         const wchar_t* time;
         double expected;
     } cases[] = {
-        {L"150612", L"123045.50", Date(2012, 6, 15, 12, 30, 45)},
+        // The fraction of the second is kept: 10 Hz epochs are named by it.
+        {L"150612", L"123045.50", Date(2012, 6, 15, 12, 30, 45) + 0.5 / 86400.0},
+        {L"150612", L"123045.125", Date(2012, 6, 15, 12, 30, 45) + 0.125 / 86400.0},
         // A year after 2038 and a day 32 are the clock's.
         {L"150640", L"000000", Date(2026, 6, 15, 0, 0, 0)},
         {L"320612", L"235959", Date(2012, 6, 12, 23, 59, 59)},
@@ -67,7 +69,8 @@ TEST(NmeaDateTime, DatesTheTimeOfDay)
     }
     // 30 February, a time that is not one, a cut time.
     for (const auto& [date, time] : {std::pair{L"300224", L"120000"}, std::pair{L"150612", L"250000"},
-                                     std::pair{L"150612", L"1230"}, std::pair{L"150612", L""}})
+                                     std::pair{L"150612", L"1230"}, std::pair{L"150612", L""},
+                                     std::pair{L"150612", L"123045.5x"}})
         EXPECT_FALSE(NmeaDateTime(date, time, &clock).has_value()) << CString(date).GetString();
     // 15 June 2012 is day 41075 of the framework's dates.
     EXPECT_NEAR(Date(2012, 6, 15, 12, 0, 0), 41075.5, 1e-12);
