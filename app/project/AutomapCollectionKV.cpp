@@ -494,9 +494,12 @@ int AutomapCollectionKV::WriteFile(const CString& path)
             _wremove(temporary);
     }
     if (!ok) {
-        CPrompt prompt(CLoadStr(IDS_WRITE_TITLE), 4);
-        prompt.ShowMessage(CLoadStr(IDS_WRITE_FAILED));
+        if (!m_writeFailureTold) {
+            m_writeFailureTold = true;
+            TellSurveyor(CLoadStr(IDS_WRITE_TITLE), CLoadStr(IDS_WRITE_FAILED));
+        }
         return 0;
     }
+    m_writeFailureTold = false;
     return 1;
 }

@@ -138,7 +138,10 @@ public:
 
     // Rewrites the file (the list's own without a path): the header as
     // read, then each line, in order, through a temporary file in the same
-    // folder. 1 written; 0 after a message.
+    // folder. 1 written; 0 when not: the surveyor is told at the first
+    // failure and not again until a write succeeds (one change writes the
+    // list several times: a read-only card is told once, not box after
+    // box).
     int WriteFile(const CString& path = CString());
     // Deletes every entry (header and path stay).
     void DeleteAll() { m_objects.clear(); }
@@ -153,4 +156,5 @@ private:
     CString m_header;
     CString m_path;
     int m_autoWrite = 1;
+    bool m_writeFailureTold = false;
 };

@@ -1,10 +1,15 @@
 // Opening and closing a project through the document: the files it binds,
 // what it writes, and what an empty document holds again.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
 #include "StartedApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/core/ProjectLock.h"
 #include "app/core/NewProjEngine.h"
 #include "app/mapview/NDCView.h"
 #include "app/mainframe/Prompt.h"
@@ -427,4 +432,89 @@ TEST_F(OpenFixture, CancelWhileThePointsLoadOpensNothingAndChangesNoFile)
         EXPECT_EQ(read_text(dir / "Big.dbf"), table);
         EXPECT_EQ(read_text(dir / "Big.raw"), log);
     });
+}
+
+// The project's lock lives in its folder: a second program (a process of
+// its own holding it, as another program would whatever its runtime folder,
+// login or user) keeps the project from opening here, and the surveyor is
+// told which program holds it. A lock file left by a program that died on
+// this machine is taken over without a word; one left by a program on
+// another machine (a card moved between machines) is asked about, No
+// leaving the project closed. A project closed lets its lock go.
+TEST_F(OpenFixture, AProjectHeldByAnotherProgramIsRefusedWithItsHolderNamed)
+{
+    const std::string ini = "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Held.raw\nRAWEncrypt=3\n";
+    const fs::path dir = make_project("Held", ini);
+    const fs::path other = make_project("Other", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Other.raw\nRAWEncrypt=3\n");
+    const fs::path lockFile = dir / "Kestrova.lock";
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        CProjectLock lock(W(dir));
+        char c = lock.Acquire(false) == CProjectLock::Acquired ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(go[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    const CProjectLock::Holder self = CProjectLock::Self();
+
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        CString told;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            told = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(app.OpenDocumentFile(W(dir)), nullptr);
+        CString held;
+        held.Format(CLoadStr(37623), L"Held", self.host.GetString(), static_cast<int>(holder), self.user.GetString());
+        EXPECT_EQ(told, held);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+
+        // The holder dies (kill -9): its lock file stays, naming it, and is
+        // taken over.
+        ::kill(holder, SIGKILL);
+        int status = 0;
+        while (::waitpid(holder, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_NE(read_text(lockFile).find("pid=" + std::to_string(holder)), std::string::npos);
+        confirm_files(session);
+        ASSERT_NE(app.OpenDocumentFile(W(dir)), nullptr);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+        EXPECT_NE(read_text(lockFile).find("pid=" + std::to_string(::getpid()) + "\n"), std::string::npos);
+
+        // Another project opened: this one's lock goes with it.
+        confirm_files(session);
+        ASSERT_NE(app.OpenDocumentFile(W(other)), nullptr);
+        EXPECT_FALSE(fs::exists(lockFile));
+
+        // Left open on another machine: asked; No keeps it closed here.
+        write_text(lockFile, "host=field-tablet-7\npid=4242\nuser=survey\n");
+        CString asked;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            asked = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(app.OpenDocumentFile(W(dir)), nullptr);
+        CString question;
+        question.Format(CLoadStr(37624), L"Held", L"field-tablet-7", 4242);
+        EXPECT_EQ(asked, question);
+        CString name;
+        EXPECT_EQ(doc.GetProjectName(name), L"Other");
+        // Yes opens it here, the lock file now naming this program.
+        session.on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+        confirm_files(session);
+        ASSERT_NE(app.OpenDocumentFile(W(dir)), nullptr);
+        EXPECT_NE(read_text(lockFile).find("host=" + self.host.ToUtf8() + "\n"), std::string::npos);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+    });
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(go[0]);
+    ::close(go[1]);
 }
