@@ -49,8 +49,8 @@ public:
     const Holder& GetHolder() const { return m_holder; }
     // This program as a lock file names it.
     static Holder Self();
-    // The lock file's name in a project folder.
-    static constexpr const wchar_t* kFileName = L"Kestrova.lock";
+    // The lock file's name in a project folder: hidden, as the program's own.
+    static constexpr const wchar_t* kFileName = L".Kestrova.lock";
 
 private:
     CString m_folder;

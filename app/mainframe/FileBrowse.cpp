@@ -404,7 +404,9 @@ void CFileBrowseKV::FillFileList(const CString& folder, const CString& patterns)
         HANDLE h = ::FindFirstFile(folder + pattern, &d);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                if (!is_folder(d) && seen.insert(CString(d.cFileName)).second)
+                // Hidden files (a leading '.', as a project's lock file)
+                // are the program's own, not the surveyor's.
+                if (!is_folder(d) && d.cFileName[0] != L'.' && seen.insert(CString(d.cFileName)).second)
                     entries.push_back({CString(d.cFileName),
                                        (static_cast<unsigned long long>(d.nFileSizeHigh) << 32) | d.nFileSizeLow,
                                        d.ftLastWriteTime});

@@ -269,7 +269,7 @@ TEST_F(ImportEndWalk, ASecondProgramIsRefusedAndSigtermEndsTheProgramAsExitDoes)
     ::kill(m_program.pid(), SIGTERM);
     int status = WaitForEnd(m_program, "ended at the map");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
-    EXPECT_FALSE(fs::exists(m_projects / kProject / "Kestrova.lock"));
+    EXPECT_FALSE(fs::exists(m_projects / kProject / ".Kestrova.lock"));
     const size_t first = LoggedNames(m_projects / kProject / "Grid.raw").size();
     ASSERT_NO_FATAL_FAILURE(RestartAndReopen(first));
 

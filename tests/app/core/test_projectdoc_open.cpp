@@ -446,7 +446,7 @@ TEST_F(OpenFixture, AProjectHeldByAnotherProgramIsRefusedWithItsHolderNamed)
     const std::string ini = "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Held.raw\nRAWEncrypt=3\n";
     const fs::path dir = make_project("Held", ini);
     const fs::path other = make_project("Other", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Other.raw\nRAWEncrypt=3\n");
-    const fs::path lockFile = dir / "Kestrova.lock";
+    const fs::path lockFile = dir / ".Kestrova.lock";
     int ready[2], go[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(go), 0);
@@ -517,4 +517,60 @@ TEST_F(OpenFixture, AProjectHeldByAnotherProgramIsRefusedWithItsHolderNamed)
     ::close(ready[1]);
     ::close(go[0]);
     ::close(go[1]);
+}
+
+// The card taken out and not put back: a point stored meanwhile is refused
+// at once, and Cancel at the question closes the project, counting what it
+// held that never reached its folder, instead of leaving it open on files
+// that are gone; the project manager follows, and left without a project
+// the program ends as at its start.
+TEST_F(OpenFixture, AProjectWhoseCardIsNotPutBackIsClosedWithWhatItLostCounted)
+{
+    const fs::path dir = make_project("Pulled", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Pulled.raw\nRAWEncrypt=3\n");
+    const fs::path away = data / "Pulled away";
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(dir)), 1);
+        fs::rename(dir, away);
+        // The log holds back what it cannot write, and says so once.
+        session.on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+        app.GetRawFile()->WriteNote(L"after the card went");
+        CString refused;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            refused = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        Pnt p;
+        p.SetIdTxt(L"K1");
+        p.northing = 5302117.125;
+        p.easting = 3521001.5;
+        p.elevation = 312.375;
+        EXPECT_EQ(doc.GetPointStore()->StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0), 0);
+        CString notStored;
+        notStored.Format(CLoadStr(37621), L"K1", W(dir).GetString());
+        EXPECT_EQ(refused, notStored);
+
+        CString gone, closed;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            gone = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        session.on<CPrompt>([&](WindowDriver& d) {
+            closed = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        session.on<CDlgStart>([](WindowDriver& d) { d.click(IDCANCEL); });
+        app.OnIdle(0);
+        CString asked;
+        asked.Format(CLoadStr(37583), W(dir).GetString());
+        EXPECT_EQ(gone, asked);
+        CString lost;
+        lost.Format(CLoadStr(37628), L"Pulled", 0, 1);
+        EXPECT_EQ(closed, lost);
+        EXPECT_EQ(app.IsProjectReady(), 0);
+        // The orderly end closed the main window.
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_FALSE(fs::exists(dir));
+        EXPECT_EQ(session.pending_handlers(), 0u);
+    });
 }

@@ -836,9 +836,10 @@ TEST_F(ImportReadBack, WhenTheLogFillsFirstTheImportSaysWhatItLogged)
     // the log held back, and the two agree point by point.
     ASSERT_TRUE(disk.Lift(64 << 20));
     ASSERT_TRUE(card.Lift(64 << 20));
+    EXPECT_EQ(project.doc()->WriteProjectData(1), 1);
+    EXPECT_EQ(TableAgainstLog(dir / "LogFirst.dbf", project.data / "LogCard" / "LogFirst.raw"), "");
     OpenFirstProject(project);
     EXPECT_EQ(project.session().pending_handlers(), 0u);
-    EXPECT_EQ(TableAgainstLog(dir / "LogFirst.dbf", project.data / "LogCard" / "LogFirst.raw"), "");
 }
 
 // An export into a folder that takes no writing (a card locked, a read-only
@@ -1002,13 +1003,13 @@ TEST_F(ImportReadBack, AnEndOfTheSessionInABulkRunWritesTheLogThenTheTable)
     const fs::path log = project.dir / "Site.raw", table = project.dir / "Site.dbf";
     ASSERT_TRUE(kvtest::points_in_log(read_bytes(log)).empty()) << "the log wrote the run before its end";
     ASSERT_EQ(TableRecords(table), 0) << "the table wrote the run before its end";
-    ASSERT_TRUE(fs::exists(project.dir / "Kestrova.lock"));
+    ASSERT_TRUE(fs::exists(project.dir / ".Kestrova.lock"));
 
     EXPECT_TRUE(project.app().EndSession(true));
     EXPECT_EQ(kvtest::points_in_log(read_bytes(log)).size(), static_cast<size_t>(kPoints));
     EXPECT_EQ(TableRecords(table), kPoints);
     EXPECT_EQ(TableAgainstLog(table, log), "");
-    EXPECT_FALSE(fs::exists(project.dir / "Kestrova.lock"));
+    EXPECT_FALSE(fs::exists(project.dir / ".Kestrova.lock"));
 }
 
 // A card pulled in the middle of an import, its file system taken away while
