@@ -678,6 +678,16 @@ bool write_whole(const CString& path, const std::string& bytes)
     return ok;
 }
 
+// A file's new name is on the storage once its folder is.
+void sync_folder_of(const std::string& file)
+{
+    const int folder = ::open(std::filesystem::path(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
 }  // namespace
 
 int CTDSRaw::IsStorePending() const { return !m_path.IsEmpty() && kv::path_exists(PendingMarkerPath(m_path)) ? 1 : 0; }
@@ -693,13 +703,7 @@ int CTDSRaw::MarkStorePending(bool pending)
     }
     if (!write_whole(marker, "The points were not stored again from the raw data file since it changed.\n"))
         return 0;
-    // The marker's name itself is on the storage once its folder is.
-    const std::string target = kv::resolve_path(marker);
-    const int folder = ::open(std::filesystem::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    sync_folder_of(kv::resolve_path(marker));
     return 1;
 }
 
@@ -755,12 +759,7 @@ int CTDSRaw::MakeBackup(const CGridCtrl* grid)
             MarkStorePending(false);
         return 0;
     }
-    // The new name itself is on the storage once its folder is.
-    const int folder = ::open(std::filesystem::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    sync_folder_of(target);
     // The new file is whole; its tail needs no mending.
     m_mendedPath = m_path;
     return 1;

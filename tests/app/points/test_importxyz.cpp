@@ -1089,6 +1089,18 @@ TEST_F(ImportReadBack, ACardPulledDuringAnImportIsToldAndNothingIsCountedThatIsN
     notStored.Format(CLoadStr(37621), L"KEYED", W(dir).GetString());
     EXPECT_EQ(refused, notStored);
     EXPECT_EQ(project.store()->FindPoint(L"KEYED"), nullptr);
+    // The file chooser (an export's, an import's) does not open at the top
+    // of the device: it says the folder is gone.
+    CString chooserSaid;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        chooserSaid = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    CFileBrowseKV chooser(nullptr);
+    EXPECT_EQ(chooser.DoModal(), IDCANCEL);
+    CString folderGone;
+    folderGone.Format(CLoadStr(37630), W(dir).GetString());
+    EXPECT_EQ(chooserSaid, folderGone);
 
     // The card put back: its files in the folder again, a folder other than
     // the one the project was opened from.
