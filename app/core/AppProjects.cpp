@@ -19,6 +19,7 @@
 #include "app/mapview/NDCView.h"
 #include "app/mapview/SuspendRedraw.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/project/CgPointsKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -36,6 +37,7 @@ constexpr UINT IDS_NEW_PROJECT_TITLE = 21986;
 constexpr UINT IDS_ASK_OCCUPIED = 21987;
 constexpr UINT IDS_ASK_SETUP = 21989;
 constexpr UINT IDS_PROJECT_FOLDER_GONE = 37583;
+constexpr UINT IDS_GONE_PROJECT_LOST = 37628;
 constexpr const wchar_t* kProduct = L"Kestrova";
 constexpr int kEditNewOccupied = 20;
 // Commands the first topo tool bar takes once a project is open.
@@ -227,32 +229,61 @@ void CheckProjectFolder(CKestrovaApp& app)
 {
     // The question's own message loop comes back here.
     static bool asking = false;
-    if (asking || !app.IsProjectReady())
-        return;
-    const CString folder = app.GetProjectPath();
-    if (folder.IsEmpty() || CProjectFiles::PathExists(folder, nullptr))
+    if (asking || !app.IsProjectReady() || app.ProjectFolderHolds())
         return;
     asking = true;
-    CString path = folder;
+    CString path = app.GetProjectPath();
     if (path.Right(1) == L"/")
         path = path.Left(path.GetLength() - 1);
     for (;;) {
         CString text;
         text.Format(CLoadStr(IDS_PROJECT_FOLDER_GONE), path.GetString());
         CPrompt prompt(kProduct, 4);
-        if (prompt.AskYesNo(text, 1) == 1) {
-            if (!CProjectFiles::PathExists(folder, nullptr))
+        if (prompt.AskOkCancel(text) == 1) {
+            if (!CProjectFiles::PathExists(path, nullptr))
                 continue;
-            // Opened again from the card: the records the log held back
-            // meanwhile reach it, and the points they hold are offered back.
-            app.OpenProject(path);
-            break;
+            // Opened again from the card, with its lock and its files taken
+            // anew: the records the log held back meanwhile reach it, and
+            // the points they hold are offered back.
+            if (CKestrovaDoc* doc = app.GetDocument())
+                doc->ReleaseProjectLock();
+            if (app.OpenProject(path))
+                break;
+        } else {
+            app.CloseGoneProject();
         }
-        if (app.RunStartDialog(0) == 0 && app.m_pMainWnd)
-            app.m_pMainWnd->PostMessage(WM_CLOSE);
+        // Without its project the program goes on only with another one; as
+        // at its start, leaving the project manager ends it.
+        if (app.RunStartDialog(0) == 0)
+            app.Shutdown();
         break;
     }
     asking = false;
+}
+
+void CKestrovaApp::CloseGoneProject()
+{
+    CKestrovaDoc* doc = GetDocument();
+    if (!doc || !m_pDocTemplate)
+        return;
+    CString name;
+    doc->GetProjectName(name);
+    // What never reached the folder: the table's points a bulk run held and
+    // the log's records held back. They go with the project, counted.
+    CgPointsKV* points = doc->GetPointStore() ? doc->GetPointStore()->GetPoints() : nullptr;
+    const long heldPoints = points ? points->GetHeldCount() : 0;
+    if (points)
+        points->NoteHeldTold();
+    const int heldRecords = m_pRawFile ? m_pRawFile->DropHeldBack() : 0;
+    m_projectReady = 0;
+    doc->ReleaseProjectLock();
+    m_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+    if (heldPoints > 0 || heldRecords > 0) {
+        CString text;
+        text.Format(CLoadStr(IDS_GONE_PROJECT_LOST), name.GetString(), static_cast<int>(heldPoints), heldRecords);
+        CPrompt prompt(kProduct, 4);
+        prompt.ShowMessage(text);
+    }
 }
 
 void CKestrovaApp::OnProjectOpened(CNewProjEngine* engine)

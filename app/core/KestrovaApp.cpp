@@ -17,6 +17,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/tsui/T2DialogBar.h"
 #include "app/mapview/NDCView.h"
+#include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -27,6 +28,7 @@
 #include "core/msgbox.h"
 #include "core/timeapi.h"
 #include "framework/CDocument.h"
+#include "framework/session.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "nvsurface/nvsurface.h"
 #include "os/registry.h"
@@ -89,6 +91,7 @@ CKestrovaApp::CKestrovaApp()
 
 CKestrovaApp::~CKestrovaApp()
 {
+    kv::ui::set_session_end_handler({});
     // Whatever ExitInstance did not get to (a start that never ran).
     DeleteToolDialogs();
     delete m_pT2;
@@ -137,6 +140,10 @@ BOOL CKestrovaApp::InitInstance()
         return FALSE;
 
     m_hIcon = LoadIconNV(1);
+
+    // An end of the session under the program (SIGTERM, a lost screen)
+    // writes what Exit writes.
+    kv::ui::set_session_end_handler([this](bool onScreenThread) { return EndSession(onScreenThread); });
 
     // One program per user: the lock dies with the process that holds it,
     // so a crashed run never blocks the next start.
@@ -272,11 +279,10 @@ LRESULT CKestrovaApp::Shutdown()
 {
     m_exiting = true;
     SaveSettings();
-    // The point table's last writes are made while the main window still
+    // The project's last writes are made while the main window still
     // stands, so that one the disk refuses is told before the program ends.
-    CKestrovaDoc* doc = GetDocument();
-    if (CgPointsKV* points = doc && doc->GetPointStore() ? doc->GetPointStore()->GetPoints() : nullptr)
-        points->WriteAllOrTell();
+    if (CKestrovaDoc* doc = GetDocument())
+        doc->WriteProjectData(1);
     m_redraw = 0;
     SetRunningStatus(0);
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
@@ -300,6 +306,43 @@ LRESULT CKestrovaApp::FinishShutdown(int post)
     // do) is asked about at its own close.
     m_exiting = false;
     return closed;
+}
+
+bool CKestrovaApp::EndSession(bool onScreenThread)
+{
+    m_exiting = true;
+    CKestrovaDoc* doc = GetDocument();
+    // The data first, as a kill leaves it, however far the rest gets.
+    const bool kept = !doc || doc->WriteProjectData(0) == 1;
+    if (onScreenThread) {
+        if (doc && m_projectReady && ProjectFolderHolds())
+            doc->SaveProjectSettings();
+        SaveSettings();
+        SetRunningStatus(0);
+        if (m_pG2)
+            m_pG2->Disconnect(0);
+        if (m_pT2)
+            m_pT2->Disconnect(0);
+    }
+    // A project left whole is free for the next program; one that is not
+    // keeps its lock file, so that its next open tells who left it.
+    if (doc && kept)
+        doc->ReleaseProjectLock();
+    return kept;
+}
+
+int CKestrovaApp::ProjectFolderHolds(const CString& file)
+{
+    CKestrovaDoc* doc = GetDocument();
+    CProjectFiles* files = doc ? doc->GetProjectFiles() : nullptr;
+    if (!files)
+        return 1;
+    const CString folder = files->GetFolder(1);
+    if (folder.IsEmpty())
+        return 1;
+    if (!file.IsEmpty() && (file.GetLength() <= folder.GetLength() || file.Left(folder.GetLength()) != folder))
+        return 1;
+    return files->IsFolderTheOneOpened();
 }
 
 int CKestrovaApp::ExitInstance()

@@ -98,6 +98,19 @@ public:
     // True from the start of the orderly end: the main window's close that
     // it makes is not asked about again.
     bool IsExiting() const { return m_exiting; }
+    // The end of the session under the program (SIGTERM, the screen lost or
+    // hung; kv::ui::end_session): the project's data written as Exit writes
+    // it, the log first and the tables after, then (on the screen's thread)
+    // the settings, the running status and the instruments, with no
+    // question. true when the project's data is whole on its storage.
+    bool EndSession(bool onScreenThread);
+    // The one check every writer of the open project's files passes before
+    // it writes and before it says what it stored: 1 while no project is
+    // open, or `file` (empty: the project itself) lies outside its folder,
+    // or the folder is still the one the project was opened from
+    // (CProjectFiles::IsFolderTheOneOpened); 0 otherwise, until the project
+    // is opened again.
+    int ProjectFolderHolds(const CString& file = CString());
 
     // Settings file; path null or empty: the program folder's "norvix.ini".
     void LoadSettings(const wchar_t* path, CSettingsXML* store);
@@ -146,6 +159,10 @@ public:
     // What follows every project becoming the open document; engine: the
     // new project's, null for an opened one.
     void OnProjectOpened(CNewProjEngine* engine);
+    // Closes the open project whose folder is gone (its card taken out and
+    // not put back): nothing more can be stored in it. What it held that
+    // never reached the folder is counted to the surveyor.
+    void CloseGoneProject();
 
     // The wait dialog a worker thread drives. The caller opens the wait with
     // BeginWaitDlg before it starts the worker, so nothing the worker says

@@ -5,6 +5,7 @@
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/NewProjEngine.h"
+#include "app/core/ProjectLock.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/BackGndMgrDlg.h"
@@ -47,6 +48,12 @@ constexpr UINT IDS_RAW_TITLE = 22119;
 constexpr UINT IDS_MISSING_POINTS = 37148;
 constexpr UINT IDS_POINTS_RESTORED = 37149;
 constexpr UINT IDS_POINTS_NOT_RESTORED = 37150;
+constexpr UINT IDS_TABLE_TITLE = 27589;
+constexpr UINT IDS_PROJECT_HELD = 37623;
+constexpr UINT IDS_PROJECT_LEFT_ELSEWHERE = 37624;
+constexpr UINT IDS_RECORDS_LOST = 37626;
+constexpr UINT IDS_LOCK_TITLE = 37627;
+constexpr UINT IDS_REBUILD_PENDING = 37625;
 
 // The log holds stored points the table lacks when the program died before
 // it wrote them (a bulk run holds its table records until its end): they
@@ -74,6 +81,22 @@ void OfferMissingPoints(CTDSRaw* raw)
     }
     CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
     prompt.ShowMessage(text);
+}
+
+// The log changed and the table did not follow it whole: the raw-data
+// editor saved it, or a re-processing was under way, when the program
+// stopped. Accepted, every point is stored again from the log, as the
+// editor's re-processing does; declined, the question comes again at the
+// next open.
+void OfferRebuild(CTDSRaw* raw)
+{
+    if (!raw || !raw->IsStorePending())
+        return;
+    CString question;
+    question.Format(CLoadStr(IDS_REBUILD_PENDING), static_cast<const wchar_t*>(raw->GetFileName()));
+    CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
+    if (prompt.AskYesNo(question, 1) == 1)
+        raw->ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1);
 }
 
 CMainFrame* Frame()
@@ -149,18 +172,82 @@ BOOL CKestrovaDoc::OnSaveDocument(LPCTSTR) { return TRUE; }
 
 void CKestrovaDoc::OnCloseDocument()
 {
+    // The project's last writes are made while the main window still
+    // stands, so that one the disk refuses is told.
+    WriteProjectData(1);
     if (!m_pProjectFiles->GetFolder(1).IsEmpty())
         SaveProjectSettings();
-    // The point table's last writes are made while the main window still
-    // stands, so that one the disk refuses is told.
-    if (CgPointsKV* points = m_pPoints->GetPoints())
-        points->WriteAllOrTell();
     // The main window closed from the desktop ends the program as Exit
     // does: what the surveyor set since the settings were last written is
     // kept for the next start.
     if (CKestrovaApp* app = App())
         app->SaveSettings();
     CDocument::OnCloseDocument();
+}
+
+int CKestrovaDoc::WriteProjectData(int tell)
+{
+    CKestrovaApp* app = App();
+    int ok = 1;
+    // The log first: a record it gathered or held back is on the storage
+    // before any table record of its point.
+    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr; raw && !raw->Commit()) {
+        ok = 0;
+        // Nothing comes after this to write them: they are lost, and said so.
+        if (const int lost = raw->DropHeldBack(); lost > 0) {
+            CString text;
+            text.Format(CLoadStr(IDS_RECORDS_LOST), lost, static_cast<const wchar_t*>(raw->GetFileName()));
+            TellSurveyor(CLoadStr(IDS_RAW_TITLE), text);
+        }
+    }
+    if (CgPointsKV* points = m_pPoints->GetPoints()) {
+        if (tell) {
+            ok = points->WriteAllOrTell() && ok;
+        } else if (!points->WriteAll()) {
+            ok = 0;
+            TellSurveyor(CLoadStr(IDS_TABLE_TITLE), points->WriteFailureText());
+        }
+    }
+    // Figure records are written as they are made; their count follows.
+    m_figures.SetAutoFlush(1);
+    if (app && !app->ProjectFolderHolds())
+        ok = 0;
+    return ok;
+}
+
+void CKestrovaDoc::ReleaseProjectLock() { m_lock.reset(); }
+
+int CKestrovaDoc::LockProject(const CString& folder, std::unique_ptr<CProjectLock>& lock)
+{
+    lock.reset();
+    CString wanted = folder;
+    while (wanted.GetLength() > 1 && wanted.Right(1) == L"/")
+        wanted = wanted.Left(wanted.GetLength() - 1);
+    if (m_lock && m_lock->GetFolder() == wanted)
+        return 2;
+    auto taken = std::make_unique<CProjectLock>(wanted);
+    CProjectLock::Result result = taken->Acquire(false);
+    const CProjectLock::Holder& holder = taken->GetHolder();
+    const CString name = CProjectFiles::ExtractFileName(wanted);
+    if (result == CProjectLock::LeftElsewhere) {
+        CString question;
+        question.Format(CLoadStr(IDS_PROJECT_LEFT_ELSEWHERE), name.GetString(), holder.host.GetString(),
+                        static_cast<int>(holder.pid));
+        CPrompt prompt(CLoadStr(IDS_LOCK_TITLE), 4);
+        if (prompt.AskYesNo(question, 0) != 1)
+            return 0;
+        result = taken->Acquire(true);
+    }
+    if (result == CProjectLock::Held) {
+        CString text;
+        text.Format(CLoadStr(IDS_PROJECT_HELD), name.GetString(), holder.host.GetString(),
+                    static_cast<int>(holder.pid), holder.user.GetString());
+        Tell(CLoadStr(IDS_LOCK_TITLE), text);
+        return 0;
+    }
+    if (result == CProjectLock::Acquired)
+        lock = std::move(taken);
+    return 1;
 }
 
 CString& CKestrovaDoc::GetProjectFolder(CString& out) const { return out = m_pProjectFiles->GetFolder(1); }
@@ -190,12 +277,22 @@ BOOL CKestrovaDoc::OnOpenDocument(LPCTSTR path)
 {
     if (!path || !*path)
         return FALSE;
+    // Before anything of it is read: another program that holds it would
+    // have its table records overwritten by this one's.
+    std::unique_ptr<CProjectLock> lock;
+    const int locked = LockProject(path, lock);
+    if (!locked)
+        return FALSE;
     m_pProjectFiles->SetProjectPath(path);
     if (!LoadProjectSettings(0))
         return FALSE;
     m_rememberedRawFile = m_pProjectFiles->GetRawFile(1);
     if (!CheckProjectFiles())
         return FALSE;
+    // The project closed lets its lock go; one that takes none (a read-only
+    // card) holds none.
+    if (locked != 2)
+        m_lock = std::move(lock);
     if (!OpenProject())
         return FALSE;
     SaveProjectSettings();
@@ -215,6 +312,12 @@ int CKestrovaDoc::CreateProject(CNewProjEngine* engine)
         Tell(CLoadStr(22109), message);
         return 0;
     }
+    std::unique_ptr<CProjectLock> lock;
+    const int locked = LockProject(engine->GetProjectFiles()->GetFolder(1), lock);
+    if (!locked)
+        return 0;
+    if (locked != 2)
+        m_lock = std::move(lock);
     if (!engine->Apply())
         return 0;
     m_rememberedRawFile = m_pProjectFiles->GetRawFile(1);
@@ -278,6 +381,8 @@ int CKestrovaDoc::OpenProject()
     CKestrovaApp* app = App();
     FrameRedrawOff redrawOff;
     CSuspendRedraw suspend;
+    // The folder every write of the project is checked against from now on.
+    m_pProjectFiles->TakeFolderIdentity();
 
     LXDocKV& job = TheLXDoc();
     job.BuildScene(0);
@@ -391,8 +496,10 @@ void CKestrovaDoc::OpenRawData()
     int mode = 1;
     if (files.GetReprocessOnOpen() == 1)
         mode = files.GetReprocessOverwrite() == 1 ? 3 : 2;
-    if (raw && raw->OpenAndProcess(files.GetRawFile(1), mode))
+    if (raw && raw->OpenAndProcess(files.GetRawFile(1), mode)) {
+        OfferRebuild(raw);
         OfferMissingPoints(raw);
+    }
 
     if (CMainFrame* frame = Frame(); frame && frame->GetT2DialogBar())
         frame->GetT2DialogBar()->OnInstrumentChanged();
@@ -439,6 +546,7 @@ void CKestrovaDoc::DeleteContents()
     m_pProjectFiles->Reset();
     m_description.Empty();
     m_descriptionShown = false;
+    m_lock.reset();
     if (app)
         app->ClearActiveSurface();
     // What a task of the closed project wrote over the map goes with it: the

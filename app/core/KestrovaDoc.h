@@ -4,6 +4,8 @@
 // and scan parameters, and reads and writes the project settings file.
 #pragma once
 
+#include <memory>
+
 #include "app/figures/Figures.h"
 #include "core/CString.h"
 #include "framework/CDocument.h"
@@ -12,6 +14,7 @@ class CEdFcfDoc;
 class CFeatureDB;
 class CNewProjEngine;
 class CProjectFiles;
+class CProjectLock;
 class CScanParameters;
 class CSvPnts;
 
@@ -48,6 +51,17 @@ public:
     int OpenProject();
     // Binds the raw-data log and processes it.
     void OpenRawData();
+    // The project's data as every end leaves it, whatever the end (Exit, the
+    // window closed, the session ended under the program): the raw-data
+    // log first (what a bulk run gathered and what it held back, on the
+    // storage), then the point table and the figures, so that the table
+    // never holds a point the log lacks, as a kill leaves them. Records
+    // the log still cannot take are lost with the program and said so.
+    // tell 0: no box (no one to see one); what failed goes to the standard
+    // error. 1 when all of it is on the storage of the project's folder.
+    int WriteProjectData(int tell);
+    // Lets the project folder's lock go (its lock file removed).
+    void ReleaseProjectLock();
 
     // The project folder with a trailing '/', empty when none.
     CString& GetProjectFolder(CString& out) const;
@@ -83,6 +97,12 @@ protected:
 private:
     // A one-button message with the product's prompt.
     static void Tell(const CString& title, const CString& text);
+    // Takes the lock of the project in folder into lock: 1, lock empty when
+    // the folder takes none (a read-only card); 2 when this document holds
+    // it already; 0 when another program holds it (the surveyor is told
+    // who) or the surveyor leaves it to the program on another machine that
+    // opened it last.
+    int LockProject(const CString& folder, std::unique_ptr<CProjectLock>& lock);
     CString SettingsFilePath() const;
     int PrepareAutomapFile();
     void OpenFeatureTables();
@@ -102,4 +122,6 @@ private:
     // The raw file the settings file named, full path, taken before the
     // project files dialog may change it.
     CString m_rememberedRawFile;
+    // Held while a project is open.
+    std::unique_ptr<CProjectLock> m_lock;
 };

@@ -289,6 +289,18 @@ int CKestrovaDoc::SaveProjectSettings()
         Tell(title, L"Project settings file not properly defined.");
         return 0;
     }
+    // The folder of an open project is never made again, nor written when
+    // a folder of its name stands in its place: gone, its card was taken
+    // out, and a new one would split the project in two.
+    if (!m_pProjectFiles->IsFolderTheOneOpened()) {
+        CString folder = m_pProjectFiles->GetFolder(1);
+        if (folder.Right(1) == L"/")
+            folder = folder.Left(folder.GetLength() - 1);
+        CString message;
+        message.Format(CLoadStr(37584), folder.GetString());
+        Tell(title, message);
+        return 0;
+    }
 
     // What goes into the file is gathered before the file is taken, as the
     // managers asked may use the configuration calls themselves.

@@ -33,6 +33,7 @@ namespace {
 
 enum : int { kItemRoot = 0, kItemLoaded = 1, kItemUnloaded = 2, kItemPlaceholder = 3 };
 constexpr unsigned long long kMaxViewBytes = 500000;
+constexpr UINT kFolderGone = 37630;
 
 const CHiDpi* dpi() { return KVGetApp()->GetHiDpi(); }
 int sx(int n) { return dpi()->ScaleX(n); }
@@ -203,6 +204,20 @@ void CFileBrowseKV::EnableAccept(BOOL enable)
 
 BOOL CFileBrowseKV::OnInitDialog()
 {
+    // The open project's folder is where its files are chosen; with it gone
+    // (its card taken out) the chooser would open at the top of the device.
+    // The surveyor is told instead, and the project is opened again from
+    // the card once it is back (or closed).
+    if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp()); app && app->IsProjectReady() && !app->ProjectFolderHolds()) {
+        CString folder = app->GetProjectPath();
+        if (folder.Right(1) == L"/")
+            folder = folder.Left(folder.GetLength() - 1);
+        CString text;
+        text.Format(CLoadStr(kFolderGone), folder.GetString());
+        TellSurveyor(GetTitle(), text);
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
     if (m_nFlags & FB_VIEW) {
         SetButtonLayout(3);
         SetExtraButton(CLoadStr(28535));
@@ -389,7 +404,9 @@ void CFileBrowseKV::FillFileList(const CString& folder, const CString& patterns)
         HANDLE h = ::FindFirstFile(folder + pattern, &d);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                if (!is_folder(d) && seen.insert(CString(d.cFileName)).second)
+                // Hidden files (a leading '.', as a project's lock file)
+                // are the program's own, not the surveyor's.
+                if (!is_folder(d) && d.cFileName[0] != L'.' && seen.insert(CString(d.cFileName)).second)
                     entries.push_back({CString(d.cFileName),
                                        (static_cast<unsigned long long>(d.nFileSizeHigh) << 32) | d.nFileSizeLow,
                                        d.ftLastWriteTime});

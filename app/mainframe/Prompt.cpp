@@ -1,10 +1,12 @@
 #include "app/mainframe/Prompt.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "framework/CDC.h"
 #include "framework/DDX.h"
 #include "framework/winctrl.h"
+#include "framework/session.h"
 #include "framework/winuser.h"
 #include "ui/CBtn.h"
 #include "ui/CHiDpi.h"
@@ -252,4 +254,14 @@ BOOL CPrompt::PreTranslateMessage(MSG* pMsg)
         return TRUE;
     }
     return CXGDialog::PreTranslateMessage(pMsg);
+}
+
+void TellSurveyor(const CString& title, const CString& text)
+{
+    if (kv::ui::session_ending()) {
+        std::fprintf(stderr, "%s: %s\n", title.ToUtf8().c_str(), text.ToUtf8().c_str());
+        return;
+    }
+    CPrompt prompt(title, 4);
+    prompt.ShowMessage(text);
 }

@@ -86,3 +86,8 @@ private:
     int m_nMaxInput = 0;
     int m_nSound;
 };
+
+// A one-button message with the title, as CPrompt::ShowMessage shows it.
+// While the session ends under the program (no one is left to see a box)
+// the text goes to the standard error instead.
+void TellSurveyor(const CString& title, const CString& text);

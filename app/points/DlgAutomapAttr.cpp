@@ -284,6 +284,10 @@ void CDlgAutomapAttr::OnOK()
 {
     UpdateData(TRUE);
     if (m_entry) {
+        // The fields OK takes are one change: the list is written once.
+        AutomapCollectionKV* list = m_entry->GetOwner();
+        if (list)
+            list->BeginChange();
         m_entry->ChangeDescription(m_strDescription);
         // A size that is no number, or outside (0, 9.99], leaves the old one.
         wchar_t* end = nullptr;
@@ -291,6 +295,8 @@ void CDlgAutomapAttr::OnOK()
         if (end && end != m_strSize.GetString() && *end == L'\0')
             m_entry->ChangeLineWeight(size);
         m_entry->ChangeLayer(m_strLayer);
+        if (list)
+            list->EndChange();
     }
     Refresh();
     CXGDialog::OnOK();

@@ -350,16 +350,23 @@ void CDlgAutomapList::OnAdd()
         return;
     }
     code.MakeUpper();
+    // The code and its attributes are one change: the list is written once
+    // for it, and a list that cannot be saved is told once.
+    m_pLibrary->BeginChange();
     AutomapObjectKV* entry = CreateEntry(code);
-    if (!entry)
+    if (!entry) {
+        m_pLibrary->EndChange();
         return;
+    }
     CDlgAutomapAttr attributes(this);
     if (attributes.EditEntry(entry) != 1) {
         // The feature-code table keeps the record made for the code.
         m_pLibrary->Remove(entry);
+        m_pLibrary->EndChange();
         return;
     }
     m_pLibrary->WriteFile();
+    m_pLibrary->EndChange();
     RelinkPoints();
     FillList();
     m_bAutoComplete = 1;

@@ -74,6 +74,8 @@ constexpr UINT kStoredOne = 37643;
 constexpr UINT kLineSkipped = 37644;
 constexpr UINT kTextsCut = 37645;
 constexpr UINT kTextCut = 37646;
+constexpr UINT kFolderNotOpened = 37629;
+constexpr UINT kNotOnTheCard = 37622;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 double ToNumber(const CString& field)
@@ -681,12 +683,29 @@ int CDlgImportXYZ::ImportFile(const Target& target)
 
     m_geodeticState = 0;
     int stored = 0;
+    // Points on the storage of the project's folder, as the last look after
+    // both files were synced found it: what the closing message may count
+    // when the folder is gone by the end (a card pulled meanwhile takes
+    // with it whatever was written since).
+    int confirmed = 0;
     long charsRead = 0, sinceUpdate = 0;
     CString lastStored;
     // A write that failed: the line it stopped at and why.
     int stoppedAt = 0;
     CString stopReason;
     bool logFailed = false;
+    bool folderGone = false;
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    auto folderHolds = [&]() {
+        if (!app || app->ProjectFolderHolds())
+            return true;
+        folderGone = true;
+        CString folder = app->GetProjectPath();
+        if (folder.Right(1) == L"/")
+            folder = folder.Left(folder.GetLength() - 1);
+        stopReason.Format(CLoadStr(kFolderNotOpened), folder.GetString());
+        return false;
+    };
     auto skip = [&](int number, UINT why, const CString& name = CString()) {
         if (!m_bSkipAll && !AskSkipLine(number, why, name)) {
             m_bEndedEarly = 1;
@@ -705,18 +724,26 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         progress.SetPos(static_cast<int>(std::min<long>(charsRead, 0x7FFFFFFF)));
         progress.PeekAndPump();
         // The log first: the table never holds a point of the run whose
-        // record the log lacks.
-        if (raw && !raw->WriteGathered()) {
+        // record the log lacks. Both on the storage, then the folder looked
+        // at: what they hold so far is in it.
+        if (raw && !raw->Commit()) {
             logFailed = true;
             stoppedAt = lineNumber;
             stopReason = raw->WriteFailureText();
+            folderHolds();
             return false;
         }
-        if (!group->WriteHeldPoints()) {
+        if (!group->WriteHeldPoints() || !group->GetTable()->DBFlush()) {
             stoppedAt = lineNumber;
             stopReason = group->WriteFailureText();
+            folderHolds();
             return false;
         }
+        if (!folderHolds()) {
+            stoppedAt = lineNumber;
+            return false;
+        }
+        confirmed = stored;
         if (progress.Cancelled()) {
             m_bEndedEarly = 1;
             return false;
@@ -839,14 +866,34 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         if (!rawWasOpen)
             raw->Close();
     }
-    // What the table could not take is not counted as stored.
+    // What the table could not take is not counted as stored: the run's
+    // own points, the last it held (points an earlier run left held back
+    // were counted by that run).
     long notWritten = 0;
     if (!group->SetAutoFlush(1, 0)) {
-        notWritten = group->GetHeldCount();
+        notWritten = std::min<long>(group->GetHeldCount(), stored);
         if (stoppedAt == 0) {
             stoppedAt = lineNumber;
             stopReason = group->WriteFailureText();
         }
+    }
+    // Both files are on the storage now: the folder holds them all, or the
+    // message counts only what its last look found there.
+    if (!folderGone && folderHolds()) {
+        confirmed = stored - static_cast<int>(notWritten);
+    } else if (stoppedAt == 0) {
+        stoppedAt = lineNumber;
+    }
+    if (folderGone) {
+        m_bEndedEarly = 1;
+        m_strFailure.Format(CLoadStr(kStopped), stoppedAt, stopReason.GetString());
+        if (stored > confirmed) {
+            CString left;
+            left.Format(CLoadStr(kNotOnTheCard), stored - confirmed);
+            m_strFailure += L"\r\n" + left;
+        }
+        group->NoteHeldTold();
+        return confirmed;
     }
     if (stoppedAt > 0) {
         m_bEndedEarly = 1;
@@ -871,6 +918,9 @@ int CDlgImportXYZ::ImportFile(const Target& target)
                 back.Format(CLoadStr(kInLogOfThem), inLog);
                 m_strFailure += L"\r\n" + back;
             }
+            // Told here: the table's own message at the project's close
+            // does not count them again as stored.
+            group->NoteHeldTold();
         }
     }
     return std::max(0, stored - static_cast<int>(notWritten));

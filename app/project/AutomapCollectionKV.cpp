@@ -471,12 +471,21 @@ void AutomapCollectionKV::CacheUnload()
 
 int AutomapCollectionKV::WriteFile(const CString& path)
 {
+    // The list's own file waits for the end of the change under way.
+    if (m_changeDepth > 0 && path.IsEmpty()) {
+        m_writeWanted = true;
+        return 1;
+    }
     const CString target = path.IsEmpty() ? m_path : path;
     if (target.IsEmpty())
         return 0;
     const CString temporary = target + L".tmp";
     bool ok = false;
-    if (FILE* out = _wfopen(temporary, L"wb")) {
+    // Nothing goes into a folder other than the one the project was opened
+    // from (a card put back, a folder of the same name made since).
+    CKestrovaApp* app = App();
+    const bool folderHolds = !app || app->ProjectFolderHolds(target);
+    if (FILE* out = folderHolds ? _wfopen(temporary, L"wb") : nullptr) {
         std::string text = m_header.ToAnsi();
         if (text.empty() || text.back() != '\n')
             text += '\n';
@@ -494,9 +503,18 @@ int AutomapCollectionKV::WriteFile(const CString& path)
             _wremove(temporary);
     }
     if (!ok) {
-        CPrompt prompt(CLoadStr(IDS_WRITE_TITLE), 4);
-        prompt.ShowMessage(CLoadStr(IDS_WRITE_FAILED));
+        TellSurveyor(CLoadStr(IDS_WRITE_TITLE), CLoadStr(IDS_WRITE_FAILED));
         return 0;
     }
     return 1;
+}
+
+int AutomapCollectionKV::EndChange()
+{
+    if (m_changeDepth > 0 && --m_changeDepth > 0)
+        return 1;
+    if (!m_writeWanted)
+        return 1;
+    m_writeWanted = false;
+    return WriteFile();
 }

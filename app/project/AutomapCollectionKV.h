@@ -94,6 +94,8 @@ public:
     static CString StyleName(const CString& code);
     // The graphics marker of a symbol index; index 10's outside 0..26.
     static const char* SymbolName(int symbol);
+    // The list the entry belongs to; null for one of none.
+    AutomapCollectionKV* GetOwner() const { return m_owner; }
 
 private:
     void Changed();
@@ -138,7 +140,8 @@ public:
 
     // Rewrites the file (the list's own without a path): the header as
     // read, then each line, in order, through a temporary file in the same
-    // folder. 1 written; 0 after a message.
+    // folder. 1 written (or, inside BeginChange/EndChange, waiting for
+    // EndChange); 0 after a message.
     int WriteFile(const CString& path = CString());
     // Deletes every entry (header and path stay).
     void DeleteAll() { m_objects.clear(); }
@@ -147,10 +150,19 @@ public:
     // Writes with every setter (off while a file is read).
     void SetAutoWrite(int on) { m_autoWrite = on; }
     int GetAutoWrite() const { return m_autoWrite; }
+    // One change of the surveyor's made of several (a code added with its
+    // attributes): between Begin and End every write of the list waits, and
+    // End writes it once if one was asked for, so that a list that cannot
+    // be saved is told once for the change. Nested pairs count as one.
+    // End: 1, or WriteFile's 0.
+    void BeginChange() { ++m_changeDepth; }
+    int EndChange();
 
 private:
     std::vector<std::unique_ptr<AutomapObjectKV>> m_objects;
     CString m_header;
     CString m_path;
     int m_autoWrite = 1;
+    int m_changeDepth = 0;
+    bool m_writeWanted = false;
 };

@@ -26,9 +26,20 @@ constexpr UINT IDS_UPDATE_FAILED = 27594;
 constexpr UINT IDS_WRITE_FAILED = 37140;
 constexpr UINT IDS_POINT_NOT_STORED = 37141;
 constexpr UINT IDS_POINTS_NOT_WRITTEN = 37142;
+constexpr UINT IDS_FOLDER_NOT_OPENED = 37620;
 constexpr double kLoadMemoryKB = 1024.0;
 // Points loaded between two looks at the clock for the progress window.
 constexpr long kPointsPerLook = 64;
+
+// The one folder check of the project's writers (CKestrovaApp::
+// ProjectFolderHolds): the table takes the points it holds back only while
+// its folder is the one the project was opened from, so that a card put
+// back never gets a table ahead of its log.
+bool FolderHolds(const CString& table)
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    return !app || app->ProjectFolderHolds(table) == 1;
+}
 
 }  // namespace
 
@@ -45,7 +56,9 @@ CgPointsKV::~CgPointsKV()
 CString CgPointsKV::WriteFailureText()
 {
     const int error = m_table ? m_table->DBSystemError() : 0;
-    CString reason = error ? CString::FromUtf8(std::strerror(error)) : CString(L"?");
+    CString reason = !FolderHolds(m_database) ? CString(CLoadStr(IDS_FOLDER_NOT_OPENED))
+                     : error                  ? CString::FromUtf8(std::strerror(error))
+                                              : CString(L"?");
     CString text;
     text.Format(CLoadStr(IDS_WRITE_FAILED), static_cast<const wchar_t*>(m_database), static_cast<const wchar_t*>(reason));
     return text;
@@ -60,6 +73,8 @@ int CgPointsKV::WriteHeldPoints()
     Data4& data = m_table->GetData();
     if (data.heldCount() == 0)
         return 1;
+    if (!FolderHolds(m_database))
+        return 0;
     // Holding goes on for the rest of the run whether or not these went.
     const int rc = data.writeBehind(0);
     data.writeBehind(1);
@@ -85,15 +100,22 @@ void CgPointsKV::TellWriteFailureOnce(long held)
         TellWriteFailure(held);
 }
 
-int CgPointsKV::WriteAllOrTell()
+int CgPointsKV::WriteAll()
 {
     if (!m_tableOpen)
         return 1;
+    if (!FolderHolds(m_database))
+        return 0;
     Data4& data = m_table->GetData();
     const int held = data.heldCount() > 0 ? data.writeBehind(0) : 0;
     if (m_autoFlush != 1)
         data.writeBehind(1);
-    if (held == 0 && m_table->DBFlush())
+    return held == 0 && m_table->DBFlush() ? 1 : 0;
+}
+
+int CgPointsKV::WriteAllOrTell()
+{
+    if (WriteAll())
         return 1;
     TellWriteFailureOnce(GetHeldCount());
     return 0;
@@ -108,8 +130,7 @@ void CgPointsKV::TellWriteFailure(long held)
         lost.Format(CLoadStr(IDS_POINTS_NOT_WRITTEN), static_cast<int>(held));
         text += L"\r\n" + lost;
     }
-    CPrompt prompt(CLoadStr(IDS_TABLE_TITLE), 4);
-    prompt.ShowMessage(text);
+    TellSurveyor(CLoadStr(IDS_TABLE_TITLE), text);
 }
 
 int CgPointsKV::OpenDatabase(const CString& path)
@@ -413,6 +434,11 @@ int CgPointsKV::SetAutoFlush(int flush, int tell)
     m_autoFlush = flush;
     if (!m_tableOpen)
         return 1;
+    if (flush == 1 && !FolderHolds(m_database)) {
+        if (tell)
+            TellWriteFailure(GetHeldCount());
+        return 0;
+    }
     // With flushing off the new records are written together at the flush
     // that ends the run (or at close), not one by one.
     const int written = m_table->GetData().writeBehind(flush != 1);

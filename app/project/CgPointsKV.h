@@ -270,6 +270,11 @@ public:
     // its window still stands: 1, or 0 after telling the surveyor (what
     // follows does not tell the same points again).
     int WriteAllOrTell();
+    // The same without a word: 1, or 0 (WriteFailureText says why).
+    int WriteAll();
+    // The points held now were told to the surveyor by the caller (a bulk
+    // run's closing message): a later failure tells them only with others.
+    void NoteHeldTold() { m_toldHeld = GetHeldCount(); }
     // Why the last write of the table failed, for a message: the table's
     // file and the system's reason.
     CString WriteFailureText();

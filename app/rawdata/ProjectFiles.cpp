@@ -1,5 +1,7 @@
 #include "app/rawdata/ProjectFiles.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "app/core/KestrovaApp.h"
@@ -53,6 +55,8 @@ void CProjectFiles::Reset()
     m_automapTemplate.Empty();
     m_copyAutomapTemplate = 0;
     m_featureFile.Empty();
+    m_folderDevice = m_folderInode = 0;
+    m_folderLost = false;
     if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp()))
         m_automapTemplate = app->GetDefaultAutomap();
 }
@@ -74,8 +78,35 @@ void CProjectFiles::SetProjectPath(const CString& path)
     if (folder.CompareNoCase(m_folder) != 0) {
         m_rawFile.Empty();
         m_automapFile.Empty();
+        m_folderDevice = m_folderInode = 0;
+        m_folderLost = false;
     }
     m_folder = folder;
+}
+
+void CProjectFiles::TakeFolderIdentity()
+{
+    m_folderLost = false;
+    struct stat st {};
+    if (m_folder.IsEmpty() || ::stat(kv::resolve_path(m_folder).c_str(), &st) != 0) {
+        m_folderDevice = m_folderInode = 0;
+        return;
+    }
+    m_folderDevice = static_cast<unsigned long long>(st.st_dev);
+    m_folderInode = static_cast<unsigned long long>(st.st_ino);
+}
+
+int CProjectFiles::IsFolderTheOneOpened() const
+{
+    if (m_folderLost)
+        return 0;
+    if (m_folderDevice == 0 && m_folderInode == 0)
+        return 1;
+    struct stat st {};
+    m_folderLost = ::stat(kv::resolve_path(m_folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                   static_cast<unsigned long long>(st.st_dev) != m_folderDevice ||
+                   static_cast<unsigned long long>(st.st_ino) != m_folderInode;
+    return m_folderLost ? 0 : 1;
 }
 
 CString CProjectFiles::GetFolder(int fullPath) const

@@ -45,6 +45,19 @@ public:
     // folder or when it cannot be made, then with the reason in message.
     int EnsureFolder(CString* message) const;
     int FolderExists(CString* message) const;
+    // The folder as the project opens it: its device and inode, which stay
+    // while it is there. A card taken out takes the folder with it; put back
+    // (mounted anew) or with a folder of the same name made meanwhile, the
+    // path names another folder, and what was written through the files
+    // opened before never reached it.
+    void TakeFolderIdentity();
+    // 1 while no identity was taken or the folder's path still names the
+    // folder of TakeFolderIdentity; 0 when it names none (gone) or another
+    // one, and from then on until the identity is taken again (the project
+    // opened again): what went to the files opened before is not trusted
+    // even when the folder seems back. Every writer of the open project
+    // checks it before it says what it stored.
+    int IsFolderTheOneOpened() const;
 
     // Raw-data log. The getters give the default name while none is held;
     // fullPath 1 the whole path, else the file name only.
@@ -127,4 +140,8 @@ private:
     CString m_automapTemplate;
     int m_copyAutomapTemplate = 0;
     CString m_featureFile;
+    // Of TakeFolderIdentity; 0 and 0 while none was taken.
+    unsigned long long m_folderDevice = 0;
+    unsigned long long m_folderInode = 0;
+    mutable bool m_folderLost = false;
 };

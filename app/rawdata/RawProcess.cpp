@@ -381,6 +381,11 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
                     entry.second->setPntSurv(0);
     }
 
+    // A reading that stores every point brings the table to the log: until
+    // it has ended whole, the table may lack what the log holds.
+    const bool rebuilding = m_storing && m_restoreOnly.empty();
+    if (rebuilding)
+        MarkStorePending(true);
     std::fseek(m_file, 0, SEEK_END);
     m_readPosition = -1;
     const long size = std::ftell(m_file);
@@ -401,6 +406,12 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
         }
     }
     const bool stopped = m_stoppedAtLine > 0;
+    if (rebuilding && !stopped) {
+        CSvPnts* store = PointStore();
+        CgPointsKV* points = store ? store->GetPoints() : nullptr;
+        if (!points || points->GetHeldCount() == 0)
+            MarkStorePending(false);
+    }
     if (stopped) {
         result = 0;
         // The session's station setup is the one of the line reached, not

@@ -47,6 +47,8 @@ constexpr int kRoleToStakeOut = 2;
 constexpr int kModeAfterStationLost = 36;
 
 constexpr UINT IDS_DELETE_TITLE = 23839;
+constexpr UINT IDS_TABLE_TITLE = 27589;
+constexpr UINT IDS_FOLDER_GONE_NOT_STORED = 37621;
 constexpr UINT IDS_DELETE_STATION = 15301;
 constexpr UINT IDS_DELETE_STATION_CODE = 15302;
 constexpr UINT IDS_DELETE_BACKSIGHT = 15303;
@@ -379,6 +381,20 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int /*updateSurface*/, int role
 {
     if (!pnt || !m_points)
         return 0;
+    // A point stored on its own is in the project's folder when this says
+    // so: with the folder gone (its card taken out) or another folder in its
+    // place, it is not stored, and the surveyor is told at the store he
+    // asked for. A bulk run checks at its own steps.
+    if (m_points->GetAutoFlush() == 1)
+        if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp()); app && !app->ProjectFolderHolds()) {
+            CString folder = app->GetProjectPath();
+            if (folder.Right(1) == L"/")
+                folder = folder.Left(folder.GetLength() - 1);
+            CString text;
+            text.Format(CLoadStr(IDS_FOLDER_GONE_NOT_STORED), pnt->idTxt.GetString(), folder.GetString());
+            TellSurveyor(CLoadStr(IDS_TABLE_TITLE), text);
+            return 0;
+        }
     CgPointKV* point = FindPoint(pnt->idTxt);
     bool created = false;
     std::unique_ptr<Earlier> earlier;

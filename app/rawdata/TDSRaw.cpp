@@ -47,6 +47,10 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr UINT IDS_RAW_FILE = 22119;
 constexpr UINT IDS_RAW_WRITE_FAILED = 22121;
 constexpr UINT IDS_RAW_NOT_WRITTEN = 37147;
+constexpr UINT IDS_FOLDER_NOT_OPENED = 37620;
+constexpr UINT IDS_RECORDS_LOST = 37626;
+// m_writeError when the project's folder, not the system, refused a write.
+constexpr int kFolderGone = -1;
 // Records held back while the log cannot be written.
 constexpr size_t kMaxHeldBack = 20000;
 // A bulk run hands its records to the file in blocks of about this size.
@@ -164,7 +168,7 @@ CTDSRaw::~CTDSRaw()
 {
     Close();
     // Records still held back get a last chance at their log.
-    SettleHeldBack();
+    SettleHeldBack(0);
     if (m_output)
         std::fclose(m_output);
 }
@@ -173,7 +177,7 @@ void CTDSRaw::Reset()
 {
     // A file left open would be lost with its handle.
     Close();
-    SettleHeldBack();
+    SettleHeldBack(1);
     m_path.Empty();
     m_file = nullptr;
     m_storing = 0;
@@ -212,7 +216,7 @@ void CTDSRaw::SetFileName(const CString& path)
     if (path == m_path)
         return;
     WriteGathered();
-    SettleHeldBack();
+    SettleHeldBack(1);
     m_path = path;
 }
 
@@ -242,8 +246,11 @@ int CTDSRaw::Open(int mode)
     const wchar_t* how = m_enciphered ? (mode == 1 ? L"ab+" : L"wb+") : (mode == 1 ? L"a+" : L"w+");
     m_file = _wfopen(m_path, how);
     m_readPosition = -1;
-    if (!m_file)
+    if (!m_file) {
+        // Its reason goes with the message (a read-only card, a full one).
+        m_writeError = errno;
         return 0;
+    }
     m_unsynced = 0;
     if (mode != 1)
         m_mendedPath = m_path;
@@ -290,7 +297,9 @@ int CTDSRaw::SetAutoFlush(int on)
 
 CString CTDSRaw::WriteFailureText() const
 {
-    const CString reason = m_writeError ? CString::FromUtf8(std::strerror(m_writeError)) : CString(L"?");
+    const CString reason = m_writeError == kFolderGone ? CString(CLoadStr(IDS_FOLDER_NOT_OPENED))
+                           : m_writeError              ? CString::FromUtf8(std::strerror(m_writeError))
+                                                       : CString(L"?");
     CString text;
     text.Format(CString(CLoadStr(IDS_RAW_NOT_WRITTEN)), static_cast<const wchar_t*>(m_path),
                 static_cast<const wchar_t*>(reason));
@@ -367,6 +376,8 @@ void CTDSRaw::HoldBack(const CString& record)
 
 int CTDSRaw::WriteHeldBack()
 {
+    if (!m_heldBack.empty() && !FolderHolds())
+        return 0;
     while (!m_heldBack.empty()) {
         if (!AppendBytes(EncodeRecord(m_heldBack.front()), m_autoFlush))
             return 0;
@@ -376,21 +387,44 @@ int CTDSRaw::WriteHeldBack()
     return 1;
 }
 
-void CTDSRaw::SettleHeldBack()
+void CTDSRaw::SettleHeldBack(int tell)
 {
     if (m_heldBack.empty())
         return;
-    if (m_heldBackPath == m_path && !m_path.IsEmpty()) {
+    if (m_heldBackPath == m_path && !m_path.IsEmpty() && FolderHolds()) {
         const bool openedHere = !m_file;
-        if (openedHere && !Open(1)) {
-            m_heldBack.clear();
-            return;
+        if (!openedHere || Open(1)) {
+            WriteHeldBack();
+            if (openedHere)
+                Close();
         }
-        WriteHeldBack();
-        if (openedHere)
-            Close();
     }
+    if (m_heldBack.empty())
+        return;
+    const CString path = m_heldBackPath;
+    const int lost = DropHeldBack();
+    // Without the program around it (a tool run) there is no one to tell.
+    if (tell && app_object()) {
+        CString text;
+        text.Format(CString(CLoadStr(IDS_RECORDS_LOST)), lost, static_cast<const wchar_t*>(path));
+        TellSurveyor(CString(CLoadStr(IDS_RAW_FILE)), text);
+    }
+}
+
+int CTDSRaw::DropHeldBack()
+{
+    const int count = static_cast<int>(m_heldBack.size());
     m_heldBack.clear();
+    return count;
+}
+
+int CTDSRaw::FolderHolds()
+{
+    CKestrovaApp* app = app_object();
+    if (!app || app->ProjectFolderHolds(m_path))
+        return 1;
+    m_writeError = kFolderGone;
+    return 0;
 }
 
 void CTDSRaw::ReportWriteFailure()
@@ -403,8 +437,53 @@ void CTDSRaw::ReportWriteFailure()
         return;
     CString message;
     message.Format(CString(CLoadStr(IDS_RAW_WRITE_FAILED)), static_cast<const wchar_t*>(m_path));
-    CPrompt prompt(CString(CLoadStr(IDS_RAW_FILE)), 4);
-    prompt.ShowMessage(message);
+    TellSurveyor(CString(CLoadStr(IDS_RAW_FILE)), message);
+}
+
+int CTDSRaw::Commit()
+{
+    if (m_path.IsEmpty())
+        return m_heldBack.empty() && m_gathered.empty() ? 1 : 0;
+    const bool openedHere = !m_file;
+    // Every record written on its own was synced before its writer
+    // returned: a closed log has nothing to put on the storage unless
+    // records wait.
+    if (openedHere && m_heldBack.empty() && m_gathered.empty())
+        return FolderHolds();
+    int ok = FolderHolds();
+    if (ok && openedHere && !Open(1)) {
+        ok = 0;
+        ReportWriteFailure();
+    }
+    if (ok)
+        ok = WriteGathered();
+    if (ok && !m_heldBack.empty() && m_heldBackPath == m_path) {
+        ok = WriteHeldBack();
+        if (!ok)
+            ReportWriteFailure();
+    }
+    if (ok && m_file && m_unsynced) {
+        if (std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0) {
+            m_unsynced = 0;
+        } else {
+            m_writeError = errno;
+            ok = 0;
+            ReportWriteFailure();
+        }
+    }
+    if (openedHere)
+        Close();
+    // What was written reached the folder only if it is still the one the
+    // project was opened from now that it is on the storage.
+    if (ok && !FolderHolds()) {
+        ok = 0;
+        ReportWriteFailure();
+    } else if (!ok && !m_gathered.empty()) {
+        WriteGathered();
+    }
+    if (ok)
+        m_writeFailed = 0;
+    return ok;
 }
 
 CString CTDSRaw::DecodeBlock(const unsigned char* cipher, size_t n) const
@@ -446,7 +525,7 @@ int CTDSRaw::WriteGathered()
 {
     if (m_gathered.empty())
         return 1;
-    if (m_file && AppendBytes(m_gathered, 0)) {
+    if (m_file && FolderHolds() && AppendBytes(m_gathered, 0)) {
         m_writtenRecords += static_cast<long long>(m_gatheredEnds.size());
         m_gathered.clear();
         m_gatheredEnds.clear();
@@ -484,7 +563,9 @@ int CTDSRaw::WriteLine(const CString& text)
     }
     const CString record = text.Left(kMaxLine);
     int ok = 0;
-    if (!openedHere || Open(1)) {
+    // Nothing goes into a folder other than the one the project was opened
+    // from: a card put back empty, or a folder of the same name made since.
+    if (FolderHolds() && (!openedHere || Open(1))) {
         ok = m_heldBack.empty() || WriteHeldBack();
         // A record of its own is on the storage before the file closes.
         if (ok)
@@ -597,7 +678,34 @@ bool write_whole(const CString& path, const std::string& bytes)
     return ok;
 }
 
+// A file's new name is on the storage once its folder is.
+void sync_folder_of(const std::string& file)
+{
+    const int folder = ::open(std::filesystem::path(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
 }  // namespace
+
+int CTDSRaw::IsStorePending() const { return !m_path.IsEmpty() && kv::path_exists(PendingMarkerPath(m_path)) ? 1 : 0; }
+
+int CTDSRaw::MarkStorePending(bool pending)
+{
+    if (m_path.IsEmpty())
+        return 0;
+    const CString marker = PendingMarkerPath(m_path);
+    if (!pending) {
+        const std::string path = kv::resolve_path(marker);
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 1 : 0;
+    }
+    if (!write_whole(marker, "The points were not stored again from the raw data file since it changed.\n"))
+        return 0;
+    sync_folder_of(kv::resolve_path(marker));
+    return 1;
+}
 
 int CTDSRaw::MakeBackup(const CGridCtrl* grid)
 {
@@ -635,18 +743,23 @@ int CTDSRaw::MakeBackup(const CGridCtrl* grid)
         _wremove(partial);
         return 0;
     }
+    // The table no longer follows the log once it is replaced; a program
+    // that stops before the points are stored again from it leaves the
+    // marker for the next open. Made first, so that no crash comes between.
+    const bool wasPending = IsStorePending();
+    if (!MarkStorePending(true)) {
+        _wremove(partial);
+        return 0;
+    }
     // rename replaces the log in one step: a crash leaves the old or the new.
     const std::string target = kv::resolve_path(m_path);
     if (::rename(kv::resolve_path(partial).c_str(), target.c_str()) != 0) {
         _wremove(partial);
+        if (!wasPending)
+            MarkStorePending(false);
         return 0;
     }
-    // The new name itself is on the storage once its folder is.
-    const int folder = ::open(std::filesystem::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    sync_folder_of(target);
     // The new file is whole; its tail needs no mending.
     m_mendedPath = m_path;
     return 1;

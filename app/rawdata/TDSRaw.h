@@ -101,8 +101,18 @@ public:
     // (no sync), before whatever must not run ahead of them. 1, or 0 when
     // they could not be written: they are held back and the surveyor told.
     int WriteGathered();
+    // Everything given to the log so far on the storage of the folder the
+    // project was opened from: what a bulk run gathered, then the records
+    // held back, the file synced, and the project's folder checked after
+    // (a card taken out takes what was written since with it). 1 when so;
+    // else what could not be written waits, held back, and the surveyor was
+    // told once. A bulk run stays a bulk run.
+    int Commit();
     // Records held back because the log could not be written.
     int GetHeldBackCount() const { return static_cast<int>(m_heldBack.size()); }
+    // Forgets the held-back records (the program ends and has told that
+    // they are lost); their number.
+    int DropHeldBack();
     // Records that reached the file since the log was made: a bulk run
     // compares it before and after to tell which of its records the file
     // holds.
@@ -381,6 +391,14 @@ public:
     // number of them that are stored now; GetMissingPointCount then counts
     // those that still are not.
     int RestoreMissingPoints();
+    // The log changed in a way the point store has not followed yet: the
+    // raw-data editor saved it, or a reading that stores every point
+    // (modes 2 and 3) began and has not ended whole. A marker file beside
+    // the log ("<log>.pending", on the storage before the log changes)
+    // says so until such a reading ends whole with the table written, so
+    // that a program killed in between is found out at the next open.
+    int IsStorePending() const;
+    static CString PendingMarkerPath(const CString& logPath) { return logPath + L".pending"; }
     // The last reading's closing notice, empty when none was shown.
     CString GetLastNotice() const { return m_lastNotice; }
     // The point store points go to; null: the open project's.
@@ -450,6 +468,8 @@ private:
     // The record text of one enciphered block (its n bytes after the
     // length).
     CString DecodeBlock(const unsigned char* cipher, size_t n) const;
+    // The marker of IsStorePending made (on the storage) or removed; 1 done.
+    int MarkStorePending(bool pending);
     // Adds the record's bytes to the bulk run's block.
     void GatherRecord(const CString& text);
     CBlowfish& Cipher() const;
@@ -460,8 +480,14 @@ private:
     int WriteHeldBack();
     void HoldBack(const CString& record);
     void ReportWriteFailure();
-    // Leaves held-back records of another file in it, or drops them.
-    void SettleHeldBack();
+    // Leaves held-back records of another file in it, or drops them, telling
+    // so when tell is 1 and there is someone to tell.
+    void SettleHeldBack(int tell);
+    // 1 while the log's file may be written: it lies outside the open
+    // project's folder, or that folder is still the one the project was
+    // opened from (CKestrovaApp::ProjectFolderHolds). Else the failure is
+    // noted for WriteFailureText.
+    int FolderHolds();
     int MendTail();
     // "SS" or "TR", after "LS" when heights is 1 and a height changed.
     void WriteShot(const wchar_t* code, const Pnt& occupied, Pnt foresight, const Shot& observation, int heights);

@@ -9,6 +9,7 @@
 #include "framework/CWinApp.h"
 #include "framework/DDX.h"
 #include "framework/canvas.h"
+#include "framework/session.h"
 #include "framework/window_internal.h"
 
 namespace {
@@ -815,6 +816,11 @@ int CWnd::RunModalLoop(DWORD) {
     if (HWND held = ::GetCapture(); held && held != self && !(self && ::IsChild(self, held))) ::ReleaseCapture();
     while (ContinueModal()) {
         if (self && !::IsWindow(self)) break;  // destroyed from inside
+        // No one is left to answer once the session ends under the program.
+        if (kv::ui::session_ending()) {
+            EndModalLoop(IDCANCEL);
+            break;
+        }
         MSG msg;
         if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (!AfxPumpMessage()) break;  // WM_QUIT, put back for the outer loop

@@ -3,8 +3,17 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "framework/session.h"
 
 namespace kv::screen {
 namespace {
@@ -66,5 +75,101 @@ void note_x_event(const SDL_Event& event)
 }
 
 bool x_window_lost() { return g_lost; }
+
+namespace {
+
+using WatchClock = std::chrono::steady_clock;
+
+// When the screen's thread entered its display call, in milliseconds of
+// the steady clock (0: in none; kClaimed: the watch took it as hung).
+constexpr long long kClaimed = -1;
+std::atomic<long long> g_callSince{0};
+thread_local int t_callDepth = 0;
+std::atomic<bool> g_roundTripDue{false};
+
+long long now_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(WatchClock::now().time_since_epoch()).count() + 1;
+}
+
+struct HangWatch {
+    std::mutex mutex;
+    std::condition_variable stop;
+    bool stopping = false;
+    std::thread thread;
+};
+HangWatch* g_watch = nullptr;
+
+}  // namespace
+
+DisplayCall::DisplayCall()
+{
+    if (t_callDepth++ == 0)
+        g_callSince.store(now_ms());
+}
+
+DisplayCall::~DisplayCall()
+{
+    if (--t_callDepth != 0)
+        return;
+    if (g_callSince.exchange(0) == kClaimed) {
+        // The watch ends the session from its own thread; nothing of the
+        // program may run beside it.
+        g_callSince.store(kClaimed);
+        for (;;)
+            pause();
+    }
+}
+
+void start_hang_watch(std::chrono::milliseconds timeout, void (*hung)(), void (*wake)())
+{
+    if (g_watch || !hung)
+        return;
+    if (const char* seconds = std::getenv("KV_DISPLAY_TIMEOUT"); seconds && std::atoi(seconds) > 0)
+        timeout = std::chrono::seconds(std::atoi(seconds));
+    const auto ping = std::min<std::chrono::milliseconds>(timeout / 3, std::chrono::seconds(10));
+    g_watch = new HangWatch;
+    g_watch->thread = std::thread([timeout, ping, hung, wake, watch = g_watch] {
+        auto nextPing = WatchClock::now() + ping;
+        std::unique_lock lock(watch->mutex);
+        while (!watch->stop.wait_for(lock, std::chrono::milliseconds(250), [watch] { return watch->stopping; })) {
+            const long long since = g_callSince.load();
+            // An end already under way is no hang: it does not come back.
+            if (since > 0 && now_ms() - since > timeout.count() && !kv::ui::session_ending()) {
+                long long expected = since;
+                if (g_callSince.compare_exchange_strong(expected, kClaimed)) {
+                    lock.unlock();
+                    hung();
+                }
+            }
+            if (WatchClock::now() >= nextPing) {
+                nextPing = WatchClock::now() + ping;
+                g_roundTripDue.store(true);
+                if (wake)
+                    wake();
+            }
+        }
+    });
+}
+
+void stop_hang_watch()
+{
+    if (!g_watch)
+        return;
+    {
+        std::lock_guard lock(g_watch->mutex);
+        g_watch->stopping = true;
+    }
+    g_watch->stop.notify_all();
+    g_watch->thread.join();
+    delete g_watch;
+    g_watch = nullptr;
+}
+
+void answer_hang_watch()
+{
+    if (g_roundTripDue.exchange(false) && g_display && !g_lost)
+        XSync(g_display, False);
+}
 
 }  // namespace kv::screen

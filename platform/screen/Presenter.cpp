@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,12 +15,11 @@
 #include "core/msgbox.h"
 #include "core/sync.h"
 #include "draw/Image.h"
-#include "framework/CDocument.h"
-#include "framework/CFrameWnd.h"
 #include "framework/CWinApp.h"
 #include "framework/CWnd.h"
 #include "framework/input.h"
 #include "framework/mouse_wheel.h"
+#include "framework/session.h"
 #include "screen/DisplayLoss.h"
 
 namespace kv::screen {
@@ -56,34 +58,54 @@ HWND close_target(HWND main) {
 
 std::atomic<bool> g_ending{false};
 
-// The screen window or its display went away: no one can see a box or
-// answer one any more. The program ends as a session end does: the main
-// window's document closes as a close of the window would close it (its
-// files written and closed; any box takes its default answer), and the
+// The end of the session under the program: its screen window or display
+// went away, the display stopped answering, or the system asked the program
+// to end (SIGTERM, SIGINT: a shutdown, a logout, a time-out). No one can be
+// asked any more, so every box and dialog takes its Cancel; the application
+// writes what it holds as an orderly end would (kv::ui::end_session), and the
 // process ends at once, before anything else can reach for the screen or
-// run on under windows that are gone.
-[[noreturn]] void end_session() {
+// run on under windows that are gone. The code is 0 only for an end that
+// was asked for and kept everything.
+[[noreturn]] void end_session(EndReason reason, bool onScreenThread) {
+    int code = 1;
     if (!g_ending.exchange(true)) {
-        std::fprintf(stderr, "%s: the display was lost; the project's files are closed and the program ends.\n",
-                     program_invocation_short_name);
+        const char* what = reason == EndReason::Terminated ? "the program was asked to end"
+                           : reason == EndReason::DisplayHung ? "the display stopped answering"
+                                                               : "the display was lost";
+        std::fprintf(stderr, "%s: %s; the project's files are written and closed and the program ends.\n",
+                     program_invocation_short_name, what);
         kv::msgbox::set_handler(nullptr);
-        if (CWinApp* app = AfxGetApp()) {
-            if (auto* frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd); frame && frame->m_hWnd) {
-                if (CDocument* doc = frame->GetActiveDocument())
-                    doc->OnCloseDocument();
-                else
-                    frame->DestroyWindow();
-            }
-        }
+        const bool kept = kv::ui::end_session(onScreenThread);
+        if (reason == EndReason::Terminated && kept) code = 0;
+    } else {
+        // Another thread ends the session already (the screen's thread, or
+        // the hang watch while the display did not answer): this one waits
+        // for that end.
+        for (;;) pause();
     }
     std::fflush(nullptr);
-    std::_Exit(1);
+    std::_Exit(code);
 }
+
+void end_session_display_lost() { end_session(EndReason::DisplayLost, true); }
 
 // The event that ends a wait for the screen when a message is posted from
 // another thread; at most one is queued at a time.
 Uint32 g_wakeEvent = 0;
 std::atomic<bool> g_wakeQueued{false};
+
+void wake_screen_thread() {
+    if (!g_wakeEvent || g_wakeQueued.exchange(true)) return;
+    SDL_Event e{};
+    e.type = g_wakeEvent;
+    if (SDL_PushEvent(&e) != 1) g_wakeQueued.store(false);
+}
+
+void end_session_display_hung() { end_session(EndReason::DisplayHung, false); }
+
+// How long one call to the display may take before the display is taken as
+// hung: far beyond any answer of a loaded X server.
+constexpr std::chrono::seconds kDisplayTimeout{30};
 
 // The virtual key of an SDL key; 0 for keys the program does not use.
 UINT virtual_key(SDL_Keycode k, bool& keypad) {
@@ -203,7 +225,15 @@ bool Presenter::open(const char* title) {
     // desktop drivers are tried unless a driver is named in the environment
     // ($SDL_VIDEODRIVER, which overrides this hint).
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // The desktop's close box is a window event of its own, answered as the
+    // program's Exit is; SDL_QUIT then comes only from SIGTERM or SIGINT,
+    // which end the program without a question.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // A hang-up (the terminal or session that started the program gone)
+    // ends the program as SIGTERM does, rather than at once with nothing
+    // written.
+    if (std::signal(SIGHUP, SIG_IGN) != SIG_IGN) std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
     const SIZE size = m_surfaces.screen_size();
     m_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.cx, size.cy,
                                 SDL_WINDOW_SHOWN);
@@ -212,9 +242,16 @@ bool Presenter::open(const char* title) {
         return false;
     }
     SDL_StartTextInput();
-    watch_x_display(m_window, end_session);
+    watch_x_display(m_window, end_session_display_lost);
     m_shown = ~0ul;
     return true;
+}
+
+bool Presenter::shows_nothing() const {
+    if (!m_window) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0 ||
+                      SDL_strcasecmp(driver, "evdev") == 0);
 }
 
 void Presenter::close() {
@@ -239,19 +276,16 @@ bool Presenter::start() {
         if (m_window) SDL_WaitEventTimeout(nullptr, ms == kv::ui::kWaitForever ? -1 : static_cast<int>(std::min(ms, 1u << 30)));
         pump();
     };
-    source.wake = [] {
-        if (!g_wakeEvent || g_wakeQueued.exchange(true)) return;
-        SDL_Event e{};
-        e.type = g_wakeEvent;
-        if (SDL_PushEvent(&e) != 1) g_wakeQueued.store(false);
-    };
+    source.wake = wake_screen_thread;
     kv::ui::set_input_source(std::move(source));
     m_thread = GetCurrentThreadId();
+    if (m_window) start_hang_watch(kDisplayTimeout, end_session_display_hung, wake_screen_thread);
     return true;
 }
 
 void Presenter::stop() {
     if (g_running.load() != this) return;
+    stop_hang_watch();
     if (m_thread == GetCurrentThreadId()) kv::ui::set_input_source({});
     m_thread = 0;
     g_running.store(nullptr);
@@ -299,16 +333,15 @@ void Presenter::post_text(const char* utf8) {
 
 bool Presenter::pump() {
     if (!m_window || g_ending) return false;
+    const DisplayCall call;
+    answer_hang_watch();
     bool open = true;
     SDL_Event e;
     // Bounded, so a flood of input cannot keep the program from its own messages.
     for (int n = 0; n < 256 && SDL_PollEvent(&e); ++n) {
         switch (e.type) {
-        case SDL_QUIT: {
-            if (const HWND main = main_window()) PostMessage(close_target(main), WM_CLOSE, 0, 0);
-            open = false;
-            break;
-        }
+        case SDL_QUIT:
+            end_session(EndReason::Terminated, true);
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -348,6 +381,10 @@ bool Presenter::pump() {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) m_shown = ~0ul;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                if (const HWND main = main_window()) PostMessage(close_target(main), WM_CLOSE, 0, 0);
+                open = false;
+            }
             break;
         case SDL_SYSWMEVENT:
             note_x_event(e);
@@ -362,7 +399,7 @@ bool Presenter::pump() {
             break;
         }
     }
-    if (x_window_lost()) end_session();
+    if (x_window_lost()) end_session(EndReason::DisplayLost, true);
     if (m_surfaces.generation() != m_shown) present();
     return open;
 }

@@ -9,6 +9,9 @@ struct SDL_Window;
 
 namespace kv::screen {
 
+// Why the session ends under the program.
+enum class EndReason { Terminated, DisplayLost, DisplayHung };
+
 class Presenter {
 public:
     explicit Presenter(WindowSurfaces& surfaces);
@@ -22,10 +25,15 @@ public:
     bool is_open() const { return m_window != nullptr; }
     void close();
 
+    // The window shows nothing anyone can see (SDL's "dummy" or
+    // "offscreen" driver, asked for in $SDL_VIDEODRIVER).
+    bool shows_nothing() const;
     // Turns the input waiting on the screen into posted messages and redraws
     // the screen when a window painted since the last time. Returns false
     // once the screen window was closed by the user (WM_CLOSE was posted to
-    // the program's main window).
+    // the program's main window). SIGTERM or SIGINT, and a screen window or
+    // display lost, end the session here (the application's EndSession)
+    // and the process with it.
     bool pump();
     // Draws the windows now.
     void present();

@@ -36,6 +36,14 @@ int RunOnScreen(const char* program, const char* title)
                      program);
         return 1;
     }
+    // A window no one sees would run the program on behind questions no one
+    // can answer, holding its lock and its project.
+    if (presenter.shows_nothing()) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        std::fprintf(stderr, "%s: no display is available (SDL_VIDEODRIVER=%s shows no window).\n", program,
+                     driver ? driver : "");
+        return 1;
+    }
     presenter.start();
     const int code = AfxWinMain();
     presenter.stop();

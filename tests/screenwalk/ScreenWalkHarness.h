@@ -49,6 +49,7 @@
 // Xlib's macros (Bool, Status, None, ...) would collide with the headers above.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -242,6 +243,8 @@ public:
         return m_reaped;
     }
     int status() const { return m_status; }
+    // The process's id while it runs (-1 before it started).
+    pid_t pid() const { return m_pid; }
 
     // Asks the process to end, then forces it after a generous grace.
     void stop() {
@@ -489,7 +492,24 @@ protected:
         return same;
     }
 
-    // The program's viewable window titled kTitle, 0 while there is none.
+    // The process that shows a window (_NET_WM_PID), 0 when it does not say.
+    static pid_t window_pid(Display* d, Window w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        pid_t pid = 0;
+        if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &value) == Success &&
+            value && format == 32 && items == 1)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
+        if (value) XFree(value);
+        return pid;
+    }
+
+    // The program's viewable window titled kTitle, 0 while there is none;
+    // with m_preferPid set, only the window of that process (a second
+    // program on the same display).
     Window lookup_window() {
         Display* d = m_display.get();
         Window found = 0, rootReturn = 0, parent = 0, *children = nullptr;
@@ -497,7 +517,8 @@ protected:
         if (XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count)) {
             for (unsigned i = 0; i < count && !found; ++i) {
                 XWindowAttributes a;
-                if (has_title(d, children[i]) && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+                if (has_title(d, children[i]) && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                    (m_preferPid <= 0 || window_pid(d, children[i]) == m_preferPid))
                     found = children[i];
             }
             if (children) XFree(children);
@@ -920,6 +941,8 @@ protected:
     fs::path m_programs, m_projects;
     std::vector<std::string> m_programEnv;
     Window m_window = 0;
+    // The process whose window the steps drive; 0: the first program's.
+    pid_t m_preferPid = 0;
     kv::draw::OwnedImage m_previous;
     // The window as it was when the desktop's close was last sent.
     kv::draw::OwnedImage m_beforeClose;

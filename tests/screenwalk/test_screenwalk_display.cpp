@@ -1,7 +1,8 @@
 // Starts of the real KVLumoTS where no display can be reached: DISPLAY names a
-// display no server runs and no video driver is asked for. The program says
-// there is no display and ends, holding nothing: the next start says the same
-// instead of "already running".
+// display no server runs and no video driver is asked for, or a video driver
+// that shows nothing is asked for ($SDL_VIDEODRIVER dummy or offscreen). The
+// program says there is no display and ends, holding nothing: the next start
+// says the same instead of "already running".
 #include "ScreenWalkHarness.h"
 
 namespace {
@@ -56,11 +57,17 @@ TEST(NoDisplay, TheProgramSaysThereIsNoDisplayAndEndsEveryTime) {
     env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (tmp.path / "run" / "no-bus").string());
     env.push_back(std::string("LSAN_OPTIONS=suppressions=") + kvtest::TestsDir() + "/screenwalk/lsan.supp");
 
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start));
+    // Twice with no driver asked for, then on each driver that shows nothing.
+    const char* const drivers[] = {"", "", "dummy", "offscreen"};
+    for (int start = 1; start <= 4; ++start) {
+        const char* driver = drivers[start - 1];
+        SCOPED_TRACE("start " + std::to_string(start) + (*driver ? std::string(" on ") + driver : std::string()));
+        std::vector<std::string> startEnv = env;
+        if (*driver)
+            startEnv.push_back(std::string("SDL_VIDEODRIVER=") + driver);
         const fs::path said = tmp.path / ("start" + std::to_string(start) + ".txt");
         Child program;
-        ASSERT_EQ(program.start({(programs / "KVLumoTS").string()}, env, said.string(), tmp.path.string()), 0);
+        ASSERT_EQ(program.start({(programs / "KVLumoTS").string()}, startEnv, said.string(), tmp.path.string()), 0);
         const auto deadline = Clock::now() + kStepTimeout;
         while (!program.ended() && Clock::now() < deadline) std::this_thread::sleep_for(kPoll);
         ASSERT_TRUE(program.ended()) << "KVLumoTS runs on without a display: " << ReadAll(said);

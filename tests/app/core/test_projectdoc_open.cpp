@@ -1,10 +1,15 @@
 // Opening and closing a project through the document: the files it binds,
 // what it writes, and what an empty document holds again.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
 #include "StartedApp.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/core/ProjectLock.h"
 #include "app/core/NewProjEngine.h"
 #include "app/mapview/NDCView.h"
 #include "app/mainframe/Prompt.h"
@@ -456,4 +461,144 @@ TEST_F(OpenFixture, TheDescriptionInForceComesBackWithItsProject)
     EXPECT_NE(read_text(dir / "Kerb.ini").find("CurrentDescription=%20KERB%3B north side %C5%81%C3%B3d%C5%BA 50%25%20"),
               std::string::npos)
         << read_text(dir / "Kerb.ini");
+
+// The project's lock lives in its folder: a second program (a process of
+// its own holding it, as another program would whatever its runtime folder,
+// login or user) keeps the project from opening here, and the surveyor is
+// told which program holds it. A lock file left by a program that died on
+// this machine is taken over without a word; one left by a program on
+// another machine (a card moved between machines) is asked about, No
+// leaving the project closed. A project closed lets its lock go.
+TEST_F(OpenFixture, AProjectHeldByAnotherProgramIsRefusedWithItsHolderNamed)
+{
+    const std::string ini = "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Held.raw\nRAWEncrypt=3\n";
+    const fs::path dir = make_project("Held", ini);
+    const fs::path other = make_project("Other", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Other.raw\nRAWEncrypt=3\n");
+    const fs::path lockFile = dir / ".Kestrova.lock";
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        CProjectLock lock(W(dir));
+        char c = lock.Acquire(false) == CProjectLock::Acquired ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(go[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    const CProjectLock::Holder self = CProjectLock::Self();
+
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        CString told;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            told = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(app.OpenDocumentFile(W(dir)), nullptr);
+        CString held;
+        held.Format(CLoadStr(37623), L"Held", self.host.GetString(), static_cast<int>(holder), self.user.GetString());
+        EXPECT_EQ(told, held);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+
+        // The holder dies (kill -9): its lock file stays, naming it, and is
+        // taken over.
+        ::kill(holder, SIGKILL);
+        int status = 0;
+        while (::waitpid(holder, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_NE(read_text(lockFile).find("pid=" + std::to_string(holder)), std::string::npos);
+        confirm_files(session);
+        ASSERT_NE(app.OpenDocumentFile(W(dir)), nullptr);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+        EXPECT_NE(read_text(lockFile).find("pid=" + std::to_string(::getpid()) + "\n"), std::string::npos);
+
+        // Another project opened: this one's lock goes with it.
+        confirm_files(session);
+        ASSERT_NE(app.OpenDocumentFile(W(other)), nullptr);
+        EXPECT_FALSE(fs::exists(lockFile));
+
+        // Left open on another machine: asked; No keeps it closed here.
+        write_text(lockFile, "host=field-tablet-7\npid=4242\nuser=survey\n");
+        CString asked;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            asked = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        EXPECT_EQ(app.OpenDocumentFile(W(dir)), nullptr);
+        CString question;
+        question.Format(CLoadStr(37624), L"Held", L"field-tablet-7", 4242);
+        EXPECT_EQ(asked, question);
+        CString name;
+        EXPECT_EQ(doc.GetProjectName(name), L"Other");
+        // Yes opens it here, the lock file now naming this program.
+        session.on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+        confirm_files(session);
+        ASSERT_NE(app.OpenDocumentFile(W(dir)), nullptr);
+        EXPECT_NE(read_text(lockFile).find("host=" + self.host.ToUtf8() + "\n"), std::string::npos);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+    });
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(go[0]);
+    ::close(go[1]);
+}
+
+// The card taken out and not put back: a point stored meanwhile is refused
+// at once, and Cancel at the question closes the project, counting what it
+// held that never reached its folder, instead of leaving it open on files
+// that are gone; the project manager follows, and left without a project
+// the program ends as at its start.
+TEST_F(OpenFixture, AProjectWhoseCardIsNotPutBackIsClosedWithWhatItLostCounted)
+{
+    const fs::path dir = make_project("Pulled", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Pulled.raw\nRAWEncrypt=3\n");
+    const fs::path away = data / "Pulled away";
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(dir)), 1);
+        fs::rename(dir, away);
+        // The log holds back what it cannot write, and says so once.
+        session.on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+        app.GetRawFile()->WriteNote(L"after the card went");
+        CString refused;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            refused = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        Pnt p;
+        p.SetIdTxt(L"K1");
+        p.northing = 5302117.125;
+        p.easting = 3521001.5;
+        p.elevation = 312.375;
+        EXPECT_EQ(doc.GetPointStore()->StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0), 0);
+        CString notStored;
+        notStored.Format(CLoadStr(37621), L"K1", W(dir).GetString());
+        EXPECT_EQ(refused, notStored);
+
+        CString gone, closed;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            gone = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        session.on<CPrompt>([&](WindowDriver& d) {
+            closed = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        session.on<CDlgStart>([](WindowDriver& d) { d.click(IDCANCEL); });
+        app.OnIdle(0);
+        CString asked;
+        asked.Format(CLoadStr(37583), W(dir).GetString());
+        EXPECT_EQ(gone, asked);
+        CString lost;
+        lost.Format(CLoadStr(37628), L"Pulled", 0, 1);
+        EXPECT_EQ(closed, lost);
+        EXPECT_EQ(app.IsProjectReady(), 0);
+        // The orderly end closed the main window.
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_FALSE(fs::exists(dir));
+        EXPECT_EQ(session.pending_handlers(), 0u);
+    });
 }

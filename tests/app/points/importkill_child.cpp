@@ -1,8 +1,10 @@
-// The program the import kill test kills: it imports a coordinate file into
-// a project's point table and raw-data log through the import's own code
-// path, and is killed in the middle. Arguments: the project folder, the
-// project's name, the coordinate file. It prints the number stored when it
-// is let finish.
+// The program the kill tests kill: it imports a coordinate file into a
+// project's point table and raw-data log through the import's own code path,
+// or stores every point of the log again (the raw-data editor's
+// re-processing), and is killed in the middle. Arguments: the project
+// folder, the project's name, the coordinate file, and optionally "import"
+// (the default) or "reprocess". It prints the number stored when it is let
+// finish.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,8 +19,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
+    const std::string mode = argc == 5 ? argv[4] : "import";
     const std::string folder = argv[1];
     const std::string name = argv[2];
     ProjectTestApp app;
@@ -32,6 +35,12 @@ int main(int argc, char** argv)
     CTDSRaw raw;
     raw.SetPointStore(&store);
     raw.SetFileName(CString::FromUtf8(folder + "/" + name + ".raw"));
+    if (mode == "reprocess") {
+        const int read = raw.ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1);
+        std::printf("%d\n", store.GetPointCount());
+        std::fflush(nullptr);
+        _exit(read == 1 ? 0 : 1);
+    }
     CDlgImportXYZ dialog;
     dialog.m_strPath = CString::FromUtf8(argv[3]);
     dialog.m_nFormat = 3;

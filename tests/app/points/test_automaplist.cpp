@@ -320,6 +320,41 @@ TEST_F(AutomapList, AListThatCannotBeSavedIsToldAndATapClosesTheBox)
     EXPECT_EQ(project.session().pending_handlers(), 0u);
 }
 
+// A code added, with its attributes, to a list that cannot be saved (its
+// card read-only or gone) is one change: it is told once, not once for every
+// field the attributes set.
+TEST_F(AutomapList, ACodeAddedToAListThatCannotBeSavedIsToldOnce)
+{
+    AutomapCollectionKV& automap = TheLXDoc().Automap();
+    const CString was = automap.GetFilePath();
+    automap.SetFilePath(W(project.dir / "gone" / "Site_codes.csv"));
+    std::vector<CString> told;
+    project.session().on<CDlgAutomapList>([&](WindowDriver& d) {
+        project.session().on<CPrompt>([](WindowDriver& p) {
+            p.type(IDC_PROMPT_INPUT, L"kerb");
+            p.click(IDOK);
+        });
+        project.session().on<A>([](WindowDriver& a) {
+            a.type(A::IDC_AA_DESC, L"Kerb line");
+            a.type(A::IDC_AA_SIZE, L"1.5");
+            a.type(A::IDC_AA_LAYER, L"KERBS");
+            a.click(IDOK);
+        });
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            told.push_back(p.text(IDC_PROMPT_MESSAGE));
+            p.click(IDCANCEL);
+        });
+        d.click(CDlgAutomapList::IDC_AL_ADD);
+        d.click(IDCANCEL);
+    });
+    CString code;
+    list.Pick(code);
+    automap.SetFilePath(was);
+    EXPECT_EQ(told, std::vector<CString>{CString(CLoadStr(27446))});
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_NE(automap.Find(L"KERB"), nullptr);
+}
+
 TEST_F(AutomapList, ACodeAddedAndCancelledIsTakenOutAgain)
 {
     project.session().on<CDlgAutomapList>([&](WindowDriver& d) {

@@ -7,9 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/mount.h>
+
+#include <atomic>
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <set>
 #include <sstream>
@@ -27,6 +31,7 @@
 #include "app/points/AsciiOutSpec.h"
 #include "app/points/DlgImportXYZ.h"
 #include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -604,6 +609,17 @@ std::set<std::string> StoredInTable(const fs::path& table)
     return names;
 }
 
+// The project's point table against its raw-data log, point by point, each
+// read on its own (dbfread; the log as text): empty when they agree.
+std::string TableAgainstLog(const fs::path& table, const fs::path& log)
+{
+    std::string error;
+    const auto inTable = kvtest::points_in_table(table.string(), error);
+    if (!error.empty())
+        return "dbfread: " + error;
+    return kvtest::compare_table_with_log(inTable, kvtest::points_in_log(read_bytes(log)));
+}
+
 // A coordinate file of that many points, one a line, named 1, 2, ...
 std::string Grid(int lines)
 {
@@ -728,16 +744,10 @@ TEST_F(ImportReadBack, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNo
     EXPECT_EQ(refused.Find(notStored), 0) << refused.ToUtf8();
     EXPECT_EQ(project.store()->FindPoint(L"KEYED"), nullptr);
 
-    // Leaving the project: the table could not take the held points.
-    CString closing;
-    project.session().on<CPrompt>([&](WindowDriver& p) {
-        closing = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
+    // Leaving the project: the table could not take the held points, as
+    // the import said; they are not counted again as stored.
     OpenFirstProject(project);
-    CString lost;
-    lost.Format(CLoadStr(37142), held);
-    EXPECT_NE(closing.Find(lost), -1) << closing.ToUtf8();
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
     EXPECT_EQ(static_cast<int>(StoredInTable(dir / "Full.dbf").size()), stored);
 
     // With room again, the project comes back whole from its log.
@@ -806,9 +816,53 @@ TEST_F(ImportReadBack, WhenTheLogFillsFirstTheImportSaysWhatItLogged)
     CString inLogText;
     inLogText.Format(CLoadStr(37581), logged);
     EXPECT_NE(shown.Find(inLogText), -1) << shown.ToUtf8() << "\nthe log holds " << inLog.size();
-    // Leaving the project: the table could not take the held points.
-    project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+
+    // A second import while both are still full stops at its first point
+    // and counts its own points only, not the first run's.
+    {
+        std::string more;
+        for (int i = 1; i <= 50; ++i)
+            more += "B" + std::to_string(i) + ",5000.5,1000.25,10.0,TOPO:more\n";
+        write_bytes(project.data / "more.txt", more);
+        fs::create_symlink(project.data / "more.txt", dir / "more.txt");
+    }
+    CString second;
+    project.session().on<CDlgImportXYZ>([&](WindowDriver& d) {
+        project.session().on<CFileBrowseKV>([&](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"more.txt");
+            b.click(IDOK);
+        });
+        d.click(CDlgImportXYZ::IDC_IX_BROWSE);
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            second = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+    });
+    project.app().ImportAscii();
+    ASSERT_EQ(project.session().pending_handlers(), 0u) << "the second import asked something else";
+    int secondStored = -1, secondLine = -1;
+    ASSERT_EQ(std::swscanf(second.GetString(), CString(CLoadStr(22006)).GetString(), &secondStored), 1)
+        << second.ToUtf8();
+    const CString stopped(CLoadStr(37143));
+    const int stop = second.Find(stopped.Left(stopped.Find(L"%d")));
+    ASSERT_GE(stop, 0) << second.ToUtf8();
+    ASSERT_EQ(std::swscanf(second.GetString() + stop, stopped.Left(stopped.Find(L"%d") + 2).GetString(), &secondLine),
+              1);
+    const int after = second.Find(L"\r\n", stop);
+    ASSERT_GE(after, 0) << second.ToUtf8();
+    int secondLeft = -1;
+    ASSERT_EQ(std::swscanf(second.GetString() + after + 2, L"%d", &secondLeft), 1) << second.ToUtf8();
+    EXPECT_LE(secondStored + secondLeft, secondLine) << second.ToUtf8();
+
+    // Room again on both: leaving the project writes what the table and
+    // the log held back, and the two agree point by point.
+    ASSERT_TRUE(disk.Lift(64 << 20));
+    ASSERT_TRUE(card.Lift(64 << 20));
+    EXPECT_EQ(project.doc()->WriteProjectData(1), 1);
+    EXPECT_EQ(TableAgainstLog(dir / "LogFirst.dbf", project.data / "LogCard" / "LogFirst.raw"), "");
     OpenFirstProject(project);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
 }
 
 // An export into a folder that takes no writing (a card locked, a read-only
@@ -1077,4 +1131,272 @@ TEST_F(ImportReadBack, TextsLongerThanTheTableHoldsAreCutAndSaidSo)
     CString one;
     one.Format(CLoadStr::ForCount(22006, 37643, 1), 1);
     EXPECT_EQ(one, L"1 point was stored.");
+
+
+// The session ends under the program in the middle of a bulk run (SIGTERM,
+// its window killed from outside, its display gone): the records the log
+// gathered and the points the table holds are both written, the log first,
+// and the two agree point by point; the project's lock is let go.
+TEST_F(ImportReadBack, AnEndOfTheSessionInABulkRunWritesTheLogThenTheTable)
+{
+    CTDSRaw* raw = project.app().GetRawFile();
+    CgPointsKV* group = project.store()->GetPoints();
+    ASSERT_NE(raw, nullptr);
+    ASSERT_NE(group, nullptr);
+    // As an import holds them: the log open and gathering, the table holding
+    // its new records; points at Gauss-Krueger magnitudes.
+    ASSERT_EQ(raw->Open(1), 1);
+    raw->SetAutoFlush(0);
+    group->SetAutoFlush(0);
+    constexpr int kPoints = 400;
+    for (int i = 1; i <= kPoints; ++i) {
+        Pnt p;
+        p.SetIdTxt(CString::FromUtf8("GK" + std::to_string(i)));
+        p.northing = 5302117.125 + 2.5 * i;
+        p.easting = 3521001.5 - 1.25 * i;
+        p.elevation = 312.375;
+        ASSERT_EQ(project.store()->StorePoint(&p, 0, 1, 6, 0, 0, 0, 0, 0, 0), 1);
+        raw->WriteStorePoint(p);
+    }
+    const fs::path log = project.dir / "Site.raw", table = project.dir / "Site.dbf";
+    ASSERT_TRUE(kvtest::points_in_log(read_bytes(log)).empty()) << "the log wrote the run before its end";
+    ASSERT_EQ(TableRecords(table), 0) << "the table wrote the run before its end";
+    ASSERT_TRUE(fs::exists(project.dir / ".Kestrova.lock"));
+
+    EXPECT_TRUE(project.app().EndSession(true));
+    EXPECT_EQ(kvtest::points_in_log(read_bytes(log)).size(), static_cast<size_t>(kPoints));
+    EXPECT_EQ(TableRecords(table), kPoints);
+    EXPECT_EQ(TableAgainstLog(table, log), "");
+    EXPECT_FALSE(fs::exists(project.dir / ".Kestrova.lock"));
+}
+
+// A card pulled in the middle of an import, its file system taken away while
+// the import writes through files opened before (a mount let go, or where
+// none can be had, the folder moved away): the import stops at its next step
+// and says why; its count is no more than the card holds. Put back (the
+// folder there again, as a card mounted anew), the next idle moment asks,
+// and OK opens the project again from it with what its table lacks offered
+// back: the table and the log then agree point by point.
+TEST_F(ImportReadBack, ACardPulledDuringAnImportIsToldAndNothingIsCountedThatIsNotOnIt)
+{
+    write_bytes(file, Grid(60000));
+    const fs::path dir = project.data / "Card", away = project.data / "Card pulled";
+    kvtest::SmallDisk card(dir, 64 << 20);
+    const bool mounted = std::string(card.kind()) == "a small tmpfs";
+    WriteSettings(dir, "Card");
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    ASSERT_EQ(project.app().OpenProject(W(dir)), 1);
+
+    // The card goes once the import has put a good part of the file on it
+    // (its first step synced); what went with it stays readable here.
+    int cardRoot = -1;
+    fs::path taken;
+    std::atomic<bool> importDone{false};
+    std::thread puller([&] {
+        std::error_code ec;
+        while (!importDone && fs::file_size(dir / "Card.raw", ec) < (size_t{240} << 10))
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (importDone)
+            return;
+        if (mounted) {
+            cardRoot = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::umount2(dir.c_str(), MNT_DETACH);
+            taken = fs::path("/proc") / std::to_string(::getpid()) / "fd" / std::to_string(cardRoot);
+        } else {
+            fs::rename(dir, away);
+            taken = away;
+        }
+    });
+    // The log tells of its own failure at the step that finds the card gone.
+    CString logSaid;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        logSaid = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = W(file);
+    dialog.m_nFormat = 3;
+    const int stored = dialog.ImportFile();
+    importDone = true;
+    puller.join();
+    ASSERT_FALSE(taken.empty()) << "the import ended before the card was pulled";
+    EXPECT_NE(logSaid.Find(L"Card.raw"), -1) << logSaid.ToUtf8();
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+
+    // Told, with the points it cannot vouch for; none counted that the card
+    // lacks.
+    const CString said = dialog.GetFailureText();
+    CString gone;
+    gone.Format(CLoadStr(37629), W(dir).GetString());
+    EXPECT_NE(said.Find(gone), -1) << said.ToUtf8();
+    EXPECT_LT(stored, 60000);
+    const std::set<std::string> tableOnCard = StoredInTable(taken / "Card.dbf");
+    const std::set<std::string> logOnCard = StoredInLog(read_bytes(taken / "Card.raw"));
+    EXPECT_LE(stored, static_cast<int>(tableOnCard.size()));
+    EXPECT_LE(stored, static_cast<int>(logOnCard.size()));
+    EXPECT_TRUE(std::includes(logOnCard.begin(), logOnCard.end(), tableOnCard.begin(), tableOnCard.end()));
+
+    // A point stored on its own is refused at once.
+    CString refused;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        refused = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    EXPECT_EQ(project.store_point(L"KEYED", 5302117.0, 3521001.0, 312.0), 0);
+    CString notStored;
+    notStored.Format(CLoadStr(37621), L"KEYED", W(dir).GetString());
+    EXPECT_EQ(refused, notStored);
+    EXPECT_EQ(project.store()->FindPoint(L"KEYED"), nullptr);
+    // The file chooser (an export's, an import's) does not open at the top
+    // of the device: it says the folder is gone.
+    CString chooserSaid;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        chooserSaid = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    CFileBrowseKV chooser(nullptr);
+    EXPECT_EQ(chooser.DoModal(), IDCANCEL);
+    CString folderGone;
+    folderGone.Format(CLoadStr(37630), W(dir).GetString());
+    EXPECT_EQ(chooserSaid, folderGone);
+
+    // The card put back: its files in the folder again, a folder other than
+    // the one the project was opened from.
+    if (mounted) {
+        for (const auto& entry : fs::directory_iterator(taken))
+            fs::copy(entry.path(), dir / entry.path().filename());
+        ::close(cardRoot);
+    } else {
+        fs::rename(away, dir);
+    }
+    CString asked, offer;
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDOK);
+    });
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        offer = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDOK);
+    });
+    project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    project.app().OnIdle(0);
+    CString goneBox;
+    goneBox.Format(CLoadStr(37583), W(dir).GetString());
+    EXPECT_EQ(asked, goneBox);
+    EXPECT_EQ(project.app().ProjectFolderHolds(), 1);
+    EXPECT_EQ(TableAgainstLog(dir / "Card.dbf", dir / "Card.raw"), "") << offer.ToUtf8();
+    EXPECT_GE(project.store()->GetPointCount(), stored);
+    OpenFirstProject(project);
+}
+
+// Killed while the points are stored again from a log that changed (the
+// raw-data editor's re-processing, kill -9, the child program frozen first
+// so that it dies inside the run): the reopen finds the log and the table
+// out of step and offers to store them again; accepted, the table holds
+// every point at the log's coordinates.
+TEST_F(ImportReadBack, KilledDuringReprocessingTheReopenStoresThePointsAgain)
+{
+    write_bytes(file, Grid(6000));
+    const fs::path dir = project.data / "Edited";
+    WriteSettings(dir, "Edited");
+    const std::string child =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "app_points_importkill_child").string();
+    auto start = [&](const char* mode) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::execl(child.c_str(), child.c_str(), dir.c_str(), "Edited", file.c_str(), mode, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    };
+    int status = 0;
+    const pid_t importer = start("import");
+    ASSERT_GT(importer, 0);
+    while (::waitpid(importer, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(TableAgainstLog(dir / "Edited.dbf", dir / "Edited.raw"), "");
+
+    // The log edited as the editor saves it: every elevation raised.
+    std::string log = read_bytes(dir / "Edited.raw");
+    for (size_t at = log.find(",EL10.0000,"); at != std::string::npos; at = log.find(",EL10.0000,", at))
+        log.replace(at, 11, ",EL12.5000,");
+    write_bytes(dir / "Edited.raw", log);
+
+    const pid_t reprocess = start("reprocess");
+    ASSERT_GT(reprocess, 0);
+    bool killed = false;
+    const fs::path marker = dir / "Edited.raw.pending";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!killed && std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(reprocess, &status, WNOHANG) == reprocess)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(reprocess, SIGSTOP);
+        ::waitpid(reprocess, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+            if (fs::exists(marker)) {
+                ::kill(reprocess, SIGKILL);
+                killed = true;
+            }
+            ::kill(reprocess, SIGCONT);
+        }
+    }
+    if (!killed)
+        ::kill(reprocess, SIGKILL);
+    while (::waitpid(reprocess, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(killed) << "the re-processing ended before it could be killed (status " << status << ")";
+    ASSERT_NE(TableAgainstLog(dir / "Edited.dbf", dir / "Edited.raw"), "") << "the table followed the log already";
+
+    CString asked;
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    project.session().on<CPrompt>([&](WindowDriver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDOK);
+    });
+    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    CString question;
+    question.Format(CLoadStr(37625), W(dir / "Edited.raw").GetString());
+    EXPECT_EQ(asked, question);
+    EXPECT_FALSE(fs::exists(marker));
+    OpenFirstProject(project);
+    EXPECT_EQ(TableAgainstLog(dir / "Edited.dbf", dir / "Edited.raw"), "");
+}
+
+// An import into a project whose folder took no writing any more after it
+// opened (a card's lock switched, a read-only mount): the import stops and
+// gives the system's reason, never an unknown one.
+TEST_F(ImportReadBack, AnImportIntoAReadOnlyFolderGivesItsReason)
+{
+    write_bytes(file, Grid(50));
+    const fs::path dir = project.data / "Locked";
+    kvtest::SmallDisk disk(dir, 4 << 20);
+    if (std::string(disk.kind()) != "a small tmpfs")
+        GTEST_SKIP() << "a read-only folder needs a mount: " << disk.kind();
+    WriteSettings(dir, "Locked");
+    project.session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    ASSERT_NE(project.app().OpenDocumentFile(W(dir)), nullptr);
+    // Read-only for every file opened from now on.
+    ASSERT_EQ(::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr), 0);
+    const bool locked = ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    EXPECT_TRUE(locked) << std::strerror(errno);
+    if (locked) {
+        // The log tells of its own failure first.
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        CDlgImportXYZ dialog;
+        dialog.m_strPath = W(file);
+        dialog.m_nFormat = 3;
+        dialog.ImportFile();
+        const CString said = dialog.GetFailureText();
+        EXPECT_NE(said.Find(CString::FromUtf8(std::strerror(EROFS))), -1) << said.ToUtf8();
+        EXPECT_EQ(said.Find(L"(?)"), -1) << said.ToUtf8();
+    }
+    // Leaving the project, writable again: nothing more is told.
+    ::umount2(dir.c_str(), MNT_DETACH);
+    OpenFirstProject(project);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
 }

@@ -544,9 +544,18 @@ TEST_F(RawLogWriters, UnwritableLogHoldsRecordsBackAndTellsTheSurveyorOnce)
     });
     EXPECT_EQ(r.WriteLine(L"--four"), 0);
     EXPECT_EQ(prompts, 2);
-    // A log given up for another keeps nothing of the old one's records.
+    // A log given up for another keeps nothing of the old one's records,
+    // and says they are lost.
+    CString lost;
+    run.session.on<CPrompt>([&](WindowDriver& d) {
+        lost = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
     r.SetFileName(W(dir.file("Other.raw")));
     EXPECT_EQ(r.GetHeldBackCount(), 0);
+    CString told;
+    told.Format(CLoadStr(37626), 1, W(folderPath + "/Job1.raw").GetString());
+    EXPECT_EQ(lost, told);
     EXPECT_EQ(r.WriteLine(L"--five"), 1);
     EXPECT_EQ(TempDir::read(dir.file("Other.raw")), "--five\n");
 }

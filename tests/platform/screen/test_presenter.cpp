@@ -12,7 +12,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include "core/sync.h"
+#include "framework/CWnd.h"
+#include "framework/session.h"
 #include "screen/Presenter.h"
 #include "screen_fixture.h"
 
@@ -102,7 +107,8 @@ TEST_F(PresenterTest, InputBecomesMessagesAndTheScreenShowsTheWindows) {
 
     // Closing the screen asks the main window to close.
     SDL_Event q{};
-    q.type = SDL_QUIT;
+    q.type = SDL_WINDOWEVENT;
+    q.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&q);
     EXPECT_FALSE(presenter.pump());
     bool closeAsked = false;
@@ -124,7 +130,8 @@ TEST_F(PresenterTest, ClosingTheScreenClosesTheMainWindowNotAHiddenDialogBelowIt
     take_messages();
 
     SDL_Event q{};
-    q.type = SDL_QUIT;
+    q.type = SDL_WINDOWEVENT;
+    q.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&q);
     EXPECT_FALSE(presenter.pump());
     std::vector<HWND> asked;
@@ -133,6 +140,62 @@ TEST_F(PresenterTest, ClosingTheScreenClosesTheMainWindowNotAHiddenDialogBelowIt
     EXPECT_EQ(asked, std::vector<HWND>{top});
     presenter.close();
     DestroyWindow(hidden);
+}
+
+// SIGTERM (a shutdown, a logout, a time-out) is no close box: the program
+// ends as its Exit ends it, without a question. The application's ending
+// runs on the screen's thread, no box or dialog can wait for an answer
+// meanwhile, and the process ends with 0 when everything was kept, 1 when
+// not. Run in a child process, which the end ends.
+TEST_F(PresenterTest, SigtermEndsTheSessionWithoutAQuestion) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "everything kept" : "something not kept");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            kv::screen::Presenter presenter(surfaces);
+            if (!presenter.open("test") || !presenter.start()) _exit(3);
+            kv::ui::set_session_end_handler([fd = fds[1], kept](bool onScreenThread) {
+                // A question asked now is answered at once with Cancel.
+                const HWND box = CreateWindowEx(0, L"KvScreenTestWindow", L"box", WS_POPUP | WS_VISIBLE, 0, 0, 20,
+                                                20, nullptr, 0, nullptr, nullptr);
+                CWnd dialog;
+                dialog.Attach(box);
+                const int answer = dialog.RunModalLoop(0);
+                dialog.Detach();
+                const char said[2] = {onScreenThread ? 'S' : 'O', answer == IDCANCEL ? 'C' : '?'};
+                (void)!write(fd, said, 2);
+                return kept;
+            });
+            raise(SIGTERM);
+            // The end comes through the screen's next look at its events.
+            for (int i = 0; i < 600000; ++i) {
+                presenter.pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            _exit(4);
+        }
+        close(fds[1]);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        char said[3] = {};
+        EXPECT_EQ(read(fds[0], said, 2), 2);
+        close(fds[0]);
+        EXPECT_STREQ(said, "SC");
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), kept ? 0 : 1);
+    }
 }
 
 TEST_F(PresenterTest, KeysBecomeTheHandheldsVirtualKeys) {
