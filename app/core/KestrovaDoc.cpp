@@ -26,6 +26,7 @@
 #include "compute/StatusRecords.h"
 #include "core/files.h"
 #include "framework/CWinApp.h"
+#include "kits/CProgressWnd.h"
 #include "model/Project.h"
 #include "ui/CLoadStr.h"
 
@@ -279,6 +280,11 @@ int CKestrovaDoc::OpenProject()
     FrameRedrawOff redrawOff;
     CSuspendRedraw suspend;
 
+    // The points' window is up before anything else of the open: opening a
+    // large table builds its index for a while, and the screen would stand
+    // still meanwhile.
+    const std::unique_ptr<CProgressWnd> loading = CgPointsKV::ShowLoadProgress();
+
     LXDocKV& job = TheLXDoc();
     job.BuildScene(0);
 
@@ -308,8 +314,9 @@ int CKestrovaDoc::OpenProject()
 
     points->setLoadFlag(points->loadAny() | 0x400);
     job.SetCurrentPoints(points);
-    if (!points->LoadAllPoints())
+    if (!points->LoadAllPoints(loading.get()))
         return 0;
+    loading->Hide();
     InvalidateFrame();
 
     m_figures.setParent(&job.Figures());
