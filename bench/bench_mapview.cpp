@@ -1,7 +1,13 @@
 // Map redraw at 10k, 100k and 1M points: as many markers and one polyline of
 // as many vertices drawn through NDCView into an image surface, paired in
-// each iteration with the same primitives drawn with plain Cairo calls, and
+// each iteration with the same picture drawn with plain Cairo calls, and
 // one wheel notch (a zoom about a pixel and the redraw it causes).
+// The reference draws what the map draws, pixel for pixel (checked before
+// the timing: a run whose two pictures differ stops with the count): each
+// marker a 3 x 3 square on its rounded pixel, once a pixel (a marker on a
+// pixel already taken draws the same pixels again), the line through the
+// rounded pixels of its vertices, a vertex on the pixel of the one before
+// left out, on pixel centres.
 // Counters, processor time of the running thread in milliseconds:
 // "map_ms" and "bare_ms" per redraw and "ratio" = map over bare (target at
 // 100k: at most 1.5); "zoom_ms" per wheel notch (target at 1M: under 1000);
@@ -13,6 +19,9 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mapview/NDCView.h"
@@ -76,38 +85,93 @@ struct Scene {
     }
 };
 
-// The same primitives with Cairo alone: the background, each marker as a
-// 3 x 3 square, the polyline as one path.
+// The same picture with Cairo alone.
 struct Bare {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
+    std::vector<std::uint32_t> taken = std::vector<std::uint32_t>(static_cast<std::size_t>(kWidth) * kHeight, 0);
+    std::uint32_t generation = 0;
     ~Bare()
     {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
     }
-    void Draw(const std::vector<nvgraphics::Point3>& points)
+    void Draw(const std::vector<nvgraphics::Point3>& points, COLORREF background, COLORREF ink)
     {
-        cairo_set_source_rgb(cr, 1, 1, 1);
+        auto colour = [this](COLORREF c) {
+            cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+        };
+        colour(background);
         cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        for (const auto& q : points)
-            cairo_rectangle(cr, kWidth / 2.0 + q.x - 1, kHeight / 2.0 - q.y - 1, 3, 3);
-        cairo_fill(cr);
+        colour(ink);
+        ++generation;
+        auto pixel = [](const nvgraphics::Point3& q) {
+            return std::pair<long, long>{std::lround(kWidth / 2.0 + q.x), std::lround(kHeight / 2.0 - q.y)};
+        };
+        for (const auto& q : points) {
+            const auto [x, y] = pixel(q);
+            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+                continue;
+            std::uint32_t& stamp = taken[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+            if (stamp == generation)
+                continue;
+            stamp = generation;
+            cairo_rectangle(cr, static_cast<double>(x - 1), static_cast<double>(y - 1), 3, 3);
+            cairo_fill(cr);
+        }
         cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, kWidth / 2.0 + points[0].x, kHeight / 2.0 - points[0].y);
-        for (const auto& q : points)
-            cairo_line_to(cr, kWidth / 2.0 + q.x, kHeight / 2.0 - q.y);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        auto [px, py] = pixel(points.front());
+        cairo_move_to(cr, px + 0.5, py + 0.5);
+        for (const auto& q : points) {
+            const auto [x, y] = pixel(q);
+            if (x == px && y == py)
+                continue;
+            px = x;
+            py = y;
+            cairo_line_to(cr, x + 0.5, y + 0.5);
+        }
         cairo_stroke(cr);
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
 };
 
+// Pixels in which the two pictures differ.
+long DifferingPixels(const kv::draw::OwnedImage& map, cairo_surface_t* bare)
+{
+    const auto view = map.view();
+    const unsigned char* data = cairo_image_surface_get_data(bare);
+    const int stride = cairo_image_surface_get_stride(bare);
+    long differ = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t b = row[x];
+            const COLORREF c = kv::draw::colorref_of(view.at(x, y));
+            if (RGB((b >> 16) & 0xff, (b >> 8) & 0xff, b & 0xff) != c)
+                ++differ;
+        }
+    }
+    return differ;
+}
+
 void BM_MapRedraw(benchmark::State& state)
 {
     Scene scene(static_cast<int>(state.range(0)));
     Bare bare;
+    // The map's colours, as its first redraw shows them: the background in
+    // a corner, the ink at the middle marker's pixel.
+    scene.Redraw();
+    const COLORREF background = kv::draw::colorref_of(scene.image.view().at(0, 0));
+    const COLORREF ink = kv::draw::colorref_of(scene.image.view().at(kWidth / 2, kHeight / 2));
+    bare.Draw(scene.points, background, ink);
+    if (const long differ = DifferingPixels(scene.image, bare.surface); differ != 0) {
+        const std::string why = "the reference draws another picture: " + std::to_string(differ) + " pixels differ";
+        state.SkipWithError(why.c_str());
+        return;
+    }
     double map = 0, plain = 0, zoom = 0, zoomedIn = 0;
     for (auto _ : state) {
         double t = thread_ms();
@@ -115,7 +179,7 @@ void BM_MapRedraw(benchmark::State& state)
         map += thread_ms() - t;
 
         t = thread_ms();
-        bare.Draw(scene.points);
+        bare.Draw(scene.points, background, ink);
         plain += thread_ms() - t;
 
         // One wheel notch about a point of the window, and back.

@@ -7,17 +7,30 @@
 // Counters: "cpu_s" processor time of the opening (user and system; target
 // at 1M: within 15), "wall_s" its wall time, "peak_mb" the opening
 // process's peak resident memory (target at 1M: under 1024).
+// BM_OpenInProgram: the same project of 1M points opened by KVLumoTS itself
+// (BenchProgram.h) from its start-up project manager, as a surveyor opens
+// it (the project, Open, the OK of its files): the progress windows, the
+// map and everything else the program does on the way from that OK until it
+// waits for the surveyor again. Counters: "cpu_s" the
+// program's processor time from the tap on Open until then, "wall_s" its
+// wall time, "peak_mb" the program's peak resident memory, and "still_s"
+// the longest time the screen showed no change while the program worked
+// (target: under 1; a window with a moving bar is up within a second and
+// keeps moving). The screen is looked at ten times a second.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "BenchJob.h"
+#include "BenchProgram.h"
 #include "BenchProject.h"
 #include "app/points/DlgImportXYZ.h"
 #include "app/project/CgPointsKV.h"
@@ -56,45 +69,6 @@ Run InChild(const std::function<bool()>& work)
     return run;
 }
 
-void WriteGrid(const std::string& path, int count)
-{
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f)
-        return;
-    const int side = 1000;
-    for (int i = 1; i <= count; ++i)
-        std::fprintf(f, "%d,%.3f,%.3f,%.3f,TOPO:grid %d\n", i, 5000.0 + (i / side) * 2.5, 1000.0 + (i % side) * 2.5,
-                     100.0 + (i % 97) * 0.05, i % 7);
-    std::fclose(f);
-}
-
-// The project: its point table and its log, as an import leaves them.
-bool MakeProject(const std::string& folder, int count)
-{
-    BenchApp app;
-    const std::string grid = folder + "/grid.csv";
-    WriteGrid(grid, count);
-    CSvPnts store;
-    app.points = &store;
-    auto* group = new CgPointsKV(&TheLXDoc());
-    store.SetPoints(group);
-    group->OpenDatabase(CString::FromUtf8(folder + "/Job.dbf"));
-    CTDSRaw raw;
-    raw.SetPointStore(&store);
-    raw.SetFileName(CString::FromUtf8(folder + "/Job.raw"));
-    CDlgImportXYZ dialog;
-    dialog.m_strPath = CString::FromUtf8(grid);
-    dialog.m_nFormat = 3;
-    CDlgImportXYZ::Target target;
-    target.store = &store;
-    target.raw = &raw;
-    const int stored = dialog.ImportFile(target);
-    raw.Close();
-    store.ReleasePoints();
-    std::filesystem::remove(grid);
-    return stored == count;
-}
-
 bool OpenProject(const std::string& folder)
 {
     // What the opening builds stays until the process ends, as it stays in
@@ -125,7 +99,7 @@ void BM_OpenProject(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     bench::Folder folder("openbench");
-    if (!InChild([&] { return MakeProject(folder.path, count); }).ok) {
+    if (!bench::InChildProcess([&] { return bench::MakeJob(folder.path, "Job", count); })) {
         state.SkipWithError("the project could not be made");
         return;
     }
@@ -147,6 +121,124 @@ void BM_OpenProject(benchmark::State& state)
     state.counters["peak_mb"] = peak;
 }
 BENCHMARK(BM_OpenProject)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The start-up project manager at the program's 640 x 480: its first
+// project and Open; then the OK of the project's files, which every open
+// shows.
+constexpr int kFirstProjectX = 176, kFirstProjectY = 150;
+constexpr int kOpenX = 80, kOpenY = 446;
+constexpr int kFilesOkX = 160, kFilesOkY = 446;
+
+void BM_OpenInProgram(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        bench::ProgramRun run;
+        if (const std::string why = run.Prepare(); !why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        const std::filesystem::path folder = run.Projects() / "Open";
+        std::filesystem::create_directories(folder);
+        {
+            std::FILE* ini = std::fopen((folder / "Open.ini").c_str(), "w");
+            if (!ini) {
+                state.SkipWithError("the project could not be made");
+                return;
+            }
+            std::fputs("[VERSION]\nVersionNumber=\n[FILES]\nProjectType=KV2004\nFCF=\nFEATURELIST=\nRAW=Open.raw\n"
+                       "RAWEncrypt=0\n",
+                       ini);
+            std::fclose(ini);
+        }
+        if (!bench::InChildProcess([&] { return bench::MakeJob(folder.string(), "Open", count); })) {
+            state.SkipWithError("the project could not be made");
+            return;
+        }
+        if (const std::string why = run.Start(); !why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        if (!run.WaitForWindow(std::chrono::seconds(60)) ||
+            !run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
+            state.SkipWithError("the program did not come up");
+            return;
+        }
+        run.Tap(kFirstProjectX, kFirstProjectY);
+        if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
+            state.SkipWithError("the project manager did not settle");
+            return;
+        }
+        run.Tap(kOpenX, kOpenY);
+        if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
+            state.SkipWithError("the project's files did not show");
+            return;
+        }
+        using Clock = std::chrono::steady_clock;
+        const long long ticksBefore = bench::Ticks(run.Pid());
+        int width = 0;
+        std::vector<std::uint32_t> shown = run.Screenshot(width);
+        const auto start = Clock::now();
+        run.Tap(kFilesOkX, kFilesOkY);
+        // The screen and the program's processor time, ten times a second,
+        // until it has not worked for three seconds.
+        auto changed = start, busySince = start, lastBusy = start;
+        long long ticks = ticksBefore;
+        double still = 0;
+        bool settled = false;
+        while (Clock::now() - start < std::chrono::seconds(600)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!run.Running())
+                break;
+            const auto now = Clock::now();
+            const long long t = bench::Ticks(run.Pid());
+            // Working: not asleep at the look, or a third of a core or more
+            // since the last one (the program's timers take far less).
+            const bool busy = !bench::Sleeping(run.Pid()) ||
+                              static_cast<double>(t - ticks) >= 0.3 * 0.1 * static_cast<double>(::sysconf(_SC_CLK_TCK));
+            ticks = t;
+            std::vector<std::uint32_t> picture = run.Screenshot(width);
+            if (!picture.empty() && picture != shown) {
+                shown.swap(picture);
+                changed = now;
+            } else if (busy) {
+                // Still while it works: from the last change (or the last
+                // moment it was idle) until now.
+                const double stretch = std::chrono::duration<double>(now - std::max(changed, busySince)).count();
+                // A picture of what stays still for more than a second, for
+                // the person who runs the benchmark.
+                if (stretch > 1.0 && still <= 1.0)
+                    run.SavePicture(("still_at_" +
+                                     std::to_string(static_cast<int>(
+                                         std::chrono::duration<double>(now - start).count())) + "s").c_str());
+                still = std::max(still, stretch);
+            }
+            if (busy) {
+                lastBusy = now;
+            } else {
+                busySince = now;
+                if (now - lastBusy >= std::chrono::seconds(3)) {
+                    settled = true;
+                    break;
+                }
+            }
+        }
+        if (!settled) {
+            run.SavePicture("not_opened");
+            state.SkipWithError("the project did not open");
+            return;
+        }
+        run.SavePicture("opened");
+        const double wall = std::chrono::duration<double>(lastBusy - start).count();
+        state.counters["cpu_s"] =
+            static_cast<double>(ticks - ticksBefore) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        state.counters["wall_s"] = wall;
+        state.counters["still_s"] = still;
+        state.counters["peak_mb"] = static_cast<double>(bench::PeakKb(run.Pid())) / 1024.0;
+        state.SetIterationTime(wall);
+    }
+}
+BENCHMARK(BM_OpenInProgram)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "compute/StatusRecords.h"
 #include "core/files.h"
 #include "framework/CWinApp.h"
+#include "kits/CProgressWnd.h"
 #include "model/Project.h"
 #include "ui/CLoadStr.h"
 
@@ -384,6 +385,11 @@ int CKestrovaDoc::OpenProject()
     // The folder every write of the project is checked against from now on.
     m_pProjectFiles->TakeFolderIdentity();
 
+    // The points' window is up before anything else of the open: opening a
+    // large table builds its index for a while, and the screen would stand
+    // still meanwhile.
+    const std::unique_ptr<CProgressWnd> loading = CgPointsKV::ShowLoadProgress();
+
     LXDocKV& job = TheLXDoc();
     job.BuildScene(0);
 
@@ -413,8 +419,9 @@ int CKestrovaDoc::OpenProject()
 
     points->setLoadFlag(points->loadAny() | 0x400);
     job.SetCurrentPoints(points);
-    if (!points->LoadAllPoints())
+    if (!points->LoadAllPoints(loading.get()))
         return 0;
+    loading->Hide();
     InvalidateFrame();
 
     m_figures.setParent(&job.Figures());

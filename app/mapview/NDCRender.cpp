@@ -540,8 +540,17 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
             const bool markersShown = shown->Shows(nvgraphics::Part::Markers);
             const auto drawMarker = [&](const nvgraphics::Point3& at) {
                 CPoint p;
-                if (!project(at, p))
+                if (indexed) {
+                    // The camera's affine map, worked out once for the
+                    // segment: a million markers each go through it.
+                    const double x = map.x[0] * at.x + map.x[1] * at.y + map.x[2] * at.z + map.x[3];
+                    const double y = map.y[0] * at.x + map.y[1] * at.y + map.y[2] * at.z + map.y[3];
+                    if (!(std::fabs(x) < 1e7 && std::fabs(y) < 1e7))
+                        return;
+                    p = CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+                } else if (!project(at, p)) {
                     return;
+                }
                 // A marker wholly outside the window draws nothing, and one
                 // on the very pixel of an earlier one of the segment
                 // (nothing drawn between) draws the same pixels again.
@@ -649,7 +658,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     CPoint p;
                     if (!project(g.points.front(), p))
                         break;
-                    const CString text = CString::FromUtf8(g.text);
+                    const CString text = CString::FromUtf8(g.text());
                     const CSize extent = dc.GetTextExtent(text, text.GetLength());
                     const char h = looks->textAlignment.size() > 0 ? looks->textAlignment[0] : '*';
                     const char v = looks->textAlignment.size() > 1 ? looks->textAlignment[1] : '*';
@@ -667,14 +676,14 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     CPoint p;
                     if (!project(g.points.front(), p))
                         break;
-                    const int depth = g.format == "rgba" ? 4 : 3;
+                    const int depth = g.format() == "rgba" ? 4 : 3;
                     const int x0 = p.x - g.width / 2, y0 = p.y - g.height / 2;
                     for (int row = 0; row < g.height; ++row)
                         for (int col = 0; col < g.width; ++col) {
                             const std::size_t at = (static_cast<std::size_t>(row) * g.width + col) * depth;
-                            if (depth == 4 && g.pixels[at + 3] < 128)
+                            if (depth == 4 && g.pixels()[at + 3] < 128)
                                 continue;
-                            dc.SetPixel(x0 + col, y0 + row, RGB(g.pixels[at], g.pixels[at + 1], g.pixels[at + 2]));
+                            dc.SetPixel(x0 + col, y0 + row, RGB(g.pixels()[at], g.pixels()[at + 1], g.pixels()[at + 2]));
                         }
                     break;
                 }
@@ -684,10 +693,10 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     // Faces filled (when shown), edges over them.
                     std::vector<std::vector<int>> faces;
                     if (g.kind == GeometryKind::Shell) {
-                        for (std::size_t i = 0; i < g.faces.size();) {
-                            const int n = g.faces[i];
-                            faces.emplace_back(g.faces.begin() + static_cast<long>(i) + 1,
-                                               g.faces.begin() + static_cast<long>(i) + 1 + n);
+                        for (std::size_t i = 0; i < g.faces().size();) {
+                            const int n = g.faces()[i];
+                            faces.emplace_back(g.faces().begin() + static_cast<long>(i) + 1,
+                                               g.faces().begin() + static_cast<long>(i) + 1 + n);
                             i += static_cast<std::size_t>(n) + 1;
                         }
                     } else {
@@ -700,7 +709,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     // Faces with texture parameters show the segment's
                     // texture, when it names one that exists.
                     const nvgraphics::Texture* texture =
-                        g.kind == GeometryKind::Shell && !g.parameters.empty() && !looks->faceTexture.empty()
+                        g.kind == GeometryKind::Shell && !g.parameters().empty() && !looks->faceTexture.empty()
                             ? m_model->FindTexture(looks->faceTexture)
                             : nullptr;
                     CBrush faceBrush(faceColour);
@@ -708,7 +717,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     dc.SelectObject(&edgePen);
                     dc.SelectObject(shown->Shows(nvgraphics::Part::Faces) ? static_cast<CGdiObject*>(&faceBrush)
                                                                          : dc.SelectStockObject(NULL_BRUSH));
-                    const bool faceColoured = g.kind == GeometryKind::Shell && g.faceColours.size() == faces.size();
+                    const bool faceColoured = g.kind == GeometryKind::Shell && g.faceColours().size() == faces.size();
                     for (std::size_t f = 0; f < faces.size(); ++f) {
                         const std::vector<int>& face = faces[f];
                         std::vector<CPoint> ring;
@@ -729,15 +738,15 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                                 for (int c = 0; c < 3; ++c) {
                                     px[c] = ring[ring3[c]].x;
                                     py[c] = ring[ring3[c]].y;
-                                    pu[c] = g.parameters[2 * static_cast<std::size_t>(corner[c])];
-                                    pv[c] = g.parameters[2 * static_cast<std::size_t>(corner[c]) + 1];
+                                    pu[c] = g.parameters()[2 * static_cast<std::size_t>(corner[c])];
+                                    pv[c] = g.parameters()[2 * static_cast<std::size_t>(corner[c]) + 1];
                                 }
                                 DrawTexturedTriangle(dc, device, px, py, pu, pv, *texture);
                             }
                         } else if (shown->Shows(nvgraphics::Part::Faces)) {
-                            if (faceColoured && g.faceColours[f] >= 0) {
+                            if (faceColoured && g.faceColours()[f] >= 0) {
                                 // A face of its own colour (a surface's elevation band).
-                                CBrush own(Resolve(nvgraphics::Colour{g.faceColours[f], {}}, looks->colourMap, faceColour));
+                                CBrush own(Resolve(nvgraphics::Colour{g.faceColours()[f], {}}, looks->colourMap, faceColour));
                                 CGdiObject* before = dc.SelectObject(&own);
                                 dc.Polygon(ring.data(), static_cast<int>(ring.size()));
                                 dc.SelectObject(before);
@@ -746,12 +755,12 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                             }
                         }
                         if (shown->Shows(nvgraphics::Part::Edges)) {
-                            if (g.kind == GeometryKind::Shell && !g.edgeColours.empty()) {
+                            if (g.kind == GeometryKind::Shell && !g.edgeColours().empty()) {
                                 for (std::size_t k = 0; k < face.size(); ++k) {
                                     const std::size_t n = (k + 1) % face.size();
-                                    const auto own = g.edgeColours.find({std::min(face[k], face[n]), std::max(face[k], face[n])});
+                                    const auto own = g.edgeColours().find({std::min(face[k], face[n]), std::max(face[k], face[n])});
                                     CPen pen(PS_SOLID, 1,
-                                             own == g.edgeColours.end()
+                                             own == g.edgeColours().end()
                                                  ? colour(nvgraphics::ColourPart::Edges)
                                                  : Resolve(nvgraphics::Colour{own->second, {}}, looks->colourMap, foreground));
                                     CGdiObject* before = dc.SelectObject(&pen);

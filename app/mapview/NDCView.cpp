@@ -415,6 +415,27 @@ bool NDCView::ProjectToWindow(const nvgraphics::Point3& p, CPoint& out) const
     return true;
 }
 
+bool NDCView::WindowMapOf(nvgraphics::WindowMap& map) const
+{
+    if (m_camera.projection == ProjectionPerspective)
+        return false;
+    Vec forward, right, up;
+    ScreenAxes(m_camera, forward, right, up);
+    const Vec target = FromFloats(m_camera.target);
+    const CSize s = GetWindowSize();
+    const double w = m_camera.width > 0 ? m_camera.width : 1.0;
+    const double h = m_camera.height > 0 ? m_camera.height : 1.0;
+    const double kx = s.cx / w, ky = s.cy / h;
+    const double r[3] = {right.x, right.y, right.z}, u[3] = {up.x, up.y, up.z};
+    for (int i = 0; i < 3; ++i) {
+        map.x[i] = r[i] * kx;
+        map.y[i] = -u[i] * ky;
+    }
+    map.x[3] = s.cx / 2.0 - Dot(target, right) * kx;
+    map.y[3] = s.cy / 2.0 + Dot(target, up) * ky;
+    return true;
+}
+
 nvgraphics::Point3 NDCView::WindowToModel(CPoint pixel) const
 {
     Vec forward, right, up;

@@ -265,6 +265,9 @@ public:
     // Window pixel of a model point (orthographic or perspective); false when
     // it lies behind the camera.
     bool ProjectToWindow(const nvgraphics::Point3& p, CPoint& out) const;
+    // ProjectToWindow as one affine map from model coordinates onto the
+    // window's pixels (not rounded); false for a perspective camera.
+    bool WindowMapOf(nvgraphics::WindowMap& map) const;
     // Model plan point under a window pixel (orthographic reading).
     nvgraphics::Point3 WindowToModel(CPoint pixel) const;
     // The job object (user data 0 of the geometry's segment or the nearest

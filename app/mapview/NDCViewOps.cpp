@@ -144,9 +144,8 @@ void* NDCView::FindObjectByKey(nvgraphics::Key key) const
     // marker leads to the point, a line of the group to the group.
     if (auto* group = dynamic_cast<CgPointsKV*>(static_cast<Object*>(object));
         group && group->getType() == kLandXMLElemCgPoints) {
-        for (const auto& [name, point] : group->GetPointCollection())
-            if (point && point->getNDCkey() == key)
-                return point;
+        if (CgPointKV* point = group->FindPointByKey(static_cast<long>(key)))
+            return point;
     }
     return object;
 }

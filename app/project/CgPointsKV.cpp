@@ -30,6 +30,8 @@ constexpr UINT IDS_FOLDER_NOT_OPENED = 37620;
 constexpr double kLoadMemoryKB = 1024.0;
 // Points loaded between two looks at the clock for the progress window.
 constexpr long kPointsPerLook = 64;
+// Points between the makings of their markers' records (see LoadAllPoints).
+constexpr long kPointsPerRealize = 16384;
 
 // The one folder check of the project's writers (CKestrovaApp::
 // ProjectFolderHolds): the table takes the points it holds back only while
@@ -246,7 +248,15 @@ void CgPointsKV::ClearKeys()
     m_byOtherKey.clear();
 }
 
-int CgPointsKV::LoadAllPoints()
+std::unique_ptr<CProgressWnd> CgPointsKV::ShowLoadProgress()
+{
+    auto progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_LOAD_TITLE), FALSE, TRUE);
+    progress->SetRange(0, 100, 5);
+    progress->PeekAndPump(FALSE);
+    return progress;
+}
+
+int CgPointsKV::LoadAllPoints(CProgressWnd* window)
 {
     if (!m_hasDatabase || !m_tableOpen)
         return 0;
@@ -255,13 +265,18 @@ int CgPointsKV::LoadAllPoints()
         return 1;
 
     CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-    CProgressWnd progress(nullptr, CLoadStr(IDS_LOAD_TITLE), FALSE, TRUE);
-    progress.SetRange(0, 100, 5);
+    std::unique_ptr<CProgressWnd> own;
+    if (!window)
+        own = ShowLoadProgress();
+    CProgressWnd& progress = window ? *window : *own;
     CString text;
     text.Format(CLoadStr(IDS_LOAD_TEXT), static_cast<int>(count));
     progress.SetText(text);
     progress.PeekAndPump(FALSE);
 
+    // Room for every name at once: a million names filed one by one would
+    // move the table's slots each time it grew.
+    m_points.Reserve(static_cast<size_t>(m_points.GetCount()) + static_cast<size_t>(count));
     long n = 0;
     int shown = 0;
     for (int ok = m_table->RecFirst(); ok; ok = m_table->RecNext()) {
@@ -280,6 +295,11 @@ int CgPointsKV::LoadAllPoints()
                 app->CheckFreeMemory(kLoadMemoryKB, 1);
             shown = percent;
         }
+        // The markers' records are made a part at a time, under the bar:
+        // made at the first redraw, a million of them kept the screen
+        // still for seconds after the bar had ended.
+        if (n % kPointsPerRealize == 0)
+            nvgraphics::GraphicsDatabase::Default().RealizePendingMarkers();
         // A large table loads for seconds: the bar follows the points and
         // the window stays painted, without running other work meanwhile.
         if (n % kPointsPerLook == 0) {
@@ -457,6 +477,8 @@ void CgPointsKV::CacheUnload()
     m_points.DeleteAll();
     ClearKeys();
     m_styleMap.clear();
+    m_byMarker.clear();
+    m_byMarker.shrink_to_fit();
     if (getNDCkey() != 0)
         nvgraphics::GraphicsDatabase::Default().DeleteByKey(static_cast<nvgraphics::Key>(getNDCkey()));
     setNDCkey(0);

@@ -2,6 +2,7 @@
 // one record per point in the project's point table.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,8 +21,10 @@
 class CDC;
 class CGridCtrl;
 class CGridImageList;
+class CProgressWnd;
 class CSvPnts_KVBase;
 class NDCModel;
+class NDCView;
 struct GV_DISPINFO;
 
 // A group's points by name, owned: deleting the collection deletes its
@@ -102,10 +105,14 @@ public:
     // when it cannot be opened. 1 open; else 0 after telling the user.
     int OpenDatabase(const CString& path);
     // Reads every record into a point of the group, with a progress window
-    // for larger tables. 1; 0 when the group has no open table or the
-    // surveyor cancelled the window (the group then holds only part).
-    int LoadAllPoints();
+    // (window: one the caller put up before the table was opened, else one
+    // of its own). 1; 0 when the group has no open table or the surveyor
+    // cancelled the window (the group then holds only part).
+    int LoadAllPoints(CProgressWnd* window = nullptr);
     int LoadPoints() { return LoadAllPoints(); }
+    // The points' progress window, up at once: a project's open puts it up
+    // before it opens the table, whose index takes a large table a while.
+    static std::unique_ptr<CProgressWnd> ShowLoadProgress();
 
     // Adds the point's record, or rewrites it when the name is stored. The
     // group owns a point it did not hold before once this gives 1; on 0 the
@@ -152,6 +159,10 @@ public:
                                        int mode) const;
     // The point whose map marker has that key; null when none.
     CgPointKV* FindPointByKey(long markerKey) const;
+    // The same for a key the graphics database holds now (found in a
+    // segment of the group): a look-up in an index of the markers, made
+    // anew only when a marker was made since.
+    CgPointKV* PointOfLiveMarker(long markerKey) const;
     // Looks every point's feature code up again and redraws its marker.
     void RefreshAll();
 
@@ -186,6 +197,11 @@ public:
     // The same into a device context of size (pixels) that shows the view.
     void DrawLabels(CDC& dc, CSize size, int reset, int mode);
     static int GetLabelCounter();
+    // Visits the group's points whose markers the view's window of size
+    // (pixels) shows, found through the markers' index by place, until
+    // visit gives false; false, having visited none, when the view has no
+    // affine map or the group no segment.
+    bool VisitPointsInWindow(const NDCView& view, CSize size, const std::function<bool(CgPointKV*)>& visit) const;
 
     // Lets the surveyor choose one of the group's points from a list sorted
     // by name; mode 1 lists only points with geodetic values, with them.
@@ -307,6 +323,10 @@ private:
     std::map<long, CgPointKV*> m_byOtherKey;
     long m_nextKey = 1;
     std::map<std::wstring, long> m_styleMap;
+    // The points by the key of their map marker, ascending, as they were
+    // when a look-up last missed (see PointOfLiveMarker); an entry is
+    // trusted only while its point still holds that key.
+    mutable std::vector<std::pair<long, CgPointKV*>> m_byMarker;
     // The browser grid's images by point role, made on first use.
     std::unique_ptr<CGridImageList> m_images;
     // The map label font and the heads-up font size and face it was made for.

@@ -2,6 +2,7 @@
 // onto the view's window after the view has drawn, given up where the
 // window is crowded.
 #include <algorithm>
+#include <functional>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -14,6 +15,7 @@
 #include "draw/CDC.h"
 #include "framework/CWinApp.h"
 #include "framework/CWnd.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseMainFrame.h"
 #include "ui/CXGToolbar.h"
@@ -99,18 +101,33 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
     const double minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
     auto inside = [&](double x, double y) { return x >= minX && x <= maxX && y >= minY && y <= maxY; };
 
+    // The points the window may show, from the markers' index by place: a
+    // repaint of a large job zoomed in looks at the points it shows. A view
+    // without one (perspective, a group never drawn) looks at every point.
+    // The visit stops once f gives false.
+    const auto eachCandidate = [&](const std::function<bool(CgPointKV*)>& f) {
+        if (VisitPointsInWindow(*view, size, f))
+            return;
+        for (const auto& [name, point] : m_points)
+            if (point && !f(point))
+                return;
+    };
+
     const double area = static_cast<double>(size.cx) * static_cast<double>(size.cy);
     if (app->m_labelLOD && view->GetProjection() != NDCView::ProjectionPerspective && mode == 1) {
-        for (const auto& [name, point] : m_points) {
-            if (!point || !point->IsShown())
-                continue;
-            if (!inside(static_cast<float>(model->ModelX(point->getEasting())),
-                        static_cast<float>(model->ModelY(point->getNorthing()))))
-                continue;
+        // A crowded window gives up at the point that crowds it, however
+        // many more it shows.
+        bool crowded = false;
+        eachCandidate([&](CgPointKV* point) {
+            if (!point->IsShown() || !inside(static_cast<float>(model->ModelX(point->getEasting())),
+                                             static_cast<float>(model->ModelY(point->getNorthing()))))
+                return true;
             ++s_labelCounter;
-            if (area / s_labelCounter <= crowdingLimit)
-                return;
-        }
+            crowded = area / s_labelCounter <= crowdingLimit;
+            return !crowded;
+        });
+        if (crowded)
+            return;
     }
 
     const StkManager* stk = app->GetStkManager();
@@ -135,28 +152,26 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
         dc.TextOut(x, y, s);
         dc.SelectObject(old);
     };
-    for (const auto& [name, point] : m_points) {
-        if (!point)
-            continue;
+    eachCandidate([&](CgPointKV* point) {
         if (mode == 0 && !special(point->getName()))
-            continue;
+            return true;
         const int role = point->hasValue_Role() ? point->getRole() : 0;
         if (stk && ((role == kRoleStakedOut && stk->m_fadeStakedOut == 1) ||
                     (role == kRoleStakedByTools && !stk->m_showStakedStoredPoints)))
-            continue;
+            return true;
         const double x = model->ModelX(point->getEasting()), y = model->ModelY(point->getNorthing());
         if (!inside(static_cast<float>(x), static_cast<float>(y)))
-            continue;
+            return true;
         const double elevation = point->getElevation();
         const bool hasElevation = elevation != UNSET_VALUE;
         CPoint pixel;
         if (!view->ProjectToWindow({static_cast<float>(x), static_cast<float>(y),
                                     static_cast<float>(hasElevation ? model->ModelZ(elevation) : 0.0)},
                                    pixel))
-            continue;
+            return true;
         const bool shown = point->IsShown() != 0;
         if (!shown)
-            continue;
+            return true;
         if (app->m_labelId)
             text(pixel.x + dx, pixel.y + dy, point->getName());
         const CString code = point->hasValue_Code() ? point->getCode() : CString();
@@ -170,6 +185,43 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
             dc.TextOut(pixel.x - w - elevationGap, pixel.y + dy, formatted);
             dc.SelectObject(old);
         }
-    }
+        return true;
+    });
     dc.RestoreDC(saved);
+}
+
+bool CgPointsKV::VisitPointsInWindow(const NDCView& view, CSize size,
+                                     const std::function<bool(CgPointKV*)>& visit) const
+{
+    nvgraphics::WindowMap map;
+    if (getNDCkey() == 0 || !view.WindowMapOf(map))
+        return false;
+    // The markers sit in the group's segment (as a job file's points are
+    // read) or in its code's style subsegment (as points are drawn since).
+    std::vector<long> segments{getNDCkey()};
+    for (const auto& [code, segment] : m_styleMap)
+        if (segment != 0 && std::find(segments.begin(), segments.end(), segment) == segments.end())
+            segments.push_back(segment);
+    const auto& db = nvgraphics::GraphicsDatabase::Default();
+    const nvgraphics::WindowBox box{0.0, static_cast<double>(size.cx), 0.0, static_cast<double>(size.cy)};
+    std::vector<nvgraphics::WindowItem> items;
+    // Every segment is asked first: one that cannot be asked (too large for
+    // the index) sends the caller to the points one by one, before any
+    // point was visited.
+    std::vector<std::vector<nvgraphics::WindowItem>> found;
+    for (const long segment : segments) {
+        if (!db.GeometryInWindow(static_cast<nvgraphics::Key>(segment), map, box, items))
+            return false;
+        found.push_back(std::move(items));
+        items.clear();
+    }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const nvgraphics::GeometryList& geometry = db.GeometryAt(static_cast<nvgraphics::Key>(segments[i]));
+        for (const nvgraphics::WindowItem& item : found[i])
+            if (item.marker && item.position < geometry.size())
+                if (CgPointKV* point = PointOfLiveMarker(static_cast<long>(geometry[item.position].key)))
+                    if (!visit(point))
+                        return true;
+    }
+    return true;
 }

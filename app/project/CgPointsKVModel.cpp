@@ -1,5 +1,6 @@
 // The point group as an element of the job: its segment and marker styles,
 // its job-file form and the searches over its points.
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
@@ -56,12 +57,34 @@ CgPointKV* CgPointsKV::FindNearestToCoordinate(double maxDistance, double northi
 
 CgPointKV* CgPointsKV::FindPointByKey(long markerKey) const
 {
-    if (markerKey == 0)
+    // A marker is deleted with its point and keys are never handed out
+    // again: a marker the graphics still hold names a point that lives.
+    if (markerKey == 0 || !nvgraphics::GraphicsDatabase::Default().FindGeometry(markerKey))
         return nullptr;
+    return PointOfLiveMarker(markerKey);
+}
+
+CgPointKV* CgPointsKV::PointOfLiveMarker(long markerKey) const
+{
+    auto find = [this, markerKey]() -> CgPointKV* {
+        // Ascending by key.
+        const auto at = std::lower_bound(m_byMarker.begin(), m_byMarker.end(), markerKey,
+                                         [](const auto& entry, long key) { return entry.first < key; });
+        return at != m_byMarker.end() && at->first == markerKey && at->second->getNDCkey() == markerKey ? at->second
+                                                                                                         : nullptr;
+    };
+    if (CgPointKV* point = find())
+        return point;
+    // A marker made since the index was: the index is made anew, once for
+    // every change of the markers, not once for every look-up.
+    m_byMarker.clear();
+    m_byMarker.reserve(static_cast<size_t>(m_points.GetCount()));
     for (const auto& [name, point] : m_points)
-        if (point && point->getNDCkey() == markerKey)
-            return point;
-    return nullptr;
+        if (point && point->getNDCkey() != 0)
+            m_byMarker.emplace_back(point->getNDCkey(), point);
+    std::sort(m_byMarker.begin(), m_byMarker.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return find();
 }
 
 void CgPointsKV::RefreshAll()

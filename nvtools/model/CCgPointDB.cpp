@@ -258,9 +258,13 @@ int CCgPointDB::RecDel() {
 long CCgPointDB::RecCount() {
     m_relateRow = -1;
     if (!m_data.isValid()) return 0;
-    long count = 0;
-    for (int rc = m_data.top(); rc == 0; rc = m_data.skip(1)) ++count;
-    return count;
+    // The tag knows how many records it orders: a million-point table is
+    // not walked record by record before its points can be loaded.
+    const long count = m_data.keyCount();
+    if (count >= 0) return count;
+    long walked = 0;
+    for (int rc = m_data.top(); rc == 0; rc = m_data.skip(1)) ++walked;
+    return walked;
 }
 
 int CCgPointDB::NameWidth() const {

@@ -69,8 +69,16 @@ public:
     SIZE size() const override { return SIZE{m_image.width, m_image.height}; }
 
     void set_clip(const Region* clip) override {
+        // Every drawing call sets its clip, nearly always the one before:
+        // a map of many markers would pay Cairo's clipping anew for each.
+        // Only this sets the clip for longer than one call.
+        if (m_clipKnown && (clip != nullptr) == m_clipSet && (!clip || same_rects(clip->rects(), m_clipRects))) return;
+        m_clipKnown = true;
+        m_clipSet = clip != nullptr;
+        m_clipRects.clear();
         cairo_reset_clip(m_cr);
         if (!clip) return;
+        m_clipRects = clip->rects();
         cairo_new_path(m_cr);
         for (const RECT& r : clip->rects()) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
         if (clip->empty()) cairo_rectangle(m_cr, 0, 0, 0, 0);
@@ -244,6 +252,15 @@ public:
     void mark_dirty() override { cairo_surface_mark_dirty(m_surface); }
 
 private:
+    static bool same_rects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
+                   return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+               });
+    }
+    // The clip Cairo holds, as set_clip last set it.
+    bool m_clipKnown = false, m_clipSet = false;
+    std::vector<RECT> m_clipRects;
+
     // Thin lines sit on pixel centres, as a one-pixel line covers one row.
     static double pen_offset(const PenSpec& pen) { return (std::max(pen.width, 1) % 2) ? 0.5 : 0.0; }
     static double inside(const PenSpec& pen) { return std::max(pen.width, 1) / 2.0; }

@@ -778,6 +778,14 @@ int Data4::skip(long n) {
   return d->goTo(target);
 }
 
+long Data4::keyCount() {
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen) return 0;
+  if (d->writeCurrent() != 0) return -1;
+  d->appending = false;
+  return d->selected ? static_cast<long>(d->selected->entries.size()) : d->count;
+}
+
 int Data4::go(long n) {
   DATA4* d = data_.get();
   NVDB_PREPARE(d);

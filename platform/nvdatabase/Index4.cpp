@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -148,25 +149,42 @@ int readIndexFile(DATA4* data, const std::string& path, std::vector<std::shared_
 }  // namespace nvdb
 
 int DATA4::buildTags(std::vector<std::shared_ptr<TAG4>>& tags) const {
-  for (auto& t : tags) t->entries.clear();
-  int result = 0;
+  // Each tag's keys are gathered, sorted once and filed in their order: a
+  // tree filed at its end takes every entry in constant time and in the
+  // order of memory, where a million keys filed in record order would each
+  // search the tree and reach all over memory for it.
+  std::vector<std::vector<nvdb::Entry>> gathered(tags.size());
+  for (size_t i = 0; i < tags.size(); ++i) {
+    tags[i]->entries.clear();
+    gathered[i].reserve(static_cast<size_t>(count));
+  }
   std::string k;
   int rc = forEachRecord([&](long n, const char* r) {
-    for (auto& t : tags) {
-      if (!t->in(r)) continue;
-      t->key.key(r, k);
-      if (t->unique != 0) {
-        auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0});
-        if (it != t->entries.end() && it->key.view() == k) {
-          if (t->unique == r4unique) result = r4unique;
-          continue;
-        }
-      }
-      t->entries.insert(nvdb::Entry{nvdb::Key(k), static_cast<uint32_t>(n)});
+    for (size_t i = 0; i < tags.size(); ++i) {
+      if (!tags[i]->in(r)) continue;
+      tags[i]->key.key(r, k);
+      gathered[i].push_back(nvdb::Entry{nvdb::Key(k), static_cast<uint32_t>(n)});
     }
     return true;
   });
-  return rc != 0 ? rc : result;
+  if (rc != 0) return rc;
+  int result = 0;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    TAG4& t = *tags[i];
+    std::vector<nvdb::Entry>& list = gathered[i];
+    std::sort(list.begin(), list.end());
+    for (size_t j = 0; j < list.size(); ++j) {
+      // A unique tag keeps the first record of a key, as the records
+      // were read: entries of one key are in record order.
+      if (t.unique != 0 && !t.entries.empty() && list[j].key.view() == t.entries.rbegin()->key.view()) {
+        if (t.unique == r4unique) result = r4unique;
+        continue;
+      }
+      t.entries.insert(t.entries.end(), std::move(list[j]));
+    }
+    std::vector<nvdb::Entry>().swap(list);
+  }
+  return result;
 }
 
 // ---- Index4 ----

@@ -358,6 +358,10 @@ class Data4 {
 
   int numFields() const;
   long recCount() const;
+  // The records a walk of the selected tag from top() to its end visits
+  // (every record with no tag selected), known without the walk; -1 when
+  // the changed current record could not be written first.
+  long keyCount();
   long recNo() const;
   int eof() const;
   int bof() const;

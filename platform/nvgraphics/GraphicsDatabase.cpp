@@ -634,11 +634,11 @@ Key GraphicsDatabase::AddGeometry(Geometry geometry, bool endsInk)
                    points.size() != 3) {
             error = {ErrorCode::BadOptions, "a circle or an arc takes three points"};
         } else if (geometry.kind == GeometryKind::Image) {
-            const std::size_t depth = geometry.format == "rgb" ? 3 : geometry.format == "rgba" ? 4 : 0;
+            const std::size_t depth = geometry.format() == "rgb" ? 3 : geometry.format() == "rgba" ? 4 : 0;
             if (depth == 0)
-                error = {ErrorCode::BadOptions, "unknown image format \"" + geometry.format + "\""};
+                error = {ErrorCode::BadOptions, "unknown image format \"" + geometry.format() + "\""};
             else if (geometry.width <= 0 || geometry.height <= 0 ||
-                     geometry.pixels.size() != depth * static_cast<std::size_t>(geometry.width) *
+                     geometry.pixels().size() != depth * static_cast<std::size_t>(geometry.width) *
                                                    static_cast<std::size_t>(geometry.height))
                 error = {ErrorCode::BadOptions, "image size and pixel count do not agree"};
         } else if (geometry.kind == GeometryKind::Mesh) {
@@ -646,7 +646,7 @@ Key GraphicsDatabase::AddGeometry(Geometry geometry, bool endsInk)
                 points.size() != static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height))
                 error = {ErrorCode::BadOptions, "a mesh takes rows x columns points, each at least 2"};
         } else if (geometry.kind == GeometryKind::Shell) {
-            const std::vector<int>& f = geometry.faces;
+            const std::vector<int>& f = geometry.faces();
             for (std::size_t i = 0; i < f.size() && error.code == ErrorCode::None;) {
                 const int n = f[i];
                 if (n < 3 || f.size() - i - 1 < static_cast<std::size_t>(n)) {
@@ -721,7 +721,7 @@ bool GraphicsDatabase::RestartInk()
 Key GraphicsDatabase::InsertText(float x, float y, float z, std::string_view text)
 {
     Geometry g = Shape(GeometryKind::Text, {Point3{x, y, z}});
-    g.text = std::string(text);
+    g.detail().text = std::string(text);
     return AddGeometry(std::move(g));
 }
 
@@ -734,10 +734,10 @@ Key GraphicsDatabase::InsertImage(float x, float y, float z, std::string_view fo
                                   const std::vector<std::uint8_t>& pixels)
 {
     Geometry g = Shape(GeometryKind::Image, {Point3{x, y, z}});
-    g.format = detail::FoldCase(detail::Trim(format));
+    g.detail().format = detail::FoldCase(detail::Trim(format));
     g.width = width;
     g.height = height;
-    g.pixels = pixels;
+    g.detail().pixels = pixels;
     return AddGeometry(std::move(g));
 }
 
@@ -754,7 +754,7 @@ Key GraphicsDatabase::InsertCircularArc(const Point3& a, const Point3& b, const 
 Key GraphicsDatabase::InsertShell(const std::vector<Point3>& points, const std::vector<int>& faces)
 {
     Geometry g = Shape(GeometryKind::Shell, points);
-    g.faces = faces;
+    g.detail().faces = faces;
     return AddGeometry(std::move(g));
 }
 
@@ -766,8 +766,8 @@ Key GraphicsDatabase::InsertShell(const std::vector<Point3>& points, const std::
     if (parameters.size() != 2 * points.size() || !finite)
         return Fail({ErrorCode::BadOptions, "a shell needs u and v for each vertex"}), kNoKey;
     Geometry g = Shape(GeometryKind::Shell, points);
-    g.faces = faces;
-    g.parameters = parameters;
+    g.detail().faces = faces;
+    g.detail().parameters = parameters;
     return AddGeometry(std::move(g));
 }
 
@@ -777,8 +777,8 @@ namespace {
 int ShellFaceCount(const Geometry& g)
 {
     int count = 0;
-    for (std::size_t i = 0; i < g.faces.size(); ++count) {
-        const int n = g.faces[i];
+    for (std::size_t i = 0; i < g.faces().size(); ++count) {
+        const int n = g.faces()[i];
         if (n < 0) return -1;
         i += static_cast<std::size_t>(n) + 1;
     }
@@ -798,8 +798,8 @@ bool GraphicsDatabase::SetShellFaceColour(Key shell, int face, int colourIndex)
         Geometry& g = *found;
         const int faces = g.kind == GeometryKind::Shell ? ShellFaceCount(g) : -1;
         if (face < 0 || face >= faces) return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
-        if (g.faceColours.size() != static_cast<std::size_t>(faces)) g.faceColours.assign(static_cast<std::size_t>(faces), -1);
-        g.faceColours[static_cast<std::size_t>(face)] = colourIndex;
+        if (g.faceColours().size() != static_cast<std::size_t>(faces)) g.detail().faceColours.assign(static_cast<std::size_t>(faces), -1);
+        g.detail().faceColours[static_cast<std::size_t>(face)] = colourIndex;
         return true;
     }
     return false;
@@ -817,7 +817,7 @@ bool GraphicsDatabase::SetShellEdgeColour(Key shell, int vertexA, int vertexB, i
         const int n = static_cast<int>(g.points.size());
         if (g.kind != GeometryKind::Shell || vertexA < 0 || vertexB < 0 || vertexA >= n || vertexB >= n)
             return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
-        g.edgeColours[{std::min(vertexA, vertexB), std::max(vertexA, vertexB)}] = colourIndex;
+        g.detail().edgeColours[{std::min(vertexA, vertexB), std::max(vertexA, vertexB)}] = colourIndex;
         return true;
     }
     return false;

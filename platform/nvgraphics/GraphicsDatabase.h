@@ -75,17 +75,11 @@ enum class GeometryKind { Marker, Polyline, Text, Image, Circle, CircularArc, Sh
 // "text", "image", "circle", "circular arc", "shell", "mesh").
 const char* GeometryTypeName(GeometryKind kind);
 
-struct Geometry {
-    GeometryKind kind = GeometryKind::Marker;
-    // Marker, text, image: one point (the image's centre). Polyline: two or
-    // more (one while an ink line has just begun). Circle and arc: the three
-    // points they pass through, an arc from the first to the last. Shell:
-    // the vertices. Mesh: rows x columns vertices, row after row.
-    std::vector<Point3> points;
-    Key key = kNoKey;
+// What only text, images, shells and meshes carry: kept apart, so that the
+// million markers of a large job take no room for it.
+struct GeometryDetail {
     std::string text;                   // text: the string (UTF-8)
     std::string format;                 // image: "rgb" (3 bytes a pixel) or "rgba"
-    int width = 0, height = 0;          // image: pixels; mesh: columns, rows
     std::vector<std::uint8_t> pixels;   // image: rows from the top
     std::vector<int> faces;             // shell: per face its vertex count, then the indices
     std::vector<float> parameters;      // shell: u, v per vertex (0..1 across a texture); empty: none
@@ -95,6 +89,58 @@ struct Geometry {
     // Shell: colour indices of single edges, keyed by their two vertex
     // indices, the lower first; the others take the segment's edge colour.
     std::map<std::pair<int, int>, int> edgeColours;
+};
+
+struct Geometry {
+    GeometryKind kind = GeometryKind::Marker;
+    // Marker, text, image: one point (the image's centre). Polyline: two or
+    // more (one while an ink line has just begun). Circle and arc: the three
+    // points they pass through, an arc from the first to the last. Shell:
+    // the vertices. Mesh: rows x columns vertices, row after row.
+    std::vector<Point3> points;
+    Key key = kNoKey;
+    int width = 0, height = 0;          // image: pixels; mesh: columns, rows
+
+    Geometry() = default;
+    Geometry(const Geometry& other)
+        : kind(other.kind), points(other.points), key(other.key), width(other.width), height(other.height),
+          m_detail(other.m_detail ? std::make_unique<GeometryDetail>(*other.m_detail) : nullptr)
+    {
+    }
+    Geometry(Geometry&&) noexcept = default;
+    Geometry& operator=(const Geometry& other)
+    {
+        if (this != &other) {
+            Geometry copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Geometry& operator=(Geometry&&) noexcept = default;
+
+    // The detail's parts as read (empty for geometry without them).
+    const std::string& text() const { return Read().text; }
+    const std::string& format() const { return Read().format; }
+    const std::vector<std::uint8_t>& pixels() const { return Read().pixels; }
+    const std::vector<int>& faces() const { return Read().faces; }
+    const std::vector<float>& parameters() const { return Read().parameters; }
+    const std::vector<int>& faceColours() const { return Read().faceColours; }
+    const std::map<std::pair<int, int>, int>& edgeColours() const { return Read().edgeColours; }
+    // The detail to write into, made on first use.
+    GeometryDetail& detail()
+    {
+        if (!m_detail)
+            m_detail = std::make_unique<GeometryDetail>();
+        return *m_detail;
+    }
+
+private:
+    const GeometryDetail& Read() const
+    {
+        static const GeometryDetail none;
+        return m_detail ? *m_detail : none;
+    }
+    std::unique_ptr<GeometryDetail> m_detail;
 };
 
 using GeometryList = std::deque<Geometry>;
@@ -275,6 +321,11 @@ public:
     // `out` empty) for a bad key and for a segment of more items than 32-bit
     // positions count, which is to be looked at whole.
     bool GeometryInWindow(Key key, const WindowMap& map, const WindowBox& box, std::vector<WindowItem>& out) const;
+    // Makes now the records of the markers inserted so far, which would
+    // otherwise be made when geometry is first looked at: a long load makes
+    // them a part at a time, while its progress shows, instead of all at
+    // once at the first redraw. Nothing a caller can see changes.
+    void RealizePendingMarkers() const { RealizeMarkers(); }
     // A geometry item by its key; null for any other key. Valid until the
     // next change of the database.
     const Geometry* FindGeometry(Key key) const;

@@ -1,8 +1,12 @@
 #include "os/power.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #ifdef KV_HAVE_DBUS
@@ -11,17 +15,38 @@
 
 namespace kv::os {
 
+#ifdef KV_HAVE_DBUS
 namespace {
 
-// How long one wait lasts, so that a stop request is seen soon.
-constexpr int kPollMs = 200;
-// Pause before trying the bus again after it was missing or went away.
-constexpr int kRetryMs = 1000;
+// Pauses before trying the bus again after it was missing or went away:
+// the first soon, as a bus that restarts is back within a second, then
+// longer, as nothing tells when a missing bus appears and a controller on
+// its battery should not wake for it several times a second.
+constexpr int kFirstRetryMs = 1000;
+constexpr int kLongestRetryMs = 8000;
+
+// Waits until fd is readable, the stop is asked or timeoutMs passes (-1:
+// no limit): true when fd is readable.
+bool WaitFor(int fd, int stopFd, int timeoutMs)
+{
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
+    const nfds_t count = fd >= 0 ? 2 : 1;
+    for (;;) {
+        const int rc = ::poll(fds, count, timeoutMs);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc <= 0 || (fds[0].revents & POLLIN))
+            return false;
+        return count == 2 && fds[1].revents != 0;
+    }
+}
 
 }  // namespace
+#endif
 
 PowerNotifications::PowerNotifications(Callback callback, std::string busAddress)
-    : m_callback(std::move(callback)), m_address(std::move(busAddress))
+    : m_callback(std::move(callback)), m_address(std::move(busAddress)),
+      m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     m_thread = std::thread([this] { Run(); });
 }
@@ -29,9 +54,15 @@ PowerNotifications::PowerNotifications(Callback callback, std::string busAddress
 PowerNotifications::~PowerNotifications()
 {
     m_stop = true;
+    if (m_stopFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_stopFd, &one, sizeof one);
+    }
     if (m_thread.joinable())
         m_thread.join();
     SuspendHandled();
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
 }
 
 void PowerNotifications::SuspendHandled()
@@ -120,6 +151,10 @@ int TakeSleepLock(DBusConnection* bus)
 
 void PowerNotifications::Run()
 {
+    // Without the stop's descriptor every wait would have to poll for it.
+    if (m_stopFd < 0)
+        return;
+    int retryMs = kFirstRetryMs;
     while (!m_stop.load()) {
         if (DBusConnection* bus = OpenBus(m_address)) {
             DBusError error;
@@ -133,8 +168,19 @@ void PowerNotifications::Run()
             if (subscribed) {
                 HoldSleep(TakeSleepLock(bus));
                 m_listening = true;
+                retryMs = kFirstRetryMs;
+                int busFd = -1;
+                if (!dbus_connection_get_unix_fd(bus, &busFd))
+                    busFd = -1;
                 while (!m_stop.load()) {
-                    if (!dbus_connection_read_write(bus, kPollMs))
+                    // Asleep until the bus has something or the stop is asked;
+                    // what the blocking calls above left queued is read first.
+                    const bool queued = dbus_connection_get_dispatch_status(bus) == DBUS_DISPATCH_DATA_REMAINS;
+                    if (!queued && busFd >= 0 && !WaitFor(busFd, m_stopFd, -1))
+                        break;
+                    // A connection without a descriptor to wait on reads with
+                    // a bounded wait instead, so that the stop is still seen.
+                    if (!dbus_connection_read_write(bus, busFd >= 0 || queued ? 0 : kFirstRetryMs))
                         break;  // the bus went away
                     while (DBusMessage* message = dbus_connection_pop_message(bus)) {
                         if (dbus_message_is_signal(message, kLoginManager, "PrepareForSleep")) {
@@ -162,9 +208,8 @@ void PowerNotifications::Run()
             // A lock from a bus that is gone holds nothing.
             HoldSleep(-1);
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRetryMs);
-        while (!m_stop.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs / 4));
+        WaitFor(-1, m_stopFd, retryMs);
+        retryMs = std::min(retryMs * 2, kLongestRetryMs);
     }
 }
 

@@ -20,9 +20,10 @@ namespace kv::os {
 // lock on sleep, so the system waits (as long as the login manager allows,
 // a few seconds) until the program has noted what was connected; the lock
 // is let go once the program says it is done (SuspendHandled) and taken
-// again after the resume. When the bus is not there, or goes away, the
-// listener tries again every second until it is stopped, so no later
-// notification is missed for good. Built without bus support it ends at
+// again after the resume. The listener sleeps until the bus has something
+// for it or it is stopped. When the bus is not there, or goes away, it
+// tries again after a second, then at growing pauses of up to 8 seconds,
+// until it is stopped, so no later notification is missed for good. Built without bus support it ends at
 // once and the program simply gets no power events. The callback runs on
 // the listener's thread: it must only post.
 class PowerNotifications {
@@ -33,8 +34,8 @@ public:
     // busAddress: empty for the system bus; another bus's address (a private
     // one in tests) otherwise.
     explicit PowerNotifications(Callback callback, std::string busAddress = {});
-    // Stops the listener and lets go of a held lock; returns within about a
-    // second (a bus call under way is waited for).
+    // Stops the listener and lets go of a held lock; returns at once (a bus
+    // call under way, of at most a second, is waited for).
     ~PowerNotifications();
     PowerNotifications(const PowerNotifications&) = delete;
     PowerNotifications& operator=(const PowerNotifications&) = delete;
@@ -58,6 +59,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_listening{false};
     std::atomic<int> m_sleepLock{-1};
+    // Written once to wake the listener from any wait when it is stopped.
+    int m_stopFd = -1;
     std::thread m_thread;
 };
 

@@ -39,7 +39,7 @@ struct Hud : ::testing::Test {
     std::string LabelText() const
     {
         const auto text = db->GeometryOf(Label());
-        return text.size() == 1 ? text[0].text : std::string("(none)");
+        return text.size() == 1 ? text[0].text() : std::string("(none)");
     }
     ProgramFolder folder;
     ViewedApp app;

@@ -231,8 +231,8 @@ TEST_F(DxfRead, EntityColoursTextCodesAndCircles)
     EXPECT_EQ(items(L"E", nvgraphics::GeometryKind::Circle).size(), 1u);
     const auto texts = items(L"E", nvgraphics::GeometryKind::Text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].text, "45\u00b0 10%%p");
-    EXPECT_EQ(texts[1].text, "\u00d8100");
+    EXPECT_EQ(texts[0].text(), "45\u00b0 10%%p");
+    EXPECT_EQ(texts[1].text(), "\u00d8100");
 }
 
 TEST(DxfTextCodes, OneKindOfCodeIsReplaced)

@@ -312,7 +312,7 @@ TEST_F(DrawingModel, ShellsShiftAndDirectArcsNeverTakeTheOrigin)
     EXPECT_EQ(g->kind, nvgraphics::GeometryKind::Shell);
     EXPECT_FLOAT_EQ(g->points[2].x, 10.0f);
     EXPECT_FLOAT_EQ(g->points[2].y, 10.0f);
-    EXPECT_EQ(g->faces, std::vector<int>({3, 0, 1, 2}));
+    EXPECT_EQ(g->faces(), std::vector<int>({3, 0, 1, 2}));
     // Collinear points through the direct arc: three inked points.
     const nvgraphics::Key straight = model.InsertArcPnts(Pnt(1000, 2000, 0), Pnt(1005, 2000, 0), Pnt(1010, 2000, 0));
     EXPECT_EQ(db.FindGeometry(straight)->kind, nvgraphics::GeometryKind::Polyline);

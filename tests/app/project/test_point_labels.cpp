@@ -257,3 +257,50 @@ TEST_F(PointLabels, DeclutterGivesUpAtTheSeventySecondPoint)
     EXPECT_EQ(Ink(Draw(1, 0), CRect(0, 0, kWidth, kHeight)), 0);
     EXPECT_EQ(CgPointsKV::GetLabelCounter(), 0);
 }
+
+// Labels are found through the map's markers: a point stored, moved or
+// deleted after a redraw is labelled where its marker now is, and nowhere
+// else; the marker's point is found again after each change.
+TEST_F(PointLabels, LabelsFollowTheMarkersThroughStoresMovesAndDeletes)
+{
+    CKestrovaApp& app = project.app();
+    app.m_labelDesc = app.m_labelElev = 0;
+    ASSERT_EQ(project.store_point(L"2", 1050.0, 2050.0, 1.0), 1);
+    const CPoint p1 = Pixel(1000.0, 2000.0), p2 = Pixel(1050.0, 2050.0);
+    auto image = Draw(1, 1);
+    ASSERT_GT(Ink(image, NameBox(p1)), 5);
+    ASSERT_GT(Ink(image, NameBox(p2)), 5);
+
+    // Stored since: a marker the labels have not seen.
+    ASSERT_EQ(project.store_point(L"3", 960.0, 1940.0, 1.0), 1);
+    const CPoint p3 = Pixel(960.0, 1940.0);
+    image = Draw(1, 1);
+    EXPECT_GT(Ink(image, NameBox(p3)), 5);
+
+    // Moved: its marker is made anew at the new place.
+    ASSERT_EQ(project.store_point(L"2", 1080.0, 1920.0, 1.0), 1);
+    const CPoint moved = Pixel(1080.0, 1920.0);
+    image = Draw(1, 1);
+    EXPECT_EQ(Ink(image, NameBox(p2)), 0);
+    EXPECT_GT(Ink(image, NameBox(moved)), 5);
+
+    // Deleted: its marker goes, and its label with it.
+    CgPointKV* three = project.store()->FindPoint(L"3");
+    ASSERT_NE(three, nullptr);
+    project.store()->DeletePoint(three, 0);
+    image = Draw(1, 1);
+    EXPECT_EQ(Ink(image, NameBox(p3)), 0);
+    EXPECT_GT(Ink(image, NameBox(p1)), 5);
+    EXPECT_GT(Ink(image, NameBox(moved)), 5);
+    const int all = Ink(image, CRect(0, 0, kWidth, kHeight));
+    EXPECT_EQ(all, Ink(image, NameBox(p1)) + Ink(image, NameBox(moved)));
+
+    // The marker of each point leads back to it.
+    CgPointsKV* points = group();
+    for (const wchar_t* name : {L"1", L"2"}) {
+        CgPointKV* point = points->FindPoint(name);
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(points->FindPointByKey(point->getNDCkey()), point) << CString(name).GetString();
+    }
+    EXPECT_EQ(points->FindPointByKey(0), nullptr);
+}

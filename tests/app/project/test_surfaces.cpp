@@ -598,12 +598,12 @@ TEST_F(Surfaces, ShellFacesCarryTheLibraryColours)
     ASSERT_NE(dmTinNew(surface->getNameChar()), 0);
     dmGetFaceColorList(&count, colours);
     ASSERT_EQ(count, 8);
-    ASSERT_EQ(g->faceColours.size(), 8u);
+    ASSERT_EQ(g->faceColours().size(), 8u);
     for (int f = 0; f < count; ++f) {
         const int c = colours[static_cast<std::size_t>(f)];
-        EXPECT_EQ(g->faceColours[static_cast<std::size_t>(f)], c == 7 || c == 255 ? 0 : c) << f;
+        EXPECT_EQ(g->faceColours()[static_cast<std::size_t>(f)], c == 7 || c == 255 ? 0 : c) << f;
     }
-    EXPECT_TRUE(g->edgeColours.empty()) << "faces shown: the edges keep their colour";
+    EXPECT_TRUE(g->edgeColours().empty()) << "faces shown: the edges keep their colour";
     // Model coordinates: the shell lies relative to the drawing origin.
     NDCModel& model = CgPointsKV::DrawingModel();
     for (const auto& v : g->points)
@@ -616,18 +616,18 @@ TEST_F(Surfaces, ShellFacesCarryTheLibraryColours)
     ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
     g = shell(surface);
     ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->faceColours.size(), 8u);
+    ASSERT_EQ(g->faceColours().size(), 8u);
     for (int f = 0; f < count; ++f) {
         const int c = colours[static_cast<std::size_t>(f)];
-        EXPECT_EQ(g->faceColours[static_cast<std::size_t>(f)], c == 0 ? 255 : c) << f;
+        EXPECT_EQ(g->faceColours()[static_cast<std::size_t>(f)], c == 0 ? 255 : c) << f;
     }
-    EXPECT_FALSE(g->edgeColours.empty());
+    EXPECT_FALSE(g->edgeColours().empty());
 
     // Colours off: one colour for the whole shell.
     project.app().SetSurfaceColours(0);
     ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
     ASSERT_NE(shell(surface), nullptr);
-    EXPECT_TRUE(shell(surface)->faceColours.empty());
+    EXPECT_TRUE(shell(surface)->faceColours().empty());
 }
 
 // Contours of the plane z = E / 10 at every metre: straight lines at

@@ -106,8 +106,8 @@ TEST_F(ZoneDrawing, EachZoneIsABandOfFacesInTheJobsOrigin)
     const auto shells = Shells(inner);
     ASSERT_EQ(shells.size(), 1u);
     // Section lines every 5 m from 0 to 100: 20 faces of four corners.
-    ASSERT_EQ(shells[0].faces.size(), 20u * 5u);
-    EXPECT_EQ(std::vector<int>(shells[0].faces.begin(), shells[0].faces.begin() + 5),
+    ASSERT_EQ(shells[0].faces().size(), 20u * 5u);
+    EXPECT_EQ(std::vector<int>(shells[0].faces().begin(), shells[0].faces().begin() + 5),
               std::vector<int>({4, 0, 1, 2, 3}));
     // The first face: inner and outer edge at station 0, then at 5, less
     // the origin; the right side's inner zone falls 2 % over 3.5 m.
@@ -155,7 +155,7 @@ TEST_F(ZoneDrawing, AChainIsFollowedPieceByPiece)
     ASSERT_EQ(shells.size(), 1u);
     // Lines at 0, every 5 m on the arc up to 30, at its end, then at the
     // zone's end on the straight: nine lines, eight faces.
-    ASSERT_EQ(shells[0].faces.size(), 8u * 5u);
+    ASSERT_EQ(shells[0].faces().size(), 8u * 5u);
     // The last line: 3.5 m right of the southward straight, at station 60.
     const auto& p = shells[0].points;
     const double along = 60.0 - arc;

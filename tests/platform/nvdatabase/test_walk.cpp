@@ -128,6 +128,25 @@ TEST_F(Walk, ATagWalkSkipsDeletedRecordsAndSeesEveryChange) {
     EXPECT_FALSE(d.deleted());
   }
   EXPECT_EQ(visited, kRecords - kRecords / 7);
+  // The count a walk would give is known without one, through every change.
+  const auto walked = [&] {
+    long n = 0;
+    for (int rc = d.top(); rc == 0; rc = d.skip()) ++n;
+    return n;
+  };
+  EXPECT_EQ(d.keyCount(), visited);
+  ASSERT_EQ(d.top(), 0);
+  d.deleteRec();
+  EXPECT_EQ(d.keyCount(), visited - 1);  // the deletion is written first
+  ASSERT_EQ(d.appendStart(), 0);
+  name.assign(padded("NEW").c_str());
+  ASSERT_EQ(d.append(), 0);
+  EXPECT_EQ(d.keyCount(), visited);
+  EXPECT_EQ(d.keyCount(), walked());
+  ASSERT_EQ(d.select(nullptr), 0);
+  EXPECT_EQ(d.keyCount(), d.recCount());
+  EXPECT_EQ(d.keyCount(), kRecords + 1);
+  ASSERT_EQ(d.select("NAME_TAG"), 0);
 
   // A record ahead of the walk changed by this program reads as changed.
   ASSERT_EQ(d.select(nullptr), 0);

@@ -42,7 +42,7 @@ TEST(Items, EveryInsertHasItsOwnKeyAndType)
     EXPECT_EQ(db.KeyType(12345), "");
     EXPECT_EQ(db.PolylineCount(cases[1].key), 2);
     EXPECT_EQ(db.PolylineCount(cases[0].key), 0);
-    EXPECT_EQ(db.FindGeometry(cases[2].key)->text, "P100");
+    EXPECT_EQ(db.FindGeometry(cases[2].key)->text(), "P100");
 }
 
 TEST(Items, ShapesWhoseCountsDoNotFitAreRefused)

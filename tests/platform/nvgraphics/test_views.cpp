@@ -195,7 +195,7 @@ TEST_F(Viewed, TexturedFacesNeedANamedTextureAndParametersForEveryVertex)
     EXPECT_EQ(db.InsertShell(corners, {4, 0, 1, 2, 3}, {0, 1, 1, 1, 1, 0}), 0);  // six values for four corners
     const Key shell = db.InsertShell(corners, {4, 0, 1, 2, 3}, {0, 1, 1, 1, 1, 0, 0, 0});
     ASSERT_NE(shell, 0);
-    EXPECT_EQ(db.FindGeometry(shell)->parameters.size(), 8u);
+    EXPECT_EQ(db.FindGeometry(shell)->parameters().size(), 8u);
     const Key below = db.OpenSegment("below");
     db.CloseSegment();
     db.CloseSegment();
