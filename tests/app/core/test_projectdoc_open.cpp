@@ -461,6 +461,7 @@ TEST_F(OpenFixture, TheDescriptionInForceComesBackWithItsProject)
     EXPECT_NE(read_text(dir / "Kerb.ini").find("CurrentDescription=%20KERB%3B north side %C5%81%C3%B3d%C5%BA 50%25%20"),
               std::string::npos)
         << read_text(dir / "Kerb.ini");
+}
 
 // The project's lock lives in its folder: a second program (a process of
 // its own holding it, as another program would whatever its runtime folder,
