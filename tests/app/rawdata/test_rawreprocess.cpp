@@ -325,6 +325,51 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupAndNextNameAndTheRodAsSet)
     });
 }
 
+// The point the log names last was deleted afterwards (the log holds its
+// records and the delete): the project opened again offers the name after
+// it, as it did before it was closed, never the deleted point's name.
+TEST(RawReprocess, AReopenedProjectDoesNotOfferTheNameOfADeletedPoint)
+{
+    kvtest::ProgramFolder folder;
+    kvtest::run_with_document(folder, [&](Session&, CKestrovaApp& app, CKestrovaDoc& doc) {
+        TempDir dir;
+        // The project's own point store, which the next name is checked
+        // against too.
+        CSvPnts* store = doc.GetPointStore();
+        ASSERT_NE(store, nullptr);
+        CTDSRaw& raw = *app.GetRawFile();
+        const std::string path = dir.file("deleted.raw");
+        TempDir::write(path, "SP,PN1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
+                             "SP,PN2,N 100.0000,E 0.0000,EL101.0000,--BS\n"
+                             "SK,OP1,FP3,AR45.0000,ZE90.0000,SD70.7107,--\n"
+                             "DP,PN3\n");
+        const struct {
+            const char* what;
+            std::vector<const wchar_t*> stored;
+            const wchar_t* next;
+        } cases[] = {
+            {"the staked point deleted", {L"1", L"2"}, L"4"},
+            {"the staked point still there", {L"1", L"2", L"3"}, L"4"},
+            {"deleted, and the name after it used since", {L"1", L"2", L"4"}, L"5"},
+        };
+        int n = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto* group = new CgPointsKV(&TheLXDoc());
+            store->SetPoints(group);
+            ASSERT_EQ(group->OpenDatabase(W(dir.file(("deleted" + std::to_string(n++) + ".dbf").c_str()))), 1);
+            for (const wchar_t* id : c.stored) {
+                Pnt stored = Field(id, 0.0, 0.0, 0.0, L"");
+                ASSERT_EQ(store->StorePoint(&stored, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+            }
+            ASSERT_EQ(raw.OpenAndProcess(W(path), CTDSRaw::kReplay), 1);
+            EXPECT_EQ(raw.GetLastPointName(), CString(L"3"));
+            EXPECT_EQ(app.GetSetupManager()->GetNextPointId(), CString(c.next));
+        }
+        store->ReleasePoints();
+    });
+}
+
 // The replacement rule, record by record, in both storing modes.
 TEST(RawReprocess, ReplacementRuleByRecordFamily)
 {
