@@ -859,7 +859,22 @@ double CStakeBar::ComputeCutFill(const Pnt& rod)
     CKestrovaApp* app = App();
     Surface* surface = GetStakingSurface();
     CutFillFromSurface = surface ? 1 : 0;
+    if (surface && StakeMode == 1 && crds_xyDefined(&DesignPoint)) {
+        // A target of its own (a point, a station and offset) is staked to
+        // the surface's height at the target, as the stake records pair it
+        // with the target's position. A station and offset comes with that
+        // height from alignment staking (its vertical offset added); a point
+        // takes it here.
+        if (HasDesignStaOff != 1 || !defined(DesignPoint.elevation)) {
+            double z = UNSET_VALUE;
+            DesignPoint.elevation =
+                dmGetZ(surface->getNameChar(), DesignPoint.easting, DesignPoint.northing, &z) == 1 ? z : UNSET_VALUE;
+        }
+        return defined(rod.elevation) && defined(DesignPoint.elevation) ? rod.elevation - DesignPoint.elevation
+                                                                         : UNSET_VALUE;
+    }
     if (surface) {
+        // Surface staking has no target: the surface under the rod.
         double z = UNSET_VALUE;
         if (crds_xyDefined(&rod) && dmGetZ(surface->getNameChar(), rod.easting, rod.northing, &z) == 1) {
             DesignPoint.elevation = z;
