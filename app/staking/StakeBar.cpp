@@ -91,7 +91,13 @@ ON_CBN_SELCHANGE(CStakeBar::IDC_DISPLAY, OnDisplayChange)
 ON_UPDATE_COMMAND_UI_RANGE(1215, 2798, OnUpdateCommand)
 END_MESSAGE_MAP()
 
-CStakeBar::CStakeBar() { LiveShot.hz = UNSET_VALUE; }
+CStakeBar::CStakeBar()
+{
+    LiveShot.hz = UNSET_VALUE;
+    // The page the surveyor chose before the program was last closed.
+    if (const StkManager* stk = Stk())
+        DisplayMode = stk->m_stakeDisplay;
+}
 
 CStakeBar::~CStakeBar() = default;
 
@@ -495,7 +501,7 @@ void CStakeBar::StakeSurface()
     RodPoint.InitPnt();
     DisplayMode = 32;
     Surface* surface = app ? app->GetActiveSurface() : nullptr;
-    StakeTitle = Res(15070) + (surface ? surface->getNameSafe() : CString());
+    StakeTitle = Res(15070) + (surface ? surface->getName() : CString());
     ExpandObservationBar(1, 1);
     BeginStaking(5, 5);
     UpdateTitle();
