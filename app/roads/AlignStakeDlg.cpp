@@ -472,11 +472,21 @@ void CAlignStakeDlg::HandOver(int designPoint)
     StkManager* stk = app->GetStkManager();
     CSetupManager* setup = app->GetSetupManager();
     const bool connected = designPoint || stk->EnsureInstrumentConnected();
-    if (!connected || !setup || !setup->EnsureStationSetup(0)) {
-        HideModeless();
-        return;
-    }
+    // Hidden before the station setup is offered: the setup's own dialog
+    // comes up in its place, and hiding this one afterwards would bring the
+    // map up over the setup.
     HideModeless();
+    if (!connected || !setup)
+        return;
+    // A setup that is offered and accepted goes on to stake this target; the
+    // dialog is looked up again then, as the road may have been staked
+    // afresh meanwhile.
+    const auto resume = [stk, designPoint] {
+        if (CAlignStakeDlg* dialog = stk->GetAlignStakeDlg(); dialog && dialog->Logic().Road())
+            dialog->HandOver(designPoint);
+    };
+    if (!setup->EnsureStationSetup(0, resume))
+        return;
     // Every field is read again from what it shows.
     double v = 0.0;
     if (ReadDistance(IDC_AS_VERTICAL, &v))
