@@ -151,6 +151,16 @@ TEST_F(StakeBarUi, SurfaceStakingHasOnlySettingsAndEnd)
     EXPECT_TRUE(Picture("stake_bar_surface"));
     frame()->ShowStakeSurface(0);
     session().pump();
+    // The title names the surface as the surveyor named it, its space kept.
+    Surface points(nullptr);
+    points.setName(L"Point Database");
+    app().SetActiveSurface(&points);
+    frame()->ShowStakeSurface(1);
+    session().pump();
+    EXPECT_EQ(bar->StakeTitle, kvtest::Res(15070) + L"Point Database");
+    frame()->ShowStakeSurface(0);
+    session().pump();
+    app().ClearActiveSurface();
 }
 
 // The map's heads-up names the point being staked, follows the next one and
