@@ -325,6 +325,8 @@ void CKestrovaApp::LoadSettings(const wchar_t* path, CSettingsXML* store)
                 stk.m_sortStakeListById = 0;
         }
         t.flag(L"FindNextNearest", stk.m_findNextNearest);
+        if (!t.missing(L"StakeDisplay"))
+            stk.SetStakeDisplay(t.integer(L"StakeDisplay"));
 
         // The count comes from the file: a damaged one must not make start-up
         // walk billions of keys.

@@ -185,6 +185,7 @@ void CKestrovaApp::SaveSettings(const wchar_t* path)
     config_setItemBoolValue(g, L"SortStakeListById", stk.m_sortStakeListById);
     config_setItemBoolValue(g, L"SortStakeListByPath", stk.m_sortStakeListByPath);
     config_setItemBoolValue(g, L"FindNextNearest", stk.m_findNextNearest);
+    config_setItemIntValue(g, L"StakeDisplay", stk.m_stakeDisplay);
 
     g = L"COORDSYSLIST";
     if (const std::vector<CString>* list = GetUserCoordSysList()) {

@@ -721,8 +721,10 @@ bool CDlgEditPnts::AcceptDescription()
         return false;
     }
     CEdFcfDoc* codes = FeatureCodes();
-    if (!m_pnt.desc.IsEmpty() && codes && !codes->FindCode(m_pnt.desc) && app && app->m_promptNewDesc &&
-        !Has(EDITPNT_NO_NEW_CODE_QUESTION)) {
+    // A code the surveyor declined to add is not asked about at every store
+    // again, as one added is not.
+    if (!m_pnt.desc.IsEmpty() && codes && !codes->FindCode(m_pnt.desc) && !codes->IsDeclined(m_pnt.desc) && app &&
+        app->m_promptNewDesc && !Has(EDITPNT_NO_NEW_CODE_QUESTION)) {
         CPrompt ask(MessageTitle(), 4);
         if (ask.AskYesNo(Formatted(IDS_NEW_CODE, m_pnt.desc), 1) == 1) {
             AutomapCollectionKV& automap = TheLXDoc().Automap();
@@ -731,6 +733,8 @@ bool CDlgEditPnts::AcceptDescription()
                 return false;
             entry->CopyFromFeatureCode();
             automap.WriteFile();
+        } else {
+            codes->DeclineCode(m_pnt.desc);
         }
     }
     if (app)

@@ -80,6 +80,8 @@ float CEdFcfDoc::DefaultMarkerSize()
 
 int CEdFcfDoc::Load(const CString& path)
 {
+    // A project opened anew asks again, whatever its list.
+    m_declined.clear();
     CString upper = path;
     upper.MakeUpper();
     if (upper.Find(L".CSV") < 0)
@@ -228,6 +230,20 @@ FeatureControl* CEdFcfDoc::FindCode(const CString& code) const
             return m_entries[i];
     }
     return nullptr;
+}
+
+void CEdFcfDoc::DeclineCode(const CString& code)
+{
+    if (!code.IsEmpty() && !IsDeclined(code))
+        m_declined.push_back(code);
+}
+
+int CEdFcfDoc::IsDeclined(const CString& code) const
+{
+    for (const CString& declined : m_declined)
+        if (declined.CompareNoCase(code) == 0)
+            return 1;
+    return 0;
 }
 
 FeatureControl* CEdFcfDoc::GetCodeOrDefault(const CString& code) const

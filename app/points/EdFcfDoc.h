@@ -35,6 +35,11 @@ public:
     FeatureControl* AddCode(const CString& code);
     FeatureControl* GetNoCodeEntry() const { return m_noCode.get(); }
     void Clear();
+    // Codes the surveyor chose not to add to the list when asked: not asked
+    // about again until a list is loaded anew (the next project opened).
+    // Letter case is ignored, as FindCode ignores it.
+    void DeclineCode(const CString& code);
+    int IsDeclined(const CString& code) const;
 
     // Entries in table order (entry 0 is the no-code entry once loaded).
     int GetCount() const { return static_cast<int>(m_entries.size()); }
@@ -55,5 +60,6 @@ private:
     std::vector<std::unique_ptr<FeatureControl>> m_owned;
     std::vector<FeatureControl*> m_entries;
     CString m_header;
+    std::vector<CString> m_declined;
     AutomapCollectionKV* m_pAutomap = nullptr;
 };

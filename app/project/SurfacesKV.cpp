@@ -46,6 +46,7 @@ constexpr UINT IDS_SURFACE_PRESERVE_TITLE = 15566;
 constexpr UINT IDS_SURFACE_PRESERVE_ASK = 15567;
 constexpr UINT IDS_SURFACE_ADDING_EDGE = 15568;
 constexpr UINT IDS_SURFACE_STATS_FIRST = 15115;
+constexpr UINT IDS_SURFACE_MODEL_NETWORK = 15133, IDS_SURFACE_MODEL_GRID = 15134;
 
 // The library's count argument of break lines, passed as it expects it.
 constexpr int kBreakListCount = 1000;
@@ -722,7 +723,9 @@ void SurfaceKV::GetStatisticsText(CString& text)
             utility->FormatVolume(out, f[i], 0, 0);
         line(Formatted(id++, out.GetString()));
     }
-    line(Formatted(id, static_cast<int>(mode)));
+    // The library's model kind, in words: a bare number told the surveyor
+    // nothing.
+    line(Formatted(id, CString(CLoadStr(mode == 0 ? IDS_SURFACE_MODEL_NETWORK : IDS_SURFACE_MODEL_GRID)).GetString()));
 }
 
 // --------------------------------------------------------------- SurfacesKV

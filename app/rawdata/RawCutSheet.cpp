@@ -137,6 +137,15 @@ int DesignSide(const StakeStat& s, int precision)
     return 0;
 }
 
+// The description column of a station and offset stake: the stake's own,
+// or, for a stake that has none, its design's, which names a surface the
+// design height was taken from.
+CString StakeDesc(const StakeStat& s)
+{
+    const CString staked = s.stakedPnt.GetDesc();
+    return staked.IsEmpty() ? s.designPnt.GetDesc() : staked;
+}
+
 }  // namespace
 
 CString CTDSRaw::CutSheetUnitLabel(int lengthUnitGroup)
@@ -216,7 +225,7 @@ void CTDSRaw::WriteCutSheet(const TscStat* status)
             .length(s.work3)
             .length(s.el)
             .length(s.gd)
-            .text(s.stakedPnt.GetDesc());
+            .text(StakeDesc(s));
     } else if (kind == kCombinedReport && s.mode == kPointStake) {
         line.empty(3);
         PointColumns(line, s);

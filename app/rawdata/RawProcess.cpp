@@ -50,6 +50,18 @@ CSetupManager* setup_manager()
     return app ? app->GetSetupManager() : nullptr;
 }
 
+// The name the next point is offered after a reading of the log: the last
+// point name the log gave, or, when that point has been deleted since, the
+// one after it. The log still holds the deleted point's records under its
+// name, and before the project was closed the next name had passed it.
+CString NameToFollow(CSvPnts* store, const CString& last)
+{
+    CString next = last;
+    if (store && !next.IsEmpty() && !store->FindPoint(next))
+        store->GetPntNames().IncrementName(next);
+    return next;
+}
+
 // The table is flushed once when a bulk reading ends, not after every
 // point it stores.
 class BulkPoints {
@@ -307,7 +319,7 @@ bool CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
     // A stopped reading names no next point: the log goes on past the
     // point it reached.
     if (whole)
-        SetNextPointName(m_lastPointName);
+        SetNextPointName(NameToFollow(PointStore(), m_lastPointName));
     if (progress)
         progress->Hide();
     if (focus && ::IsWindow(focus))
@@ -561,7 +573,7 @@ int CTDSRaw::Reprocess()
             progress->KeepAlive();
         }
     }
-    SetNextPointName(m_lastPointName);
+    SetNextPointName(NameToFollow(PointStore(), m_lastPointName));
     if (progress)
         progress->Hide();
     if (focus && ::IsWindow(focus))

@@ -201,7 +201,8 @@ void CAlignStakeDlg::ToControls()
     SetDlgItemText(IDC_AS_EXTRA, Distance(v.extraOffset));
     SetDlgItemText(IDC_AS_VERTICAL, Distance(v.verticalOffset));
     SetDlgItemText(IDC_AS_INTERVAL, Distance(v.stationInterval));
-    SetDlgItemText(IDC_AS_ELEVATION, Distance(v.stakeElevation));
+    // No design height (off the surface, off the road): an empty field.
+    SetDlgItemText(IDC_AS_ELEVATION, defined(v.stakeElevation) ? Distance(v.stakeElevation) : CString());
     SetDlgItemText(IDC_AS_TOTAL, Distance(v.totalOffset));
     UINT side = IDS_ON_LINE;
     if (v.designOffset != 0.0)
@@ -367,14 +368,17 @@ void CAlignStakeDlg::DrawSection(int refit)
         const int bitmap = app && app->IsHD_UseLegacyBitmap() ? 3177 : 1445;
         m_currentImage = NDCModel::BitmapToRGB(bitmap, m_currentImageW, m_currentImageH);
     }
-    if (!m_currentImage.empty())
-        db.InsertImage(fx(markOffset), fy(m_logic.designElevation), 0.0f, "rgb", m_currentImageW, m_currentImageH,
-                       m_currentImage);
-    else
-        db.InsertMarker(fx(markOffset), fy(m_logic.designElevation), 0.0f);
+    // Without a design height there is nothing to mark.
+    if (defined(m_logic.designElevation)) {
+        if (!m_currentImage.empty())
+            db.InsertImage(fx(markOffset), fy(m_logic.designElevation), 0.0f, "rgb", m_currentImageW,
+                           m_currentImageH, m_currentImage);
+        else
+            db.InsertMarker(fx(markOffset), fy(m_logic.designElevation), 0.0f);
+    }
     db.CloseSegment();
 
-    if (m_logic.extraOffset != 0.0 || m_logic.verticalOffset != 0.0) {
+    if ((m_logic.extraOffset != 0.0 || m_logic.verticalOffset != 0.0) && defined(m_logic.stakeElevation)) {
         db.FlushContents(db.OpenSegment("offset"), "everything");
         db.SetMarkerSymbol("()");
         db.SetMarkerSize(3.0);
@@ -395,7 +399,7 @@ void CAlignStakeDlg::DrawSection(int refit)
         m_view[3] = maxElevation + m - oy;
         m_graphic.SetViewExtents(m_view[0], m_view[1], m_view[2], m_view[3], 0.05, 0);
         g_sectionNeverFitted = false;
-    } else {
+    } else if (defined(m_logic.designElevation)) {
         m_graphic.CenterOn(markOffset - ox, m_logic.designElevation - oy);
     }
     m_graphic.Refresh();
@@ -470,11 +474,21 @@ void CAlignStakeDlg::HandOver(int designPoint)
     StkManager* stk = app->GetStkManager();
     CSetupManager* setup = app->GetSetupManager();
     const bool connected = designPoint || stk->EnsureInstrumentConnected();
-    if (!connected || !setup || !setup->EnsureStationSetup(0)) {
-        HideModeless();
-        return;
-    }
+    // Hidden before the station setup is offered: the setup's own dialog
+    // comes up in its place, and hiding this one afterwards would bring the
+    // map up over the setup.
     HideModeless();
+    if (!connected || !setup)
+        return;
+    // A setup that is offered and accepted goes on to stake this target; the
+    // dialog is looked up again then, as the road may have been staked
+    // afresh meanwhile.
+    const auto resume = [stk, designPoint] {
+        if (CAlignStakeDlg* dialog = stk->GetAlignStakeDlg(); dialog && dialog->Logic().Road())
+            dialog->HandOver(designPoint);
+    };
+    if (!setup->EnsureStationSetup(0, resume))
+        return;
     // Every field is read again from what it shows.
     double v = 0.0;
     if (ReadDistance(IDC_AS_VERTICAL, &v))

@@ -157,10 +157,11 @@ void AlignStakeLogic::ComputeTarget()
 
     double z = 0.0;
     if (surfaceSource) {
-        if (SurfaceElevation(stakePoint, &z)) {
-            designElevation = z;
-            stakeElevation = verticalOffset + z;
-        }
+        // Off the surface there is no design height: none is shown or
+        // staked, rather than the last station's or a zero.
+        const bool on = SurfaceElevation(stakePoint, &z) != 0;
+        designElevation = on ? z : UNSET_VALUE;
+        stakeElevation = on ? verticalOffset + z : UNSET_VALUE;
         if (SurfaceElevation(designPoint, &z))
             designPoint.elevation = z;
     } else if (currentSurf && vertexIndex < 0) {
@@ -237,15 +238,18 @@ void AlignStakeLogic::SetTotalOffset(double total)
 
 void AlignStakeLogic::SetStakeElevation(double elevation)
 {
-    stakeElevation = elevation;
-    verticalOffset = elevation - designElevation;
+    // Without a design height a stake height gives no vertical offset.
+    if (defined(designElevation)) {
+        stakeElevation = elevation;
+        verticalOffset = elevation - designElevation;
+    }
     ComputeTarget();
 }
 
 void AlignStakeLogic::SetVerticalOffset(double offset)
 {
     verticalOffset = offset;
-    stakeElevation = designElevation + offset;
+    stakeElevation = defined(designElevation) ? designElevation + offset : UNSET_VALUE;
     ComputeTarget();
 }
 

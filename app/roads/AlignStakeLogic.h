@@ -81,9 +81,10 @@ public:
     double verticalOffset = 0.0;
     double totalOffset = 0.0;
     double designOffset = 0.0;
-    double designElevation = 0.0;
+    // Unset until a design source gives one at the station.
+    double designElevation = UNSET_VALUE;
     double extraOffset = 0.0;
-    double stakeElevation = 0.0;
+    double stakeElevation = UNSET_VALUE;
     double stationInterval = 0.0;
     int designIncomplete = 1;
     Pnt stakePoint;

@@ -91,7 +91,13 @@ ON_CBN_SELCHANGE(CStakeBar::IDC_DISPLAY, OnDisplayChange)
 ON_UPDATE_COMMAND_UI_RANGE(1215, 2798, OnUpdateCommand)
 END_MESSAGE_MAP()
 
-CStakeBar::CStakeBar() { LiveShot.hz = UNSET_VALUE; }
+CStakeBar::CStakeBar()
+{
+    LiveShot.hz = UNSET_VALUE;
+    // The page the surveyor chose before the program was last closed.
+    if (const StkManager* stk = Stk())
+        DisplayMode = stk->m_stakeDisplay;
+}
 
 CStakeBar::~CStakeBar() = default;
 
@@ -495,7 +501,7 @@ void CStakeBar::StakeSurface()
     RodPoint.InitPnt();
     DisplayMode = 32;
     Surface* surface = app ? app->GetActiveSurface() : nullptr;
-    StakeTitle = Res(15070) + (surface ? surface->getNameSafe() : CString());
+    StakeTitle = Res(15070) + (surface ? surface->getName() : CString());
     ExpandObservationBar(1, 1);
     BeginStaking(5, 5);
     UpdateTitle();
@@ -859,7 +865,22 @@ double CStakeBar::ComputeCutFill(const Pnt& rod)
     CKestrovaApp* app = App();
     Surface* surface = GetStakingSurface();
     CutFillFromSurface = surface ? 1 : 0;
+    if (surface && StakeMode == 1 && crds_xyDefined(&DesignPoint)) {
+        // A target of its own (a point, a station and offset) is staked to
+        // the surface's height at the target, as the stake records pair it
+        // with the target's position. A station and offset comes with that
+        // height from alignment staking (its vertical offset added); a point
+        // takes it here.
+        if (HasDesignStaOff != 1 || !defined(DesignPoint.elevation)) {
+            double z = UNSET_VALUE;
+            DesignPoint.elevation =
+                dmGetZ(surface->getNameChar(), DesignPoint.easting, DesignPoint.northing, &z) == 1 ? z : UNSET_VALUE;
+        }
+        return defined(rod.elevation) && defined(DesignPoint.elevation) ? rod.elevation - DesignPoint.elevation
+                                                                         : UNSET_VALUE;
+    }
     if (surface) {
+        // Surface staking has no target: the surface under the rod.
         double z = UNSET_VALUE;
         if (crds_xyDefined(&rod) && dmGetZ(surface->getNameChar(), rod.easting, rod.northing, &z) == 1) {
             DesignPoint.elevation = z;

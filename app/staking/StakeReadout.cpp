@@ -380,8 +380,16 @@ void CStakeBar::ShowGuidance()
 void CStakeBar::OnDisplayChange()
 {
     const int sel = m_displayCombo.m_hWnd ? m_displayCombo.GetCurSel() : -1;
-    if (sel >= 0)
+    if (sel >= 0) {
         DisplayMode = static_cast<int>(m_displayCombo.GetItemData(sel));
+        // The surveyor's choice is kept for the next start at once, as the
+        // road staking interval is: a program stopped short keeps it too.
+        CKestrovaApp* app = App();
+        if (StkManager* stk = app ? app->GetStkManager() : nullptr; stk && stk->m_stakeDisplay != DisplayMode) {
+            stk->SetStakeDisplay(DisplayMode);
+            app->SaveSettings();
+        }
+    }
     ShowGuidance();
 }
 

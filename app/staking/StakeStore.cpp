@@ -27,6 +27,7 @@
 #include "compute/slopestk.h"
 #include "compute/tscalc.h"
 #include "model/CrossSect.h"
+#include "model/Surface.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -196,6 +197,12 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
         s.designPnt.SetDesc(StakeTitle);
     } else {
         s.designPnt = DesignPoint;
+        // A design height taken from a surface says where it came from, as
+        // the records of surface staking do.
+        if (Surface* surface = StakeMode == 1 ? GetStakingSurface() : nullptr) {
+            const CString own = DesignPoint.GetDesc(), source = Res(15070) + surface->getName();
+            s.designPnt.SetDesc(own.IsEmpty() ? source : own + L" " + source);
+        }
         if (HasDesignStaOff == 1 && Alignment) {
             double station = UNSET_VALUE, offset = UNSET_VALUE;
             const double hint = DesignStation;

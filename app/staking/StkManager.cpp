@@ -87,6 +87,7 @@ void StkManager::SetDefaults()
     m_sortStakeListById = 1;
     m_sortStakeListByPath = 0;
     m_findNextNearest = 0;
+    m_stakeDisplay = 2;
     m_stationInterval = 10.0;
     m_offsetInterval = 1.0;
     m_forceTangential = 1;
@@ -100,6 +101,13 @@ void StkManager::SetDefaults()
 }
 
 void StkManager::FreeObjects() { DeleteDialogs(); }
+
+void StkManager::SetStakeDisplay(int page)
+{
+    for (int known : {1, 2, 4, 8, 16, 32})
+        if (page == known)
+            m_stakeDisplay = page;
+}
 
 double StkManager::GetTolerance(int unit) const { return unit == 1 ? m_tolerance : m_tolerance * display_factor(); }
 

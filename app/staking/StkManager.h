@@ -216,6 +216,11 @@ public:
     int m_sortStakeListById = 1;
     int m_sortStakeListByPath = 0;
     int m_findNextNearest = 0;
+    // The readout page the surveyor last chose in the staking bar (1, 2, 4,
+    // 8, 16 or 32): the next stake-out, after a restart too, starts on it.
+    int m_stakeDisplay = 2;
+    // m_stakeDisplay from a stored value; anything but a page keeps it.
+    void SetStakeDisplay(int page);
     double m_stationInterval = 10.0;
     double m_offsetInterval = 1.0;
     int m_forceTangential = 1;

@@ -424,6 +424,15 @@ void CObservationToolbar::ShowPage(int page)
             values[i]->SetTextColor(static_cast<COLORREF>(colours[i]));
     if (m_hWnd && m_controlsReady)
         UpdateData(FALSE);
+    // A value wider than any the layout made room for lays the bar out
+    // again: the label column may have taken room the values then left.
+    if (m_hWnd && m_controlsReady && m_value1.m_hWnd)
+        for (const CString& value : m_shownValue)
+            if (!value.IsEmpty() && m_value1.GetTextExtent(value).cx > m_laidOutValue) {
+                SetLayoutPending(1);
+                Invalidate(FALSE);
+                break;
+            }
 }
 
 void CObservationToolbar::OnNextPage()
@@ -500,19 +509,27 @@ void CObservationToolbar::OnPaint()
     const int width = r.Width();
     const int B = AppScaleX(35);
     const int H = B / 2;
-    // The label column is no wider than the widest label of any page needs,
-    // at most the third of the bar it used to take: the values keep the
-    // rest, so a long one ("Waiting for the receiver") reads whole.
-    int widest = 0;
+    // The label column is as wide as the widest label of any page needs
+    // ("On grade (surface)" whole, source and all), as far as the values
+    // leave room; where they do not, at most the third of the bar it used
+    // to take, so that a long value ("Waiting for the receiver") reads whole.
+    int widest = 0, widestValue = 0;
     {
         std::lock_guard<std::mutex> lock(m_pageLock);
-        for (int page = 0; page < m_pageCount; ++page)
+        for (int page = 0; page < m_pageCount; ++page) {
             for (const CString& label : m_labels[page])
                 if (!label.IsEmpty())
                     widest = std::max(widest, static_cast<int>(m_label1.GetTextExtent(label).cx));
+            for (const CString& value : m_values[page])
+                if (!value.IsEmpty())
+                    widestValue = std::max(widestValue, static_cast<int>(m_value1.GetTextExtent(value).cx));
+        }
     }
+    m_laidOutValue = widestValue;
     const int third = static_cast<int>(0.32 * width);
-    const int L = widest > 0 ? std::min(third, widest + AppScaleX(4)) : third;
+    const int room = width - AppScaleX(4) - B;
+    const int L = widest > 0 ? std::min(widest + AppScaleX(4), std::max(third, room - widestValue - AppScaleX(4)))
+                             : third;
     const int V = width - AppScaleX(4) - L - B;
     const int P = (r.bottom - r.top) / 3;
     // The last line as tall as the others: a shorter one cut the bottom of

@@ -110,6 +110,7 @@ private:
     int m_savedBarState = 0;
     int m_controlsReady = 0;
     int m_templateHeight = 0;  // pixels, the bar's height from its template
+    int m_laidOutValue = 0;    // pixels, the widest value the last layout made room for
     // The page storage, shared with the driver's status thread.
     mutable std::mutex m_pageLock;
     int m_pageCount = 0;

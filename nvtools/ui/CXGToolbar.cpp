@@ -1,5 +1,8 @@
 #include "ui/CXGToolbar.h"
 
+#include "ui/CKVBaseApp.h"
+#include "ui/CKVBaseMainFrame.h"
+
 IMPLEMENT_DYNCREATE(CXGToolbar, CDialogBar)
 
 BEGIN_MESSAGE_MAP(CXGToolbar, CDialogBar)
@@ -39,9 +42,36 @@ void CXGToolbar::GiveFocus(CWnd* control) {
     control->SendMessage(WM_SETFOCUS, 0, 0);
 }
 
+CXGToolbar* CXGToolbar::EnterOwner() {
+    if (m_pFocusCtrl) return nullptr;
+    // A field of this bar takes Enter as its own (moving on to the next one).
+    const HWND focus = ::GetFocus();
+    if (!focus || (focus != m_hWnd && !::IsChild(m_hWnd, focus))) return nullptr;
+    if (::SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) return nullptr;
+    CKVBaseApp* app = KVGetApp();
+    CKVBaseMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    auto* worker = frame ? dynamic_cast<CXGToolbar*>(frame->GetWorkerToolbar()) : nullptr;
+    if (!worker || worker == this || !worker->m_bInitialized || !worker->m_hWnd || !worker->IsWindowVisible())
+        return nullptr;
+    CWnd* control = worker->m_pFocusCtrl;
+    if (!control || !control->GetSafeHwnd()) return nullptr;
+    return worker;
+}
+
 BOOL CXGToolbar::PreTranslateMessage(MSG* pMsg) {
     if (!m_bInitialized || !pMsg) {
         return CDialogBar::PreTranslateMessage(pMsg);
+    }
+    // A tap on a button of a bar that has no Enter command of its own (the
+    // observation bar's page button, the map's buttons) leaves the keyboard
+    // there; Enter still belongs to the tool at work, whose command it runs
+    // as if the keyboard had never left it.
+    if (pMsg->wParam == VK_RETURN && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP)) {
+        if (CXGToolbar* worker = EnterOwner()) {
+            worker->m_pFocusCtrl->SetFocus();
+            worker->PreTranslateMessage(pMsg);
+            return TRUE;
+        }
     }
     const bool inFocusCtrl = m_pFocusCtrl && m_pFocusCtrl->GetSafeHwnd() && ::GetFocus() == m_pFocusCtrl->m_hWnd;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {

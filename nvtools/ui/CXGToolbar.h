@@ -47,6 +47,12 @@ public:
     void SetLayoutPending(int pending) { m_bLayoutPending = pending; }
 
 protected:
+    // The bar at work that takes an Enter pressed in this one: the main
+    // frame's worker bar, when this bar has no Enter command of its own, the
+    // keyboard is on one of its buttons (not in a field) and the worker has a
+    // focus control. Null otherwise.
+    CXGToolbar* EnterOwner();
+
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnMove(int x, int y);
     afx_msg LRESULT OnInitDialog(WPARAM, LPARAM);

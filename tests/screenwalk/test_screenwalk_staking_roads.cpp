@@ -130,8 +130,9 @@ std::string CutSheetLineOf(const Stake& s) {
 constexpr Box kTitleStart{0, 0, 160, 40};
 constexpr Box kTitleBar{0, 0, 320, 40};
 // The rows of the readout above the stake view (its miss and cut or fill),
-// blank until a shot.
+// blank until a shot; the readout's page button beside them.
 constexpr Box kReadoutRows{74, 100, 460, 84};
+constexpr Box kReadoutPage{2, 136, 68, 48};
 // The report's "do not show the report" choice (its buttons' focus differs
 // between reports).
 constexpr Box kReportChoices{0, 376, 640, 38};
@@ -175,18 +176,20 @@ protected:
     }
 
     // Turn, the rod measured at `rod` (the guidance then compared with its
-    // picture when named), Enter: the stake report (compared with its
-    // picture when named, on `reportBox`); Store, the store point; OK: the
-    // point `staked` is in the log `raw`.
+    // picture when named), Enter (after a tap on the readout's page button
+    // with `pageFirst`, which takes the keyboard): the stake report
+    // (compared with its picture when named, on `reportBox`); Store, the
+    // store point; OK: the point `staked` is in the log `raw`.
     void StakeAndStore(const Xyz& rod, const std::string& staked, const fs::path& raw, const std::string& what,
                        const std::string& report = {}, const Box* reportBox = nullptr,
-                       const std::string& guidance = {}) {
+                       const std::string& guidance = {}, bool pageFirst = false) {
         ASSERT_NO_FATAL_FAILURE(Turn(rod, what));
         ASSERT_NO_FATAL_FAILURE(
             Measure(box::kMeasureWide, "measured at " + what, guidance, &box::kGuidance, &kReadoutRows));
         // The observation handled: the measure button (a check button,
         // down while the instrument measures) is up again.
         ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "measured at " + what));
+        if (pageFirst) ASSERT_NO_FATAL_FAILURE(tap_and_settle(kReadoutPage, "readout paged at " + what));
         ASSERT_NO_FATAL_FAILURE(key(XK_Return));
         if (report.empty()) {
             ASSERT_NO_FATAL_FAILURE(expect_part("staking_report_line", kReportChoices, "stake report of " + what));
@@ -375,6 +378,9 @@ constexpr const char* kUtmRoadXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </LandXML>
 )";
 
+// The staking bar's Display list and its Station and offset page.
+constexpr Box kDisplayList{190, 376, 448, 26};
+constexpr Box kStationAndOffsetPage{190, 318, 448, 22};
 // Data: Surfaces; the surface sets' Point Database box and Cancel.
 constexpr Box kDataSurfaces{82, 228, 474, 68};
 constexpr Box kPointDatabaseBox{55, 71, 26, 26};
@@ -391,10 +397,13 @@ constexpr Xyz kRodAtSecond{499976.490, 6000059.990, 101.180};
 // A road at UTM coordinates of millions of metres, with the surface of the
 // project's points ticked in the surface sets for the map alone: the
 // road's own Surface box is off, so its stakes take their cut/fill from the
-// design, and the readout says so. The program is closed while the road is
-// staked and started again: road staking then shows its readout (station
-// and offset rows, cut/fill) as before. No record of the log and no line of
-// the cut sheet carries the unset value or a signed zero.
+// design, and the readout says so. The first Stake offers the station
+// setup, and once it is accepted the stake goes on. The readout's page is
+// changed to the station and offset while the second station is staked and
+// the program is closed then: started again, road staking shows its readout
+// on that page, and Enter after a tap on the readout's page button stores
+// the stake. No record of the log and no line of the cut sheet carries the
+// unset value or a signed zero.
 TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsTheReadout) {
     m_stationAt = kUtmStation;
     ASSERT_NO_FATAL_FAILURE(new_project(kUtmProject));
@@ -427,11 +436,6 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
     ASSERT_NO_FATAL_FAILURE(open_project(false, "with the road"));
     ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
     ASSERT_NO_FATAL_FAILURE(KeyPoints({kUtmStation, kUtmBacksight, kLowWest, kLowNorthWest, kLowNorth}));
-    // The station set up as Stake Points offers it; its dialog closed.
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kStakePoints, "station setup offered"));
-    ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "stake points closed"));
 
     // The surface of the project's points ticked for the map.
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuData, "data for the surfaces"));
@@ -452,7 +456,10 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
         return Xyz{kUtmRoadEasting - kLane, kUtmRoadStart + station, RoadGrade(station) + kCrossFall * kLane};
     };
     std::vector<Stake> stakes;
-    const auto stake = [&](double station, const Xyz& rodAt, const std::string& guidance, const std::string& staked) {
+    // The readout's page: the miss from the instrument (Move to target),
+    // or the rod's station and offset (Station and offset).
+    const auto stake = [&](double station, const Xyz& rodAt, const std::string& guidance, const std::string& staked,
+                           bool stationAndOffset) {
         Stake s{station, -kLane, design_at(station), staked, {}, 0, 0};
         s.rod = RodOf(ObservationOf(rodAt, kUtmStation), kUtmStation);
         s.rodStation = s.rod.n - kUtmRoadStart;
@@ -463,32 +470,43 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
         const double de = s.at.e - s.rod.e, dn = s.at.n - s.rod.n;
         const double se = s.at.e - kUtmStation.e, sn = s.at.n - kUtmStation.n, sight = std::hypot(se, sn);
         const double along = (de * se + dn * sn) / sight, across = (de * sn - dn * se) / sight;
-        SCOPED_TRACE("the readout reads: " + std::string(along > 0 ? "Out " : "In ") + Fixed(std::fabs(along), 3) +
-                     "m, " + (across > 0 ? "Right " : "Left ") + Fixed(std::fabs(across), 3) + "m, " +
-                     (cut > 0 ? "Cut (design) " : "Fill (design) ") + Fixed(std::fabs(cut), 3) + "m; under it 0+" +
-                     Fixed(station, 3) + " L " + Fixed(kLane, 3) + "m");
+        const std::string rows =
+            stationAndOffset ? "Station 0+" + Fixed(s.rodStation, 3) + ", Offset " +
+                                   (s.rodOffset < 0 ? "L " : "R ") + Fixed(std::fabs(s.rodOffset), 3) + "m, "
+                             : std::string(along > 0 ? "Out " : "In ") + Fixed(std::fabs(along), 3) + "m, " +
+                                   (across > 0 ? "Right " : "Left ") + Fixed(std::fabs(across), 3) + "m, ";
+        SCOPED_TRACE("the readout reads: " + rows + (cut > 0 ? "Cut (design) " : "Fill (design) ") +
+                     Fixed(std::fabs(cut), 3) + "m; under it 0+" + Fixed(station, 3) + " L " + Fixed(kLane, 3) + "m");
+        // The second stake is stored by Enter after a tap on the readout's
+        // page button: the tap takes the keyboard, Enter still stores.
         StakeAndStore(rodAt, staked, folder / (std::string(kUtmProject) + ".raw"), "station " + Fixed(station, 0), {},
-                      nullptr, guidance);
+                      nullptr, guidance, stationAndOffset);
         if (!HasFatalFailure()) stakes.push_back(s);
     };
+    // Stake offers the station setup, the instrument not being set up yet;
+    // once the setup is accepted the stake goes on by itself.
     ASSERT_NO_FATAL_FAILURE(road_staking(kFirstStation, "before the restart"));
-    click(kRoadStake);
-    ASSERT_NO_FATAL_FAILURE(stake(kFirstStation, kRodAtFirst, "staking_road_shown_surface", "6"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "station setup offered by road staking"));
+    ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
+    ASSERT_NO_FATAL_FAILURE(stake(kFirstStation, kRodAtFirst, "staking_road_shown_surface", "6", false));
 
-    // Station 60 staked and turned to; the program closed in the middle.
+    // Station 60 staked and turned to; the readout's page chosen just
+    // before the program is closed in the middle.
     ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_dialog", kTitleBar, "alignment staking after station 50"));
     ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, Fixed(kSecondStation, 0)));
     click(kRoadVerticalField);
     click(kRoadStake);
     ASSERT_NO_FATAL_FAILURE(Turn(kRodAtSecond, "station 60"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDisplayList, "the readout's pages"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStationAndOffsetPage, "station and offset chosen"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
-    // Started again: road staking shows its readout.
+    // Started again: road staking shows its readout on the page chosen.
     ASSERT_NO_FATAL_FAILURE(open_project(true, "after the restart"));
     ASSERT_NO_FATAL_FAILURE(road_staking(kSecondStation, "after the restart"));
     click(kRoadStake);
-    ASSERT_NO_FATAL_FAILURE(stake(kSecondStation, kRodAtSecond, "staking_road_restarted", "7"));
+    ASSERT_NO_FATAL_FAILURE(stake(kSecondStation, kRodAtSecond, "staking_road_restarted", "7", true));
     ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_dialog", kTitleBar, "alignment staking again"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
 

@@ -625,6 +625,47 @@ TEST_F(EditPointDialog, AFeatureCodeListThatCannotBeSavedIsToldAndATapClosesTheB
     EXPECT_NE(project.store()->FindPoint(L"95"), nullptr);
 }
 
+// No to "add it as a new code?" holds for that code, in any letter case,
+// until a list is loaded anew (the next project): the surveyor storing point
+// after point with it is not asked at each. Another code is asked about.
+TEST_F(EditPointDialog, ACodeDeclinedIsNotAskedAboutAgainUntilTheNextProject)
+{
+    LoadCodes(project);
+    project.app().m_promptNewDesc = 1;
+    std::vector<CString> asked;
+    const auto store = [&](const wchar_t* id, const wchar_t* code, int answers) {
+        for (int i = 0; i < answers; ++i)
+            project.session().on<CPrompt>([&](WindowDriver& p) {
+                asked.push_back(p.text(IDC_PROMPT_MESSAGE));
+                p.click(IDCANCEL);  // no, do not add it
+            });
+        Pnt pnt = MakePnt(id, 5000.0, 1000.0, 10.0);
+        CDlgEditPnts dlg;
+        EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                      [&](WindowDriver& d) {
+                          d.type(CDlgEditPnts::IDC_EP_DESC, code);
+                          d.click(IDOK);
+                      }),
+                  1)
+            << CString(id).ToUtf8();
+        EXPECT_EQ(project.session().pending_handlers(), 0u) << CString(id).ToUtf8();
+    };
+    store(L"96", L"QQ", 1);
+    store(L"97", L"QQ", 0);
+    store(L"98", L"qq", 0);
+    store(L"99", L"RR", 1);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].Find(L"QQ"), -1) << asked[0].ToUtf8();
+    EXPECT_NE(asked[1].Find(L"RR"), -1) << asked[1].ToUtf8();
+    EXPECT_EQ(project.app().GetFeatureCodeDoc()->FindCode(L"QQ"), nullptr) << "not added";
+    // The list loaded anew asks again.
+    LoadCodes(project);
+    store(L"100", L"QQ", 1);
+    EXPECT_EQ(asked.size(), 3u);
+    for (const wchar_t* id : {L"96", L"97", L"98", L"99", L"100"})
+        EXPECT_NE(project.store()->FindPoint(id), nullptr) << CString(id).ToUtf8();
+}
+
 // While the code list shows, a tap on Northing reaches Northing: the code
 // typed stays, the list goes, and the Northing typed is the one stored.
 static void TapCoordinatesWhileTheCodeListShows(ExchangeProject& project)

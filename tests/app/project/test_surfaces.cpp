@@ -682,6 +682,8 @@ TEST_F(Surfaces, StatisticsAndHeadsUpText)
     EXPECT_EQ(lines[9], "Triangles: 8");
     EXPECT_NE(lines[3].find("0.0"), std::string::npos) << lines[3];  // lowest elevation
     EXPECT_NE(lines[7].find("10.0"), std::string::npos) << lines[7];  // highest elevation
+    // How the surface is modelled, in words.
+    EXPECT_EQ(lines[17], "Model: Triangle network");
 
     CString hud;
     surface->getHUDInfo(hud);

@@ -332,6 +332,51 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupAndNextNameAndTheRodAsSet)
     });
 }
 
+// The point the log names last was deleted afterwards (the log holds its
+// records and the delete): the project opened again offers the name after
+// it, as it did before it was closed, never the deleted point's name.
+TEST(RawReprocess, AReopenedProjectDoesNotOfferTheNameOfADeletedPoint)
+{
+    kvtest::ProgramFolder folder;
+    kvtest::run_with_document(folder, [&](Session&, CKestrovaApp& app, CKestrovaDoc& doc) {
+        TempDir dir;
+        // The project's own point store, which the next name is checked
+        // against too.
+        CSvPnts* store = doc.GetPointStore();
+        ASSERT_NE(store, nullptr);
+        CTDSRaw& raw = *app.GetRawFile();
+        const std::string path = dir.file("deleted.raw");
+        TempDir::write(path, "SP,PN1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
+                             "SP,PN2,N 100.0000,E 0.0000,EL101.0000,--BS\n"
+                             "SK,OP1,FP3,AR45.0000,ZE90.0000,SD70.7107,--\n"
+                             "DP,PN3\n");
+        const struct {
+            const char* what;
+            std::vector<const wchar_t*> stored;
+            const wchar_t* next;
+        } cases[] = {
+            {"the staked point deleted", {L"1", L"2"}, L"4"},
+            {"the staked point still there", {L"1", L"2", L"3"}, L"4"},
+            {"deleted, and the name after it used since", {L"1", L"2", L"4"}, L"5"},
+        };
+        int n = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto* group = new CgPointsKV(&TheLXDoc());
+            store->SetPoints(group);
+            ASSERT_EQ(group->OpenDatabase(W(dir.file(("deleted" + std::to_string(n++) + ".dbf").c_str()))), 1);
+            for (const wchar_t* id : c.stored) {
+                Pnt stored = Field(id, 0.0, 0.0, 0.0, L"");
+                ASSERT_EQ(store->StorePoint(&stored, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+            }
+            ASSERT_EQ(raw.OpenAndProcess(W(path), CTDSRaw::kReplay), 1);
+            EXPECT_EQ(raw.GetLastPointName(), CString(L"3"));
+            EXPECT_EQ(app.GetSetupManager()->GetNextPointId(), CString(c.next));
+        }
+        store->ReleasePoints();
+    });
+}
+
 // The replacement rule, record by record, in both storing modes.
 TEST(RawReprocess, ReplacementRuleByRecordFamily)
 {
@@ -670,7 +715,14 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             "GK,PN203,N 1.0000,E 2.0000,EL3.0000,--SLOPER\n"
             "CF,ST160.000,OD2,OL4.000,EL99.000,GD98.000\n"
             "OE,ST160.000,OE0.012\n"
-            "SK,OP1,FP204,AR0.0000,ZE90.0000,SD10.0000,--LINE\n";
+            "SK,OP1,FP204,AR0.0000,ZE90.0000,SD10.0000,--LINE\n"
+            // A road stake to a surface: the stake has no description of
+            // its own, its design names the surface.
+            "CF,ST170.000,OD1,OL2.000,EL12.6200,GD12.5000\n"
+            "OE,ST170.000,OE0.000\n"
+            "DE,PN,N 5050.000,E 1002.000,EL12.500,--Stake surface: EG 2\n"
+            "SD,ND0.000,ED0.000,LD-0.120\n"
+            "SK,OP1,FP206,AR0.0000,ZE90.0000,SD10.0000,--\n";
         TempDir::write(p.dir.file("stakes.raw"), log);
         p.raw.SetFileName(W(p.dir.file("stakes.raw")));
         struct Case {
@@ -687,14 +739,16 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             {CTDSRaw::kLineReport, "line.csv", 7,
              "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC\n"
              "120.000,On line,0.000,0.000,0.000,0.000,OFF\n"
-             "160.000,Left,3.988,0.000,99.000,98.000,LINE\n"},
+             "160.000,Left,3.988,0.000,99.000,98.000,LINE\n"
+             "170.000,Right,2.000,-0.120,12.620,12.500,Stake surface: EG 2\n"},
             {CTDSRaw::kCombinedReport, "combined.csv", 14,
              "STATION,SIDE,OFFSET,DESIGN,STAKED,DESIGN-N(y),DESIGN-E(x),DESIGN-z,ELEVATION,CUT/FILL,N-DELTA,"
              "E-DELTA,DESIGN-DESC,STAKED-DESC\n"
              ",,,100,200,5000.000,1000.000,100.000,0.000,0.123,0.012,-0.034,DESIGN,STAKED\n"
              ",,,,205,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,AGAIN\n"
              "120.000,On line,0.000,,201,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,OFF\n"
-             "160.000,Left,3.988,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"},
+             "160.000,Left,3.988,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"
+             "170.000,Right,2.000,,206,5050.000,1002.000,12.500,12.620,-0.120,0.000,0.000,Stake surface: EG 2,\n"},
             {CTDSRaw::kSlopeReport, "slope.csv", 15,
              "STATION,SIDE,CUT/FILL,SLOPE,OFFSET,STAKED,ELEVATION,GRADE,ALIGN-STATION,H-HINGE,V-HINGE,H-CATCH,"
              "V-CATCH,BACKSLOPE,DESC\n"

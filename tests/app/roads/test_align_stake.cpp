@@ -345,9 +345,23 @@ TEST_F(Road, SurfaceSourceReadsThePlane)
         EXPECT_NEAR(logic.stakeElevation, c.stake, 1e-6) << c.station;
         EXPECT_NEAR(logic.designPoint.elevation, c.designZ, 1e-6) << c.station;
     }
-    // Off the surface the last elevations stand.
+    // Off the surface there is no design height: none is kept from the
+    // last target, the stake point has none, and a stake height keyed then
+    // changes no vertical offset.
     logic.SetOffset(50.0);
-    EXPECT_NEAR(logic.designElevation, 103.90, 1e-6);
+    EXPECT_TRUE(crds_xyDefined(&logic.stakePoint));
+    EXPECT_EQ(logic.designElevation, UNSET_VALUE);
+    EXPECT_EQ(logic.stakeElevation, UNSET_VALUE);
+    EXPECT_EQ(logic.stakePoint.elevation, UNSET_VALUE);
+    logic.SetStakeElevation(104.0);
+    EXPECT_EQ(logic.stakeElevation, UNSET_VALUE);
+    EXPECT_DOUBLE_EQ(logic.verticalOffset, 0.0);
+    // Back on it, the heights there: 10 left of station 1200 with the extra
+    // offset of 2, E -12, N 200.
+    logic.SetVerticalOffset(0.25);
+    logic.SetOffset(-10.0);
+    EXPECT_NEAR(logic.designElevation, 100 - 0.12 + 4.0, 1e-6);
+    EXPECT_NEAR(logic.stakeElevation, 100 - 0.12 + 4.0 + 0.25, 1e-6);
     road->roadSurface = nullptr;
 }
 

@@ -535,6 +535,38 @@ TEST_F(StakeUi, TheSectionGraphicShowsTheSurfaceAcrossTheRoad)
     road->roadTemplateName.Empty();
 }
 
+// Off the surface the stake elevation field is empty, not a zero or the
+// height of the last target; back on it, the height there.
+TEST_F(StakeUi, OffTheSurfaceTheStakeElevationIsEmpty)
+{
+    Surface plane(nullptr);
+    plane.setName(L"PLANE");
+    road->roadSurfaceFlag = 1;
+    road->roadSurface = &plane;
+    // The surface ends 6 m right of the centre line (E 6).
+    dlg.Logic().surfaceZ = [](double e, double, double* z) {
+        if (e > 6.0)
+            return 0;
+        *z = 100.0 + 0.1 * e;
+        return 1;
+    };
+    WindowDriver d = Open(1);
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_ELEVATION), CString()) << "nothing computed yet";
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"4");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 100.4, 1e-9);
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"8");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_ELEVATION), CString());
+    EXPECT_EQ(dlg.Logic().stakePoint.elevation, UNSET_VALUE);
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"-2");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 99.8, 1e-9);
+    road->roadSurface = nullptr;
+    road->roadSurfaceFlag = 0;
+}
+
 // The map's close command takes the staking guidance off the map; the
 // dialog stays as it was.
 TEST_F(StakeUi, TheMapCloseCommandClearsTheGuidanceFromTheMap)

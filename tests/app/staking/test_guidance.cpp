@@ -577,7 +577,9 @@ TEST_F(Guidance, CutFillIsFromASurfaceOnlyWhenChosenForStaking)
         stk->m_stakeToSurface = k.stakeToSurface;
         a.alignment.roadSurfaceFlag = k.roadSurface;
         a.alignment.roadSurface = k.roadSurface ? &surface : nullptr;
-        Pnt at(1002.0, 1040.0, design);
+        // A road's target comes from alignment staking with the height of
+        // its design source there: the surface's when its box is on.
+        Pnt at(1002.0, 1040.0, k.road && k.roadSurface ? 50.0 : design);
         if (k.road) {
             bar->StakeStation(&a.alignment, &at, 0, 40.0, 2.0);
             bar->StakingActive = 1;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
 #include "app/core/SurveyUtility.h"
 
@@ -79,6 +80,46 @@ TEST_F(StakingSettings, SortFlagsStayExclusive)
     Load("[STAKING]\nSortStakeListById=YES\nSortStakeListByPath=YES\n");
     EXPECT_EQ(stk->m_sortStakeListById + stk->m_sortStakeListByPath, 1);
     EXPECT_EQ(stk->m_sortStakeListByPath, 1);
+}
+
+// The readout page the surveyor chooses in the staking bar is written to the
+// program file at once and is where the bar of the next start begins; a
+// value that names no page changes nothing.
+TEST_F(StakingSettings, TheChosenReadoutPageOutlastsTheProgram)
+{
+    EXPECT_EQ(stk->m_stakeDisplay, 2);
+    fixture::Built road(0.0);
+    road.AddLine(Pnt(1000, 5000, 0), Pnt(1000, 5100, 0));
+    road.alignment.setLength(100.0);
+    const Pnt target(1002.0, 5050.0, 0.0);  // station 50, 2 right
+    frame()->ShowStakeStation(1, &road.alignment, &target, 0, 50.0, 2.0);
+    session().pump();
+    // The page chosen in the list, as a tap on it tells the bar.
+    CWnd* list = bar->GetDlgItem(CStakeBar::IDC_DISPLAY);
+    ASSERT_NE(list, nullptr);
+    const LRESULT index = list->SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(kvtest::Res(24608).GetString()));
+    ASSERT_GE(index, 0);
+    list->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    bar->SendMessage(WM_COMMAND, MAKEWPARAM(CStakeBar::IDC_DISPLAY, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list->m_hWnd));
+    EXPECT_EQ(bar->DisplayMode, 8);
+    EXPECT_EQ(stk->m_stakeDisplay, 8);
+    std::ifstream in(std::filesystem::path(app().GetSettingsFile().ToUtf8()));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nStakeDisplay=8\n"), std::string::npos) << text;
+
+    Load("[STAKING]\nStakeDisplay=16\n");
+    EXPECT_EQ(stk->m_stakeDisplay, 16);
+    for (const char* garbage : {"3", "0", "-8", "64", "eight"}) {
+        Load(std::string("[STAKING]\nStakeDisplay=") + garbage + "\n");
+        EXPECT_EQ(stk->m_stakeDisplay, 16) << garbage;
+    }
+    // The bar of the next start.
+    CStakeBar next;
+    EXPECT_EQ(next.DisplayMode, 16);
+    frame()->ShowStakeStation(0, nullptr, nullptr, 0, 0.0, 0.0);
+    session().pump();
 }
 
 }  // namespace

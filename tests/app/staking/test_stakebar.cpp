@@ -9,7 +9,10 @@
 #include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
 #include "app/mapview/NDCView.h"
+#include "app/mainframe/StaticEx.h"
 #include "app/tsui/ObservationToolbar.h"
+#include "model/Surface.h"
+#include "nvsurface/nvsurface.h"
 #include "draw/Canvas.h"
 #include "framework/window_internal.h"
 #include "ui/CHiDpi.h"
@@ -148,6 +151,16 @@ TEST_F(StakeBarUi, SurfaceStakingHasOnlySettingsAndEnd)
     EXPECT_TRUE(Picture("stake_bar_surface"));
     frame()->ShowStakeSurface(0);
     session().pump();
+    // The title names the surface as the surveyor named it, its space kept.
+    Surface points(nullptr);
+    points.setName(L"Point Database");
+    app().SetActiveSurface(&points);
+    frame()->ShowStakeSurface(1);
+    session().pump();
+    EXPECT_EQ(bar->StakeTitle, kvtest::Res(15070) + L"Point Database");
+    frame()->ShowStakeSurface(0);
+    session().pump();
+    app().ClearActiveSurface();
 }
 
 // The map's heads-up names the point being staked, follows the next one and
@@ -249,6 +262,62 @@ TEST_F(StakeBarUiLandscape, ReadoutValuesArePaintedInTheirToleranceColours)
 {
     ExpectReadoutPaintedInToleranceColours(*this);
 }
+
+// A point staked to a surface with the rod on grade: the readout's cut/fill
+// row names its source, "On grade (surface)", whole beside its value, on
+// the handheld's and the controller's screen.
+void ExpectTheSourceOfTheCutReadsWhole(StakeBarUi& t)
+{
+    CMainFrame* frame = t.frame();
+    CObservationToolbar* readout = frame->GetObservationToolbar();
+    ASSERT_NE(readout, nullptr);
+    ASSERT_EQ(dmAddListStart("EGREAD"), 1);
+    for (double e : {900.0, 1100.0})
+        for (double n : {4800.0, 5000.0})
+            ASSERT_EQ(dmAddListPnt(e, n, 10.0), 1);
+    ASSERT_EQ(dmAddListEnd(), 1);
+    Surface surface(nullptr);
+    surface.setName(L"EGREAD");
+    t.app().SetActiveSurface(&surface);
+    t.stk->m_stakeToSurface = 1;
+    readout->SetLayout(1, 0);
+    Pnt design(1003.0, 4904.0, 10.0);
+    design.SetIdTxt(L"D1");
+    frame->ShowStakePoint(1, &design);
+    t.bar->SetViewMode(0);
+    t.bar->DisplayMask = 2;
+    t.bar->StakingActive = 1;
+    t.bar->RefreshGuidance(4904.0, 1003.0, 10.02, 0.0, 0.0);
+    kv::screen::WindowSurfaces surfaces;
+    frame->OnIdleUpdateCmdUI();
+    InvalidateAll(frame->m_hWnd);
+    t.session().pump();
+    ASSERT_FALSE(surfaces.capture(frame->m_hWnd).view().empty());
+    const CString label = kvtest::Res(24632) + kvtest::Res(24629);
+    for (const auto& [id, text] : {std::pair{int(CObservationToolbar::IDC_LABEL3), label},
+                                   std::pair{int(CObservationToolbar::IDC_VALUE3), CString(L"Cut 0.020m")}}) {
+        auto* control = dynamic_cast<CStaticEx*>(readout->GetDlgItem(id));
+        ASSERT_NE(control, nullptr);
+        CString shown;
+        control->GetWindowText(shown);
+        EXPECT_EQ(shown, text);
+        CRect r;
+        control->GetWindowRect(&r);
+        EXPECT_GE(r.Width(), control->GetTextExtent(text).cx) << text.ToUtf8();
+    }
+    t.bar->StakingActive = 0;
+    t.stk->m_stakeToSurface = 0;
+    t.app().ClearActiveSurface();
+    dmClearSurface("EGREAD");
+}
+
+TEST_F(StakeBarUiLandscape, TheSourceOfTheCutReadsWhole) { ExpectTheSourceOfTheCutReadsWhole(*this); }
+
+struct StakeBarUiController : StakeBarUi {
+    StakeBarUiController() : StakeBarUi(800, 600) {}
+};
+
+TEST_F(StakeBarUiController, TheSourceOfTheCutReadsWhole) { ExpectTheSourceOfTheCutReadsWhole(*this); }
 
 // Station and offset staking offers four or five readout pages; on the
 // handheld's screen the list opens where all of them are in sight.

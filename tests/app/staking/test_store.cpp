@@ -26,6 +26,8 @@
 #include "compute/crds.h"
 #include "draw/Canvas.h"
 #include "compute/slopestk.h"
+#include "model/Surface.h"
+#include "nvsurface/nvsurface.h"
 
 namespace {
 
@@ -337,6 +339,64 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     ASSERT_NE(resumed, nullptr);
     EXPECT_TRUE(resumed->m_hWnd && resumed->IsWindowVisible());
     resumed->HideModeless();
+}
+
+// A road staked to a surface: the target's height is the surface's at the
+// target (its vertical offset added), as alignment staking shows it, not
+// the surface's under the rod. The readout, the stake report's cut and the
+// records hold it, and the design record names the surface it came from.
+TEST_F(StationStake, ARoadStakedToASurfaceKeepsTheHeightAtTheTargetAndNamesIt)
+{
+    // A plane z = 10 + 0.1 (E - 990) + 0.02 (N - 4990) about the road.
+    const auto plane = [](double e, double n) { return 10.0 + 0.1 * (e - 990.0) + 0.02 * (n - 4990.0); };
+    ASSERT_EQ(dmAddListStart("EG2"), 1);
+    for (double e : {990.0, 1010.0})
+        for (double n : {4990.0, 5110.0})
+            ASSERT_EQ(dmAddListPnt(e, n, plane(e, n)), 1);
+    ASSERT_EQ(dmAddListEnd(), 1);
+    Surface eg(nullptr);
+    eg.setName(L"EG 2");
+    road.alignment.roadSurfaceFlag = 1;
+    road.alignment.roadSurface = &eg;
+
+    // Alignment staking: station 50, 2 right, 0.1 above the surface.
+    AlignStakeLogic target;
+    target.SetAlignment(&road.alignment, 1, 10.0);
+    target.SetStation(50.0);
+    target.SetVerticalOffset(0.1);
+    target.SetOffset(2.0);
+    const double atTarget = plane(1002.0, 5050.0) + 0.1;
+    ASSERT_NEAR(target.stakePoint.elevation, atTarget, 1e-9);
+    ASSERT_EQ(bar->StakeStation(&road.alignment, &target.stakePoint, 0, 50.0, 2.0), 1);
+    bar->StakingActive = 1;
+    // The rod 0.3 east and 0.4 north of the target, where the surface lies
+    // 0.038 higher than at the target.
+    Rod(1002.3, 5050.4, 12.62);
+    ASSERT_NE(plane(1002.3, 5050.4), plane(1002.0, 5050.0));
+    EXPECT_NEAR(bar->CutFill, 12.62 - atTarget, 1e-9);
+    EXPECT_NEAR(bar->DesignPoint.elevation, atTarget, 1e-9);
+    CString l[3], v[3];
+    int c[3];
+    bar->FormatGuidance(2, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
+    EXPECT_EQ(l[2], kvtest::Res(24637) + kvtest::Res(24629)) << l[2].ToUtf8();
+
+    const size_t mark = Raw().size();
+    CString text;
+    AnswerReport(2624, false, &text);
+    bar->StoreRodPosition();
+    session().pump();
+    EXPECT_NE(text.Find(kvtest::Res(24711) + L"0.120m"), -1) << text.ToUtf8();
+    const std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 5u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,ST50.000,OD1,OL2.300,EL12.6200,GD12.5000");
+    EXPECT_EQ(records[1], "OE,ST50.000,OE0.300");
+    EXPECT_EQ(records[2], "DE,PN,N 5050.000,E 1002.000,EL12.500,--" + kvtest::Res(15070).ToUtf8() + "EG 2");
+    EXPECT_EQ(records[3], "SD,ND-0.400,ED-0.300,LD-0.120");
+    if (CAlignStakeDlg* resumed = stk->GetAlignStakeDlg())
+        resumed->HideModeless();
+    road.alignment.roadSurface = nullptr;
+    road.alignment.roadSurfaceFlag = 0;
+    dmClearSurface("EG2");
 }
 
 // Enter stores wherever the keyboard is in the bar, on the page list or on
