@@ -14,6 +14,7 @@
 #include "framework/mouse_wheel.h"
 #include "framework/CDC.h"
 #include "framework/canvas.h"
+#include "framework/control_bars.h"
 #include "framework/clock.h"
 #include "framework/input.h"
 #include "framework/window_internal.h"
@@ -914,7 +915,10 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
         return 0;
     case WM_MOUSEWHEEL:
-        // A turn nothing under the pointer takes scrolls what holds it.
+        // A turn nothing under the pointer takes scrolls the window's own
+        // scroll bar control (a page with its bar beside it), else what holds
+        // the window.
+        if (HWND bar = kv::ui::ctl::wheel_bar_of(h)) return SendMessage(bar, message, wParam, lParam);
         if ((w->style & WS_CHILD) && w->parent) return SendMessage(w->parent, message, wParam, lParam);
         return 0;
     default:
