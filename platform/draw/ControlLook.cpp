@@ -60,7 +60,11 @@ void paint_static(CDC& dc, const ControlPaint& c) {
     RECT r = c.rect;
     fill_background(dc, c, r, COLOR_BTNFACE);
     const int room = r.bottom - r.top;
-    if (c.text.empty() || wrapped_height(dc, c.text, r, c.align) <= room) {
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    const int needed = c.text.empty() ? 0 : wrapped_height(dc, c.text, r, c.align);
+    // One line stands as it is, even in a box a little lower than its font.
+    if (needed <= room || needed <= tm.tmHeight + tm.tmExternalLeading) {
         dc.DrawText(c.text.c_str(), -1, &r, c.align | DT_WORDBREAK);
         return;
     }
@@ -69,8 +73,6 @@ void paint_static(CDC& dc, const ControlPaint& c) {
     // long even for that ends its last line in an ellipsis.
     LOGFONT lf{};
     if (CFont* current = dc.GetCurrentFont(); current && current->GetSafeHandle()) current->GetLogFont(&lf);
-    TEXTMETRIC tm{};
-    dc.GetTextMetrics(&tm);
     const int height = lf.lfHeight ? std::abs(static_cast<int>(lf.lfHeight)) : static_cast<int>(tm.tmHeight);
     CFont smaller;
     CFont* before = nullptr;
