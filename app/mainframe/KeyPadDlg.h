@@ -29,6 +29,8 @@ public:
         int portrait[4];
     };
     static constexpr int kKeyCount = 48;
+    // Where the key table puts the picture's top-left corner (design pixels
+    // of the client area): under the header.
     static constexpr POINT kTableOrigin = {0, 20};
     static const Key* GetKeys();
 
