@@ -12,13 +12,11 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "compute/twrap.h"
-#include "draw/Png.h"
 #include "framework/DDX.h"
 #include "framework/winuser.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CMemDC2.h"
-#include "ui/ResourceImage.h"
 
 using namespace kv::cogo;
 
@@ -123,6 +121,11 @@ CCalculatorDlg::CCalculatorDlg(CWnd* parent) : CXGDialog(IDD_CALCULATOR, parent)
     const bool landscape = IsLandscape();
     m_nPicture = landscape ? 2878 : 2880;
     m_nPictureShift = landscape ? 2879 : 2881;
+    m_bLandscapeKeys = landscape ? 1 : 0;
+    // Until the first layout, where the key table puts the picture.
+    const POINT origin = kTableOrigin[m_bLandscapeKeys];
+    m_keys.SetTableOrigin(CPoint(origin));
+    m_keys.Place(ScaleX(origin.x), ScaleY(origin.y));
 }
 
 CCalculatorDlg::~CCalculatorDlg() = default;
@@ -773,16 +776,20 @@ void CCalculatorDlg::ApplyShiftedKey(int code, int shifted)
     }
 }
 
-int CCalculatorDlg::KeyAt(int x, int y)
+int CCalculatorDlg::KeyAt(int x, int y) const
 {
-    const bool landscape = IsLandscape();
-    for (const KeyRect& key : kKeys) {
-        const int* r = landscape ? key.landscape : key.portrait;
-        const int left = ScaleX(r[0]), top = ScaleY(r[1]);
-        if (x >= left && x <= left + ScaleX(r[2]) && y >= top && y <= top + ScaleY(r[3]))
+    for (const KeyRect& key : kKeys)
+        if (m_keys.Hit(m_bLandscapeKeys ? key.landscape : key.portrait, CPoint(x, y)))
             return key.code;
-    }
     return 0;
+}
+
+CRect CCalculatorDlg::GetKeyRect(int code) const
+{
+    for (const KeyRect& key : kKeys)
+        if (key.code == code)
+            return m_keys.KeyRect(m_bLandscapeKeys ? key.landscape : key.portrait);
+    return CRect();
 }
 
 void CCalculatorDlg::OnLButtonDown(UINT nFlags, CPoint point)
@@ -967,6 +974,9 @@ void CCalculatorDlg::Layout()
         x0 = r.left + (r.right - 5 * w - 5 * g - r.left) / 2 + g / 2;
         y0 = r.top + 3 * g;
     }
+    // The keypad's keys lie on the same cells as the controls: its first key
+    // on the grid's first cell, wherever the grid is centred.
+    m_keys.Place(x0, y0);
     auto place = [this](int id, int x, int y, int cx, int cy) {
         if (CWnd* c = GetDlgItem(id))
             c->MoveWindow(x, y, cx, cy, TRUE);
@@ -1003,12 +1013,5 @@ void CCalculatorDlg::OnPaint()
     GetClientRect(&client);
     CMemDC2 mem(&dc, &client);
     mem.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
-    kv::draw::PngPicture picture;
-    if (kv::nvui::LoadResourceImage(m_nShift ? m_nPictureShift : m_nPicture, picture)) {
-        const bool landscape = IsLandscape();
-        const int left = ScaleX(landscape ? 5 : 1);
-        const int top = GetHeaderHeight() + ScaleY(landscape ? 3 : 7);
-        CRect r(left, top, left + picture.width(), top + picture.height());
-        mem.DrawPicture(picture.pixels(), &r);
-    }
+    m_keys.Draw(mem, m_nShift ? m_nPictureShift : m_nPicture);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "app/mainframe/PictureKeys.h"
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
 #include "framework/commonctrls.h"
@@ -65,7 +66,8 @@ public:
         KeyDmsAdd = 41,
     };
     // A key's rectangles in design pixels of the client area (x, y, width,
-    // height), landscape and portrait, and the labels its pictures show.
+    // height), landscape and portrait, as they lie with the keypad picture at
+    // kTableOrigin, and the labels its pictures show.
     struct KeyRect {
         int code;
         const wchar_t* label;
@@ -74,6 +76,9 @@ public:
         int portrait[4];
     };
     static const KeyRect kKeys[40];
+    // Where the key table puts the picture's top-left corner (design pixels
+    // of the client area), landscape and portrait.
+    static constexpr POINT kTableOrigin[2] = {{1, 27}, {5, 23}};
 
     explicit CCalculatorDlg(CWnd* parent = nullptr);
     ~CCalculatorDlg() override;
@@ -106,8 +111,14 @@ public:
     bool ConvertEntry(double& value, int from, int to);
     // Runs a key as its tap does.
     void RunKey(int code);
-    // The key under a point of the client area, 0 for none.
-    static int KeyAt(int x, int y);
+    // The key under a point of the client area (pixels) where the keypad is
+    // drawn now, 0 for none.
+    int KeyAt(int x, int y) const;
+    // A key's rectangle where it is drawn now (pixels of the client area);
+    // empty for a code that is no key.
+    CRect GetKeyRect(int code) const;
+    // The keypad picture's top-left corner (pixels of the client area).
+    CPoint GetKeypadOrigin() const { return m_keys.GetOrigin(); }
     int GetShift() const { return m_nShift; }
     int IsEntryPending() const { return m_bEntryPending; }
     CString GetEntryText() const;
@@ -168,6 +179,10 @@ private:
     int m_bWriting = 0;
     int m_nPicture = 0;
     int m_nPictureShift = 0;
+    // 1 when the pictures (and the key table) are the landscape ones.
+    int m_bLandscapeKeys = 1;
+    // The keypad picture where the layout placed it, and its keys.
+    CPictureKeys m_keys;
     CListBox m_list;
     CBtn m_btnDone;
     CBtn m_btnShift;

@@ -154,24 +154,30 @@ BOOL CGeoCalcDlg::OnInitDialog()
     m_btnInfo2.Initialize(this, IDC_INFO2, kInfoImage, CString(CLoadStr(IDS_INFO_TIP)), 0, 16, 1);
     for (CEditEx& e : m_edit)
         e.Init(kKeypadMode, this);
+    // The pair last chosen may have been chosen in another project: unless
+    // it holds the open project's own system, the systems are shown to be
+    // confirmed before anything is converted in them.
+    bool confirm = false;
     if (CKestrovaApp* app = App()) {
         m_system1 = app->GetGeoCalcHorz1();
         m_system2 = app->GetGeoCalcHorz2();
         m_geoid1 = app->GetGeoCalcVert1();
         m_geoid2 = app->GetGeoCalcVert2();
+        CString project;
+        app->GetCoordSysName(project);
         // Never chosen (no geoid either): WGS84 latitude and longitude
         // beside the project's own system, not a system of no one's choice.
         if (m_geoid1.IsEmpty() && m_geoid2.IsEmpty()) {
-            CString project;
-            app->GetCoordSysName(project);
             m_system1 = L"LL84";
             if (!project.IsEmpty())
                 m_system2 = project;
         }
+        confirm = !project.IsEmpty() && m_system1.CompareNoCase(project) != 0 &&
+                  m_system2.CompareNoCase(project) != 0;
     }
     LoadSystems();
     Refresh();
-    if ((m_system1.IsEmpty() || m_system2.IsEmpty() || m_geoid1.IsEmpty() || m_geoid2.IsEmpty()) &&
+    if ((confirm || m_system1.IsEmpty() || m_system2.IsEmpty() || m_geoid1.IsEmpty() || m_geoid2.IsEmpty()) &&
         SelectSystems() != 1) {
         if (service)
             service->ReleaseCalculatorGeoids();

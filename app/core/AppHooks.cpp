@@ -559,28 +559,30 @@ void CKestrovaApp::OpenRawEditor()
     editor->LoadLines();
 }
 
-void CKestrovaApp::EditJobInfo()
+bool CKestrovaApp::EditJobInfo()
 {
     TscStat* status = GetState();
     CPageProjJob page(nullptr);
     page.LoadFrom(status);
     if (page.DoModal() != IDOK)
-        return;
+        return false;
     page.WriteJobNotes(status, m_pRawFile);
     page.SaveTo(status);
     if (CKestrovaDoc* doc = GetDocument())
         doc->SaveProjectSettings();
+    return true;
 }
 
-void CKestrovaApp::EditUnits()
+bool CKestrovaApp::EditUnits()
 {
     CPageSettingsMisc page(nullptr);
     page.Init(0, 0, nullptr);
     if (page.DoModal() != IDOK)
-        return;
+        return false;
     page.Apply();
     if (CKestrovaDoc* doc = GetDocument())
         doc->SaveProjectSettings();
+    return true;
 }
 
 double CKestrovaApp::GetContourInterval() { return dmGetContourInterval(); }

@@ -194,9 +194,8 @@ int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
         m_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
         return 0;
     }
-    // The new project's own log decides the next point identifier.
-    if (m_pSetupManager)
-        m_pSetupManager->ClearNextPointId();
+    // The project's opening set the next point identifier from its own
+    // table and log (the lowest free number in a new one).
     OnProjectOpened(engine);
 
     const CString title = CString(kProduct) + CLoadStr(IDS_NEW_PROJECT_TITLE);

@@ -404,8 +404,9 @@ public:
     void OpenRawEditor();
     // Asks for a comment and writes it to the raw-data log as a note.
     void AddRawComment();
-    void EditJobInfo();
-    void EditUnits();
+    // The job page and the units page; false when left by Cancel.
+    bool EditJobInfo();
+    bool EditUnits();
     // The scan job: capability check, readying the instrument, the wizard,
     // the raw record and the download of a complete scan; the document
     // keeps the scan definition for the next scan.

@@ -442,8 +442,11 @@ int CKestrovaDoc::OpenProject()
             first->setName(name);
     }
 
+    // The next point identifier starts again at the lowest free number of
+    // this project's table, not where the last project left it; its log
+    // then moves it on past the last point it names.
     if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
-        setup->ClearNextPointId();
+        setup->ResetNextPointId();
 
     OpenRawData();
     InvalidateFrame();

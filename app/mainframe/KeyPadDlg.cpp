@@ -1,6 +1,5 @@
 #include "app/mainframe/KeyPadDlg.h"
 
-#include "draw/Png.h"
 #include "framework/CDC.h"
 #include "framework/DDX.h"
 #include "framework/winctrl.h"
@@ -10,7 +9,6 @@
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
 #include "ui/CMemDC2.h"
-#include "ui/ResourceImage.h"
 #include "ui/WindowFont.h"
 
 namespace {
@@ -85,7 +83,13 @@ END_MESSAGE_MAP()
 
 const CKeyPadDlg::Key* CKeyPadDlg::GetKeys() { return kKeys; }
 
-CKeyPadDlg::CKeyPadDlg(CWnd* pParent) : CXGDialog(IDD_KEYPAD, pParent) {}
+CKeyPadDlg::CKeyPadDlg(CWnd* pParent) : CXGDialog(IDD_KEYPAD, pParent)
+{
+    CKVBaseApp* app = KVGetApp();
+    m_bLandscapeKeys = !app || app->IsLandscape() ? 1 : 0;
+    // Until the first layout, where the key table puts the picture.
+    m_keys.Place(AppScaleX(kTableOrigin.x), AppScaleY(kTableOrigin.y));
+}
 
 CKeyPadDlg::~CKeyPadDlg()
 {
@@ -115,6 +119,7 @@ int CKeyPadDlg::Run(const CString& text, int digitsOnly, int selStart, int selEn
     const bool landscape = KVGetApp()->IsLandscape() != 0;
     m_nPictureFirst = landscape ? 2872 : 2876;
     m_nPictureSecond = landscape ? 2873 : 2877;
+    m_bLandscapeKeys = landscape ? 1 : 0;
     return static_cast<int>(DoModal());
 }
 
@@ -220,6 +225,9 @@ void CKeyPadDlg::LayoutKeys()
         place(m_pOk, x0, yb, 3 * k + 2 * g, r);
         place(m_pCalculator, x0 + 3 * (g + k), yb, g + 2 * k, r);
         place(m_pCancel, x0 + 5 * (g + k), yb, 3 * k + 2 * g, r);
+        // The picture's first key cell (the edit line's row) on the grid's
+        // first cell, so its keys stand on the cells between the controls.
+        m_keys.PlaceAnchor(CPoint(x0, y0), CPoint(5, 3));
     } else {
         const int g = dpi()->ScaleX(2);
         const int r = dpi()->ScaleY(22);
@@ -234,6 +242,7 @@ void CKeyPadDlg::LayoutKeys()
         place(m_pOk, x0, yb, g + 2 * k, r);
         place(m_pCalculator, x0 + 2 * (g + k), yb, k, r);
         place(m_pCancel, x0 + 3 * k + 3 * g, yb, k, r);
+        m_keys.PlaceAnchor(CPoint(x0, y0), CPoint(1, 7));
     }
     m_bLayoutDirty = 0;
 }
@@ -247,29 +256,24 @@ void CKeyPadDlg::OnPaint()
     GetClientRect(&client);
     CMemDC2 mem(&dc, &client);
     mem.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
-    kv::draw::PngPicture picture;
-    if (kv::nvui::LoadResourceImage(m_nPicture, picture)) {
-        const int top = GetHeaderHeight();
-        CRect r(0, top, picture.width(), top + picture.height());
-        mem.DrawPicture(picture.pixels(), &r);
-    }
+    m_keys.Draw(mem, m_nPicture);
 }
 
 BOOL CKeyPadDlg::OnEraseBkgnd(CDC*) { return FALSE; }
 
 int CKeyPadDlg::KeyAt(int x, int y) const
 {
-    const bool landscape = KVGetApp()->IsLandscape() != 0;
-    for (int i = 0; i < kKeyCount; ++i) {
-        const int* r = landscape ? kKeys[i].landscape : kKeys[i].portrait;
-        const int left = dpi()->ScaleX(r[0]);
-        const int top = dpi()->ScaleY(r[1]);
-        const int width = dpi()->ScaleX(r[2]);
-        const int height = dpi()->ScaleY(r[3]);
-        if (left <= x && x <= left + width && top <= y && y <= top + height)
+    for (int i = 0; i < kKeyCount; ++i)
+        if (m_keys.Hit(m_bLandscapeKeys ? kKeys[i].landscape : kKeys[i].portrait, CPoint(x, y)))
             return i;
-    }
     return -1;
+}
+
+CRect CKeyPadDlg::GetKeyRect(int i) const
+{
+    if (i < 0 || i >= kKeyCount)
+        return CRect();
+    return m_keys.KeyRect(m_bLandscapeKeys ? kKeys[i].landscape : kKeys[i].portrait);
 }
 
 void CKeyPadDlg::OnLButtonDown(UINT nFlags, CPoint point)

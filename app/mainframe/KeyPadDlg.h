@@ -2,6 +2,7 @@
 // line and the OK, Cancel, calculator, shift and backspace keys.
 #pragma once
 
+#include "app/mainframe/PictureKeys.h"
 #include "app/mainframe/XGDialog.h"
 #include "core/CString.h"
 
@@ -19,7 +20,8 @@ class CKeyPadDlg : public CXGDialog {
     DECLARE_DYNAMIC(CKeyPadDlg)
 public:
     // One key: its characters in the two sets and its rectangles in design
-    // pixels of the dialog's client area (x, y, width, height).
+    // pixels of the dialog's client area (x, y, width, height), as they lie
+    // with the picture's top-left corner at kTableOrigin.
     struct Key {
         wchar_t first;
         wchar_t second;
@@ -27,6 +29,9 @@ public:
         int portrait[4];
     };
     static constexpr int kKeyCount = 48;
+    // Where the key table puts the picture's top-left corner (design pixels
+    // of the client area): under the header.
+    static constexpr POINT kTableOrigin = {0, 20};
     static const Key* GetKeys();
 
     explicit CKeyPadDlg(CWnd* pParent = nullptr);
@@ -41,6 +46,8 @@ public:
     // The key under a point of the client area (pixels) in the current
     // layout, -1 when none.
     int KeyAt(int x, int y) const;
+    // Key i's rectangle where it is drawn now (pixels of the client area).
+    CRect GetKeyRect(int i) const;
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -76,5 +83,8 @@ private:
     int m_nPicture = 2872;
     int m_bDigitsOnly = 0;
     int m_bPassword = 0;
+    // 1 when the pictures (and the key table) are the landscape ones.
+    int m_bLandscapeKeys = 1;
+    CPictureKeys m_keys{CPoint(kTableOrigin)};
     CFont* m_pFont = nullptr;
 };

@@ -120,27 +120,17 @@ int SettingsDialog(CMenuApp&)
     App()->ShowSettingsDlg(0);
     return -1;
 }
-int UnitsPage(CMenuApp&)
-{
-    App()->EditUnits();
-    return -1;
-}
-int CoordinateSystem(CMenuApp&)
-{
-    CGeoSelectDlg::ChooseForApplication();
-    return -1;
-}
+// A settings page left by Cancel goes back to the settings, where the
+// surveyor came from; one applied goes on to the main menu.
+int UnitsPage(CMenuApp&) { return App()->EditUnits() ? -1 : A::Again; }
+int CoordinateSystem(CMenuApp&) { return CGeoSelectDlg::ChooseForApplication() ? -1 : A::Again; }
 int KeyboardShortcuts(CMenuApp&)
 {
     if (CKeyMapDlg* keys = App()->GetKeyMap())
         keys->DoModal();
     return -1;
 }
-int JobPage(CMenuApp&)
-{
-    App()->EditJobInfo();
-    return -1;
-}
+int JobPage(CMenuApp&) { return App()->EditJobInfo() ? -1 : A::Again; }
 
 constexpr CMenuApp::Item kSettingsMenu[] = {
     {0, 20404, 3049, nullptr, SettingsDialog, A::Armed},
@@ -512,19 +502,23 @@ int CMenuApp::RunMenu(const Frame& frame, const CString& title, std::span<const 
 
 bool CMenuApp::RunSubMenu(const Frame& frame, std::span<const Item> items)
 {
-    CSuspendRedraw guard;
-    const Item* item = nullptr;
-    const int result = RunMenu(frame, CString(CLoadStr(frame.title)), items, &item);
-    if (result == IDCANCEL)
-        return true;
-    if (result != 8 || !item)
-        return false;
-    int after = item->run(*this);
-    if (after < 0)
-        after = item->after;
-    if (after == Armed)
-        m_returnToMenu = 1;
-    return after == Back;
+    for (;;) {
+        CSuspendRedraw guard;
+        const Item* item = nullptr;
+        const int result = RunMenu(frame, CString(CLoadStr(frame.title)), items, &item);
+        if (result == IDCANCEL)
+            return true;
+        if (result != 8 || !item)
+            return false;
+        int after = item->run(*this);
+        if (after < 0)
+            after = item->after;
+        if (after == Again)
+            continue;
+        if (after == Armed)
+            m_returnToMenu = 1;
+        return after == Back;
+    }
 }
 
 void CMenuApp::OpenMainMenu()

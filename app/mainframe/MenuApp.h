@@ -17,6 +17,7 @@ public:
         Back,   // the main menu is shown again
         Leave,  // the menus end
         Armed,  // the menus end; the main menu reopens when the tool closes
+        Again,  // the same sub-menu is shown again (a page left by Cancel)
     };
     // One item of a menu. run: the command's action; its result replaces
     // `after` when it is not negative (a command whose outcome decides). In

@@ -104,8 +104,9 @@ public:
     // The header's title, also the title of the dialog's message prompts.
     void SetTitle(const CString& title);
     CString GetTitle() const { return m_strTitle; }
-    // The caption the dialog shows in its header.
-    CString GetHeaderCaption() const { return m_strTitle; }
+    // The caption a dialog with one closing button gives that button (text
+    // 26296, "Close"); the header shows the title.
+    CString GetHeaderCaption() const { return m_strDefault[2]; }
     // The product name, the title of messages that have no dialog of their own.
     static CString GetAppTitle();
     // Whether a file (a help page) exists, its name matched in any letter

@@ -903,16 +903,12 @@ void NDCView::DrawHudText(CDC& dc)
     if (m_hudMessage.IsEmpty())
         return;
     HudText font(dc);
-    const int lineHeight = std::max(1, static_cast<int>(dc.GetTextExtent(m_hudMessage, m_hudMessage.GetLength()).cy));
-    // A line feed is always appended, so a message ending in one draws a
-    // last empty line.
-    const CString text = m_hudMessage + L"\n";
-    int start = 0, line = 0;
-    for (int end = text.Find(L'\n', start); end >= 0; end = text.Find(L'\n', start)) {
-        dc.TextOut(AppScaleX(5), line * lineHeight, text.Mid(start, end - start));
-        ++line;
-        start = end + 1;
-    }
+    // Each line of the message wraps at its words within the map's width,
+    // so a long prompt reads whole on the narrowest screen.
+    const CSize size = GetWindowSize();
+    const int margin = AppScaleX(5);
+    CRect box(margin, 0, std::max(margin + 1, static_cast<int>(size.cx) - margin), std::max(1, static_cast<int>(size.cy)));
+    dc.DrawText(m_hudMessage, &box, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
 }
 
 void NDCView::DrawScaleLabel(CDC& dc, const CString& label, int x)

@@ -415,7 +415,11 @@ void CAlignmentDlg::Layout()
         return;
     CRect r;
     GetClientRect(&r);
+    const int bottom = r.bottom;
     LayoutFrame(r);
+    // The closing button stands in the column of buttons: the row the frame
+    // keeps for it at the bottom is the list's and the preview's.
+    r.bottom = bottom - 1;
     const int third = r.Width() / 3;
     const int half = r.Height() / 2;
     m_grid.MoveWindow(r.left, r.top, 2 * third, half, TRUE);

@@ -418,16 +418,17 @@ CString CCgPointDB::RelateFieldData(short column) {
 
 int CCgPointDB::RelateSort(short column) {
     if (!m_relate.isValid()) return 0;
-    if (column == 1) {
-        m_relate.querySet(nullptr);
-        m_relate.sortSet(nullptr);
-        return RelateFirst();
-    }
     CString alias;
     const CString name = RelateFieldName(static_cast<short>(column < 0 ? -column : column), &alias);
     if (name.IsEmpty()) return 0;
-    CString expression = column > 1 ? CString(L"ASCEND(") : CString(L"DESCEND(");
-    expression += alias + L"->" + name + L")";
+    CString expression = column > 0 ? CString(L"ASCEND(") : CString(L"DESCEND(");
+    // Names in the order a surveyor reads them: letters, then the numbers
+    // in them by value (A100, CP1, G1, T4A, T8), where the index's
+    // right-aligned keys would put every short name before every long one.
+    if (column == 1 || column == -1)
+        expression += L"NATURAL(" + alias + L"->" + name + L"))";
+    else
+        expression += alias + L"->" + name + L")";
     m_relate.querySet(nullptr);
     if (m_relate.sortSet(bytesOf(expression).c_str()) != 0) return 0;
     return RelateFirst();

@@ -147,8 +147,9 @@ public:
     // The column's text in the current row, without leading or trailing
     // blanks.
     CString RelateFieldData(short column);
-    // Sorts the view by a column: 1 restores the name order, another column
-    // sorts ascending, its negative descending. Then goes to the first row:
+    // Sorts the view by a column: 1 restores the name order (letters, and
+    // the numbers in names by value), another column sorts ascending, its
+    // negative descending. Then goes to the first row:
     // 1, or 0 when the view has no row or the column is not in the view.
     int RelateSort(short column);
 

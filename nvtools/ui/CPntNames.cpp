@@ -49,8 +49,12 @@ void CPntNames::IncrementName(CString& name) const {
     if (tail.IsEmpty()) {
         next = L"1";
     } else if (tail.GetLength() < 10) {
-        // At most nine digits: fits a long with room for the carry.
-        next = std::to_wstring(std::wcstol(tail.GetString(), nullptr, 10) + 1);
+        // At most nine digits: fits a long with room for the carry. The tail
+        // keeps its width, so zero-padded names follow one another
+        // (KA0010000, KA0010001); a carry lengthens it (P99, P100).
+        wchar_t digits[16];
+        std::swprintf(digits, 16, L"%0*ld", tail.GetLength(), std::wcstol(tail.GetString(), nullptr, 10) + 1);
+        next = digits;
     } else {
         // Long tails count on in their last five digits only; a carry out of
         // them lengthens the tail instead of running through all the digits.

@@ -14,9 +14,9 @@ public:
     // Longest name IncrementName leaves, whatever the comparison width.
     static constexpr int kMaxIncrementedLen = 32;
 
-    // The next name: the numeric tail plus one ("1" added when there is
-    // none); a tail of 10 or more digits counts on in its last 5 only. Cut to
-    // 32 characters.
+    // The next name: the numeric tail plus one, its leading zeros kept
+    // ("1" added when there is none); a tail of 10 or more digits counts on
+    // in its last 5 only. Cut to 32 characters.
     void IncrementName(CString& name) const;
 
     // Width (characters) to which names are right-aligned for comparison.

@@ -1,12 +1,15 @@
 #include "draw/ControlLook.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kv::draw {
 
 namespace {
 
 constexpr int kPad = 6;  // pixels between a border and the text
+// The smallest text (pixels) that still reads on the devices' screens.
+constexpr int kSmallestText = 11;
 
 COLORREF text_colour(const ControlPaint& c) { return GetSysColor(c.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT); }
 
@@ -45,10 +48,51 @@ CFont* bold_font(CDC& dc, CFont& holder) {
     return dc.SelectObject(&holder);
 }
 
+// Wrapped lines of text in the font selected now: their height in pixels
+// within the width.
+int wrapped_height(CDC& dc, const std::wstring& text, const RECT& r, UINT align) {
+    RECT m{r.left, r.top, r.right, r.top};
+    dc.DrawText(text.c_str(), -1, &m, align | DT_WORDBREAK | DT_CALCRECT);
+    return m.bottom - m.top;
+}
+
 void paint_static(CDC& dc, const ControlPaint& c) {
     RECT r = c.rect;
     fill_background(dc, c, r, COLOR_BTNFACE);
-    dc.DrawText(c.text.c_str(), -1, &r, c.align | DT_WORDBREAK);
+    const int room = r.bottom - r.top;
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    const int needed = c.text.empty() ? 0 : wrapped_height(dc, c.text, r, c.align);
+    // One line stands as it is, even in a box a little lower than its font.
+    if (needed <= room || needed <= tm.tmHeight + tm.tmExternalLeading) {
+        dc.DrawText(c.text.c_str(), -1, &r, c.align | DT_WORDBREAK);
+        return;
+    }
+    // A text that wraps to more lines than the control holds reads whole in
+    // a smaller font, down to the smallest that still reads; only a text too
+    // long even for that ends its last line in an ellipsis.
+    LOGFONT lf{};
+    if (CFont* current = dc.GetCurrentFont(); current && current->GetSafeHandle()) current->GetLogFont(&lf);
+    const int height = lf.lfHeight ? std::abs(static_cast<int>(lf.lfHeight)) : static_cast<int>(tm.tmHeight);
+    CFont smaller;
+    CFont* before = nullptr;
+    for (int h = height - 1; h >= kSmallestText; --h) {
+        LOGFONT trial = lf;
+        trial.lfHeight = lf.lfHeight > 0 ? h : -h;
+        trial.lfWidth = 0;
+        CFont candidate;
+        if (!candidate.CreateFontIndirect(&trial)) break;
+        CFont* previous = dc.SelectObject(&candidate);
+        const bool fits = wrapped_height(dc, c.text, r, c.align) <= room;
+        dc.SelectObject(previous);
+        if (fits || h == kSmallestText) {
+            smaller.CreateFontIndirect(&trial);
+            before = dc.SelectObject(&smaller);
+            break;
+        }
+    }
+    dc.DrawText(c.text.c_str(), -1, &r, c.align | DT_WORDBREAK | DT_END_ELLIPSIS);
+    if (before) dc.SelectObject(before);
 }
 
 void paint_button(CDC& dc, const ControlPaint& c) {

@@ -59,6 +59,11 @@ bool bar_look(HWND h, int bar, kv::draw::ScrollBarLook& look);
 // the control leaves it alone then.
 bool bars_mouse(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The first child of `holder` that is a vertical scroll bar control with
+// something to scroll: a wheel turn over the window that holds it (a page
+// and the bar beside it) scrolls it. Null when there is none.
+HWND wheel_bar_of(HWND holder);
+
 // The first unit shown after a WM_VSCROLL or WM_HSCROLL request (its
 // wParam), `line` units for a line step, kept within the content.
 int scroll_request(const ScrollExtent& e, WPARAM wParam, int line);

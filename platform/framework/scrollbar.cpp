@@ -234,6 +234,8 @@ bool press_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+bool wheel(HWND h, WPARAM wParam);
+
 LRESULT CALLBACK ScrollBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCDESTROY:
@@ -271,6 +273,9 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lPara
         if (IsWindow(h)) send_scroll(h, SB_CTL, SB_ENDSCROLL, 0);
         return 0;
     }
+    case WM_MOUSEWHEEL:
+        if (wheel(h, wParam)) return 0;
+        return DefWindowProc(h, message, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case SBM_SETPOS:
@@ -292,17 +297,28 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+// True for a scroll bar control that is shown and enabled and has more to
+// show than a page.
+bool control_scrolls(HWND h) {
+    if (!is_scroll_bar_control(h) || !IsWindowVisible(h) || !IsWindowEnabled(h)) return false;
+    const ScrollValues& v = t_bars.of(h);
+    return v.max - v.min + 1 > static_cast<int>(v.page);
+}
+
 // A wheel turn scrolls the window's vertical bar (its horizontal one when
-// that is all it shows) three lines a notch, through the same requests the
-// arrows send, so what shows and the thumb move together. False when the
-// window shows no bar with anything to scroll.
+// that is all it shows), or a scroll bar control its own way, three lines a
+// notch, through the same requests the arrows send, so what shows and the
+// thumb move together. False when there is no bar with anything to scroll.
 bool wheel(HWND h, WPARAM wParam) {
-    auto it = t_windowBars.find(h);
-    if (it == t_windowBars.end()) return false;
-    const OwnBar* bars = it->second.bar;
-    const int bar = bars[SB_VERT].shown && bars[SB_VERT].enabled   ? SB_VERT
-                    : bars[SB_HORZ].shown && bars[SB_HORZ].enabled ? SB_HORZ
-                                                                   : -1;
+    int bar = -1;
+    if (is_scroll_bar_control(h)) {
+        if (control_scrolls(h)) bar = SB_CTL;
+    } else if (auto it = t_windowBars.find(h); it != t_windowBars.end()) {
+        const OwnBar* bars = it->second.bar;
+        bar = bars[SB_VERT].shown && bars[SB_VERT].enabled   ? SB_VERT
+              : bars[SB_HORZ].shown && bars[SB_HORZ].enabled ? SB_HORZ
+                                                             : -1;
+    }
     if (bar < 0) return false;
     constexpr int kLinesPerNotch = 3;
     constexpr int kMostNotches = 20;  // one message scrolls no further than this
@@ -458,6 +474,12 @@ void paint_bars(HWND h, CDC& dc) {
 }
 
 bool bar_look(HWND h, int bar, ScrollBarLook& look) { return look_of(h, bar, look); }
+
+HWND wheel_bar_of(HWND holder) {
+    for (HWND c = GetWindow(holder, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (control_vertical(c) && control_scrolls(c)) return c;
+    return nullptr;
+}
 
 bool bars_mouse(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSEWHEEL) return wheel(h, wParam);

@@ -14,9 +14,12 @@
 #include "framework/mouse_wheel.h"
 #include "framework/CDC.h"
 #include "framework/canvas.h"
+#include "framework/control_bars.h"
 #include "framework/clock.h"
 #include "framework/input.h"
 #include "framework/window_internal.h"
+
+static HWND top_level_of(HWND h);
 
 using namespace kv::ui::detail;
 
@@ -330,6 +333,27 @@ bool poll_input(ThreadState& ts) {
     ts.lastInputPoll = now;
     ts.inputPoll();
     return true;
+}
+
+// A top-level window about to go (hidden or destroyed) takes the presses
+// aimed at it along: a tap on a Cancel as its window closes must not fall on
+// what lies beneath. What the screen holds is taken first, so the finger's
+// last tap counts too. Only presses go: a lift still ends its tap, and a
+// window that saw no press takes no tap from it.
+void drop_presses_aimed_at(HWND top) {
+    ThreadState& ts = current_thread();
+    if (ts.inputPoll) {
+        ts.lastInputPoll = steady_ms();
+        ts.inputPoll();
+    }
+    auto aimed = [top](const MSG& m) {
+        if (m.hwnd != kMouseInputTarget || (m.message != WM_LBUTTONDOWN && m.message != WM_LBUTTONDBLCLK)) return false;
+        const HWND under = WindowFromPoint(POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
+        return under && top_level_of(under) == top;
+    };
+    std::erase_if(ts.taken, aimed);
+    std::lock_guard<std::mutex> lock(ts.m);
+    std::erase_if(ts.posted, aimed);
 }
 
 // screenInput false: the screen's input not yet taken is left for later (what
@@ -834,6 +858,10 @@ BOOL DestroyWindow(HWND h) {
         if (!IsWindow(h) || w->destroying) return TRUE;
     }
     const bool wasVisibleTop = !(w->style & WS_CHILD) && (w->style & WS_VISIBLE);
+    if (wasVisibleTop) {
+        drop_presses_aimed_at(h);
+        if (!IsWindow(h) || w->destroying) return TRUE;
+    }
     w->style &= ~WS_VISIBLE;
     const HWND parent = w->parent;
     const RECT where = w->rect;
@@ -925,7 +953,10 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
         return 0;
     case WM_MOUSEWHEEL:
-        // A turn nothing under the pointer takes scrolls what holds it.
+        // A turn nothing under the pointer takes scrolls the window's own
+        // scroll bar control (a page with its bar beside it), else what holds
+        // the window.
+        if (HWND bar = kv::ui::ctl::wheel_bar_of(h)) return SendMessage(bar, message, wParam, lParam);
         if ((w->style & WS_CHILD) && w->parent) return SendMessage(w->parent, message, wParam, lParam);
         return 0;
     default:
@@ -1441,6 +1472,11 @@ BOOL ShowWindow(HWND h, int cmd) {
     const bool was = (w->style & WS_VISIBLE) != 0;
     const bool show = cmd != SW_HIDE;
     if (was == show) return was;
+    if (!show && !(w->style & WS_CHILD)) {
+        drop_presses_aimed_at(h);
+        w = find_local(h);
+        if (!w) return was;
+    }
     SendMessage(h, WM_SHOWWINDOW, show, 0);
     w = find_local(h);
     if (!w) return was;

@@ -316,10 +316,21 @@ void CCeButtonST::OnPaint() {
         int ix = area.left + (area.Width() - isz.cx) / 2, iy = area.top + (area.Height() - isz.cy) / 2;
         if (!caption.IsEmpty()) {
             switch (m_byAlign) {
-            case ST_ALIGN_VERT:
-                iy = area.top + std::max(0, (area.Height() - isz.cy - kGap - tsz.cy) / 2);
+            case ST_ALIGN_VERT: {
+                // A caption wider than the button takes the lines it wraps to
+                // under the picture when they fit there, rather than a
+                // smaller font on one line.
+                int captionHeight = tsz.cy;
+                if (!lines && tsz.cx > area.Width()) {
+                    CRect wrapped(0, 0, area.Width(), 0);
+                    dc.DrawText(caption, &wrapped, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | DT_CENTER);
+                    if (wrapped.Width() <= area.Width() && isz.cy + kGap + wrapped.Height() <= area.Height())
+                        captionHeight = wrapped.Height();
+                }
+                iy = area.top + std::max(0, (area.Height() - isz.cy - kGap - captionHeight) / 2);
                 trc.top = iy + isz.cy + kGap;
                 break;
+            }
             case ST_ALIGN_HORIZ:
                 ix = area.left;
                 trc.left = ix + isz.cx + kGap;

@@ -19,6 +19,7 @@ namespace {
 constexpr UINT kEditorId = 1002;
 constexpr int kDragSlop = 8;    // pixels a press may move and still be a tap
 constexpr int kBox = 20;        // check box side, pixels
+constexpr int kSortMarkRoom = 18;  // pixels a heading gives its sort mark
 constexpr UINT kDefaultFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 const bool g_registered = CGridCtrl::RegisterWindowClass();
 
@@ -254,6 +255,8 @@ void CGridCtrl::AutoSizeColumns() {
     CClientDC dc(this);
     const int last = m_bVirtualMode ? std::min(m_nRows, m_nTopRow + GetVisibleDataRows()) : m_nRows;
     for (int c = 0; c < m_nCols; ++c) {
+        // A column hidden at width 0 (a sort key) stays hidden.
+        if (m_colWidths[static_cast<size_t>(c)] == 0) continue;
         int w = 20;
         auto measure = [&](int r) {
             GV_ITEM item;
@@ -262,6 +265,8 @@ void CGridCtrl::AutoSizeColumns() {
             FetchItem(item);
             int cw = dc.GetTextExtent(item.strText).cx + 12 + static_cast<int>(item.nMargin) * 2;
             if (item.iImage >= 0 && ImageSize().cx > 0) cw += ImageSize().cx + 4;
+            // Room for the sort mark beside the heading it marks.
+            if (item.nState & (GVIS_SORTASC | GVIS_SORTDESC)) cw += kSortMarkRoom;
             w = std::max(w, cw);
         };
         for (int r = 0; r < m_nFixedRows; ++r) measure(r);
@@ -1193,8 +1198,10 @@ void CGridCtrl::OnPaint() {
             DrawImage(dc, item.iImage, CPoint(tr.left, cr.top + (cr.Height() - is.cy) / 2));
             tr.left += is.cx + 4;
         }
-        if (item.nState & (GVIS_SORTASC | GVIS_SORTDESC)) {
-            // The sort mark: a triangle pointing up for ascending.
+        if ((item.nState & (GVIS_SORTASC | GVIS_SORTDESC)) && cr.Width() >= kSortMarkRoom) {
+            // The sort mark: a triangle pointing up for ascending, inside its
+            // own cell (a narrower one shows none rather than mark its
+            // neighbour).
             const int ax = cr.right - 12, ay = cr.top + cr.Height() / 2;
             const bool up = (item.nState & GVIS_SORTASC) != 0;
             const POINT tri[3] = {{ax - 5, up ? ay + 3 : ay - 3}, {ax + 5, up ? ay + 3 : ay - 3}, {ax, up ? ay - 3 : ay + 3}};
@@ -1202,7 +1209,7 @@ void CGridCtrl::OnPaint() {
             CBrush* ob = dc.SelectObject(&b);
             dc.Polygon(tri, 3);
             dc.SelectObject(ob);
-            tr.right -= 18;
+            tr.right -= kSortMarkRoom;
         }
         if (stored && stored->IsCombo() && !fixed && IsCellEditable(r, c)) {
             const int ax = cr.right - 10, ay = cr.top + cr.Height() / 2;

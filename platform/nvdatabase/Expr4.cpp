@@ -13,7 +13,7 @@ namespace nvdb {
 
 namespace {
 
-enum class Kind { Field, Const, Str, Concat, Eq, Not, And, Or, Deleted, Ascend, Descend };
+enum class Kind { Field, Const, Str, Concat, Eq, Not, And, Or, Deleted, Ascend, Descend, Natural };
 
 struct Value {
   VType t = VType::Char;
@@ -53,6 +53,41 @@ bool iequal(const std::string& x, const char* y) {
   for (size_t i = 0; i < n; ++i)
     if (std::toupper(static_cast<unsigned char>(x[i])) != std::toupper(static_cast<unsigned char>(y[i]))) return false;
   return true;
+}
+
+// A natural key of a text of n bytes: every run of digits becomes a marker,
+// its length without leading zeros and those digits, so runs compare by
+// value; letters compare without case. At most two bytes per byte of text
+// and two more, padded to that width so that a descending sort (which
+// inverts the bytes) still puts a shorter name after a longer one it
+// begins.
+unsigned naturalKeyLength(unsigned n) { return 2 * n + 2; }
+
+void naturalKey(const char* text, size_t n, unsigned width, std::string& out) {
+  const size_t start = out.size();
+  size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  while (n > i && text[n - 1] == ' ') --n;
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= '0' && c <= '9') {
+      size_t end = i;
+      while (end < n && text[end] >= '0' && text[end] <= '9') ++end;
+      size_t first = i;
+      while (first + 1 < end && text[first] == '0') ++first;
+      // The marker sorts a number where its first digit would: after
+      // blanks and most punctuation, before letters.
+      out.push_back('0');
+      out.push_back(static_cast<char>(end - first));
+      out.append(text + first, end - first);
+      i = end;
+      continue;
+    }
+    out.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    ++i;
+  }
+  if (out.size() - start > width) out.resize(start + width);
+  out.append(start + width - out.size(), '\0');
 }
 
 class Parser {
@@ -265,6 +300,17 @@ class Parser {
       out->len = static_cast<unsigned>(out->strLen);
       return punct(')') ? 0 : e4rightMissing;
     }
+    if (iequal(name, "NATURAL")) {
+      std::shared_ptr<Node> arg;
+      int rc = parseOr(arg, depth + 1);
+      if (rc != 0) return rc;
+      if (arg->type != VType::Char) return e4typeSub;
+      out = newNode(Kind::Natural);
+      out->a = arg;
+      out->type = VType::Char;
+      out->len = naturalKeyLength(arg->len);
+      return punct(')') ? 0 : e4rightMissing;
+    }
     bool asc = iequal(name, "ASCEND");
     if (asc || iequal(name, "DESCEND")) {
       std::shared_ptr<Node> arg;
@@ -311,6 +357,12 @@ void textOf(const Node& n, const char* record, std::string& out) {
       textOf(*n.a, record, out);
       textOf(*n.b, record, out);
       break;
+    case Kind::Natural: {
+      std::string text;
+      textOf(*n.a, record, text);
+      naturalKey(text.data(), text.size(), n.len, out);
+      break;
+    }
     case Kind::Ascend:
     case Kind::Descend: {
       size_t start = out.size();

@@ -8,6 +8,8 @@
 // and checked against what was keyed, imported and computed here; the
 // program closed and started again, the project opened and its points there;
 // letters typed into a coordinate refused with a message, nothing stored.
+// Last, started again on a controller's 800 x 600 screen, the calculator's
+// keys tapped where they are drawn.
 // On the way, the points of an inverse and of an area are tapped on the map
 // (the results checked against plane arithmetic here), and a zoom window is
 // dragged with its box seen on the screen before the finger lifts.
@@ -311,6 +313,22 @@ constexpr Box kViewClose{1, 414, 636, 64};
 constexpr Box kDescription{124, 92, 240, 36};
 // The DXF export's Description check.
 constexpr Box kDxfDescriptions{8, 154, 28, 28};
+// The controller's 800 x 600 screen: the start-up project manager's first
+// project, Open and the project files' OK; the main window's menu button;
+// the main menu's Calculations and the calculations menu's Calculator.
+constexpr Box kControllerFirstProject{2, 170, 435, 35};
+constexpr Box kControllerOpen{1, 518, 198, 80};
+constexpr Box kControllerFilesOk{1, 518, 398, 80};
+constexpr Box kControllerMenuButton{1, 505, 114, 68};
+constexpr Box kControllerCalculations{5, 395, 395, 68};
+constexpr Box kControllerCalculator{405, 289, 393, 68};
+// The calculator's grid, centred on that screen: its first cell at (92,
+// 108), cells 70 x 46 pixels with gaps of 8; the keys stand on its cells.
+constexpr Box CalculatorCell(int column, int row) { return Box{92 + column * 78, 108 + row * 54, 70, 46}; }
+// Its entry line (the first four cells of row 3) and Done (row 7, from
+// column 6).
+constexpr Box kCalculatorEntry{92, 270, 304, 46};
+constexpr Box kCalculatorDone{560, 486, 148, 46};
 
 class MainRoadWalk : public ScreenWalk {
 protected:
@@ -582,6 +600,35 @@ protected:
         // Closed over the main menu: asked, as its Exit asks.
         ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
         ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    }
+
+    // --- the calculator on the controller's screen ------------------------
+
+    // The program started again on the controller's 800 x 600 screen, its
+    // first project opened: the calculator's keypad stands beside its
+    // controls, and 7, 8 and 5 tapped in the middle of their cells of the
+    // layout's grid (columns 0, 1, 1 of rows 4, 4, 5) read 785 on the entry
+    // line. Done gives the main menu back; the program is closed over it.
+    void CalculatorTappedOnTheController() {
+        m_programEnv.push_back("KV_SCREEN=800x600");
+        ASSERT_NO_FATAL_FAILURE(restart_program());
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kControllerFirstProject, "project chosen at 800 x 600"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kControllerOpen, "project files at 800 x 600"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kControllerFilesOk, "project opened at 800 x 600"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kControllerMenuButton, "main menu at 800 x 600"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kControllerCalculations, "calculations at 800 x 600"));
+        ASSERT_NO_FATAL_FAILURE(tap(kControllerCalculator, "mainroad_800x600_calculator"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(CalculatorCell(0, 4), "7 tapped"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(CalculatorCell(1, 4), "8 tapped"));
+        {
+            SCOPED_TRACE("the entry line reads 785");
+            ASSERT_NO_FATAL_FAILURE(
+                tap(CalculatorCell(1, 5), "mainroad_800x600_calculator_785", {.detail = &kCalculatorEntry}));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kCalculatorDone, "calculator done"));
+        ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
+        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+        m_programEnv.pop_back();
     }
 
     // --- a project on a registry system, edited before its exports ----
@@ -920,6 +967,7 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     ASSERT_NO_FATAL_FAILURE(AsciiRoundTripInUsFeet(python));
+    ASSERT_NO_FATAL_FAILURE(CalculatorTappedOnTheController());
 }
 
 // A UTF-8 file without a byte-order mark, as most are: the chooser's View

@@ -11,6 +11,8 @@
 #include "app/cogo/CalculatorDlg.h"
 #include "app/cogo/CogoCommon.h"
 #include "app/mainframe/Prompt.h"
+#include "draw/Png.h"
+#include "ui/ResourceImage.h"
 
 using kv::ui::test::WindowDriver;
 using kvtest::ExchangeProject;
@@ -46,18 +48,14 @@ struct Calculator : ::testing::Test {
         });
         return project.app().Calculator(text, wantResult);
     }
-    // A tap at the middle of the key's rectangle.
-    static void Tap(WindowDriver& d, int code)
+    // A tap at the middle of the key's rectangle where it is drawn.
+    void Tap(WindowDriver& d, int code)
     {
-        for (const auto& key : CCalculatorDlg::kKeys)
-            if (key.code == code) {
-                const int* r = kv::cogo::IsLandscape() ? key.landscape : key.portrait;
-                d.tap(kv::cogo::ScaleX(r[0] + r[2] / 2), kv::cogo::ScaleY(r[1] + r[3] / 2));
-                return;
-            }
-        FAIL() << "no key " << code;
+        const CRect r = Dlg()->GetKeyRect(code);
+        ASSERT_FALSE(r.IsRectEmpty()) << "no key " << code;
+        d.tap(r.CenterPoint().x, r.CenterPoint().y);
     }
-    static void Keys(WindowDriver& d, const wchar_t* typed)
+    void Keys(WindowDriver& d, const wchar_t* typed)
     {
         for (const wchar_t* c = typed; *c; ++c) {
             if (*c >= L'0' && *c <= L'9')
@@ -87,12 +85,15 @@ struct Calculator : ::testing::Test {
 TEST_F(Calculator, EveryKeyIsFoundAtItsRectangle)
 {
     // A key's corners, edges included, belong to it; the header to none.
+    CCalculatorDlg dlg;
     for (const auto& key : CCalculatorDlg::kKeys) {
-        const int* r = kv::cogo::IsLandscape() ? key.landscape : key.portrait;
-        EXPECT_EQ(CCalculatorDlg::KeyAt(kv::cogo::ScaleX(r[0]), kv::cogo::ScaleY(r[1])), key.code);
-        EXPECT_EQ(CCalculatorDlg::KeyAt(kv::cogo::ScaleX(r[0] + r[2]), kv::cogo::ScaleY(r[1] + r[3])), key.code);
+        const CRect r = dlg.GetKeyRect(key.code);
+        EXPECT_EQ(r.Width(), kv::cogo::ScaleX(kv::cogo::IsLandscape() ? key.landscape[2] : key.portrait[2]));
+        EXPECT_EQ(dlg.KeyAt(r.left, r.top), key.code);
+        EXPECT_EQ(dlg.KeyAt(r.right, r.bottom), key.code);
     }
-    EXPECT_EQ(CCalculatorDlg::KeyAt(0, 0), 0);
+    EXPECT_EQ(dlg.KeyAt(0, 0), 0);
+    EXPECT_TRUE(dlg.GetKeyRect(25).IsRectEmpty()) << "there is no key 25";
 }
 
 TEST_F(Calculator, UnitsAnglesAndPackedDegrees)
@@ -261,7 +262,7 @@ TEST_F(Calculator, WhatTheCallerGetsBack)
     EXPECT_EQ(Run(L"1+234.5", 1, [](WindowDriver&) {}), CString(L"1234.5"));
     EXPECT_EQ(Run(L"N45\u00B030'15\"E", 1, [](WindowDriver&) {}), CString(L"45.3015"));
     // A number still typed when Done is pressed is returned and kept.
-    EXPECT_EQ(Run(CString(), 1, [](WindowDriver& d) { Keys(d, L"7"); }), CString(L"7"));
+    EXPECT_EQ(Run(CString(), 1, [&](WindowDriver& d) { Keys(d, L"7"); }), CString(L"7"));
     CCalculatorDlg reread;
     reread.SetStackFile(1, project.app().GetProgramPath());
     reread.LoadStack();
@@ -269,7 +270,7 @@ TEST_F(Calculator, WhatTheCallerGetsBack)
     // Done with the shift on returns nothing, whatever level 1 holds.
     EXPECT_EQ(Run(CString(), 1, [](WindowDriver& d) { d.click(IDC_CALC_SHIFT); }), CString());
     // A typed entry that cannot be read returns nothing rather than a 0.
-    EXPECT_EQ(Run(CString(), 1, [](WindowDriver& d) { Keys(d, L"1.2.3"); }), CString());
+    EXPECT_EQ(Run(CString(), 1, [&](WindowDriver& d) { Keys(d, L"1.2.3"); }), CString());
     EXPECT_EQ(Dlg()->GetLevel(1).value, 7.0);
     // The keyboard's digits and Return work as the keys do.
     EXPECT_EQ(Run(CString(), 1,
@@ -284,3 +285,78 @@ TEST_F(Calculator, WhatTheCallerGetsBack)
     // Without a result wanted nothing comes back.
     EXPECT_EQ(Run(L"5", 0, [](WindowDriver&) {}), CString());
 }
+
+namespace {
+
+// The calculator on the screens the program runs on: the layout centres the
+// controls, and the keypad must stand beside them, its keys taking taps
+// where they are drawn.
+struct ScreenSize {
+    const char* name;
+    int width, height;
+};
+class CalculatorOnScreen : public ::testing::TestWithParam<ScreenSize> {};
+
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.name; }
+
+}  // namespace
+
+TEST_P(CalculatorOnScreen, KeysStandBesideTheControlsAndTakeTapsWhereDrawn)
+{
+    const ScreenSize& s = GetParam();
+    ExchangeProject project{"Site", std::string(), s.width, s.height};
+    ASSERT_TRUE(project.opened);
+    const bool landscape = s.width > s.height;
+    int looked = 0;
+    project.session().on<CCalculatorDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CCalculatorDlg*>(d.wnd());
+        ASSERT_NE(dlg, nullptr);
+        project.session().pump();  // painted: laid out
+        dlg->RunKey(CCalculatorDlg::KeyClear);
+        kv::draw::PngPicture picture;
+        ASSERT_TRUE(kv::nvui::LoadResourceImage(landscape ? 2878 : 2880, picture));
+        const CPoint origin = dlg->GetKeypadOrigin();
+        const CRect drawn(origin.x, origin.y, origin.x + picture.width(), origin.y + picture.height());
+        CRect client;
+        dlg->GetClientRect(&client);
+        EXPECT_GE(drawn.top, dlg->GetHeaderHeight()) << "the keypad is drawn under the header";
+        EXPECT_LE(drawn.right, client.right);
+        EXPECT_LE(drawn.bottom, client.bottom);
+        // Every key lies in the picture and under none of the controls.
+        for (const auto& key : CCalculatorDlg::kKeys) {
+            const CRect r = dlg->GetKeyRect(key.code);
+            CRect inside;
+            EXPECT_TRUE(inside.IntersectRect(&r, &drawn) && inside == r) << "key " << key.code << " off the picture";
+            for (int id : {IDC_CALC_STACK, IDC_CALC_ENTRY, IDC_CALC_SHIFT, IDC_CALC_DONE}) {
+                const CRect control = d.rect(id);
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&r, &control)) << "control " << id << " lies over key " << key.code;
+            }
+        }
+        if (landscape) {
+            // 7, 8 and 5 tapped in the middle of their cells of the layout's
+            // grid (gap 4, row 23, column 35 design pixels, scaled by 2),
+            // counted from the stack list's corner: columns 0, 1 and 1 of
+            // rows 4, 4 and 5 (the entry line takes row 3).
+            const CRect list = d.rect(IDC_CALC_STACK);
+            const int g = 8, h = 46, w = 70;
+            auto cell = [&](int column, int row) {
+                d.tap(list.left + column * (w + g) + w / 2, list.top + row * (h + g) + h / 2);
+            };
+            cell(0, 4);
+            cell(1, 4);
+            cell(1, 5);
+            EXPECT_EQ(dlg->GetEntryText(), CString(L"785"));
+        }
+        ++looked;
+        d.click(IDC_CALC_DONE);
+    });
+    project.app().Calculator(CString(), 0);
+    EXPECT_EQ(looked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CalculatorOnScreen,
+                         ::testing::Values(ScreenSize{"handheld_640x480", 640, 480},
+                                           ScreenSize{"controller_800x600", 800, 600},
+                                           ScreenSize{"portrait_480x640", 480, 640}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) { return std::string(info.param.name); });

@@ -268,14 +268,18 @@ TEST_P(CogoPicture, LooksRight)
 // a few values on the stack and the shift page shown.
 TEST(CalculatorPicture, LooksRight)
 {
-    for (int landscape = 0; landscape <= 1; ++landscape)
-        for (int shift = 0; shift <= 1; ++shift) {
-            kvtest::ExchangeProject project("Site", std::string(), landscape ? 640 : 480, landscape ? 480 : 640);
+    // Portrait, landscape and the controller's 800 x 600 (whose layout is
+    // centred, the keypad with it).
+    for (int size = 0; size <= 2; ++size)
+        for (int shift = 0; shift <= (size == 2 ? 0 : 1); ++shift) {
+            const int width = size == 0 ? 480 : size == 1 ? 640 : 800;
+            const int height = size == 0 ? 640 : size == 1 ? 480 : 600;
+            kvtest::ExchangeProject project("Site", std::string(), width, height);
             ASSERT_TRUE(project.opened);
             kv::screen::WindowSurfaces surfaces;
             int looked = 0;
-            const std::string name = std::string("cogo_calculator") + (landscape ? "_landscape" : "") +
-                                     (shift ? "_shift" : "");
+            const std::string name = std::string("cogo_calculator") +
+                                     (size == 1 ? "_landscape" : size == 2 ? "_800x600" : "") + (shift ? "_shift" : "");
             project.session().on<CCalculatorDlg>([&](kv::ui::test::WindowDriver& d) {
                 auto* dlg = dynamic_cast<CCalculatorDlg*>(d.wnd());
                 dlg->RunKey(CCalculatorDlg::KeyClear);

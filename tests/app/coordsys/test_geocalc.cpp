@@ -190,6 +190,62 @@ TEST_F(GeoCalc, AMissingNameAsksForTheSystemsFirst)
     EXPECT_FALSE(app().GetGeoCalcVert2().IsEmpty());
 }
 
+// A pair chosen in another project (GDA2020 / MGA zone 56 beside WGS84, the
+// project now on NAD27 / UTM zone 11) is shown on the systems page before
+// anything is converted in it: cancelled, the calculator does not open;
+// confirmed, it opens on that pair. A pair that holds the project's own
+// system opens at once.
+TEST_F(GeoCalc, APairChosenInAnotherProjectIsShownFirst)
+{
+    app().SetGeoCalcHorz1(L"LL84");
+    app().SetGeoCalcHorz2(L"GDA2020.MGA56");
+    app().SetCoordSysName(L"UTM27-11");
+    int shown = 0;
+    session().on<CGeoCalcSelectDlg>([&](WindowDriver& d) {
+        ++shown;
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS1), CString(L"LL84"));
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2), CString(L"GDA2020.MGA56"));
+        d.click(IDCANCEL);
+    });
+    {
+        CGeoCalcDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(app().GetGeoCalcHorz2(), CString(L"GDA2020.MGA56")) << "a cancelled choice changes nothing";
+
+    session().on<CGeoCalcSelectDlg>([&](WindowDriver& d) {
+        ++shown;
+        d.click(IDOK);
+    });
+    int opened = 0;
+    session().on<CGeoCalcDlg>([&](WindowDriver& d) {
+        ++opened;
+        EXPECT_EQ(dynamic_cast<CGeoCalcDlg*>(d.wnd())->GetSystem(2), CString(L"GDA2020.MGA56"));
+        d.click(IDCANCEL);
+    });
+    {
+        CGeoCalcDlg dialog;
+        dialog.DoModal();
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(opened, 1);
+
+    // In a project on one of the pair's systems: no question.
+    app().SetCoordSysName(L"GDA2020.MGA56");
+    session().on<CGeoCalcDlg>([&](WindowDriver& d) {
+        ++opened;
+        d.click(IDCANCEL);
+    });
+    {
+        CGeoCalcDlg dialog;
+        dialog.DoModal();
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
 // Never set up, the calculator starts on WGS84 latitude and longitude and
 // the project's own system; a system is found by typing, as in the
 // predefined picker, from any group, and an emptied find field lists its

@@ -20,6 +20,7 @@
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "app/setup/SetupManager.h"
 #include "CancelTap.h"
 #include "model/Project.h"
 #include "ui/CLoadStr.h"
@@ -244,6 +245,39 @@ TEST_F(OpenFixture, NewProjectWhoseFolderCannotBeMadeIsRefused)
         EXPECT_EQ(doc.GetProjectName(name), L"");
         EXPECT_EQ(app.IsProjectReady(), 0);
         EXPECT_EQ(TheLXDoc().GetActivePoints() ? TheLXDoc().GetActivePoints()->getName() : CString(), L"");
+    });
+}
+
+// A new project proposes its first point as the lowest number, not an empty
+// identifier and not where the project before it left off; the next after a
+// zero-padded name keeps its padding.
+TEST_F(OpenFixture, ANewProjectProposesItsFirstPointAndKeepsThePadding)
+{
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        CSetupManager* setup = app.GetSetupManager();
+        ASSERT_NE(setup, nullptr);
+        setup->SetNextPointId(L"A17");  // left by a project before
+        CNewProjEngine engine;
+        CString error;
+        ASSERT_EQ(engine.Init(W(data) + L"/", app.GetSurveyUtility(), app.GetState(), error), 1) << error.ToUtf8();
+        engine.SetProjectName(L"Fresh");
+        engine.GetProjectFiles()->SetProjectPath(W(data / "Fresh"));
+        // No occupied point is asked for.
+        session.on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });
+        ASSERT_EQ(app.OnNewProject(&engine), 1);
+        session.pump();
+        EXPECT_EQ(setup->GetNextPointId(), CString(L"1"));
+        CSvPnts* store = doc.GetPointStore();
+        ASSERT_NE(store, nullptr);
+        Pnt p;
+        p.InitPnt();
+        p.SetIdTxt(L"KA0010000");
+        p.northing = 5000.0;
+        p.easting = 2000.0;
+        p.elevation = 10.0;
+        ASSERT_EQ(store->StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0), 1);
+        setup->SetNextPointId(L"KA0010000");
+        EXPECT_EQ(setup->GetNextPointId(), CString(L"KA0010001"));
     });
 }
 

@@ -150,3 +150,42 @@ TEST_F(KeyPadTest, EveryButtonSaysWhatItDoes)
     });
     EXPECT_EQ(pad.Run(L"", 0, 0, -1, 0), IDCANCEL);
 }
+
+// On the controller's 800 x 600 screen the layout centres the controls; the
+// keypad picture moves with them, and its keys take taps where they are
+// drawn, beside the controls and under none of them.
+TEST(KeyPadOnController, KeysStandBesideTheControlsAndTakeTapsWhereDrawn)
+{
+    kvtest::ProgramFolder folder;
+    kvtest::StartedApp run(folder, 800, 600);
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    CKeyPadDlg pad;
+    int looked = 0;
+    run.session.on<CKeyPadDlg>([&](WindowDriver& d) {
+        run.session.pump();  // painted: laid out
+        for (int i = 0; i < CKeyPadDlg::kKeyCount; ++i) {
+            const CRect key = pad.GetKeyRect(i);
+            for (int id : {IDC_KEYPAD_EDIT, IDC_KEYPAD_OK, IDC_KEYPAD_SHIFT, IDC_KEYPAD_CANCEL, IDC_KEYPAD_BACKSPACE,
+                           IDC_KEYPAD_CALCULATOR}) {
+                const CRect control = d.rect(id);
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&key, &control)) << "control " << id << " lies over key " << i;
+            }
+        }
+        // A, B and 7 in the middle of their cells of the layout's grid (gap
+        // 4, row 23, column 35 design pixels, scaled by 2), counted from the
+        // edit line's corner: columns 0, 1 and 5 of the row below it.
+        const CRect edit = d.rect(IDC_KEYPAD_EDIT);
+        const int g = 8, r = 46, k = 70;
+        for (int column : {0, 1, 5})
+            d.tap(edit.left + column * (k + g) + k / 2, edit.top + (r + g) + r / 2);
+        EXPECT_EQ(d.text(IDC_KEYPAD_EDIT), L"AB7");
+        ++looked;
+        d.click(IDC_KEYPAD_OK);
+    });
+    EXPECT_EQ(pad.Run(L"", 0, 0, -1, 0), IDOK);
+    EXPECT_EQ(pad.GetResult(), L"AB7");
+    EXPECT_EQ(looked, 1);
+}

@@ -9,6 +9,7 @@
 #include "ProjectFrame.h"
 #include "../core/FakePort.h"
 #include "app/coordsys/GeoCalcDlg.h"
+#include "app/core/PageSettingsMisc.h"
 #include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/KeyMapDlg.h"
 #include "app/mainframe/MainFrame.h"
@@ -91,6 +92,32 @@ TEST_F(MenuTest, ASubMenuOfBackItemsComesBackToTheMainMenu)
     frame()->GetTopoToolbar1()->OnMenu();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(menus()->GetReturnToMenu(), 0);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// A settings page left by Cancel goes back to the settings menu, where the
+// surveyor came from; applied, it goes on to the main menu.
+TEST_F(MenuTest, CancelInTheUnitsPageGoesBackToTheSettings)
+{
+    expect_main_menu_choosing(20337);
+    int settingsShown = 0;
+    auto settings_choosing_units = [&] {
+        session().on<CMenu1Dlg>([&](WindowDriver& d) {
+            ++settingsShown;
+            EXPECT_EQ(menu_of(d)->GetTitle(), CString(CLoadStr(20337)));
+            tap_item(session(), d, 20402);
+        });
+    };
+    settings_choosing_units();
+    session().on<CPageSettingsMisc>([](WindowDriver& d) { d.click(IDCANCEL); });
+    settings_choosing_units();
+    session().on<CPageSettingsMisc>([](WindowDriver& d) { d.click(IDOK); });
+    int mainShown = 0;
+    expect_main_menu_closed(&mainShown);
+
+    frame()->GetTopoToolbar1()->OnMenu();
+    EXPECT_EQ(settingsShown, 2);
+    EXPECT_EQ(mainShown, 1);
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
 

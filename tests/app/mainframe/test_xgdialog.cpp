@@ -6,6 +6,7 @@
 #include "app/mainframe/XGDialog.h"
 #include "framework/DialogTemplate.h"
 #include "ui/CBtn.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
 using kvtest::DialogKitTest;
@@ -164,7 +165,9 @@ TEST_F(XGDialogTest, TitleCaptionsAndModalFlagAsSet)
         EXPECT_EQ(app->GetRedraw(), 0) << "the map waits while the dialog is up";
         EXPECT_EQ(dlg.IsModal(), 1);
         EXPECT_EQ(dlg.IsInitialised(), 1);
-        EXPECT_EQ(dlg.GetHeaderCaption(), L"Stake Point");
+        EXPECT_EQ(dlg.GetTitle(), L"Stake Point");
+        // The closing button's caption is not the title.
+        EXPECT_EQ(dlg.GetHeaderCaption(), CString(CLoadStr(26296)));
         CString header;
         dlg.GetHeader()->GetWindowText(header);
         EXPECT_EQ(header, L"Stake Point");
@@ -210,7 +213,7 @@ TEST_F(XGDialogTest, HeaderTapOnTheBatteryEdgeOpensTheBatteryStatus)
         run.session.on<CPrompt>([](WindowDriver& box) {
             auto* prompt = dynamic_cast<CPrompt*>(box.wnd());
             ASSERT_NE(prompt, nullptr);
-            EXPECT_EQ(prompt->GetHeaderCaption(), L"Battery Status");
+            EXPECT_EQ(prompt->GetTitle(), L"Battery Status");
             EXPECT_EQ(prompt->m_bShowBatteryImage, 0);
             box.click(IDCANCEL);
         });

@@ -252,3 +252,36 @@ TEST_F(Hud, TrackedTargetPointsAtTheStationOrAlongItsHeading)
     }
     orientation->stationPoint = nullptr;
 }
+
+// A prompt longer than the map is wide wraps at its words inside the map:
+// every word is drawn, each line within the width, the lines one under the
+// other; a line break of the message's own still starts a line.
+TEST_F(Hud, LongPromptsWrapWithinTheMap)
+{
+    NDCView* map = app.map;
+    const std::wstring first = L"Choose the point to place the template on, then tap the template point that sits on it";
+    const std::wstring second = L"Origin: tap a point on the map or type its ID";
+    map->SetHudMessage(CString((first + L"\n" + second).c_str()), 0);
+    constexpr int kNarrow = 300;
+    auto canvas = std::make_shared<kv::draw::RecordingCanvas>(kNarrow, 240);
+    CDC dc;
+    dc.SetTarget({canvas, {0, 0}, std::nullopt});
+    map->RenderTo(dc, CSize(kNarrow, 240));
+    map->SetSurfaceSize(CSize(0, 0));
+    std::vector<const kv::draw::Record*> lines;
+    for (const kv::draw::Record& r : canvas->records())
+        if (r.kind == kv::draw::Record::Text && (first.find(r.text) != std::wstring::npos ||
+                                                 second.find(r.text) != std::wstring::npos) && r.text.size() > 2)
+            lines.push_back(&r);
+    ASSERT_GE(lines.size(), 4u) << "the two lines of the prompt wrap";
+    std::wstring joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const kv::draw::Record& r = *lines[i];
+        EXPECT_GE(r.rect.left, 0);
+        EXPECT_LE(r.rect.left + canvas->text_width(r.text, r.font), kNarrow) << "cut: " << CString(r.text.c_str()).ToUtf8();
+        if (i > 0)
+            EXPECT_GT(r.rect.top, lines[i - 1]->rect.top);
+        joined += (joined.empty() ? L"" : L" ") + r.text;
+    }
+    EXPECT_EQ(joined, first + L" " + second);
+}

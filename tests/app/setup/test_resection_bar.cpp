@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../support/PictureReference.h"
@@ -259,3 +260,49 @@ TEST_F(ResectionBar, ReferenceLineAcceptStoresItsPoints)
 }
 
 } // namespace
+
+namespace {
+
+// The bar as it opens, on the handheld's and the controller's landscape
+// screens: its whole message (why there is no station yet) in its status
+// line, the instrument bar beside it with whole captions in its own font.
+struct ResectionBarOnScreen : ::testing::TestWithParam<std::pair<int, int>> {
+    void TearDown() override { kv::draw::release_font_caches(); }
+};
+
+}  // namespace
+
+TEST_P(ResectionBarOnScreen, ShowsItsWholeMessage)
+{
+    const auto [width, height] = GetParam();
+    kvtest::ExchangeProject project("Site", std::string(), width, height);
+    ASSERT_TRUE(project.opened);
+    CKestrovaApp& app = project.app();
+    app.OnProjectOpened(nullptr);
+    project.session().pump();
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* bar = dynamic_cast<CResectionToolbar*>(frame->GetBar(CMainFrame::BarResection));
+    ASSERT_NE(bar, nullptr);
+    frame->ShowResectionToolbar(1);
+    project.session().pump();
+    EXPECT_EQ(bar->GetResection().GetMessageId(), CResection::kTooFew);
+    {
+        kv::screen::WindowSurfaces surfaces;
+        frame->OnIdleUpdateCmdUI();
+        InvalidateAll(frame->m_hWnd);
+        project.session().pump();
+        const kv::draw::OwnedImage picture = surfaces.capture(frame->m_hWnd);
+        ASSERT_FALSE(picture.view().empty());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(), std::string(KV_TEST_DATA_DIR) +
+                                                                  "/pictures/resection_bar_" + std::to_string(width) +
+                                                                  "x" + std::to_string(height) + ".png"));
+    }
+    frame->ShowResectionToolbar(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Landscape, ResectionBarOnScreen,
+                         ::testing::Values(std::make_pair(640, 480), std::make_pair(800, 600)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });

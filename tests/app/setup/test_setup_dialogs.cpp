@@ -18,6 +18,7 @@
 #include "draw/Canvas.h"
 #include "model/CgPoint.h"
 #include "screen/WindowSurfaces.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
 
@@ -249,3 +250,43 @@ TEST_F(SetupDialogs, TraverseClosureAndDefinition)
 
 } // namespace
 
+
+// On the handheld's landscape screen the trilateration's closing button
+// reads "Close" beside its picture, as every dialog's single closing button
+// does; the title stays in the header.
+TEST(TrilaterationOnHandheld, CloseButtonReadsCloseWithItsPicture)
+{
+    {
+        kvtest::ProgramFolder folder;
+        kvtest::StartedApp started(folder, 640, 480);
+        ASSERT_TRUE(started.started);
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        kv::screen::WindowSurfaces surfaces;
+        CgPoint a, b;
+        a.setName(L"A");
+        a.setEasting(1000);
+        a.setNorthing(1000);
+        b.setName(L"B");
+        b.setEasting(1100);
+        b.setNorthing(1000);
+        CTrilaterationDlg dlg;
+        dlg.SetBasePoints(&a, &b);
+        int looked = 0;
+        started.session.on<CTrilaterationDlg>([&](WindowDriver& d) {
+            EXPECT_EQ(d.text(IDCANCEL), CString(CLoadStr(26296)));
+            EXPECT_EQ(dlg.GetTitle(), CString(CLoadStr(28753)));
+            started.session.pump();
+            const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+            ASSERT_FALSE(picture.view().empty());
+            EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                                  std::string(KV_TEST_DATA_DIR) + "/pictures/trilateration_640x480.png"));
+            ++looked;
+            d.click(IDCANCEL);
+        });
+        dlg.DoModal();
+        EXPECT_EQ(looked, 1);
+    }
+    kv::draw::release_font_caches();
+}

@@ -272,6 +272,28 @@ TEST_F(PointDB, SortedRelationView) {
     EXPECT_EQ(table.RelateGoto(7), 0);
 }
 
+// The browser's name order is the one a surveyor reads: the numbers in a
+// name by value, letters without case, whatever the names' lengths (the
+// index's right-aligned keys alone would give G1, T8, CP1, T4A, A100).
+TEST_F(PointDB, NamesSortNaturally) {
+    Create({Point(L"G1"), Point(L"T8"), Point(L"CP1"), Point(L"T4A"), Point(L"A100"), Point(L"10"), Point(L"7"),
+            Point(L"cp2"), Point(L"P10"), Point(L"P9"), Point(L"T4"), Point(L"KA0010000"), Point(L"KA10001")});
+    Reopen();
+    ASSERT_EQ(table.RelateCreate(), 1);
+    auto column = [&](short sortColumn) {
+        std::vector<std::string> out;
+        EXPECT_EQ(table.RelateSort(sortColumn), 1);
+        for (long row = 1; table.RelateGoto(row); ++row) out.push_back(table.RelateFieldData(1).ToUtf8());
+        return out;
+    };
+    const std::vector<std::string> ascending = {"7",  "10", "A100", "CP1", "cp2", "G1",  "KA0010000",
+                                                "KA10001", "P9", "P10",  "T4",  "T4A", "T8"};
+    EXPECT_EQ(column(1), ascending);
+    EXPECT_EQ(column(-1), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+    // The index keeps its own order for finding names.
+    EXPECT_EQ(table.RecFind(L"T4A"), 1);
+}
+
 TEST_F(PointDB, OneTablePerEngine) {
     Create({Point(L"1")}, "a.dbf");
     table.DBClose();

@@ -15,7 +15,11 @@ TEST(PntNames, IncrementName) {
     const Case cases[] = {
         {L"P7", L"P8"},
         {L"P9", L"P10"},
-        {L"P007", L"P8"},
+        {L"P007", L"P008"},                  // the tail keeps its width
+        {L"KA0010000", L"KA0010001"},
+        {L"P099", L"P100"},
+        {L"P999", L"P1000"},                 // a carry lengthens it
+        {L"000", L"001"},
         {L"ABC", L"ABC1"},
         {L"99", L"100"},
         {L"", L"1"},

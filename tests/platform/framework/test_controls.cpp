@@ -14,6 +14,7 @@
 #include "framework/DDX.h"
 #include "framework/MessageBoxDialog.h"
 #include "framework/TestDriver.h"
+#include "framework/mouse_wheel.h"
 #include "framework/controls.h"
 #include "framework/input.h"
 
@@ -548,6 +549,33 @@ TEST_F(Controls, ScrollBarReportsTapsAndKeepsItsPositionInRange) {
         ::SetScrollPos(bar, SB_CTL, -5, TRUE);
         EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 0);
         EXPECT_EQ(::GetScrollPos(d.item(IDC_LIST), SB_CTL), 0) << "not a scroll bar";
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// A wheel turn over the bar, or over a window of the dialog that takes no
+// turn itself (a button), scrolls the dialog's bar three lines a notch, as
+// its arrows do; a bar with nothing to scroll lets the turn go on.
+TEST_F(Controls, TheWheelWorksTheDialogsScrollBarFromAnywhereOnIt) {
+    CControlsDlg dlg;
+    session.on<CControlsDlg>([&](WindowDriver& d) {
+        HWND bar = d.item(IDC_BAR);
+        auto turn = [&](HWND over, int notches) {
+            dlg.events.clear();
+            ::SendMessage(over, WM_MOUSEWHEEL,
+                          MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA))), 0);
+            return dlg.events_of(IDC_BAR);
+        };
+        const std::string down = "scroll" + code(SB_LINEDOWN), up = "scroll" + code(SB_LINEUP),
+                          end = "scroll" + code(SB_ENDSCROLL);
+        EXPECT_EQ(turn(bar, -1), (std::vector<std::string>{down, down, down, end})) << "over the bar, towards the user";
+        EXPECT_EQ(turn(d.item(IDOK), 1), (std::vector<std::string>{up, up, up, end})) << "over a button";
+        EXPECT_EQ(turn(d.hwnd(), -1), (std::vector<std::string>{down, down, down, end})) << "over the dialog";
+        // Everything shown: nothing for the bar to do.
+        SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE, 0, 9, 10, 0, 0};
+        ::SetScrollInfo(bar, SB_CTL, &si, TRUE);
+        EXPECT_TRUE(turn(d.item(IDOK), -1).empty());
         d.click(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);

@@ -371,6 +371,36 @@ TEST_F(WindowTest, QuickSecondPressOnADoubleClickWindowIsADoubleClick) {
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+// A tap from the screen on a window that goes before the tap is taken (the
+// Cancel of a progress window closing as the work ends) goes with it: the
+// window beneath sees no press. Hidden or destroyed alike; a tap elsewhere
+// and the lift are kept.
+TEST_F(WindowTest, ATapOnAWindowThatGoesDoesNotFallThroughToTheOneBeneath) {
+    HWND beneath = make();
+    MoveWindow(beneath, 0, 0, 300, 200, FALSE);
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+        HWND above = make();
+        MoveWindow(above, 50, 50, 100, 50, FALSE);
+        drain();
+        log.messages.clear();
+        kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, POINT{60, 60});  // on the window above
+        kv::ui::post_mouse_input(WM_LBUTTONUP, 0, POINT{60, 60});
+        kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, POINT{250, 150});  // beside it
+        kv::ui::post_mouse_input(WM_LBUTTONUP, 0, POINT{250, 150});
+        if (destroy)
+            DestroyWindow(above);
+        else
+            ShowWindow(above, SW_HIDE);
+        drain();
+        std::vector<UINT> got;
+        for (const auto& [h, m] : log.messages)
+            if (h == beneath && (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP)) got.push_back(m);
+        EXPECT_EQ(got, (std::vector<UINT>{WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+        kv::ui::advance_virtual_clock(5000);
+    }
+}
+
 TEST_F(WindowTest, ScrollingMovesChildrenAndRepaints) {
     HWND top = make();
     HWND a = CreateWindowEx(0, L"KvTestRecorder", L"a", WS_CHILD | WS_VISIBLE, 0, 10, 50, 20, top, 1, nullptr, nullptr);
