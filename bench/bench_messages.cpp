@@ -222,20 +222,30 @@ void PostedOverBare(benchmark::State& state)
 void BM_PostedOverBareQueue(benchmark::State& state) { PostedOverBare(state); }
 BENCHMARK(BM_PostedOverBareQueue)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// The screen, opened once for the whole run: a run of repetitions then
+// either has it for every repetition or for none.
+kv::screen::Presenter* Screen()
+{
+    static kv::screen::Presenter* presenter = [] {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        static kv::screen::WindowSurfaces surfaces(640, 480);
+        static kv::screen::Presenter screen(surfaces);
+        return screen.open("messages") ? &screen : nullptr;
+    }();
+    return presenter;
+}
+
 void BM_PostedWithScreenOverBareQueue(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-    kv::screen::WindowSurfaces surfaces(640, 480);
-    kv::screen::Presenter presenter(surfaces);
-    if (!presenter.open("messages")) {
+    kv::screen::Presenter* presenter = Screen();
+    if (!presenter) {
         state.SkipWithError("no screen");
         return;
     }
-    presenter.start();
+    presenter->start();
     PostedOverBare(state);
-    presenter.stop();
-    presenter.close();
+    presenter->stop();
 }
 BENCHMARK(BM_PostedWithScreenOverBareQueue)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -81,9 +81,10 @@ std::atomic<bool> g_ending{false};
 }
 
 // The event that ends a wait for the screen when a message is posted from
-// another thread; at most one is queued at a time.
+// another thread. The loop asks for one only when it sleeps, once a sleep,
+// and the pump after the wait takes it: nothing else keeps count of them,
+// so no count outlives a screen whose queue went away.
 Uint32 g_wakeEvent = 0;
-std::atomic<bool> g_wakeQueued{false};
 
 // The virtual key of an SDL key; 0 for keys the program does not use.
 UINT virtual_key(SDL_Keycode k, bool& keypad) {
@@ -240,10 +241,10 @@ bool Presenter::start() {
         pump();
     };
     source.wake = [] {
-        if (!g_wakeEvent || g_wakeQueued.exchange(true)) return;
+        if (!g_wakeEvent) return;
         SDL_Event e{};
         e.type = g_wakeEvent;
-        if (SDL_PushEvent(&e) != 1) g_wakeQueued.store(false);
+        SDL_PushEvent(&e);
     };
     kv::ui::set_input_source(std::move(source));
     m_thread = GetCurrentThreadId();
@@ -353,10 +354,7 @@ bool Presenter::pump() {
             note_x_event(e);
             break;
         default:
-            if (g_wakeEvent && e.type == g_wakeEvent) {
-                g_wakeQueued.store(false);
-                break;
-            }
+            if (g_wakeEvent && e.type == g_wakeEvent) break;
             // Touch arrives as mouse events too (SDL's default), so the
             // finger events themselves are not needed.
             break;
