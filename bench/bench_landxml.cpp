@@ -1,8 +1,11 @@
 // LandXML import of a job of 100,000 CgPoints and a surface of 50,000 faces,
 // generated in the run: the job reader into a fresh document against a bare
-// expat parse of the same file with empty handlers, both measured in the same
-// run (BM_ImportOverBareParse times both in every iteration and reports their
-// ratio). Target: the import takes at most 1.5 times the bare parse.
+// expat parse of the same file, in the same blocks, with handlers that only
+// count the elements, both measured in the same run (BM_ImportOverBareParse
+// times both in every iteration and reports their ratio). Every iteration
+// holds both sides to the file: the bare parse meets every element the file
+// holds, and the import leaves 100,000 points and 50,000 faces in the
+// document. Target: the import takes at most 1.5 times the bare parse.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -36,6 +39,11 @@ constexpr int kFaces = 50000;
 constexpr int kFaceColumns = 125;
 constexpr int kFaceRows = 200;
 static_assert(kFaceColumns * kFaceRows * 2 == kFaces);
+// The surface's points: a corner of every square.
+constexpr int kSurfacePoints = (kFaceColumns + 1) * (kFaceRows + 1);
+// LandXML, CgPoints, Surfaces, Surface, Definition, Pnts and Faces, and the
+// points, the surface's points and the faces.
+constexpr long kElements = 7 + kPoints + kSurfacePoints + kFaces;
 
 // The generated job, in a file of its own that goes when the program ends,
 // so that runs side by side neither share nor leave one.
@@ -127,18 +135,21 @@ std::pair<int, int> CountRead(LXDocKV& doc)
     return {points, faces};
 }
 
-void XMLCALL NoStart(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL CountStart(void* elements, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(elements); }
 void XMLCALL NoEnd(void*, const XML_Char*) {}
 void XMLCALL NoText(void*, const XML_Char*, int) {}
 
-// The yardstick: the file read through expat with handlers that do nothing.
-void BareParse(const std::string& file)
+// The yardstick: the file read through expat with handlers that only count
+// the elements; the count.
+long BareParse(const std::string& file)
 {
+    long elements = 0;
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in)
-        return;
+        return elements;
     XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetElementHandler(parser, NoStart, NoEnd);
+    XML_SetUserData(parser, &elements);
+    XML_SetElementHandler(parser, CountStart, NoEnd);
     XML_SetCharacterDataHandler(parser, NoText);
     std::vector<char> block(LandXML::kBlockSize);
     for (;;) {
@@ -149,6 +160,7 @@ void BareParse(const std::string& file)
     }
     XML_ParserFree(parser);
     std::fclose(in);
+    return elements;
 }
 
 // The job imported into a fresh document, which the caller deletes; null
@@ -218,13 +230,16 @@ void BM_ImportOverBareParse(benchmark::State& state)
     std::vector<double> ratios;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        BareParse(file);
+        const long elements = BareParse(file);
         const auto t1 = Clock::now();
         LXDocKV* doc = Import(file);
         const auto t2 = Clock::now();
-        if (!doc)
-            state.SkipWithError("the generated job did not import");
+        const bool whole = doc && CountRead(*doc) == std::pair<int, int>(kPoints, kFaces);
         delete doc;
+        if (elements != kElements || !whole) {
+            state.SkipWithError("a side did not read the whole job");
+            break;
+        }
         const double b = std::chrono::duration<double>(t1 - t0).count();
         const double i = std::chrono::duration<double>(t2 - t1).count();
         bare += b;

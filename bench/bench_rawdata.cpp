@@ -1,14 +1,23 @@
 // Speed of rebuilding a project from its raw-data log: a log of 100,000
-// records re-processed with overwriting into an empty project, against
-// reading the same lines alone. The counter "ratio" is the re-processing
-// time over the reading time of the same run, both as processor time of
-// the running thread (its system calls included), so that other work on a
-// shared machine does not decide it.
+// records (a header and 99,999 records of five kinds) re-processed with
+// overwriting into an empty project, against reading the same lines alone
+// through the same reader (CTDSRaw::ReadLine), which the re-processing reads
+// them with. BM_ReprocessOverReading runs both in turn in every iteration
+// and holds both to the log: the reading counts its 100,000 lines, the
+// re-processing leaves the points the log's records leave (counted apart
+// from the program below). Times are processor time of the running thread
+// (its system calls included), so that other work on a shared machine does
+// not decide them. Counters: each side's mean time per run (read_ms,
+// reprocess_ms), "ratio" (re-processing over reading, summed over the same
+// iterations) and "median_ratio" (the median of the per-iteration ratios).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "BenchProject.h"
 #include "app/project/CgPointsKV.h"
@@ -56,7 +65,34 @@ void WriteLog(const std::string& path)
     std::fclose(f);
 }
 
-double ReadAll(const std::string& path)
+// The points the log leaves, counted from how WriteLog makes it: a stored
+// point (SP) and a side shot (SS) each leave their name, a delete (DP)
+// takes its name away. A side shot has no station setup to be reduced from:
+// it stores its name only where no point bears it yet, which leaves the
+// count as it is for a name already there.
+int PointsTheLogLeaves()
+{
+    std::set<int> names;
+    for (int i = 1; i < kRecords; ++i) {
+        const int name = i % 40000 + 1;
+        switch (i % 10) {
+        case 0:
+        case 1:
+            break;
+        case 3:
+            names.erase(name + 7);
+            break;
+        default:
+            names.insert(name);
+            break;
+        }
+    }
+    return static_cast<int>(names.size());
+}
+
+// The log's lines read through the reader the re-processing uses: the
+// processor time taken, and the lines read.
+double ReadAll(const std::string& path, long* lines = nullptr)
 {
     const double start = thread_seconds();
     CTDSRaw reader;
@@ -69,6 +105,8 @@ double ReadAll(const std::string& path)
         ++count;
     reader.Close();
     benchmark::DoNotOptimize(count);
+    if (lines)
+        *lines = count;
     return thread_seconds() - start;
 }
 
@@ -82,40 +120,55 @@ void BM_ReadLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_ReprocessIntoEmptyProject(benchmark::State& state)
+void BM_ReprocessOverReading(benchmark::State& state)
 {
     BenchApp app;
     bench::Folder folder("rawbench");
     const std::string log = folder.file("Day.raw");
     WriteLog(log);
+    const int expected = PointsTheLogLeaves();
     CSvPnts store;
     app.points = &store;
     double reprocess = 0.0;
     double reading = 0.0;
+    std::vector<double> ratios;
     int run = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        long lines = 0;
+        const double read = ReadAll(log, &lines);
+
         auto* group = new CgPointsKV(&TheLXDoc());
         store.SetPoints(group);
         const std::string table = folder.file("Job" + std::to_string(run++) + ".dbf");
         group->OpenDatabase(CString::FromUtf8(table));
         CTDSRaw raw;
         raw.SetPointStore(&store);
-        state.ResumeTiming();
-
         const double start = thread_seconds();
         raw.OpenAndProcess(CString::FromUtf8(log), CTDSRaw::kStoreOverwrite);
-        reprocess += thread_seconds() - start;
-
-        state.PauseTiming();
-        reading += ReadAll(log);
-        benchmark::DoNotOptimize(store.GetPointCount());
+        const double processed = thread_seconds() - start;
+        const int points = store.GetPointCount();
         store.ReleasePoints();
         std::filesystem::remove(table);
-        state.ResumeTiming();
+
+        if (lines != kRecords || points != expected) {
+            state.SkipWithError("a side did not take the whole log");
+            break;
+        }
+        reading += read;
+        reprocess += processed;
+        ratios.push_back(processed / read);
+        state.SetIterationTime(read + processed);
     }
+    if (ratios.empty())
+        return;
+    const double n = static_cast<double>(ratios.size());
+    std::sort(ratios.begin(), ratios.end());
+    const size_t mid = ratios.size() / 2;
     state.SetItemsProcessed(state.iterations() * kRecords);
-    state.counters["ratio"] = reading > 0.0 ? reprocess / reading : 0.0;
+    state.counters["read_ms"] = reading / n * 1e3;
+    state.counters["reprocess_ms"] = reprocess / n * 1e3;
+    state.counters["ratio"] = reprocess / reading;
+    state.counters["median_ratio"] = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2.0;
 }
 
 // The same log replayed without storing: what the reading and the record
@@ -138,7 +191,7 @@ void BM_ReplayWithoutStoring(benchmark::State& state)
 
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayWithoutStoring)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReprocessIntoEmptyProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReprocessOverReading)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 

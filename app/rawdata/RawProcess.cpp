@@ -110,17 +110,38 @@ void CTDSRaw::NoteLoggedPoint(const CString& name, bool stored)
 {
     if (!m_tracking || m_secondPass)
         return;
+    // Storing, only the names the store lacks are kept (NoteStoreOutcome),
+    // and a delete record takes its name off.
+    if (m_storing && m_logged.empty())
+        return;
     CString trimmed = name;
     trimmed.Trim();
     if (trimmed.IsEmpty() || trimmed.GetLength() > CSvPnts::kMaxNameLength)
         return;
+    if (m_storing) {
+        m_logged.erase(trimmed.str());
+        return;
+    }
     // A replay neither stores nor deletes: a name the store holds now is
     // held at the end, so it can never be missing, and the log of a large
     // project need not be kept name by name.
-    if (!m_storing)
-        if (CSvPnts* store = PointStore(); store && store->FindPoint(trimmed))
-            return;
+    if (CSvPnts* store = PointStore(); store && store->FindPoint(trimmed))
+        return;
     m_logged.insert_or_assign(trimmed.str(), stored);
+}
+
+void CTDSRaw::NoteStoreOutcome(const CString& name, bool held)
+{
+    if (!m_tracking || m_secondPass)
+        return;
+    // A name the store holds after its record is held at the end unless a
+    // delete record takes it, which leaves it deleted, not missing: only a
+    // name the store lacks after its last record is kept, so that a rebuild
+    // whose every point is stored keeps no list of the log's names.
+    if (!held)
+        m_logged.insert_or_assign(name.str(), true);
+    else if (!m_logged.empty())
+        m_logged.erase(name.str());
 }
 
 void CTDSRaw::CollectMissingPoints()
@@ -161,12 +182,10 @@ int CTDSRaw::RestoreMissingPoints()
 
 void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
 {
-    NoteLoggedPoint(point.idTxt, true);
-    if (m_storing != 1 || !Restoring(point.idTxt))
+    if (m_storing != 1) {
+        NoteLoggedPoint(point.idTxt, true);
         return;
-    CSvPnts* store = PointStore();
-    if (!store)
-        return;
+    }
     // The record's name, trimmed where it lies: a record's name is never
     // longer than a point name may be, so this is the name SetIdTxt would
     // store.
@@ -175,17 +194,28 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
     // A name no point may bear (a cut or garbled record) stores nothing.
     if (name.IsEmpty() || name.GetLength() > CSvPnts::kMaxNameLength)
         return;
+    CSvPnts* store = PointStore();
+    if (!store || !Restoring(name)) {
+        NoteStoreOutcome(name, store && store->FindPoint(name));
+        return;
+    }
     point.key = 0;
     point.note.Empty();
-    if (CgPointKV* existing = store->FindPoint(name)) {
+    CgPointKV* const existing = store->FindPoint(name);
+    if (existing) {
         const int kind = existing->getPntSurv();
         const bool keep = (kind == 3 && !sideShot && !control) || (kind == 2 && !sideShot && !control) ||
                           (kind == 2 && sideShot) || m_overwrite == 0;
         point.SetNote(existing->getNote());
-        if (keep)
+        if (keep) {
+            NoteStoreOutcome(name, true);
             return;
+        }
     }
-    if (!store->StorePoint(&point, 1, 1, role, 0, 0, 1, 0, 0, 1))
+    // A point that was stored keeps its record when the store fails.
+    const bool stored = store->StorePoint(&point, existing, 1, 1, role, 0, 0, 1, 0, 0, 1);
+    NoteStoreOutcome(name, stored || existing);
+    if (!stored)
         return;
     if (sideShot != 1 && control != 1)
         return;

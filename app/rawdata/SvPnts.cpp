@@ -376,8 +376,17 @@ int CSvPnts::GetNextPoint(Pnt* pnt) { return StepPoint(pnt, true); }
 
 int CSvPnts::GetPreviousPoint(Pnt* pnt) { return StepPoint(pnt, false); }
 
-int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int /*updateSurface*/, int role, int dtmAttribute, int survKind,
+int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
                         int geometry, int zoneNumber, int lineCommand, int addToRecent)
+{
+    if (!pnt || !m_points)
+        return 0;
+    return StorePoint(pnt, FindPoint(pnt->idTxt), overwrite, updateSurface, role, dtmAttribute, survKind, geometry,
+                      zoneNumber, lineCommand, addToRecent);
+}
+
+int CSvPnts::StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int /*updateSurface*/, int role, int dtmAttribute,
+                        int survKind, int geometry, int zoneNumber, int lineCommand, int addToRecent)
 {
     if (!pnt || !m_points)
         return 0;
@@ -395,7 +404,7 @@ int CSvPnts::StorePoint(Pnt* pnt, int overwrite, int /*updateSurface*/, int role
             TellSurveyor(CLoadStr(IDS_TABLE_TITLE), text);
             return 0;
         }
-    CgPointKV* point = FindPoint(pnt->idTxt);
+    CgPointKV* point = held;
     bool created = false;
     std::unique_ptr<Earlier> earlier;
     if (!point) {

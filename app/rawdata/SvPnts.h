@@ -99,6 +99,11 @@ public:
     // table's widths where they were longer).
     int StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
                    int geometry, int zoneNumber, int lineCommand, int addToRecent);
+    // The same for a caller that looked the record's name up already: held
+    // is what FindPoint gave for it (a rebuild from the raw log looks every
+    // record's name up first).
+    int StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int updateSurface, int role, int dtmAttribute,
+                   int survKind, int geometry, int zoneNumber, int lineCommand, int addToRecent);
     // Stores a point at a vertex of a drawing unless a stored point lies
     // there already (the surveyor is asked once a run whether such points
     // are used as they are). 1 when the vertex has a stored point.

@@ -447,6 +447,9 @@ private:
     // While a reading keeps count of the points the log stores: the name's
     // last point record (stored 1) or delete record (0).
     void NoteLoggedPoint(const CString& name, bool stored);
+    // Storing, what a point record of the (trimmed) name left: whether the
+    // store holds the name after it.
+    void NoteStoreOutcome(const CString& name, bool held);
     // The names the log stores that the point store lacks, after a reading.
     void CollectMissingPoints();
     // A restoring run stores and deletes only the points named here.

@@ -57,13 +57,18 @@ void decode(HWND h, uint32_t& index, uint32_t& generation) {
     generation = static_cast<uint32_t>(v >> 32);
 }
 
-std::shared_ptr<Window> lookup_locked(Table& t, HWND h) {
+// The handle's slot, with the table's lock held; null for a stale handle.
+Slot* slot_locked(Table& t, HWND h) {
     uint32_t index, generation;
     decode(h, index, generation);
     if (index == 0 || index >= t.slots.size()) return nullptr;
     Slot& s = t.slots[index];
-    if (s.generation != generation) return nullptr;
-    return s.window;
+    return s.generation == generation ? &s : nullptr;
+}
+
+std::shared_ptr<Window> lookup_locked(Table& t, HWND h) {
+    Slot* s = slot_locked(t, h);
+    return s ? s->window : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -101,10 +106,22 @@ thread_local ThreadHolder t_holder;
 std::mutex g_sentMutex;
 std::condition_variable g_sentCv;
 
-// Wakes a thread that may be blocked on its screen input as well as on its
-// queue; called after the message is queued and the lock released. A thread
-// that posts to itself is not waiting.
-void wake_input(ThreadState& target, const std::function<void()>& wake) {
+// Work was just queued for target's owner, under target.m: true when the
+// owner said it sleeps (or is about to), and must be woken. The flag goes
+// down at once, so a burst of posts wakes a sleeping owner once and an owner
+// at work not at all. wake receives the screen's wake, if any.
+bool take_sleeper(ThreadState& target, std::function<void()>& wake) {
+    if (!target.asleep) return false;
+    target.asleep = false;
+    wake = target.inputWake;
+    return true;
+}
+
+// Wakes the owner take_sleeper found asleep, on its queue or on its screen
+// input; called after the lock is released. A thread that posts to itself
+// is not waiting.
+void wake_owner(ThreadState& target, const std::function<void()>& wake) {
+    target.cv.notify_all();
     if (wake && target.threadId != GetCurrentThreadId()) wake();
 }
 
@@ -237,11 +254,18 @@ void note_message(ThreadState& ts, const MSG& msg) {
 
 // Runs the messages other threads sent to this one.
 void run_sent(ThreadState& ts) {
+    // Every look at the queue comes here: a flag first, so that a thread
+    // busy taking posts does not contend for the lock with those posting.
+    // An item sent after the look is run at the next.
+    if (!ts.sentPending.load(std::memory_order_acquire)) return;
     for (;;) {
         std::shared_ptr<SentItem> item;
         {
             std::lock_guard<std::mutex> lock(ts.m);
-            if (ts.sent.empty()) return;
+            if (ts.sent.empty()) {
+                ts.sentPending.store(false, std::memory_order_relaxed);
+                return;
+            }
             item = ts.sent.front();
             ts.sent.pop_front();
         }
@@ -361,6 +385,15 @@ void drop_presses_aimed_at(HWND top) {
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove,
                    bool screenInput = true) {
     run_sent(ts);
+    // Messages are nearly always taken from the front, which a deque gives
+    // up without the general erase's moves.
+    auto erase = [](std::deque<MSG>& q, std::deque<MSG>::iterator it) {
+        if (it == q.begin()) {
+            q.pop_front();
+            return q.begin();
+        }
+        return q.erase(it);
+    };
     auto take_from = [&](std::deque<MSG>& q) {
         for (auto it = q.begin(); it != q.end();) {
             if (!message_in_range(it->message, low, high)) {
@@ -376,7 +409,7 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
                 // the tap.
                 if (remove & PM_REMOVE) {
                     note_message(ts, m);
-                    it = q.erase(it);
+                    it = erase(q, it);
                 } else {
                     ++it;
                 }
@@ -389,7 +422,7 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             // Only the press taken from the queue counts towards a double click.
             if (screenPress && (remove & PM_REMOVE)) m.message = press_or_double_click(m.hwnd, screenAt, m.time);
             *out = m;
-            if (remove & PM_REMOVE) q.erase(it);
+            if (remove & PM_REMOVE) erase(q, it);
             note_message(ts, *out);
             return true;
         }
@@ -489,10 +522,16 @@ void wait_for_work(ThreadState& ts) {
         {
             std::lock_guard<std::mutex> lock(ts.m);
             if (!ts.posted.empty() || !ts.sent.empty() || ts.quitPosted) return;
+            ts.asleep = true;
         }
-        // A post after the look above calls wake, which ends this wait at once.
+        // A post after the look above finds the flag and calls wake, which
+        // ends this wait at once, or the next one if it has not begun yet.
         auto waitFor = ts.inputWait;
         waitFor(wait);
+        {
+            std::lock_guard<std::mutex> lock(ts.m);
+            ts.asleep = false;
+        }
         ts.lastInputPoll = steady_ms();
         return;
     }
@@ -508,7 +547,9 @@ void wait_for_work(ThreadState& ts) {
     if (!ts.taken.empty() || wait == 0) return;
     std::unique_lock<std::mutex> lock(ts.m);
     if (!ts.posted.empty() || !ts.sent.empty() || ts.quitPosted) return;
+    ts.asleep = true;
     ts.cv.wait_for(lock, std::chrono::milliseconds(wait));
+    ts.asleep = false;
 }
 
 LRESULT call_proc(const std::shared_ptr<Window>& w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -601,7 +642,10 @@ thread_local LookupCache t_lookup;
 
 std::shared_ptr<Window> find(HWND h) {
     if (!h) return nullptr;
-    if (h == t_lookup.h && t_lookup.w && !t_lookup.w->freed) return t_lookup.w;
+    // Named once: each use of a thread-local object of a shared library
+    // goes through a call.
+    LookupCache& cache = t_lookup;
+    if (h == cache.h && cache.w && !cache.w->freed) return cache.w;
     std::shared_ptr<Window> w;
     {
         Table& t = table();
@@ -609,13 +653,18 @@ std::shared_ptr<Window> find(HWND h) {
         w = lookup_locked(t, h);
     }
     if (w && on_own_thread(*w)) {
-        t_lookup.h = h;
-        t_lookup.w = w;
+        cache.h = h;
+        cache.w = w;
     }
     return w;
 }
 
 Window* find_local(HWND h) {
+    if (!h) return nullptr;
+    // The cache holds only the thread's own windows; the window is not
+    // counted again for every look-up a message makes.
+    LookupCache& cache = t_lookup;
+    if (h == cache.h && cache.w && !cache.w->freed) return cache.w.get();
     auto w = find(h);
     if (!w || !on_own_thread(*w)) return nullptr;
     return w.get();  // the slot keeps it alive while the handle is valid
@@ -1045,14 +1094,15 @@ LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     item->msg = MSG{h, message, wParam, lParam, GetTickCount(), {}};
     std::shared_ptr<ThreadState> target = w->ts;
     std::function<void()> wake;
+    bool asleep;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return 0;
         target->sent.push_back(item);
-        wake = target->inputWake;
+        target->sentPending.store(true, std::memory_order_release);
+        asleep = take_sleeper(*target, wake);
     }
-    target->cv.notify_all();
-    wake_input(*target, wake);
+    if (asleep) wake_owner(*target, wake);
     w.reset();
     ThreadState& self = current_thread();
     for (;;) {
@@ -1081,24 +1131,29 @@ BOOL PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         current_thread();
         target = t_holder.state;
     } else {
+        // Only the window's thread is needed: the window itself is not
+        // taken (its count is what the receiving thread changes for every
+        // message it dispatches).
         Table& t = table();
         std::shared_lock<std::shared_mutex> lock(t.m);
-        auto w = lookup_locked(t, h);
-        if (!w) {
+        const Slot* s = slot_locked(t, h);
+        if (!s || !s->window) {
             SetLastError(1400);
             return FALSE;
         }
-        target = w->ts;
+        target = s->window->ts;
     }
+    // Read before the lock, which the receiving thread also takes.
+    const MSG queued{h, message, wParam, lParam, GetTickCount(), {}};
     std::function<void()> wake;
+    bool asleep;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return FALSE;
-        target->posted.push_back(MSG{h, message, wParam, lParam, GetTickCount(), {}});
-        wake = target->inputWake;
+        target->posted.push_back(queued);
+        asleep = take_sleeper(*target, wake);
     }
-    target->cv.notify_one();
-    wake_input(*target, wake);
+    if (asleep) wake_owner(*target, wake);
     return TRUE;
 }
 
@@ -1144,14 +1199,14 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
         return FALSE;
     }
     std::function<void()> wake;
+    bool asleep;
     {
         std::lock_guard<std::mutex> lock(target->m);
         if (target->closed) return FALSE;
         target->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), {}});
-        wake = target->inputWake;
+        asleep = take_sleeper(*target, wake);
     }
-    target->cv.notify_one();
-    wake_input(*target, wake);
+    if (asleep) wake_owner(*target, wake);
     return TRUE;
 }
 

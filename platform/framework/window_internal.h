@@ -83,9 +83,19 @@ struct ThreadState {
     std::condition_variable cv;
     std::deque<MSG> posted;
     std::deque<std::shared_ptr<SentItem>> sent;
+    // Whether sent may hold an item: set with it under m, so that the owner
+    // looks at its queue for one without taking the lock the threads
+    // posting to it take for every post.
+    std::atomic<bool> sentPending{false};
     bool quitPosted = false;
     int quitCode = 0;
     bool closed = false;
+    // Set by the owner, under m, when it found nothing queued and is about
+    // to sleep (on cv or on its input source); the first thread that queues
+    // work for it takes it down and wakes it. While it is down the owner is
+    // awake and looks at its queue again before it sleeps: a post then needs
+    // no wake, which on the screen is a system call.
+    bool asleep = false;
     // Owning thread only. Posted messages move here in batches, so the
     // owner takes the shared lock once per batch rather than per message.
     std::deque<MSG> taken;
@@ -107,7 +117,8 @@ struct ThreadState {
     POINT lastPos{};
     UINT_PTR nextTimerId = 1;
     // The screen's input (kv::ui::set_input_source): polled and waited on by
-    // the owner; `wake` is copied under `m` by the threads that post here.
+    // the owner; `wake` is copied under `m` by the thread that finds the
+    // owner asleep.
     std::function<void()> inputPoll;
     std::function<void(unsigned)> inputWait;
     std::function<void()> inputWake;

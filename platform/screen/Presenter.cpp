@@ -90,15 +90,16 @@ std::atomic<bool> g_ending{false};
 void end_session_display_lost() { end_session(EndReason::DisplayLost, true); }
 
 // The event that ends a wait for the screen when a message is posted from
-// another thread; at most one is queued at a time.
+// another thread. The loop asks for one only when it sleeps, once a sleep,
+// and the pump after the wait takes it: nothing else keeps count of them,
+// so no count outlives a screen whose queue went away.
 Uint32 g_wakeEvent = 0;
-std::atomic<bool> g_wakeQueued{false};
 
 void wake_screen_thread() {
-    if (!g_wakeEvent || g_wakeQueued.exchange(true)) return;
+    if (!g_wakeEvent) return;
     SDL_Event e{};
     e.type = g_wakeEvent;
-    if (SDL_PushEvent(&e) != 1) g_wakeQueued.store(false);
+    SDL_PushEvent(&e);
 }
 
 void end_session_display_hung() { end_session(EndReason::DisplayHung, false); }
@@ -390,10 +391,7 @@ bool Presenter::pump() {
             note_x_event(e);
             break;
         default:
-            if (g_wakeEvent && e.type == g_wakeEvent) {
-                g_wakeQueued.store(false);
-                break;
-            }
+            if (g_wakeEvent && e.type == g_wakeEvent) break;
             // Touch arrives as mouse events too (SDL's default), so the
             // finger events themselves are not needed.
             break;

@@ -287,6 +287,23 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
     EXPECT_EQ(TempDir::read(path), kFixture);
 }
 
+// Re-processing into a group whose table takes no point: every point the
+// log stores is missing from the project, as after a replay, save the one
+// the log deletes and the record that makes no point; a store that was
+// refused is not taken for one that was made.
+TEST_F(RawLog, PointsATableRefusedAreNamedMissing)
+{
+    const std::string path = dir.file("Job1.raw");
+    TempDir::write(path, kFixture);
+    store.SetPoints(new CgPointsKV(&TheLXDoc()));  // its table never opened
+    for (const int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(raw.OpenAndProcess(W(path), mode), 1);
+        EXPECT_EQ(store.GetPointCount(), 0);
+        EXPECT_EQ(raw.GetMissingPoints(), (std::vector<CString>{L"1", L"2", L"4"}));
+    }
+}
+
 TEST_F(RawLog, MissingLogIsCreatedAndAnUnreachableOneClearsThePath)
 {
     BindPoints();

@@ -580,6 +580,93 @@ TEST_F(WindowTest, AnIdleLoopSleepsUntilAPostOrTheNextTimer) {
     for (unsigned limit : screen.limits) EXPECT_LE(limit, 30u) << "slept past the timer";
 }
 
+// A wake of the screen is a system call: a thread at work is not woken by
+// posts (it looks at its queue before it sleeps), a sleeping one is woken
+// once by a burst of them, and a message sent to a sleeping thread wakes it.
+TEST_F(WindowTest, OnlyASleepingLoopIsWokenAndOncePerSleep) {
+    kv::ui::remove_virtual_clock();
+    HWND h = make();
+    drain();
+    struct FakeScreen {
+        std::mutex m;
+        std::condition_variable cv;
+        bool woken = false;
+        bool open = false;  // a wake ends the wait only once this is set
+        int waits = 0;
+        int wakes = 0;
+    } screen;
+    kv::ui::InputSource source;
+    source.poll = [] {};
+    source.wait = [&screen](unsigned) {
+        std::unique_lock<std::mutex> lock(screen.m);
+        ++screen.waits;
+        screen.cv.notify_all();
+        // Never longer than a minute, so a lost wake fails the test instead
+        // of hanging it.
+        screen.cv.wait_for(lock, std::chrono::seconds(60), [&] { return screen.woken && screen.open; });
+        screen.woken = false;
+    };
+    source.wake = [&screen] {
+        std::lock_guard<std::mutex> lock(screen.m);
+        ++screen.wakes;
+        screen.woken = true;
+        screen.cv.notify_all();
+    };
+    kv::ui::set_input_source(source);
+    struct Remove {
+        ~Remove() { kv::ui::set_input_source({}); }
+    } remove;
+    auto counts = [&screen] {
+        std::lock_guard<std::mutex> lock(screen.m);
+        return std::make_pair(screen.waits, screen.wakes);
+    };
+    auto asleep = [&screen](int sleeps) {
+        std::unique_lock<std::mutex> lock(screen.m);
+        screen.cv.wait_for(lock, std::chrono::seconds(60), [&] { return screen.waits > sleeps; });
+    };
+
+    // At work: posts from another thread wake nothing.
+    std::jthread([h] {
+        for (int i = 0; i < 50; ++i) PostMessage(h, WM_USER + 41, i, 0);
+    }).join();
+    EXPECT_EQ(counts(), std::make_pair(0, 0));
+    EXPECT_EQ(drain().size(), 50u);
+
+    // Asleep: the burst is all in before the wait may end, and it woke the
+    // thread once.
+    std::jthread poster([&] {
+        asleep(0);
+        for (int i = 0; i < 50; ++i) PostMessage(h, WM_USER + 42, i, 0);
+        std::lock_guard<std::mutex> lock(screen.m);
+        screen.open = true;
+        screen.cv.notify_all();
+    });
+    MSG m{};
+    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 42));
+    poster.join();
+    EXPECT_EQ(counts(), std::make_pair(1, 1));
+    EXPECT_EQ(drain().size(), 49u);
+
+    // A message sent to the sleeping thread is answered; the post after it
+    // ends the look for messages.
+    g_log->act = [](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT { return msg == WM_USER + 43 ? 7 : 0; };
+    LRESULT answer = 0;
+    std::jthread sender([&] {
+        asleep(1);
+        answer = SendMessage(h, WM_USER + 43, 0, 0);
+        PostMessage(h, WM_USER + 44, 0, 0);
+    });
+    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 44));
+    sender.join();
+    g_log->act = nullptr;
+    EXPECT_EQ(answer, 7);
+    const auto [waits, wakes] = counts();
+    EXPECT_GE(wakes, 2);
+    EXPECT_LE(wakes, waits) << "a wake for a thread that was not asleep";
+}
+
 TEST_F(WindowTest, QuitComesAfterPostedMessages) {
     PostQuitMessage(3);
     PostMessage(nullptr, WM_USER + 30, 0, 0);
