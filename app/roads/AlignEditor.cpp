@@ -233,7 +233,7 @@ int CAlignEditor::EditSelected()
     if (AlignEditLogic::KindOf(element) == AlignEditLogic::KindCurve) {
         HideModeless();
         m_curveEditor.ShowModeless(1);
-        m_curveEditor.Open(static_cast<CurveKV*>(element), back);
+        m_curveEditor.Open(static_cast<CurveKV*>(element), back, m_logic.Alignment());
         return 1;
     }
     if (AlignEditLogic::KindOf(element) == AlignEditLogic::KindSpiral) {
@@ -337,6 +337,7 @@ void CAlignEditor::OnNewSpiralCurveSpiral()
     HideModeless();
     m_scsEditor.ShowModeless(1);
     m_scsEditor.Open(static_cast<SpiralKV*>(in), static_cast<CurveKV*>(curve), static_cast<SpiralKV*>(out),
+                     m_logic.Alignment(),
                      [this, in, curve, out](int ok) {
                          ShowModeless(1);
                          m_logic.OnGroupEdited(in, curve, out, ok, 0.0);

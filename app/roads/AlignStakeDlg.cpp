@@ -585,15 +585,7 @@ void CAlignStakeDlg::TakeStation(double station)
         return;
     // Refused: the station lies in an equation's gap. The field goes back
     // to the station staked so far, and the surveyor is told why.
-    double back = 0.0, ahead = 0.0;
-    const AlignmentKV* road = m_logic.Road();
-    if (!road || !road->StationInGap(station, &back, &ahead))
-        return;
-    CString text;
-    text.Format(CString(CLoadStr(IDS_STATION_IN_GAP)).GetString(), Distance(station, 1).GetString(),
-                Distance(back, 1).GetString(), Distance(ahead, 1).GetString());
-    CPrompt prompt(CString(CLoadStr(IDS_TITLE)), 4);
-    prompt.ShowMessage(text);
+    roads::TellStationInGap(m_logic.Road(), station, CString(CLoadStr(IDS_TITLE)));
 }
 
 void CAlignStakeDlg::OnOffsetChanged()

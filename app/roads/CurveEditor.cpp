@@ -2,6 +2,8 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/project/AlignmentKV.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -150,8 +152,9 @@ void CCurveEditor::ApplyUse()
     Invalidate();
 }
 
-void CCurveEditor::Open(CurveKV* curve, Done done)
+void CCurveEditor::Open(CurveKV* curve, Done done, const AlignmentKV* alignment)
 {
+    m_alignment = curve ? alignment : nullptr;
     m_withOwner = curve && done ? 1 : 0;
     m_done = std::move(done);
     m_logic.Open(curve, m_withOwner);
@@ -167,7 +170,7 @@ CString CCurveEditor::ValueText(int row) const
     }
     if (IsPointName(row))
         return m_logic.PointName(row);
-    const double v = m_logic.Value(row);
+    const double v = IsStation(row) ? roads::ShownStation(m_alignment, m_logic.Value(row)) : m_logic.Value(row);
     CString out;
     if (v == UNSET_VALUE)
         return out;

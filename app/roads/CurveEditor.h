@@ -17,6 +17,7 @@
 #include "kits/CGridCtrl.h"
 
 class CgPointKV;
+class AlignmentKV;
 class CurveKV;
 class Object;
 class Pnt;
@@ -32,8 +33,9 @@ public:
     ~CCurveEditor() override;
 
     // Called after the editor is shown: the alignment's curve with the
-    // opener's completion, or no curve and no completion for the calculator.
-    void Open(CurveKV* curve, Done done);
+    // opener's completion and the alignment, or no curve and no completion
+    // for the calculator.
+    void Open(CurveKV* curve, Done done, const AlignmentKV* alignment = nullptr);
     // The end of editing a value cell: the text read for the row and the
     // curve solved again. 0 when the row is not editable or the text is
     // refused (the value stays).
@@ -86,5 +88,8 @@ private:
     CurveCalcLogic m_logic;
     int m_pickRow = -1;
     Done m_done;
+    // The road the element belongs to, whose station equations the
+    // stations shown pass through; none for an element on its own.
+    const AlignmentKV* m_alignment = nullptr;
     int m_withOwner = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
+#include "app/project/AlignmentKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LineKV.h"
@@ -115,11 +116,12 @@ BOOL CLineEditor::OnInitDialog()
     return TRUE;
 }
 
-void CLineEditor::Open(LineKV* line, AlignmentKV*, Done done)
+void CLineEditor::Open(LineKV* line, AlignmentKV* alignment, Done done)
 {
     if (!line)
         return;
     m_line = line;
+    m_alignment = alignment;
     m_done = std::move(done);
     delete m_backup;
     m_backup = new LineKV(line);
@@ -136,7 +138,7 @@ CString CLineEditor::ValueText(int row)
     const double staStart = m_line->hasValue_StaStart() ? m_line->getStaStart() : UNSET_VALUE;
     switch (row) {
     case RowStartStation:
-        return Distance(staStart, 1);
+        return Distance(roads::ShownStation(m_alignment, staStart), 1);
     case RowStartPoint:
         return start && start->hasValue_PntRef() ? start->getPntRef() : CString();
     case RowStartNorthing:
@@ -152,8 +154,9 @@ CString CLineEditor::ValueText(int row)
     case RowEndEasting:
         return Distance(Coordinate(end, false));
     case RowEndStation:
-        return staStart != UNSET_VALUE && m_line->hasValue_Length() ? Distance(staStart + m_line->getLength(), 1)
-                                                                    : CString();
+        return staStart != UNSET_VALUE && m_line->hasValue_Length()
+                   ? Distance(roads::ShownStation(m_alignment, staStart + m_line->getLength()), 1)
+                   : CString();
     case RowEndPoint:
         return end && end->hasValue_PntRef() ? end->getPntRef() : CString();
     default:
@@ -235,8 +238,11 @@ int CLineEditor::ApplyEntry(int row, const CString& typed)
         if (text.IsEmpty() || !u)
             break;
         const double station = u->EvalDistanceInput(text, 0, 0, 1, &error, 1, 0);
-        if (error.IsEmpty()) {
-            m_line->setLength(station - (m_line->hasValue_StaStart() ? m_line->getStaStart() : 0.0));
+        if (error.IsEmpty() && !roads::TellStationInGap(m_alignment, station, CString(CLoadStr(IDS_TITLE)))) {
+            // The station typed is one read on the ground; the line's end
+            // lies at its internal station.
+            const double end = m_alignment ? m_alignment->StationToInternal(station).value : station;
+            m_line->setLength(end - (m_line->hasValue_StaStart() ? m_line->getStaStart() : 0.0));
             m_line->CalcEndPoint();
             applied = 1;
         }

@@ -70,5 +70,8 @@ private:
     CGridCtrl m_grid;
     LineKV* m_line = nullptr;
     LineKV* m_backup = nullptr;
+    // The road the element belongs to, whose station equations the
+    // stations shown pass through; none for an element on its own.
+    const AlignmentKV* m_alignment = nullptr;
     Done m_done;
 };

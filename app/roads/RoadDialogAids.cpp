@@ -11,7 +11,10 @@
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "compute/Pnt.h"
+#include "app/project/ProjectStrings.h"
+#include "model/Alignment.h"
 #include "model/PointType.h"
+#include "app/mainframe/Prompt.h"
 #include "kits/GridImageStrip.h"
 #include "kits/CGridCtrl.h"
 #include "nvgraphics/GraphicsDatabase.h"
@@ -41,6 +44,26 @@ CSurveyUtility* utility()
 {
     CKestrovaApp* app = app_object();
     return app ? app->GetSurveyUtility() : nullptr;
+}
+
+double ShownStation(const Alignment* road, double internal)
+{
+    if (!road || internal == UNSET_VALUE)
+        return internal;
+    return road->InternalToStation(StaInternal(internal));
+}
+
+bool TellStationInGap(const Alignment* road, double station, const CString& title)
+{
+    double back = 0.0, ahead = 0.0;
+    if (!road || !road->StationInGap(station, &back, &ahead))
+        return false;
+    CString text;
+    text.Format(CString(CLoadStr(IDS_STATION_IN_GAP)).GetString(), FormatLength(station, 1).GetString(),
+                FormatLength(back, 1).GetString(), FormatLength(ahead, 1).GetString());
+    CPrompt prompt(title, 4);
+    prompt.ShowMessage(text);
+    return true;
 }
 
 CString FormatLength(double value, int station)

@@ -16,6 +16,7 @@ class CGridImageList;
 class CKestrovaApp;
 class CSurveyUtility;
 class PointType;
+class Alignment;
 namespace nvgraphics {
 class GraphicsDatabase;
 }
@@ -38,6 +39,15 @@ CString FormatLength(double value, int station);
 // value. false when the evaluator refused the text (it has told the user)
 // and value is left alone.
 bool ReadLength(const CString& text, int station, double* value);
+// The station the surveyor reads on the ground of an element's internal
+// station (the road's start station plus the distance along it): past a
+// station equation the two differ. Without a road, or for the unset value,
+// the value as it is.
+double ShownStation(const Alignment* road, double internal);
+// When the station typed lies in a station equation's gap, where no point
+// of the road carries it, tells the surveyor so under title and answers
+// true.
+bool TellStationInGap(const Alignment* road, double station, const CString& title);
 // Of the radio buttons first..last of dialog, only chosen is checked.
 void CheckRadio(CWnd& dialog, int first, int last, int chosen);
 // Where the drawing model puts its origin: lines drawn through it are

@@ -2,6 +2,8 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/project/AlignmentKV.h"
+
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -75,10 +77,12 @@ BOOL CSCSEditor::OnInitDialog()
     return TRUE;
 }
 
-void CSCSEditor::Open(SpiralKV* spiralIn, CurveKV* curve, SpiralKV* spiralOut, Done done)
+void CSCSEditor::Open(SpiralKV* spiralIn, CurveKV* curve, SpiralKV* spiralOut, const AlignmentKV* alignment,
+                      Done done)
 {
     if (!curve || !spiralIn || !spiralOut)
         return;
+    m_alignment = alignment;
     m_spiralIn = spiralIn;
     m_curve = curve;
     m_spiralOut = spiralOut;
@@ -183,7 +187,7 @@ CString CSCSEditor::ValueText(int row) const
     case RowCurveLength:
         return distance(Length(m_workCurve), 0);
     case RowInStation:
-        return distance(m_workIn->getStaStart(), 1);
+        return distance(roads::ShownStation(m_alignment, m_workIn->getStaStart()), 1);
     case RowInNorthing:
         return distance(in.northing, 0);
     case RowInEasting:
@@ -191,19 +195,19 @@ CString CSCSEditor::ValueText(int row) const
     case RowInDirection:
         return angle(m_workIn->hasValue_DirStart() ? m_workIn->getDirStart() : UNSET_VALUE);
     case RowCurveStation:
-        return distance(m_workCurve->getStaStart(), 1);
+        return distance(roads::ShownStation(m_alignment, m_workCurve->getStaStart()), 1);
     case RowCurveNorthing:
         return distance(pc.northing, 0);
     case RowCurveEasting:
         return distance(pc.easting, 0);
     case RowOutStation:
-        return distance(m_workOut->getStaStart(), 1);
+        return distance(roads::ShownStation(m_alignment, m_workOut->getStaStart()), 1);
     case RowOutNorthing:
         return distance(out0.northing, 0);
     case RowOutEasting:
         return distance(out0.easting, 0);
     case RowEndStation:
-        return distance(m_workOut->getStaStart() + Length(m_workOut), 1);
+        return distance(roads::ShownStation(m_alignment, m_workOut->getStaStart() + Length(m_workOut)), 1);
     case RowEndNorthing:
         return distance(end.northing, 0);
     case RowEndEasting:

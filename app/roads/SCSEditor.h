@@ -10,6 +10,7 @@
 #include "app/mainframe/XGDialog.h"
 #include "kits/CGridCtrl.h"
 
+class AlignmentKV;
 class CurveKV;
 class SpiralKV;
 
@@ -47,7 +48,7 @@ public:
     ~CSCSEditor() override;
 
     // Called after the editor is shown. Nothing without a curve.
-    void Open(SpiralKV* spiralIn, CurveKV* curve, SpiralKV* spiralOut, Done done);
+    void Open(SpiralKV* spiralIn, CurveKV* curve, SpiralKV* spiralOut, const AlignmentKV* alignment, Done done);
     // The end of editing a value cell (rows 0 to 4); a refused entry keeps
     // the value. 1 when applied.
     int ApplyEntry(int row, const CString& text);
@@ -84,4 +85,7 @@ private:
     SpiralKV *m_workIn = nullptr, *m_workOut = nullptr;
     CurveKV* m_workCurve = nullptr;
     Done m_done;
+    // The road the element belongs to, whose station equations the
+    // stations shown pass through; none for an element on its own.
+    const AlignmentKV* m_alignment = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/project/AlignmentKV.h"
+
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
@@ -62,11 +64,12 @@ BOOL CSpiralEditor::OnInitDialog()
     return TRUE;
 }
 
-void CSpiralEditor::Open(SpiralKV* spiral, AlignmentKV*, Done done)
+void CSpiralEditor::Open(SpiralKV* spiral, AlignmentKV* alignment, Done done)
 {
     if (!spiral)
         return;
     m_spiral = spiral;
+    m_alignment = alignment;
     m_done = std::move(done);
     delete m_work;
     m_work = new SpiralKV(static_cast<const Spiral*>(spiral));
@@ -133,7 +136,7 @@ CString CSpiralEditor::ValueText(int row) const
     case RowTheta:
         return angle(s.hasValue_Theta() ? s.getTheta() : UNSET_VALUE, 0);
     case RowStartStation:
-        return distance(staStart, 1);
+        return distance(roads::ShownStation(m_alignment, staStart), 1);
     case RowStartNorthing:
         return distance(s.getStart() ? PointOf(s.getStart()).northing : UNSET_VALUE, 0);
     case RowStartEasting:
@@ -141,7 +144,9 @@ CString CSpiralEditor::ValueText(int row) const
     case RowStartDirection:
         return angle(s.hasValue_DirStart() ? s.getDirStart() : UNSET_VALUE, 1);
     case RowEndStation:
-        return distance(staStart != UNSET_VALUE && length != UNSET_VALUE ? staStart + length : UNSET_VALUE, 1);
+        return distance(
+            roads::ShownStation(m_alignment, staStart != UNSET_VALUE && length != UNSET_VALUE ? staStart + length : UNSET_VALUE),
+            1);
     case RowEndNorthing:
         return distance(s.getEnd() ? PointOf(s.getEnd()).northing : UNSET_VALUE, 0);
     case RowEndEasting:

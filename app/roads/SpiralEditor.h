@@ -72,6 +72,9 @@ private:
 
     CGridCtrl m_grid;
     SpiralKV* m_spiral = nullptr;
+    // The road the element belongs to, whose station equations the
+    // stations shown pass through; none for an element on its own.
+    const AlignmentKV* m_alignment = nullptr;
     SpiralKV* m_work = nullptr;
     Done m_done;
 };

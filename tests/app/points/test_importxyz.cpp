@@ -1131,7 +1131,7 @@ TEST_F(ImportReadBack, TextsLongerThanTheTableHoldsAreCutAndSaidSo)
     CString one;
     one.Format(CLoadStr::ForCount(22006, 37643, 1), 1);
     EXPECT_EQ(one, L"1 point was stored.");
-
+}
 
 // The session ends under the program in the middle of a bulk run (SIGTERM,
 // its window killed from outside, its display gone): the records the log

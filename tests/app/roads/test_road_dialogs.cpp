@@ -48,6 +48,7 @@
 #include "app/roads/ProfileEditor.h"
 #include "app/roads/TemplateTool.h"
 #include "model/EnumTypes.h"
+#include "model/StaEquation.h"
 #include "model/Zone.h"
 #include "app/roads/LineEditor.h"
 #include "app/project/CoordGeomKV.h"
@@ -740,6 +741,40 @@ TEST_F(LineUi, EntriesRecomputeTheLineAndCancelPutsItBack)
     EXPECT_DOUBLE_EQ(line->getDir(), 45.0);
     EXPECT_DOUBLE_EQ(End().easting, opened.easting);
     EXPECT_DOUBLE_EQ(End().northing, opened.northing);
+}
+
+// Past a station equation the stations read on the ground are no longer
+// the start plus the distance: the editor shows them as read, takes a typed
+// one as read, and refuses one that no point of the road carries.
+TEST_F(LineUi, StationsAreShownAndTakenAsReadPastTheRoadsEquation)
+{
+    // 60 along (internal 1+060) the stations jump to 1+110: a gap of 50.
+    auto* equation = new StaEquation;
+    equation->setStaInternal(1060.0);
+    equation->setStaAhead(1110.0);
+    road.staequation().AddTail(equation);
+    Open();
+    using R = CLineEditor;
+    EXPECT_NE(editor.ValueText(R::RowStartStation).Find(L"1+000"), -1);
+    // The line ends 120 along: 60 past the equation's 1+110.
+    EXPECT_NE(editor.ValueText(R::RowEndStation).Find(L"1+170"), -1) << editor.ValueText(R::RowEndStation).GetString();
+    // 1+150 lies 40 past the equation, 100 along the line.
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndStation, L"1150"), 1);
+    EXPECT_NEAR(line->getLength(), 100.0, 1e-9);
+    EXPECT_NEAR(End().northing, 2000 + 100 * std::sqrt(0.5), 1e-9);
+    // 1+080 lies in the gap: told so, with the stations either side, and
+    // the line stays.
+    CString told;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    EXPECT_EQ(editor.ApplyEntry(R::RowEndStation, L"1080"), 0);
+    EXPECT_NE(told.Find(L"1+080"), -1) << told.GetString();
+    EXPECT_NE(told.Find(L"1+060"), -1) << told.GetString();
+    EXPECT_NE(told.Find(L"1+110"), -1) << told.GetString();
+    EXPECT_NEAR(line->getLength(), 100.0, 1e-9);
+    EXPECT_NE(editor.ValueText(R::RowEndStation).Find(L"1+150"), -1);
 }
 
 TEST_F(LineUi, TheEndPointIsPickedOnTheMap)
