@@ -39,6 +39,12 @@ void after_press(std::function<void()> action);
 // did.
 bool work_queued();
 
+// True while the top-level window `h` is on its way off the screen (being
+// hidden or destroyed) and the screen's waiting input is taken before it
+// goes: it still shows, but nothing may be sent to it that it should act
+// on later.
+bool window_leaving(HWND h);
+
 // Input that arrives outside the message queues (the screen's events),
 // serviced by the thread that installs it. An idle thread blocks in `wait`
 // until its input arrives, `wake` is called or the next timer is due,

@@ -368,7 +368,10 @@ void drop_presses_aimed_at(HWND top) {
     ThreadState& ts = current_thread();
     if (ts.inputPoll) {
         ts.lastInputPoll = steady_ms();
+        const std::shared_ptr<Window> going = find(top);
+        if (going) going->leaving = true;
         ts.inputPoll();
+        if (going) going->leaving = false;
     }
     auto aimed = [top](const MSG& m) {
         if (m.hwnd != kMouseInputTarget || (m.message != WM_LBUTTONDOWN && m.message != WM_LBUTTONDBLCLK)) return false;
@@ -1248,6 +1251,11 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT low, UINT high) {
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT low, UINT high, UINT removeFlags) {
     if (!msg) return FALSE;
     return peek_internal(current_thread(), msg, hwnd, low, high, removeFlags) ? TRUE : FALSE;
+}
+
+bool kv::ui::window_leaving(HWND h) {
+    const std::shared_ptr<Window> w = find(h);
+    return w && w->leaving;
 }
 
 bool kv::ui::work_queued() {

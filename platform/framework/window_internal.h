@@ -44,6 +44,8 @@ struct Window {
     unsigned paints = 0;
     bool erase = false;
     bool destroying = false;
+    // Taking the screen's input on its way off the screen (window_leaving).
+    bool leaving = false;
     // Set (on the owning thread) when the handle is given up.
     bool freed = false;
     LONG_PTR userData = 0;

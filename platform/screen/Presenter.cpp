@@ -44,16 +44,35 @@ HWND main_window() {
 // Where the desktop's close goes. While a dialog or a long operation holds
 // the main window (it is disabled), the close is the top window's Escape or
 // Cancel, as a close box over it would be: the program is never torn down
-// under the code that runs it, and an operation stops where it stands.
+// under the code that runs it, and an operation stops where it stands. A
+// window on its way off the screen takes no close: it would be lost with
+// it. Null while no window can take it yet (the one that holds the main
+// window is going and the main window is not yet given back).
 HWND close_target(HWND main) {
     if (IsWindowEnabled(main)) return main;
     for (HWND h = FindWindow(nullptr, nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
-        if (h == main || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+        if (h == main || !IsWindowVisible(h) || !IsWindowEnabled(h) || kv::ui::window_leaving(h)) continue;
         HWND owner = h;
         while (owner && owner != main) owner = GetWindow(owner, GW_OWNER);
         if (owner == main) return h;
     }
-    return main;
+    return nullptr;
+}
+
+// A desktop close not yet given to a window: it waits for one that can take
+// it, at the next look at the screen.
+bool g_closeAsked = false;
+
+void deliver_close() {
+    const HWND main = main_window();
+    if (!main) {
+        g_closeAsked = false;
+        return;
+    }
+    if (const HWND target = close_target(main)) {
+        g_closeAsked = false;
+        PostMessage(target, WM_CLOSE, 0, 0);
+    }
 }
 
 std::atomic<bool> g_ending{false};
@@ -383,7 +402,7 @@ bool Presenter::pump() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) m_shown = ~0ul;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                if (const HWND main = main_window()) PostMessage(close_target(main), WM_CLOSE, 0, 0);
+                g_closeAsked = true;
                 open = false;
             }
             break;
@@ -397,6 +416,7 @@ bool Presenter::pump() {
             break;
         }
     }
+    if (g_closeAsked) deliver_close();
     if (x_window_lost()) end_session(EndReason::DisplayLost, true);
     if (m_surfaces.generation() != m_shown) present();
     return open;

@@ -142,6 +142,42 @@ TEST_F(PresenterTest, ClosingTheScreenClosesTheMainWindowNotAHiddenDialogBelowIt
     DestroyWindow(hidden);
 }
 
+// The desktop's close arriving as the window that holds the main window
+// goes (the screen's input is taken as it is hidden) is not given to that
+// window, which would take it away with it: it waits until the main window
+// is given back, and closes it then, once.
+TEST_F(PresenterTest, ACloseAsTheHoldingWindowGoesWaitsForTheMainWindow) {
+    kv::screen::Presenter presenter(surfaces);
+    ASSERT_TRUE(presenter.open("test")) << SDL_GetError();
+    const HWND holding = CreateWindowEx(0, L"KvScreenTestWindow", L"progress", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                        top, 0, nullptr, nullptr);
+    ASSERT_NE(holding, nullptr);
+    // The presenter is the thread's input source, as in the program.
+    ASSERT_TRUE(presenter.start());
+    EnableWindow(top, FALSE);
+    take_messages();
+
+    SDL_Event q{};
+    q.type = SDL_WINDOWEVENT;
+    q.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&q);
+    ShowWindow(holding, SW_HIDE);
+    std::vector<HWND> asked;
+    for (const MSG& m : take_messages())
+        if (m.message == WM_CLOSE) asked.push_back(m.hwnd);
+    EXPECT_EQ(asked, std::vector<HWND>{}) << "a close given while the main window is still held";
+
+    EnableWindow(top, TRUE);
+    presenter.pump();
+    presenter.pump();
+    for (const MSG& m : take_messages())
+        if (m.message == WM_CLOSE) asked.push_back(m.hwnd);
+    EXPECT_EQ(asked, std::vector<HWND>{top});
+    presenter.stop();
+    presenter.close();
+    DestroyWindow(holding);
+}
+
 // SIGTERM (a shutdown, a logout, a time-out) is no close box: the program
 // ends as its Exit ends it, without a question. The application's ending
 // runs on the screen's thread, no box or dialog can wait for an answer
