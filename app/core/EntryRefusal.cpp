@@ -222,4 +222,24 @@ bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title
     return true;
 }
 
+bool ReadDirection(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit,
+                   int noBearing)
+{
+    if (!field || !field->m_hWnd || !value)
+        return false;
+    CString text;
+    field->GetWindowText(text);
+    text.Trim();
+    if (text.IsEmpty())
+        return true;
+    CString error;
+    const double read = units.EvalDirectionInput(text, 0, outputUnit, 0, &error, 1, 1, noBearing);
+    if (!error.IsEmpty()) {
+        Refuse(field, title, error);
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
 }  // namespace kv::entry

@@ -59,4 +59,11 @@ bool RefuseMissingPoint(CWnd* field, const CString& name);
 // read: refused as above with the evaluator's reason, `value` left alone.
 bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit = 0);
 
+// The direction or angle typed in `field` (the job's angle unit, one
+// operator, point recall), in `outputUnit` (an angle code, 0 decimal
+// degrees); noBearing 1 reads a leading digit as part of an angle, never as a
+// quadrant. Empty and refused as ReadDistance.
+bool ReadDirection(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit = 0,
+                   int noBearing = 0);
+
 }  // namespace kv::entry
