@@ -5,6 +5,7 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -196,14 +197,19 @@ void CAlignStakeDlg::ToControls()
     if (!m_hWnd)
         return;
     const AlignStakeLogic& v = m_logic;
-    SetDlgItemText(IDC_AS_STATION, Distance(v.station, 1));
-    SetDlgItemText(IDC_AS_OFFSET, Distance(v.designOffset * v.sideFactor));
-    SetDlgItemText(IDC_AS_EXTRA, Distance(v.extraOffset));
-    SetDlgItemText(IDC_AS_VERTICAL, Distance(v.verticalOffset));
-    SetDlgItemText(IDC_AS_INTERVAL, Distance(v.stationInterval));
+    // A field holding a refused entry keeps it: the surveyor is correcting it.
+    const auto put = [this](int id, const CString& text) {
+        if (!kv::entry::HoldsRefusedEntry(GetDlgItem(id)))
+            SetDlgItemText(id, text);
+    };
+    put(IDC_AS_STATION, Distance(v.station, 1));
+    put(IDC_AS_OFFSET, Distance(v.designOffset * v.sideFactor));
+    put(IDC_AS_EXTRA, Distance(v.extraOffset));
+    put(IDC_AS_VERTICAL, Distance(v.verticalOffset));
+    put(IDC_AS_INTERVAL, Distance(v.stationInterval));
     // No design height (off the surface, off the road): an empty field.
-    SetDlgItemText(IDC_AS_ELEVATION, defined(v.stakeElevation) ? Distance(v.stakeElevation) : CString());
-    SetDlgItemText(IDC_AS_TOTAL, Distance(v.totalOffset));
+    put(IDC_AS_ELEVATION, defined(v.stakeElevation) ? Distance(v.stakeElevation) : CString());
+    put(IDC_AS_TOTAL, Distance(v.totalOffset));
     UINT side = IDS_ON_LINE;
     if (v.designOffset != 0.0)
         side = v.sideFactor > 0 ? IDS_RIGHT : IDS_LEFT;
@@ -233,12 +239,47 @@ int CAlignStakeDlg::ReadDistance(int id, double* value, int station)
     if (!u)
         return 0;
     CString error;
-    const double v = u->EvalDistanceInput(text, 0, 0, 1, &error, 1, station ? 0 : 1);
-    // A rejected entry keeps the value the field had.
-    if (!error.IsEmpty())
+    const double v = u->EvalDistanceInput(text, 0, 0, 0, &error, 1, station ? 0 : 1);
+    // A rejected entry keeps the value the field had, and stays in its field
+    // for the surveyor to correct.
+    if (!error.IsEmpty()) {
+        if (id != IDC_AS_STATION_LIST)
+            kv::entry::Refuse(GetDlgItem(id), CString(CLoadStr(IDS_TITLE)), error);
         return 0;
+    }
     *value = v;
     return 1;
+}
+
+bool CAlignStakeDlg::ReadEntries()
+{
+    if (!m_hWnd)
+        return true;
+    const struct {
+        int id;
+        void (CAlignStakeDlg::*read)();
+    } fields[] = {
+        {IDC_AS_STATION, &CAlignStakeDlg::OnStationChanged},
+        {IDC_AS_OFFSET, &CAlignStakeDlg::OnOffsetChanged},
+        {IDC_AS_TOTAL, &CAlignStakeDlg::OnTotalOffsetChanged},
+        {IDC_AS_ELEVATION, &CAlignStakeDlg::OnElevationChanged},
+        {IDC_AS_VERTICAL, &CAlignStakeDlg::OnVerticalOffsetChanged},
+        {IDC_AS_EXTRA, &CAlignStakeDlg::OnExtraOffsetChanged},
+        {IDC_AS_INTERVAL, &CAlignStakeDlg::OnIntervalChanged},
+    };
+    // The entry still being typed (Stake tapped from the field) is read as
+    // leaving the field reads it; one refused and still there stops here.
+    const HWND focus = ::GetFocus();
+    for (const auto& f : fields) {
+        CWnd* field = GetDlgItem(f.id);
+        if (!field || !field->IsWindowVisible() ||
+            (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
+            continue;
+        (this->*f.read)();
+        if (kv::entry::HoldsRefusedEntry(field))
+            return false;
+    }
+    return true;
 }
 
 void CAlignStakeDlg::UpdateControls()
@@ -505,9 +546,17 @@ void CAlignStakeDlg::HandOver(int designPoint)
                                 m_logic.totalOffset * m_logic.sideFactor);
 }
 
-void CAlignStakeDlg::OnStake() { HandOver(0); }
+void CAlignStakeDlg::OnStake()
+{
+    if (ReadEntries())
+        HandOver(0);
+}
 
-void CAlignStakeDlg::OnStakeDesignPoint() { HandOver(1); }
+void CAlignStakeDlg::OnStakeDesignPoint()
+{
+    if (ReadEntries())
+        HandOver(1);
+}
 
 void CAlignStakeDlg::OnRoadSettings()
 {
@@ -574,17 +623,18 @@ void CAlignStakeDlg::OnStationChanged()
 {
     double station = 0.0;
     if (ReadDistance(IDC_AS_STATION, &station, 1))
-        TakeStation(station);
+        TakeStation(station, 1);
     ToControls();
     DrawGuidance();
 }
 
-void CAlignStakeDlg::TakeStation(double station)
+void CAlignStakeDlg::TakeStation(double station, int fromField)
 {
     if (m_logic.SetStation(station))
         return;
-    // Refused: the station lies in an equation's gap. The field goes back
-    // to the station staked so far, and the surveyor is told why.
+    // Refused: the station lies in an equation's gap. The station staked so
+    // far stays, a typed one stays in its field to correct, and the surveyor
+    // is told why.
     double back = 0.0, ahead = 0.0;
     const AlignmentKV* road = m_logic.Road();
     if (!road || !road->StationInGap(station, &back, &ahead))
@@ -592,6 +642,10 @@ void CAlignStakeDlg::TakeStation(double station)
     CString text;
     text.Format(CString(CLoadStr(IDS_STATION_IN_GAP)).GetString(), Distance(station, 1).GetString(),
                 Distance(back, 1).GetString(), Distance(ahead, 1).GetString());
+    if (fromField) {
+        kv::entry::Refuse(GetDlgItem(IDC_AS_STATION), CString(CLoadStr(IDS_TITLE)), text);
+        return;
+    }
     CPrompt prompt(CString(CLoadStr(IDS_TITLE)), 4);
     prompt.ShowMessage(text);
 }

@@ -452,12 +452,24 @@ TEST_F(StakeUi, EntriesComputeTheTargetAndBadEntriesKeepTheirValues)
     EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.438, 1e-9);  // 48.1875 + 0.25, shown to 3 places
     EXPECT_NEAR(v.stakeElevation, 48.4375, 1e-9);
 
-    // An entry the evaluator refuses leaves the value as it was.
+    // An entry the evaluator refuses leaves the value as it was, and stays
+    // in its field with the focus for the surveyor to correct.
     session().on_message_box(IDOK, L"abc");
     d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"abc");
     d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_NEAR(v.designOffset, 3.5, 1e-9);
     EXPECT_DOUBLE_EQ(v.sideFactor, -1.0);
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_OFFSET), CString(L"abc"));
+    EXPECT_EQ(d.focus_id(), CAlignStakeDlg::IDC_AS_OFFSET);
+    // Stake with it still there: told again, and nothing is staked.
+    session().on_message_box(IDOK, L"abc");
+    d.click(CAlignStakeDlg::IDC_AS_STAKE);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_OFFSET), CString(L"abc"));
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"-3.5");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
     EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_OFFSET), -3.5, 1e-9);
 
     // Stepping by the interval.
