@@ -1165,6 +1165,45 @@ TEST_F(StakeUi, RoadSettingsTakeTheStartPointFromTheMap)
     ASSERT_NE(road->getStart(), nullptr);
     EXPECT_NEAR(road->getStart()->getNorthing(), 5.0, 1e-12);
     EXPECT_NEAR(road->getStart()->getEasting(), 7.0, 1e-12);
+
+    // An entry a field cannot read (a name the job does not hold, letters for
+    // a station or a coordinate) is refused whichever way the field is left:
+    // told once, the text and the focus stay, the start stays where it was,
+    // and OK does not close the settings over it.
+    const double startStation = road->getStaStart();
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {CAlignSettings::IDC_RS_START_POINT, CAlignSettings::IDC_RS_STATION, L"NOPE"},
+        {CAlignSettings::IDC_RS_STATION, CAlignSettings::IDC_RS_COORD1, L"1+0x0"},
+        {CAlignSettings::IDC_RS_COORD1, CAlignSettings::IDC_RS_START_POINT, L"abc"},
+    };
+    for (const auto& f : fields) {
+        const CString written = d.text(f.field);
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+            d.type(f.field, f.refused);
+            const size_t before = session().message_boxes().size();
+            session().on_message_box(IDOK);
+            if (way == 0)
+                d.click(f.other);
+            else if (way == 1)
+                d.click(IDOK);
+            else
+                d.press(VK_TAB);
+            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(session().pending_handlers(), 0u);
+            EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
+            EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+            EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+            EXPECT_NEAR(road->getStart()->getNorthing(), 5.0, 1e-12);
+            EXPECT_NEAR(road->getStart()->getEasting(), 7.0, 1e-12);
+            EXPECT_EQ(road->getStaStart(), startStation);
+        }
+        d.type(f.field, written);
+        d.press(VK_TAB);
+    }
     settings.DestroyWindow();
 }
 
