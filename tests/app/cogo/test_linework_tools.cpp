@@ -369,6 +369,37 @@ TEST_F(Partition, DivisionDistances)
     EXPECT_NE(bar->GetMethod(), CLinePartitionToolbar::MethodAngle);
 }
 
+// An interval that does not read is refused in its field: told once, the
+// text and the focus stay, and nothing is divided or stored by it.
+TEST_F(Partition, AnIntervalThatDoesNotReadStaysInItsField)
+{
+    Point(L"1", 2000, 2000);
+    Point(L"2", 2010, 2000);
+    FigInfo* line = Figure({{L"1", 0}, {L"2", 0}});
+    CLinePartitionToolbar* bar = Open(line->first);
+    ASSERT_NE(bar, nullptr);
+    bar->ChooseMethod(CLinePartitionToolbar::MethodInterval);
+    bar->SetValueText(L"2.5", 1);
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    WindowDriver d = project.session().window(bar);
+    ASSERT_TRUE(d.is_enabled(CLinePartitionToolbar::IDC_LP_STORE));
+    d.type(CLinePartitionToolbar::IDC_LP_VALUE, L"2,5m");
+    project.session().on_message_box(IDOK);
+    d.click(CLinePartitionToolbar::IDC_LP_STORE);
+    project.session().pump();
+    EXPECT_EQ(project.session().message_boxes().size(), 1u) << "told once";
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(d.focus_id(), CLinePartitionToolbar::IDC_LP_VALUE);
+    EXPECT_EQ(d.text(CLinePartitionToolbar::IDC_LP_VALUE), CString(L"2,5m"));
+    EXPECT_EQ(bar->IsPreviewValid(), 0);
+    EXPECT_EQ(Stored(L"100"), nullptr) << "nothing stored";
+    // Close leaves without a word, whatever the field holds.
+    d.click(CLinePartitionToolbar::IDC_LP_CLOSE);
+    project.session().pump();
+    EXPECT_EQ(project.session().message_boxes().size(), 1u);
+}
+
 TEST_F(Partition, LineByCountIsStoredIntoTheFigure)
 {
     Point(L"1", 2000, 2000);
