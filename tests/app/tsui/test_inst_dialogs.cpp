@@ -269,6 +269,29 @@ TEST_F(InstDialogTest, SetAngleTurnsToTypedAnglesAndChangesFace)
         d.click(CT2SetAngleDlg::IDC_TURN_TO);  // V left empty: level
         EXPECT_EQ(Calls(9027).back(), kvtest::TurnRequest(45.0, 90.0));
 
+        // An angle that does not read is refused in its field, whether the
+        // field is left by Tab or by Turn To: told once each time, the text
+        // and the focus stay, and the instrument is not turned.
+        for (bool byTurn : {false, true}) {
+            SCOPED_TRACE(byTurn ? "Turn To" : "Tab");
+            fake.ClearRequests();
+            d.type(CT2SetAngleDlg::IDC_HZ, L"4S");
+            const size_t before = session().message_boxes().size();
+            session().on_message_box(IDOK);
+            if (byTurn)
+                d.click(CT2SetAngleDlg::IDC_TURN_TO);
+            else
+                d.press(VK_TAB);
+            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(session().pending_handlers(), 0u);
+            EXPECT_EQ(d.focus_id(), CT2SetAngleDlg::IDC_HZ);
+            EXPECT_EQ(d.text(CT2SetAngleDlg::IDC_HZ), CString(L"4S"));
+            EXPECT_TRUE(Calls(9027).empty()) << "not turned";
+            EXPECT_DOUBLE_EQ(dlg.GetHz(), 45.0);
+        }
+        d.type(CT2SetAngleDlg::IDC_HZ, L"45");
+        d.press(VK_TAB);
+
         AnswerAngles(200.0, 85.0);
         fake.ClearRequests();
         d.click(CT2SetAngleDlg::IDC_FACE);
