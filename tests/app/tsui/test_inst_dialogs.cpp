@@ -377,6 +377,59 @@ TEST_F(InstDialogTest, ScanRunsColumnsAlternatelyDownAndUpThroughZero)
     EXPECT_EQ(stored.size(), 15u);
 }
 
+// An angle of the scan grid that does not read is refused in its field,
+// however the field is left: told once, the text and the focus stay, the
+// grid keeps its angle, and OK starts no scan.
+TEST_F(InstDialogTest, ScanAnglesThatDoNotReadStayInTheirFields)
+{
+    CT2ScanDlg dlg;
+    dlg.m_hzStart = 0.0;
+    dlg.m_hzEnd = 30.0;
+    dlg.m_vStart = 80.0;
+    dlg.m_vEnd = 100.0;
+    dlg.m_step = 2.0;
+    int scanned = 0;
+    dlg.SetShotStore([&](const Shot&) {
+        ++scanned;
+        return 1;
+    });
+    session().on<CT2ScanDlg>([&](WindowDriver& d) {
+        const struct {
+            int field, other;
+            const wchar_t* refused;
+        } fields[] = {
+            {CT2ScanDlg::IDC_STEP, CT2ScanDlg::IDC_HZ_START, L"2,5"},
+            {CT2ScanDlg::IDC_HZ_END, CT2ScanDlg::IDC_STEP, L"3O"},
+        };
+        for (const auto& f : fields) {
+            const CString written = d.text(f.field);
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+                d.type(f.field, f.refused);
+                const size_t before = session().message_boxes().size();
+                session().on_message_box(IDOK);
+                if (way == 0)
+                    d.click(f.other);
+                else if (way == 1)
+                    d.click(IDOK);  // a scan begun would ask first
+                else
+                    d.press(VK_TAB);
+                EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+                EXPECT_EQ(session().pending_handlers(), 0u);
+                EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
+                EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+            }
+            d.type(f.field, written);
+            d.press(VK_TAB);
+        }
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_DOUBLE_EQ(dlg.m_step, 2.0);
+    EXPECT_DOUBLE_EQ(dlg.m_hzEnd, 30.0);
+    EXPECT_EQ(scanned, 0);
+}
+
 TEST_F(InstDialogTest, ScanQuestionsAndRemainingTime)
 {
     CT2ScanDlg dlg;
