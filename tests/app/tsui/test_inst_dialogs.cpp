@@ -6,6 +6,7 @@
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/setup/ProfileT2.h"
 #include "app/setup/Rotator.h"
+#include "app/tsui/DlgManualShot.h"
 #include "app/tsui/T2CfgEDMDlg.h"
 #include "app/tsui/T2CfgRadioDlg.h"
 #include "app/tsui/T2CfgSearchDlg.h"
@@ -428,6 +429,54 @@ TEST_F(InstDialogTest, ScanAnglesThatDoNotReadStayInTheirFields)
     EXPECT_DOUBLE_EQ(dlg.m_step, 2.0);
     EXPECT_DOUBLE_EQ(dlg.m_hzEnd, 30.0);
     EXPECT_EQ(scanned, 0);
+}
+
+// A typed observation that does not read is refused in its field, however
+// the field is left: told once, the text and the focus stay, and OK takes
+// no observation with a value the surveyor did not give.
+TEST_F(InstDialogTest, ManualShotValuesThatDoNotReadStayInTheirFields)
+{
+    CDlgManualShot::SetLastValues(12.5, 91.25, 40.0);
+    CDlgManualShot dlg;
+    dlg.m_entryMode = 1;
+    session().on<CDlgManualShot>([&](WindowDriver& d) {
+        const struct {
+            int field, other;
+            const wchar_t* refused;
+        } fields[] = {
+            {CDlgManualShot::IDC_HZ, CDlgManualShot::IDC_ZENITH, L"45.3O"},
+            {CDlgManualShot::IDC_SLOPE, CDlgManualShot::IDC_HZ, L"12.3.4"},
+        };
+        for (const auto& f : fields) {
+            const CString written = d.text(f.field);
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+                d.type(f.field, f.refused);
+                const size_t before = session().message_boxes().size();
+                session().on_message_box(IDOK);
+                if (way == 0)
+                    d.click(f.other);
+                else if (way == 1)
+                    d.click(IDOK);
+                else
+                    d.press(VK_TAB);
+                EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+                EXPECT_EQ(session().pending_handlers(), 0u);
+                EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
+                EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+            }
+            d.type(f.field, written);
+            d.press(VK_TAB);
+        }
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_DOUBLE_EQ(dlg.m_hz, 12.5);
+    EXPECT_DOUBLE_EQ(dlg.m_slope, 40.0);
+    double hz = 0, zenith = 0, slope = 0;
+    CDlgManualShot::GetLastValues(&hz, &zenith, &slope);
+    EXPECT_DOUBLE_EQ(hz, 12.5);
+    EXPECT_DOUBLE_EQ(slope, 40.0);
 }
 
 TEST_F(InstDialogTest, ScanQuestionsAndRemainingTime)
