@@ -191,6 +191,53 @@ TEST_F(Reference, KnownPointTypedAsGridWithAnUnsetEasting)
     dlg.HideModeless();
 }
 
+// A known position typed that does not read is refused in its field,
+// however the field is left: told once, the text and the focus stay, the
+// position held stays, and OK sets no base up from it.
+TEST_F(Reference, KnownPositionEntriesThatDoNotReadStayInTheirFields)
+{
+    Fix(34.0, -117.0, 100.0);
+    CGPSDlgRefKnown dlg;
+    ASSERT_EQ(dlg.ShowModeless(1), 1);
+    dlg.ResetPosition();
+    session().pump();
+    WindowDriver w = session().window(&dlg);
+    const double height = dlg.GetHeight(), easting = dlg.GetEasting();
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {CGPSDlgRefKnown::IDC_HEIGHT, CGPSDlgRefKnown::IDC_LATITUDE, L"1OO.5"},
+        {CGPSDlgRefKnown::IDC_LATITUDE, CGPSDlgRefKnown::IDC_HEIGHT, L"N34x"},
+    };
+    for (const auto& f : fields) {
+        const CString written = w.text(f.field);
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+            w.type(f.field, f.refused);
+            const size_t before = session().message_boxes().size();
+            session().on_message_box(IDOK);
+            if (way == 0)
+                w.click(f.other);
+            else if (way == 1)
+                w.click(IDOK);
+            else
+                w.press(VK_TAB);
+            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(session().pending_handlers(), 0u);
+            EXPECT_EQ(w.focus_id(), f.field) << "the field keeps the focus";
+            EXPECT_EQ(w.text(f.field), CString(f.refused)) << "the entry stays as typed";
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            EXPECT_DOUBLE_EQ(dlg.GetHeight(), height);
+            EXPECT_DOUBLE_EQ(dlg.GetEasting(), easting);
+            EXPECT_TRUE(From("AH").empty()) << "nothing is written";
+        }
+        w.type(f.field, written);
+        w.press(VK_TAB);
+    }
+    dlg.HideModeless();
+}
+
 TEST_F(Reference, AveragingTakesAcceptedEpochsAndStoresTheMean)
 {
     CGPSDlgRefAuto dlg;
