@@ -590,6 +590,23 @@ TEST_F(Measure, OffsetPointFromHorizontalAndVerticalDistances)
         CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
         Epoch(dlg, 0x8000, 1.5, 12);
         session().on<CGPSOffsetDlg>([this](WindowDriver& o) {
+            // A distance that does not read is refused in its field, by a tap
+            // elsewhere or by Enter: told once, the text and the focus stay,
+            // and no offset is taken from it.
+            for (bool enter : {false, true}) {
+                SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
+                o.type(CGPSOffsetDlg::IDC_HORZ, L"3..");
+                const size_t before = session().message_boxes().size();
+                session().on_message_box(IDOK);
+                if (enter)
+                    o.press(VK_RETURN);
+                else
+                    o.click(CGPSOffsetDlg::IDC_VERT);
+                EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+                EXPECT_EQ(o.focus_id(), CGPSOffsetDlg::IDC_HORZ);
+                EXPECT_EQ(o.text(CGPSOffsetDlg::IDC_HORZ), CString(L"3.."));
+            }
+            o.type(CGPSOffsetDlg::IDC_HORZ, L"3");
             o.type(CGPSOffsetDlg::IDC_DIRECTION, L"90");
             o.type(CGPSOffsetDlg::IDC_HORZ, L"3");
             o.type(CGPSOffsetDlg::IDC_VERT, L"4");
