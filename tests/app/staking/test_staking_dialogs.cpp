@@ -367,6 +367,28 @@ TEST_F(Dialogs, StakeElevationStartsElevationStakingAndComesBack)
     dlg.SetReturnDialog(&back);
     session().pump();
     kv::ui::test::WindowDriver d = session().window(&dlg);
+    // An elevation that does not read is refused, by a tap on the point
+    // button, by Enter or by OK: told once, the text and the focus stay,
+    // and no staking starts.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        d.type(CStakeHgtDlg::IDC_SH_ELEVATION, L"12.5+");
+        const size_t before = session().message_boxes().size();
+        session().on_message_box(IDOK);
+        if (way == 0)
+            d.press(VK_TAB);
+        else if (way == 1)
+            d.press(VK_RETURN);
+        else
+            d.click(IDOK);
+        session().pump();
+        EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        EXPECT_EQ(d.focus_id(), CStakeHgtDlg::IDC_SH_ELEVATION);
+        EXPECT_EQ(d.text(CStakeHgtDlg::IDC_SH_ELEVATION), CString(L"12.5+"));
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_NE(bar->StakeMode, 6);
+    }
     // The entry computes: 12.5 + 0.25.
     d.type(CStakeHgtDlg::IDC_SH_ELEVATION, L"12.5+0.25");
     EXPECT_TRUE(Picture(dlg.m_hWnd, "stake_elevation"));
