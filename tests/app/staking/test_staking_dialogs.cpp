@@ -79,6 +79,34 @@ TEST_F(Dialogs, StakePointsWithAnOffsetHandsOverANewPoint)
     EXPECT_EQ(d.text(CStkPntDlg::IDC_SP_DESC), CString(L"CORNER"));
     EXPECT_TRUE(d.is_enabled(IDOK));
     EXPECT_TRUE(d.is_enabled(CStkPntDlg::IDC_SP_HIDE));
+    // An offset that does not read is refused, by a tap on another field, by
+    // Tab or by OK: told once, the text and the focus stay, the offset stays
+    // nil and nothing is staked.
+    for (int id : {CStkPntDlg::IDC_SP_DIRECTION, CStkPntDlg::IDC_SP_DISTANCE}) {
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(id));
+            d.type(id, L"5,5");
+            const size_t before = session().message_boxes().size();
+            session().on_message_box(IDOK);
+            if (way == 0)
+                d.click(CStkPntDlg::IDC_SP_ID);
+            else if (way == 1)
+                d.press(VK_TAB);
+            else
+                d.click(IDOK);
+            session().pump();
+            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(session().pending_handlers(), 0u);
+            EXPECT_EQ(d.focus_id(), id);
+            EXPECT_EQ(d.text(id), CString(L"5,5"));
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            EXPECT_NE(bar->StakeMode, 1);
+            EXPECT_EQ(dlg.OffsetDistance, 0.0);
+            EXPECT_EQ(dlg.OffsetDirection, 0.0);
+        }
+        d.type(id, L"0");
+        d.press(VK_TAB);
+    }
     // Offset 5.0 at 90 degrees: E 105 N 200.
     d.type(CStkPntDlg::IDC_SP_DIRECTION, L"90");
     d.type(CStkPntDlg::IDC_SP_DISTANCE, L"5");
