@@ -247,6 +247,34 @@ TEST_F(Dialogs, StakeLineStationOffsetOnAStraightFigure)
     d.click(CStkLineDlg::IDC_SL_OFFSET_LESS);
     EXPECT_NEAR(dlg.Offset, -2.0, 1e-12);
     EXPECT_TRUE(Picture(dlg.m_hWnd, "stake_line_station"));
+    // A station or offset that does not read is refused, by a tap on a step
+    // button, by Tab or by OK: told once, the text and the focus stay, and
+    // nothing is staked by it.
+    for (int id : {CStkLineDlg::IDC_SL_STATION, CStkLineDlg::IDC_SL_OFFSET}) {
+        const CString written = d.text(id);
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(id));
+            d.type(id, L"1+5O");
+            const size_t before = session().message_boxes().size();
+            session().on_message_box(IDOK);
+            if (way == 0)
+                d.click(CStkLineDlg::IDC_SL_OFFSET_MORE);
+            else if (way == 1)
+                d.press(VK_TAB);
+            else
+                d.click(IDOK);
+            session().pump();
+            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(session().pending_handlers(), 0u);
+            EXPECT_EQ(d.focus_id(), id);
+            EXPECT_EQ(d.text(id), CString(L"1+5O"));
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            EXPECT_NEAR(dlg.Station, 150.0, 1e-12);
+        }
+        d.type(id, written);
+        d.press(VK_TAB);
+    }
+    EXPECT_NEAR(dlg.Offset, -2.0, 1e-12);
     d.click(IDOK);
     session().pump();
     // 50.0 along the figure, 2.0 to its left (north of an eastward line).
