@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -461,9 +462,11 @@ void CLineDistOffsetDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_ALONG, m_editAlong);
     DDX_Control(pDX, IDC_ACROSS, m_editAcross);
     DDX_Control(pDX, IDC_VERTICAL, m_editVertical);
-    DDX_Text(pDX, IDC_ALONG, m_strAlong);
-    DDX_Text(pDX, IDC_ACROSS, m_strAcross);
-    DDX_Text(pDX, IDC_VERTICAL, m_strVertical);
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_ALONG, m_strAlong);
+    kv::entry::DDX_Entry(pDX, IDC_ACROSS, m_strAcross);
+    kv::entry::DDX_Entry(pDX, IDC_VERTICAL, m_strVertical);
 }
 
 BOOL CLineDistOffsetDlg::OnInitDialog()
@@ -509,34 +512,66 @@ void CLineDistOffsetDlg::ShowOffsets()
     UpdateData(FALSE);
 }
 
-double CLineDistOffsetDlg::Evaluate(const CString& text) const
+bool CLineDistOffsetDlg::Evaluate(int id, double* value)
 {
     CKestrovaApp* app = App();
-    if (!app)
-        return 0.0;
-    const double v = app->GetSurveyUtility()->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1);
-    return std::isfinite(v) && Set(v) ? std::fabs(v) : 0.0;
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    if (!app || !field)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    if (text.Trim().IsEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    // What does not read is refused in its field: no point is placed by an
+    // offset the surveyor did not give.
+    double read = 0.0;
+    if (!kv::entry::ReadDistance(*app->GetSurveyUtility(), field, GetTitle(), &read))
+        return false;
+    *value = std::isfinite(read) && Set(read) ? std::fabs(read) : 0.0;
+    return true;
 }
 
 void CLineDistOffsetDlg::OnKillFocusAlong()
 {
     UpdateData(TRUE);
-    m_along = Evaluate(m_strAlong);
+    Evaluate(IDC_ALONG, &m_along);
     ShowOffsets();
 }
 
 void CLineDistOffsetDlg::OnKillFocusAcross()
 {
     UpdateData(TRUE);
-    m_across = Evaluate(m_strAcross);
+    Evaluate(IDC_ACROSS, &m_across);
     ShowOffsets();
 }
 
 void CLineDistOffsetDlg::OnKillFocusVertical()
 {
     UpdateData(TRUE);
-    m_vertical = Evaluate(m_strVertical);
+    Evaluate(IDC_VERTICAL, &m_vertical);
     ShowOffsets();
+}
+
+void CLineDistOffsetDlg::OnOK()
+{
+    // The offset still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    const HWND focus = ::GetFocus();
+    const struct {
+        int id;
+        double* value;
+    } fields[] = {{IDC_ALONG, &m_along}, {IDC_ACROSS, &m_across}, {IDC_VERTICAL, &m_vertical}};
+    for (const auto& f : fields) {
+        CWnd* field = GetDlgItem(f.id);
+        if (!field || (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
+            continue;
+        if (!Evaluate(f.id, f.value))
+            return;
+        ShowOffsets();
+    }
+    CLineModeDlg::OnOK();
 }
 
 void CLineDistOffsetDlg::OnToggleAlong()

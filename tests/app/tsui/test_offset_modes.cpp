@@ -226,6 +226,22 @@ TEST_F(OffsetModes, DistanceOffsetCarriesThePointAndWritesTheOffsets)
     session().on<CDistOffsetDlg>([this](WindowDriver& d) {
         EXPECT_EQ(d.focus_id(), CDistOffsetDlg::IDC_HD);
         EXPECT_TRUE(d.is_checked(CDistOffsetDlg::IDC_AT_INSTRUMENT));
+        // An offset that does not read is refused, by a tap on another field
+        // or by Enter: told once, the text and the focus stay, and no shot
+        // is taken with it.
+        for (bool enter : {false, true}) {
+            SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
+            d.type(CDistOffsetDlg::IDC_HD, L"2..");
+            const size_t before = session().message_boxes().size();
+            session().on_message_box(IDOK);
+            if (enter)
+                d.press(VK_RETURN);
+            else
+                d.click(CDistOffsetDlg::IDC_LR);
+            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(d.focus_id(), CDistOffsetDlg::IDC_HD);
+            EXPECT_EQ(d.text(CDistOffsetDlg::IDC_HD), CString(L"2.."));
+        }
         d.type(CDistOffsetDlg::IDC_HD, L"2");
         d.type(CDistOffsetDlg::IDC_LR, L"-1");  // a magnitude: the sign button decides
         d.type(CDistOffsetDlg::IDC_VD, L"0.5");
