@@ -670,6 +670,57 @@ TEST_F(Draw, ActivationWithAFigureContinuesIt)
     EXPECT_EQ(bar->GetCurrentFigure(), nullptr);
 }
 
+// A distance that does not read, a negative one, or a start that is no
+// point of the project is refused in its field, by a tap on another field or
+// on Store: told once, the text and the focus stay, and nothing is drawn or
+// stored by it.
+TEST_F(Draw, RefusedEntriesStayInTheirFieldsAndStoreNothing)
+{
+    Point(L"100", 5000, 5000, 12.5);
+    Open(L"100");
+    bar->SetMode(CDrawToolbar::ModeLine);
+    bar->SetValueText(CDrawToolbar::IDC_DR_DIRECTION, L"90");
+    bar->SetValueText(CDrawToolbar::IDC_DR_DISTANCE, L"10");
+    NextId(L"101");
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    WindowDriver d = project.session().window(bar);
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {CDrawToolbar::IDC_DR_DISTANCE, CDrawToolbar::IDC_DR_DIRECTION, L"1O"},
+        {CDrawToolbar::IDC_DR_DISTANCE, CDrawToolbar::IDC_DR_DIRECTION, L"-5"},
+        {CDrawToolbar::IDC_DR_START, CDrawToolbar::IDC_DR_DISTANCE, L"NOPE"},
+    };
+    for (const auto& f : fields) {
+        const CString written = d.text(f.field);
+        for (bool store : {false, true}) {
+            SCOPED_TRACE(CString(f.refused).ToUtf8() + (store ? " then Store" : " then another field"));
+            d.type(f.field, f.refused);
+            const size_t before = project.session().message_boxes().size();
+            project.session().on_message_box(IDOK);
+            d.click(store ? CDrawToolbar::IDC_DR_STORE : f.other);
+            project.session().pump();
+            EXPECT_EQ(project.session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(project.session().pending_handlers(), 0u);
+            EXPECT_EQ(d.focus_id(), f.field);
+            EXPECT_EQ(d.text(f.field), CString(f.refused));
+            EXPECT_EQ(Stored(L"101"), nullptr) << "nothing stored";
+        }
+        d.type(f.field, written);
+        d.click(f.other);
+    }
+    // Corrected, the line is stored as typed.
+    EXPECT_NEAR(bar->GetDistance(), 10.0, 1e-12);
+    bar->OnStore();
+    ASSERT_NE(Stored(L"101"), nullptr);
+    Pnt p;
+    Stored(L"101")->getPnt(&p);
+    EXPECT_NEAR(p.easting, 5010, kTol);
+    d.click(CDrawToolbar::IDC_DR_CLOSE);
+}
+
 TEST_F(Draw, LineStoresPointObservationAndLinework)
 {
     Point(L"100", 5000, 5000, 12.5);
