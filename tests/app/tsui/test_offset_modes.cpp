@@ -598,6 +598,23 @@ TEST_F(OffsetModes, OccupyRoomPlacesTheStationSoTheBaselineRunsEast)
     };
     session().on<COccupyRoomDlg>([this](WindowDriver& d) {
         EXPECT_FALSE(d.is_enabled(COccupyRoomDlg::IDC_COMPUTE));
+        // A height that does not read is refused, by a tap on another field
+        // or by Enter: told once, the text and the focus stay, and no
+        // observation starts from it.
+        for (bool enter : {false, true}) {
+            SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
+            d.type(COccupyRoomDlg::IDC_HEIGHT, L"1,45");
+            const size_t before = session().message_boxes().size();
+            session().on_message_box(IDOK);
+            if (enter)
+                d.press(VK_RETURN);
+            else
+                d.click(COccupyRoomDlg::IDC_NORTH);
+            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(d.focus_id(), COccupyRoomDlg::IDC_HEIGHT);
+            EXPECT_EQ(d.text(COccupyRoomDlg::IDC_HEIGHT), CString(L"1,45"));
+        }
+        d.type(COccupyRoomDlg::IDC_HEIGHT, L"1.45");
         d.type(COccupyRoomDlg::IDC_NORTH, L"20");
         d.type(COccupyRoomDlg::IDC_EAST, L"10");
         d.type(COccupyRoomDlg::IDC_ELEVATION, L"100");
