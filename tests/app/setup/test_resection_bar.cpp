@@ -122,6 +122,34 @@ TEST_F(ResectionBar, SolvesAndLogsTheResection)
     EXPECT_TRUE(kvtest::matches_reference(picture.view(),
                                           std::string(KV_TEST_DATA_DIR) + "/pictures/resection_bar.png"));
 
+    // A height that does not read is refused, by a tap on the point field or
+    // by Accept: told once, the text and the focus stay, the height held
+    // stays, and no station is stored from it.
+    {
+        kv::ui::test::WindowDriver w = session().window(bar);
+        for (bool accept : {false, true}) {
+            SCOPED_TRACE(accept ? "Accept" : "a tap on the point field");
+            w.type(CResectionToolbar::IDC_HEIGHT, L"1.6x");
+            const size_t told = session().message_boxes().size();
+            session().on_message_box(IDOK);
+            if (accept)
+                bar->SendMessage(WM_COMMAND, CResectionToolbar::IDC_ACCEPT, 0);
+            else
+                w.click(CResectionToolbar::IDC_POINT);
+            session().pump();
+            EXPECT_EQ(session().message_boxes().size(), told + 1) << "told once";
+            EXPECT_EQ(session().pending_handlers(), 0u);
+            EXPECT_EQ(w.focus_id(), CResectionToolbar::IDC_HEIGHT);
+            EXPECT_EQ(w.text(CResectionToolbar::IDC_HEIGHT), CString(L"1.6x"));
+            EXPECT_DOUBLE_EQ(bar->GetResection().instrumentHeight, 1.6);
+        }
+        w.type(CResectionToolbar::IDC_HEIGHT, L"1.6");
+        w.click(CResectionToolbar::IDC_POINT);
+        session().pump();
+        EXPECT_DOUBLE_EQ(bar->GetResection().instrumentHeight, 1.6);
+        ASSERT_EQ(r.result, 1);
+    }
+
     const size_t before = Lines(kvtest::read_bytes(project.dir / "Site.raw")).size();
     session().on<CDlgEditPnts>([](kv::ui::test::WindowDriver& d) {
         d.type(CDlgEditPnts::IDC_EP_ID, L"STN");
