@@ -11,6 +11,7 @@
 
 #include "../core/ExchangeProject.h"
 #include "app/cogo/DrawToolbar.h"
+#include "app/cogo/BaselineToolbar.h"
 #include "app/cogo/LinePartitionToolbar.h"
 #include "app/cogo/OffsetToolbar.h"
 #include "app/cogo/PointTool.h"
@@ -398,6 +399,57 @@ TEST_F(Partition, AnIntervalThatDoesNotReadStaysInItsField)
     d.click(CLinePartitionToolbar::IDC_LP_CLOSE);
     project.session().pump();
     EXPECT_EQ(project.session().message_boxes().size(), 1u);
+}
+
+// The baseline bar refuses what it cannot read, a station in letters or a
+// point the project does not hold, by a tap on another field or on Store:
+// told once, the text and the focus stay, and no point is stored from it.
+TEST_F(Linework, BaselineEntriesThatDoNotReadStayInTheirFields)
+{
+    Point(L"1", 0, 0);
+    Point(L"2", 0, 100);
+    frame->ShowBaselineToolbar(1);
+    frame->OnIdleUpdateCmdUI();
+    project.session().idle();
+    auto* bar = dynamic_cast<CBaselineToolbar*>(frame->GetBar(CMainFrame::BarBaseline));
+    ASSERT_NE(bar, nullptr);
+    WindowDriver d = project.session().window(bar);
+    d.type(CBaselineToolbar::IDC_BL_FIRST, L"1");
+    d.type(CBaselineToolbar::IDC_BL_SECOND, L"2");
+    d.type(CBaselineToolbar::IDC_BL_STATION, L"10");
+    d.type(CBaselineToolbar::IDC_BL_OFFSET, L"5");
+    d.click(CBaselineToolbar::IDC_BL_STATION);
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    ASSERT_EQ(bar->IsStoreEnabled(), 1);
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {CBaselineToolbar::IDC_BL_STATION, CBaselineToolbar::IDC_BL_OFFSET, L"1O"},
+        {CBaselineToolbar::IDC_BL_SECOND, CBaselineToolbar::IDC_BL_STATION, L"NOPE"},
+    };
+    const size_t stored = project.store()->GetPointCount();
+    for (const auto& f : fields) {
+        const CString written = d.text(f.field);
+        for (bool store : {false, true}) {
+            SCOPED_TRACE(CString(f.refused).ToUtf8() + (store ? " then Store" : " then another field"));
+            d.type(f.field, f.refused);
+            const size_t before = project.session().message_boxes().size();
+            project.session().on_message_box(IDOK);
+            d.click(store ? CBaselineToolbar::IDC_BL_STORE : f.other);
+            project.session().pump();
+            EXPECT_EQ(project.session().message_boxes().size(), before + 1) << "told once";
+            EXPECT_EQ(project.session().pending_handlers(), 0u);
+            EXPECT_EQ(d.focus_id(), f.field);
+            EXPECT_EQ(d.text(f.field), CString(f.refused));
+            EXPECT_EQ(project.store()->GetPointCount(), stored) << "nothing stored";
+        }
+        d.type(f.field, written);
+        d.click(f.other);
+    }
+    d.click(CBaselineToolbar::IDC_BL_CLOSE);
+    project.session().pump();
 }
 
 TEST_F(Partition, LineByCountIsStoredIntoTheFigure)
