@@ -205,14 +205,10 @@ int CBaselineToolbar::OnStorePoint()
     // The entry still being typed (Store tapped or Enter pressed in the
     // field) is read as leaving the field reads it; one refused and still
     // there stops here.
-    if (m_bControlsMade) {
-        const HWND focus = ::GetFocus();
-        for (int id : {IDC_BL_FIRST, IDC_BL_SECOND, IDC_BL_STATION, IDC_BL_OFFSET}) {
-            CWnd* field = GetDlgItem(id);
-            if (field && (field->m_hWnd == focus || kv::entry::HoldsRefusedEntry(field)) && !ReadField(id))
-                return 0;
-        }
-    }
+    if (m_bControlsMade &&
+        !kv::entry::ReadPendingEntries(this, {IDC_BL_FIRST, IDC_BL_SECOND, IDC_BL_STATION, IDC_BL_OFFSET},
+                                       [this](int id) { return ReadField(id); }))
+        return 0;
     pickbars::EndMapPick();
     Pnt p;
     p.InitPnt();

@@ -800,31 +800,33 @@ void CDrawToolbar::MoveOn(const CString& endId)
     RefreshFields();
 }
 
-void CDrawToolbar::OnStore()
+bool CDrawToolbar::ReadPendingFields()
 {
     // The entry still being typed (Store tapped or Enter pressed in the
     // field) is read as leaving the field reads it; one refused and still
-    // there stops here.
-    if (m_hWnd && m_bSetUp) {
-        const HWND focus = ::GetFocus();
-        for (int id : {IDC_DR_START, IDC_DR_NEXT, IDC_DR_THIRD, IDC_DR_DISTANCE, IDC_DR_DIRECTION,
-                       IDC_DR_ARC_DIRECTION, IDC_DR_RADIUS, IDC_DR_ARC_VALUE}) {
-            CWnd* field = GetDlgItem(id);
-            if (!field || !field->IsWindowVisible() ||
-                (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
-                continue;
-            if (id == IDC_DR_START)
-                OnStartKillFocus();
-            else if (id == IDC_DR_NEXT)
-                OnNextKillFocus();
-            else if (id == IDC_DR_THIRD)
-                OnThirdKillFocus();
-            else
-                OnValueKillFocus(static_cast<UINT>(id));
-            if (kv::entry::HoldsRefusedEntry(field))
-                return;
-        }
-    }
+    // there stops the command.
+    if (!m_bSetUp)
+        return true;
+    return kv::entry::ReadPendingEntries(this,
+                                         {IDC_DR_START, IDC_DR_NEXT, IDC_DR_THIRD, IDC_DR_DISTANCE, IDC_DR_DIRECTION,
+                                          IDC_DR_ARC_DIRECTION, IDC_DR_RADIUS, IDC_DR_ARC_VALUE},
+                                         [this](int id) {
+                                             if (id == IDC_DR_START)
+                                                 OnStartKillFocus();
+                                             else if (id == IDC_DR_NEXT)
+                                                 OnNextKillFocus();
+                                             else if (id == IDC_DR_THIRD)
+                                                 OnThirdKillFocus();
+                                             else
+                                                 OnValueKillFocus(static_cast<UINT>(id));
+                                             return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+                                         });
+}
+
+void CDrawToolbar::OnStore()
+{
+    if (!ReadPendingFields())
+        return;
     EndPick();
     if (!m_bPreviewValid)
         return;
@@ -856,6 +858,8 @@ void CDrawToolbar::OnStore()
 
 void CDrawToolbar::OnStoreEdit()
 {
+    if (!ReadPendingFields())
+        return;
     EndPick();
     if (!m_bPreviewValid)
         return;

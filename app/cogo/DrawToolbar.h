@@ -169,6 +169,9 @@ private:
     // True when the name typed in point field id is no point of the
     // project: refused in its field (the shared entry refusal).
     bool RefusedPoint(int id, const CString& text);
+    // Reads the field being typed and any holding a refused entry before a
+    // store; false when one is refused.
+    bool ReadPendingFields();
     void FirstSetup();
     void ShowGroups();
     void ShowPrompt();

@@ -280,18 +280,10 @@ bool CGeoCalcDlg::ReadField(int id)
 
 bool CGeoCalcDlg::ReadEntries()
 {
-    if (!m_hWnd)
-        return true;
     // The entry still being typed (a conversion tapped from the field) is
     // read as leaving the field reads it; one refused and still there stops
     // the conversion.
-    const HWND focus = ::GetFocus();
-    for (int id : kFields) {
-        CWnd* field = GetDlgItem(id);
-        if (field && (field->m_hWnd == focus || kv::entry::HoldsRefusedEntry(field)) && !ReadField(id))
-            return false;
-    }
-    return true;
+    return kv::entry::ReadPendingEntries(this, kFields, [this](int id) { return ReadField(id); });
 }
 
 void CGeoCalcDlg::OnKillFocusField(UINT id)

@@ -501,14 +501,10 @@ void CLTPairsDlg::OnOK()
     UpdateData(TRUE);
     // The entry still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    for (CEditEx* edit : {&m_editControl, &m_editNorth, &m_editEast, &m_editElevation}) {
-        if (!edit->m_hWnd || (edit->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(edit)))
-            continue;
-        const bool read = edit == &m_editControl ? ReadControlPoint() : ReadObserved(edit->GetDlgCtrlID());
-        if (!read)
-            return;
-    }
+    if (!kv::entry::ReadPendingEntries(
+            this, {IDC_CONTROL_POINT, IDC_OBSERVED_NORTH, IDC_OBSERVED_EAST, IDC_OBSERVED_ELEVATION},
+            [this](int id) { return id == IDC_CONTROL_POINT ? ReadControlPoint() : ReadObserved(id); }))
+        return;
     CLTParamDlg* parameters = Parameters();
     if (m_mode == ModeNew) {
         CString name = m_strControl;

@@ -772,19 +772,9 @@ void CPageRotTrans::OnKillFocusDistance() { FieldLeft(IDC_DISTANCE); }
 
 bool CPageRotTrans::ReadEntries()
 {
-    if (!m_hWnd)
-        return true;
     // The entry still being typed (Apply from the field) is read as leaving
     // the field reads it; one refused and still there stops the page.
-    const HWND focus = ::GetFocus();
-    for (int id : kEntryFields) {
-        CWnd* field = GetDlgItem(id);
-        if (!field || !field->IsWindowVisible())
-            continue;
-        if ((field->m_hWnd == focus || kv::entry::HoldsRefusedEntry(field)) && !ReadField(id))
-            return false;
-    }
-    return true;
+    return kv::entry::ReadPendingEntries(this, kEntryFields, [this](int id) { return ReadField(id); });
 }
 
 void CPageRotTrans::OnOK()

@@ -184,6 +184,28 @@ bool HoldsRefusedEntry(const CWnd* field)
     return told != ToldEntries().end() && told->second == entry;
 }
 
+bool ReadPendingEntries(CWnd* window, std::initializer_list<int> ids, const std::function<bool(int id)>& read)
+{
+    return ReadPendingEntries(window, std::span<const int>(ids.begin(), ids.size()), read);
+}
+
+bool ReadPendingEntries(CWnd* window, std::span<const int> ids, const std::function<bool(int id)>& read)
+{
+    if (!window || !window->m_hWnd)
+        return true;
+    const HWND focus = ::GetFocus();
+    for (int id : ids) {
+        CWnd* field = window->GetDlgItem(id);
+        if (!field || !field->m_hWnd || !::IsWindowVisible(field->m_hWnd) || !::IsWindowEnabled(field->m_hWnd))
+            continue;
+        if (field->m_hWnd != focus && !HoldsRefusedEntry(field))
+            continue;
+        if (!read(id))
+            return false;
+    }
+    return true;
+}
+
 void DDX_Entry(CDataExchange* pDX, int id, CString& text)
 {
     if (!pDX)

@@ -6,6 +6,10 @@
 // it.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <span>
+
 #include "core/CString.h"
 
 class CDataExchange;
@@ -42,6 +46,14 @@ bool Refuse(CWnd* field, const CString& title, const CString& message);
 // leaves such a field alone, since the surveyor is correcting it and the
 // value it stands for is not the one the window holds.
 bool HoldsRefusedEntry(const CWnd* field);
+
+// For a command that uses a window's entries (OK, Store, Stake, Apply): the
+// field being typed (Enter in it, or a button that takes no focus) and any
+// field still holding a refused entry are read as leaving them reads them,
+// read(id) false when refused. False when one of them is refused: the
+// command stops there. Fields hidden or disabled are left alone.
+bool ReadPendingEntries(CWnd* window, std::span<const int> ids, const std::function<bool(int id)>& read);
+bool ReadPendingEntries(CWnd* window, std::initializer_list<int> ids, const std::function<bool(int id)>& read);
 
 // A data exchange of an entry field's text (DDX_Text) that, writing the
 // window's values into its fields, leaves a field holding a refused entry

@@ -326,12 +326,10 @@ void CPatternToolbar::OnStore()
     // The entry still being typed (Store tapped from the field) is read as
     // leaving the field reads it; one refused and still there stops here.
     if (m_bControlsMade) {
-        const HWND focus = ::GetFocus();
         UpdateData(TRUE);
-        if ((focus == m_editOrigin.m_hWnd || kv::entry::HoldsRefusedEntry(&m_editOrigin)) && !ReadOrigin())
-            return;
-        if ((focus == m_editRotation.m_hWnd || kv::entry::HoldsRefusedEntry(&m_editRotation)) &&
-            !EvaluateRotation(1))
+        if (!kv::entry::ReadPendingEntries(this, {IDC_PT_ORIGIN, IDC_PT_ROTATION}, [this](int id) {
+                return id == IDC_PT_ORIGIN ? ReadOrigin() : EvaluateRotation(1);
+            }))
             return;
     }
     StorePoints();

@@ -329,15 +329,11 @@ void CGPSDlgRefKnown::OnOK()
 {
     // The entry still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    for (int id : kFields) {
-        CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
-        if (!field || (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
-            continue;
-        FieldChanged(id);
-        if (kv::entry::HoldsRefusedEntry(field))
-            return;
-    }
+    if (!kv::entry::ReadPendingEntries(this, kFields, [this](int id) {
+            FieldChanged(id);
+            return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        }))
+        return;
     G2* g2 = gnssui::Manager();
     if (!g2)
         return;

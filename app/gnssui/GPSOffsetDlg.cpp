@@ -114,14 +114,13 @@ void CGPSOffsetDlg::OnOK()
 {
     // The entry still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    for (int i = 0; i < 3; ++i) {
-        CEditEx& edit = m_edits[i];
-        if (!edit.m_hWnd || (edit.m_hWnd != focus && !kv::entry::HoldsRefusedEntry(&edit)))
-            continue;
+    const bool read = kv::entry::ReadPendingEntries(this, kFields, [this](int id) {
+        const int i = id == IDC_DIRECTION ? 0 : id == IDC_HORZ ? 1 : 2;
         if (Typed(i) && !ReadField(i))
-            return;
+            return false;
         ShowValues();
-    }
-    CXGDialog::OnOK();
+        return true;
+    });
+    if (read)
+        CXGDialog::OnOK();
 }

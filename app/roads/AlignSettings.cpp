@@ -699,31 +699,19 @@ int CAlignSettings::ReadDistance(int id, double* value, int station)
 
 bool CAlignSettings::ReadEntries()
 {
-    if (!m_hWnd)
-        return true;
-    const struct {
-        int id;
-        void (CAlignSettings::*read)();
-    } fields[] = {
-        {IDC_RS_STATION, &CAlignSettings::OnStartStationChanged},
-        {IDC_RS_COORD1, &CAlignSettings::OnFirstCoordChanged},
-        {IDC_RS_COORD2, &CAlignSettings::OnSecondCoordChanged},
-        {IDC_RS_START_POINT, &CAlignSettings::OnStartPointChanged},
-    };
     // The entry still being typed (OK or Stake tapped from the field) is
     // read as leaving the field reads it; one refused and still there stops
     // here.
-    const HWND focus = ::GetFocus();
-    for (const auto& f : fields) {
-        CWnd* field = GetDlgItem(f.id);
-        if (!field || !field->IsWindowVisible() ||
-            (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
-            continue;
-        (this->*f.read)();
-        if (kv::entry::HoldsRefusedEntry(field))
-            return false;
-    }
-    return true;
+    return kv::entry::ReadPendingEntries(
+        this, {IDC_RS_STATION, IDC_RS_COORD1, IDC_RS_COORD2, IDC_RS_START_POINT}, [this](int id) {
+            switch (id) {
+            case IDC_RS_STATION: OnStartStationChanged(); break;
+            case IDC_RS_COORD1: OnFirstCoordChanged(); break;
+            case IDC_RS_COORD2: OnSecondCoordChanged(); break;
+            default: OnStartPointChanged(); break;
+            }
+            return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        });
 }
 
 void CAlignSettings::OnStartStationChanged()

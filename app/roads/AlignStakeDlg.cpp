@@ -253,33 +253,22 @@ int CAlignStakeDlg::ReadDistance(int id, double* value, int station)
 
 bool CAlignStakeDlg::ReadEntries()
 {
-    if (!m_hWnd)
-        return true;
-    const struct {
-        int id;
-        void (CAlignStakeDlg::*read)();
-    } fields[] = {
-        {IDC_AS_STATION, &CAlignStakeDlg::OnStationChanged},
-        {IDC_AS_OFFSET, &CAlignStakeDlg::OnOffsetChanged},
-        {IDC_AS_TOTAL, &CAlignStakeDlg::OnTotalOffsetChanged},
-        {IDC_AS_ELEVATION, &CAlignStakeDlg::OnElevationChanged},
-        {IDC_AS_VERTICAL, &CAlignStakeDlg::OnVerticalOffsetChanged},
-        {IDC_AS_EXTRA, &CAlignStakeDlg::OnExtraOffsetChanged},
-        {IDC_AS_INTERVAL, &CAlignStakeDlg::OnIntervalChanged},
-    };
     // The entry still being typed (Stake tapped from the field) is read as
     // leaving the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    for (const auto& f : fields) {
-        CWnd* field = GetDlgItem(f.id);
-        if (!field || !field->IsWindowVisible() ||
-            (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
-            continue;
-        (this->*f.read)();
-        if (kv::entry::HoldsRefusedEntry(field))
-            return false;
-    }
-    return true;
+    return kv::entry::ReadPendingEntries(
+        this, {IDC_AS_STATION, IDC_AS_OFFSET, IDC_AS_TOTAL, IDC_AS_ELEVATION, IDC_AS_VERTICAL, IDC_AS_EXTRA, IDC_AS_INTERVAL},
+        [this](int id) {
+            switch (id) {
+            case IDC_AS_STATION: OnStationChanged(); break;
+            case IDC_AS_OFFSET: OnOffsetChanged(); break;
+            case IDC_AS_TOTAL: OnTotalOffsetChanged(); break;
+            case IDC_AS_ELEVATION: OnElevationChanged(); break;
+            case IDC_AS_VERTICAL: OnVerticalOffsetChanged(); break;
+            case IDC_AS_EXTRA: OnExtraOffsetChanged(); break;
+            default: OnIntervalChanged(); break;
+            }
+            return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        });
 }
 
 void CAlignStakeDlg::UpdateControls()

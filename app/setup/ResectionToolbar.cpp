@@ -287,14 +287,14 @@ void CResectionToolbar::OnAccept()
 {
     // The height still being typed (Accept tapped from the field) is read as
     // leaving the field reads it; one refused and still there stops here.
-    if (heightEntry.m_hWnd &&
-        (heightEntry.m_hWnd == ::GetFocus() || kv::entry::HoldsRefusedEntry(&heightEntry))) {
-        const bool read = ReadHeight();
+    const bool read = kv::entry::ReadPendingEntries(this, {IDC_HEIGHT}, [this](int) {
+        const bool ok = ReadHeight();
         heightText = Distance(resection.instrumentHeight);
         Recompute();
-        if (!read)
-            return;
-    }
+        return ok;
+    });
+    if (!read)
+        return;
     if (resection.result != 1)
         return;
     CKestrovaApp* app = App();

@@ -307,18 +307,15 @@ void CTravDefineDlg::OnOK()
 {
     // The azimuth still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    if (CWnd* field = GetDlgItem(IDC_AZIMUTH);
-        field && (field->m_hWnd == ::GetFocus() || kv::entry::HoldsRefusedEntry(field)) && !ReadAzimuth())
+    const bool read = kv::entry::ReadPendingEntries(
+        this, {int(IDC_AZIMUTH), int(IDC_CLOSING_REFERENCE), int(IDC_CLOSING_STATION)}, [this](int id) {
+            if (id == IDC_AZIMUTH)
+                return ReadAzimuth();
+            id == IDC_CLOSING_REFERENCE ? OnReferenceChanged() : OnStationChanged();
+            return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        });
+    if (!read)
         return;
-    for (int id : {int(IDC_CLOSING_REFERENCE), int(IDC_CLOSING_STATION)}) {
-        CWnd* field = GetDlgItem(id);
-        if (!field || !field->IsWindowEnabled() ||
-            (field->m_hWnd != ::GetFocus() && !kv::entry::HoldsRefusedEntry(field)))
-            continue;
-        id == IDC_CLOSING_REFERENCE ? OnReferenceChanged() : OnStationChanged();
-        if (kv::entry::HoldsRefusedEntry(field))
-            return;
-    }
     CTravCloseDlg closure(this, m_status, this);
     closure.DoModal();
 }

@@ -468,24 +468,20 @@ void CStkLineDlg::OnOK()
         UpdateData(TRUE);
         // The entry still being typed (Enter in the field) is read as
         // leaving the field reads it; one refused and still there stops here.
-        const struct {
-            int id;
-            void (CStkLineDlg::*read)();
-        } fields[] = {{IDC_SL_START, &CStkLineDlg::OnStartKillFocus},
-                      {IDC_SL_STATION, &CStkLineDlg::OnStationKillFocus},
-                      {IDC_SL_STATION_STEP, &CStkLineDlg::OnStationStepKillFocus},
-                      {IDC_SL_OFFSET, &CStkLineDlg::OnOffsetKillFocus},
-                      {IDC_SL_OFFSET_STEP, &CStkLineDlg::OnOffsetStepKillFocus}};
-        const HWND focus = ::GetFocus();
-        for (const auto& f : fields) {
-            CWnd* field = GetDlgItem(f.id);
-            if (!field || !field->IsWindowVisible() ||
-                (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
-                continue;
-            (this->*f.read)();
-            if (kv::entry::HoldsRefusedEntry(field))
-                return;
-        }
+        const bool read = kv::entry::ReadPendingEntries(
+            this, {IDC_SL_START, IDC_SL_STATION, IDC_SL_STATION_STEP, IDC_SL_OFFSET, IDC_SL_OFFSET_STEP},
+            [this](int id) {
+                switch (id) {
+                case IDC_SL_START: OnStartKillFocus(); break;
+                case IDC_SL_STATION: OnStationKillFocus(); break;
+                case IDC_SL_STATION_STEP: OnStationStepKillFocus(); break;
+                case IDC_SL_OFFSET: OnOffsetKillFocus(); break;
+                default: OnOffsetStepKillFocus(); break;
+                }
+                return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+            });
+        if (!read)
+            return;
     }
     if (!Figure)
         return;

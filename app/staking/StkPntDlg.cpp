@@ -439,14 +439,14 @@ void CStkPntDlg::OnOK()
     UpdateData(TRUE);
     // The offset still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    for (CEditEx* edit : {&m_direction, &m_distance}) {
-        if (!edit->m_hWnd || (edit->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(edit)))
-            continue;
-        if (!ReadOffset(edit == &m_direction ? IDC_SP_DIRECTION : IDC_SP_DISTANCE))
-            return;
+    const bool read = kv::entry::ReadPendingEntries(this, {IDC_SP_DIRECTION, IDC_SP_DISTANCE}, [this](int id) {
+        if (!ReadOffset(id))
+            return false;
         UpdateDisplay();
-    }
+        return true;
+    });
+    if (!read)
+        return;
     // An offset point is a new position, not the stored point it came from.
     if (std::fabs(StakedPoint.easting - ChosenPoint.easting) > 1e-07 ||
         std::fabs(StakedPoint.northing - ChosenPoint.northing) > 1e-07 ||

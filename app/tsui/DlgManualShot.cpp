@@ -150,12 +150,8 @@ void CDlgManualShot::OnOK()
 {
     // The entry still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    for (int id : {IDC_HZ, IDC_ZENITH, IDC_SLOPE}) {
-        CWnd* field = GetDlgItem(id);
-        if (field && (field->m_hWnd == focus || kv::entry::HoldsRefusedEntry(field)) && !ReadField(id))
-            return;
-    }
+    if (!kv::entry::ReadPendingEntries(this, {IDC_HZ, IDC_ZENITH, IDC_SLOPE}, [this](int id) { return ReadField(id); }))
+        return;
     // The values are those taken as each field was left.
     Last() = {m_hz, m_zenith, m_slope};
     CXGDialog::OnOK();

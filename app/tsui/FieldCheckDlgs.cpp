@@ -607,13 +607,9 @@ void CDlgShootBm::OnOK()
     UpdateData(TRUE);
     // The entry still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    for (int id : {IDC_POINT, IDC_BM_ELEV, IDC_HT, IDC_HI}) {
-        CWnd* field = GetDlgItem(id);
-        if (field && field->IsWindowEnabled() && (field->m_hWnd == focus || kv::entry::HoldsRefusedEntry(field)) &&
-            !ReadField(id))
-            return;
-    }
+    if (!kv::entry::ReadPendingEntries(this, {IDC_POINT, IDC_BM_ELEV, IDC_HT, IDC_HI},
+                                       [this](int id) { return ReadField(id); }))
+        return;
     UpdateValues();
     if (!m_canAccept)
         return;

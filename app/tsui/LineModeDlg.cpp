@@ -558,19 +558,14 @@ void CLineDistOffsetDlg::OnOK()
 {
     // The offset still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    const struct {
-        int id;
-        double* value;
-    } fields[] = {{IDC_ALONG, &m_along}, {IDC_ACROSS, &m_across}, {IDC_VERTICAL, &m_vertical}};
-    for (const auto& f : fields) {
-        CWnd* field = GetDlgItem(f.id);
-        if (!field || (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
-            continue;
-        if (!Evaluate(f.id, f.value))
-            return;
+    const bool read = kv::entry::ReadPendingEntries(this, {IDC_ALONG, IDC_ACROSS, IDC_VERTICAL}, [this](int id) {
+        if (!Evaluate(id, id == IDC_ALONG ? &m_along : id == IDC_ACROSS ? &m_across : &m_vertical))
+            return false;
         ShowOffsets();
-    }
+        return true;
+    });
+    if (!read)
+        return;
     CLineModeDlg::OnOK();
 }
 

@@ -137,11 +137,9 @@ void CManualDistanceDlg::OnOK()
 {
     // The distance still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    if (!m_waitingForMeter) {
-        CWnd* field = GetDlgItem(IDC_DISTANCE);
-        if (field && (field->m_hWnd == ::GetFocus() || kv::entry::HoldsRefusedEntry(field)) && !ReadDistance())
-            return;
-    }
+    if (!m_waitingForMeter &&
+        !kv::entry::ReadPendingEntries(this, {IDC_DISTANCE}, [this](int) { return ReadDistance(); }))
+        return;
     StopWaiting();
     CXGDialog::OnOK();
 }

@@ -186,22 +186,19 @@ void COccupyRoomDlg::OnOK()
 {
     // The entry still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops here.
-    const HWND focus = ::GetFocus();
-    const struct {
-        int id;
-        double* value;
-    } fields[] = {{IDC_HEIGHT, &m_instrumentHeight},
-                  {IDC_EAST, &m_origin.easting},
-                  {IDC_NORTH, &m_origin.northing},
-                  {IDC_ELEVATION, &m_origin.elevation}};
-    for (const auto& f : fields) {
-        CWnd* field = m_hWnd ? GetDlgItem(f.id) : nullptr;
-        if (!field || (field->m_hWnd != focus && !kv::entry::HoldsRefusedEntry(field)))
-            continue;
-        if (!Evaluate(f.id, f.value))
-            return;
-        ShowValues();
-    }
+    const bool read =
+        kv::entry::ReadPendingEntries(this, {IDC_HEIGHT, IDC_EAST, IDC_NORTH, IDC_ELEVATION}, [this](int id) {
+            double* value = id == IDC_HEIGHT ? &m_instrumentHeight
+                            : id == IDC_EAST ? &m_origin.easting
+                            : id == IDC_NORTH ? &m_origin.northing
+                                              : &m_origin.elevation;
+            if (!Evaluate(id, value))
+                return false;
+            ShowValues();
+            return true;
+        });
+    if (!read)
+        return;
     Hud(Text(IDS_FIRST_SHOT));
     CKestrovaApp* app = App();
     auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;

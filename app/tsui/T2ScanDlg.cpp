@@ -189,21 +189,19 @@ void CT2ScanDlg::OnOK()
 {
     // The angle still being typed (Enter in the field) is read as leaving
     // the field reads it; one refused and still there stops the scan.
-    const HWND focus = ::GetFocus();
-    const struct {
-        int id;
-        double* value;
-    } fields[] = {{IDC_HZ_START, &m_hzStart}, {IDC_HZ_END, &m_hzEnd}, {IDC_V_START, &m_vStart},
-                  {IDC_V_END, &m_vEnd},       {IDC_STEP, &m_step}};
-    for (const auto& f : fields) {
-        CWnd* field = m_hWnd ? GetDlgItem(f.id) : nullptr;
-        if (field && (field->m_hWnd == focus || kv::entry::HoldsRefusedEntry(field))) {
-            const bool read = tsui::ReadAngleField(*this, f.id, f.value);
+    const bool read = kv::entry::ReadPendingEntries(
+        this, {IDC_HZ_START, IDC_HZ_END, IDC_V_START, IDC_V_END, IDC_STEP}, [this](int id) {
+            double* value = id == IDC_HZ_START ? &m_hzStart
+                            : id == IDC_HZ_END ? &m_hzEnd
+                            : id == IDC_V_START ? &m_vStart
+                            : id == IDC_V_END   ? &m_vEnd
+                                                : &m_step;
+            const bool ok = tsui::ReadAngleField(*this, id, value);
             Refresh();
-            if (!read)
-                return;
-        }
-    }
+            return ok;
+        });
+    if (!read)
+        return;
     if (!m_pT2 || !(m_step > 0.0))
         return;
     UpdateData(TRUE);
