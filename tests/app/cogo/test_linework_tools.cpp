@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/cogo/DrawToolbar.h"
 #include "app/cogo/BaselineToolbar.h"
@@ -434,15 +435,9 @@ TEST_F(Linework, BaselineEntriesThatDoNotReadStayInTheirFields)
         const CString written = d.text(f.field);
         for (bool store : {false, true}) {
             SCOPED_TRACE(CString(f.refused).ToUtf8() + (store ? " then Store" : " then another field"));
-            d.type(f.field, f.refused);
-            const size_t before = project.session().message_boxes().size();
-            project.session().on_message_box(IDOK);
-            d.click(store ? CBaselineToolbar::IDC_BL_STORE : f.other);
-            project.session().pump();
-            EXPECT_EQ(project.session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(project.session().pending_handlers(), 0u);
-            EXPECT_EQ(d.focus_id(), f.field);
-            EXPECT_EQ(d.text(f.field), CString(f.refused));
+            kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] {
+                d.click(store ? CBaselineToolbar::IDC_BL_STORE : f.other);
+            });
             EXPECT_EQ(project.store()->GetPointCount(), stored) << "nothing stored";
         }
         d.type(f.field, written);
@@ -749,15 +744,9 @@ TEST_F(Draw, RefusedEntriesStayInTheirFieldsAndStoreNothing)
         const CString written = d.text(f.field);
         for (bool store : {false, true}) {
             SCOPED_TRACE(CString(f.refused).ToUtf8() + (store ? " then Store" : " then another field"));
-            d.type(f.field, f.refused);
-            const size_t before = project.session().message_boxes().size();
-            project.session().on_message_box(IDOK);
-            d.click(store ? CDrawToolbar::IDC_DR_STORE : f.other);
-            project.session().pump();
-            EXPECT_EQ(project.session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(project.session().pending_handlers(), 0u);
-            EXPECT_EQ(d.focus_id(), f.field);
-            EXPECT_EQ(d.text(f.field), CString(f.refused));
+            kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] {
+                d.click(store ? CDrawToolbar::IDC_DR_STORE : f.other);
+            });
             EXPECT_EQ(Stored(L"101"), nullptr) << "nothing stored";
         }
         d.type(f.field, written);

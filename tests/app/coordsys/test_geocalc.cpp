@@ -9,6 +9,7 @@
 
 #include "../../platform/nvmap/NvmapOracle.h"
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/coordsys/GeoCalcDlg.h"
 #include "app/coordsys/GeoCoordSys.h"
@@ -168,19 +169,14 @@ TEST_F(GeoCalc, RefusedEntriesKeepTheirTextAndConvertNothing)
             const CString written = d.text(f.field);
             for (int way = 0; way < 3; ++way) {
                 SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-                d.type(f.field, f.refused);
-                const size_t before = session().message_boxes().size();
-                session().on_message_box(IDOK);
-                if (way == 0)
-                    d.click(f.other);
-                else if (way == 1)
-                    d.click(f.convert);
-                else
-                    d.press(VK_TAB);
-                EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-                EXPECT_EQ(session().pending_handlers(), 0u);
-                EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
-                EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                    if (way == 0)
+                        d.click(f.other);
+                    else if (way == 1)
+                        d.click(f.convert);
+                    else
+                        d.press(VK_TAB);
+                });
                 unchanged();
             }
             // Put back as it was written, it is the value held again.

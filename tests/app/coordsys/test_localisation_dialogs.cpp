@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../gnssui/StatusDriver.h"
 #include "../mainframe/ProjectFrame.h"
 #include "UserSystems.h"
@@ -489,15 +490,9 @@ TEST_F(LocalisationUi, RefusedEntriesKeepTheirTextAndStoreNoPair)
     for (const auto& f : fields) {
         for (const auto& way : ways) {
             SCOPED_TRACE(std::string(way.name) + " from field " + std::to_string(f.field));
-            d.type(f.field, f.refused);
-            const size_t before = session().message_boxes().size();
-            session().on_message_box(IDOK);
-            way.leave(d, f.other);
-            session().pump();
-            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(session().pending_handlers(), 0u);
-            EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
-            EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+            kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                way.leave(d, f.other);
+            });
             EXPECT_EQ(pairs->GetMode(), CLTPairsDlg::ModeNew);
             EXPECT_TRUE(params->GetPairs().empty());
         }

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/coordsys/PageRotTrans.h"
 #include "app/core/KestrovaApp.h"
@@ -379,16 +380,10 @@ TEST_F(RotTrans, RefusedEntriesKeepTheirTextAndTheFocusAndMoveNothing)
         d.click(f.mode);
         for (const auto& way : ways) {
             SCOPED_TRACE(std::string(way.name) + " from field " + std::to_string(f.field));
-            d.type(f.field, f.refused);
-            const size_t before = session().message_boxes().size();
-            session().on_message_box(IDOK, f.message ? CString(CLoadStr(f.message)) : CString());
-            // Apply reached with the entry refused would ask for the points.
-            way.leave(d, f.other);
-            session().pump();
-            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(session().pending_handlers(), 0u);
-            EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
-            EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+            kvtest::ExpectRefused(
+                session(), d, f.field, f.refused,
+                // Apply reached with the entry refused would ask for the points.
+                [&] { way.leave(d, f.other); }, f.message ? CString(CLoadStr(f.message)) : CString());
             EXPECT_TRUE(::IsWindowVisible(d.hwnd()));
         }
         // Corrected, the field reads and is left without a word.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/figures/Pattern.h"
@@ -427,15 +428,9 @@ TEST_F(PatternUi, ToolBarPlacesAndStoresConsecutivePoints)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        d.type(CPatternToolbar::IDC_PT_ROTATION, L"9o");
-        const size_t before = session().message_boxes().size();
-        session().on_message_box(IDOK);
-        way.leave(d);
-        session().pump();
-        EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-        EXPECT_EQ(session().pending_handlers(), 0u);
-        EXPECT_EQ(d.focus_id(), CPatternToolbar::IDC_PT_ROTATION);
-        EXPECT_EQ(d.text(CPatternToolbar::IDC_PT_ROTATION), CString(L"9o"));
+        kvtest::ExpectRefused(session(), d, CPatternToolbar::IDC_PT_ROTATION, L"9o", [&] {
+            way.leave(d);
+        });
         EXPECT_EQ(project.store()->FindPoint(L"500"), nullptr) << "nothing stored";
     }
     d.type(CPatternToolbar::IDC_PT_ROTATION, L"90");

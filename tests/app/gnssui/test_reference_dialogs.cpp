@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../support/RefusedEntry.h"
 #include "../coordsys/UserSystems.h"
 #include "../core/ExchangeProject.h"
 #include "StatusDriver.h"
@@ -214,19 +215,14 @@ TEST_F(Reference, KnownPositionEntriesThatDoNotReadStayInTheirFields)
         const CString written = w.text(f.field);
         for (int way = 0; way < 3; ++way) {
             SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-            w.type(f.field, f.refused);
-            const size_t before = session().message_boxes().size();
-            session().on_message_box(IDOK);
-            if (way == 0)
-                w.click(f.other);
-            else if (way == 1)
-                w.click(IDOK);
-            else
-                w.press(VK_TAB);
-            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(session().pending_handlers(), 0u);
-            EXPECT_EQ(w.focus_id(), f.field) << "the field keeps the focus";
-            EXPECT_EQ(w.text(f.field), CString(f.refused)) << "the entry stays as typed";
+            kvtest::ExpectRefused(session(), w, f.field, f.refused, [&] {
+                if (way == 0)
+                    w.click(f.other);
+                else if (way == 1)
+                    w.click(IDOK);
+                else
+                    w.press(VK_TAB);
+            });
             EXPECT_TRUE(dlg.IsWindowVisible());
             EXPECT_DOUBLE_EQ(dlg.GetHeight(), height);
             EXPECT_DOUBLE_EQ(dlg.GetEasting(), easting);
@@ -595,16 +591,12 @@ TEST_F(Measure, OffsetPointFromHorizontalAndVerticalDistances)
             // and no offset is taken from it.
             for (bool enter : {false, true}) {
                 SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
-                o.type(CGPSOffsetDlg::IDC_HORZ, L"3..");
-                const size_t before = session().message_boxes().size();
-                session().on_message_box(IDOK);
-                if (enter)
-                    o.press(VK_RETURN);
-                else
-                    o.click(CGPSOffsetDlg::IDC_VERT);
-                EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-                EXPECT_EQ(o.focus_id(), CGPSOffsetDlg::IDC_HORZ);
-                EXPECT_EQ(o.text(CGPSOffsetDlg::IDC_HORZ), CString(L"3.."));
+                kvtest::ExpectRefused(session(), o, CGPSOffsetDlg::IDC_HORZ, L"3..", [&] {
+                    if (enter)
+                        o.press(VK_RETURN);
+                    else
+                        o.click(CGPSOffsetDlg::IDC_VERT);
+                });
             }
             o.type(CGPSOffsetDlg::IDC_HORZ, L"3");
             o.type(CGPSOffsetDlg::IDC_DIRECTION, L"90");

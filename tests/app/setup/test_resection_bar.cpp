@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/points/DlgEditPnts.h"
@@ -129,18 +130,12 @@ TEST_F(ResectionBar, SolvesAndLogsTheResection)
         kv::ui::test::WindowDriver w = session().window(bar);
         for (bool accept : {false, true}) {
             SCOPED_TRACE(accept ? "Accept" : "a tap on the point field");
-            w.type(CResectionToolbar::IDC_HEIGHT, L"1.6x");
-            const size_t told = session().message_boxes().size();
-            session().on_message_box(IDOK);
-            if (accept)
-                bar->SendMessage(WM_COMMAND, CResectionToolbar::IDC_ACCEPT, 0);
-            else
-                w.click(CResectionToolbar::IDC_POINT);
-            session().pump();
-            EXPECT_EQ(session().message_boxes().size(), told + 1) << "told once";
-            EXPECT_EQ(session().pending_handlers(), 0u);
-            EXPECT_EQ(w.focus_id(), CResectionToolbar::IDC_HEIGHT);
-            EXPECT_EQ(w.text(CResectionToolbar::IDC_HEIGHT), CString(L"1.6x"));
+            kvtest::ExpectRefused(session(), w, CResectionToolbar::IDC_HEIGHT, L"1.6x", [&] {
+                if (accept)
+                    bar->SendMessage(WM_COMMAND, CResectionToolbar::IDC_ACCEPT, 0);
+                else
+                    w.click(CResectionToolbar::IDC_POINT);
+            });
             EXPECT_DOUBLE_EQ(bar->GetResection().instrumentHeight, 1.6);
         }
         w.type(CResectionToolbar::IDC_HEIGHT, L"1.6");

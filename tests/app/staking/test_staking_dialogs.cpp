@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "StakingFixture.h"
 #include "app/core/SurveyUtility.h"
 #include "app/cogo/PointTool.h"
@@ -85,20 +86,14 @@ TEST_F(Dialogs, StakePointsWithAnOffsetHandsOverANewPoint)
     for (int id : {CStkPntDlg::IDC_SP_DIRECTION, CStkPntDlg::IDC_SP_DISTANCE}) {
         for (int way = 0; way < 3; ++way) {
             SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(id));
-            d.type(id, L"5,5");
-            const size_t before = session().message_boxes().size();
-            session().on_message_box(IDOK);
-            if (way == 0)
-                d.click(CStkPntDlg::IDC_SP_ID);
-            else if (way == 1)
-                d.press(VK_TAB);
-            else
-                d.click(IDOK);
-            session().pump();
-            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(session().pending_handlers(), 0u);
-            EXPECT_EQ(d.focus_id(), id);
-            EXPECT_EQ(d.text(id), CString(L"5,5"));
+            kvtest::ExpectRefused(session(), d, id, L"5,5", [&] {
+                if (way == 0)
+                    d.click(CStkPntDlg::IDC_SP_ID);
+                else if (way == 1)
+                    d.press(VK_TAB);
+                else
+                    d.click(IDOK);
+            });
             EXPECT_TRUE(dlg.IsWindowVisible());
             EXPECT_NE(bar->StakeMode, 1);
             EXPECT_EQ(dlg.OffsetDistance, 0.0);
@@ -254,20 +249,14 @@ TEST_F(Dialogs, StakeLineStationOffsetOnAStraightFigure)
         const CString written = d.text(id);
         for (int way = 0; way < 3; ++way) {
             SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(id));
-            d.type(id, L"1+5O");
-            const size_t before = session().message_boxes().size();
-            session().on_message_box(IDOK);
-            if (way == 0)
-                d.click(CStkLineDlg::IDC_SL_OFFSET_MORE);
-            else if (way == 1)
-                d.press(VK_TAB);
-            else
-                d.click(IDOK);
-            session().pump();
-            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(session().pending_handlers(), 0u);
-            EXPECT_EQ(d.focus_id(), id);
-            EXPECT_EQ(d.text(id), CString(L"1+5O"));
+            kvtest::ExpectRefused(session(), d, id, L"1+5O", [&] {
+                if (way == 0)
+                    d.click(CStkLineDlg::IDC_SL_OFFSET_MORE);
+                else if (way == 1)
+                    d.press(VK_TAB);
+                else
+                    d.click(IDOK);
+            });
             EXPECT_TRUE(dlg.IsWindowVisible());
             EXPECT_NEAR(dlg.Station, 150.0, 1e-12);
         }
@@ -428,20 +417,14 @@ TEST_F(Dialogs, StakeElevationStartsElevationStakingAndComesBack)
     // and no staking starts.
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
-        d.type(CStakeHgtDlg::IDC_SH_ELEVATION, L"12.5+");
-        const size_t before = session().message_boxes().size();
-        session().on_message_box(IDOK);
-        if (way == 0)
-            d.press(VK_TAB);
-        else if (way == 1)
-            d.press(VK_RETURN);
-        else
-            d.click(IDOK);
-        session().pump();
-        EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-        EXPECT_EQ(session().pending_handlers(), 0u);
-        EXPECT_EQ(d.focus_id(), CStakeHgtDlg::IDC_SH_ELEVATION);
-        EXPECT_EQ(d.text(CStakeHgtDlg::IDC_SH_ELEVATION), CString(L"12.5+"));
+        kvtest::ExpectRefused(session(), d, CStakeHgtDlg::IDC_SH_ELEVATION, L"12.5+", [&] {
+            if (way == 0)
+                d.press(VK_TAB);
+            else if (way == 1)
+                d.press(VK_RETURN);
+            else
+                d.click(IDOK);
+        });
         EXPECT_TRUE(dlg.IsWindowVisible());
         EXPECT_NE(bar->StakeMode, 6);
     }

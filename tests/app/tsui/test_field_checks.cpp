@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -564,15 +565,10 @@ TEST_F(FieldChecks, BenchmarkEntriesRefusedKeepTheirTextAndWriteNothing)
                 // From a dialog that could write (OK enabled).
                 d.type(f.field, f.good);
                 d.press(VK_TAB);
-                d.type(f.field, f.refused);
-                const size_t before = session().message_boxes().size();
-                session().on_message_box(IDOK);
-                // OK reached with the entry refused would ask to write.
-                way.leave(d, f.other);
-                EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-                EXPECT_EQ(session().pending_handlers(), 0u);
-                EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
-                EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                    // OK reached with the entry refused would ask to write.
+                    way.leave(d, f.other);
+                });
             }
             const size_t before = session().message_boxes().size();
             d.type(f.field, f.good);

@@ -2,6 +2,7 @@
 // robot: the search window, the tolerances, the EDM settings, the radio, the
 // joystick, set angle and point scanning; what reaches the instrument and the
 // profile, and a picture of each.
+#include "../../support/RefusedEntry.h"
 #include "InstDialogFixture.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/setup/ProfileT2.h"
@@ -276,17 +277,12 @@ TEST_F(InstDialogTest, SetAngleTurnsToTypedAnglesAndChangesFace)
         for (bool byTurn : {false, true}) {
             SCOPED_TRACE(byTurn ? "Turn To" : "Tab");
             fake.ClearRequests();
-            d.type(CT2SetAngleDlg::IDC_HZ, L"4S");
-            const size_t before = session().message_boxes().size();
-            session().on_message_box(IDOK);
-            if (byTurn)
-                d.click(CT2SetAngleDlg::IDC_TURN_TO);
-            else
-                d.press(VK_TAB);
-            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(session().pending_handlers(), 0u);
-            EXPECT_EQ(d.focus_id(), CT2SetAngleDlg::IDC_HZ);
-            EXPECT_EQ(d.text(CT2SetAngleDlg::IDC_HZ), CString(L"4S"));
+            kvtest::ExpectRefused(session(), d, CT2SetAngleDlg::IDC_HZ, L"4S", [&] {
+                if (byTurn)
+                    d.click(CT2SetAngleDlg::IDC_TURN_TO);
+                else
+                    d.press(VK_TAB);
+            });
             EXPECT_TRUE(Calls(9027).empty()) << "not turned";
             EXPECT_DOUBLE_EQ(dlg.GetHz(), 45.0);
         }
@@ -406,19 +402,14 @@ TEST_F(InstDialogTest, ScanAnglesThatDoNotReadStayInTheirFields)
             const CString written = d.text(f.field);
             for (int way = 0; way < 3; ++way) {
                 SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-                d.type(f.field, f.refused);
-                const size_t before = session().message_boxes().size();
-                session().on_message_box(IDOK);
-                if (way == 0)
-                    d.click(f.other);
-                else if (way == 1)
-                    d.click(IDOK);  // a scan begun would ask first
-                else
-                    d.press(VK_TAB);
-                EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-                EXPECT_EQ(session().pending_handlers(), 0u);
-                EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
-                EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                    if (way == 0)
+                        d.click(f.other);
+                    else if (way == 1)
+                        d.click(IDOK);  // a scan begun would ask first
+                    else
+                        d.press(VK_TAB);
+                });
             }
             d.type(f.field, written);
             d.press(VK_TAB);
@@ -451,19 +442,14 @@ TEST_F(InstDialogTest, ManualShotValuesThatDoNotReadStayInTheirFields)
             const CString written = d.text(f.field);
             for (int way = 0; way < 3; ++way) {
                 SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-                d.type(f.field, f.refused);
-                const size_t before = session().message_boxes().size();
-                session().on_message_box(IDOK);
-                if (way == 0)
-                    d.click(f.other);
-                else if (way == 1)
-                    d.click(IDOK);
-                else
-                    d.press(VK_TAB);
-                EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-                EXPECT_EQ(session().pending_handlers(), 0u);
-                EXPECT_EQ(d.focus_id(), f.field) << "the field keeps the focus";
-                EXPECT_EQ(d.text(f.field), CString(f.refused)) << "the entry stays as typed";
+                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                    if (way == 0)
+                        d.click(f.other);
+                    else if (way == 1)
+                        d.click(IDOK);
+                    else
+                        d.press(VK_TAB);
+                });
             }
             d.type(f.field, written);
             d.press(VK_TAB);

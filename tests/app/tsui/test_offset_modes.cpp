@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "../core/FakePort.h"
 #include "app/mainframe/MainFrame.h"
@@ -231,16 +232,12 @@ TEST_F(OffsetModes, DistanceOffsetCarriesThePointAndWritesTheOffsets)
         // is taken with it.
         for (bool enter : {false, true}) {
             SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
-            d.type(CDistOffsetDlg::IDC_HD, L"2..");
-            const size_t before = session().message_boxes().size();
-            session().on_message_box(IDOK);
-            if (enter)
-                d.press(VK_RETURN);
-            else
-                d.click(CDistOffsetDlg::IDC_LR);
-            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(d.focus_id(), CDistOffsetDlg::IDC_HD);
-            EXPECT_EQ(d.text(CDistOffsetDlg::IDC_HD), CString(L"2.."));
+            kvtest::ExpectRefused(session(), d, CDistOffsetDlg::IDC_HD, L"2..", [&] {
+                if (enter)
+                    d.press(VK_RETURN);
+                else
+                    d.click(CDistOffsetDlg::IDC_LR);
+            });
         }
         d.type(CDistOffsetDlg::IDC_HD, L"2");
         d.type(CDistOffsetDlg::IDC_LR, L"-1");  // a magnitude: the sign button decides
@@ -603,16 +600,12 @@ TEST_F(OffsetModes, OccupyRoomPlacesTheStationSoTheBaselineRunsEast)
         // observation starts from it.
         for (bool enter : {false, true}) {
             SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
-            d.type(COccupyRoomDlg::IDC_HEIGHT, L"1,45");
-            const size_t before = session().message_boxes().size();
-            session().on_message_box(IDOK);
-            if (enter)
-                d.press(VK_RETURN);
-            else
-                d.click(COccupyRoomDlg::IDC_NORTH);
-            EXPECT_EQ(session().message_boxes().size(), before + 1) << "told once";
-            EXPECT_EQ(d.focus_id(), COccupyRoomDlg::IDC_HEIGHT);
-            EXPECT_EQ(d.text(COccupyRoomDlg::IDC_HEIGHT), CString(L"1,45"));
+            kvtest::ExpectRefused(session(), d, COccupyRoomDlg::IDC_HEIGHT, L"1,45", [&] {
+                if (enter)
+                    d.press(VK_RETURN);
+                else
+                    d.click(COccupyRoomDlg::IDC_NORTH);
+            });
         }
         d.type(COccupyRoomDlg::IDC_HEIGHT, L"1.45");
         d.type(COccupyRoomDlg::IDC_NORTH, L"20");
