@@ -225,7 +225,11 @@ bool RefuseMissingPoint(CWnd* field, const CString& name)
     return Refuse(field, CString(CLoadStr(kMissingPointTitle)), message);
 }
 
-bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit)
+namespace {
+// The text of `field` read by `evaluate` (text, reason) into value; an empty
+// field leaves value alone; what does not read is refused.
+bool ReadEntry(CWnd* field, const CString& title, double* value,
+               const std::function<double(const CString& text, CString* error)>& evaluate)
 {
     if (!field || !field->m_hWnd || !value)
         return false;
@@ -235,7 +239,7 @@ bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title
     if (text.IsEmpty())
         return true;
     CString error;
-    const double read = units.EvalDistanceInput(text, 0, outputUnit, 0, &error, 1, 1);
+    const double read = evaluate(text, &error);
     if (!error.IsEmpty()) {
         Refuse(field, title, error);
         return false;
@@ -243,25 +247,21 @@ bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title
     *value = read;
     return true;
 }
+}  // namespace
+
+bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit)
+{
+    return ReadEntry(field, title, value, [&](const CString& text, CString* error) {
+        return units.EvalDistanceInput(text, 0, outputUnit, 0, error, 1, 1);
+    });
+}
 
 bool ReadDirection(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit,
                    int noBearing)
 {
-    if (!field || !field->m_hWnd || !value)
-        return false;
-    CString text;
-    field->GetWindowText(text);
-    text.Trim();
-    if (text.IsEmpty())
-        return true;
-    CString error;
-    const double read = units.EvalDirectionInput(text, 0, outputUnit, 0, &error, 1, 1, noBearing);
-    if (!error.IsEmpty()) {
-        Refuse(field, title, error);
-        return false;
-    }
-    *value = read;
-    return true;
+    return ReadEntry(field, title, value, [&](const CString& text, CString* error) {
+        return units.EvalDirectionInput(text, 0, outputUnit, 0, error, 1, 1, noBearing);
+    });
 }
 
 }  // namespace kv::entry

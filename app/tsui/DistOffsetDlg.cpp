@@ -6,6 +6,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/setup/MeasureModeGeometry.h"
+#include "app/tsui/InstDialogSupport.h"
 #include "app/totalstation/T2.h"
 #include "framework/DDX.h"
 #include "ui/CLoadStr.h"
@@ -89,24 +90,10 @@ void CDistOffsetDlg::Refresh()
 
 bool CDistOffsetDlg::Evaluate(int id, double* value)
 {
-    CKestrovaApp* app = App();
-    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
-    if (!app || !field)
-        return true;
-    CString text;
-    field->GetWindowText(text);
-    if (text.Trim().IsEmpty()) {
-        *value = 0.0;
-        return true;
-    }
     // What does not read is refused in its field: no shot is offset by a
-    // value the surveyor did not give.
-    double read = 0.0;
-    if (!kv::entry::ReadDistance(*app->GetSurveyUtility(), field, GetTitle(), &read))
-        return false;
-    // Only the sign buttons and the side give a direction.
-    *value = std::isfinite(read) && read != mmgeo::kUnset ? std::fabs(read) : 0.0;
-    return true;
+    // value the surveyor did not give. Only the sign buttons and the side
+    // give a direction.
+    return tsui::ReadOffsetSize(*this, id, value);
 }
 
 void CDistOffsetDlg::OnKillFocusHd()

@@ -1,5 +1,7 @@
 #include "app/tsui/InstDialogSupport.h"
 
+#include <cmath>
+
 #include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -92,6 +94,25 @@ bool ReadField(CWnd& dialog, int id, double* value, bool angle)
 bool ReadAngleField(CWnd& dialog, int id, double* value) { return ReadField(dialog, id, value, true); }
 
 bool ReadDistanceField(CWnd& dialog, int id, double* value) { return ReadField(dialog, id, value, false); }
+
+bool ReadOffsetSize(CWnd& dialog, int id, double* value)
+{
+    CWnd* field = dialog.m_hWnd ? dialog.GetDlgItem(id) : nullptr;
+    CSurveyUtility* u = Utility();
+    if (!field || !u || !value)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    if (text.Trim().IsEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    double read = 0.0;
+    if (!kv::entry::ReadDistance(*u, field, CString(CLoadStr(kDistanceTitle)), &read))
+        return false;
+    *value = std::isfinite(read) && read != UNSET_VALUE ? std::fabs(read) : 0.0;
+    return true;
+}
 
 void SaveSettings()
 {

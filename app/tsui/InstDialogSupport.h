@@ -33,6 +33,9 @@ double EvalDistance(const CString& text);
 // stays: false then.
 bool ReadAngleField(CWnd& dialog, int id, double* value);
 bool ReadDistanceField(CWnd& dialog, int id, double* value);
+// The size of an offset typed in field id (job units, the sign left to the
+// dialog's side buttons) into value, as above.
+bool ReadOffsetSize(CWnd& dialog, int id, double* value);
 void SaveSettings();
 
 }  // namespace tsui

@@ -15,6 +15,7 @@
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/MeasureModeGeometry.h"
+#include "app/tsui/InstDialogSupport.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
@@ -514,23 +515,9 @@ void CLineDistOffsetDlg::ShowOffsets()
 
 bool CLineDistOffsetDlg::Evaluate(int id, double* value)
 {
-    CKestrovaApp* app = App();
-    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
-    if (!app || !field)
-        return true;
-    CString text;
-    field->GetWindowText(text);
-    if (text.Trim().IsEmpty()) {
-        *value = 0.0;
-        return true;
-    }
     // What does not read is refused in its field: no point is placed by an
     // offset the surveyor did not give.
-    double read = 0.0;
-    if (!kv::entry::ReadDistance(*app->GetSurveyUtility(), field, GetTitle(), &read))
-        return false;
-    *value = std::isfinite(read) && Set(read) ? std::fabs(read) : 0.0;
-    return true;
+    return tsui::ReadOffsetSize(*this, id, value);
 }
 
 void CLineDistOffsetDlg::OnKillFocusAlong()
